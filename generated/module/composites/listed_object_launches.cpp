@@ -79,8 +79,7 @@ uint32_t DropLaunchFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun&
   t->word_20 = b.object_word_20.get();
   t->owner = owner.address();
   t->word_28 = b.object_word_28.get();
-  c.Call<uint32_t>(sym::StartListedObject, kDropKind, core.x().get(), SubWrap(core.y().get(), kDropRise),
-                   t.address());
+  c.Call<uint32_t>(sym::StartListedObject, kDropKind, core.x().get(), SubWrap(core.y().get(), kDropRise), t.address());
   b.side = SubWrap(0, b.side.get());
   b.launches_left = SubWrap(b.launches_left.get(), 1);
   if (b.launches_left.get() < 1) run.End();
@@ -88,7 +87,7 @@ uint32_t DropLaunchFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun&
 }
 
 uint32_t StartDropLaunch(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters,
-                     CodeSymbol worker) {
+                         CodeSymbol worker) {
   const gp<ObjectRecord> owner(object);
   return StartQuietSubTask<DropLaunchBlock>(c, owner, manager, handle, worker, [&](DropLaunchBlock& b) {
     b.pause_countdown = 0;

@@ -102,9 +102,7 @@ constexpr CodeSymbol kMountSwings[MountedAttackArea::kMountPoints] = {
 int32_t Draw(const GuestContext& c, uint32_t n) { return static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) % (n + 1)); }
 
 // The spread around the aim: one of -80, -70, ..., +80.
-int32_t Spread(uint32_t aim, int32_t r) {
-  return SubWrap(AddWrap(static_cast<int32_t>(aim), MulWrap(10, r)), 80);
-}
+int32_t Spread(uint32_t aim, int32_t r) { return SubWrap(AddWrap(static_cast<int32_t>(aim), MulWrap(10, r)), 80); }
 
 // Offset word A of mount index i: 35.0 further out per index.
 int32_t OffsetA(int32_t draw, int32_t i) { return MulWrap(AddWrap(draw, SubWrap(MulWrap(35, i), 10)), kPx); }
@@ -197,7 +195,6 @@ uint32_t PairSpawnFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   return 1;
 }
 
-
 }  // namespace mount_point_spawns
 }  // namespace
 
@@ -205,21 +202,21 @@ using namespace mount_point_spawns;
 
 uint32_t SixPointSpawnStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartSubTask<SixPointSpawnBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::SixPointSpawnWorker,
-                                     [](gp<SixPointSpawnBlock> b) {
-                                       b->countdown = 0;
-                                       b->reload = 4;
-                                       b->unused_8 = 0;
-                                       b->unused_12 = 4;
-                                       b->launches_left = 1;
-                                       b->unused_24 = 3;
-                                       b->unused_28 = 64;
-                                       b->offset_b = kSixPointOffsetBase;
-                                       b->unused_36 = 4;
-                                       b->unused_44 = 0;
-                                       b->unused_56 = 64;
-                                       b->unused_60 = -16;
-                                       b->unused_64 = -16;
-                                     });
+                                          [](gp<SixPointSpawnBlock> b) {
+                                            b->countdown = 0;
+                                            b->reload = 4;
+                                            b->unused_8 = 0;
+                                            b->unused_12 = 4;
+                                            b->launches_left = 1;
+                                            b->unused_24 = 3;
+                                            b->unused_28 = 64;
+                                            b->offset_b = kSixPointOffsetBase;
+                                            b->unused_36 = 4;
+                                            b->unused_44 = 0;
+                                            b->unused_56 = 64;
+                                            b->unused_60 = -16;
+                                            b->unused_64 = -16;
+                                          });
 }
 uint32_t SixPointSpawnWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunMountedFrame<SixPointSpawnBlock>(c, object, manager, handle, SixPointSpawnFrame);

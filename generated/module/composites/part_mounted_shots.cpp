@@ -5,8 +5,8 @@
 // burst after burst, until the owner asks them to stop. Each pair comes
 // twice: the first form for one of the owner's modes, the second for the
 // others.
-#include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/mounted_attacks.h"
+#include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/module_image.h"
 #include "xrt/kit/numeric.h"
@@ -76,32 +76,32 @@ struct HomingValues {
 constexpr HomingValues kHomingAClear{4, 5, 64, 1}, kHomingASet{2, 7, 24, 3}, kHomingBValues{2, 3, 64, 3};
 
 uint32_t StartPartShotTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters,
-                       CodeSymbol worker, const StarterValues& v) {
-  return StartQuietSubTask<PartShotRecord>(
-      c, gp<ObjectRecord>(object), manager, handle, worker, [&](PartShotRecord& r) {
-        const int column = PlayerStateSet(c) ? 0 : 1;
-        r.pause_countdown = 0;
-        r.pause = 8;
-        r.shot_countdown = v.shot_countdown;
-        r.interval = v.interval[column];
-        r.shots_left = 0;
-        r.shots = v.shots[column];
-        r.unused_24 = 0;
-        r.unused_28 = 1;
-        r.direction = 256;
-        r.kind = v.kind;
-        r.term = v.term[column];
-        r.unused_44 = 0;
-        r.sweep_step = StarterParameter(parameters, 1) != 0 ? 8 : -8;
-        r.kept_word = StarterParameter(parameters, 2);
-        r.unused_60 = 1;
-        r.unused_64 = 0;
-        r.part = static_cast<uint32_t>(StarterParameter(parameters, 0));
-      });
+                           CodeSymbol worker, const StarterValues& v) {
+  return StartQuietSubTask<PartShotRecord>(c, gp<ObjectRecord>(object), manager, handle, worker,
+                                           [&](PartShotRecord& r) {
+                                             const int column = PlayerStateSet(c) ? 0 : 1;
+                                             r.pause_countdown = 0;
+                                             r.pause = 8;
+                                             r.shot_countdown = v.shot_countdown;
+                                             r.interval = v.interval[column];
+                                             r.shots_left = 0;
+                                             r.shots = v.shots[column];
+                                             r.unused_24 = 0;
+                                             r.unused_28 = 1;
+                                             r.direction = 256;
+                                             r.kind = v.kind;
+                                             r.term = v.term[column];
+                                             r.unused_44 = 0;
+                                             r.sweep_step = StarterParameter(parameters, 1) != 0 ? 8 : -8;
+                                             r.kept_word = StarterParameter(parameters, 2);
+                                             r.unused_60 = 1;
+                                             r.unused_64 = 0;
+                                             r.part = static_cast<uint32_t>(StarterParameter(parameters, 0));
+                                           });
 }
 
 uint32_t PartHomingFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r,
-                     const HomingValues& v) {
+                         const HomingValues& v) {
   if (r.shots_left.get() == 0) {
     if (CountDown(r.pause_countdown)) {
       r.pause_countdown = r.pause.get();
@@ -133,8 +133,7 @@ void AimSweep(GuestContext& c, gp<ObjectRecord> owner, PartShotRecord& r) {
 
 // One stream shot; `thinned` is the second form, which fires on every
 // third frame only while the player-state byte is clear.
-void StreamShot(GuestContext& c, gp<ObjectRecord> owner, const PartShotRecord& r, int32_t x, int32_t y,
-                bool thinned) {
+void StreamShot(GuestContext& c, gp<ObjectRecord> owner, const PartShotRecord& r, int32_t x, int32_t y, bool thinned) {
   const bool set = PlayerStateSet(c);
   if (!thinned) {
     const int32_t n = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, set ? 8u : 4u));
@@ -145,8 +144,8 @@ void StreamShot(GuestContext& c, gp<ObjectRecord> owner, const PartShotRecord& r
   SubTaskAim(c, owner, x, y);  // refreshes the owner's target; the aim itself isn't used
   if (!set && Word(c, sym::StageFrameCounter).get() % 3 != 0) return;
   const int32_t n = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u));
-  c.Call(sym::FireEnemyBulletChecked, owner.address(), r.kind.get(), x, y, SubWrap(r.term.get(), n),
-         r.direction.get(), 0u);
+  c.Call(sym::FireEnemyBulletChecked, owner.address(), r.kind.get(), x, y, SubWrap(r.term.get(), n), r.direction.get(),
+         0u);
 }
 
 uint32_t PartSweepFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r, bool thinned) {
@@ -201,28 +200,28 @@ uint32_t PartSweepStreamStarterB(GuestContext& c, uint32_t object, uint32_t mana
 }
 
 uint32_t PartHomingBurstWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunPartShotFrame(c, object, manager, handle, [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run,
-                                                 PartShotRecord& r) {
-    return PartHomingFrame(c, owner, run, r, PlayerStateSet(c) ? kHomingASet : kHomingAClear);
-  });
+  return RunPartShotFrame(c, object, manager, handle,
+                          [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r) {
+                            return PartHomingFrame(c, owner, run, r, PlayerStateSet(c) ? kHomingASet : kHomingAClear);
+                          });
 }
 uint32_t PartHomingBurstWorkerB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunPartShotFrame(c, object, manager, handle,
-                  [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r) {
-                    return PartHomingFrame(c, owner, run, r, kHomingBValues);
-                  });
+                          [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r) {
+                            return PartHomingFrame(c, owner, run, r, kHomingBValues);
+                          });
 }
 uint32_t PartSweepStreamWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunPartShotFrame(c, object, manager, handle,
-                  [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r) {
-                    return PartSweepFrame(c, owner, run, r, false);
-                  });
+                          [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r) {
+                            return PartSweepFrame(c, owner, run, r, false);
+                          });
 }
 uint32_t PartSweepStreamWorkerB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunPartShotFrame(c, object, manager, handle,
-                  [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r) {
-                    return PartSweepFrame(c, owner, run, r, true);
-                  });
+                          [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PartShotRecord& r) {
+                            return PartSweepFrame(c, owner, run, r, true);
+                          });
 }
 
 XRT_GUEST_ROUTINE(sym::PartHomingBurstStarter, PartHomingBurstStarter);

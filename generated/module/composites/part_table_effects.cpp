@@ -38,12 +38,12 @@ XRT_CHECK_SIZE(EffectSchedule, 44);
 
 struct SweepEffectBlock {
   EffectSchedule s;
-  be<int32_t> sweep;        // +44: one sign step off the aim before each pair
-  be<int32_t> aimed_word;   // +48
-  be<int32_t> sweep_word;   // +52: falls shot by shot, never reset
-  be<int32_t> burst_word;   // +56: cleared at each burst end
-  be<int32_t> sign;         // +60
-  be<int32_t> x_offset;     // +64
+  be<int32_t> sweep;       // +44: one sign step off the aim before each pair
+  be<int32_t> aimed_word;  // +48
+  be<int32_t> sweep_word;  // +52: falls shot by shot, never reset
+  be<int32_t> burst_word;  // +56: cleared at each burst end
+  be<int32_t> sign;        // +60
+  be<int32_t> x_offset;    // +64
   uint8_t unused_68[4];
   be<int32_t> unused_72;
   be<uint32_t> table;  // +76
@@ -89,8 +89,8 @@ void FillEffectSchedule(EffectSchedule& s, int32_t mode, int32_t pause, int32_t 
 // The limb a shot leaves from: the table's entry for the shot's place in its
 // burst. The table is the game's data; an entry that names no limb of the
 // work area gives no position (false).
-bool ShotLimb(gp<ObjectRecord> owner, const EffectSchedule& s, uint32_t table, int32_t x_offset,
-              int32_t& x, int32_t& y) {
+bool ShotLimb(gp<ObjectRecord> owner, const EffectSchedule& s, uint32_t table, int32_t x_offset, int32_t& x,
+              int32_t& y) {
   const int32_t k = SubWrap(s.shots.get(), s.shots_left.get());
   const uint32_t j = gp<be<uint32_t>>(table)[static_cast<uint32_t>(k)].get();
   if (j >= LargeComposite::kLimbs) return false;
@@ -169,7 +169,6 @@ uint32_t AimedEffectFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun
   CountShot(run, s, b.burst_word);
   return 1;
 }
-
 
 }  // namespace part_table_effects
 }  // namespace

@@ -86,13 +86,13 @@ constexpr Volley kVolleys[2][2][2] = {
 
 uint32_t Aim(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y) { return SubTaskAim(c, owner, x, y); }
 
-void SweepEndVolley(GuestContext& c, gp<ObjectRecord> owner, const EmitterSweepBlock& b, bool positive, int32_t x, int32_t y,
-                    uint32_t aim) {
+void SweepEndVolley(GuestContext& c, gp<ObjectRecord> owner, const EmitterSweepBlock& b, bool positive, int32_t x,
+                    int32_t y, uint32_t aim) {
   const int32_t index = b.end_index.get();
   if (index != 1 && index != 2) return;
   const Volley& v = kVolleys[positive ? 1 : 0][index - 1][PlayerStateSet(c) ? 1 : 0];
-  c.Call(sym::FireEnemyBullet, owner.address(), kVolleyKind, x, SubWrap(y, kMuzzleRise), v.term, aim, v.count,
-         v.spread, 1u);
+  c.Call(sym::FireEnemyBullet, owner.address(), kVolleyKind, x, SubWrap(y, kMuzzleRise), v.term, aim, v.count, v.spread,
+         1u);
 }
 
 uint32_t SweepVolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, EmitterSweepBlock& b) {
@@ -180,60 +180,58 @@ uint32_t HomingBurstFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun
   return 1;
 }
 
-
 }  // namespace sweep_volleys
 }  // namespace
 
 using namespace sweep_volleys;
 
-uint32_t SweepVolleyStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
-                            uint32_t parameters) {
+uint32_t SweepVolleyStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
   const gp<ObjectRecord> owner(object);
-  return StartSubTask<EmitterSweepBlock>(c, owner, manager, handle, sym::SweepVolleyWorker, [&](gp<EmitterSweepBlock> b) {
-    const bool set = PlayerStateSet(c);
-    const int32_t ends = StarterParameter(parameters, 0);
-    b->unused_0 = 0;
-    b->unused_4 = set ? 9 : 3;
-    b->shot_countdown = 0;
-    b->shot_interval = set ? 12 : 4;
-    b->sweep = 0;
-    b->sweep_step = SubTaskRandomBit(c) != 0 ? -kSweepVolleyStep : kSweepVolleyStep;
-    b->rest = 0;
-    b->ends_left = ends;
-    b->ends_per_cycle = ends;
-    b->end_index = 0;
-    b->cycles_left = 1;
-    b->unused_48 = StarterParameter(parameters, 1);
-    b->third_count = 2;
-    b->unused_64 = 64;
-    b->stream_term = SubWrap(StarterParameter(parameters, 2), 18);
-    b->unused_72 = -18;
-    const gp<MountedAttackArea> w = MountedAreaOf(owner);
-    b->base_direction = static_cast<int32_t>(SubTaskAim(c, owner, w->emitter_x.get(), w->emitter_y.get()));
-  });
+  return StartSubTask<EmitterSweepBlock>(
+      c, owner, manager, handle, sym::SweepVolleyWorker, [&](gp<EmitterSweepBlock> b) {
+        const bool set = PlayerStateSet(c);
+        const int32_t ends = StarterParameter(parameters, 0);
+        b->unused_0 = 0;
+        b->unused_4 = set ? 9 : 3;
+        b->shot_countdown = 0;
+        b->shot_interval = set ? 12 : 4;
+        b->sweep = 0;
+        b->sweep_step = SubTaskRandomBit(c) != 0 ? -kSweepVolleyStep : kSweepVolleyStep;
+        b->rest = 0;
+        b->ends_left = ends;
+        b->ends_per_cycle = ends;
+        b->end_index = 0;
+        b->cycles_left = 1;
+        b->unused_48 = StarterParameter(parameters, 1);
+        b->third_count = 2;
+        b->unused_64 = 64;
+        b->stream_term = SubWrap(StarterParameter(parameters, 2), 18);
+        b->unused_72 = -18;
+        const gp<MountedAttackArea> w = MountedAreaOf(owner);
+        b->base_direction = static_cast<int32_t>(SubTaskAim(c, owner, w->emitter_x.get(), w->emitter_y.get()));
+      });
 }
 uint32_t SweepVolleyWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunMountedFrame<EmitterSweepBlock>(c, object, manager, handle, SweepVolleyFrame);
 }
 
-uint32_t HomingBurstStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
-                            uint32_t parameters) {
+uint32_t HomingBurstStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
   return StartSubTask<HomingBurstBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::HomingBurstWorker,
-                                   [&](gp<HomingBurstBlock> b) {
-                                     b->pause_countdown = 0;
-                                     b->pause = 2;
-                                     b->shot_countdown = 0;
-                                     b->shot_interval = 3;
-                                     b->shots_left = 0;
-                                     b->shots = PlayerStateSet(c) ? 5 : 3;
-                                     b->direction = 0;
-                                     b->fan_count = StarterParameter(parameters, 1);
-                                     b->unused_32 = 0;
-                                     b->bursts_left = StarterParameter(parameters, 0);
-                                     b->kind = 33;
-                                     b->term = -12;
-                                     b->burst_term = -12;
-                                   });
+                                        [&](gp<HomingBurstBlock> b) {
+                                          b->pause_countdown = 0;
+                                          b->pause = 2;
+                                          b->shot_countdown = 0;
+                                          b->shot_interval = 3;
+                                          b->shots_left = 0;
+                                          b->shots = PlayerStateSet(c) ? 5 : 3;
+                                          b->direction = 0;
+                                          b->fan_count = StarterParameter(parameters, 1);
+                                          b->unused_32 = 0;
+                                          b->bursts_left = StarterParameter(parameters, 0);
+                                          b->kind = 33;
+                                          b->term = -12;
+                                          b->burst_term = -12;
+                                        });
 }
 uint32_t HomingBurstWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunMountedFrame<HomingBurstBlock>(c, object, manager, handle, HomingBurstFrame);

@@ -152,14 +152,12 @@ uint32_t ConvergingStreamFrame(GuestContext& c, gp<ObjectRecord> owner, const Ta
   return 1;
 }
 
-
 }  // namespace twin_gun_bursts
 }  // namespace
 
 using namespace twin_gun_bursts;
 
-uint32_t TwinGunFanStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
-                           uint32_t parameters) {
+uint32_t TwinGunFanStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
   const gp<ObjectRecord> owner(object);
   return StartSubTask<TwinGunFanBlock>(c, owner, manager, handle, sym::TwinGunFanWorker, [&](gp<TwinGunFanBlock> b) {
     const bool set = PlayerStateSet(c);

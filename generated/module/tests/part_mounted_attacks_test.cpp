@@ -193,95 +193,259 @@ const int32_t kStarterStep = (HostSeed{4321}.Next() & 1) ? -5 : 5;
 const int32_t kEmitterAim = AimFrom(kEmitterX, kEmitterY);
 
 std::vector<std::pair<uint32_t, int64_t>> SweepWords(bool set) {
-  return {{0, 0},  {4, set ? 9 : 3}, {8, 0},  {12, set ? 12 : 4}, {16, 0},  {20, kStarterStep},
-          {24, kEmitterAim}, {28, 0}, {32, 3}, {36, 3}, {40, 0}, {44, 1}, {48, 7}, {52, 2}, {64, 64},
-          {68, 30 - 18}, {72, -18}};
+  return {{0, 0},
+          {4, set ? 9 : 3},
+          {8, 0},
+          {12, set ? 12 : 4},
+          {16, 0},
+          {20, kStarterStep},
+          {24, kEmitterAim},
+          {28, 0},
+          {32, 3},
+          {36, 3},
+          {40, 0},
+          {44, 1},
+          {48, 7},
+          {52, 2},
+          {64, 64},
+          {68, 30 - 18},
+          {72, -18}};
 }
 std::vector<std::pair<uint32_t, int64_t>> HomingWords(bool set) {
-  return {{0, 0}, {4, 2}, {8, 0}, {12, 3}, {16, 0}, {20, set ? 5 : 3}, {24, 0},
+  return {{0, 0},  {4, 2},  {8, 0},  {12, 3},  {16, 0},   {20, set ? 5 : 3}, {24, 0},
           {28, 3}, {32, 0}, {36, 2}, {40, 33}, {44, -12}, {48, -12}};
 }
 std::vector<std::pair<uint32_t, int64_t>> TwinFanWords(bool set, int32_t layout) {
-  return {{0, 0},   {4, set ? 16 : 32}, {8, 0},   {12, set ? 2 : 4}, {16, 0},  {20, set ? 3 : 2},
-          {24, 6},  {32, 128},          {36, 384}, {44, 0},          {48, 4},  {52, kEmitterAim},
-          {56, 0},  {60, 3},            {64, 2},   {68, 2},          {72, 3},  {84, 59},
-          {92, -12}, {96, 5},           {100, layout}};
+  return {{0, 0},       {4, set ? 16 : 32},
+          {8, 0},       {12, set ? 2 : 4},
+          {16, 0},      {20, set ? 3 : 2},
+          {24, 6},      {32, 128},
+          {36, 384},    {44, 0},
+          {48, 4},      {52, kEmitterAim},
+          {56, 0},      {60, 3},
+          {64, 2},      {68, 2},
+          {72, 3},      {84, 59},
+          {92, -12},    {96, 5},
+          {100, layout}};
 }
 // The part shots' record: the shared words and the starter's own.
 std::vector<std::pair<uint32_t, int64_t>> PartShotWords(int32_t countdown, int32_t interval, int32_t shots,
                                                         int32_t kind, int32_t term, int32_t step) {
-  return {{0, 0},     {4, 8},  {8, countdown}, {12, interval}, {16, 0},  {20, shots},   {24, 0},
-          {28, 1},    {32, 256}, {36, kind},  {40, term},     {44, 0},  {52, step},    {56, 77},
-          {60, 1},    {64, 0}, {68, kThePart}};
+  return {{0, 0},     {4, 8},   {8, countdown}, {12, interval}, {16, 0},       {20, shots},
+          {24, 0},    {28, 1},  {32, 256},      {36, kind},     {40, term},    {44, 0},
+          {52, step}, {56, 77}, {60, 1},        {64, 0},        {68, kThePart}};
 }
 std::vector<std::pair<uint32_t, int64_t>> TableWordsA(bool set, int32_t mode, bool other) {
-  return {{0, mode},  {4, mode == 11 ? (set ? 8 : 16) : 0}, {8, set ? 8 : 16}, {12, 4}, {16, 2},
-          {20, 0},    {24, set ? 4 : 3}, {28, 0}, {32, 3}, {36, 256}, {40, 0}, {44, 0},
-          {48, set ? -16 : -26}, {52, set ? -20 : -30}, {56, 0}, {60, other ? 1 : -1}, {64, 0},
-          {72, 32},   {76, other ? kIndicesAOther : kIndicesA}};
+  return {{0, mode},
+          {4, mode == 11 ? (set ? 8 : 16) : 0},
+          {8, set ? 8 : 16},
+          {12, 4},
+          {16, 2},
+          {20, 0},
+          {24, set ? 4 : 3},
+          {28, 0},
+          {32, 3},
+          {36, 256},
+          {40, 0},
+          {44, 0},
+          {48, set ? -16 : -26},
+          {52, set ? -20 : -30},
+          {56, 0},
+          {60, other ? 1 : -1},
+          {64, 0},
+          {72, 32},
+          {76, other ? kIndicesAOther : kIndicesA}};
 }
 std::vector<std::pair<uint32_t, int64_t>> TableWordsB(int32_t mode, bool other) {
-  return {{0, mode}, {4, mode == 11 ? 8 : 0}, {8, 8},  {12, 4},  {16, 2},  {20, 0},  {24, 4},
-          {28, 0},   {32, 3},  {36, 256}, {40, 0}, {48, 0}, {52, other ? 1 : -1}, {56, 0},
-          {64, 32},  {68, other ? kIndicesBOther : kIndicesB}};
+  return {{0, mode},
+          {4, mode == 11 ? 8 : 0},
+          {8, 8},
+          {12, 4},
+          {16, 2},
+          {20, 0},
+          {24, 4},
+          {28, 0},
+          {32, 3},
+          {36, 256},
+          {40, 0},
+          {48, 0},
+          {52, other ? 1 : -1},
+          {56, 0},
+          {64, 32},
+          {68, other ? kIndicesBOther : kIndicesB}};
 }
 std::vector<std::pair<uint32_t, int64_t>> DropWords(int32_t side) {
-  return {{4, 0},  {8, 8},  {12, 0},  {16, 0},  {20, 0},  {24, 1},  {28, 0},
+  return {{4, 0},  {8, 8},    {12, 0},  {16, 0}, {20, 0},  {24, 1},    {28, 0},
           {32, 1}, {36, 256}, {40, 66}, {44, 0}, {48, 55}, {52, side}, {56, 0}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, PartMountedStarterTest,
     ::testing::Values(
-        StarterRow{"SweepSet", sym::SweepVolleyStarter, sym::SweepVolleyWorker, {3, 7, 30}, true, true,
-                   SweepWords(true), 1},
-        StarterRow{"SweepClear", sym::SweepVolleyStarter, sym::SweepVolleyWorker, {3, 7, 30}, false, true,
-                   SweepWords(false), 1},
-        StarterRow{"HomingSet", sym::HomingBurstStarter, sym::HomingBurstWorker, {2, 3}, true, true,
-                   HomingWords(true), 0},
-        StarterRow{"HomingClear", sym::HomingBurstStarter, sym::HomingBurstWorker, {2, 3}, false, true,
-                   HomingWords(false), 0},
-        StarterRow{"TwinFanSet", sym::TwinGunFanStarter, sym::TwinGunFanWorker, {3, 5, 0}, true, true,
-                   TwinFanWords(true, 0), 0},
-        StarterRow{"TwinFanClearClose", sym::TwinGunFanStarter, sym::TwinGunFanWorker, {3, 5, 1}, false, true,
-                   TwinFanWords(false, 1), 0},
+        StarterRow{
+            "SweepSet", sym::SweepVolleyStarter, sym::SweepVolleyWorker, {3, 7, 30}, true, true, SweepWords(true), 1},
+        StarterRow{"SweepClear",
+                   sym::SweepVolleyStarter,
+                   sym::SweepVolleyWorker,
+                   {3, 7, 30},
+                   false,
+                   true,
+                   SweepWords(false),
+                   1},
+        StarterRow{
+            "HomingSet", sym::HomingBurstStarter, sym::HomingBurstWorker, {2, 3}, true, true, HomingWords(true), 0},
+        StarterRow{
+            "HomingClear", sym::HomingBurstStarter, sym::HomingBurstWorker, {2, 3}, false, true, HomingWords(false), 0},
+        StarterRow{"TwinFanSet",
+                   sym::TwinGunFanStarter,
+                   sym::TwinGunFanWorker,
+                   {3, 5, 0},
+                   true,
+                   true,
+                   TwinFanWords(true, 0),
+                   0},
+        StarterRow{"TwinFanClearClose",
+                   sym::TwinGunFanStarter,
+                   sym::TwinGunFanWorker,
+                   {3, 5, 1},
+                   false,
+                   true,
+                   TwinFanWords(false, 1),
+                   0},
         StarterRow{"SixPoint",
                    sym::SixPointSpawnStarter,
                    sym::SixPointSpawnWorker,
                    {},
                    true,
                    true,
-                   {{0, 0}, {4, 4}, {8, 0}, {12, 4}, {16, 1}, {24, 3}, {28, 64}, {32, 0xF00000},
-                    {36, 4}, {44, 0}, {56, 64}, {60, -16}, {64, -16}},
+                   {{0, 0},
+                    {4, 4},
+                    {8, 0},
+                    {12, 4},
+                    {16, 1},
+                    {24, 3},
+                    {28, 64},
+                    {32, 0xF00000},
+                    {36, 4},
+                    {44, 0},
+                    {56, 64},
+                    {60, -16},
+                    {64, -16}},
                    0},
-        StarterRow{"PartHomingSet", sym::PartHomingBurstStarter, sym::PartHomingBurstWorker, {kThePart, 0, 77},
-                   true, false, PartShotWords(40, 1, 12, 61, -28, -8), 0},
-        StarterRow{"PartHomingClearOtherSide", sym::PartHomingBurstStarter, sym::PartHomingBurstWorker,
-                   {kThePart, 1, 77}, false, false, PartShotWords(40, 1, 8, 61, -38, 8), 0},
-        StarterRow{"PartHomingBSet", sym::PartHomingBurstStarterB, sym::PartHomingBurstWorkerB,
-                   {kThePart, 0, 77}, true, false, PartShotWords(40, 1, 9, 61, -28, -8), 0},
-        StarterRow{"PartHomingBClear", sym::PartHomingBurstStarterB, sym::PartHomingBurstWorkerB,
-                   {kThePart, 0, 77}, false, false, PartShotWords(40, 1, 4, 61, -28, -8), 0},
-        StarterRow{"PartSweepSet", sym::PartSweepStreamStarter, sym::PartSweepStreamWorker, {kThePart, 0, 77},
-                   true, false, PartShotWords(0, 4, 30, 44, -40, -8), 0},
-        StarterRow{"PartSweepClear", sym::PartSweepStreamStarter, sym::PartSweepStreamWorker, {kThePart, 0, 77},
-                   false, false, PartShotWords(0, 48, 2, 44, -40, -8), 0},
-        StarterRow{"PartSweepBClear", sym::PartSweepStreamStarterB, sym::PartSweepStreamWorkerB,
-                   {kThePart, 2, 77}, false, false, PartShotWords(0, 12, 10, 53, -28, 8), 0},
-        StarterRow{"TableSet", sym::PartTableEffectStarter, sym::PartTableEffectWorker, {0, 0}, true, false,
-                   TableWordsA(true, 0, false), 0},
-        StarterRow{"TableClearLate", sym::PartTableEffectStarter, sym::PartTableEffectWorker, {11, 0}, false,
-                   false, TableWordsA(false, 11, false), 0},
-        StarterRow{"TableSetLateOtherSide", sym::PartTableEffectStarter, sym::PartTableEffectWorker, {11, 4}, true,
-                   false, TableWordsA(true, 11, true), 0},
-        StarterRow{"TableB", sym::PartTableEffectStarterB, sym::PartTableEffectWorkerB, {3, 0}, true, false,
-                   TableWordsB(3, false), 0},
-        StarterRow{"TableBLateOtherSide", sym::PartTableEffectStarterB, sym::PartTableEffectWorkerB, {11, 1},
-                   false, false, TableWordsB(11, true), 0},
-        StarterRow{"Drop", sym::ListedObjectLaunchStarter, sym::ListedObjectLaunchWorker, {0, 1, 55, 66}, true,
-                   false, DropWords(1), 0, true},
-        StarterRow{"DropB", sym::ListedObjectLaunchStarterB, sym::ListedObjectLaunchWorkerB, {0, 0, 55, 66},
-                   false, false, DropWords(-1), 0, true}),
+        StarterRow{"PartHomingSet",
+                   sym::PartHomingBurstStarter,
+                   sym::PartHomingBurstWorker,
+                   {kThePart, 0, 77},
+                   true,
+                   false,
+                   PartShotWords(40, 1, 12, 61, -28, -8),
+                   0},
+        StarterRow{"PartHomingClearOtherSide",
+                   sym::PartHomingBurstStarter,
+                   sym::PartHomingBurstWorker,
+                   {kThePart, 1, 77},
+                   false,
+                   false,
+                   PartShotWords(40, 1, 8, 61, -38, 8),
+                   0},
+        StarterRow{"PartHomingBSet",
+                   sym::PartHomingBurstStarterB,
+                   sym::PartHomingBurstWorkerB,
+                   {kThePart, 0, 77},
+                   true,
+                   false,
+                   PartShotWords(40, 1, 9, 61, -28, -8),
+                   0},
+        StarterRow{"PartHomingBClear",
+                   sym::PartHomingBurstStarterB,
+                   sym::PartHomingBurstWorkerB,
+                   {kThePart, 0, 77},
+                   false,
+                   false,
+                   PartShotWords(40, 1, 4, 61, -28, -8),
+                   0},
+        StarterRow{"PartSweepSet",
+                   sym::PartSweepStreamStarter,
+                   sym::PartSweepStreamWorker,
+                   {kThePart, 0, 77},
+                   true,
+                   false,
+                   PartShotWords(0, 4, 30, 44, -40, -8),
+                   0},
+        StarterRow{"PartSweepClear",
+                   sym::PartSweepStreamStarter,
+                   sym::PartSweepStreamWorker,
+                   {kThePart, 0, 77},
+                   false,
+                   false,
+                   PartShotWords(0, 48, 2, 44, -40, -8),
+                   0},
+        StarterRow{"PartSweepBClear",
+                   sym::PartSweepStreamStarterB,
+                   sym::PartSweepStreamWorkerB,
+                   {kThePart, 2, 77},
+                   false,
+                   false,
+                   PartShotWords(0, 12, 10, 53, -28, 8),
+                   0},
+        StarterRow{"TableSet",
+                   sym::PartTableEffectStarter,
+                   sym::PartTableEffectWorker,
+                   {0, 0},
+                   true,
+                   false,
+                   TableWordsA(true, 0, false),
+                   0},
+        StarterRow{"TableClearLate",
+                   sym::PartTableEffectStarter,
+                   sym::PartTableEffectWorker,
+                   {11, 0},
+                   false,
+                   false,
+                   TableWordsA(false, 11, false),
+                   0},
+        StarterRow{"TableSetLateOtherSide",
+                   sym::PartTableEffectStarter,
+                   sym::PartTableEffectWorker,
+                   {11, 4},
+                   true,
+                   false,
+                   TableWordsA(true, 11, true),
+                   0},
+        StarterRow{"TableB",
+                   sym::PartTableEffectStarterB,
+                   sym::PartTableEffectWorkerB,
+                   {3, 0},
+                   true,
+                   false,
+                   TableWordsB(3, false),
+                   0},
+        StarterRow{"TableBLateOtherSide",
+                   sym::PartTableEffectStarterB,
+                   sym::PartTableEffectWorkerB,
+                   {11, 1},
+                   false,
+                   false,
+                   TableWordsB(11, true),
+                   0},
+        StarterRow{"Drop",
+                   sym::ListedObjectLaunchStarter,
+                   sym::ListedObjectLaunchWorker,
+                   {0, 1, 55, 66},
+                   true,
+                   false,
+                   DropWords(1),
+                   0,
+                   true},
+        StarterRow{"DropB",
+                   sym::ListedObjectLaunchStarterB,
+                   sym::ListedObjectLaunchWorkerB,
+                   {0, 0, 55, 66},
+                   false,
+                   false,
+                   DropWords(-1),
+                   0,
+                   true}),
     [](const ::testing::TestParamInfo<StarterRow>& info) { return std::string(info.param.name); });
 
 // Every starter: without task memory its task ends at once; the owner's
@@ -346,77 +510,222 @@ INSTANTIATE_TEST_SUITE_P(
         // A shot every 5 frames (13 with the byte set); sweep ends at 20, 60
         // and 100; the fans at the second and third; the third sweep's
         // stream goes to the fifth variant.
-        ScheduleRow{"SweepStreamClear", sym::SweepVolleyStarter, {3, 7, 30}, false, sym::FireEnemyBulletChecked,
-                    Every(1, 5, 12), 100},
-        ScheduleRow{"SweepThirdStreamClear", sym::SweepVolleyStarter, {3, 7, 30}, false,
-                    sym::FireEnemyBulletVariant5, Every(61, 5, 8), 100},
-        ScheduleRow{"SweepStreamSet", sym::SweepVolleyStarter, {3, 7, 30}, true, sym::FireEnemyBulletChecked,
-                    Every(1, 13, 5), 100},
-        ScheduleRow{"SweepThirdStreamSet", sym::SweepVolleyStarter, {3, 7, 30}, true, sym::FireEnemyBulletVariant5,
-                    Every(66, 13, 3), 100},
+        ScheduleRow{"SweepStreamClear",
+                    sym::SweepVolleyStarter,
+                    {3, 7, 30},
+                    false,
+                    sym::FireEnemyBulletChecked,
+                    Every(1, 5, 12),
+                    100},
+        ScheduleRow{"SweepThirdStreamClear",
+                    sym::SweepVolleyStarter,
+                    {3, 7, 30},
+                    false,
+                    sym::FireEnemyBulletVariant5,
+                    Every(61, 5, 8),
+                    100},
+        ScheduleRow{"SweepStreamSet",
+                    sym::SweepVolleyStarter,
+                    {3, 7, 30},
+                    true,
+                    sym::FireEnemyBulletChecked,
+                    Every(1, 13, 5),
+                    100},
+        ScheduleRow{"SweepThirdStreamSet",
+                    sym::SweepVolleyStarter,
+                    {3, 7, 30},
+                    true,
+                    sym::FireEnemyBulletVariant5,
+                    Every(66, 13, 3),
+                    100},
         ScheduleRow{"SweepFans", sym::SweepVolleyStarter, {3, 7, 30}, false, sym::FireEnemyBullet, {60, 100}, 100},
-        ScheduleRow{"SweepFansNegativeFirst", sym::SweepVolleyStarter, {3, 7, 30}, true, sym::FireEnemyBullet,
-                    {60, 100}, 100, 0, 0, 200, 1},
+        ScheduleRow{"SweepFansNegativeFirst",
+                    sym::SweepVolleyStarter,
+                    {3, 7, 30},
+                    true,
+                    sym::FireEnemyBullet,
+                    {60, 100},
+                    100,
+                    0,
+                    0,
+                    200,
+                    1},
         // One sweep end: the task ends at the first, which fires no fan.
         ScheduleRow{"SweepOneEnd", sym::SweepVolleyStarter, {1, 7, 30}, false, sym::FireEnemyBullet, {}, 20},
         // Bursts of 3 (5) shots 4 frames apart, the next burst 3 frames
         // after the last shot, its first shot 4 frames later.
-        ScheduleRow{"HomingClear", sym::HomingBurstStarter, {2, 3}, false, sym::FireEnemyBullet,
-                    Join({Every(2, 4, 3), Every(17, 4, 3)}), 25},
-        ScheduleRow{"HomingSet", sym::HomingBurstStarter, {2, 3}, true, sym::FireEnemyBullet,
-                    Join({Every(2, 4, 5), Every(25, 4, 5)}), 41},
-        ScheduleRow{"HomingNoBursts", sym::HomingBurstStarter, {0, 3}, false, sym::FireEnemyBullet, Every(2, 4, 3),
-                    10},
+        ScheduleRow{"HomingClear",
+                    sym::HomingBurstStarter,
+                    {2, 3},
+                    false,
+                    sym::FireEnemyBullet,
+                    Join({Every(2, 4, 3), Every(17, 4, 3)}),
+                    25},
+        ScheduleRow{"HomingSet",
+                    sym::HomingBurstStarter,
+                    {2, 3},
+                    true,
+                    sym::FireEnemyBullet,
+                    Join({Every(2, 4, 5), Every(25, 4, 5)}),
+                    41},
+        ScheduleRow{"HomingNoBursts", sym::HomingBurstStarter, {0, 3}, false, sym::FireEnemyBullet, Every(2, 4, 3), 10},
         // Pairs every 20 frames (3 with the byte set), then the closing
         // volleys with the last pair.
-        ScheduleRow{"TwinFanPairsClear", sym::TwinGunFanStarter, {3, 5, 0}, false, sym::FireEnemyBulletChecked,
-                    Times(2, {2, 22}), 22},
-        ScheduleRow{"TwinFanPairsSet", sym::TwinGunFanStarter, {3, 5, 0}, true, sym::FireEnemyBulletChecked,
-                    Times(2, {2, 5, 8}), 8},
+        ScheduleRow{"TwinFanPairsClear",
+                    sym::TwinGunFanStarter,
+                    {3, 5, 0},
+                    false,
+                    sym::FireEnemyBulletChecked,
+                    Times(2, {2, 22}),
+                    22},
+        ScheduleRow{"TwinFanPairsSet",
+                    sym::TwinGunFanStarter,
+                    {3, 5, 0},
+                    true,
+                    sym::FireEnemyBulletChecked,
+                    Times(2, {2, 5, 8}),
+                    8},
         ScheduleRow{"TwinFanVolleys", sym::TwinGunFanStarter, {3, 5, 0}, true, sym::FireEnemyBullet, {8, 8}, 8},
         ScheduleRow{"SixPoint", sym::SixPointSpawnStarter, {}, true, sym::StartListedObject, Times(6, {1}), 1},
         // A homing burst's first shot 41 frames after it starts, then one
         // every 2 frames; the last shot ends the task (the worker still
         // returns 1).
-        ScheduleRow{"PartHomingClear", sym::PartHomingBurstStarter, {kThePart, 0, 77}, false, sym::FireEnemyBullet,
-                    Every(42, 2, 8), 56, 1},
-        ScheduleRow{"PartHomingSet", sym::PartHomingBurstStarter, {kThePart, 0, 77}, true, sym::FireEnemyBullet,
-                    Every(42, 2, 12), 64, 1},
-        ScheduleRow{"PartHomingBClear", sym::PartHomingBurstStarterB, {kThePart, 0, 77}, false,
-                    sym::FireEnemyBullet, Every(42, 2, 4), 48, 1},
-        ScheduleRow{"PartHomingBSet", sym::PartHomingBurstStarterB, {kThePart, 0, 77}, true, sym::FireEnemyBullet,
-                    Every(42, 2, 9), 58, 1},
+        ScheduleRow{"PartHomingClear",
+                    sym::PartHomingBurstStarter,
+                    {kThePart, 0, 77},
+                    false,
+                    sym::FireEnemyBullet,
+                    Every(42, 2, 8),
+                    56,
+                    1},
+        ScheduleRow{"PartHomingSet",
+                    sym::PartHomingBurstStarter,
+                    {kThePart, 0, 77},
+                    true,
+                    sym::FireEnemyBullet,
+                    Every(42, 2, 12),
+                    64,
+                    1},
+        ScheduleRow{"PartHomingBClear",
+                    sym::PartHomingBurstStarterB,
+                    {kThePart, 0, 77},
+                    false,
+                    sym::FireEnemyBullet,
+                    Every(42, 2, 4),
+                    48,
+                    1},
+        ScheduleRow{"PartHomingBSet",
+                    sym::PartHomingBurstStarterB,
+                    {kThePart, 0, 77},
+                    true,
+                    sym::FireEnemyBullet,
+                    Every(42, 2, 9),
+                    58,
+                    1},
         // The streams: 2 shots 49 frames apart per burst with the byte
         // clear, bursts back to back; the stop request counts after a shot.
-        ScheduleRow{"PartSweepClear", sym::PartSweepStreamStarter, {kThePart, 0, 77}, false,
-                    sym::FireEnemyBulletChecked, Every(2, 49, 4), 0, 0, 0, 150},
-        ScheduleRow{"PartSweepClearStopped", sym::PartSweepStreamStarter, {kThePart, 0, 77}, false,
-                    sym::FireEnemyBulletChecked, Every(2, 49, 3), 100, 0, 60},
-        ScheduleRow{"PartSweepSetStopped", sym::PartSweepStreamStarter, {kThePart, 0, 77}, true,
-                    sym::FireEnemyBulletChecked, Every(2, 5, 3), 12, 0, 10},
+        ScheduleRow{"PartSweepClear",
+                    sym::PartSweepStreamStarter,
+                    {kThePart, 0, 77},
+                    false,
+                    sym::FireEnemyBulletChecked,
+                    Every(2, 49, 4),
+                    0,
+                    0,
+                    0,
+                    150},
+        ScheduleRow{"PartSweepClearStopped",
+                    sym::PartSweepStreamStarter,
+                    {kThePart, 0, 77},
+                    false,
+                    sym::FireEnemyBulletChecked,
+                    Every(2, 49, 3),
+                    100,
+                    0,
+                    60},
+        ScheduleRow{"PartSweepSetStopped",
+                    sym::PartSweepStreamStarter,
+                    {kThePart, 0, 77},
+                    true,
+                    sym::FireEnemyBulletChecked,
+                    Every(2, 5, 3),
+                    12,
+                    0,
+                    10},
         // The second stream turns every 13 frames and, with the byte clear,
         // fires only on frames that are a multiple of 3.
-        ScheduleRow{"PartSweepBClear", sym::PartSweepStreamStarterB, {kThePart, 0, 77}, false,
-                    sym::FireEnemyBulletChecked, {15, 54, 93}, 0, 0, 0, 100},
-        ScheduleRow{"PartSweepBClearTurns", sym::PartSweepStreamStarterB, {kThePart, 0, 77}, false,
-                    sym::AimAtTargetPlayer, Join({{1}, Every(2, 13, 8)}), 0, 0, 0, 100},
-        ScheduleRow{"PartSweepBSetStopped", sym::PartSweepStreamStarterB, {kThePart, 0, 77}, true,
-                    sym::FireEnemyBulletChecked, Every(2, 13, 3), 28, 0, 20},
+        ScheduleRow{"PartSweepBClear",
+                    sym::PartSweepStreamStarterB,
+                    {kThePart, 0, 77},
+                    false,
+                    sym::FireEnemyBulletChecked,
+                    {15, 54, 93},
+                    0,
+                    0,
+                    0,
+                    100},
+        ScheduleRow{"PartSweepBClearTurns",
+                    sym::PartSweepStreamStarterB,
+                    {kThePart, 0, 77},
+                    false,
+                    sym::AimAtTargetPlayer,
+                    Join({{1}, Every(2, 13, 8)}),
+                    0,
+                    0,
+                    0,
+                    100},
+        ScheduleRow{"PartSweepBSetStopped",
+                    sym::PartSweepStreamStarterB,
+                    {kThePart, 0, 77},
+                    true,
+                    sym::FireEnemyBulletChecked,
+                    Every(2, 13, 3),
+                    28,
+                    0,
+                    20},
         // Three bursts of 3 (4) shots 3 frames apart, two entries a shot.
-        ScheduleRow{"TableClear", sym::PartTableEffectStarter, {0, 0}, false, sym::StartSatellite,
-                    Times(2, Join({Every(6, 3, 3), Every(32, 3, 3), Every(58, 3, 3)})), 64, 1},
-        ScheduleRow{"TableSet", sym::PartTableEffectStarter, {0, 0}, true, sym::StartSatellite,
-                    Times(2, Join({Every(6, 3, 4), Every(27, 3, 4), Every(48, 3, 4)})), 57, 1},
-        ScheduleRow{"TableClearLate", sym::PartTableEffectStarter, {11, 0}, false, sym::StartSatellite,
-                    Times(2, Join({Every(22, 3, 3), Every(48, 3, 3), Every(74, 3, 3)})), 80, 1},
-        ScheduleRow{"TableB", sym::PartTableEffectStarterB, {0, 0}, false, sym::StartSatellite,
-                    Join({Every(6, 3, 4), Every(27, 3, 4), Every(48, 3, 4)}), 57, 1},
-        ScheduleRow{"TableBLate", sym::PartTableEffectStarterB, {11, 0}, true, sym::StartSatellite,
-                    Join({Every(14, 3, 4), Every(35, 3, 4), Every(56, 3, 4)}), 65, 1},
-        ScheduleRow{"Drop", sym::ListedObjectLaunchStarter, {0, 1, 55, 66}, false, sym::StartListedObject, {2}, 2,
+        ScheduleRow{"TableClear",
+                    sym::PartTableEffectStarter,
+                    {0, 0},
+                    false,
+                    sym::StartSatellite,
+                    Times(2, Join({Every(6, 3, 3), Every(32, 3, 3), Every(58, 3, 3)})),
+                    64,
                     1},
-        ScheduleRow{"DropB", sym::ListedObjectLaunchStarterB, {0, 1, 55, 66}, true, sym::StartListedObject, {2}, 2,
-                    1}),
+        ScheduleRow{"TableSet",
+                    sym::PartTableEffectStarter,
+                    {0, 0},
+                    true,
+                    sym::StartSatellite,
+                    Times(2, Join({Every(6, 3, 4), Every(27, 3, 4), Every(48, 3, 4)})),
+                    57,
+                    1},
+        ScheduleRow{"TableClearLate",
+                    sym::PartTableEffectStarter,
+                    {11, 0},
+                    false,
+                    sym::StartSatellite,
+                    Times(2, Join({Every(22, 3, 3), Every(48, 3, 3), Every(74, 3, 3)})),
+                    80,
+                    1},
+        ScheduleRow{"TableB",
+                    sym::PartTableEffectStarterB,
+                    {0, 0},
+                    false,
+                    sym::StartSatellite,
+                    Join({Every(6, 3, 4), Every(27, 3, 4), Every(48, 3, 4)}),
+                    57,
+                    1},
+        ScheduleRow{"TableBLate",
+                    sym::PartTableEffectStarterB,
+                    {11, 0},
+                    true,
+                    sym::StartSatellite,
+                    Join({Every(14, 3, 4), Every(35, 3, 4), Every(56, 3, 4)}),
+                    65,
+                    1},
+        ScheduleRow{"Drop", sym::ListedObjectLaunchStarter, {0, 1, 55, 66}, false, sym::StartListedObject, {2}, 2, 1},
+        ScheduleRow{"DropB", sym::ListedObjectLaunchStarterB, {0, 1, 55, 66}, true, sym::StartListedObject, {2}, 2, 1}),
     [](const ::testing::TestParamInfo<ScheduleRow>& info) { return std::string(info.param.name); });
 
 // ---- the words of the shots ------------------------------------------------------
@@ -461,9 +770,30 @@ TEST_F(PartMountedTest, TheSweepsFansWithTheByteSetAndTheNegativeEndFirst) {
   EXPECT_EQ(RunFor(handle, 200), 100);
   const int32_t x = kEmitterX, y = kEmitterY - 8 * kPx, aim = AimFrom(x, y);
   // Frame 60 is the positive end (index 1), frame 100 the negative (index 2).
-  EXPECT_EQ(Calls(sym::FireEnemyBullet, 9), (std::vector<Args>{{Owner(), 52, x, y, -10, aim, 5, 24, 1},
-                                                                {Owner(), 52, x, y, 4, aim, 7, 20, 1}}));
+  EXPECT_EQ(Calls(sym::FireEnemyBullet, 9),
+            (std::vector<Args>{{Owner(), 52, x, y, -10, aim, 5, 24, 1}, {Owner(), 52, x, y, 4, aim, 7, 20, 1}}));
   EXPECT_EQ(Calls(sym::FireEnemyBulletChecked, 7)[0], (Args{Owner(), 26, kEmitterX, y, 12, kEmitterAim, 0}));
+}
+
+// A record with a second cycle (no starter in the module sets one): after
+// the first cycle's last end the sweep rests 64 frames, then sweeps one end
+// more than before, the end index still counting on.
+TEST_F(PartMountedTest, ASweepWithAnotherCycleRestsThenSweepsOneEndMore) {
+  SetPlayers(false);
+  const uint32_t handle =
+      Seeded(sym::SweepVolleyWorker, {{12, 4}, {20, 5}, {24, 256}, {32, 1}, {36, 1}, {44, 2}, {52, 2}, {68, 12}});
+  RunFor(handle, 21);
+  EXPECT_EQ(BlockWord(handle, 28), 63);
+  EXPECT_EQ(BlockWord(handle, 32), 2);
+  EXPECT_EQ(BlockWord(handle, 36), 2);
+  EXPECT_EQ(RunFor(handle, 300), 164);
+  EXPECT_EQ(last_result_, 0u);
+  EXPECT_EQ(Frames(sym::FireEnemyBullet), (std::vector<int>{124, 164}));
+  // No shot while resting: the last before it at 16, the first after at 85.
+  const std::vector<int> shots = Frames(sym::FireEnemyBulletChecked);
+  ASSERT_GE(shots.size(), 6u);
+  EXPECT_EQ(shots[3], 16);
+  EXPECT_EQ(shots[4], 85);
 }
 
 // Within a burst the direction turns by at most 2 toward a target that has
@@ -471,22 +801,21 @@ TEST_F(PartMountedTest, TheSweepsFansWithTheByteSetAndTheNegativeEndFirst) {
 TEST_F(PartMountedTest, TheHomingBurstTurnsTowardTheTargetAndGrowsBurstByBurst) {
   SetPlayers(true);
   const uint32_t handle = Launch(sym::HomingBurstStarter, {2, 3});
-  RunFor(handle, 1);                                // the burst aims at 128
+  RunFor(handle, 1);                                  // the burst aims at 128
   Poke<int32_t>(work_ + 8000, kEmitterX + 10 * kPx);  // the aim is now 158
   const int32_t aim = AimFrom(kEmitterX + 10 * kPx, kEmitterY);
   EXPECT_EQ(RunFor(handle, 100), 41);
   const int32_t x = kEmitterX + 10 * kPx, y = kEmitterY - 8 * kPx;
-  EXPECT_EQ(Calls(sym::FireEnemyBullet, 9),
-            (std::vector<Args>{{Owner(), 33, x, y, -12, kEmitterAim + 2, 3, 48, 0},
-                               {Owner(), 33, x, y, -8, kEmitterAim + 4, 3, 48, 0},
-                               {Owner(), 33, x, y, -4, kEmitterAim + 6, 3, 48, 0},
-                               {Owner(), 33, x, y, 0, kEmitterAim + 8, 3, 48, 0},
-                               {Owner(), 33, x, y, 4, kEmitterAim + 10, 3, 48, 0},
-                               {Owner(), 33, x, y, -4, aim, 4, 48, 0},
-                               {Owner(), 33, x, y, 0, aim, 4, 48, 0},
-                               {Owner(), 33, x, y, 4, aim, 4, 48, 0},
-                               {Owner(), 33, x, y, 8, aim, 4, 48, 0},
-                               {Owner(), 33, x, y, 12, aim, 4, 48, 0}}));
+  EXPECT_EQ(Calls(sym::FireEnemyBullet, 9), (std::vector<Args>{{Owner(), 33, x, y, -12, kEmitterAim + 2, 3, 48, 0},
+                                                               {Owner(), 33, x, y, -8, kEmitterAim + 4, 3, 48, 0},
+                                                               {Owner(), 33, x, y, -4, kEmitterAim + 6, 3, 48, 0},
+                                                               {Owner(), 33, x, y, 0, kEmitterAim + 8, 3, 48, 0},
+                                                               {Owner(), 33, x, y, 4, kEmitterAim + 10, 3, 48, 0},
+                                                               {Owner(), 33, x, y, -4, aim, 4, 48, 0},
+                                                               {Owner(), 33, x, y, 0, aim, 4, 48, 0},
+                                                               {Owner(), 33, x, y, 4, aim, 4, 48, 0},
+                                                               {Owner(), 33, x, y, 8, aim, 4, 48, 0},
+                                                               {Owner(), 33, x, y, 12, aim, 4, 48, 0}}));
 }
 
 TEST_F(PartMountedTest, TheHomingBurstWithTheByteClearIsSlowerAndWider) {
@@ -494,9 +823,10 @@ TEST_F(PartMountedTest, TheHomingBurstWithTheByteClearIsSlowerAndWider) {
   const uint32_t handle = Launch(sym::HomingBurstStarter, {1, 3});
   EXPECT_EQ(RunFor(handle, 100), 10);
   const int32_t y = kEmitterY - 8 * kPx;
-  EXPECT_EQ(Calls(sym::FireEnemyBullet, 9), (std::vector<Args>{{Owner(), 33, kEmitterX, y, -27, kEmitterAim, 3, 78, 0},
-                                                                {Owner(), 33, kEmitterX, y, -26, kEmitterAim, 3, 78, 0},
-                                                                {Owner(), 33, kEmitterX, y, -25, kEmitterAim, 3, 78, 0}}));
+  EXPECT_EQ(Calls(sym::FireEnemyBullet, 9),
+            (std::vector<Args>{{Owner(), 33, kEmitterX, y, -27, kEmitterAim, 3, 78, 0},
+                               {Owner(), 33, kEmitterX, y, -26, kEmitterAim, 3, 78, 0},
+                               {Owner(), 33, kEmitterX, y, -25, kEmitterAim, 3, 78, 0}}));
 }
 
 // The fan's pairs open by 32 a gun per pair from the burst's aim; the
@@ -523,11 +853,11 @@ TEST_F(PartMountedTest, TheTwinGunFanOpensItsPairsAndClosesWithTwoAimedVolleys) 
     }
     EXPECT_EQ(Calls(sym::FireEnemyBulletChecked, 7), pairs);
     const int32_t vy = kY + 32 * kPx;
-    EXPECT_EQ(Calls(sym::FireEnemyBullet, 9),
-              (std::vector<Args>{
-                  {Owner(), 19, kX + 32 * kPx, vy, k.volley_term, AimFrom(kX + 32 * kPx, vy), 3, k.volley_spread, -1},
-                  {Owner(), 19, kX - 32 * kPx, vy, k.volley_term, AimFrom(kX - 32 * kPx, vy), 3, k.volley_spread,
-                   -1}}));
+    EXPECT_EQ(
+        Calls(sym::FireEnemyBullet, 9),
+        (std::vector<Args>{
+            {Owner(), 19, kX + 32 * kPx, vy, k.volley_term, AimFrom(kX + 32 * kPx, vy), 3, k.volley_spread, -1},
+            {Owner(), 19, kX - 32 * kPx, vy, k.volley_term, AimFrom(kX - 32 * kPx, vy), 3, k.volley_spread, -1}}));
   }
 }
 
@@ -538,8 +868,7 @@ TEST_F(PartMountedTest, EachConvergingWorkerClosesItsStreamsBurstByBurstUntilAsk
        {sym::ConvergingTwinStreamWorker, sym::ConvergingTwinStreamWorkerB, sym::ConvergingTwinStreamWorkerC}) {
     SCOPED_TRACE(Addr(worker));
     log_.clear();
-    const uint32_t handle =
-        Seeded(worker, {{0, 0}, {4, 5}, {8, 0}, {12, 1}, {16, 0}, {20, 3}, {76, 40}, {80, -20}});
+    const uint32_t handle = Seeded(worker, {{0, 0}, {4, 5}, {8, 0}, {12, 1}, {16, 0}, {20, 3}, {76, 40}, {80, -20}});
     // Pairs at 2, 4, 6; the next burst starts at 12; the request set before
     // frame 15 (between two pairs) ends the task after the pair of frame 16.
     EXPECT_EQ(RunFor(handle, 100, 15), 16);
@@ -592,8 +921,8 @@ TEST_F(PartMountedTest, TheSixPointSpawnLaunchesFromEveryMountPointOnZeroedBlock
 TEST_F(PartMountedTest, TheRepeatingPairSpawnShortensItsPausesAndStopsWhenABurstEnds) {
   constexpr uint32_t kSeed = 0x1357;
   SetSeed(kSeed);
-  const uint32_t handle = Seeded(sym::RepeatingPairSpawnWorker,
-                                 {{0, 0}, {4, 40}, {8, 0}, {12, 2}, {16, 0}, {20, 2}, {44, 0x50000}});
+  const uint32_t handle =
+      Seeded(sym::RepeatingPairSpawnWorker, {{0, 0}, {4, 40}, {8, 0}, {12, 2}, {16, 0}, {20, 2}, {44, 0x50000}});
   DirtyStack();
   RunFor(handle, 1);
   EXPECT_EQ(BlockWord(handle, 0), 40);
@@ -616,9 +945,10 @@ TEST_F(PartMountedTest, TheRepeatingPairSpawnShortensItsPausesAndStopsWhenABurst
       EXPECT_EQ(o.args, (Args{8, MountX(m), MountY(m), o.args[3], 0, 0, 0, a[m == 0 ? 0 : 5], 0x50000, 256, 256,
                               Owner(), 0, 0, 0}));
       const Logged& t = tasks[2 * launch + m];
-      EXPECT_EQ(t.args, Join({{Manager(), static_cast<int32_t>(Addr(m == 0 ? sym::SwingStarterF : sym::SwingStarterE)),
-                               t.args[2]},
-                              Args(20, 0)}));
+      EXPECT_EQ(
+          t.args,
+          Join({{Manager(), static_cast<int32_t>(Addr(m == 0 ? sym::SwingStarterF : sym::SwingStarterE)), t.args[2]},
+                Args(20, 0)}));
     }
   }
 }
@@ -643,12 +973,12 @@ TEST_F(PartMountedTest, ThePartHomingBurstsTurnFromTheirFirstAimByTheirStep) {
     Poke<int32_t>(part_ + 8, kPartX + 10 * kPx);  // the aim moves on by 30
     RunFor(handle, 46);
     const int32_t aim0 = AimFrom(kPartX, kPartY);
-    EXPECT_EQ(Calls(sym::FireEnemyBullet, 9),
-              (std::vector<Args>{{Owner(), 61, kPartX, kPartY, k.term, aim0, k.count, k.spread, 0},
-                                 {Owner(), 61, kPartX + 10 * kPx, kPartY, k.term + k.rise, aim0 + k.turn, k.count,
-                                  k.spread, 0},
-                                 {Owner(), 61, kPartX + 10 * kPx, kPartY, k.term + 2 * k.rise, aim0 + 2 * k.turn,
-                                  k.count, k.spread, 0}}));
+    EXPECT_EQ(
+        Calls(sym::FireEnemyBullet, 9),
+        (std::vector<Args>{
+            {Owner(), 61, kPartX, kPartY, k.term, aim0, k.count, k.spread, 0},
+            {Owner(), 61, kPartX + 10 * kPx, kPartY, k.term + k.rise, aim0 + k.turn, k.count, k.spread, 0},
+            {Owner(), 61, kPartX + 10 * kPx, kPartY, k.term + 2 * k.rise, aim0 + 2 * k.turn, k.count, k.spread, 0}}));
   }
 }
 
@@ -665,9 +995,9 @@ TEST_F(PartMountedTest, ThePartStreamsWalkFromTheirAimAndDrawAFreshTermPerShot) 
     uint32_t draw;  // 0: the second stream's thinned turns
     int32_t kind, term, extra;
   };
-  for (const Case& k : {Case{sym::PartSweepStreamStarter, false, 4, 44, -40, 1},
-                        Case{sym::PartSweepStreamStarter, true, 8, 44, -40, 1},
-                        Case{sym::PartSweepStreamStarterB, true, 8, 53, -28, 0}}) {
+  for (const Case& k :
+       {Case{sym::PartSweepStreamStarter, false, 4, 44, -40, 1}, Case{sym::PartSweepStreamStarter, true, 8, 44, -40, 1},
+        Case{sym::PartSweepStreamStarterB, true, 8, 53, -28, 0}}) {
     SCOPED_TRACE(k.kind * 10 + k.draw);
     log_.clear();
     SetPlayers(k.set);
@@ -835,11 +1165,10 @@ TEST_P(PartMountedBuildTest, ThePartTableEntriesReadTheByteInEveryLibrary) {
   const uint32_t handle = Launch(sym::PartTableEffectStarter, {0, 0});
   RunFor(handle, 9);
   const int32_t aim = AimFrom(LimbX(3), LimbY(3));
-  EXPECT_EQ(Calls(sym::StartSatellite, 8),
-            (std::vector<Args>{{Owner(), 14, LimbX(3), LimbY(3), 130, aim - 1, -30, 18},
-                               {Owner(), 14, LimbX(3), LimbY(3), 130, aim, -26, 19},
-                               {Owner(), 14, LimbX(1), LimbY(1), 130, aim - 2, -31, 18},
-                               {Owner(), 14, LimbX(1), LimbY(1), 130, aim, -26, 19}}));
+  EXPECT_EQ(Calls(sym::StartSatellite, 8), (std::vector<Args>{{Owner(), 14, LimbX(3), LimbY(3), 130, aim - 1, -30, 18},
+                                                              {Owner(), 14, LimbX(3), LimbY(3), 130, aim, -26, 19},
+                                                              {Owner(), 14, LimbX(1), LimbY(1), 130, aim - 2, -31, 18},
+                                                              {Owner(), 14, LimbX(1), LimbY(1), 130, aim, -26, 19}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, PartMountedBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
