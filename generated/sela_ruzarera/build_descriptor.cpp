@@ -393,6 +393,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .turret_wave_tasks = TurretWaveVersion::kBase,
     .quad_wreck_link = TargetLinkVersion::kFourWords,
     .twin_volley_ramp_ignores_byte = false,
+    .part_table_effect_ignores_mode_byte = false,
 };
 
 }  // namespace orvane::module

@@ -393,6 +393,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .turret_wave_tasks = TurretWaveVersion::kCommon,
     .quad_wreck_link = TargetLinkVersion::kTwoWords,
     .twin_volley_ramp_ignores_byte = true,
+    .part_table_effect_ignores_mode_byte = false,
 };
 
 }  // namespace orvane::module

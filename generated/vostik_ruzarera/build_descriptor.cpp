@@ -397,6 +397,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .turret_wave_tasks = TurretWaveVersion::kCommon,
     .quad_wreck_link = TargetLinkVersion::kTwoWords,
     .twin_volley_ramp_ignores_byte = true,
+    .part_table_effect_ignores_mode_byte = false,
 };
 
 }  // namespace orvane::module

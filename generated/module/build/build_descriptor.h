@@ -1276,6 +1276,9 @@ struct BuildDescriptor {
   // The boss's template volley: its term ramp always grows by 8, whatever
   // the player-state byte (every library but the base one).
   bool twin_volley_ramp_ignores_byte;
+  // The part-table effect task's two-entry worker takes the set byte's
+  // direction and word steps whatever the player-state byte holds.
+  bool part_table_effect_ignores_mode_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions

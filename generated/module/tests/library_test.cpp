@@ -707,6 +707,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The boss's nineteen patterns on the countdown frame, a starter and a
   // worker each, in the base build.
   const size_t boss_countdown_patterns = base ? 2 * 19 : 0;
+  // The part-mounted attack tasks: twelve starters and sixteen workers, in
+  // the base build.
+  const size_t part_mounted_attacks = base ? 12 + 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -747,6 +750,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           quad_unit +
                           boss_muzzle_volleys +
                           boss_countdown_patterns +
+                          part_mounted_attacks +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
