@@ -1261,6 +1261,10 @@ struct BuildDescriptor {
   SpokeRingsWorkerVersion spoke_rings_worker;
   // Which snipe-then-stream worker the library registers.
   SnipeStreamWorkerVersion snipe_stream_worker;
+  // The composite enemies' part tasks (launched parts, part volleys, twin
+  // part bursts, sweep guns, spawn bursts) take the set player-state byte's
+  // values whatever the byte holds (every library but the base one).
+  bool part_tasks_ignore_player_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions
