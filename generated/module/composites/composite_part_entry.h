@@ -15,6 +15,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/tasks/phase_task.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -107,7 +108,8 @@ inline int32_t PartTaskDraw(const GuestContext& c, uint32_t n) {
   return static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) % (n + 1));
 }
 
-// A countdown that stops at 0: lowered, and a result below 1 kept as 0.
+// A countdown that stops at 0: lowered, and a result below 1 kept as 0
+// (`CountingDown` is the same for the waits that run only while non-zero).
 inline void CountDownToRest(be<int32_t>& countdown) {
   const int32_t left = xrt::kit::SubWrap(countdown.get(), 1);
   countdown = left < 1 ? 0 : left;

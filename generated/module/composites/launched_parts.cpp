@@ -183,10 +183,7 @@ uint32_t FlightFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   CompositePartEntry& p = *CompositePartOf(owner, f.part.get());
   switch (f.state.get()) {
     case kFlightStart:
-      if (f.wait.get() != 0) {
-        CountDownToRest(f.wait);
-        return 1;
-      }
+      if (CountingDown(f.wait)) return 1;
       c.Call(sym::StartTask20, run.manager(), c.Address(first ? sym::StartPartOpen0 : sym::StartPartOpen1), 0u);
       f.aim_x = first ? kRightEdge : 0;
       f.aim_y = CompositePartAreaOf(owner)->alternate.get() != 0 ? kAlternateAimY : kAimY;

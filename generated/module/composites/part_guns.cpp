@@ -129,10 +129,7 @@ uint32_t SweepGunFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& r
   CompositePartEntry& p = *CompositePartOf(owner, b.part.get());
   switch (b.state.get()) {
     case kSweepStart:
-      if (b.wait.get() != 0) {
-        CountDownToRest(b.wait);
-        break;
-      }
+      if (CountingDown(b.wait)) break;
       c.Call(sym::StartTask20, run.manager(), c.Address(first ? sym::StartPartOpen0 : sym::StartPartOpen1), 0u);
       b.station_x = first ? 0x500000 : 0xA00000;  // 80.0, 160.0
       b.station_y = 0x1180000;                    // 280.0
@@ -174,10 +171,7 @@ uint32_t SweepGunFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& r
       break;
 
     case kSweepSlide: {
-      if (b.wait.get() != 0) {
-        CountDownToRest(b.wait);
-        break;
-      }
+      if (CountingDown(b.wait)) break;
       p.direction = SubTaskAim(c, owner, p.x.get(), p.y.get());
       // Part 0 slides left and back, the others right and back.
       const int32_t out_bound = first ? 0x200000 : 0xD00000;   // 32.0, 208.0

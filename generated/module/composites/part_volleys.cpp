@@ -130,10 +130,7 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
 
   switch (b.state.get()) {
     case kPosition: {
-      if (b.delay.get() != 0) {
-        CountDownToRest(b.delay);
-        return 1;
-      }
+      if (CountingDown(b.delay)) return 1;
       const int32_t jx = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u));
       b.jitter_x = MulWrap(SubWrap(jx, 4), kSpotStep);
       const int32_t jy = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 6u));
