@@ -9,12 +9,14 @@
 // 30-record pool, the player-state byte as they read it, and the muzzle
 // point 512 units out along a heading.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/objects/phased_target_work.h"
 #include "generated/module/tasks/phase_task.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
@@ -59,6 +61,12 @@ struct CompositePartArea {
 XRT_CHECK_OFFSET(CompositePartArea, body_x, 8);
 XRT_CHECK_OFFSET(CompositePartArea, parts, 100);
 XRT_CHECK_OFFSET(CompositePartArea, alternate, 9108);
+
+// The phased target's work area (its body with two moving parts, which its
+// open and close sequences drive) holds these same entries and body point.
+static_assert(offsetof(PhasedTargetWork, x) == offsetof(CompositePartArea, body_x));
+static_assert(offsetof(PhasedTargetWork, parts) == offsetof(CompositePartArea, parts));
+static_assert(sizeof(PartRecord) == sizeof(CompositePartEntry));
 
 inline gp<CompositePartArea> CompositePartAreaOf(gp<ObjectRecord> owner) {
   return gp<CompositePartArea>(owner->work_address.get());
