@@ -394,6 +394,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .quad_wreck_link = TargetLinkVersion::kFourWords,
     .twin_volley_ramp_ignores_byte = false,
     .part_table_effect_ignores_mode_byte = false,
+    .part_tasks_ignore_player_byte = false,
 };
 
 }  // namespace orvane::module

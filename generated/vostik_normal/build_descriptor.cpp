@@ -398,6 +398,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .quad_wreck_link = TargetLinkVersion::kTwoWords,
     .twin_volley_ramp_ignores_byte = true,
     .part_table_effect_ignores_mode_byte = false,
+    .part_tasks_ignore_player_byte = true,
 };
 
 }  // namespace orvane::module

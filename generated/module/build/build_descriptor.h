@@ -1279,6 +1279,10 @@ struct BuildDescriptor {
   // The part-table effect task's two-entry worker takes the set byte's
   // direction and word steps whatever the player-state byte holds.
   bool part_table_effect_ignores_mode_byte;
+  // The composite enemies' part tasks (launched parts, part volleys, twin
+  // part bursts, sweep guns, spawn bursts) take the set player-state byte's
+  // values whatever the byte holds (every library but the base one).
+  bool part_tasks_ignore_player_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions

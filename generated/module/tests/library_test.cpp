@@ -710,6 +710,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The part-mounted attack tasks: twelve starters and sixteen workers, in
   // the base build.
   const size_t part_mounted_attacks = base ? 12 + 16 : 0;
+  // The composite enemies' part tasks: eight starters and their workers,
+  // and the nearest-player query they reach, in the base build.
+  const size_t part_volley_tasks = base ? 2 * 8 + 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -751,6 +754,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           boss_muzzle_volleys +
                           boss_countdown_patterns +
                           part_mounted_attacks +
+                          part_volley_tasks +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
