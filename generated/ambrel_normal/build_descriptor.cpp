@@ -400,6 +400,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .g5a_sweep_launch_word_b = 8,
     .spoke_rings_worker = SpokeRingsWorkerVersion::kCommon,
     .snipe_stream_worker = SnipeStreamWorkerVersion::kCommon,
+    .large_unit_fan_direct = true,
 };
 
 }  // namespace orvane::module

@@ -390,6 +390,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .g5a_sweep_launch_word_b = 6,
     .spoke_rings_worker = SpokeRingsWorkerVersion::kBase,
     .snipe_stream_worker = SnipeStreamWorkerVersion::kBase,
+    .large_unit_fan_direct = false,
 };
 
 }  // namespace orvane::module

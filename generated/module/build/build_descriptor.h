@@ -1261,6 +1261,10 @@ struct BuildDescriptor {
   SpokeRingsWorkerVersion spoke_rings_worker;
   // Which snipe-then-stream worker the library registers.
   SnipeStreamWorkerVersion snipe_stream_worker;
+  // The large unit's single aimed fan asks the bullet pool for its fan
+  // directly, whatever the player-state byte holds (every library but the
+  // base one).
+  bool large_unit_fan_direct;
 };
 
 // Runs the version that `version` names of a routine with the functions
