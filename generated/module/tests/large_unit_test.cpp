@@ -474,6 +474,36 @@ TEST_F(LargeUnitWreckTest, SequenceRunsItsStatesToTheUnitsRemoval) {
   EXPECT_EQ(Of(sym::RemoveObjectEmitter)[0].args, (Args{static_cast<int32_t>(object_), 0x31}));
 }
 
+// The first frame: the opening sound, then three throws from the body
+// (4 pieces a layer up, then 6 and 6), all linked to the defeating hit; the
+// throw that ends the bursts has no links.
+TEST_F(LargeUnitWreckTest, BodyThrowsAreLinkedExceptTheLastOne) {
+  const uint32_t handle = StartWreck();
+  Run5(handle);
+  EXPECT_EQ(Of(sym::PushSoundCommandC).at(0).args, (Args{5, 95, 50, 35}));
+  std::map<int32_t, std::vector<int32_t>> layers;  // table -> layers of its main pieces
+  for (const Logged& l : Of(sym::SpawnDelayedEffect)) {
+    if (l.args[0] != 11) layers[l.args[0] / 100].push_back(l.args[1]);
+    if (l.args[0] != 11) EXPECT_EQ(l.args[2], 100 * kPx + (l.args[0] % 100 + 1) * kPx);  // from the body
+  }
+  EXPECT_EQ(layers[1], std::vector<int32_t>(4, kL + 1));
+  EXPECT_EQ(layers[2], std::vector<int32_t>(6, kL));
+  EXPECT_EQ(layers[3], std::vector<int32_t>(6, kL));
+  EXPECT_EQ(Of(sym::SetObjectTarget).size(), 2u * 16u);
+  // Straight to the last burst: its throw has no links.
+  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, handle, 0u);
+  Poke<int32_t>(block + 0, 10);
+  Poke<int32_t>(block + 4, 0);
+  Poke<int32_t>(block + 20, 1);
+  log_.clear();
+  Run5(handle);
+  EXPECT_EQ(Block5Word(handle, 0), 20);
+  size_t thrown = 0;
+  for (const Logged& l : Of(sym::SpawnDelayedEffect)) thrown += l.args[0] / 100 == 4 ? 1 : 0;
+  EXPECT_EQ(thrown, 7u);
+  EXPECT_TRUE(Of(sym::SetObjectTarget).empty());
+}
+
 TEST_F(LargeUnitWreckTest, PartTasksStartInTheirOrder) {
   // Least countdowns: 34, 10, 16; B on frame 10, C on 16, A on 34.
   const uint32_t handle = StartWreck();
@@ -559,10 +589,11 @@ TEST_F(LargeUnitWreckTest, BurstsWalkTheirTablesAndBrighten) {
     // The burst frame, then four quiet ones.
     Run5(handle);
     const std::vector<Logged> frame(log_.begin() + static_cast<long>(before), log_.end());
-    std::vector<Logged> pieces, sparks;
+    std::vector<Logged> pieces, sparks, launches;
     for (const Logged& l : frame) {
       if (l.routine == Addr(sym::SpawnDelayedEffect)) pieces.push_back(l);
       if (l.routine == Addr(sym::SpawnPooledEffect)) sparks.push_back(l);
+      if (l.routine == Addr(sym::SetVelocityFromAngle)) launches.push_back(l);
     }
     ASSERT_GE(pieces.size(), 2u);
     const int32_t px = (2 * position - 7) * kPx + 1, py = position * kPx;
@@ -572,13 +603,22 @@ TEST_F(LargeUnitWreckTest, BurstsWalkTheirTablesAndBrighten) {
     EXPECT_EQ(pieces[0].args[3], py + kUnitY - 10 * kPx);
     EXPECT_EQ(pieces[1].args[0], 2);
     ASSERT_EQ(sparks.size(), 2u);
-    const int32_t direction = static_cast<int32_t>(Peek<uint16_t>(static_cast<uint32_t>(sparks[0].args[6]) + 26));
+    // Both pieces and the sparks take the burst's one direction.
+    ASSERT_EQ(launches.size(), 2u);
+    const int32_t direction = launches[0].args[2];
+    EXPECT_EQ(launches[0].args[0], pieces[0].args[6]);
+    EXPECT_GE(launches[0].args[1], 16);
+    EXPECT_LE(launches[0].args[1], 32);
+    EXPECT_EQ(launches[1].args, (Args{pieces[1].args[6], 28, direction}));
+    EXPECT_EQ(pieces[1].args[1], kL);
+    EXPECT_EQ(pieces[1].args[5], 2);  // the block's type word
+    EXPECT_EQ(Peek<int32_t>(static_cast<uint32_t>(pieces[1].args[6]) + 112), 3);
     for (const Logged& s : sparks) {
       EXPECT_EQ(s.args[1], kL + 1);
       EXPECT_EQ(s.args[2], kUnitX + (burst + 1) * kPx);
+      EXPECT_EQ(Peek<uint16_t>(static_cast<uint32_t>(s.args[6]) + 26), direction);
     }
     EXPECT_EQ(Peek<uint32_t>(static_cast<uint32_t>(pieces[0].args[6]) + 100), 0x12340000u + burst);
-    (void)direction;
     if (burst < 7) {
       EXPECT_EQ(Late().brightness.get(), brightness + 1);
       const uint32_t v = static_cast<uint32_t>(brightness + 1 + 128);
@@ -651,8 +691,14 @@ TEST_F(LargeUnitWreckTest, FinalBlastThrowsItsTableAndFlashes) {
     EXPECT_EQ(WordAt(sym::CameraTableState, 1), 0u);
     EXPECT_EQ(WordAt(sym::CameraTableState, 4), 0x5151u);
     EXPECT_EQ(Unit().flash_alpha.get(), 192);
-    // The flash is drawn from this frame on: 80 tiles at layer 135.
-    EXPECT_EQ(Of(sym::DrawSpriteById).size(), 80u);
+    EXPECT_EQ(Of(sym::PushSoundCommandC).at(0).args, (Args{5, 97, 70, 37}));
+    EXPECT_EQ(Of(sym::PushSoundCommandC).at(1).args, (Args{6, 133, 100, 50}));
+    // The flash is drawn from this frame on: 80 tiles of sprite 368 in rows
+    // of 8, at layer 135.
+    const std::vector<Logged> tiles = Of(sym::DrawSpriteById);
+    ASSERT_EQ(tiles.size(), 80u);
+    EXPECT_EQ(tiles[0].args, (Args{368, 0, 0, 135}));
+    EXPECT_EQ(tiles[79].args, (Args{368, 7 * 32 * kPx, 9 * 32 * kPx, 135}));
     // Then it fades by 3 a frame.
     for (int f = 1; f <= 3; ++f) {
       Run5(handle);
@@ -1099,6 +1145,7 @@ TEST_P(LargeUnitBuildTest, SingleAimedFanPerLibrary) {
     SCOPED_TRACE(no_fire);
     log_.clear();
     SetWord(sym::NoFireWord, no_fire ? 1 : 0);
+    DirtyStack();
     const uint32_t handle = LaunchStarter(sym::SingleAimedFanStarter, sym::SingleAimedFanWorker, {6}, false, 0, 1);
     EXPECT_EQ(RunToEnd(handle), 2);
     EXPECT_TRUE(Of(sym::FireEnemyBullet).empty());
