@@ -405,6 +405,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .twin_volley_ramp_ignores_byte = true,
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
+    .large_unit_fan_direct = true,
 };
 
 }  // namespace orvane::module

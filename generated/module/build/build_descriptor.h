@@ -1283,6 +1283,10 @@ struct BuildDescriptor {
   // part bursts, sweep guns, spawn bursts) take the set player-state byte's
   // values whatever the byte holds (every library but the base one).
   bool part_tasks_ignore_player_byte;
+  // The large unit's single aimed fan asks the bullet pool for its fan
+  // directly, whatever the player-state byte holds (every library but the
+  // base one).
+  bool large_unit_fan_direct;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -713,6 +713,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The composite enemies' part tasks: eight starters and their workers,
   // and the nearest-player query they reach, in the base build.
   const size_t part_volley_tasks = base ? 2 * 8 + 1 : 0;
+  // The large unit's wreck thrower, wreck task and its starter, its battle
+  // phase and time limit (a starter and a task each) and its six attack
+  // patterns (a starter and a worker each), in the base build.
+  const size_t large_unit_wreck = base ? 3 + 2 * 2 + 6 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
