@@ -693,6 +693,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy G5B's side-unit fire, side sweeps, object launches,
   // spread bursts and aimed shots: fourteen pairs, in the base build.
   const size_t g5b_sequences = base ? 2 * 14 : 0;
+  // The segmented unit's movement (a pose step, a heading move, four modes
+  // and three starters) and its ten attack pairs, in the base build.
+  const size_t segmented_unit = base ? 9 + 2 * 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -728,6 +731,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_twin_and_spiral_steps +
                           group1a_steps +
                           g5b_sequences +
+                          segmented_unit +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
