@@ -71,8 +71,8 @@ uint32_t StartSeries(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 // aim as its wait ends, `fire` fires one shot (told whether it is the
 // series' first) and `next` changes the shots for the next series.
 template <typename Aim, typename Fire, typename Next>
-uint32_t SeriesFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Aim&& aim,
-                     Fire&& fire, Next&& next) {
+uint32_t SeriesFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Aim&& aim, Fire&& fire,
+                     Next&& next) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SeriesBlock>(run, [&](gp<SeriesBlock> block) -> uint32_t {
     SeriesBlock& b = *block;
@@ -111,8 +111,8 @@ uint32_t ArmShotSeriesWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
           c.Call(sym::FireEnemyBulletAlt, owner.address(), b.kind.get(), x, y, b.speed.get(), b.aim.get(),
                  SubWrap(b.spread.get(), 1), b.width.get(), 13, 3, 0);
         } else {
-          c.Call(sym::FireEnemyBulletAlt, owner.address(), b.kind.get(), x, y, b.speed.get(),
-                 SubWrap(b.aim.get(), 1), SubWrap(b.spread.get(), 2), b.width.get(), 5, 3, 0);
+          c.Call(sym::FireEnemyBulletAlt, owner.address(), b.kind.get(), x, y, b.speed.get(), SubWrap(b.aim.get(), 1),
+                 SubWrap(b.spread.get(), 2), b.width.get(), 5, 3, 0);
         }
       },
       [&](SeriesBlock& b) {

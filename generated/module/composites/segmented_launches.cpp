@@ -64,10 +64,10 @@ XRT_CHECK_OFFSET(SpitBlock, target_y, 44);
 XRT_CHECK_SIZE(SpitBlock, 92);
 
 constexpr uint32_t kSpitKind = 8;
-constexpr int32_t kSpitLine = 0x1180000;     // 280.0
-constexpr int32_t kSpitLeftX = 0xE0000;      // 14.0, then up to four steps of 8.0
+constexpr int32_t kSpitLine = 0x1180000;  // 280.0
+constexpr int32_t kSpitLeftX = 0xE0000;   // 14.0, then up to four steps of 8.0
 constexpr int32_t kSpitLeftStep = 0x80000;
-constexpr int32_t kSpitRightX = 0xD20000;    // 210.0
+constexpr int32_t kSpitRightX = 0xD20000;  // 210.0
 constexpr int32_t kShortestSpitPause = 16;
 constexpr int32_t kSpitPauseShrink = 8;
 
@@ -166,11 +166,10 @@ constexpr int32_t kScatterReload = 4;
 constexpr int32_t kScatterFirstLine = 0xF00000;  // 240.0
 constexpr int32_t kScatterLineStep = 0x40000;    // 4.0
 constexpr int32_t kScatterColumnWidth = 35;
-constexpr uint32_t kScatterColumns = 8;       // the column table's words, drawn 0..7
+constexpr uint32_t kScatterColumns = 8;        // the column table's words, drawn 0..7
 constexpr uint32_t kScatterMountEntries = 24;  // the mount-point table's bytes, drawn 0..23
 
-uint32_t StartScatter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                      CodeSymbol worker) {
+uint32_t StartScatter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker) {
   return StartSubTask<ScatterBlock>(c, owner, manager, handle, worker, [&](gp<ScatterBlock> b) {
     b->countdown = 0;
     b->reload = kScatterReload;
@@ -252,8 +251,8 @@ constexpr int32_t kBodyLaunchDx = -0xE0000;  // 14.0 left of the body
 constexpr int32_t kBodyLaunchDy = 0x100000;  // 16.0 below it
 constexpr int32_t kFiring = 2;
 
-uint32_t StartBodyLaunch(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         CodeSymbol worker, int32_t pause, int32_t interval) {
+uint32_t StartBodyLaunch(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
+                         int32_t pause, int32_t interval) {
   return StartSubTask<BodyLaunchBlock>(c, owner, manager, handle, worker, [&](gp<BodyLaunchBlock> b) {
     FillSubTaskCounters(b->schedule, pause, interval, kFiring);
     b->counter = SignedDraw(c, 1);
@@ -264,8 +263,7 @@ uint32_t StartBodyLaunch(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 // again: from the second frame on the task launches once per interval until
 // its owner ends it. `launch` makes the member's launches toward `aim`.
 template <typename Launch>
-uint32_t BodyLaunchFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         Launch&& launch) {
+uint32_t BodyLaunchFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Launch&& launch) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<BodyLaunchBlock>(run, [&](gp<BodyLaunchBlock> block) -> uint32_t {
     BodyLaunchBlock& b = *block;

@@ -41,8 +41,8 @@ struct SegmentSwing {
   int32_t y_amplitude;
 };
 constexpr SegmentSwing kSwings[] = {
-    {0, 0, 0, 52},   {1, 0, 0, 44},   {2, 0, 0, 44},   {3, 0, 0, 80},   {4, 1, 50, 25},
-    {5, -1, 50, 25}, {6, 1, 50, 25},  {7, -1, 50, 25}, {8, 1, 46, 23},  {9, -1, 46, 23},
+    {0, 0, 0, 52},   {1, 0, 0, 44},    {2, 0, 0, 44},   {3, 0, 0, 80},  {4, 1, 50, 25},
+    {5, -1, 50, 25}, {6, 1, 50, 25},   {7, -1, 50, 25}, {8, 1, 46, 23}, {9, -1, 46, 23},
     {10, 1, 46, 23}, {11, -1, 46, 23}, {12, 0, 0, 46},
 };
 constexpr uint32_t kSwingStep = 8;
@@ -98,8 +98,8 @@ void AimArm(GuestContext& c, Work& w) {
       tip.angle = TurnAngle(w.arm_request.get(), tip.angle.get(), w.arm_turn_rate.get());
     }
   } else {
-    const int32_t aim = static_cast<int32_t>(
-        c.Call<uint32_t>(sym::AimAtTargetPlayer, w.owner.get(), tip.x.get(), tip.y.get()));
+    const int32_t aim =
+        static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, w.owner.get(), tip.x.get(), tip.y.get()));
     tip.angle = TurnAngle(static_cast<uint32_t>(ClampArm(aim)), tip.angle.get(), kPlayerArmTurn);
   }
   SegmentPartRecord& root = w.parts[Work::kArmRoot];
@@ -192,9 +192,9 @@ XRT_CHECK_OFFSET(ApproachBlock, braking_distance, 36);
 XRT_CHECK_SIZE(ApproachBlock, kModeBlockBytes);
 
 constexpr uint32_t kSwimming = 0, kResting = 1;
-constexpr int32_t kRestDepth = 0x1180000;   // 280.0: the dive ends here
-constexpr int32_t kSwimHeight = 0xFA0000;   // 250.0: the rest ends here
-constexpr int32_t kCentreLine = 0x780000;   // 120.0
+constexpr int32_t kRestDepth = 0x1180000;  // 280.0: the dive ends here
+constexpr int32_t kSwimHeight = 0xFA0000;  // 250.0: the rest ends here
+constexpr int32_t kCentreLine = 0x780000;  // 120.0
 constexpr int32_t kSwimSpeed = 8;
 constexpr int32_t kStartSwimSpeed = 16;
 constexpr int32_t kSwimCycle = -8;
@@ -244,8 +244,8 @@ uint32_t SegmentSwimRestMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
         RequestCycleSpeed(c, w, kSwimCycle);
         // One of 17 headings from 480 round to 32, turned toward the centre
         // line; a draw of 0 right of it is stored as 512.
-        uint32_t heading = (c.Call<uint32_t>(sym::RandomInt, kSwimHeadingDraw) * 4 + kSwimHeadingBase) &
-                           kSwimHeadingMask;
+        uint32_t heading =
+            (c.Call<uint32_t>(sym::RandomInt, kSwimHeadingDraw) * 4 + kSwimHeadingBase) & kSwimHeadingMask;
         if ((heading >= 256 && w.x.get() <= kCentreLine) || (heading < 256 && w.x.get() >= kCentreLine)) {
           heading = 512 - heading;
         }
@@ -256,8 +256,7 @@ uint32_t SegmentSwimRestMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
   return SegmentHeadingMove(c, work);
 }
 
-uint32_t StartSegmentSwimRestMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>,
-                                  gp<MainTaskRecord> record) {
+uint32_t StartSegmentSwimRestMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record) {
   const gp<SwimRestBlock> block = MotionMemory<SwimRestBlock>(c, record, kModeBlockBytes);
   if (!block) return SegmentHeadingMove(c, WorkOf(owner));
   Work& w = *WorkOf(owner);
@@ -283,8 +282,7 @@ uint32_t SegmentAnchoredMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
   return SegmentHeadingMove(c, work);
 }
 
-uint32_t StartSegmentAnchoredMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>,
-                                  gp<MainTaskRecord> record) {
+uint32_t StartSegmentAnchoredMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record) {
   if (!MotionMemory<uint8_t>(c, record, kModeBlockBytes)) return SegmentHeadingMove(c, WorkOf(owner));
   return InstallMotion(c, record, sym::SegmentAnchoredMode);
 }
@@ -349,8 +347,7 @@ uint32_t SegmentApproachMode(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
   if (braking && SpeedCountdownElapsed(m.countdown, m.reload)) w.speed = SubWrap(w.speed.get(), m.step.get());
   if (w.speed.get() <= 0 || e < kApproachArrived) {
     w.speed = 0;
-    RestartMotion(c, manager, sym::StartSegmentWanderMode,
-                  [](gp<be<int32_t>> p) { p[0] = kWanderSpeedAfterApproach; });
+    RestartMotion(c, manager, sym::StartSegmentWanderMode, [](gp<be<int32_t>> p) { p[0] = kWanderSpeedAfterApproach; });
   }
   return 1;
 }

@@ -62,40 +62,118 @@ const int32_t kTipAim = TipAim();
 INSTANTIATE_TEST_SUITE_P(
     Blocks, SegmentedStarterTest,
     ::testing::Values(
-        StarterRow{"ShotSeriesSet", sym::ArmShotSeriesStarter, sym::ArmShotSeriesWorker, {3, 7}, true, 0,
-                   {{0, 16}, {4, 4}, {8, 0}, {12, 5}, {16, 0}, {20, 4}, {28, 7}, {32, 44}, {40, 3}, {44, 61},
-                    {48, -22}}},
-        StarterRow{"ShotSeriesClear", sym::ArmShotSeriesStarter, sym::ArmShotSeriesWorker, {3, 7}, false, 0,
+        StarterRow{
+            "ShotSeriesSet",
+            sym::ArmShotSeriesStarter,
+            sym::ArmShotSeriesWorker,
+            {3, 7},
+            true,
+            0,
+            {{0, 16}, {4, 4}, {8, 0}, {12, 5}, {16, 0}, {20, 4}, {28, 7}, {32, 44}, {40, 3}, {44, 61}, {48, -22}}},
+        StarterRow{"ShotSeriesClear",
+                   sym::ArmShotSeriesStarter,
+                   sym::ArmShotSeriesWorker,
+                   {3, 7},
+                   false,
+                   0,
                    {{0, 16}, {4, 7}, {12, 5}, {20, 4}, {28, 7}, {32, 44}, {40, 3}, {44, 61}, {48, -27}}},
-        StarterRow{"DoubleShotSeries", sym::ArmDoubleShotSeriesStarter, sym::ArmDoubleShotSeriesWorker, {3, 7},
-                   false, 0,
-                   {{0, 0}, {4, 4}, {8, 0}, {12, 3}, {16, 0}, {20, 5}, {28, 7}, {32, 32}, {40, 3}, {44, 33},
-                    {48, -4}}},
-        StarterRow{"SweepVolleySet", sym::ArmSweepVolleyStarter, sym::ArmSweepVolleyWorker, {5}, true, 1,
-                   {{0, 0}, {4, 4}, {8, 0}, {12, 4}, {16, 0}, {24, kTipAim}, {28, 0}, {32, 5}, {36, 5}, {40, 1},
-                    {44, 2}}},
-        StarterRow{"SweepVolleyClear", sym::ArmSweepVolleyStarter, sym::ArmSweepVolleyWorker, {5}, false, 2,
-                   {{0, 16}, {4, 8}, {8, 0}, {12, 8}, {16, 0}, {24, kTipAim}, {28, 0}, {32, 5}, {36, 5}, {40, 1},
-                    {44, 1}}},
-        StarterRow{"SweepGuns", sym::ArmSweepGunsStarter, sym::ArmSweepGunsWorker, {5, 7, 20}, false, 1,
-                   {{0, 0}, {4, 4}, {8, 0}, {12, 2}, {16, 0}, {24, kTipAim}, {28, 0}, {32, 5}, {36, 5}, {40, 1},
-                    {44, 7}, {60, 20}}},
+        StarterRow{"DoubleShotSeries",
+                   sym::ArmDoubleShotSeriesStarter,
+                   sym::ArmDoubleShotSeriesWorker,
+                   {3, 7},
+                   false,
+                   0,
+                   {{0, 0}, {4, 4}, {8, 0}, {12, 3}, {16, 0}, {20, 5}, {28, 7}, {32, 32}, {40, 3}, {44, 33}, {48, -4}}},
+        StarterRow{
+            "SweepVolleySet",
+            sym::ArmSweepVolleyStarter,
+            sym::ArmSweepVolleyWorker,
+            {5},
+            true,
+            1,
+            {{0, 0}, {4, 4}, {8, 0}, {12, 4}, {16, 0}, {24, kTipAim}, {28, 0}, {32, 5}, {36, 5}, {40, 1}, {44, 2}}},
+        StarterRow{
+            "SweepVolleyClear",
+            sym::ArmSweepVolleyStarter,
+            sym::ArmSweepVolleyWorker,
+            {5},
+            false,
+            2,
+            {{0, 16}, {4, 8}, {8, 0}, {12, 8}, {16, 0}, {24, kTipAim}, {28, 0}, {32, 5}, {36, 5}, {40, 1}, {44, 1}}},
+        StarterRow{"SweepGuns",
+                   sym::ArmSweepGunsStarter,
+                   sym::ArmSweepGunsWorker,
+                   {5, 7, 20},
+                   false,
+                   1,
+                   {{0, 0},
+                    {4, 4},
+                    {8, 0},
+                    {12, 2},
+                    {16, 0},
+                    {24, kTipAim},
+                    {28, 0},
+                    {32, 5},
+                    {36, 5},
+                    {40, 1},
+                    {44, 7},
+                    {60, 20}}},
         // The launch count is written 0: the first spit is from mount point 0.
-        StarterRow{"SpitSet", sym::AlternatingSpitStarter, sym::AlternatingSpitWorker, {}, true, 0,
+        StarterRow{"SpitSet",
+                   sym::AlternatingSpitStarter,
+                   sym::AlternatingSpitWorker,
+                   {},
+                   true,
+                   0,
                    {{0, 0}, {4, 16}, {8, 0}, {12, 8}, {16, 0}, {20, 6}, {28, 0}, {44, 0x1180000}}},
-        StarterRow{"SpitClear", sym::AlternatingSpitStarter, sym::AlternatingSpitWorker, {}, false, 0,
+        StarterRow{"SpitClear",
+                   sym::AlternatingSpitStarter,
+                   sym::AlternatingSpitWorker,
+                   {},
+                   false,
+                   0,
                    {{0, 32}, {4, 64}, {8, 0}, {12, 72}, {16, 0}, {20, 3}, {28, 0}, {44, 0x1180000}}},
-        StarterRow{"SpitB", sym::AlternatingSpitStarterB, sym::AlternatingSpitWorkerB, {}, false, 0,
+        StarterRow{"SpitB",
+                   sym::AlternatingSpitStarterB,
+                   sym::AlternatingSpitWorkerB,
+                   {},
+                   false,
+                   0,
                    {{0, 0}, {4, 64}, {8, 0}, {12, 8}, {16, 0}, {20, 10}, {28, 0}, {44, 0x1180000}}},
-        StarterRow{"Scatter", sym::ScatterLaunchStarter, sym::ScatterLaunchWorker, {}, true, 0,
+        StarterRow{"Scatter",
+                   sym::ScatterLaunchStarter,
+                   sym::ScatterLaunchWorker,
+                   {},
+                   true,
+                   0,
                    {{0, 0}, {4, 4}, {16, 16}, {32, 0xF00000}}},
-        StarterRow{"ScatterB", sym::ScatterLaunchStarterB, sym::ScatterLaunchWorkerB, {}, false, 0,
+        StarterRow{"ScatterB",
+                   sym::ScatterLaunchStarterB,
+                   sym::ScatterLaunchWorkerB,
+                   {},
+                   false,
+                   0,
                    {{0, 0}, {4, 4}, {16, 16}, {32, 0xF00000}}},
-        StarterRow{"TrioSet", sym::BodyLaunchTrioStarter, sym::BodyLaunchTrioWorker, {}, true, 1,
+        StarterRow{"TrioSet",
+                   sym::BodyLaunchTrioStarter,
+                   sym::BodyLaunchTrioWorker,
+                   {},
+                   true,
+                   1,
                    {{0, 0}, {4, 80}, {8, 0}, {12, 168}, {16, 0}, {20, 2}}},
-        StarterRow{"TrioClear", sym::BodyLaunchTrioStarter, sym::BodyLaunchTrioWorker, {}, false, 1,
+        StarterRow{"TrioClear",
+                   sym::BodyLaunchTrioStarter,
+                   sym::BodyLaunchTrioWorker,
+                   {},
+                   false,
+                   1,
                    {{0, 0}, {4, 80}, {8, 0}, {12, 232}, {16, 0}, {20, 2}}},
-        StarterRow{"Single", sym::BodyLaunchSingleStarter, sym::BodyLaunchSingleWorker, {}, false, 1,
+        StarterRow{"Single",
+                   sym::BodyLaunchSingleStarter,
+                   sym::BodyLaunchSingleWorker,
+                   {},
+                   false,
+                   1,
                    {{0, 0}, {4, 112}, {8, 0}, {12, 40}, {16, 0}, {20, 2}}}),
     [](const ::testing::TestParamInfo<StarterRow>& info) { return std::string(info.param.name); });
 
@@ -120,8 +198,8 @@ TEST_F(SegmentedAttackTest, StartersDrawTheSweepStepsAndCounters) {
     HostSeed h{kStarterSeed};
     uint32_t last = 0;
     for (int i = 0; i < row.draws; ++i) last = h.Int(1);
-    const int32_t expected = row.magnitude == 0 ? static_cast<int32_t>(last)
-                                                : (last == 1 ? -row.magnitude : row.magnitude);
+    const int32_t expected =
+        row.magnitude == 0 ? static_cast<int32_t>(last) : (last == 1 ? -row.magnitude : row.magnitude);
     const uint32_t handle = LaunchStarter(row.starter, row.worker, {1, 0, 0}, row.players, 1, row.draws);
     EXPECT_EQ(BlockWord(handle, row.offset), expected) << ThisImage().Address(row.starter);
   }
@@ -187,29 +265,29 @@ Args Plain(int32_t kind, int32_t p5, int32_t p6, int32_t p7, int32_t p8) {
 }
 Args Alt(int32_t p5, int32_t p6, int32_t p7, int32_t p9) { return {0, 61, kTipX, kSeriesY, p5, p6, p7, 44, p9, 3, 0}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ArmShotSeriesTest,
-    ::testing::Values(SeriesRow{"ByteSet",
-                                true,
-                                65,
-                                {{18, Alt(-22, kTipAim, 6, 13)}, {47, Alt(-19, kTipAim, 7, 13)}},
-                                {{24, Plain(61, -22, kTipAim, 7, 44)},
-                                 {30, Plain(61, -22, kTipAim, 7, 44)},
-                                 {36, Plain(61, -22, kTipAim, 7, 44)},
-                                 {53, Plain(61, -19, kTipAim, 8, 44)},
-                                 {59, Plain(61, -19, kTipAim, 8, 44)},
-                                 {65, Plain(61, -19, kTipAim, 8, 44)}}},
-                      SeriesRow{"ByteClear",
-                                false,
-                                68,
-                                {{18, Alt(-27, kTipAim - 1, 5, 5)}, {50, Alt(-27, kTipAim - 1, 6, 5)}},
-                                {{24, Plain(61, -27, kTipAim, 7, 44)},
-                                 {30, Plain(61, -27, kTipAim, 7, 44)},
-                                 {36, Plain(61, -27, kTipAim, 7, 44)},
-                                 {56, Plain(61, -27, kTipAim, 8, 44)},
-                                 {62, Plain(61, -27, kTipAim, 8, 44)},
-                                 {68, Plain(61, -27, kTipAim, 8, 44)}}}),
-    [](const ::testing::TestParamInfo<SeriesRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ArmShotSeriesTest,
+                         ::testing::Values(SeriesRow{"ByteSet",
+                                                     true,
+                                                     65,
+                                                     {{18, Alt(-22, kTipAim, 6, 13)}, {47, Alt(-19, kTipAim, 7, 13)}},
+                                                     {{24, Plain(61, -22, kTipAim, 7, 44)},
+                                                      {30, Plain(61, -22, kTipAim, 7, 44)},
+                                                      {36, Plain(61, -22, kTipAim, 7, 44)},
+                                                      {53, Plain(61, -19, kTipAim, 8, 44)},
+                                                      {59, Plain(61, -19, kTipAim, 8, 44)},
+                                                      {65, Plain(61, -19, kTipAim, 8, 44)}}},
+                                           SeriesRow{
+                                               "ByteClear",
+                                               false,
+                                               68,
+                                               {{18, Alt(-27, kTipAim - 1, 5, 5)}, {50, Alt(-27, kTipAim - 1, 6, 5)}},
+                                               {{24, Plain(61, -27, kTipAim, 7, 44)},
+                                                {30, Plain(61, -27, kTipAim, 7, 44)},
+                                                {36, Plain(61, -27, kTipAim, 7, 44)},
+                                                {56, Plain(61, -27, kTipAim, 8, 44)},
+                                                {62, Plain(61, -27, kTipAim, 8, 44)},
+                                                {68, Plain(61, -27, kTipAim, 8, 44)}}}),
+                         [](const ::testing::TestParamInfo<SeriesRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SegmentedAttackTest, ArmShotSeriesAimsOncePerSeriesFromTheTip) {
   const uint32_t handle = Launch(sym::ArmShotSeriesStarter, {2, 7});
@@ -232,10 +310,18 @@ TEST_F(SegmentedAttackTest, ArmDoubleShotSeriesAddsAShotAndSpreadsItsAim) {
   const int32_t a2 = kTipAim + 2 * static_cast<int32_t>(h.Int(16)) - 16;
   const std::vector<Shot> expected = WithOwner(
       {
-          {2, Plain(33, -16, a1, 8, 32)},  {2, Plain(33, -4, a1, 7, 32)},  {6, Plain(33, -4, a1, 7, 32)},
-          {10, Plain(33, -4, a1, 7, 32)},  {14, Plain(33, -4, a1, 7, 32)}, {18, Plain(33, -4, a1, 7, 32)},
-          {27, Plain(33, -12, a2, 9, 32)}, {27, Plain(33, 0, a2, 8, 32)},  {31, Plain(33, 0, a2, 8, 32)},
-          {35, Plain(33, 0, a2, 8, 32)},   {39, Plain(33, 0, a2, 8, 32)},  {43, Plain(33, 0, a2, 8, 32)},
+          {2, Plain(33, -16, a1, 8, 32)},
+          {2, Plain(33, -4, a1, 7, 32)},
+          {6, Plain(33, -4, a1, 7, 32)},
+          {10, Plain(33, -4, a1, 7, 32)},
+          {14, Plain(33, -4, a1, 7, 32)},
+          {18, Plain(33, -4, a1, 7, 32)},
+          {27, Plain(33, -12, a2, 9, 32)},
+          {27, Plain(33, 0, a2, 8, 32)},
+          {31, Plain(33, 0, a2, 8, 32)},
+          {35, Plain(33, 0, a2, 8, 32)},
+          {39, Plain(33, 0, a2, 8, 32)},
+          {43, Plain(33, 0, a2, 8, 32)},
       },
       Owner());
   EXPECT_EQ(Calls(sym::FireEnemyBullet), expected);
@@ -346,6 +432,7 @@ TEST_F(SegmentedAttackTest, AlternatingSpitEndsAtTheEndOfTheBurstItWasAskedIn) {
   SetSeed(kSeed);
   const uint32_t handle = Launch(sym::AlternatingSpitStarter);
   stop_from_ = 10;
+  DirtyStack();  // the blocks handed on are zeroed whole
   EXPECT_EQ(RunToEnd(handle), 47);
   EXPECT_EQ(Frames(sym::GetTaskWord30), std::vector<int>({47}));
   EXPECT_EQ(Frames(sym::StartListedObject), std::vector<int>({2, 11, 20, 29, 38, 47}));
@@ -420,11 +507,13 @@ class ScatterLaunchTest : public SegmentedAttackTest, public ::testing::WithPara
 // but still counts and moves the line).
 TEST_P(ScatterLaunchTest, LaunchesFromTheTablesMountPoints) {
   const ScatterRow& row = GetParam();
-  for (uint32_t i = 0; i < 24; ++i) Poke<int8_t>(Addr(row.mounts) + i, static_cast<int8_t>(i % 8 == 7 ? -1 : static_cast<int>(i % 8)));
+  for (uint32_t i = 0; i < 24; ++i)
+    Poke<int8_t>(Addr(row.mounts) + i, static_cast<int8_t>(i % 8 == 7 ? -1 : static_cast<int>(i % 8)));
   for (uint32_t j = 0; j < 8; ++j) SetWord(row.columns, static_cast<uint32_t>(2 * static_cast<int32_t>(j) - 3), j);
   constexpr uint32_t kSeed = 2024;
   SetSeed(kSeed);
   const uint32_t handle = Launch(row.starter);
+  DirtyStack();
   EXPECT_EQ(RunToEnd(handle), 76);
   EXPECT_EQ(Seed(), SeedAfter(kSeed, 80));
 
@@ -458,12 +547,11 @@ TEST_P(ScatterLaunchTest, LaunchesFromTheTablesMountPoints) {
   EXPECT_LT(expected.size(), 32u);  // the seed skips some launches
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, ScatterLaunchTest,
-                         ::testing::Values(ScatterRow{"A", sym::ScatterLaunchStarter, sym::ScatterMountPoints,
-                                                      sym::ScatterColumns},
-                                           ScatterRow{"B", sym::ScatterLaunchStarterB, sym::ScatterMountPointsB,
-                                                      sym::ScatterColumnsB}),
-                         [](const ::testing::TestParamInfo<ScatterRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ScatterLaunchTest,
+    ::testing::Values(ScatterRow{"A", sym::ScatterLaunchStarter, sym::ScatterMountPoints, sym::ScatterColumns},
+                      ScatterRow{"B", sym::ScatterLaunchStarterB, sym::ScatterMountPointsB, sym::ScatterColumnsB}),
+    [](const ::testing::TestParamInfo<ScatterRow>& info) { return std::string(info.param.name); });
 
 // ---- body launches ---------------------------------------------------------------------
 
@@ -489,12 +577,13 @@ TEST_F(SegmentedAttackTest, BodyLaunchTrioChoosesItsFormAtEveryVolley) {
   SetSeed(kStarterSeed);
   const uint32_t handle = Launch(sym::BodyLaunchTrioStarter);
   const int32_t c = BlockWord(handle, 28);
+  DirtyStack();
   for (int f = 1; f <= 234; ++f) ASSERT_EQ(Run(handle), 1u);
   SetPlayers(true);
   for (int f = 235; f <= 400; ++f) ASSERT_EQ(Run(handle), 1u);
   const int32_t o = Owner(), a = kLaunchAim;
   const std::vector<Shot> expected = {
-      {2, Spawn(-2, a, (c + 1) & 1, o, 512, 11, 12)}, {2, Spawn(-2, a, (c + 2) & 1, o, 208, 4, 5)},
+      {2, Spawn(-2, a, (c + 1) & 1, o, 512, 11, 12)},  {2, Spawn(-2, a, (c + 2) & 1, o, 208, 4, 5)},
       {235, Spawn(8, a, (c + 3) & 1, o, 624, 16, 15)}, {235, Spawn(8, a, (c + 4) & 1, o, 416, 11, 10)},
       {235, Spawn(8, a, (c + 5) & 1, o, 208, 6, 5)},
   };

@@ -22,7 +22,8 @@ class SegmentedMotionTest : public SegmentedTest {
     main_ = manager_ + static_cast<uint32_t>(offsetof(TaskManager, main));
     Record(sym::ApplyLayerScroll, 4);
     RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& ctx, uint8_t*) {
-      log_.push_back({frame_, Addr(sym::AngleStep),
+      log_.push_back({frame_,
+                      Addr(sym::AngleStep),
                       {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
                        static_cast<int32_t>(ctx.r6)}});
       ctx.r3 = direction_;
@@ -39,8 +40,8 @@ class SegmentedMotionTest : public SegmentedTest {
   // Runs a main-task routine once, as the task runner calls it.
   uint32_t RunMain(CodeSymbol routine) {
     ++frame_;
-    return Call<uint32_t>(routine, object_, manager_, main_, main_ + static_cast<uint32_t>(offsetof(MainTaskRecord,
-                                                                                                   parameters)));
+    return Call<uint32_t>(routine, object_, manager_, main_,
+                          main_ + static_cast<uint32_t>(offsetof(MainTaskRecord, parameters)));
   }
   uint32_t MainRoutine() { return Peek<uint32_t>(main_ + offsetof(MainTaskRecord, routine)); }
   uint32_t MainBlock() { return Peek<uint32_t>(main_ + offsetof(MainTaskRecord, memory)); }
@@ -91,16 +92,15 @@ TEST_F(SegmentedMotionTest, PoseStepAgesTheTrailAndSwingsTheSegments) {
   for (uint32_t b = 0; b < 21; ++b) {
     SCOPED_TRACE(b);
     const uint32_t block = kTrail + b * kBlockSize;
-    EXPECT_EQ(std::memcmp(gp<uint8_t>(area_ + block + kEntrySize).get(), before.data() + b * kBlockSize,
-                          5 * kEntrySize),
-              0);
+    EXPECT_EQ(
+        std::memcmp(gp<uint8_t>(area_ + block + kEntrySize).get(), before.data() + b * kBlockSize, 5 * kEntrySize), 0);
   }
   struct Swing {
     uint32_t block;
     int32_t side, x_amplitude, y_amplitude;
   };
-  const Swing swings[] = {{0, 0, 0, 52},   {1, 0, 0, 44},   {2, 0, 0, 44},   {3, 0, 0, 80},   {4, 1, 50, 25},
-                          {5, -1, 50, 25}, {6, 1, 50, 25},  {7, -1, 50, 25}, {8, 1, 46, 23},  {9, -1, 46, 23},
+  const Swing swings[] = {{0, 0, 0, 52},   {1, 0, 0, 44},    {2, 0, 0, 44},   {3, 0, 0, 80},  {4, 1, 50, 25},
+                          {5, -1, 50, 25}, {6, 1, 50, 25},   {7, -1, 50, 25}, {8, 1, 46, 23}, {9, -1, 46, 23},
                           {10, 1, 46, 23}, {11, -1, 46, 23}, {12, 0, 0, 46}};
   for (const Swing& s : swings) {
     SCOPED_TRACE(s.block);
@@ -272,15 +272,14 @@ TEST_P(SwimRestTest, SwitchesAtItsDepthsAndAsksForTheCycleSpeed) {
   ExpectOneMove();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SwimRestTest,
-    ::testing::Values(SwimRow{"DiveEnds", 0, 0x1180000, 0, -8, 1, 0, true, 0},
-                      SwimRow{"DiveEndsRampAlreadyAsked", 0, 0x1180000, 0, 0, 1, 0, false, 0},
-                      SwimRow{"StillDiving", 0, 0x1180000 - 1, 0, -8, 0, 5, false, -8},
-                      SwimRow{"RestEnds", 1, 0xFA0000, 0, 0, 0, 8, true, -8},
-                      SwimRow{"StillResting", 1, 0xFA0000 + 1, 0, 0, 1, 5, false, 0},
-                      SwimRow{"EndingHoldsTheStates", 0, 0x1400000, 1, -8, 0, 5, false, -8}),
-    [](const ::testing::TestParamInfo<SwimRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, SwimRestTest,
+                         ::testing::Values(SwimRow{"DiveEnds", 0, 0x1180000, 0, -8, 1, 0, true, 0},
+                                           SwimRow{"DiveEndsRampAlreadyAsked", 0, 0x1180000, 0, 0, 1, 0, false, 0},
+                                           SwimRow{"StillDiving", 0, 0x1180000 - 1, 0, -8, 0, 5, false, -8},
+                                           SwimRow{"RestEnds", 1, 0xFA0000, 0, 0, 0, 8, true, -8},
+                                           SwimRow{"StillResting", 1, 0xFA0000 + 1, 0, 0, 1, 5, false, 0},
+                                           SwimRow{"EndingHoldsTheStates", 0, 0x1400000, 1, -8, 0, 5, false, -8}),
+                         [](const ::testing::TestParamInfo<SwimRow>& info) { return std::string(info.param.name); });
 
 // The rest ends on one of 17 headings from 480 round to 32, turned toward
 // the centre line; a draw of 0 right of it is kept as 512.
@@ -290,7 +289,7 @@ TEST_F(SegmentedMotionTest, TheSwimHeadingTurnsTowardTheCentreLine) {
     int32_t x;
     uint32_t heading;
   };
-  const Row rows[] = {{8, 120 * kPx, 512}, {8, 119 * kPx, 0}, {0, 120 * kPx, 32}, {0, 121 * kPx, 480},
+  const Row rows[] = {{8, 120 * kPx, 512},  {8, 119 * kPx, 0},   {0, 120 * kPx, 32}, {0, 121 * kPx, 480},
                       {16, 120 * kPx, 480}, {16, 100 * kPx, 32}, {4, 130 * kPx, 496}};
   RunMain(sym::StartSegmentSwimRestMode);
   for (const Row& row : rows) {
@@ -342,8 +341,8 @@ class AnchoredModeTest : public SegmentedMotionTest, public ::testing::WithParam
 // zero; three libraries keep the pair 4 bytes earlier.
 TEST_P(AnchoredModeTest, RidesTheLayersPair) {
   const std::vector<AnchoredRow> rows = {
-      {&kSelaRuzareraBuild, 272},  {&kSelaNormalBuild, 272},    {&kTamoRuzareraBuild, 268},
-      {&kTamoNormalBuild, 268},    {&kAmbrelRuzareraBuild, 268}, {&kAmbrelNormalBuild, 268},
+      {&kSelaRuzareraBuild, 272},   {&kSelaNormalBuild, 272},     {&kTamoRuzareraBuild, 268},
+      {&kTamoNormalBuild, 268},     {&kAmbrelRuzareraBuild, 268}, {&kAmbrelNormalBuild, 268},
       {&kVostikRuzareraBuild, 268}, {&kVostikNormalBuild, 268},
   };
   const AnchoredRow& row = LibraryRow(rows, GetParam());
@@ -446,16 +445,15 @@ TEST_P(WanderModeTest, TurnsTowardItsTarget) {
   ExpectOneMove();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, WanderModeTest,
-    ::testing::Values(WanderRow{"TurnsUp", 0, 160, 290, 300, 294, false},
-                      WanderRow{"Snaps", 0, 160, 298, 300, 300, false},
-                      WanderRow{"OppositeTurnsDown", 0, 160, 44, 300, 40, false},
-                      WanderRow{"FixedTargetIgnoresTheLayer", 1, 160, 10, 8, 8, false},
-                      // 16.0 away after the layer's offset: a new target.
-                      WanderRow{"Reached", 0, 119, 10, 10, 10, true},
-                      WanderRow{"JustOutside", 1, 117, 10, 10, 10, false}),
-    [](const ::testing::TestParamInfo<WanderRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, WanderModeTest,
+                         ::testing::Values(WanderRow{"TurnsUp", 0, 160, 290, 300, 294, false},
+                                           WanderRow{"Snaps", 0, 160, 298, 300, 300, false},
+                                           WanderRow{"OppositeTurnsDown", 0, 160, 44, 300, 40, false},
+                                           WanderRow{"FixedTargetIgnoresTheLayer", 1, 160, 10, 8, 8, false},
+                                           // 16.0 away after the layer's offset: a new target.
+                                           WanderRow{"Reached", 0, 119, 10, 10, 10, true},
+                                           WanderRow{"JustOutside", 1, 117, 10, 10, 10, false}),
+                         [](const ::testing::TestParamInfo<WanderRow>& info) { return std::string(info.param.name); });
 
 // ---- approach -------------------------------------------------------------------------------
 
@@ -533,6 +531,35 @@ TEST_F(SegmentedMotionTest, ApproachDoesNotRestartAWanderAlreadyStarted) {
   RunMain(sym::SegmentApproachMode);
   EXPECT_EQ(Unit().speed.get(), 0);
   EXPECT_TRUE(Of(sym::InitMainTaskRecord).empty());
+}
+
+// The hand-over on the real main record: the approach restarts it on the
+// wander's starter, which takes a fresh block on the next frame and
+// wanders at speed 4 around where the unit stopped.
+TEST_F(SegmentedMotionTest, ApproachHandsOverToWanderOnTheMainRecord) {
+  UseModuleRoutine(sym::InitMainTaskRecord);
+  Poke<uint32_t>(main_ + offsetof(MainTaskRecord, routine), Addr(sym::SegmentApproachMode));
+  const uint32_t m = TakeMainBlock();
+  Poke<uint32_t>(m + 0, 1);
+  Poke<int32_t>(m + 16, 150 * kPx);
+  Poke<int32_t>(m + 32, 3);
+  SetPosition(100 * kPx, 100 * kPx);
+  Unit().speed = 3;
+  RunMain(sym::SegmentApproachMode);
+  EXPECT_EQ(Unit().speed.get(), 0);
+  EXPECT_EQ(MainRoutine(), Addr(sym::StartSegmentWanderMode));
+  EXPECT_EQ(MainBlock(), 0u);
+
+  GuestContext c = Guest();
+  ++frame_;
+  EXPECT_EQ(c.Call<uint32_t>(MainRoutine(), object_, manager_, main_,
+                             main_ + static_cast<uint32_t>(offsetof(MainTaskRecord, parameters))),
+            1u);
+  EXPECT_EQ(MainRoutine(), Addr(sym::SegmentWanderMode));
+  EXPECT_EQ(Unit().speed.get(), 4);
+  ASSERT_NE(MainBlock(), 0u);
+  EXPECT_EQ(Peek<int32_t>(MainBlock() + 8), 100 * kPx);
+  EXPECT_EQ(Peek<int32_t>(MainBlock() + 12), 100 * kPx);
 }
 
 // Without a block the approach and the wander only move.
