@@ -717,6 +717,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // phase and time limit (a starter and a task each) and its six attack
   // patterns (a starter and a worker each), in the base build.
   const size_t large_unit_wreck = base ? 3 + 2 * 2 + 6 * 2 : 0;
+  // The segmented unit's movement (a pose step, a heading move, four modes
+  // and three starters) and its ten attack pairs, in the base build.
+  const size_t segmented_unit = base ? 9 + 2 * 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -759,6 +762,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           boss_countdown_patterns +
                           part_mounted_attacks +
                           part_volley_tasks +
+                          segmented_unit +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
