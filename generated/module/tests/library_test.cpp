@@ -696,8 +696,6 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The boss's turret, wave and burst tasks: thirteen starters and their
   // workers, in the base build.
   const size_t boss_turret_waves = base ? 2 * 13 : 0;
-  // The large unit's wreck thrower, in the base build.
-  const size_t large_unit_wreck = base ? 1 : 0;
   // The four-part unit's battle start, time limit, body guns, defeat, wreck
   // and wreck throwers, in the base build.
   const size_t quad_unit = base ? 19 : 0;
