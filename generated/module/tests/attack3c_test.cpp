@@ -43,26 +43,6 @@ class Attack3CTest : public g2b_sub_task_tests::G2BSubTaskTest {
   void RunLive(uint32_t handle, int frames) {
     for (int f = 0; f < frames && Record30(handle) != 0; ++f) Run(handle);
   }
-  // Runs the worker until its task is gone; the frame it ended on (every
-  // routine of the family returns 1, that frame too), or 0 within `limit`.
-  int RunUntilGone(uint32_t handle, int limit = 3000) {
-    while (frame_ < limit && Record30(handle) != 0) {
-      EXPECT_EQ(Run(handle), 1u);
-      if (Record30(handle) == 0) return frame_;
-    }
-    return 0;
-  }
-  // The 20-pool tasks of `routine` in the owner's manager, in pool order.
-  std::vector<uint32_t> Pool20Routines() {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < 20; ++i) {
-      const uint32_t record = manager_ + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
-      if (Peek<uint16_t>(record + offsetof(TaskRecord, state)) != 0) {
-        out.push_back(Peek<uint32_t>(record + offsetof(TaskRecord, routine)));
-      }
-    }
-    return out;
-  }
   // Takes every unit of task memory, so that no task gets a block.
   void FillTaskMemory() {
     const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);

@@ -80,6 +80,28 @@ class G2BSubTaskTest : public sub_task_tests::SubTaskTest {
     }
   }
 
+  // Runs the worker until its task is gone; the frame it ended on (every
+  // routine of the family returns 1, that frame too), or 0 within `limit`.
+  int RunUntilGone(uint32_t handle, int limit = 3000) {
+    while (frame_ < limit && Record30(handle) != 0) {
+      EXPECT_EQ(Run(handle), 1u);
+      if (Record30(handle) == 0) return frame_;
+    }
+    return 0;
+  }
+  // The routines of the 20-pool tasks running in the owner's manager, in
+  // pool order.
+  std::vector<uint32_t> Pool20Routines() {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < 20; ++i) {
+      const uint32_t record = manager_ + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
+      if (Peek<uint16_t>(record + offsetof(TaskRecord, state)) != 0) {
+        out.push_back(Peek<uint32_t>(record + offsetof(TaskRecord, routine)));
+      }
+    }
+    return out;
+  }
+
   int32_t Owner() const { return static_cast<int32_t>(object_); }
   void Stop(uint32_t handle) { Call<uint32_t>(sym::MarkTask30, manager_, handle); }
   void MoveBody(int32_t x, int32_t y) {

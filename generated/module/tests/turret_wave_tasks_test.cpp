@@ -51,24 +51,6 @@ class TurretWaveTest : public g2b_sub_task_tests::G2BSubTaskTest {
   void RunLive(uint32_t handle, int frames) {
     for (int f = 0; f < frames && Record30(handle) != 0; ++f) EXPECT_EQ(Run(handle), 1u);
   }
-  // The frame the task ended on, or 0 within `limit`.
-  int RunUntilGone(uint32_t handle, int limit = 3000) {
-    while (frame_ < limit && Record30(handle) != 0) {
-      EXPECT_EQ(Run(handle), 1u);
-      if (Record30(handle) == 0) return frame_;
-    }
-    return 0;
-  }
-  std::vector<uint32_t> Pool20Routines() {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < 20; ++i) {
-      const uint32_t record = manager_ + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
-      if (Peek<uint16_t>(record + offsetof(TaskRecord, state)) != 0) {
-        out.push_back(Peek<uint32_t>(record + offsetof(TaskRecord, routine)));
-      }
-    }
-    return out;
-  }
   // A fresh run: no tasks, an empty log, the byte as `players` says.
   uint32_t Fresh(CodeSymbol starter, std::vector<uint32_t> params, bool players) {
     Call<uint32_t>(sym::KillAllTasks30, manager_);
