@@ -400,6 +400,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
     .large_unit_fan_direct = true,
+    .sway_cover_restart_spread = 7,
+    .sway_c_burst_step = 1,
+    .sway_b_reads_player_byte = false,
 };
 
 }  // namespace orvane::module

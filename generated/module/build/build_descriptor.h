@@ -1287,6 +1287,13 @@ struct BuildDescriptor {
   // directly, whatever the player-state byte holds (every library but the
   // base one).
   bool large_unit_fan_direct;
+  // The timed core's sway attacks: the cover attack's second word when
+  // sequence A brings it back after a series (7; 15 in vostik), sequence
+  // C's burst step (1; 4 in vostik), and whether sequence B's burst steps
+  // follow the player-state byte (the base library only; elsewhere 4).
+  int32_t sway_cover_restart_spread;
+  int32_t sway_c_burst_step;
+  bool sway_b_reads_player_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions
