@@ -406,6 +406,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
     .large_unit_fan_direct = true,
+    .burst_reload_by_player_byte = false,
+    .burst_run_counter = 35224,
+    .burst_volleys = {.start_interval = 32, .interval_step = 4, .interval_floor = 16, .shot_interval = 22, .rise_step = 1, .rise_cap = 14},
 };
 
 }  // namespace orvane::module

@@ -400,6 +400,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
     .large_unit_fan_direct = true,
+    .burst_reload_by_player_byte = false,
+    .burst_run_counter = 35228,
+    .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 20, .shot_interval = 28, .rise_step = 1, .rise_cap = 14},
 };
 
 }  // namespace orvane::module

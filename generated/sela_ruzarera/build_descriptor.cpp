@@ -396,6 +396,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = false,
     .large_unit_fan_direct = false,
+    .burst_reload_by_player_byte = true,
+    .burst_run_counter = 35224,
+    .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 20, .shot_interval = 28, .rise_step = 1, .rise_cap = 14},
 };
 
 }  // namespace orvane::module

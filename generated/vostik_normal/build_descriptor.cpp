@@ -400,6 +400,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
     .large_unit_fan_direct = true,
+    .burst_reload_by_player_byte = false,
+    .burst_run_counter = 35224,
+    .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 16, .shot_interval = 16, .rise_step = 4, .rise_cap = 24},
 };
 
 }  // namespace orvane::module
