@@ -108,7 +108,9 @@ TEST_P(BurstStarterTest, FillsTheBlockAndHandsOverToTheWorker) {
   Frame();
   const uint32_t block = BlockOf<uint8_t>(row.worker).address();
   ASSERT_NE(block, 0u);
-  EXPECT_EQ(ArgumentsOf(sym::AllocTaskMemory5, 3)[0][2], row.size);
+  for (const TaskRecord& r : Manager()->pool5) {
+    if (r.memory.address.get() == block) EXPECT_EQ(r.memory.count.get(), (row.size + 63) / 64);
+  }
   for (const auto& [offset, value] : row.words) EXPECT_EQ(Peek<int32_t>(block + offset), value) << "+" << offset;
   // Only the A and B starters advance the module seed, one step inline.
   EXPECT_EQ(Seed(), row.draws_seed ? SeedAfter(0x1357, 1) : 0x1357u);
@@ -228,9 +230,9 @@ TEST_P(BurstPatternBuildTest, PatternCVolleysFollowTheBuildsRow) {
   for (size_t v = 0; v + 1 < 7; ++v) {
     SCOPED_TRACE(v);
     EXPECT_EQ(shots[2 * v + 1] - shots[2 * v], shot_gap);
-    // After a volley: its interval counted to below 0, then one frame to
-    // start the volley and one to the first shot.
-    EXPECT_EQ(shots[2 * v + 2] - shots[2 * v + 1], interval + 3);
+    // After a volley: its interval counted to below 0 (the last frame of
+    // which starts the next volley), then one frame to its first shot.
+    EXPECT_EQ(shots[2 * v + 2] - shots[2 * v + 1], interval + 2);
     interval = std::max(interval - b.burst_volleys.interval_step, b.burst_volleys.interval_floor);
   }
   const auto words = WordsOf(sym::StartBurstShotTaskC);
