@@ -105,11 +105,13 @@ struct DirectorBlock {
 XRT_CHECK_OFFSET(DirectorBlock, direction, 12);
 XRT_CHECK_SIZE(DirectorBlock, 16);
 
-gp<ThreePhaseCoreWork> CoreOf(GuestContext&, uint32_t owner) {
+gp<ThreePhaseCoreWork> CoreOf(uint32_t owner) {
   return gp<ThreePhaseCoreWork>(gp<ObjectRecord>(owner)->work_address.get());
 }
 
-// Lowers a state timer by one, held at 0: true once it is 0.
+// Lowers a state timer by one, held at 0: true once it is 0. The states
+// that wait "while the timer is not 0" only count on such a frame, so a
+// timer of n lets the state act on frame n + 1.
 bool CountDown(be<int32_t>& timer) {
   timer = SubWrap(timer.get(), 1);
   if (timer.get() > 0) return false;
@@ -161,7 +163,7 @@ int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<u
 template <typename Block>
 void GoHome(GuestContext& c, uint32_t owner, uint32_t manager, Block& b) {
   if (!CountDown(b.timer)) return;
-  CoreOf(c, owner)->word_28 = kHomeSpeedWord;
+  CoreOf(owner)->word_28 = kHomeSpeedWord;
   MoveTo(c, manager, 1, kHomeX, kHomeY);
   b.part_a = 0;
   b.part_b = 0;
@@ -292,7 +294,7 @@ void BurstFrame(GuestContext& c, uint32_t owner, uint32_t manager, BurstBlock& b
       if (b.support_countdown.get() >= 0) break;
       b.support_countdown = b.support_reload.get();
       {
-        const uint32_t support_manager = CoreOf(c, owner)->task_manager.get();
+        const uint32_t support_manager = CoreOf(owner)->task_manager.get();
         b.support_a = StartWith(c, sym::StartTask20, support_manager, sym::StartSupportSubTaskA, {b.level.get()});
         b.support_b = StartWith(c, sym::StartTask20, support_manager, sym::StartSupportSubTaskB, {b.level.get()});
       }
@@ -445,7 +447,7 @@ constexpr DirectorMember kDirectorC = {sym::BurstPatternDirectorC, sym::StartBur
 
 // The core's count of finished runs (its place differs between builds).
 gp<be<int32_t>> RunCounter(GuestContext& c, uint32_t owner) {
-  return gp<be<int32_t>>(CoreOf(c, owner).address() + Build().burst_run_counter);
+  return gp<be<int32_t>>(CoreOf(owner).address() + Build().burst_run_counter);
 }
 
 uint32_t StartDirector(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, const DirectorMember& m) {
@@ -454,7 +456,7 @@ uint32_t StartDirector(GuestContext& c, uint32_t owner, uint32_t manager, uint32
   if (!block) return 1;  // tried again next frame
   block->phase = 0;
   block->timer = 0;
-  block->direction = CoreOf(c, owner)->x.get() < kHomeX ? 1 : -1;
+  block->direction = CoreOf(owner)->x.get() < kHomeX ? 1 : -1;
   *RunCounter(c, owner) = 0;
   return run.SwitchTo(m.director);
 }

@@ -123,6 +123,10 @@ TEST_P(BurstStarterTest, WithoutTaskMemoryWritesNothingAndTriesAgain) {
   EXPECT_EQ(Call<uint32_t>(row.starter, owner_, manager_, 1u, params), 1u);
   EXPECT_TRUE(CallsOf(sym::SetTaskRoutine5).empty());
   EXPECT_EQ(Seed(), 0x1357u);
+  // A worker that finds no block does nothing.
+  EXPECT_EQ(Call<uint32_t>(row.worker, owner_, manager_, 1u, params), 1u);
+  EXPECT_TRUE(tasks_.empty());
+  EXPECT_TRUE(moves_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, BurstStarterTest, ::testing::ValuesIn(StarterRows()),
@@ -182,6 +186,10 @@ TEST_F(BurstPatternTest, WaitsForThePartsAndTheOwnManagersSubTasks) {
   RunFrames(200);
   ASSERT_EQ(TasksOf(sym::StartSupportSubTaskA).size(), 1u);
   EXPECT_EQ(TasksOf(sym::StartSupportSubTaskA)[0].frame, 203 + 1 + 64 + 65);
+  // The sub-tasks run on the core's other manager, but the waits ask this
+  // task's own one.
+  ASSERT_FALSE(CallsOf(sym::HasRunningTask20).empty());
+  for (const auto& call : CallsOf(sym::HasRunningTask20)) EXPECT_EQ(call.r[0], manager_);
 }
 
 class BurstPatternBuildTest : public BurstPatternTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
