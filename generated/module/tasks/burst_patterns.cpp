@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/composites/sub_task_model.h"
 #include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/module_image.h"
-#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
@@ -40,17 +40,17 @@ constexpr int32_t kHomeSpeedWord = 12;
 
 // The block of burst-pattern tasks A and B.
 struct BurstBlock {
-  be<int32_t> state;          // +0: 0, 5, 10, 20, 30 or 11
-  be<int32_t> timer;          // +4
-  be<uint32_t> support_a;     // +8
-  be<uint32_t> support_b;     // +12
+  be<int32_t> state;       // +0: 0, 5, 10, 20, 30 or 11
+  be<int32_t> timer;       // +4
+  be<uint32_t> support_a;  // +8
+  be<uint32_t> support_b;  // +12
   uint8_t unused_16[8];
-  be<uint32_t> part_a;        // +24: also each shot's handle
-  be<uint32_t> part_b;        // +28
-  be<uint32_t> extra_a;       // +32
-  be<uint32_t> extra_b;       // +36
-  be<int32_t> side;           // +40: the direction, then the shot side 0/1
-  be<int32_t> wander_sign;    // +44: +1 or -1
+  be<uint32_t> part_a;      // +24: also each shot's handle
+  be<uint32_t> part_b;      // +28
+  be<uint32_t> extra_a;     // +32
+  be<uint32_t> extra_b;     // +36
+  be<int32_t> side;         // +40: the direction, then the shot side 0/1
+  be<int32_t> wander_sign;  // +44: +1 or -1
   uint8_t unused_48[12];
   be<int32_t> support_countdown;  // +60
   be<int32_t> support_reload;     // +64
@@ -75,19 +75,19 @@ struct VolleyBlock {
   be<int32_t> state;  // +0: 0, 5, 10 or 11
   be<int32_t> timer;  // +4
   uint8_t unused_8[16];
-  be<uint32_t> part_a;  // +24: also each shot's handle
-  be<uint32_t> part_b;  // +28: then the tracking fire's handle
-  be<uint32_t> extra_a;  // +32
-  be<uint32_t> extra_b;  // +36
-  be<int32_t> side;               // +40
-  be<int32_t> volley_countdown;   // +44
-  be<int32_t> volley_interval;    // +48
-  be<int32_t> shot_countdown;     // +52
-  be<int32_t> shot_interval;      // +56
-  be<int32_t> shots_left;         // +60
-  be<int32_t> shots_per_volley;   // +64
-  be<int32_t> shot_word2;         // +68
-  be<int32_t> shot_word3;         // +72
+  be<uint32_t> part_a;           // +24: also each shot's handle
+  be<uint32_t> part_b;           // +28: then the tracking fire's handle
+  be<uint32_t> extra_a;          // +32
+  be<uint32_t> extra_b;          // +36
+  be<int32_t> side;              // +40
+  be<int32_t> volley_countdown;  // +44
+  be<int32_t> volley_interval;   // +48
+  be<int32_t> shot_countdown;    // +52
+  be<int32_t> shot_interval;     // +56
+  be<int32_t> shots_left;        // +60
+  be<int32_t> shots_per_volley;  // +64
+  be<int32_t> shot_word2;        // +68
+  be<int32_t> shot_word3;        // +72
 };
 XRT_CHECK_OFFSET(VolleyBlock, part_a, 24);
 XRT_CHECK_OFFSET(VolleyBlock, side, 40);
@@ -97,10 +97,10 @@ XRT_CHECK_SIZE(VolleyBlock, 76);
 
 // The director's block.
 struct DirectorBlock {
-  be<int32_t> phase;       // +0: 0, 10 or 90
-  be<int32_t> timer;       // +4: 0 throughout
-  be<uint32_t> pattern;    // +8: the burst-pattern task's handle
-  be<int32_t> direction;   // +12: +1 or -1 for the next run
+  be<int32_t> phase;      // +0: 0, 10 or 90
+  be<int32_t> timer;      // +4: 0 throughout
+  be<uint32_t> pattern;   // +8: the burst-pattern task's handle
+  be<int32_t> direction;  // +12: +1 or -1 for the next run
 };
 XRT_CHECK_OFFSET(DirectorBlock, direction, 12);
 XRT_CHECK_SIZE(DirectorBlock, 16);
@@ -208,10 +208,10 @@ struct BurstMember {
   int32_t pause;      // the frames after a burst
 };
 
-constexpr BurstMember kMemberA = {sym::BurstPatternTaskA, sym::StartPairedPartTaskA, sym::StartBurstShotTaskA, 10, 1,
-                                  80, false, 256};
-constexpr BurstMember kMemberB = {sym::BurstPatternTaskB, sym::StartPairedPartTaskB, sym::StartBurstShotTaskB, 8, 0,
-                                  64, true, 128};
+constexpr BurstMember kMemberA = {
+    sym::BurstPatternTaskA, sym::StartPairedPartTaskA, sym::StartBurstShotTaskA, 10, 1, 80, false, 256};
+constexpr BurstMember kMemberB = {
+    sym::BurstPatternTaskB, sym::StartPairedPartTaskB, sym::StartBurstShotTaskB, 8, 0, 64, true, 128};
 
 uint32_t StartBurst(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params,
                     const BurstMember& m) {
@@ -244,12 +244,11 @@ void BurstShot(GuestContext& c, uint32_t manager, BurstBlock& b, const BurstMemb
   int32_t reload = b.shot_interval.get();
   // Only where the build reads it: with the player-state byte clear the
   // second pattern fires at half the rate.
-  if (m.raises_words && Build().burst_reload_by_player_byte && GameBlock::Current(c)->fire_anywhere == 0)
-    reload = MulWrap(reload, 2);
+  if (m.raises_words && Build().burst_reload_by_player_byte && !PlayerStateSet(c)) reload = MulWrap(reload, 2);
   b.shot_countdown = reload;
   b.shot_interval = std::max(SubWrap(b.shot_interval.get(), 4), m.interval_floor);
-  b.part_a = StartWith(c, sym::StartTask30, manager, m.shot,
-                       {10, b.side.get(), b.shot_word2.get(), b.shot_word3.get()});
+  b.part_a =
+      StartWith(c, sym::StartTask30, manager, m.shot, {10, b.side.get(), b.shot_word2.get(), b.shot_word3.get()});
   if (m.raises_words) b.shot_word2 = std::min(AddWrap(b.shot_word2.get(), 6), 32);
   b.side = 1 - b.side.get();
   b.shots_left = SubWrap(b.shots_left.get(), 1);
@@ -319,7 +318,8 @@ void BurstFrame(GuestContext& c, uint32_t owner, uint32_t manager, BurstBlock& b
       }
       if (Wandering(c, manager)) {
         const int32_t g = Draw(c, 5);
-        const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(SubWrap(15, MulWrap(g, b.wander_sign.get()))) << 19);
+        const int32_t x =
+            static_cast<int32_t>(static_cast<uint32_t>(SubWrap(15, MulWrap(g, b.wander_sign.get()))) << 19);
         const int32_t j = Draw(c, 8);
         const int32_t y = AddWrap(static_cast<int32_t>(static_cast<uint32_t>(j) << 19), 0x01020000);
         MoveTo(c, manager, 4, x, y);

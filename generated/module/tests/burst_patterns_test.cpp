@@ -87,13 +87,22 @@ struct StarterRow {
 
 const std::vector<StarterRow>& StarterRows() {
   static const std::vector<StarterRow> rows = {
-      {"A", sym::StartBurstPatternTaskA, sym::BurstPatternTaskA, 96,
+      {"A",
+       sym::StartBurstPatternTaskA,
+       sym::BurstPatternTaskA,
+       96,
        {{0, 0}, {4, 0}, {40, -1}, {60, 64}, {64, 96}, {68, 1}, {72, 0}, {76, 80}, {80, 10}, {84, 1}, {88, 5}, {92, 5}},
        true},
-      {"B", sym::StartBurstPatternTaskB, sym::BurstPatternTaskB, 96,
+      {"B",
+       sym::StartBurstPatternTaskB,
+       sym::BurstPatternTaskB,
+       96,
        {{0, 0}, {4, 0}, {40, -1}, {60, 64}, {64, 96}, {68, 1}, {72, 0}, {76, 80}, {80, 8}, {84, 0}, {88, 5}, {92, 5}},
        true},
-      {"C", sym::StartBurstPatternTaskC, sym::BurstPatternTaskC, 76,
+      {"C",
+       sym::StartBurstPatternTaskC,
+       sym::BurstPatternTaskC,
+       76,
        {{0, 0}, {4, 0}, {40, -1}, {44, 0}, {48, 64}, {52, 0}, {56, 28}, {60, 0}, {64, 2}, {68, 8}, {72, 0}},
        false},
   };
@@ -134,6 +143,45 @@ INSTANTIATE_TEST_SUITE_P(Members, BurstStarterTest, ::testing::ValuesIn(StarterR
 
 // ---- patterns A and B ------------------------------------------------------------
 
+struct PairedRow {
+  const char* name;
+  CodeSymbol starter, paired;
+  int32_t direction;
+  uint32_t first_side;  // the (10, s) task's s; the (11, ...) one gets 1 - s
+};
+
+class BurstPairedPartsTest : public BurstPatternTest, public ::testing::WithParamInterface<PairedRow> {};
+
+TEST_P(BurstPairedPartsTest, TheDirectionPicksTheSidesOfThePairedParts) {
+  const PairedRow& row = GetParam();
+  StartPattern(row.starter, row.direction);
+  RunFrames(3);
+  EXPECT_EQ(FramesOf(row.paired), (std::vector<int>{3, 3}));
+  EXPECT_EQ(WordsOf(row.paired),
+            (std::vector<std::vector<uint32_t>>{{10, row.first_side, 0, 0}, {11, 1 - row.first_side, 0, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, BurstPairedPartsTest,
+    ::testing::Values(PairedRow{"APlus", sym::StartBurstPatternTaskA, sym::StartPairedPartTaskA, 1, 0},
+                      PairedRow{"AMinus", sym::StartBurstPatternTaskA, sym::StartPairedPartTaskA, -1, 1},
+                      PairedRow{"AZero", sym::StartBurstPatternTaskA, sym::StartPairedPartTaskA, 0, 1},
+                      PairedRow{"BPlus", sym::StartBurstPatternTaskB, sym::StartPairedPartTaskB, 1, 0},
+                      PairedRow{"BMinus", sym::StartBurstPatternTaskB, sym::StartPairedPartTaskB, -1, 1},
+                      PairedRow{"CPlus", sym::StartBurstPatternTaskC, sym::StartPairedPartTaskC, 1, 0},
+                      PairedRow{"CMinus", sym::StartBurstPatternTaskC, sym::StartPairedPartTaskC, -1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BurstPatternTest, ThePairedPartsWaitForTheMoveHome) {
+  arrive_ = false;
+  StartPattern(sym::StartBurstPatternTaskA, 1);
+  RunFrames(10);
+  EXPECT_TRUE(TasksOf(sym::StartPairedPartTaskA).empty());
+  Arrive(sym::MainTaskWander);
+  Frame();
+  EXPECT_EQ(FramesOf(sym::StartPairedPartTaskA), (std::vector<int>{11, 11}));
+}
+
 TEST_F(BurstPatternTest, PatternARunsHomePartsSupportAndBursts) {
   StartPattern(sym::StartBurstPatternTaskA, 1);
   RunFrames(860);
@@ -143,8 +191,7 @@ TEST_F(BurstPatternTest, PatternARunsHomePartsSupportAndBursts) {
   EXPECT_EQ(Peek<int32_t>(work_ + 28), 12);
   // Direction +1: (10, 0) then (11, 1), as soon as the owner is home.
   EXPECT_EQ(FramesOf(sym::StartPairedPartTaskA), (std::vector<int>{3, 3}));
-  EXPECT_EQ(WordsOf(sym::StartPairedPartTaskA),
-            (std::vector<std::vector<uint32_t>>{{10, 0, 0, 0}, {11, 1, 0, 0}}));
+  EXPECT_EQ(WordsOf(sym::StartPairedPartTaskA), (std::vector<std::vector<uint32_t>>{{10, 0, 0, 0}, {11, 1, 0, 0}}));
   // 64 frames of counting, the support countdown of 64 runs out below 0,
   // on the owner's other manager, level 1 then 2.
   EXPECT_EQ(FramesOf(sym::StartSupportSubTaskA), (std::vector<int>{133, 844}));
@@ -156,8 +203,8 @@ TEST_F(BurstPatternTest, PatternARunsHomePartsSupportAndBursts) {
   // never goes below 80), then 256 frames and the move home at speed 4.
   EXPECT_EQ(FramesOf(sym::StartBurstShotTaskA), (std::vector<int>{167, 248, 329, 410, 491}));
   EXPECT_EQ(WordsOf(sym::StartBurstShotTaskA),
-            (std::vector<std::vector<uint32_t>>{{10, 0, 10, 1}, {10, 1, 10, 1}, {10, 0, 10, 1}, {10, 1, 10, 1},
-                                                {10, 0, 10, 1}}));
+            (std::vector<std::vector<uint32_t>>{
+                {10, 0, 10, 1}, {10, 1, 10, 1}, {10, 0, 10, 1}, {10, 1, 10, 1}, {10, 0, 10, 1}}));
   EXPECT_EQ(MoveFrames(4).back(), 747);
 }
 
@@ -224,8 +271,7 @@ TEST_P(BurstPatternBuildTest, PatternCVolleysFollowTheBuildsRow) {
   const BuildDescriptor& b = *GetParam();
   StartPattern(sym::StartBurstPatternTaskC, 1);
   RunFrames(3);
-  EXPECT_EQ(WordsOf(sym::StartPairedPartTaskC),
-            (std::vector<std::vector<uint32_t>>{{10, 0, 0, 0}, {11, 1, 0, 0}}));
+  EXPECT_EQ(WordsOf(sym::StartPairedPartTaskC), (std::vector<std::vector<uint32_t>>{{10, 0, 0, 0}, {11, 1, 0, 0}}));
   RunFrames(2000);
   EXPECT_EQ(FramesOf(sym::StartTrackingFireTask), std::vector<int>{68});
   const std::vector<int> shots = FramesOf(sym::StartBurstShotTaskC);
@@ -268,8 +314,8 @@ TEST(BurstVolleyRows, ThreeRowsAcrossTheLibraries) {
                                        {&kVostikRuzareraBuild, 64, 12, 16, 16, 4, 24},
                                        {&kVostikNormalBuild, 64, 12, 16, 16, 4, 24}}) {
     const BurstVolleyRow& v = r.build->burst_volleys;
-    EXPECT_EQ((std::vector<int32_t>{v.start_interval, v.interval_step, v.interval_floor, v.shot_interval,
-                                    v.rise_step, v.rise_cap}),
+    EXPECT_EQ((std::vector<int32_t>{v.start_interval, v.interval_step, v.interval_floor, v.shot_interval, v.rise_step,
+                                    v.rise_cap}),
               (std::vector<int32_t>{r.start, r.step, r.floor, r.shot, r.rise, r.cap}))
         << r.build->library;
   }
@@ -338,12 +384,12 @@ TEST_P(BurstDirectorTest, RestartsThePatternWithTheOtherDirectionAndCountsRuns) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, BurstDirectorTest,
-                         ::testing::Values(DirectorRow{"A", sym::StartBurstPatternDirectorA,
-                                                       sym::BurstPatternDirectorA, sym::BurstPatternTaskA},
-                                           DirectorRow{"B", sym::StartBurstPatternDirectorB,
-                                                       sym::BurstPatternDirectorB, sym::BurstPatternTaskB},
-                                           DirectorRow{"C", sym::StartBurstPatternDirectorC,
-                                                       sym::BurstPatternDirectorC, sym::BurstPatternTaskC}),
+                         ::testing::Values(DirectorRow{"A", sym::StartBurstPatternDirectorA, sym::BurstPatternDirectorA,
+                                                       sym::BurstPatternTaskA},
+                                           DirectorRow{"B", sym::StartBurstPatternDirectorB, sym::BurstPatternDirectorB,
+                                                       sym::BurstPatternTaskB},
+                                           DirectorRow{"C", sym::StartBurstPatternDirectorC, sym::BurstPatternDirectorC,
+                                                       sym::BurstPatternTaskC}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BurstPatternTest, AFullPoolCountsAsARunAndStillFlipsTheDirection) {
@@ -358,7 +404,8 @@ TEST_F(BurstPatternTest, AFullPoolCountsAsARunAndStillFlipsTheDirection) {
   const auto starts = WordsOf(sym::StartBurstPatternTaskB);
   ASSERT_EQ(starts.size(), 3u);
   EXPECT_EQ(FramesOf(sym::StartBurstPatternTaskB), (std::vector<int>{3, 5, 7}));
-  EXPECT_EQ(starts, (std::vector<std::vector<uint32_t>>{{static_cast<uint32_t>(-1)}, {1}, {static_cast<uint32_t>(-1)}}));
+  EXPECT_EQ(starts,
+            (std::vector<std::vector<uint32_t>>{{static_cast<uint32_t>(-1)}, {1}, {static_cast<uint32_t>(-1)}}));
   EXPECT_EQ(Peek<int32_t>(work_ + 35224), 3);
 }
 
@@ -380,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, BurstDirectorBuildTest, ::testing::ValuesIn(
 TEST_F(BurstPatternTest, DirectorStarterWithoutTaskMemoryLeavesTheCounter) {
   Poke<int32_t>(work_ + 35224, 5);
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
-  for (CodeSymbol s : {sym::StartBurstPatternDirectorA, sym::StartBurstPatternDirectorB,
-                       sym::StartBurstPatternDirectorC})
+  for (CodeSymbol s :
+       {sym::StartBurstPatternDirectorA, sym::StartBurstPatternDirectorB, sym::StartBurstPatternDirectorC})
     EXPECT_EQ(Call<uint32_t>(s, owner_, manager_, 1u, 0u), 1u);
   EXPECT_TRUE(CallsOf(sym::SetTaskRoutine5).empty());
   EXPECT_EQ(Peek<int32_t>(work_ + 35224), 5);
