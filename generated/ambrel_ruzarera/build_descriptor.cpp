@@ -409,6 +409,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .sway_cover_restart_spread = 7,
     .sway_c_burst_step = 1,
     .sway_b_reads_player_byte = false,
+    .burst_reload_by_player_byte = false,
+    .burst_run_counter = 35224,
+    .burst_volleys = {.start_interval = 32, .interval_step = 4, .interval_floor = 16, .shot_interval = 22, .rise_step = 1, .rise_cap = 14},
 };
 
 }  // namespace orvane::module

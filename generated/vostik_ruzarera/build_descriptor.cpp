@@ -403,6 +403,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .sway_cover_restart_spread = 15,
     .sway_c_burst_step = 4,
     .sway_b_reads_player_byte = false,
+    .burst_reload_by_player_byte = false,
+    .burst_run_counter = 35224,
+    .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 16, .shot_interval = 16, .rise_step = 4, .rise_cap = 24},
 };
 
 }  // namespace orvane::module

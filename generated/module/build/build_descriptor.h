@@ -647,6 +647,19 @@ enum class SpokeRingsWorkerVersion : uint8_t { kBase, kCommon };
 // The boss's turret, wave and burst tasks (see `turret_wave_tasks`).
 enum class TurretWaveVersion : uint8_t { kBase, kCommon };
 
+// The volley pattern of the three-phase core: the interval between volleys
+// at the start, its step down after each volley and its floor, the interval
+// between the shots of a volley, and how the shots' third word rises after
+// each volley up to its cap.
+struct BurstVolleyRow {
+  int32_t start_interval;
+  int32_t interval_step;
+  int32_t interval_floor;
+  int32_t shot_interval;
+  int32_t rise_step;
+  int32_t rise_cap;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1294,6 +1307,13 @@ struct BuildDescriptor {
   int32_t sway_cover_restart_spread;
   int32_t sway_c_burst_step;
   bool sway_b_reads_player_byte;
+  // The three-phase core's burst patterns: the second pattern fires at half
+  // the rate while the player-state byte is clear (where the build reads
+  // it), the work-area word that counts the finished runs, and the volley
+  // pattern's timing.
+  bool burst_reload_by_player_byte;
+  uint32_t burst_run_counter;
+  BurstVolleyRow burst_volleys;
 };
 
 // Runs the version that `version` names of a routine with the functions

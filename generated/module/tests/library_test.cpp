@@ -721,6 +721,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The timed core's sway attacks: three sequences of three phases, a
   // starter and a worker each, in the base build.
   const size_t sway_attack_phases = base ? 3 * 3 * 2 : 0;
+  // The three-phase core's three burst patterns and their directors, a
+  // starter and a worker each, in the base build.
+  const size_t burst_patterns = base ? 12 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -765,6 +768,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           part_volley_tasks +
                           segmented_unit +
                           sway_attack_phases +
+                          burst_patterns +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
