@@ -395,7 +395,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .twin_volley_ramp_ignores_byte = false,
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = false,
-    .large_unit_fan_direct = false,
+    .large_unit_fan_direct = false,    .no_attack_phase_cycle = false,
 };
 
 }  // namespace orvane::module

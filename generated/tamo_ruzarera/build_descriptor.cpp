@@ -395,7 +395,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .twin_volley_ramp_ignores_byte = true,
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
-    .large_unit_fan_direct = true,
+    .large_unit_fan_direct = true,    .no_attack_phase_cycle = false,
 };
 
 }  // namespace orvane::module

@@ -1287,6 +1287,9 @@ struct BuildDescriptor {
   // directly, whatever the player-state byte holds (every library but the
   // base one).
   bool large_unit_fan_direct;
+  // The libraries without the resting composite enemy's four-phase attack
+  // cycle (the third character's): they register none of its routines.
+  bool no_attack_phase_cycle;
 };
 
 // Runs the version that `version` names of a routine with the functions
