@@ -1314,6 +1314,9 @@ struct BuildDescriptor {
   bool burst_reload_by_player_byte;
   uint32_t burst_run_counter;
   BurstVolleyRow burst_volleys;
+  // The libraries without the resting composite enemy's four-phase attack
+  // cycle (the third character's): they register none of its routines.
+  bool no_attack_phase_cycle;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -84,7 +84,9 @@ struct Type1a3Work {
   be<int32_t> time_left[3];  // phases A, B, C
   be<uint32_t> phase_done[3];
   PhaseEndRecord phase_ends[3];
-  uint8_t unused_1668[20];
+  uint8_t unused_1668[12];
+  be<int32_t> attack_a_passes;   // the four-phase cycle's completed first phases
+  be<uint32_t> attack_a_closing;  // 1 from the first phase's closing step to its end
   be<uint32_t> step_signal;  // a phase cycle's owner: raised when its second phase ends
   uint8_t unused_1692[192];
   EffectArray work_array_a;
@@ -93,6 +95,8 @@ struct Type1a3Work {
   be<uint32_t> fire_hold;  // while non-zero the orbit effects don't fire
 };
 XRT_CHECK_OFFSET(Type1a3Work, task_manager, 24);
+XRT_CHECK_OFFSET(Type1a3Work, attack_a_passes, 1680);
+XRT_CHECK_OFFSET(Type1a3Work, attack_a_closing, 1684);
 XRT_CHECK_OFFSET(Type1a3Work, sound_countdown, 48);
 XRT_CHECK_OFFSET(Type1a3Work, overlay_alpha, 56);
 XRT_CHECK_OFFSET(Type1a3Work, controller_word, 64);

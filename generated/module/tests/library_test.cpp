@@ -724,6 +724,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The three-phase core's three burst patterns and their directors, a
   // starter and a worker each, in the base build.
   const size_t burst_patterns = base ? 12 : 0;
+  // The debug main menu (its two pages), the six menu item pages it gives
+  // their addresses, and the two attack cycles (eight and four routines),
+  // in the base build.
+  const size_t debug_menu_cycles = base ? 2 + 6 + 8 + 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -769,6 +773,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           segmented_unit +
                           sway_attack_phases +
                           burst_patterns +
+                          debug_menu_cycles +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
