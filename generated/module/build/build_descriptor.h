@@ -647,6 +647,14 @@ enum class SpokeRingsWorkerVersion : uint8_t { kBase, kCommon };
 // The boss's turret, wave and burst tasks (see `turret_wave_tasks`).
 enum class TurretWaveVersion : uint8_t { kBase, kCommon };
 
+// The salvo cycle's bursting phase (variant A): the wait before the parts
+// rise, the pause added between bursts and the frames between shots.
+struct SalvoBurstTiming {
+  int32_t rise_wait;
+  int32_t burst_pause;
+  int32_t shot_interval;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1287,6 +1295,10 @@ struct BuildDescriptor {
   // directly, whatever the player-state byte holds (every library but the
   // base one).
   bool large_unit_fan_direct;
+  // The salvo cycle's bursting phase: 64, 0 and 12; the vostik modules'
+  // parts rise at once, bursts are 40 frames further apart and shots come
+  // every 9 frames (0, 40, 8).
+  SalvoBurstTiming salvo_burst_timing;
 };
 
 // Runs the version that `version` names of a routine with the functions
