@@ -251,7 +251,9 @@ uint32_t PhaseOne(const PhaseTask& t, const SalvoMember& m) {
       break;
     case kClosing:
       if (t.Runs30(b->second_shot) || t.Runs30(b->first_shot)) break;
-      return t.EndWithoutMemory();
+      // Both shot tasks are over: phase one ends and gives back its block.
+      t.c.Call<uint32_t>(sym::KillTask5, t.manager, t.handle);
+      return 1;
     default:
       break;
   }
