@@ -463,6 +463,18 @@ TEST_P(CycleStarterTest, WithoutTaskMemoryWaitsAndRetries) {
   EXPECT_NE(BlockOf<uint32_t>(GetParam().worker).address(), 0u);
 }
 
+// Any state value but the listed ones leaves a worker idle, frame after frame.
+TEST_P(CycleStarterTest, UnknownStateDoesNothing) {
+  StartCycle(GetParam().starter);
+  Tick();
+  ASSERT_TRUE(InPool5(GetParam().worker));
+  Poke<int32_t>(BlockOf<uint32_t>(GetParam().worker).address(), 7);
+  const size_t started = tasks_.size();
+  Ticks(300);
+  EXPECT_TRUE(InPool5(GetParam().worker));
+  EXPECT_EQ(tasks_.size(), started);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Starters, CycleStarterTest,
     ::testing::Values(StarterRow{sym::StartSalvoPhaseOneA, sym::SalvoPhaseOneA},
