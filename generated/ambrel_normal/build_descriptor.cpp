@@ -413,6 +413,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .burst_run_counter = 35224,
     .burst_volleys = {.start_interval = 32, .interval_step = 4, .interval_floor = 16, .shot_interval = 22, .rise_step = 1, .rise_cap = 14},
     .large_unit_fan_direct = true,    .no_attack_phase_cycle = true,
+    .salvo_burst_timing = {64, 0, 12},
 };
 
 }  // namespace orvane::module

@@ -658,6 +658,12 @@ struct BurstVolleyRow {
   int32_t shot_interval;
   int32_t rise_step;
   int32_t rise_cap;
+// The salvo cycle's bursting phase (variant A): the wait before the parts
+// rise, the pause added between bursts and the frames between shots.
+struct SalvoBurstTiming {
+  int32_t rise_wait;
+  int32_t burst_pause;
+  int32_t shot_interval;
 };
 
 struct BuildDescriptor {
@@ -1317,6 +1323,10 @@ struct BuildDescriptor {
   // The libraries without the resting composite enemy's four-phase attack
   // cycle (the third character's): they register none of its routines.
   bool no_attack_phase_cycle;
+  // The salvo cycle's bursting phase: 64, 0 and 12; the vostik modules'
+  // parts rise at once, bursts are 40 frames further apart and shots come
+  // every 9 frames (0, 40, 8).
+  SalvoBurstTiming salvo_burst_timing;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -728,6 +728,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // their addresses, and the two attack cycles (eight and four routines),
   // in the base build.
   const size_t debug_menu_cycles = base ? 2 + 6 + 8 + 4 : 0;
+  // The salvo cycle's three phases (a starter and a worker each, three
+  // variants) and the move-and-fire cycle's two legs (the same), in the base
+  // build.
+  const size_t salvo_and_move_fire_cycles = base ? 3 * 3 * 2 + 3 * 2 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -774,6 +778,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           sway_attack_phases +
                           burst_patterns +
                           debug_menu_cycles +
+                          salvo_and_move_fire_cycles +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
