@@ -1287,6 +1287,10 @@ struct BuildDescriptor {
   // directly, whatever the player-state byte holds (every library but the
   // base one).
   bool large_unit_fan_direct;
+  // How many bytes further on the composite unit's two link-chain angles and
+  // its chain flag lie in the work area (4 in the first character's normal
+  // library, 0 elsewhere).
+  uint32_t link_chain_word_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions
