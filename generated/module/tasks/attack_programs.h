@@ -56,6 +56,9 @@ inline bool TickPeriod(be<int32_t>& word, int32_t reload) {
   return true;
 }
 
+// An entry of the unit's link table: the links of its two chains.
+using LinkEntry = SatelliteSlot;
+
 // The unit's three link-chain words (the first chain's bend, the second
 // sway angle and the chains' flag). One library keeps them a word further
 // on in the work area.
