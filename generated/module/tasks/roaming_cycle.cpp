@@ -180,7 +180,7 @@ constexpr uint32_t kLinksPerChain = 9;
 constexpr uint32_t kLinkStep = 16;  // curve parameter between two links, of 128
 constexpr int32_t kRestAngle = 256;
 constexpr int32_t kCurveBias = 512;      // keeps the curve's coordinates positive
-constexpr int32_t kChainLift = 0x300000;  // 3.0: the second chain bends toward the unit less this
+constexpr int32_t kChainLift = 0x300000;  // 48.0: the second chain bends toward the unit's point this far up
 constexpr int32_t kShotIntervalStep = 16, kShotIntervalFloor = 48;
 constexpr int32_t kReleasedFrames = 320;
 
