@@ -283,6 +283,25 @@ TEST_F(AttackProgramTest, RoamingCloseMovesFollowEachOtherAroundHome) {
   EXPECT_TRUE(tasks_.empty());
 }
 
+TEST_F(AttackProgramTest, RoamingStepsThatWaitForATaskCountTheirTimerOnlyAfterIt) {
+  struct Row {
+    CodeSymbol held, next;
+    int after;  // frames from the held task's end to the next start
+  };
+  const Row rows[] = {
+      {sym::StartRoamVolleyTaskA, sym::StartRoamVolleyTaskB, 65},
+      {sym::StartRoamVolleyTaskC, sym::StartPartOrderA, 65},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(Addr(r.held));
+    tasks_.clear();
+    running_.clear();
+    const uint32_t task = StartCycle(sym::StartRoamingBarrage);
+    EXPECT_EQ(FramesAfterEnd(r.held, r.next, 100), r.after);
+    Call(sym::KillTask5, manager_, task);
+  }
+}
+
 TEST_F(AttackProgramTest, RoamingWithoutASecondVolleyNeverSignalsTheCover) {
   // The second volley finds its pool full (handle 0); the cover task runs
   // on: the phase waits for it and hands over only once it has ended.
@@ -404,6 +423,25 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
   EXPECT_EQ(frame_ - released, 320);
   EXPECT_EQ(W()->arm_angle.get(), 256u);
   EXPECT_EQ(W()->swing_angle.get(), 256u);
+}
+
+TEST_F(AttackProgramTest, LinkChainSwapsTheVolleySidesFromSetToSet) {
+  const uint32_t phase = StartCycle(sym::StartLinkChainPhase);
+  Frame();
+  // Two sets of pairs, the set counter starting odd.
+  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, phase, 0u);
+  Poke<uint32_t>(block + 48, 2);
+  Poke<uint32_t>(block + 44, 1);
+  RunUntil([&] { return TasksOf(sym::StartLinkSideVolleyTask).size() == 12; });
+  const auto volleys = TasksOf(sym::StartLinkSideVolleyTask);
+  ASSERT_EQ(volleys.size(), 12u);
+  for (size_t i = 0; i < 12; ++i) {
+    const bool second_set = i >= 6, first_of_pair = i % 2 == 0;
+    const uint32_t side = (first_of_pair != second_set) ? 1u : 0u;
+    EXPECT_EQ(volleys[i].words[0], side) << i;
+    if (!first_of_pair) EXPECT_EQ(volleys[i].frame, volleys[i - 1].frame);
+  }
+  EXPECT_EQ(Peek<uint32_t>(block + 8), volleys[11].handle);  // the last one started
 }
 
 TEST_F(AttackProgramTest, LinkChainPlacesBothChainsOnTheirCurves) {
