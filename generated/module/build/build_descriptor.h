@@ -1327,6 +1327,10 @@ struct BuildDescriptor {
   // parts rise at once, bursts are 40 frames further apart and shots come
   // every 9 frames (0, 40, 8).
   SalvoBurstTiming salvo_burst_timing;
+  // How many bytes further on the composite unit's two link-chain angles and
+  // its chain flag lie in the work area (4 in the first character's normal
+  // library, 0 elsewhere).
+  uint32_t link_chain_word_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

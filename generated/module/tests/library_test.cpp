@@ -732,6 +732,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // variants) and the move-and-fire cycle's two legs (the same), in the base
   // build.
   const size_t salvo_and_move_fire_cycles = base ? 3 * 3 * 2 + 3 * 2 * 2 : 0;
+  // The composite unit's attack programs: three strike-and-deploy starters
+  // and workers, the roaming barrage's and the link chain's pairs.
+  const size_t attack_programs = base ? 3 * 2 + 2 + 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -779,6 +782,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           burst_patterns +
                           debug_menu_cycles +
                           salvo_and_move_fire_cycles +
+                          attack_programs +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
