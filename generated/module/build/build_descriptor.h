@@ -658,6 +658,8 @@ struct BurstVolleyRow {
   int32_t shot_interval;
   int32_t rise_step;
   int32_t rise_cap;
+};
+
 // The salvo cycle's bursting phase (variant A): the wait before the parts
 // rise, the pause added between bursts and the frames between shots.
 struct SalvoBurstTiming {
