@@ -396,6 +396,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = false,
     .large_unit_fan_direct = false,
+    .fling_copy_words = 240,
 };
 
 }  // namespace orvane::module

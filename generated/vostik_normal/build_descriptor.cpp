@@ -400,6 +400,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .part_table_effect_ignores_mode_byte = false,
     .part_tasks_ignore_player_byte = true,
     .large_unit_fan_direct = true,
+    .fling_copy_words = 236,
 };
 
 }  // namespace orvane::module

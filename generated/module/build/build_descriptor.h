@@ -1287,6 +1287,10 @@ struct BuildDescriptor {
   // directly, whatever the player-state byte holds (every library but the
   // base one).
   bool large_unit_fan_direct;
+  // Where composite body B's cruise start copies the two flung records'
+  // velocities in the record the stage block points at (the second pair
+  // 16 bytes on).
+  uint32_t fling_copy_words;
 };
 
 // Runs the version that `version` names of a routine with the functions
