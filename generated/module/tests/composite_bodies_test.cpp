@@ -535,6 +535,61 @@ TEST_F(CompositeBodyTest, TheWanderCoastsFor47FramesAfterReachingItsPoint) {
   EXPECT_EQ(B().speed.get(), 4);  // 47 frames slower, then back up to the top speed
 }
 
+TEST_F(CompositeBodyTest, TheMoveToRampsItsSpeedOnItsTimingsPeriod) {
+  AsBodyB();
+  struct Row {
+    int32_t index, period, step;
+    std::vector<int32_t> speeds;  // after each frame
+  };
+  for (const Row& row : {Row{0, 0, 2, {3, 5, 7, 9}}, Row{3, 3, 2, {1, 1, 1, 3, 3, 3, 3, 5}}}) {
+    SCOPED_TRACE(row.period);
+    SetWord(sym::BodyBMoveTimings, static_cast<uint32_t>(row.period), 2 * static_cast<uint32_t>(row.index));
+    SetWord(sym::BodyBMoveTimings, static_cast<uint32_t>(row.step), 2 * static_cast<uint32_t>(row.index) + 1);
+    B().x = 0;
+    B().y = 0;
+    B().speed = 0;
+    Install(sym::StartMainTaskMoveToBodyB, {row.index, 0, 1000 * kUnit});
+    Run();
+    for (int32_t speed : row.speeds) {
+      Run();
+      EXPECT_EQ(B().speed.get(), speed);
+    }
+    EXPECT_EQ(Block()[0].get(), 0);
+  }
+}
+
+TEST_F(CompositeBodyTest, AMoveToWithinEightSlowsDownInTheFrameItTurnsToIt) {
+  AsBodyB();
+  SetWord(sym::BodyBMoveTimings, 0, 0);
+  SetWord(sym::BodyBMoveTimings, 2, 1);
+  B().x = 0;
+  B().y = 0;
+  B().speed = 12;
+  B().heading = 0;
+  Install(sym::StartMainTaskMoveToBodyB, {0, 0, -10 * kUnit});  // 6 units off once 16 is added
+  Run();
+  Run();
+  EXPECT_EQ(Block()[0].get(), 1);
+  EXPECT_EQ(B().speed.get(), 12);  // up by the step and down again in the same frame
+  const uint32_t turns = static_cast<uint32_t>(aims_.size());
+  Run();
+  EXPECT_EQ(B().speed.get(), 10);
+  EXPECT_EQ(aims_.size(), turns);  // no steering while slowing down
+}
+
+TEST_F(CompositeBodyTest, BodyBsCruiseAndGlideStepTheBodyEveryFrame) {
+  AsBodyB();
+  for (CodeSymbol routine : {sym::MainTaskCruiseBodyB, sym::MainTaskGlideBodyB}) {
+    B().y = 0;
+    B().speed = 2;
+    B().heading = 0;
+    Record().routine = Addr(routine);
+    Run();
+    EXPECT_EQ(B().y.get(), 2 * CosOf(0));
+    EXPECT_EQ(Record().routine.get(), Addr(routine));
+  }
+}
+
 // ---- what a full task memory does --------------------------------------------
 
 TEST_F(CompositeBodyTest, EverySetUpKeepsItsRoutineWhileTheHeapIsFull) {
