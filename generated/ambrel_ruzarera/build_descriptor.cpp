@@ -415,6 +415,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .large_unit_fan_direct = true,    .no_attack_phase_cycle = true,
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
+    .fling_copy_words = 236,
 };
 
 }  // namespace orvane::module

@@ -409,6 +409,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .large_unit_fan_direct = true,    .no_attack_phase_cycle = false,
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 4,
+    .fling_copy_words = 240,
 };
 
 }  // namespace orvane::module

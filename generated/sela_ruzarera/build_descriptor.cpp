@@ -405,6 +405,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .large_unit_fan_direct = false,    .no_attack_phase_cycle = false,
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
+    .fling_copy_words = 240,
 };
 
 }  // namespace orvane::module

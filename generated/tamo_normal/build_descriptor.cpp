@@ -405,6 +405,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .large_unit_fan_direct = true,    .no_attack_phase_cycle = false,
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
+    .fling_copy_words = 236,
 };
 
 }  // namespace orvane::module

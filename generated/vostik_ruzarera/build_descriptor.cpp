@@ -409,6 +409,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .large_unit_fan_direct = true,    .no_attack_phase_cycle = false,
     .salvo_burst_timing = {0, 40, 8},
     .link_chain_word_shift = 0,
+    .fling_copy_words = 236,
 };
 
 }  // namespace orvane::module

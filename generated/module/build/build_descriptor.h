@@ -1333,6 +1333,10 @@ struct BuildDescriptor {
   // its chain flag lie in the work area (4 in the first character's normal
   // library, 0 elsewhere).
   uint32_t link_chain_word_shift;
+  // Where composite body B's cruise start copies the two flung records'
+  // velocities in the record the stage block points at (the second pair
+  // 16 bytes on).
+  uint32_t fling_copy_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

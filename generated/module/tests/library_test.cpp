@@ -735,6 +735,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The composite unit's attack programs: three strike-and-deploy starters
   // and workers, the roaming barrage's and the link chain's pairs.
   const size_t attack_programs = base ? 3 * 2 + 2 + 2 : 0;
+  // Composite bodies A and B: four frame routines, body A's ten moves (rest
+  // and cruise one routine at two addresses) and body B's seven.
+  const size_t composite_body_moves = base ? 4 + 10 + 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -783,6 +786,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           debug_menu_cycles +
                           salvo_and_move_fire_cycles +
                           attack_programs +
+                          composite_body_moves +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
