@@ -348,12 +348,12 @@ TEST_F(AttackSequencesTest, LoopPairTimeline) {
   EXPECT_EQ(moves_[2].frame, paused + 256);
 }
 
-// Variant A re-issues its first move while the owner still travels; B and
+// Variant A repeats its first move while the owner still travels; B and
 // C keep the move under way.
 TEST_F(AttackSequencesTest, LoopPairFirstMoveMembers) {
   struct Row {
     CodeSymbol starter;
-    bool reissues;
+    bool repeats;
     int32_t y;
   };
   const Row rows[] = {{sym::StartAttackLoopPairA, true, 250},
@@ -368,8 +368,8 @@ TEST_F(AttackSequencesTest, LoopPairFirstMoveMembers) {
     Start(row.starter);
     Frames(70);
     EXPECT_EQ(State(), 10);
-    ASSERT_EQ(moves_.size(), row.reissues ? 1u : 0u);
-    if (row.reissues) {
+    ASSERT_EQ(moves_.size(), row.repeats ? 1u : 0u);
+    if (row.repeats) {
       EXPECT_EQ(moves_[0].y, row.y * kUnit);
     }
   }
