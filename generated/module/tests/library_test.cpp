@@ -718,9 +718,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The segmented unit's movement (a pose step, a heading move, four modes
   // and three starters) and its ten attack pairs, in the base build.
   const size_t segmented_unit = base ? 9 + 2 * 10 : 0;
-  // Composite enemy B's attack sequences: nine starters and nine workers,
-  // in the base build.
-  const size_t b_attack_sequences = base ? 9 + 9 : 0;
+  // Composite enemy B's attack sequences (nine starters and nine workers)
+  // and composite enemy G4's three waypoint workers and their starters, in
+  // the base build.
+  const size_t variant_attack_tasks = base ? 9 + 9 + 3 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -764,7 +765,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           part_mounted_attacks +
                           part_volley_tasks +
                           segmented_unit +
-                          b_attack_sequences +
+                          variant_attack_tasks +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
