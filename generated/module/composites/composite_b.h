@@ -51,7 +51,10 @@ struct CompositeBWords {
   be<int32_t> sound_countdown;
   be<int32_t> sound_reload;
   be<int32_t> white_out;  // the overlay's alpha, 0 for none
-  uint8_t layout_owned_60[9676];
+  uint8_t layout_owned_60[4];
+  be<uint32_t> open_sequence;   // the attack loop's open-sequence task (pool of 20)
+  be<uint32_t> close_sequence;  // the attack loop's close-sequence task (pool of 20)
+  uint8_t layout_owned_72[9664];
   be<uint32_t> hit_entry;  // the owner's HitEntry, or 0
   uint8_t layout_owned_9740[116];
   be<uint32_t> tint;  // the body's colour, which the tint task applies
@@ -68,6 +71,8 @@ XRT_CHECK_OFFSET(CompositeBWords, game_block, 4);
 XRT_CHECK_OFFSET(CompositeBWords, manager, 24);
 XRT_CHECK_OFFSET(CompositeBWords, sound_countdown, 48);
 XRT_CHECK_OFFSET(CompositeBWords, white_out, 56);
+XRT_CHECK_OFFSET(CompositeBWords, open_sequence, 64);
+XRT_CHECK_OFFSET(CompositeBWords, close_sequence, 68);
 XRT_CHECK_OFFSET(CompositeBWords, hit_entry, 9736);
 XRT_CHECK_OFFSET(CompositeBWords, tint, 9856);
 XRT_CHECK_OFFSET(CompositeBWords, breaking_a, 9892);
@@ -88,6 +93,20 @@ inline be<int32_t>& CompositeBGlow(gp<CompositeBWords> w) {
 }
 inline gp<BreakRecord> CompositeBLastBreak(gp<CompositeBWords> w) {
   return w.at<BreakRecord>(kCompositeBLastBreak + Build().composite_b_end_shift);
+}
+
+// The effect request the attack sequences raise and the owner's update
+// fades: while the flag is set the level rises to 255, once it is cleared
+// it falls to 0 and the code is cleared. One build keeps it a word later.
+struct CompositeBEffect {
+  be<uint32_t> flag;
+  be<int32_t> code;
+  be<int32_t> level;  // 0..255
+};
+XRT_CHECK_SIZE(CompositeBEffect, 12);
+inline constexpr uint32_t kCompositeBEffect = 10232;
+inline gp<CompositeBEffect> CompositeBEffectOf(gp<CompositeBWords> w) {
+  return w.at<CompositeBEffect>(kCompositeBEffect + Build().composite_b_end_shift);
 }
 
 // The owner's draw-priority base.

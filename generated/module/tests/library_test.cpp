@@ -738,6 +738,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite bodies A and B: four frame routines, body A's ten moves (rest
   // and cruise one routine at two addresses) and body B's seven.
   const size_t composite_body_moves = base ? 4 + 10 + 7 : 0;
+  // Composite enemy B's attack sequences (nine starters and nine workers)
+  // and composite enemy G4's three waypoint workers and their starters, in
+  // the base build.
+  const size_t variant_attack_tasks = base ? 9 + 9 + 3 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -787,6 +791,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           salvo_and_move_fire_cycles +
                           attack_programs +
                           composite_body_moves +
+                          variant_attack_tasks +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
