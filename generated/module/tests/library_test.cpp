@@ -718,6 +718,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The segmented unit's movement (a pose step, a heading move, four modes
   // and three starters) and its ten attack pairs, in the base build.
   const size_t segmented_unit = base ? 9 + 2 * 10 : 0;
+  // The composite unit's stage cycles: the burst, waypoint, centre and
+  // side-switch stages (a starter and a worker each: 3 + 3 + 2 + 1), in the
+  // base build.
+  const size_t unit_stage_cycles = base ? 2 * (3 + 3 + 2 + 1) : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -761,6 +765,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           part_mounted_attacks +
                           part_volley_tasks +
                           segmented_unit +
+                          unit_stage_cycles +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
