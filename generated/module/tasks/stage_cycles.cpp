@@ -31,21 +31,6 @@ struct StageRun : AttackProgramRun {
   void Orders(std::initializer_list<CodeSymbol> part_orders) const {
     for (CodeSymbol order : part_orders) StartPartOrder(order);
   }
-  // A task on the 30-record pool with the first parameter words given (the
-  // stages' words are signed); its handle.
-  uint32_t Start30(CodeSymbol starter, std::initializer_list<int32_t> words) const {
-    uint32_t u[8] = {};
-    uint32_t n = 0;
-    for (int32_t w : words) u[n++] = static_cast<uint32_t>(w);
-    switch (n) {
-      case 0: return StartSubTask(starter);
-      case 1: return StartSubTask(starter, {u[0]});
-      case 2: return StartSubTask(starter, {u[0], u[1]});
-      case 4: return StartSubTask(starter, {u[0], u[1], u[2], u[3]});
-      case 5: return StartSubTask(starter, {u[0], u[1], u[2], u[3], u[4]});
-      default: return StartSubTask(starter, {u[0], u[1], u[2], u[3], u[4], u[5]});
-    }
-  }
 };
 
 // Every stage's starter and worker: the programs' starter and worker shapes
@@ -58,6 +43,9 @@ template <typename Block, typename Step>
 uint32_t RunStage(const StageRun& r, Step&& step) {
   return RunProgramStep<Block>(r, [&](gp<Block> block) { step(*block); });
 }
+
+// A signed word of a parameter block.
+uint32_t Signed(int32_t word) { return static_cast<uint32_t>(word); }
 
 // One step of the module's generator, drawn inline: bit 16 of the new seed.
 int32_t RandomBit(const GuestContext& c) { return static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) & 1); }
@@ -95,15 +83,15 @@ struct WaypointMember {
   DataSymbol waypoints;  // x, y per step
   CodeSymbol opening, pair, next;
 };
-constexpr WaypointMember kWaypointA = {sym::WaypointStageA, 6, 3, sym::StageWaypointsA,
-                                       sym::StartWaypointOpeningTaskA, sym::StartWaypointPairTaskA,
-                                       sym::StartBurstStageA};
-constexpr WaypointMember kWaypointB = {sym::WaypointStageB, 5, 4, sym::StageWaypointsB,
-                                       sym::StartWaypointOpeningTaskB, sym::StartWaypointPairTaskB,
-                                       sym::StartCenterStageB};
-constexpr WaypointMember kWaypointC = {sym::WaypointStageC, 5, 4, sym::StageWaypointsC,
-                                       sym::StartWaypointOpeningTaskC, sym::StartWaypointPairTaskC,
-                                       sym::StartCenterStageC};
+constexpr WaypointMember kWaypointA = {
+    sym::WaypointStageA,  6, 3, sym::StageWaypointsA, sym::StartWaypointOpeningTaskA, sym::StartWaypointPairTaskA,
+    sym::StartBurstStageA};
+constexpr WaypointMember kWaypointB = {
+    sym::WaypointStageB,   5, 4, sym::StageWaypointsB, sym::StartWaypointOpeningTaskB, sym::StartWaypointPairTaskB,
+    sym::StartCenterStageB};
+constexpr WaypointMember kWaypointC = {
+    sym::WaypointStageC,   5, 4, sym::StageWaypointsC, sym::StartWaypointOpeningTaskC, sym::StartWaypointPairTaskC,
+    sym::StartCenterStageC};
 
 constexpr int32_t kWaypointOpeningDelay = 16;
 constexpr int32_t kWaypointPairCount = 4;
@@ -133,7 +121,7 @@ void WaypointFly(const StageRun& r, WaypointStageBlock& b) {
   // whether or not the unit holds.
   if (b.timer.get() != 0) {
     b.timer = SubWrap(b.timer.get(), 1);
-    if (b.timer.get() == 0) b.opening = r.Start30(M.opening, {});
+    if (b.timer.get() == 0) b.opening = r.StartSubTask(M.opening);
     return;
   }
   if (!r.UnitHasArrived()) return;
@@ -149,11 +137,11 @@ void WaypointFly(const StageRun& r, WaypointStageBlock& b) {
     const int32_t side = b.side.get();
     const uint32_t s = static_cast<uint32_t>(step);
     b.pair_slots[kWaypointFirstPair + s] =
-        r.Start30(M.pair, {side & 1, static_cast<int32_t>(b.pair_slots[kWaypointCount].get())});
+        r.StartSubTask(M.pair, {Signed(side & 1), b.pair_slots[kWaypointCount].get()});
     // In the last of four steps this handle lands on the count word, after
     // both tasks have been given the count.
     b.pair_slots[kWaypointSecondPair + s] =
-        r.Start30(M.pair, {SubWrap(side, 1) & 1, static_cast<int32_t>(b.pair_slots[kWaypointCount].get())});
+        r.StartSubTask(M.pair, {Signed(SubWrap(side, 1) & 1), b.pair_slots[kWaypointCount].get()});
   }
   b.state = kWaypointArrive;
 }
@@ -258,8 +246,8 @@ uint32_t CenterStage(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
         if (TickDown(b.timer)) break;
         r.Orders({sym::StartPartOrderL, sym::StartPartOrderK});
         b.timer = M.hold;
-        b.main_task = r.Start30(M.main_task, {});
-        if constexpr (kHasSideTask<Block>) block.side_task = r.Start30(sym::StartCenterSideTaskC, {});
+        b.main_task = r.StartSubTask(M.main_task);
+        if constexpr (kHasSideTask<Block>) block.side_task = r.StartSubTask(sym::StartCenterSideTaskC);
         b.state = kCenterAttack;
         break;
       case kCenterAttack:
@@ -294,11 +282,11 @@ XRT_CHECK_SIZE(BurstSeries, 36);
 struct BurstStageCBlock {
   BurstSeries series;
   uint8_t unused_36[8];
-  be<int32_t> word0;  // +44
-  be<int32_t> side;   // +48
-  be<int32_t> word3;  // +52: +4 a burst, at most 30
-  be<int32_t> word2;  // +56: +4 a burst, at most 8
-  be<int32_t> word4;  // +60: +1 a burst
+  be<int32_t> word0;        // +44
+  be<int32_t> side;         // +48
+  be<int32_t> word3;        // +52: +4 a burst, at most 30
+  be<int32_t> word2;        // +56: +4 a burst, at most 8
+  be<int32_t> word4;        // +60: +1 a burst
   be<uint32_t> last_burst;  // +64
   uint8_t unused_68[20];
   be<int32_t> volleys_left;                  // +88
@@ -318,11 +306,11 @@ XRT_CHECK_SIZE(BurstStageCBlock, 120);
 struct BurstStageBBlock {
   BurstSeries series;
   uint8_t unused_36[8];
-  be<int32_t> word0;        // +44
-  be<int32_t> side;         // +48
-  be<int32_t> word3;        // +52
-  be<int32_t> word2;        // +56
-  be<uint32_t> last_burst;  // +60
+  be<int32_t> word0;          // +44
+  be<int32_t> side;           // +48
+  be<int32_t> word3;          // +52
+  be<int32_t> word2;          // +56
+  be<uint32_t> last_burst;    // +60
   be<int32_t> long_words[4];  // +64: the long task's words 3, 0, 1 and 2
   be<uint32_t> long_task;     // +80
   be<int32_t> finale_word;    // +84
@@ -460,8 +448,9 @@ uint32_t BurstStageC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
     switch (s.state.get()) {
       case kBurstSeries:
         RunSeries(r, s, b.last_burst, 192, [&] {
-          const uint32_t task = r.Start30(sym::StartBurstTaskC,
-                                          {b.word0.get(), b.side.get() & 1, b.word2.get(), b.word3.get(), b.word4.get()});
+          const uint32_t task = r.StartSubTask(sym::StartBurstTaskC,
+                                               {Signed(b.word0.get()), Signed(b.side.get() & 1), Signed(b.word2.get()),
+                                                Signed(b.word3.get()), Signed(b.word4.get())});
           b.side = AddWrap(b.side.get(), 1);
           b.word4 = AddWrap(b.word4.get(), 1);
           b.word2 = GrowCapped(b.word2.get(), 4, 8);
@@ -486,8 +475,9 @@ uint32_t BurstStageC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
         if (b.volley_period.get() >= 0) break;
         b.volley_period = b.volley_reload;
         b.volley_reload = SubWrap(b.volley_reload.get(), 2);
-        b.last_volley = r.Start30(sym::StartBurstVolleyTaskC, {1, b.volley_word1.get(), b.volley_side.get() & 1,
-                                                               b.volley_word3.get(), b.volley_word4.get()});
+        b.last_volley = r.StartSubTask(sym::StartBurstVolleyTaskC,
+                                       {1u, Signed(b.volley_word1.get()), Signed(b.volley_side.get() & 1),
+                                        Signed(b.volley_word3.get()), Signed(b.volley_word4.get())});
         b.volley_word4 = AddWrap(b.volley_word4.get(), 6);
         b.volley_word3 = SubWrap(b.volley_word3.get(), 16);
         b.volley_word1 = AddWrap(b.volley_word1.get(), 4);
@@ -541,8 +531,9 @@ uint32_t BurstStageB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
     switch (s.state.get()) {
       case kBurstSeries:
         RunSeries(r, s, b.last_burst, 160, [&] {
-          const uint32_t task =
-              r.Start30(sym::StartBurstTaskB, {b.word0.get(), b.side.get() & 1, b.word2.get(), b.word3.get(), 0});
+          const uint32_t task = r.StartSubTask(
+              sym::StartBurstTaskB,
+              {Signed(b.word0.get()), Signed(b.side.get() & 1), Signed(b.word2.get()), Signed(b.word3.get()), 0u});
           b.side = AddWrap(b.side.get(), 1);
           b.word2 = GrowCapped(b.word2.get(), 4, 8);
           b.word3 = GrowCapped(b.word3.get(), 4, 30);
@@ -555,8 +546,9 @@ uint32_t BurstStageB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
               if (t == 48) r.StartPartOrder(sym::StartPartOrderB);
             }))
           break;
-        b.long_task = r.Start30(sym::StartBurstLongTaskB, {b.long_words[1].get(), b.long_words[2].get(),
-                                                           b.long_words[3].get(), b.long_words[0].get()});
+        b.long_task =
+            r.StartSubTask(sym::StartBurstLongTaskB, {Signed(b.long_words[1].get()), Signed(b.long_words[2].get()),
+                                                      Signed(b.long_words[3].get()), Signed(b.long_words[0].get())});
         b.long_words[3] = Negated(b.long_words[3].get());
         b.long_words[1] = GrowCapped(b.long_words[1].get(), 3, 8);
         s.state = kBurstLater;
@@ -564,7 +556,7 @@ uint32_t BurstStageB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
         break;
       case kBurstLater:
         if (s.timer.get() == 0) {
-          b.finale_task = r.Start30(sym::StartBurstFinaleTaskB, {b.finale_word.get()});
+          b.finale_task = r.StartSubTask(sym::StartBurstFinaleTaskB, {Signed(b.finale_word.get())});
           s.timer = 48;
           s.state = kBurstEnding;
           break;
@@ -618,8 +610,9 @@ uint32_t BurstStageA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
     switch (s.state.get()) {
       case kBurstSeries:
         RunSeries(r, s, b.last_burst, 48, [&] {
-          const uint32_t task = r.Start30(
-              sym::StartBurstTaskA, {b.word0.get(), b.side.get() & 1, b.word2.get(), b.word3.get(), 0, b.word5.get()});
+          const uint32_t task = r.StartSubTask(sym::StartBurstTaskA,
+                                               {Signed(b.word0.get()), Signed(b.side.get() & 1), Signed(b.word2.get()),
+                                                Signed(b.word3.get()), 0u, Signed(b.word5.get())});
           b.word5 = AddWrap(b.word5.get(), 4);
           b.side = AddWrap(b.side.get(), 1);
           b.word3 = GrowCapped(b.word3.get(), 1, 8);
@@ -632,8 +625,9 @@ uint32_t BurstStageA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
               if (t == 16) r.StartPartOrder(sym::StartPartOrderB);
             }))
           break;
-        b.long_task = r.Start30(sym::StartBurstLongTaskA, {b.long_words[1].get(), b.long_words[2].get(),
-                                                           b.long_words[3].get(), b.long_words[0].get()});
+        b.long_task =
+            r.StartSubTask(sym::StartBurstLongTaskA, {Signed(b.long_words[1].get()), Signed(b.long_words[2].get()),
+                                                      Signed(b.long_words[3].get()), Signed(b.long_words[0].get())});
         b.long_words[3] = Negated(b.long_words[3].get());
         s.timer = 32;
         s.state = kBurstLater;
@@ -646,7 +640,7 @@ uint32_t BurstStageA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
         }
         if (!TimerOut(s.timer)) break;
         r.KillSubTask(b.last_burst.get());
-        b.finale_task = r.Start30(sym::StartBurstFinaleTaskA, {b.finale_word.get()});
+        b.finale_task = r.StartSubTask(sym::StartBurstFinaleTaskA, {Signed(b.finale_word.get())});
         s.timer = 48;
         s.state = kBurstEnding;
         break;
@@ -669,13 +663,13 @@ struct SideSwitchStageBlock {
   uint8_t unused_8[16];
   be<int32_t> timer;  // +24
   uint8_t unused_28[28];
-  be<int32_t> shot_countdown;  // +56
-  be<int32_t> shot_interval;   // +60: -2 a shot, at least 32
-  be<int32_t> shot_on;         // +64: the repeating shot runs while non-zero
-  be<int32_t> shot_word0;      // +68
-  be<int32_t> shot_word1;      // +72: +1 a shot
-  be<int32_t> pair_word;       // +76: +1 a pair
-  be<int32_t> pairs_left;      // +80
+  be<int32_t> shot_countdown;            // +56
+  be<int32_t> shot_interval;             // +60: -2 a shot, at least 32
+  be<int32_t> shot_on;                   // +64: the repeating shot runs while non-zero
+  be<int32_t> shot_word0;                // +68
+  be<int32_t> shot_word1;                // +72: +1 a shot
+  be<int32_t> pair_word;                 // +76: +1 a pair
+  be<int32_t> pairs_left;                // +80
   be<uint32_t> first_pair, second_pair;  // +84, +88
   be<uint32_t> last_shot;                // +92
 };
@@ -697,21 +691,20 @@ constexpr int32_t kSwitchShortestInterval = 32;
 
 uint32_t StartSideSwitchStageA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const StageRun r(c, owner, manager, handle);
-  return StartStage<SideSwitchStageBlock>(r, sym::SideSwitchStageA,
-                                          [&](SideSwitchStageBlock& b) {
-                                            b.movement = 0;
-                                            b.state = kSwitchWait;
-                                            b.timer = 32;
-                                            b.shot_countdown = 32;
-                                            b.shot_interval = 48;
-                                            b.shot_on = 0;
-                                            b.shot_word0 = 3;
-                                            b.shot_word1 = 2;
-                                            b.pair_word = 2;
-                                            b.pairs_left = 3;
-                                            b.last_shot = 0;
-                                            r.Move(kSwitchSpeed, kMiddleX, kSwitchStartY);
-                                          });
+  return StartStage<SideSwitchStageBlock>(r, sym::SideSwitchStageA, [&](SideSwitchStageBlock& b) {
+    b.movement = 0;
+    b.state = kSwitchWait;
+    b.timer = 32;
+    b.shot_countdown = 32;
+    b.shot_interval = 48;
+    b.shot_on = 0;
+    b.shot_word0 = 3;
+    b.shot_word1 = 2;
+    b.pair_word = 2;
+    b.pairs_left = 3;
+    b.last_shot = 0;
+    r.Move(kSwitchSpeed, kMiddleX, kSwitchStartY);
+  });
 }
 
 // The crossing: from the right half (120.0 and more) to 40.0 .. 88.0, from
@@ -742,7 +735,7 @@ void SideSwitchShot(const StageRun& r, SideSwitchStageBlock& b) {
   const int32_t shorter = SubWrap(interval, 2);
   b.shot_interval = shorter <= kSwitchShortestInterval ? kSwitchShortestInterval : shorter;
   b.shot_countdown = interval;
-  b.last_shot = r.Start30(sym::StartSideSwitchShotTask, {b.shot_word0.get(), b.shot_word1.get()});
+  b.last_shot = r.StartSubTask(sym::StartSideSwitchShotTask, {Signed(b.shot_word0.get()), Signed(b.shot_word1.get())});
   b.shot_word1 = AddWrap(b.shot_word1.get(), 1);
 }
 
@@ -811,7 +804,8 @@ XRT_GUEST_ROUTINE(sym::StartCenterStageB,
                   (stage_cycles::StartCenterStage<stage_cycles::CenterStageBlock, stage_cycles::kCenterB>));
 XRT_GUEST_ROUTINE(sym::StartCenterStageC,
                   (stage_cycles::StartCenterStage<stage_cycles::CenterStageSideBlock, stage_cycles::kCenterC>));
-XRT_GUEST_ROUTINE(sym::CenterStageB, (stage_cycles::CenterStage<stage_cycles::CenterStageBlock, stage_cycles::kCenterB>));
+XRT_GUEST_ROUTINE(sym::CenterStageB,
+                  (stage_cycles::CenterStage<stage_cycles::CenterStageBlock, stage_cycles::kCenterB>));
 XRT_GUEST_ROUTINE(sym::CenterStageC,
                   (stage_cycles::CenterStage<stage_cycles::CenterStageSideBlock, stage_cycles::kCenterC>));
 XRT_GUEST_ROUTINE(sym::StartBurstStageA, stage_cycles::StartBurstStageA);

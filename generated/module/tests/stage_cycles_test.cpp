@@ -117,9 +117,7 @@ class StageCycleTest : public ModuleTest {
     Work()->origin_x = arrive_x_ != 0 ? arrive_x_ : target_x_;
     Work()->origin_y = target_y_;
   }
-  void Hold() {
-    Manager()->main.routine = Addr(sym::MainTaskWanderE);
-  }
+  void Hold() { Manager()->main.routine = Addr(sym::MainTaskWanderE); }
 
   // A probe task: its first run logs the parameter words, and it ends after
   // its life of frames (0: it never ends by itself).
@@ -157,7 +155,9 @@ class StageCycleTest : public ModuleTest {
       const uint32_t life = lives_[handle];
       if (life != 0 && age == life) {
         const TaskPool pool = pools_[handle];
-        Call<uint32_t>(pool == TaskPool::k30 ? sym::KillTask30 : pool == TaskPool::k20 ? sym::KillTask20 : sym::KillTask5,
+        Call<uint32_t>(pool == TaskPool::k30   ? sym::KillTask30
+                       : pool == TaskPool::k20 ? sym::KillTask20
+                                               : sym::KillTask5,
                        manager_, handle);
         ++age;
       }
@@ -204,7 +204,9 @@ class StageCycleTest : public ModuleTest {
     for (const TaskRecord& r : const_cast<StageCycleTest*>(this)->Manager()->pool5) n += r.state.get() != 0;
     return n;
   }
-  uint32_t RoutineOfPool5(uint32_t i) { return Manager()->pool5[i].state.get() ? Manager()->pool5[i].routine.get() : 0; }
+  uint32_t RoutineOfPool5(uint32_t i) {
+    return Manager()->pool5[i].state.get() ? Manager()->pool5[i].routine.get() : 0;
+  }
 
   uint32_t owner_ = 0, work_ = 0, manager_ = 0, moving_ = 0;
   int frame_ = 0;
@@ -220,7 +222,6 @@ class StageCycleTest : public ModuleTest {
   int32_t arrive_x_ = 0;
   std::vector<Event> events_;
 };
-
 
 std::string Hex(int32_t v) { return std::to_string(v); }  // as Events() prints words
 constexpr int32_t kX120 = 0x780000;
@@ -395,15 +396,15 @@ TEST_P(WaypointStageTest, FliesItsWaypointsAndHandsOver) {
   EXPECT_EQ(signalled, (std::vector<uint32_t>{pairs.at(0), at36, handles_[row.opening].at(0)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Members, WaypointStageTest,
-    ::testing::Values(WaypointRow{"A", sym::StartWaypointStageA, sym::WaypointStageA, sym::StageWaypointsA, "PairA",
-                                  "OpeningA", "BurstStageA", 6, 3},
-                      WaypointRow{"B", sym::StartWaypointStageB, sym::WaypointStageB, sym::StageWaypointsB, "PairB",
-                                  "OpeningB", "CenterStageB", 5, 4},
-                      WaypointRow{"C", sym::StartWaypointStageC, sym::WaypointStageC, sym::StageWaypointsC, "PairC",
-                                  "OpeningC", "CenterStageC", 5, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Members, WaypointStageTest,
+                         ::testing::Values(WaypointRow{"A", sym::StartWaypointStageA, sym::WaypointStageA,
+                                                       sym::StageWaypointsA, "PairA", "OpeningA", "BurstStageA", 6, 3},
+                                           WaypointRow{"B", sym::StartWaypointStageB, sym::WaypointStageB,
+                                                       sym::StageWaypointsB, "PairB", "OpeningB", "CenterStageB", 5, 4},
+                                           WaypointRow{"C", sym::StartWaypointStageC, sym::WaypointStageC,
+                                                       sym::StageWaypointsC, "PairC", "OpeningC", "CenterStageC", 5,
+                                                       4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With four steps the handle rows overlap: step 3's tasks land on +36 and on
 // the count word +48, after both got the count.
@@ -488,10 +489,12 @@ TEST_F(StageCycleTest, SideSwitchStageRunsPairsAndRepeatingShot) {
   Start(sym::StartSideSwitchStageA);
   RunUntil("WaypointStageA");
   const std::vector<std::string> expected = {
-      "33 SwitchPairA 2 0 0 0 0 0", "33 SwitchPairB 2 0 0 0 0 0", "66 Shot 3 2 0 0 0 0",
-      "114 SwitchPairA 3 0 0 0 0 0", "114 SwitchPairB 3 0 0 0 0 0", "115 Shot 3 3 0 0 0 0",
-      "162 Shot 3 4 0 0 0 0", "195 SwitchPairA 4 0 0 0 0 0", "195 SwitchPairB 4 0 0 0 0 0",
-      "197 OrderA", "277 WaypointStageA",
+      "33 SwitchPairA 2 0 0 0 0 0",  "33 SwitchPairB 2 0 0 0 0 0",
+      "66 Shot 3 2 0 0 0 0",         "114 SwitchPairA 3 0 0 0 0 0",
+      "114 SwitchPairB 3 0 0 0 0 0", "115 Shot 3 3 0 0 0 0",
+      "162 Shot 3 4 0 0 0 0",        "195 SwitchPairA 4 0 0 0 0 0",
+      "195 SwitchPairB 4 0 0 0 0 0", "197 OrderA",
+      "277 WaypointStageA",
   };
   EXPECT_EQ(Events({"SwitchPairA", "SwitchPairB", "Shot", "OrderA", "WaypointStageA"}), expected);
   EXPECT_EQ(Events({"Move"}).at(0), "2 Move 2 " + Hex(kX120) + " " + Hex(0xFA0000));
@@ -529,7 +532,9 @@ TEST_P(SideSwitchCrossingTest, CrossesToTheOtherHalf) {
   UseModuleRoutine(sym::StartSideSwitchStageA);
   arrive_x_ = row.x;
   const uint32_t seed = WordAt(sym::RandomSeed);
-  auto draw = [&](uint32_t k, uint32_t n) { return static_cast<int32_t>((StageCycleTestSeed(seed, k) >> 16) % (n + 1)); };
+  auto draw = [&](uint32_t k, uint32_t n) {
+    return static_cast<int32_t>((StageCycleTestSeed(seed, k) >> 16) % (n + 1));
+  };
   Start(sym::StartSideSwitchStageA);
   Frames(4);
   const int32_t a = draw(1, 6);
@@ -540,8 +545,7 @@ TEST_P(SideSwitchCrossingTest, CrossesToTheOtherHalf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Halves, SideSwitchCrossingTest,
-                         ::testing::Values(CrossingRow{"Middle", 0x780000, true},
-                                           CrossingRow{"Right", 0xC00000, true},
+                         ::testing::Values(CrossingRow{"Middle", 0x780000, true}, CrossingRow{"Right", 0xC00000, true},
                                            CrossingRow{"JustLeft", 0x77FFFF, false},
                                            CrossingRow{"Left", 0x100000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -577,18 +581,18 @@ TEST_P(StageStarterTest, RetriesWithoutTaskMemory) {
   EXPECT_NE(Manager()->pool5[0].memory.address.get(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starters, StageStarterTest,
-    ::testing::Values(StarterRow{"WaypointA", sym::StartWaypointStageA, sym::WaypointStageA},
-                      StarterRow{"WaypointB", sym::StartWaypointStageB, sym::WaypointStageB},
-                      StarterRow{"WaypointC", sym::StartWaypointStageC, sym::WaypointStageC},
-                      StarterRow{"CenterB", sym::StartCenterStageB, sym::CenterStageB},
-                      StarterRow{"CenterC", sym::StartCenterStageC, sym::CenterStageC},
-                      StarterRow{"BurstA", sym::StartBurstStageA, sym::BurstStageA},
-                      StarterRow{"BurstB", sym::StartBurstStageB, sym::BurstStageB},
-                      StarterRow{"BurstC", sym::StartBurstStageC, sym::BurstStageC},
-                      StarterRow{"SideSwitchA", sym::StartSideSwitchStageA, sym::SideSwitchStageA}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starters, StageStarterTest,
+                         ::testing::Values(StarterRow{"WaypointA", sym::StartWaypointStageA, sym::WaypointStageA},
+                                           StarterRow{"WaypointB", sym::StartWaypointStageB, sym::WaypointStageB},
+                                           StarterRow{"WaypointC", sym::StartWaypointStageC, sym::WaypointStageC},
+                                           StarterRow{"CenterB", sym::StartCenterStageB, sym::CenterStageB},
+                                           StarterRow{"CenterC", sym::StartCenterStageC, sym::CenterStageC},
+                                           StarterRow{"BurstA", sym::StartBurstStageA, sym::BurstStageA},
+                                           StarterRow{"BurstB", sym::StartBurstStageB, sym::BurstStageB},
+                                           StarterRow{"BurstC", sym::StartBurstStageC, sym::BurstStageC},
+                                           StarterRow{"SideSwitchA", sym::StartSideSwitchStageA,
+                                                      sym::SideSwitchStageA}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The blocks the stages hand on are zeroed past the words they write, though
 // the stack below held garbage.
