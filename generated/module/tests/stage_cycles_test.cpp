@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "generated/module/enemies/unit_c.h"
@@ -81,7 +82,7 @@ uint32_t StageCycleTestSeed(uint32_t seed, uint32_t n) {
 
 class StageCycleTest : public ModuleTest {
  protected:
-  StageCycleTest() {
+  explicit StageCycleTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     owner_ = Addr(sym::ObjectTable) + 2 * kObjectRecordSize;
     Poke<uint32_t>(owner_, 1);
     work_ = Alloc(G2AWorkArea::kSize);
@@ -354,14 +355,19 @@ struct WaypointRow {
   int32_t speed, steps;
 };
 
-class WaypointStageTest : public StageCycleTest, public ::testing::WithParamInterface<WaypointRow> {};
+// A member row under each library: the stages are the same code in all.
+class WaypointStageTest : public StageCycleTest,
+                          public ::testing::WithParamInterface<std::tuple<WaypointRow, const BuildDescriptor*>> {
+ protected:
+  WaypointStageTest() : StageCycleTest(*std::get<1>(GetParam())) {}
+};
 
 // Each member flies its table's waypoints at its speed with a pair at each
 // step, sides alternating, then goes to (120.0, 260.0) at speed 4, signals
 // the tasks at +24, +36 and the opening task, and hands over 65 calls after
 // it holds there.
 TEST_P(WaypointStageTest, FliesItsWaypointsAndHandsOver) {
-  const WaypointRow& row = GetParam();
+  const WaypointRow& row = std::get<0>(GetParam());
   UseModuleRoutine(row.starter);
   RegisterRoutine(ThisImage(), sym::MarkTask30);
   for (int32_t k = 0; k < row.steps; ++k) {
@@ -396,15 +402,19 @@ TEST_P(WaypointStageTest, FliesItsWaypointsAndHandsOver) {
   EXPECT_EQ(signalled, (std::vector<uint32_t>{pairs.at(0), at36, handles_[row.opening].at(0)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, WaypointStageTest,
-                         ::testing::Values(WaypointRow{"A", sym::StartWaypointStageA, sym::WaypointStageA,
-                                                       sym::StageWaypointsA, "PairA", "OpeningA", "BurstStageA", 6, 3},
-                                           WaypointRow{"B", sym::StartWaypointStageB, sym::WaypointStageB,
-                                                       sym::StageWaypointsB, "PairB", "OpeningB", "CenterStageB", 5, 4},
-                                           WaypointRow{"C", sym::StartWaypointStageC, sym::WaypointStageC,
-                                                       sym::StageWaypointsC, "PairC", "OpeningC", "CenterStageC", 5,
-                                                       4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Members, WaypointStageTest,
+    ::testing::Combine(::testing::Values(WaypointRow{"A", sym::StartWaypointStageA, sym::WaypointStageA,
+                                                     sym::StageWaypointsA, "PairA", "OpeningA", "BurstStageA", 6, 3},
+                                         WaypointRow{"B", sym::StartWaypointStageB, sym::WaypointStageB,
+                                                     sym::StageWaypointsB, "PairB", "OpeningB", "CenterStageB", 5, 4},
+                                         WaypointRow{"C", sym::StartWaypointStageC, sym::WaypointStageC,
+                                                     sym::StageWaypointsC, "PairC", "OpeningC", "CenterStageC", 5, 4}),
+                       ::testing::ValuesIn(AllBuilds())),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             BuildName(::testing::TestParamInfo<const BuildDescriptor*>(std::get<1>(info.param), info.index));
+    });
 
 // With four steps the handle rows overlap: step 3's tasks land on +36 and on
 // the count word +48, after both got the count.
