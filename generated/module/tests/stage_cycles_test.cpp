@@ -200,11 +200,6 @@ class StageCycleTest : public ModuleTest {
     }
     return out;
   }
-  uint32_t Pool5Running() const {
-    uint32_t n = 0;
-    for (const TaskRecord& r : const_cast<StageCycleTest*>(this)->Manager()->pool5) n += r.state.get() != 0;
-    return n;
-  }
   uint32_t RoutineOfPool5(uint32_t i) {
     return Manager()->pool5[i].state.get() ? Manager()->pool5[i].routine.get() : 0;
   }
@@ -224,7 +219,8 @@ class StageCycleTest : public ModuleTest {
   std::vector<Event> events_;
 };
 
-std::string Hex(int32_t v) { return std::to_string(v); }  // as Events() prints words
+// A word as Events() prints it.
+std::string Num(int32_t v) { return std::to_string(v); }
 constexpr int32_t kX120 = 0x780000;
 
 // The bit the burst starters draw: bit 16 of the seed `n` steps on.
@@ -246,7 +242,7 @@ TEST_F(StageCycleTest, BurstStageCRunsItsSeriesAndVolleys) {
   const int32_t b = Bit(seed, 1), v = Bit(seed, 2);
   auto bit = [](int32_t x) { return std::to_string(x & 1); };
   const std::vector<std::string> expected = {
-      "2 Move 5 " + Hex(kX120) + " " + Hex(0x10E0000),
+      "2 Move 5 " + Num(kX120) + " " + Num(0x10E0000),
       "36 BurstC 1 " + bit(b) + " 7 9 1 0",
       "37 BurstC 1 " + bit(b + 1) + " 8 13 2 0",
       "38 BurstC 1 " + bit(b) + " 8 17 3 0",
@@ -285,7 +281,7 @@ TEST_F(StageCycleTest, BurstStageBRunsItsLongAndFinaleTasks) {
   const int32_t b = Bit(seed, 1);
   auto bit = [](int32_t x) { return std::to_string(x & 1); };
   const std::vector<std::string> expected = {
-      "2 Move 5 " + Hex(kX120) + " " + Hex(0x10E0000),
+      "2 Move 5 " + Num(kX120) + " " + Num(0x10E0000),
       "36 BurstB 1 " + bit(b) + " 3 6 0 0",
       "37 BurstB 1 " + bit(b + 1) + " 7 10 0 0",
       "38 BurstB 1 " + bit(b) + " 8 14 0 0",
@@ -312,7 +308,7 @@ TEST_F(StageCycleTest, BurstStageARunsItsLongAndFinaleTasks) {
   const int32_t b = Bit(seed, 1);
   auto bit = [](int32_t x) { return std::to_string(x & 1); };
   const std::vector<std::string> expected = {
-      "2 Move 5 " + Hex(kX120) + " " + Hex(0x10E0000),
+      "2 Move 5 " + Num(kX120) + " " + Num(0x10E0000),
       "36 BurstA 1 " + bit(b) + " 2 4 0 0",
       "37 BurstA 1 " + bit(b + 1) + " 2 5 0 4",
       "38 BurstA 1 " + bit(b) + " 2 6 0 8",
@@ -383,13 +379,13 @@ TEST_P(WaypointStageTest, FliesItsWaypointsAndHandsOver) {
     const int f = 18 + 3 * k;
     expected.push_back(std::to_string(f) + " " + row.pair + " " + std::to_string(k & 1) + " 4 0 0 0 0");
     expected.push_back(std::to_string(f) + " " + row.pair + " " + std::to_string((k + 1) & 1) + " 4 0 0 0 0");
-    expected.push_back(std::to_string(f + 1) + " Move " + std::to_string(row.speed) + " " + Hex(0x100000 * (k + 1)) +
-                       " " + Hex(0x200000 * (k + 1)));
+    expected.push_back(std::to_string(f + 1) + " Move " + std::to_string(row.speed) + " " + Num(0x100000 * (k + 1)) +
+                       " " + Num(0x200000 * (k + 1)));
   }
   const int back = 18 + 3 * row.steps;
   expected.push_back(std::to_string(back) + " OrderN");
   expected.push_back(std::to_string(back) + " OrderM");
-  expected.push_back(std::to_string(back + 1) + " Move 4 " + Hex(kX120) + " " + Hex(0x1040000));
+  expected.push_back(std::to_string(back + 1) + " Move 4 " + Num(kX120) + " " + Num(0x1040000));
   expected.push_back(std::to_string(back + 2 + 64) + " " + row.next);
   EXPECT_EQ(Events(), expected);
 
@@ -469,7 +465,7 @@ TEST_P(CenterStageTest, AttacksFromAboveTheCentre) {
   Start(row.starter);
   RunUntil(row.next);
   // A frame's probes run in pool order: 5, 30, then 20.
-  std::vector<std::string> expected = {"2 Move 1 " + Hex(kX120) + " " + Hex(0xC80000),
+  std::vector<std::string> expected = {"2 Move 1 " + Num(kX120) + " " + Num(0xC80000),
                                        std::string("19 ") + row.main + " 0 0 0 0 0 0"};
   if (row.side) expected.push_back("19 SideC 0 0 0 0 0 0");
   expected.push_back("19 OrderL");
@@ -507,7 +503,7 @@ TEST_F(StageCycleTest, SideSwitchStageRunsPairsAndRepeatingShot) {
       "277 WaypointStageA",
   };
   EXPECT_EQ(Events({"SwitchPairA", "SwitchPairB", "Shot", "OrderA", "WaypointStageA"}), expected);
-  EXPECT_EQ(Events({"Move"}).at(0), "2 Move 2 " + Hex(kX120) + " " + Hex(0xFA0000));
+  EXPECT_EQ(Events({"Move"}).at(0), "2 Move 2 " + Num(kX120) + " " + Num(0xFA0000));
 }
 
 // The last shot is signalled when the pairs are over and the stage waits for
@@ -550,7 +546,7 @@ TEST_P(SideSwitchCrossingTest, CrossesToTheOtherHalf) {
   const int32_t a = draw(1, 6);
   const int32_t x = row.right ? 0x580000 - draw(2, 6) * 0x80000 : (a + 19) * 0x80000;
   const int32_t y = draw(row.right ? 3 : 2, 8) * 0x80000 + 0xDA0000;
-  EXPECT_EQ(Events({"Move"}).at(1), "4 Move 2 " + Hex(x) + " " + Hex(y));
+  EXPECT_EQ(Events({"Move"}).at(1), "4 Move 2 " + Num(x) + " " + Num(y));
   EXPECT_EQ(WordAt(sym::RandomSeed), StageCycleTestSeed(seed, row.right ? 3 : 2));
 }
 
