@@ -742,6 +742,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // and composite enemy G4's three waypoint workers and their starters, in
   // the base build.
   const size_t variant_attack_tasks = base ? 9 + 9 + 3 + 3 : 0;
+  // The composite unit's stage cycles: the burst, waypoint, centre and
+  // side-switch stages (a starter and a worker each: 3 + 3 + 2 + 1), in the
+  // base build.
+  const size_t unit_stage_cycles = base ? 2 * (3 + 3 + 2 + 1) : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -792,6 +796,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           attack_programs +
                           composite_body_moves +
                           variant_attack_tasks +
+                          unit_stage_cycles +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
