@@ -412,7 +412,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .burst_reload_by_player_byte = false,
     .burst_run_counter = 35224,
     .burst_volleys = {.start_interval = 32, .interval_step = 4, .interval_floor = 16, .shot_interval = 22, .rise_step = 1, .rise_cap = 14},
-    .large_unit_fan_direct = true,    .no_attack_phase_cycle = true,
+    .no_attack_phase_cycle = true,
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,

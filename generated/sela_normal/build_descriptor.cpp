@@ -406,7 +406,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .burst_reload_by_player_byte = false,
     .burst_run_counter = 35228,
     .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 20, .shot_interval = 28, .rise_step = 1, .rise_cap = 14},
-    .large_unit_fan_direct = true,    .no_attack_phase_cycle = false,
+    .no_attack_phase_cycle = false,
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 4,
     .fling_copy_words = 240,

@@ -406,7 +406,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .burst_reload_by_player_byte = false,
     .burst_run_counter = 35224,
     .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 16, .shot_interval = 16, .rise_step = 4, .rise_cap = 24},
-    .large_unit_fan_direct = true,    .no_attack_phase_cycle = false,
+    .no_attack_phase_cycle = false,
     .salvo_burst_timing = {0, 40, 8},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
