@@ -13,6 +13,7 @@
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/composites/composite_bodies.h"
 #include "generated/module/composites/part_layout_a.h"
+#include "generated/module/composites/part_layout_b.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -71,19 +72,8 @@ XRT_CHECK_OFFSET(WanderBlock, top_speed, 32);
 XRT_CHECK_OFFSET(WanderBlock, countdown, 44);
 XRT_CHECK_SIZE(WanderBlock, 48);
 
-// The approach fields ApproachSpeedFrame works on.
-struct MoveToBlock {
-  be<int32_t> state;  // 0 speeding up, 1 slowing down
-  uint8_t unused_4[12];
-  be<int32_t> target_x, target_y;
-  be<int32_t> countdown, reload, step;
-  be<int32_t> half_distance;
-  uint8_t unused_40[8];
-};
-XRT_CHECK_OFFSET(MoveToBlock, target_x, 16);
-XRT_CHECK_OFFSET(MoveToBlock, countdown, 24);
-XRT_CHECK_OFFSET(MoveToBlock, half_distance, 36);
-XRT_CHECK_SIZE(MoveToBlock, 48);
+// The approach fields ApproachSpeedFrame works on: part layout B's block.
+using MoveToBlock = LayoutApproachB;
 
 struct FlungRecord {
   be<int32_t> angle, speed, velocity_x, velocity_y;
