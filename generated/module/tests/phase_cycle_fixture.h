@@ -30,7 +30,10 @@ class PhaseCycleTest : public ModuleTest {
   explicit PhaseCycleTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     owner_ = Addr(sym::ObjectTable) + 2 * kObjectRecordSize;
     Poke<uint32_t>(owner_, 1);
-    work_ = Alloc(16000);
+    // Room for the largest owner whose cycles run here: the three-phase
+    // core's work area (a write past the block would fault where the
+    // heap commits only what it hands out).
+    work_ = Alloc(kOwnerWorkBytes);
     Poke<uint32_t>(owner_ + 2304, work_);
     manager_ = Call<uint32_t>(sym::InitTaskManager, owner_, 0u);
     for (CodeSymbol symbol : {sym::StartTask20, sym::StartTask30}) {
@@ -139,6 +142,7 @@ class PhaseCycleTest : public ModuleTest {
     for (uint32_t a = sp - 4096; a < sp; a += 4) Poke<uint32_t>(a, 0xDEADBEEF);
   }
 
+  static constexpr uint32_t kOwnerWorkBytes = 51200;
   uint32_t owner_ = 0, work_ = 0, manager_ = 0;
   int frame_ = 0;
   uint32_t next_handle_ = 100;
