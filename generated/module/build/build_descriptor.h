@@ -172,10 +172,12 @@ enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
 // build's arc worker, or the common build's copy, which switches to the
 // common build's own.
 enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
-// The snipe-then-stream worker of the group 1a enemy: the base build's, or
-// the common build's copy, which fires its stream through that build's own
-// bullet routines.
-enum class SnipeStreamWorkerVersion : uint8_t { kBase, kCommon };
+// The large composites' attack-step workers whose common-build copies differ
+// beyond the values the descriptor carries (the group 1a snipe-then-stream
+// and spoke-ring workers, five of G5B's): the base build's, or the common
+// build's own copies, routines of their own not built yet (registered
+// through the routine version table).
+enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
@@ -639,10 +641,6 @@ enum class Enemy41AAttackCVersion : uint8_t { kBase, kCommon };
 // sign draws after both angles; or fixed, as for a set byte, with each sign
 // drawn right after its angle.
 enum class Enemy42SetUpVersion : uint8_t { kByPlayerState, kFixedMode2 };
-// Enemy type 1a-10's spoke-ring worker: the base build's, or the common
-// build's (a routine of its own, not built yet; registered through the
-// routine version table).
-enum class SpokeRingsWorkerVersion : uint8_t { kBase, kCommon };
 
 // The boss's turret, wave and burst tasks (see `turret_wave_tasks`).
 enum class TurretWaveVersion : uint8_t { kBase, kCommon };
@@ -1281,10 +1279,8 @@ struct BuildDescriptor {
   // 8 in the others).
   bool step_workers_ignore_mode_byte;
   int32_t g5a_sweep_launch_word_b;
-  // Enemy type 1a-10's spoke-ring worker.
-  SpokeRingsWorkerVersion spoke_rings_worker;
-  // Which snipe-then-stream worker the library registers.
-  SnipeStreamWorkerVersion snipe_stream_worker;
+  // Which copies of the attack-step workers above the library registers.
+  StepWorkerCopyVersion step_worker_copies;
   // The boss's turret, wave and burst tasks: the base library's, whose
   // starters and shots follow the player-state byte, or the others', whose
   // starters take the set byte's values and whose shots test the no-fire

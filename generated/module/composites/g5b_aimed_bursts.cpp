@@ -320,7 +320,7 @@ using namespace g5b_aimed_bursts;
 XRT_GUEST_ROUTINE(sym::StartSwitchingAimedBurstG5B, StartSwitchingAimedBurstG5B);
 // The other libraries' copy takes its bullets from the pool itself; it isn't
 // built, so they register nothing here.
-ORVANE_ROUTINE_VERSIONS(sym::SwitchingAimedBurstG5BWorker, &BuildDescriptor::step_workers_ignore_mode_byte,
+ORVANE_ROUTINE_VERSIONS(sym::SwitchingAimedBurstG5BWorker, &BuildDescriptor::step_worker_copies,
                         &SwitchingAimedBurstG5BWorker, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartPairedAimedBurstG5B, StartPairedAimedBurstG5B);
 XRT_GUEST_ROUTINE(sym::PairedAimedBurstG5BWorker, PairedAimedBurstG5BWorker);

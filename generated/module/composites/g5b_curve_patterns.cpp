@@ -244,7 +244,7 @@ XRT_GUEST_ROUTINE(sym::CurveFanG5BWorker, CurveFanG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartCurveCrawlerG5B, StartCurveCrawlerG5B);
 // The other libraries' copy takes its bullets from the pool itself; it isn't
 // built, so they register nothing here.
-ORVANE_ROUTINE_VERSIONS(sym::CurveCrawlerG5BWorker, &BuildDescriptor::step_workers_ignore_mode_byte,
+ORVANE_ROUTINE_VERSIONS(sym::CurveCrawlerG5BWorker, &BuildDescriptor::step_worker_copies,
                         &CurveCrawlerG5BWorker, kNotBuilt);
 
 }  // namespace orvane::module

@@ -259,7 +259,7 @@ uint32_t WideTripleLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 
 XRT_GUEST_ROUTINE(sym::StartOffsetLaunchG5B, g5b_object_launches::StartOffsetLaunchG5B);
 // The other libraries' offset launch is a copy of their own, not built here.
-ORVANE_ROUTINE_VERSIONS(sym::OffsetLaunchG5BWorker, &BuildDescriptor::step_workers_ignore_mode_byte,
+ORVANE_ROUTINE_VERSIONS(sym::OffsetLaunchG5BWorker, &BuildDescriptor::step_worker_copies,
                         &g5b_object_launches::OffsetLaunchG5BWorker, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartTripleLaunchG5B, g5b_object_launches::StartTripleLaunchG5B);
 XRT_GUEST_ROUTINE(sym::TripleLaunchG5BWorker, g5b_object_launches::TripleLaunchG5BWorker);

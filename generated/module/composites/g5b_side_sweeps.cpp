@@ -189,7 +189,7 @@ uint32_t OpeningSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 
 XRT_GUEST_ROUTINE(sym::StartClosingSideSweepG5B, g5b_side_sweeps::StartClosingSideSweepG5B);
 // The other libraries' closing sweep is a copy of their own, not built here.
-ORVANE_ROUTINE_VERSIONS(sym::ClosingSideSweepG5BWorker, &BuildDescriptor::step_workers_ignore_mode_byte,
+ORVANE_ROUTINE_VERSIONS(sym::ClosingSideSweepG5BWorker, &BuildDescriptor::step_worker_copies,
                         &g5b_side_sweeps::ClosingSideSweepG5BWorker, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartOpeningSideSweepG5B, g5b_side_sweeps::StartOpeningSideSweepG5B);
 XRT_GUEST_ROUTINE(sym::OpeningSideSweepG5BWorker, g5b_side_sweeps::OpeningSideSweepG5BWorker);

@@ -192,7 +192,7 @@ XRT_GUEST_ROUTINE(sym::StartRelocatingPairShotG5B, g5b_side_unit_fire::StartRelo
 XRT_GUEST_ROUTINE(sym::RelocatingPairShotG5BWorker, g5b_side_unit_fire::RelocatingPairShotG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartRelocatingAimedShotG5B, g5b_side_unit_fire::StartRelocatingAimedShotG5B);
 // The other libraries' aimed step is a copy of their own, not built here.
-ORVANE_ROUTINE_VERSIONS(sym::RelocatingAimedShotG5BWorker, &BuildDescriptor::step_workers_ignore_mode_byte,
+ORVANE_ROUTINE_VERSIONS(sym::RelocatingAimedShotG5BWorker, &BuildDescriptor::step_worker_copies,
                         &g5b_side_unit_fire::RelocatingAimedShotG5BWorker, kNotBuilt);
 
 }  // namespace orvane::module

@@ -249,7 +249,7 @@ uint32_t SpokeRingsWorker(GuestContext& c, uint32_t object, uint32_t manager, ui
 XRT_GUEST_ROUTINE(sym::StartSpokeRings, group1a_spoke_rings::StartSpokeRings);
 // The other libraries' worker reads no player-state byte and takes other
 // values; it isn't built, so they register nothing here.
-ORVANE_ROUTINE_VERSIONS(sym::SpokeRingsWorker, &BuildDescriptor::spoke_rings_worker,
+ORVANE_ROUTINE_VERSIONS(sym::SpokeRingsWorker, &BuildDescriptor::step_worker_copies,
                         &group1a_spoke_rings::SpokeRingsWorker, kNotBuilt);
 
 }  // namespace orvane::module

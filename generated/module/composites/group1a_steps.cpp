@@ -672,7 +672,7 @@ XRT_GUEST_ROUTINE(sym::CenteredFansBWorker, group1a_steps::CenteredFansBWorker);
 XRT_GUEST_ROUTINE(sym::StartSnipeThenStream, group1a_steps::StartSnipeThenStream);
 // The other libraries' worker fires its stream through their own bullet
 // routines; it is not written yet.
-ORVANE_ROUTINE_VERSIONS(sym::SnipeThenStreamWorker, &BuildDescriptor::snipe_stream_worker,
+ORVANE_ROUTINE_VERSIONS(sym::SnipeThenStreamWorker, &BuildDescriptor::step_worker_copies,
                         &group1a_steps::SnipeThenStreamWorker, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartOrbitPairs, group1a_steps::StartOrbitPairs);
 XRT_GUEST_ROUTINE(sym::OrbitPairsWorker, group1a_steps::OrbitPairsWorker);
