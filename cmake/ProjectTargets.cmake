@@ -10,17 +10,18 @@ function(orvane_add_test name)
   orvane_register_gtest(${name} ${name})
 endfunction()
 
-# Test and benchmark programs carry line tables for their own sources and no
-# debug information of what they link: each one links a whole component (the
-# guest images most of all), and full debug information in every test
-# program would make the links slow and the build tree many times the size
-# of what it tests. ORVANE_TEST_DEBUG_INFO=ON keeps it, for debugging a
-# test or profiling a benchmark.
-option(ORVANE_TEST_DEBUG_INFO "Full debug information in test programs" OFF)
+# Test and benchmark programs are linked without debug information or a
+# symbol table: each one links a whole component (the guest images most of
+# all), so every program would carry that component's symbols again, and
+# with hundreds of them the symbols alone took a third of the build trees.
+# Their sources are compiled with line tables only, which keeps the links
+# fast. ORVANE_TEST_DEBUG_INFO=ON keeps full debug information and symbols,
+# for debugging a test or profiling a benchmark.
+option(ORVANE_TEST_DEBUG_INFO "Full debug information and symbols in test programs" OFF)
 function(orvane_test_debug_info target)
   if(NOT ORVANE_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -g1)
-    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    target_link_options(${target} PRIVATE -Wl,--strip-all)
   endif()
 endfunction()
 
