@@ -1333,6 +1333,9 @@ struct BuildDescriptor {
   // velocities in the record the stage block points at (the second pair
   // 16 bytes on).
   uint32_t fling_copy_words;
+  // The third word of variant 0's closing volley in the barrage cycle (4;
+  // 8 in the vostik modules).
+  int32_t barrage_cycle_closing_volley_word;
 };
 
 // Runs the version that `version` names of a routine with the functions
