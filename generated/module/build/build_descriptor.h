@@ -1333,6 +1333,9 @@ struct BuildDescriptor {
   // velocities in the record the stage block points at (the second pair
   // 16 bytes on).
   uint32_t fling_copy_words;
+  // How far from the centre line, in whole units, the sway pattern 2's
+  // swings send the three-block core (10; 20 as in the other two patterns).
+  int32_t sway_pattern_near_step;
 };
 
 // Runs the version that `version` names of a routine with the functions
