@@ -85,8 +85,13 @@ class FlankPatternTest : public PhaseCycleTest {
     });
   }
   void Rest() { Arrive(sym::MainTaskRestBodyA); }
+  // Frames with the guest stack soiled first, so that a parameter word
+  // left unfilled would show.
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
+    for (int i = 0; i < n; ++i) {
+      SoilStack();
+      Frame();
+    }
   }
   std::vector<Event> Events(const Pattern& p) {
     std::vector<Event> out;
@@ -281,6 +286,7 @@ TEST_F(FlankPatternTest, FlankRuns) {
     const int root_frame = RunUntil([&] {
       if (moves_.size() == 2 && rest_at == 30) rest_at = frame_ + 20;
       if (frame_ == rest_at || frame_ == 30) Rest();
+      SoilStack();
       // The root, started on the hand-over's frame, runs later in the
       // pool and turns into the volley stage at once.
       return Pool5Routines() == std::vector<uint32_t>{Addr(p.volley)};
@@ -295,7 +301,10 @@ TEST_F(FlankPatternTest, FlankRuns) {
     EXPECT_EQ(moves_.back().routine, Addr(sym::StartMainTaskDashBodyA));
     EXPECT_EQ(arcs, row.arcs);
     std::vector<int> drops;
-    for (const Started& s : TasksOf(p.drop_object)) drops.push_back(s.frame);
+    for (const Started& s : TasksOf(p.drop_object)) {
+      drops.push_back(s.frame);
+      EXPECT_EQ(s.words, W({}));  // the drop reads no words: the block goes zeroed
+    }
     EXPECT_EQ(drops, row.drop_frames);
     EXPECT_EQ(root_frame, row.root_frame);
     EXPECT_EQ(Work()->side_counter.get(), row.side_after);

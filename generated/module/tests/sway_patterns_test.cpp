@@ -88,8 +88,13 @@ class SwayPatternTest : public PhaseCycleTest {
     });
   }
   void Hover() { Arrive(sym::MainTaskWanderBodyB); }
+  // Frames with the guest stack soiled first, so that a parameter word
+  // left unfilled would show.
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
+    for (int i = 0; i < n; ++i) {
+      SoilStack();
+      Frame();
+    }
   }
   std::vector<Event> Events(const Pattern& p, int until) {
     std::vector<Event> out;
