@@ -416,6 +416,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 4,
+    .sway_pattern_near_step = 10,
 };
 
 }  // namespace orvane::module

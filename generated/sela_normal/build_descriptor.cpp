@@ -410,6 +410,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .link_chain_word_shift = 4,
     .fling_copy_words = 240,
     .barrage_cycle_closing_volley_word = 4,
+    .sway_pattern_near_step = 10,
 };
 
 }  // namespace orvane::module

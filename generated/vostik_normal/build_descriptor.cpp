@@ -410,6 +410,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 8,
+    .sway_pattern_near_step = 20,
 };
 
 }  // namespace orvane::module

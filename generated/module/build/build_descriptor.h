@@ -1336,6 +1336,9 @@ struct BuildDescriptor {
   // The third word of variant 0's closing volley in the barrage cycle (4;
   // 8 in the vostik modules).
   int32_t barrage_cycle_closing_volley_word;
+  // How far from the centre line, in whole units, the sway pattern 2's
+  // swings send the three-block core (10; 20 as in the other two patterns).
+  int32_t sway_pattern_near_step;
 };
 
 // Runs the version that `version` names of a routine with the functions

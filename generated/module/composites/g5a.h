@@ -45,7 +45,12 @@ struct CompositeEnemyG5AWorkArea {
   uint8_t unit_owned_48[4];
   be<int32_t> offset_in_use;    // set while `vertical_offset` counts
   be<int32_t> vertical_offset;  // added to y where the defeat debris starts
-  uint8_t unit_owned_60[12];
+  // The flank patterns' words: bit 0 of the side counter picks the flank
+  // (1 the left one), the arc flag is cleared at each arc move ordered and
+  // the double-run flag sends the unit along both flanks in one pass.
+  be<int32_t> side_counter;
+  be<int32_t> arc_flag;
+  be<int32_t> double_run;
   be<int32_t> sound_countdown, sound_period;  // the defeat sequence's
   be<int32_t> flash_level;                    // 0..255 of the full-screen flash; 0 none
   uint8_t unit_owned_84[308];
@@ -73,6 +78,9 @@ XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, variant, 36);
 XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, second_direction, 44);
 XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, offset_in_use, 52);
 XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, vertical_offset, 56);
+XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, side_counter, 60);
+XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, arc_flag, 64);
+XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, double_run, 68);
 XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, sound_countdown, 72);
 XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, flash_level, 80);
 XRT_CHECK_OFFSET(CompositeEnemyG5AWorkArea, layout_392, 392);

@@ -98,7 +98,8 @@ struct G2CWorkArea {
   be<int32_t> stage_timers[kStages];
   be<uint32_t> stage_ended[kStages];
   DefeatRequest requests[kStages];  // how each phase began or ended: the bursts' links
-  uint8_t task_owned_15756[24];
+  uint8_t task_owned_15756[20];
+  be<int32_t> sway_cycles;  // the sway patterns' completed cycles
   be<uint32_t> phase_task_active;  // from a phase starter until its task ends
   TriBlockProjectile projectiles[kProjectiles];
   be<uint32_t> next_projectile;
@@ -134,6 +135,7 @@ XRT_CHECK_OFFSET(G2CWorkArea, stage_ended_notice, 15604);
 XRT_CHECK_OFFSET(G2CWorkArea, pending_damage, 15608);
 XRT_CHECK_OFFSET(G2CWorkArea, pending_hit, 15612);
 XRT_CHECK_OFFSET(G2CWorkArea, attack_mode, 15644);
+XRT_CHECK_OFFSET(G2CWorkArea, sway_cycles, 15776);
 XRT_CHECK_OFFSET(G2CWorkArea, stage_end, 15648);
 XRT_CHECK_OFFSET(G2CWorkArea, segments, 15656);
 XRT_CHECK_OFFSET(G2CWorkArea, glow_level, 15668);

@@ -749,6 +749,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The barrage cycle's roots, barrages, shifts, finales and their set-ups
   // (6 + 20), in the base build.
   const size_t barrage_cycle_routines = base ? 26 : 0;
+  // The flank patterns and the sway patterns: three variants of four
+  // routines each, in the base build.
+  const size_t flank_and_sway_patterns = base ? 12 + 12 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -801,6 +804,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           variant_attack_tasks +
                           unit_stage_cycles +
                           barrage_cycle_routines +
+                          flank_and_sway_patterns +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
