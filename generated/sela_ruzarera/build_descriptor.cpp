@@ -405,6 +405,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
     .fling_copy_words = 240,
+
+    .basic_fire_low_shooter_test = true,
+    .halfword_setting = HalfwordSettingVersion::kNone,
 };
 
 }  // namespace orvane::module

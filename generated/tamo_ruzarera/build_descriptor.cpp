@@ -405,6 +405,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kNone,
 };
 
 }  // namespace orvane::module

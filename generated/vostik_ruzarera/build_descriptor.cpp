@@ -409,6 +409,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .salvo_burst_timing = {0, 40, 8},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kNone,
 };
 
 }  // namespace orvane::module
