@@ -405,6 +405,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
     .fling_copy_words = 240,
+    .sweep_counts = {false, true, false, true},
 };
 
 }  // namespace orvane::module

@@ -409,6 +409,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .salvo_burst_timing = {0, 40, 8},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
+    .sweep_counts = {false, false, false, false},
 };
 
 }  // namespace orvane::module

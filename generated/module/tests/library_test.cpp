@@ -746,6 +746,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // side-switch stages (a starter and a worker each: 3 + 3 + 2 + 1), in the
   // base build.
   const size_t unit_stage_cycles = base ? 2 * (3 + 3 + 2 + 1) : 0;
+  // Family B's attack cycles: two entries and sequencers, three drivers and
+  // two driver starters, three pair and three sweep attacks with two
+  // starters each, two alternate attacks and their starters.
+  const size_t family_b_attack_cycles = base ? 4 + 5 + 5 + 5 + 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -797,6 +801,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body_moves +
                           variant_attack_tasks +
                           unit_stage_cycles +
+                          family_b_attack_cycles +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
