@@ -77,6 +77,15 @@ class AttackCycleTest : public PhaseCycleTest {
   void RunFrames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
+  // Frames until `done` holds, at most `limit`: the frame it held on, or -1.
+  template <typename Done>
+  int RunUntil(Done done, int limit = 5000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return frame_;
+      Frame();
+    }
+    return -1;
+  }
   // Starts `starter` in the 5-pool with parameter word 0 = `word`.
   uint32_t StartAttack(CodeSymbol starter, int32_t word) {
     const uint32_t params = Alloc(80);

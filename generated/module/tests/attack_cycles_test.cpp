@@ -289,9 +289,10 @@ TEST_P(AttackDriverBuildTest, PulseFollowsThePlayerStateByteWhereTheBuildReadsIt
     running_.clear();
     Frame();
     EXPECT_EQ(WordAt(sym::BulletBurstSignal), 0u);
-    const std::vector<int> slow = {65, 65 + 113, 65 + 113 + 110};
-    const std::vector<int> quick = {65, 65 + 65, 65 + 65 + 59, 65 + 65 + 59 + 53, 65 + 65 + 59 + 53 + 47,
-                                    65 + 65 + 59 + 53 + 47 + 41};
+    // The first pulse as the starter's timer of 64 runs out, then each
+    // interval + 1 later: 64, 58, ... 28, 24 (or 112, 109, 106).
+    const std::vector<int> slow = {65, 178, 288, 395};
+    const std::vector<int> quick = {65, 130, 189, 242, 289, 330, 365, 394};
     EXPECT_EQ(pulses, (reads && byte == 0) ? slow : quick);
     Call(sym::KillTask5, manager_, h);
   }
@@ -406,7 +407,8 @@ TEST_P(SweepAttackBuildTest, TurnsAsideStartsThePairAndCountsWhereTheBuildDoes) 
       EXPECT_EQ(MoveWords()[1], (std::vector<uint32_t>{1, U(side == 1 ? 88 * kFx : 152 * kFx), kMidY, 8}));
       EXPECT_EQ(WordsOf(sym::StartSidePartSweepTask1), (WordList{{50, 1, 0, 0}}));
       EXPECT_EQ(WordsOf(sym::StartSidePartSweepTask0), (WordList{{50, 1, 0, 0}}));
-      EXPECT_EQ(EndFrame() - start, 3 + 320);
+      // The countdown of 320 starts once the turn-aside move has arrived.
+      EXPECT_EQ(EndFrame() - start, 3 + 2 + 320);
       EXPECT_EQ(Peek<int32_t>(work_ + Late(50660)), raises ? 6 : 5);
     }
   }
@@ -419,7 +421,7 @@ TEST_F(AttackCycleTest, SweepWaitsOnlyForTheSecondTask) {
   StartAttack(sym::StartSweepAttackA, 1);
   RunFrames(3);
   running_.insert(TasksOf(sym::StartSidePartSweepTask1)[0].handle);
-  EXPECT_EQ(EndFrame(), 323);
+  EXPECT_EQ(EndFrame(), 3 + 2 + 320);
 }
 
 TEST_F(AttackCycleTest, SweepCRunsFivePairsOneSideAfterTheOther) {
@@ -639,8 +641,10 @@ TEST_P(AttackCycleBuildTest, CountersFollowTheBuild) {
     Poke<int32_t>(work_ + counter, 7);
     Poke<int32_t>(work_ + Late(50660), 9);
     Poke<int32_t>(work_ + 31768, 2);
+    steps_.clear();
     const uint32_t h = StartCycle(entry);
-    RunFrames(2);
+    RunFrames(3);
+    ASSERT_EQ(steps_.size(), 1u);
     EXPECT_EQ(Peek<int32_t>(work_ + counter), 0);
     EXPECT_EQ(Peek<int32_t>(work_ + Late(50660)), clears ? 0 : 9);
     Call(sym::KillTask5, manager_, h);
