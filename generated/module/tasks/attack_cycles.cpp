@@ -75,8 +75,7 @@ void Move(GuestContext& c, const LargeComposite& w, uint32_t manager, int32_t sp
 
 // Sends side part `p` (0 left, 1 right) to (x, y) in `mode` and turns its aim
 // record to `aim`.
-void PlacePart(GuestContext& c, const LargeComposite& w, uint32_t p, int32_t x, int32_t y, int32_t mode,
-               int32_t aim) {
+void PlacePart(const LargeComposite& w, uint32_t p, int32_t x, int32_t y, int32_t mode, int32_t aim) {
   const gp<CompositePart> part = w.part(p);
   part->motion_mode = mode;
   part->motion_state = 0;
@@ -98,7 +97,7 @@ void PlaceOne(GuestContext& c, const LargeComposite& w, uint32_t p, int32_t dx, 
               int32_t aim) {
   const int32_t x = OffsetX(c, w);
   const int32_t y = SubWrap(w.y().get(), dy);
-  PlacePart(c, w, p, p == 0 ? SubWrap(x, dx) : AddWrap(x, dx), y, mode, aim);
+  PlacePart(w, p, p == 0 ? SubWrap(x, dx) : AddWrap(x, dx), y, mode, aim);
 }
 
 // Both parts dx left and right of the owner, dy above it.
@@ -255,7 +254,7 @@ void ZigZagVolley(GuestContext& c, const LargeComposite& w, uint32_t manager, Dr
   const int32_t x = OffsetX(c, w);
   const int32_t y = SubWrap(w.y().get(), 80 * kOne);
   const bool right = (side == 0) != swap;
-  PlacePart(c, w, static_cast<uint32_t>(side), right ? AddWrap(x, 44 * kOne) : SubWrap(x, 44 * kOne), y, 28,
+  PlacePart(w, static_cast<uint32_t>(side), right ? AddWrap(x, 44 * kOne) : SubWrap(x, 44 * kOne), y, 28,
             side == 0 ? kLeftAim : kRightAim);
   b.shots[0] = StartWith(c, sym::StartTask30, manager, sym::StartSideVolleyTaskC,
                          {0, side, b.volley_word.get(), b.serial.get()});

@@ -203,6 +203,8 @@ TEST_F(AttackDriverCTest, PhaseFiftyDoesNotWaitForTheMainTask) {
 }
 
 TEST_F(AttackCycleTest, DriverAHoldsNinetySixFramesAndWaitsForTheSecondPairVolley) {
+  // The words the drivers leave unwritten are 0, whatever the stack held.
+  SoilStack();
   StartAttack(sym::StartAttackDriverA, 1);
   RunUntil([&] { return FramesOf(sym::StartPairVolleyTaskA).size() == 2; });
   EXPECT_EQ(frame_, 337);
@@ -306,6 +308,18 @@ TEST_P(AttackDriverBuildTest, PartsTakeTheBuildsPlayerOffset) {
   EXPECT_EQ(Peek<int32_t>(work_ + 128), kPartX - 76 * kFx);
   EXPECT_EQ(Peek<int32_t>(work_ + 932), kPartX + 76 * kFx);
   EXPECT_EQ(Peek<int32_t>(work_ + 132), kPartY - 64 * kFx);
+}
+
+// The pair attack's cleared word lies 4 bytes on in the first character's
+// normal-style library; the word beside it is left alone.
+TEST_P(AttackDriverBuildTest, PairAttackClearsTheBuildsWord) {
+  const bool shifted = std::string(GetParam()->library) == "orvane_sela_normal";
+  Poke<int32_t>(work_ + 35232, 9);
+  Poke<int32_t>(work_ + 35236, 9);
+  StartAttack(sym::StartPairAttackA, 1);
+  RunFrames(3);
+  EXPECT_EQ(Peek<int32_t>(work_ + 35232), shifted ? 9 : 0);
+  EXPECT_EQ(Peek<int32_t>(work_ + 35236), shifted ? 0 : 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AttackDriverBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
@@ -477,6 +491,7 @@ class AlternateAttackTest : public AttackCycleTest, public ::testing::WithParamI
 
 TEST_P(AlternateAttackTest, FourVolleysThenTheFlanksInTheSidesOrder) {
   const AlternateRow& row = GetParam();
+  SoilStack();
   draws_ = {1};
   StartAttack(row.starter, row.side);
   EXPECT_EQ(EndFrame(), 232);
@@ -488,7 +503,7 @@ TEST_P(AlternateAttackTest, FourVolleysThenTheFlanksInTheSidesOrder) {
   EXPECT_EQ(FramesOf(row.flank), (std::vector<int>{128, 152}));
   const auto words = WordsOf(row.flank);
   EXPECT_EQ((std::vector<uint32_t>{words[0][0], words[0][1], words[1][0], words[1][1]}), row.flank_words);
-  // Each flank part 76.0 out and 64.0 up in mode 8, with the flank's aim.
+  // Each flank volley's part goes 76.0 out and 64.0 up in mode 8, with the flank's aim.
   for (const PartShot& s : ShotsOf(row.flank)) {
     if (TasksOf(row.flank)[s.frame == 128 ? 0 : 1].words[1] == 1) {
       EXPECT_EQ(s.right_x, kPartX + 76 * kFx);
