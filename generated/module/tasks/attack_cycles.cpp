@@ -93,8 +93,7 @@ int32_t OffsetX(GuestContext& c, const LargeComposite& w) {
 }
 
 // Part `p` dx to its own side of the owner (left for part 0), dy above it.
-void PlaceOne(GuestContext& c, const LargeComposite& w, uint32_t p, int32_t dx, int32_t dy, int32_t mode,
-              int32_t aim) {
+void PlaceOne(GuestContext& c, const LargeComposite& w, uint32_t p, int32_t dx, int32_t dy, int32_t mode, int32_t aim) {
   const int32_t x = OffsetX(c, w);
   const int32_t y = SubWrap(w.y().get(), dy);
   PlacePart(w, p, p == 0 ? SubWrap(x, dx) : AddWrap(x, dx), y, mode, aim);
@@ -163,7 +162,7 @@ uint32_t StartOnBlock(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
 
 struct DriverBlockA {
   be<int32_t> phase, countdown;
-  be<int32_t> hold;  // phase 56
+  be<int32_t> hold;       // phase 56
   be<uint32_t> parts[3];  // +12: the 20-pool tasks
   uint8_t unused_24[4];
   be<uint32_t> shots[4];  // +28: the 30-pool tasks
@@ -273,8 +272,7 @@ uint32_t Start20(GuestContext& c, const LargeComposite& w, CodeSymbol routine) {
 }
 
 template <typename Block>
-void DriverFrame(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, Block& b,
-                 const DriverMember& m) {
+void DriverFrame(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, Block& b, const DriverMember& m) {
   const LargeComposite w = WorkOf(owner);
   const bool a = m.kind == Driver::kA, cc = m.kind == Driver::kC;
   switch (b.phase.get()) {
@@ -463,8 +461,7 @@ bool TwinsRunning(GuestContext& c, uint32_t manager, const PairBlock& b) {
   return AnyRunning30(c, manager, b.twins) || !Wandering(c, manager);
 }
 
-void PairFrame(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, PairBlock& b,
-               const PairMember& m) {
+void PairFrame(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, PairBlock& b, const PairMember& m) {
   const LargeComposite w = WorkOf(owner);
   switch (b.phase.get()) {
     case 0:
@@ -554,12 +551,10 @@ uint32_t StartAttack(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
   });
 }
 
-uint32_t StartPairAttackA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>> params) {
+uint32_t StartPairAttackA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params) {
   return StartAttack<PairBlock>(c, owner, manager, handle, params, sym::PairAttackA, [](PairBlock&) {});
 }
-uint32_t StartPairAttackB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>> params) {
+uint32_t StartPairAttackB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params) {
   return StartAttack<PairBlock>(c, owner, manager, handle, params, sym::PairAttackB, [](PairBlock&) {});
 }
 
@@ -695,12 +690,10 @@ uint32_t SweepAttackC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
                                 [&](SweepBlock& b) { SweepFrameC(c, owner, manager, handle, b); });
 }
 
-uint32_t StartSweepAttackA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>> params) {
+uint32_t StartSweepAttackA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params) {
   return StartAttack<SweepBlock>(c, owner, manager, handle, params, sym::SweepAttackA, [](SweepBlock&) {});
 }
-uint32_t StartSweepAttackB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>> params) {
+uint32_t StartSweepAttackB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params) {
   return StartAttack<SweepBlock>(c, owner, manager, handle, params, sym::SweepAttackB, [](SweepBlock&) {});
 }
 
@@ -792,14 +785,12 @@ void AlternateFrame(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t 
 }
 
 uint32_t AlternateAttackA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return RunOnBlock<AlternateBlock>(c, owner, manager, handle, [&](AlternateBlock& b) {
-    AlternateFrame(c, owner, manager, handle, b, kAlternateA);
-  });
+  return RunOnBlock<AlternateBlock>(
+      c, owner, manager, handle, [&](AlternateBlock& b) { AlternateFrame(c, owner, manager, handle, b, kAlternateA); });
 }
 uint32_t AlternateAttackB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return RunOnBlock<AlternateBlock>(c, owner, manager, handle, [&](AlternateBlock& b) {
-    AlternateFrame(c, owner, manager, handle, b, kAlternateB);
-  });
+  return RunOnBlock<AlternateBlock>(
+      c, owner, manager, handle, [&](AlternateBlock& b) { AlternateFrame(c, owner, manager, handle, b, kAlternateB); });
 }
 
 void FillAlternate(AlternateBlock& b) {
@@ -858,8 +849,7 @@ void StartStep(GuestContext& c, uint32_t manager, CycleBlock& b, CodeSymbol star
   b.countdown = 0;
 }
 
-void CycleFrame(GuestContext& c, uint32_t owner, uint32_t manager, CycleBlock& b, const CycleMember& m,
-                bool clears) {
+void CycleFrame(GuestContext& c, uint32_t owner, uint32_t manager, CycleBlock& b, const CycleMember& m, bool clears) {
   const LargeComposite w = WorkOf(owner);
   const int32_t phase = b.phase.get();
   switch (phase) {

@@ -32,7 +32,12 @@ const std::vector<StarterRow>& StarterRows() {
        72,
        {{0, 0}, {4, 0}, {44, 0}, {48, 64}, {56, 4}, {60, 64}, {64, 64}, {68, -1}},
        52},
-      {"DriverB", sym::StartAttackDriverB, sym::AttackDriverB, 60, {{0, 0}, {4, 0}, {40, 0}, {44, 64}, {52, 4}, {56, -1}}, 48},
+      {"DriverB",
+       sym::StartAttackDriverB,
+       sym::AttackDriverB,
+       60,
+       {{0, 0}, {4, 0}, {40, 0}, {44, 64}, {52, 4}, {56, -1}},
+       48},
       {"PairA", sym::StartPairAttackA, sym::PairAttackA, 44, {{0, 0}, {4, 0}, {40, -1}}, -1},
       {"PairB", sym::StartPairAttackB, sym::PairAttackB, 44, {{0, 0}, {4, 0}, {40, -1}}, -1},
       {"SweepA", sym::StartSweepAttackA, sym::SweepAttackA, 44, {{0, 0}, {4, 0}, {40, -1}}, -1},
@@ -121,8 +126,8 @@ TEST_P(AttackDriverTest, RunsItsPhasesToTheEnd) {
   EXPECT_EQ(MoveFrames(), row.moves);
   for (const auto& m : MoveWords()) EXPECT_EQ(m, (std::vector<uint32_t>{1, kMidX, kMidY, 12}));
   std::vector<int> parts;
-  for (CodeSymbol s : {sym::StartSidePartTask0, sym::StartSidePartTask1, sym::StartCentreAimTaskB,
-                       sym::StartAimTask0, sym::StartAimTask1, sym::StartCentreAimTaskA}) {
+  for (CodeSymbol s : {sym::StartSidePartTask0, sym::StartSidePartTask1, sym::StartCentreAimTaskB, sym::StartAimTask0,
+                       sym::StartAimTask1, sym::StartCentreAimTaskA}) {
     for (int f : FramesOf(s)) parts.push_back(f);
   }
   EXPECT_EQ(parts, row.part_tasks);
@@ -143,14 +148,26 @@ TEST_P(AttackDriverTest, RunsItsPhasesToTheEnd) {
 // A: shots 65, 57, 49 apart; the hold of 96 and the countdown of 64 before
 // the pair volleys; 64 frames to the aim tasks; 48 to the end.
 // B: no hold; phase 60 leaves with 0.
-INSTANTIATE_TEST_SUITE_P(
-    Members, AttackDriverTest,
-    ::testing::Values(DriverRow{"A", sym::StartAttackDriverA, sym::StartSideVolleyTaskA, sym::StartPairVolleyTaskA,
-                                {5, 70, 127, 176}, {337, 337}, {2, 177, 338}, {3, 3, 3, 402, 402, 402}, 451},
-                      DriverRow{"B", sym::StartAttackDriverB, sym::StartSideVolleyTaskB, sym::StartPairVolleyTaskB,
-                                {5, 70, 127, 176}, {241, 241}, {2, 177, 242}, {3, 3, 3, 243, 243, 243}, 292}),
-    [](const auto& info) { return std::string(info.param.name); });
-
+INSTANTIATE_TEST_SUITE_P(Members, AttackDriverTest,
+                         ::testing::Values(DriverRow{"A",
+                                                     sym::StartAttackDriverA,
+                                                     sym::StartSideVolleyTaskA,
+                                                     sym::StartPairVolleyTaskA,
+                                                     {5, 70, 127, 176},
+                                                     {337, 337},
+                                                     {2, 177, 338},
+                                                     {3, 3, 3, 402, 402, 402},
+                                                     451},
+                                           DriverRow{"B",
+                                                     sym::StartAttackDriverB,
+                                                     sym::StartSideVolleyTaskB,
+                                                     sym::StartPairVolleyTaskB,
+                                                     {5, 70, 127, 176},
+                                                     {241, 241},
+                                                     {2, 177, 242},
+                                                     {3, 3, 3, 243, 243, 243},
+                                                     292}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class AttackDriverCTest : public AttackCycleTest {
  protected:
@@ -404,8 +421,8 @@ class SweepAttackBuildTest : public AttackDriverBuildTest {};
 TEST_P(SweepAttackBuildTest, TurnsAsideStartsThePairAndCountsWhereTheBuildDoes) {
   const std::string lib = GetParam()->library;
   const bool ambrel = lib.find("ambrel") != std::string::npos, vostik = lib.find("vostik") != std::string::npos;
-  for (const auto& [starter, raises] : {std::pair{sym::StartSweepAttackA, ambrel},
-                                        std::pair{sym::StartSweepAttackB, !vostik}}) {
+  for (const auto& [starter, raises] :
+       {std::pair{sym::StartSweepAttackA, ambrel}, std::pair{sym::StartSweepAttackB, !vostik}}) {
     for (int32_t side : {1, -1}) {
       SCOPED_TRACE(side);
       tasks_.clear();
@@ -451,10 +468,10 @@ TEST_F(AttackCycleTest, SweepCRunsFivePairsOneSideAfterTheOther) {
   for (const Started& s : TasksOf(sym::StartSidePartSweepTask0)) first.push_back({s.frame, s.words});
   for (const Started& s : TasksOf(sym::StartSidePartSweepTask1)) second.push_back({s.frame, s.words});
   using E = std::vector<std::pair<int, std::vector<uint32_t>>>;
-  EXPECT_EQ(first, (E{{2, {50, 1, 0, 0}}, {4, {60, 1, 0, 0}}, {6, {60, 2, 0, 0}}, {8, {60, 3, 0, 0}},
-                      {10, {60, 4, 0, 0}}}));
-  EXPECT_EQ(second, (E{{3, {50, 1, 0, 0}}, {5, {60, 1, 0, 0}}, {7, {60, 2, 0, 0}}, {9, {60, 3, 0, 0}},
-                       {11, {60, 4, 0, 0}}}));
+  EXPECT_EQ(first,
+            (E{{2, {50, 1, 0, 0}}, {4, {60, 1, 0, 0}}, {6, {60, 2, 0, 0}}, {8, {60, 3, 0, 0}}, {10, {60, 4, 0, 0}}}));
+  EXPECT_EQ(second,
+            (E{{3, {50, 1, 0, 0}}, {5, {60, 1, 0, 0}}, {7, {60, 2, 0, 0}}, {9, {60, 3, 0, 0}}, {11, {60, 4, 0, 0}}}));
   // 48 idle frames, back to the middle, the same move 160 frames later,
   // then the end as soon as the owner is idle.
   EXPECT_EQ(MoveFrames(), (std::vector<int>{1, 2, 59, 219}));
@@ -517,17 +534,36 @@ TEST_P(AlternateAttackTest, FourVolleysThenTheFlanksInTheSidesOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Members, AlternateAttackTest,
-    ::testing::Values(AlternateRow{"APlus", sym::StartAlternateAttackA, sym::StartAlternateVolleyTaskA,
-                                   sym::StartFlankVolleyTaskA, 1, 1, {20, 1, 20, 0}},
-                      AlternateRow{"AMinus", sym::StartAlternateAttackA, sym::StartAlternateVolleyTaskA,
-                                   sym::StartFlankVolleyTaskA, 1, -1, {20, 0, 20, 1}},
-                      AlternateRow{"BPlus", sym::StartAlternateAttackB, sym::StartAlternateVolleyTaskB,
-                                   sym::StartFlankVolleyTaskB, 0, 1, {20, 1, 20, 0}},
-                      AlternateRow{"BMinus", sym::StartAlternateAttackB, sym::StartAlternateVolleyTaskB,
-                                   sym::StartFlankVolleyTaskB, 0, -1, {20, 0, 20, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Members, AlternateAttackTest,
+                         ::testing::Values(AlternateRow{"APlus",
+                                                        sym::StartAlternateAttackA,
+                                                        sym::StartAlternateVolleyTaskA,
+                                                        sym::StartFlankVolleyTaskA,
+                                                        1,
+                                                        1,
+                                                        {20, 1, 20, 0}},
+                                           AlternateRow{"AMinus",
+                                                        sym::StartAlternateAttackA,
+                                                        sym::StartAlternateVolleyTaskA,
+                                                        sym::StartFlankVolleyTaskA,
+                                                        1,
+                                                        -1,
+                                                        {20, 0, 20, 1}},
+                                           AlternateRow{"BPlus",
+                                                        sym::StartAlternateAttackB,
+                                                        sym::StartAlternateVolleyTaskB,
+                                                        sym::StartFlankVolleyTaskB,
+                                                        0,
+                                                        1,
+                                                        {20, 1, 20, 0}},
+                                           AlternateRow{"BMinus",
+                                                        sym::StartAlternateAttackB,
+                                                        sym::StartAlternateVolleyTaskB,
+                                                        sym::StartFlankVolleyTaskB,
+                                                        0,
+                                                        -1,
+                                                        {20, 0, 20, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AttackCycleTest, AlternateFlanksWaitForTheLastVolleyAndTheIdleOwner) {
   StartAttack(sym::StartAlternateAttackA, 1);
@@ -651,8 +687,8 @@ TEST_P(AttackCycleBuildTest, CountersFollowTheBuild) {
   const bool ambrel = lib.find("ambrel") != std::string::npos, vostik = lib.find("vostik") != std::string::npos;
   const uint32_t counter = lib == "orvane_sela_normal" ? 35224 : 35220;
   EXPECT_EQ(Late(35220), counter);
-  for (const auto& [entry, clears] : {std::pair{sym::StartAttackCycleA, ambrel},
-                                      std::pair{sym::StartAttackCycleB, !vostik}}) {
+  for (const auto& [entry, clears] :
+       {std::pair{sym::StartAttackCycleA, ambrel}, std::pair{sym::StartAttackCycleB, !vostik}}) {
     Poke<int32_t>(work_ + counter, 7);
     Poke<int32_t>(work_ + Late(50660), 9);
     Poke<int32_t>(work_ + 31768, 2);
