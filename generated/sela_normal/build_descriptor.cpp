@@ -414,6 +414,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kOwn,
+    .sweep_counts = {false, true, false, true},
 };
 
 }  // namespace orvane::module

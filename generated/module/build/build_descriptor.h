@@ -1353,6 +1353,14 @@ struct BuildDescriptor {
   // module only).
   bool basic_fire_low_shooter_test;
   HalfwordSettingVersion halfword_setting;
+  // The large composite's sweep counter (work +50,660): which of the attack
+  // cycles clear it as their sequencer starts and which sweep attacks count
+  // it up as they end.
+  struct SweepCountRules {
+    bool cycle_a_clears, cycle_b_clears;
+    bool sweep_a_raises, sweep_b_raises;
+  };
+  SweepCountRules sweep_counts;
 };
 
 // Runs the version that `version` names of a routine with the functions

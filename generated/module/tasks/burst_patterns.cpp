@@ -21,6 +21,7 @@
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/tasks/family_b_tasks.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -119,44 +120,12 @@ bool CountDown(be<int32_t>& timer) {
   return true;
 }
 
-bool Wandering(GuestContext& c, uint32_t manager) {
-  return gp<TaskManager>(manager)->main.routine.get() == c.Address(sym::MainTaskWander);
-}
+using family_b::MoveTo;
+using family_b::Running20;
+using family_b::Running30;
+using family_b::StartWith;
+using family_b::Wandering;
 
-// Restarts the core's main task as a move to (x, y) at `speed`.
-void MoveTo(GuestContext& c, uint32_t manager, int32_t speed, int32_t x, int32_t y) {
-  WithParameterBlock(
-      c, kTaskParameterBytes,
-      [&](gp<be<int32_t>> p) {
-        p[0] = speed;
-        p[1] = x;
-        p[2] = y;
-      },
-      [&](gp<be<int32_t>> p) {
-        c.Call(sym::InitMainTaskRecord, manager, c.Address(sym::StartMainTaskMoveTo), p.address());
-        return 0u;
-      });
-}
-
-// Starts `routine` in the 30-pool (or the 20-pool of `manager`) with the
-// parameter words `words`; the handle, 0 when the pool was full.
-template <size_t N>
-uint32_t StartWith(GuestContext& c, CodeSymbol pool_start, uint32_t manager, CodeSymbol routine,
-                   const int32_t (&words)[N]) {
-  return WithParameterBlock(
-      c, kTaskParameterBytes,
-      [&](gp<be<int32_t>> p) {
-        for (size_t i = 0; i < N; ++i) p[i] = words[i];
-      },
-      [&](gp<be<int32_t>> p) { return c.Call<uint32_t>(pool_start, manager, c.Address(routine), p.address()); });
-}
-
-bool Running30(GuestContext& c, uint32_t manager, uint32_t handle) {
-  return c.Call<uint32_t>(sym::FindTaskIndex30, manager, handle) != 0;
-}
-bool Running20(GuestContext& c, uint32_t manager, uint32_t handle) {
-  return c.Call<uint32_t>(sym::FindTaskIndex20, manager, handle) != 0;
-}
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
 // State 0 of every worker: the core goes home at speed index 1.

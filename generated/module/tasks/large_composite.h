@@ -253,6 +253,13 @@ class LargeComposite {
   be<int32_t>& formation_word() const { return Late(offsetof(ThreePhaseCoreWork, formation_mode)); }
   // 1 while the limbs are deployed; unshifted, the core's signal word.
   be<int32_t>& deployed() const { return Late(offsetof(ThreePhaseCoreWork, signal)); }
+  // The attack cycles' words: a word the sequencer clears as it starts, the
+  // count of finished passes (4 bytes later together with the late words),
+  // the word the pair attacks' cover volley clears, and the sweep counter.
+  be<int32_t>& cycle_word() const { return Word<int32_t>(35040); }
+  be<int32_t>& pass_counter() const { return Late(35220); }
+  be<int32_t>& cover_word() const { return Late(35240); }
+  be<int32_t>& sweep_counter() const { return Late(50660); }
 
  private:
   template <typename T>

@@ -752,6 +752,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The flank patterns and the sway patterns: three variants of four
   // routines each, in the base build.
   const size_t flank_and_sway_patterns = base ? 12 + 12 : 0;
+  // Family B's attack cycles: two entries and sequencers, three drivers and
+  // two driver starters, three pair and three sweep attacks with two
+  // starters each, two alternate attacks and their starters.
+  const size_t family_b_attack_cycles = base ? 4 + 5 + 5 + 5 + 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -805,6 +809,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           unit_stage_cycles +
                           barrage_cycle_routines +
                           flank_and_sway_patterns +
+                          family_b_attack_cycles +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
