@@ -409,6 +409,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 4,
     .fling_copy_words = 240,
+    .pair_fan_sweeps = {-15, -9, 40},
 };
 
 }  // namespace orvane::module

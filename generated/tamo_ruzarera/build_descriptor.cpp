@@ -405,6 +405,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
+    .pair_fan_sweeps = {-15, -9, 40},
 };
 
 }  // namespace orvane::module

@@ -409,6 +409,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .salvo_burst_timing = {0, 40, 8},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
+    .pair_fan_sweeps = {-8, 4, 24},
 };
 
 }  // namespace orvane::module

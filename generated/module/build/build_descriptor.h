@@ -1333,6 +1333,11 @@ struct BuildDescriptor {
   // velocities in the record the stage block points at (the second pair
   // 16 bytes on).
   uint32_t fling_copy_words;
+  // The paired-part unit's fan attack: the words of its two sweeps and the
+  // frames from the first sweep to the second.
+  struct PairFanSweeps {
+    int32_t first_word, second_word, second_after;
+  } pair_fan_sweeps;
 };
 
 // Runs the version that `version` names of a routine with the functions
