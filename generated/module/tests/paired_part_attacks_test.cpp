@@ -15,6 +15,7 @@
 
 namespace orvane::module {
 namespace {
+namespace paired_part_attacks_test {
 
 // Work-area words of the unit.
 constexpr uint32_t kSpeed = 28, kHeading = 32, kLayer = 44, kParts = 76, kPartStride = 804;
@@ -422,5 +423,6 @@ TEST_F(PairedPartTest, FanIgnoresUnknownStatesAndWaitsOnlyForTheLastSubTask) {
   EXPECT_EQ(MemWord(h, 0), 11);
 }
 
+}  // namespace paired_part_attacks_test
 }  // namespace
 }  // namespace orvane::module

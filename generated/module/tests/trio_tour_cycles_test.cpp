@@ -15,6 +15,7 @@
 
 namespace orvane::module {
 namespace {
+namespace trio_tour_cycles_test {
 
 constexpr uint32_t kTourFlag = 0x897C, kArrival = 0x8980, kTours = 0x8984, kCycles = 0x8990;
 constexpr int32_t kCentre = 0x780000;
@@ -426,5 +427,6 @@ TEST_F(TrioTourTest, TourFlagIsSetAtTheSummonAndClearedAsTheTourLeavesItsLastPoi
   EXPECT_EQ(WorkWord(kTourFlag), 0);
 }
 
+}  // namespace trio_tour_cycles_test
 }  // namespace
 }  // namespace orvane::module
