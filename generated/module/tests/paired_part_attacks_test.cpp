@@ -196,6 +196,21 @@ TEST_F(PairedPartTest, CycleGoesOnWithoutAnAttackThatFindsThePoolFull) {
   EXPECT_EQ(probe_starts_.back().routine, Addr(sym::PatternPairStartB0));
 }
 
+TEST_F(PairedPartTest, AttackBlocksCarryOnlyTheDirectionWordAndZeroes) {
+  Probe(sym::PatternPairFanStart0, 1000);
+  SetWorkWord(kPhase, 2);
+  StartCycle(sym::PatternPairRoot0);
+  Frame();
+  Frame();
+  SoilStack();
+  Frame();  // the fan starts
+  const TaskRecord& fan = Manager()->pool5[1];
+  ASSERT_EQ(fan.routine.get(), Addr(sym::PatternPairFanStart0));
+  const gp<be<uint32_t>> words(manager_ + static_cast<uint32_t>(sizeof(TaskRecord)) + 16);
+  EXPECT_EQ(static_cast<int32_t>(words[0].get()), 1);
+  for (uint32_t i = 1; i < 20; ++i) EXPECT_EQ(words[i].get(), 0u) << i;
+}
+
 // -- Starters -------------------------------------------------------------------
 
 TEST_F(PairedPartTest, StartersFillTheirBlocksAndInstallTheirWorkers) {

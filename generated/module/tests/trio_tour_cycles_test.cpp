@@ -255,6 +255,7 @@ TEST_F(TrioTourTest, SetUpWithoutTaskMemoryWritesNothingAndTriesAgain) {
     ThisImage().RoutineOf(sym::AllocTaskMemory5)(ctx, base);
   });
   RegisterRoutine(ThisImage(), sym::PatternTrioTour1);
+  RegisterRoutine(ThisImage(), sym::PatternTrioSwingSetup1);
   const uint32_t seed = Seed();
   SetWorkWord(kTours, 3);
   SetWorkWord(kCycles, 3);
@@ -273,6 +274,17 @@ TEST_F(TrioTourTest, SetUpWithoutTaskMemoryWritesNothingAndTriesAgain) {
   EXPECT_EQ(RoutineOf(setup), Addr(sym::PatternTrioTour1));
   EXPECT_EQ(RoutineOf(root), Addr(sym::PatternTrioCycle1));
   EXPECT_EQ(WorkWord(kTours), 4);
+  // A tour whose block is gone does nothing, not even its arrival countdown.
+  UseModuleRoutine(sym::PatternTrioTour1);
+  SetWorkWord(kArrival, 5);
+  refuse = true;
+  Arrive(sym::BodyWanderPhase);
+  Frame();
+  EXPECT_EQ(WorkWord(kArrival), 5);
+  EXPECT_TRUE(tasks_.empty());
+  refuse = false;
+  Frame();
+  EXPECT_EQ(WorkWord(kArrival), 4);
   UseModuleRoutine(sym::AllocTaskMemory5);
 }
 
