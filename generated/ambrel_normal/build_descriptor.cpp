@@ -421,6 +421,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
     .sweep_counts = {true, true, true, true},
+    .pair_fan_sweeps = {-15, -9, 40},
 };
 
 }  // namespace orvane::module

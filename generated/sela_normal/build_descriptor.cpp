@@ -415,6 +415,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kOwn,
     .sweep_counts = {false, true, false, true},
+    .pair_fan_sweeps = {-15, -9, 40},
 };
 
 }  // namespace orvane::module

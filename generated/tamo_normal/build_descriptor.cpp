@@ -411,6 +411,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
     .sweep_counts = {false, true, false, true},
+    .pair_fan_sweeps = {-15, -9, 40},
 };
 
 }  // namespace orvane::module

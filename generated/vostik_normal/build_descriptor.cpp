@@ -415,6 +415,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
     .sweep_counts = {false, false, false, false},
+    .pair_fan_sweeps = {-8, 4, 24},
 };
 
 }  // namespace orvane::module

@@ -1361,6 +1361,11 @@ struct BuildDescriptor {
     bool sweep_a_raises, sweep_b_raises;
   };
   SweepCountRules sweep_counts;
+  // The paired-part unit's fan attack: the words of its two sweeps and the
+  // frames from the first sweep to the second.
+  struct PairFanSweeps {
+    int32_t first_word, second_word, second_after;
+  } pair_fan_sweeps;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -756,6 +756,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // two driver starters, three pair and three sweep attacks with two
   // starters each, two alternate attacks and their starters.
   const size_t family_b_attack_cycles = base ? 4 + 5 + 5 + 5 + 4 : 0;
+  // The paired-part unit's first pattern (root, cycle, four starters and
+  // the fan attack) and the three-pattern unit's roots, cycles, tour
+  // set-ups and tours (three variants each), in the base build.
+  const size_t paired_and_trio_patterns = base ? 7 + 4 * 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -810,6 +814,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           barrage_cycle_routines +
                           flank_and_sway_patterns +
                           family_b_attack_cycles +
+                          paired_and_trio_patterns +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
