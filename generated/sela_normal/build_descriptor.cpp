@@ -409,6 +409,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 4,
     .fling_copy_words = 240,
+    .trio_first_variant = {96, 5, 5, 48, 4},
 };
 
 }  // namespace orvane::module

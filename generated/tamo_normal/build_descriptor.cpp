@@ -405,6 +405,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .salvo_burst_timing = {64, 0, 12},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
+    .trio_first_variant = {96, 5, 5, 48, 4},
 };
 
 }  // namespace orvane::module

@@ -409,6 +409,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .salvo_burst_timing = {0, 40, 8},
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
+    .trio_first_variant = {64, 7, 3, 24, 8},
 };
 
 }  // namespace orvane::module
