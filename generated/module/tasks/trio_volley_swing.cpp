@@ -136,7 +136,8 @@ enum VolleyPhase : int32_t { kPartsOut = 0, kWaitParts = 5, kLaunching = 11, kHo
 enum VolleySubState : int32_t { kAimedTasks = 0, kFanTask = 1, kSideTasksDone = 2 };
 
 struct VolleyVariant {
-  CodeSymbol worker, launch, aimed, fan;
+  CodeSymbol worker, launch;
+  CodeSymbol aimed, fan;  // variants 1 and 2 (the first variant's are never started)
   bool first;              // variant 0: a fixed number of pairs, no aimed or fan tasks
   bool fan_by_player_byte;  // variant 2: a smaller fan while the byte is clear
 };

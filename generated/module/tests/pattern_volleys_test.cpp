@@ -88,8 +88,12 @@ class PatternTest : public CompositeOwnerTest {
     }
     return Call<uint32_t>(sym::StartTask5, manager_, Addr(routine), block);
   }
+  // One frame, with the guest stack below the frame soiled first, so that
+  // a parameter word left unfilled would show in the probes' logs.
   void Step() {
     ++frame_;
+    const uint32_t sp = static_cast<uint32_t>(ctx().r1);
+    for (uint32_t a = sp - 4096; a < sp; a += 4) Poke<uint32_t>(a, 0xDEADBEEF);
     Frame();
   }
   void Steps(int n) {
