@@ -422,6 +422,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .halfword_setting = HalfwordSettingVersion::kNone,
     .sweep_counts = {true, true, true, true},
     .pair_fan_sweeps = {-15, -9, 40},
+    .trio_first_variant = {96, 5, 5, 48, 4},
 };
 
 }  // namespace orvane::module

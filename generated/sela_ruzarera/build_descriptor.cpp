@@ -412,6 +412,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .halfword_setting = HalfwordSettingVersion::kNone,
     .sweep_counts = {false, true, false, true},
     .pair_fan_sweeps = {-15, -9, 40},
+    .trio_first_variant = {96, 5, 5, 48, 4},
 };
 
 }  // namespace orvane::module

@@ -416,6 +416,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .halfword_setting = HalfwordSettingVersion::kNone,
     .sweep_counts = {false, false, false, false},
     .pair_fan_sweeps = {-8, 4, 24},
+    .trio_first_variant = {64, 7, 3, 24, 8},
 };
 
 }  // namespace orvane::module

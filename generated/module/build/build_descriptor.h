@@ -670,6 +670,16 @@ struct SalvoBurstTiming {
 // The halfword setting store: none, or the first character's normal
 // module's own.
 enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
+// The first variant of the three-pattern cycle's volley and swing: the
+// volley's first launch interval, its launch pairs and the interval's step
+// per pair; the swing's gap word and its step after each pair.
+struct TrioFirstVariantValues {
+  int32_t launch_interval;
+  int32_t launch_pairs;
+  int32_t launch_interval_step;
+  int32_t swing_gap_word;
+  int32_t swing_gap_step;
+};
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1366,6 +1376,10 @@ struct BuildDescriptor {
   struct PairFanSweeps {
     int32_t first_word, second_word, second_after;
   } pair_fan_sweeps;
+  // The three-pattern cycle's first volley and swing: 96, 5, 5, 48, 4; the
+  // vostik libraries' launch faster and more often, with closer gaps
+  // falling faster (64, 7, 3, 24, 8).
+  TrioFirstVariantValues trio_first_variant;
 };
 
 // Runs the version that `version` names of a routine with the functions

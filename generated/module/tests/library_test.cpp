@@ -760,6 +760,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the fan attack) and the three-pattern unit's roots, cycles, tour
   // set-ups and tours (three variants each), in the base build.
   const size_t paired_and_trio_patterns = base ? 7 + 4 * 3 : 0;
+  // The three-pattern cycle's volley and swing patterns (set-up and worker
+  // of each, three variants) and the pod attack cycles (four routines, two
+  // variants), in the base build.
+  const size_t trio_volley_swing_and_pod_cycles = base ? 2 * 2 * 3 + 4 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -815,6 +819,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           flank_and_sway_patterns +
                           family_b_attack_cycles +
                           paired_and_trio_patterns +
+                          trio_volley_swing_and_pod_cycles +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
