@@ -603,5 +603,49 @@ TEST_F(TriadCycleTest, StreamWithoutABurstStopsTheStreamAtOnce) {
   EXPECT_EQ(FramesOf("StreamEnds"), (std::vector<int>{stream + 98}));
 }
 
+// The closing wait of 64 counts only while the core hovers: with the move
+// back to (120, 308) still under way the phase stays in its last state; from
+// the hover on it ends on the 65th frame.
+TEST_F(TriadCycleTest, StreamClosingWaitCountsOnlyWhileTheCoreHovers) {
+  Start5(sym::PatternTriadStreamSetup0, {static_cast<uint32_t>(-1)});
+  while (FramesOf("StreamEnds").empty()) Frame();
+  move_frames_ = 1000000;
+  Frames(400);
+  ASSERT_TRUE(Runs(sym::PatternTriadStream0));
+  EXPECT_EQ(MemWord(sym::PatternTriadStream0, 0), 10);
+  Hover();
+  Frames(64);
+  EXPECT_TRUE(Runs(sym::PatternTriadStream0));
+  Frame();
+  EXPECT_FALSE(Runs(sym::PatternTriadStream0));
+}
+
+// The whole attack of the third variant over two cycles with the real
+// phases: each cycle's volleys, centre shots, stream and burst in order,
+// the side (+1, the core left of the centre line) on every side-point move,
+// and the cycle counter at 2.
+TEST_F(TriadCycleTest, ThirdVariantRunsTwoWholeCycles) {
+  W()->x = 40 * kPx;
+  Start5(sym::PatternTriadRoot2);
+  for (int i = 0; i < 6000 && W()->attack_cycles.get() < 2; ++i) Frame();
+  ASSERT_EQ(W()->attack_cycles.get(), 2);
+  const std::vector<std::string> cycle = {"ShotA 5 0 0", "ShotB 3 1 12", "ShotA 6 1 0", "ShotB 4 1 12",
+                                          "ShotA 7 2 0", "ShotB 6 1 12", "Centre 20 1 0", "Centre 20 0 1",
+                                          "Centre 20 1 2", "Centre 20 0 3", "Centre 20 1 4", "Stream 1 0 0",
+                                          "Burst 32 0 0"};
+  std::vector<std::string> expected = cycle;
+  expected.insert(expected.end(), cycle.begin(), cycle.end());
+  EXPECT_EQ(Events({"ShotA", "ShotB", "Centre", "Stream", "Burst"}, false), expected);
+  // The opening move, then per cycle: volley side point and sways, the
+  // centre, stream side point and sways, the way back.
+  std::vector<std::string> side_points;
+  for (const std::string& m : Events({"Move"}, false)) {
+    if (m.rfind("Move 1 " + Num(kX60) + " " + Num(308 * kPx) + " 4", 0) == 0) side_points.push_back(m);
+  }
+  EXPECT_FALSE(side_points.empty());
+  EXPECT_EQ(Events({"Move"}, false).front(), "Move 4 " + Num(kX120) + " " + Num(248 * kPx) + " 4");
+  EXPECT_EQ(Events({"StreamEnds"}).size(), 2u);
+}
+
 }  // namespace
 }  // namespace orvane::module
