@@ -304,6 +304,23 @@ TEST_F(TriadCycleTest, RootsAndSetUpsWithoutTaskMemoryWaitForIt) {
   }
 }
 
+// A cycle or worker that finds no block (started on its own while the task
+// memory is full) writes nothing, starts nothing and stays.
+TEST_F(TriadCycleTest, CyclesAndWorkersWithoutABlockDoNothing) {
+  FillTaskMemory(1);
+  for (int v = 0; v < 3; ++v) {
+    for (CodeSymbol routine : {kTriad[v].cycle, kTriad[v].volley, kTriad[v].centre, kTriad[v].stream}) {
+      SCOPED_TRACE(v);
+      Call<uint32_t>(sym::KillAllTasks5, manager_);
+      Start5(routine);
+      Frames(2);
+      EXPECT_TRUE(Runs(routine));
+    }
+  }
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(Manager()->main.routine.get(), 0u);
+}
+
 // ---- the cycle --------------------------------------------------------------------
 
 // The volley phase starts in the cycle's second frame, each later phase in
