@@ -764,6 +764,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // of each, three variants) and the pod attack cycles (four routines, two
   // variants), in the base build.
   const size_t trio_volley_swing_and_pod_cycles = base ? 2 * 2 * 3 + 4 * 2 : 0;
+  // The three-block core's three-phase attack: roots, cycles, and the
+  // volley, centre and stream phases' set-ups and workers, three variants
+  // each, in the base build.
+  const size_t triad_attack_cycle = base ? 3 * 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -820,6 +824,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           family_b_attack_cycles +
                           paired_and_trio_patterns +
                           trio_volley_swing_and_pod_cycles +
+                          triad_attack_cycle +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
