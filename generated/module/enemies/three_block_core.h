@@ -98,7 +98,9 @@ struct G2CWorkArea {
   be<int32_t> stage_timers[kStages];
   be<uint32_t> stage_ended[kStages];
   DefeatRequest requests[kStages];  // how each phase began or ended: the bursts' links
-  uint8_t task_owned_15756[24];
+  uint8_t task_owned_15756[12];
+  be<int32_t> quad_cycles;  // the four-phase attack cycle's completed cycles; nothing reads it
+  uint8_t task_owned_15772[8];
   be<uint32_t> phase_task_active;  // from a phase starter until its task ends
   TriBlockProjectile projectiles[kProjectiles];
   be<uint32_t> next_projectile;
@@ -140,6 +142,7 @@ XRT_CHECK_OFFSET(G2CWorkArea, glow_level, 15668);
 XRT_CHECK_OFFSET(G2CWorkArea, stage_timers, 15672);
 XRT_CHECK_OFFSET(G2CWorkArea, stage_ended, 15684);
 XRT_CHECK_OFFSET(G2CWorkArea, requests, 15696);
+XRT_CHECK_OFFSET(G2CWorkArea, quad_cycles, 15768);
 XRT_CHECK_OFFSET(G2CWorkArea, phase_task_active, 15780);
 XRT_CHECK_OFFSET(G2CWorkArea, projectiles, 15784);
 XRT_CHECK_OFFSET(G2CWorkArea, next_projectile, 26024);
