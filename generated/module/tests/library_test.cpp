@@ -746,6 +746,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // side-switch stages (a starter and a worker each: 3 + 3 + 2 + 1), in the
   // base build.
   const size_t unit_stage_cycles = base ? 2 * (3 + 3 + 2 + 1) : 0;
+  // The four-phase attack cycle: root, cycle and the four phases' set-ups
+  // and workers, three variants each, in the base build.
+  const size_t four_phase_cycle = base ? 3 * 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -797,6 +800,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body_moves +
                           variant_attack_tasks +
                           unit_stage_cycles +
+                          four_phase_cycle +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
