@@ -517,6 +517,35 @@ TEST_F(QuadCycleTest, SetUpsWithoutTaskMemoryInstallNoWorker) {
   EXPECT_TRUE(Runs5(kLaunches[2]));
 }
 
+// A sub-task that never ends holds its phase: the volley phase in state 5
+// behind its volley and in state 11 behind the raised frames, the salvo of
+// variants 1 and 2 in state 9 behind its lead task.
+TEST_F(QuadCycleTest, SubTaskThatNeverEndsHoldsItsPhase) {
+  struct Row {
+    CodeSymbol setup, worker;
+    const char* held;
+    int32_t state;
+  };
+  const Row rows[] = {
+      {kVolleySetups[1], kVolleys[1], "Shot1", 5},
+      {kVolleySetups[0], kVolleys[0], "Up", 11},
+      {kSalvoSetups[1], kSalvos[1], "Lead1", 9},
+      {kSalvoSetups[2], kSalvos[2], "Lead2", 9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.held);
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    Call<uint32_t>(sym::KillAllTasks20, manager_);
+    life_.clear();
+    life_[row.held] = kForever;
+    Start(row.setup, Words({1}));
+    Frames(1500);
+    ASSERT_TRUE(Runs5(row.worker));
+    EXPECT_EQ(Peek<int32_t>(BlockOf(row.worker)), row.state);
+  }
+}
+
 // ---- the salvo phase ---------------------------------------------------------------
 
 // The worked sequence of each variant: home move, barrage A on the 31st
