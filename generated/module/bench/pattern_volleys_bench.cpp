@@ -178,8 +178,8 @@ class HostFrame {
     const int32_t adjust[3] = {-12, 4, 4}, level_step[3] = {2, 1, 1}, passes[3] = {2, 2, 1};
     const int32_t closing[3] = {48, 32, 64}, wander_y[3] = {294, 274, 274};
     for (int v = 0; v < 3; ++v) {
-      rows_[v] = {c.Address(volleys[v]), c.Address(bursts[v]), adjust[v], level_step[v], passes[v], closing[v],
-                  wander_y[v]};
+      rows_[v] = {
+          c.Address(volleys[v]), c.Address(bursts[v]), adjust[v], level_step[v], passes[v], closing[v], wander_y[v]};
     }
     frames_down_ = c.Address(sym::PairFramesDown);
     frames_up_ = c.Address(sym::PairFramesUp);

@@ -82,12 +82,12 @@ struct CycleRow {
   CodeSymbol volley, salvo, wander, launch;  // the phases' set-ups
 };
 constexpr CycleRow kCycles[3] = {
-    {sym::PatternQuadCycle0, sym::PatternQuadVolleySetup0, sym::PatternQuadSalvoSetup0,
-     sym::PatternQuadWanderSetup0, sym::PatternQuadLaunchSetup0},
-    {sym::PatternQuadCycle1, sym::PatternQuadVolleySetup1, sym::PatternQuadSalvoSetup1,
-     sym::PatternQuadWanderSetup1, sym::PatternQuadLaunchSetup1},
-    {sym::PatternQuadCycle2, sym::PatternQuadVolleySetup2, sym::PatternQuadSalvoSetup2,
-     sym::PatternQuadWanderSetup2, sym::PatternQuadLaunchSetup2},
+    {sym::PatternQuadCycle0, sym::PatternQuadVolleySetup0, sym::PatternQuadSalvoSetup0, sym::PatternQuadWanderSetup0,
+     sym::PatternQuadLaunchSetup0},
+    {sym::PatternQuadCycle1, sym::PatternQuadVolleySetup1, sym::PatternQuadSalvoSetup1, sym::PatternQuadWanderSetup1,
+     sym::PatternQuadLaunchSetup1},
+    {sym::PatternQuadCycle2, sym::PatternQuadVolleySetup2, sym::PatternQuadSalvoSetup2, sym::PatternQuadWanderSetup2,
+     sym::PatternQuadLaunchSetup2},
 };
 
 template <int V>
@@ -239,7 +239,8 @@ constexpr int32_t kFramesDownWait = 64, kPassPause = 32;
 constexpr int32_t kFirstBurstDelay = 64, kBurstDelayReload = 8;
 
 template <int V>
-using VolleyMemory = std::conditional_t<V == 0, VolleyMemory0, std::conditional_t<V == 1, VolleyMemory1, VolleyMemory2>>;
+using VolleyMemory =
+    std::conditional_t<V == 0, VolleyMemory0, std::conditional_t<V == 1, VolleyMemory1, VolleyMemory2>>;
 
 // Variant 2 of the base library thins its volleys while the player-state
 // byte is clear; every other library takes the set byte's values.
@@ -293,8 +294,8 @@ void FireVolley(const QuadTask& q, VolleyMemory<V>& m) {
   const uint32_t b = static_cast<uint32_t>(h.bits_b.get()) & 1, a = static_cast<uint32_t>(h.bits_a.get()) & 1;
   const uint32_t cw = static_cast<uint32_t>(h.value_c.get());
   if constexpr (V == 0) {
-    h.volley_task = q.Start30(row.volley, {b, a, cw, static_cast<uint32_t>(m.value_d.get()),
-                                           static_cast<uint32_t>(m.value_e.get())});
+    h.volley_task = q.Start30(
+        row.volley, {b, a, cw, static_cast<uint32_t>(m.value_d.get()), static_cast<uint32_t>(m.value_e.get())});
   } else {
     h.volley_task = q.Start30(row.volley, {b, a, cw});
   }
@@ -327,16 +328,16 @@ void FireBurst(const QuadTask& q, VolleyMemory<V>& m) {
     m.burst_delay = SubWrap(m.burst_delay.get(), 1);
     if (m.burst_delay.get() >= 0) return;
     m.burst_delay = m.burst_delay_reload.get();
-    h.burst_task = q.Start30(row.burst, {static_cast<uint32_t>(t.burst_level.get()),
-                                         static_cast<uint32_t>(t.burst_flag.get()),
-                                         static_cast<uint32_t>(m.burst_index.get())});
+    h.burst_task =
+        q.Start30(row.burst, {static_cast<uint32_t>(t.burst_level.get()), static_cast<uint32_t>(t.burst_flag.get()),
+                              static_cast<uint32_t>(m.burst_index.get())});
     m.burst_index = AddWrap(m.burst_index.get(), 1);
     if (!QuadLowered(m.bursts_left)) return;
     m.burst_index = 0;
     m.bursts_left = m.bursts_per_pass.get();
   } else {
-    h.burst_task = q.Start30(row.burst, {static_cast<uint32_t>(t.burst_level.get()),
-                                         static_cast<uint32_t>(t.burst_flag.get())});
+    h.burst_task =
+        q.Start30(row.burst, {static_cast<uint32_t>(t.burst_level.get()), static_cast<uint32_t>(t.burst_flag.get())});
   }
   const int32_t level = AddWrap(t.burst_level.get(), row.level_step);
   t.burst_level = level >= kTopBurstLevel ? kTopBurstLevel : level;

@@ -46,9 +46,7 @@ struct QuadTask {
     return t.StartWithWords(sym::StartTask30, routine, words);
   }
   bool Runs30(uint32_t task) const { return t.Runs30(task); }
-  bool Runs20(uint32_t task) const {
-    return t.c.Call<uint32_t>(sym::HasRunningTask20, t.manager, task) != 0;
-  }
+  bool Runs20(uint32_t task) const { return t.c.Call<uint32_t>(sym::HasRunningTask20, t.manager, task) != 0; }
   void Signal30(uint32_t task) const { t.c.Call<uint32_t>(sym::SignalTask30, t.manager, task); }
   // Raises or lowers the owner's two part frames: a task of the 20-pool of
   // the manager the owner names; its handle.
@@ -63,8 +61,7 @@ struct QuadTask {
   }
 };
 
-inline QuadTask MakeQuadTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
-                             uint32_t parameters) {
+inline QuadTask MakeQuadTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t parameters) {
   return QuadTask{PhaseTask{c, gp<ObjectRecord>(owner), gp<TaskManager>(manager), handle}, parameters};
 }
 

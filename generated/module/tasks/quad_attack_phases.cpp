@@ -85,8 +85,8 @@ constexpr int32_t kSalvoFirstWait = 30, kBarrageGap = 64;
 constexpr int32_t kHomeSpeed = 8, kCruiseSpeed = 4;
 constexpr uint32_t kSideProfile = 1;
 constexpr int kShotTasks = 8;
-constexpr int32_t kLeadAfterShots = 128;      // variants 1 and 2: runs after the lead task ended
-constexpr int32_t kLeadRunFrames = 272;       // variant 0: runs before the lead task is told to stop
+constexpr int32_t kLeadAfterShots = 128;  // variants 1 and 2: runs after the lead task ended
+constexpr int32_t kLeadRunFrames = 272;   // variant 0: runs before the lead task is told to stop
 constexpr int32_t kReturnY0 = Fixed(280), kReturnY = Fixed(290);
 
 template <int V>

@@ -30,20 +30,20 @@ struct QuadProbe {
 
 const std::vector<QuadProbe>& QuadProbes() {
   static const std::vector<QuadProbe> probes = {
-      {sym::QuadVolleyShot0, "Shot0", TaskPool::k30},       {sym::QuadVolleyShot1, "Shot1", TaskPool::k30},
-      {sym::QuadVolleyShot2, "Shot2", TaskPool::k30},       {sym::QuadVolleyBurst0, "Burst0", TaskPool::k30},
-      {sym::QuadVolleyBurst1, "Burst1", TaskPool::k30},     {sym::QuadVolleyBurst2, "Burst2", TaskPool::k30},
-      {sym::QuadSalvoBarrageA0, "A0", TaskPool::k30},       {sym::QuadSalvoBarrageA1, "A1", TaskPool::k30},
-      {sym::QuadSalvoBarrageA2, "A2", TaskPool::k30},       {sym::QuadSalvoBarrageB0, "B0", TaskPool::k30},
-      {sym::QuadSalvoBarrageB1, "B1", TaskPool::k30},       {sym::QuadSalvoBarrageB2, "B2", TaskPool::k30},
-      {sym::QuadSalvoLead0, "Lead0", TaskPool::k30},        {sym::QuadSalvoLead1, "Lead1", TaskPool::k30},
-      {sym::QuadSalvoLead2, "Lead2", TaskPool::k30},        {sym::QuadSalvoShot0, "Salvo0", TaskPool::k30},
-      {sym::QuadSalvoShot1, "Salvo1", TaskPool::k30},       {sym::QuadSalvoShot2, "Salvo2", TaskPool::k30},
-      {sym::QuadWanderStream0, "Stream0", TaskPool::k30},   {sym::QuadWanderStream1, "Stream1", TaskPool::k30},
-      {sym::QuadWanderStream2, "Stream2", TaskPool::k30},   {sym::QuadWanderBurst0, "WBurst0", TaskPool::k30},
-      {sym::QuadWanderBurst1, "WBurst1", TaskPool::k30},    {sym::QuadWanderBurst2, "WBurst2", TaskPool::k30},
-      {sym::QuadLaunchTask0, "Launch0", TaskPool::k30},     {sym::QuadLaunchTask1, "Launch1", TaskPool::k30},
-      {sym::QuadLaunchTask2, "Launch2", TaskPool::k30},     {sym::PairFramesDown, "Down", TaskPool::k20},
+      {sym::QuadVolleyShot0, "Shot0", TaskPool::k30},     {sym::QuadVolleyShot1, "Shot1", TaskPool::k30},
+      {sym::QuadVolleyShot2, "Shot2", TaskPool::k30},     {sym::QuadVolleyBurst0, "Burst0", TaskPool::k30},
+      {sym::QuadVolleyBurst1, "Burst1", TaskPool::k30},   {sym::QuadVolleyBurst2, "Burst2", TaskPool::k30},
+      {sym::QuadSalvoBarrageA0, "A0", TaskPool::k30},     {sym::QuadSalvoBarrageA1, "A1", TaskPool::k30},
+      {sym::QuadSalvoBarrageA2, "A2", TaskPool::k30},     {sym::QuadSalvoBarrageB0, "B0", TaskPool::k30},
+      {sym::QuadSalvoBarrageB1, "B1", TaskPool::k30},     {sym::QuadSalvoBarrageB2, "B2", TaskPool::k30},
+      {sym::QuadSalvoLead0, "Lead0", TaskPool::k30},      {sym::QuadSalvoLead1, "Lead1", TaskPool::k30},
+      {sym::QuadSalvoLead2, "Lead2", TaskPool::k30},      {sym::QuadSalvoShot0, "Salvo0", TaskPool::k30},
+      {sym::QuadSalvoShot1, "Salvo1", TaskPool::k30},     {sym::QuadSalvoShot2, "Salvo2", TaskPool::k30},
+      {sym::QuadWanderStream0, "Stream0", TaskPool::k30}, {sym::QuadWanderStream1, "Stream1", TaskPool::k30},
+      {sym::QuadWanderStream2, "Stream2", TaskPool::k30}, {sym::QuadWanderBurst0, "WBurst0", TaskPool::k30},
+      {sym::QuadWanderBurst1, "WBurst1", TaskPool::k30},  {sym::QuadWanderBurst2, "WBurst2", TaskPool::k30},
+      {sym::QuadLaunchTask0, "Launch0", TaskPool::k30},   {sym::QuadLaunchTask1, "Launch1", TaskPool::k30},
+      {sym::QuadLaunchTask2, "Launch2", TaskPool::k30},   {sym::PairFramesDown, "Down", TaskPool::k20},
       {sym::PairFramesUp, "Up", TaskPool::k20},
   };
   return probes;
@@ -296,8 +296,8 @@ TEST_F(QuadCycleTest, CycleRunsTheFourPhasesInTurnAndFlipsTheDirection) {
         const uint32_t handle = static_cast<uint32_t>(ctx.r5);
         int& runs = phase_runs_[handle];
         if (runs++ == 0) {
-          Log(name, {Peek<uint32_t>(static_cast<uint32_t>(ctx.r6)),
-                     Call<uint32_t>(sym::GetTaskWord5, manager_, handle)});
+          Log(name,
+              {Peek<uint32_t>(static_cast<uint32_t>(ctx.r6)), Call<uint32_t>(sym::GetTaskWord5, manager_, handle)});
         }
         if (runs == 3) Call<uint32_t>(sym::KillTask5, manager_, handle);
         ctx.r3 = 1;
@@ -307,9 +307,7 @@ TEST_F(QuadCycleTest, CycleRunsTheFourPhasesInTurnAndFlipsTheDirection) {
     Start(kRoots[v]);
     Frames(30);
     const std::vector<std::string> expected = {
-        "2 V 1 1",  "5 S -1 1", "8 W -1 1", "11 L -1 1",
-        "15 V -1 1", "18 S 1 1", "21 W 1 1", "24 L 1 1",
-        "28 V 1 1",
+        "2 V 1 1", "5 S -1 1", "8 W -1 1", "11 L -1 1", "15 V -1 1", "18 S 1 1", "21 W 1 1", "24 L 1 1", "28 V 1 1",
     };
     EXPECT_EQ(Events({"V", "S", "W", "L"}), expected);
     EXPECT_EQ(Work()->quad_cycles.get(), 2);
@@ -395,50 +393,67 @@ TEST_P(QuadVolleyTest, VolleysAndBurstsCarryTheirWords) {
     RegisterRoutine(ThisImage(), sym::PatternQuadVolleySetup2, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t handle = static_cast<uint32_t>(ctx.r5);
       const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, handle, 100u);
-      const int32_t words[25] = {0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 4, 4, 0, 64, 8, 1, 1, 0, 3, 1, 0,
-                                 Peek<int32_t>(static_cast<uint32_t>(ctx.r6)), 0, 0, 0};
+      const int32_t words[25] = {0, 0, 0,  0, 0, 0, 0, 20, 0, 0, 4,
+                                 4, 0, 64, 8, 1, 1, 0, 3,  1, 0, Peek<int32_t>(static_cast<uint32_t>(ctx.r6)),
+                                 0, 0, 0};
       for (uint32_t i = 0; i < 25; ++i) Poke<int32_t>(block + 4 * i, words[i]);
+      Poke<uint32_t>(block + 32, Call<uint32_t>(sym::RandomInt, 1u));  // counter A's random bit
       Call<uint32_t>(sym::SetTaskRoutine5, manager_, handle, Addr(sym::PatternQuadVolley2));
       ctx.r3 = 1;
     });
   }
   const std::vector<VolleyCase> cases = {
-      {0, 1, {{0, 0, 0, 3, 1}, {1, 1, 4, 4, 1}, {0, 0, 8, 5, 1}, {1, 1, 12, 6, 1},
-              {0, 0, 4, 4, 2}, {1, 1, 8, 5, 2}, {0, 0, 12, 6, 2}, {1, 1, 16, 7, 2}},
+      {0,
+       1,
+       {{0, 0, 0, 3, 1},
+        {1, 1, 4, 4, 1},
+        {0, 0, 8, 5, 1},
+        {1, 1, 12, 6, 1},
+        {0, 0, 4, 4, 2},
+        {1, 1, 8, 5, 2},
+        {0, 0, 12, 6, 2},
+        {1, 1, 16, 7, 2}},
        {{3, 0}, {5, 1}}},
-      {1, 1, {{0, 0, 0}, {1, 1, 4}, {0, 0, 8}, {1, 1, 12}, {0, 0, 20}, {1, 1, 24}, {0, 0, 28}, {1, 1, 32}},
+      {1,
+       1,
+       {{0, 0, 0}, {1, 1, 4}, {0, 0, 8}, {1, 1, 12}, {0, 0, 20}, {1, 1, 24}, {0, 0, 28}, {1, 1, 32}},
        {{3, 0}, {4, 1}}},
       {2, 1, {{0, 0, 0}, {1, 1, 4}, {0, 0, 8}, {1, 1, 12}}, {{3, 0, 0}}},
-      {2, 0,
+      {2,
+       0,
        base ? std::vector<std::vector<int32_t>>{{0, 0, 0}, {1, 1, 1}, {0, 0, 2}}
             : std::vector<std::vector<int32_t>>{{0, 0, 0}, {1, 1, 4}, {0, 0, 8}, {1, 1, 12}},
        {{3, 0, 0}}},
   };
-  for (const VolleyCase& vc : cases) {
-    SCOPED_TRACE(testing::Message() << "variant " << vc.variant << " byte " << int(vc.player_state));
-    events_.clear();
-    Call<uint32_t>(sym::KillAllTasks5, manager_);
-    SetPlayerState(vc.player_state);
-    // The random bit of counter A is forced to 0 by a seed whose next step
-    // has bit 16 clear.
-    uint32_t seed = 1;
-    while ((QuadTestSeed(seed, 1) >> 16) & 1) ++seed;
-    SetWord(sym::RandomSeed, seed);
-    words_shown_ = vc.variant == 0 ? 5 : 3;
-    move_left_ = 1 << 30;  // the owner never hovers: no wander draws
-    Manager()->main.routine = moving_;
-    Start(kVolleySetups[vc.variant], Words({1}));
-    RunWhile(kVolleys[vc.variant]);
-    EXPECT_EQ(WordsOf(std::string("Shot") + std::to_string(vc.variant)), vc.shots);
-    words_shown_ = vc.variant == 2 ? 3 : 2;
-    std::vector<std::vector<int32_t>> bursts;
-    for (auto w : WordsOf(std::string("Burst") + std::to_string(vc.variant))) {
-      w.resize(words_shown_);
-      bursts.push_back(w);
+  for (const uint32_t bit : {0u, 1u})
+    for (const VolleyCase& vc : cases) {
+      SCOPED_TRACE(testing::Message() << "variant " << vc.variant << " byte " << int(vc.player_state) << " bit "
+                                      << bit);
+      events_.clear();
+      Call<uint32_t>(sym::KillAllTasks5, manager_);
+      SetPlayerState(vc.player_state);
+      // Counter A starts at the set-up's random bit, chosen here by a seed
+      // whose next step has bit 16 as wanted; word 1 follows it.
+      uint32_t seed = 1;
+      while (((QuadTestSeed(seed, 1) >> 16) & 1) != bit) ++seed;
+      SetWord(sym::RandomSeed, seed);
+      std::vector<std::vector<int32_t>> shots = vc.shots;
+      for (auto& w : shots) w[1] ^= static_cast<int32_t>(bit);
+      words_shown_ = vc.variant == 0 ? 5 : 3;
+      move_left_ = 1 << 30;  // the owner never hovers: no wander draws
+      Manager()->main.routine = moving_;
+      Start(kVolleySetups[vc.variant], Words({1}));
+      RunWhile(kVolleys[vc.variant]);
+      EXPECT_EQ(WordsOf(std::string("Shot") + std::to_string(vc.variant)), shots);
+      words_shown_ = vc.variant == 2 ? 3 : 2;
+      std::vector<std::vector<int32_t>> bursts;
+      for (auto w : WordsOf(std::string("Burst") + std::to_string(vc.variant))) {
+        w.resize(words_shown_);
+        bursts.push_back(w);
+      }
+      EXPECT_EQ(bursts, vc.bursts);
+      Manager()->main.routine = Addr(sym::HoverUnitStep);
     }
-    EXPECT_EQ(bursts, vc.bursts);
-    Manager()->main.routine = Addr(sym::HoverUnitStep);
-  }
 }
 
 // Variant 2's set-up is the base library's own; the others register none.
@@ -465,8 +480,8 @@ TEST_F(QuadCycleTest, VolleyPhaseTimingVariantOne) {
   Start(kVolleySetups[1], Words({1}));
   const int end = RunWhile(kVolleys[1]);
   const std::vector<std::string> expected = {
-      "2 Down",    "69 Shot1",  "90 Shot1",  "111 Shot1",  "132 Shot1", "134 Burst1",
-      "190 Shot1", "211 Shot1", "232 Shot1", "253 Shot1",  "255 Burst1", "255 Up",
+      "2 Down",    "69 Shot1",  "90 Shot1",  "111 Shot1", "132 Shot1",  "134 Burst1",
+      "190 Shot1", "211 Shot1", "232 Shot1", "253 Shot1", "255 Burst1", "255 Up",
   };
   EXPECT_EQ(Events({"Down", "Shot1", "Burst1", "Up"}), expected);
   // The frames are up after frame 257; 32 runs from frame 258 on.
@@ -627,9 +642,8 @@ TEST_F(QuadCycleTest, SalvoSidePointChoice) {
     int pair;
   };
   const Row rows[] = {
-      {0, kX120, 0, true, 0},        {0, kX120 + 1, 0, true, 1}, {1, kX120, 0, true, 0},
-      {1, kX120 + 1, 0, true, 1},    {2, 0, kX120, true, 1},     {2, 0, kX120 + 1, true, 0},
-      {2, Px(200), Px(10), true, 1}, {2, 0, Px(200), false, 1},
+      {0, kX120, 0, true, 0}, {0, kX120 + 1, 0, true, 1}, {1, kX120, 0, true, 0},        {1, kX120 + 1, 0, true, 1},
+      {2, 0, kX120, true, 1}, {2, 0, kX120 + 1, true, 0}, {2, Px(200), Px(10), true, 1}, {2, 0, Px(200), false, 1},
   };
   const DataSymbol points[3] = {sym::QuadSalvoSidePoints0, sym::QuadSalvoSidePoints1, sym::QuadSalvoSidePoints2};
   for (int v = 0; v < 3; ++v) {
@@ -713,7 +727,8 @@ TEST_F(QuadCycleTest, LaunchPhaseSequences) {
       {0, 1, {"2 Move 10 2 " + x120 + " " + std::to_string(Px(240)), "19 Launch0 0 0"}, 19 + 256},
       {1, 1, {"2 Move 10 1 " + x120 + " " + std::to_string(Px(260)), "35 Launch1 10 1"}, 35 + 256},
       {1, -1, {"2 Move 10 1 " + x120 + " " + std::to_string(Px(260)), "35 Launch1 10 0"}, 35 + 256},
-      {2, 1,
+      {2,
+       1,
        {"2 Move 10 1 " + x120 + " " + std::to_string(Px(230)), "35 Launch2 10 1", "36 Move 4 3 " + x120 + " " + back},
        35 + 352},
   };
