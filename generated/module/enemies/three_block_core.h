@@ -98,7 +98,8 @@ struct G2CWorkArea {
   be<int32_t> stage_timers[kStages];
   be<uint32_t> stage_ended[kStages];
   DefeatRequest requests[kStages];  // how each phase began or ended: the bursts' links
-  uint8_t task_owned_15756[16];
+  uint8_t task_owned_15756[12];
+  be<int32_t> quad_cycles;    // the four-phase attack cycle's completed cycles; nothing reads it
   be<int32_t> attack_cycles;  // the three-phase attack's completed cycles, cleared by its root
   be<int32_t> sway_cycles;    // the sway patterns' completed cycles
   be<uint32_t> phase_task_active;  // from a phase starter until its task ends
@@ -144,6 +145,7 @@ XRT_CHECK_OFFSET(G2CWorkArea, stage_timers, 15672);
 XRT_CHECK_OFFSET(G2CWorkArea, stage_ended, 15684);
 XRT_CHECK_OFFSET(G2CWorkArea, requests, 15696);
 XRT_CHECK_OFFSET(G2CWorkArea, attack_cycles, 15772);
+XRT_CHECK_OFFSET(G2CWorkArea, quad_cycles, 15768);
 XRT_CHECK_OFFSET(G2CWorkArea, phase_task_active, 15780);
 XRT_CHECK_OFFSET(G2CWorkArea, projectiles, 15784);
 XRT_CHECK_OFFSET(G2CWorkArea, next_projectile, 26024);

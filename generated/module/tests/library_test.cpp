@@ -768,6 +768,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // volley, centre and stream phases' set-ups and workers, three variants
   // each, in the base build.
   const size_t triad_attack_cycle = base ? 3 * 8 : 0;
+  // The four-phase attack cycle: root, cycle and the four phases' set-ups
+  // and workers, three variants each, in the base build.
+  const size_t four_phase_cycle = base ? 3 * 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -825,6 +828,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           paired_and_trio_patterns +
                           trio_volley_swing_and_pod_cycles +
                           triad_attack_cycle +
+                          four_phase_cycle +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
