@@ -420,6 +420,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+    .best_score_routines = BestScoreRoutines::kDigitScoresOwnInsertion,
 };
 
 }  // namespace orvane::module

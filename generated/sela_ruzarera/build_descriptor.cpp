@@ -410,6 +410,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .basic_fire_low_shooter_test = true,
     .halfword_setting = HalfwordSettingVersion::kNone,
+    .best_score_routines = BestScoreRoutines::kWordScores,
 };
 
 }  // namespace orvane::module

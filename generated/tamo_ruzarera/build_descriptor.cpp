@@ -410,6 +410,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+    .best_score_routines = BestScoreRoutines::kWordScores,
 };
 
 }  // namespace orvane::module

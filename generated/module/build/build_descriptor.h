@@ -114,7 +114,10 @@ enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDig
 // The particle pool's spawn and update: the common routines, or a library's
 // own (not built yet); and whether the library has the red cycling kind.
 enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
-enum class ParticleUpdateVersion : uint8_t { kBase, kOwn };
+// The update kOwn is a library's own, not built yet; kPassOverCleared is the
+// first character's normal module's: the base update over its larger pool,
+// passing over a record whose first-frame routine freed it.
+enum class ParticleUpdateVersion : uint8_t { kBase, kOwn, kPassOverCleared };
 enum class ParticleRedStepVersion : uint8_t { kNone, kRedCycle };
 
 // The particle kinds' sprites of a library: the one of steps A and C, the
@@ -669,6 +672,12 @@ struct SalvoBurstTiming {
 // The halfword setting store: none, or the first character's normal
 // module's own.
 enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
+
+// The best-score tables' routines: the word-score tables; the decimal-digit
+// tables with their insertion and the board's set-up; or the decimal-digit
+// tables whose insertion and board set-up are the library's own (the third
+// character's modules, not built).
+enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScoresOwnInsertion };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1352,6 +1361,9 @@ struct BuildDescriptor {
   // module only).
   bool basic_fire_low_shooter_test;
   HalfwordSettingVersion halfword_setting;
+
+  // Which best-score table routines the library registers.
+  BestScoreRoutines best_score_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

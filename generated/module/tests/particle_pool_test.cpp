@@ -37,7 +37,8 @@ class ParticlePoolByLibraryTest : public ParticlePoolTest,
 // The base library steps the pool with this update, and one library spawns
 // with a routine of its own: those libraries register nothing there.
 TEST_P(ParticlePoolByLibraryTest, RegistersTheCommonRoutinesWhereTheLibraryUsesThem) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateParticles) != nullptr, GetParam() == &kSelaRuzareraBuild);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateParticles) != nullptr,
+            GetParam() == &kSelaRuzareraBuild || GetParam() == &kSelaNormalBuild);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnParticle) != nullptr, !OwnSpawn());
   for (CodeSymbol routine : {sym::ResetManagerD, sym::SetParticleVelocity, sym::SetParticleAnchor,
                              sym::GetParticleStartRoutine, sym::GetParticleStepRoutine}) {
