@@ -147,7 +147,9 @@ uint32_t SetParticleAnchor(GuestContext&, uint32_t record, uint32_t anchor) {
 
 XRT_GUEST_ROUTINE(sym::ResetManagerD, ResetManagerD);
 // Another library spawns with a routine of its own, and all but the base
-// library step the pool with their own update.
+// library step the pool with their own update: the first character's normal
+// module's is the base walk that passes over a record its first-frame
+// routine freed, the others' are not built yet.
 ORVANE_ROUTINE_VERSIONS(sym::SpawnParticle, &BuildDescriptor::particle_spawn, &SpawnParticle, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateParticles, &BuildDescriptor::particle_update, &UpdateParticles, kNotBuilt,
                         &UpdateEffectRing);

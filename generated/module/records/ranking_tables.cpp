@@ -7,12 +7,15 @@
 //   [Inserting]   a new entry into a stored row
 //   [Accessors]   single fields, reached from module data
 //   [Image]       the stored table handed out whole, a working entry's name
+//   [Digit scores] the tables of the libraries whose scores are decimal digits
 //
 // The libraries that keep their scores as decimal digits have rows of 105
-// bytes and packing, insertion and accessors of their own; those are not
-// built yet, so those libraries register nothing at them. The image and
-// name routines are the first character's own in every other character's
-// module too; its normal style's are not built yet.
+// bytes and packing, accessors, a name setter and (the first character's
+// normal module) an insertion of their own; the third character's modules
+// insert with a routine of their own, and the preparations of both are not
+// built yet, so those libraries register nothing there. The image routines
+// are the first character's own in every other character's module too; its
+// normal style's are not built yet.
 #include "generated/module/records/ranking_tables.h"
 
 #include <cstring>
