@@ -424,6 +424,23 @@ TEST_P(BestScoresLibraryTest, DigitLibrariesRunTheDigitVersionsAndTheThirdCharac
   Call(sym::DrawDecimal, word ? 0u : digits, 300u, 0, 0);
   EXPECT_EQ(drawn_.size(), word ? 1u : 0u);
 
+  // A notice goes into the record of the library's size, after its score.
+  const uint32_t screen = Alloc(6000);
+  Call(sym::SpawnSmallEffect, screen, 0u, 1u, 2u, 3u);
+  const uint32_t ring = screen + (word ? 96 : 104);
+  EXPECT_EQ(Peek<uint32_t>(ring + 20), 1u);
+  EXPECT_EQ(Peek<uint32_t>(ring + 20 + 16), 1u);
+  EXPECT_EQ(Peek<uint32_t>(screen + (word ? 2904 : 2912)), 1u);
+
+  // The digit row fill takes the stored entry's digits turned round.
+  if (!word) {
+    const uint32_t board = Alloc(2356);
+    PutDigits(At(Best(), 1, 0), Digits{0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5});
+    Call(sym::ShowRankingRow, board, 1u);
+    EXPECT_EQ(DigitsAt(board + 36 + 380 + 12), (Digits{5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Peek<uint32_t>(board + 2316), 0u);
+  }
+
   EXPECT_EQ(ThisImage().RoutineOf(sym::InsertRankingEntry) != nullptr, word || row.insertion);
   EXPECT_EQ(ThisImage().RoutineOf(sym::InitRankingBoard) != nullptr, word || row.insertion);
   for (CodeSymbol routine : {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::ShowRankingRow,
