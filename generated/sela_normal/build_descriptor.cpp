@@ -119,7 +119,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .particle_record_size = 56,
     .particle_tail_shift = 6,
     .particle_spawn = ParticleSpawnVersion::kCommon,
-    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_update = ParticleUpdateVersion::kPassOverCleared,
     .particle_red_step = ParticleRedStepVersion::kRedCycle,
     .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
 
@@ -417,6 +417,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .sweep_counts = {false, true, false, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
+    .best_score_routines = BestScoreRoutines::kDigitScores,
 };
 
 }  // namespace orvane::module

@@ -115,7 +115,10 @@ enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDig
 // The particle pool's spawn and update: the common routines, or a library's
 // own (not built yet); and whether the library has the red cycling kind.
 enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
-enum class ParticleUpdateVersion : uint8_t { kBase, kOwn };
+// The update kOwn is a library's own, not built yet; kPassOverCleared is the
+// first character's normal module's: the base update over its larger pool,
+// passing over a record whose first-frame routine freed it.
+enum class ParticleUpdateVersion : uint8_t { kBase, kOwn, kPassOverCleared };
 enum class ParticleRedStepVersion : uint8_t { kNone, kRedCycle };
 
 // The particle kinds' sprites of a library: the one of steps A and C, the
@@ -680,6 +683,12 @@ struct TrioFirstVariantValues {
   int32_t swing_gap_word;
   int32_t swing_gap_step;
 };
+
+// The best-score tables' routines: the word-score tables; the decimal-digit
+// tables with their insertion and the board's set-up; or the decimal-digit
+// tables whose insertion and board set-up are the library's own (the third
+// character's modules, not built).
+enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScoresOwnInsertion };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1380,6 +1389,9 @@ struct BuildDescriptor {
   // vostik libraries' launch faster and more often, with closer gaps
   // falling faster (64, 7, 3, 24, 8).
   TrioFirstVariantValues trio_first_variant;
+
+  // Which best-score table routines the library registers.
+  BestScoreRoutines best_score_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -67,7 +67,13 @@ bool OnField(const Particle& p) {
   return x >= 0 && x <= kFieldRight && y >= 0 && y <= kFieldBottom;
 }
 
-void UpdateParticles(GuestContext& c) {
+// The frame's walk. `kPassOverCleared`: a record that its first-frame routine
+// freed is counted and passed over, neither moved nor put back into the free
+// ring (it stays out of the ring until the next reset). The walk never goes
+// past the last record, also while such a lost record keeps the count above
+// the records in use.
+template <bool kPassOverCleared>
+void UpdateParticleRecords(GuestContext& c) {
   const FreeRing ring = ParticleRing(c);
   const uint32_t live = *ring.count;
   Word(c, sym::FrameTallies, kParticleTally) = live;
@@ -90,6 +96,7 @@ void UpdateParticles(GuestContext& c) {
         if (p->started == 0) {
           c.Call<uint32_t>(KindRow(c, sym::ParticleKindTable, p->kind).start.get(), record);
           p->started = 1;
+          if (kPassOverCleared && p->in_use == 0) return;
         }
         if (const int8_t n = p.tail().anchor; n >= 0 && static_cast<uint32_t>(n) < kAnchors) {
           p->x = SubWrap(p->x.get(), anchor_dx[n]);
@@ -106,6 +113,9 @@ void UpdateParticles(GuestContext& c) {
         ring.Return(record);
       });
 }
+
+void UpdateParticles(GuestContext& c) { UpdateParticleRecords<false>(c); }
+void UpdateEffectRing(GuestContext& c) { UpdateParticleRecords<true>(c); }
 
 uint32_t GetParticleStepRoutine(GuestContext& c, uint32_t kind) {
   return KindRow(c, sym::ParticleKindTable, kind).step;
@@ -137,9 +147,12 @@ uint32_t SetParticleAnchor(GuestContext&, uint32_t record, uint32_t anchor) {
 
 XRT_GUEST_ROUTINE(sym::ResetManagerD, ResetManagerD);
 // Another library spawns with a routine of its own, and all but the base
-// library step the pool with their own update.
+// library step the pool with their own update: the first character's normal
+// module's is the base walk that passes over a record its first-frame
+// routine freed, the others' are not built yet.
 ORVANE_ROUTINE_VERSIONS(sym::SpawnParticle, &BuildDescriptor::particle_spawn, &SpawnParticle, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateParticles, &BuildDescriptor::particle_update, &UpdateParticles, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateParticles, &BuildDescriptor::particle_update, &UpdateParticles, kNotBuilt,
+                        &UpdateEffectRing);
 XRT_GUEST_ROUTINE(sym::GetParticleStepRoutine, GetParticleStepRoutine);
 XRT_GUEST_ROUTINE(sym::GetParticleStartRoutine, GetParticleStartRoutine);
 XRT_GUEST_ROUTINE(sym::SetParticleVelocity, SetParticleVelocity);

@@ -7,12 +7,15 @@
 //   [Inserting]   a new entry into a stored row
 //   [Accessors]   single fields, reached from module data
 //   [Image]       the stored table handed out whole, a working entry's name
+//   [Digit scores] the tables of the libraries whose scores are decimal digits
 //
 // The libraries that keep their scores as decimal digits have rows of 105
-// bytes and packing, insertion and accessors of their own; those are not
-// built yet, so those libraries register nothing at them. The image and
-// name routines are the first character's own in every other character's
-// module too; its normal style's are not built yet.
+// bytes and packing, accessors, a name setter and (the first character's
+// normal module) an insertion of their own; the third character's modules
+// insert with a routine of their own, and the preparations of both are not
+// built yet, so those libraries register nothing there. The image routines
+// are the first character's own in every other character's module too; its
+// normal style's are not built yet.
 #include "generated/module/records/ranking_tables.h"
 
 #include <cstring>
@@ -217,17 +220,155 @@ void SetWorkingRankingName(GuestContext& c, uint32_t row, uint32_t place, uint32
   for (uint32_t i = 0; i < 4; ++i) to[i] = *HostOf(name + i);
 }
 
+// ---- [Digit scores] ----
+//
+// The libraries that keep their scores as eleven decimal digits: 21-byte
+// entries whose digits stand most significant first, while the digit arrays
+// the routines exchange with their callers hold the units first; every move
+// between the two reverses the order. The saved block keeps each score as
+// the number whose digits are the entry's read from the units up, the form
+// the existing saves of these libraries hold.
+
+gp<DigitRankingEntry> DigitCell(const GuestContext& c, Ranking table, uint32_t row, uint32_t place) {
+  return gp<DigitRankingEntry>(TableAddress(c, table) +
+                               static_cast<uint32_t>(sizeof(DigitRankingEntry)) * (kRankingPlaces * row + place));
+}
+
+gp<DigitRankingTableCells> DigitStored(const GuestContext& c) {
+  return c.Data<DigitRankingTableCells>(sym::RankingTable);
+}
+
+void UnpackDigitRankingBlock(GuestContext& c, gp<DigitRankingRecord> records) {
+  for (uint32_t i = 0; i < kRankingCells; ++i) {
+    const gp<DigitRankingRecord> r(records.address() + i * static_cast<uint32_t>(sizeof(DigitRankingRecord)));
+    const uint32_t entry = DigitStored(c).address() + i * static_cast<uint32_t>(sizeof(DigitRankingEntry));
+    // Only the eleven lowest decimal digits of the number come back.
+    c.Call(sym::WideScoreToDigits, entry, r->number.get());
+    DigitRankingEntry& e = *gp<DigitRankingEntry>(entry);
+    e.player = r->player;
+    e.kind = r->kind;
+    e.attributes = r->attributes;
+    e.attribute_c = r->attribute_c;
+    e.player_byte = r->player_byte;
+    e.attribute_d = r->attribute_d;
+    std::memcpy(e.name, r->name, sizeof e.name);
+  }
+}
+
+void PackDigitRankingBlock(GuestContext& c, gp<DigitRankingRecord> records) {
+  const DigitRankingTableCells& table = *DigitStored(c);
+  for (uint32_t i = 0; i < kRankingCells; ++i) {
+    const DigitRankingEntry& e = table.cells[i];
+    DigitRankingRecord& r = *gp<DigitRankingRecord>(records.address() +
+                                                    i * static_cast<uint32_t>(sizeof(DigitRankingRecord)));
+    uint64_t number = 0;
+    for (uint32_t k = kRankingDigits; k-- > 0;) number = number * 10 + e.digits[k];
+    r.number = number;
+    std::memcpy(r.name, e.name, sizeof r.name);
+    r.player = e.player;
+    r.kind = e.kind;
+    r.attributes = e.attributes;
+    r.attribute_c = e.attribute_c;
+    r.player_byte = e.player_byte;
+    r.attribute_d = e.attribute_d;
+  }
+}
+
+// The digits of an entry turned round into an array of the units first, or
+// back.
+void ReverseDigits(uint8_t* to, const uint8_t* from) {
+  for (uint32_t i = 0; i < kRankingDigits; ++i) to[kRankingDigits - 1 - i] = from[i];
+}
+
+void InsertDigitRankingEntry(GuestContext& c, uint32_t row, uint32_t entry) {
+  StackFrame frame(c.ctx, c.base, sizeof(SavedRankingBlock) + 16);
+  const gp<SavedRankingBlock> block = frame.Alloc<SavedRankingBlock>();
+  const gp<uint8_t> stored = frame.Alloc<uint8_t>(16);
+  std::memset(block.get(), 0, sizeof(SavedRankingBlock));
+  std::memset(stored.get(), 0, 16);
+
+  // An equal score keeps its place: the new entry goes below it.
+  uint32_t place = 0;
+  for (; place < kRankingPlaces; ++place) {
+    ReverseDigits(stored.get(), DigitCell(c, Ranking::kStored, row, place)->digits);
+    if (static_cast<int32_t>(c.Call<uint32_t>(sym::CompareScoreDigits, stored.address(), entry)) < 0) break;
+  }
+  if (place == kRankingPlaces) return;
+
+  for (uint32_t j = kRankingPlaces - 1; j-- > place;) {
+    *DigitCell(c, Ranking::kStored, row, j + 1) = *DigitCell(c, Ranking::kStored, row, j);
+  }
+  DigitRankingEntry& e = *DigitCell(c, Ranking::kStored, row, place);
+  std::memmove(&e, HostOf(entry), sizeof(DigitRankingEntry));
+  uint8_t units_first[kRankingDigits];
+  std::memcpy(units_first, HostOf(entry), kRankingDigits);
+  ReverseDigits(e.digits, units_first);
+
+  PackDigitRankingBlock(c, gp<DigitRankingRecord>(block.address()));
+  *c.Data<SavedRankingBlock>(sym::SavedRankingBlock) = *block;
+  Word(c, sym::RankingBlockChanged) = 1;
+}
+
+uint8_t& DigitFieldByte(const GuestContext& c, Ranking table, uint32_t row, uint32_t place, ByteField f) {
+  // The fields lie 7 bytes further on than in a word-key entry.
+  constexpr uint32_t kShift = offsetof(DigitRankingEntry, player) - offsetof(RankingEntry, player);
+  return HostOf(DigitCell(c, table, row, place).address())[f.offset + kShift];
+}
+
+template <Ranking kTable, ByteField kField>
+void SetDigitRankingByte(GuestContext& c, uint32_t row, uint32_t place, uint32_t value) {
+  uint8_t& b = DigitFieldByte(c, kTable, row, place, kField);
+  b = static_cast<uint8_t>((b & ~kField.mask) | ((value << kField.shift) & kField.mask));
+}
+
+template <Ranking kTable, ByteField kField>
+uint32_t GetDigitRankingByte(GuestContext& c, uint32_t row, uint32_t place) {
+  return (DigitFieldByte(c, kTable, row, place, kField) & kField.mask) >> kField.shift;
+}
+
+// The score setter takes an array of the units first and stores it turned
+// round; the getters hand it back the same way.
+template <Ranking kTable>
+void SetDigitRankingScore(GuestContext& c, uint32_t row, uint32_t place, uint32_t digits) {
+  uint8_t from[kRankingDigits];
+  std::memcpy(from, HostOf(digits), kRankingDigits);
+  ReverseDigits(DigitCell(c, kTable, row, place)->digits, from);
+}
+
+template <Ranking kTable>
+void GetDigitRankingScore(GuestContext& c, uint32_t row, uint32_t place, uint32_t digits) {
+  uint8_t to[kRankingDigits];
+  ReverseDigits(to, DigitCell(c, kTable, row, place)->digits);
+  std::memcpy(HostOf(digits), to, kRankingDigits);
+}
+
+template <Ranking kTable>
+uint32_t GetDigitRankingName(GuestContext& c, uint32_t row, uint32_t place) {
+  return DigitCell(c, kTable, row, place).address() + static_cast<uint32_t>(offsetof(DigitRankingEntry, name));
+}
+
+void SetWorkingDigitRankingName(GuestContext& c, uint32_t row, uint32_t place, uint32_t name) {
+  uint8_t* to = DigitCell(c, Ranking::kWorking, row, place)->name;
+  for (uint32_t i = 0; i < 4; ++i) to[i] = *HostOf(name + i);
+}
+
 }  // namespace
 
 uint32_t RankingRowSize() { return kRowSizes[static_cast<size_t>(Build().ranking_scores)]; }
 
 #define RANKING_ROUTINE(symbol, ...) \
   ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::ranking_scores, __VA_ARGS__, kNotBuilt)
+// The routines that both kinds of table have: the word-key version and the
+// digit version.
+#define BOTH_RANKING_ROUTINE(symbol, ...) \
+  ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::ranking_scores, __VA_ARGS__)
 
 XRT_GUEST_ROUTINE(sym::ResetWorkingRankings, ResetWorkingRankings);
-RANKING_ROUTINE(sym::UnpackRankingBlock, &UnpackRankingBlock);
-RANKING_ROUTINE(sym::PackRankingBlock, &PackRankingBlock);
-RANKING_ROUTINE(sym::InsertRankingEntry, &InsertRankingEntry);
+BOTH_RANKING_ROUTINE(sym::UnpackRankingBlock, &UnpackRankingBlock, &UnpackDigitRankingBlock);
+BOTH_RANKING_ROUTINE(sym::PackRankingBlock, &PackRankingBlock, &PackDigitRankingBlock);
+// The third character's digit tables insert with a routine of their own.
+ORVANE_ROUTINE_VERSIONS(sym::InsertRankingEntry, &BuildDescriptor::best_score_routines, &InsertRankingEntry,
+                        &InsertDigitRankingEntry, kNotBuilt);
 RANKING_ROUTINE(sym::PrepareRankingTables, &PrepareRankingTables);
 RANKING_ROUTINE(sym::PrepareStoredRankings, &PrepareStoredRankings);
 
@@ -236,36 +377,62 @@ RANKING_ROUTINE(sym::PrepareStoredRankings, &PrepareStoredRankings);
 ORVANE_ROUTINE_VERSIONS(sym::SetStageStateWord, &BuildDescriptor::ranking_image, &SetStageStateWord, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::GetStoredRankingImage, &BuildDescriptor::ranking_image, &GetStoredRankingImage,
                         kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::SetWorkingRankingName, &BuildDescriptor::ranking_image, &SetWorkingRankingName,
-                        kNotBuilt);
+// The name setter follows the entry's layout.
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingName, &SetWorkingRankingName, &SetWorkingDigitRankingName);
 
 // The accessors, in the image's order.
-RANKING_ROUTINE(sym::SetWorkingRankingAttributeD, &SetRankingByte<Ranking::kWorking, kAttributeD>);
-RANKING_ROUTINE(sym::SetWorkingRankingPlayerByte, &SetRankingByte<Ranking::kWorking, kPlayerByte>);
-RANKING_ROUTINE(sym::SetWorkingRankingAttributeC, &SetRankingByte<Ranking::kWorking, kAttributeC>);
-RANKING_ROUTINE(sym::SetWorkingRankingAttributeB, &SetRankingByte<Ranking::kWorking, kAttributeB>);
-RANKING_ROUTINE(sym::SetWorkingRankingAttributeA, &SetRankingByte<Ranking::kWorking, kAttributeA>);
-RANKING_ROUTINE(sym::SetWorkingRankingKind, &SetRankingByte<Ranking::kWorking, kKind>);
-RANKING_ROUTINE(sym::SetWorkingRankingPlayer, &SetRankingByte<Ranking::kWorking, kPlayer>);
-RANKING_ROUTINE(sym::SetWorkingRankingKey, &SetRankingKey<Ranking::kWorking>);
-RANKING_ROUTINE(sym::GetStoredRankingName, &GetRankingName<Ranking::kStored>);
-RANKING_ROUTINE(sym::GetWorkingRankingName, &GetRankingName<Ranking::kWorking>);
-RANKING_ROUTINE(sym::GetStoredRankingAttributeD, &GetRankingByte<Ranking::kStored, kAttributeD>);
-RANKING_ROUTINE(sym::GetWorkingRankingAttributeD, &GetRankingByte<Ranking::kWorking, kAttributeD>);
-RANKING_ROUTINE(sym::GetStoredRankingPlayerByte, &GetRankingByte<Ranking::kStored, kPlayerByte>);
-RANKING_ROUTINE(sym::GetWorkingRankingPlayerByte, &GetRankingByte<Ranking::kWorking, kPlayerByte>);
-RANKING_ROUTINE(sym::GetStoredRankingAttributeC, &GetRankingByte<Ranking::kStored, kAttributeC>);
-RANKING_ROUTINE(sym::GetWorkingRankingAttributeC, &GetRankingByte<Ranking::kWorking, kAttributeC>);
-RANKING_ROUTINE(sym::GetWorkingRankingAttributeB, &GetRankingByte<Ranking::kWorking, kAttributeB>);
-RANKING_ROUTINE(sym::GetStoredRankingAttributeA, &GetRankingByte<Ranking::kStored, kAttributeA>);
-RANKING_ROUTINE(sym::GetWorkingRankingAttributeA, &GetRankingByte<Ranking::kWorking, kAttributeA>);
-RANKING_ROUTINE(sym::GetStoredRankingKind, &GetRankingByte<Ranking::kStored, kKind>);
-RANKING_ROUTINE(sym::GetWorkingRankingKind, &GetRankingByte<Ranking::kWorking, kKind>);
-RANKING_ROUTINE(sym::GetStoredRankingPlayer, &GetRankingByte<Ranking::kStored, kPlayer>);
-RANKING_ROUTINE(sym::GetWorkingRankingPlayer, &GetRankingByte<Ranking::kWorking, kPlayer>);
-RANKING_ROUTINE(sym::GetStoredRankingKey, &GetRankingKey<Ranking::kStored>);
-RANKING_ROUTINE(sym::GetWorkingRankingKey, &GetRankingKey<Ranking::kWorking>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingAttributeD,
+                     &SetRankingByte<Ranking::kWorking, kAttributeD>, &SetDigitRankingByte<Ranking::kWorking, kAttributeD>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingPlayerByte,
+                     &SetRankingByte<Ranking::kWorking, kPlayerByte>, &SetDigitRankingByte<Ranking::kWorking, kPlayerByte>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingAttributeC,
+                     &SetRankingByte<Ranking::kWorking, kAttributeC>, &SetDigitRankingByte<Ranking::kWorking, kAttributeC>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingAttributeB,
+                     &SetRankingByte<Ranking::kWorking, kAttributeB>, &SetDigitRankingByte<Ranking::kWorking, kAttributeB>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingAttributeA,
+                     &SetRankingByte<Ranking::kWorking, kAttributeA>, &SetDigitRankingByte<Ranking::kWorking, kAttributeA>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingKind,
+                     &SetRankingByte<Ranking::kWorking, kKind>, &SetDigitRankingByte<Ranking::kWorking, kKind>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingPlayer,
+                     &SetRankingByte<Ranking::kWorking, kPlayer>, &SetDigitRankingByte<Ranking::kWorking, kPlayer>);
+BOTH_RANKING_ROUTINE(sym::SetWorkingRankingKey,
+                     &SetRankingKey<Ranking::kWorking>, &SetDigitRankingScore<Ranking::kWorking>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingName,
+                     &GetRankingName<Ranking::kStored>, &GetDigitRankingName<Ranking::kStored>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingName,
+                     &GetRankingName<Ranking::kWorking>, &GetDigitRankingName<Ranking::kWorking>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingAttributeD,
+                     &GetRankingByte<Ranking::kStored, kAttributeD>, &GetDigitRankingByte<Ranking::kStored, kAttributeD>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingAttributeD,
+                     &GetRankingByte<Ranking::kWorking, kAttributeD>, &GetDigitRankingByte<Ranking::kWorking, kAttributeD>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingPlayerByte,
+                     &GetRankingByte<Ranking::kStored, kPlayerByte>, &GetDigitRankingByte<Ranking::kStored, kPlayerByte>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingPlayerByte,
+                     &GetRankingByte<Ranking::kWorking, kPlayerByte>, &GetDigitRankingByte<Ranking::kWorking, kPlayerByte>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingAttributeC,
+                     &GetRankingByte<Ranking::kStored, kAttributeC>, &GetDigitRankingByte<Ranking::kStored, kAttributeC>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingAttributeC,
+                     &GetRankingByte<Ranking::kWorking, kAttributeC>, &GetDigitRankingByte<Ranking::kWorking, kAttributeC>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingAttributeB,
+                     &GetRankingByte<Ranking::kWorking, kAttributeB>, &GetDigitRankingByte<Ranking::kWorking, kAttributeB>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingAttributeA,
+                     &GetRankingByte<Ranking::kStored, kAttributeA>, &GetDigitRankingByte<Ranking::kStored, kAttributeA>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingAttributeA,
+                     &GetRankingByte<Ranking::kWorking, kAttributeA>, &GetDigitRankingByte<Ranking::kWorking, kAttributeA>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingKind,
+                     &GetRankingByte<Ranking::kStored, kKind>, &GetDigitRankingByte<Ranking::kStored, kKind>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingKind,
+                     &GetRankingByte<Ranking::kWorking, kKind>, &GetDigitRankingByte<Ranking::kWorking, kKind>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingPlayer,
+                     &GetRankingByte<Ranking::kStored, kPlayer>, &GetDigitRankingByte<Ranking::kStored, kPlayer>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingPlayer,
+                     &GetRankingByte<Ranking::kWorking, kPlayer>, &GetDigitRankingByte<Ranking::kWorking, kPlayer>);
+BOTH_RANKING_ROUTINE(sym::GetStoredRankingKey,
+                     &GetRankingKey<Ranking::kStored>, &GetDigitRankingScore<Ranking::kStored>);
+BOTH_RANKING_ROUTINE(sym::GetWorkingRankingKey,
+                     &GetRankingKey<Ranking::kWorking>, &GetDigitRankingScore<Ranking::kWorking>);
 
 #undef RANKING_ROUTINE
+#undef BOTH_RANKING_ROUTINE
 
 }  // namespace orvane::module

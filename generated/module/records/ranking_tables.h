@@ -63,6 +63,50 @@ struct SavedRankingBlock {
 };
 XRT_CHECK_SIZE(SavedRankingBlock, 720);
 
+// One entry of a ranking table in the libraries that keep their scores as
+// eleven decimal digits: the digits most significant first (byte 10 holds
+// the units), then the fields of the word-key entry in their order.
+inline constexpr uint32_t kRankingDigits = 11;
+struct DigitRankingEntry {
+  uint8_t digits[kRankingDigits];
+  uint8_t player;
+  uint8_t kind;
+  uint8_t attributes;  // attribute B in the high 4 bits, attribute A in the low 4
+  uint8_t attribute_c;
+  uint8_t player_byte;
+  uint8_t attribute_d;
+  uint8_t name[4];
+};
+XRT_CHECK_OFFSET(DigitRankingEntry, player, 11);
+XRT_CHECK_OFFSET(DigitRankingEntry, attributes, 13);
+XRT_CHECK_OFFSET(DigitRankingEntry, attribute_d, 16);
+XRT_CHECK_OFFSET(DigitRankingEntry, name, 17);
+XRT_CHECK_SIZE(DigitRankingEntry, 21);
+
+struct DigitRankingTableCells {
+  DigitRankingEntry cells[kRankingCells];
+};
+XRT_CHECK_SIZE(DigitRankingTableCells, 630);
+
+// The saved block's record of a digit entry: the score as the number whose
+// digits, from the most significant, are the entry's digits from the units
+// up (the entry's digits reversed), then the fields as in a word-key record.
+struct DigitRankingRecord {
+  be<uint64_t> number;
+  uint8_t name[4];
+  uint8_t player;
+  uint8_t kind;
+  uint8_t attributes;
+  uint8_t attribute_c;
+  uint8_t player_byte;
+  uint8_t attribute_d;
+  uint8_t reserved_18[6];  // neither written nor read
+};
+XRT_CHECK_OFFSET(DigitRankingRecord, name, 8);
+XRT_CHECK_OFFSET(DigitRankingRecord, player, 12);
+XRT_CHECK_OFFSET(DigitRankingRecord, attribute_d, 17);
+XRT_CHECK_SIZE(DigitRankingRecord, sizeof(RankingRecord));
+
 // Bytes of one ranking row: five 16-byte entries, or in the libraries that
 // keep the scores as decimal digits five 21-byte ones.
 uint32_t RankingRowSize();

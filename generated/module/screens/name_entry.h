@@ -260,6 +260,7 @@ void DrawTileRows(GuestContext& c, uint32_t first, int32_t x, int32_t y, int32_t
 void DrawTileBanner(GuestContext& c);
 void DrawTileColumn(GuestContext& c);
 void DrawDecimal(GuestContext& c, uint32_t value, uint32_t zero, int32_t x, int32_t y);
+void DrawDigitScoreNumber(GuestContext& c, uint32_t digits, uint32_t zero, int32_t x, int32_t y);
 uint32_t ReplaceListedName(GuestContext& c, gp<uint8_t> name);
 
 }  // namespace orvane::module

@@ -6,6 +6,7 @@
 // Beside it the four tile routines it draws with.
 #include <algorithm>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/screens/name_entry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -337,6 +338,19 @@ void DrawDecimal(GuestContext& c, uint32_t value, uint32_t zero, int32_t x, int3
   }
 }
 
+// The score as eleven decimal digits, the units first: the significant
+// digits only (nothing for a score of 0), the units 99 pixels right of x and
+// each higher digit 11 pixels further left.
+void DrawDigitScoreNumber(GuestContext& c, uint32_t digits, uint32_t zero, int32_t x, int32_t y) {
+  constexpr int32_t kDigits = 11;
+  const uint8_t* d = HostOf(digits);
+  int32_t n = kDigits;
+  while (n > 0 && d[n - 1] == 0) --n;
+  for (int32_t j = 0; j < n; ++j) {
+    DrawSprite(c, zero + d[j], AddWrap(x, (110 - 11 * (j + 1)) * kNameEntryPixel), y, 245);
+  }
+}
+
 void DrawNameEntryScreen(GuestContext& c, NameEntryBlock block) {
   using namespace name_entry_drawing;
   DrawBackdrop(c, *block.tail());
@@ -352,6 +366,7 @@ void DrawNameEntryScreen(GuestContext& c, NameEntryBlock block) {
 XRT_GUEST_ROUTINE(sym::DrawTileBanner, DrawTileBanner);
 XRT_GUEST_ROUTINE(sym::DrawTileRows, DrawTileRows);
 XRT_GUEST_ROUTINE(sym::DrawTileColumn, DrawTileColumn);
-XRT_GUEST_ROUTINE(sym::DrawDecimal, DrawDecimal);
+// The libraries whose scores are decimal digits draw a digit array there.
+ORVANE_ROUTINE_VERSIONS(sym::DrawDecimal, &BuildDescriptor::ranking_scores, &DrawDecimal, &DrawDigitScoreNumber);
 
 }  // namespace orvane::module

@@ -300,11 +300,14 @@ int32_t FindAlphabetIndex(GuestContext& c, uint32_t character) {
 }
 
 // The libraries whose rankings keep decimal digits have a board of their own
-// over wider cells.
+// over wider cells: its row fill, its set-up (the third character's modules
+// set it up with a routine of their own) and its frame (not built yet).
 #define RANKING_BOARD_ROUTINE(symbol, body) \
   ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::ranking_scores, body, kNotBuilt)
-RANKING_BOARD_ROUTINE(sym::InitRankingBoard, &ranking_board::InitRankingBoard);
-RANKING_BOARD_ROUTINE(sym::ShowRankingRow, &ranking_board::ShowRankingRow);
+ORVANE_ROUTINE_VERSIONS(sym::InitRankingBoard, &BuildDescriptor::best_score_routines,
+                        &ranking_board::InitRankingBoard, &InitDigitRankingBoard, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::ShowRankingRow, &BuildDescriptor::ranking_scores, &ranking_board::ShowRankingRow,
+                        &ShowDigitRankingRow);
 RANKING_BOARD_ROUTINE(sym::RunRankingBoard, &ranking_board::RunRankingBoard);
 XRT_GUEST_ROUTINE(sym::FindAlphabetIndex, FindAlphabetIndex);
 

@@ -100,6 +100,70 @@ XRT_CHECK_OFFSET(RankingBoardBlock, cells, 36);
 XRT_CHECK_OFFSET(RankingBoardBlock, words, 2076);
 XRT_CHECK_SIZE(RankingBoardBlock, 2116);
 
+// A place of the board in the libraries whose scores are eleven decimal
+// digits: the score's digits (the units first) in place of the key, and
+// every field after them 8 bytes further on.
+struct DigitRankingCell {
+  be<int16_t> attribute_d;
+  be<int16_t> attribute_a;
+  be<int16_t> attribute_c;
+  be<int16_t> player;
+  be<int16_t> kind;
+  be<int16_t> player_byte;
+  uint8_t digits[kRankingDigits];
+  uint8_t unused_23;
+  be<int16_t> row;
+  be<int16_t> cover;         // 255: hidden
+  be<int16_t> phase;         // RankingCellPhase
+  be<int16_t> table_switch;  // odd: the working table, even: the stored one
+  be<int16_t> delay;
+  be<int16_t> radius;
+  be<int16_t> angle;
+  be<int16_t> steps;
+  be<int16_t> word_40;
+  be<int16_t> rise;          // 64 + 12 x place
+  be<int16_t> word_44;
+  be<int16_t> word_46;
+  be<int32_t> slide_x;       // 16.16
+  be<int32_t> slide_y;
+  be<int32_t> offset;        // never written by the board
+  uint8_t unused_60[4];
+  be<int32_t> drift;         // 16.16
+  be<int16_t> drift_speed;
+  be<int16_t> category;
+  be<uint32_t> sparkle;      // 0..511
+};
+XRT_CHECK_OFFSET(DigitRankingCell, digits, 12);
+XRT_CHECK_OFFSET(DigitRankingCell, row, 24);
+XRT_CHECK_OFFSET(DigitRankingCell, table_switch, 30);
+XRT_CHECK_OFFSET(DigitRankingCell, rise, 42);
+XRT_CHECK_OFFSET(DigitRankingCell, slide_x, 48);
+XRT_CHECK_OFFSET(DigitRankingCell, offset, 56);
+XRT_CHECK_OFFSET(DigitRankingCell, drift, 64);
+XRT_CHECK_OFFSET(DigitRankingCell, category, 70);
+XRT_CHECK_SIZE(DigitRankingCell, 76);
+
+struct DigitRankingBoardBlock {
+  be<uint32_t> state;        // RankingBoardState
+  be<int32_t> cover;         // 255: covered
+  be<int32_t> idle;
+  be<int32_t> hold_off;
+  be<int32_t> category;
+  be<int32_t> set;
+  be<int32_t> categories;
+  be<uint32_t> word_28;
+  be<uint32_t> long_countdown;
+  DigitRankingCell cells[kRankingCells];
+  RankingBoardWords words;
+};
+XRT_CHECK_OFFSET(DigitRankingBoardBlock, cells, 36);
+XRT_CHECK_OFFSET(DigitRankingBoardBlock, words, 2316);
+XRT_CHECK_SIZE(DigitRankingBoardBlock, 2356);
+
+// The board's set-up and row fill over digit cells (ranking_board_digits.cpp).
+void InitDigitRankingBoard(GuestContext& c, uint32_t key);
+void ShowDigitRankingRow(GuestContext& c, gp<DigitRankingBoardBlock> block, uint32_t row);
+
 // The drawing's words of a board block in the library in force.
 inline gp<RankingBoardWords> BoardWords(uint32_t block) {
   return gp<RankingBoardWords>(block + Build().ranking_board_words);

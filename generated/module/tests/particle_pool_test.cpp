@@ -34,10 +34,13 @@ class ParticlePoolByLibraryTest : public ParticlePoolTest,
   bool OwnSpawn() const { return GetParam()->particle_spawn == ParticleSpawnVersion::kOwn; }
 };
 
-// The base library steps the pool with this update, and one library spawns
-// with a routine of its own: those libraries register nothing there.
+// The base library and the first character's normal module step the pool
+// with this update (the latter passing over records their first-frame
+// routine frees), and one library spawns with a routine of its own: the
+// other libraries register nothing there.
 TEST_P(ParticlePoolByLibraryTest, RegistersTheCommonRoutinesWhereTheLibraryUsesThem) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateParticles) != nullptr, GetParam() == &kSelaRuzareraBuild);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateParticles) != nullptr,
+            GetParam() == &kSelaRuzareraBuild || GetParam() == &kSelaNormalBuild);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnParticle) != nullptr, !OwnSpawn());
   for (CodeSymbol routine : {sym::ResetManagerD, sym::SetParticleVelocity, sym::SetParticleAnchor,
                              sym::GetParticleStartRoutine, sym::GetParticleStepRoutine}) {

@@ -324,10 +324,14 @@ class RankingBoardBuildTest : public RankingBoardTest, public ::testing::WithPar
 
 TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
   const BoardBuildRow& row = GetParam();
-  for (const CodeSymbol routine :
-       {sym::InitRankingBoard, sym::RunRankingBoard, sym::ShowRankingRow, sym::DrawRankingCell, sym::DrawNumber}) {
+  for (const CodeSymbol routine : {sym::RunRankingBoard, sym::DrawRankingCell, sym::DrawNumber}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, row.has_board);
   }
+  // The digit libraries' row fill and set-up are tested with their tables.
+  const bool digits = row.build->ranking_scores == RankingScoreVersion::kDecimalDigits;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::ShowRankingRow) != nullptr, row.has_board || digits);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::InitRankingBoard) != nullptr,
+            row.has_board || row.build->best_score_routines == BestScoreRoutines::kDigitScores);
   for (const CodeSymbol routine : {sym::DrawRankingFrame, sym::DrawRankingBackdrop, sym::DrawPiecedGlyph,
                                    sym::FindAlphabetIndex, sym::ReleaseNodeBlockB}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);

@@ -339,13 +339,16 @@ TEST_P(RankingTablesBuildTest, ResetsTheWorkingRowsAtTheLibrarysRowSize) {
 }
 
 TEST_P(RankingTablesBuildTest, RegistersTheRankingRoutinesOnlyWhereTheyAreBuilt) {
-  std::vector<CodeSymbol> routines = {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::InsertRankingEntry,
-                                      sym::PrepareRankingTables, sym::PrepareStoredRankings};
-  for (const Accessor& a : kAccessors) routines.push_back(a.symbol);
-  for (CodeSymbol routine : routines) {
+  for (CodeSymbol routine : {sym::PrepareRankingTables, sym::PrepareStoredRankings}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().word_keys);
   }
-  for (CodeSymbol routine : {sym::SetStageStateWord, sym::GetStoredRankingImage, sym::SetWorkingRankingName}) {
+  // The digit tables' packing and accessors are tested with those tables.
+  std::vector<CodeSymbol> both = {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::SetWorkingRankingName};
+  for (const Accessor& a : kAccessors) both.push_back(a.symbol);
+  for (CodeSymbol routine : both) EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::InsertRankingEntry) != nullptr,
+            GetParam().word_keys || GetParam().build->best_score_routines == BestScoreRoutines::kDigitScores);
+  for (CodeSymbol routine : {sym::SetStageStateWord, sym::GetStoredRankingImage}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().image_routines);
   }
   for (CodeSymbol routine : {sym::ResetWorkingRankings, sym::FindSavedRankingBlock}) {
