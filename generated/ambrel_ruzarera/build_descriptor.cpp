@@ -420,6 +420,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+    .slot_status = SlotStatusVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -414,6 +414,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kOwn,
+    .slot_status = SlotStatusVersion::kOwn,
 };
 
 }  // namespace orvane::module

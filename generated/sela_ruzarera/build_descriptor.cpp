@@ -410,6 +410,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .basic_fire_low_shooter_test = true,
     .halfword_setting = HalfwordSettingVersion::kNone,
+    .slot_status = SlotStatusVersion::kNone,
 };
 
 }  // namespace orvane::module

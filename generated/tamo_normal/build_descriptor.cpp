@@ -410,6 +410,7 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+    .slot_status = SlotStatusVersion::kNone,
 };
 
 }  // namespace orvane::module

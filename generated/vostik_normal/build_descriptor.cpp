@@ -414,6 +414,7 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+    .slot_status = SlotStatusVersion::kNone,
 };
 
 }  // namespace orvane::module

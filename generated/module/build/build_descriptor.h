@@ -671,6 +671,12 @@ struct SalvoBurstTiming {
 // module's own.
 enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
 
+// The status display of the first character's normal module and the unit
+// routines around it (item pick-ups, the targeting unit's set-up, the
+// watched point, the emitter unit, the side panel, the player status and
+// its gauge panel): none built for the other libraries yet, or its own.
+enum class SlotStatusVersion : uint8_t { kNone, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1353,6 +1359,10 @@ struct BuildDescriptor {
   // module only).
   bool basic_fire_low_shooter_test;
   HalfwordSettingVersion halfword_setting;
+
+  // The status display, side panel, item pick-ups and unit routines of the
+  // first character's normal module: that module's own, or none built.
+  SlotStatusVersion slot_status;
 };
 
 // Runs the version that `version` names of a routine with the functions
