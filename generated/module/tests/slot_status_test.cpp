@@ -1012,6 +1012,9 @@ TEST_F(GaugePanelTest, AZeroGaugeShowsOneDigitAtEachSidesStart) {
   EXPECT_EQ(digits[3].x, 8 * kPx);
   EXPECT_EQ(digits[4].x, (181 + 48) * kPx);
   for (const Drawn& d : digits) EXPECT_EQ(d.id, 272u);
+  // The five gauge digits are the only blended sprites: the score 0 has no
+  // separator and the totals are 0.
+  EXPECT_EQ(Blended(), 5u);
 }
 
 TEST_F(GaugePanelTest, AFullGaugeOrTheLinkGetsTheBackdrop) {
