@@ -690,6 +690,12 @@ struct TrioFirstVariantValues {
 // character's modules, not built).
 enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScoresOwnInsertion };
 
+// The status display of the first character's normal module and the unit
+// routines around it (item pick-ups, the targeting unit's set-up, the
+// watched point, the emitter unit, the side panel, the player status and
+// its gauge panel): none built for the other libraries yet, or its own.
+enum class SlotStatusVersion : uint8_t { kNone, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1392,6 +1398,10 @@ struct BuildDescriptor {
 
   // Which best-score table routines the library registers.
   BestScoreRoutines best_score_routines;
+
+  // The status display, side panel, item pick-ups and unit routines of the
+  // first character's normal module: that module's own, or none built.
+  SlotStatusVersion slot_status;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -114,6 +114,13 @@ struct SlotPlayerRecord {
   // The slot the pad steers, and the one that follows its trail.
   PlayerSlotRecord& current() { return slot(current_slot.get()); }
   PlayerSlotRecord& other() { return slot(current_slot.get() ^ 1); }
+
+  // The status display's and the pick-ups' names of three fields: the
+  // power value (0 to 7), the lives, and the continue flag (non-zero: the
+  // status display shows the continue caption).
+  uint8_t& power() { return record_owned_7; }
+  be<int16_t>& lives() { return start_value; }
+  be<uint32_t>& continue_flag() { return word_144; }
 };
 XRT_CHECK_OFFSET(SlotPlayerRecord, player_index, 1);
 XRT_CHECK_OFFSET(SlotPlayerRecord, start_value, 2);
