@@ -673,6 +673,11 @@ enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
 // The first variant of the three-pattern cycle's volley and swing: the
 // volley's first launch interval, its launch pairs and the interval's step
 // per pair; the swing's gap word and its step after each pair.
+// The player units: one ship per player (the base form), or the first
+// character's normal module's two slot units of one player record, each
+// following, fading and linking with the other.
+enum class PlayerUnitVersion : uint8_t { kShip, kSlotUnits };
+
 struct TrioFirstVariantValues {
   int32_t launch_interval;
   int32_t launch_pairs;
@@ -1380,6 +1385,10 @@ struct BuildDescriptor {
   // vostik libraries' launch faster and more often, with closer gaps
   // falling faster (64, 7, 3, 24, 8).
   TrioFirstVariantValues trio_first_variant;
+  // Which player units the library runs: its ship controller and set-up
+  // keep their symbols; the slot units' own routines register only where
+  // the library runs them.
+  PlayerUnitVersion player_units;
 };
 
 // Runs the version that `version` names of a routine with the functions

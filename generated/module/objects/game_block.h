@@ -553,7 +553,12 @@ class GameBlock {
                        number * (build.player_block_b - build.player_block_a));
   }
 
+  // The first character's normal module's slot units: the word that keeps
+  // the link closed however full the two gauges are.
+  be<uint32_t>& slot_gauge_gate() const { return At<uint32_t>(kSlotGaugeGate); }
+
  private:
+  static constexpr uint32_t kSlotGaugeGate = 3504;
   static constexpr uint32_t kLaneTargets = 240;
   static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;

@@ -114,6 +114,17 @@ struct SlotPlayerRecord {
   // The slot the pad steers, and the one that follows its trail.
   PlayerSlotRecord& current() { return slot(current_slot.get()); }
   PlayerSlotRecord& other() { return slot(current_slot.get() ^ 1); }
+
+  // The slot units' words of the record.
+  // +7: the shot level the units' weapons follow.
+  int8_t& shot_level() { return reinterpret_cast<int8_t&>(record_owned_7); }
+  // +16: 1 while the current unit's fire pulse is on.
+  be<uint32_t>& unit_fire_flag() { return *reinterpret_cast<be<uint32_t>*>(record_owned_16); }
+  // +52, +56: cleared every frame unless the other unit charges alone.
+  be<uint32_t>& unit_word(uint32_t k) { return *reinterpret_cast<be<uint32_t>*>(record_owned_52 + 4 * (k & 1)); }
+  // +840: while set, the other unit is not carried and its trail delay
+  // does not grow.
+  be<uint32_t>& trail_hold() { return words_836[1]; }
 };
 XRT_CHECK_OFFSET(SlotPlayerRecord, player_index, 1);
 XRT_CHECK_OFFSET(SlotPlayerRecord, start_value, 2);
