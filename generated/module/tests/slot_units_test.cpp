@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
@@ -851,6 +852,62 @@ TEST_F(OtherUnitTest, TheCurrentUnitShowsCountsDownItsSwapTimerAndReachesFullFad
   EXPECT_EQ(Tail(0)->swap_timer.get(), 0);
   EXPECT_EQ(Tail(0)->swap_pending.get(), 0u);
   EXPECT_EQ(Entry(0)->enabled.get(), 1u);
+}
+
+struct NoticeRow {
+  const char* name;
+  int32_t own_gauge, other_gauge;
+  uint32_t lookup, lead_in, record_word;
+  bool raised;
+};
+const NoticeRow kNoticeRows[] = {
+    {"BothFull", 9999, 9999, 0, 0, 0, true},     {"OwnShort", 9998, 9999, 0, 0, 0, false},
+    {"OtherShort", 9999, 9998, 0, 0, 0, false},  {"SegmentRunning", 9999, 9999, 1, 0, 0, false},
+    {"LeadIn", 9999, 9999, 0, 1, 0, false},      {"RecordWord", 9999, 9999, 0, 0, 1, false},
+};
+
+class LinkReadyNoticeTest : public OtherUnitTest, public ::testing::WithParamInterface<NoticeRow> {};
+
+TEST_P(LinkReadyNoticeTest, TheCurrentUnitRaisesTheNoticeOnlyWithBothGaugesFullAndNothingInTheWay) {
+  const NoticeRow& row = GetParam();
+  Record().slot(0).gauge = row.own_gauge;
+  Record().slot(1).gauge = row.other_gauge;
+  Record().cross_burst = 1;  // no cross burst
+  lookup = row.lookup;
+  Block().lead_in_started() = row.lead_in;
+  gp<SlotPlayerRecord>(Block().player(1).address())->word_12 = row.record_word;
+  Step(0);
+  EXPECT_EQ(Record().word_844.get(), row.raised ? 10u : 0u);
+  EXPECT_EQ(WordAt(sym::LinkReadyNotice), row.raised ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinkReadyNoticeTest, ::testing::ValuesIn(kNoticeRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two units created on their nodes, then stepped from them: the current
+// unit leads, the other follows hidden.
+TEST_F(SlotUnitTest, UnitsCreatedOnTheirNodesRunFromThemTheNextFrame) {
+  const ListedNodes nodes = ListEventNodes(kHandle, kHandle + 1);
+  Record().current_slot = 1;
+  PlaceSlot(0, 0x500000, 0x900000);
+  PlaceSlot(1, 0x600000, 0x800000);
+  Record().slot(1).gauge = 100;
+  for (uint32_t n = 0; n < 2; ++n) {
+    collision_entry = entry_[n];
+    Call(sym::InitPlayerUnit, n == 0 ? kHandle + 1 : kHandle, n);
+  }
+  EXPECT_EQ(gp<EventNode>(nodes.other)->argument.get(), Unit(0).address());
+  EXPECT_EQ(gp<EventNode>(nodes.node)->argument.get(), Unit(1).address());
+  direction = 1;
+  Call(sym::UpdatePlayerUnit, kHandle);      // unit 1, the current one
+  Call(sym::UpdatePlayerUnit, kHandle + 1);  // unit 0
+  EXPECT_EQ(Tail(1)->side_sign.get(), 1);
+  EXPECT_EQ(Entry(1)->enabled.get(), 1u);
+  EXPECT_GT(Record().slot(1).x.get(), 0x600000);
+  EXPECT_EQ(Tail(0)->side_sign.get(), -1);
+  EXPECT_EQ(Entry(0)->enabled.get(), 0u);
+  EXPECT_EQ(CallsOf(sym::SteerUnitTowardPoint).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::StepPlayerWorkTableD).size(), 2u);
 }
 
 TEST_F(OtherUnitTest, AMarkerFliesToTheOtherSlotAndLands) {
