@@ -425,6 +425,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .trio_first_variant = {96, 5, 5, 48, 4},
     .best_score_routines = BestScoreRoutines::kDigitScoresOwnInsertion,
     .slot_status = SlotStatusVersion::kNone,
+    .player_units = PlayerUnitVersion::kShip,
 };
 
 }  // namespace orvane::module

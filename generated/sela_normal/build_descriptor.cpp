@@ -419,6 +419,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .trio_first_variant = {96, 5, 5, 48, 4},
     .best_score_routines = BestScoreRoutines::kDigitScores,
     .slot_status = SlotStatusVersion::kOwn,
+    .player_units = PlayerUnitVersion::kSlotUnits,
 };
 
 }  // namespace orvane::module

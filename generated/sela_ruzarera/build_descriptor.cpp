@@ -415,6 +415,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .trio_first_variant = {96, 5, 5, 48, 4},
     .best_score_routines = BestScoreRoutines::kWordScores,
     .slot_status = SlotStatusVersion::kNone,
+    .player_units = PlayerUnitVersion::kShip,
 };
 
 }  // namespace orvane::module

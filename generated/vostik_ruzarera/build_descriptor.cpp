@@ -419,6 +419,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .trio_first_variant = {64, 7, 3, 24, 8},
     .best_score_routines = BestScoreRoutines::kWordScores,
     .slot_status = SlotStatusVersion::kNone,
+    .player_units = PlayerUnitVersion::kShip,
 };
 
 }  // namespace orvane::module

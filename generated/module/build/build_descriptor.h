@@ -676,6 +676,11 @@ enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
 // The first variant of the three-pattern cycle's volley and swing: the
 // volley's first launch interval, its launch pairs and the interval's step
 // per pair; the swing's gap word and its step after each pair.
+// The player units: one ship per player (the base form), or the first
+// character's normal module's two slot units of one player record, each
+// following, fading and linking with the other.
+enum class PlayerUnitVersion : uint8_t { kShip, kSlotUnits };
+
 struct TrioFirstVariantValues {
   int32_t launch_interval;
   int32_t launch_pairs;
@@ -1402,6 +1407,10 @@ struct BuildDescriptor {
   // The status display, side panel, item pick-ups and unit routines of the
   // first character's normal module: that module's own, or none built.
   SlotStatusVersion slot_status;
+  // Which player units the library runs: its ship controller and set-up
+  // keep their symbols; the slot units' own routines register only where
+  // the library runs them.
+  PlayerUnitVersion player_units;
 };
 
 // Runs the version that `version` names of a routine with the functions

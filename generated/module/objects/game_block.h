@@ -557,19 +557,22 @@ class GameBlock {
   // layout): the word that freezes the side panel's return, the blink of
   // the pick-up totals, the continue countdown digit and its two frame
   // counts, the gate that holds back stock pick-ups, and the side panel's
-  // state.
+  // state; and for its slot units, the word that keeps the link closed
+  // however full the two gauges are.
   be<uint32_t>& panel_freeze() const { return At<uint32_t>(kSlotPanelFreeze); }
   be<uint32_t>& total_blink() const { return At<uint32_t>(kSlotTotalBlink); }
   int8_t& continue_digit() const { return *gp<int8_t>(address_ + kSlotContinueDigit); }
   uint8_t& continue_frames(uint32_t k) const { return *gp<uint8_t>(address_ + kSlotContinueDigit + 1 + (k & 1)); }
   be<uint32_t>& stock_gate() const { return At<uint32_t>(kSlotStockGate); }
   uint32_t side_panel() const { return address_ + kSlotSidePanel; }
+  be<uint32_t>& slot_gauge_gate() const { return At<uint32_t>(kSlotGaugeGate); }
 
  private:
   static constexpr uint32_t kSlotPanelFreeze = 136;
   static constexpr uint32_t kSlotTotalBlink = 372;
   static constexpr uint32_t kSlotContinueDigit = 388;
   static constexpr uint32_t kSlotStockGate = 3476;
+  static constexpr uint32_t kSlotGaugeGate = 3504;
   static constexpr uint32_t kSlotSidePanel = 9528;
   static constexpr uint32_t kLaneTargets = 240;
   static constexpr uint32_t kHighScoreTables = 372;

@@ -116,11 +116,20 @@ struct SlotPlayerRecord {
   PlayerSlotRecord& other() { return slot(current_slot.get() ^ 1); }
 
   // The status display's and the pick-ups' names of three fields: the
-  // power value (0 to 7), the lives, and the continue flag (non-zero: the
-  // status display shows the continue caption).
-  uint8_t& power() { return record_owned_7; }
+  // power value (0 to 7, the shot level the units' weapons follow), the
+  // lives, and the continue flag (non-zero: the status display shows the
+  // continue caption).
+  int8_t& power() { return reinterpret_cast<int8_t&>(record_owned_7); }
   be<int16_t>& lives() { return start_value; }
   be<uint32_t>& continue_flag() { return word_144; }
+  // The slot units' words of the record.
+  // +16: 1 while the current unit's fire pulse is on.
+  be<uint32_t>& unit_fire_flag() { return *reinterpret_cast<be<uint32_t>*>(record_owned_16); }
+  // +52, +56: cleared every frame unless the other unit charges alone.
+  be<uint32_t>& unit_word(uint32_t k) { return *reinterpret_cast<be<uint32_t>*>(record_owned_52 + 4 * (k & 1)); }
+  // +840: while set, the other unit is not carried and its trail delay
+  // does not grow.
+  be<uint32_t>& trail_hold() { return words_836[1]; }
 };
 XRT_CHECK_OFFSET(SlotPlayerRecord, player_index, 1);
 XRT_CHECK_OFFSET(SlotPlayerRecord, start_value, 2);

@@ -140,17 +140,97 @@ XRT_CHECK_SIZE(PlayerShip, 248);
 // common record above, then words of its own. These are the ones its fire
 // control and destruction use (offsets from the ship record's start in the
 // comments); the tail exists only where `player_ship_size` reaches it.
+//
+// In the first character's normal module the record is a slot unit's: the
+// tail holds its following, fading, homing markers, trail marks and link
+// words.
+
+// A homing marker a unit sends to the other slot as it stops being the
+// current one.
+struct HomingMarker {
+  be<uint32_t> state;  // kMarkerFree, kMarkerWaiting or kMarkerFlying
+  be<int32_t> countdown;
+  be<int32_t> x, y;    // 16.16
+  be<int32_t> heading;
+  be<int32_t> speed;
+  be<int32_t> distance;  // to its target, as its steering estimates it
+};
+XRT_CHECK_SIZE(HomingMarker, 28);
+
+// A mark a following unit leaves where it was.
+struct TrailMark {
+  be<uint32_t> state;  // kMarkFree, kMarkNew or kMarkFading
+  be<int32_t> x, y;
+  be<int32_t> fade;    // 192 down to 0
+  be<int32_t> speed;   // the unit's following speed when it was placed
+};
+XRT_CHECK_SIZE(TrailMark, 20);
+
+inline constexpr uint32_t kHomingMarkers = 8;
+inline constexpr uint32_t kTrailMarks = 64;
+
 struct PlayerShipTail {
-  uint8_t ship_owned_248[92];
-  be<uint32_t> extra_button_mark;  // +340: set when the extra button's request is taken
-  be<uint32_t> hold_unit_word;     // +344: cleared as ship types 2 and 3 start their hold-fire unit
-  uint8_t ship_owned_348[12];
-  be<uint32_t> debris_raise;       // +360: added to the destruction's explosion and debris kinds
-  uint8_t ship_owned_364[1564];
+  uint8_t ship_owned_248[4];
+  be<uint32_t> weapon_word_252;    // +252: cleared by the slot unit's weapon set-up
+  be<int32_t> countdowns[3];       // +256: each lowered by 1 a frame while non-zero
+  be<uint32_t> event_words[7];     // +268: the unit's event routine's words
+  be<int32_t> trail_delay;         // +296: how far back the other unit follows the trail, 0 to 10
+  be<uint32_t> event_word_300;     // +300
+  be<int32_t> follow_heading;      // +304: set by the steering toward the trail
+  be<int32_t> follow_speed;        // +308
+  be<int32_t> blend_base[4];       // +312: the hit block's four blend words at rest
+  be<int32_t> blend_delta[2];      // +328: for the first two words, and the last two
+  be<int32_t> blend_factor;        // +336: 0 to 256
+  union {
+    be<uint32_t> extra_button_mark;  // +340: set when the extra button's request is taken
+    be<uint32_t> swap_pending;       // slot unit: cleared as its swap timer ends
+  };
+  union {
+    be<uint32_t> hold_unit_word;     // +344: cleared as ship types 2 and 3 start their hold-fire unit
+    be<int32_t> swap_timer;          // slot unit: 12 on its first frame as the current unit
+  };
+  be<uint32_t> was_current;        // +348: slot unit: 1 while it was current last frame
+  uint8_t ship_owned_352[4];
+  be<int32_t> fade_level;          // +356: slot unit: 32 to 255
+  union {
+    be<uint32_t> debris_raise;       // +360: added to the destruction's explosion and debris kinds
+    be<int32_t> side_sign;           // slot unit: 1 for the current unit, -1 for the other
+  };
+  HomingMarker markers[kHomingMarkers];  // +364
+  TrailMark trail_marks[kTrailMarks];    // +588
+  be<uint32_t> last_mark;          // +1868: the trail mark taken last, 0 to 63
+  uint8_t ship_owned_1872[12];
+  be<int32_t> link_speed;          // +1884: the link salvos' speed
+  be<int32_t> burst_angle;         // +1888: 0 to 511
+  be<int32_t> salvos_left;         // +1892
+  be<int32_t> salvo_delay;         // +1896
+  be<uint32_t> link_ready;         // +1900: both gauges full, the link not started
+  be<int32_t> cycle_countdown;     // +1904
+  be<uint32_t> cycle;              // +1908: 0 to 63
+  be<uint32_t> fade_in;            // +1912: lets a hidden other unit fade in
+  uint8_t ship_owned_1916[4];
+  be<uint32_t> word_1920;          // +1920
+  be<uint32_t> swap_angle;         // +1924: from the current slot toward this unit's
 };
 XRT_CHECK_OFFSET(PlayerShipTail, extra_button_mark, 340 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, hold_unit_word, 344 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, debris_raise, 360 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, weapon_word_252, 252 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, countdowns, 256 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, trail_delay, 296 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, follow_heading, 304 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, blend_base, 312 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, blend_factor, 336 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, was_current, 348 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, fade_level, 356 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, markers, 364 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, trail_marks, 588 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, last_mark, 1868 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, link_speed, 1884 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, link_ready, 1900 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, cycle_countdown, 1904 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, fade_in, 1912 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, swap_angle, 1924 - sizeof(PlayerShip));
 XRT_CHECK_SIZE(PlayerShipTail, 1928 - sizeof(PlayerShip));
 
 inline gp<PlayerShipTail> TailOf(gp<PlayerShip> ship) {

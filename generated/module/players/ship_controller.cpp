@@ -5,28 +5,21 @@
 // its idle frames toward one-shot event 41, publishes its position and steps
 // its pose.
 #include "generated/module/effects/sprite_effect_pool.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/players/player_pose.h"
 #include "generated/module/players/ship_routines.h"
+#include "generated/module/players/slot_units.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace ship_controller {
 
-// The play area, 8..232 by 26..280 pixels.
-constexpr int32_t kLeftEdge = 0x80000;
-constexpr int32_t kRightEdge = 0xE80000;
-constexpr int32_t kTopEdge = 0x1A0000;
-constexpr int32_t kBottomEdge = 0x1180000;
-
 constexpr uint32_t kDirectionBits = 15;
 constexpr uint32_t kQuarterTurn = 128;
 constexpr uint32_t kAngleMask = 511;
-constexpr int16_t kTiltLimit = 64;
-constexpr int16_t kTiltGrowth = 2;
-constexpr int16_t kTiltRelax = 4;
 constexpr uint16_t kFrameCounterStep = 4;
 
 // The idle frames that raise one-shot event 41, once the one-shot events
@@ -66,25 +59,9 @@ int32_t Random(GuestContext& c, int32_t n) { return static_cast<int32_t>(c.Call<
 
 int32_t Pixels(int32_t n) { return MulWrap(n, kUnit); }
 
-// A tilt relaxes by 4 toward 0.
-int16_t Relaxed(int16_t tilt) {
-  if (tilt > 0) return static_cast<int16_t>(tilt > kTiltRelax ? tilt - kTiltRelax : 0);
-  if (tilt < 0) return static_cast<int16_t>(tilt < -kTiltRelax ? tilt + kTiltRelax : 0);
-  return 0;
-}
-
 void RelaxTilts(gp<PlayerShip> ship) {
-  ship->left_tilt = Relaxed(ship->left_tilt);
-  ship->right_tilt = Relaxed(ship->right_tilt);
-}
-
-// Grows a tilt by 2 every second frame: its timer runs from 1 to -1.
-void GrowTilt(int8_t& timer, be<int16_t>& tilt, int16_t toward) {
-  timer = static_cast<int8_t>(timer - 1);
-  if (timer >= 0) return;
-  timer = 1;
-  const int16_t grown = static_cast<int16_t>(tilt.get() + (toward > 0 ? kTiltGrowth : -kTiltGrowth));
-  tilt = toward > 0 ? (grown > toward ? toward : grown) : (grown < toward ? toward : grown);
+  ship->left_tilt = RelaxedTilt(ship->left_tilt);
+  ship->right_tilt = RelaxedTilt(ship->right_tilt);
 }
 
 void Tilt(gp<PlayerShip> ship, gp<PlayerPose> pose, const ShipDirection& direction) {
@@ -102,31 +79,12 @@ void Tilt(gp<PlayerShip> ship, gp<PlayerPose> pose, const ShipDirection& directi
   RequestPoseState(pose, tilt);
   if (tilt == kTiltLeft) {
     GrowTilt(ship->left_tilt_timer, ship->left_tilt, -kTiltLimit);
-    ship->right_tilt = Relaxed(ship->right_tilt);
+    ship->right_tilt = RelaxedTilt(ship->right_tilt);
   } else if (tilt == kTiltRight) {
     GrowTilt(ship->right_tilt_timer, ship->right_tilt, kTiltLimit);
-    ship->left_tilt = Relaxed(ship->left_tilt);
+    ship->left_tilt = RelaxedTilt(ship->left_tilt);
   } else {
     RelaxTilts(ship);
-  }
-}
-
-void Clamp(gp<PlayerShip> ship) {
-  if (ship->x.get() <= kLeftEdge) {
-    ship->x = kLeftEdge;
-    ship->vx = 0;
-  }
-  if (ship->x.get() >= kRightEdge) {
-    ship->x = kRightEdge;
-    ship->vx = 0;
-  }
-  if (ship->y.get() <= kTopEdge) {
-    ship->y = kTopEdge;
-    ship->vy = 0;
-  }
-  if (ship->y.get() >= kBottomEdge) {
-    ship->y = kBottomEdge;
-    ship->vy = 0;
   }
 }
 
@@ -278,7 +236,7 @@ void PlayerShipStep(GuestContext& c, uint32_t key) {
 
   ship->y = AddWrap(ship->y, ship->vy);
   ship->x = AddWrap(ship->x, ship->vx);
-  if (block->flow_word_136.get() == 0) Clamp(ship);
+  if (block->flow_word_136.get() == 0) ClampToPlayArea(ship);
 
   const uint32_t slot = status->number != 0 ? 1 : 0;
   Word(c, sym::PublishedShipX, slot) = static_cast<uint32_t>(ship->x.get());
@@ -297,6 +255,8 @@ void PlayerShipStep(GuestContext& c, uint32_t key) {
 
 }  // namespace ship_controller
 
-XRT_GUEST_ROUTINE(sym::PlayerShipStep, ship_controller::PlayerShipStep);
+// The first character's normal module steps its two slot units here.
+ORVANE_ROUTINE_VERSIONS(sym::PlayerShipStep, &BuildDescriptor::player_units, &ship_controller::PlayerShipStep,
+                        &UpdatePlayerUnit);
 
 }  // namespace orvane::module

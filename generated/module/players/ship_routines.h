@@ -28,6 +28,54 @@ inline int32_t ShipOffsetY(gp<HitShape> shape) {
   return shape ? static_cast<int32_t>(shape->params.offset_word_y.get()) : 0;
 }
 
+// A ship's tilts lean to 64 either way, by 2 every second frame, and relax
+// by 4 a frame toward 0.
+inline constexpr int16_t kTiltLimit = 64;
+inline constexpr int16_t kTiltGrowth = 2;
+inline constexpr int16_t kTiltRelax = 4;
+
+inline int16_t RelaxedTilt(int16_t tilt) {
+  if (tilt > 0) return static_cast<int16_t>(tilt > kTiltRelax ? tilt - kTiltRelax : 0);
+  if (tilt < 0) return static_cast<int16_t>(tilt < -kTiltRelax ? tilt + kTiltRelax : 0);
+  return 0;
+}
+
+// Grows a tilt by 2 toward `toward` every second frame: its timer runs from
+// 1 to -1.
+inline void GrowTilt(int8_t& timer, be<int16_t>& tilt, int16_t toward) {
+  timer = static_cast<int8_t>(timer - 1);
+  if (timer >= 0) return;
+  timer = 1;
+  const int16_t grown = static_cast<int16_t>(tilt.get() + (toward > 0 ? kTiltGrowth : -kTiltGrowth));
+  tilt = toward > 0 ? (grown > toward ? toward : grown) : (grown < toward ? toward : grown);
+}
+
+// Keeps a ship inside the play area, 8..232 by 26..280 pixels (an edge
+// itself counts as outside); an axis held at an edge loses its velocity.
+inline constexpr int32_t kPlayAreaLeft = 0x80000;
+inline constexpr int32_t kPlayAreaRight = 0xE80000;
+inline constexpr int32_t kPlayAreaTop = 0x1A0000;
+inline constexpr int32_t kPlayAreaBottom = 0x1180000;
+
+inline void ClampToPlayArea(gp<PlayerShip> ship) {
+  if (ship->x.get() <= kPlayAreaLeft) {
+    ship->x = kPlayAreaLeft;
+    ship->vx = 0;
+  }
+  if (ship->x.get() >= kPlayAreaRight) {
+    ship->x = kPlayAreaRight;
+    ship->vx = 0;
+  }
+  if (ship->y.get() <= kPlayAreaTop) {
+    ship->y = kPlayAreaTop;
+    ship->vy = 0;
+  }
+  if (ship->y.get() >= kPlayAreaBottom) {
+    ship->y = kPlayAreaBottom;
+    ship->vy = 0;
+  }
+}
+
 // Ship types 0 and 1 share their sounds and exhaust, as 2 and 3 do.
 inline bool FirstShipPair(int8_t ship_type) { return ship_type == 0 || ship_type == 1; }
 

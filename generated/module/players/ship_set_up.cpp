@@ -1,11 +1,13 @@
 // The player ship's set-up: the first frame of a player's ship event clears
 // and fills the ship's records, registers its collision entry, starts its
 // drawing event and hands its node over to the ship's per-frame routine.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
+#include "generated/module/players/slot_units.h"
 #include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
@@ -101,6 +103,8 @@ void SetupPlayerShip(GuestContext& c, uint32_t event, uint32_t status_address) {
 
 }  // namespace ship_set_up
 
-XRT_GUEST_ROUTINE(sym::SetupPlayerShip, ship_set_up::SetupPlayerShip);
+// The first character's normal module sets up its two slot units here.
+ORVANE_ROUTINE_VERSIONS(sym::SetupPlayerShip, &BuildDescriptor::player_units, &ship_set_up::SetupPlayerShip,
+                        &InitPlayerUnit);
 
 }  // namespace orvane::module

@@ -438,6 +438,9 @@ class ShipIdleBuildTest : public ShipIdleTest, public ::testing::WithParamInterf
 };
 
 TEST_P(ShipIdleBuildTest, OnlyTheBuildsWithTheIdleEventCountIdleFrames) {
+  // The first character's normal module steps slot units here, which keep
+  // no idle count (slot_units_test.cpp).
+  if (Build().player_units == PlayerUnitVersion::kSlotUnits) GTEST_SKIP() << "slot units";
   Ship()->idle_frames = 299;
   Step();
   const bool counts = GetParam()->ship_idle_event;

@@ -237,6 +237,9 @@ class ShipSetUpBuildTest : public ShipSetUpTest, public ::testing::WithParamInte
 };
 
 TEST_P(ShipSetUpBuildTest, EachLibraryClearsItsOwnShipSize) {
+  // The first character's normal module sets up slot units here, from a
+  // unit number (slot_units_test.cpp).
+  if (Build().player_units == PlayerUnitVersion::kSlotUnits) GTEST_SKIP() << "slot units";
   const std::string library = GetParam()->library;
   const uint32_t expected = library == "orvane_sela_normal"          ? 1928
                             : library.find("ambrel") != std::string::npos ? 252

@@ -1,0 +1,223 @@
+// The slot units' small routines: a unit's miss, its weapon (the whole
+// set-up at creation and the part that follows the shot level) and the
+// sound that tells which slot the player has.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/players/slot_units.h"
+#include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
+
+namespace orvane::module {
+namespace {
+namespace slot_unit_weapon {
+
+// A miss holds fire back this many frames.
+constexpr uint32_t kMissNoFireFrames = 224;
+constexpr uint8_t kMissHoldFrames = 12;
+// The miss pose: the destruction runs with a two-frame idle timer.
+constexpr int32_t kMissIdleFrames = 2;
+// The hit block's blend deltas at rest.
+constexpr int32_t kBlendDelta = 46;
+constexpr int32_t kCycleCountdown = 2;
+constexpr uint32_t kSoundChannelBase = 5;
+
+// What the work-table routines are handed: the player record, the shot
+// level and the unit number.
+struct WorkTableBlock {
+  be<uint32_t> record;
+  uint8_t block_owned_4[4];
+  be<int16_t> shot_level;
+  uint8_t block_owned_10[2];
+  be<uint32_t> unit;
+};
+XRT_CHECK_OFFSET(WorkTableBlock, shot_level, 8);
+XRT_CHECK_OFFSET(WorkTableBlock, unit, 12);
+XRT_CHECK_SIZE(WorkTableBlock, 16);
+
+// A weapon of the module data: its speeds, blend bytes and shot words.
+struct UnitWeapon {
+  int8_t normal_speed, slow_speed, speed_step;
+  int8_t blend[4];
+  uint8_t weapon_owned_7;
+  be<int32_t> offset_x, offset_y;  // of the hit node from the slot position
+  be<int32_t> cycle_reload, volley_reload;
+  be<int32_t> shot_speed, shot_angle, shot_word_228, shot_value;
+};
+XRT_CHECK_OFFSET(UnitWeapon, offset_x, 8);
+XRT_CHECK_OFFSET(UnitWeapon, cycle_reload, 16);
+XRT_CHECK_OFFSET(UnitWeapon, shot_value, 36);
+XRT_CHECK_SIZE(UnitWeapon, 40);
+
+// The three weapon tables (mode 1, mode 2, any other mode), four shot
+// types each, and the level table of four shot types.
+constexpr uint32_t kShotTypes = 4;
+
+const UnitWeapon& WeaponOf(GuestContext& c, const SlotUnit& u, uint8_t type) {
+  const uint32_t mode = u.block->mode;
+  const uint32_t table = mode == 1 ? 0 : mode == 2 ? 1 : 2;
+  return *gp<UnitWeapon>(Word(c, sym::SlotUnitWeaponTables, table * kShotTypes + type).get());
+}
+
+// The level's row of the shot type: its three bytes set the unit's fire
+// rhythm.
+void ApplyLevelRow(GuestContext& c, const SlotUnit& u, uint8_t type, int32_t level) {
+  const uint32_t rows = Word(c, sym::SlotUnitLevelTable, type);
+  const gp<uint8_t> row(rows + static_cast<uint32_t>(MulWrap(level, 3)));
+  u.unit->burst_length = row.get()[1];
+  u.unit->burst_interval = row.get()[0];
+  u.unit->hold_fire_reload = row.get()[2];
+}
+
+// The shot type's work table, set up for the level: types 0 and 1 use
+// table C, types 2 and 3 table B.
+void SetUpWorkTables(GuestContext& c, const SlotUnit& u, uint8_t type, int32_t level) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(WorkTableBlock));
+  const gp<WorkTableBlock> block = frame.Alloc<WorkTableBlock>();
+  block->record = u.unit->status.get();
+  block->shot_level = static_cast<int16_t>(level);
+  block->unit = u.number;
+  c.Call(LargeShotType(type) ? sym::SetUpWorkTableB : sym::SetUpWorkTableC, block.address());
+  u.unit->spread_offset = 0;
+  u.unit->spread_timer = 0;
+  u.unit->spread_reload = 0;
+  if (LargeShotType(type)) u.tail->weapon_word_252 = 0;
+}
+
+int32_t TakeShotLevel(const SlotUnit& u) {
+  const int32_t level = u.record->power();
+  u.unit->formation = level;
+  return level;
+}
+
+// The unit is hit. The current unit's miss is the player's: counted, the
+// scoring locked, fire held back, the level frames cut and the link ended.
+// Either unit then starts over: its work tables reset and its miss pose
+// running in special state 3.
+void StartUnitMiss(GuestContext& c, uint32_t address) {
+  const SlotUnit u = SlotUnitAt(address);
+  SlotPlayerRecord& p = *u.record;
+  if (u.current()) {
+    p.miss_count = p.miss_count.get() + 1;
+    p.scoring_lock = 1;
+    p.miss_mark = 1;
+    Word(c, sym::NoFireTimer) = kMissNoFireFrames;
+    const uint32_t v = u.block->level_frames;
+    u.block->level_frames = (v & ~15u) - (v >> 4);
+    p.link_word = 0;
+    c.Call(sym::DispatchByTableA, u.unit->status.get());
+  }
+
+  {
+    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(WorkTableBlock));
+    const gp<WorkTableBlock> block = frame.Alloc<WorkTableBlock>();
+    block->record = u.unit->status.get();
+    block->unit = u.number;
+    for (CodeSymbol reset : {sym::ResetWorkTableC, sym::ResetWorkTableA, sym::ResetWorkTableB}) {
+      c.Call(reset, block.address());
+    }
+  }
+
+  u.unit->hold_fire_mode = 0;
+  u.unit->hold_countdown = static_cast<int8_t>(kMissHoldFrames);
+  u.unit->speed = u.unit->normal_speed.get();
+  // A unit without a collision entry has no active flag to clear.
+  u.SetActive(0);
+  u.unit->special_step_timer = 1;
+  u.unit->special_step_count = 0;
+  u.unit->special_state = kUnitMissState;
+
+  const gp<PlayerPose> pose = PoseOf(c, u.number);
+  pose->destruction_frame = 0;
+  pose->destruction = 1;
+  pose->idle_reload = kMissIdleFrames;
+  pose->idle_timer = kMissIdleFrames;
+  pose->end_argument = address;
+  pose->end_routine = c.Address(sym::PoseEndReturnOne);
+}
+
+// The slot's sound: the first for a slot whose flag is set, the second for
+// flag 0.
+void PushSlotStateSound(GuestContext& c, uint32_t address) {
+  const SlotUnit u = SlotUnitAt(address);
+  const uint32_t flag = u.record->current().flag;
+  const uint32_t channel = u.number + kSoundChannelBase;
+  if (static_cast<int32_t>(flag * 2) > 0) {
+    c.Call(sym::PushSoundCommand, channel, 200u, 105u, 254u);
+  } else {
+    c.Call(sym::PushSoundCommand, channel, 240u, 95u, 254u);
+  }
+}
+
+void SetUpWeapon(GuestContext& c, uint32_t address) {
+  const SlotUnit u = SlotUnitAt(address);
+  const int32_t level = TakeShotLevel(u);
+  const uint8_t type = BoundedShotType(u.unit->ship_type);
+  const UnitWeapon& w = WeaponOf(c, u, type);
+
+  u.unit->normal_speed = w.normal_speed;
+  u.unit->slow_speed = w.slow_speed;
+  u.unit->speed_step = w.speed_step;
+  u.unit->speed = w.normal_speed;
+
+  // The hit node takes the weapon's offsets and blend words. A unit
+  // without a collision entry or hit node has none to set.
+  if (u.hit) {
+    const gp<HitShape> node(u.entry->first_shape);
+    if (u.entry->copy_word.get() != 0) node->params.copy_word = u.entry->copy_word.get();
+    u.hit->offset_word_x = static_cast<uint32_t>(w.offset_x.get());
+    u.hit->offset_word_y = static_cast<uint32_t>(w.offset_y.get());
+    u.hit->extent_right = w.blend[0];
+    u.hit->extent_left = w.blend[1];
+    u.hit->extent_down = w.blend[2];
+    u.hit->extent_up = w.blend[3];
+  }
+  // The blend words' resting values (the weapon's, as the hit block holds
+  // them).
+  for (uint32_t k = 0; k < 4; ++k) u.tail->blend_base[k] = w.blend[k];
+  u.tail->blend_delta[0] = kBlendDelta;
+  u.tail->blend_delta[1] = kBlendDelta;
+
+  ApplyLevelRow(c, u, type, level);
+  SetUpWorkTables(c, u, type, level);
+
+  for (be<int32_t>& word : u.tail->countdowns) word = 0;
+  for (be<uint32_t>& word : u.tail->event_words) word = 0;
+  u.tail->trail_delay = 0;
+  u.tail->event_word_300 = 0;
+  u.tail->cycle_countdown = kCycleCountdown;
+  u.tail->cycle = 0;
+
+  u.unit->anchor_period = 1;
+  u.unit->cycle_timer = w.cycle_reload.get();
+  u.unit->cycle_reload = w.cycle_reload.get();
+  u.unit->exhaust_timer = w.volley_reload.get();
+  u.unit->exhaust_reload = w.volley_reload.get();
+  u.unit->exhaust_speed = w.shot_speed.get();
+  u.unit->exhaust_angle = w.shot_angle.get();
+  u.unit->ship_parameter = static_cast<uint32_t>(w.shot_word_228.get());
+  u.unit->exhaust_attribute = w.shot_value.get();
+  u.unit->second_cycle_timer = 0;
+}
+
+// Only what follows the shot level: the speeds, the blend words and the
+// shot rhythm stay as they are.
+void UpdateWeaponLevel(GuestContext& c, uint32_t address) {
+  const SlotUnit u = SlotUnitAt(address);
+  const int32_t level = TakeShotLevel(u);
+  const uint8_t type = BoundedShotType(u.unit->ship_type);
+  ApplyLevelRow(c, u, type, level);
+  SetUpWorkTables(c, u, type, level);
+}
+
+}  // namespace slot_unit_weapon
+}  // namespace
+
+void SetUpUnitWeapon(GuestContext& c, uint32_t unit) { slot_unit_weapon::SetUpWeapon(c, unit); }
+void UpdateUnitWeaponLevel(GuestContext& c, uint32_t unit) { slot_unit_weapon::UpdateWeaponLevel(c, unit); }
+
+ORVANE_ROUTINE_VERSIONS(sym::StartUnitMiss, &BuildDescriptor::player_units, kNotBuilt, &slot_unit_weapon::StartUnitMiss);
+ORVANE_ROUTINE_VERSIONS(sym::SetUpUnitWeapon, &BuildDescriptor::player_units, kNotBuilt, &SetUpUnitWeapon);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateUnitWeaponLevel, &BuildDescriptor::player_units, kNotBuilt,
+                        &UpdateUnitWeaponLevel);
+ORVANE_ROUTINE_VERSIONS(sym::PushSlotStateSound, &BuildDescriptor::player_units, kNotBuilt, &slot_unit_weapon::PushSlotStateSound);
+
+}  // namespace orvane::module
