@@ -423,6 +423,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .sweep_counts = {true, true, true, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
+    .stage_level = StageLevelVersion::kBase,
+    .slot_unit_shots = SlotUnitShotsVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -417,6 +417,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .sweep_counts = {false, true, false, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
+    .stage_level = StageLevelVersion::kFixedTop,
+    .slot_unit_shots = SlotUnitShotsVersion::kSlotUnits,
 };
 
 }  // namespace orvane::module

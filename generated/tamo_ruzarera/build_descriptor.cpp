@@ -413,6 +413,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .sweep_counts = {false, true, false, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
+    .stage_level = StageLevelVersion::kBase,
+    .slot_unit_shots = SlotUnitShotsVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -417,6 +417,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .sweep_counts = {false, false, false, false},
     .pair_fan_sweeps = {-8, 4, 24},
     .trio_first_variant = {64, 7, 3, 24, 8},
+    .stage_level = StageLevelVersion::kBase,
+    .slot_unit_shots = SlotUnitShotsVersion::kBase,
 };
 
 }  // namespace orvane::module

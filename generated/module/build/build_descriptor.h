@@ -407,6 +407,9 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 // character's, not built yet).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+// The stage level's limits, and the slot units' shots (see the fields).
+enum class StageLevelVersion : uint8_t { kBase, kFixedTop };
+enum class SlotUnitShotsVersion : uint8_t { kBase, kOwn, kSlotUnits };
 // The ship-type-3 options: the base build's rules, the short charge (to 12,
 // falling by 1, its threshold at 10, the ring turning back by 4), the unit
 // without input handling whose shots all follow the paths, or the module's
@@ -1380,6 +1383,15 @@ struct BuildDescriptor {
   // vostik libraries' launch faster and more often, with closer gaps
   // falling faster (64, 7, 3, 24, 8).
   TrioFirstVariantValues trio_first_variant;
+
+  // The player units' shots of the first character's normal module: the
+  // stage level's limits by play mode (the base caps, or the fixed top of
+  // 255 outside the plain mode), and the curve and homing shots with the
+  // score award they share: the base build's, a library's own (not built),
+  // or the slot units' (their unit number names the work records, a halo
+  // and a layered drawing, the award marked with an effect).
+  StageLevelVersion stage_level;
+  SlotUnitShotsVersion slot_unit_shots;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -553,6 +553,10 @@ class GameBlock {
                        number * (build.player_block_b - build.player_block_a));
   }
 
+  // The first character's normal module's word +372: while it is set the
+  // plain mode's stage level stands at its top.
+  be<uint32_t>& level_top_word() const { return At<uint32_t>(Late(372)); }
+
  private:
   static constexpr uint32_t kLaneTargets = 240;
   static constexpr uint32_t kHighScoreTables = 372;

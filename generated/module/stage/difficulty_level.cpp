@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_iterators.h"
@@ -41,11 +42,9 @@ void PlayerLevelTerm(GuestContext& c, uint32_t record, uint32_t argument) {
   TermOf(c, r->number) = static_cast<uint32_t>(4 * r->panel_columns + 2 * r->setup_byte);
 }
 
-}  // namespace
-
 // A cap applies at or above it, compared unsigned: a negative sum takes
 // the cap too.
-void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
+void UpdateBaseLevel(GuestContext& c) {
   if (Word(c, sym::ModulePauseWord).get()) return;
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = b->level_frames.get() + 1;
@@ -76,13 +75,31 @@ void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
 }
 
 // A demo plays at the table's first column, a game at its launch option's.
-void difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
+void InitBaseLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
   const uint32_t column = b.sound_hold().get() ? 0 : b->launch_option;
   const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
   const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns + column);
   b->level_base = static_cast<int32_t>(v);
   SetLevel(c, v);
+}
+
+// The slot units' module always reads the row's first column.
+void InitFixedTopLevel(GuestContext& c, uint32_t block) {
+  const GameBlock b(block);
+  const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
+  const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns);
+  b->level_base = static_cast<int32_t>(v);
+  SetLevel(c, v);
+}
+
+}  // namespace
+
+void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
+  RunVersion<&UpdateBaseLevel, &UpdateFixedTopLevel>(Build().stage_level, c);
+}
+void difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
+  RunVersion<&InitBaseLevel, &InitFixedTopLevel>(Build().stage_level, c, block);
 }
 
 namespace {
