@@ -80,7 +80,7 @@ void StopWorkTableB(GuestContext& c, uint32_t unit) {
 void StartWorkTableC(GuestContext& c, uint32_t unit) {
   const gp<Type0OptionBlock> b = Type0BlockOf(c, unit);
   b->hold = 1;
-  b->rotation_speed = 0;
+  b->rotation = 0;
 }
 void ClearWorkTableC(GuestContext& c, uint32_t unit) { Type0BlockOf(c, unit)->hold = 0; }
 

@@ -74,6 +74,45 @@ void UpdateBaseLevel(GuestContext& c) {
   SetLevel(c, static_cast<uint32_t>(v));
 }
 
+// The slot units' module: the level counts the players' terms through the
+// callback walk, and past its sum the plain mode runs 224 higher up to 240
+// (255 while the block's top word is set); the other two modes stand at
+// 255, any further mode keeps the sum.
+constexpr int32_t kPlainModeRaise = 224;
+constexpr uint32_t kPlainModeTop = 240;
+constexpr uint32_t kFixedTop = 255;
+
+void UpdateFixedTopLevel(GuestContext& c) {
+  if (Word(c, sym::ModulePauseWord).get()) return;
+  const GameBlock b = GameBlock::Current(c);
+  b->level_frames = b->level_frames.get() + 1;
+  c.Call(sym::RunCallbackSlotB, b.address(), c.Address(sym::PlayerLevelTerm), 0u);
+
+  const int32_t terms = std::max(static_cast<int32_t>(TermOf(c, 0).get()),
+                                 static_cast<int32_t>(TermOf(c, 1).get()));
+  int32_t v = AddWrap(AddWrap(b->level_base.get(), static_cast<int32_t>(b->level_frames.get() >> kFramesPerLevel)),
+                      terms);
+  uint32_t level = static_cast<uint32_t>(v);
+  Word(c, sym::DifficultyLevel) = level;
+  switch (b->mode.get()) {
+    case kCourseA:
+      if (b.level_top_word().get() == 0) {
+        v = AddWrap(v, kPlainModeRaise);
+        level = static_cast<uint32_t>(v) >= kPlainModeTop ? kPlainModeTop : static_cast<uint32_t>(v);
+      } else {
+        level = kFixedTop;
+      }
+      break;
+    case kCourseB:
+    case kCourseC:
+      level = kFixedTop;
+      break;
+    default:
+      break;
+  }
+  SetLevel(c, level);
+}
+
 // A demo plays at the table's first column, a game at its launch option's.
 void InitBaseLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);

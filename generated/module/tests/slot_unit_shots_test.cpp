@@ -301,6 +301,7 @@ class CurveShotTest : public ShotUnitTest {
     record_ = Alloc(sizeof(SlotPlayerRecord));
     gp<SlotPlayerRecord>(record_)->slot(kUnit).vx = 3 * kPx;
     gp<SlotPlayerRecord>(record_)->slot(kUnit).x = 70 * kPx;
+    gp<SlotPlayerRecord>(record_)->game_block = game_;
     SpriteTable(sym::BodySpriteBase, kBodyBase);
     SpriteTable(sym::GlowSpriteBase, kGlowBase);
     for (uint32_t i = 0; i <= 64; ++i) {
@@ -342,18 +343,23 @@ TEST_F(CurveShotTest, TheLaunchFlashLastsTenFramesTrailsTheSlotAndThenSetsTheNod
   shot->flash_sprite = 500;
   shot->body = Body();
   shot->damage = 42;
+  SetWord(sym::PatternHitBoxA, Words({6, 9}), 2);
   for (int frame = 0; frame < 10; ++frame) {
     sprites.clear();
     ASSERT_EQ(Step(shot), 1u);
     ASSERT_FALSE(sprites.empty());
     EXPECT_EQ(sprites[0].layer, 151u);
     EXPECT_EQ(Header(sprites[0].command) & 0x03FFFF00u, 0x0221FF00u);
-    if (frame == 0) EXPECT_EQ(shot->flash_y.get(), shot->y.get() + 0);
   }
   EXPECT_EQ(shot->launch_countdown, 0);
   const uint32_t node = Peek<uint32_t>(shot->body + 28);
   EXPECT_EQ(Peek<uint32_t>(node + 60), shot.address() + 8);
   EXPECT_EQ(Peek<uint32_t>(node + 48), 42u);
+  EXPECT_EQ(Peek<uint32_t>(node + 32), 6u);
+  EXPECT_EQ(Peek<uint32_t>(node + 36), 6u);
+  EXPECT_EQ(Peek<uint32_t>(node + 40), 9u);
+  EXPECT_EQ(Peek<uint32_t>(node + 44), 9u);
+  EXPECT_EQ(shot->flash_x.get(), 100 * kPx + 9 * 3 * kPx);  // nine frames trailing the slot by 3
   sprites.clear();
   Step(shot);
   EXPECT_NE(sprites[0].layer, 151u);
