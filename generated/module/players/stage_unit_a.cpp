@@ -131,7 +131,7 @@ void PlaceCurveShot(GuestContext& c, const ShotGroup& group, gp<ShotSlot> shot, 
                     uint32_t slot_data, gp<ShotRequest> request, uint32_t unit) {
   ClaimShotSlot(group, shot, i, group.phase(), 0, ShotLevelEntry(c, sym::PatternTypeRecordsA, pattern, i, 8),
                 request);
-  shot->option_link = request->option_link.get();
+  shot->option_link = gp<OwnerBlockShotRequest>(request.address())->option_link.get();
   shot->countdown = static_cast<int8_t>(kVolleyFlightReload);
   shot->hit_phase = static_cast<uint8_t>(group.phase() & 1);
   shot->player = static_cast<uint8_t>(unit);
@@ -176,7 +176,9 @@ void PlaceCurveShot(GuestContext& c, const ShotGroup& group, gp<ShotSlot> shot, 
 
 uint32_t SpawnCurveShotVolley(GuestContext& c, gp<ShotRequest> request) {
   const ShotUnitShape& shape = kStageUnitAShape;
-  const uint32_t unit = request->gun_record.get();
+  // The request names the firing unit where the base build's names the
+  // option's link, and the link (the shot descriptor) after it.
+  const uint32_t unit = request->owner_side.get();
   const int64_t group_index = static_cast<int64_t>(kGroupsPerSide) * unit + request->member.get();
   if (group_index < 0 || group_index >= shape.groups) return 1;
   const ShotGroup group = ShotGroupOf(c, shape, static_cast<uint32_t>(group_index));

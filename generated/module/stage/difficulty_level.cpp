@@ -114,22 +114,24 @@ void UpdateFixedTopLevel(GuestContext& c) {
 }
 
 // A demo plays at the table's first column, a game at its launch option's.
-void InitBaseLevel(GuestContext& c, uint32_t block) {
+uint32_t InitBaseLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
   const uint32_t column = b.sound_hold().get() ? 0 : b->launch_option;
   const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
   const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns + column);
   b->level_base = static_cast<int32_t>(v);
   SetLevel(c, v);
+  return v;
 }
 
 // The slot units' module always reads the row's first column.
-void InitFixedTopLevel(GuestContext& c, uint32_t block) {
+uint32_t InitFixedTopLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
   const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
   const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns);
   b->level_base = static_cast<int32_t>(v);
   SetLevel(c, v);
+  return v;
 }
 
 }  // namespace
@@ -137,18 +139,18 @@ void InitFixedTopLevel(GuestContext& c, uint32_t block) {
 void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
   RunVersion<&UpdateBaseLevel, &UpdateFixedTopLevel>(Build().stage_level, c);
 }
-void difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
-  RunVersion<&InitBaseLevel, &InitFixedTopLevel>(Build().stage_level, c, block);
+uint32_t difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
+  return RunVersion<&InitBaseLevel, &InitFixedTopLevel>(Build().stage_level, c, block);
 }
 
 namespace {
 
-void ResetDifficultyLevel(GuestContext& c) {
+uint32_t ResetDifficultyLevel(GuestContext& c) {
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = 0;
   TermOf(c, 0) = 0;
   TermOf(c, 1) = 0;
-  difficulty_level::InitDifficultyLevel(c, b.address());
+  return difficulty_level::InitDifficultyLevel(c, b.address());
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(StageLevelTest, TheStartReadsTheRowsFirstColumnAndTheResetClearsTheTerms)
   b->level_frames = 9;
   SetWord(sym::LevelTermPlayer0, 3);
   SetWord(sym::LevelTermPlayer1, 4);
-  Call(sym::ResetStageParameter);
+  EXPECT_EQ(Call<uint32_t>(sym::ResetStageParameter), 77u);
   EXPECT_EQ(b->level_base.get(), 77);
   EXPECT_EQ(WordAt(sym::DifficultyLevel), 77u);
   EXPECT_EQ(FlowByte(), 77u);
@@ -528,6 +528,9 @@ TEST_F(CurveVolleyTest, EveryShotCarriesTheUnitTheFlagAndTheHaloAndOneSoundGoesO
     EXPECT_EQ(shot->curve_flag, 1u);
     EXPECT_EQ(shot->halo, 4u);
     EXPECT_EQ(shot->routine.get(), Addr(sym::StartStageObjectA));
+    EXPECT_EQ(shot->option_link.get(), link_);
+    EXPECT_EQ(shot->hit_points.get(), 3);
+    EXPECT_EQ(shot->damage.get(), 7);
     const uint32_t node = Peek<uint32_t>(shot->body + 28);
     EXPECT_EQ(Peek<uint32_t>(node + 100), kUnit);
     EXPECT_EQ(Peek<uint32_t>(node + 28), 1u);
