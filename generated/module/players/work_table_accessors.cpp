@@ -6,8 +6,6 @@
 // busy slot to its fade, and the curve of a table B path is evaluated
 // straight from the path entry.
 
-#include <cstring>
-
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/math/bezier_point.h"
 #include "generated/module/players/option_units.h"
@@ -107,8 +105,7 @@ uint32_t ResetWorkTableC(GuestContext& c, gp<ResetArguments> arguments) {
 
 void ResetPlayerWorkTables(GuestContext& c, gp<UnitNumberHead> unit_record) {
   StackFrame frame(c.ctx, c.base, sizeof(ResetArguments));
-  const gp<ResetArguments> arguments = frame.Alloc<ResetArguments>(1);
-  std::memset(arguments.operator->(), 0, sizeof(ResetArguments));
+  const gp<ResetArguments> arguments = frame.Alloc<ResetArguments>(1);  // zeroed
   arguments->unit = unit_record->unit;
   ResetWorkTableC(c, arguments);
   ResetWorkTableA(c, arguments);

@@ -483,6 +483,23 @@ TEST_F(CurveShotTest, AHitScoresWithTheEffectAndSpendsAMarkedShot) {
   EXPECT_EQ(bare->routine.get(), Addr(sym::BreakStageObjectA));
 }
 
+TEST_F(CurveShotTest, OnlyAFlyingShotScoresAndTheSparkWordIsSetOnce) {
+  const struct {
+    int8_t state;
+    int32_t spark_before, spark_after;
+  } rows[] = {{kShotNew, 0, 4}, {kShotSpent, 0, 0}, {kShotNew, 2, 2}};
+  for (const auto& row : rows) {
+    const gp<ShotSlot> shot = Shot(1, 3);
+    shot->state = row.state;
+    shot->hit_points = 5;
+    shot->hit_effect = row.spark_before;
+    EXPECT_EQ(Call<uint32_t>(sym::HitCurveShot, Report(1, Body()), 0u, shot.address()), 1u);
+    EXPECT_EQ(shot->hit_points.get(), 5);
+    EXPECT_EQ(shot->hit_effect.get(), row.spark_after);
+  }
+  EXPECT_TRUE(CallsOf(sym::AddScore).empty());
+}
+
 // ---- Curve volley ---------------------------------------------------------------
 
 class CurveVolleyTest : public CurveShotTest {
@@ -554,6 +571,16 @@ TEST_F(CurveVolleyTest, NoSoundForOtherSelectorsStraightVolleysOrARaisedGate) {
     Volley(row.curve, row.selector);
   }
   EXPECT_TRUE(Sounds().empty());
+}
+
+TEST_F(CurveVolleyTest, TheUnitsListWordGivesThePatternsValue) {
+  Poke<uint32_t>(Addr(sym::PlayerWorkTableB) + 2352 * kUnit + 620, 1);
+  Volley(0, 0);
+  const gp<ShotSlot> shot = Placed(0);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->damage.get(), 50);
+  EXPECT_EQ(shot->launch_damage.get(), 50);
+  EXPECT_EQ(shot->curve_flag, 0u);
 }
 
 TEST_F(CurveVolleyTest, ShotsFlyWithoutAnEntryWhenTheListIsFull) {
