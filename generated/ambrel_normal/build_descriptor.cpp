@@ -231,7 +231,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .ship_special_step = ShipSpecialStepVersion::kBase,
 
     .stage_unit_d = StageUnitDVersion::kNone,
-    .hit_score_award = HitScoreAwardVersion::kOwn,
     .stage_unit_c = StageUnitCVersion::kHalvedBreakUp,
 
     .type3_options = Type3OptionsVersion::kNoInput,
@@ -426,6 +425,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .best_score_routines = BestScoreRoutines::kDigitScoresOwnInsertion,
     .slot_status = SlotStatusVersion::kNone,
     .player_units = PlayerUnitVersion::kShip,
+    .stage_level = StageLevelVersion::kBase,
+    .slot_unit_shots = SlotUnitShotsVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -225,7 +225,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .ship_special_step = ShipSpecialStepVersion::kOwn,
 
     .stage_unit_d = StageUnitDVersion::kNone,
-    .hit_score_award = HitScoreAwardVersion::kOwn,
     .stage_unit_c = StageUnitCVersion::kWideGroups,
 
     .type3_options = Type3OptionsVersion::kOwn,
@@ -420,6 +419,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .best_score_routines = BestScoreRoutines::kDigitScores,
     .slot_status = SlotStatusVersion::kOwn,
     .player_units = PlayerUnitVersion::kSlotUnits,
+    .stage_level = StageLevelVersion::kFixedTop,
+    .slot_unit_shots = SlotUnitShotsVersion::kSlotUnits,
 };
 
 }  // namespace orvane::module

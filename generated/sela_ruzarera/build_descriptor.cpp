@@ -221,7 +221,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .ship_special_step = ShipSpecialStepVersion::kBase,
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
-    .hit_score_award = HitScoreAwardVersion::kShared,
     .stage_unit_c = StageUnitCVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kBase,
@@ -416,6 +415,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .best_score_routines = BestScoreRoutines::kWordScores,
     .slot_status = SlotStatusVersion::kNone,
     .player_units = PlayerUnitVersion::kShip,
+    .stage_level = StageLevelVersion::kBase,
+    .slot_unit_shots = SlotUnitShotsVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -225,7 +225,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .ship_special_step = ShipSpecialStepVersion::kBase,
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
-    .hit_score_award = HitScoreAwardVersion::kShared,
     .stage_unit_c = StageUnitCVersion::kOwnBreakUp,
 
     .type3_options = Type3OptionsVersion::kShortCharge,
@@ -420,6 +419,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .best_score_routines = BestScoreRoutines::kWordScores,
     .slot_status = SlotStatusVersion::kNone,
     .player_units = PlayerUnitVersion::kShip,
+    .stage_level = StageLevelVersion::kBase,
+    .slot_unit_shots = SlotUnitShotsVersion::kBase,
 };
 
 }  // namespace orvane::module

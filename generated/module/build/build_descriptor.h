@@ -405,11 +405,12 @@ enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
 enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 
 // The stage-object hubs: `StageUnitD`'s routines, which some modules lack
-// (they keep its reset only), and the shared hit score award or the
-// module's own (the first character's normal style and the third
-// character's, not built yet).
+// (they keep its reset only).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
-enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+
+// The stage level's limits, and the slot units' shots (see the fields).
+enum class StageLevelVersion : uint8_t { kBase, kFixedTop };
+enum class SlotUnitShotsVersion : uint8_t { kBase, kOwn, kSlotUnits };
 // The ship-type-3 options: the base build's rules, the short charge (to 12,
 // falling by 1, its threshold at 10, the ring turning back by 4), the unit
 // without input handling whose shots all follow the paths, or the module's
@@ -1065,11 +1066,9 @@ struct BuildDescriptor {
   FireShipShotVersion fire_ship_shot;
   ShipSpecialStepVersion ship_special_step;
 
-  // The stage-object hubs: whether the module has `StageUnitD`, the
-  // ship-type-3 shots (beyond the reset of its table), and the hit score
-  // award's version.
+  // The stage-object hubs: whether the module has `StageUnitD` and the
+  // ship-type-3 shots (beyond the reset of its table).
   StageUnitDVersion stage_unit_d;
-  HitScoreAwardVersion hit_score_award;
 
   // The anchored objects' version.
   StageUnitCVersion stage_unit_c;
@@ -1411,6 +1410,14 @@ struct BuildDescriptor {
   // keep their symbols; the slot units' own routines register only where
   // the library runs them.
   PlayerUnitVersion player_units;
+  // The player units' shots of the first character's normal module: the
+  // stage level's limits by play mode (the base caps, or the fixed top of
+  // 255 outside the plain mode), and the curve and homing shots with the
+  // score award they share: the base build's, a library's own (not built),
+  // or the slot units' (their unit number names the work records, a halo
+  // and a layered drawing, the award marked with an effect).
+  StageLevelVersion stage_level;
+  SlotUnitShotsVersion slot_unit_shots;
 };
 
 // Runs the version that `version` names of a routine with the functions

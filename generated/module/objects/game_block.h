@@ -566,6 +566,9 @@ class GameBlock {
   be<uint32_t>& stock_gate() const { return At<uint32_t>(kSlotStockGate); }
   uint32_t side_panel() const { return address_ + kSlotSidePanel; }
   be<uint32_t>& slot_gauge_gate() const { return At<uint32_t>(kSlotGaugeGate); }
+  // The first character's normal module's word +372: while it is set the
+  // plain mode's stage level stands at its top.
+  be<uint32_t>& level_top_word() const { return At<uint32_t>(Late(372)); }
 
  private:
   static constexpr uint32_t kSlotPanelFreeze = 136;

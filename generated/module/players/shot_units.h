@@ -67,7 +67,10 @@ struct ShotSlot {
   int8_t countdown;
   uint8_t reload;
   uint8_t variant;            // of unit B's objects: the slot rotation value
-  uint8_t contact_frames;     // of the released shot: frames it has spent in contact
+  union {
+    uint8_t contact_frames;   // of the released shot: frames it has spent in contact
+    uint8_t curve_flag;       // of the slot units' curve shot: non-zero follows the curve
+  };
   union {
     uint8_t glow_row;         // of the fused carrier shot: its glow sprites' row
     uint8_t hit_phase;        // of the option-launched object: bit 0 switches its body each frame
@@ -76,6 +79,7 @@ struct ShotSlot {
   union {
     uint8_t spawn_cleared_byte; // of the option-launched object: cleared at spawn
     int8_t glow_countdown;      // of unit B's objects: frames to the next glow step
+    uint8_t halo;               // of the slot units' curve shot: its halo's fade level, 0 to 64
   };
   uint8_t unit_owned_118[2];
   be<int32_t> sprite_set;     // unit B's type value
@@ -131,6 +135,8 @@ XRT_CHECK_OFFSET(ShotSlot, option_link, 136);
 XRT_CHECK_OFFSET(ShotSlot, hit_effect, 144);
 XRT_CHECK_OFFSET(ShotSlot, gun, 156);
 XRT_CHECK_OFFSET(ShotSlot, side_block, 160);
+XRT_CHECK_OFFSET(ShotSlot, curve_flag, 115);
+XRT_CHECK_OFFSET(ShotSlot, halo, 117);
 XRT_CHECK_SIZE(ShotSlot, kShotSlotSize);
 
 // What a weapon routine hands a spawn routine (the option-launched objects

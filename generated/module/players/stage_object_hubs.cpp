@@ -5,7 +5,10 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_record.h"
+#include "generated/module/players/score_award.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/players/side_drift.h"
 #include "generated/module/players/stage_unit_a.h"
@@ -94,10 +97,58 @@ void ReleaseSceneHelperLists(GuestContext& c) {
 
 }  // namespace stage_object_hubs
 
+// The slot units' award: the entry's hand-over word reaches its first
+// shape, the points are credited whatever the shape says, and the award is
+// marked at `position` with an effect: one that follows the record while
+// its word +20 is set; otherwise, with `show_effect`, an unowned one of
+// kind 5 while the record is linked or either record of the block has its
+// word +12 set, of kind 4 when none has.
+namespace score_award {
+constexpr uint32_t kPointsPerLevel = 10;
+constexpr uint32_t kFollowingEffect = 4, kLinkedEffect = 5;
+constexpr uint32_t kAwardEffectValue = 125;
+}  // namespace score_award
+
+void AwardScoreWithEffect(GuestContext& c, gp<HitRecord> report, uint32_t owner, uint32_t level, uint32_t position,
+                          uint32_t show_effect) {
+  const gp<HitEntry> other(report->other_body.get());
+  if (!other) return;
+  if (const gp<HitShape> shape{other->first_shape.get()}) {
+    if (const uint32_t word = other->copy_word) shape->params.copy_word = word;
+  }
+  using namespace score_award;
+  c.Call(sym::AddScore, owner, MulWrap(kPointsPerLevel, level + 1));
+
+  const gp<SlotPlayerRecord> record(owner);
+  uint32_t kind = kFollowingEffect;
+  uint32_t follows = 0;
+  if (record->cost_flag.get() != 0) {
+    follows = owner;
+  } else {
+    if (show_effect == 0) return;
+    const uint32_t block = record->game_block.get();
+    if (record->link_word.get() != 0 ||
+        gp<SlotPlayerRecord>(block + Build().player_block_a)->word_12.get() != 0 ||
+        gp<SlotPlayerRecord>(block + Build().player_block_b)->word_12.get() != 0) {
+      kind = kLinkedEffect;
+    }
+  }
+  CreationWords& spawn = Creation(c);
+  spawn.x = gp<be<int32_t>>(position)->get();
+  spawn.y = gp<be<int32_t>>(position + 4)->get();
+  spawn.number = kAwardEffectValue;
+  spawn.kind = kind;
+  c.Call(sym::SpawnEffect, kind, kAwardEffectValue, follows);
+}
+
+
 XRT_GUEST_ROUTINE(sym::ResetStageObjects, stage_object_hubs::ResetStageObjects);
 XRT_GUEST_ROUTINE(sym::StepStageObjects, stage_object_hubs::StepStageObjects);
-ORVANE_ROUTINE_VERSIONS(sym::AwardHitScore, &BuildDescriptor::hit_score_award, &stage_object_hubs::AwardHitScore,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::AwardHitScore, &BuildDescriptor::slot_unit_shots, &stage_object_hubs::AwardHitScore,
+                        kNotBuilt, &AwardScoreWithEffect);
+// The stage-control objects reach the slot units' award under its own name.
+ORVANE_ROUTINE_VERSIONS(sym::AwardScoreWithEffect, &BuildDescriptor::slot_unit_shots, kNotBuilt, kNotBuilt,
+                        &AwardScoreWithEffect);
 XRT_GUEST_ROUTINE(sym::SetEntryRoutine, stage_object_hubs::SetEntryRoutine);
 XRT_GUEST_ROUTINE(sym::StoreWordAt160, stage_object_hubs::StoreWordAt160);
 XRT_GUEST_ROUTINE(sym::ReleaseSceneHelperLists, stage_object_hubs::ReleaseSceneHelperLists);

@@ -7,8 +7,11 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/option_units.h"
+#include "generated/module/players/player_record.h"
+#include "generated/module/players/score_award.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/work_table_accessors.h"
 
 namespace orvane::module {
 
@@ -274,11 +277,200 @@ uint32_t Break(GuestContext& c, gp<ShotSlot> slot) {
   return 1;
 }
 
+// ---- The slot units' curve shots -------------------------------------------
+//
+// In the first character's normal module a curve shot belongs to a unit
+// (its byte +1), whose table B record holds its curve; a shot whose curve
+// flag is clear flies straight and stays on its work slot's x. The launch
+// flash lasts ten frames and trails the unit's slot, and the shot is drawn
+// in layers: a halo that fades in while the unit's first list word is set,
+// the body tinted by the halo level, the glow on alternate frames and an
+// overlay by level.
+constexpr int8_t kCurveFlashFrames = 10;
+constexpr uint32_t kCurveFlashLayer = 151, kHaloLayer = 149, kOverlayLayer = 154;
+constexpr uint8_t kHaloTop = 64, kHaloRise = 6, kHaloFall = 12;
+constexpr uint32_t kHaloSprite = 403, kStraightMarkSprite = 397;
+constexpr uint32_t kPlainOverlayMode = 0x02138000, kStraightMarkMode = 0x02214000;
+constexpr uint32_t kPlainOverlayColour = 0x00808080, kStraightMarkColour = 0x00807030;
+constexpr uint32_t kCurveOverlayColour = 0x00C0C0C0, kStraightOverlayColour = 0x005050E0;
+constexpr uint32_t kCurveOverlayFade = 192, kStraightOverlayFade = 160;
+constexpr uint32_t kBrightGlowFade = 255, kDimGlowFade = 192;
+constexpr uint32_t kLastPlainOverlayLevel = 4;
+constexpr uint32_t kFirstDimGlowLevel = 6;
+
+gp<Type3OptionBlock> UnitRecordB(const GuestContext& c, gp<ShotSlot> shot) { return Type3BlockOf(c, shot->player); }
+// The work slot the shot's descriptor names (its curve entry has the same
+// number); the descriptor's number is taken as the record has four.
+uint32_t CurveSlotNumber(gp<ShotSlot> shot) {
+  return static_cast<uint32_t>(OptionLinkOf(shot)->option_index.get()) & (kOptionsPerSide - 1);
+}
+PlayerSlotRecord& UnitSlot(gp<ShotSlot> shot) {
+  return gp<SlotPlayerRecord>(shot->player_record.get())->slot(shot->player);
+}
+
+struct CurvePoint {
+  int32_t x, y;
+};
+CurvePoint CurveAt(GuestContext& c, gp<OptionPath> curve, int32_t t) {
+  StackFrame frame(c.ctx, c.base, 8);
+  const gp<be<int32_t>> point = frame.Alloc<be<int32_t>>(2);
+  EvaluateCurve(c, static_cast<uint32_t>(t), point.address(), curve);
+  return {point->get(), gp<be<int32_t>>(point.address() + 4)->get()};
+}
+
+void EndCurveFlight(GuestContext& c, gp<ShotSlot> shot) {
+  if (const gp<HitEntry> body = ShotBodyOf(shot)) body->enabled = 0;
+  shot->started = 0;
+  shot->routine = c.Address(sym::BreakStageObjectA);
+}
+
+// The flash trails the unit's slot after its first frame; as it ends the
+// first shape (where the entry has one) moves onto the shot with its
+// hand-over entry's sizes and the shot's value.
+void DrawCurveFlash(GuestContext& c, gp<ShotSlot> shot, const ShotDirection& direction) {
+  if (shot->launch_countdown == kCurveFlashFrames) {
+    shot->flash_x = shot->x.get();
+    shot->flash_y = shot->y.get();
+  } else {
+    shot->flash_x = AddWrap(shot->flash_x.get(), UnitSlot(shot).vx.get());
+  }
+  FlagSprite(c,
+             DrawSprite(c, shot->flash_sprite + kFramesPerDirection * direction.row, shot->flash_x, shot->flash_y,
+                        kCurveFlashLayer),
+             direction.flip << kTopBitsShift | kMarkerMode);
+  shot->launch_countdown = static_cast<int8_t>(shot->launch_countdown - 1);
+  if (shot->launch_countdown > 0) return;
+  if (const gp<HitShape> box = FirstShotBox(shot)) {
+    box->params.position = shot.address() + offsetof(ShotSlot, x);
+    const uint32_t sizes = ShotLevelEntry(c, sym::PatternHitBoxA, shot->level, shot->member, 8);
+    SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), shot->damage);
+    box->params.copy_word = 0;
+  }
+}
+
+void DrawCurveShot(GuestContext& c, gp<ShotSlot> shot, const ShotDirection& direction) {
+  const uint32_t turned = direction.flip << kTopBitsShift;
+  const uint32_t frame = static_cast<uint32_t>(shot->frame);
+  const uint32_t offset = kFramesPerDirection * direction.row - frame + kBodyFrameBias;
+  const uint32_t body_id = ShotSpriteBase(c, sym::BodySpriteBase, shot->sprite_set) + offset;
+  const uint32_t glow_id = ShotSpriteBase(c, sym::GlowSpriteBase, shot->sprite_set) + offset;
+  const int32_t x = shot->x, y = shot->y;
+  const bool curve = shot->curve_flag != 0;
+
+  if (UnitRecordB(c, shot)->lock[0].get() != 0) {
+    if (shot->halo < kHaloTop) {
+      shot->halo = shot->halo >= kHaloTop - kHaloRise ? kHaloTop : static_cast<uint8_t>(shot->halo + kHaloRise);
+    }
+    FlagSprite(c, DrawSprite(c, kHaloSprite, x, y, kHaloLayer), kAdditivePattern | uint32_t{shot->halo} << kFadeShift,
+               Word(c, sym::CurveShotLevelColours, shot->level).get());
+  } else if (shot->halo > 0) {
+    shot->halo = shot->halo > kHaloFall ? static_cast<uint8_t>(shot->halo - kHaloFall) : 0;
+  }
+
+  const gp<SpriteCommand> body = DrawSprite(c, body_id, x, y, kShotLayer);
+  if (body) {
+    body->header = body->header.get() | turned;
+    body->colour = Word(c, sym::StageUnitARampA, shot->halo).get();
+  }
+  if (((Word(c, sym::StageFrameCounter).get() + shot->player + frame) & 1) != 0) {
+    const uint32_t fade = shot->level < kFirstDimGlowLevel ? kBrightGlowFade : kDimGlowFade;
+    FlagSprite(c, DrawSprite(c, glow_id, x, y, kShotLayer), turned | kAdditivePattern | fade << kFadeShift,
+               Word(c, sym::StageUnitARampB, shot->halo).get());
+  }
+
+  const gp<SpriteCommand> overlay = DrawSprite(c, body_id, x, y, kOverlayLayer);
+  MirrorSprite(overlay, direction.flip);
+  if (shot->level <= kLastPlainOverlayLevel) {
+    FlagSprite(c, overlay, kPlainOverlayMode, kPlainOverlayColour);
+    if (!curve) {
+      FlagSprite(c, DrawSprite(c, kStraightMarkSprite, x, y, kOverlayLayer), kStraightMarkMode, kStraightMarkColour);
+    }
+  } else {
+    const uint32_t fade = curve ? kCurveOverlayFade : kStraightOverlayFade;
+    FlagSprite(c, overlay, kAdditivePattern | fade << kFadeShift, curve ? kCurveOverlayColour : kStraightOverlayColour);
+  }
+  FlagSprite(c, DrawSprite(c, glow_id, x, y, kOverlayLayer), turned | kGlowMode, kGlowColour);
+}
+
+uint32_t StepCurveShot(GuestContext& c, gp<ShotSlot> shot) {
+  if (shot->started == 0) {
+    shot->started = 1;
+    shot->state = kShotFlying;
+    shot->launch_countdown = kCurveFlashFrames;
+  }
+  const gp<Type3OptionBlock> record = UnitRecordB(c, shot);
+  const uint32_t k = CurveSlotNumber(shot);
+  const gp<OptionPath> curve(record.address() + offsetof(Type3OptionBlock, paths) + sizeof(OptionPath) * k);
+
+  bool on_curve = false;
+  if (shot->curve_flag != 0) {
+    const bool active = curve->curve.get() == 1;
+    CurvePoint from{};
+    if (active) from = CurveAt(c, curve, shot->path_t);
+    const int32_t t = AddWrap(shot->path_t.get(), shot->speed / 16 / 2);
+    shot->path_t = t;
+    if (t > kPathEnd) {
+      EndCurveFlight(c, shot);
+      return 1;
+    }
+    if (active) {
+      const CurvePoint to = CurveAt(c, curve, t);
+      shot->heading = static_cast<uint16_t>(c.Call<uint32_t>(sym::AngleStep, WholeToFixed(to.x), WholeToFixed(to.y),
+                                                             WholeToFixed(from.x), WholeToFixed(from.y)));
+      shot->x = WholeToFixed(to.x);
+      shot->y = WholeToFixed(to.y);
+      on_curve = true;
+    }
+  }
+  if (!on_curve) {
+    DriftShot(c, shot);
+    SetShotVelocity(c, shot, shot->speed, static_cast<uint32_t>(shot->heading.get()) & kAngleMask);
+    shot->y = AddWrap(shot->y.get(), shot->vy.get());
+    shot->x = AddWrap(shot->x.get(), shot->vx.get());
+  }
+
+  const ShotDirection direction = ShotDirectionOf(c, shot->heading);
+  if (shot->launch_countdown != 0) DrawCurveFlash(c, shot, direction);
+  if (const gp<HitEntry> body = ShotBodyOf(shot)) {
+    const uint8_t phase = static_cast<uint8_t>(~shot->hit_phase & 1);
+    shot->hit_phase = phase;
+    body->enabled = phase;
+  }
+  if (shot->y >= kFieldFloor) return 0;
+
+  StepShotFlightFrame(shot, kLastFlightFrame);
+  if (shot->halo != 0) shot->halo = static_cast<uint8_t>(shot->halo - 1);
+  DrawCurveShot(c, shot, direction);
+  // A straight shot keeps to its work slot's x.
+  if (shot->curve_flag == 0) shot->x = record->options[k].x.get();
+  return 1;
+}
+
+// A hit on a flying curve shot scores with the award's effect (shown while
+// the halo is up) and spends the shot once its power is gone, marked when
+// it fell on its pair's lock target. No spark.
+uint32_t HitCurveShot(GuestContext& c, gp<HitRecord> report, uint32_t, gp<ShotSlot> shot) {
+  if (shot->state == kShotFlying) {
+    AwardScoreWithEffect(c, report, shot->player_record.get(), shot->level, shot.address() + offsetof(ShotSlot, x),
+                         shot->halo != 0 ? 1u : 0u);
+    shot->hit_points = SubWrap(shot->hit_points.get(), report->damage.get());
+    if (shot->hit_points <= 0) {
+      const uint32_t lock = OptionLockOf(c, shot);
+      if (lock == report->other_body.get()) shot->mark = lock;
+      EndCurveFlight(c, shot);
+    }
+  }
+  if (shot->state != kShotSpent && shot->hit_effect == 0) shot->hit_effect = kSparked;
+  return 1;
+}
+
 }  // namespace stage_unit_a_objects
 
 XRT_GUEST_ROUTINE(sym::StartStageObjectA, stage_unit_a_objects::Start);
-ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectA, &BuildDescriptor::stage_unit_a, &stage_unit_a_objects::Fly, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::HitStageObjectA, &BuildDescriptor::stage_unit_a, &stage_unit_a_objects::Hit, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectA, &BuildDescriptor::slot_unit_shots, &stage_unit_a_objects::Fly, kNotBuilt,
+                        &stage_unit_a_objects::StepCurveShot);
+ORVANE_ROUTINE_VERSIONS(sym::HitStageObjectA, &BuildDescriptor::slot_unit_shots, &stage_unit_a_objects::Hit, kNotBuilt,
+                        &stage_unit_a_objects::HitCurveShot);
 XRT_GUEST_ROUTINE(sym::BreakStageObjectA, stage_unit_a_objects::Break);
 
 }  // namespace orvane::module

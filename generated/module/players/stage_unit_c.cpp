@@ -18,6 +18,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/option_units.h"
+#include "generated/module/players/player_record.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -266,6 +267,92 @@ uint32_t FlyStageObjectC(GuestContext& c, gp<ShotSlot> slot) {
   return 1;
 }
 
+// ---- [flight of the slot units' homing shots] --------------------------------
+//
+// In the first character's normal module the shot belongs to a unit (its
+// byte +1): it homes on the unit's slot in the player record instead of the
+// player, waits ten frames on its work slot, and is drawn with a trail of
+// four copies of its body (behind a straight shot, a dimmer trail with a
+// glow beside each copy) rather than the tint and one copy.
+namespace stage_unit_c {
+
+constexpr int8_t kHomingAnchoredFrames = 10;
+constexpr uint32_t kTrailCopies = 4;
+constexpr uint32_t kTrailLayer = 149;
+constexpr uint32_t kHomingTrailFade = 128, kHomingTrailFadeStep = 8;
+constexpr uint32_t kStraightTrailFade = 64, kStraightTrailFadeStep = 2;
+constexpr uint32_t kStraightGlowFade = 32, kStraightGlowFadeStep = 4;
+constexpr uint32_t kSlotTrailColour = 0x00807090, kSlotGlowColour = 0x00204080;
+
+void SteerToSlot(GuestContext& c, gp<ShotSlot> slot) {
+  if (slot->bends == 0) {
+    if (slot->speed_term <= kStraightTerm) {
+      slot->speed_term = kStraightTerm;
+      SetShotVelocity(c, slot, AddWrap(slot->speed.get(), kStraightTerm), static_cast<uint32_t>(slot->heading.get()));
+    }
+    return;
+  }
+  const int32_t slot_x = gp<SlotPlayerRecord>(slot->player_record.get())->slot(slot->player).x.get();
+  const uint32_t target = c.Call<uint32_t>(sym::AngleStep, slot_x, kBendPointY, slot->x.get(), slot->y.get());
+  slot->heading = static_cast<uint16_t>(
+      c.Call<uint32_t>(sym::TurnAngleToward, target, static_cast<uint32_t>(slot->heading.get()), kBendTurn));
+  if (slot->speed_term <= kLastGrowingTerm) slot->speed_term = slot->speed_term + kTermGrowth;
+  const int32_t speed = AddWrap(AddWrap(slot->speed_term.get(), slot->speed.get()), kBendSpeedBias);
+  SetShotVelocity(c, slot, speed, static_cast<uint32_t>(slot->heading.get()) & kAngleMask);
+  slot->vy = SubWrap(slot->vy.get(), kBendLift);
+  slot->x = AddWrap(slot->x.get(), SubWrap(AnchorOf(c, slot)->x.get(), slot->x.get()) / kAnchorPull);
+}
+
+void DrawSlotFlight(GuestContext& c, gp<ShotSlot> slot) {
+  const bool homing = slot->bends != 0;
+  const ShotDirection d = ShotDirectionOf(c, slot->heading);
+  const uint32_t turned = d.flip << kTopBitsShift;
+  const uint32_t sprite = ShotSpriteBase(c, sym::StageUnitCFlightSprites, slot->sprite_set) +
+                          kFramesPerDirection * d.row + static_cast<uint32_t>(slot->frame);
+  const int32_t x = slot->x, y = slot->y, vx = slot->vx, vy = slot->vy;
+  MirrorSprite(DrawSprite(c, sprite, x, y, kShotLayer), d.flip);
+  for (uint32_t n = 0; n < kTrailCopies; ++n) {
+    // A homing shot's copies sit 1 to 4 steps behind it, a straight one's 2 to 5.
+    const int32_t k = static_cast<int32_t>(n) + (homing ? 1 : 2);
+    const int32_t tx = SubWrap(x, MulWrap(k, vx)), ty = SubWrap(y, MulWrap(k, vy));
+    if (homing) {
+      const uint32_t fade = kHomingTrailFade - kHomingTrailFadeStep * n;
+      FlagSprite(c, DrawSprite(c, sprite, tx, ty, kTrailLayer), turned | fade << kFadeShift | kAdditivePatternB,
+                 kSlotTrailColour);
+    } else {
+      const uint32_t fade = kStraightTrailFade - kStraightTrailFadeStep * n;
+      const uint32_t glow = kStraightGlowFade - kStraightGlowFadeStep * n;
+      FlagSprite(c, DrawSprite(c, sprite, tx, ty, kShotLayer), turned | fade << kFadeShift | kAdditivePatternB,
+                 kSlotTrailColour);
+      FlagSprite(c, DrawSprite(c, kGlowSprite, tx, ty, kShotLayer), turned | glow << kFadeShift | kAdditivePattern,
+                 kSlotGlowColour);
+    }
+  }
+}
+
+uint32_t StepHomingShot(GuestContext& c, gp<ShotSlot> slot) {
+  if (slot->started == 0) {
+    slot->launch_countdown = kHomingAnchoredFrames;
+    slot->started = 1;
+    slot->state = kShotFlying;
+  }
+  if (slot->launch_countdown != 0) FollowAnchor(c, slot);
+  SteerToSlot(c, slot);
+
+  const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
+  const int32_t x = AddWrap(AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SideStepX, slot->player).get())),
+                            slot->vx.get());
+  slot->y = y;
+  slot->x = x;
+  if (!InsideField(x, y)) return 0;
+
+  StepShotFlightFrame(slot, kLastFlightFrame);
+  DrawSlotFlight(c, slot);
+  return 1;
+}
+
+}  // namespace stage_unit_c
+
 // ---- [hits] -----------------------------------------------------------------
 
 uint32_t HitStageObjectC(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
@@ -352,8 +439,8 @@ XRT_GUEST_ROUTINE(sym::StepStageUnitC, StepStageUnitC);
 ORVANE_ROUTINE_VERSIONS(sym::SpawnStageObjectsC, &BuildDescriptor::stage_unit_c, &SpawnObjects<false>,
                         &SpawnObjects<true>, kNotBuilt, &SpawnObjects<false>);
 XRT_GUEST_ROUTINE(sym::StartStageObjectC, StartStageObjectC);
-ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectC, &BuildDescriptor::stage_unit_c, &FlyStageObjectC, kNotBuilt, kNotBuilt,
-                        &FlyStageObjectC);
+ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectC, &BuildDescriptor::stage_unit_c, &FlyStageObjectC,
+                        &stage_unit_c::StepHomingShot, kNotBuilt, &FlyStageObjectC);
 XRT_GUEST_ROUTINE(sym::HitStageObjectC, HitStageObjectC);
 ORVANE_ROUTINE_VERSIONS(sym::BreakStageObjectC, &BuildDescriptor::stage_unit_c, &BreakUp<false>, &BreakUp<true>,
                         &BreakUp<true>, kNotBuilt);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_iterators.h"
@@ -41,11 +42,9 @@ void PlayerLevelTerm(GuestContext& c, uint32_t record, uint32_t argument) {
   TermOf(c, r->number) = static_cast<uint32_t>(4 * r->panel_columns + 2 * r->setup_byte);
 }
 
-}  // namespace
-
 // A cap applies at or above it, compared unsigned: a negative sum takes
 // the cap too.
-void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
+void UpdateBaseLevel(GuestContext& c) {
   if (Word(c, sym::ModulePauseWord).get()) return;
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = b->level_frames.get() + 1;
@@ -75,24 +74,83 @@ void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
   SetLevel(c, static_cast<uint32_t>(v));
 }
 
+// The slot units' module: the level counts the players' terms through the
+// callback walk, and past its sum the plain mode runs 224 higher up to 240
+// (255 while the block's top word is set); the other two modes stand at
+// 255, any further mode keeps the sum.
+constexpr int32_t kPlainModeRaise = 224;
+constexpr uint32_t kPlainModeTop = 240;
+constexpr uint32_t kFixedTop = 255;
+
+void UpdateFixedTopLevel(GuestContext& c) {
+  if (Word(c, sym::ModulePauseWord).get()) return;
+  const GameBlock b = GameBlock::Current(c);
+  b->level_frames = b->level_frames.get() + 1;
+  c.Call(sym::RunCallbackSlotB, b.address(), c.Address(sym::PlayerLevelTerm), 0u);
+
+  const int32_t terms = std::max(static_cast<int32_t>(TermOf(c, 0).get()),
+                                 static_cast<int32_t>(TermOf(c, 1).get()));
+  int32_t v = AddWrap(AddWrap(b->level_base.get(), static_cast<int32_t>(b->level_frames.get() >> kFramesPerLevel)),
+                      terms);
+  uint32_t level = static_cast<uint32_t>(v);
+  Word(c, sym::DifficultyLevel) = level;
+  switch (b->mode.get()) {
+    case kCourseA:
+      if (b.level_top_word().get() == 0) {
+        v = AddWrap(v, kPlainModeRaise);
+        level = static_cast<uint32_t>(v) >= kPlainModeTop ? kPlainModeTop : static_cast<uint32_t>(v);
+      } else {
+        level = kFixedTop;
+      }
+      break;
+    case kCourseB:
+    case kCourseC:
+      level = kFixedTop;
+      break;
+    default:
+      break;
+  }
+  SetLevel(c, level);
+}
+
 // A demo plays at the table's first column, a game at its launch option's.
-void difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
+uint32_t InitBaseLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
   const uint32_t column = b.sound_hold().get() ? 0 : b->launch_option;
   const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
   const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns + column);
   b->level_base = static_cast<int32_t>(v);
   SetLevel(c, v);
+  return v;
+}
+
+// The slot units' module always reads the row's first column.
+uint32_t InitFixedTopLevel(GuestContext& c, uint32_t block) {
+  const GameBlock b(block);
+  const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
+  const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns);
+  b->level_base = static_cast<int32_t>(v);
+  SetLevel(c, v);
+  return v;
+}
+
+}  // namespace
+
+void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
+  RunVersion<&UpdateBaseLevel, &UpdateFixedTopLevel>(Build().stage_level, c);
+}
+uint32_t difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
+  return RunVersion<&InitBaseLevel, &InitFixedTopLevel>(Build().stage_level, c, block);
 }
 
 namespace {
 
-void ResetDifficultyLevel(GuestContext& c) {
+uint32_t ResetDifficultyLevel(GuestContext& c) {
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = 0;
   TermOf(c, 0) = 0;
   TermOf(c, 1) = 0;
-  difficulty_level::InitDifficultyLevel(c, b.address());
+  return difficulty_level::InitDifficultyLevel(c, b.address());
 }
 
 }  // namespace

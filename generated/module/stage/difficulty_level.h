@@ -12,7 +12,7 @@ namespace orvane::module::difficulty_level {
 // play and the course's cap.
 void UpdateDifficultyLevel(GuestContext& c);
 // Starts the level of the game block's segment and course from the level
-// table.
-void InitDifficultyLevel(GuestContext& c, uint32_t block);
+// table; gives the level.
+uint32_t InitDifficultyLevel(GuestContext& c, uint32_t block);
 
 }  // namespace orvane::module::difficulty_level

@@ -137,8 +137,10 @@ TEST_P(LevelInitTest, ADemoPlaysTheFirstColumn) {
   const uint32_t row = 2 + 4 * 1;
   for (uint32_t column = 0; column < 4; ++column) SetWord(sym::LevelTable, 0x1F0 + column, row * 4 + column);
   Call(sym::InitDifficultyLevel, b.address());
-  EXPECT_EQ(WordAt(sym::DifficultyLevel), 0x1F3u);
-  EXPECT_EQ(StatusLevel(), 0xF3u);
+  // The first character's normal module reads the first column in a game too.
+  const bool first_column = GetParam()->stage_level == StageLevelVersion::kFixedTop;
+  EXPECT_EQ(WordAt(sym::DifficultyLevel), first_column ? 0x1F0u : 0x1F3u);
+  EXPECT_EQ(StatusLevel(), first_column ? 0xF0u : 0xF3u);
   Poke<uint32_t>(b.address() + kDemoOffset - GetParam()->late_words_shift, 1);
   Call(sym::InitDifficultyLevel, b.address());
   EXPECT_EQ(WordAt(sym::DifficultyLevel), 0x1F0u);

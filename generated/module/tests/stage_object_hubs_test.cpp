@@ -190,7 +190,7 @@ class StageObjectHubBuildTest : public StageObjectHubTest,
     Poke<uint32_t>(fixed + index_word, kIndex);
     const uint32_t table_block = Alloc(512);
     Poke<int32_t>(table_block + index_word + 4 + 4 * kIndex, kDrift);
-    const uint32_t moves = ambrel_ ? 92 : 72, block_word = ambrel_ ? 148 : 128;
+    const uint32_t moves = ambrel_ ? 92 : 72, block_word = GetParam()->player_game_block;
     for (uint32_t side = 0; side < 2; ++side) {
       const uint32_t status = fixed + GetParam()->player_block_a +
                               side * (GetParam()->player_block_b - GetParam()->player_block_a);
@@ -276,7 +276,8 @@ class HubRegistrationTest : public ModuleTest, public ::testing::WithParamInterf
 TEST_P(HubRegistrationTest, EachLibraryRegistersTheAwardAndUnitDItsWay) {
   const std::string library = GetParam()->library;
   const bool shared = library.find("ambrel") == std::string::npos && library != "orvane_sela_normal";
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AwardHitScore) != nullptr, shared);
+  const bool slot_units = library == "orvane_sela_normal";
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AwardHitScore) != nullptr, shared || slot_units);
   for (CodeSymbol s : {sym::StepStageUnitD, sym::SpawnStageObjectsD, sym::StartStageObjectD, sym::FlyStageObjectD,
                        sym::DrawStageObjectDFlash, sym::HitStageObjectD, sym::BreakStageObjectD}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, shared);

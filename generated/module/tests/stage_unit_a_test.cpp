@@ -687,8 +687,10 @@ TEST_P(StageUnitABuildTest, EachLibraryHasItsRampsAndBreakUp) {
     EXPECT_EQ(WordAt(sym::StageUnitARampB, i), (128 + c) << 16 | (128 - d) << 8 | ((own ? 32 : 128) + a));
   }
 
+  // The first character's normal module has its own curve shots there.
+  const bool third = library.find("ambrel") != std::string::npos;
   for (CodeSymbol routine : {sym::SpawnStageObjectsA, sym::FlyStageObjectA, sym::HitStageObjectA}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !own);
+    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !third);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::BreakStageObjectA), nullptr);
 

@@ -714,14 +714,13 @@ class StageUnitCBuildTest : public StageUnitCTest, public ::testing::WithParamIn
 
 TEST_P(StageUnitCBuildTest, EachLibraryRegistersTheRoutinesItHas) {
   const std::string library = GetParam()->library;
-  const bool common = library == "orvane_sela_normal";
   const bool third = library.find("ambrel") != std::string::npos;
   const bool fourth = library.find("vostik") != std::string::npos;
   EXPECT_NE(ThisImage().RoutineOf(sym::StepStageUnitC), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::StartStageObjectC), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::HitStageObjectC), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnStageObjectsC) != nullptr, !third);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FlyStageObjectC) != nullptr, !common && !third);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::FlyStageObjectC) != nullptr, !third);
   EXPECT_EQ(ThisImage().RoutineOf(sym::BreakStageObjectC) != nullptr, !fourth);
 }
 

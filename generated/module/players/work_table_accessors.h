@@ -1,0 +1,15 @@
+#pragma once
+// What the slot units' shots reach of their work records.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/players/option_units.h"
+
+namespace orvane::module {
+
+// The point at t (0 to 128, not clamped) of the curve entry's cubic, in
+// whole pixels, into the two words at `out`; gives 1.
+uint32_t EvaluateCurve(GuestContext& c, uint32_t t, uint32_t out, gp<OptionPath> curve);
+
+}  // namespace orvane::module
