@@ -36,7 +36,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .layer_x_offsets = 224,
     .shared_game_words = 22,
     .player_position = 64,
-    .player_game_block = 128,
+    .player_game_block = 132,
     .player_chain_counter = 176,
     .player_chain_level = 184,
     .player_bonus_values = 164,
@@ -411,6 +411,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .fling_copy_words = 240,
     .barrage_cycle_closing_volley_word = 4,
     .sway_pattern_near_step = 10,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kOwn,
 };
 
 }  // namespace orvane::module

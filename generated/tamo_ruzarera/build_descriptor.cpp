@@ -407,6 +407,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 4,
     .sway_pattern_near_step = 10,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -411,6 +411,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 8,
     .sway_pattern_near_step = 20,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kNone,
 };
 
 }  // namespace orvane::module

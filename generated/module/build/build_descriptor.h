@@ -666,6 +666,10 @@ struct SalvoBurstTiming {
   int32_t shot_interval;
 };
 
+// The halfword setting store: none, or the first character's normal
+// module's own.
+enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1339,6 +1343,15 @@ struct BuildDescriptor {
   // How far from the centre line, in whole units, the sway pattern 2's
   // swings send the three-block core (10; 20 as in the other two patterns).
   int32_t sway_pattern_near_step;
+
+  // The module core of the first character's normal module and its kin:
+  // whether FireEnemyBulletBasic and FireEnemyBulletVariant3 hold back the
+  // shot of a shooter above 160.0 while the player-state byte is 0 (the
+  // base library only; the others fire at any height), and whether the
+  // library keeps the halfword setting store (the first character's normal
+  // module only).
+  bool basic_fire_low_shooter_test;
+  HalfwordSettingVersion halfword_setting;
 };
 
 // Runs the version that `version` names of a routine with the functions
