@@ -1,5 +1,6 @@
 // Kill score awards: points to a player, and in the chain mode the player's
-// chain counter (0 to 48) with its level (1, 3 or 6).
+// chain counter (0 to 48) with its level (1, 3 or 6). The library whose
+// award takes the award record and the points alone has no chain.
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_score.h"
 

@@ -109,6 +109,7 @@ struct SlotPlayerRecord {
   be<int32_t> level_value;
   be<int32_t> level;
 
+  // Slot k (only its low bit counts: there are two).
   PlayerSlotRecord& slot(uint32_t k) { return slots[k & 1]; }
   // The slot the pad steers, and the one that follows its trail.
   PlayerSlotRecord& current() { return slot(current_slot.get()); }
