@@ -420,6 +420,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+
+    .player_records = PlayerRecordVersion::kBase,
+    .add_score = AddScoreVersion::kDecimalDigits,
+    .decimal_score = {36, 148, 156},
+    .continue_countdown_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -414,6 +414,11 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kOwn,
+
+    .player_records = PlayerRecordVersion::kSlots,
+    .add_score = AddScoreVersion::kDecimalDigits,
+    .decimal_score = {24, 132, 140},
+    .continue_countdown_shift = 20,
 };
 
 }  // namespace orvane::module

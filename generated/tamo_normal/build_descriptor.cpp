@@ -410,6 +410,11 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+
+    .player_records = PlayerRecordVersion::kBase,
+    .add_score = AddScoreVersion::kWord,
+    .decimal_score = {0, 0, 0},
+    .continue_countdown_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -671,6 +671,23 @@ struct SalvoBurstTiming {
 // module's own.
 enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
 
+// The player records' routines: the base build's, on the library's own
+// record layout, or the first character's normal module's, whose record
+// carries two slots (with a stock, a gauge and a trail each), a level and
+// pick-up counters of six kinds.
+enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
+// How a score award adds its points: to a 32-bit score word with the fixed
+// cap and the hundred-million events, or to an eleven-digit decimal score
+// up to the module's cap, with no events.
+enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits };
+// Where a record with a decimal score keeps the digits, the game block
+// pointer and the scoring lock (the player number is byte +1 everywhere).
+struct DecimalScoreLayout {
+  uint32_t digits;
+  uint32_t game_block;
+  uint32_t lock;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1353,6 +1370,16 @@ struct BuildDescriptor {
   // module only).
   bool basic_fire_low_shooter_test;
   HalfwordSettingVersion halfword_setting;
+
+  // The player records: the version of their set-up, stock, pick-up and
+  // miss routines (and whether the slot, gauge and level routines exist),
+  // how a score award adds its points and where the decimal score lies,
+  // and how many bytes further the continue countdown's three bytes lie in
+  // the game block (20 in the first character's normal module).
+  PlayerRecordVersion player_records;
+  AddScoreVersion add_score;
+  DecimalScoreLayout decimal_score;
+  uint32_t continue_countdown_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -440,8 +440,8 @@ class GameBlock {
   // play kind that freezes the stock.
   be<int32_t>& cue_clock() const { return At(Late(172)); }
   be<uint32_t>& high_tally() const { return At<uint32_t>(Late(364)); }
-  int8_t& continue_count() const { return *gp<int8_t>(address_ + Late(368)); }
-  uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + Late(369)); }
+  int8_t& continue_count() const { return *gp<int8_t>(address_ + ContinueCountdown()); }
+  uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + ContinueCountdown() + 1); }
   be<uint32_t>& stock_frozen() const { return At<uint32_t>(Late(1888)); }
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
@@ -489,7 +489,7 @@ class GameBlock {
   be<uint32_t>& segment_entry_word() const { return At<uint32_t>(Late(352)); }
   be<uint32_t>& quit_word() const { return At<uint32_t>(Late(356)); }
   be<uint32_t>& meter_reload() const { return At<uint32_t>(Late(360)); }
-  uint8_t* continue_countdown() const { return gp<uint8_t>(address_ + Late(368)).get(); }
+  uint8_t* continue_countdown() const { return gp<uint8_t>(address_ + ContinueCountdown()).get(); }
   uint32_t high_score_tables() const { return address_ + Late(372); }
   uint8_t* result_value() const { return gp<uint8_t>(address_ + Late(1872)).get(); }
   be<uint32_t>& result_word() const { return At<uint32_t>(Late(1880)); }
@@ -553,11 +553,21 @@ class GameBlock {
                        number * (build.player_block_b - build.player_block_a));
   }
 
+  // The first character's normal module's words of its slot records: the
+  // gate that keeps the slots' stocks from growing and the gate that keeps
+  // both gauges from counting as full, while either is not 0.
+  be<uint32_t>& slot_stock_gate() const { return At<uint32_t>(kSlotStockGate); }
+  be<uint32_t>& slot_gauge_gate() const { return At<uint32_t>(kSlotGaugeGate); }
+
  private:
   static constexpr uint32_t kLaneTargets = 240;
   static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;
   static constexpr uint32_t kSecondStageHold = 3480;
+  static constexpr uint32_t kSlotStockGate = 3476;
+  static constexpr uint32_t kSlotGaugeGate = 3504;
+  // The continue countdown's count, frame counter and reload bytes.
+  static uint32_t ContinueCountdown() { return Late(368) + Build().continue_countdown_shift; }
 
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {
