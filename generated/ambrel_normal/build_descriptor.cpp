@@ -425,6 +425,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .add_score = AddScoreVersion::kDecimalDigits,
     .decimal_score = {36, 148, 156},
     .continue_countdown_shift = 0,
+    .side_shooter_fires_by_rule = false,
+    .two_bar_fires_by_rule = true,
 };
 
 }  // namespace orvane::module

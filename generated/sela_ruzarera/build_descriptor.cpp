@@ -415,6 +415,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .add_score = AddScoreVersion::kWord,
     .decimal_score = {0, 0, 0},
     .continue_countdown_shift = 0,
+    .side_shooter_fires_by_rule = false,
+    .two_bar_fires_by_rule = false,
 };
 
 }  // namespace orvane::module

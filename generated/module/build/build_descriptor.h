@@ -1380,6 +1380,13 @@ struct BuildDescriptor {
   AddScoreVersion add_score;
   DecimalScoreLayout decimal_score;
   uint32_t continue_countdown_shift;
+  // The units that fire by the rule of the modules that never read the
+  // player-state byte (only the no-fire word holds a shot back, and their
+  // choices take the set byte's values): the sideways shooter's update (the
+  // first character's normal module) and the two-bar attacker's mode-1 and
+  // mode-2 attacks (also the third character's modules).
+  bool side_shooter_fires_by_rule;
+  bool two_bar_fires_by_rule;
 };
 
 // Runs the version that `version` names of a routine with the functions
