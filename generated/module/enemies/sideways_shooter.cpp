@@ -87,8 +87,8 @@ void FireByRule(GuestContext& c, gp<ObjectRecord> object, gp<SidewaysShooterWork
       FireShotWithoutPlayerState(c, object, {kShotKind, w->x, w->y, kPlainShotSpeed, heading, false, 0, 0, 0});
       break;
     case kMovingShotKind:
-      FireShotWithoutPlayerState(c, object,
-                                 {kShotKind, w->x, w->y, kShotSpeed, heading, true, kShotParameterA, kShotParameterB, 0});
+      FireShotWithoutPlayerState(
+          c, object, {kShotKind, w->x, w->y, kShotSpeed, heading, true, kShotParameterA, kShotParameterB, 0});
       break;
     default:
       break;

@@ -362,7 +362,9 @@ void Mode1SideShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> 
   if (!AttackChoicesSet(c)) {
     AttackShot(c, object, Moving(18, w->pos_x, y, -20, static_cast<int32_t>(w->side_aim.get()), 6, 38));
   } else {
-    AttackShot(c, object, Moving(18, w->pos_x, y, static_cast<int32_t>(w->side_param_b.get()), static_cast<int32_t>(w->side_aim.get()), static_cast<int32_t>(w->side_param_a.get()), 28));
+    AttackShot(c, object,
+               Moving(18, w->pos_x, y, static_cast<int32_t>(w->side_param_b.get()),
+                      static_cast<int32_t>(w->side_aim.get()), static_cast<int32_t>(w->side_param_a.get()), 28));
   }
 }
 
@@ -404,7 +406,9 @@ void Mode1SecondBar(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work>
         AttackShot(c, object, Moving(18, w->pos_x, y, -6, static_cast<int32_t>(w->volley_aim.get()) + k, 5, 28));
       }
     }
-    AttackShot(c, object, Moving(18, w->pos_x, y, 6, static_cast<int32_t>(w->volley_aim.get()), 13 + (w->volley_shot_count & 1), 12));
+    AttackShot(
+        c, object,
+        Moving(18, w->pos_x, y, 6, static_cast<int32_t>(w->volley_aim.get()), 13 + (w->volley_shot_count & 1), 12));
     VolleyShotDone(w);
   }
   LaunchChildren(c, object, w);
@@ -429,9 +433,13 @@ void Mode2BurstShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work>
 void Mode2SideShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w) {
   const int32_t y = AddWrap(w->pos_y, kTwoBarCentreGunY);
   if (!AttackChoicesSet(c)) {
-    AttackShot(c, object, Moving(18, w->pos_x, y, -20, static_cast<int32_t>(w->side_aim.get()), static_cast<int32_t>(w->side_param_a / 3), 36));
+    AttackShot(c, object,
+               Moving(18, w->pos_x, y, -20, static_cast<int32_t>(w->side_aim.get()),
+                      static_cast<int32_t>(w->side_param_a / 3), 36));
   } else {
-    AttackShot(c, object, Moving(18, w->pos_x, y, static_cast<int32_t>(w->side_param_b.get()), static_cast<int32_t>(w->side_aim.get()), static_cast<int32_t>(w->side_param_a.get()), 16));
+    AttackShot(c, object,
+               Moving(18, w->pos_x, y, static_cast<int32_t>(w->side_param_b.get()),
+                      static_cast<int32_t>(w->side_aim.get()), static_cast<int32_t>(w->side_param_a.get()), 16));
   }
 }
 
@@ -484,11 +492,15 @@ void Mode2SecondBar(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work>
     const uint32_t b = static_cast<uint32_t>(w->volley_shot_count & 1);
     if (AttackChoicesSet(c)) {
       for (int32_t a : {-8, -18, -28}) {
-        AttackShot(c, object, Moving(18, w->pos_x, y, a, static_cast<int32_t>(w->volley_aim.get()), static_cast<int32_t>(19 + b), 8));
+        AttackShot(
+            c, object,
+            Moving(18, w->pos_x, y, a, static_cast<int32_t>(w->volley_aim.get()), static_cast<int32_t>(19 + b), 8));
       }
     } else {
       for (int32_t a : {-15, -25, -35}) {
-        AttackShot(c, object, Moving(18, w->pos_x, y, a, static_cast<int32_t>(w->volley_aim.get()), static_cast<int32_t>((19 + b) / 2), 24));
+        AttackShot(c, object,
+                   Moving(18, w->pos_x, y, a, static_cast<int32_t>(w->volley_aim.get()),
+                          static_cast<int32_t>((19 + b) / 2), 24));
       }
     }
     VolleyShotDone(w);

@@ -111,10 +111,8 @@ void GainSlotGauge(GuestContext& c, uint32_t record, uint32_t kind) {
 ORVANE_ROUTINE_VERSIONS(sym::GetSlotGauge, &BuildDescriptor::player_records, kNotBuilt, &slot_gauges::GetSlotGauge);
 ORVANE_ROUTINE_VERSIONS(sym::GetOtherSlotGauge, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_gauges::GetOtherSlotGauge);
-ORVANE_ROUTINE_VERSIONS(sym::GainSlotGauge, &BuildDescriptor::player_records, kNotBuilt,
-                        &slot_records::GainSlotGauge);
-ORVANE_ROUTINE_VERSIONS(sym::SpendSlotGauge, &BuildDescriptor::player_records, kNotBuilt,
-                        &slot_gauges::SpendSlotGauge);
+ORVANE_ROUTINE_VERSIONS(sym::GainSlotGauge, &BuildDescriptor::player_records, kNotBuilt, &slot_records::GainSlotGauge);
+ORVANE_ROUTINE_VERSIONS(sym::SpendSlotGauge, &BuildDescriptor::player_records, kNotBuilt, &slot_gauges::SpendSlotGauge);
 ORVANE_ROUTINE_VERSIONS(sym::DrainBothGauges, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_gauges::DrainBothGauges);
 ORVANE_ROUTINE_VERSIONS(sym::AdjustSlotGauge, &BuildDescriptor::player_records, kNotBuilt,

@@ -122,8 +122,7 @@ void FillSlotTrail(GuestContext&, uint32_t record, uint32_t slot, int32_t x, int
 
 // A point further back than the trail keeps is its last one; a negative
 // index reads the newest.
-uint32_t GetSlotTrailPoint(GuestContext&, uint32_t record, int32_t k, gp<be<int32_t>> out_x,
-                           gp<be<int32_t>> out_y) {
+uint32_t GetSlotTrailPoint(GuestContext&, uint32_t record, int32_t k, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y) {
   const TrailPoint& point = RecordAt(record).current().trail[std::clamp(k, 0, kLastTrailPoint)];
   *out_x = point.x.get();
   *out_y = point.y.get();
@@ -153,8 +152,7 @@ uint32_t SetCurrentSlotPosition(GuestContext&, uint32_t record, int32_t x, int32
   return 1;
 }
 
-uint32_t GetSlotPosition(GuestContext&, uint32_t record, uint32_t slot, gp<be<int32_t>> out_x,
-                         gp<be<int32_t>> out_y) {
+uint32_t GetSlotPosition(GuestContext&, uint32_t record, uint32_t slot, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y) {
   if (!slot_records::ValidSlot(record, slot, "GetSlotPosition")) return 0;
   const PlayerSlotRecord& s = RecordAt(record).slot(slot);
   *out_x = s.x.get();
@@ -310,21 +308,28 @@ uint32_t AddSlotStock(GuestContext&, uint32_t record, uint32_t slot) {
 
 }  // namespace slot_records
 
-ORVANE_ROUTINE_VERSIONS(sym::SetSlotChoice, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::SetSlotChoice);
+ORVANE_ROUTINE_VERSIONS(sym::SetSlotChoice, &BuildDescriptor::player_records, kNotBuilt,
+                        &slot_records_cpp::SetSlotChoice);
 ORVANE_ROUTINE_VERSIONS(sym::GetSlotFlag, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::GetSlotFlag);
-ORVANE_ROUTINE_VERSIONS(sym::FillSlotTrail, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::FillSlotTrail);
-ORVANE_ROUTINE_VERSIONS(sym::GetSlotTrailPoint, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::GetSlotTrailPoint);
+ORVANE_ROUTINE_VERSIONS(sym::FillSlotTrail, &BuildDescriptor::player_records, kNotBuilt,
+                        &slot_records_cpp::FillSlotTrail);
+ORVANE_ROUTINE_VERSIONS(sym::GetSlotTrailPoint, &BuildDescriptor::player_records, kNotBuilt,
+                        &slot_records_cpp::GetSlotTrailPoint);
 ORVANE_ROUTINE_VERSIONS(sym::GetCurrentSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::GetCurrentSlotPosition);
 ORVANE_ROUTINE_VERSIONS(sym::GetOtherSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::GetOtherSlotPosition);
 ORVANE_ROUTINE_VERSIONS(sym::SetCurrentSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::SetCurrentSlotPosition);
-ORVANE_ROUTINE_VERSIONS(sym::GetSlotPosition, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::GetSlotPosition);
-ORVANE_ROUTINE_VERSIONS(sym::SetSlotPosition, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::SetSlotPosition);
-ORVANE_ROUTINE_VERSIONS(sym::GetSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::GetSlotSecondPair);
+ORVANE_ROUTINE_VERSIONS(sym::GetSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
+                        &slot_records_cpp::GetSlotPosition);
+ORVANE_ROUTINE_VERSIONS(sym::SetSlotPosition, &BuildDescriptor::player_records, kNotBuilt,
+                        &slot_records_cpp::SetSlotPosition);
+ORVANE_ROUTINE_VERSIONS(sym::GetSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt,
+                        &slot_records_cpp::GetSlotSecondPair);
 ORVANE_ROUTINE_VERSIONS(sym::GetCurrentSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::GetCurrentSlotSecondPair);
-ORVANE_ROUTINE_VERSIONS(sym::SetSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::SetSlotSecondPair);
+ORVANE_ROUTINE_VERSIONS(sym::SetSlotSecondPair, &BuildDescriptor::player_records, kNotBuilt,
+                        &slot_records_cpp::SetSlotSecondPair);
 
 }  // namespace orvane::module

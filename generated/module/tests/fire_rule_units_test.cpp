@@ -142,8 +142,7 @@ class TwoBarRuleTest : public TwoBarTest, public ::testing::WithParamInterface<c
  protected:
   TwoBarRuleTest() : TwoBarTest(*GetParam()) {}
   bool Rule() {
-    return GetParam() == &kSelaNormalBuild || GetParam() == &kAmbrelRuzareraBuild ||
-           GetParam() == &kAmbrelNormalBuild;
+    return GetParam() == &kSelaNormalBuild || GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   }
   // An attacker of `mode` with the player-state byte 0 and play mode 1,
   // inside the play field, low on the screen (y = 100.0).

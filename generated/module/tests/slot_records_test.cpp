@@ -165,8 +165,8 @@ TEST_P(DecimalLibraryTest, AddsDigitByDigitUpToTheCap) {
 // Every library adds to its own score: the digits where the library keeps
 // them, or the base build's score word.
 TEST_P(DecimalScoreTest, EachLibraryAddsToItsOwnScore) {
-  const bool decimal = GetParam() == &kSelaNormalBuild || GetParam() == &kAmbrelRuzareraBuild ||
-                       GetParam() == &kAmbrelNormalBuild;
+  const bool decimal =
+      GetParam() == &kSelaNormalBuild || GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   EXPECT_EQ(Decimal(), decimal);
   EXPECT_EQ(Call<uint32_t>(sym::AddScore, record_[0], 1234u), 1u);
   if (decimal) {
@@ -309,10 +309,8 @@ TEST_F(SetUpTest, ARestartKeepsTheScoreAndRaisesTheGauges) {
     int32_t current_after, other_after;
   };
   const Case cases[] = {
-      {"mode 0 below both minimums", 0, 10, 2999, 1000, 3000},
-      {"mode 1", 1, 999, 100, 1000, 4000},
-      {"mode 2 just below", 2, 1000, 4999, 1000, 5000},
-      {"mode 2 above", 2, 8000, 5000, 8000, 5000},
+      {"mode 0 below both minimums", 0, 10, 2999, 1000, 3000},    {"mode 1", 1, 999, 100, 1000, 4000},
+      {"mode 2 just below", 2, 1000, 4999, 1000, 5000},           {"mode 2 above", 2, 8000, 5000, 8000, 5000},
       {"another mode leaves the other slot", 3, 500, 7, 1000, 7},
   };
   for (const Case& k : cases) {
@@ -364,7 +362,8 @@ TEST_F(SetUpTest, ARestartQueuesItsSoundByChoiceAndStage) {
     uint8_t choice;
     int32_t stage;
     S sound;
-  } cases[] = {{0, 1, {5, 242, 95, 254}}, {1, 1, {5, 202, 105, 254}}, {0, 2, {5, 243, 95, 254}}, {3, 5, {5, 203, 105, 254}}};
+  } cases[] = {
+      {0, 1, {5, 242, 95, 254}}, {1, 1, {5, 202, 105, 254}}, {0, 2, {5, 243, 95, 254}}, {3, 5, {5, 203, 105, 254}}};
   for (const auto& k : cases) {
     ClearCalls();
     R().slot_choice = k.choice;
@@ -417,9 +416,7 @@ TEST_F(SlotTest, TrailPointsAreReadFromTheCurrentSlotWithinTheTrail) {
   EXPECT_EQ(r.slots[0].trail[33].x.get(), 1);
   EXPECT_EQ(r.slots[0].trail[0].y.get(), 2);
   const uint32_t out = Out();
-  const struct {
-    int32_t k, entry;
-  } cases[] = {{0, 0}, {5, 5}, {33, 33}, {40, 33}, {-1, 0}, {INT32_MIN, 0}};
+  const struct { int32_t k, entry; } cases[] = {{0, 0}, {5, 5}, {33, 33}, {40, 33}, {-1, 0}, {INT32_MIN, 0}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.k);
     EXPECT_EQ(Call<uint32_t>(sym::GetSlotTrailPoint, record_[0], k.k, out, out + 4), 1u);
@@ -607,7 +604,8 @@ TEST_F(GaugeTest, FullGaugesResetsAndReaders) {
   const struct {
     G gauges;
     uint32_t gate, full;
-  } cases[] = {{{9999, 9999}, 0, 1}, {{9998, 9999}, 0, 0}, {{9999, 9998}, 0, 0}, {{10500, 9999}, 0, 1}, {{9999, 9999}, 1, 0}};
+  } cases[] = {
+      {{9999, 9999}, 0, 1}, {{9998, 9999}, 0, 0}, {{9999, 9998}, 0, 0}, {{10500, 9999}, 0, 1}, {{9999, 9999}, 1, 0}};
   for (const auto& k : cases) {
     Gauges(k.gauges[0], k.gauges[1]);
     Block().slot_gauge_gate() = k.gate;
@@ -685,7 +683,8 @@ TEST_F(PickupTest, ThePickupTotalIsCappedByMode) {
   const struct {
     uint32_t mode;
     int32_t before, amount, after;
-  } cases[] = {{0, 99990, 20, 99999}, {1, 9990, 20, 9999}, {2, 5, -10, -5}, {2, 99999, 1, 99999}, {3, 99999, 5, 100004}};
+  } cases[] = {
+      {0, 99990, 20, 99999}, {1, 9990, 20, 9999}, {2, 5, -10, -5}, {2, 99999, 1, 99999}, {3, 99999, 5, 100004}};
   for (const auto& k : cases) {
     SetMode(k.mode);
     R().pickup_total = k.before;
@@ -724,7 +723,11 @@ TEST_F(PickupTest, TheLevelMovesWithinItsModeAndTakesItsTableValue) {
   const struct {
     uint32_t mode;
     int32_t level, value;
-  } values[] = {{1, 3, LevelValue(1, 3)}, {2, 10, LevelValue(2, 10)}, {0, 5, LevelValue(0, 4)}, {0, -2, LevelValue(0, 0)}, {3, 1, -1}};
+  } values[] = {{1, 3, LevelValue(1, 3)},
+                {2, 10, LevelValue(2, 10)},
+                {0, 5, LevelValue(0, 4)},
+                {0, -2, LevelValue(0, 0)},
+                {3, 1, -1}};
   for (const auto& k : values) {
     SetMode(k.mode);
     R().level = 2;
@@ -774,13 +777,32 @@ class SlotLibraryTest : public PlayerRecordTest, public ::testing::WithParamInte
 
 TEST_P(SlotLibraryTest, OnlyTheRecordWithTwoSlotsHasTheSlotRoutines) {
   const bool slots = GetParam() == &kSelaNormalBuild;
-  for (CodeSymbol symbol :
-       {sym::SetSlotChoice, sym::GetSlotFlag, sym::FillSlotTrail, sym::GetSlotTrailPoint, sym::GetCurrentSlotPosition,
-        sym::GetOtherSlotPosition, sym::SetCurrentSlotPosition, sym::GetSlotPosition, sym::SetSlotPosition,
-        sym::GetSlotSecondPair, sym::GetCurrentSlotSecondPair, sym::SetSlotSecondPair, sym::GetSlotGauge,
-        sym::GetOtherSlotGauge, sym::GainSlotGauge, sym::SpendSlotGauge, sym::DrainBothGauges, sym::AdjustSlotGauge,
-        sym::AreBothGaugesFull, sym::ResetSlotGauges, sym::AddPickupTotal, sym::LowerPlayerLevel,
-        sym::RaisePlayerLevel, sym::SetPlayerLevelValue, sym::RaiseOneShotEvent37, sym::IntegerDistance}) {
+  for (CodeSymbol symbol : {sym::SetSlotChoice,
+                            sym::GetSlotFlag,
+                            sym::FillSlotTrail,
+                            sym::GetSlotTrailPoint,
+                            sym::GetCurrentSlotPosition,
+                            sym::GetOtherSlotPosition,
+                            sym::SetCurrentSlotPosition,
+                            sym::GetSlotPosition,
+                            sym::SetSlotPosition,
+                            sym::GetSlotSecondPair,
+                            sym::GetCurrentSlotSecondPair,
+                            sym::SetSlotSecondPair,
+                            sym::GetSlotGauge,
+                            sym::GetOtherSlotGauge,
+                            sym::GainSlotGauge,
+                            sym::SpendSlotGauge,
+                            sym::DrainBothGauges,
+                            sym::AdjustSlotGauge,
+                            sym::AreBothGaugesFull,
+                            sym::ResetSlotGauges,
+                            sym::AddPickupTotal,
+                            sym::LowerPlayerLevel,
+                            sym::RaisePlayerLevel,
+                            sym::SetPlayerLevelValue,
+                            sym::RaiseOneShotEvent37,
+                            sym::IntegerDistance}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, slots);
   }
   // The stock routine and the pick-up counter exist everywhere, each
