@@ -427,6 +427,13 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .player_units = PlayerUnitVersion::kShip,
     .stage_level = StageLevelVersion::kBase,
     .slot_unit_shots = SlotUnitShotsVersion::kOwn,
+
+    .player_records = PlayerRecordVersion::kBase,
+    .add_score = AddScoreVersion::kDecimalDigits,
+    .decimal_score = {36, 148, 156},
+    .continue_countdown_shift = 0,
+    .side_shooter_fires_by_rule = false,
+    .two_bar_fires_by_rule = true,
 };
 
 }  // namespace orvane::module

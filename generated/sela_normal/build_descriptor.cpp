@@ -35,7 +35,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
-    .player_position = 64,
+    .player_position = 72,
     .player_game_block = 132,
     .player_chain_counter = 176,
     .player_chain_level = 184,
@@ -421,6 +421,13 @@ const BuildDescriptor kSelaNormalBuild = {
     .player_units = PlayerUnitVersion::kSlotUnits,
     .stage_level = StageLevelVersion::kFixedTop,
     .slot_unit_shots = SlotUnitShotsVersion::kSlotUnits,
+
+    .player_records = PlayerRecordVersion::kSlots,
+    .add_score = AddScoreVersion::kDecimalDigits,
+    .decimal_score = {24, 132, 140},
+    .continue_countdown_shift = 20,
+    .side_shooter_fires_by_rule = true,
+    .two_bar_fires_by_rule = true,
 };
 
 }  // namespace orvane::module

@@ -417,6 +417,13 @@ const BuildDescriptor kTamoNormalBuild = {
     .player_units = PlayerUnitVersion::kShip,
     .stage_level = StageLevelVersion::kBase,
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
+
+    .player_records = PlayerRecordVersion::kBase,
+    .add_score = AddScoreVersion::kWord,
+    .decimal_score = {0, 0, 0},
+    .continue_countdown_shift = 0,
+    .side_shooter_fires_by_rule = false,
+    .two_bar_fires_by_rule = false,
 };
 
 }  // namespace orvane::module

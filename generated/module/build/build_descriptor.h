@@ -702,6 +702,23 @@ enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScores
 // its gauge panel): none built for the other libraries yet, or its own.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
+// The player records' routines: the base build's, on the library's own
+// record layout, or the first character's normal module's, whose record
+// carries two slots (with a stock, a gauge and a trail each), a level and
+// pick-up counters of six kinds.
+enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
+// How a score award adds its points: to a 32-bit score word with the fixed
+// cap and the hundred-million events, or to an eleven-digit decimal score
+// up to the module's cap, with no events.
+enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits };
+// Where a record with a decimal score keeps the digits, the game block
+// pointer and the scoring lock (the player number is byte +1 everywhere).
+struct DecimalScoreLayout {
+  uint32_t digits;
+  uint32_t game_block;
+  uint32_t lock;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1418,6 +1435,23 @@ struct BuildDescriptor {
   // and a layered drawing, the award marked with an effect).
   StageLevelVersion stage_level;
   SlotUnitShotsVersion slot_unit_shots;
+
+  // The player records: the version of their set-up, stock, pick-up and
+  // miss routines (and whether the slot, gauge and level routines exist),
+  // how a score award adds its points and where the decimal score lies,
+  // and how many bytes further the continue countdown's three bytes lie in
+  // the game block (20 in the first character's normal module).
+  PlayerRecordVersion player_records;
+  AddScoreVersion add_score;
+  DecimalScoreLayout decimal_score;
+  uint32_t continue_countdown_shift;
+  // The units that fire by the rule of the modules that never read the
+  // player-state byte (only the no-fire word holds a shot back, and their
+  // choices take the set byte's values): the sideways shooter's update (the
+  // first character's normal module) and the two-bar attacker's mode-1 and
+  // mode-2 attacks (also the third character's modules).
+  bool side_shooter_fires_by_rule;
+  bool two_bar_fires_by_rule;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -17,6 +17,7 @@
 
 #include "generated/module/composites/attack3c.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/objects/enemy_shots.h"
 
 namespace orvane::module {
 
@@ -26,27 +27,9 @@ inline bool TurretWavePlayersSet(const GuestContext& c) {
   return Build().turret_wave_tasks == TurretWaveVersion::kCommon || PlayerStateSet(c);
 }
 
-// One shot of the turret side shots and the bursts. `moving` shots carry
-// the two words of a moving bullet (+18 and +20); `extra` (when non-zero)
-// goes to the bullet's word +16.
-struct TurretWaveShot {
-  int32_t kind;
-  int32_t x, y;
-  int32_t speed;
-  int32_t direction;
-  bool moving;
-  int32_t word_18, word_20;
-  int32_t extra;
-};
-
 // Fires `shot` as the library's version of the tasks does: in the base
-// library through the checked firing services (FireEnemyBullet, or
-// FireEnemyBulletChecked for a shot that isn't moving); in the others the
-// task takes the bullet from the pool itself, with the no-fire word its
-// only check (no height rule and no slower bullets).
+// library through the checked firing services; in the others the task takes
+// the bullet from the pool itself (FireShotWithoutPlayerState).
 void FireTurretWaveShot(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot& shot);
-
-// The same shot, always through the firing services.
-void FireCheckedTurretWaveShot(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot& shot);
 
 }  // namespace orvane::module

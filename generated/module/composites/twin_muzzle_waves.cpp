@@ -12,7 +12,10 @@
 namespace orvane::module {
 
 void FireCheckedTurretWaveShot(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot& s) {
-  if (s.moving) {
+  if (s.moving && s.second_pair) {
+    c.Call(sym::FireEnemyBulletAlt, owner.address(), s.kind, s.x, s.y, s.speed, s.direction, s.word_22, s.word_24,
+           s.word_18, s.word_20, s.extra);
+  } else if (s.moving) {
     c.Call(sym::FireEnemyBullet, owner.address(), s.kind, s.x, s.y, s.speed, s.direction, s.word_18, s.word_20,
            s.extra);
   } else {
@@ -20,12 +23,9 @@ void FireCheckedTurretWaveShot(GuestContext& c, gp<ObjectRecord> owner, const Tu
   }
 }
 
-namespace {
-namespace twin_muzzle_waves {
-
 // The other libraries' shot: the bullet is taken from the pool directly,
 // with the words the firing services would give it under a set byte.
-void FireFreeShot(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot& s) {
+void FireShotWithoutPlayerState(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot& s) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
   const uint32_t entry =
       c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(s.kind) & 0xFF, s.x, s.y,
@@ -35,6 +35,10 @@ void FireFreeShot(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot&
   if (s.moving) {
     bullet.fan_count = static_cast<uint16_t>(s.word_18);
     bullet.fan_spacing = static_cast<uint16_t>(s.word_20);
+    if (s.second_pair) {
+      bullet.ways = static_cast<uint16_t>(s.word_22);
+      bullet.way_spacing = static_cast<uint16_t>(s.word_24);
+    }
     bullet.state = 2;
   }
   // The template is zeroed whole; only its owner word is set.
@@ -44,11 +48,8 @@ void FireFreeShot(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot&
   if (s.extra != 0) bullet.layer_offset = static_cast<int16_t>(s.extra);
 }
 
-}  // namespace twin_muzzle_waves
-}  // namespace
-
 void FireTurretWaveShot(GuestContext& c, gp<ObjectRecord> owner, const TurretWaveShot& shot) {
-  RunVersion<&FireCheckedTurretWaveShot, &twin_muzzle_waves::FireFreeShot>(Build().turret_wave_tasks, c, owner, shot);
+  RunVersion<&FireCheckedTurretWaveShot, &FireShotWithoutPlayerState>(Build().turret_wave_tasks, c, owner, shot);
 }
 
 namespace {

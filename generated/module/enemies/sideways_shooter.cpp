@@ -7,6 +7,7 @@
 
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/enemy_shots.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
@@ -38,7 +39,7 @@ struct SidewaysShooterWork {
   be<int32_t> accel_timer;
   be<int32_t> accel_interval;
   uint8_t unused_128[28];
-  be<uint32_t> mode;  // the game's mode at the start
+  be<uint32_t> mode;  // the game's mode at the start; the kind of its shots where they go by the rule
 };
 XRT_CHECK_OFFSET(SidewaysShooterWork, x, 4);
 XRT_CHECK_OFFSET(SidewaysShooterWork, speed, 16);
@@ -71,6 +72,27 @@ constexpr uint32_t kShooterSprite = 402;
 
 bool InView(int32_t x, int32_t y) {
   return y > kViewTop && y < kViewBottom && x > kViewLeft && x < kViewRight;
+}
+
+// A shot in the library that never reads the player-state byte: only the
+// no-fire word holds it back. Kind 1 is a plain shot, kind 2 a moving one;
+// any other kind fires nothing.
+constexpr uint32_t kPlainShotKind = 1, kMovingShotKind = 2;
+constexpr int32_t kPlainShotSpeed = -12;
+
+void FireByRule(GuestContext& c, gp<ObjectRecord> object, gp<SidewaysShooterWork> w, uint32_t angle) {
+  const auto heading = static_cast<int32_t>(angle);
+  switch (w->mode.get()) {
+    case kPlainShotKind:
+      FireShotWithoutPlayerState(c, object, {kShotKind, w->x, w->y, kPlainShotSpeed, heading, false, 0, 0, 0});
+      break;
+    case kMovingShotKind:
+      FireShotWithoutPlayerState(
+          c, object, {kShotKind, w->x, w->y, kShotSpeed, heading, true, kShotParameterA, kShotParameterB, 0});
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -123,7 +145,9 @@ void Unit29_115Update(GuestContext& c, gp<ObjectRecord> object) {
     if (w->shot_timer < 0) {
       w->shot_timer = w->shot_interval;
       const uint32_t angle = w->fire_side < 0 ? w->angle - kRightAngle : w->angle + kRightAngle;
-      if (w->mode == kFiringMode) {
+      if (Build().side_shooter_fires_by_rule) {
+        FireByRule(c, object, w, angle);
+      } else if (w->mode == kFiringMode) {
         c.Call(sym::FireEnemyBullet, object, kShotKind, w->x.get(), w->y.get(), kShotSpeed, angle,
                kShotParameterA, kShotParameterB, 0u);
       }

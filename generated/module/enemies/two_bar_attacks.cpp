@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "generated/module/enemies/two_bar_attacker.h"
+#include "generated/module/objects/enemy_shots.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
@@ -21,6 +22,22 @@ constexpr uint32_t kTemplateSize = 72;
 constexpr int32_t kLowestShotY = 0xA00000;  // 160.0
 
 bool PlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
+
+// The mode-1 and mode-2 attacks' choices: by the player-state byte, or
+// always the set byte's in the libraries that fire by the no-fire word
+// alone; and their shots, through the firing services or by that rule.
+bool AttackChoicesSet(const GuestContext& c) { return Build().two_bar_fires_by_rule || PlayerStateSet(c); }
+void AttackShot(GuestContext& c, gp<ObjectRecord> object, const TurretWaveShot& shot) {
+  if (Build().two_bar_fires_by_rule) {
+    FireShotWithoutPlayerState(c, object, shot);
+  } else {
+    FireCheckedTurretWaveShot(c, object, shot);
+  }
+}
+// A moving shot with its two words.
+TurretWaveShot Moving(int32_t kind, int32_t x, int32_t y, int32_t a, int32_t heading, int32_t w18, int32_t w20) {
+  return {kind, x, y, a, heading, true, w18, w20, 0};
+}
 
 int32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
   return static_cast<int32_t>(c.Call<uint32_t>(sym::AimAngleToPlayer, object, x, y));
@@ -197,7 +214,7 @@ void BurstShotDone(gp<Unit29_132Work> w, const SeriesStyle& style) {
 // A side volley's shot is due; its aim is taken at the first shot.
 bool SideShotDue(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w, int32_t idle_extra) {
   if (w->side_shots_left == 0 || !TwoBarCountdownRunsOut(w->side_timer)) return false;
-  w->side_timer = AddWrap(w->side_period, PlayerStateSet(c) ? 0 : idle_extra);
+  w->side_timer = AddWrap(w->side_period, AttackChoicesSet(c) ? 0 : idle_extra);
   if (w->side_shots_left == w->side_shots) {
     w->side_aim = static_cast<uint32_t>(AimFrom(c, object, w->pos_x, AddWrap(w->pos_y, kTwoBarCentreGunY)));
   }
@@ -224,7 +241,7 @@ void TwinBurstFirstBar(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Wo
 // from the first one in volleyAim by the caller).
 bool VolleyShotDue(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w, int32_t idle_extra, int32_t* aim) {
   if (w->volley_shots_left == 0 || !TwoBarCountdownRunsOut(w->volley_timer)) return false;
-  w->volley_timer = AddWrap(w->volley_period, PlayerStateSet(c) ? 0 : idle_extra);
+  w->volley_timer = AddWrap(w->volley_period, AttackChoicesSet(c) ? 0 : idle_extra);
   *aim = AimFrom(c, object, w->pos_x, AddWrap(w->pos_y, kTwoBarCentreGunY));
   return true;
 }
@@ -328,8 +345,8 @@ constexpr int32_t kSweepTurn = 108;
 
 void Mode1BurstShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w) {
   const TwinGuns g = TwinGunsOf(w);
-  auto shot = [&](int32_t x, int32_t angle) { c.Call(sym::FireEnemyBulletChecked, object, 34u, x, g.y, 0u, angle, 0u); };
-  if (!PlayerStateSet(c)) {
+  auto shot = [&](int32_t x, int32_t angle) { AttackShot(c, object, {34, x, g.y, 0, angle, false, 0, 0, 0}); };
+  if (!AttackChoicesSet(c)) {
     shot(g.right_x, g.aim - g.spread - 110);
     shot(g.left_x, g.aim + g.spread + 110);
   } else {
@@ -342,11 +359,12 @@ void Mode1BurstShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work>
 
 void Mode1SideShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w) {
   const int32_t y = AddWrap(w->pos_y, kTwoBarCentreGunY);
-  if (!PlayerStateSet(c)) {
-    c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, -20, w->side_aim.get(), 6u, 38u, 0u);
+  if (!AttackChoicesSet(c)) {
+    AttackShot(c, object, Moving(18, w->pos_x, y, -20, static_cast<int32_t>(w->side_aim.get()), 6, 38));
   } else {
-    c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, w->side_param_b.get(), w->side_aim.get(),
-           w->side_param_a.get(), 28u, 0u);
+    AttackShot(c, object,
+               Moving(18, w->pos_x, y, static_cast<int32_t>(w->side_param_b.get()),
+                      static_cast<int32_t>(w->side_aim.get()), static_cast<int32_t>(w->side_param_a.get()), 28));
   }
 }
 
@@ -385,12 +403,12 @@ void Mode1SecondBar(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work>
       w->volley_aim = static_cast<uint32_t>(aim);
       w->volley_shot_count = CoinDraw(c);
       for (int32_t k : {2, -2, 6, -6}) {
-        c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, -6, static_cast<int32_t>(w->volley_aim.get()) + k,
-               5u, 28u, 0u);
+        AttackShot(c, object, Moving(18, w->pos_x, y, -6, static_cast<int32_t>(w->volley_aim.get()) + k, 5, 28));
       }
     }
-    c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, 6, w->volley_aim.get(),
-           13u + static_cast<uint32_t>(w->volley_shot_count & 1), 12u, 0u);
+    AttackShot(
+        c, object,
+        Moving(18, w->pos_x, y, 6, static_cast<int32_t>(w->volley_aim.get()), 13 + (w->volley_shot_count & 1), 12));
     VolleyShotDone(w);
   }
   LaunchChildren(c, object, w);
@@ -405,20 +423,23 @@ constexpr int32_t kMode2LeastSweepSpread = 28;
 
 void Mode2BurstShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w) {
   const TwinGuns g = TwinGunsOf(w);
-  const bool set = PlayerStateSet(c);
+  const bool set = AttackChoicesSet(c);
   const int32_t apart = set ? 0 : 90;
   const uint32_t word = set ? 7 : 3;
-  c.Call(sym::FireEnemyBullet, object, 34u, g.right_x, g.y, -10, g.aim - g.spread - apart, word, 28u, 0u);
-  c.Call(sym::FireEnemyBullet, object, 34u, g.left_x, g.y, -10, g.aim + g.spread + apart, word, 28u, 0u);
+  AttackShot(c, object, Moving(34, g.right_x, g.y, -10, g.aim - g.spread - apart, word, 28));
+  AttackShot(c, object, Moving(34, g.left_x, g.y, -10, g.aim + g.spread + apart, word, 28));
 }
 
 void Mode2SideShot(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w) {
   const int32_t y = AddWrap(w->pos_y, kTwoBarCentreGunY);
-  if (!PlayerStateSet(c)) {
-    c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, -20, w->side_aim.get(), w->side_param_a / 3, 36u, 0u);
+  if (!AttackChoicesSet(c)) {
+    AttackShot(c, object,
+               Moving(18, w->pos_x, y, -20, static_cast<int32_t>(w->side_aim.get()),
+                      static_cast<int32_t>(w->side_param_a / 3), 36));
   } else {
-    c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, w->side_param_b.get(), w->side_aim.get(),
-           w->side_param_a.get(), 16u, 0u);
+    AttackShot(c, object,
+               Moving(18, w->pos_x, y, static_cast<int32_t>(w->side_param_b.get()),
+                      static_cast<int32_t>(w->side_aim.get()), static_cast<int32_t>(w->side_param_a.get()), 16));
   }
 }
 
@@ -441,7 +462,7 @@ void Mode2SecondBar(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work>
     w->sweep_timer = w->sweep_period.get();
     const int32_t a = AimFrom(c, object, w->pos_x, AddWrap(w->pos_y, kTwoBarGunY));
     const int32_t s = w->sweep_spread;
-    const int32_t h = PlayerStateSet(c) ? kSweepTurn : kMode2SweepTurnIdle;
+    const int32_t h = AttackChoicesSet(c) ? kSweepTurn : kMode2SweepTurnIdle;
     Unit29_132StartSweepEmitter20(c, w.address() + offsetof(Unit29_132Work, sweep_emitters_left),
                                   static_cast<uint32_t>(a + s + h), static_cast<uint32_t>(-2));
     Unit29_132StartSweepEmitter20(c, w.address() + offsetof(Unit29_132Work, sweep_emitters_right),
@@ -460,19 +481,26 @@ void Mode2SecondBar(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work>
     if (w->volley_shots_left == w->volley_shots) {
       w->volley_aim = static_cast<uint32_t>(aim);
       w->volley_shot_count = CoinDraw(c);
-      for (const Mode2VolleyOpener& o : PlayerStateSet(c) ? kMode2Opener : kMode2OpenerIdle) {
-        c.Call(sym::FireEnemyBulletAlt, object, 18u, w->pos_x.get(), y, o.a, w->volley_aim.get(), o.c, o.d, 7u, 3u,
-               0u);
+      for (const Mode2VolleyOpener& o : AttackChoicesSet(c) ? kMode2Opener : kMode2OpenerIdle) {
+        TurretWaveShot shot = Moving(18, w->pos_x, y, o.a, static_cast<int32_t>(w->volley_aim.get()), 7, 3);
+        shot.second_pair = true;
+        shot.word_22 = static_cast<int32_t>(o.c);
+        shot.word_24 = static_cast<int32_t>(o.d);
+        AttackShot(c, object, shot);
       }
     }
     const uint32_t b = static_cast<uint32_t>(w->volley_shot_count & 1);
-    if (PlayerStateSet(c)) {
+    if (AttackChoicesSet(c)) {
       for (int32_t a : {-8, -18, -28}) {
-        c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, a, w->volley_aim.get(), 19u + b, 8u, 0u);
+        AttackShot(
+            c, object,
+            Moving(18, w->pos_x, y, a, static_cast<int32_t>(w->volley_aim.get()), static_cast<int32_t>(19 + b), 8));
       }
     } else {
       for (int32_t a : {-15, -25, -35}) {
-        c.Call(sym::FireEnemyBullet, object, 18u, w->pos_x.get(), y, a, w->volley_aim.get(), (19u + b) / 2, 24u, 0u);
+        AttackShot(c, object,
+                   Moving(18, w->pos_x, y, a, static_cast<int32_t>(w->volley_aim.get()),
+                          static_cast<int32_t>((19 + b) / 2), 24));
       }
     }
     VolleyShotDone(w);

@@ -440,8 +440,8 @@ class GameBlock {
   // play kind that freezes the stock.
   be<int32_t>& cue_clock() const { return At(Late(172)); }
   be<uint32_t>& high_tally() const { return At<uint32_t>(Late(364)); }
-  int8_t& continue_count() const { return *gp<int8_t>(address_ + Late(368)); }
-  uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + Late(369)); }
+  int8_t& continue_count() const { return *gp<int8_t>(address_ + ContinueCountdown()); }
+  uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + ContinueCountdown() + 1); }
   be<uint32_t>& stock_frozen() const { return At<uint32_t>(Late(1888)); }
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
@@ -489,7 +489,7 @@ class GameBlock {
   be<uint32_t>& segment_entry_word() const { return At<uint32_t>(Late(352)); }
   be<uint32_t>& quit_word() const { return At<uint32_t>(Late(356)); }
   be<uint32_t>& meter_reload() const { return At<uint32_t>(Late(360)); }
-  uint8_t* continue_countdown() const { return gp<uint8_t>(address_ + Late(368)).get(); }
+  uint8_t* continue_countdown() const { return gp<uint8_t>(address_ + ContinueCountdown()).get(); }
   uint32_t high_score_tables() const { return address_ + Late(372); }
   uint8_t* result_value() const { return gp<uint8_t>(address_ + Late(1872)).get(); }
   be<uint32_t>& result_word() const { return At<uint32_t>(Late(1880)); }
@@ -581,6 +581,8 @@ class GameBlock {
   static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;
   static constexpr uint32_t kSecondStageHold = 3480;
+  // The continue countdown's count, frame counter and reload bytes.
+  static uint32_t ContinueCountdown() { return Late(368) + Build().continue_countdown_shift; }
 
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/slot_records.h"
 #include "generated/module/stage/demo_input.h"
 #include "generated/module/stage/launch_options.h"
 #include "xrt/kit/numeric.h"
@@ -88,6 +90,7 @@ void LoadExtendSetting(GuestContext& c, PlayerBlock record, GameBlock owner) {
 }
 
 void InitPlayerRecord(GuestContext& c, PlayerBlock record) {
+  if (slot_records::SlotRecords()) return slot_records::InitPlayerRecord(c, record.address());
   const LaunchOptions& launch = Launch(c);
   // The owner is read before the record's words are cleared: in the builds
   // whose records keep it among them, it is one of the cleared words.
@@ -133,6 +136,7 @@ void ClearPlayerRecords(GuestContext& c) {
 int32_t TwoThirds(int32_t value) { return MulWrap(2, value) / 3; }
 
 void RespawnPlayer(GuestContext& c, PlayerBlock record, int32_t x) {
+  if (slot_records::SlotRecords()) return slot_records::RestartPlayerRecord(c, record.address(), x);
   const GameBlock block = OwnerOf(record);
   ClearLifeWords(record);
   record.aimed_item_level() = Launch(c).respawn_special;
@@ -157,19 +161,18 @@ void RespawnPlayer(GuestContext& c, PlayerBlock record, int32_t x) {
 }
 
 void ResetPlayerForRespawn(GuestContext& c, PlayerBlock record) {
+  if (slot_records::SlotRecords()) return slot_records::ResetPlayerCounters(c, record.address());
   ClearLifeWords(record);
   record.aimed_item_level() = Launch(c).respawn_special;
 }
 
 uint32_t MarkPlayerLost(GuestContext& c, PlayerBlock record) {
+  if (slot_records::SlotRecords()) return slot_records::StartPlayerMiss(c, record.address());
   record.loss_counter() = record.loss_counter().get() + 1;
   record.event_hold() = 1;
   record.segment_word_32() = 1;
   Word(c, sym::NoFireTimer) = kLostFireHold;
-  // The level's frames lose a sixteenth, counted in whole sixteens.
-  be<uint32_t>& frames = OwnerOf(record)->level_frames;
-  const uint32_t x = frames.get();
-  frames = (x & ~0xFu) - (x >> 4);
+  ShortenLevelFrames(OwnerOf(record));
   return 1;
 }
 
@@ -343,7 +346,9 @@ XRT_GUEST_ROUTINE(sym::StartContinueWait, player_records::StartContinueWaitRouti
 XRT_GUEST_ROUTINE(sym::StartContinueCountdown, player_records::StartContinueCountdownRoutine);
 XRT_GUEST_ROUTINE(sym::CountContinueWaiters, player_records::CountContinueWaiters);
 XRT_GUEST_ROUTINE(sym::TriggerSpecial, player_records::TriggerSpecialRoutine);
-XRT_GUEST_ROUTINE(sym::AddSpecialStock, player_records::AddSpecialStockRoutine);
+// The record with two slots keeps a stock in each slot.
+ORVANE_ROUTINE_VERSIONS(sym::AddSpecialStock, &BuildDescriptor::player_records, &player_records::AddSpecialStockRoutine,
+                        &slot_records::AddSlotStock);
 XRT_GUEST_ROUTINE(sym::CountPlayerJoin, player_records::CountPlayerJoinRoutine);
 XRT_GUEST_ROUTINE(sym::CountSegmentJoin, player_records::CountSegmentJoinRoutine);
 XRT_GUEST_ROUTINE(sym::SetPlayerStartPosition, player_records::SetPlayerStartPositionRoutine);

@@ -18,4 +18,12 @@ void ClearPlayerRecords(GuestContext& c);
 // Sets the record up for its next life at column `x`.
 void RespawnPlayer(GuestContext& c, PlayerBlock record, int32_t x);
 
+// A lost life takes a sixteenth off the level's frames, counted in whole
+// sixteens.
+inline void ShortenLevelFrames(GameBlock block) {
+  be<uint32_t>& frames = block->level_frames;
+  const uint32_t x = frames.get();
+  frames = (x & ~0xFu) - (x >> 4);
+}
+
 }  // namespace orvane::module::player_records

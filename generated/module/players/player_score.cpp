@@ -100,6 +100,7 @@ uint32_t IsPlayerActive(GuestContext& c, PlayerBlock record) {
 
 uint32_t AddScore(GuestContext& c, PlayerBlock record, uint32_t points) {
   using namespace player_score;
+  if (Build().add_score == AddScoreVersion::kDecimalDigits) return AddDecimalScore(c, record.address(), points);
   if (PlayerCanScore(c, record.address()) == 0) return 0;
   be<uint32_t>& score = record.score();
   const uint32_t old = score;

@@ -42,6 +42,10 @@ void RaisePlayerEvent(GuestContext& c, uint32_t event);
 uint32_t PlayerCanScore(GuestContext& c, uint32_t record);
 uint32_t IsPlayerActive(GuestContext& c, PlayerBlock record);
 uint32_t AddScore(GuestContext& c, PlayerBlock record, uint32_t points);
+// The award to a record that keeps its score as eleven decimal digits (the
+// libraries whose descriptor names AddScoreVersion::kDecimalDigits):
+// AddScore runs it there.
+uint32_t AddDecimalScore(GuestContext& c, uint32_t record, uint32_t points);
 uint32_t AddLife(PlayerBlock record);
 // Passes at most one extend threshold: the player's next extend.
 void RunExtendCheck(GuestContext& c, PlayerBlock record);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/players/player_score.h"
+#include "generated/module/players/slot_records.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -163,7 +165,9 @@ void ChargePlayerGauge(PlayerBlock player, bool charge, bool short_charge) {
   }
 }
 
-XRT_GUEST_ROUTINE(sym::AddTallyCourse0, player_tallies::AddTallyCourse0);
+// The record with two slots counts six kinds of pick-up and fills its gauge.
+ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse0, &BuildDescriptor::player_records, &player_tallies::AddTallyCourse0,
+                        &slot_records::CountPickup);
 XRT_GUEST_ROUTINE(sym::AddTallyCourse1, player_tallies::AddTallyCourse1);
 XRT_GUEST_ROUTINE(sym::AddTallyCourse2, player_tallies::AddTallyCourse2);
 XRT_GUEST_ROUTINE(sym::SubtractTallyValue, player_tallies::SubtractTallyValue);

@@ -329,7 +329,7 @@ TEST_P(RecordAccessorBuildTest, FollowsTheLibrarysLayout) {
   Poke<uint32_t>(block + 316 - build.late_words_shift, 0x13C);
   EXPECT_EQ(Call<uint32_t>(sym::GetDemoWord), 0x13Cu);
   Call(sym::ResetContinueCount, block);
-  EXPECT_EQ(Peek<uint8_t>(block + 368 - build.late_words_shift), 9u);
+  EXPECT_EQ(Peek<uint8_t>(block + 368 - build.late_words_shift + build.continue_countdown_shift), 9u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RecordAccessorBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
