@@ -417,6 +417,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .sweep_counts = {false, true, false, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
+
+    .entry_hit_test = EntryHitTestVersion::kSlotDistance,
+    .table_word_pair = TableWordPairVersion::kAlwaysSet,
+    .curve_shot_end = CurveShotEndVersion::kRed,
 };
 
 }  // namespace orvane::module

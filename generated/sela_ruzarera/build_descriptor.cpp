@@ -413,6 +413,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .sweep_counts = {false, true, false, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
+
+    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .table_word_pair = TableWordPairVersion::kTableWord,
+    .curve_shot_end = CurveShotEndVersion::kBlue,
 };
 
 }  // namespace orvane::module

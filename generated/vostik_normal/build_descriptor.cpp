@@ -417,6 +417,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .sweep_counts = {false, false, false, false},
     .pair_fan_sweeps = {-8, 4, 24},
     .trio_first_variant = {64, 7, 3, 24, 8},
+
+    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .table_word_pair = TableWordPairVersion::kTableWord,
+    .curve_shot_end = CurveShotEndVersion::kBlue,
 };
 
 }  // namespace orvane::module

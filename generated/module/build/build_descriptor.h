@@ -681,6 +681,16 @@ struct TrioFirstVariantValues {
   int32_t swing_gap_step;
 };
 
+// The hit test of the collision entries against one tested object: the
+// rectangle test alone, or, in the library whose records have two slots,
+// a distance test for objects of the other slot and the longer messages.
+// The table word-pair check: the word of the 14-entry table against 28, or
+// always set. The curve shot's ending burst: tinted blue, or tinted red
+// with its burst sound and the unit's own work table.
+enum class EntryHitTestVersion : uint8_t { kRectangle, kSlotDistance };
+enum class TableWordPairVersion : uint8_t { kTableWord, kAlwaysSet };
+enum class CurveShotEndVersion : uint8_t { kBlue, kRed };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1380,6 +1390,12 @@ struct BuildDescriptor {
   // vostik libraries' launch faster and more often, with closer gaps
   // falling faster (64, 7, 3, 24, 8).
   TrioFirstVariantValues trio_first_variant;
+
+  // The collision entries' hit test, the table word-pair check and the
+  // curve shot's ending burst (see their enumerations).
+  EntryHitTestVersion entry_hit_test;
+  TableWordPairVersion table_word_pair;
+  CurveShotEndVersion curve_shot_end;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -2,6 +2,8 @@
 
 #include "generated/module/bullets/kind_steps.h"
 
+#include <algorithm>
+
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/objects/game_block.h"
@@ -218,6 +220,49 @@ void AdvanceTimedMotion(GuestContext& c, gp<LiveBullet> b) {
   AimBullet(c, b);
 }
 
+// The longer record's timed motion: the same speed change, then the
+// slow-down. While it lasts the speed percentage sinks by 15 a frame (to 15
+// at the least) and the velocity is left as it was; after it the percentage
+// climbs (or sinks) back toward 100 by 2 a frame, the velocity following it.
+// The velocity is always one step faster than the percentage gives, so a
+// bullet at speed 0 still drifts along its angle.
+constexpr int32_t kSlowStep = 15;
+constexpr int32_t kSlowestPercent = 15;
+constexpr int32_t kRecoveryStep = 2;
+constexpr int32_t kFullPercent = 100;
+
+void AimAtPercent(GuestContext& c, gp<LiveBullet> b) {
+  const int32_t speed = AddWrap(MulWrap(b->speed.get(), b->speed_percent.get()) / kFullPercent, 1);
+  const uint32_t angle = b->angle.get() & kAngleMask;
+  b->vy = MulWrap(Sine(c, angle + 128u), speed);
+  b->vx = MulWrap(Sine(c, angle), speed);
+}
+
+void AdvanceSlowedTimedMotion(GuestContext& c, gp<LiveBullet> b) {
+  if (b->timed_motion.get() == 0) return;
+  b->step_counter = SubWrap(b->step_counter.get(), 1);
+  if (b->step_counter.get() <= 0) {
+    const uint32_t sum = static_cast<uint16_t>(b->speed.get()) + static_cast<uint32_t>(b->speed_step.get());
+    const auto speed = static_cast<int16_t>(sum);
+    b->step_counter = b->step_reload.get();
+    b->speed = speed;
+    const int32_t limit = b->speed_limit.get();
+    if (limit > 0 && speed >= limit) b->speed = static_cast<int16_t>(limit);
+    AimAtPercent(c, b);
+  }
+
+  if (b->slow_countdown.get() != 0) {
+    b->speed_percent = std::max(SubWrap(b->speed_percent.get(), kSlowStep), kSlowestPercent);
+    b->slow_countdown = std::max(SubWrap(b->slow_countdown.get(), 1), 0);
+    return;
+  }
+  const int32_t percent = b->speed_percent.get();
+  if (percent == kFullPercent) return;
+  b->speed_percent = percent < kFullPercent ? std::min(percent + kRecoveryStep, kFullPercent)
+                                            : std::max(percent - kRecoveryStep, kFullPercent);
+  AimAtPercent(c, b);
+}
+
 void DrawPoolEntrySprite(GuestContext& c, gp<LiveBullet> b) {
   DrawBulletSprite(c, b, b->sprite.get() + b->frame, true);
 }
@@ -238,7 +283,7 @@ uint32_t GetBulletKindUpdate(GuestContext& c, uint32_t kind) { return BulletKind
 }  // namespace kind_steps
 
 ORVANE_ROUTINE_VERSIONS(sym::AdvanceTimedMotion, &BuildDescriptor::bullet_kind_steps, &kind_steps::AdvanceTimedMotion,
-                        kNotBuilt);
+                        &kind_steps::AdvanceSlowedTimedMotion);
 ORVANE_ROUTINE_VERSIONS(sym::DrawPoolEntrySprite, &BuildDescriptor::bullet_kind_steps, &kind_steps::DrawPoolEntrySprite,
                         kNotBuilt);
 XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteWithFrame, kind_steps::DrawPoolEntrySpriteWithFrame);
