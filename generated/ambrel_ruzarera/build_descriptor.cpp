@@ -427,6 +427,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .entry_hit_test = EntryHitTestVersion::kRectangle,
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
+    .kind_fire_in_full = true,
 };
 
 }  // namespace orvane::module

@@ -421,6 +421,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .entry_hit_test = EntryHitTestVersion::kSlotDistance,
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
+    .kind_fire_in_full = true,
 };
 
 }  // namespace orvane::module

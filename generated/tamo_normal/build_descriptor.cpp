@@ -417,6 +417,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .entry_hit_test = EntryHitTestVersion::kRectangle,
     .table_word_pair = TableWordPairVersion::kTableWord,
     .curve_shot_end = CurveShotEndVersion::kBlue,
+    .kind_fire_in_full = true,
 };
 
 }  // namespace orvane::module

@@ -421,6 +421,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .entry_hit_test = EntryHitTestVersion::kRectangle,
     .table_word_pair = TableWordPairVersion::kTableWord,
     .curve_shot_end = CurveShotEndVersion::kBlue,
+    .kind_fire_in_full = true,
 };
 
 }  // namespace orvane::module

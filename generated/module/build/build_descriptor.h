@@ -1396,6 +1396,10 @@ struct BuildDescriptor {
   EntryHitTestVersion entry_hit_test;
   TableWordPairVersion table_word_pair;
   CurveShotEndVersion curve_shot_end;
+  // The bullet kinds that fire: whether they fire as in full enemy fire
+  // whatever the player block's firing-mode byte, with the held-fire word as
+  // their shots' only check (every library but the base build's).
+  bool kind_fire_in_full;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -191,6 +191,18 @@ void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, in
   if (request) request->layer_offset = layer_offset;
 }
 
+void FireKindShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
+                  int16_t marker) {
+  if (Build().kind_fire_in_full) {
+    RequestOwnedBullet(c, kind, b->x.get(), b->y.get(), speed, direction, b->owner.get(), marker);
+    return;
+  }
+  c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kind, b->x.get(), b->y.get(), static_cast<uint32_t>(speed),
+         direction, static_cast<uint32_t>(static_cast<int32_t>(marker)));
+}
+
+bool KindFiresInFull(GameBlock block) { return Build().kind_fire_in_full || block->fire_anywhere != 0; }
+
 // A bullet without a hit entry has nothing to disable.
 void DisableBulletCollisions(gp<LiveBullet> b) {
   if (const gp<HitEntry> entry(b->hit_entry.get()); entry) entry->enabled = 0;

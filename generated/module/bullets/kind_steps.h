@@ -13,6 +13,7 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/bullets/live_bullet.h"
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
 
@@ -142,6 +143,17 @@ void RequestTimedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, in
 // while enemy fire is held, and nothing when the pool is full.
 void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
                         uint32_t direction, uint32_t owner, int16_t layer_offset);
+
+// A kind's shot of `kind` from the bullet, `marker` written into the
+// request: through the checked firing member (no shot while the firing-mode
+// byte is clear and the bullet high on the screen), or, in the libraries
+// whose kinds fire in full, requested directly with only the held-fire word
+// to stop it.
+void FireKindShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
+                  int16_t marker);
+// Whether the kinds fire in full: the firing-mode byte of the game block
+// `block` (the bullet's own, or the current one), or always.
+bool KindFiresInFull(GameBlock block);
 
 // Takes the bullet out of the collision pass (its hit entry disabled).
 void DisableBulletCollisions(gp<LiveBullet> b);
