@@ -46,6 +46,11 @@ class KindFireRuleTest : public BulletKindsBTest, public ::testing::WithParamInt
     SetWord(sym::BulletSpeedBias, kSpeedBias);
     SetWord(sym::BulletBurstSignal, 1);  // read by the signal pair alone
     SetFullFire(false);
+  }
+  // High on the screen, at rest, flying at kAngle (the falling members
+  // gather speed, the fade member turns).
+  void Ready() {
+    bullet_->x = 0x100000;
     bullet_->y = kHighY;
     bullet_->vx = 0;
     bullet_->vy = 0;
@@ -102,6 +107,14 @@ class KindFireRuleTest : public BulletKindsBTest, public ::testing::WithParamInt
            words(b, {{64, 0}, {68, 2}, {72, 5}, {76, 96}, {80, 26}, {84, -12}, {100, 0}});
          },
          {{26, -12, kAngle + 96u, 0, 1, 112, 3, -1}}, false, true},
+        {"falling firing", sym::UpdateFallingFiringBullet,
+         [words](BulletKindsBTest&, gp<LiveBullet> b) { words(b, {{52, 8}, {68, 0}, {72, 3}, {76, 1}, {88, -20}}); },
+         {{33, -20, kAngle + 8u, 1, 0, 0, 0, 0}}, false, false},
+        {"falling volley", sym::UpdateFallingVolleyBullet,
+         [words](BulletKindsBTest&, gp<LiveBullet> b) {
+           words(b, {{76, -10}, {80, 200}, {84, 0}, {88, 3}, {92, 3}});
+         },
+         {{61, -10, 200, 0, 0, 0, 0, 0}}, false, false},
         {"signal pair", sym::SignalPairShooterUpdate,
          [](BulletKindsBTest&, gp<LiveBullet>) {},  // the burst signal is set
          {{17, -46, kAngle + 128u, 1, 0, 0, 0, 0}, {17, -46, (kAngle - 128u) & 0xFFFF, 1, 0, 0, 0, 0}}, false,
@@ -118,9 +131,14 @@ TEST_P(KindFireRuleTest, MembersFireInFullWithTheByteClearExceptInTheBaseBuild) 
   const bool in_full = GetParam() != &kSelaRuzareraBuild;
   for (const Member& m : Members()) {
     SCOPED_TRACE(m.what);
+    // The falling members of the library with its own are not built yet.
+    if (ThisImage().RoutineOf(m.update) == nullptr) {
+      EXPECT_EQ(GetParam(), &kSelaNormalBuild);
+      continue;
+    }
     ClearCalls();
     requested_.clear();
-    bullet_->angle = kAngle;
+    Ready();
     m.arm(*this, bullet_);
     Run(m.update);
     const size_t checked = CallsOf(sym::FireEnemyBulletChecked).size();
@@ -162,8 +180,9 @@ TEST_P(KindFireRuleTest, HeldFireOrAFullPoolFiresNothing) {
     pool_full_ = !held;
     for (const Member& m : Members()) {
       SCOPED_TRACE(m.what);
+      if (ThisImage().RoutineOf(m.update) == nullptr) continue;
       requested_.clear();
-      bullet_->angle = kAngle;
+      Ready();
       m.arm(*this, bullet_);
       const int8_t frame = bullet_->frame;
       Run(m.update);
