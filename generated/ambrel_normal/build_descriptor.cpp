@@ -428,6 +428,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,
+    .bullet_highlight = false,
 };
 
 }  // namespace orvane::module

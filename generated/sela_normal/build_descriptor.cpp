@@ -422,6 +422,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,
+    .bullet_highlight = true,
 };
 
 }  // namespace orvane::module

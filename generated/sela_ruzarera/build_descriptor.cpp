@@ -418,6 +418,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .table_word_pair = TableWordPairVersion::kTableWord,
     .curve_shot_end = CurveShotEndVersion::kBlue,
     .kind_fire_in_full = false,
+    .bullet_highlight = false,
 };
 
 }  // namespace orvane::module

@@ -418,6 +418,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .table_word_pair = TableWordPairVersion::kTableWord,
     .curve_shot_end = CurveShotEndVersion::kBlue,
     .kind_fire_in_full = true,
+    .bullet_highlight = false,
 };
 
 }  // namespace orvane::module

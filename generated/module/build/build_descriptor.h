@@ -1400,6 +1400,9 @@ struct BuildDescriptor {
   // whatever the player block's firing-mode byte, with the held-fire word as
   // their shots' only check (every library but the base build's).
   bool kind_fire_in_full;
+  // Whether a bullet whose word +156 is set is drawn highlighted (tinted,
+  // under an overlay sprite): only in the library with the longer record.
+  bool bullet_highlight;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -144,6 +144,21 @@ void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from
   }
 }
 
+namespace kind_steps {
+constexpr uint32_t kHighlightTint = 0x404080;
+constexpr uint32_t kOverlaySprite = 372;
+constexpr uint32_t kOverlayMode = kAdditivePattern | 0x80u << kFadeShift;
+constexpr uint32_t kOverlayColour = 0x008000;
+}  // namespace kind_steps
+
+void DrawHighlight(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own) {
+  if (!Build().bullet_highlight || b->word_156.get() == 0) return;
+  if (own) own->colour = kind_steps::kHighlightTint;
+  const uint32_t overlay = b->word_188.get() + kind_steps::kOverlaySprite;
+  FlagSprite(c, DrawSprite(c, overlay, b->x.get(), b->y.get(), b->layer.get()), kind_steps::kOverlayMode,
+             kind_steps::kOverlayColour);
+}
+
 int32_t NegatedSpeedBias(const GuestContext& c) {
   return static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBias).get());
 }

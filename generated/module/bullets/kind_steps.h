@@ -14,6 +14,7 @@
 #include "generated/module/bullets/live_bullet.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
 
@@ -119,6 +120,11 @@ void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirror
 // each image the colour word too.
 void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
                     bool mirrored);
+
+// After a bullet's own sprite `own` (0 when none was queued): in the library
+// that highlights marked bullets, a marked one (word +156 set) has its own
+// sprite tinted and the overlay sprite (word +188 + 372) drawn over it.
+void DrawHighlight(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own);
 
 // Minus the speed bonus every new bullet gets: the speed that cancels it.
 int32_t NegatedSpeedBias(const GuestContext& c);
