@@ -81,7 +81,7 @@ struct LiveBullet {
   // The longer record's slow-down: frames of it left, and the speed in per
   // cent of the bullet's own (100 normally; the timed speed change applies it).
   be<int32_t> slow_countdown;
-  be<uint32_t> word_156;  // while set, one library's delayed-turn kind draws no trail
+  be<uint32_t> word_156;  // set: the bullet is marked (highlighted, without afterimages, in one library)
   be<int32_t> speed_percent;
   uint8_t unknown_164[24];
   be<uint32_t> word_188;

@@ -121,8 +121,7 @@ void StartBurst(GuestContext& c, gp<EndingCurveShot> s) {
   s->vx = MulWrap(speed, Sine(c, angle));
   s->vy = MulWrap(speed, Sine(c, angle + 128));
 
-  if (Red() && s->descriptor.get() != 0 &&
-      gp<be<uint32_t>>(s->descriptor.get() + kCurveEntryWord)->get() == 0 &&
+  if (Red() && s->descriptor.get() != 0 && gp<be<uint32_t>>(s->descriptor.get() + kCurveEntryWord)->get() == 0 &&
       Word(c, sym::SoundGateB).get() == 0) {
     Word(c, sym::SoundGateB) = kSoundGateHold;
     c.Call(sym::PushSoundCommandB, s->unit + kSoundChannel, 87u, 22u, 17u);

@@ -100,8 +100,8 @@ uint32_t TestHitEntriesInRect(GuestContext& c, uint32_t side, gp<HitShapeBox> bo
       if (node->enabled.get() == 0 || node->active.get() == 0) continue;
 
       const HitPoint point = PositionOf(node->params);
-      const bool hit = by_distance ? RoughDistance(FixedPointOf(*node), FixedPointOf(*own)) <= radius
-                                   : PointInBox(*box, point);
+      const bool hit =
+          by_distance ? RoughDistance(FixedPointOf(*node), FixedPointOf(*own)) <= radius : PointInBox(*box, point);
       if (!hit) continue;
 
       node->contact_flags = node->contact_flags.get() | kHitBit;

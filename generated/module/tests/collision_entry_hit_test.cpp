@@ -26,7 +26,7 @@ class EntryHitTest : public ModuleTest {
   static constexpr int32_t kObjectX = 100, kObjectY = 50;
 
   struct Heard {
-    uint32_t node;     // the node + 24 the handler was given
+    uint32_t node;  // the node + 24 the handler was given
     uint32_t context;
     std::array<uint32_t, 9> message;
   };
@@ -116,12 +116,9 @@ TEST_F(EntryHitTest, TheCurrentSlotsObjectIsHitInsideItsRectangle) {
     bool hit;
   };
   const std::vector<Row> rows = {
-      {"centre", kObjectX * kUnit, kObjectY * kUnit, true},
-      {"right edge", 110 * kUnit + 0xFFFF, 50 * kUnit, true},
-      {"past the right edge", 111 * kUnit, 50 * kUnit, false},
-      {"left edge", 90 * kUnit, 44 * kUnit, true},
-      {"above the top", 100 * kUnit, 44 * kUnit - 1, false},
-      {"bottom edge", 100 * kUnit, 54 * kUnit, true},
+      {"centre", kObjectX * kUnit, kObjectY * kUnit, true},    {"right edge", 110 * kUnit + 0xFFFF, 50 * kUnit, true},
+      {"past the right edge", 111 * kUnit, 50 * kUnit, false}, {"left edge", 90 * kUnit, 44 * kUnit, true},
+      {"above the top", 100 * kUnit, 44 * kUnit - 1, false},   {"bottom edge", 100 * kUnit, 54 * kUnit, true},
       {"below the bottom", 100 * kUnit, 55 * kUnit, false},
   };
   const gp<HitEntry> entry = NewEntry(static_cast<uint32_t>(rows.size()), entry_handler_, 0xE0E0);
@@ -156,10 +153,8 @@ TEST_F(EntryHitTest, TheMessagesTellTheRecordTheSlotAndWhereTheNodeWasHit) {
   Test(-5);
   ASSERT_EQ(entry_heard_.size(), 1u);
   ASSERT_EQ(object_heard_.size(), 1u);
-  EXPECT_EQ(entry_heard_[0].message,
-            (std::array<uint32_t, 9>{1, 0, record_, 0, 0, 0, 0, 0, 1}));
-  EXPECT_EQ(object_heard_[0].message,
-            (std::array<uint32_t, 9>{16, 0, 0, 0, 0, 0x00050000, 0xFFFE0000, 0, 0}));
+  EXPECT_EQ(entry_heard_[0].message, (std::array<uint32_t, 9>{1, 0, record_, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(object_heard_[0].message, (std::array<uint32_t, 9>{16, 0, 0, 0, 0, 0x00050000, 0xFFFE0000, 0, 0}));
 }
 
 // The object's node of the other slot: a node is hit by its rough distance

@@ -295,8 +295,7 @@ TEST_F(CurveShotEndTest, TheBurstSoundPlaysOnceWhileTheGateIsOpen) {
 
 // --- Libraries -------------------------------------------------------------------
 
-class CurveShotEndBuildTest : public CurveShotEndTest,
-                              public ::testing::WithParamInterface<const BuildDescriptor*> {
+class CurveShotEndBuildTest : public CurveShotEndTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   CurveShotEndBuildTest() : CurveShotEndTest(*GetParam()) {}
 };

@@ -62,62 +62,91 @@ class KindFireRuleTest : public BulletKindsBTest, public ::testing::WithParamInt
       for (const auto& [offset, value] : list) *gp<be<int32_t>>(b.address() + offset) = value;
     };
     static const std::vector<Member> members = {
-        {"fade fire", sym::FadeFireBulletUpdate,
+        {"fade fire",
+         sym::FadeFireBulletUpdate,
          [](BulletKindsBTest&, gp<LiveBullet> b) {
            b->phase = 0;
            b->level = 254;
            b->angle = 0;
          },
-         {{131, -30, 256, 2, 0, 0, 0, 0}}, false, false},
-        {"reverse shot blast", sym::ReverseShotBlastUpdate,
+         {{131, -30, 256, 2, 0, 0, 0, 0}},
+         false,
+         false},
+        {"reverse shot blast",
+         sym::ReverseShotBlastUpdate,
          [](BulletKindsBTest&, gp<LiveBullet> b) {
            b->timer = 0;
            b->frame = 1;
          },
-         {{18, -36, kAngle + 256u, 1, 0, 0, 0, 0}}, false, false},
-        {"twin side blast", sym::TwinSideBlastUpdate,
+         {{18, -36, kAngle + 256u, 1, 0, 0, 0, 0}},
+         false,
+         false},
+        {"twin side blast",
+         sym::TwinSideBlastUpdate,
          [](BulletKindsBTest&, gp<LiveBullet> b) {
            b->timer = 0;
            b->frame = 10;
          },
          {{30, -24, kAngle + 128u, 0xFFFF, 0, 0, 0, 0}, {30, -24, (kAngle - 128u) & 0xFFFF, 0xFFFF, 0, 0, 0, 0}},
-         false, false},
-        {"side shot blast, first selector", sym::SideShotBlastUpdate,
+         false,
+         false},
+        {"side shot blast, first selector",
+         sym::SideShotBlastUpdate,
          [words](BulletKindsBTest&, gp<LiveBullet> b) {
            b->timer = 0;
            b->frame = 20;
            words(b, {{52, 1}, {56, 0}, {60, 1}});  // +60 would pick the slow shot in reduced fire
          },
-         {{61, 16 - kSpeedBias, (kAngle - 128u) & 0xFFFF, 0, 1, 16, 4, 40}}, true, false},
-        {"side shot blast, second selector", sym::SideShotBlastUpdate,
+         {{61, 16 - kSpeedBias, (kAngle - 128u) & 0xFFFF, 0, 1, 16, 4, 40}},
+         true,
+         false},
+        {"side shot blast, second selector",
+         sym::SideShotBlastUpdate,
          [words](BulletKindsBTest&, gp<LiveBullet> b) {
            b->timer = 0;
            b->frame = 20;
            words(b, {{52, 0}, {56, 1}, {60, 0}});
          },
-         {{35, 8 - kSpeedBias, (kAngle - 128u) & 0xFFFF, 0, 1, 16, 5, 32}}, true, false},
-        {"twin spread", sym::TwinSpreadBulletUpdate,
+         {{35, 8 - kSpeedBias, (kAngle - 128u) & 0xFFFF, 0, 1, 16, 5, 32}},
+         true,
+         false},
+        {"twin spread",
+         sym::TwinSpreadBulletUpdate,
          [words](BulletKindsBTest&, gp<LiveBullet> b) {
            words(b, {{64, 0}, {68, 2}, {72, 5}, {76, 64}, {80, 45}, {84, -40}, {100, 0}});
          },
-         {{45, -40, kAngle + 64u, 0, 1, 48, 4, -1}, {45, -40, (kAngle - 64u) & 0xFFFF, 0, 1, 48, 4, -1}}, false,
+         {{45, -40, kAngle + 64u, 0, 1, 48, 4, -1}, {45, -40, (kAngle - 64u) & 0xFFFF, 0, 1, 48, 4, -1}},
+         false,
          true},
-        {"alternate fan", sym::AlternateFanBulletUpdate,
+        {"alternate fan",
+         sym::AlternateFanBulletUpdate,
          [words](BulletKindsBTest&, gp<LiveBullet> b) {
            words(b, {{64, 0}, {68, 2}, {72, 5}, {76, 96}, {80, 26}, {84, -12}, {100, 0}});
          },
-         {{26, -12, kAngle + 96u, 0, 1, 112, 3, -1}}, false, true},
-        {"falling firing", sym::UpdateFallingFiringBullet,
-         [words](BulletKindsBTest&, gp<LiveBullet> b) { words(b, {{52, 8}, {68, 0}, {72, 3}, {76, 1}, {88, -20}}); },
-         {{33, -20, kAngle + 8u, 1, 0, 0, 0, 0}}, false, false},
-        {"falling volley", sym::UpdateFallingVolleyBullet,
+         {{26, -12, kAngle + 96u, 0, 1, 112, 3, -1}},
+         false,
+         true},
+        {"falling firing",
+         sym::UpdateFallingFiringBullet,
+         [words](BulletKindsBTest&, gp<LiveBullet> b) {
+           words(b, {{52, 8}, {68, 0}, {72, 3}, {76, 1}, {88, -20}});
+         },
+         {{33, -20, kAngle + 8u, 1, 0, 0, 0, 0}},
+         false,
+         false},
+        {"falling volley",
+         sym::UpdateFallingVolleyBullet,
          [words](BulletKindsBTest&, gp<LiveBullet> b) {
            words(b, {{76, -10}, {80, 200}, {84, 0}, {88, 3}, {92, 3}});
          },
-         {{61, -10, 200, 0, 0, 0, 0, 0}}, false, false},
-        {"signal pair", sym::SignalPairShooterUpdate,
+         {{61, -10, 200, 0, 0, 0, 0, 0}},
+         false,
+         false},
+        {"signal pair",
+         sym::SignalPairShooterUpdate,
          [](BulletKindsBTest&, gp<LiveBullet>) {},  // the burst signal is set
-         {{17, -46, kAngle + 128u, 1, 0, 0, 0, 0}, {17, -46, (kAngle - 128u) & 0xFFFF, 1, 0, 0, 0, 0}}, false,
+         {{17, -46, kAngle + 128u, 1, 0, 0, 0, 0}, {17, -46, (kAngle - 128u) & 0xFFFF, 1, 0, 0, 0, 0}},
+         false,
          false},
     };
     return members;

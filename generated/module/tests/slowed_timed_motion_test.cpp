@@ -66,8 +66,8 @@ TEST_F(SlowedTimedMotionTest, OneCallSlowsRecoversAndAimsByTheRow) {
            {"recovering from below: 2 more, aimed", 1, 0, 85, 10, 0, 40, 0, 87, 9, 40, 35},
            {"99 recovers in one call", 1, 0, 99, 10, 0, 40, 0, 100, 9, 40, 41},
            {"101 recovers in one call", 1, 0, 101, 10, 0, 40, 0, 100, 9, 40, 41},
-           {"recovering as the countdown runs out: the new speed and percentage", 1, 0, 80, 1, 10, 40, 0, 82, 10,
-            50, 42},
+           {"recovering as the countdown runs out: the new speed and percentage", 1, 0, 80, 1, 10, 40, 0, 82, 10, 50,
+            42},
            {"a negative speed's share truncates toward zero", 1, 0, 87, 10, 0, -40, 0, 89, 9, -40, -34},
        }) {
     SCOPED_TRACE(row.what);
