@@ -434,6 +434,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
+
+    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .table_word_pair = TableWordPairVersion::kAlwaysSet,
+    .curve_shot_end = CurveShotEndVersion::kRed,
+    .kind_fire_in_full = true,
+    .bullet_highlight = false,
 };
 
 }  // namespace orvane::module

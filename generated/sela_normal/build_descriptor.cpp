@@ -428,6 +428,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .continue_countdown_shift = 20,
     .side_shooter_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
+
+    .entry_hit_test = EntryHitTestVersion::kSlotDistance,
+    .table_word_pair = TableWordPairVersion::kAlwaysSet,
+    .curve_shot_end = CurveShotEndVersion::kRed,
+    .kind_fire_in_full = true,
+    .bullet_highlight = true,
 };
 
 }  // namespace orvane::module

@@ -424,6 +424,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
+
+    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .table_word_pair = TableWordPairVersion::kTableWord,
+    .curve_shot_end = CurveShotEndVersion::kBlue,
+    .kind_fire_in_full = false,
+    .bullet_highlight = false,
 };
 
 }  // namespace orvane::module

@@ -718,6 +718,15 @@ struct DecimalScoreLayout {
   uint32_t game_block;
   uint32_t lock;
 };
+// The hit test of the collision entries against one tested object: the
+// rectangle test alone, or, in the library whose records have two slots,
+// a distance test for objects of the other slot and the longer messages.
+// The table word-pair check: the word of the 14-entry table against 28, or
+// always set. The curve shot's ending burst: tinted blue, or tinted red
+// with its burst sound and the unit's own work table.
+enum class EntryHitTestVersion : uint8_t { kRectangle, kSlotDistance };
+enum class TableWordPairVersion : uint8_t { kTableWord, kAlwaysSet };
+enum class CurveShotEndVersion : uint8_t { kBlue, kRed };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1452,6 +1461,18 @@ struct BuildDescriptor {
   // mode-2 attacks (also the third character's modules).
   bool side_shooter_fires_by_rule;
   bool two_bar_fires_by_rule;
+  // The collision entries' hit test, the table word-pair check and the
+  // curve shot's ending burst (see their enumerations).
+  EntryHitTestVersion entry_hit_test;
+  TableWordPairVersion table_word_pair;
+  CurveShotEndVersion curve_shot_end;
+  // The bullet kinds that fire: whether they fire as in full enemy fire
+  // whatever the player block's firing-mode byte, with the held-fire word as
+  // their shots' only check (every library but the base build's).
+  bool kind_fire_in_full;
+  // Whether a bullet whose word +156 is set is drawn highlighted (tinted,
+  // under an overlay sprite): only in the library with the longer record.
+  bool bullet_highlight;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -5,6 +5,7 @@
 //   turning    - speeds up to its limit and turns a set number of times
 //   countdown  - counts its frame down, fires at frame 15 and ends at 13
 
+#include "generated/module/bullets/kind_steps.h"
 #include "generated/module/bullets/live_bullet.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -154,7 +155,7 @@ uint32_t FadeFireBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
       b->level = kFullGlow;
       const uint32_t angle = b->angle;
       const uint32_t aim = angle < 97 || angle >= 416 ? 256 : 0;
-      c.Call(sym::FireEnemyBulletChecked, b->owner.get(), 0x83u, b->x.get(), b->y.get(), kFadeFireSpeed, aim, 2u);
+      FireKindShot(c, b, 0x83u, static_cast<int32_t>(kFadeFireSpeed), aim, 2);
       b->low = 0;
       b->phase = 1;
       SetHitShapeEnabled(c, gp<HitEntry>(b->hit_entry), 0, 0);  // none without an entry

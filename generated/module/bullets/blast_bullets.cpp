@@ -51,8 +51,7 @@ bool TimerRunsOut(gp<LiveBullet> b) {
 
 void FireChecked(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
                  int32_t layer_offset) {
-  c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kind, b->x.get(), b->y.get(), static_cast<uint32_t>(speed),
-         direction, static_cast<uint32_t>(layer_offset));
+  FireKindShot(c, b, kind, speed, direction, static_cast<int16_t>(layer_offset));
 }
 
 // --- Reverse shot -----------------------------------------------------------
@@ -115,10 +114,17 @@ const SideShot& SideShotOf(gp<LiveBullet> b, bool full_fire) {
 // The speed given cancels the bias the bullet system adds, so the bullet
 // starts at the shot's speed and gains 1 every interval frames up to its
 // limit.
+// Where the kinds fire in full the bullet is requested directly, its timed
+// step in the template.
 void FireSideShot(GuestContext& c, gp<LiveBullet> b) {
-  const SideShot& shot = SideShotOf(b, GameBlock(b->game_block.get())->fire_anywhere != 0);
+  const SideShot& shot = SideShotOf(b, KindFiresInFull(GameBlock(b->game_block.get())));
   const int32_t bias = static_cast<int32_t>(Word(c, sym::BulletSpeedBias).get());
   const uint32_t direction = Beside(b, b->speed_step.get() > 0 ? shot.side : shot.other_side);
+  if (Build().kind_fire_in_full) {
+    RequestTimedBullet(c, shot.kind, b->x.get(), b->y.get(), SubWrap(shot.speed, bias), direction,
+                       {b->owner.get(), 1, static_cast<int32_t>(kSideShotDelay), shot.interval, shot.limit});
+    return;
+  }
   c.Call(sym::FireEnemyBulletVariant4, b->owner.get(), shot.kind, b->x.get(), b->y.get(),
          static_cast<uint32_t>(SubWrap(shot.speed, bias)), direction, static_cast<uint32_t>(shot.limit),
          kSideShotDelay, static_cast<uint32_t>(shot.interval), 0u);
@@ -213,12 +219,12 @@ uint32_t DeceleratingBurstBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
 
 }  // namespace blast_bullets
 
-ORVANE_ROUTINE_VERSIONS(sym::ReverseShotBlastUpdate, &BuildDescriptor::blast_bullets,
-                        &blast_bullets::ReverseShotBlastUpdate, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::TwinSideBlastUpdate, &BuildDescriptor::blast_bullets,
-                        &blast_bullets::TwinSideBlastUpdate, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::SideShotBlastUpdate, &BuildDescriptor::blast_bullets,
-                        &blast_bullets::SideShotBlastUpdate, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::ReverseShotBlastUpdate, &BuildDescriptor::blast_bullets, &blast_bullets::ReverseShotBlastUpdate,
+                        &blast_bullets::ReverseShotBlastUpdate);
+ORVANE_ROUTINE_VERSIONS(sym::TwinSideBlastUpdate, &BuildDescriptor::blast_bullets, &blast_bullets::TwinSideBlastUpdate,
+                        &blast_bullets::TwinSideBlastUpdate);
+ORVANE_ROUTINE_VERSIONS(sym::SideShotBlastUpdate, &BuildDescriptor::blast_bullets, &blast_bullets::SideShotBlastUpdate,
+                        &blast_bullets::SideShotBlastUpdate);
 XRT_GUEST_ROUTINE(sym::DeceleratingBurstBulletUpdate, blast_bullets::DeceleratingBurstBulletUpdate);
 
 }  // namespace orvane::module

@@ -75,8 +75,7 @@ uint32_t UpdateFallingFiringBullet(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = KindWordsOf(b);
   if (w->word_76.get() != 0 && CountdownFallsBelowZero(w->word_68, w->word_72.get())) {
     b->angle = static_cast<uint16_t>(b->angle.get() + static_cast<uint32_t>(b->speed_step.get()));
-    c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kAimedKind, b->x.get(), b->y.get(), U(w->word_88.get()),
-           uint32_t{b->angle.get()}, 1u);
+    FireKindShot(c, b, kAimedKind, w->word_88.get(), uint32_t{b->angle.get()}, 1);
   }
 
   DrawSixFrames(c, b);
@@ -116,8 +115,7 @@ uint32_t UpdateFallingVolleyBullet(GuestContext& c, gp<LiveBullet> b) {
 
   const gp<BulletKindWords> w = KindWordsOf(b);
   if (w->word_92.get() != 0 && CountdownFallsBelowZero(w->word_84, w->word_88.get())) {
-    c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kVolleyKind, b->x.get(), b->y.get(), U(w->word_76.get()),
-           U(w->word_80.get()), 0u);
+    FireKindShot(c, b, kVolleyKind, w->word_76.get(), U(w->word_80.get()), 0);
     w->word_76 = AddWrap(w->word_76.get(), 1);
     w->word_80 = AddWrap(w->word_80.get(), MulWrap(4, b->speed_step.get()));
     w->word_92 = SubWrap(w->word_92.get(), 1);

@@ -159,6 +159,25 @@ uint32_t NoHitBulletInitD(GuestContext& c, gp<LiveBullet> b) {
   return 1;
 }
 
+// The longer record's three collision-free kinds also name the overlay
+// sprite their highlight draws: the same inits, then word +188.
+uint32_t MarkOverlay(gp<LiveBullet> b) {
+  b->word_188 = kWord188;
+  return 1;
+}
+uint32_t MarkedNoHitBulletInitA(GuestContext& c, gp<LiveBullet> b) {
+  NoHitBulletInitA(c, b);
+  return MarkOverlay(b);
+}
+uint32_t MarkedNoHitBulletInitB(GuestContext& c, gp<LiveBullet> b) {
+  NoHitBulletInitB(c, b);
+  return MarkOverlay(b);
+}
+uint32_t MarkedNoHitBulletInitC(GuestContext& c, gp<LiveBullet> b) {
+  NoHitBulletInitC(c, b);
+  return MarkOverlay(b);
+}
+
 uint32_t NoHitBulletInitE(GuestContext& c, gp<LiveBullet> b) {
   SetFallingWords(b, BeginKind(c, b, kNoHitE));
   return 1;
@@ -235,11 +254,11 @@ XRT_GUEST_ROUTINE(sym::TwinSpreadBulletInit, kind_inits::TwinSpreadBulletInit);
 XRT_GUEST_ROUTINE(sym::AlternateFanBulletInit, kind_inits::AlternateFanBulletInit);
 XRT_GUEST_ROUTINE(sym::DeceleratingBurstBulletInit, kind_inits::DeceleratingBurstBulletInit);
 ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitA, &BuildDescriptor::no_hit_bullet_inits,
-                        &kind_inits::NoHitBulletInitA, kNotBuilt);
+                        &kind_inits::NoHitBulletInitA, &kind_inits::MarkedNoHitBulletInitA);
 ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitB, &BuildDescriptor::no_hit_bullet_inits,
-                        &kind_inits::NoHitBulletInitB, kNotBuilt);
+                        &kind_inits::NoHitBulletInitB, &kind_inits::MarkedNoHitBulletInitB);
 ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitC, &BuildDescriptor::no_hit_bullet_inits,
-                        &kind_inits::NoHitBulletInitC, kNotBuilt);
+                        &kind_inits::NoHitBulletInitC, &kind_inits::MarkedNoHitBulletInitC);
 XRT_GUEST_ROUTINE(sym::NoHitBulletInitD, kind_inits::NoHitBulletInitD);
 XRT_GUEST_ROUTINE(sym::NoHitBulletInitE, kind_inits::NoHitBulletInitE);
 XRT_GUEST_ROUTINE(sym::DriftBulletInitB, kind_inits::DriftBulletInitB);

@@ -2,6 +2,8 @@
 
 #include "generated/module/bullets/kind_steps.h"
 
+#include <algorithm>
+
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/objects/game_block.h"
@@ -142,6 +144,21 @@ void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from
   }
 }
 
+namespace kind_steps {
+constexpr uint32_t kHighlightTint = 0x404080;
+constexpr uint32_t kOverlaySprite = 372;
+constexpr uint32_t kOverlayMode = kAdditivePattern | 0x80u << kFadeShift;
+constexpr uint32_t kOverlayColour = 0x008000;
+}  // namespace kind_steps
+
+void DrawHighlight(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own) {
+  if (!Build().bullet_highlight || b->word_156.get() == 0) return;
+  if (own) own->colour = kind_steps::kHighlightTint;
+  const uint32_t overlay = b->word_188.get() + kind_steps::kOverlaySprite;
+  FlagSprite(c, DrawSprite(c, overlay, b->x.get(), b->y.get(), b->layer.get()), kind_steps::kOverlayMode,
+             kind_steps::kOverlayColour);
+}
+
 int32_t NegatedSpeedBias(const GuestContext& c) {
   return static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBias).get());
 }
@@ -189,6 +206,18 @@ void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, in
   if (request) request->layer_offset = layer_offset;
 }
 
+void FireKindShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
+                  int16_t marker) {
+  if (Build().kind_fire_in_full) {
+    RequestOwnedBullet(c, kind, b->x.get(), b->y.get(), speed, direction, b->owner.get(), marker);
+    return;
+  }
+  c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kind, b->x.get(), b->y.get(), static_cast<uint32_t>(speed),
+         direction, static_cast<uint32_t>(static_cast<int32_t>(marker)));
+}
+
+bool KindFiresInFull(GameBlock block) { return Build().kind_fire_in_full || block->fire_anywhere != 0; }
+
 // A bullet without a hit entry has nothing to disable.
 void DisableBulletCollisions(gp<LiveBullet> b) {
   if (const gp<HitEntry> entry(b->hit_entry.get()); entry) entry->enabled = 0;
@@ -218,6 +247,49 @@ void AdvanceTimedMotion(GuestContext& c, gp<LiveBullet> b) {
   AimBullet(c, b);
 }
 
+// The longer record's timed motion: the same speed change, then the
+// slow-down. While it lasts the speed percentage sinks by 15 a frame (to 15
+// at the least) and the velocity is left as it was; after it the percentage
+// climbs (or sinks) back toward 100 by 2 a frame, the velocity following it.
+// The velocity is always one step faster than the percentage gives, so a
+// bullet at speed 0 still drifts along its angle.
+constexpr int32_t kSlowStep = 15;
+constexpr int32_t kSlowestPercent = 15;
+constexpr int32_t kRecoveryStep = 2;
+constexpr int32_t kFullPercent = 100;
+
+void AimAtPercent(GuestContext& c, gp<LiveBullet> b) {
+  const int32_t speed = AddWrap(MulWrap(b->speed.get(), b->speed_percent.get()) / kFullPercent, 1);
+  const uint32_t angle = b->angle.get() & kAngleMask;
+  b->vy = MulWrap(Sine(c, angle + 128u), speed);
+  b->vx = MulWrap(Sine(c, angle), speed);
+}
+
+void AdvanceSlowedTimedMotion(GuestContext& c, gp<LiveBullet> b) {
+  if (b->timed_motion.get() == 0) return;
+  b->step_counter = SubWrap(b->step_counter.get(), 1);
+  if (b->step_counter.get() <= 0) {
+    const uint32_t sum = static_cast<uint16_t>(b->speed.get()) + static_cast<uint32_t>(b->speed_step.get());
+    const auto speed = static_cast<int16_t>(sum);
+    b->step_counter = b->step_reload.get();
+    b->speed = speed;
+    const int32_t limit = b->speed_limit.get();
+    if (limit > 0 && speed >= limit) b->speed = static_cast<int16_t>(limit);
+    AimAtPercent(c, b);
+  }
+
+  if (b->slow_countdown.get() != 0) {
+    b->speed_percent = std::max(SubWrap(b->speed_percent.get(), kSlowStep), kSlowestPercent);
+    b->slow_countdown = std::max(SubWrap(b->slow_countdown.get(), 1), 0);
+    return;
+  }
+  const int32_t percent = b->speed_percent.get();
+  if (percent == kFullPercent) return;
+  b->speed_percent = percent < kFullPercent ? std::min(percent + kRecoveryStep, kFullPercent)
+                                            : std::max(percent - kRecoveryStep, kFullPercent);
+  AimAtPercent(c, b);
+}
+
 void DrawPoolEntrySprite(GuestContext& c, gp<LiveBullet> b) {
   DrawBulletSprite(c, b, b->sprite.get() + b->frame, true);
 }
@@ -238,7 +310,7 @@ uint32_t GetBulletKindUpdate(GuestContext& c, uint32_t kind) { return BulletKind
 }  // namespace kind_steps
 
 ORVANE_ROUTINE_VERSIONS(sym::AdvanceTimedMotion, &BuildDescriptor::bullet_kind_steps, &kind_steps::AdvanceTimedMotion,
-                        kNotBuilt);
+                        &kind_steps::AdvanceSlowedTimedMotion);
 ORVANE_ROUTINE_VERSIONS(sym::DrawPoolEntrySprite, &BuildDescriptor::bullet_kind_steps, &kind_steps::DrawPoolEntrySprite,
                         kNotBuilt);
 XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteWithFrame, kind_steps::DrawPoolEntrySpriteWithFrame);

@@ -13,6 +13,8 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/bullets/live_bullet.h"
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
 
@@ -119,6 +121,11 @@ void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirror
 void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
                     bool mirrored);
 
+// After a bullet's own sprite `own` (0 when none was queued): in the library
+// that highlights marked bullets, a marked one (word +156 set) has its own
+// sprite tinted and the overlay sprite (word +188 + 372) drawn over it.
+void DrawHighlight(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own);
+
 // Minus the speed bonus every new bullet gets: the speed that cancels it.
 int32_t NegatedSpeedBias(const GuestContext& c);
 
@@ -142,6 +149,17 @@ void RequestTimedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, in
 // while enemy fire is held, and nothing when the pool is full.
 void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
                         uint32_t direction, uint32_t owner, int16_t layer_offset);
+
+// A kind's shot of `kind` from the bullet, `marker` written into the
+// request: through the checked firing member (no shot while the firing-mode
+// byte is clear and the bullet high on the screen), or, in the libraries
+// whose kinds fire in full, requested directly with only the held-fire word
+// to stop it.
+void FireKindShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
+                  int16_t marker);
+// Whether the kinds fire in full: the firing-mode byte of the game block
+// `block` (the bullet's own, or the current one), or always.
+bool KindFiresInFull(GameBlock block);
 
 // Takes the bullet out of the collision pass (its hit entry disabled).
 void DisableBulletCollisions(gp<LiveBullet> b);

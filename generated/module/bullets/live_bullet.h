@@ -77,9 +77,13 @@ struct LiveBullet {
   be<uint32_t> hit_entry;        // the bullet's entry of the hit registry, or 0
   be<uint16_t> base_layer;       // 213, the layer its priority counts from
   be<uint16_t> priority;         // the request's priority argument
-  uint8_t unknown_148[8];
-  be<uint32_t> word_156;  // while set, one library's delayed-turn kind draws no trail
-  uint8_t unknown_160[28];
+  uint8_t unknown_148[4];
+  // The longer record's slow-down: frames of it left, and the speed in per
+  // cent of the bullet's own (100 normally; the timed speed change applies it).
+  be<int32_t> slow_countdown;
+  be<uint32_t> word_156;  // set: the bullet is marked (highlighted, without afterimages, in one library)
+  be<int32_t> speed_percent;
+  uint8_t unknown_164[24];
   be<uint32_t> word_188;
   uint8_t unknown_192[20];
   uint8_t dying_mark;  // set as it starts dying, in the library with the longer record
@@ -115,7 +119,9 @@ XRT_CHECK_OFFSET(LiveBullet, effect_argument, 136);
 XRT_CHECK_OFFSET(LiveBullet, hit_entry, 140);
 XRT_CHECK_OFFSET(LiveBullet, base_layer, 144);
 XRT_CHECK_OFFSET(LiveBullet, priority, 146);
+XRT_CHECK_OFFSET(LiveBullet, slow_countdown, 152);
 XRT_CHECK_OFFSET(LiveBullet, word_156, 156);
+XRT_CHECK_OFFSET(LiveBullet, speed_percent, 160);
 XRT_CHECK_OFFSET(LiveBullet, word_188, 188);
 XRT_CHECK_OFFSET(LiveBullet, dying_mark, 212);
 // The longer record; the words from +148 on exist only there (the manager's

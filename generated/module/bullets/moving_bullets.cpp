@@ -72,10 +72,12 @@ uint32_t BouncingBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
   }
 
   AnimateMasked(b);
-  // Drawn without its flags, in the bullet tint of the game mode.
+  // Drawn without its flags, in the bullet tint of the game mode (or
+  // highlighted).
   const gp<SpriteCommand> sprite = DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(),
                                               b->y.get(), static_cast<uint32_t>(b->layer.get()));
   if (sprite) sprite->colour = Word(c, sym::BulletTintColour).get();
+  DrawHighlight(c, b, sprite);
   return 1;
 }
 

@@ -174,23 +174,22 @@ uint32_t PairDropShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
 }
 
 // A pair on every frame of the burst signal, set by the task routines'
-// drivers; reduced fire (by the bullet's own game block) spreads it wider
-// and a little faster.
+// drivers; reduced fire (by the bullet's own game block, in the one library
+// whose kinds read it) spreads it wider and a little faster.
 uint32_t SignalPairShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   if (Word(c, sym::BulletBurstSignal).get() != 0) {
-    const bool full = GameBlock(b->game_block.get())->fire_anywhere != 0;
-    const auto speed = static_cast<uint32_t>(full ? kSignalFullSpeed : kSignalReducedSpeed);
+    const bool full = KindFiresInFull(GameBlock(b->game_block.get()));
+    const int32_t speed = full ? kSignalFullSpeed : kSignalReducedSpeed;
     const int32_t spread = full ? kSignalFullSpread : kSignalReducedSpread;
     for (const int32_t side : {spread, -spread}) {
-      c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kSignalKind, b->x.get(), b->y.get(), speed,
-             Beside(b, side), static_cast<uint32_t>(kShotLayer));
+      FireKindShot(c, b, kSignalKind, speed, Beside(b, side), kShotLayer);
     }
   }
 
   AnimateCapped(b, 4);
-  DrawWithSpeedTrail(c, b);
+  DrawWithAfterimages(c, b);
   return 1;
 }
 
@@ -204,6 +203,6 @@ ORVANE_ROUTINE_VERSIONS(sym::SideStreamShooterUpdate, &BuildDescriptor::shooter_
 ORVANE_ROUTINE_VERSIONS(sym::PairDropShooterUpdate, &BuildDescriptor::shooter_updates,
                         &shooter_bullets::PairDropShooterUpdate, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::SignalPairShooterUpdate, &BuildDescriptor::shooter_updates,
-                        &shooter_bullets::SignalPairShooterUpdate, kNotBuilt);
+                        &shooter_bullets::SignalPairShooterUpdate, &shooter_bullets::SignalPairShooterUpdate);
 
 }  // namespace orvane::module

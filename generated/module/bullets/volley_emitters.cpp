@@ -72,10 +72,11 @@ bool SpreadVolleyDue(gp<LiveBullet> b, const Volley& v) {
 }
 
 // Requests one bullet of the volley at `direction`, in the form the firing
-// mode asks; in reduced fire only on every third frame.
+// mode asks (always the full form where the kinds fire in full); in reduced
+// fire only on every third frame.
 void FireSpread(GuestContext& c, gp<LiveBullet> b, const Volley& v, uint32_t direction,
                 int32_t first_countdown, const FireForms& forms) {
-  const bool full = FullEnemyFire(c);
+  const bool full = KindFiresInFull(GameBlock::Current(c));
   if (!full && !ReducedFireAllows(c)) return;
   const TimedStep step{b->owner.get(), 1, first_countdown, full ? forms.full_reload : forms.reduced_reload,
                        full ? forms.full_limit : forms.reduced_limit};
@@ -118,7 +119,7 @@ uint32_t TriShotBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
     v.spread = AddWrap(v.spread.get(), v.step.get()) & static_cast<int32_t>(kAngleMask);
   }
 
-  DrawWithSpeedTrail(c, b);
+  DrawWithAfterimages(c, b);
   return 1;
 }
 
@@ -137,7 +138,7 @@ uint32_t TwinSpreadBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
     v.mirror = SubWrap(v.mirror.get(), v.mirror_step.get());
   }
 
-  DrawWithSpeedTrail(c, b);
+  DrawWithAfterimages(c, b);
   return 1;
 }
 
@@ -155,7 +156,7 @@ uint32_t AlternateFanBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
     v.mirror = SubWrap(v.mirror.get(), v.mirror_step.get());
   }
 
-  DrawWithSpeedTrail(c, b);
+  DrawWithAfterimages(c, b);
   return 1;
 }
 

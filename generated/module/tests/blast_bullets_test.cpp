@@ -341,7 +341,7 @@ TEST_F(DeceleratingBurstTest, BurstEdgeCases) {
 
 struct Library {
   const BuildDescriptor* build;
-  bool blasts;              // its own three blasts are built
+  bool blasts;              // its three blasts are the base build's own
   uint32_t burst_sprites;
   uint32_t reduced_fan[3];  // speed, count, spacing of the burst in reduced fire
   bool drops;               // drops bullets on the turning countdown
@@ -366,10 +366,11 @@ class BlastBulletsBuildTest : public DeceleratingBurstTest,
   BlastBulletsBuildTest() : DeceleratingBurstTest(*GetParam()) {}
 };
 
-TEST_P(BlastBulletsBuildTest, BlastsAreTheBaseBuildsOnly) {
-  const Library& library = LibraryRow(Libraries(), GetParam());
+// The libraries whose kinds fire in full have the blasts of their own
+// (the same steps, see BlastFireTest).
+TEST_P(BlastBulletsBuildTest, BlastsAreEveryLibrarys) {
   for (const CodeSymbol blast : {sym::ReverseShotBlastUpdate, sym::TwinSideBlastUpdate, sym::SideShotBlastUpdate}) {
-    EXPECT_EQ(ThisImage().RoutineOf(blast) != nullptr, library.blasts);
+    EXPECT_NE(ThisImage().RoutineOf(blast), nullptr);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::DeceleratingBurstBulletUpdate), nullptr);
 }

@@ -24,7 +24,7 @@ struct Look {
   uint32_t sprite;  // with the start step's sprite step 7
   int8_t reload;
   bool marks_188;   // in the library whose bullet drawing reads it
-  bool common_build_version;  // the normal style of the first character has its own
+  bool common_build_version;  // the library with the highlight overlay marks +188 in it too
 };
 const std::vector<Look>& Looks() {
   static const std::vector<Look> looks = {
@@ -317,15 +317,14 @@ struct Library {
   const BuildDescriptor* build;
   int32_t sprite_shift;
   bool marks_188;
-  bool no_hit_abc;      // its own collision-free inits A to C are built
   bool pair_by_mode;    // the pair drop's interval follows the firing mode
 };
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
-      {&kSelaRuzareraBuild, 0, false, true, true},  {&kSelaNormalBuild, 0, true, false, false},
-      {&kTamoRuzareraBuild, 0, false, true, false}, {&kTamoNormalBuild, 0, false, true, false},
-      {&kAmbrelRuzareraBuild, 16, false, true, false}, {&kAmbrelNormalBuild, 16, false, true, false},
-      {&kVostikRuzareraBuild, 0, false, true, false}, {&kVostikNormalBuild, 0, false, true, false},
+      {&kSelaRuzareraBuild, 0, false, true},  {&kSelaNormalBuild, 0, true, false},
+      {&kTamoRuzareraBuild, 0, false, false}, {&kTamoNormalBuild, 0, false, false},
+      {&kAmbrelRuzareraBuild, 16, false, false}, {&kAmbrelNormalBuild, 16, false, false},
+      {&kVostikRuzareraBuild, 0, false, false}, {&kVostikNormalBuild, 0, false, false},
   };
   return libraries;
 }
@@ -340,15 +339,14 @@ TEST_P(BulletKindInitsBuildTest, SpritesWordAndVersionsFollowTheLibrary) {
   const Library& library = LibraryRow(Libraries(), GetParam());
   for (const Look& look : Looks()) {
     SCOPED_TRACE(look.what);
-    if (look.common_build_version && !library.no_hit_abc) {
-      EXPECT_EQ(ThisImage().RoutineOf(look.init), nullptr);
-      continue;
-    }
     ASSERT_NE(ThisImage().RoutineOf(look.init), nullptr);
     MarkBullet();
     Run(look.init);
     EXPECT_EQ(bullet_->sprite.get(), static_cast<uint16_t>(look.sprite + library.sprite_shift));
-    EXPECT_EQ(bullet_->word_188.get(), look.marks_188 && library.marks_188 ? 27u : 0xEEEEu);
+    // The library with the highlight overlay names its sprite in the
+    // collision-free kinds A to C too.
+    const bool marks = look.marks_188 || look.common_build_version;
+    EXPECT_EQ(bullet_->word_188.get(), marks && library.marks_188 ? 27u : 0xEEEEu);
   }
   // The pair drop in reduced fire.
   MarkBullet();

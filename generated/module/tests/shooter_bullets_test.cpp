@@ -457,7 +457,7 @@ struct Library {
   uint32_t position;    // the player record's position words
   bool sub_entries;     // aims at the current sub-entry's position instead
   bool fan_by_mode;     // the aimed fan holds its fans back in reduced fire
-  bool shooters_built;  // side stream, pair drop and signal pair
+  bool shooters_built;  // side stream and pair drop
 };
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
@@ -502,7 +502,9 @@ TEST_P(ShooterBulletsBuildTest, AimPositionFanGateAndVersionsFollowTheLibrary) {
   EXPECT_EQ(fired_.size(), library.fan_by_mode ? 0u : 1u);
   EXPECT_EQ(Words()->word_76.get(), 0);
 
-  for (const CodeSymbol s : {sym::SideStreamShooterUpdate, sym::PairDropShooterUpdate, sym::SignalPairShooterUpdate}) {
+  // The signal pair is everybody's (firing in full where the kinds do).
+  EXPECT_NE(ThisImage().RoutineOf(sym::SignalPairShooterUpdate), nullptr);
+  for (const CodeSymbol s : {sym::SideStreamShooterUpdate, sym::PairDropShooterUpdate}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, library.shooters_built);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::CollectAimCandidate), nullptr);

@@ -327,11 +327,12 @@ class StraightBulletsBuildTest : public StraightBulletsTest,
   StraightBulletsBuildTest() : StraightBulletsTest(*GetParam()) {}
 };
 
-// The library with its own timed speed change and sprite drawer has neither
-// of the shared ones; the family itself is everybody's.
+// The library with its own sprite drawer hasn't the shared one; its own
+// timed speed change (with the slow-down) is built, and the family itself is
+// everybody's.
 TEST_P(StraightBulletsBuildTest, SharedStepsAreMissingWhereTheLibraryHasItsOwn) {
   const bool own = GetParam() == &kSelaNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AdvanceTimedMotion) == nullptr, own);
+  EXPECT_NE(ThisImage().RoutineOf(sym::AdvanceTimedMotion), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPoolEntrySprite) == nullptr, own);
   for (const Member& m : Members()) EXPECT_NE(ThisImage().RoutineOf(m.update), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::DrawPoolEntrySpriteWithFrame), nullptr);
