@@ -420,6 +420,13 @@ const BuildDescriptor kSelaNormalBuild = {
     .best_score_routines = BestScoreRoutines::kDigitScores,
     .slot_status = SlotStatusVersion::kOwn,
     .player_units = PlayerUnitVersion::kSlotUnits,
+    .object_shots = ObjectShotsVersion::kCommon,
+    .object_shot_rules = {.fan_checks_each_bullet = false,
+                          .hit_record_copy = 36,
+                          .single_shot_word_26 = 3,
+                          .family_plain_shot = false,
+                          .cancel_call = ObjectCancelCall::kThreeWords,
+                          .cancel_request_from_mode_1_up = false},
 };
 
 }  // namespace orvane::module

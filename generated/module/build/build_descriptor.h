@@ -701,6 +701,35 @@ enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScores
 // its gauge panel): none built for the other libraries yet, or its own.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
+// The common build's shots of the group-3 objects and of the batch-1 and
+// batch-2 enemies that take their bullets from the pool themselves: the
+// base library's own versions of them aren't built, so it registers none.
+enum class ObjectShotsVersion : uint8_t { kBase, kCommon };
+
+// How the bullet cancellation of the group-3c object E asks the pool.
+enum class ObjectCancelCall : uint8_t {
+  kThreeWords,  // SetRequestWord(value, tag, force) in mode 1
+  kFourWords,   // SetRequestWord(value, tag, force, level) with the level word
+  kTwoWords,    // SetRequestWord(value, tag) in mode 1
+};
+
+struct ObjectShotRules {
+  // The group-3a object D's fan reads the no-fire word before each bullet
+  // (its library's own firing routine) instead of once per fan.
+  bool fan_checks_each_bullet;
+  // Bytes of the latest hit record the group-3b object D copies to its parent.
+  uint32_t hit_record_copy;
+  // Halfword +26 of the group-3d object G's single mode-0 bullets.
+  uint16_t single_shot_word_26;
+  // The batch-2 family shot is always of kind 15 and fires mode 2 like the
+  // other modes (no-fire word honoured, the request left as the pool set it).
+  bool family_plain_shot;
+  ObjectCancelCall cancel_call;
+  // The long cancellation goes through SetRequestWord from mode 1 up, not
+  // in mode 1 only.
+  bool cancel_request_from_mode_1_up;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1411,6 +1440,10 @@ struct BuildDescriptor {
   // keep their symbols; the slot units' own routines register only where
   // the library runs them.
   PlayerUnitVersion player_units;
+  // The common build's group-3 object and batch enemy shots, and their
+  // per-library values.
+  ObjectShotsVersion object_shots;
+  ObjectShotRules object_shot_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions
