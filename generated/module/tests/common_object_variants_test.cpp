@@ -161,6 +161,12 @@ class ObjectShotsTest : public ModuleTest {
     return out;
   }
   size_t Count(CodeSymbol s) { return Since(s).size(); }
+  // Stale bytes where the routine's frame will be, as an earlier call
+  // would leave them.
+  void DirtyStack() {
+    const auto sp = static_cast<uint32_t>(ctx().r1);
+    for (uint32_t i = 4; i <= 1024; i += 4) Poke<uint32_t>(sp - i, 0xCCCCCCCCu);
+  }
   // Starts a new row: no calls, no requests, no fired bullets counted.
   void Mark() {
     mark_ = calls().size();
@@ -308,6 +314,7 @@ class PartHitTest : public ObjectShotsTest {
     W(kPartHp, h.hp);
     W(kPartObject, static_cast<int32_t>(object_));
     W(kPartMode, h.mode);
+    DirtyStack();
     Poke<int32_t>(parent_ + kParentSum, 1000);
     record_ = Alloc(64);
     for (uint32_t i = 0; i < 40; i += 4) Poke<uint32_t>(record_ + i, 0xA0000000u + i);
@@ -686,6 +693,7 @@ TEST_F(ObjectShotsTest, AnimationOpensLoopsAndEnds) {
 
 TEST_F(ObjectShotsTest, RingShotFiresEightBulletsAllRoundWithItsTemplate) {
   SetWord(sym::EmitterShotSpeed, 4);
+  DirtyStack();
   Call(sym::Batch1EnemyARingShot, object_, 30 * kPx, 20 * kPx);
   const std::vector<Shot> shots = Shots();
   EXPECT_EQ(AnglesOf(shots), (std::vector<uint32_t>{0, 64, 128, 192, 256, 320, 384, 448}));
@@ -743,6 +751,7 @@ TEST_P(ObjectShotsLibraryTest, FamilyShotPicksKindAndSpeedByModeAndWord) {
     W(100, static_cast<int32_t>(r.word));
     W(132, static_cast<int32_t>(r.mode));
     SetNoFire(r.no_fire);
+    DirtyStack();
     Call(sym::Batch2FamilyFireShot, work_, object_, 70 * kPx, 10 * kPx, r.speed, 0x1F0u);
     const std::vector<Shot> shots = Shots();
     ASSERT_EQ(shots.size(), r.fires ? 1u : 0u);
