@@ -620,6 +620,25 @@ TEST_F(ObjectShotsTest, FireHeldStopsTheTriplesButNotTheDirectStream) {
   EXPECT_EQ(W(kGAimedSpeed), -34);
 }
 
+TEST_F(ObjectShotsTest, AFullPoolLeavesTheBurstsToRunTheirCourse) {
+  const CodeSymbol routines[] = {sym::Group3dObjectGMotion0, sym::Group3dObjectGMotion1,
+                                 sym::Group3dObjectGMotion2};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    Mark();
+    BurstObject(*this);
+    W(kGState, 3);
+    free_ = 0;
+    Run(routines[k], 12);
+    EXPECT_TRUE(Shots().empty());
+    EXPECT_EQ(Count(sym::AllocBullet), k == 0 ? 6u : k == 1 ? 4u : 0u);
+    // The template copies are asked for the missing requests and refuse them.
+    for (const auto& call : Since(sym::CopyBulletTemplate)) EXPECT_EQ(call.r[0], 0u);
+    EXPECT_EQ(W(kGFiring), 2);
+    EXPECT_EQ(W(kGBursts), 0);
+  }
+}
+
 TEST_F(ObjectShotsTest, WithTheFiringDoneOnlyTheAnimationRuns) {
   BurstObject(*this);
   W(kGFiring, 2);
@@ -768,6 +787,13 @@ TEST_P(ObjectShotsLibraryTest, FamilyShotPicksKindAndSpeedByModeAndWord) {
     EXPECT_TRUE(s.has_template);
     EXPECT_EQ(s.t, (std::array<int32_t, 18>{static_cast<int32_t>(object_)}));
     EXPECT_EQ(Count(sym::CopyBulletTemplate), pattern ? 0u : 1u);
+    if (!pattern) {
+      // The template came from the routine's own frame, over the stale bytes.
+      const auto sp = static_cast<uint32_t>(ctx().r1);
+      const uint64_t t = Since(sym::CopyBulletTemplate)[0].r[1];
+      EXPECT_LT(t, sp);
+      EXPECT_GE(t, sp - 1024);
+    }
   }
 }
 
