@@ -440,6 +440,13 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,
     .bullet_highlight = false,
+    .object_shots = ObjectShotsVersion::kCommon,
+    .object_shot_rules = {.fan_checks_each_bullet = true,
+                          .hit_record_copy = 32,
+                          .single_shot_word_26 = 3,
+                          .family_plain_shot = true,
+                          .cancel_call = ObjectCancelCall::kFourWords,
+                          .cancel_request_from_mode_1_up = true},
 };
 
 }  // namespace orvane::module

@@ -434,6 +434,13 @@ const BuildDescriptor kSelaNormalBuild = {
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,
     .bullet_highlight = true,
+    .object_shots = ObjectShotsVersion::kCommon,
+    .object_shot_rules = {.fan_checks_each_bullet = false,
+                          .hit_record_copy = 36,
+                          .single_shot_word_26 = 3,
+                          .family_plain_shot = false,
+                          .cancel_call = ObjectCancelCall::kThreeWords,
+                          .cancel_request_from_mode_1_up = false},
 };
 
 }  // namespace orvane::module

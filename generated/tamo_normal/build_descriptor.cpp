@@ -430,6 +430,13 @@ const BuildDescriptor kTamoNormalBuild = {
     .curve_shot_end = CurveShotEndVersion::kBlue,
     .kind_fire_in_full = true,
     .bullet_highlight = false,
+    .object_shots = ObjectShotsVersion::kCommon,
+    .object_shot_rules = {.fan_checks_each_bullet = false,
+                          .hit_record_copy = 32,
+                          .single_shot_word_26 = 3,
+                          .family_plain_shot = false,
+                          .cancel_call = ObjectCancelCall::kFourWords,
+                          .cancel_request_from_mode_1_up = false},
 };
 
 }  // namespace orvane::module

@@ -727,6 +727,34 @@ struct DecimalScoreLayout {
 enum class EntryHitTestVersion : uint8_t { kRectangle, kSlotDistance };
 enum class TableWordPairVersion : uint8_t { kTableWord, kAlwaysSet };
 enum class CurveShotEndVersion : uint8_t { kBlue, kRed };
+// The common build's shots of the group-3 objects and of the batch-1 and
+// batch-2 enemies that take their bullets from the pool themselves: the
+// base library's own versions of them aren't built, so it registers none.
+enum class ObjectShotsVersion : uint8_t { kBase, kCommon };
+
+// How the bullet cancellation of the group-3c object E asks the pool.
+enum class ObjectCancelCall : uint8_t {
+  kThreeWords,  // SetRequestWord(value, tag, force) in mode 1
+  kFourWords,   // SetRequestWord(value, tag, force, level) with the level word
+  kTwoWords,    // SetRequestWord(value, tag) in mode 1
+};
+
+struct ObjectShotRules {
+  // The group-3a object D's fan reads the no-fire word before each bullet
+  // (its library's own firing routine) instead of once per fan.
+  bool fan_checks_each_bullet;
+  // Bytes of the latest hit record the group-3b object D copies to its parent.
+  uint32_t hit_record_copy;
+  // Halfword +26 of the group-3d object G's single mode-0 bullets.
+  uint16_t single_shot_word_26;
+  // The batch-2 family shot is always of kind 15 and fires mode 2 like the
+  // other modes (no-fire word honoured, the request left as the pool set it).
+  bool family_plain_shot;
+  ObjectCancelCall cancel_call;
+  // The long cancellation goes through SetRequestWord from mode 1 up, not
+  // in mode 1 only.
+  bool cancel_request_from_mode_1_up;
+};
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1473,6 +1501,10 @@ struct BuildDescriptor {
   // Whether a bullet whose word +156 is set is drawn highlighted (tinted,
   // under an overlay sprite): only in the library with the longer record.
   bool bullet_highlight;
+  // The common build's group-3 object and batch enemy shots, and their
+  // per-library values.
+  ObjectShotsVersion object_shots;
+  ObjectShotRules object_shot_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions
