@@ -49,6 +49,8 @@ enum class RankingImageVersion : uint8_t { kShared, kCommon };
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 // The wandering twin-gun craft's set-up and mode 0 and 1 motions: the base
 // library's, or a library's own (values of their own, not built).
+// The game flow's routines: the base form, or the one on the slot records.
+enum class GameFlowVersion : uint8_t { kBase, kSlotRecords };
 enum class TwinGunVersion : uint8_t { kBase, kOwn };
 
 // The three collision-free bullet inits that the normal style of the first
@@ -1380,6 +1382,11 @@ struct BuildDescriptor {
   // vostik libraries' launch faster and more often, with closer gaps
   // falling faster (64, 7, 3, 24, 8).
   TrioFirstVariantValues trio_first_variant;
+  // The game flow and its player routines: the base form on the library's
+  // own layout, or the first character's normal module's, whose records
+  // carry two slots (its flow states 1, 3 and 4, its reset, side starts and
+  // placement, stock use, player step and block accessors).
+  GameFlowVersion game_flow;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -46,6 +46,10 @@ struct PlayerSlotRecord {
   be<int32_t> stock;                   // 0 to 6
   uint8_t slot_owned_304[4];
   be<int32_t> gauge;  // 0 to 9999
+
+  // The game flow's and the player step's words of a slot: the step of the
+  // slot's stage voice announcements (0 to 3).
+  be<uint32_t>& announcement_step() { return *reinterpret_cast<be<uint32_t>*>(slot_owned_304); }
 };
 XRT_CHECK_OFFSET(PlayerSlotRecord, x, 12);
 XRT_CHECK_OFFSET(PlayerSlotRecord, y, 16);
@@ -54,6 +58,7 @@ XRT_CHECK_OFFSET(PlayerSlotRecord, trail, 28);
 XRT_CHECK_OFFSET(PlayerSlotRecord, stock, 300);
 XRT_CHECK_OFFSET(PlayerSlotRecord, gauge, 308);
 XRT_CHECK_SIZE(PlayerSlotRecord, kPlayerSlotSize);
+XRT_CHECK_OFFSET(PlayerSlotRecord, slot_owned_304, 304);
 
 // The whole record; the unnamed gaps are words the set-up routines clear or
 // that only one routine reads.
@@ -114,6 +119,19 @@ struct SlotPlayerRecord {
   // The slot the pad steers, and the one that follows its trail.
   PlayerSlotRecord& current() { return slot(current_slot.get()); }
   PlayerSlotRecord& other() { return slot(current_slot.get() ^ 1); }
+
+  // The game flow's and the player step's words of a record: the per-frame
+  // word before cost_flag (both are cleared every frame), the start
+  // position words the placement writes, the gauge's step countdown and the
+  // frame counter (at most 20) after its hold, and the slot switch's request
+  // and cooldown.
+  be<uint32_t>& frame_word_16() { return *reinterpret_cast<be<uint32_t>*>(record_owned_16); }
+  be<int32_t>& start_x() { return *reinterpret_cast<be<int32_t>*>(record_owned_52 + 12); }
+  be<int32_t>& start_y() { return *reinterpret_cast<be<int32_t>*>(record_owned_52 + 16); }
+  be<int32_t>& gauge_step() { return *reinterpret_cast<be<int32_t>*>(record_owned_192); }
+  be<int32_t>& frame_counter() { return *reinterpret_cast<be<int32_t>*>(record_owned_192 + 8); }
+  be<uint32_t>& switch_request() { return words_836[0]; }
+  be<uint32_t>& switch_cooldown() { return words_836[1]; }
 };
 XRT_CHECK_OFFSET(SlotPlayerRecord, player_index, 1);
 XRT_CHECK_OFFSET(SlotPlayerRecord, start_value, 2);
@@ -147,5 +165,10 @@ XRT_CHECK_OFFSET(SlotPlayerRecord, ring_burst, 852);
 XRT_CHECK_OFFSET(SlotPlayerRecord, level_value, 860);
 XRT_CHECK_OFFSET(SlotPlayerRecord, level, 864);
 XRT_CHECK_SIZE(SlotPlayerRecord, kSlotPlayerRecordSize);
+XRT_CHECK_OFFSET(SlotPlayerRecord, record_owned_16, 16);
+XRT_CHECK_OFFSET(SlotPlayerRecord, record_owned_52, 52);
+XRT_CHECK_OFFSET(SlotPlayerRecord, words_184, 184);
+XRT_CHECK_OFFSET(SlotPlayerRecord, record_owned_192, 192);
+XRT_CHECK_OFFSET(SlotPlayerRecord, words_836, 836);
 
 }  // namespace orvane::module
