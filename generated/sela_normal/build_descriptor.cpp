@@ -169,7 +169,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kOwn,
-    .follower_attacks = FollowerAttackVersion::kOwn,
+    .follower_attacks = FollowerAttackVersion::kDirectShots,
     .spinner_set_up = SpinnerSetUpVersion::kOwn,
     .spinner_update = SpinnerUpdateVersion::kOwn,
 

@@ -215,7 +215,9 @@ enum class HatchGunshipVersion : uint8_t { kBase, kOwn };
 // the spinner's set-up waits 14 or 8 frames before its mode-2 shots, and its
 // update softens those shots by the player-state byte or fires them fixed.
 enum class FollowerUpdateVersion : uint8_t { kCommon, kOwn };
-enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
+// The path follower's attacks: the base ones, the other libraries' own, or
+// the first character's normal module's, firing straight from the pool.
+enum class FollowerAttackVersion : uint8_t { kBase, kOwn, kDirectShots };
 enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
 enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
