@@ -418,6 +418,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
     .game_flow = GameFlowVersion::kSlotRecords,
+    .unit_2b_ignore_player_byte = true,
 };
 
 }  // namespace orvane::module

@@ -414,6 +414,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
     .game_flow = GameFlowVersion::kBase,
+    .unit_2b_ignore_player_byte = false,
 };
 
 }  // namespace orvane::module

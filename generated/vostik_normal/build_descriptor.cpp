@@ -418,6 +418,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .pair_fan_sweeps = {-8, 4, 24},
     .trio_first_variant = {64, 7, 3, 24, 8},
     .game_flow = GameFlowVersion::kBase,
+    .unit_2b_ignore_player_byte = false,
 };
 
 }  // namespace orvane::module

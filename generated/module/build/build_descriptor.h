@@ -1389,6 +1389,10 @@ struct BuildDescriptor {
   // carry two slots (its flow states 1, 3 and 4, its reset, side starts and
   // placement, stock use, player step and block accessors).
   GameFlowVersion game_flow;
+  // The group-2b units of the first character's normal module take the
+  // values of a set player-state byte whatever the byte holds (the two-bar
+  // attacker's start words, the ring bursts, the hit handler's follower).
+  bool unit_2b_ignore_player_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions
