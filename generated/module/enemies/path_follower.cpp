@@ -21,6 +21,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/direct_shots.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -556,24 +557,11 @@ int32_t ParentAimedSpeed(const FollowerParentWork& parent, bool direct) {
   return direct ? parent.direct_aimed_speed_word.get() : parent.aimed_speed_word.get();
 }
 
-// A shot taken straight from the pool, held back by the no-fire word alone:
-// its template is a zeroed block that names the shooter.
-void FireDirectShot(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                    uint32_t angle) {
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
-  const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, kind, x, y, speed, angle);
-  if (entry == 0) return;
-  StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
-  const gp<ShotBlock> block = frame.Alloc<ShotBlock>();
-  block->shooter = shooter.address();
-  c.Call(sym::CopyBulletTemplate, entry, block);
-}
-
 // The checked shot of the base form, or the direct one.
 void FireFollowerShot(GuestContext& c, bool direct, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y,
                       int32_t speed, uint32_t angle) {
   if (direct) {
-    FireDirectShot(c, shooter, kind, x, y, speed, angle);
+    FireDirectShot(c, shooter.address(), kind, x, y, speed, angle);
   } else {
     c.Call(sym::FireEnemyBulletChecked, shooter, kind, x, y, speed, angle, 0u);
   }
@@ -652,7 +640,7 @@ void Unit29_120AttackMode0(GuestContext& c, gp<ObjectRecord> object) {
     }
     w->fire_angle = aim;
     if (kDirect) {
-      FireDirectShot(c, object, kFollowerAimedKind, w->x.get(), w->y.get(), w->aimed_speed.get(), aim);
+      FireDirectShot(c, object.address(), kFollowerAimedKind, w->x.get(), w->y.get(), w->aimed_speed.get(), aim);
     } else if (kStateRules) {
       const bool calm_now = GameBlock::Current(c)->fire_anywhere == 0;
       c.Call(sym::FireEnemyBulletChecked, object, kFollowerAimedKind, w->x.get(), w->y.get(),
