@@ -348,6 +348,22 @@ INSTANTIATE_TEST_SUITE_P(
                       HighScoreCase{"OnlySideOne", false, true, 900, 100, 100}),
     [](const auto& info) { return info.param.name; });
 
+// A choice byte past the two choices would name a table past the six: that
+// side's best score stays 0 and nothing past the tables is read.
+TEST_F(SlotGameFlowTest, AChoicePastTheTablesShowsNoBestScore) {
+  SetState(3);
+  Block().play_mode = 1;
+  Rec(0).active = 1;
+  Rec(1).active = 1;
+  Rec(0).slot_choice = 0;
+  Rec(1).slot_choice = 2;  // table 7
+  SetBest(1, 400);
+  // What lies where a seventh and eighth table would be.
+  for (uint32_t d = 0; d < kScoreDigits; ++d) Poke<uint8_t>(Addr(sym::RankingTable) + 21 * 5 * 7 + d, 9);
+  Frame();
+  EXPECT_EQ(HighScore(), Digits(400));
+}
+
 TEST_F(SlotGameFlowTest, StateThreeSetsThePauseWordAndTheEventFlag) {
   struct Row {
     uint32_t mode, count, match, direct, pending;
