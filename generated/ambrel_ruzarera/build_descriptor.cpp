@@ -447,6 +447,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
                           .family_plain_shot = true,
                           .cancel_call = ObjectCancelCall::kFourWords,
                           .cancel_request_from_mode_1_up = true},
+    .game_flow = GameFlowVersion::kBase,
+    .unit_2b_ignore_player_byte = false,
 };
 
 }  // namespace orvane::module

@@ -169,7 +169,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kOwn,
-    .follower_attacks = FollowerAttackVersion::kOwn,
+    .follower_attacks = FollowerAttackVersion::kDirectShots,
     .spinner_set_up = SpinnerSetUpVersion::kOwn,
     .spinner_update = SpinnerUpdateVersion::kOwn,
 
@@ -441,6 +441,8 @@ const BuildDescriptor kSelaNormalBuild = {
                           .family_plain_shot = false,
                           .cancel_call = ObjectCancelCall::kThreeWords,
                           .cancel_request_from_mode_1_up = false},
+    .game_flow = GameFlowVersion::kSlotRecords,
+    .unit_2b_ignore_player_byte = true,
 };
 
 }  // namespace orvane::module

@@ -437,6 +437,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
                           .family_plain_shot = false,
                           .cancel_call = ObjectCancelCall::kFourWords,
                           .cancel_request_from_mode_1_up = false},
+    .game_flow = GameFlowVersion::kBase,
+    .unit_2b_ignore_player_byte = false,
 };
 
 }  // namespace orvane::module

@@ -49,6 +49,8 @@ enum class RankingImageVersion : uint8_t { kShared, kCommon };
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 // The wandering twin-gun craft's set-up and mode 0 and 1 motions: the base
 // library's, or a library's own (values of their own, not built).
+// The game flow's routines: the base form, or the one on the slot records.
+enum class GameFlowVersion : uint8_t { kBase, kSlotRecords };
 enum class TwinGunVersion : uint8_t { kBase, kOwn };
 
 // The three collision-free bullet inits that the normal style of the first
@@ -216,7 +218,9 @@ enum class HatchGunshipVersion : uint8_t { kBase, kOwn };
 // the spinner's set-up waits 14 or 8 frames before its mode-2 shots, and its
 // update softens those shots by the player-state byte or fires them fixed.
 enum class FollowerUpdateVersion : uint8_t { kCommon, kOwn };
-enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
+// The path follower's attacks: the base ones, the other libraries' own, or
+// the first character's normal module's, firing straight from the pool.
+enum class FollowerAttackVersion : uint8_t { kBase, kOwn, kDirectShots };
 enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
 enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
@@ -1505,6 +1509,15 @@ struct BuildDescriptor {
   // per-library values.
   ObjectShotsVersion object_shots;
   ObjectShotRules object_shot_rules;
+  // The game flow and its player routines: the base form on the library's
+  // own layout, or the first character's normal module's, whose records
+  // carry two slots (its flow states 1, 3 and 4, its reset, side starts and
+  // placement, stock use, player step and block accessors).
+  GameFlowVersion game_flow;
+  // The group-2b units of the first character's normal module take the
+  // values of a set player-state byte whatever the byte holds (the two-bar
+  // attacker's start words, the ring bursts, the hit handler's follower).
+  bool unit_2b_ignore_player_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions

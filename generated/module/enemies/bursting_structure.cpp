@@ -5,6 +5,7 @@
 // scrolls away.
 #include <cstdint>
 
+#include "generated/module/enemies/direct_shots.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -46,7 +47,13 @@ void FireRing(GuestContext& c, gp<ObjectRecord> object, gp<Work> w, bool last, b
     const uint32_t a = a0 + i;
     const int32_t x = AddWrap(w->pos_x.get(), MulWrap(Sine(c, a), 256));
     const int32_t y = AddWrap(w->pos_y.get(), MulWrap(Sine(c, a + 128), 256));
-    c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, speed, a, 0u);
+    if (Build().unit_2b_ignore_player_byte) {
+      // Straight from the pool: each bullet tests the no-fire word, and a
+      // full pool leaves the rest of the ring unfired.
+      FireDirectShot(c, object.address(), kind, x, y, speed, a);
+    } else {
+      c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, speed, a, 0u);
+    }
   }
 }
 
@@ -55,7 +62,8 @@ void StepRings(GuestContext& c, gp<ObjectRecord> object, gp<Work> w) {
   if (w->ring_countdown.get() >= 0) return;
   w->ring_countdown = w->ring_reload;
   const int32_t n = w->rings_left;
-  const bool dense = GameBlock(object->game_block)->fire_anywhere != 0;
+  // The first character's normal module always fires the dense rings.
+  const bool dense = Build().unit_2b_ignore_player_byte || GameBlock(object->game_block)->fire_anywhere != 0;
   FireRing(c, object, w, n == 1, dense);
   if (n == 1 && c.Call<uint32_t>(sym::IsAwayFromPlayersBy, w->pos_x.get(), w->pos_y.get(), kPlayerReach) == 0) {
     ApplyBulletRequest(c, kBulletManagerRequest, 0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/players/player_record.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -62,9 +63,19 @@ struct TargetKill {
 // The opening every target's hit routine shares: false while the target
 // lives on (or the hit does nothing). On a killing hit it keeps the killer's
 // words, plays the sound and awards the score.
+// The first character's normal module's follow-up structure keeps its
+// killer's words from that module's player record (the lifetime pick-up
+// total and the word at +184) and awards its kill with the two-argument
+// award.
+void KeepSlotRecordKillerWords(gp<ObjectRecord> object, uint32_t attacker) {
+  const gp<SlotPlayerRecord> record(attacker);
+  object->free_words[0] = attacker ? static_cast<uint32_t>(record->lifetime_pickups.get()) : 0;
+  object->free_words[1] = attacker ? record->words_184[0].get() : 0;
+}
+
 template <typename W>
 bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, gp<W> w, const KillRule& rule,
-                    TargetKill& kill) {
+                    TargetKill& kill, bool slot_records = false) {
   if ((hit->flags.get() & kNoDamageFlag) != 0) return false;
   if (w->hit_points.get() <= 0) return false;
   w->hit_points = SubWrap(w->hit_points.get(), hit->damage.get());
@@ -73,10 +84,18 @@ bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object,
   const uint32_t killer = hit->source;
   w->killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w->killer = killer;
-  KeepKillerWords(object, killer);
+  if (slot_records) {
+    KeepSlotRecordKillerWords(object, killer);
+  } else {
+    KeepKillerWords(object, killer);
+  }
   const KillSound& sound = rule.sound;
   c.Call<uint32_t>(sym::PushSoundCommandC, sound.command, sound.a, sound.b, sound.c);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, rule.score);
+  if (slot_records) {
+    c.Call<uint32_t>(sym::AwardKillScore, object, rule.score);
+  } else {
+    c.Call<uint32_t>(sym::AwardKillScore, object, hit, rule.score);
+  }
   kill = {object, static_cast<uint32_t>(DrawOrderOverride(object, 0)), w->layer.get(), w->killer_word.get(),
           killer};
   return true;
@@ -277,7 +296,8 @@ uint32_t Unit29XGOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<
 uint32_t Unit29XHOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
   const gp<Unit29XHWork> w = LayerWork<Unit29XHWork>(object);
   TargetKill kill;
-  if (!TakeKillingHit(c, hit, object, w, kUnit29XHKill, kill)) return 1;
+  const bool slot_records = Build().unit_2b_ignore_player_byte;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XHKill, kill, slot_records)) return 1;
   const int32_t x = w->pos_x, y = w->pos_y;
   const int32_t bx = AddWrap(x, 0x300000);
   ThrowEffectGroup(c, bx, AddWrap(y, 0x200000), kill.priority);
@@ -294,12 +314,13 @@ uint32_t Unit29XHOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<
   if (follow_up) follow_up->layer = static_cast<uint8_t>(kill.layer);
 
   // The last window's structure drops items while neither player has ended:
-  // two on the third course in the plain player state, else one.
+  // two on the third course in the plain player state, else one (always one
+  // in the first character's normal module).
   const GameBlock block(object->game_block);
   const bool drops = w->last_window.get() != 0 && block.player(0)->end_signal.get() == 0 &&
                      block.player(1)->end_signal.get() == 0;
   const int32_t drop_y = AddWrap(y, 0x300000);
-  if (block->fire_anywhere == 0 && block->mode.get() == kDropCourse) {
+  if (!slot_records && block->fire_anywhere == 0 && block->mode.get() == kDropCourse) {
     if (drops) c.Call<uint32_t>(sym::SpawnItem, kDropKind, AddWrap(x, 0x240000), drop_y);
     if (drops) c.Call<uint32_t>(sym::SpawnItem, kDropKind, AddWrap(x, 0x4C0000), drop_y);
   } else if (drops) {

@@ -21,6 +21,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/direct_shots.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -122,7 +123,10 @@ struct FollowerParentWork {
   be<uint32_t> slot_done[kFollowerSlots];
   be<uint32_t> fire_enable;
   be<int32_t> aimed_speed_word;  // mode 0's bullet speed
-  uint8_t parent_owned_492[36];
+  // Where the first character's normal module keeps the same two words.
+  be<uint32_t> direct_fire_enable;
+  be<int32_t> direct_aimed_speed_word;
+  uint8_t parent_owned_500[28];
   be<uint32_t> body_tint;
   uint8_t parent_owned_532[544];
   be<uint32_t> piece_targets[4];  // the first debris piece's target words
@@ -134,6 +138,8 @@ XRT_CHECK_OFFSET(FollowerParentWork, state, 168);
 XRT_CHECK_OFFSET(FollowerParentWork, slot_done, 180);
 XRT_CHECK_OFFSET(FollowerParentWork, fire_enable, 484);
 XRT_CHECK_OFFSET(FollowerParentWork, aimed_speed_word, 488);
+XRT_CHECK_OFFSET(FollowerParentWork, direct_fire_enable, 492);
+XRT_CHECK_OFFSET(FollowerParentWork, direct_aimed_speed_word, 496);
 XRT_CHECK_OFFSET(FollowerParentWork, body_tint, 528);
 XRT_CHECK_OFFSET(FollowerParentWork, piece_targets, 1076);
 
@@ -542,11 +548,31 @@ constexpr FollowerPairBurst kFollowerMode1Burst{true, 128, 34, false};
 constexpr FollowerPairBurst kFollowerMode2Burst{false, 192, 45, true};
 constexpr int32_t kFollowerPairSpeed = -12;
 
+// The parent's fire switch and mode 0's speed word, where the library keeps
+// them.
+uint32_t ParentFireEnable(const FollowerParentWork& parent, bool direct) {
+  return direct ? parent.direct_fire_enable.get() : parent.fire_enable.get();
+}
+int32_t ParentAimedSpeed(const FollowerParentWork& parent, bool direct) {
+  return direct ? parent.direct_aimed_speed_word.get() : parent.aimed_speed_word.get();
+}
+
+// The checked shot of the base form, or the direct one.
+void FireFollowerShot(GuestContext& c, bool direct, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y,
+                      int32_t speed, uint32_t angle) {
+  if (direct) {
+    FireDirectShot(c, shooter.address(), kind, x, y, speed, angle);
+  } else {
+    c.Call(sym::FireEnemyBulletChecked, shooter, kind, x, y, speed, angle, 0u);
+  }
+}
+
+template <bool kDirect>
 void FirePairBurst(GuestContext& c, gp<ObjectRecord> object, const FollowerPairBurst& b) {
   const gp<FollowerWork> w = FollowerOf(object);
   if (w->shots_left == 0) {
     const gp<FollowerParentWork> parent = FollowerParent(w);
-    if (!parent || parent->fire_enable.get() == 0) return;
+    if (!parent || ParentFireEnable(*parent, kDirect) == 0) return;
     if (b.even_slots_only && (w->slot & 1) != 0) return;
     w->fire_angle = w->heading.get();
     w->shots_left = w->shots_per_burst.get();
@@ -561,26 +587,29 @@ void FirePairBurst(GuestContext& c, gp<ObjectRecord> object, const FollowerPairB
   const int32_t ox = MulWrap(Sine(c, a + 128), b.reach);
   const int32_t oy = MulWrap(Sine(c, a + 256), b.reach);
   const int32_t speed = b.slows_through_burst ? SubWrap(kFollowerPairSpeed, w->shots_left) : kFollowerPairSpeed;
-  c.Call(sym::FireEnemyBulletChecked, object, b.kind, AddWrap(w->x, ox), AddWrap(w->y, oy), speed, a + 128, 0u);
-  c.Call(sym::FireEnemyBulletChecked, object, b.kind, SubWrap(w->x, ox), SubWrap(w->y, oy), speed, a - 128, 0u);
+  FireFollowerShot(c, kDirect, object, b.kind, AddWrap(w->x, ox), AddWrap(w->y, oy), speed, a + 128);
+  FireFollowerShot(c, kDirect, object, b.kind, SubWrap(w->x, ox), SubWrap(w->y, oy), speed, a - 128);
   w->shots_left = SubWrap(w->shots_left, 1);
 }
 
 }  // namespace
 
+template <bool kDirect>
 void Unit29_120AttackMode1(GuestContext& c, gp<ObjectRecord> object) {
-  FirePairBurst(c, object, kFollowerMode1Burst);
+  FirePairBurst<kDirect>(c, object, kFollowerMode1Burst);
 }
 
+template <bool kDirect>
 void Unit29_120AttackMode2(GuestContext& c, gp<ObjectRecord> object) {
-  FirePairBurst(c, object, kFollowerMode2Burst);
+  FirePairBurst<kDirect>(c, object, kFollowerMode2Burst);
 }
 
 // Mode 0 fires single aimed bullets from every third slot. The base build
 // softens them while the player-state byte is 0 (a longer pause, a fixed
 // speed and the height rule of the checked bullet); the others fire by the
-// no-fire word alone.
-template <bool kStateRules>
+// no-fire word alone, the first character's normal module straight from the
+// pool.
+template <bool kStateRules, bool kDirect = false>
 void Unit29_120AttackMode0(GuestContext& c, gp<ObjectRecord> object) {
   be<uint32_t>& load = Word(c, sym::FrameTallies, kObjectLoadTally);
   load = load.get() + kFollowerLoadStep;
@@ -590,9 +619,9 @@ void Unit29_120AttackMode0(GuestContext& c, gp<ObjectRecord> object) {
   const gp<FollowerWork> w = FollowerOf(object);
   if (w->shots_left == 0) {
     const gp<FollowerParentWork> parent = FollowerParent(w);
-    if (!parent || parent->fire_enable.get() == 0) return;
+    if (!parent || ParentFireEnable(*parent, kDirect) == 0) return;
     if (w->slot % static_cast<int32_t>(kFollowerAimedSlots) != 0) return;
-    w->aimed_speed = parent->aimed_speed_word.get();
+    w->aimed_speed = ParentAimedSpeed(*parent, kDirect);
     if (w->y < kFollowerFireTop) return;
     w->shots_left = w->shots_per_burst.get();
     w->burst_aimed_speed = w->aimed_speed.get();
@@ -610,7 +639,9 @@ void Unit29_120AttackMode0(GuestContext& c, gp<ObjectRecord> object) {
       aim = c.Call<uint32_t>(sym::TurnAngleToward, aim, w->fire_angle.get(), kFollowerTurnStep);
     }
     w->fire_angle = aim;
-    if (kStateRules) {
+    if (kDirect) {
+      FireDirectShot(c, object.address(), kFollowerAimedKind, w->x.get(), w->y.get(), w->aimed_speed.get(), aim);
+    } else if (kStateRules) {
       const bool calm_now = GameBlock::Current(c)->fire_anywhere == 0;
       c.Call(sym::FireEnemyBulletChecked, object, kFollowerAimedKind, w->x.get(), w->y.get(),
              calm_now ? kFollowerCalmSpeed : w->aimed_speed.get(), aim, 0u);
@@ -631,12 +662,15 @@ XRT_GUEST_ROUTINE(sym::Unit29_120_Draw, Unit29_120Draw);
 // The first character's normal style has an update of its own, with other
 // parent offsets.
 ORVANE_ROUTINE_VERSIONS(sym::Unit29_120_Update, &BuildDescriptor::follower_update, &Unit29_120Update, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Unit29_120_AttackMode0, &BuildDescriptor::player_state_fire_rules,
-                        &Unit29_120AttackMode0<false>, &Unit29_120AttackMode0<true>);
-// The other libraries have attack routines of their own for modes 1 and 2.
-ORVANE_ROUTINE_VERSIONS(sym::Unit29_120_AttackMode1, &BuildDescriptor::follower_attacks, &Unit29_120AttackMode1,
-                        kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Unit29_120_AttackMode2, &BuildDescriptor::follower_attacks, &Unit29_120AttackMode2,
-                        kNotBuilt);
+// The other libraries have attack routines of their own for modes 1 and 2;
+// the first character's normal module's are the base ones firing straight
+// from the pool, with its parent's words further on.
+ORVANE_ROUTINE_VERSIONS(sym::Unit29_120_AttackMode0, &BuildDescriptor::follower_attacks,
+                        &Unit29_120AttackMode0<true>, &Unit29_120AttackMode0<false>,
+                        &Unit29_120AttackMode0<false, true>);
+ORVANE_ROUTINE_VERSIONS(sym::Unit29_120_AttackMode1, &BuildDescriptor::follower_attacks,
+                        &Unit29_120AttackMode1<false>, kNotBuilt, &Unit29_120AttackMode1<true>);
+ORVANE_ROUTINE_VERSIONS(sym::Unit29_120_AttackMode2, &BuildDescriptor::follower_attacks,
+                        &Unit29_120AttackMode2<false>, kNotBuilt, &Unit29_120AttackMode2<true>);
 
 }  // namespace orvane::module

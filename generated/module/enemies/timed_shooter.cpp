@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/direct_shots.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -205,6 +206,16 @@ void TimedShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
 void TimedShooterFireBurst(GuestContext& c, gp<TimedShooterWork> w, gp<ObjectRecord> object, int32_t x, int32_t y,
                            uint32_t aim) {
   const uint32_t count = (w->shots.get() & 1) != 0 ? 3 : 2;
+  if (Build().unit_2b_ignore_player_byte) {
+    // The first character's normal module takes the shot straight from the
+    // pool, its fan words as they stand in every mode.
+    DirectShotWords words;
+    words.fan = true;
+    words.fan_count = static_cast<uint16_t>(count);
+    words.fan_spacing = 24;
+    FireDirectShot(c, object.address(), timed_shooter::kShotKind, x, y, 0, aim, words);
+    return;
+  }
   c.Call(sym::FireEnemyBullet, object, timed_shooter::kShotKind, x, y, 0u, aim, count, 24u, 0u);
 }
 

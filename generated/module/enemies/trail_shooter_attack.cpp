@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/enemies/direct_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -74,10 +75,25 @@ constexpr TrailShot kShots[3][2][2] = {
 void Fire(GuestContext& c, gp<ObjectRecord> object, gp<TrailShooterWork> w, int32_t x, int32_t y) {
   const uint32_t course = w->course;
   if (course >= 3) return;  // the later courses hold their fire
-  const bool calm = GameBlock::Current(c)->fire_anywhere == 0;
+  const bool direct = Build().unit_2b_ignore_player_byte;
+  const bool calm = !direct && GameBlock::Current(c)->fire_anywhere == 0;
   const TrailShot& s = kShots[course][calm ? 1 : 0][w->shots.get() & 1];
   const uint32_t aim = static_cast<uint32_t>(w->aim.get());
   const uint32_t fifth = static_cast<uint32_t>(s.fifth);
+  if (direct) {
+    // The first character's normal module takes the set byte's shots
+    // straight from the pool: the fan words, and the speed steps of the
+    // spread.
+    DirectShotWords words;
+    words.fan = true;
+    words.fan_count = static_cast<uint16_t>(s.seventh);
+    words.fan_spacing = static_cast<uint16_t>(s.eighth);
+    words.speed_steps = s.routine == Shooter::kSpread;
+    words.steps = static_cast<uint16_t>(s.trailing[0]);
+    words.increment = static_cast<int16_t>(s.trailing[1]);
+    FireDirectShot(c, object.address(), s.kind, x, y, s.fifth, aim, words);
+    return;
+  }
   switch (s.routine) {
     case Shooter::kPlain:
       c.Call(sym::FireEnemyBullet, object, s.kind, x, y, fifth, aim, s.seventh, s.eighth, s.trailing[0]);

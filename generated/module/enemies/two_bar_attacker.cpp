@@ -72,7 +72,9 @@ constexpr TwoBarMode kTwoBarModes[] = {
 // clang-format on
 
 void StartTwoBarMode(GuestContext& c, gp<ObjectRecord> object, gp<Unit29_132Work> w, const TwoBarMode& mode) {
-  const TwoBarModeStart& s = mode.start[GameBlock::Current(c)->fire_anywhere != 0 ? 1 : 0];
+  // The first character's normal module starts every mode as with the byte set.
+  const bool byte_set = Build().unit_2b_ignore_player_byte || GameBlock::Current(c)->fire_anywhere != 0;
+  const TwoBarModeStart& s = mode.start[byte_set ? 1 : 0];
   w->burst_timer = s.burst_timer;
   w->burst_period = s.burst_period;
   w->shot_period = s.shot_period;

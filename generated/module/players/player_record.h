@@ -46,6 +46,10 @@ struct PlayerSlotRecord {
   be<int32_t> stock;                   // 0 to 6
   uint8_t slot_owned_304[4];
   be<int32_t> gauge;  // 0 to 9999
+
+  // The game flow's and the player step's words of a slot: the step of the
+  // slot's stage voice announcements (0 to 3).
+  be<uint32_t>& announcement_step() { return *reinterpret_cast<be<uint32_t>*>(slot_owned_304); }
 };
 XRT_CHECK_OFFSET(PlayerSlotRecord, x, 12);
 XRT_CHECK_OFFSET(PlayerSlotRecord, y, 16);
@@ -54,6 +58,7 @@ XRT_CHECK_OFFSET(PlayerSlotRecord, trail, 28);
 XRT_CHECK_OFFSET(PlayerSlotRecord, stock, 300);
 XRT_CHECK_OFFSET(PlayerSlotRecord, gauge, 308);
 XRT_CHECK_SIZE(PlayerSlotRecord, kPlayerSlotSize);
+XRT_CHECK_OFFSET(PlayerSlotRecord, slot_owned_304, 304);
 
 // The whole record; the unnamed gaps are words the set-up routines clear or
 // that only one routine reads.
@@ -122,14 +127,22 @@ struct SlotPlayerRecord {
   int8_t& power() { return reinterpret_cast<int8_t&>(record_owned_7); }
   be<int16_t>& lives() { return start_value; }
   be<uint32_t>& continue_flag() { return word_144; }
-  // The slot units' words of the record.
-  // +16: 1 while the current unit's fire pulse is on.
+  // +16: 1 while the current unit's fire pulse is on; cleared every frame,
+  // with cost_flag.
   be<uint32_t>& unit_fire_flag() { return *reinterpret_cast<be<uint32_t>*>(record_owned_16); }
   // +52, +56: cleared every frame unless the other unit charges alone.
   be<uint32_t>& unit_word(uint32_t k) { return *reinterpret_cast<be<uint32_t>*>(record_owned_52 + 4 * (k & 1)); }
-  // +840: while set, the other unit is not carried and its trail delay
-  // does not grow.
-  be<uint32_t>& trail_hold() { return words_836[1]; }
+  // The game flow's and the player step's words of a record: the start
+  // position words the placement writes, the gauge's step countdown and the
+  // frame counter (at most 20) after its hold, and the slot switch's request
+  // and cooldown (while the cooldown runs, the other unit is not carried and
+  // its trail delay does not grow).
+  be<int32_t>& start_x() { return *reinterpret_cast<be<int32_t>*>(record_owned_52 + 12); }
+  be<int32_t>& start_y() { return *reinterpret_cast<be<int32_t>*>(record_owned_52 + 16); }
+  be<int32_t>& gauge_step() { return *reinterpret_cast<be<int32_t>*>(record_owned_192); }
+  be<int32_t>& frame_counter() { return *reinterpret_cast<be<int32_t>*>(record_owned_192 + 8); }
+  be<uint32_t>& switch_request() { return words_836[0]; }
+  be<uint32_t>& switch_cooldown() { return words_836[1]; }
 };
 XRT_CHECK_OFFSET(SlotPlayerRecord, player_index, 1);
 XRT_CHECK_OFFSET(SlotPlayerRecord, start_value, 2);
@@ -163,5 +176,10 @@ XRT_CHECK_OFFSET(SlotPlayerRecord, ring_burst, 852);
 XRT_CHECK_OFFSET(SlotPlayerRecord, level_value, 860);
 XRT_CHECK_OFFSET(SlotPlayerRecord, level, 864);
 XRT_CHECK_SIZE(SlotPlayerRecord, kSlotPlayerRecordSize);
+XRT_CHECK_OFFSET(SlotPlayerRecord, record_owned_16, 16);
+XRT_CHECK_OFFSET(SlotPlayerRecord, record_owned_52, 52);
+XRT_CHECK_OFFSET(SlotPlayerRecord, words_184, 184);
+XRT_CHECK_OFFSET(SlotPlayerRecord, record_owned_192, 192);
+XRT_CHECK_OFFSET(SlotPlayerRecord, words_836, 836);
 
 }  // namespace orvane::module

@@ -5,6 +5,8 @@
 // Sections: set-up | respawn and loss | continues and joins | special |
 // controls | readers.
 
+#include "generated/module/flow/slot_flow.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/players/player_records.h"
 
 #include <algorithm>
@@ -345,7 +347,8 @@ XRT_GUEST_ROUTINE(sym::MarkPlayerLost, player_records::MarkPlayerLostRoutine);
 XRT_GUEST_ROUTINE(sym::StartContinueWait, player_records::StartContinueWaitRoutine);
 XRT_GUEST_ROUTINE(sym::StartContinueCountdown, player_records::StartContinueCountdownRoutine);
 XRT_GUEST_ROUTINE(sym::CountContinueWaiters, player_records::CountContinueWaiters);
-XRT_GUEST_ROUTINE(sym::TriggerSpecial, player_records::TriggerSpecialRoutine);
+// The first character's normal module spends the current slot's stock.
+ORVANE_ROUTINE_VERSIONS(sym::TriggerSpecial, &BuildDescriptor::game_flow, &player_records::TriggerSpecialRoutine, &slot_flow::UsePlayerStock);
 // The record with two slots keeps a stock in each slot.
 ORVANE_ROUTINE_VERSIONS(sym::AddSpecialStock, &BuildDescriptor::player_records, &player_records::AddSpecialStockRoutine,
                         &slot_records::AddSlotStock);

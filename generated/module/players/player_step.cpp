@@ -3,6 +3,8 @@
 // continue countdown and the voice cues of the first four segments.
 #include <iterator>
 
+#include "generated/module/flow/slot_flow.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/players/player_score.h"
 #include "generated/module/players/player_step.h"
@@ -154,6 +156,7 @@ void StepPlayerRecord(GuestContext& c, uint32_t address) {
 
 }  // namespace player_step
 
-XRT_GUEST_ROUTINE(sym::StepPlayerRecord, player_step::StepPlayerRecord);
+// The first character's normal module steps its records with their slots.
+ORVANE_ROUTINE_VERSIONS(sym::StepPlayerRecord, &BuildDescriptor::game_flow, &player_step::StepPlayerRecord, &slot_flow::UpdatePlayerRecord);
 
 }  // namespace orvane::module

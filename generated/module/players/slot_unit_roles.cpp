@@ -95,7 +95,7 @@ void FollowTrail(GuestContext& c, const SlotUnit& u) {
   if (k < 0) k = 0;
   const TrailPoint& point = u.other_slot().trail[k];
   const int32_t x = point.x, y = point.y;
-  if (u.record->trail_hold().get() == 0) {
+  if (u.record->switch_cooldown().get() == 0) {
     t->trail_delay = AddWrap(t->trail_delay, 1);
     if (t->trail_delay.get() > kTrailDelayLimit) t->trail_delay = kTrailDelayLimit;
   }
@@ -148,7 +148,7 @@ bool PlayOther(GuestContext& c, const SlotUnit& u) {
   if (t->was_current.get() == 1) LeaveCurrent(c, u);
   t->was_current = 0;
   bool following = false;
-  if (u.unit->hold_fire_mode != 0 && u.record->trail_hold().get() == 0) {
+  if (u.unit->hold_fire_mode != 0 && u.record->switch_cooldown().get() == 0) {
     // Carried: the unit moves with the current slot.
     const PlayerSlotRecord& current = u.other_slot();
     u.unit->x = AddWrap(u.unit->x, current.vx);

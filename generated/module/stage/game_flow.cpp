@@ -19,6 +19,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "generated/module/flow/slot_flow.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
@@ -656,11 +658,12 @@ uint32_t RunGameFlow(GuestContext& c) {
   return 1;
 }
 
-XRT_GUEST_ROUTINE(sym::RunGameFlow, RunGameFlow);
-XRT_GUEST_ROUTINE(sym::WaitStartPress, WaitStartPress);
+// The first character's normal module runs its own flow and states 1, 3 and 4.
+ORVANE_ROUTINE_VERSIONS(sym::RunGameFlow, &BuildDescriptor::game_flow, &RunGameFlow, &slot_flow::RunGameFlow);
+ORVANE_ROUTINE_VERSIONS(sym::WaitStartPress, &BuildDescriptor::game_flow, &WaitStartPress, &slot_flow::RunGameFlowState1);
 XRT_GUEST_ROUTINE(sym::StartNewGame, StartNewGame);
-XRT_GUEST_ROUTINE(sym::BeginPlay, BeginPlay);
-XRT_GUEST_ROUTINE(sym::ContinuePlay, ContinuePlay);
+ORVANE_ROUTINE_VERSIONS(sym::BeginPlay, &BuildDescriptor::game_flow, &BeginPlay, &slot_flow::RunGameFlowState3);
+ORVANE_ROUTINE_VERSIONS(sym::ContinuePlay, &BuildDescriptor::game_flow, &ContinuePlay, &slot_flow::RunGameFlowState4);
 XRT_GUEST_ROUTINE(sym::AwaitEndJob, AwaitEndJob);
 XRT_GUEST_ROUTINE(sym::AwaitRecordJob, AwaitRecordJob);
 XRT_GUEST_ROUTINE(sym::AwaitQuitJob, AwaitQuitJob);

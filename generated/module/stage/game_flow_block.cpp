@@ -3,6 +3,8 @@
 // block (with the module words that belong to a play) and restores it
 // while keeping the jobs that run now.
 
+#include "generated/module/flow/slot_flow.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/stage/game_flow_block.h"
 
 #include <array>
@@ -131,7 +133,7 @@ void RestoreFlowSnapshot(GuestContext& c) {
   }
 }
 
-XRT_GUEST_ROUTINE(sym::ResetGameFlow, ResetGameFlow);
+ORVANE_ROUTINE_VERSIONS(sym::ResetGameFlow, &BuildDescriptor::game_flow, &ResetGameFlow, &slot_flow::ResetGameFlowState);
 XRT_GUEST_ROUTINE(sym::KillFlowJobs, KillFlowJobs);
 XRT_GUEST_ROUTINE(sym::KillPlayerJobs, KillPlayerJobs);
 XRT_GUEST_ROUTINE(sym::IsSegmentJobAlive, IsSegmentJobAlive);

@@ -4,6 +4,8 @@
 // runs every player's life (a respawn while stock remains, else the player
 // leaves play or waits for a continue) and drives the continue countdown.
 
+#include "generated/module/flow/slot_flow.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/players/high_scores.h"
 #include "generated/module/players/player_iterators.h"
@@ -238,8 +240,9 @@ void RequestQuit(GuestContext& c) {
 }
 
 XRT_GUEST_ROUTINE(sym::RunPlayStep, RunPlayStep);
-XRT_GUEST_ROUTINE(sym::SpawnRequestedPlayers, SpawnRequestedPlayers);
-XRT_GUEST_ROUTINE(sym::StartPlayerJob, StartPlayerJob);
+// The first character's normal module starts and places its sides on the slot records.
+ORVANE_ROUTINE_VERSIONS(sym::SpawnRequestedPlayers, &BuildDescriptor::game_flow, &SpawnRequestedPlayers, &slot_flow::PlaceStartedPlayers);
+ORVANE_ROUTINE_VERSIONS(sym::StartPlayerJob, &BuildDescriptor::game_flow, &StartPlayerJob, &slot_flow::TakeStartRequest);
 XRT_GUEST_ROUTINE(sym::UpdatePlayerLife, UpdatePlayerLife);
 XRT_GUEST_ROUTINE(sym::ResetPlayerForSegment, ResetPlayerForSegment);
 XRT_GUEST_ROUTINE(sym::RetirePlayer, RetirePlayer);

@@ -11,6 +11,7 @@
 
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/tests/direct_shots_fixture.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
 namespace orvane::module {
@@ -422,6 +423,53 @@ TEST_F(BurstingStructureTest, WreckFiresItsRings) {
   EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), fired);
   Update();
   EXPECT_GT(CallsOf(sym::FireEnemyBulletChecked).size(), fired);
+}
+
+// The first character's normal module fires the dense rings with the byte
+// clear, straight from the pool; each bullet tests the no-fire word, and a
+// pool that runs out leaves the rest of the ring unfired.
+class BurstingStructureDirectTest : public DirectShotsTest<BurstingStructureTest> {
+ protected:
+  BurstingStructureDirectTest() : DirectShotsTest<BurstingStructureTest>(kSelaNormalBuild) {}
+  void Ring(uint32_t rings_left) {
+    Init();
+    Poke<uint8_t>(game_block_ + 144, 0);
+    SetWorkWord(136, 1);
+    SetWorkWord(140, 0);
+    SetWorkWord(148, rings_left);
+    SetWorkWord(156, 500);
+    pool_shots_.clear();
+    ClearCalls();
+    Update();
+  }
+};
+
+TEST_F(BurstingStructureDirectTest, DenseRingsStraightFromThePool) {
+  SetWord(sym::BulletManagerPtr, 0);
+  Ring(2);
+  EXPECT_TRUE(CallsOf(sym::FireEnemyBulletChecked).empty());
+  ASSERT_EQ(pool_shots_.size(), 64u);
+  EXPECT_EQ(pool_shots_[0].kind, 31u);
+  EXPECT_EQ(pool_shots_[1].second, 508u);
+  EXPECT_EQ(pool_shots_[63].second, 500u + 63 * 8);
+  EXPECT_EQ(pool_shots_[5].shooter, object_);
+  EXPECT_EQ(pool_shots_[5].stray, 0u);
+  EXPECT_EQ(Copied(), 64u);
+  // The last ring: kind 42, 24 faster.
+  const int32_t speed = static_cast<int32_t>(WorkWord(152));
+  Ring(1);
+  ASSERT_EQ(pool_shots_.size(), 64u);
+  EXPECT_EQ(pool_shots_[0].kind, 42u);
+  EXPECT_EQ(pool_shots_[0].first, speed + 24);
+  // A pool with ten entries left: every bullet asks, ten are copied.
+  entries_left_ = 10;
+  Ring(2);
+  EXPECT_EQ(pool_shots_.size(), 64u);
+  EXPECT_EQ(Copied(), 10u);
+  // The no-fire word: nothing is taken.
+  SetWord(sym::NoFireTimer, 1);
+  Ring(2);
+  EXPECT_TRUE(pool_shots_.empty());
 }
 
 TEST_F(BurstingStructureTest, WreckNearPlayerWithoutBulletManagerStillEndsItsRings) {

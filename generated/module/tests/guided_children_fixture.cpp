@@ -57,6 +57,26 @@ GuidedChildTest::GuidedChildTest(const BuildDescriptor& build) : EnemyTest(build
       shots_.push_back(s);
     });
   }
+  // Shots taken straight from the pool: the pool's arguments, then the
+  // shooter and the stray bytes of the template they copy.
+  RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
+    shots_.push_back({Addr(sym::AllocBullet), 0, static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
+                      static_cast<int32_t>(c.r5), static_cast<int32_t>(c.r6), static_cast<uint32_t>(c.r7), {}});
+    if (bullets_full_) {
+      c.r3 = 0;
+      return;
+    }
+    if (bullet_ == 0) bullet_ = Alloc(108);
+    c.r3 = bullet_;
+  });
+  RegisterRoutine(ThisImage(), sym::CopyBulletTemplate, [this](PPCContext& c, uint8_t*) {
+    const uint32_t block = static_cast<uint32_t>(c.r4);
+    shots_.back().shooter = Peek<uint32_t>(block);
+    uint32_t stray = 0;
+    for (uint32_t i = 4; i < 72; ++i) stray += Peek<uint8_t>(block + i) != 0 ? 1 : 0;
+    shots_.back().words[0] = stray;
+    c.r3 = 1;
+  });
   for (CodeSymbol symbol : {sym::EnlistObject, sym::SetObjectTarget, sym::SetVelocityFromAngle,
                             sym::AwardKillScore, sym::ApplyLayerScroll}) {
     RegisterRoutine(ThisImage(), symbol);

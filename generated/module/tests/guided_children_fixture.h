@@ -68,6 +68,8 @@ class GuidedChildTest : public EnemyTest {
   bool effects_full_ = false;
   uint32_t angle_ = 0;       // what the angle routine returns
   uint32_t aim_ = 0;         // what the aiming routine returns
+  bool bullets_full_ = false;  // the bullet pool has no entry left
+  uint32_t bullet_ = 0;        // the entry the pool hands out
   std::vector<uint32_t> entries_;
   std::vector<Spawn> pieces_, effects_;
   std::vector<Shot> shots_;

@@ -212,12 +212,13 @@ TEST_P(FollowerBuildTest, InitHitPointsAndBurstsOfTheBuild) {
 
 // Which routines each library registers: the update but in the first
 // character's normal style, the attacks for modes 1 and 2 only in the base
-// build, the mode-0 attack everywhere.
+// build and that style (its direct shots), the mode-0 attack everywhere.
 TEST_P(FollowerBuildTest, RegisteredVersions) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
+  const bool direct = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29_120_Update) != nullptr, GetParam() != &kSelaNormalBuild);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29_120_AttackMode1) != nullptr, base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29_120_AttackMode2) != nullptr, base);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29_120_AttackMode1) != nullptr, base || direct);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29_120_AttackMode2) != nullptr, base || direct);
   EXPECT_NE(ThisImage().RoutineOf(sym::Unit29_120_AttackMode0), nullptr);
   for (CodeSymbol s : {sym::Unit29_120_Init, sym::Unit29_120_Draw, sym::Unit29_120_OnHit,
                        sym::Unit29_120_Release, sym::Unit29_120_ReleaseTwin}) {
@@ -711,23 +712,33 @@ class FollowerAimedTest : public FollowerTest, public ::testing::WithParamInterf
 
 // The base build softens mode 0 while the player-state byte is 0 (five
 // calls more between shots and a fixed speed) and fires with the height
-// rule; the others fire by the no-fire word alone at the parent's speed.
+// rule; the others fire by the no-fire word alone at the parent's speed,
+// the first character's normal module straight from the pool with the
+// parent's words 8 bytes further on.
 TEST_P(FollowerAimedTest, ModeZeroShotsByBuildAndPlayerState) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
+  const bool direct = GetParam() == &kSelaNormalBuild;
+  const uint32_t words = direct ? 8 : 0;
   for (uint8_t state : {uint8_t{0}, uint8_t{1}}) {
     std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
     shots_.clear();
     SetSpawnWord(140, 0);
     Init(0, state);
-    SetParentWord(kFireEnable, 1);
-    SetParentWord(kAimedSpeedWord, static_cast<uint32_t>(-33));
+    SetParentWord(kFireEnable + words, 1);
+    SetParentWord(kAimedSpeedWord + words, static_cast<uint32_t>(-33));
     SetPos(7 * kPx, 150 * kPx);
     aim_ = 300;
     Attack(sym::Unit29_120_AttackMode0);  // starts a burst of one
     Attack(sym::Unit29_120_AttackMode0);  // fires
     ASSERT_EQ(shots_.size(), 1u) << int(state);
     const bool calm = base && state == 0;
-    EXPECT_EQ(shots_[0].address, Addr(base ? sym::FireEnemyBulletChecked : sym::FireEnemyBulletNoHeight));
+    EXPECT_EQ(shots_[0].address, Addr(base     ? sym::FireEnemyBulletChecked
+                                      : direct ? sym::AllocBullet
+                                               : sym::FireEnemyBulletNoHeight));
+    if (direct) {
+      EXPECT_EQ(shots_[0].shooter, object_);
+      EXPECT_EQ(shots_[0].words[0], 0u);  // nothing but the shooter in the template
+    }
     EXPECT_EQ(shots_[0].kind, 20u);
     EXPECT_EQ(shots_[0].x, 7 * kPx);
     EXPECT_EQ(shots_[0].speed, calm ? -25 : -33) << int(state);
@@ -744,6 +755,60 @@ TEST_P(FollowerAimedTest, ModeZeroShotsByBuildAndPlayerState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, FollowerAimedTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// The first character's normal module's pairs: straight from the pool at
+// any height, held back by the no-fire word alone, nothing copied into a
+// pool that had no entry; the parent's fire switch 8 bytes further on.
+class FollowerDirectTest : public FollowerTest {
+ protected:
+  FollowerDirectTest() : FollowerTest(kSelaNormalBuild) {}
+};
+
+TEST_F(FollowerDirectTest, PairsFireStraightFromThePool) {
+  struct Row {
+    std::string name;
+    CodeSymbol attack;
+    uint32_t mode, no_fire;
+    bool full;
+    uint32_t kind;
+    size_t taken, copied;
+  };
+  const std::vector<Row> rows = {
+      {"SideShotsA", sym::Unit29_120_AttackMode2, 2, 0, false, 45, 2, 2},
+      {"SideShotsB", sym::Unit29_120_AttackMode1, 1, 0, false, 34, 2, 2},
+      {"NoFire", sym::Unit29_120_AttackMode2, 2, 1, false, 45, 0, 0},
+      {"PoolFull", sym::Unit29_120_AttackMode2, 2, 0, true, 45, 2, 0},
+  };
+  for (const Row& row : rows) {
+    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
+    shots_.clear();
+    ClearCalls();
+    SetSpawnWord(140, 0);
+    Init(row.mode, 0);
+    SetParentWord(kFireEnable, 0);
+    SetParentWord(kFireEnable + 8, 1);
+    SetPos(100 * kPx, 20 * kPx);  // high up: the base's height rule would hold a checked shot
+    SetWord(sym::NoFireTimer, row.no_fire);
+    bullets_full_ = row.full;
+    SetWorkWord(kHeading, 0);
+    Attack(row.attack);  // starts the burst
+    Attack(row.attack);  // fires
+    EXPECT_TRUE(CallsOf(sym::FireEnemyBulletChecked).empty()) << row.name;
+    EXPECT_EQ(CallsOf(sym::AllocBullet).size(), row.taken) << row.name;
+    EXPECT_EQ(CallsOf(sym::CopyBulletTemplate).size(), row.copied) << row.name;
+    if (row.taken) {
+      EXPECT_EQ(shots_[0].kind, row.kind) << row.name;
+      EXPECT_EQ(shots_[0].y, 20 * kPx + SineOf(256) * (row.mode == 2 ? 192 : 128)) << row.name;
+      EXPECT_EQ(shots_[0].angle, 128u) << row.name;
+    }
+    if (row.copied) {
+      EXPECT_EQ(shots_[1].shooter, object_) << row.name;
+      EXPECT_EQ(shots_[1].words[0], 0u) << row.name;
+    }
+  }
+  SetWord(sym::NoFireTimer, 0);
+  bullets_full_ = false;
+}
 
 // A shot that comes due above 112 pixels is counted and not fired.
 TEST_F(FollowerTest, ModeZeroCountsAShotAboveTheHeight) {

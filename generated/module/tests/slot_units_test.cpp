@@ -802,7 +802,7 @@ TEST_F(OtherUnitTest, ACarriedUnitMovesWithTheCurrentSlotEvenWhenFrozen) {
   EXPECT_TRUE(CallsOf(sym::SteerUnitTowardPoint).empty());
   EXPECT_EQ(Tail(1)->last_mark.get(), 0u);
   // Held by the record, it follows instead, and the freeze clears that velocity.
-  Record().trail_hold() = 1;
+  Record().switch_cooldown() = 1;
   Step(1);
   EXPECT_EQ(CallsOf(sym::SteerUnitTowardPoint).size(), 1u);
   EXPECT_EQ(Unit(1)->vx.get(), 0);

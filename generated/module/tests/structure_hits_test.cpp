@@ -34,7 +34,7 @@ const StructureType kStructures[] = {
 
 class StructureHitTest : public LayerTargetsTest {
  protected:
-  StructureHitTest() {
+  explicit StructureHitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : LayerTargetsTest(build) {
     RegisterRoutine(ThisImage(), sym::SpawnItem);
     PrepareKill();
     SetWord(sym::EffectPatternAddresses, 0xCAFE0000, 6);
@@ -192,6 +192,55 @@ TEST_F(StructureHitTest, HLeavesAFollowUpAndDropsItems) {
       EXPECT_EQ(static_cast<int32_t>(call.r[1]), kKillX + k.drops[i]) << k.name;
       EXPECT_EQ(static_cast<int32_t>(call.r[2]), kKillY + 0x300000) << k.name;
     }
+  }
+}
+
+// The first character's normal module's structure H: one drop on every
+// course and in every player state, its killer's words from the slot
+// player record and the two-argument award.
+class SlotRecordStructureHitTest : public StructureHitTest {
+ protected:
+  SlotRecordStructureHitTest() : StructureHitTest(kSelaNormalBuild) {}
+};
+
+TEST_F(SlotRecordStructureHitTest, OneDropAndTheSlotRecordsKillerWords) {
+  const StructureType& h = kStructures[0];
+  struct Case {
+    const char* name;
+    uint8_t player_state;
+    uint32_t course, last_window, end_a, end_b;
+    size_t drops;
+  };
+  const Case cases[] = {
+      {"third course", 0, 2, 1, 0, 0, 1},       {"player state set", 1, 2, 1, 0, 0, 1},
+      {"other course", 0, 0, 1, 0, 0, 1},       {"not the last window", 0, 2, 0, 0, 0, 0},
+      {"player 1 ended", 0, 2, 1, 0, 1, 0},
+  };
+  Poke<uint32_t>(attacker_ + 168, 0x168);
+  Poke<uint32_t>(attacker_ + 184, 0x184);
+  for (const Case& k : cases) {
+    Init(h);
+    SetWorkWord(h.hit_points, 1);
+    SetWorkWord(168, k.last_window);
+    Poke<uint8_t>(game_block_ + 144, k.player_state);
+    SetGameWord(84, k.course);
+    SetGameWord(Build().player_block_a + 12, k.end_a);
+    SetGameWord(Build().player_block_b + 12, k.end_b);
+    ClearCalls();
+    EXPECT_EQ(Hit(h, 0, 1, attacker_), 0u) << k.name;
+    const auto drops = CallsOf(sym::SpawnItem);
+    ASSERT_EQ(drops.size(), k.drops) << k.name;
+    if (k.drops) {
+      EXPECT_EQ(drops[0].r[0], 3u);
+      EXPECT_EQ(static_cast<int32_t>(drops[0].r[1]), kKillX + 0x380000) << k.name;
+      EXPECT_EQ(static_cast<int32_t>(drops[0].r[2]), kKillY + 0x300000) << k.name;
+    }
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x168u) << k.name;
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x184u) << k.name;
+    const auto awards = CallsOf(sym::AwardKillScore);
+    ASSERT_EQ(awards.size(), 1u) << k.name;
+    EXPECT_EQ(awards[0].r[0], object_);
+    EXPECT_EQ(awards[0].r[1], 2950u);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
+#include "generated/module/tests/direct_shots_fixture.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
 namespace orvane::module {
@@ -268,6 +269,49 @@ TEST_F(TimedShooterTest, FiresTwoShotBurstsBelowHeight64) {
   SetWorkWord(kShotCountdown, 0);
   Attack();
   EXPECT_EQ(W(kShotCountdown), 0);
+}
+
+// The first character's normal module takes the bursts straight from the
+// pool: kind 3, three then two bullets 24 apart as a fan, in every mode.
+class TimedShooterDirectTest : public DirectShotsTest<TimedShooterTest> {
+ protected:
+  TimedShooterDirectTest() : DirectShotsTest<TimedShooterTest>(kSelaNormalBuild) {}
+};
+
+TEST_F(TimedShooterDirectTest, BurstsComeStraightFromThePoolInEveryMode) {
+  for (const uint32_t mode : {0u, 1u, 2u}) {
+    SCOPED_TRACE(mode);
+    SetGameWord(84, mode);
+    Init();
+    SetWorkWord(kShotCountdown, 0);
+    SetWorkWord(kY, 0x400001);
+    target_ = 300;
+    pool_shots_.clear();
+    for (int f = 0; f < 20; ++f) Attack();
+    EXPECT_EQ(Shots(), 0u);
+    ASSERT_EQ(pool_shots_.size(), 2u);
+    const int32_t counts[2] = {3, 2};
+    for (size_t i = 0; i < 2; ++i) {
+      const PoolShot& shot = pool_shots_[i];
+      EXPECT_EQ(shot.kind, 3u);
+      EXPECT_EQ(shot.first, 0);
+      EXPECT_EQ(EntryByte(shot, 0), 2);
+      EXPECT_EQ(EntryHalf(shot, 18), counts[i]);
+      EXPECT_EQ(EntryHalf(shot, 20), 24);
+      EXPECT_EQ(shot.shooter, object_);
+      EXPECT_EQ(shot.stray, 0u);
+    }
+  }
+  // A full pool takes nothing more and copies no template.
+  entries_left_ = 0;
+  Init();
+  SetWorkWord(kShotCountdown, 0);
+  SetWorkWord(kY, 0x400001);
+  pool_shots_.clear();
+  ClearCalls();
+  Attack();
+  EXPECT_EQ(pool_shots_.size(), 1u);
+  EXPECT_EQ(Copied(), 0u);
 }
 
 TEST_F(TimedShooterTest, ExitTimerEndsTheShooterWithoutScore) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/tests/direct_shots_fixture.h"
 #include "generated/module/tests/trail_shooter_fixture.h"
 
 namespace orvane::module {
@@ -256,6 +257,66 @@ TEST_F(TrailShooterTest, FiresBurstsByCourseAndPlayerState) {
       EXPECT_EQ(shots_[i].args, expected.args) << i;
     }
   }
+}
+
+// The first character's normal module fires the set byte's shots with the
+// byte clear, straight from the pool: the fan words, the spread's speed
+// steps and state 2 in the entry, a template naming only the shooter.
+class TrailShooterDirectTest : public DirectShotsTest<TrailShooterTest> {
+ protected:
+  TrailShooterDirectTest() : DirectShotsTest<TrailShooterTest>(kSelaNormalBuild) {}
+};
+
+TEST_F(TrailShooterDirectTest, FiresTheSetBytesShotsStraightFromThePool) {
+  struct Expected {
+    uint32_t kind;
+    int32_t first, count, spacing, steps, increment;
+  };
+  struct Row {
+    uint32_t course;
+    std::vector<Expected> first_two;
+  };
+  const std::vector<Row> rows = {
+      {0, {{18, 4, 3, 24, 0, 0}, {18, 4, 3, 24, 0, 0}}},
+      {1, {{19, 2, 3, 26, 0, 0}, {18, 2, 4, 26, 0, 0}}},
+      {2, {{19, 0, 5, 26, 2, 6}, {18, 0, 4, 26, 2, 3}}},
+  };
+  const uint32_t y = 0x400001;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.course);
+    SetCourse(r.course, false);
+    Init();
+    SetWorkWord(kTrailShotCountdown, 0);
+    SetWorkWord(kTrailPause, 40);
+    SetWorkWord(kTrailY, y);
+    pool_shots_.clear();
+    for (int f = 0; f < 60; ++f) Attack();
+    EXPECT_TRUE(shots_.empty());  // no firing routine
+    ASSERT_GE(pool_shots_.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      const PoolShot& shot = pool_shots_[i];
+      const Expected& e = r.first_two[i];
+      EXPECT_EQ(shot.kind, e.kind) << i;
+      EXPECT_EQ(shot.x, kKillX - 0x10000) << i;
+      EXPECT_EQ(shot.first, e.first) << i;
+      EXPECT_EQ(shot.second, 256u) << i;
+      EXPECT_EQ(EntryByte(shot, 0), 2) << i;
+      EXPECT_EQ(EntryHalf(shot, 18), e.count) << i;
+      EXPECT_EQ(EntryHalf(shot, 20), e.spacing) << i;
+      EXPECT_EQ(EntryHalf(shot, 26), e.steps) << i;
+      EXPECT_EQ(EntryHalf(shot, 28), e.increment) << i;
+      EXPECT_EQ(shot.shooter, object_) << i;
+      EXPECT_EQ(shot.stray, 0u) << i;
+    }
+  }
+  // The no-fire word holds every shot back.
+  SetWord(sym::NoFireTimer, 1);
+  Init();
+  SetWorkWord(kTrailShotCountdown, 0);
+  SetWorkWord(kTrailY, y);
+  pool_shots_.clear();
+  for (int f = 0; f < 60; ++f) Attack();
+  EXPECT_TRUE(pool_shots_.empty());
 }
 
 TEST_F(TrailShooterTest, HitsDamageAfterTheInvulnerableFramesAndKillOnce) {

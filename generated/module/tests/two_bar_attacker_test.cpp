@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -267,6 +268,22 @@ TEST_P(TwoBarReleaseTest, ReleaseWithoutAnEntryOnlyClearsTheWord) {
   Call(sym::Unit29_132_Release, object_);
   EXPECT_EQ(WordAt(sym::Unit29_132Word), 0u);
   EXPECT_EQ(Released(), 4u);
+}
+
+// With the player-state byte 0 the base form starts a mode with the clear
+// byte's words; the first character's normal module with the set byte's.
+TEST_P(TwoBarReleaseTest, EachLibraryStartsTheModesByItsByteRule) {
+  const bool set_words = GetParam() == &kSelaNormalBuild;
+  for (const ModeRow& r : ModeRows()) {
+    if (r.state != 0) continue;
+    const ModeRow& expected = *std::find_if(ModeRows().begin(), ModeRows().end(), [&](const ModeRow& row) {
+      return row.mode == r.mode && row.state == (set_words ? 1 : 0);
+    });
+    for (uint32_t b = 0; b < 1500; ++b) Poke<uint8_t>(Addr(sym::WorkBlockMap) + b, 0);
+    Spawn();
+    Init(r.mode, 0);
+    for (const auto& [offset, value] : expected.words) EXPECT_EQ(W(offset), value) << r.mode << " +" << offset;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, TwoBarReleaseTest, testing::ValuesIn(AllBuilds()), BuildName);

@@ -1,0 +1,193 @@
+#pragma once
+// The game block as the first character's normal module lays it out: the
+// game flow's entry handles, states and countdowns, the displayed high
+// score, the six live high-score tables of 44-byte entries, the two 868-byte
+// player records with their slots, and the start and score-record words
+// after them. The routines of this module's game flow, start placement,
+// accessors and player step read it through this view.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/players/player_record.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kLiveScoreTables = 6;
+inline constexpr uint32_t kLiveScorePlaces = 5;
+inline constexpr uint32_t kLiveScoreEntries = kLiveScoreTables * kLiveScorePlaces;
+
+// A live high-score entry: the score's digits with the units first, then the
+// seed entry's fields widened to words.
+struct LiveScoreEntry {
+  uint8_t digits[kScoreDigits];
+  uint8_t unwritten_11;
+  be<uint32_t> field_a;
+  be<uint32_t> field_b;
+  be<uint32_t> field_c;  // the packed byte's low nibble
+  be<uint32_t> field_d;  // its high nibble
+  be<uint32_t> field_e;
+  be<uint32_t> field_f;
+  be<uint32_t> field_g;
+  uint8_t marks[4];
+};
+XRT_CHECK_OFFSET(LiveScoreEntry, field_a, 12);
+XRT_CHECK_OFFSET(LiveScoreEntry, field_d, 24);
+XRT_CHECK_OFFSET(LiveScoreEntry, field_g, 36);
+XRT_CHECK_OFFSET(LiveScoreEntry, marks, 40);
+XRT_CHECK_SIZE(LiveScoreEntry, 44);
+
+// A seed entry of the stored score tables: the digits with the highest
+// first, the fields as bytes (C and D packed in one).
+struct ScoreSeedEntry {
+  uint8_t digits[kScoreDigits];
+  uint8_t field_a;
+  uint8_t field_b;
+  uint8_t packed_c_d;
+  uint8_t field_e;
+  uint8_t field_f;
+  uint8_t field_g;
+  uint8_t marks[4];
+};
+XRT_CHECK_OFFSET(ScoreSeedEntry, packed_c_d, 13);
+XRT_CHECK_OFFSET(ScoreSeedEntry, marks, 17);
+XRT_CHECK_SIZE(ScoreSeedEntry, 21);
+
+struct SlotGameBlock {
+  // The flow's entry handles.
+  be<uint32_t> start_wait_entry;   // priority 30, on the way to the start wait
+  be<uint32_t> start_wait_partner; // ended with it
+  be<uint32_t> new_game_entry;     // priority 31
+  be<uint32_t> permission_entry;   // while listed, no continue is taken
+  be<uint32_t> segment_entry;      // priority 43, a direct start's segment
+  uint8_t block_owned_20[8];
+  be<uint32_t> status_entry;       // priority 32, the status display
+  uint8_t block_owned_32[8];
+  be<uint32_t> end_entry;          // priority 46
+  uint8_t block_owned_44[4];
+  be<uint32_t> quit_entry;         // priority 48
+  be<uint32_t> unit_entries[2];    // the two player units
+  be<uint32_t> side_started[2];    // 1: the side has started, its units not yet queued
+  be<int32_t> starting_side;
+  uint8_t block_owned_72[4];
+  be<uint16_t> flow_state;         // 0 to 8
+  be<uint16_t> sub_state;
+  be<int32_t> start_countdown;     // state 3's 64 frames
+  be<uint32_t> play_mode;          // 0, 1 or 2
+  be<uint32_t> variant;
+  be<uint32_t> start_variant;      // a direct start's variant
+  uint8_t block_owned_96[8];
+  be<uint32_t> record_byte_word;   // its low byte goes into the score record
+  uint8_t block_owned_108[4];
+  be<uint32_t> word_112;
+  be<uint32_t> stage_parameter;
+  be<int32_t> frame_countdown;
+  be<uint32_t> countdown_hold;     // non-zero: the countdown stays full
+  be<uint32_t> word_128;
+  be<uint32_t> word_132;
+  be<uint32_t> word_136;
+  be<uint32_t> start_gate;         // non-zero: state 3 waits
+  uint8_t block_owned_144[4];
+  be<uint32_t> extend_switch;      // non-zero: no extra lives
+  be<uint32_t> word_152;
+  be<uint32_t> word_156;
+  uint8_t block_owned_160[8];
+  be<uint32_t> stock_action_block; // frames until a stock may be used again
+  be<int32_t> counter_d;           // the stage counters the voice cues follow
+  uint8_t block_owned_176[4];
+  be<int32_t> counter_c;
+  uint8_t block_owned_184[120];
+  be<uint32_t> panels_word;
+  be<uint32_t> ending_word;        // set as play ends
+  be<uint32_t> side_mask;          // bit k: side k started
+  be<uint32_t> direct_start;
+  uint8_t block_owned_320[8];
+  be<uint32_t> active_players;
+  be<uint32_t> players_in_game;
+  uint8_t block_owned_336[8];
+  uint8_t high_score[kScoreDigits];  // the displayed high score, units first
+  uint8_t block_owned_355[9];
+  be<uint32_t> record_selector;    // non-zero: a quit game
+  uint8_t block_owned_368[4];
+  be<uint32_t> flag_pair_a[2];
+  be<uint32_t> flag_pair_b[2];
+  int8_t continue_countdown;
+  uint8_t continue_byte;
+  uint8_t block_owned_390;
+  uint8_t table_lead_byte;
+  LiveScoreEntry score_tables[kLiveScoreEntries];
+  SlotPlayerRecord records[2];
+  uint8_t block_owned_3448[4];
+  be<uint32_t> pending;            // the start kind taken in state 1
+  uint8_t score_record_a[8];
+  be<uint32_t> score_record_word;
+  be<uint32_t> state4_wait;        // non-zero: state 4 waits
+  be<uint32_t> fixed_lives;
+  be<uint32_t> unlimited_stock;
+  be<uint32_t> word_3480;
+  be<uint32_t> start_flag_3484;
+  uint8_t block_owned_3488[8];
+  uint8_t score_record_b[8];
+  be<uint32_t> word_3504;
+  uint8_t block_owned_3508[5512];
+  be<uint32_t> word_9020;
+  uint8_t block_owned_9024[528];
+  be<uint32_t> word_9552;
+
+  SlotPlayerRecord& record(uint32_t side) { return records[side & 1]; }
+};
+XRT_CHECK_OFFSET(SlotGameBlock, status_entry, 28);
+XRT_CHECK_OFFSET(SlotGameBlock, end_entry, 40);
+XRT_CHECK_OFFSET(SlotGameBlock, quit_entry, 48);
+XRT_CHECK_OFFSET(SlotGameBlock, unit_entries, 52);
+XRT_CHECK_OFFSET(SlotGameBlock, side_started, 60);
+XRT_CHECK_OFFSET(SlotGameBlock, starting_side, 68);
+XRT_CHECK_OFFSET(SlotGameBlock, flow_state, 76);
+XRT_CHECK_OFFSET(SlotGameBlock, sub_state, 78);
+XRT_CHECK_OFFSET(SlotGameBlock, start_countdown, 80);
+XRT_CHECK_OFFSET(SlotGameBlock, play_mode, 84);
+XRT_CHECK_OFFSET(SlotGameBlock, start_variant, 92);
+XRT_CHECK_OFFSET(SlotGameBlock, record_byte_word, 104);
+XRT_CHECK_OFFSET(SlotGameBlock, word_112, 112);
+XRT_CHECK_OFFSET(SlotGameBlock, frame_countdown, 120);
+XRT_CHECK_OFFSET(SlotGameBlock, start_gate, 140);
+XRT_CHECK_OFFSET(SlotGameBlock, extend_switch, 148);
+XRT_CHECK_OFFSET(SlotGameBlock, stock_action_block, 168);
+XRT_CHECK_OFFSET(SlotGameBlock, counter_d, 172);
+XRT_CHECK_OFFSET(SlotGameBlock, counter_c, 180);
+XRT_CHECK_OFFSET(SlotGameBlock, panels_word, 304);
+XRT_CHECK_OFFSET(SlotGameBlock, direct_start, 316);
+XRT_CHECK_OFFSET(SlotGameBlock, active_players, 328);
+XRT_CHECK_OFFSET(SlotGameBlock, high_score, 344);
+XRT_CHECK_OFFSET(SlotGameBlock, record_selector, 364);
+XRT_CHECK_OFFSET(SlotGameBlock, flag_pair_a, 372);
+XRT_CHECK_OFFSET(SlotGameBlock, flag_pair_b, 380);
+XRT_CHECK_OFFSET(SlotGameBlock, continue_countdown, 388);
+XRT_CHECK_OFFSET(SlotGameBlock, table_lead_byte, 391);
+XRT_CHECK_OFFSET(SlotGameBlock, score_tables, 392);
+XRT_CHECK_OFFSET(SlotGameBlock, records, 1712);
+XRT_CHECK_OFFSET(SlotGameBlock, pending, 3452);
+XRT_CHECK_OFFSET(SlotGameBlock, score_record_word, 3464);
+XRT_CHECK_OFFSET(SlotGameBlock, state4_wait, 3468);
+XRT_CHECK_OFFSET(SlotGameBlock, fixed_lives, 3472);
+XRT_CHECK_OFFSET(SlotGameBlock, start_flag_3484, 3484);
+XRT_CHECK_OFFSET(SlotGameBlock, score_record_b, 3496);
+XRT_CHECK_OFFSET(SlotGameBlock, word_3504, 3504);
+XRT_CHECK_OFFSET(SlotGameBlock, word_9020, 9020);
+XRT_CHECK_OFFSET(SlotGameBlock, word_9552, 9552);
+XRT_CHECK_SIZE(SlotGameBlock, 9556);
+
+// The guest address of player record `side` of the block at `block`.
+inline uint32_t SlotRecordAddress(uint32_t block, uint32_t side) {
+  return block + static_cast<uint32_t>(offsetof(SlotGameBlock, records) + sizeof(SlotPlayerRecord) * (side & 1));
+}
+
+// The block of the current play (the module's game block datum).
+inline gp<SlotGameBlock> SlotBlock(const GuestContext& c) { return c.Data<SlotGameBlock>(sym::PlayerBlock); }
+// The block a player record belongs to.
+inline gp<SlotGameBlock> SlotBlockOf(const SlotPlayerRecord& record) {
+  return gp<SlotGameBlock>(record.game_block.get());
+}
+
+}  // namespace orvane::module
