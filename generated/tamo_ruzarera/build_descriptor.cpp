@@ -413,6 +413,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .sweep_counts = {false, true, false, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
+    .bullet_pool = BulletPoolVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -527,6 +527,12 @@ enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
 // yet; registered through the routine version table).
 enum class BurstUpdateVersion : uint8_t { kCommon, kOwn };
 
+// The common build's bullet pool (its reset, request words, emission,
+// hit message, frame step, cancelled-bullet step, proximity callbacks and
+// pooled-entry drawers with the overlay sprite): the base build's routines,
+// or the first character's normal style's.
+enum class BulletPoolVersion : uint8_t { kBase, kCommon };
+
 // A strength that grows with the stage: per_level x stage + base.
 struct StageStrength {
   int32_t per_level;
@@ -1380,6 +1386,8 @@ struct BuildDescriptor {
   // vostik libraries' launch faster and more often, with closer gaps
   // falling faster (64, 7, 3, 24, 8).
   TrioFirstVariantValues trio_first_variant;
+  // The bullet pool's routines (`BulletPoolVersion`).
+  BulletPoolVersion bullet_pool;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -11,6 +11,7 @@
 //                     HoldNumberNearPlayer, DrawBulletNumber
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -41,6 +42,7 @@ constexpr int32_t kSlowestFade = 16;
 // --- Cancels ----------------------------------------------------------------
 
 void SetRequestWord(GuestContext& c, uint32_t frames, uint32_t record, uint32_t selector_a, int32_t selector_b) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return SetCommonRequestWord(c, frames, record, selector_a);
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   manager->cancel_countdown = static_cast<int32_t>(frames);
@@ -103,6 +105,7 @@ void SetBulletDying(GuestContext& c, gp<LiveBullet> b, uint32_t kind, uint32_t a
 namespace dying_bullets {
 
 uint32_t BulletHitRoutine(GuestContext& c, gp<be<uint32_t>> message, uint32_t, gp<LiveBullet> b) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return CommonBulletMessage(c, message.address(), b);
   if ((message->get() & kStopOnHit) != 0) {
     b->vx = 0;
     b->vy = 0;
@@ -177,6 +180,7 @@ uint32_t UpdateNumber(GuestContext& c, gp<LiveBullet> b) {
 }  // namespace dying_bullets
 
 uint32_t UpdateDyingBullet(GuestContext& c, gp<LiveBullet> b) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return StepCommonCancelledBullet(c, b);
   return b->number_mode == 0 ? dying_bullets::UpdateBurst(c, b) : dying_bullets::UpdateNumber(c, b);
 }
 
