@@ -423,7 +423,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .sweep_counts = {true, true, true, true},
     .pair_fan_sweeps = {-15, -9, 40},
     .trio_first_variant = {96, 5, 5, 48, 4},
-    .bullet_pool = BulletPoolVersion::kBase,
+    .bullet_pool = BulletPoolVersion::kAmbrel,
 };
 
 }  // namespace orvane::module

@@ -417,7 +417,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .sweep_counts = {false, false, false, false},
     .pair_fan_sweeps = {-8, 4, 24},
     .trio_first_variant = {64, 7, 3, 24, 8},
-    .bullet_pool = BulletPoolVersion::kBase,
+    .bullet_pool = BulletPoolVersion::kVostik,
 };
 
 }  // namespace orvane::module

@@ -529,9 +529,14 @@ enum class BurstUpdateVersion : uint8_t { kCommon, kOwn };
 
 // The common build's bullet pool (its reset, request words, emission,
 // hit message, frame step, cancelled-bullet step, proximity callbacks and
-// pooled-entry drawers with the overlay sprite): the base build's routines,
-// or the first character's normal style's.
-enum class BulletPoolVersion : uint8_t { kBase, kCommon };
+// pooled-entry drawers with the overlay sprite): the base build's routines;
+// the first character's normal style's; the base routines with the third
+// character's changes (a hit with flag 8 stops the bullet too, the dying
+// bullets' effects at layer 125 and, in mode 0, a row of effects along the
+// bullet's path); or the base routines with the fourth character's request
+// word (two arguments, flag 0, the tag only while its record's word +176 is
+// clear).
+enum class BulletPoolVersion : uint8_t { kBase, kCommon, kAmbrel, kVostik };
 
 // A strength that grows with the stage: per_level x stage + base.
 struct StageStrength {

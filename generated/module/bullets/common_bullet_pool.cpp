@@ -552,10 +552,10 @@ uint32_t DrawCommonPoolEntry(GuestContext& c, gp<LiveBullet> b, uint32_t id, boo
 }
 
 ORVANE_ROUTINE_VERSIONS(sym::SetRequestWordFlagByte, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &common_bullet_pool::SetRequestWordFlagByte);
+                        &common_bullet_pool::SetRequestWordFlagByte, kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::TrackBulletClosestApproach, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &common_bullet_pool::TrackBulletClosestApproach);
+                        &common_bullet_pool::TrackBulletClosestApproach, kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::RateBulletProximity, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &common_bullet_pool::RateBulletProximity);
+                        &common_bullet_pool::RateBulletProximity, kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

@@ -659,6 +659,70 @@ TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
   EXPECT_EQ(fragments_.empty(), !common);
 }
 
+// The request word: the base build's four arguments (flag 1 only for a
+// player's tag from level 40 with force, which then spawns for nobody), the
+// normal style's three, and the fourth character's two (flag 0, the tag
+// only while its record's word +176 is clear).
+TEST_P(PoolBuildTest, TheRequestWordByLibrary) {
+  const BulletPoolVersion v = Build().bullet_pool;
+  struct Case {
+    uint32_t phase_word, force, level;
+    int32_t flag[4];  // by version
+    bool tagged[4];
+  };
+  for (const Case& k : {Case{0, 1, 40, {1, 1, 1, 0}, {false, true, false, true}},
+                        Case{0, 0, 0, {0, 0, 0, 0}, {true, true, true, true}},
+                        Case{1, 1, 0, {0, 1, 0, 0}, {true, true, true, false}}}) {
+    Block()->mode = 1;
+    Call(sym::ResetBulletPool, game_block_);
+    const gp<LiveBullet> b = Emit();
+    ASSERT_TRUE(b);
+    const PlayerBlock tag = Player(1);
+    tag.phase_end_word_b() = k.phase_word;
+    Call(sym::SetRequestWord, 6u, tag.address(), k.force, k.level);
+    const auto i = static_cast<size_t>(v);
+    EXPECT_EQ(Manager()->cancel_countdown.get(), 6);
+    EXPECT_EQ(Manager()->cancel_value.get(), k.flag[i]) << k.force << " " << k.level;
+    EXPECT_EQ(b->effect_kind, k.flag[i]);
+    EXPECT_EQ(b->effect_argument.get(), k.tagged[i] ? tag.address() : 0u) << k.phase_word;
+  }
+}
+
+// A hit with flag 8 stops the bullet only in the third character's
+// libraries; their bursts spawn at layer 125 (a row of effects along the
+// path in mode 0), the base build's at 140 on frame 12.
+TEST_P(PoolBuildTest, TheHitStopAndTheBurstEffectsByLibrary) {
+  const BulletPoolVersion v = Build().bullet_pool;
+  if (v == BulletPoolVersion::kCommon) return;  // its own handler and burst, above
+  const bool ambrel = v == BulletPoolVersion::kAmbrel;
+  for (uint32_t mode : {0u, 1u}) {
+    Block()->mode = mode;
+    Call(sym::ResetBulletPool, game_block_);
+    const gp<LiveBullet> b = Emit(0x500000, 0x600000, 0);
+    ASSERT_TRUE(b);
+    b->state = kBulletLive;
+    b->vx = 0x2000;
+    b->vy = 0x1000;
+    b->trail_length = 3;
+    Hit(b, 8);
+    EXPECT_EQ(b->vx.get() == 0, ambrel);
+    b->vx = 0x2000;
+    b->effect_kind = 2;
+    spawned_.clear();
+    for (int frame = 0; frame < 40 && !Active().empty(); ++frame) Frame();
+    const size_t row = ambrel && mode == 0 ? 3 : 1;
+    ASSERT_EQ(spawned_.size(), row) << mode;
+    for (size_t i = 0; i < row; ++i) {
+      EXPECT_EQ(spawned_[i].layer, ambrel ? 125u : 140u);
+      EXPECT_EQ(spawned_[i].kind, 2);
+      if (row > 1) {
+        EXPECT_EQ(spawned_[i].x - spawned_[0].x, -2 * static_cast<int32_t>(i) * 0x2000);
+        EXPECT_EQ(spawned_[i].y - spawned_[0].y, -2 * static_cast<int32_t>(i) * 0x2000);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, PoolBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace common_bullet_pool_test

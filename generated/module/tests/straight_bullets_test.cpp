@@ -327,12 +327,13 @@ class StraightBulletsBuildTest : public StraightBulletsTest,
   StraightBulletsBuildTest() : StraightBulletsTest(*GetParam()) {}
 };
 
-// The library with its own timed speed change and sprite drawer has neither
-// of the shared ones; the family itself is everybody's.
+// The library with its own timed speed change has not the shared one (its
+// own sprite drawer, with the overlay sprite, is the bullet pool's); the
+// family itself is everybody's.
 TEST_P(StraightBulletsBuildTest, SharedStepsAreMissingWhereTheLibraryHasItsOwn) {
   const bool own = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AdvanceTimedMotion) == nullptr, own);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPoolEntrySprite) == nullptr, own);
+  EXPECT_NE(ThisImage().RoutineOf(sym::DrawPoolEntrySprite), nullptr);
   for (const Member& m : Members()) EXPECT_NE(ThisImage().RoutineOf(m.update), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::DrawPoolEntrySpriteWithFrame), nullptr);
 }
