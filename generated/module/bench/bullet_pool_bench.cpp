@@ -169,8 +169,8 @@ class HostFrame {
         ++running_;
         SpeedModel(*b);
       }
-      const bool off = b->x < 0 || static_cast<uint32_t>(b->x) > 0xF00000u || b->y < 0 ||
-                       static_cast<uint32_t>(b->y) > 0x1400000u;
+      const bool off =
+          b->x < 0 || static_cast<uint32_t>(b->x) > 0xF00000u || b->y < 0 || static_cast<uint32_t>(b->y) > 0x1400000u;
       b = b->bounded && off ? Free(b) : b->next;
     }
   }

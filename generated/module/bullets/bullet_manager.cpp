@@ -6,8 +6,8 @@
 //   Pool       - GetBulletCount, ConfigureBulletPool, ResetBulletPool
 
 #include "generated/module/bullets/bullet_manager.h"
-#include "generated/module/bullets/common_bullet_pool.h"
 
+#include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 

@@ -7,6 +7,8 @@
 
 #include "generated/module/bullets/common_bullet_pool.h"
 
+#include <cstring>
+
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -144,15 +146,27 @@ void StepSlowedBullet(GuestContext& c, gp<LiveBullet> b, GameBlock target) {
     switch (Word(c, sym::BulletModeWord).get()) {
       case 0:
         switch (TargetVariant(c, target)) {
-          case 0: s = {12, 12}; break;
-          case 1: s = {11, 12}; break;
-          case 2: s = {10, 12}; break;
-          default: break;
+          case 0:
+            s = {12, 12};
+            break;
+          case 1:
+            s = {11, 12};
+            break;
+          case 2:
+            s = {10, 12};
+            break;
+          default:
+            break;
         }
         break;
-      case 1: s = {15, 25}; break;
-      case 2: s = {15, 20}; break;
-      default: break;
+      case 1:
+        s = {15, 25};
+        break;
+      case 2:
+        s = {15, 20};
+        break;
+      default:
+        break;
     }
     if (s.step != 0) {
       p = SubWrap(p, s.step);
@@ -294,9 +308,14 @@ uint32_t EmitCommonBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, 
   if (Word(c, sym::BulletModeWord) == 0) {
     const uint32_t r = Word(c, sym::BulletSpeedUpWord);
     switch (TargetVariant(c, target)) {
-      case 1: s += static_cast<int32_t>(((r >> 4) + (r >> 5) + 8) >> 1); break;
-      case 2: s += static_cast<int32_t>((r >> 4) + 8); break;
-      default: break;
+      case 1:
+        s += static_cast<int32_t>(((r >> 4) + (r >> 5) + 8) >> 1);
+        break;
+      case 2:
+        s += static_cast<int32_t>((r >> 4) + 8);
+        break;
+      default:
+        break;
     }
   }
   b->speed = static_cast<int16_t>(s);
@@ -312,6 +331,7 @@ uint32_t EmitCommonBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, 
   bullet_update::TakeTemplate(b, bullet_template);
   b->base_layer = kBaseLayer;
   b->priority = attribute;
+  std::memset(b->unknown_148, 0, 4);  // the word before the longer record's own
   w.slow_frames = 0;
   w.overlay = 0;
   w.speed_percent = kNominalPercent;

@@ -15,30 +15,28 @@ namespace orvane::module {
 
 // The words of the longer record that only this style has.
 struct CommonBulletWords {
-  be<int32_t> slow_frames;       // +152: frames of slow-down left
-  be<int32_t> overlay;           // +156: non-zero: the overlay mode
-  be<int32_t> speed_percent;     // +160: 100 = nominal speed
-  be<int16_t> effect_count;      // +164: frames to the next shed effect
-  be<int16_t> effect_period;     // +166
-  be<int16_t> turn_count;        // +168: frames to the next braking step
-  be<int16_t> turn_period;       // +170
-  be<int32_t> effect_kind;       // +172
-  be<int32_t> cycle_count;       // +176: effects shed since the last kind-5 one
-  be<int32_t> cycle_length;      // +180
-  be<int32_t> cycle_on;          // +184: non-zero: kinds 4 and 5 alternate
-  be<int32_t> overlay_sprite;    // +188: the overlay sprite is this + 372
-  be<int32_t> hits;              // +192: hits taken, at most 100
-  be<int32_t> splinter_cooldown; // +196: hits before the next splinter
-  be<int32_t> hit_timer;         // +200: non-zero after the first hit, counts down
+  be<int32_t> slow_frames;        // +152: frames of slow-down left
+  be<int32_t> overlay;            // +156: non-zero: the overlay mode
+  be<int32_t> speed_percent;      // +160: 100 = nominal speed
+  be<int16_t> effect_count;       // +164: frames to the next shed effect
+  be<int16_t> effect_period;      // +166
+  be<int16_t> turn_count;         // +168: frames to the next braking step
+  be<int16_t> turn_period;        // +170
+  be<int32_t> effect_kind;        // +172
+  be<int32_t> cycle_count;        // +176: effects shed since the last kind-5 one
+  be<int32_t> cycle_length;       // +180
+  be<int32_t> cycle_on;           // +184: non-zero: kinds 4 and 5 alternate
+  be<int32_t> overlay_sprite;     // +188: the overlay sprite is this + 372
+  be<int32_t> hits;               // +192: hits taken, at most 100
+  be<int32_t> splinter_cooldown;  // +196: hits before the next splinter
+  be<int32_t> hit_timer;          // +200: non-zero after the first hit, counts down
   uint8_t unknown_204[8];
-  uint8_t spawn_frame;           // +212: the burst frame whose effect spawns
+  uint8_t spawn_frame;  // +212: the burst frame whose effect spawns
   uint8_t unknown_213[3];
 };
 XRT_CHECK_SIZE(CommonBulletWords, 216 - 152);
 
-inline CommonBulletWords& CommonWords(gp<LiveBullet> b) {
-  return *gp<CommonBulletWords>(b.address() + 152).get();
-}
+inline CommonBulletWords& CommonWords(gp<LiveBullet> b) { return *gp<CommonBulletWords>(b.address() + 152).get(); }
 
 // The style's routines, each the body that its base routine runs in the
 // style's build.

@@ -31,8 +31,8 @@ class PoolChainTest : public CommonBulletPoolTest {
       const CreationWords& spawn = Creation(Guest());
       EXPECT_EQ(static_cast<int32_t>(spawn.kind.get()), static_cast<int32_t>(c.r3));
       EXPECT_EQ(spawn.number.get(), static_cast<uint32_t>(c.r4));
-      effects_.push_back({static_cast<int32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5),
-                          spawn.x, spawn.y, 0});
+      effects_.push_back(
+          {static_cast<int32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5), spawn.x, spawn.y, 0});
       ++spawned_count_;
       c.r3 = 1;
     });

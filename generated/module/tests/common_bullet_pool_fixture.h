@@ -40,8 +40,7 @@ class CommonBulletPoolTest : public BulletManagerTest {
       c.r3 = object;
     });
     RegisterRoutine(ThisImage(), sym::SetObjectVelocityB, [this](PPCContext& c, uint8_t*) {
-      velocities_.push_back(
-          {static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
+      velocities_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
     });
     RegisterRoutine(ThisImage(), sym::MeasureBulletProximity,
                     [this](PPCContext& c, uint8_t*) { c.r3 = static_cast<uint32_t>(proximity_); });
@@ -57,7 +56,8 @@ class CommonBulletPoolTest : public BulletManagerTest {
   gp<LiveBullet> Emit(int32_t x = 0x500000, int32_t y = 0x600000, int16_t speed = 10, uint16_t angle = 0,
                       uint32_t bullet_template = 0, uint16_t attribute = 0) {
     return gp<LiveBullet>(Call<uint32_t>(sym::CreateBullet, kKind, x, y, static_cast<uint32_t>(speed),
-                                         static_cast<uint32_t>(angle), bullet_template, static_cast<uint32_t>(attribute)));
+                                         static_cast<uint32_t>(angle), bullet_template,
+                                         static_cast<uint32_t>(attribute)));
   }
   // A running bullet: emitted and taken through its start frame.
   gp<LiveBullet> Running(int32_t x = 0x500000, int32_t y = 0x600000) {

@@ -73,10 +73,10 @@ TEST_F(PoolTest, RequestWordSettersStoreTheFlagAndCancelTheLiveBulletsAtOnce) {
     uint32_t tag;
   };
   const uint32_t tag = Alloc(16);
-  for (const Case& k : {Case{sym::SetRequestWord, 304, 0, 0, 1, 0}, Case{sym::SetRequestWord, 8, tag, 0, 0, tag},
-                        Case{sym::SetRequestWord, 8, tag, 1, 1, tag},
-                        Case{sym::SetRequestWordFlagByte, 3, 0x1FF, 0, -1, 0},
-                        Case{sym::SetRequestWordFlagByte, 3, 0x102, 0, 2, 0}}) {
+  for (const Case& k :
+       {Case{sym::SetRequestWord, 304, 0, 0, 1, 0}, Case{sym::SetRequestWord, 8, tag, 0, 0, tag},
+        Case{sym::SetRequestWord, 8, tag, 1, 1, tag}, Case{sym::SetRequestWordFlagByte, 3, 0x1FF, 0, -1, 0},
+        Case{sym::SetRequestWordFlagByte, 3, 0x102, 0, 2, 0}}) {
     Reset();
     const gp<LiveBullet> fresh = Emit();
     const gp<LiveBullet> running = Running();
@@ -147,9 +147,9 @@ TEST_F(CommonBulletPoolTest, ModeZeroSpeedFollowsTheTargetVariantAndTheRank) {
     uint32_t words[4];  // +372, +376, +380, +384
     int32_t bonus;      // with rank 64: v1 ((4 + 2 + 8) >> 1), v2 (4 + 8)
   };
-  for (const Case& k : {Case{0, {0, 0, 0, 0}, 0}, Case{0, {1, 0, 0, 0}, 7}, Case{0, {1, 1, 0, 0}, 12},
-                        Case{0, {0, 0, 1, 1}, 0}, Case{2, {1, 1, 0, 0}, 0}, Case{2, {0, 0, 1, 0}, 7},
-                        Case{3, {0, 0, 1, 1}, 12}}) {
+  for (const Case& k :
+       {Case{0, {0, 0, 0, 0}, 0}, Case{0, {1, 0, 0, 0}, 7}, Case{0, {1, 1, 0, 0}, 12}, Case{0, {0, 0, 1, 1}, 0},
+        Case{2, {1, 1, 0, 0}, 0}, Case{2, {0, 0, 1, 0}, 7}, Case{3, {0, 0, 1, 1}, 12}}) {
     SetWord(sym::BulletSpeedSelector, k.selector);
     for (uint32_t i = 0; i < 4; ++i) Block().bullet_variant_word(i) = k.words[i];
     SetWord(sym::BulletSpeedUpWord, 64);
@@ -525,9 +525,9 @@ TEST_F(PoolTest, AnItemModeBulletFliesSpawnsWhenItsCountdownEndsAndLivesByProxim
   b->effect_kind = 3;
   b->vx = 0x10000;
   b->vy = 0;
-  b->step_reload = 2;    // +60 item countdown
-  b->speed_limit = 30;   // +64 life
-  b->step_counter = 1;   // +56 graze timer
+  b->step_reload = 2;   // +60 item countdown
+  b->speed_limit = 30;  // +64 life
+  b->step_counter = 1;  // +56 graze timer
   proximity_ = 16;
   Frame();
   EXPECT_EQ(b->x.get(), 0x510000);
@@ -581,7 +581,7 @@ TEST_F(PoolTest, TheDrawersAddTheOverlaySpriteInTheOverlayMode) {
     CodeSymbol drawer;
     uint32_t id_offset;  // the argument of the one with an id offset
     bool flagged;
-    uint32_t id;         // sprite 100, frame 2
+    uint32_t id;  // sprite 100, frame 2
   };
   const gp<LiveBullet> b = Running(0x10000, 0x20000);
   b->sprite = 100;
@@ -589,8 +589,9 @@ TEST_F(PoolTest, TheDrawersAddTheOverlaySpriteInTheOverlayMode) {
   b->flags = 3;
   b->layer = -2;
   W(b).overlay_sprite = 8;
-  for (const Case& k : {Case{sym::DrawPoolEntrySprite, 0, true, 102}, Case{sym::DrawPoolEntrySpriteWithFrame, 5, true, 105},
-                        Case{sym::DrawPoolEntrySpriteNoFlags, 0, false, 102}}) {
+  for (const Case& k :
+       {Case{sym::DrawPoolEntrySprite, 0, true, 102}, Case{sym::DrawPoolEntrySpriteWithFrame, 5, true, 105},
+        Case{sym::DrawPoolEntrySpriteNoFlags, 0, false, 102}}) {
     for (bool overlay : {false, true}) {
       drawn_.clear();
       SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
@@ -670,9 +671,9 @@ TEST_P(PoolBuildTest, TheRequestWordByLibrary) {
     int32_t flag[4];  // by version
     bool tagged[4];
   };
-  for (const Case& k : {Case{0, 1, 40, {1, 1, 1, 0}, {false, true, false, true}},
-                        Case{0, 0, 0, {0, 0, 0, 0}, {true, true, true, true}},
-                        Case{1, 1, 0, {0, 1, 0, 0}, {true, true, true, false}}}) {
+  for (const Case& k :
+       {Case{0, 1, 40, {1, 1, 1, 0}, {false, true, false, true}}, Case{0, 0, 0, {0, 0, 0, 0}, {true, true, true, true}},
+        Case{1, 1, 0, {0, 1, 0, 0}, {true, true, true, false}}}) {
     Block()->mode = 1;
     Call(sym::ResetBulletPool, game_block_);
     const gp<LiveBullet> b = Emit();
