@@ -449,6 +449,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
                           .cancel_request_from_mode_1_up = true},
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
+    .bullet_pool = BulletPoolVersion::kAmbrel,
 };
 
 }  // namespace orvane::module

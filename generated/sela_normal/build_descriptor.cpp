@@ -443,6 +443,7 @@ const BuildDescriptor kSelaNormalBuild = {
                           .cancel_request_from_mode_1_up = false},
     .game_flow = GameFlowVersion::kSlotRecords,
     .unit_2b_ignore_player_byte = true,
+    .bullet_pool = BulletPoolVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -439,6 +439,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
                           .cancel_request_from_mode_1_up = false},
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
+    .bullet_pool = BulletPoolVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -443,6 +443,7 @@ const BuildDescriptor kVostikNormalBuild = {
                           .cancel_request_from_mode_1_up = false},
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
+    .bullet_pool = BulletPoolVersion::kVostik,
 };
 
 }  // namespace orvane::module

@@ -535,6 +535,17 @@ enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
 // yet; registered through the routine version table).
 enum class BurstUpdateVersion : uint8_t { kCommon, kOwn };
 
+// The common build's bullet pool (its reset, request words, emission,
+// hit message, frame step, cancelled-bullet step, proximity callbacks and
+// pooled-entry drawers with the overlay sprite): the base build's routines;
+// the first character's normal style's; the base routines with the third
+// character's changes (a hit with flag 8 stops the bullet too, the dying
+// bullets' effects at layer 125 and, in mode 0, a row of effects along the
+// bullet's path); or the base routines with the fourth character's request
+// word (two arguments, flag 0, the tag only while its record's word +176 is
+// clear).
+enum class BulletPoolVersion : uint8_t { kBase, kCommon, kAmbrel, kVostik };
+
 // A strength that grows with the stage: per_level x stage + base.
 struct StageStrength {
   int32_t per_level;
@@ -1518,6 +1529,8 @@ struct BuildDescriptor {
   // values of a set player-state byte whatever the byte holds (the two-bar
   // attacker's start words, the ring bursts, the hit handler's follower).
   bool unit_2b_ignore_player_byte;
+  // The bullet pool's routines (`BulletPoolVersion`).
+  BulletPoolVersion bullet_pool;
 };
 
 // Runs the version that `version` names of a routine with the functions

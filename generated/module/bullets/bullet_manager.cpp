@@ -7,6 +7,7 @@
 
 #include "generated/module/bullets/bullet_manager.h"
 
+#include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 
@@ -142,6 +143,7 @@ void ConfigureBulletPool(GuestContext& c) {
 namespace bullet_manager {
 
 void ResetBulletPool(GuestContext& c, uint32_t game_block) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return ResetCommonBulletPool(c, game_block);
   const uint32_t block = c.Address(sym::BulletManagerBlock);
   Word(c, sym::BulletManagerPtr) = block;
   const BulletManager manager(block);

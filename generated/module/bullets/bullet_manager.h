@@ -101,5 +101,11 @@ uint32_t FreeBullet(GuestContext& c, uint32_t manager, gp<LiveBullet> b);
 void ApplyRequestWord(GuestContext& c, uint32_t kind, uint32_t argument);
 void SetBulletDying(GuestContext& c, gp<LiveBullet> b, uint32_t kind, uint32_t argument);
 uint32_t UpdateDyingBullet(GuestContext& c, gp<LiveBullet> b);
+namespace bullet_update {
+// A new bullet's words from its request's template (none: no timed motion),
+// and its link at the tail of the active list.
+void TakeTemplate(gp<LiveBullet> b, uint32_t address);
+void LinkBullet(BulletManager manager, gp<LiveBullet> b);
+}  // namespace bullet_update
 
 }  // namespace orvane::module

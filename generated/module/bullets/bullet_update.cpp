@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -34,6 +35,7 @@ bool OffScreen(gp<LiveBullet> b) {
 // --- Frame ------------------------------------------------------------------
 
 void UpdateBullets(GuestContext& c) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return StepCommonBulletPool(c);
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   Word(c, sym::BulletNumberCount) = 0;
@@ -234,6 +236,9 @@ void LinkBullet(BulletManager manager, gp<LiveBullet> b) {
 uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
                       uint32_t bullet_template, uint16_t priority) {
   using namespace bullet_update;
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) {
+    return EmitCommonBullet(c, kind, x, y, speed, angle, bullet_template, priority);
+  }
   kind &= 0xFF;
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return 0;

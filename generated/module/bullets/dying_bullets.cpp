@@ -11,6 +11,7 @@
 //                     HoldNumberNearPlayer, DrawBulletNumber
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -25,8 +26,10 @@ constexpr uint32_t kSilentCancelFrames = 8;
 constexpr int32_t kEffectSelector = 40;
 // The hit flag that stops a bullet where it is hit.
 constexpr uint32_t kStopOnHit = 0x400;
+constexpr uint32_t kStopOnFlag8 = 0x8;  // the third character's too
 
 constexpr uint32_t kEffectLayer = 140;
+constexpr uint32_t kAmbrelEffectLayer = 125;
 constexpr int8_t kEffectFrame = 12;
 constexpr int8_t kLastBurstFrame = 15;
 
@@ -41,8 +44,18 @@ constexpr int32_t kSlowestFade = 16;
 // --- Cancels ----------------------------------------------------------------
 
 void SetRequestWord(GuestContext& c, uint32_t frames, uint32_t record, uint32_t selector_a, int32_t selector_b) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return SetCommonRequestWord(c, frames, record, selector_a);
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
+  if (Build().bullet_pool == BulletPoolVersion::kVostik) {
+    // Two arguments: no effect kind, and the player's record only while
+    // its phase word is clear.
+    manager->cancel_countdown = static_cast<int32_t>(frames);
+    manager->cancel_value = 0;
+    const bool tagged = record != 0 && PlayerBlock(record).phase_end_word_b() == 0;
+    ApplyRequestWord(c, 0, tagged ? record : 0);
+    return;
+  }
   manager->cancel_countdown = static_cast<int32_t>(frames);
   manager->cancel_value = 0;
 
@@ -103,7 +116,9 @@ void SetBulletDying(GuestContext& c, gp<LiveBullet> b, uint32_t kind, uint32_t a
 namespace dying_bullets {
 
 uint32_t BulletHitRoutine(GuestContext& c, gp<be<uint32_t>> message, uint32_t, gp<LiveBullet> b) {
-  if ((message->get() & kStopOnHit) != 0) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return CommonBulletMessage(c, message.address(), b);
+  const uint32_t stops = Build().bullet_pool == BulletPoolVersion::kAmbrel ? kStopOnHit | kStopOnFlag8 : kStopOnHit;
+  if ((message->get() & stops) != 0) {
     b->vx = 0;
     b->vy = 0;
   }
@@ -119,8 +134,26 @@ void SpawnBulletEffect(GuestContext& c, gp<LiveBullet> b, uint32_t argument) {
   spawn.x = b->x.get();
   spawn.y = b->y.get();
   spawn.kind = kind;
-  spawn.number = kEffectLayer;
-  c.Call<uint32_t>(sym::SpawnEffect, kind, kEffectLayer, argument);
+  const uint32_t layer = Build().bullet_pool == BulletPoolVersion::kAmbrel ? kAmbrelEffectLayer : kEffectLayer;
+  spawn.number = layer;
+  c.Call<uint32_t>(sym::SpawnEffect, kind, layer, argument);
+}
+
+// The third character's burst in mode 0: one effect for each afterimage,
+// effect i two frames' travel further back. Both coordinates step back by
+// the x velocity, as that library does it.
+void SpawnBurstRow(GuestContext& c, gp<LiveBullet> b) {
+  const int32_t x = b->x.get(), y = b->y.get(), vx = b->vx.get();
+  for (int32_t i = 0; i < b->trail_length; ++i) {
+    const int32_t back = MulWrap(MulWrap(2, i), vx);
+    CreationWords& spawn = Creation(c);
+    spawn.x = SubWrap(x, back);
+    spawn.y = SubWrap(y, back);
+    const auto kind = static_cast<uint32_t>(static_cast<int32_t>(b->effect_kind));
+    spawn.kind = kind;
+    spawn.number = kAmbrelEffectLayer;
+    c.Call<uint32_t>(sym::SpawnEffect, kind, kAmbrelEffectLayer, b->effect_argument.get());
+  }
 }
 
 // With the countdown and its reload at 1, frame 0 shows for one step and
@@ -134,7 +167,13 @@ uint32_t UpdateBurst(GuestContext& c, gp<LiveBullet> b) {
   if (b->timer < 0) {
     b->timer = static_cast<int8_t>(b->timer_reload);
     b->frame = static_cast<int8_t>(b->frame + 1);
-    if (b->frame == kEffectFrame && b->effect_kind >= 0) SpawnBulletEffect(c, b, b->effect_argument);
+    if (b->frame == kEffectFrame && b->effect_kind >= 0) {
+      if (Build().bullet_pool == BulletPoolVersion::kAmbrel && Word(c, sym::BulletModeWord) == 0) {
+        SpawnBurstRow(c, b);
+      } else {
+        SpawnBulletEffect(c, b, b->effect_argument);
+      }
+    }
     if (b->frame > kLastBurstFrame) return 0;
   }
 
@@ -177,6 +216,7 @@ uint32_t UpdateNumber(GuestContext& c, gp<LiveBullet> b) {
 }  // namespace dying_bullets
 
 uint32_t UpdateDyingBullet(GuestContext& c, gp<LiveBullet> b) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return StepCommonCancelledBullet(c, b);
   return b->number_mode == 0 ? dying_bullets::UpdateBurst(c, b) : dying_bullets::UpdateNumber(c, b);
 }
 

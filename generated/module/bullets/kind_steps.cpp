@@ -6,6 +6,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -294,11 +295,24 @@ void DrawPoolEntrySprite(GuestContext& c, gp<LiveBullet> b) {
   DrawBulletSprite(c, b, b->sprite.get() + b->frame, true);
 }
 
+// The common build's drawers add the overlay sprite of a bullet in the
+// overlay mode.
+void DrawCommonPoolEntrySprite(GuestContext& c, gp<LiveBullet> b) {
+  DrawCommonPoolEntry(c, b, b->sprite.get() + static_cast<uint32_t>(static_cast<int32_t>(b->frame)), true);
+}
+
 void DrawPoolEntrySpriteWithFrame(GuestContext& c, gp<LiveBullet> b, uint32_t frame) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) {
+    DrawCommonPoolEntry(c, b, b->sprite.get() + frame, true);
+    return;
+  }
   DrawBulletSprite(c, b, b->sprite.get() + frame, true);
 }
 
 uint32_t DrawPoolEntrySpriteNoFlags(GuestContext& c, gp<LiveBullet> b) {
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) {
+    return DrawCommonPoolEntry(c, b, b->sprite.get() + static_cast<uint32_t>(static_cast<int32_t>(b->frame)), false);
+  }
   return DrawSprite(c, b->sprite.get() + b->frame, b->x.get(), b->y.get(), b->layer.get()).address();
 }
 
@@ -312,7 +326,7 @@ uint32_t GetBulletKindUpdate(GuestContext& c, uint32_t kind) { return BulletKind
 ORVANE_ROUTINE_VERSIONS(sym::AdvanceTimedMotion, &BuildDescriptor::bullet_kind_steps, &kind_steps::AdvanceTimedMotion,
                         &kind_steps::AdvanceSlowedTimedMotion);
 ORVANE_ROUTINE_VERSIONS(sym::DrawPoolEntrySprite, &BuildDescriptor::bullet_kind_steps, &kind_steps::DrawPoolEntrySprite,
-                        kNotBuilt);
+                        &kind_steps::DrawCommonPoolEntrySprite);
 XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteWithFrame, kind_steps::DrawPoolEntrySpriteWithFrame);
 XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteNoFlags, kind_steps::DrawPoolEntrySpriteNoFlags);
 XRT_GUEST_ROUTINE(sym::GetBulletKindStart, kind_steps::GetBulletKindStart);

@@ -311,6 +311,11 @@ class PlayerBlock {
   // last break, before it lets its owner go instead of ending the fight.
   be<uint32_t>& end_word_a() const { return At<uint32_t>(kEndWordA); }
   be<uint32_t>& end_word_b() const { return At<uint32_t>(kEndWordB); }
+  // What the common build's bullet pool reads of a player record hit by a
+  // bullet: the word that makes the bullet brake harder and shed its
+  // effects in a cycle, and the word that holds its overlay effects back.
+  be<uint32_t>& bullet_hit_boost() const { return At<uint32_t>(kBulletHitBoost); }
+  be<uint32_t>& bullet_overlay_hold() const { return At<uint32_t>(kBulletOverlayHold); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
@@ -352,6 +357,8 @@ class PlayerBlock {
   static constexpr uint32_t kSetupWord80 = 80;
   static constexpr uint32_t kExtraButtonRequest = 836;
   static constexpr uint32_t kExtraButtonBlock = 132;
+  static constexpr uint32_t kBulletHitBoost = 204;
+  static constexpr uint32_t kBulletOverlayHold = 840;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {
@@ -569,6 +576,9 @@ class GameBlock {
   // The first character's normal module's word +372: while it is set the
   // plain mode's stage level stands at its top.
   be<uint32_t>& level_top_word() const { return At<uint32_t>(Late(372)); }
+  // The common build's bullet speed variant words (+372 to +384), read as
+  // flags by its bullet pool.
+  be<uint32_t>& bullet_variant_word(uint32_t k) const { return At<uint32_t>(372 + 4 * k); }
 
  private:
   static constexpr uint32_t kSlotPanelFreeze = 136;

@@ -443,6 +443,12 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
     if (l.build == GetParam()) library = &l;
   }
   ASSERT_NE(library, nullptr);
+  // The normal style's own pool takes its limits from a routine of its own
+  // (its emission and frame are tested in common_bullet_pool_test.cpp).
+  const bool common = Build().bullet_pool == BulletPoolVersion::kCommon;
+  if (common) {
+    RegisterRoutine(ThisImage(), sym::SetBulletPoolLimits, [this](PPCContext&, uint8_t*) { Manager()->limit = 2000; });
+  }
 
   Reset();
   const BulletManager m = Manager();
@@ -450,6 +456,14 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uint8_t*>(m.operator->()) - HostOf(m.address())),
             2000 * library->record_size);
   EXPECT_EQ(RingSlot(1), m.record(1).address());
+  if (common) {
+    const gp<LiveBullet> b(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 100u, 0u, 0u, 0u));
+    SetWord(sym::HitRemovalCount, library->release_queue - 1);
+    Call(sym::SetBulletDying, b.address(), 0u, 0u);
+    EXPECT_EQ(Queued(), library->release_queue);
+    EXPECT_EQ(Peek<uint8_t>(b.address() + 212), 1);
+    return;
+  }
 
   // The drift and extra-speed words, where the library reads them.
   Configure(0, 1);

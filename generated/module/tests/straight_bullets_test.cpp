@@ -327,13 +327,12 @@ class StraightBulletsBuildTest : public StraightBulletsTest,
   StraightBulletsBuildTest() : StraightBulletsTest(*GetParam()) {}
 };
 
-// The library with its own sprite drawer hasn't the shared one; its own
-// timed speed change (with the slow-down) is built, and the family itself is
-// everybody's.
-TEST_P(StraightBulletsBuildTest, SharedStepsAreMissingWhereTheLibraryHasItsOwn) {
-  const bool own = GetParam() == &kSelaNormalBuild;
+// Every library registers the timed speed change (the first character's
+// normal module its own, with the slow-down), the pooled-entry drawer (that
+// module's is the bullet pool's, with the overlay sprite) and the family.
+TEST_P(StraightBulletsBuildTest, EveryLibraryRegistersTheStepsAndTheFamily) {
   EXPECT_NE(ThisImage().RoutineOf(sym::AdvanceTimedMotion), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPoolEntrySprite) == nullptr, own);
+  EXPECT_NE(ThisImage().RoutineOf(sym::DrawPoolEntrySprite), nullptr);
   for (const Member& m : Members()) EXPECT_NE(ThisImage().RoutineOf(m.update), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::DrawPoolEntrySpriteWithFrame), nullptr);
 }
