@@ -459,6 +459,9 @@ struct EffectPoolLayout {
   uint32_t collect_guard_word;
   std::span<const uint32_t> reset_cleared_words;
   int32_t collect_guard_reset;
+  // The block word that the common build's frame sets to 250 every frame
+  // (0: the block has none).
+  uint32_t ceiling_word;
 };
 // The effect spawner and the frame update of the effect manager: the shared
 // spawner, or the library's own (not built yet); the frame update that

@@ -311,10 +311,17 @@ class PlayerBlock {
   // last break, before it lets its owner go instead of ending the fight.
   be<uint32_t>& end_word_a() const { return At<uint32_t>(kEndWordA); }
   be<uint32_t>& end_word_b() const { return At<uint32_t>(kEndWordB); }
+  // The common build's gauge word, which its effect spawns copy and its
+  // stock specials drain, and its item tally after it, which the collected
+  // items count up to 999,999 (player records of the first character's
+  // normal module).
+  be<int32_t>& common_gauge() const { return At<int32_t>(kCommonGauge); }
+  be<int32_t>& common_tally() const { return At<int32_t>(kCommonGauge + 4); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
+  static constexpr uint32_t kCommonGauge = 164;
   static constexpr uint32_t kSubEntryFace = 208;
   static constexpr uint32_t kEventWord = 12;
   static constexpr uint32_t kThirdPhaseHold = 28;
