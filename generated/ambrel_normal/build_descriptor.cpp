@@ -426,6 +426,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .trio_first_variant = {96, 5, 5, 48, 4},
     .best_score_routines = BestScoreRoutines::kDigitScoresOwnInsertion,
     .slot_status = SlotStatusVersion::kNone,
+    .stock_special_version = StockSpecialStepVersion::kBaseForm,
+    .stock_special_step = {.slot_size = 116, .step = 55, .mode_test = StockSpecialModeTest::kModeNotZero, .drained = {{180, 1, 0}, {184, kUnbounded, 0}}},
 };
 
 }  // namespace orvane::module

@@ -420,6 +420,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .trio_first_variant = {96, 5, 5, 48, 4},
     .best_score_routines = BestScoreRoutines::kDigitScores,
     .slot_status = SlotStatusVersion::kOwn,
+    .stock_special_version = StockSpecialStepVersion::kCommon,
+    .stock_special_step = {.slot_size = 120, .step = 0, .mode_test = StockSpecialModeTest::kModeOne, .drained = {}},
 };
 
 }  // namespace orvane::module

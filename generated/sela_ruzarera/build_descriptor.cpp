@@ -416,6 +416,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .trio_first_variant = {96, 5, 5, 48, 4},
     .best_score_routines = BestScoreRoutines::kWordScores,
     .slot_status = SlotStatusVersion::kNone,
+    .stock_special_version = StockSpecialStepVersion::kBaseModule,
+    .stock_special_step = {.slot_size = 116, .step = 5, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 0}, {164, kUnbounded, 0}}},
 };
 
 }  // namespace orvane::module

@@ -420,6 +420,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .trio_first_variant = {64, 7, 3, 24, 8},
     .best_score_routines = BestScoreRoutines::kWordScores,
     .slot_status = SlotStatusVersion::kNone,
+    .stock_special_version = StockSpecialStepVersion::kBaseForm,
+    .stock_special_step = {.slot_size = 116, .step = 11, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 1}, {0, 0, 0}}},
 };
 
 }  // namespace orvane::module

@@ -699,6 +699,27 @@ enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScores
 // its gauge panel): none built for the other libraries yet, or its own.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
+// The stock specials' frame step: the base module's own (not built here),
+// the common build's, or the base module's step on a library's own player
+// words. The base form drains up to two words of each active slot's player
+// record by `step` a frame, each held at a floor that the player's mode word
+// chooses: `floor_in_mode` while the mode test holds, `floor_otherwise`
+// else (kUnbounded: no floor). It finds the player whose word +12 it clears
+// through the slot's player index, and its slots are `slot_size` bytes.
+enum class StockSpecialStepVersion : uint8_t { kBaseModule, kCommon, kBaseForm };
+enum class StockSpecialModeTest : uint8_t { kModeOne, kModeNotZero };
+struct StockSpecialDrainWord {
+  uint32_t offset;  // 0: none
+  int32_t floor_in_mode, floor_otherwise;
+};
+struct StockSpecialStepRules {
+  uint32_t slot_size;
+  int32_t step;
+  StockSpecialModeTest mode_test;
+  StockSpecialDrainWord drained[2];
+};
+inline constexpr int32_t kUnbounded = INT32_MIN;
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1405,6 +1426,9 @@ struct BuildDescriptor {
   // The status display, side panel, item pick-ups and unit routines of the
   // first character's normal module: that module's own, or none built.
   SlotStatusVersion slot_status;
+  // The stock specials' frame step (effects/stock_special_step.cpp).
+  StockSpecialStepVersion stock_special_version;
+  StockSpecialStepRules stock_special_step;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -2,7 +2,9 @@
 // at the players' end signals, the gauge or tally word by the mode words, the
 // faster pickup display), the full ring and the take index's wrap, the
 // release and its sprite-list record, and the frame's window words, player
-// table and timeouts; the stage set-up's progress mask and its events.
+// table and timeouts; the stage set-up's progress mask and its events; the
+// stock specials' step: drains, kind routines, slot ends and a row per
+// library.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -418,6 +420,210 @@ TEST_F(FourthCharacterStageSetUpTest, SetsUpTheBlockWithoutEventsOrKeyedSignal) 
   EXPECT_EQ(CallsOf(sym::LoadStageTable)[0].r[0], 3u);
   EXPECT_EQ(Peek<uint32_t>(nodes_.node + 12), Addr(sym::RunScreenFrame));
 }
+
+// ---- The stock specials' step
+// ------------------------------------------------------------------------
+
+class StockSpecialStepTest : public ModuleTest {
+ protected:
+  explicit StockSpecialStepTest(const BuildDescriptor& build = kSelaNormalBuild) : ModuleTest(build) {
+    game_ = Alloc(4096);
+    SetWord(sym::StockSpecialGameBlock, game_);
+    for (uint32_t k = 0; k < 2; ++k) Game().player(k).game_block() = game_;
+    for (const CodeSymbol kind : {sym::StepStockSpecialKindA, sym::StepStockSpecialKindB}) {
+      RegisterRoutine(ThisImage(), kind, [this](PPCContext& ctx, uint8_t*) {
+        const uint32_t slot = static_cast<uint32_t>(ctx.r3);
+        ran.push_back(slot);
+        if (ends.count(slot) != 0) Poke<uint32_t>(slot + 4, 0);
+      });
+    }
+    RegisterRoutine(ThisImage(), sym::StepStockSpecialParticles);
+  }
+  GameBlock Game() { return GameBlock(game_); }
+  uint32_t Slot(uint32_t k) { return Addr(sym::StockSpecialSlots) + Build().stock_special_step.slot_size * k; }
+  // Starts slot k of `kind` for player `number`.
+  void Start(uint32_t k, uint32_t kind, uint32_t number, uint32_t sprite = 0) {
+    Poke<uint32_t>(Slot(k), kind);
+    Poke<uint32_t>(Slot(k) + 4, 1);
+    Poke<uint32_t>(Slot(k) + 8, number);
+    Poke<uint32_t>(Slot(k) + 56, Game().player(number).address());
+    Poke<uint32_t>(Slot(k) + 80, sprite);
+    SetWord(sym::StockSpecialCount, WordAt(sym::StockSpecialCount) + 1);
+  }
+  void Step() { Call(sym::StepStockSpecials); }
+  uint32_t NewSprite() {
+    const uint32_t entry = Alloc(40);
+    Poke<uint32_t>(entry + 8, 1);
+    return entry;
+  }
+
+  uint32_t game_ = 0;
+  std::vector<uint32_t> ran;
+  std::set<uint32_t> ends;
+};
+
+struct CommonDrainCase {
+  const char* name;
+  int32_t mode_b, gauge, tally;
+  int32_t gauge_after, tally_after;
+};
+
+class CommonStockDrainTest : public StockSpecialStepTest, public ::testing::WithParamInterface<CommonDrainCase> {};
+
+TEST_P(CommonStockDrainTest, AnActiveSlotDrainsItsPlayersGaugeAndTally) {
+  const CommonDrainCase& row = GetParam();
+  SetWord(sym::ModeWordB, static_cast<uint32_t>(row.mode_b));
+  Start(0, 0, 1);
+  const PlayerBlock p = Game().player(1);
+  p.common_gauge() = row.gauge;
+  p.common_tally() = row.tally;
+  Step();
+  EXPECT_EQ(p.common_gauge(), row.gauge_after);
+  EXPECT_EQ(p.common_tally(), row.tally_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drains, CommonStockDrainTest,
+                         ::testing::Values(CommonDrainCase{"RaisedThenLoweredToZero", 0, 2, 0, 0, 0},
+                                           CommonDrainCase{"Ordinary", 0, 100, 10, 97, 8},
+                                           CommonDrainCase{"BelowTwoSigned", -1, 100, 10, 97, 8},
+                                           CommonDrainCase{"TheTallyStopsAtItsCeiling", 1, 5, 999999, 2, 999996},
+                                           CommonDrainCase{"ModeTwoLeavesTheGauge", 2, 100, 10, 100, 7},
+                                           CommonDrainCase{"ModeThreeTallyHeldAtZero", 3, 5, 2, 5, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockSpecialStepTest, KindsRunTheirRoutinesAndALargerKindStaysActiveUnstepped) {
+  struct Case {
+    uint32_t kind;
+    size_t a, b;
+  };
+  for (const Case& k : {Case{0, 1, 0}, Case{1, 1, 0}, Case{2, 0, 1}, Case{3, 0, 1}, Case{4, 0, 0}}) {
+    SCOPED_TRACE(k.kind);
+    ClearCalls();
+    Poke<uint32_t>(Slot(0) + 4, 0);
+    Start(1, k.kind, 0);
+    Step();
+    EXPECT_EQ(CallsOf(sym::StepStockSpecialKindA).size(), k.a);
+    EXPECT_EQ(CallsOf(sym::StepStockSpecialKindB).size(), k.b);
+    EXPECT_EQ(Peek<uint32_t>(Slot(1) + 4), 1u);
+  }
+}
+
+TEST_F(StockSpecialStepTest, WithoutAnActiveSlotOnlyTheParticlePoolsStep) {
+  Game().player(0).common_gauge() = 50;
+  Step();
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(Game().player(0).common_gauge(), 50);
+  const auto pools = CallsOf(sym::StepStockSpecialParticles);
+  ASSERT_EQ(pools.size(), 2u);
+  EXPECT_EQ(pools[0].r[0], Slot(2));
+  EXPECT_EQ(pools[1].r[0], Slot(2) + 15368);
+}
+
+TEST_F(StockSpecialStepTest, ASlotItsRoutineEndsIsReleasedInTheSameFrame) {
+  const uint32_t sprite = NewSprite();
+  Start(1, 2, 1, sprite);
+  Poke<uint32_t>(Slot(1) + 8, 0);  // the common build goes by the record, not the index
+  Game().player(0)->end_signal = 1;
+  Game().player(1)->end_signal = 1;
+  ends.insert(Slot(1));
+  SetWord(sym::HitRemovalCount, 4);
+  Step();
+  EXPECT_EQ(Game().player(0)->end_signal, 1u);
+  EXPECT_EQ(Game().player(1)->end_signal, 0u);
+  EXPECT_EQ(WordAt(sym::StockSpecialCount), 0u);
+  EXPECT_EQ(Game().burst_end_word(), 64u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 5u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 4), sprite);
+  EXPECT_EQ(Peek<uint32_t>(sprite + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Slot(1) + 80), sprite);  // the slot keeps the address
+  // Ended, the slot is passed over from now on.
+  ClearCalls();
+  Step();
+  EXPECT_TRUE(CallsOf(sym::StepStockSpecialKindB).empty());
+}
+
+TEST_F(StockSpecialStepTest, AFullStackTakesNoRecordButTheSlotEndsAllTheSame) {
+  const uint32_t sprite = NewSprite();
+  Start(0, 0, 0, sprite);
+  ends.insert(Slot(0));
+  SetWord(sym::HitRemovalCount, 10000);
+  Step();
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 10000u);
+  EXPECT_EQ(Peek<uint32_t>(sprite + 8), 0u);  // switched off where it stands
+  EXPECT_EQ(WordAt(sym::StockSpecialCount), 0u);
+}
+
+// Each library's step: the drained words of a player of mode `mode`, and the
+// player whose word +12 an ended slot clears (the slot's own player record
+// in the common build, else the player its index names).
+struct StockLibraryRow {
+  const BuildDescriptor* build;
+  bool built;
+  uint32_t first, second;  // the drained words (0: none)
+  int32_t step;
+  // From 3 and from -100 after one frame, in mode 0 and in mode 1.
+  int32_t first_mode0, first_mode1, second_mode0, second_mode1;
+  bool by_index;
+};
+
+const std::vector<StockLibraryRow>& StockLibraryRows() {
+  static const std::vector<StockLibraryRow> rows = {
+      {&kSelaRuzareraBuild, false, 0, 0, 0, 0, 0, 0, 0, false},
+      {&kSelaNormalBuild, true, 164, 168, 3, 0, 0, 0, 0, false},
+      {&kTamoRuzareraBuild, true, 160, 164, 7, 0, 1, 0, -107, true},
+      {&kTamoNormalBuild, true, 160, 164, 7, 0, 1, 0, -107, true},
+      {&kAmbrelRuzareraBuild, true, 180, 184, 55, 0, 1, 0, -155, true},
+      {&kAmbrelNormalBuild, true, 180, 184, 55, 0, 1, 0, -155, true},
+      {&kVostikRuzareraBuild, true, 160, 0, 11, 1, 1, 0, 0, true},
+      {&kVostikNormalBuild, true, 160, 0, 11, 1, 1, 0, 0, true},
+  };
+  return rows;
+}
+
+class StockSpecialBuildTest : public StockSpecialStepTest,
+                              public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  StockSpecialBuildTest() : StockSpecialStepTest(*GetParam()) {}
+  const StockLibraryRow& Row() { return LibraryRow(StockLibraryRows(), GetParam()); }
+};
+
+TEST_P(StockSpecialBuildTest, DrainsTheLibrarysWordsAndClearsItsPlayer) {
+  const StockLibraryRow& row = Row();
+  ASSERT_EQ(ThisImage().RoutineOf(sym::StepStockSpecials) != nullptr, row.built);
+  if (!row.built || row.second == 168) return;  // the common build's drains have a table of their own
+  const PlayerBlock p = Game().player(0);
+  for (const uint32_t mode : {0u, 1u}) {
+    SCOPED_TRACE(mode);
+    Game()->mode = mode;
+    Poke<uint32_t>(Slot(0) + 4, 0);
+    Start(0, 0, 0);
+    Poke<int32_t>(p.address() + row.first, 3);
+    Poke<int32_t>(p.address() + 164, -100);
+    if (row.second != 0) Poke<int32_t>(p.address() + row.second, -100);
+    Step();
+    EXPECT_EQ(Peek<int32_t>(p.address() + row.first), mode == 0 ? row.first_mode0 : row.first_mode1);
+    if (row.second != 0) {
+      EXPECT_EQ(Peek<int32_t>(p.address() + row.second), mode == 0 ? row.second_mode0 : row.second_mode1);
+    } else {
+      EXPECT_EQ(Peek<int32_t>(p.address() + 164), -100);  // not touched
+    }
+  }
+
+  // The slot's index names the player whose word +12 is cleared; its player
+  // record is drained.
+  Poke<uint32_t>(Slot(0) + 4, 0);
+  Start(0, 0, 0);
+  Poke<uint32_t>(Slot(0) + 8, 1);
+  ends.insert(Slot(0));
+  Game().player(0)->end_signal = 1;
+  Game().player(1)->end_signal = 1;
+  Step();
+  EXPECT_EQ(Game().player(0)->end_signal, 1u);
+  EXPECT_EQ(Game().player(1)->end_signal, 0u);
+  EXPECT_EQ(Game().burst_end_word(), 64u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, StockSpecialBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
