@@ -8,6 +8,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_captions.h"
+#include "xrt/base/logging.h"
 
 namespace orvane::module {
 namespace {
@@ -122,7 +123,10 @@ void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ScreenEvent
   // Without its block the screen is not built: no node receives a block or
   // the routines, and the process asks for its own end.
   const gp<ScreenWorkBlock> block(AllocPageBlock(c, key, sizeof(ScreenWorkBlock), 0));
-  if (!block) return;
+  if (!block) {
+    XRT_LOG_ERROR(GameLog(), "No physical memory for the stage's work block; the stage screen is not set up");
+    return;
+  }
   SetPageNodeBlock(c, key, block.address());
 
   c.Call(sym::memset, block.address(), 0u, static_cast<uint32_t>(sizeof(ScreenWorkBlock)));
