@@ -464,24 +464,28 @@ struct EffectPoolLayout {
   uint32_t ceiling_word;
 };
 // The effect spawner and the frame update of the effect manager: the shared
-// spawner, or the library's own (not built yet); the frame update that
-// counts the records spawned for a player and raises one-shot event 25 at
-// 250 of them, the one that counts nothing, the one that holds the collect
-// guard word at 1 instead of counting it down (its block has no pop-up
-// count), or the library's own (not built yet); and the record release, the
-// shared one or the library's own (not built yet). All three are registered
-// through the routine version table.
+// spawner, or the first character's normal module's own (no refusal at the
+// players' end signals, the gauge or tally word, a faster pickup display);
+// the frame update that counts the records spawned for a player and raises
+// one-shot event 25 at 250 of them, the one that counts nothing, the one
+// that holds the collect guard word at 1 instead of counting it down (its
+// block has no pop-up count), or that module's own (the chip display
+// window, the ceiling word, the players' current forms); and the record
+// release, the shared one in every library (kOwn is the same body on the
+// larger pool). All three are registered through the routine version table.
 enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
 enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
 enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
-// The full-screen sequence's set-up: the base build's, the second
-// character's (a second event by mode), the third character's (events by
-// variant alone), or the common build's and the fourth character's own (not
-// built yet).
+// The full-screen sequence's set-up: the base build's, the common build's
+// (the current player marks the progress mask, which raises events 36 and
+// 33), the second character's (a second event by mode), the third
+// character's (events by variant alone, the current player only), or the
+// fourth character's (no events, no keyed signal).
 enum class ScreenInitVersion : uint8_t { kBase, kCommon, kSecondCharacter, kThirdCharacter, kFourthCharacter };
 // The player block words the set-up reads (0 where the build has no second
-// event).
+// event; in the common build, the word that, while 0, moves the player's
+// progress mark two nibbles up).
 struct ScreenInitWords {
   uint32_t busy;
   uint32_t second_event;
