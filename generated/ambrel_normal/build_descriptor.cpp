@@ -252,7 +252,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
                     .item_target_table = 196668,
                     .collect_guard_word = 196708,
                     .reset_cleared_words = {},
-                    .collect_guard_reset = 0},
+                    .collect_guard_reset = 0,
+                    .ceiling_word = 0},
     .player_item_value = 180,
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kUncounted,
@@ -450,6 +451,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
     .bullet_pool = BulletPoolVersion::kAmbrel,
+    .stock_special_version = StockSpecialStepVersion::kBaseForm,
+    .stock_special_step = {.slot_size = 116, .step = 55, .mode_test = StockSpecialModeTest::kModeNotZero, .drained = {{180, 1, 0}, {184, kUnbounded, 0}}},
 };
 
 }  // namespace orvane::module

@@ -242,11 +242,12 @@ const BuildDescriptor kSelaNormalBuild = {
                     .sprite_entry = 184,
                     .offset_pair = 188,
                     .item_shift_table = 196028,
-                    .popup_draw_count = 0,
+                    .popup_draw_count = 196060,
                     .item_target_table = 196068,
                     .collect_guard_word = 196108,
                     .reset_cleared_words = {kEffectResetWords},
-                    .collect_guard_reset = 0},
+                    .collect_guard_reset = 0,
+                    .ceiling_word = 196024},
     .player_item_value = 160,
     .effect_spawn = EffectSpawnVersion::kOwn,
     .effect_update = EffectUpdateVersion::kOwn,
@@ -285,7 +286,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .screen_content_skip = 3452,
     .screen_init = ScreenInitVersion::kCommon,
-    .screen_init_words = {.busy = 136, .second_event = 0},
+    .screen_init_words = {.busy = 140, .second_event = 36},
 
     .timed_core = {.gauge_maxima = {115072, 122496, 122496, 122496},
                    .late_shift = 4,
@@ -444,6 +445,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .game_flow = GameFlowVersion::kSlotRecords,
     .unit_2b_ignore_player_byte = true,
     .bullet_pool = BulletPoolVersion::kCommon,
+    .stock_special_version = StockSpecialStepVersion::kCommon,
+    .stock_special_step = {.slot_size = 120, .step = 0, .mode_test = StockSpecialModeTest::kModeOne, .drained = {}},
 };
 
 }  // namespace orvane::module

@@ -242,7 +242,8 @@ const BuildDescriptor kTamoNormalBuild = {
                     .item_target_table = 188476,
                     .collect_guard_word = 188516,
                     .reset_cleared_words = {},
-                    .collect_guard_reset = 0},
+                    .collect_guard_reset = 0,
+                    .ceiling_word = 0},
     .player_item_value = 160,
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kCountedEvent,
@@ -440,6 +441,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
     .bullet_pool = BulletPoolVersion::kBase,
+    .stock_special_version = StockSpecialStepVersion::kBaseForm,
+    .stock_special_step = {.slot_size = 116, .step = 7, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 0}, {164, kUnbounded, 0}}},
 };
 
 }  // namespace orvane::module

@@ -246,7 +246,8 @@ const BuildDescriptor kVostikNormalBuild = {
                     .item_target_table = 184376,
                     .collect_guard_word = 184416,
                     .reset_cleared_words = {},
-                    .collect_guard_reset = 1},
+                    .collect_guard_reset = 1,
+                    .ceiling_word = 0},
     .player_item_value = 160,
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kGuardHeld,
@@ -444,6 +445,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
     .bullet_pool = BulletPoolVersion::kVostik,
+    .stock_special_version = StockSpecialStepVersion::kBaseForm,
+    .stock_special_step = {.slot_size = 116, .step = 11, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 1}, {0, 0, 0}}},
 };
 
 }  // namespace orvane::module

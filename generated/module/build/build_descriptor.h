@@ -464,26 +464,33 @@ struct EffectPoolLayout {
   uint32_t collect_guard_word;
   std::span<const uint32_t> reset_cleared_words;
   int32_t collect_guard_reset;
+  // The block word that the common build's frame sets to 250 every frame
+  // (0: the block has none).
+  uint32_t ceiling_word;
 };
 // The effect spawner and the frame update of the effect manager: the shared
-// spawner, or the library's own (not built yet); the frame update that
-// counts the records spawned for a player and raises one-shot event 25 at
-// 250 of them, the one that counts nothing, the one that holds the collect
-// guard word at 1 instead of counting it down (its block has no pop-up
-// count), or the library's own (not built yet); and the record release, the
-// shared one or the library's own (not built yet). All three are registered
-// through the routine version table.
+// spawner, or the first character's normal module's own (no refusal at the
+// players' end signals, the gauge or tally word, a faster pickup display);
+// the frame update that counts the records spawned for a player and raises
+// one-shot event 25 at 250 of them, the one that counts nothing, the one
+// that holds the collect guard word at 1 instead of counting it down (its
+// block has no pop-up count), or that module's own (the chip display
+// window, the ceiling word, the players' current forms); and the record
+// release, the shared one in every library (kOwn is the same body on the
+// larger pool). All three are registered through the routine version table.
 enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
 enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
 enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
-// The full-screen sequence's set-up: the base build's, the second
-// character's (a second event by mode), the third character's (events by
-// variant alone), or the common build's and the fourth character's own (not
-// built yet).
+// The full-screen sequence's set-up: the base build's, the common build's
+// (the current player marks the progress mask, which raises events 36 and
+// 33), the second character's (a second event by mode), the third
+// character's (events by variant alone, the current player only), or the
+// fourth character's (no events, no keyed signal).
 enum class ScreenInitVersion : uint8_t { kBase, kCommon, kSecondCharacter, kThirdCharacter, kFourthCharacter };
 // The player block words the set-up reads (0 where the build has no second
-// event).
+// event; in the common build, the word that, while 0, moves the player's
+// progress mark two nibbles up).
 struct ScreenInitWords {
   uint32_t busy;
   uint32_t second_event;
@@ -770,6 +777,26 @@ struct ObjectShotRules {
   // in mode 1 only.
   bool cancel_request_from_mode_1_up;
 };
+// The stock specials' frame step: the base module's own (not built here),
+// the common build's, or the base module's step on a library's own player
+// words. The base form drains up to two words of each active slot's player
+// record by `step` a frame, each held at a floor that the player's mode word
+// chooses: `floor_in_mode` while the mode test holds, `floor_otherwise`
+// else (kUnbounded: no floor). It finds the player whose word +12 it clears
+// through the slot's player index, and its slots are `slot_size` bytes.
+enum class StockSpecialStepVersion : uint8_t { kBaseModule, kCommon, kBaseForm };
+enum class StockSpecialModeTest : uint8_t { kModeOne, kModeNotZero };
+struct StockSpecialDrainWord {
+  uint32_t offset;  // 0: none
+  int32_t floor_in_mode, floor_otherwise;
+};
+struct StockSpecialStepRules {
+  uint32_t slot_size;
+  int32_t step;
+  StockSpecialModeTest mode_test;
+  StockSpecialDrainWord drained[2];
+};
+inline constexpr int32_t kUnbounded = INT32_MIN;
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1531,6 +1558,9 @@ struct BuildDescriptor {
   bool unit_2b_ignore_player_byte;
   // The bullet pool's routines (`BulletPoolVersion`).
   BulletPoolVersion bullet_pool;
+  // The stock specials' frame step (effects/stock_special_step.cpp).
+  StockSpecialStepVersion stock_special_version;
+  StockSpecialStepRules stock_special_step;
 };
 
 // Runs the version that `version` names of a routine with the functions

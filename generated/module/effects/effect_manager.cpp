@@ -104,27 +104,30 @@ void ResetEffectPool(GuestContext& c, uint32_t game_block) {
   m.Ring(c).Reset(m.record(0).address(), layout.record_size);
 
   m.collect_guard() = layout.collect_guard_reset;
+  // The common build's chip display window, the word after the spawn
+  // position, starts closed.
+  if (EffectManager::has_ceiling_word()) Creation(c).extra = 0;
   if (EffectManager::has_popup_draw_count()) m.popup_draw_count() = 0;
   for (const uint32_t offset : layout.reset_cleared_words) *gp<be<uint32_t>>(m.address() + offset) = 0;
   m.limit() = static_cast<int32_t>(EffectManager::records());
 }
 
-uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t player) {
-  const EffectManager m = EffectManager::Current(c);
-  if (!m) return 0;
-  // A negative kind (a caller's "no effect") has no row in the routine
-  // table: it is refused like the other refusals, changing nothing.
-  if (kind < 0) return 0;
-  if (m.count() >= m.limit()) return 0;
-  const GameBlock stage(m->game_block);
-  if (stage.player(0)->end_signal != 0 || stage.player(1)->end_signal != 0) return 0;
-
+// The record at the take index, with the index advanced; 0 (nothing taken)
+// without a manager, for a negative kind (a caller's "no effect", which has
+// no row in the routine table) or with the pool full.
+EffectRecord TakeSpawnRecord(GuestContext& c, const EffectManager& m, int32_t kind) {
+  if (!m || kind < 0 || m.count() >= m.limit()) return EffectRecord(0);
   const FreeRing ring = m.Ring(c);
   const uint32_t index = *ring.take;
   const EffectRecord r(ring.ring[index % ring.size]);
   *ring.take = (index + 1) % ring.size;
+  return r;
+}
 
-  // Everything else keeps what the record's last occupant left.
+// The words every spawn sets; everything else keeps what the record's last
+// occupant left.
+void StartSpawnedRecord(GuestContext& c, const EffectRecord& r, const GameBlock& stage, int32_t kind,
+                        int32_t layer, uint32_t player) {
   const CreationWords& spawn = Creation(c);
   const int32_t x = spawn.x, y = spawn.y;
   r->in_use = 1;
@@ -152,14 +155,49 @@ uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t play
   r.player() = player;
   r.sprite_entry() = 0;
   r.offset_pair() = 0;
+}
+
+uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t player) {
+  const EffectManager m = EffectManager::Current(c);
+  if (!m || kind < 0 || m.count() >= m.limit()) return 0;
+  const GameBlock stage(m->game_block);
+  if (stage.player(0)->end_signal != 0 || stage.player(1)->end_signal != 0) return 0;
+  const EffectRecord r = TakeSpawnRecord(c, m, kind);
+  StartSpawnedRecord(c, r, stage, kind, layer, player);
   // The pickup display of an effect spawned for a player starts toward that
   // player's corner of the score panel.
   if (player != 0) {
     const PlayerBlock p(player);
     r.target_number() = p.item_value();
-    AimDisplayAtCorner(c, r, p->number, x, y);
+    const CreationWords& spawn = Creation(c);
+    AimDisplayAtCorner(c, r, p->number, spawn.x, spawn.y);
   }
+  r.routine() = Word(c, sym::EffectRoutineTable, static_cast<uint32_t>(kind));
+  return LinkEffectRecord(c, m.address(), r.address());
+}
 
+// The first character's normal module spawns while the players' end signals
+// are up as well, clears the chip flag, shows the gauge word or, while
+// either mode word is 2, the item tally, and sends the pickup display off
+// faster.
+constexpr int32_t kCommonDisplaySpeed = 28;
+constexpr int32_t kTallyModeWord = 2;
+
+uint32_t SpawnEffectCommon(GuestContext& c, int32_t kind, int32_t layer, uint32_t player) {
+  const EffectManager m = EffectManager::Current(c);
+  const EffectRecord r = TakeSpawnRecord(c, m, kind);
+  if (r.address() == 0) return 0;
+  const GameBlock stage(m->game_block);
+  StartSpawnedRecord(c, r, stage, kind, layer, player);
+  r.chip_flag() = 0;
+  if (player != 0) {
+    const PlayerBlock p(player);
+    const bool tally = static_cast<int32_t>(Word(c, sym::ModeWordB)) == kTallyModeWord ||
+                       static_cast<int32_t>(Word(c, sym::ModeWordA)) == kTallyModeWord;
+    r.target_number() = tally ? p.common_tally() : p.common_gauge();
+    const CreationWords& spawn = Creation(c);
+    AimDisplayAtCorner(c, r, p->number, spawn.x, spawn.y, kCommonDisplaySpeed);
+  }
   r.routine() = Word(c, sym::EffectRoutineTable, static_cast<uint32_t>(kind));
   return LinkEffectRecord(c, m.address(), r.address());
 }
@@ -190,8 +228,10 @@ XRT_GUEST_ROUTINE(sym::GetEffectCount, GetEffectCount);
 XRT_GUEST_ROUTINE(sym::ResetEffectPool, ResetEffectPool);
 XRT_GUEST_ROUTINE(sym::SpawnEffectAt, SpawnEffectAt);
 XRT_GUEST_ROUTINE(sym::ReleaseAllEffects, ReleaseAllEffects);
-// The first character's normal module has a spawner and a release of its own.
-ORVANE_ROUTINE_VERSIONS(sym::SpawnEffect, &BuildDescriptor::effect_spawn, &SpawnEffect, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord, &BuildDescriptor::effect_release, &UnlinkEffectRecord, kNotBuilt);
+// The first character's normal module has a spawner of its own.
+ORVANE_ROUTINE_VERSIONS(sym::SpawnEffect, &BuildDescriptor::effect_spawn, &SpawnEffect, &SpawnEffectCommon);
+// Its release is the shared one on its larger pool and sprite list.
+ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord, &BuildDescriptor::effect_release, &UnlinkEffectRecord,
+                        &UnlinkEffectRecord);
 
 }  // namespace orvane::module

@@ -116,10 +116,15 @@ class EffectRecord {
   be<uint32_t>& sprite_entry() const { return At<uint32_t>(Layout().sprite_entry); }
   be<uint32_t>& offset_pair() const { return At<uint32_t>(Layout().offset_pair); }
 
+  // The common build's record (192 bytes): the flag of a score chip counted
+  // in the chip display window, cleared at every spawn.
+  be<int32_t>& chip_flag() const { return At(kChipFlag); }
+
   static const EffectPoolLayout& Layout() { return Build().effect_pool; }
 
  private:
   static constexpr uint32_t kCatchDistance = 92;
+  static constexpr uint32_t kChipFlag = 176;
 
   be<int32_t>& Middle(uint32_t base_offset) const { return At(base_offset - Layout().middle_shift); }
   template <typename T = int32_t>
@@ -177,6 +182,10 @@ class EffectManager {
     return *gp<ItemTarget>(address_ + Layout().item_target_table + sizeof(ItemTarget) * k);
   }
   be<int32_t>& collect_guard() const { return At(Layout().collect_guard_word); }
+  // The common build's word that its frame sets to 250 every frame, where
+  // the block has it.
+  static bool has_ceiling_word() { return Layout().ceiling_word != 0; }
+  be<int32_t>& ceiling_word() const { return At(Layout().ceiling_word); }
 
   // The free ring: the module block's free table, taken from at the
   // module's alloc index and given back to at the block's return index; the

@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
@@ -41,9 +42,16 @@ struct EffectFrameRules {
   bool guard_held;      // the guard word is set to 1 instead of counted down
   bool counts_sourced;  // records spawned for a player are counted toward event
                         // 25
+  // The first character's normal module: the chip display window counts
+  // down, the ceiling word takes 250, and the players' positions are those
+  // of their current forms.
+  bool common = false;
 };
 
-void RefreshItemTables(const EffectManager& m, const GameBlock& stage) {
+// What the common build's frame stores in the ceiling word.
+constexpr int32_t kCommonCeiling = 250;
+
+void RefreshItemTables(const EffectManager& m, const GameBlock& stage, bool form_positions) {
   for (uint32_t layer = 0; layer < kItemShiftWords / 2; ++layer) {
     m.item_shift(2 * layer) = stage.layer_x(layer);
     m.item_shift(2 * layer + 1) = stage.layer_y(layer);
@@ -52,8 +60,9 @@ void RefreshItemTables(const EffectManager& m, const GameBlock& stage) {
     const PlayerBlock player = stage.player(k);
     ItemTarget& target = m.item_target(k);
     target.player = player.address();
-    target.x = player.x();
-    target.y = player.y();
+    const uint32_t form = player->current_sub_entry;
+    target.x = form_positions ? player.sub_entry_x(form) : player.x();
+    target.y = form_positions ? player.sub_entry_y(form) : player.y();
     target.forced_distance = static_cast<int32_t>(player->chain_hold.get());
     target.number = static_cast<int32_t>(k);
   }
@@ -74,10 +83,13 @@ void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
     if (live < kGuardEndCount) m.collect_guard() = 0;
   }
   if (EffectManager::has_popup_draw_count() && m.popup_draw_count() != 0) m.popup_draw_count() = 0;
+  // The chip display window (the word after the spawn position).
+  if (rules.common && Creation(c).extra != 0) Creation(c).extra = Creation(c).extra - 1;
   if (record == 0) return;
 
   const GameBlock stage(m->game_block);
-  RefreshItemTables(m, stage);
+  if (rules.common) m.ceiling_word() = kCommonCeiling;
+  RefreshItemTables(m, stage, rules.common);
   const int32_t drift = stage.item_drift_selector() != 0 ? stage.layer_step(1) : stage.layer_step(2);
   const int32_t view = stage.layer_x_offset(2);
 
@@ -109,11 +121,13 @@ void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
 void UpdateEffectsCounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = true}); }
 void UpdateEffectsUncounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = false}); }
 void UpdateEffectsGuardHeld(GuestContext& c) { RunEffectFrame(c, {.guard_held = true, .counts_sourced = false}); }
+void UpdateEffectsCommon(GuestContext& c) {
+  RunEffectFrame(c, {.guard_held = false, .counts_sourced = false, .common = true});
+}
 
 }  // namespace
 
-// The first character's normal module has a frame of its own.
 ORVANE_ROUTINE_VERSIONS(sym::UpdateEffects, &BuildDescriptor::effect_update, &UpdateEffectsCounted,
-                        &UpdateEffectsUncounted, &UpdateEffectsGuardHeld, kNotBuilt);
+                        &UpdateEffectsUncounted, &UpdateEffectsGuardHeld, &UpdateEffectsCommon);
 
 }  // namespace orvane::module

@@ -87,13 +87,14 @@ uint32_t SetEffectWord16(GuestContext&, uint32_t record, uint32_t index) {
 
 int32_t ItemPanelOffset(const GuestContext& c) { return StatusOverlay::Of(c).panel_offset(); }
 
-void AimDisplayAtCorner(GuestContext& c, const EffectRecord& item, int32_t number, int32_t x, int32_t y) {
+void AimDisplayAtCorner(GuestContext& c, const EffectRecord& item, int32_t number, int32_t x, int32_t y,
+                        int32_t speed) {
   const int32_t corner_x = number != 0 ? kSecondPlayerCornerX : kFirstPlayerCornerX;
   item.corner_x() = corner_x;
   const int32_t corner_y = AddWrap(ItemPanelOffset(c), kPanelCornerHeight);
   const uint32_t angle = c.Call<uint32_t>(sym::AngleStep, corner_x, corner_y, x, y) & kAngleMask;
-  item.display_vy() = MulWrap(Sine(c, angle + 128), kPickupDisplaySpeed);
-  item.display_vx() = MulWrap(Sine(c, angle), kPickupDisplaySpeed);
+  item.display_vy() = MulWrap(Sine(c, angle + 128), speed);
+  item.display_vx() = MulWrap(Sine(c, angle), speed);
 }
 
 uint32_t SearchNearestPlayer(GuestContext& c, const EffectRecord& item, xrt::kit::CodeSymbol pick) {

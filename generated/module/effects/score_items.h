@@ -47,8 +47,10 @@ inline void DisableItemHitEntry(const EffectRecord& item) {
 
 // The score panel's vertical offset, which the pickup displays follow.
 int32_t ItemPanelOffset(const GuestContext& c);
-// The pickup display starts at (x, y) toward player `number`'s corner.
-void AimDisplayAtCorner(GuestContext& c, const EffectRecord& item, int32_t number, int32_t x, int32_t y);
+// The pickup display starts at (x, y) toward player `number`'s corner, at
+// `speed` times the sine table's unit.
+void AimDisplayAtCorner(GuestContext& c, const EffectRecord& item, int32_t number, int32_t x, int32_t y,
+                        int32_t speed = kPickupDisplaySpeed);
 
 // Searches the accepted players for the nearest one with the nearer-player
 // test at `pick` (PickNearerPlayerA or PickNearerPlayerB): afterwards the

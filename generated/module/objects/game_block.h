@@ -316,10 +316,17 @@ class PlayerBlock {
   // effects in a cycle, and the word that holds its overlay effects back.
   be<uint32_t>& bullet_hit_boost() const { return At<uint32_t>(kBulletHitBoost); }
   be<uint32_t>& bullet_overlay_hold() const { return At<uint32_t>(kBulletOverlayHold); }
+  // The common build's gauge word, which its effect spawns copy and its
+  // stock specials drain, and its item tally after it, which the collected
+  // items count up to 999,999 (player records of the first character's
+  // normal module).
+  be<int32_t>& common_gauge() const { return At<int32_t>(kCommonGauge); }
+  be<int32_t>& common_tally() const { return At<int32_t>(kCommonGauge + 4); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
+  static constexpr uint32_t kCommonGauge = 164;
   static constexpr uint32_t kSubEntryFace = 208;
   static constexpr uint32_t kEventWord = 12;
   static constexpr uint32_t kThirdPhaseHold = 28;

@@ -8,6 +8,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_captions.h"
+#include "xrt/base/logging.h"
 
 namespace orvane::module {
 namespace {
@@ -74,13 +75,58 @@ void RaiseByVariant(GuestContext& c, const PlayerBlock& player, uint32_t) {
   if (player.screen_second_event() == 0) Raise(c, kSecondVariantEvent + variant);
 }
 
+// The first character's normal module marks the stage in a mask of bits
+// instead: for each mode (the bit within a nibble), the nibble of the
+// player's variant, 2 higher while the player's word is 0; a mark in nibble
+// 2 or 3 also marks nibble 0 or 1. Event 36 follows once every mode is
+// marked in some nibble, event 33 once every mode is marked in nibble 2 or 3.
+constexpr uint32_t kMaskNibbleBits = 4;
+constexpr uint32_t kSecondNibbles = 2;
+constexpr uint32_t kEveryNibbleModes[] = {0x1111, 0x2222, 0x4444};
+constexpr uint32_t kSecondNibbleModes[] = {0x1100, 0x2200, 0x4400};
+constexpr uint32_t kEveryNibbleEvent = 36, kSecondNibbleEvent = 33;
+
+bool MarksEveryMode(uint32_t mask, const uint32_t (&modes)[3]) {
+  for (const uint32_t m : modes) {
+    if ((mask & m) == 0) return false;
+  }
+  return true;
+}
+
+void MarkProgress(GuestContext& c, const PlayerBlock& player, uint32_t mode) {
+  const uint32_t nibble = static_cast<uint32_t>(player->kind) + (player.screen_second_event() == 0 ? kSecondNibbles : 0);
+  const uint32_t n = mode + kMaskNibbleBits * nibble;
+  // The shift takes the low six bits of n: from 32 to 63 it leaves no bit.
+  const uint32_t shift = n & 63;
+  const uint32_t bit = shift < 32 ? 1u << shift : 0;
+  be<uint32_t>& mask = Word(c, sym::ProgressMaskWord);
+  mask = mask.get() | bit | (bit >> 8);
+  if (MarksEveryMode(mask, kEveryNibbleModes)) Raise(c, kEveryNibbleEvent);
+  if (MarksEveryMode(mask, kSecondNibbleModes)) Raise(c, kSecondNibbleEvent);
+}
+
+void NoEvents(GuestContext&, const PlayerBlock&, uint32_t) {}
+
 using ReachedEvents = void (*)(GuestContext& c, const PlayerBlock& player, uint32_t mode);
 
-void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ReachedEvents raise) {
+// What a library's set-up does about events: the routine that raises the
+// events of reaching the screen, whether it looks at the current player
+// only (else at both, the current one first), and whether it ends by
+// signalling the screen's keyed events.
+struct ScreenEvents {
+  ReachedEvents raise;
+  bool current_only = false;
+  bool keyed = true;
+};
+
+void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ScreenEvents events) {
   // Without its block the screen is not built: no node receives a block or
   // the routines, and the process asks for its own end.
   const gp<ScreenWorkBlock> block(AllocPageBlock(c, key, sizeof(ScreenWorkBlock), 0));
-  if (!block) return;
+  if (!block) {
+    XRT_LOG_ERROR(GameLog(), "No physical memory for the stage's work block; the stage screen is not set up");
+    return;
+  }
   SetPageNodeBlock(c, key, block.address());
 
   c.Call(sym::memset, block.address(), 0u, static_cast<uint32_t>(sizeof(ScreenWorkBlock)));
@@ -113,9 +159,9 @@ void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ReachedEven
   b.variant = chosen->kind;
 
   if (content) {
-    for (uint32_t i = 0; i < 2; ++i) {
+    for (uint32_t i = 0; i < (events.current_only ? 1u : 2u); ++i) {
       const PlayerBlock player = game.player((i + first) & 1);
-      if (Counts(c, player)) raise(c, player, mode);
+      if (Counts(c, player)) events.raise(c, player, mode);
     }
 
     if (b.variant < 2) {
@@ -135,23 +181,31 @@ void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ReachedEven
   b.white_alpha = kWhiteFlash;
 
   InstallPageNode(c, key, block.address(), c.Address(sym::ReleaseScreenBlock), c.Address(sym::RunScreenFrame));
-  c.Call(sym::SignalKeyedEvents, kScreenEventKey);
+  if (events.keyed) c.Call(sym::SignalKeyedEvents, kScreenEventKey);
 }
 
 }  // namespace screen_init
 }  // namespace
 
 void InitScreen(GuestContext& c, uint32_t key, uint32_t game_block) {
-  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByMode);
+  screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByMode});
+}
+void InitScreenWithProgressMask(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::MarkProgress, .current_only = true});
 }
 void InitScreenWithSecondEvents(GuestContext& c, uint32_t key, uint32_t game_block) {
-  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByModeWithSecond);
+  screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByModeWithSecond});
 }
 void InitScreenByVariant(GuestContext& c, uint32_t key, uint32_t game_block) {
-  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByVariant);
+  screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByVariant, .current_only = true});
+}
+// The fourth character's modules raise no event of reaching the screen and
+// signal no keyed events.
+void InitScreenWithoutEvents(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::NoEvents, .keyed = false});
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::InitScreen, &BuildDescriptor::screen_init, &InitScreen, kNotBuilt,
-                        &InitScreenWithSecondEvents, &InitScreenByVariant, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::InitScreen, &BuildDescriptor::screen_init, &InitScreen, &InitScreenWithProgressMask,
+                        &InitScreenWithSecondEvents, &InitScreenByVariant, &InitScreenWithoutEvents);
 
 }  // namespace orvane::module

@@ -402,7 +402,7 @@ struct EffectLibraryRow {
   uint32_t record_size, records;
   uint32_t count, item_shift_table, item_target_table, collect_guard;
   int32_t guard_after_reset;
-  bool own_spawn;
+  bool spawns_at_end;  // the spawn ignores the players' end signals
   // Record fields a spawn writes (0: not built in the library).
   uint32_t layer, routine, game_block, player;
   // The block's further words that the reset clears (the pop-up count, or
@@ -413,7 +413,7 @@ struct EffectLibraryRow {
 const std::vector<EffectLibraryRow>& EffectLibraryRows() {
   static const std::vector<EffectLibraryRow> rows = {
       {&kSelaRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
-      {&kSelaNormalBuild, 192, 1000, 192012, 196028, 196068, 196108, 0, true, 0, 0, 0, 0, {196024, 196060, 196064}},
+      {&kSelaNormalBuild, 192, 1000, 192012, 196028, 196068, 196108, 0, true, 100, 180, 160, 164, {196024, 196060, 196064}},
       {&kTamoRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
       {&kTamoNormalBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
       {&kAmbrelRuzareraBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164, {196664}},
@@ -458,9 +458,8 @@ TEST_P(EffectBuildTest, ResetLaysOutTheLibrarysBlock) {
 
 TEST_P(EffectBuildTest, SpawnsIntoTheLibrarysRecordsOrRegistersNothing) {
   const EffectLibraryRow& row = Row();
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnEffect) == nullptr, row.own_spawn);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UnlinkEffectRecord) == nullptr, row.own_spawn);
-  if (row.own_spawn) return;
+  ASSERT_NE(ThisImage().RoutineOf(sym::SpawnEffect), nullptr);
+  ASSERT_NE(ThisImage().RoutineOf(sym::UnlinkEffectRecord), nullptr);
   const uint32_t player = Player(0).address();
   const uint32_t first = Spawn(10 * kU, 20 * kU, 3, player, 125);
   const uint32_t second = Spawn();
@@ -478,15 +477,15 @@ TEST_P(EffectBuildTest, SpawnsIntoTheLibrarysRecordsOrRegistersNothing) {
 }
 
 TEST_P(EffectBuildTest, ASpawnTestsTheLibrarysPlayerWords) {
-  if (Row().own_spawn) return;
   // The word +12 of each player, wherever the library's game block keeps the
   // players.
+  const bool refuses = !Row().spawns_at_end;
   EXPECT_NE(Spawn(), 0u);
   Poke<uint32_t>(stage_ + GetParam()->player_block_b + 12, 1);
-  EXPECT_EQ(Spawn(), 0u);
+  EXPECT_EQ(Spawn() == 0, refuses);
   Poke<uint32_t>(stage_ + GetParam()->player_block_b + 12, 0);
   Poke<uint32_t>(stage_ + GetParam()->player_block_a + 12, 1);
-  EXPECT_EQ(Spawn(), 0u);
+  EXPECT_EQ(Spawn() == 0, refuses);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, EffectBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

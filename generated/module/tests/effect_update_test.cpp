@@ -265,7 +265,7 @@ TEST_F(EffectUpdateTest, TheEventWaitsForItsEnableWordAndRecord) {
 // ---- Every library
 // ------------------------------------------------------------------
 
-enum class FrameKind { kNotBuilt, kCountedEvent, kUncounted, kGuardHeld };
+enum class FrameKind { kNotBuilt, kCountedEvent, kUncounted, kGuardHeld, kCommon };
 
 struct UpdateLibraryRow {
   const BuildDescriptor* build;
@@ -279,7 +279,7 @@ struct UpdateLibraryRow {
 const std::vector<UpdateLibraryRow>& UpdateLibraryRows() {
   static const std::vector<UpdateLibraryRow> rows = {
       {&kSelaRuzareraBuild, FrameKind::kCountedEvent, 212, 216, 232, 272, 112, 104},
-      {&kSelaNormalBuild, FrameKind::kNotBuilt, 0, 0, 0, 0, 0, 0},
+      {&kSelaNormalBuild, FrameKind::kCommon, 212, 216, 232, 272, 112, 104},
       {&kTamoRuzareraBuild, FrameKind::kCountedEvent, 208, 212, 228, 268, 112, 104},
       {&kTamoNormalBuild, FrameKind::kCountedEvent, 208, 212, 228, 268, 112, 104},
       {&kAmbrelRuzareraBuild, FrameKind::kUncounted, 208, 212, 228, 268, 112, 104},

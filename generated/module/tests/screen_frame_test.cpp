@@ -584,10 +584,10 @@ struct InitBuildRow {
   uint32_t busy_word;
 };
 const InitBuildRow kInitBuildRows[] = {
-    {&kSelaRuzareraBuild, true, {9}, {9}, 136},         {&kSelaNormalBuild, false, {}, {}, 0},
+    {&kSelaRuzareraBuild, true, {9}, {9}, 136},         {&kSelaNormalBuild, true, {}, {}, 140},
     {&kTamoRuzareraBuild, true, {9, 11}, {9}, 136},     {&kTamoNormalBuild, true, {9, 11}, {9}, 136},
     {&kAmbrelRuzareraBuild, true, {50, 54}, {50}, 156}, {&kAmbrelNormalBuild, true, {50, 54}, {50}, 156},
-    {&kVostikRuzareraBuild, false, {}, {}, 0},          {&kVostikNormalBuild, false, {}, {}, 0},
+    {&kVostikRuzareraBuild, true, {}, {}, 136},         {&kVostikNormalBuild, true, {}, {}, 136},
 };
 
 class ScreenInitBuildTest : public ScreenInitTest, public ::testing::WithParamInterface<InitBuildRow> {
