@@ -434,6 +434,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
+    .chain_hook_attacks = ChainHookAttackVersion::kCommon,
+    .chain_hook_vostik_volleys = false,
+    .trail_shot_tasks = TrailShotTaskVersion::kCommon,
+    .trail_side_shot_kind = 34,
 };
 
 }  // namespace orvane::module

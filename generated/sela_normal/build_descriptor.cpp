@@ -428,6 +428,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .continue_countdown_shift = 20,
     .side_shooter_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
+    .chain_hook_attacks = ChainHookAttackVersion::kCommon,
+    .chain_hook_vostik_volleys = false,
+    .trail_shot_tasks = TrailShotTaskVersion::kCommon,
+    .trail_side_shot_kind = 33,
 };
 
 }  // namespace orvane::module

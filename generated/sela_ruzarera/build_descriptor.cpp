@@ -424,6 +424,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
+    .chain_hook_attacks = ChainHookAttackVersion::kBase,
+    .chain_hook_vostik_volleys = false,
+    .trail_shot_tasks = TrailShotTaskVersion::kBase,
+    .trail_side_shot_kind = 33,
 };
 
 }  // namespace orvane::module

@@ -428,6 +428,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
+    .chain_hook_attacks = ChainHookAttackVersion::kCommon,
+    .chain_hook_vostik_volleys = true,
+    .trail_shot_tasks = TrailShotTaskVersion::kCommon,
+    .trail_side_shot_kind = 33,
 };
 
 }  // namespace orvane::module
