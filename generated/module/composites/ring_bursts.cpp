@@ -7,8 +7,8 @@
 //
 // The common build's ring bursts never read the player-state byte and take
 // the set byte's values; their side shots and fans come straight from the
-// pool, the wait is reloaded as the volley begins and the sign flips after
-// every step in both. Its starter A fills more words of the block and
+// pool, the wait is reloaded as the volley begins, and A's sign flips after
+// every step as B's does. Its starter A fills more words of the block and
 // always gives the byte-set interval and steps.
 #include <algorithm>
 #include <cstdint>
@@ -72,7 +72,6 @@ void FireRandomRing(GuestContext& c, gp<ObjectRecord> owner, RingBurstBlock& b, 
 // ends.
 uint32_t EndRingStep(const TaskRun& run, RingBurstBlock& b) {
   NextSegment(b.counters);
-  if (CommonTrailShotTasks()) b.sign = SubWrap(0, b.sign.get());
   return CountStep(b.counters) ? 1 : run.End();
 }
 
@@ -120,6 +119,8 @@ uint32_t RunRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
                      {kSideRingKind, sx, y, players ? -12 : -22, static_cast<int32_t>(aim), players ? 64 : 21,
                       players ? 8 : 24, 0});
     }
+    // The common version flips the sign after every step, as B does.
+    if (common) b->sign = SubWrap(0, b->sign.get());
     return EndRingStep(run, *b);
   });
 }
