@@ -279,6 +279,37 @@ TEST_P(CommonChainHookTest, ModeTwoVolleyOffsetsAndGrowth) {
   }
 }
 
+// Mode 2's other shots, all through FireEnemyBullet with their extra words:
+// the cannon pair (-1) and the hook gun (-3) in the second form, and a
+// one-shot aimed burst of the heavy kind (-3) in the first. The common
+// build keeps the set byte's directions and speeds; the base library, with
+// the byte clear, spreads the cannons and speeds the shots up.
+TEST_P(CommonChainHookTest, ModeTwoCannonsHookAndHeavyShot) {
+  const bool c = Common();
+  Arm(2);
+  SecondForm();
+  ChainHookEnemyWork& w = Work();
+  w.cannon_state = 1;
+  w.cannon_shots_left = 1;
+  w.hook_gun_state = 1;
+  w.hook_gun_shots_left = 1;
+  const int32_t s = Sway(2);
+  ExpectRequests(Frame(),
+                 {Moving(53, 62 * kPx, 44 * kPx, -28, (c ? 272 : 347) + s, 9, 16, true, 0xFFFF),
+                  Moving(53, 178 * kPx, 44 * kPx, -28, (c ? 240 : 165) - s, 9, 16, true, 0xFFFF),
+                  Moving(59, 110 * kPx, 180 * kPx, c ? -8 : -23, kAim + kRandomEight - 4, 64, 8, true, 0xFFFD)},
+                 object_);
+
+  Arm(2);
+  w.first_form_step = 1;
+  w.gun_b_shots_left = 1;
+  w.gun_b_burst_size = 1;
+  w.gun_b_bursts_left = 2;
+  ExpectRequests(Frame(), {Moving(80, 120 * kPx, 76 * kPx, c ? 4 : -20, kAim, 10, c ? 20 : 30, true, 0xFFFD)},
+                 object_);
+  EXPECT_EQ(w.gun_b_bursts_left, 1);
+}
+
 // With the no-fire word set, or no room in the pool, no request is made,
 // and every machine counts on as it would have fired.
 TEST_P(CommonChainHookTest, NoFireAndFullPoolMakeNoRequests) {
