@@ -453,6 +453,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .bullet_pool = BulletPoolVersion::kAmbrel,
     .stock_special_version = StockSpecialStepVersion::kBaseForm,
     .stock_special_step = {.slot_size = 116, .step = 55, .mode_test = StockSpecialModeTest::kModeNotZero, .drained = {{180, 1, 0}, {184, kUnbounded, 0}}},
+    .chain_hook_attacks = ChainHookAttackVersion::kCommon,
+    .chain_hook_vostik_volleys = false,
+    .trail_shot_tasks = TrailShotTaskVersion::kCommon,
+    .trail_side_shot_kind = 34,
 };
 
 }  // namespace orvane::module

@@ -447,6 +447,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_pool = BulletPoolVersion::kCommon,
     .stock_special_version = StockSpecialStepVersion::kCommon,
     .stock_special_step = {.slot_size = 120, .step = 0, .mode_test = StockSpecialModeTest::kModeOne, .drained = {}},
+    .chain_hook_attacks = ChainHookAttackVersion::kCommon,
+    .chain_hook_vostik_volleys = false,
+    .trail_shot_tasks = TrailShotTaskVersion::kCommon,
+    .trail_side_shot_kind = 33,
 };
 
 }  // namespace orvane::module

@@ -443,6 +443,10 @@ const BuildDescriptor kTamoNormalBuild = {
     .bullet_pool = BulletPoolVersion::kBase,
     .stock_special_version = StockSpecialStepVersion::kBaseForm,
     .stock_special_step = {.slot_size = 116, .step = 7, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 0}, {164, kUnbounded, 0}}},
+    .chain_hook_attacks = ChainHookAttackVersion::kCommon,
+    .chain_hook_vostik_volleys = false,
+    .trail_shot_tasks = TrailShotTaskVersion::kCommon,
+    .trail_side_shot_kind = 33,
 };
 
 }  // namespace orvane::module

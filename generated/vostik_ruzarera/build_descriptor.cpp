@@ -447,6 +447,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .bullet_pool = BulletPoolVersion::kVostik,
     .stock_special_version = StockSpecialStepVersion::kBaseForm,
     .stock_special_step = {.slot_size = 116, .step = 11, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 1}, {0, 0, 0}}},
+    .chain_hook_attacks = ChainHookAttackVersion::kCommon,
+    .chain_hook_vostik_volleys = true,
+    .trail_shot_tasks = TrailShotTaskVersion::kCommon,
+    .trail_side_shot_kind = 33,
 };
 
 }  // namespace orvane::module

@@ -162,6 +162,13 @@ enum class SeekHoverStarterVersion : uint8_t { kNone, kOwn };
 // modules' test (play mode 2 and either the module's variant word or the
 // last break by a hit with four player words 0; flag 2).
 enum class CompositeBEndTestVersion : uint8_t { kBase, kModeOnly, kAmbrel };
+// The chain-hook enemy's attack routines and the trail shot tasks of the
+// composite enemy with the eight trail attacks: the base library's, which
+// read the player-state byte and fire through the firing services, or the
+// common build's, which take the set byte's values and fire by the no-fire
+// word alone.
+enum class ChainHookAttackVersion : uint8_t { kBase, kCommon };
+enum class TrailShotTaskVersion : uint8_t { kBase, kCommon };
 // Composite enemy G2B's gap fan, twin ring and aimed fan starters: the
 // base build's, which switch to the workers beside them, or the common
 // build's first copies (a shorter gap fan interval with a smaller drift, a
@@ -1561,6 +1568,18 @@ struct BuildDescriptor {
   // The stock specials' frame step (effects/stock_special_step.cpp).
   StockSpecialStepVersion stock_special_version;
   StockSpecialStepRules stock_special_step;
+  // The chain-hook enemy's attack routines (see ChainHookAttackVersion), and
+  // whether the common version's volleys take the vostik modules' form: the
+  // mode-0 mount shots are moving bullets (words 3 and 4), and the mode-2
+  // volleys' aim step keeps its sign through a volley and flips as a volley
+  // starts.
+  ChainHookAttackVersion chain_hook_attacks;
+  bool chain_hook_vostik_volleys;
+  // The trail shot tasks (see TrailShotTaskVersion), and the kind of ring
+  // burst A's aimed side shots in the common version (33; 34 in the second
+  // character's modules).
+  TrailShotTaskVersion trail_shot_tasks;
+  int32_t trail_side_shot_kind;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -2,9 +2,17 @@
 // segment per step. Each step fires a 9-way fan at the target player from
 // its segment and, by the steps still left, chains a burst (scissor bursts
 // for A, fan bursts for B), aims without firing, or fires the late fans.
+//
+// The common build's version never reads the player-state byte and takes
+// the set byte's values; its starters clear the whole block, the first step
+// of a wave is the one whose steps left match the block's wave steps (+20,
+// which no starter sets, so on a cleared block no step is: the sweep then
+// turns on from its start value), and its shots other than A's stream fans
+// come straight from the pool.
 #include <cstdint>
 
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/objects/enemy_shots.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -37,6 +45,16 @@ struct StreamVariant {
 constexpr StreamVariant kVariantA = {25, 15, 1, -20};
 constexpr StreamVariant kVariantB = {10, 10, 0, -12};
 
+// A fan without an extra word: through the firing services, or in the
+// common version straight from the pool.
+void FireStreamFan(GuestContext& c, gp<ObjectRecord> owner, const SubTaskFan& fan) {
+  if (!CommonTrailShotTasks()) {
+    FireSubTaskFan(c, owner, fan);
+    return;
+  }
+  FireShotWithoutPlayerState(c, owner, {fan.kind, fan.x, fan.y, fan.speed, fan.angle, true, fan.ways, fan.spacing, 0});
+}
+
 // The block's start values the two variants share.
 void FillStream(AimedStreamWords& s, int32_t waves, const StreamVariant& v) {
   SubTaskCounters& n = s.counters;
@@ -68,6 +86,7 @@ template <typename WaveStart>
 StreamStep StreamFrame(GuestContext& c, gp<ObjectRecord> owner, AimedStreamWords& s, const StreamVariant& v,
                        WaveStart&& wave_start) {
   SubTaskCounters& n = s.counters;
+  const bool common = CommonTrailShotTasks();
   const bool waiting = SubTaskWaits(n, [&] {
     n.wait = n.pause.get();
     n.steps_left = kWaveSteps;
@@ -76,7 +95,7 @@ StreamStep StreamFrame(GuestContext& c, gp<ObjectRecord> owner, AimedStreamWords
     n.segment_step = 0;
   });
   if (waiting) return {};
-  const bool players = PlayerStateSet(c);
+  const bool players = common || PlayerStateSet(c);
   const int32_t interval = n.step_interval;
   if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, v.slow_interval))) return {};
 
@@ -86,10 +105,18 @@ StreamStep StreamFrame(GuestContext& c, gp<ObjectRecord> owner, AimedStreamWords
   const uint32_t aim = SubTaskAim(c, owner, x, y);
   // The first step of a wave sets the sweep on the aim; it then follows the
   // aim by a few units a step. The fan itself always points at the aim.
-  if (n.steps_left.get() == kWaveSteps) s.sweep = static_cast<int32_t>(aim);
+  const int32_t first = common ? n.steps.get() : kWaveSteps;
+  if (n.steps_left.get() == first) s.sweep = static_cast<int32_t>(aim);
   s.sweep = static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, aim, s.sweep.get(), kSweepTurn));
   const int32_t speed = players ? s.speed.get() : SubWrap(s.speed.get(), v.slow_speed);
-  FireSubTaskFan(c, owner, {s.kind, x, y, speed, static_cast<int32_t>(aim), kStreamWays, kStreamSpacing, v.extra});
+  // B's stream fan carries no extra word: the common version takes it from
+  // the pool itself.
+  const SubTaskFan fan = {s.kind, x, y, speed, static_cast<int32_t>(aim), kStreamWays, kStreamSpacing, v.extra};
+  if (v.extra == 0) {
+    FireStreamFan(c, owner, fan);
+  } else {
+    FireSubTaskFan(c, owner, fan);
+  }
   return {true, k, x, y, players};
 }
 
@@ -105,8 +132,8 @@ uint32_t EndStreamStep(const TaskRun& run, AimedStreamWords& s) {
 
 uint32_t StartAimedStreamTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> parameters) {
-  return StartSubTask<AimedStreamBlockA>(c, owner, manager, handle, sym::RunAimedStreamTaskA,
-                                         [&](gp<AimedStreamBlockA> b) {
+  return StartSubTaskOnBlock<AimedStreamBlockA>(c, owner, manager, handle, sym::RunAimedStreamTaskA,
+                                                CommonTrailShotTasks(), [&](gp<AimedStreamBlockA> b) {
                                            FillStream(b->stream, parameters[0], kVariantA);
                                            b->layers = 2;
                                            b->burst_speed = 0;
@@ -122,6 +149,7 @@ uint32_t RunAimedStreamTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     const StreamStep step = StreamFrame(c, owner, s, kVariantA, [&] {
       b->burst_turn = kBurstTurnAtWaveStart;
       b->burst_count = 0;
+      if (CommonTrailShotTasks()) b->wave_word = 0;
     });
     if (!step.due) return 1;
 
@@ -138,9 +166,20 @@ uint32_t RunAimedStreamTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
       s.late_speed = AddWrap(s.late_speed.get(), kLateSpeedGrowth);
     } else {
       const uint32_t aim = SubTaskAim(c, owner, step.x, step.y);
-      c.Call(sym::FireEnemyBulletVariant6, owner.address(), static_cast<uint32_t>(kLateKind), step.x, step.y,
-             static_cast<uint32_t>(AddWrap(s.late_speed.get(), 2)), aim, static_cast<uint32_t>(19 + (step.k & 1)), 8u,
-             static_cast<uint32_t>(b->layers.get()), 4u, 0u);
+      if (CommonTrailShotTasks()) {
+        // The layered fan from the pool itself; its layer count grows even
+        // when the no-fire word held the fan back.
+        TurretWaveShot fan = {kLateKind, step.x, step.y, AddWrap(s.late_speed.get(), 2), static_cast<int32_t>(aim),
+                              true, 19 + (step.k & 1), 8, 0};
+        fan.third_pair = true;
+        fan.word_26 = b->layers.get();
+        fan.word_28 = 4;
+        FireShotWithoutPlayerState(c, owner, fan);
+      } else {
+        c.Call(sym::FireEnemyBulletVariant6, owner.address(), static_cast<uint32_t>(kLateKind), step.x, step.y,
+               static_cast<uint32_t>(AddWrap(s.late_speed.get(), 2)), aim, static_cast<uint32_t>(19 + (step.k & 1)),
+               8u, static_cast<uint32_t>(b->layers.get()), 4u, 0u);
+      }
       if (step.players) b->layers = AddWrap(b->layers.get(), 1);
     }
     return EndStreamStep(run, s);
@@ -149,8 +188,8 @@ uint32_t RunAimedStreamTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 
 uint32_t StartAimedStreamTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> parameters) {
-  return StartSubTask<AimedStreamBlockB>(c, owner, manager, handle, sym::RunAimedStreamTaskB,
-                                         [&](gp<AimedStreamBlockB> b) {
+  return StartSubTaskOnBlock<AimedStreamBlockB>(c, owner, manager, handle, sym::RunAimedStreamTaskB,
+                                                CommonTrailShotTasks(), [&](gp<AimedStreamBlockB> b) {
                                            FillStream(b->stream, parameters[0], kVariantB);
                                            b->bursts = 0;
                                          });
@@ -164,6 +203,7 @@ uint32_t RunAimedStreamTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     const StreamStep step = StreamFrame(c, owner, s, kVariantB, [&] {
       b->burst_turn = kBurstTurnAtWaveStart;
       b->burst_count = 0;
+      if (CommonTrailShotTasks()) b->wave_word = 0;
     });
     if (!step.due) return 1;
 
@@ -175,13 +215,13 @@ uint32_t RunAimedStreamTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
       b->burst_turn = AddWrap(b->burst_turn.get(), 2);
     } else if (left >= kMiddleBand) {
       const uint32_t aim = SubTaskAim(c, owner, step.x, step.y);
-      FireSubTaskFan(c, owner, {18, step.x, step.y, s.late_speed, static_cast<int32_t>(aim), 6, 4, 0});
+      FireStreamFan(c, owner, {18, step.x, step.y, s.late_speed, static_cast<int32_t>(aim), 6, 4, 0});
       s.late_speed = AddWrap(s.late_speed.get(), kLateSpeedGrowth);
     } else {
       const uint32_t aim = SubTaskAim(c, owner, step.x, step.y);
-      FireSubTaskFan(c, owner,
-                     {kLateKind, step.x, step.y, AddWrap(s.late_speed.get(), 2), static_cast<int32_t>(aim),
-                      11 + (step.k & 1), 12, 0});
+      FireStreamFan(c, owner,
+                    {kLateKind, step.x, step.y, AddWrap(s.late_speed.get(), 2), static_cast<int32_t>(aim),
+                     11 + (step.k & 1), 12, 0});
     }
     return EndStreamStep(run, s);
   });

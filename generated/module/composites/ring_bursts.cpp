@@ -4,10 +4,17 @@
 // direction segment 1 had as the volley began (B). A listed volley fires
 // waves of two steps at the trail's head end, each wave ending in one listed
 // object; variant B also fires fans.
+//
+// The common build's ring bursts never read the player-state byte and take
+// the set byte's values; their side shots and fans come straight from the
+// pool, the wait is reloaded as the volley begins, and A's sign flips after
+// every step as B's does. Its starter A fills more words of the block and
+// always gives the byte-set interval and steps.
 #include <algorithm>
 #include <cstdint>
 
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/objects/enemy_shots.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -44,6 +51,7 @@ void FillRingBurst(const GuestContext& c, RingBurstBlock& b, int32_t interval, i
 
 void BeginVolley(RingBurstBlock& b) {
   SubTaskCounters& n = b.counters;
+  if (CommonTrailShotTasks()) n.wait = n.pause.get();
   n.segment_step = 0;
   b.step_counter = 0;
   n.steps_left = n.steps.get();
@@ -68,8 +76,17 @@ uint32_t EndRingStep(const TaskRun& run, RingBurstBlock& b) {
 }
 
 uint32_t StartRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
+                             gp<be<int32_t>> parameters) {
   return StartSubTask<RingBurstBlock>(c, owner, manager, handle, sym::RunRingBurstTaskA, [&](gp<RingBurstBlock> b) {
+    if (CommonTrailShotTasks()) {
+      FillRingBurst(c, *b, kRingIntervalA, kRingStepsA, -20);
+      b->counters.pause = kRingWait;
+      b->counters.segment_step = 0;
+      b->unread_28 = -1;
+      b->parameter = parameters[0].get();
+      b->speed = -20;
+      return;
+    }
     const bool players = PlayerStateSet(c);
     FillRingBurst(c, *b, players ? kRingIntervalA : kRingIntervalAThin, players ? kRingStepsA : kRingStepsAThin, -20);
   });
@@ -85,17 +102,25 @@ uint32_t RunRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 
     // The byte is read afresh at every step; the interval and the steps
     // stay as the starter chose them.
-    const bool players = PlayerStateSet(c);
+    const bool common = CommonTrailShotTasks();
+    const bool players = common || PlayerStateSet(c);
     const TrailSegment& segment = StepSegment(owner, n.segment_step);
     const int32_t x = segment.x, y = segment.y;
     FireRandomRing(c, owner, *b, x, y, players ? 0 : 15, players ? 64 : 32, players ? 8 : 16);
     for (const int32_t side : {kSideRingOffset, -kSideRingOffset}) {
       const int32_t sx = AddWrap(x, side);
       const uint32_t aim = SubTaskAim(c, owner, sx, y);
+      if (common) {
+        FireShotWithoutPlayerState(c, owner,
+                                   {Build().trail_side_shot_kind, sx, y, -12, static_cast<int32_t>(aim), true, 64, 8, 0});
+        continue;
+      }
       FireSubTaskFan(c, owner,
                      {kSideRingKind, sx, y, players ? -12 : -22, static_cast<int32_t>(aim), players ? 64 : 21,
                       players ? 8 : 24, 0});
     }
+    // The common version flips the sign after every step, as B does.
+    if (common) b->sign = SubWrap(0, b->sign.get());
     return EndRingStep(run, *b);
   });
 }
@@ -113,7 +138,8 @@ uint32_t RunRingBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   return RunWorker<RingBurstBlock>(run, [&](gp<RingBurstBlock> b) -> uint32_t {
     SubTaskCounters& n = b->counters;
     if (SubTaskWaits(n, [&] { BeginVolley(*b); })) return 1;
-    const bool players = PlayerStateSet(c);
+    const bool common = CommonTrailShotTasks();
+    const bool players = common || PlayerStateSet(c);
     const int32_t interval = n.step_interval;
     if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, kRingSlowIntervalB))) return 1;
 
@@ -130,8 +156,17 @@ uint32_t RunRingBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     // step.
     const int32_t angle = b->ring_angle;
     const int32_t turn = MulWrap(b->sign.get(), AddWrap(b->step_counter.get(), 2));
-    FireSubTaskFan(c, owner, {kSideRingKind, x, y, -20, angle, 32, 16, 0});
-    if (players) {
+    if (common) {
+      // The common version's three rings come from the pool itself, with
+      // the words the other way round: 16 and 32.
+      const int32_t rings[3][2] = {{-20, angle}, {-18, SubWrap(angle, turn)}, {-16, SubWrap(angle, MulWrap(2, turn))}};
+      for (const auto& r : rings) {
+        FireShotWithoutPlayerState(c, owner, {kSideRingKind, x, y, r[0], r[1], true, 16, 32, 0});
+      }
+    } else {
+      FireSubTaskFan(c, owner, {kSideRingKind, x, y, -20, angle, 32, 16, 0});
+    }
+    if (!common && players) {
       FireSubTaskFan(c, owner, {kSideRingKind, x, y, -18, SubWrap(angle, turn), 32, 16, 0});
       FireSubTaskFan(c, owner, {kSideRingKind, x, y, -16, SubWrap(angle, MulWrap(2, turn)), 32, 16, 0});
     }

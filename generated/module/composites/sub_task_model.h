@@ -105,9 +105,10 @@ struct AimedStreamBlockA {
   be<int32_t> burst_turn;   // +108
   be<int32_t> burst_count;  // +112
   be<int32_t> burst_arm;    // +116: +1 per burst, so the arms alternate
-  uint8_t unused_120[4];
+  be<int32_t> wave_word;    // +120: cleared as a wave starts (common version), never read
 };
 XRT_CHECK_OFFSET(AimedStreamBlockA, burst_arm, 116);
+XRT_CHECK_OFFSET(AimedStreamBlockA, wave_word, 120);
 XRT_CHECK_SIZE(AimedStreamBlockA, 124);
 
 struct AimedStreamBlockB {
@@ -115,9 +116,10 @@ struct AimedStreamBlockB {
   be<int32_t> bursts;       // +100: the fan bursts started so far, all waves
   be<int32_t> burst_turn;   // +104
   be<int32_t> burst_count;  // +108
-  uint8_t unused_112[4];
+  be<int32_t> wave_word;    // +112: cleared as a wave starts (common version), never read
 };
 XRT_CHECK_OFFSET(AimedStreamBlockB, burst_count, 108);
+XRT_CHECK_OFFSET(AimedStreamBlockB, wave_word, 112);
 XRT_CHECK_SIZE(AimedStreamBlockB, 116);
 
 struct ScissorBurstBlock {
@@ -155,19 +157,22 @@ XRT_CHECK_SIZE(FanBurstBlock, 84);
 
 struct RingBurstBlock {
   SubTaskCounters counters;
-  uint8_t unused_28[4];
+  be<int32_t> unread_28;     // +28: -1 from the common starters, never read
   be<int32_t> sign;          // +32: +1 or -1, flipped every step
   be<int32_t> step_counter;  // +36
   uint8_t unused_40[8];
   be<int32_t> ring_angle;  // +48
-  uint8_t unused_52[36];
+  be<int32_t> parameter;   // +52: the common starters' parameter word 0, never read
+  uint8_t unused_56[32];
   be<int32_t> kind;         // +88
   be<int32_t> speed;        // +92: +1 per step
   be<int32_t> start_speed;  // +96
   uint8_t unused_100[8];
 };
 XRT_CHECK_OFFSET(RingBurstBlock, sign, 32);
+XRT_CHECK_OFFSET(RingBurstBlock, unread_28, 28);
 XRT_CHECK_OFFSET(RingBurstBlock, ring_angle, 48);
+XRT_CHECK_OFFSET(RingBurstBlock, parameter, 52);
 XRT_CHECK_OFFSET(RingBurstBlock, kind, 88);
 XRT_CHECK_SIZE(RingBurstBlock, 108);
 
@@ -229,6 +234,23 @@ uint32_t StartSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
     ToggleTargetPlayer(owner);
   });
 }
+
+// The same on a block whose every byte is cleared first when `cleared`
+// (the task memory isn't cleared when it is handed out).
+template <typename Block, typename Fill>
+uint32_t StartSubTaskOnBlock(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             CodeSymbol worker, bool cleared, Fill&& fill) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  const gp<Block> block = cleared ? run.TakeZeroed<Block>() : run.Take<Block>();
+  if (!block) return run.End();
+  fill(block);
+  ToggleTargetPlayer(owner);
+  return run.SwitchTo(worker);
+}
+
+// The composite enemy's trail shot tasks as the common build has them: the
+// set byte's values whatever the byte holds, the byte never read.
+inline bool CommonTrailShotTasks() { return Build().trail_shot_tasks == TrailShotTaskVersion::kCommon; }
 
 // The same for the pairs whose starters leave the owner alone; `fill` gets
 // the block itself.

@@ -39,6 +39,10 @@ void FireShotWithoutPlayerState(GuestContext& c, gp<ObjectRecord> owner, const T
       bullet.ways = static_cast<uint16_t>(s.word_22);
       bullet.way_spacing = static_cast<uint16_t>(s.word_24);
     }
+    if (s.third_pair) {
+      bullet.speed_steps = static_cast<uint16_t>(s.word_26);
+      bullet.speed_increment = static_cast<int16_t>(s.word_28);
+    }
     bullet.state = 2;
   }
   // The template is zeroed whole; only its owner word is set.

@@ -5,10 +5,16 @@
 // swaying pairs and the hook, pulled back to the body, fires as a third
 // gun. The modes differ in their shots and in the waits the player-state
 // byte lengthens.
+//
+// The common build's version takes the set byte's values whatever the byte
+// holds and never reads it: its mode-0 and mode-1 shots come straight from
+// the bullet pool with the no-fire word as their only check, its mode-2
+// shots still go through FireEnemyBullet.
 #include <cstdint>
 
 #include "generated/module/enemies/chain_hook_enemy.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/enemy_shots.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
@@ -38,16 +44,25 @@ class Attack {
   void Run();
 
  private:
-  // The player-state byte, read afresh wherever a shot or wait tests it.
-  bool P() const { return GameBlock::Current(c_)->fire_anywhere != 0; }
+  static bool Common() { return Build().chain_hook_attacks == ChainHookAttackVersion::kCommon; }
+  // The player-state byte, read afresh wherever a shot or wait tests it;
+  // the common version never reads it and takes the set byte's values.
+  bool P() const { return Common() || GameBlock::Current(c_)->fire_anywhere != 0; }
   void Fire(uint32_t kind, int32_t x, int32_t y, int32_t speed, uint32_t direction, uint32_t p1, uint32_t p2,
             int32_t extra) {
+    if (Common() && mode_ != 2) {
+      FireShotWithoutPlayerState(c_, object_,
+                                 {static_cast<int32_t>(kind), x, y, speed, static_cast<int32_t>(direction), true,
+                                  static_cast<int32_t>(p1), static_cast<int32_t>(p2), extra});
+      return;
+    }
     c_.Call(sym::FireEnemyBullet, object_, kind, x, y, speed, direction, p1, p2, extra);
   }
   void FireCore(uint32_t kind, int32_t speed, uint32_t direction, uint32_t p1, uint32_t p2, int32_t extra) {
     Fire(kind, w_.core_x, CoreGunY(), speed, direction, p1, p2, extra);
   }
   int32_t CoreGunY() const { return SubWrap(w_.core_y, kCoreGunRise); }
+  static bool VostikVolleys() { return Common() && Build().chain_hook_vostik_volleys; }
   uint32_t AimFrom(int32_t x, int32_t y) { return c_.Call<uint32_t>(sym::AimAtTargetPlayer, object_, x, y); }
   uint32_t Turn(uint32_t target, uint32_t current) {
     return c_.Call<uint32_t>(sym::TurnAngleToward, target, current, 4u);
@@ -264,6 +279,7 @@ void Attack::Volley() {
     } else if (mode_ == 2) {
       w_.volley_speed = -4;
       w_.volley_aim_offset = 0;
+      if (VostikVolleys()) w_.volley_aim_step = SubWrap(0, w_.volley_aim_step);
     }
     return;
   }
@@ -271,8 +287,11 @@ void Attack::Volley() {
   w_.volley_tick_timer = AddWrap(w_.volley_tick_interval, mode_ == 0 && !P() ? 10 : 0);
   VolleyTick(w_.volley_ticks_left);
   if (mode_ == 2) {
+    // The volleys of a burst alternate between no offset and the step; in
+    // the vostik modules' form the offset grows by the step through the
+    // burst instead, and the step flips from one burst to the next.
     w_.volley_aim_offset = AddWrap(w_.volley_aim_offset, w_.volley_aim_step);
-    w_.volley_aim_step = SubWrap(0, w_.volley_aim_step);
+    if (!VostikVolleys()) w_.volley_aim_step = SubWrap(0, w_.volley_aim_step);
   }
   w_.volley_ticks_left = SubWrap(w_.volley_ticks_left, 1);
   if (w_.volley_ticks_left > 0) return;
@@ -293,6 +312,13 @@ void Attack::MountShot(uint32_t n, uint32_t kind, int32_t speed, uint32_t direct
   const int32_t y = AddWrap(mount.y, static_cast<int32_t>(static_cast<uint32_t>(Sine(c_, a + 128)) << 7));
   if (pattern) {
     Fire(kind, x, y, speed, direction, p1, p2, extra);
+  } else if (Common()) {
+    // The common version's mode-0 mount shot: a plain bullet as the pool
+    // gives it, or in the vostik modules' form a moving one.
+    const bool moving = VostikVolleys();
+    FireShotWithoutPlayerState(c_, object_,
+                               {static_cast<int32_t>(kind), x, y, speed, static_cast<int32_t>(direction), moving,
+                                moving ? 3 : 0, moving ? 4 : 0, 0});
   } else {
     c_.Call(sym::FireEnemyBulletChecked, object_, kind, x, y, speed, direction, extra);
   }

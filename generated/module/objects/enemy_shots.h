@@ -25,6 +25,10 @@ struct TurretWaveShot {
   // alternative firing service gives it.
   bool second_pair = false;
   int32_t word_22 = 0, word_24 = 0;
+  // A moving shot with the words +26 and +28 as well, which the pool hands
+  // on to the bullet as they stand.
+  bool third_pair = false;
+  int32_t word_26 = 0, word_28 = 0;
 };
 
 // The shot through the firing services: FireEnemyBullet for a moving shot
