@@ -61,6 +61,8 @@ class ScoreChainTest : public PlayerStatusTest {
     for (uint32_t i = 0; i < kTableBytes; ++i) Poke<uint8_t>(Best() + i, static_cast<uint8_t>((i * 7) % 10));
   }
 
+  uint32_t Score() { return Record(0) + offsetof(SlotPlayerRecord, score); }
+  uint32_t High() { return block_ + offsetof(StatusDisplayBlock, high_score); }
   uint32_t Best() { return Addr(sym::RankingTable); }
   uint32_t Place(uint32_t list, uint32_t place) { return Best() + kListBytes * list + kEntryBytes * place; }
   uint32_t SaveArea() { return Addr(sym::SavedRankingBlock); }
@@ -123,8 +125,8 @@ TEST_F(ScoreChainTest, AHitsPointsReachTheSavedBestScoresAndComeBack) {
     SetList(kList, kList4);
     std::memset(HostOf(SaveArea()), 0xEE, kSaveBytes);
     SetWord(sym::RankingBlockChanged, 0);
-    Put(Record(0) + offsetof(SlotPlayerRecord, score), UnitsFirst(k.score));
-    Put(block_, UnitsFirst(k.high));
+    Put(Score(), UnitsFirst(k.score));
+    Put(High(), UnitsFirst(k.high));
     Block().sides[0].new_high_score = 0;
     ClearCalls();
 
@@ -134,22 +136,22 @@ TEST_F(ScoreChainTest, AHitsPointsReachTheSavedBestScoresAndComeBack) {
     EXPECT_EQ(CallsOf(sym::AddScore)[0].r[1], 10u * (k.level + 1));
     EXPECT_EQ(Peek<uint32_t>(node_ + 64), 0x77u);
     EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);
-    EXPECT_EQ(At(Record(0) + offsetof(SlotPlayerRecord, score)), UnitsFirst(k.after));
+    EXPECT_EQ(At(Score()), UnitsFirst(k.after));
 
     // The frame's status display takes a score that passes its high score.
     Draw();
-    EXPECT_EQ(At(block_), UnitsFirst(k.new_high ? k.after : k.high));
+    EXPECT_EQ(At(High()), UnitsFirst(k.new_high ? k.after : k.high));
     EXPECT_EQ(Block().sides[0].new_high_score.get(), k.new_high ? 1u : 0u);
 
     // The game's end enters the high score with the player's fields.
     const uint32_t entry = Alloc(kEntryBytes);
-    Put(entry, At(block_));
+    Put(entry, At(High()));
     for (uint32_t b = kScoreDigits; b < kEntryBytes; ++b) Poke<uint8_t>(entry + b, static_cast<uint8_t>(0xA0 + b));
     std::vector<uint8_t> expected = Bytes(Best(), kTableBytes);
     const uint32_t list = kListBytes * kList;
     std::copy_backward(expected.begin() + list + kEntryBytes * k.place, expected.begin() + list + kEntryBytes * 4,
                        expected.begin() + list + kEntryBytes * 5);
-    Digits stored = At(block_);
+    Digits stored = At(High());
     std::reverse(stored.begin(), stored.end());
     std::copy(stored.begin(), stored.end(), expected.begin() + list + kEntryBytes * k.place);
     for (uint32_t b = kScoreDigits; b < kEntryBytes; ++b) {
@@ -168,7 +170,7 @@ TEST_F(ScoreChainTest, AHitsPointsReachTheSavedBestScoresAndComeBack) {
     EXPECT_EQ(Bytes(Best(), kTableBytes), expected);
     const uint32_t back = Alloc(16);
     Call(sym::GetBestEntryScore, kList, k.place, back);
-    EXPECT_EQ(At(back), At(block_));
+    EXPECT_EQ(At(back), At(High()));
   }
 }
 
@@ -178,13 +180,13 @@ TEST_F(ScoreChainTest, AScoreBelowTheWholeListIsNotSaved) {
   SetList(kList, {90000, 80000, 70000, 60000, 50000});
   std::memset(HostOf(SaveArea()), 0xEE, kSaveBytes);
   SetWord(sym::RankingBlockChanged, 0);
-  Put(Record(0) + offsetof(SlotPlayerRecord, score), UnitsFirst(49990));
+  Put(Score(), UnitsFirst(49990));
   Call(sym::AwardScoreWithEffect, message_, Record(0), 0u, position_, 1u);
   Draw();
-  EXPECT_EQ(At(block_), UnitsFirst(50000));
+  EXPECT_EQ(At(High()), UnitsFirst(50000));
   const std::vector<uint8_t> table = Bytes(Best(), kTableBytes);
   const uint32_t entry = Alloc(kEntryBytes);
-  Put(entry, At(block_));
+  Put(entry, At(High()));
   Call(sym::InsertBestScore, kList, entry);
   EXPECT_EQ(Bytes(Best(), kTableBytes), table);
   EXPECT_EQ(Bytes(SaveArea(), kSaveBytes), std::vector<uint8_t>(kSaveBytes, 0xEE));
