@@ -11,6 +11,7 @@
 #include "generated/module/records/ranking_tables.h"
 #include "generated/module/screens/ranking_board.h"
 #include "generated/module/tests/ranking_pages_fixture.h"
+#include "generated/module/tests/score_digit_doubles.h"
 
 namespace orvane::module {
 namespace {
@@ -22,18 +23,8 @@ constexpr uint32_t kEntry = 21, kRow = 105;
 class BestScoresTest : public RankingPagesTest {
  protected:
   explicit BestScoresTest(const BuildDescriptor& build = kSelaNormalBuild) : RankingPagesTest(build) {
-    RegisterRoutine(ThisImage(), sym::CompareScoreDigits, [this](PPCContext& c, uint8_t*) {
-      int32_t r = 0;
-      for (int32_t k = 10; k >= 0 && r == 0; --k) {
-        const uint8_t a = Peek<uint8_t>(static_cast<uint32_t>(c.r3) + k), b = Peek<uint8_t>(static_cast<uint32_t>(c.r4) + k);
-        r = a < b ? -1 : a > b ? 1 : 0;
-      }
-      c.r3 = static_cast<uint32_t>(r);
-    });
-    RegisterRoutine(ThisImage(), sym::WideScoreToDigits, [this](PPCContext& c, uint8_t*) {
-      uint64_t v = c.r4;
-      for (uint32_t k = 0; k < 11; ++k, v /= 10) Poke<uint8_t>(static_cast<uint32_t>(c.r3) + k, static_cast<uint8_t>(v % 10));
-    });
+    RegisterRoutine(ThisImage(), sym::CompareScoreDigits, CompareScoreDigitsDouble());
+    RegisterRoutine(ThisImage(), sym::WideScoreToDigits, WideScoreToDigitsDouble());
   }
   uint32_t Seed() { return Addr(sym::WorkingRankingTable); }
   uint32_t Best() { return Addr(sym::RankingTable); }

@@ -9,6 +9,7 @@
 #include "generated/module/players/player_record.h"
 #include "generated/module/stage/launch_options.h"
 #include "generated/module/tests/module_fixture.h"
+#include "generated/module/tests/score_digit_doubles.h"
 
 namespace orvane::module {
 namespace {
@@ -76,25 +77,8 @@ class DecimalScoreTest : public PlayerRecordTest, public ::testing::WithParamInt
       looked_up_.push_back(static_cast<uint32_t>(c.r3));
       c.r3 = permitted_ ? 1 : 0;
     });
-    RegisterRoutine(ThisImage(), sym::AddScoreDigits, [this](PPCContext& c, uint8_t*) {
-      const auto number = static_cast<uint32_t>(c.r3);
-      const Digits add = DigitsOf(static_cast<uint32_t>(c.r4));
-      uint32_t carry = 0;
-      for (uint32_t k = 0; k < kScoreDigits; ++k) {
-        const uint32_t sum = Peek<uint8_t>(number + k) + add[k] + carry;
-        carry = sum >= 10 ? 1 : 0;
-        Poke<uint8_t>(number + k, static_cast<uint8_t>(sum - 10 * carry));
-      }
-    });
-    RegisterRoutine(ThisImage(), sym::CompareScoreDigits, [this](PPCContext& c, uint8_t*) {
-      const auto a = static_cast<uint32_t>(c.r3), b = static_cast<uint32_t>(c.r4);
-      int32_t result = 0;
-      for (int k = kScoreDigits - 1; k >= 0 && result == 0; --k) {
-        const uint8_t x = Peek<uint8_t>(a + k), y = Peek<uint8_t>(b + k);
-        result = x < y ? -1 : x > y ? 1 : 0;
-      }
-      c.r3 = static_cast<uint32_t>(result);
-    });
+    RegisterRoutine(ThisImage(), sym::AddScoreDigits, AddScoreDigitsDouble());
+    RegisterRoutine(ThisImage(), sym::CompareScoreDigits, CompareScoreDigitsDouble());
     SetDigits(Addr(sym::DecimalScoreCap), DigitsOf(99999999990ull));
     Block()->player_jobs[0] = 0x51;
     Block()->player_jobs[1] = 0x52;
@@ -136,8 +120,9 @@ TEST_P(DecimalLibraryTest, AddsDigitByDigitUpToTheCap) {
       {"the largest award", zero, 4294967295u, true, false, 1, DigitsOf(4294967295ull)},
       {"an award past the cap", DigitsOf(99999999000ull), 995, true, false, 1, Cap()},
       {"an award just short of the cap", DigitsOf(99999999000ull), 989, true, false, 1, DigitsOf(99999999989ull)},
-      // A carry out of the top digit is dropped.
-      {"a carry past eleven digits", DigitsOf(99999999000ull), 5000, true, false, 1, DigitsOf(4000)},
+      // A sum past eleven digits stops at the cap instead of losing its carry.
+      {"a sum past eleven digits", DigitsOf(99999999000ull), 5000, true, false, 1, Cap()},
+      {"the largest award on a score near the top", DigitsOf(98000000000ull), 4294967295u, true, false, 1, Cap()},
       {"a score at the cap stays", Cap(), 0, true, false, 1, Cap()},
       {"not listed in the event table", DigitsOf(77), 10, false, false, 0, DigitsOf(77)},
       {"the scoring lock", DigitsOf(77), 10, true, true, 0, DigitsOf(77)},
