@@ -36,7 +36,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .layer_x_offsets = 224,
     .shared_game_words = 22,
     .player_position = 64,
-    .player_game_block = 128,
+    .player_game_block = 132,
     .player_chain_counter = 176,
     .player_chain_level = 184,
     .player_bonus_values = 164,
@@ -410,6 +410,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .link_chain_word_shift = 4,
     .fling_copy_words = 240,
     .barrage_cycle_closing_volley_word = 4,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kOwn,
 };
 
 }  // namespace orvane::module

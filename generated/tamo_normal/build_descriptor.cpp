@@ -406,6 +406,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 4,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -410,6 +410,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .link_chain_word_shift = 0,
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 8,
+
+    .basic_fire_low_shooter_test = false,
+    .halfword_setting = HalfwordSettingVersion::kNone,
 };
 
 }  // namespace orvane::module

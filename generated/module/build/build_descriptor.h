@@ -666,6 +666,10 @@ struct SalvoBurstTiming {
   int32_t shot_interval;
 };
 
+// The halfword setting store: none, or the first character's normal
+// module's own.
+enum class HalfwordSettingVersion : uint8_t { kNone, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1336,6 +1340,15 @@ struct BuildDescriptor {
   // The third word of variant 0's closing volley in the barrage cycle (4;
   // 8 in the vostik modules).
   int32_t barrage_cycle_closing_volley_word;
+
+  // The module core of the first character's normal module and its kin:
+  // whether FireEnemyBulletBasic and FireEnemyBulletVariant3 hold back the
+  // shot of a shooter above 160.0 while the player-state byte is 0 (the
+  // base library only; the others fire at any height), and whether the
+  // library keeps the halfword setting store (the first character's normal
+  // module only).
+  bool basic_fire_low_shooter_test;
+  HalfwordSettingVersion halfword_setting;
 };
 
 // Runs the version that `version` names of a routine with the functions

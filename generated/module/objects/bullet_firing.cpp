@@ -63,10 +63,13 @@ uint16_t Slow(uint32_t value, Slowed slowed, bool applies) {
 
 void Fire(GuestContext& c, const Member& m, const Args& a) {
   if (m.no_fire_timer && Word(c, sym::NoFireTimer).get() != 0) return;
+  // Only the members with a height limit or motion words read the game
+  // block's player-state byte; the others never look at it.
+  const bool reads_block = m.height_limit || m.motion[0].offset != 0 || m.copies_template_itself;
   const GameBlock block = GameBlock::Current(c);
-  const bool anywhere = block->fire_anywhere != 0;
+  const bool anywhere = reads_block && block->fire_anywhere != 0;
   if (m.height_limit && !anywhere && static_cast<int32_t>(a[4]) < kLowestFiringY) return;
-  const bool slower = !anywhere && block->mode.get() == 1;
+  const bool slower = reads_block && !anywhere && block->mode.get() == 1;
 
   // A local template is zeroed first: the words no member writes carry no
   // stale stack contents into the bullet.
@@ -283,6 +286,21 @@ const Member kNoHeight{.no_fire_timer = true,
                        .tag_always = false,
                        .copies_template_itself = false};
 
+// The same two members without the low-shooter test: every library but the
+// base one fires them at any height, whatever the player-state byte holds,
+// and only the no-fire word holds them back.
+Member AnyHeight(Member m) {
+  m.height_limit = false;
+  return m;
+}
+const Member kBasicAnyHeight = AnyHeight(kBasic);
+const Member kVariant3AnyHeight = AnyHeight(kVariant3);
+
+const Member& BasicMember() { return Build().basic_fire_low_shooter_test ? kBasic : kBasicAnyHeight; }
+const Member& Variant3Member() {
+  return Build().basic_fire_low_shooter_test ? kVariant3 : kVariant3AnyHeight;
+}
+
 using U = uint32_t;
 
 void FireEnemyBullet(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6, U a7, U a8, U a9) {
@@ -304,7 +322,7 @@ void FireEnemyBulletVariant6(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6
   Fire(c, kVariant6, {0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11});
 }
 void FireEnemyBulletBasic(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6, U a7) {
-  Fire(c, kBasic, {0, a1, a2, a3, a4, a5, a6, a7});
+  Fire(c, BasicMember(), {0, a1, a2, a3, a4, a5, a6, a7});
 }
 void FireEnemyBulletVariant4(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6, U a7, U a8, U a9,
                              U a10) {
@@ -312,7 +330,7 @@ void FireEnemyBulletVariant4(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6
 }
 void FireEnemyBulletVariant3(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6, U a7, U a8, U a9,
                              U a10) {
-  Fire(c, kVariant3, {0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
+  Fire(c, Variant3Member(), {0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
 }
 void FireEnemyBulletKind2(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6, U a7, U a8, U a9) {
   Fire(c, kKind2, {0, a1, a2, a3, a4, a5, a6, a7, a8, a9});

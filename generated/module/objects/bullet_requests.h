@@ -9,6 +9,13 @@
 
 namespace orvane::module {
 
+// The flag a request to the manager carries (its cancel_value word, beside
+// the request value in cancel_countdown): an ordinary request's is the
+// library's own (1 in the first character's normal module, 0 elsewhere),
+// a cancel's is -1 everywhere.
+inline int32_t OrdinaryRequestFlag() { return static_cast<int32_t>(Build().unit_cancel_flag); }
+inline constexpr int32_t kCancelRequestFlag = -1;
+
 // Starts a cancel of `countdown` more frames that gives every cancelled
 // bullet the effect kind `kind`, and applies it at once with `argument`;
 // nothing without a bullet manager.

@@ -26,7 +26,7 @@ void StepChain(uint32_t source, PlayerBlock player) {
   ChargePlayerGauge(player, player->chain_hold.get() == 0, !enemy);
 }
 
-uint32_t AwardKillScore(GuestContext& c, uint32_t source, gp<AwardRecord> award, uint32_t points) {
+uint32_t AwardKillScoreWithChain(GuestContext& c, uint32_t source, gp<AwardRecord> award, uint32_t points) {
   const uint32_t flags = award->flags;
   if (flags & kNoAward) return 0;
   const uint32_t player = award->player;
@@ -35,6 +35,23 @@ uint32_t AwardKillScore(GuestContext& c, uint32_t source, gp<AwardRecord> award,
   if (flags & kTenthPoints) points /= 10;
   c.Call<uint32_t>(sym::AddScore, player, points, 0u);
   return 1;
+}
+
+// The first character's normal module keeps no chain: its award takes the
+// award record and the points alone and adds them with its decimal score.
+uint32_t AwardKillScoreOnly(GuestContext& c, gp<AwardRecord> award, uint32_t points) {
+  const uint32_t flags = award->flags;
+  if (flags & kNoAward) return 0;
+  if (flags & kTenthPoints) points /= 10;
+  c.Call<uint32_t>(sym::AddScore, award->player.get(), points);
+  return 1;
+}
+
+// The award the library's kills make: (source, award, points) with the
+// chain, or (award, points) where the kill score takes the award alone.
+uint32_t AwardKillScoreEntry(GuestContext& c, uint32_t first, uint32_t second, uint32_t third) {
+  if (Build().kill_score_from_report) return AwardKillScoreOnly(c, gp<AwardRecord>(first), second);
+  return AwardKillScoreWithChain(c, first, gp<AwardRecord>(second), third);
 }
 
 uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t source, gp<AwardRecord> award,
@@ -50,12 +67,13 @@ uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t source, gp<AwardRecor
       points += kBonusScale * static_cast<uint32_t>(PlayerBlock(player).bonus(late).get());
     }
   }
-  return AwardKillScore(c, source, award, points);
+  if (Build().kill_score_from_report) return AwardKillScoreOnly(c, award, points);
+  return AwardKillScoreWithChain(c, source, award, points);
 }
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AwardKillScore, AwardKillScore);
+XRT_GUEST_ROUTINE(sym::AwardKillScore, AwardKillScoreEntry);
 XRT_GUEST_ROUTINE(sym::AwardKillScoreWithBonus, AwardKillScoreWithBonus);
 
 }  // namespace orvane::module

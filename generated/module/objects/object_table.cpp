@@ -7,6 +7,7 @@
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/objects/work_block_heap.h"
+#include "xrt/base/logging.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -39,8 +40,15 @@ void CopyLayers(GuestContext& c) {
 bool StepObject(GuestContext& c, gp<ObjectRecord> object) {
   FindTargetPlayer(c, object);
   if (object->started.get() == 0) {
-    // The first step runs only the update routine (the type's set-up).
-    c.Call(object->update.get(), object);
+    // The first step runs only the update routine (the type's set-up). A
+    // record made without one is started all the same, and its call is
+    // left out rather than sent to address 0.
+    if (const uint32_t update = object->update) {
+      c.Call(update, object);
+    } else {
+      XRT_LOG_WARN(GameLog(), "object record {:08X} has no update routine; its first step skips the call",
+                   object.address());
+    }
     object->started = 1;
   } else {
     if (!ModulePaused(c) && c.Call<uint32_t>(sym::ScriptInterpreter, object) == 0) return false;

@@ -13,8 +13,20 @@ int32_t StageValue(const GuestContext& c, DataSymbol table, uint32_t stage, uint
   return gp<be<int32_t>>(c.Address(table) + stride * stage + offset)->get();
 }
 
-int32_t DistanceToPlayer(GuestContext& c, PlayerBlock player, int32_t x, int32_t y) {
+// The distance to a player's position: the one in its block, or, where the
+// library keeps its positions in the record's slots, that of its current
+// slot (whatever the other slot or the block's own words hold).
+int32_t DistanceToBlock(GuestContext& c, PlayerBlock player, int32_t x, int32_t y) {
   return ApproxDistance(c, x, y, player.x(), player.y());
+}
+int32_t DistanceToCurrentSlot(GuestContext& c, PlayerBlock player, int32_t x, int32_t y) {
+  const uint32_t slot = player->current_sub_entry;
+  return ApproxDistance(c, x, y, player.sub_entry_x(slot), player.sub_entry_y(slot));
+}
+
+// Both players are measured, in play or not.
+int32_t DistanceToPlayer(GuestContext& c, PlayerBlock player, int32_t x, int32_t y) {
+  return RunVersion<DistanceToBlock, DistanceToCurrentSlot>(Build().target_position, c, player, x, y);
 }
 
 uint32_t IsAwayFromPlayersBy(GuestContext& c, int32_t x, int32_t y, int32_t limit) {

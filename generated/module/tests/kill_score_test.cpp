@@ -17,7 +17,7 @@ struct ChainRow {
 };
 const ChainRow kChainRows[] = {
     {&kSelaRuzareraBuild, 128, 176, 184, 160, false, false},
-    {&kSelaNormalBuild, 128, 176, 184, 164, false, true},
+    {&kSelaNormalBuild, 132, 176, 184, 164, false, true},
     {&kTamoRuzareraBuild, 128, 176, 184, 160, false, false},
     {&kTamoNormalBuild, 128, 176, 184, 160, false, false},
     {&kAmbrelRuzareraBuild, 148, 196, 204, 160, true, false},
@@ -57,6 +57,9 @@ class KillScoreTest : public ModuleTest, public ::testing::WithParamInterface<Ch
 };
 
 TEST_P(KillScoreTest, StepsTheChainCounter) {
+  // The library whose award takes the award record alone has no chain (its
+  // own tests are with the module core's).
+  if (GetParam().build->kill_score_from_report) GTEST_SKIP();
   struct Case {
     uint32_t stage, hold, enemy;
     int32_t counter;
@@ -82,12 +85,18 @@ TEST_P(KillScoreTest, StepsTheChainCounter) {
 }
 
 TEST_P(KillScoreTest, TheChainRunsInItsLibrarysModes) {
+  // The library whose award takes the award record alone has no chain (its
+  // own tests are with the module core's).
+  if (GetParam().build->kill_score_from_report) GTEST_SKIP();
   Set(2, 0, 0, 0, 0);
   Award(sym::AwardKillScore, 10);
   EXPECT_EQ(Counter(), GetParam().every_mode ? 6 : 0);
 }
 
 TEST_P(KillScoreTest, AwardFlagsStopOrDivideThePoints) {
+  // The library whose award takes the award record alone has no chain (its
+  // own tests are with the module core's).
+  if (GetParam().build->kill_score_from_report) GTEST_SKIP();
   Set(1, 0, 0, 0, 0);
   Poke<uint32_t>(award_, 0x420);
   EXPECT_EQ(Award(sym::AwardKillScore, 95), 0u);
