@@ -419,6 +419,13 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+
+    .unit_defeat = UnitDefeatVersion::kBase,
+    .type1a10_tail_shift = 0,
+    .paired_spread = PairedSpreadVersion::kOwn,
+    .paired_spread_a_kind = 35,
+    .unit_fire_ab_player_state_rules = true,
+    .orbit_parent_end = 15452,
 };
 
 }  // namespace orvane::module

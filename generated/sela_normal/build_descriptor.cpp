@@ -413,6 +413,13 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kOwn,
+
+    .unit_defeat = UnitDefeatVersion::kCommon,
+    .type1a10_tail_shift = 4,
+    .paired_spread = PairedSpreadVersion::kOwn,
+    .paired_spread_a_kind = 49,
+    .unit_fire_ab_player_state_rules = false,
+    .orbit_parent_end = 15456,
 };
 
 }  // namespace orvane::module

@@ -413,6 +413,13 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .basic_fire_low_shooter_test = false,
     .halfword_setting = HalfwordSettingVersion::kNone,
+
+    .unit_defeat = UnitDefeatVersion::kBase,
+    .type1a10_tail_shift = 0,
+    .paired_spread = PairedSpreadVersion::kOwn,
+    .paired_spread_a_kind = 49,
+    .unit_fire_ab_player_state_rules = false,
+    .orbit_parent_end = 15452,
 };
 
 }  // namespace orvane::module
