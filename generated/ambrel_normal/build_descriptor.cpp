@@ -426,6 +426,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .paired_spread_a_kind = 35,
     .unit_fire_ab_player_state_rules = true,
     .orbit_parent_end = 15452,
+    .type1a3_signal_shift = 0,
 };
 
 }  // namespace orvane::module

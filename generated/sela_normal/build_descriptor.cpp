@@ -420,6 +420,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .paired_spread_a_kind = 49,
     .unit_fire_ab_player_state_rules = false,
     .orbit_parent_end = 15456,
+    .type1a3_signal_shift = 4,
 };
 
 }  // namespace orvane::module

@@ -420,6 +420,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .paired_spread_a_kind = 49,
     .unit_fire_ab_player_state_rules = false,
     .orbit_parent_end = 15452,
+    .type1a3_signal_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -1374,6 +1374,9 @@ struct BuildDescriptor {
   // module).
   bool unit_fire_ab_player_state_rules;
   uint32_t orbit_parent_end;
+  // How many bytes further the group-1a parent with the orbiting children
+  // keeps its step signal (4 in the first character's normal module).
+  uint32_t type1a3_signal_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kObjectBytes = 2336;
 constexpr uint32_t kEntryBytes = 108;
+constexpr uint32_t kAim = 100;
 
 bool IsBase(const BuildDescriptor& build) { return &build == &kSelaRuzareraBuild; }
 bool IsAmbrel(const BuildDescriptor& build) { return std::string(build.library).find("ambrel") != std::string::npos; }
@@ -41,7 +42,8 @@ class FireTest : public ChildTest {
       for (uint32_t i = 0; i < 18; ++i) words.push_back(Peek<uint32_t>(static_cast<uint32_t>(ctx.r4) + 4 * i));
       copied.push_back({static_cast<uint32_t>(ctx.r3), words});
     });
-    for (CodeSymbol routine : {sym::AngleToTarget, sym::FireEnemyBulletNoHeight}) RegisterRoutine(ThisImage(), routine);
+    RegisterRoutine(ThisImage(), sym::AngleToTarget, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kAim; });
+    RegisterRoutine(ThisImage(), sym::FireEnemyBulletNoHeight);
   }
 
   struct Taken {
@@ -263,6 +265,42 @@ TEST_P(FirePatternLibraryTest, StreamingChildsShotsWithTheByteClear) {
   ASSERT_EQ(CallsOf(sym::FireEnemyBullet).size(), 1u);
   EXPECT_EQ(CallsOf(sym::FireEnemyBullet)[0].r[6], 41u);
   for (const auto& shot : CallsOf(sym::FireEnemyBulletKind2)) EXPECT_EQ(shot.r[6], 12u);
+}
+
+// The group-1a orbiting child's streams with the byte clear: where the
+// library ignores the byte, they keep the set byte's directions and fire
+// at any height; its parent's step signal lies 4 bytes further in the first
+// character's normal module.
+TEST_P(FirePatternLibraryTest, OrbitingChildsStreamsWithTheByteClear) {
+  const BuildDescriptor& build = *GetParam();
+  const bool by_byte = IsBase(build) || IsAmbrel(build);
+  SetPlayerState(0);
+  const uint32_t object = MakeChild(100 * kUnit, 0x9FFFFF, 0, 0);
+  work = Alloc(276);
+  Poke<uint32_t>(object + 2304, work);
+  SetWork(0, static_cast<int32_t>(parent_work()));
+  SetWork(16, 1);  // orbiting
+  SetWork(76, 1);  // streams on
+  SetWork(80, 0);  // closed in: s = 40
+  SetWork(84, 0);  // a volley at once
+  Run(sym::Type1a7Motion);
+  const auto shots = CallsOf(by_byte ? sym::FireEnemyBulletChecked : sym::FireEnemyBulletNoHeight);
+  EXPECT_TRUE(CallsOf(by_byte ? sym::FireEnemyBulletNoHeight : sym::FireEnemyBulletChecked).empty());
+  ASSERT_EQ(shots.size(), 2u);
+  const uint32_t e = by_byte ? 12 : 0;
+  EXPECT_EQ(shots[0].r[5], kAim + 40 + e);
+  EXPECT_EQ(shots[1].r[5], kAim - 40 - e);
+  EXPECT_EQ(shots[0].r[1], 55u);
+
+  const uint32_t signal = &build == &kSelaNormalBuild ? 1692 : 1688;
+  const uint32_t other = &build == &kSelaNormalBuild ? 1688 : 1692;
+  Poke<uint32_t>(parent_work() + other, 1);
+  Run(sym::Type1a7Motion);
+  EXPECT_EQ(WorkAt(16), 1);
+  Poke<uint32_t>(parent_work() + signal, 1);
+  Run(sym::Type1a7Motion);
+  EXPECT_EQ(WorkAt(16), 2);
+  EXPECT_EQ(WorkAt(76), 0);
 }
 
 // The pivot dasher's aimed shot with the byte clear at y = 0x9FFFFF: the
