@@ -1,0 +1,270 @@
+// The unit defeat handlers of the first character's normal module and
+// their request routines: the request each message makes, the two-word
+// kill score, the layouts with the inserted word, and no one-shot events.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/enemies/type_1a10.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kGameBlockBytes = 4096;
+constexpr uint32_t kPlayer = 0x5000;  // the player record a tied message names
+
+// A game block, a bullet manager and doubles at the routines the requests
+// and defeats reach.
+class DefeatTest : public ModuleTest {
+ protected:
+  explicit DefeatTest(const BuildDescriptor& build = kSelaNormalBuild) : ModuleTest(build) {
+    game_block_ = Alloc(kGameBlockBytes);
+    SetWord(sym::GameBlockPointer, game_block_);
+    manager_ = Alloc(BulletManager::Size());
+    SetWord(sym::BulletManagerPtr, manager_);
+    for (CodeSymbol routine :
+         {sym::SetRequestWord, sym::ApplyRequestWord, sym::AwardKillScore, sym::SignalOneShotEvent,
+          sym::KillAllTasks30, sym::KillAllTasks5, sym::KillAllTasks20, sym::StartTask5, sym::FlagEntriesAndNotify}) {
+      RegisterRoutine(ThisImage(), routine);
+    }
+    // The one-shot table installed and holding every event, none deferred.
+    SetWord(sym::OneShotEnabled, 1);
+    SetWord(sym::OneShotCount, 64);
+    SetWord(sym::EventLevelWord, 64);
+  }
+
+  void SetMode(uint32_t mode) { Poke<uint32_t>(game_block_ + 84, mode); }
+  // A message record: kind, tied word, player.
+  uint32_t Message(uint32_t kind, uint32_t tied) {
+    const uint32_t m = Alloc(20);
+    Poke<uint32_t>(m, kind);
+    Poke<uint32_t>(m + 4, tied);
+    Poke<uint32_t>(m + 8, kPlayer);
+    Poke<uint32_t>(m + 16, 0x99);
+    return m;
+  }
+  int32_t ManagerFlag() { return BulletManager(manager_)->cancel_value; }
+  int32_t ManagerValue() { return BulletManager(manager_)->cancel_countdown; }
+  void ClearManager() {
+    BulletManager(manager_)->cancel_value = 0x7777;
+    BulletManager(manager_)->cancel_countdown = 0x7777;
+  }
+  bool NoEventTouched() {
+    for (uint32_t i = 0; i < 128; ++i) {
+      if (WordAt(sym::OneShotKeys, i) != 0) return false;
+    }
+    return CallsOf(sym::SignalOneShotEvent).empty();
+  }
+
+  uint32_t game_block_ = 0, manager_ = 0;
+};
+
+// ---- The request routines --------------------------------------------------------
+
+struct RequestRoutine {
+  const char* name;
+  CodeSymbol routine;
+  uint32_t value;
+  bool cancel_posts;  // a message of kind 2 cancels (else it posts nothing)
+};
+const RequestRoutine kRequestRoutines[] = {
+    {"B", sym::SetRequestWordPairB, 96, true},
+    {"pair", sym::SetRequestWordPair, 176, true},
+    {"C", sym::SetRequestWordPairC, 304, false},
+};
+
+struct RequestCase {
+  const char* name;
+  uint32_t kind, tied, mode;
+  bool manager;
+  enum Outcome { kNothing, kCancel, kOrdinary, kThroughRequestWord } outcome;
+};
+const RequestCase kRequestCases[] = {
+    {"a time-out cancels", 2, 5, 1, true, RequestCase::kCancel},
+    {"tied, in mode 1", 1, 5, 1, true, RequestCase::kThroughRequestWord},
+    {"tied, in mode 0", 1, 5, 0, true, RequestCase::kOrdinary},
+    {"untied, in mode 1", 1, 0, 1, true, RequestCase::kOrdinary},
+    {"kind 0, untied", 0, 0, 2, true, RequestCase::kOrdinary},
+    {"no manager", 1, 0, 0, false, RequestCase::kNothing},
+    {"no manager, a time-out", 2, 0, 0, false, RequestCase::kNothing},
+};
+
+TEST_F(DefeatTest, EachRequestRoutinePostsWhatItsMessageAsks) {
+  for (const RequestRoutine& r : kRequestRoutines) {
+    for (const RequestCase& k : kRequestCases) {
+      SCOPED_TRACE(std::string(r.name) + ": " + k.name);
+      ClearCalls();
+      ClearManager();
+      SetMode(k.mode);
+      SetWord(sym::BulletManagerPtr, k.manager ? manager_ : 0);
+      Call(r.routine, Message(k.kind, k.tied));
+      RequestCase::Outcome outcome = k.outcome;
+      if (outcome == RequestCase::kCancel && !r.cancel_posts) outcome = RequestCase::kNothing;
+
+      const auto through = CallsOf(sym::SetRequestWord);
+      const auto applied = CallsOf(sym::ApplyRequestWord);
+      switch (outcome) {
+        case RequestCase::kNothing:
+          EXPECT_TRUE(through.empty());
+          EXPECT_TRUE(applied.empty());
+          EXPECT_EQ(ManagerValue(), 0x7777);
+          break;
+        case RequestCase::kThroughRequestWord:
+          ASSERT_EQ(through.size(), 1u);
+          EXPECT_EQ(through[0].r[0], r.value);
+          EXPECT_EQ(through[0].r[1], kPlayer);
+          EXPECT_EQ(through[0].r[2], k.tied);
+          EXPECT_TRUE(applied.empty());
+          EXPECT_EQ(ManagerValue(), 0x7777);
+          break;
+        case RequestCase::kCancel:
+        case RequestCase::kOrdinary: {
+          const int32_t flag = outcome == RequestCase::kCancel ? -1 : 1;
+          EXPECT_TRUE(through.empty());
+          EXPECT_EQ(ManagerValue(), static_cast<int32_t>(r.value));
+          EXPECT_EQ(ManagerFlag(), flag);
+          ASSERT_EQ(applied.size(), 1u);
+          EXPECT_EQ(static_cast<int32_t>(applied[0].r[0]), flag);
+          EXPECT_EQ(applied[0].r[1], 0u);
+          break;
+        }
+      }
+    }
+  }
+}
+
+// A row per library: only the first character's normal module has these
+// forms; the others keep the base requests, whose ordinary flag is 0.
+class RequestLibraryTest : public DefeatTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  RequestLibraryTest() : DefeatTest(*GetParam()) {}
+};
+
+TEST_P(RequestLibraryTest, OrdinaryRequestsCarryTheLibrarysFlag) {
+  const bool common = GetParam() == &kSelaNormalBuild;
+  EXPECT_EQ(Build().unit_defeat == UnitDefeatVersion::kCommon, common);
+  for (const RequestRoutine& r : kRequestRoutines) {
+    SCOPED_TRACE(r.name);
+    ClearManager();
+    Call(r.routine, Message(1, 0));
+    EXPECT_EQ(ManagerValue(), static_cast<int32_t>(r.value));
+    EXPECT_EQ(ManagerFlag(), common ? 1 : 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RequestLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---- The single-part three-phase enemy's defeat --------------------------------
+
+// Its work area on the first character's normal module's layout: the phase
+// words a word further on than in the base build.
+class Type1a10DefeatTest : public DefeatTest {
+ protected:
+  static constexpr uint32_t kT1 = 9944, kT2 = 9948, kDone = 9980, kRecords = 9992;
+
+  Type1a10DefeatTest() {
+    object_ = Alloc(2336);
+    work_ = Alloc(kType1a10WorkSize + 4);
+    Poke<uint32_t>(object_ + 2304, work_);
+    Poke<uint32_t>(work_, object_);
+    Poke<uint32_t>(work_ + 24, 0x4400);  // the task manager
+    Poke<uint32_t>(work_ + 28, 1);       // mode 1's scores
+    Poke<int32_t>(work_ + kT1, 3000);
+    Poke<int32_t>(work_ + kT2, 2000);
+    Poke<int32_t>(work_ + 9836, 10);  // health
+    for (uint32_t i = 0; i < 12; ++i) SetWord(sym::Type1a10KillScores, 1000 + i, i);
+    hit_ = Alloc(32);
+  }
+  uint32_t Record(uint32_t phase) { return work_ + kRecords + 20 * phase; }
+
+  uint32_t object_ = 0, work_ = 0, hit_ = 0;
+};
+
+TEST_F(Type1a10DefeatTest, EndsItsPhasesWithTheTwoWordScoreItsRequestsAndNoEvents) {
+  struct Case {
+    uint32_t end;
+    int32_t health;
+    uint32_t points;
+    CodeSymbol controller;
+  };
+  const Case cases[] = {{1, 3000, 1001, sym::Type1a10ControllerPhaseB},
+                        {2, 2000, 1005, sym::Type1a10ControllerPhaseC},
+                        {3, 0, 1009, sym::Type1a10ControllerDefeat}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.end);
+    ClearCalls();
+    ClearManager();
+    SetMode(0);
+    Poke<uint32_t>(Record(k.end - 1), 1);  // ended by damage, untied
+    Call(sym::HandleUnitDefeatA, k.end, work_, hit_);
+    const auto awards = CallsOf(sym::AwardKillScore);
+    ASSERT_EQ(awards.size(), 1u);
+    EXPECT_EQ(awards[0].r[0], hit_);
+    EXPECT_EQ(awards[0].r[1], k.points);
+    EXPECT_EQ(Peek<int32_t>(work_ + 9836), k.health);
+    EXPECT_EQ(Peek<uint32_t>(work_ + kDone + 4 * (k.end - 1)), 1u);
+    EXPECT_EQ(ManagerValue(), 96);
+    EXPECT_EQ(ManagerFlag(), 1);
+    const auto started = CallsOf(sym::StartTask5);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].r[1], Addr(k.controller));
+    EXPECT_TRUE(NoEventTouched());
+  }
+  EXPECT_EQ(Peek<uint32_t>(work_ + 9888), 1u);  // defeated, in its place
+  // The base layout's last ended flag (here the third time limit) is left
+  // alone.
+  EXPECT_EQ(Peek<uint32_t>(work_ + 9976), 0u);
+}
+
+TEST_F(Type1a10DefeatTest, ATiedEndInMode1GoesThroughTheRequestWord) {
+  SetMode(1);
+  Poke<uint32_t>(Record(0), 1);
+  Poke<uint32_t>(Record(0) + 4, 7);
+  Poke<uint32_t>(Record(0) + 8, kPlayer);
+  ClearManager();
+  Call(sym::HandleUnitDefeatA, 1u, work_, hit_);
+  const auto through = CallsOf(sym::SetRequestWord);
+  ASSERT_EQ(through.size(), 1u);
+  EXPECT_EQ(through[0].r[0], 96u);
+  EXPECT_EQ(through[0].r[1], kPlayer);
+  EXPECT_EQ(through[0].r[2], 7u);
+  EXPECT_EQ(ManagerValue(), 0x7777);
+}
+
+// ---- The seven-part-slot unit's defeat -------------------------------------------
+
+TEST_F(DefeatTest, TheSlotUnitsDefeatScoresRequestsAndRaisesNoEvent) {
+  const uint32_t owner = Alloc(2336);
+  const uint32_t work = Alloc(PartSlotUnitWork::Size());
+  Poke<uint32_t>(owner + 2304, work);
+  const gp<PartSlotUnitWork> w(work);
+  w->owner = owner;
+  w->mode = 2;
+  w->task_manager = 0x4400;
+  w->slots[0].health = 5;
+  SetWord(sym::PartSlotDefeatScores, 150000, 2);
+  const gp<ParentLinkRecord> link = BodyLink(w);
+  link->enabled = 1;
+  const uint32_t report = Alloc(32);
+  SetMode(0);
+  Call(sym::HandleUnitDefeatC, work, report);
+  const auto awards = CallsOf(sym::AwardKillScore);
+  ASSERT_EQ(awards.size(), 1u);
+  EXPECT_EQ(awards[0].r[0], report);
+  EXPECT_EQ(awards[0].r[1], 150000u);
+  EXPECT_EQ(w->defeated.get(), 1u);
+  EXPECT_EQ(w->slots[0].health.get(), 0);
+  EXPECT_EQ(ManagerValue(), 304);
+  EXPECT_EQ(ManagerFlag(), 1);
+  EXPECT_EQ(CallsOf(sym::StartTask5).size(), 1u);
+  EXPECT_TRUE(NoEventTouched());
+}
+
+}  // namespace
+}  // namespace orvane::module
