@@ -427,6 +427,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_fire_ab_player_state_rules = true,
     .orbit_parent_end = 15452,
     .type1a3_signal_shift = 0,
+    .barrier_twin_pod_fire = true,
 };
 
 }  // namespace orvane::module

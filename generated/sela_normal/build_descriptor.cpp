@@ -421,6 +421,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_fire_ab_player_state_rules = false,
     .orbit_parent_end = 15456,
     .type1a3_signal_shift = 4,
+    .barrier_twin_pod_fire = true,
 };
 
 }  // namespace orvane::module

@@ -421,6 +421,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_fire_ab_player_state_rules = false,
     .orbit_parent_end = 15452,
     .type1a3_signal_shift = 0,
+    .barrier_twin_pod_fire = false,
 };
 
 }  // namespace orvane::module

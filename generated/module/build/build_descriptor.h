@@ -1377,6 +1377,9 @@ struct BuildDescriptor {
   // How many bytes further the group-1a parent with the orbiting children
   // keeps its step signal (4 in the first character's normal module).
   uint32_t type1a3_signal_shift;
+  // Whether the chain barrier's mode-1 motion is the twin-pod form (the
+  // first character's normal module, the tamo and the ambrel modules).
+  bool barrier_twin_pod_fire;
 };
 
 // Runs the version that `version` names of a routine with the functions

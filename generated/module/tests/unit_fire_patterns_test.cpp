@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
-#include "generated/module/tests/child_fixture.h"
+#include "generated/module/tests/chain_barrier_fixture.h"
 
 namespace orvane::module {
 namespace {
@@ -375,6 +375,91 @@ TEST_P(FirePatternLibraryTest, OrbitPairVolleysWithTheByteClear) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, FirePatternLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---- The chain barrier's twin-pod fire ---------------------------------------------
+
+// Run straight out, both end pieces reach their edge on this frame.
+constexpr int kArrivalFrameOfRun = 62;
+
+bool IsVostik(const BuildDescriptor& build) { return std::string(build.library).find("vostik") != std::string::npos; }
+
+class TwinPodTest : public BarrierTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  TwinPodTest() : BarrierTest(*GetParam()) {}
+  bool twin() { return !IsBase(*GetParam()) && !IsVostik(*GetParam()); }
+};
+
+// While spreading, mode 1 with the byte clear: the twin-pod form fires its
+// pairs with extra word -2 and turns them by 3, and leaves the accumulator
+// alone; the base form (the base library by the byte, vostik always) fires
+// extra word 1, turns by 16 and adds 300 a frame.
+TEST_P(TwinPodTest, SpreadingPairsAndTheAccumulator) {
+  MakeBarrier(1, 0);
+  RunStraight();
+  SetWord(sym::AccumulatorWord, 1000);
+  ninth_arguments.clear();
+  const int32_t turn = W(188);
+  Frame();
+  EXPECT_EQ(W(188) - turn, twin() ? 3 : 16);
+  EXPECT_EQ(WordAt(sym::AccumulatorWord), twin() ? 1000u : 1300u);
+  const auto pairs = CallsOf(sym::FireEnemyBullet);
+  ASSERT_EQ(pairs.size(), IsBase(*GetParam()) ? 0u : 2u);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(pairs[i].r[1], 59u);
+    EXPECT_EQ(static_cast<int32_t>(pairs[i].r[4]), -28);
+    EXPECT_EQ(ninth_arguments[i], twin() ? static_cast<uint32_t>(-2) : 1u);
+  }
+}
+
+// The pods' arrival draws each one's burst direction in the twin-pod form;
+// once risen it fires its counted pairs of kind 58: a pair at once and the
+// next six calls later, the speed falling by 8, then no more.
+TEST_P(TwinPodTest, RisenBurstsInTheDirectionsDrawnAtArrival) {
+  MakeBarrier(1, 0);
+  RunStraight();
+  const uint32_t seed = Seed();
+  Frames(kArrivalFrameOfRun);
+  ASSERT_EQ(W(kState), 1);
+  EXPECT_EQ(Seed() != seed, twin());
+  SetChildWord(220, 2);
+  SetChildWord(200, 0);
+  SetChildWord(204, 5);
+  SetChildWord(208, 100);
+  SetChildWord(212, 300);
+  SetChildWord(216, 0);
+  ClearCalls();
+  ninth_arguments.clear();
+  std::vector<int> frames;
+  for (int f = 1; f <= 20; ++f) {
+    const size_t before = CallsOf(sym::FireEnemyBullet).size();
+    Frame();
+    if (CallsOf(sym::FireEnemyBullet).size() != before) frames.push_back(f);
+  }
+  const auto pairs = CallsOf(sym::FireEnemyBullet);
+  if (!twin()) {
+    EXPECT_TRUE(pairs.empty());
+    EXPECT_EQ(W(220), 2);
+    return;
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 7}));
+  ASSERT_EQ(pairs.size(), 4u);
+  EXPECT_EQ(static_cast<int32_t>(pairs[0].r[2]), 0 + 4 * kPixel);
+  EXPECT_EQ(static_cast<int32_t>(pairs[1].r[2]), 240 * kPixel - 4 * kPixel);
+  EXPECT_EQ(pairs[0].r[5], 100u);
+  EXPECT_EQ(pairs[1].r[5], 300u);
+  EXPECT_EQ(static_cast<int32_t>(pairs[0].r[4]), -16);
+  EXPECT_EQ(static_cast<int32_t>(pairs[2].r[4]), -24);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(pairs[i].r[1], 58u);
+    EXPECT_EQ(pairs[i].r[6], 64u);
+    EXPECT_EQ(pairs[i].r[7], 8u);
+    EXPECT_EQ(ninth_arguments[i], 1u);
+  }
+  EXPECT_EQ(W(220), 0);
+  EXPECT_EQ(W(216), -16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, TwinPodTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
