@@ -428,6 +428,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .orbit_parent_end = 15452,
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = true,
+    .gauged_core_kill_shift = 0,
 };
 
 }  // namespace orvane::module

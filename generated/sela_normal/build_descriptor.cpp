@@ -422,6 +422,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .orbit_parent_end = 15456,
     .type1a3_signal_shift = 4,
     .barrier_twin_pod_fire = true,
+    .gauged_core_kill_shift = 4,
 };
 
 }  // namespace orvane::module

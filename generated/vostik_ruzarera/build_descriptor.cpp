@@ -422,6 +422,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .orbit_parent_end = 15452,
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = false,
+    .gauged_core_kill_shift = 0,
 };
 
 }  // namespace orvane::module

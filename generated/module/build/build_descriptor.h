@@ -1380,6 +1380,9 @@ struct BuildDescriptor {
   // Whether the chain barrier's mode-1 motion is the twin-pod form (the
   // first character's normal module, the tamo and the ambrel modules).
   bool barrier_twin_pod_fire;
+  // How many bytes further the gauged core keeps the words of its deciding
+  // hit (4 in the first character's normal module).
+  uint32_t gauged_core_kill_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

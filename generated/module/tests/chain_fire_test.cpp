@@ -284,7 +284,9 @@ TEST_P(ChainFireTest, TheBurstsLinkTheirParticleAsTheLibraryDoes) {
     SetUp(0, true);
     const uint32_t words[] = {k.first_word, 0x51, 0x63, 0x64};
     for (uint32_t i = 0; i < 4; ++i) {
-      Poke<uint32_t>(core_ + (i < 2 ? 7132 + 4 * i : 7144 + 4 * (i - 2)), words[i]);
+      // The core's words of the deciding hit lie a word further on in the
+      // first character's normal module.
+      Poke<uint32_t>(core_ + build.gauged_core_kill_shift + (i < 2 ? 7132 + 4 * i : 7144 + 4 * (i - 2)), words[i]);
       Poke<uint32_t>(orbit_end + 4 + 4 * i, words[i]);
     }
     Poke<uint32_t>(orbit_end, 1);

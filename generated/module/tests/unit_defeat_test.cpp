@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/enemies/gauged_core.h"
 #include "generated/module/enemies/part_slot_unit.h"
 #include "generated/module/enemies/type_1a10.h"
 #include "generated/module/objects/game_block.h"
@@ -264,6 +265,106 @@ TEST_F(DefeatTest, TheSlotUnitsDefeatScoresRequestsAndRaisesNoEvent) {
   EXPECT_EQ(ManagerFlag(), 1);
   EXPECT_EQ(CallsOf(sym::StartTask5).size(), 1u);
   EXPECT_TRUE(NoEventTouched());
+}
+
+// ---- The gauged core's defeat and its target link ---------------------------------
+
+// The core on the first character's normal module's layout: the words of
+// the deciding hit from +7136 on.
+class GaugedCoreDefeatTest : public DefeatTest {
+ protected:
+  static constexpr uint32_t kKillerInfo = 7136, kKiller = 7140, kShotDown = 7144;
+
+  GaugedCoreDefeatTest() {
+    for (CodeSymbol routine : {sym::AddScore, sym::SetObjectTargetTwoWords, sym::SetObjectTarget}) {
+      RegisterRoutine(ThisImage(), routine);
+    }
+    object_ = Alloc(2336);
+    work_ = Alloc(GaugedCoreWorkSize());
+    Poke<uint32_t>(object_, 1);
+    Poke<uint32_t>(object_ + 2304, work_);
+    Poke<uint32_t>(object_ + 2312, 112);
+    Poke<uint32_t>(work_, object_);
+    Poke<uint32_t>(work_ + 28, 0x4400);  // the task manager
+    SetWord(sym::CoreScores, 5000, 0);
+    player_ = game_block_ + Build().player_block_a;
+    Poke<uint32_t>(player_ + 20, 0x21);   // the killer's info
+    Poke<uint32_t>(player_ + 168, 0x68);  // its lifetime pick-ups
+    Poke<uint32_t>(player_ + 184, 0x84);
+    hit_ = Alloc(32);
+    Poke<uint32_t>(hit_ + 8, player_);
+  }
+
+  uint32_t object_ = 0, work_ = 0, player_ = 0, hit_ = 0;
+};
+
+TEST_F(GaugedCoreDefeatTest, ScoresItselfKeepsTheKillersWordsAndPostsItsRequest) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool scores;
+    uint32_t points;
+  };
+  const Case cases[] = {{"a plain hit", 0, true, 5000},
+                        {"a weakened hit scores a tenth", 0x20, true, 500},
+                        {"a hit that scores nothing", 0x420, false, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ClearCalls();
+    ClearManager();
+    SetMode(0);
+    Poke<uint32_t>(hit_, k.flags);
+    Poke<uint32_t>(work_ + kShotDown, kCoreShotDown);
+    Call(sym::HandleUnitDefeatD, work_, hit_);
+    EXPECT_TRUE(CallsOf(sym::AwardKillScore).empty());
+    const auto scores = CallsOf(sym::AddScore);
+    ASSERT_EQ(scores.size(), k.scores ? 1u : 0u);
+    if (k.scores) {
+      EXPECT_EQ(scores[0].r[0], player_);
+      EXPECT_EQ(scores[0].r[1], k.points);
+    }
+    EXPECT_EQ(Peek<uint32_t>(work_ + kKillerInfo), 0x21u);
+    EXPECT_EQ(Peek<uint32_t>(work_ + kKiller), player_);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x68u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x84u);
+    // The base layout's killer words are left alone.
+    EXPECT_EQ(Peek<uint32_t>(work_ + 7132), 0u);
+    EXPECT_EQ(ManagerValue(), 176);
+    EXPECT_EQ(ManagerFlag(), 1);
+    ASSERT_EQ(CallsOf(sym::StartTask5).size(), 1u);
+    EXPECT_TRUE(NoEventTouched());
+  }
+  // In mode 1 a killer with info goes through the request word.
+  ClearCalls();
+  ClearManager();
+  SetMode(1);
+  Call(sym::HandleUnitDefeatD, work_, hit_);
+  const auto through = CallsOf(sym::SetRequestWord);
+  ASSERT_EQ(through.size(), 1u);
+  EXPECT_EQ(through[0].r[0], 176u);
+  EXPECT_EQ(through[0].r[1], player_);
+  EXPECT_EQ(through[0].r[2], 0x21u);
+  EXPECT_EQ(ManagerValue(), 0x7777);
+}
+
+TEST_F(GaugedCoreDefeatTest, TheTargetLinkWaitsForTheCoreToBeShotDown) {
+  SetWord(sym::LiveCoreWord, 0);
+  Call(sym::LinkPrimaryUnitTarget, 0x100u);
+  SetWord(sym::LiveCoreWord, object_);
+  // The base layout's shot-down word is not the one read.
+  Poke<uint32_t>(work_ + 7140, kCoreShotDown);
+  Call(sym::LinkPrimaryUnitTarget, 0x100u);
+  EXPECT_TRUE(CallsOf(sym::SetObjectTargetTwoWords).empty());
+  Poke<uint32_t>(work_ + kKillerInfo, 0x21);
+  Poke<uint32_t>(work_ + kKiller, player_);
+  Poke<uint32_t>(work_ + kShotDown, kCoreShotDown);
+  Call(sym::LinkPrimaryUnitTarget, 0x100u);
+  const auto links = CallsOf(sym::SetObjectTargetTwoWords);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].r[0], 0x100u);
+  EXPECT_EQ(links[0].r[1], 0x21u);
+  EXPECT_EQ(links[0].r[2], player_);
+  EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
 }
 
 }  // namespace
