@@ -11,6 +11,7 @@
 #include "generated/module/enemies/gauged_core.h"
 #include "generated/module/enemies/part_slot_unit.h"
 #include "generated/module/enemies/type_1a10.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -365,6 +366,85 @@ TEST_F(GaugedCoreDefeatTest, TheTargetLinkWaitsForTheCoreToBeShotDown) {
   EXPECT_EQ(links[0].r[1], 0x21u);
   EXPECT_EQ(links[0].r[2], player_);
   EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
+}
+
+// ---- The group-3a unit's hit-and-link step -----------------------------------------
+
+class HitAndLinkTest : public DefeatTest {
+ protected:
+  static constexpr uint32_t kRecord = 0x7700;  // what the hit step returns
+
+  HitAndLinkTest() {
+    RegisterRoutine(ThisImage(), sym::ObjectHitTest, [this](PPCContext& ctx, uint8_t*) {
+      const CreationWords& words = *gp<CreationWords>(Addr(sym::CreationWords));
+      hit_words.push_back({words.x.get(), words.y.get(), words.number.get(), words.kind.get()});
+      ctx.r3 = kRecord;
+    });
+    RegisterRoutine(ThisImage(), sym::SpawnEffect, [this](PPCContext&, uint8_t*) {
+      const CreationWords& words = *gp<CreationWords>(Addr(sym::CreationWords));
+      effect_words.push_back({words.x.get(), words.y.get(), words.number.get(), words.kind.get()});
+    });
+    RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords);
+    hitter_ = Alloc(2336);
+    work_ = Alloc(1608);
+    hit_ = Words({work_, hitter_, static_cast<uint32_t>(30 * kUnit), static_cast<uint32_t>(40 * kUnit)});
+  }
+  struct Spawn {
+    int32_t x, y;
+    uint32_t number, kind;
+    bool operator==(const Spawn&) const = default;
+  };
+  std::vector<Spawn> hit_words, effect_words;
+  uint32_t hitter_ = 0, work_ = 0, hit_ = 0;
+};
+
+TEST_F(HitAndLinkTest, HitsAndLinksAsTheUnitAsks) {
+  struct Case {
+    const char* name;
+    int32_t order_172;  // the hitter's draw order override
+    uint32_t request, link_word;
+    uint32_t value;  // of the hit step
+    bool links, effect;
+  };
+  // The hitter's draw order: +172 + +188 (10 + 5), or +184 + +168 (7 + 100)
+  // for a negative override.
+  const Case cases[] = {{"no link asked", 10, 0, 0, 17, false, false},
+                        {"linked, no link word: the effect", 10, 1, 0, 17, true, true},
+                        {"linked with a link word", 10, 1, 9, 17, true, false},
+                        {"a negative override", -1, 0, 0, 109, false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ClearCalls();
+    hit_words.clear();
+    effect_words.clear();
+    Poke<int32_t>(hitter_ + 168, 100);
+    Poke<int32_t>(hitter_ + 172, k.order_172);
+    Poke<int32_t>(hitter_ + 184, 7);
+    Poke<int32_t>(hitter_ + 188, 5);
+    Poke<uint32_t>(work_ + 1596, k.request);
+    Poke<uint32_t>(work_ + 1600, k.link_word);
+    Poke<uint32_t>(work_ + 1604, 3);
+    Call(sym::HitAndLinkUnit, hit_);
+    ASSERT_EQ(hit_words.size(), 1u);
+    EXPECT_EQ(hit_words[0], (Spawn{30 * kUnit, 40 * kUnit, k.value, 1}));
+    EXPECT_EQ(CallsOf(sym::ObjectHitTest)[0].r[1], k.value);
+    const auto links = CallsOf(sym::SetObjectTargetTwoWords);
+    ASSERT_EQ(links.size(), k.links ? 1u : 0u);
+    if (k.links) {
+      EXPECT_EQ(links[0].r[0], kRecord);
+      EXPECT_EQ(links[0].r[1], k.link_word);
+      EXPECT_EQ(links[0].r[2], 3u);
+    }
+    ASSERT_EQ(effect_words.size(), k.effect ? 1u : 0u);
+    if (k.effect) {
+      EXPECT_EQ(effect_words[0], (Spawn{30 * kUnit, 40 * kUnit, 125, 0}));
+      EXPECT_EQ(CallsOf(sym::SpawnEffect)[0].r[1], 125u);
+    }
+  }
+}
+
+TEST_P(RequestLibraryTest, OnlyTheFirstCharactersNormalModuleHasTheHitAndLinkStep) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::HitAndLinkUnit) != nullptr, GetParam() == &kSelaNormalBuild);
 }
 
 }  // namespace
