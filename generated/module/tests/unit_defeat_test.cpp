@@ -11,6 +11,7 @@
 #include "generated/module/enemies/gauged_core.h"
 #include "generated/module/enemies/part_slot_unit.h"
 #include "generated/module/enemies/type_1a10.h"
+#include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/module_fixture.h"
@@ -237,6 +238,38 @@ TEST_F(Type1a10DefeatTest, ATiedEndInMode1GoesThroughTheRequestWord) {
   EXPECT_EQ(through[0].r[1], kPlayer);
   EXPECT_EQ(through[0].r[2], 7u);
   EXPECT_EQ(ManagerValue(), 0x7777);
+}
+
+// ---- Unit C's phase ends by damage -----------------------------------------------
+
+TEST_F(DefeatTest, UnitCsPhaseEndsScoreWithTheTwoWordAwardAndRaiseNoEvent) {
+  RegisterRoutine(ThisImage(), sym::RequestAndMarkEntries);
+  const uint32_t owner = Alloc(2336);
+  const uint32_t work = Alloc(sizeof(G2AWorkArea));
+  Poke<uint32_t>(owner + 2304, work);
+  G2AWorkArea& w = *gp<G2AWorkArea>(work);
+  w.owner = owner;
+  w.unit_task_manager = 0x4400;
+  w.unit_mode = 1;
+  SetWord(sym::UnitCPhaseScores1, 7000, 1);
+  SetWord(sym::UnitCPhaseScores3, 9000, 1);
+  const uint32_t kill = Alloc(32);
+  SetMode(0);
+  for (const uint32_t end : {1u, 3u}) {
+    SCOPED_TRACE(end);
+    ClearCalls();
+    ClearManager();
+    w.phase_results[end - 1].mode = 1;
+    Call(sym::HandleUnitDefeatB, end, work, kill);
+    const auto awards = CallsOf(sym::AwardKillScore);
+    ASSERT_EQ(awards.size(), 1u);
+    EXPECT_EQ(awards[0].r[0], kill);
+    EXPECT_EQ(awards[0].r[1], end == 1 ? 7000u : 9000u);
+    EXPECT_EQ(ManagerValue(), 176);
+    EXPECT_EQ(ManagerFlag(), 1);
+    EXPECT_TRUE(NoEventTouched());
+  }
+  EXPECT_EQ(w.defeated.get(), 1);
 }
 
 // ---- The seven-part-slot unit's defeat -------------------------------------------
