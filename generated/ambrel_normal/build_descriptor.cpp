@@ -457,6 +457,16 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,
     .trail_side_shot_kind = 34,
+
+    .unit_defeat = UnitDefeatVersion::kBase,
+    .type1a10_tail_shift = 0,
+    .paired_spread = PairedSpreadVersion::kOwn,
+    .paired_spread_a_kind = 35,
+    .unit_fire_ab_player_state_rules = true,
+    .orbit_parent_end = 15452,
+    .type1a3_signal_shift = 0,
+    .barrier_twin_pod_fire = true,
+    .gauged_core_kill_shift = 0,
 };
 
 }  // namespace orvane::module

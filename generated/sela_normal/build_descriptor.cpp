@@ -451,6 +451,16 @@ const BuildDescriptor kSelaNormalBuild = {
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,
     .trail_side_shot_kind = 33,
+
+    .unit_defeat = UnitDefeatVersion::kCommon,
+    .type1a10_tail_shift = 4,
+    .paired_spread = PairedSpreadVersion::kOwn,
+    .paired_spread_a_kind = 49,
+    .unit_fire_ab_player_state_rules = false,
+    .orbit_parent_end = 15456,
+    .type1a3_signal_shift = 4,
+    .barrier_twin_pod_fire = true,
+    .gauged_core_kill_shift = 4,
 };
 
 }  // namespace orvane::module

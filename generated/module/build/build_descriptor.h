@@ -805,6 +805,14 @@ struct StockSpecialStepRules {
 };
 inline constexpr int32_t kUnbounded = INT32_MIN;
 
+// The unit defeat handlers and their request routines: the base build's,
+// or the first character's normal module's (the two-argument kill score,
+// ordinary requests with flag 1, no one-shot events, its own layouts).
+enum class UnitDefeatVersion : uint8_t { kBase, kCommon };
+// The paired spread bursts: none (the base library has no such units), or
+// the common build's.
+enum class PairedSpreadVersion : uint8_t { kNone, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1580,6 +1588,32 @@ struct BuildDescriptor {
   // character's modules).
   TrailShotTaskVersion trail_shot_tasks;
   int32_t trail_side_shot_kind;
+
+  // The unit defeat handlers and request routines, and how many bytes
+  // further the single-part three-phase enemy's words from its first
+  // health threshold on lie (4 in the first character's normal module).
+  UnitDefeatVersion unit_defeat;
+  uint32_t type1a10_tail_shift;
+  // The paired spread bursts, and the bullet kind of the first form's shots
+  // (49; 35 in the ambrel modules).
+  PairedSpreadVersion paired_spread;
+  uint32_t paired_spread_a_kind;
+  // Whether the group-1a orbiting children's fire patterns follow the
+  // player-state byte (the base library and the ambrel modules; elsewhere
+  // they fire as for a set byte), and where the orbit pair finds its
+  // parent's end code (15452; 15456 in the first character's normal
+  // module).
+  bool unit_fire_ab_player_state_rules;
+  uint32_t orbit_parent_end;
+  // How many bytes further the group-1a parent with the orbiting children
+  // keeps its step signal (4 in the first character's normal module).
+  uint32_t type1a3_signal_shift;
+  // Whether the chain barrier's mode-1 motion is the twin-pod form (the
+  // first character's normal module, the tamo and the ambrel modules).
+  bool barrier_twin_pod_fire;
+  // How many bytes further the gauged core keeps the words of its deciding
+  // hit (4 in the first character's normal module).
+  uint32_t gauged_core_kill_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

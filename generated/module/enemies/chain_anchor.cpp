@@ -155,7 +155,7 @@ void ChainAnchorBurst(GuestContext& c, gp<ChainAnchorWork> work) {
   if (particle) *gp<be<uint32_t>>(particle + 144) = w.layer.get();
   const uint32_t core = LiveCore(w);
   if (w.end_kind.get() == kAnchorWithCore && core) {
-    const GaugedCoreWork& cw = *gp<GaugedCoreWork>(core);
+    const GaugedCoreKillWords& cw = *CoreKillWords(core);
     LinkParticleToTarget(c, particle, object->class_word.get(), cw.killer_info.get(), cw.killer.get(),
                          cw.killer_word_a.get(), cw.killer_word_b.get());
     if (cw.killer_info.get() == 0) {
@@ -330,7 +330,7 @@ void ChainAnchorUpdate(GuestContext& c, uint32_t object) {
   if (w.end_kind.get() == kAnchorIntact) {
     if (!core) {
       BurstAnchor(c, work, kAnchorOnItsOwn);
-    } else if (const uint32_t shot = gp<GaugedCoreWork>(core)->shot_down; shot != kCoreIntact) {
+    } else if (const uint32_t shot = CoreKillWords(core)->shot_down; shot != kCoreIntact) {
       BurstAnchor(c, work, shot == kCoreShotDown ? kAnchorWithCore : kAnchorOnItsOwn);
     }
   }

@@ -301,14 +301,38 @@ void ScatterMotion(GuestContext& c, gp<ObjectRecord> object) {
   RunChainFire(c, object, w, soft ? kSoftChainLine : kChainLine, ScatterChainVolley<kStateRules>);
 }
 
+// The twin-pod form of mode 1 (the first character's normal module and the
+// second and third characters'): no accumulator; each end piece draws its
+// pair direction as it arrives; the streams come as mode 2's, three units
+// further apart per pair; once risen, the counted pairs of kind 58 before
+// the links creep; the chain's volleys held back by the no-fire word alone.
+void TwinPodMotion(GuestContext& c, gp<ObjectRecord> object) {
+  const gp<ChainBarrierWork> w(object->work_address);
+  if (w->state == kBarrierSpreading) {
+    RunToEdges(c, w, true);
+    FireScatterStreams<false>(c, object, w);
+    EndSpreading(w);
+  } else if (w->state == kBarrierRisen) {
+    FireRisenPairs<false>(c, object, w);
+    Creep(w);
+  }
+  Rise(w, kBarrierRise);
+  RunChainFire(c, object, w, kChainLine, MirrorChainVolley<false>);
+}
+
 }  // namespace
 
 // Each routine's version: the base library's with the state byte's rules
-// (player_state_fire_rules), or the others' without them.
+// (player_state_fire_rules), or the others' without them; mode 1 has the
+// twin-pod form where the library names it.
 void ChainBarrierAimedMotion(GuestContext& c, gp<ObjectRecord> object) {
   RunVersion<AimedMotion<false>, AimedMotion<true>>(Build().player_state_fire_rules, c, object);
 }
 void ChainBarrierMirrorMotion(GuestContext& c, gp<ObjectRecord> object) {
+  if (Build().barrier_twin_pod_fire) {
+    TwinPodMotion(c, object);
+    return;
+  }
   RunVersion<MirrorMotion<false>, MirrorMotion<true>>(Build().player_state_fire_rules, c, object);
 }
 void ChainBarrierScatterMotion(GuestContext& c, gp<ObjectRecord> object) {

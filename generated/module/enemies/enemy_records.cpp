@@ -204,4 +204,17 @@ void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t
   }
 }
 
+void PostUnitRequest(GuestContext& c, uint32_t value, uint32_t kind, uint32_t tied, uint32_t player,
+                     bool timed_out_posts) {
+  int32_t flag = OrdinaryRequestFlag();
+  if (kind == kPhaseTimedOut) {
+    if (!timed_out_posts) return;
+    flag = kCancelRequestFlag;
+  } else if (tied != 0 && GameBlock::Current(c)->mode.get() == kChainMode) {
+    c.Call(sym::SetRequestWord, value, player, tied);
+    return;
+  }
+  ApplyBulletRequest(c, value, static_cast<uint32_t>(flag));
+}
+
 }  // namespace orvane::module

@@ -226,4 +226,24 @@ void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);
 void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c, uint32_t source,
                         uint32_t request_argument);
 
+// The request a defeat handler of the first character's normal module posts
+// for a message of `kind` with the player words `tied` (non-zero: the
+// request is the player's) and `player`: a time-out cancels with the flag -1
+// (or posts nothing, where `timed_out_posts` is false); a tied request
+// while the mode word is 1 goes through the request word with the player;
+// otherwise the value goes to the manager with the ordinary flag 1. Nothing
+// without a manager.
+void PostUnitRequest(GuestContext& c, uint32_t value, uint32_t kind, uint32_t tied, uint32_t player,
+                     bool timed_out_posts = true);
+
+// The kill score in the library's form of the call: with the owner object
+// first, or with the hit record alone where the kill score takes it so.
+inline void AwardUnitKillScore(GuestContext& c, uint32_t owner, uint32_t hit, uint32_t points) {
+  if (Build().kill_score_from_report) {
+    c.Call<uint32_t>(sym::AwardKillScore, hit, points);
+  } else {
+    c.Call<uint32_t>(sym::AwardKillScore, owner, hit, points);
+  }
+}
+
 }  // namespace orvane::module

@@ -12,6 +12,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/players/player_record.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -28,6 +29,9 @@ constexpr uint32_t kCoreStartSlot = 3;
 constexpr uint32_t kCoreWord20 = 16;
 constexpr int32_t kCoreDrawOrder = 70;
 constexpr uint32_t kCoreBulletCancel = 176;
+// The hit flags the two-word award reads.
+constexpr uint32_t kHitScoresNothing = 0x400;
+constexpr uint32_t kHitScoresTenth = 0x20;
 constexpr uint32_t kCoreDefeatEvent = 4;
 constexpr uint32_t kCoreDefeatEventLevel = 5;
 
@@ -87,7 +91,7 @@ void LayOutCoreNodes(gp<GaugedCoreWork> work, gp<HitEntry> entry, const CoreMode
 void GaugedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
   const gp<GaugedCoreWork> work(
-      TakeClassWork(c, object, GaugedCoreWork::kSize, sym::GaugedCoreInit));
+      TakeClassWork(c, object, GaugedCoreWorkSize(), sym::GaugedCoreInit));
   if (!work) return;
   GaugedCoreWork& w = *work;
   AssemblyHandleWord(c, kAssembly1BaseHandle) = 0;
@@ -177,7 +181,7 @@ bool DefeatOrSpareCore(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> h
     w.parts[0].health = kSpareHitPoints;
     return false;
   }
-  w.shot_down = kCoreShotDown;
+  CoreKillWords(work.address())->shot_down = kCoreShotDown;
   w.defeated_by_damage = 1;
   GaugedCoreDefeat(c, work, hit);
   return true;
@@ -242,15 +246,36 @@ void GaugedCoreSetHittable(GuestContext&, uint32_t object, uint32_t value) {
   SetCoreEntriesActive(*CoreWorkOf(object), value);
 }
 
+// The live core once it has been shot down, or none.
+gp<ObjectRecord> ShotDownCore(const GuestContext& c) {
+  const gp<ObjectRecord> core(Word(c, sym::LiveCoreWord));
+  if (!core || core->active.get() == 0 || core->work_count.get() == 0) return gp<ObjectRecord>(0u);
+  if (CoreKillWords(core->work_address)->shot_down.get() != kCoreShotDown) return gp<ObjectRecord>(0u);
+  return core;
+}
+
 // Links a pool record to the player who shot the live core down; nothing
 // (0) without a live core or before it is shot down.
-uint32_t GaugedCoreLinkTarget(GuestContext& c, uint32_t a, uint32_t b) {
-  const gp<ObjectRecord> core(Word(c, sym::LiveCoreWord));
-  if (!core || core->active.get() == 0 || core->work_count.get() == 0) return 0;
-  const GaugedCoreWork& w = *gp<GaugedCoreWork>(core->work_address);
-  if (w.shot_down.get() != kCoreShotDown) return 0;
+uint32_t GaugedCoreLinkTargetBase(GuestContext& c, uint32_t a, uint32_t b) {
+  const gp<ObjectRecord> core = ShotDownCore(c);
+  if (!core) return 0;
+  const GaugedCoreKillWords& w = *CoreKillWords(core->work_address);
   return LinkParticleToTarget(c, a, b, w.killer_info.get(), w.killer.get(), core->free_words[0].get(),
                               core->free_words[1].get());
+}
+
+// The first character's normal module links its record through its own
+// target routine with the killer's two words.
+uint32_t LinkPrimaryUnitTarget(GuestContext& c, uint32_t a, uint32_t /*unused*/) {
+  const gp<ObjectRecord> core = ShotDownCore(c);
+  if (!core) return 0;
+  const GaugedCoreKillWords& w = *CoreKillWords(core->work_address);
+  c.Call<uint32_t>(sym::SetObjectTargetTwoWords, a, w.killer_info.get(), w.killer.get());
+  return 0;
+}
+
+uint32_t GaugedCoreLinkTarget(GuestContext& c, uint32_t a, uint32_t b) {
+  return RunVersion<&GaugedCoreLinkTargetBase, &LinkPrimaryUnitTarget>(Build().unit_defeat, c, a, b);
 }
 
 void GaugedCoreDefeatEntry(GuestContext& c, uint32_t work, uint32_t hit) {
@@ -261,25 +286,51 @@ void GaugedCoreDefeatEntry(GuestContext& c, uint32_t work, uint32_t hit) {
 
 void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hit) {
   GaugedCoreWork& w = *work;
+  GaugedCoreKillWords& kill = *CoreKillWords(work.address());
+  const bool common = Build().unit_defeat == UnitDefeatVersion::kCommon;
   const gp<ObjectRecord> object(w.object);
   w.defeated = 1;
   const uint32_t killer = hit->source;
-  const PlayerBlock player(killer);
-  w.killer_info = killer ? player->chain_hold.get() : 0;
-  w.killer = killer;
-  object->free_words[0] = killer ? static_cast<uint32_t>(player.tally_total().get()) : 0;
-  object->free_words[1] = killer ? player.phase_end_word_b().get() : 0;
+  kill.killer_info = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
+  kill.killer = killer;
+  // The killer's two words the core's parts link with: its tally and its
+  // phase-end word, or in the first character's normal module its lifetime
+  // pick-ups and its word +184.
+  uint32_t word_a = 0, word_b = 0;
+  if (killer != 0 && common) {
+    const SlotPlayerRecord& record = *gp<SlotPlayerRecord>(killer);
+    word_a = static_cast<uint32_t>(record.lifetime_pickups.get());
+    word_b = record.words_184[0].get();
+  } else if (killer != 0) {
+    const PlayerBlock player(killer);
+    word_a = static_cast<uint32_t>(player.tally_total().get());
+    word_b = player.phase_end_word_b().get();
+  }
+  object->free_words[0] = word_a;
+  object->free_words[1] = word_b;
 
-  c.Call<uint32_t>(sym::AwardKillScore, object.address(), hit.address(),
-                   Word(c, sym::CoreScores, CoreModeIndex(w.mode)).get());
+  const uint32_t points = Word(c, sym::CoreScores, CoreModeIndex(w.mode)).get();
+  if (common) {
+    // The two-word award, made here: nothing for a hit that scores nothing,
+    // a tenth for a weakened one.
+    const uint32_t flags = hit->flags;
+    if ((flags & kHitScoresNothing) == 0) {
+      c.Call<uint32_t>(sym::AddScore, killer, (flags & kHitScoresTenth) != 0 ? points / 10 : points);
+    }
+  } else {
+    c.Call<uint32_t>(sym::AwardKillScore, object.address(), hit.address(), points);
+  }
 
   w.stopped = 1;
   w.parts[0].health = 0;
   w.parts[0].no_blink = 1;
   SetCoreEntriesActive(w, 0);
-  if (w.shot_down.get() == kCoreShotDown) {
-    CancelEnemyBullets(c, kCoreBulletCancel, kPhaseEndedByDamage, w.killer_info, killer,
-                       w.killer_word_b);
+  if (kill.shot_down.get() == kCoreShotDown) {
+    if (common) {
+      PostUnitRequest(c, kCoreBulletCancel, kPhaseEndedByDamage, kill.killer_info, killer);
+    } else {
+      CancelEnemyBullets(c, kCoreBulletCancel, kPhaseEndedByDamage, kill.killer_info, killer, kill.killer_word_b);
+    }
   }
   EndAllPhaseTasks(c, w.task_manager);
   c.Call(sym::StartTask5, w.task_manager.get(), c.Address(sym::CoreDefeatStarter), 0u);

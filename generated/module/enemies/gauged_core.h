@@ -4,7 +4,10 @@
 // apart. Its outer parts, the chain anchors, pass their damage and their
 // last hit on through its work area.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "generated/module/build/build_descriptor.h"
 
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/object_table.h"
@@ -71,6 +74,25 @@ XRT_CHECK_SIZE(GaugedCoreWork, GaugedCoreWork::kSize);
 using CoreModeRecord = PartTableEntry;
 
 enum CoreShotDown : uint32_t { kCoreIntact = 0, kCoreShotDown = 1, kCoreTimedOut = 2 };
+
+// The words of the deciding hit, from the killer's info on: at +7132 in
+// most libraries, a word further on in the first character's normal
+// module, whose work area has one more word before them.
+struct GaugedCoreKillWords {
+  be<uint32_t> killer_info;
+  be<uint32_t> killer;
+  be<uint32_t> shot_down;
+  be<uint32_t> killer_word_a, killer_word_b;
+};
+XRT_CHECK_SIZE(GaugedCoreKillWords, 20);
+static_assert(offsetof(GaugedCoreWork, killer_word_b) - offsetof(GaugedCoreWork, killer_info) ==
+              offsetof(GaugedCoreKillWords, killer_word_b));
+
+inline gp<GaugedCoreKillWords> CoreKillWords(uint32_t work) {
+  return gp<GaugedCoreKillWords>(work + offsetof(GaugedCoreWork, killer_info) + Build().gauged_core_kill_shift);
+}
+// The work area's size in the library.
+inline uint32_t GaugedCoreWorkSize() { return GaugedCoreWork::kSize + Build().gauged_core_kill_shift; }
 
 
 // The defeat by the deciding hit (or the anchors' relayed copy of it):

@@ -60,8 +60,8 @@ constexpr int32_t kOrbitViewBottom = 320 * kUnit;
 constexpr int32_t kOrbitViewLeft = -40 * kUnit;
 constexpr int32_t kOrbitViewRight = 280 * kUnit;
 
-// The parent's end record: the end code and the four target words.
-constexpr uint32_t kOrbitParentEnd = 15452;
+// The parent's end record (the end code and the four target words) lies
+// where the library's parent keeps it (Build().orbit_parent_end).
 
 // The burst: four pool-B particles and a pool-A particle of kind 4.
 constexpr uint32_t kOrbitBurstSparks = 4;
@@ -111,7 +111,7 @@ struct OrbitParentEnd {
 OrbitParentEnd ParentEndOf(gp<OrbitPairWork> w) {
   const uint32_t parent = LiveParentWork(w->parent_object.get(), w->parent);
   if (!parent) return {kPhaseTimedOut, {}};
-  const gp<be<uint32_t>> end(parent + kOrbitParentEnd);
+  const gp<be<uint32_t>> end(parent + Build().orbit_parent_end);
   return {end[0], {end[1], end[2], end[3], end[4]}};
 }
 
@@ -125,12 +125,18 @@ void SwitchOffEntry(gp<OrbitPairWork> w) {
   if (entry) entry->enabled = 0;
 }
 
+// Whether the pair fires as for a set player-state byte: always, in a
+// library whose fire ignores the byte.
+bool FiresAsForSetByte(const GuestContext& c) {
+  return !Build().player_state_fire_rules || GameBlock::Current(c)->fire_anywhere != 0;
+}
+
 // One shot from each piece, with the template's spread words and the last
 // word the state byte chooses.
 void FireOrbitVolley(GuestContext& c, gp<ObjectRecord> object, gp<OrbitPairWork> w) {
   const int32_t speed = SubWrap(0, static_cast<int32_t>(Word(c, sym::EmitterShotSpeed).get()));
   const uint32_t angle = w->angle;
-  if (GameBlock::Current(c)->fire_anywhere != 0) {
+  if (FiresAsForSetByte(c)) {
     StackFrame frame(c.ctx, c.base, kOrbitTemplateSize);
     const uint32_t shot = frame.Alloc<uint8_t>(kOrbitTemplateSize).address();
     *gp<be<uint32_t>>(shot) = object.address();
@@ -283,8 +289,7 @@ void OrbitPairUpdate(GuestContext& c, gp<ObjectRecord> object) {
   if (w->mode != kFiringMode) return;
   w->fire_countdown = SubWrap(w->fire_countdown, 1);
   if (w->fire_countdown >= 0) return;
-  if (GameBlock::Current(c)->fire_anywhere != 0 ||
-      Word(c, sym::StageFrameCounter).get() % kOrbitClearVolleyFrames == 0) {
+  if (FiresAsForSetByte(c) || Word(c, sym::StageFrameCounter).get() % kOrbitClearVolleyFrames == 0) {
     w->fire_countdown = w->fire_period.get();
     FireOrbitVolley(c, object, w);
   }
@@ -319,8 +324,11 @@ void OrbitPairRelease(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 XRT_GUEST_ROUTINE(sym::OrbitPairInit, OrbitPairInit);
+// The common build's update is the base one with its fire as for a set
+// player-state byte and the parent's end code where its parent keeps it;
+// both come from the descriptor.
 ORVANE_ROUTINE_VERSIONS(sym::OrbitPairUpdate, &BuildDescriptor::orbit_pair_update, &OrbitPairUpdate,
-                        kNotBuilt);
+                        &OrbitPairUpdate);
 XRT_GUEST_ROUTINE(sym::OrbitPairBurst, OrbitPairBurst);
 XRT_GUEST_ROUTINE(sym::OrbitPairDraw, OrbitPairDraw);
 XRT_GUEST_ROUTINE(sym::OrbitPairRelease, OrbitPairRelease);

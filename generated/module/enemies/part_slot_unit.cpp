@@ -168,9 +168,19 @@ void PartSlotUnitUpdate(GuestContext& c, gp<ObjectRecord> o) {
   gauge.values[0] = health > 0 ? health : 0;
 }
 
-void PostDefeatRequest(GuestContext& c, gp<ParentLinkRecord> link) {
+void PostDefeatRequestBase(GuestContext& c, gp<ParentLinkRecord> link) {
   if (link->enabled.get() == kPartSlotLinkHeld) return;
   CancelEnemyBullets(c, kPartSlotDefeatRequest, kPhaseEndedByDamage, link->link_value, link->link_a, link->link_c);
+}
+
+// The first character's normal module's request: its own flags, and no
+// request at all for a held link.
+void SetRequestWordPairC(GuestContext& c, gp<ParentLinkRecord> link) {
+  PostUnitRequest(c, kPartSlotDefeatRequest, link->enabled, link->link_value, link->link_a, false);
+}
+
+void PostDefeatRequest(GuestContext& c, gp<ParentLinkRecord> link) {
+  RunVersion<&PostDefeatRequestBase, &SetRequestWordPairC>(Build().unit_defeat, c, link);
 }
 
 void PartSlotUnitDefeat(GuestContext& c, gp<PartSlotUnitWork> w, gp<HitRecord> report) {
@@ -190,6 +200,8 @@ void PartSlotUnitDefeat(GuestContext& c, gp<PartSlotUnitWork> w, gp<HitRecord> r
     EndAllPhaseTasks(c, manager);
     c.Call<uint32_t>(sym::StartTask5, manager, c.Address(sym::DefeatSequenceStarter), 0u);
   }
+  // The first character's normal module raises no one-shot event here.
+  if (Build().unit_defeat != UnitDefeatVersion::kBase) return;
   if (Word(c, sym::OneShotEnabled).get() == 0 || Word(c, sym::EventLevelWord).get() <= kPartSlotDefeatEvent) return;
   be<uint32_t>& hold = Word(c, sym::OneShotKeys, 2 * kPartSlotDefeatEvent);
   if (hold.get() == 0) {

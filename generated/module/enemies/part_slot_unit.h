@@ -191,11 +191,7 @@ inline void LinkHitSource(gp<ParentLinkRecord> link, uint32_t attacker) {
 }
 // The kill score in the build's form of the call.
 inline void AwardPartSlotScore(GuestContext& c, uint32_t owner, uint32_t report, uint32_t score) {
-  if (Build().kill_score_from_report) {
-    c.Call<uint32_t>(sym::AwardKillScore, report, score);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, owner, report, score);
-  }
+  AwardUnitKillScore(c, owner, report, score);
 }
 
 void SetPartBlockSelect(GuestContext& c, gp<ObjectRecord> owner, uint32_t value);

@@ -172,8 +172,18 @@ void PhasedTargetTimers(GuestContext& c, gp<PhasedTargetWork> work) {
   RestartTargetTasks(c, work, sym::PhasedTargetFinalTask);
 }
 
-void SetRequestWordPair(GuestContext& c, gp<RequestPair> pair) {
+void SetRequestWordPairBase(GuestContext& c, gp<RequestPair> pair) {
   CancelEnemyBullets(c, kTargetBulletRequest, pair->mode, pair->value, pair->attacker, pair->power);
+}
+
+// The first character's normal module's request: its own flags, and a tied
+// request through the request word without the fourth word.
+void SetRequestWordPairCommon(GuestContext& c, gp<RequestPair> pair) {
+  PostUnitRequest(c, kTargetBulletRequest, pair->mode, pair->value, pair->attacker);
+}
+
+void SetRequestWordPair(GuestContext& c, gp<RequestPair> pair) {
+  RunVersion<&SetRequestWordPairBase, &SetRequestWordPairCommon>(Build().unit_defeat, c, pair);
 }
 
 void UnitHelperB(GuestContext&, gp<ObjectRecord> object, uint32_t value) {

@@ -460,7 +460,11 @@ void PivotDasherAimedShot(GuestContext& c, gp<ObjectRecord> object) {
   PivotDasherWork& w = *DasherOf(object);
   if (!DasherShotDue(w)) return;
   const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, object.address(), w.x.get(), w.y.get());
-  if (GameBlock::Current(c)->fire_anywhere != 0) {
+  if (!Build().player_state_fire_rules) {
+    // Only the no-fire word holds the shot back, at any height.
+    c.Call(sym::FireEnemyBulletNoHeight, object.address(), kDasherAimedKind, w.x.get(), w.y.get(),
+           static_cast<uint32_t>(kDasherAimedSpeed), aim, 0u);
+  } else if (GameBlock::Current(c)->fire_anywhere != 0) {
     c.Call(sym::FireEnemyBulletChecked, object.address(), kDasherAimedKind, w.x.get(), w.y.get(),
            static_cast<uint32_t>(kDasherAimedSpeed), aim, 0u);
   }

@@ -138,11 +138,12 @@ void SegmentChainBurst(GuestContext& c, gp<SegmentChainWork> work, gp<ChainSegme
   // still there.
   const gp<ChainAnchorWork> anchor = LiveAnchor(w);
   if (!anchor) return;
-  const gp<GaugedCoreWork> core(LiveParentWork(gp<ObjectRecord>(anchor->object), anchor->core));
-  if (!core) return;
-  LinkParticleToTarget(c, particle, object->class_word.get(), core->killer_info.get(), core->killer.get(),
-                       core->killer_word_a.get(), core->killer_word_b.get());
-  if (core->killer_info.get() != 0) return;
+  const uint32_t core_work = LiveParentWork(gp<ObjectRecord>(anchor->object), anchor->core);
+  if (!core_work) return;
+  const GaugedCoreKillWords& core = *CoreKillWords(core_work);
+  LinkParticleToTarget(c, particle, object->class_word.get(), core.killer_info.get(), core.killer.get(),
+                       core.killer_word_a.get(), core.killer_word_b.get());
+  if (core.killer_info.get() != 0) return;
   const uint32_t effect = Build().end_effect_value;
   words.x = x;
   words.y = y;

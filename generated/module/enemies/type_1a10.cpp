@@ -84,9 +84,19 @@ bool Type1a10PlayModeHoldsDefeat(const GuestContext& c) {
 // ---- The phase-end report ----------------------------------------------
 
 // Cancels every active enemy bullet with the request value 96.
-void Type1a10ReportPhaseEnd(GuestContext& c, gp<Type1a10PhaseEndRecord> record) {
+void Type1a10ReportPhaseEndBase(GuestContext& c, gp<Type1a10PhaseEndRecord> record) {
   CancelEnemyBullets(c, kType1a10BulletCancelValue, record->kind, record->source_word_20,
                      record->source, record->source_word_176);
+}
+
+// The first character's normal module's report: its own request flags, and
+// a tied request through the request word without the fourth word.
+void SetRequestWordPairB(GuestContext& c, gp<Type1a10PhaseEndRecord> record) {
+  PostUnitRequest(c, kType1a10BulletCancelValue, record->kind, record->source_word_20, record->source);
+}
+
+void Type1a10ReportPhaseEnd(GuestContext& c, gp<Type1a10PhaseEndRecord> record) {
+  RunVersion<&Type1a10ReportPhaseEndBase, &SetRequestWordPairB>(Build().unit_defeat, c, record);
 }
 
 // Ends every task of the three pools and starts the controller that takes
@@ -125,44 +135,48 @@ uint32_t Type1a10Points(GuestContext& c, gp<Type1a10Work> work, uint32_t row, gp
   return score + KillBonus(c, hit);
 }
 
+// The end of a phase by damage, or the defeat: the kill score, the bullet
+// cancel and the controller of what follows. The first character's normal
+// module scores through its two-word kill score, reports with its own
+// request routine and raises no one-shot events.
 void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<HitRecord> hit) {
   const gp<ObjectRecord> object = Type1a10ObjectOf(work);
+  const bool events = Build().unit_defeat == UnitDefeatVersion::kBase;
   Type1a3Part& part = work->part;
+  Type1a10PhaseWords& phases = *Type1a10Phases(work);
   work->phase_ended = 1;
   switch (end) {
     case kType1a10EndA:
       work->no_damage = 1;
       work->phase = kType1a10PhaseB;
-      work->phase_done[0] = 1;
-      c.Call(sym::AwardKillScore, object, hit, Type1a10Points(c, work, 0, hit));
-      part.health = work->t1;
-      Type1a10ReportPhaseEnd(c, work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end)));
+      phases.phase_done[0] = 1;
+      AwardUnitKillScore(c, object.address(), hit.address(), Type1a10Points(c, work, 0, hit));
+      part.health = phases.t1.get();
+      Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 0));
       Type1a10HandOver(c, work, kType1a10EndA);
       break;
     case kType1a10EndB:
       work->no_damage = 1;
-      work->phase_done[1] = 1;
+      phases.phase_done[1] = 1;
       work->phase = kType1a10PhaseC;
-      c.Call(sym::AwardKillScore, object, hit, Type1a10Points(c, work, 1, hit));
-      part.health = work->t2;
-      Type1a10ReportPhaseEnd(c,
-                             work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[1])));
+      AwardUnitKillScore(c, object.address(), hit.address(), Type1a10Points(c, work, 1, hit));
+      part.health = phases.t2.get();
+      Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 1));
       Type1a10HandOver(c, work, kType1a10EndB);
-      RaiseOneShotEvent(c, kType1a10PhaseBEvent);
+      if (events) RaiseOneShotEvent(c, kType1a10PhaseBEvent);
       break;
     case kType1a10Defeat:
       work->no_damage = 1;
-      work->phase_done[2] = 1;
-      c.Call(sym::AwardKillScore, object, hit, Type1a10Points(c, work, 2, hit));
+      phases.phase_done[2] = 1;
+      AwardUnitKillScore(c, object.address(), hit.address(), Type1a10Points(c, work, 2, hit));
       work->defeated = 1;
       part.health = 0;
       part.no_blink = 1;
       SetEntryActive(Type1a10PartEntry(work), 0);
-      Type1a10ReportPhaseEnd(c,
-                             work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[2])));
+      Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 2));
       c.Call<uint32_t>(sym::FlagEntriesAndNotify);
       Type1a10HandOver(c, work, kType1a10Defeat);
-      RaiseOneShotEvent(c, kType1a10DefeatEvent);
+      if (events) RaiseOneShotEvent(c, kType1a10DefeatEvent);
       break;
     default:
       break;
@@ -173,19 +187,20 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
 void Type1a10ApplyDamage(GuestContext& c, gp<Type1a10Work> work, int32_t damage,
                          gp<HitRecord> hit) {
   Type1a3Part& part = work->part;
+  Type1a10PhaseWords& phases = *Type1a10Phases(work);
   if (work->no_damage != 0 || part.health <= 0) return;
   const int32_t h = SubWrap(part.health, damage);
   part.health = h;
   const gp<ObjectRecord> object = Type1a10ObjectOf(work);
   switch (work->phase.get()) {
     case kType1a10PhaseA:
-      if (h > work->t1) return;
-      Type1a10FillPhaseEnd(work->phase_end[0], object, hit);
+      if (h > phases.t1) return;
+      Type1a10FillPhaseEnd(phases.phase_end[0], object, hit);
       Type1a10EndPhase(c, kType1a10EndA, work, hit);
       break;
     case kType1a10PhaseB:
-      if (h > work->t2) return;
-      Type1a10FillPhaseEnd(work->phase_end[1], object, hit);
+      if (h > phases.t2) return;
+      Type1a10FillPhaseEnd(phases.phase_end[1], object, hit);
       Type1a10EndPhase(c, kType1a10EndB, work, hit);
       break;
     case kType1a10PhaseC:
@@ -194,7 +209,7 @@ void Type1a10ApplyDamage(GuestContext& c, gp<Type1a10Work> work, int32_t damage,
         part.health = kType1a10HeldHealth;
         return;
       }
-      Type1a10FillPhaseEnd(work->phase_end[2], object, hit);
+      Type1a10FillPhaseEnd(phases.phase_end[2], object, hit);
       Word(c, sym::EnemyDefeatWord) = 1;
       c.Call<uint32_t>(sym::FlagEntriesAndNotify);
       Type1a10EndPhase(c, kType1a10Defeat, work, hit);
@@ -220,52 +235,54 @@ uint32_t Type1a10HitEntry(GuestContext& c, gp<HitRecord> hit, uint32_t /*cell*/,
 
 // A phase's time limit counts down one frame; true when it has run out.
 bool Type1a10TimeRunsOut(gp<Type1a10Work> work, uint32_t phase) {
-  work->time_left[phase] = SubWrap(work->time_left[phase], 1);
-  return work->time_left[phase] < 0;
+  be<int32_t>& left = Type1a10Phases(work)->time_left[phase];
+  left = SubWrap(left, 1);
+  return left < 0;
 }
 
 void Type1a10PhaseTimers(GuestContext& c, gp<Type1a10Work> work) {
   if (ModulePaused(c)) return;
   Type1a3Part& part = work->part;
+  Type1a10PhaseWords& phases = *Type1a10Phases(work);
   const uint32_t phase = work->phase;
-  if (phase == kType1a10PhaseA && work->phase_done[0] == 0) {
+  if (phase == kType1a10PhaseA && phases.phase_done[0] == 0) {
     if (!Type1a10TimeRunsOut(work, 0)) return;
     work->phase_ended = 1;
     work->phase = kType1a10PhaseB;
     work->no_damage = 1;
-    work->phase_done[0] = 1;
-    work->phase_end[0].kind = kPhaseTimedOut;
-    part.health = work->t1;
-    Type1a10ReportPhaseEnd(c, work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end)));
+    phases.phase_done[0] = 1;
+    phases.phase_end[0].kind = kPhaseTimedOut;
+    part.health = phases.t1;
+    Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 0));
     Type1a10HandOver(c, work, kType1a10EndA);
-  } else if (phase == kType1a10PhaseB && work->phase_done[1] == 0) {
+  } else if (phase == kType1a10PhaseB && phases.phase_done[1] == 0) {
     if (!Type1a10TimeRunsOut(work, 1)) return;
     work->phase_ended = 1;
-    work->phase_end[1].kind = kPhaseTimedOut;
+    phases.phase_end[1].kind = kPhaseTimedOut;
     work->phase = kType1a10PhaseC;
     work->no_damage = 1;
-    work->phase_done[1] = 1;
-    part.health = work->t2;
+    phases.phase_done[1] = 1;
+    part.health = phases.t2;
     Type1a10ReportPhaseEnd(c,
-                           work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[1])));
+                           Type1a10PhaseEnd(work, 1));
     Type1a10HandOver(c, work, kType1a10EndB);
-  } else if (phase == kType1a10PhaseC && work->phase_done[2] == 0) {
+  } else if (phase == kType1a10PhaseC && phases.phase_done[2] == 0) {
     if (!Type1a10TimeRunsOut(work, 2)) return;
     if (Type1a10PlayModeHoldsDefeat(c)) {
-      work->time_left[2] = kType1a10HeldTime;
+      phases.time_left[2] = kType1a10HeldTime;
       return;
     }
     work->phase_ended = 1;
     work->no_damage = 1;
-    work->phase_done[2] = 1;
-    work->phase_end[2].kind = kPhaseTimedOut;
+    phases.phase_done[2] = 1;
+    phases.phase_end[2].kind = kPhaseTimedOut;
     c.Call<uint32_t>(sym::FlagEntriesAndNotify);
     work->defeated = 1;
     part.health = 0;
     part.no_blink = 1;
     SetEntryActive(Type1a10PartEntry(work), 0);
     Type1a10ReportPhaseEnd(c,
-                           work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[2])));
+                           Type1a10PhaseEnd(work, 2));
     Type1a10HandOver(c, work, kType1a10Defeat);
   }
 }
@@ -325,7 +342,8 @@ void Type1a10Update(GuestContext& c, gp<ObjectRecord> object) {
       work->pending_damage = 0;
     }
   }
-  ShowGaugeBars(c, part->health, work->t1, work->t2, work->bar_max);
+  const Type1a10PhaseWords& phases = *Type1a10Phases(work);
+  ShowGaugeBars(c, part->health, phases.t1, phases.t2, phases.bar_max);
   Type1a10StepGlow(work);
   Type1a10StepPulse(c, work);
   Type1a10StepGrey(work);
@@ -389,9 +407,10 @@ void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
 
   const uint32_t mode = work->mode == 1 || work->mode == 2 ? work->mode.get() : 0;
   const Type1a10ModeHealth& health = kType1a10ModeHealth[mode];
-  work->t1 = health.total - health.bars[0];
-  work->t2 = work->t1 - health.bars[1];
-  for (int i = 0; i < 3; ++i) work->bar_max[i] = health.bars[i];
+  Type1a10PhaseWords& phases = *Type1a10Phases(work);
+  phases.t1 = health.total - health.bars[0];
+  phases.t2 = phases.t1 - health.bars[1];
+  for (int i = 0; i < 3; ++i) phases.bar_max[i] = health.bars[i];
   part.low_health = health.bars[2] / 4;
   const gp<PartTableEntry> table = c.Data<PartTableEntry>(kType1a10ModePartTables[mode]);
   part.health = table->health;
@@ -427,7 +446,7 @@ void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
   Type1a10WriteThirdCell(work, 0);
 
   part.colour = kPartColour;
-  for (int i = 0; i < 3; ++i) work->time_left[i] = Word(c, sym::Type1a10PhaseTimeLimits, i);
+  for (int i = 0; i < 3; ++i) phases.time_left[i] = Word(c, sym::Type1a10PhaseTimeLimits, i);
   for (uint32_t k : {5u, 21u, 22u}) work->parts[k].angle = kType1a10StartAngle;
   work->offset_256 = kType1a10ArmDrop;
   work->offset_260 = kType1a10ArmDrop;

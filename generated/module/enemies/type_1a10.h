@@ -3,8 +3,10 @@
 // score follow the play mode, and the work area it shares with its draw
 // task 1a-11, which draws the whole twenty-five-part body from it.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
@@ -176,6 +178,32 @@ XRT_CHECK_SIZE(Type1a10Work, kType1a10WorkSize);
 // The work area of a type 1a-10 object.
 inline gp<Type1a10Work> Type1a10WorkOf(gp<ObjectRecord> object) {
   return gp<Type1a10Work>(object->work_address);
+}
+
+// The phase words from the first health threshold on (thresholds, bar
+// maxima, time limits, the ended flags and the phase-end records): at +9940
+// in most libraries, a word further in the first character's normal module,
+// whose work area has one more word before them.
+struct Type1a10PhaseWords {
+  be<int32_t> t1, t2;
+  be<int32_t> bar_max[3];
+  uint8_t owned_20[4];
+  be<int32_t> time_left[3];
+  be<uint32_t> phase_done[3];
+  Type1a10PhaseEndRecord phase_end[3];
+};
+XRT_CHECK_OFFSET(Type1a10PhaseWords, time_left, 24);
+XRT_CHECK_OFFSET(Type1a10PhaseWords, phase_end, 48);
+XRT_CHECK_SIZE(Type1a10PhaseWords, 108);
+static_assert(offsetof(Type1a10Work, phase_end) - offsetof(Type1a10Work, t1) ==
+              offsetof(Type1a10PhaseWords, phase_end));
+
+inline gp<Type1a10PhaseWords> Type1a10Phases(gp<Type1a10Work> work) {
+  return gp<Type1a10PhaseWords>(work.address() + offsetof(Type1a10Work, t1) + Build().type1a10_tail_shift);
+}
+inline gp<Type1a10PhaseEndRecord> Type1a10PhaseEnd(gp<Type1a10Work> work, uint32_t phase) {
+  return gp<Type1a10PhaseEndRecord>(Type1a10Phases(work).address() + offsetof(Type1a10PhaseWords, phase_end) +
+                                    phase * static_cast<uint32_t>(sizeof(Type1a10PhaseEndRecord)));
 }
 
 }  // namespace orvane::module

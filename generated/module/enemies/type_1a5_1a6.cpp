@@ -146,7 +146,10 @@ bool Elapsed(be<int32_t>& countdown, const be<int32_t>& reload) {
 void Type1a5Motion(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a5Work> w(object->work_address);
   const int32_t x = w->head.x, y = w->head.y;
-  const bool state = GameBlock::Current(c)->fire_anywhere != 0;
+  // Where the library's patterns ignore the player-state byte they fire as
+  // for a set byte.
+  const bool state =
+      !Build().unit_fire_ab_player_state_rules || GameBlock::Current(c)->fire_anywhere != 0;
 
   if (Elapsed(w->aim_countdown, w->aim_reload)) {
     const uint32_t a = c.Call<uint32_t>(sym::AngleToTarget, object, x, y);

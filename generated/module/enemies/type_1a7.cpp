@@ -127,6 +127,11 @@ void FirePair(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w) {
   w->pair_parameter = w->pair_parameter.get() - 2;
 }
 
+// The parent's step signal, where the library's parent keeps it.
+uint32_t ParentStepSignal(uint32_t parent) {
+  return gp<be<uint32_t>>(parent + offsetof(Type1a3Work, step_signal) + Build().type1a3_signal_shift)->get();
+}
+
 void StepState(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w, uint32_t parent) {
   switch (w->state.get()) {
     case kOpening:
@@ -139,7 +144,7 @@ void StepState(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w, uint
       break;
     case kOrbiting:
       // The streams stop in the frame the parent's signal is seen.
-      if (parent && gp<Type1a3Work>(parent)->step_signal.get() != 0) {
+      if (parent && ParentStepSignal(parent) != 0) {
         w->streams = 0;
         w->hold = kHoldFrames;
         w->state = kHolding;
@@ -205,12 +210,16 @@ void Stream(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w) {
 
   const int32_t x = w->body_x, y = w->body_y;
   const uint32_t a = c.Call<uint32_t>(sym::AngleToTarget, object, x, y);
-  const uint32_t e = GameBlock::Current(c)->fire_anywhere == 0 ? 12 : 0;
+  // Where the library's patterns ignore the player-state byte, the streams
+  // take the set byte's directions and fire at any height.
+  const bool by_byte = Build().unit_fire_ab_player_state_rules;
+  const uint32_t e = by_byte && GameBlock::Current(c)->fire_anywhere == 0 ? 12 : 0;
   const uint32_t s = static_cast<uint32_t>((w->closing + 80) / 2);
+  const CodeSymbol checked = by_byte ? sym::FireEnemyBulletChecked : sym::FireEnemyBulletNoHeight;
 
   if (w->pattern.get() == 0 || w->closing != 0 || (w->volleys.get() & 7) != 0) {
-    c.Call(sym::FireEnemyBulletChecked, object, kStreamShotKind, x, y, 0u, a + s + e, 0u);
-    c.Call(sym::FireEnemyBulletChecked, object, kStreamShotKind, x, y, 0u, a - s - e, 0u);
+    c.Call(checked, object, kStreamShotKind, x, y, 0u, a + s + e, 0u);
+    c.Call(checked, object, kStreamShotKind, x, y, 0u, a - s - e, 0u);
   } else {
     StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
     const gp<ShotBlock> block = frame.Alloc<ShotBlock>();
@@ -218,10 +227,10 @@ void Stream(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w) {
     if ((w->second_kind_volleys.get() & 1) == 1) {
       block->side = 1;
       c.Call(sym::FireEnemyBulletBasic, object, kSecondKind, x, y, 0u, a + 40 + e, block);
-      c.Call(sym::FireEnemyBulletChecked, object, kStreamShotKind, x, y, 0u, a - 40 - e, 0u);
+      c.Call(checked, object, kStreamShotKind, x, y, 0u, a - 40 - e, 0u);
     } else {
       block->side = -1;
-      c.Call(sym::FireEnemyBulletChecked, object, kStreamShotKind, x, y, 0u, a + 40 + e, 0u);
+      c.Call(checked, object, kStreamShotKind, x, y, 0u, a + 40 + e, 0u);
       c.Call(sym::FireEnemyBulletBasic, object, kSecondKind, x, y, 0u, a - 40 - e, block);
     }
     w->second_kind_volleys = w->second_kind_volleys.get() + 1;

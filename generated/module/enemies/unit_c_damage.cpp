@@ -72,7 +72,7 @@ void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitR
 
   const uint32_t score =
       Word(c, kUnitCPhaseScores[phase], static_cast<uint32_t>(w.unit_mode.get())).get() + KillBonus(c, kill);
-  c.Call(sym::AwardKillScore, w.owner.get(), kill, score);
+  AwardUnitKillScore(c, w.owner.get(), kill.address(), score);
 
   if (p == kUnitCEndPhase0) w.main_part.health = w.threshold_a.get();
   if (p == kUnitCEndPhase1) w.main_part.health = w.threshold_b.get();
@@ -80,7 +80,10 @@ void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitR
   c.Call(sym::SetRequestWordPair, UnitCResult(work, phase));
   if (p == kUnitCEndFight) c.Call<uint32_t>(sym::RequestAndMarkEntries);
   RestartUnitCTasks(c, w, phase);
-  if (p == kUnitCEndFight) RaiseOneShotEvent(c, kUnitCFinalEvent);
+  // The first character's normal module raises no one-shot event here.
+  if (p == kUnitCEndFight && Build().unit_defeat == UnitDefeatVersion::kBase) {
+    RaiseOneShotEvent(c, kUnitCFinalEvent);
+  }
 }
 
 // Damage taken in the current phase: the phase ends when its segment is

@@ -262,8 +262,9 @@ TEST_P(ChainFireTest, TheBurstsLinkTheirParticleAsTheLibraryDoes) {
   const BuildDescriptor& build = *GetParam();
   const bool two_words = build.target_link == TargetLinkVersion::kTwoWords;
   // The orbit pair's parent (record 3) keeps its end record far into its
-  // work area.
-  const uint32_t orbit_parent = object_ + 3 * kRecordSize, orbit_parent_work = Alloc(15472);
+  // work area, where the library's parent keeps it.
+  const uint32_t orbit_parent = object_ + 3 * kRecordSize, orbit_parent_work = Alloc(15480);
+  const uint32_t orbit_end = orbit_parent_work + build.orbit_parent_end;
   Poke<uint32_t>(orbit_parent, 1);
   Poke<uint32_t>(orbit_parent + 2304, orbit_parent_work);
   Poke<uint32_t>(orbit_parent + 2312, 242);
@@ -283,10 +284,12 @@ TEST_P(ChainFireTest, TheBurstsLinkTheirParticleAsTheLibraryDoes) {
     SetUp(0, true);
     const uint32_t words[] = {k.first_word, 0x51, 0x63, 0x64};
     for (uint32_t i = 0; i < 4; ++i) {
-      Poke<uint32_t>(core_ + (i < 2 ? 7132 + 4 * i : 7144 + 4 * (i - 2)), words[i]);
-      Poke<uint32_t>(orbit_parent_work + 15456 + 4 * i, words[i]);
+      // The core's words of the deciding hit lie a word further on in the
+      // first character's normal module.
+      Poke<uint32_t>(core_ + build.gauged_core_kill_shift + (i < 2 ? 7132 + 4 * i : 7144 + 4 * (i - 2)), words[i]);
+      Poke<uint32_t>(orbit_end + 4 + 4 * i, words[i]);
     }
-    Poke<uint32_t>(orbit_parent_work + 15452, 1);
+    Poke<uint32_t>(orbit_end, 1);
     SetAnchor(88, 1);
     Poke<uint32_t>(anchor_object_ + 12, 0x77);
     Poke<uint32_t>(object_ + 12, 0x77);
@@ -315,16 +318,12 @@ TEST_P(ChainFireTest, TheBurstsLinkTheirParticleAsTheLibraryDoes) {
 }
 
 // Every library registers its own update and burst of the anchor and the
-// chain, and the orbit pair's burst; the orbit pair's update is the base
-// library's alone (the others' is a version of its own, not built here).
+// chain, and the orbit pair's update and burst.
 TEST_P(ChainFireTest, EveryLibraryRegistersItsVersions) {
-  const BuildDescriptor& build = *GetParam();
   for (CodeSymbol routine : {sym::ChainAnchorUpdate, sym::ChainAnchorBurst, sym::SegmentChainUpdate,
-                             sym::SegmentChainBurst, sym::OrbitPairBurst}) {
+                             sym::SegmentChainBurst, sym::OrbitPairUpdate, sym::OrbitPairBurst}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::OrbitPairUpdate) != nullptr,
-            build.orbit_pair_update == OrbitPairVersion::kBase);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ChainFireTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -42,7 +42,7 @@ class CoreFamilyChainTest : public EnemyTest,
       c.r3 = record;
       Call(sym::SegmentChainInit, record);
     });
-    for (CodeSymbol s : {sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord,
+    for (CodeSymbol s : {sym::AwardKillScore, sym::AddScore, sym::SetRequestWord, sym::ApplyRequestWord,
                          sym::SignalOneShotEvent, sym::AimAtPlayer, sym::PointDirection,
                          sym::AllocParticleB, sym::SetObjectTarget, sym::SetObjectTargetTwoWords,
                          sym::SpawnEffect, sym::PushSoundCommandC, sym::FireEnemyBullet,
@@ -126,16 +126,27 @@ TEST_P(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
   // The deciding hit on the core: score, request 176, shot down.
   const uint32_t deciding = Words({0, static_cast<uint32_t>(kCoreHealth), player_, 0, 0, 0, 0, 0});
   EXPECT_EQ(Call<uint32_t>(sym::GaugedCoreHitEntry, deciding, 0u, core), 0u);
-  EXPECT_EQ(Peek<uint32_t>(core_work + 7140), 1u);
-  const auto awards = CallsOf(sym::AwardKillScore);
-  ASSERT_EQ(awards.size(), 1u);
-  EXPECT_EQ(awards[0].r[0], core);
-  EXPECT_EQ(awards[0].r[1], deciding);
-  EXPECT_EQ(awards[0].r[2], 50000u);
+  // The first character's normal module keeps the deciding hit's words a
+  // word further on and adds the score itself.
+  const uint32_t kill_words = core_work + Build().gauged_core_kill_shift;
+  EXPECT_EQ(Peek<uint32_t>(kill_words + 7140), 1u);
+  if (Build().unit_defeat == UnitDefeatVersion::kCommon) {
+    const auto scores = CallsOf(sym::AddScore);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0].r[0], player_);
+    EXPECT_EQ(scores[0].r[1], 50000u);
+    EXPECT_TRUE(CallsOf(sym::AwardKillScore).empty());
+  } else {
+    const auto awards = CallsOf(sym::AwardKillScore);
+    ASSERT_EQ(awards.size(), 1u);
+    EXPECT_EQ(awards[0].r[0], core);
+    EXPECT_EQ(awards[0].r[1], deciding);
+    EXPECT_EQ(awards[0].r[2], 50000u);
+  }
   EXPECT_EQ(static_cast<uint32_t>(BulletManager(WordAt(sym::BulletManagerPtr))->cancel_countdown.get()), 176u);
   EXPECT_EQ(CallsOf(sym::ApplyRequestWord).size(), 1u);
-  Poke<uint32_t>(core_work + 7144, 0x63);
-  Poke<uint32_t>(core_work + 7148, 0x64);
+  Poke<uint32_t>(kill_words + 7144, 0x63);
+  Poke<uint32_t>(kill_words + 7148, 0x64);
 
   // The anchor bursts with end kind 1 and links its particle to the
   // killer; the chains burst segment by segment, 3 frames apart.

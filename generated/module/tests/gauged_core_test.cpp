@@ -37,7 +37,7 @@ class GaugedCoreTest : public EnemyTest {
       awards_.push_back(
           {static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
     });
-    for (CodeSymbol s : {sym::SetRequestWord, sym::ApplyRequestWord, sym::SignalOneShotEvent}) {
+    for (CodeSymbol s : {sym::SetRequestWord, sym::ApplyRequestWord, sym::SignalOneShotEvent, sym::AddScore}) {
       RegisterRoutine(ThisImage(), s);
     }
     templates_ = Alloc(3 * 32);
@@ -512,6 +512,13 @@ TEST_P(GaugedCoreLibraryTest, TheTargetLinkGoesToTheShotDownCoresKiller) {
   ASSERT_EQ(four.size() + two.size(), 1u);
   const auto& link = two_words ? two.at(0) : four.at(0);
   EXPECT_EQ(link.r[0], 0x100u);
+  if (GetParam()->unit_defeat == UnitDefeatVersion::kCommon) {
+    // The first character's normal module's link takes the record alone
+    // and hands on the killer's two words.
+    EXPECT_EQ(link.r[1], 0x77u);
+    EXPECT_EQ(link.r[2], player_);
+    return;
+  }
   EXPECT_EQ(link.r[1], 0x200u);
   EXPECT_EQ(link.r[2], 0x77u);
   EXPECT_EQ(link.r[3], player_);

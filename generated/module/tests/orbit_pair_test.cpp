@@ -1,6 +1,6 @@
 // The orbit pair: its set-up, its travel and orbit, the view test, the
 // mode-2 volleys, the burst at its parent's end, its drawing and its
-// release; the update is the base library's alone.
+// release, in the base library (the fire patterns test the other libraries).
 
 #include <gtest/gtest.h>
 
@@ -408,10 +408,8 @@ class OrbitPairBuildTest : public ModuleTest,
 TEST_P(OrbitPairBuildTest, RegistersItsLibrarysVersionsAndSprites) {
   const BuildDescriptor& build = *GetParam();
   const std::string library = build.library;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::OrbitPairUpdate) != nullptr,
-            library == "orvane_sela_ruzarera");
-  for (CodeSymbol routine :
-       {sym::OrbitPairInit, sym::OrbitPairBurst, sym::OrbitPairDraw, sym::OrbitPairRelease}) {
+  for (CodeSymbol routine : {sym::OrbitPairInit, sym::OrbitPairUpdate, sym::OrbitPairBurst, sym::OrbitPairDraw,
+                             sym::OrbitPairRelease}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 
@@ -429,11 +427,6 @@ TEST_P(OrbitPairBuildTest, RegistersItsLibrarysVersionsAndSprites) {
                          : library.find("vostik") != std::string::npos ? 38912
                                                                        : 38914;
   EXPECT_EQ(ids, (std::vector<uint32_t>{strip, 402, strip + 1, 402}));
-
-  // Where the update isn't built, a call of it is reported as missing.
-  if (!ThisImage().RoutineOf(sym::OrbitPairUpdate)) {
-    EXPECT_THROW(Call(sym::OrbitPairUpdate, object), xrt::runtime::GuestThreadStop);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, OrbitPairBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

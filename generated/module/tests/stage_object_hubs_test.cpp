@@ -190,7 +190,7 @@ class StageObjectHubBuildTest : public StageObjectHubTest,
     Poke<uint32_t>(fixed + index_word, kIndex);
     const uint32_t table_block = Alloc(512);
     Poke<int32_t>(table_block + index_word + 4 + 4 * kIndex, kDrift);
-    const uint32_t moves = ambrel_ ? 92 : 72, block_word = GetParam()->player_game_block;
+    const uint32_t moves = GetParam()->player_position + 8, block_word = GetParam()->player_game_block;
     for (uint32_t side = 0; side < 2; ++side) {
       const uint32_t status = fixed + GetParam()->player_block_a +
                               side * (GetParam()->player_block_b - GetParam()->player_block_a);

@@ -544,13 +544,14 @@ class Type1a10UnplacedTest : public Type1a10Test {
 };
 
 // The tables, words and routines are reached through their symbols, so a
-// build that places none of them runs the same.
+// build that places none of them runs the same, on its own layout (the
+// phase words a word further on) and with its two-word kill score.
 TEST_F(Type1a10UnplacedTest, SetsUpAndEndsAPhaseThroughItsSymbols) {
   SetMode(2);
   Init();
   EXPECT_EQ(WordAt(sym::Type1a10LiveObject), object_);
   EXPECT_EQ(static_cast<int32_t>(WorkWord(9836)), kTableHealth[2]);
-  EXPECT_EQ(WorkWord(9964), 600u);
+  EXPECT_EQ(WorkWord(9968), 600u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::Type1a10Update));
   EXPECT_EQ(Started(), Addr(sym::Type1a10ControllerStart));
   W()->part.health = kT1[2] + 1;
@@ -559,7 +560,7 @@ TEST_F(Type1a10UnplacedTest, SetsUpAndEndsAPhaseThroughItsSymbols) {
   EXPECT_EQ(WorkWord(9896), 1u);
   EXPECT_EQ(Started(), Addr(sym::Type1a10ControllerPhaseB));
   ASSERT_EQ(CallsOf(sym::AwardKillScore).size(), 1u);
-  EXPECT_EQ(CallsOf(sym::AwardKillScore)[0][2], 1002u);  // mode 2's phase-A word
+  EXPECT_EQ(CallsOf(sym::AwardKillScore)[0][1], 1002u);  // mode 2's phase-A word
 }
 
 }  // namespace
