@@ -359,7 +359,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kOwn,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = true,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = true,
                           .cancel_flag = 0,
                           .mode_2_cancel_only = false},
@@ -434,6 +434,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
+    .ring_tower_common = {66, true},
 };
 
 }  // namespace orvane::module

@@ -353,7 +353,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kOwn,
     .burst_emitter_clears_variant = true,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = false,
                           .cancel_flag = 1,
                           .mode_2_cancel_only = false},
@@ -428,6 +428,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .continue_countdown_shift = 20,
     .side_shooter_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
+    .ring_tower_common = {66, true},
 };
 
 }  // namespace orvane::module

@@ -424,6 +424,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
+    .ring_tower_common = {66, true},
 };
 
 }  // namespace orvane::module

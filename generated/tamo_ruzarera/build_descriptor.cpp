@@ -349,7 +349,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = true,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = true,
                           .cancel_flag = 0,
                           .mode_2_cancel_only = false},
@@ -424,6 +424,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
+    .ring_tower_common = {66, true},
 };
 
 }  // namespace orvane::module

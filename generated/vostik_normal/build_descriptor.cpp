@@ -353,7 +353,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = false,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = false,
                           .cancel_flag = 0,
                           .mode_2_cancel_only = true},
@@ -428,6 +428,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
+    .ring_tower_common = {58, false},
 };
 
 }  // namespace orvane::module

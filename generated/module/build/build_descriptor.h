@@ -287,12 +287,16 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // The ring tower: its init and attack routines (the base build's, or the
-// library's own, not built), and the bullet cancel of its kill (a kill with
+// common build's, which never reads the player-state byte), and the bullet cancel of its kill (a kill with
 // a chain word in the chain's modes cancels through the request word):
 // whether that request takes the killer's counter as its fourth word, the
 // flag of the direct cancel, and whether the direct cancel follows the
 // closing effect in mode 2 only (else in every mode).
-enum class RingTowerVersion : uint8_t { kBase, kOwn };
+enum class RingTowerVersion : uint8_t { kBase, kCommon };
+struct RingTowerCommonForm {
+  int32_t box_side;
+  bool ring_waits_for_line;
+};
 struct RingTowerCancel {
   bool request_counter;
   uint32_t cancel_flag;
@@ -1452,6 +1456,11 @@ struct BuildDescriptor {
   // mode-2 attacks (also the third character's modules).
   bool side_shooter_fires_by_rule;
   bool two_bar_fires_by_rule;
+
+  // The common build's ring tower: the side of its hit box's two horizontal
+  // extents, and whether its main ring waits until the tower is low enough
+  // (the third character's modules fire it on every run of the countdown).
+  RingTowerCommonForm ring_tower_common;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,0 +1,467 @@
+// The common build's ring tower: its init by game mode in every library
+// (the player-state byte never read, the box of the third character's
+// modules), the attack phases, the rings of each mode as the bullets taken
+// frame by frame, the line the main ring waits for, the no-fire word, a
+// full pool, and the init's give-up without room.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "generated/module/tests/enemy_fixture.h"
+
+namespace orvane::module {
+namespace ring_tower_common_test {
+
+constexpr int32_t kPx = 0x10000;
+
+// The work-area words.
+constexpr uint32_t kX = 0, kY = 4, kStrength = 68, kMax = 72, kOwner = 76, kLock = 80, kTarget = 108, kUnfold = 112,
+                   kPhase = 152, kAim = 184, kCountdown = 196, kInterval = 200, kFiring = 204,
+                   kSecondCountdown = 212, kSecondInterval = 216, kAngle = 220, kStep = 224, kSecondAngle = 228,
+                   kSecondStep = 232, kMode = 244;
+
+constexpr uint32_t kAimAnswer = 0x77;
+
+// A bullet taken: the frame, the pool's arguments and, as the frame left
+// it, the entry's byte +0 and halfwords +16 to +28, and the template copied
+// into it (owner, halfword +6, whether its other bytes were all 0).
+struct Request {
+  int frame;
+  uint32_t kind;
+  int32_t x, y, speed;
+  uint32_t angle;
+  uint32_t byte0;
+  uint16_t half[7];
+  bool copied;
+  uint32_t owner, half6;
+  bool rest_zero;
+};
+
+class RingTowerCommonTest : public EnemyTest {
+ protected:
+  explicit RingTowerCommonTest(const BuildDescriptor& build = kSelaNormalBuild) : EnemyTest(build) {
+    UseGameSineTable();
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
+      c.r3 = list_full_ ? 0 : NewHitArea(1);
+      if (c.r3) Poke<uint32_t>(static_cast<uint32_t>(c.r3) + 24, 0x55);
+    });
+    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t*) { c.r3 = 1; });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& c, uint8_t*) { c.r3 = kAimAnswer; });
+    for (CodeSymbol s : {sym::EnlistObject, sym::ApplyLayerScroll, sym::FireEnemyBulletChecked}) {
+      RegisterRoutine(ThisImage(), s);
+    }
+    RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
+      Taken t{frame_, 0, {}};
+      for (uint64_t r : {c.r3, c.r4, c.r5, c.r6, c.r7}) t.args.push_back(static_cast<uint32_t>(r));
+      if (!pool_full_) {
+        t.entry = Alloc(108);
+        std::memset(HostOf(t.entry), 0, 108);
+      }
+      taken_.push_back(t);
+      c.r3 = t.entry;
+    });
+    RegisterRoutine(ThisImage(), sym::CopyBulletTemplate, [this](PPCContext& c, uint8_t*) {
+      const auto entry = static_cast<uint32_t>(c.r3), shot = static_cast<uint32_t>(c.r4);
+      bool rest_zero = Peek<uint16_t>(shot + 4) == 0;
+      for (uint32_t k = 8; k < 72; ++k) rest_zero = rest_zero && Peek<uint8_t>(shot + k) == 0;
+      copies_.push_back({entry, Peek<uint32_t>(shot), Peek<uint16_t>(shot + 6), rest_zero});
+    });
+    SetWord(sym::RandomSeed, kSeed);
+    Poke<uint32_t>(object_ + 2300, game_block_);
+  }
+
+  void InitTower(uint32_t mode, bool state_byte) {
+    SetMode(mode, state_byte);
+    FreeHeaps();
+    Poke<int32_t>(object_ + 100, 1);
+    Poke<int32_t>(object_ + 32, 100 * kPx);
+    Poke<int32_t>(object_ + 36, 300 * kPx);
+    Poke<uint32_t>(object_ + 64, Addr(sym::RingTowerInit));
+    Poke<uint32_t>(object_ + 72, 0);
+    work_ = Init(sym::RingTowerInit);
+  }
+
+  // A tower of `mode` ready to fire on its next frame: at (x, y), the ring
+  // countdowns at 0, the ring angles and steps as given.
+  void ReadyTower(uint32_t mode, int32_t y, uint32_t angle, int32_t step, uint32_t second_angle = 0,
+                  int32_t second_step = 0) {
+    InitTower(mode, true);
+    ASSERT_NE(work_, 0u);
+    SetW(kX, 100 * kPx);
+    SetW(kY, y);
+    SetW(kPhase, 2);
+    SetW(kCountdown, 0);
+    SetW(kSecondCountdown, 0);
+    SetWorkWord(kAngle, angle);
+    SetW(kStep, step);
+    SetWorkWord(kSecondAngle, second_angle);
+    SetW(kSecondStep, second_step);
+  }
+
+  // Runs `frames` frames of the attack routine in the object's slot and
+  // returns the bullets they took.
+  std::vector<Request> RunFrames(int frames) {
+    taken_.clear();
+    copies_.clear();
+    const uint32_t attack = Peek<uint32_t>(object_ + 72);
+    for (frame_ = 0; frame_ < frames; ++frame_) {
+      GuestContext g = Guest();
+      g.Call(attack, object_);
+    }
+    std::vector<Request> out;
+    for (const Taken& t : taken_) {
+      Request r{t.frame, t.args[0], static_cast<int32_t>(t.args[1]), static_cast<int32_t>(t.args[2]),
+                static_cast<int32_t>(t.args[3]), t.args[4], 0, {}, false, 0, 0, false};
+      if (t.entry != 0) {
+        r.byte0 = Peek<uint8_t>(t.entry);
+        for (uint32_t k = 0; k < 7; ++k) r.half[k] = Peek<uint16_t>(t.entry + 16 + 2 * k);
+      }
+      for (const Copy& copy : copies_) {
+        if (copy.entry == t.entry && t.entry != 0) {
+          r.copied = true;
+          r.owner = copy.owner;
+          r.half6 = copy.half6;
+          r.rest_zero = copy.rest_zero;
+        }
+      }
+      out.push_back(r);
+    }
+    return out;
+  }
+
+  // The ring the tower should fire from its position: `shots` bullets from
+  // `angle`, `spacing` apart, at radius 128 (the main ring, lifted half a
+  // sine unit) or 256 (the second ring, 0x400000 lower).
+  std::vector<Request> ExpectedRing(int frame, bool second, uint32_t kind, uint32_t shots, uint32_t angle,
+                                    int32_t spacing, int32_t speed) {
+    std::vector<Request> out;
+    const int32_t x = W(kX), y = W(kY);
+    uint32_t a = angle & 511;
+    for (uint32_t i = 0; i < shots; ++i) {
+      Request r{frame, kind, 0, 0, speed, a, 0, {}, !pool_full_, object_, 0, true};
+      if (second) {
+        r.x = x + GameSine(a) * 256;
+        r.y = y + GameSine(a + 128) * 256 + 0x400000;
+        r.half[0] = pool_full_ ? 0 : 1;
+      } else {
+        r.x = x + GameSine(a) * 128;
+        r.y = y + (GameSine(a + 128) + 0x8000) * 128;
+      }
+      if (pool_full_) r = {frame, kind, r.x, r.y, speed, a, 0, {}, false, 0, 0, false};
+      out.push_back(r);
+      a = (a + static_cast<uint32_t>(spacing)) & 511;
+    }
+    return out;
+  }
+
+  static void ExpectRequests(const std::vector<Request>& got, const std::vector<Request>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Request &g = got[i], &w = want[i];
+      EXPECT_EQ(g.frame, w.frame);
+      EXPECT_EQ(g.kind, w.kind);
+      EXPECT_EQ(g.x, w.x);
+      EXPECT_EQ(g.y, w.y);
+      EXPECT_EQ(g.speed, w.speed);
+      EXPECT_EQ(g.angle, w.angle);
+      EXPECT_EQ(g.byte0, w.byte0);
+      for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(g.half[k], w.half[k]) << "halfword +" << 16 + 2 * k;
+      EXPECT_EQ(g.copied, w.copied);
+      EXPECT_EQ(g.owner, w.owner);
+      EXPECT_EQ(g.half6, w.half6);
+      EXPECT_EQ(g.rest_zero, w.rest_zero);
+    }
+  }
+
+  struct Taken {
+    int frame;
+    uint32_t entry;
+    std::vector<uint32_t> args;
+  };
+  struct Copy {
+    uint32_t entry, owner, half6;
+    bool rest_zero;
+  };
+
+  static constexpr uint32_t kSeed = 0x2468ACE;
+  bool list_full_ = false, pool_full_ = false;
+  int frame_ = 0;
+  std::vector<Taken> taken_;
+  std::vector<Copy> copies_;
+};
+
+// ---- [init] ----------------------------------------------------------------
+
+// A row per library: the hit box side, whether the main ring waits for its
+// line, and whether the library carries the common build's tower.
+struct TowerRow {
+  const BuildDescriptor* build;
+  uint32_t box_side;
+  bool waits_for_line;
+  bool common;
+};
+const std::vector<TowerRow> kLibraryRows = {
+    {&kSelaRuzareraBuild, 66, true, false}, {&kSelaNormalBuild, 66, true, true},
+    {&kTamoRuzareraBuild, 66, true, true},  {&kTamoNormalBuild, 66, true, true},
+    {&kAmbrelRuzareraBuild, 66, true, true}, {&kAmbrelNormalBuild, 66, true, true},
+    {&kVostikRuzareraBuild, 58, false, true}, {&kVostikNormalBuild, 58, false, true},
+};
+
+class RingTowerCommonLibraryTest : public RingTowerCommonTest,
+                                   public testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  RingTowerCommonLibraryTest() : RingTowerCommonTest(*GetParam()) {}
+  const TowerRow& Row() { return LibraryRow(kLibraryRows, GetParam()); }
+};
+
+// The common build sets the tower up as the base build does with the
+// player-state byte set, whatever the byte holds; the base library still
+// reads it.
+TEST_P(RingTowerCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
+  struct ModeRow {
+    uint32_t mode;
+    int32_t interval, step, second_interval, second_step, strength;
+    CodeSymbol attack;
+  };
+  const ModeRow modes[] = {
+      {0, 4, 7, 0, 0, 17408, sym::RingTowerAttackMode0},
+      {1, 5, 7, 8, 2, 19456, sym::RingTowerAttackMode1},
+      {2, 3, 7, 8, 2, 19456, sym::RingTowerAttackMode2},
+      {3, 0, 0, 0, 0, 0, sym::EnlistObject},
+  };
+  for (const ModeRow& m : modes) {
+    for (const bool state : {true, false}) {
+      SCOPED_TRACE(m.mode * 10 + state);
+      SetWord(sym::RandomSeed, kSeed);
+      InitTower(m.mode, state);
+      ASSERT_NE(work_, 0u);
+      uint32_t seed = Steps(kSeed, 4);
+      uint32_t angle = 0, second_angle = 0;
+      bool negated = false;
+      if (m.mode < 3) {
+        angle = Draw(seed, 511);
+        negated = Draw(seed, 1) != 0;
+        if (m.mode > 0) second_angle = Draw(seed, 511);
+      }
+      const bool held = !Row().common && !state;
+      const int32_t strength = held && m.mode < 3 ? m.strength - 2500 : m.strength;
+      const int32_t step = held && m.mode == 2 ? 9 : m.step;
+      const int32_t second_step = held && m.mode == 2 ? 4 : m.second_step;
+      EXPECT_EQ(WordAt(sym::RandomSeed), seed);
+      EXPECT_EQ(WorkWord(kMode), m.mode);
+      EXPECT_EQ(W(kInterval), m.interval);
+      EXPECT_EQ(W(kCountdown), m.interval);
+      EXPECT_EQ(W(kFiring), m.mode < 3 ? 400 : 0);
+      EXPECT_EQ(WorkWord(kAngle), angle);
+      EXPECT_EQ(W(kStep), negated ? -step : step);
+      EXPECT_EQ(W(kSecondInterval), m.second_interval);
+      EXPECT_EQ(WorkWord(kSecondAngle), second_angle);
+      EXPECT_EQ(W(kSecondStep), negated ? second_step : -second_step);
+      EXPECT_EQ(W(kStrength), strength);
+      EXPECT_EQ(W(kMax), strength);
+      EXPECT_EQ(WorkWord(kLock), 1u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + 72), m.mode < 3 ? Addr(m.attack) : 0u);
+    }
+  }
+  const uint32_t entry = WorkWord(kTarget);
+  const uint32_t box = Peek<uint32_t>(entry + 28);
+  EXPECT_EQ(WorkWord(kOwner), object_);
+  EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
+  EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::Batch5EnemyKBehaviour));
+  EXPECT_EQ(Peek<uint32_t>(entry + 36), work_);
+  EXPECT_EQ(Peek<uint32_t>(box + 32), Row().box_side);
+  EXPECT_EQ(Peek<uint32_t>(box + 36), Row().box_side);
+  EXPECT_EQ(Peek<uint32_t>(box + 40), 64u);
+  EXPECT_EQ(Peek<uint32_t>(box + 44), 16u);
+  EXPECT_EQ(Peek<uint32_t>(box + 60), work_);
+  EXPECT_EQ(Peek<uint32_t>(box + 64), 0x55u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::Batch5EnemyKUpdate));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::Batch5EnemyKDraw));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::Batch5EnemyKMessageHandler));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::Batch5EnemyKAnimEvent));
+}
+
+// The main ring waits until y + 0x400000 reaches the mode's line, except in
+// the third character's modules; the countdown reloads either way, and the
+// ring's angle turns only when it fires.
+TEST_P(RingTowerCommonLibraryTest, MainRingWaitsForItsLineByLibrary) {
+  if (!Row().common) GTEST_SKIP() << "the base library's rings are its own";
+  struct ModeRow {
+    uint32_t mode;
+    int32_t line;
+    uint32_t kind, shots;
+    int32_t spacing, speed;
+  };
+  for (const ModeRow m : {ModeRow{0, 0xA00000, 46, 5, 102, -3}, ModeRow{1, 0x900000, 59, 12, 42, -8},
+                          ModeRow{2, 0x700000, 59, 16, 32, -8}}) {
+    for (const int32_t below : {1, 0}) {
+      SCOPED_TRACE(m.mode * 10 + below);
+      ReadyTower(m.mode, m.line - 0x400000 - below, 40, 7);
+      SetWorkWord(kSecondCountdown, 100);  // the second ring out of the way
+      const bool fires = below == 0 || !Row().waits_for_line;
+      const std::vector<Request> got = RunFrames(1);
+      ExpectRequests(got, fires ? ExpectedRing(0, false, m.kind, m.shots, 40, m.spacing, m.speed)
+                                : std::vector<Request>{});
+      EXPECT_EQ(W(kCountdown), W(kInterval));
+      EXPECT_EQ(WorkWord(kAngle), fires ? 47u : 40u);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RingTowerCommonLibraryTest, testing::ValuesIn(AllBuilds()), BuildName);
+
+// Without a work area or a hit entry the tower gives up its init and leaves
+// at once: nothing installed, no script started.
+TEST_F(RingTowerCommonTest, InitWithoutRoomLeavesAtOnce) {
+  for (const bool heap_full : {true, false}) {
+    SCOPED_TRACE(heap_full);
+    FreeHeaps();
+    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
+    list_full_ = !heap_full;
+    const size_t enlisted = CallsOf(sym::EnlistObject).size();
+    Poke<uint32_t>(object_ + 64, Addr(sym::RingTowerInit));
+    Poke<uint32_t>(object_ + 72, 0);
+    Poke<uint32_t>(object_ + 76, 0);
+    Call(sym::Batch5EnemyKInit, object_);
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), enlisted + 1);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::RingTowerInit));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
+    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
+    if (!heap_full) {
+      const uint32_t work = Peek<uint32_t>(object_ + 2304);
+      EXPECT_EQ(Peek<uint32_t>(work + kTarget), 0u);
+    }
+  }
+}
+
+// ---- [attacks] -------------------------------------------------------------
+
+// The phases: unfold on the first frame, aim once unfolded, then fire; the
+// lock falls at the mode's line; mode 0 raises the two load counters on
+// every frame whatever its phase.
+TEST_F(RingTowerCommonTest, AttackUnfoldsAimsAndUnlocks) {
+  struct Row {
+    uint32_t mode;
+    int32_t unlock_y;
+  };
+  for (const Row r : {Row{0, 0x1180000}, Row{1, 0xF00000}, Row{2, 0xF00000}}) {
+    SCOPED_TRACE(r.mode);
+    InitTower(r.mode, false);
+    const size_t aimed = CallsOf(sym::AimAtTargetPlayer).size();
+    SetWord(sym::ChainModeCounter, 5);
+    SetWord(sym::ArrivalMarkerCounter, 0xFFFFFFFF);
+    SetW(kY, r.unlock_y + 1);
+    EXPECT_TRUE(RunFrames(1).empty());
+    EXPECT_EQ(W(kPhase), 1);
+    EXPECT_EQ(W(kUnfold), 1);
+    EXPECT_EQ(WorkWord(kLock), 1u);
+
+    SetW(kUnfold, 2);
+    RunFrames(2);
+    EXPECT_EQ(W(kPhase), 1);
+    EXPECT_EQ(CallsOf(sym::AimAtTargetPlayer).size(), aimed);
+
+    SetW(kUnfold, 3);
+    SetW(kY, r.unlock_y);
+    RunFrames(1);
+    EXPECT_EQ(W(kPhase), 2);
+    EXPECT_EQ(WorkWord(kAim), kAimAnswer);
+    EXPECT_EQ(WorkWord(kLock), 0u);
+    const auto aims = CallsOf(sym::AimAtTargetPlayer);
+    ASSERT_EQ(aims.size(), aimed + 1);
+    EXPECT_EQ(static_cast<uint32_t>(aims.back().r[0]), object_);
+    EXPECT_EQ(static_cast<int32_t>(aims.back().r[2]), r.unlock_y);
+
+    const uint32_t rise = r.mode == 0 ? 4000 : 0;
+    EXPECT_EQ(WordAt(sym::ChainModeCounter), 5 + rise);
+    EXPECT_EQ(WordAt(sym::ArrivalMarkerCounter), 0xFFFFFFFF + rise);
+  }
+}
+
+// Each mode's rings frame by frame: the main ring every interval + 1 frames
+// with its angle turning by the step, mode 2's second ring every 9 frames
+// its angle stepping the other way round the ring; the firing word 0 stops
+// both.
+TEST_F(RingTowerCommonTest, RingsFrameByFrame) {
+  // Mode 0: five shots 102 apart, the angles reduced to the circle.
+  ReadyTower(0, 0x1000000, 500, -7);
+  std::vector<Request> want = ExpectedRing(0, false, 46, 5, 500, 102, -3);
+  for (const Request& r : ExpectedRing(5, false, 46, 5, 493, 102, -3)) want.push_back(r);
+  ExpectRequests(RunFrames(6), want);
+  EXPECT_EQ(WorkWord(kAngle), 486u);
+
+  // Mode 1: twelve shots 42 apart.
+  ReadyTower(1, 0x1000000, 10, 7);
+  SetWorkWord(kSecondCountdown, 0);
+  ExpectRequests(RunFrames(1), ExpectedRing(0, false, 59, 12, 10, 42, -8));
+
+  // Mode 2: the main ring every 4 frames, the second ring every 9.
+  ReadyTower(2, 0x1000000, 0, 7, 300, -2);
+  want.clear();
+  for (const int frame : {0, 4, 8, 9}) {
+    if (frame != 9) {
+      for (const Request& r : ExpectedRing(frame, false, 59, 16, 7 * (frame / 4), 32, -8)) want.push_back(r);
+    }
+    if (frame == 0 || frame == 9) {
+      for (const Request& r : ExpectedRing(frame, true, 50, 16, frame == 0 ? 300 : 298, -32, -16)) want.push_back(r);
+    }
+  }
+  ExpectRequests(RunFrames(10), want);
+  EXPECT_EQ(WorkWord(kSecondAngle), 296u);
+
+  SetW(kFiring, 0);
+  SetW(kCountdown, 0);
+  SetW(kSecondCountdown, 0);
+  EXPECT_TRUE(RunFrames(3).empty());
+  EXPECT_EQ(W(kCountdown), 0);
+}
+
+// Mode 2's second ring fires while the main ring waits below its line.
+TEST_F(RingTowerCommonTest, SecondRingFiresWhileTheMainRingWaits) {
+  ReadyTower(2, 0x100000, 64, 7, 128, 2);
+  ExpectRequests(RunFrames(1), ExpectedRing(0, true, 50, 16, 128, -32, -16));
+  EXPECT_EQ(WorkWord(kAngle), 64u);
+  EXPECT_EQ(WorkWord(kSecondAngle), 130u);
+  EXPECT_EQ(W(kSecondCountdown), 8);
+}
+
+// The no-fire word holds back whole rings and a full pool single bullets:
+// the countdowns and angles go on as when firing; a bullet the pool refused
+// gets no template and no second-ring word.
+TEST_F(RingTowerCommonTest, NoFireWordAndFullPool) {
+  for (const bool no_fire : {true, false}) {
+    SCOPED_TRACE(no_fire);
+    ReadyTower(2, 0x1000000, 20, -7, 40, 2);
+    SetWord(sym::NoFireTimer, no_fire ? 30 : 0);
+    pool_full_ = !no_fire;
+    std::vector<Request> want;
+    if (!no_fire) {
+      want = ExpectedRing(0, false, 59, 16, 20, 32, -8);
+      for (const Request& r : ExpectedRing(0, true, 50, 16, 40, -32, -16)) want.push_back(r);
+    }
+    ExpectRequests(RunFrames(1), want);
+    EXPECT_TRUE(copies_.empty());
+    EXPECT_EQ(WorkWord(kAngle), 13u);
+    EXPECT_EQ(WorkWord(kSecondAngle), 42u);
+    EXPECT_EQ(W(kCountdown), 3);
+    EXPECT_EQ(W(kSecondCountdown), 8);
+  }
+  SetWord(sym::NoFireTimer, 0);
+  pool_full_ = false;
+}
+
+// The common build's attacks never go through the checked firing routine.
+TEST_F(RingTowerCommonTest, TakesItsBulletsItself) {
+  ReadyTower(0, 0x1000000, 0, 7);
+  SetMode(0, false);
+  EXPECT_EQ(RunFrames(1).size(), 5u);
+  EXPECT_TRUE(CallsOf(sym::FireEnemyBulletChecked).empty());
+}
+
+}  // namespace ring_tower_common_test
+}  // namespace orvane::module
