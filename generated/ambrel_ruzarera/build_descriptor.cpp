@@ -435,6 +435,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
     .ring_tower_common = {66, true},
+    .waypoint_gunship_boxes = 1,
 };
 
 }  // namespace orvane::module

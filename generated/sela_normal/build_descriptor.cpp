@@ -429,6 +429,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .side_shooter_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
     .ring_tower_common = {66, true},
+    .waypoint_gunship_boxes = 2,
 };
 
 }  // namespace orvane::module

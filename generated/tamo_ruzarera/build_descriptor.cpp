@@ -425,6 +425,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
     .ring_tower_common = {66, true},
+    .waypoint_gunship_boxes = 2,
 };
 
 }  // namespace orvane::module

@@ -429,6 +429,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
     .ring_tower_common = {58, false},
+    .waypoint_gunship_boxes = 2,
 };
 
 }  // namespace orvane::module

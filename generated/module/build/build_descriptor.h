@@ -259,9 +259,10 @@ enum class FortressAttackVersion : uint8_t { kBase, kCommon };
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).
 enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
-// The waypoint gunship's routines that a library may have as its own (not
-// built): its set-up and attack routines, its draw routine and its hit
-// routine; the base build's serve where the library has no own version.
+// The waypoint gunship's routines that a library may have as its own: its
+// set-up and attack routines (the common build's), its draw routine and its
+// hit routine (not built); the base build's serve where the library has no
+// own version.
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The turning cruiser's and the burst gunner's firing routines of the three
@@ -1459,8 +1460,11 @@ struct BuildDescriptor {
 
   // The common build's ring tower: the side of its hit box's two horizontal
   // extents, and whether its main ring waits until the tower is low enough
-  // (the third character's modules fire it on every run of the countdown).
+  // (the fourth character's modules fire it on every run of the countdown).
   RingTowerCommonForm ring_tower_common;
+  // The boxes of the common build's waypoint gunship: 2, or 1 in the third
+  // character's modules.
+  uint32_t waypoint_gunship_boxes;
 };
 
 // Runs the version that `version` names of a routine with the functions

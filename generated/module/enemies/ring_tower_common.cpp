@@ -2,7 +2,7 @@
 // the player-state byte set, and fired the same way, but its rings are taken
 // straight from the bullet pool. The no-fire word is read once per ring and
 // holds back the whole ring; the countdowns and the ring angles go on as if
-// it had fired. The third character's modules fire the main ring wherever
+// it had fired. The fourth character's modules fire the main ring wherever
 // the tower is, the others only once it has come low enough.
 #include <cstdint>
 

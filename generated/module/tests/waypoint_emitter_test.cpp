@@ -869,16 +869,15 @@ class WaypointBuildTest : public WaypointHitTest, public ::testing::WithParamInt
   bool Is(const BuildDescriptor& a, const BuildDescriptor& b) { return GetParam() == &a || GetParam() == &b; }
 };
 
-// Only the base library has this set-up and these attacks; the normal
-// style of the first character has its own hit routine and the third
-// character its own draw. The rest runs everywhere: the glow takes the
-// library's sprite id, the hit the library's attacker words and closing
-// effect.
+// Every library has a set-up and attacks (the base library its own, the
+// others the common build's); the normal style of the first character has
+// its own hit routine and the third character its own draw. The rest runs
+// everywhere: the glow takes the library's sprite id, the hit the library's
+// attacker words and closing effect.
 TEST_P(WaypointBuildTest, RegisteredVersionsAndLibraryValues) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
   for (CodeSymbol s : {sym::WaypointGunshipInit, sym::WaypointGunshipFireMode0, sym::WaypointGunshipFireMode1,
                        sym::WaypointGunshipFireMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) == nullptr, !base);
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   const bool own_draw = Is(kAmbrelRuzareraBuild, kAmbrelNormalBuild);
   const bool own_hit = GetParam() == &kSelaNormalBuild;

@@ -1,8 +1,11 @@
 // The common build's ring tower: its init by game mode in every library
-// (the player-state byte never read, the box of the third character's
+// (the player-state byte never read, the box of the fourth character's
 // modules), the attack phases, the rings of each mode as the bullets taken
 // frame by frame, the line the main ring waits for, the no-fire word, a
-// full pool, and the init's give-up without room.
+// full pool, and the init's give-up without room. The common build's
+// waypoint gunship: its init by mode and library, its bursts as the bullets
+// taken frame by frame, the side bullets filled in place, the no-fire word,
+// the height it fires from, a full pool.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,7 @@
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
-namespace ring_tower_common_test {
+namespace common_tower_gunship_test {
 
 constexpr int32_t kPx = 0x10000;
 
@@ -38,6 +41,7 @@ struct Request {
   bool copied;
   uint32_t owner, half6;
   bool rest_zero;
+  uint32_t has_template = 0, direct_owner = 0;  // words +32 and +36 of the entry
 };
 
 class RingTowerCommonTest : public EnemyTest {
@@ -118,6 +122,8 @@ class RingTowerCommonTest : public EnemyTest {
       if (t.entry != 0) {
         r.byte0 = Peek<uint8_t>(t.entry);
         for (uint32_t k = 0; k < 7; ++k) r.half[k] = Peek<uint16_t>(t.entry + 16 + 2 * k);
+        r.has_template = Peek<uint32_t>(t.entry + 32);
+        r.direct_owner = Peek<uint32_t>(t.entry + 36);
       }
       for (const Copy& copy : copies_) {
         if (copy.entry == t.entry && t.entry != 0) {
@@ -174,6 +180,8 @@ class RingTowerCommonTest : public EnemyTest {
       EXPECT_EQ(g.owner, w.owner);
       EXPECT_EQ(g.half6, w.half6);
       EXPECT_EQ(g.rest_zero, w.rest_zero);
+      EXPECT_EQ(g.has_template, w.has_template);
+      EXPECT_EQ(g.direct_owner, w.direct_owner);
     }
   }
 
@@ -286,7 +294,7 @@ TEST_P(RingTowerCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
 }
 
 // The main ring waits until y + 0x400000 reaches the mode's line, except in
-// the third character's modules; the countdown reloads either way, and the
+// the fourth character's modules; the countdown reloads either way, and the
 // ring's angle turns only when it fires.
 TEST_P(RingTowerCommonLibraryTest, MainRingWaitsForItsLineByLibrary) {
   if (!Row().common) GTEST_SKIP() << "the base library's rings are its own";
@@ -463,5 +471,193 @@ TEST_F(RingTowerCommonTest, TakesItsBulletsItself) {
   EXPECT_TRUE(CallsOf(sym::FireEnemyBulletChecked).empty());
 }
 
-}  // namespace ring_tower_common_test
+// ---- [waypoint gunship] ----------------------------------------------------
+
+namespace gunship {
+constexpr uint32_t kX = 4, kY = 8, kStrength = 20, kMax = 24, kShotSpeed = 92, kRight = 96, kLeft = 100,
+                   kPause = 104, kPausePeriod = 108, kShotCountdown = 112, kShotPeriod = 116, kShotsLeft = 120,
+                   kShotsPerBurst = 124, kEntry = 188;
+}  // namespace gunship
+
+class WaypointCommonTest : public RingTowerCommonTest {
+ protected:
+  explicit WaypointCommonTest(const BuildDescriptor& build = kSelaNormalBuild) : RingTowerCommonTest(build) {
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
+      boxes_ = static_cast<uint32_t>(c.r3);
+      c.r3 = NewHitArea(boxes_);
+    });
+    RegisterRoutine(ThisImage(), sym::AddObjectEmitter, [](PPCContext& c, uint8_t*) { c.r3 = 7; });
+    // The right gun's aim and the left gun's, told apart by the gun's x.
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) {
+      c.r3 = static_cast<int32_t>(c.r4) > W(gunship::kX) ? aim_right_ : aim_left_;
+    });
+    Poke<int32_t>(object_ + 32, 100 * kPx);
+    Poke<int32_t>(object_ + 36, 150 * kPx);
+    Poke<int32_t>(object_ + 100, 1);
+  }
+
+  void InitGunship(uint32_t mode, bool state_byte) {
+    SetMode(mode, state_byte);
+    FreeHeaps();
+    Poke<uint32_t>(object_ + 72, 0);
+    work_ = Init(sym::WaypointGunshipInit);
+  }
+  // A gunship of `mode` at the first shot of a burst on its next frame.
+  void ReadyGunship(uint32_t mode, int32_t y) {
+    InitGunship(mode, true);
+    ASSERT_NE(work_, 0u);
+    SetW(gunship::kX, 100 * kPx);
+    SetW(gunship::kY, y);
+    SetW(gunship::kShotsLeft, W(gunship::kShotsPerBurst));
+    SetW(gunship::kShotCountdown, 0);
+  }
+  // A bullet of a burst: from gun x at the guns' height.
+  Request Shot(int frame, uint32_t kind, int32_t dx, int32_t speed, uint32_t angle, bool side = false) {
+    Request r{frame, kind, 100 * kPx + dx, W(gunship::kY) - 0x100000, speed, angle, 0, {}, true, object_, 0, true};
+    if (side) {
+      r.copied = false;
+      r.owner = 0;
+      r.rest_zero = false;
+      r.byte0 = 2;
+      r.half[5] = 2;
+      r.half[6] = static_cast<uint16_t>(-14);
+      r.has_template = 1;
+      r.direct_owner = object_;
+    }
+    return r;
+  }
+
+  uint32_t boxes_ = 0;
+  uint32_t aim_right_ = 200, aim_left_ = 260;
+};
+
+class WaypointCommonLibraryTest : public WaypointCommonTest,
+                                  public testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  WaypointCommonLibraryTest() : WaypointCommonTest(*GetParam()) {}
+};
+
+// The common build sets the gunship up as the base build does with the
+// player-state byte set, but with five shots a burst in mode 2, whatever the
+// byte holds; the third character's has one box. The base library still
+// reads the byte.
+TEST_P(WaypointCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
+  const bool common = GetParam() != &kSelaRuzareraBuild;
+  const bool one_box = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  SetWord(sym::DifficultyLevel, 80);  // mode 0's pause: 64 - 10
+  struct ModeRow {
+    uint32_t mode;
+    int32_t pause_period, shots, shots_held;
+    CodeSymbol attack;
+  };
+  for (const ModeRow m : {ModeRow{0, 54, 4, 2, sym::WaypointGunshipFireMode0},
+                          ModeRow{1, 48, 6, 4, sym::WaypointGunshipFireMode1},
+                          ModeRow{2, 48, 5, 1, sym::WaypointGunshipFireMode2},
+                          ModeRow{3, 0, 0, 0, sym::WaypointGunshipFireMode0}}) {
+    for (const bool state : {true, false}) {
+      SCOPED_TRACE(m.mode * 10 + state);
+      InitGunship(m.mode, state);
+      ASSERT_NE(work_, 0u);
+      const bool held = !common && !state && m.mode < 3;
+      const int32_t shots = !common && m.mode == 2 && state ? 2 : held ? m.shots_held : m.shots;
+      EXPECT_EQ(W(gunship::kShotsPerBurst), shots);
+      EXPECT_EQ(W(gunship::kPausePeriod), held && m.mode == 0 ? m.pause_period + 5 : m.pause_period);
+      EXPECT_EQ(W(gunship::kPause), m.mode < 3 ? 40 : 0);
+      EXPECT_EQ(W(gunship::kShotPeriod), m.mode < 3 ? 2 : 0);
+      EXPECT_EQ(W(gunship::kStrength), m.mode < 3 ? (held ? 1598 : 2048) : 0);
+      EXPECT_EQ(W(gunship::kMax), W(gunship::kStrength));
+      EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(m.attack));
+      EXPECT_EQ(boxes_, common && one_box ? 1u : 2u);
+      const uint32_t entry = WorkWord(gunship::kEntry);
+      EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::WaypointGunshipOnHit));
+      EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::WaypointGunshipDraw));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, WaypointCommonLibraryTest, testing::ValuesIn(AllBuilds()), BuildName);
+
+// Without a work area or a hit entry the gunship gives up its init and
+// leaves at once.
+TEST_F(WaypointCommonTest, InitWithoutRoomLeavesAtOnce) {
+  for (const bool heap_full : {true, false}) {
+    SCOPED_TRACE(heap_full);
+    FreeHeaps();
+    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [heap_full, this](PPCContext& c, uint8_t*) {
+      c.r3 = heap_full ? NewHitArea(static_cast<uint32_t>(c.r3)) : 0;
+    });
+    const size_t enlisted = CallsOf(sym::EnlistObject).size();
+    Poke<uint32_t>(object_ + 64, 0x1111);
+    Poke<uint32_t>(object_ + 72, 0);
+    Call(sym::WaypointGunshipInit, object_);
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), enlisted + 1);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0u);
+  }
+}
+
+// Each mode's burst frame by frame: a shot every 3 frames, the speed rising
+// by the mode's step, both guns turning toward the right gun's aim by 2
+// units a shot; after the burst the pause.
+TEST_F(WaypointCommonTest, BurstsFrameByFrame) {
+  SetWord(sym::ChainModeCounter, 1);
+  SetWord(sym::ArrivalMarkerCounter, 2);
+  ReadyGunship(0, 200 * kPx);
+  const std::vector<Request> mode0 = {
+      Shot(0, 58, 0xA0000, 4, 200), Shot(0, 58, -0xA0000, 4, 258),
+      Shot(3, 58, 0xA0000, 7, 200), Shot(3, 58, -0xA0000, 7, 256),
+  };
+  ExpectRequests(RunFrames(4), mode0);
+  EXPECT_EQ(W(gunship::kShotSpeed), 10);
+  EXPECT_EQ(W(gunship::kShotsLeft), 2);
+  EXPECT_EQ(WordAt(sym::ChainModeCounter), 1u + 4 * 250);
+  EXPECT_EQ(WordAt(sym::ArrivalMarkerCounter), 2u + 4 * 200);
+
+  ReadyGunship(1, 200 * kPx);
+  ExpectRequests(RunFrames(1), {Shot(0, 15, 0xA0000, -3, 200), Shot(0, 15, -0xA0000, -3, 258),
+                                Shot(0, 18, 0, 5, 200)});
+  EXPECT_EQ(W(gunship::kShotSpeed), 7);
+
+  ReadyGunship(2, 200 * kPx);
+  ExpectRequests(RunFrames(1), {Shot(0, 15, 0xA0000, -1, 194, true), Shot(0, 15, -0xA0000, -1, 264, true),
+                                Shot(0, 18, 0, 5, 200)});
+
+  // The last shot of a burst, then the pause: a new burst after pause + 1
+  // frames.
+  ReadyGunship(1, 200 * kPx);
+  SetW(gunship::kShotsLeft, 1);
+  SetW(gunship::kPause, 2);
+  EXPECT_EQ(RunFrames(1).size(), 3u);
+  EXPECT_EQ(W(gunship::kShotsLeft), 0);
+  EXPECT_TRUE(RunFrames(3).empty());
+  EXPECT_EQ(W(gunship::kShotsLeft), 6);
+  EXPECT_EQ(W(gunship::kPause), 48);
+}
+
+// At or above the firing height the shots are used up without aim or
+// bullets; the no-fire word holds back only the plain bullets, and a full
+// pool leaves every bullet unfilled.
+TEST_F(WaypointCommonTest, HeightNoFireWordAndFullPool) {
+  ReadyGunship(2, 0x700000);
+  EXPECT_TRUE(RunFrames(1).empty());
+  EXPECT_TRUE(CallsOf(sym::AimAtTargetPlayer).empty());
+  EXPECT_EQ(W(gunship::kShotsLeft), 4);
+  EXPECT_EQ(W(gunship::kShotCountdown), 2);
+
+  ReadyGunship(2, 200 * kPx);
+  SetWord(sym::NoFireTimer, 9);
+  ExpectRequests(RunFrames(1), {Shot(0, 15, 0xA0000, -1, 194, true), Shot(0, 15, -0xA0000, -1, 264, true)});
+  SetWord(sym::NoFireTimer, 0);
+
+  ReadyGunship(2, 200 * kPx);
+  pool_full_ = true;
+  const std::vector<Request> got = RunFrames(1);
+  ASSERT_EQ(got.size(), 3u);
+  for (const Request& r : got) EXPECT_FALSE(r.copied);
+  EXPECT_TRUE(copies_.empty());
+  pool_full_ = false;
+}
+
+}  // namespace common_tower_gunship_test
 }  // namespace orvane::module
