@@ -702,12 +702,73 @@ uint32_t WaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<W
   return 0;
 }
 
+// The first character's normal style's destruction: no damage while the
+// immunity word is set; the killing hit keeps the attacker's value (its
+// chain word) and the attacker in the work area and the attacker's two
+// depth words in the object; the fragments are linked to the attacker
+// through the common link, the score goes by the hit alone, and a kill
+// without a chain leaves the explosion of effect 125. A fragment the pool
+// could not start gets no course and no fields (its random turn is drawn
+// all the same); the link is still called and does nothing for it.
+constexpr uint32_t kCommonEndEffect = 125;
+constexpr uint32_t kDebrisKind = 8, kLastDebrisId = 131;
+
+uint32_t CommonWaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<WaypointWork> work) {
+  WaypointWork& w = *work;
+  const gp<ObjectRecord> object(w.head.owner);
+  if (w.immunity != 0) return 1;
+  w.strength = SubWrap(w.strength, hit->damage.get());
+  if (w.strength > 0) return 1;
+
+  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+
+  c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
+
+  const int32_t x = w.head.x, y = w.head.y;
+  const int32_t n = AddWrap(object->draw_order.get(), object->draw_order_offset.get());
+  for (int k = 0; k < 2; ++k) {
+    SetSpawnPosition(c, x, y);
+    c.Call(sym::ObjectCommonStep, kDebrisKind + c.Call<uint32_t>(sym::RandomInt, 1u), AddWrap(n, 1));
+  }
+  for (int k = 0; k < 2; ++k) {
+    SetSpawnPosition(c, x, y);
+    c.Call(sym::ObjectCommonStep, kDebrisKind, kLastDebrisId);
+  }
+
+  for (size_t k = 0; k < std::size(kFragments); ++k) {
+    const FragmentRow& row = kFragments[k];
+    SetSpawnPosition(c, AddWrap(x, row.dx * kUnit), AddWrap(y, row.dy * kUnit));
+    if (k == kLastFragment) {
+      CreationWords& spawn = Creation(c);
+      spawn.number = static_cast<uint32_t>(row.depth);
+      spawn.kind = row.kind;
+    }
+    const gp<DelayedEffectRecord> fragment(c.Call<uint32_t>(sym::ObjectHitTest, row.kind, row.depth));
+    if (row.launched) {
+      const int32_t direction = row.random_direction ? WaypointRandom(c, 31) - 16 : row.direction;
+      if (fragment) c.Call<uint32_t>(sym::SetVelocityFromAngle, fragment, row.speed, direction);
+    }
+    if (fragment) {
+      if (row.start_delay >= 0) fragment->start_delay = row.start_delay;
+      fragment->alpha = row.alpha;
+      fragment->flags = row.flags;
+    }
+    c.Call<uint32_t>(sym::FragmentLinkCommon, fragment, w.killer_word.get(), w.killer.get());
+  }
+
+  c.Call<uint32_t>(sym::AwardKillScore, hit, kKillPoints);
+  gp<HitEntry>(w.hit_target)->enabled = 0;
+  if (w.killer_word == 0) SpawnClosingEffect(c, x, y, kCommonEndEffect);
+  c.Call(sym::EnlistObject, object);
+  return 0;
+}
+
 XRT_GUEST_ROUTINE(sym::WaypointGunshipAnimEvent, WaypointGunshipAnimEvent);
 XRT_GUEST_ROUTINE(sym::WaypointGunshipAttachEffects, WaypointGunshipAttachEffects);
 XRT_GUEST_ROUTINE(sym::WaypointGunshipUpdate, WaypointGunshipUpdate);
-// The other libraries' set-up and attacks are the common build's; the
-// normal style's hit routine and the third character's draw are routines
-// of their own (not built).
+// The other libraries' set-up and attacks are the common build's, and so is
+// the first character's normal style's hit routine; the third character's
+// draw is a routine of its own (not built).
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipDraw, &BuildDescriptor::waypoint_gunship_draw, &WaypointGunshipDraw,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode2, &BuildDescriptor::waypoint_gunship_set_up,
@@ -717,7 +778,7 @@ ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode1, &BuildDescriptor::waypoin
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode0, &BuildDescriptor::waypoint_gunship_set_up,
                         &WaypointGunshipFire<0>, &CommonWaypointGunshipFire<0>);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipOnHit, &BuildDescriptor::waypoint_gunship_hit, &WaypointGunshipOnHit,
-                        kNotBuilt);
+                        &CommonWaypointGunshipOnHit);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipInit, &BuildDescriptor::waypoint_gunship_set_up, &WaypointGunshipInit,
                         &CommonWaypointGunshipInit);
 

@@ -5,7 +5,8 @@
 // full pool, and the init's give-up without room. The common build's
 // waypoint gunship: its init by mode and library, its bursts as the bullets
 // taken frame by frame, the side bullets filled in place, the no-fire word,
-// the height it fires from, a full pool.
+// the height it fires from, a full pool; the first character's normal
+// style's destruction of it.
 
 #include <gtest/gtest.h>
 
@@ -657,6 +658,145 @@ TEST_F(WaypointCommonTest, HeightNoFireWordAndFullPool) {
   for (const Request& r : got) EXPECT_FALSE(r.copied);
   EXPECT_TRUE(copies_.empty());
   pool_full_ = false;
+}
+
+// The first character's normal style's destruction of the gunship.
+class WaypointHitCommonTest : public WaypointCommonTest {
+ protected:
+  WaypointHitCommonTest() {
+    for (CodeSymbol s : {sym::PushSoundCommandC, sym::SetVelocityFromAngle, sym::FragmentLinkCommon,
+                         sym::AwardKillScore, sym::SpawnEffect}) {
+      RegisterRoutine(ThisImage(), s);
+    }
+    RegisterRoutine(ThisImage(), sym::ObjectCommonStep, [this](PPCContext& c, uint8_t*) {
+      debris_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), WordAt(sym::CreationWords, 0),
+                         WordAt(sym::CreationWords, 2)});
+      c.r3 = 0;
+    });
+    RegisterRoutine(ThisImage(), sym::ObjectHitTest, [this](PPCContext& c, uint8_t*) {
+      uint32_t record = 0;
+      if (!spawner_full_) {
+        record = Alloc(192);
+        std::memset(HostOf(record), 0, 192);
+        Poke<int32_t>(record + 112, -99);
+      }
+      fragments_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), WordAt(sym::CreationWords, 0),
+                            WordAt(sym::CreationWords, 2), record});
+      c.r3 = record;
+    });
+    InitGunship(1, true);
+    SetW(gunship::kX, 100 * kPx);
+    SetW(gunship::kY, 150 * kPx);
+    Poke<int32_t>(object_ + 168, 136);
+    Poke<int32_t>(object_ + 184, 4);
+    attacker_ = Alloc(256);
+    Poke<uint32_t>(attacker_ + 20, 3);
+    Poke<uint32_t>(attacker_ + 168, 0x1111);
+    Poke<uint32_t>(attacker_ + 184, 0x2222);
+  }
+  uint32_t Hit(int32_t damage, uint32_t attacker) {
+    const uint32_t hit = Alloc(32);
+    std::memset(HostOf(hit), 0, 32);
+    Poke<int32_t>(hit + 4, damage);
+    Poke<uint32_t>(hit + 8, attacker);
+    return hit;
+  }
+  uint32_t OnHit(uint32_t hit) { return Call<uint32_t>(sym::Batch6EnemyCBehaviour, hit, 0u, work_); }
+
+  struct Spawned {
+    uint32_t kind, id, x, y, record = 0;
+  };
+  std::vector<Spawned> debris_, fragments_;
+  bool spawner_full_ = false;
+  uint32_t attacker_ = 0;
+};
+
+TEST_F(WaypointHitCommonTest, HitsBelowTheEndOrWhileImmuneChangeNothingElse) {
+  SetW(180, 1);  // the immunity word
+  OnHit(Hit(5000, attacker_));
+  EXPECT_EQ(W(gunship::kStrength), 2048);
+  SetW(180, 0);
+  OnHit(Hit(2047, attacker_));
+  EXPECT_EQ(W(gunship::kStrength), 1);
+  EXPECT_TRUE(debris_.empty());
+  EXPECT_TRUE(CallsOf(sym::EnlistObject).empty());
+}
+
+// The killing hit: attribution, sound, four debris objects, six fragments
+// linked to the attacker, the score, the entry switched off, no explosion
+// with a chain, the removal; without an attacker and with the spawner full
+// the fragments are still linked (to nothing), get no course, and the
+// explosion 125 comes.
+TEST_F(WaypointHitCommonTest, DestructionByAttacker) {
+  for (const bool with_attacker : {true, false}) {
+    SCOPED_TRACE(with_attacker);
+    debris_.clear();
+    fragments_.clear();
+    spawner_full_ = !with_attacker;
+    SetW(gunship::kStrength, 10);
+    const uint32_t attacker = with_attacker ? attacker_ : 0;
+    const uint32_t hit = Hit(10, attacker);
+    const size_t links = CallsOf(sym::FragmentLinkCommon).size(), courses = CallsOf(sym::SetVelocityFromAngle).size();
+    const size_t effects = CallsOf(sym::SpawnEffect).size(), enlisted = CallsOf(sym::EnlistObject).size();
+    OnHit(hit);
+
+    EXPECT_EQ(WorkWord(192), with_attacker ? 3u : 0u);
+    EXPECT_EQ(WorkWord(196), attacker);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), with_attacker ? 0x1111u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), with_attacker ? 0x2222u : 0u);
+
+    ASSERT_EQ(debris_.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(debris_[k].id, k < 2 ? 141u : 131u);
+      EXPECT_TRUE(k < 2 ? (debris_[k].kind == 8 || debris_[k].kind == 9) : debris_[k].kind == 8);
+      EXPECT_EQ(debris_[k].x, static_cast<uint32_t>(100 * kPx));
+      EXPECT_EQ(debris_[k].y, static_cast<uint32_t>(150 * kPx));
+    }
+    struct Fragment {
+      uint32_t kind, id;
+      int32_t dx, dy, delay, alpha, flags;
+    };
+    const Fragment want[] = {{4, 128, 0x100000, -0x140000, 6, 192, 2}, {5, 128, -0x100000, -0x120000, 6, 192, 2},
+                             {5, 129, 0x120000, -0x2C0000, 3, 176, 2}, {2, 129, 0x200000, -0x40000, 3, 160, 2},
+                             {2, 129, -0x200000, -0x200000, -99, 128, 2}, {6, 130, 0, -0x80000, -99, 192, 10}};
+    ASSERT_EQ(fragments_.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      const Spawned& f = fragments_[k];
+      EXPECT_EQ(f.kind, want[k].kind);
+      EXPECT_EQ(f.id, want[k].id);
+      EXPECT_EQ(static_cast<int32_t>(f.x), 100 * kPx + want[k].dx);
+      EXPECT_EQ(static_cast<int32_t>(f.y), 150 * kPx + want[k].dy);
+      if (f.record) {
+        EXPECT_EQ(Peek<int32_t>(f.record + 112), want[k].delay);
+        EXPECT_EQ(Peek<int32_t>(f.record + 140), want[k].alpha);
+        EXPECT_EQ(Peek<int32_t>(f.record + 100), want[k].flags);
+      }
+    }
+    EXPECT_EQ(WordAt(sym::CreationWords, 3), with_attacker ? 130u : 125u);
+    EXPECT_EQ(WordAt(sym::CreationWords, 4), with_attacker ? 6u : 0u);
+
+    const auto link = CallsOf(sym::FragmentLinkCommon);
+    ASSERT_EQ(link.size(), links + 6);
+    EXPECT_EQ(static_cast<uint32_t>(link.back().r[0]), fragments_.back().record);
+    EXPECT_EQ(static_cast<uint32_t>(link.back().r[1]), with_attacker ? 3u : 0u);
+    EXPECT_EQ(static_cast<uint32_t>(link.back().r[2]), attacker);
+    EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), courses + (with_attacker ? 5 : 0));
+
+    const auto score = CallsOf(sym::AwardKillScore);
+    ASSERT_FALSE(score.empty());
+    EXPECT_EQ(static_cast<uint32_t>(score.back().r[0]), hit);
+    EXPECT_EQ(static_cast<uint32_t>(score.back().r[1]), 5360u);
+    EXPECT_EQ(Peek<uint32_t>(WorkWord(gunship::kEntry) + 8), 0u);
+    const auto effect = CallsOf(sym::SpawnEffect);
+    ASSERT_EQ(effect.size(), effects + (with_attacker ? 0 : 1));
+    if (!with_attacker) {
+      EXPECT_EQ(static_cast<uint32_t>(effect.back().r[0]), 0u);
+      EXPECT_EQ(static_cast<uint32_t>(effect.back().r[1]), 125u);
+    }
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), enlisted + 1);
+    Poke<uint32_t>(WorkWord(gunship::kEntry) + 8, 1);
+  }
 }
 
 }  // namespace common_tower_gunship_test
