@@ -360,7 +360,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kOwn,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = true,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = true,
                           .cancel_flag = 0,
                           .mode_2_cancel_only = false},
@@ -467,6 +467,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = true,
     .gauged_core_kill_shift = 0,
+    .ring_tower_common = {66, true},
+    .waypoint_gunship_boxes = 1,
 };
 
 }  // namespace orvane::module

@@ -354,7 +354,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kOwn,
     .burst_emitter_clears_variant = true,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = false,
                           .cancel_flag = 1,
                           .mode_2_cancel_only = false},
@@ -461,6 +461,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .type1a3_signal_shift = 4,
     .barrier_twin_pod_fire = true,
     .gauged_core_kill_shift = 4,
+    .ring_tower_common = {66, true},
+    .waypoint_gunship_boxes = 2,
 };
 
 }  // namespace orvane::module

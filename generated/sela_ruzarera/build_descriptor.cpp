@@ -457,6 +457,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = false,
     .gauged_core_kill_shift = 0,
+    .ring_tower_common = {66, true},
+    .waypoint_gunship_boxes = 2,
 };
 
 }  // namespace orvane::module

@@ -350,7 +350,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = true,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = true,
                           .cancel_flag = 0,
                           .mode_2_cancel_only = false},
@@ -457,6 +457,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = true,
     .gauged_core_kill_shift = 0,
+    .ring_tower_common = {66, true},
+    .waypoint_gunship_boxes = 2,
 };
 
 }  // namespace orvane::module

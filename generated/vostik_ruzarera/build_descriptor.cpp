@@ -354,7 +354,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = false,
-    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower = RingTowerVersion::kCommon,
     .ring_tower_cancel = {.request_counter = false,
                           .cancel_flag = 0,
                           .mode_2_cancel_only = true},
@@ -461,6 +461,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = false,
     .gauged_core_kill_shift = 0,
+    .ring_tower_common = {58, false},
+    .waypoint_gunship_boxes = 2,
 };
 
 }  // namespace orvane::module

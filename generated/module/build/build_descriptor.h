@@ -270,9 +270,10 @@ enum class FortressAttackVersion : uint8_t { kBase, kCommon };
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).
 enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
-// The waypoint gunship's routines that a library may have as its own (not
-// built): its set-up and attack routines, its draw routine and its hit
-// routine; the base build's serve where the library has no own version.
+// The waypoint gunship's routines that a library may have as its own: its
+// set-up and attack routines (the common build's), its draw routine and its
+// hit routine (not built); the base build's serve where the library has no
+// own version.
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The turning cruiser's and the burst gunner's firing routines of the three
@@ -298,12 +299,16 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // The ring tower: its init and attack routines (the base build's, or the
-// library's own, not built), and the bullet cancel of its kill (a kill with
+// common build's, which never reads the player-state byte), and the bullet cancel of its kill (a kill with
 // a chain word in the chain's modes cancels through the request word):
 // whether that request takes the killer's counter as its fourth word, the
 // flag of the direct cancel, and whether the direct cancel follows the
 // closing effect in mode 2 only (else in every mode).
-enum class RingTowerVersion : uint8_t { kBase, kOwn };
+enum class RingTowerVersion : uint8_t { kBase, kCommon };
+struct RingTowerCommonForm {
+  int32_t box_side;
+  bool ring_waits_for_line;
+};
 struct RingTowerCancel {
   bool request_counter;
   uint32_t cancel_flag;
@@ -1614,6 +1619,14 @@ struct BuildDescriptor {
   // How many bytes further the gauged core keeps the words of its deciding
   // hit (4 in the first character's normal module).
   uint32_t gauged_core_kill_shift;
+
+  // The common build's ring tower: the side of its hit box's two horizontal
+  // extents, and whether its main ring waits until the tower is low enough
+  // (the fourth character's modules fire it on every run of the countdown).
+  RingTowerCommonForm ring_tower_common;
+  // The boxes of the common build's waypoint gunship: 2, or 1 in the third
+  // character's modules.
+  uint32_t waypoint_gunship_boxes;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -178,7 +178,9 @@ void Attack(GuestContext& c, gp<ObjectRecord> object) {
 
 }  // namespace ring_tower
 
-void RingTowerInit(GuestContext& c, gp<ObjectRecord> object) {
+void RingTowerInit(GuestContext& c, gp<ObjectRecord> object) { SetUpRingTower(c, object, false); }
+
+void SetUpRingTower(GuestContext& c, gp<ObjectRecord> object, bool common) {
   using namespace ring_tower;
   const gp<RingTowerWork> w(TakeWorkOrLeave(c, object, sizeof(RingTowerWork), kUnitWorkTag));
   if (!w) return;
@@ -199,8 +201,8 @@ void RingTowerInit(GuestContext& c, gp<ObjectRecord> object) {
     p.position = w.address();
     p.extent_down = kBox.down;
     p.extent_up = kBox.up;
-    p.extent_left = kBox.left;
-    p.extent_right = kBox.right;
+    p.extent_left = common ? Build().ring_tower_common.box_side : kBox.left;
+    p.extent_right = common ? Build().ring_tower_common.box_side : kBox.right;
   }
 
   // Two seed steps whose values the tower doesn't use.
@@ -222,7 +224,7 @@ void RingTowerInit(GuestContext& c, gp<ObjectRecord> object) {
   w->mode = mode;
   if (mode < 3) {
     const ModeSetUp& s = kSetUps[mode];
-    const bool held = PlayerStateHoldsFire(c);
+    const bool held = !common && PlayerStateHoldsFire(c);
     w->ring_interval = s.interval;
     w->ring_countdown = s.interval;
     w->firing = kFiringWord;
@@ -328,12 +330,15 @@ void RingTowerRelease(GuestContext& c, gp<ObjectRecord> object) {
   RetireHitEntry(c, gp<HitEntry>(RingTowerOf(object)->hit_target));
 }
 
-// The init and the attacks are the base build's; the other libraries have
-// their own (not built).
-ORVANE_ROUTINE_VERSIONS(sym::RingTowerInit, &BuildDescriptor::ring_tower, &RingTowerInit, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::RingTowerAttackMode0, &BuildDescriptor::ring_tower, &ring_tower::Attack<0>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::RingTowerAttackMode1, &BuildDescriptor::ring_tower, &ring_tower::Attack<1>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::RingTowerAttackMode2, &BuildDescriptor::ring_tower, &ring_tower::Attack<2>, kNotBuilt);
+// The init and the attacks: the base build's, or the common build's in the
+// other seven libraries.
+ORVANE_ROUTINE_VERSIONS(sym::RingTowerInit, &BuildDescriptor::ring_tower, &RingTowerInit, &CommonRingTowerInit);
+ORVANE_ROUTINE_VERSIONS(sym::RingTowerAttackMode0, &BuildDescriptor::ring_tower, &ring_tower::Attack<0>,
+                        &CommonRingTowerAttackMode0);
+ORVANE_ROUTINE_VERSIONS(sym::RingTowerAttackMode1, &BuildDescriptor::ring_tower, &ring_tower::Attack<1>,
+                        &CommonRingTowerAttackMode1);
+ORVANE_ROUTINE_VERSIONS(sym::RingTowerAttackMode2, &BuildDescriptor::ring_tower, &ring_tower::Attack<2>,
+                        &CommonRingTowerAttackMode2);
 XRT_GUEST_ROUTINE(sym::RingTowerAnimEvent, RingTowerAnimEvent);
 XRT_GUEST_ROUTINE(sym::RingTowerUpdate, RingTowerUpdate);
 XRT_GUEST_ROUTINE(sym::RingTowerDraw, RingTowerDraw);

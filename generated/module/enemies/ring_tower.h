@@ -40,7 +40,9 @@ struct RingTowerWork {
   be<int32_t> spin_first;    // the frame counter of the first sprite drawn
   uint8_t unused_132[20];
   be<int32_t> phase;  // the attack's: start, unfolding, firing
-  uint8_t unused_156[40];
+  uint8_t unused_156[28];
+  be<uint32_t> aim;  // the common build's attacks keep the aim of their start here
+  uint8_t unused_188[8];
   be<int32_t> ring_countdown;
   be<int32_t> ring_interval;
   be<int32_t> firing;  // the attacks fire only while it is non-zero
@@ -64,6 +66,7 @@ XRT_CHECK_OFFSET(RingTowerWork, hit_target, 108);
 XRT_CHECK_OFFSET(RingTowerWork, extension, 116);
 XRT_CHECK_OFFSET(RingTowerWork, spin_first, 128);
 XRT_CHECK_OFFSET(RingTowerWork, phase, 152);
+XRT_CHECK_OFFSET(RingTowerWork, aim, 184);
 XRT_CHECK_OFFSET(RingTowerWork, ring_countdown, 196);
 XRT_CHECK_OFFSET(RingTowerWork, firing, 204);
 XRT_CHECK_OFFSET(RingTowerWork, second_countdown, 212);
@@ -74,5 +77,16 @@ XRT_CHECK_OFFSET(RingTowerWork, mode, 244);
 XRT_CHECK_SIZE(RingTowerWork, 248);
 
 inline gp<RingTowerWork> RingTowerOf(gp<ObjectRecord> object) { return gp<RingTowerWork>(object->work_address); }
+
+// The common build's init and attacks (ring_tower_common.cpp): the tower
+// as the base build sets it up and fires it with the player-state byte set,
+// its rings taken straight from the bullet pool.
+void CommonRingTowerInit(GuestContext& c, gp<ObjectRecord> object);
+void CommonRingTowerAttackMode0(GuestContext& c, gp<ObjectRecord> object);
+void CommonRingTowerAttackMode1(GuestContext& c, gp<ObjectRecord> object);
+void CommonRingTowerAttackMode2(GuestContext& c, gp<ObjectRecord> object);
+// The init of both builds: `common` never reads the player-state byte and
+// takes the hit box's side from the library's descriptor.
+void SetUpRingTower(GuestContext& c, gp<ObjectRecord> object, bool common);
 
 }  // namespace orvane::module

@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/bullet_template.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
@@ -130,6 +131,7 @@ struct WaypointModeRow {
   CodeSymbol attack;
 };
 constexpr int32_t kHullHeld = 1598, kHullFree = 2048;
+constexpr int32_t kCommonMode2Shots = 5;
 
 }  // namespace
 
@@ -156,14 +158,19 @@ void WaypointGunshipAttachEffects(GuestContext& c, gp<ObjectRecord> object) {
 
 namespace {
 
-void WaypointGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
+// The set-up of both builds: the common build's never reads the player-state
+// byte (it sets the gunship up as with the byte set, with five shots a
+// burst in mode 2) and takes its number of boxes from the library.
+void SetUpWaypointGunship(GuestContext& c, gp<ObjectRecord> object, bool common) {
   // Without room in the heap or a hit target the object is enlisted and
   // the init goes no further.
   const gp<UnitHead> head = TakeUnitWork(c, object, sizeof(WaypointWork));
   if (!head) return;
   const gp<WaypointWork> work(head.address());
   WaypointWork& w = *work;
-  const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 2, 0, sym::WaypointGunshipOnHit, kWaypointBox, 0);
+  const uint32_t boxes = common ? Build().waypoint_gunship_boxes : 2;
+  const gp<HitEntry> entry =
+      GiveUnitHitTarget(c, object, head, boxes, 0, sym::WaypointGunshipOnHit, kWaypointBox, 0);
   w.hit_target = entry.address();
   if (!entry) return;
   LayoutCell(entry, 0)->params.flags = kWaypointBoxFlags;
@@ -198,7 +205,7 @@ void WaypointGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t mode = GameBlock::Current(c)->mode.get();
   if (mode < 3) {
     const WaypointModeRow& row = kModes[mode];
-    const bool held = PlayerStateHoldsFire(c);
+    const bool held = !common && PlayerStateHoldsFire(c);
     w.shot_period = row.shot_period;
     w.pause_countdown = row.first_pause;
     w.pause_period = row.pause_period;
@@ -207,7 +214,7 @@ void WaypointGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
       const auto r = static_cast<int32_t>((Word(c, sym::DifficultyLevel).get() >> 3) & 0x0FFFFFFF);
       w.pause_period = SubWrap(held ? 69 : 64, r);
     }
-    w.shots_per_burst = held ? row.shots_held : row.shots_free;
+    w.shots_per_burst = common && mode == 2 ? kCommonMode2Shots : held ? row.shots_held : row.shots_free;
     w.strength = held ? kHullHeld : kHullFree;
     object->second_update = c.Address(row.attack);
   }
@@ -215,6 +222,9 @@ void WaypointGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
 
   SetClassRoutines(c, object, sym::WaypointGunshipUpdate, sym::WaypointGunshipDraw, sym::WaypointGunshipRelease);
 }
+
+void WaypointGunshipInit(GuestContext& c, gp<ObjectRecord> object) { SetUpWaypointGunship(c, object, false); }
+void CommonWaypointGunshipInit(GuestContext& c, gp<ObjectRecord> object) { SetUpWaypointGunship(c, object, true); }
 
 }  // namespace
 
@@ -534,6 +544,89 @@ void WaypointGunshipFire(GuestContext& c, gp<ObjectRecord> object) {
   w.shots_left = SubWrap(w.shots_left, 1);
 }
 
+// The common build's bursts: the shots of the byte-set rule, each bullet
+// taken straight from the pool with a template of which only the owner is
+// set. The no-fire word, read once a shot, holds back the plain bullets;
+// mode 2's two side bullets are filled in place as two-way speed-step
+// bullets and taken even while it is set.
+constexpr uint8_t kSideBulletState = 2;
+constexpr uint16_t kSideWays = 2;
+constexpr int16_t kSideStep = -14;
+
+uint32_t TakeBurstBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed, uint32_t angle) {
+  return c.Call<uint32_t>(sym::AllocBullet, kind & 0xFF, x, y,
+                          static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(speed))), angle);
+}
+
+template <uint32_t kMode>
+void CommonWaypointGunshipFire(GuestContext& c, gp<ObjectRecord> object) {
+  constexpr int32_t kGunSide = 10 * kUnit, kGunDrop = 16 * kUnit, kLowestFiring = 112 * kUnit;
+  const BurstRule& rule = kBurstRules[kMode];
+  WaypointWork& w = *WaypointWorkOf(object);
+  if constexpr (kMode == 0) {
+    be<uint32_t>& chain = Word(c, sym::ChainModeCounter);
+    chain = chain.get() + 250;
+    be<uint32_t>& marker = Word(c, sym::ArrivalMarkerCounter);
+    marker = marker.get() + 200;
+  }
+
+  if (w.shots_left == 0) {
+    w.pause_countdown = SubWrap(w.pause_countdown, 1);
+    if (w.pause_countdown < 0) {
+      w.pause_countdown = w.pause_period.get();
+      w.shots_left = w.shots_per_burst.get();
+    }
+    return;
+  }
+  w.shot_countdown = SubWrap(w.shot_countdown, 1);
+  if (w.shot_countdown >= 0) return;
+  w.shot_countdown = w.shot_period.get();
+
+  const int32_t x = w.head.x, y = w.head.y;
+  if (y > kLowestFiring) {
+    const int32_t gun_x[] = {AddWrap(x, kGunSide), SubWrap(x, kGunSide), x};
+    const int32_t gy = SubWrap(y, kGunDrop);
+    const uint32_t right = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, gun_x[0], gy);
+    const uint32_t left = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, gun_x[1], gy);
+    if (w.shots_left == w.shots_per_burst) {
+      w.right_angle = right;
+      w.left_angle = left;
+      w.shot_speed = rule.speed_base;
+    }
+    // Both guns turn toward the right gun's aim.
+    w.right_angle = c.Call<uint32_t>(sym::TurnAngleToward, right, w.right_angle.get(), 2u);
+    w.left_angle = c.Call<uint32_t>(sym::TurnAngleToward, right, w.left_angle.get(), 2u);
+
+    const bool no_fire = Word(c, sym::NoFireTimer).get() != 0;
+    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+    const gp<BulletTemplate> shot = frame.Alloc<BulletTemplate>();
+    shot->owner = object.address();
+
+    const int32_t base = w.shot_speed;
+    for (size_t k = 0; k < rule.free_count; ++k) {
+      const BurstShot& s = rule.free[k];
+      if (!s.fan && no_fire) continue;
+      const int32_t from_x = gun_x[static_cast<size_t>(s.gun)];
+      const int32_t speed = SubWrap(base, s.speed_below);
+      const uint32_t angle =
+          (s.aim == Gun::kLeft ? w.left_angle.get() : w.right_angle.get()) + static_cast<uint32_t>(s.turn);
+      const gp<BulletRequest> bullet(TakeBurstBullet(c, s.kind, from_x, gy, speed, angle));
+      if (!bullet) continue;
+      if (s.fan) {
+        bullet->state = kSideBulletState;
+        bullet->speed_steps = kSideWays;
+        bullet->speed_increment = kSideStep;
+        bullet->has_template = 1;
+        bullet->bullet_template = *shot;
+      } else {
+        c.Call(sym::CopyBulletTemplate, bullet, shot);
+      }
+    }
+    w.shot_speed = AddWrap(w.shot_speed, rule.speed_rise);
+  }
+  w.shots_left = SubWrap(w.shots_left, 1);
+}
+
 }  // namespace
 
 // ---- [hits] ----------------------------------------------------------------
@@ -609,23 +702,85 @@ uint32_t WaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<W
   return 0;
 }
 
+// The first character's normal style's destruction: no damage while the
+// immunity word is set; the killing hit keeps the attacker's value (its
+// chain word) and the attacker in the work area and the attacker's two
+// depth words in the object; the fragments are linked to the attacker
+// through the common link, the score goes by the hit alone, and a kill
+// without a chain leaves the explosion of effect 125. A fragment the pool
+// could not start gets no course and no fields (its random turn is drawn
+// all the same); the link is still called and does nothing for it.
+constexpr uint32_t kCommonEndEffect = 125;
+constexpr uint32_t kDebrisKind = 8, kLastDebrisId = 131;
+
+uint32_t CommonWaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<WaypointWork> work) {
+  WaypointWork& w = *work;
+  const gp<ObjectRecord> object(w.head.owner);
+  if (w.immunity != 0) return 1;
+  w.strength = SubWrap(w.strength, hit->damage.get());
+  if (w.strength > 0) return 1;
+
+  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+
+  c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
+
+  const int32_t x = w.head.x, y = w.head.y;
+  const int32_t n = AddWrap(object->draw_order.get(), object->draw_order_offset.get());
+  for (int k = 0; k < 2; ++k) {
+    SetSpawnPosition(c, x, y);
+    c.Call(sym::ObjectCommonStep, kDebrisKind + c.Call<uint32_t>(sym::RandomInt, 1u), AddWrap(n, 1));
+  }
+  for (int k = 0; k < 2; ++k) {
+    SetSpawnPosition(c, x, y);
+    c.Call(sym::ObjectCommonStep, kDebrisKind, kLastDebrisId);
+  }
+
+  for (size_t k = 0; k < std::size(kFragments); ++k) {
+    const FragmentRow& row = kFragments[k];
+    SetSpawnPosition(c, AddWrap(x, row.dx * kUnit), AddWrap(y, row.dy * kUnit));
+    if (k == kLastFragment) {
+      CreationWords& spawn = Creation(c);
+      spawn.number = static_cast<uint32_t>(row.depth);
+      spawn.kind = row.kind;
+    }
+    const gp<DelayedEffectRecord> fragment(c.Call<uint32_t>(sym::ObjectHitTest, row.kind, row.depth));
+    if (row.launched) {
+      const int32_t direction = row.random_direction ? WaypointRandom(c, 31) - 16 : row.direction;
+      if (fragment) c.Call<uint32_t>(sym::SetVelocityFromAngle, fragment, row.speed, direction);
+    }
+    if (fragment) {
+      if (row.start_delay >= 0) fragment->start_delay = row.start_delay;
+      fragment->alpha = row.alpha;
+      fragment->flags = row.flags;
+    }
+    c.Call<uint32_t>(sym::FragmentLinkCommon, fragment, w.killer_word.get(), w.killer.get());
+  }
+
+  c.Call<uint32_t>(sym::AwardKillScore, hit, kKillPoints);
+  gp<HitEntry>(w.hit_target)->enabled = 0;
+  if (w.killer_word == 0) SpawnClosingEffect(c, x, y, kCommonEndEffect);
+  c.Call(sym::EnlistObject, object);
+  return 0;
+}
+
 XRT_GUEST_ROUTINE(sym::WaypointGunshipAnimEvent, WaypointGunshipAnimEvent);
 XRT_GUEST_ROUTINE(sym::WaypointGunshipAttachEffects, WaypointGunshipAttachEffects);
 XRT_GUEST_ROUTINE(sym::WaypointGunshipUpdate, WaypointGunshipUpdate);
-// The other libraries' set-up and attacks, the normal style's hit routine
-// and the third character's draw are routines of their own.
+// The other libraries' set-up and attacks are the common build's, and so is
+// the first character's normal style's hit routine; the third character's
+// draw is a routine of its own (not built).
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipDraw, &BuildDescriptor::waypoint_gunship_draw, &WaypointGunshipDraw,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode2, &BuildDescriptor::waypoint_gunship_set_up,
-                        &WaypointGunshipFire<2>, kNotBuilt);
+                        &WaypointGunshipFire<2>, &CommonWaypointGunshipFire<2>);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode1, &BuildDescriptor::waypoint_gunship_set_up,
-                        &WaypointGunshipFire<1>, kNotBuilt);
+                        &WaypointGunshipFire<1>, &CommonWaypointGunshipFire<1>);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode0, &BuildDescriptor::waypoint_gunship_set_up,
-                        &WaypointGunshipFire<0>, kNotBuilt);
+                        &WaypointGunshipFire<0>, &CommonWaypointGunshipFire<0>);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipOnHit, &BuildDescriptor::waypoint_gunship_hit, &WaypointGunshipOnHit,
-                        kNotBuilt);
+                        &CommonWaypointGunshipOnHit);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipInit, &BuildDescriptor::waypoint_gunship_set_up, &WaypointGunshipInit,
-                        kNotBuilt);
+                        &CommonWaypointGunshipInit);
 
 }  // namespace waypoint_gunship
 }  // namespace orvane::module

@@ -787,21 +787,18 @@ TEST_P(RingTowerHitTest, DrawAndReleaseFollowTheLibrarysLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, RingTowerHitTest, testing::ValuesIn(AllBuilds()), BuildName);
 
-// The init and the attack routines are the base library's alone: the other
-// libraries register nothing at them; the frame routines are everywhere.
+// Every library registers the init and the attack routines (the base
+// library its own, the others the common build's) and the frame routines.
 class RingTowerLibraryTest : public ModuleTest, public testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   RingTowerLibraryTest() : ModuleTest(*GetParam()) {}
 };
 
-TEST_P(RingTowerLibraryTest, RegistersTheBaseRoutinesOnlyInTheBaseLibrary) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
+TEST_P(RingTowerLibraryTest, RegistersTheTowerInEveryLibrary) {
   for (CodeSymbol s :
-       {sym::RingTowerInit, sym::RingTowerAttackMode0, sym::RingTowerAttackMode1, sym::RingTowerAttackMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
-  }
-  for (CodeSymbol s : {sym::RingTowerUpdate, sym::RingTowerDraw, sym::RingTowerRelease, sym::RingTowerAnimEvent,
-                       sym::RingTowerOnHit, sym::RingTowerDebrisBurst}) {
+       {sym::RingTowerInit, sym::RingTowerAttackMode0, sym::RingTowerAttackMode1, sym::RingTowerAttackMode2,
+        sym::RingTowerUpdate, sym::RingTowerDraw, sym::RingTowerRelease, sym::RingTowerAnimEvent,
+        sym::RingTowerOnHit, sym::RingTowerDebrisBurst}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 }

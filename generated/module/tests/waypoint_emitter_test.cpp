@@ -869,21 +869,19 @@ class WaypointBuildTest : public WaypointHitTest, public ::testing::WithParamInt
   bool Is(const BuildDescriptor& a, const BuildDescriptor& b) { return GetParam() == &a || GetParam() == &b; }
 };
 
-// Only the base library has this set-up and these attacks; the normal
-// style of the first character has its own hit routine and the third
-// character its own draw. The rest runs everywhere: the glow takes the
-// library's sprite id, the hit the library's attacker words and closing
-// effect.
+// Every library has a set-up and attacks (the base library its own, the
+// others the common build's) and a hit routine (the normal style of the
+// first character the common build's); the third character has its own
+// draw. The rest runs everywhere: the glow takes the library's sprite id,
+// the hit the library's attacker words and closing effect.
 TEST_P(WaypointBuildTest, RegisteredVersionsAndLibraryValues) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
   for (CodeSymbol s : {sym::WaypointGunshipInit, sym::WaypointGunshipFireMode0, sym::WaypointGunshipFireMode1,
                        sym::WaypointGunshipFireMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) == nullptr, !base);
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   const bool own_draw = Is(kAmbrelRuzareraBuild, kAmbrelNormalBuild);
-  const bool own_hit = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::WaypointGunshipDraw) == nullptr, own_draw);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::WaypointGunshipOnHit) == nullptr, own_hit);
+  EXPECT_NE(ThisImage().RoutineOf(sym::WaypointGunshipOnHit), nullptr);
   for (CodeSymbol s :
        {sym::WaypointGunshipUpdate, sym::WaypointGunshipAnimEvent, sym::WaypointGunshipAttachEffects,
         sym::WaypointGunshipRelease, sym::BurstEmitterInit, sym::BurstEmitterUpdate, sym::EmptyRoutineBurstEmitter}) {
@@ -904,7 +902,9 @@ TEST_P(WaypointBuildTest, RegisteredVersionsAndLibraryValues) {
     Call(sym::WaypointGunshipDraw, object_);
     EXPECT_EQ(drawn_.at(0).id, Is(kVostikRuzareraBuild, kVostikNormalBuild) ? 15802u : 15804u);
   }
-  if (!own_hit) {
+  // The base form of the hit (the first character's normal style has the
+  // common build's, tested beside its other common routines).
+  if (GetParam() != &kSelaNormalBuild) {
     entry_ = WorkWord(kEntry);
     Poke<uint32_t>(entry_ + 8, 1);
     SetW(work_, kStrength, 1);
