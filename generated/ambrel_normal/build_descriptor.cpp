@@ -453,6 +453,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .bullet_pool = BulletPoolVersion::kAmbrel,
     .stock_special_version = StockSpecialStepVersion::kBaseForm,
     .stock_special_step = {.slot_size = 116, .step = 55, .mode_test = StockSpecialModeTest::kModeNotZero, .drained = {{180, 1, 0}, {184, kUnbounded, 0}}},
+    .unit_2b_side_burst_words = {.first_word_20 = 40, .second_word_20 = 48},
 };
 
 }  // namespace orvane::module

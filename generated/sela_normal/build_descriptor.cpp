@@ -447,6 +447,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_pool = BulletPoolVersion::kCommon,
     .stock_special_version = StockSpecialStepVersion::kCommon,
     .stock_special_step = {.slot_size = 120, .step = 0, .mode_test = StockSpecialModeTest::kModeOne, .drained = {}},
+    .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
 };
 
 }  // namespace orvane::module

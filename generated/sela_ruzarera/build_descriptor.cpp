@@ -443,6 +443,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .bullet_pool = BulletPoolVersion::kBase,
     .stock_special_version = StockSpecialStepVersion::kBaseModule,
     .stock_special_step = {.slot_size = 116, .step = 5, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 0}, {164, kUnbounded, 0}}},
+    .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
 };
 
 }  // namespace orvane::module

@@ -447,6 +447,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .bullet_pool = BulletPoolVersion::kVostik,
     .stock_special_version = StockSpecialStepVersion::kBaseForm,
     .stock_special_step = {.slot_size = 116, .step = 11, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 1}, {0, 0, 0}}},
+    .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
 };
 
 }  // namespace orvane::module

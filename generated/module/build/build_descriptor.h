@@ -798,6 +798,12 @@ struct StockSpecialStepRules {
 };
 inline constexpr int32_t kUnbounded = INT32_MIN;
 
+// The words +20 of composite unit 2B's first side burst's two shots.
+struct Unit2BSideBurstWords {
+  int16_t first_word_20;
+  int16_t second_word_20;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1561,6 +1567,9 @@ struct BuildDescriptor {
   // The stock specials' frame step (effects/stock_special_step.cpp).
   StockSpecialStepVersion stock_special_version;
   StockSpecialStepRules stock_special_step;
+  // Composite unit 2B's first side burst: its shots' words +20
+  // (composites/unit_2b_aimed_bursts.cpp).
+  Unit2BSideBurstWords unit_2b_side_burst_words;
 };
 
 // Runs the version that `version` names of a routine with the functions
