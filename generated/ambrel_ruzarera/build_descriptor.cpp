@@ -469,6 +469,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .gauged_core_kill_shift = 0,
     .ring_tower_common = {66, true},
     .waypoint_gunship_boxes = 1,
+    .unit_2b_side_burst_words = {.first_word_20 = 40, .second_word_20 = 48},
 };
 
 }  // namespace orvane::module

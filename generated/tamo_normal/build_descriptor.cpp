@@ -459,6 +459,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .gauged_core_kill_shift = 0,
     .ring_tower_common = {66, true},
     .waypoint_gunship_boxes = 2,
+    .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
 };
 
 }  // namespace orvane::module

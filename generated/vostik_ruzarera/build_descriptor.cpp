@@ -463,6 +463,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .gauged_core_kill_shift = 0,
     .ring_tower_common = {58, false},
     .waypoint_gunship_boxes = 2,
+    .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
 };
 
 }  // namespace orvane::module

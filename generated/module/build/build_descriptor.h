@@ -817,6 +817,11 @@ enum class UnitDefeatVersion : uint8_t { kBase, kCommon };
 // The paired spread bursts: none (the base library has no such units), or
 // the common build's.
 enum class PairedSpreadVersion : uint8_t { kNone, kOwn };
+// The words +20 of composite unit 2B's first side burst's two shots.
+struct Unit2BSideBurstWords {
+  int16_t first_word_20;
+  int16_t second_word_20;
+};
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1627,6 +1632,9 @@ struct BuildDescriptor {
   // The boxes of the common build's waypoint gunship: 2, or 1 in the third
   // character's modules.
   uint32_t waypoint_gunship_boxes;
+  // Composite unit 2B's first side burst: its shots' words +20
+  // (composites/unit_2b_aimed_bursts.cpp).
+  Unit2BSideBurstWords unit_2b_side_burst_words;
 };
 
 // Runs the version that `version` names of a routine with the functions
