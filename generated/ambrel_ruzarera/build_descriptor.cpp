@@ -427,6 +427,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .player_units = PlayerUnitVersion::kShip,
     .stage_level = StageLevelVersion::kBase,
     .slot_unit_shots = SlotUnitShotsVersion::kOwn,
+    .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
+    .nose_gun_fans = NoseGunFans::kEightShotRakes,
 };
 
 }  // namespace orvane::module

@@ -421,6 +421,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .player_units = PlayerUnitVersion::kSlotUnits,
     .stage_level = StageLevelVersion::kFixedTop,
     .slot_unit_shots = SlotUnitShotsVersion::kSlotUnits,
+    .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
+    .nose_gun_fans = NoseGunFans::kCommon,
 };
 
 }  // namespace orvane::module

@@ -417,6 +417,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .player_units = PlayerUnitVersion::kShip,
     .stage_level = StageLevelVersion::kBase,
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
+    .common_batch_enemies = CommonBatchEnemyVersion::kNone,
+    .nose_gun_fans = NoseGunFans::kCommon,
 };
 
 }  // namespace orvane::module

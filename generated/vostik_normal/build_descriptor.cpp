@@ -421,6 +421,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .player_units = PlayerUnitVersion::kShip,
     .stage_level = StageLevelVersion::kBase,
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
+    .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
+    .nose_gun_fans = NoseGunFans::kSixShotFirst,
 };
 
 }  // namespace orvane::module

@@ -702,6 +702,15 @@ enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScores
 // its gauge panel): none built for the other libraries yet, or its own.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
+// The first two enemy batches' routines that the common build has as its
+// own (the drifting pair gunner's frame, the nose-gun enemy's two weapons,
+// the hit-point enemy's draw and hit): none in the base build, whose own
+// versions aren't built, the common build's in the others. The nose-gun
+// enemy's fans: as the common build fires them, the eight-shot rakes of
+// its second weapon, or the six-shot aimed fans of its first.
+enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };
+enum class NoseGunFans : uint8_t { kCommon, kEightShotRakes, kSixShotFirst };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1418,6 +1427,11 @@ struct BuildDescriptor {
   // and a layered drawing, the award marked with an effect).
   StageLevelVersion stage_level;
   SlotUnitShotsVersion slot_unit_shots;
+
+  // The first two enemy batches' common-build routines, and the nose-gun
+  // enemy's fans.
+  CommonBatchEnemyVersion common_batch_enemies;
+  NoseGunFans nose_gun_fans;
 };
 
 // Runs the version that `version` names of a routine with the functions
