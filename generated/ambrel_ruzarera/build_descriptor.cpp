@@ -429,6 +429,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .slot_unit_shots = SlotUnitShotsVersion::kOwn,
     .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
     .nose_gun_fans = NoseGunFans::kEightShotRakes,
+    .ring_parent_end_word = 35176,
 };
 
 }  // namespace orvane::module

@@ -423,6 +423,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .slot_unit_shots = SlotUnitShotsVersion::kSlotUnits,
     .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
     .nose_gun_fans = NoseGunFans::kCommon,
+    .ring_parent_end_word = 35180,
 };
 
 }  // namespace orvane::module

@@ -419,6 +419,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
     .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
     .nose_gun_fans = NoseGunFans::kCommon,
+    .ring_parent_end_word = 35176,
 };
 
 }  // namespace orvane::module

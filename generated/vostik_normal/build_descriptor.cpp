@@ -423,6 +423,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
     .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
     .nose_gun_fans = NoseGunFans::kSixShotFirst,
+    .ring_parent_end_word = 35176,
 };
 
 }  // namespace orvane::module

@@ -1432,6 +1432,10 @@ struct BuildDescriptor {
   // enemy's fans.
   CommonBatchEnemyVersion common_batch_enemies;
   NoseGunFans nose_gun_fans;
+  // Where the shrinking ring finds its parent's end word in the parent's
+  // work area (+35,176 as the base build has it, +35,180 in the first
+  // character's normal module).
+  uint32_t ring_parent_end_word;
 };
 
 // Runs the version that `version` names of a routine with the functions

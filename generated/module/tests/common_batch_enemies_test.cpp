@@ -13,10 +13,12 @@
 
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/enemies/batch1_drifting_gunner.h"
+#include "generated/module/enemies/batch1_shrinking_ring.h"
 #include "generated/module/enemies/batch2_nose_gunner.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/module_fixture.h"
+#include "xrt/kit/args.h"
 
 namespace orvane::module {
 namespace {
@@ -598,6 +600,277 @@ TEST_P(NoseGunnerLibraryTest, FiresTheLibrarysVolleysAndFans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, NoseGunnerLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---------------------------------------------------------------------------
+// The shrinking ring.
+
+class ShrinkingRingTest : public BatchEnemyTest {
+ protected:
+  explicit ShrinkingRingTest(const BuildDescriptor& build = kSelaNormalBuild) : BatchEnemyTest(build) {
+    work_ = Alloc(sizeof(Batch1EnemyBWorkArea));
+    parent_ = Alloc(36000);
+    Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), work_);
+    W()->parent = parent_;
+    W()->x = kX;
+    W()->y = kY;
+    W()->radius = 10;
+    W()->shrink_countdown = 1000;
+    W()->part_count = 3;
+    W()->spin = 5;
+    W()->part_shot_speed = -7;
+    W()->closing_shot_speed = -9;
+    W()->closing_word_18 = 11;
+    W()->closing_word_20 = 12;
+    for (uint32_t i = 0; i < Batch1EnemyBWorkArea::kParts; ++i) {
+      W()->parts[i].x = PartX(i);
+      W()->parts[i].y = PartY(i);
+      W()->parts[i].angle = 600 + static_cast<int32_t>(i);
+    }
+    RegisterRoutine(ThisImage(), sym::Batch1EnemyBBreakUp, [this](PPCContext& ctx, uint8_t*) {
+      break_ups_.push_back(static_cast<uint32_t>(ctx.r3));
+    });
+    for (const bool basic : {false, true}) {
+      const CodeSymbol fire = basic ? sym::FireEnemyBulletBasic : sym::FireEnemyBullet;
+      RegisterRoutine(ThisImage(), fire, [this, basic](PPCContext& ctx, uint8_t* b) {
+        std::vector<int32_t> args{frame_};
+        for (unsigned i = 0; i < 9; ++i) {
+          args.push_back(static_cast<int32_t>(xrt::kit::detail::ReadPosition(ctx, b, i)));
+        }
+        if (basic) {
+          args.resize(8);
+          for (uint32_t k = 0; k < 18; ++k) args.push_back(Peek<int32_t>(static_cast<uint32_t>(args[7]) + 4 * k));
+          basic_.push_back(args);
+        } else {
+          closing_.push_back(args);
+        }
+      });
+    }
+  }
+  gp<Batch1EnemyBWorkArea> W() { return gp<Batch1EnemyBWorkArea>(work_); }
+  static int32_t PartX(uint32_t i) { return (40 + 10 * static_cast<int32_t>(i)) * kPx; }
+  static int32_t PartY(uint32_t i) { return (70 + 3 * static_cast<int32_t>(i)) * kPx; }
+  void StartVolley(int32_t mode) {
+    W()->play_mode = mode;
+    W()->volley_countdown = 0;
+    W()->volley_reload = 4;
+    W()->volleys_left = 2;
+  }
+
+  static constexpr int32_t kX = 120 * kPx, kY = 100 * kPx;
+  uint32_t work_ = 0, parent_ = 0;
+  std::vector<uint32_t> break_ups_;
+  std::vector<std::vector<int32_t>> basic_, closing_;  // frame, then the arguments
+};
+
+// A volley from the parts as they stand: straight pool shots in mode 0,
+// curving bullets with the ring's spin in modes 1 and 2, none above.
+TEST_F(ShrinkingRingTest, VolleysFireFromEveryPartByPlayMode) {
+  for (int32_t mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    shots_.clear();
+    basic_.clear();
+    StartVolley(mode);
+    W()->heading_spin = 0;
+    for (uint32_t i = 0; i < 3; ++i) {
+      W()->parts[i].x = PartX(i);
+      W()->parts[i].y = PartY(i);
+      W()->parts[i].angle = 600 + static_cast<int32_t>(i);
+    }
+    DirtyStack();
+    RunFrames(sym::Batch1EnemyBUpdate, 1);
+    EXPECT_EQ(W()->volleys_left.get(), 1);
+    EXPECT_EQ(W()->volley_countdown.get(), 4);
+    if (mode == 0) {
+      ASSERT_EQ(shots_.size(), 3u);
+      for (uint32_t i = 0; i < 3; ++i) {
+        const Shot& s = shots_[i];
+        EXPECT_EQ(std::vector<int32_t>({s.kind, s.x, s.y, s.speed, s.angle}),
+                  std::vector<int32_t>({18, PartX(i), PartY(i), -7, 600 + static_cast<int32_t>(i)}));
+        EXPECT_EQ(s.state, 1);
+        EXPECT_EQ(s.words[0], 3);  // +16
+        EXPECT_EQ(s.owner, object_);
+        EXPECT_TRUE(s.clean_template);
+      }
+    } else {
+      EXPECT_TRUE(shots_.empty());
+    }
+    if (mode == 1 || mode == 2) {
+      ASSERT_EQ(basic_.size(), 3u);
+      for (uint32_t i = 0; i < 3; ++i) {
+        const std::vector<int32_t>& a = basic_[i];
+        EXPECT_EQ(std::vector<int32_t>(a.begin() + 1, a.begin() + 7),
+                  std::vector<int32_t>({static_cast<int32_t>(object_), 69, PartX(i), PartY(i), 0,
+                                        600 + static_cast<int32_t>(i)}));
+        std::vector<int32_t> block(18, 0);
+        block[2] = 5;
+        block[3] = mode == 2 ? 1 : 0;
+        EXPECT_EQ(std::vector<int32_t>(a.begin() + 8, a.end()), block);
+      }
+    } else {
+      EXPECT_TRUE(basic_.empty());
+    }
+  }
+}
+
+TEST_F(ShrinkingRingTest, NoFireWordAndFullPoolDropOnlyTheStraightShots) {
+  SetWord(sym::NoFireTimer, 1);
+  StartVolley(0);
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(W()->volleys_left.get(), 1);
+  SetWord(sym::NoFireTimer, 0);
+  pool_full_ = true;
+  StartVolley(0);
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(shots_.size(), 3u);
+  for (const Shot& s : shots_) EXPECT_FALSE(s.taken);
+  EXPECT_EQ(W()->volleys_left.get(), 1);
+}
+
+// The layout: the ring angle turned by the spin, the parts spread evenly
+// from it at 30 x the radius factor, their angles unwrapped.
+TEST_F(ShrinkingRingTest, LaysThePartsOutAroundTheCentre) {
+  struct Row {
+    int32_t count, phase;
+  };
+  for (const Row& row : std::vector<Row>{{3, 0}, {3, 2}, {1, 0}, {0, 0}}) {
+    SCOPED_TRACE(testing::Message() << row.count << " " << row.phase);
+    W()->part_count = row.count;
+    W()->phase = row.phase;
+    W()->ring_angle = 1000;
+    for (uint32_t i = 0; i < 3; ++i) W()->parts[i].angle = -1;
+    RunFrames(sym::Batch1EnemyBUpdate, 1);
+    EXPECT_EQ(W()->ring_angle.get(), 1005);
+    const int32_t step = row.count == 0 ? 0 : 512 / row.count;
+    for (int32_t i = 0; i < 3; ++i) {
+      if (i >= row.count) {
+        EXPECT_EQ(W()->parts[i].angle.get(), -1);
+        continue;
+      }
+      const int32_t t = 1005 + step * i;
+      EXPECT_EQ(W()->parts[i].angle.get(), t);
+      EXPECT_EQ(W()->parts[i].x.get(), Sin(static_cast<uint32_t>(t)) * 300 + kX);
+      EXPECT_EQ(W()->parts[i].y.get(), Sin(static_cast<uint32_t>(t) + 128) * 300 + kY);
+    }
+  }
+}
+
+// A count above the 33 slots lays out and fires from the 33 parts alone:
+// the centre and the words after the slots stay the ring's own.
+TEST_F(ShrinkingRingTest, APartCountAboveTheSlotsStaysInsideThem) {
+  W()->part_count = 40;
+  StartVolley(0);
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(shots_.size(), 33u);
+  EXPECT_EQ(W()->x.get(), kX);
+  EXPECT_EQ(W()->y.get(), kY);
+  EXPECT_EQ(W()->radius.get(), 10);
+  EXPECT_EQ(W()->parts[32].angle.get(), 5 + 32 * (512 / 40));
+}
+
+// Closing: the radius reaches 0, the ring holds 128 frames' countdown, and
+// on the next frame fires its closing shot (mode 0 only) and is removed.
+TEST_F(ShrinkingRingTest, ClosesThenFiresItsLastShotAndLeaves) {
+  for (int32_t mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    closing_.clear();
+    enlisted_.clear();
+    W()->play_mode = mode;
+    W()->heading_spin = 0;
+    W()->phase = 0;
+    W()->radius = 3;
+    W()->radius_step = 2;
+    W()->shrink_countdown = 0;
+    W()->shrink_reload = 1;
+    W()->closed_countdown = 0;
+    RunFrames(sym::Batch1EnemyBUpdate, 1);
+    EXPECT_EQ(W()->radius.get(), 1);
+    EXPECT_EQ(W()->phase.get(), 0);
+    RunFrames(sym::Batch1EnemyBUpdate, 2);
+    EXPECT_EQ(W()->radius.get(), 0);
+    EXPECT_EQ(W()->phase.get(), 1);
+    EXPECT_EQ(W()->closed_countdown.get(), 128);
+    EXPECT_TRUE(enlisted_.empty());
+    EXPECT_EQ(W()->parts[0].x.get(), kX);  // a closed ring's parts sit on the centre
+
+    frame_ = 3;
+    Call(sym::Batch1EnemyBUpdate, object_);
+    EXPECT_EQ(enlisted_, std::vector<uint32_t>{object_});
+    if (mode == 0) {
+      ASSERT_EQ(closing_.size(), 1u);
+      EXPECT_EQ(closing_[0], (std::vector<int32_t>{3, static_cast<int32_t>(object_), 52, kX, kY, -9, Aim(kX, kY), 11,
+                                                   12, 2}));
+    } else {
+      EXPECT_TRUE(closing_.empty());
+    }
+  }
+}
+
+TEST_F(ShrinkingRingTest, CentreDriftsAtHalfSpeedAndTurnsInModeOne) {
+  // Cosine -3 at heading 0: the half of -3 x speed 1 rounds toward zero.
+  SetWord(sym::SineTable512, static_cast<uint32_t>(-3), 128);
+  W()->speed = 1;
+  W()->heading = 492;
+  W()->heading_spin = 20;
+  W()->play_mode = 1;
+  W()->closed_countdown = 1;
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(W()->heading.get(), 0);
+  EXPECT_EQ(W()->x.get(), kX + Sin(492));
+  const int32_t y = kY - Sin(620 & 511) / 2;
+  EXPECT_EQ(W()->y.get(), y);
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(W()->y.get(), y + 1);
+  EXPECT_EQ(W()->heading.get(), 20);
+  EXPECT_EQ(W()->closed_countdown.get(), 0);
+  W()->play_mode = 0;
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(W()->heading.get(), 20);
+}
+
+// Per library: the registration, the parent's end word and the scroll word.
+struct RingLayout {
+  const BuildDescriptor* build;
+  bool built;
+  uint32_t end_word, scroll_words;
+};
+const std::vector<RingLayout> kRingLayouts = {
+    {&kSelaRuzareraBuild, false, 0, 0},          {&kSelaNormalBuild, true, 35180, 208},
+    {&kTamoRuzareraBuild, true, 35176, 204},     {&kTamoNormalBuild, true, 35176, 204},
+    {&kAmbrelRuzareraBuild, true, 35176, 204},   {&kAmbrelNormalBuild, true, 35176, 204},
+    {&kVostikRuzareraBuild, true, 35176, 204},   {&kVostikNormalBuild, true, 35176, 204},
+};
+
+class ShrinkingRingLibraryTest : public ShrinkingRingTest,
+                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ShrinkingRingLibraryTest() : ShrinkingRingTest(*GetParam()) {}
+};
+
+TEST_P(ShrinkingRingLibraryTest, ReadsTheLibrarysParentAndScrollWords) {
+  const RingLayout& l = LibraryRow(kRingLayouts, GetParam());
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch1EnemyBUpdate) != nullptr, l.built);
+  if (!l.built) return;
+  W()->scroll_layer = 1;
+  Poke<int32_t>(block_ + l.scroll_words + 4, 6 * kPx);
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(W()->x.get(), kX + 6 * kPx);
+  SetWord(sym::ModulePauseWord, 1);
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(W()->x.get(), kX + 6 * kPx);
+  // The other build's end word is not this library's.
+  Poke<uint32_t>(parent_ + (l.end_word == 35180 ? 35176 : 35180), 1);
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_TRUE(break_ups_.empty());
+  Poke<uint32_t>(parent_ + l.end_word, 1);
+  const int32_t x = W()->x.get();
+  RunFrames(sym::Batch1EnemyBUpdate, 1);
+  EXPECT_EQ(break_ups_, std::vector<uint32_t>{work_});
+  EXPECT_EQ(enlisted_, std::vector<uint32_t>{object_});
+  EXPECT_EQ(W()->x.get(), x);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, ShrinkingRingLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
