@@ -430,6 +430,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
     .nose_gun_fans = NoseGunFans::kEightShotRakes,
     .ring_parent_end_word = 35176,
+    .batch2_family_draw_order = 141,
+    .batch2_g_own_update = false,
 };
 
 }  // namespace orvane::module

@@ -424,6 +424,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
     .nose_gun_fans = NoseGunFans::kCommon,
     .ring_parent_end_word = 35180,
+    .batch2_family_draw_order = 130,
+    .batch2_g_own_update = false,
 };
 
 }  // namespace orvane::module

@@ -420,6 +420,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .common_batch_enemies = CommonBatchEnemyVersion::kNone,
     .nose_gun_fans = NoseGunFans::kCommon,
     .ring_parent_end_word = 35176,
+    .batch2_family_draw_order = 130,
+    .batch2_g_own_update = false,
 };
 
 }  // namespace orvane::module

@@ -424,6 +424,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
     .nose_gun_fans = NoseGunFans::kSixShotFirst,
     .ring_parent_end_word = 35176,
+    .batch2_family_draw_order = 130,
+    .batch2_g_own_update = true,
 };
 
 }  // namespace orvane::module

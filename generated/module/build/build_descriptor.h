@@ -1436,6 +1436,12 @@ struct BuildDescriptor {
   // work area (+35,176 as the base build has it, +35,180 in the first
   // character's normal module).
   uint32_t ring_parent_end_word;
+  // The second batch's family enemies as their inits set them up: their
+  // objects' draw order (130; 141 in the third character's modules), and
+  // whether enemy G runs the library's own frame routine (the fourth
+  // character's) rather than the base build's.
+  uint32_t batch2_family_draw_order;
+  bool batch2_g_own_update;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/enemies/batch1_drifting_gunner.h"
 #include "generated/module/enemies/batch1_shrinking_ring.h"
+#include "generated/module/enemies/batch2_family.h"
 #include "generated/module/enemies/batch2_nose_gunner.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -871,6 +873,169 @@ TEST_P(ShrinkingRingLibraryTest, ReadsTheLibrarysParentAndScrollWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, ShrinkingRingLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---------------------------------------------------------------------------
+// The batch-2 family's inits.
+
+class FamilyInitTest : public BatchEnemyTest {
+ protected:
+  explicit FamilyInitTest(const BuildDescriptor& build = kSelaNormalBuild) : BatchEnemyTest(build) {
+    work_ = Alloc(sizeof(Batch2FamilyWorkArea));
+    Poke<int32_t>(object_ + offsetof(ObjectRecord, x), kX);
+    Poke<int32_t>(object_ + offsetof(ObjectRecord, y), kY);
+    Poke<uint32_t>(block_ + 88, 3);  // the stage
+    RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [this](PPCContext& ctx, uint8_t*) {
+      calls_.push_back({Addr(sym::AllocWorkBlocks), ctx.r3, ctx.r4, ctx.r5});
+      ctx.r3 = 0;
+      if (heap_full_) return;
+      for (uint32_t i = 0; i < sizeof(Batch2FamilyWorkArea); i += 4) Poke<uint32_t>(work_ + i, 0xDEADBEEF);
+      Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), work_);
+      ctx.r3 = 1;
+    });
+    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& ctx, uint8_t*) {
+      calls_.push_back({Addr(sym::ScriptInterpreter), ctx.r3, 0, 0});
+      // The first step's events: speed and heading.
+      Poke<int32_t>(work_ + 16, 40);
+      Poke<int32_t>(work_ + 20, kHeading);
+    });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& ctx, uint8_t*) {
+      calls_.push_back({Addr(sym::AimAtTargetPlayer), ctx.r3, ctx.r4, ctx.r5});
+      ctx.r3 = kAim;
+    });
+    RegisterRoutine(ThisImage(), sym::Batch2FamilySetUp, [this](PPCContext& ctx, uint8_t*) {
+      calls_.push_back({Addr(sym::Batch2FamilySetUp), ctx.r3, ctx.r4, Peek<uint32_t>(work_ + 80)});
+      Poke<uint32_t>(work_ + 132, 1);  // the set-up copies the mode word
+    });
+    RegisterRoutine(ThisImage(), sym::EnlistObject, [this](PPCContext& ctx, uint8_t*) {
+      calls_.push_back({Addr(sym::EnlistObject), ctx.r3, 0, 0});
+    });
+  }
+  int32_t WorkWord(uint32_t offset) { return Peek<int32_t>(work_ + offset); }
+  uint32_t ObjectWord(uint32_t offset) { return Peek<uint32_t>(object_ + offset); }
+
+  static constexpr int32_t kX = 90 * kPx, kY = 30 * kPx, kHeading = 300;
+  static constexpr uint32_t kAim = 0x1F7;
+  uint32_t work_ = 0;
+  bool heap_full_ = false;
+  std::vector<std::array<uint32_t, 4>> calls_;
+};
+
+struct InitRow {
+  CodeSymbol init, anim_event, update;
+  bool aims, masked;
+  std::map<uint32_t, int32_t> constants;
+};
+
+TEST_F(FamilyInitTest, EachMemberSetsUpItsWorkAreaSlotsAndTimers) {
+  const uint32_t kReturn = (kHeading - 256) & 0x1E0;
+  const std::vector<InitRow> rows = {
+      {sym::Batch2EnemyEInit, sym::Batch2FamilyAnimEventA, sym::Batch2EnemyEUpdate, true, false,
+       {{48, 4}, {44, 4}, {84, 50}, {80, 1}}},
+      {sym::Batch2EnemyFInit, sym::Batch2FamilyAnimEventB, sym::Batch2EnemyFUpdate, true, true,
+       {{68, 1}, {40, 4}, {28, 2}, {48, 4}, {44, 4}, {80, 4}, {84, 32}, {88, 80}, {72, 2}}},
+      {sym::Batch2EnemyGInit, sym::Batch2FamilyAnimEventC, sym::Batch2EnemyGUpdate, true, false,
+       {{68, 1}, {48, 2}, {44, 2}, {84, 50}, {72, 2}}},
+      {sym::Batch2EnemyHInit, sym::Batch2FamilyAnimEventB, sym::Batch2EnemyHUpdate, true, true,
+       {{48, 1}, {44, 1}, {84, 50}, {68, 1}, {72, 2}}},
+      {sym::Batch2EnemyIInit, sym::Batch2FamilyAnimEventB, sym::Batch2EnemyIUpdate, true, false,
+       {{48, 1}, {44, 1}, {84, 10}, {68, 1}, {72, 2}}},
+      {sym::Batch2EnemyJInit, sym::Batch2FamilyAnimEventB, sym::Batch2EnemyJUpdate, true, true,
+       {{68, 1}, {48, 2}, {40, 80}, {44, 2}, {72, 2}, {84, 50}}},
+      {sym::Batch2EnemyKInit, sym::Batch2FamilyAnimEventD, sym::Batch2EnemyKUpdate, false, false,
+       {{48, 2}, {44, 2}, {84, 50}}},
+      {sym::Batch2EnemyLInit, sym::Batch2FamilyAnimEventB, sym::Batch2EnemyLUpdate, false, false,
+       {{48, 2}, {44, 2}, {84, 50}}},
+  };
+  SetWord(sym::Batch2FamilyShotRank, 0x250);
+  for (const InitRow& row : rows) {
+    SCOPED_TRACE(row.constants.size());
+    calls_.clear();
+    EXPECT_EQ(Call<uint32_t>(row.init, object_), work_);
+    // The work area: cleared, then the member's words.
+    std::map<uint32_t, int32_t> expected = row.constants;
+    expected[0] = static_cast<int32_t>(object_);
+    expected[8] = kX;
+    expected[12] = kY;
+    expected[16] = 40;
+    expected[20] = kHeading;
+    expected[36] = 36 - 0x25;  // the subtraction is not clamped
+    expected[100] = 3;
+    expected[108] = 64;
+    expected[132] = 1;
+    if (row.aims) expected[64] = row.masked ? static_cast<int32_t>(kAim & 0x1E0) : static_cast<int32_t>(kAim);
+    if (row.masked) expected[60] = static_cast<int32_t>(kReturn);
+    for (uint32_t o = 0; o < sizeof(Batch2FamilyWorkArea); o += 4) {
+      EXPECT_EQ(WorkWord(o), expected.count(o) ? expected[o] : 0) << "+" << o;
+    }
+    EXPECT_EQ(ObjectWord(64), Addr(row.update));
+    EXPECT_EQ(ObjectWord(76), Addr(row.anim_event));
+    EXPECT_EQ(ObjectWord(80), 0u);
+    EXPECT_EQ(ObjectWord(96), 1u);
+    EXPECT_EQ(ObjectWord(168), 130u);
+    std::vector<std::array<uint32_t, 4>> order = {
+        {Addr(sym::AllocWorkBlocks), object_, 144, 0xFEDCBA98}, {Addr(sym::ScriptInterpreter), object_, 0, 0}};
+    if (row.aims) {
+      order.push_back({Addr(sym::AimAtTargetPlayer), object_, static_cast<uint32_t>(kX), static_cast<uint32_t>(kY)});
+    }
+    order.push_back({Addr(sym::Batch2FamilySetUp), object_, work_, static_cast<uint32_t>(expected.count(80) ? expected[80] : 0)});
+    EXPECT_EQ(calls_, order);
+  }
+}
+
+// Member E's first burst: 2 shots when the script's first step set the mode
+// copy, else 1; the shot rank word 0 gives the first shot delay 36.
+TEST_F(FamilyInitTest, MemberEBurstFollowsTheModeCopyAtThatPoint) {
+  RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext&, uint8_t*) { Poke<uint32_t>(work_ + 132, 2); });
+  Call<uint32_t>(sym::Batch2EnemyEInit, object_);
+  EXPECT_EQ(WorkWord(80), 2);
+  EXPECT_EQ(WorkWord(36), 36);
+}
+
+// A full heap: the init gives up, the object is enlisted for removal, and
+// nothing is written to the object or through the missing work area.
+TEST_F(FamilyInitTest, AFullHeapGivesTheEnemyUp) {
+  heap_full_ = true;
+  for (CodeSymbol init : {sym::Batch2EnemyEInit, sym::Batch2EnemyKInit}) {
+    calls_.clear();
+    EXPECT_EQ(Call<uint32_t>(init, object_), 0u);
+    EXPECT_EQ(calls_, (std::vector<std::array<uint32_t, 4>>{{Addr(sym::AllocWorkBlocks), object_, 144, 0xFEDCBA98},
+                                                            {Addr(sym::EnlistObject), object_, 0, 0}}));
+    EXPECT_EQ(ObjectWord(64), 0u);
+    EXPECT_EQ(ObjectWord(168), 0u);
+  }
+}
+
+struct FamilyLayout {
+  const BuildDescriptor* build;
+  bool built;
+  uint32_t draw_order;
+  bool own_g_update;
+};
+const std::vector<FamilyLayout> kFamilyLayouts = {
+    {&kSelaRuzareraBuild, false, 0, false},   {&kSelaNormalBuild, true, 130, false},
+    {&kTamoRuzareraBuild, true, 130, false},  {&kTamoNormalBuild, true, 130, false},
+    {&kAmbrelRuzareraBuild, true, 141, false}, {&kAmbrelNormalBuild, true, 141, false},
+    {&kVostikRuzareraBuild, true, 130, true}, {&kVostikNormalBuild, true, 130, true},
+};
+
+class FamilyInitLibraryTest : public FamilyInitTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  FamilyInitLibraryTest() : FamilyInitTest(*GetParam()) {}
+};
+
+TEST_P(FamilyInitLibraryTest, SetsTheLibrarysDrawOrderAndGUpdate) {
+  const FamilyLayout& l = LibraryRow(kFamilyLayouts, GetParam());
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyEInit) != nullptr, l.built);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyLInit) != nullptr, l.built);
+  if (!l.built) return;
+  Call<uint32_t>(sym::Batch2EnemyGInit, object_);
+  EXPECT_EQ(ObjectWord(168), l.draw_order);
+  EXPECT_EQ(ObjectWord(64), Addr(l.own_g_update ? sym::Batch2EnemyGOwnUpdate : sym::Batch2EnemyGUpdate));
+  Call<uint32_t>(sym::Batch2EnemyHInit, object_);
+  EXPECT_EQ(ObjectWord(64), Addr(sym::Batch2EnemyHUpdate));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, FamilyInitLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
