@@ -470,6 +470,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .ring_tower_common = {66, true},
     .waypoint_gunship_boxes = 1,
     .unit_2b_side_burst_words = {.first_word_20 = 40, .second_word_20 = 48},
+    .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
+    .nose_gun_fans = NoseGunFans::kEightShotRakes,
+    .ring_parent_end_word = 35176,
+    .batch2_family_draw_order = 141,
+    .batch2_g_own_update = false,
 };
 
 }  // namespace orvane::module

@@ -464,6 +464,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .ring_tower_common = {66, true},
     .waypoint_gunship_boxes = 2,
     .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
+    .common_batch_enemies = CommonBatchEnemyVersion::kCommon,
+    .nose_gun_fans = NoseGunFans::kCommon,
+    .ring_parent_end_word = 35180,
+    .batch2_family_draw_order = 130,
+    .batch2_g_own_update = false,
 };
 
 }  // namespace orvane::module

@@ -822,6 +822,14 @@ struct Unit2BSideBurstWords {
   int16_t first_word_20;
   int16_t second_word_20;
 };
+// The first two enemy batches' routines that the common build has as its
+// own (the drifting pair gunner's frame, the nose-gun enemy's two weapons,
+// the hit-point enemy's draw and hit): none in the base build, whose own
+// versions aren't built, the common build's in the others. The nose-gun
+// enemy's fans: as the common build fires them, the eight-shot rakes of
+// its second weapon, or the six-shot aimed fans of its first.
+enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };
+enum class NoseGunFans : uint8_t { kCommon, kEightShotRakes, kSixShotFirst };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1635,6 +1643,20 @@ struct BuildDescriptor {
   // Composite unit 2B's first side burst: its shots' words +20
   // (composites/unit_2b_aimed_bursts.cpp).
   Unit2BSideBurstWords unit_2b_side_burst_words;
+  // The first two enemy batches' common-build routines, and the nose-gun
+  // enemy's fans.
+  CommonBatchEnemyVersion common_batch_enemies;
+  NoseGunFans nose_gun_fans;
+  // Where the shrinking ring finds its parent's end word in the parent's
+  // work area (+35,176 as the base build has it, +35,180 in the first
+  // character's normal module).
+  uint32_t ring_parent_end_word;
+  // The second batch's family enemies as their inits set them up: their
+  // objects' draw order (130; 141 in the third character's modules), and
+  // whether enemy G runs the library's own frame routine (the fourth
+  // character's) rather than the base build's.
+  uint32_t batch2_family_draw_order;
+  bool batch2_g_own_update;
 };
 
 // Runs the version that `version` names of a routine with the functions
