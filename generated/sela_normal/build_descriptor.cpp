@@ -441,6 +441,15 @@ const BuildDescriptor kSelaNormalBuild = {
                           .family_plain_shot = false,
                           .cancel_call = ObjectCancelCall::kThreeWords,
                           .cancel_request_from_mode_1_up = false},
+    .unit3b_tasks = CompositeTaskVersion::kCommon,
+    .unit1b_tasks = CompositeTaskVersion::kCommon,
+    .unit1c_tasks = CompositeTaskVersion::kCommon,
+    .composite_task_rules = {.twin_fan_step_reload = 1,
+                             .split_fan_side_pairs = true,
+                             .split_fan_speed_lift = 8,
+                             .aimed_pair_flags = 1856,
+                             .triple_gun_points = 10104,
+                             .triple_gun_periods = 3},
 };
 
 }  // namespace orvane::module
