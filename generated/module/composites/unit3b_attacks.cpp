@@ -5,11 +5,10 @@
 // returns 1 on every frame, also on the one on which it ends its task. The
 // only thing that stops a shot is the no-fire word.
 
-#include <cstring>
-
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
@@ -123,49 +122,20 @@ XRT_CHECK_SIZE(SplitFanBlock, 72);
 
 // ---- the shots ----------------------------------------------------------------
 
-bool NoFire(const GuestContext& c) { return Word(c, sym::NoFireTimer).get() != 0; }
+bool NoFire(const GuestContext& c) { return PoolNoFire(c); }
 
 uint32_t Aim(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
   return c.Call<uint32_t>(sym::StartObjectMotion, object.address(), x, y);
 }
 
-gp<BulletRequest> Take(GuestContext& c, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle) {
-  return gp<BulletRequest>(c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, x, y,
-                                            static_cast<int32_t>(static_cast<int16_t>(speed)),
-                                            static_cast<uint32_t>(angle) & 0xFFFF));
-}
+using Shot = PoolShot;
 
-// The ordinary template: the owner, and 0 at +6 (the rest of the frame is
-// zeroed, so the bullet carries no stale bytes).
 gp<BulletTemplate> OrdinaryTemplate(xrt::kit::StackFrame& frame, gp<ObjectRecord> object) {
-  const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
-  t->owner = object.address();
-  t->timed_motion = 0;
-  return t;
+  return OwnerTemplate(frame, object.address());
 }
-
-struct Shot {
-  int32_t kind, x, y, speed, angle;
-};
-
-// A plain shot: the request keeps what the pool gave it.
-void PlainShot(GuestContext& c, const Shot& s, gp<BulletTemplate> t) {
-  const gp<BulletRequest> r = Take(c, s.kind, s.x, s.y, s.speed, s.angle);
-  c.Call(sym::CopyBulletTemplate, r.address(), t.address());
-}
-
-// An inline shot: a fan request with the shot's spread words.
+void PlainShot(GuestContext& c, const Shot& s, gp<BulletTemplate> t) { PlainPoolShot(c, s, t); }
 void InlineShot(GuestContext& c, gp<ObjectRecord> object, const Shot& s, int32_t count, int32_t spacing) {
-  if (NoFire(c)) return;
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> t = OrdinaryTemplate(frame, object);
-  const gp<BulletRequest> r = Take(c, s.kind, s.x, s.y, s.speed, s.angle);
-  if (r) {
-    r->state = 2;
-    r->fan_count = static_cast<uint16_t>(count);
-    r->fan_spacing = static_cast<uint16_t>(spacing);
-  }
-  c.Call(sym::CopyBulletTemplate, r.address(), t.address());
+  InlinePoolShot(c, object.address(), s, count, spacing);
 }
 
 // The burst frame of the unit's workers: while waiting, the wait runs down
@@ -385,13 +355,7 @@ uint32_t CompositeUnit3BTwinFanWorker(GuestContext& c, gp<ObjectRecord> object, 
 constexpr int32_t kSplitRise = 0x780000, kSplitDx = 0x500000;
 constexpr int32_t kPairSpacing = 64, kPairTurn = 16, kPairSlowing = 4;
 
-// A side shot: the template attached by hand when the pool gave a request.
-void SideShot(GuestContext& c, const Shot& s, gp<BulletTemplate> t) {
-  const gp<BulletRequest> r = Take(c, s.kind, s.x, s.y, s.speed, s.angle);
-  if (!r) return;
-  r->has_template = 1;
-  std::memcpy(&r->bullet_template, t.get(), sizeof(BulletTemplate));
-}
+void SideShot(GuestContext& c, const Shot& s, gp<BulletTemplate> t) { AttachedPoolShot(c, s, t); }
 
 void SplitFanVolley(GuestContext& c, gp<ObjectRecord> object, SplitFanBlock& b, bool first) {
   const gp<Unit3BBody> w = BodyOf(object);

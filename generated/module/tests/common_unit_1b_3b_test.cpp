@@ -648,6 +648,184 @@ TEST_P(TripleGunTest, WithTheStartersValuesTheTaskLivesFortyOrSixtyColumns) {
   }
 }
 
+
+// ---- unit 1B: the shot workers ----------------------------------------------------
+
+constexpr int32_t kUnitX = 120 * kPx, kUnitY = 200 * kPx;
+constexpr int32_t kOriginY = kUnitY - 0x100000;
+
+class Unit1BTest : public CommonTaskLibraryTest {
+ protected:
+  Unit1BTest() {
+    Body(8, kUnitX);
+    Body(12, kUnitY);
+    Record(sym::FireEnemyBulletDirectEx, 11);
+    Record(sym::FireEnemyBulletBasic, 7, [this](Logged& l) {
+      for (uint32_t i = 0; i < 18; ++i) l.args.push_back(Peek<int32_t>(static_cast<uint32_t>(l.args[6]) + 4 * i));
+    });
+    RegisterRoutine(ThisImage(), sym::GetTaskWord30, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = stop_; });
+  }
+  bool Carried() const { return GetParam()->unit1b_tasks == CompositeTaskVersion::kCommon; }
+  static int32_t A() { return Aim(kUnitX, kOriginY); }
+  uint32_t stop_ = 0;
+};
+INSTANTIATE_TEST_SUITE_P(AllLibraries, Unit1BTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+TEST_P(Unit1BTest, OnlyTheLibrariesWithTheUnitRegisterItsWorkers) {
+  const bool ambrel = Ambrel();
+  EXPECT_EQ(Carried(), GetParam() != &kSelaRuzareraBuild && !ambrel);
+  for (CodeSymbol s : {sym::CompositeUnit1BSweepFanTask, sym::CompositeUnit1BAimedPairTask,
+                       sym::CompositeUnit1BRotatingPairTask, sym::CompositeUnit1BTrackingShotTask,
+                       sym::CompositeUnit1BDropObjectTask, sym::CompositeUnit1BCrossShotTask}) {
+    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carried());
+  }
+}
+
+TEST_P(Unit1BTest, AimedPairRaisesTheFlagsOfItsLibraryForTheFrameOfTheFirstVolley) {
+  if (!Carried()) GTEST_SKIP() << "not carried";
+  const uint32_t flags = GetParam() == &kSelaNormalBuild ? 1856 : 1852;
+  Body(flags - 4, 77);
+  Body(flags + 32, 77);
+  // Three volleys a burst: the third fires nothing.
+  Begin(sym::CompositeUnit1BAimedPairTask, 56, {0, 0, 0, 16, 0, 3, 19, -40, 0, 0, 0, 19, -28, 0});
+  RunWorker(2);
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(Peek<int32_t>(body_ + flags + 4 * i), 1) << i;
+  RunWorker(1);
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(Peek<int32_t>(body_ + flags + 4 * i), 0) << i;
+  EXPECT_EQ(Peek<int32_t>(body_ + flags - 4), 77);
+  EXPECT_EQ(Peek<int32_t>(body_ + flags + 32), 77);
+  EXPECT_EQ(RunWorker(100), 36);
+  const std::vector<Shot> shots = Shots();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(FramesOf(shots), (std::vector<int>{2, 19}));
+  EXPECT_EQ(shots[0].kind, 19u);
+  EXPECT_EQ(shots[0].speed, -40);
+  EXPECT_EQ(shots[0].words, Spread(26, 8));
+  EXPECT_EQ(shots[1].speed, -28);
+  EXPECT_EQ(shots[1].words, Spread(11, 4));
+  for (const Shot& s : shots) {
+    EXPECT_EQ(s.x, kUnitX);
+    EXPECT_EQ(s.y, kOriginY);
+    EXPECT_EQ(s.angle, static_cast<uint32_t>(A()));
+    EXPECT_EQ(s.state, 2u);
+    EXPECT_EQ(s.t, Ordinary());
+  }
+}
+
+TEST_P(Unit1BTest, SweepFanAlternatesItsSingleShotAndFanAndSweepsOnOddVolleys) {
+  if (!Carried()) GTEST_SKIP() << "not carried";
+  SetRampSine();
+  Begin(sym::CompositeUnit1BSweepFanTask, 84,
+        {0, 64, 0, 8, 0, 128, 37, -32, 0, 320, 0, 45, -40, 0, 0, 0, 0, 1, 1, 1, 0});
+  RunWorker(20);
+  const int32_t o = static_cast<int32_t>(object_);
+  // The sweep's phase steps every other frame: 5 at the second volley.
+  const int32_t d = (Sin(5) * 16) >> 11;
+  const int32_t a3 = 320 + d;
+  const std::vector<Shot> shots = Shots();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(FramesOf(shots), (std::vector<int>{2, 20}));
+  EXPECT_EQ(shots[0].angle, 320u);
+  EXPECT_EQ(shots[1].angle, static_cast<uint32_t>(a3) & 0xFFFF);
+  for (const Shot& s : shots) {
+    EXPECT_EQ(s.kind, 37u);
+    EXPECT_EQ(s.speed, -32);
+    EXPECT_EQ(s.words, Spread(22, 8));
+  }
+  std::vector<Args> fired;
+  for (const Logged& l : Of(sym::FireEnemyBullet)) fired.push_back(l.args);
+  EXPECT_EQ(fired, (std::vector<Args>{{o, 45, kUnitX, kOriginY, -40, 320, 21, 8, 1},
+                                      {o, 45, kUnitX, kOriginY, -40, 320, 21, 8, 1},
+                                      {o, 45, kUnitX, kOriginY, -40, a3, 21, 8, 1}}));
+  std::vector<Args> fan;
+  for (const Logged& l : Of(sym::FireEnemyBulletDirectEx)) fan.push_back(l.args);
+  std::vector<Args> want;
+  for (int32_t k = 2; k <= 6; ++k) want.push_back({o, 27, kUnitX, kOriginY, -32, 320 + 64 * k, 5, 7, 6, 2, 2});
+  EXPECT_EQ(fan, want);
+  EXPECT_EQ(T(52), 3);
+}
+
+TEST_P(Unit1BTest, RotatingPairStartsEightTurnsBackAndTurnsEachVolley) {
+  if (!Carried()) GTEST_SKIP() << "not carried";
+  DirtyStack();
+  Begin(sym::CompositeUnit1BRotatingPairTask, 48, {0, 8, 0, 10, 0, 16, 71, -16, 0, 256, 7, -20});
+  EXPECT_EQ(RunWorker(300), 167);
+  const int32_t o = static_cast<int32_t>(object_), a = A();
+  const std::vector<Logged> basic = Of(sym::FireEnemyBulletBasic);
+  const std::vector<Logged> direct = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(basic.size(), 16u);
+  ASSERT_EQ(direct.size(), 16u);
+  for (int32_t k = 0; k < 16; ++k) {
+    SCOPED_TRACE(k);
+    const int32_t angle = a + 160 - 20 * k;
+    EXPECT_EQ(basic[k].frame, 2 + 11 * k);
+    const Args head(basic[k].args.begin(), basic[k].args.begin() + 6);
+    EXPECT_EQ(head, (Args{o, 71, kUnitX, kOriginY, -16, angle}));
+    const Args t(basic[k].args.begin() + 7, basic[k].args.end());
+    EXPECT_EQ(t, (Args{o, 0, -1, a, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(direct[k].args, (Args{o, 18, kUnitX, kOriginY, -40, angle, 4, 8, -1}));
+  }
+}
+
+TEST_P(Unit1BTest, TrackingShotTurnsByFourAndEndsWhenItsOwnerAsks) {
+  if (!Carried()) GTEST_SKIP() << "not carried";
+  Begin(sym::CompositeUnit1BTrackingShotTask, 40, {0, 8, 0, 16, 0, 32, 17, -40, 0, 256});
+  EXPECT_EQ(RunWorker(36), 0);
+  stop_ = 1;
+  EXPECT_EQ(RunWorker(5), 37);
+  const int32_t a = A();
+  const int32_t step = a > 256 ? 4 : -4;
+  std::vector<uint32_t> angles;
+  for (const Shot& s : Shots()) {
+    angles.push_back(s.angle);
+    EXPECT_EQ(s.words, Spread(64, 8));
+    EXPECT_EQ(s.speed, -40);
+  }
+  EXPECT_EQ(FramesOf(Shots()), (std::vector<int>{2, 19, 36}));
+  EXPECT_EQ(angles, (std::vector<uint32_t>{static_cast<uint32_t>(256 + step + 0xA6A4),
+                                           static_cast<uint32_t>(256 + 2 * step + 0xA6A4),
+                                           static_cast<uint32_t>(256 + 3 * step + 0xA6A4)}));
+}
+
+TEST_P(Unit1BTest, DropObjectStartsOneListedObjectAfterTheWait) {
+  if (!Carried()) GTEST_SKIP() << "not carried";
+  DirtyStack();
+  Begin(sym::CompositeUnit1BDropObjectTask, 64, {0, 64, 0, 2, 0, 1, 0, 44, 50, 5, 0, 9});
+  EXPECT_EQ(RunWorker(10), 2);
+  const std::vector<Logged> spawns = Of(sym::StartListedObject);
+  ASSERT_EQ(spawns.size(), 1u);
+  EXPECT_EQ(spawns[0].args, (Args{247, kUnitX, kOriginY, spawns[0].args[3], 0, 0, 0, static_cast<int32_t>(object_),
+                                  50, 5, 0, 0, 0, 0, 0}));
+}
+
+TEST_P(Unit1BTest, CrossShotFiresFourWaysAndKeepsItsScheduleWithoutBullets) {
+  if (!Carried()) GTEST_SKIP() << "not carried";
+  struct Row {
+    bool no_fire;
+    size_t pool;
+    size_t shots;
+    int asked;
+  };
+  for (const Row& row : std::vector<Row>{{false, kSlots, 8, 8}, {true, kSlots, 0, 0}, {false, 0, 0, 8}}) {
+    SCOPED_TRACE(row.no_fire);
+    taken_.clear();
+    asked_ = 0;
+    SetNoFire(row.no_fire);
+    free_ = row.pool;
+    Begin(sym::CompositeUnit1BCrossShotTask, 32, {0, 0, 0, 3, 0, 2, 20, -10});
+    EXPECT_EQ(RunWorker(20), 6);
+    EXPECT_EQ(asked_, row.asked);
+    const std::vector<Shot> shots = Shots();
+    ASSERT_EQ(shots.size(), row.shots);
+    for (size_t i = 0; i < shots.size(); ++i) {
+      EXPECT_EQ(shots[i].frame, i < 4 ? 2 : 6);
+      EXPECT_EQ(shots[i].angle, static_cast<uint32_t>(A() + 128 * static_cast<int32_t>(i % 4)));
+      EXPECT_EQ(shots[i].words, Spread(31, 4));
+      EXPECT_EQ(shots[i].kind, 20u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sub_task_tests
 }  // namespace orvane::module
