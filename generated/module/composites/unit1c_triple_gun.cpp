@@ -4,11 +4,10 @@
 // frames, flips the unit's target player and counts the task's life. Only
 // the no-fire word stops a shot.
 
-#include <cstring>
-
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
@@ -116,9 +115,7 @@ uint32_t CompositeUnit1CTripleGunStarter(GuestContext& c, gp<ObjectRecord> owner
 class Guns {
  public:
   Guns(GuestContext& c, gp<ObjectRecord> owner)
-      : c_(c), frame_(c.ctx, c.base, sizeof(BulletTemplate)), t_(frame_.Alloc<BulletTemplate>()) {
-    t_->owner = owner.address();
-    t_->timed_motion = 0;
+      : c_(c), frame_(c.ctx, c.base, sizeof(BulletTemplate)), t_(OwnerTemplate(frame_, owner.address())) {
     const uint32_t points = owner->work_address + Build().composite_task_rules.triple_gun_points;
     b_ = gp<GunPoint>(points);
     a_ = gp<GunPoint>(points + sizeof(GunPoint));
@@ -126,16 +123,10 @@ class Guns {
   GunPoint& a() { return *a_; }
   GunPoint& b() { return *b_; }
 
-  // A bullet of the column, or a pair shot; the request keeps its state.
+  // A bullet of the column, or a pair or fan shot; the request keeps its
+  // state.
   gp<BulletRequest> Shoot(int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle) {
-    const gp<BulletRequest> r(c_.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind), x, y,
-                                                static_cast<int32_t>(static_cast<int16_t>(speed)),
-                                                static_cast<uint32_t>(angle) & 0xFFFF));
-    if (r) {
-      r->has_template = 1;
-      std::memcpy(&r->bullet_template, t_.get(), sizeof(BulletTemplate));
-    }
-    return r;
+    return AttachedPoolShot(c_, {kind, x, y, speed, angle}, t_);
   }
 
  private:
