@@ -465,6 +465,15 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .ring_parent_end_word = 35176,
     .batch2_family_draw_order = 130,
     .batch2_g_own_update = false,
+    .unit3b_tasks = CompositeTaskVersion::kCommon,
+    .unit1b_tasks = CompositeTaskVersion::kCommon,
+    .unit1c_tasks = CompositeTaskVersion::kCommon,
+    .composite_task_rules = {.twin_fan_step_reload = 1,
+                             .split_fan_side_pairs = true,
+                             .split_fan_speed_lift = 8,
+                             .aimed_pair_flags = 1852,
+                             .triple_gun_points = 10100,
+                             .triple_gun_periods = 3},
 };
 
 }  // namespace orvane::module

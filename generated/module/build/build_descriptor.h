@@ -831,6 +831,27 @@ struct Unit2BSideBurstWords {
 enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };
 enum class NoseGunFans : uint8_t { kCommon, kEightShotRakes, kSixShotFirst };
 
+// The common build's attack tasks of composite units 3B, 1B and 1C: a
+// library carries them, or registers none (the base library, whose own
+// versions aren't built; the second character's, which have no unit 1B).
+enum class CompositeTaskVersion : uint8_t { kNotCarried, kCommon };
+
+struct CompositeTaskRules {
+  // Word +16 of unit 3B's twin-fan template (the slowing countdown's reload).
+  int32_t twin_fan_step_reload;
+  // Unit 3B's split fan fires its side pairs beside the muzzle shot.
+  bool split_fan_side_pairs;
+  // Added to the parameter block's speed base by the split-fan starter.
+  int32_t split_fan_speed_lift;
+  // Offset in unit 1B's work area of the first of the aimed pair's eight
+  // flag words.
+  uint32_t aimed_pair_flags;
+  // Offset in unit 1C's work area of gun B's x (gun A's x lies 8 on).
+  uint32_t triple_gun_points;
+  // The periods of the triple gun's third emitter.
+  int32_t triple_gun_periods;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1657,6 +1678,12 @@ struct BuildDescriptor {
   // character's) rather than the base build's.
   uint32_t batch2_family_draw_order;
   bool batch2_g_own_update;
+  // Composite units 3B, 1B and 1C: which libraries carry the common build's
+  // attack tasks, and their per-library values.
+  CompositeTaskVersion unit3b_tasks;
+  CompositeTaskVersion unit1b_tasks;
+  CompositeTaskVersion unit1c_tasks;
+  CompositeTaskRules composite_task_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions
