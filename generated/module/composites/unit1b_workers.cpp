@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/composites/pool_shots.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tasks/task_run.h"

@@ -8,7 +8,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
-#include "generated/module/composites/pool_shots.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"

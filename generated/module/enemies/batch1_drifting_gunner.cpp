@@ -6,7 +6,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/batch1_drifting_gunner.h"
-#include "generated/module/enemies/batch_enemy_shots.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"

@@ -9,7 +9,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/batch2_nose_gunner.h"
-#include "generated/module/enemies/batch_enemy_shots.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 

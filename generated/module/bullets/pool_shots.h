@@ -1,8 +1,9 @@
 #pragma once
-// The shots that the common build's attack tasks take from the bullet pool
-// themselves: a request from the pool's queue, a shot template of the owner
-// on the routine's stack, and the fan words of an inline shot. The only
-// thing that stops them is the no-fire word.
+// The shots that the common build's enemies and attack tasks take from the
+// bullet pool themselves: a request from the pool's queue, a shot template
+// of the owner on the routine's stack (the rest of it zeroed, so no stale
+// stack bytes reach the bullet), and the fan words of an inline shot. A
+// full pool gives no request; the template call then changes nothing.
 
 #include <cstdint>
 #include <cstring>
@@ -69,6 +70,33 @@ inline gp<BulletRequest> InlinePoolShot(GuestContext& c, uint32_t owner, const P
   }
   c.Call(sym::CopyBulletTemplate, r.address(), t.address());
   return r;
+}
+
+// A shot whose template names only the owner word, with the caller's marks
+// on the request when one was taken; the request's address, or 0.
+template <typename Mark>
+uint32_t TakeOwnedPoolShot(GuestContext& c, uint32_t owner_word, const PoolShot& shot, Mark&& mark) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> bullet_template = frame.Alloc<BulletTemplate>(1);
+  bullet_template->owner = owner_word;
+  const gp<BulletRequest> request = TakePoolRequest(c, shot);
+  if (request) mark(request);
+  c.Call<uint32_t>(sym::CopyBulletTemplate, request.address(), bullet_template.address());
+  return request.address();
+}
+
+inline uint32_t TakeOwnedPoolShot(GuestContext& c, uint32_t owner_word, const PoolShot& shot) {
+  return TakeOwnedPoolShot(c, owner_word, shot, [](gp<BulletRequest>) {});
+}
+
+// The mark of the shots that carry two words: the request's state byte 2
+// and the words at +18 and +20.
+inline auto CarryWords(int32_t word_18, int32_t word_20) {
+  return [word_18, word_20](gp<BulletRequest> request) {
+    request->state = 2;
+    request->fan_count = static_cast<uint16_t>(word_18);
+    request->fan_spacing = static_cast<uint16_t>(word_20);
+  };
 }
 
 }  // namespace orvane::module
