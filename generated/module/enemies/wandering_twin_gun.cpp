@@ -612,7 +612,7 @@ void Wreck(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecor
     const bool p = PlayerStateSet(c);
     if (mode == 0) {
       FireUnitShot(c, object,
-                   {18, w.head.x, y, p ? w.shot_speed.get() : SubWrap(w.shot_speed, 10), aim, true, p ? 3 : 1, 10, 0});
+                   {18, w.head.x, y, p ? w.shot_speed.get() : SubWrap(w.shot_speed, 10), aim, true, p ? 3u : 1u, 10, 0});
     } else if (mode == 1) {
       c.Call(sym::FireEnemyBulletVariant6, object, 61u, w.head.x.get(), y, SubWrap(w.shot_speed, 20), aim, 5u, 24u, 4u,
              2u, 0u);

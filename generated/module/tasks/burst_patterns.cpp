@@ -415,7 +415,7 @@ constexpr DirectorMember kDirectorB = {sym::BurstPatternDirectorB, sym::StartBur
 constexpr DirectorMember kDirectorC = {sym::BurstPatternDirectorC, sym::StartBurstPatternTaskC};
 
 // The core's count of finished runs (its place differs between builds).
-gp<be<int32_t>> RunCounter(GuestContext& c, uint32_t owner) {
+gp<be<int32_t>> RunCounter(uint32_t owner) {
   return gp<be<int32_t>>(CoreOf(owner).address() + Build().burst_run_counter);
 }
 
@@ -426,7 +426,7 @@ uint32_t StartDirector(GuestContext& c, uint32_t owner, uint32_t manager, uint32
   block->phase = 0;
   block->timer = 0;
   block->direction = CoreOf(owner)->x.get() < kHomeX ? 1 : -1;
-  *RunCounter(c, owner) = 0;
+  *RunCounter(owner) = 0;
   return run.SwitchTo(m.director);
 }
 
@@ -454,7 +454,7 @@ uint32_t RunDirector(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
     case 90: {
       if (c.Call<uint32_t>(sym::GetTaskWord5, manager, b.pattern.get()) != 0) break;
       if (!CountDown(b.timer)) break;
-      const gp<be<int32_t>> counter = RunCounter(c, owner);
+      const gp<be<int32_t>> counter = RunCounter(owner);
       *counter = AddWrap(counter->get(), 1);
       b.phase = 10;
       b.timer = 0;

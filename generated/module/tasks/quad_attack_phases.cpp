@@ -328,7 +328,9 @@ XRT_CHECK_SIZE(LaunchMemory, 40);
 struct LaunchMemory2 : LaunchMemory {
   be<int32_t> returned;  // 1 once the return move is ordered
 };
-XRT_CHECK_OFFSET(LaunchMemory2, returned, 40);
+// `returned` follows the 40 bytes of the common layout (offsetof can't be
+// used on a derived record).
+static_assert(sizeof(LaunchMemory) == 40);
 XRT_CHECK_SIZE(LaunchMemory2, 44);
 
 enum LaunchState : int32_t { kFlyIn = 0, kAwaitHover = 3, kHoverWait = 5, kAwaitLaunch = 100 };
