@@ -439,6 +439,8 @@ const BuildDescriptor kTamoNormalBuild = {
                           .cancel_request_from_mode_1_up = false},
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
+    .unit2a_common_tasks = Unit2ACommonTasksVersion::kCommon,
+    .unit2a_common_task_rules = {.cross_stream_close_step = 24, .four_gun_bursts_lengthen = false},
 };
 
 }  // namespace orvane::module

@@ -760,6 +760,17 @@ struct ObjectShotRules {
   bool cancel_request_from_mode_1_up;
 };
 
+// Composite unit 2A's common-build sub-tasks: a library carries them, or
+// registers none (the base library, whose own versions are the base ones).
+enum class Unit2ACommonTasksVersion : uint8_t { kNotCarried, kCommon };
+
+struct Unit2ACommonTaskRules {
+  // How much closer the crossing side streams start from volley to volley.
+  int32_t cross_stream_close_step;
+  // The four-gun burst grows by a volley at the end of every burst.
+  bool four_gun_bursts_lengthen;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1518,6 +1529,9 @@ struct BuildDescriptor {
   // values of a set player-state byte whatever the byte holds (the two-bar
   // attacker's start words, the ring bursts, the hit handler's follower).
   bool unit_2b_ignore_player_byte;
+  // Composite unit 2A's common-build sub-tasks and their per-library steps.
+  Unit2ACommonTasksVersion unit2a_common_tasks;
+  Unit2ACommonTaskRules unit2a_common_task_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions
