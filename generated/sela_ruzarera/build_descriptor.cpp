@@ -441,6 +441,14 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_2b_ignore_player_byte = false,
     .unit2a_common_tasks = Unit2ACommonTasksVersion::kNotCarried,
     .unit2a_common_task_rules = {.cross_stream_close_step = 24, .four_gun_bursts_lengthen = false},
+    .unit1c_fan_tasks = Unit1CFanTasksVersion::kNotCarried,
+    .unit1c_fan_rules = {.gun_point = 10096,
+                         .aim_point_drop = 0x180000,
+                         .speed_cut = 68,
+                         .level_step = 4,
+                         .ring_level = 62,
+                         .start_level = 53,
+                         .phase_volleys = 1},
 };
 
 }  // namespace orvane::module

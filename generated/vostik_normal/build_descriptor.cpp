@@ -445,6 +445,14 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_2b_ignore_player_byte = false,
     .unit2a_common_tasks = Unit2ACommonTasksVersion::kCommon,
     .unit2a_common_task_rules = {.cross_stream_close_step = 16, .four_gun_bursts_lengthen = true},
+    .unit1c_fan_tasks = Unit1CFanTasksVersion::kCommon,
+    .unit1c_fan_rules = {.gun_point = 10092,
+                         .aim_point_drop = 0,
+                         .speed_cut = 62,
+                         .level_step = 3,
+                         .ring_level = 54,
+                         .start_level = 47,
+                         .phase_volleys = 2},
 };
 
 }  // namespace orvane::module

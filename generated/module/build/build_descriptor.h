@@ -771,6 +771,20 @@ struct Unit2ACommonTaskRules {
   bool four_gun_bursts_lengthen;
 };
 
+// Composite unit 1C's common-build escalating fan: carried, or not (the
+// base library), and its per-library gun point and levels.
+enum class Unit1CFanTasksVersion : uint8_t { kNotCarried, kCommon };
+
+struct Unit1CFanRules {
+  uint32_t gun_point;      // offset of the gun's x in the owner's work area (y 4 on)
+  int32_t aim_point_drop;  // added to the second aim point's y
+  int32_t speed_cut;       // taken from the speed level for the shots' speed
+  int32_t level_step;      // added to the speed level at every phase
+  int32_t ring_level;      // the speed level from which the forms are drawn
+  int32_t start_level;     // the starter's speed level
+  int32_t phase_volleys;   // the starter's volleys per phase, minus 1
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1532,6 +1546,9 @@ struct BuildDescriptor {
   // Composite unit 2A's common-build sub-tasks and their per-library steps.
   Unit2ACommonTasksVersion unit2a_common_tasks;
   Unit2ACommonTaskRules unit2a_common_task_rules;
+  // Composite unit 1C's common-build escalating fan and its per-library values.
+  Unit1CFanTasksVersion unit1c_fan_tasks;
+  Unit1CFanRules unit1c_fan_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions
