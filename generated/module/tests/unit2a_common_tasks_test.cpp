@@ -12,6 +12,7 @@
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
+namespace unit2a_common_tasks_tests {
 namespace {
 
 using sub_task_tests::Aim;
@@ -363,4 +364,5 @@ TEST_F(Unit2ATest, ScissorPairsWithAFullPoolEndOnSchedule) {
 }
 
 }  // namespace
+}  // namespace unit2a_common_tasks_tests
 }  // namespace orvane::module
