@@ -453,6 +453,12 @@ const BuildDescriptor kSelaNormalBuild = {
                          .ring_level = 62,
                          .start_level = 53,
                          .phase_volleys = 1},
+    .unit1c_spiral_rules = {.guns = 10080,
+                            .cycles = 1,
+                            .spiral_growth = 20,
+                            .spiral_speed_growth = 2,
+                            .stream_growth = 14,
+                            .stream_speed_growth = 15},
 };
 
 }  // namespace orvane::module

@@ -453,6 +453,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
                          .ring_level = 54,
                          .start_level = 47,
                          .phase_volleys = 2},
+    .unit1c_spiral_rules = {.guns = 10076,
+                            .cycles = 2,
+                            .spiral_growth = 10,
+                            .spiral_speed_growth = 1,
+                            .stream_growth = 8,
+                            .stream_speed_growth = 10},
 };
 
 }  // namespace orvane::module

@@ -771,8 +771,8 @@ struct Unit2ACommonTaskRules {
   bool four_gun_bursts_lengthen;
 };
 
-// Composite unit 1C's common-build escalating fan: carried, or not (the
-// base library), and its per-library gun point and levels.
+// Composite unit 1C's common-build escalating fan and spiral and stream:
+// carried, or not (the base library); the fan's gun point and levels.
 enum class Unit1CFanTasksVersion : uint8_t { kNotCarried, kCommon };
 
 struct Unit1CFanRules {
@@ -783,6 +783,17 @@ struct Unit1CFanRules {
   int32_t ring_level;      // the speed level from which the forms are drawn
   int32_t start_level;     // the starter's speed level
   int32_t phase_volleys;   // the starter's volleys per phase, minus 1
+};
+
+// Composite unit 1C's common-build spiral and stream, carried where the
+// escalating fan is: its guns and its growth from cycle to cycle.
+struct Unit1CSpiralRules {
+  uint32_t guns;               // offset of gun 1's x in the owner's work area (gun 2's 8 on)
+  int32_t cycles;              // the starter's cycles, minus 1
+  int32_t spiral_growth;       // volleys added to a spiral series
+  int32_t spiral_speed_growth; // added to the spiral speed
+  int32_t stream_growth;       // volleys added to a stream series
+  int32_t stream_speed_growth; // added to the stream's start speed
 };
 
 struct BuildDescriptor {
@@ -1549,6 +1560,7 @@ struct BuildDescriptor {
   // Composite unit 1C's common-build escalating fan and its per-library values.
   Unit1CFanTasksVersion unit1c_fan_tasks;
   Unit1CFanRules unit1c_fan_rules;
+  Unit1CSpiralRules unit1c_spiral_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions
