@@ -465,6 +465,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
                             .spiral_speed_growth = 2,
                             .stream_growth = 14,
                             .stream_speed_growth = 15},
+    .unit1c_barrage_guns = 10060,
 };
 
 }  // namespace orvane::module

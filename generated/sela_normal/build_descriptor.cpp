@@ -459,6 +459,7 @@ const BuildDescriptor kSelaNormalBuild = {
                             .spiral_speed_growth = 2,
                             .stream_growth = 14,
                             .stream_speed_growth = 15},
+    .unit1c_barrage_guns = 10064,
 };
 
 }  // namespace orvane::module

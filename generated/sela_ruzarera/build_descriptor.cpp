@@ -455,6 +455,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
                             .spiral_speed_growth = 2,
                             .stream_growth = 14,
                             .stream_speed_growth = 15},
+    .unit1c_barrage_guns = 10064,
 };
 
 }  // namespace orvane::module

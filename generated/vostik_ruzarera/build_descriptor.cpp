@@ -459,6 +459,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
                             .spiral_speed_growth = 1,
                             .stream_growth = 8,
                             .stream_speed_growth = 10},
+    .unit1c_barrage_guns = 10060,
 };
 
 }  // namespace orvane::module

@@ -1561,6 +1561,9 @@ struct BuildDescriptor {
   Unit1CFanTasksVersion unit1c_fan_tasks;
   Unit1CFanRules unit1c_fan_rules;
   Unit1CSpiralRules unit1c_spiral_rules;
+  // Offset in unit 1C's work area of the barrage's left gun x (its y 4 on,
+  // the right gun 8 on).
+  uint32_t unit1c_barrage_guns;
 };
 
 // Runs the version that `version` names of a routine with the functions
