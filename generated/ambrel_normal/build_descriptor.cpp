@@ -484,6 +484,23 @@ const BuildDescriptor kAmbrelNormalBuild = {
                              .aimed_pair_flags = 1852,
                              .triple_gun_points = 10100,
                              .triple_gun_periods = 3},
+    .unit2a_common_tasks = Unit2ACommonTasksVersion::kCommon,
+    .unit2a_common_task_rules = {.cross_stream_close_step = 24, .four_gun_bursts_lengthen = false},
+    .unit1c_fan_tasks = Unit1CFanTasksVersion::kCommon,
+    .unit1c_fan_rules = {.gun_point = 10092,
+                         .aim_point_drop = 0x180000,
+                         .speed_cut = 68,
+                         .level_step = 4,
+                         .ring_level = 62,
+                         .start_level = 53,
+                         .phase_volleys = 1},
+    .unit1c_spiral_rules = {.guns = 10076,
+                            .cycles = 1,
+                            .spiral_growth = 20,
+                            .spiral_speed_growth = 2,
+                            .stream_growth = 14,
+                            .stream_speed_growth = 15},
+    .unit1c_barrage_guns = 10060,
 };
 
 }  // namespace orvane::module

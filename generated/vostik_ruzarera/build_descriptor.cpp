@@ -478,6 +478,23 @@ const BuildDescriptor kVostikRuzareraBuild = {
                              .aimed_pair_flags = 1852,
                              .triple_gun_points = 10100,
                              .triple_gun_periods = 5},
+    .unit2a_common_tasks = Unit2ACommonTasksVersion::kCommon,
+    .unit2a_common_task_rules = {.cross_stream_close_step = 16, .four_gun_bursts_lengthen = true},
+    .unit1c_fan_tasks = Unit1CFanTasksVersion::kCommon,
+    .unit1c_fan_rules = {.gun_point = 10092,
+                         .aim_point_drop = 0,
+                         .speed_cut = 62,
+                         .level_step = 3,
+                         .ring_level = 54,
+                         .start_level = 47,
+                         .phase_volleys = 2},
+    .unit1c_spiral_rules = {.guns = 10076,
+                            .cycles = 2,
+                            .spiral_growth = 10,
+                            .spiral_speed_growth = 1,
+                            .stream_growth = 8,
+                            .stream_speed_growth = 10},
+    .unit1c_barrage_guns = 10060,
 };
 
 }  // namespace orvane::module

@@ -852,6 +852,42 @@ struct CompositeTaskRules {
   int32_t triple_gun_periods;
 };
 
+// Composite unit 2A's common-build sub-tasks: a library carries them, or
+// registers none (the base library, whose own versions are the base ones).
+enum class Unit2ACommonTasksVersion : uint8_t { kNotCarried, kCommon };
+
+struct Unit2ACommonTaskRules {
+  // How much closer the crossing side streams start from volley to volley.
+  int32_t cross_stream_close_step;
+  // The four-gun burst grows by a volley at the end of every burst.
+  bool four_gun_bursts_lengthen;
+};
+
+// Composite unit 1C's common-build escalating fan and spiral and stream:
+// carried, or not (the base library); the fan's gun point and levels.
+enum class Unit1CFanTasksVersion : uint8_t { kNotCarried, kCommon };
+
+struct Unit1CFanRules {
+  uint32_t gun_point;      // offset of the gun's x in the owner's work area (y 4 on)
+  int32_t aim_point_drop;  // added to the second aim point's y
+  int32_t speed_cut;       // taken from the speed level for the shots' speed
+  int32_t level_step;      // added to the speed level at every phase
+  int32_t ring_level;      // the speed level from which the forms are drawn
+  int32_t start_level;     // the starter's speed level
+  int32_t phase_volleys;   // the starter's volleys per phase, minus 1
+};
+
+// Composite unit 1C's common-build spiral and stream, carried where the
+// escalating fan is: its guns and its growth from cycle to cycle.
+struct Unit1CSpiralRules {
+  uint32_t guns;               // offset of gun 1's x in the owner's work area (gun 2's 8 on)
+  int32_t cycles;              // the starter's cycles, minus 1
+  int32_t spiral_growth;       // volleys added to a spiral series
+  int32_t spiral_speed_growth; // added to the spiral speed
+  int32_t stream_growth;       // volleys added to a stream series
+  int32_t stream_speed_growth; // added to the stream's start speed
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1684,6 +1720,16 @@ struct BuildDescriptor {
   CompositeTaskVersion unit1b_tasks;
   CompositeTaskVersion unit1c_tasks;
   CompositeTaskRules composite_task_rules;
+  // Composite unit 2A's common-build sub-tasks and their per-library steps.
+  Unit2ACommonTasksVersion unit2a_common_tasks;
+  Unit2ACommonTaskRules unit2a_common_task_rules;
+  // Composite unit 1C's common-build escalating fan and its per-library values.
+  Unit1CFanTasksVersion unit1c_fan_tasks;
+  Unit1CFanRules unit1c_fan_rules;
+  Unit1CSpiralRules unit1c_spiral_rules;
+  // Offset in unit 1C's work area of the barrage's left gun x (its y 4 on,
+  // the right gun 8 on).
+  uint32_t unit1c_barrage_guns;
 };
 
 // Runs the version that `version` names of a routine with the functions
