@@ -476,7 +476,6 @@ const BuildDescriptor kTamoNormalBuild = {
                              .triple_gun_periods = 3},
     .unit2a_common_tasks = Unit2ACommonTasksVersion::kCommon,
     .unit2a_common_task_rules = {.cross_stream_close_step = 24, .four_gun_bursts_lengthen = false},
-    .unit1c_fan_tasks = Unit1CFanTasksVersion::kCommon,
     .unit1c_fan_rules = {.gun_point = 10092,
                          .aim_point_drop = 0x180000,
                          .speed_cut = 68,

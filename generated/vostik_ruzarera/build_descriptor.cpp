@@ -480,7 +480,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
                              .triple_gun_periods = 5},
     .unit2a_common_tasks = Unit2ACommonTasksVersion::kCommon,
     .unit2a_common_task_rules = {.cross_stream_close_step = 16, .four_gun_bursts_lengthen = true},
-    .unit1c_fan_tasks = Unit1CFanTasksVersion::kCommon,
     .unit1c_fan_rules = {.gun_point = 10092,
                          .aim_point_drop = 0,
                          .speed_cut = 62,

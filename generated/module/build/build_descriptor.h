@@ -863,9 +863,7 @@ struct Unit2ACommonTaskRules {
   bool four_gun_bursts_lengthen;
 };
 
-// Composite unit 1C's common-build escalating fan and spiral and stream:
-// carried, or not (the base library); the fan's gun point and levels.
-enum class Unit1CFanTasksVersion : uint8_t { kNotCarried, kCommon };
+// Composite unit 1C's common-build escalating fan: its gun point and levels.
 
 struct Unit1CFanRules {
   uint32_t gun_point;      // offset of the gun's x in the owner's work area (y 4 on)
@@ -1723,8 +1721,8 @@ struct BuildDescriptor {
   // Composite unit 2A's common-build sub-tasks and their per-library steps.
   Unit2ACommonTasksVersion unit2a_common_tasks;
   Unit2ACommonTaskRules unit2a_common_task_rules;
-  // Composite unit 1C's common-build escalating fan and its per-library values.
-  Unit1CFanTasksVersion unit1c_fan_tasks;
+  // Composite unit 1C's common-build escalating fan's per-library values
+  // (whether the library carries it is `unit1c_tasks`).
   Unit1CFanRules unit1c_fan_rules;
   Unit1CSpiralRules unit1c_spiral_rules;
   // Offset in unit 1C's work area of the barrage's left gun x (its y 4 on,

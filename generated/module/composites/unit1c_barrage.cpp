@@ -230,7 +230,7 @@ uint32_t BarrageTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 }  // namespace unit1c_barrage
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CBarrageTask, &BuildDescriptor::unit1c_fan_tasks, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CBarrageTask, &BuildDescriptor::unit1c_tasks, kNotBuilt,
                         &unit1c_barrage::BarrageTask);
 
 }  // namespace orvane::module

@@ -244,9 +244,9 @@ uint32_t EscalatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace unit1c_escalating_fan
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CEscalatingFanStarter, &BuildDescriptor::unit1c_fan_tasks, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CEscalatingFanStarter, &BuildDescriptor::unit1c_tasks, kNotBuilt,
                         &unit1c_escalating_fan::EscalatingFanStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CEscalatingFanTask, &BuildDescriptor::unit1c_fan_tasks, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CEscalatingFanTask, &BuildDescriptor::unit1c_tasks, kNotBuilt,
                         &unit1c_escalating_fan::EscalatingFanTask);
 
 }  // namespace orvane::module

@@ -191,9 +191,9 @@ uint32_t SpiralStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 }  // namespace unit1c_spiral_stream
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CSpiralStreamStarter, &BuildDescriptor::unit1c_fan_tasks, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CSpiralStreamStarter, &BuildDescriptor::unit1c_tasks, kNotBuilt,
                         &unit1c_spiral_stream::SpiralStreamStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CSpiralStreamTask, &BuildDescriptor::unit1c_fan_tasks, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CSpiralStreamTask, &BuildDescriptor::unit1c_tasks, kNotBuilt,
                         &unit1c_spiral_stream::SpiralStreamTask);
 
 }  // namespace orvane::module

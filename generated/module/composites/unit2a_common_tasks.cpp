@@ -13,9 +13,9 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -53,20 +53,13 @@ uint32_t StartCleared(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
   });
 }
 
-// The shot the workers queue themselves: a template naming the owner and
-// zero elsewhere; `fields` writes the request's words once one is had.
+// The shot the workers queue themselves (the pool's owned shot);
+// `fields` writes the request's words once one is had.
 template <typename Fields>
 void InlineShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t speed, int32_t angle,
                 Fields&& fields) {
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> shot_template = frame.Alloc<BulletTemplate>();
-  std::memset(shot_template.get(), 0, sizeof(BulletTemplate));
-  shot_template->owner = owner.address();
-  const uint32_t entry =
-      c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, at.x, at.y,
-                       static_cast<int32_t>(static_cast<int16_t>(speed)), static_cast<uint32_t>(angle) & 0xFFFF);
-  if (entry != 0) fields(*gp<BulletRequest>(entry));
-  c.Call(sym::CopyBulletTemplate, entry, shot_template.address());
+  TakeOwnedPoolShot(c, owner.address(), PoolShot{kind, at.x, at.y, speed, angle},
+                    [&](gp<BulletRequest> request) { fields(*request); });
 }
 
 // The owner's point 48 pixels to the left or right and 16 above.

@@ -103,7 +103,7 @@ TEST(BarrageTest1, FanBurstAndStreamFromTheStartersWords) {
 
 TEST(BarrageBuildsTest, EndsWithTheThirdStreamWithFireFreeOrHeld) {
   for (const BuildDescriptor* build : AllBuilds()) {
-    if (build->unit1c_fan_tasks != Unit1CFanTasksVersion::kCommon) continue;
+    if (build->unit1c_tasks != CompositeTaskVersion::kCommon) continue;
     SCOPED_TRACE(build->library);
     int ends[2] = {0, 0};
     for (int held = 0; held < 2; ++held) {

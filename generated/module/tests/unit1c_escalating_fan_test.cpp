@@ -123,7 +123,7 @@ int32_t HalfSpread(int32_t n, int32_t step) { return n % 2 != 0 ? step * ((n - 1
 
 TEST(EscalatingFanBuildsTest, StarterFillsItsWordsInEveryLibrary) {
   for (const BuildDescriptor* build : AllBuilds()) {
-    if (build->unit1c_fan_tasks != Unit1CFanTasksVersion::kCommon) continue;
+    if (build->unit1c_tasks != CompositeTaskVersion::kCommon) continue;
     SCOPED_TRACE(build->library);
     EscalatingFanTest t(*build);
     const uint32_t handle = t.Launch();
@@ -147,7 +147,7 @@ TEST(EscalatingFanBuildsTest, StarterFillsItsWordsInEveryLibrary) {
 // its first shot is placed by each library's gun point, aim point and speed.
 TEST(EscalatingFanBuildsTest, FirstFanIsPlacedOnTheSmallEllipse) {
   for (const BuildDescriptor* build : AllBuilds()) {
-    if (build->unit1c_fan_tasks != Unit1CFanTasksVersion::kCommon) continue;
+    if (build->unit1c_tasks != CompositeTaskVersion::kCommon) continue;
     SCOPED_TRACE(build->library);
     EscalatingFanTest t(*build);
     t.SetWord(sym::NoFireTimer, 1);

@@ -90,7 +90,7 @@ class SpiralStreamTest : public sub_task_tests::SubTaskTest {
 
 TEST(SpiralStreamBuildsTest, StarterDrawsThriceFillsItsWordsAndStartsTheSoundCue) {
   for (const BuildDescriptor* build : AllBuilds()) {
-    if (build->unit1c_fan_tasks != Unit1CFanTasksVersion::kCommon) continue;
+    if (build->unit1c_tasks != CompositeTaskVersion::kCommon) continue;
     SCOPED_TRACE(build->library);
     SpiralStreamTest t(*build);
     const uint32_t handle = t.Launch();
@@ -189,7 +189,7 @@ TEST(SpiralStreamTest1, StreamsFollowTheAimByOneUnit) {
 // libraries) of 25 then 39 (then 47) stream volleys.
 TEST(SpiralStreamBuildsTest, EndsOnScheduleWithFireHeldOrFree) {
   for (const BuildDescriptor* build : AllBuilds()) {
-    if (build->unit1c_fan_tasks != Unit1CFanTasksVersion::kCommon) continue;
+    if (build->unit1c_tasks != CompositeTaskVersion::kCommon) continue;
     SCOPED_TRACE(build->library);
     int ends[2] = {0, 0};
     for (int held = 0; held < 2; ++held) {
