@@ -413,7 +413,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .burst_volleys = {.start_interval = 32, .interval_step = 4, .interval_floor = 16, .shot_interval = 22, .rise_step = 1, .rise_cap = 14},
     .no_attack_phase_cycle = true,
     .salvo_burst_timing = {64, 0, 12},
-    .link_chain_word_shift = 0,
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 4,
     .sway_pattern_near_step = 10,
@@ -467,6 +466,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = true,
     .gauged_core_kill_shift = 0,
+    .unit_c_tail_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -403,7 +403,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 20, .shot_interval = 28, .rise_step = 1, .rise_cap = 14},
     .no_attack_phase_cycle = false,
     .salvo_burst_timing = {64, 0, 12},
-    .link_chain_word_shift = 0,
     .fling_copy_words = 240,
     .barrage_cycle_closing_volley_word = 4,
     .sway_pattern_near_step = 10,
@@ -457,6 +456,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .type1a3_signal_shift = 0,
     .barrier_twin_pod_fire = false,
     .gauged_core_kill_shift = 0,
+    .unit_c_tail_shift = 0,
 };
 
 }  // namespace orvane::module
