@@ -140,7 +140,7 @@ class GuestFrame {
       o->work_address = work;
       works_[m] = work;
       gp<Type1a3Work>(work)->object = o.address();
-      Type1a10Point* points = &Type1a10WorkOf(o)->anchors.part17;
+      Type1a10Point* points = &Type1a10WorkOf(o)->Tail().anchors.part17;
       for (uint32_t k = 0; k < sizeof(Type1a11Anchors) / sizeof(Type1a10Point); ++k) {
         points[k].x = PointX(m, k);
         points[k].y = PointY(m, k);
