@@ -413,7 +413,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .burst_volleys = {.start_interval = 32, .interval_step = 4, .interval_floor = 16, .shot_interval = 22, .rise_step = 1, .rise_cap = 14},
     .no_attack_phase_cycle = true,
     .salvo_burst_timing = {64, 0, 12},
-    .link_chain_word_shift = 0,
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 4,
     .sway_pattern_near_step = 10,
@@ -500,6 +499,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
                             .stream_growth = 14,
                             .stream_speed_growth = 15},
     .unit1c_barrage_guns = 10060,
+    .unit_c_tail_shift = 0,
 };
 
 }  // namespace orvane::module

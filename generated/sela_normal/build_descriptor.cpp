@@ -407,7 +407,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 20, .shot_interval = 28, .rise_step = 1, .rise_cap = 14},
     .no_attack_phase_cycle = false,
     .salvo_burst_timing = {64, 0, 12},
-    .link_chain_word_shift = 4,
     .fling_copy_words = 240,
     .barrage_cycle_closing_volley_word = 4,
     .sway_pattern_near_step = 10,
@@ -494,6 +493,7 @@ const BuildDescriptor kSelaNormalBuild = {
                             .stream_growth = 14,
                             .stream_speed_growth = 15},
     .unit1c_barrage_guns = 10064,
+    .unit_c_tail_shift = 4,
 };
 
 }  // namespace orvane::module

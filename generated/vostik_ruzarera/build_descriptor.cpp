@@ -407,7 +407,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .burst_volleys = {.start_interval = 64, .interval_step = 12, .interval_floor = 16, .shot_interval = 16, .rise_step = 4, .rise_cap = 24},
     .no_attack_phase_cycle = false,
     .salvo_burst_timing = {0, 40, 8},
-    .link_chain_word_shift = 0,
     .fling_copy_words = 236,
     .barrage_cycle_closing_volley_word = 8,
     .sway_pattern_near_step = 20,
@@ -494,6 +493,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
                             .stream_growth = 8,
                             .stream_speed_growth = 10},
     .unit1c_barrage_guns = 10060,
+    .unit_c_tail_shift = 0,
 };
 
 }  // namespace orvane::module

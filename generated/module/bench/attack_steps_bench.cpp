@@ -140,7 +140,7 @@ class GuestFrame {
       o->work_address = work;
       works_[m] = work;
       gp<Type1a3Work>(work)->object = o.address();
-      Type1a10Point* points = &Type1a10WorkOf(o)->anchors.part17;
+      Type1a10Point* points = &Type1a10WorkOf(o)->Tail().anchors.part17;
       for (uint32_t k = 0; k < sizeof(Type1a11Anchors) / sizeof(Type1a10Point); ++k) {
         points[k].x = PointX(m, k);
         points[k].y = PointY(m, k);
@@ -297,16 +297,16 @@ class HostFrame {
       const Type1a10Work& w = *Type1a10WorkOf(o);
       HostOwner& h = owners_[m];
       h.target = o->preferred_player;
-      h.gun_c = {w.anchors.part5_tip.x, w.anchors.part5_tip.y};
-      h.gun_d = {w.anchors.part6.x, w.anchors.part6.y};
-      h.gun_p = {w.anchors.part20.x, w.anchors.part20.y};
-      h.orbit = {w.anchors.head.x, w.anchors.head.y};
+      h.gun_c = {w.Tail().anchors.part5_tip.x, w.Tail().anchors.part5_tip.y};
+      h.gun_d = {w.Tail().anchors.part6.x, w.Tail().anchors.part6.y};
+      h.gun_p = {w.Tail().anchors.part20.x, w.Tail().anchors.part20.y};
+      h.orbit = {w.Tail().anchors.head.x, w.Tail().anchors.head.y};
       const LayoutTrailSegment& p0 = CompositeEnemyG4Of(o)->layout.segments[0];
       h.g4_point = {p0.x, p0.y};
       h.g4_direction = static_cast<int32_t>(p0.direction.get());
       h.fire_hold = Type1a3WorkOf(o.address())->fire_hold;
-      h.glow_switch = w.glow_switch;
-      h.glow_selector = w.glow_selector;
+      h.glow_switch = w.Tail().glow_switch;
+      h.glow_selector = w.Tail().glow_selector;
       const gp<TaskManager> manager(guest.Manager(m));
       for (uint32_t i = 0; i < kStepsPerManager; ++i) {
         steps_[m][i] = Load(guest.Order(m)[i], manager->pool30[i].memory.address.get());

@@ -1543,10 +1543,6 @@ struct BuildDescriptor {
   // parts rise at once, bursts are 40 frames further apart and shots come
   // every 9 frames (0, 40, 8).
   SalvoBurstTiming salvo_burst_timing;
-  // How many bytes further on the composite unit's two link-chain angles and
-  // its chain flag lie in the work area (4 in the first character's normal
-  // library, 0 elsewhere).
-  uint32_t link_chain_word_shift;
   // Where composite body B's cruise start copies the two flung records'
   // velocities in the record the stage block points at (the second pair
   // 16 bytes on).
@@ -1728,6 +1724,10 @@ struct BuildDescriptor {
   // Offset in unit 1C's work area of the barrage's left gun x (its y 4 on,
   // the right gun 8 on).
   uint32_t unit1c_barrage_guns;
+  // How many bytes further unit C keeps its words from the first health
+  // threshold on (4 in the first character's normal module, whose work area
+  // has one more word before them).
+  uint32_t unit_c_tail_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

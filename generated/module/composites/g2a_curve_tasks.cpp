@@ -70,7 +70,7 @@ uint32_t RunRow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint3
                                         [&](const TaskRun& run, G2ACurveFanBlock& b, gp<G2AWorkArea> w) -> uint32_t {
                                           for (int32_t k = 0; k < kRowShots; ++k) {
                                             fire(k, G2ACurvePoint(c, 1, kRowStep * k, w), b.tail.speed.get(),
-                                                 static_cast<int32_t>(w->swing_angle.get()));
+                                                 static_cast<int32_t>(w->Tail().swing_angle.get()));
                                           }
                                           return G2AEndOnStop(run);
                                         });
@@ -130,7 +130,7 @@ G2APoint WalkPoint(GuestContext& c, const G2ACurveWalkBlock& b, gp<G2AWorkArea> 
 // After a shot: the walk ends when the walk-stop flag is up or its next t
 // would pass the curve's end.
 uint32_t WalkOn(const TaskRun& run, G2ACurveWalkBlock& b, const G2AWorkArea& w) {
-  if (w.walk_stop.get() != 0) return run.End();
+  if (w.Tail().walk_stop.get() != 0) return run.End();
   b.t = AddWrap(b.t.get(), b.t_step.get());
   return b.t.get() > kCurveEnd ? run.End() : 1;
 }
@@ -171,7 +171,7 @@ uint32_t G2ACurveSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
         return PlayerStateSet(c) ? interval : MulWrap(2, interval);
       },
       [&](const TaskRun& run, G2ACurveWalkBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const int32_t t = b.t, arm = static_cast<int32_t>(w->arm_angle.get());
+        const int32_t t = b.t, arm = static_cast<int32_t>(w->Tail().arm_angle.get());
         const int32_t angle = b.mirrored.get() == 0 ? SubWrap(SubWrap(arm, 32), t) : AddWrap(AddWrap(arm, 32), t);
         G2AFireChecked(c, owner, kWalkKind, WalkPoint(c, b, w), b.tail.speed, angle, 0);
         CountStep(b.schedule);

@@ -156,13 +156,13 @@ void G2AMainVolleys(const G2AMainFrame& f) {
                      if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(a);
                    });
 
-  w.glow_level = std::min(AddWrap(w.glow_level.get(), 1), kG2AGlowTop);
-  w.main_part.colour = G2AGrey(AddWrap(w.glow_level.get(), 128));
+  w.Tail().glow_level = std::min(AddWrap(w.Tail().glow_level.get(), 1), kG2AGlowTop);
+  w.main_part.colour = G2AGrey(AddWrap(w.Tail().glow_level.get(), 128));
 
   b.volleys_left = SubWrap(b.volleys_left.get(), 1);
   if (b.volleys_left.get() > 0) return;
   b.timer = kG2AWhitenHold;
-  w.glow_level = SubWrap(128, w.glow_level.get());
+  w.Tail().glow_level = SubWrap(128, w.Tail().glow_level.get());
   b.state = kG2AMainWhiten;
 }
 
@@ -172,15 +172,15 @@ void G2AMainWhiten(const G2AMainFrame& f) {
   if (b.timer.get() > 0) {
     b.timer = b.timer.get() - 1;
   } else {
-    w.glow_level = AddWrap(w.glow_level.get(), 8);
-    if (w.glow_level.get() >= kG2AGlowTop) {
-      w.glow_level = kG2AGlowTop;
+    w.Tail().glow_level = AddWrap(w.Tail().glow_level.get(), 8);
+    if (w.Tail().glow_level.get() >= kG2AGlowTop) {
+      w.Tail().glow_level = kG2AGlowTop;
       b.timer = kG2AWhitenHold;
       b.state = kG2AMainHold;
       G2ASetStageSwitches(f.run.c, 1, 1, 0);
     }
   }
-  w.main_part.colour = G2AGrey(w.glow_level.get());
+  w.main_part.colour = G2AGrey(w.Tail().glow_level.get());
 }
 
 void G2AMainHold(const G2AMainFrame& f) {

@@ -72,7 +72,7 @@ struct G2APhaseRun : PhaseTask {
   // Addresses in the work area: phase record `k` (the bursts' link block),
   // the body point and the base point of segment `segment`.
   uint32_t PhaseRecord(uint32_t k) const {
-    return work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, phase_results) + sizeof(RequestPair) * k);
+    return work.address() + G2AWorkArea::TailOffset(offsetof(G2ATail, phase_results) + sizeof(RequestPair) * k);
   }
   uint32_t BodyPoint() const { return work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, origin_x)); }
   uint32_t SegmentPoint(uint32_t segment) const {

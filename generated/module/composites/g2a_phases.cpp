@@ -131,7 +131,7 @@ struct G2AAttackPhase {
       for (uint32_t k = 0; k < shape.countdowns; ++k) b.countdowns[k] = r.Random(4) + kBases[k];
       b.state = 1;
     }
-    const RequestPair& record = r.work->phase_results[shape.record];
+    const RequestPair& record = r.work->Tail().phase_results[shape.record];
     if (record.mode.get() == 1 && record.value.get() == 0) {
       CreationWords& spawn = Creation(c);
       spawn.x = w.origin_x.get();

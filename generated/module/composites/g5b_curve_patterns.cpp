@@ -224,7 +224,7 @@ uint32_t CurveCrawlerG5BWorker(GuestContext& c, uint32_t object, uint32_t manage
         if (G5BFirstShot(b.schedule)) b.aim = G5BAim(c, owner, at);
         G2AFireChecked(c, owner, kCrawlerKind, at, hard ? b.speed.get() : SubWrap(b.speed.get(), 10), b.aim.get(), 0);
         CountStep(b.schedule);
-        if (w->walk_stop.get() != 0) return run.End();
+        if (w->Tail().walk_stop.get() != 0) return run.End();
         b.t = AddWrap(t, b.t_step.get());
         return b.t.get() > kCurveEnd ? run.End() : 1;
       });

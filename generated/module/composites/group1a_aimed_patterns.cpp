@@ -92,7 +92,7 @@ void Wheel(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, PairWhee
   b.wheel_countdown = players ? 8 : 23;
   const LineBullet* line = players ? kFullLine : kThinLine;
   const int32_t bullets = players ? 4 : 2;
-  const FiringPoint gun2 = FiringPoint(w->anchors.part21), gun1 = FiringPoint(w->anchors.part22);
+  const FiringPoint gun2 = FiringPoint(w->Tail().anchors.part21), gun1 = FiringPoint(w->Tail().anchors.part22);
   for (int32_t k = 0; k < kWheelSpokes; ++k) {
     const int32_t d = (b.wheel_direction.get() - 8 + kWheelSpacing * k) & 511;
     if (!SpokeFires(d)) continue;
@@ -126,7 +126,7 @@ void Wheel(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, PairWhee
 bool PairBursts(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, gp<Type1a10Work> w, PairWheelBlock& b) {
   if (!CountDown(b.pair_countdown)) return true;
   b.pair_countdown = b.shot_period;
-  const FiringPoint gun1 = FiringPoint(w->anchors.part22), gun2 = FiringPoint(w->anchors.part21);
+  const FiringPoint gun1 = FiringPoint(w->Tail().anchors.part22), gun2 = FiringPoint(w->Tail().anchors.part21);
   if (b.shots_left.get() == 10) {
     b.direction[0] = SubWrap(AimFromGunPoint(c, owner, gun1), b.opening.get());
     b.direction[1] = AddWrap(AimFromGunPoint(c, owner, gun2), b.opening.get());
@@ -284,7 +284,7 @@ uint32_t EllipseRingFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun
   const bool players = PlayerStateSet(c);
   b.countdown = AddWrap(b.period.get(), players ? 0 : 15);
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  const FiringPoint e = {w->anchors.part9.x.get(), AddWrap(w->anchors.part9.y.get(), kEmitterDrop)};
+  const FiringPoint e = {w->Tail().anchors.part9.x.get(), AddWrap(w->Tail().anchors.part9.y.get(), kEmitterDrop)};
   const int32_t a = AimFromGunPoint(c, owner, e);
   const FiringPoint q = {AddWrap(e.x, MulWrap(768, Sine(c, static_cast<uint32_t>(a)))),
                          AddWrap(AddWrap(e.y, kEmitterDrop), MulWrap(576, Sine(c, static_cast<uint32_t>(a) + 128)))};
@@ -398,7 +398,7 @@ void Spirals(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Spiral
   b.spiral_countdown = bursting ? 3 : players ? 1 : 4;
   if (b.spiral_left.get() == b.sweep_length.get()) b.spiral_turn = (b.sense.get() & 1) != 0 ? 5 : -5;
   if (players || ThirdFrame(c)) {
-    const FiringPoint pa = FiringPoint(w->anchors.part8_left), pb = FiringPoint(w->anchors.part8_right);
+    const FiringPoint pa = FiringPoint(w->Tail().anchors.part8_left), pb = FiringPoint(w->Tail().anchors.part8_right);
     const int32_t word = b.spiral_word.get();
     const int32_t wheel = 512 / word;
     const int32_t a_word = players ? word : word / 2;
@@ -442,7 +442,7 @@ void Spirals(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Spiral
 bool Bursts(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, gp<Type1a10Work> w, SpiralBurstBlock& b) {
   if (!CountDown(b.burst_countdown)) return true;
   b.burst_countdown = 1;
-  const FiringPoint pa = FiringPoint(w->anchors.part8_left), pb = FiringPoint(w->anchors.part8_right);
+  const FiringPoint pa = FiringPoint(w->Tail().anchors.part8_left), pb = FiringPoint(w->Tail().anchors.part8_right);
   const int32_t a = AimFromGunPoint(c, owner, pa), bb = AimFromGunPoint(c, owner, pb);
   if (b.bursts_left.get() == b.bursts.get()) {
     b.burst_aim[0] = a;

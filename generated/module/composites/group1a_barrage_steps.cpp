@@ -64,8 +64,8 @@ constexpr int32_t kFanSteps = 19, kFanRadius = 640, kFanSpeed = -48;
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
 // Gun point A is part 22's glow, gun point B part 21's.
-FiringPoint GunA(gp<ObjectRecord> owner) { return FiringPoint(Type1a10WorkOf(owner)->anchors.part22); }
-FiringPoint GunB(gp<ObjectRecord> owner) { return FiringPoint(Type1a10WorkOf(owner)->anchors.part21); }
+FiringPoint GunA(gp<ObjectRecord> owner) { return FiringPoint(Type1a10WorkOf(owner)->Tail().anchors.part22); }
+FiringPoint GunB(gp<ObjectRecord> owner) { return FiringPoint(Type1a10WorkOf(owner)->Tail().anchors.part21); }
 
 // The two pairs' turns: s for A and t for B, both one way or both the other.
 void DrawTurns(GuestContext& c, BarrageBlock& b, bool backward) {
@@ -345,7 +345,7 @@ uint32_t ArcStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Ar
   b.countdown = b.interval.get();
   const bool players = PlayerStateSet(c);
   // The centre hangs 24 pixels below part 9's glow.
-  const FiringPoint centre = ShiftedPoint(Type1a10WorkOf(owner)->anchors.part9, 0, 0x180000);
+  const FiringPoint centre = ShiftedPoint(Type1a10WorkOf(owner)->Tail().anchors.part9, 0, 0x180000);
   const uint32_t w = AimFromGunPoint(c, owner, centre) & 511;
   const FiringPoint q{AddWrap(centre.x, MulWrap(768, Sine(c, w))),
                       AddWrap(AddWrap(centre.y, 0x180000), MulWrap(576, Sine(c, w + 128)))};

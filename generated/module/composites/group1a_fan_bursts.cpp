@@ -48,7 +48,7 @@ constexpr int32_t kBurstDrop = 0x180000;
 bool BurstEmitter(const Type1a10Volley& v, FanBurstBlock& b) {
   if (!CountDown(b.burst_countdown)) return true;
   b.burst_countdown = 3;
-  const FiringPoint g = ShiftedPoint(v.work.anchors.part6, 0, kBurstDrop);
+  const FiringPoint g = ShiftedPoint(v.work.Tail().anchors.part6, 0, kBurstDrop);
   if (b.burst_shots_left.get() == kBurstShots) {
     b.burst_direction = v.Aim(g);
   } else {
@@ -71,7 +71,7 @@ void FanEmitter(const Type1a10Volley& v, FanBurstBlock& b) {
   if (b.sets_left.get() < 0) return;
   if (!CountDown(b.fan_countdown)) return;
   b.fan_countdown = AddWrap(b.fan_period.get(), v.Pick(0, 10));
-  const Type1a10Point& gun = v.work.anchors.part5_tip;
+  const Type1a10Point& gun = v.work.Tail().anchors.part5_tip;
   if (b.fan_index.get() == b.fan_shots.get()) b.fan_aim = v.Aim(gun);
   // The fan sweeps from the aim plus its shots' steps down to the aim.
   v.Fire(b.fan_kind.get(), gun, SubWrap(b.fan_speed.get(), v.Pick(16, 21)),

@@ -98,7 +98,7 @@ struct FlankGun {
 };
 FlankGun CurrentFlank(gp<Type1a10Work> w, const FlankCycle& b) {
   const bool first = (b.volleys_left.get() & 1) != 0;
-  return {FiringPoint(first ? w->anchors.part15 : w->anchors.part16), b.flank_aim[first ? 0 : 1].get(), first ? 1 : -1};
+  return {FiringPoint(first ? w->Tail().anchors.part15 : w->Tail().anchors.part16), b.flank_aim[first ? 0 : 1].get(), first ? 1 : -1};
 }
 
 FiringPoint FlankShotPoint(const FlankGun& g, const FlankVariant& v) { return ShiftedPoint(g.at, v.dx * g.mirror, v.dy); }
@@ -115,7 +115,7 @@ void RingEmitter(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Ri
   const bool up = gun1 == sense;
   int32_t d = (up ? AddWrap(start.get(), b.ring_turn.get()) : SubWrap(start.get(), b.ring_turn.get())) & 511;
   start = d;
-  const FiringPoint gun = FiringPoint(gun1 ? w->anchors.part5_tip : w->anchors.part6);
+  const FiringPoint gun = FiringPoint(gun1 ? w->Tail().anchors.part5_tip : w->Tail().anchors.part6);
   const bool blocked = NoFireSet(c);
   const bool fires = !blocked && (PlayerStateSet(c) || (StageCounter(c) & 1) == 0);
   for (int32_t k = 0; k < kRingBullets; ++k) {
@@ -151,8 +151,8 @@ uint32_t RingFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   if (!CountDown(cy.countdown)) return 1;
   cy.countdown = cy.period;
   if (cy.shots_left.get() == cy.flank_shots.get()) {
-    cy.flank_aim[0] = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part15));
-    cy.flank_aim[1] = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part16));
+    cy.flank_aim[0] = AimFromGunPoint(c, owner, FiringPoint(w->Tail().anchors.part15));
+    cy.flank_aim[1] = AimFromGunPoint(c, owner, FiringPoint(w->Tail().anchors.part16));
   }
   const bool players = PlayerStateSet(c);
   if (cy.volleys_left.get() == 0) {
@@ -259,7 +259,7 @@ void PairEmitter(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Pa
   b.pair_countdown = players ? 3 : 8;
   b.pair_gun = AddWrap(b.pair_gun.get(), 1);
   const bool gun1 = (b.pair_gun.get() & 1) != 0;
-  const FiringPoint gun = FiringPoint(gun1 ? w->anchors.part5_tip : w->anchors.part6);
+  const FiringPoint gun = FiringPoint(gun1 ? w->Tail().anchors.part5_tip : w->Tail().anchors.part6);
   // Gun 2's first pair flies at 512 as it stands; the turns below keep
   // both directions within a turn from then on.
   const int32_t d = b.pair_direction[gun1 ? 0 : 1].get();
@@ -295,8 +295,8 @@ uint32_t PairFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   cy.countdown = cy.period;
   // The flank aims follow the target on every shot, the centre volley's
   // included.
-  const int32_t a1 = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part15));
-  const int32_t a2 = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part16));
+  const int32_t a1 = AimFromGunPoint(c, owner, FiringPoint(w->Tail().anchors.part15));
+  const int32_t a2 = AimFromGunPoint(c, owner, FiringPoint(w->Tail().anchors.part16));
   if (cy.shots_left.get() == cy.flank_shots.get()) {
     cy.flank_aim[0] = a1;
     cy.flank_aim[1] = a2;

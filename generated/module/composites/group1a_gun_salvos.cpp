@@ -142,7 +142,7 @@ void SweepVolley(GuestContext& c, gp<ObjectRecord> owner, SweepSalvoBlock& b) {
   if (!CountDown(b.volley_countdown)) return;
   b.volley_countdown = 1;
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  const FiringPoint ga = FiringPoint(w->anchors.part13), gb = FiringPoint(w->anchors.part14);
+  const FiringPoint ga = FiringPoint(w->Tail().anchors.part13), gb = FiringPoint(w->Tail().anchors.part14);
   const int32_t v = b.volley_speed.get();
   const int32_t main_b = AddWrap(b.main_word.get(), 152), second_b = AddWrap(b.second_word.get(), 64);
   const bool players = PlayerStateSet(c);
@@ -235,7 +235,7 @@ void ConvergingVolley(GuestContext& c, gp<ObjectRecord> owner, ConvergingSalvoBl
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
   const bool blocked = NoFireSet(c);
   const bool players = PlayerStateSet(c);
-  const FiringPoint guns[2] = {FiringPoint(w->anchors.part13), FiringPoint(w->anchors.part14)};
+  const FiringPoint guns[2] = {FiringPoint(w->Tail().anchors.part13), FiringPoint(w->Tail().anchors.part14)};
   const int32_t directions[2] = {AddWrap(b.a_direction.get(), 15), SubWrap(b.b_direction.get(), 15)};
   for (int g = 0; g < 2; ++g) {
     if (!blocked && FiresAtHeight(players, guns[g].y)) {

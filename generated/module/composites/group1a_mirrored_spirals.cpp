@@ -57,7 +57,7 @@ uint32_t StartSpirals(GuestContext& c, uint32_t object, uint32_t manager, uint32
                                             b.direction = 4;
                                             b.speed = -25;
                                             b.closing = 0;
-                                            v.work.grey_switch = 1;
+                                            v.work.Tail().grey_switch = 1;
                                             ToggleTargetPlayer(v.owner);
                                             if (k.links_part) v.EnableLinkedPart();
                                           });
@@ -66,7 +66,7 @@ uint32_t StartSpirals(GuestContext& c, uint32_t object, uint32_t manager, uint32
 // The pair of a spiral shot, or on the phase's last shot one bullet
 // straight down.
 void SpiralShotA(const Type1a10Volley& v, const SpiralBlock& b) {
-  const Type1a10Point& w = v.work.anchors.head;
+  const Type1a10Point& w = v.work.Tail().anchors.head;
   const int32_t d = b.direction.get();
   if (b.shots_left.get() == 0) {
     v.FireChecked(kWindingKind, w, b.speed.get(), kLastShotDirection, 0);
@@ -76,7 +76,7 @@ void SpiralShotA(const Type1a10Volley& v, const SpiralBlock& b) {
   v.FireWinding(kWindingKind, w, b.speed.get(), SubWrap(0, d), 4, 128, 2, -4, 0);
 }
 void SpiralShotB(const Type1a10Volley& v, const SpiralBlock& b) {
-  const Type1a10Point& w = v.work.anchors.head;
+  const Type1a10Point& w = v.work.Tail().anchors.head;
   const int32_t speed = SubWrap(b.speed.get(), 16);
   const int32_t d = b.direction.get();
   if (b.shots_left.get() == 0) {
@@ -91,7 +91,7 @@ void SpiralShotB(const Type1a10Volley& v, const SpiralBlock& b) {
 // (four thinned) templated bullets, each slower and shorter-lived, the
 // module's shot level taken off their speed.
 void ClosingVolleyA(const Type1a10Volley& v, SpiralBlock& b) {
-  const Type1a10Point& w = v.work.anchors.head;
+  const Type1a10Point& w = v.work.Tail().anchors.head;
   if (b.shots_left.get() == 1) {
     b.direction = v.Aim(w);
     v.FireWinding(kWindingKind, w, b.speed.get(), b.direction.get(), b.closing_p18.get(), b.closing_p20.get(), 5, -4,
@@ -110,7 +110,7 @@ void ClosingVolleyA(const Type1a10Volley& v, SpiralBlock& b) {
 }
 // Version B closes with two plain shots, only the first newly aimed.
 void ClosingVolleyB(const Type1a10Volley& v, SpiralBlock& b) {
-  const Type1a10Point& w = v.work.anchors.head;
+  const Type1a10Point& w = v.work.Tail().anchors.head;
   if (b.shots_left.get() == 1) b.direction = v.Aim(w);
   const bool full = v.full();
   v.Fire(kPlainKind, w, SubWrap(b.speed.get(), full ? 16 : 21), b.direction.get(),
@@ -171,7 +171,7 @@ uint32_t SpiralFrame(const Type1a10Volley& v, SpiralBlock& b, const SpiralVersio
     ClosingVolleyB(v, b);
   }
   if (CountDown(b.shots_left)) {
-    v.work.grey_switch = 0;
+    v.work.Tail().grey_switch = 0;
     v.run.End();
     return 1;
   }

@@ -48,7 +48,7 @@ void FirePair(const Type1a10Volley& v, PairVolleyBlock& b) {
   const int32_t d = MulWrap(4, v.Random(127));
   b.direction = d;
   const int32_t s = SubWrap(b.pair_speed.get(), v.Pick(16, 21));
-  const Type1a10Point& m = v.work.anchors.part20;
+  const Type1a10Point& m = v.work.Tail().anchors.part20;
   v.Fire(kPairKind, m, s, d, b.pair_p18.get(), 27, 0);
   v.Fire(kPairKind, m, s, SubWrap(d, 256) & 511, SubWrap(b.pair_p18.get(), 2), 27, 0);
 }
@@ -75,8 +75,8 @@ uint32_t PairPhase(const Type1a10Volley& v, PairVolleyBlock& b) {
   b.volleys_left = b.volleys.get();
   b.pair_speed = v.full() ? RaiseCapped(b.pair_speed.get(), 10, 50) : RaiseCapped(b.pair_speed.get(), 5, 40);
   b.pair_p18 = RaiseCapped(b.pair_p18.get(), 1, 9);
-  v.work.glow_switch = 1;
-  v.work.glow_selector = kBurstGlow;
+  v.work.Tail().glow_switch = 1;
+  v.work.Tail().glow_selector = kBurstGlow;
   b.bursting = 1;
   return 1;
 }
@@ -90,8 +90,8 @@ void FireSideShots(const Type1a10Volley& v, const PairVolleyBlock& b) {
     int32_t thinned_speed, thinned_turn;
     int32_t full_speed, full_turn;
   };
-  const Type1a10Point& e1 = v.work.anchors.part16;
-  const Type1a10Point& e2 = v.work.anchors.part15;
+  const Type1a10Point& e1 = v.work.Tail().anchors.part16;
+  const Type1a10Point& e2 = v.work.Tail().anchors.part15;
   const SideShot shots[] = {
       {e1, -0x80000, -0x160000, 31, -1, 21, 4}, {e1, 0x50000, -0x80000, 21, -5, 11, 0},
       {e1, 0xF0000, 0x80000, 11, -9, 1, -4},    {e2, 0x80000, -0x160000, 31, 1, 21, -4},
@@ -109,7 +109,7 @@ void FireSideShots(const Type1a10Volley& v, const PairVolleyBlock& b) {
 uint32_t BurstPhase(const Type1a10Volley& v, PairVolleyBlock& b) {
   if (!CountDown(b.burst_countdown)) return 1;
   b.burst_countdown = MulWrap(b.burst_period.get(), v.Pick(1, 3));
-  const Type1a10Point& m = v.work.anchors.part20;
+  const Type1a10Point& m = v.work.Tail().anchors.part20;
   const int32_t a = v.Aim(m);
   b.direction = a;
   if ((b.burst_shots_left.get() & 3) == 0) FireSideShots(v, b);
@@ -132,7 +132,7 @@ uint32_t BurstPhase(const Type1a10Volley& v, PairVolleyBlock& b) {
     b.main_level = AddWrap(b.main_level.get(), 2);
   }
   b.burst_period = b.burst_period_base.get();
-  v.work.glow_switch = 0;
+  v.work.Tail().glow_switch = 0;
   v.StartPartAnimation(sym::StartPartModeAnimE);
   b.bursting = 0;
   return 1;

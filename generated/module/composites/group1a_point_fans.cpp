@@ -21,8 +21,8 @@ using xrt::kit::SubWrap;
 constexpr int32_t kOut = 0x180000, kUp = 0xE0000;
 constexpr int32_t kLowDrop = 0x340000;  // the low fans start 52 pixels below the body
 
-FiringPoint B0(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return ShiftedPoint(w->anchors.part17, dx, dy); }
-FiringPoint B1(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return ShiftedPoint(w->anchors.part18, dx, dy); }
+FiringPoint B0(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return ShiftedPoint(w->Tail().anchors.part17, dx, dy); }
+FiringPoint B1(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return ShiftedPoint(w->Tail().anchors.part18, dx, dy); }
 
 // The fan point of index k in the cycle (k outside the table fires from B1);
 // `order` 1 mirrors the cycle.

@@ -92,12 +92,12 @@ void Ring(const Type1a10Volley& v, SpokeRingBlock& b) {
   // opposite way round.
   if ((b.ring_select.get() & 1) != 0) {
     b.ring_a = (sense ? AddWrap(b.ring_a.get(), turn) : SubWrap(b.ring_a.get(), turn)) & 511;
-    gun = &v.work.anchors.part5_tip;
+    gun = &v.work.Tail().anchors.part5_tip;
     t = b.ring_a.get();
     step = v.Pick(-51, -102);
   } else {
     b.ring_b = (sense ? SubWrap(b.ring_b.get(), turn) : AddWrap(b.ring_b.get(), turn)) & 511;
-    gun = &v.work.anchors.part6;
+    gun = &v.work.Tail().anchors.part6;
     t = b.ring_b.get();
     step = v.Pick(51, 102);
   }
@@ -134,7 +134,7 @@ void BurstShot(const Type1a10Volley& v, const SpokeRingBlock& b) {
   const int32_t slot = b.shots_left.get() % 3;
   if (slot == 0) return;
   const bool gun_e = (b.bursts_left.get() & 1) != 0;
-  const Type1a10Point& gun = gun_e ? v.work.anchors.part15 : v.work.anchors.part16;
+  const Type1a10Point& gun = gun_e ? v.work.Tail().anchors.part15 : v.work.Tail().anchors.part16;
   const int32_t side = gun_e ? 1 : -1;
   const int32_t aim = gun_e ? b.aim_e.get() : b.aim_f.get();
   const int32_t p18 = v.Pick(3, 1);
@@ -166,8 +166,8 @@ uint32_t StageEmitter(const Type1a10Volley& v, SpokeRingBlock& b) {
   if (!CountDown(b.stage_countdown)) return 1;
   b.stage_countdown = b.shot_period.get();
   if (b.shots_left.get() == b.burst_shots.get()) {
-    b.aim_e = v.Aim(v.work.anchors.part15);
-    b.aim_f = v.Aim(v.work.anchors.part16);
+    b.aim_e = v.Aim(v.work.Tail().anchors.part15);
+    b.aim_f = v.Aim(v.work.Tail().anchors.part16);
   }
   if (b.bursts_left.get() != 0) {
     BurstShot(v, b);

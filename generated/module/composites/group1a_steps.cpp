@@ -366,7 +366,7 @@ uint32_t RunFans(GuestContext& c, uint32_t object, uint32_t manager, uint32_t ha
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<Block>(run, [&](gp<Block> b) -> uint32_t {
-    const Type1a11Anchors& guns = Type1a10WorkOf(owner)->anchors;
+    const Type1a11Anchors& guns = Type1a10WorkOf(owner)->Tail().anchors;
     // The task ends with a sub-gun cycle; the main gun then skips the frame.
     if (!sub_gun(c, owner, run, guns.part6, *b)) return 1;
     main_gun(c, owner, guns.part5_tip, *b);
@@ -436,8 +436,8 @@ void SnipeFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, con
   b.countdown = b.series_pause.get();
   b.waves_left = b.series_waves.get();
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  w->glow_switch = 1;
-  w->glow_selector = 11;
+  w->Tail().glow_switch = 1;
+  w->Tail().glow_selector = 11;
   b.streaming = 1;
   b.direction = kStreamDirection;
 }
@@ -502,7 +502,7 @@ uint32_t SnipeThenStreamWorker(GuestContext& c, uint32_t object, uint32_t manage
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunSizedWorker<SnipeBlock>(run, [&](gp<SnipeBlock> b) -> uint32_t {
-    const Type1a10Point& gun = Type1a10WorkOf(owner)->anchors.part20;
+    const Type1a10Point& gun = Type1a10WorkOf(owner)->Tail().anchors.part20;
     if (b->streaming.get() == 0) {
       SnipeFrame(c, owner, run, gun, *b);
     } else {
@@ -579,7 +579,7 @@ bool OrbitAimFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, 
         return c.Call<uint32_t>(sym::InitMainTaskRecord, run.manager(), c.Address(sym::StartWanderInBox),
                                 words.address());
       });
-  Type1a10WorkOf(owner)->grey_switch = 0;
+  Type1a10WorkOf(owner)->Tail().grey_switch = 0;
   run.End();
   return false;
 }
@@ -599,7 +599,7 @@ uint32_t StartOrbitPairs(GuestContext& c, uint32_t object, uint32_t manager, uin
                                    b.angle_step = RandomBit(c) == 1 ? -10 : 10;
                                    b.aiming = 0;
                                    const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-                                   w->grey_switch = 1;
+                                   w->Tail().grey_switch = 1;
                                    ToggleTargetPlayer(owner);
                                    ArmLinkedHitEntry(*w);
                                  });
@@ -611,7 +611,7 @@ uint32_t OrbitPairsWorker(GuestContext& c, uint32_t object, uint32_t manager, ui
   return RunSizedWorker<OrbitBlock>(run, [&](gp<OrbitBlock> b) -> uint32_t {
     if (!CountDown(b->countdown)) return 1;
     b->countdown = b->interval.get();
-    const Type1a10Point& centre = Type1a10WorkOf(owner)->anchors.head;
+    const Type1a10Point& centre = Type1a10WorkOf(owner)->Tail().anchors.head;
     if (b->aiming.get() == 0) {
       OrbitFrame(c, owner, centre, *b);
     } else {

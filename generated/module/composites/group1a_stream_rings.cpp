@@ -94,7 +94,7 @@ void Stream(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, Firing
 void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, StreamRingsBlock& b, gp<Type1a10Work> w) {
   if (!CountDown(b.pair_countdown)) return;
   b.pair_countdown = 2;
-  const FiringPoint e1 = FiringPoint(w->anchors.part8_left), e2 = FiringPoint(w->anchors.part8_right);
+  const FiringPoint e1 = FiringPoint(w->Tail().anchors.part8_left), e2 = FiringPoint(w->Tail().anchors.part8_right);
   b.direction_2 = static_cast<int32_t>(AimFromGunPoint(c, owner, e1));
   b.direction_1 = static_cast<int32_t>(AimFromGunPoint(c, owner, e2));
   const int32_t speed = SubWrap(b.pair_speed.get(), 16);
@@ -126,7 +126,7 @@ void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp
     // The phase's first volley: the two rings open about the aim at the
     // side points' height, one way round or the other.
     b.rings_phases = AddWrap(b.rings_phases.get(), 1);
-    const FiringPoint p{w->x.get(), w->anchors.part8_left.y.get()};
+    const FiringPoint p{w->x.get(), w->Tail().anchors.part8_left.y.get()};
     const int32_t a = static_cast<int32_t>(AimFromGunPoint(c, owner, p));
     const int32_t a2 = static_cast<int32_t>(AimFromGunPoint(c, owner, p));
     if (b.rings_phases.get() % 2 == 0) {
@@ -144,7 +144,7 @@ void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp
   const int32_t speed = SubWrap(b.ring_speed.get(), 16);
   const int32_t bullets = b.ring_bullets.get();
   const int32_t spacing = bullets != 0 ? 512 / bullets : 0;
-  const FiringPoint e1 = FiringPoint(w->anchors.part8_left), e2 = FiringPoint(w->anchors.part8_right);
+  const FiringPoint e1 = FiringPoint(w->Tail().anchors.part8_left), e2 = FiringPoint(w->Tail().anchors.part8_right);
   c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e1.x, e1.y, speed, b.direction_1.get(), bullets, spacing, 0);
   c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e2.x, e2.y, speed, b.direction_2.get(), bullets, spacing, 0);
   b.direction_1 = SubWrap(b.direction_1.get(), b.ring_turn.get()) & 511;

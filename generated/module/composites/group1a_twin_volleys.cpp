@@ -119,8 +119,8 @@ void WatchPlayers(const Type1a10Volley& v, TwinVolleyBlock& b) {
 void Volley(const Type1a10Volley& v, TwinVolleyBlock& b) {
   if (!CountDown(b.volley_countdown)) return;
   b.volley_countdown = 1;
-  FireLine(v, v.work.anchors.part13, b, b.line_a.get());
-  FireLine(v, v.work.anchors.part14, b, b.line_b.get());
+  FireLine(v, v.work.Tail().anchors.part13, b, b.line_a.get());
+  FireLine(v, v.work.Tail().anchors.part14, b, b.line_b.get());
   if (b.line_speed.get() <= 5) b.line_speed = AddWrap(b.line_speed.get(), 2);
   StepSpacing(v, b);
   StepSweep(b);

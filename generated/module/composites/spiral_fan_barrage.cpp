@@ -142,8 +142,8 @@ uint32_t SpiralStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, B
   b.waves_left = b.series_length.get();
   b.a_base = std::min(AddWrap(b.a_base.get(), 1), 11);
   const gp<Type1a10Work> work = Type1a10WorkOf(owner);
-  work->glow_switch = 1;
-  work->glow_selector = kFanModeSelector;
+  work->Tail().glow_switch = 1;
+  work->Tail().glow_selector = kFanModeSelector;
   b.mode = 1;
   return 1;
 }
@@ -181,7 +181,7 @@ uint32_t FanStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Barr
     for (const SideShot& s : kSideShots) {
       // Without the mode byte the two outer shots stay silent.
       if (s.thinned_out && !players) continue;
-      const Type1a10Point& gun = s.first_gun ? work->anchors.part16 : work->anchors.part15;
+      const Type1a10Point& gun = s.first_gun ? work->Tail().anchors.part16 : work->Tail().anchors.part15;
       const BarragePoint at{AddWrap(gun.x.get(), s.dx), AddWrap(gun.y.get(), s.dy)};
       const int32_t a = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
       // The directions go out unreduced: the bullet takes them modulo 512.
@@ -215,7 +215,7 @@ uint32_t FanStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Barr
   b.fan_speed = b.next_fan_speed.get();
   b.side_spread = std::max(SubWrap(b.side_spread.get(), 2), 10);
   b.burst_interval = b.burst_reload.get();
-  work->glow_switch = 0;
+  work->Tail().glow_switch = 0;
   StartBarragePartTask(c, manager, sym::StartPartModeAnimE);
   b.mode = 0;
   return 1;
@@ -260,7 +260,7 @@ uint32_t StartSpiralFanBarrage(GuestContext& c, uint32_t object, uint32_t manage
 uint32_t SpiralFanBarrageWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   return RunWorker<BarrageBlock>(SubTaskRun(c, owner, manager, handle), [&](gp<BarrageBlock> b) {
-    const Type1a10Point& main_gun = Type1a10WorkOf(owner)->anchors.part20;
+    const Type1a10Point& main_gun = Type1a10WorkOf(owner)->Tail().anchors.part20;
     const BarragePoint p{main_gun.x.get(), main_gun.y.get()};
     return b->mode.get() == 0 ? SpiralStep(c, owner, manager, *b, p) : FanStep(c, owner, manager, *b, p);
   });

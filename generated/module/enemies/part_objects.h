@@ -149,7 +149,7 @@ XRT_CHECK_SIZE(QuadRingWork, QuadRingWork::kSize);
 // that break up into kind 5 (the satellites), the second those of kind 6.
 enum class PartEndLink : uint32_t { kFirst = 1, kSecond = 2 };
 inline gp<ParentLinkRecord> PartEndLinkOf(uint32_t parent_work, PartEndLink link) {
-  return gp<ParentLinkRecord>(parent_work + offsetof(G2AWorkArea, parent_links) +
+  return gp<ParentLinkRecord>(parent_work + G2AWorkArea::TailOffset(offsetof(G2ATail, parent_links)) +
                               sizeof(ParentLinkRecord) * static_cast<uint32_t>(link));
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -179,8 +180,10 @@ void TrackingBurst(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, x, y);
     if (first) w.gun_angle[k] = aim;
     w.gun_angle[k] = c.Call<uint32_t>(sym::TurnAngleToward, aim, w.gun_angle[k].get(), kTrackingTurn);
-    c.Call(sym::FireEnemyBulletChecked, object, kTrackingTemplate, x, y, w.burst_param.get(), w.gun_angle[k].get(),
-           static_cast<uint32_t>(-1));
+    // Where the player-state byte plays no part in enemy fire, only the
+    // no-fire word holds a bullet back, at any height.
+    const CodeSymbol fire = Build().player_state_fire_rules ? sym::FireEnemyBulletChecked : sym::FireEnemyBulletNoHeight;
+    c.Call(fire, object, kTrackingTemplate, x, y, w.burst_param.get(), w.gun_angle[k].get(), static_cast<uint32_t>(-1));
   }
   w.burst_param = AddWrap(w.burst_param, kBurstParamGain);
   w.burst_left = SubWrap(w.burst_left, 1);

@@ -300,32 +300,32 @@ constexpr int32_t kType1a10SparkCycle = 64;
 constexpr int32_t kType1a10GreyTop = 128, kType1a10GreyRise = 4, kType1a10GreyFall = 2;
 
 void Type1a10StepGlow(gp<Type1a10Work> work) {
-  if (work->glow_switch != 0) {
-    work->glow_level = std::min(AddWrap(work->glow_level, kType1a10GlowRise), kType1a10GlowTop);
-  } else if (work->glow_level != 0) {
-    const int32_t level = SubWrap(work->glow_level, kType1a10GlowFall);
-    work->glow_level = level;
+  if (work->Tail().glow_switch != 0) {
+    work->Tail().glow_level = std::min(AddWrap(work->Tail().glow_level, kType1a10GlowRise), kType1a10GlowTop);
+  } else if (work->Tail().glow_level != 0) {
+    const int32_t level = SubWrap(work->Tail().glow_level, kType1a10GlowFall);
+    work->Tail().glow_level = level;
     if (level <= 0) {
-      work->glow_level = 0;
-      work->glow_selector = 0;
+      work->Tail().glow_level = 0;
+      work->Tail().glow_selector = 0;
     }
   }
 }
 
 void Type1a10StepPulse(GuestContext& c, gp<Type1a10Work> work) {
-  const int32_t angle = (work->pulse_angle + kType1a10PulseStep) & static_cast<int32_t>(kAngleMask);
-  work->pulse_angle = angle;
-  const int32_t sparks = AddWrap(work->sparks, 1);
-  work->sparks = sparks >= kType1a10SparkCycle ? 0 : sparks;
-  work->pulse = MulWrap(Sine(c, static_cast<uint32_t>(angle)), kType1a10PulseSwing) / 65536 +
+  const int32_t angle = (work->Tail().pulse_angle + kType1a10PulseStep) & static_cast<int32_t>(kAngleMask);
+  work->Tail().pulse_angle = angle;
+  const int32_t sparks = AddWrap(work->Tail().sparks, 1);
+  work->Tail().sparks = sparks >= kType1a10SparkCycle ? 0 : sparks;
+  work->Tail().pulse = MulWrap(Sine(c, static_cast<uint32_t>(angle)), kType1a10PulseSwing) / 65536 +
                 kType1a10PulseBase;
 }
 
 void Type1a10StepGrey(gp<Type1a10Work> work) {
-  if (work->grey_switch != 0) {
-    work->grey_level = std::min(AddWrap(work->grey_level, kType1a10GreyRise), kType1a10GreyTop);
-  } else if (work->grey_level != 0) {
-    work->grey_level = std::max(SubWrap(work->grey_level, kType1a10GreyFall), kType1a10StartGrey);
+  if (work->Tail().grey_switch != 0) {
+    work->Tail().grey_level = std::min(AddWrap(work->Tail().grey_level, kType1a10GreyRise), kType1a10GreyTop);
+  } else if (work->Tail().grey_level != 0) {
+    work->Tail().grey_level = std::max(SubWrap(work->Tail().grey_level, kType1a10GreyFall), kType1a10StartGrey);
   }
 }
 
@@ -386,12 +386,12 @@ void Type1a10SignalType1a9(GuestContext& c) {
 void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t init = c.Address(sym::Type1a10Init);
   // Without room for its work area the object gives up and goes.
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, kType1a10WorkSize, init) == 0) {
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, Type1a10WorkSize(), init) == 0) {
     c.Call(sym::EnlistObject, object);
     return;
   }
   const gp<Type1a10Work> work = Type1a10WorkOf(object);
-  c.Call(sym::memset, work.address(), 0u, kType1a10WorkSize);
+  c.Call(sym::memset, work.address(), 0u, Type1a10WorkSize());
   Type1a11ClearHandles(c);
 
   const GameBlock block = GameBlock::Current(c);
@@ -457,7 +457,7 @@ void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
 
   ClearGauge(c);
   work->word_44 = 0;
-  work->grey_level = kType1a10StartGrey;
+  work->Tail().grey_level = kType1a10StartGrey;
   Word(c, sym::EnemyStartWordB) = 0;
   Word(c, sym::EnemyStartWordA) = 0;
   Word(c, sym::EnemyDefeatWordB) = 0;

@@ -92,6 +92,44 @@ struct Type1a11Anchors {
 };
 XRT_CHECK_SIZE(Type1a11Anchors, 152);
 
+// The phase words from the first health threshold on (thresholds, bar
+// maxima, time limits, the ended flags and the phase-end records).
+struct Type1a10PhaseWords {
+  be<int32_t> t1, t2;
+  be<int32_t> bar_max[3];
+  uint8_t owned_20[4];
+  be<int32_t> time_left[3];
+  be<uint32_t> phase_done[3];
+  Type1a10PhaseEndRecord phase_end[3];
+};
+XRT_CHECK_OFFSET(Type1a10PhaseWords, time_left, 24);
+XRT_CHECK_OFFSET(Type1a10PhaseWords, phase_end, 48);
+XRT_CHECK_SIZE(Type1a10PhaseWords, 108);
+
+// The words from the first health threshold on: the phase words, the glow
+// anchors and bases the draw task publishes, the wander box and the glow,
+// pulse and grey levels.
+struct Type1a10Tail {
+  Type1a10PhaseWords phases;
+  uint8_t owned_108[12];
+  Type1a11Anchors anchors;
+  uint8_t owned_272[4];
+  // The wander box's extents from its centre: +x, -x, +y, -y.
+  be<int32_t> wander_plus_x, wander_minus_x, wander_plus_y, wander_minus_y;
+  be<uint32_t> glow_switch;
+  be<uint32_t> glow_selector;
+  be<int32_t> glow_level;
+  be<int32_t> pulse;
+  be<int32_t> pulse_angle;
+  be<int32_t> sparks;
+  be<uint32_t> grey_switch;
+  be<int32_t> grey_level;
+};
+XRT_CHECK_OFFSET(Type1a10Tail, anchors, 120);
+XRT_CHECK_OFFSET(Type1a10Tail, wander_plus_x, 276);
+XRT_CHECK_OFFSET(Type1a10Tail, glow_switch, 292);
+XRT_CHECK_SIZE(Type1a10Tail, 324);
+
 struct Type1a10Work {
   be<uint32_t> object;
   be<uint32_t> game_block;
@@ -130,25 +168,21 @@ struct Type1a10Work {
   be<uint32_t> phase_ended;
   be<int32_t> pending_damage;
   HitRecord pending_hit;
-  be<int32_t> t1, t2;
-  be<int32_t> bar_max[3];
-  uint8_t owned_9960[4];
-  be<int32_t> time_left[3];
-  be<uint32_t> phase_done[3];
-  Type1a10PhaseEndRecord phase_end[3];
-  uint8_t owned_10048[12];
-  Type1a11Anchors anchors;
-  uint8_t owned_10212[4];
-  // The wander box's extents from its centre: +x, -x, +y, -y.
-  be<int32_t> wander_plus_x, wander_minus_x, wander_plus_y, wander_minus_y;
-  be<uint32_t> glow_switch;
-  be<uint32_t> glow_selector;
-  be<int32_t> glow_level;
-  be<int32_t> pulse;
-  be<int32_t> pulse_angle;
-  be<int32_t> sparks;
-  be<uint32_t> grey_switch;
-  be<int32_t> grey_level;
+  // The words from the first health threshold on, at their place in most
+  // libraries: reach them through Tail().
+  Type1a10Tail tail_words;
+
+  // The words from the first health threshold on. The first character's
+  // normal module keeps one more word before them, so they lie 4 bytes
+  // further there (Build().type1a10_tail_shift), and its work area is as
+  // much larger (Type1a10WorkSize()).
+  Type1a10Tail& Tail() {
+    return *reinterpret_cast<Type1a10Tail*>(reinterpret_cast<uint8_t*>(&tail_words) + Build().type1a10_tail_shift);
+  }
+  const Type1a10Tail& Tail() const {
+    return *reinterpret_cast<const Type1a10Tail*>(reinterpret_cast<const uint8_t*>(&tail_words) +
+                                                  Build().type1a10_tail_shift);
+  }
 };
 XRT_CHECK_OFFSET(Type1a10Work, direction, 20);
 XRT_CHECK_OFFSET(Type1a10Work, manager, 24);
@@ -166,13 +200,7 @@ XRT_CHECK_OFFSET(Type1a10Work, part, 9736);
 XRT_CHECK_OFFSET(Type1a10Work, overlay_fade, 9880);
 XRT_CHECK_OFFSET(Type1a10Work, defeated, 9888);
 XRT_CHECK_OFFSET(Type1a10Work, pending_damage, 9904);
-XRT_CHECK_OFFSET(Type1a10Work, t1, 9940);
-XRT_CHECK_OFFSET(Type1a10Work, time_left, 9964);
-XRT_CHECK_OFFSET(Type1a10Work, phase_end, 9988);
-XRT_CHECK_OFFSET(Type1a10Work, anchors, 10060);
-XRT_CHECK_OFFSET(Type1a10Work, wander_plus_x, 10216);
-XRT_CHECK_OFFSET(Type1a10Work, glow_switch, 10232);
-XRT_CHECK_OFFSET(Type1a10Work, grey_level, 10260);
+XRT_CHECK_OFFSET(Type1a10Work, tail_words, 9940);
 XRT_CHECK_SIZE(Type1a10Work, kType1a10WorkSize);
 
 // The work area of a type 1a-10 object.
@@ -180,27 +208,17 @@ inline gp<Type1a10Work> Type1a10WorkOf(gp<ObjectRecord> object) {
   return gp<Type1a10Work>(object->work_address);
 }
 
-// The phase words from the first health threshold on (thresholds, bar
-// maxima, time limits, the ended flags and the phase-end records): at +9940
-// in most libraries, a word further in the first character's normal module,
-// whose work area has one more word before them.
-struct Type1a10PhaseWords {
-  be<int32_t> t1, t2;
-  be<int32_t> bar_max[3];
-  uint8_t owned_20[4];
-  be<int32_t> time_left[3];
-  be<uint32_t> phase_done[3];
-  Type1a10PhaseEndRecord phase_end[3];
-};
-XRT_CHECK_OFFSET(Type1a10PhaseWords, time_left, 24);
-XRT_CHECK_OFFSET(Type1a10PhaseWords, phase_end, 48);
-XRT_CHECK_SIZE(Type1a10PhaseWords, 108);
-static_assert(offsetof(Type1a10Work, phase_end) - offsetof(Type1a10Work, t1) ==
-              offsetof(Type1a10PhaseWords, phase_end));
 
 inline gp<Type1a10PhaseWords> Type1a10Phases(gp<Type1a10Work> work) {
-  return gp<Type1a10PhaseWords>(work.address() + offsetof(Type1a10Work, t1) + Build().type1a10_tail_shift);
+  return gp<Type1a10PhaseWords>(work.address() + offsetof(Type1a10Work, tail_words) + Build().type1a10_tail_shift);
 }
+// The offset in the work area of the tail's field at `offset`, in this
+// library.
+inline uint32_t Type1a10TailOffset(size_t offset) {
+  return static_cast<uint32_t>(offsetof(Type1a10Work, tail_words) + offset) + Build().type1a10_tail_shift;
+}
+// The work area's size in this library.
+inline uint32_t Type1a10WorkSize() { return kType1a10WorkSize + Build().type1a10_tail_shift; }
 inline gp<Type1a10PhaseEndRecord> Type1a10PhaseEnd(gp<Type1a10Work> work, uint32_t phase) {
   return gp<Type1a10PhaseEndRecord>(Type1a10Phases(work).address() + offsetof(Type1a10PhaseWords, phase_end) +
                                     phase * static_cast<uint32_t>(sizeof(Type1a10PhaseEndRecord)));

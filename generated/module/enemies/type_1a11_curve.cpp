@@ -63,21 +63,21 @@ void Type1a11DrawCurve(GuestContext& c, gp<Type1a10Work> w, uint32_t layer) {
   const int32_t x = static_cast<int32_t>(px), y = static_cast<int32_t>(py);
   w->parts[1].x = x;
   w->parts[1].y = y;
-  w->anchors.head.x = x;
-  w->anchors.head.y = y;
+  w->Tail().anchors.head.x = x;
+  w->Tail().anchors.head.y = y;
   w->part.anchors[1][0] = x;
   w->part.anchors[1][1] = y;
 
   // A grey of the head's level: its low byte in all three channels, and a
   // level above 255 spilling into the next channel up.
-  const uint32_t g = static_cast<uint32_t>(w->grey_level.get());
+  const uint32_t g = static_cast<uint32_t>(w->Tail().grey_level.get());
   StackFrame frame(c.ctx, c.base, sizeof(be<uint32_t>));
   const gp<be<uint32_t>> colour = frame.Alloc<be<uint32_t>>();
   *colour = g | g << 8 | g << 16;
   DrawPartSprite(c, kType1a11HeadSprite + k, px, py, layer, colour.address(), 0, 0);
-  if (w->glow_selector == kType1a11HeadGlow) {
+  if (w->Tail().glow_selector == kType1a11HeadGlow) {
     Type1a11DrawGlow(c, w.address(), px, py, layer,
-                     w.address() + offsetof(Type1a10Work, glow_level));
+                     w.address() + Type1a10TailOffset(offsetof(Type1a10Tail, glow_level)));
   }
 
   // From the tip back to the first control point, paler toward the tip.

@@ -81,8 +81,8 @@ void Type1a11DrawAttachment(const Type1a11Frame& f) {
     ax = w->offset_300.get() + f.x;
     ay = Part(w->motion[55].dy, 10) + w->offset_304.get() + f.y;
   }
-  w->anchors.attachment.x = static_cast<int32_t>(ax);
-  w->anchors.attachment.y = static_cast<int32_t>(ay);
+  w->Tail().anchors.attachment.x = static_cast<int32_t>(ax);
+  w->Tail().anchors.attachment.y = static_cast<int32_t>(ay);
 
   const uint32_t mode = static_cast<uint32_t>(part24.state.get());
   if (mode >= kBodyLookCount) return;
@@ -160,9 +160,9 @@ void DrawType1a11Sprite(const Type1a11Frame& f, const Type1a11Part& part, uint32
 
 void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t selector,
                       uint32_t x, uint32_t y, uint32_t layer) {
-  if (f.w->glow_selector != selector || part.hidden != 0) return;
+  if (f.w->Tail().glow_selector != selector || part.hidden != 0) return;
   Type1a11DrawGlow(f.c, f.w.address(), x, y, layer,
-                   f.w.address() + offsetof(Type1a10Work, glow_level));
+                   f.w.address() + Type1a10TailOffset(offsetof(Type1a10Tail, glow_level)));
 }
 
 XRT_GUEST_ROUTINE(sym::Type1a11DrawTask, Type1a11DrawTask);

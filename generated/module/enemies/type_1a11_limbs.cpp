@@ -66,7 +66,7 @@ constexpr uint32_t kType1a11TipGlowRise = 0x100000;
 constexpr uint32_t kType1a11TipSelector = 2, kType1a11LimbsSelector = 9;
 
 void Type1a11DrawTipGlow(const Type1a11Frame& f, const Type1a11Part& part) {
-  const Type1a10Point& tip = f.w->anchors.part5_tip;
+  const Type1a10Point& tip = f.w->Tail().anchors.part5_tip;
   for (uint32_t selector : {kType1a11TipSelector, kType1a11LimbsSelector}) {
     DrawType1a11Glow(f, part, selector, tip.x.get(), tip.y.get(), f.layer + 2);
   }
@@ -101,14 +101,14 @@ void Type1a11DrawArmAtRest(const Type1a11Frame& f, const Type1a11Part& part) {
   b = Type1a11FrameOffset(f.c, kType1a11TipFrames, 0);
   const uint32_t tip_x = Px(AddWrap(b.x, t.x)) + Part(w->motion[35].dx, 10) + f.x;
   const uint32_t tip_y = Px(AddWrap(b.y, t.y)) + Part(w->motion[35].dy, 10) + drop + f.y;
-  Type1a11SetAnchor(w->anchors.part5_tip, tip_x, tip_y - kType1a11TipGlowRise);
+  Type1a11SetAnchor(w->Tail().anchors.part5_tip, tip_x, tip_y - kType1a11TipGlowRise);
   DrawType1a11Sprite(f, part, kType1a11Tip, tip_x, tip_y, layer);
   Type1a11DrawTipGlow(f, part);
 
   t = Type1a11Offset(f.c, kType1a11BaseAt);
   const uint32_t bx = Px(t.x) + f.x;
   const uint32_t by = Px(t.y) + f.y;
-  Type1a11SetAnchor(w->anchors.part5_base, bx, by);
+  Type1a11SetAnchor(w->Tail().anchors.part5_base, bx, by);
   const int32_t frame = part.frame;
   const PartOffset d = Type1a11FrameOffset(f.c, kType1a11BaseFrames, frame);
   DrawType1a11Sprite(f, part, kType1a11Base + static_cast<uint32_t>(frame),
@@ -152,7 +152,7 @@ void Type1a11DrawSwingingArm(const Type1a11Frame& f, Type1a11Part& part) {
   const uint32_t reach = static_cast<uint32_t>(static_cast<int32_t>(s << 10) / 3);
   uint32_t zx = Px(hand.x) + Part(w->motion[35].dx, 10) + (s << 9) + f.x;
   const uint32_t zy = Px(hand.y) + Part(w->motion[35].dy, 10) + (co << 9) + f.y;
-  Type1a11SetAnchor(w->anchors.part5_tip, zx + reach, zy - kType1a11TipGlowRise);
+  Type1a11SetAnchor(w->Tail().anchors.part5_tip, zx + reach, zy - kType1a11TipGlowRise);
   if (a >= 257) zx += reach;
   d = Type1a11FrameOffset(f.c, kType1a11SwingTipFrames, k);
   DrawType1a11Sprite(f, part, kType1a11SwingTip + static_cast<uint32_t>(k), zx + Px(d.x),
@@ -162,7 +162,7 @@ void Type1a11DrawSwingingArm(const Type1a11Frame& f, Type1a11Part& part) {
   t = Type1a11Offset(f.c, kType1a11BaseAt);
   const uint32_t bx = Px(t.x) + Part(w->motion[31].dx, 10) + f.x;
   const uint32_t by = Px(t.y) + Part(w->motion[31].dy, 10) + f.y;
-  Type1a11SetAnchor(w->anchors.part5_base, bx, by);
+  Type1a11SetAnchor(w->Tail().anchors.part5_base, bx, by);
   const int32_t frame = part.frame;
   d = Type1a11FrameOffset(f.c, kType1a11BaseFrames, frame);
   DrawType1a11Sprite(f, part, kType1a11Base + static_cast<uint32_t>(frame), bx + Px(d.x),
@@ -213,9 +213,9 @@ void Type1a11DrawPart6Second(const Type1a11Frame& f) {
   const PartOffset d = Type1a11FrameOffset(f.c, kType1a11Part6SecondFrames, frame);
   const uint32_t x = Px(AddWrap(d.x, t.x)) + Part(w->motion[41].dx, 10) + f.x;
   const uint32_t y = Px(AddWrap(d.y, t.y)) + Part(w->motion[41].dy, 10) + w->offset_260.get() + f.y;
-  Type1a11SetAnchor(w->anchors.part6, x, y - kType1a11TipGlowRise);
+  Type1a11SetAnchor(w->Tail().anchors.part6, x, y - kType1a11TipGlowRise);
   DrawType1a11Sprite(f, part, kType1a11Part6Second + static_cast<uint32_t>(frame), x, y, layer);
-  const Type1a10Point& glow = w->anchors.part6;
+  const Type1a10Point& glow = w->Tail().anchors.part6;
   for (uint32_t selector : {kType1a11Part6Selector, kType1a11LimbsSelector}) {
     DrawType1a11Glow(f, part, selector, glow.x.get(), glow.y.get(), layer);
   }

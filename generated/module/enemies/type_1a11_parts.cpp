@@ -67,7 +67,7 @@ void Type1a11DrawUpperParts(const Type1a11Frame& f) {
 
   Type1a11Part& part9 = w->parts[9];
   p = Type1a11Drop(f, 0x130, Part(w->motion[49].dy, 10));
-  Type1a11Publish(w->anchors.part9, p.x, p.y);
+  Type1a11Publish(w->Tail().anchors.part9, p.x, p.y);
   DrawType1a11Sprite(f, part9, 38949 + static_cast<uint32_t>(part9.frame.get()), p.x, p.y, layer);
   Type1a11Glows(f, part9, {kType1a11Part9Glow}, {p}, layer);
 }
@@ -97,7 +97,7 @@ void Type1a11DrawCore(const Type1a11Frame& f) {
   p = Type1a11PlacedAt(f, 0x008, w->motion[73], 10);
   Type1a11Publish(part13, p);
   const Type1a11Point glow13{p.x + 0x1C0000, p.y - 0x40000};
-  Type1a11Publish(w->anchors.part13, glow13.x, glow13.y);
+  Type1a11Publish(w->Tail().anchors.part13, glow13.x, glow13.y);
   DrawType1a11Sprite(f, part13, 39114, p.x, p.y, layer);
   Type1a11Glows(f, part13, {kType1a11Part13And14Glow}, {glow13}, layer);
 
@@ -105,7 +105,7 @@ void Type1a11DrawCore(const Type1a11Frame& f) {
   p = Type1a11PlacedAt(f, 0x010, w->motion[79], 10);
   Type1a11Publish(part14, p);
   const Type1a11Point glow14{p.x - 0x1C0000, p.y - 0x40000};
-  Type1a11Publish(w->anchors.part14, glow14.x, glow14.y);
+  Type1a11Publish(w->Tail().anchors.part14, glow14.x, glow14.y);
   DrawType1a11Sprite(f, part14, 39115, p.x, p.y, layer);
   Type1a11Glows(f, part14, {kType1a11Part13And14Glow}, {glow14}, layer);
 
@@ -114,8 +114,8 @@ void Type1a11DrawCore(const Type1a11Frame& f) {
   Type1a11Publish(part8, p);
   const Type1a11Point left{p.x - 0x4A0000, p.y + 0x40000};
   const Type1a11Point right{p.x + 0x480000, p.y + 0x40000};
-  Type1a11Publish(w->anchors.part8_left, left.x, left.y);
-  Type1a11Publish(w->anchors.part8_right, right.x, right.y);
+  Type1a11Publish(w->Tail().anchors.part8_left, left.x, left.y);
+  Type1a11Publish(w->Tail().anchors.part8_right, right.x, right.y);
   DrawType1a11Sprite(f, part8, 38922, p.x, p.y, layer);
   Type1a11Glows(f, part8, {kType1a11Part8Glow}, {left, right}, layer);
 }
@@ -202,7 +202,7 @@ void Type1a11DrawLeg(const Type1a11Frame& f, const Type1a11Leg& leg) {
 
   p = Type1a11PlacedAt(f, leg.knee_at, w->motion[leg.knee_motion], 10);
   Type1a11Publish(part, p);
-  Type1a11Publish(right ? w->anchors.part16 : w->anchors.part15, p.x, p.y);
+  Type1a11Publish(right ? w->Tail().anchors.part16 : w->Tail().anchors.part15, p.x, p.y);
   DrawType1a11Sprite(f, part, leg.knee, p.x, p.y, layer);
   const Type1a11Point glows[3] = {{p.x + leg.glow_dx[0], p.y + leg.glow_dy[0]},
                                   {p.x + leg.glow_dx[1], p.y + leg.glow_dy[1]},
@@ -211,7 +211,7 @@ void Type1a11DrawLeg(const Type1a11Frame& f, const Type1a11Leg& leg) {
                 {glows[0], glows[1], glows[2]}, layer);
 
   p = Type1a11PlacedAt(f, leg.foot_at, w->motion[leg.knee_motion], 10);
-  Type1a11Publish(right ? w->anchors.part16_tip : w->anchors.part15_tip, p.x + leg.foot_anchor_dx,
+  Type1a11Publish(right ? w->Tail().anchors.part16_tip : w->Tail().anchors.part15_tip, p.x + leg.foot_anchor_dx,
                   p.y);
   const int32_t frame = part.frame;
   const PartOffset d = Type1a11FrameOffset(f.c, leg.foot_frames, frame);
@@ -237,7 +237,7 @@ void Type1a11DrawShoulder(const Type1a11Frame& f, const Type1a11Shoulder& should
   const Type1a11Point p = Type1a11PlacedAt(f, shoulder.at, w->motion[shoulder.motion], 10);
   Type1a11Publish(part, p);
   const Type1a11Point a{p.x + shoulder.anchor_dx, p.y + 0x40000};
-  Type1a11Publish(shoulder.part == 17 ? w->anchors.part17 : w->anchors.part18, a.x, a.y);
+  Type1a11Publish(shoulder.part == 17 ? w->Tail().anchors.part17 : w->Tail().anchors.part18, a.x, a.y);
   DrawType1a11Sprite(f, part, shoulder.sprite, p.x, p.y, layer);
   const uint32_t side = static_cast<uint32_t>(shoulder.side * 0x180000);
   Type1a11Glows(f, part, {kType1a11Part17And18Glow},
@@ -277,16 +277,16 @@ void DrawType1a11FrontParts(const Type1a11Frame& f) {
   if (part20_state > 0) {
     const Type1a11Point p = Type1a11DrawPart20(
         f, 4, Part(w->motion[127].dy, 10) + Part(w->motion[133].dy, 10), f.layer + 7);
-    Type1a11Publish(w->anchors.part20, p.x - 0x20000, p.y - 0x140000);
+    Type1a11Publish(w->Tail().anchors.part20, p.x - 0x20000, p.y - 0x140000);
     // Its glow comes after the second sprite.
     Type1a11Glows(f, w->parts[20], {kType1a11LowerBodyGlow, kType1a11Part20Glow},
-                  {{static_cast<uint32_t>(w->anchors.part20.x.get()),
-                    static_cast<uint32_t>(w->anchors.part20.y.get())}},
+                  {{static_cast<uint32_t>(w->Tail().anchors.part20.x.get()),
+                    static_cast<uint32_t>(w->Tail().anchors.part20.y.get())}},
                   f.layer + 7);
   }
 
-  Type1a11DrawHorn(f, 21, 38925, 0x108, w->anchors.part21);
-  Type1a11DrawHorn(f, 22, 38937, 0x110, w->anchors.part22);
+  Type1a11DrawHorn(f, 21, 38925, 0x108, w->Tail().anchors.part21);
+  Type1a11DrawHorn(f, 22, 38937, 0x110, w->Tail().anchors.part22);
   const Type1a11Part& part23 = w->parts[23];
   const PartOffset t = Type1a11Offset(f.c, 0x128);
   const Type1a11Point p{Px(t.x) + f.x, Px(AddWrap(t.y, 1)) + Part(w->motion[55].dy, 10) + f.y};

@@ -78,7 +78,7 @@ void MakeUnitCBody(GuestContext& c, gp<ObjectRecord> object, gp<G2AWorkArea> wor
   entry->handler = layout.hit_routine.get();
   entry->context = object.address();
   const gp<CellLayout> boxes(layout.layout);
-  const uint32_t pairs_end = work.address() + G2AWorkArea::kSize;
+  const uint32_t pairs_end = work.address() + G2AWorkArea::Size();
   for (uint32_t n = 0; n < count; ++n) {
     const gp<HitShape> node = LayoutCell(entry, n);
     if (!node) break;  // the chain is shorter: no later node is found either
@@ -91,7 +91,7 @@ void MakeUnitCBody(GuestContext& c, gp<ObjectRecord> object, gp<G2AWorkArea> wor
 }
 
 void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<G2AWorkArea> work(TakeWorkOrLeave(c, object, G2AWorkArea::kSize, sym::UnitInitC));
+  const gp<G2AWorkArea> work(TakeWorkOrLeave(c, object, G2AWorkArea::Size(), sym::UnitInitC));
   if (!work) return;
   G2AWorkArea& w = *work;
   for (uint32_t i = 0; i < 3; ++i) Word(c, sym::UnitCTypeGlobals, i) = 0;
@@ -109,9 +109,9 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t mode = static_cast<uint32_t>(w.unit_mode.get());
   const UnitCHealth& health = kUnitCHealth[mode < kUnitCModes ? mode : 0];
   body.low_health = health.segments[2] / 4;
-  w.threshold_a = health.segments[1] + health.segments[2];
-  w.threshold_b = health.segments[2];
-  for (uint32_t i = 0; i < G2AWorkArea::kPhases; ++i) w.segments[i] = health.segments[i];
+  w.Tail().threshold_a = health.segments[1] + health.segments[2];
+  w.Tail().threshold_b = health.segments[2];
+  for (uint32_t i = 0; i < G2AWorkArea::kPhases; ++i) w.Tail().segments[i] = health.segments[i];
   const PartTableEntry& layout = *UnitCLayout(c, mode);
   // The unit has one main part: a layout naming another has no record to
   // take its health.
@@ -140,7 +140,7 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
   MakeUnitCBody(c, object, work, layout);
 
   body.colour = kPartColour;
-  for (uint32_t i = 0; i < G2AWorkArea::kPhases; ++i) w.phase_timers[i] = Word(c, sym::UnitCPhaseTimes, i).get();
+  for (uint32_t i = 0; i < G2AWorkArea::kPhases; ++i) w.Tail().phase_timers[i] = Word(c, sym::UnitCPhaseTimes, i).get();
   ClearGauge(c);
   for (uint32_t i = 0; i < 3; ++i) Word(c, sym::UnitCClearedWords, i) = 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_parts.h"
@@ -103,8 +104,44 @@ XRT_CHECK_OFFSET(G2AMoveBlock, target_x, 16);
 XRT_CHECK_OFFSET(G2AMoveBlock, half_distance, 36);
 XRT_CHECK_SIZE(G2AMoveBlock, 48);
 
+// Unit C's words from its first health threshold on: the phase thresholds
+// and healths, the glow, the phase timers, how each phase ended, the shot
+// link and the curve words of the satellite wave.
+struct G2ATail {
+  static constexpr uint32_t kPhases = 3;
+  be<int32_t> threshold_a, threshold_b;
+  be<int32_t> segments[kPhases];      // health of phases 0, 1 and 2
+  be<int32_t> glow_level;             // of the body, 0 to 255
+  be<int32_t> phase_timers[kPhases];  // frames left of phases 0, 1 and 2
+  be<int32_t> phase_done[kPhases];
+  // How each phase ended and who ended it (mode 1 by damage, 2 by time);
+  // the debris tasks read the same records as their parent links, whose
+  // non-zero first word tells the parts to end.
+  union {
+    RequestPair phase_results[kPhases];
+    ParentLinkRecord parent_links[kPhases];
+  };
+  be<int32_t> shot_link_value;
+  be<uint32_t> shot_link_a;
+  be<int32_t> shot_link_enabled;
+  uint8_t unused_120[4];
+  be<uint32_t> swing_angle;  // of curve 1's volleys
+  be<uint32_t> arm_angle;    // low 9 bits bend curve 0
+  be<int32_t> walk_stop;     // non-zero ends the curve walkers; set while the satellites are released
+  uint8_t unused_136[4];
+};
+XRT_CHECK_OFFSET(G2ATail, glow_level, 20);
+XRT_CHECK_OFFSET(G2ATail, phase_timers, 24);
+XRT_CHECK_OFFSET(G2ATail, phase_results, 48);
+XRT_CHECK_OFFSET(G2ATail, shot_link_value, 108);
+XRT_CHECK_OFFSET(G2ATail, swing_angle, 124);
+XRT_CHECK_OFFSET(G2ATail, arm_angle, 128);
+XRT_CHECK_OFFSET(G2ATail, walk_stop, 132);
+XRT_CHECK_SIZE(G2ATail, 140);
+
 struct G2AWorkArea {
-  static constexpr uint32_t kSize = 15544;
+  static constexpr uint32_t kSize = 15544;  // in most libraries; Size() gives this library's
+  static constexpr uint32_t kTailBase = 15404;
   static constexpr uint32_t kSatellites = 18;
   static constexpr uint32_t kEmitterSlots = 8;
   static constexpr uint32_t kPictures = 30;
@@ -148,26 +185,22 @@ struct G2AWorkArea {
   be<int32_t> defeated, damage_lock, phase_index;
   be<int32_t> damage_slot_flag, pending_damage;
   HitRecord kill_info;  // the hit that last damaged the body (its source the last hitter)
-  be<int32_t> threshold_a, threshold_b;
-  be<int32_t> segments[kPhases];      // health of phases 0, 1 and 2
-  be<int32_t> glow_level;             // of the body, 0 to 255
-  be<int32_t> phase_timers[kPhases];  // frames left of phases 0, 1 and 2
-  be<int32_t> phase_done[kPhases];
-  // How each phase ended and who ended it (mode 1 by damage, 2 by time);
-  // the debris tasks read the same records as their parent links, whose
-  // non-zero first word tells the parts to end.
-  union {
-    RequestPair phase_results[kPhases];
-    ParentLinkRecord parent_links[kPhases];
-  };
-  be<int32_t> shot_link_value;
-  be<uint32_t> shot_link_a;
-  be<int32_t> shot_link_enabled;
-  uint8_t unused_15524[4];
-  be<uint32_t> swing_angle;  // of curve 1's volleys
-  be<uint32_t> arm_angle;    // low 9 bits bend curve 0
-  be<int32_t> walk_stop;     // non-zero ends the curve walkers; set while the satellites are released
-  uint8_t unused_15540[4];
+  // The words from the first health threshold on, at their place in most
+  // libraries: reach them through Tail().
+  G2ATail tail_words;
+
+  // The words from the first health threshold on. The first character's
+  // normal module keeps one more word before them, so they lie 4 bytes
+  // further there (Build().unit_c_tail_shift), and its work area is as much
+  // larger (Size()).
+  G2ATail& Tail() { return *reinterpret_cast<G2ATail*>(reinterpret_cast<uint8_t*>(&tail_words) + TailShift()); }
+  const G2ATail& Tail() const {
+    return *reinterpret_cast<const G2ATail*>(reinterpret_cast<const uint8_t*>(&tail_words) + TailShift());
+  }
+  static uint32_t TailShift() { return Build().unit_c_tail_shift; }
+  // The offset of the tail's field at `offset` within it, in this library.
+  static uint32_t TailOffset(size_t offset) { return kTailBase + TailShift() + static_cast<uint32_t>(offset); }
+  static uint32_t Size() { return kSize + TailShift(); }
 
   // The address of the two-word pair `pair` of the body, counted from the
   // record's second word on.
@@ -192,14 +225,7 @@ XRT_CHECK_OFFSET(G2AWorkArea, damage_lock, 15356);
 XRT_CHECK_OFFSET(G2AWorkArea, damage_slot_flag, 15364);
 XRT_CHECK_OFFSET(G2AWorkArea, pending_damage, 15368);
 XRT_CHECK_OFFSET(G2AWorkArea, kill_info, 15372);
-XRT_CHECK_OFFSET(G2AWorkArea, threshold_a, 15404);
-XRT_CHECK_OFFSET(G2AWorkArea, glow_level, 15424);
-XRT_CHECK_OFFSET(G2AWorkArea, phase_timers, 15428);
-XRT_CHECK_OFFSET(G2AWorkArea, phase_results, 15452);
-XRT_CHECK_OFFSET(G2AWorkArea, shot_link_value, 15512);
-XRT_CHECK_OFFSET(G2AWorkArea, swing_angle, 15528);
-XRT_CHECK_OFFSET(G2AWorkArea, arm_angle, 15532);
-XRT_CHECK_OFFSET(G2AWorkArea, walk_stop, 15536);
+XRT_CHECK_OFFSET(G2AWorkArea, tail_words, G2AWorkArea::kTailBase);
 XRT_CHECK_SIZE(G2AWorkArea, G2AWorkArea::kSize);
 
 // The work area of the unit whose ObjectRecord is at `owner`.

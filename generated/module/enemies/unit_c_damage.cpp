@@ -58,7 +58,7 @@ void RestartUnitCTasks(GuestContext& c, G2AWorkArea& w, uint32_t next) {
 }
 
 gp<RequestPair> UnitCResult(gp<G2AWorkArea> work, uint32_t phase) {
-  return work.at<RequestPair>(static_cast<uint32_t>(offsetof(G2AWorkArea, phase_results) + phase * sizeof(RequestPair)));
+  return work.at<RequestPair>(G2AWorkArea::TailOffset(offsetof(G2ATail, phase_results) + phase * sizeof(RequestPair)));
 }
 
 void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitRecord> kill) {
@@ -67,15 +67,15 @@ void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitR
   if (p < kUnitCEndPhase0 || p > kUnitCEndFight) return;
   const uint32_t phase = p - 1;
   w.damage_lock = 1;
-  w.phase_done[phase] = 1;
+  w.Tail().phase_done[phase] = 1;
   if (p != kUnitCEndFight) w.phase_index = static_cast<int32_t>(p);
 
   const uint32_t score =
       Word(c, kUnitCPhaseScores[phase], static_cast<uint32_t>(w.unit_mode.get())).get() + KillBonus(c, kill);
   AwardUnitKillScore(c, w.owner.get(), kill.address(), score);
 
-  if (p == kUnitCEndPhase0) w.main_part.health = w.threshold_a.get();
-  if (p == kUnitCEndPhase1) w.main_part.health = w.threshold_b.get();
+  if (p == kUnitCEndPhase0) w.main_part.health = w.Tail().threshold_a.get();
+  if (p == kUnitCEndPhase1) w.main_part.health = w.Tail().threshold_b.get();
   if (p == kUnitCEndFight) EndUnitCFight(w);
   c.Call(sym::SetRequestWordPair, UnitCResult(work, phase));
   if (p == kUnitCEndFight) c.Call<uint32_t>(sym::RequestAndMarkEntries);
@@ -94,18 +94,18 @@ bool ApplyUnitCDamage(GuestContext& c, gp<G2AWorkArea> work, uint32_t hitter) {
   const gp<HitRecord> kill = work.at<HitRecord>(static_cast<uint32_t>(offsetof(G2AWorkArea, kill_info)));
   const int32_t health = w.main_part.health;
   const int32_t phase = w.phase_index;
-  if (phase == 0 && health <= w.threshold_a) {
-    RecordUnitCHitter(work, w.phase_results[0], hitter);
+  if (phase == 0 && health <= w.Tail().threshold_a) {
+    RecordUnitCHitter(work, w.Tail().phase_results[0], hitter);
     PhaseEndByDamage(c, kUnitCEndPhase0, work, kill);
-  } else if (phase == 1 && health <= w.threshold_b) {
-    RecordUnitCHitter(work, w.phase_results[1], hitter);
+  } else if (phase == 1 && health <= w.Tail().threshold_b) {
+    RecordUnitCHitter(work, w.Tail().phase_results[1], hitter);
     PhaseEndByDamage(c, kUnitCEndPhase1, work, kill);
   } else if (phase == 2 && health <= 0) {
     if (!UnitCEndAllowed(c)) {
       w.main_part.health = kUnitCSpareHealth;
       return false;
     }
-    RecordUnitCHitter(work, w.phase_results[2], hitter);
+    RecordUnitCHitter(work, w.Tail().phase_results[2], hitter);
     Word(c, sym::EnemyDefeatWord) = 1;
     c.Call<uint32_t>(sym::RequestAndMarkEntries);
     PhaseEndByDamage(c, kUnitCEndFight, work, kill);
@@ -128,7 +128,7 @@ void UnitUpdateC(GuestContext& c, gp<ObjectRecord> owner) {
     }
     w.pending_damage = 0;
   }
-  ShowGaugeBars(c, w.main_part.health, w.threshold_a, w.threshold_b, w.segments);
+  ShowGaugeBars(c, w.main_part.health, w.Tail().threshold_a, w.Tail().threshold_b, w.Tail().segments);
 }
 
 uint32_t UnitHitC(GuestContext& c, gp<HitRecord> shot, gp<ObjectRecord> owner) {
@@ -151,20 +151,20 @@ void EndUnitCPhaseByTime(GuestContext& c, gp<G2AWorkArea> work, uint32_t phase) 
   G2AWorkArea& w = *work;
   if (phase == 2) {
     if (!UnitCEndAllowed(c)) {
-      w.phase_timers[2] = kUnitCExtraTime;
+      w.Tail().phase_timers[2] = kUnitCExtraTime;
       return;
     }
   }
   w.damage_slot_flag = 1;
   w.damage_lock = 1;
-  w.phase_done[phase] = 1;
-  w.phase_results[phase].mode = kPhaseTimedOut;
+  w.Tail().phase_done[phase] = 1;
+  w.Tail().phase_results[phase].mode = kPhaseTimedOut;
   if (phase == 0) {
     w.phase_index = 1;
-    w.main_part.health = w.threshold_a.get();
+    w.main_part.health = w.Tail().threshold_a.get();
   } else if (phase == 1) {
     w.phase_index = 2;
-    w.main_part.health = w.threshold_b.get();
+    w.main_part.health = w.Tail().threshold_b.get();
   } else {
     c.Call<uint32_t>(sym::RequestAndMarkEntries);
     EndUnitCFight(w);
@@ -180,9 +180,9 @@ void PhaseTimerStep(GuestContext& c, gp<G2AWorkArea> work, uint32_t) {
   G2AWorkArea& w = *work;
   const int32_t phase = w.phase_index;
   if (phase < 0 || phase >= static_cast<int32_t>(G2AWorkArea::kPhases)) return;
-  if (w.phase_done[phase].get() != 0) return;
-  w.phase_timers[phase] = SubWrap(w.phase_timers[phase], 1);
-  if (w.phase_timers[phase] < 0) EndUnitCPhaseByTime(c, work, static_cast<uint32_t>(phase));
+  if (w.Tail().phase_done[phase].get() != 0) return;
+  w.Tail().phase_timers[phase] = SubWrap(w.Tail().phase_timers[phase], 1);
+  if (w.Tail().phase_timers[phase] < 0) EndUnitCPhaseByTime(c, work, static_cast<uint32_t>(phase));
 }
 
 XRT_GUEST_ROUTINE(sym::UnitUpdateC, UnitUpdateC);

@@ -47,7 +47,7 @@ void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>>
     SetPatternPoint(p[1], w.origin_x, SubWrap(w.origin_y, kPatternRise));
     SetPatternAnchor(p[3], w.part_records[kPatternPartB]);
   } else {
-    const uint32_t a = w.arm_angle.get() & kAngleMask;
+    const uint32_t a = w.Tail().arm_angle.get() & kAngleMask;
     SetPatternAnchor(p[0], w.part_records[kPatternPartC]);
     SetPatternPoint(p[1], AddWrap(w.origin_x, MulWrap(kPatternReach, Sine(c, a))),
                     AddWrap(w.origin_y, MulWrap(kPatternReach, Sine(c, a + 128))));

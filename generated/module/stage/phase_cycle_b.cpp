@@ -219,8 +219,8 @@ uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->unused_76 = 0;
   // The swing phase starts at 0 (the block is zeroed).
   const gp<OwnerWork> w = t.OwnerWork<OwnerWork>();
-  w->arm_angle = kFacing;
-  w->swing_angle = kFacing;
+  w->Tail().arm_angle = kFacing;
+  w->Tail().swing_angle = kFacing;
   w->move_param = 4;
   w->move_heading = 0;
   t.MoveOwner(sym::G2ATrackStarter, 4, Pixels(120), Pixels(270));
@@ -236,10 +236,10 @@ uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
 void AimAndSwing(const PhaseTask& t, gp<Phase2> m, gp<OwnerWork> w) {
   const uint32_t target = t.c.Call<uint32_t>(sym::AngleToTarget, t.owner, w->origin_x.get(), w->origin_y.get());
   if ((Word(t.c, sym::StageFrameCounter).get() & 3) == 0) {
-    w->arm_angle = t.c.Call<uint32_t>(sym::TurnAngleToward, target, w->arm_angle.get(), 1u);
+    w->Tail().arm_angle = t.c.Call<uint32_t>(sym::TurnAngleToward, target, w->Tail().arm_angle.get(), 1u);
   }
   m->swing_phase = m->swing_phase.get() + 2;
-  w->swing_angle = kFacing + static_cast<uint32_t>(MulWrap(Sine(t.c, m->swing_phase.get()), 16) >> 11);
+  w->Tail().swing_angle = kFacing + static_cast<uint32_t>(MulWrap(Sine(t.c, m->swing_phase.get()), 16) >> 11);
 }
 
 // Whole pixels plus 512 of a 16.16 coordinate, as the curve takes them.
@@ -308,7 +308,7 @@ uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       if (m->to_create.get() <= 0) {
         m->state = 10;
         m->timer = 48;
-        w->walk_stop = 0;
+        w->Tail().walk_stop = 0;
       }
       break;
     case 10:
@@ -330,7 +330,7 @@ uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
     case 20:
       if (CountingDown(m->timer)) break;
       c.Call<uint32_t>(sym::SignalTask30, manager, m->curve_fan_task.get());
-      w->walk_stop = 1;
+      w->Tail().walk_stop = 1;
       m->state = 30;
       m->timer = 16;
       break;
@@ -344,8 +344,8 @@ uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       break;
     case 40:
       // Both angles come back to face ahead, a unit a frame.
-      w->arm_angle = c.Call<uint32_t>(sym::TurnAngleToward, kFacing, w->arm_angle.get(), 1u);
-      w->swing_angle = c.Call<uint32_t>(sym::TurnAngleToward, kFacing, w->swing_angle.get(), 1u);
+      w->Tail().arm_angle = c.Call<uint32_t>(sym::TurnAngleToward, kFacing, w->Tail().arm_angle.get(), 1u);
+      w->Tail().swing_angle = c.Call<uint32_t>(sym::TurnAngleToward, kFacing, w->Tail().swing_angle.get(), 1u);
       if (t.Runs30(m->curve_fan_task) || CountingDown(m->timer)) break;
       t.EndPhase(sym::CycleBPhase1Init);
       break;

@@ -60,20 +60,18 @@ inline bool TickPeriod(be<int32_t>& word, int32_t reload) {
 using LinkEntry = SatelliteSlot;
 
 // The unit's three link-chain words (the first chain's bend, the second
-// sway angle and the chains' flag). One library keeps them a word further
-// on in the work area.
+// sway angle and the chains' flag), among the words that one library keeps
+// a word further on (G2AWorkArea::Tail()).
 struct LinkChainWords {
   gp<be<int32_t>> bend;   // angle A
   gp<be<int32_t>> sway;   // angle B
   gp<be<int32_t>> flag;
 };
 inline LinkChainWords LinkChainWordsOf(gp<G2AWorkArea> work) {
-  const uint32_t shift = Build().link_chain_word_shift;
   const auto at = [&](size_t offset) {
-    return gp<be<int32_t>>(work.address() + static_cast<uint32_t>(offset) + shift);
+    return gp<be<int32_t>>(work.address() + G2AWorkArea::TailOffset(offset));
   };
-  return {at(offsetof(G2AWorkArea, arm_angle)), at(offsetof(G2AWorkArea, swing_angle)),
-          at(offsetof(G2AWorkArea, walk_stop))};
+  return {at(offsetof(G2ATail, arm_angle)), at(offsetof(G2ATail, swing_angle)), at(offsetof(G2ATail, walk_stop))};
 }
 
 // One call of an attack program routine (owner, manager, handle).

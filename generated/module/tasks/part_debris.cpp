@@ -142,15 +142,15 @@ void LinkFirstDebris(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMe
   if (member.link == DebrisLink::kParentLink) {
     // The caller's index is used as it comes, as the game does.
     const ParentLinkRecord& link =
-        *gp<ParentLinkRecord>(work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, parent_links)) +
+        *gp<ParentLinkRecord>(work.address() + G2AWorkArea::TailOffset(offsetof(G2ATail, parent_links)) +
                               static_cast<uint32_t>(sizeof(ParentLinkRecord)) * b.link_index.get());
     if (link.enabled.get() != kLinked) return;
     c.Call<uint32_t>(sym::SetObjectTarget, first, owner->class_word.get(), link.link_value.get(), link.link_a.get(),
                      link.link_b.get(), link.link_c.get());
   } else if (member.link == DebrisLink::kShotLink) {
-    if (work->shot_link_enabled.get() != static_cast<int32_t>(kLinked)) return;
-    c.Call<uint32_t>(sym::SetObjectTarget, first, owner->class_word.get(), work->shot_link_value.get(),
-                     work->shot_link_a.get(), owner->free_words[0].get(), owner->free_words[1].get());
+    if (work->Tail().shot_link_enabled.get() != static_cast<int32_t>(kLinked)) return;
+    c.Call<uint32_t>(sym::SetObjectTarget, first, owner->class_word.get(), work->Tail().shot_link_value.get(),
+                     work->Tail().shot_link_a.get(), owner->free_words[0].get(), owner->free_words[1].get());
   }
 }
 

@@ -247,8 +247,8 @@ uint32_t SatelliteWaveStarter(GuestContext& c, uint32_t owner, uint32_t manager,
   const gp<SatelliteWaveBlock> b = run.TakeZeroed<SatelliteWaveBlock>();
   if (!b) return run.End();
   G2AWorkArea& w = *G2AWorkAreaOf(run.owner());
-  w.arm_angle = kCurveFacing;
-  w.swing_angle = kCurveFacing;
+  w.Tail().arm_angle = kCurveFacing;
+  w.Tail().swing_angle = kCurveFacing;
   b->wave_timer = 1;
   b->volley_countdown = 64;
   b->volley_interval = 128;
@@ -279,10 +279,10 @@ void OrbitStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
   GuestContext& c = run.c();
   const uint32_t aim = AimFromOrigin(run, w);
   if ((Word(c, sym::StageFrameCounter).get() & 3) == 0) {
-    w.arm_angle = c.Call<uint32_t>(sym::TurnAngleToward, aim, w.arm_angle.get(), 1u) & 0xFFFF;
+    w.Tail().arm_angle = c.Call<uint32_t>(sym::TurnAngleToward, aim, w.Tail().arm_angle.get(), 1u) & 0xFFFF;
   }
   b.orbit_phase = b.orbit_phase.get() + 2;
-  w.swing_angle =
+  w.Tail().swing_angle =
       static_cast<uint32_t>(static_cast<int32_t>(kCurveFacing) + (MulWrap(16, Sine(c, b.orbit_phase.get())) >> 10));
 }
 
@@ -363,7 +363,7 @@ void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
       if (b.spawns_left.get() <= 0) {
         b.wave_state = kWaveFiring;
         timer = 48;
-        w.walk_stop = 0;
+        w.Tail().walk_stop = 0;
       }
       break;
     case kWaveFiring:
@@ -395,7 +395,7 @@ void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
       timer = timer.get() - 1;
       if (timer.get() > 0) break;
       Signal30(run, b.sweep_task);
-      w.walk_stop = 1;
+      w.Tail().walk_stop = 1;
       b.wave_state = kWaveReleasing;
       timer = 16;
       break;
@@ -408,8 +408,8 @@ void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
       }
       break;
     case kWaveReturning:
-      w.arm_angle = TowardFacing(w.arm_angle);
-      w.swing_angle = TowardFacing(w.swing_angle.get());
+      w.Tail().arm_angle = TowardFacing(w.Tail().arm_angle);
+      w.Tail().swing_angle = TowardFacing(w.Tail().swing_angle.get());
       if (Runs30(run, b.sweep_task) || CountingDown(timer)) break;
       StartCycleTask(run, sym::StartTask5, sym::AttackCycleStarter);
       run.End();

@@ -174,14 +174,14 @@ TEST_F(AttackProgramTest, StartersWithoutTaskMemoryWriteNothingAndRetry) {
     const uint32_t task = StartCycle(starter);
     moves_.clear();
     W()->move_param = 77;
-    W()->arm_angle = 9;
+    W()->Tail().arm_angle = 9;
     W()->satellite_slots[0].release_delay = 5;
     const uint32_t seed = Seed();
     Frame();
     Frame();
     EXPECT_TRUE(moves_.empty());
     EXPECT_EQ(W()->move_param.get(), 77);
-    EXPECT_EQ(W()->arm_angle.get(), 9u);
+    EXPECT_EQ(W()->Tail().arm_angle.get(), 9u);
     EXPECT_EQ(W()->satellite_slots[0].release_delay.get(), 5);
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(Pool5Routines().back(), Addr(starter));
@@ -342,8 +342,8 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
   ASSERT_TRUE(InPool5(sym::LinkChainPhase));
   EXPECT_EQ(moves_.back().words, (std::vector<uint32_t>{4, 0x780000, 0x10E0000}));
   EXPECT_EQ(W()->move_param.get(), 4);
-  EXPECT_EQ(W()->arm_angle.get(), 256u);
-  EXPECT_EQ(W()->swing_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().arm_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().swing_angle.get(), 256u);
   for (uint32_t k = 0; k < 18; ++k) {
     EXPECT_EQ(W()->satellite_slots[k].released.get(), 0);
     EXPECT_EQ(W()->satellite_slots[k].release_delay.get(), (r.Int(16) + 4) * 2) << k;
@@ -370,7 +370,7 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
     EXPECT_EQ(objects_[k].words[2 + 0], 0u);
     if (k > 0) EXPECT_EQ(objects_[k].frame - objects_[k - 1].frame, 3);
   }
-  EXPECT_EQ(W()->walk_stop.get(), 0);
+  EXPECT_EQ(W()->Tail().walk_stop.get(), 0);
 
   // The cover task 48 frames on (on the call the wait runs out); pairs of
   // side volleys on opposite sides; shots at shrinking intervals.
@@ -395,7 +395,7 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
   // told to end and the chains' flag is raised.
   EXPECT_EQ(Signals(), std::vector<uint32_t>{cover[0].handle});
   EXPECT_EQ(frame_ - volleys[5].frame, 128);
-  EXPECT_EQ(W()->walk_stop.get(), 1);
+  EXPECT_EQ(W()->Tail().walk_stop.get(), 1);
 
   // All entries follow their chains until they are let go.
   for (uint32_t k = 0; k < 18; ++k) EXPECT_EQ(W()->satellite_slots[k].released.get(), 0) << k;
@@ -421,8 +421,8 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
   const int released = frame_;
   ASSERT_GT(RunUntil([&] { return HandedTo(sym::StartRoamingBarrage, sym::RoamingBarrage); }), 0);
   EXPECT_EQ(frame_ - released, 320);
-  EXPECT_EQ(W()->arm_angle.get(), 256u);
-  EXPECT_EQ(W()->swing_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().arm_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().swing_angle.get(), 256u);
 }
 
 TEST_F(AttackProgramTest, LinkChainSwapsTheVolleySidesFromSetToSet) {
@@ -480,14 +480,14 @@ TEST_F(AttackProgramTest, LinkChainBendsTowardThePlayerOnlyEveryFourthFrame) {
   std::vector<uint32_t> bends;
   for (int i = 0; i < 9; ++i) {
     Frame();
-    bends.push_back(W()->arm_angle.get());
+    bends.push_back(W()->Tail().arm_angle.get());
   }
   // The counter reads 2, 3, 4 (clear), 5, ... at the worker's calls; angle A
   // turns by one unit toward the player's 300 on the calls that find its two
   // lowest bits clear.
   EXPECT_EQ(bends, (std::vector<uint32_t>{256, 256, 256, 257, 257, 257, 257, 258, 258}));
   // Angle B: 256 plus the sine times 16, shifted down by 10.
-  EXPECT_EQ(W()->swing_angle.get(), 256u + 16u);
+  EXPECT_EQ(W()->Tail().swing_angle.get(), 256u + 16u);
 }
 
 // ---- a row per library ------------------------------------------------------
@@ -499,7 +499,7 @@ class LinkChainBuildTest : public AttackProgramTest, public ::testing::WithParam
 
 TEST_P(LinkChainBuildTest, TheChainWordsLieWhereTheLibraryKeepsThem) {
   const bool shifted = std::string(GetParam()->library) == "orvane_sela_normal";
-  const uint32_t base = static_cast<uint32_t>(offsetof(G2AWorkArea, swing_angle)) + (shifted ? 4 : 0);
+  const uint32_t base = G2AWorkArea::kTailBase + static_cast<uint32_t>(offsetof(G2ATail, swing_angle)) + (shifted ? 4 : 0);
   for (uint32_t i = 0; i < 4; ++i) Poke<uint32_t>(work_ + 15528 + 4 * i, 0xAAAA);
   StartCycle(sym::StartLinkChainPhase);
   Frame();

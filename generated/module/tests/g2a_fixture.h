@@ -28,7 +28,7 @@ class G2ATest : public ModuleTest {
     SetWord(sym::GameBlockPointer, block_);
     owner_ = gp<ObjectRecord>(Addr(sym::ObjectTable));
     manager_ = gp<TaskManager>(Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u));
-    owner_->work_address = Alloc(G2AWorkArea::kSize);
+    owner_->work_address = Alloc(G2AWorkArea::Size());
     W().owner = owner_.address();
     W().burst_copy_word = kLayer;
     RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = direction_; });

@@ -199,7 +199,7 @@ TEST_F(G2AMainTaskTest, StatesLastTheirFramesAndTheEndRequestsTheNextSegment) {
       EXPECT_EQ(runs[i].second, expected[i].second) << "state " << expected[i].first;
     }
   }
-  EXPECT_EQ(W()->glow_level.get(), 255);
+  EXPECT_EQ(W()->Tail().glow_level.get(), 255);
   for (int n = 1; n <= 120; ++n) {
     RunPhase(handle);
     if (n == 105) {
@@ -234,7 +234,7 @@ TEST_F(G2AMainTaskTest, VolleysSpawnAtTheOffsetPairAndRaiseTheGlow) {
     SetBlockWord(handle, 20, 2);
     SetBlockWord(handle, 28, 0);
     W()->sound_countdown = 3;
-    W()->glow_level = 200;
+    W()->Tail().glow_level = 200;
     HostSeed h = Host();
     RunPhase(handle);
     const int32_t a = static_cast<int32_t>(h.Int(511));
@@ -292,19 +292,19 @@ TEST_F(G2AMainTaskTest, VolleysSpawnAtTheOffsetPairAndRaiseTheGlow) {
     EXPECT_EQ(BlockWord(handle, 16), 2);
     EXPECT_EQ(BlockWord(handle, 20), 1);
     // The colour's g is not masked: 201 + 128 runs into the next byte.
-    EXPECT_EQ(W()->glow_level.get(), 201);
+    EXPECT_EQ(W()->Tail().glow_level.get(), 201);
     EXPECT_EQ(W()->main_part.colour.get(), 329u | 329u << 8 | 329u << 16);
 
     // The next four frames only count down; the fifth volleys again.
     ClearLogs();
     for (int n = 0; n < 4; ++n) RunPhase(handle);
     EXPECT_TRUE(lights_.empty());
-    EXPECT_EQ(W()->glow_level.get(), 201);
+    EXPECT_EQ(W()->Tail().glow_level.get(), 201);
     RunPhase(handle);
     EXPECT_EQ(lights_.size(), 3u);
     // The last volley mirrors the glow and whitens from there.
     EXPECT_EQ(State(handle), 20);
-    EXPECT_EQ(W()->glow_level.get(), 128 - 202);
+    EXPECT_EQ(W()->Tail().glow_level.get(), 128 - 202);
     EXPECT_EQ(BlockWord(handle, 24), 16);
     Call(sym::KillTask5, manager_, handle);
   }
@@ -338,15 +338,15 @@ TEST_F(G2AMainTaskTest, WhitenAndHoldSetTheStageSwitches) {
   const uint32_t handle = Started();
   SetBlockWord(handle, 0, 20);
   SetBlockWord(handle, 24, 1);
-  W()->glow_level = 240;
+  W()->Tail().glow_level = 240;
   RunPhase(handle);
-  EXPECT_EQ(W()->glow_level.get(), 240);
+  EXPECT_EQ(W()->Tail().glow_level.get(), 240);
   EXPECT_EQ(W()->main_part.colour.get(), 0xF0F0F0u);
   RunPhase(handle);
-  EXPECT_EQ(W()->glow_level.get(), 248);
+  EXPECT_EQ(W()->Tail().glow_level.get(), 248);
   EXPECT_EQ(State(handle), 20);
   RunPhase(handle);
-  EXPECT_EQ(W()->glow_level.get(), 255);
+  EXPECT_EQ(W()->Tail().glow_level.get(), 255);
   EXPECT_EQ(W()->main_part.colour.get(), 0xFFFFFFu);
   EXPECT_EQ(State(handle), 25);
   EXPECT_EQ((std::vector<uint32_t>{WordAt(sym::StageSwitchWords, 0), WordAt(sym::StageSwitchWords, 1),

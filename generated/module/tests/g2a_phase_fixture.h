@@ -42,7 +42,7 @@ class G2APhaseTest : public ModuleTest {
 
   explicit G2APhaseTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     object_ = Addr(sym::ObjectTable);
-    work_ = Alloc(G2AWorkArea::kSize);
+    work_ = Alloc(G2AWorkArea::Size());
     stage_ = Alloc(2048);
     entry_ = Alloc(64);
     Poke<uint32_t>(object_, 1);
@@ -138,7 +138,7 @@ class G2APhaseTest : public ModuleTest {
   HostSeed Host() { return HostSeed{Seed()}; }
   int32_t Order(int32_t k) const { return kBase + k; }
   uint32_t Record(uint32_t k) const {
-    return work_ + static_cast<uint32_t>(offsetof(G2AWorkArea, phase_results)) + 20 * k;
+    return work_ + static_cast<uint32_t>(G2AWorkArea::TailOffset(offsetof(G2ATail, phase_results))) + 20 * k;
   }
   // The base point of segment `s`, set apart for each segment.
   void PlaceSegments() {

@@ -177,8 +177,8 @@ TEST_P(G2AAttackPhaseTest, OpeningBurstsMoveTheBodyAndArmTheCountdowns) {
   } rows[] = {{1, 0, true}, {1, 5, false}, {2, 0, false}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.mode * 10 + r.value);
-    W()->phase_results[row_.record].mode = r.mode;
-    W()->phase_results[row_.record].value = r.value;
+    W()->Tail().phase_results[row_.record].mode = r.mode;
+    W()->Tail().phase_results[row_.record].value = r.value;
     const uint32_t handle = Started();
     HostSeed h = Host();
     RunPhase(handle);

@@ -27,12 +27,12 @@ int32_t CurveY(int32_t curve, int32_t t) { return (40 + 2 * t + curve) * kPx; }
 class G2ASubTaskTest : public SubTaskTest {
  protected:
   explicit G2ASubTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SubTaskTest(build) {
-    area_ = Alloc(G2AWorkArea::kSize);
+    area_ = Alloc(G2AWorkArea::Size());
     Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), area_);
     W()->origin_x = kX;
     W()->origin_y = kY;
-    W()->swing_angle = kSwing;
-    W()->arm_angle = kArm;
+    W()->Tail().swing_angle = kSwing;
+    W()->Tail().arm_angle = kArm;
     for (int32_t i = 0; i < 4; ++i) SetReach(i, ReachX(i), ReachY(i));
 
     RegisterRoutine(ThisImage(), sym::UnitPatternStep, [this](PPCContext& ctx, uint8_t*) {
@@ -819,10 +819,10 @@ TEST_F(G2ASubTaskTest, TheWalkStopFlagEndsTheWalkersAfterTheirNextShot) {
   for (CodeSymbol starter : {sym::G2ACurveWalkStarter, sym::G2ACurveSweepStarter}) {
     SCOPED_TRACE(Addr(starter));
     Reset();
-    W()->walk_stop = 0;
+    W()->Tail().walk_stop = 0;
     const uint32_t handle = Launch(starter, {0, 1, 4});
     while (frame_ < 2) Run(handle);
-    W()->walk_stop = 1;
+    W()->Tail().walk_stop = 1;
     const int end = RunToEnd(handle);
     EXPECT_EQ(FramesOf(sym::FireEnemyBulletChecked).back(), end);
     EXPECT_EQ(Of(sym::FireEnemyBulletChecked).size(), 2u);

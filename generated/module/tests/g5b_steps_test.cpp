@@ -1103,10 +1103,10 @@ TEST_F(G5BStepsTest, CrawlersRunEitherWayAndStopOnTheBodysWord) {
   }
   EXPECT_EQ(Of(sym::UnitPatternStep)[0].args, (Args{0, 128}));
   // The stop word ends it after its next shot.
-  Work().walk_stop = 1;
+  Work().Tail().walk_stop = 1;
   EXPECT_EQ(RunWorker(sym::CurveCrawlerG5BWorker, 100), 27);
   EXPECT_EQ(Runs(sym::FireEnemyBulletChecked).back(), 27);
-  Work().walk_stop = 0;
+  Work().Tail().walk_stop = 0;
 }
 
 TEST_F(G5BStepsTest, ACrawlerWithoutAStepRunsOn) {

@@ -61,20 +61,20 @@ class GunPointStepsTest : public ModuleTest {
 
   GunPointStepsTest() {
     owner_ = Alloc(2400);
-    work_ = Alloc(sizeof(Type1a10Work));
+    work_ = Alloc(Type1a10WorkSize());
     hit_ = Alloc(40);
     Poke<uint32_t>(owner_ + 2304, work_);
     Poke<uint32_t>(owner_ + 8, 1);
     Type1a10Work& w = *W();
     w.x = 200 * kPixel;
     w.y = 190 * kPixel;
-    Set(w.anchors.part17, 150, 200);  // B0
-    Set(w.anchors.part18, 250, 200);  // B1
-    Set(w.anchors.part8_left, 170, 180);
-    Set(w.anchors.part8_right, 230, 180);
-    Set(w.anchors.part9, 200, 170);
-    Set(w.anchors.part21, 180, 210);  // gun point B
-    Set(w.anchors.part22, 220, 210);  // gun point A
+    Set(w.Tail().anchors.part17, 150, 200);  // B0
+    Set(w.Tail().anchors.part18, 250, 200);  // B1
+    Set(w.Tail().anchors.part8_left, 170, 180);
+    Set(w.Tail().anchors.part8_right, 230, 180);
+    Set(w.Tail().anchors.part9, 200, 170);
+    Set(w.Tail().anchors.part21, 180, 210);  // gun point B
+    Set(w.Tail().anchors.part22, 220, 210);  // gun point A
     w.part.entry = hit_;
     block_ = Alloc(160);
     std::memset(gp<uint8_t>(block_).get(), 0xAB, 160);  // the heap isn't cleared

@@ -232,14 +232,14 @@ TEST_F(Group1aPatternTest, PairVolleysFlingOppositePairsAndFlipTheTarget) {
     }
     // The pair phase ends with its 15th volley: the glow switch goes on
     // with number 10 and stays on through the burst phase.
-    EXPECT_EQ(W()->glow_switch.get(), 0u);
+    EXPECT_EQ(W()->Tail().glow_switch.get(), 0u);
     RunTo(handle, 159);
-    EXPECT_EQ(W()->glow_switch.get(), 1u);
-    EXPECT_EQ(W()->glow_selector.get(), 10u);
+    EXPECT_EQ(W()->Tail().glow_switch.get(), 1u);
+    EXPECT_EQ(W()->Tail().glow_selector.get(), 10u);
     RunTo(handle, full ? 336 : 568);
-    EXPECT_EQ(W()->glow_switch.get(), 1u);
+    EXPECT_EQ(W()->Tail().glow_switch.get(), 1u);
     RunTo(handle, full ? 337 : 569);
-    EXPECT_EQ(W()->glow_switch.get(), 0u);
+    EXPECT_EQ(W()->Tail().glow_switch.get(), 0u);
   }
 }
 
@@ -512,7 +512,7 @@ TEST_F(Group1aPatternTest, SpiralAClosesWithAShotTheWanderAndAFan) {
     const int close = full ? 722 : 702;
     RunTo(handle, close - 1);
     DirtyStack();
-    EXPECT_EQ(W()->grey_switch.get(), 1u);
+    EXPECT_EQ(W()->Tail().grey_switch.get(), 1u);
     EXPECT_EQ(RunUntilGone(handle, 1000), close + 17);
     const int32_t hx = GunX(kHead), hy = GunY(kHead), a = GunAim(kHead);
     ASSERT_EQ(On(sym::FireEnemyBulletVariant6, close).size(), 1u);
@@ -533,7 +533,7 @@ TEST_F(Group1aPatternTest, SpiralAClosesWithAShotTheWanderAndAFan) {
                               : Args{61, hx, hy, 9 - 3 - 3 * j, a + 5, 43, 6, 5 - j, 40 - 10 * j, 2});
     }
     EXPECT_EQ(fan, expected);
-    EXPECT_EQ(W()->grey_switch.get(), 0u);
+    EXPECT_EQ(W()->Tail().grey_switch.get(), 0u);
   }
 }
 
@@ -552,7 +552,7 @@ TEST_F(Group1aPatternTest, SpiralBClosesWithTwoShots) {
                           : (std::vector<Args>{{37, hx, hy, -11, a, 26, 18, 0}, {37, hx, hy, 19, a + 8, 30, 10, 0}}));
     ASSERT_EQ(Of(sym::InitMainTaskRecord).size(), 1u);
     EXPECT_EQ(Of(sym::InitMainTaskRecord)[0].args[3], 16);
-    EXPECT_EQ(W()->grey_switch.get(), 0u);
+    EXPECT_EQ(W()->Tail().grey_switch.get(), 0u);
   }
 }
 
@@ -561,7 +561,7 @@ TEST_F(Group1aPatternTest, ASpiralEndedFromOutsideLeavesTheGreySwitchOn) {
   const uint32_t handle = Begin(sym::StartMirroredSpiralsB, true);
   RunTo(handle, 100);
   Call<uint32_t>(sym::KillTask30, manager_, handle);
-  EXPECT_EQ(W()->grey_switch.get(), 1u);
+  EXPECT_EQ(W()->Tail().grey_switch.get(), 1u);
 }
 
 }  // namespace

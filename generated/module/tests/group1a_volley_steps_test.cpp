@@ -32,7 +32,7 @@ class VolleyStepsTest : public ModuleTest {
 
   VolleyStepsTest() {
     owner_ = Alloc(2400);
-    work_ = Alloc(kType1a10WorkSize);
+    work_ = Alloc(Type1a10WorkSize());
     part_entry_ = Alloc(64);
     Poke<uint32_t>(owner_ + 2304, work_);
     Poke<uint32_t>(owner_ + 8, 0);
@@ -40,7 +40,7 @@ class VolleyStepsTest : public ModuleTest {
     W()->y = 200 * kPx;
     W()->part.entry = part_entry_;
     // Every gun point apart from the others, all low enough to fire.
-    auto* points = reinterpret_cast<Type1a10Point*>(&W()->anchors);
+    auto* points = reinterpret_cast<Type1a10Point*>(&W()->Tail().anchors);
     for (uint32_t k = 0; k < sizeof(Type1a11Anchors) / sizeof(Type1a10Point); ++k) {
       points[k].x = static_cast<int32_t>(20 + 16 * k) * kPx;
       points[k].y = static_cast<int32_t>(200 + 8 * k) * kPx;
@@ -393,8 +393,8 @@ TEST_P(VolleyScheduleTest, FiresOnItsRunsAndEnds) {
 }
 
 int32_t ShotX(gp<Type1a10Work> w) { return w->x.get(); }
-int32_t Flank1X(gp<Type1a10Work> w) { return w->anchors.part15.x.get() - 0xF0000; }  // variant 0 at flank point 1
-int32_t Gun2X(gp<Type1a10Work> w) { return w->anchors.part21.x.get(); }
+int32_t Flank1X(gp<Type1a10Work> w) { return w->Tail().anchors.part15.x.get() - 0xF0000; }  // variant 0 at flank point 1
+int32_t Gun2X(gp<Type1a10Work> w) { return w->Tail().anchors.part21.x.get(); }
 
 // Runs of one flank volley of `shots` shots two frames apart from `first`,
 // those of variant 0 (shots left a multiple of 3) only.
@@ -539,7 +539,7 @@ TEST_F(VolleyStepsTest, SpiralPhasesFollowTheDrawnSweep) {
     const int sweep2_end = next + gap * (l + 30);
     const int end = sweep2_end + 80 + 2 * (bursts2 - 1);
     EXPECT_EQ(RunWorker(sym::SpiralPairBurstWorker, 3000), end);
-    const int32_t pa = W()->anchors.part8_left.x.get();
+    const int32_t pa = W()->Tail().anchors.part8_left.x.get();
     std::vector<int> spirals = Distinct(Runs(sym::FireEnemyBullet, 20, pa));
     const std::vector<int> spirals45 = Distinct(Runs(sym::FireEnemyBullet, 45, pa));
     spirals.insert(spirals.end(), spirals45.begin(), spirals45.end());
@@ -590,7 +590,7 @@ TEST_F(VolleyStepsTest, RingsTurnBeforeFiringAndThinRingsOnlyTurn) {
   for (int k = 0; k < 8; ++k) {
     EXPECT_EQ(ring[static_cast<size_t>(k)].args[4], (305 - 64 * k) & 511);
     EXPECT_EQ(ring[static_cast<size_t>(k)].args[3], speeds[k]);
-    EXPECT_EQ(ring[static_cast<size_t>(k)].args[1], W()->anchors.part5_tip.x.get());
+    EXPECT_EQ(ring[static_cast<size_t>(k)].args[1], W()->Tail().anchors.part5_tip.x.get());
   }
   // The byte clear and the stage counter odd: no bullets, the turn still
   // taken.
@@ -695,14 +695,14 @@ TEST_F(VolleyStepsTest, GunTwosFirstPairFliesAt512) {
   EXPECT_EQ(pair[0].args[4], -10);
   EXPECT_EQ(pair[1].args[5], 256);
   EXPECT_EQ(pair[1].args[4], -30);
-  EXPECT_EQ(pair[0].args[2], W()->anchors.part6.x.get());
+  EXPECT_EQ(pair[0].args[2], W()->Tail().anchors.part6.x.get());
   EXPECT_EQ(BlockWord(68), 3);
   EXPECT_EQ(BlockWord(72), 509);
   // With the byte clear the pairs skip the height rule: a gun above the
   // line still fires from the pool.
   log_.clear();
   SetByte(false);
-  W()->anchors.part5_tip.y = 0;
+  W()->Tail().anchors.part5_tip.y = 0;
   SetBlockWord(64, 0);
   RunWorker(sym::OppositePairFlankBurstWorker, 1);
   ASSERT_EQ(Of(sym::AllocBullet).size(), 2u);
@@ -852,7 +852,7 @@ TEST_F(VolleyStepsTest, ARingWithNoTargetAimsFromTheEmitter) {
   SetBlockWord(44, 4);
   SetBlockWord(60, 0);  // n = 5: odd, s = 110
   RunWorker(sym::EllipseFanRingWorker, 1);
-  const int32_t ex = W()->anchors.part9.x.get(), ey = W()->anchors.part9.y.get() + 0x180000;
+  const int32_t ex = W()->Tail().anchors.part9.x.get(), ey = W()->Tail().anchors.part9.y.get() + 0x180000;
   const std::vector<Logged> asked = Of(sym::GetTargetPlayerPosition);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].args[3], ex);

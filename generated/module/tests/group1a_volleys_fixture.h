@@ -76,7 +76,7 @@ inline Pick KindFrom(int32_t kind, uint32_t gun) {
 class Group1aVolleyTest : public sub_task_tests::SubTaskTest {
  protected:
   explicit Group1aVolleyTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SubTaskTest(build) {
-    area_ = Alloc(sizeof(Type1a10Work));
+    area_ = Alloc(Type1a10WorkSize());
     Poke<uint32_t>(object_ + 2304, area_);
     W()->x = kWorkX;
     W()->y = kWorkY;
@@ -110,8 +110,8 @@ class Group1aVolleyTest : public sub_task_tests::SubTaskTest {
 
   gp<Type1a10Work> W() { return gp<Type1a10Work>(area_); }
   void SetGun(uint32_t k, int32_t x, int32_t y) {
-    Poke<int32_t>(area_ + offsetof(Type1a10Work, anchors) + 8 * k, x);
-    Poke<int32_t>(area_ + offsetof(Type1a10Work, anchors) + 8 * k + 4, y);
+    Poke<int32_t>(area_ + Type1a10TailOffset(offsetof(Type1a10Tail, anchors)) + 8 * k, x);
+    Poke<int32_t>(area_ + Type1a10TailOffset(offsetof(Type1a10Tail, anchors)) + 8 * k + 4, y);
   }
   bool LinkedPartEnabled() { return Peek<uint32_t>(entry_ + offsetof(HitEntry, enabled)) != 0; }
   // The event word of player record `k` of the game block.

@@ -209,7 +209,7 @@ TEST_P(Group1aStarterTest, FillsItsBlockAndSwitchesToItsWorker) {
   DirtyTaskMemory();
   SetPlayers(row.players);
   Poke<uint32_t>(object_ + 8, 0);
-  W()->grey_switch = 7;
+  W()->Tail().grey_switch = 7;
   SetSeed(kStarterSeed);
   const uint32_t handle = Launch(row.starter);
 
@@ -228,7 +228,7 @@ TEST_P(Group1aStarterTest, FillsItsBlockAndSwitchesToItsWorker) {
   std::vector<uint32_t> animations;
   for (CodeSymbol s : row.animations) animations.push_back(Addr(s));
   EXPECT_EQ(Animations(), animations);
-  EXPECT_EQ(W()->grey_switch.get(), static_cast<uint32_t>(row.grey_switch));
+  EXPECT_EQ(W()->Tail().grey_switch.get(), static_cast<uint32_t>(row.grey_switch));
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, Group1aStarterTest, ::testing::ValuesIn(StarterRows()),
@@ -243,7 +243,7 @@ TEST_F(Group1aVolleyTest, AStarterWithoutTaskMemoryEndsItsTaskAndTouchesNothing)
     FillTaskMemory30();
     log_.clear();
     Poke<uint32_t>(object_ + 8, 0);
-    W()->grey_switch = 7;
+    W()->Tail().grey_switch = 7;
     SetSeed(kStarterSeed);
     const uint32_t handle = Launch(row.starter);
     EXPECT_EQ(starter_result_, 0u);
@@ -252,7 +252,7 @@ TEST_F(Group1aVolleyTest, AStarterWithoutTaskMemoryEndsItsTaskAndTouchesNothing)
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
     EXPECT_FALSE(LinkedPartEnabled());
     EXPECT_TRUE(Animations().empty());
-    EXPECT_EQ(W()->grey_switch.get(), 7u);
+    EXPECT_EQ(W()->Tail().grey_switch.get(), 7u);
   }
 }
 

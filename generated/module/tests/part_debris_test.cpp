@@ -43,7 +43,7 @@ class PartDebrisTest : public UnitCPartsTest {
     });
   }
   void SetLink(uint32_t index, uint32_t enabled) {
-    const uint32_t link = work_ + offsetof(G2AWorkArea, parent_links) + sizeof(ParentLinkRecord) * index;
+    const uint32_t link = work_ + G2AWorkArea::TailOffset(offsetof(G2ATail, parent_links)) + sizeof(ParentLinkRecord) * index;
     Poke<uint32_t>(link + offsetof(ParentLinkRecord, enabled), enabled);
     Poke<uint32_t>(link + offsetof(ParentLinkRecord, link_value), 0x100 + index);
     Poke<uint32_t>(link + offsetof(ParentLinkRecord, link_a), 0x200 + index);

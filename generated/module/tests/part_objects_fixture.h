@@ -35,7 +35,7 @@ class PartObjectTest : public DrifterTest {
   explicit PartObjectTest(const BuildDescriptor& build = kSelaRuzareraBuild) : DrifterTest(build) {
     parent_ = object_ + 2336;
     Poke<uint32_t>(parent_, 1);
-    parent_work_ = Alloc(G2AWorkArea::kSize);
+    parent_work_ = Alloc(G2AWorkArea::Size());
     Poke<uint32_t>(parent_ + 2304, parent_work_);
     RegisterRoutine(ThisImage(), sym::FireEnemyBullet, [this](PPCContext& c, uint8_t*) {
       const uint32_t sp = static_cast<uint32_t>(c.r1);

@@ -171,7 +171,7 @@ TEST_F(PhaseCycleBTest, PhaseTwoPlacesEighteenObjectsAndReleasesThemOneByOne) {
     EXPECT_EQ(s.release_angle.get(), kTargetAngle);
     EXPECT_EQ(s.release_delay.get(), 0);
   }
-  EXPECT_EQ(W()->walk_stop.get(), 1);
+  EXPECT_EQ(W()->Tail().walk_stop.get(), 1);
   EXPECT_EQ(Signals().back(), fan[0].handle);
 }
 
@@ -192,8 +192,8 @@ TEST_F(PhaseCycleBTest, PhaseTwoDrawsItsRandomBitAndThenItsDelaysInOrder) {
     EXPECT_EQ(W()->satellite_slots[k].released.get(), 0u);
   }
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
-  EXPECT_EQ(W()->arm_angle.get(), 256u);
-  EXPECT_EQ(W()->swing_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().arm_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().swing_angle.get(), 256u);
   RunUntil([&] { return !TasksOf(sym::G2ACurveWalkStarter).empty(); });
   EXPECT_EQ(TasksOf(sym::G2ACurveWalkStarter)[0].words[0], bit);
 }
@@ -233,8 +233,8 @@ TEST_F(PhaseCycleBTest, TheAimTurnsEveryFourthFrameAndTheSwingFollowsTheSine) {
   for (int i = 0; i < 12; ++i) {
     const uint32_t counter = WordAt(sym::StageFrameCounter);
     Frame();
-    aims.push_back(W()->arm_angle);
-    swings.push_back(W()->swing_angle);
+    aims.push_back(W()->Tail().arm_angle);
+    swings.push_back(W()->Tail().swing_angle);
     if ((counter & 3) != 0) {
       EXPECT_EQ(aims.size() > 1 ? aims[aims.size() - 2] : 256u, aims.back()) << i;
     }
@@ -251,14 +251,14 @@ TEST_F(PhaseCycleBTest, TheLastStateTurnsBothAnglesBackThroughTheShorterWay) {
   RunPhase1();
   for (SatelliteSlot& s : W()->satellite_slots) s.release_delay = 1;
   RunUntil([&] { return W()->satellite_slots[17].released.get() == 1; });
-  W()->arm_angle = 0;
-  W()->swing_angle = 250;
+  W()->Tail().arm_angle = 0;
+  W()->Tail().swing_angle = 250;
   Frame();
-  EXPECT_EQ(W()->arm_angle.get(), 511u);
-  EXPECT_EQ(W()->swing_angle.get(), 251u);
+  EXPECT_EQ(W()->Tail().arm_angle.get(), 511u);
+  EXPECT_EQ(W()->Tail().swing_angle.get(), 251u);
   for (int i = 0; i < 10; ++i) Frame();
-  EXPECT_EQ(W()->swing_angle.get(), 256u);
-  EXPECT_EQ(W()->arm_angle.get(), 501u);
+  EXPECT_EQ(W()->Tail().swing_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().arm_angle.get(), 501u);
 }
 
 TEST_F(PhaseCycleBTest, ObjectAndTaskBlocksCarryOnlyTheirWordsWhateverTheStackHeld) {

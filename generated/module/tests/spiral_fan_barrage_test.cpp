@@ -24,17 +24,17 @@ class SpiralFanBarrageTest : public AttackStepTest {
  protected:
   SpiralFanBarrageTest() {
     SetMainGun(kMainX, kMainY);
-    W()->anchors.part16.x = kGun1X;
-    W()->anchors.part16.y = kGun1Y;
-    W()->anchors.part15.x = kGun2X;
-    W()->anchors.part15.y = kGun2Y;
+    W()->Tail().anchors.part16.x = kGun1X;
+    W()->Tail().anchors.part16.y = kGun1Y;
+    W()->Tail().anchors.part15.x = kGun2X;
+    W()->Tail().anchors.part15.y = kGun2Y;
     entry_ = Alloc(sizeof(HitEntry));
     W()->part.entry = entry_;
   }
   gp<Type1a10Work> W() { return gp<Type1a10Work>(work_); }
   void SetMainGun(int32_t x, int32_t y) {
-    W()->anchors.part20.x = x;
-    W()->anchors.part20.y = y;
+    W()->Tail().anchors.part20.x = x;
+    W()->Tail().anchors.part20.y = y;
   }
   uint32_t Aim(int32_t x, int32_t y) { return aim_(x, y); }
   int Run(
@@ -291,7 +291,7 @@ TEST_F(SpiralFanBarrageTest, EachSwitchTightensThePatternWithinItsLimits) {
     Call<uint32_t>(sym::SpiralFanBarrageWorker, owner_, kManager, kHandle);
     if (BlockWord(60) == mode) continue;
     mode = BlockWord(60);
-    seen.push_back({run_, mode, {}, W()->glow_switch.get(), Target()});
+    seen.push_back({run_, mode, {}, W()->Tail().glow_switch.get(), Target()});
     for (uint32_t offset : {0u, 4u, 20u, 24u, 44u, 52u, 64u, 68u, 72u, 80u, 84u, 88u, 92u, 100u}) {
       seen.back().words.push_back({offset, BlockWord(offset)});
     }
@@ -377,7 +377,7 @@ TEST_F(SpiralFanBarrageTest, EachSwitchTightensThePatternWithinItsLimits) {
     EXPECT_EQ(seen[i].glow, expected[i].glow);
     EXPECT_EQ(seen[i].target, expected[i].target);
   }
-  EXPECT_EQ(W()->glow_selector.get(), 10u);
+  EXPECT_EQ(W()->Tail().glow_selector.get(), 10u);
 }
 
 // ---- without task memory -------------------------------------------------------------

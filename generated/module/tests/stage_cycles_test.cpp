@@ -85,7 +85,7 @@ class StageCycleTest : public ModuleTest {
   explicit StageCycleTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     owner_ = Addr(sym::ObjectTable) + 2 * kObjectRecordSize;
     Poke<uint32_t>(owner_, 1);
-    work_ = Alloc(G2AWorkArea::kSize);
+    work_ = Alloc(G2AWorkArea::Size());
     Poke<uint32_t>(owner_ + 2304, work_);
     manager_ = Call<uint32_t>(sym::InitTaskManager, owner_, 0u);
     SetWord(sym::RandomSeed, 0x12345678);

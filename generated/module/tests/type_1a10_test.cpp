@@ -253,7 +253,7 @@ TEST_F(Type1a10Test, DamageEndsPhasesAtTheirThresholds) {
   for (const Case& k : cases) {
     SetPlayMode(k.play_mode);
     Init();
-    const int32_t threshold = k.phase == 0 ? W()->t1 : k.phase == 1 ? W()->t2 : 0;
+    const int32_t threshold = k.phase == 0 ? W()->Tail().phases.t1 : k.phase == 1 ? W()->Tail().phases.t2 : 0;
     W()->phase = k.phase;
     W()->part.health = threshold + k.over;
     ClearCalls();
@@ -349,7 +349,7 @@ TEST_F(Type1a10Test, EventsFollowTheEventTable) {
     SetWord(sym::OneShotKeys, k.key8, 16);
     SetWord(sym::OneShotKeys, 0, 17);
     InPhase(1, 0);
-    W()->part.health = W()->t2 + 1;
+    W()->part.health = W()->Tail().phases.t2 + 1;
     Hit(1);
     W()->part.health = 1;
     W()->no_damage = 0;
@@ -385,7 +385,7 @@ TEST_F(Type1a10Test, TimeLimitsEndPhasesWithoutScoreOrEvent) {
     SetWord(sym::OneShotCount, 9);
     SetPlayMode(k.play_mode);
     InPhase(k.phase, 0x300000);
-    W()->time_left[k.phase] = 0;
+    W()->Tail().phases.time_left[k.phase] = 0;
     Call(sym::Type1a10TaskMain, object_, manager_, 0u);
     EXPECT_EQ(WorkWord(9896), k.phase_after) << k.phase << "/" << k.play_mode;
     EXPECT_EQ(static_cast<int32_t>(WorkWord(9964 + 4 * k.phase)), k.time_after) << k.phase;
@@ -394,7 +394,7 @@ TEST_F(Type1a10Test, TimeLimitsEndPhasesWithoutScoreOrEvent) {
     EXPECT_EQ(CallsOf(sym::SignalOneShotEvent).size(), 0u);
     EXPECT_EQ(WorkWord(9888), k.defeated ? 1u : 0u);
     if (!k.started) continue;
-    const int32_t health = k.phase == 0 ? W()->t1 : k.phase == 1 ? W()->t2 : 0;
+    const int32_t health = k.phase == 0 ? W()->Tail().phases.t1 : k.phase == 1 ? W()->Tail().phases.t2 : 0;
     EXPECT_EQ(static_cast<int32_t>(WorkWord(9836)), health);
     EXPECT_EQ(WorkWord(9988 + 20 * k.phase), 2u);  // ended by time-out
     // A time-out cancels every bullet with the flag -1.
@@ -431,11 +431,11 @@ TEST_F(Type1a10Test, UpdateStepsGlowPulseAndGrey) {
     int32_t glow, selector, grey;
   };
   Init();
-  W()->glow_level = 250;
-  W()->glow_selector = 3;
-  W()->grey_level = 126;
-  W()->pulse_angle = 510;
-  W()->sparks = 62;
+  W()->Tail().glow_level = 250;
+  W()->Tail().glow_selector = 3;
+  W()->Tail().grey_level = 126;
+  W()->Tail().pulse_angle = 510;
+  W()->Tail().sparks = 62;
   const Frame frames[] = {
       {1, 1, 254, 3, 128},
       {1, 1, 255, 3, 128},
@@ -445,35 +445,35 @@ TEST_F(Type1a10Test, UpdateStepsGlowPulseAndGrey) {
   const int32_t angles[] = {0, 2, 4, 6};
   const int32_t sparks[] = {63, 0, 1, 2};
   for (size_t i = 0; i < std::size(frames); ++i) {
-    W()->glow_switch = frames[i].glow_switch;
-    W()->grey_switch = frames[i].grey_switch;
+    W()->Tail().glow_switch = frames[i].glow_switch;
+    W()->Tail().grey_switch = frames[i].grey_switch;
     Call(sym::Type1a10Update, object_);
-    EXPECT_EQ(W()->glow_level.get(), frames[i].glow) << i;
-    EXPECT_EQ(W()->glow_selector.get(), static_cast<uint32_t>(frames[i].selector)) << i;
-    EXPECT_EQ(W()->grey_level.get(), frames[i].grey) << i;
-    EXPECT_EQ(W()->pulse_angle.get(), angles[i]) << i;
-    EXPECT_EQ(W()->sparks.get(), sparks[i]) << i;
+    EXPECT_EQ(W()->Tail().glow_level.get(), frames[i].glow) << i;
+    EXPECT_EQ(W()->Tail().glow_selector.get(), static_cast<uint32_t>(frames[i].selector)) << i;
+    EXPECT_EQ(W()->Tail().grey_level.get(), frames[i].grey) << i;
+    EXPECT_EQ(W()->Tail().pulse_angle.get(), angles[i]) << i;
+    EXPECT_EQ(W()->Tail().sparks.get(), sparks[i]) << i;
     const int32_t sine =
         static_cast<int32_t>(WordAt(sym::SineTable512, static_cast<uint32_t>(angles[i])));
-    EXPECT_EQ(W()->pulse.get(), sine * 112 / 65536 + 8) << i;
+    EXPECT_EQ(W()->Tail().pulse.get(), sine * 112 / 65536 + 8) << i;
   }
 }
 
 TEST_F(Type1a10Test, GlowAndGreyFallToTheirFloors) {
   Init();
-  W()->glow_level = 5;
-  W()->glow_selector = 9;
-  W()->grey_level = 65;
+  W()->Tail().glow_level = 5;
+  W()->Tail().glow_selector = 9;
+  W()->Tail().grey_level = 65;
   Call(sym::Type1a10Update, object_);
-  EXPECT_EQ(W()->glow_level.get(), 0);
-  EXPECT_EQ(W()->glow_selector.get(), 0u);
-  EXPECT_EQ(W()->grey_level.get(), 64);
+  EXPECT_EQ(W()->Tail().glow_level.get(), 0);
+  EXPECT_EQ(W()->Tail().glow_selector.get(), 0u);
+  EXPECT_EQ(W()->Tail().grey_level.get(), 64);
   // A level of 0 stays and keeps the selector another routine set.
-  W()->glow_selector = 4;
-  W()->grey_level = 0;
+  W()->Tail().glow_selector = 4;
+  W()->Tail().grey_level = 0;
   Call(sym::Type1a10Update, object_);
-  EXPECT_EQ(W()->glow_selector.get(), 4u);
-  EXPECT_EQ(W()->grey_level.get(), 0);
+  EXPECT_EQ(W()->Tail().glow_selector.get(), 4u);
+  EXPECT_EQ(W()->Tail().grey_level.get(), 0);
 }
 
 TEST_F(Type1a10Test, UpdateAppliesPendingDamageAndShowsTheGauge) {
@@ -537,6 +537,33 @@ TEST_F(Type1a10Test, SignalsTheFloatingBodyWhenItLives) {
 }
 
 // ---- A build without the module image's addresses ------------------------
+
+// A row per library: the first character's normal module keeps every word
+// from the first health threshold on (the phase words, the glow anchors,
+// the glow and grey levels) 4 bytes further on, and its work area is as
+// much larger.
+class Type1a10LayoutTest : public Type1a10Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Type1a10LayoutTest() : Type1a10Test(*GetParam()) {}
+};
+
+TEST_P(Type1a10LayoutTest, TheWordsFromTheFirstThresholdOnLieWhereTheLibraryKeepsThem) {
+  const uint32_t shift = GetParam() == &kSelaNormalBuild ? 4 : 0;
+  EXPECT_EQ(Type1a10WorkSize(), kType1a10WorkSize + shift);
+  SetMode(1);
+  Init();
+  EXPECT_EQ(static_cast<int32_t>(WorkWord(9940 + shift)), kT1[1]);
+  EXPECT_EQ(WorkWord(9964 + shift), 600u);      // phase A's time limit
+  EXPECT_EQ(WorkWord(10260 + shift), 64u);      // the grey level's start
+  SetWorkWord(10232 + shift, 1);                // the glow switch
+  SetWorkWord(10240 + shift, 100);              // the glow level
+  Call(sym::Type1a10Update, object_);
+  EXPECT_EQ(WorkWord(10240 + shift), 104u);
+  // The draw task's anchors: part 20's glow at +10172 in most libraries.
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(&W()->Tail().anchors.part20), HostOf(work_ + 10172 + shift));
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Type1a10LayoutTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 class Type1a10UnplacedTest : public Type1a10Test {
  protected:

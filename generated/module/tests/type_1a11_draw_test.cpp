@@ -40,7 +40,7 @@ class Type1a11DrawTest : public PartDrawTest {
  protected:
   Type1a11DrawTest() {
     owner_ = Alloc(kObjectRecordSize);
-    work_ = Alloc(kType1a10WorkSize);
+    work_ = Alloc(Type1a10WorkSize());
     Poke<uint32_t>(owner_ + 2304, work_);
     Poke<int32_t>(owner_ + 168, 40);
     Poke<int32_t>(owner_ + 184, 3);
@@ -413,8 +413,8 @@ TEST_F(Type1a11DrawTest, GlowSelectorLightsOnlyVisibleParts) {
   for (const Case& k : cases) {
     for (Type1a11Part& part : W()->parts) part.hidden = 0;
     if (k.hidden_part >= 0) W()->parts[k.hidden_part].hidden = 1;
-    W()->glow_selector = k.selector;
-    W()->glow_level = 200;
+    W()->Tail().glow_selector = k.selector;
+    W()->Tail().glow_level = 200;
     Draw();
     EXPECT_EQ(Glows(), k.glows) << k.selector << "/" << k.hidden_part;
   }
@@ -423,8 +423,8 @@ TEST_F(Type1a11DrawTest, GlowSelectorLightsOnlyVisibleParts) {
 TEST_F(Type1a11DrawTest, Part20GlowsOnlyInALaterState) {
   for (uint32_t selector : {10u, 11u}) {
     W()->parts[20].state = 1;
-    W()->glow_selector = selector;
-    W()->glow_level = 200;
+    W()->Tail().glow_selector = selector;
+    W()->Tail().glow_level = 200;
     Draw();
     EXPECT_EQ(Glows(), selector == 10 ? 7u : 1u);
     const std::vector<Drawn> glows = Of(394);
@@ -717,9 +717,9 @@ TEST_F(Type1a11DrawTest, HeadIsPublishedGreyedAndGlows) {
     size_t glows;
   };
   for (const Case& k : {Case{64, 0, 0x404040, 0}, Case{0x1FF, 1, 0x1FFFFFF, 1}}) {
-    W()->grey_level = k.grey;
-    W()->glow_selector = k.selector;
-    W()->glow_level = 9;
+    W()->Tail().grey_level = k.grey;
+    W()->Tail().glow_selector = k.selector;
+    W()->Tail().glow_level = 9;
     DrawCurve();
     const Drawn& head = drawn_.front();
     EXPECT_EQ(head.x, (3 - 14) * kPx + 70 * kPx);
@@ -766,7 +766,7 @@ class Type1a11UnplacedTest : public ModuleTest {
 
 TEST_F(Type1a11UnplacedTest, DrawsFromTheTablesAtTheirSymbols) {
   const uint32_t owner = Alloc(kObjectRecordSize);
-  const uint32_t work = Alloc(kType1a10WorkSize);
+  const uint32_t work = Alloc(Type1a10WorkSize());
   Poke<uint32_t>(owner + 2304, work);
   Poke<int32_t>(work + 8, 100 * kPx);
   Poke<int32_t>(Addr(sym::Type1a11PartOffsets), 7);  // the body's x offset

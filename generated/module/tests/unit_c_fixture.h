@@ -18,7 +18,7 @@ class UnitCTest : public ModuleTest {
  protected:
   explicit UnitCTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     object_ = Addr(sym::ObjectTable);
-    work_ = Alloc(G2AWorkArea::kSize);
+    work_ = Alloc(G2AWorkArea::Size());
     game_block_ = Alloc(2048);
     hitter_ = Alloc(256);
     Poke<uint32_t>(object_, 1);

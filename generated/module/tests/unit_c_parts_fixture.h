@@ -36,7 +36,7 @@ class UnitCPartsTest : public CompositeOwnerTest {
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
   explicit UnitCPartsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CompositeOwnerTest(build) {
-    work_ = Alloc(G2AWorkArea::kSize);
+    work_ = Alloc(G2AWorkArea::Size());
     Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), work_);
     Poke<uint32_t>(work_ + offsetof(G2AWorkArea, owner), object_);
     Poke<uint32_t>(work_ + offsetof(G2AWorkArea, unit_task_manager), manager_);

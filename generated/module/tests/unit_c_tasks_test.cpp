@@ -280,7 +280,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
   const uint32_t wave = StartCycle(sym::SatelliteWaveStarter);
   Frame();
   ASSERT_TRUE(InPool5(sym::SatelliteWaveWorker));
-  EXPECT_EQ(W()->arm_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().arm_angle.get(), 256u);
   EXPECT_EQ(moves_.back().words, (std::vector<uint32_t>{4, 0x780000, 0x10E0000}));
   for (uint32_t k = 0; k < 18; ++k) EXPECT_EQ(W()->satellite_slots[k].release_delay.get(), r.Int(16) * 2 + 8) << k;
   EXPECT_EQ(Seed(), r.seed);
@@ -316,7 +316,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
   EXPECT_EQ(bursts[2].frame - bursts[1].frame, 65);
   EXPECT_EQ(bursts[3].frame - bursts[2].frame, 49);
   EXPECT_EQ(Signals(), std::vector<uint32_t>{sweep[0].handle});
-  EXPECT_EQ(W()->walk_stop.get(), 1);
+  EXPECT_EQ(W()->Tail().walk_stop.get(), 1);
 
   // Released toward the player one by one; then the cycle starts again.
   ASSERT_GT(RunUntil([&] { return HandedTo(sym::AttackCycleStarter, sym::AttackCycleSequencer); }), 0);
@@ -324,7 +324,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
     EXPECT_EQ(s.released.get(), 1);
     EXPECT_EQ(s.release_angle.get(), kPlayerAngle);
   }
-  EXPECT_EQ(W()->arm_angle.get(), 256u);
+  EXPECT_EQ(W()->Tail().arm_angle.get(), 256u);
 }
 
 // ---- debris runs and the scatter burst -------------------------------------
@@ -332,7 +332,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
 class UnitCDebrisTest : public CompositeOwnerTest {
  protected:
   UnitCDebrisTest() {
-    unit_ = Alloc(G2AWorkArea::kSize);
+    unit_ = Alloc(G2AWorkArea::Size());
     Poke<uint32_t>(object_ + 2304, unit_);
     U()->owner = object_;
     Poke<int32_t>(object_ + offsetof(ObjectRecord, draw_order), 20);
@@ -446,14 +446,14 @@ TEST_F(UnitCDebrisTest, RunFLinksOnlyWhileTheShotLinkIsOne) {
   Poke<uint32_t>(object_ + offsetof(ObjectRecord, class_word), 0x77);
   Poke<uint32_t>(object_ + offsetof(ObjectRecord, free_words), 0x81);
   Poke<uint32_t>(object_ + offsetof(ObjectRecord, free_words) + 4, 0x82);
-  U()->shot_link_value = 0x91;
-  U()->shot_link_a = 0x92;
+  U()->Tail().shot_link_value = 0x91;
+  U()->Tail().shot_link_a = 0x92;
   for (int32_t enabled : {1, 2, 0}) {
     SCOPED_TRACE(enabled);
     ClearCalls();
     objects_.clear();
     full_ = enabled == 0;  // the rings full: the random draws still happen
-    U()->shot_link_enabled = enabled;
+    U()->Tail().shot_link_enabled = enabled;
     const uint32_t task = Start(sym::PartDebrisRunF);
     const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory20, manager_, task, 60u);
     Poke<uint32_t>(block, 0);

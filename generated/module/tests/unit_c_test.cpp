@@ -49,7 +49,7 @@ TEST_F(UnitPatternTest, CurvesRunFromTheirFirstPointToTheirLast) {
   Anchor(22, 200 * kPx, 110 * kPx);          // B
   Anchor(23, -3 * kPx - 0x8000, 50 * kPx);   // C: whole(-3.5) is -3
   Anchor(24, 230 * kPx, 60 * kPx);           // D
-  W()->arm_angle = 0x200;                    // low 9 bits 0: the middle point 80 below the origin
+  W()->Tail().arm_angle = 0x200;                    // low 9 bits 0: the middle point 80 below the origin
   struct Row {
     int32_t curve;
     uint32_t t;
@@ -79,7 +79,7 @@ TEST_F(UnitPatternTest, CurveZeroBendsAlongItsAngleAndFarPointsWrap) {
   W()->origin_y = 100 * kPx;
   Anchor(23, 0, 0);
   Anchor(24, 0, 0);
-  W()->arm_angle = 128;  // along +x: the middle point 80 to the right
+  W()->Tail().arm_angle = 128;  // along +x: the middle point 80 to the right
   auto [x, y] = Step(0, 64);
   EXPECT_EQ(x, BlendPixels(64, 0, 180, 0) * kPx);
   EXPECT_EQ(y, BlendPixels(64, 0, 100, 0) * kPx);
@@ -176,11 +176,11 @@ TEST_F(UnitInitTest, HealthFollowsTheModeAndTheQuarterTheLastSegment) {
     Call(sym::UnitInitC, object_);
     const G2AWorkArea& w = *gp<G2AWorkArea>(Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address)));
     EXPECT_EQ(w.unit_mode.get(), static_cast<int32_t>(r.mode));
-    EXPECT_EQ(w.segments[0].get(), r.a);
-    EXPECT_EQ(w.segments[1].get(), r.b);
-    EXPECT_EQ(w.segments[2].get(), r.c);
-    EXPECT_EQ(w.threshold_a.get(), r.threshold_a);
-    EXPECT_EQ(w.threshold_b.get(), r.c);
+    EXPECT_EQ(w.Tail().segments[0].get(), r.a);
+    EXPECT_EQ(w.Tail().segments[1].get(), r.b);
+    EXPECT_EQ(w.Tail().segments[2].get(), r.c);
+    EXPECT_EQ(w.Tail().threshold_a.get(), r.threshold_a);
+    EXPECT_EQ(w.Tail().threshold_b.get(), r.c);
     EXPECT_EQ(w.main_part.low_health.get(), r.quarter);
     EXPECT_EQ(w.main_part.health.get(), 1000000 + static_cast<int32_t>(r.mode));
     EXPECT_EQ(w.main_part.initial_health.get(), 1000000 + static_cast<int32_t>(r.mode));
@@ -199,7 +199,7 @@ TEST_F(UnitInitTest, FillsTheWorkAreaAndStartsTheOpening) {
   for (uint32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(WordAt(sym::UnitCTypeGlobals, i), 0u);
     EXPECT_EQ(WordAt(sym::UnitCClearedWords, i), 0u);
-    EXPECT_EQ(w.phase_timers[i].get(), static_cast<int32_t>(1000 + i));
+    EXPECT_EQ(w.Tail().phase_timers[i].get(), static_cast<int32_t>(1000 + i));
   }
   EXPECT_EQ(w.origin_x.get(), 100 * kPx);
   EXPECT_EQ(w.origin_y.get(), -20 * kPx);
@@ -314,11 +314,11 @@ class UnitDamageTest : public UnitCTest {
  protected:
   UnitDamageTest() {
     G2AWorkArea& w = *W();
-    w.segments[0] = 300;
-    w.segments[1] = 200;
-    w.segments[2] = 100;
-    w.threshold_a = 300;
-    w.threshold_b = 100;
+    w.Tail().segments[0] = 300;
+    w.Tail().segments[1] = 200;
+    w.Tail().segments[2] = 100;
+    w.Tail().threshold_a = 300;
+    w.Tail().threshold_b = 100;
     w.main_part.health = 600;
     w.main_part.low_health = 25;
     w.unit_mode = 2;
@@ -358,11 +358,11 @@ TEST_F(UnitDamageTest, ShotsEndEachPhaseWhenItsSegmentIsSpent) {
   EXPECT_EQ(w.main_part.health.get(), 300);
   EXPECT_EQ(w.damage_lock.get(), 1);
   EXPECT_EQ(w.damage_slot_flag.get(), 1);
-  EXPECT_EQ(w.phase_done[0].get(), 1);
-  EXPECT_EQ(w.phase_results[0].mode.get(), 1u);
-  EXPECT_EQ(w.phase_results[0].value.get(), 0x11u);
-  EXPECT_EQ(w.phase_results[0].attacker.get(), hitter_);
-  EXPECT_EQ(w.phase_results[0].word.get(), 0x33u);
+  EXPECT_EQ(w.Tail().phase_done[0].get(), 1);
+  EXPECT_EQ(w.Tail().phase_results[0].mode.get(), 1u);
+  EXPECT_EQ(w.Tail().phase_results[0].value.get(), 0x11u);
+  EXPECT_EQ(w.Tail().phase_results[0].attacker.get(), hitter_);
+  EXPECT_EQ(w.Tail().phase_results[0].word.get(), 0x33u);
   EXPECT_EQ(O()->free_words[0].get(), 0x33u);
   EXPECT_EQ(O()->free_words[1].get(), 0u);
   // Base score of mode 2 plus 100 times the early bonus word.
@@ -410,7 +410,7 @@ TEST_F(UnitDamageTest, TheLastPhaseEndsTheFightOnlyWhileItMay) {
   EXPECT_EQ(CallsOf(sym::SignalOneShotEvent)[0].r[0], 5u);
   const auto pairs = CallsOf(sym::SetRequestWordPair);
   ASSERT_EQ(pairs.size(), 1u);
-  EXPECT_EQ(pairs[0].r[0], FieldAddress(offsetof(G2AWorkArea, phase_results) + 2 * sizeof(RequestPair)));
+  EXPECT_EQ(pairs[0].r[0], FieldAddress(G2AWorkArea::TailOffset(offsetof(G2ATail, phase_results)) + 2 * sizeof(RequestPair)));
 }
 
 TEST_F(UnitDamageTest, PhaseEndWithoutHitterScoresTheBaseScore) {
@@ -482,7 +482,7 @@ TEST_F(UnitDamageTest, UpdateFlashesAppliesGatheredDamageAndFillsTheGauge) {
   w.pending_damage = 300;
   Call(sym::UnitUpdateC, object_);
   EXPECT_EQ(w.phase_index.get(), 1);
-  EXPECT_EQ(w.phase_results[0].attacker.get(), hitter_);
+  EXPECT_EQ(w.Tail().phase_results[0].attacker.get(), hitter_);
   EXPECT_EQ(g.values[0].get(), 0);
   EXPECT_EQ(g.values[1].get(), 200);
 }
@@ -508,21 +508,21 @@ TEST_F(UnitDamageTest, LowHealthBlinksOnTwoOfSixteenFrames) {
 
 TEST_F(UnitDamageTest, PhasesRunOutOfTimeWithoutScore) {
   G2AWorkArea& w = *W();
-  w.phase_timers[0] = 1;
-  w.phase_timers[1] = 0;
-  w.phase_timers[2] = 0;
+  w.Tail().phase_timers[0] = 1;
+  w.Tail().phase_timers[1] = 0;
+  w.Tail().phase_timers[2] = 0;
   const auto master = [&] { Call(sym::UnitMasterC, object_, kManager); };
   SetWord(sym::ModulePauseWord, 1);
   master();
-  EXPECT_EQ(w.phase_timers[0].get(), 1);
+  EXPECT_EQ(w.Tail().phase_timers[0].get(), 1);
   SetWord(sym::ModulePauseWord, 0);
   master();
   master();
-  EXPECT_EQ(w.phase_timers[0].get(), -1);
+  EXPECT_EQ(w.Tail().phase_timers[0].get(), -1);
   EXPECT_EQ(w.phase_index.get(), 1);
   EXPECT_EQ(w.main_part.health.get(), 300);
-  EXPECT_EQ(w.phase_results[0].mode.get(), 2u);
-  EXPECT_EQ(w.phase_results[0].attacker.get(), 0u);
+  EXPECT_EQ(w.Tail().phase_results[0].mode.get(), 2u);
+  EXPECT_EQ(w.Tail().phase_results[0].attacker.get(), 0u);
   EXPECT_EQ(w.damage_lock.get(), 1);
   master();  // phase 1's timer of 0 runs out on its first frame
   EXPECT_EQ(w.phase_index.get(), 2);
@@ -530,13 +530,13 @@ TEST_F(UnitDamageTest, PhasesRunOutOfTimeWithoutScore) {
 
   AllowDefeat(false);
   master();
-  EXPECT_EQ(w.phase_timers[2].get(), 300);
+  EXPECT_EQ(w.Tail().phase_timers[2].get(), 300);
   EXPECT_EQ(w.defeated.get(), 0);
   AllowDefeat(true);
-  w.phase_timers[2] = 0;
+  w.Tail().phase_timers[2] = 0;
   master();
   EXPECT_EQ(w.defeated.get(), 1);
-  EXPECT_EQ(w.phase_results[2].mode.get(), 2u);
+  EXPECT_EQ(w.Tail().phase_results[2].mode.get(), 2u);
   master();  // the fight is over: nothing more
   EXPECT_TRUE(Scores().empty());
   EXPECT_EQ(Started5(), (std::vector<uint32_t>{Addr(sym::PhaseOneStarter), Addr(sym::PhaseTwoStarter),
@@ -568,15 +568,15 @@ TEST_P(UnitCBuildTest, PhaseEndsKeepTheHittersWordsOfTheLibrary) {
   Poke<uint32_t>(hitter_ + row.word_b, 0x62);
   Poke<uint32_t>(hitter_ + row.word_c, 0);
   G2AWorkArea& w = *W();
-  w.threshold_a = 100;
+  w.Tail().threshold_a = 100;
   w.main_part.health = 150;
   const uint32_t shot = Alloc(sizeof(HitRecord));
   Poke<int32_t>(shot + 4, 60);
   Poke<uint32_t>(shot + 8, hitter_);
   EXPECT_EQ(Call<uint32_t>(sym::UnitHitC, shot, object_), 1u);
-  EXPECT_EQ(w.phase_results[0].value.get(), 0x61u);
-  EXPECT_EQ(w.phase_results[0].word.get(), 0x62u);
-  EXPECT_EQ(w.phase_results[0].power.get(), 0u);
+  EXPECT_EQ(w.Tail().phase_results[0].value.get(), 0x61u);
+  EXPECT_EQ(w.Tail().phase_results[0].word.get(), 0x62u);
+  EXPECT_EQ(w.Tail().phase_results[0].power.get(), 0u);
   EXPECT_EQ(O()->free_words[0].get(), 0x62u);
 }
 

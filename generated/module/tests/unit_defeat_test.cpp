@@ -245,7 +245,7 @@ TEST_F(Type1a10DefeatTest, ATiedEndInMode1GoesThroughTheRequestWord) {
 TEST_F(DefeatTest, UnitCsPhaseEndsScoreWithTheTwoWordAwardAndRaiseNoEvent) {
   RegisterRoutine(ThisImage(), sym::RequestAndMarkEntries);
   const uint32_t owner = Alloc(2336);
-  const uint32_t work = Alloc(sizeof(G2AWorkArea));
+  const uint32_t work = Alloc(G2AWorkArea::Size());
   Poke<uint32_t>(owner + 2304, work);
   G2AWorkArea& w = *gp<G2AWorkArea>(work);
   w.owner = owner;
@@ -259,7 +259,7 @@ TEST_F(DefeatTest, UnitCsPhaseEndsScoreWithTheTwoWordAwardAndRaiseNoEvent) {
     SCOPED_TRACE(end);
     ClearCalls();
     ClearManager();
-    w.phase_results[end - 1].mode = 1;
+    w.Tail().phase_results[end - 1].mode = 1;
     Call(sym::HandleUnitDefeatB, end, work, kill);
     const auto awards = CallsOf(sym::AwardKillScore);
     ASSERT_EQ(awards.size(), 1u);
@@ -270,6 +270,31 @@ TEST_F(DefeatTest, UnitCsPhaseEndsScoreWithTheTwoWordAwardAndRaiseNoEvent) {
     EXPECT_TRUE(NoEventTouched());
   }
   EXPECT_EQ(w.defeated.get(), 1);
+}
+
+// Unit C's words from its first health threshold on lie 4 bytes further in
+// the first character's normal module: a phase end by damage takes the
+// health from the threshold there, marks the phase done there and posts
+// the phase result record from there, in every library; the orbit pair
+// reads its parent's end code at that record.
+TEST_P(RequestLibraryTest, UnitCsPhaseWordsLieWhereTheLibraryKeepsThem) {
+  const uint32_t shift = GetParam() == &kSelaNormalBuild ? 4 : 0;
+  RegisterRoutine(ThisImage(), sym::SetRequestWordPair);
+  const uint32_t owner = Alloc(2336);
+  const uint32_t work = Alloc(G2AWorkArea::kSize + 4);
+  Poke<uint32_t>(owner + 2304, work);
+  Poke<uint32_t>(work, owner);
+  Poke<uint32_t>(work + 24, 0x4400);  // the task manager
+  Poke<int32_t>(work + 15404 + shift, 5000);  // the first threshold
+  const uint32_t kill = Alloc(32);
+  Call(sym::HandleUnitDefeatB, 1u, work, kill);
+  EXPECT_EQ(Peek<int32_t>(work + offsetof(G2AWorkArea, main_part) + offsetof(Type1a3Part, health)), 5000);
+  EXPECT_EQ(Peek<uint32_t>(work + 15440 + shift), 1u);  // phase 0 done
+  const auto posts = CallsOf(sym::SetRequestWordPair);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].r[0], work + 15452 + shift);
+  EXPECT_EQ(Build().orbit_parent_end, 15452 + shift);
+  EXPECT_EQ(G2AWorkArea::Size(), 15544 + shift);
 }
 
 // ---- The seven-part-slot unit's defeat -------------------------------------------
