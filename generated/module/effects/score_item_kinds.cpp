@@ -23,9 +23,6 @@ namespace {
 
 // ---- [shared] ---------------------------------------------------------------
 
-// The hit group of the score items in the sprite list.
-constexpr uint32_t kScoreItemHitGroup = 19;
-
 constexpr int32_t kDrifting = 0;
 constexpr int32_t kHoming = 1;
 
@@ -33,33 +30,6 @@ constexpr int32_t kHoming = 1;
 constexpr uint32_t kEarlyGlowColour = 0x00288028;
 constexpr uint32_t kEarlyGlowPattern = 0x02217000;
 constexpr uint32_t kItemPattern = 0x02130000;
-
-// Takes the item's sprite-list entry (one box) and, when the list had room,
-// points it at the item with the hit routine `hit` and gives its box the
-// extent `extent` each way around the item's position. A full list gives
-// no entry: the item then has no box and can never be collected, and is
-// dropped as it leaves the visible area.
-void GiveItemHitBox(GuestContext& c, const EffectRecord& r, CodeSymbol hit, int32_t extent) {
-  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, kScoreItemHitGroup));
-  r.sprite_entry() = entry.address();
-  if (!entry) return;
-  entry->context = r.address();
-  entry->handler = c.Address(hit);
-  entry->enabled = 1;
-  const gp<HitShape> box(entry->first_shape);
-  box->params.extent_right = extent;
-  box->params.extent_left = extent;
-  box->params.extent_down = extent;
-  box->params.extent_up = extent;
-  box->params.position = r.address() + static_cast<uint32_t>(offsetof(EffectRecordFixed, x));
-  box->params.recorded_box[0] = 0;
-}
-
-// The velocity along `heading` at the item's speed.
-void SetItemVelocity(const GuestContext& c, const EffectRecord& r, uint32_t heading) {
-  r->vx = MulWrap(Sine(c, heading), r->speed);
-  r->vy = MulWrap(Sine(c, heading + 128), r->speed);
-}
 
 void MoveByVelocity(const EffectRecord& r) {
   r->x = AddWrap(r->x, r->vx);
@@ -557,10 +527,12 @@ ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindA, &BuildDescriptor::score_item_kinds
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindB, &BuildDescriptor::score_item_kinds,
                         &UpdateHoming<kItemKindB, kSharedHoming>, &UpdateHoming<kItemKindB, kSecondCountdownHoming>,
                         kNotBuilt, kNotBuilt);
+// The common build's and the third character's kinds C and D start as
+// launched items (effects/launched_items.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindC, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindC, false>,
-                        kNotBuilt, &SetUpFalling<kItemKindC, true>, kNotBuilt);
+                        &StartLaunchedItemC, &SetUpFalling<kItemKindC, true>, &StartLaunchedItemC);
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindD, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindD, false>,
-                        kNotBuilt, &SetUpFalling<kItemKindD, true>, kNotBuilt);
+                        &StartLaunchedItemD, &SetUpFalling<kItemKindD, true>, &StartLaunchedItemD);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindC, &BuildDescriptor::score_item_kinds,
                         &UpdateFalling<kItemKindC, kSharedFalling>, &UpdateFalling<kItemKindC, kSecondCountdownFalling>,
                         &UpdateFalling<kItemKindC, kFixedCatchFalling>, kNotBuilt);
