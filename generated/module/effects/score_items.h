@@ -95,4 +95,11 @@ inline void SetItemVelocity(const GuestContext& c, const EffectRecord& r, uint32
 uint32_t StartLaunchedItemC(GuestContext& c, uint32_t record);
 uint32_t StartLaunchedItemD(GuestContext& c, uint32_t record);
 
+// The hit routines of the third and fourth characters' modules
+// (effects/item_collection_variants.cpp): a drain item and any other item.
+uint32_t CollectDrainItemThird(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t CollectItemThird(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t CollectDrainItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t CollectItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+
 }  // namespace orvane::module

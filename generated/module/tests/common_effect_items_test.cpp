@@ -1,9 +1,14 @@
 // Tests of the launched score items' first frame in the common build and the
 // third character's modules: the values by library, kind, owner and game
-// mode, the random launch and layer, and a start with the sprite list full.
+// mode, the random launch and layer, and a start with the sprite list full;
+// and of the third and fourth characters' item hit routines: the drains'
+// floors and growth, the pickups' tallies, points, shown numbers and
+// collect phases by mode.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "generated/module/effects/score_items.h"
@@ -158,6 +163,199 @@ TEST_F(LaunchedItemTest, AFullSpriteListLeavesTheItemWithoutABoxButFalling) {
     EXPECT_EQ(r.sprite_set(), 36);
     EXPECT_EQ(r->anim_reload, 0);
   }
+}
+
+
+// ---- The third and fourth characters' hit routines ------------------------------
+
+class ItemHitTest : public EffectManagerTest {
+ protected:
+  explicit ItemHitTest(const BuildDescriptor& build) : EffectManagerTest(build) {
+    for (uint32_t k = 0; k < 2; ++k) Player(k).game_block() = stage_;
+    // The tallies raise the player's item value and total, so that the order
+    // of counting and reading shows.
+    for (const CodeSymbol tally : {sym::AddKindCountsA, sym::AddKindCountsB, sym::AddKindCountsC}) {
+      RegisterRoutine(ThisImage(), tally, [](PPCContext& ctx, uint8_t*) {
+        if (ctx.r3 == 0) return;
+        const PlayerBlock p(static_cast<uint32_t>(ctx.r3));
+        p.item_value() = p.item_value() + kValueStep;
+        p.item_total() = p.item_total() + kTotalStep;
+      });
+    }
+    RegisterRoutine(ThisImage(), sym::StartCollectPhase, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = phase_result; });
+    for (const CodeSymbol neighbour : {sym::AddScore, sym::PushSoundCommandB}) RegisterRoutine(ThisImage(), neighbour);
+  }
+
+  static constexpr int32_t kValueStep = 7, kTotalStep = 70;
+
+  EffectRecord Item() {
+    const EffectRecord r = Record(2);
+    r->in_use = 1;
+    r.game_block() = stage_;
+    r.sprite_entry() = NewHitEntry();
+    return r;
+  }
+  uint32_t Hit(CodeSymbol routine, const EffectRecord& r, uint32_t player) {
+    const uint32_t report = Alloc(32);
+    Poke<uint32_t>(report + 8, player);
+    return Call<uint32_t>(routine, report, 0u, r.address());
+  }
+  std::vector<uint32_t> Args(CodeSymbol symbol, size_t count) {
+    std::vector<uint32_t> all;
+    for (const auto& call : CallsOf(symbol)) {
+      for (size_t i = 0; i < count; ++i) all.push_back(static_cast<uint32_t>(call.r[i]));
+    }
+    return all;
+  }
+  uint32_t EntryActive(const EffectRecord& r) { return Peek<uint32_t>(r.sprite_entry() + 8); }
+
+  uint32_t phase_result = 1;
+};
+
+struct DrainRow {
+  const BuildDescriptor* build;
+  uint32_t game_mode;
+  int32_t mode_copy, value, cost, after;
+  uint32_t points;  // the item's value is 10, its multiplier 7
+};
+
+class ItemDrainTest : public ItemHitTest, public ::testing::WithParamInterface<DrainRow> {
+ protected:
+  ItemDrainTest() : ItemHitTest(*GetParam().build) {}
+};
+
+TEST_P(ItemDrainTest, ScoresTakesTheCostAndVanishes) {
+  const DrainRow& t = GetParam();
+  Stage()->mode = t.game_mode;
+  const PlayerBlock p = Player(1);
+  p.item_value() = t.value;
+  const EffectRecord r = Item();
+  r->value = 10;
+  r.target_number() = 7;
+  r.pickup_mode() = t.cost;
+  if (GetParam().build->item_routines == ItemRoutineSet::kOwnCollect) r.mode_copy() = t.mode_copy;
+  EXPECT_EQ(Hit(sym::CollectDrainItem, r, p.address()), 0u);
+  EXPECT_EQ(Args(sym::AddScore, 2), (std::vector<uint32_t>{p.address(), t.points}));
+  EXPECT_EQ(p.item_value(), t.after);
+  EXPECT_EQ(r->value, t.after);
+  EXPECT_EQ(r.player(), p.address());
+  EXPECT_EQ(EntryActive(r), 0u);
+  EXPECT_EQ(r->in_use, -1);
+  EXPECT_EQ(Args(sym::PushSoundCommandB, 4), (std::vector<uint32_t>{6, 112, 24, 17}));
+  EXPECT_EQ(WordAt(sym::PickupSoundGuard), 3u);
+}
+
+// The third character's cost is taken once more for every 3,000 (mode copy
+// 1) or 5,000 of the item value, down to 1 in modes other than 0; the
+// fourth character's once, down to 1, for five points a multiplier.
+INSTANTIATE_TEST_SUITE_P(
+    ByLibrary, ItemDrainTest,
+    ::testing::Values(DrainRow{&kAmbrelRuzareraBuild, 0, 1, 6500, 30, 6410, 70},
+                      DrainRow{&kAmbrelRuzareraBuild, 0, 0, 6500, 30, 6440, 70},
+                      DrainRow{&kAmbrelNormalBuild, 0, 2, 4999, 30, 4969, 70},
+                      DrainRow{&kAmbrelNormalBuild, 0, 0, 20, 30, 0, 70},
+                      DrainRow{&kAmbrelNormalBuild, 1, 0, 20, 30, 1, 70},
+                      DrainRow{&kAmbrelNormalBuild, 2, 0, 10, 15, 1, 70},
+                      DrainRow{&kVostikRuzareraBuild, 0, 0, 100, 16, 84, 35},
+                      DrainRow{&kVostikRuzareraBuild, 0, 0, 10, 16, 1, 35},
+                      DrainRow{&kVostikNormalBuild, 2, 0, 8, 8, 1, 35}));
+
+struct PickupRow {
+  const char* name;
+  const BuildDescriptor* build;
+  uint32_t mode;
+  int32_t kind;
+  int32_t sprite_set, early, bonus;  // the third character's multiplier words
+  CodeSymbol tally;                  // nullptr symbol: no tally
+  uint32_t tallied_kind;
+  uint32_t points;  // with the item's value 10 and the player's value 100
+  int32_t shown;
+  int32_t phase;  // 0: none
+};
+
+class ItemPickupTest : public ItemHitTest, public ::testing::WithParamInterface<PickupRow> {
+ protected:
+  ItemPickupTest() : ItemHitTest(*GetParam().build) {}
+};
+
+TEST_P(ItemPickupTest, TalliesScoresAndStartsThePhaseByMode) {
+  const PickupRow& t = GetParam();
+  const bool third = t.build->item_routines == ItemRoutineSet::kOwnCollect;
+  const PlayerBlock p = Player(0);
+  p.item_value() = 100;
+  p.item_total() = 1000;
+  const EffectRecord r = Item();
+  r->value = 10;
+  r->kind = t.kind;
+  r.early_countdown() = t.early;
+  if (third) {
+    r.mode_copy() = static_cast<int32_t>(t.mode);
+    r.second_countdown() = t.sprite_set;
+    Stage().pickup_bonus_word() = static_cast<uint32_t>(t.bonus);
+  } else {
+    Stage()->mode = t.mode;
+  }
+  EXPECT_EQ(Hit(sym::CollectItem, r, p.address()), 0u);
+  EXPECT_EQ(r.player(), p.address());
+  EXPECT_EQ(Args(sym::PushSoundCommandB, 4), (std::vector<uint32_t>{6, 111, 24, 16}));
+  if (t.phase == 0) {
+    EXPECT_TRUE(CallsOf(sym::AddScore).empty());
+    EXPECT_TRUE(CallsOf(sym::StartCollectPhase).empty());
+    return;
+  }
+  std::vector<uint32_t> tally = {p.address(), t.tallied_kind, static_cast<uint32_t>(t.early)};
+  if (third) tally.push_back(static_cast<uint32_t>(t.sprite_set));
+  EXPECT_EQ(Args(t.tally, tally.size()), tally);
+  EXPECT_EQ(Args(sym::AddScore, 2), (std::vector<uint32_t>{p.address(), t.points}));
+  EXPECT_EQ(r->value, t.shown);
+  EXPECT_EQ(Args(sym::StartCollectPhase, 2), (std::vector<uint32_t>{r.address(), static_cast<uint32_t>(t.phase)}));
+  EXPECT_EQ(r->in_use, 1);
+}
+
+// After a tally the player's value is 107 and total 1,070.
+INSTANTIATE_TEST_SUITE_P(
+    ByLibrary, ItemPickupTest,
+    ::testing::Values(
+        PickupRow{"third, mode 1", &kAmbrelRuzareraBuild, 1, 2, 0, 5, 0, sym::AddKindCountsC, 2, 10, 107, -2},
+        PickupRow{"third, mode 2", &kAmbrelRuzareraBuild, 2, 5, 0, 0, 0, sym::AddKindCountsA, 5, 10, 107, -2},
+        PickupRow{"third, mode 0 plain", &kAmbrelNormalBuild, 0, 3, 0, 0, 0, sym::AddKindCountsB, 3, 107, 1070, -1},
+        PickupRow{"third, mode 0 early", &kAmbrelNormalBuild, 0, 3, 0, 4, 0, sym::AddKindCountsB, 3, 214, 1070, -1},
+        PickupRow{"third, mode 0 bonus", &kAmbrelNormalBuild, 0, 3, 0, 0, 1, sym::AddKindCountsB, 3, 214, 1070, -1},
+        PickupRow{"third, mode 0 early bonus", &kAmbrelNormalBuild, 0, 1, 0, 4, 1, sym::AddKindCountsB, 1, 428, 1070,
+                  -1},
+        PickupRow{"third, mode 0 set", &kAmbrelNormalBuild, 0, 1, 38, 4, 0, sym::AddKindCountsB, 1, 428, 1070, -1},
+        PickupRow{"third, mode 0 set bonus", &kAmbrelNormalBuild, 0, 1, 38, 0, 1, sym::AddKindCountsB, 1, 856, 1070,
+                  -1},
+        PickupRow{"third, mode 0 kind 5 a tenth", &kAmbrelNormalBuild, 0, 5, 0, 0, 0, sym::AddKindCountsB, 0, 10,
+                  1070, -1},
+        PickupRow{"third, mode 3", &kAmbrelNormalBuild, 3, 1, 0, 0, 0, sym::AddKindCountsB, 0, 0, 0, 0},
+        PickupRow{"fourth, mode 1", &kVostikRuzareraBuild, 1, 4, 0, 6, 0, sym::AddKindCountsC, 4, 10, 100, -2},
+        PickupRow{"fourth, mode 0", &kVostikRuzareraBuild, 0, 4, 0, 6, 0, sym::AddKindCountsB, 4, 100, 100, -1},
+        PickupRow{"fourth, mode 2", &kVostikNormalBuild, 2, 1, 0, 0, 0, sym::AddKindCountsA, 1, 100, 100, -1},
+        PickupRow{"fourth, mode 4", &kVostikNormalBuild, 4, 1, 0, 0, 0, sym::AddKindCountsA, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<PickupRow>& info) {
+      std::string name;
+      for (const char* ch = info.param.name; *ch != 0; ++ch) {
+        if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;
+      }
+      return name;
+    });
+
+// A guard that refuses the phase has the item removed; a touch without a
+// player reads the player's words as 0.
+TEST_P(ItemPickupTest, ARefusedPhaseRemovesTheItem) {
+  if (GetParam().phase == 0) return;
+  phase_result = 0;
+  const EffectRecord r = Item();
+  r->value = 10;
+  if (GetParam().build->item_routines == ItemRoutineSet::kOwnCollect) {
+    r.mode_copy() = static_cast<int32_t>(GetParam().mode);
+  } else {
+    Stage()->mode = GetParam().mode;
+  }
+  Hit(sym::CollectItem, r, 0);
+  EXPECT_EQ(r->in_use, -1);
+  EXPECT_EQ(r.player(), 0u);
 }
 
 }  // namespace
