@@ -512,6 +512,36 @@ uint32_t DrawValuePopup(GuestContext& c, uint32_t record) {
 
 }  // namespace
 
+// The fourth character's number of a mode-0 pickup: the pop-up's count,
+// move and digits, with no frame limit and no end near the corner.
+uint32_t UpdatePickupNumberFourth(GuestContext& c, uint32_t record) {
+  const EffectRecord r(record);
+  if (r.fade() == 0) return 1;
+  const uint32_t target = static_cast<uint32_t>(r.target_number().get());
+  const uint32_t shown = static_cast<uint32_t>(r.shown_number().get());
+  if (shown < target) {
+    const uint32_t next = shown + (target - shown) / 3 + 1;
+    r.shown_number() = static_cast<int32_t>(next > target ? target : next);
+  }
+  const int32_t x = r.display_x(), y = r.display_y();
+  r.display_x() = AddWrap(x, r.display_vx());
+  r.display_y() = AddWrap(y, r.display_vy());
+  const uint32_t number = static_cast<uint32_t>(r.shown_number().get());
+  if (number == 0) return 0;
+  const int32_t fade = r.fade();
+  const uint32_t pattern = kAdditivePatternB | (static_cast<uint32_t>(fade) & 255) << kFadeShift;
+  DrawPopupNumber(c, number, x, y, pattern, Grey(static_cast<uint32_t>(fade / 2 + 32)));
+
+  if (r.shown_number() == r.target_number()) {
+    r.fade() = SubWrap(r.fade(), kPopupFadeStep);
+    if (r.fade() <= 0) {
+      r.fade() = 0;
+      return 0;
+    }
+  }
+  return 1;
+}
+
 // ---- [registration] ---------------------------------------------------------
 
 // Versions in the order kShared, kSecondCountdown, kFixedCatch, kOwn. The

@@ -3,7 +3,7 @@
 // mode, the random launch and layer, and a start with the sprite list full;
 // and of the third and fourth characters' item hit routines: the drains'
 // floors and growth, the pickups' tallies, points, shown numbers and
-// collect phases by mode.
+// collect phases by mode; and the fourth character's counting number.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -356,6 +356,88 @@ TEST_P(ItemPickupTest, ARefusedPhaseRemovesTheItem) {
   Hit(sym::CollectItem, r, 0);
   EXPECT_EQ(r->in_use, -1);
   EXPECT_EQ(r.player(), 0u);
+}
+
+// ---- The fourth character's counting number --------------------------------------
+
+class FourthNumberTest : public EffectManagerTest {
+ protected:
+  FourthNumberTest() : EffectManagerTest(kVostikRuzareraBuild) {
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t command = NewDrawCommand();
+      sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                         static_cast<uint32_t>(ctx.r6), command});
+      ctx.r3 = command;
+    });
+  }
+  struct Sprite {
+    uint32_t id;
+    int32_t x, y;
+    uint32_t layer, command;
+  };
+  EffectRecord Number(int32_t target, int32_t fade) {
+    const EffectRecord r = Record(4);
+    r.fade() = fade;
+    r.shown_number() = 0;
+    r.target_number() = target;
+    r.display_x() = 50 * kU;
+    r.display_y() = 90 * kU;
+    r.display_vx() = 2 * kU;
+    r.display_vy() = -3 * kU;
+    return r;
+  }
+  uint32_t Frame(const EffectRecord& r) {
+    sprites.clear();
+    return Call<uint32_t>(sym::UpdatePickupNumberB, r.address());
+  }
+  std::vector<Sprite> sprites;
+};
+
+// The number counts by a third of the distance left and one more, drawn at
+// the place before the frame's move with the prefix 3.0 above it.
+TEST_F(FourthNumberTest, TheNumberCountsDrawsAndMovesEachFrame) {
+  const EffectRecord r = Number(1234, 200);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(r.shown_number(), 412);
+  EXPECT_EQ(r.display_x(), 52 * kU);
+  EXPECT_EQ(r.display_y(), 87 * kU);
+  ASSERT_EQ(sprites.size(), 4u);
+  const uint32_t ids[] = {1742, 1716, 1713, 1714};
+  const int32_t xs[] = {50 * kU, 60 * kU, 68 * kU, 76 * kU};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(sprites[k].id, ids[k]);
+    EXPECT_EQ(sprites[k].x, xs[k]);
+    EXPECT_EQ(sprites[k].y, k == 0 ? 87 * kU : 90 * kU);
+    EXPECT_EQ(sprites[k].layer, 154u);
+    EXPECT_EQ(Peek<uint32_t>(sprites[k].command + 48), 0x848484u);  // 200 / 2 + 32
+  }
+  // Above 999 the wider digits.
+  for (int frame = 0; frame < 4; ++frame) Frame(r);
+  EXPECT_GT(r.shown_number(), 999);
+  ASSERT_FALSE(sprites.empty());
+  EXPECT_EQ(sprites[1].id, 1722u + static_cast<uint32_t>(r.shown_number() / 1000));
+  EXPECT_EQ(sprites[1].x - sprites[0].x, 11 * kU);
+}
+
+// Once reached, the number fades by 16 a frame and ends at 0; a faded
+// number stays without drawing, and nothing to show ends it at once.
+TEST_F(FourthNumberTest, TheReachedNumberFadesOutAndANumberOfZeroEnds) {
+  const EffectRecord r = Number(5, 40);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(r.shown_number(), 2);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(Frame(r), 1u);  // 5: the fade starts
+  EXPECT_EQ(r.fade(), 24);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(Frame(r), 0u);
+  EXPECT_EQ(r.fade(), 0);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_TRUE(sprites.empty());
+
+  const EffectRecord zero = Number(0, 100);
+  EXPECT_EQ(Frame(zero), 0u);
+  EXPECT_TRUE(sprites.empty());
+  EXPECT_EQ(zero.display_x(), 52 * kU);
 }
 
 }  // namespace

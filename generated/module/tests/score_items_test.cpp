@@ -742,8 +742,8 @@ const std::vector<ItemLibraryRow>& ItemLibraryRows() {
       {&kTamoNormalBuild, true, true, true, true, true, 140, false, false},
       {&kAmbrelRuzareraBuild, true, true, true, true, false, 125, false, false},
       {&kAmbrelNormalBuild, true, true, true, true, false, 125, false, false},
-      {&kVostikRuzareraBuild, true, true, true, true, false, 140, false, false},
-      {&kVostikNormalBuild, true, true, true, true, false, 140, false, false},
+      {&kVostikRuzareraBuild, true, true, true, true, true, 140, false, false},
+      {&kVostikNormalBuild, true, true, true, true, true, 140, false, false},
   };
   return rows;
 }
