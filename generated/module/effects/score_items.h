@@ -102,8 +102,9 @@ uint32_t CollectItemThird(GuestContext& c, gp<HitReport> hit, uint32_t second, u
 uint32_t CollectDrainItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
 uint32_t CollectItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
 
-// The fourth character's counting number of a mode-0 pickup
+// The third and fourth characters' counting numbers of a mode-0 pickup
 // (effects/score_item_kinds.cpp).
+uint32_t UpdatePickupNumberThird(GuestContext& c, uint32_t record);
 uint32_t UpdatePickupNumberFourth(GuestContext& c, uint32_t record);
 
 }  // namespace orvane::module

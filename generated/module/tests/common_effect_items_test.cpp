@@ -3,7 +3,8 @@
 // mode, the random launch and layer, and a start with the sprite list full;
 // and of the third and fourth characters' item hit routines: the drains'
 // floors and growth, the pickups' tallies, points, shown numbers and
-// collect phases by mode; and the fourth character's counting number.
+// collect phases by mode; and the third and fourth characters' counting
+// numbers.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -360,9 +361,9 @@ TEST_P(ItemPickupTest, ARefusedPhaseRemovesTheItem) {
 
 // ---- The fourth character's counting number --------------------------------------
 
-class FourthNumberTest : public EffectManagerTest {
+class CountingNumberTest : public EffectManagerTest {
  protected:
-  FourthNumberTest() : EffectManagerTest(kVostikRuzareraBuild) {
+  explicit CountingNumberTest(const BuildDescriptor& build) : EffectManagerTest(build) {
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t command = NewDrawCommand();
       sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
@@ -391,6 +392,11 @@ class FourthNumberTest : public EffectManagerTest {
     return Call<uint32_t>(sym::UpdatePickupNumberB, r.address());
   }
   std::vector<Sprite> sprites;
+};
+
+class FourthNumberTest : public CountingNumberTest {
+ protected:
+  FourthNumberTest() : CountingNumberTest(kVostikRuzareraBuild) {}
 };
 
 // The number counts by a third of the distance left and one more, drawn at
@@ -438,6 +444,106 @@ TEST_F(FourthNumberTest, TheReachedNumberFadesOutAndANumberOfZeroEnds) {
   EXPECT_EQ(Frame(zero), 0u);
   EXPECT_TRUE(sprites.empty());
   EXPECT_EQ(zero.display_x(), 52 * kU);
+}
+
+// ---- The third character's counting number -----------------------------------------
+
+class ThirdNumberTest : public CountingNumberTest {
+ protected:
+  ThirdNumberTest() : CountingNumberTest(kAmbrelRuzareraBuild) {}
+  // A number whose item is far from its corner (0, 280.0).
+  EffectRecord FarNumber(int32_t target, int32_t fade) {
+    const EffectRecord r = Number(target, fade);
+    r.corner_x() = 0;
+    r->x = 100 * kU;
+    r->y = 100 * kU;
+    r->nearest_distance = 9;
+    r.catch_distance() = 9;
+    return r;
+  }
+  uint32_t Travelling() { return WordAt(sym::FrameTallies, 4); }
+};
+
+TEST_F(ThirdNumberTest, TheNumberCountsByHalvesAndDrawsItsPrefixAndDigits) {
+  const EffectRecord r = FarNumber(100, 200);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(r.shown_number(), 51);
+  EXPECT_EQ(r->nearest_distance, 9);
+  EXPECT_EQ(Manager().popup_draw_count(), 1);
+  EXPECT_EQ(Travelling(), 1u);
+  EXPECT_EQ(r.display_x(), 52 * kU);
+  ASSERT_EQ(sprites.size(), 3u);
+  const uint32_t ids[] = {1758, 1719, 1715};
+  const int32_t xs[] = {50 * kU, 60 * kU, 68 * kU};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(sprites[k].id, ids[k]);
+    EXPECT_EQ(sprites[k].x, xs[k]);
+    EXPECT_EQ(sprites[k].y, k == 0 ? 87 * kU : 90 * kU);
+    EXPECT_EQ(Peek<uint32_t>(sprites[k].command + 48), 0x848484u);
+  }
+  // Reaching the number clears the two banner words, and the fade begins.
+  EXPECT_EQ(Frame(r), 1u);  // 76
+  EXPECT_EQ(Frame(r), 1u);  // 89
+  for (int frame = 0; frame < 4; ++frame) Frame(r);
+  EXPECT_EQ(r.shown_number(), 100);
+  EXPECT_EQ(r->nearest_distance, 0);
+  EXPECT_EQ(r.catch_distance(), 0);
+  EXPECT_LT(r.fade(), 200);
+  ASSERT_EQ(sprites.size(), 4u);
+  EXPECT_EQ(sprites[1].id, 1715u);  // "100" in the small digits
+
+  // Above 999 the wider digits, 11.0 after the prefix.
+  const EffectRecord wide = FarNumber(2500, 200);
+  wide.shown_number() = 2499;
+  Frame(wide);
+  ASSERT_EQ(sprites.size(), 5u);
+  EXPECT_EQ(sprites[1].id, 1726u);
+  EXPECT_EQ(sprites[1].x - sprites[0].x, 11 * kU);
+  EXPECT_EQ(sprites[2].x - sprites[1].x, 12 * kU);
+}
+
+// At 30,000 a cycling banner stands in for the digits, and the fade waits
+// 16 frames.
+TEST_F(ThirdNumberTest, ThirtyThousandShowsTheBannerAndWaitsBeforeFading) {
+  const EffectRecord r = FarNumber(30000, 64);
+  r.shown_number() = 29999;
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(r.shown_number(), 30000);
+  ASSERT_EQ(sprites.size(), 6u);
+  EXPECT_EQ(sprites[0].id, 1751u);
+  EXPECT_EQ(sprites[0].y, 87 * kU);
+  EXPECT_EQ(sprites[1].id, 1743u);
+  EXPECT_EQ(sprites[1].x, 66 * kU);
+  for (size_t k = 2; k < 6; ++k) {
+    EXPECT_EQ(sprites[k].id, 1735u);
+    EXPECT_EQ(sprites[k].x, (50 + 16 * static_cast<int32_t>(k)) * kU);
+  }
+  EXPECT_EQ(r.fade(), 64);
+  for (int frame = 1; frame < 15; ++frame) Frame(r);
+  EXPECT_EQ(r.fade(), 64);
+  EXPECT_EQ(sprites[0].id, 1750u + 15 % 8);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(r.fade(), 48);
+}
+
+// Beyond the frame's pop-up limit the number counts and fades but neither
+// draws nor moves; near its corner it ends.
+TEST_F(ThirdNumberTest, BeyondTheLimitItOnlyCountsAndNearTheCornerItEnds) {
+  const EffectRecord r = FarNumber(4, 40);
+  Manager().popup_draw_count() = 449;
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_TRUE(sprites.empty());
+  EXPECT_EQ(r.display_x(), 50 * kU);
+  EXPECT_EQ(r.shown_number(), 3);
+
+  const EffectRecord near = Number(4, 40);
+  Manager().popup_draw_count() = 0;
+  near.corner_x() = 8 * kU;
+  near->x = 20 * kU;
+  near->y = 270 * kU;
+  EXPECT_EQ(Frame(near), 0u);
+  EXPECT_EQ(sprites.size(), 2u);
+  EXPECT_EQ(near.fade(), 40);
 }
 
 }  // namespace
