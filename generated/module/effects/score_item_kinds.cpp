@@ -7,10 +7,12 @@
 // returns 0 when the record is done.
 //
 // Sections:
-//   [shared]         hit entry, velocity, target player, animation
+//   [shared]         target player, animation (the hit entry and velocity
+//                    are in score_items.h)
 //   [homing items]   kinds A and B
 //   [falling items]  kinds C and D
-//   [value pop-up]
+//   [value pop-up]   and the third and fourth characters' counting numbers
+//                    of a mode-0 pickup, which draw the same way
 //   [registration]
 #include <cstddef>
 
