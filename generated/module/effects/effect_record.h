@@ -119,12 +119,20 @@ class EffectRecord {
   // The common build's record (192 bytes): the flag of a score chip counted
   // in the chip display window, cleared at every spawn.
   be<int32_t>& chip_flag() const { return At(kChipFlag); }
+  // The launched items of the common build and of the third character's
+  // modules: the sprite set byte chosen by the game's mode (the top byte of
+  // the word these layouts call the second countdown) and the game's mode
+  // word copied at the start (the word they call the colour variant).
+  uint8_t& sprite_set() const { return *gp<uint8_t>(address_ + kSpriteSet); }
+  be<int32_t>& mode_copy() const { return At(kModeCopy); }
 
   static const EffectPoolLayout& Layout() { return Build().effect_pool; }
 
  private:
   static constexpr uint32_t kCatchDistance = 92;
   static constexpr uint32_t kChipFlag = 176;
+  static constexpr uint32_t kSpriteSet = 156;
+  static constexpr uint32_t kModeCopy = 172;
 
   be<int32_t>& Middle(uint32_t base_offset) const { return At(base_offset - Layout().middle_shift); }
   template <typename T = int32_t>

@@ -165,13 +165,13 @@ uint32_t CollectDrainItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
 }  // namespace
 
 // The first character's normal module has its own collect phase and hit
-// routines; the third character's modules their own collecting hit, the
-// fourth character's both hits.
+// routines (not built yet); the third and fourth characters' modules have
+// hit routines of their own (effects/item_collection_variants.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::StartCollectPhase, &BuildDescriptor::item_routines, &StartCollectPhase, kNotBuilt,
                         &StartCollectPhase, &StartCollectPhase);
-ORVANE_ROUTINE_VERSIONS(sym::CollectItem, &BuildDescriptor::item_routines, &CollectScoreItem, kNotBuilt, kNotBuilt,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::CollectItem, &BuildDescriptor::item_routines, &CollectScoreItem, kNotBuilt,
+                        &CollectItemThird, &CollectItemFourth);
 ORVANE_ROUTINE_VERSIONS(sym::CollectDrainItem, &BuildDescriptor::item_routines, &CollectDrainItem, kNotBuilt,
-                        &CollectDrainItem, kNotBuilt);
+                        &CollectDrainItemThird, &CollectDrainItemFourth);
 
 }  // namespace orvane::module

@@ -226,6 +226,6 @@ XRT_GUEST_ROUTINE(sym::DrawFlyingValue, DrawFlyingValue);
 ORVANE_ROUTINE_VERSIONS(sym::UpdatePickupNumberA, &BuildDescriptor::item_routines, &UpdatePickupNumberA,
                         &UpdatePickupNumberASixDigits, &UpdatePickupNumberA, &UpdatePickupNumberA);
 ORVANE_ROUTINE_VERSIONS(sym::UpdatePickupNumberB, &BuildDescriptor::item_routines, &UpdatePickupNumberB, kNotBuilt,
-                        kNotBuilt, kNotBuilt);
+                        &UpdatePickupNumberThird, &UpdatePickupNumberFourth);
 
 }  // namespace orvane::module

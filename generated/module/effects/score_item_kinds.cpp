@@ -7,10 +7,12 @@
 // returns 0 when the record is done.
 //
 // Sections:
-//   [shared]         hit entry, velocity, target player, animation
+//   [shared]         target player, animation (the hit entry and velocity
+//                    are in score_items.h)
 //   [homing items]   kinds A and B
 //   [falling items]  kinds C and D
-//   [value pop-up]
+//   [value pop-up]   and the third and fourth characters' counting numbers
+//                    of a mode-0 pickup, which draw the same way
 //   [registration]
 #include <cstddef>
 
@@ -23,9 +25,6 @@ namespace {
 
 // ---- [shared] ---------------------------------------------------------------
 
-// The hit group of the score items in the sprite list.
-constexpr uint32_t kScoreItemHitGroup = 19;
-
 constexpr int32_t kDrifting = 0;
 constexpr int32_t kHoming = 1;
 
@@ -33,33 +32,6 @@ constexpr int32_t kHoming = 1;
 constexpr uint32_t kEarlyGlowColour = 0x00288028;
 constexpr uint32_t kEarlyGlowPattern = 0x02217000;
 constexpr uint32_t kItemPattern = 0x02130000;
-
-// Takes the item's sprite-list entry (one box) and, when the list had room,
-// points it at the item with the hit routine `hit` and gives its box the
-// extent `extent` each way around the item's position. A full list gives
-// no entry: the item then has no box and can never be collected, and is
-// dropped as it leaves the visible area.
-void GiveItemHitBox(GuestContext& c, const EffectRecord& r, CodeSymbol hit, int32_t extent) {
-  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, kScoreItemHitGroup));
-  r.sprite_entry() = entry.address();
-  if (!entry) return;
-  entry->context = r.address();
-  entry->handler = c.Address(hit);
-  entry->enabled = 1;
-  const gp<HitShape> box(entry->first_shape);
-  box->params.extent_right = extent;
-  box->params.extent_left = extent;
-  box->params.extent_down = extent;
-  box->params.extent_up = extent;
-  box->params.position = r.address() + static_cast<uint32_t>(offsetof(EffectRecordFixed, x));
-  box->params.recorded_box[0] = 0;
-}
-
-// The velocity along `heading` at the item's speed.
-void SetItemVelocity(const GuestContext& c, const EffectRecord& r, uint32_t heading) {
-  r->vx = MulWrap(Sine(c, heading), r->speed);
-  r->vy = MulWrap(Sine(c, heading + 128), r->speed);
-}
 
 void MoveByVelocity(const EffectRecord& r) {
   r->x = AddWrap(r->x, r->vx);
@@ -542,6 +514,136 @@ uint32_t DrawValuePopup(GuestContext& c, uint32_t record) {
 
 }  // namespace
 
+// The fourth character's number of a mode-0 pickup: the pop-up's count,
+// move and digits, with no frame limit and no end near the corner.
+uint32_t UpdatePickupNumberFourth(GuestContext& c, uint32_t record) {
+  const EffectRecord r(record);
+  if (r.fade() == 0) return 1;
+  const uint32_t target = static_cast<uint32_t>(r.target_number().get());
+  const uint32_t shown = static_cast<uint32_t>(r.shown_number().get());
+  if (shown < target) {
+    const uint32_t next = shown + (target - shown) / 3 + 1;
+    r.shown_number() = static_cast<int32_t>(next > target ? target : next);
+  }
+  const int32_t x = r.display_x(), y = r.display_y();
+  r.display_x() = AddWrap(x, r.display_vx());
+  r.display_y() = AddWrap(y, r.display_vy());
+  const uint32_t number = static_cast<uint32_t>(r.shown_number().get());
+  if (number == 0) return 0;
+  const int32_t fade = r.fade();
+  const uint32_t pattern = kAdditivePatternB | (static_cast<uint32_t>(fade) & 255) << kFadeShift;
+  DrawPopupNumber(c, number, x, y, pattern, Grey(static_cast<uint32_t>(fade / 2 + 32)));
+
+  if (r.shown_number() == r.target_number()) {
+    r.fade() = SubWrap(r.fade(), kPopupFadeStep);
+    if (r.fade() <= 0) {
+      r.fade() = 0;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+namespace {
+
+// The third character's number of a mode-0 pickup. Below 30,000 it counts
+// by half the distance left and one more and draws the prefix and digits;
+// from 30,000 on it shows a cycling eight-frame banner instead, and a
+// number of 30,000 waits 16 frames before it fades. Beyond the frame's
+// pop-up limit it counts and fades without drawing or moving. It ends as its
+// fade runs out or as the item nears its display corner.
+constexpr int32_t kBannerNumber = 30000;
+constexpr int32_t kBannerWait = 16;
+constexpr uint32_t kThirdPrefixSprite = 1758;
+constexpr uint32_t kBannerHeadSprite = 1750;
+constexpr uint32_t kBannerSecondSprite = 1742;
+constexpr uint32_t kBannerTailSprite = 1734;
+constexpr int32_t kBannerStep = 0x100000;  // 16.0
+constexpr uint32_t kBannerTailSprites = 4;
+constexpr PopupDigits kThirdSmallDigits = {1714, 0xA0000, 0x80000};  // 10.0, 8.0
+constexpr PopupDigits kThirdWideDigits = {1724, 0xB0000, 0xC0000};   // 11.0, 12.0
+
+void DrawThirdNumber(GuestContext& c, const EffectRecord& r, uint32_t number, int32_t x, int32_t y) {
+  const int32_t fade = r.fade();
+  const uint32_t pattern = kAdditivePatternB | (static_cast<uint32_t>(fade) & 255) << kFadeShift;
+  if (number < static_cast<uint32_t>(kBannerNumber)) {
+    const uint32_t colour = Grey(static_cast<uint32_t>(fade / 2 + 32));
+    FlagSprite(c, DrawSprite(c, kThirdPrefixSprite, x, SubWrap(y, kPopupLabelRise), kPopupLayer), pattern, colour);
+    const PopupDigits& digits = number > 999 ? kThirdWideDigits : kThirdSmallDigits;
+    int32_t offset = digits.first_offset;
+    uint32_t rest = number;
+    bool leading = true;
+    for (uint32_t divisor = kPopupFirstDivisor; divisor != 0; divisor /= 10) {
+      const uint32_t digit = rest / divisor;
+      rest -= digit * divisor;
+      if (leading && digit == 0) continue;
+      leading = false;
+      FlagSprite(c, DrawSprite(c, digits.sprite_base + digit, AddWrap(x, offset), y, kPopupLayer), pattern, colour);
+      offset = AddWrap(offset, digits.step);
+    }
+    return;
+  }
+  r.catch_distance() = AddWrap(r.catch_distance(), 1);
+  const uint32_t frame = static_cast<uint32_t>(r.catch_distance().get()) & 7;
+  FlagSprite(c, DrawSprite(c, kBannerHeadSprite + frame, x, SubWrap(y, kPopupLabelRise), kPopupLayer), pattern);
+  FlagSprite(c, DrawSprite(c, kBannerSecondSprite + frame, AddWrap(x, kBannerStep), y, kPopupLayer), pattern);
+  for (uint32_t k = 0; k < kBannerTailSprites; ++k) {
+    const int32_t at = AddWrap(x, MulWrap(static_cast<int32_t>(k + 2), kBannerStep));
+    FlagSprite(c, DrawSprite(c, kBannerTailSprite + frame, at, y, kPopupLayer), pattern);
+  }
+}
+
+}  // namespace
+
+uint32_t UpdatePickupNumberThird(GuestContext& c, uint32_t record) {
+  const EffectRecord r(record);
+  be<int32_t>& drawn = EffectManager::Block(c).popup_draw_count();
+  drawn = AddWrap(drawn, 1);
+  const int32_t n = drawn;
+  if (r.fade() == 0) return 1;
+
+  const uint32_t target = static_cast<uint32_t>(r.target_number().get());
+  const uint32_t shown = static_cast<uint32_t>(r.shown_number().get());
+  if (shown < target) {
+    const uint32_t next = shown + (target - shown) / 2 + 1;
+    r.shown_number() = static_cast<int32_t>(next > target ? target : next);
+    if (next >= target) {
+      r->nearest_distance = 0;
+      r.catch_distance() = 0;
+    }
+  }
+
+  if (n < kPopupDrawLimit) {
+    const uint32_t number = static_cast<uint32_t>(r.shown_number().get());
+    if (number == 0) return 0;
+    const int32_t x = r.display_x(), y = r.display_y();
+    r.display_x() = AddWrap(x, r.display_vx());
+    r.display_y() = AddWrap(y, r.display_vy());
+    DrawThirdNumber(c, r, number, x, y);
+  }
+
+  if (r.shown_number() == r.target_number()) {
+    bool fading = true;
+    if (r.target_number() == kBannerNumber) {
+      r->nearest_distance = AddWrap(r->nearest_distance, 1);
+      fading = r->nearest_distance >= kBannerWait;
+    }
+    if (fading) {
+      r.fade() = SubWrap(r.fade(), kPopupFadeStep);
+      if (r.fade() <= 0) {
+        r.fade() = 0;
+        return 0;
+      }
+    }
+  }
+  if (EstimatedDistance(r.corner_x(), kPopupCornerY, r->x, r->y) > kPopupEndDistance) {
+    be<uint32_t>& travelling = Word(c, sym::FrameTallies, kTravellingPopupTally);
+    travelling = travelling.get() + 1;
+    return 1;
+  }
+  return 0;
+}
+
 // ---- [registration] ---------------------------------------------------------
 
 // Versions in the order kShared, kSecondCountdown, kFixedCatch, kOwn. The
@@ -557,10 +659,12 @@ ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindA, &BuildDescriptor::score_item_kinds
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindB, &BuildDescriptor::score_item_kinds,
                         &UpdateHoming<kItemKindB, kSharedHoming>, &UpdateHoming<kItemKindB, kSecondCountdownHoming>,
                         kNotBuilt, kNotBuilt);
+// The common build's and the third character's kinds C and D start as
+// launched items (effects/launched_items.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindC, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindC, false>,
-                        kNotBuilt, &SetUpFalling<kItemKindC, true>, kNotBuilt);
+                        &StartLaunchedItemC, &SetUpFalling<kItemKindC, true>, &StartLaunchedItemC);
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindD, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindD, false>,
-                        kNotBuilt, &SetUpFalling<kItemKindD, true>, kNotBuilt);
+                        &StartLaunchedItemD, &SetUpFalling<kItemKindD, true>, &StartLaunchedItemD);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindC, &BuildDescriptor::score_item_kinds,
                         &UpdateFalling<kItemKindC, kSharedFalling>, &UpdateFalling<kItemKindC, kSecondCountdownFalling>,
                         &UpdateFalling<kItemKindC, kFixedCatchFalling>, kNotBuilt);

@@ -5,6 +5,7 @@
 // pickups read them, and the pickup display's start toward the player's
 // corner of the score panel.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/effects/effect_record.h"
@@ -58,5 +59,52 @@ void AimDisplayAtCorner(GuestContext& c, const EffectRecord& item, int32_t numbe
 // nearest distance that player's. Returns non-zero when some player was
 // tested.
 uint32_t SearchNearestPlayer(GuestContext& c, const EffectRecord& item, xrt::kit::CodeSymbol pick);
+
+// The hit group of the score items in the sprite list.
+inline constexpr uint32_t kScoreItemHitGroup = 19;
+
+// Takes the item's sprite-list entry (one box) and, when the list had room,
+// points it at the item with the hit routine `hit` and gives its box the
+// extent `extent` each way around the item's position. A full list gives
+// no entry: the item then has no box and can never be collected, and is
+// dropped as it leaves the visible area.
+inline void GiveItemHitBox(GuestContext& c, const EffectRecord& r, xrt::kit::CodeSymbol hit, int32_t extent) {
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, kScoreItemHitGroup));
+  r.sprite_entry() = entry.address();
+  if (!entry) return;
+  entry->context = r.address();
+  entry->handler = c.Address(hit);
+  entry->enabled = 1;
+  const gp<HitShape> box(entry->first_shape);
+  box->params.extent_right = extent;
+  box->params.extent_left = extent;
+  box->params.extent_down = extent;
+  box->params.extent_up = extent;
+  box->params.position = r.address() + static_cast<uint32_t>(offsetof(EffectRecordFixed, x));
+  box->params.recorded_box[0] = 0;
+}
+
+// The velocity along `heading` at the item's speed.
+inline void SetItemVelocity(const GuestContext& c, const EffectRecord& r, uint32_t heading) {
+  r->vx = MulWrap(Sine(c, heading), r->speed);
+  r->vy = MulWrap(Sine(c, heading + 128), r->speed);
+}
+
+// The launched items' first frames of the common build and of the third
+// character's modules (kinds C and D: 10 and 5 points), by the game's mode.
+uint32_t StartLaunchedItemC(GuestContext& c, uint32_t record);
+uint32_t StartLaunchedItemD(GuestContext& c, uint32_t record);
+
+// The hit routines of the third and fourth characters' modules
+// (effects/item_collection_variants.cpp): a drain item and any other item.
+uint32_t CollectDrainItemThird(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t CollectItemThird(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t CollectDrainItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t CollectItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+
+// The third and fourth characters' counting numbers of a mode-0 pickup
+// (effects/score_item_kinds.cpp).
+uint32_t UpdatePickupNumberThird(GuestContext& c, uint32_t record);
+uint32_t UpdatePickupNumberFourth(GuestContext& c, uint32_t record);
 
 }  // namespace orvane::module

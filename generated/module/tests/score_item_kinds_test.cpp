@@ -820,11 +820,11 @@ struct KindsLibraryRow {
 const std::vector<KindsLibraryRow>& KindsLibraryRows() {
   static const std::vector<KindsLibraryRow> rows = {
       {&kSelaRuzareraBuild, true, true, true, true, true, false, false, false},
-      {&kSelaNormalBuild, false, false, false, false, false, false, false, false},
+      {&kSelaNormalBuild, false, false, true, false, false, false, false, false},
       {&kTamoRuzareraBuild, true, true, true, true, true, false, false, false},
       {&kTamoNormalBuild, true, true, true, true, true, false, false, false},
-      {&kAmbrelRuzareraBuild, true, true, false, true, true, false, true, false},
-      {&kAmbrelNormalBuild, true, true, false, true, true, false, true, false},
+      {&kAmbrelRuzareraBuild, true, true, true, true, true, false, true, false},
+      {&kAmbrelNormalBuild, true, true, true, true, true, false, true, false},
       {&kVostikRuzareraBuild, true, false, true, true, false, true, false, true},
       {&kVostikNormalBuild, true, false, true, true, false, true, false, true},
   };
@@ -896,6 +896,8 @@ TEST_P(ScoreItemLibraryTest, FallingItemsCatchAtTheLibrarysDistance) {
     SCOPED_TRACE(beyond);
     const uint32_t record = NewItem(sym::InitItemKindC);
     R(record)->speed = 84;
+    // The launched items' start gives a loose item a distance by mode.
+    if (!Row().fixed_catch) R(record).catch_distance() = 0xA80000;
     searched = 1;
     nearest = (Row().fixed_catch ? 0x900000 : 0xA80000) + beyond;
     Run(sym::UpdateItemKindC, record);

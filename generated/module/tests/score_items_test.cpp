@@ -740,10 +740,10 @@ const std::vector<ItemLibraryRow>& ItemLibraryRows() {
       {&kSelaNormalBuild, false, false, false, false, false, 0, true, true},
       {&kTamoRuzareraBuild, true, true, true, true, true, 140, false, false},
       {&kTamoNormalBuild, true, true, true, true, true, 140, false, false},
-      {&kAmbrelRuzareraBuild, true, false, true, true, false, 125, false, false},
-      {&kAmbrelNormalBuild, true, false, true, true, false, 125, false, false},
-      {&kVostikRuzareraBuild, true, false, false, true, false, 140, false, false},
-      {&kVostikNormalBuild, true, false, false, true, false, 140, false, false},
+      {&kAmbrelRuzareraBuild, true, true, true, true, true, 125, false, false},
+      {&kAmbrelNormalBuild, true, true, true, true, true, 125, false, false},
+      {&kVostikRuzareraBuild, true, true, true, true, true, 140, false, false},
+      {&kVostikNormalBuild, true, true, true, true, true, 140, false, false},
   };
   return rows;
 }
