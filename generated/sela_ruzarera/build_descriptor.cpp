@@ -447,6 +447,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kBase,
     .trail_side_shot_kind = 33,
+    .unit3a_stream_workers = Unit3AStreamWorkerVersion::kBase,
 };
 
 }  // namespace orvane::module

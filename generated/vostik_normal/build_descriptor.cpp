@@ -451,6 +451,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .chain_hook_vostik_volleys = true,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,
     .trail_side_shot_kind = 33,
+    .unit3a_stream_workers = Unit3AStreamWorkerVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -805,6 +805,11 @@ struct StockSpecialStepRules {
 };
 inline constexpr int32_t kUnbounded = INT32_MIN;
 
+// The composite unit 3A's aimed stream workers: the common build's, which
+// fire the set byte's patterns and never read the byte, or none (the base
+// library's own are not built).
+enum class Unit3AStreamWorkerVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1580,6 +1585,8 @@ struct BuildDescriptor {
   // character's modules).
   TrailShotTaskVersion trail_shot_tasks;
   int32_t trail_side_shot_kind;
+  // The composite unit 3A's aimed stream workers.
+  Unit3AStreamWorkerVersion unit3a_stream_workers;
 };
 
 // Runs the version that `version` names of a routine with the functions
