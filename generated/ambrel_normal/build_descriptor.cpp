@@ -457,7 +457,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,
     .trail_side_shot_kind = 34,
-    .unit3a_stream_workers = Unit3AStreamWorkerVersion::kCommon,
+    .unit3a_workers = Unit3AWorkerVersion::kCommon,
+    .unit3a_single_fixed_aim_shot = false,
 };
 
 }  // namespace orvane::module

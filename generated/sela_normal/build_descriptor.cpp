@@ -451,7 +451,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,
     .trail_side_shot_kind = 33,
-    .unit3a_stream_workers = Unit3AStreamWorkerVersion::kCommon,
+    .unit3a_workers = Unit3AWorkerVersion::kCommon,
+    .unit3a_single_fixed_aim_shot = false,
 };
 
 }  // namespace orvane::module

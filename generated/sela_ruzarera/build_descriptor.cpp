@@ -447,7 +447,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kBase,
     .trail_side_shot_kind = 33,
-    .unit3a_stream_workers = Unit3AStreamWorkerVersion::kBase,
+    .unit3a_workers = Unit3AWorkerVersion::kBase,
+    .unit3a_single_fixed_aim_shot = false,
 };
 
 }  // namespace orvane::module

@@ -805,10 +805,10 @@ struct StockSpecialStepRules {
 };
 inline constexpr int32_t kUnbounded = INT32_MIN;
 
-// The composite unit 3A's aimed stream workers: the common build's, which
+// The composite unit 3A's attack workers: the common build's, which
 // fire the set byte's patterns and never read the byte, or none (the base
 // library's own are not built).
-enum class Unit3AStreamWorkerVersion : uint8_t { kBase, kCommon };
+enum class Unit3AWorkerVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1585,8 +1585,10 @@ struct BuildDescriptor {
   // character's modules).
   TrailShotTaskVersion trail_shot_tasks;
   int32_t trail_side_shot_kind;
-  // The composite unit 3A's aimed stream workers.
-  Unit3AStreamWorkerVersion unit3a_stream_workers;
+  // The composite unit 3A's attack workers, and whether its fixed-aim pair
+  // fires one bullet a shot (the third character's libraries).
+  Unit3AWorkerVersion unit3a_workers;
+  bool unit3a_single_fixed_aim_shot;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -12,12 +12,12 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit3a_workers.h"
+#include "generated/module/enemies/two_block_core.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -54,28 +54,6 @@ constexpr uint32_t kAimTurn = 4;
 constexpr int32_t kLeadKind = 42, kTrailKind = 59;
 constexpr int32_t kTrailSpeedUp = 6;
 
-bool NoFire(const GuestContext& c) { return Word(c, sym::NoFireTimer).get() != 0; }
-
-// One two-parameter bullet from the pool. A full pool drops the bullet;
-// the template goes on whatever came back (the copy skips a missing
-// request).
-void StreamBullet(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t x, int32_t y, int32_t speed,
-                  int32_t angle, uint16_t p18, uint16_t p20) {
-  const gp<BulletRequest> request(c.Call<uint32_t>(
-      sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, x, y,
-      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(speed))), static_cast<uint32_t>(angle) & 0xFFFF));
-  if (request) {
-    request->state = 2;
-    request->fan_count = p18;
-    request->fan_spacing = p20;
-  }
-  // The frame is zeroed whole: only the owner word is the shot's own.
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> shot = frame.Alloc<BulletTemplate>();
-  shot->owner = owner.address();
-  c.Call(sym::CopyBulletTemplate, request.address(), shot.address());
-}
-
 // A shot of one worker: the gun point (the unit's x, the muzzle's y), the
 // block's speed, the turned aim and the shot count before this shot.
 using Pattern = void (*)(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed,
@@ -84,10 +62,10 @@ using Pattern = void (*)(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int
 // Two bullets from the gun on the shot's side: the right one on even
 // shots, the left one on odd.
 void TwinShot(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed, int32_t aim, int32_t n) {
-  if (NoFire(c)) return;
+  if (Unit3ANoFire(c)) return;
   const int32_t gun_x = AddWrap(x, n % 2 == 0 ? kTwinGunSide : -kTwinGunSide);
-  StreamBullet(c, owner, kLeadKind, gun_x, y, speed, aim, 16, 32);
-  StreamBullet(c, owner, kTrailKind, gun_x, y, AddWrap(speed, kTrailSpeedUp), AddWrap(aim, 16), 16, 32);
+  Unit3ABullet(c, owner.address(), kLeadKind, gun_x, y, speed, aim, 16, 32);
+  Unit3ABullet(c, owner.address(), kTrailKind, gun_x, y, AddWrap(speed, kTrailSpeedUp), AddWrap(aim, 16), 16, 32);
 }
 
 // The lead kind on odd shots, the faster trailing kind a little off the
@@ -103,11 +81,11 @@ void AlternatingShot(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t
 // The same alternation, further off the aim, made here.
 void AlternatingShotB(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed, int32_t aim,
                       int32_t n) {
-  if (NoFire(c)) return;
+  if (Unit3ANoFire(c)) return;
   if (n % 2 != 0) {
-    StreamBullet(c, owner, kLeadKind, x, y, speed, aim, 32, 16);
+    Unit3ABullet(c, owner.address(), kLeadKind, x, y, speed, aim, 32, 16);
   } else {
-    StreamBullet(c, owner, kTrailKind, x, y, AddWrap(speed, kTrailSpeedUp), AddWrap(aim, 8), 32, 16);
+    Unit3ABullet(c, owner.address(), kTrailKind, x, y, AddWrap(speed, kTrailSpeedUp), AddWrap(aim, 8), 32, 16);
   }
 }
 
@@ -117,9 +95,9 @@ uint32_t StreamFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<StreamBlock>(run, [&](gp<StreamBlock> bp) -> uint32_t {
     StreamBlock& b = *bp;
-    const gp<SubTaskArea> area = SubTaskAreaOf(owner);
-    const int32_t x = area->anchor_x.get();
-    const int32_t y = AddWrap(area->anchor_y.get(), kMuzzleDrop);
+    const gp<TwinBlockCoreWork> area(owner->work_address);
+    const int32_t x = area->x.get();
+    const int32_t y = AddWrap(area->y.get(), kMuzzleDrop);
     if (b.shots_left.get() == 0) {
       b.pause = SubWrap(b.pause.get(), 1);
       if (b.pause.get() < 0) {
@@ -161,11 +139,11 @@ uint32_t AlternatingStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint3
 }  // namespace unit3a_streams
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ATwinStreamWorker, &BuildDescriptor::unit3a_stream_workers, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ATwinStreamWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
                         &unit3a_streams::TwinStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorker, &BuildDescriptor::unit3a_stream_workers,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorker, &BuildDescriptor::unit3a_workers,
                         kNotBuilt, &unit3a_streams::AlternatingStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorkerB, &BuildDescriptor::unit3a_stream_workers,
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorkerB, &BuildDescriptor::unit3a_workers,
                         kNotBuilt, &unit3a_streams::AlternatingStreamWorkerB);
 
 }  // namespace orvane::module

@@ -1,13 +1,17 @@
-// The composite unit 3A's aimed stream workers as the common build carries
-// them, run frame by frame on the owner's 30-record pool with a pool of fire
-// requests: a short pause, then a burst of three shots whose aim turns at
-// most 4 units a shot toward a target that moved. The base library
-// registers none of them. The player-state byte is clear throughout: the
+// The composite unit 3A's attack workers as the common build carries them,
+// run frame by frame on the owner's 30-record pool with a pool of fire
+// requests: the aimed streams (a short pause, then a burst of three shots
+// whose aim turns at most 4 units a shot toward a target that moved) and
+// the workers that fire from above the unit. The base library registers
+// none of them. The player-state byte is clear throughout: the
 // common build fires the set byte's patterns.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "generated/module/tests/request_pool_fixture.h"
@@ -39,25 +43,28 @@ class CommonUnit3AStreamTest : public WithRequestPool<SubTaskTest>,
   // Starts `worker` on a block as its starter leaves it (a pause of 2, a
   // shot every 5 frames, three shots), over stale task memory.
   uint32_t Start(CodeSymbol worker, int32_t shots = 3) {
+    return StartOn(worker, {0, 2, 8, 0, 4, 0, shots, 1, 256, 0, kSpeed, 0});
+  }
+  // The same with the block's words as given.
+  uint32_t StartOn(CodeSymbol worker, const std::vector<int32_t>& words) {
     DirtyTaskMemory();
     Poke<int32_t>(area_ + 8, kAnchorX);
     const uint32_t params = Alloc(80);
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), params);
     EXPECT_NE(handle, 0u);
-    block_ = Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, 48u);
-    const int32_t words[] = {0, 2, 8, 0, 4, 0, shots, 1, 256, 0, kSpeed, 0};
-    for (uint32_t i = 0; i < 12; ++i) Poke<int32_t>(block_ + 4 * i, words[i]);
+    block_ = Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, static_cast<uint32_t>(4 * words.size()));
+    for (uint32_t i = 0; i < words.size(); ++i) Poke<int32_t>(block_ + 4 * i, words[i]);
     return handle;
   }
   // Runs the worker `frames` frames (each must return 1), moving the anchor
-  // right once the pause has ended; every request made, and the frame after
+  // right once the frame `move_after` has run; every request made, and the frame after
   // which the task was gone (0 while it lives).
   std::vector<PoolRequest> RunFor(uint32_t handle, int frames) {
     std::vector<PoolRequest> all;
     ended_ = 0;
     for (int f = 0; f < frames && ended_ == 0; ++f) {
       EXPECT_EQ(Run(handle), 1u);
-      if (frame_ == 3) Poke<int32_t>(area_ + 8, kAnchorX + kMoved);
+      if (frame_ == move_after_) Poke<int32_t>(area_ + 8, kAnchorX + kMoved);
       for (const PoolRequest& r : Collect(frame_)) all.push_back(r);
       if (Record30(handle) == 0) ended_ = frame_;
     }
@@ -67,6 +74,7 @@ class CommonUnit3AStreamTest : public WithRequestPool<SubTaskTest>,
 
   uint32_t block_ = 0;
   int ended_ = 0;
+  int move_after_ = 3;
 };
 
 struct Want {
@@ -79,7 +87,8 @@ struct Want {
   bool fired;
 };
 
-void ExpectRequests(const std::vector<PoolRequest>& got, const std::vector<Want>& want, uint32_t owner) {
+void ExpectRequests(const std::vector<PoolRequest>& got, const std::vector<Want>& want, uint32_t owner,
+                    int32_t y = kMuzzleY) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
@@ -88,7 +97,7 @@ void ExpectRequests(const std::vector<PoolRequest>& got, const std::vector<Want>
     EXPECT_EQ(r.frame, w.frame);
     EXPECT_EQ(r.kind, w.kind);
     EXPECT_EQ(r.x, w.x);
-    EXPECT_EQ(r.y, kMuzzleY);
+    EXPECT_EQ(r.y, y);
     EXPECT_EQ(r.v12, w.v12);
     EXPECT_EQ(r.angle, w.angle);
     EXPECT_EQ(r.state, 2);
@@ -147,9 +156,12 @@ const WorkerCase kWorkers[] = {
 
 // The base library has its own workers there, not built: it registers none.
 TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
-  for (const WorkerCase& w : kWorkers) {
-    SCOPED_TRACE(w.name);
-    EXPECT_EQ(ThisImage().RoutineOf(w.worker) != nullptr, Common());
+  for (const CodeSymbol worker :
+       {sym::CompositeUnit3ATwinStreamWorker, sym::CompositeUnit3AAlternatingStreamWorker,
+        sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
+        sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
+        sym::CompositeUnit3AStoppableAimedWorker}) {
+    EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
 
@@ -222,6 +234,143 @@ TEST_P(CommonUnit3AStreamTest, NoShotsKeepsPausing) {
   // Pauses ended on frames 3, 12, 21, 30 and 39, each taking an aim.
   EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 5u);
   EXPECT_EQ(Peek<int32_t>(block_ + 4), 8 - 1);
+}
+
+// ---- the workers that fire from above the unit ---------------------------------
+
+constexpr int32_t kSpreadY = kAnchorY - 64 * kPx, kStoppableY = kAnchorY - 88 * kPx;
+
+// The endless scattered stream aims afresh at every shot (it never lowers
+// its shots left), scatters by 3 times a draw of -8..8 and fires through
+// the service with its block's request words and 9, 32 and 1.
+TEST_P(CommonUnit3AStreamTest, RandomSpreadAimsAfreshAndScattersByThrees) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t draws[] = {0, 16, 11};
+  size_t next = 0;
+  RegisterRoutine(ThisImage(), sym::RandomInt, [&](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(ctx.r3, 16u);
+    ctx.r3 = draws[next++ % 3];
+  });
+  Record(sym::FireEnemyBulletAlt, 11);
+  move_after_ = 4;
+  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadWorker,
+                                  {0, 2, 32, 0, 3, 0, 2, 5, 256, 18, -28, 0, 0, 0, 5, 4});
+  EXPECT_TRUE(RunFor(handle, 12).empty());
+  EXPECT_EQ(ended_, 0);
+  const int32_t o = static_cast<int32_t>(object_);
+  const std::vector<Logged> shots = Of(sym::FireEnemyBulletAlt);
+  ASSERT_EQ(shots.size(), 3u);
+  const int frames[] = {4, 8, 12};
+  const int32_t angles[] = {Aim(kAnchorX, kSpreadY) - 24, Aim(kX, kSpreadY) + 24, Aim(kX, kSpreadY) + 9};
+  const int32_t xs[] = {kAnchorX, kX, kX};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(shots[i].frame, frames[i]);
+    EXPECT_EQ(shots[i].args, (Args{o, 18, xs[i], kSpreadY, -28, angles[i], 5, 4, 9, 32, 1}));
+  }
+  EXPECT_EQ(Peek<int32_t>(block_ + 44), 3);
+  EXPECT_EQ(Peek<int32_t>(block_ + 20), 2);
+}
+
+// The scattered bursts: the aim is taken at each burst's first shot and
+// then turns 1 unit a shot, the scatter is 2 times the draw, the bullets
+// are made here, and the task ends with its last burst.
+TEST_P(CommonUnit3AStreamTest, RandomSpreadBurstsTurnByOneAndEnd) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t draws[] = {0, 16, 8, 9};
+  size_t next = 0;
+  RegisterRoutine(ThisImage(), sym::RandomInt, [&](PPCContext& ctx, uint8_t*) { ctx.r3 = draws[next++ % 4]; });
+  move_after_ = 4;
+  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadBurstWorker,
+                                  {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24});
+  const std::vector<PoolRequest> got = RunFor(handle, 30);
+  const int32_t first = Aim(kAnchorX, kSpreadY), moved = Aim(kX, kSpreadY);
+  ExpectRequests(got,
+                 {{4, 18, kAnchorX, -24, U16(first - 16), 0, 9, 24, false},
+                  {6, 18, kX, -24, U16(first + 1 + 16), 0, 9, 24, false},
+                  {12, 18, kX, -24, U16(moved), 0, 9, 24, false},
+                  {14, 18, kX, -24, U16(moved + 2), 0, 9, 24, false}},
+                 object_, kSpreadY);
+  EXPECT_EQ(ended_, 14);
+}
+
+// One burst along its first shot's aim, though the target moves: a pair
+// whose spacings come from block +48, or in the third character's
+// libraries one bullet with the block's +44 and +48. The bullets name the
+// object that owns the unit's work area.
+TEST_P(CommonUnit3AStreamTest, FixedAimPairKeepsItsFirstAim) {
+  constexpr uint32_t kUnitRecord = 0x00ABC000;
+  const bool single = GetParam()->unit3a_single_fixed_aim_shot;
+  EXPECT_EQ(single, GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild);
+  if (!Common()) GTEST_SKIP();
+  Poke<uint32_t>(area_, kUnitRecord);
+  move_after_ = 2;
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3AFixedAimPairWorker, {77, 0, 32, 0, 2, 0, 2, 1, 256, 34, -6, 7, 3});
+  const std::vector<PoolRequest> got = RunFor(handle, 30);
+  const uint16_t aim = U16(Aim(kAnchorX, kSpreadY));
+  std::vector<Want> want;
+  for (const auto& [frame, x] : {std::pair{2, kAnchorX}, std::pair{5, kX}}) {
+    if (single) {
+      want.push_back({frame, 52, x, -6, aim, 0, 7, 3, false});
+    } else {
+      want.push_back({frame, 52, x, -6, aim, 0, 2, 22, false});
+      want.push_back({frame, 52, x, -6, aim, 0, 2, 28, false});
+    }
+  }
+  ExpectRequests(got, want, kUnitRecord, kSpreadY);
+  EXPECT_EQ(ended_, 5);
+}
+
+// Active after its first pause, then an aimed bullet every interval; the
+// frame its task word is set it ends before anything else.
+TEST_P(CommonUnit3AStreamTest, StoppableAimedFiresUntilAskedToStop) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3AStoppableAimedWorker, {0, 40, 2, 3, 0, 1, 0, 1, 256, -32, 0, 0, 0, 0, 0});
+  const std::vector<PoolRequest> got = RunFor(handle, 7);
+  ExpectRequests(got,
+                 {{3, 46, kAnchorX, -32, U16(Aim(kAnchorX, kStoppableY)), 0, 9, 8, false},
+                  {7, 46, kX, -32, U16(Aim(kX, kStoppableY)), 0, 9, 8, false}},
+                 object_, kStoppableY);
+  EXPECT_EQ(ended_, 0);
+  EXPECT_EQ(Peek<int32_t>(block_ + 16), 1);
+  Poke<uint16_t>(Record30(handle) + offsetof(TaskRecord, mark), 1);
+  const size_t aims = Of(sym::AimAtTargetPlayer).size();
+  EXPECT_TRUE(RunFor(handle, 1).empty());
+  EXPECT_EQ(ended_, 8);
+  EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), aims);
+}
+
+// The workers that make their bullets here make none while the no-fire
+// word is set, and end on the frames they would have.
+TEST_P(CommonUnit3AStreamTest, NoFireHoldsBackTheBulletsFromAbove) {
+  if (!Common()) GTEST_SKIP();
+  RegisterRoutine(ThisImage(), sym::RandomInt, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 4; });
+  SetWord(sym::NoFireTimer, 1);
+  struct Row {
+    const char* name;
+    CodeSymbol worker;
+    std::vector<int32_t> block;
+    int end;
+  };
+  const Row rows[] = {
+      {"bursts", sym::CompositeUnit3ARandomSpreadBurstWorker, {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24},
+       14},
+      {"pair", sym::CompositeUnit3AFixedAimPairWorker, {77, 0, 32, 0, 2, 0, 2, 1, 256, 34, -6, 7, 3}, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const uint32_t handle = StartOn(row.worker, row.block);
+    EXPECT_TRUE(RunFor(handle, 30).empty());
+    EXPECT_EQ(ended_, row.end);
+    frame_ = 0;
+  }
+  log_.clear();
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3AStoppableAimedWorker, {0, 40, 2, 3, 0, 1, 0, 1, 256, -32, 0, 0, 0, 0, 0});
+  // It still aims at every due shot: frames 3, 7 and 11.
+  EXPECT_TRUE(RunFor(handle, 12).empty());
+  EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonUnit3AStreamTest, ::testing::ValuesIn(AllBuilds()), BuildName);
