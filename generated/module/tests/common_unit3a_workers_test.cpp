@@ -2,9 +2,9 @@
 // run frame by frame on the owner's 30-record pool with a pool of fire
 // requests: the aimed streams (a short pause, then a burst of three shots
 // whose aim turns at most 4 units a shot toward a target that moved) and
-// the workers that fire from above the unit. The base library registers
-// none of them. The player-state byte is clear throughout: the
-// common build fires the set byte's patterns.
+// the workers that fire from above the unit and the sweeping fans. The base
+// library registers none of them. The player-state byte is clear
+// throughout: the common build fires the set byte's patterns.
 
 #include <gtest/gtest.h>
 
@@ -63,10 +63,15 @@ class CommonUnit3AStreamTest : public WithRequestPool<SubTaskTest>,
     std::vector<PoolRequest> all;
     ended_ = 0;
     for (int f = 0; f < frames && ended_ == 0; ++f) {
-      EXPECT_EQ(Run(handle), 1u);
+      const uint32_t result = Run(handle);
       if (frame_ == move_after_) Poke<int32_t>(area_ + 8, kAnchorX + kMoved);
       for (const PoolRequest& r : Collect(frame_)) all.push_back(r);
-      if (Record30(handle) == 0) ended_ = frame_;
+      if (Record30(handle) == 0) {
+        ended_ = frame_;
+        end_result_ = result;
+      } else {
+        EXPECT_EQ(result, 1u);
+      }
     }
     return all;
   }
@@ -75,6 +80,7 @@ class CommonUnit3AStreamTest : public WithRequestPool<SubTaskTest>,
   uint32_t block_ = 0;
   int ended_ = 0;
   int move_after_ = 3;
+  uint32_t end_result_ = 0;
 };
 
 struct Want {
@@ -160,7 +166,8 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
        {sym::CompositeUnit3ATwinStreamWorker, sym::CompositeUnit3AAlternatingStreamWorker,
         sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
         sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
-        sym::CompositeUnit3AStoppableAimedWorker}) {
+        sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
+        sym::CompositeUnit3ASweepFanWorkerB}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -176,6 +183,7 @@ TEST_P(CommonUnit3AStreamTest, FiresItsBurstAndEnds) {
     const std::vector<PoolRequest> got = RunFor(handle, 40);
     ExpectRequests(got, w.want(), object_);
     EXPECT_EQ(ended_, 14);
+    EXPECT_EQ(end_result_, 1u);
     EXPECT_EQ(Peek<int32_t>(block_ + 20), 0);
     EXPECT_EQ(Peek<int32_t>(block_ + 44), 3);
     EXPECT_EQ(Peek<int32_t>(block_ + 32), kTurned[2]);
@@ -371,6 +379,87 @@ TEST_P(CommonUnit3AStreamTest, NoFireHoldsBackTheBulletsFromAbove) {
   // It still aims at every due shot: frames 3, 7 and 11.
   EXPECT_TRUE(RunFor(handle, 12).empty());
   EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 3u);
+}
+
+// ---- the sweeping fans -----------------------------------------------------------
+
+// A burst of three plain bullets from the muzzle beside the unit, the first
+// at the aim taken then less the sweep start times the sign, each further
+// by 12 units; the first fan closes with a two-parameter bullet along the
+// first aim, and both end their task on the last shot's frame, returning
+// 0. The aim is not taken again when the target moves.
+TEST_P(CommonUnit3AStreamTest, SweepFansTurnAwayFromTheFirstAim) {
+  if (!Common()) GTEST_SKIP();
+  struct Row {
+    const char* name;
+    CodeSymbol worker;
+    int32_t sign;
+    bool closing;
+  };
+  const Row rows[] = {{"fan, sign +1", sym::CompositeUnit3ASweepFanWorker, 1, true},
+                      {"fan, sign -1", sym::CompositeUnit3ASweepFanWorker, -1, true},
+                      {"fan B", sym::CompositeUnit3ASweepFanWorkerB, 1, false}};
+  constexpr int32_t kSide = 24 * kPx, kDrop = 36 * kPx;
+  const int32_t aim = Aim(kAnchorX, kAnchorY);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    frame_ = 0;
+    std::vector<int32_t> block(21, 0);
+    const int32_t head[] = {1, 20, 0, 1, 0, 3, 0, 0, 256, 0, 25, -16, 8, row.sign, kSide};
+    for (size_t i = 0; i < 15; ++i) block[i] = head[i];
+    const uint32_t handle = StartOn(row.worker, block);
+    const std::vector<PoolRequest> got = RunFor(handle, 30);
+    EXPECT_EQ(ended_, 7);
+    EXPECT_EQ(end_result_, 0u);
+    const int frames[] = {3, 5, 7};
+    ASSERT_EQ(got.size(), row.closing ? 4u : 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const PoolRequest& r = got[i];
+      EXPECT_EQ(r.frame, frames[i]);
+      EXPECT_EQ(r.kind, 25u);
+      EXPECT_EQ(r.x, kX + kSide - (i == 0 ? kMoved : 0));
+      EXPECT_EQ(r.y, kAnchorY + kDrop);
+      EXPECT_EQ(r.v12, -16);
+      EXPECT_EQ(r.angle, U16(aim - row.sign * (8 + 12 * static_cast<int32_t>(i))));
+      EXPECT_EQ(r.state, 1);
+      EXPECT_EQ(r.w16, 1);
+      EXPECT_EQ(r.w18, 1);
+      EXPECT_EQ(r.w20, 0);
+      EXPECT_EQ(r.owner, object_);
+      EXPECT_FALSE(r.fired);
+    }
+    if (row.closing) {
+      const PoolRequest& r = got[3];
+      EXPECT_EQ(r.frame, 7);
+      EXPECT_EQ(r.kind, 46u);
+      EXPECT_EQ(r.x, kX + kSide);
+      EXPECT_EQ(r.v12, -32);
+      EXPECT_EQ(r.angle, U16(aim));
+      EXPECT_EQ(r.state, 2);
+      EXPECT_EQ(r.w16, 0xFFFF);
+      EXPECT_EQ(r.w18, 32);
+      EXPECT_EQ(r.w20, 16);
+      EXPECT_TRUE(r.fired);
+    }
+  }
+}
+
+// The no-fire word holds the fan bullets back (and the closing one, in the
+// firing service); a full pool drops them. The burst still ends on time.
+TEST_P(CommonUnit3AStreamTest, SweepFanHeldBackStillEnds) {
+  if (!Common()) GTEST_SKIP();
+  for (const auto& [no_fire, room] : {std::pair<uint32_t, size_t>{1, 1000}, std::pair<uint32_t, size_t>{0, 0}}) {
+    SetWord(sym::NoFireTimer, no_fire);
+    room_ = room;
+    frame_ = 0;
+    std::vector<int32_t> block(21, 0);
+    const int32_t head[] = {1, 20, 0, 1, 0, 3, 0, 0, 256, 0, 25, -16, 8, 1, 0};
+    for (size_t i = 0; i < 15; ++i) block[i] = head[i];
+    const uint32_t handle = StartOn(sym::CompositeUnit3ASweepFanWorker, block);
+    EXPECT_TRUE(RunFor(handle, 30).empty());
+    EXPECT_EQ(ended_, 7);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonUnit3AStreamTest, ::testing::ValuesIn(AllBuilds()), BuildName);
