@@ -500,6 +500,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
                             .stream_speed_growth = 15},
     .unit1c_barrage_guns = 10060,
     .unit_c_tail_shift = 0,
+    .unit3a_workers = Unit3AWorkerVersion::kCommon,
+    .unit3a_single_fixed_aim_shot = false,
 };
 
 }  // namespace orvane::module

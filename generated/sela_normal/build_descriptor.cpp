@@ -494,6 +494,8 @@ const BuildDescriptor kSelaNormalBuild = {
                             .stream_speed_growth = 15},
     .unit1c_barrage_guns = 10064,
     .unit_c_tail_shift = 4,
+    .unit3a_workers = Unit3AWorkerVersion::kCommon,
+    .unit3a_single_fixed_aim_shot = false,
 };
 
 }  // namespace orvane::module

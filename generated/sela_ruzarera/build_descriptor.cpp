@@ -490,6 +490,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
                             .stream_speed_growth = 15},
     .unit1c_barrage_guns = 10064,
     .unit_c_tail_shift = 0,
+    .unit3a_workers = Unit3AWorkerVersion::kBase,
+    .unit3a_single_fixed_aim_shot = false,
 };
 
 }  // namespace orvane::module

@@ -494,6 +494,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
                             .stream_speed_growth = 10},
     .unit1c_barrage_guns = 10060,
     .unit_c_tail_shift = 0,
+    .unit3a_workers = Unit3AWorkerVersion::kCommon,
+    .unit3a_single_fixed_aim_shot = true,
 };
 
 }  // namespace orvane::module

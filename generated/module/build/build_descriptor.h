@@ -885,6 +885,10 @@ struct Unit1CSpiralRules {
   int32_t stream_growth;       // volleys added to a stream series
   int32_t stream_speed_growth; // added to the stream's start speed
 };
+// The composite unit 3A's attack workers: the common build's, which
+// fire the set byte's patterns and never read the byte, or none (the base
+// library's own are not built).
+enum class Unit3AWorkerVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1728,6 +1732,10 @@ struct BuildDescriptor {
   // threshold on (4 in the first character's normal module, whose work area
   // has one more word before them).
   uint32_t unit_c_tail_shift;
+  // The composite unit 3A's attack workers, and whether its fixed-aim pair
+  // fires one bullet a shot (the third character's libraries).
+  Unit3AWorkerVersion unit3a_workers;
+  bool unit3a_single_fixed_aim_shot;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,0 +1,469 @@
+// The composite unit 3A's attack workers as the common build carries them,
+// run frame by frame on the owner's 30-record pool with a pool of fire
+// requests: the aimed streams (a short pause, then a burst of three shots
+// whose aim turns at most 4 units a shot toward a target that moved) and
+// the workers that fire from above the unit and the sweeping fans. The base
+// library registers none of them. The player-state byte is clear
+// throughout: the common build fires the set byte's patterns.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "generated/module/tests/request_pool_fixture.h"
+#include "generated/module/tests/sub_task_fixture.h"
+
+namespace orvane::module {
+namespace sub_task_tests {
+namespace {
+
+constexpr int32_t kMoved = 10 * kPx;               // the anchor moves right when the pause ends
+constexpr int32_t kMuzzleY = kAnchorY + 8 * kPx;   // the unit shoots from half a block below it
+constexpr int32_t kGun = 16 * kPx;                 // the twin stream's guns either side
+constexpr int32_t kSpeed = -20;
+// The aim as the pause ends, and after it the target the aim turns toward.
+const int32_t kFirstAim = Aim(kAnchorX, kMuzzleY);
+const int32_t kTurned[3] = {kFirstAim + 4, kFirstAim + 8, kFirstAim + 12};
+// The pause ends on frame 3; the shots come on frames 4, 9 and 14.
+constexpr int kShotFrames[3] = {4, 9, 14};
+
+class CommonUnit3AStreamTest : public WithRequestPool<SubTaskTest>,
+                               public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  CommonUnit3AStreamTest() : WithRequestPool<SubTaskTest>(*GetParam()) {
+    UseModuleRoutine(sym::TurnAngleToward);
+    SetPlayers(false);
+  }
+  bool Common() const { return GetParam() != &kSelaRuzareraBuild; }
+
+  // Starts `worker` on a block as its starter leaves it (a pause of 2, a
+  // shot every 5 frames, three shots), over stale task memory.
+  uint32_t Start(CodeSymbol worker, int32_t shots = 3) {
+    return StartOn(worker, {0, 2, 8, 0, 4, 0, shots, 1, 256, 0, kSpeed, 0});
+  }
+  // The same with the block's words as given.
+  uint32_t StartOn(CodeSymbol worker, const std::vector<int32_t>& words) {
+    DirtyTaskMemory();
+    Poke<int32_t>(area_ + 8, kAnchorX);
+    const uint32_t params = Alloc(80);
+    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), params);
+    EXPECT_NE(handle, 0u);
+    block_ = Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, static_cast<uint32_t>(4 * words.size()));
+    for (uint32_t i = 0; i < words.size(); ++i) Poke<int32_t>(block_ + 4 * i, words[i]);
+    return handle;
+  }
+  // Runs the worker `frames` frames (each must return 1), moving the anchor
+  // right once the frame `move_after` has run; every request made, and the frame after
+  // which the task was gone (0 while it lives).
+  std::vector<PoolRequest> RunFor(uint32_t handle, int frames) {
+    std::vector<PoolRequest> all;
+    ended_ = 0;
+    for (int f = 0; f < frames && ended_ == 0; ++f) {
+      const uint32_t result = Run(handle);
+      if (frame_ == move_after_) Poke<int32_t>(area_ + 8, kAnchorX + kMoved);
+      for (const PoolRequest& r : Collect(frame_)) all.push_back(r);
+      if (Record30(handle) == 0) {
+        ended_ = frame_;
+        end_result_ = result;
+      } else {
+        EXPECT_EQ(result, 1u);
+      }
+    }
+    return all;
+  }
+  uint32_t Record30(uint32_t handle) { return Call<uint32_t>(sym::FindTaskRecord30, manager_, handle); }
+
+  uint32_t block_ = 0;
+  int ended_ = 0;
+  int move_after_ = 3;
+  uint32_t end_result_ = 0;
+};
+
+struct Want {
+  int frame;
+  uint32_t kind;
+  int32_t x;
+  int16_t v12;
+  uint16_t angle;
+  uint16_t w16, w18, w20;
+  bool fired;
+};
+
+void ExpectRequests(const std::vector<PoolRequest>& got, const std::vector<Want>& want, uint32_t owner,
+                    int32_t y = kMuzzleY) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    const PoolRequest& r = got[i];
+    const Want& w = want[i];
+    EXPECT_EQ(r.frame, w.frame);
+    EXPECT_EQ(r.kind, w.kind);
+    EXPECT_EQ(r.x, w.x);
+    EXPECT_EQ(r.y, y);
+    EXPECT_EQ(r.v12, w.v12);
+    EXPECT_EQ(r.angle, w.angle);
+    EXPECT_EQ(r.state, 2);
+    EXPECT_EQ(r.w16, w.w16);
+    EXPECT_EQ(r.w18, w.w18);
+    EXPECT_EQ(r.w20, w.w20);
+    // The words the workers leave alone keep the pool's start values.
+    EXPECT_EQ(r.w22, 1);
+    EXPECT_EQ(r.w24, 0);
+    EXPECT_EQ(r.w26, 1);
+    EXPECT_EQ(r.w28, 0);
+    EXPECT_EQ(r.owner, owner);
+    EXPECT_EQ(r.fired, w.fired);
+  }
+}
+
+struct WorkerCase {
+  const char* name;
+  CodeSymbol worker;
+  std::vector<Want> (*want)();
+};
+
+const int32_t kX = kAnchorX + kMoved;
+auto U16 = [](int32_t a) { return static_cast<uint16_t>(a); };
+
+// Both guns' pair on each shot: the right gun on even shots, the left on
+// odd; the second bullet faster and 16 units off the aim.
+std::vector<Want> TwinWant() {
+  std::vector<Want> w;
+  for (int i = 0; i < 3; ++i) {
+    const int32_t x = kX + (i % 2 == 0 ? kGun : -kGun);
+    w.push_back({kShotFrames[i], 42, x, kSpeed, U16(kTurned[i]), 0, 16, 32, false});
+    w.push_back({kShotFrames[i], 59, x, kSpeed + 6, U16(kTurned[i] + 16), 0, 16, 32, false});
+  }
+  return w;
+}
+// The faster kind 4 units off the aim on even shots, the lead kind on odd,
+// through the firing service with the extra word 4.
+std::vector<Want> AlternatingWant() {
+  return {{kShotFrames[0], 59, kX, kSpeed + 6, U16(kTurned[0] + 4), 4, 64, 8, true},
+          {kShotFrames[1], 42, kX, kSpeed, U16(kTurned[1]), 4, 64, 8, true},
+          {kShotFrames[2], 59, kX, kSpeed + 6, U16(kTurned[2] + 4), 4, 64, 8, true}};
+}
+// The same alternation 8 units off, made by the worker itself.
+std::vector<Want> AlternatingBWant() {
+  return {{kShotFrames[0], 59, kX, kSpeed + 6, U16(kTurned[0] + 8), 0, 32, 16, false},
+          {kShotFrames[1], 42, kX, kSpeed, U16(kTurned[1]), 0, 32, 16, false},
+          {kShotFrames[2], 59, kX, kSpeed + 6, U16(kTurned[2] + 8), 0, 32, 16, false}};
+}
+
+const WorkerCase kWorkers[] = {
+    {"twin", sym::CompositeUnit3ATwinStreamWorker, &TwinWant},
+    {"alternating", sym::CompositeUnit3AAlternatingStreamWorker, &AlternatingWant},
+    {"alternating B", sym::CompositeUnit3AAlternatingStreamWorkerB, &AlternatingBWant},
+};
+
+// The base library has its own workers there, not built: it registers none.
+TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
+  for (const CodeSymbol worker :
+       {sym::CompositeUnit3ATwinStreamWorker, sym::CompositeUnit3AAlternatingStreamWorker,
+        sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
+        sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
+        sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
+        sym::CompositeUnit3ASweepFanWorkerB}) {
+    EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
+  }
+}
+
+// Each worker as requests per frame: the pause, three shots along the aim
+// turned 4 units a shot, then its task ends on the frame of the last shot.
+// Its block's counters are left as the last shot set them.
+TEST_P(CommonUnit3AStreamTest, FiresItsBurstAndEnds) {
+  if (!Common()) GTEST_SKIP();
+  for (const WorkerCase& w : kWorkers) {
+    SCOPED_TRACE(w.name);
+    const uint32_t handle = Start(w.worker);
+    const std::vector<PoolRequest> got = RunFor(handle, 40);
+    ExpectRequests(got, w.want(), object_);
+    EXPECT_EQ(ended_, 14);
+    EXPECT_EQ(end_result_, 1u);
+    EXPECT_EQ(Peek<int32_t>(block_ + 20), 0);
+    EXPECT_EQ(Peek<int32_t>(block_ + 44), 3);
+    EXPECT_EQ(Peek<int32_t>(block_ + 32), kTurned[2]);
+    // The target player is aimed at from the gun point of the unit's centre,
+    // also for the twin guns.
+    for (const Logged& l : Of(sym::AimAtTargetPlayer)) {
+      EXPECT_EQ(l.args[0], static_cast<int32_t>(object_));
+      EXPECT_EQ(l.args[2], kMuzzleY);
+    }
+    log_.clear();
+    frame_ = 0;
+  }
+}
+
+// With the no-fire word set or the pool full nothing is made, but the burst
+// runs down as if it had fired and the task ends on the same frame. With
+// room for one request the twin stream's first bullet comes and its second
+// is dropped.
+TEST_P(CommonUnit3AStreamTest, NoFireAndFullPoolStillRunTheBurstDown) {
+  if (!Common()) GTEST_SKIP();
+  struct Row {
+    const char* name;
+    uint32_t no_fire;
+    size_t room;
+  };
+  const Row rows[] = {{"no-fire word", 1, 1000}, {"full pool", 0, 0}};
+  for (const Row& row : rows) {
+    for (const WorkerCase& w : kWorkers) {
+      SCOPED_TRACE(std::string(row.name) + " " + w.name);
+      SetWord(sym::NoFireTimer, row.no_fire);
+      room_ = row.room;
+      const uint32_t handle = Start(w.worker);
+      EXPECT_TRUE(RunFor(handle, 40).empty());
+      EXPECT_EQ(ended_, 14);
+      EXPECT_EQ(Peek<int32_t>(block_ + 44), 3);
+      frame_ = 0;
+    }
+  }
+  SetWord(sym::NoFireTimer, 0);
+  room_ = 1;
+  const uint32_t handle = Start(sym::CompositeUnit3ATwinStreamWorker);
+  const std::vector<PoolRequest> got = RunFor(handle, 40);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, 42u);
+  EXPECT_EQ(got[0].frame, 4);
+  EXPECT_EQ(ended_, 14);
+}
+
+// A burst of no shots: the worker pauses again every reload + 1 frames,
+// never fires and never ends its task.
+TEST_P(CommonUnit3AStreamTest, NoShotsKeepsPausing) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t handle = Start(sym::CompositeUnit3AAlternatingStreamWorkerB, 0);
+  EXPECT_TRUE(RunFor(handle, 40).empty());
+  EXPECT_EQ(ended_, 0);
+  // Pauses ended on frames 3, 12, 21, 30 and 39, each taking an aim.
+  EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 5u);
+  EXPECT_EQ(Peek<int32_t>(block_ + 4), 8 - 1);
+}
+
+// ---- the workers that fire from above the unit ---------------------------------
+
+constexpr int32_t kSpreadY = kAnchorY - 64 * kPx, kStoppableY = kAnchorY - 88 * kPx;
+
+// The endless scattered stream aims afresh at every shot (it never lowers
+// its shots left), scatters by 3 times a draw of -8..8 and fires through
+// the service with its block's request words and 9, 32 and 1.
+TEST_P(CommonUnit3AStreamTest, RandomSpreadAimsAfreshAndScattersByThrees) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t draws[] = {0, 16, 11};
+  size_t next = 0;
+  RegisterRoutine(ThisImage(), sym::RandomInt, [&](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(ctx.r3, 16u);
+    ctx.r3 = draws[next++ % 3];
+  });
+  Record(sym::FireEnemyBulletAlt, 11);
+  move_after_ = 4;
+  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadWorker,
+                                  {0, 2, 32, 0, 3, 0, 2, 5, 256, 18, -28, 0, 0, 0, 5, 4});
+  EXPECT_TRUE(RunFor(handle, 12).empty());
+  EXPECT_EQ(ended_, 0);
+  const int32_t o = static_cast<int32_t>(object_);
+  const std::vector<Logged> shots = Of(sym::FireEnemyBulletAlt);
+  ASSERT_EQ(shots.size(), 3u);
+  const int frames[] = {4, 8, 12};
+  const int32_t angles[] = {Aim(kAnchorX, kSpreadY) - 24, Aim(kX, kSpreadY) + 24, Aim(kX, kSpreadY) + 9};
+  const int32_t xs[] = {kAnchorX, kX, kX};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(shots[i].frame, frames[i]);
+    EXPECT_EQ(shots[i].args, (Args{o, 18, xs[i], kSpreadY, -28, angles[i], 5, 4, 9, 32, 1}));
+  }
+  EXPECT_EQ(Peek<int32_t>(block_ + 44), 3);
+  EXPECT_EQ(Peek<int32_t>(block_ + 20), 2);
+}
+
+// The scattered bursts: the aim is taken at each burst's first shot and
+// then turns 1 unit a shot, the scatter is 2 times the draw, the bullets
+// are made here, and the task ends with its last burst.
+TEST_P(CommonUnit3AStreamTest, RandomSpreadBurstsTurnByOneAndEnd) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t draws[] = {0, 16, 8, 9};
+  size_t next = 0;
+  RegisterRoutine(ThisImage(), sym::RandomInt, [&](PPCContext& ctx, uint8_t*) { ctx.r3 = draws[next++ % 4]; });
+  move_after_ = 4;
+  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadBurstWorker,
+                                  {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24});
+  const std::vector<PoolRequest> got = RunFor(handle, 30);
+  const int32_t first = Aim(kAnchorX, kSpreadY), moved = Aim(kX, kSpreadY);
+  ExpectRequests(got,
+                 {{4, 18, kAnchorX, -24, U16(first - 16), 0, 9, 24, false},
+                  {6, 18, kX, -24, U16(first + 1 + 16), 0, 9, 24, false},
+                  {12, 18, kX, -24, U16(moved), 0, 9, 24, false},
+                  {14, 18, kX, -24, U16(moved + 2), 0, 9, 24, false}},
+                 object_, kSpreadY);
+  EXPECT_EQ(ended_, 14);
+}
+
+// One burst along its first shot's aim, though the target moves: a pair
+// whose spacings come from block +48, or in the third character's
+// libraries one bullet with the block's +44 and +48. The bullets name the
+// object that owns the unit's work area.
+TEST_P(CommonUnit3AStreamTest, FixedAimPairKeepsItsFirstAim) {
+  constexpr uint32_t kUnitRecord = 0x00ABC000;
+  const bool single = GetParam()->unit3a_single_fixed_aim_shot;
+  EXPECT_EQ(single, GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild);
+  if (!Common()) GTEST_SKIP();
+  Poke<uint32_t>(area_, kUnitRecord);
+  move_after_ = 2;
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3AFixedAimPairWorker, {77, 0, 32, 0, 2, 0, 2, 1, 256, 34, -6, 7, 3});
+  const std::vector<PoolRequest> got = RunFor(handle, 30);
+  const uint16_t aim = U16(Aim(kAnchorX, kSpreadY));
+  std::vector<Want> want;
+  for (const auto& [frame, x] : {std::pair{2, kAnchorX}, std::pair{5, kX}}) {
+    if (single) {
+      want.push_back({frame, 52, x, -6, aim, 0, 7, 3, false});
+    } else {
+      want.push_back({frame, 52, x, -6, aim, 0, 2, 22, false});
+      want.push_back({frame, 52, x, -6, aim, 0, 2, 28, false});
+    }
+  }
+  ExpectRequests(got, want, kUnitRecord, kSpreadY);
+  EXPECT_EQ(ended_, 5);
+}
+
+// Active after its first pause, then an aimed bullet every interval; the
+// frame its task word is set it ends before anything else.
+TEST_P(CommonUnit3AStreamTest, StoppableAimedFiresUntilAskedToStop) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3AStoppableAimedWorker, {0, 40, 2, 3, 0, 1, 0, 1, 256, -32, 0, 0, 0, 0, 0});
+  const std::vector<PoolRequest> got = RunFor(handle, 7);
+  ExpectRequests(got,
+                 {{3, 46, kAnchorX, -32, U16(Aim(kAnchorX, kStoppableY)), 0, 9, 8, false},
+                  {7, 46, kX, -32, U16(Aim(kX, kStoppableY)), 0, 9, 8, false}},
+                 object_, kStoppableY);
+  EXPECT_EQ(ended_, 0);
+  EXPECT_EQ(Peek<int32_t>(block_ + 16), 1);
+  Poke<uint16_t>(Record30(handle) + offsetof(TaskRecord, mark), 1);
+  const size_t aims = Of(sym::AimAtTargetPlayer).size();
+  EXPECT_TRUE(RunFor(handle, 1).empty());
+  EXPECT_EQ(ended_, 8);
+  EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), aims);
+}
+
+// The workers that make their bullets here make none while the no-fire
+// word is set, and end on the frames they would have.
+TEST_P(CommonUnit3AStreamTest, NoFireHoldsBackTheBulletsFromAbove) {
+  if (!Common()) GTEST_SKIP();
+  RegisterRoutine(ThisImage(), sym::RandomInt, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 4; });
+  SetWord(sym::NoFireTimer, 1);
+  struct Row {
+    const char* name;
+    CodeSymbol worker;
+    std::vector<int32_t> block;
+    int end;
+  };
+  const Row rows[] = {
+      {"bursts", sym::CompositeUnit3ARandomSpreadBurstWorker, {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24},
+       14},
+      {"pair", sym::CompositeUnit3AFixedAimPairWorker, {77, 0, 32, 0, 2, 0, 2, 1, 256, 34, -6, 7, 3}, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const uint32_t handle = StartOn(row.worker, row.block);
+    EXPECT_TRUE(RunFor(handle, 30).empty());
+    EXPECT_EQ(ended_, row.end);
+    frame_ = 0;
+  }
+  log_.clear();
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3AStoppableAimedWorker, {0, 40, 2, 3, 0, 1, 0, 1, 256, -32, 0, 0, 0, 0, 0});
+  // It still aims at every due shot: frames 3, 7 and 11.
+  EXPECT_TRUE(RunFor(handle, 12).empty());
+  EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 3u);
+}
+
+// ---- the sweeping fans -----------------------------------------------------------
+
+// A burst of three plain bullets from the muzzle beside the unit, the first
+// at the aim taken then less the sweep start times the sign, each further
+// by 12 units; the first fan closes with a two-parameter bullet along the
+// first aim, and both end their task on the last shot's frame, returning
+// 0. The aim is not taken again when the target moves.
+TEST_P(CommonUnit3AStreamTest, SweepFansTurnAwayFromTheFirstAim) {
+  if (!Common()) GTEST_SKIP();
+  struct Row {
+    const char* name;
+    CodeSymbol worker;
+    int32_t sign;
+    bool closing;
+  };
+  const Row rows[] = {{"fan, sign +1", sym::CompositeUnit3ASweepFanWorker, 1, true},
+                      {"fan, sign -1", sym::CompositeUnit3ASweepFanWorker, -1, true},
+                      {"fan B", sym::CompositeUnit3ASweepFanWorkerB, 1, false}};
+  constexpr int32_t kSide = 24 * kPx, kDrop = 36 * kPx;
+  const int32_t aim = Aim(kAnchorX, kAnchorY);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    frame_ = 0;
+    std::vector<int32_t> block(21, 0);
+    const int32_t head[] = {1, 20, 0, 1, 0, 3, 0, 0, 256, 0, 25, -16, 8, row.sign, kSide};
+    for (size_t i = 0; i < 15; ++i) block[i] = head[i];
+    const uint32_t handle = StartOn(row.worker, block);
+    const std::vector<PoolRequest> got = RunFor(handle, 30);
+    EXPECT_EQ(ended_, 7);
+    EXPECT_EQ(end_result_, 0u);
+    const int frames[] = {3, 5, 7};
+    ASSERT_EQ(got.size(), row.closing ? 4u : 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const PoolRequest& r = got[i];
+      EXPECT_EQ(r.frame, frames[i]);
+      EXPECT_EQ(r.kind, 25u);
+      EXPECT_EQ(r.x, kX + kSide - (i == 0 ? kMoved : 0));
+      EXPECT_EQ(r.y, kAnchorY + kDrop);
+      EXPECT_EQ(r.v12, -16);
+      EXPECT_EQ(r.angle, U16(aim - row.sign * (8 + 12 * static_cast<int32_t>(i))));
+      EXPECT_EQ(r.state, 1);
+      EXPECT_EQ(r.w16, 1);
+      EXPECT_EQ(r.w18, 1);
+      EXPECT_EQ(r.w20, 0);
+      EXPECT_EQ(r.owner, object_);
+      EXPECT_FALSE(r.fired);
+    }
+    if (row.closing) {
+      const PoolRequest& r = got[3];
+      EXPECT_EQ(r.frame, 7);
+      EXPECT_EQ(r.kind, 46u);
+      EXPECT_EQ(r.x, kX + kSide);
+      EXPECT_EQ(r.v12, -32);
+      EXPECT_EQ(r.angle, U16(aim));
+      EXPECT_EQ(r.state, 2);
+      EXPECT_EQ(r.w16, 0xFFFF);
+      EXPECT_EQ(r.w18, 32);
+      EXPECT_EQ(r.w20, 16);
+      EXPECT_TRUE(r.fired);
+    }
+  }
+}
+
+// The no-fire word holds the fan bullets back (and the closing one, in the
+// firing service); a full pool drops them. The burst still ends on time.
+TEST_P(CommonUnit3AStreamTest, SweepFanHeldBackStillEnds) {
+  if (!Common()) GTEST_SKIP();
+  for (const auto& [no_fire, room] : {std::pair<uint32_t, size_t>{1, 1000}, std::pair<uint32_t, size_t>{0, 0}}) {
+    SetWord(sym::NoFireTimer, no_fire);
+    room_ = room;
+    frame_ = 0;
+    std::vector<int32_t> block(21, 0);
+    const int32_t head[] = {1, 20, 0, 1, 0, 3, 0, 0, 256, 0, 25, -16, 8, 1, 0};
+    for (size_t i = 0; i < 15; ++i) block[i] = head[i];
+    const uint32_t handle = StartOn(sym::CompositeUnit3ASweepFanWorker, block);
+    EXPECT_TRUE(RunFor(handle, 30).empty());
+    EXPECT_EQ(ended_, 7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonUnit3AStreamTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+}  // namespace
+}  // namespace sub_task_tests
+}  // namespace orvane::module
