@@ -470,6 +470,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .ring_tower_common = {66, true},
     .waypoint_gunship_boxes = 1,
     .unit_2b_side_burst_words = {.first_word_20 = 40, .second_word_20 = 48},
+    .batch6_enemy_e_hit = Batch6EnemyEHitVersion::kBuilt,
+    .batch6_enemy_e_common_forms = false,
+    .batch6_enemy_e_end_effect = 125,
 };
 
 }  // namespace orvane::module

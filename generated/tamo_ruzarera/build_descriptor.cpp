@@ -460,6 +460,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .ring_tower_common = {66, true},
     .waypoint_gunship_boxes = 2,
     .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
+    .batch6_enemy_e_hit = Batch6EnemyEHitVersion::kBuilt,
+    .batch6_enemy_e_common_forms = false,
+    .batch6_enemy_e_end_effect = 140,
 };
 
 }  // namespace orvane::module

@@ -823,6 +823,9 @@ struct Unit2BSideBurstWords {
   int16_t second_word_20;
 };
 
+// Batch-6 enemy E's destruction: absent (the base library) or built.
+enum class Batch6EnemyEHitVersion : uint8_t { kAbsent, kBuilt };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1635,6 +1638,14 @@ struct BuildDescriptor {
   // Composite unit 2B's first side burst: its shots' words +20
   // (composites/unit_2b_aimed_bursts.cpp).
   Unit2BSideBurstWords unit_2b_side_burst_words;
+  // Batch-6 enemy E's destruction (enemies/batch6_enemy_e_hit.cpp): whether
+  // the library has it, whether it links its first fragment and tests for a
+  // target in the first character's normal forms (the common link, the
+  // one-word target test) or the library's target link and two-word test,
+  // and its explosion's parameter.
+  Batch6EnemyEHitVersion batch6_enemy_e_hit;
+  bool batch6_enemy_e_common_forms;
+  uint32_t batch6_enemy_e_end_effect;
 };
 
 // Runs the version that `version` names of a routine with the functions
