@@ -130,21 +130,25 @@ uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<
   SetSpawnPosition(c, x, y);
   c.Call(sym::ObjectCommonStep, 0u, AddWrap(n, 1));
 
-  // The first fragment flies off 5 to 11 steps of 4 to either side.
+  // The first fragment flies off 5 to 11 steps of 4 to either side. A
+  // fragment the spawner could not start gets no course and no words (its
+  // random turn is drawn all the same); the link is still called.
   int32_t d = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 14u)) - 7;
   d += d < 0 ? -4 : 4;
   const int32_t below = SubWrap(n, 1);
   SetSpawnPosition(c, x, y);
   const gp<DelayedEffectRecord> first(c.Call<uint32_t>(sym::ObjectHitTest, 8u, below));
-  c.Call(sym::SetVelocityFromAngle, first, w.fragment_speed.get(), AddWrap(w.fragment_angle, 4 * d));
-  if (first) first->flags = 8;
+  if (first) {
+    c.Call(sym::SetVelocityFromAngle, first, w.fragment_speed.get(), AddWrap(w.fragment_angle, 4 * d));
+    first->flags = 8;
+  }
   LinkFragment(c, object, first.address(), w);
 
   SetSpawnPosition(c, x, y);
   const gp<DelayedEffectRecord> trail(c.Call<uint32_t>(sym::ObjectHitTest, 0u, below));
-  c.Call(sym::SetVelocityFromAngle, trail, static_cast<int32_t>(MulWrap(3, w.fragment_speed)) / 4,
-         w.fragment_angle.get());
   if (trail) {
+    c.Call(sym::SetVelocityFromAngle, trail, static_cast<int32_t>(MulWrap(3, w.fragment_speed)) / 4,
+           w.fragment_angle.get());
     trail->start_delay = 2;
     trail->flags = 8;
   }
@@ -154,8 +158,8 @@ uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<
   Creation(c).kind = 0;
   Creation(c).number = static_cast<uint32_t>(below);
   const gp<DelayedEffectRecord> smoke(c.Call<uint32_t>(sym::ObjectHitTest, 0u, below));
-  c.Call(sym::SetVelocityFromAngle, smoke, 16, AddWrap(w.fragment_angle, 2 * v));
   if (smoke) {
+    c.Call(sym::SetVelocityFromAngle, smoke, 16, AddWrap(w.fragment_angle, 2 * v));
     smoke->start_delay = 1;
     smoke->mirror = 1;
   }

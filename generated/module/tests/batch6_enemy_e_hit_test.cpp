@@ -222,15 +222,24 @@ TEST_F(Batch6EnemyEHitTest, DestructionThrowsDebrisAndFragments) {
 
 // A negative fragment speed gives the trail three quarters truncated
 // toward 0; without an attacker and with the spawner full the fragments get
-// nothing, the link is called with 0 and the explosion comes.
+// no course and no words (the random turns are still drawn), the link is
+// called with 0 and the explosion comes.
 TEST_F(Batch6EnemyEHitTest, WithoutAttackerAndWithTheSpawnerFull) {
-  spawner_full_ = true;
   Poke<int32_t>(work_ + kSpeed, -10);
+  Kill(attacker_);
+  EXPECT_EQ(static_cast<int32_t>(CallsOf(sym::SetVelocityFromAngle).at(1).r[1]), -7);
+  EXPECT_TRUE(CallsOf(sym::SpawnEffect).empty());  // the kill carried a chain
+
+  ClearCalls();
+  spawner_full_ = true;
+  randoms_ = {0, 0};
+  Poke<int32_t>(work_ + kDurability, 300);
   Kill(0);
+  EXPECT_TRUE(CallsOf(sym::SetVelocityFromAngle).empty());
+  EXPECT_TRUE(randoms_.empty());
   EXPECT_EQ(Peek<uint32_t>(work_ + kKillerWord), 0u);
   EXPECT_EQ(Peek<uint32_t>(work_ + kKiller), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0u);
-  EXPECT_EQ(static_cast<int32_t>(CallsOf(sym::SetVelocityFromAngle)[1].r[1]), -7);
   const auto link = CallsOf(sym::FragmentLinkCommon);
   ASSERT_EQ(link.size(), 1u);
   EXPECT_EQ(static_cast<uint32_t>(link[0].r[0]), 0u);
