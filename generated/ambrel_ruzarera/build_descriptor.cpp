@@ -502,6 +502,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_c_tail_shift = 0,
     .unit3a_workers = Unit3AWorkerVersion::kCommon,
     .unit3a_single_fixed_aim_shot = false,
+    .batch6_enemy_e_hit = Batch6EnemyEHitVersion::kBuilt,
+    .batch6_enemy_e_common_forms = false,
+    .batch6_enemy_e_end_effect = 125,
 };
 
 }  // namespace orvane::module

@@ -492,6 +492,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_c_tail_shift = 0,
     .unit3a_workers = Unit3AWorkerVersion::kBase,
     .unit3a_single_fixed_aim_shot = false,
+    .batch6_enemy_e_hit = Batch6EnemyEHitVersion::kAbsent,
+    .batch6_enemy_e_common_forms = false,
+    .batch6_enemy_e_end_effect = 140,
 };
 
 }  // namespace orvane::module

@@ -890,6 +890,9 @@ struct Unit1CSpiralRules {
 // library's own are not built).
 enum class Unit3AWorkerVersion : uint8_t { kBase, kCommon };
 
+// Batch-6 enemy E's destruction: absent (the base library) or built.
+enum class Batch6EnemyEHitVersion : uint8_t { kAbsent, kBuilt };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1736,6 +1739,14 @@ struct BuildDescriptor {
   // fires one bullet a shot (the third character's libraries).
   Unit3AWorkerVersion unit3a_workers;
   bool unit3a_single_fixed_aim_shot;
+  // Batch-6 enemy E's destruction (enemies/batch6_enemy_e_hit.cpp): whether
+  // the library has it, whether it links its first fragment and tests for a
+  // target in the first character's normal forms (the common link, the
+  // one-word target test) or the library's target link and two-word test,
+  // and its explosion's parameter.
+  Batch6EnemyEHitVersion batch6_enemy_e_hit;
+  bool batch6_enemy_e_common_forms;
+  uint32_t batch6_enemy_e_end_effect;
 };
 
 // Runs the version that `version` names of a routine with the functions
