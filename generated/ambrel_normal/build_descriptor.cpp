@@ -475,6 +475,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .ring_parent_end_word = 35176,
     .batch2_family_draw_order = 141,
     .batch2_g_own_update = false,
+    .batch2_k_marked_shot_speed = 8,
 };
 
 }  // namespace orvane::module

@@ -469,6 +469,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .ring_parent_end_word = 35180,
     .batch2_family_draw_order = 130,
     .batch2_g_own_update = false,
+    .batch2_k_marked_shot_speed = 8,
 };
 
 }  // namespace orvane::module

@@ -469,6 +469,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .ring_parent_end_word = 35176,
     .batch2_family_draw_order = 130,
     .batch2_g_own_update = true,
+    .batch2_k_marked_shot_speed = 12,
 };
 
 }  // namespace orvane::module

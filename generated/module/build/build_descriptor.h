@@ -1657,6 +1657,9 @@ struct BuildDescriptor {
   // character's) rather than the base build's.
   uint32_t batch2_family_draw_order;
   bool batch2_g_own_update;
+  // The speed word of the batch-2 family member K's marked shot (the one
+  // fired in play modes other than 0).
+  int32_t batch2_k_marked_shot_speed;
 };
 
 // Runs the version that `version` names of a routine with the functions
