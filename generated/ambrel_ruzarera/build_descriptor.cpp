@@ -476,6 +476,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .batch2_family_draw_order = 141,
     .batch2_g_own_update = false,
     .batch2_k_marked_shot_speed = 8,
+    .batch1_e_body_sprite = 10769,
+    .batch1_e_overlay_sprite = 10897,
+    .batch1_e_two_shot_spray = true,
 };
 
 }  // namespace orvane::module

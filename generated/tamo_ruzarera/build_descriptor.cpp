@@ -466,6 +466,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .batch2_family_draw_order = 130,
     .batch2_g_own_update = false,
     .batch2_k_marked_shot_speed = 8,
+    .batch1_e_body_sprite = 10750,
+    .batch1_e_overlay_sprite = 10878,
+    .batch1_e_two_shot_spray = false,
 };
 
 }  // namespace orvane::module

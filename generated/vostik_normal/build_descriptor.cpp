@@ -470,6 +470,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .batch2_family_draw_order = 130,
     .batch2_g_own_update = true,
     .batch2_k_marked_shot_speed = 12,
+    .batch1_e_body_sprite = 10748,
+    .batch1_e_overlay_sprite = 10876,
+    .batch1_e_two_shot_spray = false,
 };
 
 }  // namespace orvane::module
