@@ -1,7 +1,7 @@
 // The first batch's enemy E in the common build: its body and overlay
 // sprites, and its hit routine, which takes the damage and, once the hit
 // points are gone, breaks the enemy up by the play mode: a replacement
-// object in mode 0, four pieces of debris in mode 1, a wreck and a spray of
+// object in mode 0, four shards of debris in mode 1, a wreck and a spray of
 // bullets in mode 2, nothing in higher modes. The enemy then leaves.
 
 #include <array>
@@ -33,8 +33,8 @@ constexpr uint32_t kOverlayMode = 0x0221F000;
 constexpr uint32_t kBodyRows = 128, kOverlayRows = 16;
 
 constexpr uint32_t kReplacementKind = 130;
-constexpr uint32_t kWreckKind = 18, kSmallPieceKind = 20, kLargePieceKind = 21;
-constexpr uint32_t kBrightPiece = 135, kDarkPiece = 127;
+constexpr uint32_t kWreckKind = 18, kSmallShardKind = 20, kLargeShardKind = 21;
+constexpr uint32_t kBrightShard = 135, kDarkShard = 127;
 constexpr int32_t kSprayLine = 0x500000;
 constexpr uint32_t kSprayBullet = 17;
 
@@ -58,15 +58,15 @@ void Batch1EnemyEDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 uint32_t Random(GuestContext& c, uint32_t limit) { return c.Call<uint32_t>(sym::RandomInt, limit); }
 
-// A piece of debris at the enemy's point, set moving; none when the pool
+// A shard of debris at the enemy's point, set moving; none when the pool
 // is full.
-gp<DelayedEffectRecord> Piece(GuestContext& c, const Batch1EnemyEWorkArea& w, uint32_t kind, uint32_t parameter,
+gp<DelayedEffectRecord> Shard(GuestContext& c, const Batch1EnemyEWorkArea& w, uint32_t kind, uint32_t parameter,
                               int32_t speed, int32_t angle) {
   Creation(c).x = w.x.get();
   Creation(c).y = w.y.get();
-  const gp<DelayedEffectRecord> piece(c.Call<uint32_t>(sym::ObjectHitTest, kind, parameter));
-  if (piece) c.Call(sym::SetVelocityFromAngle, piece.address(), speed, angle);
-  return piece;
+  const gp<DelayedEffectRecord> shard(c.Call<uint32_t>(sym::ObjectHitTest, kind, parameter));
+  if (shard) c.Call(sym::SetVelocityFromAngle, shard.address(), speed, angle);
+  return shard;
 }
 
 void StartReplacement(GuestContext& c, const Batch1EnemyEWorkArea& w) {
@@ -81,27 +81,27 @@ void StartReplacement(GuestContext& c, const Batch1EnemyEWorkArea& w) {
 
 void ScatterDebris(GuestContext& c, const Batch1EnemyEWorkArea& w) {
   const uint32_t b = Random(c, 1) == 0 ? 1 : 0;
-  if (const auto p = Piece(c, w, kWreckKind, kBrightPiece, w.speed.get(), w.heading.get())) {
+  if (const auto p = Shard(c, w, kWreckKind, kBrightShard, w.speed.get(), w.heading.get())) {
     p->mirror = b;
     p->alpha = 128;
     p->flags = 10;
   }
-  if (const auto p = Piece(c, w, kWreckKind, kDarkPiece, w.speed.get(), w.heading.get())) {
+  if (const auto p = Shard(c, w, kWreckKind, kDarkShard, w.speed.get(), w.heading.get())) {
     p->mirror = b;
     p->flags = 8;
   }
-  const uint32_t kind = Random(c, 1) == 0 ? kSmallPieceKind : kLargePieceKind;
+  const uint32_t kind = Random(c, 1) == 0 ? kSmallShardKind : kLargeShardKind;
   const int32_t angle = AddWrap(w.heading.get(), 4 * (static_cast<int32_t>(Random(c, 15)) - 8));
   const uint32_t b2 = Random(c, 1) == 0 ? 1 : 0;
   const int32_t speed = MulWrap(3, w.speed.get()) / 2;
-  if (const auto p = Piece(c, w, kind, kBrightPiece, speed, angle)) {
+  if (const auto p = Shard(c, w, kind, kBrightShard, speed, angle)) {
     p->mirror = b2;
     p->alpha = 128;
     p->flags = 2;
   }
   Creation(c).kind = kind;
-  Creation(c).number = kDarkPiece;
-  if (const auto p = Piece(c, w, kind, kDarkPiece, speed, angle)) p->mirror = b2;
+  Creation(c).number = kDarkShard;
+  if (const auto p = Shard(c, w, kind, kDarkShard, speed, angle)) p->mirror = b2;
 }
 
 struct SprayShot {

@@ -29,7 +29,7 @@ struct Drawn {
   int32_t x, y;
   uint32_t word;
 };
-struct Piece {
+struct Shard {
   uint32_t kind, parameter;
   int32_t spawn_x, spawn_y;
   uint32_t record = 0;
@@ -100,18 +100,18 @@ class HitPointEnemyTest : public ModuleTest {
     });
     RegisterRoutine(ThisImage(), sym::ObjectHitTest, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t creation = Addr(sym::CreationWords);
-      Piece p{static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4), Peek<int32_t>(creation),
+      Shard p{static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4), Peek<int32_t>(creation),
               Peek<int32_t>(creation + 8)};
-      const size_t n = pieces_.size();
-      if (n < 4 && !full_pieces_[n]) {
+      const size_t n = shards_.size();
+      if (n < 4 && !full_shards_[n]) {
         p.record = records_[n];
         for (uint32_t i = 0; i < sizeof(DelayedEffectRecord); i += 4) Poke<uint32_t>(p.record + i, 0);
       }
-      pieces_.push_back(p);
+      shards_.push_back(p);
       ctx.r3 = p.record;
     });
     RegisterRoutine(ThisImage(), sym::SetVelocityFromAngle, [this](PPCContext& ctx, uint8_t*) {
-      for (Piece& p : pieces_) {
+      for (Shard& p : shards_) {
         if (p.record == static_cast<uint32_t>(ctx.r3)) {
           p.speed = static_cast<int32_t>(ctx.r4);
           p.angle = static_cast<int32_t>(ctx.r5);
@@ -148,19 +148,19 @@ class HitPointEnemyTest : public ModuleTest {
     return Call<uint32_t>(sym::Batch1EnemyEHit, hitter_, collision_, object_);
   }
   uint32_t Enabled() { return Peek<uint32_t>(entry_ + offsetof(HitEntry, enabled)); }
-  gp<DelayedEffectRecord> Record(size_t n) { return gp<DelayedEffectRecord>(pieces_[n].record); }
+  gp<DelayedEffectRecord> Record(size_t n) { return gp<DelayedEffectRecord>(shards_[n].record); }
 
   static constexpr int32_t kX = 80 * kPx, kY = 120 * kPx, kSpeed = 11, kHeading = 200;
   uint32_t block_ = 0, object_ = 0, work_ = 0, entry_ = 0, hitter_ = 0, collision_ = 0, sprite_ = 0, bullet_ = 0;
   std::array<uint32_t, 4> records_{};
-  std::array<bool, 4> full_pieces_{};
+  std::array<bool, 4> full_shards_{};
   bool sprite_list_full_ = false, bullet_pool_full_ = false;
   std::deque<uint32_t> randoms_;
   std::vector<uint32_t> limits_, enlisted_;
   std::vector<Drawn> drawn_;
   std::vector<std::array<uint32_t, 3>> started_;
   std::array<uint32_t, 11> started_block_{};
-  std::vector<Piece> pieces_;
+  std::vector<Shard> shards_;
   std::vector<Bullet> bullets_;
 };
 
@@ -183,7 +183,7 @@ TEST_F(HitPointEnemyTest, HitPointsRunOutOnlyOnce) {
   EXPECT_EQ(W()->hit_points.get(), 0);
   EXPECT_EQ(enlisted_.size(), 1u);
   EXPECT_TRUE(started_.empty());
-  EXPECT_TRUE(pieces_.empty());
+  EXPECT_TRUE(shards_.empty());
   EXPECT_TRUE(bullets_.empty());
 }
 
@@ -200,40 +200,40 @@ TEST_F(HitPointEnemyTest, ModeZeroStartsTheReplacementObject) {
   EXPECT_EQ(enlisted_.size(), 1u);
 }
 
-// Mode 1: four pieces of debris at the enemy's point: two of kind 18 along
+// Mode 1: four shards of debris at the enemy's point: two of kind 18 along
 // its course, two of the drawn kind faster and spread; a full pool drops
-// only its piece.
-TEST_F(HitPointEnemyTest, ModeOneScattersFourPiecesOfDebris) {
+// only its shard.
+TEST_F(HitPointEnemyTest, ModeOneScattersFourShardsOfDebris) {
   struct Row {
     std::array<bool, 4> full;
   };
   for (const Row& r : std::vector<Row>{{{false, false, false, false}}, {{false, true, false, true}}}) {
-    pieces_.clear();
+    shards_.clear();
     limits_.clear();
     W()->hit_points = 1;
-    full_pieces_ = r.full;
-    randoms_ = {0, 1, 3, 0};  // b = 1, large pieces, angle -5 x 4, b2 = 1
+    full_shards_ = r.full;
+    randoms_ = {0, 1, 3, 0};  // b = 1, large shards, angle -5 x 4, b2 = 1
     EXPECT_EQ(Hit(1, 1), 0u);
     EXPECT_EQ(limits_, (std::vector<uint32_t>{1, 1, 15, 1}));
-    ASSERT_EQ(pieces_.size(), 4u);
+    ASSERT_EQ(shards_.size(), 4u);
     const int32_t fast = 3 * kSpeed / 2, spread = kHeading - 20;
-    const std::array<Piece, 4> want{{{18, 135, kX, kY, 0, kSpeed, kHeading},
+    const std::array<Shard, 4> want{{{18, 135, kX, kY, 0, kSpeed, kHeading},
                                      {18, 127, kX, kY, 0, kSpeed, kHeading},
                                      {21, 135, kX, kY, 0, fast, spread},
                                      {21, 127, kX, kY, 0, fast, spread}}};
     const std::array<uint32_t, 4> alpha{128, 0, 128, 0}, flags{10, 8, 2, 0};
     for (size_t n = 0; n < 4; ++n) {
       SCOPED_TRACE(n);
-      EXPECT_EQ(pieces_[n].kind, want[n].kind);
-      EXPECT_EQ(pieces_[n].parameter, want[n].parameter);
-      EXPECT_EQ(pieces_[n].spawn_x, kX);
-      EXPECT_EQ(pieces_[n].spawn_y, kY);
+      EXPECT_EQ(shards_[n].kind, want[n].kind);
+      EXPECT_EQ(shards_[n].parameter, want[n].parameter);
+      EXPECT_EQ(shards_[n].spawn_x, kX);
+      EXPECT_EQ(shards_[n].spawn_y, kY);
       if (r.full[n]) {
-        EXPECT_EQ(pieces_[n].record, 0u);
+        EXPECT_EQ(shards_[n].record, 0u);
         continue;
       }
-      EXPECT_EQ(pieces_[n].speed, want[n].speed);
-      EXPECT_EQ(pieces_[n].angle, want[n].angle);
+      EXPECT_EQ(shards_[n].speed, want[n].speed);
+      EXPECT_EQ(shards_[n].angle, want[n].angle);
       EXPECT_EQ(Record(n)->mirror.get(), 1u);
       EXPECT_EQ(static_cast<uint32_t>(Record(n)->alpha.get()), alpha[n]);
       EXPECT_EQ(Record(n)->flags.get(), flags[n]);
@@ -258,7 +258,7 @@ TEST_F(HitPointEnemyTest, ModeTwoLeavesAWreckAndSpraysBullets) {
                                        {kY, true, false, 0},
                                        {kY, false, true, 4}}) {
     SCOPED_TRACE(r.y);
-    pieces_.clear();
+    shards_.clear();
     bullets_.clear();
     limits_.clear();
     enlisted_.clear();
@@ -268,9 +268,9 @@ TEST_F(HitPointEnemyTest, ModeTwoLeavesAWreckAndSpraysBullets) {
     bullet_pool_full_ = r.full_pool;
     randoms_ = {300};
     EXPECT_EQ(Hit(1, 2), 0u);
-    ASSERT_EQ(pieces_.size(), 1u);
-    EXPECT_EQ(pieces_[0].kind, 18u);
-    EXPECT_EQ(pieces_[0].parameter, 44u);
+    ASSERT_EQ(shards_.size(), 1u);
+    EXPECT_EQ(shards_[0].kind, 18u);
+    EXPECT_EQ(shards_[0].parameter, 44u);
     EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 16), 18u);
     EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 12), 44u);
     EXPECT_EQ(limits_, r.y >= 0x500000 ? std::vector<uint32_t>{511} : std::vector<uint32_t>{});
