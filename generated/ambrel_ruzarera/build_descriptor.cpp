@@ -505,6 +505,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .batch6_enemy_e_hit = Batch6EnemyEHitVersion::kBuilt,
     .batch6_enemy_e_common_forms = false,
     .batch6_enemy_e_end_effect = 125,
+    .batch2_k_marked_shot_speed = 8,
+    .batch1_e_body_sprite = 10769,
+    .batch1_e_overlay_sprite = 10897,
+    .batch1_e_two_shot_spray = true,
 };
 
 }  // namespace orvane::module

@@ -499,6 +499,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .batch6_enemy_e_hit = Batch6EnemyEHitVersion::kBuilt,
     .batch6_enemy_e_common_forms = true,
     .batch6_enemy_e_end_effect = 125,
+    .batch2_k_marked_shot_speed = 8,
+    .batch1_e_body_sprite = 10750,
+    .batch1_e_overlay_sprite = 10878,
+    .batch1_e_two_shot_spray = false,
 };
 
 }  // namespace orvane::module

@@ -499,6 +499,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .batch6_enemy_e_hit = Batch6EnemyEHitVersion::kBuilt,
     .batch6_enemy_e_common_forms = false,
     .batch6_enemy_e_end_effect = 140,
+    .batch2_k_marked_shot_speed = 12,
+    .batch1_e_body_sprite = 10748,
+    .batch1_e_overlay_sprite = 10876,
+    .batch1_e_two_shot_spray = false,
 };
 
 }  // namespace orvane::module

@@ -1747,6 +1747,14 @@ struct BuildDescriptor {
   Batch6EnemyEHitVersion batch6_enemy_e_hit;
   bool batch6_enemy_e_common_forms;
   uint32_t batch6_enemy_e_end_effect;
+  // The speed word of the batch-2 family member K's marked shot (the one
+  // fired in play modes other than 0).
+  int32_t batch2_k_marked_shot_speed;
+  // The first batch's enemy E: its first body and overlay sprite ids, and
+  // the two-shot spray of its wreck.
+  uint32_t batch1_e_body_sprite;
+  uint32_t batch1_e_overlay_sprite;
+  bool batch1_e_two_shot_spray;
 };
 
 // Runs the version that `version` names of a routine with the functions
