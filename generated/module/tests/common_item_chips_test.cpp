@@ -2,14 +2,16 @@
 // score chip start: the drain's points, gauge multiplier by mode, floor of
 // 0, tally stop at 999,999 and the second mode word that holds the player's
 // words; the pickup's tally with the collected forms of kinds 4 and 5, its
-// points and shown tally; and the chip's start, refused while the guard
-// runs (the item then ends).
+// points and shown tally; the chip's start, refused while the guard runs
+// (the item then ends); and the chip's number: its display window, count,
+// sprites by size, fade and the travelling tally.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "generated/module/effects/score_items.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/tests/effect_manager_fixture.h"
 
 namespace orvane::module {
@@ -210,6 +212,138 @@ TEST_F(CommonItemTest, WhileTheGuardRunsACollectedItemMakesNoChipAndEnds) {
   EXPECT_EQ(r.routine(), 0x1234u);
   EXPECT_EQ(r.layer(), 77);
   EXPECT_EQ(Manager().collect_guard(), 1);
+}
+
+
+// ---- The score chip's number ---------------------------------------------------
+
+class ChipNumberTest : public EffectManagerTest {
+ protected:
+  ChipNumberTest() : EffectManagerTest(kSelaNormalBuild) {
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t command = NewDrawCommand();
+      sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                         static_cast<uint32_t>(ctx.r6), command});
+      ctx.r3 = command;
+    });
+  }
+  struct Sprite {
+    uint32_t id;
+    int32_t x, y;
+    uint32_t layer, command;
+  };
+  // A chip far from its corner (0, 280.0) counting from `shown` to `target`.
+  EffectRecord Chip(int32_t shown, int32_t target, int32_t fade = 200) {
+    const EffectRecord r = Record(4);
+    r.fade() = fade;
+    r.shown_number() = shown;
+    r.target_number() = target;
+    r.display_x() = 50 * kU;
+    r.display_y() = 90 * kU;
+    r.display_vx() = 2 * kU;
+    r.display_vy() = -3 * kU;
+    r.corner_x() = 0;
+    r->x = 100 * kU;
+    r->y = 100 * kU;
+    r->nearest_distance = 9;
+    r.catch_distance() = 9;
+    r.chip_flag() = 0;
+    return r;
+  }
+  uint32_t Frame(const EffectRecord& r) {
+    sprites.clear();
+    return Call<uint32_t>(sym::UpdatePickupNumberB, r.address());
+  }
+  uint32_t Window() { return Creation(c()).extra; }
+  uint32_t Travelling() { return WordAt(sym::FrameTallies, 4); }
+  std::vector<Sprite> sprites;
+};
+
+// The first chip of a window opens it; chips while it is open show; later
+// ones go out at once.
+TEST_F(ChipNumberTest, OnlyChipsInTheDisplayWindowShow) {
+  for (const uint32_t window : {0u, 4u, 3u, 1u}) {
+    SCOPED_TRACE(window);
+    Creation(c()).extra = window;
+    const EffectRecord r = Chip(5, 5);
+    const bool open = window == 0 || window == 4;
+    EXPECT_EQ(Frame(r), open ? 1u : 0u);
+    EXPECT_EQ(Window(), open ? 4u : window);
+    EXPECT_EQ(r.chip_flag(), open ? 1 : 0);
+    EXPECT_EQ(r.fade(), open ? 184 : 0);
+    EXPECT_EQ(sprites.size(), open ? 2u : 0u);
+  }
+  EXPECT_EQ(Manager().popup_draw_count(), 4);
+}
+
+constexpr int32_t kUnit = 0x10000;  // 1.0
+
+struct ChipSpriteRow {
+  int32_t number;
+  std::vector<uint32_t> ids;  // the prefix first
+  int32_t raise, first_offset, step;
+};
+
+class ChipSpritesTest : public ChipNumberTest, public ::testing::WithParamInterface<ChipSpriteRow> {};
+
+TEST_P(ChipSpritesTest, TheNumbersSizeChoosesItsSprites) {
+  const ChipSpriteRow& t = GetParam();
+  const EffectRecord r = Chip(t.number, t.number);
+  Frame(r);
+  ASSERT_EQ(sprites.size(), t.ids.size());
+  for (size_t k = 0; k < sprites.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(sprites[k].id, t.ids[k]);
+    EXPECT_EQ(sprites[k].layer, 154u);
+    EXPECT_EQ(sprites[k].y, k == 0 ? 90 * kU - t.raise : 90 * kU);
+    const int32_t x = k == 0 ? 50 * kU : 50 * kU + t.first_offset + static_cast<int32_t>(k - 1) * t.step;
+    EXPECT_EQ(sprites[k].x, x);
+    EXPECT_EQ(Peek<uint32_t>(sprites[k].command) & 0xFFFFFF00u, 0x0223C800u);  // fade 200
+    EXPECT_EQ(Peek<uint32_t>(sprites[k].command + 48), 0x848484u);
+  }
+  EXPECT_EQ(r.display_x(), 52 * kU);
+  EXPECT_EQ(r.display_y(), 87 * kU);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ChipSpritesTest,
+    ::testing::Values(ChipSpriteRow{7, {1742, 1719}, 3 * kUnit, 10 * kUnit, 8 * kUnit},
+                      ChipSpriteRow{999, {1742, 1721, 1721, 1721}, 3 * kUnit, 10 * kUnit, 8 * kUnit},
+                      ChipSpriteRow{1000, {1742, 1723, 1722, 1722, 1722}, 3 * kUnit, 11 * kUnit, 12 * kUnit},
+                      ChipSpriteRow{99999, {1742, 1731, 1731, 1731, 1731, 1731}, 3 * kUnit, 11 * kUnit, 12 * kUnit},
+                      ChipSpriteRow{100000, {1744, 1733, 1732, 1732, 1732, 1732, 1732}, 5 * kUnit, 15 * kUnit, 16 * kUnit}));
+
+TEST_F(ChipNumberTest, TheNumberCountsByHalvesThenFadesWhileFarChipsCountAsTravelling) {
+  const EffectRecord r = Chip(0, 100, 40);
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(r.shown_number(), 51);
+  EXPECT_EQ(r->nearest_distance, 9);
+  EXPECT_EQ(r.fade(), 40);
+  EXPECT_EQ(Travelling(), 1u);
+  EXPECT_EQ(Frame(r), 1u);  // 76
+  EXPECT_EQ(Frame(r), 1u);  // 89
+  EXPECT_EQ(Frame(r), 1u);  // 95
+  EXPECT_EQ(Frame(r), 1u);  // 98
+  EXPECT_EQ(Frame(r), 1u);  // 100: reached, fading
+  EXPECT_EQ(r.shown_number(), 100);
+  EXPECT_EQ(r->nearest_distance, 0);
+  EXPECT_EQ(r.catch_distance(), 0);
+  EXPECT_EQ(r.fade(), 24);
+  EXPECT_EQ(Travelling(), 5u);  // a fading chip no longer counts
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(Frame(r), 0u);
+  EXPECT_EQ(r.fade(), 0);
+  // A faded chip draws nothing and ends.
+  EXPECT_EQ(Frame(r), 0u);
+  EXPECT_TRUE(sprites.empty());
+}
+
+TEST_F(ChipNumberTest, AChipNearItsCornerIsNotTravelling) {
+  const EffectRecord r = Chip(0, 100);
+  r->x = 10 * kU;
+  r->y = 270 * kU;  // 10 + 10 / 2 = 15.0 from the corner
+  EXPECT_EQ(Frame(r), 1u);
+  EXPECT_EQ(Travelling(), 0u);
 }
 
 }  // namespace common_item_chips_test
