@@ -164,14 +164,15 @@ uint32_t CollectDrainItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
 
 }  // namespace
 
-// The first character's normal module has its own collect phase and hit
-// routines (not built yet); the third and fourth characters' modules have
-// hit routines of their own (effects/item_collection_variants.cpp).
-ORVANE_ROUTINE_VERSIONS(sym::StartCollectPhase, &BuildDescriptor::item_routines, &StartCollectPhase, kNotBuilt,
-                        &StartCollectPhase, &StartCollectPhase);
-ORVANE_ROUTINE_VERSIONS(sym::CollectItem, &BuildDescriptor::item_routines, &CollectScoreItem, kNotBuilt,
+// The first character's normal module has its own hit routines and score
+// chip start (effects/common_item_chips.cpp); the third and fourth
+// characters' modules have hit routines of their own
+// (effects/item_collection_variants.cpp).
+ORVANE_ROUTINE_VERSIONS(sym::StartCollectPhase, &BuildDescriptor::item_routines, &StartCollectPhase,
+                        &TurnItemIntoScoreChipCommon, &StartCollectPhase, &StartCollectPhase);
+ORVANE_ROUTINE_VERSIONS(sym::CollectItem, &BuildDescriptor::item_routines, &CollectScoreItem, &CollectItemCommon,
                         &CollectItemThird, &CollectItemFourth);
-ORVANE_ROUTINE_VERSIONS(sym::CollectDrainItem, &BuildDescriptor::item_routines, &CollectDrainItem, kNotBuilt,
-                        &CollectDrainItemThird, &CollectDrainItemFourth);
+ORVANE_ROUTINE_VERSIONS(sym::CollectDrainItem, &BuildDescriptor::item_routines, &CollectDrainItem,
+                        &CollectDrainItemCommon, &CollectDrainItemThird, &CollectDrainItemFourth);
 
 }  // namespace orvane::module

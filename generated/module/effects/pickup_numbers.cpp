@@ -220,12 +220,14 @@ uint32_t UpdateFlyingValue(GuestContext& c, uint32_t record) {
 
 XRT_GUEST_ROUTINE(sym::UpdateFlyingValue, UpdateFlyingValue);
 XRT_GUEST_ROUTINE(sym::DrawFlyingValue, DrawFlyingValue);
-// The first character's normal module shows six digits of a mode-1 pickup,
-// and there and in the third and fourth characters' modules a mode-0
-// pickup's number is their own.
+// The first character's normal module shows six digits of a mode-1 pickup
+// and its score chips' numbers in a display window
+// (effects/common_item_chips.cpp); the third and fourth characters'
+// modules show a mode-0 pickup's number of their own.
 ORVANE_ROUTINE_VERSIONS(sym::UpdatePickupNumberA, &BuildDescriptor::item_routines, &UpdatePickupNumberA,
                         &UpdatePickupNumberASixDigits, &UpdatePickupNumberA, &UpdatePickupNumberA);
-ORVANE_ROUTINE_VERSIONS(sym::UpdatePickupNumberB, &BuildDescriptor::item_routines, &UpdatePickupNumberB, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::UpdatePickupNumberB, &BuildDescriptor::item_routines, &UpdatePickupNumberB,
+                        &StepScoreChipDisplayCommon,
                         &UpdatePickupNumberThird, &UpdatePickupNumberFourth);
 
 }  // namespace orvane::module

@@ -102,6 +102,13 @@ uint32_t CollectItemThird(GuestContext& c, gp<HitReport> hit, uint32_t second, u
 uint32_t CollectDrainItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
 uint32_t CollectItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
 
+// The first character's normal module's hit routines and score chip start
+// (effects/common_item_chips.cpp).
+uint32_t CollectDrainItemCommon(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t CollectItemCommon(GuestContext& c, gp<HitReport> hit, uint32_t second, uint32_t item);
+uint32_t TurnItemIntoScoreChipCommon(GuestContext& c, uint32_t item, int32_t unused);
+uint32_t StepScoreChipDisplayCommon(GuestContext& c, uint32_t record);
+
 // The third and fourth characters' counting numbers of a mode-0 pickup
 // (effects/score_item_kinds.cpp).
 uint32_t UpdatePickupNumberThird(GuestContext& c, uint32_t record);
