@@ -470,6 +470,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .ring_tower_common = {66, true},
     .waypoint_gunship_boxes = 1,
     .unit_2b_side_burst_words = {.first_word_20 = 40, .second_word_20 = 48},
+    .unit_2b_flank_pairs = {.fixed_scatter = true, .double_aim_18 = {22, 23}, .flank_volley_18 = 15,
+                            .flank_volley_20 = 14, .flank_closing_18 = 31, .flank_closing_20 = 10},
 };
 
 }  // namespace orvane::module

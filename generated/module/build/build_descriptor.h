@@ -823,6 +823,17 @@ struct Unit2BSideBurstWords {
   int16_t second_word_20;
 };
 
+// Composite unit 2B's small gun-point attacks in the common build: whether
+// the scatter pair fires straight down at fixed angles without draws (the
+// second character), the double aim's two words +18 and the flank shot's
+// words +18/+20 (volley shot, closing shot).
+struct Unit2BFlankPairWords {
+  bool fixed_scatter;
+  int16_t double_aim_18[2];
+  int16_t flank_volley_18, flank_volley_20;
+  int16_t flank_closing_18, flank_closing_20;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1635,6 +1646,7 @@ struct BuildDescriptor {
   // Composite unit 2B's first side burst: its shots' words +20
   // (composites/unit_2b_aimed_bursts.cpp).
   Unit2BSideBurstWords unit_2b_side_burst_words;
+  Unit2BFlankPairWords unit_2b_flank_pairs;
 };
 
 // Runs the version that `version` names of a routine with the functions
