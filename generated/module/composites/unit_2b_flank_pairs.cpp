@@ -47,21 +47,6 @@ void StillShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t x,
   FireShotWithoutPlayerState(c, owner, {kind, x, y, speed, angle, false, 0, 0, 0});
 }
 
-// The double aim's block.
-struct DoubleAimBlock {
-  be<int32_t> unset_0;
-  G2CSchedule counters;
-  be<int32_t> unused_28[2];  // 1, 256
-  be<int32_t> first_kind;    // +36
-  be<int32_t> first_speed;   // +40
-  be<int32_t> unset_44[4];
-  be<int32_t> second_kind;   // +60
-  be<int32_t> second_speed;  // +64
-};
-XRT_CHECK_OFFSET(DoubleAimBlock, counters, 4);
-XRT_CHECK_OFFSET(DoubleAimBlock, first_kind, 36);
-XRT_CHECK_OFFSET(DoubleAimBlock, second_kind, 60);
-XRT_CHECK_SIZE(DoubleAimBlock, 68);
 
 }  // namespace
 
@@ -122,10 +107,11 @@ uint32_t ScatterPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   });
 }
 
-uint32_t DoubleAimTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+uint32_t DoubleAimTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const Unit2BFlankPairWords& words = Build().unit_2b_flank_pairs;
-  return RunWorker<DoubleAimBlock>(run, [&](gp<DoubleAimBlock> b) -> uint32_t {
+  return RunWorker<G2CTwinFanVolleyBlock>(run, [&](gp<G2CTwinFanVolleyBlock> b) -> uint32_t {
     G2CSchedule& n = b->counters;
     const bool burst_done = G2CSeriesFrame(
         n, n.step_interval.get(), [&] { n.wait = n.pause.get(); },
@@ -133,8 +119,8 @@ uint32_t DoubleAimTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
           const G2COrigin o = G2CAttackOrigin(owner);
           const int32_t y = SubWrap(o.y, kDoubleAimRise);
           const int32_t a = static_cast<int32_t>(SubTaskAim(c, owner, o.x, y));
-          Shot(c, owner, b->first_kind.get(), o.x, y, b->first_speed.get(), a, words.double_aim_18[0], 8);
-          Shot(c, owner, b->second_kind.get(), o.x, y, b->second_speed.get(), a, words.double_aim_18[1], 4);
+          Shot(c, owner, b->wide_kind.get(), o.x, y, b->wide_speed.get(), a, words.double_aim_18[0], 8);
+          Shot(c, owner, b->dense_kind.get(), o.x, y, b->dense_speed.get(), a, words.double_aim_18[1], 4);
         });
     if (!burst_done) return 1;
     n.steps_left = 0;
@@ -179,10 +165,5 @@ uint32_t FlankShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     return 1;
   });
 }
-
-// The double aim is no base worker's version: only the common build's
-// libraries carry it.
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit2BDoubleAimTask, &BuildDescriptor::g2b_starters, kNotBuilt, &DoubleAimTask,
-                        &DoubleAimTask);
 
 }  // namespace orvane::module::unit_2b_flank_pairs

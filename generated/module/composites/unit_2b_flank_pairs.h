@@ -12,6 +12,8 @@ uint32_t ClosingPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
                          gp<be<int32_t>> parameters);
 uint32_t ScatterPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                          gp<be<int32_t>> parameters);
+uint32_t DoubleAimTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>> parameters);
 uint32_t FlankShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> parameters);
 

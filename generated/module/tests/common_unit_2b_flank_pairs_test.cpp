@@ -194,7 +194,7 @@ TEST_F(FlankPairsTest, ScatterPairScattersEachGunsShotByItsOwnDrawFourVolleysThe
 // ---- [double aim] --------------------------------------------------------------------
 
 TEST_F(FlankPairsTest, DoubleAimFiresTwoAimedShotsEachBurstAndEndsAtABurstsEndOnceAskedToStop) {
-  const uint32_t handle = StartWorker(sym::CompositeUnit2BDoubleAimTask, 68, kDoubleAimBlock);
+  const uint32_t handle = StartWorker(sym::G2CTwinFanVolley, 68, kDoubleAimBlock);
   aim_shift_ = 0;
   const Ending end = RunUntilGone(handle, 400, 120);
   // The first volley 65 frames after the burst begins, then one every 42;
@@ -288,7 +288,7 @@ TEST_F(FlankPairsTest, BlockedFireAndAFullPoolKeepTheScheduleAndTheDraws) {
 
 TEST_F(FlankPairsTest, DoubleAimRunsOnWithFireBlocked) {
   SetNoFire(true);
-  const uint32_t handle = StartWorker(sym::CompositeUnit2BDoubleAimTask, 68, kDoubleAimBlock);
+  const uint32_t handle = StartWorker(sym::G2CTwinFanVolley, 68, kDoubleAimBlock);
   const Ending end = RunUntilGone(handle, 200, 120);
   EXPECT_EQ(end.frame, 150);
   EXPECT_EQ(Calls(sym::AllocBullet), 0u);
@@ -296,7 +296,7 @@ TEST_F(FlankPairsTest, DoubleAimRunsOnWithFireBlocked) {
 }
 
 TEST_F(FlankPairsTest, WorkersWithoutTaskMemoryEndAtOnce) {
-  for (CodeSymbol worker : {sym::G2CPincerStream, sym::G2CTwinScatterShot, sym::CompositeUnit2BDoubleAimTask,
+  for (CodeSymbol worker : {sym::G2CPincerStream, sym::G2CTwinScatterShot, sym::G2CTwinFanVolley,
                             sym::G2CFlankStackShot}) {
     ExpectEndsWithoutTaskMemory(worker);
   }
@@ -312,17 +312,19 @@ class FlankPairsBuildTest : public FlankPairsTest, public ::testing::WithParamIn
   bool Vostik() const { return GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild; }
 };
 
-// The base library keeps its own workers at the shared symbols and has no
-// double aim; the common libraries fire from the pool, the second character
+// The base library keeps its own workers at the shared symbols; the common libraries fire from the pool, the second character
 // its scatter pair straight down at fixed angles and its double aim with
 // other words +18, the fourth character its flank shots with other words.
 TEST_P(FlankPairsBuildTest, EachLibraryCarriesItsVersion) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit2BDoubleAimTask) != nullptr, !Base());
   if (Base()) {
-    // The base closing pair fires fans through the firing service.
+    // The base workers fire fans through the firing service.
     RunUntilGone(StartWorker(sym::G2CPincerStream, 72, ClosingPairBlock(0)), 100);
-    EXPECT_EQ(Calls(sym::AllocBullet), 0u);
     EXPECT_GT(Calls(sym::FireEnemyBullet), 0u);
+    log_.clear();
+    frame_ = 0;
+    RunUntilGone(StartWorker(sym::G2CTwinFanVolley, 68, kDoubleAimBlock), 70);
+    EXPECT_EQ(Calls(sym::AllocBullet), 0u);
+    EXPECT_EQ(FramesOf(sym::FireEnemyBullet).back(), 66);
     return;
   }
   const int32_t sy = kOriginY - 0x170000;
@@ -336,7 +338,7 @@ TEST_P(FlankPairsBuildTest, EachLibraryCarriesItsVersion) {
 
   log_.clear();
   frame_ = 0;
-  RunUntilGone(StartWorker(sym::CompositeUnit2BDoubleAimTask, 68, kDoubleAimBlock), 70);
+  RunUntilGone(StartWorker(sym::G2CTwinFanVolley, 68, kDoubleAimBlock), 70);
   const int32_t dy = kOriginY - 0x480000, a = Aimed(kOriginX, dy);
   EXPECT_EQ(ShotsOn(66), (std::vector<Shot>{Moving(66, 59, kOriginX, dy, -40, a, Ambrel() ? 22 : 14, 8),
                                             Moving(66, 55, kOriginX, dy, -32, a, Ambrel() ? 23 : 19, 4)}));
