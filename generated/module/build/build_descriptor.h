@@ -834,6 +834,14 @@ struct Unit2BFlankPairWords {
   int16_t flank_closing_18, flank_closing_20;
 };
 
+// Composite unit 2B's rotating cross in the common build: its shots' word
+// +20 and the frames added to the volley countdown between the bursts of a
+// cycle.
+struct Unit2BRotatingCrossWords {
+  int16_t cross_20;
+  int16_t burst_pause;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1647,6 +1655,7 @@ struct BuildDescriptor {
   // (composites/unit_2b_aimed_bursts.cpp).
   Unit2BSideBurstWords unit_2b_side_burst_words;
   Unit2BFlankPairWords unit_2b_flank_pairs;
+  Unit2BRotatingCrossWords unit_2b_rotating_cross;
 };
 
 // Runs the version that `version` names of a routine with the functions

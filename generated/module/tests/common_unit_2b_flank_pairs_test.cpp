@@ -302,6 +302,96 @@ TEST_F(FlankPairsTest, WorkersWithoutTaskMemoryEndAtOnce) {
   }
 }
 
+// ---- [rotating cross] ----------------------------------------------------------------
+
+constexpr uint32_t kCrossSeed = 0x2468ACE1;
+constexpr int32_t kCrossY = kOriginY - 0x480000;
+
+// The cross of a burst: its first frame's shots' orientation (the first
+// shot's angle less a quarter turn) for each frame a cross was fired.
+struct Cross {
+  int frame;
+  int32_t orientation;
+  bool operator==(const Cross&) const = default;
+};
+void PrintTo(const Cross& x, std::ostream* os) { *os << "frame " << x.frame << " at " << x.orientation; }
+
+class RotatingCrossTest : public FlankPairsTest {
+ protected:
+  explicit RotatingCrossTest(const BuildDescriptor& build = kSelaNormalBuild) : FlankPairsTest(build) {}
+  // The random bit the starter's `n`th draw gives from `seed`.
+  static int32_t BitAfter(uint32_t seed, int n) { return static_cast<int32_t>((SeedAfter(seed, n) >> 16) & 1); }
+  uint32_t StartCross(int32_t bursts) {
+    SetSeed(kCrossSeed);
+    DirtyTaskMemory();
+    const uint32_t handle = Launch(sym::G2CCrossVolleyStarter, {static_cast<uint32_t>(bursts)});
+    log_.clear();
+    return handle;
+  }
+  std::vector<Cross> Crosses() {
+    std::vector<Cross> out;
+    const std::vector<Shot> shots = Shots();
+    for (size_t i = 0; i + 3 < shots.size(); i += 4) {
+      out.push_back({shots[i].frame, (shots[i].taken[4] - 128) & 511});
+    }
+    return out;
+  }
+};
+
+// Over dirty task memory the starter clears the block, so the cross starts
+// at 0 turned one unit toward the aim; its three draws give the parity, the
+// turning sense and the unused sign in that order.
+TEST_F(RotatingCrossTest, StarterClearsItsBlockAndTurnsTheCrossFromZeroTowardTheAim) {
+  const int32_t turn = BitAfter(kCrossSeed, 2) == 1 ? -16 : 16, sign = BitAfter(kCrossSeed, 3) == 1 ? -1 : 1;
+  // The aim from the muzzle is 488: 0 turned one unit toward it is 511.
+  ASSERT_EQ(Aimed(kOriginX, kCrossY), 488);
+  ExpectStarterFills({"rotating cross", sym::G2CCrossVolleyStarter, sym::G2CCrossVolley, {2}, true, kCrossSeed, 3,
+                      {{0, 0}, {4, 0}, {8, 32}, {12, 0}, {16, 4}, {20, 0}, {24, 4}, {28, 0}, {32, 2}, {36, 2},
+                       {40, 511}, {44, 61}, {48, -20}, {52, 0}, {56, BitAfter(kCrossSeed, 1)}, {60, sign},
+                       {64, turn}},
+                      {}});
+}
+
+TEST_F(RotatingCrossTest, CrossesComeInCyclesOfLongerBurstsEachCycleTurningTheOtherWay) {
+  const uint32_t handle = StartCross(2);
+  const int32_t turn = BlockWord(handle, 64), parity = BlockWord(handle, 56);
+  for (int i = 0; i < 240; ++i) EXPECT_EQ(Run(handle), 1u);
+  // Two bursts of four crosses 5 frames apart with 21 frames between the
+  // bursts; the 33-frame wait; then four bursts turning back.
+  std::vector<Cross> expected;
+  auto burst = [&](int first, int32_t orientation) {
+    for (int k = 0; k < 4; ++k) expected.push_back({first + 5 * k, orientation & 511});
+  };
+  burst(2, 511);
+  burst(38, 511 + turn);
+  for (int k = 0; k < 4; ++k) burst(107 + 36 * k, 511 + 2 * turn - k * turn);
+  EXPECT_EQ(Crosses(), expected);
+  // The shots of one cross: kind 61 at speed -20 from the muzzle, a quarter
+  // turn apart; the second burst's word +18 is one off the first's.
+  const int32_t x = kOriginX;
+  EXPECT_EQ(ShotsOn(2), (std::vector<Shot>{Moving(2, 61, x, kCrossY, -20, 511 + 128, 4 + (parity & 1), 24),
+                                           Moving(2, 61, x, kCrossY, -20, 511 + 256, 4 + (parity & 1), 24),
+                                           Moving(2, 61, x, kCrossY, -20, 511 + 384, 4 + (parity & 1), 24),
+                                           Moving(2, 61, x, kCrossY, -20, 511 + 512, 4 + (parity & 1), 24)}));
+  EXPECT_EQ(ShotsOn(38)[0].request[1], 4 + ((parity + 1) & 1));
+}
+
+TEST_F(RotatingCrossTest, EndsAtTheEndOfABurstOnceAskedToStopAndRunsOnWithFireBlocked) {
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "fire blocked" : "firing");
+    frame_ = 0;
+    SetNoFire(blocked);
+    const uint32_t handle = StartCross(2);
+    const Ending end = RunUntilGone(handle, 100, 10);
+    EXPECT_EQ(end.frame, 17);
+    EXPECT_EQ(end.result, 0u);
+    EXPECT_EQ(Calls(sym::AllocBullet), blocked ? 0u : 16u);
+  }
+  SetNoFire(false);
+}
+
+TEST_F(RotatingCrossTest, WithoutTaskMemoryTheCrossEndsAtOnce) { ExpectEndsWithoutTaskMemory(sym::G2CCrossVolley); }
+
 // ---- [the libraries] -----------------------------------------------------------------
 
 class FlankPairsBuildTest : public FlankPairsTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
@@ -354,6 +444,32 @@ TEST_P(FlankPairsBuildTest, EachLibraryCarriesItsVersion) {
             (Args{Owner(), 59, far, fy, -12, Aimed(far, fy), Vostik() ? 33 : 31, Vostik() ? 8 : 10, 1}));
 }
 
+class RotatingCrossBuildTest : public RotatingCrossTest,
+                               public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  RotatingCrossBuildTest() : RotatingCrossTest(*GetParam()) {}
+};
+
+// The base library keeps its own cross volley (fans through the firing
+// service); the fourth character's crosses carry a narrower word +20 and
+// its bursts follow one another 12 frames sooner.
+TEST_P(RotatingCrossBuildTest, EachLibraryCarriesItsVersion) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  const bool vostik = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
+  const uint32_t handle = StartCross(2);
+  for (int i = 0; i < 45; ++i) Run(handle);
+  if (base) {
+    EXPECT_EQ(Calls(sym::AllocBullet), 0u);
+    EXPECT_GT(Calls(sym::FireEnemyBullet), 0u);
+    return;
+  }
+  const std::vector<Cross> crosses = Crosses();
+  ASSERT_GE(crosses.size(), 5u);
+  EXPECT_EQ(crosses[4].frame, vostik ? 26 : 38);
+  EXPECT_EQ(ShotsOn(2)[0].request[2], vostik ? 12 : 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RotatingCrossBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 INSTANTIATE_TEST_SUITE_P(Libraries, FlankPairsBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
