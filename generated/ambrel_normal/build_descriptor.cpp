@@ -472,7 +472,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit_2b_side_burst_words = {.first_word_20 = 40, .second_word_20 = 48},
     .unit_2b_flank_pairs = {.fixed_scatter = true, .double_aim_18 = {22, 23}, .flank_volley_18 = 15,
                             .flank_volley_20 = 14, .flank_closing_18 = 31, .flank_closing_20 = 10},
-    .unit_2b_rotating_cross = {.cross_20 = 24, .burst_pause = 16},
+    .unit_2b_cross_fans = {.cross_20 = 24, .burst_pause = 16, .twin_fan_growth = 1},
 };
 
 }  // namespace orvane::module

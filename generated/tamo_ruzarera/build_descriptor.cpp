@@ -462,7 +462,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
     .unit_2b_flank_pairs = {.fixed_scatter = false, .double_aim_18 = {14, 19}, .flank_volley_18 = 15,
                             .flank_volley_20 = 14, .flank_closing_18 = 31, .flank_closing_20 = 10},
-    .unit_2b_rotating_cross = {.cross_20 = 24, .burst_pause = 16},
+    .unit_2b_cross_fans = {.cross_20 = 24, .burst_pause = 16, .twin_fan_growth = 1},
 };
 
 }  // namespace orvane::module

@@ -466,7 +466,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_2b_side_burst_words = {.first_word_20 = 24, .second_word_20 = 32},
     .unit_2b_flank_pairs = {.fixed_scatter = false, .double_aim_18 = {14, 19}, .flank_volley_18 = 17,
                             .flank_volley_20 = 12, .flank_closing_18 = 33, .flank_closing_20 = 8},
-    .unit_2b_rotating_cross = {.cross_20 = 12, .burst_pause = 4},
+    .unit_2b_cross_fans = {.cross_20 = 12, .burst_pause = 4, .twin_fan_growth = 2},
 };
 
 }  // namespace orvane::module

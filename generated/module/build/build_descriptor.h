@@ -834,12 +834,13 @@ struct Unit2BFlankPairWords {
   int16_t flank_closing_18, flank_closing_20;
 };
 
-// Composite unit 2B's rotating cross in the common build: its shots' word
-// +20 and the frames added to the volley countdown between the bursts of a
-// cycle.
-struct Unit2BRotatingCrossWords {
+// Composite unit 2B's rotating cross and twin fan in the common build: the
+// cross shots' word +20, the frames added to the volley countdown between
+// the bursts of a cycle, and how many volleys each twin fan burst adds.
+struct Unit2BCrossFanWords {
   int16_t cross_20;
   int16_t burst_pause;
+  int16_t twin_fan_growth;
 };
 
 struct BuildDescriptor {
@@ -1655,7 +1656,7 @@ struct BuildDescriptor {
   // (composites/unit_2b_aimed_bursts.cpp).
   Unit2BSideBurstWords unit_2b_side_burst_words;
   Unit2BFlankPairWords unit_2b_flank_pairs;
-  Unit2BRotatingCrossWords unit_2b_rotating_cross;
+  Unit2BCrossFanWords unit_2b_cross_fans;
 };
 
 // Runs the version that `version` names of a routine with the functions

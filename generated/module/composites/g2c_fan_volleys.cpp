@@ -257,6 +257,7 @@ XRT_GUEST_ROUTINE(sym::G2CTwinFanVolleyStarter, g2c_fan_volleys::G2CTwinFanVolle
 ORVANE_ROUTINE_VERSIONS(sym::G2CTwinFanVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CTwinFanVolley,
                         &unit_2b_flank_pairs::DoubleAimTask, &unit_2b_flank_pairs::DoubleAimTask);
 XRT_GUEST_ROUTINE(sym::G2CSplitFanVolleyStarter, g2c_fan_volleys::G2CSplitFanVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2CSplitFanVolley, g2c_fan_volleys::G2CSplitFanVolley);
+ORVANE_ROUTINE_VERSIONS(sym::G2CSplitFanVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CSplitFanVolley,
+                        &unit_2b_rotating_cross::TwinFanTask, &unit_2b_rotating_cross::TwinFanTask);
 
 }  // namespace orvane::module

@@ -5,11 +5,16 @@
 // each; after a cycle comes a wait and a cycle two bursts longer (at most
 // eight) turning the other way. The task ends only at the end of a burst
 // once the owner has asked it to stop.
+// The twin fan fires two three-shot fans a volley from the same point, one
+// speeding up and one slowing down, their words +18 trading against each
+// other; each burst is longer than the last, and the task ends after its
+// bursts.
 #include "generated/module/composites/unit_2b_rotating_cross.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
@@ -26,6 +31,11 @@ using xrt::kit::SubWrap;
 constexpr int32_t kCrossRise = 0x480000;
 constexpr int32_t kCrossKind = 61, kCrossSpeed = -20;
 constexpr int32_t kMostBursts = 8;
+// The twin fan: the fans' side shots a fixed turn off the aim, their start
+// speeds, and the two fans' words +18 adding up to 10 (the second at least 1).
+constexpr int32_t kTwinFanSide = 72;
+constexpr int32_t kTwinFanSpeed = -16, kTwinFanSecondSpeed = -20;
+constexpr int32_t kTwinFanWordTotal = 10;
 
 G2COrigin CrossMuzzle(gp<ObjectRecord> owner) {
   const G2COrigin o = G2CAttackOrigin(owner);
@@ -59,7 +69,7 @@ uint32_t RotatingCrossStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t RotatingCrossTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const Unit2BRotatingCrossWords& words = Build().unit_2b_rotating_cross;
+  const Unit2BCrossFanWords& words = Build().unit_2b_cross_fans;
   return RunWorker<G2CCrossVolleyBlock>(run, [&](gp<G2CCrossVolleyBlock> b) -> uint32_t {
     G2CSchedule& n = b->counters;
     const bool burst_done = G2CSeriesFrame(
@@ -96,6 +106,51 @@ uint32_t RotatingCrossTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     b->bursts = std::min(AddWrap(b->bursts.get(), 2), kMostBursts);
     b->rotation = SubWrap(0, b->rotation.get());
     b->bursts_left = b->bursts.get();
+    return 1;
+  });
+}
+
+uint32_t TwinFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  const Unit2BCrossFanWords& words = Build().unit_2b_cross_fans;
+  return RunWorker<G2CSplitFanVolleyBlock>(run, [&](gp<G2CSplitFanVolleyBlock> b) -> uint32_t {
+    G2CSchedule& n = b->counters;
+    const bool burst_done = G2CSeriesFrame(
+        n, n.step_interval.get(),
+        [&] {
+          n.wait = n.pause.get();
+          const G2COrigin m = CrossMuzzle(owner);
+          const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, m.x, m.y));
+          b->aim = aim;
+          b->aim_copy = aim;
+          b->speed = kTwinFanSpeed;
+          b->second_speed = kTwinFanSecondSpeed;
+          // Each burst goes for the other player.
+          ToggleTargetPlayer(owner);
+        },
+        [&] {
+          const G2COrigin m = CrossMuzzle(owner);
+          const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, m.x, m.y));
+          if (FirstOfG2CSeries(n)) b->aim = aim;
+          const int32_t base = AddWrap(b->aim.get(), b->aim_offset.get());
+          const int32_t w18 = b->ways.get(), second_w18 = std::max(SubWrap(kTwinFanWordTotal, w18), 1);
+          for (const auto& [speed, word_18] : {std::pair{b->speed.get(), w18}, std::pair{b->second_speed.get(), second_w18}}) {
+            for (int32_t angle : {base, AddWrap(base, kTwinFanSide), SubWrap(base, kTwinFanSide)}) {
+              FireShotWithoutPlayerState(c, owner,
+                                         {b->kind.get(), m.x, m.y, speed, angle, true, word_18, b->spacing.get(), 0});
+            }
+          }
+          b->second_speed = SubWrap(b->second_speed.get(), 1);
+          b->ways = AddWrap(w18, 1);
+          b->speed = AddWrap(b->speed.get(), 4);
+        });
+    if (!burst_done) return 1;
+    n.steps_left = 0;
+    n.steps = AddWrap(n.steps.get(), words.twin_fan_growth);
+    b->ways = 1;
+    b->cleared_64 = 0;
+    b->bursts_left = SubWrap(b->bursts_left.get(), 1);
+    if (b->bursts_left.get() <= 0) run.End();
     return 1;
   });
 }

@@ -3,6 +3,7 @@
 // starters fill them: the shots each volley takes from the pool (with the
 // words the pool hands on), blocked fire, a full pool, the stop word, tasks
 // without task memory, and a row per library.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -392,6 +393,75 @@ TEST_F(RotatingCrossTest, EndsAtTheEndOfABurstOnceAskedToStopAndRunsOnWithFireBl
 
 TEST_F(RotatingCrossTest, WithoutTaskMemoryTheCrossEndsAtOnce) { ExpectEndsWithoutTaskMemory(sym::G2CCrossVolley); }
 
+// ---- [twin fan] ----------------------------------------------------------------------
+
+// The block as the starter fills it, with P0 = 2 bursts and P2 = 2 (an aim
+// offset of 8).
+const BlockWords kTwinFanBlock = {{4, 24},  {8, 28},  {12, 0},  {16, 2},  {20, 0},  {24, 6},  {28, 0},
+                                  {32, 2},  {36, 2},  {48, 8},  {52, 18}, {56, -16}, {64, 0}, {68, 1},
+                                  {72, 7},  {80, 0},  {84, 0},  {88, 2},  {92, 2}};
+
+// The volleys of each burst: their frames, split where the gap is longer
+// than the volley interval.
+std::vector<std::vector<int>> Bursts(const std::vector<int>& frames) {
+  std::vector<std::vector<int>> out;
+  for (int f : frames) {
+    if (out.empty() || f - out.back().back() > 3) out.emplace_back();
+    out.back().push_back(f);
+  }
+  return out;
+}
+
+TEST_F(FlankPairsTest, TwinFanTradesItsFansWordsAndSpeedsVolleyByVolleyWithLongerBursts) {
+  Poke<uint32_t>(object_ + 8, 1);
+  const uint32_t handle = StartWorker(sym::G2CSplitFanVolley, 100, kTwinFanBlock);
+  const Ending end = RunUntilGone(handle, 300);
+  const std::vector<std::vector<int>> bursts = Bursts(ShotFrames());
+  ASSERT_EQ(bursts.size(), 2u);
+  // The first burst 25 frames in, its 6 volleys 3 frames apart; the next
+  // one volley longer; the task ends with it.
+  EXPECT_EQ(bursts[0], (std::vector<int>{26, 29, 32, 35, 38, 41}));
+  EXPECT_EQ(bursts[1].size(), 7u);
+  EXPECT_EQ(end.frame, bursts[1].back());
+  // Each burst turns the owner to its other target.
+  EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+  const int32_t y = kOriginY - 0x480000, t = Aimed(kOriginX, y) + 8;
+  std::vector<Shot> volley;
+  for (int v : {0, 5}) {
+    const int f = bursts[0][v];
+    volley.clear();
+    for (int32_t a : {t, t + 72, t - 72}) volley.push_back(Moving(f, 18, kOriginX, y, -16 + 4 * v, a, 1 + v, 7));
+    for (int32_t a : {t, t + 72, t - 72}) volley.push_back(Moving(f, 18, kOriginX, y, -20 - v, a, 9 - v, 7));
+    EXPECT_EQ(ShotsOn(f), volley) << "volley " << v;
+  }
+  // The next burst starts again from word +18 1 and the start speeds.
+  const std::vector<Shot> next = ShotsOn(bursts[1][0]);
+  ASSERT_EQ(next.size(), 6u);
+  EXPECT_EQ(next[0].taken[3], -16);
+  EXPECT_EQ(next[0].request[1], 1);
+  EXPECT_EQ(next[3].taken[3], -20);
+  EXPECT_EQ(next[3].request[1], 9);
+}
+
+TEST_F(FlankPairsTest, TwinFansSecondWordStaysAtOneAndBlockedFireKeepsTheSchedule) {
+  BlockWords block = kTwinFanBlock;
+  block.push_back({24, 12});  // twelve volleys: the second fan's word +18 would fall below 1
+  block.push_back({32, 1});
+  const uint32_t handle = StartWorker(sym::G2CSplitFanVolley, 100, block);
+  RunUntilGone(handle, 300);
+  const std::vector<Shot> shots = Shots();
+  ASSERT_EQ(shots.size(), 72u);
+  for (size_t v = 0; v < 12; ++v) EXPECT_EQ(shots[6 * v + 3].request[1], std::max(9 - static_cast<int>(v), 1)) << v;
+
+  log_.clear();
+  frame_ = 0;
+  SetNoFire(true);
+  RunUntilGone(StartWorker(sym::G2CSplitFanVolley, 100, kTwinFanBlock), 300);
+  EXPECT_EQ(Calls(sym::AllocBullet), 0u);
+  EXPECT_EQ(Calls(sym::AimAtTargetPlayer), 2u + 13u);
+  SetNoFire(false);
+}
+
 // ---- [the libraries] -----------------------------------------------------------------
 
 class FlankPairsBuildTest : public FlankPairsTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
@@ -467,6 +537,15 @@ TEST_P(RotatingCrossBuildTest, EachLibraryCarriesItsVersion) {
   ASSERT_GE(crosses.size(), 5u);
   EXPECT_EQ(crosses[4].frame, vostik ? 26 : 38);
   EXPECT_EQ(ShotsOn(2)[0].request[2], vostik ? 12 : 24);
+
+  // The twin fan's bursts grow by two volleys in the fourth character's
+  // libraries, by one in the others'.
+  log_.clear();
+  frame_ = 0;
+  RunUntilGone(StartWorker(sym::G2CSplitFanVolley, 100, kTwinFanBlock), 300);
+  const std::vector<std::vector<int>> bursts = Bursts(ShotFrames());
+  ASSERT_EQ(bursts.size(), 2u);
+  EXPECT_EQ(bursts[1].size(), vostik ? 8u : 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, RotatingCrossBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
