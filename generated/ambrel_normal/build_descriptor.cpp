@@ -509,6 +509,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .batch1_e_body_sprite = 10769,
     .batch1_e_overlay_sprite = 10897,
     .batch1_e_two_shot_spray = true,
+    .unit_2b_flank_pairs = {.fixed_scatter = true, .double_aim_18 = {22, 23}, .flank_volley_18 = 15,
+                            .flank_volley_20 = 14, .flank_closing_18 = 31, .flank_closing_20 = 10},
+    .unit_2b_cross_fans = {.cross_20 = 24, .burst_pause = 16, .twin_fan_growth = 1},
 };
 
 }  // namespace orvane::module

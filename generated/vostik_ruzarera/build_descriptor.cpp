@@ -503,6 +503,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .batch1_e_body_sprite = 10748,
     .batch1_e_overlay_sprite = 10876,
     .batch1_e_two_shot_spray = false,
+    .unit_2b_flank_pairs = {.fixed_scatter = false, .double_aim_18 = {14, 19}, .flank_volley_18 = 17,
+                            .flank_volley_20 = 12, .flank_closing_18 = 33, .flank_closing_20 = 8},
+    .unit_2b_cross_fans = {.cross_20 = 12, .burst_pause = 4, .twin_fan_growth = 2},
 };
 
 }  // namespace orvane::module

@@ -893,6 +893,26 @@ enum class Unit3AWorkerVersion : uint8_t { kBase, kCommon };
 // Batch-6 enemy E's destruction: absent (the base library) or built.
 enum class Batch6EnemyEHitVersion : uint8_t { kAbsent, kBuilt };
 
+// Composite unit 2B's small gun-point attacks in the common build: whether
+// the scatter pair fires straight down at fixed angles without draws (the
+// second character), the double aim's two words +18 and the flank shot's
+// words +18/+20 (volley shot, closing shot).
+struct Unit2BFlankPairWords {
+  bool fixed_scatter;
+  int16_t double_aim_18[2];
+  int16_t flank_volley_18, flank_volley_20;
+  int16_t flank_closing_18, flank_closing_20;
+};
+
+// Composite unit 2B's rotating cross and twin fan in the common build: the
+// cross shots' word +20, the frames added to the volley countdown between
+// the bursts of a cycle, and how many volleys each twin fan burst adds.
+struct Unit2BCrossFanWords {
+  int16_t cross_20;
+  int16_t burst_pause;
+  int16_t twin_fan_growth;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1755,6 +1775,8 @@ struct BuildDescriptor {
   uint32_t batch1_e_body_sprite;
   uint32_t batch1_e_overlay_sprite;
   bool batch1_e_two_shot_spray;
+  Unit2BFlankPairWords unit_2b_flank_pairs;
+  Unit2BCrossFanWords unit_2b_cross_fans;
 };
 
 // Runs the version that `version` names of a routine with the functions

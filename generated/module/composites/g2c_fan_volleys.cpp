@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <utility>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit_2b_flank_pairs.h"
+#include "generated/module/composites/unit_2b_rotating_cross.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -246,11 +249,15 @@ uint32_t G2CSplitFanVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace g2c_fan_volleys
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::G2CCrossVolleyStarter, g2c_fan_volleys::G2CCrossVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2CCrossVolley, g2c_fan_volleys::G2CCrossVolley);
+ORVANE_ROUTINE_VERSIONS(sym::G2CCrossVolleyStarter, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CCrossVolleyStarter,
+                        &unit_2b_rotating_cross::RotatingCrossStarter, &unit_2b_rotating_cross::RotatingCrossStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CCrossVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CCrossVolley,
+                        &unit_2b_rotating_cross::RotatingCrossTask, &unit_2b_rotating_cross::RotatingCrossTask);
 XRT_GUEST_ROUTINE(sym::G2CTwinFanVolleyStarter, g2c_fan_volleys::G2CTwinFanVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2CTwinFanVolley, g2c_fan_volleys::G2CTwinFanVolley);
+ORVANE_ROUTINE_VERSIONS(sym::G2CTwinFanVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CTwinFanVolley,
+                        &unit_2b_flank_pairs::DoubleAimTask, &unit_2b_flank_pairs::DoubleAimTask);
 XRT_GUEST_ROUTINE(sym::G2CSplitFanVolleyStarter, g2c_fan_volleys::G2CSplitFanVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2CSplitFanVolley, g2c_fan_volleys::G2CSplitFanVolley);
+ORVANE_ROUTINE_VERSIONS(sym::G2CSplitFanVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CSplitFanVolley,
+                        &unit_2b_rotating_cross::TwinFanTask, &unit_2b_rotating_cross::TwinFanTask);
 
 }  // namespace orvane::module

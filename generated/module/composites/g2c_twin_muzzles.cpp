@@ -9,8 +9,10 @@
 // burst's first shot.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit_2b_flank_pairs.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -189,10 +191,13 @@ uint32_t G2CFlankStackShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::G2CPincerStreamStarter, g2c_twin_muzzles::G2CPincerStreamStarter);
-XRT_GUEST_ROUTINE(sym::G2CPincerStream, g2c_twin_muzzles::G2CPincerStream);
+ORVANE_ROUTINE_VERSIONS(sym::G2CPincerStream, &BuildDescriptor::g2b_starters, &g2c_twin_muzzles::G2CPincerStream,
+                        &unit_2b_flank_pairs::ClosingPairTask, &unit_2b_flank_pairs::ClosingPairTask);
 XRT_GUEST_ROUTINE(sym::G2CTwinScatterShotStarter, g2c_twin_muzzles::G2CTwinScatterShotStarter);
-XRT_GUEST_ROUTINE(sym::G2CTwinScatterShot, g2c_twin_muzzles::G2CTwinScatterShot);
+ORVANE_ROUTINE_VERSIONS(sym::G2CTwinScatterShot, &BuildDescriptor::g2b_starters, &g2c_twin_muzzles::G2CTwinScatterShot,
+                        &unit_2b_flank_pairs::ScatterPairTask, &unit_2b_flank_pairs::ScatterPairTask);
 XRT_GUEST_ROUTINE(sym::G2CFlankStackShotStarter, g2c_twin_muzzles::G2CFlankStackShotStarter);
-XRT_GUEST_ROUTINE(sym::G2CFlankStackShot, g2c_twin_muzzles::G2CFlankStackShot);
+ORVANE_ROUTINE_VERSIONS(sym::G2CFlankStackShot, &BuildDescriptor::g2b_starters, &g2c_twin_muzzles::G2CFlankStackShot,
+                        &unit_2b_flank_pairs::FlankShotTask, &unit_2b_flank_pairs::FlankShotTask);
 
 }  // namespace orvane::module
