@@ -9,7 +9,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/batch1_hit_point_enemy.h"
-#include "generated/module/enemies/batch_enemy_shots.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"

@@ -7,7 +7,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/batch2_family.h"
-#include "generated/module/enemies/batch_enemy_shots.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
