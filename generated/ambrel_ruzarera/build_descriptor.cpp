@@ -502,6 +502,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_c_tail_shift = 0,
     .unit3a_workers = Unit3AWorkerVersion::kCommon,
     .unit3a_single_fixed_aim_shot = false,
+    .unit3a_sweep_c_turn = 2,
 };
 
 }  // namespace orvane::module

@@ -496,6 +496,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_c_tail_shift = 0,
     .unit3a_workers = Unit3AWorkerVersion::kCommon,
     .unit3a_single_fixed_aim_shot = true,
+    .unit3a_sweep_c_turn = 4,
 };
 
 }  // namespace orvane::module

@@ -1736,6 +1736,9 @@ struct BuildDescriptor {
   // fires one bullet a shot (the third character's libraries).
   Unit3AWorkerVersion unit3a_workers;
   bool unit3a_single_fixed_aim_shot;
+  // How many sweep steps the composite unit 3A's third sweeping fan turns per
+  // shot (2, twice as far in the third character's libraries).
+  int32_t unit3a_sweep_c_turn;
 };
 
 // Runs the version that `version` names of a routine with the functions

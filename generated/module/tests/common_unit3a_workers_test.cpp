@@ -167,7 +167,7 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
         sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
         sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
         sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
-        sym::CompositeUnit3ASweepFanWorkerB}) {
+        sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -459,6 +459,137 @@ TEST_P(CommonUnit3AStreamTest, SweepFanHeldBackStillEnds) {
     const uint32_t handle = StartOn(sym::CompositeUnit3ASweepFanWorker, block);
     EXPECT_TRUE(RunFor(handle, 30).empty());
     EXPECT_EQ(ended_, 7);
+  }
+}
+
+// The third fan's block: a pause of 1, a shot every other frame, three
+// shots of kind 25 from the muzzle beside the unit, starting `start` steps
+// of `step` units off the aim; the aim word holds stale memory.
+std::vector<int32_t> SweepCBlock(int32_t start, int32_t step) {
+  std::vector<int32_t> block(25, 0);
+  const int32_t head[] = {0, 1, 20, 0, 1, 0, 3, 0, 0, 0x7777, 0, 25, -8, start, step, 24 * kPx};
+  for (size_t i = 0; i < 16; ++i) block[i] = head[i];
+  return block;
+}
+
+// The third fan: three plain bullets, the first `start` steps off the aim
+// taken at the first shot, each further by two steps (four in the third
+// character's libraries); a negative step turns the other way. The task
+// ends on the last shot's frame, still returning 1, its shot count cleared.
+TEST_P(CommonUnit3AStreamTest, ThirdSweepFanTurnsItsOwnSteps) {
+  if (!Common()) GTEST_SKIP();
+  const int32_t turn = std::string(GetParam()->library).rfind("orvane_vostik", 0) == 0 ? 4 : 2;
+  constexpr int32_t kSide = 24 * kPx, kDrop = 36 * kPx;
+  const int32_t aim = Aim(kAnchorX, kAnchorY);
+  for (const int32_t step : {5, -5}) {
+    SCOPED_TRACE(step);
+    frame_ = 0;
+    const uint32_t handle = StartOn(sym::CompositeUnit3ASweepFanWorkerC, SweepCBlock(3, step));
+    const std::vector<PoolRequest> got = RunFor(handle, 30);
+    EXPECT_EQ(ended_, 7);
+    EXPECT_EQ(end_result_, 1u);
+    EXPECT_EQ(Peek<int32_t>(block_ + 20), 0);
+    EXPECT_EQ(Peek<int32_t>(block_ + 36), aim);
+    const int frames[] = {3, 5, 7};
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const PoolRequest& r = got[i];
+      EXPECT_EQ(r.frame, frames[i]);
+      EXPECT_EQ(r.kind, 25u);
+      EXPECT_EQ(r.x, kX + kSide - (i == 0 ? kMoved : 0));
+      EXPECT_EQ(r.y, kAnchorY + kDrop);
+      EXPECT_EQ(r.v12, -8);
+      EXPECT_EQ(r.angle, U16(aim - step * 3 - turn * step * static_cast<int32_t>(i)));
+      EXPECT_EQ(r.state, 1);
+      EXPECT_EQ(r.w16, 1);
+      EXPECT_EQ(r.w18, 1);
+      EXPECT_EQ(r.w20, 0);
+      EXPECT_EQ(r.owner, object_);
+      EXPECT_FALSE(r.fired);
+    }
+  }
+}
+
+// The no-fire word and a full pool cost the third fan its bullets, not its
+// timing: it still ends on the last shot's frame.
+TEST_P(CommonUnit3AStreamTest, ThirdSweepFanHeldBackStillEnds) {
+  if (!Common()) GTEST_SKIP();
+  for (const auto& [no_fire, room] : {std::pair<uint32_t, size_t>{1, 1000}, std::pair<uint32_t, size_t>{0, 0}}) {
+    SetWord(sym::NoFireTimer, no_fire);
+    room_ = room;
+    frame_ = 0;
+    const uint32_t handle = StartOn(sym::CompositeUnit3ASweepFanWorkerC, SweepCBlock(3, 5));
+    EXPECT_TRUE(RunFor(handle, 30).empty());
+    EXPECT_EQ(ended_, 7);
+    EXPECT_EQ(end_result_, 1u);
+  }
+}
+
+// The listed-object starter fills its worker's 104-byte block over stale
+// memory, the muzzle and turning side by the side word P4 and the rows from
+// P8, flips the target player and hands over to the worker, whatever the
+// player-state byte holds. The base library has its own starter there.
+TEST_P(CommonUnit3AStreamTest, ListedObjectStarterFillsItsWorkersBlock) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit3AListedObjectStarter) != nullptr, Common());
+  if (!Common()) GTEST_SKIP();
+  struct Row {
+    uint32_t side;
+    bool players;
+    int32_t sign, muzzle, flag;
+  };
+  const Row rows[] = {{1, false, 1, -0x200000, 1}, {0, false, -1, 0x200000, 0}, {7, true, 1, -0x200000, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.side);
+    const uint32_t handle = LaunchStarter(sym::CompositeUnit3AListedObjectStarter,
+                                          sym::CompositeUnit3AListedObjectWorker, {0, row.side, 9}, row.players, 0, 0);
+    const std::pair<uint32_t, int32_t> want[] = {
+        {0, 0},     {4, 56},    {8, 4},        {12, 16},   {16, 0},        {20, 4},   {24, 0},
+        {28, 1},    {32, 48},   {36, 5},       {40, -32},  {44, 9},        {48, row.sign}, {52, row.muzzle},
+        {60, 1},    {64, 24},   {68, 32},      {84, row.flag}, {88, 960},  {92, 256}, {96, 1}, {100, -1}};
+    for (const auto& [offset, value] : want) EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
+  }
+}
+
+// The object fan: after the pause, each volley starts its rows of five
+// objects beside the unit around the target angle of that frame less 480,
+// the row index times 4 in word +28; no rows start nothing, and the burst
+// of two volleys still ends on the second's frame.
+TEST_P(CommonUnit3AStreamTest, ObjectFanStartsRowsOfFive) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit3AObjectFanWorker) != nullptr, Common());
+  if (!Common()) GTEST_SKIP();
+  constexpr int32_t kSide = 32 * kPx, kDrop = kPx;
+  const int32_t first = Aim(kAnchorX, kAnchorY), second = Aim(kAnchorX + kMoved, kAnchorY);
+  for (const int32_t rows : {2, 0}) {
+    SCOPED_TRACE(rows);
+    frame_ = 0;
+    log_.clear();
+    const uint32_t handle = StartOn(sym::CompositeUnit3AObjectFanWorker,
+                                    {7, 1, 64, 0, 2, 0, 2, 0x5555, 480, 36, 0x5555, kSide, kDrop, rows});
+    EXPECT_TRUE(RunFor(handle, 20).empty());
+    EXPECT_EQ(ended_, 6);
+    EXPECT_EQ(end_result_, 1u);
+    EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 6u);
+    const std::vector<Logged> got = Of(sym::StartListedObject);
+    ASSERT_EQ(got.size(), static_cast<size_t>(2 * rows * 5));
+    const int32_t spread[5] = {0, 48, -48, 96, -96};
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<int32_t>& a = got[i].args;
+      const bool later = i >= got.size() / 2;
+      const int32_t target = later ? second : first;
+      EXPECT_EQ(got[i].frame, later ? 6 : 3);
+      EXPECT_EQ(a[0], 180);
+      EXPECT_EQ(a[1], (later ? kX : kAnchorX) + kSide);
+      EXPECT_EQ(a[2], kAnchorY + kDrop);
+      EXPECT_EQ(a[4 + 3], 7);
+      EXPECT_EQ(a[4 + 4], target - 480 + spread[i % 5]);
+      EXPECT_EQ(a[4 + 5], 36);
+      EXPECT_EQ(a[4 + 6], static_cast<int32_t>(object_));
+      EXPECT_EQ(a[4 + 7], static_cast<int32_t>(4 * ((i / 5) % rows)));
+      EXPECT_EQ(a[4 + 8], target);
+      for (const int k : {0, 1, 2, 9, 10}) EXPECT_EQ(a[4 + k], 0) << k;
+    }
   }
 }
 
