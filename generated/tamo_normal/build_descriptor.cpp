@@ -493,6 +493,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .unit3a_workers = Unit3AWorkerVersion::kCommon,
     .unit3a_single_fixed_aim_shot = false,
     .unit3a_sweep_c_turn = 2,
+    .unit3a_fast_part_orbit = false,
 };
 
 }  // namespace orvane::module

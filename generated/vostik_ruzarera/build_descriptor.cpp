@@ -497,6 +497,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit3a_workers = Unit3AWorkerVersion::kCommon,
     .unit3a_single_fixed_aim_shot = true,
     .unit3a_sweep_c_turn = 4,
+    .unit3a_fast_part_orbit = false,
 };
 
 }  // namespace orvane::module

@@ -1739,6 +1739,9 @@ struct BuildDescriptor {
   // How many sweep steps the composite unit 3A's third sweeping fan turns per
   // shot (2, twice as far in the third character's libraries).
   int32_t unit3a_sweep_c_turn;
+  // Whether unit 3A's first part-orbit burst flies faster and spreads wider
+  // (the second character's libraries).
+  bool unit3a_fast_part_orbit;
 };
 
 // Runs the version that `version` names of a routine with the functions

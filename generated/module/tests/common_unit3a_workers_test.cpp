@@ -167,7 +167,8 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
         sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
         sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
         sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
-        sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC}) {
+        sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC,
+        sym::CompositeUnit3APartOrbitWorker, sym::CompositeUnit3APartOrbitWorkerB}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -589,6 +590,118 @@ TEST_P(CommonUnit3AStreamTest, ObjectFanStartsRowsOfFive) {
       EXPECT_EQ(a[4 + 7], static_cast<int32_t>(4 * ((i / 5) % rows)));
       EXPECT_EQ(a[4 + 8], target);
       for (const int k : {0, 1, 2, 9, 10}) EXPECT_EQ(a[4 + k], 0) << k;
+    }
+  }
+}
+
+// Where an orbit shot leaves the part at (x, y) with the angle word `turn`:
+// the muzzle on the part's circle, the aim from there, pushed out along it.
+struct OrbitWant {
+  int32_t x, y, aim;
+};
+// The fixture's ramp sine table.
+int32_t RampSin(int32_t a) { return 1000 * (a & 511) - 256000; }
+int32_t RampCos(int32_t a) { return RampSin(a + 128); }
+OrbitWant OrbitShotOf(int32_t x, int32_t y, int32_t turn) {
+  const int32_t k = ((turn / 8) & 63) * 8;
+  const int32_t mx = x + RampSin(k) * 1024, my = y + RampCos(k) * 1024;
+  const int32_t aim = Aim(mx, my);
+  return {mx + RampSin(aim) * 128, my + RampCos(aim) * 128, aim};
+}
+
+// The first orbit worker: two bursts (two shots, then three), three bullets
+// a shot through the firing service from the muzzle circling part 1 with
+// the part's angle word read at every shot, their spread word growing 3 a
+// shot; the second character's libraries fire them faster and wider. The
+// part faces the last shot; the swing is back at 256 as the task ends.
+TEST_P(CommonUnit3AStreamTest, PartOrbitFiresFromTheCirclingMuzzle) {
+  if (!Common()) GTEST_SKIP();
+  const bool fast = std::string(GetParam()->library).rfind("orvane_ambrel", 0) == 0;
+  SetRampSine();
+  constexpr int32_t kPartX = 40 * kPx, kPartY = 30 * kPx, kSide = 4 * kPx;
+  const uint32_t part = area_ + 804;
+  Poke<int32_t>(part + 84, kPartX);
+  Poke<int32_t>(part + 88, kPartY);
+  Poke<int32_t>(part + 164, 100);
+  frame_ = 0;
+  const uint32_t handle = StartOn(sym::CompositeUnit3APartOrbitWorker, {0, 1, 2, 0, 1, 0, 2, 1, 2, 256, 58, -44, 0x33,
+                                                                       1, kSide, 0, 0, 0, 0, 5, 1});
+  std::vector<PoolRequest> got = RunFor(handle, 5);
+  Poke<int32_t>(part + 164, -5);
+  for (const PoolRequest& r : RunFor(handle, 20)) got.push_back(r);
+  EXPECT_EQ(ended_, 14);
+  // The interval counter carries over: the second burst fires a frame later.
+  const int frames[] = {3, 5, 10, 12, 14};
+  const int32_t lift[3] = {fast ? 22 : 8, fast ? 18 : 4, fast ? 15 : 0};
+  const int32_t spread[3] = {16, 13, 10};
+  ASSERT_EQ(got.size(), 15u);
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int shot = static_cast<int>(i / 3);
+    const OrbitWant w = OrbitShotOf(kPartX + kSide, kPartY, shot < 2 ? 100 : -5);
+    const PoolRequest& r = got[i];
+    EXPECT_EQ(r.frame, frames[shot]);
+    EXPECT_EQ(r.kind, 58u);
+    EXPECT_EQ(r.x, w.x);
+    EXPECT_EQ(r.y, w.y);
+    EXPECT_EQ(r.v12, -44 + lift[i % 3]);
+    EXPECT_EQ(r.angle, U16(w.aim));
+    EXPECT_EQ(r.w16, 1);
+    EXPECT_EQ(r.w18, 3 * shot + spread[i % 3]);
+    EXPECT_EQ(r.w20, fast ? 20 : 12);
+    EXPECT_TRUE(r.fired);
+  }
+  EXPECT_EQ(Peek<int32_t>(part + 188), 48);
+  EXPECT_EQ(Peek<int32_t>(part + 192), (OrbitShotOf(kPartX + kSide, kPartY, -5).aim - 256) & 511);
+  const std::pair<uint32_t, int32_t> block[] = {{24, 4}, {32, 0}, {36, 256}, {48, 0}, {72, 15}};
+  for (const auto& [offset, value] : block) EXPECT_EQ(Peek<int32_t>(block_ + offset), value) << "+" << offset;
+}
+
+// The second orbit worker: one burst of two shots from the muzzle circling
+// part 0, two two-parameter bullets a shot made here, the swing turning by
+// the sign times the step (+72) and reset as the burst ends; the no-fire
+// word and a full pool cost it its bullets, not its timing.
+TEST_P(CommonUnit3AStreamTest, PartOrbitBFiresTwoPerShot) {
+  if (!Common()) GTEST_SKIP();
+  SetRampSine();
+  constexpr int32_t kPartX = 20 * kPx, kPartY = 70 * kPx;
+  Poke<int32_t>(area_ + 84, kPartX);
+  Poke<int32_t>(area_ + 88, kPartY);
+  Poke<int32_t>(area_ + 164, 17);
+  const OrbitWant w = OrbitShotOf(kPartX, kPartY, 17);
+  struct Row {
+    uint32_t no_fire;
+    size_t room;
+    size_t requests;
+  };
+  for (const Row& row : {Row{0, 1000, 4}, Row{1, 1000, 0}, Row{0, 0, 0}}) {
+    SCOPED_TRACE(row.requests);
+    SetWord(sym::NoFireTimer, row.no_fire);
+    room_ = row.room;
+    frame_ = 0;
+    const uint32_t handle = StartOn(sym::CompositeUnit3APartOrbitWorkerB,
+                                    {0, 1, 2, 0, 1, 0, 2, 0, 1, 256, 19, -16, 0, -1, 0, 0, 0, 0, 7, 0});
+    const std::vector<PoolRequest> got = RunFor(handle, 20);
+    EXPECT_EQ(ended_, 5);
+    EXPECT_EQ(end_result_, 1u);
+    EXPECT_EQ(Peek<int32_t>(block_ + 36), 256);
+    EXPECT_EQ(Peek<int32_t>(area_ + 188), 48);
+    EXPECT_EQ(Peek<int32_t>(area_ + 192), (w.aim - 256) & 511);
+    ASSERT_EQ(got.size(), row.requests);
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const PoolRequest& r = got[i];
+      EXPECT_EQ(r.frame, i < 2 ? 3 : 5);
+      EXPECT_EQ(r.kind, 19u);
+      EXPECT_EQ(r.x, w.x);
+      EXPECT_EQ(r.y, w.y);
+      EXPECT_EQ(r.v12, i % 2 == 0 ? -8 : -16);
+      EXPECT_EQ(r.angle, U16(w.aim));
+      EXPECT_EQ(r.state, 2);
+      EXPECT_EQ(r.w18, i % 2 == 0 ? 7 : 6);
+      EXPECT_EQ(r.w20, 24);
+      EXPECT_EQ(r.owner, object_);
+      EXPECT_FALSE(r.fired);
     }
   }
 }
