@@ -498,6 +498,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit3a_single_fixed_aim_shot = true,
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
+    .unit3a_two_stage_small_speed = 24,
 };
 
 }  // namespace orvane::module

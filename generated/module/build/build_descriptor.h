@@ -1742,6 +1742,9 @@ struct BuildDescriptor {
   // Whether unit 3A's first part-orbit burst flies faster and spreads wider
   // (the second character's libraries).
   bool unit3a_fast_part_orbit;
+  // The speed of unit 3A's two-stage emitter's small bullets (24 in the
+  // third character's libraries).
+  int32_t unit3a_two_stage_small_speed;
 };
 
 // Runs the version that `version` names of a routine with the functions

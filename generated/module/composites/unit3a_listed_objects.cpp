@@ -6,8 +6,8 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/sub_task_model.h"
-#include "generated/module/objects/object_table.h"
 #include "generated/module/enemies/two_block_core.h"
+#include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -28,26 +28,26 @@ struct FixedWord {
 };
 // The words that don't depend on the side; +44 is the task's row word, +48,
 // +52 and +84 the side's, and +56 and +72 to +80 are left as they were.
-constexpr FixedWord kFixed[] = {{0, 0},   {4, 56},  {8, 4},   {12, 16}, {16, 0},   {20, 4},   {24, 0},
-                           {28, 1},  {32, 48}, {36, 5},  {40, -32}, {60, 1},  {64, 24},  {68, 32},
-                           {88, 960}, {92, 256}, {96, 1}, {100, -1}};
+constexpr FixedWord kFixed[] = {{0, 0},   {4, 56},  {8, 4},    {12, 16},  {16, 0},   {20, 4},
+                                {24, 0},  {28, 1},  {32, 48},  {36, 5},   {40, -32}, {60, 1},
+                                {64, 24}, {68, 32}, {88, 960}, {92, 256}, {96, 1},   {100, -1}};
 constexpr int32_t kMuzzleSide = 0x200000;
 
 using xrt::kit::AddWrap;
 using xrt::kit::SubWrap;
 
 struct ObjectFanBlock {
-  be<int32_t> tag;                   // +0, the objects' word +12
-  be<int32_t> pause, pause_reload;   // +4, +8
-  be<int32_t> volley, volley_reload; // +12, +16
-  be<int32_t> volleys_left;          // +20
-  be<int32_t> volleys_per_burst;     // +24
+  be<int32_t> tag;                    // +0, the objects' word +12
+  be<int32_t> pause, pause_reload;    // +4, +8
+  be<int32_t> volley, volley_reload;  // +12, +16
+  be<int32_t> volleys_left;           // +20
+  be<int32_t> volleys_per_burst;      // +24
   uint8_t starter_28[4];
-  be<int32_t> lead;       // +32, taken off the target angle
-  be<int32_t> style;      // +36, the objects' word +20
+  be<int32_t> lead;   // +32, taken off the target angle
+  be<int32_t> style;  // +36, the objects' word +20
   uint8_t starter_40[4];
-  be<int32_t> dx, dy;     // +44, +48
-  be<int32_t> rows;       // +52
+  be<int32_t> dx, dy;  // +44, +48
+  be<int32_t> rows;    // +52
 };
 XRT_CHECK_OFFSET(ObjectFanBlock, lead, 32);
 XRT_CHECK_OFFSET(ObjectFanBlock, dx, 44);
@@ -120,15 +120,15 @@ uint32_t ObjectFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 
 uint32_t ListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> parameters) {
-  return StartSubTask<ListedObjectBlock>(
-      c, owner, manager, handle, sym::CompositeUnit3AListedObjectWorker, [&](gp<ListedObjectBlock> b) {
-        for (const FixedWord& w : kFixed) b->words[w.offset / 4] = w.value;
-        const bool left = parameters[1].get() != 0;
-        b->words[44 / 4] = parameters[2].get();
-        b->words[48 / 4] = left ? 1 : -1;
-        b->words[52 / 4] = left ? -kMuzzleSide : kMuzzleSide;
-        b->words[84 / 4] = left ? 1 : 0;
-      });
+  return StartSubTask<ListedObjectBlock>(c, owner, manager, handle, sym::CompositeUnit3AListedObjectWorker,
+                                         [&](gp<ListedObjectBlock> b) {
+                                           for (const FixedWord& w : kFixed) b->words[w.offset / 4] = w.value;
+                                           const bool left = parameters[1].get() != 0;
+                                           b->words[44 / 4] = parameters[2].get();
+                                           b->words[48 / 4] = left ? 1 : -1;
+                                           b->words[52 / 4] = left ? -kMuzzleSide : kMuzzleSide;
+                                           b->words[84 / 4] = left ? 1 : 0;
+                                         });
 }
 
 }  // namespace unit3a_listed_objects

@@ -136,6 +136,93 @@ uint32_t PartOrbitWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   });
 }
 
+struct TwoStageBlock {
+  be<int32_t> starter_0;
+  be<int32_t> pause, pause_reload;  // +4, +8
+  be<int32_t> shot, shot_reload;    // +12, +16
+  be<int32_t> shots_left;           // +20, the first stage
+  be<int32_t> shots_per_burst;      // +24
+  uint8_t starter_28[8];
+  be<int32_t> small_shot, small_reload;  // +36, +40
+  be<int32_t> small_left;                // +44, the second stage
+  be<int32_t> small_count;               // +48
+  be<int32_t> aim;                       // +52, turned toward the target
+  be<int32_t> kind;                      // +56
+  be<int32_t> speed;                     // +60
+  uint8_t starter_64[4];
+  be<int32_t> small_fired;  // +68, counts from the starter's random bit
+  be<int32_t> muzzle_side;  // +72, x offset from the part
+  uint8_t starter_76[4];
+  be<int32_t> p18, p20;  // +80, +84, the first stage's parameters
+  uint8_t starter_88[4];
+  be<int32_t> part;  // +92
+};
+XRT_CHECK_OFFSET(TwoStageBlock, small_shot, 36);
+XRT_CHECK_OFFSET(TwoStageBlock, aim, 52);
+XRT_CHECK_OFFSET(TwoStageBlock, small_fired, 68);
+XRT_CHECK_OFFSET(TwoStageBlock, p18, 80);
+XRT_CHECK_OFFSET(TwoStageBlock, part, 92);
+XRT_CHECK_SIZE(TwoStageBlock, 96);
+
+constexpr int32_t kAimTurn = 2;
+constexpr int32_t kSmallKind = 18;
+// Once the first stage is over its pause never runs out again.
+constexpr int32_t kPauseForever = 65536;
+
+// A burst from the part turning its aim toward the target 2 units a shot,
+// then a stream of small bullets along the same turning aim.
+uint32_t PartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<TwoStageBlock>(run, [&](gp<TwoStageBlock> bp) -> uint32_t {
+    TwoStageBlock& b = *bp;
+    const gp<Attack3BSideRecord> part(owner->work_address +
+                                      sizeof(Attack3BSideRecord) * static_cast<uint32_t>(b.part.get()));
+    const int32_t px = AddWrap(part->x.get(), b.muzzle_side.get()), py = part->y.get();
+    const auto turn = [&] {
+      const uint32_t target = SubTaskAim(c, owner, px, py);
+      b.aim = static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, target, b.aim.get(), kAimTurn));
+      return b.aim.get();
+    };
+    if (b.shots_left.get() == 0) {
+      b.pause = SubWrap(b.pause.get(), 1);
+      if (b.pause.get() < 0) {
+        b.pause = b.pause_reload.get();
+        b.shots_left = b.shots_per_burst.get();
+        b.aim = static_cast<int32_t>(SubTaskAim(c, owner, px, py));
+      }
+    } else {
+      b.shot = SubWrap(b.shot.get(), 1);
+      if (b.shot.get() < 0) {
+        b.shot = b.shot_reload.get();
+        const int32_t a = turn();
+        if (!Unit3ANoFire(c))
+          Unit3ABullet(c, owner.address(), b.kind.get(), px, py, b.speed.get(), a, static_cast<uint16_t>(b.p18.get()),
+                       static_cast<uint16_t>(b.p20.get()));
+        part->flash = 16;
+        part->display_angle = SubWrap(a, 256) & 511;
+        b.shots_left = SubWrap(b.shots_left.get(), 1);
+        if (b.shots_left.get() <= 0) {
+          b.shots_left = 0;
+          b.pause = kPauseForever;
+          b.small_left = b.small_count.get();
+        }
+      }
+    }
+    if (b.small_left.get() == 0) return 1;
+    b.small_shot = SubWrap(b.small_shot.get(), 1);
+    if (b.small_shot.get() >= 0) return 1;
+    b.small_shot = b.small_reload.get();
+    const int32_t a = turn();
+    if (!Unit3ANoFire(c))
+      Unit3ABullet(c, owner.address(), kSmallKind, px, py, Build().unit3a_two_stage_small_speed, a,
+                   static_cast<uint16_t>(7 + (b.small_fired.get() & 1)), 24);
+    b.small_fired = AddWrap(b.small_fired.get(), 1);
+    b.small_left = SubWrap(b.small_left.get(), 1);
+    if (b.small_left.get() <= 0) run.End();
+    return 1;
+  });
+}
+
 }  // namespace unit3a_parts
 }  // namespace
 
@@ -143,5 +230,7 @@ ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartOrbitWorker, &BuildDescriptor::u
                         &unit3a_parts::PartOrbitWorker);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartOrbitWorkerB, &BuildDescriptor::unit3a_workers, kNotBuilt,
                         &unit3a_parts::PartOrbitWorkerB);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartTwoStageWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
+                        &unit3a_parts::PartTwoStageWorker);
 
 }  // namespace orvane::module

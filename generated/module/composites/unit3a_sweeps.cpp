@@ -30,11 +30,11 @@ struct SweepBlock {
   uint8_t starter_24[8];
   be<int32_t> aim;  // +32
   be<int32_t> starter_36;
-  be<int32_t> kind;          // +40
-  be<int32_t> speed;         // +44
-  be<int32_t> sweep_start;   // +48, in angle units
-  be<int32_t> sweep_sign;    // +52
-  be<int32_t> muzzle_side;   // +56, x offset
+  be<int32_t> kind;         // +40
+  be<int32_t> speed;        // +44
+  be<int32_t> sweep_start;  // +48, in angle units
+  be<int32_t> sweep_sign;   // +52
+  be<int32_t> muzzle_side;  // +56, x offset
   uint8_t starter_60[24];
 };
 XRT_CHECK_OFFSET(SweepBlock, aim, 32);
@@ -152,12 +152,11 @@ uint32_t SweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     if (b.shots_per_burst.get() == b.shots_left.get()) b.aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
     const int32_t n = SubWrap(b.shots_per_burst.get(), b.shots_left.get());
     const int32_t step = b.sweep_step.get();
-    const int32_t turn = AddWrap(MulWrap(MulWrap(Build().unit3a_sweep_c_turn, step), n),
-                                 MulWrap(step, b.sweep_start.get()));
+    const int32_t turn =
+        AddWrap(MulWrap(MulWrap(Build().unit3a_sweep_c_turn, step), n), MulWrap(step, b.sweep_start.get()));
     const int32_t angle = SubWrap(b.aim.get(), turn);
     if (!Unit3ANoFire(c))
-      FanBullet(c, owner, b.kind.get(), AddWrap(x, b.muzzle_side.get()), AddWrap(y, kMuzzleDrop), b.speed.get(),
-                angle);
+      FanBullet(c, owner, b.kind.get(), AddWrap(x, b.muzzle_side.get()), AddWrap(y, kMuzzleDrop), b.speed.get(), angle);
     b.shots_left = SubWrap(b.shots_left.get(), 1);
     if (b.shots_left.get() <= 0) {
       b.shots_left = 0;

@@ -21,9 +21,9 @@ namespace orvane::module {
 namespace sub_task_tests {
 namespace {
 
-constexpr int32_t kMoved = 10 * kPx;               // the anchor moves right when the pause ends
-constexpr int32_t kMuzzleY = kAnchorY + 8 * kPx;   // the unit shoots from half a block below it
-constexpr int32_t kGun = 16 * kPx;                 // the twin stream's guns either side
+constexpr int32_t kMoved = 10 * kPx;              // the anchor moves right when the pause ends
+constexpr int32_t kMuzzleY = kAnchorY + 8 * kPx;  // the unit shoots from half a block below it
+constexpr int32_t kGun = 16 * kPx;                // the twin stream's guns either side
 constexpr int32_t kSpeed = -20;
 // The aim as the pause ends, and after it the target the aim turns toward.
 const int32_t kFirstAim = Aim(kAnchorX, kMuzzleY);
@@ -167,8 +167,8 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
         sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
         sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
         sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
-        sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC,
-        sym::CompositeUnit3APartOrbitWorker, sym::CompositeUnit3APartOrbitWorkerB}) {
+        sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC, sym::CompositeUnit3APartOrbitWorker,
+        sym::CompositeUnit3APartOrbitWorkerB, sym::CompositeUnit3APartTwoStageWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -262,8 +262,8 @@ TEST_P(CommonUnit3AStreamTest, RandomSpreadAimsAfreshAndScattersByThrees) {
   });
   Record(sym::FireEnemyBulletAlt, 11);
   move_after_ = 4;
-  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadWorker,
-                                  {0, 2, 32, 0, 3, 0, 2, 5, 256, 18, -28, 0, 0, 0, 5, 4});
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3ARandomSpreadWorker, {0, 2, 32, 0, 3, 0, 2, 5, 256, 18, -28, 0, 0, 0, 5, 4});
   EXPECT_TRUE(RunFor(handle, 12).empty());
   EXPECT_EQ(ended_, 0);
   const int32_t o = static_cast<int32_t>(object_);
@@ -289,8 +289,8 @@ TEST_P(CommonUnit3AStreamTest, RandomSpreadBurstsTurnByOneAndEnd) {
   size_t next = 0;
   RegisterRoutine(ThisImage(), sym::RandomInt, [&](PPCContext& ctx, uint8_t*) { ctx.r3 = draws[next++ % 4]; });
   move_after_ = 4;
-  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadBurstWorker,
-                                  {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24});
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3ARandomSpreadBurstWorker, {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24});
   const std::vector<PoolRequest> got = RunFor(handle, 30);
   const int32_t first = Aim(kAnchorX, kSpreadY), moved = Aim(kX, kSpreadY);
   ExpectRequests(got,
@@ -363,7 +363,9 @@ TEST_P(CommonUnit3AStreamTest, NoFireHoldsBackTheBulletsFromAbove) {
     int end;
   };
   const Row rows[] = {
-      {"bursts", sym::CompositeUnit3ARandomSpreadBurstWorker, {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24},
+      {"bursts",
+       sym::CompositeUnit3ARandomSpreadBurstWorker,
+       {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24},
        14},
       {"pair", sym::CompositeUnit3AFixedAimPairWorker, {77, 0, 32, 0, 2, 0, 2, 1, 256, 34, -6, 7, 3}, 5},
   };
@@ -545,9 +547,9 @@ TEST_P(CommonUnit3AStreamTest, ListedObjectStarterFillsItsWorkersBlock) {
     const uint32_t handle = LaunchStarter(sym::CompositeUnit3AListedObjectStarter,
                                           sym::CompositeUnit3AListedObjectWorker, {0, row.side, 9}, row.players, 0, 0);
     const std::pair<uint32_t, int32_t> want[] = {
-        {0, 0},     {4, 56},    {8, 4},        {12, 16},   {16, 0},        {20, 4},   {24, 0},
-        {28, 1},    {32, 48},   {36, 5},       {40, -32},  {44, 9},        {48, row.sign}, {52, row.muzzle},
-        {60, 1},    {64, 24},   {68, 32},      {84, row.flag}, {88, 960},  {92, 256}, {96, 1}, {100, -1}};
+        {0, 0},   {4, 56},        {8, 4},    {12, 16},  {16, 0},        {20, 4},          {24, 0}, {28, 1},
+        {32, 48}, {36, 5},        {40, -32}, {44, 9},   {48, row.sign}, {52, row.muzzle}, {60, 1}, {64, 24},
+        {68, 32}, {84, row.flag}, {88, 960}, {92, 256}, {96, 1},        {100, -1}};
     for (const auto& [offset, value] : want) EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
   }
 }
@@ -624,8 +626,8 @@ TEST_P(CommonUnit3AStreamTest, PartOrbitFiresFromTheCirclingMuzzle) {
   Poke<int32_t>(part + 88, kPartY);
   Poke<int32_t>(part + 164, 100);
   frame_ = 0;
-  const uint32_t handle = StartOn(sym::CompositeUnit3APartOrbitWorker, {0, 1, 2, 0, 1, 0, 2, 1, 2, 256, 58, -44, 0x33,
-                                                                       1, kSide, 0, 0, 0, 0, 5, 1});
+  const uint32_t handle = StartOn(sym::CompositeUnit3APartOrbitWorker,
+                                  {0, 1, 2, 0, 1, 0, 2, 1, 2, 256, 58, -44, 0x33, 1, kSide, 0, 0, 0, 0, 5, 1});
   std::vector<PoolRequest> got = RunFor(handle, 5);
   Poke<int32_t>(part + 164, -5);
   for (const PoolRequest& r : RunFor(handle, 20)) got.push_back(r);
@@ -704,6 +706,62 @@ TEST_P(CommonUnit3AStreamTest, PartOrbitBFiresTwoPerShot) {
       EXPECT_FALSE(r.fired);
     }
   }
+}
+
+// The two-stage emitter: the aim taken as the pause ends turns 2 units a
+// shot toward the target (the part moved away); two first-stage bullets with
+// the block's parameters, then from the last one's frame three small
+// bullets alternating +18 from the random bit's 8; faster in the third
+// character's libraries. The part faces the first stage's last shot.
+TEST_P(CommonUnit3AStreamTest, PartTwoStageTurnsTowardTheTarget) {
+  if (!Common()) GTEST_SKIP();
+  const int16_t small = std::string(GetParam()->library).rfind("orvane_vostik", 0) == 0 ? 24 : 4;
+  constexpr int32_t kPartX = 40 * kPx, kPartY = 30 * kPx;
+  const uint32_t part = area_ + 804;
+  Poke<int32_t>(part + 84, kPartX);
+  Poke<int32_t>(part + 88, kPartY);
+  const int32_t first = Aim(kPartX, kPartY);
+  frame_ = 0;
+  std::vector<int32_t> block(24, 0);
+  const std::pair<uint32_t, int32_t> words[] = {{4, 0},   {8, 56}, {16, 1}, {24, 2}, {40, 1}, {48, 3}, {52, 0x4444},
+                                                {56, 21}, {60, 2}, {68, 1}, {80, 5}, {84, 6}, {92, 1}};
+  for (const auto& [offset, value] : words) block[offset / 4] = value;
+  const uint32_t handle = StartOn(sym::CompositeUnit3APartTwoStageWorker, block);
+  std::vector<PoolRequest> got = RunFor(handle, 1);
+  Poke<int32_t>(part + 84, kPartX + 10 * kPx);
+  for (const PoolRequest& r : RunFor(handle, 20)) got.push_back(r);
+  EXPECT_EQ(ended_, 8);
+  EXPECT_EQ(end_result_, 1u);
+  struct Shot {
+    int frame;
+    uint32_t kind;
+    int16_t speed;
+    int32_t turned;
+    uint16_t w18, w20;
+  };
+  const Shot want[] = {{2, 21, 2, 2, 5, 6},
+                       {4, 21, 2, 4, 5, 6},
+                       {4, 18, small, 6, 8, 24},
+                       {6, 18, small, 8, 7, 24},
+                       {8, 18, small, 10, 8, 24}};
+  ASSERT_EQ(got.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const PoolRequest& r = got[i];
+    EXPECT_EQ(r.frame, want[i].frame);
+    EXPECT_EQ(r.kind, want[i].kind);
+    EXPECT_EQ(r.x, kPartX + 10 * kPx);
+    EXPECT_EQ(r.y, kPartY);
+    EXPECT_EQ(r.v12, want[i].speed);
+    EXPECT_EQ(r.angle, U16(first + want[i].turned));
+    EXPECT_EQ(r.state, 2);
+    EXPECT_EQ(r.w18, want[i].w18);
+    EXPECT_EQ(r.w20, want[i].w20);
+    EXPECT_EQ(r.owner, object_);
+  }
+  EXPECT_EQ(Peek<int32_t>(part + 188), 16);
+  EXPECT_EQ(Peek<int32_t>(part + 192), (first + 4 - 256) & 511);
+  EXPECT_EQ(Peek<int32_t>(block_ + 4), 65536 - 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonUnit3AStreamTest, ::testing::ValuesIn(AllBuilds()), BuildName);
