@@ -502,6 +502,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit_2b_flank_pairs = {.fixed_scatter = false, .double_aim_18 = {14, 19}, .flank_volley_18 = 15,
                             .flank_volley_20 = 14, .flank_closing_18 = 31, .flank_closing_20 = 10},
     .unit_2b_cross_fans = {.cross_20 = 24, .burst_pause = 16, .twin_fan_growth = 1},
+    .unit3a_sweep_c_turn = 2,
+    .unit3a_fast_part_orbit = false,
+    .unit3a_two_stage_small_speed = 4,
 };
 
 }  // namespace orvane::module

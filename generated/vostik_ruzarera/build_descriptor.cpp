@@ -506,6 +506,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_2b_flank_pairs = {.fixed_scatter = false, .double_aim_18 = {14, 19}, .flank_volley_18 = 17,
                             .flank_volley_20 = 12, .flank_closing_18 = 33, .flank_closing_20 = 8},
     .unit_2b_cross_fans = {.cross_20 = 12, .burst_pause = 4, .twin_fan_growth = 2},
+    .unit3a_sweep_c_turn = 4,
+    .unit3a_fast_part_orbit = false,
+    .unit3a_two_stage_small_speed = 24,
 };
 
 }  // namespace orvane::module

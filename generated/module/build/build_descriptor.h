@@ -1777,6 +1777,15 @@ struct BuildDescriptor {
   bool batch1_e_two_shot_spray;
   Unit2BFlankPairWords unit_2b_flank_pairs;
   Unit2BCrossFanWords unit_2b_cross_fans;
+  // How many sweep steps the composite unit 3A's third sweeping fan turns per
+  // shot (2, twice as far in the third character's libraries).
+  int32_t unit3a_sweep_c_turn;
+  // Whether unit 3A's first part-orbit burst flies faster and spreads wider
+  // (the second character's libraries).
+  bool unit3a_fast_part_orbit;
+  // The speed of unit 3A's two-stage emitter's small bullets (24 in the
+  // third character's libraries).
+  int32_t unit3a_two_stage_small_speed;
 };
 
 // Runs the version that `version` names of a routine with the functions

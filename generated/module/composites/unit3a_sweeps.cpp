@@ -30,11 +30,11 @@ struct SweepBlock {
   uint8_t starter_24[8];
   be<int32_t> aim;  // +32
   be<int32_t> starter_36;
-  be<int32_t> kind;          // +40
-  be<int32_t> speed;         // +44
-  be<int32_t> sweep_start;   // +48, in angle units
-  be<int32_t> sweep_sign;    // +52
-  be<int32_t> muzzle_side;   // +56, x offset
+  be<int32_t> kind;         // +40
+  be<int32_t> speed;        // +44
+  be<int32_t> sweep_start;  // +48, in angle units
+  be<int32_t> sweep_sign;   // +52
+  be<int32_t> muzzle_side;  // +56, x offset
   uint8_t starter_60[24];
 };
 XRT_CHECK_OFFSET(SweepBlock, aim, 32);
@@ -104,6 +104,68 @@ uint32_t SweepFanWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   return SweepFrame(c, owner, manager, handle, false);
 }
 
+// The third fan's own block: the same counters one word further on, a
+// sweep step of its own and no closing bullet.
+struct SweepCBlock {
+  uint8_t starter_0[4];
+  be<int32_t> pause, pause_reload;  // +4, +8
+  be<int32_t> shot, shot_reload;    // +12, +16
+  be<int32_t> shots_left;           // +20
+  be<int32_t> shots_per_burst;      // +24
+  uint8_t starter_28[8];
+  be<int32_t> aim;  // +36
+  be<int32_t> starter_40;
+  be<int32_t> kind;         // +44
+  be<int32_t> speed;        // +48
+  be<int32_t> sweep_start;  // +52, in steps
+  be<int32_t> sweep_step;   // +56, in angle units
+  be<int32_t> muzzle_side;  // +60, x offset
+  uint8_t starter_64[36];
+};
+XRT_CHECK_OFFSET(SweepCBlock, pause, 4);
+XRT_CHECK_OFFSET(SweepCBlock, shots_per_burst, 24);
+XRT_CHECK_OFFSET(SweepCBlock, aim, 36);
+XRT_CHECK_OFFSET(SweepCBlock, kind, 44);
+XRT_CHECK_OFFSET(SweepCBlock, muzzle_side, 60);
+XRT_CHECK_SIZE(SweepCBlock, 100);
+
+// The third fan: starts `sweep_start` steps off the aim and turns
+// `unit3a_sweep_c_turn` steps further each shot; it ends quietly after the
+// last shot and keeps running its frame out.
+uint32_t SweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<SweepCBlock>(run, [&](gp<SweepCBlock> bp) -> uint32_t {
+    SweepCBlock& b = *bp;
+    if (b.shots_left.get() == 0) {
+      b.pause = SubWrap(b.pause.get(), 1);
+      if (b.pause.get() < 0) {
+        b.pause = b.pause_reload.get();
+        b.shots_left = b.shots_per_burst.get();
+      }
+      return 1;
+    }
+    b.shot = SubWrap(b.shot.get(), 1);
+    if (b.shot.get() >= 0) return 1;
+    b.shot = b.shot_reload.get();
+    const gp<TwinBlockCoreWork> area(owner->work_address);
+    const int32_t x = area->x.get(), y = area->y.get();
+    if (b.shots_per_burst.get() == b.shots_left.get()) b.aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
+    const int32_t n = SubWrap(b.shots_per_burst.get(), b.shots_left.get());
+    const int32_t step = b.sweep_step.get();
+    const int32_t turn =
+        AddWrap(MulWrap(MulWrap(Build().unit3a_sweep_c_turn, step), n), MulWrap(step, b.sweep_start.get()));
+    const int32_t angle = SubWrap(b.aim.get(), turn);
+    if (!Unit3ANoFire(c))
+      FanBullet(c, owner, b.kind.get(), AddWrap(x, b.muzzle_side.get()), AddWrap(y, kMuzzleDrop), b.speed.get(), angle);
+    b.shots_left = SubWrap(b.shots_left.get(), 1);
+    if (b.shots_left.get() <= 0) {
+      b.shots_left = 0;
+      run.End();
+    }
+    return 1;
+  });
+}
+
 }  // namespace unit3a_sweeps
 }  // namespace
 
@@ -111,5 +173,7 @@ ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorker, &BuildDescriptor::un
                         &unit3a_sweeps::SweepFanWorker);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorkerB, &BuildDescriptor::unit3a_workers, kNotBuilt,
                         &unit3a_sweeps::SweepFanWorkerB);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorkerC, &BuildDescriptor::unit3a_workers, kNotBuilt,
+                        &unit3a_sweeps::SweepFanWorkerC);
 
 }  // namespace orvane::module

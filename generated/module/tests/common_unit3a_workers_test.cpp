@@ -21,9 +21,9 @@ namespace orvane::module {
 namespace sub_task_tests {
 namespace {
 
-constexpr int32_t kMoved = 10 * kPx;               // the anchor moves right when the pause ends
-constexpr int32_t kMuzzleY = kAnchorY + 8 * kPx;   // the unit shoots from half a block below it
-constexpr int32_t kGun = 16 * kPx;                 // the twin stream's guns either side
+constexpr int32_t kMoved = 10 * kPx;              // the anchor moves right when the pause ends
+constexpr int32_t kMuzzleY = kAnchorY + 8 * kPx;  // the unit shoots from half a block below it
+constexpr int32_t kGun = 16 * kPx;                // the twin stream's guns either side
 constexpr int32_t kSpeed = -20;
 // The aim as the pause ends, and after it the target the aim turns toward.
 const int32_t kFirstAim = Aim(kAnchorX, kMuzzleY);
@@ -167,7 +167,8 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
         sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
         sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
         sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
-        sym::CompositeUnit3ASweepFanWorkerB}) {
+        sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC, sym::CompositeUnit3APartOrbitWorker,
+        sym::CompositeUnit3APartOrbitWorkerB, sym::CompositeUnit3APartTwoStageWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -261,8 +262,8 @@ TEST_P(CommonUnit3AStreamTest, RandomSpreadAimsAfreshAndScattersByThrees) {
   });
   Record(sym::FireEnemyBulletAlt, 11);
   move_after_ = 4;
-  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadWorker,
-                                  {0, 2, 32, 0, 3, 0, 2, 5, 256, 18, -28, 0, 0, 0, 5, 4});
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3ARandomSpreadWorker, {0, 2, 32, 0, 3, 0, 2, 5, 256, 18, -28, 0, 0, 0, 5, 4});
   EXPECT_TRUE(RunFor(handle, 12).empty());
   EXPECT_EQ(ended_, 0);
   const int32_t o = static_cast<int32_t>(object_);
@@ -288,8 +289,8 @@ TEST_P(CommonUnit3AStreamTest, RandomSpreadBurstsTurnByOneAndEnd) {
   size_t next = 0;
   RegisterRoutine(ThisImage(), sym::RandomInt, [&](PPCContext& ctx, uint8_t*) { ctx.r3 = draws[next++ % 4]; });
   move_after_ = 4;
-  const uint32_t handle = StartOn(sym::CompositeUnit3ARandomSpreadBurstWorker,
-                                  {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24});
+  const uint32_t handle =
+      StartOn(sym::CompositeUnit3ARandomSpreadBurstWorker, {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24});
   const std::vector<PoolRequest> got = RunFor(handle, 30);
   const int32_t first = Aim(kAnchorX, kSpreadY), moved = Aim(kX, kSpreadY);
   ExpectRequests(got,
@@ -362,7 +363,9 @@ TEST_P(CommonUnit3AStreamTest, NoFireHoldsBackTheBulletsFromAbove) {
     int end;
   };
   const Row rows[] = {
-      {"bursts", sym::CompositeUnit3ARandomSpreadBurstWorker, {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24},
+      {"bursts",
+       sym::CompositeUnit3ARandomSpreadBurstWorker,
+       {0, 2, 3, 0, 1, 0, 2, 2, 256, 18, -24, 0, 0, 0, 9, 24},
        14},
       {"pair", sym::CompositeUnit3AFixedAimPairWorker, {77, 0, 32, 0, 2, 0, 2, 1, 256, 34, -6, 7, 3}, 5},
   };
@@ -460,6 +463,305 @@ TEST_P(CommonUnit3AStreamTest, SweepFanHeldBackStillEnds) {
     EXPECT_TRUE(RunFor(handle, 30).empty());
     EXPECT_EQ(ended_, 7);
   }
+}
+
+// The third fan's block: a pause of 1, a shot every other frame, three
+// shots of kind 25 from the muzzle beside the unit, starting `start` steps
+// of `step` units off the aim; the aim word holds stale memory.
+std::vector<int32_t> SweepCBlock(int32_t start, int32_t step) {
+  std::vector<int32_t> block(25, 0);
+  const int32_t head[] = {0, 1, 20, 0, 1, 0, 3, 0, 0, 0x7777, 0, 25, -8, start, step, 24 * kPx};
+  for (size_t i = 0; i < 16; ++i) block[i] = head[i];
+  return block;
+}
+
+// The third fan: three plain bullets, the first `start` steps off the aim
+// taken at the first shot, each further by two steps (four in the third
+// character's libraries); a negative step turns the other way. The task
+// ends on the last shot's frame, still returning 1, its shot count cleared.
+TEST_P(CommonUnit3AStreamTest, ThirdSweepFanTurnsItsOwnSteps) {
+  if (!Common()) GTEST_SKIP();
+  const int32_t turn = std::string(GetParam()->library).rfind("orvane_vostik", 0) == 0 ? 4 : 2;
+  constexpr int32_t kSide = 24 * kPx, kDrop = 36 * kPx;
+  const int32_t aim = Aim(kAnchorX, kAnchorY);
+  for (const int32_t step : {5, -5}) {
+    SCOPED_TRACE(step);
+    frame_ = 0;
+    const uint32_t handle = StartOn(sym::CompositeUnit3ASweepFanWorkerC, SweepCBlock(3, step));
+    const std::vector<PoolRequest> got = RunFor(handle, 30);
+    EXPECT_EQ(ended_, 7);
+    EXPECT_EQ(end_result_, 1u);
+    EXPECT_EQ(Peek<int32_t>(block_ + 20), 0);
+    EXPECT_EQ(Peek<int32_t>(block_ + 36), aim);
+    const int frames[] = {3, 5, 7};
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const PoolRequest& r = got[i];
+      EXPECT_EQ(r.frame, frames[i]);
+      EXPECT_EQ(r.kind, 25u);
+      EXPECT_EQ(r.x, kX + kSide - (i == 0 ? kMoved : 0));
+      EXPECT_EQ(r.y, kAnchorY + kDrop);
+      EXPECT_EQ(r.v12, -8);
+      EXPECT_EQ(r.angle, U16(aim - step * 3 - turn * step * static_cast<int32_t>(i)));
+      EXPECT_EQ(r.state, 1);
+      EXPECT_EQ(r.w16, 1);
+      EXPECT_EQ(r.w18, 1);
+      EXPECT_EQ(r.w20, 0);
+      EXPECT_EQ(r.owner, object_);
+      EXPECT_FALSE(r.fired);
+    }
+  }
+}
+
+// The no-fire word and a full pool cost the third fan its bullets, not its
+// timing: it still ends on the last shot's frame.
+TEST_P(CommonUnit3AStreamTest, ThirdSweepFanHeldBackStillEnds) {
+  if (!Common()) GTEST_SKIP();
+  for (const auto& [no_fire, room] : {std::pair<uint32_t, size_t>{1, 1000}, std::pair<uint32_t, size_t>{0, 0}}) {
+    SetWord(sym::NoFireTimer, no_fire);
+    room_ = room;
+    frame_ = 0;
+    const uint32_t handle = StartOn(sym::CompositeUnit3ASweepFanWorkerC, SweepCBlock(3, 5));
+    EXPECT_TRUE(RunFor(handle, 30).empty());
+    EXPECT_EQ(ended_, 7);
+    EXPECT_EQ(end_result_, 1u);
+  }
+}
+
+// The listed-object starter fills its worker's 104-byte block over stale
+// memory, the muzzle and turning side by the side word P4 and the rows from
+// P8, flips the target player and hands over to the worker, whatever the
+// player-state byte holds. The base library has its own starter there.
+TEST_P(CommonUnit3AStreamTest, ListedObjectStarterFillsItsWorkersBlock) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit3AListedObjectStarter) != nullptr, Common());
+  if (!Common()) GTEST_SKIP();
+  struct Row {
+    uint32_t side;
+    bool players;
+    int32_t sign, muzzle, flag;
+  };
+  const Row rows[] = {{1, false, 1, -0x200000, 1}, {0, false, -1, 0x200000, 0}, {7, true, 1, -0x200000, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.side);
+    const uint32_t handle = LaunchStarter(sym::CompositeUnit3AListedObjectStarter,
+                                          sym::CompositeUnit3AListedObjectWorker, {0, row.side, 9}, row.players, 0, 0);
+    const std::pair<uint32_t, int32_t> want[] = {
+        {0, 0},   {4, 56},        {8, 4},    {12, 16},  {16, 0},        {20, 4},          {24, 0}, {28, 1},
+        {32, 48}, {36, 5},        {40, -32}, {44, 9},   {48, row.sign}, {52, row.muzzle}, {60, 1}, {64, 24},
+        {68, 32}, {84, row.flag}, {88, 960}, {92, 256}, {96, 1},        {100, -1}};
+    for (const auto& [offset, value] : want) EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
+  }
+}
+
+// The object fan: after the pause, each volley starts its rows of five
+// objects beside the unit around the target angle of that frame less 480,
+// the row index times 4 in word +28; no rows start nothing, and the burst
+// of two volleys still ends on the second's frame.
+TEST_P(CommonUnit3AStreamTest, ObjectFanStartsRowsOfFive) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit3AObjectFanWorker) != nullptr, Common());
+  if (!Common()) GTEST_SKIP();
+  constexpr int32_t kSide = 32 * kPx, kDrop = kPx;
+  const int32_t first = Aim(kAnchorX, kAnchorY), second = Aim(kAnchorX + kMoved, kAnchorY);
+  for (const int32_t rows : {2, 0}) {
+    SCOPED_TRACE(rows);
+    frame_ = 0;
+    log_.clear();
+    const uint32_t handle = StartOn(sym::CompositeUnit3AObjectFanWorker,
+                                    {7, 1, 64, 0, 2, 0, 2, 0x5555, 480, 36, 0x5555, kSide, kDrop, rows});
+    EXPECT_TRUE(RunFor(handle, 20).empty());
+    EXPECT_EQ(ended_, 6);
+    EXPECT_EQ(end_result_, 1u);
+    EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 6u);
+    const std::vector<Logged> got = Of(sym::StartListedObject);
+    ASSERT_EQ(got.size(), static_cast<size_t>(2 * rows * 5));
+    const int32_t spread[5] = {0, 48, -48, 96, -96};
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<int32_t>& a = got[i].args;
+      const bool later = i >= got.size() / 2;
+      const int32_t target = later ? second : first;
+      EXPECT_EQ(got[i].frame, later ? 6 : 3);
+      EXPECT_EQ(a[0], 180);
+      EXPECT_EQ(a[1], (later ? kX : kAnchorX) + kSide);
+      EXPECT_EQ(a[2], kAnchorY + kDrop);
+      EXPECT_EQ(a[4 + 3], 7);
+      EXPECT_EQ(a[4 + 4], target - 480 + spread[i % 5]);
+      EXPECT_EQ(a[4 + 5], 36);
+      EXPECT_EQ(a[4 + 6], static_cast<int32_t>(object_));
+      EXPECT_EQ(a[4 + 7], static_cast<int32_t>(4 * ((i / 5) % rows)));
+      EXPECT_EQ(a[4 + 8], target);
+      for (const int k : {0, 1, 2, 9, 10}) EXPECT_EQ(a[4 + k], 0) << k;
+    }
+  }
+}
+
+// Where an orbit shot leaves the part at (x, y) with the angle word `turn`:
+// the muzzle on the part's circle, the aim from there, pushed out along it.
+struct OrbitWant {
+  int32_t x, y, aim;
+};
+// The fixture's ramp sine table.
+int32_t RampSin(int32_t a) { return 1000 * (a & 511) - 256000; }
+int32_t RampCos(int32_t a) { return RampSin(a + 128); }
+OrbitWant OrbitShotOf(int32_t x, int32_t y, int32_t turn) {
+  const int32_t k = ((turn / 8) & 63) * 8;
+  const int32_t mx = x + RampSin(k) * 1024, my = y + RampCos(k) * 1024;
+  const int32_t aim = Aim(mx, my);
+  return {mx + RampSin(aim) * 128, my + RampCos(aim) * 128, aim};
+}
+
+// The first orbit worker: two bursts (two shots, then three), three bullets
+// a shot through the firing service from the muzzle circling part 1 with
+// the part's angle word read at every shot, their spread word growing 3 a
+// shot; the second character's libraries fire them faster and wider. The
+// part faces the last shot; the swing is back at 256 as the task ends.
+TEST_P(CommonUnit3AStreamTest, PartOrbitFiresFromTheCirclingMuzzle) {
+  if (!Common()) GTEST_SKIP();
+  const bool fast = std::string(GetParam()->library).rfind("orvane_ambrel", 0) == 0;
+  SetRampSine();
+  constexpr int32_t kPartX = 40 * kPx, kPartY = 30 * kPx, kSide = 4 * kPx;
+  const uint32_t part = area_ + 804;
+  Poke<int32_t>(part + 84, kPartX);
+  Poke<int32_t>(part + 88, kPartY);
+  Poke<int32_t>(part + 164, 100);
+  frame_ = 0;
+  const uint32_t handle = StartOn(sym::CompositeUnit3APartOrbitWorker,
+                                  {0, 1, 2, 0, 1, 0, 2, 1, 2, 256, 58, -44, 0x33, 1, kSide, 0, 0, 0, 0, 5, 1});
+  std::vector<PoolRequest> got = RunFor(handle, 5);
+  Poke<int32_t>(part + 164, -5);
+  for (const PoolRequest& r : RunFor(handle, 20)) got.push_back(r);
+  EXPECT_EQ(ended_, 14);
+  // The interval counter carries over: the second burst fires a frame later.
+  const int frames[] = {3, 5, 10, 12, 14};
+  const int32_t lift[3] = {fast ? 22 : 8, fast ? 18 : 4, fast ? 15 : 0};
+  const int32_t spread[3] = {16, 13, 10};
+  ASSERT_EQ(got.size(), 15u);
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int shot = static_cast<int>(i / 3);
+    const OrbitWant w = OrbitShotOf(kPartX + kSide, kPartY, shot < 2 ? 100 : -5);
+    const PoolRequest& r = got[i];
+    EXPECT_EQ(r.frame, frames[shot]);
+    EXPECT_EQ(r.kind, 58u);
+    EXPECT_EQ(r.x, w.x);
+    EXPECT_EQ(r.y, w.y);
+    EXPECT_EQ(r.v12, -44 + lift[i % 3]);
+    EXPECT_EQ(r.angle, U16(w.aim));
+    EXPECT_EQ(r.w16, 1);
+    EXPECT_EQ(r.w18, 3 * shot + spread[i % 3]);
+    EXPECT_EQ(r.w20, fast ? 20 : 12);
+    EXPECT_TRUE(r.fired);
+  }
+  EXPECT_EQ(Peek<int32_t>(part + 188), 48);
+  EXPECT_EQ(Peek<int32_t>(part + 192), (OrbitShotOf(kPartX + kSide, kPartY, -5).aim - 256) & 511);
+  const std::pair<uint32_t, int32_t> block[] = {{24, 4}, {32, 0}, {36, 256}, {48, 0}, {72, 15}};
+  for (const auto& [offset, value] : block) EXPECT_EQ(Peek<int32_t>(block_ + offset), value) << "+" << offset;
+}
+
+// The second orbit worker: one burst of two shots from the muzzle circling
+// part 0, two two-parameter bullets a shot made here, the swing turning by
+// the sign times the step (+72) and reset as the burst ends; the no-fire
+// word and a full pool cost it its bullets, not its timing.
+TEST_P(CommonUnit3AStreamTest, PartOrbitBFiresTwoPerShot) {
+  if (!Common()) GTEST_SKIP();
+  SetRampSine();
+  constexpr int32_t kPartX = 20 * kPx, kPartY = 70 * kPx;
+  Poke<int32_t>(area_ + 84, kPartX);
+  Poke<int32_t>(area_ + 88, kPartY);
+  Poke<int32_t>(area_ + 164, 17);
+  const OrbitWant w = OrbitShotOf(kPartX, kPartY, 17);
+  struct Row {
+    uint32_t no_fire;
+    size_t room;
+    size_t requests;
+  };
+  for (const Row& row : {Row{0, 1000, 4}, Row{1, 1000, 0}, Row{0, 0, 0}}) {
+    SCOPED_TRACE(row.requests);
+    SetWord(sym::NoFireTimer, row.no_fire);
+    room_ = row.room;
+    frame_ = 0;
+    const uint32_t handle = StartOn(sym::CompositeUnit3APartOrbitWorkerB,
+                                    {0, 1, 2, 0, 1, 0, 2, 0, 1, 256, 19, -16, 0, -1, 0, 0, 0, 0, 7, 0});
+    const std::vector<PoolRequest> got = RunFor(handle, 20);
+    EXPECT_EQ(ended_, 5);
+    EXPECT_EQ(end_result_, 1u);
+    EXPECT_EQ(Peek<int32_t>(block_ + 36), 256);
+    EXPECT_EQ(Peek<int32_t>(area_ + 188), 48);
+    EXPECT_EQ(Peek<int32_t>(area_ + 192), (w.aim - 256) & 511);
+    ASSERT_EQ(got.size(), row.requests);
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const PoolRequest& r = got[i];
+      EXPECT_EQ(r.frame, i < 2 ? 3 : 5);
+      EXPECT_EQ(r.kind, 19u);
+      EXPECT_EQ(r.x, w.x);
+      EXPECT_EQ(r.y, w.y);
+      EXPECT_EQ(r.v12, i % 2 == 0 ? -8 : -16);
+      EXPECT_EQ(r.angle, U16(w.aim));
+      EXPECT_EQ(r.state, 2);
+      EXPECT_EQ(r.w18, i % 2 == 0 ? 7 : 6);
+      EXPECT_EQ(r.w20, 24);
+      EXPECT_EQ(r.owner, object_);
+      EXPECT_FALSE(r.fired);
+    }
+  }
+}
+
+// The two-stage emitter: the aim taken as the pause ends turns 2 units a
+// shot toward the target (the part moved away); two first-stage bullets with
+// the block's parameters, then from the last one's frame three small
+// bullets alternating +18 from the random bit's 8; faster in the third
+// character's libraries. The part faces the first stage's last shot.
+TEST_P(CommonUnit3AStreamTest, PartTwoStageTurnsTowardTheTarget) {
+  if (!Common()) GTEST_SKIP();
+  const int16_t small = std::string(GetParam()->library).rfind("orvane_vostik", 0) == 0 ? 24 : 4;
+  constexpr int32_t kPartX = 40 * kPx, kPartY = 30 * kPx;
+  const uint32_t part = area_ + 804;
+  Poke<int32_t>(part + 84, kPartX);
+  Poke<int32_t>(part + 88, kPartY);
+  const int32_t first = Aim(kPartX, kPartY);
+  frame_ = 0;
+  std::vector<int32_t> block(24, 0);
+  const std::pair<uint32_t, int32_t> words[] = {{4, 0},   {8, 56}, {16, 1}, {24, 2}, {40, 1}, {48, 3}, {52, 0x4444},
+                                                {56, 21}, {60, 2}, {68, 1}, {80, 5}, {84, 6}, {92, 1}};
+  for (const auto& [offset, value] : words) block[offset / 4] = value;
+  const uint32_t handle = StartOn(sym::CompositeUnit3APartTwoStageWorker, block);
+  std::vector<PoolRequest> got = RunFor(handle, 1);
+  Poke<int32_t>(part + 84, kPartX + 10 * kPx);
+  for (const PoolRequest& r : RunFor(handle, 20)) got.push_back(r);
+  EXPECT_EQ(ended_, 8);
+  EXPECT_EQ(end_result_, 1u);
+  struct Shot {
+    int frame;
+    uint32_t kind;
+    int16_t speed;
+    int32_t turned;
+    uint16_t w18, w20;
+  };
+  const Shot want[] = {{2, 21, 2, 2, 5, 6},
+                       {4, 21, 2, 4, 5, 6},
+                       {4, 18, small, 6, 8, 24},
+                       {6, 18, small, 8, 7, 24},
+                       {8, 18, small, 10, 8, 24}};
+  ASSERT_EQ(got.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const PoolRequest& r = got[i];
+    EXPECT_EQ(r.frame, want[i].frame);
+    EXPECT_EQ(r.kind, want[i].kind);
+    EXPECT_EQ(r.x, kPartX + 10 * kPx);
+    EXPECT_EQ(r.y, kPartY);
+    EXPECT_EQ(r.v12, want[i].speed);
+    EXPECT_EQ(r.angle, U16(first + want[i].turned));
+    EXPECT_EQ(r.state, 2);
+    EXPECT_EQ(r.w18, want[i].w18);
+    EXPECT_EQ(r.w20, want[i].w20);
+    EXPECT_EQ(r.owner, object_);
+  }
+  EXPECT_EQ(Peek<int32_t>(part + 188), 16);
+  EXPECT_EQ(Peek<int32_t>(part + 192), (first + 4 - 256) & 511);
+  EXPECT_EQ(Peek<int32_t>(block_ + 4), 65536 - 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonUnit3AStreamTest, ::testing::ValuesIn(AllBuilds()), BuildName);
