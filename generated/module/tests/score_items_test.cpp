@@ -737,7 +737,7 @@ struct ItemLibraryRow {
 const std::vector<ItemLibraryRow>& ItemLibraryRows() {
   static const std::vector<ItemLibraryRow> rows = {
       {&kSelaRuzareraBuild, true, true, true, true, true, 140, false, false},
-      {&kSelaNormalBuild, false, false, false, false, false, 0, true, true},
+      {&kSelaNormalBuild, false, true, true, true, true, 125, true, true},
       {&kTamoRuzareraBuild, true, true, true, true, true, 140, false, false},
       {&kTamoNormalBuild, true, true, true, true, true, 140, false, false},
       {&kAmbrelRuzareraBuild, true, true, true, true, true, 125, false, false},
@@ -770,7 +770,9 @@ TEST_P(ItemBuildTest, RegistersTheSharedRoutinesOnly) {
 
 TEST_P(ItemBuildTest, CollectPhaseUsesTheLibrarysFieldsAndLayer) {
   const ItemLibraryRow& row = Row();
-  if (!row.phase) return;
+  // The first character's normal module turns items into its own score
+  // chips (their tests are the common item chips').
+  if (!row.phase || row.build == &kSelaNormalBuild) return;
   // (The fourth character's reset leaves the guard at 1.)
   Manager().collect_guard() = 0;
   const EffectRecord r = Item();
