@@ -128,7 +128,7 @@ uint32_t PartOrbitWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 uint32_t PartOrbitWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   return OrbitFrame(c, owner, manager, handle, [&](OrbitBlock& b) {
     const OrbitShot s = AimFromPart(c, owner, b, static_cast<uint32_t>(b.words_72[1].get()), 48);
-    if (!Unit3ANoFire(c)) {
+    if (!PoolNoFire(c)) {
       Unit3ABullet(c, owner.address(), b.kind.get(), s.x, s.y, AddWrap(b.speed.get(), 8), s.aim, 7, 24);
       Unit3ABullet(c, owner.address(), b.kind.get(), s.x, s.y, b.speed.get(), s.aim, 6, 24);
     }
@@ -195,7 +195,7 @@ uint32_t PartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
       if (b.shot.get() < 0) {
         b.shot = b.shot_reload.get();
         const int32_t a = turn();
-        if (!Unit3ANoFire(c))
+        if (!PoolNoFire(c))
           Unit3ABullet(c, owner.address(), b.kind.get(), px, py, b.speed.get(), a, static_cast<uint16_t>(b.p18.get()),
                        static_cast<uint16_t>(b.p20.get()));
         part->flash = 16;
@@ -213,7 +213,7 @@ uint32_t PartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     if (b.small_shot.get() >= 0) return 1;
     b.small_shot = b.small_reload.get();
     const int32_t a = turn();
-    if (!Unit3ANoFire(c))
+    if (!PoolNoFire(c))
       Unit3ABullet(c, owner.address(), kSmallKind, px, py, Build().unit3a_two_stage_small_speed, a,
                    static_cast<uint16_t>(7 + (b.small_fired.get() & 1)), 24);
     b.small_fired = AddWrap(b.small_fired.get(), 1);

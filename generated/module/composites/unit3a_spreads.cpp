@@ -139,7 +139,7 @@ uint32_t RandomSpreadBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
     if (SpreadPause(b) || !ShotDue(b.shot, b.shot_reload)) return 1;
     const UnitPoint at = Above(owner, kSpreadRise);
     const int32_t angle = SpreadAngle(c, owner, b, at, 2);
-    if (!Unit3ANoFire(c)) {
+    if (!PoolNoFire(c)) {
       Unit3ABullet(c, owner.address(), b.kind.get(), at.x, at.y, b.speed.get(), angle,
                    static_cast<uint16_t>(b.param_a.get()), static_cast<uint16_t>(b.param_b.get()));
     }
@@ -172,7 +172,7 @@ uint32_t FixedAimPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     const UnitPoint at = Above(owner, kSpreadRise);
     const uint32_t target = SubTaskAim(c, owner, at.x, at.y);
     if (b.shots_left.get() == b.shots_per_burst.get()) b.aim = static_cast<int32_t>(target);
-    if (!Unit3ANoFire(c)) {
+    if (!PoolNoFire(c)) {
       const uint32_t unit = gp<TwinBlockCoreWork>(owner->work_address)->object.get();
       const int32_t spacing = b.spacing.get();
       if (Build().unit3a_single_fixed_aim_shot) {
@@ -214,7 +214,7 @@ uint32_t StoppableAimedWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
     if (b.active.get() != 0 && ShotDue(b.shot, b.shot_reload)) {
       const UnitPoint at = Above(owner, kStoppableRise);
       const int32_t target = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
-      if (!Unit3ANoFire(c)) {
+      if (!PoolNoFire(c)) {
         Unit3ABullet(c, owner.address(), kStoppableKind, at.x, at.y, kStoppableSpeed, target, 9, 8);
       }
     }

@@ -62,7 +62,7 @@ using Pattern = void (*)(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int
 // Two bullets from the gun on the shot's side: the right one on even
 // shots, the left one on odd.
 void TwinShot(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed, int32_t aim, int32_t n) {
-  if (Unit3ANoFire(c)) return;
+  if (PoolNoFire(c)) return;
   const int32_t gun_x = AddWrap(x, n % 2 == 0 ? kTwinGunSide : -kTwinGunSide);
   Unit3ABullet(c, owner.address(), kLeadKind, gun_x, y, speed, aim, 16, 32);
   Unit3ABullet(c, owner.address(), kTrailKind, gun_x, y, AddWrap(speed, kTrailSpeedUp), AddWrap(aim, 16), 16, 32);
@@ -81,7 +81,7 @@ void AlternatingShot(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t
 // The same alternation, further off the aim, made here.
 void AlternatingShotB(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed, int32_t aim,
                       int32_t n) {
-  if (Unit3ANoFire(c)) return;
+  if (PoolNoFire(c)) return;
   if (n % 2 != 0) {
     Unit3ABullet(c, owner.address(), kLeadKind, x, y, speed, aim, 32, 16);
   } else {

@@ -84,7 +84,7 @@ uint32_t SweepFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, u
     const int32_t turn = MulWrap(b.sweep_sign.get(), AddWrap(b.sweep_start.get(), MulWrap(kSweepStep, n)));
     const int32_t angle = SubWrap(b.aim.get(), turn);
     const int32_t mx = AddWrap(x, b.muzzle_side.get()), my = AddWrap(y, kMuzzleDrop);
-    if (!Unit3ANoFire(c)) FanBullet(c, owner, b.kind.get(), mx, my, b.speed.get(), angle);
+    if (!PoolNoFire(c)) FanBullet(c, owner, b.kind.get(), mx, my, b.speed.get(), angle);
     b.shots_left = SubWrap(b.shots_left.get(), 1);
     if (b.shots_left.get() > 0) return 1;
     if (closing) {
@@ -155,7 +155,7 @@ uint32_t SweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     const int32_t turn =
         AddWrap(MulWrap(MulWrap(Build().unit3a_sweep_c_turn, step), n), MulWrap(step, b.sweep_start.get()));
     const int32_t angle = SubWrap(b.aim.get(), turn);
-    if (!Unit3ANoFire(c))
+    if (!PoolNoFire(c))
       FanBullet(c, owner, b.kind.get(), AddWrap(x, b.muzzle_side.get()), AddWrap(y, kMuzzleDrop), b.speed.get(), angle);
     b.shots_left = SubWrap(b.shots_left.get(), 1);
     if (b.shots_left.get() <= 0) {
