@@ -515,6 +515,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = true,
     .unit3a_two_stage_small_speed = 4,
+    .group_drone_forms = GroupDroneVersion::kCommon,
+    .formation_dart_fire = FormationDartFireVersion::kCommon,
+    .muzzle_burst_fire = MuzzleBurstFireVersion::kCommon,
 };
 
 }  // namespace orvane::module

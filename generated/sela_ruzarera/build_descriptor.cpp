@@ -505,6 +505,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
+    .group_drone_forms = GroupDroneVersion::kBase,
+    .formation_dart_fire = FormationDartFireVersion::kBase,
+    .muzzle_burst_fire = MuzzleBurstFireVersion::kBase,
 };
 
 }  // namespace orvane::module

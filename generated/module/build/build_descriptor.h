@@ -913,6 +913,12 @@ struct Unit2BCrossFanWords {
   int16_t twin_fan_growth;
 };
 
+// The group drone's attacks and hit, the formation dart's and the
+// muzzle-burst enemy's attacks: the base build's, or the common build's.
+enum class GroupDroneVersion : uint8_t { kBase, kCommon };
+enum class FormationDartFireVersion : uint8_t { kBase, kCommon };
+enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1786,6 +1792,11 @@ struct BuildDescriptor {
   // The speed of unit 3A's two-stage emitter's small bullets (24 in the
   // third character's libraries).
   int32_t unit3a_two_stage_small_speed;
+  // The group drone's three attacks and its hit, the formation dart's and
+  // the muzzle-burst enemy's attacks.
+  GroupDroneVersion group_drone_forms;
+  FormationDartFireVersion formation_dart_fire;
+  MuzzleBurstFireVersion muzzle_burst_fire;
 };
 
 // Runs the version that `version` names of a routine with the functions

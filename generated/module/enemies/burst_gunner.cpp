@@ -18,6 +18,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -306,6 +307,66 @@ void BurstGunnerFireMode2(GuestContext& c, gp<ObjectRecord> object) { FireGunner
 void BurstGunnerFireMode1(GuestContext& c, gp<ObjectRecord> object) { FireGunnerBurst(c, object, kGunnerFireMode1); }
 void BurstGunnerFireMode0(GuestContext& c, gp<ObjectRecord> object) { FireGunnerBurst(c, object, kGunnerFireMode0); }
 
+// ---- [common firing] ---------------------------------------------------------
+// The common build's modes 1 and 0: no player-state rules; the bullets come
+// from the pool inline, each with its fan and speed-step words.
+
+namespace {
+namespace locked_burst_forms {
+
+struct LockedBurstRule {
+  int32_t line;  // no shot while y is above it
+  int32_t speed;
+  bool stepped;   // mode 0: word +18 is the rising shot step
+  int32_t base;   // word +18 otherwise: base plus the shots left's lowest bit
+  int32_t word_20, word_26, word_28;
+};
+constexpr LockedBurstRule kLockedBurstMode1{160 * kUnit, -4, false, 3, 28, 2, -3};
+constexpr LockedBurstRule kLockedBurstMode0{128 * kUnit, -3, true, 0, 24, 3, -4};
+
+void FireLockedBurst(GuestContext& c, gp<ObjectRecord> object, const LockedBurstRule& rule) {
+  BurstGunnerWork& w = *GunnerWorkOf(object);
+  if (w.shots_left == 0) {
+    if (Word(c, sym::ShotHoldWordB).get() != 0) return;
+    w.wait_delay = SubWrap(w.wait_delay, 1);
+    if (w.wait_delay >= 0) return;
+    w.wait_delay = w.wait_period.get();
+    w.shots_left = w.burst_shots.get();
+    if (rule.stepped) w.shot_step = 4;
+    return;
+  }
+  w.shot_delay = SubWrap(w.shot_delay, 1);
+  if (w.shot_delay >= 0) return;
+  w.shot_delay = w.shot_period.get();
+  if (w.head.y < rule.line) return;
+
+  const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.head.x.get(), w.head.y.get());
+  if (w.shots_left == w.burst_shots) w.burst_angle = aim;
+  if (!PoolNoFire(c)) {
+    const int32_t word_18 = rule.stepped ? w.shot_step.get() : rule.base + (w.shots_left.get() & 1);
+    const PoolShot shot{61, w.head.x, w.head.y, rule.speed, static_cast<int32_t>(w.burst_angle.get())};
+    TakeOwnedPoolShot(c, object.address(), shot, [&](gp<BulletRequest> r) {
+      r->state = 2;
+      r->fan_count = static_cast<uint16_t>(word_18);
+      r->fan_spacing = static_cast<uint16_t>(rule.word_20);
+      r->speed_steps = static_cast<uint16_t>(rule.word_26);
+      r->speed_increment = static_cast<int16_t>(rule.word_28);
+    });
+  }
+  w.shots_left = SubWrap(w.shots_left, 1);
+  if (rule.stepped) w.shot_step = AddWrap(w.shot_step, 1);
+}
+
+void LockedBurstEnemyModeOneMotion(GuestContext& c, gp<ObjectRecord> object) {
+  FireLockedBurst(c, object, kLockedBurstMode1);
+}
+void LockedBurstEnemyModeZeroMotion(GuestContext& c, gp<ObjectRecord> object) {
+  FireLockedBurst(c, object, kLockedBurstMode0);
+}
+
+}  // namespace locked_burst_forms
+}  // namespace
+
 // ---- [hits] ----------------------------------------------------------------
 
 namespace {
@@ -382,8 +443,8 @@ XRT_GUEST_ROUTINE(sym::BurstGunnerInit, BurstGunnerInit);
 ORVANE_ROUTINE_VERSIONS(sym::BurstGunnerFireMode2, &BuildDescriptor::cruiser_gunner_fire, &BurstGunnerFireMode2,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::BurstGunnerFireMode1, &BuildDescriptor::cruiser_gunner_fire, &BurstGunnerFireMode1,
-                        kNotBuilt);
+                        &locked_burst_forms::LockedBurstEnemyModeOneMotion);
 ORVANE_ROUTINE_VERSIONS(sym::BurstGunnerFireMode0, &BuildDescriptor::cruiser_gunner_fire, &BurstGunnerFireMode0,
-                        kNotBuilt);
+                        &locked_burst_forms::LockedBurstEnemyModeZeroMotion);
 
 }  // namespace orvane::module

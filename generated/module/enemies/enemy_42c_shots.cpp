@@ -1,8 +1,10 @@
 // Enemy42C's shots by game mode, its hit routine with its last shots, and
-// its burst.
+// its burst; the base build's forms and the common build's.
 
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -134,6 +136,23 @@ void FireEnemy42CLastShots(GuestContext& c, gp<ObjectRecord> object, Enemy42CWor
   shot(heading - 24);
 }
 
+// The drone's explosion, riding its group's channel in groups 3 and 4; none
+// in mode 1 for a drone shot down by a player.
+void SpawnEnemy42CBlast(GuestContext& c, gp<ObjectRecord> object, const Enemy42CWork& w, uint32_t mode) {
+  if (mode == 1 && w.killer_word != 0) return;
+  CreationWords& at = Creation(c);
+  const int32_t blast = SubWrap(BaseDrawOrder(object), 1);
+  at.kind = 2;
+  SetSpawnPosition(c, w.head.x, w.head.y);
+  at.number = static_cast<uint32_t>(blast);
+  if (const uint32_t e = c.Call<uint32_t>(sym::SpawnEffect, 2u, blast, 0u)) {
+    const EffectRecord effect(e);
+    effect->shift_index = w.layer;
+    if (w.group == 3) effect.offset_pair() = Enemy42ChannelStep(c, kEnemy42LeftChannel);
+    if (w.group == 4) effect.offset_pair() = Enemy42ChannelStep(c, kEnemy42RightChannel);
+  }
+}
+
 uint32_t Enemy42CHitRoutine(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams>, gp<Enemy42CWork> work) {
   Enemy42CWork& w = *work;
   if (w.hit_points < 1) return 1;
@@ -145,31 +164,99 @@ uint32_t Enemy42CHitRoutine(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParam
   Enemy42CBurst(c, work);
 
   const uint32_t mode = GameBlock::Current(c)->mode.get();
-  if (!(mode == 1 && w.killer_word != 0)) {
-    CreationWords& at = Creation(c);
-    const int32_t blast = SubWrap(BaseDrawOrder(object), 1);
-    at.kind = 2;
-    SetSpawnPosition(c, w.head.x, w.head.y);
-    at.number = static_cast<uint32_t>(blast);
-    if (const uint32_t e = c.Call<uint32_t>(sym::SpawnEffect, 2u, blast, 0u)) {
-      const EffectRecord effect(e);
-      effect->shift_index = w.layer;
-      if (w.group == 3) effect.offset_pair() = Enemy42ChannelStep(c, kEnemy42LeftChannel);
-      if (w.group == 4) effect.offset_pair() = Enemy42ChannelStep(c, kEnemy42RightChannel);
-    }
-  }
+  SpawnEnemy42CBlast(c, object, w, mode);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   FireEnemy42CLastShots(c, object, w, mode);
   AwardPartSlotScore(c, object.address(), hit.address(), 110);
   return 0;
 }
 
+
+// ---- The common build's forms: no player-state rules, bullets taken from
+// the pool inline, held back by the no-fire word alone.
+namespace group_drone_forms {
+
+PoolShot DroneShot(const Enemy42CWork& w, uint32_t kind, int32_t speed, uint32_t angle) {
+  return {static_cast<int32_t>(kind), w.head.x, w.head.y, speed, static_cast<int32_t>(angle)};
+}
+
+// Modes 2 and 1: a three-way burst along the heading, its ways `spacing`
+// apart.
+template <int32_t kSpacing>
+void GroupDroneSpreadMotion(GuestContext& c, gp<ObjectRecord> object) {
+  Enemy42CWork& w = *Enemy42CWorkOf(object);
+  if (!Enemy42CShotDue(c, w)) return;
+  const int32_t speed = Enemy42CRandom(c, 16) - 32;
+  if (PoolNoFire(c)) return;
+  TakeOwnedPoolShot(c, object.address(),
+                    DroneShot(w, kEnemy42CShotKind, speed, static_cast<uint32_t>(w.heading.get())),
+                    CarryWords(3, kSpacing));
+}
+
+// An aimed bullet at the steady speed.
+void GroupDroneAimedShot(GuestContext& c, gp<ObjectRecord> object, const Enemy42CWork& w, uint32_t angle) {
+  const int32_t speed = Enemy42CRandom(c, 8) - 35;
+  if (PoolNoFire(c)) return;
+  TakeOwnedPoolShot(c, object.address(), DroneShot(w, kEnemy42CShotKind, speed, angle));
+}
+
+// Mode 0: aimed shots, only while the parent's group has been hit lately.
+void GroupDroneModeZeroMotion(GuestContext& c, gp<ObjectRecord> object) {
+  Enemy42CWork& w = *Enemy42CWorkOf(object);
+  if (Enemy42GroupTimer(c, w.group) == 0) return;
+  if (!Enemy42CShotDue(c, w)) return;
+  GroupDroneAimedShot(c, object, w, Enemy42CAim(c, object, w));
+}
+
+// The last shots of a destroyed drone: one aimed bullet in mode 0, three
+// ways of the heavier bullet round the aim in mode 1.
+void GroupDroneLastShots(GuestContext& c, gp<ObjectRecord> object, Enemy42CWork& w, uint32_t mode) {
+  if (mode >= 2 || !Enemy42CMayFire(c, w)) return;
+  w.heading = static_cast<int32_t>(Enemy42CAim(c, object, w));
+  const auto heading = static_cast<uint32_t>(w.heading.get());
+  if (mode == 0) {
+    GroupDroneAimedShot(c, object, w, heading);
+    return;
+  }
+  for (const uint32_t angle : {heading, heading + 24, heading - 24}) {
+    // Each way draws its speed, fired or not.
+    const int32_t speed = Enemy42CRandom(c, 16) - 32;
+    if (PoolNoFire(c)) continue;
+    if (const gp<BulletRequest> r{
+            TakeOwnedPoolShot(c, object.address(), DroneShot(w, kEnemy42CLastShotKind, speed, angle))}) {
+      r->layer_offset = -1;
+    }
+  }
+}
+
+uint32_t GroupDroneHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams>, gp<Enemy42CWork> work) {
+  Enemy42CWork& w = *work;
+  if (w.hit_points < 1) return 1;
+  w.hit_points = SubWrap(w.hit_points.get(), hit->damage.get());
+  if (w.hit_points > 0) return 1;
+
+  const gp<ObjectRecord> object = Enemy42COwner(work);
+  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+  Enemy42CBurst(c, work);
+  const uint32_t mode = GameBlock::Current(c)->mode.get();
+  SpawnEnemy42CBlast(c, object, w, mode);
+  c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
+  GroupDroneLastShots(c, object, w, mode);
+  AwardPartSlotScore(c, object.address(), hit.address(), 110);
+  return 0;
+}
+
+}  // namespace group_drone_forms
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::Enemy42CBurst, Enemy42CBurst);
-XRT_GUEST_ROUTINE(sym::Enemy42CMotionA, Enemy42CMotionA);
-XRT_GUEST_ROUTINE(sym::Enemy42CMotionB, Enemy42CMotionB);
-XRT_GUEST_ROUTINE(sym::Enemy42CMotionC, Enemy42CMotionC);
-XRT_GUEST_ROUTINE(sym::Enemy42CHitRoutine, Enemy42CHitRoutine);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42CMotionA, &BuildDescriptor::group_drone_forms, &Enemy42CMotionA,
+                        &group_drone_forms::GroupDroneModeZeroMotion);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42CMotionB, &BuildDescriptor::group_drone_forms, &Enemy42CMotionB,
+                        &group_drone_forms::GroupDroneSpreadMotion<24>);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42CMotionC, &BuildDescriptor::group_drone_forms, &Enemy42CMotionC,
+                        &group_drone_forms::GroupDroneSpreadMotion<32>);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42CHitRoutine, &BuildDescriptor::group_drone_forms, &Enemy42CHitRoutine,
+                        &group_drone_forms::GroupDroneHit);
 
 }  // namespace orvane::module

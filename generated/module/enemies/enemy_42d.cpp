@@ -16,6 +16,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -222,6 +223,35 @@ void Enemy42DMotion(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
+// The common build's attacks: no player-state rules and no chance, the
+// bullet taken from the pool inline unless fire is held.
+struct PulseShot {
+  uint32_t frame_bits;
+  int32_t lowest_y;
+  int32_t speed;
+  bool shaped;  // a three-way burst 48 apart
+};
+constexpr PulseShot kPulseShots[] = {
+    {7, 48 * kUnit, -15, false},
+    {7, 80 * kUnit, -12, false},
+    {6, 80 * kUnit, -12, true},
+};
+
+template <size_t kMode>
+void PulseGunnerMotion(GuestContext& c, gp<ObjectRecord> object) {
+  const gp<Enemy42DWork> w = Enemy42DWorkOf(object);
+  if (gp<HitEntry>(w->hit_target)->enabled == 0) return;
+  const PulseShot& s = kPulseShots[kMode];
+  if ((Word(c, sym::StageFrameCounter).get() & s.frame_bits) != 0 || w->head.y < s.lowest_y) return;
+  if (PoolNoFire(c)) return;
+  const PoolShot shot{kWalkerBullet, w->head.x, w->head.y, s.speed, w->direction.get()};
+  if (s.shaped) {
+    TakeOwnedPoolShot(c, object.address(), shot, CarryWords(3, 48));
+  } else {
+    TakeOwnedPoolShot(c, object.address(), shot);
+  }
+}
+
 // ---- [hit] ------------------------------------------------------------------
 
 constexpr uint32_t kWalkerKillPoints = 420;
@@ -277,8 +307,11 @@ XRT_GUEST_ROUTINE(sym::Enemy42DDraw, Enemy42DDraw);
 XRT_GUEST_ROUTINE(sym::Enemy42DAnimEvent, FollowScriptCourse<Enemy42DWork>);
 XRT_GUEST_ROUTINE(sym::Enemy42DHitRoutine, Enemy42DHitRoutine);
 // The common build's attack routines are its own.
-ORVANE_ROUTINE_VERSIONS(sym::Enemy42DMotionA, &BuildDescriptor::enemy_42d_attacks, &Enemy42DMotion<0>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy42DMotionB, &BuildDescriptor::enemy_42d_attacks, &Enemy42DMotion<1>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy42DMotionC, &BuildDescriptor::enemy_42d_attacks, &Enemy42DMotion<2>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42DMotionA, &BuildDescriptor::enemy_42d_attacks, &Enemy42DMotion<0>,
+                        &PulseGunnerMotion<0>);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42DMotionB, &BuildDescriptor::enemy_42d_attacks, &Enemy42DMotion<1>,
+                        &PulseGunnerMotion<1>);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42DMotionC, &BuildDescriptor::enemy_42d_attacks, &Enemy42DMotion<2>,
+                        &PulseGunnerMotion<2>);
 
 }  // namespace orvane::module

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
@@ -337,6 +339,44 @@ void EscortDroneFireMode2(GuestContext& c, gp<ObjectRecord> object) {
   FireUnitShot(c, object, {kDroneBullet, w.head.x, w.head.y, speed, aim});
 }
 
+// The common build's forms: no player-state rules; the bullets come from
+// the pool inline.
+PoolShot DartShot(const EscortDroneWork& w, int32_t speed, uint32_t aim) {
+  return {static_cast<int32_t>(kDroneBullet), w.head.x, w.head.y, speed, static_cast<int32_t>(aim)};
+}
+
+void FormationDartModeZeroMotion(GuestContext& c, gp<ObjectRecord> object) {
+  const EscortDroneWork& w = *DroneWorkOf(object);
+  if (DroneSlot(c, w).pulse == 0 || !InFiringArea(c, w)) return;
+  const uint32_t aim = AimFrom(c, object, w);
+  const auto speed = AddWrap(-20, static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 4u)));
+  if (PoolNoFire(c)) return;
+  TakeOwnedPoolShot(c, object.address(), DartShot(w, speed, aim));
+}
+
+// Mode 1's bullet gains speed in two steps and ignores the no-fire word;
+// its template is attached by hand.
+void FormationDartModeOneMotion(GuestContext& c, gp<ObjectRecord> object) {
+  EscortDroneWork& w = *DroneWorkOf(object);
+  if (!DroneFireDue(c, w, false) || !InFiringArea(c, w)) return;
+  const uint32_t aim = AimFrom(c, object, w);
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> t = OwnerTemplate(frame, object.address());
+  if (const gp<BulletRequest> r = AttachedPoolShot(c, DartShot(w, -8, aim), t)) {
+    r->state = 2;
+    r->speed_steps = 2;
+    r->speed_increment = -4;
+  }
+}
+
+void FormationDartModeTwoMotion(GuestContext& c, gp<ObjectRecord> object) {
+  EscortDroneWork& w = *DroneWorkOf(object);
+  if (!DroneFireDue(c, w, false) || !InFiringArea(c, w)) return;
+  const uint32_t aim = AimFrom(c, object, w);
+  if (PoolNoFire(c)) return;
+  TakeOwnedPoolShot(c, object.address(), DartShot(w, -8, aim));
+}
+
 // ---- [drawing] -------------------------------------------------------------
 
 constexpr uint32_t kGlowSprite = 396, kBodySprite = 12721;
@@ -428,9 +468,12 @@ void EscortDroneRelease(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::EscortDroneInit, escort_drone::EscortDroneInit);
 XRT_GUEST_ROUTINE(sym::EscortDroneUpdate, escort_drone::EscortDroneUpdate);
 XRT_GUEST_ROUTINE(sym::EscortDroneRollWander, escort_drone::EscortDroneRollWander);
-XRT_GUEST_ROUTINE(sym::EscortDroneFireMode0, escort_drone::EscortDroneFireMode0);
-XRT_GUEST_ROUTINE(sym::EscortDroneFireMode1, escort_drone::EscortDroneFireMode1);
-XRT_GUEST_ROUTINE(sym::EscortDroneFireMode2, escort_drone::EscortDroneFireMode2);
+ORVANE_ROUTINE_VERSIONS(sym::EscortDroneFireMode0, &BuildDescriptor::formation_dart_fire,
+                        &escort_drone::EscortDroneFireMode0, &escort_drone::FormationDartModeZeroMotion);
+ORVANE_ROUTINE_VERSIONS(sym::EscortDroneFireMode1, &BuildDescriptor::formation_dart_fire,
+                        &escort_drone::EscortDroneFireMode1, &escort_drone::FormationDartModeOneMotion);
+ORVANE_ROUTINE_VERSIONS(sym::EscortDroneFireMode2, &BuildDescriptor::formation_dart_fire,
+                        &escort_drone::EscortDroneFireMode2, &escort_drone::FormationDartModeTwoMotion);
 XRT_GUEST_ROUTINE(sym::EscortDroneDraw, escort_drone::EscortDroneDraw);
 XRT_GUEST_ROUTINE(sym::EscortDroneOnHit, escort_drone::EscortDroneOnHit);
 XRT_GUEST_ROUTINE(sym::EscortDroneDebris, escort_drone::EscortDroneDebris);

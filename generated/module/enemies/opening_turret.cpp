@@ -19,6 +19,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -241,6 +242,15 @@ void TurretShotMode2(GuestContext& c, gp<ObjectRecord> object, const OpeningTurr
   FireUnitShot(c, object, {17, w.head.x, w.head.y, -20, w.burst_aim, true, 4, 2});
 }
 
+// The common build's modes 2 and 1: no player-state rules; the fan comes
+// from the pool inline unless fire is held.
+template <int32_t kSpeed, int32_t kCount>
+void LockedVolleyShot(GuestContext& c, gp<ObjectRecord> object, const OpeningTurretWork& w) {
+  if (PoolNoFire(c)) return;
+  TakeOwnedPoolShot(c, object.address(), {17, w.head.x, w.head.y, kSpeed, static_cast<int32_t>(w.burst_aim.get())},
+                    CarryWords(kCount, 2));
+}
+
 // While it holds: a pause, then a burst whose shots all follow the aim of
 // its first. The interval countdown carries over from burst to burst, so
 // the first burst's first shot comes the frame after it starts. A shot the
@@ -393,11 +403,11 @@ XRT_GUEST_ROUTINE(sym::OpeningTurretUpdate, OpeningTurretUpdate);
 XRT_GUEST_ROUTINE(sym::OpeningTurretAnimEvent, FollowScriptCourse<OpeningTurretWork>);
 XRT_GUEST_ROUTINE(sym::OpeningTurretDraw, OpeningTurretDraw);
 XRT_GUEST_ROUTINE(sym::OpeningTurretFireMode0, OpeningTurretFire<TurretShotMode0>);
-// The other libraries have firing routines of their own for modes 1 and 2.
+// The common build has firing routines of its own for modes 1 and 2.
 ORVANE_ROUTINE_VERSIONS(sym::OpeningTurretFireMode1, &BuildDescriptor::opening_turret_fire,
-                        &OpeningTurretFire<TurretShotMode1>, kNotBuilt);
+                        &OpeningTurretFire<TurretShotMode1>, &OpeningTurretFire<LockedVolleyShot<-15, 1>>);
 ORVANE_ROUTINE_VERSIONS(sym::OpeningTurretFireMode2, &BuildDescriptor::opening_turret_fire,
-                        &OpeningTurretFire<TurretShotMode2>, kNotBuilt);
+                        &OpeningTurretFire<TurretShotMode2>, &OpeningTurretFire<LockedVolleyShot<-20, 4>>);
 XRT_GUEST_ROUTINE(sym::OpeningTurretOnHit, OpeningTurretOnHit);
 XRT_GUEST_ROUTINE(sym::OpeningTurretInit, OpeningTurretInit);
 

@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -55,7 +57,7 @@ struct TrailHopperWork {
   be<int32_t> facing;     // 128, 192, 256, 320 or 384
   be<int32_t> hop_state;  // 0 resting, 1 hopping, 2 halted
   be<int32_t> rest_countdown;
-  uint8_t unused_60[4];
+  be<int32_t> last_aim;  // the common build's attacks keep their last aim here
   be<int32_t> step_countdown, step_reload;
   be<int32_t> hop_step;  // 0 to 15, also the hopper's frame
   be<int32_t> shot_countdown, shot_reload;
@@ -76,6 +78,7 @@ XRT_CHECK_OFFSET(TrailHopperWork, hop_height, 24);
 XRT_CHECK_OFFSET(TrailHopperWork, speed, 28);
 XRT_CHECK_OFFSET(TrailHopperWork, hop_direction, 40);
 XRT_CHECK_OFFSET(TrailHopperWork, facing, 48);
+XRT_CHECK_OFFSET(TrailHopperWork, last_aim, 60);
 XRT_CHECK_OFFSET(TrailHopperWork, step_countdown, 64);
 XRT_CHECK_OFFSET(TrailHopperWork, shot_speed, 92);
 XRT_CHECK_OFFSET(TrailHopperWork, seen, 112);
@@ -250,6 +253,24 @@ void TrailHopperFireMode0(GuestContext& c, gp<ObjectRecord> object) { FireHopper
 void TrailHopperFireMode1(GuestContext& c, gp<ObjectRecord> object) { FireHopperShots(c, object, 1); }
 void TrailHopperFireMode2(GuestContext& c, gp<ObjectRecord> object) { FireHopperShots(c, object, 2); }
 
+// The common build's forms: three shots a hop from the muzzle, no
+// player-state rules, the bullet taken from the pool inline.
+template <uint32_t kKind>
+void MuzzleBurstMotion(GuestContext& c, gp<ObjectRecord> object) {
+  TrailHopperWork& w = *HopperWorkOf(object);
+  if (w.shots_left == 0) return;
+  const int32_t x = w.hopper_x, y = AddWrap(w.hopper_y, w.hop_height);
+  w.shot_countdown = SubWrap(w.shot_countdown, 1);
+  if (w.shot_countdown >= 0) return;
+  w.shot_countdown = w.shot_reload.get();
+  w.last_aim = static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y));
+  if (c.Call<uint32_t>(sym::IsInActiveArea, x, y) != 0 && c.Call<uint32_t>(sym::IsAwayFromPlayers, x, y) != 0 &&
+      !PoolNoFire(c)) {
+    TakeOwnedPoolShot(c, object.address(), {static_cast<int32_t>(kKind), x, y, w.shot_speed, w.last_aim});
+  }
+  w.shots_left = SubWrap(w.shots_left, 1);
+}
+
 // ---- [drawing] -------------------------------------------------------------
 
 // The shadow by facing, then the hopper: from the front facing down, from
@@ -344,9 +365,12 @@ uint32_t TrailHopperOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Trail
 
 XRT_GUEST_ROUTINE(sym::TrailHopperUpdate, TrailHopperUpdate);
 XRT_GUEST_ROUTINE(sym::TrailHopperDraw, TrailHopperDraw);
-XRT_GUEST_ROUTINE(sym::TrailHopperFireMode2, TrailHopperFireMode2);
-XRT_GUEST_ROUTINE(sym::TrailHopperFireMode1, TrailHopperFireMode1);
-XRT_GUEST_ROUTINE(sym::TrailHopperFireMode0, TrailHopperFireMode0);
+ORVANE_ROUTINE_VERSIONS(sym::TrailHopperFireMode2, &BuildDescriptor::muzzle_burst_fire, &TrailHopperFireMode2,
+                        &MuzzleBurstMotion<34>);
+ORVANE_ROUTINE_VERSIONS(sym::TrailHopperFireMode1, &BuildDescriptor::muzzle_burst_fire, &TrailHopperFireMode1,
+                        &MuzzleBurstMotion<44>);
+ORVANE_ROUTINE_VERSIONS(sym::TrailHopperFireMode0, &BuildDescriptor::muzzle_burst_fire, &TrailHopperFireMode0,
+                        &MuzzleBurstMotion<44>);
 XRT_GUEST_ROUTINE(sym::TrailHopperOnHit, TrailHopperOnHit);
 XRT_GUEST_ROUTINE(sym::TrailHopperInit, TrailHopperInit);
 

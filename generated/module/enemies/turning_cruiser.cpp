@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -309,6 +310,69 @@ void TurningCruiserFireMode0(GuestContext& c, gp<ObjectRecord> object) {
   w.shots_left = SubWrap(w.shots_left, 1);
 }
 
+// ---- [common firing] ---------------------------------------------------------
+// The common build's forms: no player-state rules; the bullets come from
+// the pool inline or through the firing routine that carries two words.
+
+namespace {
+namespace snap_aim_forms {
+
+constexpr int32_t kSnapLine = 112 * kUnit;
+constexpr int32_t kSnapBurstSpeed = -16;
+
+// The aim snapped to the nearest of 16 directions (512 wraps to 0).
+uint32_t SnappedAim(uint32_t aim) { return (aim + 16) & 0x1E0; }
+
+// Modes 2 and 1: single shots along a snapped aim from 112 pixels down,
+// each 4 faster than the one before.
+template <size_t kMode>
+void SnapAimMotion(GuestContext& c, gp<ObjectRecord> object) {
+  TurningCruiserWork& w = *CruiserWorkOf(object);
+  if (w.shots_left == 0) {
+    if (CruiserBurstStarts(w)) w.shot_speed = kSnapBurstSpeed;
+    return;
+  }
+  if (!CruiserShotDue(w, w.shot_period)) return;
+  if (w.head.y >= kSnapLine && CruiserClear(c, w)) {
+    const uint32_t angle = SnappedAim(CruiserAim(c, object, w));
+    if constexpr (kMode == 2) {
+      c.Call(sym::FireEnemyBullet, object, 48u, w.head.x.get(), w.head.y.get(), w.shot_speed.get(), angle, 5u, 40u,
+             1u);
+    } else if (!PoolNoFire(c)) {
+      const PoolShot shot{48, w.head.x, w.head.y, w.shot_speed, static_cast<int32_t>(angle)};
+      if (const gp<BulletRequest> r{TakeOwnedPoolShot(c, object.address(), shot)}) r->layer_offset = 2;
+    }
+    w.spread = AddWrap(w.spread, 32);
+    w.shot_speed = AddWrap(w.shot_speed, 4);
+  }
+  w.shots_left = SubWrap(w.shots_left, 1);
+}
+
+// Mode 0: a burst may start on every 16th frame; its shots go straight at
+// the target inside the firing area.
+void SnapAimEnemyModeZeroMotion(GuestContext& c, gp<ObjectRecord> object) {
+  TurningCruiserWork& w = *CruiserWorkOf(object);
+  if (w.shots_left == 0) {
+    if (w.in_band != 0 && (Word(c, sym::StageFrameCounter).get() & 15) == 0) {
+      w.spread = 0;
+      w.wait_delay = w.wait_period.get();
+      w.shots_left = w.burst_shots.get();
+    }
+    return;
+  }
+  if (!CruiserShotDue(w, w.shot_period)) return;
+  if (c.Call<uint32_t>(sym::IsInActiveArea, w.head.x.get(), w.head.y.get()) != 0 && CruiserClear(c, w)) {
+    const uint32_t aim = CruiserAim(c, object, w);
+    if (!PoolNoFire(c)) {
+      TakeOwnedPoolShot(c, object.address(), {53, w.head.x, w.head.y, w.shot_speed, static_cast<int32_t>(aim)});
+    }
+  }
+  w.shots_left = SubWrap(w.shots_left, 1);
+}
+
+}  // namespace snap_aim_forms
+}  // namespace
+
 // ---- [hits] ----------------------------------------------------------------
 
 namespace {
@@ -374,12 +438,12 @@ XRT_GUEST_ROUTINE(sym::TurningCruiserUpdate, TurningCruiserUpdate);
 XRT_GUEST_ROUTINE(sym::TurningCruiserDraw, TurningCruiserDraw);
 XRT_GUEST_ROUTINE(sym::TurningCruiserOnHit, TurningCruiserOnHit);
 XRT_GUEST_ROUTINE(sym::TurningCruiserInit, TurningCruiserInit);
-// The other libraries fire in routines of their own.
+// The common build fires in routines of its own.
 ORVANE_ROUTINE_VERSIONS(sym::TurningCruiserFireMode2, &BuildDescriptor::cruiser_gunner_fire, &TurningCruiserFireMode2,
-                        kNotBuilt);
+                        &snap_aim_forms::SnapAimMotion<2>);
 ORVANE_ROUTINE_VERSIONS(sym::TurningCruiserFireMode1, &BuildDescriptor::cruiser_gunner_fire, &TurningCruiserFireMode1,
-                        kNotBuilt);
+                        &snap_aim_forms::SnapAimMotion<1>);
 ORVANE_ROUTINE_VERSIONS(sym::TurningCruiserFireMode0, &BuildDescriptor::cruiser_gunner_fire, &TurningCruiserFireMode0,
-                        kNotBuilt);
+                        &snap_aim_forms::SnapAimEnemyModeZeroMotion);
 
 }  // namespace orvane::module
