@@ -257,8 +257,7 @@ struct Enemy42ARules {
 // or the common build's own (not built).
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 // The small walker 42D's three attack routines: the base build's, or the
-// common build's own (not built yet; registered through the routine version
-// table).
+// common build's own (registered through the routine version table).
 enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 // The opening turret's firing routines of game modes 1 and 2.
 enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
@@ -277,7 +276,8 @@ enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The turning cruiser's and the burst gunner's firing routines of the three
-// game modes: the base build's, or the common build's own (not built).
+// game modes: the base build's, or the common build's own (the burst
+// gunner's mode 2 not built).
 enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
 
 // The diagonal carrier's set-up and firing routines: the base build's, or

@@ -611,10 +611,11 @@ class CruiserBuildTest : public CruiserTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(CruiserBuildTest, LibraryRules) {
-  // Only the base library fires through these routines, and only it has the
-  // player-state rule of the mode-2 waits.
+  // Every library fires through these routines (the common build's forms
+  // outside the base library); only the base library has the player-state
+  // rule of the mode-2 waits.
   for (CodeSymbol s : {sym::TurningCruiserFireMode0, sym::TurningCruiserFireMode1, sym::TurningCruiserFireMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Base());
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   SetWord(sym::DifficultyLevel, 0);
   Start(2, 0);
@@ -1083,9 +1084,12 @@ class GunnerBuildTest : public GunnerTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(GunnerBuildTest, LibraryRules) {
-  for (CodeSymbol s : {sym::BurstGunnerFireMode0, sym::BurstGunnerFireMode1, sym::BurstGunnerFireMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Base());
+  // Modes 1 and 0 fire in every library (the common build's forms outside
+  // the base library); mode 2 only in the base library.
+  for (CodeSymbol s : {sym::BurstGunnerFireMode0, sym::BurstGunnerFireMode1}) {
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::BurstGunnerFireMode2) != nullptr, Base());
   Poke<uint32_t>(object_ + kSide, 10);
   Start(2, 0);
   EXPECT_EQ(WorkWord(bg::kWaitPeriod), Base() ? 64u : 32u);

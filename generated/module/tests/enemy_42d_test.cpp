@@ -637,11 +637,8 @@ TEST_P(WalkerBuildTest, ChainKillsAndKillerWords) {
     EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (Ambrel() ? 184 : sela_normal ? 168 : 164));
     EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + (Ambrel() ? 196 : sela_normal ? 184 : 176));
   }
-  for (CodeSymbol s : {sym::Enemy42DMotionA, sym::Enemy42DMotionB, sym::Enemy42DMotionC}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Base());
-  }
   for (CodeSymbol s :
-       {sym::Enemy42DInit, sym::Enemy42DUpdate, sym::Enemy42DDraw, sym::Enemy42DAnimEvent, sym::Enemy42DHitRoutine}) {
+       {sym::Enemy42DMotionA, sym::Enemy42DMotionB, sym::Enemy42DMotionC, sym::Enemy42DInit, sym::Enemy42DUpdate, sym::Enemy42DDraw, sym::Enemy42DAnimEvent, sym::Enemy42DHitRoutine}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 }

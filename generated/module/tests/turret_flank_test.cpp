@@ -523,13 +523,14 @@ class TurretBuildTest : public TurretTest, public ::testing::WithParamInterface<
   TurretBuildTest() : TurretTest(*GetParam()) {}
 };
 
-// Only the base library has this type's firing routines of modes 1 and 2
-// and its player-state rules: elsewhere mode 0 fires straight from the pool
+// Every library has this type's firing routines of modes 1 and 2 (the
+// common build's forms outside the base library); only the base library has
+// the player-state rules: elsewhere mode 0 fires straight from the pool
 // whatever the byte, and so do the death rings.
 TEST_P(TurretBuildTest, FiringAndDeathRingsByLibrary) {
   const bool base = IsBase(*GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::OpeningTurretFireMode1) != nullptr, base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::OpeningTurretFireMode2) != nullptr, base);
+  EXPECT_NE(ThisImage().RoutineOf(sym::OpeningTurretFireMode1), nullptr);
+  EXPECT_NE(ThisImage().RoutineOf(sym::OpeningTurretFireMode2), nullptr);
 
   Holding(0, 0);
   SetWorkWord(ot::kShotsLeft, 1);
