@@ -509,6 +509,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 24,
+    .hopping_gunner_shots = {8, 8, 8},
+    .hatch_gunship_common = {.lines = {0x700000, 0x700000, 0x700000}, .mode_0_pause = 88, .mode_1_pause = 72, .mode_1_single_20 = 28},
+    .turret_crawler_mode_1_low_y = 0x600000,
+    .walker_mode_2_spread_kind = 18,
+    .walker_mode_2_start_word = true,
 };
 
 }  // namespace orvane::module
