@@ -154,6 +154,7 @@ class HoppingGunnerCommonInit : public PodToSweepLibraryTest {
   HoppingGunnerCommonInit() {
     UseHitEntryDouble();
     RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
+    RegisterRoutine(ThisImage(), sym::EnlistObject);
   }
 };
 
@@ -288,6 +289,7 @@ TEST_P(HatchGunshipCommonAttack, SingleShotsAlternateMuzzlesThenClose) {
   for (uint32_t mode : {0u, 1u, 2u}) {
     SCOPED_TRACE(mode);
     shots_.clear();
+    frame_ = 0;
     OpenHatch(200 * kPx, 2, -8);
     SetW(kHState, 3);
     SetW(kHAimA, 77);
