@@ -338,6 +338,16 @@ struct WalkerRules {
   bool fans_ignore_no_fire;
 };
 
+// The common build's forms of the hatch gunship's three attacks: the line at
+// or above which its open hatch holds or closes in each mode (0, 1, 2), the
+// first term of the pauses after a burst in modes 0 and 1, and word +20 of
+// mode 1's single shots.
+struct HatchGunshipCommonRules {
+  int32_t lines[3];
+  int32_t mode_0_pause, mode_1_pause;
+  int32_t mode_1_single_20;
+};
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -1797,6 +1807,21 @@ struct BuildDescriptor {
   GroupDroneVersion group_drone_forms;
   FormationDartFireVersion formation_dart_fire;
   MuzzleBurstFireVersion muzzle_burst_fire;
+  // The hopping gunner's shots per hop by play mode 0, 1, 2 where the
+  // player-state byte is set or not read (3, 6, 8; 8 in each for the fourth
+  // character).
+  int32_t hopping_gunner_shots[3];
+  // The hatch gunship's attacks where the player-state byte is not read.
+  HatchGunshipCommonRules hatch_gunship_common;
+  // The lowest turret y from which the turret crawler's mode-1 shot goes
+  // (128 pixels; 96 for the fourth character).
+  int32_t turret_crawler_mode_1_low_y;
+  // The walker's mode-2 sweeps where the player-state byte is not read: the
+  // kind of the aimed four-bullet spread (18, or 17 with layer word 1 for
+  // the third character) and whether the end of its aimed triples raises
+  // the volley start word.
+  uint32_t walker_mode_2_spread_kind;
+  bool walker_mode_2_start_word;
 };
 
 // Runs the version that `version` names of a routine with the functions

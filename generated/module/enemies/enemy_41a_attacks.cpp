@@ -289,6 +289,28 @@ struct Enemy41AWideAttack {
   static void WhileOpen(GuestContext&, const Enemy41A&) {}
 };
 
+// Mode 2 where the player-state byte is never read: the wide volleys and
+// the launcher's heavy launches always, and while the hatch is open its
+// swing counters step (the unit's frame reads them): after a pause of
+// nine frames two swing steps nine frames apart, each advancing the swing
+// frame, and the swing angle 16 further after each pair.
+struct Enemy41ATwinFanAttack {
+  static constexpr int32_t kLaunchInterval = 3;
+  static const Enemy41AVolley& Volley(const GuestContext&) { return kWideVolley; }
+  static uint32_t LaunchWord(const GuestContext&) { return 96; }
+  static void Opened(GuestContext& c, Enemy41AState& w) {
+    StartSalvos(c, w, 8);
+    w.fan_angle = 0;
+  }
+  static void WhileOpen(GuestContext&, const Enemy41A& u) {
+    Enemy41AState& w = *u.state;
+    if (!SalvoShotDue(w)) return;
+    w.side_counter = w.side_counter.get() + 1;
+    w.shots_left = SubWrap(w.shots_left.get(), 1);
+    if (w.shots_left == 0) w.fan_angle = AddWrap(w.fan_angle.get(), 16);
+  }
+};
+
 template <typename Attack>
 void HatchAttack(GuestContext& c, gp<ObjectRecord> object) {
   const Enemy41A u = Enemy41A::Of(object);
@@ -340,9 +362,11 @@ void HatchAttack(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::Enemy41AAttackA, Enemy41AAttackA);
 XRT_GUEST_ROUTINE(sym::Enemy41AAttackB, HatchAttack<Enemy41AFanAttack>);
 // The mode-2 attack is the base build's alone; the others store their own
-// (Enemy41AAttackCCommon), not built yet.
+// (Enemy41AAttackCCommon), which never reads the player-state byte.
 ORVANE_ROUTINE_VERSIONS(sym::Enemy41AAttackC, &BuildDescriptor::enemy41a_attack_c, &HatchAttack<Enemy41AWideAttack>,
                         kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41AAttackCCommon, &BuildDescriptor::enemy41a_attack_c, kNotBuilt,
+                        &HatchAttack<Enemy41ATwinFanAttack>);
 
 }  // namespace enemy_41a
 }  // namespace orvane::module

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/enemy_41b.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -35,6 +36,9 @@ struct WalkerFire {
   gp<ObjectRecord> object;
   WalkerWork& w;
   bool set;
+  // The library never reads the player-state byte and makes its bullets
+  // straight from the pool.
+  bool common = !Build().player_state_fire_rules;
 
   int32_t body_y() const { return AddWrap(w.y.get(), w.y_offset.get()); }
   WalkerGun gun(int32_t dx, int32_t dy) const { return {AddWrap(w.x.get(), dx), AddWrap(body_y(), dy)}; }
@@ -54,11 +58,31 @@ struct WalkerFire {
                   static_cast<uint32_t>(step), 0, !checks_no_fire});
   }
 
+  // Bullets at rising speeds in each direction; the common build's go even
+  // while fire is held.
   void Stream(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction, int32_t per_direction) const {
+    if (common) {
+      MakeUnitBullet(c, object,
+                     {.kind = kind, .x = at.x, .y = at.y, .speed = speed, .angle = static_cast<uint32_t>(direction),
+                      .ignores_no_fire = true, .steps = true, .step_a = static_cast<uint32_t>(per_direction),
+                      .step_b = static_cast<uint32_t>(-2)});
+      return;
+    }
     c.Call(sym::FireEnemyBulletVariant5, object, kind, at.x, at.y, speed, direction, per_direction, -2, 0u);
   }
 
+  // Fans of three bullets in fan_count + 7 ways `step` apart.
   void Groups(WalkerGun at, int32_t speed, int32_t direction, int32_t step) const {
+    if (common) {
+      if (PoolNoFire(c)) return;
+      const int32_t ways = AddWrap(w.fan_count.get(), 7);
+      TakeOwnedPoolShot(c, object.address(), {18, at.x, at.y, speed, direction}, [&](gp<BulletRequest> r) {
+        CarryWords(3, 2)(r);
+        r->ways = static_cast<uint16_t>(ways);
+        r->way_spacing = static_cast<uint16_t>(step);
+      });
+      return;
+    }
     c.Call(sym::FireEnemyBulletAlt, object, 18u, at.x, at.y, speed, direction, AddWrap(w.fan_count.get(), 7), step, 3u,
            2u, 0u);
   }
@@ -150,7 +174,7 @@ void WalkerFans(const WalkerFire& f, uint32_t mode) {
   w.fans = SubWrap(w.fans.get(), 1);
   if (w.fans <= 0) {
     w.attack_state = 2;
-    Word(f.c, sym::VolleyStartWord) = 1;
+    if (!(f.common && mode == 2) || Build().walker_mode_2_start_word) Word(f.c, sym::VolleyStartWord) = 1;
   }
 }
 
@@ -171,6 +195,10 @@ void StartWalkerVolleys(const WalkerFire& f, uint32_t mode) {
     w.volley_aim = 256;
   } else {
     f.Aim(f.gun(0, kCentreGunDrop));  // only to choose the target anew
+    if (f.common && mode == 2) {
+      w.volley_spread = 16;
+      w.volley_aim = 256;
+    }
   }
 }
 
@@ -236,6 +264,62 @@ void LaunchWalkerPair(const WalkerFire& f, WalkerGun left, WalkerGun right) {
   f.c.Call<uint32_t>(sym::StartListedObject, kLaunchKind, right.x, right.y, block.address());
 }
 
+// A volley of the common build's mode-2 sweep: the launched pair, the twin
+// shots (their template is the launch block itself, owner at +0) and, at
+// the first volley of a sweep, the aimed spread from under the body. After
+// the sweep's last volley the side flips and the spread word narrows by 8.
+void CommonSweepVolley(const WalkerFire& f, WalkerGun left, WalkerGun right, WalkerGun low) {
+  WalkerWork& w = f.w;
+  {
+    // The block sits at the bottom of a zeroed template-sized frame.
+    StackFrame frame(f.c.ctx, f.c.base, sizeof(BulletTemplate));
+    const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(sizeof(BulletTemplate) / 4);
+    block[3] = f.object.address();
+    block[4] = 96;
+    block[5] = static_cast<uint32_t>(AddWrap(w.left_sweep.get(), 256));
+    block[6] = 1;
+    f.c.Call<uint32_t>(sym::StartListedObject, kLaunchKind, left.x, left.y, block.address());
+    block[5] = static_cast<uint32_t>(AddWrap(w.right_sweep.get(), 256));
+    block[6] = static_cast<uint32_t>(-1);
+    f.c.Call<uint32_t>(sym::StartListedObject, kLaunchKind, right.x, right.y, block.address());
+
+    const int32_t right_before = w.right_sweep;
+    w.left_sweep = SubWrap(w.left_sweep.get(), 13);
+    w.right_sweep = AddWrap(w.right_sweep.get(), 13);
+    block[0] = f.object.address();
+    gp<be<uint16_t>>(block.address() + 6)[0] = 0;
+    const auto twin = [&](WalkerGun at, int32_t angle) {
+      const gp<BulletRequest> r = TakePoolRequest(f.c, {18, at.x, at.y, -6, angle});
+      if (r) {
+        r->state = 2;
+        r->speed_steps = 3;
+        r->speed_increment = -2;
+      }
+      f.c.Call(sym::CopyBulletTemplate, r.address(), block.address());
+    };
+    twin(left, AddWrap(right_before, 327));
+    twin(right, AddWrap(w.left_sweep.get(), 198));
+  }
+
+  if (w.volley_shots_left == w.volley_size && low.y >= 0x400000) {
+    const int32_t d = f.Aim(low);
+    const uint32_t kind = Build().walker_mode_2_spread_kind;
+    struct LowFan {
+      int32_t speed, n;
+    };
+    for (const LowFan& r : {LowFan{-12, 32}, LowFan{-16, 31}, LowFan{-20, 32}, LowFan{-24, 31}}) {
+      MakeUnitBullet(f.c, f.object,
+                     {kind, low.x, low.y, r.speed, static_cast<uint32_t>(d), true, static_cast<uint32_t>(r.n), 16,
+                      kind == 17 ? 1u : 0u});
+    }
+  }
+  w.volley_shots_left = SubWrap(w.volley_shots_left.get(), 1);
+  if (w.volley_shots_left == 0) {
+    w.volley_side = SubWrap(0, w.volley_side.get());
+    w.volley_spread = w.volley_spread > 8 ? SubWrap(w.volley_spread.get(), 8) : 0;
+  }
+}
+
 void WalkerVolleysMode12(const WalkerFire& f, uint32_t mode) {
   WalkerWork& w = f.w;
   const WalkerGun centre = f.gun(0, kCentreGunDrop), low = f.gun(0, kLowGunDrop);
@@ -245,12 +329,20 @@ void WalkerVolleysMode12(const WalkerFire& f, uint32_t mode) {
       w.left_sweep = 84;
       w.right_sweep = -84;
       w.volley_shots_left = w.volley_size.get();
-      f.Aim(centre);  // only to choose the target anew
+      const int32_t d = f.Aim(centre);
+      // The common build's gun turns toward the player by 2 each sweep.
+      if (f.common && mode == 2) {
+        w.volley_aim = static_cast<int32_t>(f.c.Call<uint32_t>(sym::TurnAngleToward, d, w.volley_aim.get(), 2u) & 0xFFFF);
+      }
     }
     return;
   }
   if (!WalkerCountdown(w.volley_shot_countdown, w.volley_shot_period)) return;
 
+  if (f.common && mode == 2) {
+    CommonSweepVolley(f, left, right, low);
+    return;
+  }
   LaunchWalkerPair(f, left, right);
   w.left_sweep = SubWrap(w.left_sweep.get(), 13);
   w.right_sweep = AddWrap(w.right_sweep.get(), 13);

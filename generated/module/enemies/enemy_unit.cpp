@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_riders.h"
@@ -133,12 +134,27 @@ void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& sho
   MakeUnitBullet(c, shooter, shot);
 }
 
+namespace {
+void SetUnitShotWords(gp<BulletRequest> bullet, const UnitShot& shot);
+}  // namespace
+
 void MakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
-  if (!shot.ignores_no_fire && Word(c, sym::NoFireTimer).get() != 0) return;
-  const gp<BulletRequest> bullet(
-      TakeBullet(c, shooter, shot.kind & 0xFF, shot.x, shot.y,
-                 static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(shot.speed))), shot.angle & 0xFFFF));
-  if (!bullet) return;
+  if (!shot.ignores_no_fire && PoolNoFire(c)) return;
+  // The request's words go in before the template is copied; a full pool
+  // gives no request, and the copy then changes nothing.
+  StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> t = OwnerTemplate(frame, shooter.address());
+  const gp<BulletRequest> bullet =
+      TakePoolRequest(c, {static_cast<int32_t>(shot.kind), shot.x, shot.y, shot.speed, static_cast<int32_t>(shot.angle)});
+  if (bullet) SetUnitShotWords(bullet, shot);
+  c.Call(sym::CopyBulletTemplate, bullet.address(), t.address());
+}
+
+namespace {
+
+// The request's fan and step words and its layer word, as the shot gives
+// them.
+void SetUnitShotWords(gp<BulletRequest> bullet, const UnitShot& shot) {
   if (shot.words || shot.steps) bullet->state = kFanState;
   if (shot.words) {
     bullet->fan_count = static_cast<uint16_t>(shot.word_a);
@@ -150,6 +166,8 @@ void MakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& s
   }
   if (shot.extra != 0) bullet->layer_offset = static_cast<int16_t>(shot.extra);
 }
+
+}  // namespace
 
 bool PlayerStateHoldsFire(const GuestContext& c) {
   return Build().player_state_fire_rules && GameBlock::Current(c)->fire_anywhere == 0;

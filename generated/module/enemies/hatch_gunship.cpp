@@ -54,7 +54,11 @@ struct HatchGunshipWork {
   be<uint32_t> seen;
   be<uint32_t> layer;
   be<uint32_t> killer_word, killer;
-  uint8_t unused_108[28];
+  // The single shots of state 3 (no routine of the gunship enters it; the
+  // common build's attacks run it when they find it there).
+  be<int32_t> single_countdown, singles_left, singles_per_round;
+  be<uint32_t> single_count;  // its lowest bit picks the muzzle
+  uint8_t unused_124[12];
   be<uint32_t> hit_target;
   uint8_t unused_140[4];
 };
@@ -66,10 +70,12 @@ XRT_CHECK_OFFSET(HatchGunshipWork, speed_adjust, 72);
 XRT_CHECK_OFFSET(HatchGunshipWork, colour, 84);
 XRT_CHECK_OFFSET(HatchGunshipWork, layer, 96);
 XRT_CHECK_OFFSET(HatchGunshipWork, killer, 104);
+XRT_CHECK_OFFSET(HatchGunshipWork, single_countdown, 108);
+XRT_CHECK_OFFSET(HatchGunshipWork, single_count, 120);
 XRT_CHECK_OFFSET(HatchGunshipWork, hit_target, 136);
 XRT_CHECK_SIZE(HatchGunshipWork, 144);
 
-enum HatchState : uint32_t { kClosed = 0, kOpening = 1, kOpen = 2, kClosing = 4 };
+enum HatchState : uint32_t { kClosed = 0, kOpening = 1, kOpen = 2, kSingleShots = 3, kClosing = 4 };
 
 constexpr uint32_t kSecondVariant = 84;
 constexpr int32_t kDepth = 70;
@@ -192,6 +198,7 @@ namespace hatch_gunship {
 // the hatch holds or closes, re-aiming, the shots and the pause after a
 // burst.
 struct HatchFire {
+  uint32_t mode;
   int32_t line;      // y at or above which the open hatch does nothing more
   bool closes;       // at the line the hatch closes (else it only holds fire)
   bool reaims;       // later shots turn toward the player by 2
@@ -209,13 +216,25 @@ int32_t PauseMode2(const GuestContext& c) {
   return StateByteSet(c) ? 56 - static_cast<int32_t>((3 * Level(c)) >> 4) : 80;
 }
 
-constexpr HatchFire kMode0{0x980000, false, false, true, false, 0, 0, false, PauseMode0};
-constexpr HatchFire kMode1{0x900000, true, true, false, true, 3, 26, false, PauseMode1};
-constexpr HatchFire kMode2{0x880000, true, false, true, true, 3, 32, true, PauseMode2};
+constexpr HatchFire kMode0{0, 0x980000, false, false, true, false, 0, 0, false, PauseMode0};
+constexpr HatchFire kMode1{1, 0x900000, true, true, false, true, 3, 26, false, PauseMode1};
+constexpr HatchFire kMode2{2, 0x880000, true, false, true, true, 3, 32, true, PauseMode2};
 
 struct Point {
   int32_t x, y;
 };
+
+// The libraries that never read the player-state byte: their lines and
+// pauses, and the single shots of state 3.
+bool CommonRules() { return !Build().player_state_fire_rules; }
+int32_t CommonPause(const GuestContext& c, uint32_t mode) {
+  const HatchGunshipCommonRules& r = Build().hatch_gunship_common;
+  if (mode == 0) return r.mode_0_pause - static_cast<int32_t>((5 * Level(c)) >> 4);
+  if (mode == 1) return r.mode_1_pause - static_cast<int32_t>(Level(c) >> 2);
+  return 56 - static_cast<int32_t>((3 * Level(c)) >> 4);
+}
+constexpr int32_t kSingleGap = 8, kSingleSpeed = 6;
+constexpr uint32_t kSingleKind = 18;
 
 uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, Point p) {
   return c.Call<uint32_t>(sym::AimAtTargetPlayer, object, p.x, p.y);
@@ -224,7 +243,8 @@ uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, Point p) {
 // The open hatch: the line test, the shot spacing, the pair of shots and
 // the burst's end.
 void FireFromHatch(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w, const HatchFire& rules) {
-  if (w->head.y <= rules.line) {
+  const bool own = CommonRules();
+  if (w->head.y <= (own ? Build().hatch_gunship_common.lines[rules.mode] : rules.line)) {
     if (rules.closes) w->hatch_state = kClosing;
     return;
   }
@@ -262,8 +282,27 @@ void FireFromHatch(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork
   w->burst_left = SubWrap(w->burst_left.get(), 1);
   if (w->burst_left == 0) {
     w->burst_left = w->burst_length.get();
-    w->fire_countdown = rules.pause(c);
+    w->fire_countdown = own ? CommonPause(c, rules.mode) : rules.pause(c);
   }
+}
+
+// State 3: a single shot every nine frames from the two muzzles in turn,
+// along gun 1's aim, until the round is done; then the hatch closes.
+void FireSingles(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w, const HatchFire& rules) {
+  if (!CountDown(w->single_countdown)) return;
+  w->single_countdown = kSingleGap;
+  const int32_t x = w->head.x, y = w->head.y;
+  const bool even = (w->single_count.get() & 1) == 0;
+  const Point muzzle = even ? Point{x, AddWrap(y, Pixels(8))} : Point{AddWrap(x, Pixels(12)), AddWrap(y, Pixels(16))};
+  const int32_t speed = rules.mode == 0 ? AddWrap(w->speed_adjust.get(), kSingleSpeed) : kSingleSpeed;
+  const uint32_t word_b = rules.mode == 1 ? static_cast<uint32_t>(Build().hatch_gunship_common.mode_1_single_20) : 28;
+  FireUnitShot(c, object, {kSingleKind, muzzle.x, muzzle.y, speed, w->aim_a, true, 4, word_b});
+  w->single_count = w->single_count.get() + 1;
+  w->singles_left = SubWrap(w->singles_left.get(), 1);
+  if (w->singles_left > 0) return;
+  w->single_countdown = 0;
+  w->hatch_state = kClosing;
+  w->singles_left = w->singles_per_round.get();
 }
 
 // The hatch cycle runs only while the gunship can be hit, so the script's
@@ -301,6 +340,9 @@ void RunHatch(GuestContext& c, gp<ObjectRecord> object) {
       break;
     case kOpen:
       FireFromHatch(c, object, w, kRules);
+      break;
+    case kSingleShots:
+      if (CommonRules()) FireSingles(c, object, w, kRules);
       break;
     default:
       break;

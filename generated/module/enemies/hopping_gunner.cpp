@@ -123,9 +123,11 @@ void HoppingGunnerInit(GuestContext& c, gp<ObjectRecord> object) {
 
   const uint32_t mode = GameBlock::Current(c)->mode;
   if (mode < 3) {
+    // Where the byte is set, or not read at all, the library's own shot
+    // counts hold.
     const int b = StateByteSet(c) ? 0 : 1;
     w->strength = kStrength;
-    w->shots_per_hop = kHopFire[mode].shots[b];
+    w->shots_per_hop = b == 0 ? Build().hopping_gunner_shots[mode] : kHopFire[mode].shots[b];
     w->shot_speed_adjust = kHopFire[mode].adjust[b];
     SetModeRoutine(c, object, mode, sym::HoppingGunner_AltMotionMode0, sym::HoppingGunner_AltMotionMode1,
                    sym::HoppingGunner_AltMotionMode2);
@@ -501,7 +503,10 @@ uint32_t HoppingGunnerHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, 
   return 0;
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::HoppingGunner_Init, &BuildDescriptor::hopping_gunner_init, &HoppingGunnerInit, kNotBuilt);
+// The common build's init never reads the player-state byte, so the same
+// steps serve it.
+ORVANE_ROUTINE_VERSIONS(sym::HoppingGunner_Init, &BuildDescriptor::hopping_gunner_init, &HoppingGunnerInit,
+                        &HoppingGunnerInit);
 XRT_GUEST_ROUTINE(sym::HoppingGunner_OnRelease, HoppingGunnerRelease);
 XRT_GUEST_ROUTINE(sym::HoppingGunner_AnimEvent, FollowScriptCourse<HoppingGunnerWork>);
 XRT_GUEST_ROUTINE(sym::HoppingGunner_Draw, HoppingGunnerDraw);

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
+
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
@@ -162,9 +164,11 @@ void CrawlerFire(GuestContext& c, gp<ObjectRecord> object) {
   w->fire_delay = f.wait(c);
 
   const int32_t x = w->gun_x, y = w->gun_y;
-  const bool clear = f.lowest_gun_y == 0 ? c.Call<uint32_t>(sym::IsInsideFiringArea, x, y) != 0 &&
-                                               c.Call<uint32_t>(sym::IsClearOfPlayers, x, y) != 0
-                                         : c.Call<uint32_t>(sym::IsClearOfPlayers, x, y) != 0 && y >= f.lowest_gun_y;
+  // Mode 1's lowest turret y is the library's own.
+  const int32_t lowest = kMode == 1 ? Build().turret_crawler_mode_1_low_y : f.lowest_gun_y;
+  const bool clear = lowest == 0 ? c.Call<uint32_t>(sym::IsInsideFiringArea, x, y) != 0 &&
+                                       c.Call<uint32_t>(sym::IsClearOfPlayers, x, y) != 0
+                                 : c.Call<uint32_t>(sym::IsClearOfPlayers, x, y) != 0 && y >= lowest;
   if (!clear) return;
   const uint32_t angle = (w->gun_angle.get() + f.round) & f.mask;
   if (!PlayerStateHoldsFire(c)) {

@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/child_objects.h"
@@ -362,6 +363,20 @@ void FireVolleys(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, uint3
   w.volley_angle = AddWrap(w.volley_angle, w.angle_step);
   w.volleys_left = SubWrap(w.volleys_left, 1);
   const uint32_t aim = AimFrom(c, object, w.head.x, y);
+  if (mode == 2 && !Build().player_state_fire_rules) {
+    // The common build takes the volley's shot from the pool even while
+    // fire is held, its template attached by hand.
+    StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+    const gp<BulletRequest> r =
+        AttachedPoolShot(c, {61, w.head.x, y, SubWrap(w.shot_speed, 1), static_cast<int32_t>(aim)},
+                         OwnerTemplate(frame, object.address()));
+    if (r) {
+      r->state = 2;
+      r->speed_steps = 4;
+      r->speed_increment = -3;
+    }
+    return;
+  }
   const bool slow = mode == 2 && !PlayerStateSet(c);
   c.Call(sym::FireEnemyBulletVariant5, object, 61u, w.head.x.get(), y, SubWrap(w.shot_speed, slow ? 10 : 1), aim, 4u,
          static_cast<uint32_t>(mode == 1 || !slow ? -3 : -1), 0u);

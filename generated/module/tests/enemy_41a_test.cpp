@@ -306,9 +306,9 @@ TEST_P(Enemy41ABuildTest, ModeTwoTakesTheLibrarysRowAndAttack) {
   EXPECT_EQ(SW(kBurstCountdown), base ? 32 : 16);
   EXPECT_EQ(SW(kVolleysPerBurst), base ? 4 : 6);
   EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(base ? sym::Enemy41AAttackC : sym::Enemy41AAttackCCommon));
-  // Only the base library has its mode-2 attack; the others' own is not built.
+  // Each library registers only the mode-2 attack its set-up stores.
   EXPECT_EQ(ThisImage().RoutineOf(sym::Enemy41AAttackC) != nullptr, base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Enemy41AAttackCCommon), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Enemy41AAttackCCommon) != nullptr, !base);
 }
 
 // ---- script events -------------------------------------------------------------

@@ -413,13 +413,12 @@ TEST_P(LibraryUnitTest, HopperBulletsByTheLibrarysFireRules) {
   }
 }
 
-TEST_P(LibraryUnitTest, InitsAndTheHatchDrawAndHitAreTheBaseLibrarysAlone) {
+TEST_P(LibraryUnitTest, TheHatchInitDrawAndHitAreTheBaseLibrarysAlone) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
-  for (CodeSymbol s :
-       {sym::HoppingGunner_Init, sym::HatchGunship_Init, sym::HatchGunship_Draw, sym::HatchGunship_OnHit}) {
+  for (CodeSymbol s : {sym::HatchGunship_Init, sym::HatchGunship_Draw, sym::HatchGunship_OnHit}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
   }
-  for (CodeSymbol s : {sym::HoppingGunner_Update, sym::HoppingGunner_OnHit, sym::HoppingGunner_Draw,
+  for (CodeSymbol s : {sym::HoppingGunner_Init, sym::HoppingGunner_Update, sym::HoppingGunner_OnHit, sym::HoppingGunner_Draw,
                        sym::HatchGunship_Update, sym::HatchGunship_AltMotionMode0, sym::HatchGunship_OnRelease}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
@@ -856,8 +855,9 @@ TEST_P(HatchCycleTest, TheHatchOpensFiresAndPauses) {
   ASSERT_EQ(fired.size(), 2u);
   EXPECT_EQ(fired[1] - fired[0], 5);
   EXPECT_EQ(W(kBurstLeft), 2);
-  EXPECT_EQ(W(kFireCountdown), 104 - (0x20 >> 2) - (40 - 1 - fired[1]));
   const bool base = GetParam()->player_state_fire_rules;
+  const int32_t pause = base ? 104 : Build().hatch_gunship_common.mode_1_pause;
+  EXPECT_EQ(W(kFireCountdown), pause - (0x20 >> 2) - (40 - 1 - fired[1]));
   if (base) {
     const auto shots = Bullets(sym::FireEnemyBullet);
     ASSERT_EQ(shots.size(), 4u);
@@ -878,8 +878,9 @@ TEST_P(HatchCycleTest, TheHatchOpensFiresAndPauses) {
   SetW(kAimA, 100);
   Call(sym::HatchGunship_AltMotionMode1, object_);
   EXPECT_EQ(W(kAimA), 102);
-  // Above its line the hatch closes, step by step, and waits anew.
-  SetW(kGy, 144 << 16);
+  // Above its line (in every library) the hatch closes, step by step, and
+  // waits anew.
+  SetW(kGy, 112 << 16);
   Call(sym::HatchGunship_AltMotionMode1, object_);
   EXPECT_EQ(W(kHatchState), 4);
   Run(sym::HatchGunship_AltMotionMode1, 21);
@@ -913,14 +914,16 @@ TEST_P(HatchCycleTest, BurstSpeedsAndHeldFire) {
   EXPECT_EQ(speeds, (std::vector<int32_t>{-8, -6, -4, -2, 0, 2, 4}));
   EXPECT_EQ(W(kFireCountdown), 56 - ((3 * 0x20) >> 4));
 
-  // Mode 0 above 152 pixels: the open hatch holds, nothing counts.
-  SetUpHatch(0, 0, 152 << 16);
+  // Mode 0 above its line (152 pixels, the library's own where the byte is
+  // not read): the open hatch holds, nothing counts.
+  const int32_t line = base ? 152 : Build().hatch_gunship_common.lines[0] >> 16;
+  SetUpHatch(0, 0, line << 16);
   SetW(kHatchState, 2);
   SetW(kFireCountdown, 0);
   Call(sym::HatchGunship_AltMotionMode0, object_);
   EXPECT_EQ(W(kFireCountdown), 0);
   EXPECT_EQ(W(kHatchState), 2);
-  SetW(kGy, 153 << 16);
+  SetW(kGy, (line + 1) << 16);
   Call(sym::HatchGunship_AltMotionMode0, object_);
   EXPECT_EQ(W(kFireCountdown), 4);
   EXPECT_EQ(W(kBurstLeft), 1);

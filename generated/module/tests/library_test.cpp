@@ -775,6 +775,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // dart, snap-aim, locked-burst, locked-volley and muzzle-burst enemies
   // and the drone's hit, placed in the first character's normal module.
   const size_t batch5_common_attacks = base ? 0 : &build == &kSelaNormalBuild ? 20 : 0;
+  // The volley pod's init, the twin-gun hatch's three attacks, the
+  // paired-shot enemy's shot and two attacks, the twin-fan and sweep-gun
+  // enemies' mode-2 attacks and the two-phase enemy's mode-2 motion, at the
+  // first character's normal addresses.
+  const size_t pod_to_sweep_forms = base ? 0 : &build == &kSelaNormalBuild ? 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -834,6 +839,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           triad_attack_cycle +
                           four_phase_cycle +
                           batch5_common_attacks +
+                          pod_to_sweep_forms +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
