@@ -373,7 +373,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
-    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kAreaTests,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
     .fortress_attacks = FortressAttackVersion::kCommon,
     .part_layout_c_wander_box = 10216,
@@ -509,6 +509,11 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 24,
+    .spread_gunner_volleys = SpreadGunnerVolleyVersion::kFourShots,
+    .swivel_turret_bursts = SwivelTurretBurstVersion::kCommon,
+    .swivel_turret = {.fire_lines = {0xA00000, 0x700000, 0x700000}, .mode0_word_18 = 3, .mode0_word_20 = 6, .mode2_shape = 9, .mode2_shape_adds_bit = true, .mode2_word_20 = 16, .mode2_speed_step = 8},
+    .twin_gun_init = TwinGunInitVersion::kCommon,
+    .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 2, .fixed_hit_points = true, .hit_points = 0x6000, .second_form_hit_points = 0xB000},
 };
 
 }  // namespace orvane::module
