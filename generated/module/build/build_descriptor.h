@@ -291,7 +291,9 @@ enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
 // The twin-turret fortress's attack routines: the base build's (by the
 // player-state byte), or the common build's own (not built yet; registered
 // through the routine version table).
-enum class FortressAttackVersion : uint8_t { kBase, kCommon };
+// (kCommonOwnShots: the common build's mode-0 and mode-1 attacks with the
+// fourth character's volley and arm-gun shots.)
+enum class FortressAttackVersion : uint8_t { kBase, kCommon, kCommonOwnShots };
 
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generated/module/bullets/bullet_template.h"
@@ -49,12 +50,16 @@ class VolleyFixture : public ModuleTest {
       shots_.push_back({frame_, static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
                         static_cast<int32_t>(ctx.r5), static_cast<int16_t>(ctx.r6), static_cast<int32_t>(ctx.r7)});
       ctx.r3 = 0;
-      if (pool_full_) return;
+      if (pool_full_) {
+        entries_.push_back(0);
+        return;
+      }
       const uint32_t entry = pool_ + 96 * (shots_.size() % 64);
       for (uint32_t i = 0; i < 96; i += 4) Poke<uint32_t>(entry + i, 0);
       Poke<uint8_t>(entry, 1);
       Poke<uint16_t>(entry + 18, kUntouched);
       Poke<uint16_t>(entry + 20, kUntouched);
+      entries_.push_back(entry);
       ctx.r3 = entry;
     });
     RegisterRoutine(ThisImage(), sym::CopyBulletTemplate, [this](PPCContext& ctx, uint8_t*) {
@@ -95,6 +100,7 @@ class VolleyFixture : public ModuleTest {
   bool pool_full_ = false;
   std::vector<Shot> shots_;
   std::vector<uint32_t> copies_;
+  std::vector<uint32_t> entries_;  // the request each AllocBullet gave (0: none)
 };
 
 bool IsVostik(const BuildDescriptor* b) { return b == &kVostikRuzareraBuild || b == &kVostikNormalBuild; }
@@ -547,6 +553,245 @@ TEST_P(SwivelTurretBursts, HeldBackShotsStillCountAndAFullPoolWritesNoWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, SwivelTurretBursts, ::testing::ValuesIn(CommonBuilds()), BuildName);
+
+// ---------------------------------------------------------------------------
+// The spiral gunship.
+
+int32_t AimFrom(int32_t x, int32_t y) { return (3 * (x >> 16) + (y >> 16)) & 511; }
+
+class SpiralGunshipAttacks : public VolleyFixture, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  SpiralGunshipAttacks() : VolleyFixture(*GetParam()) {
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& ctx, uint8_t*) {
+      ctx.r3 = static_cast<uint32_t>(AimFrom(static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)));
+    });
+    RegisterRoutine(ThisImage(), sym::TurnAngleToward, [this](PPCContext& ctx, uint8_t*) {
+      turns_.push_back({static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)});
+      ctx.r3 = static_cast<uint32_t>(static_cast<int32_t>(ctx.r4) + 1);  // one unit on, whatever the target
+    });
+    RegisterRoutine(ThisImage(), sym::FireEnemyBullet, [this](PPCContext& ctx, uint8_t*) {
+      fired_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4), static_cast<uint32_t>(ctx.r5),
+                        static_cast<uint32_t>(ctx.r6), static_cast<uint32_t>(ctx.r7), static_cast<uint32_t>(ctx.r8),
+                        static_cast<uint32_t>(ctx.r9), static_cast<uint32_t>(ctx.r10)});
+    });
+    W(4, 120 * kPx);
+    W(8, 240 * kPx);
+    W(12, 100 * kPx);
+    W(16, 200 * kPx);
+    W(20, 140 * kPx);
+    W(24, 200 * kPx);
+  }
+  bool Own() const { return IsVostik(GetParam()); }
+  int32_t Word16(uint32_t entry, uint32_t offset) { return Peek<int16_t>(entry + offset); }
+  struct Turn {
+    int32_t target, current, step;
+  };
+  std::vector<Turn> turns_;
+  std::vector<std::vector<uint32_t>> fired_;
+  static constexpr int32_t kCx = 120 * kPx, kCy = 240 * kPx - 0x320000;
+  static constexpr int32_t kLx = 120 * kPx - 0x300000, kRx = 120 * kPx + 0x300000, kSideY = 240 * kPx - 0x280000;
+};
+
+const CodeSymbol kSpiralModes[] = {sym::SpiralGunshipModeZeroMotion, sym::SpiralGunshipModeOneMotion};
+
+TEST_P(SpiralGunshipAttacks, AStateWordOrAPhaseAboveThreeStopsEverything) {
+  for (CodeSymbol routine : kSpiralModes) {
+    for (auto [state, phase] : {std::pair<int32_t, int32_t>{1, 0}, {0, 4}, {0, -1}}) {
+      W(328, state);
+      W(280, phase);
+      W(156, 5);
+      Run(routine, 3);
+      EXPECT_EQ(W(156), 5);
+      EXPECT_EQ(W(280), phase);
+    }
+  }
+}
+
+TEST_P(SpiralGunshipAttacks, TheLevelsRiseFallAndMoveThePhasesOn) {
+  W(280, 0);
+  W(156, 0);
+  W(160, 0);
+  W(164, 14);
+  Run(sym::SpiralGunshipModeZeroMotion, 1);
+  EXPECT_EQ(W(164), 15);
+  EXPECT_EQ(W(280), 1);
+
+  W(280, 2);
+  W(80, 0);
+  W(96, 0);
+  W(88, 15);
+  W(104, 13);
+  W(108, 14);
+  Run(sym::SpiralGunshipModeOneMotion, 1);
+  EXPECT_EQ(W(164), 14);
+  EXPECT_EQ(W(88), 15);
+  EXPECT_EQ(W(108), 15);
+  EXPECT_EQ(W(280), 3);
+}
+
+TEST_P(SpiralGunshipAttacks, ModeZeroVolleysFireAtTheFreshAim) {
+  W(280, 1);
+  W(168, 100);  // no emitter shot
+  W(256, 0);
+  W(240, 0);
+  W(244, 9);
+  W(260, 2);
+  W(264, 1);
+  W(276, 6);
+  Run(sym::SpiralGunshipModeZeroMotion, 1);
+  EXPECT_EQ(W(272), -16);
+  EXPECT_EQ(W(256), 2);
+  W(248, 0);
+  W(252, 0);
+  Run(sym::SpiralGunshipModeZeroMotion, 2);
+  const int32_t a = AimFrom(kCx, kCy);
+  EXPECT_EQ(W(268), a);
+  const std::vector<int> frames = Own() ? std::vector<int>{1, 2} : std::vector<int>{1, 1, 2, 2};
+  ASSERT_EQ(ShotFrames(), frames);
+  for (size_t i = 0; i < shots_.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Shot& s = shots_[i];
+    const bool plain = !Own() && i % 2 == 1;
+    EXPECT_EQ(s, (Shot{s.frame, 19, kCx, kCy, plain ? -12 : -16, a}));
+    EXPECT_EQ(s.w18, plain ? kUntouched : Own() ? 6 : 2);
+    EXPECT_EQ(s.w20, plain ? kUntouched : Own() ? 8 : 4);
+  }
+  EXPECT_EQ(W(264), 0);
+  EXPECT_EQ(W(280), 2);
+}
+
+TEST_P(SpiralGunshipAttacks, ModeOneVolleysFlyAlongTheFirstAim) {
+  W(280, 1);
+  W(168, 100);
+  W(256, 3);
+  W(260, 3);
+  W(248, 0);
+  W(252, 0);
+  W(264, 2);
+  W(272, -8);
+  W(276, 6);
+  W(268, 77);
+  Run(sym::SpiralGunshipModeOneMotion, 3);
+  const int32_t a = AimFrom(kCx, kCy);
+  ASSERT_EQ(shots_.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int32_t along = Own() ? a + 1 + i : a;  // the double turns one unit a shot
+    EXPECT_EQ(shots_[i], (Shot{i + 1, 19, kCx, kCy, -8 + 4 * i, along}));
+    EXPECT_EQ(shots_[i].w18, 6);
+    EXPECT_EQ(shots_[i].w20, Own() ? 32 : 48);
+  }
+  EXPECT_EQ(turns_.size(), Own() ? 3u : 0u);
+  EXPECT_EQ(W(276), 8);
+  EXPECT_EQ(W(264), 1);
+  EXPECT_EQ(W(280), 1);
+}
+
+TEST_P(SpiralGunshipAttacks, EmitterShotsIgnoreTheNoFireWord) {
+  SetWord(sym::NoFireTimer, 1);
+  for (int mode = 0; mode < 2; ++mode) {
+    SCOPED_TRACE(mode);
+    shots_.clear();
+    entries_.clear();
+    W(280, 1);
+    W(256, 0);
+    W(240, 100);
+    W(168, 0);
+    W(52, 40);
+    W(68, 300);
+    Run(kSpiralModes[mode], 1);
+    ASSERT_EQ(shots_.size(), 2u);
+    const int32_t qa = (40 + 8) & 0x1F0, qb = (300 + 8) & 0x1F0;
+    EXPECT_EQ(shots_[0], (Shot{1, 33, 100 * kPx + Sin(qa) * 128, 200 * kPx + Sin(qa + 128) * 128, mode ? -8 : 6, 40}));
+    EXPECT_EQ(shots_[1], (Shot{1, 33, 140 * kPx + Sin(qb) * 128, 200 * kPx + Sin(qb + 128) * 128, mode ? -8 : 6, 300}));
+    for (uint32_t e : entries_) {
+      EXPECT_EQ(Peek<uint8_t>(e), 2u);
+      EXPECT_EQ(Word16(e, 26), 4);
+      EXPECT_EQ(Word16(e, 28), mode ? 4 : -6);
+      EXPECT_EQ(Peek<uint32_t>(e + 32), 1u);
+      EXPECT_EQ(Peek<uint32_t>(e + 36), object_);
+    }
+    EXPECT_TRUE(copies_.empty());
+    EXPECT_EQ(W(28), 32);
+    EXPECT_EQ(W(32), (40 - 256) & 511);
+    EXPECT_EQ(W(52), 64);
+    EXPECT_EQ(W(40), (300 - 256) & 511);
+    EXPECT_EQ(W(68), 324);
+  }
+  // A full pool: no words, no template, the turn goes on.
+  pool_full_ = true;
+  W(168, 0);
+  Run(sym::SpiralGunshipModeZeroMotion, 1);
+  EXPECT_EQ(W(52), 88);
+}
+
+TEST_P(SpiralGunshipAttacks, ModeZeroArmsTurnTowardThePlayerAndBurstsGrow) {
+  W(280, 3);
+  W(208, 0);
+  W(192, 0);
+  W(196, 50);
+  W(212, 3);
+  W(224, 99);
+  Run(sym::SpiralGunshipModeZeroMotion, 1);
+  EXPECT_EQ(W(224), Own() ? 99 : -12);
+  EXPECT_EQ(W(232), 40);
+  EXPECT_EQ(W(228), 7);
+  EXPECT_EQ(W(208), 3);
+  W(200, 0);
+  W(204, 0);
+  Run(sym::SpiralGunshipModeZeroMotion, 3);
+  ASSERT_EQ(shots_.size(), 6u);
+  const int32_t l = AimFrom(kLx, kSideY), r = AimFrom(kRx, kSideY);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int32_t speed = -12;  // the burst's start value, or the fixed speed
+    EXPECT_EQ(shots_[2 * i], (Shot{i + 1, 46, kLx, kSideY, speed, l + 1 + i}));
+    EXPECT_EQ(shots_[2 * i + 1], (Shot{i + 1, 46, kRx, kSideY, speed, r + 1 + i}));
+    const uint32_t e = entries_[2 * i];
+    EXPECT_EQ(Peek<uint8_t>(e), 2u);
+    EXPECT_EQ(Word16(e, 18), Own() ? 4 : 5);
+    EXPECT_EQ(Word16(e, 20), Own() ? 40 : 28);
+    EXPECT_EQ(Word16(e, 22), 2);
+    EXPECT_EQ(Word16(e, 24), Own() ? 12 : 5);
+  }
+  EXPECT_EQ(turns_.size(), 6u);
+  EXPECT_EQ(turns_[0].step, 4);
+  EXPECT_EQ(W(212), 4);
+  W(212, 4);
+  W(208, 4);
+  SetWord(sym::NoFireTimer, 1);
+  shots_.clear();
+  Run(sym::SpiralGunshipModeZeroMotion, 4);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(W(212), 4);  // never more than four
+}
+
+TEST_P(SpiralGunshipAttacks, ModeOneArmsHoldTheirFirstAimAndCloseWithAnAimedPair) {
+  W(280, 3);
+  W(208, 2);
+  W(212, 2);
+  W(200, 0);
+  W(204, 0);
+  W(224, -12);
+  W(228, 7);
+  W(232, 40);
+  Run(sym::SpiralGunshipModeOneMotion, 2);
+  const int32_t l = AimFrom(kLx, kSideY), r = AimFrom(kRx, kSideY);
+  ASSERT_EQ(fired_.size(), 4u);
+  EXPECT_EQ(fired_[0], (std::vector<uint32_t>{object_, 25, static_cast<uint32_t>(kLx), static_cast<uint32_t>(kSideY),
+                                               static_cast<uint32_t>(-12), static_cast<uint32_t>(l), 7, 40}));
+  EXPECT_EQ(fired_[3][2], static_cast<uint32_t>(kRx));
+  EXPECT_EQ(fired_[3][5], static_cast<uint32_t>(r));
+  EXPECT_TRUE(turns_.empty());
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(shots_[0], (Shot{2, 46, kLx, kSideY, -16, l}));
+  EXPECT_EQ(shots_[1], (Shot{2, 46, kRx, kSideY, -16, r}));
+  EXPECT_EQ(Word16(entries_[1], 20), 32);
+  EXPECT_EQ(Word16(entries_[1], 24), 12);
+  EXPECT_EQ(W(212), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, SpiralGunshipAttacks, ::testing::ValuesIn(CommonBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

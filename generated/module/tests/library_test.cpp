@@ -771,11 +771,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The four-phase attack cycle: root, cycle and the four phases' set-ups
   // and workers, three variants each, in the base build.
   const size_t four_phase_cycle = base ? 3 * 10 : 0;
-  // The common build's spread gunner volleys, twin-gun init, swivel bursts
-  // and burst-fire shots, placed in the first character's normal module
-  // (2 + 1 + 3 + 3), and the fourth character's five-shot mode-1 volley.
+  // The common build's spread gunner volleys, twin-gun init, swivel bursts,
+  // spiral gunship attacks and burst-fire shots, placed in the first character's normal module
+  // (2 + 1 + 3 + 2 + 3), and the fourth character's five-shot mode-1 volley.
   const size_t common_unit_volleys = base                                ? 0
-                                     : &build == &kSelaNormalBuild       ? 9
+                                     : &build == &kSelaNormalBuild       ? 11
                                      : build.spread_gunner_volleys == SpreadGunnerVolleyVersion::kFourShots ? 1
                                                                          : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
