@@ -379,7 +379,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = true,
     .turret_carrier = TurretCarrierVersion::kTwoBoxes,
-    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kCommon,
     .turning_charger_mode2 = TurningChargerMode2Version::kSideGuns,
     .fortress_attacks = FortressAttackVersion::kCommon,
     .part_layout_c_wander_box = 10216,
@@ -523,6 +523,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .turret_crawler_mode_1_low_y = 0x800000,
     .walker_mode_2_spread_kind = 17,
     .walker_mode_2_start_word = false,
+    .spread_gunner_volleys = SpreadGunnerVolleyVersion::kShapedShot,
+    .swivel_turret_bursts = SwivelTurretBurstVersion::kCommon,
+    .swivel_turret = {.fire_lines = {0xA00000, 0x980000, 0x900000}, .mode0_word_18 = 1, .mode0_word_20 = 4, .mode2_shape = 7, .mode2_shape_adds_bit = false, .mode2_word_20 = 24, .mode2_speed_step = 4},
+    .twin_gun_init = TwinGunInitVersion::kCommon,
+    .twin_gun_init_values = {.tread2_frames = {4, 11}, .hold_fire_modes = 3, .fixed_hit_points = false, .hit_points = 0, .second_form_hit_points = 0},
 };
 
 }  // namespace orvane::module

@@ -373,7 +373,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .diagonal_carrier_shift = 8,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
-    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kCommon,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
     .fortress_attacks = FortressAttackVersion::kCommon,
     .part_layout_c_wander_box = 10220,
@@ -517,6 +517,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .turret_crawler_mode_1_low_y = 0x800000,
     .walker_mode_2_spread_kind = 18,
     .walker_mode_2_start_word = true,
+    .spread_gunner_volleys = SpreadGunnerVolleyVersion::kPair,
+    .swivel_turret_bursts = SwivelTurretBurstVersion::kCommon,
+    .swivel_turret = {.fire_lines = {0xA00000, 0x980000, 0x900000}, .mode0_word_18 = 1, .mode0_word_20 = 4, .mode2_shape = 8, .mode2_shape_adds_bit = true, .mode2_word_20 = 24, .mode2_speed_step = 8},
+    .twin_gun_init = TwinGunInitVersion::kCommon,
+    .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 3, .fixed_hit_points = false, .hit_points = 0, .second_form_hit_points = 0},
 };
 
 }  // namespace orvane::module

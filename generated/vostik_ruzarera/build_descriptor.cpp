@@ -373,9 +373,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
-    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kAreaTests,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
-    .fortress_attacks = FortressAttackVersion::kCommon,
+    .fortress_attacks = FortressAttackVersion::kCommonOwnShots,
     .part_layout_c_wander_box = 10216,
     .pulse_flag_words = 1692,
     .pulse_flags_task = PulseFlagsTaskVersion::kBase,
@@ -517,6 +517,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .turret_crawler_mode_1_low_y = 0x600000,
     .walker_mode_2_spread_kind = 18,
     .walker_mode_2_start_word = true,
+    .spread_gunner_volleys = SpreadGunnerVolleyVersion::kFourShots,
+    .swivel_turret_bursts = SwivelTurretBurstVersion::kCommon,
+    .swivel_turret = {.fire_lines = {0xA00000, 0x700000, 0x700000}, .mode0_word_18 = 3, .mode0_word_20 = 6, .mode2_shape = 9, .mode2_shape_adds_bit = true, .mode2_word_20 = 16, .mode2_speed_step = 8},
+    .twin_gun_init = TwinGunInitVersion::kCommon,
+    .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 2, .fixed_hit_points = true, .hit_points = 0x6000, .second_form_hit_points = 0xB000},
 };
 
 }  // namespace orvane::module

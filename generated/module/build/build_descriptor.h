@@ -82,9 +82,35 @@ enum class BulletTrail : uint8_t { kShared, kTinted };
 // in a library with a target routine of its own, with the first two.
 enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 
-// The fixed turret's attack routines: the base build's, or a library's own
-// (not built here; registered through the routine version table).
-enum class FixedTurretAttackVersion : uint8_t { kBase, kOwn };
+// The fixed turret's attack routines: the base build's, the common build's
+// burst-fire shots (a height test before the distance test), or their form
+// whose shots ask the firing-area test instead of the height test.
+enum class FixedTurretAttackVersion : uint8_t { kBase, kCommon, kAreaTests };
+// The spread gunner's volleys: the base build's, or the common build's
+// with mode 2 fired as a mirrored pair, as one shaped shot along the
+// heading, or as four shots (then with mode 1's five-shot form).
+enum class SpreadGunnerVolleyVersion : uint8_t { kBase, kPair, kShapedShot, kFourShots };
+// The swivel turret's (the cannon tank's) bursts: the base build's, or the
+// common build's, with the library's firing lines and shot words.
+enum class SwivelTurretBurstVersion : uint8_t { kBase, kCommon };
+// The twin-gun cannon's init: the base build's, or the common build's,
+// with the library's second tread frames, the modes below which it sets
+// the hold-fire word, and fixed strengths where the library has them.
+enum class TwinGunInitVersion : uint8_t { kBase, kCommon };
+struct TwinGunInitValues {
+  int32_t tread2_frames[2];  // work +104, +108
+  uint32_t hold_fire_modes;
+  bool fixed_hit_points;     // the strengths below, whatever the spawn word
+  int32_t hit_points, second_form_hit_points;
+};
+struct SwivelTurretValues {
+  int32_t fire_lines[3];         // the lowest pivot Y of each mode's routine
+  int32_t mode0_word_18, mode0_word_20;
+  int32_t mode2_shape;           // +124 at each burst start
+  bool mode2_shape_adds_bit;     // the random bit added to the shape
+  int32_t mode2_word_20;
+  int32_t mode2_speed_step;      // +132 after each shot
+};
 // The turning charger's mode-2 attack: the shared one, or the side-gun one
 // whose aimed burst fires from two side points and the nose and whose
 // charge fires one nose shot.
@@ -264,7 +290,9 @@ enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
 // The twin-turret fortress's attack routines: the base build's (by the
 // player-state byte), or the common build's own (not built yet; registered
 // through the routine version table).
-enum class FortressAttackVersion : uint8_t { kBase, kCommon };
+// (kCommonOwnShots: the common build's mode-0 and mode-1 attacks with the
+// fourth character's volley and arm-gun shots.)
+enum class FortressAttackVersion : uint8_t { kBase, kCommon, kCommonOwnShots };
 
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).
@@ -1822,6 +1850,14 @@ struct BuildDescriptor {
   // the volley start word.
   uint32_t walker_mode_2_spread_kind;
   bool walker_mode_2_start_word;
+  // The spread gunner's volley routines.
+  SpreadGunnerVolleyVersion spread_gunner_volleys;
+  // The swivel turret's burst routines and their values.
+  SwivelTurretBurstVersion swivel_turret_bursts;
+  SwivelTurretValues swivel_turret;
+  // The twin-gun cannon's init and its values.
+  TwinGunInitVersion twin_gun_init;
+  TwinGunInitValues twin_gun_init_values;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -19,10 +19,13 @@
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/cannon_tank.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/common_unit_volleys.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -41,71 +44,6 @@ namespace {
 
 // ---- [records] -------------------------------------------------------------
 
-// A tread's animation: its countdown and interval, then its frames (two for
-// the left and right tread of a pair, one for the rear tread).
-template <uint32_t N>
-struct CannonTankTread {
-  be<int32_t> countdown, interval;
-  be<int32_t> frames[N];
-};
-
-struct CannonTankWork {
-  UnitHead head;                   // the hull; the hit box follows it
-  be<int32_t> anchor_x, anchor_y;  // the turret's, 14 pixels below the hull
-  be<int32_t> speed;               // the script's, 0 while standing still
-  be<int32_t> direction;           // the script's heading (512 added while standing still)
-  be<uint32_t> turret_direction;
-  be<int32_t> aim_countdown, aim_interval;
-  be<uint32_t> burst_flag;  // set while modes 1 and 2 fire a burst: the turret holds still
-  CannonTankTread<2> tread_a;
-  CannonTankTread<2> tread_b;
-  CannonTankTread<1> tread_c;
-  be<uint32_t> cannon_direction;  // 214 to 298
-  be<int32_t> burst_wait, burst_reload;
-  be<int32_t> shot_countdown, shot_interval;
-  be<int32_t> shots_left, shots_per_burst;
-  uint8_t unused_116[8];
-  be<int32_t> pattern_base;  // mode 2
-  be<uint32_t> random_bit;   // mode 2
-  be<int32_t> shot_speed;    // mode 2: the speed offset, faster with each shot
-  uint8_t unused_136[8];
-  be<int32_t> strength;
-  uint8_t unused_148[4];
-  be<int32_t> max_strength;
-  be<uint32_t> colour;
-  be<int32_t> hit_count;
-  be<uint32_t> seen;
-  be<int32_t> layer;
-  be<uint32_t> hit_target;
-  be<uint32_t> part_link;  // never set: the release reads it
-  uint8_t unused_180[8];
-  be<uint32_t> killer_word;
-  be<uint32_t> killer;
-};
-XRT_CHECK_OFFSET(CannonTankWork, anchor_x, 12);
-XRT_CHECK_OFFSET(CannonTankWork, speed, 20);
-XRT_CHECK_OFFSET(CannonTankWork, direction, 24);
-XRT_CHECK_OFFSET(CannonTankWork, turret_direction, 28);
-XRT_CHECK_OFFSET(CannonTankWork, burst_flag, 40);
-XRT_CHECK_OFFSET(CannonTankWork, tread_a, 44);
-XRT_CHECK_OFFSET(CannonTankWork, tread_b, 60);
-XRT_CHECK_OFFSET(CannonTankWork, tread_c, 76);
-XRT_CHECK_OFFSET(CannonTankWork, cannon_direction, 88);
-XRT_CHECK_OFFSET(CannonTankWork, burst_wait, 92);
-XRT_CHECK_OFFSET(CannonTankWork, shot_countdown, 100);
-XRT_CHECK_OFFSET(CannonTankWork, shots_left, 108);
-XRT_CHECK_OFFSET(CannonTankWork, pattern_base, 124);
-XRT_CHECK_OFFSET(CannonTankWork, shot_speed, 132);
-XRT_CHECK_OFFSET(CannonTankWork, strength, 144);
-XRT_CHECK_OFFSET(CannonTankWork, max_strength, 152);
-XRT_CHECK_OFFSET(CannonTankWork, colour, 156);
-XRT_CHECK_OFFSET(CannonTankWork, seen, 164);
-XRT_CHECK_OFFSET(CannonTankWork, hit_target, 172);
-XRT_CHECK_OFFSET(CannonTankWork, part_link, 176);
-XRT_CHECK_OFFSET(CannonTankWork, killer_word, 188);
-XRT_CHECK_SIZE(CannonTankWork, 196);
-
-gp<CannonTankWork> TankWorkOf(gp<ObjectRecord> object) { return gp<CannonTankWork>(object->work_address); }
 
 constexpr UnitBox kTankBox{32, 32, 32, 32};
 constexpr int32_t kTankDepth = 70, kTankLayer2Depth = 100, kTankLayer3Depth = 120;
@@ -477,9 +415,13 @@ uint32_t CannonTankHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<O
   return 0;
 }
 
-XRT_GUEST_ROUTINE(sym::CannonTankEnemy_AttackMode2, CannonTankAttackMode2);
-XRT_GUEST_ROUTINE(sym::CannonTankEnemy_AttackMode1, CannonTankAttackMode1);
-XRT_GUEST_ROUTINE(sym::CannonTankEnemy_AttackMode0, CannonTankAttackMode0);
+// The other libraries fire the common build's swivel bursts.
+ORVANE_ROUTINE_VERSIONS(sym::CannonTankEnemy_AttackMode2, &BuildDescriptor::swivel_turret_bursts,
+                        &CannonTankAttackMode2, &SwivelTurretModeTwoMotion);
+ORVANE_ROUTINE_VERSIONS(sym::CannonTankEnemy_AttackMode1, &BuildDescriptor::swivel_turret_bursts,
+                        &CannonTankAttackMode1, &SwivelTurretModeOneMotion);
+ORVANE_ROUTINE_VERSIONS(sym::CannonTankEnemy_AttackMode0, &BuildDescriptor::swivel_turret_bursts,
+                        &CannonTankAttackMode0, &SwivelTurretModeZeroMotion);
 XRT_GUEST_ROUTINE(sym::CannonTankEnemy_Draw, CannonTankDraw);
 XRT_GUEST_ROUTINE(sym::CannonTankEnemy_Update, CannonTankUpdate);
 XRT_GUEST_ROUTINE(sym::CannonTankEnemy_HitHandler, CannonTankHitHandler);

@@ -13,6 +13,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/common_unit_volleys.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/first_hit_flash.h"
 #include "generated/module/enemies/heavy_light_turrets.h"
@@ -274,12 +275,12 @@ XRT_GUEST_ROUTINE(sym::FixedTurretEnemy_Init, FixedTurretInit);
 XRT_GUEST_ROUTINE(sym::FixedTurretEnemy_Update, FixedTurretUpdate);
 XRT_GUEST_ROUTINE(sym::FixedTurretEnemy_Draw, FixedTurretDraw);
 XRT_GUEST_ROUTINE(sym::FixedTurretEnemy_HitHandler, FixedTurretHitHandler);
-// The attack routines of the other libraries are their own.
+// The other libraries carry the common build's burst-fire shots.
 ORVANE_ROUTINE_VERSIONS(sym::FixedTurretEnemy_AttackMode0, &BuildDescriptor::fixed_turret_attacks,
-                        &FixedTurretAttackMode0, kNotBuilt);
+                        &FixedTurretAttackMode0, &BurstFireShotB, &BurstFireShotB);
 ORVANE_ROUTINE_VERSIONS(sym::FixedTurretEnemy_AttackMode1, &BuildDescriptor::fixed_turret_attacks,
-                        &FixedTurretAttackMode1, kNotBuilt);
+                        &FixedTurretAttackMode1, &BurstFireShotC, &BurstFireShotC);
 ORVANE_ROUTINE_VERSIONS(sym::FixedTurretEnemy_AttackMode2, &BuildDescriptor::fixed_turret_attacks,
-                        &FixedTurretAttackMode2, kNotBuilt);
+                        &FixedTurretAttackMode2, &BurstFireShotA, &BurstFireShotA);
 
 }  // namespace orvane::module

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "generated/module/objects/object_table.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
@@ -64,6 +65,29 @@ XRT_CHECK_OFFSET(LaunchedPodEnemyWork, spread_start, 136);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, shot_speed, 172);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, killer_word, 184);
 XRT_CHECK_SIZE(LaunchedPodEnemyWork, 192);
+
+// The rest and the burst's step countdown; a rest that runs out starts a
+// burst (no shot that frame). True on a frame whose step is due.
+inline bool PairShooterStepDue(LaunchedPodEnemyWork& w) {
+  if (w.steps_left == 0) {
+    w.rest_countdown = SubWrap(w.rest_countdown, 1);
+    if (w.rest_countdown >= 0) return false;
+    w.rest_countdown = w.rest_reload.get();
+    w.steps_left = w.steps_per_burst.get();
+    w.shot_speed = w.shot_speed_start.get();
+    return false;
+  }
+  w.step_countdown = SubWrap(w.step_countdown, 1);
+  if (w.step_countdown >= 0) return false;
+  w.step_countdown = w.step_reload.get();
+  return true;
+}
+
+// The end of a step: the pair closes again once the burst is used up.
+inline void EndPairShooterStep(LaunchedPodEnemyWork& w) {
+  w.steps_left = SubWrap(w.steps_left, 1);
+  if (w.steps_left == 0) w.spread = w.spread_start.get();
+}
 
 inline gp<LaunchedPodEnemyWork> LaunchedPodWorkOf(gp<ObjectRecord> object) {
   return gp<LaunchedPodEnemyWork>(object->work_address);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/common_unit_volleys.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/launched_pod_enemy.h"
 #include "generated/module/objects/game_block.h"
@@ -18,29 +20,6 @@ namespace {
 
 constexpr int32_t kPairShotLowestY = 0xA00000;  // 160.0
 constexpr uint32_t kPairShotKindMode2 = 34, kPairShotKindMode1 = 40;
-
-// The rest and the burst's step countdown; a rest that runs out starts a
-// burst (no shot that frame). True on a frame whose step is due.
-bool PairShooterStepDue(LaunchedPodEnemyWork& w) {
-  if (w.steps_left == 0) {
-    w.rest_countdown = SubWrap(w.rest_countdown, 1);
-    if (w.rest_countdown >= 0) return false;
-    w.rest_countdown = w.rest_reload.get();
-    w.steps_left = w.steps_per_burst.get();
-    w.shot_speed = w.shot_speed_start.get();
-    return false;
-  }
-  w.step_countdown = SubWrap(w.step_countdown, 1);
-  if (w.step_countdown >= 0) return false;
-  w.step_countdown = w.step_reload.get();
-  return true;
-}
-
-// The end of a step: the pair closes again once the burst is used up.
-void EndPairShooterStep(LaunchedPodEnemyWork& w) {
-  w.steps_left = SubWrap(w.steps_left, 1);
-  if (w.steps_left == 0) w.spread = w.spread_start.get();
-}
 
 bool PairShooterStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
@@ -92,7 +71,11 @@ void PairShooterFireMode1(GuestContext& c, gp<ObjectRecord> object) {
   EndPairShooterStep(w);
 }
 
-XRT_GUEST_ROUTINE(sym::PairShooterFireMode2, PairShooterFireMode2);
-XRT_GUEST_ROUTINE(sym::PairShooterFireMode1, PairShooterFireMode1);
+// The other libraries fire the common build's volleys.
+ORVANE_ROUTINE_VERSIONS(sym::PairShooterFireMode2, &BuildDescriptor::spread_gunner_volleys, &PairShooterFireMode2,
+                        &SpreadGunnerModeTwoMotion, &SpreadGunnerModeTwoMotion, &SpreadGunnerModeTwoMotion);
+ORVANE_ROUTINE_VERSIONS(sym::PairShooterFireMode1, &BuildDescriptor::spread_gunner_volleys, &PairShooterFireMode1,
+                        &SpreadGunnerModeOneMotion, &SpreadGunnerModeOneMotion,
+                        &SpreadGunnerFiveShotModeOneMotion);
 
 }  // namespace orvane::module

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
@@ -185,6 +186,123 @@ void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
     if (static_cast<int32_t>(object->spawn_word_a.get()) >= kSturdySpawn) {
       w.hit_points = s.sturdy_hit_points;
       w.second_form_hit_points = s.sturdy_second_form_hit_points;
+    }
+  }
+
+  w.full_hit_points = w.hit_points.get();
+  object->update = c.Address(sym::TwinGunCannonEnemy_Update);
+  object->draw = c.Address(sym::TwinGunCannonEnemy_Draw);
+  object->release = c.Address(sym::TwinGunCannonEnemy_MessageHandler);
+}
+
+// The common build's init: the base build's with the player-state byte
+// read as set, two pause words drawn from the seed, the tread frames and
+// strengths of the library, and the hold-fire word set in the library's
+// modes. A full hit list leaves the cannon without a hit entry (it cannot
+// be hit) instead of ending the init, so it still gets its routines.
+constexpr int32_t kDrawnPauseBase = 92, kDrawnPauseInterval = 5;
+
+void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
+  const TwinGunInitValues& v = Build().twin_gun_init_values;
+  const gp<TwinGunCannonWork> work(
+      TakeUnitWork(c, object, CannonWorkSize(), sym::TwinGunCannonEnemy_Init, ScoreLink::kKeep).address());
+  if (!work) return;
+  TwinGunCannonWork& w = *work;
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
+  w.hit_entry = entry.address();
+  if (entry) {
+    entry->context = object.address();
+    entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
+    entry->enabled = 1;
+    if (const gp<HitShape> box = FindCell(entry, 0)) {
+      HitShapeParams& p = box->params;
+      p.extent_right = kCannonBox.right;
+      p.extent_left = kCannonBox.left;
+      p.extent_down = kCannonBox.down;
+      p.extent_up = kCannonBox.up;
+      p.position = UnitXAddress(gp<UnitHead>(work.address()));
+    }
+  }
+
+  object->draw_order = kCannonDepth;
+  w.head.x = object->x.get();
+  w.head.y = object->y.get();
+  StartScriptNow(c, object, sym::TwinGunCannonEnemy_AnimEvent);
+  w.layer = static_cast<uint32_t>(LayerIndex(object));
+  if (w.layer == 2) object->draw_order = kCannonDepthTopLayer;
+  w.spawn_word = object->spawn_word_b.get();
+
+  for (be<int32_t>* t :
+       {&w.tread1_timer, &w.tread1_interval, &w.tread2_timer, &w.tread2_interval, &w.body_timer, &w.body_interval}) {
+    *t = 3;
+  }
+  w.right_tread1_frame = 7;
+  w.left_tread2_frame = static_cast<uint32_t>(v.tread2_frames[0]);
+  w.right_tread2_frame = static_cast<uint32_t>(v.tread2_frames[1]);
+  w.body_frame = 7;
+  w.opening_countdown = 16;
+  w.opening_interval = 2;
+  w.cannon_direction = 256;
+  w.gun1_direction = 0;
+  w.gun2_direction = 0;
+  PlaceCannonGuns(w, w.head.x, w.head.y);
+  w.drawn_pause_a = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));
+  w.drawn_pause_b = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));
+  w.drawn_pause_interval_a = kDrawnPauseInterval;
+  w.drawn_pause_interval_b = kDrawnPauseInterval;
+
+  const uint32_t mode = GameBlock::Current(c)->mode;
+  if (mode < 3) {
+    if (mode < v.hold_fire_modes) Word(c, sym::HoldFireWordA) = 1;
+    SetModeRoutine(c, object, mode, sym::TwinGunCannonEnemy_AttackMode0, sym::TwinGunCannonEnemy_AttackMode1,
+                   sym::TwinGunCannonEnemy_AttackMode2);
+    w.gun_burst_count = c.Call<uint32_t>(sym::RandomInt, 1u);
+    const CannonSetUp& s = kCannonSetUps[mode][0];
+    w.gun_wait = s.gun_wait;
+    w.gun_wait_per_burst = s.gun_wait_per_burst;
+    w.gun_wait_per_volley = s.gun_wait_per_volley;
+    w.gun_shot_interval = s.gun_shot_interval;
+    w.gun_shots_per_burst = s.gun_shots_per_burst;
+    w.gun_bursts_left = kGunBursts;
+    w.gun_bursts_per_volley = kGunBursts;
+    w.gun_pattern_value = s.gun_pattern_value;
+    w.cannon_wait = kCannonWait;
+    w.cannon_wait_per_burst = kCannonWaitPerBurst;
+    w.cannon_wait_per_volley = s.cannon_wait_per_volley;
+    w.cannon_shot_interval = s.cannon_shot_interval;
+    w.cannon_shots_per_burst = kCannonShots;
+    w.cannon_shots_per_burst_start = kCannonShots;
+    w.cannon_bursts_left = s.cannon_bursts;
+    w.cannon_bursts_per_volley = s.cannon_bursts;
+    w.launcher_interval = kLauncherInterval;
+    w.spread_pause_length = kSpreadPauseLength;
+    w.spread_pause_per_cycle = s.spread_pause_per_cycle;
+    w.spread_shot_interval = s.spread_shot_interval;
+    w.spread_pairs_per_step = kSpreadPairsPerStep;
+    w.spread_steps_left = s.spread_steps;
+    w.spread_steps_per_cycle = s.spread_steps;
+    w.right_muzzle_offset = -kMuzzleOffset;
+    w.left_muzzle_offset = kMuzzleOffset;
+    w.right_muzzle_step = s.muzzle_step;
+    w.left_muzzle_step = -s.muzzle_step;
+    w.spread_aim = kSpreadAim;
+
+    if (w.spawn_word == 1) {
+      w.gun_wait = mode != 0 ? kEarlyWait : kEarlyGunWaitMode0;
+      w.cannon_wait = kEarlyWait;
+    } else if (w.spawn_word == 2) {
+      w.gun_wait = AddWrap(w.gun_wait, kLateWait);
+      w.cannon_wait = AddWrap(w.cannon_wait, kLateWait);
+    }
+    if (v.fixed_hit_points) {
+      w.hit_points = v.hit_points;
+      w.second_form_hit_points = v.second_form_hit_points;
+    } else if (static_cast<int32_t>(object->spawn_word_a.get()) >= kSturdySpawn) {
+      w.hit_points = s.sturdy_hit_points;
+      w.second_form_hit_points = s.sturdy_second_form_hit_points;
+    } else {
+      w.hit_points = s.hit_points;
+      w.second_form_hit_points = s.second_form_hit_points;
     }
   }
 
@@ -712,7 +830,9 @@ void TwinGunCannonDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::TwinGunCannonEnemy_Init, TwinGunCannonInit);
+// The other libraries set the cannon up in the common build's way.
+ORVANE_ROUTINE_VERSIONS(sym::TwinGunCannonEnemy_Init, &BuildDescriptor::twin_gun_init, &TwinGunCannonInit,
+                        &TwinGunEnemyInit);
 XRT_GUEST_ROUTINE(sym::TwinGunCannonEnemy_Update, TwinGunCannonUpdate);
 XRT_GUEST_ROUTINE(sym::TwinGunCannonEnemy_Draw, TwinGunCannonDraw);
 XRT_GUEST_ROUTINE(sym::TwinGunCannonEnemy_HitHandler, TwinGunCannonHitHandler);

@@ -70,7 +70,14 @@ struct TwinGunCannonWork {
   be<int32_t> right_muzzle_offset, left_muzzle_offset;
   be<int32_t> right_muzzle_step, left_muzzle_step;
   be<uint32_t> spread_aim;
-  uint8_t unused_360[24];
+  // Pauses the common build's init draws from the seed (92 to 123) with
+  // their intervals; the base build leaves them 0.
+  be<int32_t> drawn_pause_a;
+  uint8_t unused_364[4];
+  be<int32_t> drawn_pause_interval_a;
+  be<int32_t> drawn_pause_b;
+  uint8_t unused_376[4];
+  be<int32_t> drawn_pause_interval_b;
   be<uint32_t> form;       // 0 first form, 1 second form
   be<int32_t> hit_points;  // of the current form
   be<int32_t> second_form_hit_points;
@@ -128,6 +135,10 @@ XRT_CHECK_OFFSET(TwinGunCannonWork, spread_pairs_left, 324);
 XRT_CHECK_OFFSET(TwinGunCannonWork, right_muzzle_offset, 340);
 XRT_CHECK_OFFSET(TwinGunCannonWork, right_muzzle_step, 348);
 XRT_CHECK_OFFSET(TwinGunCannonWork, spread_aim, 356);
+XRT_CHECK_OFFSET(TwinGunCannonWork, drawn_pause_a, 360);
+XRT_CHECK_OFFSET(TwinGunCannonWork, drawn_pause_interval_a, 368);
+XRT_CHECK_OFFSET(TwinGunCannonWork, drawn_pause_b, 372);
+XRT_CHECK_OFFSET(TwinGunCannonWork, drawn_pause_interval_b, 380);
 XRT_CHECK_OFFSET(TwinGunCannonWork, form, 384);
 XRT_CHECK_OFFSET(TwinGunCannonWork, tint, 400);
 XRT_CHECK_OFFSET(TwinGunCannonWork, layer, 412);

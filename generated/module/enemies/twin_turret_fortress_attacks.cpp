@@ -4,8 +4,8 @@
 // turn after every shot; the hatch closes as the arms unfold; the arm guns
 // fire bursts until the unit dies or leaves. The modes differ in what the
 // guns fire, whether the volley's aim turns, and which counters grow. The
-// player-state byte is read afresh at each shot. Only the base build has
-// these routines; the common build's are its own.
+// player-state byte is read afresh at each shot. The common build's mode-0
+// and mode-1 forms follow them.
 //
 // Index:
 //   [skeleton]  the hatch and the arms, the volley and burst counters
@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/twin_turret_fortress.h"
 #include "generated/module/math/random_angles.h"
@@ -293,14 +296,186 @@ void FortressAttack(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
+// ---- [common] ---------------------------------------------------------------
+
+// The common build's mode-0 and mode-1 attacks (the spiral gunship's): the
+// same four phases with the player-state byte never read. Their shots are
+// taken from the pool: the turrets' fans always, the others unless the
+// no-fire word is set. The fourth character's libraries fire a single
+// shaped shot per mode-0 volley step, lighter arm guns in mode 0 and a
+// mode-1 volley that follows the player.
+
+bool CommonOwnShots() { return Build().fortress_attacks == FortressAttackVersion::kCommonOwnShots; }
+
+// A pool shot with the words +18 to +24 (state 2) when the pool gave a
+// request; the template goes to the request either way.
+void WordShot(GuestContext& c, gp<ObjectRecord> object, int32_t kind, GunPoint p, int32_t speed, int32_t direction,
+              std::initializer_list<int32_t> words) {
+  TakeOwnedPoolShot(c, object.address(), {kind, p.x, p.y, speed, direction}, [words](gp<BulletRequest> r) {
+    r->state = 2;
+    be<uint16_t>* fields[] = {&r->fan_count, &r->fan_spacing, &r->ways, &r->way_spacing};
+    size_t k = 0;
+    for (const int32_t w : words) *fields[k++] = static_cast<uint16_t>(w);
+  });
+}
+
+void CommonVolleyShot(GuestContext& c, gp<ObjectRecord> object, FortressWork& w, int mode) {
+  const GunPoint gun = CentreGun(w);
+  const int32_t a = Aim(c, object, gun);
+  if (w.volley_shots_left == w.volley_length) w.volley_direction = a;
+  const bool own = CommonOwnShots();
+  if (mode == 0) {
+    if (PoolNoFire(c)) return;
+    if (own) {
+      WordShot(c, object, kVolleyKind, gun, w.volley_speed, a, {w.volley_pattern, 8});
+      return;
+    }
+    WordShot(c, object, kVolleyKind, gun, w.volley_speed, a, {2, 4});
+    TakeOwnedPoolShot(c, object.address(), {kVolleyKind, gun.x, gun.y, AddWrap(w.volley_speed, 4), a});
+    return;
+  }
+  if (own) w.volley_direction = Turn(c, a, w.volley_direction, 1);
+  if (!PoolNoFire(c)) {
+    WordShot(c, object, kVolleyKind, gun, w.volley_speed, w.volley_direction, {w.volley_pattern, own ? 32 : 48});
+  }
+  w.volley_speed = AddWrap(w.volley_speed, 4);
+}
+
+void CommonVolleyStep(GuestContext& c, gp<ObjectRecord> object, FortressWork& w, int mode) {
+  if (w.volley_shots_left == 0) {
+    if (!Expires(w.volley_wait_countdown)) return;
+    w.volley_speed = mode == 0 ? -16 : -8;
+    w.volley_wait_countdown = w.volley_wait.get();
+    w.volley_shots_left = w.volley_length.get();
+    return;
+  }
+  if (!Expires(w.volley_shot_countdown)) return;
+  w.volley_shot_countdown = w.volley_shot_interval.get();
+  CommonVolleyShot(c, object, w, mode);
+  w.volley_shots_left = SubWrap(w.volley_shots_left, 1);
+  if (w.volley_shots_left >= 1) return;
+  if (mode == 1) w.volley_pattern = AddWrap(w.volley_pattern, 2);
+  w.volleys_left = SubWrap(w.volleys_left, 1);
+  if (w.volleys_left < 1) w.attack_phase = kArmsUnfolding;
+}
+
+// A turret's fan, inline: the template attached by hand, the no-fire word
+// not asked.
+void CommonTurretShot(GuestContext& c, gp<ObjectRecord> object, int mode, int32_t ax, int32_t ay,
+                      be<int32_t>& direction, be<int32_t>& recoil, be<int32_t>& recoil_direction) {
+  const int32_t d = direction;
+  const auto q = static_cast<uint32_t>(AddWrap(d, 8)) & 0x1F0;
+  const GunPoint muzzle{AddWrap(ax, MulWrap(Sine(c, q), 128)), AddWrap(ay, MulWrap(Sine(c, q + 128), 128))};
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> t = OwnerTemplate(frame, object.address());
+  const gp<BulletRequest> r =
+      AttachedPoolShot(c, {static_cast<int32_t>(kFanKind), muzzle.x, muzzle.y, mode == 0 ? 6 : -8, d}, t);
+  if (r) {
+    r->state = 2;
+    r->speed_steps = 4;
+    r->speed_increment = static_cast<int16_t>(mode == 0 ? -6 : 4);
+  }
+  recoil_direction = static_cast<int32_t>(static_cast<uint32_t>(SubWrap(d, 256)) & kAngleMask);
+  recoil = 32;
+  direction = AddWrap(d, 24);
+}
+
+void CommonTurretStep(GuestContext& c, gp<ObjectRecord> object, FortressWork& w, int mode) {
+  if (!Expires(w.turret_countdown)) return;
+  w.turret_countdown = w.turret_interval.get();
+  CommonTurretShot(c, object, mode, w.turret2_x, w.turret2_y, w.turret2_direction, w.turret2_recoil,
+                   w.turret2_recoil_direction);
+  CommonTurretShot(c, object, mode, w.turret1_x, w.turret1_y, w.turret1_direction, w.turret1_recoil,
+                   w.turret1_recoil_direction);
+}
+
+void CommonBurstShot(GuestContext& c, gp<ObjectRecord> object, FortressWork& w, int mode) {
+  const GunPoint left = LeftArm(w), right = RightArm(w);
+  if (mode == 1) {
+    // The angles of the burst's first shot hold for the whole burst.
+    Fire(c, object, kBurstKind, left, w.burst_speed, w.left_arm_direction, w.burst_pattern_1, w.burst_pattern_2, 1);
+    Fire(c, object, kBurstKind, right, w.burst_speed, w.right_arm_direction, w.burst_pattern_1, w.burst_pattern_2,
+         1);
+    return;
+  }
+  w.left_arm_direction = Turn(c, Aim(c, object, left), w.left_arm_direction, 4);
+  w.right_arm_direction = Turn(c, Aim(c, object, right), w.right_arm_direction, 4);
+  if (PoolNoFire(c)) return;
+  const bool own = CommonOwnShots();
+  const int32_t speed = own ? -12 : w.burst_speed.get();
+  const std::pair<GunPoint, int32_t> guns[] = {{left, w.left_arm_direction}, {right, w.right_arm_direction}};
+  for (const auto& [arm, direction] : guns) {
+    if (own) {
+      WordShot(c, object, kArmKind, arm, speed, direction, {4, 40, 2, 12});
+    } else {
+      WordShot(c, object, kArmKind, arm, speed, direction, {5, 28, 2, 5});
+    }
+  }
+}
+
+void CommonEndBurst(GuestContext& c, gp<ObjectRecord> object, FortressWork& w, int mode) {
+  if (mode == 0) {
+    w.burst_length = std::min(AddWrap(w.burst_length, 1), 4);
+    return;
+  }
+  for (const GunPoint arm : {LeftArm(w), RightArm(w)}) {
+    const int32_t b = Aim(c, object, arm);
+    if (!PoolNoFire(c)) WordShot(c, object, kArmKind, arm, -16, b, {5, 32, 2, 12});
+  }
+}
+
+void CommonBurstStep(GuestContext& c, gp<ObjectRecord> object, FortressWork& w, int mode) {
+  if (w.burst_shots_left == 0) {
+    if (!Expires(w.burst_wait_countdown)) return;
+    if (!(mode == 0 && CommonOwnShots())) w.burst_speed = -12;
+    w.burst_pattern_2 = 40;
+    w.burst_pattern_1 = 7;
+    w.burst_wait_countdown = w.burst_wait.get();
+    w.burst_shots_left = w.burst_length.get();
+    return;
+  }
+  if (!Expires(w.burst_shot_countdown)) return;
+  w.burst_shot_countdown = w.burst_shot_interval.get();
+  if (w.burst_shots_left == w.burst_length) {
+    w.left_arm_direction = Aim(c, object, LeftArm(w));
+    w.right_arm_direction = Aim(c, object, RightArm(w));
+  }
+  CommonBurstShot(c, object, w, mode);
+  w.burst_shots_left = SubWrap(w.burst_shots_left, 1);
+  if (w.burst_shots_left < 1) CommonEndBurst(c, object, w, mode);
+}
+
+template <int kMode>
+void CommonFortressAttack(GuestContext& c, gp<ObjectRecord> object) {
+  FortressWork& w = *FortressWorkOf(object);
+  if (w.death_state != 0) return;
+  switch (w.attack_phase.get()) {
+    case kHatchOpening:
+      HatchStep(w);
+      break;
+    case kVolleys:
+      CommonVolleyStep(c, object, w, kMode);
+      CommonTurretStep(c, object, w, kMode);
+      break;
+    case kArmsUnfolding:
+      ArmsStep(w);
+      break;
+    case kBursts:
+      CommonBurstStep(c, object, w, kMode);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 ORVANE_ROUTINE_VERSIONS(sym::TwinTurretFortressEnemy_AttackMode0, &BuildDescriptor::fortress_attacks,
-                        &FortressAttack<0>, kNotBuilt);
+                        &FortressAttack<0>, &CommonFortressAttack<0>, &CommonFortressAttack<0>);
 ORVANE_ROUTINE_VERSIONS(sym::TwinTurretFortressEnemy_AttackMode1, &BuildDescriptor::fortress_attacks,
-                        &FortressAttack<1>, kNotBuilt);
+                        &FortressAttack<1>, &CommonFortressAttack<1>, &CommonFortressAttack<1>);
 ORVANE_ROUTINE_VERSIONS(sym::TwinTurretFortressEnemy_AttackMode2, &BuildDescriptor::fortress_attacks,
-                        &FortressAttack<2>, kNotBuilt);
+                        &FortressAttack<2>, kNotBuilt, kNotBuilt);
 
 }  // namespace twin_turret_fortress
 }  // namespace orvane::module

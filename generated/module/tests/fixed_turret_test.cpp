@@ -567,9 +567,8 @@ TEST_F(FixedTurretHitTest, FullPoolsAndNoKillerChangeNothingButTheSeedStillSteps
 
 // ---- the libraries ------------------------------------------------------------
 
-TEST_P(FixedTurretLibraryTest, OnlyTheBaseRegistersTheAttacksAndKillsUseTheLibrarysWords) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
-  for (CodeSymbol s : kModes) EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
+TEST_P(FixedTurretLibraryTest, EveryLibraryRegistersTheAttacksAndKillsUseTheLibrarysWords) {
+  for (CodeSymbol s : kModes) EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   for (CodeSymbol s : {sym::FixedTurretEnemy_Init, sym::FixedTurretEnemy_Update, sym::FixedTurretEnemy_Draw,
                        sym::FixedTurretEnemy_HitHandler}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);

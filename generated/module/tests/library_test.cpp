@@ -780,6 +780,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // enemies' mode-2 attacks and the two-phase enemy's mode-2 motion, at the
   // first character's normal addresses.
   const size_t pod_to_sweep_forms = base ? 0 : &build == &kSelaNormalBuild ? 10 : 0;
+  // The common build's spread gunner volleys, twin-gun init, swivel bursts,
+  // spiral gunship attacks and burst-fire shots, placed in the first character's normal module
+  // (2 + 1 + 3 + 2 + 3), and the fourth character's five-shot mode-1 volley.
+  const size_t common_unit_volleys = base                                ? 0
+                                     : &build == &kSelaNormalBuild       ? 11
+                                     : build.spread_gunner_volleys == SpreadGunnerVolleyVersion::kFourShots ? 1
+                                                                         : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -840,6 +847,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           four_phase_cycle +
                           batch5_common_attacks +
                           pod_to_sweep_forms +
+                          common_unit_volleys +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {

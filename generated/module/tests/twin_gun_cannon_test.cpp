@@ -857,6 +857,10 @@ class CannonBuildTest : public CannonTest, public ::testing::WithParamInterface<
 TEST_P(CannonBuildTest, DrawsItsSpritesByLibrary) {
   const BuildDescriptor& b = *GetParam();
   Init();
+  // The second treads' frames as the first character's init leaves them
+  // (the third character's common init starts them at 4 and 11).
+  SetWorkWord(104, 0);
+  SetWorkWord(108, 7);
   const GameBlock view(game_block_);
   view.view_x() = 10 * kPx + 5;
   view.view_y() = -20 * kPx;

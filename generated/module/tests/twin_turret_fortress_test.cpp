@@ -1212,16 +1212,16 @@ class FortressBuildTest : public FortressTest, public ::testing::WithParamInterf
   FortressBuildTest() : FortressTest(*GetParam()) {}
 };
 
-// Only the base library has these attack routines and reads the byte in
-// its set-up; the hit routine calls the library's form of the kill score
-// with its killer words.
+// Every library has the mode-0 and mode-1 attack routines (the others the
+// common build's), only the base library its mode-2 one, and only it reads
+// the byte in its set-up; the hit routine calls the library's form of the
+// kill score with its killer words.
 TEST_P(FortressBuildTest, AttacksAndKillScoreByLibrary) {
   const BuildDescriptor& build = *GetParam();
   const bool base = build.fortress_attacks == FortressAttackVersion::kBase;
-  for (CodeSymbol s : {sym::TwinTurretFortressEnemy_AttackMode0, sym::TwinTurretFortressEnemy_AttackMode1,
-                       sym::TwinTurretFortressEnemy_AttackMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
-  }
+  EXPECT_NE(ThisImage().RoutineOf(sym::TwinTurretFortressEnemy_AttackMode0), nullptr);
+  EXPECT_NE(ThisImage().RoutineOf(sym::TwinTurretFortressEnemy_AttackMode1), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::TwinTurretFortressEnemy_AttackMode2) != nullptr, base);
   // Without the player-state rules the set-up takes the values of the byte
   // set.
   const bool rules = build.player_state_fire_rules;
