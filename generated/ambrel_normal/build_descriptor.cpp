@@ -515,6 +515,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = true,
     .unit3a_two_stage_small_speed = 4,
+    .g4_attacks = G4AttackVersion::kCommonWithoutRampAndSwing,
+    .g4_attack_work_shift = 0,
+    .g4_sweep_a_fixed_burst = true,
+    .g4_sweep_b_period = 7,
+    .g4_sweep_b_parameter = -25,
+    .g4_sweep_c_period = 5,
 };
 
 }  // namespace orvane::module

@@ -505,6 +505,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
+    .g4_attacks = G4AttackVersion::kBase,
+    .g4_attack_work_shift = 0,
+    .g4_sweep_a_fixed_burst = false,
+    .g4_sweep_b_period = 7,
+    .g4_sweep_b_parameter = -25,
+    .g4_sweep_c_period = 5,
 };
 
 }  // namespace orvane::module

@@ -509,6 +509,12 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 24,
+    .g4_attacks = G4AttackVersion::kCommon,
+    .g4_attack_work_shift = 0,
+    .g4_sweep_a_fixed_burst = false,
+    .g4_sweep_b_period = 5,
+    .g4_sweep_b_parameter = -23,
+    .g4_sweep_c_period = 3,
 };
 
 }  // namespace orvane::module
