@@ -40,6 +40,10 @@ class G4CommonAttackTest : public sub_task_tests::SubTaskTest {
     SetPoint(kCentre, 120, 70);
     SetPoint(kSweepGun, 40, 50);
     SetPoint(kBurstGun, 90, 30);
+    // The base build's firing routines, which the common build's attacks
+    // never call.
+    Record(sym::FireEnemyBulletChecked, 7);
+    Record(sym::FireEnemyBulletAlt, 11);
     RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t request = pool_full_ ? 0 : Alloc(108);
       shots_.push_back({frame_, static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
