@@ -19,6 +19,14 @@
 
 namespace orvane::module {
 
+// The five attack workers: the main gun's burst, the spinning stream and
+// aimed pairs, the turning stream and spray, the aimed ramp, the swinging
+// stream.
+uint32_t CommonGunBurstAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+uint32_t CommonSpinStreamPairAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+uint32_t CommonTurningStreamAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+uint32_t CommonAimedRampAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+uint32_t CommonSwingStreamAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 // Attack A2, C2: the two-gun sweeps and bursts.
 uint32_t CommonSweepBurstAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 uint32_t CommonSweepBurstAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);

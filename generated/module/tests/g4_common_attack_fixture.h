@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
@@ -34,6 +36,8 @@ class G4CommonAttackTest : public sub_task_tests::SubTaskTest {
   explicit G4CommonAttackTest(const BuildDescriptor& build = kSelaNormalBuild) : SubTaskTest(build) {
     area_ = Alloc(10272);
     Poke<uint32_t>(object_ + 2304, area_);
+    Poke<int32_t>(area_ + 8, sub_task_tests::kAnchorX);
+    Poke<int32_t>(area_ + 12, sub_task_tests::kAnchorY);
     SetPoint(kVolleyBaseB, 60, 80);
     SetPoint(kVolleyBaseA, 100, 80);
     SetPoint(kGunPoint, 80, 90);
@@ -68,6 +72,37 @@ class G4CommonAttackTest : public sub_task_tests::SubTaskTest {
   }
   int32_t PointX(uint32_t base_offset) { return Peek<int32_t>(Tail(base_offset)); }
   int32_t PointY(uint32_t base_offset) { return Peek<int32_t>(Tail(base_offset) + 4); }
+
+  // The gun point and muzzle row of the five workers (they overlay the
+  // linked record's word, so only their tests set them).
+  void SetMuzzleRow() {
+    for (int32_t j = 0; j < 21; ++j) {
+      Poke<int32_t>(Segment(j), sub_task_tests::SegX(j));
+      Poke<int32_t>(Segment(j) + 4, sub_task_tests::SegY(j));
+      Poke<int32_t>(Segment(j) + 8, 300 + j);
+    }
+  }
+  // A 30-pool task at `worker` with a block of `size` bytes holding the
+  // (offset, value) words its starter would write.
+  uint32_t StartWorkerOn(CodeSymbol worker, uint32_t size, std::initializer_list<std::pair<uint32_t, int32_t>> words) {
+    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
+    const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, size);
+    for (uint32_t i = 0; i < size; i += 4) Poke<uint32_t>(block + i, 0);
+    for (const auto& [offset, value] : words) Poke<int32_t>(block + offset, value);
+    frame_ = 0;
+    return handle;
+  }
+  // Runs a worker that returns 0 on the frame it kills its task; that
+  // frame, or 0.
+  int RunUntilEnded(uint32_t handle, int limit = 4000) {
+    while (frame_ < limit) {
+      const uint32_t result = Run(handle);
+      const bool killed = Record30(handle) == 0;
+      EXPECT_EQ(result, killed ? 0u : 1u) << "frame " << frame_;
+      if (killed) return frame_;
+    }
+    return 0;
+  }
 
   // Runs the task until it is killed; the frame it died on, or 0.
   int RunUntilKilled(uint32_t handle, int limit = 4000) {

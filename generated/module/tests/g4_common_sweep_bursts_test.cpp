@@ -206,7 +206,8 @@ class G4AttackMemory : public G4CommonAttackTest {};
 
 TEST_F(G4AttackMemory, StartersEndAndWorkersWaitWithoutTheirBlock) {
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
-  for (const CodeSymbol starter : {sym::StartCenteredFansA, sym::StartCenteredFansB, sym::StartSweepingFanBursts}) {
+  for (const CodeSymbol starter : {sym::StartCenteredFansA, sym::StartCenteredFansB, sym::StartSweepingFanBursts,
+                                   sym::StartMirroredSpiralsA, sym::StartMirroredSpiralsB}) {
     Poke<uint32_t>(object_ + 8, 0);
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(starter), 0u);
     EXPECT_EQ(Run(handle), 0u);
@@ -214,7 +215,10 @@ TEST_F(G4AttackMemory, StartersEndAndWorkersWaitWithoutTheirBlock) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
   }
   EXPECT_EQ(TasksAt(sym::StartPartModeAnimC), 0u);
-  for (const CodeSymbol worker : {sym::CenteredFansAWorker, sym::SweepingFanBurstsWorker}) {
+  for (const CodeSymbol worker : {sym::CenteredFansAWorker, sym::SweepingFanBurstsWorker, sym::OrbitPairsWorker,
+                                  sym::MirroredSpiralsWorkerA, sym::MirroredSpiralsWorkerB, sym::MainGunSeriesG4Worker,
+                                  sym::RotorAndRowG4Worker, sym::SweepAndRowG4Worker, sym::AimedShotsWorker,
+                                  sym::TrackingStreamWorker}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(handle), 1u);
     EXPECT_NE(Record30(handle), 0u);
