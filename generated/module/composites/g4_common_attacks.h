@@ -30,6 +30,8 @@ uint32_t CommonSwingStreamAttack(GuestContext& c, uint32_t object, uint32_t mana
 // Attack A2, C2: the two-gun sweeps and bursts.
 uint32_t CommonSweepBurstAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 uint32_t CommonSweepBurstAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+// Attack C1: the spreads and volleys, which never end by themselves.
+uint32_t CommonSpreadVolleyAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 // Attack A3, B3, C3: the mirrored pairs.
 uint32_t CommonOrbitPairAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 uint32_t CommonMirrorPairAttackB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);

@@ -773,7 +773,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t four_phase_cycle = base ? 3 * 10 : 0;
   // The group-4 composite enemy's common attack tasks, placed in the first
   // character's normal module (the base build's were placed before).
-  const size_t g4_common_attack_tasks = base ? 0 : &build == &kSelaNormalBuild ? 15 : 0;
+  const size_t g4_common_attack_tasks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
