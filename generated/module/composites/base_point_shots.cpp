@@ -281,15 +281,15 @@ uint32_t TrackingStreamWorker(GuestContext& c, uint32_t object, uint32_t manager
 
 XRT_GUEST_ROUTINE(sym::StartAimedShots, StartAimedShots);
 // The third character's enemy has no such attack.
-ORVANE_ROUTINE_VERSIONS(sym::AimedShotsWorker, &BuildDescriptor::g4_attacks, &AimedShotsWorker, &CommonAimedRampAttack,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::AimedShotsWorker, &BuildDescriptor::g4_attacks, &AimedShotsWorker,
+                        &CommonAimedRampAttack, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartSweepFans, StartSweepFans);
 XRT_GUEST_ROUTINE(sym::SweepFansWorker, SweepFansWorker);
 XRT_GUEST_ROUTINE(sym::StartSingleAimedShot, StartSingleAimedShot);
 XRT_GUEST_ROUTINE(sym::SingleAimedShotWorker, SingleAimedShotWorker);
 XRT_GUEST_ROUTINE(sym::StartTrackingStream, StartTrackingStream);
 // The third character's enemy has no such attack.
-ORVANE_ROUTINE_VERSIONS(sym::TrackingStreamWorker, &BuildDescriptor::g4_attacks, &TrackingStreamWorker, &CommonSwingStreamAttack,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::TrackingStreamWorker, &BuildDescriptor::g4_attacks, &TrackingStreamWorker,
+                        &CommonSwingStreamAttack, kNotBuilt);
 
 }  // namespace orvane::module

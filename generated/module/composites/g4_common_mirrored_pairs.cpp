@@ -107,13 +107,12 @@ void RampParameter(Block& b, int32_t period) {
   b.parameter = std::min(AddWrap(b.parameter.get(), 1), kParameterCap);
 }
 
-void OrbitPairTick(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Type1a10Work& work,
-                   OrbitPairBlock& b) {
+void OrbitPairTick(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Type1a10Work& work, OrbitPairBlock& b) {
   const Type1a10Point& centre = work.Tail().anchors.head;
   if (b.phase.get() == 0) {
     const uint32_t a = static_cast<uint32_t>(b.orbit_angle.get()) & kAngleMask;
-    b.orbit_angle = static_cast<int32_t>(static_cast<uint32_t>(AddWrap(b.orbit_angle.get(), b.orbit_step.get())) &
-                                         kAngleMask);
+    b.orbit_angle =
+        static_cast<int32_t>(static_cast<uint32_t>(AddWrap(b.orbit_angle.get(), b.orbit_step.get())) & kAngleMask);
     // The emitter runs on an ellipse twice as tall as it is wide.
     const int32_t x = AddWrap(centre.x.get(), static_cast<int32_t>(static_cast<uint32_t>(Sine(c, a)) << 8) >> 1);
     const int32_t y = AddWrap(centre.y.get(), static_cast<int32_t>(static_cast<uint32_t>(Sine(c, a + 128)) << 8));
@@ -155,8 +154,8 @@ void ClosingLineB(GuestContext& c, gp<ObjectRecord> owner, const Type1a10Point& 
   const int32_t level = static_cast<int32_t>(Word(c, sym::EmitterShotSpeed).get());
   for (int32_t i = 0; i < 10; ++i) {
     c.Call(sym::FireEnemyBulletVariant7, owner.address(), kWindingKind, centre.x.get(), centre.y.get(),
-           SubWrap(SubWrap(27, level), 3 * i), b.opening.get(), b.word_18.get(), b.word_20.get(), 11 - i,
-           100 - 10 * i, 2);
+           SubWrap(SubWrap(27, level), 3 * i), b.opening.get(), b.word_18.get(), b.word_20.get(), 11 - i, 100 - 10 * i,
+           2);
   }
 }
 
@@ -260,8 +259,7 @@ uint32_t CommonOrbitPairAttackA(GuestContext& c, uint32_t object, uint32_t manag
 uint32_t CommonMirrorPairAttackB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_mirrored_pairs;
   return RunPairs<MirrorPairBlock>(
-      c, object, manager, handle,
-      [&](gp<ObjectRecord> owner, const TaskRun& run, Type1a10Work& w, MirrorPairBlock& b) {
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, Type1a10Work& w, MirrorPairBlock& b) {
         MirrorPairTickB(c, owner, run, w, b);
       });
 }
@@ -269,8 +267,7 @@ uint32_t CommonMirrorPairAttackB(GuestContext& c, uint32_t object, uint32_t mana
 uint32_t CommonMirrorPairAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_mirrored_pairs;
   return RunPairs<MirrorPairBlock>(
-      c, object, manager, handle,
-      [&](gp<ObjectRecord> owner, const TaskRun& run, Type1a10Work& w, MirrorPairBlock& b) {
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, Type1a10Work& w, MirrorPairBlock& b) {
         MirrorPairTickC(c, owner, run, w, b);
       });
 }

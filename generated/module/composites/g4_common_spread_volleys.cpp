@@ -84,8 +84,7 @@ void SpreadFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Ty
   b.angle = a;
   const int32_t parameter = SubWrap(b.spread_parameter.get(), 16);
   for (const int32_t angle : {a, SubWrap(a, 256) & 511}) {
-    G4PoolShot(c, owner, {kPairKind, g.x.get(), g.y.get(), parameter, angle},
-               CarryWords(b.spread_word_18.get(), 12));
+    G4PoolShot(c, owner, {kPairKind, g.x.get(), g.y.get(), parameter, angle}, CarryWords(b.spread_word_18.get(), 12));
   }
   if (!CountDown(b.pairs_left)) return;
   ToggleTargetPlayer(owner);
@@ -125,7 +124,8 @@ void VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Ty
   if (b.extra_level.get() >= 4) G4PoolShot(c, owner, aimed, CarryWords(2, 160));
   if (b.extra_level.get() >= 2) G4PoolShot(c, owner, aimed, CarryWords(2, 80));
   const int32_t r = Draw(c, 24);
-  G4PoolShot(c, owner, {kVolleyKind, g.x.get(), g.y.get(), SubWrap(parameter, 16), SubWrap(AddWrap(b.angle.get(), r), 12)});
+  G4PoolShot(c, owner,
+             {kVolleyKind, g.x.get(), g.y.get(), SubWrap(parameter, 16), SubWrap(AddWrap(b.angle.get(), r), 12)});
   if (!CountDown(b.ticks_left)) return;
   // The volley phase is over: the next is longer, with heavier shots.
   ToggleTargetPlayer(owner);

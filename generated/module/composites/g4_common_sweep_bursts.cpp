@@ -24,22 +24,22 @@ using xrt::kit::SubWrap;
 
 // The sweep gun's words, laid out alike in both attacks.
 struct SweepGun {
-  be<int32_t> countdown;   // +0
-  be<int32_t> period;      // +4: the reload after a shot
-  be<int32_t> fan_pause;   // +8: the reload after a fan
+  be<int32_t> countdown;  // +0
+  be<int32_t> period;     // +4: the reload after a shot
+  be<int32_t> fan_pause;  // +8: the reload after a fan
   uint8_t unused_12[4];
-  be<int32_t> shots_left;     // +16
-  be<int32_t> fan_size;       // +20: the reload of +16
-  be<int32_t> fans_left;      // +24
-  be<int32_t> fans_per_wave;  // +28
-  be<int32_t> waves_left;     // +32: below 0 the gun is silent
-  be<int32_t> fan_angle;      // +36: A2 the fan's start, C2 its aim
-  be<int32_t> kind;           // +40
-  be<int32_t> parameter;      // +44
-  be<int32_t> next_parameter; // +48
-  be<int32_t> word_18;        // +52
-  be<int32_t> word_20;        // +56
-  be<int32_t> step;           // +60: its sign is the sense the fan walks
+  be<int32_t> shots_left;      // +16
+  be<int32_t> fan_size;        // +20: the reload of +16
+  be<int32_t> fans_left;       // +24
+  be<int32_t> fans_per_wave;   // +28
+  be<int32_t> waves_left;      // +32: below 0 the gun is silent
+  be<int32_t> fan_angle;       // +36: A2 the fan's start, C2 its aim
+  be<int32_t> kind;            // +40
+  be<int32_t> parameter;       // +44
+  be<int32_t> next_parameter;  // +48
+  be<int32_t> word_18;         // +52
+  be<int32_t> word_20;         // +56
+  be<int32_t> step;            // +60: its sign is the sense the fan walks
 };
 XRT_CHECK_OFFSET(SweepGun, shots_left, 16);
 XRT_CHECK_OFFSET(SweepGun, waves_left, 32);
@@ -52,9 +52,9 @@ struct SweepBurstBlockA {
   uint8_t unused_65[3];
   be<int32_t> burst_countdown;  // +68
   uint8_t unused_72[4];
-  be<int32_t> burst_shots;  // +76: 11 down to 0
-  be<int32_t> burst_angle;  // +80
-  be<int32_t> burst_step;   // +84
+  be<int32_t> burst_shots;                   // +76: 11 down to 0
+  be<int32_t> burst_angle;                   // +80
+  be<int32_t> burst_step;                    // +84
   be<int32_t> burst_word_18, burst_word_20;  // +88, +92
 };
 XRT_CHECK_OFFSET(SweepBurstBlockA, fans_done, 64);
@@ -100,8 +100,8 @@ bool BurstGunA(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, cons
     b.burst_angle = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
   } else if (!Build().g4_sweep_a_fixed_burst) {
     // The burst swings out by the step for five shots, then back.
-    b.burst_angle = left < 7 ? SubWrap(b.burst_angle.get(), b.burst_step.get())
-                             : AddWrap(b.burst_angle.get(), b.burst_step.get());
+    b.burst_angle =
+        left < 7 ? SubWrap(b.burst_angle.get(), b.burst_step.get()) : AddWrap(b.burst_angle.get(), b.burst_step.get());
   }
   const int32_t word_18 = b.burst_word_18.get(), word_20 = b.burst_word_20.get();
   MarkBurstBullet(G4PoolShot(c, owner, {kBurstKindA, x, y, MulWrap(SubWrap(-8, left), 2), b.burst_angle.get()},
@@ -169,10 +169,9 @@ bool BurstGunC(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, cons
   b.burst_countdown = 3;
   const int32_t x = base.x.get(), y = AddWrap(base.y.get(), kBurstDrop);
   const int32_t left = b.burst_shots.get();
-  b.burst_angle = left == 3 ? static_cast<int32_t>(SubTaskAim(c, owner, x, y))
-                            : AddWrap(b.burst_angle.get(), b.burst_step.get());
-  MarkBurstBullet(
-      G4PoolShot(c, owner, {kBurstKindC, x, y, SubWrap(-23, MulWrap(3, left)), b.burst_angle.get()}));
+  b.burst_angle =
+      left == 3 ? static_cast<int32_t>(SubTaskAim(c, owner, x, y)) : AddWrap(b.burst_angle.get(), b.burst_step.get());
+  MarkBurstBullet(G4PoolShot(c, owner, {kBurstKindC, x, y, SubWrap(-23, MulWrap(3, left)), b.burst_angle.get()}));
   b.burst_shots = SubWrap(left, 1);
   if (b.burst_shots.get() >= 0) return true;
   if (b.sweep.waves_left.get() < 0) {

@@ -34,18 +34,18 @@ XRT_CHECK_SIZE(GunBurstBlock, 92);
 
 struct SpinStreamBlock {
   SubTaskSchedule schedule;
-  be<int32_t> slot;          // +24
-  be<int32_t> word_28;       // not read
-  be<int32_t> sign;          // +32
-  be<int32_t> pairs;         // +36: pairs fired in the burst
+  be<int32_t> slot;     // +24
+  be<int32_t> word_28;  // not read
+  be<int32_t> sign;     // +32
+  be<int32_t> pairs;    // +36: pairs fired in the burst
   uint8_t unused_40[8];
-  be<int32_t> slot_word;     // +48: the first muzzle's word +8
+  be<int32_t> slot_word;  // +48: the first muzzle's word +8
   be<int32_t> starter_52;
   be<int32_t> stream_countdown, stream_interval;  // +56, +60
   be<int32_t> stream_angle, stream_step;          // +64, +68
   uint8_t unused_72[32];
-  be<int32_t> pair_kind;                   // +104
-  be<int32_t> pair_speed, pair_reload;     // +108, +112
+  be<int32_t> pair_kind;                // +104
+  be<int32_t> pair_speed, pair_reload;  // +108, +112
   uint8_t unused_116[4];
   be<int32_t> stream_speed;  // +120
   uint8_t unused_124[4];
@@ -58,8 +58,8 @@ XRT_CHECK_OFFSET(SpinStreamBlock, stream_speed, 120);
 XRT_CHECK_SIZE(SpinStreamBlock, 128);
 
 struct TurningStreamBlock {
-  SubTaskSchedule schedule;  // +16: the spray shots left
-  be<int32_t> slot;          // +24
+  SubTaskSchedule schedule;                       // +16: the spray shots left
+  be<int32_t> slot;                               // +24
   be<int32_t> stream_countdown, stream_interval;  // +28, +32
   be<int32_t> stream_angle, stream_set;           // +36, +40
   be<int32_t> stream_speed, stream_kind;          // +44, +48
@@ -69,9 +69,9 @@ struct TurningStreamBlock {
   be<int32_t> starter_72;
   be<int32_t> cycles_left;  // +76
   uint8_t unused_80[32];
-  be<int32_t> spray_kind;                    // +112
-  be<int32_t> spray_speed, spray_reload;     // +116, +120
-  be<int32_t> parity;                        // +124: odd cycles walk back
+  be<int32_t> spray_kind;                 // +112
+  be<int32_t> spray_speed, spray_reload;  // +116, +120
+  be<int32_t> parity;                     // +124: odd cycles walk back
   be<int32_t> starter_128;
   uint8_t unused_132[12];
   be<int32_t> cycle_word;  // +144: cleared at each cycle's start
@@ -89,10 +89,10 @@ struct AimedRampBlock {
   uint8_t unused_24[4];
   be<int32_t> kind, speed;  // +28, +32
   be<int32_t> starter_36;
-  be<int32_t> next_aim;     // +40: the last aim plus the step
-  be<int32_t> step;         // +44
-  be<int32_t> ramp;         // +48
-  be<int32_t> sign;         // +52
+  be<int32_t> next_aim;  // +40: the last aim plus the step
+  be<int32_t> step;      // +44
+  be<int32_t> ramp;      // +48
+  be<int32_t> sign;      // +52
 };
 XRT_CHECK_OFFSET(AimedRampBlock, kind, 28);
 XRT_CHECK_OFFSET(AimedRampBlock, sign, 52);
@@ -232,8 +232,8 @@ uint32_t TurningStreamFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskR
       b.stream_angle = static_cast<int32_t>(target);
       b.stream_set = 1;
     }
-    b.stream_angle = AddWrap(TurnSubTaskAngle(c, target, b.stream_angle.get(), 2),
-                             MulWrap(Sine(c, b.wobble.get()), 16) >> 14);
+    b.stream_angle =
+        AddWrap(TurnSubTaskAngle(c, target, b.stream_angle.get(), 2), MulWrap(Sine(c, b.wobble.get()), 16) >> 14);
     G4PoolShot(c, owner, {b.stream_kind.get(), x, y, b.stream_speed.get(), b.stream_angle.get()},
                CarryWords(4, AddWrap(b.field_counter.get(), 64) & 0xFFFF));
     b.field_counter = std::max(SubWrap(b.field_counter.get(), 1), 0);
@@ -250,8 +250,8 @@ uint32_t TurningStreamFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskR
         const int32_t k = b.slot.get();
         const TrailSegment& p = Muzzle(owner, k);
         const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, p.x, p.y));
-        const int32_t s = AddWrap(static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u)),
-                                  SubWrap(b.spray_speed.get(), 8));
+        const int32_t s =
+            AddWrap(static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u)), SubWrap(b.spray_speed.get(), 8));
         if (k % 2 != 0) {
           const int32_t r = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u));
           G4PoolShot(c, owner, {kSprayOddKind, p.x.get(), p.y.get(), SubWrap(s, 8), SubWrap(AddWrap(aim, r), 8)});
@@ -320,42 +320,37 @@ uint32_t SwingStreamFrame(GuestContext& c, gp<ObjectRecord> owner, SwingStreamBl
 
 uint32_t CommonGunBurstAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_workers;
-  return RunG4Worker<GunBurstBlock>(c, object, manager, handle,
-                                    [&](gp<ObjectRecord> o, const TaskRun& r, GunBurstBlock& b) {
-                                      return GunBurstFrame(c, o, r, b);
-                                    });
+  return RunG4Worker<GunBurstBlock>(
+      c, object, manager, handle,
+      [&](gp<ObjectRecord> o, const TaskRun& r, GunBurstBlock& b) { return GunBurstFrame(c, o, r, b); });
 }
 
 uint32_t CommonSpinStreamPairAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_workers;
-  return RunG4Worker<SpinStreamBlock>(c, object, manager, handle,
-                                      [&](gp<ObjectRecord> o, const TaskRun& r, SpinStreamBlock& b) {
-                                        return SpinStreamFrame(c, o, r, b);
-                                      });
+  return RunG4Worker<SpinStreamBlock>(
+      c, object, manager, handle,
+      [&](gp<ObjectRecord> o, const TaskRun& r, SpinStreamBlock& b) { return SpinStreamFrame(c, o, r, b); });
 }
 
 uint32_t CommonTurningStreamAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_workers;
-  return RunG4Worker<TurningStreamBlock>(c, object, manager, handle,
-                                         [&](gp<ObjectRecord> o, const TaskRun& r, TurningStreamBlock& b) {
-                                           return TurningStreamFrame(c, o, r, b);
-                                         });
+  return RunG4Worker<TurningStreamBlock>(
+      c, object, manager, handle,
+      [&](gp<ObjectRecord> o, const TaskRun& r, TurningStreamBlock& b) { return TurningStreamFrame(c, o, r, b); });
 }
 
 uint32_t CommonAimedRampAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_workers;
-  return RunG4Worker<AimedRampBlock>(c, object, manager, handle,
-                                     [&](gp<ObjectRecord> o, const TaskRun& r, AimedRampBlock& b) {
-                                       return AimedRampFrame(c, o, r, b);
-                                     });
+  return RunG4Worker<AimedRampBlock>(
+      c, object, manager, handle,
+      [&](gp<ObjectRecord> o, const TaskRun& r, AimedRampBlock& b) { return AimedRampFrame(c, o, r, b); });
 }
 
 uint32_t CommonSwingStreamAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_workers;
-  return RunG4Worker<SwingStreamBlock>(c, object, manager, handle,
-                                       [&](gp<ObjectRecord> o, const TaskRun&, SwingStreamBlock& b) {
-                                         return SwingStreamFrame(c, o, b);
-                                       });
+  return RunG4Worker<SwingStreamBlock>(
+      c, object, manager, handle,
+      [&](gp<ObjectRecord> o, const TaskRun&, SwingStreamBlock& b) { return SwingStreamFrame(c, o, b); });
 }
 
 }  // namespace orvane::module

@@ -330,15 +330,15 @@ uint32_t SweepAndRowG4Worker(GuestContext& c, uint32_t object, uint32_t manager,
 }
 
 XRT_GUEST_ROUTINE(sym::StartMainGunSeriesG4, StartMainGunSeriesG4);
-ORVANE_ROUTINE_VERSIONS(sym::MainGunSeriesG4Worker, &BuildDescriptor::g4_attacks, &MainGunSeriesG4Worker, &CommonGunBurstAttack,
-                        &CommonGunBurstAttack);
+ORVANE_ROUTINE_VERSIONS(sym::MainGunSeriesG4Worker, &BuildDescriptor::g4_attacks, &MainGunSeriesG4Worker,
+                        &CommonGunBurstAttack, &CommonGunBurstAttack);
 XRT_GUEST_ROUTINE(sym::StartMainGunStreamG4, StartMainGunStreamG4);
 XRT_GUEST_ROUTINE(sym::MainGunStreamG4Worker, MainGunStreamG4Worker);
 XRT_GUEST_ROUTINE(sym::StartRotorAndRowG4, StartRotorAndRowG4);
-ORVANE_ROUTINE_VERSIONS(sym::RotorAndRowG4Worker, &BuildDescriptor::g4_attacks, &RotorAndRowG4Worker, &CommonSpinStreamPairAttack,
-                        &CommonSpinStreamPairAttack);
+ORVANE_ROUTINE_VERSIONS(sym::RotorAndRowG4Worker, &BuildDescriptor::g4_attacks, &RotorAndRowG4Worker,
+                        &CommonSpinStreamPairAttack, &CommonSpinStreamPairAttack);
 XRT_GUEST_ROUTINE(sym::StartSweepAndRowG4, StartSweepAndRowG4);
-ORVANE_ROUTINE_VERSIONS(sym::SweepAndRowG4Worker, &BuildDescriptor::g4_attacks, &SweepAndRowG4Worker, &CommonTurningStreamAttack,
-                        &CommonTurningStreamAttack);
+ORVANE_ROUTINE_VERSIONS(sym::SweepAndRowG4Worker, &BuildDescriptor::g4_attacks, &SweepAndRowG4Worker,
+                        &CommonTurningStreamAttack, &CommonTurningStreamAttack);
 
 }  // namespace orvane::module

@@ -27,8 +27,8 @@ struct Shot {
 };
 
 // The gun points, in work-area offsets of the base build.
-constexpr uint32_t kVolleyBaseB = 10116, kVolleyBaseA = 10124, kGunPoint = 10172, kCentre = 10180,
-                   kSweepGun = 10188, kBurstGun = 10196;
+constexpr uint32_t kVolleyBaseB = 10116, kVolleyBaseA = 10124, kGunPoint = 10172, kCentre = 10180, kSweepGun = 10188,
+                   kBurstGun = 10196;
 constexpr uint32_t kVolleyFlag = 10232, kVolleyMark = 10236, kRunningFlag = 10256;
 
 class G4CommonAttackTest : public sub_task_tests::SubTaskTest {

@@ -102,8 +102,8 @@ TEST_F(G4MirroredPairs, PairsBCloseWithAnAimedShotThenATenBulletLine) {
     ASSERT_EQ(line.size(), 10u);
     for (int32_t i = 0; i < 10; ++i) {
       const Args& a = line[static_cast<size_t>(i)].args;
-      EXPECT_EQ(Args(a.begin() + 1, a.end()),
-                (Args{61, 120 * kPx, 70 * kPx, 27 - row.level - 3 * i, kCentreAim + 5, 43, 6, 11 - i, 100 - 10 * i, 2}));
+      EXPECT_EQ(Args(a.begin() + 1, a.end()), (Args{61, 120 * kPx, 70 * kPx, 27 - row.level - 3 * i, kCentreAim + 5, 43,
+                                                    6, 11 - i, 100 - 10 * i, 2}));
       EXPECT_EQ(line[static_cast<size_t>(i)].frame, 739);
     }
     if (row.no_fire) {
@@ -115,14 +115,16 @@ TEST_F(G4MirroredPairs, PairsBCloseWithAnAimedShotThenATenBulletLine) {
     EXPECT_EQ(shots[0].frame, 61);
     EXPECT_EQ(shots[0].angle, 4);
     EXPECT_EQ(shots[2].angle, 13);
-    for (const uint32_t o : {18u, 20u, 26u, 28u}) EXPECT_EQ(Half(shots[0], o), o == 18 ? 4 : o == 20 ? 128 : o == 26 ? 2 : -4);
+    for (const uint32_t o : {18u, 20u, 26u, 28u})
+      EXPECT_EQ(Half(shots[0], o), o == 18 ? 4 : o == 20 ? 128 : o == 26 ? 2 : -4);
     EXPECT_EQ(shots[620].angle, 256);
     EXPECT_EQ(State(shots[620]), 0);
     const Shot& aimed = shots[621];
     EXPECT_EQ(aimed.frame, 722);
     EXPECT_EQ(aimed.parameter, 10);
     EXPECT_EQ(aimed.angle, kCentreAim);
-    for (const uint32_t o : {18u, 20u, 26u, 28u}) EXPECT_EQ(Half(aimed, o), o == 18 ? 39 : o == 20 ? 10 : o == 26 ? 5 : -4);
+    for (const uint32_t o : {18u, 20u, 26u, 28u})
+      EXPECT_EQ(Half(aimed, o), o == 18 ? 39 : o == 20 ? 10 : o == 26 ? 5 : -4);
   }
 }
 
@@ -142,8 +144,8 @@ TEST_F(G4MirroredPairs, PairsCRampFasterAndCloseWithTwoShots) {
     ASSERT_EQ(shots.size(), 2u * 313u + 3u);
     EXPECT_EQ(shots[0].frame, 33);
     EXPECT_EQ(shots[0].parameter, -25 - 16);
-    EXPECT_EQ(shots[6].parameter, -24 - 16);           // a step every 3 pairs
-    EXPECT_EQ(shots[2 * 212].parameter, 45 - 16);     // capped after 70 steps
+    EXPECT_EQ(shots[6].parameter, -24 - 16);       // a step every 3 pairs
+    EXPECT_EQ(shots[2 * 212].parameter, 45 - 16);  // capped after 70 steps
     EXPECT_EQ(shots[2 * 312].parameter, 45 - 16);
     EXPECT_EQ(State(shots[0]), 0);
     EXPECT_EQ(Half(shots[0], 18), 0);

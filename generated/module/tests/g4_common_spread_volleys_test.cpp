@@ -14,8 +14,21 @@ class G4SpreadVolleys : public G4CommonAttackTest {
  protected:
   uint32_t StartC1() {
     return StartWorkerOn(sym::RandomPairVolleysWorker, 84,
-                         {{0, 32}, {4, 64}, {8, 1}, {20, 14}, {24, 14}, {36, 14}, {40, 5}, {48, 32}, {52, 32},
-                          {56, 4}, {60, 4}, {64, 29}, {68, 29}, {72, 5}, {76, 5}});
+                         {{0, 32},
+                          {4, 64},
+                          {8, 1},
+                          {20, 14},
+                          {24, 14},
+                          {36, 14},
+                          {40, 5},
+                          {48, 32},
+                          {52, 32},
+                          {56, 4},
+                          {60, 4},
+                          {64, 29},
+                          {68, 29},
+                          {72, 5},
+                          {76, 5}});
   }
 };
 
@@ -76,12 +89,10 @@ TEST_F(G4SpreadVolleys, FirstSpreadAndVolleyPhases) {
     struct Point {
       int32_t x, y, parameter, turn;
     };
-    const Point six[] = {{100 * kPx - 0x80000, 80 * kPx - 0x160000, -21, 4},
-                         {100 * kPx + 0x50000, 80 * kPx - 0x80000, -11, 0},
-                         {100 * kPx + 0xF0000, 80 * kPx + 0x80000, -1, -4},
-                         {60 * kPx + 0x80000, 80 * kPx - 0x160000, -21, -4},
-                         {60 * kPx - 0x50000, 80 * kPx - 0x80000, -11, 0},
-                         {60 * kPx - 0xF0000, 80 * kPx + 0x80000, -1, 4}};
+    const Point six[] = {
+        {100 * kPx - 0x80000, 80 * kPx - 0x160000, -21, 4}, {100 * kPx + 0x50000, 80 * kPx - 0x80000, -11, 0},
+        {100 * kPx + 0xF0000, 80 * kPx + 0x80000, -1, -4},  {60 * kPx + 0x80000, 80 * kPx - 0x160000, -21, -4},
+        {60 * kPx - 0x50000, 80 * kPx - 0x80000, -11, 0},   {60 * kPx - 0xF0000, 80 * kPx + 0x80000, -1, 4}};
     for (size_t i = 0; i < 6; ++i) {
       const Shot& s = volley[1 + i];
       EXPECT_EQ(s.frame, 197);

@@ -10,7 +10,7 @@
 namespace orvane::module::g4_common_attack_tests {
 namespace {
 
-constexpr int32_t kSweepAim = 3 * 40 + 50;        // the double's aim from the sweep gun
+constexpr int32_t kSweepAim = 3 * 40 + 50;         // the double's aim from the sweep gun
 constexpr int32_t kBurstAim = 3 * 90 + (30 + 24);  // and from below the burst gun's base
 
 class G4SweepBurstA : public G4CommonAttackTest {
@@ -215,10 +215,10 @@ TEST_F(G4AttackMemory, StartersEndAndWorkersWaitWithoutTheirBlock) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
   }
   EXPECT_EQ(TasksAt(sym::StartPartModeAnimC), 0u);
-  for (const CodeSymbol worker : {sym::CenteredFansAWorker, sym::SweepingFanBurstsWorker, sym::OrbitPairsWorker,
-                                  sym::MirroredSpiralsWorkerA, sym::MirroredSpiralsWorkerB, sym::MainGunSeriesG4Worker,
-                                  sym::RotorAndRowG4Worker, sym::SweepAndRowG4Worker, sym::AimedShotsWorker,
-                                  sym::TrackingStreamWorker}) {
+  for (const CodeSymbol worker :
+       {sym::CenteredFansAWorker, sym::SweepingFanBurstsWorker, sym::OrbitPairsWorker, sym::MirroredSpiralsWorkerA,
+        sym::MirroredSpiralsWorkerB, sym::MainGunSeriesG4Worker, sym::RotorAndRowG4Worker, sym::SweepAndRowG4Worker,
+        sym::AimedShotsWorker, sym::TrackingStreamWorker}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(handle), 1u);
     EXPECT_NE(Record30(handle), 0u);

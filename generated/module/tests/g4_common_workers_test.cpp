@@ -67,9 +67,21 @@ TEST_F(G4AttackWorkers, GunBurstFiresAlongTheGunAndEndsWithItsLastShot) {
 
 TEST_F(G4AttackWorkers, SpinStreamTurnsBackAtTheFirstPairAndEndsAfterTheBurst) {
   const uint32_t handle = StartWorkerOn(sym::RotorAndRowG4Worker, 128,
-                                        {{0, 64}, {4, 64}, {12, 16}, {20, 14}, {28, -1}, {32, 1}, {48, 256},
-                                         {56, 64}, {60, 4}, {64, 0}, {68, 16}, {104, 46}, {108, -36},
-                                         {112, -36}, {120, -20}});
+                                        {{0, 64},
+                                         {4, 64},
+                                         {12, 16},
+                                         {20, 14},
+                                         {28, -1},
+                                         {32, 1},
+                                         {48, 256},
+                                         {56, 64},
+                                         {60, 4},
+                                         {64, 0},
+                                         {68, 16},
+                                         {104, 46},
+                                         {108, -36},
+                                         {112, -36},
+                                         {120, -20}});
   const int end = RunUntilEnded(handle);
   EXPECT_EQ(end, 65 + 1 + 17 * 13);
   const auto pairs = Of(sym::FireEnemyBullet), alts = Of(sym::FireEnemyBulletAlt);
@@ -99,8 +111,19 @@ TEST_F(G4AttackWorkers, SpinStreamTurnsBackAtTheFirstPairAndEndsAfterTheBurst) {
 
 TEST_F(G4AttackWorkers, TurningStreamSpraysTwoCyclesAndItsFieldCounterStopsAtZero) {
   const uint32_t handle = StartWorkerOn(sym::SweepAndRowG4Worker, 148,
-                                        {{0, 64}, {4, 64}, {12, 8}, {28, 64}, {32, 3}, {44, -16}, {48, 33},
-                                         {56, 64}, {72, 256}, {76, 2}, {112, 46}, {116, -18}, {120, -18},
+                                        {{0, 64},
+                                         {4, 64},
+                                         {12, 8},
+                                         {28, 64},
+                                         {32, 3},
+                                         {44, -16},
+                                         {48, 33},
+                                         {56, 64},
+                                         {72, 256},
+                                         {76, 2},
+                                         {112, 46},
+                                         {116, -18},
+                                         {120, -18},
                                          {128, -16}});
   SetSeed(77);
   const int end = RunUntilEnded(handle);
@@ -127,9 +150,8 @@ TEST_F(G4AttackWorkers, TurningStreamSpraysTwoCyclesAndItsFieldCounterStopsAtZer
 
 TEST_F(G4AttackWorkers, AimedRampFiresFiveShotsWithARisingRamp) {
   Record(sym::FireEnemyBulletKind2, 8);
-  const uint32_t handle = StartWorkerOn(sym::AimedShotsWorker, 56,
-                                        {{12, 48}, {20, 5}, {28, 75}, {32, -16}, {36, -16}, {44, 12}, {48, 3},
-                                         {52, -1}});
+  const uint32_t handle = StartWorkerOn(
+      sym::AimedShotsWorker, 56, {{12, 48}, {20, 5}, {28, 75}, {32, -16}, {36, -16}, {44, 12}, {48, 3}, {52, -1}});
   EXPECT_EQ(RunUntilEnded(handle), 2 + 4 * 49);
   const auto shots = Of(sym::FireEnemyBulletKind2);
   ASSERT_EQ(shots.size(), 5u);
@@ -177,7 +199,8 @@ TEST_P(G4AttackWorkerLibraries, CarryTheirOwnWorkers) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingStreamWorker) != nullptr, !ambrel());
   SetMuzzleRow();
   Record(sym::FireEnemyBullet, 9);
-  const uint32_t handle = StartWorkerOn(sym::MainGunSeriesG4Worker, 92, {{4, 32}, {12, 8}, {20, 1}, {76, -4}, {80, -4}});
+  const uint32_t handle =
+      StartWorkerOn(sym::MainGunSeriesG4Worker, 92, {{4, 32}, {12, 8}, {20, 1}, {76, -4}, {80, -4}});
   Run(handle);
   Run(handle);
   EXPECT_EQ(shots_.size(), base() ? 0u : 1u);
