@@ -115,6 +115,15 @@ TEST_P(G4SweepStarters, WriteTheirLibrarysValues) {
   EXPECT_EQ(BlockWord(b2, 48), vostik() ? -23 : -25);
   EXPECT_EQ(BlockWord(b2, 88), 0);
 
+  // The senses come from two steps of the seed word, bit 16 of each.
+  HostSeed seed{kStarterSeed};
+  const bool first = (seed.Next() & 1) != 0, second = (seed.Next() & 1) != 0;
+  const uint32_t a2 = LaunchStarter(sym::StartCenteredFansA, sym::CenteredFansAWorker, {}, false, 0, 2);
+  EXPECT_EQ(BlockWord(a2, 60), first ? -7 : 7);
+  EXPECT_EQ(BlockWord(a2, 84), second ? -1 : 1);
+  EXPECT_EQ(BlockWord(a2, 88), 16);
+  EXPECT_EQ(BlockWord(a2, 92), 13);
+
   const uint32_t c2 = LaunchStarter(sym::StartSweepingFanBursts, sym::SweepingFanBurstsWorker, {}, false, 0, 2);
   EXPECT_EQ(BlockWord(c2, 4), vostik() ? 3 : 5);
   EXPECT_EQ(BlockWord(c2, 8), common ? 16 : 32);
@@ -122,6 +131,9 @@ TEST_P(G4SweepStarters, WriteTheirLibrarysValues) {
   EXPECT_EQ(BlockWord(c2, 20), common ? 3 : 1);
   EXPECT_EQ(Peek<uint8_t>(Block(c2) + 68), common ? 0 : 0xDE);
   EXPECT_EQ(BlockWord(c2, 72), 0);
+  EXPECT_EQ(BlockWord(c2, 60), first ? -4 : 4);
+  EXPECT_EQ(BlockWord(c2, 64), first ? -1 : 1);
+  EXPECT_EQ(BlockWord(c2, 88), second ? -4 : 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G4SweepStarters, ::testing::ValuesIn(AllBuilds()), BuildName);
