@@ -522,6 +522,12 @@ const BuildDescriptor kVostikNormalBuild = {
     .swivel_turret = {.fire_lines = {0xA00000, 0x700000, 0x700000}, .mode0_word_18 = 3, .mode0_word_20 = 6, .mode2_shape = 9, .mode2_shape_adds_bit = true, .mode2_word_20 = 16, .mode2_speed_step = 8},
     .twin_gun_init = TwinGunInitVersion::kCommon,
     .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 2, .fixed_hit_points = true, .hit_points = 0x6000, .second_form_hit_points = 0xB000},
+    .g4_attacks = G4AttackVersion::kCommon,
+    .g4_attack_work_shift = 0,
+    .g4_sweep_a_fixed_burst = false,
+    .g4_sweep_b_period = 5,
+    .g4_sweep_b_parameter = -23,
+    .g4_sweep_c_period = 3,
 };
 
 }  // namespace orvane::module

@@ -227,6 +227,10 @@ enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 // the pieces' velocity set in the other record layout); or the third
 // character's five-bullet steps (not built yet).
 enum class SturdyTargetVersion : uint8_t { kBase, kPoolBullet, kFiveBullets };
+// The group-4 composite enemy's attack tasks: the base build's, the common
+// build's, or the common build's without the aimed ramp and the swing
+// stream (the third character's libraries, whose enemy has neither).
+enum class G4AttackVersion : uint8_t { kBase, kCommon, kCommonWithoutRampAndSwing };
 // The walking machine's mode-0 weapon: the base cycle, or one that makes its
 // shots itself (with the lower band bound, or without it).
 enum class UnitKFireMode0Version : uint8_t { kBase, kDirectShots, kDirectShotsUnbounded };
@@ -1858,6 +1862,18 @@ struct BuildDescriptor {
   // The twin-gun cannon's init and its values.
   TwinGunInitVersion twin_gun_init;
   TwinGunInitValues twin_gun_init_values;
+  // The group-4 composite enemy's common attack tasks: which version each
+  // library carries, how far the body's words lie above the base build's
+  // (4 in the first character's normal module), whether attack A2's burst
+  // gun flies every shot along its first aim (the third character), and
+  // the sweep periods and sweep parameter that the fourth character's
+  // starters write (attack B2's period and parameter, attack C2's period).
+  G4AttackVersion g4_attacks;
+  int32_t g4_attack_work_shift;
+  bool g4_sweep_a_fixed_burst;
+  int32_t g4_sweep_b_period;
+  int32_t g4_sweep_b_parameter;
+  int32_t g4_sweep_c_period;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -6,7 +6,9 @@
 // ends.
 #include <algorithm>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/g4_common_attacks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "xrt/kit/numeric.h"
@@ -278,12 +280,16 @@ uint32_t TrackingStreamWorker(GuestContext& c, uint32_t object, uint32_t manager
 }
 
 XRT_GUEST_ROUTINE(sym::StartAimedShots, StartAimedShots);
-XRT_GUEST_ROUTINE(sym::AimedShotsWorker, AimedShotsWorker);
+// The third character's enemy has no such attack.
+ORVANE_ROUTINE_VERSIONS(sym::AimedShotsWorker, &BuildDescriptor::g4_attacks, &AimedShotsWorker,
+                        &CommonAimedRampAttack, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartSweepFans, StartSweepFans);
 XRT_GUEST_ROUTINE(sym::SweepFansWorker, SweepFansWorker);
 XRT_GUEST_ROUTINE(sym::StartSingleAimedShot, StartSingleAimedShot);
 XRT_GUEST_ROUTINE(sym::SingleAimedShotWorker, SingleAimedShotWorker);
 XRT_GUEST_ROUTINE(sym::StartTrackingStream, StartTrackingStream);
-XRT_GUEST_ROUTINE(sym::TrackingStreamWorker, TrackingStreamWorker);
+// The third character's enemy has no such attack.
+ORVANE_ROUTINE_VERSIONS(sym::TrackingStreamWorker, &BuildDescriptor::g4_attacks, &TrackingStreamWorker,
+                        &CommonSwingStreamAttack, kNotBuilt);
 
 }  // namespace orvane::module

@@ -1,7 +1,9 @@
 // Composite enemy G4's attack steps: the main gun's series and stream, the
 // rotor with its row of aimed shots, and the sweep with its walking rows.
 // Each is a starter and a worker on the owner's 30-record pool.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g4.h"
+#include "generated/module/composites/g4_common_attacks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/math/random_angles.h"
@@ -328,12 +330,15 @@ uint32_t SweepAndRowG4Worker(GuestContext& c, uint32_t object, uint32_t manager,
 }
 
 XRT_GUEST_ROUTINE(sym::StartMainGunSeriesG4, StartMainGunSeriesG4);
-XRT_GUEST_ROUTINE(sym::MainGunSeriesG4Worker, MainGunSeriesG4Worker);
+ORVANE_ROUTINE_VERSIONS(sym::MainGunSeriesG4Worker, &BuildDescriptor::g4_attacks, &MainGunSeriesG4Worker,
+                        &CommonGunBurstAttack, &CommonGunBurstAttack);
 XRT_GUEST_ROUTINE(sym::StartMainGunStreamG4, StartMainGunStreamG4);
 XRT_GUEST_ROUTINE(sym::MainGunStreamG4Worker, MainGunStreamG4Worker);
 XRT_GUEST_ROUTINE(sym::StartRotorAndRowG4, StartRotorAndRowG4);
-XRT_GUEST_ROUTINE(sym::RotorAndRowG4Worker, RotorAndRowG4Worker);
+ORVANE_ROUTINE_VERSIONS(sym::RotorAndRowG4Worker, &BuildDescriptor::g4_attacks, &RotorAndRowG4Worker,
+                        &CommonSpinStreamPairAttack, &CommonSpinStreamPairAttack);
 XRT_GUEST_ROUTINE(sym::StartSweepAndRowG4, StartSweepAndRowG4);
-XRT_GUEST_ROUTINE(sym::SweepAndRowG4Worker, SweepAndRowG4Worker);
+ORVANE_ROUTINE_VERSIONS(sym::SweepAndRowG4Worker, &BuildDescriptor::g4_attacks, &SweepAndRowG4Worker,
+                        &CommonTurningStreamAttack, &CommonTurningStreamAttack);
 
 }  // namespace orvane::module

@@ -4,6 +4,8 @@
 // upper left gun, each aimed at its first shot and swept shot by shot onto
 // the player, in sets that widen the fan; after six sets the fans stop and
 // the task ends with its next burst.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/g4_common_attacks.h"
 #include "generated/module/composites/group1a_volleys.h"
 
 namespace orvane::module {
@@ -26,7 +28,8 @@ struct FanBurstBlock {
   be<int32_t> fan_speed, next_fan_speed;  // +44, +48
   be<int32_t> fan_p18, fan_p20;           // +52, +56
   be<int32_t> fan_step, widening;         // +60, +64
-  uint8_t unused_68[4];
+  uint8_t fans_done;                      // +68
+  uint8_t unused_69[3];
   be<int32_t> burst_countdown;  // +72
   uint8_t unused_76[4];
   be<int32_t> burst_shots_left;             // +80
@@ -109,11 +112,16 @@ void FanEmitter(const Type1a10Volley& v, FanBurstBlock& b) {
 uint32_t StartSweepingFanBursts(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartType1a10Volley<FanBurstBlock>(c, object, manager, handle, sym::SweepingFanBurstsWorker,
                                             [&](const Type1a10Volley& v, FanBurstBlock& b) {
+                                              // The common build takes the set byte's values
+                                              // without reading it, and clears the fan count.
+                                              const bool common = CommonG4Attacks();
+                                              const bool full = common || v.full();
                                               const bool b1 = SubTaskRandomBit(c) == 1;
                                               b.fan_countdown = 48;
-                                              b.fan_period = 5;
-                                              b.fan_pause = v.Pick(16, 32);
-                                              b.fan_index = v.Pick(3, 1);
+                                              b.fan_period = Build().g4_sweep_c_period;
+                                              b.fan_pause = full ? 16 : 32;
+                                              b.fan_index = full ? 3 : 1;
+                                              if (common) b.fans_done = 0;
                                               b.fan_shots = b.fan_index.get();
                                               b.fans_left = 1;
                                               b.fans = 1;
@@ -147,6 +155,8 @@ uint32_t SweepingFanBurstsWorker(GuestContext& c, uint32_t object, uint32_t mana
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartSweepingFanBursts, group1a_fan_bursts::StartSweepingFanBursts);
-XRT_GUEST_ROUTINE(sym::SweepingFanBurstsWorker, group1a_fan_bursts::SweepingFanBurstsWorker);
+ORVANE_ROUTINE_VERSIONS(sym::SweepingFanBurstsWorker, &BuildDescriptor::g4_attacks,
+                        &group1a_fan_bursts::SweepingFanBurstsWorker, &CommonSweepBurstAttackC,
+                        &CommonSweepBurstAttackC);
 
 }  // namespace orvane::module

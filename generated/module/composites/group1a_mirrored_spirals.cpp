@@ -4,6 +4,8 @@
 // speeding up; a short closing phase fires two volleys at the player, and
 // between them the enemy starts wandering in a new box. While the task
 // runs the enemy's grey switch is on.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/g4_common_attacks.h"
 #include "generated/module/composites/group1a_volleys.h"
 
 namespace orvane::module {
@@ -52,7 +54,10 @@ uint32_t StartSpirals(GuestContext& c, uint32_t object, uint32_t manager, uint32
                                           [&](const Type1a10Volley& v, SpiralBlock& b) {
                                             b.countdown = k.first_wait;
                                             b.period = 1;
-                                            b.shots_left = v.Pick(k.full_shots, k.thinned_shots);
+                                            // The common build takes the set byte's
+                                            // length without reading it.
+                                            b.shots_left = CommonG4Attacks() || v.full() ? k.full_shots
+                                                                                         : k.thinned_shots;
                                             b.growth_countdown = k.growth_period;
                                             b.direction = 4;
                                             b.speed = -25;
@@ -205,8 +210,12 @@ uint32_t MirroredSpiralsWorkerB(GuestContext& c, uint32_t object, uint32_t manag
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartMirroredSpiralsA, group1a_mirrored_spirals::StartMirroredSpiralsA);
-XRT_GUEST_ROUTINE(sym::MirroredSpiralsWorkerA, group1a_mirrored_spirals::MirroredSpiralsWorkerA);
+ORVANE_ROUTINE_VERSIONS(sym::MirroredSpiralsWorkerA, &BuildDescriptor::g4_attacks,
+                        &group1a_mirrored_spirals::MirroredSpiralsWorkerA, &CommonMirrorPairAttackB,
+                        &CommonMirrorPairAttackB);
 XRT_GUEST_ROUTINE(sym::StartMirroredSpiralsB, group1a_mirrored_spirals::StartMirroredSpiralsB);
-XRT_GUEST_ROUTINE(sym::MirroredSpiralsWorkerB, group1a_mirrored_spirals::MirroredSpiralsWorkerB);
+ORVANE_ROUTINE_VERSIONS(sym::MirroredSpiralsWorkerB, &BuildDescriptor::g4_attacks,
+                        &group1a_mirrored_spirals::MirroredSpiralsWorkerB, &CommonMirrorPairAttackC,
+                        &CommonMirrorPairAttackC);
 
 }  // namespace orvane::module

@@ -3,6 +3,8 @@
 // directions from the main gun, then bursts aimed at the player, every
 // fourth shot joined by six aimed shots from the two side guns. Each phase
 // grows toward its caps.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/g4_common_attacks.h"
 #include "generated/module/composites/group1a_volleys.h"
 
 namespace orvane::module {
@@ -174,6 +176,8 @@ uint32_t RandomPairVolleysWorker(GuestContext& c, uint32_t object, uint32_t mana
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartRandomPairVolleys, group1a_pair_volleys::StartRandomPairVolleys);
-XRT_GUEST_ROUTINE(sym::RandomPairVolleysWorker, group1a_pair_volleys::RandomPairVolleysWorker);
+ORVANE_ROUTINE_VERSIONS(sym::RandomPairVolleysWorker, &BuildDescriptor::g4_attacks,
+                        &group1a_pair_volleys::RandomPairVolleysWorker, &CommonSpreadVolleyAttackC,
+                        &CommonSpreadVolleyAttackC);
 
 }  // namespace orvane::module

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/g4_common_attacks.h"
 #include "generated/module/composites/group1a_gun_points.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/enemies/type_1a10.h"
@@ -392,8 +393,10 @@ uint32_t CenteredFansAWorker(GuestContext& c, uint32_t object, uint32_t manager,
 
 uint32_t StartCenteredFansB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartFans<FanBlockB>(c, object, manager, handle, sym::CenteredFansBWorker, [&](FanBlockB& b) {
-    const int32_t series = PlayerStateSet(c) ? 3 : 2;
-    FillMainGun(b.main, 7, 13, 7, 2, series, 18, -25, 7, 24, RandomBit(c) == 1 ? -9 : 9);
+    // The common build takes the set byte's three series without reading it.
+    const int32_t series = CommonG4Attacks() || PlayerStateSet(c) ? 3 : 2;
+    const int32_t speed = Build().g4_sweep_b_parameter;
+    FillMainGun(b.main, Build().g4_sweep_b_period, 13, 7, 2, series, 18, speed, 7, 24, RandomBit(c) == 1 ? -9 : 9);
     b.step_growth = 0;
     b.spare_byte = 0;
     b.sub_countdown = 48;
@@ -666,7 +669,8 @@ uint32_t SpinEntriesWorker(GuestContext& c, uint32_t object, uint32_t manager, u
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartCenteredFansA, group1a_steps::StartCenteredFansA);
-XRT_GUEST_ROUTINE(sym::CenteredFansAWorker, group1a_steps::CenteredFansAWorker);
+ORVANE_ROUTINE_VERSIONS(sym::CenteredFansAWorker, &BuildDescriptor::g4_attacks, &group1a_steps::CenteredFansAWorker,
+                        &CommonSweepBurstAttackA, &CommonSweepBurstAttackA);
 XRT_GUEST_ROUTINE(sym::StartCenteredFansB, group1a_steps::StartCenteredFansB);
 XRT_GUEST_ROUTINE(sym::CenteredFansBWorker, group1a_steps::CenteredFansBWorker);
 XRT_GUEST_ROUTINE(sym::StartSnipeThenStream, group1a_steps::StartSnipeThenStream);
@@ -675,7 +679,8 @@ XRT_GUEST_ROUTINE(sym::StartSnipeThenStream, group1a_steps::StartSnipeThenStream
 ORVANE_ROUTINE_VERSIONS(sym::SnipeThenStreamWorker, &BuildDescriptor::step_worker_copies,
                         &group1a_steps::SnipeThenStreamWorker, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartOrbitPairs, group1a_steps::StartOrbitPairs);
-XRT_GUEST_ROUTINE(sym::OrbitPairsWorker, group1a_steps::OrbitPairsWorker);
+ORVANE_ROUTINE_VERSIONS(sym::OrbitPairsWorker, &BuildDescriptor::g4_attacks, &group1a_steps::OrbitPairsWorker,
+                        &CommonOrbitPairAttackA, &CommonOrbitPairAttackA);
 XRT_GUEST_ROUTINE(sym::StartSpinEntries, group1a_steps::StartSpinEntries);
 XRT_GUEST_ROUTINE(sym::SpinEntriesWorker, group1a_steps::SpinEntriesWorker);
 

@@ -7,6 +7,7 @@
 #include "generated/module/composites/segmented_unit.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
+#include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {

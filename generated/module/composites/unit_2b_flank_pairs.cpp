@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/objects/enemy_shots.h"
 #include "xrt/kit/numeric.h"

@@ -366,8 +366,16 @@ TEST_P(BasePointBuildTest, TheSingleShotKeepsItsWordsOutsideTheBaseLibrary) {
   EXPECT_EQ(Ints(shots[0].args.begin() + 6, shots[0].args.end()), Base() ? (Ints{11, 20, -1}) : (Ints{19, 10, -1}));
 }
 
-// The aimed shots and the stream read the byte in every library.
-TEST_P(BasePointBuildTest, TheAimedShotsAndTheStreamThinOutEverywhere) {
+// The base library's aimed shots and stream read the byte; the others
+// carry the common build's workers (tested with the common attack tasks),
+// the third character's none.
+TEST_P(BasePointBuildTest, TheAimedShotsAndTheStreamThinOutInTheBaseLibrary) {
+  if (!Base()) {
+    const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+    EXPECT_EQ(ThisImage().RoutineOf(sym::AimedShotsWorker) != nullptr, !ambrel);
+    EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingStreamWorker) != nullptr, !ambrel);
+    return;
+  }
   Start(sym::StartAimedShots);
   RunWorker(sym::AimedShotsWorker, 400);
   EXPECT_EQ(Runs(sym::FireEnemyBulletKind2), Every(2, 69, 5));

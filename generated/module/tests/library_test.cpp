@@ -787,6 +787,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                                      : &build == &kSelaNormalBuild       ? 11
                                      : build.spread_gunner_volleys == SpreadGunnerVolleyVersion::kFourShots ? 1
                                                                          : 0;
+  // The group-4 composite enemy's common attack tasks, placed in the first
+  // character's normal module (the base build's were placed before).
+  const size_t g4_common_attack_tasks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -848,6 +851,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           batch5_common_attacks +
                           pod_to_sweep_forms +
                           common_unit_volleys +
+                          g4_common_attack_tasks +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
