@@ -515,6 +515,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = true,
     .unit3a_two_stage_small_speed = 4,
+    .beam_pools = BeamPoolVersion::kOwn,
+    .long_beam_hit = BeamPoolVersion::kCommon,
+    .long_beam_near_reach = 0x580000,
 };
 
 }  // namespace orvane::module

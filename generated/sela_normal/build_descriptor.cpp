@@ -509,6 +509,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
+    .beam_pools = BeamPoolVersion::kCommon,
+    .long_beam_hit = BeamPoolVersion::kCommon,
+    .long_beam_near_reach = 0xA00000,
 };
 
 }  // namespace orvane::module

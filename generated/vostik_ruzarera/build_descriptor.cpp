@@ -509,6 +509,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 24,
+    .beam_pools = BeamPoolVersion::kBase,
+    .long_beam_hit = BeamPoolVersion::kBase,
+    .long_beam_near_reach = 0xA00000,
 };
 
 }  // namespace orvane::module

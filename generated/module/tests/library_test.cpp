@@ -774,6 +774,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The common forms' callees that the first character's normal module
   // places: 80 routines.
   const size_t common_form_callees = base ? 0 : &build == &kSelaNormalBuild ? 80 : 0;
+  // The common build's beam pools (segment update and stop, long and clip
+  // beam hits) and composite one's phase starter.
+  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -833,6 +836,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           triad_attack_cycle +
                           four_phase_cycle +
                           common_form_callees +
+                          common_beam_pools +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
