@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/objects/creation_words.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -168,6 +170,123 @@ XRT_CHECK_SIZE(ClipBeamTargetRecord, 2352);
 constexpr int32_t kClipNearReach = 0x3C0000;
 constexpr uint32_t kTargetFrames = 16;
 
+// [Draws] -------------------------------------------------------------------
+
+constexpr uint32_t kSegmentLayer = 150, kSegmentHeadLayer = 165;
+constexpr uint32_t kLongBeamLayer = 152, kLongBeamEndLayer = 154;
+constexpr uint32_t kLongBeamStride = 8;  // a sprite every eighth point
+constexpr int32_t kLongBeamLowestPoint = 0x1500000, kLongBeamLowestEnd = 0x14A0000;
+constexpr uint32_t kLongBeamEndFlipAbove = 256;
+constexpr uint32_t kGlowSprite = 403, kSegmentCoreSprite = 388, kLongBeamCoreSprite = 393;
+
+// The effect ring's entry at a beam's end: the spawn block first, then the
+// ring with the same values.
+void SpawnEndRing(GuestContext& c, int32_t x, int32_t y, uint32_t direction, uint32_t kind, uint32_t value,
+                  uint32_t extra) {
+  CreationWords& block = Creation(c);
+  block.x = x;
+  block.value = direction;
+  block.y = y;
+  block.number = value;
+  block.kind = kind;
+  block.extra = extra;
+  c.Call<uint32_t>(sym::SpawnRingEffect, kind, value, direction, extra);
+}
+
+uint32_t Direction(GuestContext& c, const ChainPoint& to, const ChainPoint& from) {
+  return static_cast<uint16_t>(c.Call<uint32_t>(sym::PointDirection, to.x.get(), to.y.get(), from.x.get(), from.y.get()));
+}
+
+// The length the collision list settled: a stopped beam's length comes from
+// the payload's fixed-point length.
+gp<HitShape> SettledCell(SceneElement& head) {
+  const gp<HitShape> cell = FirstCell(gp<HitEntry>(head.entry));
+  if (cell->params.accepted.get() != 0) {
+    head.length = cell->params.chain_length.get() / 0x10000;
+    cell->params.extent_down = head.length.get();
+  }
+  return cell;
+}
+
+void DrawSegmentBeam(GuestContext& c, gp<SceneGroup1Element> o) {
+  SceneElement& e = o->head;
+  const gp<HitShape> cell = SettledCell(e);
+  const bool stopped = cell->params.accepted.get() != 0;
+  const int32_t sixteenths = cell->params.extent_down.get() / 16;
+  int32_t n = sixteenths >= 21 ? static_cast<int32_t>(kGroup1Points) : sixteenths + 1;
+  if (!stopped) n = std::max(n - 1, 0);
+  // A negative length gives no points.
+  n = std::clamp(n, 0, static_cast<int32_t>(kGroup1Points));
+
+  const uint32_t colour = e.frame, set = e.sprite_set;
+  const uint32_t frame_offset = TableHalf(c, sym::SceneGroup1FrameOffsets, colour);
+  const uint32_t segment = frame_offset + TableHalf(c, sym::SceneGroup1SegmentBases, set);
+  const uint32_t head = frame_offset + TableHalf(c, sym::SceneGroup1HeadBases, set);
+  const uint32_t overlay = TableHalf(c, sym::SceneGroup1GlowBases, set);
+  const uint32_t layer = static_cast<uint32_t>(AddWrap(e.layer_offset.get(), kSegmentLayer));
+  const uint32_t head_layer = static_cast<uint32_t>(AddWrap(e.layer_offset.get(), kSegmentHeadLayer));
+
+  uint32_t direction = 0;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    const ChainPoint& to = o->points[k + 1];
+    direction = Direction(c, to, o->points[k]);
+    const SegmentFrame f = SegmentFrameOf(static_cast<int32_t>(direction));
+    FlagSprite(c, DrawSprite(c, segment + 4 * f.frame, to.x, to.y, layer), f.mirror << 26 | 0x0221E000, 0x00202080);
+    const uint32_t cycle = TableHalf(c, sym::SceneGroup1GlowOffsets, (colour + static_cast<uint32_t>(k) / 3) % 8);
+    FlagSprite(c, DrawSprite(c, overlay + cycle + 4 * f.frame, to.x, to.y, layer), f.mirror << 26 | 0x0221FF00,
+               0x000000F0);
+  }
+  if (n == 0) return;
+  const ChainPoint& end = o->points[n - 1];
+  const SegmentFrame f = SegmentFrameOf(static_cast<int32_t>(direction));
+  MirrorSprite(DrawSprite(c, head + 4 * f.frame, end.x, end.y, head_layer), f.mirror);
+  if (!stopped) return;
+  FlagSprite(c, DrawSprite(c, kGlowSprite, end.x, end.y, head_layer), 0x02218000, 0x00000080);
+  FlagSprite(c, DrawSprite(c, kSegmentCoreSprite, end.x, end.y, head_layer), 0x02218000, 0x00808080);
+  SpawnEndRing(c, end.x, end.y, direction, 17, 153, 16);
+}
+
+void DrawLongBeam(GuestContext& c, gp<SceneGroup3Element> o) {
+  SceneElement& e = o->head;
+  const gp<HitShape> cell = SettledCell(e);
+  // A negative length gives no points.
+  const int32_t n = std::clamp(cell->params.extent_down.get() / 2 + 1, 0, static_cast<int32_t>(kGroup3Points));
+  const uint32_t set = e.sprite_set;
+  const uint32_t colour = e.frame;
+  const uint32_t point = TableHalf(c, sym::SceneGroup3ChainSprites, set);
+  const uint32_t overlay = TableHalf(c, sym::SceneGroup3GlowSprites, set);
+
+  uint32_t direction = 0;
+  for (int32_t k = 0; k < n; k += static_cast<int32_t>(kLongBeamStride)) {
+    const ChainPoint& p = o->points[k];
+    if (p.y.get() > kLongBeamLowestPoint) continue;
+    // Point k + 8 of a full beam's last stretch lies past the list: its last point stands in.
+    const ChainPoint& ahead = o->points[std::min<int32_t>(k + kLongBeamStride, kGroup3Points - 1)];
+    const ChainPoint& behind = o->points[k > 0 ? k - static_cast<int32_t>(kLongBeamStride) : k];
+    direction = Direction(c, ahead, behind);
+    const SegmentFrame f = SegmentFrameOf(static_cast<int32_t>(direction));
+    MirrorSprite(DrawSprite(c, point + 4 * f.frame, p.x, p.y, kLongBeamLayer), f.mirror);
+    const uint32_t cycle =
+        TableHalf(c, sym::SceneGroup3GlowOffsets, (colour + static_cast<uint32_t>(k) / kLongBeamStride / 3) % 4);
+    FlagSprite(c, DrawSprite(c, overlay + cycle + 4 * f.frame, p.x, p.y, kLongBeamLayer),
+               f.mirror << 26 | 0x02219000, 0x000000FF);
+  }
+
+  uint32_t mirror = 0;
+  if (n >= 1) {
+    const int32_t flip = static_cast<int32_t>(Word(c, sym::SceneGroup3HeadFlips, static_cast<uint32_t>(n - 1)).get());
+    mirror = flip > static_cast<int32_t>(kLongBeamEndFlipAbove) ? 1 : 0;
+  }
+  const ChainPoint& end = o->points[n < static_cast<int32_t>(kGroup3Points) ? n : kGroup3Points - kLongBeamStride];
+  if (end.y.get() > kLongBeamLowestEnd) return;
+  MirrorSprite(DrawSprite(c, TableHalf(c, sym::SceneGroup3HeadSprites, set) + colour, end.x, end.y, kLongBeamEndLayer),
+               mirror);
+  const uint32_t cycle = TableHalf(c, sym::SceneGroup3GlowOffsets, colour);
+  FlagSprite(c, DrawSprite(c, kGlowSprite - cycle, end.x, end.y, kLongBeamEndLayer), 0x02218000, 0x00101080);
+  FlagSprite(c, DrawSprite(c, kLongBeamCoreSprite - cycle, end.x, end.y, kLongBeamEndLayer), 0x0221FF00);
+  if (Word(c, sym::StageFrameCounter).get() % 8 == 0) SpawnEndRing(c, end.x, end.y, direction, 16, 155, 16);
+}
+
 }  // namespace beam_pools
 }  // namespace
 
@@ -175,6 +294,24 @@ void SegmentBeamPoolUpdate(GuestContext& c) {
   uint32_t k = 0;
   for (uint32_t pass = 0; pass < beam_pools::kSegmentPasses; ++pass) {
     if (beam_pools::SegmentBeamPass(c, beam_pools::SegmentBeam(c, k))) ++k;
+  }
+}
+
+void SegmentBeamPoolDraw(GuestContext& c, uint32_t group) {
+  // Only groups 0 and 1 exist.
+  if (group >= kSceneSides) return;
+  for (uint32_t k = kChainSlotsPerSide * group; k < kChainSlotsPerSide * (group + 1); ++k) {
+    const gp<SceneGroup1Element> o = beam_pools::SegmentBeam(c, k);
+    if (o->live_count.get() != 0) beam_pools::DrawSegmentBeam(c, o);
+  }
+}
+
+void LongBeamPoolDraw(GuestContext& c, uint32_t group) {
+  // Only groups 0 and 1 exist.
+  if (group >= kSceneSides) return;
+  for (uint32_t k = kChainSlotsPerSide * group; k < kChainSlotsPerSide * (group + 1); ++k) {
+    const gp<SceneGroup3Element> o = ElementOf(Group3Slots(c) + static_cast<int32_t>(k));
+    if (o->live_count.get() != 0) beam_pools::DrawLongBeam(c, o);
   }
 }
 

@@ -13,6 +13,12 @@ namespace orvane::module {
 
 // One frame of the eight segment beams, walked in exactly eight passes.
 void SegmentBeamPoolUpdate(GuestContext& c);
+// Draws the four segment beams of group 0 or 1: segments with their
+// overlays, the head, and a stopped beam's glow and end ring.
+void SegmentBeamPoolDraw(GuestContext& c, uint32_t group);
+// Draws the four long beams of group 0 or 1: a sprite pair every eighth
+// point, the end sprites and, every eighth frame, the end ring.
+void LongBeamPoolDraw(GuestContext& c, uint32_t group);
 // Cuts a long beam back to the nearest point inside the box it met and
 // scores with the cut point; 1 when it was cut.
 uint32_t LongBeamHit(GuestContext& c, uint32_t hit, uint32_t payload, gp<SceneGroup3Element> beam);

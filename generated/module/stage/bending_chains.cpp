@@ -281,7 +281,7 @@ XRT_GUEST_ROUTINE(sym::SceneGroup3Finish, SceneGroup3Finish);
 XRT_GUEST_ROUTINE(sym::SceneGroup3DrawElement, SceneGroup3DrawElement);
 ORVANE_ROUTINE_VERSIONS(sym::SceneGroup3Hit, &BuildDescriptor::long_beam_hit, &SceneGroup3Hit, &LongBeamHit,
                         kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::SceneGroup3Draw, &BuildDescriptor::beam_pools, &SceneGroup3Draw, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup3Draw, &BuildDescriptor::beam_pools, &SceneGroup3Draw, &LongBeamPoolDraw,
                         kNotBuilt);
 
 }  // namespace orvane::module

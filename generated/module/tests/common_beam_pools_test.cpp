@@ -3,6 +3,7 @@
 // point and the near flag they hand to the score.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,245 @@ TEST_F(SegmentBeamTest, WhatLeavesTheOwnersAngleAlone) {
   }
 }
 
+
+// ---- Draws -------------------------------------------------------------------
+
+struct Sprite {
+  uint32_t id;
+  int32_t x, y;
+  uint32_t layer;
+  uint32_t entry;
+};
+
+class BeamDrawTest : public BeamPoolTest {
+ protected:
+  BeamDrawTest() {
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t entry = Alloc(52);
+      sprites_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                          static_cast<uint32_t>(ctx.r6), entry});
+      ctx.r3 = entry;
+    });
+    RegisterRoutine(ThisImage(), sym::PointDirection, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = direction_; });
+    RegisterRoutine(ThisImage(), sym::SpawnRingEffect);
+  }
+  uint32_t Header(const Sprite& s) { return Peek<uint32_t>(s.entry); }
+  uint32_t Colour(const Sprite& s) { return Peek<uint32_t>(s.entry + 48); }
+  uint32_t Flagged() { return Peek<uint32_t>(Addr(sym::FrameTallies) + 4 * 9); }
+  // A live beam's first cell, as the collision list leaves it.
+  gp<HitShape> Cell(SceneElement& head, uint32_t live_at) {
+    Poke<uint32_t>(live_at, 1);
+    const uint32_t entry = Entry(1);
+    const uint32_t cell = Alloc(sizeof(HitShape));
+    gp<HitEntry>(entry)->first_shape = cell;
+    head.entry = entry;
+    return gp<HitShape>(cell);
+  }
+
+  std::vector<Sprite> sprites_;
+  uint32_t direction_ = 4;
+};
+
+class SegmentBeamDrawTest : public BeamDrawTest {
+ protected:
+  SegmentBeamDrawTest() {
+    for (uint32_t i = 0; i < 8; ++i) {
+      Poke<uint16_t>(Addr(sym::SceneGroup1FrameOffsets) + 2 * i, static_cast<uint16_t>(1000 * i));
+      Poke<uint16_t>(Addr(sym::SceneGroup1GlowOffsets) + 2 * i, static_cast<uint16_t>(100 * i));
+    }
+    Poke<uint16_t>(Addr(sym::SceneGroup1SegmentBases) + 2 * 3, 30000);
+    Poke<uint16_t>(Addr(sym::SceneGroup1HeadBases) + 2 * 3, 40000);
+    Poke<uint16_t>(Addr(sym::SceneGroup1GlowBases) + 2 * 3, 50000);
+    beam_->head.frame = 2;
+    beam_->head.sprite_set = 3;
+    beam_->head.layer_offset = -10;
+    for (uint32_t i = 0; i < kGroup1Points; ++i) beam_->points[i].Set(10 * kPx, static_cast<int32_t>(16 * i + 5) * kPx);
+    cell_ = Cell(beam_->head, beam_.address() + offsetof(SceneGroup1Element, live_count));
+  }
+  void Draw() { Call(sym::SceneGroup1Draw, 1u); }
+
+  gp<SceneGroup1Element> beam_{Addr(sym::SceneGroup1Pool) + 668 * 5 + 4};  // group 1's second beam
+  gp<HitShape> cell_{0};
+};
+
+TEST_F(SegmentBeamDrawTest, DrawsSegmentsWithOverlaysAndTheHeadAtTheLastPoint) {
+  cell_->params.extent_down = 40;  // 40 / 16 + 1 = 3 points, 2 while not stopped
+  cell_->params.accepted = 0;
+  Draw();
+  ASSERT_EQ(sprites_.size(), 3u);
+  // Segment 0 at point 1, frame 1 for direction 4.
+  EXPECT_EQ(sprites_[0].id, 30000u + 2000 + 4);
+  EXPECT_EQ(sprites_[0].y, 21 * kPx);
+  EXPECT_EQ(sprites_[0].layer, 140u);
+  EXPECT_EQ(Header(sprites_[0]), 0x0221E000u);
+  EXPECT_EQ(Colour(sprites_[0]), 0x00202080u);
+  EXPECT_EQ(sprites_[1].id, 50000u + 200 + 4);
+  EXPECT_EQ(Header(sprites_[1]), 0x0221FF00u);
+  EXPECT_EQ(Colour(sprites_[1]), 0x000000F0u);
+  EXPECT_EQ(sprites_[2].id, 40000u + 2000 + 4);
+  EXPECT_EQ(sprites_[2].layer, 155u);
+  EXPECT_EQ(sprites_[2].y, 21 * kPx);
+  EXPECT_EQ(Flagged(), 2u);
+  EXPECT_TRUE(CallsOf(sym::SpawnRingEffect).empty());
+}
+
+TEST_F(SegmentBeamDrawTest, PointCountsAndFrames) {
+  struct Row {
+    const char* name;
+    int32_t length;
+    uint32_t stopped;
+    uint32_t direction;
+    size_t segments;
+    uint32_t frame, mirror;
+  };
+  const Row rows[] = {
+      {"LongStoppedBeamDraws22Points", 400, 1, 4, 21, 1, 0},
+      {"LongRunningBeamDraws21", 400, 0, 4, 20, 1, 0},
+      {"HalfTurn", 100, 1, 256, 6, 6, 0},
+      {"JustPastHalfTurnIsMirrored", 100, 1, 257, 6, 6, 1},
+      {"Backward", 100, 1, 480, 6, 5, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sprites_.clear();
+    direction_ = row.direction;
+    cell_->params.accepted = row.stopped;
+    cell_->params.chain_length = row.length * kPx;
+    cell_->params.extent_down = row.length;
+    Draw();
+    const size_t glows = row.stopped ? 2 : 0;
+    ASSERT_EQ(sprites_.size(), 2 * row.segments + 1 + glows);
+    EXPECT_EQ(sprites_[0].id, 32000u + 4 * row.frame);
+    EXPECT_EQ(Header(sprites_[0]) >> 26 & 1, row.mirror);
+    EXPECT_EQ(sprites_[2 * row.segments].id, 42000u + 4 * row.frame);
+  }
+}
+
+TEST_F(SegmentBeamDrawTest, AStoppedBeamTakesItsLengthFromTheHitAndGlowsWithARingAtItsEnd) {
+  cell_->params.accepted = 1;
+  cell_->params.chain_length = 0x280000;  // 40 units
+  direction_ = 9;
+  Draw();
+  EXPECT_EQ(beam_->head.length.get(), 40);
+  EXPECT_EQ(cell_->params.extent_down.get(), 40);
+  ASSERT_EQ(sprites_.size(), 2u * 2 + 1 + 2);  // 3 points
+  const Sprite& glow = sprites_[5];
+  const Sprite& core = sprites_[6];
+  EXPECT_EQ(glow.id, 403u);
+  EXPECT_EQ(core.id, 388u);
+  EXPECT_EQ(glow.y, 37 * kPx);
+  EXPECT_EQ(glow.layer, 155u);
+  EXPECT_EQ(Header(glow), 0x02218000u);
+  EXPECT_EQ(Colour(glow), 0x00000080u);
+  EXPECT_EQ(Colour(core), 0x00808080u);
+  ASSERT_EQ(CallsOf(sym::SpawnRingEffect).size(), 1u);
+  const auto ring = CallsOf(sym::SpawnRingEffect)[0];
+  EXPECT_EQ(ring.r[0], 17u);
+  EXPECT_EQ(ring.r[1], 153u);
+  EXPECT_EQ(ring.r[2], 9u);
+  EXPECT_EQ(ring.r[3], 16u);
+  const uint32_t block = Addr(sym::EffectSpawnBlock);
+  EXPECT_EQ(Peek<uint32_t>(block), static_cast<uint32_t>(10 * kPx));
+  EXPECT_EQ(Peek<uint32_t>(block + 4), 9u);
+  EXPECT_EQ(Peek<uint32_t>(block + 8), static_cast<uint32_t>(37 * kPx));
+  EXPECT_EQ(Peek<uint32_t>(block + 12), 153u);
+  EXPECT_EQ(Peek<uint32_t>(block + 16), 17u);
+  EXPECT_EQ(Peek<uint32_t>(block + 20), 16u);
+}
+
+TEST_F(SegmentBeamDrawTest, OnlyTheGroupsLiveBeamsAreDrawn) {
+  cell_->params.extent_down = 40;
+  Call(sym::SceneGroup1Draw, 0u);
+  Call(sym::SceneGroup1Draw, 2u);  // no such group
+  EXPECT_TRUE(sprites_.empty());
+  beam_->live_count = 0;
+  Draw();
+  EXPECT_TRUE(sprites_.empty());
+}
+
+class LongBeamDrawTest : public BeamDrawTest {
+ protected:
+  LongBeamDrawTest() {
+    const uint32_t t = Addr(sym::SceneGroup3HeadSprites);
+    Poke<uint16_t>(t + 2 * 1, 7000);                              // end table
+    Poke<uint16_t>(Addr(sym::SceneGroup3ChainSprites) + 2, 8000);  // point table
+    Poke<uint16_t>(Addr(sym::SceneGroup3GlowSprites) + 2, 9000);   // overlay kinds
+    for (uint32_t i = 0; i < 4; ++i) Poke<uint16_t>(Addr(sym::SceneGroup3GlowOffsets) + 2 * i, static_cast<uint16_t>(10 * i));
+    beam_->head.sprite_set = 1;
+    beam_->head.frame = 1;
+    for (uint32_t i = 0; i < kGroup3Points; ++i) beam_->points[i].Set(static_cast<int32_t>(i) * kPx, static_cast<int32_t>(i + 40) * kPx);
+    cell_ = Cell(beam_->head, beam_.address() + offsetof(SceneGroup3Element, live_count));
+    SetWord(sym::StageFrameCounter, 3);
+  }
+  void Draw() { Call(sym::SceneGroup3Draw, 0u); }
+
+  gp<SceneGroup3Element> beam_{Addr(sym::SceneGroup3Pool) + 2528 * 2 + 4};
+  gp<HitShape> cell_{0};
+};
+
+TEST_F(LongBeamDrawTest, ASpritePairAtEveryEighthPointLookingFromTheOneBefore) {
+  cell_->params.extent_down = 40;  // 21 points: k = 0, 8, 16
+  Draw();
+  ASSERT_EQ(sprites_.size(), 3u * 2 + 3);
+  const auto directions = CallsOf(sym::PointDirection);
+  ASSERT_EQ(directions.size(), 3u);
+  // From point k - 8 (point 0 for k = 0) toward point k + 8.
+  const uint32_t from[] = {0, 0, 8}, to[] = {8, 16, 24};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(directions[i].r[0], static_cast<uint64_t>(to[i] * kPx));
+    EXPECT_EQ(directions[i].r[2], static_cast<uint64_t>(from[i] * kPx));
+  }
+  EXPECT_EQ(sprites_[0].id, 8000u + 4);
+  EXPECT_EQ(sprites_[0].layer, 152u);
+  EXPECT_EQ(sprites_[1].id, 9000u + 10 + 4);
+  EXPECT_EQ(Header(sprites_[1]), 0x02219000u);
+  EXPECT_EQ(Colour(sprites_[1]), 0x000000FFu);
+  // The end at point 21: its sprite, its glow and its core.
+  EXPECT_EQ(sprites_[6].id, 7001u);
+  EXPECT_EQ(sprites_[6].y, 61 * kPx);
+  EXPECT_EQ(sprites_[6].layer, 154u);
+  EXPECT_EQ(sprites_[7].id, 403u - 10);
+  EXPECT_EQ(Colour(sprites_[7]), 0x00101080u);
+  EXPECT_EQ(sprites_[8].id, 393u - 10);
+  EXPECT_EQ(Header(sprites_[8]), 0x0221FF00u);
+  EXPECT_TRUE(CallsOf(sym::SpawnRingEffect).empty());
+}
+
+TEST_F(LongBeamDrawTest, CountsEndsAndTheRing) {
+  struct Row {
+    const char* name;
+    int32_t length;
+    uint32_t frame_counter;
+    int32_t lowest_point;  // points from here on lie below the field
+    size_t pairs;
+    int32_t end_y;  // 0: no end sprites
+    bool ring;
+  };
+  const Row rows[] = {
+      {"TenUnitsGiveOnePair", 10, 3, 1000, 1, 46, false},
+      {"CappedAt192EndsAtPoint184", 400, 3, 1000, 24, 224, false},
+      {"PointsBelowTheFieldAreSkipped", 40, 3, 10, 2, 0, false},
+      {"EndBelowTheFieldDrawsNoEnd", 40, 16, 21, 3, 0, false},
+      {"EveryEighthFrameARing", 40, 16, 1000, 3, 61, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sprites_.clear();
+    ClearCalls();
+    for (uint32_t i = 0; i < kGroup3Points; ++i) {
+      const int32_t y = static_cast<int32_t>(i) >= row.lowest_point ? 0x1500001 : static_cast<int32_t>(i + 40) * kPx;
+      beam_->points[i].Set(static_cast<int32_t>(i) * kPx, y);
+    }
+    cell_->params.extent_down = row.length;
+    SetWord(sym::StageFrameCounter, row.frame_counter);
+    Draw();
+    const size_t ends = row.end_y != 0 ? 3 : 0;
+    ASSERT_EQ(sprites_.size(), 2 * row.pairs + ends);
+    if (ends != 0) EXPECT_EQ(sprites_[2 * row.pairs].y, row.end_y * kPx);
+    EXPECT_EQ(CallsOf(sym::SpawnRingEffect).size(), row.ring ? 1u : 0u);
+  }
+}
+
 // ---- A row per library -------------------------------------------------------
 
 class BeamPoolBuildTest : public LongBeamHitTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
@@ -491,12 +731,8 @@ TEST_P(BeamPoolBuildTest, EachLibraryCarriesItsFormOfTheBeamPools) {
   const bool common = library == "orvane_sela_normal";
   // Ambrel's own update, draws and clip beam hit are not built; it keeps the
   // common long beam hit with its own near reach.
-  for (CodeSymbol symbol : {sym::SceneGroup1Update, sym::SceneGroup4Hit}) {
+  for (CodeSymbol symbol : {sym::SceneGroup1Update, sym::SceneGroup1Draw, sym::SceneGroup3Draw, sym::SceneGroup4Hit}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, !ambrel);
-  }
-  // The common build's draws are not built.
-  for (CodeSymbol symbol : {sym::SceneGroup1Draw, sym::SceneGroup3Draw}) {
-    EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, !ambrel && !common);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::SceneGroup3Hit), nullptr);
   if (!common && !ambrel) return;

@@ -774,9 +774,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The common forms' callees that the first character's normal module
   // places: 80 routines.
   const size_t common_form_callees = base ? 0 : &build == &kSelaNormalBuild ? 80 : 0;
-  // The common build's beam pools (segment update and stop, long and clip
-  // beam hits) and composite one's phase starter.
-  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 5 : 0;
+  // The common build's beam pools (segment update, stop and draw, long beam
+  // draw and hit, clip beam hit) and composite one's phase starter.
+  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
