@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/objects/object_table.h"
 #include "generated/module/stage/beam_pools.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -716,6 +717,68 @@ TEST_F(LongBeamDrawTest, CountsEndsAndTheRing) {
     if (ends != 0) EXPECT_EQ(sprites_[2 * row.pairs].y, row.end_y * kPx);
     EXPECT_EQ(CallsOf(sym::SpawnRingEffect).size(), row.ring ? 1u : 0u);
   }
+}
+
+
+// ---- Composite one's phase starter --------------------------------------------
+
+class CompositeOnePhaseStartTest : public ModuleTest {
+ protected:
+  CompositeOnePhaseStartTest() : ModuleTest(kSelaNormalBuild) {
+    RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(ctx.r5, 60u);
+      ctx.r3 = memory_;
+    });
+    RegisterRoutine(ThisImage(), sym::SetTaskRoutine5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
+    RegisterRoutine(ThisImage(), sym::KillTask5);
+    owner_->work_address = work_;
+    owner_->script_running = 7;
+  }
+  uint32_t Start() { return Call<uint32_t>(sym::StartCompositeBEndPhase, owner_.address(), 0x5000u, 9u); }
+  uint32_t Work(uint32_t offset) { return Peek<uint32_t>(work_ + offset); }
+
+  uint32_t memory_ = Alloc(64);
+  uint32_t work_ = Alloc(10240);
+  gp<ObjectRecord> owner_{Alloc(sizeof(ObjectRecord))};
+};
+
+TEST_F(CompositeOnePhaseStartTest, ModeTwoAlwaysTakesTheSecondMainRoutine) {
+  struct Row {
+    uint32_t mode;
+    int32_t counter, counter_after;
+    CodeSymbol routine;
+    uint32_t route;
+  };
+  const Row rows[] = {{2, 5, 1, sym::CompositeBEndPhaseAlt, 1},
+                      {0, 0, 0, sym::CompositeBEndPhase, 0},
+                      {1, -4, -4, sym::CompositeBEndPhase, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    ClearCalls();
+    Poke<uint32_t>(work_ + 28, row.mode);
+    Poke<uint32_t>(work_ + 16, static_cast<uint32_t>(row.counter));
+    Poke<uint32_t>(memory_ + 56, 0xAAAA);
+    EXPECT_EQ(Start(), 1u);
+    EXPECT_EQ(Peek<uint32_t>(memory_ + 56), row.route);
+    EXPECT_EQ(static_cast<int32_t>(Work(16)), row.counter_after);
+    EXPECT_EQ(Work(20), 256u);
+    EXPECT_EQ(owner_->script_running.get(), 0u);
+    const auto switched = CallsOf(sym::SetTaskRoutine5);
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_EQ(switched[0].r[2], Addr(row.routine));
+  }
+}
+
+// Without task memory the starter writes nothing, doesn't switch and stays
+// to try again.
+TEST_F(CompositeOnePhaseStartTest, WithoutTaskMemoryItReturnsOneWithoutSwitching) {
+  memory_ = 0;
+  Poke<uint32_t>(work_ + 20, 3);
+  EXPECT_EQ(Start(), 1u);
+  EXPECT_TRUE(CallsOf(sym::SetTaskRoutine5).empty());
+  EXPECT_TRUE(CallsOf(sym::KillTask5).empty());
+  EXPECT_EQ(Work(20), 3u);
+  EXPECT_EQ(owner_->script_running.get(), 7u);
 }
 
 // ---- A row per library -------------------------------------------------------
