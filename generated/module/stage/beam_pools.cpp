@@ -315,6 +315,14 @@ void LongBeamPoolDraw(GuestContext& c, uint32_t group) {
   }
 }
 
+// The common build's beam group drawer: a record's segment beams, then its
+// long beams, of the group its byte +1 names.
+void BeamGroupDraw(GuestContext& c, uint32_t record) {
+  const uint32_t group = *HostOf(record + 1);
+  c.Call(sym::SceneGroup1Draw, group);
+  c.Call(sym::SceneGroup3Draw, group);
+}
+
 uint32_t LongBeamHit(GuestContext& c, uint32_t hit, uint32_t payload, gp<SceneGroup3Element> beam) {
   using namespace beam_pools;
   const gp<HitShapeParams> p(payload);
@@ -367,5 +375,8 @@ uint32_t ClipBeamHit(GuestContext& c, uint32_t hit, uint32_t payload, gp<SceneGr
   }
   return 1;
 }
+
+// Only the common build has the drawer.
+ORVANE_ROUTINE_VERSIONS(sym::BeamGroupDraw, &BuildDescriptor::beam_pools, kNotBuilt, &BeamGroupDraw, kNotBuilt);
 
 }  // namespace orvane::module

@@ -19,6 +19,9 @@ void SegmentBeamPoolDraw(GuestContext& c, uint32_t group);
 // Draws the four long beams of group 0 or 1: a sprite pair every eighth
 // point, the end sprites and, every eighth frame, the end ring.
 void LongBeamPoolDraw(GuestContext& c, uint32_t group);
+// Draws the segment beams and then the long beams of the group that byte +1
+// of `record` names.
+void BeamGroupDraw(GuestContext& c, uint32_t record);
 // Cuts a long beam back to the nearest point inside the box it met and
 // scores with the cut point; 1 when it was cut.
 uint32_t LongBeamHit(GuestContext& c, uint32_t hit, uint32_t payload, gp<SceneGroup3Element> beam);

@@ -626,6 +626,19 @@ TEST_F(SegmentBeamDrawTest, AStoppedBeamTakesItsLengthFromTheHitAndGlowsWithARin
   EXPECT_EQ(Peek<uint32_t>(block + 20), 16u);
 }
 
+TEST_F(SegmentBeamDrawTest, TheGroupDrawerDrawsTheSegmentBeamsThenTheLongBeamsOfItsRecordsGroup) {
+  RegisterRoutine(ThisImage(), sym::SceneGroup1Draw);
+  RegisterRoutine(ThisImage(), sym::SceneGroup3Draw);
+  const uint32_t record = Alloc(8);
+  Poke<uint8_t>(record + 1, 1);
+  Call(sym::BeamGroupDraw, record);
+  const std::vector<uint32_t> called = CalledAddresses();
+  const std::vector<uint32_t> draws = {Addr(sym::SceneGroup1Draw), Addr(sym::SceneGroup3Draw)};
+  EXPECT_EQ(std::vector<uint32_t>(called.end() - 2, called.end()), draws);
+  EXPECT_EQ(CallsOf(sym::SceneGroup1Draw)[0].r[0], 1u);
+  EXPECT_EQ(CallsOf(sym::SceneGroup3Draw)[0].r[0], 1u);
+}
+
 TEST_F(SegmentBeamDrawTest, OnlyTheGroupsLiveBeamsAreDrawn) {
   cell_->params.extent_down = 40;
   Call(sym::SceneGroup1Draw, 0u);
@@ -798,6 +811,7 @@ TEST_P(BeamPoolBuildTest, EachLibraryCarriesItsFormOfTheBeamPools) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, !ambrel);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::SceneGroup3Hit), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::BeamGroupDraw) != nullptr, common);
   if (!common && !ambrel) return;
 
   // A cut 0x580000 and one 0x5A0000 below the origin.

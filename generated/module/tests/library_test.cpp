@@ -775,8 +775,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // places: 80 routines.
   const size_t common_form_callees = base ? 0 : &build == &kSelaNormalBuild ? 80 : 0;
   // The common build's beam pools (segment update, stop and draw, long beam
-  // draw and hit, clip beam hit) and composite one's phase starter.
-  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 7 : 0;
+  // draw and hit, clip beam hit, the group drawer) and composite one's phase
+  // starter.
+  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
