@@ -534,6 +534,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .g4_sweep_b_period = 7,
     .g4_sweep_b_parameter = -25,
     .g4_sweep_c_period = 5,
+    .beam_pools = BeamPoolVersion::kOwn,
+    .long_beam_hit = BeamPoolVersion::kCommon,
+    .long_beam_near_reach = 0x580000,
 };
 
 }  // namespace orvane::module

@@ -528,6 +528,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .g4_sweep_b_period = 7,
     .g4_sweep_b_parameter = -25,
     .g4_sweep_c_period = 5,
+    .beam_pools = BeamPoolVersion::kCommon,
+    .long_beam_hit = BeamPoolVersion::kCommon,
+    .long_beam_near_reach = 0xA00000,
 };
 
 }  // namespace orvane::module

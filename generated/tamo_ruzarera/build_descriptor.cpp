@@ -524,6 +524,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .g4_sweep_b_period = 7,
     .g4_sweep_b_parameter = -25,
     .g4_sweep_c_period = 5,
+    .beam_pools = BeamPoolVersion::kBase,
+    .long_beam_hit = BeamPoolVersion::kBase,
+    .long_beam_near_reach = 0xA00000,
 };
 
 }  // namespace orvane::module

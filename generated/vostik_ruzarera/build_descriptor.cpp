@@ -528,6 +528,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .g4_sweep_b_period = 5,
     .g4_sweep_b_parameter = -23,
     .g4_sweep_c_period = 3,
+    .beam_pools = BeamPoolVersion::kBase,
+    .long_beam_hit = BeamPoolVersion::kBase,
+    .long_beam_near_reach = 0xA00000,
 };
 
 }  // namespace orvane::module

@@ -187,6 +187,10 @@ enum class SeekHoverStarterVersion : uint8_t { kNone, kOwn };
 // players' continue words 0, play mode 2), play mode 2 alone, or the ambrel
 // modules' test (play mode 2 and either the module's variant word or the
 // last break by a hit with four player words 0; flag 2).
+// The stage's beam pools (segment and long beams, the clip beam's hit) and
+// composite one's phase starter: the base library's routines, the common
+// build's, or a library's own (not built; such a library registers none).
+enum class BeamPoolVersion : uint8_t { kBase, kCommon, kOwn };
 enum class CompositeBEndTestVersion : uint8_t { kBase, kModeOnly, kAmbrel };
 // The chain-hook enemy's attack routines and the trail shot tasks of the
 // composite enemy with the eight trail attacks: the base library's, which
@@ -1874,6 +1878,14 @@ struct BuildDescriptor {
   int32_t g4_sweep_b_period;
   int32_t g4_sweep_b_parameter;
   int32_t g4_sweep_c_period;
+  // Which form of the segment beams' update and draw, the long beams' draw
+  // and the clip beam's hit the library carries.
+  BeamPoolVersion beam_pools;
+  // Which form of the long beam's hit the library carries, and how far below
+  // its origin a cut still counts as near for the score's effect (0xA00000;
+  // 0x580000 in the third character's libraries).
+  BeamPoolVersion long_beam_hit;
+  int32_t long_beam_near_reach;
 };
 
 // Runs the version that `version` names of a routine with the functions

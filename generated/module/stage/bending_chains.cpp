@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/stage/beam_pools.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/chain_frames.h"
 #include "generated/module/stage/scene_group_draws.h"
@@ -277,7 +279,9 @@ XRT_GUEST_ROUTINE(sym::SceneGroup3EnterMain, SceneGroup3EnterMain);
 XRT_GUEST_ROUTINE(sym::SceneGroup3Main, SceneGroup3Main);
 XRT_GUEST_ROUTINE(sym::SceneGroup3Finish, SceneGroup3Finish);
 XRT_GUEST_ROUTINE(sym::SceneGroup3DrawElement, SceneGroup3DrawElement);
-XRT_GUEST_ROUTINE(sym::SceneGroup3Hit, SceneGroup3Hit);
-XRT_GUEST_ROUTINE(sym::SceneGroup3Draw, SceneGroup3Draw);
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup3Hit, &BuildDescriptor::long_beam_hit, &SceneGroup3Hit, &LongBeamHit,
+                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup3Draw, &BuildDescriptor::beam_pools, &SceneGroup3Draw, &LongBeamPoolDraw,
+                        kNotBuilt);
 
 }  // namespace orvane::module

@@ -25,6 +25,7 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
 #include "generated/module/players/high_score_entry.h"
+#include "generated/module/players/player_records.h"
 #include "generated/module/players/player_score.h"
 #include "generated/module/records/ranking_tables.h"
 #include "generated/module/screens/status_overlay.h"
@@ -33,6 +34,7 @@
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
 #include "generated/module/stage/launch_options.h"
+#include "generated/module/stage/stage_segments.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/stage/beam_pools.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/chain_frames.h"
 #include "generated/module/stage/scene_group_draws.h"
@@ -316,13 +318,15 @@ void SceneGroup1Draw(GuestContext& c, uint32_t side) {
 }
 
 XRT_GUEST_ROUTINE(sym::SceneGroup1Setup, SceneGroup1Setup);
-XRT_GUEST_ROUTINE(sym::SceneGroup1Update, SceneGroup1Update);
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup1Update, &BuildDescriptor::beam_pools, &SceneGroup1Update,
+                        &SegmentBeamPoolUpdate, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Spawn, SceneGroup1Spawn);
 XRT_GUEST_ROUTINE(sym::SceneGroup1EnterMain, SceneGroup1EnterMain);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Main, SceneGroup1Main);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Finish, SceneGroup1Finish);
 XRT_GUEST_ROUTINE(sym::SceneGroup1DrawElement, SceneGroup1DrawElement);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Hit, SceneGroup1Hit);
-XRT_GUEST_ROUTINE(sym::SceneGroup1Draw, SceneGroup1Draw);
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup1Draw, &BuildDescriptor::beam_pools, &SceneGroup1Draw, &SegmentBeamPoolDraw,
+                        kNotBuilt);
 
 }  // namespace orvane::module

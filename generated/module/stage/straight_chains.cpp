@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/stage/beam_pools.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/players/option_units.h"
@@ -306,7 +308,8 @@ XRT_GUEST_ROUTINE(sym::SceneGroup4EnterMain, SceneGroup4EnterMain);
 XRT_GUEST_ROUTINE(sym::SceneGroup4Main, SceneGroup4Main);
 XRT_GUEST_ROUTINE(sym::SceneGroup4Ending, SceneGroup4Ending);
 XRT_GUEST_ROUTINE(sym::SceneGroup4DrawElement, SceneGroup4DrawElement);
-XRT_GUEST_ROUTINE(sym::SceneGroup4Hit, SceneGroup4Hit);
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup4Hit, &BuildDescriptor::beam_pools, &SceneGroup4Hit, &ClipBeamHit,
+                        kNotBuilt);
 XRT_GUEST_ROUTINE(sym::SceneGroup4Draw, SceneGroup4Draw);
 XRT_GUEST_ROUTINE(sym::ClearSceneAreasOfSide, ClearSceneAreasOfSide);
 

@@ -408,8 +408,11 @@ TEST_P(BendingChainDrawTest, SegmentsAndAHeadBelowTheFieldAreLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, BendingChainsTest,
                          ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
+// The first character's normal module draws the long beams its own way; a
+// library without these placements that keeps this draw is the second
+// character's.
 INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, BendingChainDrawTest,
-                         ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
+                         ::testing::Values(&kSelaRuzareraBuild, &kTamoRuzareraBuild), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

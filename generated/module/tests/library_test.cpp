@@ -790,6 +790,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The group-4 composite enemy's common attack tasks, placed in the first
   // character's normal module (the base build's were placed before).
   const size_t g4_common_attack_tasks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;
+  // The common forms' callees that the first character's normal module
+  // places: 80 routines.
+  const size_t common_form_callees = base ? 0 : &build == &kSelaNormalBuild ? 80 : 0;
+  // The common build's beam pools (segment update, stop and draw, long beam
+  // draw and hit, clip beam hit, the group drawer) and composite one's phase
+  // starter.
+  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -852,6 +859,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           pod_to_sweep_forms +
                           common_unit_volleys +
                           g4_common_attack_tasks +
+                          common_form_callees +
+                          common_beam_pools +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
