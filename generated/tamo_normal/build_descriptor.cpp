@@ -519,7 +519,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .twin_gun_init = TwinGunInitVersion::kCommon,
     .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 3, .fixed_hit_points = false, .hit_points = 0, .second_form_hit_points = 0},
     .g4_attacks = G4AttackVersion::kCommon,
-    .g4_attack_work_shift = 0,
     .g4_sweep_a_fixed_burst = false,
     .g4_sweep_b_period = 7,
     .g4_sweep_b_parameter = -25,

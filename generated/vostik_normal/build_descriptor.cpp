@@ -523,7 +523,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .twin_gun_init = TwinGunInitVersion::kCommon,
     .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 2, .fixed_hit_points = true, .hit_points = 0x6000, .second_form_hit_points = 0xB000},
     .g4_attacks = G4AttackVersion::kCommon,
-    .g4_attack_work_shift = 0,
     .g4_sweep_a_fixed_burst = false,
     .g4_sweep_b_period = 5,
     .g4_sweep_b_parameter = -23,

@@ -1867,13 +1867,11 @@ struct BuildDescriptor {
   TwinGunInitVersion twin_gun_init;
   TwinGunInitValues twin_gun_init_values;
   // The group-4 composite enemy's common attack tasks: which version each
-  // library carries, how far the body's words lie above the base build's
-  // (4 in the first character's normal module), whether attack A2's burst
-  // gun flies every shot along its first aim (the third character), and
+  // library carries, whether attack A2's burst gun flies every shot along
+  // its first aim (the third character), and
   // the sweep periods and sweep parameter that the fourth character's
   // starters write (attack B2's period and parameter, attack C2's period).
   G4AttackVersion g4_attacks;
-  int32_t g4_attack_work_shift;
   bool g4_sweep_a_fixed_burst;
   int32_t g4_sweep_b_period;
   int32_t g4_sweep_b_parameter;
