@@ -13,7 +13,11 @@
 # Left on their own: sources with compile options, definitions or include
 # folders of their own, sources marked SKIP_UNITY_BUILD_INCLUSION, sources
 # outside the project folder or generated into the build tree, and every
-# source of a target whose ORVANE_NO_BATCHES property is set.
+# source of a target whose ORVANE_NO_BATCHES property is set. A target whose
+# ORVANE_BATCH_SIZE property is 1 gets a batch per source: each compiles as
+# its own unit, yet a source that other targets of its folder batch stays
+# theirs too (a source's batched state is a property of its folder, not of
+# one target, so such a target can't simply leave its sources alone).
 #
 # Batching must not change what the code means: names with internal linkage
 # (anonymous namespaces, static functions and constants) must not clash
@@ -70,6 +74,10 @@ function(_orvane_batch_target target)
     list(APPEND _members_${key} "${path}")
   endforeach()
 
+  get_target_property(batch_size ${target} ORVANE_BATCH_SIZE)
+  if(NOT batch_size)
+    set(batch_size ${ORVANE_UNITY_BATCH_SIZE})
+  endif()
   foreach(folder IN LISTS folders)
     string(MAKE_C_IDENTIFIER "${folder}" key)
     set(members ${_members_${key}})
@@ -88,7 +96,7 @@ function(_orvane_batch_target target)
       string(APPEND content "#include \"${include}\"\n")
       math(EXPR index "${index} + 1")
       math(EXPR left "${count} - ${index}")
-      math(EXPR in_batch "${index} % ${ORVANE_UNITY_BATCH_SIZE}")
+      math(EXPR in_batch "${index} % ${batch_size}")
       if(in_batch EQUAL 0 OR left EQUAL 0)
         set(file "${unity_dir}/${label}_${batch}.cpp")
         file(GENERATE OUTPUT "${file}" CONTENT "${content}")
