@@ -505,6 +505,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
+    .heading_enemies_fine_aim = false,
+    .hatch_turret_motions = HatchTurretMotionVersion::kCommon,
 };
 
 }  // namespace orvane::module

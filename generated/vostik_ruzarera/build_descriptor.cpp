@@ -509,6 +509,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 24,
+    .heading_enemies_fine_aim = false,
+    .hatch_turret_motions = HatchTurretMotionVersion::kAnyHeight,
 };
 
 }  // namespace orvane::module

@@ -913,6 +913,12 @@ struct Unit2BCrossFanWords {
   int16_t twin_fan_growth;
 };
 
+// The hatch turret's mode-0 and mode-2 motions: not built (the base
+// library), as the common build fires them, with the second character's
+// single side fans and narrower centre fans, or acting at any height above
+// the lower bound (the third character's).
+enum class HatchTurretMotionVersion : uint8_t { kNotBuilt, kCommon, kSingleSideFans, kAnyHeight };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1786,6 +1792,13 @@ struct BuildDescriptor {
   // The speed of unit 3A's two-stage emitter's small bullets (24 in the
   // third character's libraries).
   int32_t unit3a_two_stage_small_speed;
+  // Whether the heading enemies snap their aim twice as finely in play modes
+  // 1 and 2 (the second character's libraries; the timed heading enemy
+  // there also keeps its mode-1 aim unsnapped and fires one shot of its
+  // mode-2 pair).
+  bool heading_enemies_fine_aim;
+  // Which hatch turret motions the library carries.
+  HatchTurretMotionVersion hatch_turret_motions;
 };
 
 // Runs the version that `version` names of a routine with the functions
