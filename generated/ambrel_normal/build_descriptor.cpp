@@ -517,6 +517,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit3a_two_stage_small_speed = 4,
     .heading_enemies_fine_aim = true,
     .hatch_turret_motions = HatchTurretMotionVersion::kSingleSideFans,
+    .trail_gun_attacks = TrailGunAttackVersion::kUnsplitStreams,
 };
 
 }  // namespace orvane::module

@@ -507,6 +507,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit3a_two_stage_small_speed = 4,
     .heading_enemies_fine_aim = false,
     .hatch_turret_motions = HatchTurretMotionVersion::kCommon,
+    .trail_gun_attacks = TrailGunAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

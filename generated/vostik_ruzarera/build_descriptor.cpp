@@ -511,6 +511,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit3a_two_stage_small_speed = 24,
     .heading_enemies_fine_aim = false,
     .hatch_turret_motions = HatchTurretMotionVersion::kAnyHeight,
+    .trail_gun_attacks = TrailGunAttackVersion::kQuickStreams,
 };
 
 }  // namespace orvane::module

@@ -919,6 +919,12 @@ struct Unit2BCrossFanWords {
 // the lower bound (the third character's).
 enum class HatchTurretMotionVersion : uint8_t { kNotBuilt, kCommon, kSingleSideFans, kAnyHeight };
 
+// The trail-gun enemy's shot and motions: not built (the base library), as
+// the common build fires them, with the second character's narrower side
+// fan and unsplit mode-2 streams, or with the third character's quicker
+// streams, lower firing height and wider mode-0 bursts.
+enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1799,6 +1805,8 @@ struct BuildDescriptor {
   bool heading_enemies_fine_aim;
   // Which hatch turret motions the library carries.
   HatchTurretMotionVersion hatch_turret_motions;
+  // Which trail-gun enemy shot and motions the library carries.
+  TrailGunAttackVersion trail_gun_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -12,6 +12,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/objects/pool_task_frame.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -137,14 +138,6 @@ uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y)
   return c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y);
 }
 
-// Counts a countdown down; true when it drops below 0 (then reloaded).
-bool RunsOut(be<int32_t>& countdown, int32_t reload) {
-  countdown = SubWrap(countdown.get(), 1);
-  if (countdown >= 0) return false;
-  countdown = reload;
-  return true;
-}
-
 void ArmCentreSeries(HatchTurretWork& w, const CentreSeries& series, int32_t close) {
   w.shots_left = series.shots;
   w.shot_countdown = 0;
@@ -173,7 +166,7 @@ void RunHatchTurret(GuestContext& c, gp<ObjectRecord> object, const HatchTurretV
         w.hold_countdown = SubWrap(w.hold_countdown.get(), 1);
         return;
       }
-      if (!RunsOut(w.shot_countdown, w.shot_reload)) return;
+      if (!IntervalStepPastZero(w.shot_countdown, w.shot_reload)) return;
       const int32_t muzzle_y = AddWrap(y, kMuzzleDrop);
       FireHatchFan(c, object,
                    {static_cast<int32_t>(v.side_kind), SubWrap(x, kMuzzleSide), muzzle_y, v.side_parameter,
@@ -198,19 +191,19 @@ void RunHatchTurret(GuestContext& c, gp<ObjectRecord> object, const HatchTurretV
   }
   // State 4: close, reopen, then fire from the open centre.
   if (w.hold_countdown != 0) {
-    if (w.opening != 0 && RunsOut(w.open_step_countdown, w.open_step_reload)) {
+    if (w.opening != 0 && IntervalStepPastZero(w.open_step_countdown, w.open_step_reload)) {
       w.opening = w.opening > 0 ? w.opening - 1 : 0;
     }
     w.hold_countdown = SubWrap(w.hold_countdown.get(), 1);
     return;
   }
   if (w.opening < kOpen) {
-    if (RunsOut(w.open_step_countdown, w.open_step_reload)) w.opening = w.opening + 1 < kOpen ? w.opening + 1 : kOpen;
+    if (IntervalStepPastZero(w.open_step_countdown, w.open_step_reload)) w.opening = w.opening + 1 < kOpen ? w.opening + 1 : kOpen;
     return;
   }
   const int32_t muzzle_y = AddWrap(y, kMuzzleDrop);
   w.left_aim = AimFrom(c, object, x, muzzle_y);
-  if (!RunsOut(w.shot_countdown, w.shot_reload)) return;
+  if (!IntervalStepPastZero(w.shot_countdown, w.shot_reload)) return;
   FireHatchFan(c, object,
                {static_cast<int32_t>(v.centre_kind), x, muzzle_y, static_cast<int16_t>(w.centre_parameter.get()),
                 static_cast<int32_t>(w.left_aim.get())},

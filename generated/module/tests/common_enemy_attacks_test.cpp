@@ -1,10 +1,12 @@
-// The burst heading and timed heading enemies' attacks and the hatch
-// turret's mode-0 and mode-2 motions as the common libraries carry them,
+// The burst heading and timed heading enemies' attacks, the hatch turret's
+// mode-0 and mode-2 motions, the broad-wing enemy's mode-0 attack and the
+// trail-gun enemy's shot and motions as the common libraries carry them,
 // run frame by frame on a pool of fire requests, a row per library. The
 // player-state byte is clear throughout: the common build never reads it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -423,6 +425,213 @@ TEST_P(HatchTurretMotions, CountsRunOnWithoutShots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, HatchTurretMotions, ::testing::ValuesIn(CommonBuilds()), BuildName);
+
+// ---- broad-wing enemy -------------------------------------------------------------
+
+class BroadWingAttack : public HeadingAttackFixture {
+ protected:
+  BroadWingAttack() {
+    // As the mode-0 init leaves it, 113 pixels down the field.
+    SetW(4, 100 * kPx);
+    SetW(8, 0x700001);
+    for (const auto& [offset, value] :
+         {std::pair{44u, 64}, {48u, 16}, {56u, 5}, {64u, 2}, {80u, 96}, {84u, 64}, {92u, 6}, {100u, 14}}) {
+      SetW(offset, value);
+    }
+  }
+};
+
+// Bursts of two aimed kind-19 shots six frames apart (the shot interval
+// holds between bursts); volleys of pairs
+// seven frames apart whose spread closes by 2 a frame from 112 to 48.
+TEST_P(BroadWingAttack, FiresBurstsAndClosingPairs) {
+  const auto all = Run(sym::BroadWingEnemyModeZeroMotion, 140);
+  std::vector<int> bursts, pairs;
+  std::vector<int32_t> spreads;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const PoolRequest& r = all[i];
+    EXPECT_EQ(r.owner, object_);
+    if (r.kind == 19) {
+      bursts.push_back(r.frame);
+      EXPECT_EQ(r.x, 100 * kPx);
+      EXPECT_EQ(r.y, 0x700001 - 24 * kPx);
+      EXPECT_EQ(r.v12, 4);
+      EXPECT_EQ(r.angle, 200);
+      continue;
+    }
+    ASSERT_EQ(r.kind, 18u);
+    ASSERT_LT(i + 1, all.size());
+    const PoolRequest& right = all[++i];
+    pairs.push_back(r.frame);
+    EXPECT_EQ(r.x, 52 * kPx);
+    EXPECT_EQ(right.x, 148 * kPx);
+    EXPECT_EQ(r.y, 0x700001 - 16 * kPx);
+    EXPECT_EQ(r.v12, 4);
+    spreads.push_back(static_cast<int32_t>(r.angle) - 152);
+    EXPECT_EQ(static_cast<int32_t>(right.angle), 248 - spreads.back());
+  }
+  EXPECT_EQ(bursts, (std::vector<int>{66, 72, 95, 101, 124, 130}));
+  EXPECT_EQ(pairs, (std::vector<int>{98, 105, 112, 119, 126, 133, 140}));
+  EXPECT_EQ(spreads, (std::vector<int32_t>{110, 96, 82, 68, 54, 48, 48}));
+  EXPECT_EQ(W(104), 152);
+  EXPECT_EQ(W(108), 248);
+}
+
+// At 112 pixels nothing runs; held fire and a full pool lose the shots
+// only; a spread below 48 is left alone.
+TEST_P(BroadWingAttack, CountsRunOnWithoutShots) {
+  SetW(8, 0x700000);
+  EXPECT_TRUE(Run(sym::BroadWingEnemyModeZeroMotion, 100).empty());
+  EXPECT_EQ(W(44), 64);
+  EXPECT_EQ(W(80), 96);
+  SetW(8, 0x700001);
+  SetWord(sym::NoFireTimer, 1);
+  EXPECT_TRUE(Run(sym::BroadWingEnemyModeZeroMotion, 98).empty());
+  EXPECT_EQ(W(60), 1);
+  EXPECT_EQ(W(96), 13);
+  EXPECT_EQ(W(116), 110);
+  SetWord(sym::NoFireTimer, 0);
+  room_ = 0;
+  const size_t copies = TemplateCopies();
+  EXPECT_TRUE(Run(sym::BroadWingEnemyModeZeroMotion, 7).empty());
+  EXPECT_EQ(TemplateCopies() - copies, 3u);  // a burst shot and a pair
+  SetW(96, 5);
+  SetW(116, 40);
+  Run(sym::BroadWingEnemyModeZeroMotion, 3);
+  EXPECT_EQ(W(116), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, BroadWingAttack, ::testing::ValuesIn(CommonBuilds()), BuildName);
+
+// ---- trail-gun enemy --------------------------------------------------------------
+
+class TrailGunAttack : public HeadingAttackFixture {
+ protected:
+  TrailGunAttack() {
+    // The stream angle turns 4 units per call.
+    RegisterRoutine(ThisImage(), sym::TurnAngleToward, [](PPCContext& c, uint8_t*) { c.r3 = (c.r4 + 4) & 511; });
+    SetW(4, 100 * kPx);
+    SetW(8, 0xC00000);
+  }
+  // As the init leaves the unit in play mode `mode` at intensity 0.
+  void InitFor(uint32_t mode) {
+    const int32_t bursts = 1 + 2 * static_cast<int32_t>(mode);
+    SetW(40, bursts);
+    SetW(44, bursts);
+    SetW(92, bursts + 1);
+    SetW(96, bursts + 1);
+    SetW(148, static_cast<int32_t>(mode));
+    SetW(60, 0);
+    SetW(72, 256);
+    SetW(76, 256);
+    SetW(36, 74);
+    SetW(84, 16);
+  }
+  bool Unsplit() const { return FineAim(GetParam()); }
+  bool Quick() const { return GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild; }
+};
+
+// Mode 2: six bursts of two side fans, then a stream of fans widening by a
+// way a shot that ends in a split pair (the second character's: unsplit,
+// step 2; the third's: a shot every fifth frame).
+TEST_P(TrailGunAttack, ModeTwoBurstsThenStreams) {
+  InitFor(2);
+  const auto all = Run(sym::TrailGunEnemyModeTwoMotion, 160);
+  std::vector<FanRow> want;
+  for (int f = 75; f <= 105; f += 6) {
+    for (const int32_t x : {70, 130}) {
+      want.push_back(Unsplit() ? FanRow{f, 25, x, 191, 4, 3, 24, 1, 0, 1, 0} : FanRow{f, 25, x, 191, 4, 5, 18, 1, 0, 1, 0});
+    }
+  }
+  const int gap = Quick() ? 5 : 4;
+  for (int i = 0; i < 7; ++i) {
+    const int f = 122 + gap * i;
+    const uint16_t ways = static_cast<uint16_t>(i + 1);
+    if (Unsplit()) {
+      want.push_back({f, 18, 100, 176, 4, ways, 2, 1, 0, 1, 0});
+    } else if (i < 6) {
+      want.push_back({f, 18, 100, 176, 4, ways, 8, 1, 0, 1, 0});
+    } else {
+      want.push_back({f, 18, 100, 176, 0, 2, 80, 1, 0, 1, 0});
+      want.push_back({f, 18, 100, 176, 0, 2, 64, 1, 0, 1, 0});
+    }
+  }
+  ExpectFans(Fans(all), want);
+  EXPECT_EQ(W(60), 0);
+  EXPECT_EQ(W(92), 6);
+  EXPECT_EQ(W(36), 40 - (160 - (122 + 6 * gap)));  // the next burst phase counts down from 40
+}
+
+// Mode 0: one burst of four plain shots (the side angles with 4 more and 4
+// less, 8 in the third character's), a stream turned 4 units a shot, then
+// the next burst after 32 frames (40 in the third character's).
+TEST_P(TrailGunAttack, ModeZeroTurnsItsStream) {
+  InitFor(0);
+  SetW(72, 250);
+  SetW(76, 260);
+  const auto all = Run(sym::TrailGunEnemyModeZeroMotion, 160);
+  const int32_t spread = Quick() ? 8 : 4;
+  ASSERT_GE(all.size(), 7u);
+  const int32_t burst_x[] = {70, 70, 130, 130};
+  const int32_t burst_angle[] = {250, 250 + spread, 260, 260 - spread};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(all[i].frame, 75);
+    EXPECT_EQ(all[i].kind, 25u);
+    EXPECT_EQ(all[i].x, burst_x[i] * kPx);
+    EXPECT_EQ(all[i].v12, 8);
+    EXPECT_EQ(all[i].angle, burst_angle[i]);
+    EXPECT_EQ(all[i].state, 1);
+  }
+  const int gap = 5;  // reload 4 (4 less a 128th of the intensity in the third character's)
+  for (int i = 0; i < 3; ++i) {
+    const PoolRequest& r = all[4 + i];
+    EXPECT_EQ(r.frame, 92 + gap * i);
+    EXPECT_EQ(r.kind, 18u);
+    EXPECT_EQ(r.v12, 10);
+    EXPECT_EQ(r.angle, 200 + 4 * (i + 1));  // the aim from (100, Y-16), then turned
+  }
+  const int next_burst = 102 + (Quick() ? 41 : 33);
+  ASSERT_GE(all.size(), 8u);
+  EXPECT_EQ(all[7].frame, next_burst);
+}
+
+// Mode 1's last two stream shots are split pairs; at the lowest height a
+// burst only re-arms; at intensity 320 the bursts come on consecutive frames.
+TEST_P(TrailGunAttack, ModeOneSplitsItsLastTwoShotsAndHoldsLow) {
+  InitFor(1);
+  auto all = Run(sym::TrailGunEnemyModeOneMotion, 130);
+  std::vector<FanRow> streams;
+  for (const FanRow& r : Fans(std::vector<PoolRequest>(all.begin() + 8, all.end()))) streams.push_back(r);
+  const int gap = Quick() ? 5 : 4;
+  const std::vector<FanRow> want = {
+      {110, 18, 100, 176, 6, 1, 2, 1, 0, 1, 0},           {110 + gap, 18, 100, 176, 6, 2, 2, 1, 0, 1, 0},
+      {110 + 2 * gap, 18, 100, 176, 6, 3, 2, 1, 0, 1, 0}, {110 + 3 * gap, 18, 100, 176, 4, 2, 16, 1, 0, 1, 0},
+      {110 + 3 * gap, 18, 100, 176, 4, 2, 8, 1, 0, 1, 0}, {110 + 4 * gap, 18, 100, 176, 4, 2, 16, 1, 0, 1, 0},
+      {110 + 4 * gap, 18, 100, 176, 4, 2, 8, 1, 0, 1, 0}};
+  streams.resize(std::min(streams.size(), want.size()));
+  ExpectFans(streams, want);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(all[i].frame, 75 + 6 * (i / 2));
+    EXPECT_EQ(all[i].kind, 25u);
+    EXPECT_EQ(all[i].v12, 10);
+    EXPECT_EQ(all[i].state, 1);
+  }
+  // At the lowest height.
+  InitFor(1);
+  SetW(8, Quick() ? 0x700000 : 0x880000);
+  SetW(36, 0);
+  EXPECT_TRUE(Run(sym::TrailGunEnemyModeOneMotion, 1).empty());
+  EXPECT_EQ(W(56), 1);
+  EXPECT_EQ(W(36), 5);
+  EXPECT_EQ(W(40), 3);
+  // Intensity 320.
+  SetW(8, 0xC00000);
+  SetWord(sym::DifficultyLevel, 320);
+  SetW(36, 0);
+  EXPECT_EQ(Frames(Run(sym::TrailGunEnemyModeOneMotion, 4)), (std::vector<int>{1, 2, 3, 4}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, TrailGunAttack, ::testing::ValuesIn(CommonBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
