@@ -518,6 +518,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .heading_enemies_fine_aim = true,
     .hatch_turret_motions = HatchTurretMotionVersion::kSingleSideFans,
     .trail_gun_attacks = TrailGunAttackVersion::kUnsplitStreams,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

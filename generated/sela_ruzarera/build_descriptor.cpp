@@ -508,6 +508,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .heading_enemies_fine_aim = false,
     .hatch_turret_motions = HatchTurretMotionVersion::kNotBuilt,
     .trail_gun_attacks = TrailGunAttackVersion::kNotBuilt,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

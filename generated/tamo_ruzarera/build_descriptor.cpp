@@ -508,6 +508,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .heading_enemies_fine_aim = false,
     .hatch_turret_motions = HatchTurretMotionVersion::kCommon,
     .trail_gun_attacks = TrailGunAttackVersion::kCommon,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

@@ -512,6 +512,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .heading_enemies_fine_aim = false,
     .hatch_turret_motions = HatchTurretMotionVersion::kAnyHeight,
     .trail_gun_attacks = TrailGunAttackVersion::kQuickStreams,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

@@ -925,6 +925,11 @@ enum class HatchTurretMotionVersion : uint8_t { kNotBuilt, kCommon, kSingleSideF
 // streams, lower firing height and wider mode-0 bursts.
 enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
 
+// The broad-wing and trail-gun enemies' hit callbacks in the common build's
+// form: carried by the first character's normal module only (the others
+// carry the base build's, not built yet).
+enum class WingAndTrailGunHitVersion : uint8_t { kNotBuilt, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1807,6 +1812,8 @@ struct BuildDescriptor {
   HatchTurretMotionVersion hatch_turret_motions;
   // Which trail-gun enemy shot and motions the library carries.
   TrailGunAttackVersion trail_gun_attacks;
+  // Which broad-wing and trail-gun hit callbacks the library carries.
+  WingAndTrailGunHitVersion wing_and_trail_gun_hits;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -15,6 +15,7 @@
 
 namespace orvane::module {
 namespace {
+namespace enemy_attacks_test {
 
 constexpr uint32_t kObjectSize = 2336, kWorkAddress = 2304;
 constexpr int32_t kPx = 0x10000;
@@ -633,5 +634,6 @@ TEST_P(TrailGunAttack, ModeOneSplitsItsLastTwoShotsAndHoldsLow) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, TrailGunAttack, ::testing::ValuesIn(CommonBuilds()), BuildName);
 
+}  // namespace enemy_attacks_test
 }  // namespace
 }  // namespace orvane::module
