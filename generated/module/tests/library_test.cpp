@@ -773,7 +773,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t four_phase_cycle = base ? 3 * 10 : 0;
   // The common build's hatch turret, heading, broad-wing and trail-gun attacks,
   // placed in the first character's normal module.
-  const size_t hatch_and_heading_attacks = base ? 0 : &build == &kSelaNormalBuild ? 15 : 0;
+  const size_t hatch_and_heading_attacks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +

@@ -1,5 +1,5 @@
-// The trail-gun enemy's hit callback as the first character's normal module
-// has it: the hits that change nothing, the killing hit's attacker record,
+// The trail-gun and broad-wing enemies' hit callbacks as the first
+// character's normal module has them: the hits that change nothing, the killing hit's attacker record,
 // expiry flag, sounds, smoke (with the inline random bits), linked debris,
 // score and removal, with and without an attacker and with full pools.
 
@@ -201,6 +201,123 @@ TEST_F(TrailGunHitCallback, KillWithoutAttackerOrRoom) {
   EXPECT_EQ(blasts_[0].value, 125u);
   EXPECT_EQ(blasts_[0].value2, 0u);
   EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+}
+
+// ---- the broad-wing enemy ---------------------------------------------------------
+
+class BroadWingHitCallback : public TrailGunHitCallback {
+ protected:
+  BroadWingHitCallback() {
+    // RandomInt(n) gives n / 2 here.
+    RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& c, uint8_t*) {
+      draws_.push_back(static_cast<uint32_t>(c.r3));
+      c.r3 = c.r3 / 2;
+    });
+    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::BroadWingDebrisKinds, 100 + i, i);
+    Poke<int32_t>(work_ + 28, 1);
+    Poke<uint32_t>(work_ + 248, entry_);
+  }
+  uint32_t WingHit() { return Call<uint32_t>(sym::BroadWingEnemyHit, hit_, 0u, work_); }
+  std::vector<uint32_t> draws_;
+};
+
+TEST_F(BroadWingHitCallback, HitsThatChangeNothing) {
+  for (const auto& [points, ignore] : {std::pair{0, 0}, {5, 2}, {2, 0}}) {
+    Poke<int32_t>(work_ + 28, points);
+    Poke<int32_t>(work_ + 236, ignore);
+    EXPECT_EQ(WingHit(), 1u);
+  }
+  EXPECT_EQ(static_cast<int32_t>(W(28)), 1);  // the last hit left one point
+  EXPECT_TRUE(pool_b_.empty());
+  EXPECT_TRUE(draws_.empty());
+}
+
+// The killing hit: the attacker's record, four smoke puffs, the twenty
+// particles of the spray in their order of draws, the score and removal.
+TEST_F(BroadWingHitCallback, KillingHitSpraysMirroredDebris) {
+  EXPECT_EQ(WingHit(), 0u);
+  EXPECT_EQ(W(240), 7u);
+  EXPECT_EQ(W(244), attacker_);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0xA1u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0xB2u);
+  const auto sounds = CallsOf(sym::PushSoundCommandC);
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[1].r[1], 103u);
+  EXPECT_EQ(sounds[1].r[2], 70u);
+
+  ASSERT_EQ(pool_a_.size(), 4u);
+  const uint32_t smoke_layers[] = {14, 14, 25, 25};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pool_a_[i].kind, 0u);
+    EXPECT_EQ(pool_a_[i].layer, smoke_layers[i]);
+  }
+
+  std::vector<uint32_t> draws = {1, 1, 31};
+  for (const uint32_t near : {4u, 4u, 4u, 8u, 8u, 8u}) {
+    for (const uint32_t n : {16u, 16u, 7u, near, 8u}) draws.push_back(n);
+    for (const uint32_t n : {16u, 16u, 7u, near == 4 ? 16u : 24u, 8u}) draws.push_back(n);
+  }
+  EXPECT_EQ(draws_, draws);
+
+  struct Particle {
+    uint32_t kind;
+    int32_t x, y, speed, angle, w100, w112, w140;
+  };
+  constexpr uint32_t D = 103;  // the debris table's entry 3
+  const Particle want[] = {
+      {3, 100, 224, 0, -1, 10, 6, 192}, {2, 120, 200, 5, 48, 10, 3, 160},  {D, 120, 200, 10, 48, 2, 3, 160},
+      {D, 120, 200, 32, 256, 2, 3, 160}, {5, 140, 200, 5, 64, 10, 6, 160}, {D, 140, 200, 10, 64, 2, 6, 160},
+      {D, 140, 200, 32, 256, 2, 6, 160}, {1, 160, 200, 5, 80, 10, 9, 160}, {D, 160, 200, 10, 80, 2, 9, 160},
+      {D, 160, 200, 32, 256, 2, 9, 160}, {2, 80, 200, 5, 464, 10, 3, 160}, {D, 80, 200, 8, -48, 2, 3, 160},
+      {D, 80, 200, 28, 256, 2, 3, 160},  {5, 60, 200, 5, 448, 10, 6, 160}, {D, 60, 200, 8, -64, 2, 6, 160},
+      {D, 60, 200, 28, 256, 2, 6, 160},  {1, 40, 200, 5, 432, 10, 9, 160}, {D, 40, 200, 8, -80, 2, 9, 160},
+      {D, 40, 200, 28, 256, 2, 9, 160},  {5, 96, 168, 3, 432, 0, 0, 0}};
+  ASSERT_EQ(pool_b_.size(), 20u);
+  const auto velocities = CallsOf(sym::SetVelocityFromAngle);
+  const auto links = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(velocities.size(), 20u);
+  ASSERT_EQ(links.size(), 20u);
+  for (size_t i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i + 1);
+    const Spawned& s = pool_b_[i];
+    EXPECT_EQ(s.kind, want[i].kind);
+    EXPECT_EQ(s.layer, 26u);
+    EXPECT_EQ(s.x, want[i].x);
+    EXPECT_EQ(s.y, want[i].y);
+    EXPECT_EQ(Peek<int32_t>(s.entry + 100), want[i].w100);
+    EXPECT_EQ(Peek<int32_t>(s.entry + 112), want[i].w112);
+    EXPECT_EQ(Peek<int32_t>(s.entry + 140), want[i].w140);
+    EXPECT_EQ(static_cast<int32_t>(velocities[i].r[1]), want[i].speed);
+    EXPECT_EQ(static_cast<int32_t>(velocities[i].r[2]), want[i].angle);
+    EXPECT_EQ(links[i].r[0], s.entry);
+    EXPECT_EQ(links[i].r[1], 7u);
+    EXPECT_EQ(links[i].r[2], attacker_);
+  }
+  EXPECT_EQ(pool_b_[19].value, 26u);
+  EXPECT_EQ(pool_b_[19].value2, 5u);
+  ASSERT_EQ(CallsOf(sym::AwardKillScore).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::AwardKillScore)[0].r[1], 4800u);
+  EXPECT_TRUE(blasts_.empty());
+  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
+  EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+}
+
+// Without an attacker: zeros for its data and the blast effect; a full
+// pool skips the words but every particle is still given a velocity and a
+// link (of 0).
+TEST_F(BroadWingHitCallback, KillWithoutAttackerOrRoom) {
+  Poke<uint32_t>(hit_ + 8, 0);
+  pools_full_ = true;
+  EXPECT_EQ(WingHit(), 0u);
+  EXPECT_EQ(W(240), 0u);
+  EXPECT_EQ(W(244), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0u);
+  EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 20u);
+  for (const auto& link : CallsOf(sym::SetObjectTarget)) EXPECT_EQ(link.r[0], 0u);
+  ASSERT_EQ(blasts_.size(), 1u);
+  EXPECT_EQ(blasts_[0].layer, 125u);
+  EXPECT_EQ(blasts_[0].value, 125u);
+  EXPECT_EQ(blasts_[0].x, 100);
 }
 
 }  // namespace trail_gun_hit_test
