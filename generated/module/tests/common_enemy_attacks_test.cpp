@@ -563,6 +563,23 @@ TEST_P(TrailGunAttack, ModeTwoBurstsThenStreams) {
   EXPECT_EQ(W(36), 40 - (160 - (122 + 6 * gap)));  // the next burst phase counts down from 40
 }
 
+// Held fire or a full pool: the same phases on the same frames, no bullet.
+TEST_P(TrailGunAttack, PhasesRunOnWithoutShots) {
+  for (const bool pool_full : {false, true}) {
+    SCOPED_TRACE(pool_full);
+    InitFor(2);
+    SetWord(sym::NoFireTimer, pool_full ? 0 : 1);
+    room_ = pool_full ? 0 : 1000;
+    const size_t copies = TemplateCopies();
+    EXPECT_TRUE(Run(sym::TrailGunEnemyModeTwoMotion, 160).empty());
+    const int gap = Quick() ? 5 : 4;
+    EXPECT_EQ(W(60), 0);
+    EXPECT_EQ(W(100), 8);  // seven stream shots counted
+    EXPECT_EQ(W(36), 40 - (160 - (122 + 6 * gap)));
+    EXPECT_EQ(TemplateCopies() - copies, pool_full ? 12u + 8u - (Unsplit() ? 1u : 0u) : 0u);
+  }
+}
+
 // Mode 0: one burst of four plain shots (the side angles with 4 more and 4
 // less, 8 in the third character's), a stream turned 4 units a shot, then
 // the next burst after 32 frames (40 in the third character's).
