@@ -536,6 +536,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .beam_pools = BeamPoolVersion::kOwn,
     .long_beam_hit = BeamPoolVersion::kCommon,
     .long_beam_near_reach = 0x580000,
+    .heading_enemies_fine_aim = true,
+    .hatch_turret_motions = HatchTurretMotionVersion::kSingleSideFans,
+    .trail_gun_attacks = TrailGunAttackVersion::kUnsplitStreams,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

@@ -530,6 +530,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .beam_pools = BeamPoolVersion::kCommon,
     .long_beam_hit = BeamPoolVersion::kCommon,
     .long_beam_near_reach = 0xA00000,
+    .heading_enemies_fine_aim = false,
+    .hatch_turret_motions = HatchTurretMotionVersion::kCommon,
+    .trail_gun_attacks = TrailGunAttackVersion::kCommon,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kCommon,
 };
 
 }  // namespace orvane::module

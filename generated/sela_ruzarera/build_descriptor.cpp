@@ -526,6 +526,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .beam_pools = BeamPoolVersion::kBase,
     .long_beam_hit = BeamPoolVersion::kBase,
     .long_beam_near_reach = 0xA00000,
+    .heading_enemies_fine_aim = false,
+    .hatch_turret_motions = HatchTurretMotionVersion::kNotBuilt,
+    .trail_gun_attacks = TrailGunAttackVersion::kNotBuilt,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

@@ -526,6 +526,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .beam_pools = BeamPoolVersion::kBase,
     .long_beam_hit = BeamPoolVersion::kBase,
     .long_beam_near_reach = 0xA00000,
+    .heading_enemies_fine_aim = false,
+    .hatch_turret_motions = HatchTurretMotionVersion::kCommon,
+    .trail_gun_attacks = TrailGunAttackVersion::kCommon,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

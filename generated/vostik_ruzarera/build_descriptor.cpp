@@ -530,6 +530,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .beam_pools = BeamPoolVersion::kBase,
     .long_beam_hit = BeamPoolVersion::kBase,
     .long_beam_near_reach = 0xA00000,
+    .heading_enemies_fine_aim = false,
+    .hatch_turret_motions = HatchTurretMotionVersion::kAnyHeight,
+    .trail_gun_attacks = TrailGunAttackVersion::kQuickStreams,
+    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
 };
 
 }  // namespace orvane::module

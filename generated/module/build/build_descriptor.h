@@ -964,6 +964,22 @@ struct Unit2BCrossFanWords {
 enum class GroupDroneVersion : uint8_t { kBase, kCommon };
 enum class FormationDartFireVersion : uint8_t { kBase, kCommon };
 enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
+// The hatch turret's mode-0 and mode-2 motions: not built (the base
+// library), as the common build fires them, with the second character's
+// single side fans and narrower centre fans, or acting at any height above
+// the lower bound (the third character's).
+enum class HatchTurretMotionVersion : uint8_t { kNotBuilt, kCommon, kSingleSideFans, kAnyHeight };
+
+// The trail-gun enemy's shot and motions: not built (the base library), as
+// the common build fires them, with the second character's narrower side
+// fan and unsplit mode-2 streams, or with the third character's quicker
+// streams, lower firing height and wider mode-0 bursts.
+enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
+
+// The broad-wing and trail-gun enemies' hit callbacks in the common build's
+// form: carried by the first character's normal module only (the others
+// carry the base build's, not built yet).
+enum class WingAndTrailGunHitVersion : uint8_t { kNotBuilt, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1884,6 +1900,17 @@ struct BuildDescriptor {
   // 0x580000 in the third character's libraries).
   BeamPoolVersion long_beam_hit;
   int32_t long_beam_near_reach;
+  // Whether the heading enemies snap their aim twice as finely in play modes
+  // 1 and 2 (the second character's libraries; the timed heading enemy
+  // there also keeps its mode-1 aim unsnapped and fires one shot of its
+  // mode-2 pair).
+  bool heading_enemies_fine_aim;
+  // Which hatch turret motions the library carries.
+  HatchTurretMotionVersion hatch_turret_motions;
+  // Which trail-gun enemy shot and motions the library carries.
+  TrailGunAttackVersion trail_gun_attacks;
+  // Which broad-wing and trail-gun hit callbacks the library carries.
+  WingAndTrailGunHitVersion wing_and_trail_gun_hits;
 };
 
 // Runs the version that `version` names of a routine with the functions

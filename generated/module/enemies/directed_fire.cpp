@@ -6,6 +6,7 @@
 #include "generated/module/enemies/directed_fire.h"
 
 #include <cstdint>
+#include <span>
 
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/objects/game_block.h"
@@ -62,19 +63,26 @@ int32_t DirectedBurstPause(const GuestContext& c) {
   return DirectedPlayerStateSet(c) ? pause : AddWrap(pause, kDirectedPauseLow);
 }
 
-// One shot of a burst: kind and speed word, and the angle it takes of the
-// turret's (the angle kept, or snapped to the nearest of 32 or 16
-// directions, halves rounding up).
+// One shot of a burst: kind and speed word.
 struct DirectedShot {
   uint32_t kind;
   int32_t speed;
-  uint32_t round, mask;
 };
-constexpr DirectedShot kMode0Shots[] = {{18, 4, 0, 0xFFFFFFFF}};
-constexpr DirectedShot kMode1Shots[] = {{18, -8, 16, 0x1E0}};
-constexpr DirectedShot kMode2Shots[] = {{17, -8, 8, 0x1F0}, {18, -6, 8, 0x1F0}};
+// A play mode's burst: its shots and the angle they take of the turret's
+// (kept, or snapped to the nearest of 16, 32 or 64 directions), as most
+// libraries snap it and where the heading enemies aim finely.
+struct DirectedMode {
+  std::span<const DirectedShot> shots;
+  AimSnap snap, fine_snap;
+};
+constexpr DirectedShot kMode0Shots[] = {{18, 4}};
+constexpr DirectedShot kMode1Shots[] = {{18, -8}};
+constexpr DirectedShot kMode2Shots[] = {{17, -8}, {18, -6}};
+constexpr DirectedMode kMode0 = {kMode0Shots, kAimKept, kAimKept};
+constexpr DirectedMode kMode1 = {kMode1Shots, kAim16Ways, kAim32Ways};
+constexpr DirectedMode kMode2 = {kMode2Shots, kAim32Ways, kAim64Ways};
 
-template <const auto& kShots>
+template <const DirectedMode& kMode>
 void DirectedFire(GuestContext& c, gp<ObjectRecord> object) {
   DirectedFireWork& w = *DirectedFireWorkOf(object);
   if (w.fire_disabled != 0) return;
@@ -89,8 +97,8 @@ void DirectedFire(GuestContext& c, gp<ObjectRecord> object) {
   w.shot_countdown = DirectedPlayerStateSet(c) ? kDirectedShotGap : kDirectedShotGapLow;
   const int32_t x = w.muzzle_x, y = w.muzzle_y;
   if (c.Call<uint32_t>(sym::IsInsideFiringArea, x, y) == 1 && c.Call<uint32_t>(sym::IsClearOfPlayers, x, y) == 1) {
-    for (const DirectedShot& shot : kShots) {
-      const uint32_t angle = (w.fire_angle.get() + shot.round) & shot.mask;
+    const uint32_t angle = SnapAim(w.fire_angle.get(), Build().heading_enemies_fine_aim ? kMode.fine_snap : kMode.snap);
+    for (const DirectedShot& shot : kMode.shots) {
       c.Call(sym::FireSimpleShot, object, shot.kind, x, y, shot.speed, angle);
     }
   }
@@ -127,8 +135,8 @@ XRT_GUEST_ROUTINE(sym::ReleaseHitGroupAndSprite, ReleaseHitGroupAndSprite);
 XRT_GUEST_ROUTINE(sym::ReleaseHitGroupAndSpriteB, ReleaseHitGroupAndSprite);
 XRT_GUEST_ROUTINE(sym::ReleaseHitGroupAndSpriteC, ReleaseHitGroupAndSprite);
 XRT_GUEST_ROUTINE(sym::FireSimpleShot, FireSimpleShot);
-XRT_GUEST_ROUTINE(sym::DirectedFireMode0, DirectedFire<kMode0Shots>);
-XRT_GUEST_ROUTINE(sym::DirectedFireMode1, DirectedFire<kMode1Shots>);
-XRT_GUEST_ROUTINE(sym::DirectedFireMode2, DirectedFire<kMode2Shots>);
+XRT_GUEST_ROUTINE(sym::DirectedFireMode0, DirectedFire<kMode0>);
+XRT_GUEST_ROUTINE(sym::DirectedFireMode1, DirectedFire<kMode1>);
+XRT_GUEST_ROUTINE(sym::DirectedFireMode2, DirectedFire<kMode2>);
 
 }  // namespace orvane::module

@@ -9,6 +9,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/bullet_requests.h"
@@ -46,13 +47,6 @@ void CopyTemplate(GuestContext& c, gp<BulletRequest> request, gp<BulletTemplate>
 void AttachTemplate(gp<BulletRequest> request, gp<BulletTemplate> t) {
   request->has_template = 1;
   std::memcpy(&request->bullet_template, t.get(), sizeof(BulletTemplate));
-}
-
-// The template that names only its owner (the frame holds it zeroed).
-gp<BulletTemplate> OwnerTemplate(xrt::kit::StackFrame& frame, uint32_t object) {
-  const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
-  t->owner = object;
-  return t;
 }
 
 int32_t ModeWord(const GuestContext& c) { return static_cast<int32_t>(GameBlock::Current(c)->mode.get()); }

@@ -3,11 +3,13 @@
 // which fire single shots (two in mode 2) along the gun at a fixed interval.
 // Its script event routine is the heavy crawler's and its release routine
 // the turret classes' shared one.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/directed_fire.h"
 #include "generated/module/enemies/heavy_turret_crawler.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -97,18 +99,22 @@ struct SwayingShot {
   uint32_t kind;
   int32_t speed;
 };
+// Where the heading enemies aim finely the crawler snaps by `fine_snap`
+// and fires only the first `fine_shots` of its shots.
 struct SwayingFire {
   int32_t interval;
   bool half_level;
-  uint32_t round, mask;
+  AimSnap snap;
   std::span<const SwayingShot> shots;
+  AimSnap fine_snap;
+  size_t fine_shots;
 };
 constexpr SwayingShot kSwayingMode0Shots[] = {{15, 4}};
 constexpr SwayingShot kSwayingMode1Shots[] = {{15, -10}};
 constexpr SwayingShot kSwayingMode2Shots[] = {{17, -14}, {15, -12}};
-constexpr SwayingFire kSwayingMode0 = {136, true, 0, 0xFFFFFFFF, kSwayingMode0Shots};
-constexpr SwayingFire kSwayingMode1 = {53, false, 16, 0x1E0, kSwayingMode1Shots};
-constexpr SwayingFire kSwayingMode2 = {53, false, 8, 0x1F0, kSwayingMode2Shots};
+constexpr SwayingFire kSwayingMode0 = {136, true, kAimKept, kSwayingMode0Shots, kAimKept, 1};
+constexpr SwayingFire kSwayingMode1 = {53, false, kAim16Ways, kSwayingMode1Shots, kAimKept, 1};
+constexpr SwayingFire kSwayingMode2 = {53, false, kAim32Ways, kSwayingMode2Shots, kAim64Ways, 1};
 
 int32_t SwayingFireInterval(const GuestContext& c, const SwayingFire& fire) {
   const uint32_t level = Word(c, sym::DifficultyLevel).get();
@@ -133,8 +139,10 @@ void SwayingTurretCrawlerFire(GuestContext& c, gp<ObjectRecord> object) {
   if (c.Call<uint32_t>(sym::IsInsideFiringArea, x, y) == 0 || c.Call<uint32_t>(sym::IsClearOfPlayers, x, y) == 0) {
     return;
   }
-  const uint32_t angle = (w.gun_angle.get() + kFire.round) & kFire.mask;
-  for (const SwayingShot& shot : kFire.shots) FireUnitShot(c, object, {shot.kind, x, y, shot.speed, angle});
+  const bool fine = Build().heading_enemies_fine_aim;
+  const uint32_t angle = SnapAim(w.gun_angle.get(), fine ? kFire.fine_snap : kFire.snap);
+  const auto shots = fine ? kFire.shots.first(kFire.fine_shots) : kFire.shots;
+  for (const SwayingShot& shot : shots) FireUnitShot(c, object, {shot.kind, x, y, shot.speed, angle});
 }
 
 // ---- routines -----------------------------------------------------------------

@@ -797,6 +797,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // draw and hit, clip beam hit, the group drawer) and composite one's phase
   // starter.
   const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 8 : 0;
+  // The common build's hatch turret, heading, broad-wing and trail-gun attacks,
+  // placed in the first character's normal module.
+  const size_t hatch_and_heading_attacks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -861,6 +864,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           g4_common_attack_tasks +
                           common_form_callees +
                           common_beam_pools +
+                          hatch_and_heading_attacks +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
