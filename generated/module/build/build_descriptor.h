@@ -254,7 +254,7 @@ struct Enemy42ARules {
 };
 
 // The large mirrored enemy 41E's three attack routines: the base build's,
-// or the common build's own (not built).
+// or the common build's own.
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 // The small walker 42D's three attack routines: the base build's, or the
 // common build's own (not built yet; registered through the routine version
@@ -911,6 +911,17 @@ struct Unit2BCrossFanWords {
   int16_t cross_20;
   int16_t burst_pause;
   int16_t twin_fan_growth;
+};
+
+// The tri-gun enemy's (Enemy41E's) common attack routines in a library:
+// whether they wait until the unit is 112 pixels down the field, the +20
+// word of mode 2's side shots, and the two words of the centre shots of
+// modes 2 and 1.
+struct TriGunCommonRules {
+  bool height_gate;
+  uint16_t mode2_side_20;
+  uint16_t mode2_centre[2];
+  uint16_t mode1_centre[2];
 };
 
 struct BuildDescriptor {
@@ -1786,6 +1797,8 @@ struct BuildDescriptor {
   // The speed of unit 3A's two-stage emitter's small bullets (24 in the
   // third character's libraries).
   int32_t unit3a_two_stage_small_speed;
+  // The tri-gun enemy's common attack routines.
+  TriGunCommonRules tri_gun_common;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -771,6 +771,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The four-phase attack cycle: root, cycle and the four phases' set-ups
   // and workers, three variants each, in the base build.
   const size_t four_phase_cycle = base ? 3 * 10 : 0;
+  // The tri-gun, snap-turret, ring-burst, quad-gun and brood-carrier
+  // routines of the common build, placed in the first character's normal
+  // library.
+  const size_t common_batch4_5_forms = base ? 0 : &build == &kSelaNormalBuild ? 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -829,6 +833,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           trio_volley_swing_and_pod_cycles +
                           triad_attack_cycle +
                           four_phase_cycle +
+                          common_batch4_5_forms +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
