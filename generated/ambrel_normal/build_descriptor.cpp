@@ -516,6 +516,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit3a_fast_part_orbit = true,
     .unit3a_two_stage_small_speed = 4,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 1, .mode2_centre = {7, 24}, .mode1_centre = {3, 8}},
+    .enemy41g_kill = {.sound = 30, .keeps_attacker = false},
 };
 
 }  // namespace orvane::module

@@ -506,6 +506,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 8, .mode2_centre = {11, 16}, .mode1_centre = {7, 22}},
+    .enemy41g_kill = {.sound = 30, .keeps_attacker = false},
 };
 
 }  // namespace orvane::module

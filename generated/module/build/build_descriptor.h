@@ -924,6 +924,14 @@ struct TriGunCommonRules {
   uint16_t mode1_centre[2];
 };
 
+// The ring-burst enemy's (Enemy41G's) kill in a library: the third byte of
+// its sound command (30 in the base build's form, 40 in the common
+// build's), and whether its work area keeps the attacker record (+228).
+struct Enemy41GKillRules {
+  uint32_t sound;
+  bool keeps_attacker;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1799,6 +1807,8 @@ struct BuildDescriptor {
   int32_t unit3a_two_stage_small_speed;
   // The tri-gun enemy's common attack routines.
   TriGunCommonRules tri_gun_common;
+  // The ring-burst enemy's (Enemy41G's) kill.
+  Enemy41GKillRules enemy41g_kill;
 };
 
 // Runs the version that `version` names of a routine with the functions

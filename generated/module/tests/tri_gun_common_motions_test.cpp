@@ -11,7 +11,7 @@
 
 #include "generated/module/tests/common_batch4_5_fixture.h"
 
-namespace orvane::module {
+namespace orvane::module::tri_gun_common_motions_tests {
 namespace {
 
 constexpr int32_t kPx = 0x10000;
@@ -256,4 +256,4 @@ TEST_P(TriGunCommonMotionsByLibrary, FiresItsLibrarysForm) {
 INSTANTIATE_TEST_SUITE_P(Libraries, TriGunCommonMotionsByLibrary, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
-}  // namespace orvane::module
+}  // namespace orvane::module::tri_gun_common_motions_tests
