@@ -511,6 +511,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit3a_two_stage_small_speed = 24,
     .tri_gun_common = {.height_gate = false, .mode2_side_20 = 8, .mode2_centre = {11, 16}, .mode1_centre = {7, 22}},
     .enemy41g_kill = {.sound = 40, .keeps_attacker = true},
+    .brood_carrier = {.hit_flash = true, .ring_heading_from_place = true},
 };
 
 }  // namespace orvane::module

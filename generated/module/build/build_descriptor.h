@@ -932,6 +932,15 @@ struct Enemy41GKillRules {
   bool keeps_attacker;
 };
 
+// The brood carrier's (Enemy42B's) routines in a library: whether its update
+// flashes the carrier's colour word on hits and when badly damaged, and
+// whether its ring's bullets head along their place on the ring plus the
+// ring's direction offset (else along the offset alone).
+struct BroodCarrierRules {
+  bool hit_flash;
+  bool ring_heading_from_place;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1809,6 +1818,8 @@ struct BuildDescriptor {
   TriGunCommonRules tri_gun_common;
   // The ring-burst enemy's (Enemy41G's) kill.
   Enemy41GKillRules enemy41g_kill;
+  // The brood carrier's (Enemy42B's) common update and ring.
+  BroodCarrierRules brood_carrier;
 };
 
 // Runs the version that `version` names of a routine with the functions
