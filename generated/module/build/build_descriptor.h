@@ -1820,6 +1820,12 @@ struct BuildDescriptor {
   Enemy41GKillRules enemy41g_kill;
   // The brood carrier's (Enemy42B's) common update and ring.
   BroodCarrierRules brood_carrier;
+  // Whether the quad-gun enemy's (Enemy42A's) common mode-0 attack raises
+  // the hold-fire and presence words when its announce countdown runs out.
+  bool quad_gun_announces;
+  // Which libraries register the quad-gun enemy's common attack routines:
+  // those whose set-up stores them (the same value as `enemy_42a.attacks`).
+  Enemy42AAttackVersion quad_gun_common_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -774,7 +774,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The tri-gun, snap-turret, ring-burst, quad-gun and brood-carrier
   // routines of the common build, placed in the first character's normal
   // library.
-  const size_t common_batch4_5_forms = base ? 0 : &build == &kSelaNormalBuild ? 3 + 4 + 1 + 2 : 0;
+  const size_t common_batch4_5_forms = base ? 0 : &build == &kSelaNormalBuild ? 3 + 4 + 1 + 2 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
