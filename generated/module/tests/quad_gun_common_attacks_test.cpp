@@ -116,6 +116,31 @@ TEST_F(QuadGunCommonAttacks, AnnouncesAndFiresModeZerosGuns) {
   EXPECT_EQ(State(taken_[0]), 0);
 }
 
+// Mode 0: after each gun burst the next gun takes over and the speed rises
+// by 4 up to 20; a burst under the no-fire word moves them on as well.
+TEST_F(QuadGunCommonAttacks, MovesModeZerosGunOnAfterEachBurst) {
+  SetUp(0);
+  SetWord(sym::NoFireTimer, 1);
+  Run(sym::Enemy42AAttackACommon, 110);  // the first burst, frames 98 to 110
+  EXPECT_TRUE(taken_.empty());
+  SetWord(sym::NoFireTimer, 0);
+  Run(sym::Enemy42AAttackACommon, 90);
+  struct Burst {
+    uint32_t first_frame;
+    int32_t dx, speed;
+  };
+  const Burst bursts[] = {{116, 32, 8}, {134, -56, 12}, {152, 56, 16}, {170, -32, 20}, {188, 32, 20}};
+  ASSERT_EQ(taken_.size(), 5u * 5u);
+  for (size_t b = 0; b < 5; ++b) {
+    for (size_t k = 0; k < 5; ++k) {
+      const Taken& t = taken_[5 * b + k];
+      EXPECT_EQ(t.frame, bursts[b].first_frame + 3 * k);
+      EXPECT_EQ(t.x, (160 + bursts[b].dx) * kPx);
+      EXPECT_EQ(t.parameter, bursts[b].speed);
+    }
+  }
+}
+
 // Mode 0's arc fans, once its pause has run (frame 257): aimed, state 2,
 // the word +18 from 3, +20 = 20 and three speed steps of -8.
 TEST_F(QuadGunCommonAttacks, FiresModeZerosArcFans) {
