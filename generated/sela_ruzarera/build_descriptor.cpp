@@ -530,6 +530,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .hatch_turret_motions = HatchTurretMotionVersion::kNotBuilt,
     .trail_gun_attacks = TrailGunAttackVersion::kNotBuilt,
     .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
+    .tri_gun_common = {.height_gate = true, .mode2_side_20 = 8, .mode2_centre = {11, 16}, .mode1_centre = {7, 22}},
+    .enemy41g_kill = {.sound = 30, .keeps_attacker = false},
+    .brood_carrier = {.hit_flash = false, .ring_heading_from_place = false},
+    .quad_gun_announces = true,
+    .quad_gun_common_attacks = Enemy42AAttackVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -288,7 +288,7 @@ struct Enemy42ARules {
 };
 
 // The large mirrored enemy 41E's three attack routines: the base build's,
-// or the common build's own (not built).
+// or the common build's own.
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 // The small walker 42D's three attack routines: the base build's, or the
 // common build's own (registered through the routine version table).
@@ -980,6 +980,33 @@ enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams
 // form: carried by the first character's normal module only (the others
 // carry the base build's, not built yet).
 enum class WingAndTrailGunHitVersion : uint8_t { kNotBuilt, kCommon };
+// The tri-gun enemy's (Enemy41E's) common attack routines in a library:
+// whether they wait until the unit is 112 pixels down the field, the +20
+// word of mode 2's side shots, and the two words of the centre shots of
+// modes 2 and 1.
+struct TriGunCommonRules {
+  bool height_gate;
+  uint16_t mode2_side_20;
+  uint16_t mode2_centre[2];
+  uint16_t mode1_centre[2];
+};
+
+// The ring-burst enemy's (Enemy41G's) kill in a library: the third byte of
+// its sound command (30 in the base build's form, 40 in the common
+// build's), and whether its work area keeps the attacker record (+228).
+struct Enemy41GKillRules {
+  uint32_t sound;
+  bool keeps_attacker;
+};
+
+// The brood carrier's (Enemy42B's) routines in a library: whether its update
+// flashes the carrier's colour word on hits and when badly damaged, and
+// whether its ring's bullets head along their place on the ring plus the
+// ring's direction offset (else along the offset alone).
+struct BroodCarrierRules {
+  bool hit_flash;
+  bool ring_heading_from_place;
+};
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1911,6 +1938,18 @@ struct BuildDescriptor {
   TrailGunAttackVersion trail_gun_attacks;
   // Which broad-wing and trail-gun hit callbacks the library carries.
   WingAndTrailGunHitVersion wing_and_trail_gun_hits;
+  // The tri-gun enemy's common attack routines.
+  TriGunCommonRules tri_gun_common;
+  // The ring-burst enemy's (Enemy41G's) kill.
+  Enemy41GKillRules enemy41g_kill;
+  // The brood carrier's (Enemy42B's) common update and ring.
+  BroodCarrierRules brood_carrier;
+  // Whether the quad-gun enemy's (Enemy42A's) common mode-0 attack raises
+  // the hold-fire and presence words when its announce countdown runs out.
+  bool quad_gun_announces;
+  // Which libraries register the quad-gun enemy's common attack routines:
+  // those whose set-up stores them (the same value as `enemy_42a.attacks`).
+  Enemy42AAttackVersion quad_gun_common_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions

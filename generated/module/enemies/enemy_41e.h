@@ -110,4 +110,10 @@ XRT_CHECK_SIZE(Enemy41EWork, 1868);
 
 inline gp<Enemy41EWork> Enemy41EWorkOf(gp<ObjectRecord> object) { return gp<Enemy41EWork>(object->work_address); }
 
+// The common build's attack routines of game modes 0 (and 3 or more), 1
+// and 2 (tri_gun_common_motions.cpp).
+void TriGunEnemyModeZeroMotion(GuestContext& c, gp<ObjectRecord> object);
+void TriGunEnemyModeOneMotion(GuestContext& c, gp<ObjectRecord> object);
+void TriGunEnemyModeTwoMotion(GuestContext& c, gp<ObjectRecord> object);
+
 }  // namespace orvane::module

@@ -2,7 +2,7 @@
 // volleys from two side guns that turn toward the player, and sprays of
 // fans from the centre. Mode 0's sprays start with its volleys; modes 1 and
 // 2 time them apart and follow the player along a burst. The other
-// libraries build these routines their own way.
+// libraries fire the common build's forms (tri_gun_common_motions.cpp).
 
 #include <cstdint>
 
@@ -141,8 +141,11 @@ void Enemy41EMotion(GuestContext& c, gp<ObjectRecord> object) {
 
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionA, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<0>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionB, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<1>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionC, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<2>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionA, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<0>,
+                        &TriGunEnemyModeZeroMotion);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionB, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<1>,
+                        &TriGunEnemyModeOneMotion);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionC, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<2>,
+                        &TriGunEnemyModeTwoMotion);
 
 }  // namespace orvane::module

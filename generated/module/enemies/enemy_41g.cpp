@@ -57,7 +57,7 @@ struct Enemy41GWork {
   be<uint32_t> hit_target;
   uint8_t unused_156[68];
   be<uint32_t> killer_word;  // the scoring player's chain word, 0 without one
-  uint8_t unused_228[4];
+  be<uint32_t> killer;  // the attacker record, kept by the common build's kill
   be<int32_t> grace_timer;  // frames in which hits are ignored
   be<uint32_t> mode;
 };
@@ -69,6 +69,7 @@ XRT_CHECK_OFFSET(Enemy41GWork, strength, 128);
 XRT_CHECK_OFFSET(Enemy41GWork, tint, 136);
 XRT_CHECK_OFFSET(Enemy41GWork, hit_target, 152);
 XRT_CHECK_OFFSET(Enemy41GWork, killer_word, 224);
+XRT_CHECK_OFFSET(Enemy41GWork, killer, 228);
 XRT_CHECK_OFFSET(Enemy41GWork, grace_timer, 232);
 XRT_CHECK_SIZE(Enemy41GWork, 240);
 
@@ -407,9 +408,10 @@ uint32_t Enemy41GHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
   w.strength = SubWrap(w.strength, hit->damage);
   if (w.strength > 0) return 1;
 
-  // The attacker itself is not kept.
+  // The base build's kill does not keep the attacker itself.
   be<uint32_t> attacker;
   TakeKillAttribution(object, hit, w.killer_word, attacker);
+  if (Build().enemy41g_kill.keeps_attacker) w.killer = attacker.get();
 
   Enemy41GBurst(c, work);
   if (Build().short_kill_calls) {
@@ -422,7 +424,7 @@ uint32_t Enemy41GHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
 
   if (w.killer_word == 0) SpawnClosingEffect(c, w.x, w.y, Build().end_effect_value);
 
-  c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
+  c.Call(sym::PushSoundCommandB, 5u, 90u, Build().enemy41g_kill.sound, 32u);
   c.Call(sym::EnlistObject, object);
   return 0;
 }

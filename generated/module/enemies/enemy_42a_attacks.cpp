@@ -3,13 +3,18 @@
 // machine firing from the tips of two arms whose angles are drawn at each
 // run's first shot. Mode 0 fires bullet fans from the arms; modes 1 and 2
 // launch listed objects from them and start a volley with every run. A
-// player-state byte of 0 thins the patterns (enemy_42a.h).
+// player-state byte of 0 thins the patterns (enemy_42a.h). The common
+// build's forms (kCommon) fire as the base build does with the byte set,
+// taking their bullets from the pool here, held back only by the no-fire
+// word.
 //
 //   [shared]   aims, arm tips, the run's first shot
 //   [mode 0]   AttackA
 //   [modes 1 and 2]  AttackB, AttackC
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/enemy_42a.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -97,24 +102,45 @@ constexpr int32_t kArmSpread0 = 16 * kUnit, kArmRise0 = 8 * kUnit;
 // The muzzle of each volley in turn: M0, M2, M1, M3.
 constexpr uint32_t kVolleyMuzzles[4] = {0, 2, 1, 3};
 
-void Enemy42AAttackA(GuestContext& c, gp<ObjectRecord> object) {
+// The common build's arm fan: state 2, its directions and spacing, three
+// speed steps of -8.
+void CommonFanShot(GuestContext& c, gp<BulletTemplate> t, const PoolShot& s, const Enemy42AWork& w) {
+  const gp<BulletRequest> r = TakePoolRequest(c, s);
+  if (r) {
+    r->state = 2;
+    r->fan_count = static_cast<uint16_t>(w.fan_directions.get());
+    r->fan_spacing = 20;
+    r->speed_steps = 3;
+    r->speed_increment = -8;
+  }
+  c.Call(sym::CopyBulletTemplate, r.address(), t.address());
+}
+
+template <bool kCommon>
+void AttackA(GuestContext& c, gp<ObjectRecord> object) {
   Enemy42AWork& w = Enemy42AWorkOf(object);
   if (w.life_state != kEnemy42AAlive) return;
 
   if (w.presence_delay != 0) {
     const auto left = static_cast<int16_t>(w.presence_delay.get() - 1);
     w.presence_delay = left > 0 ? left : 0;
-    if (left <= 0) SetEnemy42APresence(c, 1);
+    if (left <= 0 && (!kCommon || Build().quad_gun_announces)) SetEnemy42APresence(c, 1);
   }
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> t = OwnerTemplate(frame, object.address());
 
   if (w.volley_shots_left != 0) {
     if (RunsOut(w.shot_delay)) {
       w.shot_delay = w.shot_period.get();
       AimMuzzles(c, object, w);
-      const int32_t speed = PlayerStateSet(c) ? w.volley_speed.get() : kSlowShot;
+      const int32_t speed = kCommon || PlayerStateSet(c) ? w.volley_speed.get() : kSlowShot;
       const uint32_t m = kVolleyMuzzles[w.next_muzzle & 3];
-      c.Call(sym::FireEnemyBulletChecked, object, 40u, AddWrap(w.head.x, kMuzzles[m].x),
-             AddWrap(w.head.y, kMuzzles[m].y), speed, w.muzzle_angles[m].get(), 0u);
+      const int32_t mx = AddWrap(w.head.x, kMuzzles[m].x), my = AddWrap(w.head.y, kMuzzles[m].y);
+      if (!kCommon) {
+        c.Call(sym::FireEnemyBulletChecked, object, 40u, mx, my, speed, w.muzzle_angles[m].get(), 0u);
+      } else if (!PoolNoFire(c)) {
+        PlainPoolShot(c, {40, mx, my, speed, w.muzzle_angles[m].get()}, t);
+      }
       w.volley_shots_left = SubWrap(w.volley_shots_left, 1);
       if (w.volley_shots_left <= 0) {
         w.next_muzzle = (w.next_muzzle + 1) & 3;
@@ -138,7 +164,7 @@ void Enemy42AAttackA(GuestContext& c, gp<ObjectRecord> object) {
   // A run holds the volleys back.
   w.volley_delay = kHeldRunVolleyDelay;
   if (!RunsOut(w.arm_delay)) return;
-  const bool p = PlayerStateSet(c);
+  const bool p = kCommon || PlayerStateSet(c);
   w.arm_delay = p ? w.arm_period.get() : AddWrap(w.arm_period, 10);
   StartRunShot(c, object, w);
 
@@ -147,7 +173,9 @@ void Enemy42AAttackA(GuestContext& c, gp<ObjectRecord> object) {
   w.flare_running[side] = 1;
   const Enemy42AOffset tip = ArmTip(c, w, side, kArmSpread0, kArmRise0);
   const int32_t d = AimFrom(c, object, tip.x, tip.y);
-  if (p) {
+  if (kCommon) {
+    if (!PoolNoFire(c)) CommonFanShot(c, t, {19, tip.x, tip.y, w.fan_speed.get(), d}, w);
+  } else if (p) {
     c.Call(sym::FireEnemyBulletVariant6, object, 19u, tip.x, tip.y, w.fan_speed.get(), d, w.fan_directions.get(), 20u,
            3u, static_cast<uint32_t>(-8), 0u);
   } else {
@@ -212,15 +240,15 @@ void LaunchFromArm(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w, ui
   }
 }
 
-template <bool kModeTwo>
+template <bool kModeTwo, bool kCommon>
 const Enemy42AArmRules& ArmRules(const GuestContext& c) {
   if (!kModeTwo) return kModeOneRules;
-  return PlayerStateSet(c) ? kModeTwoRules : kModeTwoThinRules;
+  return kCommon || PlayerStateSet(c) ? kModeTwoRules : kModeTwoThinRules;
 }
 
 constexpr uint32_t kModeOneAccumulation = 600;
 
-template <bool kModeTwo>
+template <bool kModeTwo, bool kCommon>
 void ArmAttack(GuestContext& c, gp<ObjectRecord> object) {
   Enemy42AWork& w = Enemy42AWorkOf(object);
   if (w.life_state != kEnemy42AAlive) return;
@@ -238,12 +266,32 @@ void ArmAttack(GuestContext& c, gp<ObjectRecord> object) {
         w.muzzle_angles[i] =
             static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, aims.a[i], w.muzzle_angles[i].get(), 1u));
       }
-      const Enemy42ASpread* volley = ArmRules<kModeTwo>(c).volley;
-      for (uint32_t i = 0; i < 4; ++i) {
-        const Enemy42ASpread& s = volley[i];
-        if (s.directions == 0) continue;
-        c.Call(sym::FireEnemyBullet, object, kLaunchedType, AddWrap(w.head.x, kMuzzles[i].x),
-               AddWrap(w.head.y, kMuzzles[i].y), s.speed, w.muzzle_angles[i].get(), s.directions, s.step, 0u);
+      const Enemy42ASpread* volley = ArmRules<kModeTwo, kCommon>(c).volley;
+      if (kCommon) {
+        // One look at the no-fire word for the four guns.
+        if (!PoolNoFire(c)) {
+          xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+          const gp<BulletTemplate> t = OwnerTemplate(frame, object.address());
+          for (uint32_t i = 0; i < 4; ++i) {
+            const Enemy42ASpread& s = volley[i];
+            const gp<BulletRequest> r =
+                TakePoolRequest(c, {static_cast<int32_t>(kLaunchedType), AddWrap(w.head.x, kMuzzles[i].x),
+                                    AddWrap(w.head.y, kMuzzles[i].y), s.speed, w.muzzle_angles[i].get()});
+            if (r) {
+              r->state = 2;
+              r->fan_count = static_cast<uint16_t>(s.directions);
+              r->fan_spacing = static_cast<uint16_t>(s.step);
+            }
+            c.Call(sym::CopyBulletTemplate, r.address(), t.address());
+          }
+        }
+      } else {
+        for (uint32_t i = 0; i < 4; ++i) {
+          const Enemy42ASpread& s = volley[i];
+          if (s.directions == 0) continue;
+          c.Call(sym::FireEnemyBullet, object, kLaunchedType, AddWrap(w.head.x, kMuzzles[i].x),
+                 AddWrap(w.head.y, kMuzzles[i].y), s.speed, w.muzzle_angles[i].get(), s.directions, s.step, 0u);
+        }
       }
       w.volley_shots_left = SubWrap(w.volley_shots_left, 1);
     }
@@ -255,7 +303,7 @@ void ArmAttack(GuestContext& c, gp<ObjectRecord> object) {
   if (w.arm_shots_left == 0) {
     if (!RunsOut(w.run_delay)) return;
     NewRun(w);
-    const int32_t volley = ArmRules<kModeTwo>(c).volley_size;
+    const int32_t volley = ArmRules<kModeTwo, kCommon>(c).volley_size;
     w.volley_size = volley;
     w.volley_shots_left = volley;
     return;
@@ -263,7 +311,7 @@ void ArmAttack(GuestContext& c, gp<ObjectRecord> object) {
   if (!RunsOut(w.arm_delay)) return;
   w.arm_delay = w.arm_period.get();
   StartRunShot(c, object, w);
-  const Enemy42AArmRules& rules = ArmRules<kModeTwo>(c);
+  const Enemy42AArmRules& rules = ArmRules<kModeTwo, kCommon>(c);
   if (rules.both_arms) {
     LaunchFromArm(c, object, w, kRight, rules.launch_word);
     LaunchFromArm(c, object, w, kLeft, rules.launch_word);
@@ -278,14 +326,26 @@ void ArmAttack(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
-void Enemy42AAttackB(GuestContext& c, gp<ObjectRecord> object) { ArmAttack<false>(c, object); }
-void Enemy42AAttackC(GuestContext& c, gp<ObjectRecord> object) { ArmAttack<true>(c, object); }
+void Enemy42AAttackA(GuestContext& c, gp<ObjectRecord> object) { AttackA<false>(c, object); }
+void Enemy42AAttackB(GuestContext& c, gp<ObjectRecord> object) { ArmAttack<false, false>(c, object); }
+void Enemy42AAttackC(GuestContext& c, gp<ObjectRecord> object) { ArmAttack<true, false>(c, object); }
+void Enemy42AAttackACommon(GuestContext& c, gp<ObjectRecord> object) { AttackA<true>(c, object); }
+void Enemy42AAttackBCommon(GuestContext& c, gp<ObjectRecord> object) { ArmAttack<false, true>(c, object); }
+void Enemy42AAttackCCommon(GuestContext& c, gp<ObjectRecord> object) { ArmAttack<true, true>(c, object); }
 
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::Enemy42AAttackA, Enemy42AAttackA);
 XRT_GUEST_ROUTINE(sym::Enemy42AAttackB, Enemy42AAttackB);
 XRT_GUEST_ROUTINE(sym::Enemy42AAttackC, Enemy42AAttackC);
+// The common build's forms, registered in the libraries whose set-up
+// stores them.
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackACommon, &BuildDescriptor::quad_gun_common_attacks, kNotBuilt,
+                        &Enemy42AAttackACommon);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackBCommon, &BuildDescriptor::quad_gun_common_attacks, kNotBuilt,
+                        &Enemy42AAttackBCommon);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackCCommon, &BuildDescriptor::quad_gun_common_attacks, kNotBuilt,
+                        &Enemy42AAttackCCommon);
 
 }  // namespace enemy_42a
 }  // namespace orvane::module

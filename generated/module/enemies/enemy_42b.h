@@ -31,7 +31,10 @@ struct Enemy42BWork {
   be<int32_t> ring_direction_step;
   be<uint32_t> hit_flag;  // set by a hit, taken by the update
   be<int32_t> hit_points;
-  uint8_t unused_88[16];
+  uint8_t unused_88[4];
+  be<int32_t> first_hit_points;  // the hit points at the set-up (the common build's flash)
+  be<uint32_t> colour;           // the common build's hit and damage flash
+  be<int32_t> flash_count;       // frames with a hit registered
   be<uint32_t> seen;  // 1 once it has been in view
   be<uint32_t> layer;
   be<uint32_t> spawn_word;  // bits 0-3 the attachment kind, 4-7 the group
@@ -54,6 +57,8 @@ struct Enemy42BWork {
 XRT_CHECK_OFFSET(Enemy42BWork, reaction, 20);
 XRT_CHECK_OFFSET(Enemy42BWork, delay, 56);
 XRT_CHECK_OFFSET(Enemy42BWork, hit_flag, 80);
+XRT_CHECK_OFFSET(Enemy42BWork, first_hit_points, 92);
+XRT_CHECK_OFFSET(Enemy42BWork, colour, 96);
 XRT_CHECK_OFFSET(Enemy42BWork, seen, 104);
 XRT_CHECK_OFFSET(Enemy42BWork, hit_target, 120);
 XRT_CHECK_OFFSET(Enemy42BWork, shake_x, 128);

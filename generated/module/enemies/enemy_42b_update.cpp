@@ -21,6 +21,9 @@ constexpr int32_t kEnemy42BLeaveFrames = 16;
 constexpr int32_t kEnemy42BTimerFrames = 5;
 constexpr uint32_t kEnemy42DroneType = 79;
 constexpr int32_t kEnemy42DroneReach = 0x380;  // the drone's target point, per sine unit
+constexpr uint32_t kEnemy42BFlashHits = 0xC3F;
+constexpr uint32_t kEnemy42BPlainColour = 0x00808080, kEnemy42BHitColour = 0x00C0C000,
+                   kEnemy42BDamageColour = 0x00FF1010;
 
 // The wreck's return volley, once its countdown runs out: in mode 1 two
 // fans, in mode 2 four rings, all from a random even angle.
@@ -59,6 +62,18 @@ void ReleaseEnemy42Drone(GuestContext& c, gp<ObjectRecord> object, const Enemy42
   c.Call<uint32_t>(sym::StartListedObject, kEnemy42DroneType, AddWrap(w.x.get(), dx), AddWrap(w.y.get(), dy), block);
 }
 
+// The common build's colour word: the hit flash every second frame with a
+// hit, else the damage flash below a quarter of the first hit points.
+void FlashEnemy42B(const GuestContext& c, Enemy42BWork& w, uint32_t hits) {
+  w.colour = kEnemy42BPlainColour;
+  if ((hits & kEnemy42BFlashHits) != 0) {
+    w.flash_count = AddWrap(w.flash_count.get(), 1);
+    if ((w.flash_count & 1) != 0) w.colour = kEnemy42BHitColour;
+  } else if (w.hit_points < w.first_hit_points / 4 && (Word(c, sym::StageFrameCounter) & 14) == 0) {
+    w.colour = kEnemy42BDamageColour;
+  }
+}
+
 void Enemy42BUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Enemy42BWork> work = Enemy42BWorkOf(object);
   Enemy42BWork& w = *work;
@@ -77,7 +92,8 @@ void Enemy42BUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  TakeHitContactFlags(target);
+  const uint32_t hits = TakeHitContactFlags(target);
+  if (Build().brood_carrier.hit_flash) FlashEnemy42B(c, w, hits);
   const CourseStep step = StepAlong(c, w.direction, w.speed);
   w.ground_x = AddWrap(w.ground_x.get(), step.x);
   w.ground_y = AddWrap(w.ground_y.get(), step.y);
@@ -153,8 +169,11 @@ void Enemy42BMotion(GuestContext& c, gp<ObjectRecord> object) {
       const auto p = static_cast<uint32_t>(AddWrap(w.ring_position.get(), 21 * k)) & kAngleMask;
       const int32_t x = AddWrap(w.x.get(), MulWrap(Sine(c, p), 576));
       const int32_t y = AddWrap(w.y.get(), MulWrap(Sine(c, p + 128), 432));
-      FireUnitShot(c, object,
-                   {35, x, y, speed, static_cast<uint32_t>(AddWrap(w.ring_direction.get(), 21 * k)), false, 0, 0, 1});
+      // The common build's bullets head along their place on the ring turned
+      // by the direction offset.
+      const int32_t place = Build().brood_carrier.ring_heading_from_place ? w.ring_position.get() : 0;
+      const auto heading = static_cast<uint32_t>(AddWrap(w.ring_direction.get(), AddWrap(place, 21 * k)));
+      FireUnitShot(c, object, {35, x, y, speed, heading, false, 0, 0, 1});
     }
   }
   w.ring_position =

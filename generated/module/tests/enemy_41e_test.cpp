@@ -949,11 +949,12 @@ TEST_F(Enemy41ETest, AttackWithoutStateNeverFires) {
 
 // ---- the other libraries ---------------------------------------------------
 
-// The attack routines are the base library's alone; the others' are not
-// built. The init reads the player-state byte only in the base library.
+// Every library has the attack routines (the others' common forms are
+// tested with them, tri_gun_common_motions_test.cpp). The init reads the
+// player-state byte only in the base library.
 TEST_P(Enemy41EBuildTest, VersionsAndPlayerStateRule) {
   for (CodeSymbol s : {sym::Enemy41EMotionA, sym::Enemy41EMotionB, sym::Enemy41EMotionC}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Base());
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   for (CodeSymbol s :
        {sym::Enemy41EInit, sym::Enemy41EUpdate, sym::Enemy41EDraw, sym::Enemy41EAnimEvent, sym::Enemy41EAnimEventTwin,

@@ -692,8 +692,9 @@ TEST_P(Enemy42ALibraryTest, SetUpFollowsTheLibrarysRules) {
     EXPECT_EQ(WordAt(sym::Unit29_132Word), mode == 0 ? 0u : 1u);
     EXPECT_EQ(WordAt(sym::ThirdHoldWord), mode != 0 && base ? 1u : 0u);
   }
-  // The other libraries' own attack routines are not built: nothing stands in.
-  for (const CodeSymbol s : own_attacks) EXPECT_EQ(ThisImage().RoutineOf(s), nullptr);
+  // The common attack routines are registered where the set-up stores them
+  // (quad_gun_common_attacks_test.cpp).
+  for (const CodeSymbol s : own_attacks) EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !base);
 }
 
 TEST_P(Enemy42ALibraryTest, ReleaseReturnsTheEntryWhileTheStackHasRoom) {

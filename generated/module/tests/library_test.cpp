@@ -800,6 +800,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The common build's hatch turret, heading, broad-wing and trail-gun attacks,
   // placed in the first character's normal module.
   const size_t hatch_and_heading_attacks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;
+  // The tri-gun, snap-turret, ring-burst, quad-gun and brood-carrier
+  // routines of the common build, placed in the first character's normal
+  // library.
+  const size_t common_batch4_5_forms = base ? 0 : &build == &kSelaNormalBuild ? 3 + 4 + 1 + 2 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -865,6 +869,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           common_form_callees +
                           common_beam_pools +
                           hatch_and_heading_attacks +
+                          common_batch4_5_forms +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
