@@ -515,6 +515,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = true,
     .unit3a_two_stage_small_speed = 4,
+    .character_display = CharacterDisplayVersion::kAmbrel,
 };
 
 }  // namespace orvane::module

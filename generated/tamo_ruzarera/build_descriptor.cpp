@@ -505,6 +505,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
+    .character_display = CharacterDisplayVersion::kBase,
 };
 
 }  // namespace orvane::module

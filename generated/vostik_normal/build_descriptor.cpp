@@ -509,6 +509,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 24,
+    .character_display = CharacterDisplayVersion::kVostik,
 };
 
 }  // namespace orvane::module
