@@ -14,6 +14,7 @@
 
 namespace orvane::module {
 namespace {
+namespace family_task_starters_test {
 
 constexpr uint32_t kHandle = 7;
 constexpr uint32_t kSeed = 0x13579BDF;
@@ -97,7 +98,6 @@ class FamilyFiveRecordStarters : public ModuleTest, public ::testing::WithParamI
   std::vector<StartCall> main_starts_, starts20_, starts30_;
 };
 
-}  // namespace
 
 // Every library starts the driver with a 64-frame second timer; only the
 // base one slows it to 112 while the player-state byte is clear.
@@ -207,4 +207,6 @@ TEST_P(FamilyFiveRecordStarters, AStarterWithoutTaskMemoryLeavesEverythingAsItWa
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, FamilyFiveRecordStarters, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+}  // namespace family_task_starters_test
+}  // namespace
 }  // namespace orvane::module
