@@ -406,6 +406,19 @@ TEST_F(UnitCharacterDisplay, TheTrailAndEchoesFollowTheMarksAndMarkers) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), kUnitSprite), 1);
 }
 
+// While the level switch word is set the unit's sprite takes the level
+// word's low byte (and counts); its colouring follows as ever.
+TEST_F(UnitCharacterDisplay, TheLevelSwitchExtendsTheUnitSprite) {
+  SetWord(sym::SideFlashSwitch, 1);
+  SetWord(sym::SideFlashLevel, 0x1234);
+  mirror_ = 1;
+  Draw(0);
+  EXPECT_EQ(Sprites(6, 1)[0], (Sprite{kUnitSprite, kX - 0x20000, kY + 0x30000, 161, kH | 0x06233400, 0x717171}));
+  EXPECT_EQ(Flagged(), 14u);
+  Draw(1);
+  EXPECT_EQ(Sprites(0, 1)[0].header, kH | 0x06233400 | 0x0223FF00);
+}
+
 // The aura's frame: the small size counts its reload down, the large size
 // advances every frame, and 63 wraps to 0.
 TEST_F(UnitCharacterDisplay, TheAuraFrameWrapsAndTheLargeSizeAdvancesEveryFrame) {
