@@ -222,6 +222,12 @@ enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
 // through the routine version table).
 enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 
+// The playable characters' display: the base library's (the second
+// character's modules register it too), the first character's normal
+// module's own, the third character's close variant of the base one, and
+// the fourth character's own.
+enum class CharacterDisplayVersion : uint8_t { kBase, kSelaNormal, kVostik, kAmbrel };
+
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
 enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
@@ -1950,6 +1956,9 @@ struct BuildDescriptor {
   // Which libraries register the quad-gun enemy's common attack routines:
   // those whose set-up stores them (the same value as `enemy_42a.attacks`).
   Enemy42AAttackVersion quad_gun_common_attacks;
+  // Which character display the library registers for its playable
+  // characters (kNotBuilt for the second and third characters' own).
+  CharacterDisplayVersion character_display;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -211,6 +211,16 @@ struct PlayerShipTail {
   uint8_t ship_owned_1916[4];
   be<uint32_t> word_1920;          // +1920
   be<uint32_t> swap_angle;         // +1924: from the current slot toward this unit's
+
+  // The first character's normal module's character display reads the
+  // record as its own: the special state is its display mode and the ship
+  // type its size class; these are its words among the ones above.
+  be<int32_t>& meter_value() { return reinterpret_cast<be<int32_t>&>(event_words[0]); }        // +268: 0..47
+  be<uint32_t>& sparkle_switch() { return event_words[4]; }                                    // +284
+  be<int32_t>& sparkle_countdown() { return reinterpret_cast<be<int32_t>&>(event_words[5]); }  // +288
+  be<int32_t>& sparkle_frames() { return reinterpret_cast<be<int32_t>&>(event_words[6]); }     // +292
+  be<int32_t>& meter_countdown() { return *reinterpret_cast<be<int32_t>*>(ship_owned_352); }   // +352
+  be<int32_t>& arc_value() { return reinterpret_cast<be<int32_t>&>(word_1920); }               // +1920: 0..249
 };
 XRT_CHECK_OFFSET(PlayerShipTail, extra_button_mark, 340 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, hold_unit_word, 344 - sizeof(PlayerShip));
@@ -232,6 +242,10 @@ XRT_CHECK_OFFSET(PlayerShipTail, cycle_countdown, 1904 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, fade_in, 1912 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, swap_angle, 1924 - sizeof(PlayerShip));
 XRT_CHECK_SIZE(PlayerShipTail, 1928 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, event_words, 268 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, ship_owned_352, 352 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, word_1920, 1920 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, cycle, 1908 - sizeof(PlayerShip));
 
 inline gp<PlayerShipTail> TailOf(gp<PlayerShip> ship) {
   return gp<PlayerShipTail>(ship.address() + static_cast<uint32_t>(sizeof(PlayerShip)));

@@ -6,15 +6,16 @@
 // Sections: [Colours and tints] [Main and anchor sprites] [Status sprite]
 //           [Level sprites and side pair] [Routine]
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/stage/scene_group_draws.h"
 #include "generated/module/stage/scene_groups.h"
+#include "generated/module/stage/side_display_parts.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 
-// Ship types from 2 on use the 64-frame anchor set.
-constexpr int8_t kLargeStyle = 2;
+constexpr int8_t kLargeStyle = kLargeSideStyle;
 
 // The second mirror bit flips the sprite upside down.
 constexpr uint32_t kMirrorX = kMirrorBit, kMirrorY = kMirrorBit << 1;
@@ -92,17 +93,6 @@ SideSecond SecondOf(const SideSource& source) {
 }
 
 // [Main and anchor sprites] ---------------------------------------------------
-
-void StepAnchorFrame(gp<PlayerShip> r) {
-  const int32_t timer = SubWrap(r->anchor_timer, 1);
-  if (timer >= 0) {
-    r->anchor_timer = timer;
-    return;
-  }
-  r->anchor_timer = r->ship_type < kLargeStyle ? r->anchor_period.get() : 0;
-  const int32_t frame = r->anchor_frame.get() + 1;
-  r->anchor_frame = frame == 64 ? 0 : frame;
-}
 
 struct MainTint {
   uint32_t colour;
@@ -233,20 +223,6 @@ void DrawLevelSprites(GuestContext& c, gp<PlayerShip> r) {
              kLevelColour);
 }
 
-void DrawSidePair(GuestContext& c, gp<PlayerShip> r) {
-  const uint32_t b = Word(c, sym::SidePairFrames, r->cycle_index);
-  const bool large = r->ship_type >= kLargeStyle;
-  const uint32_t base = large ? 43704 : 43688;
-  const int32_t y = SubWrap(r->y, large ? 9 * 0x10000 : 0x10000);
-  const uint32_t tint = r->ship_parameter;
-  const int32_t left = SubWrap(r->x, kPairSpread), right = AddWrap(r->x, kPairSpread);
-  FlagSprite(c, DrawSprite(c, base + b, left, y, kPairLayer), 0x02218000);
-  FlagSprite(c, DrawSprite(c, base + b, left, y, kPairLayer), 0x02138000, tint);
-  const uint32_t mirrored = base + ((b - 8) & 15);
-  FlagSprite(c, DrawSprite(c, mirrored, right, y, kPairLayer), 0x06218000);
-  FlagSprite(c, DrawSprite(c, mirrored, right, y, kPairLayer), 0x02138000 | kMirrorX, tint);
-}
-
 // [Routine] -----------------------------------------------------------------------
 
 void SideDisplayDraw(GuestContext& c, uint32_t, gp<PlayerShip> r) {
@@ -264,12 +240,41 @@ void SideDisplayDraw(GuestContext& c, uint32_t, gp<PlayerShip> r) {
   DrawStatusSprite(c, r, side);
   if (r->special_state < kShipDestroyed) {
     DrawLevelSprites(c, r);
-    DrawSidePair(c, r);
+    DrawSidePair(c, r, kPairLayer);
   }
 }
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::SideDisplayDraw, SideDisplayDraw);
+void StepAnchorFrame(gp<PlayerShip> r) {
+  const int32_t timer = SubWrap(r->anchor_timer, 1);
+  if (timer >= 0) {
+    r->anchor_timer = timer;
+    return;
+  }
+  r->anchor_timer = r->ship_type < kLargeStyle ? r->anchor_period.get() : 0;
+  const int32_t frame = r->anchor_frame.get() + 1;
+  r->anchor_frame = frame == 64 ? 0 : frame;
+}
+
+void DrawSidePair(GuestContext& c, gp<PlayerShip> r, uint32_t layer) {
+  const uint32_t b = Word(c, sym::SidePairFrames, r->cycle_index);
+  const bool large = r->ship_type >= kLargeStyle;
+  const uint32_t base = large ? 43704 : 43688;
+  const int32_t y = SubWrap(r->y, large ? 9 * 0x10000 : 0x10000);
+  const uint32_t tint = r->ship_parameter;
+  const int32_t left = SubWrap(r->x, kPairSpread), right = AddWrap(r->x, kPairSpread);
+  FlagSprite(c, DrawSprite(c, base + b, left, y, layer), 0x02218000);
+  FlagSprite(c, DrawSprite(c, base + b, left, y, layer), 0x02138000, tint);
+  const uint32_t mirrored = base + ((b - 8) & 15);
+  FlagSprite(c, DrawSprite(c, mirrored, right, y, layer), 0x06218000);
+  FlagSprite(c, DrawSprite(c, mirrored, right, y, layer), 0x02138000 | kMirrorX, tint);
+}
+
+// The base library's display, which the second character's modules share;
+// the first character's normal module has its own, and the third and fourth
+// characters' own versions are not built (they register nothing here).
+ORVANE_ROUTINE_VERSIONS(sym::SideDisplayDraw, &BuildDescriptor::character_display, &SideDisplayDraw,
+                        &DrawPlayerCharacter, kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

@@ -260,7 +260,9 @@ bool CountedPast(be<int32_t>& word, int32_t floor) {
 
 // ---- Roots and barrages ----
 
-uint32_t Root(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t v) {
+// `common`: the other libraries' root of variant 2, which never looks at the
+// player-state byte and always takes the set byte's burst words.
+uint32_t Root(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t v, bool common) {
   const CycleCall k(c, owner, manager, handle);
   const CycleVariant& variant = kVariants[v];
   const gp<BarrageHead> head =
@@ -275,7 +277,7 @@ uint32_t Root(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle
   b.burst_countdown = 32;
   b.burst_reload = 64;
   if (variant.covered) {
-    const bool players = StepPlayerStateSet(c);
+    const bool players = common || StepPlayerStateSet(c);
     b.burst_words[0] = players ? 6 : 3;
     b.burst_words[1] = players ? 4 : 6;
     const gp<CoveredBarrageMemory> m(head.address());
@@ -566,7 +568,10 @@ uint32_t FinaleStep(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t 
 
 template <uint32_t V>
 uint32_t RootOf(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return Root(c, owner, manager, handle, V);
+  return Root(c, owner, manager, handle, V, false);
+}
+uint32_t CommonRoot2(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return Root(c, owner, manager, handle, 2, true);
 }
 template <uint32_t V>
 uint32_t BarrageOf(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
@@ -598,9 +603,8 @@ uint32_t FinaleOf(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t ha
 
 using namespace barrage_cycle;
 
-// The other libraries' variant-2 root is a routine of their own, not built
-// here: they register nothing at its symbol.
-ORVANE_ROUTINE_VERSIONS(sym::PatternCycleRoot2, &BuildDescriptor::step_worker_copies, &RootOf<2>, kNotBuilt);
+// The other libraries' variant-2 root is a routine of their own.
+ORVANE_ROUTINE_VERSIONS(sym::PatternCycleRoot2, &BuildDescriptor::step_worker_copies, &RootOf<2>, &CommonRoot2);
 XRT_GUEST_ROUTINE(sym::PatternCycleRoot1, RootOf<1>);
 XRT_GUEST_ROUTINE(sym::PatternCycleRoot0, RootOf<0>);
 XRT_GUEST_ROUTINE(sym::PatternCycleBarrage2, BarrageOf<2>);

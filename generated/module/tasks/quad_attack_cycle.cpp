@@ -250,13 +250,13 @@ bool FullVolleys(const GuestContext& c) {
 }
 
 template <int V>
-uint32_t VolleySetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t parameters) {
+uint32_t VolleySetupWith(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t parameters,
+                         bool full) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, parameters);
   const gp<VolleyMemory<V>> m = q.t.TakeMemory<VolleyMemory<V>>();
   if (!m) return 1;  // no room yet: try again next frame, with no worker
   VolleyHead& h = m->head;
   VolleyTail& t = m->tail;
-  const bool full = FullVolleys<V>(c);
   h.state = kLowerFrames;
   h.frames = 0;
   h.gap = 0;
@@ -284,6 +284,18 @@ uint32_t VolleySetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
   t.wander_phase = 0;
   q.t.SwitchTo(kVolleys[V].worker);
   return 1;
+}
+
+template <int V>
+uint32_t VolleySetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t parameters) {
+  return VolleySetupWith<V>(c, owner, manager, handle, parameters, FullVolleys<V>(c));
+}
+
+// The other libraries' set-up of variant 2 never looks at the player-state
+// byte: it always fires the full volleys.
+uint32_t CommonVolleySetup2(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
+                            uint32_t parameters) {
+  return VolleySetupWith<2>(c, owner, manager, handle, parameters, true);
 }
 
 template <int V>
@@ -402,9 +414,9 @@ XRT_GUEST_ROUTINE(sym::PatternQuadCycle2, quad_attack_cycle::Cycle<2>);
 XRT_GUEST_ROUTINE(sym::PatternQuadVolleySetup0, quad_attack_cycle::VolleySetup<0>);
 XRT_GUEST_ROUTINE(sym::PatternQuadVolleySetup1, quad_attack_cycle::VolleySetup<1>);
 // The other libraries run a set-up of their own here that always fires the
-// full volleys; it is not written yet.
+// full volleys.
 ORVANE_ROUTINE_VERSIONS(sym::PatternQuadVolleySetup2, &BuildDescriptor::step_worker_copies,
-                        &quad_attack_cycle::VolleySetup<2>, kNotBuilt);
+                        &quad_attack_cycle::VolleySetup<2>, &quad_attack_cycle::CommonVolleySetup2);
 XRT_GUEST_ROUTINE(sym::PatternQuadVolley0, quad_attack_cycle::Volley<0>);
 XRT_GUEST_ROUTINE(sym::PatternQuadVolley1, quad_attack_cycle::Volley<1>);
 XRT_GUEST_ROUTINE(sym::PatternQuadVolley2, quad_attack_cycle::Volley<2>);

@@ -485,11 +485,12 @@ class CycleLibraryTest : public BarrageCycleTest, public ::testing::WithParamInt
   CycleLibraryTest() : BarrageCycleTest(*GetParam()) {}
 };
 
-// Only the base library has its own variant-2 root here, and only it reads
-// the player-state byte: finale 2B moves in to 320.0 while it is clear.
+// Every library has its variant-2 root (the others' a form of their own),
+// and only the base one reads the player-state byte: finale 2B moves in to
+// 320.0 while it is clear.
 TEST_P(CycleLibraryTest, VariantTwoRootAndFinaleByLibrary) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PatternCycleRoot2) != nullptr, base);
+  EXPECT_NE(ThisImage().RoutineOf(sym::PatternCycleRoot2), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::PatternCycleRoot1), nullptr);
   SetPlayers(false);
   StartCycle(sym::PatternCycleFinaleSetup2B);

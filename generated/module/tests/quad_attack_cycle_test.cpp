@@ -456,9 +456,10 @@ TEST_P(QuadVolleyTest, VolleysAndBurstsCarryTheirWords) {
     }
 }
 
-// Variant 2's set-up is the base library's own; the others register none.
-TEST_P(QuadVolleyTest, OnlyTheBaseLibraryRegistersVariantTwosSetUp) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PatternQuadVolleySetup2) != nullptr, GetParam() == &kSelaRuzareraBuild);
+// Every library registers variant 2's set-up (the others a form of their
+// own that always fires the full volleys).
+TEST_P(QuadVolleyTest, EveryLibraryRegistersVariantTwosSetUp) {
+  EXPECT_NE(ThisImage().RoutineOf(sym::PatternQuadVolleySetup2), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::PatternQuadVolley2), nullptr);
 }
 

@@ -320,8 +320,11 @@ TEST_P(SideDisplayTest, TheLevelSpritesShowTheLevelSumHeldAt63AndThePairStandsBe
   EXPECT_EQ(Find(43707, 159)->y, kSideY - 9 * 0x10000);
 }
 
-INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, SideDisplayTest,
-                         ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
+// The base display runs in the base library, where it is placed, and in the
+// second character's modules, which register it unplaced; the first
+// character's normal module has a display of its own.
+const std::vector<const BuildDescriptor*> kBaseDisplayBuilds = {&kSelaRuzareraBuild, &kTamoRuzareraBuild};
+INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, SideDisplayTest, ::testing::ValuesIn(kBaseDisplayBuilds), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
