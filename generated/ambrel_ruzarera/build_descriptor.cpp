@@ -375,7 +375,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 256, .counter = true},
     .cannon_tank_full_bursts = false,
-    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kAmbrel,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = true,
     .turret_carrier = TurretCarrierVersion::kTwoBoxes,

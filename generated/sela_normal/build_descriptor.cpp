@@ -369,7 +369,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .pod_burst_effect = 125,
     .chain_hook_death_request = {.value = 256, .counter = false},
     .cannon_tank_full_bursts = true,
-    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kCommon,
     .diagonal_carrier_shift = 8,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,

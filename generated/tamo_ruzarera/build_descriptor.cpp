@@ -365,7 +365,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 256, .counter = true},
     .cannon_tank_full_bursts = false,
-    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kCommon,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,

@@ -369,7 +369,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 64, .counter = false},
     .cannon_tank_full_bursts = false,
-    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kCommon,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,

@@ -280,9 +280,11 @@ enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 // game modes: the base build's, or the common build's own (not built).
 enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
 
-// The diagonal carrier's set-up and firing routines: the base build's, or
-// the library's own (not built).
-enum class DiagonalCarrierVersion : uint8_t { kBase, kOwn };
+// The diagonal carrier's set-up and firing routines: the base build's, the
+// common build's (the player-state byte never read, bullets taken from the
+// pool by the routine itself), or the second character's (its own health
+// values, and no bullets once the carrier is dead).
+enum class DiagonalCarrierVersion : uint8_t { kBase, kCommon, kAmbrel };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
