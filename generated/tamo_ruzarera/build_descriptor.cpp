@@ -505,6 +505,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
+    .unit_2b_sweeps = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_sweep_words = {.pause_interval = 8, .pause_shots_halved = true, .sweep_speed_rise = 4, .sweep_speed_top = 20},
+    .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_late_tempo_word = false,
 };
 
 }  // namespace orvane::module

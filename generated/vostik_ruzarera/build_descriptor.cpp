@@ -509,6 +509,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit3a_sweep_c_turn = 4,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 24,
+    .unit_2b_sweeps = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_sweep_words = {.pause_interval = 4, .pause_shots_halved = false, .sweep_speed_rise = 8, .sweep_speed_top = 32},
+    .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_late_tempo_word = false,
 };
 
 }  // namespace orvane::module

@@ -915,6 +915,22 @@ struct Unit2BCrossFanWords {
   int16_t twin_fan_growth;
 };
 
+// Composite unit 2B's sub-tasks of the second block (the sweep pair with
+// the pause shots it starts, the sweep shot, the arm swing, the twin
+// column): the base build's, or the common build's (the player-state byte
+// never read, bullets taken from the pool).
+enum class Unit2BSubTaskVersion : uint8_t { kBase, kCommon };
+
+// The common build's values of those sub-tasks: the pause shots' interval
+// (a shot every interval + 1 frames) and whether the starter's word gives
+// half as many shots; the sweep shot's speed rise per burst and its top.
+struct Unit2BSweepWords {
+  int16_t pause_interval;
+  bool pause_shots_halved;
+  int16_t sweep_speed_rise;
+  int16_t sweep_speed_top;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1788,6 +1804,13 @@ struct BuildDescriptor {
   // The speed of unit 3A's two-stage emitter's small bullets (24 in the
   // third character's libraries).
   int32_t unit3a_two_stage_small_speed;
+  // Composite unit 2B's sweeping sub-tasks: the version and its values.
+  Unit2BSubTaskVersion unit_2b_sweeps;
+  Unit2BSweepWords unit_2b_sweep_words;
+  // Its arm swing and twin column: the version, and whether the arm swing
+  // reads the unit's tempo word one word later (+15648, not +15644).
+  Unit2BSubTaskVersion unit_2b_arm_columns;
+  bool unit_2b_late_tempo_word;
 };
 
 // Runs the version that `version` names of a routine with the functions
