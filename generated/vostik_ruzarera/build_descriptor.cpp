@@ -513,6 +513,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_2b_sweep_words = {.pause_interval = 4, .pause_shots_halved = false, .sweep_speed_rise = 8, .sweep_speed_top = 32},
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
+    .unit_2b_twin_fan_pause = 20,
 };
 
 }  // namespace orvane::module

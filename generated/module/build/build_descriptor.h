@@ -1811,6 +1811,9 @@ struct BuildDescriptor {
   // reads the unit's tempo word one word later (+15648, not +15644).
   Unit2BSubTaskVersion unit_2b_arm_columns;
   bool unit_2b_late_tempo_word;
+  // The common build's twin fan: the wait reload its starter stores (each
+  // wait after the first lasts one frame more).
+  int32_t unit_2b_twin_fan_pause;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -5,7 +5,7 @@
 // from a full pool) and the pause shots it starts, the sweep shot's bursts,
 // speeds and held fire, the arm swing's guns, pace by the unit's tempo word
 // and held fire, and the twin column's burst with its trail marks; a row
-// per library.
+// per library; the twin fan's starter clearing its block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +126,25 @@ TEST_P(Unit2BSweepsTest, StartersFillTheirBlocksWithoutReadingTheByte) {
        {0, 32, 52}},
   };
   for (const StarterCase& row : rows) ExpectStarterFills(row);
+}
+
+// The twin fan's starter clears the block it takes (no word of the task
+// memory survives, also +0, +40, +44, +60, +76 and +96, which it does not
+// set) and draws nothing; the third character's wait reload is 20.
+TEST_P(Unit2BSweepsTest, TwinFanStarterClearsTheBlockItTakes) {
+  const bool vostik = IsVostik(*GetParam());
+  ExpectStarterFills({"twin fan",
+                      sym::G2CSplitFanVolleyStarter,
+                      sym::G2CSplitFanVolley,
+                      {3, 9, 5},
+                      false,
+                      kStarterSeed,
+                      0,
+                      {{0, 0},   {4, 24},  {8, vostik ? 20 : 28}, {12, 0},  {16, 2},  {20, 0},  {24, 6},
+                       {28, 0},  {32, 3},  {36, 3},              {40, 0},  {44, 0},  {48, 20}, {52, 18},
+                       {56, -16}, {60, 0}, {64, 0},              {68, 1},  {72, 7},  {76, 0},  {80, 9},
+                       {84, 0},  {88, 2},  {92, 2},              {96, 0}},
+                      {}});
 }
 
 // ---- [sweep pair] ---------------------------------------------------------------------
