@@ -375,7 +375,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 256, .counter = true},
     .cannon_tank_full_bursts = false,
-    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kAmbrel,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = true,
     .turret_carrier = TurretCarrierVersion::kTwoBoxes,
@@ -546,6 +546,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .quad_gun_announces = false,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kAmbrel,
+    .unit_2b_sweeps = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_sweep_words = {.pause_interval = 8, .pause_shots_halved = true, .sweep_speed_rise = 4, .sweep_speed_top = 20},
+    .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_late_tempo_word = false,
+    .unit_2b_twin_fan_pause = 28,
 };
 
 }  // namespace orvane::module

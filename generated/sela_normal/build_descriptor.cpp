@@ -369,7 +369,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .pod_burst_effect = 125,
     .chain_hook_death_request = {.value = 256, .counter = false},
     .cannon_tank_full_bursts = true,
-    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kCommon,
     .diagonal_carrier_shift = 8,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
@@ -540,6 +540,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kSelaNormal,
+    .unit_2b_sweeps = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_sweep_words = {.pause_interval = 8, .pause_shots_halved = true, .sweep_speed_rise = 4, .sweep_speed_top = 20},
+    .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_late_tempo_word = true,
+    .unit_2b_twin_fan_pause = 28,
 };
 
 }  // namespace orvane::module

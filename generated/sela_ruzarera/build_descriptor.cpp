@@ -536,6 +536,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kBase,
     .character_display = CharacterDisplayVersion::kBase,
+    .unit_2b_sweeps = Unit2BSubTaskVersion::kBase,
+    .unit_2b_sweep_words = {.pause_interval = 8, .pause_shots_halved = true, .sweep_speed_rise = 4, .sweep_speed_top = 20},
+    .unit_2b_arm_columns = Unit2BSubTaskVersion::kBase,
+    .unit_2b_late_tempo_word = false,
+    .unit_2b_twin_fan_pause = 28,
 };
 
 }  // namespace orvane::module

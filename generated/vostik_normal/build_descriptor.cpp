@@ -369,7 +369,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 64, .counter = false},
     .cannon_tank_full_bursts = false,
-    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kCommon,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
@@ -540,6 +540,11 @@ const BuildDescriptor kVostikNormalBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kVostik,
+    .unit_2b_sweeps = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_sweep_words = {.pause_interval = 4, .pause_shots_halved = false, .sweep_speed_rise = 8, .sweep_speed_top = 32},
+    .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
+    .unit_2b_late_tempo_word = false,
+    .unit_2b_twin_fan_pause = 20,
 };
 
 }  // namespace orvane::module

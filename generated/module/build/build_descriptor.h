@@ -322,9 +322,11 @@ enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 // gunner's mode 2 not built).
 enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
 
-// The diagonal carrier's set-up and firing routines: the base build's, or
-// the library's own (not built).
-enum class DiagonalCarrierVersion : uint8_t { kBase, kOwn };
+// The diagonal carrier's set-up and firing routines: the base build's, the
+// common build's (the player-state byte never read, bullets taken from the
+// pool by the routine itself), or the second character's (its own health
+// values, and no bullets once the carrier is dead).
+enum class DiagonalCarrierVersion : uint8_t { kBase, kCommon, kAmbrel };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
@@ -1012,6 +1014,20 @@ struct Enemy41GKillRules {
 struct BroodCarrierRules {
   bool hit_flash;
   bool ring_heading_from_place;
+// Composite unit 2B's sub-tasks of the second block (the sweep pair with
+// the pause shots it starts, the sweep shot, the arm swing, the twin
+// column): the base build's, or the common build's (the player-state byte
+// never read, bullets taken from the pool).
+enum class Unit2BSubTaskVersion : uint8_t { kBase, kCommon };
+
+// The common build's values of those sub-tasks: the pause shots' interval
+// (a shot every interval + 1 frames) and whether the starter's word gives
+// half as many shots; the sweep shot's speed rise per burst and its top.
+struct Unit2BSweepWords {
+  int16_t pause_interval;
+  bool pause_shots_halved;
+  int16_t sweep_speed_rise;
+  int16_t sweep_speed_top;
 };
 
 struct BuildDescriptor {
@@ -1959,6 +1975,16 @@ struct BuildDescriptor {
   // Which character display the library registers for its playable
   // characters (kNotBuilt for the second and third characters' own).
   CharacterDisplayVersion character_display;
+  // Composite unit 2B's sweeping sub-tasks: the version and its values.
+  Unit2BSubTaskVersion unit_2b_sweeps;
+  Unit2BSweepWords unit_2b_sweep_words;
+  // Its arm swing and twin column: the version, and whether the arm swing
+  // reads the unit's tempo word one word later (+15648, not +15644).
+  Unit2BSubTaskVersion unit_2b_arm_columns;
+  bool unit_2b_late_tempo_word;
+  // The common build's twin fan: the wait reload its starter stores (each
+  // wait after the first lasts one frame more).
+  int32_t unit_2b_twin_fan_pause;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -6,10 +6,15 @@
 // of its side. Neither ends by itself: the family that starts them ends
 // them. This file also holds the arc's points and its series step, which
 // the arc stream shares.
+// The common build's side volley (the unit's arm swing) never reads the
+// player-state byte and takes its bullets from the pool itself, the no-fire
+// word read once a volley.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/enemies/body_layout.h"
 #include "generated/module/math/random_angles.h"
@@ -133,29 +138,47 @@ uint32_t G2CArcSideVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 
 // The side volley's interval: longer while the byte is clear, unless the
 // attack mode asks for the quicker pace of mode 1 or 2.
+// The common build never reads the byte, and its first character's library
+// keeps the attack mode one word later.
+template <bool Common>
 int32_t SideVolleyInterval(GuestContext& c, gp<G2CWorkArea> area, int32_t interval) {
-  switch (area->attack_mode.get()) {
+  const bool late = Common && Build().unit_2b_late_tempo_word;
+  // There the word shares its place with the first stage-end word.
+  const uint32_t mode = late ? static_cast<uint32_t>(area->stage_end[0].get()) : area->attack_mode.get();
+  switch (mode) {
     case 1:
       return interval / 2;
     case 2:
       return interval / 4;
     default:
-      return PlayerStateSet(c) ? interval : AddWrap(interval, kThinIntervalSide);
+      return Common || PlayerStateSet(c) ? interval : AddWrap(interval, kThinIntervalSide);
   }
 }
 
-uint32_t G2CArcSideVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+template <bool Common>
+uint32_t ArcSideVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2CArcSideVolleyBlock>(run, [&](gp<G2CArcSideVolleyBlock> b) -> uint32_t {
     G2CSchedule& n = b->counters;
     if (SubTaskWaits(n, [&] { ArmG2CSeries(n); })) return 1;
     const gp<G2CWorkArea> area = G2CWorkAreaOf(owner.address());
-    if (!SubTaskStepDue(n, SideVolleyInterval(c, area, n.step_interval))) return 1;
+    if (!SubTaskStepDue(n, SideVolleyInterval<Common>(c, area, n.step_interval))) return 1;
 
     // The arc swings, and publishes its swing, at every volley.
     const int32_t fired = SubWrap(n.steps.get(), n.steps_left.get());
     const G2CArc arc = G2CArcVolleyPoints(area, b->direction, b->arc.swing);
-    if ((fired & (kSideEvery - 1)) == 0) {
+    if constexpr (Common) {
+      if ((fired & (kSideEvery - 1)) == 0 && !PoolNoFire(c)) {
+        const int32_t speed = G2CArcSpeed(b->arc);
+        const auto fire = [&](const G2CArcMuzzle& m) {
+          InlinePoolShot(c, owner.address(), {b->arc.kind & 0xFF, m.x, m.y, speed, m.heading}, b->ways, b->spacing);
+        };
+        const bool third = b->side.get() != 0;
+        if (!third) fire(arc.muzzles[0]);
+        fire(arc.muzzles[1]);
+        if (third) fire(arc.muzzles[2]);
+      }
+    } else if ((fired & (kSideEvery - 1)) == 0) {
       const bool players = PlayerStateSet(c);
       const int32_t speed = G2CArcSpeed(b->arc);
       const int32_t kind = b->arc.kind, ways = b->ways, spacing = b->spacing;
@@ -183,6 +206,7 @@ uint32_t G2CArcSideVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 XRT_GUEST_ROUTINE(sym::G2CArcVolleyStarter, g2c_arc_volleys::G2CArcVolleyStarter);
 XRT_GUEST_ROUTINE(sym::G2CArcVolley, g2c_arc_volleys::G2CArcVolley);
 XRT_GUEST_ROUTINE(sym::G2CArcSideVolleyStarter, g2c_arc_volleys::G2CArcSideVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2CArcSideVolley, g2c_arc_volleys::G2CArcSideVolley);
+ORVANE_ROUTINE_VERSIONS(sym::G2CArcSideVolley, &BuildDescriptor::unit_2b_arm_columns,
+                        &g2c_arc_volleys::ArcSideVolley<false>, &g2c_arc_volleys::ArcSideVolley<true>);
 
 }  // namespace orvane::module

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -74,8 +76,12 @@ uint32_t G2CMirrorPairVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uin
       });
 }
 
-uint32_t G2CMirrorPairVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
+// The common build's pair (the unit's twin column) takes its bullets from
+// the pool itself, both gated by one read of the no-fire word; the marks go
+// out whatever it holds.
+template <bool Common>
+uint32_t MirrorPairVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2CMirrorPairVolleyBlock>(run, [&](gp<G2CMirrorPairVolleyBlock> b) -> uint32_t {
     G2CSchedule& n = b->counters;
@@ -86,10 +92,14 @@ uint32_t G2CMirrorPairVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     const bool marks = (SubWrap(n.steps.get(), n.steps_left.get()) & (kMarkEvery - 1)) == 0;
     const MuzzlePair muzzles = MuzzlesOf(G2CWorkAreaOf(owner.address()), d);
     // The two headings mirror each other about straight down.
+    const bool held = Common && PoolNoFire(c);
     const auto fire = [&](const MuzzlePoint& at, int32_t heading) {
-      FireSubTaskFan(
-          c, owner,
-          {b->kind, at.x, at.y, AddWrap(b->speed.get(), b->speed_add.get()), heading, b->ways, b->spacing, 0});
+      const int32_t speed = AddWrap(b->speed.get(), b->speed_add.get());
+      if constexpr (Common) {
+        if (!held) InlinePoolShot(c, owner.address(), {b->kind & 0xFF, at.x, at.y, speed, heading}, b->ways, b->spacing);
+      } else {
+        FireSubTaskFan(c, owner, {b->kind, at.x, at.y, speed, heading, b->ways, b->spacing, 0});
+      }
       if (marks) MarkEffect(c, owner, at, heading, b->speed, b->mark_kind);
     };
     fire(muzzles.first, G2CHeading(SubWrap(-kStraightDown, MulWrap(d, b->swing.get()))));
@@ -199,7 +209,8 @@ uint32_t G2CTwinTurretFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::G2CMirrorPairVolleyStarter, g2c_muzzles::G2CMirrorPairVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2CMirrorPairVolley, g2c_muzzles::G2CMirrorPairVolley);
+ORVANE_ROUTINE_VERSIONS(sym::G2CMirrorPairVolley, &BuildDescriptor::unit_2b_arm_columns,
+                        &g2c_muzzles::MirrorPairVolley<false>, &g2c_muzzles::MirrorPairVolley<true>);
 XRT_GUEST_ROUTINE(sym::G2CTwinTurretFansStarter, g2c_muzzles::G2CTwinTurretFansStarter);
 XRT_GUEST_ROUTINE(sym::G2CTwinTurretFans, g2c_muzzles::G2CTwinTurretFans);
 

@@ -6,8 +6,13 @@
 // with one more layer and a shorter interval, until their bursts are spent.
 // An aimed fan burst waits, fires one burst of aimed fans and ends; it
 // outlives the pairs that started it.
+// The common build's pairs take their bullets from the pool themselves
+// (whatever the no-fire word holds), and its starters never read the
+// player-state byte.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "xrt/kit/numeric.h"
 
@@ -38,11 +43,10 @@ constexpr int32_t kLayerSlowdown = -4;
 constexpr int32_t kArmAimDrop = 0x100000;  // the burst's aim is taken 16 pixels lower
 constexpr int32_t kShortestInterval = 1;
 
-uint32_t G2CNarrowingPairsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                  gp<be<int32_t>> p) {
+uint32_t StartNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> p, bool players) {
   return StartQuietSubTask<G2CNarrowingPairsBlock>(c, owner, manager, handle, sym::G2CNarrowingPairs,
                                                    [&](G2CNarrowingPairsBlock& b) {
-                                                     const bool players = PlayerStateSet(c);
                                                      b.kept_0 = p[0].get();
                                                      StartG2CSchedule(b.counters, {.wait = 30,
                                                                                    .pause = players ? 16 : 32,
@@ -63,6 +67,16 @@ uint32_t G2CNarrowingPairsStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
                                                      b.direction = p[1].get() != 0 ? 1 : -1;
                                                      b.aim = 64;
                                                    });
+}
+
+uint32_t G2CNarrowingPairsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>> p) {
+  return StartNarrowingPairs(c, owner, manager, handle, p, PlayerStateSet(c));
+}
+// The common build's: the values of a set byte.
+uint32_t NarrowingPairsStarterCommon(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                     gp<be<int32_t>> p) {
+  return StartNarrowingPairs(c, owner, manager, handle, p, true);
 }
 
 void ArmNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, G2CNarrowingPairsBlock& b) {
@@ -95,8 +109,22 @@ void EndNarrowingBurst(GuestContext& c, const TaskRun& run, G2CNarrowingPairsBlo
   if (b.bursts_left.get() <= 0) run.End();
 }
 
-uint32_t G2CNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>>) {
+// The common build's pair shot: a request of state 2 carrying the layers
+// (+26) and their slowdown (+28), with the owner's template attached.
+void PoolPairShot(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed, int32_t heading,
+                  int32_t layers) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
+  const gp<BulletRequest> r = AttachedPoolShot(c, {kPairKind, x, y, speed, heading}, t);
+  if (!r) return;
+  r->state = 2;
+  r->speed_steps = static_cast<uint16_t>(layers);
+  r->speed_increment = static_cast<int16_t>(kLayerSlowdown);
+}
+
+template <bool Pool>
+uint32_t NarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                        gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2CNarrowingPairsBlock>(run, [&](gp<G2CNarrowingPairsBlock> b) -> uint32_t {
     G2CSchedule& n = b->counters;
@@ -107,6 +135,10 @@ uint32_t G2CNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     const int32_t aim = AimFrom(c, owner, m.x, m.y);
     const int32_t out = AddWrap(MulWrap(b->direction.get(), b->spread.get()), kPairLean);
     for (const int32_t heading : {AddWrap(aim, out), SubWrap(aim, out)}) {
+      if constexpr (Pool) {
+        PoolPairShot(c, owner, m.x, m.y, b->speed.get(), heading, b->layers.get());
+        continue;
+      }
       c.Call(sym::FireEnemyBulletVariant5, owner.address(), static_cast<uint32_t>(kPairKind), m.x, m.y,
              static_cast<uint32_t>(b->speed.get()), static_cast<uint32_t>(heading),
              static_cast<uint32_t>(b->layers.get()), static_cast<uint32_t>(kLayerSlowdown), 0u);
@@ -127,12 +159,18 @@ struct FanShot {
 // While the byte is clear the fans are slower, thinner and wider.
 constexpr FanShot kFan{0, 9, 12, 0}, kThinFan{-18, 5, 20, 1};
 
-uint32_t G2CAimedFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 gp<be<int32_t>> p) {
+template <bool Common>
+uint32_t StartAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> p) {
+  const Unit2BSweepWords& words = Build().unit_2b_sweep_words;
+  // The common build's shot count and interval are the library's; the base
+  // build halves the word and fires every 9 frames (17 with the byte clear).
+  const int32_t shots = !Common || words.pause_shots_halved ? p[0].get() / 2 : p[0].get();
+  const int32_t interval = Common ? words.pause_interval : 8;
   return StartQuietSubTask<G2CAimedFanBurstBlock>(
       c, owner, manager, handle, sym::G2CAimedFanBurst, [&](G2CAimedFanBurstBlock& b) {
         StartG2CSchedule(b.counters,
-                         {.wait = 30, .pause = 16, .step_countdown = 0, .step_interval = 8, .steps = p[0].get() / 2});
+                         {.wait = 30, .pause = 16, .step_countdown = 0, .step_interval = interval, .steps = shots});
         b.unused_28 = 0;
         b.unused_36[0] = 256;
         b.unused_36[1] = 49;
@@ -141,7 +179,7 @@ uint32_t G2CAimedFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
         b.muzzle_dx = 0;
         b.muzzle_dy = 0;
         b.parity = static_cast<int32_t>(SubTaskRandomBit(c));
-        if (!PlayerStateSet(c)) b.counters.step_interval = 16;
+        if (!Common && !PlayerStateSet(c)) b.counters.step_interval = 16;
       });
 }
 
@@ -167,9 +205,12 @@ uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 }  // namespace g2c_pair_bursts
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::G2CNarrowingPairsStarter, g2c_pair_bursts::G2CNarrowingPairsStarter);
-XRT_GUEST_ROUTINE(sym::G2CNarrowingPairs, g2c_pair_bursts::G2CNarrowingPairs);
-XRT_GUEST_ROUTINE(sym::G2CAimedFanBurstStarter, g2c_pair_bursts::G2CAimedFanBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairsStarter, &BuildDescriptor::unit_2b_sweeps,
+                        &g2c_pair_bursts::G2CNarrowingPairsStarter, &g2c_pair_bursts::NarrowingPairsStarterCommon);
+ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairs, &BuildDescriptor::unit_2b_sweeps,
+                        &g2c_pair_bursts::NarrowingPairs<false>, &g2c_pair_bursts::NarrowingPairs<true>);
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedFanBurstStarter, &BuildDescriptor::unit_2b_sweeps,
+                        &g2c_pair_bursts::StartAimedFanBurst<false>, &g2c_pair_bursts::StartAimedFanBurst<true>);
 XRT_GUEST_ROUTINE(sym::G2CAimedFanBurst, g2c_pair_bursts::G2CAimedFanBurst);
 
 }  // namespace orvane::module

@@ -301,7 +301,7 @@ struct G2CEndlessSweepBlock {
   G2CSweepHead head;
   be<int32_t> unused_52, unused_56;  // 1, 16
   G2CSweepLine line;                 // +60
-  be<int32_t> unused_84;             // 0
+  be<int32_t> series_count;          // +84: 0, counted by the common build's sweep
 };
 XRT_CHECK_OFFSET(G2CEndlessSweepBlock, line, 60);
 XRT_CHECK_SIZE(G2CEndlessSweepBlock, 88);

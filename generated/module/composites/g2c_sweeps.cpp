@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
@@ -126,11 +128,13 @@ uint32_t G2CAimedSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   });
 }
 
-uint32_t G2CEndlessSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                gp<be<int32_t>> parameters) {
+// The common build's starter never reads the byte: the values of a set one.
+template <bool Common>
+uint32_t StartEndlessSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> parameters) {
   return StartQuietSubTask<G2CEndlessSweepBlock>(c, owner, manager, handle, sym::G2CEndlessSweep,
                                                  [&](G2CEndlessSweepBlock& b) {
-                                                   const bool players = PlayerStateSet(c);
+                                                   const bool players = Common || PlayerStateSet(c);
                                                    FillSweep(b.head, b.line, parameters);
                                                    b.head.counters.pause = players ? 16 : 48;
                                                    b.head.counters.step_interval = players ? 2 : 6;
@@ -138,11 +142,15 @@ uint32_t G2CEndlessSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
                                                    b.head.series_left = parameters[2].get();
                                                    b.unused_52 = 1;
                                                    b.unused_56 = 16;
-                                                   b.unused_84 = 0;
+                                                   b.series_count = 0;
                                                  });
 }
 
-uint32_t G2CEndlessSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+// The common build's sweep takes its bullet from the pool unless the
+// no-fire word is set, never reads the byte, counts its series (+84) and
+// speeds up by the library's rise to its top.
+template <bool Common>
+uint32_t EndlessSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2CEndlessSweepBlock>(run, [&](gp<G2CEndlessSweepBlock> b) -> uint32_t {
     G2CSweepHead& h = b->head;
@@ -160,10 +168,15 @@ uint32_t G2CEndlessSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
         },
         [&] {
           SweepShot(c, owner, b->line, [&](int32_t x, int32_t y, int32_t aim) {
+            const int32_t turn = MulWrap(b->line.direction.get(), b->line.offset.get());
+            if constexpr (Common) {
+              if (PoolNoFire(c)) return;
+              TakeOwnedPoolShot(c, owner.address(), {kSweepKind, x, y, h.speed.get(), AddWrap(aim, turn)});
+              return;
+            }
             // With the byte clear the bullets are slower and the sweep
             // twice as wide.
             const bool players = PlayerStateSet(c);
-            const int32_t turn = MulWrap(b->line.direction.get(), b->line.offset.get());
             const int32_t speed = players ? h.speed.get() : SubWrap(h.speed.get(), 15);
             const int32_t heading = AddWrap(aim, players ? turn : MulWrap(2, turn));
             c.Call(sym::FireEnemyBulletChecked, owner.address(), static_cast<uint32_t>(kSweepKind), x, y,
@@ -173,6 +186,12 @@ uint32_t G2CEndlessSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     if (!series_done) return 1;
 
     EndSweepSeries(h, b->line);
+    if constexpr (Common) {
+      const Unit2BSweepWords& words = Build().unit_2b_sweep_words;
+      h.speed = std::min(AddWrap(h.speed.get(), words.sweep_speed_rise), static_cast<int32_t>(words.sweep_speed_top));
+      b->series_count = AddWrap(b->series_count.get(), 1);
+      return 1;
+    }
     h.speed = PlayerStateSet(c) ? std::min(AddWrap(h.speed.get(), 4), 20) : std::min(AddWrap(h.speed.get(), 1), 6);
     return 1;
   });
@@ -300,8 +319,10 @@ uint32_t G2CAimedStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 
 XRT_GUEST_ROUTINE(sym::G2CAimedSweepStarter, g2c_sweeps::G2CAimedSweepStarter);
 XRT_GUEST_ROUTINE(sym::G2CAimedSweep, g2c_sweeps::G2CAimedSweep);
-XRT_GUEST_ROUTINE(sym::G2CEndlessSweepStarter, g2c_sweeps::G2CEndlessSweepStarter);
-XRT_GUEST_ROUTINE(sym::G2CEndlessSweep, g2c_sweeps::G2CEndlessSweep);
+ORVANE_ROUTINE_VERSIONS(sym::G2CEndlessSweepStarter, &BuildDescriptor::unit_2b_sweeps,
+                        &g2c_sweeps::StartEndlessSweep<false>, &g2c_sweeps::StartEndlessSweep<true>);
+ORVANE_ROUTINE_VERSIONS(sym::G2CEndlessSweep, &BuildDescriptor::unit_2b_sweeps, &g2c_sweeps::EndlessSweep<false>,
+                        &g2c_sweeps::EndlessSweep<true>);
 XRT_GUEST_ROUTINE(sym::G2CAimedPairStreamStarter, g2c_sweeps::G2CAimedPairStreamStarter);
 XRT_GUEST_ROUTINE(sym::G2CAimedPairStream, g2c_sweeps::G2CAimedPairStream);
 XRT_GUEST_ROUTINE(sym::G2CAimedStreamStarter, g2c_sweeps::G2CAimedStreamStarter);

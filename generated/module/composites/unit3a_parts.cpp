@@ -1,7 +1,9 @@
 // The composite unit 3A's part-mounted orbit emitters as the common build
 // carries them: the muzzle circles one of the unit's parts with the part's
 // own angle word, each burst aimed from there, and the part turns to face
-// the shot.
+// the shot. The part spread fires from the part itself: a slowing bullet
+// along the burst's first aim and three pairs around an aim that turns
+// toward the target.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -223,6 +225,93 @@ uint32_t PartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
+struct SpreadBlock {
+  be<int32_t> starter_0;
+  be<int32_t> pause, pause_reload;  // +4, +8
+  be<int32_t> shot, shot_reload;    // +12, +16
+  be<int32_t> shots_left;           // +20
+  be<int32_t> shots_per_burst;      // +24
+  uint8_t starter_28[8];
+  be<int32_t> aim;          // +36, turned toward the target
+  be<int32_t> first_aim;    // +40, of the burst's first shot
+  be<int32_t> slow_24;      // +44, the slowing bullet's word +24
+  be<int32_t> pair_kind;    // +48
+  be<int32_t> slow_kind;    // +52
+  be<int32_t> pair_speed;   // +56, 4 faster a shot
+  be<int32_t> slow_speed;   // +60, 2 slower a shot
+  uint8_t starter_64[8];
+  be<int32_t> muzzle_side;  // +72, x offset from the part
+  uint8_t starter_76[4];
+  be<int32_t> part;         // +80
+};
+XRT_CHECK_OFFSET(SpreadBlock, aim, 36);
+XRT_CHECK_OFFSET(SpreadBlock, pair_speed, 56);
+XRT_CHECK_OFFSET(SpreadBlock, muzzle_side, 72);
+XRT_CHECK_OFFSET(SpreadBlock, part, 80);
+XRT_CHECK_SIZE(SpreadBlock, 84);
+
+constexpr int32_t kPairSide = 48;
+constexpr int32_t kPlainFaster = 4;
+
+// One burst: every shot a slowing bullet and three pairs, each pair one
+// bullet through the firing service and one plain bullet made here (held
+// back by the no-fire word, read once a shot); the task ends after it.
+uint32_t PartSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<SpreadBlock>(run, [&](gp<SpreadBlock> bp) -> uint32_t {
+    SpreadBlock& b = *bp;
+    const gp<Attack3BSideRecord> part(owner->work_address +
+                                      sizeof(Attack3BSideRecord) * static_cast<uint32_t>(b.part.get()));
+    const int32_t px = AddWrap(part->x.get(), b.muzzle_side.get()), py = part->y.get();
+    if (b.shots_left.get() == 0) {
+      b.pause = SubWrap(b.pause.get(), 1);
+      if (b.pause.get() < 0) {
+        b.pause = b.pause_reload.get();
+        b.shots_left = b.shots_per_burst.get();
+        b.aim = static_cast<int32_t>(SubTaskAim(c, owner, px, py));
+      }
+      return 1;
+    }
+    b.shot = SubWrap(b.shot.get(), 1);
+    if (b.shot.get() >= 0) return 1;
+    b.shot = b.shot_reload.get();
+
+    const uint32_t target = SubTaskAim(c, owner, px, py);
+    if (b.shots_left.get() == b.shots_per_burst.get()) {
+      b.aim = static_cast<int32_t>(target);
+      b.first_aim = static_cast<int32_t>(target);
+    }
+    const int32_t a = static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, target, b.aim.get(), kAimTurn));
+    b.aim = a;
+    c.Call(sym::FireEnemyBulletAlt, owner.address(), static_cast<uint32_t>(b.slow_kind.get()), px, py,
+           static_cast<uint32_t>(b.slow_speed.get()), static_cast<uint32_t>(b.first_aim.get()), 2u,
+           static_cast<uint32_t>(b.slow_24.get()), 4u, 48u, 1u);
+    bool checked = false, held = false;
+    for (const int32_t angle : {a, AddWrap(a, kPairSide), SubWrap(a, kPairSide)}) {
+      c.Call(sym::FireEnemyBullet, owner.address(), static_cast<uint32_t>(b.pair_kind.get()), px, py,
+             static_cast<uint32_t>(b.pair_speed.get()), static_cast<uint32_t>(angle), 2u, 10u, 0xFFFFu);
+      if (!checked) {
+        held = PoolNoFire(c);
+        checked = true;
+      }
+      if (held) continue;
+      xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+      PlainPoolShot(c, {b.pair_kind.get(), px, py, AddWrap(b.pair_speed.get(), kPlainFaster), angle},
+                    OwnerTemplate(frame, owner.address()));
+    }
+    b.pair_speed = AddWrap(b.pair_speed.get(), 4);
+    b.slow_speed = SubWrap(b.slow_speed.get(), 2);
+    part->flash = 16;
+    part->display_angle = SubWrap(a, 256) & 511;
+    b.shots_left = SubWrap(b.shots_left.get(), 1);
+    if (b.shots_left.get() <= 0) {
+      b.shots_left = 0;
+      run.End();
+    }
+    return 1;
+  });
+}
+
 }  // namespace unit3a_parts
 }  // namespace
 
@@ -230,6 +319,8 @@ ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartOrbitWorker, &BuildDescriptor::u
                         &unit3a_parts::PartOrbitWorker);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartOrbitWorkerB, &BuildDescriptor::unit3a_workers, kNotBuilt,
                         &unit3a_parts::PartOrbitWorkerB);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartSpreadWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
+                        &unit3a_parts::PartSpreadWorker);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartTwoStageWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
                         &unit3a_parts::PartTwoStageWorker);
 

@@ -86,11 +86,23 @@ constexpr CarrierModeRow kCarrierModes[] = {
 };
 constexpr int32_t kSeriesReload = 96, kFirstLaunchDelay = 16, kFixedPulseDelay = 16;
 
-void SetUpCarrierMode(GuestContext& c, gp<ObjectRecord> object, CarrierWorkBack& w, uint32_t mode) {
+// The second character's health of the two pools by game mode.
+constexpr int32_t kAmbrelCarrierHealth[3][2] = {{9984, 13568}, {9728, 11008}, {12032, 12288}};
+
+void SetUpCarrierMode(GuestContext& c, gp<ObjectRecord> object, CarrierWorkBack& w, uint32_t mode,
+                      DiagonalCarrierVersion version) {
   const CarrierModeRow& row = kCarrierModes[mode];
-  const size_t held = GameBlock::Current(c)->fire_anywhere != 0 ? 1 : 0;
-  w.health_a = row.health_a[held];
-  w.health_b = row.health_b[held];
+  // Only the base build reads the player-state byte; the others always take
+  // its values for a set byte.
+  const size_t held =
+      version != DiagonalCarrierVersion::kBase || GameBlock::Current(c)->fire_anywhere != 0 ? 1 : 0;
+  if (version == DiagonalCarrierVersion::kAmbrel) {
+    w.health_a = kAmbrelCarrierHealth[mode][0];
+    w.health_b = kAmbrelCarrierHealth[mode][1];
+  } else {
+    w.health_a = row.health_a[held];
+    w.health_b = row.health_b[held];
+  }
   w.volleys_per_series = row.volleys[held];
   w.volley_reload = row.volley_reload;
   w.series_delay = 0;
@@ -98,8 +110,15 @@ void SetUpCarrierMode(GuestContext& c, gp<ObjectRecord> object, CarrierWorkBack&
   w.launches_left = static_cast<int32_t>(kCarrierLaunches);
   w.launch_countdown = kFirstLaunchDelay;
   w.launch_reload = row.launch_reload;
-  w.pulse_countdown =
-      row.random_pulse ? MulWrap(3, static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u))) : kFixedPulseDelay;
+  if (!row.random_pulse) {
+    w.pulse_countdown = kFixedPulseDelay;
+  } else {
+    // The base build asks the generator for 0 .. 16; the others step the
+    // seed inline for the same range.
+    const uint32_t r = version == DiagonalCarrierVersion::kBase ? c.Call<uint32_t>(sym::RandomInt, 16u)
+                                                                : StepUnitSeed(c) % 17;
+    w.pulse_countdown = MulWrap(3, static_cast<int32_t>(r));
+  }
   w.pulse_reload = row.pulse_reload;
   w.request_value = row.request_value;
   w.end_value = row.end_value;
@@ -111,10 +130,11 @@ void SetUpCarrierMode(GuestContext& c, gp<ObjectRecord> object, CarrierWorkBack&
   object->second_update = c.Address(row.fire);
 }
 
-void DiagonalCarrierInit(GuestContext& c, gp<ObjectRecord> object) {
+void SetUpCarrier(GuestContext& c, gp<ObjectRecord> object, DiagonalCarrierVersion version) {
   // Without room in the heap or a hit target the object is enlisted and the
   // init goes no further. The record's score link stays for the debris.
-  const gp<UnitHead> head = TakeUnitWork(c, object, kCarrierWorkSize, sym::DiagonalCarrierInit, ScoreLink::kKeep);
+  const uint32_t size = kCarrierWorkSize + Build().diagonal_carrier_shift;
+  const gp<UnitHead> head = TakeUnitWork(c, object, size, sym::DiagonalCarrierInit, ScoreLink::kKeep);
   if (!head) return;
   const CarrierWork work(head.address());
   CarrierWorkBack& w = *work.back;
@@ -161,11 +181,21 @@ void DiagonalCarrierInit(GuestContext& c, gp<ObjectRecord> object) {
   // both pools start empty.
   const uint32_t mode = GameBlock::Current(c)->mode;
   w.mode = mode;
-  if (mode < 3) SetUpCarrierMode(c, object, w, mode);
+  if (mode < 3) SetUpCarrierMode(c, object, w, mode, version);
   w.spawn_health_a = w.health_a.get();
   w.spawn_health_b = w.health_b.get();
 
   SetClassRoutines(c, object, sym::DiagonalCarrierUpdate, sym::DiagonalCarrierDraw, sym::DiagonalCarrierRelease);
+}
+
+void DiagonalCarrierInit(GuestContext& c, gp<ObjectRecord> object) {
+  SetUpCarrier(c, object, DiagonalCarrierVersion::kBase);
+}
+void DiagonalCarrierInitCommon(GuestContext& c, gp<ObjectRecord> object) {
+  SetUpCarrier(c, object, DiagonalCarrierVersion::kCommon);
+}
+void DiagonalCarrierInitAmbrel(GuestContext& c, gp<ObjectRecord> object) {
+  SetUpCarrier(c, object, DiagonalCarrierVersion::kAmbrel);
 }
 
 // ---- [events] --------------------------------------------------------------
@@ -214,8 +244,7 @@ XRT_GUEST_ROUTINE(sym::DiagonalCarrierRelease, DiagonalCarrierRelease);
 XRT_GUEST_ROUTINE(sym::DiagonalCarrierOnHit, DiagonalCarrierOnHit);
 XRT_GUEST_ROUTINE(sym::DiagonalCarrierSetLeanTarget, DiagonalCarrierSetLeanTarget);
 XRT_GUEST_ROUTINE(sym::DiagonalCarrierAnimEvent, DiagonalCarrierAnimEvent);
-// The other libraries' set-up is a routine of their own.
 ORVANE_ROUTINE_VERSIONS(sym::DiagonalCarrierInit, &BuildDescriptor::diagonal_carrier_set_up, &DiagonalCarrierInit,
-                        kNotBuilt);
+                        &DiagonalCarrierInitCommon, &DiagonalCarrierInitAmbrel);
 
 }  // namespace orvane::module

@@ -96,10 +96,10 @@ struct CarrierWorkBack {
   be<int32_t> launches_left;
   be<int32_t> launches_made;
   be<int32_t> pulse_countdown, pulse_reload;
-  be<int32_t> mode0_words[2];
+  be<int32_t> mode0_words[2];  // mode 0: pulses left in the group, pulses per group
   be<int32_t> pulse_count;
   be<uint32_t> pulse;
-  uint8_t unused_488[4];
+  be<int32_t> pulse_swing;  // mode 0 of the common build: -40 at a group's start, rising by 3 to 5
   be<int32_t> health_a, health_b;
   be<int32_t> spawn_health_a, spawn_health_b;
   be<uint32_t> tint_a;
@@ -144,6 +144,7 @@ CARRIER_BACK_AT(spread, 440);
 CARRIER_BACK_AT(launches_made, 460);
 CARRIER_BACK_AT(mode0_words, 472);
 CARRIER_BACK_AT(pulse, 484);
+CARRIER_BACK_AT(pulse_swing, 488);
 CARRIER_BACK_AT(health_a, 492);
 CARRIER_BACK_AT(tint_a, 508);
 CARRIER_BACK_AT(seen, 516);

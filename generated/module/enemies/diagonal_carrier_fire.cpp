@@ -5,11 +5,13 @@
 // modes differ in a volley's shots, the spread step and whether the origin
 // moves back; mode 0 also raises two module counters every frame.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/diagonal_carrier.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -25,6 +27,7 @@ constexpr uint32_t kCarrierLaunchKind = 12;
 constexpr int32_t kFirstSpread = 32;
 constexpr int32_t kOriginDistance = 224, kOriginStep = 8, kLaunchReach = 256;
 constexpr uint32_t kMode0CounterRise = 100000;
+constexpr int32_t kPulseGroupPause = 24;
 
 // The block a launched object is started with.
 struct CarrierLaunchBlock {
@@ -79,6 +82,36 @@ struct CarrierMode0 {
   }
 };
 
+// The common build's volleys: the bullets are taken from the pool by the
+// carrier itself, the no-fire word read once a volley; the second
+// character's carrier takes none once it is dead. Modes 1 and 2 carry two
+// words on each bullet.
+template <int32_t Speed, int32_t Step, bool Moves, int32_t Word18, int32_t Word20, size_t Count>
+struct CarrierPoolMode {
+  static int32_t SpreadStep(const GuestContext&) { return Step; }
+  static constexpr bool kOriginMoves = Moves;
+  static void Volley(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, int32_t a, int32_t b) {
+    if (PoolNoFire(c)) return;
+    if (Build().diagonal_carrier_set_up == DiagonalCarrierVersion::kAmbrel && CarrierWorkOf(object).back->dead != 0) {
+      return;
+    }
+    const int32_t four[] = {a + b, a + b + 256, a - b, a - b + 256};
+    const int32_t two[] = {a + b + 256, a - b + 256};
+    const int32_t* aims = Count == 4 ? four : two;
+    for (size_t k = 0; k < Count; ++k) {
+      const PoolShot shot{static_cast<int32_t>(kCarrierShotKind), x, y, Speed, aims[k]};
+      if constexpr (Word18 != 0) {
+        TakeOwnedPoolShot(c, object.address(), shot, CarryWords(Word18, Word20));
+      } else {
+        TakeOwnedPoolShot(c, object.address(), shot);
+      }
+    }
+  }
+};
+using CarrierPoolMode0 = CarrierPoolMode<-10, 16, false, 0, 0, 2>;
+using CarrierPoolMode1 = CarrierPoolMode<-18, 12, true, 2, 48, 4>;
+using CarrierPoolMode2 = CarrierPoolMode<-18, 6, true, 6, 32, 4>;
+
 template <typename Mode>
 void FireCarrierVolleys(GuestContext& c, gp<ObjectRecord> object, const CarrierWork& work) {
   CarrierWorkBack& w = *work.back;
@@ -129,7 +162,20 @@ void LaunchFromCarrier(GuestContext& c, gp<ObjectRecord> object, const CarrierWo
   w.launches_made = AddWrap(index, 1);
 }
 
-void StepCarrierLaunches(GuestContext& c, gp<ObjectRecord> object, const CarrierWork& work) {
+// Mode 0 of the common build paces its pulses in groups: the swing starts
+// at -40 with a group and rises by 3 a pulse up to 5; after the group's last
+// pulse the next comes 25 frames later.
+void StepCarrierPulseGroup(CarrierWorkBack& w) {
+  if (w.mode0_words[0] == w.mode0_words[1]) w.pulse_swing = -40;
+  w.pulse_swing = std::min(AddWrap(w.pulse_swing.get(), 3), 5);
+  w.mode0_words[0] = SubWrap(w.mode0_words[0].get(), 1);
+  if (w.mode0_words[0] <= 0) {
+    w.mode0_words[0] = w.mode0_words[1].get();
+    w.pulse_countdown = kPulseGroupPause;
+  }
+}
+
+void StepCarrierLaunches(GuestContext& c, gp<ObjectRecord> object, const CarrierWork& work, bool pulse_groups) {
   CarrierWorkBack& w = *work.back;
   if (w.launches_left != 0) {
     w.launch_countdown = SubWrap(w.launch_countdown.get(), 1);
@@ -144,12 +190,14 @@ void StepCarrierLaunches(GuestContext& c, gp<ObjectRecord> object, const Carrier
     w.pulse = 1;
     w.pulse_count = AddWrap(w.pulse_count.get(), 1);
     w.pulse_countdown = w.pulse_reload.get();
+    if (pulse_groups) StepCarrierPulseGroup(w);
   }
 }
 
 template <typename Mode>
 void DiagonalCarrierFire(GuestContext& c, gp<ObjectRecord> object) {
-  if constexpr (std::is_same_v<Mode, CarrierMode0>) {
+  constexpr bool kModeZero = std::is_same_v<Mode, CarrierMode0> || std::is_same_v<Mode, CarrierPoolMode0>;
+  if constexpr (kModeZero) {
     for (const DataSymbol counter : {sym::ChainModeCounter, sym::ArrivalMarkerCounter}) {
       be<uint32_t>& word = Word(c, counter);
       word = word.get() + kMode0CounterRise;
@@ -168,7 +216,7 @@ void DiagonalCarrierFire(GuestContext& c, gp<ObjectRecord> object) {
       FireCarrierVolleys<Mode>(c, object, work);
       return;
     case 2:
-      StepCarrierLaunches(c, object, work);
+      StepCarrierLaunches(c, object, work, std::is_same_v<Mode, CarrierPoolMode0>);
       return;
     default:
       return;
@@ -177,12 +225,16 @@ void DiagonalCarrierFire(GuestContext& c, gp<ObjectRecord> object) {
 
 }  // namespace
 
-// The other libraries' firing routines are routines of their own.
+// The common build and the second character share one body of each mode;
+// the second character's carrier takes no bullets once it is dead.
 ORVANE_ROUTINE_VERSIONS(sym::DiagonalCarrierFireMode2, &BuildDescriptor::diagonal_carrier_set_up,
-                        &DiagonalCarrierFire<CarrierMode2>, kNotBuilt);
+                        &DiagonalCarrierFire<CarrierMode2>, &DiagonalCarrierFire<CarrierPoolMode2>,
+                        &DiagonalCarrierFire<CarrierPoolMode2>);
 ORVANE_ROUTINE_VERSIONS(sym::DiagonalCarrierFireMode1, &BuildDescriptor::diagonal_carrier_set_up,
-                        &DiagonalCarrierFire<CarrierMode1>, kNotBuilt);
+                        &DiagonalCarrierFire<CarrierMode1>, &DiagonalCarrierFire<CarrierPoolMode1>,
+                        &DiagonalCarrierFire<CarrierPoolMode1>);
 ORVANE_ROUTINE_VERSIONS(sym::DiagonalCarrierFireMode0, &BuildDescriptor::diagonal_carrier_set_up,
-                        &DiagonalCarrierFire<CarrierMode0>, kNotBuilt);
+                        &DiagonalCarrierFire<CarrierMode0>, &DiagonalCarrierFire<CarrierPoolMode0>,
+                        &DiagonalCarrierFire<CarrierPoolMode0>);
 
 }  // namespace orvane::module

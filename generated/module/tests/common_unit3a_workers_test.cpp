@@ -168,7 +168,8 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
         sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
         sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
         sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC, sym::CompositeUnit3APartOrbitWorker,
-        sym::CompositeUnit3APartOrbitWorkerB, sym::CompositeUnit3APartTwoStageWorker}) {
+        sym::CompositeUnit3APartOrbitWorkerB, sym::CompositeUnit3APartTwoStageWorker,
+        sym::CompositeUnit3APartSpreadWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -762,6 +763,71 @@ TEST_P(CommonUnit3AStreamTest, PartTwoStageTurnsTowardTheTarget) {
   EXPECT_EQ(Peek<int32_t>(part + 188), 16);
   EXPECT_EQ(Peek<int32_t>(part + 192), (first + 4 - 256) & 511);
   EXPECT_EQ(Peek<int32_t>(block_ + 4), 65536 - 4);
+}
+
+// The part spread: each shot a slowing bullet along the burst's first aim
+// through FireEnemyBulletAlt and three pairs (A, A + 48, A - 48), each one
+// bullet through FireEnemyBullet and one plain bullet 4 faster made here;
+// the pairs speed up by 4 and the slowing bullet slows by 2 a shot; the part
+// faces the shot; the task ends with its burst. With fire held no plain
+// bullet is made and the burst still runs down.
+TEST_P(CommonUnit3AStreamTest, PartSpreadFiresTheSlowingBulletAndThreePairs) {
+  if (!Common()) GTEST_SKIP();
+  Record(sym::FireEnemyBulletAlt, 11);
+  constexpr int32_t kPartX = 40 * kPx, kPartY = 30 * kPx;
+  const uint32_t part = area_ + 804;
+  Poke<int32_t>(part + 84, kPartX - 6 * kPx);
+  Poke<int32_t>(part + 88, kPartY);
+  const int32_t a = Aim(kPartX, kPartY);
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    log_.clear();
+    frame_ = 0;
+    SetWord(sym::NoFireTimer, held ? 1 : 0);
+    std::vector<int32_t> block(21, 0);
+    const std::pair<uint32_t, int32_t> words[] = {{4, 0},   {8, 56},  {12, 4},  {16, 3},  {20, 0},
+                                                  {24, 2},  {36, 256}, {44, 16}, {48, 19}, {52, 54},
+                                                  {56, -12}, {60, -8}, {72, 6 * kPx}, {80, 1}};
+    for (const auto& [offset, value] : words) block[offset / 4] = value;
+    const uint32_t handle = StartOn(sym::CompositeUnit3APartSpreadWorker, block);
+    const std::vector<PoolRequest> got = RunFor(handle, 20);
+    EXPECT_EQ(ended_, 10);
+    EXPECT_EQ(end_result_, 1u);
+
+    const auto slow = Of(sym::FireEnemyBulletAlt);
+    ASSERT_EQ(slow.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(slow[k].frame, 6 + 4 * static_cast<int>(k));
+      EXPECT_EQ(slow[k].args, (Args{static_cast<int32_t>(object_), 54, kPartX, kPartY, -8 - 2 * static_cast<int32_t>(k),
+                                    a, 2, 16, 4, 48, 1}));
+    }
+    const size_t per_shot = held ? 0 : 6;
+    ASSERT_EQ(got.size(), 2 * per_shot);
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      const PoolRequest& r = got[i];
+      const int shot = static_cast<int>(i / 6);
+      const bool fired = i % 2 == 0;
+      const int32_t turns[3] = {0, 48, -48};
+      EXPECT_EQ(r.frame, 6 + 4 * shot);
+      EXPECT_EQ(r.kind, 19u);
+      EXPECT_EQ(r.x, kPartX);
+      EXPECT_EQ(r.y, kPartY);
+      EXPECT_EQ(r.v12, -12 + 4 * shot + (fired ? 0 : 4));
+      EXPECT_EQ(r.angle, U16(a + turns[(i % 6) / 2]));
+      EXPECT_EQ(r.fired, fired);
+      EXPECT_EQ(r.owner, object_);
+      if (fired) {
+        EXPECT_EQ(r.state, 2);
+        EXPECT_EQ(r.w16, 0xFFFF);
+        EXPECT_EQ(r.w18, 2);
+        EXPECT_EQ(r.w20, 10);
+      }
+    }
+    EXPECT_EQ(Peek<int32_t>(part + 188), 16);
+    EXPECT_EQ(Peek<int32_t>(part + 192), (a - 256) & 511);
+  }
+  SetWord(sym::NoFireTimer, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonUnit3AStreamTest, ::testing::ValuesIn(AllBuilds()), BuildName);

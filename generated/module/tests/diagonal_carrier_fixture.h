@@ -28,7 +28,7 @@ inline constexpr uint32_t kX = 4, kY = 8, kCentre = 12, kPath = 20, kPathSet = 9
                           kSeriesDelay = 416, kSeriesReload = 420, kVolleyCountdown = 424, kVolleyReload = 428,
                           kVolleysLeft = 432, kVolleys = 436, kSpread = 440, kOriginExtra = 444, kLaunchCountdown = 448,
                           kLaunchReload = 452, kLaunchesLeft = 456, kLaunches = 460, kPulseCountdown = 464,
-                          kPulseReload = 468, kMode0Words = 472, kPulseCount = 480, kPulse = 484, kHealthA = 492,
+                          kPulseReload = 468, kMode0Words = 472, kPulseCount = 480, kPulse = 484, kPulseSwing = 488, kHealthA = 492,
                           kHealthB = 496, kSpawnA = 500, kSpawnB = 504, kTintA = 508, kFlashA = 512, kSeen = 516,
                           kLayer = 520, kShape = 524, kTintB = 528, kFlashB = 532, kTarget = 544, kSway = 552,
                           kTrail = 840, kPhase = 1032, kTimer = 1036, kDebrisCountdown = 1040, kDebrisReload = 1044,

@@ -1064,8 +1064,9 @@ class CarrierBuildTest : public CarrierTest, public ::testing::WithParamInterfac
   CarrierBuildTest() : CarrierTest(*GetParam()) {}
 };
 
-// Only the base library has the set-up and firing routines; the others run
-// the frame, hit, draw and release with the work words from +136 where the
+// Every library has the set-up and firing routines (the other libraries'
+// versions are tested in diagonal_carrier_common_test.cpp); all run the
+// frame, hit, draw and release with the work words from +136 where the
 // library keeps them. A pool-A kill keeps the library's attacker words and
 // scores through its kill routine; the request and the line of effects
 // follow the library's chain modes; the normal style keeps 36-byte hit
@@ -1074,7 +1075,7 @@ TEST_P(CarrierBuildTest, RoutinesAndWordsByLibrary) {
   const BuildDescriptor& b = *GetParam();
   for (CodeSymbol s : {sym::DiagonalCarrierInit, sym::DiagonalCarrierFireMode0, sym::DiagonalCarrierFireMode1,
                        sym::DiagonalCarrierFireMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, IsBase(b));
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   EXPECT_EQ(b.diagonal_carrier_shift, IsSelaNormal(b) ? 8u : 0u);
 
