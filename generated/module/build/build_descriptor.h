@@ -1014,6 +1014,8 @@ struct Enemy41GKillRules {
 struct BroodCarrierRules {
   bool hit_flash;
   bool ring_heading_from_place;
+};
+
 // Composite unit 2B's sub-tasks of the second block (the sweep pair with
 // the pause shots it starts, the sweep shot, the arm swing, the twin
 // column): the base build's, or the common build's (the player-state byte
