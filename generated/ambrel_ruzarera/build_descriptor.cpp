@@ -518,6 +518,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .group_drone_forms = GroupDroneVersion::kCommon,
     .formation_dart_fire = FormationDartFireVersion::kCommon,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kCommon,
+    .wing_turret_tasks = WingTurretTaskVersion::kCommon,
+    .wing_turret_volley_b = WingTurretVolleyBVersion::kCommon,
+    .wing_turret_rules = {.point_drop = 4, .fan_cycles = 4, .fan_sway_low = 196, .fan_sway_high = 268, .sweep_cycles = 4, .sweep_turn_pause = 48, .converge_cycles = 3, .converge_drawn_spacing = true},
 };
 
 }  // namespace orvane::module

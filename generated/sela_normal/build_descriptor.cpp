@@ -512,6 +512,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .group_drone_forms = GroupDroneVersion::kCommon,
     .formation_dart_fire = FormationDartFireVersion::kCommon,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kCommon,
+    .wing_turret_tasks = WingTurretTaskVersion::kCommon,
+    .wing_turret_volley_b = WingTurretVolleyBVersion::kCommon,
+    .wing_turret_rules = {.point_drop = 0, .fan_cycles = 6, .fan_sway_low = 176, .fan_sway_high = 288, .sweep_cycles = 4, .sweep_turn_pause = 48, .converge_cycles = 3, .converge_drawn_spacing = true},
 };
 
 }  // namespace orvane::module

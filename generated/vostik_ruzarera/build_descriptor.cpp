@@ -512,6 +512,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .group_drone_forms = GroupDroneVersion::kCommon,
     .formation_dart_fire = FormationDartFireVersion::kCommon,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kCommon,
+    .wing_turret_tasks = WingTurretTaskVersion::kCommon,
+    .wing_turret_volley_b = WingTurretVolleyBVersion::kOwn,
+    .wing_turret_rules = {.point_drop = 4, .fan_cycles = 6, .fan_sway_low = 176, .fan_sway_high = 288, .sweep_cycles = 6, .sweep_turn_pause = 64, .converge_cycles = 5, .converge_drawn_spacing = false},
 };
 
 }  // namespace orvane::module
