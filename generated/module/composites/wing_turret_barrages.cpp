@@ -127,7 +127,7 @@ void FanSway(FanBarrageBlock& b) {
   }
 }
 
-void FanSprays(GuestContext& c, gp<ObjectRecord> owner, FanBarrageBlock& b) {
+void FanSprays(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, FanBarrageBlock& b) {
   const gp<WingTurretArea> points = WingTurretPoints(owner);
   const int32_t base = b.spacing.get();
   const int32_t widening = AddWrap(base / 2, 16);
@@ -136,7 +136,7 @@ void FanSprays(GuestContext& c, gp<ObjectRecord> owner, FanBarrageBlock& b) {
   const int32_t angles[] = {b.angle_a.get(), b.angle_b.get()};
   for (int w = 0; w < 2; ++w) {
     for (int32_t i = 0; i < 8; ++i) {
-      QueueWingTurretShot(c, owner, {35, wings[w]->x.get(), wings[w]->y.get(), speed, angles[w], 2,
+      shots.Queue({35, wings[w]->x.get(), wings[w]->y.get(), speed, angles[w], 2,
                                      AddWrap(AddWrap(base, MulWrap(i, widening)), 8)});
     }
   }
@@ -154,7 +154,7 @@ void FanSprays(GuestContext& c, gp<ObjectRecord> owner, FanBarrageBlock& b) {
   }
 }
 
-void FanAimed(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, FanBarrageBlock& b, int32_t px,
+void FanAimed(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, const TaskRun& run, FanBarrageBlock& b, int32_t px,
               int32_t py) {
   b.aimed_countdown = b.reload.get();
   b.aim = static_cast<int32_t>(SubTaskAim(c, owner, px, py));
@@ -163,17 +163,17 @@ void FanAimed(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, FanBa
   const int32_t aim = b.aim.get();
   const int32_t speed = b.aimed_speed.get();
   if (phase >= 2) {
-    QueueWingTurretShot(c, owner, {46, px, py, SubWrap(speed, 8), phase == 3 ? aim - 8 : aim + 8, 11, 10, 1});
+    shots.Queue({46, px, py, SubWrap(speed, 8), phase == 3 ? aim - 8 : aim + 8, 11, 10, 1});
   } else {
     const int32_t angle = phase == 1 ? 246 : 266;
-    QueueWingTurretShot(c, owner, {51, px, py, SubWrap(speed, 10), angle, 11, 7, 1});
-    QueueWingTurretShot(c, owner, {51, px, py, SubWrap(speed, 11), angle, 12, 7, 1});
+    shots.Queue({51, px, py, SubWrap(speed, 10), angle, 11, 7, 1});
+    shots.Queue({51, px, py, SubWrap(speed, 11), angle, 12, 7, 1});
   }
   if (phase != 0) {
     const int32_t angle = aim + WingTurretDraw(c, 16) - 8;
-    QueueWingTurretShot(c, owner, {18, px, py, -21, angle, 0, 0, 2});
-    QueueWingTurretShot(c, owner, {18, px, py, -17, angle, 2, 8, 2});
-    QueueWingTurretShot(c, owner, {18, px, py, -13, angle, 0, 0, 2});
+    shots.Queue({18, px, py, -21, angle, 0, 0, 2});
+    shots.Queue({18, px, py, -17, angle, 2, 8, 2});
+    shots.Queue({18, px, py, -13, angle, 0, 0, 2});
   }
   EndWingTurretCycle(run, b, [&] { b.aimed_speed = AddWrap(b.aimed_speed.get(), 1); });
 }
@@ -183,13 +183,14 @@ uint32_t FanBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<FanBarrageBlock>(run, [&](gp<FanBarrageBlock> block) -> uint32_t {
     FanBarrageBlock& b = *block;
+    WingTurretShots shots(c, owner);
     const gp<WingTurretArea> area = WingTurretAreaOf(owner);
     const int32_t px = area->x.get(), py = AddWrap(area->y.get(), kWingTurretBodyDrop);
     if (CountDown(b.spray_countdown)) {
       b.spray_countdown = 1;
-      FanSprays(c, owner, b);
+      FanSprays(c, owner, shots, b);
     }
-    if (CountDown(b.aimed_countdown)) FanAimed(c, owner, run, b, px, py);
+    if (CountDown(b.aimed_countdown)) FanAimed(c, owner, shots, run, b, px, py);
     return 1;
   });
 }
@@ -263,7 +264,7 @@ uint32_t SweepBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   });
 }
 
-void SweepVolley(GuestContext& c, gp<ObjectRecord> owner, SweepBarrageBlock& b) {
+void SweepVolley(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, SweepBarrageBlock& b) {
   const gp<WingTurretArea> points = WingTurretPoints(owner);
   const int32_t speed = b.volley_speed.get();
   const int32_t fan_spacing = AddWrap(b.fan_spacing.get(), 152);
@@ -271,12 +272,12 @@ void SweepVolley(GuestContext& c, gp<ObjectRecord> owner, SweepBarrageBlock& b) 
   const int32_t offset = b.single_offset.get();
   const int32_t ax = points->wing_a.x.get(), ay = points->wing_a.y.get();
   const int32_t bx = points->wing_b.x.get(), by = points->wing_b.y.get();
-  QueueWingTurretShot(c, owner, {18, ax, ay, AddWrap(speed, 20), b.fan_a.get(), 2, fan_spacing});
-  QueueWingTurretShot(c, owner, {19, ax, ay, AddWrap(speed, 10), b.second_a.get(), 2, second_spacing});
-  QueueWingTurretShot(c, owner, {18, ax, ay, speed, AddWrap(b.single_a.get(), offset)});
-  QueueWingTurretShot(c, owner, {18, bx, by, AddWrap(speed, 20), b.fan_b.get(), 2, fan_spacing});
-  QueueWingTurretShot(c, owner, {19, bx, by, AddWrap(speed, 10), b.second_b.get(), 2, second_spacing});
-  QueueWingTurretShot(c, owner, {18, bx, by, speed, SubWrap(b.single_b.get(), offset)});
+  shots.Queue({18, ax, ay, AddWrap(speed, 20), b.fan_a.get(), 2, fan_spacing});
+  shots.Queue({19, ax, ay, AddWrap(speed, 10), b.second_a.get(), 2, second_spacing});
+  shots.Queue({18, ax, ay, speed, AddWrap(b.single_a.get(), offset)});
+  shots.Queue({18, bx, by, AddWrap(speed, 20), b.fan_b.get(), 2, fan_spacing});
+  shots.Queue({19, bx, by, AddWrap(speed, 10), b.second_b.get(), 2, second_spacing});
+  shots.Queue({18, bx, by, speed, SubWrap(b.single_b.get(), offset)});
 
   if (speed <= 25) b.volley_speed = AddWrap(speed, 2);
   if (offset != 0) b.single_offset = SubWrap(offset, 4);
@@ -312,7 +313,7 @@ void SweepVolley(GuestContext& c, gp<ObjectRecord> owner, SweepBarrageBlock& b) 
   }
 }
 
-void SweepAimed(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, SweepBarrageBlock& b, int32_t px,
+void SweepAimed(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, const TaskRun& run, SweepBarrageBlock& b, int32_t px,
                 int32_t py) {
   b.aimed_countdown = b.reload.get();
   b.aim = static_cast<int32_t>(SubTaskAim(c, owner, px, py));
@@ -321,9 +322,9 @@ void SweepAimed(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Swe
   const int32_t aim = b.aim.get();
   static constexpr int32_t kAngleShift[] = {266, 246, 8, -8};
   const int32_t angle = phase >= 2 ? aim + kAngleShift[phase] : kAngleShift[phase];
-  QueueWingTurretShot(c, owner, {46, px, py, SubWrap(b.aimed_speed.get(), 10), angle, 5, phase >= 2 ? 10 : 3, 1});
+  shots.Queue({46, px, py, SubWrap(b.aimed_speed.get(), 10), angle, 5, phase >= 2 ? 10 : 3, 1});
   if (phase != 0) {
-    QueueWingTurretShot(c, owner, {51, px, py, -21, aim + WingTurretDraw(c, 16) - 8, 0, 0, 2});
+    shots.Queue({51, px, py, -21, aim + WingTurretDraw(c, 16) - 8, 0, 0, 2});
   }
   EndWingTurretCycle(run, b, [&] { b.aimed_speed = AddWrap(b.aimed_speed.get(), 3); });
 }
@@ -333,13 +334,14 @@ uint32_t SweepBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SweepBarrageBlock>(run, [&](gp<SweepBarrageBlock> block) -> uint32_t {
     SweepBarrageBlock& b = *block;
+    WingTurretShots shots(c, owner);
     const gp<WingTurretArea> area = WingTurretAreaOf(owner);
     const int32_t px = area->x.get(), py = AddWrap(area->y.get(), kWingTurretBodyDrop);
     if (CountDown(b.volley_countdown)) {
       b.volley_countdown = 1;
-      SweepVolley(c, owner, b);
+      SweepVolley(c, owner, shots, b);
     }
-    if (CountDown(b.aimed_countdown)) SweepAimed(c, owner, run, b, px, py);
+    if (CountDown(b.aimed_countdown)) SweepAimed(c, owner, shots, run, b, px, py);
     return 1;
   });
 }
@@ -394,11 +396,11 @@ uint32_t ConvergeBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
   });
 }
 
-void ConvergeWings(GuestContext& c, gp<ObjectRecord> owner, ConvergeBarrageBlock& b, int32_t px, int32_t py) {
+void ConvergeWings(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, ConvergeBarrageBlock& b, int32_t px, int32_t py) {
   const gp<WingTurretArea> points = WingTurretPoints(owner);
   const int32_t speed = SubWrap(b.wing_speed.get(), 16);
-  QueueWingTurretShot(c, owner, {19, points->wing_a.x.get(), points->wing_a.y.get(), speed, b.angle_a.get()});
-  QueueWingTurretShot(c, owner, {19, points->wing_b.x.get(), points->wing_b.y.get(), speed, b.angle_b.get()});
+  shots.Queue({19, points->wing_a.x.get(), points->wing_a.y.get(), speed, b.angle_a.get()});
+  shots.Queue({19, points->wing_b.x.get(), points->wing_b.y.get(), speed, b.angle_b.get()});
   if (b.wing_speed.get() <= 45) b.wing_speed = AddWrap(b.wing_speed.get(), 2);
   if (b.tracking.get() != 0) {
     const int32_t turned = TurnSubTaskAngle(c, SubTaskAim(c, owner, px, py), b.angle_a.get(), 1);
@@ -422,7 +424,7 @@ void ConvergeWings(GuestContext& c, gp<ObjectRecord> owner, ConvergeBarrageBlock
   }
 }
 
-void ConvergeAimed(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, ConvergeBarrageBlock& b,
+void ConvergeAimed(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, const TaskRun& run, ConvergeBarrageBlock& b,
                    int32_t px, int32_t py) {
   b.aimed_countdown = b.reload.get();
   b.aim = static_cast<int32_t>(SubTaskAim(c, owner, px, py));
@@ -433,9 +435,9 @@ void ConvergeAimed(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, 
   if (Build().wing_turret_rules.converge_drawn_spacing && WingTurretDraw(c, 3) == 0) spacing = 10;
   static constexpr int32_t kAngleShift[] = {266, 246, 10, -10};
   const int32_t angle = phase >= 2 ? aim + kAngleShift[phase] : kAngleShift[phase];
-  QueueWingTurretShot(c, owner, {46, px, py, SubWrap(b.aimed_speed.get(), 26), angle, phase >= 2 ? 5 : 4, spacing});
+  shots.Queue({46, px, py, SubWrap(b.aimed_speed.get(), 26), angle, phase >= 2 ? 5 : 4, spacing});
   if (phase != 0) {
-    QueueWingTurretShot(c, owner, {51, px, py, -53, aim + WingTurretDraw(c, 16) - 8, 0, 0, 1});
+    shots.Queue({51, px, py, -53, aim + WingTurretDraw(c, 16) - 8, 0, 0, 1});
   }
   EndWingTurretCycle(run, b, [&] { b.aimed_speed = AddWrap(b.aimed_speed.get(), 4); });
 }
@@ -445,13 +447,14 @@ uint32_t ConvergeBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<ConvergeBarrageBlock>(run, [&](gp<ConvergeBarrageBlock> block) -> uint32_t {
     ConvergeBarrageBlock& b = *block;
+    WingTurretShots shots(c, owner);
     const gp<WingTurretArea> area = WingTurretAreaOf(owner);
     const int32_t px = area->x.get(), py = AddWrap(area->y.get(), kWingTurretBodyDrop);
     if (CountDown(b.wing_countdown)) {
       b.wing_countdown = 3;
-      ConvergeWings(c, owner, b, px, py);
+      ConvergeWings(c, owner, shots, b, px, py);
     }
-    if (CountDown(b.aimed_countdown)) ConvergeAimed(c, owner, run, b, px, py);
+    if (CountDown(b.aimed_countdown)) ConvergeAimed(c, owner, shots, run, b, px, py);
     return 1;
   });
 }

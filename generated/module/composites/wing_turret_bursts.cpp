@@ -95,7 +95,7 @@ uint32_t TurretBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 bool Steep(int32_t a) { return a >= 128 && a <= 384; }
 
 // One pair of opposite bullets; the second is fast whenever the first is.
-void SpiralPair(GuestContext& c, gp<ObjectRecord> owner, TurretBurstBlock& b) {
+void SpiralPair(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, TurretBurstBlock& b) {
   b.spiral_pairs = AddWrap(b.spiral_pairs.get(), 1);
   const gp<WingTurretArea> points = WingTurretPoints(owner);
   const bool first = (b.spiral_pairs.get() & 1) != 0;
@@ -103,10 +103,10 @@ void SpiralPair(GuestContext& c, gp<ObjectRecord> owner, TurretBurstBlock& b) {
   const int32_t a = first ? b.spiral_a_angle.get() : b.spiral_b_angle.get();
   int32_t v = 6;
   if (Steep(a)) v = -14;
-  QueueWingTurretShot(c, owner, {46, p.x.get(), p.y.get(), v - 16, a});
+  shots.Queue({46, p.x.get(), p.y.get(), v - 16, a});
   const int32_t opposite = (a - 256) & 511;
   if (Steep(opposite)) v = -14;
-  QueueWingTurretShot(c, owner, {46, p.x.get(), p.y.get(), v - 16, opposite});
+  shots.Queue({46, p.x.get(), p.y.get(), v - 16, opposite});
   b.spiral_a_angle = AddWrap(b.spiral_a_angle.get(), b.spiral_step.get()) & 511;
   b.spiral_b_angle = SubWrap(b.spiral_b_angle.get(), b.spiral_step.get()) & 511;
 }
@@ -118,7 +118,7 @@ struct TurretFan {
 };
 constexpr TurretFan kTurretFans[3] = {{19, 16, 12, -15, 8}, {18, 21, 14, -5, -8}, {18, 26, 16, 8, -22}};
 
-void BurstVolley(GuestContext& c, gp<ObjectRecord> owner, TurretBurstBlock& b) {
+void BurstVolley(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, TurretBurstBlock& b) {
   const gp<WingTurretArea> points = WingTurretPoints(owner);
   const WingTurretPoint& ta = points->turret_a;
   const WingTurretPoint& tb = points->turret_b;
@@ -135,7 +135,7 @@ void BurstVolley(GuestContext& c, gp<ObjectRecord> owner, TurretBurstBlock& b) {
     const gp<WingTurretArea> area = WingTurretAreaOf(owner);
     const int32_t px = area->x.get(), py = AddWrap(area->y.get(), kWingTurretBodyDrop);
     const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, px, py));
-    QueueWingTurretShot(c, owner, {19, px, py, SubWrap(b.closing_speed.get(), 16), aim, b.closing_count.get(), 8});
+    shots.Queue({19, px, py, SubWrap(b.closing_speed.get(), 16), aim, b.closing_count.get(), 8});
     b.closing_speed = Min(AddWrap(b.closing_speed.get(), 6), kClosingSpeedCap);
     b.closing_count = Min(AddWrap(b.closing_count.get(), 2), kClosingCountCap);
     return;
@@ -146,7 +146,7 @@ void BurstVolley(GuestContext& c, gp<ObjectRecord> owner, TurretBurstBlock& b) {
   const int32_t type = b.volleys_left.get() % 3;
   const TurretFan& f = kTurretFans[type < 0 ? type + 3 : type];
   const int32_t dx = turret_a ? f.dx : -f.dx;
-  QueueWingTurretShot(c, owner, {f.kind, AddWrap(t.x.get(), dx * 0x10000), AddWrap(t.y.get(), f.dy * 0x10000),
+  shots.Queue({f.kind, AddWrap(t.x.get(), dx * 0x10000), AddWrap(t.y.get(), f.dy * 0x10000),
                                  SubWrap(b.turret_speed.get(), f.speed_cut), angle, 7, f.spacing});
 }
 
@@ -193,13 +193,14 @@ uint32_t TurretBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TurretBurstBlock>(run, [&](gp<TurretBurstBlock> block) -> uint32_t {
     TurretBurstBlock& b = *block;
+    WingTurretShots shots(c, owner);
     if (CountDown(b.spiral_countdown)) {
       b.spiral_countdown = 3;
-      SpiralPair(c, owner, b);
+      SpiralPair(c, owner, shots, b);
     }
     if (!CountDown(b.burst_countdown)) return 1;
     b.burst_countdown = b.burst_reload.get();
-    BurstVolley(c, owner, b);
+    BurstVolley(c, owner, shots, b);
     if (CountDown(b.volleys_left)) BurstEnd(c, owner, run, b);
     return 1;
   });
@@ -252,9 +253,10 @@ uint32_t MirrorSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     if (!CountDown(b.countdown)) return 1;
     b.countdown = b.reload.get();
     const WingTurretPoint& p = WingTurretPoints(owner)->mirror_point;
+    WingTurretShots shots(c, owner);
     const int32_t speed = SubWrap(b.speed.get(), 16);
-    QueueWingTurretShot(c, owner, {37, p.x.get(), p.y.get(), speed, b.angle.get()});
-    QueueWingTurretShot(c, owner, {37, p.x.get(), p.y.get(), speed, SubWrap(0, b.angle.get())});
+    shots.Queue({37, p.x.get(), p.y.get(), speed, b.angle.get()});
+    shots.Queue({37, p.x.get(), p.y.get(), speed, SubWrap(0, b.angle.get())});
     b.angle = AddWrap(b.angle.get(), 9);
     if (CountDown(b.speed_steps)) {
       b.speed_steps = 2;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_template.h"
@@ -80,25 +81,40 @@ struct WingTurretShot {
   int32_t count = 0, spacing = 0, extra = 0;
 };
 
-// Queues `s` from the pool with the owner's template, unless fire is held;
-// a full pool drops it.
-inline void QueueWingTurretShot(GuestContext& c, gp<ObjectRecord> owner, const WingTurretShot& s) {
-  if (PoolNoFire(c)) return;
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
-  std::memset(t.get(), 0, sizeof(BulletTemplate));
-  t->owner = owner.address();
-  const gp<BulletRequest> r = TakePoolRequest(c, {s.kind, s.x, s.y, s.speed, s.angle});
-  if (r) {
-    if (s.count != 0) {
-      r->state = 2;
-      r->fan_count = static_cast<uint16_t>(s.count);
-      r->fan_spacing = static_cast<uint16_t>(s.spacing);
+// The requests of one run of a worker: one template of the owner on the
+// routine's stack (zeroed, so no stale stack bytes reach a bullet), made
+// with the first request and shared by the rest; unless fire is held, each
+// request is queued from the pool with it, and a full pool drops it.
+class WingTurretShots {
+ public:
+  WingTurretShots(GuestContext& c, gp<ObjectRecord> owner) : c_(c), owner_(owner) {}
+
+  void Queue(const WingTurretShot& s) {
+    if (PoolNoFire(c_)) return;
+    if (!frame_) {
+      frame_.emplace(c_.ctx, c_.base, sizeof(BulletTemplate));
+      template_ = frame_->Alloc<BulletTemplate>();
+      std::memset(template_.get(), 0, sizeof(BulletTemplate));
+      template_->owner = owner_.address();
     }
-    if (s.extra != 0) r->layer_offset = static_cast<int16_t>(s.extra);
+    const gp<BulletRequest> r = TakePoolRequest(c_, {s.kind, s.x, s.y, s.speed, s.angle});
+    if (r) {
+      if (s.count != 0) {
+        r->state = 2;
+        r->fan_count = static_cast<uint16_t>(s.count);
+        r->fan_spacing = static_cast<uint16_t>(s.spacing);
+      }
+      if (s.extra != 0) r->layer_offset = static_cast<int16_t>(s.extra);
+    }
+    c_.Call(sym::CopyBulletTemplate, r.address(), template_.address());
   }
-  c.Call(sym::CopyBulletTemplate, r.address(), t.address());
-}
+
+ private:
+  GuestContext& c_;
+  gp<ObjectRecord> owner_;
+  std::optional<xrt::kit::StackFrame> frame_;
+  gp<BulletTemplate> template_{0u};
+};
 
 // A draw modulo `m`, stepping the seed as the random routine does.
 inline int32_t WingTurretDraw(const GuestContext& c, uint32_t m) {
