@@ -143,9 +143,13 @@ class WingTurretTest : public sub_task_tests::SubTaskTest {
     while (frame_ < limit && Running(handle)) Run(handle);
     return Running(handle) ? 0 : frame_;
   }
+  // The players' end signals (the reset watch), where each library keeps
+  // them in the game block.
   void SetEndSignal(uint32_t player, uint32_t value) {
-    Poke<uint32_t>(game_ + build_.player_block_a + player * (build_.player_block_b - build_.player_block_a) + 12,
-                   value);
+    uint32_t first = 1460, second = 1656;
+    if (&build_ == &kSelaNormalBuild) first = 1724, second = 2592;
+    if (&build_ == &kAmbrelRuzareraBuild || &build_ == &kAmbrelNormalBuild) first = 1712, second = 1928;
+    Poke<uint32_t>(game_ + (player == 0 ? first : second), value);
   }
   std::vector<Row> PartStarts() {
     std::vector<Row> out;

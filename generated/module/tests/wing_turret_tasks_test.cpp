@@ -132,6 +132,33 @@ TEST(WingTurretStarters, WithoutTaskMemoryEndTheTaskAndWriteNothing) {
   }
 }
 
+// Every worker fires from the points where the library keeps them.
+TEST(WingTurretLibraries, WorkersReadTheirPointsWhereTheLibraryKeepsThem) {
+  const struct {
+    CodeSymbol starter;
+    int frames;
+    std::vector<std::pair<int32_t, int32_t>> points;
+  } cases[] = {
+      {sym::FanBarrageStarter, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}},
+      {sym::SweepBarrageStarter, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}},
+      {sym::ConvergeBarrageStarter, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}},
+      {sym::TurretBurstStarter, 280,
+       {{kSpiralAX, kSpiralAY}, {kSpiralBX, kSpiralBY}, {kTurretBX - 8 * kPx, kTurretBY - 22 * kPx},
+        {kTurretAX + 8 * kPx, kTurretAY - 22 * kPx}}},
+      {sym::MirrorSweepStarter, 33, {{kMirrorX, kMirrorY}}},
+  };
+  for (const BuildDescriptor* build : AllBuilds()) {
+    if (!Common(*build)) continue;
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(build->library) + " " + std::to_string(k.frames));
+      WingTurretTest t(*build);
+      const uint32_t handle = t.Start(k.starter);
+      for (int f = 0; f < k.frames; ++f) t.Run(handle);
+      for (const auto& [x, y] : k.points) EXPECT_FALSE(t.FramesFrom(x, y).empty()) << (x >> 16) << "," << (y >> 16);
+    }
+  }
+}
+
 // ---- the fan barrage ----------------------------------------------------------
 
 TEST(WingTurretFanBarrage, SpraysEightFansFromEachWingOfTheLibrarysLayout) {
@@ -437,7 +464,8 @@ std::vector<BarrageCase> Barrages() {
 }
 
 TEST(WingTurretBarrages, AResetWatchWordRaisedAndClearedRestartsTheSprays) {
-  for (const BuildDescriptor* build : {&kSelaNormalBuild, &kTamoNormalBuild, &kAmbrelRuzareraBuild}) {
+  for (const BuildDescriptor* build : AllBuilds()) {
+    if (!Common(*build)) continue;
     for (const BarrageCase& k : Barrages()) {
       for (uint32_t player : {0u, 1u}) {
         SCOPED_TRACE(std::string(build->library) + " " + k.name + " player " + std::to_string(player));
