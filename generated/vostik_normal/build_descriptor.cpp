@@ -545,6 +545,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
     .unit_2b_twin_fan_pause = 20,
+    .wing_turret_tasks = WingTurretTaskVersion::kCommon,
+    .wing_turret_volley_b = WingTurretVolleyBVersion::kOwn,
+    .wing_turret_rules = {.point_drop = 4, .fan_cycles = 6, .fan_sway_low = 176, .fan_sway_high = 288, .sweep_cycles = 6, .sweep_turn_pause = 64, .converge_cycles = 5, .converge_drawn_spacing = false},
 };
 
 }  // namespace orvane::module

@@ -1032,6 +1032,33 @@ struct Unit2BSweepWords {
   int16_t sweep_speed_top;
 };
 
+// The wing-and-turret unit's fan, sweep, converge and turret barrages and
+// its mirror-sweep and turret-volley starters: carried by the common build
+// only; the second turret-volley starter also in a form of the third
+// character's own (not built).
+enum class WingTurretTaskVersion : uint8_t { kNotCarried, kCommon };
+enum class WingTurretVolleyBVersion : uint8_t { kNotCarried, kCommon, kOwn };
+// The character values of those barrages.
+struct WingTurretRules {
+  // How many bytes lower the unit's wing, turret, spiral and mirror points
+  // and the mirror-sweep flag lie (4 outside the first character's normal
+  // module).
+  uint32_t point_drop;
+  // The fan barrage's shortening cycles (4 for the second character, else
+  // 6) and the angles its sway turns at (196 and 268 for the second
+  // character, else 176 and 288).
+  int32_t fan_cycles, fan_sway_low, fan_sway_high;
+  // The sweep barrage's shortening cycles (6 for the third character, else
+  // 4) and the drift's pause after a turn (64 volleys for the third
+  // character, else 48).
+  int32_t sweep_cycles, sweep_turn_pause;
+  // The converge barrage's shortening cycles (5 for the third character,
+  // else 3) and whether its aimed fans draw their spacing (not for the
+  // third character, whose fans are always 3 apart).
+  int32_t converge_cycles;
+  bool converge_drawn_spacing;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1987,6 +2014,10 @@ struct BuildDescriptor {
   // The common build's twin fan: the wait reload its starter stores (each
   // wait after the first lasts one frame more).
   int32_t unit_2b_twin_fan_pause;
+  // The wing-and-turret unit's barrages and starters of the common build.
+  WingTurretTaskVersion wing_turret_tasks;
+  WingTurretVolleyBVersion wing_turret_volley_b;
+  WingTurretRules wing_turret_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions
