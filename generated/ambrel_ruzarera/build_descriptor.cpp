@@ -523,6 +523,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .turret_crawler_mode_1_low_y = 0x800000,
     .walker_mode_2_spread_kind = 17,
     .walker_mode_2_start_word = false,
+    .twin_gun_sub_tasks = TwinGunSubTaskVersion::kCommon,
+    .twin_gun_sub_task_rules = {.spot_cycle_last_index = 2, .spot_cycle_burst_growth = 1, .ring_spin_b_reload = 2, .ring_spin_sweep = 90, .ring_spin_cycles = 0, .ring_spin_b_interval = 4, .ring_spin_sweep_growth = 20, .ring_spin_fan_spacing = 42, .ring_spin_fan_speed_step = 1},
 };
 
 }  // namespace orvane::module

@@ -517,6 +517,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .turret_crawler_mode_1_low_y = 0x600000,
     .walker_mode_2_spread_kind = 18,
     .walker_mode_2_start_word = true,
+    .twin_gun_sub_tasks = TwinGunSubTaskVersion::kCommon,
+    .twin_gun_sub_task_rules = {.spot_cycle_last_index = 5, .spot_cycle_burst_growth = 2, .ring_spin_b_reload = 1, .ring_spin_sweep = 120, .ring_spin_cycles = 1, .ring_spin_b_interval = 3, .ring_spin_sweep_growth = 30, .ring_spin_fan_spacing = 26, .ring_spin_fan_speed_step = 2},
 };
 
 }  // namespace orvane::module
