@@ -275,6 +275,91 @@ TEST(TwinGunSubTaskStarters, BaseLibraryKeepsItsOwnSteps) {
   EXPECT_FALSE(t.Of(sym::FireEnemyBulletVariant6).empty());
 }
 
+// ---- fire held and a full pool --------------------------------------------------
+
+// With fire held no request is made, and with the pool full none is
+// filled, yet every countdown, angle, counter and draw moves as when
+// firing: the blocks, the target player and the seed match frame for frame.
+TEST(TwinGunSubTaskStarters, HeldFireAndFullPoolAdvanceAsFiring) {
+  for (const StarterRow& row : kStarters) {
+    SCOPED_TRACE(row.name);
+    struct Run {
+      std::vector<int32_t> words;
+      uint32_t seed, target;
+      int allocs;
+    };
+    auto fly = [&](bool held, bool full) {
+      TwinGunTest t;
+      t.SetWord(sym::NoFireTimer, held ? 1 : 0);
+      t.pool_full_ = full;
+      const uint32_t handle = t.Start(row.starter);
+      for (int f = 0; f < 400; ++f) t.Run(handle);
+      Run r{{}, t.Seed(), t.Peek<uint32_t>(t.object_ + 8), t.alloc_calls_};
+      for (uint32_t o = 0; o < 136; o += 4) r.words.push_back(t.BlockWord(handle, o));
+      return r;
+    };
+    const Run firing = fly(false, false), held = fly(true, false), full = fly(false, true);
+    EXPECT_GT(firing.allocs, 0);
+    EXPECT_EQ(held.allocs, 0);
+    EXPECT_EQ(full.allocs, firing.allocs);
+    for (const Run* r : {&held, &full}) {
+      EXPECT_EQ(r->words, firing.words);
+      EXPECT_EQ(r->seed, firing.seed);
+      EXPECT_EQ(r->target, firing.target);
+    }
+  }
+}
+
+// ---- the escalating volley's waves and forms -------------------------------------
+
+// A wave end moves every level and stops each at its clamp; while the speed
+// is below 54 the next volley is a line volley and nothing is drawn. The
+// wave that takes +20 below 0 ends the task before any draw.
+TEST(EscalatingVolleyWaves, WaveEndsClampAndTheLastEndsTheTask) {
+  TwinGunTest t;
+  const uint32_t handle = t.Start(sym::StartEllipseFanRing);
+  const std::pair<uint32_t, int32_t> before[] = {{0, 0},  {12, 0},  {8, 15}, {48, 12}, {52, 7},  {44, 15},
+                                                 {56, 20}, {72, 2}, {20, 5}, {24, 30}, {40, 40}, {76, 1}};
+  for (const auto& [o, v] : before) t.SetBlock(handle, o, v);
+  const uint32_t seed = t.Seed();
+  t.Run(handle);
+  const std::pair<uint32_t, int32_t> after[] = {{8, 14},  {48, 12}, {52, 6}, {44, 15}, {56, 20}, {72, 2},
+                                                {20, 4},  {24, 29}, {0, 29}, {40, 43}, {76, 1},  {12, 2}};
+  for (const auto& [o, v] : after) EXPECT_EQ(t.BlockWord(handle, o), v) << "+" << o;
+  EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), 1u);
+  EXPECT_EQ(t.Seed(), seed);
+
+  t.SetBlock(handle, 0, 0);
+  t.SetBlock(handle, 12, 0);
+  t.SetBlock(handle, 20, 0);
+  t.SetBlock(handle, 40, 70);
+  t.Run(handle);
+  EXPECT_FALSE(t.Alive(handle));
+  EXPECT_EQ(t.Seed(), seed);
+  EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), 0u);
+}
+
+// Once fast, the next form is drawn and the wait follows from the two forms.
+TEST(EscalatingVolleyWaves, DrawnFormsSetTheWait) {
+  for (const int32_t previous : {0, 1}) {
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+      SCOPED_TRACE(std::to_string(previous) + " seed " + std::to_string(seed));
+      TwinGunTest t;
+      const uint32_t handle = t.Start(sym::StartEllipseFanRing);
+      for (const auto& [o, v] : {std::pair{0u, 0}, {12u, 5}, {8u, 20}, {40u, 60}, {76u, previous}}) {
+        t.SetBlock(handle, o, v);
+      }
+      t.SetSeed(seed);
+      HostSeed s{seed};
+      const int32_t r = static_cast<int32_t>(s.Next() % 3);
+      t.Run(handle);
+      EXPECT_EQ(t.BlockWord(handle, 76), r);
+      const int32_t wait = r == 0 ? (previous == 0 ? 50 : 20) : (previous == 0 ? 60 : 24);
+      EXPECT_EQ(t.BlockWord(handle, 0), wait);
+    }
+  }
+}
+
 // ---- the twin-gun spray --------------------------------------------------------
 
 std::vector<int> Every(int first, int gap, int count) { return group1a_volley_tests::Every(first, gap, count); }
