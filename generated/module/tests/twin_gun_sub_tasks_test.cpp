@@ -498,6 +498,43 @@ TEST(CrossingFanSprayEnd, SpraySpokes) {
   EXPECT_EQ(t.Shots(1), want);
 }
 
+// The whole pattern: waves of 11 volleys two frames apart, 33 frames
+// between waves and 97 between cycles of 5, 7 and 9 waves, each cycle a
+// bullet more per fan; the spray every 9 frames from frame 17; the task
+// ends with the last volley of the third cycle.
+TEST(CrossingFanSprayEnd, CyclesAndTheEnd) {
+  TwinGunTest t;
+  const uint32_t handle = t.Start(sym::StartAimedPairWheel);
+  int end = 0;
+  for (int f = 0; f < 2000 && end == 0; ++f) {
+    EXPECT_EQ(t.Run(handle), 1u);
+    if (!t.Alive(handle)) end = t.frame_;
+  }
+  std::map<int, std::pair<int, int32_t>> fans;  // frame: requests, bullets per fan
+  std::vector<int> spray;
+  for (const Shot& s : t.Shots()) {
+    if (s.kind == 61) {
+      ++fans[s.frame].first;
+      fans[s.frame].second = s.w18;
+    } else if (s.kind == 17 && (spray.empty() || spray.back() != s.frame)) {
+      spray.push_back(s.frame);
+    }
+  }
+  std::map<int, std::pair<int, int32_t>> want;
+  int frame = 97;
+  for (const int waves : {5, 7, 9}) {
+    for (int w = 0; w < waves; ++w) {
+      for (int v = 0; v < 11; ++v) want[frame + 2 * v] = {2, waves / 2};
+      frame += 20 + (w + 1 < waves ? 33 : 97);
+    }
+  }
+  EXPECT_EQ(fans, want);
+  EXPECT_EQ(end, 1305);
+  ASSERT_FALSE(spray.empty());
+  EXPECT_EQ(spray[0] % 9, 17 % 9);
+  for (int f : spray) EXPECT_EQ((f - 17) % 9, 0) << f;
+}
+
 // ---- the twin-ring spin -------------------------------------------------------
 
 // A ring count of 0 gives spacing 0: rings of no bullets, no fault.
@@ -546,6 +583,39 @@ TEST(TwinRingSpinRings, FirstVolleyOnFrame65) {
   const int32_t turn = t.BlockWord(handle, 0) % 2 != 0 ? 5 : -5;
   EXPECT_EQ(t.BlockWord(handle, 52), (a - turn) & 511);
   EXPECT_EQ(t.BlockWord(handle, 48), (b + turn) & 511);
+}
+
+// The whole pattern in each library: phase-B fan volleys two frames apart
+// (73 in the first phase B, 81 in the second), the last ending the task;
+// the fourth character's modules run one cycle with wider fans whose speed
+// rises by 1.
+TEST(TwinRingSpinRings, PhasesAndTheEndInEveryLibrary) {
+  for (const BuildDescriptor* build : CommonBuilds()) {
+    SCOPED_TRACE(build->library);
+    TwinGunTest t(*build);
+    const uint32_t handle = t.Start(sym::StartSpiralPairBurst);
+    int end = 0;
+    for (int f = 0; f < 5000 && end == 0; ++f) {
+      EXPECT_EQ(t.Run(handle), 1u);
+      if (!t.Alive(handle)) end = t.frame_;
+    }
+    std::vector<Shot> fans;
+    for (const Shot& s : t.Shots()) {
+      if (s.kind == 19 && s.x == GunX(kRingA)) fans.push_back(s);
+    }
+    const bool ambrel = Ambrel(*build);
+    ASSERT_EQ(fans.size(), ambrel ? 73u : 154u);
+    EXPECT_EQ(fans.back().frame, end);
+    for (size_t i = 1; i < 73; ++i) EXPECT_EQ(fans[i].frame - fans[i - 1].frame, 2) << i;
+    EXPECT_EQ(fans[0].w20, ambrel ? 42 : 26);
+    EXPECT_EQ(fans[0].speed, -5);
+    EXPECT_EQ(fans[1].speed, ambrel ? -4 : -3);
+    EXPECT_EQ(fans[72].speed, 20);
+    if (!ambrel) {
+      EXPECT_GT(fans[73].frame - fans[72].frame, 2);
+      EXPECT_EQ(fans[73].speed, 5);
+    }
+  }
 }
 
 // ---- the escalating volley -----------------------------------------------------
