@@ -6,7 +6,6 @@
 // the lower half-turn about a base direction that wanders with a turning
 // speed drawn anew now and then. The task ends after the third cycle.
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/twin_gun_sub_tasks.h"
 #include "xrt/kit/numeric.h"

@@ -6,7 +6,8 @@
 // bullets are fast enough each next volley's form is drawn. After the
 // fifteenth wave the task ends.
 
-#include "generated/module/build/routine_versions.h"
+#include <cstring>
+
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/twin_gun_sub_tasks.h"
 #include "generated/module/math/random_angles.h"

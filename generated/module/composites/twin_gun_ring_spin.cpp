@@ -6,7 +6,6 @@
 // Two cycles of the two phases make the pattern (one in the fourth
 // character's modules); the task ends after the last phase B.
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/twin_gun_sub_tasks.h"
 #include "xrt/kit/numeric.h"

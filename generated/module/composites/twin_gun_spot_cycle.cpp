@@ -6,7 +6,6 @@
 // fans from about Q and P that turns slowly toward the target. The task ends
 // with the last fan of the second series.
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/twin_gun_sub_tasks.h"
 #include "xrt/kit/numeric.h"

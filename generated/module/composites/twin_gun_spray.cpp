@@ -5,7 +5,6 @@
 // two-bullet bursts; at the end a double fan of 19 pairs of kind-37
 // bullets, after which the task ends.
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/twin_gun_sub_tasks.h"
 #include "generated/module/math/random_angles.h"

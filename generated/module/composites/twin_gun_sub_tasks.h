@@ -10,7 +10,9 @@
 
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/group1a_gun_points.h"
+#include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 
