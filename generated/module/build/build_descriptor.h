@@ -1059,6 +1059,27 @@ struct WingTurretRules {
   bool converge_drawn_spacing;
 };
 
+// The sub-tasks that the type 1a-10 enemy's sequencer G starts (the
+// escalating volley, the spot-cycle volley, the twin-ring spin and the
+// crossing-fan spray) and sequencer H's twin-gun spray: the base build's,
+// which consult the player-state byte and fire through the firing family,
+// or the common build's, which take the pool's requests themselves.
+enum class TwinGunSubTaskVersion : uint8_t { kBase, kCommon };
+// The values of those common sub-tasks that differ between the libraries
+// (the fourth character's lengthen the spot-cycle bursts more slowly and
+// run one twin-ring cycle with their own timing and fans).
+struct TwinGunSubTaskRules {
+  int32_t spot_cycle_last_index;   // +120 from the starter: the first burst's last volley index
+  int32_t spot_cycle_burst_growth; // added to +120 at each burst end
+  int32_t ring_spin_b_reload;      // +12 from the starter
+  int32_t ring_spin_sweep;         // +16, +20 from the starter, before the draw
+  int32_t ring_spin_cycles;        // +24 from the starter
+  int32_t ring_spin_b_interval;    // the ring clock's reload in phase B
+  int32_t ring_spin_sweep_growth;  // added to +20 at each change to phase B
+  int32_t ring_spin_fan_spacing;   // of the aimed fans
+  int32_t ring_spin_fan_speed_step;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2018,6 +2039,10 @@ struct BuildDescriptor {
   WingTurretTaskVersion wing_turret_tasks;
   WingTurretVolleyBVersion wing_turret_volley_b;
   WingTurretRules wing_turret_rules;
+  // Which twin-gun sequencers' sub-tasks the library registers, and the
+  // common ones' per-library values.
+  TwinGunSubTaskVersion twin_gun_sub_tasks;
+  TwinGunSubTaskRules twin_gun_sub_task_rules;
 };
 
 // Runs the version that `version` names of a routine with the functions

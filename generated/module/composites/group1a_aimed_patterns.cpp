@@ -7,6 +7,8 @@
 //   points below the enemy firing in on a point near the target;
 // - the spiral pair and aimed burst: two mirrored spirals, then a phase of
 //   aimed four-bullet bursts with the spirals slowed down.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/twin_gun_sub_tasks.h"
 #include <cstring>
 
 #include "generated/module/bullets/bullet_template.h"
@@ -550,11 +552,12 @@ uint32_t SpiralPairBurstWorker(GuestContext& c, uint32_t object, uint32_t manage
   return RunPatternStep<SpiralBurstBlock>(c, object, manager, handle, SpiralBurstFrame);
 }
 
-XRT_GUEST_ROUTINE(sym::StartAimedPairWheel, StartAimedPairWheel);
-XRT_GUEST_ROUTINE(sym::AimedPairWheelWorker, AimedPairWheelWorker);
-XRT_GUEST_ROUTINE(sym::StartEllipseFanRing, StartEllipseFanRing);
-XRT_GUEST_ROUTINE(sym::EllipseFanRingWorker, EllipseFanRingWorker);
-XRT_GUEST_ROUTINE(sym::StartSpiralPairBurst, StartSpiralPairBurst);
-XRT_GUEST_ROUTINE(sym::SpiralPairBurstWorker, SpiralPairBurstWorker);
+// The common build's libraries carry their own forms of these steps.
+ORVANE_ROUTINE_VERSIONS(sym::StartAimedPairWheel, &BuildDescriptor::twin_gun_sub_tasks, &StartAimedPairWheel, &CrossingFanSprayStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AimedPairWheelWorker, &BuildDescriptor::twin_gun_sub_tasks, &AimedPairWheelWorker, &CrossingFanSprayWorker);
+ORVANE_ROUTINE_VERSIONS(sym::StartEllipseFanRing, &BuildDescriptor::twin_gun_sub_tasks, &StartEllipseFanRing, &EscalatingVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::EllipseFanRingWorker, &BuildDescriptor::twin_gun_sub_tasks, &EllipseFanRingWorker, &EscalatingVolleyWorker);
+ORVANE_ROUTINE_VERSIONS(sym::StartSpiralPairBurst, &BuildDescriptor::twin_gun_sub_tasks, &StartSpiralPairBurst, &TwinRingSpinStarter);
+ORVANE_ROUTINE_VERSIONS(sym::SpiralPairBurstWorker, &BuildDescriptor::twin_gun_sub_tasks, &SpiralPairBurstWorker, &TwinRingSpinWorker);
 
 }  // namespace orvane::module

@@ -1,6 +1,8 @@
 // The type 1a-10 enemy's twin-point barrage and arc volleys: two attack
 // steps of its second sequencer, each a starter and a worker on the owner's
 // 30-record pool.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/twin_gun_sub_tasks.h"
 #include <cstring>
 
 #include "generated/module/bullets/bullet_template.h"
@@ -426,8 +428,9 @@ uint32_t ArcVolleyWorker(GuestContext& c, uint32_t object, uint32_t manager, uin
 }  // namespace group1a_barrage_steps
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::StartTwinPointBarrage, group1a_barrage_steps::StartTwinPointBarrage);
-XRT_GUEST_ROUTINE(sym::TwinPointBarrageWorker, group1a_barrage_steps::TwinPointBarrageWorker);
+// The common build's libraries carry their own forms of these steps.
+ORVANE_ROUTINE_VERSIONS(sym::StartTwinPointBarrage, &BuildDescriptor::twin_gun_sub_tasks, &group1a_barrage_steps::StartTwinPointBarrage, &TwinGunSprayStarter);
+ORVANE_ROUTINE_VERSIONS(sym::TwinPointBarrageWorker, &BuildDescriptor::twin_gun_sub_tasks, &group1a_barrage_steps::TwinPointBarrageWorker, &TwinGunSprayWorker);
 XRT_GUEST_ROUTINE(sym::StartArcVolley, group1a_barrage_steps::StartArcVolley);
 XRT_GUEST_ROUTINE(sym::ArcVolleyWorker, group1a_barrage_steps::ArcVolleyWorker);
 

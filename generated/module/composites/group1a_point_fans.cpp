@@ -4,6 +4,8 @@
 // points, the low fans from below the body that end the task after their
 // second series, the part animation after the first series, and the side
 // volleys.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/twin_gun_sub_tasks.h"
 #include "generated/module/composites/group1a_gun_points.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/tasks/task_run.h"
@@ -438,7 +440,8 @@ uint32_t FourPointFanWorker(GuestContext& c, uint32_t object, uint32_t manager, 
 
 XRT_GUEST_ROUTINE(sym::StartSixPointFan, group1a_point_fans::StartSixPointFan);
 XRT_GUEST_ROUTINE(sym::SixPointFanWorker, group1a_point_fans::SixPointFanWorker);
-XRT_GUEST_ROUTINE(sym::StartFourPointFan, group1a_point_fans::StartFourPointFan);
-XRT_GUEST_ROUTINE(sym::FourPointFanWorker, group1a_point_fans::FourPointFanWorker);
+// The common build's libraries carry their own forms of these steps.
+ORVANE_ROUTINE_VERSIONS(sym::StartFourPointFan, &BuildDescriptor::twin_gun_sub_tasks, &group1a_point_fans::StartFourPointFan, &SpotCycleVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::FourPointFanWorker, &BuildDescriptor::twin_gun_sub_tasks, &group1a_point_fans::FourPointFanWorker, &SpotCycleVolleyWorker);
 
 }  // namespace orvane::module
