@@ -524,6 +524,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .g4_sweep_b_period = 7,
     .g4_sweep_b_parameter = -25,
     .g4_sweep_c_period = 5,
+    .group5_side_tasks = Group5SideTaskVersion::kCommon,
+    .group5_side_values = {.side_switch_speed_drop = 23, .side_switch_fan_spacing = 80, .wobble_first_offset = 32, .lattice_second_fan_drop = 4, .lattice_spacing = 30},
 };
 
 }  // namespace orvane::module

@@ -528,6 +528,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .g4_sweep_b_period = 5,
     .g4_sweep_b_parameter = -23,
     .g4_sweep_c_period = 3,
+    .group5_side_tasks = Group5SideTaskVersion::kCommon,
+    .group5_side_values = {.side_switch_speed_drop = 20, .side_switch_fan_spacing = 64, .wobble_first_offset = 0, .lattice_second_fan_drop = 2, .lattice_spacing = 28},
 };
 
 }  // namespace orvane::module
