@@ -67,8 +67,8 @@ uint32_t TwinFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 struct HomingStreamBlock {
   SubTaskSchedule schedule;  // +0..+20; +16 only says the stream is on
   uint8_t unused_24[4];
-  be<int32_t> angle;        // +28
-  be<int32_t> bursts;       // +32: its low bit adds a bullet to the fan
+  be<int32_t> angle;   // +28
+  be<int32_t> bursts;  // +32: its low bit adds a bullet to the fan
   uint8_t unused_36[8];
   be<int32_t> kind;         // +44
   be<int32_t> speed;        // +48
@@ -93,8 +93,8 @@ uint32_t HomingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     if (s.steps_left.get() == s.steps.get()) b.angle = static_cast<int32_t>(aim);
     b.angle = TurnSubTaskAngle(c, aim, b.angle.get(), 2);
     if (!PoolNoFire(c)) {
-      Fan(c, owner, PoolShot{b.kind.get(), x, y, SubWrap(b.speed.get(), 16), b.angle.get()},
-          6 + (b.bursts.get() & 1), 32);
+      Fan(c, owner, PoolShot{b.kind.get(), x, y, SubWrap(b.speed.get(), 16), b.angle.get()}, 6 + (b.bursts.get() & 1),
+          32);
     }
     b.bursts = AddWrap(b.bursts.get(), 1);
     if (SubTaskStopRequested(run)) return run.End();
@@ -107,7 +107,7 @@ uint32_t HomingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 struct SideStepShotBlock {
   SubTaskSchedule schedule;  // +0..+20; the shot interval (+12) shrinks by 3 a shot
   uint8_t unused_24[4];
-  be<int32_t> shots;        // +28: its low bit picks the gun
+  be<int32_t> shots;  // +28: its low bit picks the gun
   uint8_t unused_32[12];
   be<int32_t> fan_size;     // +44: +1 a shot
   be<int32_t> kind;         // +48
@@ -167,8 +167,8 @@ struct SideSwitchVolleyBlock {
   be<int32_t> bursts;        // +32: its parity picks the side (even: left)
   be<int32_t> burst_aim;     // +36: the centre's aim at a burst's first shot; never read
   uint8_t unused_40[40];
-  be<int32_t> speed;         // +80: +7 a shot
-  be<int32_t> speed_copy;    // +84: never read
+  be<int32_t> speed;       // +80: +7 a shot
+  be<int32_t> speed_copy;  // +84: never read
   uint8_t unused_88[8];
 };
 XRT_CHECK_OFFSET(SideSwitchVolleyBlock, right_shots, 24);
@@ -198,8 +198,7 @@ uint32_t SideSwitchVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
       });
 }
 
-uint32_t SideSwitchVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                uint32_t) {
+uint32_t SideSwitchVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SideSwitchVolleyBlock>(run, [&](gp<SideSwitchVolleyBlock> bp) -> uint32_t {
     SideSwitchVolleyBlock& b = *bp;
@@ -258,7 +257,7 @@ struct WideFanBurstBlock {
   be<int32_t> kind;          // +36
   be<int32_t> speed;         // +40
   uint8_t unused_44[8];
-  be<int32_t> width;         // +52: negative gives 18 ways, else 16; negated a fan
+  be<int32_t> width;  // +52: negative gives 18 ways, else 16; negated a fan
 };
 XRT_CHECK_OFFSET(WideFanBurstBlock, schedule, 4);
 XRT_CHECK_OFFSET(WideFanBurstBlock, aim, 32);
@@ -297,7 +296,8 @@ uint32_t WideFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
       return 1;
     }
     if (!SubTaskStepDue(s, s.step_interval.get())) return 1;
-    if (!PoolNoFire(c)) Fan(c, owner, PoolShot{b.kind.get(), mx, my, b.speed.get(), b.aim.get()}, b.width.get() < 0 ? 18 : 16, 12);
+    if (!PoolNoFire(c))
+      Fan(c, owner, PoolShot{b.kind.get(), mx, my, b.speed.get(), b.aim.get()}, b.width.get() < 0 ? 18 : 16, 12);
     b.width = SubWrap(0, b.width.get());
     s.steps_left = SubWrap(s.steps_left.get(), 1);
     // The worker keeps its frame's result after ending its own task.

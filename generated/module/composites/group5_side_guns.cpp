@@ -33,17 +33,17 @@ constexpr int32_t kScissorAimDrop = 0x100000;
 struct TrackedSweepBlock {
   SubTaskSchedule schedule;  // +0..+20: wait, its reload, burst countdown, its reload, bursts left, per volley
   uint8_t unused_24[4];
-  be<int32_t> bursts_fired;     // +28: counted, never read
-  be<int32_t> volley_aim[2];    // +32, +36: the tracked angle at the first burst, never read
-  be<int32_t> left_sweep;       // +40
-  be<int32_t> right_sweep;      // +44
-  be<int32_t> tracked;          // +48: follows the aim by at most 2 a frame
-  be<int32_t> unread_52;        // +52
-  be<int32_t> gun_counter;      // +56: even the right gun, odd the left
-  be<int32_t> sweep_offset;     // +60
-  be<int32_t> volleys_left;     // +64
-  be<int32_t> parameter_1;      // +68: never read
-  be<int32_t> fan_word_72;      // +72: the fan sibling's
+  be<int32_t> bursts_fired;   // +28: counted, never read
+  be<int32_t> volley_aim[2];  // +32, +36: the tracked angle at the first burst, never read
+  be<int32_t> left_sweep;     // +40
+  be<int32_t> right_sweep;    // +44
+  be<int32_t> tracked;        // +48: follows the aim by at most 2 a frame
+  be<int32_t> unread_52;      // +52
+  be<int32_t> gun_counter;    // +56: even the right gun, odd the left
+  be<int32_t> sweep_offset;   // +60
+  be<int32_t> volleys_left;   // +64
+  be<int32_t> parameter_1;    // +68: never read
+  be<int32_t> fan_word_72;    // +72: the fan sibling's
   uint8_t unused_76[16];
   be<int32_t> kind;          // +92 (the fan sibling's kind is at +96)
   be<int32_t> speed;         // +96
@@ -110,8 +110,7 @@ uint32_t TrackedSideFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t
                                        });
 }
 
-uint32_t TrackedSideSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                uint32_t) {
+uint32_t TrackedSideSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TrackedSweepBlock>(run, [&](gp<TrackedSweepBlock> bp) -> uint32_t {
     TrackedSweepBlock& b = *bp;
@@ -144,9 +143,10 @@ uint32_t TrackedSideSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
     }
     const bool right = (b.gun_counter.get() & 1) == 0;
     const int32_t gun_x = right ? AddWrap(x, kGunSide) : SubWrap(x, kGunSide);
-    const int32_t angle = right ? AddWrap(b.right_sweep.get(), b.sweep_offset.get())
-                                : SubWrap(b.left_sweep.get(), b.sweep_offset.get());
-    if (!PoolNoFire(c)) TakeOwnedPoolShot(c, owner.address(), PoolShot{b.kind.get(), gun_x, gun_y, b.speed.get(), angle});
+    const int32_t angle =
+        right ? AddWrap(b.right_sweep.get(), b.sweep_offset.get()) : SubWrap(b.left_sweep.get(), b.sweep_offset.get());
+    if (!PoolNoFire(c))
+      TakeOwnedPoolShot(c, owner.address(), PoolShot{b.kind.get(), gun_x, gun_y, b.speed.get(), angle});
     b.right_sweep = SubWrap(b.right_sweep.get(), kSweepStep);
     b.left_sweep = AddWrap(b.left_sweep.get(), kSweepStep);
     b.bursts_fired = AddWrap(b.bursts_fired.get(), 1);
@@ -170,9 +170,9 @@ struct CrossPairBlock {
   be<int32_t> unread_32;     // +32
   be<int32_t> unread_36;     // +36
   uint8_t unused_40[8];
-  be<int32_t> kind;          // +48
-  be<int32_t> speed;         // +52
-  be<int32_t> start_speed;   // +56
+  be<int32_t> kind;         // +48
+  be<int32_t> speed;        // +52
+  be<int32_t> start_speed;  // +56
 };
 XRT_CHECK_OFFSET(CrossPairBlock, swing, 24);
 XRT_CHECK_OFFSET(CrossPairBlock, volleys_left, 28);
@@ -189,14 +189,14 @@ struct ScissorPairBlock {
   be<int32_t> base_angle;    // +40
   be<int32_t> spread;        // +44: 0 at each volley, +16 a burst
   uint8_t unused_48[4];
-  be<int32_t> unread_52;     // +52
+  be<int32_t> unread_52;  // +52
   uint8_t unused_56[4];
-  be<int32_t> unread_60;     // +60
+  be<int32_t> unread_60;  // +60
   uint8_t unused_64[4];
-  be<int32_t> unread_68;     // +68
-  be<int32_t> kind;          // +72
-  be<int32_t> speed;         // +76
-  be<int32_t> start_speed;   // +80
+  be<int32_t> unread_68;    // +68
+  be<int32_t> kind;         // +72
+  be<int32_t> speed;        // +76
+  be<int32_t> start_speed;  // +80
 };
 XRT_CHECK_OFFSET(ScissorPairBlock, volleys_left, 24);
 XRT_CHECK_OFFSET(ScissorPairBlock, base_angle, 40);

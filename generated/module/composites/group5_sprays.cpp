@@ -123,15 +123,15 @@ uint32_t WobbleSprayWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 
 struct DoubleFanLatticeBlock {
   uint8_t unused_0[4];
-  SubTaskSchedule schedule;  // +4..+24
-  be<int32_t> unread_28[2];  // +28, +32
-  be<int32_t> aim;           // +36: the shot's aim, never read
-  be<int32_t> fan_kind;      // +40
-  be<int32_t> fan_speed;     // +44
-  be<int32_t> lattice_speed; // +48
-  be<int32_t> unread_52;     // +52
-  be<int32_t> fan_selector;  // +56: the wide fans go while it is negative; negated a shot
-  be<int32_t> unread_60;     // +60
+  SubTaskSchedule schedule;   // +4..+24
+  be<int32_t> unread_28[2];   // +28, +32
+  be<int32_t> aim;            // +36: the shot's aim, never read
+  be<int32_t> fan_kind;       // +40
+  be<int32_t> fan_speed;      // +44
+  be<int32_t> lattice_speed;  // +48
+  be<int32_t> unread_52;      // +52
+  be<int32_t> fan_selector;   // +56: the wide fans go while it is negative; negated a shot
+  be<int32_t> unread_60;      // +60
 };
 XRT_CHECK_OFFSET(DoubleFanLatticeBlock, schedule, 4);
 XRT_CHECK_OFFSET(DoubleFanLatticeBlock, aim, 36);
@@ -143,8 +143,7 @@ XRT_CHECK_SIZE(DoubleFanLatticeBlock, 64);
 constexpr uint32_t kLatticeKind = 59;
 constexpr uint32_t kFanLayer = 0xFFFFFFFFu, kLatticeLayer = 0xFFFFFFFEu;  // -1 and -2
 
-uint32_t DoubleFanLatticeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                uint32_t) {
+uint32_t DoubleFanLatticeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<DoubleFanLatticeBlock>(run, [&](gp<DoubleFanLatticeBlock> bp) -> uint32_t {
     DoubleFanLatticeBlock& b = *bp;

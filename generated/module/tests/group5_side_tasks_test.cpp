@@ -39,8 +39,8 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Request& r) {
-  return os << "{f" << r.frame << " k" << r.kind << " (" << r.x / kPx << "," << r.y / kPx << ") v" << r.speed
-            << " a" << r.angle << " s" << r.state << " n" << r.count << " d" << r.spacing << "}";
+  return os << "{f" << r.frame << " k" << r.kind << " (" << r.x / kPx << "," << r.y / kPx << ") v" << r.speed << " a"
+            << r.angle << " s" << r.state << " n" << r.count << " d" << r.spacing << "}";
 }
 Request Single(int frame, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle) {
   return {frame, kind, P(x), P(y), speed, angle & 0xFFFF};
@@ -172,29 +172,125 @@ struct StarterCase {
 constexpr int32_t kDrawn = 0x7FFF0001;
 
 const StarterCase kStarters[] = {
-    {"tracked sweep", sym::TrackedSideSweepStarter, sym::TrackedSideSweepWorker, {3, 9}, true, 1,
-     {{0, 0}, {4, 0}, {8, 0}, {12, 1}, {16, 0}, {20, 12}, {48, 256}, {52, 0}, {56, kDrawn}, {60, 16}, {64, 3},
-      {68, 9}, {92, 20}, {96, -36}, {100, -36}}},
-    {"tracked fan", sym::TrackedSideFanStarter, sym::TrackedSideFanWorker, {3, 9}, true, 1,
-     {{0, 0}, {4, 0}, {8, 0}, {12, 1}, {16, 0}, {20, 12}, {48, 256}, {52, 0}, {56, kDrawn}, {60, 16}, {64, 3},
-      {68, 9}, {72, 1}, {96, 20}, {100, -7}, {104, -7}}},
-    {"cross pair", sym::CrossPairStarter, sym::CrossPairWorker, {}, true, 0,
+    {"tracked sweep",
+     sym::TrackedSideSweepStarter,
+     sym::TrackedSideSweepWorker,
+     {3, 9},
+     true,
+     1,
+     {{0, 0},
+      {4, 0},
+      {8, 0},
+      {12, 1},
+      {16, 0},
+      {20, 12},
+      {48, 256},
+      {52, 0},
+      {56, kDrawn},
+      {60, 16},
+      {64, 3},
+      {68, 9},
+      {92, 20},
+      {96, -36},
+      {100, -36}}},
+    {"tracked fan",
+     sym::TrackedSideFanStarter,
+     sym::TrackedSideFanWorker,
+     {3, 9},
+     true,
+     1,
+     {{0, 0},
+      {4, 0},
+      {8, 0},
+      {12, 1},
+      {16, 0},
+      {20, 12},
+      {48, 256},
+      {52, 0},
+      {56, kDrawn},
+      {60, 16},
+      {64, 3},
+      {68, 9},
+      {72, 1},
+      {96, 20},
+      {100, -7},
+      {104, -7}}},
+    {"cross pair",
+     sym::CrossPairStarter,
+     sym::CrossPairWorker,
+     {},
+     true,
+     0,
      {{0, 0}, {4, 16}, {8, 0}, {12, 4}, {16, 0}, {20, 7}, {28, 3}, {32, 0}, {36, 4}, {48, 19}, {52, -8}, {56, -8}}},
-    {"scissor pair", sym::ScissorPairStarter, sym::ScissorPairWorker, {4, 0, 300}, true, 0,
-     {{0, 0}, {4, 16}, {8, 0}, {12, 1}, {16, 0}, {20, 6}, {24, 4}, {28, 4}, {32, 0}, {36, 4}, {40, 300}, {44, 0},
-      {52, 0}, {60, 5}, {68, 4}, {72, 26}, {80, -44}}},
-    {"scissor pair B", sym::ScissorPairStarterB, sym::ScissorPairWorkerB, {4, 0, 300}, true, 0,
-     {{0, 8}, {4, 16}, {8, 0}, {12, 1}, {16, 0}, {20, 6}, {24, 4}, {28, 4}, {32, 0}, {36, 4}, {40, 300}, {44, 0},
-      {52, 0}, {60, 5}, {68, 4}, {72, 59}, {80, -32}}},
+    {"scissor pair",
+     sym::ScissorPairStarter,
+     sym::ScissorPairWorker,
+     {4, 0, 300},
+     true,
+     0,
+     {{0, 0},
+      {4, 16},
+      {8, 0},
+      {12, 1},
+      {16, 0},
+      {20, 6},
+      {24, 4},
+      {28, 4},
+      {32, 0},
+      {36, 4},
+      {40, 300},
+      {44, 0},
+      {52, 0},
+      {60, 5},
+      {68, 4},
+      {72, 26},
+      {80, -44}}},
+    {"scissor pair B",
+     sym::ScissorPairStarterB,
+     sym::ScissorPairWorkerB,
+     {4, 0, 300},
+     true,
+     0,
+     {{0, 8},
+      {4, 16},
+      {8, 0},
+      {12, 1},
+      {16, 0},
+      {20, 6},
+      {24, 4},
+      {28, 4},
+      {32, 0},
+      {36, 4},
+      {40, 300},
+      {44, 0},
+      {52, 0},
+      {60, 5},
+      {68, 4},
+      {72, 59},
+      {80, -32}}},
     // The first gun word is not the starter's to leave as the memory held it.
-    {"side step", sym::SideStepShotStarter, sym::SideStepShotWorker, {}, true, 0,
+    {"side step",
+     sym::SideStepShotStarter,
+     sym::SideStepShotWorker,
+     {},
+     true,
+     0,
      {{0, 0}, {4, 16}, {8, 32}, {12, 31}, {16, 0}, {20, 6}, {28, 0}, {44, 5}, {48, 19}, {52, -20}, {56, -20}}},
-    {"side switch", sym::SideSwitchVolleyStarter, sym::SideSwitchVolleyWorker, {5, 30}, true, 1,
+    {"side switch",
+     sym::SideSwitchVolleyStarter,
+     sym::SideSwitchVolleyWorker,
+     {5, 30},
+     true,
+     1,
      {{0, 5}, {4, 20}, {8, 0}, {12, 2}, {16, 0}, {20, 1}, {32, kDrawn}, {36, 256}, {80, 7}, {84, 7}}},
-    {"wide fan, word 1 zero", sym::WideFanBurstStarter, sym::WideFanBurstWorker, {3, 0, 2}, false, 0,
+    {"wide fan, word 1 zero",
+     sym::WideFanBurstStarter,
+     sym::WideFanBurstWorker,
+     {3, 0, 2},
+     false,
+     0,
      {{4, 32}, {8, 40}, {12, 0}, {16, 2}, {20, 0}, {24, 3}, {28, 0}, {32, 256}, {36, 19}, {40, -28}, {52, -1}}},
-    {"wide fan, word 1 set", sym::WideFanBurstStarter, sym::WideFanBurstWorker, {3, 5, 2}, false, 0,
-     {{52, 1}}},
+    {"wide fan, word 1 set", sym::WideFanBurstStarter, sym::WideFanBurstWorker, {3, 5, 2}, false, 0, {{52, 1}}},
 };
 
 TEST_F(Group5SideTaskTest, StartersFillTheirBlocksOverDirtyMemory) {
@@ -316,8 +412,8 @@ TEST_F(TrackedSideSweep, HeldFireAndAFullPoolKeepTheSweep) {
 // volley's first burst 5 frames after its start.
 TEST_F(Group5SideTaskTest, CrossPairSwingsAcrossTheAim) {
   const int32_t aim = AimPx(kX, kY);
-  const uint32_t handle = StartOn(sym::CrossPairWorker, 60,
-                                  {{4, 16}, {12, 4}, {20, 7}, {28, 3}, {48, 19}, {52, -8}, {56, -8}});
+  const uint32_t handle =
+      StartOn(sym::CrossPairWorker, 60, {{4, 16}, {12, 4}, {20, 7}, {28, 3}, {48, 19}, {52, -8}, {56, -8}});
   EXPECT_EQ(RunUntilGone(handle, 300, 0u), 136);
   std::vector<int> frames;
   for (const int first : {2, 54, 106}) {
@@ -353,10 +449,9 @@ TEST_F(Group5SideTaskTest, ScissorPairsOpenFromATurningBase) {
     copies_.clear();
     requests_.clear();
     MoveTo(kX, kY);
-    const uint32_t handle =
-        StartOn(row.worker, 84,
-                {{0, row.first_wait}, {4, 16}, {12, 1}, {20, 6}, {24, 2}, {28, 2}, {40, 100}, {72, row.kind},
-                 {80, row.speed}});
+    const uint32_t handle = StartOn(
+        row.worker, 84,
+        {{0, row.first_wait}, {4, 16}, {12, 1}, {20, 6}, {24, 2}, {28, 2}, {40, 100}, {72, row.kind}, {80, row.speed}});
     const int first = row.first_wait + 1;
     for (int f = 0; f < first + 11; ++f) Run(handle);
     // The target moves: the second volley's base turns toward it by 4.
@@ -366,7 +461,8 @@ TEST_F(Group5SideTaskTest, ScissorPairsOpenFromATurningBase) {
     const int32_t base1 = AimPx(kX, kY + 16), base2 = base1 + 4;
     ASSERT_EQ(AimPx(kX, kY + 36), base1 + 20);
     std::vector<Request> want;
-    for (const auto& [start, base, y] : {std::tuple{first, base1, row.gun_y}, std::tuple{second, base2, row.gun_y + 20}}) {
+    for (const auto& [start, base, y] :
+         {std::tuple{first, base1, row.gun_y}, std::tuple{second, base2, row.gun_y + 20}}) {
       for (int k = 0; k < 6; ++k) {
         want.push_back(Single(start + 1 + 2 * k, row.kind, kX - row.gun_side, y, row.speed, base + 16 * k - 16));
         want.push_back(Single(start + 1 + 2 * k, row.kind, kX + row.gun_side, y, row.speed, base - 16 * k + 16));
@@ -379,8 +475,8 @@ TEST_F(Group5SideTaskTest, ScissorPairsOpenFromATurningBase) {
 
 TEST_F(Group5SideTaskTest, PairsUnderHeldFireKeepCounting) {
   SetNoFire(true);
-  const uint32_t handle = StartOn(sym::ScissorPairWorker, 84,
-                                  {{4, 16}, {12, 1}, {20, 6}, {24, 1}, {28, 1}, {72, 26}, {80, -44}});
+  const uint32_t handle =
+      StartOn(sym::ScissorPairWorker, 84, {{4, 16}, {12, 1}, {20, 6}, {24, 1}, {28, 1}, {72, 26}, {80, -44}});
   EXPECT_EQ(RunUntilGone(handle, 100, 0u), 12);
   EXPECT_TRUE(calls_.empty());
 }
@@ -392,8 +488,7 @@ TEST_F(Group5SideTaskTest, PairsUnderHeldFireKeepCounting) {
 // on the last.
 TEST_F(Group5SideTaskTest, TwinFanBurstFiresItsSeries) {
   const int32_t aim = AimPx(kX, kY - 28);
-  const uint32_t handle =
-      StartOn(sym::TwinFanBurstWorker, 44, {{0, 2}, {4, 5}, {12, 3}, {20, 2}, {36, 99}, {40, 10}});
+  const uint32_t handle = StartOn(sym::TwinFanBurstWorker, 44, {{0, 2}, {4, 5}, {12, 3}, {20, 2}, {36, 99}, {40, 10}});
   EXPECT_EQ(RunUntilGone(handle, 50, 0u), 8);
   EXPECT_EQ(Requests(), (std::vector<Request>{
                             FanOf(4, 19, kX, kY - 28, 18, aim + 8, 7, 32),
@@ -568,8 +663,19 @@ class WobbleSpray : public Group5SideTaskLibraries {
  protected:
   uint32_t Start(int32_t side, int32_t tracked, int32_t phase = 0) {
     return StartOn(sym::WobbleSprayWorker, 84,
-                   {{8, 24}, {16, 2}, {24, 16}, {28, 2}, {32, 3}, {36, tracked}, {40, 61}, {56, 36}, {60, side},
-                    {68, phase}, {72, 4}, {76, 22}, {80, 64}});
+                   {{8, 24},
+                    {16, 2},
+                    {24, 16},
+                    {28, 2},
+                    {32, 3},
+                    {36, tracked},
+                    {40, 61},
+                    {56, 36},
+                    {60, side},
+                    {68, phase},
+                    {72, 4},
+                    {76, 22},
+                    {80, 64}});
   }
   // The wobble for phase p with the ramp sine.
   static int32_t Wobble(int32_t p) { return (22 * Sin(static_cast<uint32_t>(p))) >> 13; }
@@ -593,12 +699,12 @@ TEST_P(WobbleSpray, SpraysFromBothGuns) {
     const int32_t w = Wobble(4 * frame);
     const int32_t b1 = converge + tracked, b2 = tracked - converge;
     const int32_t g1 = kOriginX + 48, g2 = kOriginX - 48, y = kOriginY - 88;
-    for (const int32_t a : {b1 + w + o, b1 - w + o + 64, b1 + w + o + 128, b1 - w + o, b1 + w + o + 64,
-                            b1 - w + o + 128}) {
+    for (const int32_t a :
+         {b1 + w + o, b1 - w + o + 64, b1 + w + o + 128, b1 - w + o, b1 + w + o + 64, b1 - w + o + 128}) {
       want.push_back(Single(frame, 61, g1, y, 0, a));
     }
-    for (const int32_t a : {b2 - w - o, b2 + w - o - 64, b2 - w - o - 128, b2 + w - o, b2 - w - o - 64,
-                            b2 + w - o - 128}) {
+    for (const int32_t a :
+         {b2 - w - o, b2 + w - o - 64, b2 - w - o - 128, b2 + w - o, b2 - w - o - 64, b2 + w - o - 128}) {
       want.push_back(Single(frame, 61, g2, y, 0, a));
     }
   }
@@ -628,6 +734,7 @@ TEST_P(WobbleSpray, ConvergesThenQuickensAndEndsOnRequest) {
     }
     if (f == 64) {
       EXPECT_EQ(BlockWord(handle, 80), 0);
+      EXPECT_EQ(BlockWord(handle, 72), 4);  // no rise at the early wrap
     }
     if (steps.empty() || steps.back() != BlockWord(handle, 72)) steps.push_back(BlockWord(handle, 72));
   }
@@ -643,13 +750,39 @@ TEST_P(WobbleSpray, ConvergesThenQuickensAndEndsOnRequest) {
   EXPECT_EQ(RunUntilGone(handle, asked + 10, 0u), asked + 2);
 }
 
+// A block whose spray word +20 differs from +24 (none the starter makes)
+// leaves no ring records; with +0 at 20 it then lets the aim creep back 1
+// a shot.
+TEST_P(WobbleSpray, APreparedBlockCreepsBack) {
+  if (base()) GTEST_SKIP();
+  const int32_t aim = AimPx(kOriginX, kOriginY - 88);
+  struct Row {
+    int32_t ring_word, on, tracked;
+    size_t records;
+  };
+  for (const Row& row : {Row{20, 15, aim - 5, 0}, Row{20, 16, aim - 4, 2}, Row{0, 15, aim - 4, 0}}) {
+    SCOPED_TRACE(row.on);
+    log_.clear();
+    const uint32_t handle = Start(1, aim - 5);
+    Poke<int32_t>(Block(handle), row.ring_word);
+    Poke<int32_t>(Block(handle) + 20, row.on);
+    Run(handle);
+    EXPECT_EQ(BlockWord(handle, 36), row.tracked);
+    EXPECT_EQ(Of(sym::UnitStepA).size(), row.records);
+    if (row.records) {
+      EXPECT_EQ(Of(sym::UnitStepA)[0].args[5], row.ring_word);
+    }
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+  }
+}
+
 // The lattice each shot, the two wide fans every second one; the target
 // flips after every shot and the task ends on the last, returning 1.
 TEST_P(Group5SideTaskLibraries, DoubleFanLatticeFiresItsBurst) {
   if (base()) GTEST_SKIP();
-  const uint32_t handle = StartOn(sym::DoubleFanLatticeWorker, 64,
-                                  {{4, 32}, {8, 40}, {16, 12}, {24, 3}, {36, 256}, {40, 17}, {44, -20}, {48, -40},
-                                   {56, -1}, {60, -1}});
+  const uint32_t handle =
+      StartOn(sym::DoubleFanLatticeWorker, 64,
+              {{4, 32}, {8, 40}, {16, 12}, {24, 3}, {36, 256}, {40, 17}, {44, -20}, {48, -40}, {56, -1}, {60, -1}});
   Poke<uint32_t>(object_ + 8, 1);
   EXPECT_EQ(RunUntilGone(handle, 200, 1u), 60);
   EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
