@@ -30,7 +30,8 @@ constexpr int32_t kLowGunSide = 0x240000, kLowGunDrop = 0x100000;
 // The scissor pairs aim from 16 pixels below the centre.
 constexpr int32_t kScissorAimDrop = 0x100000;
 
-struct TrackedSweepBlock {
+// The words the tracked sweep and its fan sibling share.
+struct TrackedWords {
   SubTaskSchedule schedule;  // +0..+20: wait, its reload, burst countdown, its reload, bursts left, per volley
   uint8_t unused_24[4];
   be<int32_t> bursts_fired;   // +28: counted, never read
@@ -43,36 +44,45 @@ struct TrackedSweepBlock {
   be<int32_t> sweep_offset;   // +60
   be<int32_t> volleys_left;   // +64
   be<int32_t> parameter_1;    // +68: never read
-  be<int32_t> fan_word_72;    // +72: the fan sibling's
-  uint8_t unused_76[16];
-  be<int32_t> kind;          // +92 (the fan sibling's kind is at +96)
-  be<int32_t> speed;         // +96
-  be<int32_t> speed_copy;    // +100: never read
-  be<int32_t> fan_word_104;  // +104: the fan sibling's
-  uint8_t unused_108[4];
 };
-XRT_CHECK_OFFSET(TrackedSweepBlock, bursts_fired, 28);
-XRT_CHECK_OFFSET(TrackedSweepBlock, left_sweep, 40);
-XRT_CHECK_OFFSET(TrackedSweepBlock, tracked, 48);
-XRT_CHECK_OFFSET(TrackedSweepBlock, gun_counter, 56);
-XRT_CHECK_OFFSET(TrackedSweepBlock, volleys_left, 64);
-XRT_CHECK_OFFSET(TrackedSweepBlock, fan_word_72, 72);
+XRT_CHECK_OFFSET(TrackedWords, bursts_fired, 28);
+XRT_CHECK_OFFSET(TrackedWords, left_sweep, 40);
+XRT_CHECK_OFFSET(TrackedWords, tracked, 48);
+XRT_CHECK_OFFSET(TrackedWords, gun_counter, 56);
+XRT_CHECK_OFFSET(TrackedWords, parameter_1, 68);
+XRT_CHECK_SIZE(TrackedWords, 72);
+
+struct TrackedSweepBlock {
+  TrackedWords words;
+  uint8_t unused_72[20];
+  be<int32_t> kind;        // +92
+  be<int32_t> speed;       // +96: +12 a volley
+  be<int32_t> speed_copy;  // +100: never read
+  uint8_t unused_104[8];
+};
 XRT_CHECK_OFFSET(TrackedSweepBlock, kind, 92);
 XRT_CHECK_OFFSET(TrackedSweepBlock, speed_copy, 100);
-XRT_CHECK_OFFSET(TrackedSweepBlock, fan_word_104, 104);
 XRT_CHECK_SIZE(TrackedSweepBlock, 112);
 
-// The fan sibling's block is one word longer.
+// The fan sibling's block: its fan word, kind and speeds one word further on.
 struct TrackedFanBlock {
-  TrackedSweepBlock words;
-  uint8_t unused_112[4];
+  TrackedWords words;
+  be<int32_t> fan_word;  // +72
+  uint8_t unused_76[20];
+  be<int32_t> kind;        // +96
+  be<int32_t> speed;       // +100
+  be<int32_t> speed_copy;  // +104
+  uint8_t unused_108[8];
 };
+XRT_CHECK_OFFSET(TrackedFanBlock, fan_word, 72);
+XRT_CHECK_OFFSET(TrackedFanBlock, kind, 96);
+XRT_CHECK_OFFSET(TrackedFanBlock, speed_copy, 104);
 XRT_CHECK_SIZE(TrackedFanBlock, 116);
 
 constexpr int32_t kSweepStep = 12;
 
 // The words both tracked starters write alike.
-void FillTracked(GuestContext& c, TrackedSweepBlock& b, gp<be<int32_t>> params) {
+void FillTracked(GuestContext& c, TrackedWords& b, gp<be<int32_t>> params) {
   FillSubTaskCounters(b.schedule, 0, 1, 12);
   b.unread_52 = 0;
   b.gun_counter = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 1u));
@@ -91,7 +101,7 @@ uint32_t TrackedSideSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
                                            b.kind = 20;
                                            b.speed = -36;
                                            b.speed_copy = -36;
-                                           FillTracked(c, b, params);
+                                           FillTracked(c, b.words, params);
                                          });
 }
 
@@ -100,20 +110,19 @@ uint32_t TrackedSideFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t
   const gp<be<int32_t>> params(parameters);
   return StartSubTask<TrackedFanBlock>(c, owner, manager, handle, sym::TrackedSideFanWorker,
                                        [&](gp<TrackedFanBlock> bp) {
-                                         TrackedSweepBlock& b = bp->words;
-                                         // The fan's kind and speeds lie one word further on.
-                                         b.speed = 20;
+                                         TrackedFanBlock& b = *bp;
+                                         b.kind = 20;
+                                         b.speed = -7;
                                          b.speed_copy = -7;
-                                         b.fan_word_104 = -7;
-                                         FillTracked(c, b, params);
-                                         b.fan_word_72 = 1;
+                                         FillTracked(c, b.words, params);
+                                         b.fan_word = 1;
                                        });
 }
 
 uint32_t TrackedSideSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TrackedSweepBlock>(run, [&](gp<TrackedSweepBlock> bp) -> uint32_t {
-    TrackedSweepBlock& b = *bp;
+    TrackedWords& b = bp->words;
     SubTaskSchedule& s = b.schedule;
     const gp<G2CWorkArea> area = G2CWorkAreaOf(owner.address());
     const int32_t x = area->x.get(), y = area->y.get();
@@ -146,13 +155,13 @@ uint32_t TrackedSideSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
     const int32_t angle =
         right ? AddWrap(b.right_sweep.get(), b.sweep_offset.get()) : SubWrap(b.left_sweep.get(), b.sweep_offset.get());
     if (!PoolNoFire(c))
-      TakeOwnedPoolShot(c, owner.address(), PoolShot{b.kind.get(), gun_x, gun_y, b.speed.get(), angle});
+      TakeOwnedPoolShot(c, owner.address(), PoolShot{bp->kind.get(), gun_x, gun_y, bp->speed.get(), angle});
     b.right_sweep = SubWrap(b.right_sweep.get(), kSweepStep);
     b.left_sweep = AddWrap(b.left_sweep.get(), kSweepStep);
     b.bursts_fired = AddWrap(b.bursts_fired.get(), 1);
     if (CountStep(s)) return 1;
     // The next volley comes from the other gun, wider and faster.
-    b.speed = AddWrap(b.speed.get(), 12);
+    bp->speed = AddWrap(bp->speed.get(), 12);
     b.gun_counter = AddWrap(b.gun_counter.get(), 1);
     b.sweep_offset = AddWrap(b.sweep_offset.get(), 24);
     b.volleys_left = SubWrap(b.volleys_left.get(), 1);
