@@ -335,6 +335,28 @@ TEST_F(Group5SideTaskTest, StartersWithoutABlockEndTheirTask) {
   }
 }
 
+// A worker whose task has no block ends it on its first run, touching
+// nothing.
+TEST_F(Group5SideTaskTest, WorkersWithoutABlockEndTheirTask) {
+  for (const CodeSymbol worker :
+       {sym::TrackedSideSweepWorker, sym::CrossPairWorker, sym::ScissorPairWorker, sym::ScissorPairWorkerB,
+        sym::TwinFanBurstWorker, sym::HomingStreamWorker, sym::SideStepShotWorker, sym::SideSwitchVolleyWorker,
+        sym::WideFanBurstWorker, sym::WobbleSprayWorker, sym::DoubleFanLatticeWorker}) {
+    SCOPED_TRACE(Addr(worker));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    Call<uint32_t>(sym::KillAllTasks20, manager_);
+    FillTaskMemory();
+    log_.clear();
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), Alloc(80));
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_FALSE(Alive(handle));
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+  }
+}
+
 // ---- the tracked side-sweep -----------------------------------------------------
 
 class TrackedSideSweep : public Group5SideTaskTest {
@@ -807,6 +829,16 @@ TEST_P(Group5SideTaskLibraries, DoubleFanLatticeFiresItsBurst) {
   ASSERT_EQ(lattices.size(), 3u);
   EXPECT_EQ(lattices[0], (sub_task_tests::Args{owner, 59, mx, my, -40, a, 5, 4, 3, spacing, -2}));
   EXPECT_TRUE(calls_.empty());  // the firing routines take the requests
+}
+
+// No shots a burst: the lattice's wait repeats for ever and the task
+// never ends.
+TEST_F(Group5SideTaskTest, DoubleFanLatticeWithoutShotsWaitsForEver) {
+  const uint32_t handle = StartOn(sym::DoubleFanLatticeWorker, 64, {{4, 32}, {8, 40}, {16, 12}, {56, -1}});
+  EXPECT_EQ(RunUntilGone(handle, 33 + 41 * 3, 1u), 0);
+  EXPECT_TRUE(Of(sym::FireEnemyBullet).empty());
+  EXPECT_TRUE(Of(sym::FireEnemyBulletAlt).empty());
+  EXPECT_EQ(BlockWord(handle, 4), 40);
 }
 
 // The base library has its own versions there, not built: it registers
