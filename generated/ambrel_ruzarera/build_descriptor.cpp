@@ -556,6 +556,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .wing_turret_rules = {.point_drop = 4, .fan_cycles = 4, .fan_sway_low = 196, .fan_sway_high = 268, .sweep_cycles = 4, .sweep_turn_pause = 48, .converge_cycles = 3, .converge_drawn_spacing = true},
     .twin_gun_sub_tasks = TwinGunSubTaskVersion::kCommon,
     .twin_gun_sub_task_rules = {.spot_cycle_last_index = 2, .spot_cycle_burst_growth = 1, .ring_spin_b_reload = 2, .ring_spin_sweep = 90, .ring_spin_cycles = 0, .ring_spin_b_interval = 4, .ring_spin_sweep_growth = 20, .ring_spin_fan_spacing = 42, .ring_spin_fan_speed_step = 1},
+    .group5_side_tasks = Group5SideTaskVersion::kCommon,
+    .group5_side_values = {.side_switch_speed_drop = 23, .side_switch_fan_spacing = 80, .wobble_first_offset = 32, .lattice_second_fan_drop = 4, .lattice_spacing = 30},
 };
 
 }  // namespace orvane::module

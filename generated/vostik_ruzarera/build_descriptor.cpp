@@ -550,6 +550,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .wing_turret_rules = {.point_drop = 4, .fan_cycles = 6, .fan_sway_low = 176, .fan_sway_high = 288, .sweep_cycles = 6, .sweep_turn_pause = 64, .converge_cycles = 5, .converge_drawn_spacing = false},
     .twin_gun_sub_tasks = TwinGunSubTaskVersion::kCommon,
     .twin_gun_sub_task_rules = {.spot_cycle_last_index = 5, .spot_cycle_burst_growth = 2, .ring_spin_b_reload = 1, .ring_spin_sweep = 120, .ring_spin_cycles = 1, .ring_spin_b_interval = 3, .ring_spin_sweep_growth = 30, .ring_spin_fan_spacing = 26, .ring_spin_fan_speed_step = 2},
+    .group5_side_tasks = Group5SideTaskVersion::kCommon,
+    .group5_side_values = {.side_switch_speed_drop = 20, .side_switch_fan_spacing = 64, .wobble_first_offset = 0, .lattice_second_fan_drop = 2, .lattice_spacing = 28},
 };
 
 }  // namespace orvane::module

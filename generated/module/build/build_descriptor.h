@@ -1080,6 +1080,22 @@ struct TwinGunSubTaskRules {
   int32_t ring_spin_fan_speed_step;
 };
 
+// The group-5 composite enemy's common side-gun, aimed-fan and spray
+// sub-tasks: whether the library carries them (the base library's own
+// versions are not built), and the values the fourth character's libraries
+// change: the side-switch volley's speed drop (23, there 20) and fan spacing
+// (80, there 64), the wobble spray's first angle offset (32, there 0), and
+// the lattice worker's second wide fan's speed drop (4, there 2) and
+// lattice spacing (30, there 28).
+enum class Group5SideTaskVersion : uint8_t { kBase, kCommon };
+struct Group5SideTaskValues {
+  int32_t side_switch_speed_drop;
+  int32_t side_switch_fan_spacing;
+  int32_t wobble_first_offset;
+  int32_t lattice_second_fan_drop;
+  int32_t lattice_spacing;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2043,6 +2059,10 @@ struct BuildDescriptor {
   // common ones' per-library values.
   TwinGunSubTaskVersion twin_gun_sub_tasks;
   TwinGunSubTaskRules twin_gun_sub_task_rules;
+  // The group-5 composite enemy's common side-gun, aimed-fan and spray
+  // sub-tasks and their per-library values.
+  Group5SideTaskVersion group5_side_tasks;
+  Group5SideTaskValues group5_side_values;
 };
 
 // Runs the version that `version` names of a routine with the functions
