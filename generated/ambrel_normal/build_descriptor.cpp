@@ -536,6 +536,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .beam_pools = BeamPoolVersion::kOwn,
     .long_beam_hit = BeamPoolVersion::kCommon,
     .long_beam_near_reach = 0x580000,
+    .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
+    .mirror_stream_spread_flag = 7696,
 };
 
 }  // namespace orvane::module

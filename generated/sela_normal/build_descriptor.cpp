@@ -530,6 +530,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .beam_pools = BeamPoolVersion::kCommon,
     .long_beam_hit = BeamPoolVersion::kCommon,
     .long_beam_near_reach = 0xA00000,
+    .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
+    .mirror_stream_spread_flag = 7700,
 };
 
 }  // namespace orvane::module

@@ -526,6 +526,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .beam_pools = BeamPoolVersion::kBase,
     .long_beam_hit = BeamPoolVersion::kBase,
     .long_beam_near_reach = 0xA00000,
+    .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
+    .mirror_stream_spread_flag = 7696,
 };
 
 }  // namespace orvane::module

@@ -964,6 +964,10 @@ struct Unit2BCrossFanWords {
 enum class GroupDroneVersion : uint8_t { kBase, kCommon };
 enum class FormationDartFireVersion : uint8_t { kBase, kCommon };
 enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
+// The group-5 boss's fan and pair sub-tasks: the base library's own, or the
+// common build's, which queue their shots themselves and never read the
+// player-state byte.
+enum class Unit5FanTaskVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1884,6 +1888,11 @@ struct BuildDescriptor {
   // 0x580000 in the third character's libraries).
   BeamPoolVersion long_beam_hit;
   int32_t long_beam_near_reach;
+  // The group-5 boss's fan and pair sub-tasks, and the work-area word that
+  // opens the mirror point stream's spread (+7700 in the first character's
+  // normal library, +7696 elsewhere).
+  Unit5FanTaskVersion unit5_fan_tasks;
+  uint32_t mirror_stream_spread_flag;
 };
 
 // Runs the version that `version` names of a routine with the functions

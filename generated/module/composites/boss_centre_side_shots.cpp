@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/boss_patterns.h"
+#include "generated/module/composites/unit5_gun_fans.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -461,7 +463,8 @@ uint32_t SideMuzzleAimedShotWorkerB(GuestContext& c, gp<ObjectRecord> owner, uin
 using namespace boss_centre_side_shots;
 
 XRT_GUEST_ROUTINE(sym::CenterAimedShotStarter, CenterAimedShotStarter);
-XRT_GUEST_ROUTINE(sym::CenterAimedShotWorker, CenterAimedShotWorker);
+ORVANE_ROUTINE_VERSIONS(sym::CenterAimedShotWorker, &BuildDescriptor::unit5_fan_tasks, &CenterAimedShotWorker,
+                        &CommonAimedSevenWayFanWorker);
 XRT_GUEST_ROUTINE(sym::CenterAimedShotStarterB, CenterAimedShotStarterB);
 XRT_GUEST_ROUTINE(sym::CenterAimedShotWorkerB, CenterAimedShotWorkerB);
 XRT_GUEST_ROUTINE(sym::RotatingCenterShotStarter, RotatingCenterShotStarter);
@@ -471,7 +474,8 @@ XRT_GUEST_ROUTINE(sym::MirrorPairVolleyWorker, MirrorPairVolleyWorker);
 XRT_GUEST_ROUTINE(sym::MirrorPairVolleyStarterB, MirrorPairVolleyStarterB);
 XRT_GUEST_ROUTINE(sym::MirrorPairVolleyWorkerB, MirrorPairVolleyWorkerB);
 XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotStarter, SideMuzzleAimedShotStarter);
-XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotWorker, SideMuzzleAimedShotWorker);
+ORVANE_ROUTINE_VERSIONS(sym::SideMuzzleAimedShotWorker, &BuildDescriptor::unit5_fan_tasks, &SideMuzzleAimedShotWorker,
+                        &CommonSideThirteenWayFanWorker);
 XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotStarterB, SideMuzzleAimedShotStarterB);
 XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotWorkerB, SideMuzzleAimedShotWorkerB);
 
