@@ -9,10 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/boss_patterns.h"
-#include "generated/module/composites/unit5_gun_fans.h"
 #include "xrt/kit/numeric.h"
+#include "generated/module/composites/unit5_gun_fans.h"  // the common libraries' bodies
 
 namespace orvane::module {
 namespace {

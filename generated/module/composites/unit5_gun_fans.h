@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
 
