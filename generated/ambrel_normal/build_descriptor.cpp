@@ -558,6 +558,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .twin_gun_sub_task_rules = {.spot_cycle_last_index = 2, .spot_cycle_burst_growth = 1, .ring_spin_b_reload = 2, .ring_spin_sweep = 90, .ring_spin_cycles = 0, .ring_spin_b_interval = 4, .ring_spin_sweep_growth = 20, .ring_spin_fan_spacing = 42, .ring_spin_fan_speed_step = 1},
     .group5_side_tasks = Group5SideTaskVersion::kCommon,
     .group5_side_values = {.side_switch_speed_drop = 23, .side_switch_fan_spacing = 80, .wobble_first_offset = 32, .lattice_second_fan_drop = 4, .lattice_spacing = 30},
+    .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
+    .mirror_stream_spread_flag = 7696,
 };
 
 }  // namespace orvane::module

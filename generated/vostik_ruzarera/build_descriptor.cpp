@@ -552,6 +552,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .twin_gun_sub_task_rules = {.spot_cycle_last_index = 5, .spot_cycle_burst_growth = 2, .ring_spin_b_reload = 1, .ring_spin_sweep = 120, .ring_spin_cycles = 1, .ring_spin_b_interval = 3, .ring_spin_sweep_growth = 30, .ring_spin_fan_spacing = 26, .ring_spin_fan_speed_step = 2},
     .group5_side_tasks = Group5SideTaskVersion::kCommon,
     .group5_side_values = {.side_switch_speed_drop = 20, .side_switch_fan_spacing = 64, .wobble_first_offset = 0, .lattice_second_fan_drop = 2, .lattice_spacing = 28},
+    .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
+    .mirror_stream_spread_flag = 7696,
 };
 
 }  // namespace orvane::module

@@ -1095,6 +1095,10 @@ struct Group5SideTaskValues {
   int32_t lattice_second_fan_drop;
   int32_t lattice_spacing;
 };
+// The group-5 boss's fan and pair sub-tasks: the base library's own, or the
+// common build's, which queue their shots themselves and never read the
+// player-state byte.
+enum class Unit5FanTaskVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2063,6 +2067,11 @@ struct BuildDescriptor {
   // sub-tasks and their per-library values.
   Group5SideTaskVersion group5_side_tasks;
   Group5SideTaskValues group5_side_values;
+  // The group-5 boss's fan and pair sub-tasks, and the work-area word that
+  // opens the mirror point stream's spread (+7700 in the first character's
+  // normal library, +7696 elsewhere).
+  Unit5FanTaskVersion unit5_fan_tasks;
+  uint32_t mirror_stream_spread_flag;
 };
 
 // Runs the version that `version` names of a routine with the functions

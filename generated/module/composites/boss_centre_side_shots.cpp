@@ -10,6 +10,7 @@
 
 #include "generated/module/composites/boss_patterns.h"
 #include "xrt/kit/numeric.h"
+#include "generated/module/composites/unit5_gun_fans.h"  // the common libraries' bodies
 
 namespace orvane::module {
 namespace {
@@ -461,7 +462,8 @@ uint32_t SideMuzzleAimedShotWorkerB(GuestContext& c, gp<ObjectRecord> owner, uin
 using namespace boss_centre_side_shots;
 
 XRT_GUEST_ROUTINE(sym::CenterAimedShotStarter, CenterAimedShotStarter);
-XRT_GUEST_ROUTINE(sym::CenterAimedShotWorker, CenterAimedShotWorker);
+ORVANE_ROUTINE_VERSIONS(sym::CenterAimedShotWorker, &BuildDescriptor::unit5_fan_tasks, &CenterAimedShotWorker,
+                        &CommonAimedSevenWayFanWorker);
 XRT_GUEST_ROUTINE(sym::CenterAimedShotStarterB, CenterAimedShotStarterB);
 XRT_GUEST_ROUTINE(sym::CenterAimedShotWorkerB, CenterAimedShotWorkerB);
 XRT_GUEST_ROUTINE(sym::RotatingCenterShotStarter, RotatingCenterShotStarter);
@@ -471,7 +473,8 @@ XRT_GUEST_ROUTINE(sym::MirrorPairVolleyWorker, MirrorPairVolleyWorker);
 XRT_GUEST_ROUTINE(sym::MirrorPairVolleyStarterB, MirrorPairVolleyStarterB);
 XRT_GUEST_ROUTINE(sym::MirrorPairVolleyWorkerB, MirrorPairVolleyWorkerB);
 XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotStarter, SideMuzzleAimedShotStarter);
-XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotWorker, SideMuzzleAimedShotWorker);
+ORVANE_ROUTINE_VERSIONS(sym::SideMuzzleAimedShotWorker, &BuildDescriptor::unit5_fan_tasks, &SideMuzzleAimedShotWorker,
+                        &CommonSideThirteenWayFanWorker);
 XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotStarterB, SideMuzzleAimedShotStarterB);
 XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotWorkerB, SideMuzzleAimedShotWorkerB);
 

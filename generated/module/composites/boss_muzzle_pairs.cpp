@@ -11,6 +11,7 @@
 
 #include "generated/module/composites/boss_patterns.h"
 #include "xrt/kit/numeric.h"
+#include "generated/module/composites/unit5_gun_fans.h"  // the common libraries' bodies
 
 namespace orvane::module {
 namespace {
@@ -392,11 +393,15 @@ uint32_t TurningTwinStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint3
 using namespace boss_muzzle_pairs;
 
 XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamStarter, ConvergingMuzzleStreamStarter);
-XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamWorker, ConvergingMuzzleStreamWorker);
+ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorker, &BuildDescriptor::unit5_fan_tasks, &ConvergingMuzzleStreamWorker,
+                        &CommonNarrowingPairVolleyWorker);
 XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamStarterB, ConvergingMuzzleStreamStarterB);
-XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamWorkerB, ConvergingMuzzleStreamWorkerB);
-XRT_GUEST_ROUTINE(sym::TwinMuzzleAimedPairStarter, TwinMuzzleAimedPairStarter);
-XRT_GUEST_ROUTINE(sym::TwinMuzzleAimedPairWorker, TwinMuzzleAimedPairWorker);
+ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorkerB, &BuildDescriptor::unit5_fan_tasks, &ConvergingMuzzleStreamWorkerB,
+                        &CommonNarrowingPairVolleyWorker);
+ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairStarter, &BuildDescriptor::unit5_fan_tasks, &TwinMuzzleAimedPairStarter,
+                        &CommonTwinMuzzleAimedPairStarter);
+ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairWorker, &BuildDescriptor::unit5_fan_tasks, &TwinMuzzleAimedPairWorker,
+                        &CommonTwinMuzzleAimedPairWorker);
 XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyStarter, AlternatingMuzzleVolleyStarter);
 XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyWorker, AlternatingMuzzleVolleyWorker);
 XRT_GUEST_ROUTINE(sym::TurningTwinStreamStarter, TurningTwinStreamStarter);
