@@ -536,6 +536,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .beam_pools = BeamPoolVersion::kOwn,
     .long_beam_hit = BeamPoolVersion::kCommon,
     .long_beam_near_reach = 0x580000,
+    .group56_fan_forms = Group56FanFormVersion::kAmbrel,
 };
 
 }  // namespace orvane::module

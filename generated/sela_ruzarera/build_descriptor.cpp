@@ -526,6 +526,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .beam_pools = BeamPoolVersion::kBase,
     .long_beam_hit = BeamPoolVersion::kBase,
     .long_beam_near_reach = 0xA00000,
+    .group56_fan_forms = Group56FanFormVersion::kBase,
 };
 
 }  // namespace orvane::module

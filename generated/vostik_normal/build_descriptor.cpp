@@ -530,6 +530,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .beam_pools = BeamPoolVersion::kBase,
     .long_beam_hit = BeamPoolVersion::kBase,
     .long_beam_near_reach = 0xA00000,
+    .group56_fan_forms = Group56FanFormVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -965,6 +965,9 @@ enum class GroupDroneVersion : uint8_t { kBase, kCommon };
 enum class FormationDartFireVersion : uint8_t { kBase, kCommon };
 enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
 
+// The group-5 and group-6 composites' fan workers: see `group56_fan_forms`.
+enum class Group56FanFormVersion : uint8_t { kBase, kCommon, kAmbrel };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1884,6 +1887,11 @@ struct BuildDescriptor {
   // 0x580000 in the third character's libraries).
   BeamPoolVersion long_beam_hit;
   int32_t long_beam_near_reach;
+  // The group-5 and group-6 composites' fan workers, sweeps and launch trio:
+  // the base library's, the common build's (the set byte's patterns, their
+  // own bullet requests), or the third character's (tighter groups, two
+  // sweep streams).
+  Group56FanFormVersion group56_fan_forms;
 };
 
 // Runs the version that `version` names of a routine with the functions

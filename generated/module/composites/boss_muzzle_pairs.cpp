@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group56_common_fans.h"
 #include "generated/module/composites/boss_patterns.h"
 #include "xrt/kit/numeric.h"
 
@@ -398,7 +400,9 @@ XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamWorkerB, ConvergingMuzzleStreamWork
 XRT_GUEST_ROUTINE(sym::TwinMuzzleAimedPairStarter, TwinMuzzleAimedPairStarter);
 XRT_GUEST_ROUTINE(sym::TwinMuzzleAimedPairWorker, TwinMuzzleAimedPairWorker);
 XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyStarter, AlternatingMuzzleVolleyStarter);
-XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyWorker, AlternatingMuzzleVolleyWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AlternatingMuzzleVolleyWorker, &BuildDescriptor::group56_fan_forms,
+                        &boss_muzzle_pairs::AlternatingMuzzleVolleyWorker, &CommonAlternatingSideFanWorker,
+                        &CommonAlternatingSideFanWorker);
 XRT_GUEST_ROUTINE(sym::TurningTwinStreamStarter, TurningTwinStreamStarter);
 XRT_GUEST_ROUTINE(sym::TurningTwinStreamWorker, TurningTwinStreamWorker);
 XRT_GUEST_ROUTINE(sym::TurningTwinStreamStarterB, TurningTwinStreamStarterB);
