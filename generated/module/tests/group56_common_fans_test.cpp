@@ -585,6 +585,82 @@ TEST_F(LaunchTrioForms, ThreeObjectsEveryVolleyForGood) {
   }
 }
 
+// ---- held fire --------------------------------------------------------------------------
+
+struct HeldFireRow {
+  const char* name;
+  CodeSymbol worker;
+  uint32_t bytes;
+  BlockWords start;
+  int frames;
+  BlockWords after;  // the words after the first burst, as if it had fired
+  int draws;
+};
+
+class Group56HeldFire : public Group56Test, public ::testing::WithParamInterface<HeldFireRow> {};
+
+// While fire is held no request is made, but aims, draws, sides, widths and
+// speeds move on as if the bursts had fired.
+TEST_P(Group56HeldFire, CountsOnWithoutRequests) {
+  const HeldFireRow& row = GetParam();
+  SetWord(sym::NoFireTimer, 1);
+  const uint32_t handle = StartOn(row.worker, row.bytes, row.start);
+  EXPECT_TRUE(RunFor(handle, row.frames).empty());
+  for (const auto& [offset, value] : row.after) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(BlockWord(handle, offset), value);
+  }
+  EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, row.draws));
+  EXPECT_FALSE(Of(sym::AimAtTargetPlayer).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workers, Group56HeldFire,
+    ::testing::Values(HeldFireRow{"SideFan",
+                                  sym::AlternatingSideFanWorker,
+                                  84,
+                                  SideFanWords(0),
+                                  34,
+                                  {{72, 1}, {32, 3}, {40, Aim(kCentreX + 45 * kPx, kCentreY + 41 * kPx)}, {20, 0}},
+                                  0},
+                      HeldFireRow{"FanGroup",
+                                  sym::FanGroupBurstWorker,
+                                  56,
+                                  {{0, 16},
+                                   {4, 4},
+                                   {8, 0},
+                                   {12, 5},
+                                   {16, 0},
+                                   {20, 4},
+                                   {24, 0},
+                                   {28, 3},
+                                   {32, 44},
+                                   {40, 2},
+                                   {44, 61},
+                                   {48, -22}},
+                                  37,
+                                  {{28, 4}, {48, -19}, {40, 1}, {24, Aim(kTipX, kTipY)}},
+                                  0},
+                      HeldFireRow{"DoubleFan",
+                                  sym::OpeningDoubleFanWorker,
+                                  56,
+                                  {{0, 0},
+                                   {4, 4},
+                                   {8, 0},
+                                   {12, 3},
+                                   {16, 0},
+                                   {20, 5},
+                                   {24, 0},
+                                   {28, 2},
+                                   {32, 32},
+                                   {40, 2},
+                                   {44, 33},
+                                   {48, -4}},
+                                  18,
+                                  {{28, 3}, {48, 0}, {40, 1}},
+                                  1}),
+    [](const ::testing::TestParamInfo<HeldFireRow>& info) { return info.param.name; });
+
 // ---- without task memory -----------------------------------------------------------------
 
 struct NoBlockRow {
