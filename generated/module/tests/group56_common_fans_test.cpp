@@ -422,22 +422,6 @@ class ArmSweepForms : public Group56Test, public ::testing::WithParamInterface<c
   Group56FanFormVersion Version() const { return GetParam()->group56_fan_forms; }
 };
 
-// The starter over dirty task memory, one draw for the sweep's direction,
-// the aim from the tip, the owner's target flipped.
-TEST_P(ArmSweepForms, StarterFillsItsBlock) {
-  if (Version() == Group56FanFormVersion::kBase) GTEST_SKIP() << "the base library's starter has its own test";
-  const uint32_t handle =
-      LaunchStarter(sym::SweepingTripleStreamStarter, sym::SweepingTripleStreamWorker, {5}, false, 1, 1);
-  HostSeed seed{kStarterSeed};
-  const int32_t step = (seed.Next() & 1) != 0 ? -3 : 3;
-  const BlockWords want = {{0, 0},  {4, 4},  {8, 0},  {12, 4}, {16, 0}, {20, step}, {24, Aim(kTipX, kTipY)},
-                           {28, 0}, {32, 5}, {36, 5}, {40, 1}, {44, 2}};
-  for (const auto& [offset, value] : want) {
-    SCOPED_TRACE(offset);
-    EXPECT_EQ(BlockWord(handle, offset), value);
-  }
-}
-
 // The first shot of each library: the base library's three streams through
 // the firing service (the set byte's), the common build's three of its own,
 // the third character's two at spacing 2; the wide fan through the service.
@@ -482,6 +466,21 @@ class ArmSweepFrames : public Group56Test {
                     {44, 2}});
   }
 };
+
+// The starter over dirty task memory, one draw for the sweep's direction,
+// the aim from the tip, the owner's target flipped.
+TEST_F(ArmSweepFrames, StarterFillsItsBlock) {
+  const uint32_t handle =
+      LaunchStarter(sym::SweepingTripleStreamStarter, sym::SweepingTripleStreamWorker, {5}, false, 1, 1);
+  HostSeed seed{kStarterSeed};
+  const int32_t step = (seed.Next() & 1) != 0 ? -3 : 3;
+  const BlockWords want = {{0, 0},  {4, 4},  {8, 0},  {12, 4}, {16, 0}, {20, step}, {24, Aim(kTipX, kTipY)},
+                           {28, 0}, {32, 5}, {36, 5}, {40, 1}, {44, 2}};
+  for (const auto& [offset, value] : want) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(BlockWord(handle, offset), value);
+  }
+}
 
 // Shots every 5 frames on the aim plus the sweep; the arm asked for the
 // fire's angle within 192..320; the first reversal at the 32nd frame, with
