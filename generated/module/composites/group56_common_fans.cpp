@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/segmented_unit.h"
