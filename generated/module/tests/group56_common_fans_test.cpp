@@ -192,6 +192,34 @@ TEST_F(MirroredFanPairForms, NoExtraFanWithoutTheParameter) {
   for (const PoolRequest& r : got) EXPECT_FALSE(r.fired);
 }
 
+class MirroredFanPairLibraries : public Group56Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  MirroredFanPairLibraries() : Group56Test(*GetParam()) { SetPlayers(true); }
+};
+
+// The task's first volley in each library (the player-state byte set, so
+// the base library fires the same fans): the base library's main fans go
+// through the firing service and its extra fan starts from the left point;
+// the common build makes its main fans itself and starts from the right.
+TEST_P(MirroredFanPairLibraries, FirstVolleyPerLibrary) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  const uint32_t handle = StartOn(sym::MirroredFanPairWorker, 88, MirroredPairWords(1, 1));
+  const auto got = RunFor(handle, 26);
+  const int32_t y = kCentreY - 72 * kPx, a = Aim(kCentreX, y);
+  const int32_t right = kCentreX + 8 * kPx, left = kCentreX - 8 * kPx;
+  std::vector<Want> want;
+  if (base) {
+    want = {ServiceFan(26, 18, right, y, -4, -a, 3, 40, 0), ServiceFan(26, 18, left, y, -4, a, 3, 40, 0),
+            ServiceFan(26, 19, left, y, -10, a, 9, 24, 1)};
+  } else {
+    want = {OwnFan(26, 18, right, y, -4, -a, 3, 40), OwnFan(26, 18, left, y, -4, a, 3, 40),
+            ServiceFan(26, 19, right, y, -10, a, 9, 24, 1)};
+  }
+  Expect(got, want, object_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, MirroredFanPairLibraries, ::testing::ValuesIn(AllBuilds()));
+
 // ---- the swinging line spawns ----------------------------------------------------------
 
 class SwingLineSpawnForms : public Group56Test {
