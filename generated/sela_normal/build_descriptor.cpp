@@ -554,6 +554,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .group5_side_values = {.side_switch_speed_drop = 23, .side_switch_fan_spacing = 80, .wobble_first_offset = 32, .lattice_second_fan_drop = 4, .lattice_spacing = 30},
     .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
     .mirror_stream_spread_flag = 7700,
+    .group56_fan_forms = Group56FanFormVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -554,6 +554,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .group5_side_values = {.side_switch_speed_drop = 20, .side_switch_fan_spacing = 64, .wobble_first_offset = 0, .lattice_second_fan_drop = 2, .lattice_spacing = 28},
     .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
     .mirror_stream_spread_flag = 7696,
+    .group56_fan_forms = Group56FanFormVersion::kCommon,
 };
 
 }  // namespace orvane::module

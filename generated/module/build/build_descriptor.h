@@ -1100,6 +1100,9 @@ struct Group5SideTaskValues {
 // player-state byte.
 enum class Unit5FanTaskVersion : uint8_t { kBase, kCommon };
 
+// The group-5 and group-6 composites' fan workers: see `group56_fan_forms`.
+enum class Group56FanFormVersion : uint8_t { kBase, kCommon, kAmbrel };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2072,6 +2075,11 @@ struct BuildDescriptor {
   // normal library, +7696 elsewhere).
   Unit5FanTaskVersion unit5_fan_tasks;
   uint32_t mirror_stream_spread_flag;
+  // The group-5 and group-6 composites' fan workers, sweeps and launch trio:
+  // the base library's, the common build's (the set byte's patterns, their
+  // own bullet requests), or the third character's (tighter groups, two
+  // sweep streams).
+  Group56FanFormVersion group56_fan_forms;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group56_common_fans.h"
 #include "generated/module/composites/boss_patterns.h"
 #include "xrt/kit/numeric.h"
 #include "generated/module/composites/unit5_gun_fans.h"  // the common libraries' bodies
@@ -469,7 +471,9 @@ XRT_GUEST_ROUTINE(sym::CenterAimedShotWorkerB, CenterAimedShotWorkerB);
 XRT_GUEST_ROUTINE(sym::RotatingCenterShotStarter, RotatingCenterShotStarter);
 XRT_GUEST_ROUTINE(sym::RotatingCenterShotWorker, RotatingCenterShotWorker);
 XRT_GUEST_ROUTINE(sym::MirrorPairVolleyStarter, MirrorPairVolleyStarter);
-XRT_GUEST_ROUTINE(sym::MirrorPairVolleyWorker, MirrorPairVolleyWorker);
+ORVANE_ROUTINE_VERSIONS(sym::MirrorPairVolleyWorker, &BuildDescriptor::group56_fan_forms,
+                        &boss_centre_side_shots::MirrorPairVolleyWorker, &CommonMirroredFanPairWorker,
+                        &CommonMirroredFanPairWorker);
 XRT_GUEST_ROUTINE(sym::MirrorPairVolleyStarterB, MirrorPairVolleyStarterB);
 XRT_GUEST_ROUTINE(sym::MirrorPairVolleyWorkerB, MirrorPairVolleyWorkerB);
 XRT_GUEST_ROUTINE(sym::SideMuzzleAimedShotStarter, SideMuzzleAimedShotStarter);

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group56_common_fans.h"
 #include "generated/module/composites/boss_patterns.h"
 #include "xrt/kit/numeric.h"
 #include "generated/module/composites/unit5_gun_fans.h"  // the common libraries' bodies
@@ -403,7 +405,9 @@ ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairStarter, &BuildDescriptor::unit5
 ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairWorker, &BuildDescriptor::unit5_fan_tasks, &TwinMuzzleAimedPairWorker,
                         &CommonTwinMuzzleAimedPairWorker);
 XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyStarter, AlternatingMuzzleVolleyStarter);
-XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyWorker, AlternatingMuzzleVolleyWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AlternatingMuzzleVolleyWorker, &BuildDescriptor::group56_fan_forms,
+                        &boss_muzzle_pairs::AlternatingMuzzleVolleyWorker, &CommonAlternatingSideFanWorker,
+                        &CommonAlternatingSideFanWorker);
 XRT_GUEST_ROUTINE(sym::TurningTwinStreamStarter, TurningTwinStreamStarter);
 XRT_GUEST_ROUTINE(sym::TurningTwinStreamWorker, TurningTwinStreamWorker);
 XRT_GUEST_ROUTINE(sym::TurningTwinStreamStarterB, TurningTwinStreamStarterB);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group56_common_fans.h"
 #include "generated/module/composites/boss_patterns.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -437,8 +439,12 @@ XRT_GUEST_ROUTINE(sym::RepeatedObjectLaunchWorker, RepeatedObjectLaunchWorker);
 XRT_GUEST_ROUTINE(sym::RepeatedObjectLaunchStarterB, RepeatedObjectLaunchStarterB);
 XRT_GUEST_ROUTINE(sym::RepeatedObjectLaunchWorkerB, RepeatedObjectLaunchWorkerB);
 XRT_GUEST_ROUTINE(sym::WobbleStreamLaunchStarter, WobbleStreamLaunchStarter);
-XRT_GUEST_ROUTINE(sym::WobbleStreamLaunchWorker, WobbleStreamLaunchWorker);
-XRT_GUEST_ROUTINE(sym::WobbleStreamLaunchStarterB, WobbleStreamLaunchStarterB);
+ORVANE_ROUTINE_VERSIONS(sym::WobbleStreamLaunchWorker, &BuildDescriptor::group56_fan_forms,
+                        &boss_object_launches::WobbleStreamLaunchWorker, &CommonSwingLineSpawnWorker,
+                        &CommonSwingLineSpawnWorker);
+ORVANE_ROUTINE_VERSIONS(sym::WobbleStreamLaunchStarterB, &BuildDescriptor::group56_fan_forms,
+                        &boss_object_launches::WobbleStreamLaunchStarterB, &CommonSwingShotSpawnStarter,
+                        &CommonSwingShotSpawnStarter);
 XRT_GUEST_ROUTINE(sym::WobbleStreamLaunchWorkerB, WobbleStreamLaunchWorkerB);
 
 }  // namespace orvane::module

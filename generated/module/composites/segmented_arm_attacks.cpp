@@ -4,6 +4,8 @@
 // starter and a worker on the owner's 30-record pool.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group56_common_fans.h"
 #include "generated/module/composites/segmented_unit.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -313,11 +315,19 @@ uint32_t ArmSweepGunsWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ArmShotSeriesStarter, segmented_arm_attacks::ArmShotSeriesStarter);
-XRT_GUEST_ROUTINE(sym::ArmShotSeriesWorker, segmented_arm_attacks::ArmShotSeriesWorker);
+ORVANE_ROUTINE_VERSIONS(sym::ArmShotSeriesWorker, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmShotSeriesWorker, &CommonFanGroupBurstWorker,
+                        &AmbrelFanGroupBurstWorker);
 XRT_GUEST_ROUTINE(sym::ArmDoubleShotSeriesStarter, segmented_arm_attacks::ArmDoubleShotSeriesStarter);
-XRT_GUEST_ROUTINE(sym::ArmDoubleShotSeriesWorker, segmented_arm_attacks::ArmDoubleShotSeriesWorker);
-XRT_GUEST_ROUTINE(sym::ArmSweepVolleyStarter, segmented_arm_attacks::ArmSweepVolleyStarter);
-XRT_GUEST_ROUTINE(sym::ArmSweepVolleyWorker, segmented_arm_attacks::ArmSweepVolleyWorker);
+ORVANE_ROUTINE_VERSIONS(sym::ArmDoubleShotSeriesWorker, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmDoubleShotSeriesWorker, &CommonOpeningDoubleFanWorker,
+                        &CommonOpeningDoubleFanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::ArmSweepVolleyStarter, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmSweepVolleyStarter, &CommonSweepingTripleStreamStarter,
+                        &CommonSweepingTripleStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::ArmSweepVolleyWorker, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmSweepVolleyWorker, &CommonSweepingTripleStreamWorker,
+                        &AmbrelSweepingTripleStreamWorker);
 XRT_GUEST_ROUTINE(sym::ArmSweepGunsStarter, segmented_arm_attacks::ArmSweepGunsStarter);
 XRT_GUEST_ROUTINE(sym::ArmSweepGunsWorker, segmented_arm_attacks::ArmSweepGunsWorker);
 

@@ -6,6 +6,8 @@
 // worker on the owner's 30-record pool.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group56_common_fans.h"
 #include "generated/module/composites/segmented_unit.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -347,8 +349,12 @@ XRT_GUEST_ROUTINE(sym::ScatterLaunchStarter, segmented_launches::ScatterLaunchSt
 XRT_GUEST_ROUTINE(sym::ScatterLaunchWorker, segmented_launches::ScatterLaunchWorker);
 XRT_GUEST_ROUTINE(sym::ScatterLaunchStarterB, segmented_launches::ScatterLaunchStarterB);
 XRT_GUEST_ROUTINE(sym::ScatterLaunchWorkerB, segmented_launches::ScatterLaunchWorkerB);
-XRT_GUEST_ROUTINE(sym::BodyLaunchTrioStarter, segmented_launches::BodyLaunchTrioStarter);
-XRT_GUEST_ROUTINE(sym::BodyLaunchTrioWorker, segmented_launches::BodyLaunchTrioWorker);
+ORVANE_ROUTINE_VERSIONS(sym::BodyLaunchTrioStarter, &BuildDescriptor::group56_fan_forms,
+                        &segmented_launches::BodyLaunchTrioStarter, &CommonTripleObjectVolleyStarter,
+                        &CommonTripleObjectVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::BodyLaunchTrioWorker, &BuildDescriptor::group56_fan_forms,
+                        &segmented_launches::BodyLaunchTrioWorker, &CommonTripleObjectVolleyWorker,
+                        &CommonTripleObjectVolleyWorker);
 XRT_GUEST_ROUTINE(sym::BodyLaunchSingleStarter, segmented_launches::BodyLaunchSingleStarter);
 XRT_GUEST_ROUTINE(sym::BodyLaunchSingleWorker, segmented_launches::BodyLaunchSingleWorker);
 
