@@ -528,6 +528,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .swivel_turret = {.fire_lines = {0xA00000, 0x980000, 0x900000}, .mode0_word_18 = 1, .mode0_word_20 = 4, .mode2_shape = 7, .mode2_shape_adds_bit = false, .mode2_word_20 = 24, .mode2_speed_step = 4},
     .twin_gun_init = TwinGunInitVersion::kCommon,
     .twin_gun_init_values = {.tread2_frames = {4, 11}, .hold_fire_modes = 3, .fixed_hit_points = false, .hit_points = 0, .second_form_hit_points = 0},
+    .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
 };
 
 }  // namespace orvane::module

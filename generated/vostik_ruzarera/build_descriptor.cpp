@@ -522,6 +522,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .swivel_turret = {.fire_lines = {0xA00000, 0x700000, 0x700000}, .mode0_word_18 = 3, .mode0_word_20 = 6, .mode2_shape = 9, .mode2_shape_adds_bit = true, .mode2_word_20 = 16, .mode2_speed_step = 8},
     .twin_gun_init = TwinGunInitVersion::kCommon,
     .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 2, .fixed_hit_points = true, .hit_points = 0x6000, .second_form_hit_points = 0xB000},
+    .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -956,6 +956,10 @@ struct Unit2BCrossFanWords {
 enum class GroupDroneVersion : uint8_t { kBase, kCommon };
 enum class FormationDartFireVersion : uint8_t { kBase, kCommon };
 enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
+// The type 1a-10 enemy's second sequencer's arc volley, stream and rings
+// and six-point fans: the base build's, or the common build's, which never
+// read the player-state byte and take their bullets from the pool.
+enum class TwinGunRingStepVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1858,6 +1862,8 @@ struct BuildDescriptor {
   // The twin-gun cannon's init and its values.
   TwinGunInitVersion twin_gun_init;
   TwinGunInitValues twin_gun_init_values;
+  // Which arc volley, stream and rings and six-point fans the library runs.
+  TwinGunRingStepVersion twin_gun_ring_steps;
 };
 
 // Runs the version that `version` names of a routine with the functions
