@@ -16,6 +16,7 @@
 
 namespace orvane::module {
 namespace {
+namespace common_twin_gun_ring_steps_test {
 
 constexpr int32_t kPixel = 0x10000;
 constexpr uint32_t kSeed = 0x13579BDF;
@@ -462,5 +463,6 @@ TEST_P(CommonTwinGunRingStepsBuild, ReadsItsGunsAtTheLibrarysOffsetsAndIgnoresTh
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CommonTwinGunRingStepsBuild, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+}  // namespace common_twin_gun_ring_steps_test
 }  // namespace
 }  // namespace orvane::module
