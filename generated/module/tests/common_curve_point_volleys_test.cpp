@@ -311,6 +311,111 @@ TEST_F(CommonCurvePointVolleys, PartPointBurstsHeldStillCountAndAStarterWithoutA
   EXPECT_EQ(Peek<uint32_t>(owner_ + 8), 1u);
 }
 
+// ---- the pod steps ----------------------------------------------------------------
+
+class CommonPodHopSteps : public CurvePointFixture {
+ protected:
+  // Salvos, pod, fan size, bursts per salvo, first wait.
+  uint32_t StartPod(CodeSymbol starter, std::initializer_list<uint32_t> words) {
+    const uint32_t params = Words(words);
+    DirtyStack();
+    return Call<uint32_t>(starter, owner_, kManager, kHandle, params);
+  }
+  G2AArm& Pod() { return gp<G2AWorkArea>(work_)->mover_a; }
+  // The pod's first run picks its spot; it is there at once.
+  void Arrive() {
+    Drive(sym::PodHopShotWorker, 1);
+    EXPECT_EQ(Pod().travelling.get(), 1);
+    EXPECT_EQ(Pod().relocating.get(), 1);
+    Pod().travelling = 0;
+  }
+  std::vector<int32_t> Fan(const Shot& s) {
+    return {s.kind, s.speed, Peek<uint8_t>(s.entry), Peek<uint16_t>(s.entry + 18), Peek<uint16_t>(s.entry + 20)};
+  }
+};
+
+TEST_F(CommonPodHopSteps, ASalvoFiresItsPairedFansAndTheExtraFanOnEverySecondBurst) {
+  ASSERT_EQ(StartPod(sym::PodHopShotStarter, {1, 0, 5, 3, 0}), 1u);
+  EXPECT_EQ(Peek<uint32_t>(owner_ + 8), 0u);
+  Pod().mover_x = 300 * kPx;
+  Pod().mover_y = 250 * kPx;
+  Arrive();
+  shots_.clear();
+  EXPECT_EQ(Drive(sym::PodHopShotWorker, 20), 12) << "the salvo starts, then three bursts 5 frames apart";
+  EXPECT_EQ(ShotRuns(), (std::vector<int>{2, 7, 12}));
+  const std::vector<Shot> first = ShotsOn(2), second = ShotsOn(7);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(Fan(first[0]), (std::vector<int32_t>{25, -8, 2, 3, 56}));
+  EXPECT_EQ(Fan(first[1]), (std::vector<int32_t>{25, -24, 2, 2, 56}));
+  EXPECT_EQ(first[0].x, 300 * kPx);
+  EXPECT_EQ(first[0].angle, Aim(300 * kPx, 250 * kPx));
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(Fan(second[2]), (std::vector<int32_t>{18, -15, 2, 5, 24}));
+  EXPECT_EQ(Pod().relocating.get(), 0) << "the last salvo frees the pod";
+  ExpectOwnerTemplates();
+  EXPECT_EQ(Count(sym::FireEnemyBulletChecked), 0u);
+}
+
+TEST_F(CommonPodHopSteps, SmallFansAreSingleBulletsAndHeldBurstsStillCount) {
+  ASSERT_EQ(StartPod(sym::PodHopShotStarter, {2, 0, 1, 2, 0}), 1u);
+  Arrive();
+  shots_.clear();
+  Drive(sym::PodHopShotWorker, 2);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(Fan(shots_[0]), (std::vector<int32_t>{25, -8, 0, 0, 0}));
+
+  SetWord(sym::NoFireTimer, 1);
+  shots_.clear();
+  Drive(sym::PodHopShotWorker, 5);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(BlockWord(76), 1) << "the extra fan's count still alternates";
+  EXPECT_EQ(BlockWord(80), 2);
+  EXPECT_EQ(BlockWord(112), -14);
+  EXPECT_EQ(BlockWord(0), 0) << "the salvo is over: a new spot next";
+}
+
+TEST_F(CommonPodHopSteps, TheDriftIndexIsBoundedByThePlayerAreasLayerWords) {
+  ASSERT_EQ(StartPod(sym::PodHopShotStarter, {1, 0, 5, 3, 9}), 1u);
+  Arrive();
+  GameBlock::Current(Guest()).layer_step(2) = 0x30000;
+  G2AWorkArea& w = *gp<G2AWorkArea>(work_);
+  struct Row {
+    int32_t layer;
+    uint32_t paused;
+    int32_t moved;
+  };
+  for (const Row& row : {Row{2, 0, 0x30000}, Row{2, 1, 0}, Row{16, 0, 0}, Row{-1, 0, 0}, Row{0x7FFFFFF, 0, 0}}) {
+    SCOPED_TRACE(row.layer);
+    w.burst_copy_word = row.layer;
+    SetWord(sym::ModulePauseWord, row.paused);
+    const int32_t before = Pod().mover_target_x.get();
+    Drive(sym::PodHopShotWorker, 1);
+    EXPECT_EQ(Pod().mover_target_x.get() - before, row.moved);
+  }
+}
+
+TEST_F(CommonPodHopSteps, AnUnknownStateDoesNothing) {
+  ASSERT_EQ(StartPod(sym::PodHopShotStarter, {1, 0, 5, 3, 0}), 1u);
+  SetBlock({{0, 2}});
+  const int32_t target = Pod().mover_target_x.get();
+  Drive(sym::PodHopShotWorker, 20);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_TRUE(aims_.empty());
+  EXPECT_EQ(Pod().mover_target_x.get(), target);
+}
+
+TEST_F(CommonPodHopSteps, TheBarrageStepRunsThePodsSalvosOnItsOwnBlock) {
+  ASSERT_EQ(StartPod(sym::PodHopBarrageStarter, {1, 0, 0, 1, 0}), 1u);
+  EXPECT_EQ(BlockWord(96), 17);
+  EXPECT_EQ(BlockWord(136), 0);
+  Drive(sym::PodHopBarrageWorker, 1);
+  Pod().travelling = 0;
+  shots_.clear();
+  EXPECT_EQ(Drive(sym::PodHopBarrageWorker, 5), 2);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(shots_[0].kind, 17);
+}
+
 // ---- a row per library ------------------------------------------------------------
 
 class CommonCurvePointVolleysBuild : public CurvePointFixture,
