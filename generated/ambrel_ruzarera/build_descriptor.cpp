@@ -529,6 +529,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .twin_gun_init = TwinGunInitVersion::kCommon,
     .twin_gun_init_values = {.tread2_frames = {4, 11}, .hold_fire_modes = 3, .fixed_hit_points = false, .hit_points = 0, .second_form_hit_points = 0},
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
+    .g5a_fan_volley = G5AFanVolleyVersion::kAmbrel,
 };
 
 }  // namespace orvane::module

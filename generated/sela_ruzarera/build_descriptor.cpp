@@ -519,6 +519,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .twin_gun_init = TwinGunInitVersion::kBase,
     .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 3, .fixed_hit_points = false, .hit_points = 0, .second_form_hit_points = 0},
     .twin_gun_ring_steps = TwinGunRingStepVersion::kBase,
+    .g5a_fan_volley = G5AFanVolleyVersion::kBase,
 };
 
 }  // namespace orvane::module

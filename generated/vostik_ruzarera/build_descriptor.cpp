@@ -523,6 +523,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .twin_gun_init = TwinGunInitVersion::kCommon,
     .twin_gun_init_values = {.tread2_frames = {0, 7}, .hold_fire_modes = 2, .fixed_hit_points = true, .hit_points = 0x6000, .second_form_hit_points = 0xB000},
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
+    .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -960,6 +960,11 @@ enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
 // and six-point fans: the base build's, or the common build's, which never
 // read the player-state byte and take their bullets from the pool.
 enum class TwinGunRingStepVersion : uint8_t { kBase, kCommon };
+// G5A's mode-0 sweeping volley worker: the base build's, the common build's
+// (which fires its four bullets from the pool itself), or the fourth
+// character's own, not built yet (registered through the routine version
+// table).
+enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1864,6 +1869,8 @@ struct BuildDescriptor {
   TwinGunInitValues twin_gun_init_values;
   // Which arc volley, stream and rings and six-point fans the library runs.
   TwinGunRingStepVersion twin_gun_ring_steps;
+  // Which mode-0 sweeping volley worker of G5A the library registers.
+  G5AFanVolleyVersion g5a_fan_volley;
 };
 
 // Runs the version that `version` names of a routine with the functions
