@@ -461,6 +461,38 @@ TEST_P(CommonTwinGunRingStepsBuild, ReadsItsGunsAtTheLibrarysOffsetsAndIgnoresTh
   EXPECT_EQ(fan[3].speed, -31);
 }
 
+TEST_P(CommonTwinGunRingStepsBuild, ThePairsAndVolleysComeFromTheLibrarysGunAndSidePoints) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  const uint32_t shift = GetParam() == &kSelaNormalBuild ? 4 : 0;
+  GameBlock::Current(Guest())->fire_anywhere = 1;  // the base build fires at this height too
+  // Gun A and Q straight at their offsets in the work area.
+  Poke<int32_t>(work_ + 10076 + shift, 111 * kPixel);
+  Poke<int32_t>(work_ + 10060 + shift, 122 * kPixel);
+  ASSERT_EQ(Start(sym::RingSweepStarter), 1u);
+  SetBlock({{0, 100}, {28, 1}, {72, 0}, {76, 5}});
+  Drive(sym::RingSweepWorker, 1);
+  const auto pairs = OfKind(21);
+  if (base) {
+    EXPECT_EQ(Of(sym::FireEnemyBulletChecked).size(), 2u);
+    EXPECT_TRUE(pairs.empty());
+  } else {
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].x, 111 * kPixel);
+  }
+  requests_.clear();
+  calls_.clear();
+  ASSERT_EQ(Start(sym::SpotFanStarter), 1u);
+  SetBlock({{0, 0}, {88, 50}, {20, 0}, {44, 0}});
+  Drive(sym::SpotFanWorker, 1);
+  if (base) {
+    EXPECT_EQ(Of(sym::FireEnemyBullet).size(), 6u);
+    EXPECT_EQ(Of(sym::FireEnemyBullet)[1].c, 122 * kPixel + 0x180000) << "bullet 2 from Q";
+  } else {
+    ASSERT_EQ(OfKind(19).size(), 6u);
+    EXPECT_EQ(OfKind(19)[1].x, 122 * kPixel + 0x180000) << "bullet 2 from Q";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, CommonTwinGunRingStepsBuild, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace common_twin_gun_ring_steps_test
