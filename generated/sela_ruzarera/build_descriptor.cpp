@@ -551,6 +551,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit5_fan_tasks = Unit5FanTaskVersion::kBase,
     .mirror_stream_spread_flag = 7696,
     .group56_fan_forms = Group56FanFormVersion::kBase,
+    .twin_gun_ring_steps = TwinGunRingStepVersion::kBase,
+    .g5a_fan_volley = G5AFanVolleyVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -555,6 +555,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
     .mirror_stream_spread_flag = 7696,
     .group56_fan_forms = Group56FanFormVersion::kCommon,
+    .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
+    .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
 };
 
 }  // namespace orvane::module

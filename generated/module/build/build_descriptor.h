@@ -1102,6 +1102,15 @@ enum class Unit5FanTaskVersion : uint8_t { kBase, kCommon };
 
 // The group-5 and group-6 composites' fan workers: see `group56_fan_forms`.
 enum class Group56FanFormVersion : uint8_t { kBase, kCommon, kAmbrel };
+// The type 1a-10 enemy's second sequencer's arc volley, stream and rings
+// and six-point fans: the base build's, or the common build's, which never
+// read the player-state byte and take their bullets from the pool.
+enum class TwinGunRingStepVersion : uint8_t { kBase, kCommon };
+// G5A's mode-0 sweeping volley worker: the base build's, the common build's
+// (which fires its four bullets from the pool itself), or the fourth
+// character's own, not built yet (registered through the routine version
+// table).
+enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2080,6 +2089,10 @@ struct BuildDescriptor {
   // own bullet requests), or the third character's (tighter groups, two
   // sweep streams).
   Group56FanFormVersion group56_fan_forms;
+  // Which arc volley, stream and rings and six-point fans the library runs.
+  TwinGunRingStepVersion twin_gun_ring_steps;
+  // Which mode-0 sweeping volley worker of G5A the library registers.
+  G5AFanVolleyVersion g5a_fan_volley;
 };
 
 // Runs the version that `version` names of a routine with the functions

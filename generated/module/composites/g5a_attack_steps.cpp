@@ -4,6 +4,8 @@
 // a single launch. Each is a starter and a worker on the unit's 30-record
 // pool; every starter flips the unit's target player, so two steps started
 // in a row aim at different players.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g5a.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
@@ -469,8 +471,10 @@ bool SweepLaunchWaits(SweepLaunchBlock& b) {
 
 uint32_t StartSweepLaunchMode2G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
+  // The common build's series have the set byte's ten volleys whatever it
+  // holds.
   return StartSweepLaunch(c, object, manager, handle, parameters, sym::SweepLaunchMode2G5AWorker,
-                          PlayerStateSet(c) ? 10 : 8, 46, -28);
+                          StepPlayerStateSet(c) ? 10 : 8, 46, -28);
 }
 
 uint32_t SweepLaunchMode2G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
@@ -551,6 +555,77 @@ uint32_t SweepVolleyMode0G5AWorker(GuestContext& c, uint32_t object, uint32_t ma
       });
 }
 
+// ---- the common build's sweeping volleys ------------------------------------------------
+// They never read the player-state byte and make their bullets themselves,
+// held back only by the no-fire word (read once a volley).
+
+namespace {
+namespace g5a_attack_steps {
+
+constexpr int32_t kWhipBullets = 11, kFanBullets = 4;
+
+// The whip: the object along the sweep, then 11 bullets on one stack area
+// that still carries the object's words, each marked 0xFFFF at +16.
+uint32_t CommonSweepLaunchMode2G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunG5AStep<SweepLaunchBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepLaunchBlock& b) {
+        if (SweepLaunchWaits(b)) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint unit = UnitPoint(owner);
+        PlaceSweep(b, AimFromG5A(c, owner, {unit.x, SubWrap(unit.y, kSweepRise)}));
+        const int32_t side = b.side.get();
+        xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+        const gp<BulletTemplate> area = frame.Alloc<BulletTemplate>();
+        const gp<SweepLaunchParameters> launch(area.address());
+        launch->word = b.launch_word.get();
+        launch->direction = b.direction.get();
+        launch->side = side & 1;
+        launch->owner = owner.address();
+        c.Call<uint32_t>(sym::StartListedObject, kSweepLaunchType, unit.x, unit.y, area.address());
+        if (!PoolNoFire(c)) {
+          area->owner = owner.address();
+          area->timed_motion = 0;
+          for (int32_t k = 0; k < kWhipBullets; ++k) {
+            const gp<BulletRequest> r = TakePoolRequest(
+                c, PoolShot{b.kind.get(), unit.x, unit.y, SubWrap(b.a_base.get(), k),
+                            FanDirection(b.direction.get(), side, k)});
+            c.Call(sym::CopyBulletTemplate, r.address(), area.address());
+            if (r) r->layer_offset = -1;
+          }
+        }
+        StepSweep(b);
+        return EndAfterLastSeries(run, b);
+      });
+}
+
+// Four bullets opening out in angle and speed, the volley faster each time.
+uint32_t CommonSweepVolleyMode0G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunG5AStep<SweepVolleyBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepVolleyBlock& b) {
+        if (SweepWaits(b, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint unit = UnitPoint(owner);
+        PlaceSweep(b, AimFromG5A(c, owner, unit));
+        const int32_t side = b.side.get();
+        if (!PoolNoFire(c)) {
+          xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+          const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
+          for (int32_t k = 0; k < kFanBullets; ++k) {
+            PlainPoolShot(c,
+                          PoolShot{b.kind.get(), unit.x, unit.y, AddWrap(b.a_base.get(), 4 * k),
+                                   FanDirection(b.direction.get(), side, k)},
+                          t);
+          }
+        }
+        StepSweep(b);
+        b.a_base = AddWrap(b.a_base.get(), 4);
+        return EndAfterLastSeries(run, b);
+      });
+}
+
+}  // namespace g5a_attack_steps
+}  // namespace
+
 // ---- single launches ------------------------------------------------------------------
 
 namespace {
@@ -614,11 +689,15 @@ XRT_GUEST_ROUTINE(sym::AimedStreamMode1G5AWorker, AimedStreamMode1G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartAimedStreamMode0G5A, StartAimedStreamMode0G5A);
 XRT_GUEST_ROUTINE(sym::AimedStreamMode0G5AWorker, AimedStreamMode0G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartSweepLaunchMode2G5A, StartSweepLaunchMode2G5A);
-XRT_GUEST_ROUTINE(sym::SweepLaunchMode2G5AWorker, SweepLaunchMode2G5AWorker);
+ORVANE_ROUTINE_VERSIONS(sym::SweepLaunchMode2G5AWorker, &BuildDescriptor::step_worker_copies,
+                        &SweepLaunchMode2G5AWorker, &CommonSweepLaunchMode2G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartSweepLaunchMode1G5A, StartSweepLaunchMode1G5A);
 XRT_GUEST_ROUTINE(sym::SweepLaunchMode1G5AWorker, SweepLaunchMode1G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartSweepVolleyMode0G5A, StartSweepVolleyMode0G5A);
-XRT_GUEST_ROUTINE(sym::SweepVolleyMode0G5AWorker, SweepVolleyMode0G5AWorker);
+// The fourth character's libraries carry a worker of their own, not built
+// yet: they register nothing here.
+ORVANE_ROUTINE_VERSIONS(sym::SweepVolleyMode0G5AWorker, &BuildDescriptor::g5a_fan_volley, &SweepVolleyMode0G5AWorker,
+                        &CommonSweepVolleyMode0G5AWorker, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartLaunchOnceMode2G5A, StartLaunchOnceMode2G5A);
 XRT_GUEST_ROUTINE(sym::LaunchOnceMode2G5AWorker, LaunchOnceMode2G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartLaunchOnceMode1G5A, StartLaunchOnceMode1G5A);

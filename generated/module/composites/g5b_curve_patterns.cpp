@@ -7,6 +7,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -20,10 +21,13 @@ using xrt::kit::SubWrap;
 
 struct VolleyBlock {
   G5BStepHead schedule;
-  uint8_t unused_24[24];
+  uint8_t unused_24[8];
+  be<int32_t> first_aim;  // +32: the common build's, noted at a burst's first shot, never read
+  uint8_t unused_36[12];
   be<int32_t> kind;                // +48
   be<int32_t> speed, start_speed;  // +52, +56
 };
+XRT_CHECK_OFFSET(VolleyBlock, first_aim, 32);
 XRT_CHECK_OFFSET(VolleyBlock, kind, 48);
 XRT_CHECK_SIZE(VolleyBlock, 60);
 
@@ -125,7 +129,8 @@ uint32_t CurveVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager
 }
 
 uint32_t StartRotatingPointBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = PlayerStateSet(c);
+  // The common build starts with the set byte's bursts whatever it holds.
+  const bool hard = StepPlayerStateSet(c);
   return StartG5BStep<RotatingBlock>(c, object, manager, handle, sym::RotatingPointBurstG5BWorker,
                                      [&](RotatingBlock& b) {
                                        FillSubTaskCounters(b.schedule, 16, 2, G5BByMode(hard, 3, 1));
@@ -230,17 +235,104 @@ uint32_t CurveCrawlerG5BWorker(GuestContext& c, uint32_t object, uint32_t manage
       });
 }
 
+// ---- the common build's copies ---------------------------------------------------
+// They never read the player-state byte (they fire as the base build does
+// while it is set) and take their bullets from the pool themselves, held
+// back only by the no-fire word.
+
+// The one volley from both curves; the aim from below the body is still
+// taken every burst and noted at its first shot.
+uint32_t CommonCurveVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  return RunG5BStep<VolleyBlock>(
+      c, object, manager, handle, [](VolleyBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
+      [&](const TaskRun& run, VolleyBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        const int32_t first = G5BAim(c, owner, G5BBelowBody(*w));
+        if (G5BFirstShot(b.schedule)) b.first_aim = first;
+        xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+        const gp<BulletTemplate> bullet_template = OwnerTemplate(frame, owner.address());
+        for (int32_t t = 0; t < kCurveEnd; t += 16) {
+          for (int32_t curve : {1, 0}) {
+            const G2APoint at = G2ACurvePoint(c, curve, t, w);
+            const int32_t d = G5BAim(c, owner, at);
+            MakeBullet(c, bullet_template, b.kind.get(), at, b.speed.get(), d);
+          }
+        }
+        return CountStep(b.schedule) ? 1 : run.End();
+      });
+}
+
+// The fans along curve 1: 11 points, each bullet turned 11 units further
+// from one aim above the body; the bullets get their template and the
+// word +16 by hand.
+uint32_t CommonCurveFanG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  constexpr int32_t kFanPoints = 11, kFanStep = 11;
+  return RunG5BStep<FanBlock>(
+      c, object, manager, handle, [](FanBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
+      [&](const TaskRun& run, FanBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        const int32_t d = G5BAim(c, owner, {w->origin_x.get(), SubWrap(w->origin_y.get(), 0x100000)});
+        const bool held = PoolNoFire(c);
+        xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+        const gp<BulletTemplate> bullet_template = OwnerTemplate(frame, owner.address());
+        for (int32_t k = 0; k < kFanPoints; ++k) {
+          const int32_t t = kFanStep * k;
+          const G2APoint at = G2ACurvePoint(c, 1, t, w);
+          if (held) continue;
+          const gp<BulletRequest> r = AttachedPoolShot(
+              c, PoolShot{kFanKind, at.x, at.y, b.speed.get(), SubWrap(AddWrap(d, 64), t)}, bullet_template);
+          if (r) r->layer_offset = 1;
+        }
+        b.speed = AddWrap(b.speed.get(), 2);
+        return G2AEndOnStop(run);
+      });
+}
+
+// The bursts round the four part points: every burst takes all four aims,
+// the first burst of a volley keeps them, and the selected point fires.
+uint32_t CommonRotatingPointBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  constexpr int32_t kMostShots = 8;
+  return RunG5BStep<RotatingBlock>(
+      c, object, manager, handle,
+      [](RotatingBlock& b) {
+        b.schedule.pause = std::max(SubWrap(b.schedule.pause.get(), 2), 0);
+        b.speed = b.start_speed.get();
+      },
+      kG2AStepInterval,
+      [&](const TaskRun& run, RotatingBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        G5BStepHead& s = b.schedule;
+        const bool first = G5BFirstShot(s);
+        xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+        const gp<BulletTemplate> bullet_template = OwnerTemplate(frame, owner.address());
+        for (uint32_t k = 0; k < kPartPoints; ++k) {
+          const int32_t aim = G5BAim(c, owner, PartPoint(*w, k));
+          if (first) b.aims[k] = aim;
+          if (b.point.get() == static_cast<int32_t>(k)) {
+            MakeBullet(c, bullet_template, b.kind.get(), PartPoint(*w, k), b.speed.get(), b.aims[k].get());
+          }
+        }
+        if (CountStep(s)) return 1;
+        s.steps = std::min(AddWrap(s.steps.get(), 1), kMostShots);
+        b.point = AddWrap(b.point.get(), b.sense.get()) & 3;
+        return G2AEndOnStop(run);
+      });
+}
+
 }  // namespace g5b_curve_patterns
 }  // namespace
 
 using namespace g5b_curve_patterns;
 
 XRT_GUEST_ROUTINE(sym::StartCurveVolleyG5B, StartCurveVolleyG5B);
-XRT_GUEST_ROUTINE(sym::CurveVolleyG5BWorker, CurveVolleyG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::CurveVolleyG5BWorker, &BuildDescriptor::step_worker_copies, &CurveVolleyG5BWorker,
+                        &CommonCurveVolleyG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartRotatingPointBurstG5B, StartRotatingPointBurstG5B);
-XRT_GUEST_ROUTINE(sym::RotatingPointBurstG5BWorker, RotatingPointBurstG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::RotatingPointBurstG5BWorker, &BuildDescriptor::step_worker_copies,
+                        &RotatingPointBurstG5BWorker, &CommonRotatingPointBurstG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartCurveFanG5B, StartCurveFanG5B);
-XRT_GUEST_ROUTINE(sym::CurveFanG5BWorker, CurveFanG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::CurveFanG5BWorker, &BuildDescriptor::step_worker_copies, &CurveFanG5BWorker,
+                        &CommonCurveFanG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartCurveCrawlerG5B, StartCurveCrawlerG5B);
 // The other libraries' copy takes its bullets from the pool itself; it isn't
 // built, so they register nothing here.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "xrt/kit/numeric.h"
@@ -184,6 +185,9 @@ uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 using namespace g5b_relocating_volley;
 
 XRT_GUEST_ROUTINE(sym::StartRelocatingVolleyG5B, StartRelocatingVolleyG5B);
-XRT_GUEST_ROUTINE(sym::RelocatingVolleyG5BWorker, RelocatingVolleyG5BWorker);
+// The other libraries' worker is the pod step's common frame (with the pair
+// step's own steps, in g5b_side_unit_fire.cpp).
+ORVANE_ROUTINE_VERSIONS(sym::RelocatingVolleyG5BWorker, &BuildDescriptor::step_worker_copies, &RelocatingVolleyG5BWorker,
+                        &CommonPodHopBarrageWorker);
 
 }  // namespace orvane::module

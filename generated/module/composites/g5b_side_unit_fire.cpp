@@ -4,6 +4,7 @@
 // number of cycles. The pair step fires doubled shots with an extra bullet
 // on every second shot, the aimed step single shots.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/effects/burst_records.h"
@@ -185,12 +186,114 @@ uint32_t RelocatingAimedShotG5BWorker(GuestContext& c, uint32_t object, uint32_t
   });
 }
 
+// ---- the common build's pod steps ----------------------------------------------
+// They never read the player-state byte and make the bullets themselves,
+// held back only by the no-fire word.
+
+// The barrage step's block: the pair step's words and, from +120, the words
+// of its own barrage.
+struct PodBarrageBlock {
+  PairShotBlock pod;
+  uint8_t barrage_120[20];
+};
+XRT_CHECK_SIZE(PodBarrageBlock, 140);
+
+// One burst from the unit: the pair (or one bullet for a pair size below
+// 2) and on every second burst the extra fan, each bullet a request of the
+// step's own with the owner's template.
+void CommonPodBurst(GuestContext& c, gp<ObjectRecord> owner, const G5BSideUnit& s, PairShotBlock& b, int32_t aim) {
+  constexpr int32_t kPairSpacing = 56, kExtraSpacing = 24;
+  const G2APoint at = UnitAt(s);
+  const int32_t n = b.words.pairs.get(), kind = b.kind.get(), speed = b.speed.get();
+  const bool held = PoolNoFire(c);
+  if (!held) {
+    if (n < 2) {
+      TakeOwnedPoolShot(c, owner.address(), PoolShot{kind, at.x, at.y, AddWrap(speed, 8), aim});
+    } else {
+      TakeOwnedPoolShot(c, owner.address(), PoolShot{kind, at.x, at.y, AddWrap(speed, 8), aim},
+                        CarryWords(n / 2 + 1, kPairSpacing));
+      TakeOwnedPoolShot(c, owner.address(), PoolShot{kind, at.x, at.y, SubWrap(speed, 8), aim},
+                        CarryWords(n / 2, kPairSpacing));
+    }
+  }
+  if (b.fired.get() % 2 != 0) {
+    if (!held) {
+      TakeOwnedPoolShot(c, owner.address(), PoolShot{kExtraKind, at.x, at.y, b.extra_speed.get(), aim},
+                        CarryWords(AddWrap(n, b.extras.get() & 1), kExtraSpacing));
+    }
+    b.extras = AddWrap(b.extras.get(), 1);
+  }
+  b.extra_speed = AddWrap(b.extra_speed.get(), 1);
+  b.fired = AddWrap(b.fired.get(), 1);
+  b.speed = AddWrap(speed, 1);
+}
+
+// The layers whose step words the player area keeps; the unit's drift
+// index picks one of them.
+uint32_t ScrollLayerCount() { return (Build().layer_positions - Build().layer_step_words) / 4; }
+
+// One frame of a pod step: a new spot (state 0), or the drift, the wait for
+// the unit's arrival and the salvos (state 1); any other state does nothing.
+uint32_t CommonPodFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PairShotBlock& block) {
+  RelocatingWords& b = block.words;
+  G2AWorkArea& w = *G2AWorkAreaOf(owner.address());
+  const G5BSideUnit s = G5BSideUnitOf(w, b.side.get());
+  if (b.state.get() == 0) {
+    SendG5BSideUnit(c, s);
+    b.state = 1;
+    return 1;
+  }
+  if (b.state.get() != 1) return 1;
+  // The drift index comes from the enemy's work area: one outside the
+  // player area's layer words moves nothing.
+  const int32_t layer = w.burst_copy_word.get();
+  if (layer >= 0 && static_cast<uint32_t>(layer) < ScrollLayerCount()) {
+    s.unit.mover_target_x = AddWrap(s.unit.mover_target_x.get(), PartLayoutDrift(c, layer));
+  }
+  if (s.unit.travelling.get() != 0) return 1;
+  if (b.steps_left.get() == 0) {
+    if (CountDown(b.wait)) {
+      b.wait = b.pause.get();
+      b.steps_left = b.steps.get();
+      block.speed = block.speed_reload.get();
+    }
+    return 1;
+  }
+  if (!SubTaskStepDue(b, b.step_interval.get())) return 1;
+  CommonPodBurst(c, owner, s, block, G5BSideUnitAim(c, owner, UnitAt(s), b.aim, b.aim_set));
+  if (CountStep(b)) return 1;
+  b.state = 0;
+  b.aim_set = 0;
+  b.cycles_left = SubWrap(b.cycles_left.get(), 1);
+  if (b.cycles_left.get() > 0) return 1;
+  s.unit.relocating = 0;
+  return run.End();
+}
+
+uint32_t CommonPodHopShotWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  return RunOwnG5BStep<PairShotBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<PairShotBlock> block) {
+    return CommonPodFrame(c, owner, run, *block);
+  });
+}
+
 }  // namespace g5b_side_unit_fire
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartRelocatingPairShotG5B, g5b_side_unit_fire::StartRelocatingPairShotG5B);
-XRT_GUEST_ROUTINE(sym::RelocatingPairShotG5BWorker, g5b_side_unit_fire::RelocatingPairShotG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::RelocatingPairShotG5BWorker, &BuildDescriptor::step_worker_copies,
+                        &g5b_side_unit_fire::RelocatingPairShotG5BWorker, &g5b_side_unit_fire::CommonPodHopShotWorker);
 XRT_GUEST_ROUTINE(sym::StartRelocatingAimedShotG5B, g5b_side_unit_fire::StartRelocatingAimedShotG5B);
+// The barrage step's pod, salvos and counts as the pair step has them; its
+// own barrage (the words from +120) is carried along unread.
+uint32_t CommonPodHopBarrageWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  using namespace g5b_side_unit_fire;
+  const gp<ObjectRecord> owner(object);
+  return RunOwnG5BStep<PodBarrageBlock>(
+      c, object, manager, handle,
+      [&](const TaskRun& run, gp<PodBarrageBlock> block) { return CommonPodFrame(c, owner, run, block->pod); });
+}
+
 // The other libraries' aimed step is a copy of their own, not built here.
 ORVANE_ROUTINE_VERSIONS(sym::RelocatingAimedShotG5BWorker, &BuildDescriptor::step_worker_copies,
                         &g5b_side_unit_fire::RelocatingAimedShotG5BWorker, kNotBuilt);

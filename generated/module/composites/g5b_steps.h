@@ -121,4 +121,8 @@ void SendG5BSideUnit(const GuestContext& c, const G5BSideUnit& s);
 // units a shot.
 int32_t G5BSideUnitAim(GuestContext& c, gp<ObjectRecord> owner, G2APoint at, be<int32_t>& aim, be<int32_t>& aim_set);
 
+// The common build's relocating volley worker: the pod frame of the pair
+// step run over the volley step's 140-byte block.
+uint32_t CommonPodHopBarrageWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+
 }  // namespace orvane::module

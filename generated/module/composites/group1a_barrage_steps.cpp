@@ -270,8 +270,20 @@ XRT_CHECK_SIZE(ArcBlock, 76);
 
 constexpr uint32_t kArcFanKind = 37, kArcKind = 19;
 
+// The common build's arc volleys run as the base build's do with the
+// player-state byte set, and take their bullets from the pool whatever the
+// height.
+bool ArcPlayers(const GuestContext& c) { return CommonTwinGunRingSteps() || PlayerStateSet(c); }
+void ArcShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, FiringPoint at, int32_t speed, int32_t direction) {
+  if (CommonTwinGunRingSteps()) {
+    FireCommonPoolShot(c, owner, kind, at, speed, direction);
+  } else {
+    FireGunPointPoolShot(c, owner, kind, at, speed, direction);
+  }
+}
+
 void FillArc(GuestContext& c, ArcBlock& b) {
-  const bool players = PlayerStateSet(c);
+  const bool players = ArcPlayers(c);
   b.countdown = players ? 64 : 128;
   b.unread_4 = players ? 32 : 64;
   b.interval = players ? 16 : 32;
@@ -301,10 +313,10 @@ FiringPoint Offset(GuestContext& c, FiringPoint centre, int32_t rx, int32_t ry, 
 void CentredFan(GuestContext& c, gp<ObjectRecord> owner, const ArcBlock& b, FiringPoint centre, int32_t n,
                 int32_t aim) {
   if (n % 2 == 0) n -= 1;
-  const int32_t speed = SubWrap(b.speed.get(), PlayerStateSet(c) ? 51 : 61);
+  const int32_t speed = SubWrap(b.speed.get(), ArcPlayers(c) ? 51 : 61);
   int32_t phi = SubWrap(aim, MulWrap(b.step.get(), (n - 1) / 2));
   for (int32_t i = 0; i < n; ++i) {
-    FireGunPointPoolShot(c, owner, kArcFanKind, Offset(c, centre, 768, 384, phi), speed, phi);
+    ArcShot(c, owner, kArcFanKind, Offset(c, centre, 768, 384, phi), speed, phi);
     phi = AddWrap(phi, b.step.get());
   }
 }
@@ -337,7 +349,7 @@ void ConvergingArc(GuestContext& c, gp<ObjectRecord> owner, ArcBlock& b, FiringP
   for (int32_t i = 0; i < n; ++i) {
     const FiringPoint s = Offset(c, low, 1536, 2304, psi);
     const uint32_t direction = c.Call<uint32_t>(sym::DirectionBetween, v.x, v.y, s.x, s.y) & 0xFFFF;
-    FireGunPointPoolShot(c, owner, kArcKind, s, speed, static_cast<int32_t>(direction));
+    ArcShot(c, owner, kArcKind, s, speed, static_cast<int32_t>(direction));
     psi = AddWrap(psi, turn);
   }
 }
@@ -345,9 +357,10 @@ void ConvergingArc(GuestContext& c, gp<ObjectRecord> owner, ArcBlock& b, FiringP
 uint32_t ArcStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, ArcBlock& b) {
   if (!CountDown(b.countdown)) return 1;
   b.countdown = b.interval.get();
-  const bool players = PlayerStateSet(c);
+  const bool players = ArcPlayers(c);
   // The centre hangs 24 pixels below part 9's glow.
-  const FiringPoint centre = ShiftedPoint(Type1a10WorkOf(owner)->Tail().anchors.part9, 0, 0x180000);
+  const FiringPoint gun(Type1a10WorkOf(owner)->Tail().anchors.part9);
+  const FiringPoint centre = ShiftedPoint(gun, 0, 0x180000);
   const uint32_t w = AimFromGunPoint(c, owner, centre) & 511;
   const FiringPoint q{AddWrap(centre.x, MulWrap(768, Sine(c, w))),
                       AddWrap(AddWrap(centre.y, 0x180000), MulWrap(576, Sine(c, w + 128)))};
@@ -357,7 +370,8 @@ uint32_t ArcStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Ar
   if (b.fan.get() != 0) {
     CentredFan(c, owner, b, centre, n, aim);
   } else {
-    ConvergingArc(c, owner, b, centre, n, q);
+    // With no target the common build's arc closes on the gun itself.
+    ConvergingArc(c, owner, b, centre, n, CommonTwinGunRingSteps() ? gun : q);
   }
   b.volleys_left = SubWrap(b.volleys_left.get(), 1);
   if (b.volleys_left.get() < 0) {

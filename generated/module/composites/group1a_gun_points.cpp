@@ -32,6 +32,12 @@ void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind,
   TakePoolBullet(c, owner, kind, at, speed, direction);
 }
 
+void FireCommonPoolShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, FiringPoint at, int32_t speed,
+                        int32_t direction) {
+  if (Word(c, sym::NoFireTimer).get() != 0) return;
+  TakePoolBullet(c, owner, kind, at, speed, direction);
+}
+
 void StartPartAnimation(GuestContext& c, uint32_t manager, CodeSymbol starter) {
   c.Call<uint32_t>(sym::StartTask20, manager, c.Address(starter), 0u);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/type_1a10.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
@@ -52,5 +53,15 @@ void StartPartAnimation(GuestContext& c, uint32_t manager, CodeSymbol starter);
 // The enemy's linked part takes hits again while a step runs: its hit
 // entry, when it has one, is switched on.
 void ArmLinkedHitEntry(const Type1a10Work& w);
+
+// The second sequencer's ring, arc and spot-fan steps as the common build
+// carries them: the set player-state byte's values whatever the byte holds,
+// every bullet taken from the pool by the step itself, held back only by
+// the no-fire word.
+inline bool CommonTwinGunRingSteps() { return Build().twin_gun_ring_steps == TwinGunRingStepVersion::kCommon; }
+// One bullet from the pool under the common rule: nothing while the no-fire
+// word is set, at any height otherwise.
+void FireCommonPoolShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, FiringPoint at, int32_t speed,
+                        int32_t direction);
 
 }  // namespace orvane::module

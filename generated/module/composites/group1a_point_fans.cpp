@@ -5,6 +5,7 @@
 // second series, the part animation after the first series, and the side
 // volleys.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/twin_gun_sub_tasks.h"
 #include "generated/module/composites/group1a_gun_points.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -51,6 +52,20 @@ FiringPoint FanPoint(gp<Type1a10Work> w, int32_t k, int32_t order) {
 void Fire(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, FiringPoint at, int32_t speed, int32_t direction,
           int32_t count, int32_t step) {
   c.Call(sym::FireEnemyBullet, owner.address(), kind, at.x, at.y, speed, direction, count, step, 0);
+}
+
+// The common build's six-point fans run as the base build's do with the
+// player-state byte set, and make every bullet a fan request of their own,
+// held back only by the no-fire word.
+bool SixPlayers(const GuestContext& c) { return CommonTwinGunRingSteps() || PlayerStateSet(c); }
+void SixFire(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, FiringPoint at, int32_t speed,
+             int32_t direction, int32_t count, int32_t step) {
+  if (CommonTwinGunRingSteps()) {
+    InlinePoolShot(c, owner.address(), PoolShot{static_cast<int32_t>(kind), at.x, at.y, speed, direction}, count,
+                   step);
+  } else {
+    Fire(c, owner, kind, at, speed, direction, count, step);
+  }
 }
 
 int32_t Aim(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at) {
@@ -133,8 +148,8 @@ void SixPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Six
   b.fan_countdown = b.fan_interval.get();
   const FiringPoint e = FanPoint(w, b.fan_index.get() % 6, b.order.get());
   const int32_t a = Aim(c, owner, e);
-  const bool players = PlayerStateSet(c);
-  Fire(c, owner, kSixFanKind, e, SubWrap(b.fan_speed.get(), 16), a,
+  const bool players = SixPlayers(c);
+  SixFire(c, owner, kSixFanKind, e, SubWrap(b.fan_speed.get(), 16), a,
        players ? b.fan_count.get() : SubWrap(b.fan_count.get(), 3),
        players ? b.fan_step.get() : AddWrap(b.fan_step.get(), 30));
   b.fan_index = AddWrap(b.fan_index.get(), 1);
@@ -175,10 +190,10 @@ bool SixLowFans(GuestContext& c, gp<ObjectRecord> owner, SixFanBlock& b, gp<Type
   const int32_t a = left == 1 ? 256 : Aim(c, owner, p);
   const int32_t speed = SubWrap(b.low_speed.get(), MulWrap(35, left));
   const int32_t step = AddWrap(MulWrap(4, left), b.low_step.get());
-  if (PlayerStateSet(c)) {
-    Fire(c, owner, kSixLowKind, p, SubWrap(speed, 16), a, b.low_count.get(), step);
+  if (SixPlayers(c)) {
+    SixFire(c, owner, kSixLowKind, p, SubWrap(speed, 16), a, b.low_count.get(), step);
   } else {
-    Fire(c, owner, kSixLowKind, p, SubWrap(speed, 31), a, SubWrap(b.low_count.get(), 4), AddWrap(step, 15));
+    SixFire(c, owner, kSixLowKind, p, SubWrap(speed, 31), a, SubWrap(b.low_count.get(), 4), AddWrap(step, 15));
   }
   b.low_count = AddWrap(b.low_count.get(), 4);
   b.low_left = SubWrap(left, 1);
@@ -201,9 +216,9 @@ void SixSideVolleys(GuestContext& c, gp<ObjectRecord> owner, SixFanBlock& b, gp<
   b.side_high = AddWrap(a, 8);
   b.side_low = SubWrap(a, 8);
   const int32_t s = b.side_speed.get();
-  const bool players = PlayerStateSet(c);
+  const bool players = SixPlayers(c);
   auto shot = [&](FiringPoint at, int32_t speed, int32_t direction) {
-    Fire(c, owner, kSixSideKind, at, speed, direction, 1, 16);
+    SixFire(c, owner, kSixSideKind, at, speed, direction, 1, 16);
   };
   shot(B1(w, -kOut, -kUp), SubWrap(s, 16), AddWrap(a, 24));
   shot(B0(w, kOut, -kUp), SubWrap(s, 16), SubWrap(a, 24));
@@ -228,6 +243,12 @@ uint32_t SixFanStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run,
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
   SixPointFans(c, owner, run.manager(), b, w);
   const bool done = SixLowFans(c, owner, b, w);
+  // The common build ends the task at once, before the frame's later
+  // activities, which then don't run.
+  if (done && CommonTwinGunRingSteps()) {
+    run.End();
+    return 1;
+  }
   if (ArmedCountDown(b.anim_countdown)) StartPartAnimation(c, run.manager(), sym::StartPartModeAnimD);
   SixSideVolleys(c, owner, b, w);
   // Killing the task frees the block, so the frame's last activities run

@@ -2,6 +2,7 @@
 // sequencer. A stream from below the body turns slowly after the target
 // while the two side points take turns between rings that rotate toward each
 // other and aimed pairs, until the pair phases run out.
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/group1a_gun_points.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
@@ -48,8 +49,13 @@ constexpr int32_t kStreamDrop = 0x340000;  // 52 pixels below the body
 constexpr uint32_t kStreamTurn = 4;
 constexpr int32_t kTopPairSpeed = 80;
 
+// The common build's stream and rings run as the base build's do with the
+// player-state byte set; every bullet is taken from the pool by the step
+// itself, held back only by the no-fire word.
+bool StreamPlayers(const GuestContext& c) { return CommonTwinGunRingSteps() || PlayerStateSet(c); }
+
 void FillStreamRings(GuestContext& c, StreamRingsBlock& b) {
-  const bool players = PlayerStateSet(c);
+  const bool players = StreamPlayers(c);
   b.ring_speed = -23;
   b.next_ring_speed = -23;
   const int32_t r = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 4u));
@@ -88,7 +94,11 @@ void Stream(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, Firing
     b.stream_direction = static_cast<int32_t>(
         c.Call<uint32_t>(sym::TurnAngleToward, aim, b.stream_direction.get(), kStreamTurn) & 0xFFFF);
   }
-  FireGunPointPoolShot(c, owner, kStreamKind, s, SubWrap(b.stream_speed.get(), 16), b.stream_direction.get());
+  if (CommonTwinGunRingSteps()) {
+    FireCommonPoolShot(c, owner, kStreamKind, s, SubWrap(b.stream_speed.get(), 16), b.stream_direction.get());
+  } else {
+    FireGunPointPoolShot(c, owner, kStreamKind, s, SubWrap(b.stream_speed.get(), 16), b.stream_direction.get());
+  }
 }
 
 void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, StreamRingsBlock& b, gp<Type1a10Work> w) {
@@ -98,9 +108,15 @@ void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Str
   b.direction_2 = static_cast<int32_t>(AimFromGunPoint(c, owner, e1));
   b.direction_1 = static_cast<int32_t>(AimFromGunPoint(c, owner, e2));
   const int32_t speed = SubWrap(b.pair_speed.get(), 16);
-  c.Call(sym::FireEnemyBulletChecked, owner.address(), kPairKind, e1.x, e1.y, speed, b.direction_2.get(), 0);
-  c.Call(sym::FireEnemyBulletChecked, owner.address(), kPairKind, e2.x, e2.y, speed, b.direction_1.get(), 0);
-  const int32_t faster = AddWrap(b.pair_speed.get(), PlayerStateSet(c) ? 5 : 2);
+  const bool common = CommonTwinGunRingSteps();
+  if (common) {
+    FireCommonPoolShot(c, owner, kPairKind, e1, speed, b.direction_2.get());
+    FireCommonPoolShot(c, owner, kPairKind, e2, speed, b.direction_1.get());
+  } else {
+    c.Call(sym::FireEnemyBulletChecked, owner.address(), kPairKind, e1.x, e1.y, speed, b.direction_2.get(), 0);
+    c.Call(sym::FireEnemyBulletChecked, owner.address(), kPairKind, e2.x, e2.y, speed, b.direction_1.get(), 0);
+  }
+  const int32_t faster = AddWrap(b.pair_speed.get(), StreamPlayers(c) ? 5 : 2);
   b.pair_speed = faster >= kTopPairSpeed ? kTopPairSpeed : faster;
   b.pair_volleys_left = SubWrap(b.pair_volleys_left.get(), 1);
   if (b.pair_volleys_left.get() >= 0) return;
@@ -111,7 +127,7 @@ void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Str
   }
   // Back to the rings, with longer and faster pairs to come.
   ToggleTargetPlayer(owner);
-  b.next_pair_speed = AddWrap(b.next_pair_speed.get(), w->mode.get() != 0 ? 3 : 10);
+  b.next_pair_speed = AddWrap(b.next_pair_speed.get(), !common && w->mode.get() != 0 ? 3 : 10);
   b.pairs = 0;
   b.pair_volleys = AddWrap(b.pair_volleys.get(), 4);
   b.pair_volleys_left = b.pair_volleys.get();
@@ -121,7 +137,7 @@ void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Str
 void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp<Type1a10Work> w) {
   if (!CountDown(b.ring_countdown)) return;
   b.ring_countdown = 4;
-  const bool players = PlayerStateSet(c);
+  const bool players = StreamPlayers(c);
   if (b.ring_volleys_left.get() == b.ring_volleys.get()) {
     // The phase's first volley: the two rings open about the aim at the
     // side points' height, one way round or the other.
@@ -145,8 +161,16 @@ void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp
   const int32_t bullets = b.ring_bullets.get();
   const int32_t spacing = bullets != 0 ? 512 / bullets : 0;
   const FiringPoint e1 = FiringPoint(w->Tail().anchors.part8_left), e2 = FiringPoint(w->Tail().anchors.part8_right);
-  c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e1.x, e1.y, speed, b.direction_1.get(), bullets, spacing, 0);
-  c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e2.x, e2.y, speed, b.direction_2.get(), bullets, spacing, 0);
+  if (CommonTwinGunRingSteps()) {
+    // Each ring is one fan request spread over the whole turn.
+    InlinePoolShot(c, owner.address(), PoolShot{kRingKind, e1.x, e1.y, speed, b.direction_1.get()}, bullets, spacing);
+    InlinePoolShot(c, owner.address(), PoolShot{kRingKind, e2.x, e2.y, speed, b.direction_2.get()}, bullets, spacing);
+  } else {
+    c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e1.x, e1.y, speed, b.direction_1.get(), bullets, spacing,
+           0);
+    c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e2.x, e2.y, speed, b.direction_2.get(), bullets, spacing,
+           0);
+  }
   b.direction_1 = SubWrap(b.direction_1.get(), b.ring_turn.get()) & 511;
   b.direction_2 = AddWrap(b.direction_2.get(), b.ring_turn.get()) & 511;
   b.ring_speed = AddWrap(b.ring_speed.get(), players ? 3 : 2);
