@@ -545,6 +545,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = true,
     .unit_2b_twin_fan_pause = 28,
+    .two_phase_hit = TwoPhaseHitVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -541,6 +541,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
     .unit_2b_twin_fan_pause = 28,
+    .two_phase_hit = TwoPhaseHitVersion::kBase,
 };
 
 }  // namespace orvane::module

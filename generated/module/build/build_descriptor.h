@@ -1032,6 +1032,10 @@ struct Unit2BSweepWords {
   int16_t sweep_speed_top;
 };
 
+// The wandering twin-gun craft's hit callback: the base build's, or the
+// first character's normal module's own.
+enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1987,6 +1991,10 @@ struct BuildDescriptor {
   // The common build's twin fan: the wait reload its starter stores (each
   // wait after the first lasts one frame more).
   int32_t unit_2b_twin_fan_pause;
+  // The wandering twin-gun craft's hit callback: the base build's, or the
+  // first character's normal module's own (scored by the hit alone, inline
+  // draws and shots, the closing effect at 125, the request with flag 1).
+  TwoPhaseHitVersion two_phase_hit;
 };
 
 // Runs the version that `version` names of a routine with the functions
