@@ -731,15 +731,15 @@ void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<Hi
     }
     for (int i = 0; i < 2; ++i) SpawnSparks(c, w, depth + 1);
   }
-  for (const WreckPiece& piece : kWreck) {
-    const uint32_t e = SpawnDebris(c, w, piece.kind, depth + piece.depth, piece.dx, piece.dy);
-    if (piece.speed != 0) {
-      const int32_t angle = piece.angle == kUnset ? static_cast<int32_t>(StepUnitSeed(c) & 31) - 16 : piece.angle;
-      Launch(c, e, piece.speed, angle);
+  for (const WreckPiece& fragment : kWreck) {
+    const uint32_t e = SpawnDebris(c, w, fragment.kind, depth + fragment.depth, fragment.dx, fragment.dy);
+    if (fragment.speed != 0) {
+      const int32_t angle = fragment.angle == kUnset ? static_cast<int32_t>(StepUnitSeed(c) & 31) - 16 : fragment.angle;
+      Launch(c, e, fragment.speed, angle);
     }
-    FinishDebris(c, object, w, e, piece.words, HitForm::kCommon);
+    FinishDebris(c, object, w, e, fragment.words, HitForm::kCommon);
   }
-  // Two last pieces fly apart at 24 to 40, one to either side.
+  // Two last fragments fly apart at 24 to 40, one to either side.
   for (const bool second : {false, true}) {
     if (second) {
       CreationWords& words = Creation(c);

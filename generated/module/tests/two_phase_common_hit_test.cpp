@@ -128,23 +128,23 @@ class TwoPhaseCommonHit : public EnemyTest {
     SetW(kHasFired, static_cast<int32_t>(has_fired));
   }
 
-  // A debris piece of the effect tables: kind, layer, place in pixels, the
+  // A debris fragment of the effect tables: kind, layer, place in pixels, the
   // velocity given (speed -1: none) and the words +100, +112, +140 (-1: left
   // alone).
-  struct Piece {
+  struct Fragment {
     uint32_t kind;
     int32_t layer, x, y, speed, angle;
     int32_t w100, w112, w140;
   };
 
-  void ExpectPieces(const std::vector<EffectSpawn>& spawns, const std::vector<Piece>& want, uint32_t attacker) {
+  void ExpectFragments(const std::vector<EffectSpawn>& spawns, const std::vector<Fragment>& want, uint32_t attacker) {
     ASSERT_EQ(spawns.size(), want.size());
     const auto velocities = Logged(sym::SetVelocityFromAngle);
     const auto links = Logged(sym::SetObjectTarget);
     ASSERT_EQ(links.size(), want.size());
     size_t v = 0;
     for (size_t i = 0; i < want.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "piece " << i + 1);
+      SCOPED_TRACE(testing::Message() << "fragment " << i + 1);
       const EffectSpawn& s = spawns[i];
       EXPECT_EQ(s.kind, want[i].kind);
       EXPECT_EQ(s.depth, want[i].layer);
@@ -201,7 +201,7 @@ TEST_F(TwoPhaseCommonHit, HitsThatChangeNothing) {
 
 // A hit leaving exactly 0 points ends the first stock: the second stock's
 // points, the attacker's four words, the score of the hit alone, the six
-// debris pieces (RandomInt draws) and four sparks.
+// debris fragments (RandomInt draws) and four sparks.
 TEST_F(TwoPhaseCommonHit, FirstStockBreaksTheSideParts) {
   EXPECT_EQ(Hit(), 1u);
   EXPECT_EQ(W(kPhase), 1);
@@ -222,7 +222,7 @@ TEST_F(TwoPhaseCommonHit, FirstStockBreaksTheSideParts) {
   EXPECT_EQ(std::vector<uint32_t>(sound[0].begin(), sound[0].begin() + 4), (std::vector<uint32_t>{5, 90, 40, 32}));
 
   EXPECT_EQ(draws_, (std::vector<uint32_t>{2, 8, 2, 8, 8, 8, 8, 8, 32, 96}));
-  ExpectPieces(SpawnsOf(sym::SpawnDelayedEffect),
+  ExpectFragments(SpawnsOf(sym::SpawnDelayedEffect),
                {{4, 26, 82, 180, 5, 0, 10, 0, 96},
                 {5, 25, 118, 172, 5, 0, 10, 3, 96},
                 {0, 24, 100, 200, 28, 316, 10, 6, 96},
@@ -244,7 +244,7 @@ TEST_F(TwoPhaseCommonHit, FirstStockBreaksTheSideParts) {
 }
 
 // The final wreck: sound, score, eight sparks (two random bits per pass,
-// inline steps), ten debris pieces (inline angles and the last two's
+// inline steps), ten debris fragments (inline angles and the last two's
 // speeds and angles), then the switch-off.
 TEST_F(TwoPhaseCommonHit, SecondStockWrecksTheCraftWithInlineSeedSteps) {
   Damaged(1, 1);
@@ -277,7 +277,7 @@ TEST_F(TwoPhaseCommonHit, SecondStockWrecksTheCraftWithInlineSeedSteps) {
   const int32_t s9 = 24 + static_cast<int32_t>(step() % 17), t9 = 168 + static_cast<int32_t>(step() % 17);
   const int32_t s10 = 24 + static_cast<int32_t>(step() % 17), t10 = 328 - static_cast<int32_t>(step() % 17);
   const auto debris = SpawnsOf(sym::SpawnDelayedEffect);
-  ExpectPieces(debris,
+  ExpectFragments(debris,
                {{3, 23, 100, 216, -1, 0, 10, 16, 96},
                 {2, 23, 68, 184, -1, 0, 10, 14, 80},
                 {4, 23, 104, 200, 6, a3, 10, 12, 128},
@@ -290,7 +290,7 @@ TEST_F(TwoPhaseCommonHit, SecondStockWrecksTheCraftWithInlineSeedSteps) {
                 {0, 20, 100, 200, s10, t10, -1, -1, -1}},
                attacker_);
   ASSERT_EQ(debris.size(), 10u);
-  EXPECT_EQ(debris[9].number_word, 20u);  // the last piece's spawn words: L - 4 and 0
+  EXPECT_EQ(debris[9].number_word, 20u);  // the last fragment's spawn words: L - 4 and 0
   EXPECT_EQ(debris[9].kind_word, 0u);
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
 
@@ -351,8 +351,9 @@ TEST_F(TwoPhaseCommonHit, RequestEffectsAndPartingShotsByMode) {
     }
     const auto cancels = Logged(sym::ApplyRequestWord);
     ASSERT_EQ(cancels.size(), row.cancel ? 1u : 0u);
-    if (row.cancel) EXPECT_EQ(std::vector<uint32_t>(cancels[0].begin(), cancels[0].begin() + 2),
-                              (std::vector<uint32_t>{1, 0}));
+    if (row.cancel) {
+      EXPECT_EQ(std::vector<uint32_t>(cancels[0].begin(), cancels[0].begin() + 2), (std::vector<uint32_t>{1, 0}));
+    }
     EXPECT_EQ(Peek<uint32_t>(manager_ + kRequestValue), row.cancel ? 2u : 0u);
     EXPECT_EQ(Peek<uint32_t>(manager_ + kRequestFlag), row.cancel ? 1u : 0u);
 
@@ -389,7 +390,7 @@ TEST_F(TwoPhaseCommonHit, RequestEffectsAndPartingShotsByMode) {
 }
 
 // A hit without an attacker stores zeros and ends with both closing
-// effects; full pools skip the debris words but every piece is still
+// effects; full pools skip the debris words but every fragment is still
 // launched and linked (with 0).
 TEST_F(TwoPhaseCommonHit, WithoutAttackerOrRoom) {
   Poke<uint32_t>(hit_ + 8, 0);
