@@ -755,7 +755,7 @@ void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<Hi
 
   // The enemy bullets go with the craft: through the chain request in the
   // chain mode when a chaining player ended it, else cancelled outright
-  // (in the chain mode and mode 2; the other modes only show the effect).
+  // (in the chain mode and from mode 2 on; mode 0 only shows the effect).
   const uint32_t mode = w.mode_copy;
   if (mode == kChainMode && w.killer_word != 0) {
     c.Call(sym::SetRequestWord, 2u, w.killer.get(), w.killer_word.get());
@@ -763,7 +763,7 @@ void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<Hi
     CancelBulletsDirectly(c);
   } else {
     SpawnEndEffect(c, w, 1);
-    if (mode == 2) CancelBulletsDirectly(c);
+    if (mode >= 2) CancelBulletsDirectly(c);
   }
 
   if (w.has_fired == 0) FireCommonPartingShots(c, object, w, mode);

@@ -324,8 +324,8 @@ TEST_F(TwoPhaseCommonHit, RequestEffectsAndPartingShotsByMode) {
       {2, 0, 0, false, true, {1, 0},
        {{18, 100, 216, kBase - 28, kAim + 16, 2, 16, 32, 0, 0, o, 0},
         {15, 100, 216, kBase - 30, kAim, 2, 16, 32, 0, 0, o, 0}}},
-      // Modes past 2 fire mode 2's pair but make no direct request.
-      {3, kAttackerKind, 0, false, false, {1},
+      // Modes past 2 act as mode 2.
+      {3, kAttackerKind, 0, false, true, {1},
        {{18, 100, 216, kBase - 28, kAim + 16, 2, 16, 32, 0, 0, o, 0},
         {15, 100, 216, kBase - 30, kAim, 2, 16, 32, 0, 0, o, 0}}},
   };
