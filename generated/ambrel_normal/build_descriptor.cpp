@@ -563,6 +563,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .group56_fan_forms = Group56FanFormVersion::kAmbrel,
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kAmbrel,
+    .two_phase_hit = TwoPhaseHitVersion::kBase,
 };
 
 }  // namespace orvane::module

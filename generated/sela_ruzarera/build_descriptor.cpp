@@ -553,6 +553,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .group56_fan_forms = Group56FanFormVersion::kBase,
     .twin_gun_ring_steps = TwinGunRingStepVersion::kBase,
     .g5a_fan_volley = G5AFanVolleyVersion::kBase,
+    .two_phase_hit = TwoPhaseHitVersion::kBase,
 };
 
 }  // namespace orvane::module

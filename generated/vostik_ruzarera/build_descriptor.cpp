@@ -557,6 +557,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .group56_fan_forms = Group56FanFormVersion::kCommon,
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
+    .two_phase_hit = TwoPhaseHitVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -1111,6 +1111,9 @@ enum class TwinGunRingStepVersion : uint8_t { kBase, kCommon };
 // character's own, not built yet (registered through the routine version
 // table).
 enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
+// The wandering twin-gun craft's hit callback: the base build's, or the
+// first character's normal module's own.
+enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2093,6 +2096,10 @@ struct BuildDescriptor {
   TwinGunRingStepVersion twin_gun_ring_steps;
   // Which mode-0 sweeping volley worker of G5A the library registers.
   G5AFanVolleyVersion g5a_fan_volley;
+  // The wandering twin-gun craft's hit callback: the base build's, or the
+  // first character's normal module's own (scored by the hit alone, inline
+  // draws and shots, the closing effect at 125, the request with flag 1).
+  TwoPhaseHitVersion two_phase_hit;
 };
 
 // Runs the version that `version` names of a routine with the functions

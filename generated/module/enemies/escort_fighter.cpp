@@ -298,7 +298,7 @@ void Explode(GuestContext& c, gp<FighterWork> work) {
       c.Call(sym::SetObjectTarget, linked, craft->killer_word.get(), craft->killer.get());
     } else {
       c.Call(sym::SetObjectTarget, linked, object->class_word.get(), craft->killer_word.get(), craft->killer.get(),
-             craft->killer_unset.get(), craft->killer_value.get());
+             craft->killer_value_a.get(), craft->killer_value.get());
     }
   }
 

@@ -498,16 +498,32 @@ uint32_t SpawnDebris(GuestContext& c, const TwinGunWork& w, uint32_t kind, int32
 void Launch(GuestContext& c, uint32_t effect, int32_t speed, int32_t angle) {
   c.Call(sym::SetVelocityFromAngle, effect, speed, angle);
 }
+// The two forms of the hit: the base build's, and the first character's
+// normal module's, which scores with the hit alone and links debris with
+// the attacker's kind and record only.
+enum class HitForm { kBase, kCommon };
+
 // The debris piece's words and its share of the kill.
 void FinishDebris(GuestContext& c, gp<ObjectRecord> object, const TwinGunWork& w, uint32_t effect,
-                  const DebrisWords& words) {
+                  const DebrisWords& words, HitForm form = HitForm::kBase) {
   if (const gp<DelayedEffectRecord> debris{effect}) {
     if (words.flags != kUnset) debris->flags = static_cast<uint32_t>(words.flags);
     if (words.start_delay != kUnset) debris->start_delay = words.start_delay;
     if (words.alpha != kUnset) debris->alpha = words.alpha;
   }
+  if (form == HitForm::kCommon) {
+    c.Call<uint32_t>(sym::SetObjectTarget, effect, w.killer_word.get(), w.killer.get());
+    return;
+  }
   c.Call(sym::SetObjectTarget, effect, object->class_word.get(), w.killer_word.get(), w.killer.get(),
          object->free_words[0].get(), object->free_words[1].get());
+}
+void AwardTwinGunScore(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, int32_t score, HitForm form) {
+  if (form == HitForm::kCommon) {
+    c.Call<uint32_t>(sym::AwardKillScore, hit, score);
+  } else {
+    c.Call<uint32_t>(sym::AwardKillScore, object, hit, score);
+  }
 }
 void SpawnSparks(GuestContext& c, const TwinGunWork& w, int32_t depth) {
   SetSpawnPosition(c, w.head.x, w.head.y);
@@ -516,42 +532,42 @@ void SpawnSparks(GuestContext& c, const TwinGunWork& w, int32_t depth) {
 
 // The first stock used up: the side parts break off.
 void BreakSideParts(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecord> hit, gp<HitShapeParams> box,
-                    int32_t depth) {
+                    int32_t depth, HitForm form) {
   w.strength = w.hull_strength.get();
   box->value = static_cast<uint32_t>(w.hull_strength.get());
   w.max_strength = w.strength.get();
   w.damaged = 1;
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kFirstStageScore);
+  AwardTwinGunScore(c, object, hit, kFirstStageScore, form);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
 
   uint32_t e = SpawnDebris(c, w, 4, depth + 2, -18, -20);
   int32_t speed = static_cast<int32_t>(Roll(c, 2)) + 4;
   Launch(c, e, speed, static_cast<int32_t>(Roll(c, 8)) - 4);
-  FinishDebris(c, object, w, e, {10, 0, 96});
+  FinishDebris(c, object, w, e, {10, 0, 96}, form);
 
   e = SpawnDebris(c, w, 5, depth + 1, 18, -28);
   speed = static_cast<int32_t>(Roll(c, 2)) + 4;
   Launch(c, e, speed, static_cast<int32_t>(Roll(c, 8)) - 4);
-  FinishDebris(c, object, w, e, {10, 3, 96});
+  FinishDebris(c, object, w, e, {10, 3, 96}, form);
 
   e = SpawnDebris(c, w, 0, depth, 0, 0);
   speed = static_cast<int32_t>(Roll(c, 8)) + 24;
   Launch(c, e, speed, 320 - static_cast<int32_t>(Roll(c, 8)));
-  FinishDebris(c, object, w, e, {10, 6, 96});
+  FinishDebris(c, object, w, e, {10, 6, 96}, form);
 
   const int32_t s = static_cast<int32_t>(Roll(c, 8)) + 24;
   const int32_t b = static_cast<int32_t>(Roll(c, 8)) + 192;
   e = SpawnDebris(c, w, 1, depth, 0, 0);
   Launch(c, e, s, b);
-  FinishDebris(c, object, w, e, {2, 9, 80});
+  FinishDebris(c, object, w, e, {2, 9, 80}, form);
 
   e = SpawnDebris(c, w, 0, depth, 0, 0);
   Launch(c, e, s + 8, b + 2 * (static_cast<int32_t>(Roll(c, 32)) - 16));
-  FinishDebris(c, object, w, e, {2, 11, 32});
+  FinishDebris(c, object, w, e, {2, 11, 32}, form);
 
   e = SpawnDebris(c, w, 4, depth - 1, 0, 0);
   Launch(c, e, 24, static_cast<int32_t>(Roll(c, 96)) + 208);
-  FinishDebris(c, object, w, e, {10, 13, 48});
+  FinishDebris(c, object, w, e, {10, 13, 48}, form);
 
   CreationWords& words = Creation(c);
   words.number = static_cast<uint32_t>(depth + 1);
@@ -660,10 +676,122 @@ uint32_t TwinGunOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, uint32_t
   w.killer_value = object->free_words[1].get();
   const int32_t depth = DrawOrderOverride(object, 0);
   if (w.damaged == 0) {
-    BreakSideParts(c, object, w, hit, gp<HitShapeParams>(box), depth);
+    BreakSideParts(c, object, w, hit, gp<HitShapeParams>(box), depth, HitForm::kBase);
     return 1;
   }
   Wreck(c, object, w, hit, depth);
+  return 0;
+}
+
+// ---- [hits: the first character's normal module] -----------------------------
+
+constexpr uint32_t kCommonEndEffectDepth = 125;
+constexpr uint32_t kDirectRequestFlag = 1;
+
+// The enemy bullets cancelled outright, the request always flagged.
+void CancelBulletsDirectly(GuestContext& c) { ApplyBulletRequest(c, 2, kDirectRequestFlag); }
+
+void SpawnEndEffect(GuestContext& c, const TwinGunWork& w, uint32_t kind) {
+  CreationWords& words = Creation(c);
+  words.kind = kind;
+  words.number = kCommonEndEffectDepth;
+  SetSpawnPosition(c, w.head.x, w.head.y);
+  c.Call(sym::SpawnEffect, kind, kCommonEndEffectDepth, 0u);
+}
+
+// The parting shots of a craft that never fired, straight from the pool
+// and each held back by the no-fire word.
+void FireCommonPartingShots(GuestContext& c, gp<ObjectRecord> object, const TwinGunWork& w, uint32_t mode) {
+  const int32_t x = w.head.x;
+  const int32_t y = AddWrap(w.head.y, kMuzzleRise);
+  const uint32_t aim = AimFrom(c, object, x, y);
+  const int32_t base = w.shot_speed;
+  if (mode == 0) {
+    MakeUnitBullet(c, object, {18, x, y, base, aim, true, 3, 10});
+  } else if (mode == 1) {
+    MakeUnitBullet(c, object, {61, x, y, SubWrap(base, 20), aim, true, 5, 24, 0, false, true, 4, 2});
+  } else {
+    const TwinGunPair& pair = kGlidePairs[1];
+    for (const TwinGunShot& s : {pair.first, pair.second}) {
+      MakeUnitBullet(c, object, {s.kind, x, y, AddWrap(base, s.speed), aim + s.turn, true, s.word_a, s.word_b});
+    }
+  }
+}
+
+// The final burst as the first character's normal module has it: the
+// random bits and angles are inline steps of the seed.
+void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecord> hit, int32_t depth) {
+  c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
+  c.Call<uint32_t>(sym::AwardKillScore, hit, kFinalScore);
+  for (int twice = 0; twice < 2; ++twice) {
+    for (int i = 0; i < 2; ++i) {
+      const uint32_t kind = StepUnitSeed(c) & 1;
+      SetSpawnPosition(c, w.head.x, w.head.y);
+      c.Call<uint32_t>(sym::SpawnPooledEffect, kind, depth + 1);
+    }
+    for (int i = 0; i < 2; ++i) SpawnSparks(c, w, depth + 1);
+  }
+  for (const WreckPiece& fragment : kWreck) {
+    const uint32_t e = SpawnDebris(c, w, fragment.kind, depth + fragment.depth, fragment.dx, fragment.dy);
+    if (fragment.speed != 0) {
+      const int32_t angle = fragment.angle == kUnset ? static_cast<int32_t>(StepUnitSeed(c) & 31) - 16 : fragment.angle;
+      Launch(c, e, fragment.speed, angle);
+    }
+    FinishDebris(c, object, w, e, fragment.words, HitForm::kCommon);
+  }
+  // Two last fragments fly apart at 24 to 40, one to either side.
+  for (const bool second : {false, true}) {
+    if (second) {
+      CreationWords& words = Creation(c);
+      words.kind = 0;
+      words.number = static_cast<uint32_t>(depth - 4);
+    }
+    const uint32_t e = SpawnDebris(c, w, 0, depth - 4, 0, 0);
+    const auto r1 = static_cast<int32_t>(StepUnitSeed(c) % 17);
+    const auto r2 = static_cast<int32_t>(StepUnitSeed(c) % 17);
+    Launch(c, e, 24 + r1, second ? 328 - r2 : 168 + r2);
+    FinishDebris(c, object, w, e, {kUnset, kUnset, kUnset}, HitForm::kCommon);
+  }
+
+  // The enemy bullets go with the craft: through the chain request in the
+  // chain mode when a chaining player ended it, else cancelled outright
+  // (in the chain mode and from mode 2 on; mode 0 only shows the effect).
+  const uint32_t mode = w.mode_copy;
+  if (mode == kChainMode && w.killer_word != 0) {
+    c.Call(sym::SetRequestWord, 2u, w.killer.get(), w.killer_word.get());
+  } else if (mode == kChainMode) {
+    CancelBulletsDirectly(c);
+  } else {
+    SpawnEndEffect(c, w, 1);
+    if (mode >= 2) CancelBulletsDirectly(c);
+  }
+
+  if (w.has_fired == 0) FireCommonPartingShots(c, object, w, mode);
+  if (w.killer_word == 0) SpawnEndEffect(c, w, 0);
+
+  if (const gp<HitEntry> entry = TargetOf(w)) entry->enabled = 0;
+  w.dying = kTwinGunDestroyed;
+  w.death_timer = kDeathFrames;
+  object->draw = 0;
+  object->second_update = 0;
+}
+
+uint32_t TwinGunOnHitCommon(GuestContext& c, gp<HitRecord> hit, uint32_t box, uint32_t work) {
+  TwinGunWork& w = *gp<TwinGunWork>(work);
+  if (w.strength <= 0) return 1;
+  w.strength = SubWrap(w.strength, hit->damage);
+  if (w.strength > 0) return 1;
+
+  const gp<ObjectRecord> object(w.head.owner);
+  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+  w.killer_value_a = object->free_words[0].get();
+  w.killer_value = object->free_words[1].get();
+  const int32_t depth = DrawOrderOverride(object, 0);
+  if (w.damaged == 0) {
+    BreakSideParts(c, object, w, hit, gp<HitShapeParams>(box), depth, HitForm::kCommon);
+    return 1;
+  }
+  WreckCommon(c, object, w, hit, depth);
   return 0;
 }
 
@@ -672,7 +800,9 @@ uint32_t TwinGunOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, uint32_t
 XRT_GUEST_ROUTINE(sym::WanderingTwinGun_Update, TwinGunUpdate);
 XRT_GUEST_ROUTINE(sym::WanderingTwinGun_AnimEvent, TwinGunAnimEvent);
 XRT_GUEST_ROUTINE(sym::WanderingTwinGun_Draw, TwinGunDraw);
-XRT_GUEST_ROUTINE(sym::WanderingTwinGun_OnHit, TwinGunOnHit);
+// The other characters' libraries keep the base build's hit.
+ORVANE_ROUTINE_VERSIONS(sym::WanderingTwinGun_OnHit, &BuildDescriptor::two_phase_hit, &TwinGunOnHit,
+                        &TwinGunOnHitCommon);
 XRT_GUEST_ROUTINE(sym::WanderingTwinGun_AltMotionMode2, TwinGunMotionMode2);
 // The other libraries' set-up and mode 0 and 1 motions differ in values of
 // their own, not built.

@@ -39,13 +39,13 @@ struct TwinGunWork {
   be<int32_t> shot_speed;
   // The craft's end, as its fighters read it: 0 while it goes on, 1 when it
   // was destroyed, 2 when it left the screen; and the attacker of the hit
-  // that ended a stage. The word at +216 is never written: a fighter reads
-  // it as 0.
+  // that ended a stage. Only the first character's normal module writes the
+  // attacker's first value at +216; elsewhere a fighter reads it as 0.
   be<uint32_t> dying;
   be<int32_t> death_timer;
   be<uint32_t> killer_word;
   be<uint32_t> killer;
-  be<uint32_t> killer_unset;
+  be<uint32_t> killer_value_a;
   be<uint32_t> killer_value;
   be<uint32_t> has_fired;
   be<uint32_t> mode_copy;
@@ -65,7 +65,7 @@ XRT_CHECK_OFFSET(TwinGunWork, volley_angle, 188);
 XRT_CHECK_OFFSET(TwinGunWork, shot_speed, 196);
 XRT_CHECK_OFFSET(TwinGunWork, dying, 200);
 XRT_CHECK_OFFSET(TwinGunWork, killer_word, 208);
-XRT_CHECK_OFFSET(TwinGunWork, killer_unset, 216);
+XRT_CHECK_OFFSET(TwinGunWork, killer_value_a, 216);
 XRT_CHECK_OFFSET(TwinGunWork, killer_value, 220);
 XRT_CHECK_OFFSET(TwinGunWork, mode_copy, 228);
 XRT_CHECK_SIZE(TwinGunWork, 236);
