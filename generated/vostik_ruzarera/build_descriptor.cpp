@@ -545,6 +545,19 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
     .unit_2b_twin_fan_pause = 20,
+    .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .player_side_routines = OwnRoutineVersion::kNotCarried,
+    .player_counter_step = OwnRoutineVersion::kCarried,
+    .player_words_routines = OwnRoutineVersion::kNotCarried,
+    .player_record_words = {.counter = 28},
+    .unit_shot_step = OwnRoutineVersion::kCarried,
+    .unit_shot_values = {.height_limit = 0x1400000, .speed = 16},
+    .ring_burst_step = OwnRoutineVersion::kCarried,
+    .stored_data_steps = OwnRoutineVersion::kNotCarried,
+    .stored_header_bytes = 0,
+    .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
+    .fading_countdown_steps = OwnRoutineVersion::kNotCarried,
+    .fading_sprite_fade_level = 40,
 };
 
 }  // namespace orvane::module
