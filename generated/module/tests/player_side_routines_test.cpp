@@ -253,7 +253,7 @@ TEST_F(PlayerSideRoutinesTest, SpendAndTallyAndTheTallyClamp) {
       {1, 100, 5, 300, 0, 6},              // spending more than the value leaves 0
       {0, 10, 999998, 1, 9, 999999},       // the tally stops at 999,999
       {0, 10, 999999, 1, 9, 999999},
-      {0, INT32_MIN, 0, 1, 0, 1},          // the difference wraps
+      {0, INT32_MIN, 0, 1, INT32_MAX, 1},  // the difference wraps, as the game's 32-bit sum does
       {2, 100, 5, 30, 100, 5},             // the mode stops it
   };
   for (const auto& k : cases) {
