@@ -564,6 +564,19 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kAmbrel,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
+    .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .player_side_routines = OwnRoutineVersion::kNotCarried,
+    .player_counter_step = OwnRoutineVersion::kCarried,
+    .player_words_routines = OwnRoutineVersion::kCarried,
+    .player_record_words = {.counter = 48, .spendable = 180, .tally = 184, .publish_count = 328, .entry_bytes = 376},
+    .unit_shot_step = OwnRoutineVersion::kCarried,
+    .unit_shot_values = {.height_limit = 0x1B80000, .speed = 8},
+    .ring_burst_step = OwnRoutineVersion::kNotCarried,
+    .stored_data_steps = OwnRoutineVersion::kCarried,
+    .stored_header_bytes = 32,
+    .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
+    .fading_countdown_steps = OwnRoutineVersion::kCarried,
+    .fading_sprite_fade_level = 34,
 };
 
 }  // namespace orvane::module

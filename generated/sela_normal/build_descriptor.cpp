@@ -558,6 +558,19 @@ const BuildDescriptor kSelaNormalBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kCommon,
+    .range_band_routines = OwnRoutineVersion::kCarried,
+    .player_side_routines = OwnRoutineVersion::kCarried,
+    .player_counter_step = OwnRoutineVersion::kCarried,
+    .player_words_routines = OwnRoutineVersion::kCarried,
+    .player_record_words = {.counter = 36, .spendable = 164, .tally = 168, .publish_count = 332, .entry_bytes = 388},
+    .unit_shot_step = OwnRoutineVersion::kCarried,
+    .unit_shot_values = {.height_limit = 0x1B80000, .speed = 8},
+    .ring_burst_step = OwnRoutineVersion::kCarried,
+    .stored_data_steps = OwnRoutineVersion::kCarried,
+    .stored_header_bytes = 28,
+    .fading_sprite_steps = OwnRoutineVersion::kCarried,
+    .fading_countdown_steps = OwnRoutineVersion::kCarried,
+    .fading_sprite_fade_level = 40,
 };
 
 }  // namespace orvane::module

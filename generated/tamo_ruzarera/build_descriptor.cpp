@@ -554,6 +554,19 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
+    .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .player_side_routines = OwnRoutineVersion::kNotCarried,
+    .player_counter_step = OwnRoutineVersion::kNotCarried,
+    .player_words_routines = OwnRoutineVersion::kNotCarried,
+    .player_record_words = {},
+    .unit_shot_step = OwnRoutineVersion::kCarried,
+    .unit_shot_values = {.height_limit = 0x1B80000, .speed = 8},
+    .ring_burst_step = OwnRoutineVersion::kCarried,
+    .stored_data_steps = OwnRoutineVersion::kNotCarried,
+    .stored_header_bytes = 0,
+    .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
+    .fading_countdown_steps = OwnRoutineVersion::kNotCarried,
+    .fading_sprite_fade_level = 40,
 };
 
 }  // namespace orvane::module

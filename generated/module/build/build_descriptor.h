@@ -1115,6 +1115,31 @@ enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
 // first character's normal module's own.
 enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
 
+// Whether a library carries one of the common build's own routines that no
+// other library has a version of: without it the library registers nothing
+// at the routine's symbol.
+enum class OwnRoutineVersion : uint8_t { kNotCarried, kCarried };
+
+// Where the player-record routines shared with the third character's modules
+// find their words: the counter that counts up to 9, the spendable value and
+// the tally that the per-player words publish, the call counter of the
+// publishing object, and the three continue bytes of the game block that
+// the entry preset fills.
+struct PlayerRecordWordOffsets {
+  uint32_t counter;
+  uint32_t spendable;
+  uint32_t tally;
+  uint32_t publish_count;
+  uint32_t entry_bytes;
+};
+
+// The two values of the unit shot step that differ between libraries: the
+// height below which it still fires, and the bullet's speed.
+struct UnitShotValues {
+  int32_t height_limit;
+  int32_t speed;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2100,6 +2125,32 @@ struct BuildDescriptor {
   // first character's normal module's own (scored by the hit alone, inline
   // draws and shots, the closing effect at 125, the request with flag 1).
   TwoPhaseHitVersion two_phase_hit;
+  // The integer square root and the range band (the first character's
+  // normal module only).
+  OwnRoutineVersion range_band_routines;
+  // The routines of the two-side player record (the first character's
+  // normal module only), the counter step (also the third and fourth
+  // characters'), the per-player words and entry preset (also the third
+  // character's), and where those find their words.
+  OwnRoutineVersion player_side_routines;
+  OwnRoutineVersion player_counter_step;
+  OwnRoutineVersion player_words_routines;
+  PlayerRecordWordOffsets player_record_words;
+  // The unit shot step and the ring burst that place their bullets directly,
+  // and the unit shot's values.
+  OwnRoutineVersion unit_shot_step;
+  UnitShotValues unit_shot_values;
+  OwnRoutineVersion ring_burst_step;
+  // The stored-data check and transfer steps that keep no stored copy, and
+  // the bytes of their header (0 where they are not carried).
+  OwnRoutineVersion stored_data_steps;
+  uint32_t stored_header_bytes;
+  // The fading sprite effects (the first character's normal module), the
+  // two that count down without fading (also the third character's), and
+  // where their entries keep the fade level.
+  OwnRoutineVersion fading_sprite_steps;
+  OwnRoutineVersion fading_countdown_steps;
+  uint32_t fading_sprite_fade_level;
 };
 
 // Runs the version that `version` names of a routine with the functions

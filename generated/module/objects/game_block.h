@@ -590,6 +590,15 @@ class GameBlock {
   // pickup scores more (its item collection's multiplier).
   be<uint32_t>& pickup_bonus_word() const { return At<uint32_t>(372); }
 
+  // The two-side player records' words: the progress state (2: a record
+  // reset presets the play values), the mark word a player mark raises, and
+  // the three continue bytes the entry preset fills (where the library in
+  // force keeps them).
+  static constexpr uint32_t kSideProgressState = 3452;
+  be<int32_t>& side_progress_state() const { return At(kSideProgressState); }
+  be<uint32_t>& player_mark_word() const { return At<uint32_t>(kSecondStageHold); }
+  uint8_t& entry_byte(uint32_t k) const { return *gp<uint8_t>(address_ + Build().player_record_words.entry_bytes + k); }
+
  private:
   static constexpr uint32_t kSlotPanelFreeze = 136;
   static constexpr uint32_t kSlotTotalBlink = 372;

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/tests/direct_shots_fixture.h"
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kShooterRecordBytes = 2312;
+
+// An object record with its work area, a sine table whose entry a is a
+// (so every angle can be read back off a position), a curve point double
+// and a random double, on the recording bullet pool.
+class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
+ protected:
+  explicit DirectShotStepsTest(const BuildDescriptor& build = kSelaNormalBuild) : DirectShotsTest(build) {
+    for (uint32_t i = 0; i < 512; ++i) SetWord(sym::SineTable512, i, i);
+    object_ = Alloc(kShooterRecordBytes);
+    work_ = Alloc(1024);
+    Poke<uint32_t>(object_ + 2304, work_);
+    RegisterRoutine(ThisImage(), sym::ClampedBlend, [this](PPCContext& c, uint8_t*) {
+      blend_t_.push_back(static_cast<uint32_t>(c.r3));
+      Poke<int32_t>(static_cast<uint32_t>(c.r8), point_x_);
+      Poke<int32_t>(static_cast<uint32_t>(c.r8) + 4, point_y_);
+    });
+    RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& c, uint8_t*) {
+      random_args_.push_back(static_cast<uint32_t>(c.r3));
+      c.r3 = random_value_;
+    });
+  }
+
+  // A unit ready to fire on this call: deep enough, armed and started, its
+  // countdown run out, four curve points.
+  void ReadyUnit() {
+    Poke<int32_t>(work_ + 8, 0x640000);
+    Poke<int32_t>(work_ + 36, 0x20205);  // push angle 5, direction 0x0205
+    Poke<int32_t>(work_ + 52, 4);
+    Poke<uint32_t>(work_ + 84, 0);
+    Poke<uint32_t>(work_ + 96, 1);
+    Poke<uint32_t>(work_ + 100, 1);
+    Poke<uint32_t>(work_ + 108, 0);
+    Poke<int32_t>(work_ + 120, 0);
+    Poke<int32_t>(work_ + 124, 3);
+    Poke<int32_t>(work_ + 176, 5);
+  }
+  void Shoot() { Call(sym::UnitShotStep, object_); }
+  int32_t ShotCount() { return Peek<int32_t>(work_ + 176); }
+
+  void ReadyRing(int32_t bursts) {
+    Poke<int32_t>(work_ + 4, 0x400000);
+    Poke<int32_t>(work_ + 8, 0x200000);
+    Poke<uint32_t>(work_ + 828, 1);
+    Poke<int32_t>(work_ + 908, bursts);
+  }
+  void Burst() { Call(sym::RingBurstStep, object_); }
+
+  uint32_t object_ = 0, work_ = 0;
+  int32_t point_x_ = 100, point_y_ = 200;
+  uint32_t random_value_ = 500;
+  std::vector<uint32_t> blend_t_, random_args_;
+};
+
+// The shot's point: the curve point in whole units pushed 640 along the
+// angle (sine entry 5, cosine entry 133).
+constexpr int32_t kShotX = (100 << 16) + 640 * 5;
+constexpr int32_t kShotY = (200 << 16) + 640 * 133;
+
+TEST_F(DirectShotStepsTest, UnitShotPlacesOneCountedBullet) {
+  ReadyUnit();
+  Shoot();
+  ASSERT_EQ(pool_shots_.size(), 1u);
+  const PoolShot& s = pool_shots_[0];
+  EXPECT_EQ(s.kind, 19u);
+  EXPECT_EQ(s.x, kShotX);
+  EXPECT_EQ(s.y, kShotY);
+  EXPECT_EQ(s.first, 8);
+  EXPECT_EQ(s.second, 0x0205u);
+  EXPECT_EQ(EntryByte(s, 0), 2);
+  EXPECT_EQ(EntryHalf(s, 18), 5);             // the shot counter
+  EXPECT_EQ(EntryHalf(s, 20), 2 * (5 + 8));
+  EXPECT_EQ(s.shooter, object_);
+  EXPECT_EQ(s.stray, 0u);
+  EXPECT_EQ(blend_t_, (std::vector<uint32_t>{7 * (127 / 3)}));
+  EXPECT_EQ(Peek<int32_t>(work_ + 120), 3);  // reloaded
+  EXPECT_EQ(ShotCount(), 6);
+
+  // The next calls count the countdown down first.
+  Shoot();
+  EXPECT_EQ(pool_shots_.size(), 1u);
+  EXPECT_EQ(Peek<int32_t>(work_ + 120), 2);
+}
+
+TEST_F(DirectShotStepsTest, UnitShotGatesAndCounts) {
+  const struct {
+    const char* name;
+    uint32_t offset;
+    int32_t value;
+    uint32_t no_fire, entries;
+    size_t allocs, copies;
+    int32_t count;
+  } cases[] = {
+      {"held", 84, 1, 0, 100, 0, 0, 5},
+      {"too high", 8, 0x63FFFF, 0, 100, 0, 0, 5},
+      {"not armed", 96, 0, 0, 100, 0, 0, 5},
+      {"not started", 100, 0, 0, 100, 0, 0, 5},
+      {"no-fire word: counted, not placed", 0, 0, 224, 100, 0, 0, 6},
+      {"full pool: counted, the template still handed on", 0, 0, 0, 0, 1, 1, 6},
+  };
+  for (const auto& k : cases) {
+    ReadyUnit();
+    pool_shots_.clear();
+    const size_t copies = Copied();
+    if (k.offset != 0) Poke<int32_t>(work_ + k.offset, k.value);
+    SetWord(sym::NoFireTimer, k.no_fire);
+    entries_left_ = k.entries;
+    Shoot();
+    EXPECT_EQ(pool_shots_.size(), k.allocs) << k.name;
+    EXPECT_EQ(Copied() - copies, k.copies) << k.name;
+    EXPECT_EQ(ShotCount(), k.count) << k.name;
+    if (k.copies != 0) {
+      EXPECT_EQ(CallsOf(sym::CopyBulletTemplate).back().r[0], 0u);
+    }
+  }
+}
+
+TEST_F(DirectShotStepsTest, UnitShotStartDelay) {
+  ReadyUnit();
+  Poke<uint32_t>(work_ + 100, 0);
+  Poke<uint32_t>(work_ + 108, 1);
+  Poke<int32_t>(work_ + 104, 2);
+  Shoot();  // 2 -> 1: not started yet
+  EXPECT_EQ(Peek<int32_t>(work_ + 104), 1);
+  EXPECT_EQ(pool_shots_.size(), 0u);
+  Shoot();  // runs out: started, and the shot goes on the same call
+  EXPECT_EQ(Peek<int32_t>(work_ + 104), 0);
+  EXPECT_EQ(Peek<uint32_t>(work_ + 100), 1u);
+  EXPECT_EQ(pool_shots_.size(), 1u);
+  // One point on the curve: its first point.
+  Poke<int32_t>(work_ + 52, 1);
+  Poke<int32_t>(work_ + 120, 0);
+  Shoot();
+  EXPECT_EQ(blend_t_.back(), 0u);
+}
+
+TEST_F(DirectShotStepsTest, RingBurstFiresOneRingPerBurst) {
+  ReadyRing(1);
+  Burst();
+  EXPECT_EQ(random_args_, (std::vector<uint32_t>{511}));
+  EXPECT_EQ(Peek<int32_t>(work_ + 908), 0);
+  ASSERT_EQ(pool_shots_.size(), 16u);
+  for (uint32_t k = 0; k < 16; ++k) {
+    const uint32_t t = 500 + 32 * k;
+    const int32_t a = static_cast<int32_t>(t & 511);
+    const PoolShot& s = pool_shots_[k];
+    EXPECT_EQ(s.kind, 46u);
+    EXPECT_EQ(s.x, 0x400000 + 384 * a) << k;
+    EXPECT_EQ(s.y, 0x200000 + 192 * static_cast<int32_t>((t + 128) & 511) + 0xE00000) << k;
+    EXPECT_EQ(s.first, 0);
+    EXPECT_EQ(s.second, t);
+    EXPECT_EQ(s.shooter, object_);
+  }
+  EXPECT_EQ(Copied(), 16u);
+  Burst();  // none left
+  EXPECT_EQ(pool_shots_.size(), 16u);
+  EXPECT_EQ(random_args_.size(), 1u);
+}
+
+TEST_F(DirectShotStepsTest, RingBurstHeldOffOrOutOfEntries) {
+  ReadyRing(3);
+  Poke<uint32_t>(work_ + 828, 0);  // disabled: nothing at all
+  Burst();
+  EXPECT_EQ(random_args_.size(), 0u);
+  EXPECT_EQ(Peek<int32_t>(work_ + 908), 3);
+
+  Poke<uint32_t>(work_ + 828, 1);
+  SetWord(sym::NoFireTimer, 1);  // held: the burst and the draw are used up
+  Burst();
+  EXPECT_EQ(random_args_.size(), 1u);
+  EXPECT_EQ(Peek<int32_t>(work_ + 908), 2);
+  EXPECT_EQ(pool_shots_.size(), 0u);
+
+  SetWord(sym::NoFireTimer, 0);
+  entries_left_ = 3;  // the pool runs full: only those bullets are skipped
+  Burst();
+  EXPECT_EQ(pool_shots_.size(), 16u);
+  EXPECT_EQ(Copied(), 3u);
+}
+
+// ---- A row per library ------------------------------------------------------
+
+struct ShotStepRow {
+  const BuildDescriptor* build;
+  bool unit_shot, ring_burst;
+  int32_t speed, height_limit;
+};
+
+const std::vector<ShotStepRow>& ShotStepRows() {
+  static const std::vector<ShotStepRow> rows = {
+      {&kSelaRuzareraBuild, false, false, 0, 0},
+      {&kSelaNormalBuild, true, true, 8, 0x1B80000},
+      {&kTamoRuzareraBuild, true, true, 8, 0x1B80000},
+      {&kTamoNormalBuild, true, true, 8, 0x1B80000},
+      {&kAmbrelRuzareraBuild, true, false, 8, 0x1B80000},
+      {&kAmbrelNormalBuild, true, false, 8, 0x1B80000},
+      {&kVostikRuzareraBuild, true, true, 16, 0x1400000},
+      {&kVostikNormalBuild, true, true, 16, 0x1400000},
+  };
+  return rows;
+}
+
+class DirectShotStepLibraries : public DirectShotStepsTest,
+                                public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  DirectShotStepLibraries() : DirectShotStepsTest(*GetParam()) {}
+};
+
+TEST_P(DirectShotStepLibraries, EachLibraryFiresByItsValues) {
+  const ShotStepRow& row = LibraryRow(ShotStepRows(), GetParam());
+  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitShotStep) != nullptr, row.unit_shot);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::RingBurstStep) != nullptr, row.ring_burst);
+  if (!row.unit_shot) return;
+  // Pushed straight down (cosine entry 256: 640 x 256), the shot lands just
+  // above the library's limit (fires), then past it (held back, uncounted).
+  constexpr int32_t kPush = 640 * 256;
+  for (int32_t extra : {0, 1}) {
+    ReadyUnit();
+    pool_shots_.clear();
+    Poke<int32_t>(work_ + 36, 128);
+    point_y_ = ((row.height_limit - kPush) >> 16) + extra;
+    Shoot();
+    const bool fires = extra == 0;
+    ASSERT_EQ(pool_shots_.size(), fires ? 1u : 0u) << extra;
+    EXPECT_EQ(ShotCount(), fires ? 6 : 5);
+    if (fires) {
+      EXPECT_EQ(pool_shots_[0].first, row.speed);
+      EXPECT_EQ(pool_shots_[0].y, (point_y_ << 16) + kPush);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLibraries, DirectShotStepLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+}  // namespace
+}  // namespace orvane::module
