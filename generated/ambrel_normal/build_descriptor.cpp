@@ -545,6 +545,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .brood_carrier = {.hit_flash = false, .ring_heading_from_place = true},
     .quad_gun_announces = false,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
+    .group6_sub_tasks = Group6SubTaskVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -535,6 +535,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .brood_carrier = {.hit_flash = false, .ring_heading_from_place = false},
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kBase,
+    .group6_sub_tasks = Group6SubTaskVersion::kBase,
 };
 
 }  // namespace orvane::module

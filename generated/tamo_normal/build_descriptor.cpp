@@ -535,6 +535,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .brood_carrier = {.hit_flash = true, .ring_heading_from_place = true},
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
+    .group6_sub_tasks = Group6SubTaskVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -539,6 +539,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .brood_carrier = {.hit_flash = true, .ring_heading_from_place = true},
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
+    .group6_sub_tasks = Group6SubTaskVersion::kVostik,
 };
 
 }  // namespace orvane::module

@@ -1008,6 +1008,12 @@ struct BroodCarrierRules {
   bool ring_heading_from_place;
 };
 
+// Which libraries carry the common build's fire sub-tasks of the group-6
+// units (converging twin streams, turning fan stream, twin-gun volleys, line
+// and wing volleys, turret spawners): the base library its own, the vostik
+// libraries the common code with their own counts and spacings.
+enum class Group6SubTaskVersion : uint8_t { kBase, kCommon, kVostik };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1950,6 +1956,8 @@ struct BuildDescriptor {
   // Which libraries register the quad-gun enemy's common attack routines:
   // those whose set-up stores them (the same value as `enemy_42a.attacks`).
   Enemy42AAttackVersion quad_gun_common_attacks;
+  // The group-6 units' common fire sub-tasks, and the vostik values.
+  Group6SubTaskVersion group6_sub_tasks;
 };
 
 // Runs the version that `version` names of a routine with the functions
