@@ -546,6 +546,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .quad_gun_announces = false,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .group6_sub_tasks = Group6SubTaskVersion::kCommon,
+    .roaming_gunner_shapes = {17, 14, 1, 0, 15, 8},
 };
 
 }  // namespace orvane::module

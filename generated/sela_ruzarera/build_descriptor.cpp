@@ -536,6 +536,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kBase,
     .group6_sub_tasks = Group6SubTaskVersion::kBase,
+    .roaming_gunner_shapes = {17, 14, 2, 6, 15, 4},
 };
 
 }  // namespace orvane::module

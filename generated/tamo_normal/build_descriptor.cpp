@@ -536,6 +536,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .group6_sub_tasks = Group6SubTaskVersion::kCommon,
+    .roaming_gunner_shapes = {17, 14, 2, 6, 15, 4},
 };
 
 }  // namespace orvane::module

@@ -540,6 +540,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .group6_sub_tasks = Group6SubTaskVersion::kVostik,
+    .roaming_gunner_shapes = {5, 20, 2, 6, 3, 8},
 };
 
 }  // namespace orvane::module

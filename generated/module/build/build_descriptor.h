@@ -1014,6 +1014,15 @@ struct BroodCarrierRules {
 // libraries the common code with their own counts and spacings.
 enum class Group6SubTaskVersion : uint8_t { kBase, kCommon, kVostik };
 
+// The roaming part gunner's two fan shapes (the unit's alternation flag
+// picks one): with the flag clear the ways, spacing, bullets per line and
+// speed step; with it set the ways added to the block's way base and the
+// spacing.
+struct RoamingGunnerShapes {
+  int16_t clear_ways, clear_spacing, clear_per_line, clear_speed_step;
+  int16_t set_extra_ways, set_spacing;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1958,6 +1967,8 @@ struct BuildDescriptor {
   Enemy42AAttackVersion quad_gun_common_attacks;
   // The group-6 units' common fire sub-tasks, and the vostik values.
   Group6SubTaskVersion group6_sub_tasks;
+  // The roaming part gunner's fan shapes in the common build's libraries.
+  RoamingGunnerShapes roaming_gunner_shapes;
 };
 
 // Runs the version that `version` names of a routine with the functions

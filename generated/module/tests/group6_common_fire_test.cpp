@@ -646,6 +646,136 @@ TEST_P(Group6TurretTest, ArcTurnsOnItsTimerAndEndsWithTheLastSpawn) {
          object_);
 }
 
+// ---- the roaming part gunner ---------------------------------------------------------------
+
+constexpr uint32_t kPart0 = 100;
+constexpr int32_t kPartX = 30 * kPx, kPartY = 40 * kPx;
+
+class Group6GunnerTest : public Group6CommonFireTest {
+ protected:
+  Group6GunnerTest() {
+    Poke<int32_t>(area_ + kPart0 + 8, kPartX);
+    Poke<int32_t>(area_ + kPart0 + 12, kPartY);
+    // The barrel already points at the target: the turn keeps it there.
+    Poke<uint32_t>(area_ + kPart0 + 88, static_cast<uint32_t>(Aim(kPartX, kPartY)));
+    RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& ctx, uint8_t*) {
+      draws_.push_back(static_cast<uint32_t>(ctx.r3));
+      ctx.r3 = 1;
+    });
+  }
+  // The block as the starter leaves it, for part `part`.
+  uint32_t StartGunner(int32_t part) {
+    return StartOn(sym::PartVolleyWorkerC, 104,
+                   {{0, part}, {4, 1}, {8, 0}, {12, -70 * kPx}, {16, -100 * kPx}, {28, 0}, {32, 4}, {36, 2},
+                    {40, 2}, {44, 0}, {48, 3}, {60, 3}, {76, 52}, {80, 4}, {96, 0}, {100, 0}});
+  }
+  std::vector<uint32_t> draws_;
+};
+
+INSTANTIATE_TEST_SUITE_P(AllLibraries, Group6GunnerTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// A cycle: the delay, the move order to a drawn spot near the home offset,
+// the wait for the part's arrival, then three salvos of three fans from the
+// muzzle at the barrel angle and 64 either side, skewed 0, -12 and +12;
+// the end request is seen when the cycle ends, which frees the part and
+// returns 0. The alternation flag picks the fan: each library's own
+// shapes, the alternate one 2 slower a salvo.
+TEST_P(Group6GunnerTest, CyclesThroughItsSalvosAndEndsAtTheRequest) {
+  if (!Common()) GTEST_SKIP();
+  const RoamingGunnerShapes& shape = GetParam()->roaming_gunner_shapes;
+  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  EXPECT_EQ(shape.clear_ways, Vostik() ? 5 : 17);
+  EXPECT_EQ(shape.clear_per_line, ambrel ? 1 : 2);
+  EXPECT_EQ(shape.set_extra_ways, Vostik() ? 3 : 15);
+  EXPECT_EQ(shape.set_spacing, ambrel || Vostik() ? 8 : 4);
+  for (const int32_t flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    Poke<int32_t>(area_ + 9108, flag);
+    Poke<int32_t>(area_ + kPart0 + 48, 7);
+    draws_.clear();
+    const uint32_t handle = StartGunner(0);
+    before_frame_ = [&](int f) {
+      if (f == 4) Poke<int32_t>(area_ + kPart0 + 48, 4);
+      if (f == 30) RequestEnd(handle);
+    };
+    const std::vector<PoolRequest> got = RunFor(handle, 60);
+    before_frame_ = nullptr;
+    // The spot: draws of 0..7 and 0..5 (the double gives 1 each).
+    EXPECT_EQ(draws_, (std::vector<uint32_t>{8, 6}));
+    EXPECT_EQ(Peek<int32_t>(area_ + kPart0 + 52), kAnchorX - 70 * kPx - 3 * 8 * kPx);
+    EXPECT_EQ(Peek<int32_t>(area_ + kPart0 + 56), kAnchorY - 100 * kPx - 2 * 8 * kPx);
+    EXPECT_EQ(Peek<int32_t>(area_ + kPart0 + 44), 16);
+    EXPECT_EQ(Peek<int32_t>(area_ + kPart0 + 64), 4);
+    EXPECT_EQ(ended_, 42);
+    EXPECT_EQ(end_result_, 0u);
+    EXPECT_EQ(Peek<int32_t>(area_ + kPart0 + 92), 0);
+    const int32_t c = Aim(kPartX, kPartY);
+    const int frames[9] = {8, 11, 14, 22, 25, 28, 36, 39, 42};
+    const int32_t muzzle[3] = {c, c - 64, c + 64}, skew[3] = {0, -12, 12};
+    ASSERT_EQ(got.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+      SCOPED_TRACE(i);
+      const size_t salvo = i / 3;
+      const uint32_t m = static_cast<uint32_t>(muzzle[salvo]) & 511;
+      const PoolRequest& r = got[i];
+      EXPECT_EQ(r.frame, frames[i]);
+      EXPECT_EQ(r.kind, 52u);
+      EXPECT_EQ(r.x, kPartX + 512 * Sin(m));
+      EXPECT_EQ(r.y, kPartY + 512 * Cos(m) + 8 * kPx);
+      EXPECT_EQ(r.angle, U16(c + skew[salvo]));
+      EXPECT_EQ(r.state, 2);
+      EXPECT_EQ(r.owner, object_);
+      if (flag == 0) {
+        EXPECT_EQ(r.v12, 0);
+        EXPECT_EQ(r.w18, shape.clear_ways);
+        EXPECT_EQ(r.w20, shape.clear_spacing);
+        EXPECT_EQ(r.w26, shape.clear_per_line);
+        EXPECT_EQ(r.w28, shape.clear_speed_step);
+      } else {
+        EXPECT_EQ(r.v12, -6 - 2 * static_cast<int32_t>(salvo));
+        EXPECT_EQ(r.w18, shape.set_extra_ways);
+        EXPECT_EQ(r.w20, shape.set_spacing);
+        EXPECT_EQ(r.w26, 1);
+        EXPECT_EQ(r.w28, 0);
+      }
+    }
+    EXPECT_EQ(B(100), 6);
+    log_.clear();
+  }
+}
+
+// A part number beyond the work area's parts leaves every frame idle: no
+// aim, no draw, no write to the part table, no shot; the task lives on.
+TEST_P(Group6GunnerTest, PartNumberOutsideThePartsIsSkipped) {
+  if (!Common()) GTEST_SKIP();
+  for (const int32_t part : {24, -1}) {
+    SCOPED_TRACE(part);
+    draws_.clear();
+    const uint32_t handle = StartGunner(part);
+    EXPECT_TRUE(RunFor(handle, 10).empty());
+    EXPECT_EQ(ended_, 0);
+    EXPECT_TRUE(draws_.empty());
+    EXPECT_TRUE(Of(sym::AimAtTargetPlayer).empty());
+    EXPECT_EQ(B(8), 0);
+    EXPECT_EQ(B(4), 1);
+  }
+}
+
+// The common build's starter takes the set byte's values whatever the byte
+// holds and leaves no stale word in the block, the way base +96 included.
+TEST_P(Group6GunnerTest, StarterClearsTheBlockAndTakesTheSetValues) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t handle = LaunchStarter(sym::PartVolleyStarterC, sym::PartVolleyWorkerC, {1}, false, 0, 2);
+  block_ = Block(handle);
+  EXPECT_EQ(B(0), 1);
+  EXPECT_EQ(B(12), 70 * kPx);
+  EXPECT_EQ(B(16), -100 * kPx);
+  EXPECT_EQ(B(32), 4);
+  EXPECT_EQ(B(80), 4);
+  EXPECT_EQ(B(96), 0);
+  EXPECT_EQ(B(100), 0);
+}
+
 }  // namespace
 }  // namespace sub_task_tests
 }  // namespace orvane::module
