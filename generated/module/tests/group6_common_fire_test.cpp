@@ -776,6 +776,62 @@ TEST_P(Group6GunnerTest, StarterClearsTheBlockAndTakesTheSetValues) {
   EXPECT_EQ(B(100), 0);
 }
 
+// The part pattern starters of the common build write the set byte's
+// values whatever the byte holds (the vostik libraries' own versions and
+// the workers they switch to are not built here).
+TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
+  if (!Common() || Vostik()) GTEST_SKIP();
+  struct Row {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> params;
+    int32_t alternate;
+    int draws;
+    std::vector<std::pair<uint32_t, int32_t>> want;
+  };
+  const Row rows[] = {
+      {"barrage",
+       sym::PartVolleyStarterB,
+       sym::PartVolleyWorkerB,
+       {1},
+       0,
+       2,
+       {{0, 1}, {8, 0}, {12, 70 * kPx}, {16, -100 * kPx}, {32, 4}, {36, 3}, {40, 3}, {44, 0}, {48, 3}, {60, 3},
+        {76, 52}, {80, 0}, {96, 0}, {100, 0}}},
+      {"barrage, alternate",
+       sym::PartVolleyStarterB,
+       sym::PartVolleyWorkerB,
+       {0},
+       1,
+       2,
+       {{0, 0}, {12, -70 * kPx}, {32, 14}, {48, 1}, {96, 2}, {80, 0}}},
+      {"object drop",
+       sym::PartSpawnBurstStarter,
+       sym::PartSpawnBurstWorker,
+       {1, 77, 9},
+       0,
+       0,
+       {{0, 1}, {4, 77}, {8, 9}, {12, 0}, {16, 4}, {20, 3}, {32, 0}}},
+      {"sweep assault",
+       sym::PartSweepGunStarter,
+       sym::PartSweepGunWorker,
+       {0, 20},
+       0,
+       1,
+       {{0, 0}, {4, 0}, {8, 0}, {32, -64}, {56, 19}, {60, 12}, {64, 64}, {68, 56}, {132, 0}, {136, 0}, {140, 1},
+        {152, 48}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poke<int32_t>(area_ + 9108, row.alternate);
+    const uint32_t handle = LaunchStarter(row.starter, row.worker, row.params, false, 1, row.draws);
+    block_ = Block(handle);
+    for (const auto& [offset, value] : row.want) EXPECT_EQ(B(offset), value) << offset;
+  }
+  const int32_t side = (SeedAfter(kStarterSeed, 1) >> 16 & 1) != 0 ? 384 : 128;
+  EXPECT_EQ(B(72), side);
+}
+
 }  // namespace
 }  // namespace sub_task_tests
 }  // namespace orvane::module
