@@ -577,6 +577,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kCarried,
     .fading_sprite_fade_level = 34,
+    .group6_sub_tasks = Group6SubTaskVersion::kCommon,
+    .roaming_gunner_shapes = {17, 14, 1, 0, 15, 8},
 };
 
 }  // namespace orvane::module

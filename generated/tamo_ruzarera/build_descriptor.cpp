@@ -567,6 +567,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kNotCarried,
     .fading_sprite_fade_level = 40,
+    .group6_sub_tasks = Group6SubTaskVersion::kCommon,
+    .roaming_gunner_shapes = {17, 14, 2, 6, 15, 4},
 };
 
 }  // namespace orvane::module

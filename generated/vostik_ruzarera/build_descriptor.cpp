@@ -571,6 +571,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kNotCarried,
     .fading_sprite_fade_level = 40,
+    .group6_sub_tasks = Group6SubTaskVersion::kVostik,
+    .roaming_gunner_shapes = {5, 20, 2, 6, 3, 8},
 };
 
 }  // namespace orvane::module

@@ -1138,6 +1138,19 @@ struct PlayerRecordWordOffsets {
 struct UnitShotValues {
   int32_t height_limit;
   int32_t speed;
+// Which libraries carry the common build's fire sub-tasks of the group-6
+// units (converging twin streams, turning fan stream, twin-gun volleys, line
+// and wing volleys, turret spawners): the base library its own, the vostik
+// libraries the common code with their own counts and spacings.
+enum class Group6SubTaskVersion : uint8_t { kBase, kCommon, kVostik };
+
+// The roaming part gunner's two fan shapes (the unit's alternation flag
+// picks one): with the flag clear the ways, spacing, bullets per line and
+// speed step; with it set the ways added to the block's way base and the
+// spacing.
+struct RoamingGunnerShapes {
+  int16_t clear_ways, clear_spacing, clear_per_line, clear_speed_step;
+  int16_t set_extra_ways, set_spacing;
 };
 
 struct BuildDescriptor {
@@ -2151,6 +2164,10 @@ struct BuildDescriptor {
   OwnRoutineVersion fading_sprite_steps;
   OwnRoutineVersion fading_countdown_steps;
   uint32_t fading_sprite_fade_level;
+  // The group-6 units' common fire sub-tasks, and the vostik values.
+  Group6SubTaskVersion group6_sub_tasks;
+  // The roaming part gunner's fan shapes in the common build's libraries.
+  RoamingGunnerShapes roaming_gunner_shapes;
 };
 
 // Runs the version that `version` names of a routine with the functions

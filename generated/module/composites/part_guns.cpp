@@ -95,7 +95,10 @@ struct SweepGunBlock {
   be<int32_t> side_pick;               // +72: 128 or 384, kept but not used
   uint8_t unused_76[20];
   be<int32_t> slide_back;              // +96
-  uint8_t unused_100[52];
+  uint8_t unused_100[32];
+  be<int32_t> word_132, word_136;      // +132, +136: 0 from the common build's starter, never read
+  be<int32_t> word_140;                // +140: 1 from the common build's starter, never read
+  uint8_t unused_144[8];
   be<int32_t> shot_word;               // +152: the bullets' word +20, shrinks by 2 a shot
   uint8_t unused_156[4];
 };
@@ -104,6 +107,7 @@ XRT_CHECK_OFFSET(SweepGunBlock, speed, 32);
 XRT_CHECK_OFFSET(SweepGunBlock, kind, 56);
 XRT_CHECK_OFFSET(SweepGunBlock, side_pick, 72);
 XRT_CHECK_OFFSET(SweepGunBlock, slide_back, 96);
+XRT_CHECK_OFFSET(SweepGunBlock, word_132, 132);
 XRT_CHECK_OFFSET(SweepGunBlock, shot_word, 152);
 XRT_CHECK_SIZE(SweepGunBlock, 160);
 
@@ -282,6 +286,11 @@ uint32_t PartSweepGunStarter(GuestContext& c, uint32_t object, uint32_t manager,
                                         b.shot_interval = set ? 56 : 112;
                                         b.side_pick = (AdvanceRandomSeed(c) >> 16 & 1) != 0 ? 384 : 128;
                                         b.shot_word = 48;
+                                        if (Build().group6_sub_tasks != Group6SubTaskVersion::kBase) {
+                                          b.word_132 = 0;
+                                          b.word_136 = 0;
+                                          b.word_140 = 1;
+                                        }
                                       });
 }
 uint32_t PartSweepGunWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {

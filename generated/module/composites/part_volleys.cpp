@@ -2,8 +2,14 @@
 // beside the body again and again and fires three volleys from it (centre,
 // left, right) while it turns toward the target player. Three pairs share
 // the cycle and differ in their shots and in what changes from volley to
-// volley and cycle to cycle.
+// volley and cycle to cycle. The common build's libraries run pair C's
+// worker with their own shots: the unit's alternation flag picks the fan,
+// the bullets are taken from the pool unless fire is held, and the
+// alternate fan slows by 2 a volley.
 #include <cstddef>
+
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 
 #include "generated/module/composites/composite_part_entry.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -55,7 +61,7 @@ constexpr int32_t kMuzzleDrop = 0x80000;  // 8.0
 constexpr int32_t kArrived = 4;
 constexpr uint32_t kTurn = 2;
 
-enum class Member { kA, kB, kC };
+enum class Member { kA, kB, kC, kCommonC };
 
 // One shot: its muzzle point and heading.
 struct VolleyShot {
@@ -86,6 +92,26 @@ void FireVolleyShot(GuestContext& c, gp<ObjectRecord> owner, Member member, cons
                0);
       }
       return;
+    case Member::kCommonC: {
+      // The no-fire word holds the shot back; the volley still counts.
+      if (PoolNoFire(c)) return;
+      const RoamingGunnerShapes& shape = Build().roaming_gunner_shapes;
+      if (!alternate) {
+        TakeOwnedPoolShot(c, o, {b.kind.get(), s.at.x, s.at.y, SubWrap(b.term.get(), 4), s.direction},
+                          [&](gp<BulletRequest> r) {
+                            r->state = 2;
+                            r->fan_count = static_cast<uint16_t>(shape.clear_ways);
+                            r->fan_spacing = static_cast<uint16_t>(shape.clear_spacing);
+                            r->speed_steps = static_cast<uint16_t>(shape.clear_per_line);
+                            r->speed_increment = shape.clear_speed_step;
+                          });
+      } else {
+        const int32_t speed = SubWrap(SubWrap(b.term.get(), b.correction.get()), 10);
+        TakeOwnedPoolShot(c, o, {b.kind.get(), s.at.x, s.at.y, speed, s.direction},
+                          CarryWords(AddWrap(b.spread.get(), shape.set_extra_ways), shape.set_spacing));
+      }
+      return;
+    }
     case Member::kB:
       if (alternate) {
         c.Call(sym::FireEnemyBullet, o, b.kind.get(), s.at.x, s.at.y,
@@ -117,12 +143,17 @@ void ClosingShot(GuestContext& c, gp<ObjectRecord> owner, const VolleyBlock& b, 
 }
 
 uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, VolleyBlock& b, Member member) {
+  // The common build's gunner keeps to the parts the work area holds: a
+  // part number from the task's parameters beyond them leaves the frame
+  // idle.
+  const uint32_t part = static_cast<uint32_t>(b.part.get());
+  if (member == Member::kCommonC && part >= CompositePartArea::kParts) return 1;
   const gp<CompositePartArea> area = CompositePartAreaOf(owner);
   CompositePartEntry& p = *CompositePartOf(owner, b.part.get());
 
   // The part turns toward the target player: C in every frame, A and B only
   // while no volley is under way.
-  if (member == Member::kC || b.shots_left.get() == 0) {
+  if (member == Member::kC || member == Member::kCommonC || b.shots_left.get() == 0) {
     const uint32_t aim = SubTaskAim(c, owner, p.x.get(), p.y.get());
     p.direction = static_cast<uint32_t>(TurnSubTaskAngle(c, aim, static_cast<int32_t>(p.direction.get()), kTurn));
     p.steered = 1;
@@ -182,7 +213,7 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   b.shots_left = SubWrap(b.shots_left.get(), 1);
   if (b.shots_left.get() > 0) return 1;
   b.shots_left = 0;
-  if (member == Member::kA) b.correction = AddWrap(b.correction.get(), 2);
+  if (member == Member::kA || member == Member::kCommonC) b.correction = AddWrap(b.correction.get(), 2);
   if (member == Member::kB) ClosingShot(c, owner, b, shot);
   b.volleys_left = SubWrap(b.volleys_left.get(), 1);
   if (b.volleys_left.get() > 0) return 1;
@@ -225,8 +256,12 @@ void FillVolley(GuestContext& c, VolleyBlock& b, uint32_t parameters) {
 using namespace part_volleys;
 
 uint32_t PartVolleyStarterC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
-  return StartPartTask<VolleyBlock>(c, object, manager, handle, sym::PartVolleyWorkerC, false, [&](VolleyBlock& b) {
-    const bool set = PlayerStateSet(c);
+  // The common build's libraries take the set byte's values, and clear the
+  // block first: their worker's alternate fan reads the way base +96, which
+  // no starter writes.
+  const bool common = Build().group6_sub_tasks != Group6SubTaskVersion::kBase;
+  return StartPartTask<VolleyBlock>(c, object, manager, handle, sym::PartVolleyWorkerC, common, [&](VolleyBlock& b) {
+    const bool set = common || PlayerStateSet(c);
     FillVolley(c, b, parameters);
     b.volley_interval = set ? 4 : 8;
     b.shot_countdown = 2;
@@ -284,7 +319,15 @@ uint32_t PartVolleyWorkerB(GuestContext& c, uint32_t object, uint32_t manager, u
 }
 
 XRT_GUEST_ROUTINE(sym::PartVolleyStarterC, PartVolleyStarterC);
-XRT_GUEST_ROUTINE(sym::PartVolleyWorkerC, PartVolleyWorkerC);
+uint32_t CommonPartVolleyWorkerC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunPartTask<VolleyBlock>(c, object, manager, handle,
+                                  [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, VolleyBlock& b) {
+                                    return VolleyFrame(c, owner, run, b, Member::kCommonC);
+                                  });
+}
+
+ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerC, &BuildDescriptor::group6_sub_tasks, &PartVolleyWorkerC,
+                        &CommonPartVolleyWorkerC, &CommonPartVolleyWorkerC);
 XRT_GUEST_ROUTINE(sym::PartVolleyStarterA, PartVolleyStarterA);
 XRT_GUEST_ROUTINE(sym::PartVolleyWorkerA, PartVolleyWorkerA);
 XRT_GUEST_ROUTINE(sym::PartVolleyStarterB, PartVolleyStarterB);

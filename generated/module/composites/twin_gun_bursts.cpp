@@ -4,7 +4,10 @@
 // burst after burst, until the owner asks them to stop. The converging
 // streams are held three times in the game's tables under their own
 // addresses, each with the same steps; their records are set up by whatever
-// starts them.
+// starts them. The common build's libraries fire the streams' bullets
+// themselves, held back only by the no-fire word.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group6_common_fire.h"
 #include "generated/module/composites/mounted_attacks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -152,6 +155,39 @@ uint32_t ConvergingStreamFrame(GuestContext& c, gp<ObjectRecord> owner, const Ta
   return 1;
 }
 
+// The common build's streams: the same steps, each volley's two bullets
+// taken from the pool unless fire is held (the volley counts all the same).
+uint32_t CommonConvergingStreamFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run,
+                                     ConvergingStreamBlock& b) {
+  const gp<MountedAttackArea> w = MountedAreaOf(owner);
+  const int32_t x = w->x.get(), y = w->y.get();
+  const int32_t gun_y = AddWrap(y, 32 * kPx);
+  if (b.pairs_left.get() == 0) {
+    if (CountDown(b.wait)) {
+      b.left_offset = -128;
+      b.right_offset = 128;
+      b.wait = b.pause.get();
+      b.pairs_left = b.pairs.get();
+      b.aim = static_cast<int32_t>(SubTaskAim(c, owner, x, gun_y));
+    }
+    return 1;
+  }
+  if (!CountDown(b.shot_countdown)) return 1;
+  b.shot_countdown = b.interval.get();
+  if (!PoolNoFire(c)) {
+    Group6Shot(c, owner.address(),
+               {b.kind.get(), SubWrap(x, 4 * kPx), gun_y, b.term.get(), AddWrap(b.left_offset.get(), b.aim.get())});
+    Group6Shot(c, owner.address(),
+               {b.kind.get(), AddWrap(x, 4 * kPx), gun_y, b.term.get(), AddWrap(b.right_offset.get(), b.aim.get())});
+  }
+  b.right_offset = SubWrap(b.right_offset.get(), 12);
+  b.left_offset = AddWrap(b.left_offset.get(), 12);
+  if (SubTaskStopRequested(run)) return run.End();
+  const int32_t left = SubWrap(b.pairs_left.get(), 1);
+  b.pairs_left = left < 1 ? 0 : left;
+  return 1;
+}
+
 }  // namespace twin_gun_bursts
 }  // namespace
 
@@ -194,8 +230,19 @@ uint32_t ConvergingTwinStreamWorker(GuestContext& c, uint32_t object, uint32_t m
 
 XRT_GUEST_ROUTINE(sym::TwinGunFanStarter, TwinGunFanStarter);
 XRT_GUEST_ROUTINE(sym::TwinGunFanWorker, TwinGunFanWorker);
-XRT_GUEST_ROUTINE(sym::ConvergingTwinStreamWorker, ConvergingTwinStreamWorker);
-XRT_GUEST_ROUTINE(sym::ConvergingTwinStreamWorkerB, ConvergingTwinStreamWorker);
-XRT_GUEST_ROUTINE(sym::ConvergingTwinStreamWorkerC, ConvergingTwinStreamWorker);
+uint32_t CommonConvergingTwinStreamWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunMountedFrame<ConvergingStreamBlock>(c, object, manager, handle, CommonConvergingStreamFrame);
+}
+
+// The three members share one body in each library.
+ORVANE_ROUTINE_VERSIONS(sym::ConvergingTwinStreamWorker, &BuildDescriptor::group6_sub_tasks,
+                        &ConvergingTwinStreamWorker, &CommonConvergingTwinStreamWorker,
+                        &CommonConvergingTwinStreamWorker);
+ORVANE_ROUTINE_VERSIONS(sym::ConvergingTwinStreamWorkerB, &BuildDescriptor::group6_sub_tasks,
+                        &ConvergingTwinStreamWorker, &CommonConvergingTwinStreamWorker,
+                        &CommonConvergingTwinStreamWorker);
+ORVANE_ROUTINE_VERSIONS(sym::ConvergingTwinStreamWorkerC, &BuildDescriptor::group6_sub_tasks,
+                        &ConvergingTwinStreamWorker, &CommonConvergingTwinStreamWorker,
+                        &CommonConvergingTwinStreamWorker);
 
 }  // namespace orvane::module

@@ -3,6 +3,13 @@
 // and pairs of wing bullets set out either side of the aim line, farther out
 // and turned farther outward pair by pair; every second burst adds a pair.
 // After the last burst parts 1 and 2 of the owner start their count-downs.
+// The common build's libraries keep the set byte's pattern, reload the speed
+// after every burst and take the bullets from the pool themselves, held back
+// only by the no-fire word.
+#include <utility>
+
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group6_common_fire.h"
 #include "generated/module/composites/turret_wave_tasks.h"
 #include "generated/module/math/random_angles.h"
 
@@ -21,7 +28,8 @@ struct WingVolleyRecord {
   be<int32_t> left_aim, right_aim;  // +32, +36: taken at a burst's first volley
   be<int32_t> kind;                 // +40
   be<int32_t> speed;                // +44
-  uint8_t unused_48[8];
+  be<int32_t> speed_reload;         // +48: the common build's speed after each burst
+  uint8_t unused_52[4];
   be<int32_t> side;    // +56: bit 0 set fires from the left muzzle
   be<int32_t> growth;  // +60: bursts until the next pair
   uint8_t unused_64[4];
@@ -138,11 +146,94 @@ uint32_t WingVolleyWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   return WingVolleyRun(c, owner, manager, handle, kTaskB);
 }
 
+// ---- the common build's wing volleys ----------------------------------------------
+
+uint32_t CommonWingVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>> p) {
+  // The block is cleared first: the aims are only read after the first
+  // volley has set them, but no stale word is left for them.
+  return StartSubTaskOnBlock<WingVolleyRecord>(
+      c, owner, manager, handle, sym::WingVolleyWorker, true, [&](gp<WingVolleyRecord> block) {
+        WingVolleyRecord& r = *block;
+        FillSubTaskCounters(r.schedule, p[3], 2, Group6VostikValues() ? 5 : 3);
+        r.schedule.wait = p[0].get();
+        r.bursts_left = p[1].get();
+        r.kind = 49;
+        r.speed = AddWrap(p[2].get(), 8);
+        r.speed_reload = AddWrap(p[2].get(), 8);
+        r.side = static_cast<int32_t>(SubTaskRandomBit(c));
+        r.growth = 2;
+        r.pairs = 0;
+      });
+}
+
+// One wing bullet: only a request that came gets the template.
+void CommonWing(GuestContext& c, gp<ObjectRecord> owner, const PoolShot& shot) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
+  const gp<BulletRequest> r = TakePoolRequest(c, shot);
+  if (r) c.Call(sym::CopyBulletTemplate, r.address(), t.address());
+}
+
+void CommonFireVolley(GuestContext& c, gp<ObjectRecord> owner, WingVolleyRecord& r) {
+  const Attack3CArea& w = *Attack3CAreaOf(owner);
+  const bool left = (r.side.get() & 1) != 0;
+  const int32_t x0 = left ? SubWrap(w.x.get(), kTaskA.side) : AddWrap(w.x.get(), kTaskA.side);
+  const int32_t y0 = SubWrap(w.y.get(), kTaskA.rise);
+  be<int32_t>& slot = left ? r.left_aim : r.right_aim;
+  const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x0, y0));
+  if (r.schedule.steps_left.get() == r.schedule.steps.get()) slot = aim;
+  const int32_t a = slot.get();
+  if (PoolNoFire(c)) return;
+  Group6Shot(c, owner.address(), {r.kind.get(), x0, y0, r.speed.get(), a});
+  const int32_t n = MulWrap(2, r.pairs.get());
+  for (int32_t j = 1; j <= n; ++j) {
+    // Pair j lies 128 j table units across the aim on both sides, 4 j
+    // slower and turned 16 j further out.
+    const int32_t distance = MulWrap(2 * 64, j);
+    const int32_t speed = SubWrap(r.speed.get(), MulWrap(4, j));
+    for (const auto& [side, turn] : {std::pair<int32_t, int32_t>{384, -16}, {128, 16}}) {
+      const Attack3CPoint at = Attack3COut(c, x0, y0, distance, AddWrap(a, side));
+      CommonWing(c, owner, {r.kind.get(), at.x, at.y, speed, AddWrap(a, MulWrap(turn, j))});
+    }
+  }
+}
+
+uint32_t CommonWingVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return AttackTask3AWorkerFrame<WingVolleyRecord>(
+      c, owner, manager, handle, [&](const TaskRun& run, WingVolleyRecord& r) -> uint32_t {
+        SubTaskSchedule& s = r.schedule;
+        if (ScheduleWaits(s, [] {})) return 1;
+        if (!SubTaskStepDue(s, s.step_interval)) return 1;
+        CommonFireVolley(c, owner, r);
+        s.steps_left = SubWrap(s.steps_left.get(), 1);
+        if (s.steps_left.get() > 0) return 1;
+        // Every second burst adds a volley and a wing pair a side.
+        s.steps_left = 0;
+        r.side = AddWrap(r.side.get(), 1);
+        r.growth = SubWrap(r.growth.get(), 1);
+        if (r.growth.get() <= 0) {
+          r.growth = 2;
+          s.steps = AddWrap(s.steps.get(), 1);
+          r.pairs = AddWrap(r.pairs.get(), 1);
+        }
+        r.bursts_left = SubWrap(r.bursts_left.get(), 1);
+        r.speed = r.speed_reload.get();
+        if (r.bursts_left.get() > 0) return 1;
+        run.End();
+        c.Call<uint32_t>(sym::StartTask20, run.manager(), c.Address(sym::StartAnimCountDownA), 0u);
+        c.Call<uint32_t>(sym::StartTask20, run.manager(), c.Address(sym::StartAnimCountDownB), 0u);
+        return 1;
+      });
+}
+
 }  // namespace wing_volleys
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::WingVolleyStarter, wing_volleys::WingVolleyStarter);
-XRT_GUEST_ROUTINE(sym::WingVolleyWorker, wing_volleys::WingVolleyWorker);
+ORVANE_ROUTINE_VERSIONS(sym::WingVolleyStarter, &BuildDescriptor::group6_sub_tasks, &wing_volleys::WingVolleyStarter,
+                        &wing_volleys::CommonWingVolleyStarter, &wing_volleys::CommonWingVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::WingVolleyWorker, &BuildDescriptor::group6_sub_tasks, &wing_volleys::WingVolleyWorker,
+                        &wing_volleys::CommonWingVolleyWorker, &wing_volleys::CommonWingVolleyWorker);
 XRT_GUEST_ROUTINE(sym::WingVolleyStarterB, wing_volleys::WingVolleyStarterB);
 XRT_GUEST_ROUTINE(sym::WingVolleyWorkerB, wing_volleys::WingVolleyWorkerB);
 
