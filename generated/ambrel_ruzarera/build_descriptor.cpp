@@ -546,6 +546,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .quad_gun_announces = false,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kAmbrel,
+    .enemy_firing = EnemyFiringVersion::kCommon,
 };
 
 }  // namespace orvane::module

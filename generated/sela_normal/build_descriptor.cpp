@@ -123,7 +123,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .particle_red_step = ParticleRedStepVersion::kRedCycle,
     .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
 
-    .object_target = ObjectTargetVersion::kOwn,
+    .object_target = ObjectTargetVersion::kSwitchAndPlayer,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 125,
 
@@ -540,6 +540,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kSelaNormal,
+    .enemy_firing = EnemyFiringVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -536,6 +536,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kBase,
     .character_display = CharacterDisplayVersion::kBase,
+    .enemy_firing = EnemyFiringVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -536,6 +536,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kBase,
+    .enemy_firing = EnemyFiringVersion::kCommon,
 };
 
 }  // namespace orvane::module

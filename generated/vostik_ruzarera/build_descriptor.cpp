@@ -540,6 +540,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kVostik,
+    .enemy_firing = EnemyFiringVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -161,7 +161,9 @@ struct ParticleSpriteIds {
 // The delayed effect pool: the burst rules of the object target routine and
 // the pool's frame, each the base build's or a library's own (registered
 // through the routine version table).
-enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
+// The first character's normal module has a link of its own, which fills
+// the three link words from the kill's switch word and player alone.
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn, kSwitchAndPlayer };
 enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // The mode selection screen: the common screen; one that starts a sub-event
@@ -1013,6 +1015,12 @@ struct BroodCarrierRules {
   bool hit_flash;
   bool ring_heading_from_place;
 };
+
+// The enemy-bullet firing family: the base library's members, which hold
+// back or slow shots by the player-state byte, or the common form of the
+// other libraries, which places every shot that passes the no-fire word with
+// its values as passed.
+enum class EnemyFiringVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1959,6 +1967,9 @@ struct BuildDescriptor {
   // Which character display the library registers for its playable
   // characters (kNotBuilt for the second and third characters' own).
   CharacterDisplayVersion character_display;
+  // The firing family's form: FireEnemyBullet, FireEnemyBulletKind2,
+  // FireEnemyBulletAlt and FireEnemyBulletVariant5 to 7.
+  EnemyFiringVersion enemy_firing;
 };
 
 // Runs the version that `version` names of a routine with the functions

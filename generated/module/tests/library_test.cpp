@@ -804,6 +804,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // routines of the common build, placed in the first character's normal
   // library.
   const size_t common_batch4_5_forms = base ? 0 : &build == &kSelaNormalBuild ? 3 + 4 + 1 + 2 + 3 : 0;
+  // The kill effect's link to the player, placed in the first character's
+  // normal library.
+  const size_t kill_entry_link = base ? 0 : &build == &kSelaNormalBuild ? 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -870,6 +873,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           common_beam_pools +
                           hatch_and_heading_attacks +
                           common_batch4_5_forms +
+                          kill_entry_link +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
