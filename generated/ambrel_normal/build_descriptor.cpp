@@ -547,6 +547,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kAmbrel,
     .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kOwn,
+    .post_kill_request = KillHandlingVersion::kOwn,
+    .post_kill_request_words = 0,
 };
 
 }  // namespace orvane::module

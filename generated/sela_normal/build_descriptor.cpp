@@ -541,6 +541,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kSelaNormal,
     .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kSelaNormal,
+    .post_kill_request = KillHandlingVersion::kSelaNormal,
+    .post_kill_request_words = 7692,
 };
 
 }  // namespace orvane::module

@@ -537,6 +537,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .quad_gun_common_attacks = Enemy42AAttackVersion::kBase,
     .character_display = CharacterDisplayVersion::kBase,
     .enemy_firing = EnemyFiringVersion::kBase,
+    .shared_common_routines = SharedCommonRoutineVersion::kBase,
+    .destroyed_score_entry = KillHandlingVersion::kBase,
+    .post_kill_request = KillHandlingVersion::kBase,
+    .post_kill_request_words = 0,
 };
 
 }  // namespace orvane::module

@@ -537,6 +537,10 @@ const BuildDescriptor kTamoNormalBuild = {
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kBase,
     .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kBase,
+    .post_kill_request = KillHandlingVersion::kBase,
+    .post_kill_request_words = 0,
 };
 
 }  // namespace orvane::module

@@ -541,6 +541,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kVostik,
     .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kBase,
+    .post_kill_request = KillHandlingVersion::kVostik,
+    .post_kill_request_words = 7688,
 };
 
 }  // namespace orvane::module

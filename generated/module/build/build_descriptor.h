@@ -1021,6 +1021,13 @@ struct BroodCarrierRules {
 // other libraries, which places every shot that passes the no-fire word with
 // its values as passed.
 enum class EnemyFiringVersion : uint8_t { kBase, kCommon };
+// The routines every library but the base one shares in place of a base
+// routine: the two attached parts' firing motions and the shot-damage burst.
+enum class SharedCommonRoutineVersion : uint8_t { kBase, kCommon };
+// The kill handling routines that differ by character: the base library's
+// (not built here), the first character's normal module's, the third
+// character's own (not built here) and the fourth character's.
+enum class KillHandlingVersion : uint8_t { kBase, kSelaNormal, kOwn, kVostik };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1970,6 +1977,14 @@ struct BuildDescriptor {
   // The firing family's form: FireEnemyBullet, FireEnemyBulletKind2,
   // FireEnemyBulletAlt and FireEnemyBulletVariant5 to 7.
   EnemyFiringVersion enemy_firing;
+  // The attached parts' firing motions and the shot-damage burst.
+  SharedCommonRoutineVersion shared_common_routines;
+  // The score entry of a destroyed object, and the kill request with where
+  // its three work-area words start (the cancel word; the switch word 12
+  // bytes on and the player 16 bytes on).
+  KillHandlingVersion destroyed_score_entry;
+  KillHandlingVersion post_kill_request;
+  uint32_t post_kill_request_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

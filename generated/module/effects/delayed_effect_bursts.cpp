@@ -4,7 +4,7 @@
 // level.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
-#include "generated/module/players/player_record.h"
+#include "generated/module/effects/kill_entry_link.h"
 
 namespace orvane::module {
 namespace {
@@ -67,14 +67,18 @@ uint32_t SetObjectTarget(GuestContext& c, gp<DelayedEffectRecord> record, uint32
   return 0;
 }
 
+}  // namespace
+
 // The first character's normal module links a kill's effect to the player
 // from the kill's switch word alone. A player that made the kill through the
 // switch is linked, and the effect is the strong one once the player holds
 // 20,000 pick-ups; otherwise nobody is linked, and the effect is the strong
 // one once the player's resting slot (the one it does not steer) has a full
 // gauge. Nothing is written for a missing effect or player.
+namespace {
 constexpr uint32_t kStrongLinkPickups = 20000;
 constexpr int32_t kStrongLinkGauge = 9999;
+}  // namespace
 
 uint32_t LinkKillEntry(GuestContext&, gp<DelayedEffectRecord> record, uint32_t switch_word,
                        gp<SlotPlayerRecord> player) {
@@ -93,8 +97,6 @@ uint32_t LinkKillEntry(GuestContext&, gp<DelayedEffectRecord> record, uint32_t s
   }
   return 1;
 }
-
-}  // namespace
 
 // The first character's abnormal style and both styles of the second
 // character; the first character's normal style has the link above; the
