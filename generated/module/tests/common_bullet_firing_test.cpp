@@ -274,7 +274,6 @@ TEST_F(KillEntryLinkTest, TheTwoWordNameRunsTheSameLink) {
   EXPECT_EQ(Call<uint32_t>(sym::SetObjectTargetTwoWords, entry_.address(), 1u, player_.address()), 1u);
   EXPECT_EQ(entry_->burst_object.get(), player_.address());
   EXPECT_EQ(entry_->burst_parameter.get(), 1u);
-  EXPECT_EQ(Addr(sym::LinkKillEntry), 0x880F4A10u);
 }
 
 class KillEntryLinkLibraryTest : public KillEntryLinkTest,

@@ -303,7 +303,9 @@ TEST_F(DestroyedScoreEntryTest, LinksAPlayersKillAndGivesAnUncreditedOneTheEffec
     Kill(k.kind, k.switch_word);
     Call(sym::DestroyedScoreEntry, record_);
     EXPECT_EQ(Entry(entry)->burst_count.get(), k.linked ? 1 : 7) << k.kind << " " << k.switch_word;
-    if (k.linked) EXPECT_EQ(Entry(entry)->burst_object.get(), k.switch_word ? player_.address() : 0u);
+    if (k.linked) {
+      EXPECT_EQ(Entry(entry)->burst_object.get(), k.switch_word ? player_.address() : 0u);
+    }
     const auto effects = CallsOf(sym::SpawnEffect);
     ASSERT_EQ(effects.size(), k.effect ? 1u : 0u);
     if (!k.effect) continue;
@@ -384,7 +386,9 @@ TEST_P(PostKillRequestTest, PostsTheCancelOrTheKillRequest) {
     if (!credited.empty()) {
       EXPECT_EQ(credited[0].r[0], 176u);
       EXPECT_EQ(credited[0].r[1], 0x40005000u);
-      if (!Vostik()) EXPECT_EQ(credited[0].r[2], 1u);
+      if (!Vostik()) {
+        EXPECT_EQ(credited[0].r[2], 1u);
+      }
     }
   }
 }
