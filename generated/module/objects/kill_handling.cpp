@@ -125,9 +125,9 @@ constexpr int32_t kTumbleSpeed = 20;
 constexpr uint32_t kBurstBulletKind = 25;
 constexpr int32_t kPlainBurstBulletSpeed = -7;
 
-// Every piece of the burst drifts; the debris and the flash keep their
+// Every shard of the burst drifts; the debris and the flash keep their
 // values as the ring's entry hands them out, and a full ring skips them.
-void ThrowPiece(GuestContext& c, uint32_t entry, int32_t speed, uint32_t angle, int32_t delay, int32_t alpha) {
+void ThrowShard(GuestContext& c, uint32_t entry, int32_t speed, uint32_t angle, int32_t delay, int32_t alpha) {
   if (entry) gp<DelayedEffectRecord>(entry)->flags = 2;
   c.Call<uint32_t>(sym::SetVelocityFromAngle, entry, speed, angle);
   if (!entry) return;
@@ -167,7 +167,7 @@ void ShotDamageBurst(GuestContext& c, gp<PlayerShotHit> shot, uint32_t, gp<Objec
   if (w.hit_points > 0) return;
 
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  // The first piece flies off to one side of the object's heading, never
+  // The first shard flies off to one side of the object's heading, never
   // along it.
   const int32_t r = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 14u));
   const int32_t offset = r < 7 ? r - 11 : r - 3;
@@ -175,10 +175,10 @@ void ShotDamageBurst(GuestContext& c, gp<PlayerShotHit> shot, uint32_t, gp<Objec
   const auto score_word = static_cast<uint32_t>(score);
 
   SetOrigin(c, x, y);
-  ThrowPiece(c, c.Call<uint32_t>(sym::SpawnDelayedEffect, kDebrisKind, score_word), w.speed,
+  ThrowShard(c, c.Call<uint32_t>(sym::SpawnDelayedEffect, kDebrisKind, score_word), w.speed,
              static_cast<uint32_t>(AddWrap(direction, MulWrap(4, offset))), -1, 144);
   SetOrigin(c, x, y);
-  ThrowPiece(c, c.Call<uint32_t>(sym::SpawnDelayedEffect, kFlashKind, score_word), w.speed / 2,
+  ThrowShard(c, c.Call<uint32_t>(sym::SpawnDelayedEffect, kFlashKind, score_word), w.speed / 2,
              static_cast<uint32_t>(direction), 2, 80);
   SetOrigin(c, x, y, score_word, 0);
   const uint32_t last = c.Call<uint32_t>(sym::SpawnDelayedEffect, kFlashKind, score_word);

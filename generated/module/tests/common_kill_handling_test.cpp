@@ -115,7 +115,7 @@ TEST_F(ShotDamageBurstTest, BurstsOnceTheHitPointsAreUsedUp) {
   }
 }
 
-TEST_F(ShotDamageBurstTest, ThrowsThreePiecesAndRemovesTheObject) {
+TEST_F(ShotDamageBurstTest, ThrowsThreeShardsAndRemovesTheObject) {
   const uint32_t debris = NewEntry(), flash = NewEntry(), tumble = NewEntry();
   random = {6, 10};  // offset -5; tumble angle 80
   Hit(5);
@@ -136,7 +136,7 @@ TEST_F(ShotDamageBurstTest, ThrowsThreePiecesAndRemovesTheObject) {
     EXPECT_EQ(origins[i].x.get(), 0x500000);
     EXPECT_EQ(origins[i].y.get(), 0x600000);
   }
-  // Only the last piece sets the value and flag words.
+  // Only the last shard sets the value and flag words.
   EXPECT_EQ(origins[2].number.get(), 345u);
   EXPECT_EQ(origins[2].kind.get(), 0u);
 
@@ -152,11 +152,11 @@ TEST_F(ShotDamageBurstTest, ThrowsThreePiecesAndRemovesTheObject) {
   EXPECT_EQ(Signed(throws[2].r[1]), 20);
   EXPECT_EQ(Signed(throws[2].r[2]), 80);  // 8 x 10
 
-  struct Piece {
+  struct Shard {
     uint32_t entry;
     int32_t delay, alpha;
   };
-  for (const Piece& p : {Piece{debris, 0, 144}, Piece{flash, 2, 80}, Piece{tumble, 1, 64}}) {
+  for (const Shard& p : {Shard{debris, 0, 144}, Shard{flash, 2, 80}, Shard{tumble, 1, 64}}) {
     EXPECT_EQ(Entry(p.entry)->flags.get(), 2u);
     EXPECT_EQ(Entry(p.entry)->start_delay.get(), p.delay);
     EXPECT_EQ(Entry(p.entry)->alpha.get(), p.alpha);
@@ -167,7 +167,7 @@ TEST_F(ShotDamageBurstTest, ThrowsThreePiecesAndRemovesTheObject) {
   EXPECT_EQ(CallsOf(sym::EnlistObject)[0].r[0], object_.address());
 }
 
-TEST_F(ShotDamageBurstTest, TheFirstPieceNeverFliesStraightOn) {
+TEST_F(ShotDamageBurstTest, TheFirstShardNeverFliesStraightOn) {
   struct Case {
     uint32_t random;
     int32_t direction;
@@ -183,7 +183,7 @@ TEST_F(ShotDamageBurstTest, TheFirstPieceNeverFliesStraightOn) {
   }
 }
 
-TEST_F(ShotDamageBurstTest, AFullRingStillThrowsAndWritesNoPiece) {
+TEST_F(ShotDamageBurstTest, AFullRingStillThrowsAndWritesNoShard) {
   Hit(5);
   const auto throws = CallsOf(sym::SetVelocityFromAngle);
   ASSERT_EQ(throws.size(), 3u);
