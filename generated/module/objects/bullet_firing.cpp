@@ -41,7 +41,8 @@ struct Member {
   int tag;                      // 0 = none
   bool tag_always;              // written even when the argument is 0
   bool copies_template_itself;  // without the slower-bullet rule
-  bool has_common_form;         // one of the six members the common form covers
+  bool has_common_form;         // the common form covers it (the six, and the eighth
+                                // variant, which the common main member stands in for)
 };
 
 // The arguments, by their 1-based number.
