@@ -579,6 +579,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .fading_sprite_fade_level = 34,
     .group6_sub_tasks = Group6SubTaskVersion::kCommon,
     .roaming_gunner_shapes = {17, 14, 1, 0, 15, 8},
+    .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kOwn,
+    .post_kill_request = KillHandlingVersion::kOwn,
+    .post_kill_request_words = 0,
 };
 
 }  // namespace orvane::module

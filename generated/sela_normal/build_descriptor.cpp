@@ -123,7 +123,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .particle_red_step = ParticleRedStepVersion::kRedCycle,
     .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
 
-    .object_target = ObjectTargetVersion::kOwn,
+    .object_target = ObjectTargetVersion::kSwitchAndPlayer,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 125,
 
@@ -573,6 +573,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .fading_sprite_fade_level = 40,
     .group6_sub_tasks = Group6SubTaskVersion::kCommon,
     .roaming_gunner_shapes = {17, 14, 2, 6, 15, 4},
+    .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kSelaNormal,
+    .post_kill_request = KillHandlingVersion::kSelaNormal,
+    .post_kill_request_words = 7692,
 };
 
 }  // namespace orvane::module

@@ -569,6 +569,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .fading_sprite_fade_level = 40,
     .group6_sub_tasks = Group6SubTaskVersion::kBase,
     .roaming_gunner_shapes = {17, 14, 2, 6, 15, 4},
+    .enemy_firing = EnemyFiringVersion::kBase,
+    .shared_common_routines = SharedCommonRoutineVersion::kBase,
+    .destroyed_score_entry = KillHandlingVersion::kBase,
+    .post_kill_request = KillHandlingVersion::kBase,
+    .post_kill_request_words = 0,
 };
 
 }  // namespace orvane::module

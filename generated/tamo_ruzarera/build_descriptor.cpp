@@ -569,6 +569,11 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .fading_sprite_fade_level = 40,
     .group6_sub_tasks = Group6SubTaskVersion::kCommon,
     .roaming_gunner_shapes = {17, 14, 2, 6, 15, 4},
+    .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kBase,
+    .post_kill_request = KillHandlingVersion::kBase,
+    .post_kill_request_words = 0,
 };
 
 }  // namespace orvane::module

@@ -573,6 +573,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .fading_sprite_fade_level = 40,
     .group6_sub_tasks = Group6SubTaskVersion::kVostik,
     .roaming_gunner_shapes = {5, 20, 2, 6, 3, 8},
+    .enemy_firing = EnemyFiringVersion::kCommon,
+    .shared_common_routines = SharedCommonRoutineVersion::kCommon,
+    .destroyed_score_entry = KillHandlingVersion::kBase,
+    .post_kill_request = KillHandlingVersion::kVostik,
+    .post_kill_request_words = 7688,
 };
 
 }  // namespace orvane::module

@@ -161,7 +161,9 @@ struct ParticleSpriteIds {
 // The delayed effect pool: the burst rules of the object target routine and
 // the pool's frame, each the base build's or a library's own (registered
 // through the routine version table).
-enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
+// The first character's normal module has a link of its own, which fills
+// the three link words from the kill's switch word and player alone.
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn, kSwitchAndPlayer };
 enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // The mode selection screen: the common screen; one that starts a sub-event
@@ -1152,6 +1154,18 @@ struct RoamingGunnerShapes {
   int16_t clear_ways, clear_spacing, clear_per_line, clear_speed_step;
   int16_t set_extra_ways, set_spacing;
 };
+// The enemy-bullet firing family: the base library's members, which hold
+// back or slow shots by the player-state byte, or the common form of the
+// other libraries, which places every shot that passes the no-fire word with
+// its values as passed.
+enum class EnemyFiringVersion : uint8_t { kBase, kCommon };
+// The routines every library but the base one shares in place of a base
+// routine: the two attached parts' firing motions and the shot-damage burst.
+enum class SharedCommonRoutineVersion : uint8_t { kBase, kCommon };
+// The kill handling routines that differ by character: the base library's
+// (not built here), the first character's normal module's, the third
+// character's own (not built here) and the fourth character's.
+enum class KillHandlingVersion : uint8_t { kBase, kSelaNormal, kOwn, kVostik };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2168,6 +2182,17 @@ struct BuildDescriptor {
   Group6SubTaskVersion group6_sub_tasks;
   // The roaming part gunner's fan shapes in the common build's libraries.
   RoamingGunnerShapes roaming_gunner_shapes;
+  // The firing family's form: FireEnemyBullet, FireEnemyBulletKind2,
+  // FireEnemyBulletAlt and FireEnemyBulletVariant5 to 7.
+  EnemyFiringVersion enemy_firing;
+  // The attached parts' firing motions and the shot-damage burst.
+  SharedCommonRoutineVersion shared_common_routines;
+  // The score entry of a destroyed object, and the kill request with where
+  // its three work-area words start (the cancel word; the switch word 12
+  // bytes on and the player 16 bytes on).
+  KillHandlingVersion destroyed_score_entry;
+  KillHandlingVersion post_kill_request;
+  uint32_t post_kill_request_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -4,6 +4,7 @@
 // level.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 
 namespace orvane::module {
 namespace {
@@ -68,9 +69,44 @@ uint32_t SetObjectTarget(GuestContext& c, gp<DelayedEffectRecord> record, uint32
 
 }  // namespace
 
+// The first character's normal module links a kill's effect to the player
+// from the kill's switch word alone. A player that made the kill through the
+// switch is linked, and the effect is the strong one once the player holds
+// 20,000 pick-ups; otherwise nobody is linked, and the effect is the strong
+// one once the player's resting slot (the one it does not steer) has a full
+// gauge. Nothing is written for a missing effect or player.
+namespace {
+constexpr uint32_t kStrongLinkPickups = 20000;
+constexpr int32_t kStrongLinkGauge = 9999;
+}  // namespace
+
+uint32_t LinkKillEntry(GuestContext&, gp<DelayedEffectRecord> record, uint32_t switch_word,
+                       gp<SlotPlayerRecord> player) {
+  if (!record || !player) return 0;
+  DelayedEffectRecord& r = *record;
+  SlotPlayerRecord& p = *player;
+  if (switch_word != 0) {
+    r.burst_object = player.address();
+    r.burst_count = 1;
+    // The pick-up count is compared as unsigned.
+    r.burst_parameter = static_cast<uint32_t>(p.pickup_total.get()) >= kStrongLinkPickups ? 1 : 0;
+  } else {
+    r.burst_object = 0;
+    r.burst_count = 1;
+    r.burst_parameter = p.other().gauge.get() >= kStrongLinkGauge ? 1 : 0;
+  }
+  return 1;
+}
+
 // The first character's abnormal style and both styles of the second
-// character; the other libraries keep a routine of their own.
+// character; the first character's normal style has the link above; the
+// other libraries keep a routine of their own.
 ORVANE_ROUTINE_VERSIONS(sym::SetObjectTarget, &BuildDescriptor::object_target, &SetObjectTarget,
-                        kNotBuilt);
+                        kNotBuilt, &LinkKillEntry);
+
+// The kill routines of the first character's normal module that reach the
+// link under its two-word name run the same routine.
+ORVANE_ROUTINE_VERSIONS(sym::SetObjectTargetTwoWords, &BuildDescriptor::object_target, kNotBuilt,
+                        kNotBuilt, &LinkKillEntry);
 
 }  // namespace orvane::module

@@ -41,6 +41,8 @@ struct Member {
   int tag;                      // 0 = none
   bool tag_always;              // written even when the argument is 0
   bool copies_template_itself;  // without the slower-bullet rule
+  bool has_common_form;         // the common form covers it (the six, and the eighth
+                                // variant, which the common main member stands in for)
 };
 
 // The arguments, by their 1-based number.
@@ -63,13 +65,17 @@ uint16_t Slow(uint32_t value, Slowed slowed, bool applies) {
 
 void Fire(GuestContext& c, const Member& m, const Args& a) {
   if (m.no_fire_timer && Word(c, sym::NoFireTimer).get() != 0) return;
+  // The common form of the six main members fires as the base form does
+  // while the player-state byte is set: at any height, with the values as
+  // passed, and it never looks at the game block at all.
+  const bool common = m.has_common_form && Build().enemy_firing == EnemyFiringVersion::kCommon;
   // Only the members with a height limit or motion words read the game
   // block's player-state byte; the others never look at it.
-  const bool reads_block = m.height_limit || m.motion[0].offset != 0 || m.copies_template_itself;
-  const GameBlock block = GameBlock::Current(c);
-  const bool anywhere = reads_block && block->fire_anywhere != 0;
-  if (m.height_limit && !anywhere && static_cast<int32_t>(a[4]) < kLowestFiringY) return;
-  const bool slower = reads_block && !anywhere && block->mode.get() == 1;
+  const bool reads_block =
+      !common && (m.height_limit || m.motion[0].offset != 0 || m.copies_template_itself);
+  const bool anywhere = reads_block && GameBlock::Current(c)->fire_anywhere != 0;
+  if (!common && m.height_limit && !anywhere && static_cast<int32_t>(a[4]) < kLowestFiringY) return;
+  const bool slower = reads_block && !anywhere && GameBlock::Current(c)->mode.get() == 1;
 
   // A local template is zeroed first: the words no member writes carry no
   // stale stack contents into the bullet.
@@ -122,7 +128,8 @@ const Member kFireEnemyBullet{.no_fire_timer = true,
                               .motion = {{{18, 7, Slowed::kHalved}, {20, 8, Slowed::kDoubled}}},
                               .tag = 9,
                               .tag_always = false,
-                              .copies_template_itself = false};
+                              .copies_template_itself = false,
+                              .has_common_form = true};
 const Member kChecked{.no_fire_timer = true,
                       .height_limit = true,
                       .source = Template::kLocal,
@@ -134,7 +141,8 @@ const Member kChecked{.no_fire_timer = true,
                       .motion = {},
                       .tag = 7,
                       .tag_always = false,
-                      .copies_template_itself = false};
+                      .copies_template_itself = false,
+                      .has_common_form = false};
 const Member kVariant5{.no_fire_timer = false,
                        .height_limit = true,
                        .source = Template::kLocal,
@@ -146,7 +154,8 @@ const Member kVariant5{.no_fire_timer = false,
                        .motion = {{{26, 7, Slowed::kKept}, {28, 8, Slowed::kHalvedSigned}}},
                        .tag = 9,
                        .tag_always = false,
-                       .copies_template_itself = true};
+                       .copies_template_itself = true,
+                       .has_common_form = true};
 const Member kAlt{.no_fire_timer = true,
                   .height_limit = true,
                   .source = Template::kLocal,
@@ -161,7 +170,8 @@ const Member kAlt{.no_fire_timer = true,
                               {20, 10, Slowed::kDoubled}}},
                   .tag = 11,
                   .tag_always = false,
-                  .copies_template_itself = false};
+                  .copies_template_itself = false,
+                  .has_common_form = true};
 const Member kVariant6{.no_fire_timer = true,
                        .height_limit = true,
                        .source = Template::kLocal,
@@ -176,7 +186,8 @@ const Member kVariant6{.no_fire_timer = true,
                                    {28, 10, Slowed::kHalvedSigned}}},
                        .tag = 11,
                        .tag_always = false,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = true};
 const Member kBasic{.no_fire_timer = true,
                     .height_limit = true,
                     .source = Template::kCallers,
@@ -188,7 +199,8 @@ const Member kBasic{.no_fire_timer = true,
                     .motion = {},
                     .tag = 0,
                     .tag_always = false,
-                    .copies_template_itself = false};
+                    .copies_template_itself = false,
+                    .has_common_form = false};
 const Member kVariant4{.no_fire_timer = true,
                        .height_limit = true,
                        .source = Template::kLocal,
@@ -200,7 +212,8 @@ const Member kVariant4{.no_fire_timer = true,
                        .motion = {},
                        .tag = 10,
                        .tag_always = false,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = false};
 const Member kVariant3{.no_fire_timer = true,
                        .height_limit = true,
                        .source = Template::kLocal,
@@ -212,7 +225,8 @@ const Member kVariant3{.no_fire_timer = true,
                        .motion = {},
                        .tag = 10,
                        .tag_always = false,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = false};
 const Member kKind2{.no_fire_timer = true,
                     .height_limit = true,
                     .source = Template::kCallers,
@@ -224,7 +238,8 @@ const Member kKind2{.no_fire_timer = true,
                     .motion = {{{18, 7, Slowed::kHalved}, {20, 8, Slowed::kDoubled}}},
                     .tag = 0,
                     .tag_always = false,
-                    .copies_template_itself = false};
+                    .copies_template_itself = false,
+                    .has_common_form = true};
 const Member kVariant7{.no_fire_timer = true,
                        .height_limit = true,
                        .source = Template::kLocal,
@@ -236,7 +251,8 @@ const Member kVariant7{.no_fire_timer = true,
                        .motion = {{{18, 7, Slowed::kHalved}, {20, 8, Slowed::kDoubled}}},
                        .tag = 0,
                        .tag_always = false,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = true};
 const Member kVariant8{.no_fire_timer = true,
                        .height_limit = false,
                        .source = Template::kLocal,
@@ -248,7 +264,8 @@ const Member kVariant8{.no_fire_timer = true,
                        .motion = {{{18, 7, Slowed::kHalved}, {20, 8, Slowed::kDoubled}}},
                        .tag = 9,
                        .tag_always = false,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = true};
 const Member kVariant1{.no_fire_timer = true,
                        .height_limit = false,
                        .source = Template::kLocal,
@@ -260,7 +277,8 @@ const Member kVariant1{.no_fire_timer = true,
                        .motion = {},
                        .tag = 10,
                        .tag_always = false,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = false};
 const Member kVariant2{.no_fire_timer = true,
                        .height_limit = false,
                        .source = Template::kLocal,
@@ -272,7 +290,8 @@ const Member kVariant2{.no_fire_timer = true,
                        .motion = {},
                        .tag = 8,
                        .tag_always = true,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = false};
 const Member kNoHeight{.no_fire_timer = true,
                        .height_limit = false,
                        .source = Template::kLocal,
@@ -284,7 +303,8 @@ const Member kNoHeight{.no_fire_timer = true,
                        .motion = {},
                        .tag = 7,
                        .tag_always = false,
-                       .copies_template_itself = false};
+                       .copies_template_itself = false,
+                       .has_common_form = false};
 
 // The same two members without the low-shooter test: every library but the
 // base one fires them at any height, whatever the player-state byte holds,
