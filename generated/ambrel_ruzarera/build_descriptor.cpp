@@ -551,6 +551,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
     .unit_2b_twin_fan_pause = 28,
+    .score_digits = ScoreDigitsVersion::kDecimal,
+    .decimal_high_scores = {.tables = 380, .table_count = 6, .best_score = 2144, .best_player = 2152, .record_word = 48},
 };
 
 }  // namespace orvane::module

@@ -545,6 +545,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = true,
     .unit_2b_twin_fan_pause = 28,
+    .score_digits = ScoreDigitsVersion::kDecimal,
+    .decimal_high_scores = {.tables = 392, .table_count = 6, .best_score = 3456, .best_player = 3464, .record_word = 36},
 };
 
 }  // namespace orvane::module

@@ -541,6 +541,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
     .unit_2b_twin_fan_pause = 28,
+    .score_digits = ScoreDigitsVersion::kWord,
+    .decimal_high_scores = {},
 };
 
 }  // namespace orvane::module

@@ -1032,6 +1032,19 @@ struct Unit2BSweepWords {
   int16_t sweep_speed_top;
 };
 
+// The eleven-digit scores: the libraries that keep a player's score as
+// digit bytes carry the digit routines and their own high-score tables
+// (44-byte entries in 220-byte tables of the game block); the others keep
+// the word score's routines.
+enum class ScoreDigitsVersion : uint8_t { kWord, kDecimal };
+struct DecimalHighScoreLayout {
+  uint32_t tables;        // game-block offset of table 0
+  uint32_t table_count;   // tables the game block holds
+  uint32_t best_score;    // u64 best score, then its player as a word
+  uint32_t best_player;
+  uint32_t record_word;   // the record word an entry copies at +36
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1987,6 +2000,9 @@ struct BuildDescriptor {
   // The common build's twin fan: the wait reload its starter stores (each
   // wait after the first lasts one frame more).
   int32_t unit_2b_twin_fan_pause;
+  // The eleven-digit score routines and high-score tables (see their types).
+  ScoreDigitsVersion score_digits;
+  DecimalHighScoreLayout decimal_high_scores;
 };
 
 // Runs the version that `version` names of a routine with the functions
