@@ -553,6 +553,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit_2b_twin_fan_pause = 28,
     .score_digits = ScoreDigitsVersion::kDecimal,
     .decimal_high_scores = {.tables = 380, .table_count = 6, .best_score = 2144, .best_player = 2152, .record_word = 48},
+    .formation_motions = FormationMotionVersion::kCommon,
+    .formation_piece_bytes = 48,
+    .zigzag_turn_scale = 4,
 };
 
 }  // namespace orvane::module

@@ -547,6 +547,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_2b_twin_fan_pause = 28,
     .score_digits = ScoreDigitsVersion::kDecimal,
     .decimal_high_scores = {.tables = 392, .table_count = 6, .best_score = 3456, .best_player = 3464, .record_word = 36},
+    .formation_motions = FormationMotionVersion::kCommon,
+    .formation_piece_bytes = 48,
+    .zigzag_turn_scale = 8,
 };
 
 }  // namespace orvane::module

@@ -543,6 +543,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_2b_twin_fan_pause = 28,
     .score_digits = ScoreDigitsVersion::kWord,
     .decimal_high_scores = {},
+    .formation_motions = FormationMotionVersion::kBase,
+    .formation_piece_bytes = 0,
+    .zigzag_turn_scale = 0,
 };
 
 }  // namespace orvane::module

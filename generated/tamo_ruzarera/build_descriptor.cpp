@@ -543,6 +543,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit_2b_twin_fan_pause = 28,
     .score_digits = ScoreDigitsVersion::kWord,
     .decimal_high_scores = {},
+    .formation_motions = FormationMotionVersion::kCommon,
+    .formation_piece_bytes = 48,
+    .zigzag_turn_scale = 8,
 };
 
 }  // namespace orvane::module

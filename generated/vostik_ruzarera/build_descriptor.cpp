@@ -547,6 +547,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_2b_twin_fan_pause = 20,
     .score_digits = ScoreDigitsVersion::kWord,
     .decimal_high_scores = {},
+    .formation_motions = FormationMotionVersion::kFourthCharacter,
+    .formation_piece_bytes = 36,
+    .zigzag_turn_scale = 8,
 };
 
 }  // namespace orvane::module

@@ -1045,6 +1045,11 @@ struct DecimalHighScoreLayout {
   uint32_t record_word;   // the record word an entry copies at +36
 };
 
+// The firing motions of the sixteen-piece formation and the zigzag
+// shooter: the base module's (not built), the common build's, or the fourth
+// character's (its own sideways motion, the spread over 36-byte pieces).
+enum class FormationMotionVersion : uint8_t { kBase, kCommon, kFourthCharacter };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2003,6 +2008,12 @@ struct BuildDescriptor {
   // The eleven-digit score routines and high-score tables (see their types).
   ScoreDigitsVersion score_digits;
   DecimalHighScoreLayout decimal_high_scores;
+  // The formation's and zigzag shooter's firing motions: their version, the
+  // size of a formation piece and how far a zigzag shot turns per unit of
+  // the zigzag offset.
+  FormationMotionVersion formation_motions;
+  uint32_t formation_piece_bytes;
+  int32_t zigzag_turn_scale;
 };
 
 // Runs the version that `version` names of a routine with the functions
