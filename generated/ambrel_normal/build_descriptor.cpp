@@ -556,6 +556,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .formation_motions = FormationMotionVersion::kCommon,
     .formation_piece_bytes = 48,
     .zigzag_turn_scale = 4,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -550,6 +550,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .formation_motions = FormationMotionVersion::kCommon,
     .formation_piece_bytes = 48,
     .zigzag_turn_scale = 8,
+    .ring_c_starts = RingCStartVersion::kFirstCharacterNormal,
 };
 
 }  // namespace orvane::module

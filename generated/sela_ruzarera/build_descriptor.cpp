@@ -546,6 +546,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .formation_motions = FormationMotionVersion::kBase,
     .formation_piece_bytes = 0,
     .zigzag_turn_scale = 0,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

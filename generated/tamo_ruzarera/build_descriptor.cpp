@@ -546,6 +546,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .formation_motions = FormationMotionVersion::kCommon,
     .formation_piece_bytes = 48,
     .zigzag_turn_scale = 8,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -550,6 +550,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .formation_motions = FormationMotionVersion::kFourthCharacter,
     .formation_piece_bytes = 36,
     .zigzag_turn_scale = 8,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

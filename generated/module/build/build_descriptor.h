@@ -1050,6 +1050,10 @@ struct DecimalHighScoreLayout {
 // character's (its own sideways motion, the spread over 36-byte pieces).
 enum class FormationMotionVersion : uint8_t { kBase, kCommon, kFourthCharacter };
 
+// The start routines of the ring C kinds that the first character's normal
+// module adds to the base set (the other libraries carry none of them).
+enum class RingCStartVersion : uint8_t { kNone, kFirstCharacterNormal };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2014,6 +2018,7 @@ struct BuildDescriptor {
   FormationMotionVersion formation_motions;
   uint32_t formation_piece_bytes;
   int32_t zigzag_turn_scale;
+  RingCStartVersion ring_c_starts;
 };
 
 // Runs the version that `version` names of a routine with the functions

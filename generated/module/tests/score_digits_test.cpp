@@ -119,6 +119,34 @@ TEST_F(ScoreDigitTest, PlayerDigitsAndHeldDigitsAreCopied) {
   EXPECT_EQ(At(Addr(sym::HeldScoreDigits)), UnitsFirst(777ull));
 }
 
+// The score-table rows: each packed entry's digits turned units first, its
+// values as words and its empty name places as full stops.
+TEST_F(ScoreDigitTest, TheScoreTableRowsShowThePackedEntries) {
+  const uint32_t packed = Addr(sym::RankingTable), rows = Addr(sym::ScoreTableRows);
+  for (uint32_t n = 0; n < 30; ++n) {
+    const uint32_t e = packed + 21 * n;
+    for (uint32_t k = 0; k < 11; ++k) Poke<uint8_t>(e + k, static_cast<uint8_t>((n + k) % 10));
+    Poke<uint8_t>(e + 11, static_cast<uint8_t>(n));
+    Poke<uint8_t>(e + 13, n == 7 ? 0x2F : static_cast<uint8_t>(n & 15));
+    Poke<uint8_t>(e + 16, static_cast<uint8_t>(0x80 + n));
+    const char* name = n == 3 ? "---" : "A-Z";
+    for (uint32_t k = 0; k < 3; ++k) Poke<uint8_t>(e + 17 + k, static_cast<uint8_t>(name[k]));
+    Poke<uint8_t>(rows + 28 * n + 11, 0x77);
+  }
+  Call(sym::FillScoreTableRows);
+  for (uint32_t n = 0; n < 30; ++n) {
+    SCOPED_TRACE(n);
+    const uint32_t r = rows + 28 * n;
+    for (uint32_t k = 0; k < 11; ++k) EXPECT_EQ(Peek<uint8_t>(r + k), (n + 10 - k) % 10);
+    EXPECT_EQ(Peek<uint8_t>(r + 11), 0x77);  // never written
+    EXPECT_EQ(Peek<uint32_t>(r + 12), n);
+    EXPECT_EQ(Peek<uint32_t>(r + 16), n == 7 ? 16u : (n & 15) + 1);
+    EXPECT_EQ(Peek<uint32_t>(r + 20), (0x80u + n) << 24);
+    const std::string shown(reinterpret_cast<const char*>(HostOf(r + 24)), 4);
+    EXPECT_EQ(shown, n == 3 ? std::string("...\0", 4) : std::string("A.Z\0", 4));
+  }
+}
+
 // A game block of the library's layout, its tables seeded falling, and a
 // player record that points at it.
 class DecimalHighScoreTest : public ScoreDigitTest {
@@ -259,6 +287,7 @@ TEST_P(ScoreDigitLibraryTest, OnlyTheDecimalLibrariesCarryTheDigitsAndTheirTable
                              sym::CopyPlayerScoreDigits, sym::SetHeldScoreDigits}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, decimal);
   }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::FillScoreTableRows) != nullptr, decimal);
   if (!decimal) return;
   Insert(4500);
   EXPECT_EQ(Scores(4), (std::vector<uint64_t>{5000, 4500, 4000, 3000, 2000}));
