@@ -289,6 +289,8 @@ TEST_P(ScoreDigitLibraryTest, OnlyTheDecimalLibrariesCarryTheDigitsAndTheirTable
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::FillScoreTableRows) != nullptr, decimal);
   if (!decimal) return;
+  // The six tables end before the first player record.
+  EXPECT_LE(Layout().tables + 6 * kDecimalHighScoreTableBytes, GetParam()->player_block_a);
   Insert(4500);
   EXPECT_EQ(Scores(4), (std::vector<uint64_t>{5000, 4500, 4000, 3000, 2000}));
   EXPECT_EQ(Peek<uint32_t>(Entry(4, 1) + 36), 0xC0DE0004u);
