@@ -584,6 +584,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .destroyed_score_entry = KillHandlingVersion::kOwn,
     .post_kill_request = KillHandlingVersion::kOwn,
     .post_kill_request_words = 0,
+    .score_digits = ScoreDigitsVersion::kDecimal,
+    .decimal_high_scores = {.tables = 380, .table_count = 6, .best_score = 2144, .best_player = 2152, .record_word = 48},
+    .formation_motions = FormationMotionVersion::kCommon,
+    .formation_piece_bytes = 48,
+    .zigzag_turn_scale = 4,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

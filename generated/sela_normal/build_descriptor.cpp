@@ -578,6 +578,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .destroyed_score_entry = KillHandlingVersion::kSelaNormal,
     .post_kill_request = KillHandlingVersion::kSelaNormal,
     .post_kill_request_words = 7692,
+    .score_digits = ScoreDigitsVersion::kDecimal,
+    .decimal_high_scores = {.tables = 392, .table_count = 6, .best_score = 3456, .best_player = 3464, .record_word = 36},
+    .formation_motions = FormationMotionVersion::kCommon,
+    .formation_piece_bytes = 48,
+    .zigzag_turn_scale = 8,
+    .ring_c_starts = RingCStartVersion::kFirstCharacterNormal,
 };
 
 }  // namespace orvane::module

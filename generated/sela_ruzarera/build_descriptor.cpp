@@ -574,6 +574,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .destroyed_score_entry = KillHandlingVersion::kBase,
     .post_kill_request = KillHandlingVersion::kBase,
     .post_kill_request_words = 0,
+    .score_digits = ScoreDigitsVersion::kWord,
+    .decimal_high_scores = {},
+    .formation_motions = FormationMotionVersion::kBase,
+    .formation_piece_bytes = 0,
+    .zigzag_turn_scale = 0,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

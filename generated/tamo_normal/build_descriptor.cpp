@@ -574,6 +574,12 @@ const BuildDescriptor kTamoNormalBuild = {
     .destroyed_score_entry = KillHandlingVersion::kBase,
     .post_kill_request = KillHandlingVersion::kBase,
     .post_kill_request_words = 0,
+    .score_digits = ScoreDigitsVersion::kWord,
+    .decimal_high_scores = {},
+    .formation_motions = FormationMotionVersion::kCommon,
+    .formation_piece_bytes = 48,
+    .zigzag_turn_scale = 8,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

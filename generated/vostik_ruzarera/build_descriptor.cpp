@@ -578,6 +578,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .destroyed_score_entry = KillHandlingVersion::kBase,
     .post_kill_request = KillHandlingVersion::kVostik,
     .post_kill_request_words = 7688,
+    .score_digits = ScoreDigitsVersion::kWord,
+    .decimal_high_scores = {},
+    .formation_motions = FormationMotionVersion::kFourthCharacter,
+    .formation_piece_bytes = 36,
+    .zigzag_turn_scale = 8,
+    .ring_c_starts = RingCStartVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -1166,6 +1166,27 @@ enum class SharedCommonRoutineVersion : uint8_t { kBase, kCommon };
 // (not built here), the first character's normal module's, the third
 // character's own (not built here) and the fourth character's.
 enum class KillHandlingVersion : uint8_t { kBase, kSelaNormal, kOwn, kVostik };
+// The eleven-digit scores: the libraries that keep a player's score as
+// digit bytes carry the digit routines and their own high-score tables
+// (44-byte entries in 220-byte tables of the game block); the others keep
+// the word score's routines.
+enum class ScoreDigitsVersion : uint8_t { kWord, kDecimal };
+struct DecimalHighScoreLayout {
+  uint32_t tables;        // game-block offset of table 0
+  uint32_t table_count;   // tables the game block holds
+  uint32_t best_score;    // u64 best score, then its player as a word
+  uint32_t best_player;
+  uint32_t record_word;   // the record word an entry copies at +36
+};
+
+// The firing motions of the sixteen-piece formation and the zigzag
+// shooter: the base module's (not built), the common build's, or the fourth
+// character's (its own sideways motion, the spread over 36-byte pieces).
+enum class FormationMotionVersion : uint8_t { kBase, kCommon, kFourthCharacter };
+
+// The start routines of the ring C kinds that the first character's normal
+// module adds to the base set (the other libraries carry none of them).
+enum class RingCStartVersion : uint8_t { kNone, kFirstCharacterNormal };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2193,6 +2214,16 @@ struct BuildDescriptor {
   KillHandlingVersion destroyed_score_entry;
   KillHandlingVersion post_kill_request;
   uint32_t post_kill_request_words;
+  // The eleven-digit score routines and high-score tables (see their types).
+  ScoreDigitsVersion score_digits;
+  DecimalHighScoreLayout decimal_high_scores;
+  // The formation's and zigzag shooter's firing motions: their version, the
+  // size of a formation piece and how far a zigzag shot turns per unit of
+  // the zigzag offset.
+  FormationMotionVersion formation_motions;
+  uint32_t formation_piece_bytes;
+  int32_t zigzag_turn_scale;
+  RingCStartVersion ring_c_starts;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -9,6 +9,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/high_score_entry.h"
 #include "generated/module/players/high_scores.h"
+#include "generated/module/score/score_digits.h"
 
 namespace orvane::module {
 namespace high_scores {
@@ -37,7 +38,8 @@ gp<HighScoreEntry> EntryOf(const GameBlock& b, uint32_t table, uint32_t place) {
 }
 
 void FillHighScoreEntry(GuestContext& c, uint32_t entry, uint32_t record) {
-  (void)c;
+  // The eleven-digit libraries keep their own tables of 44-byte entries.
+  if (Build().score_digits == ScoreDigitsVersion::kDecimal) return FillDecimalHighScoreEntry(c, entry, record);
   const PlayerBlock r(record);
   const GameBlock b = OwnerOf(r);
   const gp<HighScoreEntry> e(entry);
@@ -55,6 +57,7 @@ void FillHighScoreEntry(GuestContext& c, uint32_t entry, uint32_t record) {
 // A score goes in above the first place it beats; an equal score stays
 // below the one already there.
 void RecordHighScore(GuestContext& c, uint32_t record) {
+  if (Build().score_digits == ScoreDigitsVersion::kDecimal) return InsertDecimalHighScore(c, record, 0);
   const PlayerBlock r(record);
   const GameBlock b = OwnerOf(r);
   if (b.sound_hold().get()) return;  // a recorded demo plays

@@ -248,6 +248,8 @@ class HighScoreLayoutTest : public HighScoreTest, public ::testing::WithParamInt
 };
 
 TEST_P(HighScoreLayoutTest, TheTablesStayClearOfThePlayerRecords) {
+  // The eleven-digit libraries keep tables of their own, tested with them.
+  if (GetParam()->score_digits == ScoreDigitsVersion::kDecimal) GTEST_SKIP() << "the library keeps digit tables";
   block_->mode = 2;
   Player(1)->kind = 1;
   for (uint32_t score = 1; score <= kPlaces + 1; ++score) Record(1, score);

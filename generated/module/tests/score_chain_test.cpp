@@ -15,7 +15,6 @@
 
 #include "generated/module/players/player_record.h"
 #include "generated/module/screens/slot_status.h"
-#include "generated/module/tests/score_digit_doubles.h"
 #include "generated/module/tests/slot_status_fixture.h"
 
 namespace orvane::module {
@@ -37,15 +36,16 @@ Digits UnitsFirst(uint64_t value) {
 }
 
 // The status display over a player record whose points go through the
-// module's own score routine; the digit routines and the event table are
-// doubled (the player may always score), the effect spawner records.
+// module's own score and digit routines; the event table is doubled (the
+// player may always score), the effect spawner records.
 class ScoreChainTest : public PlayerStatusTest {
  protected:
   ScoreChainTest() {
     UseModuleRoutine(sym::AddScore);
     RegisterRoutine(ThisImage(), sym::EventTableLookup, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
-    RegisterRoutine(ThisImage(), sym::AddScoreDigits, AddScoreDigitsDouble());
-    RegisterRoutine(ThisImage(), sym::WideScoreToDigits, WideScoreToDigitsDouble());
+    UseModuleRoutine(sym::AddToScoreDigits);
+    UseModuleRoutine(sym::CompareScoreDigits);
+    UseModuleRoutine(sym::ScoreDigitsFromU64);
     RegisterRoutine(ThisImage(), sym::SpawnEffect);
     Put(Addr(sym::DecimalScoreCap), UnitsFirst(kAllNines));
 
