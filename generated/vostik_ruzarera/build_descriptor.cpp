@@ -545,6 +545,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
     .unit_2b_twin_fan_pause = 20,
+    .common_attack_tasks = CommonAttackTaskVersion::kCommon,
+    .common_attack_task_words = {.group2_b_wait = 20, .group3_a_word_16 = 4, .group3_a_word_60 = 12, .group3_a_word_84 = 8, .sweep_b_longest_burst = 35, .aimed_shot_word_18 = 17, .aimed_shot_word_20 = 6, .ring_burst_marked_ring = true, .spiral_word_28 = 5},
 };
 
 }  // namespace orvane::module
