@@ -23,9 +23,6 @@ namespace orvane::module {
 
 inline const CommonAttackTaskWords& CommonAttackWords() { return Build().common_attack_task_words; }
 
-// The words +0 to +16 of the task's parameter block.
-inline int32_t TaskParameter(gp<be<int32_t>> p, uint32_t i) { return p[i].get(); }
-
 // One step of the shared generator, inline: the upper half of the new seed.
 inline uint32_t SharedRandomHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
