@@ -90,6 +90,21 @@ TEST_F(CommonAttackTest, CommonStarterWithoutTaskMemoryEndsItsTask) {
   EXPECT_EQ(Seed(), kSeed);  // nothing drawn
 }
 
+// The third starter's side: +1 for draws whose remainder by 11 is 0 to 4.
+TEST_F(CommonAttackTest, CommonSideDrawFavoursFiveOfEleven) {
+  int ones = 0, others = 0;
+  for (uint32_t seed = 1; seed < 40; ++seed) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetSeed(seed);
+    const uint32_t handle = Launch(sym::Group3AttackStarterB, {0});
+    const int32_t want = (NextSeed(seed) >> 16) % 11 < 5 ? 1 : -1;
+    EXPECT_EQ(BlockWord(handle, 52), want) << seed;
+    (want == 1 ? ones : others)++;
+  }
+  EXPECT_GT(ones, 0);
+  EXPECT_GT(others, 0);
+}
+
 // The gun starter reads the module's span word and points at the gun table.
 TEST_F(CommonAttackTest, CommonGunStarterTakesItsSideRecords) {
   SetWord(sym::Group3GunSpan, static_cast<uint32_t>(-7));

@@ -355,6 +355,12 @@ TEST_F(GroupThreeGuns, SpiralBurstsRestartAndEnd) {
     Run(h);
     ASSERT_EQ(shots_.size(), 1u);
     const Shot& s = shots_[0];
+    if (f == 1) {
+      // The first frame turned the part from 77 to 85: q = 80.
+      auto shl = [](int32_t v, int n) { return static_cast<int32_t>(static_cast<uint32_t>(v) << n); };
+      EXPECT_EQ(s.x, static_cast<int32_t>(41u * kPx + shl(Sin(80), 10) + shl(Sin(256), 7)));
+      EXPECT_EQ(s.y, static_cast<int32_t>(50u * kPx + shl(Sin(208), 10) + shl(Sin(384), 7)));
+    }
     EXPECT_EQ(s.kind, 19);
     EXPECT_EQ(s.speed, -38);
     EXPECT_EQ(s.angle, 256);
