@@ -584,6 +584,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .formation_piece_bytes = 36,
     .zigzag_turn_scale = 8,
     .ring_c_starts = RingCStartVersion::kNone,
+    .common_attack_tasks = CommonAttackTaskVersion::kCommon,
+    .common_attack_task_words = {.group2_b_wait = 20, .group3_a_word_16 = 4, .group3_a_word_60 = 12, .group3_a_word_84 = 8, .sweep_b_longest_burst = 35, .aimed_shot_word_18 = 17, .aimed_shot_word_20 = 6, .ring_burst_marked_ring = true, .spiral_word_28 = 5},
 };
 
 }  // namespace orvane::module

@@ -1188,6 +1188,25 @@ enum class FormationMotionVersion : uint8_t { kBase, kCommon, kFourthCharacter }
 // module adds to the base set (the other libraries carry none of them).
 enum class RingCStartVersion : uint8_t { kNone, kFirstCharacterNormal };
 
+// Whether the library carries the common build's attack tasks of the
+// composite enemies of unit groups 2, 3 and 5 (their starters and the
+// sweeping, aimed, twin-fan, ring-burst and gun workers).
+enum class CommonAttackTaskVersion : uint8_t { kNone, kCommon };
+
+// Their values that differ between the libraries: the second unit-group-2
+// starter's wait, the first unit-group-3 starter's words +16, +60 and +84,
+// the second sweep worker's longest burst, the aimed shot's +18 base and
+// +20, whether the ring burst places its ring without the no-fire test
+// (with its ring marks), and the spiral bullets' +28.
+struct CommonAttackTaskWords {
+  int32_t group2_b_wait;
+  int32_t group3_a_word_16, group3_a_word_60, group3_a_word_84;
+  int32_t sweep_b_longest_burst;
+  int32_t aimed_shot_word_18, aimed_shot_word_20;
+  bool ring_burst_marked_ring;
+  int32_t spiral_word_28;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2224,6 +2243,9 @@ struct BuildDescriptor {
   uint32_t formation_piece_bytes;
   int32_t zigzag_turn_scale;
   RingCStartVersion ring_c_starts;
+  // The composite enemies' common attack tasks and their values.
+  CommonAttackTaskVersion common_attack_tasks;
+  CommonAttackTaskWords common_attack_task_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,0 +1,68 @@
+#pragma once
+// The common build's attack tasks of the composite enemies of unit groups
+// 2, 3 and 5: task pairs on the 30-record pool of the owner's task manager.
+// Their starters always write the values the base build uses while the
+// player-state byte is set, and their workers place their bullets in the
+// pool themselves, after the no-fire test alone.
+//
+// Every library but the base one carries them (the base library has its
+// own starters and workers under other names).
+
+#include <cstdint>
+
+#include "generated/module/build/build_descriptor.h"
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
+#include "generated/module/composites/sub_task_model.h"
+#include "generated/module/enemies/three_block_core.h"
+#include "generated/module/math/random_angles.h"
+#include "generated/module/tasks/large_composite.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+
+inline const CommonAttackTaskWords& CommonAttackWords() { return Build().common_attack_task_words; }
+
+// One step of the shared generator, inline: the upper half of the new seed.
+inline uint32_t SharedRandomHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
+
+// A word lowered by one; true when it went below 0 (the countdown ran out).
+inline bool CommonCountDown(be<int32_t>& word) {
+  word = SubWrap(word.get(), 1);
+  return word.get() < 0;
+}
+
+// A worker's frame on the block its starter filled. A task that holds no
+// block (its starter could not get one) does nothing this frame and goes on.
+template <typename Block, typename Step>
+uint32_t RunCommonWorker(const TaskRun& run, Step&& step) {
+  const gp<Block> block = run.Resume<Block>();
+  if (!block) return 1;
+  return step(block);
+}
+
+// The unit-group-2 owner's attack origin (+14664, +14668 of its work area).
+struct CommonOrigin {
+  int32_t x, y;
+};
+inline CommonOrigin Group2Origin(gp<ObjectRecord> owner) {
+  const be<int32_t>* origin = G2CWorkAreaOf(owner.address())->attack_origin();
+  return {origin[0].get(), origin[1].get()};
+}
+
+// A bullet taken from the pool with the owner's plain template: state 2 and
+// the words +18 and +20 when an entry came; the template copy follows
+// either way. Nothing unless `fires`.
+inline void CarriedPoolShot(GuestContext& c, gp<ObjectRecord> owner, bool fires, const PoolShot& shot,
+                            int32_t word_18, int32_t word_20) {
+  if (!fires) return;
+  TakeOwnedPoolShot(c, owner.address(), shot, CarryWords(word_18, word_20));
+}
+
+}  // namespace orvane::module
+
+// Registers `body` at `symbol` in the libraries that carry the common
+// attack tasks, and nothing in the others.
+#define ORVANE_COMMON_ATTACK_TASK(symbol, body)                                                   \
+  ORVANE_ROUTINE_VERSIONS(symbol, &::orvane::module::BuildDescriptor::common_attack_tasks, \
+                          ::orvane::module::kNotBuilt, &body)

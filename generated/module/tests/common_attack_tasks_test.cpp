@@ -1,0 +1,232 @@
+// The composite enemies' common attack tasks: the six starters' blocks,
+// the workers' timelines against the task manager, their bullets in a
+// recording pool, and the values of each library.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/math/random_angles.h"
+#include "generated/module/tests/common_attack_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+using common_attack_tests::CommonAttackTest;
+using common_attack_tests::Shot;
+
+// ---- the starters -----------------------------------------------------------------------
+
+struct StarterRow {
+  const char* name;
+  CodeSymbol starter, worker;
+  uint32_t bytes;
+  std::vector<uint32_t> params;
+  std::vector<std::pair<uint32_t, int32_t>> words;  // the words written
+  int draws;                                        // steps of the shared generator
+};
+
+constexpr uint32_t kSeed = 4321;
+// The upper half of the seed after one step from kSeed.
+uint32_t FirstHalf() { return NextSeed(kSeed) >> 16; }
+
+std::vector<StarterRow> StarterRows() {
+  const int32_t sign76 = (FirstHalf() & 1) != 0 ? -1 : 1;
+  const int32_t bit68 = static_cast<int32_t>(FirstHalf() & 1);
+  const int32_t side52 = FirstHalf() % 11 < 5 ? 1 : -1;
+  return {
+      {"Group2A", sym::Group2AttackStarterA, sym::Group2AttackWorkerA, 84, {7, 1, 9},
+       {{0, 7}, {4, 30}, {8, 16}, {12, 0}, {16, 2}, {20, 0}, {24, 16}, {28, 0}, {32, 9}, {36, 64}, {40, 49},
+        {44, -16}, {48, 0}, {52, 1}, {56, 0}, {60, 0}, {64, 1}, {68, 11}, {76, 1}, {80, 1}},
+       0},
+      {"Group2ANoSide", sym::Group2AttackStarterA, sym::Group2AttackWorkerA, 84, {7, 0, 9}, {{52, -1}}, 0},
+      {"Group2B", sym::Group2AttackStarterB, sym::Group2AttackWorkerB, 100, {5, 6, 3},
+       {{4, 24}, {8, 28}, {12, 0}, {16, 2}, {20, 0}, {24, 6}, {28, 0}, {32, 5}, {36, 5}, {48, 12}, {52, 18},
+        {56, -16}, {64, 0}, {68, 1}, {72, 7}, {76, sign76}, {80, 6}, {84, 0}, {88, 2}, {92, 2}},
+       1},
+      {"Group3A", sym::Group3AttackStarterA, sym::Group3AttackWorkerA, 96, {1, 2, 3, 4},
+       {{4, 0}, {8, 56}, {12, 4}, {16, 3}, {20, 0}, {24, 9}, {28, 0}, {32, 1}, {36, 8}, {40, 8}, {44, 0},
+        {48, 4}, {52, 256}, {56, 21}, {60, 2}, {64, 0}, {68, bit68}, {72, 0}, {80, 3}, {84, 6}, {88, 8}, {92, 1}},
+       1},
+      {"Group3B", sym::Group3AttackStarterB, sym::Group3AttackWorkerB, 56, {8},
+       {{0, 8}, {4, 0}, {8, 40}, {12, 4}, {16, 1}, {20, 0}, {24, 10}, {28, 0}, {32, 2}, {36, 256}, {40, 18},
+        {44, -4}, {48, 0}, {52, side52}},
+       1},
+      {"Group3C", sym::Group3AttackStarterC, sym::Group3AttackWorkerC, 52, {1, 2, 3, 4, 5},
+       {{0, 1}, {4, 0}, {8, 32}, {12, 0}, {16, 3}, {20, 0}, {24, 2}, {28, 1}, {32, 256}, {36, 34}, {40, -6},
+        {44, 4}, {48, 5}},
+       0},
+  };
+}
+
+class CommonAttackStarters : public CommonAttackTest, public ::testing::WithParamInterface<StarterRow> {};
+
+TEST_P(CommonAttackStarters, WriteTheFullSetAndSwitchToTheWorker) {
+  const StarterRow& row = GetParam();
+  for (bool players : {false, true}) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    SetPlayers(players);
+    SetSeed(kSeed);
+    const uint32_t handle = Launch(row.starter, row.params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
+    EXPECT_EQ(Seed(), SeedAfter(kSeed, row.draws));
+    const uint32_t block = Block(handle);
+    for (const auto& [offset, value] : row.words) EXPECT_EQ(Peek<int32_t>(block + offset), value) << "+" << offset;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommonAttackStarters, ::testing::ValuesIn(StarterRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommonAttackTest, CommonStarterWithoutTaskMemoryEndsItsTask) {
+  const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
+  ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
+  SetSeed(kSeed);
+  const uint32_t handle = Launch(sym::Group2AttackStarterB, {1, 2, 3});
+  EXPECT_EQ(starter_result_, 0u);
+  EXPECT_FALSE(Alive(handle));
+  EXPECT_EQ(Seed(), kSeed);  // nothing drawn
+}
+
+// The third starter's side: +1 for draws whose remainder by 11 is 0 to 4.
+TEST_F(CommonAttackTest, CommonSideDrawFavoursFiveOfEleven) {
+  int ones = 0, others = 0;
+  for (uint32_t seed = 1; seed < 40; ++seed) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetSeed(seed);
+    const uint32_t handle = Launch(sym::Group3AttackStarterB, {0});
+    const int32_t want = (NextSeed(seed) >> 16) % 11 < 5 ? 1 : -1;
+    EXPECT_EQ(BlockWord(handle, 52), want) << seed;
+    (want == 1 ? ones : others)++;
+  }
+  EXPECT_GT(ones, 0);
+  EXPECT_GT(others, 0);
+}
+
+// The gun starter reads the module's span word and points at the gun table.
+TEST_F(CommonAttackTest, CommonGunStarterTakesItsSideRecords) {
+  SetWord(sym::Group3GunSpan, static_cast<uint32_t>(-7));
+  const uint32_t records = Addr(sym::Group3GunRecords);
+  struct Side {
+    uint32_t p1;
+    std::vector<std::pair<uint32_t, int32_t>> words;
+  };
+  const int32_t dirty = static_cast<int32_t>(0xDEADBEEF);
+  const std::vector<Side> sides = {
+      {0,
+       {{36, 268}, {40, 256}, {56, -1}, {60, -0x180000}, {84, 4}, {88, static_cast<int32_t>(records)},
+        {92, static_cast<int32_t>(records + 16)}, {96, static_cast<int32_t>(records + 32)}}},
+      {1,
+       {{36, 244}, {40, 256}, {56, 1}, {60, 0x180000}, {84, 4}, {88, static_cast<int32_t>(records + 48)},
+        {92, static_cast<int32_t>(records + 64)}, {96, static_cast<int32_t>(records + 80)}}},
+      {2, {{36, dirty}, {40, dirty}, {56, dirty}, {60, dirty}, {84, dirty}, {88, dirty}, {92, dirty}, {96, dirty}}},
+  };
+  for (const Side& side : sides) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
+    const uint32_t dirt = Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 120u);
+    for (uint32_t i = 0; i < 120; i += 4) Poke<uint32_t>(dirt + i, 0xDEADBEEF);
+    Call<uint32_t>(sym::KillTask30, manager_, hog);
+    const uint32_t handle = Launch(sym::Group3AttackStarterD, {11, side.p1, 13});
+    ASSERT_EQ(starter_result_, 1u);
+    const uint32_t block = Block(handle);
+    // -7 / 2 is -3: -(-3) - 8 - (-7) = 2.
+    const std::vector<std::pair<uint32_t, int32_t>> fixed = {
+        {0, 11}, {4, 16}, {8, 20}, {12, 0}, {16, 1}, {20, 0}, {24, 4}, {28, 1}, {32, 1}, {44, 25}, {48, 0},
+        {52, 13}, {68, -11}, {72, 2}, {76, 2}, {80, 0}};
+    for (const auto& [offset, value] : fixed) EXPECT_EQ(Peek<int32_t>(block + offset), value) << "+" << offset;
+    for (const auto& [offset, value] : side.words) {
+      EXPECT_EQ(Peek<int32_t>(block + offset), value) << "P1 " << side.p1 << " +" << offset;
+    }
+  }
+}
+
+// ---- the library rows -------------------------------------------------------------------
+
+class CommonAttackLibraries : public CommonAttackTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  CommonAttackLibraries() : CommonAttackTest(*GetParam()) {}
+  bool Vostik() const { return GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild; }
+  bool Ambrel() const { return GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild; }
+  bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
+};
+
+TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
+  for (CodeSymbol s : {sym::Group2AttackStarterA, sym::Group2AttackStarterB, sym::Group3AttackStarterA,
+                       sym::Group3AttackStarterB, sym::Group3AttackStarterC, sym::Group3AttackStarterD,
+                       sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
+                       sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
+                       sym::PartSpiralTask, sym::PartGunTask}) {
+    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonAttackLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// The libraries that carry the tasks.
+std::vector<const BuildDescriptor*> CarryingBuilds() {
+  std::vector<const BuildDescriptor*> out;
+  for (const BuildDescriptor* b : AllBuilds()) {
+    if (b != &kSelaRuzareraBuild) out.push_back(b);
+  }
+  return out;
+}
+
+using CommonAttackValues = CommonAttackLibraries;
+
+TEST_P(CommonAttackValues, StartersTakeTheLibrarysValues) {
+  SetSeed(kSeed);
+  const uint32_t b = Launch(sym::Group2AttackStarterB, {1, 2, 3});
+  EXPECT_EQ(BlockWord(b, 8), Vostik() ? 20 : 28);
+  const uint32_t a = Launch(sym::Group3AttackStarterA, {1, 2, 3, 4});
+  EXPECT_EQ(BlockWord(a, 16), Vostik() ? 4 : 3);
+  EXPECT_EQ(BlockWord(a, 60), Vostik() ? 12 : 2);
+  EXPECT_EQ(BlockWord(a, 84), Vostik() ? 8 : 6);
+}
+
+// The second sweep's longest burst and restart spread; the aimed shot's
+// +18 and +20; the ring's marks; the spiral's +28.
+TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
+  const uint32_t sweep = StartWorkerOn(sym::SweepVolleyTaskB, 80,
+                                       {{4, -1}, {8, 5}, {16, 0}, {20, 0}, {24, 33}, {28, 1}, {36, 10}, {76, 1}});
+  Run(sweep);  // the wait runs out: 33 volleys
+  for (int i = 0; i < 33; ++i) Run(sweep);
+  EXPECT_EQ(BlockWord(sweep, 20), 0);
+  EXPECT_EQ(BlockWord(sweep, 24), Vostik() ? 34 : 29);
+  EXPECT_EQ(BlockWord(sweep, 36), Vostik() ? 64 : 80);
+
+  shots_.clear();
+  const uint32_t aimed = StartWorkerOn(sym::AimedShotTask, 80, {{4, -1}, {16, 0}, {24, 2}, {64, 1}});
+  Run(aimed);
+  Run(aimed);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(Half(shots_[0].entry, 18), Vostik() ? 18 : 10);
+  EXPECT_EQ(Half(shots_[0].entry, 20), Vostik() ? 6 : 12);
+
+  shots_.clear();
+  SetNoFire(true);
+  const uint32_t ring = StartWorkerOn(sym::RingBurstTask, 68, {{4, -1}, {16, 0}, {24, 1}, {32, 5}, {44, 19}, {56, 3}});
+  Run(ring);
+  Run(ring);
+  ASSERT_EQ(shots_.size(), Vostik() ? 16u : 0u);
+  if (Vostik()) {
+    EXPECT_EQ(Peek<uint8_t>(shots_[0].entry), 2);
+    EXPECT_EQ(Half(shots_[0].entry, 26), 3);
+    EXPECT_EQ(Half(shots_[0].entry, 28), -4);
+    EXPECT_EQ(Half(shots_[0].entry, 16), -1);
+  }
+
+  shots_.clear();
+  const uint32_t spiral = StartWorkerOn(sym::PartSpiralTask, 84, {{4, -1}, {16, 0}, {24, 1}, {32, 2}, {52, 1}});
+  Run(spiral);
+  Run(spiral);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(Half(shots_[0].entry, 28), Ambrel() ? 3 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(CarryingLibraries, CommonAttackValues, ::testing::ValuesIn(CarryingBuilds()), BuildName);
+
+}  // namespace
+}  // namespace orvane::module

@@ -1,0 +1,425 @@
+// The composite enemies' common attack workers frame by frame: when their
+// volleys come, where their bullets start and how they end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/tests/common_attack_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+using common_attack_tests::CommonAttackTest;
+using common_attack_tests::kOriginX;
+using common_attack_tests::kOriginY;
+using common_attack_tests::Shot;
+using sub_task_tests::Aim;
+using sub_task_tests::Logged;
+
+// ---- the sweeping volleys -------------------------------------------------------------
+
+using SweepVolleys = CommonAttackTest;
+
+// The first sweep as its starter leaves it: the first volley six frames
+// on, the next every fifteen; three bullets from the arm beside the owner.
+TEST_F(SweepVolleys, FirstVolleyFromTheThreeMuzzles) {
+  const uint32_t h = StartWorkerOn(sym::SweepVolleyTaskA, 68,
+                                   {{12, 4}, {16, 14}, {24, 32}, {36, 64}, {40, 18}, {44, -24}, {52, 3}, {56, 32},
+                                    {64, 1}});
+  for (int f = 0; f < 21; ++f) Run(h);
+  EXPECT_EQ(VolleyFrames(), (std::vector<int>{6, 21}));
+  const std::vector<Shot> first = ShotsOn(6);
+  ASSERT_EQ(first.size(), 3u);
+  const int32_t bx = kOriginX + 0x480000, by = kOriginY - 0x100000;
+  const struct {
+    int32_t x, y, angle;
+  } want[3] = {{bx + (12 << 16), by + 0x10000, 232}, {bx + (36 << 16), by + (3 << 16), 192},
+               {bx + (53 << 16), by + (20 << 16) + 0x40000, 152}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(first[i].kind, 18);
+    EXPECT_EQ(first[i].x, want[i].x) << i;
+    EXPECT_EQ(first[i].y, want[i].y) << i;
+    EXPECT_EQ(first[i].angle, want[i].angle) << i;
+    EXPECT_EQ(first[i].speed, -28);
+    EXPECT_EQ(Peek<uint8_t>(first[i].entry), 2);
+    EXPECT_EQ(Half(first[i].entry, 18), 3);
+    EXPECT_EQ(Half(first[i].entry, 20), 32);
+    EXPECT_TRUE(first[i].copied);
+    EXPECT_EQ(first[i].template_owner, object_);
+  }
+  EXPECT_EQ(Peek<int32_t>(area_ + 14128), 63 / 4 + 16);
+  EXPECT_EQ(BlockWord(h, 36), 56);  // 32 and 31 left, more than half: it shrinks by 4 twice
+  EXPECT_EQ(BlockWord(h, 20), 30);
+}
+
+// L = -70: the arm reaches 63, the base direction uses -70; a burst of one
+// volley sweeps once, ends and flips the side.
+TEST_F(SweepVolleys, WideSpreadAndOneVolleyBurst) {
+  const uint32_t h = StartWorkerOn(sym::SweepVolleyTaskA, 68,
+                                   {{4, -1}, {8, 9}, {24, 1}, {28, 5}, {36, -70}, {40, 18}, {48, 8}, {64, 1}});
+  Run(h);
+  Run(h);
+  const std::vector<Shot> v = ShotsOn(2);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[1].angle, 326);
+  EXPECT_EQ(v[0].x, kOriginX + 0x480000 + (12 << 16));
+  EXPECT_EQ(v[0].speed, -2);  // base 0, addend 8 / 4, less 4
+  EXPECT_EQ(BlockWord(h, 64), -1);
+  EXPECT_EQ(BlockWord(h, 20), 0);
+  EXPECT_EQ(BlockWord(h, 48), 0);
+  EXPECT_EQ(BlockWord(h, 24), 6);
+  EXPECT_EQ(BlockWord(h, 36), 64);
+}
+
+TEST_F(SweepVolleys, NoFireKeepsTheSweepGoing) {
+  SetNoFire(true);
+  const uint32_t h = StartWorkerOn(sym::SweepVolleyTaskA, 68, {{4, -1}, {24, 4}, {36, 64}, {64, 1}});
+  for (int f = 0; f < 5; ++f) Run(h);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(BlockWord(h, 64), -1);  // the burst ended and flipped the side
+  EXPECT_EQ(BlockWord(h, 36), 64);
+  EXPECT_EQ(BlockWord(h, 20), 0);
+}
+
+// The second sweep fires its slower bullets on volleys whose counter is
+// odd before it counts: the second, fourth, ...
+TEST_F(SweepVolleys, SecondSweepAddsSlowerBulletsOnOddVolleys) {
+  const uint32_t h = StartWorkerOn(sym::SweepVolleyTaskB, 80,
+                                   {{4, -1}, {24, 16}, {28, 1}, {36, 80}, {40, 18}, {44, -24}, {56, 17}, {64, 1},
+                                    {68, 24}, {76, 1}});
+  for (int f = 0; f < 5; ++f) Run(h);
+  std::vector<int> frames;
+  for (const Logged& l : Of(sym::FireEnemyBullet)) frames.push_back(l.frame);
+  ASSERT_EQ(frames, (std::vector<int>{3, 3, 3, 5, 5, 5}));
+  ASSERT_EQ(ShotsOn(3).size(), 3u);
+  const Logged first = Of(sym::FireEnemyBullet)[0];
+  const Shot primary = ShotsOn(3)[0];
+  EXPECT_EQ(first.args, (sub_task_tests::Args{static_cast<int32_t>(object_), 17, primary.x, primary.y, -32,
+                                              primary.angle, 1, 24, 1}));
+  EXPECT_EQ(BlockWord(h, 60), 4);
+  EXPECT_EQ(BlockWord(h, 36), 80 - 4 * 2);  // 16 to 13 left, more than half: it shrinks by 2 a volley
+}
+
+// ---- the aimed shot and bursts ----------------------------------------------------------
+
+using AimedBursts = CommonAttackTest;
+
+TEST_F(AimedBursts, AimedShotFiresItsBurstAndEndsOnTheLast) {
+  const uint32_t h = StartWorkerOn(sym::AimedShotTask, 80, {{4, 30}, {8, 16}, {16, 8}, {24, 3}, {56, kPx}, {64, 0}});
+  EXPECT_EQ(RunToEnd(h), 50);
+  EXPECT_EQ(VolleyFrames(), (std::vector<int>{32, 41, 50}));
+  const int32_t x = kOriginX + kPx, y = kOriginY - 0xC0000;
+  std::vector<int32_t> words_18;
+  for (const Shot& s : shots_) {
+    EXPECT_EQ(s.kind, 58);
+    EXPECT_EQ(s.x, x);
+    EXPECT_EQ(s.y, y);
+    EXPECT_EQ(s.speed, 0);
+    EXPECT_EQ(s.angle, Aim(x, y));
+    EXPECT_EQ(Peek<uint8_t>(s.entry), 2);
+    EXPECT_EQ(Half(s.entry, 20), 12);
+    words_18.push_back(Half(s.entry, 18));
+  }
+  EXPECT_EQ(words_18, (std::vector<int32_t>{9, 10, 9}));
+  EXPECT_FALSE(Alive(h));
+}
+
+TEST_F(AimedBursts, NoFireStillCountsTheShotsAndEnds) {
+  SetNoFire(true);
+  const uint32_t h = StartWorkerOn(sym::AimedShotTask, 80, {{4, -1}, {24, 2}});
+  EXPECT_EQ(RunToEnd(h), 3);
+  EXPECT_TRUE(shots_.empty());
+}
+
+// A reload of n fires again n + 1 frames later; the interval shrinks by
+// one a volley down to 12.
+TEST_F(AimedBursts, FirstBurstClosesItsVolleysAndEnds) {
+  const uint32_t h = StartWorkerOn(sym::AimedBurstTaskA, 60,
+                                   {{4, -1}, {16, 14}, {24, 5}, {40, 19}, {44, 4}, {52, 1}});
+  for (int f = 0; f < 57; ++f) ASSERT_EQ(Run(h), 1u) << "frame " << frame_;
+  EXPECT_FALSE(Alive(h));
+  EXPECT_EQ(VolleyFrames(), (std::vector<int>{2, 17, 31, 44, 57}));
+  const int32_t y = kOriginY - 0x440000;
+  const int32_t d = Aim(kOriginX, y);
+  const std::vector<Shot> v = ShotsOn(2);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].kind, 19);
+  EXPECT_EQ(v[0].speed, 4);
+  EXPECT_EQ(v[0].angle, d);
+  EXPECT_EQ(Half(v[0].entry, 18), 8);
+  EXPECT_EQ(Half(v[0].entry, 20), 32);
+  EXPECT_EQ(v[1].kind, 18);
+  EXPECT_EQ(v[1].speed, -8);
+  EXPECT_EQ(Half(v[1].entry, 18), 4);
+  EXPECT_EQ(Half(v[1].entry, 20), 24);
+  EXPECT_EQ(Half(ShotsOn(17)[0].entry, 18), 9);  // the alternator flipped
+}
+
+TEST_F(AimedBursts, SecondBurstSplitsOnlyInModeTwenty) {
+  const int32_t d = Aim(kOriginX, kOriginY - 0x440000);
+  for (int32_t mode : {20, 0}) {
+    shots_.clear();
+    const uint32_t h = StartWorkerOn(sym::AimedBurstTaskB, 84,
+                                     {{0, mode}, {4, -1}, {24, 3}, {32, 1}, {40, 19}, {76, 1}, {80, 2}});
+    for (int f = 0; f < 4; ++f) Run(h);
+    std::vector<int32_t> angles;
+    for (const Shot& s : shots_) angles.push_back(s.angle);
+    if (mode == 20) {
+      EXPECT_EQ(angles, (std::vector<int32_t>{d, (d - 8) & 511, (d - 16) & 511}));
+    } else {
+      EXPECT_EQ(angles, (std::vector<int32_t>{d, d, d}));
+    }
+    EXPECT_FALSE(Alive(h));
+  }
+}
+
+// ---- the swinging twin fans -------------------------------------------------------------
+
+using TwinFans = CommonAttackTest;
+
+TEST_F(TwinFans, MirroredFansAndRingShots) {
+  const int32_t y = kOriginY - 0x580000;
+  const int32_t aim = Aim(kOriginX, y);
+  const uint32_t h = StartWorkerOn(sym::RotatingFanTask, 84,
+                                   {{0, 7}, {8, 24}, {16, 2}, {24, 16}, {36, aim}, {40, 27}, {44, 5}, {48, 1},
+                                    {60, 1}, {72, 4}, {76, 22}, {80, 88}});
+  Run(h);
+  Run(h);
+  // Frame 2: phase 8, spread 86.
+  const int32_t r = (Sin(8) * 22) / 8192;
+  const int32_t c1 = aim + 86, c2 = aim - 86;
+  const std::vector<Shot> v = ShotsOn(2);
+  ASSERT_EQ(v.size(), 6u);
+  const int32_t want[6] = {c1 + r, c1 - r + 64, c1 + r + 128, c2 - r, c2 + r - 64, c2 - r - 128};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(v[i].angle, want[i] & 0xFFFF) << i;
+    EXPECT_EQ(v[i].x, i < 3 ? kOriginX + (3 << 20) : kOriginX - (3 << 20));
+    EXPECT_EQ(v[i].y, y);
+    EXPECT_EQ(v[i].speed, 6);
+    EXPECT_EQ(Peek<uint8_t>(v[i].entry), 1);  // the pool's defaults stand
+  }
+  const std::vector<Logged> rings = Of(sym::AddWorkRingRecordA);
+  ASSERT_EQ(rings.size(), 2u);
+  EXPECT_EQ(rings[0].args, (sub_task_tests::Args{static_cast<int32_t>(object_), kOriginX + (3 << 20), y, c1, 5, 7}));
+  EXPECT_EQ(rings[1].args, (sub_task_tests::Args{static_cast<int32_t>(object_), kOriginX - (3 << 20), y, c2, 5, 7}));
+}
+
+// A stop request is seen only after the next volley; with the no-fire word
+// set the ring shots still go out.
+TEST_F(TwinFans, StopRequestEndsAfterTheNextVolley) {
+  SetNoFire(true);
+  const uint32_t h = StartWorkerOn(sym::RotatingFanTask, 84, {{4, -1}, {16, 3}, {24, 16}, {72, 4}, {76, 22}});
+  Run(h);
+  Poke<uint16_t>(Record30(h) + 8, 1);
+  EXPECT_EQ(Run(h), 0u);  // volley on frame 2
+  EXPECT_FALSE(Alive(h));
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(Of(sym::AddWorkRingRecordA).size(), 2u);
+}
+
+TEST_F(TwinFans, SwingSpeedGrowsOnlyOnceTheSpreadHasClosed) {
+  const uint32_t h = StartWorkerOn(sym::RotatingFanTask, 84, {{4, 1000}, {68, 500}, {72, 15}, {80, 1}});
+  Run(h);  // phase 515: wrapped while the spread was still 1
+  EXPECT_EQ(BlockWord(h, 68), 3);
+  EXPECT_EQ(BlockWord(h, 72), 15);
+  EXPECT_EQ(BlockWord(h, 80), 0);
+  Poke<int32_t>(Block(h) + 68, 500);
+  Run(h);
+  EXPECT_EQ(BlockWord(h, 72), 16);  // 15 + 2, held at 16
+}
+
+// ---- the ring burst ---------------------------------------------------------------------
+
+using RingBursts = CommonAttackTest;
+
+TEST_F(RingBursts, SixteenObjectsAndARingEachVolley) {
+  SetSeed(99);
+  const uint32_t h = StartWorkerOn(sym::RingBurstTask, 68,
+                                   {{4, -1}, {24, 4}, {32, 5}, {44, 19}, {48, -8}, {56, 2}, {64, 60}});
+  Run(h);
+  Run(h);
+  const int32_t y = kOriginY - 0x480000;
+  const int32_t aim = Aim(kOriginX, y);
+  // The two draws of 0..16 and 0..24, then sixteen inline steps.
+  HostSeed s{99};
+  s.Next();
+  const int32_t speed = 48 + static_cast<int32_t>(s.Next() % 25);
+  const std::vector<Logged> objects = Of(sym::StartListedObject);
+  ASSERT_EQ(objects.size(), 16u);
+  for (int k = 0; k < 16; ++k) {
+    const int32_t j = static_cast<int32_t>(s.Next() % 17) - 8;
+    EXPECT_EQ(objects[k].args[0], 195);
+    EXPECT_EQ(objects[k].args[1], kOriginX);
+    EXPECT_EQ(objects[k].args[2], y);
+    EXPECT_EQ(objects[k].args[4 + 4], aim + 32 * k + 2 * j) << k;
+    EXPECT_EQ(objects[k].args[4 + 5], speed);
+    EXPECT_EQ(objects[k].args[4 + 7], static_cast<int32_t>(object_));
+    EXPECT_EQ(objects[k].args[4 + 3], 0);
+  }
+  EXPECT_EQ(Seed(), s.seed);
+  const int32_t d = 256 + (15 * Sin(68)) / 1024;
+  ASSERT_EQ(shots_.size(), 16u);
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(shots_[k].angle, (d + 32 * k) & 0xFFFF);
+    EXPECT_EQ(shots_[k].kind, 19);
+    EXPECT_EQ(shots_[k].speed, -8);
+    EXPECT_EQ(Peek<uint8_t>(shots_[k].entry), 1);
+    EXPECT_EQ(Peek<uint32_t>(shots_[k].entry + 32), 1u);
+    EXPECT_EQ(Peek<uint32_t>(shots_[k].entry + 36), object_);
+    EXPECT_EQ(Half(shots_[k].entry, 16), -1);
+  }
+}
+
+// Bursts of 4, 8, 16, 30 and 30 volleys, each a sixteenth faster; the task
+// ends with the last. With the no-fire word set only the ring is missing.
+TEST_F(RingBursts, BurstsGrowToThirtyAndTheTaskEnds) {
+  SetNoFire(true);
+  const uint32_t h = StartWorkerOn(sym::RingBurstTask, 68, {{4, -1}, {24, 4}, {32, 5}, {48, -8}, {56, 2}});
+  for (int f = 0; f < 93; ++f) ASSERT_EQ(Run(h), 1u);
+  EXPECT_FALSE(Alive(h));
+  EXPECT_TRUE(shots_.empty());
+  std::vector<int> volleys;
+  int last = 0, run = 0;
+  for (const Logged& l : Of(sym::StartListedObject)) {
+    if (l.frame == last) continue;
+    if (l.frame != last + 1 && run > 0) {
+      volleys.push_back(run);
+      run = 0;
+    }
+    last = l.frame;
+    ++run;
+  }
+  volleys.push_back(run);
+  EXPECT_EQ(volleys, (std::vector<int>{4, 8, 16, 30, 30}));
+}
+
+// ---- unit group 3's guns and part turrets -----------------------------------------------
+
+using GroupThreeGuns = CommonAttackTest;
+
+TEST_F(GroupThreeGuns, TwinGunsNarrowTheirSpreadToEight) {
+  Poke<int32_t>(area_ + 8, kOriginX);
+  Poke<int32_t>(area_ + 12, kOriginY);
+  const int32_t g[4] = {3 * kPx, 4 * kPx, -5 * kPx, 6 * kPx};
+  for (int i = 0; i < 4; ++i) Poke<int32_t>(area_ + 19452 + 4 * i, g[i]);
+  const uint32_t h = StartWorkerOn(sym::TwinGunTrackTask, 64,
+                                   {{4, 12}, {8, 4}, {20, 3}, {32, 256}, {36, 33}, {40, 24}, {60, 9}});
+  for (int f = 0; f < 7; ++f) Run(h);
+  EXPECT_EQ(VolleyFrames(), (std::vector<int>{6, 7}));
+  const int32_t a = Aim(kOriginX, kOriginY);
+  std::vector<int32_t> angles;
+  for (const Shot& s : shots_) angles.push_back(s.angle);
+  EXPECT_EQ(angles, (std::vector<int32_t>{a + 9, a - 9, a + 8, a - 8}));
+  EXPECT_EQ(shots_[0].x, kOriginX + g[0]);
+  EXPECT_EQ(shots_[0].y, kOriginY + g[1] - 0x200000);
+  EXPECT_EQ(shots_[1].x, kOriginX + g[2]);
+  EXPECT_EQ(shots_[1].y, kOriginY + g[3] - 0x200000);
+  EXPECT_EQ(shots_[0].kind, 33);
+  EXPECT_EQ(shots_[0].speed, 24);
+  EXPECT_EQ(Half(shots_[0].entry, 16), -1);
+  EXPECT_EQ(Peek<uint8_t>(shots_[0].entry), 1);
+  EXPECT_EQ(BlockWord(h, 60), 8);
+  EXPECT_EQ(BlockWord(h, 16), 3);  // never lowered
+}
+
+// The part turns by 8 a frame toward the spiral, snapping within 8.
+TEST_F(GroupThreeGuns, SpiralTurnsItsPartAndSnaps) {
+  const struct {
+    int32_t facing, spiral, want;
+  } rows[] = {{100, 104, 104}, {100, 108, 108}, {100, 109, 108}, {100, 96, 96},
+              {100, 91, 92},   {100, 100, 100}, {0, 256, 504},   {510, 2, 2}};
+  for (const auto& row : rows) {
+    Poke<int32_t>(area_ + 804 + 164, row.facing);
+    Poke<int32_t>(area_ + 804 + 168, 0);
+    const uint32_t h = StartWorkerOn(sym::PartSpiralTask, 84, {{4, 50}, {32, 1}, {36, row.spiral}, {80, 1}});
+    Run(h);
+    EXPECT_EQ(Peek<int32_t>(area_ + 804 + 164), row.want) << row.facing << " to " << row.spiral;
+    EXPECT_EQ(Peek<int32_t>(area_ + 804 + 168), 1);
+    Call<uint32_t>(sym::KillTask30, manager_, h);
+  }
+}
+
+// A spiral volley's bullet circles the part; after each burst the spiral
+// starts again at 256 - 64 F; after the last burst the part stops turning.
+TEST_F(GroupThreeGuns, SpiralBurstsRestartAndEnd) {
+  Poke<int32_t>(area_ + 84, 40 * kPx);
+  Poke<int32_t>(area_ + 88, 50 * kPx);
+  Poke<int32_t>(area_ + 164, 77);
+  for (int32_t f : {1, -1}) {
+    shots_.clear();
+    const uint32_t h = StartWorkerOn(sym::PartSpiralTask, 84,
+                                     {{4, -1}, {24, 2}, {28, 1}, {32, 2}, {36, 256}, {40, 19}, {44, -38}, {52, f},
+                                      {56, kPx}, {72, 2}, {76, 10}});
+    Run(h);
+    Run(h);
+    ASSERT_EQ(shots_.size(), 1u);
+    const Shot& s = shots_[0];
+    if (f == 1) {
+      // The first frame turned the part from 77 to 85: q = 80.
+      auto shl = [](int32_t v, int n) { return static_cast<int32_t>(static_cast<uint32_t>(v) << n); };
+      EXPECT_EQ(s.x, static_cast<int32_t>(41u * kPx + shl(Sin(80), 10) + shl(Sin(256), 7)));
+      EXPECT_EQ(s.y, static_cast<int32_t>(50u * kPx + shl(Sin(208), 10) + shl(Sin(384), 7)));
+    }
+    EXPECT_EQ(s.kind, 19);
+    EXPECT_EQ(s.speed, -38);
+    EXPECT_EQ(s.angle, 256);
+    EXPECT_EQ(Peek<uint8_t>(s.entry), 2);
+    EXPECT_EQ(Half(s.entry, 26), 2);
+    EXPECT_EQ(Peek<uint32_t>(s.entry + 32), 1u);
+    EXPECT_EQ(Peek<uint32_t>(s.entry + 36), object_);
+    Run(h);  // the burst's second volley ends it
+    EXPECT_EQ(BlockWord(h, 36), 256 - 64 * f);
+    EXPECT_EQ(BlockWord(h, 24), 3);
+    EXPECT_EQ(BlockWord(h, 20), 0);
+    Run(h);   // the wait runs out: 3 volleys
+    for (int i = 0; i < 2; ++i) Run(h);
+    EXPECT_EQ(Peek<int32_t>(area_ + 168), 1);
+    Run(h);
+    EXPECT_FALSE(Alive(h));
+    EXPECT_EQ(Peek<int32_t>(area_ + 168), 0);
+  }
+}
+
+TEST_F(GroupThreeGuns, PartGunFiresAimedAndKindThirtySeven) {
+  Poke<int32_t>(area_ + 84, 40 * kPx);
+  Poke<int32_t>(area_ + 88, 50 * kPx);
+  const int32_t gx = 40 * kPx + 2 * kPx, gy = 50 * kPx;
+  const int32_t a = Aim(gx, gy);
+  const uint32_t h = StartWorkerOn(sym::PartGunTask, 80,
+                                   {{4, -1}, {24, 2}, {28, 1}, {32, 1}, {40, 37}, {44, -16}, {56, 2 * kPx}, {64, 9},
+                                    {68, 24}});
+  Run(h);  // aims once: the gun direction is the aim
+  EXPECT_EQ(BlockWord(h, 36), a);
+  Run(h);
+  Run(h);
+  EXPECT_FALSE(Alive(h));
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(shots_[0].angle, a);
+  EXPECT_EQ(Half(shots_[0].entry, 18), 9);
+  EXPECT_EQ(Half(shots_[0].entry, 20), 24);
+  EXPECT_EQ(Half(shots_[1].entry, 20), 23);
+  const std::vector<Logged> v6 = Of(sym::FireEnemyBulletVariant6);
+  ASSERT_EQ(v6.size(), 2u);
+  EXPECT_EQ(v6[1].args, (sub_task_tests::Args{static_cast<int32_t>(object_), 37, gx, gy, -16, a, 9, 23, 3, 2,
+                                              0xFFFF}));
+  EXPECT_EQ(Peek<int32_t>(area_ + 188), 16);
+  EXPECT_EQ(Peek<int32_t>(area_ + 192), (a - 256) & 511);
+}
+
+// A worker whose task holds no block does nothing and goes on.
+TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
+  const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
+  ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
+  for (CodeSymbol worker : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
+                            sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
+                            sym::PartSpiralTask, sym::PartGunTask}) {
+    const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
+    EXPECT_EQ(Run(h), 1u);
+    EXPECT_TRUE(Alive(h));
+  }
+  EXPECT_TRUE(shots_.empty());
+}
+
+}  // namespace
+}  // namespace orvane::module
