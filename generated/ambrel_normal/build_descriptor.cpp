@@ -561,6 +561,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit5_fan_tasks = Unit5FanTaskVersion::kCommon,
     .mirror_stream_spread_flag = 7696,
     .group56_fan_forms = Group56FanFormVersion::kAmbrel,
+    .group5_burst_guns = Group5BurstGunVersion::kCommon,
+    .enemy41e_set_up = {.strength = 0x80000, .mode_two_spray_shots = 4, .end_effect = 125},
+    .segmented_enemy_hit = SegmentedEnemyHitVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -1103,6 +1103,22 @@ enum class Unit5FanTaskVersion : uint8_t { kBase, kCommon };
 // The group-5 and group-6 composites' fan workers: see `group56_fan_forms`.
 enum class Group56FanFormVersion : uint8_t { kBase, kCommon, kAmbrel };
 
+// The group-5 composite enemy's aimed burst tasks and relocating part gun:
+// whether the library carries the common build's versions (the base
+// library's own are not built).
+enum class Group5BurstGunVersion : uint8_t { kBase, kCommon };
+
+// The large mirrored enemy 41E's set-up values: its strength, the spray
+// shots of its game-mode-2 attack, and the end effect of the base hit
+// routine. The first character's normal module alone has its own hit
+// routine (SegmentedEnemyHit) and stores it in the hit target.
+struct Enemy41ESetUpValues {
+  int32_t strength;
+  int32_t mode_two_spray_shots;
+  uint32_t end_effect;
+};
+enum class SegmentedEnemyHitVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2080,6 +2096,12 @@ struct BuildDescriptor {
   // own bullet requests), or the third character's (tighter groups, two
   // sweep streams).
   Group56FanFormVersion group56_fan_forms;
+  // The group-5 composite enemy's common aimed burst tasks and relocating
+  // part gun.
+  Group5BurstGunVersion group5_burst_guns;
+  // The large mirrored enemy 41E's set-up values and its hit routine.
+  Enemy41ESetUpValues enemy41e_set_up;
+  SegmentedEnemyHitVersion segmented_enemy_hit;
 };
 
 // Runs the version that `version` names of a routine with the functions
