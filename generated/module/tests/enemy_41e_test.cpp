@@ -471,7 +471,7 @@ TEST_P(Enemy41EBuildTest, FatalHitKeepsTheKillersWords) {
   Poke<uint32_t>(player + 20, 7);
   for (uint32_t o : {164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(player + o, 1000 + o);
 
-  EXPECT_EQ(HitUnit(Hit(4096, player)), 0u);
+  EXPECT_EQ(HitUnit(Hit(0x80000, player)), 0u);
   EXPECT_EQ(WorkWord(kKillerWord), 7u);
   EXPECT_EQ(WorkWord(kKiller), player);
   EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 1000 + r.word_b);

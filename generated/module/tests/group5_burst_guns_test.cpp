@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -35,10 +34,6 @@ struct Shot {
   int32_t kind, x, y, speed, angle;
   int32_t state = 0, word_18 = 0, word_20 = 0, layer = 0, ways = 0, way_spacing = 0;
 };
-std::ostream& operator<<(std::ostream& os, const Shot& s) {
-  return os << "{f" << s.frame << " k" << s.kind << " v" << s.speed << " a" << s.angle << " s" << s.state << " "
-            << s.word_18 << "/" << s.word_20 << "}";
-}
 
 class Group5BurstGunTest : public sub_task_tests::SubTaskTest {
  protected:
@@ -298,7 +293,7 @@ TEST_F(Group5BurstGunTest, ReaimingBurstTimeline) {
   }
   ExpectOwnerTemplates();
   EXPECT_EQ(BlockWord(handle, 16), 0);
-  EXPECT_EQ(BlockWord(handle, 0), 64);
+  EXPECT_EQ(BlockWord(handle, 0), 64 - 16);  // the pause runs from the last shot
 }
 
 // ---- the relocating part gun ------------------------------------------------
@@ -405,7 +400,7 @@ TEST_F(Group5BurstGunTest, RelocatingPartBurst) {
   Poke<uint32_t>(object_ + 8, 0);
   RunFor(handle, 46);
   const int32_t owner = static_cast<int32_t>(object_), x = P(kPartX), y = P(kPartY), a = Aim(x, y);
-  const std::vector<Logged> tracked = Of(sym::FireEnemyBullet);
+  const std::vector<sub_task_tests::Logged> tracked = Of(sym::FireEnemyBullet);
   ASSERT_EQ(tracked.size(), 6u);
   const int frames[] = {37, 42, 47};
   for (int v = 0; v < 3; ++v) {
