@@ -1207,6 +1207,22 @@ struct CommonAttackTaskWords {
   int32_t spiral_word_28;
 };
 
+// The group-5 composite enemy's aimed burst tasks and relocating part gun:
+// whether the library carries the common build's versions (the base
+// library's own are not built).
+enum class Group5BurstGunVersion : uint8_t { kBase, kCommon };
+
+// The large mirrored enemy 41E's set-up values: its strength, the spray
+// shots of its game-mode-2 attack, and the end effect of the base hit
+// routine. The first character's normal module alone has its own hit
+// routine (SegmentedEnemyHit) and stores it in the hit target.
+struct Enemy41ESetUpValues {
+  int32_t strength;
+  int32_t mode_two_spray_shots;
+  uint32_t end_effect;
+};
+enum class SegmentedEnemyHitVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2246,6 +2262,12 @@ struct BuildDescriptor {
   // The composite enemies' common attack tasks and their values.
   CommonAttackTaskVersion common_attack_tasks;
   CommonAttackTaskWords common_attack_task_words;
+  // The group-5 composite enemy's common aimed burst tasks and relocating
+  // part gun.
+  Group5BurstGunVersion group5_burst_guns;
+  // The large mirrored enemy 41E's set-up values and its hit routine.
+  Enemy41ESetUpValues enemy41e_set_up;
+  SegmentedEnemyHitVersion segmented_enemy_hit;
 };
 
 // Runs the version that `version` names of a routine with the functions

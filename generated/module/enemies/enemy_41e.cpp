@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -29,7 +30,6 @@ namespace {
 
 // ---- [set-up] --------------------------------------------------------------
 
-constexpr int32_t kEnemy41EStrength = 2048;
 constexpr int32_t kEnemy41EDepth = 130;
 constexpr UnitBox kEnemy41EBox{32, 32, 32, 24};
 constexpr uint32_t kEnemy41EBoxFlags = 1;
@@ -77,15 +77,17 @@ void Enemy41EInit(GuestContext& c, gp<ObjectRecord> object) {
       TakeUnitWork(c, object, sizeof(Enemy41EWork), sym::Enemy41EInit, ScoreLink::kKeep).address());
   if (!w) return;
   const gp<UnitHead> head(w.address());
-  const gp<HitEntry> entry =
-      GiveUnitHitTarget(c, object, head, 1, 0, sym::Enemy41EHitRoutine, kEnemy41EBox, /*hit_word=*/0);
+  // The first character's normal module hands hits to its own routine.
+  const CodeSymbol on_hit = Build().segmented_enemy_hit == SegmentedEnemyHitVersion::kCommon ? sym::SegmentedEnemyHit
+                                                                                              : sym::Enemy41EHitRoutine;
+  const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 1, 0, on_hit, kEnemy41EBox, /*hit_word=*/0);
   w->hit_target = entry.address();
   if (!entry) return;
   // The hit routine is handed the object, not the work area.
   entry->context = object.address();
   if (const gp<HitShape> box = FindCell(entry, 0)) box->params.flags = kEnemy41EBoxFlags;
 
-  w->strength = kEnemy41EStrength;
+  w->strength = Build().enemy41e_set_up.strength;
   object->draw_order = kEnemy41EDepth;
   w->head.x = object->x.get();
   w->head.y = object->y.get();
@@ -127,7 +129,9 @@ void Enemy41EInit(GuestContext& c, gp<ObjectRecord> object) {
     w->spray_delay = a.spray_delay;
     w->spray_period = a.spray_period;
     w->spray_shot_period = a.spray_shot_period;
-    w->spray_shots_per_burst = a.spray_shots;
+    // The third character's modules fire shorter game-mode-2 sprays.
+    w->spray_shots_per_burst = mode == 2 && !PlayerStateHoldsFire(c) ? Build().enemy41e_set_up.mode_two_spray_shots
+                                                                     : a.spray_shots;
     w->shield = a.shield;
   }
 
@@ -166,9 +170,14 @@ constexpr Enemy41EDebris kEnemy41EDebris[] = {
     {6, -1, 0, 4 * kUnit, 4, 0, kEnemy41EKeep, 10, 64, 6},
 };
 constexpr uint32_t kEnemy41EPoints = 3140;
-constexpr uint32_t kEnemy41EEndEffect = 140;
+constexpr uint32_t kSegmentedEnemyEndEffect = 125;
 
-void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork& w) {
+// How the debris is linked to the killer: the base form hands the record's
+// class word and the object's two kept words along, the first character's
+// normal module's own form the killer's words alone.
+enum class DebrisLink { kBase, kCommon };
+
+void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork& w, DebrisLink link) {
   const int32_t layer = BaseDrawOrder(object);
   const int32_t x = w.head.x, y = w.head.y;
 
@@ -199,9 +208,38 @@ void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork&
       piece->flags = d.flags;
       piece->alpha = d.alpha;
     }
-    c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                     object->free_words[0].get(), object->free_words[1].get());
+    if (link == DebrisLink::kCommon) {
+      c.Call<uint32_t>(sym::SetObjectTarget, piece, w.killer_word.get(), w.killer.get());
+    } else {
+      c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+                       object->free_words[0].get(), object->free_words[1].get());
+    }
   }
+}
+
+// The end both hit routines share once the strength has run out: the
+// sounds, the burst and its debris, the score, the hit target switched off,
+// the explosion of a kill without a chain and the removal. `award` pays.
+template <typename Award>
+uint32_t Enemy41EDestroyed(GuestContext& c, gp<ObjectRecord> object, Enemy41EWork& w, DebrisLink link,
+                           uint32_t end_effect, Award&& award) {
+  c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
+  c.Call(sym::PushSoundCommandC, 6u, 101u, 100u, 50u);
+  Enemy41EBurst(c, object, w, link);
+  award();
+  gp<HitEntry>(w.hit_target)->enabled = 0;
+
+  // A kill without a chain leaves the score effect.
+  if (w.killer_word == 0) {
+    CreationWords& words = Creation(c);
+    words.kind = 0;
+    words.number = end_effect;
+    SetSpawnPosition(c, w.head.x, w.head.y);
+    c.Call<uint32_t>(sym::SpawnEffect, 0u, end_effect, 0u);
+  }
+
+  c.Call(sym::EnlistObject, object);
+  return 0;
 }
 
 uint32_t Enemy41EHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> object) {
@@ -209,24 +247,20 @@ uint32_t Enemy41EHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Obj
   Enemy41EWork& w = *work;
   if (w.shield != 0) return 1;
   if (!TakeFatalHit(object, hit, w)) return 1;
+  return Enemy41EDestroyed(c, object, w, DebrisLink::kBase, Build().enemy41e_set_up.end_effect,
+                           [&] { c.Call<uint32_t>(sym::AwardKillScore, object, hit, kEnemy41EPoints); });
+}
 
-  c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
-  c.Call(sym::PushSoundCommandC, 6u, 101u, 100u, 50u);
-  Enemy41EBurst(c, object, w);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kEnemy41EPoints);
-  gp<HitEntry>(w.hit_target)->enabled = 0;
-
-  // A kill without a chain leaves the score effect.
-  if (w.killer_word == 0) {
-    CreationWords& words = Creation(c);
-    words.kind = 0;
-    words.number = kEnemy41EEndEffect;
-    SetSpawnPosition(c, w.head.x, w.head.y);
-    c.Call<uint32_t>(sym::SpawnEffect, 0u, kEnemy41EEndEffect, 0u);
-  }
-
-  c.Call(sym::EnlistObject, object);
-  return 0;
+// The first character's normal module's own hit routine: the same end,
+// with the debris linked by the killer's words alone, the score paid from
+// the hit record alone and its own explosion.
+uint32_t SegmentedEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> object) {
+  const gp<Enemy41EWork> work = Enemy41EWorkOf(object);
+  Enemy41EWork& w = *work;
+  if (w.strength <= 0 || w.shield != 0) return 1;
+  if (!TakeFatalHit(object, hit, w)) return 1;
+  return Enemy41EDestroyed(c, object, w, DebrisLink::kCommon, kSegmentedEnemyEndEffect,
+                           [&] { c.Call<uint32_t>(sym::AwardKillScore, hit, kEnemy41EPoints); });
 }
 
 }  // namespace
@@ -239,5 +273,7 @@ XRT_GUEST_ROUTINE(sym::Enemy41EAnimEvent, FollowScriptCourse<Enemy41EWork>);
 XRT_GUEST_ROUTINE(sym::Enemy41EAnimEventTwin, FollowScriptCourse<Enemy41EWork>);
 XRT_GUEST_ROUTINE(sym::Enemy41ERelease, Enemy41ERelease);
 XRT_GUEST_ROUTINE(sym::Enemy41EHitRoutine, Enemy41EHitRoutine);
+// Only the first character's normal module has its own hit routine.
+ORVANE_ROUTINE_VERSIONS(sym::SegmentedEnemyHit, &BuildDescriptor::segmented_enemy_hit, kNotBuilt, &SegmentedEnemyHit);
 
 }  // namespace orvane::module

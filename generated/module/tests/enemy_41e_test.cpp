@@ -471,7 +471,7 @@ TEST_P(Enemy41EBuildTest, FatalHitKeepsTheKillersWords) {
   Poke<uint32_t>(player + 20, 7);
   for (uint32_t o : {164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(player + o, 1000 + o);
 
-  EXPECT_EQ(HitUnit(Hit(4096, player)), 0u);
+  EXPECT_EQ(HitUnit(Hit(0x80000, player)), 0u);
   EXPECT_EQ(WorkWord(kKillerWord), 7u);
   EXPECT_EQ(WorkWord(kKiller), player);
   EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 1000 + r.word_b);
@@ -965,7 +965,100 @@ TEST_P(Enemy41EBuildTest, VersionsAndPlayerStateRule) {
   Init();
   EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), Addr(sym::Enemy41EMotionC));
   EXPECT_EQ(WorkWord(kVolleyDelay), Base() ? 80u : 48u);
-  EXPECT_EQ(WorkWord(kSprayPerBurst), Base() ? 4u : 8u);
+  // The third character's modules fire the shorter spray whatever the byte.
+  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  EXPECT_EQ(WorkWord(kSprayPerBurst), Base() || ambrel ? 4u : 8u);
+}
+
+// The common-build libraries start the unit far stronger; only the first
+// character's normal module has its own hit routine and stores it.
+TEST_P(Enemy41EBuildTest, StrengthAndHitRoutineByLibrary) {
+  const bool own_hit = GetParam() == &kSelaNormalBuild;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SegmentedEnemyHit) != nullptr, own_hit);
+  Init();
+  EXPECT_EQ(static_cast<int32_t>(WorkWord(kStrength)), Base() ? 2048 : 0x80000);
+  EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(own_hit ? sym::SegmentedEnemyHit : sym::Enemy41EHitRoutine));
+}
+
+// The base hit routine's explosion of a kill without a chain: kind 140,
+// 125 in the third character's modules.
+TEST_P(Enemy41EBuildTest, BaseHitEndEffectByLibrary) {
+  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  Init();
+  SetWorkWord(kShield, 0);
+  EXPECT_EQ(HitUnit(Hit(0x80000)), 0u);
+  const auto effect = CallsOf(sym::SpawnEffect);
+  ASSERT_EQ(effect.size(), 1u);
+  EXPECT_EQ(effect[0].r[1], ambrel ? 125u : 140u);
+}
+
+class SegmentedEnemyOwnHitTest : public Enemy41ETest {
+ protected:
+  SegmentedEnemyOwnHitTest() : Enemy41ETest(kSelaNormalBuild) {}
+  uint32_t OwnHit(uint32_t hit) { return Call<uint32_t>(sym::SegmentedEnemyHit, hit, Box() + 24, object_); }
+};
+
+// The first character's normal module's own hit routine: no damage while
+// the guard runs (not even stored), damage that leaves exactly 0 destroys
+// the unit, and once destroyed later hits change nothing.
+TEST_F(SegmentedEnemyOwnHitTest, GuardExactKillAndAfterwards) {
+  Init();
+  SetWorkWord(kStrength, 100);
+  SetWorkWord(kShield, 5);
+  EXPECT_EQ(OwnHit(Hit(300)), 1u);
+  EXPECT_EQ(static_cast<int32_t>(WorkWord(kStrength)), 100);
+  SetWorkWord(kShield, 0);
+  EXPECT_EQ(OwnHit(Hit(40)), 1u);
+  EXPECT_EQ(static_cast<int32_t>(WorkWord(kStrength)), 60);
+  EXPECT_TRUE(CallsOf(sym::PushSoundCommandC).empty());
+  EXPECT_EQ(OwnHit(Hit(60)), 0u);
+  EXPECT_EQ(static_cast<int32_t>(WorkWord(kStrength)), 0);
+  EXPECT_EQ(Hittable(), 0u);
+  EXPECT_EQ(Enlisted(), 1u);
+  ClearCalls();
+  EXPECT_EQ(OwnHit(Hit(60)), 1u);
+  EXPECT_TRUE(CalledAddresses().empty());
+}
+
+// Its end: the score paid from the hit record alone, the debris linked by
+// the killer's words alone, and its own explosion, kind 125, for a kill
+// without a chain; with a killer, his words are kept and linked.
+TEST_F(SegmentedEnemyOwnHitTest, DestructionPaysLinksAndExplodes) {
+  Init();
+  SetWorkWord(kShield, 0);
+  uint32_t hit = Hit(0x80000);
+  ClearCalls();
+  EXPECT_EQ(OwnHit(hit), 0u);
+  const auto scores = CallsOf(sym::AwardKillScore);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ((std::vector<uint64_t>(scores[0].r, scores[0].r + 2)), (std::vector<uint64_t>{hit, 3140}));
+  const auto targets = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(targets.size(), 6u);
+  for (const auto& t : targets) EXPECT_EQ((std::vector<uint64_t>(t.r + 1, t.r + 3)), (std::vector<uint64_t>{0, 0}));
+  const auto effect = CallsOf(sym::SpawnEffect);
+  ASSERT_EQ(effect.size(), 1u);
+  EXPECT_EQ((std::vector<uint64_t>(effect[0].r, effect[0].r + 3)), (std::vector<uint64_t>{0, 125, 0}));
+  EXPECT_EQ(effect_spawns_.back().number_word, 125u);
+  EXPECT_EQ(effect_spawns_.back().kind_word, 0u);
+  EXPECT_EQ(CalledAddresses().back(), Addr(sym::EnlistObject));
+
+  Init();
+  SetWorkWord(kShield, 0);
+  const uint32_t player = PlayerRecord(1);
+  Poke<uint32_t>(player + 20, 7);
+  Poke<uint32_t>(player + 168, 1168);
+  Poke<uint32_t>(player + 184, 1184);
+  hit = Hit(0x80000, player);
+  ClearCalls();
+  EXPECT_EQ(OwnHit(hit), 0u);
+  EXPECT_EQ(WorkWord(kKillerWord), 7u);
+  EXPECT_EQ(WorkWord(kKiller), player);
+  EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 1168u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 1184u);
+  EXPECT_TRUE(CallsOf(sym::SpawnEffect).empty());
+  const auto linked = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(linked.size(), 6u);
+  EXPECT_EQ((std::vector<uint64_t>(linked[5].r + 1, linked[5].r + 3)), (std::vector<uint64_t>{7, player}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, Enemy41EBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
