@@ -1140,6 +1140,8 @@ struct PlayerRecordWordOffsets {
 struct UnitShotValues {
   int32_t height_limit;
   int32_t speed;
+};
+
 // Which libraries carry the common build's fire sub-tasks of the group-6
 // units (converging twin streams, turning fan stream, twin-gun volleys, line
 // and wing volleys, turret spawners): the base library its own, the vostik
