@@ -3,6 +3,7 @@
 // while it fires ever faster, and the spawn burst a launched part drops.
 #include <cstddef>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/composite_part_entry.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/objects/game_block.h"
@@ -318,9 +319,16 @@ uint32_t PartSpawnBurstWorker(GuestContext& c, uint32_t object, uint32_t manager
 
 XRT_GUEST_ROUTINE(sym::TwinPartBurstStarter, TwinPartBurstStarter);
 XRT_GUEST_ROUTINE(sym::TwinPartBurstWorker, TwinPartBurstWorker);
-XRT_GUEST_ROUTINE(sym::PartSweepGunStarter, PartSweepGunStarter);
-XRT_GUEST_ROUTINE(sym::PartSweepGunWorker, PartSweepGunWorker);
-XRT_GUEST_ROUTINE(sym::PartSpawnBurstStarter, PartSpawnBurstStarter);
-XRT_GUEST_ROUTINE(sym::PartSpawnBurstWorker, PartSpawnBurstWorker);
+// The fourth character's sweep-assault and object-drop starters set their own
+// values and switch to workers of its own, none of them built: its libraries
+// register neither.
+ORVANE_ROUTINE_VERSIONS(sym::PartSweepGunStarter, &BuildDescriptor::group6_sub_tasks, &PartSweepGunStarter,
+                        &PartSweepGunStarter, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::PartSweepGunWorker, &BuildDescriptor::group6_sub_tasks, &PartSweepGunWorker,
+                        &PartSweepGunWorker, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::PartSpawnBurstStarter, &BuildDescriptor::group6_sub_tasks, &PartSpawnBurstStarter,
+                        &PartSpawnBurstStarter, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::PartSpawnBurstWorker, &BuildDescriptor::group6_sub_tasks, &PartSpawnBurstWorker,
+                        &PartSpawnBurstWorker, kNotBuilt);
 
 }  // namespace orvane::module

@@ -330,7 +330,11 @@ ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerC, &BuildDescriptor::group6_sub_tas
                         &CommonPartVolleyWorkerC, &CommonPartVolleyWorkerC);
 XRT_GUEST_ROUTINE(sym::PartVolleyStarterA, PartVolleyStarterA);
 XRT_GUEST_ROUTINE(sym::PartVolleyWorkerA, PartVolleyWorkerA);
-XRT_GUEST_ROUTINE(sym::PartVolleyStarterB, PartVolleyStarterB);
-XRT_GUEST_ROUTINE(sym::PartVolleyWorkerB, PartVolleyWorkerB);
+// The fourth character's barrage starter sets its own values and switches to
+// workers of its own, none of them built: its libraries register neither.
+ORVANE_ROUTINE_VERSIONS(sym::PartVolleyStarterB, &BuildDescriptor::group6_sub_tasks, &PartVolleyStarterB,
+                        &PartVolleyStarterB, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerB, &BuildDescriptor::group6_sub_tasks, &PartVolleyWorkerB,
+                        &PartVolleyWorkerB, kNotBuilt);
 
 }  // namespace orvane::module

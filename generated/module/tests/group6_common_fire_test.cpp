@@ -159,6 +159,13 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::ConvergingTwinStreamWorker),
             ThisImage().RoutineOf(sym::ConvergingTwinStreamWorkerC));
+  // The fourth character's part pattern starters set values of their own and
+  // switch to workers of its own, none of them built: its libraries register
+  // none of the pattern routines.
+  for (const CodeSymbol routine : {sym::PartVolleyStarterB, sym::PartVolleyWorkerB, sym::PartSpawnBurstStarter,
+                                   sym::PartSpawnBurstWorker, sym::PartSweepGunStarter, sym::PartSweepGunWorker}) {
+    EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, Vostik());
+  }
 }
 
 // Without task memory the starters and workers end their task on their

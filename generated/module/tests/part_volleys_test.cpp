@@ -922,8 +922,16 @@ TEST_P(PartTaskBuildTest, OnlyTheBaseLibraryChoosesByTheByte) {
       {sym::PartSpawnBurstStarter, sym::PartSpawnBurstWorker, {0, 0, 32}, 20, 2, 3, 0},
       {sym::PartVolleyStarterC, sym::PartVolleyWorkerC, {0}, 32, 8, 8, 2},
   };
+  // The fourth character's libraries carry their own part volley B, sweep
+  // gun and spawn burst, which aren't built: they register none of them.
+  const bool vostik = GetParam()->group6_sub_tasks == Group6SubTaskVersion::kVostik;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.offset);
+    const uint32_t starter = row.starter.index;
+    if (vostik && (starter == sym::PartVolleyStarterB.index || starter == sym::PartSweepGunStarter.index ||
+                   starter == sym::PartSpawnBurstStarter.index)) {
+      continue;
+    }
     const uint32_t handle = LaunchStarter(row.starter, row.worker, row.params, false, 0, row.draws);
     EXPECT_EQ(BlockWord(handle, row.offset), base ? row.clear : row.set);
   }
