@@ -891,7 +891,8 @@ TEST_P(CommonUnit3AStreamTest, SweepFanBStartedByItsStarterFiresItsBurst) {
 // A starter that finds no block writes nothing and ends its task.
 TEST_P(CommonUnit3AStreamTest, SweepFanStartersWithoutABlockEndTheirTask) {
   if (!Common()) GTEST_SKIP();
-  RegisterRoutine(ThisImage(), sym::AllocTaskMemoryUnits, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+  const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
+  ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
   for (CodeSymbol starter : {sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanStarterB,
                              sym::CompositeUnit3ASweepFanStarterC}) {
     Poke<uint32_t>(object_ + 8, 0);
