@@ -6,6 +6,7 @@
 // scored once and turns into a score chip that flies to the player's
 // corner of the score panel, one chip per guard period. A touch without a
 // player reads the player's words as 0 and leaves them alone.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/score_items.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -217,6 +218,19 @@ uint32_t StepScoreChipDisplay(GuestContext& c, uint32_t record) {
   return EndChipFrame(c, r);
 }
 
+// The chip's flight: every frame its number counts, shows and moves on
+// toward the player's corner, and the chip itself goes where its number is,
+// so that it stops counting as travelling once it is near the corner. The
+// chip ends when its number has gone out.
+uint32_t StepScoreChipFlight(GuestContext& c, uint32_t record) {
+  const uint32_t result = StepScoreChipDisplay(c, record);
+  if (result == 0) return 0;
+  const EffectRecord r(record);
+  r->x = r.display_x().get();
+  r->y = r.display_y().get();
+  return result;
+}
+
 }  // namespace common_item_chips
 }  // namespace
 
@@ -232,5 +246,8 @@ uint32_t StepScoreChipDisplayCommon(GuestContext& c, uint32_t record) {
 uint32_t TurnItemIntoScoreChipCommon(GuestContext& c, uint32_t item, int32_t) {
   return common_item_chips::TurnItemIntoScoreChip(c, item);
 }
+
+ORVANE_ROUTINE_VERSIONS(sym::StepScoreChipFlight, &BuildDescriptor::item_routines, kNotBuilt,
+                        &common_item_chips::StepScoreChipFlight, kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

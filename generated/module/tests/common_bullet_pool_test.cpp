@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "generated/module/build/routine_versions.h"
@@ -721,6 +722,125 @@ TEST_P(PoolBuildTest, TheHitStopAndTheBurstEffectsByLibrary) {
         EXPECT_EQ(spawned_[i].y - spawned_[0].y, -2 * static_cast<int32_t>(i) * 0x2000);
       }
     }
+  }
+}
+
+// The start speed, the drift word and the burst sprites of the other
+// libraries' emission: the base build's rule (bonus by word +364, two thirds
+// in mode 1 with the fire-anywhere byte clear), the second character's (bonus
+// by +360, no reduction), the third character's own table (no +360 bonus) and
+// the fourth character's (an eighth of the rank, 32 more by +360); in the
+// base layout the late word +360 is +364 itself. Rank 256,
+// speed 10, stage 1.
+TEST_P(PoolBuildTest, TheStartSpeedTheDriftAndTheSpritesByLibrary) {
+  const BulletPoolVersion v = Build().bullet_pool;
+  if (v == BulletPoolVersion::kCommon) return;  // its own rule, above
+  const size_t i = v == BulletPoolVersion::kAmbrel   ? 2
+                   : v == BulletPoolVersion::kVostik ? 3
+                   : Build().create_bullet == CreateBulletVersion::kLateWords ? 1
+                                                                              : 0;
+  struct Case {
+    uint32_t mode;
+    bool word_360;
+    int16_t speed;
+    int16_t expected[4];  // base, second, third, fourth character
+  };
+  for (const Case& k : {Case{0, false, 10, {18, 18, 26, 42}}, Case{0, true, 10, {50, 50, 26, 74}},
+                        Case{1, false, 10, {6, 10, 10, 10}}, Case{0, false, -20, {16, 16, 16, 16}}}) {
+    Block()->mode = k.mode;
+    Block()->stage = 1;
+    Call(sym::ResetBulletPool, game_block_);
+    SetWord(sym::BulletModeCopy, k.mode);
+    SetWord(sym::BulletSpeedUpWord, 256);
+    SetWord(sym::BulletSpeedBonus, 0);
+    Block().bullet_extra_speed(true) = k.word_360 ? 1 : 0;
+    Block().bullet_start_drift(true) = 0x10000;
+    Block().bullet_start_drift(false) = 0x20000;
+    const gp<LiveBullet> b = Emit(0x500000, 0x600000, k.speed);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->speed.get(), k.expected[i]) << k.mode << " " << k.word_360 << " " << k.speed;
+    EXPECT_EQ(b->x.get(), 0x500000 - (i == 0 ? 0x20000 : 0x10000));
+    EXPECT_EQ(b->sprite_mode.get(), i == 2 ? 2735 : 2719);
+  }
+}
+
+// The third character's emission rule: by the first boost word A and the
+// stage, a base addition and an extra one for a boosted target (word +368 or
+// +372); a fully boosted target (+372) meets the escalation C, which grows
+// every eighth frame up to its cap and falls to 0 when the boost is weaker;
+// from stage 5 only the floor of 16. Mode 2 adds 5 while a boost word is 2;
+// mode 1 adds nothing. Rank 256: R>>3 = 32, R>>4 = 16, R>>5 = 8.
+class AmbrelEmissionTest : public CommonBulletPoolTest {
+ protected:
+  AmbrelEmissionTest() : CommonBulletPoolTest(kAmbrelNormalBuild) {}
+  gp<LiveBullet> EmitWith(uint32_t mode, uint32_t stage, uint32_t a, uint32_t b, uint32_t variant, int16_t speed,
+                          uint32_t frame = 1) {
+    Block()->mode = mode;
+    Block()->stage = static_cast<int32_t>(stage);
+    Call(sym::ResetBulletPool, game_block_);
+    SetWord(sym::BulletModeCopy, mode);
+    SetWord(sym::BulletSpeedUpWord, 256);
+    SetWord(sym::BulletSpeedBonus, 0);
+    SetWord(sym::BulletBoostWordA, a);
+    SetWord(sym::BulletBoostWordB, b);
+    SetWord(sym::StageFrameCounter, frame);
+    Block().ambrel_bullet_variant_word(0) = variant == 1 ? 1 : 0;
+    Block().ambrel_bullet_variant_word(1) = variant == 2 ? 1 : 0;
+    return Emit(0x500000, 0x600000, speed);
+  }
+  uint32_t Escalation() { return WordAt(sym::BulletEscalationCount); }
+};
+
+TEST_F(AmbrelEmissionTest, TheSpeedTableByBoostWordStageAndVariant) {
+  struct Case {
+    uint32_t mode, stage, a, b, variant;
+    int16_t speed, requested, started;
+  };
+  for (const Case& k : {
+           Case{0, 1, 2, 0, 0, 10, 42, 42}, Case{0, 1, 2, 0, 1, 10, 74, 74},  // A = 2, stages 0 to 2
+           Case{0, 3, 2, 0, 0, 10, 50, 50}, Case{0, 4, 2, 0, 1, 10, 74, 74},  // A = 2, stages 3 and 4
+           Case{0, 0, 0, 0, 0, 10, 26, 26}, Case{0, 2, 0, 0, 1, 10, 42, 42},  // A not 2, stages 0 to 2
+           Case{0, 3, 0, 0, 0, 10, 34, 34}, Case{0, 3, 0, 0, 1, 10, 58, 58},  // stage 3
+           Case{0, 4, 0, 0, 0, 10, 42, 42}, Case{0, 4, 0, 0, 1, 10, 58, 58},  // stage 4
+           Case{0, 5, 2, 0, 1, 10, 16, 16}, Case{0, 1, 0, 0, 0, -30, 16, 16},  // the floor
+           Case{2, 1, 2, 0, 0, 1, 6, 6}, Case{2, 1, 0, 2, 1, 1, 6, 6},        // mode 2, no floor
+           Case{2, 1, 0, 1, 0, 1, 1, 2}, Case{1, 1, 2, 2, 2, 1, 1, 2},        // no boost; mode 1
+       }) {
+    const gp<LiveBullet> b = EmitWith(k.mode, k.stage, k.a, k.b, k.variant, k.speed);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->requested_speed.get(), k.requested) << k.mode << " " << k.stage << " " << k.a << " " << k.variant;
+    EXPECT_EQ(b->speed.get(), k.started) << k.mode << " " << k.stage << " " << k.a << " " << k.variant;
+  }
+}
+
+TEST_F(AmbrelEmissionTest, TheEscalationGrowsEveryEighthFrameToItsCapAndFallsBackWithTheBoost) {
+  // A not 2, stage 1: base and extra 16 each, cap (3 x 256) >> 4 = 48.
+  EXPECT_EQ(EmitWith(0, 1, 0, 0, 2, 10, 8)->requested_speed.get(), 10 + 32 + 1);
+  EXPECT_EQ(Escalation(), 1u);
+  EXPECT_EQ(EmitWith(0, 1, 0, 0, 2, 10, 9)->requested_speed.get(), 10 + 32 + 1);  // not an eighth frame
+  EXPECT_EQ(Escalation(), 1u);
+  SetWord(sym::BulletEscalationCount, 48);
+  Block().ambrel_bullet_variant_word(1) = 1;
+  EXPECT_EQ(Emit(0x500000, 0x600000, 10)->requested_speed.get(), 10 + 32 + 48);  // at the cap
+  SetWord(sym::StageFrameCounter, 16);
+  EXPECT_EQ(Emit(0x500000, 0x600000, 10)->requested_speed.get(), 10 + 32 + 48);
+  EXPECT_EQ(Escalation(), 48u);
+  Block().ambrel_bullet_variant_word(1) = 0;
+  Block().ambrel_bullet_variant_word(0) = 1;
+  EXPECT_EQ(Emit(0x500000, 0x600000, 10)->requested_speed.get(), 42);
+  EXPECT_EQ(Escalation(), 0u);
+  // From stage 5 the escalation keeps its value.
+  SetWord(sym::BulletEscalationCount, 5);
+  Block()->stage = 5;
+  Block().ambrel_bullet_variant_word(1) = 1;
+  EXPECT_EQ(Emit(0x500000, 0x600000, 10)->requested_speed.get(), 16);
+  EXPECT_EQ(Escalation(), 5u);
+}
+
+// The afterimages count from 40 in mode 0: a fifth of 40 for each 8 beyond.
+TEST_F(AmbrelEmissionTest, TheAfterimagesCountFromForty) {
+  for (auto [speed, trail] : {std::pair<int16_t, int8_t>{50, 1}, {60, 2}, {200, 5}, {30, -1}}) {
+    EXPECT_EQ(EmitWith(0, 5, 0, 0, 0, speed)->trail_length, trail) << speed;
   }
 }
 

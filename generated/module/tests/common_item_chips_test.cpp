@@ -346,6 +346,51 @@ TEST_F(ChipNumberTest, AChipNearItsCornerIsNotTravelling) {
   EXPECT_EQ(Travelling(), 0u);
 }
 
+// ---- The chip's flight -----------------------------------------------------------
+
+// The flight steps the chip's number each frame and takes the chip along
+// with it: the chip's own position follows the number, so a chip that has
+// come near its corner stops counting as travelling; it ends once the
+// number has faded out.
+TEST_F(ChipNumberTest, TheFlightCarriesTheChipWithItsNumberUntilItFades) {
+  const EffectRecord r = Chip(0, 100, 40);
+  r.display_x() = 10 * kU;
+  r.display_y() = 272 * kU;
+  r.display_vx() = 1 * kU;
+  r.display_vy() = 1 * kU;
+  const auto flight = [&] {
+    sprites.clear();
+    return Call<uint32_t>(sym::StepScoreChipFlight, r.address());
+  };
+  EXPECT_EQ(flight(), 1u);
+  EXPECT_FALSE(sprites.empty());
+  EXPECT_EQ(r.shown_number(), 51);
+  EXPECT_EQ(r->x, 11 * kU);
+  EXPECT_EQ(r->y, 273 * kU);
+  EXPECT_EQ(Travelling(), 1u);  // measured from where the chip was caught
+  EXPECT_EQ(flight(), 1u);
+  EXPECT_EQ(r->x, 12 * kU);
+  EXPECT_EQ(Travelling(), 1u);  // now 11.0 + 3.5 from the corner
+  int frames = 2;
+  while (frames < 20 && flight() != 0) ++frames;
+  EXPECT_EQ(frames, 7);
+  EXPECT_EQ(r.fade(), 0);
+  EXPECT_EQ(flight(), 0u);
+  EXPECT_TRUE(sprites.empty());
+}
+
+class ChipFlightBuildTest : public EffectManagerTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ChipFlightBuildTest() : EffectManagerTest(*GetParam()) {}
+};
+
+// Only the library whose chip start installs the flight carries it.
+TEST_P(ChipFlightBuildTest, OnlyTheChipStartsLibraryCarriesTheFlight) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::StepScoreChipFlight) != nullptr, GetParam() == &kSelaNormalBuild);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ChipFlightBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 }  // namespace common_item_chips_test
 }  // namespace
 }  // namespace orvane::module

@@ -169,7 +169,8 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
         sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
         sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC, sym::CompositeUnit3APartOrbitWorker,
         sym::CompositeUnit3APartOrbitWorkerB, sym::CompositeUnit3APartTwoStageWorker,
-        sym::CompositeUnit3APartSpreadWorker}) {
+        sym::CompositeUnit3APartSpreadWorker, sym::CompositeUnit3ASweepFanStarter,
+        sym::CompositeUnit3ASweepFanStarterB, sym::CompositeUnit3ASweepFanStarterC}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -828,6 +829,77 @@ TEST_P(CommonUnit3AStreamTest, PartSpreadFiresTheSlowingBulletAndThreePairs) {
     EXPECT_EQ(Peek<int32_t>(part + 192), (a - 256) & 511);
   }
   SetWord(sym::NoFireTimer, 0);
+}
+
+// The sweeping fans' starters: each takes its block cleared over stale task
+// memory, fills it by the side word +4 (1 right, 0 left, any other value
+// leaves the side words clear) with the sweep start from word +8, flips the
+// owner's target player and hands over to its worker.
+TEST_P(CommonUnit3AStreamTest, SweepFanStartersFillTheirBlocksBySide) {
+  if (!Common()) GTEST_SKIP();
+  struct Row {
+    const char* name;
+    CodeSymbol starter, worker;
+    uint32_t side;
+    std::vector<std::pair<uint32_t, int32_t>> words;  // (offset, value)
+  };
+  constexpr int32_t kSide = 0x180000;
+  const Row rows[] = {
+      {"fan right", sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanWorker, 1,
+       {{0, 16}, {4, 20}, {8, 0}, {12, 0}, {16, 0}, {20, 16}, {32, 244}, {36, 0}, {40, 25}, {44, -16}, {48, 5},
+        {52, 1}, {56, kSide}, {80, 0}}},
+      {"fan left", sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanWorker, 0,
+       {{32, 268}, {52, -1}, {56, -kSide}}},
+      {"fan, other side", sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanWorker, 7,
+       {{20, 16}, {32, 0}, {52, 0}, {56, 0}}},
+      {"fan B right", sym::CompositeUnit3ASweepFanStarterB, sym::CompositeUnit3ASweepFanWorkerB, 1,
+       {{0, 16}, {4, 20}, {12, 1}, {20, 8}, {32, 0}, {40, 25}, {44, -12}, {48, 5}, {52, 1}, {56, kSide}}},
+      {"fan C left", sym::CompositeUnit3ASweepFanStarterC, sym::CompositeUnit3ASweepFanWorkerC, 0,
+       {{0, 0}, {4, 16}, {8, 20}, {12, 0}, {16, 1}, {20, 0}, {24, 4}, {36, 0}, {44, 25}, {48, 0}, {52, 5},
+        {56, -12}, {60, -kSide}, {96, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const uint32_t handle = LaunchStarter(row.starter, row.worker, {0, row.side, 5}, false, 0, 0);
+    for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  }
+}
+
+// Started by its starter, fan B waits 17 frames and then fires its eight
+// shots every other frame from the side's muzzle, turning 12 units a shot
+// away from the first aim from 5 units off it, and ends with the
+// eighth.
+TEST_P(CommonUnit3AStreamTest, SweepFanBStartedByItsStarterFiresItsBurst) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t handle = LaunchStarter(sym::CompositeUnit3ASweepFanStarterB, sym::CompositeUnit3ASweepFanWorkerB,
+                                        {0, 0, 5}, false, 0, 0);
+  Poke<int32_t>(area_ + 8, kAnchorX);
+  const std::vector<PoolRequest> got = RunFor(handle, 60);
+  EXPECT_EQ(ended_, 32);
+  ASSERT_EQ(got.size(), 8u);
+  const int32_t aim = Aim(kAnchorX + kMoved, kAnchorY);
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].frame, 18 + 2 * static_cast<int>(i));
+    EXPECT_EQ(got[i].kind, 25u);
+    EXPECT_EQ(got[i].x, kX - 0x180000);
+    EXPECT_EQ(got[i].v12, -12);
+    EXPECT_EQ(got[i].angle, U16(aim + 5 + 12 * static_cast<int32_t>(i)));
+  }
+}
+
+// A starter that finds no block writes nothing and ends its task.
+TEST_P(CommonUnit3AStreamTest, SweepFanStartersWithoutABlockEndTheirTask) {
+  if (!Common()) GTEST_SKIP();
+  const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
+  ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
+  for (CodeSymbol starter : {sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanStarterB,
+                             sym::CompositeUnit3ASweepFanStarterC}) {
+    Poke<uint32_t>(object_ + 8, 0);
+    const uint32_t handle = Launch(starter, {0, 1, 5});
+    EXPECT_EQ(Record30(handle), 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonUnit3AStreamTest, ::testing::ValuesIn(AllBuilds()), BuildName);
