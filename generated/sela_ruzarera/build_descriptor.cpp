@@ -541,6 +541,15 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kBase,
     .unit_2b_late_tempo_word = false,
     .unit_2b_twin_fan_pause = 28,
+    .unit_2_common_tasks = Unit2CommonTaskVersion::kNone,
+    .unit_2_wide_fan_pairs = 14,
+    .unit_2_wide_fan_spacing = 14,
+    .unit_2_dense_fan_pairs = 18,
+    .unit_2_dense_fan_spacing = 8,
+    .unit_2_pattern_words = 15528,
+    .group_1_side_streams = CommonOwnRoutineVersion::kNone,
+    .two_way_rotating_shot = CommonOwnRoutineVersion::kNone,
+    .own_player_distance = CommonOwnRoutineVersion::kNone,
 };
 
 }  // namespace orvane::module
