@@ -1,10 +1,12 @@
 // The common build's group-1 side stream, the group-3a object's two-way
 // rotating shot and the first character's normal module's player distance
 // callback: their timelines and edge cases, held fire, no task memory, and
-// which libraries carry them.
+// which libraries carry them; and the first character's normal module's
+// play settings.
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
@@ -318,6 +320,62 @@ TEST_P(ItemPlayerDistanceTest, KeepsTheNearestPlayerWithTheItemsWeights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ItemPlayerDistanceTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---- [play settings] ---------------------------------------------------------------
+
+class CommonPlaySettingsTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  CommonPlaySettingsTest() : ModuleTest(*GetParam()) {}
+};
+
+TEST_P(CommonPlaySettingsTest, SetsTheLimitSpeedAndTintOfEveryModeAndFixedTrailWords) {
+  if (GetParam() != &kSelaNormalBuild) {
+    EXPECT_EQ(ThisImage().RoutineOf(sym::ApplyPlaySettings), nullptr);
+    return;
+  }
+  // Without the pool's block nothing is written.
+  SetWord(sym::BulletManagerPtr, 0);
+  SetWord(sym::TrailColour, 7);
+  Call(sym::ApplyPlaySettings);
+  EXPECT_EQ(WordAt(sym::TrailColour), 7u);
+
+  const uint32_t block = Alloc(BulletManager::Size());
+  const uint32_t game = Alloc(512);
+  SetWord(sym::BulletManagerPtr, block);
+  const BulletManager manager(block);
+  manager->game_block = game;
+  struct Case {
+    uint32_t mode, selector, tempo;
+    int32_t limit;
+    uint32_t speed, tint;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 80, 64, 52, 0x8C7474},   {1, 0, 0, 2000, 50, 0x7A7A8A},  {1, 3, 0, 2000, 51, 0x7A7A8A},
+      {1, 4, 0, 2000, 52, 0x7A7A8A},  {2, 2, 0, 2000, 50, 0x7A7A8A},  {2, 3, 0, 2000, 56, 0x7A7A8A},
+      {3, 1, 16, 2000, 44, 0x8C7474}, {0, 2, 0xFFFFFFF8, 64, 0x1FFFFFFF + 42, 0x8C7474},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.mode << "/" << k.selector);
+    Poke<uint32_t>(game + 84, k.mode);
+    Poke<uint32_t>(game + 88, k.selector);
+    SetWord(sym::BulletSpeedUpWord, k.tempo);
+    manager->request_count = 9;
+    SetWord(sym::SceneClearWordA, 5);
+    SetWord(sym::SceneClearWordB, 6);
+    Call(sym::ApplyPlaySettings);
+    EXPECT_EQ(manager->limit.get(), k.limit);
+    EXPECT_EQ(manager->request_count.get(), 0);
+    EXPECT_EQ(WordAt(sym::BulletModeCopy), k.mode);
+    EXPECT_EQ(WordAt(sym::BulletSpeedBonus), k.speed);
+    EXPECT_EQ(WordAt(sym::BulletSpeedBonusCopy), k.speed);
+    EXPECT_EQ(WordAt(sym::TrailColour), k.tint);
+    EXPECT_EQ((std::vector<uint32_t>{WordAt(sym::TrailCount), WordAt(sym::TrailStep), WordAt(sym::TrailBase),
+                                     WordAt(sym::SceneClearWordA), WordAt(sym::SceneClearWordB)}),
+              (std::vector<uint32_t>{3, 3, 6, 0, 0}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, CommonPlaySettingsTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
