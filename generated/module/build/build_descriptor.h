@@ -2004,9 +2004,11 @@ struct BuildDescriptor {
   // The group-2 pattern tasks' three work-area words (the unit's pattern
   // direction, its aim direction and the pattern's end word) start here.
   uint32_t unit_2_pattern_words;
-  // The group-1 composites' side stream pair and the group-3a object's
-  // two-way rotating shot (every library but the base one), and the score
-  // items' player distance callback (the first character's normal module).
+  // The group-1 composites' common attack tasks (the side stream pair, and
+  // the scissor burst and listed volley A in their common form) and the
+  // group-3a object's two-way rotating shot (every library but the base
+  // one), and the score items' player distance callback (the first
+  // character's normal module).
   CommonOwnRoutineVersion group_1_side_streams;
   CommonOwnRoutineVersion two_way_rotating_shot;
   CommonOwnRoutineVersion own_player_distance;
