@@ -589,6 +589,15 @@ const BuildDescriptor kVostikNormalBuild = {
     .group5_burst_guns = Group5BurstGunVersion::kCommon,
     .enemy41e_set_up = {.strength = 0x80000, .mode_two_spray_shots = 8, .end_effect = 140},
     .segmented_enemy_hit = SegmentedEnemyHitVersion::kBase,
+    .unit_2_common_tasks = Unit2CommonTaskVersion::kFourthCharacter,
+    .unit_2_wide_fan_pairs = 14,
+    .unit_2_wide_fan_spacing = 14,
+    .unit_2_dense_fan_pairs = 8,
+    .unit_2_dense_fan_spacing = 8,
+    .unit_2_pattern_words = 15528,
+    .group_1_side_streams = CommonOwnRoutineVersion::kCommon,
+    .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
+    .own_player_distance = CommonOwnRoutineVersion::kNone,
 };
 
 }  // namespace orvane::module

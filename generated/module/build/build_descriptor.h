@@ -1224,6 +1224,13 @@ struct Enemy41ESetUpValues {
   uint32_t end_effect;
 };
 enum class SegmentedEnemyHitVersion : uint8_t { kBase, kCommon };
+// The group-2 composites' fan barrage, side ring, aimed stream and
+// four-point volley tasks that only the common build's libraries carry (none
+// in the base library; the fourth character's aimed stream ends without its
+// heavy last shot).
+enum class Unit2CommonTaskVersion : uint8_t { kNone, kCommon, kFourthCharacter };
+// A routine that only some libraries carry, all in the same form.
+enum class CommonOwnRoutineVersion : uint8_t { kNone, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2270,6 +2277,23 @@ struct BuildDescriptor {
   // The large mirrored enemy 41E's set-up values and its hit routine.
   Enemy41ESetUpValues enemy41e_set_up;
   SegmentedEnemyHitVersion segmented_enemy_hit;
+  // The group-2 composites' common fan barrages and rings (see
+  // Unit2CommonTaskVersion), and the wide and dense fans' pair counts and
+  // pair spacing.
+  Unit2CommonTaskVersion unit_2_common_tasks;
+  int32_t unit_2_wide_fan_pairs, unit_2_wide_fan_spacing;
+  int32_t unit_2_dense_fan_pairs, unit_2_dense_fan_spacing;
+  // The group-2 pattern tasks' three work-area words (the unit's pattern
+  // direction, its aim direction and the pattern's end word) start here.
+  uint32_t unit_2_pattern_words;
+  // The group-1 composites' common attack tasks (the side stream pair, and
+  // the scissor burst and listed volley A in their common form) and the
+  // group-3a object's two-way rotating shot (every library but the base
+  // one), and the score items' player distance callback (the first
+  // character's normal module).
+  CommonOwnRoutineVersion group_1_side_streams;
+  CommonOwnRoutineVersion two_way_rotating_shot;
+  CommonOwnRoutineVersion own_player_distance;
 };
 
 // Runs the version that `version` names of a routine with the functions

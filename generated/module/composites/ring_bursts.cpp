@@ -9,10 +9,12 @@
 // the set byte's values; their side shots and fans come straight from the
 // pool, the wait is reloaded as the volley begins, and A's sign flips after
 // every step as B's does. Its starter A fills more words of the block and
-// always gives the byte-set interval and steps.
+// always gives the byte-set interval and steps. The common build's listed
+// volley A fires one pool bullet at every step of a slow wave.
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/objects/enemy_shots.h"
 #include "xrt/kit/numeric.h"
@@ -258,6 +260,14 @@ uint32_t RunListedVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     const TrailSegment& head = area->trail[0];
     if (n.steps_left.get() == n.steps.get()) b->launch = head.direction.get();
     const bool fast = p[kFastWord].get() != 0;
+    // The common build's A charges each step with a bullet from the pool
+    // along the wave's direction, unless the wave is a fast one.
+    const bool common_a = !kVariantB && Build().group_1_side_streams == CommonOwnRoutineVersion::kCommon;
+    if (common_a && !fast && !PoolNoFire(c)) {
+      const int32_t parameter = (b->step_counter.get() & 1) != 0 ? 7 : 8;
+      TakeOwnedPoolShot(c, owner.address(), {kVolleyFanKind, head.x, head.y, b->fan_speed, b->launch},
+                        CarryWords(parameter, 24));
+    }
     if (kVariantB && !fast) {
       // The way count alternates, so the 7-way fans fall between the 8-way
       // fans' directions.
@@ -281,7 +291,9 @@ uint32_t RunListedVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
           return c.Call<uint32_t>(sym::StartListedObject, kListedType, head.x.get(), head.y.get(), words.address());
         });
     b->waves_left = b->waves_left.get() - 1;
-    return b->waves_left.get() > 0 ? 1 : run.End();
+    if (b->waves_left.get() > 0) return 1;
+    run.End();
+    return common_a ? 1 : 0;
   });
 }
 

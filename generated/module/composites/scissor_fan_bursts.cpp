@@ -2,7 +2,8 @@
 // parent fired from, reading the segment afresh at every step: the scissor
 // burst fires fans along one of two arms that open from the parent's sweep
 // angle, the last one a special bullet; the fan burst fires turning 5-way
-// fans every 3 frames.
+// fans every 3 frames. The common build's scissor burst takes the set
+// player-state byte's values whatever the byte holds.
 #include <cstdint>
 
 #include "generated/module/composites/sub_task_model.h"
@@ -71,7 +72,9 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
         })) {
       return 1;
     }
-    const bool players = PlayerStateSet(c);
+    // The common build never reads the byte: every burst is the set byte's.
+    const bool common = Build().group_1_side_streams == CommonOwnRoutineVersion::kCommon;
+    const bool players = common || PlayerStateSet(c);
     const int32_t interval = n.step_interval;
     if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, kScissorSlowInterval))) return 1;
 
@@ -98,7 +101,9 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     b->arm_b = AddWrap(b->arm_b.get(), b->arm_step.get());
     b->arm_a = SubWrap(b->arm_a.get(), b->arm_step.get());
     b->speed = AddWrap(b->speed.get(), 1);
-    return CountStep(n) ? 1 : run.End();
+    if (CountStep(n)) return 1;
+    run.End();
+    return common ? 1 : 0;
   });
 }
 
