@@ -564,6 +564,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kAmbrel,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
+    .common_sub_tasks = CommonSubTaskVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -558,6 +558,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kCommon,
+    .common_sub_tasks = CommonSubTaskVersion::kCommon,
 };
 
 }  // namespace orvane::module

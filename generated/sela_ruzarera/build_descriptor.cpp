@@ -554,6 +554,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kBase,
     .g5a_fan_volley = G5AFanVolleyVersion::kBase,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
+    .common_sub_tasks = CommonSubTaskVersion::kBase,
 };
 
 }  // namespace orvane::module

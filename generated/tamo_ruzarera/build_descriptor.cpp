@@ -554,6 +554,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
+    .common_sub_tasks = CommonSubTaskVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -558,6 +558,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .twin_gun_ring_steps = TwinGunRingStepVersion::kCommon,
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
+    .common_sub_tasks = CommonSubTaskVersion::kVostik,
 };
 
 }  // namespace orvane::module

@@ -226,6 +226,9 @@ enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 // character's modules register it too), the first character's normal
 // module's own, the third character's close variant of the base one, and
 // the fourth character's own.
+// Which common sub-task starters and shot workers a library carries.
+enum class CommonSubTaskVersion : uint8_t { kBase, kCommon, kVostik };
+
 enum class CharacterDisplayVersion : uint8_t { kBase, kSelaNormal, kVostik, kAmbrel };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
@@ -2100,6 +2103,11 @@ struct BuildDescriptor {
   // first character's normal module's own (scored by the hit alone, inline
   // draws and shots, the closing effect at 125, the request with flag 1).
   TwoPhaseHitVersion two_phase_hit;
+  // The composite units' common sub-task starters and their twin-stream,
+  // swing-stream and rotating emitter workers: none in the base library, the
+  // common ones elsewhere, the fourth character's with its own aimed pair and
+  // emitter shots.
+  CommonSubTaskVersion common_sub_tasks;
 };
 
 // Runs the version that `version` names of a routine with the functions
