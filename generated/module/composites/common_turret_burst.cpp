@@ -56,10 +56,10 @@ struct TurretUnitArea {
   uint8_t unit_owned_16[84];
   TurretPart parts[1];  // +100, as many as the unit has
   uint8_t unit_owned_472[8636];
-  be<int32_t> special;  // +9108: non-zero: the bullets carry extra words
+  be<int32_t> carries_words;  // +9108: non-zero: the bullets carry extra words
 };
 XRT_CHECK_OFFSET(TurretUnitArea, parts, 100);
-XRT_CHECK_OFFSET(TurretUnitArea, special, 9108);
+XRT_CHECK_OFFSET(TurretUnitArea, carries_words, 9108);
 
 struct TurretBurstBlock {
   be<int32_t> part;          // +0
@@ -79,14 +79,14 @@ struct TurretBurstBlock {
   be<int32_t> kind;          // +76
   be<int32_t> speed;         // +80
   uint8_t unread_84[12];
-  be<int32_t> special_count;  // +96
-  be<int32_t> special_cut;    // +100
+  be<int32_t> word_count;  // +96
+  be<int32_t> word_cut;    // +100
 };
 XRT_CHECK_OFFSET(TurretBurstBlock, pause, 28);
 XRT_CHECK_OFFSET(TurretBurstBlock, bursts_left, 60);
 XRT_CHECK_OFFSET(TurretBurstBlock, kind, 76);
-XRT_CHECK_OFFSET(TurretBurstBlock, special_count, 96);
-XRT_CHECK_OFFSET(TurretBurstBlock, special_cut, 100);
+XRT_CHECK_OFFSET(TurretBurstBlock, word_count, 96);
+XRT_CHECK_OFFSET(TurretBurstBlock, word_cut, 100);
 
 enum : int32_t { kPlace = 0, kArrive = 1, kBursts = 2 };
 constexpr int32_t kArrived = 4, kMuzzleReach = 512, kMuzzleDrop = 8 * kPx, kJitterStep = 8 * kPx;
@@ -111,12 +111,12 @@ Muzzle MuzzleAt(GuestContext& c, const TurretPart& p, int32_t angle) {
 
 void BurstShot(GuestContext& c, gp<ObjectRecord> owner, gp<TurretUnitArea> area, const TurretBurstBlock& m,
                Muzzle at, int32_t angle) {
-  const bool special = area->special.get() != 0;
-  const int32_t speed = special ? SubWrap(SubWrap(m.speed.get(), m.special_cut.get()), 8) : AddWrap(m.speed.get(), 4);
+  const bool carrying = area->carries_words.get() != 0;
+  const int32_t speed = carrying ? SubWrap(SubWrap(m.speed.get(), m.word_cut.get()), 8) : AddWrap(m.speed.get(), 4);
   xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
   const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
   const gp<BulletRequest> r = TakePoolRequest(c, {m.kind.get(), at.x, at.y, speed, angle});
-  if (r && special) CarryWords(AddWrap(m.special_count.get(), 1), 28)(r);
+  if (r && carrying) CarryWords(AddWrap(m.word_count.get(), 1), 28)(r);
   c.Call(sym::CopyBulletTemplate, r.address(), t.address());
 }
 
@@ -204,11 +204,11 @@ uint32_t TurretBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   m.bursts_left = SubWrap(m.bursts_left.get(), 1);
   if (m.bursts_left.get() > 0) return 1;
   // The cycle is done: the next one comes after a move, with a longer
-  // burst (or, on the special path, the next extra word).
+  // burst (or, on the carrying path, the next carried word).
   m.speed = std::min(m.speed.get(), kCycleSpeedCap);
   m.pause = kCyclePause;
-  if (area->special.get() != 0) {
-    m.special_count = AddWrap(m.special_count.get(), 1);
+  if (area->carries_words.get() != 0) {
+    m.word_count = AddWrap(m.word_count.get(), 1);
   } else {
     m.shots = std::min(AddWrap(m.shots.get(), 1), kMostShots);
   }

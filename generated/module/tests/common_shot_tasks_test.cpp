@@ -424,7 +424,7 @@ TEST_F(TurretBurstTaskTest, PlacesThePartThenFiresThreeSwungBurstsWithAFarPlayer
   EXPECT_EQ(next.back(), 0u);
 }
 
-TEST_F(TurretBurstTaskTest, TheSpecialPathCarriesExtraWordsAndANearPlayerGetsNoExtraShot) {
+TEST_F(TurretBurstTaskTest, TheCarryingPathGivesExtraWordsAndANearPlayerGetsNoExtraShot) {
   Poke<int32_t>(area_ + 9108, 1);
   near_x_ = 152 * kPx - 1;
   const uint32_t handle = Turret();
