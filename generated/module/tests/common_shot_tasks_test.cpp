@@ -458,11 +458,87 @@ TEST_F(TurretBurstTaskTest, HeldFireKeepsTheTimingAndAPartThatNeverArrivesKeepsW
   EXPECT_TRUE(entries_.empty());
 }
 
+// ---- the burst shot -------------------------------------------------------------------
+
+class BurstShotTaskTest : public CommonShotTaskTest {
+ protected:
+  explicit BurstShotTaskTest(const BuildDescriptor& build = kSelaNormalBuild) : CommonShotTaskTest(build) {
+    unit_ = Alloc(16384);
+    Poke<uint32_t>(object_ + 2304, unit_);
+    SetUnit(kUnitX, kUnitY);
+    SetWord(sym::BurstShotValueWord, 7);
+    // A draw of 0..n gives n.
+    RegisterRoutine(ThisImage(), sym::RandomInt, [](PPCContext&, uint8_t*) {});
+  }
+  void SetUnit(int32_t x, int32_t y) {
+    Poke<int32_t>(unit_ + 14664, x);
+    Poke<int32_t>(unit_ + 14668, y);
+  }
+  uint32_t Burst(int32_t mode, int32_t speed, int32_t side) {
+    return StartWith(sym::BurstShotTask, 64,
+                     {{0, mode}, {8, 12}, {12, 4}, {16, 2}, {24, 5}, {36, 100}, {40, 19}, {44, speed}, {48, 10}, {52, 77},
+                      {56, side}});
+  }
+  static constexpr int32_t kUnitX = 80 * kPx, kUnitY = 150 * kPx;
+  uint32_t unit_ = 0;
+};
+
+TEST_F(BurstShotTaskTest, FiresFiveVolleysInTheFirstVolleysDirectionWithASecondBulletEveryOtherVolley) {
+  struct Case {
+    const char* name;
+    int32_t mode, speed, side;
+    std::vector<int32_t> speeds;  // of the bullets in order
+    int32_t reach;                // the spawn's x offset
+  };
+  const Case cases[] = {
+      {"mode 1, from -20", 1, -20, 1, {-20, -18, -8, -16, -14, -4, -12}, 20 * kPx},
+      {"mode 2, from 20, other side", 2, 20, -1, {20, 22, 32, 24, 24, 32, 24}, -36 * kPx},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    log_.clear();
+    SetUnit(kUnitX, kUnitY);
+    const uint32_t handle = Burst(k.mode, k.speed, k.side);
+    // The target moves after the first volley: the burst keeps its first aim.
+    int frame = 0;
+    while (Record30(handle) != 0 && frame < 40) {
+      EXPECT_EQ(Run(handle), 1u);
+      frame = frame_;
+      if (frame == 6) SetUnit(kUnitX + 3 * kPx, kUnitY);
+    }
+    EXPECT_EQ(frame, 18);  // the first volley 5 frames into the burst, then every 3
+    EXPECT_EQ(Frames(sym::StartListedObject), (std::vector<int>{6, 9, 12, 15, 18}));
+    const auto spawns = Of(sym::StartListedObject);
+    EXPECT_EQ(spawns[0].args, (Args{194, kUnitX + k.reach, kUnitY - 44 * kPx, spawns[0].args[3], k.mode,
+                                    100 + 4 * 8, 10 + 7 - 4, static_cast<int32_t>(object_)}));
+    const int32_t aim = Aim(kUnitX, kUnitY - 68 * kPx);
+    const auto shots = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(shots.size(), k.speeds.size());
+    const std::vector<int> frames = {6, 9, 9, 12, 15, 15, 18};
+    for (size_t i = 0; i < shots.size(); ++i) {
+      SCOPED_TRACE(i);
+      const bool second = i == 2 || i == 5;
+      EXPECT_EQ(shots[i].frame, frames[i]);
+      const int32_t x = i == 0 ? kUnitX : kUnitX + 3 * kPx;
+      EXPECT_EQ(shots[i].args, (Args{static_cast<int32_t>(object_), 19, x, kUnitY - 68 * kPx, k.speeds[i], aim,
+                                     k.mode + (second ? 4 : 3), 64, 0}));
+    }
+  }
+}
+
+TEST_F(BurstShotTaskTest, AModeOutsideZeroToFourSpawnsButFiresNothing) {
+  const uint32_t handle = Burst(5, 0, 1);
+  for (int f = 0; f < 18; ++f) Run(handle);
+  EXPECT_EQ(Record30(handle), 0u);
+  EXPECT_EQ(Of(sym::StartListedObject).size(), 5u);
+  EXPECT_TRUE(Of(sym::FireEnemyBullet).empty());
+}
+
 // ---- without task memory, and the libraries ---------------------------------------------
 
 TEST_F(CommonShotTaskTest, WorkersWithoutTheirBlockWriteNothingAndReturnOne) {
   FillTaskMemory30();
-  for (const CodeSymbol worker : {sym::SwingStreamShotTask, sym::RotatingEmitterTask, sym::TurretBurstTask}) {
+  for (const CodeSymbol worker : {sym::SwingStreamShotTask, sym::RotatingEmitterTask, sym::TurretBurstTask, sym::BurstShotTask}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), Alloc(80));
     ASSERT_NE(handle, 0u);
     for (int f = 0; f < 30; ++f) EXPECT_EQ(Run(handle), 1u);
@@ -498,6 +574,32 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
     EXPECT_EQ(e.word_20, vostik ? 10u : 20u);
   }
 }
+
+class BurstShotTaskLibraryTest : public BurstShotTaskTest,
+                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  BurstShotTaskLibraryTest() : BurstShotTaskTest(*GetParam()) {}
+};
+
+TEST_P(BurstShotTaskLibraryTest, TheFourthCharactersBurstTurnsTowardTheAimAndFiresSlowerWords) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  const bool vostik = BuildName({GetParam(), 0}).find("vostik") != std::string::npos;
+  ASSERT_EQ(ThisImage().RoutineOf(sym::BurstShotTask) != nullptr, !base);
+  if (base) return;
+  const uint32_t handle = Burst(1, -20, 1);
+  for (int f = 0; f < 18; ++f) Run(handle);
+  const auto shots = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(shots.size(), 7u);
+  const int32_t aim = Aim(kUnitX, kUnitY - 68 * kPx);
+  // The fourth character's direction: from 256 toward the aim, 2 a volley.
+  const std::vector<int32_t> turned = {258, 260, 260, 262, 264, 264, 266};
+  for (size_t i = 0; i < shots.size(); ++i) {
+    EXPECT_EQ(shots[i].args[5], vostik ? turned[i] : aim) << i;
+    EXPECT_EQ(shots[i].args[7], vostik ? 36 : 64) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, BurstShotTaskLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CommonShotTaskLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
