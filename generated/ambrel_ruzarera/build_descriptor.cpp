@@ -604,6 +604,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .group_1_side_streams = CommonOwnRoutineVersion::kCommon,
     .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
     .own_player_distance = CommonOwnRoutineVersion::kNone,
+    .common_sub_tasks = CommonSubTaskVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -598,6 +598,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .group_1_side_streams = CommonOwnRoutineVersion::kCommon,
     .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
     .own_player_distance = CommonOwnRoutineVersion::kCommon,
+    .common_sub_tasks = CommonSubTaskVersion::kCommon,
 };
 
 }  // namespace orvane::module

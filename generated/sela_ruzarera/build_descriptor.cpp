@@ -594,6 +594,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .group_1_side_streams = CommonOwnRoutineVersion::kNone,
     .two_way_rotating_shot = CommonOwnRoutineVersion::kNone,
     .own_player_distance = CommonOwnRoutineVersion::kNone,
+    .common_sub_tasks = CommonSubTaskVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -598,6 +598,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .group_1_side_streams = CommonOwnRoutineVersion::kCommon,
     .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
     .own_player_distance = CommonOwnRoutineVersion::kNone,
+    .common_sub_tasks = CommonSubTaskVersion::kVostik,
 };
 
 }  // namespace orvane::module

@@ -228,6 +228,9 @@ enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 // character's modules register it too), the first character's normal
 // module's own, the third character's close variant of the base one, and
 // the fourth character's own.
+// Which common sub-task starters and shot workers a library carries.
+enum class CommonSubTaskVersion : uint8_t { kBase, kCommon, kVostik };
+
 enum class CharacterDisplayVersion : uint8_t { kBase, kSelaNormal, kVostik, kAmbrel };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
@@ -2294,6 +2297,11 @@ struct BuildDescriptor {
   CommonOwnRoutineVersion group_1_side_streams;
   CommonOwnRoutineVersion two_way_rotating_shot;
   CommonOwnRoutineVersion own_player_distance;
+  // The composite units' common sub-task starters and their twin-stream,
+  // swing-stream and rotating emitter workers: none in the base library, the
+  // common ones elsewhere, the fourth character's with its own aimed pair and
+  // emitter shots.
+  CommonSubTaskVersion common_sub_tasks;
 };
 
 // Runs the version that `version` names of a routine with the functions
