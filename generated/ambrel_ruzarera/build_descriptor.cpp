@@ -577,6 +577,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kCarried,
     .fading_sprite_fade_level = 34,
+    .spend_floor_one = OwnRoutineVersion::kNotCarried,
+    .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
+    .second_layout_pair_getter = OwnRoutineVersion::kCarried,
+    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -567,6 +567,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kNotCarried,
     .fading_sprite_fade_level = 40,
+    .spend_floor_one = OwnRoutineVersion::kNotCarried,
+    .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
+    .second_layout_pair_getter = OwnRoutineVersion::kNotCarried,
+    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -161,7 +161,7 @@ struct ParticleSpriteIds {
 // The delayed effect pool: the burst rules of the object target routine and
 // the pool's frame, each the base build's or a library's own (registered
 // through the routine version table).
-enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn, kFixedStep };
 enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // The mode selection screen: the common screen; one that starts a sub-event
@@ -797,8 +797,9 @@ enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
 // How a score award adds its points: to a 32-bit score word with the fixed
 // cap and the hundred-million events, or to an eleven-digit decimal score
-// up to the module's cap, with no events.
-enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits };
+// up to the module's cap, with no events; or to the score word with a
+// second, higher threshold per mode (the second character's).
+enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits, kWordHigherThresholds };
 // Where a record with a decimal score keeps the digits, the game block
 // pointer and the scoring lock (the player number is byte +1 everywhere).
 struct DecimalScoreLayout {
@@ -2151,6 +2152,15 @@ struct BuildDescriptor {
   OwnRoutineVersion fading_sprite_steps;
   OwnRoutineVersion fading_countdown_steps;
   uint32_t fading_sprite_fade_level;
+
+  // The fourth character's spend step with its floor of 1.
+  OwnRoutineVersion spend_floor_one;
+  // The second and fourth characters' side contact, idle test and high-score
+  // getter; the pair getter (also the third character's); the option-byte
+  // comparison that can pass over byte 3 (the second character's).
+  OwnRoutineVersion second_layout_side_routines;
+  OwnRoutineVersion second_layout_pair_getter;
+  OwnRoutineVersion option_bytes_skip;
 };
 
 // Runs the version that `version` names of a routine with the functions

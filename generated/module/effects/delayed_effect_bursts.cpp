@@ -66,11 +66,50 @@ uint32_t SetObjectTarget(GuestContext& c, gp<DelayedEffectRecord> record, uint32
   return 0;
 }
 
+// The fourth character's rule: the same decisions on six words, the value
+// split into steps of a fixed 500 (signed, so a negative value of -500 is an
+// odd step), and a long count never asks for the double burst.
+constexpr int32_t kFixedDelayedBurstStep = 500;
+
+uint32_t LinkKillEntryFixedStep(GuestContext&, gp<DelayedEffectRecord> record, uint32_t alternate,
+                                uint32_t mode, gp<DelayedBurstReference> reference, int32_t value,
+                                int32_t count) {
+  if (!record || !reference) return 0;
+  const uint32_t rule = gp<DelayedBurstRules>(reference->descriptor)->rule;
+  DelayedEffectRecord& r = *record;
+
+  if (rule == 0 || rule == 2) {
+    const bool odd_step = (value / kFixedDelayedBurstStep) % 2 != 0;
+    if (mode != 0) {
+      SetDelayedBurst(r, odd_step ? 1 : 0, 1, 0);
+      return 1;
+    }
+    if (odd_step) return 0;
+    SetDelayedBurst(r, 1, 1, 0);
+    return 1;
+  }
+  if (rule == 1) {
+    if (mode != 0) {
+      if (count == 0) {
+        SetDelayedBurst(r, alternate != 0 ? 1 : 0, 1, reference.address());
+      } else {
+        SetDelayedBurst(r, count < kStrongDelayedBurstLevel ? 0 : 1, 1, 0);
+      }
+      return 1;
+    }
+    if (count == 0) return 0;
+    SetDelayedBurst(r, count < kStrongDelayedBurstLevel ? 0 : 1, 1, 0);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The first character's abnormal style and both styles of the second
 // character; the other libraries keep a routine of their own.
+// The fourth character's two styles carry the fixed-step rule.
 ORVANE_ROUTINE_VERSIONS(sym::SetObjectTarget, &BuildDescriptor::object_target, &SetObjectTarget,
-                        kNotBuilt);
+                        kNotBuilt, &LinkKillEntryFixedStep);
 
 }  // namespace orvane::module
