@@ -56,7 +56,8 @@ TEST_F(TamoScoreAward, RefusedAwardsRaiseNothing) {
   EXPECT_TRUE(Events().empty());
 }
 
-// Only the second character's libraries test the higher thresholds.
+// Only the second character's libraries test the higher thresholds (the
+// libraries with a decimal score raise no events at all).
 class TamoScoreAwardLibraries : public PlayerRecordTest,
                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -64,7 +65,6 @@ class TamoScoreAwardLibraries : public PlayerRecordTest,
 };
 
 TEST_P(TamoScoreAwardLibraries, HigherThresholdOnlyInTheSecondCharacter) {
-  if (Build().add_score == AddScoreVersion::kDecimalDigits) GTEST_SKIP() << "decimal score";
   const bool higher = GetParam() == &kTamoRuzareraBuild || GetParam() == &kTamoNormalBuild;
   SetB(kCourse, 0);
   SetR(kScore, 150000000);
@@ -72,7 +72,10 @@ TEST_P(TamoScoreAwardLibraries, HigherThresholdOnlyInTheSecondCharacter) {
   EXPECT_EQ(Events(), higher ? EventList{30} : EventList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLibraries, TamoScoreAwardLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
+INSTANTIATE_TEST_SUITE_P(WordScoreLibraries, TamoScoreAwardLibraries,
+                         ::testing::Values(&kSelaRuzareraBuild, &kTamoRuzareraBuild, &kTamoNormalBuild,
+                                           &kVostikRuzareraBuild, &kVostikNormalBuild),
+                         BuildName);
 
 }  // namespace
 }  // namespace orvane::module

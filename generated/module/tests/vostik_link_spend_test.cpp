@@ -93,7 +93,7 @@ TEST_F(VostikSpendStep, SpendsDownToOne) {
     int32_t value, amount, after;
   } cases[] = {
       {10, 3, 7},          {10, 9, 1},          {10, 10, 1},
-      {10, 50, 1},         {10, -5, 15},        {INT32_MAX - 1, -5, INT32_MIN + 3},  // no upper limit: the sum wraps
+      {10, 50, 1},         {10, -5, 15},        {INT32_MAX - 1, -5, 1},  // no upper limit: the sum wraps negative and meets the floor
       {INT32_MIN, 1, INT32_MAX},
   };
   for (const auto& k : cases) {
