@@ -605,6 +605,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
     .own_player_distance = CommonOwnRoutineVersion::kNone,
     .common_sub_tasks = CommonSubTaskVersion::kCommon,
+    .spend_floor_one = OwnRoutineVersion::kNotCarried,
+    .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
+    .second_layout_pair_getter = OwnRoutineVersion::kCarried,
+    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

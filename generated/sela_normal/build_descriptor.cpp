@@ -599,6 +599,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
     .own_player_distance = CommonOwnRoutineVersion::kCommon,
     .common_sub_tasks = CommonSubTaskVersion::kCommon,
+    .spend_floor_one = OwnRoutineVersion::kNotCarried,
+    .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
+    .second_layout_pair_getter = OwnRoutineVersion::kNotCarried,
+    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

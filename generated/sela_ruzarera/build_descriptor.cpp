@@ -595,6 +595,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .two_way_rotating_shot = CommonOwnRoutineVersion::kNone,
     .own_player_distance = CommonOwnRoutineVersion::kNone,
     .common_sub_tasks = CommonSubTaskVersion::kBase,
+    .spend_floor_one = OwnRoutineVersion::kNotCarried,
+    .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
+    .second_layout_pair_getter = OwnRoutineVersion::kNotCarried,
+    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

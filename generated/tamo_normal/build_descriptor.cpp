@@ -419,7 +419,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
 
     .player_records = PlayerRecordVersion::kBase,
-    .add_score = AddScoreVersion::kWord,
+    .add_score = AddScoreVersion::kWordHigherThresholds,
     .decimal_score = {0, 0, 0},
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
@@ -595,6 +595,10 @@ const BuildDescriptor kTamoNormalBuild = {
     .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
     .own_player_distance = CommonOwnRoutineVersion::kNone,
     .common_sub_tasks = CommonSubTaskVersion::kCommon,
+    .spend_floor_one = OwnRoutineVersion::kNotCarried,
+    .second_layout_side_routines = OwnRoutineVersion::kCarried,
+    .second_layout_pair_getter = OwnRoutineVersion::kCarried,
+    .option_bytes_skip = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

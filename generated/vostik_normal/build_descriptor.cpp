@@ -123,7 +123,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .particle_red_step = ParticleRedStepVersion::kNone,
     .particle_sprites = {.steps_a_c = 44290, .step_b_second = 44274, .step_e_first = 12086, .step_f = 43815},
 
-    .object_target = ObjectTargetVersion::kOwn,
+    .object_target = ObjectTargetVersion::kFixedStep,
     .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
     .delayed_burst_effect = 140,
 
@@ -562,7 +562,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .player_side_routines = OwnRoutineVersion::kNotCarried,
     .player_counter_step = OwnRoutineVersion::kCarried,
     .player_words_routines = OwnRoutineVersion::kNotCarried,
-    .player_record_words = {.counter = 28},
+    .player_record_words = {.counter = 28, .spendable = 160},
     .unit_shot_step = OwnRoutineVersion::kCarried,
     .unit_shot_values = {.height_limit = 0x1400000, .speed = 16},
     .ring_burst_step = OwnRoutineVersion::kCarried,
@@ -599,6 +599,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .two_way_rotating_shot = CommonOwnRoutineVersion::kCommon,
     .own_player_distance = CommonOwnRoutineVersion::kNone,
     .common_sub_tasks = CommonSubTaskVersion::kVostik,
+    .spend_floor_one = OwnRoutineVersion::kCarried,
+    .second_layout_side_routines = OwnRoutineVersion::kCarried,
+    .second_layout_pair_getter = OwnRoutineVersion::kCarried,
+    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

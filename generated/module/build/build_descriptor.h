@@ -162,8 +162,9 @@ struct ParticleSpriteIds {
 // the pool's frame, each the base build's or a library's own (registered
 // through the routine version table).
 // The first character's normal module has a link of its own, which fills
-// the three link words from the kill's switch word and player alone.
-enum class ObjectTargetVersion : uint8_t { kBase, kOwn, kSwitchAndPlayer };
+// the three link words from the kill's switch word and player alone; the
+// fourth character's links with a fixed step.
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn, kSwitchAndPlayer, kFixedStep };
 enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // The mode selection screen: the common screen; one that starts a sub-event
@@ -802,8 +803,9 @@ enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
 // How a score award adds its points: to a 32-bit score word with the fixed
 // cap and the hundred-million events, or to an eleven-digit decimal score
-// up to the module's cap, with no events.
-enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits };
+// up to the module's cap, with no events; or to the score word with a
+// second, higher threshold per mode (the second character's).
+enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits, kWordHigherThresholds };
 // Where a record with a decimal score keeps the digits, the game block
 // pointer and the scoring lock (the player number is byte +1 everywhere).
 struct DecimalScoreLayout {
@@ -2302,6 +2304,15 @@ struct BuildDescriptor {
   // common ones elsewhere, the fourth character's with its own aimed pair and
   // emitter shots.
   CommonSubTaskVersion common_sub_tasks;
+
+  // The fourth character's spend step with its floor of 1.
+  OwnRoutineVersion spend_floor_one;
+  // The second and fourth characters' side contact, idle test and high-score
+  // getter; the pair getter (also the third character's); the option-byte
+  // comparison that can pass over byte 3 (the second character's).
+  OwnRoutineVersion second_layout_side_routines;
+  OwnRoutineVersion second_layout_pair_getter;
+  OwnRoutineVersion option_bytes_skip;
 };
 
 // Runs the version that `version` names of a routine with the functions

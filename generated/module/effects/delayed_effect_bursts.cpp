@@ -67,6 +67,44 @@ uint32_t SetObjectTarget(GuestContext& c, gp<DelayedEffectRecord> record, uint32
   return 0;
 }
 
+// The fourth character's rule: the same decisions on six words, the value
+// split into steps of a fixed 500 (signed, so a negative value of -500 is an
+// odd step), and a long count never asks for the double burst.
+constexpr int32_t kFixedDelayedBurstStep = 500;
+
+uint32_t LinkKillEntryFixedStep(GuestContext&, gp<DelayedEffectRecord> record, uint32_t alternate,
+                                uint32_t mode, gp<DelayedBurstReference> reference, int32_t value,
+                                int32_t count) {
+  if (!record || !reference) return 0;
+  const uint32_t rule = gp<DelayedBurstRules>(reference->descriptor)->rule;
+  DelayedEffectRecord& r = *record;
+
+  if (rule == 0 || rule == 2) {
+    const bool odd_step = (value / kFixedDelayedBurstStep) % 2 != 0;
+    if (mode != 0) {
+      SetDelayedBurst(r, odd_step ? 1 : 0, 1, 0);
+      return 1;
+    }
+    if (odd_step) return 0;
+    SetDelayedBurst(r, 1, 1, 0);
+    return 1;
+  }
+  if (rule == 1) {
+    if (mode != 0) {
+      if (count == 0) {
+        SetDelayedBurst(r, alternate != 0 ? 1 : 0, 1, reference.address());
+      } else {
+        SetDelayedBurst(r, count < kStrongDelayedBurstLevel ? 0 : 1, 1, 0);
+      }
+      return 1;
+    }
+    if (count == 0) return 0;
+    SetDelayedBurst(r, count < kStrongDelayedBurstLevel ? 0 : 1, 1, 0);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The first character's normal module links a kill's effect to the player
@@ -99,14 +137,15 @@ uint32_t LinkKillEntry(GuestContext&, gp<DelayedEffectRecord> record, uint32_t s
 }
 
 // The first character's abnormal style and both styles of the second
-// character; the first character's normal style has the link above; the
-// other libraries keep a routine of their own.
+// character; the first character's normal style has the link above, the
+// fourth character's two styles the fixed-step rule; the other libraries
+// keep a routine of their own.
 ORVANE_ROUTINE_VERSIONS(sym::SetObjectTarget, &BuildDescriptor::object_target, &SetObjectTarget,
-                        kNotBuilt, &LinkKillEntry);
+                        kNotBuilt, &LinkKillEntry, &LinkKillEntryFixedStep);
 
 // The kill routines of the first character's normal module that reach the
 // link under its two-word name run the same routine.
 ORVANE_ROUTINE_VERSIONS(sym::SetObjectTargetTwoWords, &BuildDescriptor::object_target, kNotBuilt,
-                        kNotBuilt, &LinkKillEntry);
+                        kNotBuilt, &LinkKillEntry, kNotBuilt);
 
 }  // namespace orvane::module

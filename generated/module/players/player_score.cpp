@@ -11,6 +11,12 @@ namespace player_score {
 constexpr uint32_t kHundredMillion = 100000000u;
 constexpr uint32_t kCourseEventA = 29;
 constexpr uint32_t kCourseEventB = 31;
+// The second character's higher thresholds and their events, tested before
+// the hundred million.
+constexpr uint32_t kTwoHundredMillion = 200000000u;
+constexpr uint32_t kThreeHundredMillion = 300000000u;
+constexpr uint32_t kCourseEventHighA = 30;
+constexpr uint32_t kCourseEventHighB = 32;
 constexpr uint32_t kExtendPassedEvent = 42;
 constexpr uint32_t kExtendReachedEvent = 48;
 constexpr uint32_t kListEnd = 0xFFFFFFFFu;
@@ -107,18 +113,26 @@ uint32_t AddScore(GuestContext& c, PlayerBlock record, uint32_t points) {
   // An addition that carries past 32 bits saturates as well.
   const uint64_t sum = static_cast<uint64_t>(old) + points;
   score = sum >= kScoreCap ? kScoreCap : static_cast<uint32_t>(sum);
-  uint32_t event;
+  uint32_t event, high_threshold, high_event;
   switch (BlockOf(record)->mode.get()) {
     case 0:
       event = kCourseEventA;
+      high_threshold = kTwoHundredMillion;
+      high_event = kCourseEventHighA;
       break;
     case 1:
       event = kCourseEventB;
+      high_threshold = kThreeHundredMillion;
+      high_event = kCourseEventHighB;
       break;
     default:
       return 1;
   }
-  if (score.get() >= kHundredMillion && old < kHundredMillion) RaisePlayerEvent(c, event);
+  const auto crosses = [&](uint32_t threshold) { return score.get() >= threshold && old < threshold; };
+  if (Build().add_score == AddScoreVersion::kWordHigherThresholds && crosses(high_threshold)) {
+    RaisePlayerEvent(c, high_event);
+  }
+  if (crosses(kHundredMillion)) RaisePlayerEvent(c, event);
   return 1;
 }
 

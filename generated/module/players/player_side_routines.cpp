@@ -246,6 +246,14 @@ void SpendAndTally(GuestContext& c, gp<SlotPlayerRecord> record, int32_t amount)
   r.lifetime_pickups = tally >= kTallyTop ? kTallyTop : tally;
 }
 
+// The fourth character's spend step, on its own layout's spendable word: no
+// mode stop and no tally, and the value never drops below 1.
+void SpendWithFloorOne(GuestContext&, uint32_t record, int32_t amount) {
+  be<int32_t>& spendable = RecordWord(record, Build().player_record_words.spendable);
+  const int32_t left = SubWrap(spendable.get(), amount);
+  spendable = left <= 1 ? 1 : left;
+}
+
 }  // namespace player_side_routines
 }  // namespace
 
@@ -272,5 +280,7 @@ ORVANE_ROUTINE_VERSIONS(sym::PublishPlayerWords, &BuildDescriptor::player_words_
                         &player_side_routines::PublishPlayerWords);
 ORVANE_ROUTINE_VERSIONS(sym::PresetEntryBytes, &BuildDescriptor::player_words_routines, kNotBuilt,
                         &player_side_routines::PresetEntryBytes);
+ORVANE_ROUTINE_VERSIONS(sym::SpendWithFloorOne, &BuildDescriptor::spend_floor_one, kNotBuilt,
+                        &player_side_routines::SpendWithFloorOne);
 
 }  // namespace orvane::module
