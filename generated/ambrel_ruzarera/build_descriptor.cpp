@@ -577,6 +577,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kCarried,
     .fading_sprite_fade_level = 34,
+    .pickup_player_routines = OwnRoutineVersion::kNotCarried,
+    .phase_request_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

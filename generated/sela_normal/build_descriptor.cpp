@@ -571,6 +571,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kCarried,
     .fading_countdown_steps = OwnRoutineVersion::kCarried,
     .fading_sprite_fade_level = 40,
+    .pickup_player_routines = OwnRoutineVersion::kNotCarried,
+    .phase_request_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -567,6 +567,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kNotCarried,
     .fading_sprite_fade_level = 40,
+    .pickup_player_routines = OwnRoutineVersion::kNotCarried,
+    .phase_request_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

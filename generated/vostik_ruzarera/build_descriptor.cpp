@@ -423,7 +423,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
 
     .player_records = PlayerRecordVersion::kBase,
-    .add_score = AddScoreVersion::kWord,
+    .add_score = AddScoreVersion::kWordNoEvents,
     .decimal_score = {0, 0, 0},
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
@@ -571,6 +571,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .fading_sprite_steps = OwnRoutineVersion::kNotCarried,
     .fading_countdown_steps = OwnRoutineVersion::kNotCarried,
     .fading_sprite_fade_level = 40,
+    .pickup_player_routines = OwnRoutineVersion::kCarried,
+    .phase_request_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

@@ -798,7 +798,9 @@ enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
 // How a score award adds its points: to a 32-bit score word with the fixed
 // cap and the hundred-million events, or to an eleven-digit decimal score
 // up to the module's cap, with no events.
-enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits };
+// The fourth character's modules add and cap as the 32-bit form does but
+// raise no events.
+enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits, kWordNoEvents };
 // Where a record with a decimal score keeps the digits, the game block
 // pointer and the scoring lock (the player number is byte +1 everywhere).
 struct DecimalScoreLayout {
@@ -2151,6 +2153,12 @@ struct BuildDescriptor {
   OwnRoutineVersion fading_sprite_steps;
   OwnRoutineVersion fading_countdown_steps;
   uint32_t fading_sprite_fade_level;
+  // The fourth character's player routines: the kill bonus from the pickup
+  // value, the pickup counters and the player's entry into play.
+  OwnRoutineVersion pickup_player_routines;
+  // The fourth character's phase-end requests of the large units (with and
+  // without clearing a unit's target marks) and their phase-end routines.
+  OwnRoutineVersion phase_request_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions
