@@ -216,15 +216,16 @@ class PickupPlayerLibraries : public PickupPlayerRoutines,
 };
 
 TEST_P(PickupPlayerLibraries, CarriedByTheFourthCharacterOnly) {
-  const struct Row {
+  struct Row {
     const BuildDescriptor* build;
     bool carried;
     size_t events;  // raised by AddScore passing a hundred million in mode 0
-  } rows[] = {{&kSelaRuzareraBuild, false, 1},  {&kSelaNormalBuild, false, 0},
+  };
+  const std::vector<Row> rows = {{&kSelaRuzareraBuild, false, 1},  {&kSelaNormalBuild, false, 0},
               {&kTamoRuzareraBuild, false, 1},  {&kTamoNormalBuild, false, 1},
               {&kAmbrelRuzareraBuild, false, 0}, {&kAmbrelNormalBuild, false, 0},
               {&kVostikRuzareraBuild, true, 0}, {&kVostikNormalBuild, true, 0}};
-  const Row& row = LibraryRow(std::vector<Row>(std::begin(rows), std::end(rows)), GetParam());
+  const Row& row = LibraryRow(rows, GetParam());
   for (CodeSymbol symbol : {sym::AwardKillScoreBonus, sym::AddPickupCounters, sym::ResetPlayerEntry}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, row.carried);
   }
