@@ -609,6 +609,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
     .second_layout_pair_getter = OwnRoutineVersion::kCarried,
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
+    .pickup_player_routines = OwnRoutineVersion::kNotCarried,
+    .phase_request_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

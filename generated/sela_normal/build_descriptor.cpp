@@ -603,6 +603,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
     .second_layout_pair_getter = OwnRoutineVersion::kNotCarried,
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
+    .pickup_player_routines = OwnRoutineVersion::kNotCarried,
+    .phase_request_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -599,6 +599,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .second_layout_side_routines = OwnRoutineVersion::kCarried,
     .second_layout_pair_getter = OwnRoutineVersion::kCarried,
     .option_bytes_skip = OwnRoutineVersion::kCarried,
+    .pickup_player_routines = OwnRoutineVersion::kNotCarried,
+    .phase_request_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -423,7 +423,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .slot_unit_shots = SlotUnitShotsVersion::kBase,
 
     .player_records = PlayerRecordVersion::kBase,
-    .add_score = AddScoreVersion::kWord,
+    .add_score = AddScoreVersion::kWordNoEvents,
     .decimal_score = {0, 0, 0},
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
@@ -603,6 +603,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .second_layout_side_routines = OwnRoutineVersion::kCarried,
     .second_layout_pair_getter = OwnRoutineVersion::kCarried,
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
+    .pickup_player_routines = OwnRoutineVersion::kCarried,
+    .phase_request_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

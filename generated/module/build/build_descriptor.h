@@ -804,8 +804,9 @@ enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
 // How a score award adds its points: to a 32-bit score word with the fixed
 // cap and the hundred-million events, or to an eleven-digit decimal score
 // up to the module's cap, with no events; or to the score word with a
-// second, higher threshold per mode (the second character's).
-enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits, kWordHigherThresholds };
+// second, higher threshold per mode (the second character's); or to the
+// score word with its cap but no events (the fourth character's).
+enum class AddScoreVersion : uint8_t { kWord, kDecimalDigits, kWordHigherThresholds, kWordNoEvents };
 // Where a record with a decimal score keeps the digits, the game block
 // pointer and the scoring lock (the player number is byte +1 everywhere).
 struct DecimalScoreLayout {
@@ -2313,6 +2314,12 @@ struct BuildDescriptor {
   OwnRoutineVersion second_layout_side_routines;
   OwnRoutineVersion second_layout_pair_getter;
   OwnRoutineVersion option_bytes_skip;
+  // The fourth character's player routines: the kill bonus from the pickup
+  // value, the pickup counters and the player's entry into play.
+  OwnRoutineVersion pickup_player_routines;
+  // The fourth character's phase-end requests of the large units (with and
+  // without clearing a unit's target marks) and their phase-end routines.
+  OwnRoutineVersion phase_request_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

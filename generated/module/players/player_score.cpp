@@ -113,6 +113,8 @@ uint32_t AddScore(GuestContext& c, PlayerBlock record, uint32_t points) {
   // An addition that carries past 32 bits saturates as well.
   const uint64_t sum = static_cast<uint64_t>(old) + points;
   score = sum >= kScoreCap ? kScoreCap : static_cast<uint32_t>(sum);
+  // The fourth character's modules stop here: no hundred-million events.
+  if (Build().add_score == AddScoreVersion::kWordNoEvents) return 1;
   uint32_t event, high_threshold, high_event;
   switch (BlockOf(record)->mode.get()) {
     case 0:
