@@ -32,6 +32,20 @@ inline bool CommonCountDown(be<int32_t>& word) {
   return word.get() < 0;
 }
 
+// The wait between bursts: true while waiting (the frame is spent); when the
+// wait runs out the burst starts and `begin` runs. `Counters` holds the
+// volleys left, the wait, its pause and the burst length.
+template <typename Counters, typename Begin>
+bool BurstWaits(Counters& n, Begin&& begin) {
+  if (n.volleys_left.get() != 0) return false;
+  if (CommonCountDown(n.wait)) {
+    n.wait = n.pause.get();
+    n.volleys_left = n.burst_length.get();
+    begin();
+  }
+  return true;
+}
+
 // A worker's frame on the block its starter filled. A task that holds no
 // block (its starter could not get one) does nothing this frame and goes on.
 template <typename Block, typename Step>

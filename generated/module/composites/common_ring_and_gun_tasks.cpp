@@ -240,17 +240,6 @@ XRT_CHECK_OFFSET(PartGunBlock, word_18, 64);
 XRT_CHECK_OFFSET(PartGunBlock, part, 76);
 XRT_CHECK_SIZE(PartGunBlock, 80);
 
-// The wait: true while waiting; `begin` runs when a burst starts.
-template <typename Begin>
-bool PartBurstWaits(PartBurstWords& n, Begin&& begin) {
-  if (n.volleys_left.get() != 0) return false;
-  if (CommonCountDown(n.wait)) {
-    n.wait = n.pause.get();
-    n.volleys_left = n.burst_length.get();
-    begin();
-  }
-  return true;
-}
 
 // After a volley: true when that was the burst's last and the bursts are
 // all spent (`restart` is the direction the next burst starts from).
@@ -287,7 +276,7 @@ uint32_t PartSpiralTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
   return RunCommonWorker<PartSpiralBlock>(run, [&](gp<PartSpiralBlock> b) -> uint32_t {
     PartBurstWords& n = b->n;
     CompositePart& p = *LargeComposite::Of(owner).part(static_cast<uint32_t>(b->part.get()));
-    if (!PartBurstWaits(n, [] {}) && CommonCountDown(n.volley_countdown)) {
+    if (!BurstWaits(n, [] {}) && CommonCountDown(n.volley_countdown)) {
       n.volley_countdown = n.volley_interval.get();
       // The firing point circles the part with its facing (in steps of 8)
       // and the spiral's turn.
@@ -328,7 +317,7 @@ uint32_t PartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
     PartBurstWords& n = b->n;
     CompositePart& p = *LargeComposite::Of(owner).part(static_cast<uint32_t>(b->part.get()));
     const int32_t gx = AddWrap(p.x.get(), b->muzzle_dx.get()), gy = p.y.get();
-    if (PartBurstWaits(n, [&] { n.direction = static_cast<int32_t>(SubTaskAim(c, owner, gx, gy)); })) return 1;
+    if (BurstWaits(n, [&] { n.direction = static_cast<int32_t>(SubTaskAim(c, owner, gx, gy)); })) return 1;
     if (!CommonCountDown(n.volley_countdown)) return 1;
     n.volley_countdown = n.volley_interval.get();
 

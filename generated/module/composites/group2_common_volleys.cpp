@@ -24,21 +24,6 @@ struct BurstCounters {
   be<int32_t> burst_length;      // +24
 };
 
-// The wait: true while waiting (the frame is spent); when the wait runs out
-// the burst starts and `begin` runs.
-template <typename Begin>
-bool BurstWaits(BurstCounters& n, Begin&& begin) {
-  if (n.volleys_left.get() != 0) return false;
-  if (CommonCountDown(n.wait)) {
-    n.wait = n.pause.get();
-    n.volleys_left = n.burst_length.get();
-    begin();
-  }
-  return true;
-}
-inline bool BurstWaits(BurstCounters& n) {
-  return BurstWaits(n, [] {});
-}
 // The volley countdown: true when a volley is due (the countdown reloaded).
 inline bool VolleyDue(BurstCounters& n) {
   if (!CommonCountDown(n.volley_countdown)) return false;
@@ -113,7 +98,7 @@ template <typename Block, typename Seconds, typename Counted>
 uint32_t SweepFrame(GuestContext& c, gp<ObjectRecord> owner, Block& b, int32_t sweep_step, int32_t longest,
                     int32_t restart, Seconds&& seconds, Counted&& counted) {
   SweepHead& h = b.h;
-  if (BurstWaits(h.n)) return 1;
+  if (BurstWaits(h.n, [] {})) return 1;
   if (!VolleyDue(h.n)) return 1;
 
   const int32_t s = b.side.get(), l = h.spread.get();
@@ -194,7 +179,7 @@ uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
                        gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunCommonWorker<AimedShotBlock>(run, [&](gp<AimedShotBlock> b) -> uint32_t {
-    if (BurstWaits(b->n)) return 1;
+    if (BurstWaits(b->n, [] {})) return 1;
     if (!VolleyDue(b->n)) return 1;
     const CommonOrigin o = Group2Origin(owner);
     const int32_t x = AddWrap(o.x, b->muzzle_dx.get());
@@ -364,7 +349,7 @@ uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     const int32_t spread = b->spread_countdown.get();
     if (spread != 0) b->spread_countdown = spread > 0 ? spread - 1 : 0;
 
-    if (BurstWaits(b->n)) return 1;
+    if (BurstWaits(b->n, [] {})) return 1;
     if (!VolleyDue(b->n)) return 1;
 
     const CommonOrigin o = Group2Origin(owner);

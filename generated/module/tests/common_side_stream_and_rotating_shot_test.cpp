@@ -330,7 +330,9 @@ class CommonPlaySettingsTest : public ModuleTest, public ::testing::WithParamInt
 
 TEST_P(CommonPlaySettingsTest, SetsTheLimitSpeedAndTintOfEveryModeAndFixedTrailWords) {
   if (GetParam() != &kSelaNormalBuild) {
-    EXPECT_EQ(ThisImage().RoutineOf(sym::ApplyPlaySettings), nullptr);
+    // The fourth character's modules have settings of their own.
+    const bool own = GetParam()->bullet_pool == BulletPoolVersion::kVostik;
+    EXPECT_EQ(ThisImage().RoutineOf(sym::ApplyPlaySettings) != nullptr, own);
     return;
   }
   // Without the pool's block nothing is written.

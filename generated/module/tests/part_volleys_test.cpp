@@ -899,9 +899,8 @@ class PartTaskBuildTest : public PartTaskTest, public ::testing::WithParamInterf
 };
 
 // Every library but the base one makes no choice by the player-state byte
-// in the launched parts, part volleys A and B, twin bursts, sweep guns and
-// spawn bursts: with the byte clear they take the set byte's values.
-// Volley C chooses by the byte everywhere.
+// in the launched parts, part volleys A, B and C, twin bursts, sweep guns
+// and spawn bursts: with the byte clear they take the set byte's values.
 TEST_P(PartTaskBuildTest, OnlyTheBaseLibraryChoosesByTheByte) {
   const bool base = std::string(GetParam()->library) == "orvane_sela_ruzarera";
   EXPECT_EQ(GetParam()->part_tasks_ignore_player_byte, !base);
@@ -920,7 +919,7 @@ TEST_P(PartTaskBuildTest, OnlyTheBaseLibraryChoosesByTheByte) {
       {sym::PartSweepGunStarter, sym::PartSweepGunWorker, {0, 30}, 64, 128, 64, 1},
       {sym::PartSweepGunStarter, sym::PartSweepGunWorker, {0, 30}, 60, 2, 22, 1},
       {sym::PartSpawnBurstStarter, sym::PartSpawnBurstWorker, {0, 0, 32}, 20, 2, 3, 0},
-      {sym::PartVolleyStarterC, sym::PartVolleyWorkerC, {0}, 32, 8, 8, 2},
+      {sym::PartVolleyStarterC, sym::PartVolleyWorkerC, {0}, 32, 8, 4, 2},
   };
   // The fourth character's libraries carry their own part volley B, sweep
   // gun and spawn burst, which aren't built: they register none of them.

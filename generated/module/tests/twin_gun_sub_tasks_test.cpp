@@ -107,7 +107,7 @@ class TwinGunTest : public group1a_volley_tests::Group1aVolleyTest {
     }
     return out;
   }
-  // A shot as the Parts give it: an owner-template request.
+  // A shot as the game makes it: an owner-template request.
   Shot Expect(int frame, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle, int32_t state = 1,
               std::vector<int32_t> words = {}) {
     words.resize(7, 0);
