@@ -456,12 +456,16 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uint8_t*>(m.operator->()) - HostOf(m.address())),
             2000 * library->record_size);
   EXPECT_EQ(RingSlot(1), m.record(1).address());
-  if (common) {
+  // The third and fourth characters start their bullets by rules of their
+  // own (tested with the common pool's, common_bullet_pool_test.cpp).
+  const bool own_start = Build().bullet_pool == BulletPoolVersion::kAmbrel ||
+                         Build().bullet_pool == BulletPoolVersion::kVostik;
+  if (common || own_start) {
     const gp<LiveBullet> b(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 100u, 0u, 0u, 0u));
     SetWord(sym::HitRemovalCount, library->release_queue - 1);
     Call(sym::SetBulletDying, b.address(), 0u, 0u);
     EXPECT_EQ(Queued(), library->release_queue);
-    EXPECT_EQ(Peek<uint8_t>(b.address() + 212), 1);
+    EXPECT_EQ(Peek<uint8_t>(b.address() + 212), library->dying_mark ? 1 : 0);
     return;
   }
 
