@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "generated/module/bench/paired_runs.h"
@@ -175,6 +176,48 @@ class GuestFrame {
 
 // --- the host frame --------------------------------------------------------
 
+// The host forms of the records the attack routines hand the bullet pool.
+struct HostTemplate {
+  uint32_t owner;
+  uint8_t rest[68];
+};
+struct HostRequest {
+  uint8_t state, kind;
+  int16_t speed;
+  int32_t x, y;
+  uint16_t direction, fan_count, fan_spacing, speed_steps;
+  int16_t layer_offset, speed_increment;
+  uint32_t has_template;
+  HostTemplate bullet_template;
+};
+
+// The routines of other units that the attack routines call: the pool's
+// request and template copy, the aim, the area tests, the random draw and
+// the firing routine. As in the guest frame, where they are stand-ins
+// reached through the dispatcher, they are calls the compiler can't see
+// into; they make the same shots and answers as the guest stand-ins.
+class HostNeighbours {
+ public:
+  std::vector<ShotMade> shots;
+
+  [[gnu::noipa]] HostRequest* AllocBullet(int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle) {
+    shots.push_back({static_cast<uint32_t>(kind), x, y, static_cast<int16_t>(speed), static_cast<uint32_t>(angle) & 0xFFFF});
+    return &pool_[next_++ % kPoolEntries];
+  }
+  [[gnu::noipa]] uint32_t CopyBulletTemplate(HostRequest*, const HostTemplate*) { return 0; }
+  [[gnu::noipa]] void FireEnemyBullet(int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle) {
+    shots.push_back({static_cast<uint32_t>(kind), x, y, static_cast<int16_t>(speed), static_cast<uint32_t>(angle) & 0xFFFF});
+  }
+  [[gnu::noipa]] int32_t AimAtTargetPlayer(int32_t x, int32_t y) { return Aim(x, y); }
+  [[gnu::noipa]] bool IsInActiveArea(int32_t, int32_t) { return true; }
+  [[gnu::noipa]] bool IsAwayFromPlayers(int32_t, int32_t) { return true; }
+  [[gnu::noipa]] int32_t RandomInt(uint32_t) { return kRandom; }
+
+ private:
+  HostRequest pool_[kPoolEntries] = {};
+  uint32_t next_ = 0;
+};
+
 struct HostEnemy {
   Routine routine;
   int32_t w[kWorkWords];
@@ -187,19 +230,34 @@ class HostFrame {
       enemies_[i].routine = static_cast<Routine>(i % kRoutines);
       StartWords(i, enemies_[i].w);
     }
-    shots_.reserve(kEnemies);
+    n_.shots.reserve(kEnemies);
   }
 
   void Run() {
-    shots_.clear();
+    n_.shots.clear();
     for (HostEnemy& e : enemies_) Step(e);
   }
-  const std::vector<ShotMade>& Shots() const { return shots_; }
+  const std::vector<ShotMade>& Shots() const { return n_.shots; }
 
  private:
-  void Fire(uint32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle) {
-    if (no_fire_ != 0) return;
-    shots_.push_back({kind, x, y, static_cast<int16_t>(speed), static_cast<uint32_t>(angle) & 0xFFFF});
+  // A shot with the owner's template, the request marked when one came.
+  template <typename Mark>
+  void OwnedShot(int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle, Mark&& mark) {
+    HostTemplate t{};
+    t.owner = owner_;
+    HostRequest* r = n_.AllocBullet(kind, x, y, speed, angle);
+    if (r != nullptr) mark(*r);
+    n_.CopyBulletTemplate(r, &t);
+  }
+  void OwnedShot(int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle) {
+    OwnedShot(kind, x, y, speed, angle, [](HostRequest&) {});
+  }
+  static auto CarryWords(uint16_t word_18, uint16_t word_20) {
+    return [=](HostRequest& r) {
+      r.state = 2;
+      r.fan_count = word_18;
+      r.fan_spacing = word_20;
+    };
   }
   static bool Due(int32_t& countdown, int32_t reload) {
     if (--countdown >= 0) return false;
@@ -214,24 +272,39 @@ class HostFrame {
         static constexpr uint32_t kMask[] = {6, 7, 7};
         static constexpr int32_t kLowest[] = {0x500000, 0x500000, 0x300000}, kSpeed[] = {-12, -12, -15};
         const uint32_t m = e.routine - kPulse2;
-        if (w[22] == 0 || (frame_counter_ & kMask[m]) != 0 || w[2] < kLowest[m]) return;
-        Fire(48, w[1], w[2], kSpeed[m], w[4]);
-        return;
-      }
-      case kDart2: case kDart1: {
-        if (!Due(w[22], 68 - (kLevel >> 2))) return;
-        const int32_t a = Aim(w[4], w[5]);
-        if (e.routine == kDart1) {
-          shots_.push_back({17, w[4], w[5], -8, static_cast<uint32_t>(a)});
+        if (w[22] == 0 || (frame_counter_ & kMask[m]) != 0 || w[2] < kLowest[m] || no_fire_ != 0) return;
+        if (e.routine == kPulse2) {
+          OwnedShot(48, w[1], w[2], kSpeed[m], w[4], CarryWords(3, 48));
         } else {
-          Fire(17, w[4], w[5], -8, a);
+          OwnedShot(48, w[1], w[2], kSpeed[m], w[4]);
         }
         return;
       }
-      case kDart0:
-        if (FireFlag(static_cast<uint32_t>(w[34])) == 0) return;
-        Fire(17, w[4], w[5], kRandom - 20, Aim(w[4], w[5]));
+      case kDart2: case kDart1: {
+        if (!Due(w[22], 68 - (kLevel >> 2)) || !n_.IsInActiveArea(w[4], w[5])) return;
+        const int32_t a = n_.AimAtTargetPlayer(w[4], w[5]);
+        if (e.routine == kDart1) {
+          HostTemplate t{};
+          t.owner = owner_;
+          if (HostRequest* r = n_.AllocBullet(17, w[4], w[5], -8, a)) {
+            r->has_template = 1;
+            std::memcpy(&r->bullet_template, &t, sizeof t);
+            r->state = 2;
+            r->speed_steps = 2;
+            r->speed_increment = -4;
+          }
+        } else if (no_fire_ == 0) {
+          OwnedShot(17, w[4], w[5], -8, a);
+        }
         return;
+      }
+      case kDart0: {
+        if (FireFlag(static_cast<uint32_t>(w[34])) == 0 || !n_.IsInActiveArea(w[4], w[5])) return;
+        const int32_t a = n_.AimAtTargetPlayer(w[4], w[5]);
+        const int32_t speed = n_.RandomInt(4) - 20;
+        if (no_fire_ == 0) OwnedShot(17, w[4], w[5], speed, a);
+        return;
+      }
       case kSnap2: case kSnap1: case kSnap0: {
         const bool zero = e.routine == kSnap0;
         if (w[12] == 0) {
@@ -248,13 +321,16 @@ class HostFrame {
         if (!Due(w[10], w[11])) return;
         if (w[12] == w[13]) w[14] = w[4];
         if (zero) {
-          Fire(53, w[1], w[2], w[16], Aim(w[1], w[2]));
-        } else if (w[2] >= 0x700000) {
-          const int32_t snapped = (Aim(w[1], w[2]) + 16) & 480;
+          if (n_.IsInActiveArea(w[1], w[2]) && n_.IsAwayFromPlayers(w[1], w[2])) {
+            const int32_t a = n_.AimAtTargetPlayer(w[1], w[2]);
+            if (no_fire_ == 0) OwnedShot(53, w[1], w[2], w[16], a);
+          }
+        } else if (w[2] >= 0x700000 && n_.IsAwayFromPlayers(w[1], w[2])) {
+          const int32_t snapped = (n_.AimAtTargetPlayer(w[1], w[2]) + 16) & 480;
           if (e.routine == kSnap2) {
-            if (no_fire_ == 0) shots_.push_back({48, w[1], w[2], w[16], static_cast<uint32_t>(snapped)});
-          } else {
-            Fire(48, w[1], w[2], w[16], snapped);
+            n_.FireEnemyBullet(48, w[1], w[2], w[16], snapped);
+          } else if (no_fire_ == 0) {
+            OwnedShot(48, w[1], w[2], w[16], snapped, [](HostRequest& r) { r.layer_offset = 2; });
           }
           w[15] += 32, w[16] += 4;
         }
@@ -271,9 +347,18 @@ class HostFrame {
         }
         if (!Due(w[16], w[17])) return;
         if (w[2] < (zero ? 0x800000 : 0xA00000)) return;
-        const int32_t a = Aim(w[1], w[2]);
+        const int32_t a = n_.AimAtTargetPlayer(w[1], w[2]);
         if (w[18] == w[19]) w[20] = a;
-        Fire(61, w[1], w[2], zero ? -3 : -4, w[20]);
+        if (no_fire_ == 0) {
+          const auto word_18 = static_cast<uint16_t>(zero ? w[21] : 3 + (w[18] & 1));
+          OwnedShot(61, w[1], w[2], zero ? -3 : -4, w[20], [=](HostRequest& r) {
+            r.state = 2;
+            r.fan_count = word_18;
+            r.fan_spacing = zero ? 24 : 28;
+            r.speed_steps = zero ? 3 : 2;
+            r.speed_increment = static_cast<int16_t>(zero ? -4 : -3);
+          });
+        }
         --w[18];
         if (zero) ++w[21];
         return;
@@ -285,9 +370,11 @@ class HostFrame {
           return;
         }
         if (!Due(w[16], w[17])) return;
-        const int32_t a = Aim(w[1], w[2]);
+        const int32_t a = n_.AimAtTargetPlayer(w[1], w[2]);
         if (w[18] == w[19]) w[20] = a;
-        Fire(17, w[1], w[2], e.routine == kVolley2 ? -20 : -15, w[20]);
+        if (no_fire_ == 0) {
+          OwnedShot(17, w[1], w[2], e.routine == kVolley2 ? -20 : -15, w[20], CarryWords(e.routine == kVolley2 ? 4 : 1, 2));
+        }
         --w[18];
         return;
       }
@@ -295,17 +382,19 @@ class HostFrame {
         if (w[21] == 0) return;
         const int32_t x = w[3], y = w[4] + w[6];
         if (!Due(w[19], w[20])) return;
-        w[15] = Aim(x, y);
-        Fire(e.routine == kMuzzle2 ? 34 : 44, x, y, w[23], w[15]);
+        w[15] = n_.AimAtTargetPlayer(x, y);
+        if (n_.IsInActiveArea(x, y) && n_.IsAwayFromPlayers(x, y) && no_fire_ == 0) {
+          OwnedShot(e.routine == kMuzzle2 ? 34 : 44, x, y, w[23], w[15]);
+        }
         --w[21];
         return;
       }
     }
   }
 
-  uint32_t frame_counter_ = 0, no_fire_ = 0, hold_fire_ = 0;
+  uint32_t frame_counter_ = 0, no_fire_ = 0, hold_fire_ = 0, owner_ = 0x10000;
   HostEnemy enemies_[kEnemies];
-  std::vector<ShotMade> shots_;
+  HostNeighbours n_;
 };
 
 bool SidesAgree() {
