@@ -3,7 +3,8 @@
 // state machine. It begins 160 bytes before the game block (the player
 // block), holds the ranking table and the two player records, and keeps
 // the words the state machine, the start set-up and the result report use.
-// Two pattern cursors lie just before it (AmbrelPatternCursors).
+// Two pattern cursors lie just before it: the module's DemoInputRecords,
+// which the demo input steps as it replays a pattern table.
 
 #include <cstdint>
 
@@ -51,8 +52,10 @@ struct AmbrelModeBlockFields {
   uint8_t owned_36[36];
   be<uint32_t> result_refused;   // 1: the end state had a result pending other than 3
   uint8_t owned_76[76];
-  be<uint32_t> pattern_word;     // bytes 8-11 of the pattern table's first record
-  // Where the image keeps the module's frame counter (StageFrameCounter).
+  // The difficulty level (the module word DifficultyLevel) and the frame
+  // counter (StageFrameCounter) lie here in the image; code reaches both
+  // through their symbols.
+  be<uint32_t> level_word;
   be<uint32_t> frame_counter;
   // From here on the player block (the game block).
   be<uint32_t> entry_a_handle;   // event entry of kind 30
@@ -93,7 +96,7 @@ struct AmbrelModeBlockFields {
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_a, 28);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_b, 32);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_refused, 72);
-XRT_CHECK_OFFSET(AmbrelModeBlockFields, pattern_word, 152);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, level_word, 152);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, frame_counter, 156);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, entry_a_handle, 160);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, entry_b_handle, 168);
