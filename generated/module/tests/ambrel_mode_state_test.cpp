@@ -375,6 +375,13 @@ TEST_P(AmbrelModeStateBuildTest, OnlyTheThirdCharactersLibrariesRunTheirMachineA
   Call<uint32_t>(sym::InitPlayerRecord, Record(0));
   EXPECT_EQ(Peek<uint32_t>(Record(0) + 132), 256u);
   EXPECT_EQ(Peek<uint32_t>(Record(0) + 192), 0xFFFFFFFFu);
+  // The stage routine's game flow is the same machine.
+  Poke<uint16_t>(mode_ + 236, 9);
+  Poke<uint32_t>(mode_ + 284, 1);
+  Poke<uint32_t>(Record(1) + 24, 5);
+  EXPECT_EQ(Call<uint32_t>(sym::RunGameFlow), 1u);
+  EXPECT_EQ(Peek<uint32_t>(Record(1) + 24), 0u);
+  EXPECT_EQ(Peek<uint32_t>(mode_ + 280), kHeld);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelModeStateBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
