@@ -2320,6 +2320,10 @@ struct BuildDescriptor {
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
+  // The third character's own runner part, mode state machine, player-record
+  // set-up, score award, counter C and plain bullet firing (its libraries
+  // carry them; the others keep their own routines at the shared symbols).
+  OwnRoutineVersion ambrel_mode_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

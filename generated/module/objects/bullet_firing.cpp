@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
@@ -279,6 +280,13 @@ const Member kVariant1{.no_fire_timer = true,
                        .tag_always = false,
                        .copies_template_itself = false,
                        .has_common_form = false};
+// The third character's plain member: the ten-argument member's template
+// with nine arguments, leaving the entry's field +16 as the pool set it.
+Member Untagged(Member m) {
+  m.tag = 0;
+  return m;
+}
+const Member kPlain = Untagged(kVariant1);
 const Member kVariant2{.no_fire_timer = true,
                        .height_limit = false,
                        .source = Template::kLocal,
@@ -367,6 +375,9 @@ void FireEnemyBulletVariant1(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6
                              U a10) {
   Fire(c, kVariant1, {0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
 }
+void FireEnemyBulletPlain(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6, U a7, U a8, U a9) {
+  Fire(c, kPlain, {0, a1, a2, a3, a4, a5, a6, a7, a8, a9});
+}
 void FireEnemyBulletVariant2(GuestContext& c, U a1, U a2, U a3, U a4, U a5, U a6, U a7, U a8) {
   Fire(c, kVariant2, {0, a1, a2, a3, a4, a5, a6, a7, a8});
 }
@@ -387,7 +398,9 @@ XRT_GUEST_ROUTINE(sym::FireEnemyBulletVariant3, FireEnemyBulletVariant3);
 XRT_GUEST_ROUTINE(sym::FireEnemyBulletKind2, FireEnemyBulletKind2);
 XRT_GUEST_ROUTINE(sym::FireEnemyBulletVariant7, FireEnemyBulletVariant7);
 XRT_GUEST_ROUTINE(sym::FireEnemyBulletVariant8, FireEnemyBulletVariant8);
-XRT_GUEST_ROUTINE(sym::FireEnemyBulletVariant1, FireEnemyBulletVariant1);
+// The third character's modules fire the plain member there instead.
+ORVANE_ROUTINE_VERSIONS(sym::FireEnemyBulletVariant1, &BuildDescriptor::ambrel_mode_routines,
+                        &FireEnemyBulletVariant1, &FireEnemyBulletPlain);
 XRT_GUEST_ROUTINE(sym::FireEnemyBulletVariant2, FireEnemyBulletVariant2);
 XRT_GUEST_ROUTINE(sym::FireEnemyBulletNoHeight, FireEnemyBulletNoHeight);
 

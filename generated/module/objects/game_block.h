@@ -323,6 +323,42 @@ class PlayerBlock {
   be<int32_t>& common_gauge() const { return At<int32_t>(kCommonGauge); }
   be<int32_t>& common_tally() const { return At<int32_t>(kCommonGauge + 4); }
 
+  // The third character's 216-byte player records (in its mode block; the
+  // words below are its own, read only by its modules' code). Its record
+  // keeps the stock at stock(), the start stock's copy at highest_stock(),
+  // the panel's entry count at panel_columns, the start bytes at
+  // setup_byte, kind, ranking_byte and pick, the position at x() and y()
+  // with the two cleared words after it at own_move_x() and own_move_y(),
+  // the player block at game_block() and the gauge at gauge().
+  // The word the mode state machine clears at every call, the rule flag of
+  // the score award, the per-player count the result report sums, the hit
+  // count, a word set at the record's set-up, the four words of the start
+  // entry (index 0 to 3) and the cleared words beside them, the protection
+  // countdown (a hit counts only while it is 0), the score lock, the
+  // continue flag, the tallies of score-item kinds 0 to 3, counters C and A,
+  // and the gauge alert flag.
+  be<uint32_t>& mode_call_word() const { return At<uint32_t>(kAmbrelModeCallWord); }
+  be<uint32_t>& award_rule_flag() const { return At<uint32_t>(kAmbrelAwardRuleFlag); }
+  be<uint32_t>& result_count() const { return At<uint32_t>(kAmbrelResultCount); }
+  be<uint32_t>& hit_count() const { return At<uint32_t>(kAmbrelHitCount); }
+  be<uint32_t>& set_up_word_60() const { return At<uint32_t>(kAmbrelSetUpWord60); }
+  be<uint32_t>& start_entry_word(uint32_t k) const {
+    return At<uint32_t>(k < 3 ? kAmbrelStartEntry + 4 * k : kAmbrelStartEntryLast);
+  }
+  be<uint32_t>& cleared_word_100() const { return At<uint32_t>(kAmbrelClearedWord100); }
+  be<uint32_t>& cleared_word_120() const { return At<uint32_t>(kAmbrelClearedWord120); }
+  be<uint32_t>& protection_countdown() const { return At<uint32_t>(kAmbrelProtection); }
+  be<uint32_t>& score_lock() const { return At<uint32_t>(kAmbrelScoreLock); }
+  be<int32_t>& continue_flag() const { return At<int32_t>(kAmbrelContinueFlag); }
+  be<uint32_t>& item_kind_tally(uint32_t kind) const { return At<uint32_t>(kAmbrelKindTallies + 4 * (kind & 3)); }
+  be<uint32_t>& counter_c() const { return At<uint32_t>(kAmbrelCounterC); }
+  be<uint32_t>& counter_a() const { return At<uint32_t>(kAmbrelCounterA); }
+  be<uint32_t>& cleared_word_188() const { return At<uint32_t>(kAmbrelClearedWord188); }
+  be<uint32_t>& set_up_word_192() const { return At<uint32_t>(kAmbrelSetUpWord192); }
+  be<uint32_t>& gauge_alert() const { return At<uint32_t>(kAmbrelGaugeAlert); }
+  // The eleven score digits, the units first, where the build keeps them.
+  uint8_t* score_digits() const { return gp<uint8_t>(address_ + Build().decimal_score.digits).get(); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -366,6 +402,24 @@ class PlayerBlock {
   static constexpr uint32_t kExtraButtonBlock = 132;
   static constexpr uint32_t kBulletHitBoost = 204;
   static constexpr uint32_t kBulletOverlayHold = 840;
+  static constexpr uint32_t kAmbrelAwardRuleFlag = 20;
+  static constexpr uint32_t kAmbrelModeCallWord = 24;
+  static constexpr uint32_t kAmbrelResultCount = 48;
+  static constexpr uint32_t kAmbrelHitCount = 56;
+  static constexpr uint32_t kAmbrelSetUpWord60 = 60;
+  static constexpr uint32_t kAmbrelClearedWord100 = 100;
+  static constexpr uint32_t kAmbrelStartEntry = 108;
+  static constexpr uint32_t kAmbrelClearedWord120 = 120;
+  static constexpr uint32_t kAmbrelStartEntryLast = 124;
+  static constexpr uint32_t kAmbrelProtection = 132;
+  static constexpr uint32_t kAmbrelScoreLock = 156;
+  static constexpr uint32_t kAmbrelContinueFlag = 160;
+  static constexpr uint32_t kAmbrelKindTallies = 164;
+  static constexpr uint32_t kAmbrelCounterC = 180;
+  static constexpr uint32_t kAmbrelCounterA = 184;
+  static constexpr uint32_t kAmbrelClearedWord188 = 188;
+  static constexpr uint32_t kAmbrelSetUpWord192 = 192;
+  static constexpr uint32_t kAmbrelGaugeAlert = 200;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {

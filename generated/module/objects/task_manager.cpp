@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 
@@ -217,16 +218,22 @@ uint32_t AllocMainTaskMemory(GuestContext& c, gp<MainTaskRecord> main, uint32_t 
   return descriptor->address;
 }
 
-// The owner routine, the main task and the three pools.
-void RunPoolTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager, be<uint32_t>* tallies) {
-  if (const uint32_t owner = manager->owner) c.Call(owner, object, manager, 0u);
-  if (const uint32_t routine = manager->main.routine) {
-    const uint32_t main = MainRecordAddress(manager);
+// The owner routine, the main task and the three pools of `pools`; the
+// routines get `manager` (the third character's runner may pass another
+// manager's pools than the one it hands on; every caller here passes the
+// same one). A record's state and routine are read as the walk reaches it,
+// so a task started later in the walk runs in the same pass and a state
+// switch runs its new routine at the next visit.
+void RunPoolTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager, gp<TaskManager> pools,
+                  be<uint32_t>* tallies) {
+  if (const uint32_t owner = pools->owner) c.Call(owner, object, manager, 0u);
+  if (const uint32_t routine = pools->main.routine) {
+    const uint32_t main = MainRecordAddress(pools);
     c.Call(routine, object, manager, main, main + offsetof(MainTaskRecord, parameters));
   }
   for (const Pool& pool : kPools) {
     for (uint32_t i = 0; i < pool.count; ++i) {
-      const gp<TaskRecord> record = Record(manager, pool, i);
+      const gp<TaskRecord> record = Record(pools, pool, i);
       if (record->state.get() == 0) continue;
       c.Call(record->routine.get(), object, manager, static_cast<uint32_t>(record->handle.get()),
              record.address() + offsetof(TaskRecord, parameters));
@@ -350,8 +357,10 @@ void RunTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager) {
   if (!manager) return;
   be<uint32_t>* const tallies = Tallies(c);
   if (!ModulePaused(c)) {
-    RunPoolTasks(c, object, manager, tallies);
-    if (RunsPoolsTwice(c)) RunPoolTasks(c, object, manager, tallies);
+    RunPoolTasks(c, object, manager, manager, tallies);
+    // The speed mode's second step; the words it tests are read after the
+    // first pass, which may have changed them.
+    if (RunsPoolsTwice(c)) RunPoolTasks(c, object, manager, manager, tallies);
   }
   if (manager->priority_count.get() == 0) return;
   for (uint32_t at = manager->head; at != 0;) {
@@ -363,6 +372,12 @@ void RunTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager) {
     }
     at = entry->next;
   }
+}
+
+// The third character's runner keeps the pools' part as a routine of its
+// own, with the manager whose pools run as a third argument.
+void RunTaskPools(GuestContext& c, uint32_t object, gp<TaskManager> manager, gp<TaskManager> pools) {
+  RunPoolTasks(c, object, manager, pools, Tallies(c));
 }
 
 uint32_t AllocTaskMemoryUnits(GuestContext& c, gp<TaskMemoryDescriptor> descriptor, uint32_t size) {
@@ -417,6 +432,7 @@ XRT_GUEST_ROUTINE(sym::AllocMainTaskMemory, AllocMainTaskMemory);
 XRT_GUEST_ROUTINE(sym::AllocTaskMemoryUnits, AllocTaskMemoryUnits);
 XRT_GUEST_ROUTINE(sym::FreeTaskMemory, FreeTaskMemory);
 XRT_GUEST_ROUTINE(sym::RunTasks, RunTasks);
+ORVANE_ROUTINE_VERSIONS(sym::RunTaskPools, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &RunTaskPools);
 XRT_GUEST_ROUTINE(sym::StartTask5, StartTask<kPool5>);
 XRT_GUEST_ROUTINE(sym::StartTask30, StartTask<kPool30>);
 XRT_GUEST_ROUTINE(sym::StartTask20, StartTask20);

@@ -97,6 +97,9 @@ void ResetTaskSystem(GuestContext& c);
 uint32_t CreatePriorityTask(GuestContext& c, gp<TaskManager> manager, uint32_t priority,
                             uint32_t routine, uint32_t parameters);
 void RunTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager);
+// The pools' part of the runner: the owner routine, the main task and the
+// three pools of `pools`, their routines given `object` and `manager`.
+void RunTaskPools(GuestContext& c, uint32_t object, gp<TaskManager> manager, gp<TaskManager> pools);
 // The 20-pool's task routines.
 uint32_t StartTask20(GuestContext& c, gp<TaskManager> manager, uint32_t routine, uint32_t parameters);
 uint32_t KillTask20(GuestContext& c, gp<TaskManager> manager, uint32_t handle);

@@ -14,6 +14,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/ambrel_mode_state.h"
 #include "generated/module/players/slot_records.h"
 #include "generated/module/stage/demo_input.h"
 #include "generated/module/stage/launch_options.h"
@@ -93,6 +94,11 @@ void LoadExtendSetting(GuestContext& c, PlayerBlock record, GameBlock owner) {
 
 void InitPlayerRecord(GuestContext& c, PlayerBlock record) {
   if (slot_records::SlotRecords()) return slot_records::InitPlayerRecord(c, record.address());
+  // The third character's records have a layout and a set-up of their own.
+  if (Build().ambrel_mode_routines == OwnRoutineVersion::kCarried) {
+    AmbrelInitPlayerRecord(c, record.address());
+    return;
+  }
   const LaunchOptions& launch = Launch(c);
   // The owner is read before the record's words are cleared: in the builds
   // whose records keep it among them, it is one of the cleared words.
@@ -338,7 +344,8 @@ uint32_t GetIndexedBlockWordRoutine(GuestContext& c, uint32_t r) { return GetInd
 
 }  // namespace player_records
 
-XRT_GUEST_ROUTINE(sym::InitPlayerRecord, player_records::InitPlayerRecordRoutine);
+ORVANE_ROUTINE_VERSIONS(sym::InitPlayerRecord, &BuildDescriptor::ambrel_mode_routines,
+                        &player_records::InitPlayerRecordRoutine, &AmbrelInitPlayerRecord);
 XRT_GUEST_ROUTINE(sym::LoadExtendSetting, player_records::LoadExtendSettingRoutine);
 XRT_GUEST_ROUTINE(sym::ClearPlayerRecords, player_records::ClearPlayerRecords);
 XRT_GUEST_ROUTINE(sym::RespawnPlayer, player_records::RespawnPlayerRoutine);

@@ -15,4 +15,14 @@ namespace orvane::module {
 void AwardScoreWithEffect(GuestContext& c, gp<HitRecord> report, uint32_t owner, uint32_t level, uint32_t position,
                           uint32_t show_effect);
 
+// The third character's award: the points, then its counter C or its
+// score effect by the player's mode; `flag` raises the counter's step and
+// allows the effect.
+void AmbrelAwardScoreWithEffect(GuestContext& c, gp<HitRecord> report, uint32_t owner, uint32_t units,
+                                uint32_t position, uint32_t flag);
+// Adds `amount` to the player record's counter C and holds it at the
+// player's mode's top (9,999 in modes 0 and 1, 30,000 in mode 2); the new
+// value.
+uint32_t AddToCounterC(GuestContext& c, uint32_t record, uint32_t amount);
+
 }  // namespace orvane::module

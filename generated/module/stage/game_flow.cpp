@@ -24,6 +24,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/players/ambrel_mode_state.h"
 #include "generated/module/players/high_score_entry.h"
 #include "generated/module/players/player_records.h"
 #include "generated/module/players/player_score.h"
@@ -643,6 +644,9 @@ void StepBlockCountdown(const GameBlock& block) {
 }
 
 uint32_t RunGameFlow(GuestContext& c) {
+  // The third character's modules run their own mode state machine on their
+  // own layout of the block.
+  if (Build().ambrel_mode_routines == OwnRoutineVersion::kCarried) return AmbrelModeStateMachine(c);
   const GameBlock block = FlowBlock(c);
   switch (block->flow_mode.get()) {
     case kModeStart: StartFlow(c, block); break;

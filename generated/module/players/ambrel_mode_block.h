@@ -1,0 +1,154 @@
+#pragma once
+// The third character's mode block: the module's global record of the mode
+// state machine. It begins 160 bytes before the game block (the player
+// block), holds the ranking table and the two player records, and keeps
+// the words the state machine, the start set-up and the result report use.
+// Two pattern cursors lie just before it: the module's DemoInputRecords,
+// which the demo input steps as it replays a pattern table.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kAmbrelModeBlockToGameBlock = 160;
+inline constexpr uint32_t kAmbrelRankingEntries = 30;
+inline constexpr uint32_t kAmbrelPlayerRecordSize = 216;
+inline constexpr uint32_t kAmbrelPlayerRecords = 2;
+
+// One place of the ranking table, filled from a 21-byte record of the
+// module data.
+struct AmbrelRankingEntry {
+  uint8_t score[11];             // the record's first eleven bytes, reversed
+  uint8_t unused_11;             // never written
+  be<uint32_t> words[7];         // bytes 11 and 12, the two halves of byte 13, bytes 14 to 16
+  uint8_t tail[4];               // bytes 17 to 20
+};
+XRT_CHECK_OFFSET(AmbrelRankingEntry, words, 12);
+XRT_CHECK_OFFSET(AmbrelRankingEntry, tail, 40);
+XRT_CHECK_SIZE(AmbrelRankingEntry, 44);
+
+// A pattern cursor: where a pattern start reads its pattern table.
+struct AmbrelPatternCursor {
+  be<uint32_t> player_block;
+  be<uint32_t> selector;
+  be<uint32_t> words_8[4];       // cleared by the set-up
+  be<uint32_t> first_value;      // bytes 16-17 of the table's first record
+  be<uint32_t> record_size;      // 16
+  be<uint32_t> word_32;          // cleared by the set-up
+  be<uint32_t> record;           // the table's first record
+};
+XRT_CHECK_OFFSET(AmbrelPatternCursor, first_value, 24);
+XRT_CHECK_OFFSET(AmbrelPatternCursor, record, 36);
+XRT_CHECK_SIZE(AmbrelPatternCursor, 40);
+inline constexpr uint32_t kAmbrelPatternCursors = 2;
+
+struct AmbrelModeBlockFields {
+  uint8_t owned_0[28];
+  be<uint32_t> mode_copy_a;      // the mode word, copied by the end state
+  be<uint32_t> mode_copy_b;      // the same; picks the pattern table set (1, 2, other)
+  uint8_t owned_36[36];
+  be<uint32_t> result_refused;   // 1: the end state had a result pending other than 3
+  uint8_t owned_76[76];
+  // The difficulty level (the module word DifficultyLevel) and the frame
+  // counter (StageFrameCounter) lie here in the image; code reaches both
+  // through their symbols.
+  be<uint32_t> level_word;
+  be<uint32_t> frame_counter;
+  // From here on the player block (the game block).
+  be<uint32_t> entry_a_handle;   // event entry of kind 30
+  uint8_t owned_164[4];
+  be<uint32_t> entry_b_handle;   // event entry of kind 31
+  uint8_t owned_172[16];
+  be<uint32_t> entry_c_handle;   // event entry of kind 32
+  uint8_t owned_192[28];
+  be<uint32_t> player_active[2];
+  be<uint32_t> start_player;     // the player an alternative start activates
+  uint8_t owned_232[4];
+  be<uint16_t> state;            // 0 to 8
+  be<uint16_t> state_counter;
+  uint8_t owned_240[4];
+  be<uint32_t> mode;             // the player block's mode word: 0, 1 or 2
+  be<uint32_t> result_kind;      // its low byte is result byte 18 unless result_five is set
+  be<uint32_t> selector;         // the player block's selector word: 0, 1 or 2
+  uint8_t owned_256[8];
+  be<uint32_t> result_word_19;   // its low byte is result byte 19
+  uint8_t owned_268[12];
+  be<uint32_t> countdown;
+  be<uint32_t> countdown_hold;   // non-zero holds the countdown at 0x7FFFFFFF
+  uint8_t owned_288[184];
+  be<uint32_t> pattern_start;    // non-zero: state 0 sets up a pattern start
+  uint8_t owned_476[44];
+  be<uint32_t> result_five;      // non-zero makes result byte 18 five
+  uint8_t owned_524[16];
+  AmbrelRankingEntry ranking[kAmbrelRankingEntries];
+  uint8_t player_records[kAmbrelPlayerRecords][kAmbrelPlayerRecordSize];
+  uint8_t owned_2292[4];
+  be<uint32_t> result_pending;
+  uint8_t owned_2300[4];
+  uint8_t result_bytes_a[8];     // result bytes 0-7
+  be<uint32_t> result_word_16;   // its low byte is result byte 16
+  uint8_t owned_2316[24];
+  uint8_t result_bytes_b[8];     // result bytes 8-15
+};
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_a, 28);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_b, 32);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_refused, 72);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, level_word, 152);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, frame_counter, 156);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, entry_a_handle, 160);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, entry_b_handle, 168);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, entry_c_handle, 188);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, player_active, 220);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, start_player, 228);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, state, 236);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, state_counter, 238);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode, 244);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_kind, 248);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, selector, 252);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_word_19, 264);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, countdown, 280);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, countdown_hold, 284);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, pattern_start, 472);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_five, 520);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, ranking, 540);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, player_records, 1860);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_pending, 2296);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_bytes_a, 2304);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_word_16, 2312);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_bytes_b, 2340);
+XRT_CHECK_SIZE(AmbrelModeBlockFields, 2348);
+// The player block's mode and selector words are the game block's.
+static_assert(offsetof(AmbrelModeBlockFields, mode) - kAmbrelModeBlockToGameBlock == offsetof(GameBlockFixed, mode));
+static_assert(offsetof(AmbrelModeBlockFields, state) - kAmbrelModeBlockToGameBlock ==
+              offsetof(GameBlockFixed, flow_mode));
+
+class AmbrelModeBlock {
+ public:
+  explicit AmbrelModeBlock(uint32_t address) : address_(address) {}
+  // The mode block of the game block the current play runs on.
+  static AmbrelModeBlock Current(const GuestContext& c) {
+    return AmbrelModeBlock(GameBlock::Current(c).address() - kAmbrelModeBlockToGameBlock);
+  }
+  static AmbrelModeBlock Of(GameBlock game) { return AmbrelModeBlock(game.address() - kAmbrelModeBlockToGameBlock); }
+  uint32_t address() const { return address_; }
+  AmbrelModeBlockFields* operator->() const { return gp<AmbrelModeBlockFields>(address_).operator->(); }
+
+  // The player block (the game block) at +160.
+  uint32_t player_block() const { return address_ + kAmbrelModeBlockToGameBlock; }
+  GameBlock game_block() const { return GameBlock(player_block()); }
+  // Player p's 216-byte record, the game block's player(p) in the third
+  // character's modules.
+  uint32_t player_record_address(uint32_t p) const {
+    return address_ + offsetof(AmbrelModeBlockFields, player_records) + kAmbrelPlayerRecordSize * p;
+  }
+  PlayerBlock player(uint32_t p) const { return PlayerBlock(player_record_address(p)); }
+  uint32_t ranking_address() const { return address_ + offsetof(AmbrelModeBlockFields, ranking); }
+
+ private:
+  uint32_t address_;
+};
+
+}  // namespace orvane::module
