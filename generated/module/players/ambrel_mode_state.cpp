@@ -317,10 +317,6 @@ uint32_t AmbrelInitPlayerRecord(GuestContext& c, uint32_t address) {
   return record->pick;
 }
 
-// The third character's modules carry the machine at the routine the
-// emblem scene and the stage routine call; no other module's is built here.
-ORVANE_ROUTINE_VERSIONS(sym::RunModeStateMachine, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
-                        &AmbrelModeStateMachine);
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelSetUpPatternCursors, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
                         &AmbrelSetUpPatternCursors);
 

@@ -368,14 +368,15 @@ class AmbrelModeStateBuildTest : public AmbrelModeStateTest,
 
 TEST_P(AmbrelModeStateBuildTest, OnlyTheThirdCharactersLibrariesRunTheirMachineAndRecords) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::RunModeStateMachine) != nullptr, ambrel);
+  // The machine is the game flow's routine in every library.
+  EXPECT_NE(ThisImage().RoutineOf(sym::RunModeStateMachine), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelSetUpPatternCursors) != nullptr, ambrel);
   ASSERT_NE(ThisImage().RoutineOf(sym::InitPlayerRecord), nullptr);
   if (!ambrel) return;
   Call<uint32_t>(sym::InitPlayerRecord, Record(0));
   EXPECT_EQ(Peek<uint32_t>(Record(0) + 132), 256u);
   EXPECT_EQ(Peek<uint32_t>(Record(0) + 192), 0xFFFFFFFFu);
-  // The stage routine's game flow is the same machine.
+  // The game flow's own name reaches the same machine.
   Poke<uint16_t>(mode_ + 236, 9);
   Poke<uint32_t>(mode_ + 284, 1);
   Poke<uint32_t>(Record(1) + 24, 5);

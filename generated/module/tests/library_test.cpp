@@ -810,6 +810,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The kill effect's link to the player, placed in the first character's
   // normal library.
   const size_t kill_entry_link = base ? 0 : &build == &kSelaNormalBuild ? 1 : 0;
+  // The module's game flow, placed where the base image has its mode state
+  // machine.
+  const size_t game_flow_machine = base ? 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -878,6 +881,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           common_batch4_5_forms +
                           two_phase_common_hit +
                           kill_entry_link +
+                          game_flow_machine +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
