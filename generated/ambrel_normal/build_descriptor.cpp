@@ -611,6 +611,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .trail_entry_steps = TrailEntryStepVersion::kBase,
+    .quad_ring_init = QuadRingInitVersion::kCommon,
+    .score_digit_array = OwnRoutineVersion::kCarried,
+    .score_digit_pen_start = 0x820000,
+    .score_digit_pen_step = 0xD0000,
 };
 
 }  // namespace orvane::module

@@ -605,6 +605,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .trail_entry_steps = TrailEntryStepVersion::kSelaNormal,
+    .quad_ring_init = QuadRingInitVersion::kCommon,
+    .score_digit_array = OwnRoutineVersion::kCarried,
+    .score_digit_pen_start = 0x6E0000,
+    .score_digit_pen_step = 0xB0000,
 };
 
 }  // namespace orvane::module

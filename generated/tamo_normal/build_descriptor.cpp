@@ -601,6 +601,11 @@ const BuildDescriptor kTamoNormalBuild = {
     .option_bytes_skip = OwnRoutineVersion::kCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .trail_entry_steps = TrailEntryStepVersion::kBase,
+    .quad_ring_init = QuadRingInitVersion::kCommon,
+    .score_digit_array = OwnRoutineVersion::kNotCarried,
+    .score_digit_pen_start = 0,
+    .score_digit_pen_step = 0,
 };
 
 }  // namespace orvane::module

@@ -605,6 +605,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
+    .trail_entry_steps = TrailEntryStepVersion::kBase,
+    .quad_ring_init = QuadRingInitVersion::kCommon,
+    .score_digit_array = OwnRoutineVersion::kNotCarried,
+    .score_digit_pen_start = 0,
+    .score_digit_pen_step = 0,
 };
 
 }  // namespace orvane::module
