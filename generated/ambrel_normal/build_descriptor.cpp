@@ -616,6 +616,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .score_digit_array = OwnRoutineVersion::kCarried,
     .score_digit_pen_start = 0x820000,
     .score_digit_pen_step = 0xD0000,
+    .side_object_contact = SideObjectContactVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -610,6 +610,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .score_digit_array = OwnRoutineVersion::kCarried,
     .score_digit_pen_start = 0x6E0000,
     .score_digit_pen_step = 0xB0000,
+    .side_object_contact = SideObjectContactVersion::kSelaNormal,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .score_digit_array = OwnRoutineVersion::kNotCarried,
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,
+    .side_object_contact = SideObjectContactVersion::kNone,
 };
 
 }  // namespace orvane::module

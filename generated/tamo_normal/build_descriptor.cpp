@@ -606,6 +606,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .score_digit_array = OwnRoutineVersion::kNotCarried,
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,
+    .side_object_contact = SideObjectContactVersion::kSecondLayout,
 };
 
 }  // namespace orvane::module

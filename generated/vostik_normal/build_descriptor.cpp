@@ -610,6 +610,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .score_digit_array = OwnRoutineVersion::kNotCarried,
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,
+    .side_object_contact = SideObjectContactVersion::kSecondLayout,
 };
 
 }  // namespace orvane::module

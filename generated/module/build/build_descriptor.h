@@ -1245,6 +1245,10 @@ enum class TrailEntryStepVersion : uint8_t { kBase, kSelaNormal };
 // The quad ring part's initialiser: the base form, or the common build's
 // on its own work layout.
 enum class QuadRingInitVersion : uint8_t { kBase, kCommon };
+// The side object's contact routine: none, the second and fourth
+// characters' (on their record layout), or the first character's normal
+// module's, with its charging contacts and its kind effect step.
+enum class SideObjectContactVersion : uint8_t { kNone, kSecondLayout, kSelaNormal };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2338,6 +2342,9 @@ struct BuildDescriptor {
   // starts right of x and how far it moves left per digit (16.16).
   OwnRoutineVersion score_digit_array;
   int32_t score_digit_pen_start, score_digit_pen_step;
+  // The side object's contact routine, and with the first character's
+  // normal one its kind effect step.
+  SideObjectContactVersion side_object_contact;
 };
 
 // Runs the version that `version` names of a routine with the functions
