@@ -612,6 +612,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kCarried,
+    .trail_entry_steps = TrailEntryStepVersion::kBase,
+    .quad_ring_init = QuadRingInitVersion::kCommon,
+    .score_digit_array = OwnRoutineVersion::kCarried,
+    .score_digit_pen_start = 0x820000,
+    .score_digit_pen_step = 0xD0000,
+    .side_object_contact = SideObjectContactVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
+    .trail_entry_steps = TrailEntryStepVersion::kSelaNormal,
+    .quad_ring_init = QuadRingInitVersion::kCommon,
+    .score_digit_array = OwnRoutineVersion::kCarried,
+    .score_digit_pen_start = 0x6E0000,
+    .score_digit_pen_step = 0xB0000,
+    .side_object_contact = SideObjectContactVersion::kSelaNormal,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
+    .trail_entry_steps = TrailEntryStepVersion::kBase,
+    .quad_ring_init = QuadRingInitVersion::kCommon,
+    .score_digit_array = OwnRoutineVersion::kNotCarried,
+    .score_digit_pen_start = 0,
+    .score_digit_pen_step = 0,
+    .side_object_contact = SideObjectContactVersion::kSecondLayout,
 };
 
 }  // namespace orvane::module

@@ -60,8 +60,9 @@ enum class TwinGunVersion : uint8_t { kBase, kOwn };
 enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 
 // The side-stream, pair-drop and signal-pair shooter bullets' updates: the
-// base build's own, or the common build's (not built yet; registered
-// through the routine version table).
+// base build's own, or the common build's (the pair drop's is the trail
+// shooter; the side stream's is not built yet; registered through the
+// routine version table).
 enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
 // The blast, bouncing, drifting and delayed-turn bullet kinds: the three
 // frame-countdown blasts (the base build's own, or the common build's, not
@@ -1238,6 +1239,17 @@ enum class Unit2CommonTaskVersion : uint8_t { kNone, kCommon, kFourthCharacter }
 // A routine that only some libraries carry, all in the same form.
 enum class CommonOwnRoutineVersion : uint8_t { kNone, kCommon };
 
+// The first character's normal module's own versions of the two
+// frame-table trail members, drawn through the pool's drawer.
+enum class TrailEntryStepVersion : uint8_t { kBase, kSelaNormal };
+// The quad ring part's initialiser: the base form, or the common build's
+// on its own work layout.
+enum class QuadRingInitVersion : uint8_t { kBase, kCommon };
+// The side object's contact routine: none, the second and fourth
+// characters' (on their record layout), or the first character's normal
+// module's, with its charging contacts and its kind effect step.
+enum class SideObjectContactVersion : uint8_t { kNone, kSecondLayout, kSelaNormal };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2324,6 +2336,19 @@ struct BuildDescriptor {
   // set-up, score award, counter C and plain bullet firing (its libraries
   // carry them; the others keep their own routines at the shared symbols).
   OwnRoutineVersion ambrel_mode_routines;
+
+  // The first character's normal module's frame-table trail members.
+  TrailEntryStepVersion trail_entry_steps;
+  // The quad ring part's initialiser.
+  QuadRingInitVersion quad_ring_init;
+  // The digit-array score drawing (the first character's normal module and
+  // the third character's): whether the library has it, where its pen
+  // starts right of x and how far it moves left per digit (16.16).
+  OwnRoutineVersion score_digit_array;
+  int32_t score_digit_pen_start, score_digit_pen_step;
+  // The side object's contact routine, and with the first character's
+  // normal one its kind effect step.
+  SideObjectContactVersion side_object_contact;
 };
 
 // Runs the version that `version` names of a routine with the functions

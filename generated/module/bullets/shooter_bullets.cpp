@@ -173,6 +173,30 @@ uint32_t PairDropShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   return 1;
 }
 
+// The common build's pair drop: the same pairs straight from the pool,
+// held back only by the no-fire word (the countdown reloads all the same),
+// the entry drawn by the library's drawer with the library's afterimages.
+uint32_t TrailShooterStep(GuestContext& c, gp<LiveBullet> b) {
+  MoveKindBullet(b);
+
+  const gp<BulletKindWords> w = KindWordsOf(b);
+  if (CountdownFallsBelowZero(w->word_68, w->word_72.get()) && Word(c, sym::NoFireWord).get() == 0) {
+    StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+    const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
+    t->owner = b->owner.get();
+    for (const int32_t second : {0, 1}) {
+      t->speed_step = second;
+      const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, kDropKind, b->x.get(), b->y.get(), 0u,
+                                              uint32_t{b->angle.get()});
+      c.Call(sym::CopyBulletTemplate, entry, t.address());
+    }
+  }
+
+  AnimateCapped(b, 4);
+  DrawWithAfterimages(c, b);
+  return 1;
+}
+
 // A pair on every frame of the burst signal, set by the task routines'
 // drivers; reduced fire (by the bullet's own game block, in the one library
 // whose kinds read it) spreads it wider and a little faster.
@@ -201,7 +225,7 @@ XRT_GUEST_ROUTINE(sym::AimedFanShooterUpdate, shooter_bullets::AimedFanShooterUp
 ORVANE_ROUTINE_VERSIONS(sym::SideStreamShooterUpdate, &BuildDescriptor::shooter_updates,
                         &shooter_bullets::SideStreamShooterUpdate, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::PairDropShooterUpdate, &BuildDescriptor::shooter_updates,
-                        &shooter_bullets::PairDropShooterUpdate, kNotBuilt);
+                        &shooter_bullets::PairDropShooterUpdate, &shooter_bullets::TrailShooterStep);
 ORVANE_ROUTINE_VERSIONS(sym::SignalPairShooterUpdate, &BuildDescriptor::shooter_updates,
                         &shooter_bullets::SignalPairShooterUpdate, &shooter_bullets::SignalPairShooterUpdate);
 

@@ -6,6 +6,7 @@
 // goes through a frame table, and in whether the flip code is applied. The
 // bullet system removes them off screen; they never end by themselves.
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/kind_steps.h"
 
 namespace orvane::module {
@@ -76,6 +77,27 @@ uint32_t UpdateTrailBullet(GuestContext& c, gp<LiveBullet> b) {
   return 1;
 }
 
+// The first character's normal module draws the two frame-table members
+// through the pool's drawer at the table's offset (marked bullets
+// highlighted) instead of drawing them itself; their afterimages keep no
+// flip code.
+enum class FrameTable : uint8_t { kSix, kEight };
+
+template <FrameTable Table>
+uint32_t DrawnTrailEntryStep(GuestContext& c, gp<LiveBullet> b) {
+  c.Call(sym::AdvanceTimedMotion, b.address());
+  MoveKindBullet(b);
+  const bool six = Table == FrameTable::kSix;
+  Animate(b, {CycleRule::kRestart, six ? 6 : 8});
+  const uint32_t id = six ? SixFrameSprite(c, b) : EightFrameSprite(c, b);
+  c.Call(sym::DrawPoolEntrySpriteWithFrame, b.address(), id - b->sprite.get());
+  DrawAfterimages(c, b, id, false);
+  return 1;
+}
+
+uint32_t TrailEntryStepA(GuestContext& c, gp<LiveBullet> b) { return DrawnTrailEntryStep<FrameTable::kSix>(c, b); }
+uint32_t TrailEntryStepB(GuestContext& c, gp<LiveBullet> b) { return DrawnTrailEntryStep<FrameTable::kEight>(c, b); }
+
 }  // namespace straight_bullets
 
 #define ORVANE_TRAIL_BULLET(n) \
@@ -94,8 +116,12 @@ ORVANE_TRAIL_BULLET(11);
 ORVANE_TRAIL_BULLET(12);
 ORVANE_TRAIL_BULLET(13);
 ORVANE_TRAIL_BULLET(14);
-ORVANE_TRAIL_BULLET(15);
-ORVANE_TRAIL_BULLET(16);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateTrailBullet15, &BuildDescriptor::trail_entry_steps,
+                        &straight_bullets::UpdateTrailBullet<straight_bullets::kTrail15>,
+                        &straight_bullets::TrailEntryStepA);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateTrailBullet16, &BuildDescriptor::trail_entry_steps,
+                        &straight_bullets::UpdateTrailBullet<straight_bullets::kTrail16>,
+                        &straight_bullets::TrailEntryStepB);
 ORVANE_TRAIL_BULLET(17);
 ORVANE_TRAIL_BULLET(18);
 ORVANE_TRAIL_BULLET(19);

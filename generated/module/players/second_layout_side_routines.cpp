@@ -3,13 +3,20 @@
 // the side object's contact, which never sets off an automatic bomb, the
 // test that neither player is busy, a high-score entry getter, the pair
 // getter (the third character's too) and the option-byte comparison that
-// can pass over byte 3.
+// can pass over byte 3. The first character's normal module has its own
+// side object contact under the same symbol (pickups, charging contacts
+// and automatic specials on its two-side records) and the side object's
+// kind effect step.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_record.h"
+#include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -51,21 +58,73 @@ XRT_CHECK_OFFSET(SecondLayoutTables, pairs, 268);
 XRT_CHECK_OFFSET(SecondLayoutTables, high_scores, 368);
 
 // The player's side object: its player record and the switch that makes it
-// ignore harmful contacts.
+// ignore harmful contacts; the first character's normal module's contact
+// and kind effect also read its side, position, level and kind, and keep
+// their timers, marks and heat in it.
 struct SideObject {
-  uint8_t object_owned_0[80];
+  uint8_t object_owned_0;
+  uint8_t side;  // 0 or 1
+  uint8_t object_owned_2[2];
+  be<int32_t> x, y;  // 16.16
+  uint8_t object_owned_12[44];
+  be<int32_t> level;
+  uint8_t object_owned_60[20];
   be<uint32_t> player_record;
   uint8_t ignore_harm;
+  uint8_t object_owned_85[59];
+  int8_t effect_value;  // handed to the player record by the kind effect
+  uint8_t object_owned_145[11];
+  uint8_t contact_mode;  // 1: charging contacts fill the charge
+  uint8_t object_owned_157;
+  uint8_t kind;  // 0 to 3
+  uint8_t object_owned_159[21];
+  be<uint16_t> kind_parameter;  // the kind-2 effect's parameter
+  uint8_t object_owned_182[74];
+  be<int32_t> short_timer;
+  be<int32_t> near_timer;
+  be<int32_t> full_charge_mark;  // 0, 16, 32 or 48
+  uint8_t object_owned_268[4];
+  be<int32_t> charged;
+  be<int32_t> glow_a;
+  be<int32_t> glow_b;
+  be<int32_t> near_mark;
+  uint8_t object_owned_288[4];
+  be<int32_t> near_frames;  // 2 to 4
+  uint8_t object_owned_296[4];
+  be<int32_t> far_countdown;
+  uint8_t object_owned_304[36];
+  be<uint32_t> charging;  // non-zero: contacts are charging contacts
+  uint8_t object_owned_344[8];
+  be<int32_t> heat;  // 0 to 255
 };
+XRT_CHECK_OFFSET(SideObject, side, 1);
+XRT_CHECK_OFFSET(SideObject, x, 4);
+XRT_CHECK_OFFSET(SideObject, level, 56);
 XRT_CHECK_OFFSET(SideObject, player_record, 80);
 XRT_CHECK_OFFSET(SideObject, ignore_harm, 84);
+XRT_CHECK_OFFSET(SideObject, effect_value, 144);
+XRT_CHECK_OFFSET(SideObject, contact_mode, 156);
+XRT_CHECK_OFFSET(SideObject, kind, 158);
+XRT_CHECK_OFFSET(SideObject, kind_parameter, 180);
+XRT_CHECK_OFFSET(SideObject, short_timer, 256);
+XRT_CHECK_OFFSET(SideObject, full_charge_mark, 264);
+XRT_CHECK_OFFSET(SideObject, charged, 272);
+XRT_CHECK_OFFSET(SideObject, near_mark, 284);
+XRT_CHECK_OFFSET(SideObject, near_frames, 292);
+XRT_CHECK_OFFSET(SideObject, far_countdown, 300);
+XRT_CHECK_OFFSET(SideObject, charging, 340);
+XRT_CHECK_OFFSET(SideObject, heat, 352);
 
 // What touched the side object.
 struct SideContact {
   be<uint32_t> flags;
   be<uint32_t> pickup_kind;
+  uint8_t contact_owned_8[12];
+  be<int32_t> x, y;  // 16.16
 };
+XRT_CHECK_OFFSET(SideContact, x, 20);
 constexpr uint32_t kPickupContact = 0x40;
+constexpr uint32_t kChargeableContact = 0x10;
 constexpr uint32_t kHarmfulContact = 0x0C18;
 
 SecondLayoutPlayerWords& PlayerWords(const PlayerBlock& player) {
@@ -91,6 +150,268 @@ uint32_t SideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, g
   if ((flags & kHarmfulContact) == 0) return 1;
   c.Call(sym::PlayerSideHit, side.address());
   return 1;
+}
+
+// ---- The first character's normal module: two side objects per player --
+
+constexpr int32_t kTopSideLevel = 7;
+constexpr uint32_t kSideSoundCommand = 5;
+struct SoundArguments {
+  uint32_t a, b, c;
+};
+constexpr SoundArguments kPlainPickupSound{240, 95, 254};
+constexpr SoundArguments kMarkedPickupSound{200, 105, 254};
+
+constexpr int32_t kHeatStep = 8, kHottest = 255;
+constexpr int32_t kNearReach = 8 * 0x10000;
+constexpr int32_t kNearDrain = -111;
+constexpr int32_t kNearHold = 32, kFarRest = 5;
+constexpr uint32_t kNearFrameSpread = 2;
+constexpr int32_t kNearFramesLeast = 2;
+constexpr int32_t kFullChargeMarkStep = 16;
+constexpr uint32_t kChargeModes = 3;
+constexpr int32_t kChargedGlow = 47;
+constexpr int32_t kFastModeWord = 2;
+constexpr int32_t kFastFill = 3, kSecondModeFill = 2, kSlowFill = 1;
+constexpr uint32_t kSideKinds = 4;
+
+// The state of a side's automatic special, one 160-byte entry per side.
+struct SideAutoSpecial {
+  uint8_t entry_owned_0[80];
+  be<uint32_t> started;
+  be<uint32_t> word_84;
+  be<uint32_t> word_88;
+  be<uint32_t> word_92;
+  be<uint32_t> held;
+  uint8_t entry_owned_100[60];
+};
+XRT_CHECK_OFFSET(SideAutoSpecial, started, 80);
+XRT_CHECK_OFFSET(SideAutoSpecial, held, 96);
+XRT_CHECK_SIZE(SideAutoSpecial, 160);
+
+// The block the kind effects are started with.
+struct SideEffectBlock {
+  be<uint32_t> player_record;
+  be<uint16_t> level;
+  uint8_t block_owned_6[2];
+  be<uint16_t> word_8;
+  uint8_t block_owned_10[2];
+  be<uint16_t> word_12;
+  uint8_t block_owned_14[2];
+  be<int32_t> x, y;
+  uint8_t block_owned_24[8];
+  be<uint32_t> side;  // in the second kind-2 block only its first byte is written
+};
+XRT_CHECK_OFFSET(SideEffectBlock, level, 4);
+XRT_CHECK_OFFSET(SideEffectBlock, word_8, 8);
+XRT_CHECK_OFFSET(SideEffectBlock, word_12, 12);
+XRT_CHECK_OFFSET(SideEffectBlock, x, 16);
+XRT_CHECK_OFFSET(SideEffectBlock, side, 32);
+XRT_CHECK_SIZE(SideEffectBlock, 36);
+
+SlotPlayerRecord& PlayerOf(const SideObject& side) { return *gp<SlotPlayerRecord>(side.player_record.get()); }
+GameBlock BlockOf(const SlotPlayerRecord& player) { return GameBlock(player.game_block.get()); }
+bool FullCharge(const PlayerSlotRecord& slot) { return slot.gauge.get() >= kSlotGaugeMaximum; }
+
+// The side's own copy of the ring-burst flag; the side index is the
+// object's byte, of which only the low bit names a side.
+void ClearRingBurst(SlotPlayerRecord& player, uint32_t side) {
+  be<uint32_t>& flag = player.ring_burst[side & 1];
+  if (flag.get() != 0) flag = 0;
+}
+
+// The larger of the two distances plus half the smaller, in 32 bits as
+// the game measures it.
+int32_t ContactDistance(const SideContact& contact, const SideObject& side) {
+  const auto magnitude = [](int32_t d) { return d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d); };
+  const uint32_t dx = magnitude(SubWrap(contact.x.get(), side.x.get()));
+  const uint32_t dy = magnitude(SubWrap(contact.y.get(), side.y.get()));
+  return static_cast<int32_t>(std::max(dx, dy) + std::min(dx, dy) / 2);
+}
+
+uint32_t SideOf(const SideObject& side) { return side.side; }
+
+void AddCharge(GuestContext& c, gp<SideObject> side, int32_t amount) {
+  c.Call(sym::AdjustSlotGauge, side->player_record.get(), SideOf(*side), static_cast<uint32_t>(amount));
+}
+
+// A pickup: kind 0 raises the side's level up to the top one and plays the
+// pickup sound (brighter once the current side's word is set), kind 1 the
+// kind's own sound.
+void SidePickup(GuestContext& c, const SideContact& contact, gp<SideObject> side) {
+  const uint32_t kind = contact.pickup_kind.get();
+  if (kind == 1) {
+    c.Call(sym::SideKindSound, side.address());
+    return;
+  }
+  if (kind != 0) return;
+  if (static_cast<uint32_t>(side->level.get()) < static_cast<uint32_t>(kTopSideLevel)) {
+    c.Call(sym::RaiseSideLevel, side.address());
+  }
+  SlotPlayerRecord& player = PlayerOf(*side);
+  const bool marked = static_cast<int32_t>(player.slot(player.current_slot.get()).flag.get()) >= 1;
+  const SoundArguments& sound = marked ? kMarkedPickupSound : kPlainPickupSound;
+  c.Call(sym::PushSoundCommand, kSideSoundCommand + SideOf(*side), sound.a, sound.b, sound.c);
+}
+
+// A charging contact in contact mode 1 fills the side's charge by 1 (with
+// the full-charge mark by the mode when the other side is full), until both
+// sides are full.
+void FillingContact(GuestContext& c, gp<SideObject> side) {
+  SideObject& o = *side;
+  SlotPlayerRecord& player = PlayerOf(o);
+  const GameBlock block = BlockOf(player);
+  if (block.slot_gauge_gate().get() == 0 && FullCharge(player.slot(0)) && FullCharge(player.slot(1))) return;
+  if (o.full_charge_mark.get() != 0) return;
+  o.full_charge_mark = 0;
+  const uint32_t mode = block->mode.get();
+  if (mode < kChargeModes) {
+    if (player.link_word.get() == 0 && FullCharge(player.other())) {
+      o.full_charge_mark = kFullChargeMarkStep * static_cast<int32_t>(mode + 1);
+    }
+    AddCharge(c, side, 1);
+  }
+  ClearRingBurst(player, SideOf(o));
+}
+
+// Otherwise, while the other side is not full: a near contact drains the
+// charge once per hold, a far one fills it a little on every other frame
+// after a short rest.
+void GrazingContact(GuestContext& c, const SideContact& contact, gp<SideObject> side) {
+  SideObject& o = *side;
+  SlotPlayerRecord& player = PlayerOf(o);
+  if (player.link_word.get() != 0 || FullCharge(player.other())) return;
+  if (ContactDistance(contact, o) <= kNearReach) {
+    if (o.near_timer.get() != 0) return;
+    AddCharge(c, side, kNearDrain);
+    o.near_mark = 1;
+    const int32_t spread = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kNearFrameSpread));
+    o.near_timer = kNearHold;
+    o.short_timer = kNearHold;
+    o.far_countdown = kFarRest;
+    o.near_frames = AddWrap(spread, kNearFramesLeast);
+    ClearRingBurst(player, SideOf(o));
+    return;
+  }
+  if (o.short_timer.get() != 0) return;
+  o.short_timer = 1;
+  if (o.far_countdown.get() != 0) {
+    o.far_countdown = SubWrap(o.far_countdown.get(), 1);
+    return;
+  }
+  const gp<be<int32_t>> modes(c.Address(sym::SideModeWords));
+  int32_t fill = kSlowFill;
+  if (modes[0].get() >= kFastModeWord || modes[1].get() >= kFastModeWord) {
+    fill = kFastFill;
+  } else if (BlockOf(player)->mode.get() == 1) {
+    fill = kSecondModeFill;
+  }
+  AddCharge(c, side, fill);
+}
+
+// A harmful contact spends one of the side's specials automatically while
+// no player holds one back; without one both of the player's side objects
+// take the hit.
+void HarmfulContact(GuestContext& c, uint32_t flags, gp<SideObject> side) {
+  SideObject& o = *side;
+  if (o.ignore_harm != 0) return;
+  SlotPlayerRecord& player = PlayerOf(o);
+  const GameBlock block = BlockOf(player);
+  // The two guards are summed as the game does, unsigned.
+  if (block->body_leave_word.get() + static_cast<uint32_t>(player.link_value.get()) != 0) return;
+  if ((flags & kHarmfulContact) == 0) return;
+
+  const uint32_t s = SideOf(o) & 1;
+  const auto held_back = [&](uint32_t k) { return gp<SlotPlayerRecord>(block.player(k).address())->word_12.get() != 0; };
+  if (player.slot(s).stock.get() != 0 && !held_back(0) && !held_back(1)) {
+    SideAutoSpecial& special = gp<SideAutoSpecial>(c.Address(sym::SideAutoSpecials))[s];
+    if (special.started.get() == 0 && special.held.get() == 0) {
+      special.started = 1;
+      special.word_88 = 1;
+      special.word_92 = 1;
+      special.word_84 = 0;
+    }
+    player.word_12 = 1;
+    c.Call(sym::SpendSlotGauge, o.player_record.get());
+    if (o.kind < kSideKinds) c.Call(sym::TriggerSpecial, o.player_record.get(), uint32_t{o.kind}, 1u);
+    return;
+  }
+  c.Call(sym::PlayerSideHit, side.address());
+  const uint32_t other = c.Address(sym::PlayerShipRecords) + (s ^ 1) * Build().player_ship_size;
+  c.Call(sym::PlayerSideHit, other);
+}
+
+uint32_t CommonSideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, gp<SideObject> side) {
+  const uint32_t flags = contact->flags;
+  if ((flags & kPickupContact) != 0) {
+    SidePickup(c, *contact, side);
+    return 1;
+  }
+  if (side->charging.get() == 0) {
+    HarmfulContact(c, flags, side);
+    return 1;
+  }
+  if ((flags & kChargeableContact) == 0) return 1;
+  SideObject& o = *side;
+  o.heat = std::min(AddWrap(o.heat.get(), kHeatStep), kHottest);
+  if (o.contact_mode == 1) {
+    FillingContact(c, side);
+  } else {
+    GrazingContact(c, *contact, side);
+  }
+  o.charged = 1;
+  o.glow_a = kChargedGlow;
+  if (o.glow_b.get() == 0) o.glow_b = kChargedGlow;
+  return 1;
+}
+
+// The kind's effect at the side object, for the current side, a side with
+// an empty charge or while the sides are linked; the player record then
+// takes the object's value.
+void SideObjectKindEffect(GuestContext& c, gp<SideObject> side) {
+  const SideObject& o = *side;
+  SlotPlayerRecord& player = PlayerOf(o);
+  const uint32_t s = SideOf(o);
+  const bool open = s == player.current_slot.get() || player.slot(s).gauge.get() == 0 || player.link_word.get() != 0;
+  if (!open || o.kind >= kSideKinds) return;
+
+  const auto fill = [&](SideEffectBlock& b) {
+    b.player_record = o.player_record.get();
+    b.level = static_cast<uint16_t>(o.level.get());
+    b.x = o.x.get();
+    b.y = o.y.get();
+  };
+  switch (o.kind) {
+    case 0:
+    case 1: {
+      StackFrame frame(c.ctx, c.base, sizeof(SideEffectBlock));
+      const gp<SideEffectBlock> block = frame.Alloc<SideEffectBlock>();
+      fill(*block);
+      block->side = s;
+      c.Call(o.kind == 0 ? sym::SideEffectA : sym::SideEffectB, block.address());
+      break;
+    }
+    case 2: {
+      // Two blocks, the second on the frame's next 8-byte boundary.
+      constexpr uint32_t kAlignedBlock = (sizeof(SideEffectBlock) + 7) & ~7u;
+      StackFrame frame(c.ctx, c.base, kAlignedBlock + sizeof(SideEffectBlock));
+      const gp<SideEffectBlock> first = frame.Alloc<SideEffectBlock>();
+      fill(*first);
+      first->side = s;
+      first->word_12 = o.kind_parameter.get();
+      c.Call(sym::SideEffectC, first.address());
+      const gp<SideEffectBlock> second = frame.Alloc<SideEffectBlock>();
+      fill(*second);
+      second->word_8 = 0;
+      *gp<uint8_t>(second.address() + uint32_t{offsetof(SideEffectBlock, side)}) = static_cast<uint8_t>(s);
+      c.Call(sym::SideEffectD, second.address());
+      break;
+    }
+    default:
+      break;
+  }
+  player.unit_word(0) = 1;
+  player.unit_word(1) = static_cast<uint32_t>(static_cast<int32_t>(o.effect_value));
 }
 
 // The argument's word +4 is the block; 1 when neither player is busy.
@@ -150,11 +471,15 @@ uint32_t OptionBytesMatch(GuestContext&, uint32_t skip) {
 #define ORVANE_SECOND_LAYOUT_ROUTINE(field, name)                               \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::field, kNotBuilt, \
                           &second_layout_side_routines::name)
-ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_side_routines, SideObjectContact);
 ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_side_routines, BothPlayersIdle);
 ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_side_routines, GetHighScoreEntryWord28);
 ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_pair_getter, GetPairEntry);
 ORVANE_SECOND_LAYOUT_ROUTINE(option_bytes_skip, OptionBytesMatch);
 #undef ORVANE_SECOND_LAYOUT_ROUTINE
+ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt,
+                        &second_layout_side_routines::SideObjectContact,
+                        &second_layout_side_routines::CommonSideObjectContact);
+ORVANE_ROUTINE_VERSIONS(sym::SideObjectKindEffect, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
+                        &second_layout_side_routines::SideObjectKindEffect);
 
 }  // namespace orvane::module

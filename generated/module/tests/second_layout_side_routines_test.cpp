@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "generated/module/tests/module_fixture.h"
@@ -142,6 +145,362 @@ TEST_F(SecondLayoutSideRoutines, OptionBytesMayPassOverByteThree) {
   }
 }
 
+// ---- The first character's normal module's side objects ---------------------
+
+// Its block with both two-side player records pointing back at it, player
+// 0's two side objects in the ship records, a contact record, and doubles
+// of the charge, special, hit, sound and effect routines.
+class SelaNormalSideObjects : public SecondLayoutSideRoutines {
+ protected:
+  static constexpr uint32_t kSideStride = 1928;
+  static constexpr uint32_t kSlots = 208, kSlotSize = 312, kGauge = 308, kStock = 300;
+
+  SelaNormalSideObjects() : SecondLayoutSideRoutines(kSelaNormalBuild) {
+    block_ = Alloc(8192);
+    for (uint32_t k = 0; k < 2; ++k) {
+      record_[k] = block_ + 1712 + 868 * k;
+      Poke<uint32_t>(record_[k] + 132, block_);
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+      objects_[k] = Addr(sym::PlayerShipRecords) + kSideStride * k;
+      std::fill_n(HostOf(objects_[k]), 400, 0);
+      Poke<uint8_t>(objects_[k] + 1, static_cast<uint8_t>(k));
+      Poke<uint32_t>(objects_[k] + 80, record_[0]);
+    }
+    side_ = objects_[0];
+    contact_ = Alloc(28);
+    std::fill_n(HostOf(Addr(sym::SideAutoSpecials)), 320, 0);
+    SetWord(sym::SideModeWords, 0, 0);
+    SetWord(sym::SideModeWords, 0, 1);
+    for (CodeSymbol s : {sym::PushSoundCommand, sym::AdjustSlotGauge, sym::SpendSlotGauge, sym::TriggerSpecial}) {
+      RegisterRoutine(ThisImage(), s);
+    }
+    RegisterRoutine(ThisImage(), sym::RandomInt, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
+    for (CodeSymbol s : {sym::SideEffectA, sym::SideEffectB, sym::SideEffectC, sym::SideEffectD}) {
+      RegisterRoutine(ThisImage(), s, [this, s](PPCContext& c, uint8_t*) {
+        std::array<uint8_t, 36> copy{};
+        std::memcpy(copy.data(), HostOf(static_cast<uint32_t>(c.r3)), copy.size());
+        effects_.push_back({Addr(s), copy});
+      });
+    }
+  }
+  uint32_t Gauge(uint32_t slot) { return record_[0] + kSlots + kSlotSize * slot + kGauge; }
+  uint32_t Contact(uint32_t flags, uint32_t object = 0) {
+    Poke<uint32_t>(contact_, flags);
+    return Call<uint32_t>(sym::SideObjectContact, contact_, 0u, objects_[object]);
+  }
+  int32_t O(uint32_t offset, uint32_t object = 0) { return Peek<int32_t>(objects_[object] + offset); }
+  // The charges the contact asked for: (record, side, amount).
+  std::vector<std::array<int32_t, 3>> Charges() {
+    std::vector<std::array<int32_t, 3>> out;
+    for (const auto& call : CallsOf(sym::AdjustSlotGauge)) {
+      out.push_back({static_cast<int32_t>(call.r[0]), static_cast<int32_t>(call.r[1]), static_cast<int32_t>(call.r[2])});
+    }
+    return out;
+  }
+  struct Effect {
+    uint32_t routine;
+    std::array<uint8_t, 36> block;
+  };
+  static uint32_t BlockWord(const Effect& e, uint32_t at) {
+    return uint32_t{e.block[at]} << 24 | uint32_t{e.block[at + 1]} << 16 | uint32_t{e.block[at + 2]} << 8 | e.block[at + 3];
+  }
+
+  uint32_t objects_[2] = {};
+  std::vector<Effect> effects_;
+};
+
+// Kind 0 raises the level below 7 and plays the pickup sound of the side
+// (brighter when the current side's word is set); kind 1 the kind's sound;
+// other kinds nothing.
+TEST_F(SelaNormalSideObjects, PickupsRaiseTheLevelAndPlayTheSideSound) {
+  const struct {
+    uint32_t kind, object;
+    int32_t level;
+    uint32_t current_flag;
+    bool raise, kind_sound;
+    std::vector<uint32_t> sound;  // command, three arguments; empty: none
+  } cases[] = {
+      {0, 0, 6, 0, true, false, {5, 240, 95, 254}},   {0, 0, 7, 0, false, false, {5, 240, 95, 254}},
+      {0, 0, -1, 0, false, false, {5, 240, 95, 254}}, {0, 1, 0, 1, true, false, {6, 200, 105, 254}},
+      {1, 0, 0, 0, false, true, {}},                  {2, 0, 0, 0, false, false, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.kind * 100 + k.level);
+    ClearCalls();
+    Poke<uint32_t>(contact_ + 4, k.kind);
+    Poke<int32_t>(objects_[k.object] + 56, k.level);
+    Poke<uint32_t>(record_[0] + kSlots, k.current_flag);  // current side 0's word +0
+    EXPECT_EQ(Contact(0x40 | 0x18, k.object), 1u);
+    EXPECT_EQ(CallsOf(sym::RaiseSideLevel).size(), k.raise ? 1u : 0u);
+    EXPECT_EQ(CallsOf(sym::SideKindSound).size(), k.kind_sound ? 1u : 0u);
+    const auto sounds = CallsOf(sym::PushSoundCommand);
+    ASSERT_EQ(sounds.size(), k.sound.empty() ? 0u : 1u);
+    if (!sounds.empty()) {
+      for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(static_cast<uint32_t>(sounds[0].r[i]), k.sound[i]);
+    }
+    EXPECT_TRUE(CallsOf(sym::PlayerSideHit).empty());
+  }
+}
+
+// A charging contact without the chargeable flag changes nothing, not even
+// the heat; with it the heat rises by 8 up to 255 and the glow words are set.
+TEST_F(SelaNormalSideObjects, ChargingContactsNeedTheChargeableFlag) {
+  Poke<uint32_t>(objects_[0] + 340, 1);
+  Poke<int32_t>(objects_[0] + 352, 250);
+  Poke<int32_t>(objects_[0] + 280, 9);
+  Contact(0x08);
+  EXPECT_EQ(O(352), 250);
+  EXPECT_EQ(O(272), 0);
+  EXPECT_TRUE(CallsOf(sym::PlayerSideHit).empty());
+  Poke<int32_t>(objects_[0] + 260, 1);  // a near contact already held
+  Contact(0x10);
+  EXPECT_EQ(O(352), 255);
+  EXPECT_EQ(O(272), 1);
+  EXPECT_EQ(O(276), 47);
+  EXPECT_EQ(O(280), 9);  // kept while it is set
+  EXPECT_TRUE(Charges().empty());
+}
+
+// Contact mode 1: the charge fills by 1 and the full-charge mark follows
+// the mode while the other side is full, until both sides are full (unless
+// the block's gate word is set) or the mark is set.
+TEST_F(SelaNormalSideObjects, FillingContactsByModeAndMark) {
+  const struct {
+    const char* what;
+    uint32_t mode, gate, link;
+    int32_t gauge0, gauge1, mark;
+    int32_t mark_after;
+    bool charged;
+  } cases[] = {
+      {"mode 0, other side full", 0, 0, 0, 100, 9999, 0, 16, true},
+      {"mode 1, other side full", 1, 0, 0, 100, 9999, 0, 32, true},
+      {"mode 2, other side full", 2, 0, 0, 100, 9999, 0, 48, true},
+      {"other side not full", 1, 0, 0, 100, 9998, 0, 0, true},
+      {"linked", 1, 0, 1, 100, 9999, 0, 0, true},
+      {"mode 3", 3, 0, 0, 100, 9999, 0, 0, false},
+      {"both full", 0, 0, 0, 9999, 9999, 0, 0, false},
+      {"both full, gate set", 0, 1, 0, 9999, 9999, 0, 16, true},
+      {"mark set", 0, 0, 0, 100, 9999, 32, 32, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ClearCalls();
+    Poke<uint32_t>(objects_[0] + 340, 1);
+    Poke<uint8_t>(objects_[0] + 156, 1);
+    Poke<int32_t>(objects_[0] + 264, k.mark);
+    Poke<uint32_t>(block_ + 84, k.mode);
+    Poke<uint32_t>(block_ + 3504, k.gate);
+    Poke<uint32_t>(record_[0] + 204, k.link);
+    Poke<int32_t>(Gauge(0), k.gauge0);
+    Poke<int32_t>(Gauge(1), k.gauge1);
+    Poke<uint32_t>(record_[0] + 852, 5);
+    Contact(0x10);
+    EXPECT_EQ(O(264), k.mark_after);
+    using Charged = std::vector<std::array<int32_t, 3>>;
+    const Charged expected = k.charged ? Charged{{static_cast<int32_t>(record_[0]), 0, 1}} : Charged{};
+    EXPECT_EQ(Charges(), expected);
+    // The side's ring-burst flag is cleared unless the step was left early.
+    const bool left_early = (k.mark != 0) || (k.gate == 0 && k.gauge0 >= 9999 && k.gauge1 >= 9999);
+    EXPECT_EQ(Peek<uint32_t>(record_[0] + 852), left_early ? 5u : 0u);
+    EXPECT_EQ(O(272), 1);
+  }
+}
+
+// Other contact modes: a near contact (8.0 or less by the game's measure)
+// drains 111 once per hold; a far one fills by the mode words after a rest
+// of 5, once per short timer; nothing while the other side is full.
+TEST_F(SelaNormalSideObjects, GrazingContactsNearAndFar) {
+  const struct {
+    const char* what;
+    int32_t dx, dy;
+    int32_t near_timer, short_timer, rest;
+    uint32_t mode, mode_word_a, mode_word_b;
+    int32_t other_gauge;
+    std::vector<int32_t> charges;  // amounts asked for
+    int32_t rest_after, short_after;
+  } cases[] = {
+      {"near", 0x80000, 0, 0, 0, 3, 0, 0, 0, 0, {-111}, 5, 32},
+      {"near by the larger plus half the smaller", 0x60000, -0x40000, 0, 0, 3, 0, 0, 0, 0, {-111}, 5, 32},
+      {"just far", 0x60000, -0x40002, 0, 0, 0, 0, 0, 0, 0, {1}, 0, 1},
+      {"near while held", 0, 0, 7, 0, 3, 0, 0, 0, 0, {}, 3, 0},
+      {"far resting", 0x100000, 0, 0, 0, 3, 0, 0, 0, 0, {}, 2, 1},
+      {"far, short timer running", 0x100000, 0, 0, 4, 0, 0, 0, 0, 0, {}, 0, 4},
+      {"far, mode 1", 0x100000, 0, 0, 0, 0, 1, 0, 0, 0, {2}, 0, 1},
+      {"far, first mode word", 0x100000, 0, 0, 0, 0, 1, 2, 0, 0, {3}, 0, 1},
+      {"far, second mode word", 0x100000, 0, 0, 0, 0, 0, 0, 5, 0, {3}, 0, 1},
+      {"other side full", 0, 0, 0, 0, 3, 0, 0, 0, 9999, {}, 3, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ClearCalls();
+    Poke<uint32_t>(objects_[0] + 340, 1);
+    Poke<uint8_t>(objects_[0] + 156, 0);
+    Poke<int32_t>(objects_[0] + 4, 0x300000);
+    Poke<int32_t>(objects_[0] + 8, 0x400000);
+    Poke<int32_t>(contact_ + 20, 0x300000 + k.dx);
+    Poke<int32_t>(contact_ + 24, 0x400000 + k.dy);
+    Poke<int32_t>(objects_[0] + 260, k.near_timer);
+    Poke<int32_t>(objects_[0] + 256, k.short_timer);
+    Poke<int32_t>(objects_[0] + 300, k.rest);
+    Poke<int32_t>(objects_[0] + 284, 0);
+    Poke<uint32_t>(block_ + 84, k.mode);
+    SetWord(sym::SideModeWords, k.mode_word_a, 0);
+    SetWord(sym::SideModeWords, k.mode_word_b, 1);
+    Poke<int32_t>(Gauge(1), k.other_gauge);
+    Poke<uint32_t>(record_[0] + 852, 5);
+    Contact(0x10);
+    std::vector<int32_t> amounts;
+    for (const auto& charge : Charges()) {
+      EXPECT_EQ(charge[1], 0);
+      amounts.push_back(charge[2]);
+    }
+    EXPECT_EQ(amounts, k.charges);
+    EXPECT_EQ(O(300), k.rest_after);
+    EXPECT_EQ(O(256), k.short_after);
+    const bool near = !k.charges.empty() && k.charges[0] == -111;
+    EXPECT_EQ(O(284), near ? 1 : 0);
+    if (near) {
+      EXPECT_EQ(O(260), 32);
+      EXPECT_EQ(O(292), 3);  // RandomInt(2) answered 1
+      EXPECT_EQ(CallsOf(sym::RandomInt).size(), 1u);
+      EXPECT_EQ(static_cast<uint32_t>(CallsOf(sym::RandomInt)[0].r[0]), 2u);
+    }
+    EXPECT_EQ(Peek<uint32_t>(record_[0] + 852), near ? 0u : 5u);
+    EXPECT_EQ(O(276), 47);
+  }
+}
+
+// A harmful contact on a side with specials left, while neither player
+// holds an automatic special back, starts one; otherwise both of the
+// player's side objects take the hit. The guards stop either.
+TEST_F(SelaNormalSideObjects, HarmfulContactsUseASpecialOrHitBothSides) {
+  const struct {
+    const char* what;
+    uint32_t object, flags;
+    int32_t stock;
+    uint32_t held_a, held_b;
+    uint8_t kind, ignore;
+    uint32_t block_guard, player_guard;
+    bool special, hit;
+  } cases[] = {
+      {"special", 0, 0x08, 2, 0, 0, 3, 0, 0, 0, true, false},
+      {"special from side 1", 1, 0x800, 1, 0, 0, 0, 0, 0, 0, true, false},
+      {"special of an unknown kind", 0, 0x08, 1, 0, 0, 4, 0, 0, 0, true, false},
+      {"no specials left", 0, 0x08, 0, 0, 0, 0, 0, 0, 0, false, true},
+      {"player 0 holds back", 1, 0x10, 1, 1, 0, 0, 0, 0, 0, false, true},
+      {"player 1 holds back", 0, 0x400, 1, 0, 1, 0, 0, 0, 0, false, true},
+      {"not harmful", 0, 0x01, 1, 0, 0, 0, 0, 0, 0, false, false},
+      {"ignored", 0, 0x08, 1, 0, 0, 0, 1, 0, 0, false, false},
+      {"block guard", 0, 0x08, 1, 0, 0, 0, 0, 1, 0, false, false},
+      {"guards' sum wraps to 0", 0, 0x08, 0, 0, 0, 0, 0, 1, 0xFFFFFFFF, false, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ClearCalls();
+    std::fill_n(HostOf(Addr(sym::SideAutoSpecials)), 320, 0);
+    const uint32_t special = Addr(sym::SideAutoSpecials) + 160 * k.object;
+    Poke<uint32_t>(special + 84, 9);
+    Poke<int32_t>(record_[0] + kSlots + kSlotSize * k.object + kStock, k.stock);
+    Poke<int32_t>(record_[0] + kSlots + kSlotSize * (k.object ^ 1) + kStock, 5);
+    Poke<uint32_t>(record_[0] + 12, k.held_a);
+    Poke<uint32_t>(record_[1] + 12, k.held_b);
+    Poke<uint8_t>(objects_[k.object] + 158, k.kind);
+    Poke<uint8_t>(objects_[k.object] + 84, k.ignore);
+    Poke<uint32_t>(block_ + 120, k.block_guard);
+    Poke<uint32_t>(record_[0] + 116, k.player_guard);
+    EXPECT_EQ(Contact(k.flags, k.object), 1u);
+
+    EXPECT_EQ(CallsOf(sym::SpendSlotGauge).size(), k.special ? 1u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(special + 80), k.special ? 1u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(special + 84), k.special ? 0u : 9u);
+    EXPECT_EQ(Peek<uint32_t>(special + 88), k.special ? 1u : 0u);
+    if (k.special) EXPECT_EQ(Peek<uint32_t>(record_[0] + 12), 1u);
+    const auto launches = CallsOf(sym::TriggerSpecial);
+    ASSERT_EQ(launches.size(), k.special && k.kind < 4 ? 1u : 0u);
+    if (!launches.empty()) {
+      EXPECT_EQ(static_cast<uint32_t>(launches[0].r[0]), record_[0]);
+      EXPECT_EQ(static_cast<uint32_t>(launches[0].r[1]), k.kind);
+      EXPECT_EQ(static_cast<uint32_t>(launches[0].r[2]), 1u);
+    }
+    const auto hits = CallsOf(sym::PlayerSideHit);
+    ASSERT_EQ(hits.size(), k.hit ? 2u : 0u);
+    if (k.hit) {
+      EXPECT_EQ(static_cast<uint32_t>(hits[0].r[0]), objects_[k.object]);
+      EXPECT_EQ(static_cast<uint32_t>(hits[1].r[0]), objects_[k.object ^ 1]);
+    }
+  }
+
+  // A special already running on that side is left as it is.
+  ClearCalls();
+  const uint32_t special = Addr(sym::SideAutoSpecials);
+  Poke<uint32_t>(special + 80, 0);
+  Poke<uint32_t>(special + 96, 1);
+  Poke<uint32_t>(special + 84, 9);
+  Poke<uint32_t>(record_[0] + 12, 0);
+  Poke<uint32_t>(record_[1] + 12, 0);
+  Poke<uint32_t>(block_ + 120, 0);
+  Poke<uint32_t>(record_[0] + 116, 0);
+  Poke<int32_t>(record_[0] + kSlots + kStock, 1);
+  Poke<uint8_t>(objects_[0] + 84, 0);
+  Contact(0x08);
+  EXPECT_EQ(Peek<uint32_t>(special + 80), 0u);
+  EXPECT_EQ(Peek<uint32_t>(special + 84), 9u);
+  EXPECT_EQ(CallsOf(sym::TriggerSpecial).size(), 1u);
+}
+
+// The kind effect runs for the current side, a side with an empty charge
+// or linked sides; each kind's blocks, then the record's two words.
+TEST_F(SelaNormalSideObjects, KindEffectGateBlocksAndStores) {
+  const struct {
+    const char* what;
+    uint32_t object, current, link;
+    int32_t charge;
+    uint8_t kind;
+    std::vector<CodeSymbol> effects;
+    bool stores;
+  } cases[] = {
+      {"kind 0, current side", 0, 0, 0, 500, 0, {sym::SideEffectA}, true},
+      {"kind 1, empty charge", 1, 0, 0, 0, 1, {sym::SideEffectB}, true},
+      {"kind 2, linked", 1, 0, 1, 500, 2, {sym::SideEffectC, sym::SideEffectD}, true},
+      {"kind 3", 0, 0, 0, 500, 3, {}, true},
+      {"kind 4", 0, 0, 0, 500, 4, {}, false},
+      {"gate closed", 1, 0, 0, 500, 0, {}, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ClearCalls();
+    effects_.clear();
+    const uint32_t o = objects_[k.object];
+    Poke<uint32_t>(record_[0] + 832, k.current);
+    Poke<uint32_t>(record_[0] + 204, k.link);
+    Poke<int32_t>(record_[0] + kSlots + kSlotSize * k.object + kGauge, k.charge);
+    Poke<uint8_t>(o + 158, k.kind);
+    Poke<int32_t>(o + 56, 0x12345);
+    Poke<int32_t>(o + 4, 0x110000);
+    Poke<int32_t>(o + 8, 0x220000);
+    Poke<int8_t>(o + 144, -3);
+    Poke<uint16_t>(o + 180, 0xBEEF);
+    Poke<uint32_t>(record_[0] + 52, 0);
+    Poke<uint32_t>(record_[0] + 56, 0);
+    Call(sym::SideObjectKindEffect, o);
+    ASSERT_EQ(effects_.size(), k.effects.size());
+    for (size_t i = 0; i < effects_.size(); ++i) {
+      const Effect& e = effects_[i];
+      EXPECT_EQ(e.routine, Addr(k.effects[i]));
+      EXPECT_EQ(BlockWord(e, 0), record_[0]);
+      EXPECT_EQ(BlockWord(e, 4) >> 16, 0x2345u);
+      EXPECT_EQ(BlockWord(e, 16), 0x110000u);
+      EXPECT_EQ(BlockWord(e, 20), 0x220000u);
+      EXPECT_EQ(BlockWord(e, 32), i == 1 ? k.object << 24 : k.object);
+      EXPECT_EQ(BlockWord(e, 12) >> 16, k.kind == 2 && i == 0 ? 0xBEEFu : 0u);
+      EXPECT_EQ(BlockWord(e, 8), 0u);
+    }
+    EXPECT_EQ(Peek<uint32_t>(record_[0] + 52), k.stores ? 1u : 0u);
+    EXPECT_EQ(Peek<int32_t>(record_[0] + 56), k.stores ? -3 : 0);
+  }
+}
+
 // ---- A row per library ------------------------------------------------------
 
 struct SecondLayoutCarried {
@@ -167,9 +526,14 @@ class SecondLayoutLibraries : public SecondLayoutSideRoutines,
 
 TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
   const SecondLayoutCarried& row = LibraryRow(SecondLayoutRows(), GetParam());
-  for (CodeSymbol s : {sym::SideObjectContact, sym::BothPlayersIdle, sym::GetHighScoreEntryWord28}) {
+  for (CodeSymbol s : {sym::BothPlayersIdle, sym::GetHighScoreEntryWord28}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.side_routines);
   }
+  // The first character's normal module has a side object contact of its
+  // own, and with it the kind effect step.
+  const bool sela_normal = GetParam() == &kSelaNormalBuild;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectContact) != nullptr, row.side_routines || sela_normal);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectKindEffect) != nullptr, sela_normal);
   EXPECT_EQ(ThisImage().RoutineOf(sym::GetPairEntry) != nullptr, row.pair_getter);
   EXPECT_EQ(ThisImage().RoutineOf(sym::OptionBytesMatch) != nullptr, row.option_skip);
   if (row.side_routines) {

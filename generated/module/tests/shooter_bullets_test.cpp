@@ -457,7 +457,7 @@ struct Library {
   uint32_t position;    // the player record's position words
   bool sub_entries;     // aims at the current sub-entry's position instead
   bool fan_by_mode;     // the aimed fan holds its fans back in reduced fire
-  bool shooters_built;  // side stream and pair drop
+  bool shooters_built;  // the side stream
 };
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
@@ -504,9 +504,9 @@ TEST_P(ShooterBulletsBuildTest, AimPositionFanGateAndVersionsFollowTheLibrary) {
 
   // The signal pair is everybody's (firing in full where the kinds do).
   EXPECT_NE(ThisImage().RoutineOf(sym::SignalPairShooterUpdate), nullptr);
-  for (const CodeSymbol s : {sym::SideStreamShooterUpdate, sym::PairDropShooterUpdate}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, library.shooters_built);
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SideStreamShooterUpdate) != nullptr, library.shooters_built);
+  // The pair drop is every library's: the others' is the common trail shooter.
+  EXPECT_NE(ThisImage().RoutineOf(sym::PairDropShooterUpdate), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::CollectAimCandidate), nullptr);
 }
 
