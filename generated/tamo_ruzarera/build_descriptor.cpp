@@ -601,6 +601,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
+    .kind_17_volley_needs_word_16 = false,
+    .facing_bursts_skip_hold_word_d = false,
 };
 
 }  // namespace orvane::module

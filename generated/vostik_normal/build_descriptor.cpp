@@ -605,6 +605,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
+    .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
+    .kind_17_volley_needs_word_16 = false,
+    .facing_bursts_skip_hold_word_d = true,
 };
 
 }  // namespace orvane::module

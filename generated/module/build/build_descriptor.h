@@ -2320,6 +2320,14 @@ struct BuildDescriptor {
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
+  // The common build's facing-shot and facing-burst motions of four enemy
+  // types and their shot routines: none in the base library. The third
+  // character's kind-17 volley fires its two jittered shots only while the
+  // work word +12 is 16; the fourth character's play-mode 1 and 2 bursts
+  // don't hold on the fourth hold word.
+  CommonOwnRoutineVersion facing_shot_motions;
+  bool kind_17_volley_needs_word_16;
+  bool facing_bursts_skip_hold_word_d;
 };
 
 // Runs the version that `version` names of a routine with the functions
