@@ -9,6 +9,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g4_common_attacks.h"
+#include "generated/module/composites/group1a_gun_points.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
@@ -185,6 +186,37 @@ void AimedFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Typ
 
 }  // namespace g4_common_alternating_spreads
 }  // namespace
+
+uint32_t StartCommonAlternatingSpreads(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  using namespace g4_common_alternating_spreads;
+  const gp<ObjectRecord> owner(object);
+  return StartSubTask<AlternatingSpreadBlock>(
+      c, owner, manager, handle, sym::SnipeThenStreamWorker, [&](gp<AlternatingSpreadBlock> block) {
+        AlternatingSpreadBlock& b = *block;
+        b.spread_countdown = 96;
+        b.spread_pause = 128;
+        b.volley_reload = 3;
+        b.volleys_left = 14;
+        b.volleys = 14;
+        b.cycles_left = 2;
+        b.cycles = 2;
+        b.speed = 5;
+        b.word_18 = 11;
+        b.aiming = 0;
+        b.aimed_countdown = 64;
+        b.aimed_pause = 64;
+        b.aimed_reload = 2;
+        b.next_aimed_reload = 2;
+        b.aimed_left = 49;
+        b.aimed_volleys = 49;
+        b.aimed_speed = 5;
+        b.next_aimed_speed = 5;
+        b.pair_spread = 12;
+        // The gun's hit entry goes live with the attack, as in every
+        // library.
+        ArmLinkedHitEntry(*Type1a10WorkOf(owner));
+      });
+}
 
 uint32_t CommonAlternatingSpreadAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_alternating_spreads;

@@ -33,6 +33,7 @@ uint32_t CommonSweepBurstAttackB(GuestContext& c, uint32_t object, uint32_t mana
 uint32_t CommonSweepBurstAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 // Attack A3: the rotating spreads and aimed fans, which never end by
 // themselves.
+uint32_t StartCommonAlternatingSpreads(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 uint32_t CommonAlternatingSpreadAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 // Attack C1: the spreads and volleys, which never end by themselves.
 uint32_t CommonSpreadVolleyAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);

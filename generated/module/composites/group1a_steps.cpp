@@ -674,8 +674,9 @@ ORVANE_ROUTINE_VERSIONS(sym::CenteredFansAWorker, &BuildDescriptor::g4_attacks, 
 XRT_GUEST_ROUTINE(sym::StartCenteredFansB, group1a_steps::StartCenteredFansB);
 ORVANE_ROUTINE_VERSIONS(sym::CenteredFansBWorker, &BuildDescriptor::g4_attacks, &group1a_steps::CenteredFansBWorker,
                         &CommonSweepBurstAttackB, &CommonSweepBurstAttackB);
-XRT_GUEST_ROUTINE(sym::StartSnipeThenStream, group1a_steps::StartSnipeThenStream);
 // The other libraries alternate rotating spreads with aimed fans instead.
+ORVANE_ROUTINE_VERSIONS(sym::StartSnipeThenStream, &BuildDescriptor::step_worker_copies,
+                        &group1a_steps::StartSnipeThenStream, &StartCommonAlternatingSpreads);
 ORVANE_ROUTINE_VERSIONS(sym::SnipeThenStreamWorker, &BuildDescriptor::step_worker_copies,
                         &group1a_steps::SnipeThenStreamWorker, &CommonAlternatingSpreadAttackA);
 XRT_GUEST_ROUTINE(sym::StartOrbitPairs, group1a_steps::StartOrbitPairs);

@@ -79,6 +79,22 @@ TEST_P(G4AlternatingSpreads, TheLibrarysWorkerRunsAtTheSymbol) {
   EXPECT_EQ(T(60), 1);
 }
 
+TEST_P(G4AlternatingSpreads, TheStarterFillsTheBlockAndFlipsTheTarget) {
+  if (base()) GTEST_SKIP() << "the base library starts its snipes";
+  handle_ = LaunchStarter(sym::StartSnipeThenStream, sym::AlternatingSpreadTask, {}, false, 0, 0);
+  for (const auto& [offset, value] : kSpreadStart) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(T(offset), value);
+  }
+  // Without task memory the task ends and the owner is left alone.
+  RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+  Poke<uint32_t>(object_ + 8, 0);
+  const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::StartSnipeThenStream), 0u);
+  EXPECT_EQ(Run(handle), 0u);
+  EXPECT_EQ(Record30(handle), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+}
+
 TEST_P(G4AlternatingSpreads, ASpreadPhaseOfThreeCyclesOfFifteenRotatingVolleys) {
   if (base()) GTEST_SKIP() << "the base library snipes and streams instead";
   Start(kSpreadStart);
