@@ -608,6 +608,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,
     .side_object_contact = SideObjectContactVersion::kNone,
+    .facing_shot_motions = CommonOwnRoutineVersion::kNone,
+    .kind_17_volley_needs_word_16 = false,
+    .facing_bursts_skip_hold_word_d = false,
 };
 
 }  // namespace orvane::module

@@ -2349,6 +2349,14 @@ struct BuildDescriptor {
   // The side object's contact routine, and with the first character's
   // normal one its kind effect step.
   SideObjectContactVersion side_object_contact;
+  // The common build's facing-shot and facing-burst motions of four enemy
+  // types and their shot routines: none in the base library. The third
+  // character's kind-17 volley fires its two jittered shots only while the
+  // work word +12 is 16; the fourth character's play-mode 1 and 2 bursts
+  // don't hold on the fourth hold word.
+  CommonOwnRoutineVersion facing_shot_motions;
+  bool kind_17_volley_needs_word_16;
+  bool facing_bursts_skip_hold_word_d;
 };
 
 // Runs the version that `version` names of a routine with the functions

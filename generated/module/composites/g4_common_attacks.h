@@ -27,9 +27,14 @@ uint32_t CommonSpinStreamPairAttack(GuestContext& c, uint32_t object, uint32_t m
 uint32_t CommonTurningStreamAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 uint32_t CommonAimedRampAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 uint32_t CommonSwingStreamAttack(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
-// Attack A2, C2: the two-gun sweeps and bursts.
+// Attack A2, B2, C2: the two-gun sweeps and bursts.
 uint32_t CommonSweepBurstAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+uint32_t CommonSweepBurstAttackB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 uint32_t CommonSweepBurstAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+// Attack A3: the rotating spreads and aimed fans, which never end by
+// themselves.
+uint32_t StartCommonAlternatingSpreads(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
+uint32_t CommonAlternatingSpreadAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 // Attack C1: the spreads and volleys, which never end by themselves.
 uint32_t CommonSpreadVolleyAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 // Attack A3, B3, C3: the mirrored pairs.

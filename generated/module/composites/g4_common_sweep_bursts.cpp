@@ -1,4 +1,4 @@
-// The group-4 composite enemy's sweep-and-burst attacks A2 and C2 as the
+// The group-4 composite enemy's sweep-and-burst attacks A2, B2 and C2 as the
 // common build carries them. Two guns run at once: a burst gun below the
 // body fires short bursts, the first shot aimed, the others turning away
 // from it, the sense reversed every burst; a sweep gun fires fans that
@@ -216,6 +216,70 @@ void SweepGunC(GuestContext& c, gp<ObjectRecord> owner, const Type1a10Point& gun
   s.word_20 = SubWrap(s.word_20.get(), 2);
 }
 
+// Attack B2's block is laid out as C2's: the spray gun's countdown (+72),
+// volleys left (+80, 5 down to 0), direction (+84) and turn (+88).
+using SweepBurstBlockB = SweepBurstBlockC;
+constexpr int32_t kBurstKindB = 34;
+constexpr int32_t kBurstVolleysB = 5;
+
+// One frame of attack B2's spray gun: six shots 4 frames apart, the first
+// aimed, each 1 faster than the next; false when the task has ended.
+bool BurstGunB(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, const Type1a10Point& base,
+               SweepBurstBlockB& b) {
+  if (!CountDown(b.burst_countdown)) return true;
+  b.burst_countdown = 3;
+  const int32_t x = base.x.get(), y = AddWrap(base.y.get(), kBurstDrop);
+  const int32_t left = b.burst_shots.get();
+  b.burst_angle = left == kBurstVolleysB ? static_cast<int32_t>(SubTaskAim(c, owner, x, y))
+                                         : AddWrap(b.burst_angle.get(), b.burst_step.get());
+  MarkBurstBullet(G4PoolShot(c, owner, {kBurstKindB, x, y, SubWrap(-16, left), b.burst_angle.get()},
+                             CarryWords(9, 16)));
+  b.burst_shots = SubWrap(left, 1);
+  if (b.burst_shots.get() >= 0) return true;
+  if (b.sweep.waves_left.get() < 0) {
+    run.End();
+    return false;
+  }
+  b.burst_shots = kBurstVolleysB;
+  b.burst_countdown = 48;
+  b.burst_step = SubWrap(0, b.burst_step.get());
+  return true;
+}
+
+// One frame of attack B2's sweep gun: fans centred on the aim taken at
+// their first shot, walking the other way each fan; each wave adds two
+// shots (ten at most), tightens the pauses and raises the shots' words.
+void SweepGunB(GuestContext& c, gp<ObjectRecord> owner, const Type1a10Point& gun, SweepBurstBlockB& b) {
+  SweepGun& s = b.sweep;
+  if (s.waves_left.get() < 0 || !CountDown(s.countdown)) return;
+  s.countdown = s.period.get();
+  if (s.shots_left.get() == s.fan_size.get()) {
+    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, gun.x, gun.y));
+    s.fan_angle = SubWrap(aim, MulWrap(s.fan_size.get(), s.step.get()) / 2);
+  }
+  const int32_t angle = AddWrap(s.fan_angle.get(), MulWrap(s.shots_left.get(), s.step.get()));
+  if (!SweepShot(c, owner, gun, s, angle, s.parameter.get())) return;
+  ToggleTargetPlayer(owner);
+  s.shots_left = s.fan_size.get();
+  s.countdown = s.fan_pause.get();
+  s.next_parameter = AddWrap(s.next_parameter.get(), 1);
+  s.parameter = s.next_parameter.get();
+  b.fans_done = static_cast<uint8_t>(b.fans_done + 1);
+  s.step = SubWrap(0, s.step.get());
+  b.step_growth = SubWrap(0, b.step_growth.get());
+  s.fans_left = SubWrap(s.fans_left.get(), 1);
+  if (s.fans_left.get() >= 0) return;
+  s.fan_size = std::min(AddWrap(s.fan_size.get(), 2), 9);
+  s.shots_left = s.fan_size.get();
+  s.waves_left = SubWrap(s.waves_left.get(), 1);
+  s.step = AddWrap(s.step.get(), b.step_growth.get());
+  s.countdown = 16;
+  s.fan_pause = SubWrap(s.fan_pause.get(), 1);
+  s.fans_left = s.fans_per_wave.get();
+  s.word_18 = std::min(AddWrap(s.word_18.get(), 4), 19);
+  s.word_20 = std::max(SubWrap(s.word_20.get(), 2), 5);
+}
+
 // A worker frame: the burst gun, then, unless the task ended, the sweep
 // gun. Without its block the worker does nothing and goes on.
 template <typename Block, typename Burst, typename Sweep>
@@ -236,6 +300,11 @@ uint32_t RunSweepBurst(GuestContext& c, uint32_t object, uint32_t manager, uint3
 uint32_t CommonSweepBurstAttackA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g4_common_sweep_bursts;
   return RunSweepBurst<SweepBurstBlockA>(c, object, manager, handle, BurstGunA, SweepGunA);
+}
+
+uint32_t CommonSweepBurstAttackB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  using namespace g4_common_sweep_bursts;
+  return RunSweepBurst<SweepBurstBlockB>(c, object, manager, handle, BurstGunB, SweepGunB);
 }
 
 uint32_t CommonSweepBurstAttackC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {

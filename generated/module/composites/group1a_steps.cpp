@@ -672,12 +672,13 @@ XRT_GUEST_ROUTINE(sym::StartCenteredFansA, group1a_steps::StartCenteredFansA);
 ORVANE_ROUTINE_VERSIONS(sym::CenteredFansAWorker, &BuildDescriptor::g4_attacks, &group1a_steps::CenteredFansAWorker,
                         &CommonSweepBurstAttackA, &CommonSweepBurstAttackA);
 XRT_GUEST_ROUTINE(sym::StartCenteredFansB, group1a_steps::StartCenteredFansB);
-XRT_GUEST_ROUTINE(sym::CenteredFansBWorker, group1a_steps::CenteredFansBWorker);
-XRT_GUEST_ROUTINE(sym::StartSnipeThenStream, group1a_steps::StartSnipeThenStream);
-// The other libraries' worker fires its stream through their own bullet
-// routines; it is not written yet.
+ORVANE_ROUTINE_VERSIONS(sym::CenteredFansBWorker, &BuildDescriptor::g4_attacks, &group1a_steps::CenteredFansBWorker,
+                        &CommonSweepBurstAttackB, &CommonSweepBurstAttackB);
+// The other libraries alternate rotating spreads with aimed fans instead.
+ORVANE_ROUTINE_VERSIONS(sym::StartSnipeThenStream, &BuildDescriptor::step_worker_copies,
+                        &group1a_steps::StartSnipeThenStream, &StartCommonAlternatingSpreads);
 ORVANE_ROUTINE_VERSIONS(sym::SnipeThenStreamWorker, &BuildDescriptor::step_worker_copies,
-                        &group1a_steps::SnipeThenStreamWorker, kNotBuilt);
+                        &group1a_steps::SnipeThenStreamWorker, &CommonAlternatingSpreadAttackA);
 XRT_GUEST_ROUTINE(sym::StartOrbitPairs, group1a_steps::StartOrbitPairs);
 ORVANE_ROUTINE_VERSIONS(sym::OrbitPairsWorker, &BuildDescriptor::g4_attacks, &group1a_steps::OrbitPairsWorker,
                         &CommonOrbitPairAttackA, &CommonOrbitPairAttackA);

@@ -10,6 +10,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/module_image.h"
+#include "generated/module/records/stored_image.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -78,10 +79,7 @@ uint32_t StoredDataWriteStep(GuestContext& c, gp<be<int32_t>> position) {
   if (Phase(c).get() != kBodyPhase) return 1;
   BodyCursor(c) = BodyCursor(c).get() + kCursorStep;
   if (BodyCursor(c).get() < kStoredBodyBytes) return 1;
-  if (const uint32_t image = TakeImage(c); image != 0) {
-    AssembleImage(image);
-    c.Call(sym::FreePhysicalBlock, image);
-  }
+  PassStoredImage(c);
   BodyCursor(c) = kStoredBodyBytes;
   return 0;
 }
@@ -180,6 +178,14 @@ void WriteStoredBytes(GuestContext& c, uint32_t source, uint32_t offset, uint32_
 
 }  // namespace stored_data_steps
 }  // namespace
+
+void PassStoredImage(GuestContext& c) {
+  using namespace stored_data_steps;
+  if (const uint32_t image = TakeImage(c); image != 0) {
+    AssembleImage(image);
+    c.Call(sym::FreePhysicalBlock, image);
+  }
+}
 
 #define ORVANE_STORED_DATA_ROUTINE(name)                                                   \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::stored_data_steps, kNotBuilt, \

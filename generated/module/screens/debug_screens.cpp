@@ -11,7 +11,9 @@
 //   [save]      item 10, the settings (and the menu's block) saved
 #include <cstring>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/input/pad_state.h"
+#include "generated/module/records/stored_image.h"
 #include "generated/module/screens/screen_lines.h"
 #include "generated/module/screens/step_state.h"
 #include "generated/module/stage/launch_options.h"
@@ -470,6 +472,22 @@ uint32_t SaveDebugSettingsStarter(GuestContext& c, uint32_t argument) {
   return 1;
 }
 
+// The store: the settings (and, once the menu has restored it, the menu's
+// block behind them) into the kept save area.
+void KeepSettings(GuestContext& c) {
+  uint8_t* area = HostOf(c.Address(sym::DebugSaveArea));
+  std::memcpy(area, &Launch(c), sizeof(LaunchOptions));
+  if (StepStateOf(c)->menu_flag.get() != 0) {
+    std::memcpy(area + sizeof(LaunchOptions), HostOf(c.Address(sym::DebugMenuBlock)), kMenuBlockSize);
+  }
+}
+// The modules that keep no stored image pass it through a block that is
+// given back at once, a second time once the menu has restored its block.
+void PassSettings(GuestContext& c) {
+  PassStoredImage(c);
+  if (StepStateOf(c)->menu_flag.get() != 0) PassStoredImage(c);
+}
+
 uint32_t SaveDebugSettingsScreen(GuestContext& c, uint32_t) {
   const PadState& pad = FirstPad(c);
   const gp<SaveWords> w = Save(c);
@@ -487,13 +505,7 @@ uint32_t SaveDebugSettingsScreen(GuestContext& c, uint32_t) {
       // The save comes on the second frame after the choice.
       w->timer = SubWrap(w->timer.get(), 1);
       if (w->timer.get() < 0) {
-        uint8_t* area = HostOf(c.Address(sym::DebugSaveArea));
-        std::memcpy(area, &Launch(c), sizeof(LaunchOptions));
-        // The menu's block goes behind the settings once the menu has
-        // restored it.
-        if (StepStateOf(c)->menu_flag.get() != 0) {
-          std::memcpy(area + sizeof(LaunchOptions), HostOf(c.Address(sym::DebugMenuBlock)), kMenuBlockSize);
-        }
+        RunVersion<&KeepSettings, &PassSettings>(Build().stored_data_steps, c);
         w->phase = 2;
         w->timer = 0;
       }

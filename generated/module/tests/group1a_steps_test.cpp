@@ -710,18 +710,17 @@ TEST_F(Group1aStepsTest, EveryRoutineWithoutTaskMemoryEndsItsTask) {
 
 // ---- per library -----------------------------------------------------------------
 
-// Every library runs the same starters and workers at its own addresses,
-// but for the snipe-then-stream worker: only the base library's is built.
+// Every library runs the same starters at its own addresses; the other
+// libraries' snipe-then-stream and centred-fans-B workers are their own
+// (tested with the common gun tasks).
 class Group1aLibraryTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   Group1aLibraryTest() : ModuleTest(*GetParam()) {}
 };
 
-TEST_P(Group1aLibraryTest, RegistersTheSnipeWorkerOnlyInTheBaseLibrary) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SnipeThenStreamWorker) != nullptr, base);
-  for (const CodeSymbol s : {sym::StartSnipeThenStream, sym::StartCenteredFansA, sym::CenteredFansBWorker,
-                             sym::OrbitPairsWorker, sym::SpinEntriesWorker}) {
+TEST_P(Group1aLibraryTest, RegistersTheStartersAndWorkersInEveryLibrary) {
+  for (const CodeSymbol s : {sym::SnipeThenStreamWorker, sym::StartSnipeThenStream, sym::StartCenteredFansA,
+                             sym::CenteredFansBWorker, sym::OrbitPairsWorker, sym::SpinEntriesWorker}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 }
