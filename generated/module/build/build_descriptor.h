@@ -1127,6 +1127,9 @@ enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
 // other library has a version of: without it the library registers nothing
 // at the routine's symbol.
 enum class OwnRoutineVersion : uint8_t { kNotCarried, kCarried };
+// The floating body of object group 1a, or the third character's showpiece
+// unit in its place (with the item table's routines, which only it has).
+enum class ShowpieceUnitVersion : uint8_t { kFloatingBody, kShowpiece };
 
 // Where the player-record routines shared with the third character's modules
 // find their words: the counter that counts up to 9, the spendable value and
@@ -2320,6 +2323,8 @@ struct BuildDescriptor {
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
+  // The floating body or the showpiece unit in its place.
+  ShowpieceUnitVersion showpiece_unit;
 };
 
 // Runs the version that `version` names of a routine with the functions
