@@ -131,7 +131,7 @@ gp<ShowpieceItem> SpawnFilledItem(gp<ShowpieceWorkArea> w, const ShowpieceItemFi
 
 // The upper half of one step of the module's seed, as RandomInt(n) would
 // make it (0 to n), for the draws the unit makes inline.
-uint32_t InlineRandom(GuestContext& c, uint32_t n);
+uint32_t ShowpieceInlineRandom(GuestContext& c, uint32_t n);
 
 // The handlers of the items that spawn further items.
 void StepShowpieceEmitter(GuestContext& c, gp<ShowpieceWorkArea> w, gp<ShowpieceItem> item);

@@ -49,7 +49,7 @@ gp<ShowpieceItem> SpawnFilledItem(gp<ShowpieceWorkArea> w, const ShowpieceItemFi
   return item;
 }
 
-uint32_t InlineRandom(GuestContext& c, uint32_t n) {
+uint32_t ShowpieceInlineRandom(GuestContext& c, uint32_t n) {
   const uint32_t r = AdvanceRandomSeed(c) >> 16;
   return r % (n + 1);
 }

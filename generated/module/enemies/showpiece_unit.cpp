@@ -162,10 +162,10 @@ void Spark(GuestContext& c, gp<ShowpieceWorkArea> w, uint32_t angle, int32_t spe
 void Drops(GuestContext& c, gp<ShowpieceWorkArea> w) {
   for (int n = 0; n < 2; ++n) {
     // Four draws a drop, made whether or not an item is free.
-    const int32_t i = static_cast<int32_t>(InlineRandom(c, 10));
-    const int32_t j = static_cast<int32_t>(InlineRandom(c, 13));
-    const int32_t v = static_cast<int32_t>(InlineRandom(c, 24));
-    const uint32_t k = InlineRandom(c, 4);
+    const int32_t i = static_cast<int32_t>(ShowpieceInlineRandom(c, 10));
+    const int32_t j = static_cast<int32_t>(ShowpieceInlineRandom(c, 13));
+    const int32_t v = static_cast<int32_t>(ShowpieceInlineRandom(c, 24));
+    const uint32_t k = ShowpieceInlineRandom(c, 4);
     ShowpieceItemFill fill;
     fill.kind = kShowpieceDrop;
     fill.x = i * 24 * kUnit;

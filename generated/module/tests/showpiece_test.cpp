@@ -434,6 +434,32 @@ TEST_F(ShowpieceTest, OverlayEndHoldsTheHostRequestWhileTheBlockSaysSo) {
   EXPECT_EQ(W()->countdown.get(), 48);
 }
 
+TEST_F(ShowpieceTest, SparkStateSpawnsFourSparksInEachOfItsFortyNineSteps) {
+  W()->state = 40;
+  W()->countdown = 48;
+  W()->body_alpha = 20;
+  SetWord(sym::StageFrameCounter, 3);
+  Step();
+  // Frame phase 3: angles 65 + 128 j at speed 42.
+  for (uint32_t j = 0; j < 4; ++j) {
+    EXPECT_EQ(Item(j + 1)->kind.get(), kShowpieceSpark);
+    EXPECT_EQ(Item(j + 1)->angle.get(), 65 + 128 * static_cast<int32_t>(j));
+    EXPECT_EQ(Item(j + 1)->speed.get(), 42);
+  }
+  EXPECT_EQ(W()->body_alpha.get(), 12);
+  StepItems();
+  Tick();
+  int steps = 1;
+  while (W()->state.get() == 40 && steps < 100) {
+    Frame();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 49);
+  EXPECT_EQ(W()->countdown.get(), 64);
+  EXPECT_EQ(SeedSteps(), 4u * 49);  // a RandomInt(3) for every spark
+  EXPECT_EQ(Calls(sym::StartListedObject), 1u);
+}
+
 TEST_F(ShowpieceTest, OverlayDropsDrawFourTimesEachEvenWithTheTableFull) {
   struct Row {
     uint32_t free_slot;
