@@ -138,9 +138,10 @@ void StepShowpieceEmitter(GuestContext& c, gp<ShowpieceWorkArea> w, gp<Showpiece
 void StepShowpieceCharge(GuestContext& c, gp<ShowpieceWorkArea> w, gp<ShowpieceItem> item);
 void StepShowpieceProcession(GuestContext& c, gp<ShowpieceWorkArea> w, gp<ShowpieceItem> item);
 
-// The unit's routines (the first three at the floating body's symbols).
+// The unit's routines (the first four at the floating body's symbols).
 void SetUpShowpieceUnit(GuestContext& c, gp<ObjectRecord> object);
 void StepShowpieceUnit(GuestContext& c, gp<ObjectRecord> object);
+void UpdateShowpieceUnit(GuestContext& c, gp<ObjectRecord> object);
 void DrawShowpieceUnit(GuestContext& c, gp<ObjectRecord> object);
 void DrawShowpieceItems(GuestContext& c, gp<ObjectRecord> object);
 void StepShowpieceItems(GuestContext& c, gp<ObjectRecord> object);

@@ -336,4 +336,21 @@ void StepShowpieceUnit(GuestContext& c, gp<ObjectRecord> object) {
 
 void StepShowpieceUnit(GuestContext& c, gp<ObjectRecord> object) { showpiece_unit::StepShowpieceUnit(c, object); }
 
+// The unit's update (slot +64): nothing while the module is paused;
+// otherwise its step, the shift of its scroll layer, its motion along the
+// heading and, while it has one, its drift, then its items.
+void UpdateShowpieceUnit(GuestContext& c, gp<ObjectRecord> object) {
+  if (ModulePaused(c)) return;
+  StepShowpieceUnit(c, object);
+  const gp<ShowpieceWorkArea> w = ShowpieceWorkOf(object);
+  w->x = AddWrap(w->x, c.Call<int32_t>(sym::GetLayerScroll, w->layer.get()));
+  const auto move = [&](int32_t speed, uint32_t heading) {
+    w->x = AddWrap(w->x, MulWrap(speed, Sine(c, heading)));
+    w->y = AddWrap(w->y, MulWrap(speed, Sine(c, heading + 128)));
+  };
+  move(w->speed, w->heading);
+  if (w->drift_speed.get() != 0) move(w->drift_speed, w->drift_heading);
+  StepShowpieceItems(c, object);
+}
+
 }  // namespace orvane::module

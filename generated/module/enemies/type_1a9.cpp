@@ -235,7 +235,7 @@ void Type1a9Remove(GuestContext& c, gp<ObjectRecord>) { Word(c, sym::Type1a9Live
 ORVANE_ROUTINE_VERSIONS(sym::Type1a9Init, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Init,
                         &SetUpShowpieceUnit);
 ORVANE_ROUTINE_VERSIONS(sym::Type1a9Update, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Update,
-                        kNotBuilt);
+                        &UpdateShowpieceUnit);
 ORVANE_ROUTINE_VERSIONS(sym::Type1a9Step, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Step,
                         &StepShowpieceUnit);
 ORVANE_ROUTINE_VERSIONS(sym::Type1a9Draw, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Draw,

@@ -632,6 +632,35 @@ TEST_F(ShowpieceTest, UnitRidersMoveWithTheUnitAndTheLayerSparksWithTheLayer) {
   EXPECT_EQ(Calls(sym::GetLayerScroll), 2u);
 }
 
+TEST_F(ShowpieceTest, UpdateStepsTheUnitMovesItThenStepsItsItems) {
+  W()->homing_stopped = 1;
+  W()->speed = 9;
+  W()->heading = 128;  // along +x
+  W()->drift_speed = 6;
+  W()->drift_heading = 0;  // along +y; the step takes it down to 4 first
+  W()->layer = 5;
+  layer_scroll_ = 3;
+  const int32_t x = W()->x, y = W()->y;
+  const gp<ShowpieceItem> spark(Spawned(kShowpieceSpark, 0, 0, 7, 0, 2, 100));
+
+  // Paused, nothing moves and nothing steps.
+  SetWord(sym::ModulePauseWord, 1);
+  Call(sym::UpdateShowpieceUnit, object_);
+  EXPECT_EQ(W()->x.get(), x);
+  EXPECT_EQ(W()->drift_speed.get(), 6);
+  EXPECT_EQ(spark->y.get(), 0);
+  EXPECT_EQ(Calls(sym::GetLayerScroll), 0u);
+
+  SetWord(sym::ModulePauseWord, 0);
+  Call(sym::UpdateShowpieceUnit, object_);
+  EXPECT_EQ(W()->drift_speed.get(), 4);
+  EXPECT_EQ(W()->x.get(), x + 3 + 9 * 0x10000);
+  EXPECT_EQ(W()->y.get(), y + 4 * 0x10000);
+  ASSERT_FALSE(CallsOf(sym::GetLayerScroll).empty());
+  EXPECT_EQ(CallsOf(sym::GetLayerScroll).front().r[0], 5u);
+  EXPECT_EQ(spark->y.get(), 2 * 0x10000);
+}
+
 TEST_F(ShowpieceTest, EmitterPlacesFourPartsWithDropRingsAndACharge) {
   W()->x = 100 * kUnit;
   W()->y = 50 * kUnit;
@@ -969,8 +998,7 @@ TEST_P(ShowpieceLibraryTest, TheThirdCharactersLibrariesRunTheShowpieceInTheFloa
   EXPECT_EQ(ThisImage().RoutineOf(sym::StepShowpieceItems) != nullptr, ambrel);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnShowpieceItem) != nullptr, ambrel);
   EXPECT_EQ(ThisImage().RoutineOf(sym::DrawShowpieceItems) != nullptr, ambrel);
-  // The showpiece's update is not built: those libraries register none.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Type1a9Update) != nullptr, !ambrel);
+  EXPECT_NE(ThisImage().RoutineOf(sym::Type1a9Update), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::Type1a9Step), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::Type1a9Draw), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::ForgetShowpieceUnit), nullptr);
