@@ -621,6 +621,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = true,
     .facing_bursts_skip_hold_word_d = false,
+    .showpiece_unit = ShowpieceUnitVersion::kShowpiece,
 };
 
 }  // namespace orvane::module

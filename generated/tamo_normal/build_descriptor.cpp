@@ -611,6 +611,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = false,
     .facing_bursts_skip_hold_word_d = false,
+    .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
 };
 
 }  // namespace orvane::module

@@ -1128,6 +1128,9 @@ enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
 // other library has a version of: without it the library registers nothing
 // at the routine's symbol.
 enum class OwnRoutineVersion : uint8_t { kNotCarried, kCarried };
+// The floating body of object group 1a, or the third character's showpiece
+// unit in its place (with the item table's routines, which only it has).
+enum class ShowpieceUnitVersion : uint8_t { kFloatingBody, kShowpiece };
 
 // Where the player-record routines shared with the third character's modules
 // find their words: the counter that counts up to 9, the spendable value and
@@ -2357,6 +2360,8 @@ struct BuildDescriptor {
   CommonOwnRoutineVersion facing_shot_motions;
   bool kind_17_volley_needs_word_16;
   bool facing_bursts_skip_hold_word_d;
+  // The floating body or the showpiece unit in its place.
+  ShowpieceUnitVersion showpiece_unit;
 };
 
 // Runs the version that `version` names of a routine with the functions

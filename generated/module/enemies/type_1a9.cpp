@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/object_emitters.h"
+#include "generated/module/enemies/showpiece.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -227,10 +229,17 @@ void Type1a9Remove(GuestContext& c, gp<ObjectRecord>) { Word(c, sym::Type1a9Live
 }  // namespace floating_body
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::Type1a9Init, floating_body::Type1a9Init);
-XRT_GUEST_ROUTINE(sym::Type1a9Update, floating_body::Type1a9Update);
-XRT_GUEST_ROUTINE(sym::Type1a9Step, floating_body::Type1a9Step);
-XRT_GUEST_ROUTINE(sym::Type1a9Draw, floating_body::Type1a9Draw);
+// The third character's modules have the showpiece unit in the body's
+// place: its set-up, step and drawing at the body's symbols. Its update is
+// not built yet, so those modules register none.
+ORVANE_ROUTINE_VERSIONS(sym::Type1a9Init, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Init,
+                        &SetUpShowpieceUnit);
+ORVANE_ROUTINE_VERSIONS(sym::Type1a9Update, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Update,
+                        &UpdateShowpieceUnit);
+ORVANE_ROUTINE_VERSIONS(sym::Type1a9Step, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Step,
+                        &StepShowpieceUnit);
+ORVANE_ROUTINE_VERSIONS(sym::Type1a9Draw, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Draw,
+                        &DrawShowpieceUnit);
 XRT_GUEST_ROUTINE(sym::Type1a9Remove, floating_body::Type1a9Remove);
 XRT_GUEST_ROUTINE(sym::Type1a9AddSubEntries, floating_body::Type1a9AddSubEntries);
 
