@@ -193,7 +193,21 @@ void TrackingBurst(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
 
 // ---- routines ---------------------------------------------------------------
 
-void QuadRingInit(GuestContext& c, gp<ObjectRecord> object) {
+// The mode starts of the base build and of the common build, whose mode-0
+// sets are of four shots.
+constexpr ModeStart kBaseModes[] = {
+    {16, 32, 8, 0, sym::QuadRingMotionA},
+    {64, 64, 2, 3, sym::QuadRingMotionB},
+    {64, 96, 16, 3, sym::QuadRingMotionC},
+};
+constexpr ModeStart kCommonModes[] = {
+    {16, 32, 8, 4, sym::QuadRingMotionA},
+    {64, 64, 2, 3, sym::QuadRingMotionB},
+    {64, 96, 16, 3, sym::QuadRingMotionC},
+};
+
+// Mode 1's bursts are short while enemy fire is weak where `burst_by_fire`.
+void SetUpQuadRing(GuestContext& c, gp<ObjectRecord> object, const ModeStart (&modes)[3], bool burst_by_fire) {
   const gp<QuadRingWork> work(TakeWorkOrLeave(c, object, QuadRingWork::kSize, sym::QuadRingInit));
   if (!work) return;
   QuadRingWork& w = *work;
@@ -207,13 +221,8 @@ void QuadRingInit(GuestContext& c, gp<ObjectRecord> object) {
 
   object->draw_order = kDepthBase;
   const uint32_t mode = GameBlock::Current(c)->mode.get();
-  static constexpr ModeStart kModes[] = {
-      {16, 32, 8, 0, sym::QuadRingMotionA},
-      {64, 64, 2, 3, sym::QuadRingMotionB},
-      {64, 96, 16, 3, sym::QuadRingMotionC},
-  };
-  if (mode < std::size(kModes)) {
-    const ModeStart& m = kModes[mode];
+  if (mode < std::size(modes)) {
+    const ModeStart& m = modes[mode];
     w.pause_countdown = m.pause_countdown;
     w.pause_period = m.pause_period;
     w.volley_countdown = 0;
@@ -226,7 +235,7 @@ void QuadRingInit(GuestContext& c, gp<ObjectRecord> object) {
       w.track_interval = 0;
       w.track_interval_reload = kMode1TrackReload;
       w.burst_left = 0;
-      w.burst_length = StrongFire(c) ? kMode1BurstLength : kMode1SlowBurstLength;
+      w.burst_length = !burst_by_fire || StrongFire(c) ? kMode1BurstLength : kMode1SlowBurstLength;
       w.burst_param = kMode1BurstParam;
       w.burst_param_start = kMode1BurstParam;
     }
@@ -236,121 +245,12 @@ void QuadRingInit(GuestContext& c, gp<ObjectRecord> object) {
   SetClassRoutines(c, object, sym::QuadRingUpdate, sym::QuadRingDraw, sym::EmptyModuleRoutine);
 }
 
-// The common build's initialiser fills its own work layout: the same
-// start values a few words further on, with more of them fixed at set-up,
-// and in mode 1 bursts of 20 whatever the firing mode.
-struct CommonQuadRingWork {
-  be<uint32_t> parent_work;
-  be<uint32_t> parent_object;
-  uint8_t unused_8[8];
-  be<int32_t> centre_x, centre_y;
-  uint8_t unused_24[48];
-  be<uint32_t> side;
-  uint8_t unused_76[20];
-  be<int32_t> pause_countdown, pause_period;
-  be<int32_t> volley_countdown, volley_interval;
-  uint8_t unused_112[4];
-  be<int32_t> set_size;
-  uint8_t unused_120[4];
-  be<int32_t> word_124;
-  uint8_t unused_128[8];
-  be<int32_t> word_136, word_140;
-  be<int32_t> word_144, word_148;
-  be<int32_t> word_152, word_156;
-  be<int32_t> shot_speed;
-  uint8_t unused_164[4];
-  be<int32_t> pattern_count;
-  be<int32_t> burst_pause, burst_pause_reload;
-  be<int32_t> track_interval, track_interval_reload;
-  uint8_t unused_188[4];
-  be<int32_t> burst_length;
-  be<int32_t> burst_param, burst_param_start;
-  uint8_t unused_204[88];
-  be<int32_t> word_292;
-  uint8_t unused_296[4];
-  be<int32_t> word_300;
-  uint8_t unused_304[20];
-  be<int32_t> word_324;
-  uint8_t unused_328[16];
-  be<uint32_t> owner;
-  uint8_t unused_348[20];
-  be<uint32_t> spawn_mode;  // the mode word when the part was made
-  uint8_t unused_372[4];
-};
-XRT_CHECK_OFFSET(CommonQuadRingWork, centre_x, 16);
-XRT_CHECK_OFFSET(CommonQuadRingWork, side, 72);
-XRT_CHECK_OFFSET(CommonQuadRingWork, pause_countdown, 96);
-XRT_CHECK_OFFSET(CommonQuadRingWork, set_size, 116);
-XRT_CHECK_OFFSET(CommonQuadRingWork, word_124, 124);
-XRT_CHECK_OFFSET(CommonQuadRingWork, word_136, 136);
-XRT_CHECK_OFFSET(CommonQuadRingWork, shot_speed, 160);
-XRT_CHECK_OFFSET(CommonQuadRingWork, pattern_count, 168);
-XRT_CHECK_OFFSET(CommonQuadRingWork, burst_length, 192);
-XRT_CHECK_OFFSET(CommonQuadRingWork, word_292, 292);
-XRT_CHECK_OFFSET(CommonQuadRingWork, word_300, 300);
-XRT_CHECK_OFFSET(CommonQuadRingWork, word_324, 324);
-XRT_CHECK_OFFSET(CommonQuadRingWork, owner, 344);
-XRT_CHECK_OFFSET(CommonQuadRingWork, spawn_mode, 368);
-XRT_CHECK_SIZE(CommonQuadRingWork, QuadRingWork::kSize);
+void QuadRingInit(GuestContext& c, gp<ObjectRecord> object) { SetUpQuadRing(c, object, kBaseModes, true); }
 
-struct CommonModeStart {
-  int32_t pause_countdown, pause_period, volley_interval, set_size;
-  CodeSymbol motion;
-};
-
-void CommonQuadRingInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<CommonQuadRingWork> work(TakeWorkOrLeave(c, object, QuadRingWork::kSize, sym::QuadRingInit));
-  if (!work) return;
-  CommonQuadRingWork& w = *work;
-
-  object->draw_order = kDepthBase;
-  w.parent_work = ParentWorkAtSetUp(object);
-  w.parent_object = SpawnParameter(object, kRingShotParent).get();
-  w.centre_x = object->x.get();
-  w.centre_y = SubWrap(object->y, kCentreAbove);
-  w.side = SpawnParameter(object, kSideParameter).get();
-  w.word_124 = 0;
-  w.word_136 = 0;
-  w.word_140 = 0;
-  w.word_144 = 1;
-  w.word_148 = 1;
-  w.word_152 = 3;
-  w.word_156 = 3;
-  w.word_292 = 32;
-  w.word_300 = 256;
-  w.word_324 = -12;
-  w.owner = object.address();
-  const uint32_t mode = GameBlock::Current(c)->mode.get();
-  w.spawn_mode = mode;
-
-  static constexpr CommonModeStart kModes[] = {
-      {16, 32, 8, 4, sym::QuadRingMotionA},
-      {64, 64, 2, 3, sym::QuadRingMotionB},
-      {64, 96, 16, 3, sym::QuadRingMotionC},
-  };
-  if (mode < std::size(kModes)) {
-    const CommonModeStart& m = kModes[mode];
-    w.pause_countdown = m.pause_countdown;
-    w.pause_period = m.pause_period;
-    w.volley_countdown = 0;
-    w.volley_interval = m.volley_interval;
-    w.set_size = m.set_size;
-    w.shot_speed = kShotSpeed;
-    if (mode == 0) w.pattern_count = 0;
-    if (mode == 1) {
-      w.burst_pause = kMode1BurstPause;
-      w.burst_pause_reload = kMode1BurstPauseReload;
-      w.track_interval = 0;
-      w.track_interval_reload = kMode1TrackReload;
-      w.burst_length = kMode1BurstLength;
-      w.burst_param = kMode1BurstParam;
-      w.burst_param_start = kMode1BurstParam;
-    }
-    object->second_update = c.Address(m.motion);
-  }
-
-  SetClassRoutines(c, object, sym::QuadRingUpdate, sym::QuadRingDraw, sym::EmptyModuleRoutine);
-}
+// The common build's initialiser: mode 0's sets of four, and mode 1's
+// bursts of 20 whatever the firing mode. Its words are the ones the part's
+// update, drawing and motions read, which every build shares.
+void CommonQuadRingInit(GuestContext& c, gp<ObjectRecord> object) { SetUpQuadRing(c, object, kCommonModes, false); }
 
 void QuadRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<QuadRingWork> work = WorkOf(object);

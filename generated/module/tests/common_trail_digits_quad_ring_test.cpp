@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/enemies/part_objects.h"
 #include "generated/module/tests/bullet_kinds_b_fixture.h"
 
 namespace orvane::module {
@@ -402,41 +403,46 @@ class CommonQuadRingInitialiser : public ModuleTest,
   bool refuse_work_ = false;
 };
 
-TEST_F(CommonQuadRingInitialiser, FillsTheCommonLayoutPerMode) {
+TEST_F(CommonQuadRingInitialiser, FillsThePartsWorkPerMode) {
   const CodeSymbol kMotions[] = {sym::QuadRingMotionA, sym::QuadRingMotionB, sym::QuadRingMotionC};
-  // Mode columns: +96, +100, +104, +108, +116, +160.
   const struct {
     uint32_t mode;
-    std::array<int32_t, 6> words;
+    int32_t pause_countdown, pause_period, volley_interval, set_size;
   } kRows[] = {
-      {0, {16, 32, 0, 8, 4, 32}}, {1, {64, 64, 0, 2, 3, 32}}, {2, {64, 96, 0, 16, 3, 32}}, {3, {}},
-      {0xFFFFFFFF, {}},
+      {0, 16, 32, 8, 4}, {1, 64, 64, 2, 3}, {2, 64, 96, 16, 3}, {3}, {0xFFFFFFFF},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.mode);
     // The player-state byte no longer matters: cleared here throughout.
     ASSERT_NE(Init(row.mode, 0), 0u);
+    const QuadRingWork& w = *gp<QuadRingWork>(Peek<uint32_t>(object_ + 2304));
     EXPECT_EQ(tag_, Addr(sym::QuadRingInit));
     EXPECT_EQ(Peek<int32_t>(object_ + 168), 130);
-    const std::pair<uint32_t, int32_t> fixed[] = {
-        {0, static_cast<int32_t>(parent_work_)}, {4, static_cast<int32_t>(parent_)}, {16, 100 * kU},
-        {20, 150 * kU - 0x80000}, {72, 7}, {124, 0}, {136, 0}, {140, 0}, {144, 1}, {148, 1}, {152, 3}, {156, 3},
-        {292, 32}, {300, 256}, {324, -12}, {344, static_cast<int32_t>(object_)},
-        {368, static_cast<int32_t>(row.mode)},
-    };
-    for (const auto& [offset, value] : fixed) EXPECT_EQ(W(offset), value) << offset;
-    const uint32_t columns[] = {96, 100, 104, 108, 116, 160};
-    for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(W(columns[k]), row.words[k]) << columns[k];
-    const std::array<int32_t, 8> burst = row.mode == 1 ? std::array<int32_t, 8>{64, 128, 0, 2, 0, 20, -8, -8}
-                                                       : std::array<int32_t, 8>{};
-    for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(W(172 + 4 * k), burst[k]) << 172 + 4 * k;
-    EXPECT_EQ(W(168), 0);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 72), row.mode < 3 ? Addr(kMotions[row.mode]) : 0u);
+    EXPECT_EQ(w.parent_work.get(), parent_work_);
+    EXPECT_EQ(w.parent_object.get(), parent_);
+    EXPECT_EQ(w.centre_x.get(), 100 * kU);
+    EXPECT_EQ(w.centre_y.get(), 150 * kU - 0x80000);
+    EXPECT_EQ(w.side.get(), 7u);
+    EXPECT_EQ(w.owner.get(), object_);
+    const bool moded = row.mode < 3;
+    EXPECT_EQ(w.pause_countdown.get(), row.pause_countdown);
+    EXPECT_EQ(w.pause_period.get(), row.pause_period);
+    EXPECT_EQ(w.volley_interval.get(), row.volley_interval);
+    EXPECT_EQ(w.set_size.get(), row.set_size);
+    EXPECT_EQ(w.shot_speed.get(), moded ? 32 : 0);
+    const bool one = row.mode == 1;
+    EXPECT_EQ(w.burst_pause.get(), one ? 64 : 0);
+    EXPECT_EQ(w.burst_pause_reload.get(), one ? 128 : 0);
+    EXPECT_EQ(w.track_interval_reload.get(), one ? 2 : 0);
+    EXPECT_EQ(w.burst_length.get(), one ? 20 : 0);
+    EXPECT_EQ(w.burst_param.get(), one ? -8 : 0);
+    EXPECT_EQ(w.burst_param_start.get(), one ? -8 : 0);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 72), moded ? Addr(kMotions[row.mode]) : 0u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::QuadRingUpdate));
     EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::QuadRingDraw));
     EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::EmptyModuleRoutine));
     // Every other word was cleared.
-    EXPECT_EQ(W(352), 0);
+    EXPECT_EQ(w.glow_level.get(), 0);
   }
 }
 
@@ -455,13 +461,15 @@ class CommonQuadRingLibraries : public CommonQuadRingInitialiser {
   CommonQuadRingLibraries() : CommonQuadRingInitialiser(*GetParam()) {}
 };
 
-// The base library keeps its own layout (side at +68) and its mode-1 burst
-// of 5 without the player-state byte; the seven others the common one.
-TEST_P(CommonQuadRingLibraries, LayoutFollowsTheLibrary) {
+// The base library keeps its mode-1 burst of 5 without the player-state
+// byte and its mode-0 sets of none; the seven others the common ones.
+TEST_P(CommonQuadRingLibraries, StartsFollowTheLibrary) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
   ASSERT_NE(Init(1, 0), 0u);
-  EXPECT_EQ(W(base ? 68 : 72), 7);
-  EXPECT_EQ(W(base ? 144 : 192), base ? 5 : 20);
+  EXPECT_EQ(gp<QuadRingWork>(Peek<uint32_t>(object_ + 2304))->burst_length.get(), base ? 5 : 20);
+  ASSERT_NE(Init(0, 0), 0u);
+  EXPECT_EQ(gp<QuadRingWork>(Peek<uint32_t>(object_ + 2304))->set_size.get(), base ? 0 : 4);
+  ASSERT_NE(Init(1, 0), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(sym::QuadRingMotionB));
 }
 
