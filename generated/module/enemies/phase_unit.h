@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
 
@@ -45,29 +46,6 @@ struct PhaseUnitPosition {
   be<int32_t> x, y;
 };
 XRT_CHECK_SIZE(PhaseUnitPosition, 8);
-
-// The unit's part record: its drawing-list entry, position, value words,
-// colour and hit flash.
-struct PhaseUnitPart {
-  be<uint32_t> entry;  // its entry in the drawing list; 0 when the list was full
-  be<int32_t> x, y;    // position words, set by the drawing task every frame
-  uint8_t part_owned_12[88];
-  be<int32_t> value;        // falls with every decrement
-  be<int32_t> start_value;
-  be<int32_t> low_mark;     // the value below which the unit glows red
-  be<int32_t> hit_clear;    // cleared while hit flags are present
-  be<int32_t> phase3_done;  // 1 after phase 3
-  be<uint32_t> colour;      // 0x00RRGGBB
-  be<int32_t> flash;        // hit-flash counter
-  uint8_t part_owned_128[8];
-  be<int32_t> set_up;       // 1 after set-up
-  uint8_t part_owned_140[4];
-};
-XRT_CHECK_OFFSET(PhaseUnitPart, value, 100);
-XRT_CHECK_OFFSET(PhaseUnitPart, low_mark, 108);
-XRT_CHECK_OFFSET(PhaseUnitPart, colour, 120);
-XRT_CHECK_OFFSET(PhaseUnitPart, set_up, 136);
-XRT_CHECK_SIZE(PhaseUnitPart, 144);
 
 // What a phase change hands on: its kind (1), the first source node's word
 // and the causing source.
@@ -170,7 +148,11 @@ struct PhaseUnitWork {
   PhaseUnitPosition history[kHistory];
   uint8_t unit_owned_1172[8];
   be<int32_t> drift_x, drift_y;  // also the second pair of position words
-  PhaseUnitPart part;            // part record 0
+  // Part record 0: its drawing-list entry, position words (anchors[0]),
+  // value (health), starting value, low-value mark (low_health), the word
+  // cleared while hit flags are present (hit_latch), the phase-3 word
+  // (no_blink), colour, hit-flash counter and set-up flag (linked).
+  Type1a3Part part;
   be<int32_t> overlay_level;
   be<uint32_t> overlay_colour;
   be<int32_t> finished;          // 1 after phase 3: no more value logic
