@@ -2320,6 +2320,10 @@ struct BuildDescriptor {
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
+
+  // The third character's phase unit: its set-up, frame, phase change,
+  // items, burst rings, attack tasks and motion (the ambrel modules only).
+  OwnRoutineVersion phase_unit_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -131,7 +131,8 @@ struct PhaseUnitWork {
   be<int32_t> scroll_layer;
   be<int32_t> speed;          // own motion; falls by 2 a frame
   be<int32_t> angle;          // of that motion, 9 bits
-  uint8_t unit_owned_44[20];
+  be<int32_t> entry_words[2];  // the entry flight's two start words
+  uint8_t unit_owned_52[12];
   be<int32_t> fade;           // body level 0 to 255
   be<int32_t> facing;         // 1,024 steps per turn; the drawing's glow level
   be<int32_t> target_facing;  // 0 = none
@@ -142,7 +143,8 @@ struct PhaseUnitWork {
   be<int32_t> part_speed;    // falls by 2 a frame
   be<int32_t> part_angle;    // 9 bits
   be<int32_t> part_follows;  // the part offset follows the unit's motion
-  uint8_t unit_owned_140[288];
+  be<int32_t> parameters[18];  // the mode row's parameter words
+  uint8_t unit_owned_212[216];
   PhaseUnitAttack attack;
   PhaseUnitAnimation body_animation;
   PhaseUnitPosition history[kHistory];
@@ -166,7 +168,8 @@ struct PhaseUnitWork {
   be<int32_t> threshold;         // upper minus lower constant
   be<int32_t> lower;
   be<int32_t> span;
-  uint8_t unit_owned_1408[20];
+  be<uint32_t> start_words[3];  // copied from module data at set-up
+  uint8_t unit_owned_1420[8];
   be<int32_t> phase_reached[3];
   PhaseUnitRequest requests[3];
   uint8_t unit_owned_1500[12];
@@ -190,9 +193,11 @@ XRT_CHECK_OFFSET(PhaseUnitWork, mode, 28);
 XRT_CHECK_OFFSET(PhaseUnitWork, speed, 36);
 XRT_CHECK_OFFSET(PhaseUnitWork, fade, 64);
 XRT_CHECK_OFFSET(PhaseUnitWork, code10_fade, 76);
+XRT_CHECK_OFFSET(PhaseUnitWork, entry_words, 44);
 XRT_CHECK_OFFSET(PhaseUnitWork, part_offset_x, 112);
 XRT_CHECK_OFFSET(PhaseUnitWork, part_speed, 128);
 XRT_CHECK_OFFSET(PhaseUnitWork, part_follows, 136);
+XRT_CHECK_OFFSET(PhaseUnitWork, parameters, 140);
 XRT_CHECK_OFFSET(PhaseUnitWork, attack, 428);
 XRT_CHECK_OFFSET(PhaseUnitWork, body_animation, 516);
 XRT_CHECK_OFFSET(PhaseUnitWork, history, 596);
@@ -204,6 +209,7 @@ XRT_CHECK_OFFSET(PhaseUnitWork, pending_decrement, 1356);
 XRT_CHECK_OFFSET(PhaseUnitWork, source_list, 1368);
 XRT_CHECK_OFFSET(PhaseUnitWork, threshold, 1396);
 XRT_CHECK_OFFSET(PhaseUnitWork, span, 1404);
+XRT_CHECK_OFFSET(PhaseUnitWork, start_words, 1408);
 XRT_CHECK_OFFSET(PhaseUnitWork, phase_reached, 1428);
 XRT_CHECK_OFFSET(PhaseUnitWork, requests, 1440);
 XRT_CHECK_OFFSET(PhaseUnitWork, items, 1512);
