@@ -92,9 +92,13 @@ gp<PhaseUnitRequest> Request(gp<PhaseUnitWork> w, int32_t phase) {
                               static_cast<uint32_t>(phase - 1) * sizeof(PhaseUnitRequest));
 }
 
+// The phase's score goes to the source's player; a phase change without a
+// source record (the hit routine's, or an empty source list) has no one to
+// credit and awards nothing.
 void Award(GuestContext& c, gp<PhaseUnitWork> w, int32_t phase) {
-  c.Call<uint32_t>(sym::AwardKillScore, w->object.get(), w->requests[phase - 1].source.get(),
-                   PhaseScore(c, phase, w->mode));
+  const uint32_t source = w->requests[phase - 1].source;
+  if (source == 0) return;
+  c.Call<uint32_t>(sym::AwardKillScore, w->object.get(), source, PhaseScore(c, phase, w->mode));
 }
 
 }  // namespace phase_unit
