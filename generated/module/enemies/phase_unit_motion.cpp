@@ -45,8 +45,10 @@ constexpr uint32_t kAnimationRecords = 2;  // the attack record and the body's c
 uint32_t StepPhaseUnitMotion(GuestContext& c, gp<ObjectRecord> object, uint32_t, gp<MainTaskRecord> record) {
   const gp<PhaseUnitWork> w = PhaseUnitOf(object);
   const uint32_t descriptor = record.address() + static_cast<uint32_t>(offsetof(MainTaskRecord, memory));
-  // Without task memory the entry step waits; the unit still moves.
-  if (c.Call<uint32_t>(sym::AllocTaskMemoryUnits, descriptor, 0u) != 0 && record->memory.address.get() != 0) {
+  // A record that holds its block keeps it. Without task memory the entry
+  // step waits; the unit still moves.
+  c.Call<uint32_t>(sym::AllocTaskMemoryUnits, descriptor, 0u);
+  if (record->memory.address.get() != 0) {
     EntryBlock& b = *gp<EntryBlock>(record->memory.address.get());
     switch (b.state.get()) {
       case 0:
