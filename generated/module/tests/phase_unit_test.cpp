@@ -424,7 +424,11 @@ TEST_P(PhaseUnitLibraries, CarriedByTheThirdCharacterOnly) {
                        sym::RemovePhaseUnit, sym::SpawnPhaseUnitItem, sym::StepPhaseUnitItems,
                        sym::EndPhaseUnitBursts, sym::TakeBurstRecord, sym::SpawnBurstRing, sym::GetBurstRecordWords,
                        sym::PostBurstRequest, sym::InitBurstParams, sym::StartPhaseUnitBurstTaskA,
-                       sym::StartPhaseUnitBurstTaskB, sym::RunBurstTask, sym::StopBurstTask, sym::StepBurstRings}) {
+                       sym::StartPhaseUnitBurstTaskB, sym::RunBurstTask, sym::StopBurstTask, sym::StepBurstRings,
+                       sym::StepPhaseUnitMotion, sym::MovePhaseUnit, sym::StartAttackCode1, sym::StartAttackCode4,
+                       sym::StartAttackCode5, sym::StartAttackCode6, sym::StartAttackCode10, sym::StartAttackCode12,
+                       sym::RunAttackCode10, sym::RunAttackCode11, sym::RunAttackCode12, sym::PushUnitSound251,
+                       sym::PushUnitSound249}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }
   if (!ambrel) return;
