@@ -622,6 +622,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .kind_17_volley_needs_word_16 = true,
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kShowpiece,
+    .phase_unit_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

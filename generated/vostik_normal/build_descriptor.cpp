@@ -616,6 +616,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .kind_17_volley_needs_word_16 = false,
     .facing_bursts_skip_hold_word_d = true,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
+    .phase_unit_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

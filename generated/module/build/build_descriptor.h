@@ -2362,6 +2362,10 @@ struct BuildDescriptor {
   bool facing_bursts_skip_hold_word_d;
   // The floating body or the showpiece unit in its place.
   ShowpieceUnitVersion showpiece_unit;
+
+  // The third character's phase unit: its set-up, frame, phase change,
+  // items, burst rings, attack tasks and motion (the ambrel modules only).
+  OwnRoutineVersion phase_unit_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions
