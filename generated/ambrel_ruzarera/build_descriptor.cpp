@@ -611,6 +611,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .stage_start_state = StageStartStateVersion::kBase,
 };
 
 }  // namespace orvane::module

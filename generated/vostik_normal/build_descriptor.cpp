@@ -605,6 +605,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
+    .stage_start_state = StageStartStateVersion::kFourthCharacter,
 };
 
 }  // namespace orvane::module

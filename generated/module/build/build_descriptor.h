@@ -1123,6 +1123,11 @@ enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
 // first character's normal module's own.
 enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
 
+// The mode machine's stage-start state: the base module's, the first
+// character's normal module's (its slot records' flow), or the fourth
+// character's own (no one-shot events, the top score from its stage's table).
+enum class StageStartStateVersion : uint8_t { kBase, kSlotRecords, kFourthCharacter };
+
 // Whether a library carries one of the common build's own routines that no
 // other library has a version of: without it the library registers nothing
 // at the routine's symbol.
@@ -2320,6 +2325,8 @@ struct BuildDescriptor {
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
+  // The stage-start state of the mode machine.
+  StageStartStateVersion stage_start_state;
 };
 
 // Runs the version that `version` names of a routine with the functions

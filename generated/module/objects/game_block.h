@@ -602,6 +602,11 @@ class GameBlock {
   be<uint32_t>& player_mark_word() const { return At<uint32_t>(kSecondStageHold); }
   uint8_t& entry_byte(uint32_t k) const { return *gp<uint8_t>(address_ + Build().player_record_words.entry_bytes + k); }
 
+  // The fourth character's stage start (its own layout): the mark its quick
+  // start sets, and the word set as play starts after either start.
+  be<uint32_t>& fourth_quick_start_mark() const { return At<uint32_t>(kFourthQuickStartMark); }
+  be<uint32_t>& fourth_play_started() const { return At<uint32_t>(kFourthPlayStarted); }
+
  private:
   static constexpr uint32_t kSlotPanelFreeze = 136;
   static constexpr uint32_t kSlotTotalBlink = 372;
@@ -613,6 +618,8 @@ class GameBlock {
   static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;
   static constexpr uint32_t kSecondStageHold = 3480;
+  static constexpr uint32_t kFourthQuickStartMark = 4844;
+  static constexpr uint32_t kFourthPlayStarted = 5924;
   // The continue countdown's count, frame counter and reload bytes.
   static uint32_t ContinueCountdown() { return Late(368) + Build().continue_countdown_shift; }
 
