@@ -612,6 +612,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .stage_start_state = StageStartStateVersion::kBase,
+    .controller_event_block = OwnRoutineVersion::kNotCarried,
+    .section_restart = SectionRestartVersion::kThirdCharacter,
 };
 
 }  // namespace orvane::module

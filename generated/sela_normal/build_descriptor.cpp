@@ -606,6 +606,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .stage_start_state = StageStartStateVersion::kSlotRecords,
+    .controller_event_block = OwnRoutineVersion::kNotCarried,
+    .section_restart = SectionRestartVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -602,6 +602,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .stage_start_state = StageStartStateVersion::kBase,
+    .controller_event_block = OwnRoutineVersion::kNotCarried,
+    .section_restart = SectionRestartVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .stage_start_state = StageStartStateVersion::kFourthCharacter,
+    .controller_event_block = OwnRoutineVersion::kCarried,
+    .section_restart = SectionRestartVersion::kFourthCharacter,
 };
 
 }  // namespace orvane::module
