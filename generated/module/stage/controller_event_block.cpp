@@ -22,11 +22,11 @@ constexpr uint32_t kSparks = 10;
 
 struct ControllerSpark {
   be<uint32_t> word_0;
-  be<uint32_t> delay;       // 4 frames apart
+  be<uint32_t> delay;  // 4 frames apart
   be<uint32_t> word_8;
-  be<uint32_t> life;        // 8 to 15
+  be<uint32_t> life;  // 8 to 15
   uint8_t unknown_16[4];
-  be<uint32_t> angle;       // 448 or 192, spark by spark
+  be<uint32_t> angle;  // 448 or 192, spark by spark
   uint8_t unknown_24[16];
 };
 XRT_CHECK_OFFSET(ControllerSpark, life, 12);
@@ -38,14 +38,14 @@ struct ControllerEventBlock {
   be<uint32_t> first_word;
   uint8_t unknown_8[8];
   be<uint32_t> word_16;
-  be<uint32_t> level;        // 255
+  be<uint32_t> level;  // 255
   be<uint32_t> word_24;
   uint8_t unknown_28[8];
   be<int32_t> speed;
   be<int32_t> speed_step;
   be<int32_t> top_speed;
   uint8_t unknown_48[4];
-  be<int32_t> position;      // 12-bit fraction
+  be<int32_t> position;  // 12-bit fraction
   ControllerSpark sparks[kSparks];
 };
 XRT_CHECK_OFFSET(ControllerEventBlock, word_16, 16);

@@ -84,9 +84,9 @@ void ResetModeStateForSection(GuestContext& c, uint32_t section) {
     status.y[k] = kNoPosition;
   }
   status.transition_countdown = 0;
-  status.bytes[2] = 0;                                          // byte 8
-  status.bytes[3] = static_cast<uint8_t>(block->mode.get());    // byte 9: the play mode
-  status.bytes[1] = static_cast<uint8_t>(section);              // byte 7: the section
+  status.bytes[2] = 0;                                        // byte 8
+  status.bytes[3] = static_cast<uint8_t>(block->mode.get());  // byte 9: the play mode
+  status.bytes[1] = static_cast<uint8_t>(section);            // byte 7: the section
   *gp<uint8_t>(c.Address(sym::StoredHeader) + kStoredHeaderByte19) = 0;
 
   // A recording play keeps the section's recorded values; sections past the

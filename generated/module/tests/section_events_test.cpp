@@ -22,8 +22,8 @@ struct SectionCase {
   int32_t begun, started;
   uint8_t counters[5];
   uint32_t enabled, count, hold;
-  int32_t fired;      // the event raised, -1 none
-  int32_t deferred;   // the event deferred, -1 none
+  int32_t fired;     // the event raised, -1 none
+  int32_t deferred;  // the event deferred, -1 none
   bool released;
 };
 

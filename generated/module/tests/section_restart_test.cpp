@@ -28,7 +28,9 @@ class SectionRestartTest : public ModuleTest {
   }
   uint32_t Status(uint32_t offset) { return Peek<uint32_t>(Addr(sym::FlowStatusBlock) + offset); }
   uint8_t StatusByte(uint32_t offset) { return Peek<uint8_t>(Addr(sym::FlowStatusBlock) + offset); }
-  uint32_t Section(uint32_t s, uint32_t offset) { return Peek<uint32_t>(Addr(sym::SectionStartTable) + 16 * s + offset); }
+  uint32_t Section(uint32_t s, uint32_t offset) {
+    return Peek<uint32_t>(Addr(sym::SectionStartTable) + 16 * s + offset);
+  }
 
   uint32_t block_;
 };
@@ -133,7 +135,8 @@ TEST_F(SectionRestartTest, AnUnlistedInstanceKeepsTheListAsItIs) {
 
 // Only the second character's libraries carry the restart built on their
 // layout; the third and fourth characters' own layouts are not built.
-class SectionRestartLibraries : public SectionRestartTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+class SectionRestartLibraries : public SectionRestartTest,
+                                public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   SectionRestartLibraries() : SectionRestartTest(*GetParam()) {}
 };
