@@ -623,6 +623,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kShowpiece,
     .phase_unit_routines = OwnRoutineVersion::kCarried,
+    .stage_start_state = StageStartStateVersion::kBase,
+    .controller_event_block = OwnRoutineVersion::kNotCarried,
+    .section_restart = SectionRestartVersion::kThirdCharacter,
 };
 
 }  // namespace orvane::module

@@ -617,6 +617,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,
+    .stage_start_state = StageStartStateVersion::kSlotRecords,
+    .controller_event_block = OwnRoutineVersion::kNotCarried,
+    .section_restart = SectionRestartVersion::kNone,
 };
 
 }  // namespace orvane::module

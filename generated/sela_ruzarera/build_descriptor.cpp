@@ -613,6 +613,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,
+    .stage_start_state = StageStartStateVersion::kBase,
+    .controller_event_block = OwnRoutineVersion::kNotCarried,
+    .section_restart = SectionRestartVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -213,7 +213,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .stage_unit_a = StageUnitAVersion::kShared,
     .stage_unit_b_cooldown = 2,
 
-    .stage_change = StageChangeVersion::kCountedEvent,
+    .stage_change = StageChangeVersion::kSectionEvents,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {0, 0}},
 
     .ship_fire_control = ShipFireControlVersion::kLatched,
@@ -613,6 +613,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .facing_bursts_skip_hold_word_d = false,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,
+    .stage_start_state = StageStartStateVersion::kBase,
+    .controller_event_block = OwnRoutineVersion::kCarried,
+    .section_restart = SectionRestartVersion::kSecondCharacter,
 };
 
 }  // namespace orvane::module

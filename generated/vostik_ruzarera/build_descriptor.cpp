@@ -617,6 +617,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .facing_bursts_skip_hold_word_d = true,
     .showpiece_unit = ShowpieceUnitVersion::kFloatingBody,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,
+    .stage_start_state = StageStartStateVersion::kFourthCharacter,
+    .controller_event_block = OwnRoutineVersion::kCarried,
+    .section_restart = SectionRestartVersion::kFourthCharacter,
 };
 
 }  // namespace orvane::module

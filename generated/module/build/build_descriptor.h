@@ -441,8 +441,9 @@ enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongRepor
 // types), the points of a stock unit and of a bonus unit, how far left of the
 // banner its number starts, whether a final award is multiplied by the
 // player's stock, and the two player block words whose sum is the stock
-// count (0 for the stock byte).
-enum class StageChangeVersion : uint8_t { kCountedEvent, kNoEvent, kSecondStageChecks };
+// count (0 for the stock byte). The second character's set-up raises its
+// section events instead (play mode 2, keyed on the section play began at).
+enum class StageChangeVersion : uint8_t { kCountedEvent, kNoEvent, kSecondStageChecks, kSectionEvents };
 struct StageTallyValues {
   uint32_t banner_sprites[2];
   uint32_t icon_bases[2][2];
@@ -1123,6 +1124,16 @@ enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
 // The wandering twin-gun craft's hit callback: the base build's, or the
 // first character's normal module's own.
 enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
+
+// The second, third and fourth characters' section restart: the second
+// character's (its layout with the section counters), or the third's and
+// the fourth's on their own layouts (not built).
+enum class SectionRestartVersion : uint8_t { kNone, kSecondCharacter, kThirdCharacter, kFourthCharacter };
+
+// The mode machine's stage-start state: the base module's, the first
+// character's normal module's (its slot records' flow), or the fourth
+// character's own (no one-shot events, the top score from its stage's table).
+enum class StageStartStateVersion : uint8_t { kBase, kSlotRecords, kFourthCharacter };
 
 // Whether a library carries one of the common build's own routines that no
 // other library has a version of: without it the library registers nothing
@@ -2366,6 +2377,12 @@ struct BuildDescriptor {
   // The third character's phase unit: its set-up, frame, phase change,
   // items, burst rings, attack tasks and motion (the ambrel modules only).
   OwnRoutineVersion phase_unit_routines;
+  // The stage-start state of the mode machine.
+  StageStartStateVersion stage_start_state;
+  // The second and fourth characters' controller event, and the section
+  // restart.
+  OwnRoutineVersion controller_event_block;
+  SectionRestartVersion section_restart;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -5,7 +5,8 @@
 // spread in mode 2. The zigzag shooter fires one shot per interval, turned
 // to alternate sides of its base direction. The no-fire word is read once
 // per burst and holds every bullet of it back; a full bullet pool only
-// skips the bullet it refused.
+// skips the bullet it refused. The fourth character's formation fires
+// straight from every piece, and its pieces take their hits one by one.
 
 #include <cstring>
 
@@ -183,13 +184,176 @@ void ZigzagShotMotion(GuestContext& c, uint32_t object) {
   w->zigzag = SubWrap(0, w->zigzag.get());
 }
 
+// ---- the fourth character's formation -----------------------------------------------
+//
+// Its pieces are 36 bytes with their own hit points; each piece has a
+// collision handler record of its own, so a shot hits one piece, and a piece
+// that runs out of hit points bursts alone.
+
+struct FourthFormationPiece {
+  be<uint32_t> alive;
+  be<uint32_t> direction;  // low half used
+  uint8_t unknown_8[8];
+  be<int32_t> x;
+  be<int32_t> y;
+  be<int32_t> hit_points;
+  be<uint32_t> hit_flag;
+  uint8_t unknown_32[4];
+};
+XRT_CHECK_OFFSET(FourthFormationPiece, x, 16);
+XRT_CHECK_OFFSET(FourthFormationPiece, hit_points, 24);
+XRT_CHECK_OFFSET(FourthFormationPiece, hit_flag, 28);
+XRT_CHECK_SIZE(FourthFormationPiece, 36);
+
+struct FourthFormationWork {
+  be<uint32_t> damage_block;
+  uint8_t unknown_4[104];
+  be<uint32_t> score_object;    // its score words are the ones a burst is worth
+  uint8_t unknown_112[12];
+  be<uint32_t> handler_object;  // its type word +28 heads the pieces' handler chain
+  uint8_t unknown_128[40];
+  FourthFormationPiece pieces[kPieces];
+  uint8_t unknown_744[32];
+  be<uint32_t> no_damage;       // non-zero: hits take no hit points
+};
+XRT_CHECK_OFFSET(FourthFormationWork, score_object, 108);
+XRT_CHECK_OFFSET(FourthFormationWork, handler_object, 124);
+XRT_CHECK_OFFSET(FourthFormationWork, pieces, offsetof(FormationWork, pieces));
+XRT_CHECK_OFFSET(FourthFormationWork, no_damage, 776);
+
+// The formation's damage block: the running damage total and a copy of the
+// last shot's record.
+constexpr uint32_t kLastShotBytes = 32;
+struct FormationDamageBlock {
+  uint8_t unknown_0[35052];
+  be<int32_t> damage_total;
+  uint8_t last_shot[kLastShotBytes];
+};
+XRT_CHECK_OFFSET(FormationDamageBlock, damage_total, 35052);
+XRT_CHECK_OFFSET(FormationDamageBlock, last_shot, 35056);
+
+struct FormationShot {
+  uint8_t unknown_0[4];
+  be<int32_t> damage;
+};
+XRT_CHECK_OFFSET(FormationShot, damage, 4);
+
+// A piece's collision handler record: the next record of the chain, the
+// word that shows the piece's sprite, and the piece it stands for.
+struct PieceHandlerRecord {
+  be<uint32_t> next;
+  uint8_t unknown_4[4];
+  be<uint32_t> sprite_shown;
+  uint8_t unknown_12[28];
+  be<uint32_t> piece;
+};
+XRT_CHECK_OFFSET(PieceHandlerRecord, sprite_shown, 8);
+XRT_CHECK_OFFSET(PieceHandlerRecord, piece, 40);
+
+// What the burst writes into the ring entries it gets.
+struct BurstRingEntry {
+  uint8_t unknown_0[100];
+  be<uint32_t> word_100;
+  uint8_t unknown_104[36];
+  be<uint32_t> word_140;
+};
+XRT_CHECK_OFFSET(BurstRingEntry, word_100, 100);
+XRT_CHECK_OFFSET(BurstRingEntry, word_140, 140);
+
+// The origin words a caller sets before it adds a ring entry (EntryOriginX
+// and the EntryOriginY word after it), then the entry's value and flag words.
+struct RingEntryOrigin {
+  be<int32_t> x;
+  be<int32_t> y;
+  be<uint32_t> value;
+  be<uint32_t> flag;
+};
+XRT_CHECK_SIZE(RingEntryOrigin, 16);
+
+constexpr uint32_t kBurstSound[] = {5, 90, 40, 32};
+constexpr uint32_t kBurstEntryKind = 20, kBurstFlashKind = 21;
+constexpr uint32_t kBurstEntryWord = 8, kBurstFlashWord = 2, kBurstFlashWord140 = 144;
+
+// Every alive piece fires one plain bullet along its own heading.
+void FourthFormationSideShotMotion(GuestContext& c, uint32_t object) {
+  const uint32_t work = gp<ObjectRecord>(object)->work_address.get();
+  const gp<FormationWork> w(work);
+  if (w->firing.get() == 0) return Idle(w);
+  if (!BurstDue(w)) return;
+  if (FireHeld(c)) return;
+  for (uint32_t i = 0; i < kPieces; ++i) {
+    const gp<FormationPiece> p = Piece(work, i);
+    if (p->alive.get() == 0) continue;
+    Shoot(c, object, 27, p->x.get(), p->y.get(), -20, p->direction.get());
+  }
+}
+
+void PlaceOrigin(GuestContext& c, const FourthFormationPiece& piece) {
+  const gp<RingEntryOrigin> origin = c.Data<RingEntryOrigin>(sym::EntryOriginX);
+  origin->x = piece.x.get();
+  origin->y = piece.y.get();
+}
+
+// The piece's burst: its two ring entries, and its sprite hidden.
+void BurstPiece(GuestContext& c, const gp<FourthFormationWork> w, uint32_t k, uint32_t score) {
+  FourthFormationPiece& piece = w->pieces[k];
+  piece.alive = 0;
+  c.Call(sym::PushSoundCommandB, kBurstSound[0], kBurstSound[1], kBurstSound[2], kBurstSound[3]);
+  const uint32_t value = score + 1;
+  PlaceOrigin(c, piece);
+  if (const gp<BurstRingEntry> entry(c.Call<uint32_t>(sym::AddKillEntry, kBurstEntryKind, value)); entry) {
+    entry->word_100 = kBurstEntryWord;
+  }
+  PlaceOrigin(c, piece);
+  const gp<RingEntryOrigin> origin = c.Data<RingEntryOrigin>(sym::EntryOriginX);
+  origin->flag = kBurstFlashKind;
+  origin->value = value;
+  if (const gp<BurstRingEntry> entry(c.Call<uint32_t>(sym::AddKillEntry, kBurstFlashKind, value)); entry) {
+    entry->word_100 = kBurstFlashWord;
+    entry->word_140 = kBurstFlashWord140;
+  }
+  // The piece's handler record is the k-th of the chain; a shorter chain
+  // hides nothing.
+  const gp<ObjectRecord> holder(w->handler_object.get());
+  gp<PieceHandlerRecord> node(*gp<be<uint32_t>>(holder.address() + offsetof(ObjectRecord, type_owned_28)));
+  for (uint32_t step = 0; step < k && node; ++step) node = gp<PieceHandlerRecord>(node->next.get());
+  if (node) node->sprite_shown = 0;
+}
+
+uint32_t FormationPieceHit(GuestContext& c, uint32_t shot_address, uint32_t handler, uint32_t object) {
+  const gp<FourthFormationWork> w(gp<ObjectRecord>(object)->work_address.get());
+  const uint32_t k = gp<PieceHandlerRecord>(handler)->piece.get();
+  // The score words of the score object (where its draw order words lie).
+  const gp<ObjectRecord> scorer(w->score_object.get());
+  const uint32_t score = static_cast<uint32_t>(scorer->draw_order.get()) +
+                         static_cast<uint32_t>(scorer->draw_order_offset.get());
+  const gp<FormationShot> shot(shot_address);
+  const gp<FormationDamageBlock> damage(w->damage_block.get());
+  damage->damage_total = AddWrap(damage->damage_total.get(), shot->damage.get());
+  c.Call(sym::memcpy, damage.address() + static_cast<uint32_t>(offsetof(FormationDamageBlock, last_shot)),
+         shot_address, kLastShotBytes);
+  // A handler record naming no piece of the sixteen hits nothing more.
+  if (k >= kPieces) return 1;
+  FourthFormationPiece& piece = w->pieces[k];
+  if (piece.hit_points.get() <= 0) return 1;
+  piece.hit_flag = 1;
+  if (w->no_damage.get() == 0) piece.hit_points = SubWrap(piece.hit_points.get(), shot->damage.get());
+  if (piece.hit_points.get() > 0) return 1;
+  BurstPiece(c, w, k, score);
+  return 1;
+}
+
 }  // namespace formation_zigzag_shots
 }  // namespace
 
 // The fourth character's sideways motion is its own; its spread steps
 // through its smaller pieces.
 ORVANE_ROUTINE_VERSIONS(sym::FormationSideShotMotion, &BuildDescriptor::formation_motions, kNotBuilt,
-                        &formation_zigzag_shots::FormationSideShotMotion, kNotBuilt);
+                        &formation_zigzag_shots::FormationSideShotMotion,
+                        &formation_zigzag_shots::FourthFormationSideShotMotion);
+// Only the fourth character's pieces take their hits alone.
+ORVANE_ROUTINE_VERSIONS(sym::FormationPieceHit, &BuildDescriptor::formation_motions, kNotBuilt, kNotBuilt,
+                        &formation_zigzag_shots::FormationPieceHit);
 ORVANE_ROUTINE_VERSIONS(sym::FormationSpreadMotion, &BuildDescriptor::formation_motions, kNotBuilt,
                         &formation_zigzag_shots::FormationSpreadMotion, &formation_zigzag_shots::FormationSpreadMotion);
 ORVANE_ROUTINE_VERSIONS(sym::ZigzagShotMotion, &BuildDescriptor::formation_motions, kNotBuilt,

@@ -497,6 +497,57 @@ uint32_t BeginPlay(GuestContext& c) {
   return 1;
 }
 
+// The fourth character's stage start: the stage word of its score table as
+// the top score, then either the quick start at the chosen segment (the
+// demo word set) or the wait for the start gate and the 64-frame count.
+// It raises no one-shot events and leaves the status panel as it is.
+uint32_t StageStartState(GuestContext& c, uint32_t block_address) {
+  const GameBlock block(block_address);
+  switch (block->flow_sub_state.get()) {
+    case kDecide:
+      block->flow_sub_state = kAwaitGate;
+      block.top_score() = *gp<be<uint32_t>>(block.high_score_entry(block->mode.get(), 0));
+      if (block.sound_hold().get() != 0) {  // the quick-start word
+        block->stage = block->stage_segment.get();
+        block.panels_shown() = 1;
+        block->respawn_hold = 0;
+        block->play_word_152 = 0;
+        block->level_frames = 0;
+        ClearLevelTerms(c);
+        difficulty_level::InitDifficultyLevel(c, block.address());  // the quick start reads column 0
+        block->segment_run_job = StartFlowJob(c, sym::StartSegmentJob, kSegmentJobKind, block.address());
+        block->flow_word_128 = 1;
+        block->flow_word_132 = 0;
+        block.fourth_quick_start_mark() = 1;
+        block.fourth_play_started() = 1;
+        EnterMode(c, block, kModePlay);
+      }
+      stage_segments::SelectSegmentEntry(c, block.address());
+      break;
+    case kAwaitGate:
+      if (block->start_gate.get() != 0) return 1;
+      block->start_countdown = kStartFrames;
+      block.panels_shown() = 1;
+      block->respawn_hold = 0;
+      block->play_word_152 = 0;
+      block->flow_sub_state = kCountDown;
+      break;
+    case kCountDown: {
+      const int32_t left = static_cast<int32_t>(block->start_countdown.get()) - 1;
+      block->start_countdown = static_cast<uint32_t>(left);
+      if (left >= 0) break;
+      block.fourth_play_started() = 1;
+      EnterMode(c, block, kModePlay);
+      if (Word(c, sym::SeedClearWord).get() != 0) Word(c, sym::RandomSeed) = 0;
+      break;
+    }
+    default:
+      break;
+  }
+  play_step::RunPlayStep(c);
+  return 1;
+}
+
 uint32_t ContinuePlay(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   if (block.freeze_step_word().get() != 0) return 1;
@@ -652,7 +703,14 @@ uint32_t RunGameFlow(GuestContext& c) {
     case kModeStart: StartFlow(c, block); break;
     case kModeWaitStart: WaitStartPress(c); break;
     case kModeNewGame: StartNewGame(c); break;
-    case kModeBeginPlay: BeginPlay(c); break;
+    case kModeBeginPlay:
+      // The fourth character's modules run their own stage start.
+      if (Build().stage_start_state == StageStartStateVersion::kFourthCharacter) {
+        StageStartState(c, block.address());
+      } else {
+        BeginPlay(c);
+      }
+      break;
     case kModePlay: ContinuePlay(c); break;
     case kModeAwaitEnd: AwaitEndJob(c); break;
     case kModeAwaitRecord: AwaitRecordJob(c); break;
@@ -668,7 +726,8 @@ uint32_t RunGameFlow(GuestContext& c) {
 ORVANE_ROUTINE_VERSIONS(sym::RunGameFlow, &BuildDescriptor::game_flow, &RunGameFlow, &slot_flow::RunGameFlow);
 ORVANE_ROUTINE_VERSIONS(sym::WaitStartPress, &BuildDescriptor::game_flow, &WaitStartPress, &slot_flow::RunGameFlowState1);
 XRT_GUEST_ROUTINE(sym::StartNewGame, StartNewGame);
-ORVANE_ROUTINE_VERSIONS(sym::BeginPlay, &BuildDescriptor::game_flow, &BeginPlay, &slot_flow::RunGameFlowState3);
+ORVANE_ROUTINE_VERSIONS(sym::BeginPlay, &BuildDescriptor::stage_start_state, &BeginPlay, &slot_flow::RunGameFlowState3,
+                        &StageStartState);
 ORVANE_ROUTINE_VERSIONS(sym::ContinuePlay, &BuildDescriptor::game_flow, &ContinuePlay, &slot_flow::RunGameFlowState4);
 XRT_GUEST_ROUTINE(sym::AwaitEndJob, AwaitEndJob);
 XRT_GUEST_ROUTINE(sym::AwaitRecordJob, AwaitRecordJob);

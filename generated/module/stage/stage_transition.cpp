@@ -14,6 +14,8 @@
 
 #include "generated/module/stage/stage_transition.h"
 
+#include <optional>
+
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/game_block.h"
@@ -81,6 +83,27 @@ bool Empty(int32_t fade) { return fade <= 0; }
 
 // ---- Set-up -----------------------------------------------------------------------
 
+// The second character's section events: leaving the section where play
+// began, in play mode 2, with few enough of the section's counts (the block's
+// section counter bytes: one for section 0, two each for sections 2 and 4).
+constexpr uint32_t kSectionEventMode = 2;
+std::optional<uint32_t> SectionEvent(int32_t section, const uint8_t* counters) {
+  switch (section) {
+    case 0:
+      if (counters[0] == 0) return 45;
+      break;
+    case 2:
+      if (static_cast<uint32_t>(counters[1]) + counters[2] < 5) return 46;
+      break;
+    case 4:
+      if (static_cast<uint32_t>(counters[3]) + counters[4] < 7) return 47;
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
 // The one-shot events of the set-up, as the library's module raises them.
 void SignalStageChange(GuestContext& c, const StageTransitionWork& w, GameBlock block) {
   switch (Build().stage_change) {
@@ -98,6 +121,15 @@ void SignalStageChange(GuestContext& c, const StageTransitionWork& w, GameBlock 
           Word(c, sym::SecondStageSwitchFlag) = 1;
         } else {
           c.Call(sym::SignalOneShotEvent, kSecondStageEvent);
+        }
+      }
+      c.Call(sym::SignalKeyedEvents, kStageChangeEvent);
+      return;
+    case StageChangeVersion::kSectionEvents:
+      if (!StageChanges(w)) return;
+      if (block->mode.get() == kSectionEventMode) {
+        if (const std::optional<uint32_t> event = SectionEvent(w.current_stage.get(), block.flow_bytes())) {
+          c.Call(sym::ArmOneShotEvent, *event);
         }
       }
       c.Call(sym::SignalKeyedEvents, kStageChangeEvent);

@@ -205,7 +205,7 @@ TEST_F(ZigzagShotTest, TheOffsetFlipsAlsoWithoutABullet) {
 
 // Every library but the base carries the spread and the zigzag; the fourth
 // character's spread steps through 36-byte pieces and its sideways motion is
-// its own; the third character's zigzag turns 4 units per offset.
+// its own (its tests are the fourth character's formation's); the third character's zigzag turns 4 units per offset.
 class FormationShotLibraryTest : public FormationShotTest,
                                  public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -219,7 +219,7 @@ TEST_P(FormationShotLibraryTest, EachLibraryCarriesItsMotions) {
   const bool ambrel = library.find("ambrel") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::FormationSpreadMotion) != nullptr, !base);
   EXPECT_EQ(ThisImage().RoutineOf(sym::ZigzagShotMotion) != nullptr, !base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FormationSideShotMotion) != nullptr, !base && !vostik);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::FormationSideShotMotion) != nullptr, !base);
   if (base) return;
 
   SetPiece(1, 8);

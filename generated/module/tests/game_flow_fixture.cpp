@@ -2,7 +2,7 @@
 
 namespace orvane::module {
 
-GameFlowTest::GameFlowTest() {
+GameFlowTest::GameFlowTest(const BuildDescriptor& build) : ModuleTest(build) {
   block_ = Addr(sym::PlayerBlock);
   SetWord(sym::GameBlockPointer, block_);
   for (uint32_t k = 0; k < 2; ++k) {

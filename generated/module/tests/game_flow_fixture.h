@@ -33,7 +33,8 @@ class GameFlowTest : public ModuleTest {
     bool operator==(const StartedJob&) const = default;
   };
 
-  GameFlowTest();
+  // Under `build`'s descriptor (the base module's unless given).
+  explicit GameFlowTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
   uint32_t B(uint32_t offset) { return Peek<uint32_t>(block_ + offset); }
   void SetB(uint32_t offset, uint32_t value) { Poke<uint32_t>(block_ + offset, value); }

@@ -1,0 +1,137 @@
+// The second character's section restart: play starts again at a chosen
+// section of the current stage behind the loading transition. Its event's
+// start clears the transition, resets the game block for a quick start at
+// the section (the stage-start state then takes its quick path), sets the
+// transition's counters and the white screen fade, and hands the event to
+// the loading transition's frame routine.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/entry/module_interface.h"
+#include "generated/module/events/event_scheduler.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/screens/screen_fade.h"
+#include "generated/module/stage/game_flow_block.h"
+
+namespace orvane::module {
+namespace {
+namespace section_restart {
+
+// The loading transition's words in the game block.
+struct SectionTransition {
+  be<uint32_t> state;
+  uint8_t unknown_4[4];
+  be<uint32_t> state_countdown;
+  uint8_t unknown_12[4];
+  be<uint32_t> frame;
+  be<uint32_t> frame_countdown;
+  be<uint32_t> frame_reload;
+  be<uint32_t> fade;
+};
+XRT_CHECK_OFFSET(SectionTransition, state_countdown, 8);
+XRT_CHECK_OFFSET(SectionTransition, frame, 16);
+XRT_CHECK_OFFSET(SectionTransition, fade, 28);
+XRT_CHECK_SIZE(SectionTransition, 32);
+
+// A section's entry of the section start table: the recorded values a
+// recording play keeps for it.
+struct SectionStart {
+  be<uint32_t> value;
+  be<uint16_t> half;
+  uint8_t unknown_6[10];
+};
+XRT_CHECK_SIZE(SectionStart, 16);
+
+constexpr uint32_t kSections = 16;
+constexpr uint32_t kTransitionEntryBytes = 80;
+constexpr uint32_t kCountdown = 2;
+constexpr uint32_t kFullFade = 255;
+constexpr uint32_t kFadeWhite = 0x00FFFFFF;
+constexpr uint32_t kFadeLayer = 248;
+constexpr uint32_t kRecordingSegments = 2;  // the recording state that keeps segment records
+constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+constexpr uint32_t kStoredHeaderByte19 = 19;
+
+void ResetModeStateForSection(GuestContext& c, uint32_t section) {
+  const GameBlock block = game_flow_block::FlowBlock(c);
+  block->current_player = 0;
+  block->flow_mode = 0;
+  block->mode = Word(c, sym::SelectedModeWord).get();
+  block->stage_segment = static_cast<int32_t>(section);
+  block->segment_word_104 = 0;
+  block->flow_word_128 = 0;
+  block->flow_word_136 = 0;
+  block.join_mask() = 0;
+  block.sound_hold() = 1;  // the quick-start word
+  block.segment_flag_byte() = 0;
+  block.item_near_screen() = 0;
+  block.playing_word() = 0;
+  block.start_mode() = 0;
+  std::memset(block.flow_bytes(), 0, GameBlock::kFlowBytes);  // the section counters
+  block.result_word() = 0;
+  block.freeze_step_word() = 0;
+  block.play_kind_flag(0) = 0;
+  block.play_kind_flag(1) = 0;
+  std::memset(block.section_reset_bytes(), 0, GameBlock::kSectionResetByteCount);
+
+  FlowStatusBlock& status = StatusBytes(c);
+  status.hold = 1;
+  for (uint32_t k = 0; k < 2; ++k) {
+    status.x[k] = kNoPosition;
+    status.y[k] = kNoPosition;
+  }
+  status.transition_countdown = 0;
+  status.bytes[2] = 0;                                        // byte 8
+  status.bytes[3] = static_cast<uint8_t>(block->mode.get());  // byte 9: the play mode
+  status.bytes[1] = static_cast<uint8_t>(section);            // byte 7: the section
+  *gp<uint8_t>(c.Address(sym::StoredHeader) + kStoredHeaderByte19) = 0;
+
+  // A recording play keeps the section's recorded values; sections past the
+  // table have no entry.
+  if (section < kSections && Word(c, sym::HostRecordMode).get() == kRecordingSegments) {
+    SectionStart& entry = c.Data<SectionStart>(sym::SectionStartTable)[section];
+    entry.value = status.recording_values[1].get();
+    entry.half = static_cast<uint16_t>(status.recording_values[0].get());
+  }
+}
+
+void StartSectionRestart(GuestContext& c, uint32_t id, uint32_t section) {
+  const GameBlock block = game_flow_block::FlowBlock(c);
+  const gp<SectionTransition> transition(block.section_transition());
+  c.Call(sym::memset, transition.address(), 0u, static_cast<uint32_t>(sizeof(SectionTransition)));
+  c.Call(sym::memset, c.Address(sym::LoadingTransitionEntries), 0u, kTransitionEntryBytes);
+
+  ResetModeStateForSection(c, section);
+
+  transition->frame_countdown = kCountdown;
+  transition->frame_reload = kCountdown;
+  transition->state_countdown = kCountdown;
+  transition->fade = kFullFade;
+  const gp<ScreenFade> fade = c.Data<ScreenFade>(sym::ScreenFadeWords);
+  fade->level = static_cast<int32_t>(kFullFade);
+  fade->colour = kFadeWhite;
+  fade->layer = kFadeLayer;
+
+  if (const gp<EventNode> node(c.Call<uint32_t>(sym::FindEventNode, id)); node) {
+    node->routine = c.Address(sym::LoadingTransitionFrame);
+  }
+  if (const gp<EventNode> node(c.Call<uint32_t>(sym::FindEventNode, id)); node) {
+    node->end_argument = 0;
+    node->end_routine = c.Address(sym::EmptyRoutine);
+  }
+}
+
+}  // namespace section_restart
+}  // namespace
+
+// The third and fourth characters run the same steps on their own layouts
+// (not built).
+ORVANE_ROUTINE_VERSIONS(sym::StartSectionRestart, &BuildDescriptor::section_restart, kNotBuilt,
+                        &section_restart::StartSectionRestart, kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::ResetModeStateForSection, &BuildDescriptor::section_restart, kNotBuilt,
+                        &section_restart::ResetModeStateForSection, kNotBuilt, kNotBuilt);
+
+}  // namespace orvane::module

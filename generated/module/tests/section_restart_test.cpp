@@ -1,0 +1,153 @@
+// The second character's section restart: the game block's quick-start
+// reset at the chosen section, the recorded section values, and the loading
+// transition's words its event start leaves.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "generated/module/events/event_scheduler.h"
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kId = 0x66;
+// Offsets of the second character's block layout.
+constexpr uint32_t kTransition = 6840;
+
+class SectionRestartTest : public ModuleTest {
+ protected:
+  explicit SectionRestartTest(const BuildDescriptor& build = kTamoNormalBuild)
+      : ModuleTest(build), block_(Addr(sym::PlayerBlock)) {}
+  uint32_t B(uint32_t offset) { return Peek<uint32_t>(block_ + offset); }
+  uint8_t BByte(uint32_t offset) { return Peek<uint8_t>(block_ + offset); }
+  void Fill(uint32_t from, uint32_t bytes) {
+    for (uint32_t i = 0; i < bytes; ++i) Poke<uint8_t>(block_ + from + i, 0x5A);
+  }
+  uint32_t Status(uint32_t offset) { return Peek<uint32_t>(Addr(sym::FlowStatusBlock) + offset); }
+  uint8_t StatusByte(uint32_t offset) { return Peek<uint8_t>(Addr(sym::FlowStatusBlock) + offset); }
+  uint32_t Section(uint32_t s, uint32_t offset) {
+    return Peek<uint32_t>(Addr(sym::SectionStartTable) + 16 * s + offset);
+  }
+
+  uint32_t block_;
+};
+
+TEST_F(SectionRestartTest, TheResetPreparesAQuickStartAtTheSection) {
+  Fill(0, 8000);
+  SetWord(sym::SelectedModeWord, 2);
+  Poke<uint8_t>(Addr(sym::StoredHeader) + 19, 9);
+  Poke<uint8_t>(Addr(sym::StoredHeader) + 18, 9);
+  Call(sym::ResetModeStateForSection, 3u);
+
+  for (const uint32_t zero : {68u, 104u, 128u, 136u, 308u, 1844u, 1848u, 1860u, 1876u, 1880u, 1884u, 1888u}) {
+    EXPECT_EQ(B(zero), 0u) << zero;
+  }
+  EXPECT_EQ(Peek<uint16_t>(block_ + 76), 0u);
+  EXPECT_EQ(B(84), 2u);
+  EXPECT_EQ(B(92), 3u);
+  EXPECT_EQ(B(312), 1u);
+  EXPECT_EQ(BByte(367), 0u);
+  for (uint32_t i = 1852; i <= 1856; ++i) EXPECT_EQ(BByte(i), 0u) << i;
+  for (uint32_t i = 1900; i <= 1907; ++i) EXPECT_EQ(BByte(i), 0u) << i;
+  // Words the reset of a new play touches and this one leaves: the start
+  // gate, the words beside the cleared ones.
+  for (const uint32_t kept : {140u, 88u, 1892u, 1896u, 1908u}) EXPECT_EQ(B(kept), 0x5A5A5A5Au) << kept;
+  EXPECT_EQ(BByte(1857), 0x5A);
+
+  EXPECT_EQ(StatusByte(3), 1);
+  EXPECT_EQ(StatusByte(7), 3);
+  EXPECT_EQ(StatusByte(8), 0);
+  EXPECT_EQ(StatusByte(9), 2);
+  for (const uint32_t word : {12u, 16u, 20u, 24u}) EXPECT_EQ(Status(word), 0xFFFFFFFFu) << word;
+  EXPECT_EQ(Status(32), 0u);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StoredHeader) + 19), 0);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StoredHeader) + 18), 9);
+}
+
+TEST_F(SectionRestartTest, ARecordingPlayKeepsTheSectionsValuesInsideTheTable) {
+  struct Case {
+    const char* name;
+    uint32_t section, recording;
+    bool written;
+  } const cases[] = {
+      {"section 3 while recording", 3, 2, true},
+      {"section 15 while recording", 15, 2, true},
+      {"another recording state", 3, 1, false},
+      {"section 16", 16, 2, false},
+      {"a section far past the table", 0x80000000u, 2, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint32_t i = 0; i < 256 + 16; ++i) Poke<uint8_t>(Addr(sym::SectionStartTable) + i, 0);
+    SetWord(sym::HostRecordMode, k.recording);
+    Poke<uint32_t>(Addr(sym::FlowStatusBlock) + 52, 0x12345678);
+    Poke<uint32_t>(Addr(sym::FlowStatusBlock) + 56, 0xCAFEF00D);
+    Call(sym::ResetModeStateForSection, k.section);
+    EXPECT_EQ(B(92), k.section);  // the rest of the reset in every case
+    for (uint32_t s = 0; s < 16; ++s) {
+      const bool mine = k.written && s == k.section;
+      EXPECT_EQ(Section(s, 0), mine ? 0xCAFEF00Du : 0u) << s;
+      EXPECT_EQ(Section(s, 4), mine ? 0x56780000u : 0u) << s;
+    }
+  }
+}
+
+TEST_F(SectionRestartTest, TheEventStartSetsTheTransitionAndHandsItToTheLoadingFrame) {
+  const ListedNodes nodes = ListEventNodes(kId, kId + 1);
+  Fill(kTransition, 32);
+  for (uint32_t i = 0; i < 80; ++i) Poke<uint8_t>(Addr(sym::LoadingTransitionEntries) + i, 0x77);
+  Poke<uint32_t>(nodes.node + offsetof(EventNode, end_argument), 0x1234);
+  Call(sym::StartSectionRestart, kId, 4u);
+
+  EXPECT_EQ(B(kTransition), 0u);
+  EXPECT_EQ(B(kTransition + 4), 0u);
+  EXPECT_EQ(B(kTransition + 8), 2u);
+  EXPECT_EQ(B(kTransition + 12), 0u);
+  EXPECT_EQ(B(kTransition + 16), 0u);
+  EXPECT_EQ(B(kTransition + 20), 2u);
+  EXPECT_EQ(B(kTransition + 24), 2u);
+  EXPECT_EQ(B(kTransition + 28), 255u);
+  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::LoadingTransitionEntries) + i), 0) << i;
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords)), 255u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords) + 4), 0xFFFFFFu);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords) + 8), 248u);
+  EXPECT_EQ(B(92), 4u);
+  EXPECT_EQ(B(312), 1u);  // the stage-start state takes its quick path
+
+  const gp<EventNode> node(nodes.node);
+  EXPECT_EQ(node->routine.get(), Addr(sym::LoadingTransitionFrame));
+  EXPECT_EQ(node->end_routine.get(), Addr(sym::EmptyRoutine));
+  EXPECT_EQ(node->end_argument.get(), 0u);
+  EXPECT_EQ(gp<EventNode>(nodes.other)->routine.get(), 0u);
+}
+
+TEST_F(SectionRestartTest, AnUnlistedInstanceKeepsTheListAsItIs) {
+  const ListedNodes nodes = ListEventNodes(kId + 2, kId + 1);
+  Poke<uint32_t>(nodes.node + offsetof(EventNode, end_argument), 0x1234);
+  Call(sym::StartSectionRestart, kId, 1u);
+  EXPECT_EQ(gp<EventNode>(nodes.node)->routine.get(), 0u);
+  EXPECT_EQ(gp<EventNode>(nodes.node)->end_argument.get(), 0x1234u);
+  EXPECT_EQ(B(92), 1u);
+}
+
+// Only the second character's libraries carry the restart built on their
+// layout; the third and fourth characters' own layouts are not built.
+class SectionRestartLibraries : public SectionRestartTest,
+                                public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  SectionRestartLibraries() : SectionRestartTest(*GetParam()) {}
+};
+
+TEST_P(SectionRestartLibraries, OnlyTheSecondCharacterRegistersIt) {
+  const bool tamo = std::string(GetParam()->library).find("tamo") != std::string::npos;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::StartSectionRestart) != nullptr, tamo);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::ResetModeStateForSection) != nullptr, tamo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, SectionRestartLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+}  // namespace
+}  // namespace orvane::module
