@@ -611,6 +611,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .player_unit_frame = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module
