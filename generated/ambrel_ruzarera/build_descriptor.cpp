@@ -611,7 +611,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
-    .player_unit_frame = OwnRoutineVersion::kNotCarried,
+    .stage_event_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -601,7 +601,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
-    .player_unit_frame = OwnRoutineVersion::kNotCarried,
+    .stage_event_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -605,7 +605,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
-    .player_unit_frame = OwnRoutineVersion::kCarried,
+    .stage_event_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

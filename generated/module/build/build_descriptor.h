@@ -2321,8 +2321,9 @@ struct BuildDescriptor {
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
-  // The fourth character's frame routine of the two per-player units.
-  OwnRoutineVersion player_unit_frame;
+  // The fourth character's stage event routines: the set-up of the twin
+  // routines' work block and the frame of the two per-player units.
+  OwnRoutineVersion stage_event_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

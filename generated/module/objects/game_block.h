@@ -602,6 +602,11 @@ class GameBlock {
   be<uint32_t>& player_mark_word() const { return At<uint32_t>(kSecondStageHold); }
   uint8_t& entry_byte(uint32_t k) const { return *gp<uint8_t>(address_ + Build().player_record_words.entry_bytes + k); }
 
+  // The fourth character's stage state word: while it is non-zero a stage
+  // event resumes the twin routines' stage without loading its tables.
+  static constexpr uint32_t kFourthStageState = 1844;
+  be<int32_t>& fourth_stage_state() const { return At(kFourthStageState); }
+
  private:
   static constexpr uint32_t kSlotPanelFreeze = 136;
   static constexpr uint32_t kSlotTotalBlink = 372;

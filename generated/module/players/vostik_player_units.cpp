@@ -99,7 +99,7 @@ void StepPlayerUnits(GuestContext& c) {
 }  // namespace vostik_player_units
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::StepPlayerUnits, &BuildDescriptor::player_unit_frame, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::StepPlayerUnits, &BuildDescriptor::stage_event_routines, kNotBuilt,
                         &vostik_player_units::StepPlayerUnits);
 
 }  // namespace orvane::module
