@@ -620,6 +620,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_start_state = StageStartStateVersion::kSlotRecords,
     .controller_event_block = OwnRoutineVersion::kNotCarried,
     .section_restart = SectionRestartVersion::kNone,
+    .stage_event_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

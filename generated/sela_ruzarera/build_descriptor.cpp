@@ -616,6 +616,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .stage_start_state = StageStartStateVersion::kBase,
     .controller_event_block = OwnRoutineVersion::kNotCarried,
     .section_restart = SectionRestartVersion::kNone,
+    .stage_event_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

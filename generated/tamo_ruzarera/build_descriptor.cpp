@@ -616,6 +616,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .stage_start_state = StageStartStateVersion::kBase,
     .controller_event_block = OwnRoutineVersion::kCarried,
     .section_restart = SectionRestartVersion::kSecondCharacter,
+    .stage_event_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

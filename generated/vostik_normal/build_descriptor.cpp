@@ -620,6 +620,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .stage_start_state = StageStartStateVersion::kFourthCharacter,
     .controller_event_block = OwnRoutineVersion::kCarried,
     .section_restart = SectionRestartVersion::kFourthCharacter,
+    .stage_event_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

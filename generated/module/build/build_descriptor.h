@@ -142,7 +142,8 @@ enum class StatusOverlayVersion : uint8_t { kCommon, kDigitBytes, kDigitBytesAnd
 enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDigitBytesAndEvents };
 
 // The particle pool's spawn and update: the common routines, or a library's
-// own (not built yet); and whether the library has the red cycling kind.
+// own (the spawn: the fourth character's load limit that ignores the hold
+// word; the update: not built yet); and whether the library has the red cycling kind.
 enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
 // The update kOwn is a library's own, not built yet; kPassOverCleared is the
 // first character's normal module's: the base update over its larger pool,
@@ -2383,6 +2384,9 @@ struct BuildDescriptor {
   // restart.
   OwnRoutineVersion controller_event_block;
   SectionRestartVersion section_restart;
+  // The fourth character's stage event routines: the set-up of the twin
+  // routines' work block and the frame of the two per-player units.
+  OwnRoutineVersion stage_event_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -153,7 +153,8 @@ uint32_t CollectItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_
   if (mode == kModeByValue) {
     const int32_t before = ItemValueOf(player);
     c.Call(sym::AddScore, player, static_cast<uint32_t>(r->value.get()));
-    c.Call(TallyOf(mode), player, kind, early);
+    // Mode 1 counts through the character's own pickup counters.
+    c.Call(sym::AddPickupCounters, player, kind, early);
     r->value = before;
     StartPhaseOrRemove(c, r, kNumberOfValue);
   } else if (mode == kModeByTotal || mode == kModeByTotalA) {

@@ -34,10 +34,20 @@ void ResetManagerD(GuestContext& c, uint32_t stage_block) {
   ParticleRing(c).Reset(records, size);
 }
 
-uint32_t SpawnParticle(GuestContext& c, uint32_t kind, uint32_t parameter, uint32_t angle, uint32_t spread) {
+// The fourth character's modules refuse a particle whenever the module's
+// load word is above 14, whatever the game block's hold word says.
+bool FourthCharacterLoadLimitHolds(const GuestContext& c) {
+  constexpr int32_t kHighestLoad = 14;
+  return static_cast<int32_t>(Word(c, sym::SpawnLoadWord).get()) > kHighestLoad;
+}
+
+using LoadLimit = bool (*)(const GuestContext&);
+
+uint32_t SpawnParticleUnder(GuestContext& c, LoadLimit load_limit, uint32_t kind, uint32_t parameter,
+                            uint32_t angle, uint32_t spread) {
   const FreeRing ring = ParticleRing(c);
   if (*ring.count >= ring.size) return 0;
-  if (SpawnLoadLimitHolds(c)) return 0;
+  if (load_limit(c)) return 0;
   const Particle p(ring.Take());
 
   // Everything else keeps what the record's last user left.
@@ -59,6 +69,15 @@ uint32_t SpawnParticle(GuestContext& c, uint32_t kind, uint32_t parameter, uint3
   t.spread = static_cast<int16_t>(spread);
   t.anchor = kNoAnchor;
   return p.address();
+}
+
+uint32_t SpawnParticle(GuestContext& c, uint32_t kind, uint32_t parameter, uint32_t angle, uint32_t spread) {
+  return SpawnParticleUnder(c, &SpawnLoadLimitHolds, kind, parameter, angle, spread);
+}
+
+uint32_t SpawnParticleFourth(GuestContext& c, uint32_t kind, uint32_t parameter, uint32_t angle,
+                             uint32_t spread) {
+  return SpawnParticleUnder(c, &FourthCharacterLoadLimitHolds, kind, parameter, angle, spread);
 }
 
 bool OnField(const Particle& p) {
@@ -146,11 +165,11 @@ uint32_t SetParticleAnchor(GuestContext&, uint32_t record, uint32_t anchor) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ResetManagerD, ResetManagerD);
-// Another library spawns with a routine of its own, and all but the base
-// library step the pool with their own update: the first character's normal
+// The fourth character's modules spawn under a load limit of their own, and
+// all but the base library step the pool with their own update: the first character's normal
 // module's is the base walk that passes over a record its first-frame
 // routine freed, the others' are not built yet.
-ORVANE_ROUTINE_VERSIONS(sym::SpawnParticle, &BuildDescriptor::particle_spawn, &SpawnParticle, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::SpawnParticle, &BuildDescriptor::particle_spawn, &SpawnParticle, &SpawnParticleFourth);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateParticles, &BuildDescriptor::particle_update, &UpdateParticles, kNotBuilt,
                         &UpdateEffectRing);
 XRT_GUEST_ROUTINE(sym::GetParticleStepRoutine, GetParticleStepRoutine);

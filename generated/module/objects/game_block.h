@@ -666,6 +666,10 @@ class GameBlock {
   uint8_t* section_reset_bytes() const { return gp<uint8_t>(address_ + kSectionResetBytes).get(); }
   uint32_t section_transition() const { return address_ + kSectionTransition; }
   static constexpr uint32_t kSectionResetByteCount = 8;
+  // The fourth character's stage state word: while it is non-zero a stage
+  // event resumes the twin routines' stage without loading its tables.
+  static constexpr uint32_t kFourthStageState = 1844;
+  be<int32_t>& fourth_stage_state() const { return At(kFourthStageState); }
 
  private:
   static constexpr uint32_t kSlotPanelFreeze = 136;

@@ -106,6 +106,9 @@ bool EveryTouchGaugeRule(const GuestContext& c, const HitShape& body, const HitS
   return !(block->mode.get() == kTaggedAttackersSpareGauge && attacker.params.tag.get() != 0);
 }
 
+// The fourth character's modules keep no gauge: a touch never moves it.
+bool NoGaugeRule(const GuestContext&, const HitShape&, const HitShape&) { return false; }
+
 using GaugeRule = bool (*)(const GuestContext&, const HitShape&, const HitShape&);
 
 void StepGauge(const GuestContext& c, uint32_t side) {
@@ -180,6 +183,13 @@ uint32_t CollideWithSideBodiesGaugeOnEveryTouch(GuestContext& c, uint32_t side, 
                                                 uint32_t threshold, uint32_t kind_bits) {
   return CollideWithSideBodies(c, &EveryTouchGaugeRule, side, box, attacker, attacker_entry, centre_y,
                                attacker_group, threshold, kind_bits);
+}
+
+uint32_t CollideWithSideBodiesNoGauge(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitShape> attacker,
+                                      gp<HitEntry> attacker_entry, int32_t centre_y, uint32_t attacker_group,
+                                      uint32_t threshold, uint32_t kind_bits) {
+  return CollideWithSideBodies(c, &NoGaugeRule, side, box, attacker, attacker_entry, centre_y, attacker_group,
+                               threshold, kind_bits);
 }
 
 // The side-shot tests on one target group: the attacker entry's first
@@ -407,6 +417,6 @@ XRT_GUEST_ROUTINE(sym::CollideSideShotGroup18, CollideSideShotGroup18);
 XRT_GUEST_ROUTINE(sym::CollideSidePointGroup, CollideSidePointGroup);
 ORVANE_ROUTINE_VERSIONS(sym::CollideWithSideBodies, &BuildDescriptor::side_body_test,
                         &CollideWithSideBodiesBase, &CollideWithSideBodiesGaugeOnEveryTouch, kNotBuilt,
-                        kNotBuilt);
+                        &CollideWithSideBodiesNoGauge);
 
 }  // namespace orvane::module

@@ -347,11 +347,9 @@ class CollisionPassBuildTest : public CollisionPassTest,
 TEST_P(CollisionPassBuildTest, PlacesSideRecordsAndRunsTheLibrarysSideBodyTest) {
   const BuildDescriptor& build = *GetParam();
   present_[1] = 1;
-  const bool built = build.side_body_test == SideBodyTestVersion::kBase ||
-                     build.side_body_test == SideBodyTestVersion::kGaugeOnEveryTouch;
+  const bool built = build.side_body_test != SideBodyTestVersion::kLongReports;
   EXPECT_EQ(ThisImage().RoutineOf(sym::CollideWithSideBodies) != nullptr, built);
-  // The character code's or the longer reports' test is not built: a
-  // double stands in for it.
+  // The longer reports' test is not built: a double stands in for it.
   if (!built) {
     RegisterRoutine(ThisImage(), sym::CollideWithSideBodies, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
   }
@@ -369,7 +367,8 @@ TEST_P(CollisionPassBuildTest, PlacesSideRecordsAndRunsTheLibrarysSideBodyTest) 
   }
   EXPECT_EQ(reports_.size(), 2u);
   // The gauge: the base rule wants a gauge mode word at 2, the other moves
-  // on every touch; both behind the gate.
+  // on every touch; both behind the gate. The character code's test keeps
+  // no gauge.
   SetWord(sym::GaugeModeWordA, 0);
   SetWord(sym::ContactGateSide0, 0);
   Pass();

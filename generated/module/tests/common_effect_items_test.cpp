@@ -175,7 +175,8 @@ class ItemHitTest : public EffectManagerTest {
     for (uint32_t k = 0; k < 2; ++k) Player(k).game_block() = stage_;
     // The tallies raise the player's item value and total, so that the order
     // of counting and reading shows.
-    for (const CodeSymbol tally : {sym::AddKindCountsA, sym::AddKindCountsB, sym::AddKindCountsC}) {
+    for (const CodeSymbol tally :
+         {sym::AddKindCountsA, sym::AddKindCountsB, sym::AddKindCountsC, sym::AddPickupCounters}) {
       RegisterRoutine(ThisImage(), tally, [](PPCContext& ctx, uint8_t*) {
         if (ctx.r3 == 0) return;
         const PlayerBlock p(static_cast<uint32_t>(ctx.r3));
@@ -330,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickupRow{"third, mode 0 kind 5 a tenth", &kAmbrelNormalBuild, 0, 5, 0, 0, 0, sym::AddKindCountsB, 0, 10,
                   1070, -1},
         PickupRow{"third, mode 3", &kAmbrelNormalBuild, 3, 1, 0, 0, 0, sym::AddKindCountsB, 0, 0, 0, 0},
-        PickupRow{"fourth, mode 1", &kVostikRuzareraBuild, 1, 4, 0, 6, 0, sym::AddKindCountsC, 4, 10, 100, -2},
+        PickupRow{"fourth, mode 1", &kVostikRuzareraBuild, 1, 4, 0, 6, 0, sym::AddPickupCounters, 4, 10, 100, -2},
         PickupRow{"fourth, mode 0", &kVostikRuzareraBuild, 0, 4, 0, 6, 0, sym::AddKindCountsB, 4, 100, 100, -1},
         PickupRow{"fourth, mode 2", &kVostikNormalBuild, 2, 1, 0, 0, 0, sym::AddKindCountsA, 1, 100, 100, -1},
         PickupRow{"fourth, mode 4", &kVostikNormalBuild, 4, 1, 0, 0, 0, sym::AddKindCountsA, 0, 0, 0, 0}),
