@@ -611,6 +611,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .fourth_character_objects = OwnRoutineVersion::kNotCarried,
+    .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
+    .shooting_unit = ShootingUnitVersion::kThirdCharacter,
 };
 
 }  // namespace orvane::module

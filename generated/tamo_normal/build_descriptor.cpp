@@ -601,6 +601,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .option_bytes_skip = OwnRoutineVersion::kCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
+    .fourth_character_objects = OwnRoutineVersion::kNotCarried,
+    .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
+    .shooting_unit = ShootingUnitVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -605,6 +605,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
+    .fourth_character_objects = OwnRoutineVersion::kCarried,
+    .heavy_attacker_hit = HeavyAttackerHitVersion::kNoDebris,
+    .shooting_unit = ShootingUnitVersion::kFourthCharacter,
 };
 
 }  // namespace orvane::module

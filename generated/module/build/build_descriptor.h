@@ -1238,6 +1238,14 @@ enum class Unit2CommonTaskVersion : uint8_t { kNone, kCommon, kFourthCharacter }
 // A routine that only some libraries carry, all in the same form.
 enum class CommonOwnRoutineVersion : uint8_t { kNone, kCommon };
 
+// The heavy attacker's hit: the base form throws debris when it is killed
+// in mode 1; the fourth character's throws none.
+enum class HeavyAttackerHitVersion : uint8_t { kModeOneDebris, kNoDebris };
+// The group-2b shooting unit's update and drawing: the base form, the common
+// one (the first and second characters), the fourth character's and the
+// third character's.
+enum class ShootingUnitVersion : uint8_t { kBase, kCommon, kFourthCharacter, kThirdCharacter };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -2320,6 +2328,14 @@ struct BuildDescriptor {
   // The fourth character's phase-end requests of the large units (with and
   // without clearing a unit's target marks) and their phase-end routines.
   OwnRoutineVersion phase_request_routines;
+
+  // The fourth character's own object routines: the meter target's hit, the
+  // large sprite event's frame step, the formation's update, the group-3
+  // gun worker, the aimed and five-way fan shots and the burst effect; the
+  // heavy attacker's hit; the group-2b shooting unit.
+  OwnRoutineVersion fourth_character_objects;
+  HeavyAttackerHitVersion heavy_attacker_hit;
+  ShootingUnitVersion shooting_unit;
 };
 
 // Runs the version that `version` names of a routine with the functions
