@@ -1264,6 +1264,13 @@ enum class QuadRingInitVersion : uint8_t { kBase, kCommon };
 // characters' (on their record layout), or the first character's normal
 // module's, with its charging contacts and its kind effect step.
 enum class SideObjectContactVersion : uint8_t { kNone, kSecondLayout, kSelaNormal };
+// The heavy attacker's hit: the base form throws debris when it is killed
+// in mode 1; the fourth character's throws none.
+enum class HeavyAttackerHitVersion : uint8_t { kModeOneDebris, kNoDebris };
+// The group-2b shooting unit's update and drawing: the base form, the common
+// one (the first and second characters), the fourth character's and the
+// third character's.
+enum class ShootingUnitVersion : uint8_t { kBase, kCommon, kFourthCharacter, kThirdCharacter };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -2387,6 +2394,14 @@ struct BuildDescriptor {
   // The fourth character's stage event routines: the set-up of the twin
   // routines' work block and the frame of the two per-player units.
   OwnRoutineVersion stage_event_routines;
+
+  // The fourth character's own object routines: the meter target's hit, the
+  // large sprite event's frame step, the formation's update, the group-3
+  // gun worker, the aimed and five-way fan shots and the burst effect; the
+  // heavy attacker's hit; the group-2b shooting unit.
+  OwnRoutineVersion fourth_character_objects;
+  HeavyAttackerHitVersion heavy_attacker_hit;
+  ShootingUnitVersion shooting_unit;
 };
 
 // Runs the version that `version` names of a routine with the functions

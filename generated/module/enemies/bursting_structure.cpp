@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "generated/module/enemies/direct_shots.h"
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -183,8 +185,80 @@ void Unit29XIDraw(GuestContext& c, gp<ObjectRecord> object) {
   if (top) top->colour = tint;
 }
 
+// ---- [the fourth character's structure] ------------------------------------
+// Its wreck fires single shots instead of rings, and only from 96 pixels
+// down; the standing structure does not animate, and the wreck is not drawn.
+namespace bursting_structure {
+
+constexpr int32_t kVolleyFloor = 96 * 0x10000;
+constexpr int32_t kLastVolleyBoost = 24;
+
+void FireVolley(GuestContext& c, gp<ObjectRecord> object, gp<Work> w) {
+  w->ring_countdown = SubWrap(w->ring_countdown.get(), 1);
+  if (w->ring_countdown.get() >= 0) return;
+  w->ring_countdown = w->ring_reload;
+  const int32_t left = w->rings_left;
+  if (w->pos_y.get() >= kVolleyFloor && !PoolNoFire(c)) {
+    const bool last = left == 1;
+    const PoolShot shot{last ? 42 : 31, w->pos_x.get(), w->pos_y.get(),
+                        AddWrap(w->bullet_speed.get(), last ? kLastVolleyBoost : 0),
+                        static_cast<int32_t>(w->ring_angle.get())};
+    TakeOwnedPoolShot(c, w->owner.get(), shot, CarryWords(64, 8));
+  }
+  // The volleys are used up whether or not they were fired.
+  w->rings_left = SubWrap(left, 1);
+  if (w->rings_left.get() <= 0) c.Call(sym::EnlistObject, object);
+}
+
+}  // namespace bursting_structure
+
+void Unit29XIVolleyUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace bursting_structure;
+  const gp<Work> w = LayerWork<Work>(object);
+  if (w->course.get() == 0) {
+    for (const DataSymbol tally : {sym::ChainModeCounter, sym::ArrivalMarkerCounter}) {
+      be<uint32_t>& word = Word(c, tally);
+      word = word.get() + kTallyStep;
+    }
+  }
+  if (w->state.get() != kStanding) {
+    FireVolley(c, object, w);
+    return;
+  }
+  const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(w->hit_entry));
+  w->tint = kPartColour;
+  if ((flags & kHitFlags) != 0) {
+    w->hit_frames = AddWrap(w->hit_frames.get(), 1);
+    if ((w->hit_frames.get() & 1) != 0) w->tint = kHitFlashColour;
+  } else if (w->hit_points.get() < w->max_hit_points.get() / 4 &&
+             (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0) {
+    w->tint = kLowHealthColour;
+  }
+  RideLayer(c, w);
+  if (OnScreen(object, w)) {
+    w->seen = 1;
+  } else if (w->seen.get() != 0) {
+    if (const gp<HitEntry> entry{w->hit_entry}) entry->enabled = 0;
+    c.Call(sym::EnlistObject, object);
+  }
+}
+
+void Unit29XIBodyDraw(GuestContext& c, gp<ObjectRecord> object) {
+  const gp<Work> w = LayerWork<Work>(object);
+  if (w->state.get() != kStanding) return;
+  const ScreenPoint at = ToScreen(object, w->pos_x, w->pos_y);
+  const gp<SpriteCommand> body =
+      DrawSprite(c, BuildSpriteId(1519), at.x, at.y, static_cast<uint32_t>(BaseDrawOrder(object)));
+  if (body) body->colour = w->tint.get();
+}
+
 XRT_GUEST_ROUTINE(sym::Unit29XI_Init, Unit29XIInit);
-XRT_GUEST_ROUTINE(sym::Unit29XI_Update, Unit29XIUpdate);
-XRT_GUEST_ROUTINE(sym::Unit29XI_Draw, Unit29XIDraw);
+// The first and second characters run the rings (the first character's
+// normal module its dense ones); the third character's own structure is
+// not built here.
+ORVANE_ROUTINE_VERSIONS(sym::Unit29XI_Update, &BuildDescriptor::shooting_unit, &Unit29XIUpdate, &Unit29XIUpdate,
+                        &Unit29XIVolleyUpdate, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Unit29XI_Draw, &BuildDescriptor::shooting_unit, &Unit29XIDraw, &Unit29XIDraw,
+                        &Unit29XIBodyDraw, kNotBuilt);
 
 }  // namespace orvane::module

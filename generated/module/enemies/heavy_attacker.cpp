@@ -251,7 +251,10 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
   Word(c, sym::EffectPatternRequest, kPatternKindWord) = kHeavyBlastPattern;
   Word(c, sym::EffectPatternRequest, kPatternTableWord) = Word(c, sym::EffectPatternAddresses, kHeavyBlastPattern).get();
 
-  if (w.mode.get() == 1) ThrowHeavyDebris(c, w);
+  // The fourth character's attacker leaves no debris in any mode.
+  if (Build().heavy_attacker_hit == HeavyAttackerHitVersion::kModeOneDebris && w.mode.get() == 1) {
+    ThrowHeavyDebris(c, w);
+  }
   return 1;
 }
 

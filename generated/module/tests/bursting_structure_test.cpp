@@ -557,10 +557,18 @@ class BurstingStructureBuildTest : public BurstingStructureTest,
 // sprites apart.
 TEST_P(BurstingStructureBuildTest, ViewSharesAndSpritesOfTheBuild) {
   const BuildDescriptor& build = *GetParam();
+  // The third character's own structure is not built: nothing is registered.
+  if (&build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild) {
+    EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29XI_Update), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29XI_Draw), nullptr);
+    return;
+  }
+  const bool fourth = &build == &kVostikRuzareraBuild || &build == &kVostikNormalBuild;
   Poke<int32_t>(game_block_ + build.view_offsets, 0x30000);
   Poke<int32_t>(game_block_ + build.view_offsets + 4, 0x20000);
   Call(sym::Unit29XI_Draw, object_);
-  ASSERT_EQ(drawn_.size(), 2u);
+  // The fourth character's structure draws its body alone.
+  ASSERT_EQ(drawn_.size(), fourth ? 1u : 2u);
   EXPECT_EQ(drawn_[0].id, 1519 + static_cast<uint32_t>(build.sprite_id_shift));
   EXPECT_EQ(drawn_[0].x, kKillX - 0x30000);
   EXPECT_EQ(drawn_[0].y, kKillY - 0x20000);
@@ -575,6 +583,131 @@ TEST_P(BurstingStructureBuildTest, ViewSharesAndSpritesOfTheBuild) {
   SetWorkWord(4, static_cast<uint32_t>(-0x400000));
   Update();
   EXPECT_EQ(Enlisted(), 1u);
+}
+
+// ---- The fourth character's structure ---------------------------------------
+// Its wreck fires one shot per volley straight from the pool, only from 96
+// pixels down, and uses its volleys up either way.
+class BurstingStructureVolleyTest : public DirectShotsTest<BurstingStructureTest> {
+ protected:
+  BurstingStructureVolleyTest() : DirectShotsTest<BurstingStructureTest>(kVostikRuzareraBuild) {}
+  void Wreck(int32_t y, int32_t volleys) {
+    SetWorkWord(136, 1);
+    SetWorkWord(8, static_cast<uint32_t>(y));
+    SetWorkWord(140, 0);
+    SetWorkWord(144, 2);
+    SetWorkWord(148, static_cast<uint32_t>(volleys));
+    SetWorkWord(152, static_cast<uint32_t>(-32));
+    SetWorkWord(156, 300);
+  }
+};
+
+TEST_F(BurstingStructureVolleyTest, WreckFiresOneShotPerVolleyThenLeaves) {
+  Wreck(96 * 0x10000, 2);
+  // Frame 1: the countdown runs out at once.
+  Update();
+  ASSERT_EQ(pool_shots_.size(), 1u);
+  EXPECT_EQ(pool_shots_[0].kind, 31u);
+  EXPECT_EQ(pool_shots_[0].x, kKillX);
+  EXPECT_EQ(pool_shots_[0].y, 96 * 0x10000);
+  EXPECT_EQ(pool_shots_[0].first, -32);
+  EXPECT_EQ(pool_shots_[0].second, 300u);
+  EXPECT_EQ(pool_shots_[0].shooter, WorkWord(0));
+  EXPECT_EQ(pool_shots_[0].stray, 0u);
+  EXPECT_EQ(EntryByte(pool_shots_[0], 0), 2);
+  EXPECT_EQ(EntryHalf(pool_shots_[0], 18), 64);
+  EXPECT_EQ(EntryHalf(pool_shots_[0], 20), 8);
+  EXPECT_EQ(W(148), 1);
+  EXPECT_EQ(Enlisted(), 0u);
+  // Two quiet frames, then the last volley: kind 42, 24 faster.
+  Update();
+  Update();
+  EXPECT_EQ(pool_shots_.size(), 1u);
+  Update();
+  ASSERT_EQ(pool_shots_.size(), 2u);
+  EXPECT_EQ(pool_shots_[1].kind, 42u);
+  EXPECT_EQ(pool_shots_[1].first, -8);
+  EXPECT_EQ(Enlisted(), 1u);
+  // The wreck neither rides its layer nor takes hits' flags.
+  EXPECT_EQ(W(4), kKillX);
+}
+
+TEST_F(BurstingStructureVolleyTest, HighOrHeldWreckUsesItsVolleysWithoutFiring) {
+  struct Row {
+    const char* name;
+    int32_t y;
+    uint32_t no_fire;
+  };
+  const Row rows[] = {{"above the line", 96 * 0x10000 - 1, 0}, {"fire held", 200 * 0x10000, 30}};
+  for (const Row& r : rows) {
+    Init();
+    Wreck(r.y, 2);
+    SetWord(sym::NoFireTimer, r.no_fire);
+    const size_t enlisted = Enlisted();
+    Update();
+    for (int i = 0; i < 3; ++i) Update();
+    EXPECT_TRUE(pool_shots_.empty()) << r.name;
+    EXPECT_EQ(W(148), 0) << r.name;
+    EXPECT_EQ(Enlisted() - enlisted, 1u) << r.name;
+  }
+}
+
+// A full pool: no entry, the template copy changes nothing, the volley is
+// still counted.
+TEST_F(BurstingStructureVolleyTest, FullPoolStillCountsTheVolley) {
+  entries_left_ = 0;
+  Wreck(150 * 0x10000, 3);
+  Update();
+  ASSERT_EQ(pool_shots_.size(), 1u);
+  EXPECT_EQ(pool_shots_[0].entry, 0u);
+  EXPECT_EQ(W(148), 2);
+}
+
+TEST_F(BurstingStructureVolleyTest, StandingStructureFlashesOnOddHitsAndDoesNotAnimate) {
+  const uint32_t box = Box();
+  SetWorkWord(160, 3);
+  for (int frame = 1; frame <= 4; ++frame) {
+    Poke<uint32_t>(box + 20, 0x1);
+    Update();
+    EXPECT_EQ(WorkWord(108), frame % 2 == 1 ? 0xC0C000u : 0x808080u) << frame;
+    EXPECT_EQ(Peek<uint32_t>(box + 20), 0u);
+  }
+  EXPECT_EQ(W(160), 3);  // the frame timer is left alone
+  // Below a quarter of its hit points it blinks red on frames with (counter & 0xE) = 0.
+  SetWorkWord(100, 0x500 / 4 - 1);
+  SetWord(sym::StageFrameCounter, 0x11);
+  Update();
+  EXPECT_EQ(WorkWord(108), 0xFF1010u);
+  SetWord(sym::StageFrameCounter, 0x12);
+  Update();
+  EXPECT_EQ(WorkWord(108), 0x808080u);
+}
+
+// Spawned outside the window it stays until it has been inside once.
+TEST_F(BurstingStructureVolleyTest, RemovedOnlyAfterBeingSeen) {
+  SetWorkWord(8, static_cast<uint32_t>(-0x300000));
+  Update();
+  EXPECT_EQ(Enlisted(), 0u);
+  SetWorkWord(8, 0x500000);
+  Update();
+  EXPECT_EQ(WorkWord(116), 1u);
+  EXPECT_EQ(Enlisted(), 0u);
+  SetWorkWord(8, 0x1600000);
+  Update();
+  EXPECT_EQ(Enlisted(), 1u);
+  EXPECT_EQ(Peek<uint32_t>(Entry() + 8), 0u);
+}
+
+TEST_F(BurstingStructureVolleyTest, DrawsTheStandingBodyAloneAndNotTheWreck) {
+  SetWorkWord(108, 0xC0C000);
+  Call(sym::Unit29XI_Draw, object_);
+  ASSERT_EQ(drawn_.size(), 1u);
+  EXPECT_EQ(drawn_[0].id, BuildSpriteId(1519));
+  EXPECT_EQ(drawn_[0].layer, 53u);
+  EXPECT_EQ(Colour(drawn_[0]), 0xC0C000u);
+  SetWorkWord(136, 1);
+  Call(sym::Unit29XI_Draw, object_);
+  EXPECT_EQ(drawn_.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BurstingStructureBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -321,6 +321,23 @@ TEST_P(HeavyAttackerBuilds, KillerWordsOfTheBuild) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), Third() ? 196u : 176u);
 }
 
+// A kill in mode 1 throws the five debris objects in every library but the
+// fourth character's, whose attacker throws none and draws nothing from the
+// generator; the rest of the kill is the same.
+TEST_P(HeavyAttackerBuilds, ModeOneKillDebrisOfTheBuild) {
+  SetMode(1);
+  Init();
+  const bool vostik = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
+  const uint32_t seed = WordAt(sym::RandomSeed);
+  EXPECT_EQ(OnHit(Hit(4000)), 1u);
+  EXPECT_EQ(WorkHalf(kHwDestroyed), 1u);
+  EXPECT_EQ(CallsOf(sym::AwardKillScore).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::PushSoundCommandC).size(), 1u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest), 5u);
+  EXPECT_EQ(CallsOf(sym::StartListedObject).size(), vostik ? 0u : 5u);
+  EXPECT_EQ(WordAt(sym::RandomSeed) == seed, vostik);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, HeavyAttackerBuilds, testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace

@@ -1,0 +1,184 @@
+// The fourth character's sixteen-piece formation frame: the end test with
+// its bursts, the centre's move, the ring's layout and spin, the window,
+// the hit flash and the animation.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kDamage = 0, kX = 16, kY = 20, kFrameCountdown = 36, kFrameLength = 40, kFrame = 44,
+                   kSpeed = 52, kHeading = 68, kLayer = 120, kEntry = 124, kTint = 128, kHitFrames = 132,
+                   kPieces = 168, kSpin = 744, kRadius = 764, kGuard = 776;
+constexpr uint32_t kEndWord = 35156;
+constexpr int32_t kUnit = 0x10000;
+
+class RingFormationUpdateTest : public ModuleTest {
+ protected:
+  RingFormationUpdateTest() : ModuleTest(kVostikNormalBuild) {
+    for (uint32_t a = 0; a < 512; ++a) {
+      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(4096 * std::sin(a * M_PI / 256)))), a);
+    }
+    SetWord(sym::GameBlockPointer, game_);
+    for (CodeSymbol s : {sym::FormationStateStep, sym::FormationPieceBurst, sym::EnlistObject}) {
+      RegisterRoutine(ThisImage(), s);
+    }
+    Poke<uint32_t>(object_ + 2304, work_);
+    Poke<int32_t>(object_ + 100, 2);  // window index 1
+    Poke<uint32_t>(work_ + kDamage, parent_);
+    Poke<int32_t>(work_ + kX, 120 * kUnit);
+    Poke<int32_t>(work_ + kY, 100 * kUnit);
+    Poke<uint32_t>(work_ + kLayer, 2);
+    Poke<uint32_t>(work_ + kEntry, entry_);
+    Poke<uint32_t>(entry_ + 8, 1);
+    Poke<uint32_t>(entry_ + 28, node_a_);
+    Poke<uint32_t>(node_a_, node_b_);
+    Poke<int32_t>(work_ + kRadius, 40);
+  }
+  void Update() { Call(sym::FormationUpdate, object_); }
+  int32_t Work(uint32_t offset) { return Peek<int32_t>(work_ + offset); }
+  int32_t Sine(uint32_t a) { return static_cast<int32_t>(WordAt(sym::SineTable512, a & 511)); }
+  uint32_t Piece(uint32_t i) { return work_ + kPieces + 36 * i; }
+
+  uint32_t game_ = Alloc(4096);
+  uint32_t object_ = Alloc(2400);
+  uint32_t work_ = Alloc(1024);
+  uint32_t parent_ = Alloc(35200);
+  uint32_t entry_ = Alloc(64);
+  uint32_t node_a_ = Alloc(64), node_b_ = Alloc(64);
+};
+
+TEST_F(RingFormationUpdateTest, MovesTheCentreAndLaysOutEveryPiece) {
+  Poke<int32_t>(work_ + kSpeed, 3);
+  Poke<uint32_t>(work_ + kHeading, 0x200 + 100);  // low 9 bits used
+  Poke<int32_t>(work_ + kSpin, 511);
+  Poke<int32_t>(game_ + 204 + 4 * 2, 0x8000);  // layer 2's scroll
+  Update();
+  const int32_t x = 120 * kUnit + 0x8000 + Sine(100) * 3;
+  const int32_t y = 100 * kUnit + Sine(228) * 3;
+  EXPECT_EQ(Work(kX), x);
+  EXPECT_EQ(Work(kY), y);
+  for (uint32_t i = 0; i < 16; ++i) {
+    const uint32_t a = (0x200 + 100 + 511 + 32 * i) & 511;
+    EXPECT_EQ(Peek<int32_t>(Piece(i) + 4), static_cast<int32_t>(a)) << i;
+    EXPECT_EQ(Peek<int32_t>(Piece(i) + 8), Sine(a) * 40) << i;
+    EXPECT_EQ(Peek<int32_t>(Piece(i) + 12), Sine(a + 128) * 40) << i;
+    EXPECT_EQ(Peek<int32_t>(Piece(i) + 16), x + Sine(a) * 40) << i;
+    EXPECT_EQ(Peek<int32_t>(Piece(i) + 20), y + Sine(a + 128) * 40) << i;
+  }
+  EXPECT_EQ(Work(kSpin), 0);  // the spin wraps
+  EXPECT_EQ(CallsOf(sym::FormationStateStep).size(), 1u);
+  EXPECT_TRUE(CallsOf(sym::EnlistObject).empty());
+  // A frozen scroll moves only along the heading.
+  SetWord(sym::ModulePauseWord, 1);
+  Update();
+  EXPECT_EQ(Work(kX), x + Sine(100) * 3);
+}
+
+TEST_F(RingFormationUpdateTest, SpinTurnsOnceEvery512Frames) {
+  Poke<int32_t>(work_ + kSpin, 7);
+  for (int i = 0; i < 512; ++i) Update();
+  EXPECT_EQ(Work(kSpin), 7);
+}
+
+TEST_F(RingFormationUpdateTest, EndingBurstsAllSixteenPiecesAndLeaves) {
+  struct Row {
+    const char* name;
+    uint32_t end_word, player_0, player_1;
+  };
+  const Row rows[] = {{"parent ends it", 1, 0, 0}, {"first player's unit", 0, 1, 0}, {"second player's unit", 0, 0, 1}};
+  for (const Row& r : rows) {
+    Poke<uint32_t>(parent_ + kEndWord, r.end_word);
+    Poke<uint32_t>(game_ + 1448 + 12, r.player_0);
+    Poke<uint32_t>(game_ + 1644 + 12, r.player_1);
+    Poke<uint32_t>(entry_ + 8, 1);
+    const size_t bursts = CallsOf(sym::FormationPieceBurst).size();
+    const size_t steps = CallsOf(sym::FormationStateStep).size();
+    Update();
+    const auto calls = CallsOf(sym::FormationPieceBurst);
+    ASSERT_EQ(calls.size() - bursts, 16u) << r.name;
+    for (uint32_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(calls[bursts + i].r[0], work_);
+      EXPECT_EQ(calls[bursts + i].r[1], Piece(i));
+      EXPECT_EQ(calls[bursts + i].r[2], i);
+    }
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u) << r.name;
+    EXPECT_EQ(CallsOf(sym::FormationStateStep).size(), steps) << r.name;
+    EXPECT_EQ(CallsOf(sym::EnlistObject).back().r[0], object_);
+  }
+  EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 3u);
+}
+
+// The window, with window index 1's offset added to x: strict bounds on
+// both sides; leaving it removes the formation without bursts.
+TEST_F(RingFormationUpdateTest, LeavingTheWindowRemovesWithoutBursts) {
+  Poke<int32_t>(game_ + 220 + 4 * 1, 10 * kUnit);
+  struct Row {
+    int32_t x, y;
+    bool inside;
+  };
+  const Row rows[] = {{0, 100 * kUnit, true},
+                      {-114 * kUnit + 1, 100 * kUnit, true},  {-114 * kUnit, 100 * kUnit, false},
+                      {334 * kUnit - 1, 100 * kUnit, true},   {334 * kUnit, 100 * kUnit, false},
+                      {0, -64 * kUnit + 1, true},               {0, -64 * kUnit, false},
+                      {0, 384 * kUnit - 1, true},               {0, 384 * kUnit, false}};
+  for (const Row& r : rows) {
+    Poke<int32_t>(work_ + kX, r.x);
+    Poke<int32_t>(work_ + kY, r.y);
+    Poke<uint32_t>(entry_ + 8, 1);
+    const size_t removed = CallsOf(sym::EnlistObject).size();
+    Update();
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size() - removed, r.inside ? 0u : 1u) << r.x << " " << r.y;
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.inside ? 1u : 0u);
+  }
+  EXPECT_TRUE(CallsOf(sym::FormationPieceBurst).empty());
+}
+
+TEST_F(RingFormationUpdateTest, HitsOnConsecutiveFramesAlternateTheTint) {
+  const uint32_t expected[] = {0x808080, 0xC0C000, 0x808080, 0xC0C000};
+  for (uint32_t frame = 0; frame < 4; ++frame) {
+    Poke<uint32_t>(frame % 2 == 0 ? node_a_ + 20 : node_b_ + 20, frame % 2 == 0 ? 0x400 : 0x1);
+    Update();
+    EXPECT_EQ(Peek<uint32_t>(work_ + kTint), expected[frame]) << frame;
+    EXPECT_EQ(Peek<uint32_t>(node_a_ + 20), 0u);
+    EXPECT_EQ(Peek<uint32_t>(node_b_ + 20), 0u);
+  }
+  EXPECT_EQ(Peek<uint32_t>(work_ + kHitFrames), 4u);
+  // Flags outside the mask, or none: plain.
+  Poke<uint32_t>(node_a_ + 20, 0x1000);
+  Update();
+  EXPECT_EQ(Peek<uint32_t>(work_ + kTint), 0x808080u);
+  EXPECT_EQ(Peek<uint32_t>(work_ + kHitFrames), 4u);
+  // Without a collision entry nothing of the flash is touched.
+  Poke<uint32_t>(work_ + kEntry, 0);
+  Poke<uint32_t>(work_ + kTint, 0x123456);
+  Update();
+  EXPECT_EQ(Peek<uint32_t>(work_ + kTint), 0x123456u);
+}
+
+TEST_F(RingFormationUpdateTest, GuardCountdownAndAnimation) {
+  Poke<int32_t>(work_ + kGuard, 2);
+  Poke<int32_t>(work_ + kFrameCountdown, 0);
+  Poke<int32_t>(work_ + kFrameLength, 1);
+  Poke<int32_t>(work_ + kFrame, 22);
+  const int32_t frames[] = {23, 23, 0, 0, 1};
+  const int32_t guards[] = {1, 0, 0, 0, 0};
+  for (int k = 0; k < 5; ++k) {
+    Update();
+    EXPECT_EQ(Work(kFrame), frames[k]) << k;
+    EXPECT_EQ(Work(kGuard), guards[k]) << k;
+  }
+  // A negative guard word is lifted to 0.
+  Poke<int32_t>(work_ + kGuard, -5);
+  Update();
+  EXPECT_EQ(Work(kGuard), 0);
+}
+
+}  // namespace
+}  // namespace orvane::module
