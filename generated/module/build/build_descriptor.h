@@ -2324,6 +2324,10 @@ struct BuildDescriptor {
   // set-up, score award, counter C and plain bullet firing (its libraries
   // carry them; the others keep their own routines at the shared symbols).
   OwnRoutineVersion ambrel_mode_routines;
+
+  // The third character's phase unit: its set-up, frame, phase change,
+  // items, burst rings, attack tasks and motion (the ambrel modules only).
+  OwnRoutineVersion phase_unit_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,0 +1,352 @@
+// The phase unit's motion (entry step, move, scroll, history, fade, attack
+// animation, facing) and its attack tasks (starters, sounds, the three own
+// workers with their effects, items and seed steps).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "generated/module/enemies/phase_unit.h"
+#include "generated/module/math/random_angles.h"
+#include "generated/module/objects/task_manager.h"
+#include "generated/module/tests/enemy_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr int32_t kPx = 0x10000;
+
+class PhaseUnitMoves : public EnemyTest {
+ protected:
+  PhaseUnitMoves() : EnemyTest(kAmbrelRuzareraBuild) {
+    Unit().object = object_;
+    Log(sym::CompositePartDispatcher, 1);
+    Log(sym::PushSoundCommand, 4);
+    Log(sym::PushSoundCommandB, 4);
+    Log(sym::AllocEffectEntry64, 4, [this] { return Alloc(64); });
+    Log(sym::DirectionToward, 4, [] { return 77u; });
+    Log(sym::ActivateObjectRecord, 1);
+    channel_ = Alloc(12);
+    RegisterRoutine(ThisImage(), sym::ClearChannelResult, [this](PPCContext& c, uint8_t*) { c.r3 = channel_; });
+    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
+  }
+  PhaseUnitWork& Unit() { return *gp<PhaseUnitWork>(work_); }
+  void Move() { Call(sym::MovePhaseUnit, work_); }
+  // Starts `starter` in the 20-record pool and runs it once; the handle.
+  uint32_t Start(CodeSymbol starter) {
+    const uint32_t handle = Call<uint32_t>(sym::StartTask20, manager_, Addr(starter), 0u);
+    EXPECT_EQ(Call<uint32_t>(starter, object_, manager_, handle, 0u), 1u);
+    return handle;
+  }
+  uint32_t Block(uint32_t handle) { return Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u); }
+  uint32_t Routine20(uint32_t handle) {
+    for (const TaskRecord& r : gp<TaskManager>(manager_)->pool20) {
+      if (r.state.get() != 0 && r.handle.get() == handle) return r.routine.get();
+    }
+    return 0;
+  }
+  // Runs `worker` frame by frame (the frame counter rising from 0) until it
+  // ends; the frames it ran.
+  int RunUntilEnd(CodeSymbol worker, uint32_t handle, int limit = 400) {
+    for (int f = 1; f <= limit; ++f) {
+      SetWord(sym::StageFrameCounter, static_cast<uint32_t>(f - 1));
+      if (Call<uint32_t>(worker, object_, manager_, handle, 0u) == 0) return f;
+    }
+    return -1;
+  }
+  std::vector<uint32_t> Sounds() {
+    std::vector<uint32_t> out;
+    for (const auto& call : Logged(sym::PushSoundCommand)) out.push_back(call[1]);
+    return out;
+  }
+  uint32_t channel_ = 0, manager_ = 0;
+};
+
+TEST_F(PhaseUnitMoves, EntryStepStartsTheMotionSeventeenPassesAfterTheFlightEnds) {
+  const uint32_t main = manager_ + 5720;
+  Unit().speed = 4;
+  int passes = 0;
+  for (; passes < 40 && Unit().move_speed.get() == 0; ++passes) {
+    if (passes == 3) Unit().speed = 0;
+    EXPECT_EQ(Call<uint32_t>(sym::StepPhaseUnitMotion, object_, manager_, main), 1u);
+  }
+  EXPECT_EQ(passes, 3 + 1 + 17);
+  EXPECT_EQ(Unit().move_speed.get(), 1);
+  EXPECT_EQ(Count(sym::CompositePartDispatcher), static_cast<size_t>(passes));
+  EXPECT_EQ(Logged(sym::CompositePartDispatcher)[0][0], work_);
+}
+
+TEST_F(PhaseUnitMoves, MoveScrollsUnlessPausedAndShiftsTheHistory) {
+  const GuestContext c = Guest();
+  for (bool paused : {false, true}) {
+    SCOPED_TRACE(paused);
+    std::memset(HostOf(work_), 0, PhaseUnitWork::kSize);
+    SetWord(sym::ModulePauseWord, paused ? 1 : 0);
+    SetGameWord(204 + 4 * 2, static_cast<uint32_t>(3 * kPx));
+    PhaseUnitWork& w = Unit();
+    w.scroll_layer = 2;
+    w.x = 100 * kPx;
+    w.y = 50 * kPx;
+    w.speed = 5;
+    w.angle = 40;
+    w.part_speed = 1;
+    w.part_angle = 300;
+    for (uint32_t i = 0; i < 72; ++i) w.history[i].x = static_cast<int32_t>(i) * kPx;
+    Move();
+    const int32_t s = paused ? 0 : 3 * kPx;
+    const int32_t x = 100 * kPx + 5 * Sine(c, 40) + s;
+    EXPECT_EQ(w.x.get(), x);
+    EXPECT_EQ(w.y.get(), 50 * kPx + 5 * Sine(c, 168));
+    EXPECT_EQ(w.part_offset_x.get(), Sine(c, 300));
+    EXPECT_EQ(w.history[0].x.get(), x);
+    EXPECT_EQ(w.history[1].x.get(), 0 + s);
+    EXPECT_EQ(w.history[71].x.get(), 70 * kPx + s);  // entry 71 dropped
+    EXPECT_EQ(w.speed.get(), 3);
+    EXPECT_EQ(w.part_speed.get(), 0);
+  }
+  SetWord(sym::ModulePauseWord, 0);
+  // A layer number the block hasn't doesn't scroll.
+  Unit().scroll_layer = 9;
+  Unit().x = 0;
+  Unit().speed = 0;
+  Move();
+  EXPECT_EQ(Unit().x.get(), 0);
+}
+
+TEST_F(PhaseUnitMoves, FadeAttackAnimationAndFacing) {
+  SetWord(sym::PhaseUnitAnimationWords, 2, 0);  // no animation record of the module's
+  struct Row {
+    int32_t code, fade, fade_after;
+    int32_t cycle, countdown, cycle_after;
+  };
+  for (const Row& r : {Row{0, 253, 255, 15, 0, 0}, Row{0, 10, 14, 3, 0, 4}, Row{2, 0, 4, 7, 0, 0},
+                       Row{7, 0, 4, 5, 3, 5}, Row{8, 0, 4, 5, 0, 5}, Row{9, 3, 0, 5, 0, 5}, Row{12, 200, 196, 9, 0, 9}}) {
+    SCOPED_TRACE(r.code);
+    PhaseUnitWork& w = Unit();
+    w.attack.code = r.code;
+    w.fade = r.fade;
+    w.attack.cycle = r.cycle;
+    w.attack.countdown = r.countdown;
+    Move();
+    EXPECT_EQ(w.fade.get(), r.fade_after);
+    EXPECT_EQ(w.attack.cycle.get(), r.cycle_after);
+  }
+  // The record the module's animation index names advances; an index past
+  // the unit's two records advances none.
+  SetWord(sym::PhaseUnitAnimationWords, 1, 0);
+  SetWord(sym::PhaseUnitAnimationWords, 5, 1);
+  SetWord(sym::PhaseUnitAnimationWords, 4, 2);
+  Unit().body_animation.frame = 3;
+  Unit().body_animation.countdown = 0;
+  Move();
+  EXPECT_EQ(Unit().body_animation.frame.get(), 0);
+  EXPECT_EQ(Unit().body_animation.countdown.get(), 5);
+  SetWord(sym::PhaseUnitAnimationWords, 2, 0);
+  Move();
+  EXPECT_EQ(Unit().body_animation.countdown.get(), 5);
+
+  struct Turn {
+    int32_t facing, target, after, target_after;
+  };
+  for (const Turn& t : {Turn{10, 20, 12, 20}, Turn{19, 20, 20, 20}, Turn{200, 300, 202, 255}, Turn{100, 50, 98, 50},
+                        Turn{1000, 20, 1002, 20}, Turn{1023, 1, 1, 1}}) {
+    Unit().facing = t.facing;
+    Unit().target_facing = t.target;
+    Unit().x = 7;
+    Unit().y = 8;
+    Move();
+    EXPECT_EQ(Unit().facing.get(), t.after) << t.facing << " to " << t.target;
+    EXPECT_EQ(Unit().target_facing.get(), t.target_after);
+    EXPECT_EQ(WordAt(sym::PhaseUnitPositionWords, 1), 8u);
+  }
+  Unit().target_facing = 0;
+  Unit().y = 9;
+  Move();
+  EXPECT_EQ(WordAt(sym::PhaseUnitPositionWords, 1), 8u);
+  EXPECT_EQ(WordAt(sym::PhaseUnitPositionWords, 3), 9u);
+}
+
+TEST_F(PhaseUnitMoves, PartOffsetFollowsTheUnitsLastMotion) {
+  Unit().part_follows = 1;
+  Unit().history[0].x = 10 * kPx;
+  Unit().x = 14 * kPx;
+  Unit().y = 0;
+  Move();  // entry 1 = 10, entry 0 = 14
+  Move();  // entry 2 = 10, entry 1 = 14
+  // 10 - 0 on the first pass, 14 - 10 on the second.
+  EXPECT_EQ(Unit().part_offset_x.get(), 14 * kPx);
+}
+
+TEST_F(PhaseUnitMoves, StartersSetTheirCodePeriodSoundAndWorker) {
+  struct Row {
+    CodeSymbol starter;
+    int32_t code, period;
+    CodeSymbol worker;
+    uint32_t toggle;  // the toggle word before the start
+    bool charge;      // the charge sound B and a random draw
+  };
+  const std::vector<Row> rows = {
+      {sym::StartAttackCode1, 1, 2, sym::AttackWorkerC, 1, false},
+      {sym::StartAttackCode1, 1, 2, sym::AttackWorkerC, 2, false},
+      {sym::StartAttackCode4, 4, 2, sym::AttackWorkerB, 0, true},
+      {sym::StartAttackCode5, 5, 2, sym::AttackWorkerD, 0, true},
+      {sym::StartAttackCode6, 6, 2, sym::AttackWorkerA, 0, false},
+      {sym::StartAttackCode12, 12, 3, sym::RunAttackCode12, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.code);
+    log_.clear();
+    SetWord(sym::RandomSeed, 5);
+    PhaseUnitWork& w = Unit();
+    w.toggle = r.toggle;
+    w.attack.cycle = 9;
+    w.attack.code = r.code;  // the same code: the cycle is kept
+    w.drift_x = 0x123;
+    const uint32_t handle = Start(r.starter);
+    EXPECT_EQ(w.attack.code.get(), r.code);
+    EXPECT_EQ(w.attack.cycle.get(), 9);
+    EXPECT_EQ(Routine20(handle), Addr(r.worker));
+    const uint32_t block = Block(handle);
+    EXPECT_EQ(Peek<uint32_t>(block + 4), work_ + 428);
+    EXPECT_EQ(Peek<int32_t>(block + 8), r.period);
+    EXPECT_EQ(Peek<int32_t>(block + 12), r.period);
+    if (r.code == 12) {
+      EXPECT_EQ(Peek<int32_t>(block + 16), 0x123);
+    }
+    EXPECT_EQ(Count(sym::PushSoundCommandB), r.charge ? 1u : 0u);
+    EXPECT_EQ(WordAt(sym::RandomSeed), r.charge ? EnemyTest::Steps(5, 1) : 5u);
+    std::vector<uint32_t> sounds;
+    if (r.code == 1) sounds = {(r.toggle & 1) != 0 ? 251u : 249u};
+    if (r.code == 6) sounds = {249};
+    if (r.charge) {
+      uint32_t seed = 5;
+      if (EnemyTest::Draw(seed, 5) < 2) sounds = {251};
+    }
+    EXPECT_EQ(Sounds(), sounds);
+    if (r.code == 1) EXPECT_EQ(w.toggle.get(), r.toggle + 1);
+    Call<uint32_t>(sym::KillTask20, manager_, handle);
+  }
+  // A new code restarts the cycle; a busy channel pushes no sound.
+  log_.clear();
+  Unit().attack.code = 3;
+  Poke<uint32_t>(channel_, 1);
+  Start(sym::StartAttackCode6);
+  EXPECT_EQ(Unit().attack.cycle.get(), 0);
+  EXPECT_TRUE(Sounds().empty());
+  Call(sym::PushUnitSound251);
+  EXPECT_TRUE(Sounds().empty());
+  Poke<uint32_t>(channel_, 0);
+  Call(sym::PushUnitSound251);
+  Call(sym::PushUnitSound249);
+  EXPECT_EQ(Logged(sym::PushSoundCommand),
+            (std::vector<std::vector<uint32_t>>{{6, 251, 125, 254}, {6, 249, 125, 254}}));
+}
+
+TEST_F(PhaseUnitMoves, WorkersEndOnAnotherCode) {
+  for (CodeSymbol worker : {sym::RunAttackCode12, sym::RunAttackCode11}) {
+    const uint32_t handle = Start(sym::StartAttackCode12);
+    Unit().attack.code = 5;
+    EXPECT_EQ(Call<uint32_t>(worker, object_, manager_, handle, 0u), 0u);
+    EXPECT_EQ(Routine20(handle), 0u);
+    EXPECT_EQ(Unit().attack.code.get(), 5);
+  }
+}
+
+TEST_F(PhaseUnitMoves, CodeTwelveDriftsAndPuffsForTwentyFourCycles) {
+  SetWord(sym::RandomSeed, 42);
+  Unit().move_heading = 0;
+  const uint32_t handle = Start(sym::StartAttackCode12);
+  const int frames = RunUntilEnd(sym::RunAttackCode12, handle);
+  EXPECT_EQ(frames, 72);
+  EXPECT_EQ(Unit().attack.code.get(), 13);
+  EXPECT_EQ(Unit().attack.cycle.get(), 0);
+  EXPECT_EQ(Unit().move_speed.get(), 72);
+  // Frames 0 mod 4: two puffs and four draws; 2 mod 4: one puff and a draw.
+  EXPECT_EQ(Count(sym::AllocEffectEntry64), 18u * 2 + 18u);
+  EXPECT_EQ(WordAt(sym::RandomSeed), EnemyTest::Steps(42, 18 * 4 + 18));
+  // With the heading 0 (cosine 1.0) the drift grows by t / 4 and falls by
+  // 2 t / 3.0 each frame.
+  int32_t dx = 0, dy = 0;
+  for (int32_t t = 1; t <= 72; ++t) {
+    dx += kPx * t / 4;
+    dy -= 2 * kPx * t / 3;
+  }
+  EXPECT_EQ(Unit().drift_x.get(), dx);
+  EXPECT_EQ(Unit().drift_y.get(), dy);
+  const std::vector<uint32_t> second = Logged(sym::AllocEffectEntry64)[1];
+  EXPECT_EQ(second[0], 13u);
+  EXPECT_EQ(second[1], 120u);
+}
+
+TEST_F(PhaseUnitMoves, CodeElevenSpraysItemsUntilItsFifteenthCycle) {
+  SetWord(sym::RandomSeed, 7);
+  const uint32_t handle = Start(sym::StartAttackCode12);  // any 24-byte starter
+  Unit().attack.code = 11;
+  Unit().attack.cycle = 0;
+  Unit().attack.x = 30 * kPx;
+  Unit().attack.y = 40 * kPx;
+  const int frames = RunUntilEnd(sym::RunAttackCode11, handle);
+  EXPECT_EQ(frames, 15 * 3);
+  EXPECT_EQ(Unit().attack.cycle.get(), 15);
+  // An item every frame, a second every fourth, a puff every second frame.
+  EXPECT_EQ(Unit().active_items.get(), 45 + 12);
+  EXPECT_EQ(Count(sym::AllocEffectEntry64), 23u);
+  EXPECT_EQ(Unit().items[1].kind.get(), 2);
+  EXPECT_EQ(Unit().items[1].a.get(), 30 * kPx);
+  EXPECT_EQ(Unit().items[1].priority.get(), 115);
+  EXPECT_EQ(Unit().items[2].priority.get(), 114);
+  EXPECT_EQ(WordAt(sym::RandomSeed), EnemyTest::Steps(7, 45 + 12 + 23 * 3));
+}
+
+TEST_F(PhaseUnitMoves, CodeTenChargesAndClosesTwoRings) {
+  SetWord(sym::ChargeCompanionRoutine, 0x8800);
+  SetWord(sym::RandomSeed, 3);
+  const uint32_t handle = Start(sym::StartAttackCode10);
+  EXPECT_EQ(Unit().attack.code.get(), 10);
+  EXPECT_EQ(Unit().code10_fade.get(), 255);
+  EXPECT_EQ(Routine20(handle), Addr(sym::RunAttackCode10));
+  // The companion takes the first free object record (the fixture's own is
+  // in use).
+  const uint32_t companion = Addr(sym::ObjectTable) + 2336;
+  ASSERT_EQ(Count(sym::ActivateObjectRecord), 1u);
+  EXPECT_EQ(Logged(sym::ActivateObjectRecord)[0][0], companion);
+  EXPECT_EQ(Peek<uint32_t>(companion + 64), 0x8800u);
+  EXPECT_EQ(Peek<uint32_t>(companion + 4), 159u);
+  EXPECT_EQ(Peek<uint32_t>(companion + 32), 2u);
+
+  // 1 frame in state 0, 73 in state 10, the rest of the cycles to 24 in
+  // state 20 (four frames each), 33 in state 30.
+  const int frames = RunUntilEnd(sym::RunAttackCode10, handle);
+  EXPECT_GT(frames, 1 + 73 + 4 * 8 + 33 - 1);
+  EXPECT_EQ(Unit().attack.code.get(), 0);
+  EXPECT_EQ(Unit().attack.cycle.get(), 0);
+  EXPECT_LT(Unit().code10_fade.get(), 255);
+  EXPECT_EQ(Count(sym::DirectionToward), 32u);
+  EXPECT_EQ(Unit().active_items.get(), 64);
+  // The closing ring: kind 1, evenly spaced 16 steps apart.
+  for (int32_t i = 0; i < 32; ++i) {
+    const PhaseUnitItem& item = Unit().items[33 + i];
+    EXPECT_EQ(item.kind.get(), 1);
+    EXPECT_EQ(item.angle.get(), 16 * i);
+    EXPECT_EQ(item.extra.get(), i % 16);
+  }
+  EXPECT_EQ(Unit().items[1].kind.get(), 0);
+  EXPECT_EQ(Unit().items[1].angle.get(), 77);
+  EXPECT_EQ(WordAt(sym::RandomSeed), EnemyTest::Steps(3, 32 * 2 + 32));
+}
+
+TEST_F(PhaseUnitMoves, CodeTenWithoutACompanionStillCharges) {
+  for (bool table_full : {true, false}) {
+    log_.clear();
+    SetWord(sym::ChargeCompanionRoutine, table_full ? 0x8800 : 0);
+    for (uint32_t i = 0; i < 128; ++i) Poke<uint32_t>(Addr(sym::ObjectTable) + 2336 * i, table_full ? 1 : i == 0);
+    const uint32_t handle = Start(sym::StartAttackCode10);
+    EXPECT_EQ(Count(sym::ActivateObjectRecord), 0u);
+    EXPECT_EQ(Routine20(handle), Addr(sym::RunAttackCode10));
+    Call<uint32_t>(sym::KillTask20, manager_, handle);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::module
