@@ -27,7 +27,7 @@ constexpr int32_t kDrawPriorityBase = 130;
 constexpr uint32_t kBallSprites = 372;
 constexpr uint32_t kGlowSprites = 39333;
 constexpr uint32_t kGlowPriority = 218;
-constexpr uint32_t kBallMode = 0x02210000;
+constexpr uint32_t kBallMode = kAdditivePattern;
 constexpr uint32_t kGlowMode = 0x02130000;
 constexpr int32_t kStartTintMix = 144, kStartTintLevel = 64;
 constexpr int32_t kNear = 0x400000;  // 64 pixels
@@ -153,8 +153,7 @@ void SetUpSatelliteB(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 // C and D: one routine that differs only in the routines it stores.
-void SetUpSatelliteCd(GuestContext& c, gp<ObjectRecord> object, CodeSymbol tag, CodeSymbol update,
-                      CodeSymbol draw) {
+void SetUpSatelliteCd(GuestContext& c, gp<ObjectRecord> object, CodeSymbol tag, CodeSymbol update, CodeSymbol draw) {
   const gp<SatelliteCdWork> work(TakeWorkArea(c, object, SatelliteCdWork::kSize, tag).address());
   if (!work) return;
   SatelliteCdWork& w = *work;
@@ -235,8 +234,8 @@ void DrawSatelliteA(GuestContext& c, gp<ObjectRecord> object) {
 void FollowPlayerDistance(GuestContext& c, gp<ObjectRecord> object, const SatelliteLook& s) {
   xrt::kit::StackFrame frame(c.ctx, c.base, 8);
   const gp<be<int32_t>> target = frame.Alloc<be<int32_t>>(2);
-  if (c.Call<uint32_t>(sym::FindTargetPlayerPosition, object.address(), target.address(),
-                       (target + 1).address()) == 0) {
+  if (c.Call<uint32_t>(sym::FindTargetPlayerPosition, object.address(), target.address(), (target + 1).address()) ==
+      0) {
     return;
   }
   if (EstimatedDistance(target[0].get(), target[1].get(), s.x, s.y) <= kNear) {
@@ -272,8 +271,7 @@ void DrawSatelliteB(GuestContext& c, gp<ObjectRecord> object) {
 
 void DrawSatelliteCd(GuestContext& c, gp<ObjectRecord> object, DataSymbol table) {
   SatelliteCdWork& w = *gp<SatelliteCdWork>(object->work_address.get());
-  DrawDimmingSatellite(c, object, {w.x, w.y, &w.frame, &w.glow, &w.alpha, &w.dim, &w.tint_mix, &w.tint_level},
-                       table);
+  DrawDimmingSatellite(c, object, {w.x, w.y, &w.frame, &w.glow, &w.alpha, &w.dim, &w.tint_mix, &w.tint_level}, table);
 }
 void DrawSatelliteC(GuestContext& c, gp<ObjectRecord> object) { DrawSatelliteCd(c, object, sym::SatelliteFrameStepsC); }
 void DrawSatelliteD(GuestContext& c, gp<ObjectRecord> object) { DrawSatelliteCd(c, object, sym::SatelliteFrameStepsD); }

@@ -17,40 +17,40 @@ struct SatelliteWork {
   static constexpr uint32_t kSizeA = 184;
   static constexpr uint32_t kSizeB = 168;
 
-  be<uint32_t> parent_work;   // the phase unit's work area
-  be<uint32_t> parent;        // the phase unit's object record
+  be<uint32_t> parent_work;  // the phase unit's work area
+  be<uint32_t> parent;       // the phase unit's object record
   be<uint32_t> object;
   be<uint32_t> player_block;  // the current player block at set-up
   be<int32_t> x, y;           // 16.16 (B: recomputed every frame)
   uint8_t satellite_owned_24[8];
-  be<int32_t> layer;          // scroll layer index
+  be<int32_t> layer;  // scroll layer index
   uint8_t satellite_owned_36[8];
-  be<int32_t> speed;          // A: speed, rising by 2 a frame; B: orbit radius
-  be<int32_t> start_speed;    // A: the start speed; B: 1856
+  be<int32_t> speed;            // A: speed, rising by 2 a frame; B: orbit radius
+  be<int32_t> start_speed;      // A: the start speed; B: 1856
   be<int32_t> subtype_words_a;  // the sub-type row's first word
   be<int32_t> heading;
   be<int32_t> turn_rate;
-  be<int32_t> word_64;        // B: 64
+  be<int32_t> word_64;  // B: 64
   be<int32_t> subtype_words_b[3];
   uint8_t satellite_owned_80[8];
-  be<int32_t> visible;        // A: has been on screen
+  be<int32_t> visible;  // A: has been on screen
   uint8_t satellite_owned_92[8];
-  be<int32_t> frame;          // 0 to 35
-  be<int32_t> glow;           // glow sprite offset
+  be<int32_t> frame;  // 0 to 35
+  be<int32_t> glow;   // glow sprite offset
   be<int32_t> frame_timer;
   be<int32_t> fade_delay;
-  be<int32_t> alpha;          // 0 to 127
+  be<int32_t> alpha;             // 0 to 127
   be<int32_t> constants_120[3];  // 64, 2, 0
-  be<uint32_t> entry;         // A: its drawing-list entry
+  be<uint32_t> entry;            // A: its drawing-list entry
   uint8_t satellite_owned_136[4];
-  be<int32_t> shot_angle;     // B: rewritten before each shot; A: a copy
+  be<int32_t> shot_angle;  // B: rewritten before each shot; A: a copy
   uint8_t satellite_owned_144[8];
   be<int32_t> subtype;
-  be<int32_t> dim;            // B: the glow's dimming near the player
+  be<int32_t> dim;  // B: the glow's dimming near the player
   be<int32_t> tint_mix;
   be<int32_t> tint_level;
   be<int32_t> constants_168[3];  // A: 128, 64, 0
-  be<int32_t> shot_timer;     // A
+  be<int32_t> shot_timer;        // A
 };
 XRT_CHECK_OFFSET(SatelliteWork, layer, 32);
 XRT_CHECK_OFFSET(SatelliteWork, speed, 44);

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/ambrel_satellites.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/math/random_angles.h"
@@ -70,8 +70,8 @@ void StraightMove(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t
 // Whether the satellite is on screen, by its layer's scroll offset.
 bool OnScreen(const GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
   const int32_t layer = object->scroll_layer.get() - 1 < 0 ? 0 : object->scroll_layer.get() - 1;
-  const int32_t sx = AddWrap(AddWrap(x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(layer)).get()),
-                             0x100000);
+  const int32_t sx =
+      AddWrap(AddWrap(x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(layer)).get()), 0x100000);
   const int32_t sy = AddWrap(y, 0x100000);
   return sy > 0 && SubWrap(sy, 0x200000) < 0x1400000 && sx > static_cast<int32_t>(0xFFD80000u) &&
          SubWrap(sx, 0x200000) < 0x1180000;
@@ -138,8 +138,7 @@ gp<uint8_t> TakeFragment(GuestContext& c, gp<ObjectRecord> object, int32_t x, in
 // The kill goes to whoever caused the parent's phase; a phase change with
 // no attacker's word leaves the vanish effect where the satellite was. A
 // fragment that could not be taken has no record to credit.
-void CreditKill(GuestContext& c, gp<ObjectRecord> object, gp<uint8_t> f, gp<PhaseUnitRequest> r, int32_t x,
-                int32_t y) {
+void CreditKill(GuestContext& c, gp<ObjectRecord> object, gp<uint8_t> f, gp<PhaseUnitRequest> r, int32_t x, int32_t y) {
   if (!r || r->kind.get() != 1) return;
   if (f) {
     c.Call<uint32_t>(sym::AmbrelSetObjectTarget, f.address(), object->class_word.get(), r->source_word.get(),
@@ -180,8 +179,7 @@ void BurstSatelliteB(GuestContext& c, gp<SatelliteWork> work) {
 
 void BurstSatelliteCd(GuestContext& c, gp<SatelliteCdWork> work) {
   const SatelliteCdWork& w = *work;
-  BurstSpread(c, gp<uint8_t>(work.address()), gp<ObjectRecord>(w.object.get()), w.x, w.y, w.heading,
-              w.speed.get() / 2);
+  BurstSpread(c, gp<uint8_t>(work.address()), gp<ObjectRecord>(w.object.get()), w.x, w.y, w.heading, w.speed.get() / 2);
 }
 
 // ---- frames ------------------------------------------------------------------
@@ -190,7 +188,7 @@ void UpdateSatelliteA(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SatelliteWork> work(object->work_address.get());
   SatelliteWork& w = *work;
   if (PhaseReached(gp<uint8_t>(work.address()), EndingPhase::kThird)) {
-    c.Call(sym::BurstSatelliteA, work.address());
+    BurstSatelliteA(c, work);
     SwitchOffEntry(w);
     c.Call(sym::EnlistObject, object.address());
     return;
@@ -235,7 +233,7 @@ void UpdateSatelliteB(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SatelliteWork> work(object->work_address.get());
   SatelliteWork& w = *work;
   if (PhaseReached(gp<uint8_t>(work.address()), EndingPhase::kFirst)) {
-    c.Call(sym::BurstSatelliteB, work.address());
+    BurstSatelliteB(c, work);
     c.Call(sym::EnlistObject, object.address());
     return;
   }
@@ -266,7 +264,6 @@ void UpdateSatelliteB(GuestContext& c, gp<ObjectRecord> object) {
 
 // C and D differ only in the timer words and bullet kinds they fire with.
 struct CdShots {
-  CodeSymbol burst;
   DataSymbol timer_moving, timer_still;  // mode not 0, mode 0
   int32_t kind_moving, kind_still;
   bool sweeps;  // mode 0 sweeps the shot angle by the crossfire words
@@ -277,7 +274,7 @@ void UpdateSatelliteCd(GuestContext& c, gp<ObjectRecord> object, const CdShots& 
   const gp<SatelliteCdWork> work(object->work_address.get());
   SatelliteCdWork& w = *work;
   if (PhaseReached(gp<uint8_t>(work.address()), EndingPhase::kFirst)) {
-    c.Call(shots.burst, work.address());
+    BurstSatelliteCd(c, work);
     c.Call(sym::EnlistObject, object.address());
     return;
   }
@@ -305,8 +302,8 @@ void UpdateSatelliteCd(GuestContext& c, gp<ObjectRecord> object, const CdShots& 
   FadeIn(w.fade_delay, w.alpha);
 }
 
-constexpr CdShots kShotsC{sym::BurstSatelliteC, sym::CrossfireTimerA, sym::CrossfireTimerB, 27, 33, true};
-constexpr CdShots kShotsD{sym::BurstSatelliteD, sym::ColumnTimerA, sym::ColumnTimerB, 17, 17, false};
+constexpr CdShots kShotsC{sym::CrossfireTimerA, sym::CrossfireTimerB, 27, 33, true};
+constexpr CdShots kShotsD{sym::ColumnTimerA, sym::ColumnTimerB, 17, 17, false};
 
 void UpdateSatelliteC(GuestContext& c, gp<ObjectRecord> object) { UpdateSatelliteCd(c, object, kShotsC); }
 void UpdateSatelliteD(GuestContext& c, gp<ObjectRecord> object) { UpdateSatelliteCd(c, object, kShotsD); }

@@ -27,9 +27,9 @@ constexpr uint32_t kTaskPriority = 30;
 constexpr uint32_t kParameterBlockSize = 80;
 constexpr uint32_t kGlowPriority = 218;
 constexpr uint32_t kLowPriority = 121;
-constexpr uint32_t kTintMode = 0x02210000;
-constexpr uint32_t kFadeMode = 0x02230000;
-constexpr uint32_t kShadowMode = 0x02060000;
+constexpr uint32_t kTintMode = kAdditivePattern;
+constexpr uint32_t kFadeMode = kAdditivePatternB;
+constexpr uint32_t kShadowMode = kShadowPattern;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr int32_t kPixel = 0x10000;
 
@@ -52,15 +52,6 @@ struct BodyTaskBlock {
 XRT_CHECK_SIZE(BodyTaskBlock, kParameterBlockSize);
 
 uint32_t Mode(uint32_t flags, int32_t alpha) { return flags | (static_cast<uint32_t>(alpha) & 0xFF) << kFadeShift; }
-
-// Changes a drawn sprite's look; each entry changed counts once.
-void Recolour(GuestContext& c, gp<SpriteCommand> e, const uint32_t* colour, uint32_t mode) {
-  if (!e) return;
-  if (colour != nullptr) e->colour = *colour;
-  e->header = e->header.get() | mode;
-  be<uint32_t>& count = Word(c, sym::FrameTallies, kFlaggedSpriteTally);
-  count = count.get() + 1;
-}
 
 gp<SpriteCommand> Draw(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_t priority) {
   return DrawSprite(c, id, x, y, static_cast<uint32_t>(priority));
@@ -86,14 +77,14 @@ void DrawSpriteTinted(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, in
   const gp<SpriteCommand> e = Draw(c, sprite, x, y, priority);
   if (colour == 0) return;
   const uint32_t rgb = gp<be<uint32_t>>(colour)->get();
-  Recolour(c, e, &rgb, level != 0 ? Mode(kTintMode, Level(level)) : 0);
+  FlagSprite(c, e, level != 0 ? Mode(kTintMode, Level(level)) : 0, rgb);
 }
 
 void DrawSpriteWithGlow(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, int32_t priority, uint32_t colour,
                         uint32_t level, int32_t glow) {
   DrawSpriteTinted(c, sprite, x, y, priority, colour, level);
   if (level != 0) return;
-  Recolour(c, Draw(c, sprite, x, y, kGlowPriority), nullptr, Mode(kFadeMode, glow));
+  FlagSprite(c, Draw(c, sprite, x, y, kGlowPriority), Mode(kFadeMode, glow));
 }
 
 // Where the attack sprite of each code is drawn, from the attack table's
@@ -101,14 +92,13 @@ void DrawSpriteWithGlow(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, 
 struct AttackLook {
   uint32_t sprites;
   int32_t dx, dy;
-  bool low;      // priority 121 rather than the unit's
+  bool low;  // priority 121 rather than the unit's
   bool uses_table;
 };
 constexpr AttackLook kAttackLooks[13] = {
-    {39462, 0, 0, false, false}, {39346, 0, 0, false, true}, {39358, 4, -4, false, true},
-    {39354, 4, 0, false, true},  {39366, 0, 0, false, true}, {39382, 0, 0, false, true},
-    {39398, 0, 0, false, true},  {39414, 0, 8, false, true}, {39410, 4, 4, false, true},
-    {39422, 0, 0, true, true},   {39478, -4, 0, false, true}, {39422, 0, 0, true, true},
+    {39462, 0, 0, false, false}, {39346, 0, 0, false, true}, {39358, 4, -4, false, true}, {39354, 4, 0, false, true},
+    {39366, 0, 0, false, true},  {39382, 0, 0, false, true}, {39398, 0, 0, false, true},  {39414, 0, 8, false, true},
+    {39410, 4, 4, false, true},  {39422, 0, 0, true, true},  {39478, -4, 0, false, true}, {39422, 0, 0, true, true},
     {39438, 0, 0, true, true},
 };
 constexpr int32_t kCode9 = 9, kCode10 = 10, kCode11 = 11, kCode12 = 12;
@@ -119,7 +109,7 @@ void DrawCode10(GuestContext& c, gp<PhaseUnitWork> w, uint32_t sprite, int32_t x
   const int32_t p2 = AddWrap(priority, 2);
   const int32_t fade = w->code10_fade;
   DrawSpriteTinted(c, sprite, x, y, p2, colour, level);
-  Recolour(c, Draw(c, sprite, x, y, p2), nullptr, Mode(kTintMode, fade));
+  FlagSprite(c, Draw(c, sprite, x, y, p2), Mode(kTintMode, fade));
   const uint32_t o = Word(c, sym::StageFrameCounter).get();
   const uint32_t a1 = (2 * o) & 510, a2 = (2 * o + 128) & 510;
   const int32_t s1 = Sine(c, a1), c1 = Sine(c, a1 + 128), s2 = Sine(c, a2), c2 = Sine(c, a2 + 128);
@@ -128,15 +118,15 @@ void DrawCode10(GuestContext& c, gp<PhaseUnitWork> w, uint32_t sprite, int32_t x
     const int32_t d1 = -48 * n;
     const int32_t l1 = MulWrap(fade, (15 - n) * 111 / 15) / 255;
     const int32_t l2 = 2 * l1 / 3;
-    Recolour(c, Draw(c, sprite, AddWrap(x, MulWrap(s1, d1)), AddWrap(y, MulWrap(c1, d1)), priority), nullptr,
-             Mode(kTintMode, l1));
-    Recolour(c, Draw(c, sprite, SubWrap(x, MulWrap(s1, d1)), SubWrap(y, MulWrap(c1, d1)), priority), nullptr,
-             Mode(kTintMode, l1));
+    FlagSprite(c, Draw(c, sprite, AddWrap(x, MulWrap(s1, d1)), AddWrap(y, MulWrap(c1, d1)), priority),
+               Mode(kTintMode, l1));
+    FlagSprite(c, Draw(c, sprite, SubWrap(x, MulWrap(s1, d1)), SubWrap(y, MulWrap(c1, d1)), priority),
+               Mode(kTintMode, l1));
     const int32_t d2 = 16 * (MulWrap(s1, d1) / kPixel);
-    Recolour(c, Draw(c, sprite, AddWrap(x, MulWrap(s2, d2)), AddWrap(y, MulWrap(c2, d2)), priority), nullptr,
-             Mode(kTintMode, l2));
-    Recolour(c, Draw(c, sprite, SubWrap(x, MulWrap(s2, d2)), SubWrap(y, MulWrap(c2, d2)), priority), nullptr,
-             Mode(kTintMode, l2));
+    FlagSprite(c, Draw(c, sprite, AddWrap(x, MulWrap(s2, d2)), AddWrap(y, MulWrap(c2, d2)), priority),
+               Mode(kTintMode, l2));
+    FlagSprite(c, Draw(c, sprite, SubWrap(x, MulWrap(s2, d2)), SubWrap(y, MulWrap(c2, d2)), priority),
+               Mode(kTintMode, l2));
   }
 }
 
@@ -170,10 +160,10 @@ void DrawShadowAndJets(GuestContext& c, gp<PhaseUnitWork> w, int32_t priority) {
   const int32_t x = w->x, y = w->y;
   const int32_t b = GameBlock::Current(c).layer_x_offset(0).get();
   const int32_t column = SubWrap(MulWrap(AddWrap(AddWrap(x, w->drift_x.get()), b) / kPixel, 120), 19200) / 160;
-  Recolour(c,
-           Draw(c, kShadowSprite, SubWrap(MulWrap(AddWrap(column, 160), kPixel), b), AddWrap(y, w->drift_y.get()),
-                SubWrap(priority, 1)),
-           nullptr, kShadowMode);
+  FlagSprite(c,
+             Draw(c, kShadowSprite, SubWrap(MulWrap(AddWrap(column, 160), kPixel), b), AddWrap(y, w->drift_y.get()),
+                  SubWrap(priority, 1)),
+             kShadowMode);
   const uint32_t o = Word(c, sym::StageFrameCounter).get();
   const uint32_t a = o & kAngleMask;
   const int32_t s = Sine(c, a), co = Sine(c, a + 128);
@@ -182,10 +172,8 @@ void DrawShadowAndJets(GuestContext& c, gp<PhaseUnitWork> w, int32_t priority) {
     const int32_t d = 16 * -(3 * n / 2);
     const int32_t alpha = MulWrap(w->fade.get(), (15 - n) * 63 / 15) / 255;
     const int32_t dy = AddWrap(y, MulWrap(co, d));
-    Recolour(c, Draw(c, kJetSprite, AddWrap(x, MulWrap(s, d)), dy, AddWrap(priority, 2)), nullptr,
-             Mode(kTintMode, alpha));
-    Recolour(c, Draw(c, kJetSprite, SubWrap(x, MulWrap(s, d)), dy, AddWrap(priority, 2)), nullptr,
-             Mode(kTintMode, alpha));
+    FlagSprite(c, Draw(c, kJetSprite, AddWrap(x, MulWrap(s, d)), dy, AddWrap(priority, 2)), Mode(kTintMode, alpha));
+    FlagSprite(c, Draw(c, kJetSprite, SubWrap(x, MulWrap(s, d)), dy, AddWrap(priority, 2)), Mode(kTintMode, alpha));
   }
 }
 
@@ -232,8 +220,8 @@ void StartPhaseUnitDrawing(GuestContext& c, uint32_t manager, gp<PhaseUnitWork> 
   const uint32_t colour = work.address() + static_cast<uint32_t>(offsetof(PhaseUnitWork, part)) +
                           static_cast<uint32_t>(offsetof(Type1a3Part, colour));
   Word(c, sym::PhaseUnitDrawingTasks, kBodyTask) = CreateBodyTask(c, manager, colour, 0);
-  Word(c, sym::PhaseUnitDrawingTasks, kExtrasTask) = c.Call<uint32_t>(
-      sym::CreatePriorityTask, manager, kTaskPriority, c.Address(sym::DrawPhaseUnitExtras), 0u);
+  Word(c, sym::PhaseUnitDrawingTasks, kExtrasTask) =
+      c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTaskPriority, c.Address(sym::DrawPhaseUnitExtras), 0u);
 }
 
 void StartPhaseUnitOverlay(GuestContext& c, uint32_t manager, gp<PhaseUnitWork> work) {
@@ -256,15 +244,15 @@ void DrawPhaseUnitItems(GuestContext& c, gp<ObjectRecord> object) {
     const int32_t life = item.life;
     const int32_t priority = item.priority;
     if (kind == 3) {
-      Recolour(c, Draw(c, kRingSprites + v, item.a, item.b, priority), nullptr, Mode(kTintMode, life));
+      FlagSprite(c, Draw(c, kRingSprites + v, item.a, item.b, priority), Mode(kTintMode, life));
       continue;
     }
     const Offset d = BodyOffset(c, v);
     const gp<SpriteCommand> e = Draw(c, kBodySprites + v, AddWrap(item.a, d.dx), AddWrap(item.b, d.dy), priority);
     if (kind == 1) {
-      Recolour(c, e, &kWhite, Mode(kTintMode, life));
+      FlagSprite(c, e, Mode(kTintMode, life), kWhite);
     } else {
-      Recolour(c, e, nullptr, Mode(kFadeMode, life));
+      FlagSprite(c, e, Mode(kFadeMode, life));
     }
   }
 }
@@ -277,12 +265,12 @@ void DrawBurstRings(GuestContext& c, gp<ObjectRecord> object) {
     const uint32_t s = kRingSprites + static_cast<uint32_t>(ring.sprite_step.get());
     const int32_t level = ring.level;
     const gp<SpriteCommand> e = Draw(c, s, ring.x, ring.y, ring.priority);
-    if (level < 255) Recolour(c, e, nullptr, Mode(kFadeMode, level));
+    if (level < 255) FlagSprite(c, e, Mode(kFadeMode, level));
     const gp<SpriteCommand> glow = Draw(c, s, ring.x, ring.y, kGlowPriority);
-    if (level < 255) Recolour(c, glow, nullptr, Mode(kFadeMode, MulWrap(level, w->facing.get()) / 255));
+    if (level < 255) FlagSprite(c, glow, Mode(kFadeMode, MulWrap(level, w->facing.get()) / 255));
     const int32_t flash = ring.flash;
     if (flash != 0) {
-      Recolour(c, Draw(c, s, ring.x, ring.y, kGlowPriority), &kWhite, Mode(kTintMode, flash));
+      FlagSprite(c, Draw(c, s, ring.x, ring.y, kGlowPriority), Mode(kTintMode, flash), kWhite);
       ring.flash = flash - 8 <= 0 ? 0 : flash - 8;
     }
   }
@@ -299,8 +287,8 @@ void DrawSpriteTintedEntry(GuestContext& c, uint32_t sprite, int32_t x, int32_t 
                            uint32_t level) {
   DrawSpriteTinted(c, sprite, x, y, priority, colour, level);
 }
-void DrawSpriteWithGlowEntry(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, int32_t priority,
-                             uint32_t colour, uint32_t level, int32_t glow) {
+void DrawSpriteWithGlowEntry(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, int32_t priority, uint32_t colour,
+                             uint32_t level, int32_t glow) {
   DrawSpriteWithGlow(c, sprite, x, y, priority, colour, level, glow);
 }
 

@@ -39,7 +39,7 @@ uint32_t AmbrelIdlePhaseTask(GuestContext& c, gp<ObjectRecord>, uint32_t manager
 }  // namespace ambrel_idle_phase_tasks
 }  // namespace
 
-#define AMBREL_IDLE_PHASE_TASK(symbol) \
+#define AMBREL_IDLE_PHASE_TASK(symbol)                                              \
   ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::phase_unit_routines, kNotBuilt, \
                           &ambrel_idle_phase_tasks::AmbrelIdlePhaseTask)
 

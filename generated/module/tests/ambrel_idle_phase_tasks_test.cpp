@@ -32,9 +32,9 @@ class AmbrelIdlePhaseTasks : public EnemyTest {
 TEST_F(AmbrelIdlePhaseTasks, CountDownThenFlipEveryCall) {
   const std::vector<int32_t> counted = {0, 0, 0, 0, 10, 0, 10, 0};
   const std::vector<int32_t> idle(4, 20);
-  for (CodeSymbol task : {sym::AmbrelIdlePhaseTask1, sym::AmbrelIdlePhaseTask2, sym::AmbrelIdlePhaseTask3,
-                          sym::AmbrelIdlePhaseTask4, sym::AmbrelIdlePhaseTask5, sym::AmbrelIdlePhaseTask6,
-                          sym::AmbrelIdlePhaseTask7}) {
+  for (CodeSymbol task :
+       {sym::AmbrelIdlePhaseTask1, sym::AmbrelIdlePhaseTask2, sym::AmbrelIdlePhaseTask3, sym::AmbrelIdlePhaseTask4,
+        sym::AmbrelIdlePhaseTask5, sym::AmbrelIdlePhaseTask6, sym::AmbrelIdlePhaseTask7}) {
     EXPECT_EQ(States(task, 0, 5, 8), counted);
     EXPECT_EQ(Peek<int32_t>(block_ + 4), 0);
     EXPECT_EQ(States(task, 10, 2, 3), (std::vector<int32_t>{10, 0, 10}));

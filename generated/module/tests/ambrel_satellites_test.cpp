@@ -1,13 +1,14 @@
 // The third character's satellites: their set-up from the spawn words, the
 // glowing ball they draw and its dimming near a player, their flight,
 // shots and fading, and the burst that follows their parent's phase.
+#include "generated/module/enemies/ambrel_satellites.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "generated/module/enemies/ambrel_satellites.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/enemy_fixture.h"
@@ -64,13 +65,11 @@ class AmbrelSatelliteTest : public EnemyTest {
     update_ = Same(set_up, sym::SetUpSatelliteA)   ? sym::UpdateSatelliteA
               : Same(set_up, sym::SetUpSatelliteB) ? sym::UpdateSatelliteB
               : Same(set_up, sym::SetUpSatelliteC) ? sym::UpdateSatelliteC
-                                               : sym::UpdateSatelliteD;
+                                                   : sym::UpdateSatelliteD;
   }
   SatelliteWork& A() { return *gp<SatelliteWork>(work_); }
   SatelliteCdWork& Cd() { return *gp<SatelliteCdWork>(work_); }
-  PhaseUnitRequest& ParentRecord(uint32_t i) {
-    return gp<PhaseUnitWork>(parent_work_)->requests[i];
-  }
+  PhaseUnitRequest& ParentRecord(uint32_t i) { return gp<PhaseUnitWork>(parent_work_)->requests[i]; }
   bool Enlisted() { return Peek<uint32_t>(object_ + 112) != 0; }
   bool Same(CodeSymbol a, CodeSymbol b) { return Addr(a) == Addr(b); }
   bool Same(DataSymbol a, DataSymbol b) { return Addr(a) == Addr(b); }
@@ -90,10 +89,11 @@ TEST_F(AmbrelSatelliteTest, SetUpCopiesTheSpawnAndStoresTheRoutines) {
     CodeSymbol set_up, update, draw, release;
     uint32_t size;
   };
-  for (const Row& r : {Row{sym::SetUpSatelliteA, sym::UpdateSatelliteA, sym::DrawSatelliteA, sym::ReleaseDrawingEntry, 184},
-                       Row{sym::SetUpSatelliteB, sym::UpdateSatelliteB, sym::DrawSatelliteB, sym::EmptyRoutine, 168},
-                       Row{sym::SetUpSatelliteC, sym::UpdateSatelliteC, sym::DrawSatelliteC, sym::EmptyRoutine, 132},
-                       Row{sym::SetUpSatelliteD, sym::UpdateSatelliteD, sym::DrawSatelliteD, sym::EmptyRoutine, 132}}) {
+  for (const Row& r :
+       {Row{sym::SetUpSatelliteA, sym::UpdateSatelliteA, sym::DrawSatelliteA, sym::ReleaseDrawingEntry, 184},
+        Row{sym::SetUpSatelliteB, sym::UpdateSatelliteB, sym::DrawSatelliteB, sym::EmptyRoutine, 168},
+        Row{sym::SetUpSatelliteC, sym::UpdateSatelliteC, sym::DrawSatelliteC, sym::EmptyRoutine, 132},
+        Row{sym::SetUpSatelliteD, sym::UpdateSatelliteD, sym::DrawSatelliteD, sym::EmptyRoutine, 132}}) {
     SCOPED_TRACE(r.size);
     Spawn(r.set_up, 1, 3);
     const ObjectRecord& o = *gp<ObjectRecord>(object_);
@@ -239,9 +239,10 @@ TEST_F(AmbrelSatelliteTest, DimmingSatellitesFadeTheirGlowNearAPlayer) {
     DataSymbol table;
     uint32_t alpha, dim, mix, level, frame;
   };
-  for (const Unit& u : {Unit{sym::SetUpSatelliteB, sym::DrawSatelliteB, sym::SatelliteFrameStepsB, 116, 156, 160, 164, 100},
-                        Unit{sym::SetUpSatelliteC, sym::DrawSatelliteC, sym::SatelliteFrameStepsC, 80, 120, 124, 128, 64},
-                        Unit{sym::SetUpSatelliteD, sym::DrawSatelliteD, sym::SatelliteFrameStepsD, 80, 120, 124, 128, 64}}) {
+  for (const Unit& u :
+       {Unit{sym::SetUpSatelliteB, sym::DrawSatelliteB, sym::SatelliteFrameStepsB, 116, 156, 160, 164, 100},
+        Unit{sym::SetUpSatelliteC, sym::DrawSatelliteC, sym::SatelliteFrameStepsC, 80, 120, 124, 128, 64},
+        Unit{sym::SetUpSatelliteD, sym::DrawSatelliteD, sym::SatelliteFrameStepsD, 80, 120, 124, 128, 64}}) {
     SCOPED_TRACE(u.alpha);
     Spawn(u.set_up, 1);
     SetWord(u.table, 12, 0);
@@ -315,7 +316,10 @@ TEST_F(AmbrelSatelliteTest, LeavingTheScreenRemovesOnlyASatelliteOnceSeen) {
     // Spawned above the screen and staying there: never removed.
     Spawn(set_up, 1);
     SetW(20, -40 * kPx);
-    if (Same(set_up, sym::SetUpSatelliteA)) A().speed = 0; else Cd().speed = 0;
+    if (Same(set_up, sym::SetUpSatelliteA))
+      A().speed = 0;
+    else
+      Cd().speed = 0;
     for (int f = 0; f < 5; ++f) Update();
     EXPECT_FALSE(Enlisted());
     // Seen once, then outside: removed in that frame; A's entry goes off.
@@ -521,14 +525,14 @@ class AmbrelSatelliteLibraries : public AmbrelSatelliteTest,
 TEST_P(AmbrelSatelliteLibraries, CarriedByTheThirdCharacterOnly) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   for (CodeSymbol s :
-       {sym::SetUpSatelliteA, sym::SetUpSatelliteB, sym::SetUpSatelliteC, sym::SetUpSatelliteD, sym::DrawSatelliteA,
-        sym::DrawSatelliteB, sym::DrawSatelliteC, sym::DrawSatelliteD, sym::UpdateSatelliteA, sym::UpdateSatelliteB,
-        sym::UpdateSatelliteC, sym::UpdateSatelliteD, sym::BurstSatelliteA, sym::BurstSatelliteB,
-        sym::BurstSatelliteC, sym::BurstSatelliteD, sym::StartPhaseUnitDrawing, sym::StartPhaseUnitOverlay,
-        sym::DrawPhaseUnitBody, sym::DrawSpriteWithGlow, sym::DrawSpriteTinted, sym::DrawPhaseUnitExtras,
-        sym::DrawPhaseUnitItems, sym::DrawBurstRings, sym::AmbrelIdlePhaseTask1, sym::AmbrelIdlePhaseTask2,
-        sym::AmbrelIdlePhaseTask3, sym::AmbrelIdlePhaseTask4, sym::AmbrelIdlePhaseTask5,
-        sym::AmbrelIdlePhaseTask6, sym::AmbrelIdlePhaseTask7}) {
+       {sym::SetUpSatelliteA,       sym::SetUpSatelliteB,       sym::SetUpSatelliteC,      sym::SetUpSatelliteD,
+        sym::DrawSatelliteA,        sym::DrawSatelliteB,        sym::DrawSatelliteC,       sym::DrawSatelliteD,
+        sym::UpdateSatelliteA,      sym::UpdateSatelliteB,      sym::UpdateSatelliteC,     sym::UpdateSatelliteD,
+        sym::BurstSatelliteA,       sym::BurstSatelliteB,       sym::BurstSatelliteC,      sym::BurstSatelliteD,
+        sym::StartPhaseUnitDrawing, sym::StartPhaseUnitOverlay, sym::DrawPhaseUnitBody,    sym::DrawSpriteWithGlow,
+        sym::DrawSpriteTinted,      sym::DrawPhaseUnitExtras,   sym::DrawPhaseUnitItems,   sym::DrawBurstRings,
+        sym::AmbrelIdlePhaseTask1,  sym::AmbrelIdlePhaseTask2,  sym::AmbrelIdlePhaseTask3, sym::AmbrelIdlePhaseTask4,
+        sym::AmbrelIdlePhaseTask5,  sym::AmbrelIdlePhaseTask6,  sym::AmbrelIdlePhaseTask7}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }
   if (!ambrel) return;

@@ -151,11 +151,11 @@ TEST_F(PhaseUnitDrawingTest, AttackCodesPickSpritePlaceAndPriority) {
     uint32_t layer;
     size_t sprites;  // the attack's sprites after shadow, jets and body
   };
-  for (const Row& r : {Row{1, 39346, 0, 0, 106, 2}, Row{2, 39358, 4, -4, 106, 2}, Row{3, 39354, 4, 0, 106, 2},
-                       Row{7, 39414, 0, 8, 106, 2}, Row{8, 39410, 4, 4, 106, 2}, Row{9, 39422, 0, 0, 121, 2},
-                       Row{11, 39422, -2, 0, 121, 2},  // code 9's table
-                       Row{12, 39438, 0, 0, 121, 1}, Row{10, 39478, -4, 0, 106, 34}, Row{13, 0, 0, 0, 0, 0},
-                       Row{-1, 0, 0, 0, 0, 0}}) {
+  for (const Row& r :
+       {Row{1, 39346, 0, 0, 106, 2}, Row{2, 39358, 4, -4, 106, 2}, Row{3, 39354, 4, 0, 106, 2},
+        Row{7, 39414, 0, 8, 106, 2}, Row{8, 39410, 4, 4, 106, 2}, Row{9, 39422, 0, 0, 121, 2},
+        Row{11, 39422, -2, 0, 121, 2},  // code 9's table
+        Row{12, 39438, 0, 0, 121, 1}, Row{10, 39478, -4, 0, 106, 34}, Row{13, 0, 0, 0, 0, 0}, Row{-1, 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(r.code);
     Unit().attack.code = r.code;
     Unit().attack.cycle = 5;
@@ -181,9 +181,12 @@ TEST_F(PhaseUnitDrawingTest, ItemsByKindThenRings) {
     int32_t dx;
     uint32_t mode, colour;
   };
-  const Row rows[] = {{1, 0, 39502, 2, 0x02230000, 0x00808080}, {1, 1, 39502, 2, 0x02210000, 0x00FFFFFF},
-                      {1, 2, 39502, 2, 0x02230000, 0x00808080}, {1, 3, 39518, 0, 0x02210000, 0x00808080},
-                      {1, 4, 0, 0, 0, 0},                        {2, 0, 0, 0, 0, 0}};
+  const Row rows[] = {{1, 0, 39502, 2, 0x02230000, 0x00808080},
+                      {1, 1, 39502, 2, 0x02210000, 0x00FFFFFF},
+                      {1, 2, 39502, 2, 0x02230000, 0x00808080},
+                      {1, 3, 39518, 0, 0x02210000, 0x00808080},
+                      {1, 4, 0, 0, 0, 0},
+                      {2, 0, 0, 0, 0, 0}};
   Unit().active_items = 6;
   for (uint32_t i = 0; i < 6; ++i) {
     PhaseUnitItem& item = Unit().items[i];
