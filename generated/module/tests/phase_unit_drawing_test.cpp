@@ -170,6 +170,29 @@ TEST_F(PhaseUnitDrawingTest, AttackCodesPickSpritePlaceAndPriority) {
   }
 }
 
+TEST_F(PhaseUnitDrawingTest, AttackCode10LeavesASpinningCrossOfAfterimages) {
+  SetWord(sym::StageFrameCounter, 0);
+  Unit().attack.code = 10;
+  Unit().attack.cycle = 0;
+  Unit().code10_fade = 255;
+  Body(0, 0);
+  ASSERT_EQ(drawn_.size(), 10u + 34u);
+  const auto alpha = [&](size_t i) { return (Header(drawn_[i]) >> 8) & 0xFF; };
+  // The sprite plain (no colour), then again at the code's own level.
+  EXPECT_EQ(Header(drawn_[10]), kEntryHeader);
+  EXPECT_EQ(alpha(11), 255u);
+  EXPECT_EQ(drawn_[11].layer, 106u);
+  // Afterimage 0 at frame 0: n = 0, on the sprite, levels 111 and 74.
+  EXPECT_EQ(alpha(12), 111u);
+  EXPECT_EQ(alpha(14), 74u);
+  EXPECT_EQ(drawn_[12].x, drawn_[10].x);
+  EXPECT_EQ(drawn_[12].layer, 104u);
+  // Afterimage 1: n = 2, 96 steps out along +y and back.
+  EXPECT_EQ(drawn_[16].y, drawn_[10].y - 96 * 65536);
+  EXPECT_EQ(drawn_[17].y, drawn_[10].y + 96 * 65536);
+  EXPECT_EQ(alpha(16), 255u * (13 * 111 / 15) / 255);
+}
+
 TEST_F(PhaseUnitDrawingTest, ItemsByKindThenRings) {
   Unit().active_items = 0;
   Unit().items[0].state = 1;
