@@ -612,6 +612,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kCarried,
+    .ambrel_object_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

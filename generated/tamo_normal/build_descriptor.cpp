@@ -602,6 +602,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
+    .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
+    .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module
