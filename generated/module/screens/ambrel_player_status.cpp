@@ -151,7 +151,7 @@ void DrawGauge(GuestContext& c, uint32_t p, PlayerBlock player, int32_t yoff, in
                kFadedMode | (main_alpha & 0xFF) << kFadeShift | mirror, main_colour);
     x = AddWrap(x, step);
   };
-  constexpr uint32_t kSegment = 23, kEndPiece = 16, kDimSegments = 5;
+  constexpr uint32_t kSegment = 23, kGaugeCap = 16, kDimSegments = 5;
   for (int32_t i = 0; i < g / 8; ++i) {
     if (i < static_cast<int32_t>(kDimSegments)) {
       segment(kSegment, colour, dim);
@@ -159,7 +159,7 @@ void DrawGauge(GuestContext& c, uint32_t p, PlayerBlock player, int32_t yoff, in
       segment(kSegment, BlinkColour(c), 255);
     }
   }
-  const uint32_t end = static_cast<uint32_t>(AddWrap(static_cast<int32_t>(kEndPiece), g % 8));
+  const uint32_t end = static_cast<uint32_t>(AddWrap(static_cast<int32_t>(kGaugeCap), g % 8));
   if (g >= kFullGauge) {
     segment(end, BlinkColour(c), 255);
   } else {

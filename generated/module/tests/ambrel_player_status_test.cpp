@@ -129,7 +129,7 @@ TEST_F(AmbrelPlayerStatusTest, TheFirstFrameSetsUpAtMostSixEntries) {
   for (const Row row : {Row{3, 3}, Row{6, 6}, Row{9, 6}, Row{-1, 0}}) {
     SCOPED_TRACE(row.count);
     for (uint32_t o = 0; o < 136; o += 4) Poke<uint32_t>(Panel(1, o), 0);
-    // The word after the entry table, which a long count would overwrite.
+    // A count above six would run the table over the count and anchor words.
     SetPlayer(1);
     Poke<int8_t>(player_ + 6, row.count);
     pending_entry_ = true;
@@ -189,13 +189,13 @@ TEST_F(AmbrelPlayerStatusTest, TheStockShowsUpToSevenSpareLives) {
   }
 }
 
-TEST_F(AmbrelPlayerStatusTest, TheGaugeHasItsFullSegmentsThenAnEndPiece) {
+TEST_F(AmbrelPlayerStatusTest, TheGaugeHasItsFullSegmentsThenAnEndCap) {
   struct Row {
     int32_t gauge;
-    std::vector<uint32_t> mains;  // the main sprites (every other drawn one)
+    std::vector<uint32_t> mains;  // full segments (23), then the cap 16 + gauge mod 8
   };
   const std::vector<Row> rows = {
-      {7, {23}}, {8, {23, 16}}, {23, {23, 23, 23}}, {41, {23, 23, 23, 23, 23, 23}},
+      {7, {23}}, {8, {23, 16}}, {23, {23, 23, 23}}, {41, {23, 23, 23, 23, 23, 17}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.gauge);
@@ -210,18 +210,15 @@ TEST_F(AmbrelPlayerStatusTest, TheGaugeHasItsFullSegmentsThenAnEndPiece) {
       if (d.id < 16 || d.id > 23) continue;
       (d.priority == 247 ? shadows : mains).push_back(d.id);
     }
-    std::vector<uint32_t> want = row.mains;
-    want.back() = 16 + static_cast<uint32_t>(row.gauge % 8);
-    if (row.gauge % 8 == 7 && row.gauge < 8) want = {23};
-    EXPECT_EQ(mains, want);
-    EXPECT_EQ(shadows, want);
+    EXPECT_EQ(mains, row.mains);
+    EXPECT_EQ(shadows, row.mains);
   }
 }
 
 TEST_F(AmbrelPlayerStatusTest, GaugeSegmentsFadeThenBlinkFromTheSixth) {
   SetUp(0);
   Poke<uint32_t>(game_ + 84, 1);
-  Poke<int32_t>(player_ + 196, 48);  // six segments and the end piece
+  Poke<int32_t>(player_ + 196, 48);  // six segments and the end cap
   Poke<uint32_t>(player_ + 200, 1);
   SetWord(sym::StageFrameCounter, 2);
   Draw();
@@ -238,7 +235,7 @@ TEST_F(AmbrelPlayerStatusTest, GaugeSegmentsFadeThenBlinkFromTheSixth) {
   }
   EXPECT_EQ(Colour(*mains[5]), 0xFF0000u);
   EXPECT_EQ(Header(*mains[5]), 0x0223FF00u);
-  EXPECT_EQ(Colour(*mains[6]), 0xFF0000u) << "the end piece blinks from 40";
+  EXPECT_EQ(Colour(*mains[6]), 0xFF0000u) << "the end cap blinks from 40";
   EXPECT_EQ(Colour(*shadows[0]), 0x00801010u);
   EXPECT_EQ(Header(*shadows[0]), 0x0221FF00u);
   EXPECT_EQ(mains[0]->x, 8 * kPx);
