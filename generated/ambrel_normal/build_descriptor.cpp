@@ -630,6 +630,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .fourth_character_objects = OwnRoutineVersion::kNotCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kThirdCharacter,
+    .ambrel_object_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

@@ -624,6 +624,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .fourth_character_objects = OwnRoutineVersion::kNotCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kCommon,
+    .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

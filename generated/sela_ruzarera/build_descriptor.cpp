@@ -620,6 +620,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .fourth_character_objects = OwnRoutineVersion::kNotCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kBase,
+    .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

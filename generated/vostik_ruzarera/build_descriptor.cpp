@@ -624,6 +624,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .fourth_character_objects = OwnRoutineVersion::kCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kNoDebris,
     .shooting_unit = ShootingUnitVersion::kFourthCharacter,
+    .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

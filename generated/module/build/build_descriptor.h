@@ -165,7 +165,8 @@ struct ParticleSpriteIds {
 // through the routine version table).
 // The first character's normal module has a link of its own, which fills
 // the three link words from the kill's switch word and player alone; the
-// fourth character's links with a fixed step.
+// fourth character's links with a fixed step; the third character's (kOwn)
+// credits by its attacker's mode.
 enum class ObjectTargetVersion : uint8_t { kBase, kOwn, kSwitchAndPlayer, kFixedStep };
 enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
@@ -2402,6 +2403,10 @@ struct BuildDescriptor {
   OwnRoutineVersion fourth_character_objects;
   HeavyAttackerHitVersion heavy_attacker_hit;
   ShootingUnitVersion shooting_unit;
+  // The third character's own routines of its scoring objects' phases, its
+  // player-side contact callback and its unit shot and draw forms (its
+  // libraries carry them; the others register nothing at their symbols).
+  OwnRoutineVersion ambrel_object_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

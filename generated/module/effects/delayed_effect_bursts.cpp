@@ -138,10 +138,10 @@ uint32_t LinkKillEntry(GuestContext&, gp<DelayedEffectRecord> record, uint32_t s
 
 // The first character's abnormal style and both styles of the second
 // character; the first character's normal style has the link above, the
-// fourth character's two styles the fixed-step rule; the other libraries
-// keep a routine of their own.
+// fourth character's two styles the fixed-step rule; the third character's
+// two styles their own credit link.
 ORVANE_ROUTINE_VERSIONS(sym::SetObjectTarget, &BuildDescriptor::object_target, &SetObjectTarget,
-                        kNotBuilt, &LinkKillEntry, &LinkKillEntryFixedStep);
+                        &AmbrelSetObjectTarget, &LinkKillEntry, &LinkKillEntryFixedStep);
 
 // The kill routines of the first character's normal module that reach the
 // link under its two-word name run the same routine.

@@ -424,6 +424,30 @@ void WaypointGunshipDraw(GuestContext& c, gp<ObjectRecord> object) {
   if (body) body->colour = w.colour.get();
 }
 
+// The third character's draw: its own glow sprite, and a tinted halo over
+// the body at the body's frame.
+void AmbrelDrawHaloEnemy(GuestContext& c, gp<ObjectRecord> object) {
+  constexpr uint32_t kGlowSprite = 15823, kGlowMode = 0x02060000, kGlowColour = 0x00C0C0C0;
+  constexpr uint32_t kHaloSprite = 396, kHaloMode = 0x0221C000, kHaloColour = 0x00C02020;
+  const WaypointWork& w = *WaypointWorkOf(object);
+  const int32_t depth = BaseDrawOrder(object);
+  const int32_t x = w.head.x, y = w.head.y;
+  const int32_t f = w.anim_frame;
+  FlagSprite(c,
+             gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, kGlowSprite, AddWrap(x, 24 * kUnit),
+                                                SubWrap(y, 96 * kUnit), SubWrap(depth, 1))),
+             kGlowMode, kGlowColour);
+  FlagSprite(c,
+             gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, static_cast<uint32_t>(AddWrap(kHaloSprite, f)),
+                                                x, y, depth)),
+             kHaloMode, kHaloColour);
+  const FrameOffset offset = gp<FrameOffset>(c.Address(sym::WaypointGunshipFrameOffsets))[f];
+  const uint32_t id = gp<be<uint32_t>>(c.Address(sym::WaypointGunshipFrameSprites))[f].get();
+  const gp<SpriteCommand> body(
+      c.Call<uint32_t>(sym::DrawSpriteById, id, AddWrap(x, offset.x * kUnit), AddWrap(y, offset.y * kUnit), depth));
+  if (body) body->colour = w.colour.get();
+}
+
 // ---- [firing] --------------------------------------------------------------
 
 namespace {
@@ -768,9 +792,9 @@ XRT_GUEST_ROUTINE(sym::WaypointGunshipAttachEffects, WaypointGunshipAttachEffect
 XRT_GUEST_ROUTINE(sym::WaypointGunshipUpdate, WaypointGunshipUpdate);
 // The other libraries' set-up and attacks are the common build's, and so is
 // the first character's normal style's hit routine; the third character's
-// draw is a routine of its own (not built).
+// draw is a routine of its own, with its halo.
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipDraw, &BuildDescriptor::waypoint_gunship_draw, &WaypointGunshipDraw,
-                        kNotBuilt);
+                        &AmbrelDrawHaloEnemy);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode2, &BuildDescriptor::waypoint_gunship_set_up,
                         &WaypointGunshipFire<2>, &CommonWaypointGunshipFire<2>);
 ORVANE_ROUTINE_VERSIONS(sym::WaypointGunshipFireMode1, &BuildDescriptor::waypoint_gunship_set_up,

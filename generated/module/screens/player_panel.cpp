@@ -233,7 +233,8 @@ void DrawPlayerPanel(GuestContext& c, uint32_t player_address, uint32_t block) {
 }  // namespace player_panel
 }  // namespace
 
+// The third character's libraries draw their own status display.
 ORVANE_ROUTINE_VERSIONS(sym::DrawPlayerPanel, &BuildDescriptor::player_panel, &player_panel::DrawPlayerPanel,
-                        kNotBuilt, kNotBuilt, kNotBuilt);
+                        kNotBuilt, &AmbrelDrawPlayerStatus, kNotBuilt);
 
 }  // namespace orvane::module

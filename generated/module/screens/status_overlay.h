@@ -212,4 +212,8 @@ inline void DrawScoreDigits(GuestContext& c, uint32_t score, int32_t x, int32_t 
 // waits for a continue): `player` is its player block.
 void UpdateJoinPrompt(GuestContext& c, uint32_t player, uint32_t block);
 
+// The third character's display of one player (its 216-byte record) on its
+// own status display block, at the player panel's symbol.
+void AmbrelDrawPlayerStatus(GuestContext& c, uint32_t player, uint32_t display);
+
 }  // namespace orvane::module

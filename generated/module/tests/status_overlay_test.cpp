@@ -117,7 +117,8 @@ TEST_P(OverlaySetUpTest, RegistersTheFrameRoutinesOfItsOwnVersionOnly) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::SamplePlayerPosition) != nullptr, shared);
   const bool panels = library.find("sela_ruzarera") != std::string::npos ||
                       library.find("tamo") != std::string::npos;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPlayerPanel) != nullptr, panels);
+  // The third character's libraries draw their own status display there.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPlayerPanel) != nullptr, panels || library.find("ambrel") != std::string::npos);
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateJoinPrompt) != nullptr, panels);
   for (CodeSymbol s : {sym::InitStatusOverlay, sym::GetOverlayPanelOffset, sym::SetTallyEntry,
                        sym::ClearTallyEntries, sym::SetTallyTarget, sym::InitFadeSceneA, sym::UpdateFadeSceneA,

@@ -880,7 +880,8 @@ TEST_P(WaypointBuildTest, RegisteredVersionsAndLibraryValues) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   const bool own_draw = Is(kAmbrelRuzareraBuild, kAmbrelNormalBuild);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::WaypointGunshipDraw) == nullptr, own_draw);
+  // The third character's libraries draw with their own routine there.
+  EXPECT_NE(ThisImage().RoutineOf(sym::WaypointGunshipDraw), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::WaypointGunshipOnHit), nullptr);
   for (CodeSymbol s :
        {sym::WaypointGunshipUpdate, sym::WaypointGunshipAnimEvent, sym::WaypointGunshipAttachEffects,
