@@ -612,6 +612,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kCarried,
+    .player_counters = PlayerCounterVersion::kAmbrel,
+    .weapon_direction_record_size = 252,
+    .ambrel_unit_variants = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
+    .player_counters = PlayerCounterVersion::kSlots,
+    .weapon_direction_record_size = 1928,
+    .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

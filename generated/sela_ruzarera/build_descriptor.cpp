@@ -602,6 +602,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
+    .player_counters = PlayerCounterVersion::kBase,
+    .weapon_direction_record_size = 248,
+    .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

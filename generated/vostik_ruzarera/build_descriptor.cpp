@@ -606,6 +606,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
+    .player_counters = PlayerCounterVersion::kBase,
+    .weapon_direction_record_size = 1928,
+    .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module
