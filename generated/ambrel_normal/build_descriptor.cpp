@@ -631,6 +631,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kThirdCharacter,
     .ambrel_object_routines = OwnRoutineVersion::kCarried,
+    .player_counters = PlayerCounterVersion::kAmbrel,
+    .weapon_direction_record_size = 252,
+    .ambrel_unit_variants = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

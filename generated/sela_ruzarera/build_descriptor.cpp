@@ -621,6 +621,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kBase,
     .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
+    .player_counters = PlayerCounterVersion::kBase,
+    .weapon_direction_record_size = 248,
+    .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

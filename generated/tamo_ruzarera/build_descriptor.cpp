@@ -621,6 +621,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kCommon,
     .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
+    .player_counters = PlayerCounterVersion::kBase,
+    .weapon_direction_record_size = 1928,
+    .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -625,6 +625,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .heavy_attacker_hit = HeavyAttackerHitVersion::kNoDebris,
     .shooting_unit = ShootingUnitVersion::kFourthCharacter,
     .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
+    .player_counters = PlayerCounterVersion::kBase,
+    .weapon_direction_record_size = 1928,
+    .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -805,6 +805,10 @@ enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 // carries two slots (with a stock, a gauge and a trail each), a level and
 // pick-up counters of six kinds.
 enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
+// The player counters' routines: the base build's, those of the record with
+// two slots, or the third character's (counters A and C, the tallies of
+// its score items).
+enum class PlayerCounterVersion : uint8_t { kBase, kSlots, kAmbrel };
 // How a score award adds its points: to a 32-bit score word with the fixed
 // cap and the hundred-million events, or to an eleven-digit decimal score
 // up to the module's cap, with no events; or to the score word with a
@@ -2407,6 +2411,20 @@ struct BuildDescriptor {
   // player-side contact callback and its unit shot and draw forms (its
   // libraries carry them; the others register nothing at their symbols).
   OwnRoutineVersion ambrel_object_routines;
+  // The player counters' routines (the score-item tallies, the lowering of
+  // the counters, their reset and the restart set-up): the base build's,
+  // the two-slot record's, or the third character's counters A and C; the
+  // third character's small mode and stage setters are carried by its
+  // libraries alone.
+  PlayerCounterVersion player_counters;
+  // The size of a record of the weapon tables' direction table (the base
+  // value at +162): 248 bytes in the base module, 1,928 in the common
+  // build, 252 in the third character's modules.
+  uint32_t weapon_direction_record_size;
+  // The third character's own weapon-table, composite main-task and
+  // enemy-unit routines (its libraries carry them; the others keep their
+  // own routines at the shared symbols).
+  OwnRoutineVersion ambrel_unit_variants;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -358,8 +358,16 @@ class PlayerBlock {
   be<uint32_t>& gauge_alert() const { return At<uint32_t>(kAmbrelGaugeAlert); }
   // The eleven score digits, the units first, where the build keeps them.
   uint8_t* score_digits() const { return gp<uint8_t>(address_ + Build().decimal_score.digits).get(); }
+  // The third character's record: the words its counter reset clears
+  // besides the tallies (+12, +52 and +128; the gauge is gauge() and the
+  // words at +188 and +200 are cleared_word_188() and gauge_alert()), and
+  // the start byte its restart clears where the mode's start table asks.
+  be<uint32_t>& counter_reset_word(uint32_t k) const { return At<uint32_t>(kAmbrelCounterResetWords[k % 3]); }
+  uint8_t& start_byte() const { return *gp<uint8_t>(address_ + kAmbrelStartByte); }
 
  private:
+  static constexpr uint32_t kAmbrelCounterResetWords[3] = {12, 52, 128};
+  static constexpr uint32_t kAmbrelStartByte = 7;
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
   static constexpr uint32_t kCommonGauge = 164;

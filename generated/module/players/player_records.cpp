@@ -14,6 +14,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/ambrel_counters.h"
 #include "generated/module/players/ambrel_mode_state.h"
 #include "generated/module/players/slot_records.h"
 #include "generated/module/stage/demo_input.h"
@@ -348,8 +349,13 @@ ORVANE_ROUTINE_VERSIONS(sym::InitPlayerRecord, &BuildDescriptor::ambrel_mode_rou
                         &player_records::InitPlayerRecordRoutine, &AmbrelInitPlayerRecord);
 XRT_GUEST_ROUTINE(sym::LoadExtendSetting, player_records::LoadExtendSettingRoutine);
 XRT_GUEST_ROUTINE(sym::ClearPlayerRecords, player_records::ClearPlayerRecords);
-XRT_GUEST_ROUTINE(sym::RespawnPlayer, player_records::RespawnPlayerRoutine);
-XRT_GUEST_ROUTINE(sym::ResetPlayerForRespawn, player_records::ResetPlayerForRespawnRoutine);
+// The third character's modules reset their counters A and C and restart
+// a record from the restart record after a result.
+ORVANE_ROUTINE_VERSIONS(sym::RespawnPlayer, &BuildDescriptor::player_counters, &player_records::RespawnPlayerRoutine,
+                        &player_records::RespawnPlayerRoutine, &AmbrelRestartPlayerRecord);
+ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerForRespawn, &BuildDescriptor::player_counters,
+                        &player_records::ResetPlayerForRespawnRoutine, &player_records::ResetPlayerForRespawnRoutine,
+                        &ResetPlayerCounters);
 XRT_GUEST_ROUTINE(sym::MarkPlayerLost, player_records::MarkPlayerLostRoutine);
 XRT_GUEST_ROUTINE(sym::StartContinueWait, player_records::StartContinueWaitRoutine);
 XRT_GUEST_ROUTINE(sym::StartContinueCountdown, player_records::StartContinueCountdownRoutine);

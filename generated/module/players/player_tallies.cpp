@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/players/ambrel_counters.h"
 #include "generated/module/players/player_score.h"
 #include "generated/module/players/slot_records.h"
 #include "xrt/kit/numeric.h"
@@ -165,13 +166,18 @@ void ChargePlayerGauge(PlayerBlock player, bool charge, bool short_charge) {
   }
 }
 
-// The record with two slots counts six kinds of pick-up and fills its gauge.
-ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse0, &BuildDescriptor::player_records, &player_tallies::AddTallyCourse0,
-                        &slot_records::CountPickup);
-XRT_GUEST_ROUTINE(sym::AddTallyCourse1, player_tallies::AddTallyCourse1);
-XRT_GUEST_ROUTINE(sym::AddTallyCourse2, player_tallies::AddTallyCourse2);
-XRT_GUEST_ROUTINE(sym::SubtractTallyValue, player_tallies::SubtractTallyValue);
-XRT_GUEST_ROUTINE(sym::SubtractTallyTotal, player_tallies::SubtractTallyTotal);
+// The record with two slots counts six kinds of pick-up and fills its gauge;
+// the third character's modules keep their own tallies and counters A and C.
+ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse0, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse0,
+                        &slot_records::CountPickup, &TallyScoreItemMode0);
+ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse1, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse1,
+                        &player_tallies::AddTallyCourse1, &TallyScoreItemMode1);
+ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse2, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse2,
+                        &player_tallies::AddTallyCourse2, &TallyScoreItemMode2);
+ORVANE_ROUTINE_VERSIONS(sym::SubtractTallyValue, &BuildDescriptor::player_counters,
+                        &player_tallies::SubtractTallyValue, &player_tallies::SubtractTallyValue, &LowerCounterC);
+ORVANE_ROUTINE_VERSIONS(sym::SubtractTallyTotal, &BuildDescriptor::player_counters,
+                        &player_tallies::SubtractTallyTotal, &player_tallies::SubtractTallyTotal, &LowerCounterA);
 XRT_GUEST_ROUTINE(sym::ChargeGauge, player_tallies::ChargeGauge);
 XRT_GUEST_ROUTINE(sym::AddGaugeStep, player_tallies::AddGaugeStep);
 XRT_GUEST_ROUTINE(sym::ResetPlayerTallies, player_tallies::ResetPlayerTallies);
