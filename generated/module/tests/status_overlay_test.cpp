@@ -118,7 +118,9 @@ TEST_P(OverlaySetUpTest, RegistersTheFrameRoutinesOfItsOwnVersionOnly) {
   const bool panels = library.find("sela_ruzarera") != std::string::npos ||
                       library.find("tamo") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPlayerPanel) != nullptr, panels);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateJoinPrompt) != nullptr, panels);
+  // The fourth character has a join prompt of its own.
+  const bool prompt = panels || library.find("vostik") != std::string::npos;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateJoinPrompt) != nullptr, prompt);
   for (CodeSymbol s : {sym::InitStatusOverlay, sym::GetOverlayPanelOffset, sym::SetTallyEntry,
                        sym::ClearTallyEntries, sym::SetTallyTarget, sym::InitFadeSceneA, sym::UpdateFadeSceneA,
                        sym::UpdateFadeSceneB, sym::UpdateEmblemScene}) {
