@@ -1,6 +1,7 @@
 // The score items' hit routines of the third and fourth characters'
 // modules. A drain item (kinds C and D spawned for a player) scores, takes
-// its cost off the player's item value and vanishes; any other item is
+// its cost off the player's item value and vanishes (the fourth
+// character's flies off to the player's corner instead); any other item is
 // tallied and scored by the game's mode and then starts its collect phase
 // (or is removed when the collect guard refuses one). A touch without a
 // player reads the player's words as 0 and leaves them alone.
@@ -14,6 +15,8 @@ namespace item_collection_variants {
 // the item value.
 constexpr int32_t kNumberOfTotal = -1;
 constexpr int32_t kNumberOfValue = -2;
+// The fly-off that fades as it goes.
+constexpr int32_t kFadingFlyOff = 1;
 
 constexpr uint32_t kModeByTotal = 0;
 constexpr uint32_t kModeByValue = 1;
@@ -137,7 +140,13 @@ uint32_t CollectDrainItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t, ui
     const int32_t value = SubWrap(p.item_value(), r.pickup_mode());
     p.item_value() = value < 1 ? 1 : value;
   }
-  EndDrainItem(c, r, player);
+  // The item then flies to the player's corner as the fading number of the
+  // player's item value, unless another number is on its way: then it is
+  // removed.
+  PlayDrainSound(c);
+  r->value = ItemValueOf(player);
+  DisableItemHitEntry(r);
+  StartPhaseOrRemove(c, r, kFadingFlyOff);
   return 0;
 }
 

@@ -229,6 +229,66 @@ uint32_t UpdateHomingItem(GuestContext& c, uint32_t record, const HomingItemKind
   return 1;
 }
 
+// The fourth character's homing items: they home in at speed 80 and have
+// no early pickup. While an item drifts its glow level rises by 2 a near
+// frame (to 128) and falls by 1 a far one (to 0), and a near frame forgets
+// the distance it found. Only the main sprite is drawn.
+constexpr int32_t kFourthHomingSpeed = 80;
+constexpr int32_t kFourthGlowRise = 2;
+constexpr int32_t kFourthGlowTop = 128;
+
+void DriftHomingItemFourth(GuestContext& c, const EffectRecord& r, const HomingItemKind& kind) {
+  const uint32_t searched = SearchNearestPlayer(c, r, sym::PickNearerPlayerA);
+  if (searched != 0 && r->nearest_distance <= kind.homing_distance) {
+    r->motion_state = kHoming;
+    r->anim_reload = 0;
+    r->speed = kFourthHomingSpeed;
+    r.layer() = static_cast<int32_t>(kHomingLayer);
+    r.alpha() = 0;
+    return;
+  }
+
+  if (r->nearest_distance <= kind.tremble_distance) {
+    r->nearest_distance = kItemSearchStart;
+    Tremble(c, r, kind);
+    const int32_t glow = AddWrap(r.alpha(), kFourthGlowRise);
+    r.alpha() = glow > kFourthGlowTop ? kFourthGlowTop : glow;
+  } else {
+    r->anim_reload = 1;
+    const int32_t glow = SubWrap(r.alpha(), 1);
+    r.alpha() = glow < 0 ? 0 : glow;
+  }
+}
+
+uint32_t UpdateHomingItemFourth(GuestContext& c, uint32_t record, const HomingItemKind& kind) {
+  const EffectRecord r(record);
+  if (r->in_use == -1) return 0;
+  r->jitter_x = 0;
+  r->jitter_y = 0;
+
+  if (r->motion_state == kDrifting) {
+    DriftHomingItemFourth(c, r, kind);
+  } else if (r->motion_state == kHoming) {
+    // A player who may not score sends the item back to drifting, at rest.
+    if (TargetPlayer(c, r).item_busy() == 0) {
+      SteerAtTarget(c, r);
+    } else {
+      r->motion_state = kDrifting;
+      r->speed = 0;
+    }
+  }
+
+  ShiftItem(c, r);
+  AdvanceItemFrame(r);
+
+  const GameBlock stage(c.Address(sym::PlayerBlock));
+  const int32_t x = SubWrap(AddWrap(r->x, r->jitter_x), stage.view_x());
+  const int32_t y = SubWrap(AddWrap(r->y, r->jitter_y), stage.view_y());
+  const uint32_t main = kind.main_sprite + static_cast<uint32_t>(r->anim_frame.get());
+  FlagSprite(c, DrawSprite(c, main, x, y, static_cast<uint32_t>(r.layer().get())), kLatePattern, kLateColour);
+  return 1;
+}
+
 // The kinds' set-ups and updates as the routine entries take them.
 template <const HomingItemKind& Kind, bool EarlyCountdown>
 uint32_t SetUpHoming(GuestContext& c, uint32_t record) {
@@ -237,6 +297,10 @@ uint32_t SetUpHoming(GuestContext& c, uint32_t record) {
 template <const HomingItemKind& Kind, const HomingItemRules& Rules>
 uint32_t UpdateHoming(GuestContext& c, uint32_t record) {
   return UpdateHomingItem(c, record, Kind, Rules);
+}
+template <const HomingItemKind& Kind>
+uint32_t UpdateHomingFourth(GuestContext& c, uint32_t record) {
+  return UpdateHomingItemFourth(c, record, Kind);
 }
 
 // ---- [falling items] --------------------------------------------------------
@@ -655,10 +719,10 @@ ORVANE_ROUTINE_VERSIONS(sym::InitItemKindB, &BuildDescriptor::score_item_kinds, 
                         &SetUpHoming<kItemKindB, true>, &SetUpHoming<kItemKindB, false>, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindA, &BuildDescriptor::score_item_kinds,
                         &UpdateHoming<kItemKindA, kSharedHoming>, &UpdateHoming<kItemKindA, kSecondCountdownHoming>,
-                        kNotBuilt, kNotBuilt);
+                        &UpdateHomingFourth<kItemKindA>, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindB, &BuildDescriptor::score_item_kinds,
                         &UpdateHoming<kItemKindB, kSharedHoming>, &UpdateHoming<kItemKindB, kSecondCountdownHoming>,
-                        kNotBuilt, kNotBuilt);
+                        &UpdateHomingFourth<kItemKindB>, kNotBuilt);
 // The common build's and the third character's kinds C and D start as
 // launched items (effects/launched_items.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindC, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindC, false>,
@@ -671,7 +735,9 @@ ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindC, &BuildDescriptor::score_item_kinds
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindD, &BuildDescriptor::score_item_kinds,
                         &UpdateFalling<kItemKindD, kSharedFalling>, &UpdateFalling<kItemKindD, kSecondCountdownFalling>,
                         &UpdateFalling<kItemKindD, kFixedCatchFalling>, kNotBuilt);
+// The fourth character's pop-up counts, moves and draws as its number of a
+// mode-0 pickup does.
 ORVANE_ROUTINE_VERSIONS(sym::DrawValuePopup, &BuildDescriptor::score_item_kinds, &DrawValuePopup, &DrawValuePopup,
-                        kNotBuilt, kNotBuilt);
+                        &UpdatePickupNumberFourth, kNotBuilt);
 
 }  // namespace orvane::module

@@ -73,7 +73,60 @@ void UpdateJoinPrompt(GuestContext& c, uint32_t player_address, uint32_t block) 
   }
 }
 
+namespace {
+namespace join_prompt {
+
+// The fourth character's prompt. Its game block keeps the prompt mode in
+// the stage state word, and the stored header's option byte hides the
+// prompt and its button; the wait label shows alone. The button counts the
+// player's continue itself (up to 9) and gives a waiting other player his
+// first. While a player waits, a change of the continue trigger restarts
+// the countdown.
+constexpr uint32_t kHeaderHideByte = 19;
+constexpr uint32_t kMostContinues = 9;
+
+void UpdateJoinPromptFourth(GuestContext& c, uint32_t player_address, uint32_t block) {
+  const PlayerBlock player(player_address);
+  const StatusOverlay overlay(block);
+  const GameBlock game(overlay.stage_block());
+  const auto n = static_cast<uint32_t>(player->number);
+  const gp<OverlayPanel> panel = overlay.panel(n);
+  const gp<PromptLayout> layout = PromptLayoutOf(c, n);
+  const uint32_t k = panel->label.frame & 15u;
+  const uint32_t mode = static_cast<uint32_t>(game.fourth_stage_state().get());
+  const bool hidden = mode == kPromptHidden || mode == kPromptIgnored;
+  const bool held = *gp<uint8_t>(c.Address(sym::StoredHeader) + kHeaderHideByte) != 0;
+
+  if (c.Call<uint32_t>(sym::EventTableLookup, game->segment_job.get()) != 0 || game.lead_in_started() != 0) {
+    if (!hidden && !held) DrawSprite(c, kWaitLabel + k, layout->x, layout->y, kOverlayLayer);
+    return;
+  }
+
+  if (!hidden && !held) {
+    DrawSprite(c, kPromptLeft + k, SubWrap(layout->x, 20 * kOverlayUnit), AddWrap(layout->y, 4 * kOverlayUnit),
+               kOverlayLayer);
+    DrawSprite(c, kPromptCaption[n & 1] + k, SubWrap(layout->x, 16 * kOverlayUnit),
+               SubWrap(layout->y, 4 * kOverlayUnit), kOverlayLayer);
+    DrawSprite(c, kPromptRight + k, AddWrap(layout->x, 16 * kOverlayUnit), SubWrap(layout->y, 4 * kOverlayUnit),
+               kOverlayLayer);
+  }
+  if ((Pad(c, n).pressed & kJoinButton) != 0 && mode != kPromptIgnored && !held) {
+    c.Call(sym::RecordPlayerEvent, n);
+    const uint32_t counted = player.continues() + 1;
+    player.continues() = counted >= kMostContinues ? kMostContinues : counted;
+    const PlayerBlock other = game.player(n ^ 1);
+    if (other.present() && other.continues() == 0) other.continues() = 1;
+    panel->laid_out = 0;
+  }
+  if (game.player(0).continue_wait() != 0 || game.player(1).continue_wait() != 0) {
+    RestartCountdownOnTrigger(c, panel, player.ship_record());
+  }
+}
+
+}  // namespace join_prompt
+}  // namespace
+
 ORVANE_ROUTINE_VERSIONS(sym::UpdateJoinPrompt, &BuildDescriptor::player_panel, &UpdateJoinPrompt,
-                        kNotBuilt, kNotBuilt, kNotBuilt);
+                        &join_prompt::UpdateJoinPromptFourth, kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

@@ -226,7 +226,7 @@ class ItemDrainTest : public ItemHitTest, public ::testing::WithParamInterface<D
   ItemDrainTest() : ItemHitTest(*GetParam().build) {}
 };
 
-TEST_P(ItemDrainTest, ScoresTakesTheCostAndVanishes) {
+TEST_P(ItemDrainTest, ScoresTakesTheCostAndEnds) {
   const DrainRow& t = GetParam();
   Stage()->mode = t.game_mode;
   const PlayerBlock p = Player(1);
@@ -242,7 +242,14 @@ TEST_P(ItemDrainTest, ScoresTakesTheCostAndVanishes) {
   EXPECT_EQ(r->value, t.after);
   EXPECT_EQ(r.player(), p.address());
   EXPECT_EQ(EntryActive(r), 0u);
-  EXPECT_EQ(r->in_use, -1);
+  // The fourth character's drain flies off as a fading number (its own
+  // tests are the score item fly-off's); the third character's vanishes.
+  if (GetParam().build->item_routines == ItemRoutineSet::kOwnHits) {
+    EXPECT_EQ(Args(sym::StartCollectPhase, 2), (std::vector<uint32_t>{r.address(), 1}));
+    EXPECT_EQ(r->in_use, 1);
+  } else {
+    EXPECT_EQ(r->in_use, -1);
+  }
   EXPECT_EQ(Args(sym::PushSoundCommandB, 4), (std::vector<uint32_t>{6, 112, 24, 17}));
   EXPECT_EQ(WordAt(sym::PickupSoundGuard), 3u);
 }

@@ -35,7 +35,8 @@ TEST_P(FourthCharacterObjectLibraries, OnlyTheFourthCharacterRegistersThem) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
   for (CodeSymbol s : {sym::MeterTargetHit, sym::LargeSpriteFrameStep, sym::FormationUpdate,
                        sym::Group3AttackWorkerC, sym::AimedEnemyShot, sym::FiveWayFanShot, sym::UpdateBurstEffect,
-                       sym::AimedShotStarter}) {
+                       sym::AimedShotStarter, sym::Group5AttackStarter, sym::FamilyATaskStarter,
+                       sym::EnterUnitStageA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.carried) << ThisImage().Address(s);
   }
 }

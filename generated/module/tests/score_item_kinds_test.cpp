@@ -825,8 +825,8 @@ const std::vector<KindsLibraryRow>& KindsLibraryRows() {
       {&kTamoNormalBuild, true, true, true, true, true, false, false, false},
       {&kAmbrelRuzareraBuild, true, true, true, true, true, false, true, false},
       {&kAmbrelNormalBuild, true, true, true, true, true, false, true, false},
-      {&kVostikRuzareraBuild, true, false, true, true, false, true, false, true},
-      {&kVostikNormalBuild, true, false, true, true, false, true, false, true},
+      {&kVostikRuzareraBuild, true, true, true, true, true, true, false, true},
+      {&kVostikNormalBuild, true, true, true, true, true, true, false, true},
   };
   return rows;
 }

@@ -1,0 +1,86 @@
+// The fourth character's own starters: a unit-group-5 attack, a task of
+// task-routine family A, and the first composite unit's entry into its
+// first break. Each runs once: it takes its task's block, fills it and
+// switches the task to the routine that runs from then on. A task whose
+// block can't be had ends at once and installs nothing.
+#include <cstdint>
+
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_attack_tasks.h"
+#include "generated/module/composites/composite_b.h"
+#include "generated/module/sprites/hit_registry.h"
+
+namespace orvane::module {
+namespace {
+namespace fourth_character_task_starters {
+
+// The attack's block: the wait and step counters, its start word from the
+// parameter block, a random bit, and the worker's settings.
+struct Group5AttackBlock {
+  be<int32_t> words[14];
+  void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
+};
+XRT_CHECK_SIZE(Group5AttackBlock, 56);
+
+struct FamilyATaskBlock {
+  be<int32_t> words[15];
+  void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
+};
+XRT_CHECK_SIZE(FamilyATaskBlock, 60);
+
+// The stage's block: only its step word is set here.
+struct UnitStageBlock {
+  be<int32_t> step;
+  uint8_t owned_4[40];
+};
+XRT_CHECK_SIZE(UnitStageBlock, 44);
+
+struct StarterWord {
+  uint32_t offset;
+  int32_t value;
+};
+
+uint32_t Group5AttackStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> p) {
+  return StartSubTask<Group5AttackBlock>(c, owner, manager, handle, sym::Group5AttackWorker,
+                                         [&](gp<Group5AttackBlock> b) {
+    const StarterWord words[] = {{0, 0},  {4, 128}, {8, 0},   {12, 3},  {16, 0},
+                                 {20, p[0].get()},  {36, 256}, {44, 58}, {48, 0}, {52, 0}};
+    for (const StarterWord& w : words) b->Set(w.offset, w.value);
+    b->Set(32, static_cast<int32_t>(SharedRandomHalf(c) & 1));
+  });
+}
+
+uint32_t FamilyATaskStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
+  return StartWorker<FamilyATaskBlock>(run, sym::FamilyATaskWorker, [&](gp<FamilyATaskBlock> b) {
+    const StarterWord words[] = {{0, 0},  {4, 0},  {16, 0}, {20, 48}, {24, 40}, {28, 0}, {32, 8},
+                                 {36, 0}, {40, 3}, {44, 3}, {48, 3},  {56, 0}};
+    for (const StarterWord& w : words) b->Set(w.offset, w.value);
+    b->Set(52, static_cast<int32_t>(SharedRandomHalf(c) & 1));
+  });
+}
+
+// The unit's hit entry stops taking hits for the break; its box keeps its
+// size.
+uint32_t EnterUnitStageA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
+  return StartWorker<UnitStageBlock>(run, sym::CompositeBBreakPhase1, [&](gp<UnitStageBlock> b) {
+    b->step = 0;
+    const gp<HitEntry> entry(CompositeBWordsOf(owner)->hit_entry.get());
+    if (entry) entry->enabled = 0;
+    Word(c, sym::BreakUpSignal) = 1;
+  });
+}
+
+}  // namespace fourth_character_task_starters
+}  // namespace
+
+ORVANE_ROUTINE_VERSIONS(sym::Group5AttackStarter, &BuildDescriptor::fourth_character_objects, kNotBuilt,
+                        &fourth_character_task_starters::Group5AttackStarter);
+ORVANE_ROUTINE_VERSIONS(sym::FamilyATaskStarter, &BuildDescriptor::fourth_character_objects, kNotBuilt,
+                        &fourth_character_task_starters::FamilyATaskStarter);
+ORVANE_ROUTINE_VERSIONS(sym::EnterUnitStageA, &BuildDescriptor::fourth_character_objects, kNotBuilt,
+                        &fourth_character_task_starters::EnterUnitStageA);
+
+}  // namespace orvane::module
