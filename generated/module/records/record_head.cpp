@@ -8,6 +8,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/players/ambrel_mode_block.h"
 
 namespace orvane::module {
 namespace {
@@ -108,6 +109,30 @@ void SetInfoLatchB(GuestContext& c) {
   if (Head(c)[kAmbrelLatchB] != 0) return;
   Head(c)[kAmbrelLatchB] = 1;
   c.Call(sym::SnapshotInfoBlock);
+}
+
+// The start display's requests (its work record's +50 for the first latch,
+// +54 for the second once the button sequence was entered) and the mode
+// block's copies of the two latches.
+constexpr uint32_t kLatchARequest = 50, kLatchBRequest = 54;
+constexpr uint32_t kModeLatchA = 56, kModeLatchB = 64;
+
+be<uint32_t>& ModeBlockWord(const GuestContext& c, uint32_t offset) {
+  return *gp<be<uint32_t>>(AmbrelModeBlock::Current(c).address() + offset);
+}
+
+// As the start display ends: the latches it requested are set, copied into
+// the mode block, and the display's record is freed.
+void AmbrelCommitStartLatches(GuestContext& c, uint32_t, uint32_t record) {
+  if (gp<be<uint16_t>>(record + kLatchARequest)->get() != 0) {
+    SetInfoLatchA(c);
+    ModeBlockWord(c, kModeLatchA) = Head(c)[kMark];
+  }
+  if (gp<be<uint16_t>>(record + kLatchBRequest)->get() != 0) {
+    SetInfoLatchB(c);
+    ModeBlockWord(c, kModeLatchB) = Head(c)[kAmbrelLatchB];
+  }
+  c.Call(sym::FreePhysicalBlock, record);
 }
 
 uint32_t RecordHeadIsDefault(GuestContext& c, uint32_t skip_third) {
@@ -232,6 +257,8 @@ ORVANE_ROUTINE_VERSIONS(sym::ResetRecordHeadArrays, &BuildDescriptor::ambrel_mod
                         &AmbrelLoadStageTexts);
 ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchA, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchA);
 ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchB, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchB);
+ORVANE_ROUTINE_VERSIONS(sym::AmbrelCommitStartLatches, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
+                        &AmbrelCommitStartLatches);
 XRT_GUEST_ROUTINE(sym::RecordHeadIsDefault, RecordHeadIsDefault);
 XRT_GUEST_ROUTINE(sym::ClearRecordHeadLastFlag, ClearRecordHeadLastFlag);
 XRT_GUEST_ROUTINE(sym::LoadRecordHeadFromParams, LoadRecordHeadFromParams);

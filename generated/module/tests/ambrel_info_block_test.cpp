@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "generated/module/tests/module_fixture.h"
@@ -18,13 +19,17 @@ class AmbrelInfoBlockTest : public ModuleTest {
     for (const CodeSymbol s : {sym::CopyStageParams, sym::StartStageParams, sym::SnapshotInfoBlock}) {
       RegisterRoutine(ThisImage(), s, [this, s](PPCContext&, uint8_t*) { order_.push_back(Addr(s)); });
     }
+    RegisterRoutine(ThisImage(), sym::FreePhysicalBlock, [this](PPCContext& ctx, uint8_t*) {
+      order_.push_back(Addr(sym::FreePhysicalBlock));
+      freed_.push_back(static_cast<uint32_t>(ctx.r3));
+    });
     Poke<uint32_t>(Addr(sym::RecordHeadSignature), 0x41424344);
     for (uint32_t i = 0; i < 7; ++i) Poke<uint8_t>(Addr(sym::RecordHeadDefaultFlags) + i, 0x10 + i);
     for (uint32_t i = 0; i < 8; ++i) Poke<uint8_t>(Addr(sym::RecordHeadDefaultValues) + i, 0x20 + i);
     for (uint32_t i = 0; i < 32; ++i) Poke<uint8_t>(Addr(sym::RecordHead) + i, 0xEE);
   }
   uint8_t Byte(uint32_t offset) { return Peek<uint8_t>(Addr(sym::RecordHead) + offset); }
-  std::vector<uint32_t> order_;
+  std::vector<uint32_t> order_, freed_;
 };
 
 TEST_F(AmbrelInfoBlockTest, TheResetClearsTheSecondLatchAndSetsTheFirst) {
@@ -67,6 +72,45 @@ TEST_F(AmbrelInfoBlockTest, TheLatchesGoFrom0To1OnceAndOnlyTheSecondSnapshots) {
   EXPECT_EQ(order_, (std::vector<uint32_t>{Addr(sym::SnapshotInfoBlock)}));
 }
 
+// The start display's end: each requested latch is set (the second one
+// snapshotting the block only when it was clear), copied into the mode
+// block (+56, +64), and the record freed.
+TEST_F(AmbrelInfoBlockTest, CommittingTheStartDisplaysRequests) {
+  struct Case {
+    uint16_t request_a, request_b;
+    uint8_t latch_b_before;
+    uint32_t mode_a, mode_b;
+    bool snapshot;
+  };
+  const uint32_t game_block = Alloc(4096) + 2048;
+  SetWord(sym::GameBlockPointer, game_block);
+  const uint32_t mode_block = game_block - 160;
+  for (const Case& k : {Case{1, 1, 0, 1, 1, true}, Case{1, 1, 1, 1, 1, false}, Case{0, 1, 0, 7, 1, true},
+                        Case{1, 0, 0, 1, 7, false}, Case{0, 0, 0, 7, 7, false}}) {
+    Call(sym::ResetRecordHead);
+    Poke<uint8_t>(Addr(sym::RecordHead) + 12, 0);
+    Poke<uint8_t>(Addr(sym::RecordHead) + 13, k.latch_b_before);
+    Poke<uint32_t>(mode_block + 56, 7);
+    Poke<uint32_t>(mode_block + 64, 7);
+    order_.clear();
+    const uint32_t record = Alloc(64);
+    Poke<uint16_t>(record + 50, k.request_a);
+    Poke<uint16_t>(record + 54, k.request_b);
+    Call(sym::AmbrelCommitStartLatches, 0x1234u, record);
+    const std::string at = std::to_string(k.request_a) + "/" + std::to_string(k.request_b) + "/" +
+                           std::to_string(k.latch_b_before);
+    EXPECT_EQ(Peek<uint32_t>(mode_block + 56), k.mode_a) << at;
+    EXPECT_EQ(Peek<uint32_t>(mode_block + 64), k.mode_b) << at;
+    EXPECT_EQ(Byte(12), k.request_a != 0 ? 1 : 0) << at;
+    std::vector<uint32_t> expected;
+    if (k.snapshot) expected.push_back(Addr(sym::SnapshotInfoBlock));
+    expected.push_back(Addr(sym::FreePhysicalBlock));
+    EXPECT_EQ(order_, expected) << at;
+    ASSERT_FALSE(freed_.empty());
+    EXPECT_EQ(freed_.back(), record) << at;
+  }
+}
+
 // Only the third character's libraries have the latch setters.
 class AmbrelInfoBlockLibraries : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -75,7 +119,7 @@ class AmbrelInfoBlockLibraries : public ModuleTest, public ::testing::WithParamI
 
 TEST_P(AmbrelInfoBlockLibraries, OnlyTheThirdCharactersLibrariesHaveTheLatchSetters) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (const CodeSymbol s : {sym::SetInfoLatchA, sym::SetInfoLatchB}) {
+  for (const CodeSymbol s : {sym::SetInfoLatchA, sym::SetInfoLatchB, sym::AmbrelCommitStartLatches}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }
 }
