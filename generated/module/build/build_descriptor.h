@@ -73,7 +73,7 @@ enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
 // not built yet); and the afterimage trail of the delayed-turn, straight and
 // firing bullets (the shared one, or the tinted one from a fixed speed that
 // the bullet's word +156 holds back).
-enum class BlastBulletVersion : uint8_t { kBase, kCommon };
+enum class BlastBulletVersion : uint8_t { kBase, kCommon, kAmbrel };
 enum class DeceleratingBurstVersion : uint8_t { kFanByMode, kFullFan, kDroppedShots };
 enum class DriftBulletVersion : uint8_t { kBase, kOwnDrawing };
 enum class BulletTrail : uint8_t { kShared, kTinted };

@@ -141,6 +141,40 @@ uint32_t SideShotBlastUpdate(GuestContext& c, gp<LiveBullet> b) {
   return 1;
 }
 
+// --- The third character's charging shot -------------------------------------
+
+// The third character's side-shot blast charges on its own sprite strip and
+// fires its sideways bullet through the plain firing member, which holds
+// fire while the no-fire word is set: by +56 the kind, the speed (the pool
+// adds its bonus back), the speed limit, delay and interval of its timed
+// step, and the side for +52 at or below 0 and above 0.
+struct ChargeShot {
+  uint32_t kind;
+  int32_t speed;
+  uint32_t limit, delay, interval;
+  int32_t side_low, side_high;
+};
+constexpr ChargeShot kFirstChargeShot{61, 16, 40, 16, 4, 128, -128};
+constexpr ChargeShot kSecondChargeShot{35, 8, 32, 16, 5, -128, 128};
+constexpr uint32_t kChargeSprites = 45373;
+
+uint32_t AmbrelChargeShotRoutine(GuestContext& c, gp<LiveBullet> b) {
+  if (TimerRunsOut(b)) {
+    if (b->frame == kSideShotFrame) {
+      const ChargeShot& shot = b->step_counter.get() != 0 ? kSecondChargeShot : kFirstChargeShot;
+      const int32_t bonus = static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get());
+      const uint32_t direction = Beside(b, b->speed_step.get() > 0 ? shot.side_high : shot.side_low);
+      c.Call(sym::FireEnemyBulletPlain, b->owner.get(), shot.kind, b->x.get(), b->y.get(),
+             static_cast<uint32_t>(SubWrap(shot.speed, bonus)), direction, shot.limit, shot.delay, shot.interval);
+    }
+    b->frame = static_cast<int8_t>(b->frame - 1);
+    if (b->frame <= 0) return 0;
+  }
+
+  DrawBlast(c, b, kChargeSprites + static_cast<uint32_t>(b->frame), kSideShotLayer, kHalfGlow);
+  return 1;
+}
+
 // --- Decelerating burst -------------------------------------------------------
 
 // The kind words as the decelerating bullet names them.
@@ -220,11 +254,12 @@ uint32_t DeceleratingBurstBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
 }  // namespace blast_bullets
 
 ORVANE_ROUTINE_VERSIONS(sym::ReverseShotBlastUpdate, &BuildDescriptor::blast_bullets, &blast_bullets::ReverseShotBlastUpdate,
-                        &blast_bullets::ReverseShotBlastUpdate);
+                        &blast_bullets::ReverseShotBlastUpdate, &blast_bullets::ReverseShotBlastUpdate);
 ORVANE_ROUTINE_VERSIONS(sym::TwinSideBlastUpdate, &BuildDescriptor::blast_bullets, &blast_bullets::TwinSideBlastUpdate,
-                        &blast_bullets::TwinSideBlastUpdate);
+                        &blast_bullets::TwinSideBlastUpdate, &blast_bullets::TwinSideBlastUpdate);
+// The third character's modules charge their side shot (AmbrelChargeShotRoutine).
 ORVANE_ROUTINE_VERSIONS(sym::SideShotBlastUpdate, &BuildDescriptor::blast_bullets, &blast_bullets::SideShotBlastUpdate,
-                        &blast_bullets::SideShotBlastUpdate);
+                        &blast_bullets::SideShotBlastUpdate, &blast_bullets::AmbrelChargeShotRoutine);
 XRT_GUEST_ROUTINE(sym::DeceleratingBurstBulletUpdate, blast_bullets::DeceleratingBurstBulletUpdate);
 
 }  // namespace orvane::module

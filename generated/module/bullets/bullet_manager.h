@@ -106,6 +106,14 @@ namespace bullet_update {
 // and its link at the tail of the active list.
 void TakeTemplate(gp<LiveBullet> b, uint32_t address);
 void LinkBullet(BulletManager manager, gp<LiveBullet> b);
+// The bullet's entry of the hit registry (none when the registry is full).
+void RegisterBullet(GuestContext& c, gp<LiveBullet> b);
 }  // namespace bullet_update
+
+// The third character's set-up and spawner, which the pool's own run in its
+// modules.
+void AmbrelSetUpBulletPool(GuestContext& c);
+uint32_t AmbrelSpawnLiveBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
+                               uint32_t bullet_template, uint16_t spin);
 
 }  // namespace orvane::module

@@ -24,7 +24,6 @@ constexpr int32_t kScreenBottom = 320 << 16;
 
 constexpr uint16_t kBaseLayer = 213;
 constexpr uint16_t kBurstSprites = 2719;
-constexpr uint16_t kAmbrelBurstSprites = 2735;
 // The hit registry's group of the enemy bullets, with one shape each.
 constexpr uint32_t kBulletHitGroup = 20;
 
@@ -194,63 +193,11 @@ void SetVostikStartSpeed(const GuestContext& c, gp<LiveBullet> b, GameBlock bloc
   b->speed = static_cast<int16_t>(s);
 }
 
-// The third character's start speed. In the first mode the stage (up to 4)
-// and the rank word set how much faster its bullets start, more again while
-// the target is boosted; a fully boosted target also meets an escalation
-// that grows by one every eighth frame up to a cap and falls back to 0 once
-// the boost ends. From stage 5 on only the floor of 16 holds. In the third
-// mode a bullet starts 5 faster while either boost word is 2.
-struct AmbrelSpeedRow {
-  uint32_t base, extra, cap;
-};
-
-AmbrelSpeedRow AmbrelSpeedRowFor(uint32_t r, bool a_is_2, uint32_t stage) {
-  if (a_is_2) {
-    if (stage <= 2) return {r >> 3, r >> 3, r >> 4};
-    return {(r >> 5) + (r >> 3), (r >> 5) + (r >> 4), r >> 4};
-  }
-  if (stage <= 2) return {r >> 4, r >> 4, (3 * r) >> 4};
-  if (stage == 3) return {(r >> 4) + (r >> 5), (r >> 5) + (r >> 4), r >> 3};
-  return {r >> 3, r >> 4, r >> 3};
-}
-
-void SetAmbrelStartSpeed(const GuestContext& c, gp<LiveBullet> b, GameBlock block) {
-  const auto mode = static_cast<int32_t>(Word(c, sym::BulletModeCopy).get());
-  const uint32_t rank = Word(c, sym::BulletSpeedUpWord);
-  const bool a_is_2 = Word(c, sym::BulletBoostWordA) == 2;
-  int32_t s = b->requested_speed;
-  if (mode == 2) {
-    if (a_is_2 || Word(c, sym::BulletBoostWordB) == 2) s += 5;
-  } else if (mode == 0) {
-    const auto stage = static_cast<uint32_t>(block->stage.get());
-    if (stage <= 4) {
-      uint32_t variant = 0;
-      if (block.ambrel_bullet_variant_word(0) != 0) variant = 1;
-      if (block.ambrel_bullet_variant_word(1) != 0) variant = 2;
-      const AmbrelSpeedRow row = AmbrelSpeedRowFor(rank, a_is_2, stage);
-      s = AddWrap(s, static_cast<int32_t>(row.base));
-      if (variant != 0) s = AddWrap(s, static_cast<int32_t>(row.extra));
-      be<uint32_t>& escalation = Word(c, sym::BulletEscalationCount);
-      if (variant == 2) {
-        if ((Word(c, sym::StageFrameCounter) & 7) == 0 && escalation < row.cap) escalation = escalation + 1;
-        s = AddWrap(s, static_cast<int32_t>(escalation.get()));
-      } else {
-        escalation = 0;
-      }
-    }
-    s = static_cast<int16_t>(s);
-    if (s < 16) s = 16;
-  }
-  b->requested_speed = static_cast<int16_t>(s);
-  b->speed = b->requested_speed.get() > 2 ? b->requested_speed.get() : int16_t{2};
-}
-
 // The afterimages: one for every fifth of the speed beyond the mode's
-// threshold, at most five (the third character's first mode counts from 40).
+// threshold, at most five.
 void SetTrailLength(const GuestContext& c, gp<LiveBullet> b) {
   const auto mode = static_cast<int32_t>(Word(c, sym::BulletModeCopy).get());
-  const int32_t low = Build().bullet_pool == BulletPoolVersion::kAmbrel ? 40 : 44;
-  const int32_t threshold = mode < 1 ? low : 96;
+  const int32_t threshold = mode < 1 ? 44 : 96;
   int32_t t = b->speed.get() - threshold;
   if (t > threshold) t = threshold;
   b->trail_length = static_cast<int8_t>(t / (threshold / 5));
@@ -309,6 +256,9 @@ uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int1
   if (Build().bullet_pool == BulletPoolVersion::kCommon) {
     return EmitCommonBullet(c, kind, x, y, speed, angle, bullet_template, priority);
   }
+  if (Build().bullet_pool == BulletPoolVersion::kAmbrel) {
+    return AmbrelSpawnLiveBullet(c, kind, x, y, speed, angle, bullet_template, priority);
+  }
   kind &= 0xFF;
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return 0;
@@ -323,8 +273,8 @@ uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int1
   created = created + 1;
 
   const BulletPoolVersion pool = Build().bullet_pool;
-  const bool own_layout = Build().create_bullet == CreateBulletVersion::kLateWords ||
-                          pool == BulletPoolVersion::kAmbrel || pool == BulletPoolVersion::kVostik;
+  const bool own_layout =
+      Build().create_bullet == CreateBulletVersion::kLateWords || pool == BulletPoolVersion::kVostik;
   const GameBlock block(b->game_block);
   b->y = y;
   b->priority = priority;
@@ -338,9 +288,7 @@ uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int1
   b->x = SubWrap(x, block.bullet_start_drift(own_layout).get());
   b->requested_speed = static_cast<int16_t>(AddWrap(speed, static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get())));
 
-  if (pool == BulletPoolVersion::kAmbrel) {
-    SetAmbrelStartSpeed(c, b, block);
-  } else if (pool == BulletPoolVersion::kVostik) {
+  if (pool == BulletPoolVersion::kVostik) {
     SetVostikStartSpeed(c, b, block);
   } else {
     SetStartSpeed(c, b, block, own_layout);
@@ -354,7 +302,7 @@ uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int1
 
   b->frame = 0;
   b->timer = 0;
-  b->sprite_mode = pool == BulletPoolVersion::kAmbrel ? kAmbrelBurstSprites : kBurstSprites;
+  b->sprite_mode = kBurstSprites;
   b->timer_reload = 1;
 
   TakeTemplate(b, bullet_template);

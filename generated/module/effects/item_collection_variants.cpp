@@ -107,21 +107,28 @@ uint32_t CollectItemThird(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
   r.player() = player;
   PlayPickupSound(c);
 
+  // A toucher without a player record has no one to tally or score for:
+  // its pop-up shows nothing and ends.
+  const bool scores = player != 0;
   const uint32_t mode = static_cast<uint32_t>(r.mode_copy().get());
   const uint32_t early = static_cast<uint32_t>(r.early_countdown().get());
   const uint32_t sprite_set = static_cast<uint32_t>(r.second_countdown().get());
   if (mode == kModeByValue || mode == kModeByTotalA) {
-    c.Call(TallyOf(mode), player, static_cast<uint32_t>(r->kind.get()), early, sprite_set);
-    c.Call(sym::AddScore, player, static_cast<uint32_t>(r->value.get()));
+    if (scores) {
+      c.Call(TallyOf(mode), player, static_cast<uint32_t>(r->kind.get()), early, sprite_set);
+      c.Call(sym::AddScore, player, static_cast<uint32_t>(r->value.get()));
+    }
     r->value = ItemValueOf(player);
     StartPhaseOrRemove(c, r, kNumberOfValue);
   } else if (mode == kModeByTotal) {
-    const int32_t kind = r->kind;
-    const int32_t counted = kind > kLastPlainKind ? 0 : kind;
-    c.Call(TallyOf(mode), player, static_cast<uint32_t>(counted), early, sprite_set);
+    // The category is unsigned: anything above 3 counts as 0.
+    const auto kind = static_cast<uint32_t>(r->kind.get());
+    if (kind > static_cast<uint32_t>(kLastPlainKind)) r->kind = 0;
+    if (scores) c.Call(TallyOf(mode), player, static_cast<uint32_t>(r->kind.get()), early, sprite_set);
     const int32_t value = ItemValueOf(player);
-    r->value = kind >= kTenthKinds ? value / 10 : value;
-    c.Call(sym::AddScore, player, static_cast<uint32_t>(MulWrap(r->value, ModeZeroMultiplier(r))));
+    r->value = kind >= static_cast<uint32_t>(kTenthKinds) ? static_cast<int32_t>(static_cast<uint32_t>(value) / 10)
+                                                          : value;
+    if (scores) c.Call(sym::AddScore, player, static_cast<uint32_t>(MulWrap(r->value, ModeZeroMultiplier(r))));
     r->value = ItemTotalOf(player);
     StartPhaseOrRemove(c, r, kNumberOfTotal);
   }

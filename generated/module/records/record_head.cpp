@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/players/ambrel_mode_block.h"
 
 namespace orvane::module {
 namespace {
@@ -63,6 +65,74 @@ void ResetRecordHead(GuestContext& c) {
 void ResetRecordHeadArrays(GuestContext& c) {
   LoadDefaultArrays(c);
   c.Call(sym::CopyStageParams);
+}
+
+// The third character's head: its arrays lie a byte later, making room for
+// a second latch (+13) beside the mark (+12, its first latch); byte +8 holds
+// 31 and the three bytes after it are clear. Both latches only ever go from
+// 0 to 1; the second one's first setting snapshots the head.
+constexpr uint32_t kAmbrelStyleByte = 8;
+constexpr uint8_t kAmbrelStyleValue = 31;
+constexpr uint32_t kAmbrelLatchB = 13;
+
+void MarkAmbrelHead(const GuestContext& c) {
+  uint8_t* head = Head(c);
+  head[kAmbrelStyleByte] = kAmbrelStyleValue;
+  std::memset(head + kAmbrelStyleByte + 1, 0, 3);
+  head[kMark] = 1;
+}
+
+void AmbrelResetInfoBlock(GuestContext& c) {
+  const uint32_t size = Build().record_head_size;
+  std::memset(Head(c), 0, size);
+  std::memcpy(Head(c), HostOf(c.Address(sym::RecordHeadSignature)), kSignatureSize);
+  *gp<be<uint32_t>>(c.Address(sym::RecordHead) + kSizeWord) = size;
+  LoadDefaultArrays(c);
+  MarkAmbrelHead(c);
+  c.Call(sym::CopyStageParams);
+  c.Call(sym::StartStageParams);
+  ResetRecordTransfer(c);
+  Head(c)[kMark] = 1;
+}
+
+void AmbrelLoadStageTexts(GuestContext& c) {
+  LoadDefaultArrays(c);
+  MarkAmbrelHead(c);
+  c.Call(sym::CopyStageParams);
+}
+
+void SetInfoLatchA(GuestContext& c) {
+  if (Head(c)[kMark] == 0) Head(c)[kMark] = 1;
+}
+
+void SetInfoLatchB(GuestContext& c) {
+  if (Head(c)[kAmbrelLatchB] != 0) return;
+  Head(c)[kAmbrelLatchB] = 1;
+  c.Call(sym::SnapshotInfoBlock);
+}
+
+// The start display's requests (its work record's +50 for the first latch,
+// +54 for the second once the button sequence was entered) and the mode
+// block's copies of the two latches.
+constexpr uint32_t kLatchARequest = 50, kLatchBRequest = 54;
+constexpr uint32_t kModeLatchA = 56, kModeLatchB = 64;
+
+be<uint32_t>& ModeBlockWord(const GuestContext& c, uint32_t offset) {
+  return *gp<be<uint32_t>>(AmbrelModeBlock::Current(c).address() + offset);
+}
+
+// As the start display ends: the latches it requested are set, copied into
+// the mode block, and the display's record is freed.
+void AmbrelCommitStartLatches(GuestContext& c, uint32_t, uint32_t record) {
+  if (gp<be<uint16_t>>(record + kLatchARequest)->get() != 0) {
+    SetInfoLatchA(c);
+    ModeBlockWord(c, kModeLatchA) = Head(c)[kMark];
+  }
+  if (gp<be<uint16_t>>(record + kLatchBRequest)->get() != 0) {
+    SetInfoLatchB(c);
+    ModeBlockWord(c, kModeLatchB) = Head(c)[kAmbrelLatchB];
+  }
+  c.Call(sym::FreePhysicalBlock, record);
 }
 
 uint32_t RecordHeadIsDefault(GuestContext& c, uint32_t skip_third) {
@@ -179,8 +249,16 @@ uint32_t RecordBodyMirror(const GuestContext& c) {
   return c.Address(sym::RecordExchangeBuffer) + kExchangeHead;
 }
 
-XRT_GUEST_ROUTINE(sym::ResetRecordHead, ResetRecordHead);
-XRT_GUEST_ROUTINE(sym::ResetRecordHeadArrays, ResetRecordHeadArrays);
+// The third character's modules reset and refill their own head and have
+// its two latch setters.
+ORVANE_ROUTINE_VERSIONS(sym::ResetRecordHead, &BuildDescriptor::ambrel_mode_routines, &ResetRecordHead,
+                        &AmbrelResetInfoBlock);
+ORVANE_ROUTINE_VERSIONS(sym::ResetRecordHeadArrays, &BuildDescriptor::ambrel_mode_routines, &ResetRecordHeadArrays,
+                        &AmbrelLoadStageTexts);
+ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchA, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchA);
+ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchB, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchB);
+ORVANE_ROUTINE_VERSIONS(sym::AmbrelCommitStartLatches, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
+                        &AmbrelCommitStartLatches);
 XRT_GUEST_ROUTINE(sym::RecordHeadIsDefault, RecordHeadIsDefault);
 XRT_GUEST_ROUTINE(sym::ClearRecordHeadLastFlag, ClearRecordHeadLastFlag);
 XRT_GUEST_ROUTINE(sym::LoadRecordHeadFromParams, LoadRecordHeadFromParams);

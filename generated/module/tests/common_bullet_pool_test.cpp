@@ -817,7 +817,8 @@ TEST_F(AmbrelEmissionTest, TheEscalationGrowsEveryEighthFrameToItsCapAndFallsBac
   // A not 2, stage 1: base and extra 16 each, cap (3 x 256) >> 4 = 48.
   EXPECT_EQ(EmitWith(0, 1, 0, 0, 2, 10, 8)->requested_speed.get(), 10 + 32 + 1);
   EXPECT_EQ(Escalation(), 1u);
-  EXPECT_EQ(EmitWith(0, 1, 0, 0, 2, 10, 9)->requested_speed.get(), 10 + 32 + 1);  // not an eighth frame
+  SetWord(sym::StageFrameCounter, 9);  // not an eighth frame (a reset would clear the escalation)
+  EXPECT_EQ(Emit(0x500000, 0x600000, 10)->requested_speed.get(), 10 + 32 + 1);
   EXPECT_EQ(Escalation(), 1u);
   SetWord(sym::BulletEscalationCount, 48);
   Block().ambrel_bullet_variant_word(1) = 1;
