@@ -284,13 +284,11 @@ class KillEntryLinkLibraryTest : public KillEntryLinkTest,
 
 // The base library and the second character's keep the six-word routine,
 // the first character's normal style has the two-word link, the fourth
-// character's its fixed-step link; the third's own routine is not built.
+// character's its fixed-step link and the third's its own: every library
+// has one.
 TEST_P(KillEntryLinkLibraryTest, EachLibraryRegistersItsOwnLink) {
-  const std::string library = GetParam()->library;
-  const bool six_words = GetParam() == &kSelaRuzareraBuild || library.find("tamo") != std::string::npos;
   const bool two_words = GetParam() == &kSelaNormalBuild;
-  const bool fixed_step = library.find("vostik") != std::string::npos;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::LinkKillEntry) != nullptr, six_words || two_words || fixed_step);
+  EXPECT_NE(ThisImage().RoutineOf(sym::LinkKillEntry), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SetObjectTargetTwoWords) != nullptr, two_words);
   if (!two_words) return;
   player_->current_slot = 1;
