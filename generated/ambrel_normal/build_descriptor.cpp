@@ -612,6 +612,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .phase_unit_routines = OwnRoutineVersion::kCarried,
+    .coast_task_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,
+    .coast_task_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

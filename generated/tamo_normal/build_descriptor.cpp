@@ -602,6 +602,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,
+    .coast_task_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -606,6 +606,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .phase_unit_routines = OwnRoutineVersion::kNotCarried,
+    .coast_task_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -2324,6 +2324,9 @@ struct BuildDescriptor {
   // The third character's phase unit: its set-up, frame, phase change,
   // items, burst rings, attack tasks and motion (the ambrel modules only).
   OwnRoutineVersion phase_unit_routines;
+  // The third character's coasting motion of the first composite unit: its
+  // starter and per-frame routine (the ambrel modules only).
+  OwnRoutineVersion coast_task_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions
