@@ -634,6 +634,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .player_counters = PlayerCounterVersion::kAmbrel,
     .weapon_direction_record_size = 252,
     .ambrel_unit_variants = OwnRoutineVersion::kCarried,
+    .coast_task_routines = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

@@ -628,6 +628,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .player_counters = PlayerCounterVersion::kSlots,
     .weapon_direction_record_size = 1928,
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
+    .coast_task_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

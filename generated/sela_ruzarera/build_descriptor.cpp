@@ -624,6 +624,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .player_counters = PlayerCounterVersion::kBase,
     .weapon_direction_record_size = 248,
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
+    .coast_task_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -624,6 +624,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .player_counters = PlayerCounterVersion::kBase,
     .weapon_direction_record_size = 1928,
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
+    .coast_task_routines = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -2425,6 +2425,9 @@ struct BuildDescriptor {
   // enemy-unit routines (its libraries carry them; the others keep their
   // own routines at the shared symbols).
   OwnRoutineVersion ambrel_unit_variants;
+  // The third character's coasting motion of the first composite unit: its
+  // starter and per-frame routine (the ambrel modules only).
+  OwnRoutineVersion coast_task_routines;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -623,6 +623,40 @@ uint32_t CommonSweepVolleyMode0G5AWorker(GuestContext& c, uint32_t object, uint3
       });
 }
 
+// ---- the third character's sweeping volleys -------------------------------------------
+// The same volley as the common build's, fired as four fans a quarter turn
+// apart: sixteen bullets a shot.
+
+constexpr int32_t kFanArms = 4;
+constexpr int32_t kFanArmTurn = 128;
+
+uint32_t AmbrelFanShotTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunG5AStep<SweepVolleyBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepVolleyBlock& b) {
+        if (SweepWaits(b, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint unit = UnitPoint(owner);
+        PlaceSweep(b, AimFromG5A(c, owner, unit));
+        const int32_t side = b.side.get();
+        if (!PoolNoFire(c)) {
+          xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+          const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
+          for (int32_t arm = 0; arm < kFanArms; ++arm) {
+            const int32_t direction = AddWrap(b.direction.get(), kFanArmTurn * arm);
+            for (int32_t k = 0; k < kFanBullets; ++k) {
+              PlainPoolShot(c,
+                            PoolShot{b.kind.get(), unit.x, unit.y, AddWrap(b.a_base.get(), 4 * k),
+                                     FanDirection(direction, side, k)},
+                            t);
+            }
+          }
+        }
+        StepSweep(b);
+        b.a_base = AddWrap(b.a_base.get(), 4);
+        return EndAfterLastSeries(run, b);
+      });
+}
+
 }  // namespace g5a_attack_steps
 }  // namespace
 
@@ -694,10 +728,9 @@ ORVANE_ROUTINE_VERSIONS(sym::SweepLaunchMode2G5AWorker, &BuildDescriptor::step_w
 XRT_GUEST_ROUTINE(sym::StartSweepLaunchMode1G5A, StartSweepLaunchMode1G5A);
 XRT_GUEST_ROUTINE(sym::SweepLaunchMode1G5AWorker, SweepLaunchMode1G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartSweepVolleyMode0G5A, StartSweepVolleyMode0G5A);
-// The fourth character's libraries carry a worker of their own, not built
-// yet: they register nothing here.
+// The third character's libraries fire four fans a shot.
 ORVANE_ROUTINE_VERSIONS(sym::SweepVolleyMode0G5AWorker, &BuildDescriptor::g5a_fan_volley, &SweepVolleyMode0G5AWorker,
-                        &CommonSweepVolleyMode0G5AWorker, kNotBuilt);
+                        &CommonSweepVolleyMode0G5AWorker, &g5a_attack_steps::AmbrelFanShotTask);
 XRT_GUEST_ROUTINE(sym::StartLaunchOnceMode2G5A, StartLaunchOnceMode2G5A);
 XRT_GUEST_ROUTINE(sym::LaunchOnceMode2G5AWorker, LaunchOnceMode2G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartLaunchOnceMode1G5A, StartLaunchOnceMode1G5A);
