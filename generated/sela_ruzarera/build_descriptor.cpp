@@ -603,6 +603,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
+    .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,
 };
 
 }  // namespace orvane::module

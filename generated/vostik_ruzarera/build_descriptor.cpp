@@ -607,6 +607,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
+    .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,
 };
 
 }  // namespace orvane::module

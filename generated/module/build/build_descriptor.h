@@ -175,9 +175,11 @@ enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 // three, and starts the same sub-event for its third (the vostik modules).
 enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCommit, kTwoRowLayout };
 
-// The player event runner's set-up: the common one, or the library's own
-// (registered through the routine version table).
-enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
+// The player event runner's set-up: the common one, a library's own (the
+// first character's normal module's, not built yet), or the third
+// character's, which also starts runners on a chosen player's own pair of
+// entries (registered through the routine version table).
+enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn, kAmbrel };
 
 // Part-layout library C's pulse flag task: the common one, or none in the
 // libraries that have no such task (registered through the routine version
@@ -1123,6 +1125,12 @@ enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
 // The wandering twin-gun craft's hit callback: the base build's, or the
 // first character's normal module's own.
 enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
+
+// The third character's forms of two group units: the shadowed drifter B's
+// hit (no death volley, the bullets' vanish effect for an uncredited kill)
+// and the tiled layer's set-up (always at full intensity); the other
+// libraries run the common routines.
+enum class AmbrelUnitFormVersion : uint8_t { kCommon, kAmbrel };
 
 // Whether a library carries one of the common build's own routines that no
 // other library has a version of: without it the library registers nothing
@@ -2329,6 +2337,8 @@ struct BuildDescriptor {
   // player-side contact callback and its unit shot and draw forms (its
   // libraries carry them; the others register nothing at their symbols).
   OwnRoutineVersion ambrel_object_routines;
+  // The third character's drifter hit and tiled layer set-up.
+  AmbrelUnitFormVersion ambrel_unit_forms;
 };
 
 // Runs the version that `version` names of a routine with the functions
