@@ -145,7 +145,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .runner_stop_mode_word = 2136,
     .runner_stop_hold_word = 2168,
-    .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
+    .event_runner_set_up = EventRunnerSetUpVersion::kAmbrel,
     .drift_draw_parameter = 123,
     .drift_field_stage_end = true,
 
@@ -635,6 +635,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .weapon_direction_record_size = 252,
     .ambrel_unit_variants = OwnRoutineVersion::kCarried,
     .coast_task_routines = OwnRoutineVersion::kCarried,
+    .ambrel_unit_forms = AmbrelUnitFormVersion::kAmbrel,
 };
 
 }  // namespace orvane::module

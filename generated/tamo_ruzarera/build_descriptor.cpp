@@ -625,6 +625,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .weapon_direction_record_size = 1928,
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
     .coast_task_routines = OwnRoutineVersion::kNotCarried,
+    .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -629,6 +629,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .weapon_direction_record_size = 1928,
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
     .coast_task_routines = OwnRoutineVersion::kNotCarried,
+    .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -177,9 +177,11 @@ enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 // three, and starts the same sub-event for its third (the vostik modules).
 enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCommit, kTwoRowLayout };
 
-// The player event runner's set-up: the common one, or the library's own
-// (registered through the routine version table).
-enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
+// The player event runner's set-up: the common one, a library's own (the
+// first character's normal module's, not built yet), or the third
+// character's, which also starts runners on a chosen player's own pair of
+// entries (registered through the routine version table).
+enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn, kAmbrel };
 
 // Part-layout library C's pulse flag task: the common one, or none in the
 // libraries that have no such task (registered through the routine version
@@ -1140,6 +1142,11 @@ enum class SectionRestartVersion : uint8_t { kNone, kSecondCharacter, kThirdChar
 // character's normal module's (its slot records' flow), or the fourth
 // character's own (no one-shot events, the top score from its stage's table).
 enum class StageStartStateVersion : uint8_t { kBase, kSlotRecords, kFourthCharacter };
+// The third character's forms of two group units: the shadowed drifter B's
+// hit (no death volley, the bullets' vanish effect for an uncredited kill)
+// and the tiled layer's set-up (always at full intensity); the other
+// libraries run the common routines.
+enum class AmbrelUnitFormVersion : uint8_t { kCommon, kAmbrel };
 
 // Whether a library carries one of the common build's own routines that no
 // other library has a version of: without it the library registers nothing
@@ -2428,6 +2435,8 @@ struct BuildDescriptor {
   // The third character's coasting motion of the first composite unit: its
   // starter and per-frame routine (the ambrel modules only).
   OwnRoutineVersion coast_task_routines;
+  // The third character's drifter hit and tiled layer set-up.
+  AmbrelUnitFormVersion ambrel_unit_forms;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -3,6 +3,7 @@
 // either with the runner itself or with a player slot once that player is
 // checked to be still in play. It removes itself after its last entry, or at
 // once when it found no player or the stage holds the players' events back.
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -11,6 +12,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -142,6 +144,75 @@ void InitRunner(GuestContext& c, gp<ObjectRecord> object) {
   object->release = c.Address(sym::EmptyRoutinePlayerEventRunner);
 }
 
+// The third character's set-up: a third spawn word starts the runner on
+// the pair of entries of the player whose kind byte is 1's choice, and the
+// player is picked through the group's picker routine.
+enum class AmbrelSpawnWord : uint32_t { kFirstPlayer = 0, kRandomChoice = 1, kSecondChoice = 2 };
+
+// The entries of the third character's own pairs, by the picked kind.
+uint32_t AmbrelPairEntries(GuestContext& c, uint32_t kind) {
+  return c.Address(sym::AmbrelChoicePairEntries) + 2 * static_cast<uint32_t>(sizeof(EventEntry)) * kind;
+}
+
+struct PickedWords {
+  be<uint32_t> kind;
+  be<int32_t> slot;
+};
+XRT_CHECK_SIZE(PickedWords, 8);
+
+FoundPlayer PickPlayer(GuestContext& c, gp<RunnerWork> w, uint32_t choice) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(PickedWords));
+  const gp<PickedWords> picked = frame.Alloc<PickedWords>();
+  c.Call(sym::PickUnitPlayer, w.address(), picked.address() + offsetof(PickedWords, kind),
+         picked.address() + offsetof(PickedWords, slot), choice);
+  return FoundPlayer{picked->kind.get(), picked->slot.get()};
+}
+
+void AmbrelInitRunner(GuestContext& c, gp<ObjectRecord> object) {
+  // As the common set-up: without room in the heap the runner goes with the
+  // next frame step rather than write through a missing work area.
+  const gp<RunnerWork> w(TakeClassWork(c, object, kWorkSize, sym::InitPlayerEventRunner));
+  if (!w) {
+    c.Call(sym::EnlistObject, object);
+    return;
+  }
+  w->stage = Word(c, sym::GameBlockPointer).get();
+
+  switch (static_cast<AmbrelSpawnWord>(static_cast<uint32_t>(object->x.get()))) {
+    case AmbrelSpawnWord::kFirstPlayer: {
+      const FoundPlayer found = PickPlayer(c, w, 0);
+      // The mode block's word +484 is the fixed game block's choice mode.
+      if (GameBlock(c.Address(sym::SceneContext)).player_choice_mode() == kChoiceMode) {
+        Start(w, found, 2, EntryAddress(c, kChoiceModeEntry));
+      } else if (found.kind == 0) {
+        Start(w, found, 1, EntryAddress(c, kFirstKindEntry));
+      } else if (found.kind == 1) {
+        Start(w, found, 1, EntryAddress(c, kSecondKindEntry));
+      }
+      break;
+    }
+    case AmbrelSpawnWord::kRandomChoice: {
+      const uint32_t choice = (AdvanceRandomSeed(c) >> 16) & 1;
+      const FoundPlayer found = PickPlayer(c, w, choice);
+      if (found.kind == 0) {
+        Start(w, found, 1, EntryAddress(c, kRandomFirstKindEntry));
+      } else if (found.kind == 1) {
+        Start(w, found, 1, EntryAddress(c, kRandomSecondKindEntry));
+      }
+      break;
+    }
+    case AmbrelSpawnWord::kSecondChoice: {
+      const FoundPlayer found = PickPlayer(c, w, 1);
+      if (found.kind <= 1) Start(w, found, 2, AmbrelPairEntries(c, found.kind));
+      break;
+    }
+    default:
+      break;
+  }
+  object->update = c.Address(sym::UpdatePlayerEventRunner);
+  object->release = c.Address(sym::EmptyRoutinePlayerEventRunner);
+}
+
 }  // namespace event_runner
 }  // namespace
 
@@ -208,7 +279,7 @@ void UpdatePlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) {
 
 // The sela_normal and ambrel libraries have set-ups of their own.
 ORVANE_ROUTINE_VERSIONS(sym::InitPlayerEventRunner, &BuildDescriptor::event_runner_set_up, &InitPlayerEventRunner,
-                        kNotBuilt);
+                        kNotBuilt, &event_runner::AmbrelInitRunner);
 XRT_GUEST_ROUTINE(sym::UpdatePlayerEventRunner, UpdatePlayerEventRunner);
 XRT_GUEST_ROUTINE(sym::FindEventPlayer, FindEventPlayer);
 

@@ -3,9 +3,11 @@
 // random speeds and angles, adds an effect when nobody is credited and
 // removes the drifter. B's debris follows its own flight and the stage's
 // sequence clock; in mode 2 it also leaves a death volley aimed at the
-// player.
+// player. The third character's B never fires as it dies and marks an
+// uncredited kill with the bullets' vanish effect.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/shadowed_drifters.h"
@@ -36,6 +38,8 @@ constexpr int32_t kLateDebrisClock = 344;
 
 constexpr uint32_t kEndEffectKind = 0;
 constexpr uint32_t kEndEffectParameter = 140;
+// The third character's uncredited kill: the bullets' vanish effect.
+constexpr uint32_t kAmbrelEndEffectParameter = 125;
 constexpr uint32_t kEndSound = 5;
 constexpr uint32_t kEndSoundArguments[3] = {93, 40, 32};
 
@@ -151,13 +155,13 @@ bool TakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, Dri
 }
 
 // The effect that marks a drifter nobody is credited with.
-void EndEffect(GuestContext& c, const DrifterWork& w) {
+void EndEffect(GuestContext& c, const DrifterWork& w, uint32_t parameter = kEndEffectParameter) {
   if (w.killer_word != 0) return;
   CreationWords& spawn = Creation(c);
   spawn.kind = kEndEffectKind;
-  spawn.number = kEndEffectParameter;
+  spawn.number = parameter;
   SetSpawnPoint(c, w);
-  c.Call<uint32_t>(sym::SpawnEffect, kEndEffectKind, kEndEffectParameter, 0u);
+  c.Call<uint32_t>(sym::SpawnEffect, kEndEffectKind, parameter, 0u);
 }
 
 // ---- type A -----------------------------------------------------------------
@@ -296,9 +300,51 @@ uint32_t OnHitB(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> o
   return 0;
 }
 
+// ---- the third character's B -------------------------------------------------
+
+// The damage steps of B's hit with the third character's player records:
+// the killer's counter A and gauge go to the record's two credit words.
+bool AmbrelTakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, DrifterWork& w) {
+  if (w.hit_points.get() <= 0) return false;
+  w.hit_points = SubWrap(w.hit_points, hit->damage);
+  if (w.hit_points.get() > 0) return false;
+
+  const uint32_t k = hit->source;
+  if (k != 0) {
+    const PlayerBlock killer(k);
+    w.killer_word = killer->chain_hold.get();
+    object->free_words[1] = static_cast<uint32_t>(killer.gauge().get());
+    object->free_words[0] = killer.counter_a().get();
+  } else {
+    w.killer_word = 0;
+    object->free_words[1] = 0;
+    object->free_words[0] = 0;
+  }
+  w.killer = k;
+  if (w.killer != 0) c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  return true;
+}
+
+// B's debris is the common one, each credited piece linked through the
+// library's kill-credit link; no volley follows.
+uint32_t AmbrelUnitDamageHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> object) {
+  DrifterWork& w = *DrifterWorkOf(object);
+  if (!AmbrelTakeDamage(c, hit, object, w)) return 1;
+
+  DebrisB(c, object, w);
+  EndEffect(c, w, kAmbrelEndEffectParameter);
+
+  SetEntryActive(gp<HitEntry>(w.hit_entry_b), 0);
+  c.Call<uint32_t>(sym::PushSoundCommandC, kEndSound, kEndSoundArguments[0], kEndSoundArguments[1],
+                   kEndSoundArguments[2]);
+  c.Call(sym::EnlistObject, object);
+  return 0;
+}
+
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::Unit28_209A_OnHit, OnHitA);
-XRT_GUEST_ROUTINE(sym::Unit28_209B_OnHit, OnHitB);
+ORVANE_ROUTINE_VERSIONS(sym::Unit28_209B_OnHit, &BuildDescriptor::ambrel_unit_forms, &OnHitB,
+                        &AmbrelUnitDamageHandler);
 
 }  // namespace orvane::module::shadowed_drifter_hits

@@ -1,10 +1,13 @@
 // The tiled layer P: a full-screen grid of 256-pixel tiles that drifts and
 // rides scroll layer 2, wobbles as it is drawn, fades out on the third
 // course once the stage says so, and, raised by the stage through its state
-// word, starts a follow-up object 91 frames later.
+// word, starts a follow-up object 91 frames later. The third character's
+// layer always starts at full intensity and clears its state and the burst
+// chain count as it is set up.
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -61,6 +64,7 @@ constexpr int32_t kDriftY = 0x10000;
 constexpr uint32_t kScrollLayer = 2;
 constexpr int32_t kIntensity = 160;
 constexpr int32_t kBrightIntensity = 208;
+constexpr int32_t kAmbrelIntensity = 240;
 constexpr uint32_t kBrightSpawnerWord = 94;
 constexpr uint32_t kFadingCourse = 2;
 constexpr int32_t kFadeStep = 2;
@@ -131,6 +135,41 @@ void Unit29XPInit(GuestContext& c, gp<ObjectRecord> object) {
   SetClassRoutines(c, object, sym::Unit29XP_Update, sym::Unit29XP_Draw, sym::Unit29XP_Release);
 }
 
+// The third character's set-up: the same grid, wobble phases and drift
+// phases from three steps of the generator, at full intensity whatever the
+// spawn word, on its current game block's course; it starts with its state
+// word and the burst chain count cleared.
+void AmbrelInitDriftUnit(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace tiled_layer;
+  const gp<Work> w = TakeLayerWork<Work>(c, object, c.Address(sym::Unit29XP_Init));
+  if (!w) return;
+  w->base_x = kGridStart;
+  w->base_y = kGridStart;
+  w->base_copy_x = kGridStart;
+  w->base_copy_y = w->base_y.get();
+  w->tile_y = 0;
+  w->tile_x = 0;
+  w->course = GameBlock::Current(c)->mode;
+  const uint32_t first = AdvanceRandomSeed(c);
+  const uint32_t second = AdvanceRandomSeed(c);
+  const uint32_t third = AdvanceRandomSeed(c);
+  w->wobble = static_cast<int32_t>((first >> 16) & kAngleMask);
+  w->wobble_b = w->wobble.get() + static_cast<int32_t>((second >> 16) & 31) + 31;
+  w->phase_a = (third >> 16) & 15;
+  w->phase_b = (third >> 24) & 15;
+  w->steps_32[0] = 2;
+  w->steps_32[1] = 2;
+  w->steps_44[0] = 4;
+  w->steps_44[1] = 4;
+  w->variant = static_cast<uint32_t>(LayerIndex(object));
+  w->intensity = kAmbrelIntensity;
+  for (be<int32_t>& one : w->ones_64) one = 1;
+  w->spawner_word = object->type;
+  Word(c, sym::Unit29XPRequest) = kIdle;
+  Word(c, sym::BurstChainCount) = 0;
+  SetClassRoutines(c, object, sym::Unit29XP_Update, sym::Unit29XP_Draw, sym::Unit29XP_Release);
+}
+
 void Unit29XPUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace tiled_layer;
   if (ModulePaused(c)) return;
@@ -184,7 +223,7 @@ void Unit29XPRelease(GuestContext& c, gp<ObjectRecord> /*object*/) {
   Word(c, sym::Unit29XPRequest) = tiled_layer::kIdle;
 }
 
-XRT_GUEST_ROUTINE(sym::Unit29XP_Init, Unit29XPInit);
+ORVANE_ROUTINE_VERSIONS(sym::Unit29XP_Init, &BuildDescriptor::ambrel_unit_forms, &Unit29XPInit, &AmbrelInitDriftUnit);
 XRT_GUEST_ROUTINE(sym::Unit29XP_Update, Unit29XPUpdate);
 XRT_GUEST_ROUTINE(sym::Unit29XP_Draw, Unit29XPDraw);
 XRT_GUEST_ROUTINE(sym::Unit29XP_Release, Unit29XPRelease);

@@ -272,7 +272,7 @@ TEST_F(RunnerTest, OnlyBothStopWordsStopTheRunner) {
 struct RunnerLayout {
   const BuildDescriptor* build;
   uint32_t player_a, player_stride, stop_mode, stop_hold, choice_mode;
-  bool own_set_up;
+  bool set_up_missing;  // the library's own set-up is not built
 };
 
 const RunnerLayout kLayouts[] = {
@@ -280,8 +280,8 @@ const RunnerLayout kLayouts[] = {
     {&kSelaNormalBuild, 1712, 868, 3452, 3484, 328, true},
     {&kTamoRuzareraBuild, 1448, 196, 1860, 1888, 324, false},
     {&kTamoNormalBuild, 1448, 196, 1860, 1888, 324, false},
-    {&kAmbrelRuzareraBuild, 1700, 216, 2136, 2168, 324, true},
-    {&kAmbrelNormalBuild, 1700, 216, 2136, 2168, 324, true},
+    {&kAmbrelRuzareraBuild, 1700, 216, 2136, 2168, 324, false},
+    {&kAmbrelNormalBuild, 1700, 216, 2136, 2168, 324, false},
     {&kVostikRuzareraBuild, 1448, 196, 1844, 1872, 324, false},
     {&kVostikNormalBuild, 1448, 196, 1844, 1872, 324, false},
 };
@@ -310,8 +310,8 @@ TEST_P(RunnerBuilds, ReadsItsLibrarysWords) {
   Update();
   EXPECT_TRUE(Enlisted());
 
-  // A library with a set-up of its own registers none of the others'.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::InitPlayerEventRunner) == nullptr, l.own_set_up);
+  // A library whose own set-up is not built registers none of the others'.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::InitPlayerEventRunner) == nullptr, l.set_up_missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RunnerBuilds, ::testing::ValuesIn(kLayouts),
