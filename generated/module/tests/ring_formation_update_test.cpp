@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "generated/module/tests/module_fixture.h"
@@ -23,7 +24,7 @@ class RingFormationUpdateTest : public ModuleTest {
  protected:
   RingFormationUpdateTest() : ModuleTest(kVostikNormalBuild) {
     for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(4096 * std::sin(a * M_PI / 256)))), a);
+      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(4096 * std::sin(a * std::numbers::pi / 256)))), a);
     }
     SetWord(sym::GameBlockPointer, game_);
     for (CodeSymbol s : {sym::FormationStateStep, sym::FormationPieceBurst, sym::EnlistObject}) {
