@@ -188,13 +188,12 @@ class CommonSweepingVolleysBuild : public SweepFixture,
   CommonSweepingVolleysBuild() : SweepFixture(*GetParam()) {}
 };
 
-TEST_P(CommonSweepingVolleysBuild, TheBaseFollowsTheByteAndTheFourthCharactersFanIsNotBuilt) {
-  const std::string library = GetParam()->library;
+// The third character's fan worker is its four-fan shot, tested with it.
+TEST_P(CommonSweepingVolleysBuild, TheBaseFollowsTheByteAndEveryLibraryHasAFanWorker) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
-  const bool ambrel = library.find("ambrel") != std::string::npos;
   ASSERT_EQ(Start(sym::WhipVolleyStarter, {1}), 1u);
   EXPECT_EQ(BlockWord(20), base ? 8 : 10);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FanVolleyWorker) != nullptr, !ambrel);
+  EXPECT_NE(ThisImage().RoutineOf(sym::FanVolleyWorker), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::WhipVolleyWorker), nullptr);
 }
 

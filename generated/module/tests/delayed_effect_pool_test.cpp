@@ -306,22 +306,14 @@ class DelayedPoolBuildTest : public DelayedEffectTest,
   DelayedPoolBuildTest() : DelayedEffectTest(*GetParam()) {}
 };
 
-// The pool is the same everywhere; the burst rules are the base build's in
-// the first character's abnormal style and both styles of the second, the
-// fourth character's fixed-step rules in its two styles, the first
-// character's normal style its own link; the third character's own rules
-// are not built yet, so nothing stands there.
+// The pool is the same everywhere; every library links its bursts' kills
+// (the base build's rules, the fourth character's fixed step, the first and
+// third characters' own links: the kill link's own tests tell them apart).
 TEST_P(DelayedPoolBuildTest, PoolAndBurstRulesInEachLibrary) {
-  const std::string library = GetParam()->library;
-  const bool base_rules = library == "orvane_sela_ruzarera" || library == "orvane_tamo_ruzarera" ||
-                          library == "orvane_tamo_normal";
-  const bool fixed_step_rules = library == "orvane_vostik_ruzarera" || library == "orvane_vostik_normal";
-  const bool own_link = library == "orvane_sela_normal";
   for (uint32_t k = 0; k < 128; ++k) ASSERT_EQ(Spawn(), Record(k));
   EXPECT_EQ(Spawn(), 0u);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SetObjectTarget) != nullptr, base_rules || fixed_step_rules || own_link);
-  for (CodeSymbol routine : {sym::ResetManagerC, sym::SpawnDelayedEffect, sym::SetVelocityFromAngle,
-                             sym::SetDelayedEffectDelay, sym::DrawDelayedEffectA}) {
+  for (CodeSymbol routine : {sym::SetObjectTarget, sym::ResetManagerC, sym::SpawnDelayedEffect,
+                             sym::SetVelocityFromAngle, sym::SetDelayedEffectDelay, sym::DrawDelayedEffectA}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }

@@ -22,9 +22,7 @@ class ParticlePoolTest : public EffectDrawTest {
   }
   uint32_t Count() { return WordAt(sym::ParticlePoolCount); }
   // The load-limit word of the scene's stage block.
-  void SetLimitHold(uint32_t value) {
-    Poke<uint32_t>(Addr(sym::SceneContext) + 316 - Build().late_words_shift, value);
-  }
+  void SetLimitHold(uint32_t value) { Poke<uint32_t>(Addr(sym::SceneContext) + 316 - Build().late_words_shift, value); }
 };
 
 class ParticlePoolByLibraryTest : public ParticlePoolTest,
@@ -36,13 +34,12 @@ class ParticlePoolByLibraryTest : public ParticlePoolTest,
 
 // The base library and the first character's normal module step the pool
 // with this update (the latter passing over records their first-frame
-// routine frees), and one library spawns with a routine of its own: the
-// other libraries register nothing there.
+// routine frees): the other libraries register nothing there. Every library
+// spawns, the fourth character's under a load limit of its own.
 TEST_P(ParticlePoolByLibraryTest, RegistersTheCommonRoutinesWhereTheLibraryUsesThem) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateParticles) != nullptr,
             GetParam() == &kSelaRuzareraBuild || GetParam() == &kSelaNormalBuild);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnParticle) != nullptr, !OwnSpawn());
-  for (CodeSymbol routine : {sym::ResetManagerD, sym::SetParticleVelocity, sym::SetParticleAnchor,
+  for (CodeSymbol routine : {sym::SpawnParticle, sym::ResetManagerD, sym::SetParticleVelocity, sym::SetParticleAnchor,
                              sym::GetParticleStartRoutine, sym::GetParticleStepRoutine}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
@@ -186,8 +183,8 @@ TEST_F(ParticleUpdateTest, ClipsAtTheFieldsEdgesAfterTheFirstFrameRoutine) {
     bool kept;
   };
   const Case cases[] = {
-      {0xF00000, 0, true},  {0xF00001, 0, false}, {0, 0x1400000, true}, {0, 0x1400001, false},
-      {-1, Px(5), false},   {Px(5), -1, false},
+      {0xF00000, 0, true},   {0xF00001, 0, false}, {0, 0x1400000, true},
+      {0, 0x1400001, false}, {-1, Px(5), false},   {Px(5), -1, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << k.x << "," << k.y);

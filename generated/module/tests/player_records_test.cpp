@@ -180,10 +180,14 @@ TEST_P(PlayerRecordsBuildTest, PlacesTheShipAtTheBuildsPositionWord) {
   Call(sym::InitPlayerRecord, record);
   EXPECT_EQ(Peek<int32_t>(record + build.player_position), 120 * kUnitX);
 
-  Poke<uint32_t>(record + build.player_game_block, block_);
-  Call(sym::RespawnPlayer, record, 0x3C0000u);
-  EXPECT_EQ(Peek<int32_t>(record + build.player_position), 0x3C0000);
-  EXPECT_EQ(CallsOf(sym::PushSoundCommand).at(0).r[0], 6u);
+  // The third character's restart takes its values from the restart record
+  // and a player block, not a position (its own tests cover it).
+  if (build.player_counters != PlayerCounterVersion::kAmbrel) {
+    Poke<uint32_t>(record + build.player_game_block, block_);
+    Call(sym::RespawnPlayer, record, 0x3C0000u);
+    EXPECT_EQ(Peek<int32_t>(record + build.player_position), 0x3C0000);
+    EXPECT_EQ(CallsOf(sym::PushSoundCommand).at(0).r[0], 6u);
+  }
 
   Poke<uint32_t>(record + build.player_game_block, block_);
   Poke<uint32_t>(block_ + 328 - build.late_words_shift, 2);

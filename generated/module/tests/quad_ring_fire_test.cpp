@@ -57,8 +57,9 @@ TEST_P(QuadRingFireTest, TrackingBurstWithTheByteClear) {
     EXPECT_EQ(b.angle, 100u);
     EXPECT_EQ(b.words[0], 0xFFFFFFFFu);
   }
-  // The byte clear at the set-up gives the short burst of 5 volleys.
-  EXPECT_EQ(W(kBurstLeft), 4);
+  // The byte clear at the set-up gives the base library the short burst of
+  // 5 volleys; the common initialiser gives bursts of 20 whatever the byte.
+  EXPECT_EQ(W(kBurstLeft), base ? 4 : 19);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, QuadRingFireTest, ::testing::ValuesIn(AllBuilds()), BuildName);

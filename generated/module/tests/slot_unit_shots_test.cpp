@@ -697,8 +697,11 @@ TEST_P(SlotUnitBuildTest, OnlyTheSlotUnitsModuleRegistersItsShotsAndAccessors) {
   for (CodeSymbol s : {sym::FlyStageObjectA, sym::HitStageObjectA, sym::SpawnStageObjectsA, sym::AwardHitScore}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !own);
   }
-  for (CodeSymbol s : {sym::AwardScoreWithEffect, sym::ReadWorkSlotPairA, sym::ResetPlayerWorkTables,
-                       sym::EvaluateCurve, sym::StopWorkTableB}) {
+  // The award with effect stands in the third character's modules too, as
+  // their own.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AwardScoreWithEffect) != nullptr, slot_units || own);
+  for (CodeSymbol s : {sym::ReadWorkSlotPairA, sym::ResetPlayerWorkTables, sym::EvaluateCurve,
+                       sym::StopWorkTableB}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, slot_units);
   }
 }
