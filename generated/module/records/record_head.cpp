@@ -130,10 +130,10 @@ struct StartDisplayRecord {
   be<uint32_t> fading;      // 1 on every fading frame
   uint8_t owned_40[10];
   be<uint16_t> latch_a_request;
-  be<uint16_t> sequence_step;     // presses of the sequence matched so far, 0 to 12
-  be<uint16_t> latch_b_request;   // the sequence was entered
+  be<uint16_t> sequence_step;    // presses of the sequence matched so far, 0 to 12
+  be<uint16_t> latch_b_request;  // the sequence was entered
   uint8_t owned_56[17912];
-  be<uint32_t> full_level_b;      // 255 once faded in
+  be<uint32_t> full_level_b;  // 255 once faded in
   uint8_t owned_17972[4];
   be<uint32_t> faded_256;         // 256 once faded in
   be<int32_t> after_fade_frames;  // counts from the fade-in's end up to 128
