@@ -1,14 +1,19 @@
 // The record head and body and their mirror in the exchange buffer: resets,
 // the head's byte accessors, and the copies into and out of the buffer, whole
-// or one halfword per call.
+// or one halfword per call; and the third character's start display, whose
+// frame step and end routine request and set the head's two latches.
 #include "generated/module/records/record_head.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/events/event_scheduler.h"
+#include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
 #include "generated/module/players/ambrel_mode_block.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
@@ -111,24 +116,136 @@ void SetInfoLatchB(GuestContext& c) {
   c.Call(sym::SnapshotInfoBlock);
 }
 
-// The start display's requests (its work record's +50 for the first latch,
-// +54 for the second once the button sequence was entered) and the mode
-// block's copies of the two latches.
-constexpr uint32_t kLatchARequest = 50, kLatchBRequest = 54;
+// The start display's work record (the large picture shown as a stage
+// starts; the fields its frame step and end routine use). Besides its fade,
+// it carries the display's requests for the first latch and, once the player
+// has entered the button sequence, for the second.
+struct StartDisplayRecord {
+  be<uint32_t> faded_in;  // 0 while fading in
+  uint8_t owned_4[14];
+  be<uint16_t> level_a;  // 0 to 255
+  be<uint16_t> level_b;
+  uint8_t owned_22[10];
+  be<uint32_t> full_level;  // 255 once faded in
+  be<uint32_t> fading;      // 1 on every fading frame
+  uint8_t owned_40[10];
+  be<uint16_t> latch_a_request;
+  be<uint16_t> sequence_step;    // presses of the sequence matched so far, 0 to 12
+  be<uint16_t> latch_b_request;  // the sequence was entered
+  uint8_t owned_56[17912];
+  be<uint32_t> full_level_b;  // 255 once faded in
+  uint8_t owned_17972[4];
+  be<uint32_t> faded_256;         // 256 once faded in
+  be<int32_t> after_fade_frames;  // counts from the fade-in's end up to 128
+  be<uint32_t> after_fade_word;   // cleared when the count reaches 128
+};
+XRT_CHECK_OFFSET(StartDisplayRecord, level_a, 18);
+XRT_CHECK_OFFSET(StartDisplayRecord, level_b, 20);
+XRT_CHECK_OFFSET(StartDisplayRecord, full_level, 32);
+XRT_CHECK_OFFSET(StartDisplayRecord, fading, 36);
+XRT_CHECK_OFFSET(StartDisplayRecord, latch_a_request, 50);
+XRT_CHECK_OFFSET(StartDisplayRecord, sequence_step, 52);
+XRT_CHECK_OFFSET(StartDisplayRecord, latch_b_request, 54);
+XRT_CHECK_OFFSET(StartDisplayRecord, full_level_b, 17968);
+XRT_CHECK_OFFSET(StartDisplayRecord, faded_256, 17976);
+XRT_CHECK_OFFSET(StartDisplayRecord, after_fade_frames, 17980);
+XRT_CHECK_OFFSET(StartDisplayRecord, after_fade_word, 17984);
+XRT_CHECK_SIZE(StartDisplayRecord, 17988);
+
+constexpr uint32_t kFadeStep = 8, kFullLevel = 255, kFaded256 = 256;
+constexpr int32_t kAfterFadeFrames = 128;
+// The sequence table's twelve button masks; every press must come while the
+// first pad holds Back.
+constexpr uint32_t kSequenceLength = 12;
+constexpr uint32_t kSequenceHoldButton = kPadBack;
+constexpr uint32_t kSequenceSound[4] = {5, 241, 105, 254};
+
+// The mode block's copies of the two latches.
 constexpr uint32_t kModeLatchA = 56, kModeLatchB = 64;
 
 be<uint32_t>& ModeBlockWord(const GuestContext& c, uint32_t offset) {
   return *gp<be<uint32_t>>(AmbrelModeBlock::Current(c).address() + offset);
 }
 
+// Returns true once the picture is fully faded in (on that very frame too).
+bool FadeIn(StartDisplayRecord& d) {
+  d.fading = 1;
+  d.level_a = std::min<uint32_t>(d.level_a.get() + kFadeStep, kFullLevel);
+  const uint32_t level_b = d.level_b.get() + kFadeStep;
+  if (level_b < kFullLevel) {
+    d.level_b = static_cast<uint16_t>(level_b);
+    return false;
+  }
+  d.full_level = kFullLevel;
+  d.full_level_b = kFullLevel;
+  d.level_b = kFullLevel;
+  d.level_a = kFullLevel;
+  d.faded_256 = kFaded256;
+  d.faded_in = 1;
+  return true;
+}
+
+void CountAfterFade(StartDisplayRecord& d) {
+  if (d.after_fade_frames.get() == kAfterFadeFrames) return;
+  d.after_fade_frames = AddWrap(d.after_fade_frames.get(), 1);
+  if (d.after_fade_frames.get() == kAfterFadeFrames) d.after_fade_word = 0;
+}
+
+// One newly pressed set of buttons against the sequence: the next mask
+// matched with Back held moves it on, anything else starts it again.
+void WatchSequence(GuestContext& c, StartDisplayRecord& d) {
+  const PadState& pad = Pad(c, 0);
+  const uint32_t pressed = pad.pressed.get();
+  if (pressed == 0) return;
+  const uint32_t step = d.sequence_step.get();
+  // A completed sequence has no further mask to match (the table holds
+  // twelve); it stays complete until the display ends.
+  if (step >= kSequenceLength) return;
+  const uint32_t mask = Word(c, sym::StartDisplaySequence, step).get();
+  if ((pressed & mask) == 0 || (pad.held.get() & kSequenceHoldButton) == 0) {
+    d.sequence_step = 0;
+    return;
+  }
+  d.sequence_step = static_cast<uint16_t>(step + 1);
+  if (step + 1 == kSequenceLength) {
+    d.latch_b_request = 1;
+    c.Call(sym::PushSoundCommand, kSequenceSound[0], kSequenceSound[1], kSequenceSound[2], kSequenceSound[3]);
+  }
+}
+
+// The start display's frame: fade in, then count the frames after it; ask
+// for the first latch while it is clear and watch the button sequence while
+// the second is; then draw the picture.
+void AmbrelStartDisplayStep(GuestContext& c, uint32_t owner) {
+  const gp<EventNode> node(FindEventNode(c, owner));
+  // A display no longer listed, or listed without its record, has nothing
+  // to step.
+  if (!node) return;
+  const gp<StartDisplayRecord> record(node->argument.get());
+  if (!record) return;
+  StartDisplayRecord& d = *record;
+
+  // The count after the fade starts on the frame the fade ends.
+  const bool faded = d.faded_in.get() != 0 || FadeIn(d);
+  if (faded) CountAfterFade(d);
+
+  if (Head(c)[kMark] == 0) d.latch_a_request = 1;
+  if (Head(c)[kAmbrelLatchB] == 0) WatchSequence(c, d);
+
+  c.Call(sym::DrawStartDisplayB, record.address());
+  c.Call(sym::DrawStartDisplayA, record.address());
+  c.Call(sym::DrawStartDisplayC, record.address());
+}
+
 // As the start display ends: the latches it requested are set, copied into
 // the mode block, and the display's record is freed.
 void AmbrelCommitStartLatches(GuestContext& c, uint32_t, uint32_t record) {
-  if (gp<be<uint16_t>>(record + kLatchARequest)->get() != 0) {
+  const StartDisplayRecord& d = *gp<StartDisplayRecord>(record);
+  if (d.latch_a_request.get() != 0) {
     SetInfoLatchA(c);
     ModeBlockWord(c, kModeLatchA) = Head(c)[kMark];
   }
-  if (gp<be<uint16_t>>(record + kLatchBRequest)->get() != 0) {
+  if (d.latch_b_request.get() != 0) {
     SetInfoLatchB(c);
     ModeBlockWord(c, kModeLatchB) = Head(c)[kAmbrelLatchB];
   }
@@ -257,6 +374,8 @@ ORVANE_ROUTINE_VERSIONS(sym::ResetRecordHeadArrays, &BuildDescriptor::ambrel_mod
                         &AmbrelLoadStageTexts);
 ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchA, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchA);
 ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchB, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchB);
+ORVANE_ROUTINE_VERSIONS(sym::AmbrelStartDisplayStep, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
+                        &AmbrelStartDisplayStep);
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelCommitStartLatches, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
                         &AmbrelCommitStartLatches);
 XRT_GUEST_ROUTINE(sym::RecordHeadIsDefault, RecordHeadIsDefault);

@@ -89,7 +89,11 @@ class AmbrelRunnerSetUp : public AmbrelGroupUnitTest {
 };
 
 TEST_F(AmbrelRunnerSetUp, SpawnWordsPickTheirPlayerAndEntries) {
-  const uint32_t random_choice = (Step(kSeed) >> 16) & 1;
+  // The choice is bit 0 of the new seed's upper half: 0 from kSeed, 1 from
+  // kOtherSeed.
+  constexpr uint32_t kOtherSeed = 3;
+  ASSERT_EQ((Step(kSeed) >> 16) & 1, 0u);
+  ASSERT_EQ((Step(kOtherSeed) >> 16) & 1, 1u);
   struct Row {
     const char* name;
     uint32_t spawn, mode, kind;
@@ -98,15 +102,18 @@ TEST_F(AmbrelRunnerSetUp, SpawnWordsPickTheirPlayerAndEntries) {
     uint32_t entries;
     uint32_t entry;  // 0: no entry
     uint32_t steps;  // generator steps
+    uint32_t seed = kSeed;
   };
   const Row rows[] = {
       {"first player of kind 0", 0, 0, 0, true, 0, 1, Common(0), 0},
       {"first player of kind 1", 0, 0, 1, true, 0, 1, Common(1), 0},
       {"first player of another kind", 0, 0, 2, true, 0, 0, 0, 0},
       {"choice mode", 0, 2, 7, true, 0, 2, Common(2), 0},
-      {"random choice, kind 0", 1, 0, 0, true, random_choice, 1, Common(4), 1},
-      {"random choice, kind 1", 1, 2, 1, true, random_choice, 1, Common(5), 1},
-      {"random choice, another kind", 1, 0, 3, true, random_choice, 0, 0, 1},
+      {"random choice 0, kind 0", 1, 0, 0, true, 0, 1, Common(4), 1},
+      {"random choice 0, kind 1", 1, 2, 1, true, 0, 1, Common(5), 1},
+      {"random choice 1, kind 0", 1, 0, 0, true, 1, 1, Common(4), 1, kOtherSeed},
+      {"random choice 1, kind 1", 1, 0, 1, true, 1, 1, Common(5), 1, kOtherSeed},
+      {"random choice, another kind", 1, 0, 3, true, 0, 0, 0, 1},
       {"second choice, kind 0", 2, 0, 0, true, 1, 2, Pair(0), 0},
       {"second choice, kind 1", 2, 2, 1, true, 1, 2, Pair(1), 0},
       {"second choice, another kind", 2, 0, 2, true, 1, 0, 0, 0},
@@ -114,7 +121,7 @@ TEST_F(AmbrelRunnerSetUp, SpawnWordsPickTheirPlayerAndEntries) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    SetWord(sym::RandomSeed, kSeed);
+    SetWord(sym::RandomSeed, row.seed);
     picks_.clear();
     SetChoiceMode(row.mode);
     kind_ = row.kind;
@@ -133,7 +140,7 @@ TEST_F(AmbrelRunnerSetUp, SpawnWordsPickTheirPlayerAndEntries) {
     EXPECT_EQ(W(12), row.entry);
     EXPECT_EQ(W(16), row.entry ? 1u : 0u);
     EXPECT_EQ(W(20), game_);
-    EXPECT_EQ(WordAt(sym::RandomSeed), row.steps ? Step(kSeed) : kSeed);
+    EXPECT_EQ(WordAt(sym::RandomSeed), row.steps ? Step(row.seed) : row.seed);
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::UpdatePlayerEventRunner));
     EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::EmptyRoutinePlayerEventRunner));
     EXPECT_TRUE(enlisted_.empty());
