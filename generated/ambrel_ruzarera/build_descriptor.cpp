@@ -542,7 +542,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 1, .mode2_centre = {7, 24}, .mode1_centre = {3, 8}},
     .enemy41g_kill = {.sound = 30, .keeps_attacker = false},
-    .brood_carrier = {.hit_flash = false, .ring_heading_from_place = true},
+    .brood_carrier = {.flash_and_animation = true, .ring_heading_from_place = true},
     .quad_gun_announces = false,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kAmbrel,

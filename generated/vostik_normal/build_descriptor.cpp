@@ -536,7 +536,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kNotBuilt,
     .tri_gun_common = {.height_gate = false, .mode2_side_20 = 8, .mode2_centre = {11, 16}, .mode1_centre = {7, 22}},
     .enemy41g_kill = {.sound = 40, .keeps_attacker = true},
-    .brood_carrier = {.hit_flash = true, .ring_heading_from_place = true},
+    .brood_carrier = {.flash_and_animation = true, .ring_heading_from_place = true},
     .quad_gun_announces = true,
     .quad_gun_common_attacks = Enemy42AAttackVersion::kOwn,
     .character_display = CharacterDisplayVersion::kVostik,

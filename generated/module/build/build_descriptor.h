@@ -1026,11 +1026,12 @@ struct Enemy41GKillRules {
 };
 
 // The brood carrier's (Enemy42B's) routines in a library: whether its update
-// flashes the carrier's colour word on hits and when badly damaged, and
-// whether its ring's bullets head along their place on the ring plus the
-// ring's direction offset (else along the offset alone).
+// flashes the carrier's colour word on hits and when badly damaged and
+// steps the carrier's animation frame while it moves, and whether its
+// ring's bullets head along their place on the ring plus the ring's
+// direction offset (else along the offset alone).
 struct BroodCarrierRules {
-  bool hit_flash;
+  bool flash_and_animation;
   bool ring_heading_from_place;
 };
 

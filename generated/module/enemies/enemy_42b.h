@@ -22,7 +22,12 @@ struct Enemy42BWork {
   be<uint32_t> reaction;           // Enemy42BReaction
   be<int32_t> speed;               // 0 while the script holds it
   be<int32_t> direction;           // low 9 bits steer
-  uint8_t unused_32[24];
+  uint8_t unused_32[12];
+  // The animation frame (0 to 5), stepped while the carrier moves where the
+  // library's update animates it.
+  be<int32_t> anim_countdown;
+  be<int32_t> anim_reload;
+  be<int32_t> anim_frame;
   be<int32_t> delay;  // the drone release's delay, in mode 2 also the rings'
   be<int32_t> delay_reload;
   be<int32_t> ring_position;  // mode 2: where the ring's bullets stand round it
@@ -33,7 +38,7 @@ struct Enemy42BWork {
   be<int32_t> hit_points;
   uint8_t unused_88[4];
   be<int32_t> first_hit_points;  // the hit points at the set-up (the common build's flash)
-  be<uint32_t> colour;           // the common build's hit and damage flash
+  be<uint32_t> colour;           // the hit and damage flash
   be<int32_t> flash_count;       // frames with a hit registered
   be<uint32_t> seen;  // 1 once it has been in view
   be<uint32_t> layer;
@@ -55,6 +60,8 @@ struct Enemy42BWork {
   be<int32_t> volley_countdown;
 };
 XRT_CHECK_OFFSET(Enemy42BWork, reaction, 20);
+XRT_CHECK_OFFSET(Enemy42BWork, anim_countdown, 44);
+XRT_CHECK_OFFSET(Enemy42BWork, anim_frame, 52);
 XRT_CHECK_OFFSET(Enemy42BWork, delay, 56);
 XRT_CHECK_OFFSET(Enemy42BWork, hit_flag, 80);
 XRT_CHECK_OFFSET(Enemy42BWork, first_hit_points, 92);

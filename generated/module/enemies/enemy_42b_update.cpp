@@ -1,6 +1,7 @@
-// Enemy42B's frame: the wreck's return volley, the leave countdown, the ride
-// with its layer, the view test, the group timer and the answer to a hit
-// (a drone released beside it); and mode 2's rotating rings.
+// Enemy42B's frame: the wreck's return volley, the leave countdown, the
+// colour flash, the ride with its layer, the view test, the animation, the
+// group timer and the answer to a hit (a drone released beside it); and
+// mode 2's rotating rings.
 
 #include <cstdint>
 
@@ -19,6 +20,7 @@ constexpr int32_t kEnemy42BPassiveAbove = 0x600000;  // above 96 pixels it stops
 constexpr int32_t kEnemy42BRingsLowest = 0xC00000;   // held rings only from 192 pixels down
 constexpr int32_t kEnemy42BLeaveFrames = 16;
 constexpr int32_t kEnemy42BTimerFrames = 5;
+constexpr int32_t kEnemy42BAnimFrames = 6;
 constexpr uint32_t kEnemy42DroneType = 79;
 constexpr int32_t kEnemy42DroneReach = 0x380;  // the drone's target point, per sine unit
 constexpr uint32_t kEnemy42BFlashHits = 0xC3F;
@@ -62,8 +64,8 @@ void ReleaseEnemy42Drone(GuestContext& c, gp<ObjectRecord> object, const Enemy42
   c.Call<uint32_t>(sym::StartListedObject, kEnemy42DroneType, AddWrap(w.x.get(), dx), AddWrap(w.y.get(), dy), block);
 }
 
-// The common build's colour word: the hit flash every second frame with a
-// hit, else the damage flash below a quarter of the first hit points.
+// The colour word: the hit flash every second frame with a hit, else the
+// damage flash below a quarter of the first hit points.
 void FlashEnemy42B(const GuestContext& c, Enemy42BWork& w, uint32_t hits) {
   w.colour = kEnemy42BPlainColour;
   if ((hits & kEnemy42BFlashHits) != 0) {
@@ -74,6 +76,17 @@ void FlashEnemy42B(const GuestContext& c, Enemy42BWork& w, uint32_t hits) {
   }
 }
 
+// The animation frame steps through its six frames while the carrier
+// moves.
+void AnimateEnemy42B(Enemy42BWork& w) {
+  if (w.speed == 0 || !UnitCountdownRunsOut(w.anim_countdown)) return;
+  w.anim_frame = AddWrap(w.anim_frame.get(), 1);
+  if (w.anim_frame == kEnemy42BAnimFrames) w.anim_frame = 0;
+  w.anim_countdown = w.anim_reload.get();
+}
+
+// The third character's libraries run the update without the wreck's
+// return volley, so there it never fires.
 void Enemy42BUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Enemy42BWork> work = Enemy42BWorkOf(object);
   Enemy42BWork& w = *work;
@@ -93,7 +106,7 @@ void Enemy42BUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
 
   const uint32_t hits = TakeHitContactFlags(target);
-  if (Build().brood_carrier.hit_flash) FlashEnemy42B(c, w, hits);
+  if (Build().brood_carrier.flash_and_animation) FlashEnemy42B(c, w, hits);
   const CourseStep step = StepAlong(c, w.direction, w.speed);
   w.ground_x = AddWrap(w.ground_x.get(), step.x);
   w.ground_y = AddWrap(w.ground_y.get(), step.y);
@@ -122,6 +135,8 @@ void Enemy42BUpdate(GuestContext& c, gp<ObjectRecord> object) {
     SetEntryActive(target, 0);
     return;
   }
+
+  if (Build().brood_carrier.flash_and_animation) AnimateEnemy42B(w);
 
   // Every unit of the group counts the group's timer down; it never stays
   // below 0.

@@ -6,13 +6,14 @@
 // 112 pixels or less down the field. One strength: when it runs out the
 // carrier bursts into effects and debris and is removed.
 //
-// The libraries whose carrier has two hit boxes keep a longer work area,
-// whose words from +184 on lie 16 bytes later; their draw and attack
-// routines are their own, as are the attack routines of every library but
-// the base one.
+// The libraries whose carrier has two hit boxes (the third character's)
+// keep a longer work area, whose second gun's words make room for the
+// five aims of its five-point volley, so that its words from +184 on lie
+// 16 bytes later; their draw and attack routines are their own, as are the
+// attack routines of every library but the base one.
 //
-// Sections: [work area] [set-up] [frame] [drawing] [attacks] [hits]
-// [versions]
+// Sections: [work area] [set-up] [frame] [drawing] [attacks]
+// [five-point volley] [hits] [versions]
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -20,6 +21,8 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/bullet_template.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -35,6 +38,7 @@
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -46,7 +50,7 @@ struct CarrierCounter {
   be<int32_t> countdown, interval, frame;
 };
 
-// The words up to +183, at one place in both work areas.
+// The words up to +167, at one place in both work areas.
 struct CarrierFront {
   UnitHead head;                   // owner, and the body's x, y (16.16)
   be<int32_t> anchor_x, anchor_y;  // the turret's pivot, 16.16
@@ -67,10 +71,6 @@ struct CarrierFront {
   uint8_t unused_132[20];
   be<int32_t> gun_shot_countdown, gun_shot_interval;
   be<int32_t> gun_shots_left, gun_shots_per_volley;  // 0 shots left: idle
-  be<uint32_t> gun_aim;
-  uint8_t unused_172[4];
-  be<uint32_t> gun_firing;  // 1 through a volley, where the gun holds its aim
-  be<int32_t> gun_aim_countdown;
 };
 XRT_CHECK_OFFSET(CarrierFront, turret_direction, 28);
 XRT_CHECK_OFFSET(CarrierFront, burst, 40);
@@ -81,13 +81,34 @@ XRT_CHECK_OFFSET(CarrierFront, burst_wait, 96);
 XRT_CHECK_OFFSET(CarrierFront, shots_per_burst, 116);
 XRT_CHECK_OFFSET(CarrierFront, turret_speed, 128);
 XRT_CHECK_OFFSET(CarrierFront, gun_shot_countdown, 152);
-XRT_CHECK_OFFSET(CarrierFront, gun_aim, 168);
-XRT_CHECK_OFFSET(CarrierFront, gun_firing, 176);
-XRT_CHECK_SIZE(CarrierFront, 184);
+XRT_CHECK_SIZE(CarrierFront, 168);
+
+// The base work area's second gun: one aim, held through a volley.
+struct CarrierGun {
+  be<uint32_t> aim;
+  uint8_t unused_4[4];
+  be<uint32_t> firing;  // 1 through a volley, where the gun holds its aim
+  be<int32_t> aim_countdown;
+};
+XRT_CHECK_OFFSET(CarrierGun, firing, 176 - 168);
+XRT_CHECK_SIZE(CarrierGun, 184 - 168);
+
+// The two-box carrier's second gun: the five aims of its five-point volley
+// (the set-up's gun aim is the first), a count of the volleys fired, and
+// the lock that holds the aims through a volley.
+struct CarrierVolley {
+  be<uint32_t> aims[5];
+  be<int32_t> count;
+  be<uint32_t> lock;
+  be<int32_t> aim_countdown;
+};
+XRT_CHECK_OFFSET(CarrierVolley, count, 188 - 168);
+XRT_CHECK_OFFSET(CarrierVolley, aim_countdown, 196 - 168);
+XRT_CHECK_SIZE(CarrierVolley, 200 - 168);
 
 // The words from +184 on, as the base work area has them.
 struct CarrierBack {
-  be<int32_t> gun_aim_interval;
+  be<int32_t> gun_aim_interval;  // the second gun aims once per interval + 1 frames
   uint8_t unused_4[8];
   be<int32_t> strength;
   be<int32_t> max_strength;  // the low-strength blink's reference
@@ -110,6 +131,7 @@ XRT_CHECK_SIZE(CarrierBack, 968 - 184);
 struct TurretCarrierWork {
   static constexpr uint32_t kSize = 968;
   CarrierFront f;
+  CarrierGun gun;
   CarrierBack b;
 };
 XRT_CHECK_OFFSET(TurretCarrierWork, b, 184);
@@ -118,7 +140,7 @@ XRT_CHECK_SIZE(TurretCarrierWork, TurretCarrierWork::kSize);
 struct TwoBoxCarrierWork {
   static constexpr uint32_t kSize = 996;
   CarrierFront f;
-  uint8_t unused_184[16];
+  CarrierVolley volley;
   CarrierBack b;
   be<uint32_t> draw_angle;  // a random multiple of 8 for the library's own draw
   uint8_t unused_988[8];
@@ -146,6 +168,10 @@ template <typename Work>
 gp<Work> CarrierWorkOf(gp<ObjectRecord> object) {
   return gp<Work>(object->work_address);
 }
+
+// The second gun's aim that the set-up starts along the carrier's course.
+be<uint32_t>& FirstGunAim(TurretCarrierWork& w) { return w.gun.aim; }
+be<uint32_t>& FirstGunAim(TwoBoxCarrierWork& w) { return w.volley.aims[0]; }
 
 // ---- [set-up] --------------------------------------------------------------
 
@@ -211,7 +237,7 @@ gp<Work> SetUpCarrier(GuestContext& c, gp<ObjectRecord> object, std::span<const 
   w.f.side_frame_b = 1;
   w.b.layer = StartLayer(object);
   w.f.turret_direction = static_cast<uint32_t>(w.f.direction.get());
-  w.f.gun_aim = static_cast<uint32_t>(w.f.direction.get());
+  FirstGunAim(w) = static_cast<uint32_t>(w.f.direction.get());
   c.Call(sym::TurretCarrierEnemy_DefaultsSetup, object);
 
   // The level is read once: the carrier keeps its waits for its life.
@@ -347,10 +373,8 @@ void FireCarrierTurret(GuestContext& c, gp<ObjectRecord> object, const CarrierFr
 }
 
 // The second gun's shot of each mode, spread by a fresh draw in modes 1 and 2.
-void FireCarrierGun(GuestContext& c, gp<ObjectRecord> object, const CarrierFront& f, uint32_t mode, int32_t x,
-                    int32_t y) {
+void FireCarrierGun(GuestContext& c, gp<ObjectRecord> object, uint32_t aim, uint32_t mode, int32_t x, int32_t y) {
   const bool state = GameBlock::Current(c)->fire_anywhere != 0;
-  const uint32_t aim = f.gun_aim;
   if (mode == 0) {
     c.Call<uint32_t>(sym::FireEnemyBullet, object, 21u, x, y, state ? -6 : -11, aim, state ? 3u : 1u, 4u, -1);
     return;
@@ -367,28 +391,38 @@ void FireCarrierGun(GuestContext& c, gp<ObjectRecord> object, const CarrierFront
 constexpr uint32_t kCarrierGunAimTurns[3] = {4, 1, 1};
 constexpr int32_t kCarrierTurretSpeeds[3] = {0, 8, 8};
 
-void AttackWithCarrier(GuestContext& c, gp<ObjectRecord> object, uint32_t mode) {
-  TurretCarrierWork& w = *CarrierWorkOf<TurretCarrierWork>(object);
-  CarrierFront& f = w.f;
-  if (gp<HitEntry>(w.b.hit_target)->enabled == 0) return;
+// How a carrier's turret runs its bursts: the speed value each burst starts
+// with, and whether each burst's start arms a volley of the second gun
+// (else its end does, the volley's first shot 12 frames later).
+struct CarrierBurstRules {
+  int32_t turret_speed;
+  bool arms_volley_at_start;
+};
 
+// The turret's part of an attack frame: it turns toward the target player
+// unless a burst holds it, and while the body is below the quiet line it
+// counts its burst wait and fires its bursts through `fire`(x, y) from the
+// muzzle. False when the body is at the quiet line or above it: nothing
+// else of the frame runs then.
+template <typename Fire>
+bool StepCarrierTurret(GuestContext& c, gp<ObjectRecord> object, CarrierFront& f, int32_t quiet_line,
+                       const CarrierBurstRules& rules, Fire&& fire) {
   if (f.burst == 0) {
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, f.anchor_x.get(), f.anchor_y.get());
     f.turret_direction =
         c.Call<uint32_t>(sym::TurnAngleToward, aim, f.turret_direction.get(), kCarrierTurretTurn) & 0xFFFF;
   }
-  if (f.head.y <= kCarrierQuietLine) {
+  if (f.head.y <= quiet_line) {
     f.burst = 0;
-    return;
+    return false;
   }
 
   if (f.shots_left == 0) {
     if (UnitCountdownRunsOut(f.burst_wait)) {
-      f.turret_speed = kCarrierTurretSpeeds[mode];
+      f.turret_speed = rules.turret_speed;
       f.burst_wait = f.burst_wait_interval.get();
       f.shots_left = f.shots_per_burst.get();
-      // In modes 1 and 2 each burst arms a volley of the second gun.
-      if (mode != 0) f.gun_shots_left = f.gun_shots_per_volley.get();
+      if (rules.arms_volley_at_start) f.gun_shots_left = f.gun_shots_per_volley.get();
     }
   } else if (UnitCountdownRunsOut(f.shot_countdown)) {
     f.burst = 1;
@@ -396,41 +430,125 @@ void AttackWithCarrier(GuestContext& c, gp<ObjectRecord> object, uint32_t mode) 
     // The muzzle by the nearest of 32 directions; the shot keeps the
     // turret's own.
     const uint32_t q = ((f.turret_direction + 8) >> 4 & 31) << 4;
-    const int32_t x = AddWrap(f.anchor_x, static_cast<int32_t>(static_cast<uint32_t>(Sine(c, q)) << 7));
-    const int32_t y = AddWrap(f.anchor_y, static_cast<int32_t>(static_cast<uint32_t>(Sine(c, q + 128)) << 7));
-    FireCarrierTurret(c, object, f, mode, x, y);
+    fire(AddWrap(f.anchor_x, static_cast<int32_t>(static_cast<uint32_t>(Sine(c, q)) << 7)),
+         AddWrap(f.anchor_y, static_cast<int32_t>(static_cast<uint32_t>(Sine(c, q + 128)) << 7)));
     f.shots_left = SubWrap(f.shots_left, 1);
     if (f.shots_left <= 0) {
       f.shots_left = 0;
       f.burst = 0;
-      // In mode 0 the end of each burst arms a volley.
-      if (mode == 0) {
+      if (!rules.arms_volley_at_start) {
         f.gun_shot_countdown = kCarrierMode0GunDelay;
         f.gun_shots_left = f.gun_shots_per_volley.get();
       }
     }
   }
+  return true;
+}
+
+void AttackWithCarrier(GuestContext& c, gp<ObjectRecord> object, uint32_t mode) {
+  TurretCarrierWork& w = *CarrierWorkOf<TurretCarrierWork>(object);
+  CarrierFront& f = w.f;
+  CarrierGun& gun = w.gun;
+  if (gp<HitEntry>(w.b.hit_target)->enabled == 0) return;
+
+  // In modes 1 and 2 each burst arms a volley of the second gun, in mode 0
+  // the end of each burst.
+  const CarrierBurstRules rules{kCarrierTurretSpeeds[mode], mode != 0};
+  const auto fire = [&](int32_t x, int32_t y) { FireCarrierTurret(c, object, f, mode, x, y); };
+  if (!StepCarrierTurret(c, object, f, kCarrierQuietLine, rules, fire)) return;
 
   const int32_t gun_x = f.head.x, gun_y = AddWrap(f.head.y, kCarrierGunDy);
-  if (f.gun_firing == 0 && UnitCountdownRunsOut(f.gun_aim_countdown)) {
-    f.gun_aim_countdown = w.b.gun_aim_interval.get();
+  if (gun.firing == 0 && UnitCountdownRunsOut(gun.aim_countdown)) {
+    gun.aim_countdown = w.b.gun_aim_interval.get();
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, gun_x, gun_y);
-    f.gun_aim = c.Call<uint32_t>(sym::TurnAngleToward, aim, f.gun_aim.get(), kCarrierGunAimTurns[mode]) & 0xFFFF;
+    gun.aim = c.Call<uint32_t>(sym::TurnAngleToward, aim, gun.aim.get(), kCarrierGunAimTurns[mode]) & 0xFFFF;
   }
   if (f.gun_shots_left == 0 || !UnitCountdownRunsOut(f.gun_shot_countdown)) return;
   f.gun_shot_countdown = f.gun_shot_interval.get();
-  if (mode != 0) f.gun_firing = 1;
-  FireCarrierGun(c, object, f, mode, gun_x, gun_y);
+  if (mode != 0) gun.firing = 1;
+  FireCarrierGun(c, object, gun.aim, mode, gun_x, gun_y);
   f.gun_shots_left = SubWrap(f.gun_shots_left, 1);
   if (f.gun_shots_left <= 0) {
     f.gun_shots_left = 0;
-    f.gun_firing = 0;
+    gun.firing = 0;
   }
 }
 
 void CarrierAttack0(GuestContext& c, gp<ObjectRecord> object) { AttackWithCarrier(c, object, 0); }
 void CarrierAttack1(GuestContext& c, gp<ObjectRecord> object) { AttackWithCarrier(c, object, 1); }
 void CarrierAttack2(GuestContext& c, gp<ObjectRecord> object) { AttackWithCarrier(c, object, 2); }
+
+// ---- [five-point volley] ---------------------------------------------------
+
+// The third character's carrier stays quiet down to 160 pixels, fires its
+// turret bursts straight from the pool, and in place of the second gun's
+// single shots fires volleys of five bullets from five points of the body,
+// each aimed at the target player from its own point. The aims are taken
+// anew each time the aim countdown runs out, except while a run of volleys
+// holds them.
+constexpr int32_t kAmbrelCarrierQuietLine = 160 * kUnit;
+constexpr CarrierBurstRules kAmbrelCarrierBursts = {8, true};
+
+// The turret's shot: a fan of the burst kind through the pool's common
+// firing routine, with the fan words and layer word of the mode-1 turret
+// shot as a set player-state byte gives them (this carrier never reads the
+// byte).
+constexpr uint32_t kAmbrelTurretKind = 33;
+constexpr uint32_t kAmbrelTurretFanCount = 5, kAmbrelTurretFanSpacing = 26;
+constexpr int32_t kAmbrelTurretLayer = -2;
+
+// The volley's points off the body, in pixels, in the order they are aimed
+// and fired, and the aim each keeps.
+struct VolleyPoint {
+  int32_t dx, dy;
+  uint32_t aim;
+};
+constexpr VolleyPoint kVolleyPoints[5] = {
+    {0, -36, 0}, {-24, -16, 2}, {24, -16, 4}, {-40, -24, 1}, {40, -24, 3},
+};
+constexpr int32_t kVolleyKind = 25, kVolleySpeed = -4;
+
+void FireCarrierVolley(GuestContext& c, gp<ObjectRecord> object, const TwoBoxCarrierWork& w) {
+  if (PoolNoFire(c)) return;
+  StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> owner = OwnerTemplate(frame, object.address());
+  for (const VolleyPoint& p : kVolleyPoints) {
+    const PoolShot shot{kVolleyKind, AddWrap(w.f.head.x, p.dx * kUnit), AddWrap(w.f.head.y, p.dy * kUnit), kVolleySpeed,
+                        static_cast<int32_t>(w.volley.aims[p.aim].get())};
+    PlainPoolShot(c, shot, owner);
+  }
+}
+
+void AmbrelAttackLargeEnemyD(GuestContext& c, gp<ObjectRecord> object) {
+  TwoBoxCarrierWork& w = *CarrierWorkOf<TwoBoxCarrierWork>(object);
+  CarrierFront& f = w.f;
+  CarrierVolley& v = w.volley;
+  if (gp<HitEntry>(w.b.hit_target)->enabled == 0) return;
+
+  const auto fire = [&](int32_t x, int32_t y) {
+    c.Call(sym::FireBulletFromPoolCommon, object, kAmbrelTurretKind, x, y, f.turret_speed.get(),
+           f.turret_direction.get(), kAmbrelTurretFanCount, kAmbrelTurretFanSpacing, kAmbrelTurretLayer);
+  };
+  if (!StepCarrierTurret(c, object, f, kAmbrelCarrierQuietLine, kAmbrelCarrierBursts, fire)) return;
+
+  if (v.lock == 0 && UnitCountdownRunsOut(v.aim_countdown)) {
+    v.aim_countdown = w.b.gun_aim_interval.get();
+    for (const VolleyPoint& p : kVolleyPoints) {
+      v.aims[p.aim] = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, AddWrap(f.head.x, p.dx * kUnit),
+                                       AddWrap(f.head.y, p.dy * kUnit));
+    }
+  }
+  if (f.gun_shots_left == 0 || !UnitCountdownRunsOut(f.gun_shot_countdown)) return;
+  f.gun_shot_countdown = f.gun_shot_interval.get();
+  v.lock = 1;
+  FireCarrierVolley(c, object, w);
+  v.count = AddWrap(v.count, 1);
+  f.gun_shots_left = SubWrap(f.gun_shots_left, 1);
+  if (f.gun_shots_left <= 0) {
+    f.gun_shots_left = 0;
+    v.lock = 0;
+  }
+}
 
 // ---- [hits] ----------------------------------------------------------------
 
@@ -526,5 +644,7 @@ ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_AttackMode1, &BuildDescriptor::t
                         kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_AttackMode0, &BuildDescriptor::turret_carrier, &CarrierAttack0,
                         kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::AmbrelAttackLargeEnemyD, &BuildDescriptor::ambrel_unit_variants, kNotBuilt,
+                        &AmbrelAttackLargeEnemyD);
 
 }  // namespace orvane::module

@@ -354,6 +354,7 @@ TEST_P(AmbrelEnemyUnitsBuildTest, OnlyTheThirdCharactersLibrariesCarryTheUnitVar
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelDamageHandlerA) != nullptr, ambrel);
   EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelDestroyObjectC) != nullptr, ambrel);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelAttackLargeEnemyD) != nullptr, ambrel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelEnemyUnitsBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -2,7 +2,7 @@
 // bullets every third frame at any height with the angles it turns by, the
 // wreck's last volley whatever the player's state, the hit and damage
 // flash of the colour word, the no-fire word and a full pool, and a row
-// per library.
+// per library (with its animation).
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ namespace {
 
 constexpr int32_t kPx = 0x10000;
 // Work area words.
-constexpr uint32_t kOwner = 0, kX = 4, kY = 8, kGroundX = 12, kGroundY = 16, kDelay = 56, kRingPlace = 64,
-                   kRingPlaceStep = 68, kRingHeading = 72, kRingHeadingStep = 76, kHitPoints = 84,
+constexpr uint32_t kOwner = 0, kX = 4, kY = 8, kGroundX = 12, kGroundY = 16, kSpeed = 24, kAnimFrame = 52, kDelay = 56,
+                   kRingPlace = 64, kRingPlaceStep = 68, kRingHeading = 72, kRingHeadingStep = 76, kHitPoints = 84,
                    kFirstHitPoints = 92, kColour = 96, kFlashCount = 100, kSeen = 104, kHitTarget = 120, kLife = 148,
                    kMode = 172, kVolley = 176;
 
@@ -163,17 +163,18 @@ class BroodCarrierCommonFormsByLibrary : public BroodCarrierCommonForms,
 
 // Each library's form, with the player-state byte 0: the base library
 // holds the ring high on the field and fires it slower through its checked
-// routine and skips the volley; the third character's update has no volley
-// and no flash; the others fire the common ring and volley and flash.
+// routine and skips the volley, the flash and the animation; the third
+// character's update has no volley; the others fire the common ring and
+// volley, flash and animate.
 TEST_P(BroodCarrierCommonFormsByLibrary, FiresItsLibrarysForm) {
   struct Row {
     const BuildDescriptor* build;
-    bool common_ring, volley, flash;
+    bool common_ring, volley, flash;  // flash: the colour flash and the animation
   };
   const std::vector<Row> rows = {
       {&kSelaRuzareraBuild, false, false, false}, {&kSelaNormalBuild, true, true, true},
       {&kTamoRuzareraBuild, true, true, true},    {&kTamoNormalBuild, true, true, true},
-      {&kAmbrelRuzareraBuild, true, false, false}, {&kAmbrelNormalBuild, true, false, false},
+      {&kAmbrelRuzareraBuild, true, false, true}, {&kAmbrelNormalBuild, true, false, true},
       {&kVostikRuzareraBuild, true, true, true},  {&kVostikNormalBuild, true, true, true},
   };
   const Row& row = LibraryRow(rows, GetParam());
@@ -187,9 +188,11 @@ TEST_P(BroodCarrierCommonFormsByLibrary, FiresItsLibrarysForm) {
   SetWorkWord(kMode, 1);
   SetWorkInt(kVolley, 1);
   Poke<uint32_t>(box_ + 20, 1);
+  SetWorkInt(kSpeed, 3);
   Run(sym::Enemy42BUpdate, 1);
   EXPECT_EQ(taken_.size(), row.volley ? 2u : 0u);
   EXPECT_EQ(WorkWord(kColour), row.flash ? 0x00C0C000u : 0u);
+  EXPECT_EQ(WorkInt(kAnimFrame), row.flash ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BroodCarrierCommonFormsByLibrary, ::testing::ValuesIn(AllBuilds()), BuildName);
