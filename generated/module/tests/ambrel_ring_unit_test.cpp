@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -162,7 +163,7 @@ TEST_F(AmbrelRingUnitTest, TheEighthRingAsksForABonusWhenNoPlayerIsNear) {
     Poke<uint32_t>(work_ + 128, 7);
     Poke<uint32_t>(work_ + 180, 9);
     Poke<uint32_t>(game_ + 84, row.mode);
-    SetWord(sym::BulletManagerPtr, row.manager ? Alloc(256) : 0);
+    SetWord(sym::BulletManagerPtr, row.manager ? Alloc(BulletManager::Size()) : 0);
     Update();
     EXPECT_EQ(requests_made_.size(), row.words);
     if (row.words) EXPECT_EQ(requests_made_[0], (std::vector<uint32_t>{50, 7, 9}));
