@@ -595,9 +595,9 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // their own, not built yet); those whose falling items catch at a fixed
 // distance and drain less and whose homing items keep the spawn's
 // early-pickup countdown (the fourth character's modules, whose homing
-// items' updates and pop-up are their own, not built yet); or all the
-// library's own (not built yet). Registered through the routine version
-// table.
+// items home in at speed 80 with a glow level and whose pop-up counts up
+// by a third); or all the library's own (not built yet). Registered
+// through the routine version table.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer, and the
 // falling, falling-volley, countdown and rising bullets' updates: the common
@@ -626,7 +626,8 @@ enum class BurstUpdateVersion : uint8_t { kCommon, kOwn };
 // the first character's normal style's; the base routines with the third
 // character's changes (a hit with flag 8 stops the bullet too, the dying
 // bullets' effects at layer 125 and, in mode 0, a row of effects along the
-// bullet's path); or the base routines with the fourth character's request
+// bullet's path, the normal style's three-argument request word); or the
+// base routines with the fourth character's request
 // word (two arguments, flag 0, the tag only while its record's word +176 is
 // clear).
 enum class BulletPoolVersion : uint8_t { kBase, kCommon, kAmbrel, kVostik };
@@ -1126,9 +1127,9 @@ enum class Group56FanFormVersion : uint8_t { kBase, kCommon, kAmbrel };
 // read the player-state byte and take their bullets from the pool.
 enum class TwinGunRingStepVersion : uint8_t { kBase, kCommon };
 // G5A's mode-0 sweeping volley worker: the base build's, the common build's
-// (which fires its four bullets from the pool itself), or the fourth
-// character's own, not built yet (registered through the routine version
-// table).
+// (which fires its four bullets from the pool itself), or the third
+// character's, which fires four fans a quarter turn apart (registered
+// through the routine version table).
 enum class G5AFanVolleyVersion : uint8_t { kBase, kCommon, kAmbrel };
 // The wandering twin-gun craft's hit callback: the base build's, or the
 // first character's normal module's own.

@@ -44,7 +44,11 @@ constexpr int32_t kSlowestFade = 16;
 // --- Cancels ----------------------------------------------------------------
 
 void SetRequestWord(GuestContext& c, uint32_t frames, uint32_t record, uint32_t selector_a, int32_t selector_b) {
-  if (Build().bullet_pool == BulletPoolVersion::kCommon) return SetCommonRequestWord(c, frames, record, selector_a);
+  // The third character's modules post their requests with the normal
+  // style's three arguments.
+  if (Build().bullet_pool == BulletPoolVersion::kCommon || Build().bullet_pool == BulletPoolVersion::kAmbrel) {
+    return SetCommonRequestWord(c, frames, record, selector_a);
+  }
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   if (Build().bullet_pool == BulletPoolVersion::kVostik) {

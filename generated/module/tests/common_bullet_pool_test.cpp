@@ -663,8 +663,9 @@ TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
 
 // The request word: the base build's four arguments (flag 1 only for a
 // player's tag from level 40 with force, which then spawns for nobody), the
-// normal style's three, and the fourth character's two (flag 0, the tag
-// only while its record's word +176 is clear).
+// normal style's three (also the third character's), and the fourth
+// character's two (flag 0, the tag only while its record's word +176 is
+// clear).
 TEST_P(PoolBuildTest, TheRequestWordByLibrary) {
   const BulletPoolVersion v = Build().bullet_pool;
   struct Case {
@@ -673,8 +674,8 @@ TEST_P(PoolBuildTest, TheRequestWordByLibrary) {
     bool tagged[4];
   };
   for (const Case& k :
-       {Case{0, 1, 40, {1, 1, 1, 0}, {false, true, false, true}}, Case{0, 0, 0, {0, 0, 0, 0}, {true, true, true, true}},
-        Case{1, 1, 0, {0, 1, 0, 0}, {true, true, true, false}}}) {
+       {Case{0, 1, 40, {1, 1, 1, 0}, {false, true, true, true}}, Case{0, 0, 0, {0, 0, 0, 0}, {true, true, true, true}},
+        Case{1, 1, 0, {0, 1, 1, 0}, {true, true, true, false}}}) {
     Block()->mode = 1;
     Call(sym::ResetBulletPool, game_block_);
     const gp<LiveBullet> b = Emit();
