@@ -162,10 +162,7 @@ uint32_t AmbrelSpawnLiveBullet(GuestContext& c, uint32_t kind, int32_t x, int32_
   using namespace ambrel_bullet_pool;
   kind &= 0xFF;
   const BulletManager manager = BulletManager::Current(c);
-  if (!manager) return 0;
-  if (Word(c, sym::NoFireWord) != 0) return 0;
-  if (manager->count >= manager->limit) return 0;
-  if (BulletKindOf(c, kind)->start == 0) return 0;
+  if (!BulletMayStart(c, manager, kind)) return 0;
 
   const gp<LiveBullet> b = TakeFreeRecord(c);
   if (!b) return 0;

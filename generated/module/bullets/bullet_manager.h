@@ -92,6 +92,13 @@ inline gp<BulletKindRoutines> BulletKindOf(const GuestContext& c, uint32_t kind)
   return gp<BulletKindRoutines>(c.Address(sym::BulletKindTable) + 8 * kind);
 }
 
+// The gates every bullet start passes: a manager, fire not held, room under
+// the manager's limit and a start routine for the kind.
+inline bool BulletMayStart(const GuestContext& c, const BulletManager& manager, uint32_t kind) {
+  return manager && Word(c, sym::NoFireWord) == 0 && manager->count < manager->limit &&
+         BulletKindOf(c, kind)->start != 0;
+}
+
 // The manager's routines the pool, the frame and the cancels share.
 void ConfigureBulletPool(GuestContext& c);
 void ProcessShotRequests(GuestContext& c, uint32_t manager);

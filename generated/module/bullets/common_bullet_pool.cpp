@@ -282,10 +282,7 @@ uint32_t EmitCommonBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, 
                           uint32_t bullet_template, uint16_t attribute) {
   kind &= 0xFF;
   const BulletManager manager = BulletManager::Current(c);
-  if (!manager) return 0;
-  if (Word(c, sym::NoFireWord) != 0) return 0;
-  if (manager->count >= manager->limit) return 0;
-  if (BulletKindOf(c, kind)->start == 0) return 0;
+  if (!BulletMayStart(c, manager, kind)) return 0;
 
   be<uint32_t>& take = Word(c, sym::BulletRingTake);
   const gp<LiveBullet> b(Word(c, sym::BulletFreeRing, take));

@@ -55,7 +55,9 @@ enum EntryIndex : uint32_t {
   kRandomSecondKindEntry = 5,
 };
 
-enum class SpawnWord : uint32_t { kFirstPlayer = 0, kRandomChoice = 1 };
+// The spawn word (the record's word +32); the third choice is the third
+// character's alone.
+enum class SpawnWord : uint32_t { kFirstPlayer = 0, kRandomChoice = 1, kSecondChoice = 2 };
 
 struct FoundPlayer {
   uint32_t kind;  // the found block's kind byte
@@ -103,8 +105,35 @@ void Start(gp<RunnerWork> w, const FoundPlayer& found, int32_t entries, uint32_t
   w->entry = entry;
 }
 
-// The set-up common to the libraries that share it.
-void InitRunner(GuestContext& c, gp<ObjectRecord> object) {
+// The third character's set-up: a third spawn word starts the runner on
+// the pair of entries of the player whose kind byte is 1's choice, and the
+// player is picked through the group's picker routine. The entries of its
+// own pairs, by the picked kind:
+uint32_t AmbrelPairEntries(GuestContext& c, uint32_t kind) {
+  return c.Address(sym::AmbrelChoicePairEntries) + 2 * static_cast<uint32_t>(sizeof(EventEntry)) * kind;
+}
+
+struct PickedWords {
+  be<uint32_t> kind;
+  be<int32_t> slot;
+};
+XRT_CHECK_SIZE(PickedWords, 8);
+
+// The third character's player: through the picker routine.
+FoundPlayer PickPlayer(GuestContext& c, gp<RunnerWork> w, uint32_t choice) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(PickedWords));
+  const gp<PickedWords> picked = frame.Alloc<PickedWords>();
+  c.Call(sym::PickUnitPlayer, w.address(), picked.address() + offsetof(PickedWords, kind),
+         picked.address() + offsetof(PickedWords, slot), choice);
+  return FoundPlayer{picked->kind.get(), picked->slot.get()};
+}
+
+using PlayerFinder = FoundPlayer (*)(GuestContext&, gp<RunnerWork>, uint32_t);
+
+// The set-up: the spawn word picks the player, through `find`, and the
+// entries the runner starts on; `third_choice` also takes the third spawn
+// word, the third character's.
+void SetUpRunner(GuestContext& c, gp<ObjectRecord> object, PlayerFinder find, bool third_choice) {
   // Without room in the heap the runner is not set up: it goes with the next
   // frame step, with no routine to run.
   const gp<RunnerWork> w(TakeClassWork(c, object, kWorkSize, sym::InitPlayerEventRunner));
@@ -114,10 +143,11 @@ void InitRunner(GuestContext& c, gp<ObjectRecord> object) {
   }
   w->stage = Word(c, sym::GameBlockPointer).get();
 
-  // The spawn word is the record's word +32.
   switch (static_cast<SpawnWord>(static_cast<uint32_t>(object->x.get()))) {
     case SpawnWord::kFirstPlayer: {
-      const FoundPlayer found = FindPlayer(c, w, 0);
+      const FoundPlayer found = find(c, w, 0);
+      // The mode is read at the fixed game block (the third character's mode
+      // block's word +484).
       if (GameBlock(c.Address(sym::SceneContext)).player_choice_mode() == kChoiceMode) {
         Start(w, found, 2, EntryAddress(c, kChoiceModeEntry));
       } else if (found.kind == 0) {
@@ -129,7 +159,7 @@ void InitRunner(GuestContext& c, gp<ObjectRecord> object) {
     }
     case SpawnWord::kRandomChoice: {
       const uint32_t choice = (AdvanceRandomSeed(c) >> 16) & 1;
-      const FoundPlayer found = FindPlayer(c, w, choice);
+      const FoundPlayer found = find(c, w, choice);
       if (found.kind == 0) {
         Start(w, found, 1, EntryAddress(c, kRandomFirstKindEntry));
       } else if (found.kind == 1) {
@@ -137,72 +167,9 @@ void InitRunner(GuestContext& c, gp<ObjectRecord> object) {
       }
       break;
     }
-    default:
-      break;
-  }
-  object->update = c.Address(sym::UpdatePlayerEventRunner);
-  object->release = c.Address(sym::EmptyRoutinePlayerEventRunner);
-}
-
-// The third character's set-up: a third spawn word starts the runner on
-// the pair of entries of the player whose kind byte is 1's choice, and the
-// player is picked through the group's picker routine.
-enum class AmbrelSpawnWord : uint32_t { kFirstPlayer = 0, kRandomChoice = 1, kSecondChoice = 2 };
-
-// The entries of the third character's own pairs, by the picked kind.
-uint32_t AmbrelPairEntries(GuestContext& c, uint32_t kind) {
-  return c.Address(sym::AmbrelChoicePairEntries) + 2 * static_cast<uint32_t>(sizeof(EventEntry)) * kind;
-}
-
-struct PickedWords {
-  be<uint32_t> kind;
-  be<int32_t> slot;
-};
-XRT_CHECK_SIZE(PickedWords, 8);
-
-FoundPlayer PickPlayer(GuestContext& c, gp<RunnerWork> w, uint32_t choice) {
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(PickedWords));
-  const gp<PickedWords> picked = frame.Alloc<PickedWords>();
-  c.Call(sym::PickUnitPlayer, w.address(), picked.address() + offsetof(PickedWords, kind),
-         picked.address() + offsetof(PickedWords, slot), choice);
-  return FoundPlayer{picked->kind.get(), picked->slot.get()};
-}
-
-void AmbrelInitRunner(GuestContext& c, gp<ObjectRecord> object) {
-  // As the common set-up: without room in the heap the runner goes with the
-  // next frame step rather than write through a missing work area.
-  const gp<RunnerWork> w(TakeClassWork(c, object, kWorkSize, sym::InitPlayerEventRunner));
-  if (!w) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
-  w->stage = Word(c, sym::GameBlockPointer).get();
-
-  switch (static_cast<AmbrelSpawnWord>(static_cast<uint32_t>(object->x.get()))) {
-    case AmbrelSpawnWord::kFirstPlayer: {
-      const FoundPlayer found = PickPlayer(c, w, 0);
-      // The mode block's word +484 is the fixed game block's choice mode.
-      if (GameBlock(c.Address(sym::SceneContext)).player_choice_mode() == kChoiceMode) {
-        Start(w, found, 2, EntryAddress(c, kChoiceModeEntry));
-      } else if (found.kind == 0) {
-        Start(w, found, 1, EntryAddress(c, kFirstKindEntry));
-      } else if (found.kind == 1) {
-        Start(w, found, 1, EntryAddress(c, kSecondKindEntry));
-      }
-      break;
-    }
-    case AmbrelSpawnWord::kRandomChoice: {
-      const uint32_t choice = (AdvanceRandomSeed(c) >> 16) & 1;
-      const FoundPlayer found = PickPlayer(c, w, choice);
-      if (found.kind == 0) {
-        Start(w, found, 1, EntryAddress(c, kRandomFirstKindEntry));
-      } else if (found.kind == 1) {
-        Start(w, found, 1, EntryAddress(c, kRandomSecondKindEntry));
-      }
-      break;
-    }
-    case AmbrelSpawnWord::kSecondChoice: {
-      const FoundPlayer found = PickPlayer(c, w, 1);
+    case SpawnWord::kSecondChoice: {
+      if (!third_choice) break;
+      const FoundPlayer found = find(c, w, 1);
       if (found.kind <= 1) Start(w, found, 2, AmbrelPairEntries(c, found.kind));
       break;
     }
@@ -212,6 +179,8 @@ void AmbrelInitRunner(GuestContext& c, gp<ObjectRecord> object) {
   object->update = c.Address(sym::UpdatePlayerEventRunner);
   object->release = c.Address(sym::EmptyRoutinePlayerEventRunner);
 }
+
+void AmbrelInitRunner(GuestContext& c, gp<ObjectRecord> object) { SetUpRunner(c, object, &PickPlayer, true); }
 
 }  // namespace event_runner
 }  // namespace
@@ -226,7 +195,9 @@ void FindEventPlayer(GuestContext& c, uint32_t work, gp<be<uint32_t>> kind, gp<b
   *slot = found.slot;
 }
 
-void InitPlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) { event_runner::InitRunner(c, object); }
+void InitPlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) {
+  event_runner::SetUpRunner(c, object, &event_runner::FindPlayer, false);
+}
 
 void UpdatePlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) {
   using namespace event_runner;

@@ -71,8 +71,10 @@ gp<uint8_t> TakeWorkArea(GuestContext& c, gp<ObjectRecord> object, uint32_t size
   return work;
 }
 
-// What A and B have in common.
-void FillCommon(GuestContext& c, gp<ObjectRecord> object, SatelliteWork& w) {
+// Every satellite's place: its object, the player block, its layer and
+// draw order, its parent and where it starts.
+template <typename Work>
+void FillPlace(GuestContext& c, gp<ObjectRecord> object, Work& w) {
   const gp<ObjectRecord> parent(static_cast<uint32_t>(Spawn(object, kParent)));
   w.object = object.address();
   w.player_block = Word(c, sym::GameBlockPointer).get();
@@ -82,6 +84,11 @@ void FillCommon(GuestContext& c, gp<ObjectRecord> object, SatelliteWork& w) {
   w.parent_work = parent ? parent->work_address.get() : 0;
   w.x = object->x.get();
   w.y = object->y.get();
+}
+
+// What A and B have in common.
+void FillCommon(GuestContext& c, gp<ObjectRecord> object, SatelliteWork& w) {
+  FillPlace(c, object, w);
   w.heading = Spawn(object, kHeading);
   w.turn_rate = Spawn(object, kTurnRate);
   w.glow = Spawn(object, kGlowOffset);
@@ -157,15 +164,7 @@ void SetUpSatelliteCd(GuestContext& c, gp<ObjectRecord> object, CodeSymbol tag, 
   const gp<SatelliteCdWork> work(TakeWorkArea(c, object, SatelliteCdWork::kSize, tag).address());
   if (!work) return;
   SatelliteCdWork& w = *work;
-  const gp<ObjectRecord> parent(static_cast<uint32_t>(Spawn(object, kParent)));
-  w.object = object.address();
-  w.player_block = Word(c, sym::GameBlockPointer).get();
-  w.layer = LayerIndex(object->scroll_layer);
-  object->draw_order = kDrawPriorityBase;
-  w.parent = parent.address();
-  w.parent_work = parent ? parent->work_address.get() : 0;
-  w.x = object->x.get();
-  w.y = object->y.get();
+  FillPlace(c, object, w);
   w.speed = Spawn(object, kSpeed);
   w.heading = Spawn(object, kHeading);
   w.glow = Spawn(object, kGlowOffset);

@@ -98,6 +98,31 @@ bool OnScreen(gp<ObjectRecord> object, gp<Work> w) {
   return y > -0x200000 && y < 0x1600000 && x > -0x280000 && SubWrap(x, 0x200000) < 0x1180000;
 }
 
+// A structure on the first course counts into the two stage tallies each
+// frame.
+void CountCourseTallies(GuestContext& c, gp<Work> w) {
+  if (w->course.get() == 0) {
+    for (const DataSymbol tally : {sym::ChainModeCounter, sym::ArrivalMarkerCounter}) {
+      be<uint32_t>& word = Word(c, tally);
+      word = word.get() + kTallyStep;
+    }
+  }
+}
+
+// The tint: the hit flash on every second frame with a hit, else the low
+// health blink below a quarter of the hit points.
+void TintByHits(GuestContext& c, gp<Work> w) {
+  const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(w->hit_entry));
+  w->tint = kPartColour;
+  if ((flags & kHitFlags) != 0) {
+    w->hit_frames = AddWrap(w->hit_frames.get(), 1);
+    if ((w->hit_frames.get() & 1) != 0) w->tint = kHitFlashColour;
+  } else if (w->hit_points.get() < w->max_hit_points.get() / 4 &&
+             (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0) {
+    w->tint = kLowHealthColour;
+  }
+}
+
 }  // namespace bursting_structure
 
 using Work = Unit29XIWork;
@@ -133,12 +158,7 @@ void Unit29XIInit(GuestContext& c, gp<ObjectRecord> object) {
 void Unit29XIUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace bursting_structure;
   const gp<Work> w = LayerWork<Work>(object);
-  if (w->course.get() == 0) {
-    for (const DataSymbol tally : {sym::ChainModeCounter, sym::ArrivalMarkerCounter}) {
-      be<uint32_t>& word = Word(c, tally);
-      word = word.get() + kTallyStep;
-    }
-  }
+  CountCourseTallies(c, w);
   const uint32_t state = w->state;
   if (state == kFiringRings) {
     StepRings(c, object, w);
@@ -146,15 +166,7 @@ void Unit29XIUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
   if (state == kSmoking || state == kSmokingNearPlayer) Smoke(c, w);
 
-  const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(w->hit_entry));
-  w->tint = kPartColour;
-  if ((flags & kHitFlags) != 0) {
-    w->hit_frames = AddWrap(w->hit_frames.get(), 1);
-    if ((w->hit_frames.get() & 1) != 0) w->tint = kHitFlashColour;
-  } else if (w->hit_points.get() < w->max_hit_points.get() / 4 &&
-             (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0) {
-    w->tint = kLowHealthColour;
-  }
+  TintByHits(c, w);
   RideLayer(c, w);
   if (OnScreen(object, w)) {
     w->seen = 1;
@@ -215,25 +227,12 @@ void FireVolley(GuestContext& c, gp<ObjectRecord> object, gp<Work> w) {
 void Unit29XIVolleyUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace bursting_structure;
   const gp<Work> w = LayerWork<Work>(object);
-  if (w->course.get() == 0) {
-    for (const DataSymbol tally : {sym::ChainModeCounter, sym::ArrivalMarkerCounter}) {
-      be<uint32_t>& word = Word(c, tally);
-      word = word.get() + kTallyStep;
-    }
-  }
+  CountCourseTallies(c, w);
   if (w->state.get() != kStanding) {
     FireVolley(c, object, w);
     return;
   }
-  const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(w->hit_entry));
-  w->tint = kPartColour;
-  if ((flags & kHitFlags) != 0) {
-    w->hit_frames = AddWrap(w->hit_frames.get(), 1);
-    if ((w->hit_frames.get() & 1) != 0) w->tint = kHitFlashColour;
-  } else if (w->hit_points.get() < w->max_hit_points.get() / 4 &&
-             (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0) {
-    w->tint = kLowHealthColour;
-  }
+  TintByHits(c, w);
   RideLayer(c, w);
   if (OnScreen(object, w)) {
     w->seen = 1;

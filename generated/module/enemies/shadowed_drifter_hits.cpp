@@ -132,8 +132,12 @@ gp<DelayedEffectRecord> ThrowPair(GuestContext& c, gp<ObjectRecord> object, cons
   return far;
 }
 
-// The steps every hit begins with; true when this hit ends the drifter.
-bool TakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, DrifterWork& w) {
+// The steps every hit begins with; true when this hit ends the drifter. The
+// killer's two words go to the record's credit words: the phase word and
+// tally total, or with the third character's player records its gauge and
+// counter A.
+bool TakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, DrifterWork& w,
+                bool ambrel_records = false) {
   if (w.hit_points.get() <= 0) return false;
   w.hit_points = SubWrap(w.hit_points, hit->damage);
   if (w.hit_points.get() > 0) return false;
@@ -142,8 +146,10 @@ bool TakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, Dri
   if (k != 0) {
     const PlayerBlock killer(k);
     w.killer_word = killer->chain_hold.get();
-    object->free_words[1] = killer.phase_end_word_b().get();
-    object->free_words[0] = static_cast<uint32_t>(killer.tally_total().get());
+    object->free_words[1] =
+        ambrel_records ? static_cast<uint32_t>(killer.gauge().get()) : killer.phase_end_word_b().get();
+    object->free_words[0] =
+        ambrel_records ? killer.counter_a().get() : static_cast<uint32_t>(killer.tally_total().get());
   } else {
     w.killer_word = 0;
     object->free_words[1] = 0;
@@ -302,34 +308,11 @@ uint32_t OnHitB(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> o
 
 // ---- the third character's B -------------------------------------------------
 
-// The damage steps of B's hit with the third character's player records:
-// the killer's counter A and gauge go to the record's two credit words.
-bool AmbrelTakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, DrifterWork& w) {
-  if (w.hit_points.get() <= 0) return false;
-  w.hit_points = SubWrap(w.hit_points, hit->damage);
-  if (w.hit_points.get() > 0) return false;
-
-  const uint32_t k = hit->source;
-  if (k != 0) {
-    const PlayerBlock killer(k);
-    w.killer_word = killer->chain_hold.get();
-    object->free_words[1] = static_cast<uint32_t>(killer.gauge().get());
-    object->free_words[0] = killer.counter_a().get();
-  } else {
-    w.killer_word = 0;
-    object->free_words[1] = 0;
-    object->free_words[0] = 0;
-  }
-  w.killer = k;
-  if (w.killer != 0) c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  return true;
-}
-
 // B's debris is the common one, each credited piece linked through the
 // library's kill-credit link; no volley follows.
 uint32_t AmbrelUnitDamageHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> object) {
   DrifterWork& w = *DrifterWorkOf(object);
-  if (!AmbrelTakeDamage(c, hit, object, w)) return 1;
+  if (!TakeDamage(c, hit, object, w, true)) return 1;
 
   DebrisB(c, object, w);
   EndEffect(c, w, kAmbrelEndEffectParameter);
