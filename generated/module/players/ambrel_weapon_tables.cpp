@@ -1,22 +1,41 @@
-// The third character's weapon-table routines: the hit of a table-A chain
-// (its near reach is short, and a hit low on the screen locks one of the
-// owner's slots onto the target), the hit of a table-D entry (its reach is
-// measured from the owner, and both of the owner's lock slots are held on
-// the target), and the table-D sprite, which the reduced display draws on
-// alternate frames only.
+// The third character's weapon-table routines: the table-A chains' frame
+// (while the owner is active a chain takes the owner's direction; otherwise
+// it turns one unit a frame, toward the aim while a horizontal direction is
+// held, else back toward 0), the draws of the table-A and
+// table-B chains (the reduced display shows each player's chains on
+// alternate frames only, and a table-A chain's glows can alternate with its
+// segments), the hit of a table-A chain (its near reach is short, and a hit
+// low on the screen locks one of the owner's slots onto the target), the
+// hit of a table-D entry (its reach is measured from the owner, and both of
+// the owner's lock slots are held on the target), and the table-D sprite,
+// which the reduced display draws on alternate frames only.
+//
+// Sections:
+//   [Entries]        the entry header, hit record and owner words
+//   [Table A frame]  the chains' direction
+//   [Draws]          what the chains and the table-D sprite show
+//   [Hits]           the table-A and table-D hits
+#include "generated/module/players/ambrel_weapon_tables.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/ambrel_mode_block.h"
+#include "generated/module/players/player_ship.h"
+#include "generated/module/sprites/sprite_drawing.h"
+#include "generated/module/stage/beam_pools.h"
+#include "generated/module/stage/scene_groups.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
 namespace ambrel_weapon_tables {
+
+// [Entries] --------------------------------------------------------------------
 
 // The header of a weapon-table entry from its state byte (R): the fields
 // the hit and sprite routines use.
@@ -67,12 +86,8 @@ XRT_CHECK_OFFSET(WeaponHitRecord, bottom, 44);
 XRT_CHECK_OFFSET(WeaponHitRecord, word_60, 60);
 XRT_CHECK_OFFSET(WeaponHitRecord, reach, 64);
 
-// A chain point; the record keeps its points from its start, before the
-// hold countdown at +440.
-struct ChainPoint {
-  be<int32_t> x;
-  be<int32_t> y;
-};
+// The chain record keeps its points from its start, before the hold
+// countdown at +440.
 constexpr uint32_t kChainCountdownOffset = 440;
 constexpr int32_t kChainPoints = kChainCountdownOffset / sizeof(ChainPoint);
 
@@ -83,35 +98,135 @@ constexpr int32_t kLockLine = 320 * kUnitsPerPixel;
 constexpr int32_t kEntryDNearReach = 60 * kUnitsPerPixel;
 constexpr uint32_t kSpriteDLayer = 151;
 constexpr int32_t kMirroredFrom = 256;
-constexpr uint32_t kMirrorBit = 0x04000000;
-constexpr uint32_t kReducedDisplay = 2;
 
-// The player record words the hits read: the active word and the y.
+// The player record words the weapon routines read: the active word and the
+// position.
 struct OwnerWords {
   uint8_t owned_0[20];
   be<uint32_t> active;
-  uint8_t owned_24[64];
+  uint8_t owned_24[60];
+  be<int32_t> x;
   be<int32_t> y;
 };
 XRT_CHECK_OFFSET(OwnerWords, active, 20);
+XRT_CHECK_OFFSET(OwnerWords, x, 84);
 XRT_CHECK_OFFSET(OwnerWords, y, 88);
 
 int32_t Pixels(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
 uint32_t TargetObject(uint32_t target) { return gp<be<uint32_t>>(target + 12)->get(); }
 
-// The display mode word of the player block (mode block +484): 2 is the
-// reduced drawing.
-uint32_t DisplayModeWord(const GuestContext& c) {
-  return gp<be<uint32_t>>(AmbrelModeBlock::Current(c).address() + 484)->get();
-}
 // The continue word (mode block +472).
 uint32_t ContinueWord(const GuestContext& c) { return AmbrelModeBlock::Current(c)->pattern_start.get(); }
 
 // An entry's phase of the alternate drawing: the module's frame counter and
-// the owner's index.
-uint32_t PhaseBit(const GuestContext& c, const WeaponEntryHeader& r) {
-  return (Word(c, sym::StageFrameCounter).get() + r.player) & 1;
+// the owner's index. The reduced display (the player block's display mode
+// word at 2, `PlainPlayMode`) draws an entry only in phase 0, so the two
+// players' entries take turns.
+uint32_t PhaseBit(const GuestContext& c, uint8_t player) {
+  return (Word(c, sym::StageFrameCounter).get() + player) & 1;
 }
+
+// [Table A frame] ------------------------------------------------------------
+
+constexpr uint32_t kHorizontalInput = 0x4 | 0x8;
+constexpr int32_t kAimLineY = 304 * kUnitsPerPixel;  // the line of the point a turning chain looks at
+constexpr uint32_t kHalfTurn = 256;
+constexpr uint32_t kSwing = 32;  // a turning chain stays within this of 0
+
+// Whether the owner holds a horizontal direction this frame.
+bool HorizontalInputHeld(GuestContext& c, uint32_t owner) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, 2 * sizeof(be<uint32_t>));
+  const gp<be<uint32_t>> words = frame.Alloc<be<uint32_t>>(2);
+  c.Call(sym::GetOwnerInput, owner, words.address(), words.address() + 4);
+  return (words->get() & kHorizontalInput) != 0;
+}
+
+// One unit toward the direction from the chain's aim position to the point
+// at the owner's x on the line 304.0; a target one unit away is taken at
+// once. The result stays within 32 units of 0.
+int32_t TurnTowardAim(GuestContext& c, const SceneElement& e, const OwnerWords& owner) {
+  const uint32_t target = c.Call<uint32_t>(sym::DirectionToward, owner.x.get(), kAimLineY, e.reference_x.get(),
+                                           e.reference_y.get()) & kAngleMask;
+  const uint32_t current = static_cast<uint32_t>(static_cast<int32_t>(e.steering.get())) & kAngleMask;
+  const uint32_t d = (target - current) & kAngleMask;
+  uint32_t value = current;
+  if (d == 1 || d == kAngleMask) {
+    value = target;
+  } else if (d != 0) {
+    value = (d < kHalfTurn ? current + 1 : current - 1) & kAngleMask;
+  }
+  if (value >= kHalfTurn && value < 512 - kSwing) value = 512 - kSwing;
+  if (value < kHalfTurn && value > kSwing) value = kSwing;
+  return static_cast<int32_t>(value);
+}
+
+// The chain's direction this frame. The halving and negation of the flags
+// apply to the stored direction again on every frame the owner is not
+// active, as the game does.
+int32_t AmbrelChainDirection(GuestContext& c, gp<SceneGroup1Element> o) {
+  const SceneElement& e = o->head;
+  const uint32_t owner = e.owner.get();
+  int32_t value = 0;
+  if (owner != 0 && gp<OwnerWords>(owner)->active.get() != 0) {
+    // Only the two direction records exist: a chain naming another keeps
+    // its direction.
+    if (o->side.get() >= kSceneSides) return e.steering.get();
+    value = ShipOf(c, o->side)->spread_offset.get();
+  } else if (owner != 0 && HorizontalInputHeld(c, owner)) {
+    value = TurnTowardAim(c, e, *gp<OwnerWords>(owner));
+  } else {
+    // No horizontal direction held, or no owner to read one from (the
+    // routines expect an owner; one of 0 is never read): back toward 0.
+    value = static_cast<int16_t>(c.Call<uint32_t>(sym::TurnAngleToward, 0u,
+                                                  static_cast<uint32_t>(static_cast<int32_t>(e.steering.get())), 1u));
+  }
+  return SteerByFlags(value, o->steering_flags);
+}
+
+// [Draws] ----------------------------------------------------------------------
+
+constexpr uint32_t kPlainSegmentMode = 0x0221C000;
+constexpr uint32_t kSegmentMode = 0x0221E000;
+constexpr uint32_t kPlainLongBeamColour = 0x007070FF;
+
+// A table-A chain: its segments in phase 0 only; the reduced display shows
+// no glows, the full one shows them always or, with the chain's glow
+// alternation on, in phase 1 only. No effect at a stopped chain's end.
+SegmentBeamLook ChainLookA(const GuestContext& c, const SceneElement& e) {
+  const bool phase0 = PhaseBit(c, e.side) == 0;
+  if (PlainPlayMode(c)) {
+    return {.segments = phase0, .segment_mode = kPlainSegmentMode, .overlays = false, .end_ring = false};
+  }
+  return {.segments = phase0,
+          .segment_mode = kSegmentMode,
+          .overlays = e.glow_alternation.get() == 0 || !phase0,
+          .end_ring = false};
+}
+
+// A table-B chain: all its sprites; the reduced display shows only its point
+// sprites, recoloured, and its end sprites, both in phase 0 only. The end
+// effect comes every eighth frame either way.
+LongBeamLook ChainLookB(const GuestContext& c, const SceneElement& e) {
+  if (!PlainPlayMode(c)) {
+    return {.points = true, .point_colour = 0, .overlays = true, .end = true, .ring = sym::AllocEffectEntry64};
+  }
+  const bool phase0 = PhaseBit(c, e.side) == 0;
+  return {.points = phase0,
+          .point_colour = kPlainLongBeamColour,
+          .overlays = false,
+          .end = phase0,
+          .ring = sym::AllocEffectEntry64};
+}
+
+void AmbrelDrawWeaponSpriteD(GuestContext& c, gp<WeaponEntryHeader> entry) {
+  const WeaponEntryHeader& r = *entry;
+  if (PlainPlayMode(c) && PhaseBit(c, r.player) != 0) return;
+  const uint32_t sprite = static_cast<uint32_t>(r.sprite_base.get()) + r.sprite_offset;
+  const gp<be<uint32_t>> queued(c.Call<uint32_t>(sym::DrawSpriteById, sprite, r.x.get(), r.y.get(), kSpriteDLayer));
+  if (queued && r.direction >= kMirroredFrom) *queued = queued->get() | kMirrorBit;
+}
+
+// [Hits] -----------------------------------------------------------------------
 
 // Awards the hit at (x, y) to the owner through a point in the stack.
 void AwardAtPoint(GuestContext& c, uint32_t target, const WeaponEntryHeader& r, int32_t x, int32_t y, bool near) {
@@ -167,16 +282,18 @@ uint32_t AmbrelHitWeaponEntryD(GuestContext& c, uint32_t target, gp<WeaponHitRec
   return 1;
 }
 
-void AmbrelDrawWeaponSpriteD(GuestContext& c, gp<WeaponEntryHeader> entry) {
-  const WeaponEntryHeader& r = *entry;
-  if (DisplayModeWord(c) == kReducedDisplay && PhaseBit(c, r) != 0) return;
-  const uint32_t sprite = static_cast<uint32_t>(r.sprite_base.get()) + r.sprite_offset;
-  const gp<be<uint32_t>> queued(c.Call<uint32_t>(sym::DrawSpriteById, sprite, r.x.get(), r.y.get(), kSpriteDLayer));
-  if (queued && r.direction >= kMirroredFrom) *queued = queued->get() | kMirrorBit;
-}
-
 }  // namespace ambrel_weapon_tables
 }  // namespace
+
+void AmbrelUpdateWeaponTableA(GuestContext& c) { WalkSegmentBeams(c, &ambrel_weapon_tables::AmbrelChainDirection); }
+
+void AmbrelDrawWeaponGroupA(GuestContext& c, uint32_t group) {
+  DrawSegmentBeams(c, group, &ambrel_weapon_tables::ChainLookA);
+}
+
+void AmbrelDrawWeaponGroupB(GuestContext& c, uint32_t group) {
+  DrawLongBeams(c, group, &ambrel_weapon_tables::ChainLookB);
+}
 
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelHitWeaponEntryA, &BuildDescriptor::ambrel_unit_variants, kNotBuilt,
                         &ambrel_weapon_tables::AmbrelHitWeaponEntryA);

@@ -1,7 +1,9 @@
 // The common build's beam pools: the segment beams' frame (their angle
 // steered by the owner's pattern, their countdown, their own routines), the
-// long beam's hit and the clip beam's hit, which score with the cut point and
-// say whether the cut lies near the beam's origin.
+// segment and long beams' draws, the long beam's hit and the clip beam's hit,
+// which score with the cut point and say whether the cut lies near the beam's
+// origin. The frame and the draws take the angle and what they show from
+// their callers, so that a library's own forms share them.
 #include "generated/module/stage/beam_pools.h"
 
 #include <algorithm>
@@ -59,7 +61,7 @@ gp<SceneGroup1Element> SegmentBeam(const GuestContext& c, uint32_t k) {
 
 // The beam's angle this frame: its owner's angle, turned by the pattern of
 // the record it follows and the beam's steering mode.
-int32_t SteeredAngle(const GuestContext& c, gp<SceneGroup1Element> o) {
+int32_t SteeredAngle(GuestContext& c, gp<SceneGroup1Element> o) {
   const uint32_t owner = o->side;
   // Only the two owner records exist: a beam naming another keeps its angle.
   if (owner >= kOwnerRecords) return o->head.steering.get();
@@ -82,7 +84,7 @@ int32_t SteeredAngle(const GuestContext& c, gp<SceneGroup1Element> o) {
 
 // One pass over a beam; true when the walk moves on to the next beam, false
 // when the beam ended and the next pass looks at it again.
-bool SegmentBeamPass(GuestContext& c, gp<SceneGroup1Element> o) {
+bool SegmentBeamPass(GuestContext& c, gp<SceneGroup1Element> o, SegmentBeamSteering steering) {
   SceneElement& e = o->head;
   const uint32_t active = o->live_count;
   o->ran = 0;
@@ -94,7 +96,7 @@ bool SegmentBeamPass(GuestContext& c, gp<SceneGroup1Element> o) {
   e.reference_y = o->keep_y;
   o->spawn_frames = std::min(o->spawn_frames.get() + 1, kSpawnFramesHeld);
   Word(c, sym::SceneGroup1SpawnFrames) = o->spawn_frames;
-  e.steering = static_cast<int16_t>(SteeredAngle(c, o));
+  e.steering = static_cast<int16_t>(steering(c, o));
   if (e.state == kElementFree) {
     o->keep_alive = 0;
     return true;
@@ -181,8 +183,8 @@ constexpr uint32_t kGlowSprite = 403, kSegmentCoreSprite = 388, kLongBeamCoreSpr
 
 // The effect ring's entry at a beam's end: the spawn block first, then the
 // ring with the same values.
-void SpawnEndRing(GuestContext& c, int32_t x, int32_t y, uint32_t direction, uint32_t kind, uint32_t value,
-                  uint32_t extra) {
+void SpawnEndRing(GuestContext& c, CodeSymbol ring, int32_t x, int32_t y, uint32_t direction, uint32_t kind,
+                  uint32_t value, uint32_t extra) {
   CreationWords& block = Creation(c);
   block.x = x;
   block.value = direction;
@@ -190,7 +192,7 @@ void SpawnEndRing(GuestContext& c, int32_t x, int32_t y, uint32_t direction, uin
   block.number = value;
   block.kind = kind;
   block.extra = extra;
-  c.Call<uint32_t>(sym::SpawnRingEffect, kind, value, direction, extra);
+  c.Call<uint32_t>(ring, kind, value, direction, extra);
 }
 
 uint32_t Direction(GuestContext& c, const ChainPoint& to, const ChainPoint& from) {
@@ -208,7 +210,7 @@ gp<HitShape> SettledCell(SceneElement& head) {
   return cell;
 }
 
-void DrawSegmentBeam(GuestContext& c, gp<SceneGroup1Element> o) {
+void DrawSegmentBeam(GuestContext& c, gp<SceneGroup1Element> o, const SegmentBeamLook& look) {
   SceneElement& e = o->head;
   const gp<HitShape> cell = SettledCell(e);
   const bool stopped = cell->params.accepted.get() != 0;
@@ -231,7 +233,11 @@ void DrawSegmentBeam(GuestContext& c, gp<SceneGroup1Element> o) {
     const ChainPoint& to = o->points[k + 1];
     direction = Direction(c, to, o->points[k]);
     const SegmentFrame f = SegmentFrameOf(static_cast<int32_t>(direction));
-    FlagSprite(c, DrawSprite(c, segment + 4 * f.frame, to.x, to.y, layer), f.mirror << 26 | 0x0221E000, 0x00202080);
+    if (look.segments) {
+      FlagSprite(c, DrawSprite(c, segment + 4 * f.frame, to.x, to.y, layer), f.mirror << 26 | look.segment_mode,
+                 0x00202080);
+    }
+    if (!look.overlays) continue;
     const uint32_t cycle = TableHalf(c, sym::SceneGroup1GlowOffsets, (colour + static_cast<uint32_t>(k) / 3) % 8);
     FlagSprite(c, DrawSprite(c, overlay + cycle + 4 * f.frame, to.x, to.y, layer), f.mirror << 26 | 0x0221FF00,
                0x000000F0);
@@ -243,10 +249,10 @@ void DrawSegmentBeam(GuestContext& c, gp<SceneGroup1Element> o) {
   if (!stopped) return;
   FlagSprite(c, DrawSprite(c, kGlowSprite, end.x, end.y, head_layer), 0x02218000, 0x00000080);
   FlagSprite(c, DrawSprite(c, kSegmentCoreSprite, end.x, end.y, head_layer), 0x02218000, 0x00808080);
-  SpawnEndRing(c, end.x, end.y, direction, 17, 153, 16);
+  if (look.end_ring) SpawnEndRing(c, sym::SpawnRingEffect, end.x, end.y, direction, 17, 153, 16);
 }
 
-void DrawLongBeam(GuestContext& c, gp<SceneGroup3Element> o) {
+void DrawLongBeam(GuestContext& c, gp<SceneGroup3Element> o, const LongBeamLook& look) {
   SceneElement& e = o->head;
   const gp<HitShape> cell = SettledCell(e);
   // A negative length gives no points.
@@ -265,7 +271,15 @@ void DrawLongBeam(GuestContext& c, gp<SceneGroup3Element> o) {
     const ChainPoint& behind = o->points[k > 0 ? k - static_cast<int32_t>(kLongBeamStride) : k];
     direction = Direction(c, ahead, behind);
     const SegmentFrame f = SegmentFrameOf(static_cast<int32_t>(direction));
-    MirrorSprite(DrawSprite(c, point + 4 * f.frame, p.x, p.y, kLongBeamLayer), f.mirror);
+    if (look.points) {
+      const gp<SpriteCommand> sprite = DrawSprite(c, point + 4 * f.frame, p.x, p.y, kLongBeamLayer);
+      if (look.point_colour != 0) {
+        FlagSprite(c, sprite, f.mirror << 26, look.point_colour);
+      } else {
+        MirrorSprite(sprite, f.mirror);
+      }
+    }
+    if (!look.overlays) continue;
     const uint32_t cycle =
         TableHalf(c, sym::SceneGroup3GlowOffsets, (colour + static_cast<uint32_t>(k) / kLongBeamStride / 3) % 4);
     FlagSprite(c, DrawSprite(c, overlay + cycle + 4 * f.frame, p.x, p.y, kLongBeamLayer),
@@ -279,41 +293,61 @@ void DrawLongBeam(GuestContext& c, gp<SceneGroup3Element> o) {
   }
   const ChainPoint& end = o->points[n < static_cast<int32_t>(kGroup3Points) ? n : kGroup3Points - kLongBeamStride];
   if (end.y.get() > kLongBeamLowestEnd) return;
-  MirrorSprite(DrawSprite(c, TableHalf(c, sym::SceneGroup3HeadSprites, set) + colour, end.x, end.y, kLongBeamEndLayer),
-               mirror);
-  const uint32_t cycle = TableHalf(c, sym::SceneGroup3GlowOffsets, colour);
-  FlagSprite(c, DrawSprite(c, kGlowSprite - cycle, end.x, end.y, kLongBeamEndLayer), 0x02218000, 0x00101080);
-  FlagSprite(c, DrawSprite(c, kLongBeamCoreSprite - cycle, end.x, end.y, kLongBeamEndLayer), 0x0221FF00);
-  if (Word(c, sym::StageFrameCounter).get() % 8 == 0) SpawnEndRing(c, end.x, end.y, direction, 16, 155, 16);
+  if (look.end) {
+    MirrorSprite(
+        DrawSprite(c, TableHalf(c, sym::SceneGroup3HeadSprites, set) + colour, end.x, end.y, kLongBeamEndLayer),
+        mirror);
+    const uint32_t cycle = TableHalf(c, sym::SceneGroup3GlowOffsets, colour);
+    FlagSprite(c, DrawSprite(c, kGlowSprite - cycle, end.x, end.y, kLongBeamEndLayer), 0x02218000, 0x00101080);
+    FlagSprite(c, DrawSprite(c, kLongBeamCoreSprite - cycle, end.x, end.y, kLongBeamEndLayer), 0x0221FF00);
+  }
+  if (Word(c, sym::StageFrameCounter).get() % 8 == 0) SpawnEndRing(c, look.ring, end.x, end.y, direction, 16, 155, 16);
+}
+
+// The common build shows every sprite, with the ring at a stopped segment
+// beam's end.
+SegmentBeamLook CommonSegmentLook(const GuestContext&, const SceneElement&) {
+  return {.segments = true, .segment_mode = 0x0221E000, .overlays = true, .end_ring = true};
+}
+LongBeamLook CommonLongLook(const GuestContext&, const SceneElement&) {
+  return {.points = true, .point_colour = 0, .overlays = true, .end = true, .ring = sym::SpawnRingEffect};
 }
 
 }  // namespace beam_pools
 }  // namespace
 
-void SegmentBeamPoolUpdate(GuestContext& c) {
+void WalkSegmentBeams(GuestContext& c, SegmentBeamSteering steering) {
   uint32_t k = 0;
   for (uint32_t pass = 0; pass < beam_pools::kSegmentPasses; ++pass) {
-    if (beam_pools::SegmentBeamPass(c, beam_pools::SegmentBeam(c, k))) ++k;
+    if (beam_pools::SegmentBeamPass(c, beam_pools::SegmentBeam(c, k), steering)) ++k;
   }
 }
 
-void SegmentBeamPoolDraw(GuestContext& c, uint32_t group) {
+void SegmentBeamPoolUpdate(GuestContext& c) { WalkSegmentBeams(c, &beam_pools::SteeredAngle); }
+
+void DrawSegmentBeams(GuestContext& c, uint32_t group, SegmentBeamLookOf look) {
   // Only groups 0 and 1 exist.
   if (group >= kSceneSides) return;
   for (uint32_t k = kChainSlotsPerSide * group; k < kChainSlotsPerSide * (group + 1); ++k) {
     const gp<SceneGroup1Element> o = beam_pools::SegmentBeam(c, k);
-    if (o->live_count.get() != 0) beam_pools::DrawSegmentBeam(c, o);
+    if (o->live_count.get() != 0) beam_pools::DrawSegmentBeam(c, o, look(c, o->head));
   }
 }
 
-void LongBeamPoolDraw(GuestContext& c, uint32_t group) {
+void SegmentBeamPoolDraw(GuestContext& c, uint32_t group) {
+  DrawSegmentBeams(c, group, &beam_pools::CommonSegmentLook);
+}
+
+void DrawLongBeams(GuestContext& c, uint32_t group, LongBeamLookOf look) {
   // Only groups 0 and 1 exist.
   if (group >= kSceneSides) return;
   for (uint32_t k = kChainSlotsPerSide * group; k < kChainSlotsPerSide * (group + 1); ++k) {
     const gp<SceneGroup3Element> o = ElementOf(Group3Slots(c) + static_cast<int32_t>(k));
-    if (o->live_count.get() != 0) beam_pools::DrawLongBeam(c, o);
+    if (o->live_count.get() != 0) beam_pools::DrawLongBeam(c, o, look(c, o->head));
   }
 }
+
+void LongBeamPoolDraw(GuestContext& c, uint32_t group) { DrawLongBeams(c, group, &beam_pools::CommonLongLook); }
 
 // The common build's beam group drawer: a record's segment beams, then its
 // long beams, of the group its byte +1 names.

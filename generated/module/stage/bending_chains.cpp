@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/players/ambrel_weapon_tables.h"
 #include "generated/module/stage/beam_pools.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/chain_frames.h"
@@ -282,6 +283,6 @@ XRT_GUEST_ROUTINE(sym::SceneGroup3DrawElement, SceneGroup3DrawElement);
 ORVANE_ROUTINE_VERSIONS(sym::SceneGroup3Hit, &BuildDescriptor::long_beam_hit, &SceneGroup3Hit, &LongBeamHit,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::SceneGroup3Draw, &BuildDescriptor::beam_pools, &SceneGroup3Draw, &LongBeamPoolDraw,
-                        kNotBuilt);
+                        &AmbrelDrawWeaponGroupB);
 
 }  // namespace orvane::module

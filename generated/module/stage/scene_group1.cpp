@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/players/ambrel_weapon_tables.h"
 #include "generated/module/stage/beam_pools.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/chain_frames.h"
@@ -319,7 +320,7 @@ void SceneGroup1Draw(GuestContext& c, uint32_t side) {
 
 XRT_GUEST_ROUTINE(sym::SceneGroup1Setup, SceneGroup1Setup);
 ORVANE_ROUTINE_VERSIONS(sym::SceneGroup1Update, &BuildDescriptor::beam_pools, &SceneGroup1Update,
-                        &SegmentBeamPoolUpdate, kNotBuilt);
+                        &SegmentBeamPoolUpdate, &AmbrelUpdateWeaponTableA);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Spawn, SceneGroup1Spawn);
 XRT_GUEST_ROUTINE(sym::SceneGroup1EnterMain, SceneGroup1EnterMain);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Main, SceneGroup1Main);
@@ -327,6 +328,6 @@ XRT_GUEST_ROUTINE(sym::SceneGroup1Finish, SceneGroup1Finish);
 XRT_GUEST_ROUTINE(sym::SceneGroup1DrawElement, SceneGroup1DrawElement);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Hit, SceneGroup1Hit);
 ORVANE_ROUTINE_VERSIONS(sym::SceneGroup1Draw, &BuildDescriptor::beam_pools, &SceneGroup1Draw, &SegmentBeamPoolDraw,
-                        kNotBuilt);
+                        &AmbrelDrawWeaponGroupA);
 
 }  // namespace orvane::module

@@ -45,7 +45,8 @@ struct SceneElement {
   be<int32_t> reference_x, reference_y;  // the caller's position, refreshed each frame
   be<uint16_t> sprite_base;              // groups 2 and 4: the flash or emitter sprite
   be<int16_t> layer_offset;              // group 1: the emitter glow's layer offset, 0 or -10
-  uint8_t element_owned_60[4];
+  uint8_t element_owned_60[2];
+  be<uint16_t> glow_alternation;         // group 1, third character: non-zero alternates glows with segments
   be<int16_t> steering;  // current steering angle
   uint8_t element_owned_66[2];
   be<int32_t> growth;        // length growth per frame in pixels (group 2: speed)
@@ -76,6 +77,7 @@ XRT_CHECK_OFFSET(SceneElement, base_x, 32);
 XRT_CHECK_OFFSET(SceneElement, reference_x, 48);
 XRT_CHECK_OFFSET(SceneElement, sprite_base, 56);
 XRT_CHECK_OFFSET(SceneElement, layer_offset, 58);
+XRT_CHECK_OFFSET(SceneElement, glow_alternation, 62);
 XRT_CHECK_OFFSET(SceneElement, steering, 64);
 XRT_CHECK_OFFSET(SceneElement, growth, 68);
 XRT_CHECK_OFFSET(SceneElement, scroll_phase, 72);
@@ -366,12 +368,15 @@ inline void SetUpContactCell(gp<HitShape> cell, uint32_t anchor, gp<SceneBoxReco
 // The playfield side of a spawn's owner: its byte +1.
 inline uint32_t OwnerSide(const SceneSpawnRecord& s) { return *HostOf(s.owner.get() + 1); }
 
-// The side's steering value as a chain with `flags` follows it.
-inline int32_t SteeringOf(const GuestContext& c, uint32_t side, uint32_t flags) {
-  int32_t v = ShipOf(c, side)->spread_offset.get();
+// A steering value as a chain with `flags` follows it.
+inline int32_t SteerByFlags(int32_t v, uint32_t flags) {
   if ((flags & kSteerFull) == 0 && v > 0) v >>= 1;
   if (flags & kSteerNegate) v = -v;
   return v;
+}
+// The side's steering value as a chain with `flags` follows it.
+inline int32_t SteeringOf(const GuestContext& c, uint32_t side, uint32_t flags) {
+  return SteerByFlags(ShipOf(c, side)->spread_offset.get(), flags);
 }
 
 // The side's scroll value (the two scene words).
