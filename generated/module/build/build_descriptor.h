@@ -2427,10 +2427,6 @@ struct BuildDescriptor {
   // third character's small mode and stage setters are carried by its
   // libraries alone.
   PlayerCounterVersion player_counters;
-  // The size of a record of the weapon tables' direction table (the base
-  // value at +162): 248 bytes in the base module, 1,928 in the common
-  // build, 252 in the third character's modules.
-  uint32_t weapon_direction_record_size;
   // The third character's own weapon-table, composite main-task and
   // enemy-unit routines (its libraries carry them; the others keep their
   // own routines at the shared symbols).
