@@ -632,7 +632,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .shooting_unit = ShootingUnitVersion::kThirdCharacter,
     .ambrel_object_routines = OwnRoutineVersion::kCarried,
     .player_counters = PlayerCounterVersion::kAmbrel,
-    .weapon_direction_record_size = 252,
     .ambrel_unit_variants = OwnRoutineVersion::kCarried,
     .coast_task_routines = OwnRoutineVersion::kCarried,
     .ambrel_unit_forms = AmbrelUnitFormVersion::kAmbrel,

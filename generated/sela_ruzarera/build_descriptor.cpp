@@ -622,7 +622,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .shooting_unit = ShootingUnitVersion::kBase,
     .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
     .player_counters = PlayerCounterVersion::kBase,
-    .weapon_direction_record_size = 248,
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
     .coast_task_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,

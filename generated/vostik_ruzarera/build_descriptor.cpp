@@ -626,7 +626,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .shooting_unit = ShootingUnitVersion::kFourthCharacter,
     .ambrel_object_routines = OwnRoutineVersion::kNotCarried,
     .player_counters = PlayerCounterVersion::kBase,
-    .weapon_direction_record_size = 1928,
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
     .coast_task_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,

@@ -197,9 +197,8 @@ enum class SeekHoverStarterVersion : uint8_t { kNone, kOwn };
 // last break by a hit with four player words 0; flag 2).
 // The stage's beam pools (segment and long beams, the clip beam's hit) and
 // composite one's phase starter: the base library's routines, the common
-// build's, or the third character's own (its segment beam frame and its
-// segment and long beam draws; where its own is not built, such as the
-// clip beam's hit, it registers none).
+// build's, or the third character's own (its segment beam frame, its
+// segment and long beam draws and its clip beam's hit).
 enum class BeamPoolVersion : uint8_t { kBase, kCommon, kOwn };
 enum class CompositeBEndTestVersion : uint8_t { kBase, kModeOnly, kAmbrel };
 // The chain-hook enemy's attack routines and the trail shot tasks of the
@@ -2428,10 +2427,6 @@ struct BuildDescriptor {
   // third character's small mode and stage setters are carried by its
   // libraries alone.
   PlayerCounterVersion player_counters;
-  // The size of a record of the weapon tables' direction table (the base
-  // value at +162): 248 bytes in the base module, 1,928 in the common
-  // build, 252 in the third character's modules.
-  uint32_t weapon_direction_record_size;
   // The third character's own weapon-table, composite main-task and
   // enemy-unit routines (its libraries carry them; the others keep their
   // own routines at the shared symbols).

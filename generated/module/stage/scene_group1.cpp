@@ -326,7 +326,8 @@ XRT_GUEST_ROUTINE(sym::SceneGroup1EnterMain, SceneGroup1EnterMain);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Main, SceneGroup1Main);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Finish, SceneGroup1Finish);
 XRT_GUEST_ROUTINE(sym::SceneGroup1DrawElement, SceneGroup1DrawElement);
-XRT_GUEST_ROUTINE(sym::SceneGroup1Hit, SceneGroup1Hit);
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup1Hit, &BuildDescriptor::ambrel_unit_variants, &SceneGroup1Hit,
+                        &AmbrelHitWeaponEntryA);
 ORVANE_ROUTINE_VERSIONS(sym::SceneGroup1Draw, &BuildDescriptor::beam_pools, &SceneGroup1Draw, &SegmentBeamPoolDraw,
                         &AmbrelDrawWeaponGroupA);
 

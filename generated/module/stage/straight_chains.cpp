@@ -15,6 +15,7 @@
 #include "generated/module/stage/beam_pools.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/players/ambrel_weapon_tables.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/stage/chain_frames.h"
 #include "generated/module/stage/scene_group_draws.h"
@@ -186,7 +187,9 @@ uint32_t SceneGroup4Main(GuestContext& c, gp<StraightChain> e) {
     head.state = kElementRunning;
   }
 
-  SceneGroup4DrawElement(c, e);
+  // Through the symbol: the third character's libraries have a sprite of
+  // their own.
+  c.Call(sym::SceneGroup4DrawElement, e.address());
   int32_t length = AddWrap(head.length, head.growth);
   if (length > kStraightLengthHeld) length = kStraightLengthHeld;
   head.length = length;
@@ -307,9 +310,10 @@ XRT_GUEST_ROUTINE(sym::SceneGroup4Spawn, SceneGroup4Spawn);
 XRT_GUEST_ROUTINE(sym::SceneGroup4EnterMain, SceneGroup4EnterMain);
 XRT_GUEST_ROUTINE(sym::SceneGroup4Main, SceneGroup4Main);
 XRT_GUEST_ROUTINE(sym::SceneGroup4Ending, SceneGroup4Ending);
-XRT_GUEST_ROUTINE(sym::SceneGroup4DrawElement, SceneGroup4DrawElement);
+ORVANE_ROUTINE_VERSIONS(sym::SceneGroup4DrawElement, &BuildDescriptor::ambrel_unit_variants, &SceneGroup4DrawElement,
+                        &AmbrelDrawWeaponSpriteD);
 ORVANE_ROUTINE_VERSIONS(sym::SceneGroup4Hit, &BuildDescriptor::beam_pools, &SceneGroup4Hit, &ClipBeamHit,
-                        kNotBuilt);
+                        &AmbrelHitWeaponEntryD);
 XRT_GUEST_ROUTINE(sym::SceneGroup4Draw, SceneGroup4Draw);
 XRT_GUEST_ROUTINE(sym::ClearSceneAreasOfSide, ClearSceneAreasOfSide);
 

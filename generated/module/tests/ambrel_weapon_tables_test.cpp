@@ -6,7 +6,7 @@
 // table-B end sprites and end effect), the chain point a table-A hit takes,
 // its short near reach and the lock rule, the table-D reach from the owner
 // and its two held lock slots, the table-D sprite, the entries without
-// owner, and the libraries that carry them.
+// owner, and each library's form at the scene groups' symbols.
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,16 @@ class AmbrelWeaponTablesTest : public ModuleTest {
   explicit AmbrelWeaponTablesTest(const BuildDescriptor& build = kAmbrelRuzareraBuild) : ModuleTest(build) {
     mode_block_ = Alloc(2400);
     SetWord(sym::GameBlockPointer, mode_block_ + 160);
-    entry_ = Alloc(200);  // the entry from its state byte (R)
-    chain_ = Alloc(512);
+    entry_ = Alloc(sizeof(SceneGroup1Element));  // the entry from its state byte (R)
+    points_ = entry_ + offsetof(SceneGroup1Element, points);
     owner_ = Alloc(256);
-    target_ = Alloc(32);
-    hit_ = Alloc(72);
+    target_ = Alloc(sizeof(HitReport));
+    hit_ = Alloc(sizeof(HitShapeParams));
     slot_object_ = Alloc(16);
     Poke<uint32_t>(target_ + 12, 0x7A);
     Poke<uint32_t>(slot_object_ + 12, 3);
     Poke<uint32_t>(entry_ + 100, owner_);
     Poke<uint32_t>(entry_ + 136, slot_object_);
-    Poke<uint32_t>(entry_ + 160, chain_);
     Poke<uint8_t>(entry_ + 4, 7);
     Poke<int32_t>(entry_ + 8, 50 * kPx);
     Poke<int32_t>(entry_ + 12, 130 * kPx);
@@ -64,8 +63,8 @@ class AmbrelWeaponTablesTest : public ModuleTest {
   }
   void SetPoints(const std::vector<std::pair<int32_t, int32_t>>& points) {
     for (uint32_t i = 0; i < points.size(); ++i) {
-      Poke<int32_t>(chain_ + 8 * i, points[i].first);
-      Poke<int32_t>(chain_ + 8 * i + 4, points[i].second);
+      Poke<int32_t>(points_ + 8 * i, points[i].first);
+      Poke<int32_t>(points_ + 8 * i + 4, points[i].second);
     }
   }
   void Clear() {
@@ -74,7 +73,7 @@ class AmbrelWeaponTablesTest : public ModuleTest {
     holds_.clear();
   }
 
-  uint32_t mode_block_ = 0, entry_ = 0, chain_ = 0, owner_ = 0, target_ = 0, hit_ = 0, slot_object_ = 0;
+  uint32_t mode_block_ = 0, entry_ = 0, points_ = 0, owner_ = 0, target_ = 0, hit_ = 0, slot_object_ = 0;
   std::vector<std::vector<uint32_t>> awards_, locks_, holds_;
 };
 
@@ -149,20 +148,24 @@ TEST_F(AmbrelWeaponTablesTest, TableAHitsOfAnInactiveOrMissingOwnerAndLongCounts
   EXPECT_EQ(Peek<int32_t>(hit_ + 64), 60 * kPx);
   EXPECT_TRUE(awards_.empty());
   EXPECT_TRUE(locks_.empty());
-  // A count beyond the chain's 55 points reads none of the words behind
-  // them (the countdown at +440 and on).
+  // A count beyond the chain's 22 points reads none of the words behind
+  // them (the steering history and on): the last point is the highest
+  // read, and a negative count reads none.
   Poke<uint32_t>(entry_ + 100, owner_);
-  Poke<int32_t>(hit_ + 64, 200 * kPx);
-  for (uint32_t i = 0; i < 64; ++i) {
-    Poke<int32_t>(chain_ + 8 * i, i < 55 ? 0 : 50 * kPx);
-    Poke<int32_t>(chain_ + 8 * i + 4, i < 55 ? 0 : 160 * kPx);
+  for (uint32_t i = 0; i < 32; ++i) {
+    const bool inside = i + 1 >= kGroup1Points;
+    Poke<int32_t>(points_ + 8 * i, inside ? 50 * kPx : 0);
+    Poke<int32_t>(points_ + 8 * i + 4, i < kGroup1Points ? 200 * kPx : 160 * kPx);
   }
-  Clear();
-  Poke<int32_t>(hit_ + 60, 1000);
-  EXPECT_EQ(Call<uint32_t>(sym::AmbrelHitWeaponEntryA, target_, hit_, entry_), 0u);
-  Poke<int32_t>(hit_ + 60, -5);
-  EXPECT_EQ(Call<uint32_t>(sym::AmbrelHitWeaponEntryA, target_, hit_, entry_), 0u);
-  EXPECT_TRUE(awards_.empty());
+  for (const int32_t count : {1000, -5}) {
+    SCOPED_TRACE(count);
+    Clear();
+    Poke<int32_t>(hit_ + 64, 200 * kPx);
+    Poke<int32_t>(hit_ + 60, count);
+    EXPECT_EQ(Call<uint32_t>(sym::AmbrelHitWeaponEntryA, target_, hit_, entry_), count > 0 ? 1u : 0u);
+    EXPECT_EQ(Peek<int32_t>(hit_ + 64), count > 0 ? 70 * kPx : 200 * kPx);
+    EXPECT_EQ(awards_.size(), count > 0 ? 1u : 0u);
+  }
 }
 
 TEST_F(AmbrelWeaponTablesTest, ATableDHitIsNearByTheOwnersPositionAndHoldsBothSlots) {
@@ -686,12 +689,36 @@ class AmbrelWeaponTablesBuildTest : public AmbrelWeaponTablesTest,
   AmbrelWeaponTablesBuildTest() : AmbrelWeaponTablesTest(*GetParam()) {}
 };
 
-TEST_P(AmbrelWeaponTablesBuildTest, OnlyTheThirdCharactersLibrariesCarryTheWeaponRoutines) {
+// The hits and the table-D sprite take the scene groups' symbols: the third
+// character's libraries lock and hold the owner's slots and draw the sprite
+// on alternate frames, the others run their own forms.
+TEST_P(AmbrelWeaponTablesBuildTest, EachLibraryRunsItsOwnFormOfTheHitsAndTheTableDSprite) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (const CodeSymbol routine :
-       {sym::AmbrelHitWeaponEntryA, sym::AmbrelHitWeaponEntryD, sym::AmbrelDrawWeaponSpriteD}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, ambrel);
-  }
+  Poke<uint32_t>(target_ + 12, Alloc(sizeof(HitEntry)));  // a struck entry, disabled
+  RegisterRoutine(ThisImage(), sym::DrawSpriteById, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+  // The other forms award without a point: only the calls are counted.
+  RegisterRoutine(ThisImage(), sym::AwardScoreWithEffect);
+
+  SetBox(40, 60, 150, 330);
+  SetPoints({{50 * kPx, 200 * kPx}});
+  Poke<int32_t>(hit_ + 60, 1);
+  Poke<int32_t>(hit_ + 64, 200 * kPx);
+  EXPECT_EQ(Call<uint32_t>(sym::SceneGroup1Hit, target_, hit_, entry_), 1u);
+  EXPECT_EQ(CallsOf(sym::AwardScoreWithEffect).size(), 1u);
+  EXPECT_EQ(locks_.size(), ambrel ? 1u : 0u);
+
+  Clear();
+  Poke<int32_t>(hit_ + 60, 300 * kPx);
+  EXPECT_EQ(Call<uint32_t>(sym::SceneGroup4Hit, target_, hit_, entry_), 1u);
+  EXPECT_EQ(Peek<int32_t>(hit_ + 60), 150 * kPx);
+  EXPECT_EQ(CallsOf(sym::AwardScoreWithEffect).size(), 2u);
+  EXPECT_EQ(holds_.size(), ambrel ? 2u : 0u);
+
+  // The reduced display on player 0's waiting frame.
+  Poke<uint32_t>(mode_block_ + 484, 2);
+  SetWord(sym::StageFrameCounter, 1);
+  Call(sym::SceneGroup4DrawElement, entry_);
+  EXPECT_EQ(CallsOf(sym::DrawSpriteById).size(), ambrel ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelWeaponTablesBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

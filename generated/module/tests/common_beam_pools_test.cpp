@@ -805,13 +805,11 @@ TEST_P(BeamPoolBuildTest, EachLibraryCarriesItsFormOfTheBeamPools) {
   const std::string library = GetParam()->library;
   const bool ambrel = library.find("ambrel") != std::string::npos;
   const bool common = library == "orvane_sela_normal";
-  // Every library has an update and draws of its own form; ambrel's own clip
-  // beam hit is not built, and it keeps the common long beam hit with its own
-  // near reach.
-  for (CodeSymbol symbol : {sym::SceneGroup1Update, sym::SceneGroup1Draw, sym::SceneGroup3Draw}) {
+  // Every library has an update, draws and a clip beam hit of its own form;
+  // ambrel keeps the common long beam hit with its own near reach.
+  for (CodeSymbol symbol : {sym::SceneGroup1Update, sym::SceneGroup1Draw, sym::SceneGroup3Draw, sym::SceneGroup4Hit}) {
     EXPECT_NE(ThisImage().RoutineOf(symbol), nullptr);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SceneGroup4Hit) != nullptr, !ambrel);
   EXPECT_NE(ThisImage().RoutineOf(sym::SceneGroup3Hit), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::BeamGroupDraw) != nullptr, common);
   if (!common && !ambrel) return;
