@@ -4,6 +4,7 @@
 // counters cycle, then the body fades in, whitens, bursts in one frame into
 // its 45 table parts and the screen flashes white until the stage is asked
 // for its next segment. The flash overlay is drawn after every frame's step.
+// The task's starter puts the encounter into its first phase.
 // In the third character's modules the unit keeps the body's colour, grey
 // level, emitter point and emitter record at places of its own in its work
 // area.
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/composite_b.h"
 #include "generated/module/effects/effect_pool.h"
@@ -442,5 +444,25 @@ uint32_t AmbrelCompositeMainTask(GuestContext& c, uint32_t owner, uint32_t manag
   if (overlay != 0) DrawWhiteOutOverlay(c, overlay);
   return 1;
 }
+
+namespace {
+
+// The main task's starter: the encounter enters its first phase and the
+// task runs the main task from its next call. The main task fetches its
+// block at every call and begins in state 0, so the block is taken here,
+// zeroed (the heap never clears a block); without one the task ends.
+uint32_t StartCompositeMainTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  const PhaseTask r{c, gp<ObjectRecord>(owner), gp<TaskManager>(manager), handle};
+  if (!r.TakeMemory<ambrel_composite_main_task::AmbrelMainTaskBlock>()) return r.EndWithoutMemory();
+  Word(c, sym::SpeedModeWord) = 1;
+  r.SwitchTo(sym::AmbrelCompositeMainTask);
+  Word(c, sym::EncounterCompanionWords, 0) = 1;
+  return 1;
+}
+
+}  // namespace
+
+ORVANE_ROUTINE_VERSIONS(sym::StartCompositeMainTask, &BuildDescriptor::ambrel_unit_variants, kNotBuilt,
+                        &StartCompositeMainTask);
 
 }  // namespace orvane::module

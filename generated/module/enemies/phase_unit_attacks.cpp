@@ -1,7 +1,8 @@
 // The phase unit's attack tasks on its 20-record pool: the starters that set
-// an attack code, its period and its sound and hand over to a worker, and
-// the unit's own three workers: the exhaust of code 12, the item spray of
-// code 11 and the long charge of code 10 with its two item rings.
+// an attack code, its period and its sound and hand over to a worker, the
+// common attack workers of codes 6 and 4 in the unit's version, and the
+// unit's own three workers: the exhaust of code 12, the item spray of code
+// 11 and the long charge of code 10 with its two item rings.
 #include <algorithm>
 #include <cstddef>
 
@@ -103,6 +104,11 @@ uint32_t StartAttackCode6(GuestContext& c, gp<ObjectRecord> object, uint32_t man
   return StartAttack(c, object, manager, handle, 6, 2, sym::AttackWorkerA,
                      [&](AttackBlock&) { PushUnitSound(c, kSoundLow); });
 }
+// Code 3 is the common four-step part-frame run, which leaves the record
+// idle at code 0.
+uint32_t StartAttackCode3(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
+  return StartAttack(c, object, manager, handle, 3, 3, sym::MainPartFrameRunD, [](AttackBlock&) {});
+}
 uint32_t StartAttackCode12(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   return StartAttack(c, object, manager, handle, 12, 3, sym::RunAttackCode12, [&](AttackBlock& b) {
     const PhaseUnitWork& w = *PhaseUnitOf(object);
@@ -146,6 +152,27 @@ bool CountPeriod(AttackBlock& b, PhaseUnitAttack& attack) {
   b.period = b.reload.get();
   attack.cycle = AddWrap(attack.cycle.get(), 1);
   return true;
+}
+
+// A worker that steps the attack record's cycle while the code is its own
+// and, past its last cycle, leaves the record at cycle 0 in the next code.
+struct AttackRun {
+  int32_t code, last_cycle, next_code;
+};
+//                           code last next
+constexpr AttackRun kAttackRunA{6, 11, 7};
+constexpr AttackRun kAttackRunB{4, 15, 7};
+
+template <const AttackRun& R>
+uint32_t AttackRunFrame(GuestContext&, gp<ObjectRecord>, const TaskRun& run, AttackBlock& b) {
+  PhaseUnitAttack& attack = *gp<PhaseUnitAttack>(b.record.get());
+  if (attack.code.get() != R.code) return run.End();
+  if (CountPeriod(b, attack) && attack.cycle.get() > R.last_cycle) {
+    attack.cycle = 0;
+    attack.code = R.next_code;
+    return run.End();
+  }
+  return 1;
 }
 
 int32_t Random(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
@@ -303,6 +330,12 @@ uint32_t RunAttackCode11(GuestContext& c, gp<ObjectRecord> object, uint32_t mana
 uint32_t RunAttackCode10(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   return Worker<ChargeBlock>(c, object, manager, handle, Code10Frame);
 }
+uint32_t AttackWorkerA(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
+  return Worker<AttackBlock>(c, object, manager, handle, AttackRunFrame<kAttackRunA>);
+}
+uint32_t AttackWorkerB(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
+  return Worker<AttackBlock>(c, object, manager, handle, AttackRunFrame<kAttackRunB>);
+}
 
 void PushUnitSound251(GuestContext& c) { PushUnitSound(c, kSoundHigh); }
 void PushUnitSound249(GuestContext& c) { PushUnitSound(c, kSoundLow); }
@@ -314,6 +347,7 @@ void PushUnitSound249(GuestContext& c) { PushUnitSound(c, kSoundLow); }
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::phase_unit_routines, kNotBuilt, &phase_unit_attacks::name)
 
 PHASE_UNIT_ATTACK(StartAttackCode1);
+PHASE_UNIT_ATTACK(StartAttackCode3);
 PHASE_UNIT_ATTACK(StartAttackCode4);
 PHASE_UNIT_ATTACK(StartAttackCode5);
 PHASE_UNIT_ATTACK(StartAttackCode6);
@@ -322,6 +356,8 @@ PHASE_UNIT_ATTACK(StartAttackCode12);
 PHASE_UNIT_ATTACK(RunAttackCode10);
 PHASE_UNIT_ATTACK(RunAttackCode11);
 PHASE_UNIT_ATTACK(RunAttackCode12);
+PHASE_UNIT_ATTACK(AttackWorkerA);
+PHASE_UNIT_ATTACK(AttackWorkerB);
 PHASE_UNIT_ATTACK(PushUnitSound251);
 PHASE_UNIT_ATTACK(PushUnitSound249);
 

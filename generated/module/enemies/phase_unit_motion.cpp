@@ -1,8 +1,9 @@
-// The phase unit's motion: the entry step in its stand-alone task record
-// (wait for the entry flight to end, then start the point-to-point motion)
-// and the move that the part-layout dispatcher makes every pass: the unit
-// and its part offset move and scroll, the position history shifts, the
-// animations advance, the unit fades, turns and publishes its position.
+// The phase unit's motion: the stand-alone task that its composite main
+// task installs runs the entry step (wait for the entry flight to end, then
+// start the point-to-point motion), and the part-layout dispatcher makes the
+// unit's move every pass: the unit and its part offset move and scroll, the
+// position history shifts, the animations advance, the unit fades, turns and
+// publishes its position.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -153,9 +154,23 @@ void MovePhaseUnit(GuestContext& c, gp<PhaseUnitWork> work) {
   }
 }
 
+// The composite units' stand-alone task in the phase unit's version: the
+// unit's motion step, with the stand-alone record.
+uint32_t CompositeStandAloneTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t record, uint32_t) {
+  return c.Call<uint32_t>(sym::StepPhaseUnitMotion, object, manager, record);
+}
+
+// The composite units' part-layout dispatcher in the phase unit's version:
+// the unit's move.
+void CompositePartDispatcher(GuestContext& c, uint32_t work) { c.Call(sym::MovePhaseUnit, work); }
+
 }  // namespace phase_unit_motion
 }  // namespace
 
+ORVANE_ROUTINE_VERSIONS(sym::CompositeStandAloneTask, &BuildDescriptor::phase_unit_routines, kNotBuilt,
+                        &phase_unit_motion::CompositeStandAloneTask);
+ORVANE_ROUTINE_VERSIONS(sym::CompositePartDispatcher, &BuildDescriptor::phase_unit_routines, kNotBuilt,
+                        &phase_unit_motion::CompositePartDispatcher);
 ORVANE_ROUTINE_VERSIONS(sym::StepPhaseUnitMotion, &BuildDescriptor::phase_unit_routines, kNotBuilt,
                         &phase_unit_motion::StepPhaseUnitMotion);
 ORVANE_ROUTINE_VERSIONS(sym::MovePhaseUnit, &BuildDescriptor::phase_unit_routines, kNotBuilt,
