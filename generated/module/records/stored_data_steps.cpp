@@ -196,5 +196,8 @@ ORVANE_STORED_DATA_ROUTINE(StoredDataReadStep);
 ORVANE_STORED_DATA_ROUTINE(LoadStoredBody);
 ORVANE_STORED_DATA_ROUTINE(WriteStoredBytes);
 #undef ORVANE_STORED_DATA_ROUTINE
+// The third character's latch B takes one store of the image when it is
+// first set.
+ORVANE_ROUTINE_VERSIONS(sym::SnapshotInfoBlock, &BuildDescriptor::ambrel_unit_variants, kNotBuilt, &PassStoredImage);
 
 }  // namespace orvane::module

@@ -54,14 +54,18 @@ be<uint32_t>& FreezeWord(const GuestContext& c) { return Word(c, sym::ModulePaus
 
 bool JobAlive(GuestContext& c, uint32_t job) { return c.Call<uint32_t>(sym::IsJobAlive, job) != 0; }
 
-void StartPlayerJob(GuestContext& c, uint32_t block_address, uint32_t k) {
+// Starts player k's job when its spawn request is set, and gives the started
+// player's record (0 when nothing was requested); the status panel places a
+// player that this started.
+uint32_t StartPlayerJob(GuestContext& c, uint32_t block_address, uint32_t k) {
   const GameBlock block(block_address);
-  if (block->spawn_requests[k].get() == 0) return;
+  if (block->spawn_requests[k].get() == 0) return 0;
   const PlayerBlock record = block.player(k);
   block->player_jobs[k] = c.Call<uint32_t>(sym::StartJob, c.Address(sym::PlayerJob), kPlayerJobKinds[k],
                                            record.address());
   record->ranking_byte = record->pick;
   block->spawn_requests[k] = 0;
+  return record.address();
 }
 
 void PlaceAt(const PlayerBlock& record, int32_t x) {

@@ -169,6 +169,16 @@ TEST_F(AmbrelFlightTest, ACurveNotInUseOrDriftModeDriftsOnTheHeading) {
   }
 }
 
+// The path block is the type-3 option block whose curves the flight
+// follows: anchor k is option k's position there.
+TEST_F(AmbrelFlightTest, TheDriftTakesItsAnchorFromTheOptionBlocks) {
+  Started();
+  Poke<int32_t>(Addr(sym::Type3OptionBlock) + 2352 + 128 * 2 + 16, 77 * kPx);
+  SetFlight(50 * kPx, 60 * kPx, 4, 10, 8, 0);
+  EXPECT_EQ(Curve(), 1u);
+  EXPECT_EQ(Peek<int32_t>(record_ + 8), 77 * kPx);
+}
+
 TEST_F(AmbrelFlightTest, TheStartSpriteRunsTwoFramesThenHandsOff) {
   SetFlight(0, 0, 47, 10, 0, 1);
   direction_ = 100;  // direction entry 13: step 13, rotation 1

@@ -81,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Requests, SpawnTest, ::testing::ValuesIn(kSpawnRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayStepTest, StartPlayerJobNeedsTheRequest) {
-  Call(sym::StartPlayerJob, block_, 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::StartPlayerJob, block_, 1u), 0u);
   EXPECT_TRUE(started_.empty());
   SetB(64, 1);
   SetRByte(1, kRecordPick, 7);
-  Call(sym::StartPlayerJob, block_, 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::StartPlayerJob, block_, 1u), Record(1));
   EXPECT_EQ(started_, (std::vector<StartedJob>{Job(sym::PlayerJob, 39, Record(1), 0x100)}));
   EXPECT_EQ(B(56), 0x100u);
   EXPECT_EQ(B(64), 0u);
