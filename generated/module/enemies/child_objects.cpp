@@ -261,6 +261,8 @@ uint32_t GuestReturnOne(GuestContext&) { return 1; }
 void RemoveEntry96(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(c, object, 96); }
 void Type1a4Remove(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(c, object, 528); }
 void Type1a7Remove(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(c, object, 204); }
+// The same removal for the units that keep their drawing-list entry at +132.
+void ReleaseDrawingEntry(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(c, object, 132); }
 
 }  // namespace
 
@@ -287,5 +289,6 @@ XRT_GUEST_ROUTINE(sym::RemoveEntry96Twin2, RemoveEntry96);
 XRT_GUEST_ROUTINE(sym::Type1a4Remove, Type1a4Remove);
 XRT_GUEST_ROUTINE(sym::Type1a7Remove, Type1a7Remove);
 XRT_GUEST_ROUTINE(sym::Type1a7RemoveTwin, Type1a7Remove);
+XRT_GUEST_ROUTINE(sym::ReleaseDrawingEntry, ReleaseDrawingEntry);
 
 }  // namespace orvane::module
