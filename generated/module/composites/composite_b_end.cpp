@@ -302,7 +302,7 @@ void FinalExplosion(const EndFrame& e) {
       piece->mark = d.mark.get();
     }
     if (k % kShardEvery == 0) ThrowBurstShard(c, e.x0, SubWrap(e.y0, kUpperRise), q1);
-    SpawnSeededEffects(c, sym::SpawnSmallEffect, d.effect_kind, d.effect_count, q1, AddWrap(e.x0, d.offset_x.get()),
+    SpawnSeededEffects(c, sym::SpawnPooledEffect, d.effect_kind, d.effect_count, q1, AddWrap(e.x0, d.offset_x.get()),
                        AddWrap(e.y0, d.offset_y.get()));
   }
 

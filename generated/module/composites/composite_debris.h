@@ -57,13 +57,13 @@ enum class BurstLinking : uint8_t {
 };
 struct DebrisBurstStyle {
   BurstLinking linking;
-  bool slowing_sparks;                               // the sparks' speed steps (+164, +168, +172) are set to 1
-  bool links_sparks = true;                          // composite B links only its pieces
-  bool even_sparks_only = false;                     // a spark for records 0, 2, 4, ... only
-  bool piece_spawn_words = false;                    // the piece's kind and priority go into the spawn block too
-  CodeSymbol small_effects = sym::SpawnSmallEffect;  // the allocator of the records' small effects
-  bool whole_value = false;                          // the piece keeps the record's whole value word
-  bool sets_link_word = true;                        // pieces and sparks take the burst's link word
+  bool slowing_sparks;                                // the sparks' speed steps (+164, +168, +172) are set to 1
+  bool links_sparks = true;                           // composite B links only its pieces
+  bool even_sparks_only = false;                      // a spark for records 0, 2, 4, ... only
+  bool piece_spawn_words = false;                     // the piece's kind and priority go into the spawn block too
+  CodeSymbol small_effects = sym::SpawnPooledEffect;  // the allocator of the records' small effects
+  bool whole_value = false;                           // the piece keeps the record's whole value word
+  bool sets_link_word = true;                         // pieces and sparks take the burst's link word
   // Composite unit B's driven burst: the effects are unit entries of the
   // owner `unit_entry_context` instead of small effects.
   bool effects_as_unit_entries = false;
@@ -109,7 +109,7 @@ void SpawnPoolEffects(GuestContext& c, CodeSymbol spawner, uint32_t kind, int32_
 template <typename Each>
 void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
                        Each&& each) {
-  SpawnPoolEffects(c, sym::SpawnSmallEffect, kind, count, priority, x, y, each);
+  SpawnPoolEffects(c, sym::SpawnPooledEffect, kind, count, priority, x, y, each);
 }
 
 // The pieces of one volley of a composite's final phase: a piece of `kind`

@@ -69,7 +69,7 @@ class CompositeATest : public ModuleTest {
       fragments_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), SpawnX(), SpawnY(), r});
       c.r3 = r;
     });
-    RegisterRoutine(ThisImage(), sym::SpawnSmallEffect, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::SpawnPooledEffect, [this](PPCContext& c, uint8_t*) {
       const uint32_t r = effects_full_ ? 0 : Alloc(52);
       effects_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), SpawnX(), SpawnY(), r});
       c.r3 = r;

@@ -45,7 +45,7 @@ class CompositeBChainTest : public ModuleTest {
     area->owner = source_;
 
     RegisterRoutine(ThisImage(), sym::SpawnDelayedEffect, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = Alloc(192); });
-    for (CodeSymbol s : {sym::SpawnSmallEffect, sym::SpawnParticle, sym::DrawSpriteById, sym::AimAtTargetPlayer})
+    for (CodeSymbol s : {sym::SpawnPooledEffect, sym::SpawnParticle, sym::DrawSpriteById, sym::AimAtTargetPlayer})
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
     RegisterRoutine(ThisImage(), sym::RandomInt, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
     RegisterRoutine(ThisImage(), sym::AngleStep, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });

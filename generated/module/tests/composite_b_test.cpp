@@ -58,7 +58,7 @@ class CompositeBTest : public ModuleTest {
       fragments_.push_back(r);
       ctx.r3 = r.record;
     });
-    RegisterRoutine(ThisImage(), sym::SpawnSmallEffect, [this](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::SpawnPooledEffect, [this](PPCContext& ctx, uint8_t*) {
       const CreationWords& s = Creation(Guest());
       Spawned r{static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), s.x, s.y, s.number, s.kind, 0};
       r.record = effects_full_ ? 0 : Alloc(64);
