@@ -94,24 +94,24 @@ constexpr uint32_t kShardKind = 11;
 constexpr uint32_t kSmokeKind = 12, kSparkKind = 13;
 constexpr uint32_t kEndPattern = 4;
 
-// The mode block's words this task writes: the three start words, the
-// transition word and the effect pattern request.
-enum : uint32_t {
-  kStartWordA = 512,
-  kStartWordB = 516,
-  kStartWordC = 524,
-  kTransitionWord = 2292,
-  kPatternKind = 6544,
-  kPatternStep = 6548,
-  kPatternRecord = 6560,
+// The effect pattern request, past the mode block's fields (from its
+// +6544): the pattern's kind, its step and its record.
+struct EffectPatternRequest {
+  be<uint32_t> kind;
+  be<uint32_t> step;
+  uint8_t owned_8[8];
+  be<uint32_t> record;
 };
-be<uint32_t>& ModeWord(const GuestContext& c, uint32_t offset) {
-  return *gp<be<uint32_t>>(AmbrelModeBlock::Current(c).address() + offset);
+XRT_CHECK_OFFSET(EffectPatternRequest, record, 16);
+constexpr uint32_t kEffectPatternRequest = 6544;
+gp<EffectPatternRequest> PatternRequest(const GuestContext& c) {
+  return gp<EffectPatternRequest>(AmbrelModeBlock::Current(c).address() + kEffectPatternRequest);
 }
 void SetStartWords(const GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
-  ModeWord(c, kStartWordA) = a;
-  ModeWord(c, kStartWordB) = b;
-  ModeWord(c, kStartWordC) = d;
+  const AmbrelModeBlock mode = AmbrelModeBlock::Current(c);
+  mode->start_word_a = a;
+  mode->start_word_b = b;
+  mode->start_word_c = d;
 }
 
 // One call of the task: the task, its block, the work area, the body point
@@ -301,7 +301,7 @@ void FadeIn(const Frame& f) {
 void Hold(const Frame& f) {
   AmbrelMainTaskBlock& b = f.b;
   if (!RanOut(b.countdown)) return;
-  ModeWord(f.c(), kStartWordA) = 0;
+  AmbrelModeBlock::Current(f.c())->start_word_a = 0;
   b.countdown = 0;
   b.state = 30;
 }
@@ -348,9 +348,10 @@ void Burst(const Frame& f) {
          f.w().burst_word.get());
   f.w().push_speed = 48;
   f.w().push_direction = (f.Random(8) - 4) & static_cast<int32_t>(kAngleMask);
-  ModeWord(c, kPatternKind) = kEndPattern;
-  ModeWord(c, kPatternStep) = 0;
-  ModeWord(c, kPatternRecord) = Word(c, sym::EffectPatternAddresses, kEndPattern).get();
+  const gp<EffectPatternRequest> request = PatternRequest(c);
+  request->kind = kEndPattern;
+  request->step = 0;
+  request->record = Word(c, sym::EffectPatternAddresses, kEndPattern).get();
   SetStartWords(c, 1, 1, 0);
   c.Call(sym::StopMarkedPriorityTask, f.run.manager);
   b.state = 35;
@@ -389,9 +390,9 @@ bool End(const Frame& f) {
   GuestContext& c = f.c();
   AmbrelMainTaskBlock& b = f.b;
   f.w().overlay = std::min(AddWrap(f.w().overlay.get(), 3), kOverlayTop);
-  if (b.countdown.get() == 16) ModeWord(c, kTransitionWord) = 1;
+  if (b.countdown.get() == 16) AmbrelModeBlock::Current(c)->transition_word = 1;
   if (!RanOut(b.countdown)) return false;
-  ModeWord(c, kStartWordA) = 0;
+  AmbrelModeBlock::Current(c)->start_word_a = 0;
   *c.Data<uint8_t>(sym::StageSegmentRequest) = 1;
   return true;
 }

@@ -71,11 +71,6 @@ XRT_CHECK_SIZE(ModeStartEntry, 24);
 constexpr int32_t kStartByteRule = 6;
 // The result-pending value after which a restart takes the start values.
 constexpr uint32_t kRestartAfterResult = 2;
-// The player block's word that takes the restart record's word (the
-// player block's +112, mode block +272).
-be<uint32_t>& RestartBlockWord(AmbrelModeBlock mode_block) {
-  return *gp<be<uint32_t>>(mode_block.address() + 272);
-}
 
 int32_t Signed(uint32_t v) { return static_cast<int32_t>(v); }
 uint32_t ModeOf(PlayerBlock player) { return GameBlock(player.game_block())->mode.get(); }
@@ -175,7 +170,7 @@ void AmbrelRestartPlayerRecord(GuestContext& c, uint32_t record, uint32_t player
   const bool known_mode = mode < kModes;
   if (mode_block->result_pending.get() == kRestartAfterResult) {
     const RestartRecordData& restart = *c.Data<RestartRecordData>(sym::RestartRecord);
-    RestartBlockWord(mode_block) = restart.block_word.get();
+    mode_block->restart_word = restart.block_word.get();
     if (known_mode) player.counter_c() = static_cast<uint32_t>(restart.counter_c_start[mode].get());
   }
   if (known_mode && mode_block->selector.get() == 0 &&

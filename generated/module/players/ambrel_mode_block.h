@@ -49,7 +49,11 @@ struct AmbrelModeBlockFields {
   uint8_t owned_0[28];
   be<uint32_t> mode_copy_a;      // the mode word, copied by the end state
   be<uint32_t> mode_copy_b;      // the same; picks the pattern table set (1, 2, other)
-  uint8_t owned_36[36];
+  uint8_t owned_36[20];
+  be<uint32_t> latch_a_copy;     // the info block's first latch, as the start display ends
+  uint8_t owned_60[4];
+  be<uint32_t> latch_b_copy;     // the second latch, likewise
+  uint8_t owned_68[4];
   be<uint32_t> result_refused;   // 1: the end state had a result pending other than 3
   uint8_t owned_76[76];
   // The difficulty level (the module word DifficultyLevel) and the frame
@@ -75,17 +79,24 @@ struct AmbrelModeBlockFields {
   be<uint32_t> selector;         // the player block's selector word: 0, 1 or 2
   uint8_t owned_256[8];
   be<uint32_t> result_word_19;   // its low byte is result byte 19
-  uint8_t owned_268[12];
+  uint8_t owned_268[4];
+  be<uint32_t> restart_word;     // takes the restart record's word at a restart
+  uint8_t owned_276[4];
   be<uint32_t> countdown;
   be<uint32_t> countdown_hold;   // non-zero holds the countdown at 0x7FFFFFFF
-  uint8_t owned_288[184];
+  uint8_t owned_288[172];
+  be<uint32_t> display_on;       // 0: the player status display draws nothing
+  uint8_t owned_464[8];
   be<uint32_t> pattern_start;    // non-zero: state 0 sets up a pattern start
-  uint8_t owned_476[44];
+  uint8_t owned_476[36];
+  be<uint32_t> start_word_a;     // the composite main task's start words
+  be<uint32_t> start_word_b;
   be<uint32_t> result_five;      // non-zero makes result byte 18 five
-  uint8_t owned_524[16];
+  be<uint32_t> start_word_c;
+  uint8_t owned_528[12];
   AmbrelRankingEntry ranking[kAmbrelRankingEntries];
   uint8_t player_records[kAmbrelPlayerRecords][kAmbrelPlayerRecordSize];
-  uint8_t owned_2292[4];
+  be<uint32_t> transition_word;  // 1: the composite main task asks for the next segment
   be<uint32_t> result_pending;
   uint8_t owned_2300[4];
   uint8_t result_bytes_a[8];     // result bytes 0-7
@@ -95,6 +106,8 @@ struct AmbrelModeBlockFields {
 };
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_a, 28);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode_copy_b, 32);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, latch_a_copy, 56);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, latch_b_copy, 64);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_refused, 72);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, level_word, 152);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, frame_counter, 156);
@@ -109,12 +122,18 @@ XRT_CHECK_OFFSET(AmbrelModeBlockFields, mode, 244);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_kind, 248);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, selector, 252);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_word_19, 264);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, restart_word, 272);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, countdown, 280);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, countdown_hold, 284);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, display_on, 460);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, pattern_start, 472);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, start_word_a, 512);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, start_word_b, 516);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_five, 520);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, start_word_c, 524);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, ranking, 540);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, player_records, 1860);
+XRT_CHECK_OFFSET(AmbrelModeBlockFields, transition_word, 2292);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_pending, 2296);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_bytes_a, 2304);
 XRT_CHECK_OFFSET(AmbrelModeBlockFields, result_word_16, 2312);

@@ -160,12 +160,6 @@ constexpr uint32_t kSequenceLength = 12;
 constexpr uint32_t kSequenceHoldButton = kPadBack;
 constexpr uint32_t kSequenceSound[4] = {5, 241, 105, 254};
 
-// The mode block's copies of the two latches.
-constexpr uint32_t kModeLatchA = 56, kModeLatchB = 64;
-
-be<uint32_t>& ModeBlockWord(const GuestContext& c, uint32_t offset) {
-  return *gp<be<uint32_t>>(AmbrelModeBlock::Current(c).address() + offset);
-}
 
 // Returns true once the picture is fully faded in (on that very frame too).
 bool FadeIn(StartDisplayRecord& d) {
@@ -243,11 +237,11 @@ void AmbrelCommitStartLatches(GuestContext& c, uint32_t, uint32_t record) {
   const StartDisplayRecord& d = *gp<StartDisplayRecord>(record);
   if (d.latch_a_request.get() != 0) {
     SetInfoLatchA(c);
-    ModeBlockWord(c, kModeLatchA) = Head(c)[kMark];
+    AmbrelModeBlock::Current(c)->latch_a_copy = Head(c)[kMark];
   }
   if (d.latch_b_request.get() != 0) {
     SetInfoLatchB(c);
-    ModeBlockWord(c, kModeLatchB) = Head(c)[kAmbrelLatchB];
+    AmbrelModeBlock::Current(c)->latch_b_copy = Head(c)[kAmbrelLatchB];
   }
   c.Call(sym::FreePhysicalBlock, record);
 }

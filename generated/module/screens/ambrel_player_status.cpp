@@ -46,8 +46,6 @@ struct PendingRecord {
 };
 XRT_CHECK_OFFSET(PendingRecord, blink, 368);
 
-// The mode block's word that turns the display on (0: nothing is drawn).
-be<uint32_t>& DisplayWord(const AmbrelModeBlock& mode) { return *gp<be<uint32_t>>(mode.address() + 460); }
 
 constexpr int32_t kPx = kOverlayUnit;
 constexpr uint32_t kLabelSprite[] = {5511, 5519};
@@ -274,7 +272,7 @@ void DrawPlayerStatus(GuestContext& c, uint32_t record, gp<AmbrelStatusDisplay> 
   xrt::kit::StackFrame frame(c.ctx, c.base, 16);
   const gp<uint8_t> score = frame.Alloc<uint8_t>(16);
   std::copy_n(player.score_digits(), kScoreDigits, score.get());
-  if (DisplayWord(AmbrelModeBlock::Current(c)).get() == 0) return;
+  if (AmbrelModeBlock::Current(c)->display_on.get() == 0) return;
 
   AmbrelStatusDisplay& d = *display;
   const uint32_t p = static_cast<uint32_t>(player->number) & 1;
