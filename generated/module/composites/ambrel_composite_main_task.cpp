@@ -1,5 +1,5 @@
-// The third character's form of composite enemy B's end phase, the last
-// phase of the fight: the opening bursts start the unit's first attack task, three
+// The third character's form of composite enemy A's last phase, the end of
+// the fight: the opening bursts start the unit's first attack task, three
 // timers burst parts of the body, the attack task of code 12 runs while the
 // counters cycle, then the body fades in, whitens, bursts in one frame into
 // its 45 table parts and the screen flashes white until the stage is asked
@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/composite_a.h"
 #include "generated/module/composites/composite_debris.h"
-#include "generated/module/composites/composite_b.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
@@ -190,9 +190,9 @@ void Opening(const Frame& f) {
   const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
   at->x = f.x;
   at->y = f.y;
-  f.Scatter(sym::CompositeBUpperDebris, 4, at.address(), f.layer + 1);
-  f.Scatter(sym::CompositeBBreakDebrisA, 6, at.address(), f.layer);
-  f.Scatter(sym::CompositeBBreakDebrisB, 6, at.address(), f.layer);
+  f.Scatter(sym::CompositeAFinalShellTable, 4, at.address(), f.layer + 1);
+  f.Scatter(sym::CompositeAShellTableA, 6, at.address(), f.layer);
+  f.Scatter(sym::CompositeAShellTableB, 6, at.address(), f.layer);
   b.countdown = f.Random(4) + 34;
   b.second_timer = f.Random(4) + 10;
   b.switch_countdown = 16;
@@ -218,18 +218,18 @@ void PartBursts(const Frame& f) {
   if (b.countdown.get() > 0) {
     b.countdown = b.countdown.get() - 1;
     if (b.countdown.get() == 0) {
-      f.Scatter(sym::CompositeBPartDebris, 7,
+      f.Scatter(sym::CompositeATimedBurstTable, 7,
                 f.work.address() + static_cast<uint32_t>(offsetof(AmbrelMainWork, emitter_x)), order);
       c.Call(sym::StartTask20, f.run.manager, c.Address(sym::CompositeTaskB), 0u);
     }
   }
   if (b.second_timer.get() > 0) {
     b.second_timer = b.second_timer.get() - 1;
-    if (b.second_timer.get() == 0) f.ScatterAt(sym::CompositeBPartDebris, 7, SubWrap(ex, kSideBurst), ey, order);
+    if (b.second_timer.get() == 0) f.ScatterAt(sym::CompositeATimedBurstTable, 7, SubWrap(ex, kSideBurst), ey, order);
   }
   if (b.third_timer.get() > 0) {
     b.third_timer = b.third_timer.get() - 1;
-    if (b.third_timer.get() == 0) f.ScatterAt(sym::CompositeBPartDebris, 7, AddWrap(ex, kSideBurst), ey, order);
+    if (b.third_timer.get() == 0) f.ScatterAt(sym::CompositeATimedBurstTable, 7, AddWrap(ex, kSideBurst), ey, order);
   }
   if (AddWrap(AddWrap(b.countdown.get(), b.second_timer.get()), b.third_timer.get()) == 0) {
     b.countdown = 0;
@@ -314,7 +314,7 @@ void Burst(const Frame& f) {
   AmbrelMainTaskBlock& b = f.b;
   if (!RanOut(b.countdown)) return;
   c.Call(sym::PushSoundCommandC, 5u, 97u, 70u, 37u);
-  const gp<FinalDebrisRecord> parts = c.Data<FinalDebrisRecord>(sym::CompositeBFinalDebris);
+  const gp<FinalDebrisRecord> parts = c.Data<FinalDebrisRecord>(sym::FinalDebrisTable);
   for (int32_t i = 0; i < kDebrisRecords; ++i) {
     const FinalDebrisRecord& e = parts[i];
     const int32_t px = AddWrap(f.x, e.offset_x.get()), py = AddWrap(f.y, e.offset_y.get());
@@ -406,7 +406,7 @@ uint32_t AmbrelCompositeMainTask(GuestContext& c, uint32_t owner, uint32_t manag
   const gp<AmbrelMainTaskBlock> block = r.Memory5<AmbrelMainTaskBlock>();
   if (!block) return r.EndWithoutMemory();
   const gp<AmbrelMainWork> work(r.owner->work_address.get());
-  const Frame f{r, *block, work, work->x.get(), work->y.get(), AddWrap(CompositeBPriority(r.owner), kLayerBase)};
+  const Frame f{r, *block, work, work->x.get(), work->y.get(), AddWrap(BaseDrawOrder(r.owner), kLayerBase)};
   switch (block->state.get()) {
     case 0:
       Opening(f);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/creation_words.h"
@@ -436,6 +437,9 @@ uint32_t CompositeAPhase4(GuestContext& c, uint32_t owner, uint32_t manager, uin
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::Type1a3DefeatController, StartCompositeAPhase4);
-XRT_GUEST_ROUTINE(sym::CompositeAPhase4, CompositeAPhase4);
+// The third character's modules run their own last phase
+// (ambrel_composite_main_task.cpp).
+ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase4, &BuildDescriptor::ambrel_unit_variants, &CompositeAPhase4,
+                        &AmbrelCompositeMainTask);
 
 }  // namespace orvane::module

@@ -104,4 +104,8 @@ struct CompositeAPhase {
              int32_t priority) const;
 };
 
+// The third character's form of phase 4's main routine, which its modules
+// run at that routine's symbol (ambrel_composite_main_task.cpp).
+uint32_t AmbrelCompositeMainTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t);
+
 }  // namespace orvane::module

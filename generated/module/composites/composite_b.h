@@ -205,8 +205,4 @@ class CompositeBPoints {
   gp<BurstPosition> points_[kMaxPoints];
 };
 
-// The third character's form of the end phase, which its modules run at
-// the end phase's symbol (ambrel_composite_main_task.cpp).
-uint32_t AmbrelCompositeMainTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t);
-
 }  // namespace orvane::module

@@ -10,7 +10,6 @@
 // The starter chooses between them with its build's test.
 #include <algorithm>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/composite_b.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/math/random_angles.h"
@@ -486,10 +485,7 @@ uint32_t RunEndPhase(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartCompositeBEndPhase, composite_b_end::StartCompositeBEndPhase);
-// The third character's modules run their own end phase
-// (ambrel_composite_main_task.cpp).
-ORVANE_ROUTINE_VERSIONS(sym::CompositeBEndPhase, &BuildDescriptor::ambrel_unit_variants,
-                        &composite_b_end::RunEndPhase<false>, &AmbrelCompositeMainTask);
+XRT_GUEST_ROUTINE(sym::CompositeBEndPhase, composite_b_end::RunEndPhase<false>);
 XRT_GUEST_ROUTINE(sym::CompositeBEndPhaseAlt, composite_b_end::RunEndPhase<true>);
 
 }  // namespace orvane::module

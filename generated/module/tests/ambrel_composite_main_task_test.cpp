@@ -1,4 +1,4 @@
-// The third character's composite end phase: the opening and its part
+// The third character's composite main task: the opening and its part
 // bursts, the waits for the attack tasks, the counters' period, the fade,
 // the burst of the body in seed order, the smoke, the whitening end and the
 // overlay; states it does not know; and the libraries that run it.
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/composites/composite_b.h"
+#include "generated/module/composites/composite_a.h"
 #include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/tests/g2a_phase_fixture.h"
 #include "xrt/kit/routine.h"
@@ -36,18 +36,18 @@ struct Effect {
   uint32_t direction;
 };
 
-class AmbrelCompositeEndTest : public G2APhaseTest {
+class AmbrelCompositeMainTaskTest : public G2APhaseTest {
  protected:
   static constexpr int32_t kL = kBase + 9;  // the layer base
 
-  explicit AmbrelCompositeEndTest(const BuildDescriptor& build = kAmbrelRuzareraBuild) : G2APhaseTest(build) {
+  explicit AmbrelCompositeMainTaskTest(const BuildDescriptor& build = kAmbrelRuzareraBuild) : G2APhaseTest(build) {
     mode_block_ = Alloc(8192);
     SetWord(sym::GameBlockPointer, mode_block_ + kAmbrelModeBlockToGameBlock);
     Poke<int32_t>(work_ + kEmitterX, 40 * kPx);
     Poke<int32_t>(work_ + kEmitterY, 60 * kPx);
     SetWord(sym::EffectPatternAddresses, 0xBEEF, 4);
     for (uint32_t i = 0; i < 45; ++i) {
-      const uint32_t e = Addr(sym::CompositeBFinalDebris) + 40 * i;
+      const uint32_t e = Addr(sym::FinalDebrisTable) + 40 * i;
       const uint32_t w[10] = {300 + i, 0x10000 + i, i * kPx, static_cast<uint32_t>(-kPx), 10 + i, 200 + i, 7,
                               90,      i == 1 ? 2u : 0u, i & 1};
       for (uint32_t n = 0; n < 10; ++n) Poke<uint32_t>(e + 4 * n, w[n]);
@@ -82,10 +82,10 @@ class AmbrelCompositeEndTest : public G2APhaseTest {
       RegisterRoutine(ThisImage(), s, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
   }
 
-  // The end phase started as its starter leaves it: state 0 with an empty
+  // The main task started as its starter leaves it: state 0 with an empty
   // block.
   uint32_t Started() {
-    const uint32_t handle = Call<uint32_t>(sym::StartTask5, manager_, Addr(sym::CompositeBEndPhase), 0u);
+    const uint32_t handle = Call<uint32_t>(sym::StartTask5, manager_, Addr(sym::AmbrelCompositeMainTask), 0u);
     const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, handle, 60u);
     EXPECT_NE(block, 0u);
     for (uint32_t i = 0; i < 60; i += 4) Poke<uint32_t>(block + i, 0);
@@ -116,7 +116,7 @@ class AmbrelCompositeEndTest : public G2APhaseTest {
   std::vector<Spawned> records_;
 };
 
-TEST_F(AmbrelCompositeEndTest, OpeningSoundsBurstsStartsTheFirstAttackTaskAndStepsTheTimers) {
+TEST_F(AmbrelCompositeMainTaskTest, OpeningSoundsBurstsStartsTheFirstAttackTaskAndStepsTheTimers) {
   const uint32_t handle = Started();
   M()->main.initial = 0x1234;
   HostSeed host = Host();
@@ -133,9 +133,9 @@ TEST_F(AmbrelCompositeEndTest, OpeningSoundsBurstsStartsTheFirstAttackTaskAndSte
   const struct {
     DataSymbol table;
     int32_t count, order;
-  } expected[] = {{sym::CompositeBUpperDebris, 4, kL + 1},
-                  {sym::CompositeBBreakDebrisA, 6, kL},
-                  {sym::CompositeBBreakDebrisB, 6, kL}};
+  } expected[] = {{sym::CompositeAFinalShellTable, 4, kL + 1},
+                  {sym::CompositeAShellTableA, 6, kL},
+                  {sym::CompositeAShellTableB, 6, kL}};
   ASSERT_EQ(scatters_.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -166,7 +166,7 @@ TEST_F(AmbrelCompositeEndTest, OpeningSoundsBurstsStartsTheFirstAttackTaskAndSte
   EXPECT_TRUE(tiles_.empty());
 }
 
-TEST_F(AmbrelCompositeEndTest, TimersAtOneTwoAndThreeBurstOnThreeFramesAndTheLastArms) {
+TEST_F(AmbrelCompositeMainTaskTest, TimersAtOneTwoAndThreeBurstOnThreeFramesAndTheLastArms) {
   const uint32_t handle = Started();
   SetBlockWord(handle, kState, 1);
   SetBlockWord(handle, kCountdown, 1);
@@ -183,7 +183,7 @@ TEST_F(AmbrelCompositeEndTest, TimersAtOneTwoAndThreeBurstOnThreeFramesAndTheLas
     ClearAll();
     ASSERT_EQ(RunPhase(handle), 1);
     ASSERT_EQ(scatters_.size(), 1u);
-    EXPECT_EQ(scatters_[0].table, Addr(sym::CompositeBPartDebris));
+    EXPECT_EQ(scatters_[0].table, Addr(sym::CompositeATimedBurstTable));
     EXPECT_EQ(scatters_[0].count, 7);
     EXPECT_EQ(scatters_[0].x, frame.x);
     EXPECT_EQ(scatters_[0].y, 60 * kPx);
@@ -196,7 +196,7 @@ TEST_F(AmbrelCompositeEndTest, TimersAtOneTwoAndThreeBurstOnThreeFramesAndTheLas
   EXPECT_EQ(BlockWord(handle, kCountdown), 0);
 }
 
-TEST_F(AmbrelCompositeEndTest, ArmingWaitsForTheFirstTaskAndTheCountdownThenStartsCode12) {
+TEST_F(AmbrelCompositeMainTaskTest, ArmingWaitsForTheFirstTaskAndTheCountdownThenStartsCode12) {
   const uint32_t handle = Started();
   SetBlockWord(handle, kState, 2);
   SetBlockWord(handle, kCountdown, 0);
@@ -225,7 +225,7 @@ TEST_F(AmbrelCompositeEndTest, ArmingWaitsForTheFirstTaskAndTheCountdownThenStar
 // The counters step every fifth call, drawing the unused number each time,
 // and the attack task's end is seen only on such a call; there the body
 // flashes and throws 32 sparks about the body point.
-TEST_F(AmbrelCompositeEndTest, TheAttackEndsOnlyOnAPeriodCallWithThirtyTwoSparks) {
+TEST_F(AmbrelCompositeMainTaskTest, TheAttackEndsOnlyOnAPeriodCallWithThirtyTwoSparks) {
   const uint32_t handle = Started();
   SetBlockWord(handle, kState, 10);
   SetBlockWord(handle, kPeriod, 0);
@@ -267,7 +267,7 @@ TEST_F(AmbrelCompositeEndTest, TheAttackEndsOnlyOnAPeriodCallWithThirtyTwoSparks
   EXPECT_EQ(tiles_.size(), 80u);
 }
 
-TEST_F(AmbrelCompositeEndTest, TheGreyRisesByEightAfterItsCountdownAndHoldsBeforeTheBurst) {
+TEST_F(AmbrelCompositeMainTaskTest, TheGreyRisesByEightAfterItsCountdownAndHoldsBeforeTheBurst) {
   const uint32_t handle = Started();
   SetBlockWord(handle, kState, 20);
   SetBlockWord(handle, kCountdown, 1);
@@ -293,7 +293,7 @@ TEST_F(AmbrelCompositeEndTest, TheGreyRisesByEightAfterItsCountdownAndHoldsBefor
 // The burst of the body: 45 parts, a shard for every fourth, each part's
 // particles with one seed step each whether or not the pool had room; a
 // part the pool did not give is not thrown.
-TEST_F(AmbrelCompositeEndTest, TheBurstThrowsFortyFivePartsInSeedOrder) {
+TEST_F(AmbrelCompositeMainTaskTest, TheBurstThrowsFortyFivePartsInSeedOrder) {
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full);
     const uint32_t handle = Started();
@@ -361,7 +361,7 @@ TEST_F(AmbrelCompositeEndTest, TheBurstThrowsFortyFivePartsInSeedOrder) {
 
 // Smoke and sparks on even frames while the overlay falls by 2; 34 hands
 // over to 35 after its countdown, 35 to the end with 30 frames.
-TEST_F(AmbrelCompositeEndTest, SmokeOnEvenFramesAndTheHandOversToTheEnd) {
+TEST_F(AmbrelCompositeMainTaskTest, SmokeOnEvenFramesAndTheHandOversToTheEnd) {
   const uint32_t handle = Started();
   SetBlockWord(handle, kState, 34);
   SetBlockWord(handle, kCountdown, 0);
@@ -394,7 +394,7 @@ TEST_F(AmbrelCompositeEndTest, SmokeOnEvenFramesAndTheHandOversToTheEnd) {
 
 // The end: the overlay rises by 3 up to 255, the transition word is set at
 // 16, and the call whose countdown runs out ends the task without drawing.
-TEST_F(AmbrelCompositeEndTest, TheEndWhitensAndAsksForTheNextSegment) {
+TEST_F(AmbrelCompositeMainTaskTest, TheEndWhitensAndAsksForTheNextSegment) {
   const uint32_t handle = Started();
   SetBlockWord(handle, kState, 40);
   SetBlockWord(handle, kCountdown, 16);
@@ -415,7 +415,7 @@ TEST_F(AmbrelCompositeEndTest, TheEndWhitensAndAsksForTheNextSegment) {
 
 // A state the task does not know (41 and above included) only draws the
 // overlay: nothing is drawn from the seed and no block word moves.
-TEST_F(AmbrelCompositeEndTest, UnknownStatesRunOnlyTheOverlay) {
+TEST_F(AmbrelCompositeMainTaskTest, UnknownStatesRunOnlyTheOverlay) {
   for (const int32_t state : {3, 9, 26, 41, 1000}) {
     SCOPED_TRACE(state);
     const uint32_t handle = Started();
@@ -436,21 +436,27 @@ TEST_F(AmbrelCompositeEndTest, UnknownStatesRunOnlyTheOverlay) {
 
 // ---- the libraries ----------------------------------------------------------
 
-class AmbrelCompositeEndBuildTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+class AmbrelCompositeMainTaskBuildTest : public ModuleTest,
+                                         public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
-  AmbrelCompositeEndBuildTest() : ModuleTest(*GetParam()) {}
+  AmbrelCompositeMainTaskBuildTest() : ModuleTest(*GetParam()) {}
 };
 
-TEST_P(AmbrelCompositeEndBuildTest, TheThirdCharactersLibrariesRunTheirOwnEndPhase) {
+// The main task takes the place of composite enemy A's phase 4 in the
+// third character's libraries; composite enemy B's end phase, whose starter
+// the third character's starter is, stays the common one everywhere.
+TEST_P(AmbrelCompositeMainTaskBuildTest, TheThirdCharactersLibrariesRunTheirOwnMainTaskAtPhaseFour) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   const RecompiledFunction own = &xrt::kit::Entry<&AmbrelCompositeMainTask, &ThisImage>;
+  ASSERT_NE(ThisImage().RoutineOf(sym::CompositeAPhase4), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeAPhase4) == own, ambrel);
   ASSERT_NE(ThisImage().RoutineOf(sym::CompositeBEndPhase), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeBEndPhase) == own, ambrel);
-  EXPECT_EQ(Addr(sym::AmbrelCompositeMainTask), Addr(sym::CompositeBEndPhase));
+  EXPECT_NE(ThisImage().RoutineOf(sym::CompositeBEndPhase), own);
+  EXPECT_EQ(Addr(sym::AmbrelCompositeMainTask), Addr(sym::CompositeAPhase4));
   EXPECT_EQ(Addr(sym::AmbrelStartCompositeTask), Addr(sym::StartCompositeBEndPhase));
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelCompositeEndBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelCompositeMainTaskBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

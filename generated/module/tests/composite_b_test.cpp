@@ -692,9 +692,6 @@ TEST_P(CompositeBEndTest, StarterPicksTheEndByItsLibrarysTest) {
 
 // The glow level lies a word later in one library; the explosions raise it.
 TEST_P(CompositeBEndTest, ExplosionsRaiseTheLibrarysGlowWord) {
-  // The third character's modules run their own end phase
-  // (ambrel_composite_main_task_test.cpp).
-  if (std::string(GetParam()->library).find("ambrel") != std::string::npos) return;
   const uint32_t shift = GetParam()->library == std::string("orvane_sela_normal") ? 4 : 0;
   StartPhase(sym::StartCompositeBEndPhase);
   Frames(49);

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/composites/composite_a.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
+#include "xrt/kit/routine.h"
 
 namespace orvane::module {
 namespace {
@@ -139,6 +141,9 @@ TEST_F(CompositeMainTaskStarter, SetsTheEncounterWordsAndHandsOverWithAClearedBl
   std::memset(HostOf(Addr(sym::TaskMemoryHeap)), 0xA5, 128);
   EXPECT_EQ(Run(), 1u);
   EXPECT_EQ(Manager()->pool5[0].routine.get(), Addr(sym::AmbrelCompositeMainTask));
+  // The routine it hands over to is the third character's own main task.
+  const RecompiledFunction own = &xrt::kit::Entry<&AmbrelCompositeMainTask, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelCompositeMainTask), own);
   EXPECT_EQ(WordAt(sym::SpeedModeWord), 1u);
   EXPECT_EQ(WordAt(sym::EncounterCompanionWords, 0), 1u);
   EXPECT_EQ(WordAt(sym::EncounterCompanionWords, 1), 0u);
