@@ -200,8 +200,10 @@ void PartSlotUnitDefeat(GuestContext& c, gp<PartSlotUnitWork> w, gp<HitRecord> r
     EndAllPhaseTasks(c, manager);
     c.Call<uint32_t>(sym::StartTask5, manager, c.Address(sym::DefeatSequenceStarter), 0u);
   }
-  // The first character's normal module raises no one-shot event here.
+  // The first character's normal module raises no one-shot event here, and
+  // neither does the third character's form of the defeat.
   if (Build().unit_defeat != UnitDefeatVersion::kBase) return;
+  if (Build().ambrel_unit_variants == OwnRoutineVersion::kCarried) return;
   if (Word(c, sym::OneShotEnabled).get() == 0 || Word(c, sym::EventLevelWord).get() <= kPartSlotDefeatEvent) return;
   be<uint32_t>& hold = Word(c, sym::OneShotKeys, 2 * kPartSlotDefeatEvent);
   if (hold.get() == 0) {

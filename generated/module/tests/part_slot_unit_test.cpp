@@ -213,14 +213,15 @@ struct BuildRow {
   uint32_t report_bytes;
   uint32_t value, b, c;  // the attacker's words
   bool score_from_report;
+  bool defeat_event;  // the defeat raises one-shot event 6 where the table allows it
 };
 
 const std::vector<BuildRow>& BuildRows() {
   static const std::vector<BuildRow> rows = {
-      {&kSelaRuzareraBuild, 32, 20, 164, 176, false},   {&kSelaNormalBuild, 36, 20, 168, 184, true},
-      {&kTamoRuzareraBuild, 32, 20, 164, 176, false},   {&kTamoNormalBuild, 32, 20, 164, 176, false},
-      {&kAmbrelRuzareraBuild, 32, 20, 184, 196, false}, {&kAmbrelNormalBuild, 32, 20, 184, 196, false},
-      {&kVostikRuzareraBuild, 32, 20, 164, 176, false}, {&kVostikNormalBuild, 32, 20, 164, 176, false},
+      {&kSelaRuzareraBuild, 32, 20, 164, 176, false, true},    {&kSelaNormalBuild, 36, 20, 168, 184, true, false},
+      {&kTamoRuzareraBuild, 32, 20, 164, 176, false, true},    {&kTamoNormalBuild, 32, 20, 164, 176, false, true},
+      {&kAmbrelRuzareraBuild, 32, 20, 184, 196, false, false}, {&kAmbrelNormalBuild, 32, 20, 184, 196, false, false},
+      {&kVostikRuzareraBuild, 32, 20, 164, 176, false, true},  {&kVostikNormalBuild, 32, 20, 164, 176, false, true},
   };
   return rows;
 }
@@ -301,6 +302,10 @@ TEST_P(PartSlotUnitBuildTest, DestroyedPartsLinkTheirDestroyerScoreAndBurst) {
 }
 
 TEST_P(PartSlotUnitBuildTest, DefeatLinksTheKillerScoresAndEndsTheTasks) {
+  // The one-shot table would take event 6.
+  SetWord(sym::OneShotEnabled, 1);
+  SetWord(sym::EventLevelWord, 7);
+  SetWord(sym::OneShotKeys, 0, 12);
   Init();
   const uint32_t attacker = Attacker();
   Start(sym::SlotBurstStarter6);
@@ -333,6 +338,7 @@ TEST_P(PartSlotUnitBuildTest, DefeatLinksTheKillerScoresAndEndsTheTasks) {
   EXPECT_EQ(WorkWord(offsetof(PartSlotUnitWork, update_halted)), 1u);
   EXPECT_EQ(WorkWord(offsetof(PartSlotUnitWork, defeat_by_hit)), 1u);
   EXPECT_EQ(SlotWord(0, kDestroyed), 1);
+  EXPECT_EQ(CallsOf(sym::SignalOneShotEvent).size(), row().defeat_event ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PartSlotUnitBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
