@@ -639,11 +639,13 @@ ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_HitHandler, &BuildDescriptor::tu
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_Draw, &BuildDescriptor::turret_carrier, &DrawCarrier, &DrawCarrier,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_AttackMode2, &BuildDescriptor::turret_carrier, &CarrierAttack2,
-                        kNotBuilt, kNotBuilt);
+                        kNotBuilt, &AmbrelAttackLargeEnemyD);
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_AttackMode1, &BuildDescriptor::turret_carrier, &CarrierAttack1,
-                        kNotBuilt, kNotBuilt);
+                        kNotBuilt, &AmbrelAttackLargeEnemyD);
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_AttackMode0, &BuildDescriptor::turret_carrier, &CarrierAttack0,
-                        kNotBuilt, kNotBuilt);
+                        kNotBuilt, &AmbrelAttackLargeEnemyD);
+// The third character's one attack routine of the two-box carrier serves
+// whichever mode's routine its set-up installs.
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelAttackLargeEnemyD, &BuildDescriptor::ambrel_unit_variants, kNotBuilt,
                         &AmbrelAttackLargeEnemyD);
 

@@ -176,10 +176,16 @@ TEST_P(CarrierLibraryTest, RegistersTheLibrarysVersions) {
   for (const Row& r : {Row{sym::TurretCarrierEnemy_Init, true}, Row{sym::TurretCarrierEnemy_Update, true},
                        Row{sym::TurretCarrierEnemy_HitHandler, true},
                        Row{sym::TurretCarrierEnemy_Draw, v != TurretCarrierVersion::kTwoBoxes},
-                       Row{sym::TurretCarrierEnemy_AttackMode0, v == TurretCarrierVersion::kBase},
-                       Row{sym::TurretCarrierEnemy_AttackMode1, v == TurretCarrierVersion::kBase},
-                       Row{sym::TurretCarrierEnemy_AttackMode2, v == TurretCarrierVersion::kBase}}) {
+                       Row{sym::TurretCarrierEnemy_AttackMode0, v != TurretCarrierVersion::kCommon},
+                       Row{sym::TurretCarrierEnemy_AttackMode1, v != TurretCarrierVersion::kCommon},
+                       Row{sym::TurretCarrierEnemy_AttackMode2, v != TurretCarrierVersion::kCommon}}) {
     EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, r.registered) << Addr(r.routine);
+  }
+  // The two-box carrier runs the third character's one attack in every mode.
+  if (v != TurretCarrierVersion::kTwoBoxes) return;
+  for (CodeSymbol attack : {sym::TurretCarrierEnemy_AttackMode0, sym::TurretCarrierEnemy_AttackMode1,
+                            sym::TurretCarrierEnemy_AttackMode2}) {
+    EXPECT_EQ(ThisImage().RoutineOf(attack), ThisImage().RoutineOf(sym::AmbrelAttackLargeEnemyD)) << Addr(attack);
   }
 }
 
