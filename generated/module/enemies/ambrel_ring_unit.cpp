@@ -184,7 +184,7 @@ bool InsideBand(GuestContext& c, gp<ObjectRecord> object, gp<RingUnitWork> w) {
   return y > -32 * kPx && y < 352 * kPx && x > -40 * kPx && x < 312 * kPx;
 }
 
-void AmbrelUpdateRingUnit(GuestContext& c, gp<ObjectRecord> object) {
+void UpdateRingUnit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<RingUnitWork> w(object->work_address.get());
   if (w->set_up.get() == 0) {
     for (const DataSymbol tally : {sym::ChainModeCounter, sym::ArrivalMarkerCounter}) {
@@ -231,7 +231,7 @@ void AmbrelUpdateRingUnit(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
-void AmbrelDrawRingUnit(GuestContext& c, gp<ObjectRecord> object) {
+void DrawRingUnit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<RingUnitWork> w(object->work_address.get());
   if (w->state.get() != kIdle) return;
   const ScreenPoint at = ToScreen(object, w->x.get(), w->y.get());
@@ -248,9 +248,7 @@ void AmbrelDrawRingUnit(GuestContext& c, gp<ObjectRecord> object) {
 }  // namespace ambrel_ring_unit
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelUpdateRingUnit, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
-                        &ambrel_ring_unit::AmbrelUpdateRingUnit);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelDrawRingUnit, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
-                        &ambrel_ring_unit::AmbrelDrawRingUnit);
+void AmbrelUpdateRingUnit(GuestContext& c, gp<ObjectRecord> object) { ambrel_ring_unit::UpdateRingUnit(c, object); }
+void AmbrelDrawRingUnit(GuestContext& c, gp<ObjectRecord> object) { ambrel_ring_unit::DrawRingUnit(c, object); }
 
 }  // namespace orvane::module

@@ -253,11 +253,11 @@ void Unit29XIBodyDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 XRT_GUEST_ROUTINE(sym::Unit29XI_Init, Unit29XIInit);
 // The first and second characters run the rings (the first character's
-// normal module its dense ones); the third character's own structure is
-// not built here.
+// normal module its dense ones); the third character's structure is its
+// ring unit.
 ORVANE_ROUTINE_VERSIONS(sym::Unit29XI_Update, &BuildDescriptor::shooting_unit, &Unit29XIUpdate, &Unit29XIUpdate,
-                        &Unit29XIVolleyUpdate, kNotBuilt);
+                        &Unit29XIVolleyUpdate, &AmbrelUpdateRingUnit);
 ORVANE_ROUTINE_VERSIONS(sym::Unit29XI_Draw, &BuildDescriptor::shooting_unit, &Unit29XIDraw, &Unit29XIDraw,
-                        &Unit29XIBodyDraw, kNotBuilt);
+                        &Unit29XIBodyDraw, &AmbrelDrawRingUnit);
 
 }  // namespace orvane::module

@@ -267,6 +267,11 @@ XRT_CHECK_OFFSET(Unit29XIWork, frame, 164);
 XRT_CHECK_OFFSET(Unit29XIWork, smoke_countdown, 168);
 XRT_CHECK_SIZE(Unit29XIWork, 172);
 
+// The third character's form of the bursting structure I: its ring unit's
+// update and drawing.
+void AmbrelUpdateRingUnit(GuestContext& c, gp<ObjectRecord> object);
+void AmbrelDrawRingUnit(GuestContext& c, gp<ObjectRecord> object);
+
 // ---- [covers and decorations] ----------------------------------------------
 // The layer types that cannot be hit: the covers that open (B, C and the
 // opening structure E) and the decorations that only drift (A, L, M, N, O)

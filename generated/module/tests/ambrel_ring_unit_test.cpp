@@ -279,18 +279,5 @@ TEST_F(AmbrelRingUnitTest, TheDrawLaysItsOverlaysOverTheBody) {
   EXPECT_TRUE(drawn_.empty()) << "drawn only while idle";
 }
 
-class AmbrelRingUnitBuildTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
- protected:
-  AmbrelRingUnitBuildTest() : ModuleTest(*GetParam()) {}
-};
-
-TEST_P(AmbrelRingUnitBuildTest, OnlyTheThirdCharactersLibrariesCarryTheRingUnit) {
-  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelUpdateRingUnit) != nullptr, ambrel);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelDrawRingUnit) != nullptr, ambrel);
-}
-
-INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelRingUnitBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
-
 }  // namespace
 }  // namespace orvane::module

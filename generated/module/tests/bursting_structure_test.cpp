@@ -557,10 +557,14 @@ class BurstingStructureBuildTest : public BurstingStructureTest,
 // sprites apart.
 TEST_P(BurstingStructureBuildTest, ViewSharesAndSpritesOfTheBuild) {
   const BuildDescriptor& build = *GetParam();
-  // The third character's own structure is not built: nothing is registered.
+  // The third character's structure is its ring unit: the body with the
+  // glow, the frame overlay and the ring sprite over it.
   if (&build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild) {
-    EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29XI_Update), nullptr);
-    EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29XI_Draw), nullptr);
+    Call(sym::Unit29XI_Draw, object_);
+    ASSERT_EQ(drawn_.size(), 4u);
+    EXPECT_EQ(drawn_[0].id, 1519u);
+    EXPECT_EQ(drawn_[1].id, 419u);
+    EXPECT_EQ(drawn_[3].id, 390u);
     return;
   }
   const bool fourth = &build == &kVostikRuzareraBuild || &build == &kVostikNormalBuild;
