@@ -430,13 +430,13 @@ enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
 enum class TurretCarrierVersion : uint8_t { kBase, kCommon, kTwoBoxes };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
-// The collision pass's side-body test: the base rules; the gauge moving on
-// every touch of an untagged body shape; the longer reports with their own
-// scaling; or the character code's own.
 // The swarm drone's update and its burst with its parent: the base rules,
 // or a library's own constants and steps.
 enum class SwarmDroneVersion : uint8_t { kBase, kOwn };
 
+// The collision pass's side-body test: the base rules; the gauge moving on
+// every touch of an untagged body shape; the longer reports with their own
+// scaling; or the character code's own.
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 // The stage change: the one-shot events its set-up raises (the counted
 // event 1 on a real stage change, nothing, or the first character's normal
@@ -1273,7 +1273,8 @@ enum class CommonOwnRoutineVersion : uint8_t { kNone, kCommon };
 // frame-table trail members, drawn through the pool's drawer.
 enum class TrailEntryStepVersion : uint8_t { kBase, kSelaNormal };
 // The quad ring part's initialiser: the base form, or the common build's
-// on its own work layout.
+// (mode 1's bursts of 20 whatever the firing mode, on the words the shared
+// update, drawing and motions read).
 enum class QuadRingInitVersion : uint8_t { kBase, kCommon };
 // The side object's contact routine: none, the second and fourth
 // characters' (on their record layout), or the first character's normal
@@ -2428,8 +2429,9 @@ struct BuildDescriptor {
   // libraries alone.
   PlayerCounterVersion player_counters;
   // The third character's own weapon-table, composite main-task and
-  // enemy-unit routines (its libraries carry them; the others keep their
-  // own routines at the shared symbols).
+  // enemy-unit routines, and its form of the seven-part-slot unit's defeat
+  // (its libraries carry them; the others keep their own routines at the
+  // shared symbols).
   OwnRoutineVersion ambrel_unit_variants;
   // The third character's coasting motion of the first composite unit: its
   // starter and per-frame routine (the ambrel modules only).
