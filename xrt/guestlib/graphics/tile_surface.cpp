@@ -18,7 +18,7 @@ spdlog::logger* GraphicsLog() {
 constexpr uint32_t kLargestBlock = 16;
 
 // Calls `visit(destination offset, source offset)` for each block of the
-// copy, row by row.
+// copy, row by row, until it returns false.
 template <typename Visit>
 void ForEachBlock(uint32_t x, uint32_t y, const GuestRect& rect, uint32_t width, uint32_t source_pitch,
                   uint32_t log2_bytes, Visit visit) {
