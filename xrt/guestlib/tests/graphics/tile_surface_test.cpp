@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <string>
 
 #include "graphics_test.h"
 
@@ -24,11 +26,11 @@ struct TileCase {
   const char* what;
   uint32_t width = 32;
   uint32_t height = 32;
-  std::optional<Point> point;
-  std::optional<Rect> rect;
+  std::optional<Point> point = std::nullopt;
+  std::optional<Rect> rect = std::nullopt;
   uint32_t bytes_per_block = 4;
   bool null_destination = false;
-  std::optional<uint32_t> source;  // the test's own source when not given
+  std::optional<uint32_t> source = std::nullopt;  // the test's own source when not given
   uint32_t source_pitch = kSourcePitch;
   bool writes = false;
 };
