@@ -21,7 +21,7 @@ XRT_CHECK_SIZE(SocketStartupWords, 8);
 constexpr uint32_t kSocketVersion = 2;
 constexpr uint32_t kSocketDataSize = 400;  // what WSAStartup fills in
 
-// The caller's argument plays no part: the network starts with its default
+// The caller's argument goes unused: the network starts with its default
 // parameters.
 uint32_t NetStartup(GuestContext& c) { return c.Import<uint32_t>("XNetStartup", uint32_t{0}); }
 
