@@ -16,6 +16,8 @@ spdlog::logger* GraphicsLog() {
 
 // The largest block the tiled layout has: 16 bytes (2^4).
 constexpr uint32_t kLargestBlock = 16;
+// A tiled level's memory holds whole tiles of 32 block rows.
+constexpr uint32_t kTileRows = 32;
 
 // Calls `visit(destination offset, source offset)` for each block of the
 // copy, row by row, until it returns false.
@@ -68,10 +70,10 @@ void TileSurface(GuestContext& c, uint32_t destination, uint32_t width, uint32_t
     return refuse("rectangle outside the surface");
   }
 
-  // The surface's memory and the bytes from the rectangle's first block to
-  // its last must lie in the guest space, and every tiled block of the copy
-  // inside the surface's memory.
-  const uint64_t surface_blocks = uint64_t{width} * height;
+  // The surface's memory (its rows rounded up to whole tiles) and the bytes
+  // from the rectangle's first block to its last must lie in the guest
+  // space, and every tiled block of the copy inside the surface's memory.
+  const uint64_t surface_blocks = uint64_t{width} * ((uint64_t{height} + kTileRows - 1) / kTileRows * kTileRows);
   const uint64_t first_read =
       uint64_t{source} + uint64_t{uint32_t(top)} * source_pitch + (uint64_t{uint32_t(left)} << log2_bytes);
   const uint64_t read_bytes =

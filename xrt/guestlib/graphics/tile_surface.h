@@ -28,7 +28,8 @@ using kit::GuestRect;
 // is inverted, starts left of or above the source, or placed at the point
 // doesn't fit inside the surface, a point left of or above the surface,
 // memory that leaves the guest space, and a surface whose tiled blocks
-// would lie past its width x height blocks of memory. An empty rectangle
+// would lie past its memory: `width` blocks by its height rounded up to
+// whole tiles of 32 rows, as a tiled level is laid out. An empty rectangle
 // copies nothing.
 void TileSurface(GuestContext& c, uint32_t destination, uint32_t width, uint32_t height, gp<GuestPoint> point,
                  uint32_t source, uint32_t source_pitch, gp<GuestRect> source_rect, uint32_t bytes_per_block);

@@ -92,7 +92,9 @@ TEST_P(TileSurfaceTest, WritesOnlyInsideTheSurfaceOrNothing) {
   ctx().r10 = test.bytes_per_block;
   Call("XGTileSurface");
 
-  const Changed changed = ChangedBytes(test.width * test.height * test.bytes_per_block);
+  // A tiled level's memory holds whole tiles of 32 rows.
+  const uint32_t rows = (test.height + 31) / 32 * 32;
+  const Changed changed = ChangedBytes(test.width * rows * test.bytes_per_block);
   EXPECT_EQ(changed.before, 0u);
   EXPECT_EQ(changed.after, 0u);
   if (test.writes) {
@@ -128,8 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                                .source = 0xFFFFF800u,
                                .source_pitch = 0x1000},
                       // Forty blocks take two 32-block tiles a row: the second tile lies
-                      // past the 40 x 8 blocks of the surface.
-                      TileCase{.what = "tiles past a surface of 40 x 8 blocks", .width = 40, .height = 8}),
+                      // past the 40 x 32 blocks of the surface.
+                      TileCase{.what = "tiles past a surface of 40 x 32 blocks", .width = 40, .height = 32},
+                      // A surface lower than a tile still has the whole tile's memory.
+                      TileCase{.what = "the last tile of a 64 x 8 surface",
+                               .width = 64,
+                               .height = 8,
+                               .point = Point{56, 0},
+                               .rect = Rect{0, 0, 8, 8},
+                               .writes = true}),
     [](const auto& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p) {
