@@ -3,6 +3,7 @@
 #include "xrt/base/logging.h"
 #include "xrt/guestlib/containers/registration.h"
 #include "xrt/guestlib/crt/registration.h"
+#include "xrt/guestlib/graphics/registration.h"
 
 namespace orvane::main_image {
 
@@ -10,6 +11,7 @@ GuestImage& ThisImage() {
   static GuestImage& image = [] () -> GuestImage& {
     static GuestImage made("default", {kSymbols, kSymbolCount});
     xrt::crt::RegisterCrtRoutines(made);
+    xrt::graphics::RegisterGraphicsRoutines(made);
     xrt::containers::RegisterContainerRoutines(made);
     return made;
   }();

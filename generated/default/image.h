@@ -19,8 +19,8 @@ inline constexpr uint32_t kImageBase = 0x82000000;
 inline constexpr uint32_t kImageSize = 0x002B0000;
 
 // The image every routine of this library belongs to, with the guest C
-// runtime's routines and the guest library's container members at the
-// map's names for them.
+// runtime's routines, the graphics library's routines and the guest
+// library's container members at the map's names for them.
 GuestImage& ThisImage();
 
 // The image's description, without its mapping table (the image adds that

@@ -4,6 +4,7 @@
 
 #include "xrt/base/logging.h"
 #include "xrt/guestlib/crt/registration.h"
+#include "xrt/guestlib/graphics/registration.h"
 #include "xrt/kernel/exports/module_imports.h"
 
 namespace orvane::module {
@@ -28,6 +29,7 @@ GuestImage& ThisImage() {
   static GuestImage& image = []() -> GuestImage& {
     static GuestImage made("module", {kSymbols, kSymbolCount});
     xrt::crt::RegisterCrtRoutines(made);
+    xrt::graphics::RegisterGraphicsRoutines(made);
     RegisterImportStubs(made);
     return made;
   }();

@@ -19,7 +19,8 @@ namespace orvane::module {
 using namespace xrt::kit;
 
 // The image every routine of the module code belongs to, with the guest C
-// runtime's routines and the runtime's import stubs at their names.
+// runtime's routines, the graphics library's routines and the runtime's
+// import stubs at their names.
 GuestImage& ThisImage();
 
 // The image's description from the library's descriptor, without its

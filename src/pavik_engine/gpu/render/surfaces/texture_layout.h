@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/pavik_engine/gpu/render/textures/fetch_constant.h"
+#include "xrt/video/tiled_address.h"
 
 namespace pavik::gpu {
 
@@ -18,11 +19,10 @@ BlockSize GetGuestFormatBlockSize(uint32_t format);
 // Bits per texel of a Xenos texture format (formats above 63 count as 0).
 uint32_t GuestFormatBitsPerTexel(uint32_t format);
 
-// Byte offset of block (x, y) in a tiled 2D surface of `pitch` blocks whose
-// blocks are 2^log2Bytes bytes.
-uint32_t TiledOffset2D(uint32_t x, uint32_t y, uint32_t pitch, uint32_t log2Bytes);
-// The same for block (x, y, z) of a tiled volume `height` blocks high.
-uint32_t TiledOffset3D(uint32_t x, uint32_t y, uint32_t z, uint32_t pitch, uint32_t height, uint32_t log2Bytes);
+// The tiled offsets of a block, shared with the graphics library's tiling
+// copies.
+using xrt::video::TiledOffset2D;
+using xrt::video::TiledOffset3D;
 
 struct TextureLevel {
   uint32_t page = 0;    // guest physical 4 KB page the level is counted from
