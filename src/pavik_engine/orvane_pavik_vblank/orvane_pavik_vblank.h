@@ -5,6 +5,7 @@
 // it at shutdown.
 
 #include <cstdint>
+#include <optional>
 
 namespace xrt::system {
 class KernelState;
@@ -27,5 +28,22 @@ void Stop();
 
 // 64-bit FNV-1a of the handler's code as the game loaded it.
 uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state);
+
+// The game's vertical-blank interrupt as the thread raises it.
+class VblankInterrupt {
+ public:
+  // Runs the handler at kVblankHandlerAddress once with the game's current
+  // device, as an interrupt on the calling kernel thread. Nothing without a
+  // device, a kernel thread or a kernel state, or when the handler is not
+  // the code that orvane_vblank_handler_digest names. The first raise that
+  // gets that far decides, for this object's life: it logs the handler's
+  // digest when the setting names none (0), and warns when they differ.
+  void Raise();
+
+ private:
+  bool HandlerAccepted(const xrt::system::KernelState& kernel_state);
+
+  std::optional<bool> handler_accepted_;
+};
 
 }  // namespace orvane::pavik_vblank
