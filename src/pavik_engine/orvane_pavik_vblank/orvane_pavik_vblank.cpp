@@ -57,6 +57,8 @@ double QueryDisplayRefresh() {
 
 class RuntimeEnvironment final : public VblankEnvironment {
  public:
+  explicit RuntimeEnvironment(uint64_t handler_digest) : interrupt_(handler_digest) {}
+
   uint64_t Now() override { return MonotonicNanoseconds(); }
   void Sleep(uint64_t microseconds) override { xrt::thread::Sleep(std::chrono::microseconds(microseconds)); }
   void YieldThread() override { std::this_thread::yield(); }
@@ -128,21 +130,20 @@ bool VblankInterrupt::HandlerAccepted(const xrt::system::KernelState& kernel_sta
     return *handler_accepted_;
   }
   const uint64_t hash = HandlerCodeHash(kernel_state);
-  const uint64_t expected = HandlerDigestValue();
   // No digest set: the handler is taken as it is, and its digest is logged
   // so that a user can pin this game version to it.
-  if (expected == 0) {
+  if (handler_digest_ == 0) {
     XRT_LOG_INFO(xrt::GetLoggerRaw("core"),
                  "[pavik] vblank: Direct3D's vblank handler at {:08X} has the hash {:016X}; "
                  "orvane_vblank_handler_digest = \"{:016X}\" pins it",
                  kVblankHandlerAddress, hash, hash);
-  } else if (hash != expected) {
+  } else if (hash != handler_digest_) {
     XRT_LOG_WARN(xrt::GetLoggerRaw("core"),
                  "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, "
                  "orvane_vblank_handler_digest {:016X}): no guest vblank",
-                 kVblankHandlerAddress, hash, expected);
+                 kVblankHandlerAddress, hash, handler_digest_);
   }
-  handler_accepted_ = expected == 0 || hash == expected;
+  handler_accepted_ = handler_digest_ == 0 || hash == handler_digest_;
   return *handler_accepted_;
 }
 
@@ -168,8 +169,10 @@ void Start() {
     return;
   }
   vblank_running.store(true);
-  auto thread = xrt::kernel::MakeObject<xrt::system::XHostThread>(kernel_state, kVblankThreadStackSize, 0, [] {
-    RuntimeEnvironment env;
+  // The setting is read here, on the thread that assigns settings.
+  const uint64_t handler_digest = HandlerDigestValue();
+  auto thread = xrt::kernel::MakeObject<xrt::system::XHostThread>(kernel_state, kVblankThreadStackSize, 0, [=] {
+    RuntimeEnvironment env(handler_digest);
     RunVblankThread(env, vblank_running);
     return 0u;
   });

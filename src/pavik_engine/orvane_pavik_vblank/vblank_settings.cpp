@@ -58,7 +58,7 @@ XRT_DEFINE_SETTING(std::string, orvane_vblank_handler_digest, "0", "Orvane",
                    "The hash of the game's Direct3D vertical-blank handler code (16 hexadecimal digits, as "
                    "the log gives them) that the vblank thread raises the game's vertical blank for: with "
                    "another handler it raises none. 0 = none set: it raises the vertical blank whatever the "
-                   "handler and logs the handler's hash once. Read when the thread first raises one",
+                   "handler and logs the handler's hash once. Read when the thread starts",
                    FlagRegistrar::validate(&IsDigestText), FlagRegistrar::lifecycle(xrt::cvar::Lifecycle::kRestart))
 XRT_DEFINE_SETTING(bool, orvane_late_input, true, "Orvane",
                    "Input lag: the game reads its controllers as late as its frame allows (its first read after "

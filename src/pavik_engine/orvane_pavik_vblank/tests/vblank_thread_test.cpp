@@ -14,6 +14,7 @@
 #include "src/pavik_engine/orvane_pavik_vblank/orvane_pavik_vblank.h"
 #include "src/pavik_engine/orvane_pavik_vblank/tests/scoped_settings.h"
 #include "src/pavik_engine/orvane_pavik_vblank/tests/virtual_environment.h"
+#include "src/pavik_engine/orvane_pavik_vblank/vblank_settings.h"
 #include "xrt/kernel/kernel_state.h"
 #include "xrt/kernel/xthread.h"
 #include "xrt/testkit/guest_fixture.h"
@@ -98,13 +99,13 @@ class VblankInterruptTest : public xrt::testkit::GuestTest {
     pavik::gpu::D3DDevice_SetVerticalBlankCallback_hook(ctx(), base());
   }
   // Runs the thread's body on a kernel thread for a second of the injected
-  // clock, each vertical blank it raises raising the game's interrupt; the
-  // vertical blanks it raised.
+  // clock, each vertical blank it raises raising the game's interrupt for
+  // the digest setting as Start reads it; the vertical blanks it raised.
   size_t RunThread() {
     std::atomic<bool> running{false};
     VirtualEnvironment env(running);
     env.stop_at_ns = kStart + kOneSecond;
-    VblankInterrupt interrupt;
+    VblankInterrupt interrupt(HandlerDigestValue());
     env.on_raise = [&] { interrupt.Raise(); };
     auto thread = xrt::kernel::MakeObject<xrt::system::XHostThread>(kernel_.get(), kVblankThreadStackSize, 0, [&] {
       env.Run();
