@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/vertical_blank_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
@@ -146,6 +147,8 @@ void RegisterPavikEntries() {
       {sym::D3DVolumeTexture_LockBox, Entry<D3DVolumeTexture_LockBox_hook>},
       {sym::D3DSurface_LockRect, Entry<D3DSurface_LockRect_hook>},
       {sym::D3DVolume_LockBox, Entry<D3DVolume_LockBox_hook>},
+      {sym::D3DDevice_SetVerticalBlankCallback, Entry<D3DDevice_SetVerticalBlankCallback_hook>},
+      {sym::D3DDevice_VerticalBlankHandler, Entry<D3DDevice_VerticalBlankHandler_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.
       {sym::ReturnsZero0, D3DDevice_ReturnZero_hook},

@@ -11,6 +11,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/orvane_pavik_vblank/monotonic_clock.h"
 #include "src/pavik_engine/orvane_pavik_vblank/vblank_pacer.h"
+#include "src/pavik_engine/orvane_pavik_vblank/vblank_settings.h"
 #include "xrt/base/logging.h"
 #include "xrt/base/thread.h"
 #include "xrt/kernel/kernel_state.h"
@@ -31,47 +32,9 @@
 namespace orvane::pavik_vblank {
 namespace {
 
-// The digest of the handler's code in the game version this thread was
-// written for. It comes from the game's own image, which this build has
-// never seen, so it is not known yet (0): the handler always counts as
-// different and no guest vertical blank is raised.
-constexpr uint64_t kVblankHandlerDigest = 0;
-
 std::atomic<bool> vblank_running{false};
 std::mutex thread_mutex;  // the thread object, between Start and Stop
 xrt::kernel::object_ref<xrt::system::XHostThread> vblank_thread;
-
-// Whether the handler is the code the thread was written for; decided once.
-bool SameHandler(const xrt::system::KernelState& kernel_state) {
-  static const bool same = [&] {
-    const uint64_t hash = HandlerCodeHash(kernel_state);
-    if (hash == kVblankHandlerDigest) {
-      return true;
-    }
-    XRT_LOG_WARN(xrt::GetLoggerRaw("core"),
-                 "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, written for {:016X}): "
-                 "no guest vblank",
-                 kVblankHandlerAddress, hash, kVblankHandlerDigest);
-    return false;
-  }();
-  return same;
-}
-
-void RaiseVblank() {
-  const uint32_t device = pavik::gpu::GuestDeviceAddress();
-  xrt::system::XThread* thread = xrt::system::XThread::GetCurrentThread();
-  xrt::system::KernelState* kernel_state = xrt::system::kernel_state();
-  if (device == 0 || thread == nullptr || kernel_state == nullptr) {
-    return;
-  }
-  if (!SameHandler(*kernel_state)) {
-    return;
-  }
-  thread->SetActiveCpu(kVblankGuestProcessor);
-  xrt::runtime::FunctionDispatcher dispatcher(kernel_state->memory());
-  const uint64_t args[1] = {device};
-  dispatcher.ExecuteInterrupt(thread->thread_state(), kVblankHandlerAddress, args, 1);
-}
 
 // The display that shows the game's window (the primary one without a
 // window): its current refresh rate, 0 when it reports none.
@@ -94,10 +57,12 @@ double QueryDisplayRefresh() {
 
 class RuntimeEnvironment final : public VblankEnvironment {
  public:
+  explicit RuntimeEnvironment(uint64_t handler_digest) : interrupt_(handler_digest) {}
+
   uint64_t Now() override { return MonotonicNanoseconds(); }
   void Sleep(uint64_t microseconds) override { xrt::thread::Sleep(std::chrono::microseconds(microseconds)); }
   void YieldThread() override { std::this_thread::yield(); }
-  void RaiseVblank() override { pavik_vblank::RaiseVblank(); }
+  void RaiseVblank() override { interrupt_.Raise(); }
   void RaisePriority() override {
 #if defined(_WIN32)
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
@@ -144,6 +109,7 @@ class RuntimeEnvironment final : public VblankEnvironment {
   }
 
  private:
+  VblankInterrupt interrupt_;
   std::thread watcher_;
 };
 
@@ -159,14 +125,54 @@ uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state) {
   return hash;
 }
 
+bool VblankInterrupt::HandlerAccepted(const xrt::system::KernelState& kernel_state) {
+  if (handler_accepted_) {
+    return *handler_accepted_;
+  }
+  const uint64_t hash = HandlerCodeHash(kernel_state);
+  // No digest set: the handler is taken as it is, and its digest is logged
+  // so that a user can pin this game version to it.
+  if (handler_digest_ == 0) {
+    XRT_LOG_INFO(xrt::GetLoggerRaw("core"),
+                 "[pavik] vblank: Direct3D's vblank handler at {:08X} has the hash {:016X}; "
+                 "orvane_vblank_handler_digest = \"{:016X}\" pins it",
+                 kVblankHandlerAddress, hash, hash);
+  } else if (hash != handler_digest_) {
+    XRT_LOG_WARN(xrt::GetLoggerRaw("core"),
+                 "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, "
+                 "orvane_vblank_handler_digest {:016X}): no guest vblank",
+                 kVblankHandlerAddress, hash, handler_digest_);
+  }
+  handler_accepted_ = handler_digest_ == 0 || hash == handler_digest_;
+  return *handler_accepted_;
+}
+
+void VblankInterrupt::Raise() {
+  const uint32_t device = pavik::gpu::GuestDeviceAddress();
+  xrt::system::XThread* thread = xrt::system::XThread::GetCurrentThread();
+  xrt::system::KernelState* kernel_state = xrt::system::kernel_state();
+  if (device == 0 || thread == nullptr || kernel_state == nullptr) {
+    return;
+  }
+  if (!HandlerAccepted(*kernel_state)) {
+    return;
+  }
+  thread->SetActiveCpu(kVblankGuestProcessor);
+  xrt::runtime::FunctionDispatcher dispatcher(kernel_state->memory());
+  const uint64_t args[1] = {device};
+  dispatcher.ExecuteInterrupt(thread->thread_state(), kVblankHandlerAddress, args, 1);
+}
+
 void Start() {
   xrt::system::KernelState* kernel_state = xrt::system::kernel_state();
   if (vblank_running.load() || kernel_state == nullptr) {
     return;
   }
   vblank_running.store(true);
-  auto thread = xrt::kernel::MakeObject<xrt::system::XHostThread>(kernel_state, kVblankThreadStackSize, 0, [] {
-    RuntimeEnvironment env;
+  // The setting is read here, on the thread that assigns settings.
+  const uint64_t handler_digest = HandlerDigestValue();
+  auto thread = xrt::kernel::MakeObject<xrt::system::XHostThread>(kernel_state, kVblankThreadStackSize, 0, [=] {
+    RuntimeEnvironment env(handler_digest);
     RunVblankThread(env, vblank_running);
     return 0u;
   });

@@ -5,6 +5,7 @@
 // it at shutdown.
 
 #include <cstdint>
+#include <optional>
 
 namespace xrt::system {
 class KernelState;
@@ -27,5 +28,27 @@ void Stop();
 
 // 64-bit FNV-1a of the handler's code as the game loaded it.
 uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state);
+
+// The game's vertical-blank interrupt as the thread raises it, for the
+// handler whose code has `handler_digest` (orvane_vblank_handler_digest; 0
+// for any handler).
+class VblankInterrupt {
+ public:
+  explicit VblankInterrupt(uint64_t handler_digest) : handler_digest_(handler_digest) {}
+
+  // Runs the handler at kVblankHandlerAddress once with the game's current
+  // device, as an interrupt on the calling kernel thread. Nothing without a
+  // device, a kernel thread or a kernel state, or when the handler's code
+  // is not the one of the digest. The first raise that gets that far
+  // decides, for this object's life: it logs the handler's digest when the
+  // digest is 0, and warns when they differ.
+  void Raise();
+
+ private:
+  bool HandlerAccepted(const xrt::system::KernelState& kernel_state);
+
+  const uint64_t handler_digest_;
+  std::optional<bool> handler_accepted_;
+};
 
 }  // namespace orvane::pavik_vblank

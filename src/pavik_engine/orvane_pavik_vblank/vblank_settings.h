@@ -13,5 +13,6 @@ bool PhaseAutoFlag();        // orvane_vblank_phase_auto
 int32_t PhaseMaxUsValue();   // orvane_vblank_phase_max_us
 bool LateInputFlag();        // orvane_late_input (read by the render thread)
 bool WaitShownFlag();        // orvane_vblank_wait_shown
+uint64_t HandlerDigestValue();  // orvane_vblank_handler_digest (0: none set)
 
 }  // namespace orvane::pavik_vblank

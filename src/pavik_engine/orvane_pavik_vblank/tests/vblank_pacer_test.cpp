@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "src/pavik_engine/orvane_pavik_vblank/tests/scoped_settings.h"
 #include "src/pavik_engine/orvane_pavik_vblank/tests/virtual_environment.h"
-#include "xrt/base/cvar.h"
 #include "xrt/testkit/log_recorder.h"
 
 namespace orvane::pavik_vblank {
 namespace {
 
+using testing::ScopedSettings;
 using testing::VirtualEnvironment;
 
 constexpr uint64_t kSecond = 1'000'000'000;
@@ -25,23 +26,6 @@ void ExpectSleepsUntilTheYieldWindow(const VirtualEnvironment& env) {
   const double yielded_per_vblank = double(env.yields * VirtualEnvironment::kYieldNs) / double(env.raises.size());
   EXPECT_LE(yielded_per_vblank, double(kYieldWindowNs + 2 * VirtualEnvironment::kYieldNs));
 }
-
-// Sets settings for one test and puts their previous texts back.
-class ScopedSettings {
- public:
-  ScopedSettings(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const auto& [name, text] : values) {
-      saved_.emplace_back(name, *xrt::cvar::Query(name));
-      EXPECT_TRUE(xrt::cvar::SetFlagByName(name, text)) << name;
-    }
-  }
-  ~ScopedSettings() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) xrt::cvar::SetFlagByName(it->first, it->second);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> saved_;
-};
 
 class VblankPacerTest : public ::testing::Test {
  protected:

@@ -103,6 +103,9 @@ class VirtualEnvironment final : public VblankEnvironment {
   // `stall_ns` longer.
   uint64_t stall_at_ns = UINT64_MAX;
   uint64_t stall_ns = 0;
+  // Runs at each raise, before it is recorded: the game's interrupt, where
+  // a test raises the real one.
+  std::function<void()> on_raise;
 
   // What happened.
   std::vector<uint64_t> raises;
@@ -128,6 +131,7 @@ class VirtualEnvironment final : public VblankEnvironment {
     VblankSideWait(time_.Now() + kYieldNs);
   }
   void RaiseVblank() override {
+    if (on_raise) on_raise();
     const uint64_t now = time_.Now();
     std::lock_guard<std::mutex> lock(mutex_);
     raises.push_back(now);

@@ -134,7 +134,11 @@ struct GuestDeviceState {
   uint8_t critical_sections[2][28];
   uint8_t unused_15208[4];
   uint8_t gamma_ramp[1536];
-  uint8_t unused_16748[20];
+  uint8_t unused_16748[4];
+  // The routine the vertical-blank handler calls at every vertical blank,
+  // 0 for none (D3DDevice_SetVerticalBlankCallback).
+  be<uint32_t> vertical_blank_callback;
+  uint8_t unused_16756[12];
   be<uint32_t> swap_counter;
   uint8_t unused_16772[7420];
   be<uint32_t> creation_flags;
@@ -236,6 +240,7 @@ XRT_CHECK_OFFSET(GuestDeviceState, default_render_target, 15040);
 XRT_CHECK_OFFSET(GuestDeviceState, fence_at_swap_second, 15148);
 XRT_CHECK_OFFSET(GuestDeviceState, critical_sections, 15152);
 XRT_CHECK_OFFSET(GuestDeviceState, gamma_ramp, 15212);
+XRT_CHECK_OFFSET(GuestDeviceState, vertical_blank_callback, 16752);
 XRT_CHECK_OFFSET(GuestDeviceState, swap_counter, 16768);
 XRT_CHECK_OFFSET(GuestDeviceState, creation_flags, 24192);
 XRT_CHECK_OFFSET(GuestDeviceState, gpu_fence, 29184);
