@@ -55,9 +55,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
     for (uint32_t arg : args) *reg++ = arg;
     routine(ctx(), base());
   }
-  bool SameRecords() {
-    return std::memcmp(d().Bytes(), other_.host->Bytes(), kDeviceRecordSize) == 0;
-  }
+  bool SameRecords() { return std::memcmp(d().Bytes(), other_.host->Bytes(), kDeviceRecordSize) == 0; }
 
   int8_t saved_choice_;
   GuestDeviceRef other_;

@@ -20,9 +20,7 @@ constexpr uint32_t kVertexConstantCount = 256;
 constexpr uint32_t kConstantsPerDirtyGroup = 4;
 constexpr uint64_t kVectorBytes = sizeof(GuestDeviceState::constants0[0]);
 
-GuestDeviceRef Device(const PPCContext& ctx, uint8_t* base) {
-  return GuestDeviceRef::FromGuest(Arg(ctx.r3), base);
-}
+GuestDeviceRef Device(const PPCContext& ctx, uint8_t* base) { return GuestDeviceRef::FromGuest(Arg(ctx.r3), base); }
 
 }  // namespace
 
@@ -33,8 +31,8 @@ void SetRenderStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base) {
 void SetSamplerStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base) {
   const uint32_t sampler = Arg(ctx.r4);
   if (sampler >= kSamplerCount) {
-    PAVIK_LOG_WARN("D3D: sampler state {} for sampler {} refused: there are {} samplers", state,
-                   sampler, kSamplerCount);
+    PAVIK_LOG_WARN("D3D: sampler state {} for sampler {} refused: there are {} samplers", state, sampler,
+                   kSamplerCount);
     return;
   }
   SamplerStateSetterTable[state](Device(ctx, base), sampler, Arg(ctx.r5));
@@ -50,8 +48,7 @@ void D3DDevice_SetVertexShaderConstantF_hook(PPCContext& ctx, uint8_t* base) {
 
 void DeviceSetBlendControl(GuestDeviceRef device, uint32_t target, uint32_t word) {
   if (target >= kRenderTargetCount) {
-    PAVIK_LOG_WARN("D3D: blend control for render target {} refused: there are {} targets",
-                   target, kRenderTargetCount);
+    PAVIK_LOG_WARN("D3D: blend control for render target {} refused: there are {} targets", target, kRenderTargetCount);
     return;
   }
   if (!device) return;
@@ -59,24 +56,20 @@ void DeviceSetBlendControl(GuestDeviceRef device, uint32_t target, uint32_t word
   MarkDirty(*device.host, 2, Bit(kBlendControlDirtyBits[target]));
 }
 
-void DeviceSetVertexShaderConstants(GuestDeviceRef device, uint32_t first, uint32_t data,
-                                    uint32_t count) {
+void DeviceSetVertexShaderConstants(GuestDeviceRef device, uint32_t first, uint32_t data, uint32_t count) {
   if (count == 0) return;
   // In 64 bits, so that a huge count cannot wrap to a small range.
   const uint64_t bytes = uint64_t{count} * kVectorBytes;
-  if (uint64_t{first} + count > kVertexConstantCount || data == 0 ||
-      data + bytes > uint64_t{1} << 32) {
-    PAVIK_LOG_WARN("D3D: {} vertex constants from register {} (data {:#010x}) refused: the area "
-                   "holds {}",
-                   count, first, data, kVertexConstantCount);
+  if (uint64_t{first} + count > kVertexConstantCount || data == 0 || data + bytes > uint64_t{1} << 32) {
+    PAVIK_LOG_WARN("D3D: {} vertex constants from register {} (data {:#010x}) refused: the area holds {}", count, first,
+                   data, kVertexConstantCount);
     return;
   }
   if (!device) return;
   GuestDeviceState& d = *device.host;
   std::memcpy(d.constants0[first], GuestToHost(data), static_cast<size_t>(bytes));
   const uint32_t last = first + count - 1;
-  for (uint32_t group = first / kConstantsPerDirtyGroup; group <= last / kConstantsPerDirtyGroup;
-       ++group) {
+  for (uint32_t group = first / kConstantsPerDirtyGroup; group <= last / kConstantsPerDirtyGroup; ++group) {
     MarkDirty(d, 0, Bit(63 - group));
   }
 }

@@ -76,7 +76,6 @@ void DeviceSetBlendControl(GuestDeviceRef device, uint32_t target, uint32_t word
 // Copies `count` vectors from guest `data` into the vertex-constant area from
 // register `first` and marks their groups of four in dirty mask 0. A range
 // that runs past register 255, or a null `data`, is refused.
-void DeviceSetVertexShaderConstants(GuestDeviceRef device, uint32_t first, uint32_t data,
-                                    uint32_t count);
+void DeviceSetVertexShaderConstants(GuestDeviceRef device, uint32_t first, uint32_t data, uint32_t count);
 
 }  // namespace pavik::gpu

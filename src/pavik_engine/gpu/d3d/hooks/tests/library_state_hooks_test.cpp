@@ -14,7 +14,7 @@ namespace {
 using testing_support::DeviceTest;
 
 constexpr uint64_t B(unsigned bit) { return uint64_t{1} << bit; }
-constexpr uint32_t kDirtyMasks = 0;     // the five dirty masks, 40 bytes
+constexpr uint32_t kDirtyMasks = 0;  // the five dirty masks, 40 bytes
 constexpr uint32_t kFlagWord = 40;
 
 class LibraryStateHooksTest : public DeviceTest {
@@ -25,9 +25,7 @@ class LibraryStateHooksTest : public DeviceTest {
     for (uint32_t arg : args) *reg++ = arg;
     entry(ctx(), base());
   }
-  std::vector<uint8_t> Snapshot() {
-    return std::vector<uint8_t>(d().Bytes(), d().Bytes() + kDeviceRecordSize);
-  }
+  std::vector<uint8_t> Snapshot() { return std::vector<uint8_t>(d().Bytes(), d().Bytes() + kDeviceRecordSize); }
   size_t Warnings(const std::string& text) {
     const std::vector<xrt::testkit::LogLine> lines = log().lines();
     return std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
@@ -50,18 +48,16 @@ struct ChosenRenderState {
 };
 
 const ChosenRenderState kChosenRenderStates[] = {
-    {"HiZEnable", D3DDevice_SetRenderState_hook<render_state::kHiZEnable>, 0, 2, 12028, 2u << 20,
-     B(17), false},
-    {"HiZWriteEnable", D3DDevice_SetRenderState_hook<render_state::kHiZWriteEnable>, 0, 1, 12028,
-     1u << 17, B(8), true},
-    {"HiStencilEnable", D3DDevice_SetRenderState_hook<render_state::kHiStencilEnable>, 0x11, 1,
-     10560, 0x19, B(8), false},
-    {"HiStencilWriteEnable", D3DDevice_SetRenderState_hook<render_state::kHiStencilWriteEnable>,
-     0x11, 1, 10560, 0x15, B(8), false},
+    {"HiZEnable", D3DDevice_SetRenderState_hook<render_state::kHiZEnable>, 0, 2, 12028, 2u << 20, B(17), false},
+    {"HiZWriteEnable", D3DDevice_SetRenderState_hook<render_state::kHiZWriteEnable>, 0, 1, 12028, 1u << 17, B(8), true},
+    {"HiStencilEnable", D3DDevice_SetRenderState_hook<render_state::kHiStencilEnable>, 0x11, 1, 10560, 0x19, B(8),
+     false},
+    {"HiStencilWriteEnable", D3DDevice_SetRenderState_hook<render_state::kHiStencilWriteEnable>, 0x11, 1, 10560, 0x15,
+     B(8), false},
     // The game's value 0: no culling, counter-clockwise front faces; the
     // other bits of the word stay.
-    {"SetRasterModeBits", D3DDevice_SetRenderState_hook<render_state::kRasterModeBits>, 0x10007,
-     0, 10568, 0x10000, B(6), false},
+    {"SetRasterModeBits", D3DDevice_SetRenderState_hook<render_state::kRasterModeBits>, 0x10007, 0, 10568, 0x10000,
+     B(6), false},
 };
 
 TEST_F(LibraryStateHooksTest, ChosenRenderStatesWriteTheirRegisterField) {
@@ -73,9 +69,7 @@ TEST_F(LibraryStateHooksTest, ChosenRenderStatesWriteTheirRegisterField) {
     Call(row.entry, {row.value});
     EXPECT_EQ(d().Word(row.offset), row.expected);
     EXPECT_EQ(d().dirty[2].get(), row.dirty2);
-    EXPECT_TRUE(OnlyChanged(before.data(), {{kDirtyMasks, 40},
-                                            {row.offset, 4},
-                                            {kFlagWord, row.flag_word ? 8u : 0u}}));
+    EXPECT_TRUE(OnlyChanged(before.data(), {{kDirtyMasks, 40}, {row.offset, 4}, {kFlagWord, row.flag_word ? 8u : 0u}}));
   }
 }
 
@@ -154,8 +148,7 @@ TEST_F(LibraryStateHooksTest, BlendControlOfAnUnknownTargetIsRefusedWithOneWarni
     const std::vector<uint8_t> before = Snapshot();
     Call(D3DDevice_SetBlendControl_hook, {target, 0x07060706});
     EXPECT_TRUE(OnlyChanged(before.data(), {}));
-    EXPECT_EQ(Warnings("blend control for render target " + std::to_string(target) + " refused"),
-              1u);
+    EXPECT_EQ(Warnings("blend control for render target " + std::to_string(target) + " refused"), 1u);
   }
 }
 
@@ -168,11 +161,11 @@ struct VertexConstantRow {
 };
 
 const VertexConstantRow kVertexConstantRows[] = {
-    {0, 4, B(63)},                // the projection of the 3D scenes
-    {10, 4, B(61) | B(60)},       // the screen effects' registers 10 to 13
-    {3, 2, B(63) | B(62)},        // across a group boundary
-    {255, 1, B(0)},               // the last register
-    {0, 256, ~uint64_t{0}},       // the whole area
+    {0, 4, B(63)},           // the projection of the 3D scenes
+    {10, 4, B(61) | B(60)},  // the screen effects' registers 10 to 13
+    {3, 2, B(63) | B(62)},   // across a group boundary
+    {255, 1, B(0)},          // the last register
+    {0, 256, ~uint64_t{0}},  // the whole area
 };
 
 TEST_F(LibraryStateHooksTest, VertexConstantsAreCopiedAndMarked) {
@@ -189,8 +182,7 @@ TEST_F(LibraryStateHooksTest, VertexConstantsAreCopiedAndMarked) {
       ASSERT_EQ(d().constants0[row.first + i / 4][i % 4].get(), 0x3F800000 + i) << i;
     }
     EXPECT_EQ(d().dirty[0].get(), row.dirty0);
-    EXPECT_TRUE(OnlyChanged(before.data(),
-                            {{0, 8}, {kConstantArea0 + 16 * row.first, 16 * row.count}}));
+    EXPECT_TRUE(OnlyChanged(before.data(), {{0, 8}, {kConstantArea0 + 16 * row.first, 16 * row.count}}));
   }
 }
 
@@ -215,8 +207,7 @@ TEST_F(LibraryStateHooksTest, VertexConstantRangesPastTheAreaAreRefusedWithOneWa
     SCOPED_TRACE(row.what);
     log().Clear();
     const std::vector<uint8_t> before = Snapshot();
-    Call(D3DDevice_SetVertexShaderConstantF_hook,
-         {row.first, row.null_data ? 0u : data, row.count, 0});
+    Call(D3DDevice_SetVertexShaderConstantF_hook, {row.first, row.null_data ? 0u : data, row.count, 0});
     EXPECT_TRUE(OnlyChanged(before.data(), {}));
     EXPECT_EQ(Warnings("vertex constants from register " + std::to_string(row.first)), 1u);
   }
