@@ -8,6 +8,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/library_state_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/vertical_blank_hooks.h"
@@ -25,6 +26,8 @@ namespace {
 namespace mi = main_image;
 namespace sym = main_image::sym;
 using namespace pavik::gpu;
+namespace rs = pavik::gpu::render_state;
+namespace ss = pavik::gpu::sampler_state;
 
 void ReportDefaultRenderer() {
   static std::atomic<bool> reported{false};
@@ -149,6 +152,49 @@ void RegisterPavikEntries() {
       {sym::D3DVolume_LockBox, Entry<D3DVolume_LockBox_hook>},
       {sym::D3DDevice_SetVerticalBlankCallback, Entry<D3DDevice_SetVerticalBlankCallback_hook>},
       {sym::D3DDevice_VerticalBlankHandler, Entry<D3DDevice_VerticalBlankHandler_hook>},
+      // The library's state routines, each by its setter-table row.
+      {sym::D3DDevice_SetRenderState_ZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kZEnable>>},
+      {sym::D3DDevice_SetRenderState_ZWriteEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kZWriteEnable>>},
+      {sym::D3DDevice_SetRasterModeBits, Entry<D3DDevice_SetRenderState_hook<rs::kRasterModeBits>>},
+      {sym::D3DDevice_SetRenderState_AlphaBlendEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kAlphaBlendEnable>>},
+      {sym::D3DDevice_SetRenderState_SrcBlend, Entry<D3DDevice_SetRenderState_hook<rs::kSrcBlend>>},
+      {sym::D3DDevice_SetRenderState_DestBlend, Entry<D3DDevice_SetRenderState_hook<rs::kDestBlend>>},
+      {sym::D3DDevice_SetRenderState_AlphaTestEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kAlphaTestEnable>>},
+      {sym::D3DDevice_SetRenderState_AlphaRef, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaRef>>},
+      {sym::D3DDevice_SetRenderState_AlphaFunc, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaFunc>>},
+      {sym::D3DDevice_SetRenderState_StencilEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kStencilEnable>>},
+      {sym::D3DDevice_SetRenderState_ViewportEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kViewportEnable>>},
+      {sym::D3DDevice_SetRenderState_HiStencilEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilEnable>>},
+      {sym::D3DDevice_SetRenderState_HiStencilWriteEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilWriteEnable>>},
+      {sym::D3DDevice_SetRenderState_PresentInterval,
+       Entry<D3DDevice_SetRenderState_hook<rs::kPresentInterval>>},
+      {sym::D3DDevice_SetRenderState_PresentImmediateThreshold,
+       Entry<D3DDevice_SetRenderState_hook<rs::kPresentImmediateThreshold>>},
+      {sym::D3DDevice_SetRenderState_HiZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kHiZEnable>>},
+      {sym::D3DDevice_SetRenderState_HiZWriteEnable,
+       Entry<D3DDevice_SetRenderState_hook<rs::kHiZWriteEnable>>},
+      {sym::D3DDevice_SetPresentOption0, Entry<D3DDevice_SetRenderState_hook<rs::kPresentOption0>>},
+      {sym::D3DDevice_SetSamplerState_MagFilter,
+       Entry<D3DDevice_SetSamplerState_hook<ss::kMagFilter>>},
+      {sym::D3DDevice_SetSamplerState_MinFilter,
+       Entry<D3DDevice_SetSamplerState_hook<ss::kMinFilter>>},
+      {sym::D3DDevice_SetSamplerState_MipMapLodBias,
+       Entry<D3DDevice_SetSamplerState_hook<ss::kMipMapLodBias>>},
+      {sym::D3DDevice_SetSamplerState_MaxMipLevel,
+       Entry<D3DDevice_SetSamplerState_hook<ss::kMaxMipLevel>>},
+      {sym::D3DDevice_SetSamplerState_MaxAnisotropy,
+       Entry<D3DDevice_SetSamplerState_hook<ss::kMaxAnisotropy>>},
+      {sym::D3DDevice_SetBlendControl, Entry<D3DDevice_SetBlendControl_hook>},
+      {sym::D3DDevice_SetVertexShaderConstantF, Entry<D3DDevice_SetVertexShaderConstantF_hook>},
+      // The same effect as the routine above that marks all states dirty.
+      {sym::D3DDevice_MarkAllStatesDirty, Entry<D3DDevice_MarkAllDirty_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.
       {sym::ReturnsZero0, D3DDevice_ReturnZero_hook},

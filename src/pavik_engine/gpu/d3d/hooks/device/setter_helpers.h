@@ -9,6 +9,10 @@ namespace pavik::gpu::setter_helpers {
 
 // The byte offset of the depth and stencil control word in the device record.
 inline constexpr uint32_t kDepthStencilControl = 10548;
+// The blend-control words of colour targets 0 to 3, and the bit of dirty mask
+// 2 that each has.
+inline constexpr uint32_t kBlendControlWords[kRenderTargetCount] = {10552, 10584, 10588, 10592};
+inline constexpr unsigned kBlendControlDirtyBits[kRenderTargetCount] = {10, 2, 1, 0};
 
 // Writes the device's next fence into a replaced object's fence word.
 void FenceStamp(const GuestDeviceState& d, uint32_t object);

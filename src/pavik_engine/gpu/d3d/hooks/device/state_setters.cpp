@@ -19,7 +19,6 @@ using namespace setter_helpers;
 
 namespace {
 
-constexpr uint32_t kBlendControlWords[4] = {10552, 10584, 10588, 10592};
 constexpr uint32_t kBlendFlags = 12028;
 constexpr uint32_t kSavedBlendControl = 12024;
 
