@@ -13,29 +13,6 @@ namespace pavik::gpu::records {
 
 namespace {
 
-// The heap lives in its block of guest memory: when the block no longer
-// holds it (a new guest memory, a new runtime), there is no heap.
-struct RecordHeap {
-  std::mutex mutex;
-  uint32_t block = 0;
-  RecordArena* arena = nullptr;
-  bool exhaustion_reported = false;
-
-  RecordArena* Current() {
-    if (arena && (GuestToHost(block) != reinterpret_cast<uint8_t*>(arena) || !arena->intact())) {
-      arena = nullptr;
-      block = 0;
-      exhaustion_reported = false;
-    }
-    return arena;
-  }
-};
-
-RecordHeap& Heap() {
-  static RecordHeap heap;
-  return heap;
-}
-
 // 64-bit FNV-1a over the address's bytes, least significant first.
 struct AddressHash {
   size_t operator()(uint32_t address) const {
@@ -56,6 +33,34 @@ struct KindMap {
 KindMap& Kinds() {
   static KindMap map;
   return map;
+}
+
+// The heap lives in its block of guest memory: when the block no longer
+// holds it (a new guest memory, a new runtime), there is no heap, and the
+// kinds of the records it held are forgotten with it, so that no object
+// of the new memory at one of their addresses is taken for a record.
+struct RecordHeap {
+  std::mutex mutex;
+  uint32_t block = 0;
+  RecordArena* arena = nullptr;
+  bool exhaustion_reported = false;
+
+  RecordArena* Current() {
+    if (arena && (GuestToHost(block) != reinterpret_cast<uint8_t*>(arena) || !arena->intact())) {
+      arena = nullptr;
+      block = 0;
+      exhaustion_reported = false;
+      KindMap& map = Kinds();
+      std::unique_lock lock(map.mutex);
+      map.kinds.clear();
+    }
+    return arena;
+  }
+};
+
+RecordHeap& Heap() {
+  static RecordHeap heap;
+  return heap;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 
+#include <cstring>
 #include <vector>
 
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
@@ -77,6 +78,22 @@ TEST_F(GuestRecordsTest, KindsByAddress) {
   kind = RecordKind::kSurface;
   EXPECT_FALSE(FindKind(0xA0001000, kind));
   EXPECT_EQ(kind, RecordKind::kSurface);
+}
+
+
+// A heap made anew (its block no longer holds the old one, as with a new
+// guest memory) keeps no kind of the old heap's records: an object of the
+// new memory at one of their addresses is no record.
+TEST_F(GuestRecordsTest, AHeapMadeAnewForgetsTheOldRecordsKinds) {
+  ASSERT_TRUE(Init());
+  void* block = AllocRaw(64);
+  ASSERT_NE(block, nullptr);
+  const uint32_t address = HostToGuest(block);
+  Register(address, RecordKind::kVertexDeclaration);
+  std::memset(GuestToHost(address & ~0xFFFFu), 0, 64);
+  ASSERT_TRUE(Init());
+  RecordKind kind = RecordKind::kSurface;
+  EXPECT_FALSE(FindKind(address, kind));
 }
 
 }  // namespace
