@@ -563,6 +563,7 @@ namespace {
 namespace g5a_attack_steps {
 
 constexpr int32_t kWhipBullets = 11, kFanBullets = 4;
+constexpr int32_t kFanTurn = 128;  // a quarter turn between the fans of one shot
 
 // The whip: the object along the sweep, then 11 bullets on one stack area
 // that still carries the object's words, each marked 0xFFFF at +16.
@@ -598,8 +599,9 @@ uint32_t CommonSweepLaunchMode2G5AWorker(GuestContext& c, uint32_t object, uint3
       });
 }
 
-// Four bullets opening out in angle and speed, the volley faster each time.
-uint32_t CommonSweepVolleyMode0G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+// Four bullets opening out in angle and speed, the volley faster each time,
+// in `arms` fans kFanTurn apart.
+uint32_t SweepVolleyFans(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, int32_t arms) {
   return RunG5AStep<SweepVolleyBlock>(
       c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepVolleyBlock& b) {
         if (SweepWaits(b, [&] { b.a_base = b.a_reload.get(); })) return 1u;
@@ -610,39 +612,8 @@ uint32_t CommonSweepVolleyMode0G5AWorker(GuestContext& c, uint32_t object, uint3
         if (!PoolNoFire(c)) {
           xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
           const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
-          for (int32_t k = 0; k < kFanBullets; ++k) {
-            PlainPoolShot(c,
-                          PoolShot{b.kind.get(), unit.x, unit.y, AddWrap(b.a_base.get(), 4 * k),
-                                   FanDirection(b.direction.get(), side, k)},
-                          t);
-          }
-        }
-        StepSweep(b);
-        b.a_base = AddWrap(b.a_base.get(), 4);
-        return EndAfterLastSeries(run, b);
-      });
-}
-
-// ---- the third character's sweeping volleys -------------------------------------------
-// The same volley as the common build's, fired as four fans a quarter turn
-// apart: sixteen bullets a shot.
-
-constexpr int32_t kFanArms = 4;
-constexpr int32_t kFanArmTurn = 128;
-
-uint32_t AmbrelFanShotTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<SweepVolleyBlock>(
-      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepVolleyBlock& b) {
-        if (SweepWaits(b, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-        const G5APoint unit = UnitPoint(owner);
-        PlaceSweep(b, AimFromG5A(c, owner, unit));
-        const int32_t side = b.side.get();
-        if (!PoolNoFire(c)) {
-          xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-          const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
-          for (int32_t arm = 0; arm < kFanArms; ++arm) {
-            const int32_t direction = AddWrap(b.direction.get(), kFanArmTurn * arm);
+          for (int32_t arm = 0; arm < arms; ++arm) {
+            const int32_t direction = AddWrap(b.direction.get(), kFanTurn * arm);
             for (int32_t k = 0; k < kFanBullets; ++k) {
               PlainPoolShot(c,
                             PoolShot{b.kind.get(), unit.x, unit.y, AddWrap(b.a_base.get(), 4 * k),
@@ -655,6 +626,17 @@ uint32_t AmbrelFanShotTask(GuestContext& c, uint32_t object, uint32_t manager, u
         b.a_base = AddWrap(b.a_base.get(), 4);
         return EndAfterLastSeries(run, b);
       });
+}
+
+// The common build's volley: one fan.
+uint32_t CommonSweepVolleyMode0G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return SweepVolleyFans(c, object, manager, handle, 1);
+}
+
+// ---- the third character's sweeping volleys -------------------------------------------
+// The same volley fired as four fans: sixteen bullets a shot.
+uint32_t AmbrelFanShotTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return SweepVolleyFans(c, object, manager, handle, 4);
 }
 
 }  // namespace g5a_attack_steps
