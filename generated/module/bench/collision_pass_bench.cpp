@@ -13,6 +13,7 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/paired_runs.h"
+#include "generated/module/bench/told_handlers.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/testkit/bench_guest_space.h"
@@ -36,20 +37,6 @@ Placement EnemyAt(uint32_t i) {
   return {static_cast<int32_t>(i * 37 % 240), static_cast<int32_t>(i * 53 % 320), kEnemyHalf, 100 + i};
 }
 
-// What a handler was told: whom (its context), the kind and the value.
-struct Told {
-  uint32_t context, kind, value;
-  bool operator==(const Told&) const = default;
-};
-std::vector<Told>* g_told = nullptr;
-
-void GuestHandler(PPCContext& ctx, uint8_t*) {
-  if (g_told) {
-    const gp<HitReport> report(static_cast<uint32_t>(ctx.r3));
-    g_told->push_back({static_cast<uint32_t>(ctx.r5), report->kind, report->value});
-  }
-  ctx.r3 = 1;
-}
 
 // --- the guest pass ----------------------------------------------------------
 
@@ -58,7 +45,7 @@ class GuestPass {
   GuestPass() {
     GuestContext c = space_.Context();
     const uint32_t handler = ImageInfo().code_base;
-    space_.code().RegisterFunction(handler, &GuestHandler);
+    space_.code().RegisterFunction(handler, &bench::RecordingGuestHandler);
     // Side 0 plays alone.
     space_.code().RegisterFunction(c.Address(sym::EventTableLookupB), [](PPCContext& ctx, uint8_t* base) {
       const uint32_t side0 = Word(GuestContext{ctx, base, ThisImage()}, sym::SideRecordPointers, 0);
@@ -113,7 +100,7 @@ struct HostReport {
 };
 
 uint32_t HostHandler(const HostReport& report, HostShape&, uint32_t context) {
-  if (g_told) g_told->push_back({context, report.kind, report.value});
+  bench::RecordTold(context, report.kind, report.value);
   return 1;
 }
 
@@ -161,19 +148,7 @@ class HostPass {
   uint32_t side_record_ = 1;
 };
 
-// Both sides' reports of one pass from the same start.
-bool SidesAgree() {
-  static const bool agree = [] {
-    std::vector<Told> guest, host;
-    g_told = &guest;
-    bench::TheSide<GuestPass>().Run();
-    g_told = &host;
-    bench::TheSide<HostPass>().Run();
-    g_told = nullptr;
-    return !guest.empty() && guest == host;
-  }();
-  return agree;
-}
+bool SidesAgree() { return bench::HandlersToldAlike<GuestPass, HostPass>(); }
 
 constexpr const char* kDisagreement = "the guest and host passes disagree";
 

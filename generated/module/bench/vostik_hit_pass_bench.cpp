@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "generated/module/bench/paired_runs.h"
+#include "generated/module/bench/told_handlers.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/testkit/bench_guest_space.h"
@@ -42,20 +43,6 @@ Placement BoxAt(uint32_t i) {
           static_cast<uint32_t>(i % 7) * 5};
 }
 
-// What a handler was told: whom (its context), the kind and the value.
-struct Told {
-  uint32_t context, kind, value;
-  bool operator==(const Told&) const = default;
-};
-std::vector<Told>* g_told = nullptr;
-
-void GuestHandler(PPCContext& ctx, uint8_t*) {
-  if (g_told) {
-    const gp<HitReport> message(static_cast<uint32_t>(ctx.r3));
-    g_told->push_back({static_cast<uint32_t>(ctx.r5), message->kind, message->value});
-  }
-  ctx.r3 = 1;
-}
 
 // The fourth character's module image, made the build in force.
 PPCImageInfo FourthCharacterImage() {
@@ -70,7 +57,7 @@ class GuestPass {
   GuestPass() {
     GuestContext c = space_.Context();
     const uint32_t handler = ImageInfo().code_base;
-    space_.code().RegisterFunction(handler, &GuestHandler);
+    space_.code().RegisterFunction(handler, &bench::RecordingGuestHandler);
     Word(c, sym::SideRecordPointers, 0) = kSideRecord;
     Word(c, sym::PassModeWord) = kTwoPlayers;
     Word(c, sym::PassThresholdIndex) = 0;
@@ -145,7 +132,7 @@ struct HostMessage {
 
 using HostHandler = uint32_t (*)(const HostMessage&, HostBox&, uint32_t);
 uint32_t TellHost(const HostMessage& message, HostBox&, uint32_t context) {
-  if (g_told) g_told->push_back({context, message.kind, message.value});
+  bench::RecordTold(context, message.kind, message.value);
   return 1;
 }
 
@@ -200,19 +187,7 @@ class HostPass {
   int32_t level_line_ = kLevelLine;
 };
 
-// Both sides' messages of one pass from the same start.
-bool SidesAgree() {
-  static const bool agree = [] {
-    std::vector<Told> guest, host;
-    g_told = &guest;
-    bench::TheSide<GuestPass>().Run();
-    g_told = &host;
-    bench::TheSide<HostPass>().Run();
-    g_told = nullptr;
-    return !guest.empty() && guest == host;
-  }();
-  return agree;
-}
+bool SidesAgree() { return bench::HandlersToldAlike<GuestPass, HostPass>(); }
 
 constexpr const char* kDisagreement = "the guest and host passes disagree";
 
