@@ -35,7 +35,7 @@ XRT_CHECK_OFFSET(LargeSpriteBlock, sequence_step, 48);
 XRT_CHECK_OFFSET(LargeSpriteBlock, sequence_done, 50);
 
 constexpr uint32_t kFadeStep = 8, kFullLevel = 255;
-constexpr int32_t kSequenceLength = 10;
+constexpr uint32_t kSequenceLength = 10;
 // The buttons the second pad holds while the sequence is entered.
 constexpr uint32_t kHoldButtons = kPadStart | kPadBack | kPadLeftThumb;
 // The stored header's flag byte: once set, the sequence is not watched.
@@ -58,21 +58,13 @@ void FadeIn(LargeSpriteBlock& w) {
 }
 
 void WatchSequence(GuestContext& c, LargeSpriteBlock& w) {
-  const uint32_t pressed = Pad(c, 0).pressed.get();
-  if (pressed == 0) return;
-  const int32_t step = w.sequence_step.get();
   // The step never leaves 0 to 9 while the sequence is watched.
-  const uint32_t mask = Word(c, sym::LargeSpriteSequence, static_cast<uint32_t>(step)).get();
-  if ((pressed & mask) == 0 || (Pad(c, 1).held.get() & kHoldButtons) == 0) {
-    // The press that broke the sequence does not start it again.
-    w.sequence_step = 0;
-    return;
-  }
-  w.sequence_step = static_cast<int16_t>(step + 1);
-  if (step + 1 == kSequenceLength) {
-    w.sequence_done = 1;
-    c.Call(sym::PushSoundCommand, 5u, 240u, 95u, 254u);
-  }
+  uint32_t step = static_cast<uint32_t>(w.sequence_step.get());
+  const bool done = StepButtonSequence(c, sym::LargeSpriteSequence, kSequenceLength, 1, kHoldButtons, step);
+  w.sequence_step = static_cast<int16_t>(step);
+  if (!done) return;
+  w.sequence_done = 1;
+  c.Call(sym::PushSoundCommand, 5u, 240u, 95u, 254u);
 }
 
 void LargeSpriteFrameStep(GuestContext& c, uint32_t instance) {

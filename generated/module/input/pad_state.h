@@ -45,4 +45,22 @@ enum PadButton : uint32_t {
   kPadY = 0x8000,
 };
 
+// A button sequence entered on the first pad: the buttons it newly presses
+// must match the next of the `length` masks of the data table `masks` while
+// pad `hold_pad` holds any of `hold_buttons`. A matching press moves `step`
+// on; any other new press starts it again (the breaking press doesn't count
+// as a first one); a completed sequence stays as it is. True on the press
+// that completes it.
+inline bool StepButtonSequence(const GuestContext& c, DataSymbol masks, uint32_t length, uint32_t hold_pad,
+                               uint32_t hold_buttons, uint32_t& step) {
+  const uint32_t pressed = Pad(c, 0).pressed.get();
+  if (pressed == 0 || step >= length) return false;
+  const uint32_t mask = c.Data<be<uint32_t>>(masks)[step].get();
+  if ((pressed & mask) == 0 || (Pad(c, hold_pad).held.get() & hold_buttons) == 0) {
+    step = 0;
+    return false;
+  }
+  return ++step == length;
+}
+
 }  // namespace orvane::module

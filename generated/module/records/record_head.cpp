@@ -185,26 +185,14 @@ void CountAfterFade(StartDisplayRecord& d) {
   if (d.after_fade_frames.get() == kAfterFadeFrames) d.after_fade_word = 0;
 }
 
-// One newly pressed set of buttons against the sequence: the next mask
-// matched with Back held moves it on, anything else starts it again.
+// The button sequence, entered with Back held on the first pad.
 void WatchSequence(GuestContext& c, StartDisplayRecord& d) {
-  const PadState& pad = Pad(c, 0);
-  const uint32_t pressed = pad.pressed.get();
-  if (pressed == 0) return;
-  const uint32_t step = d.sequence_step.get();
-  // A completed sequence has no further mask to match (the table holds
-  // twelve); it stays complete until the display ends.
-  if (step >= kSequenceLength) return;
-  const uint32_t mask = Word(c, sym::StartDisplaySequence, step).get();
-  if ((pressed & mask) == 0 || (pad.held.get() & kSequenceHoldButton) == 0) {
-    d.sequence_step = 0;
-    return;
-  }
-  d.sequence_step = static_cast<uint16_t>(step + 1);
-  if (step + 1 == kSequenceLength) {
-    d.latch_b_request = 1;
-    c.Call(sym::PushSoundCommand, kSequenceSound[0], kSequenceSound[1], kSequenceSound[2], kSequenceSound[3]);
-  }
+  uint32_t step = d.sequence_step.get();
+  const bool done = StepButtonSequence(c, sym::StartDisplaySequence, kSequenceLength, 0, kSequenceHoldButton, step);
+  d.sequence_step = static_cast<uint16_t>(step);
+  if (!done) return;
+  d.latch_b_request = 1;
+  c.Call(sym::PushSoundCommand, kSequenceSound[0], kSequenceSound[1], kSequenceSound[2], kSequenceSound[3]);
 }
 
 // The start display's frame: fade in, then count the frames after it; ask
