@@ -6,6 +6,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_queries.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/library_state_hooks.h"
@@ -195,6 +196,11 @@ void RegisterPavikEntries() {
       {sym::D3DDevice_SetVertexShaderConstantF, Entry<D3DDevice_SetVertexShaderConstantF_hook>},
       // The same effect as the routine above that marks all states dirty.
       {sym::D3DDevice_MarkAllStatesDirty, Entry<D3DDevice_MarkAllDirty_hook>},
+      // The library's device routines.
+      {sym::D3DDevice_GetRenderTarget, Entry<D3DDevice_GetRenderTarget_hook>},
+      {sym::D3DDevice_GetFrontBuffer, Entry<D3DDevice_GetFrontBuffer_hook>},
+      {sym::D3DResource_IsSet, Entry<D3DResource_IsSet_hook>},
+      {sym::Direct3D_GetDeviceCaps, Entry<Direct3D_GetDeviceCaps_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.
       {sym::ReturnsZero0, D3DDevice_ReturnZero_hook},

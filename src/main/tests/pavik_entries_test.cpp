@@ -134,5 +134,15 @@ TEST_F(PavikEntriesTest, BlendControlAndVertexConstantsAreReachable) {
   EXPECT_EQ(d().dirty[0].get(), uint64_t{1} << 61);
 }
 
+TEST_F(PavikEntriesTest, TheLibrarysDeviceRoutinesHaveHostCode) {
+  for (const char* name :
+       {"D3DDevice_GetRenderTarget", "D3DDevice_GetFrontBuffer", "D3DResource_IsSet", "Direct3D_GetDeviceCaps"}) {
+    SCOPED_TRACE(name);
+    const std::optional<xrt::kit::CodeSymbol> symbol = main_image::ThisImage().FindCode(name);
+    ASSERT_TRUE(symbol.has_value());
+    EXPECT_NE(main_image::ThisImage().RoutineOf(*symbol), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace orvane

@@ -1,7 +1,6 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 
-#include <cstring>
-
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_queries.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
@@ -11,8 +10,6 @@
 namespace pavik::gpu {
 
 namespace {
-
-constexpr uint32_t kCapabilitiesSize = 304;
 
 GuestDeviceRef Device(const PPCContext& ctx, uint8_t* base) {
   return GuestDeviceRef::FromGuest(Arg(ctx.r3), base);
@@ -140,12 +137,7 @@ void Direct3D_BlockOnFence_hook(PPCContext& ctx, uint8_t*) {
   if (fence != 0) D3DDevice_BlockOnFenceInternal(GuestDeviceAddress(), fence);
 }
 
-void D3DDevice_GetDeviceCaps_hook(PPCContext& ctx, uint8_t*) {
-  const uint32_t record = Arg(ctx.r4);
-  const uint32_t capabilities = GuestLibrary().capabilities;
-  if (record == 0 || capabilities == 0) return;
-  std::memcpy(GuestToHost(record), GuestToHost(capabilities), kCapabilitiesSize);
-}
+void D3DDevice_GetDeviceCaps_hook(PPCContext& ctx, uint8_t*) { CopyDeviceCapabilities(Arg(ctx.r4)); }
 
 void D3DDevice_IsFencePending_hook(PPCContext& ctx, uint8_t*) {
   Result(ctx, DeviceIsFencePending(GuestDeviceAddress(), Arg(ctx.r3)));
