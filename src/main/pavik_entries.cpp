@@ -200,6 +200,7 @@ void RegisterPavikEntries() {
       {sym::D3DDevice_GetRenderTarget, Entry<D3DDevice_GetRenderTarget_hook>},
       {sym::D3DDevice_GetFrontBuffer, Entry<D3DDevice_GetFrontBuffer_hook>},
       {sym::D3DResource_IsSet, Entry<D3DResource_IsSet_hook>},
+      {sym::D3DDevice_BeginIndexedVertices, Entry<D3DDevice_BeginIndexedVertices_hook>},
       {sym::Direct3D_GetDeviceCaps, Entry<Direct3D_GetDeviceCaps_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.

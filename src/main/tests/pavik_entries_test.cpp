@@ -136,7 +136,8 @@ TEST_F(PavikEntriesTest, BlendControlAndVertexConstantsAreReachable) {
 
 TEST_F(PavikEntriesTest, TheLibrarysDeviceRoutinesHaveHostCode) {
   for (const char* name :
-       {"D3DDevice_GetRenderTarget", "D3DDevice_GetFrontBuffer", "D3DResource_IsSet", "Direct3D_GetDeviceCaps"}) {
+       {"D3DDevice_GetRenderTarget", "D3DDevice_GetFrontBuffer", "D3DResource_IsSet", "D3DDevice_BeginIndexedVertices",
+        "Direct3D_GetDeviceCaps"}) {
     SCOPED_TRACE(name);
     const std::optional<xrt::kit::CodeSymbol> symbol = main_image::ThisImage().FindCode(name);
     ASSERT_TRUE(symbol.has_value());

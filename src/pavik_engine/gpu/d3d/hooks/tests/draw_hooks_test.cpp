@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/fake_renderer_link.h"
+#include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/tests/test_render_thread.h"
+#include "xrt/kit/args.h"
 
 namespace pavik::gpu {
 namespace {
@@ -36,6 +39,33 @@ class DrawTest : public testing_support::DeviceTest {
   TestRenderThread::Consumer Keep() {
     return [this](const DrawCapture& capture) { captures_.push_back(capture); };
   }
+  // BeginIndexedVertices through its hook, with the out-words prefilled so
+  // that a refusal shows: the index and the vertex space it gave.
+  IndexedVertexSpaces BeginIndexed(uint32_t vertex_count, uint32_t index_count, uint32_t format, uint32_t stride,
+                                   uint32_t base_vertex = 0) {
+    const uint32_t out = Alloc(8);
+    Poke<uint32_t>(out, 0xDEADBEEF);
+    Poke<uint32_t>(out + 4, 0xDEADBEEF);
+    ctx().r3 = device_;
+    ctx().r4 = kTriangleList;
+    ctx().r5 = base_vertex;
+    ctx().r6 = vertex_count;
+    ctx().r7 = index_count;
+    ctx().r8 = format;
+    ctx().r9 = stride;
+    ctx().r10 = out;
+    Poke<uint32_t>(static_cast<uint32_t>(ctx().r1) + xrt::kit::kParameterAreaOffset + 4, out + 4);
+    D3DDevice_BeginIndexedVertices_hook(ctx(), base());
+    return {Peek<uint32_t>(out), Peek<uint32_t>(out + 4)};
+  }
+  size_t Warnings(const std::string& text) {
+    const std::vector<xrt::testkit::LogLine> lines = log().lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+      return line.level == spdlog::level::warn && line.text.find(text) != std::string::npos;
+    });
+  }
+
+  static constexpr uint32_t kTriangleList = 4;
 };
 
 TEST_F(DrawTest, BeginVerticesBoundsItsSizeAndReusesTheDevicesArea) {
@@ -81,6 +111,88 @@ TEST_F(DrawTest, VerticesWrittenAfterABeginReachTheRenderThreadBeforeTheNextClea
   EXPECT_EQ(captures_[0].vertices[15], 0x44);
   EXPECT_EQ(captures_[0].call.vertex_count, 2u);
   EXPECT_EQ(captures_[0].call.user_vertex_data, nullptr);
+}
+
+TEST_F(DrawTest, AnIndexedDrawGoesAtItsEndWithTheIndicesAndVerticesWrittenIntoItsSpaces) {
+  TestRenderThread render(Keep());
+  d().ring_write = DummyRing() + 0x40;
+  // A Begin draw still waiting for its vertices: they go before the indexed
+  // draw is handed the same area.
+  const uint32_t area = DeviceBeginVertices(device_, kTriangleList, 3, 4);
+  for (uint32_t i = 0; i < 3; ++i) Poke<uint32_t>(area + 4 * i, 0xAAAA0000u + i);
+
+  const IndexedVertexSpaces spaces = BeginIndexed(8, 24, kIndexFormat16, 12, 2);
+  EXPECT_EQ(spaces.vertices, area);
+  ASSERT_NE(spaces.indices, 0u);
+  EXPECT_GE(spaces.indices, spaces.vertices + 8 * 12);
+  for (uint32_t i = 0; i < 24; ++i) Poke<uint32_t>(spaces.vertices + 4 * i, 0x01010101u * i);
+  for (uint32_t i = 0; i < 24; ++i) Poke<uint16_t>(spaces.indices + 2 * i, static_cast<uint16_t>(23 - i));
+  d().ring_write = DummyRing() + 0x800;
+  render.Finish();
+  EXPECT_EQ(render.Log(), (Log{"draw"}));  // the indexed draw waits for its end
+
+  DeviceEndVertices(device_);
+  EXPECT_EQ(d().ring_write.get(), DummyRing() + 0x40);
+  render.Finish();
+  EXPECT_EQ(render.Log(), (Log{"draw", "draw"}));
+  ASSERT_EQ(captures_.size(), 2u);
+  EXPECT_EQ(captures_[0].vertices, std::vector<uint8_t>({0xAA, 0xAA, 0, 0, 0xAA, 0xAA, 0, 1, 0xAA, 0xAA, 0, 2}));
+  const DrawCapture& indexed = captures_[1];
+  EXPECT_NE(indexed.call.flag, 0);
+  EXPECT_EQ(indexed.call.primitive_type, kTriangleList);
+  EXPECT_EQ(indexed.call.count_word, 24u);
+  EXPECT_EQ(indexed.call.vertex_count, 8u);
+  EXPECT_EQ(indexed.call.vertex_stride, 12u);
+  EXPECT_EQ(indexed.call.wide_word, 2u);  // base vertex 2, first index 0
+  EXPECT_EQ(indexed.call.final_flag, 0);  // 16-bit indices
+  EXPECT_EQ(indexed.vertices, std::vector<uint8_t>(GuestToHost(spaces.vertices), GuestToHost(spaces.vertices) + 96));
+  ASSERT_EQ(indexed.indices.size(), 48u);
+  EXPECT_EQ(indexed.indices[0], 0);  // big-endian 23
+  EXPECT_EQ(indexed.indices[1], 23);
+  EXPECT_EQ(indexed.indices[47], 0);
+
+  DeviceEndVertices(device_);  // a second end has no draw left to close
+  render.Finish();
+  EXPECT_EQ(captures_.size(), 2u);
+}
+
+// What the vertex area can hold: 4 MiB of vertices, then 16-bit indices
+// from the next 16 bytes.
+struct IndexedSizeRow {
+  const char* what;
+  uint32_t vertex_count;
+  uint32_t index_count;
+  uint32_t format;
+  uint32_t stride;
+  bool accepted;
+};
+
+const IndexedSizeRow kIndexedSizes[] = {
+    {"the area filled exactly", 0x3FFF0, 0x80, kIndexFormat16, 16, true},
+    {"one index past the area", 0x3FFF0, 0x81, kIndexFormat16, 16, false},
+    {"vertices that fill the area", 0x40000, 1, kIndexFormat16, 16, false},
+    {"no vertices", 0, 24, kIndexFormat16, 16, false},
+    {"no indices", 8, 0, kIndexFormat16, 16, false},
+    {"32-bit indices", 8, 24, 2, 16, false},
+    {"a vertex size that wraps in 32 bits", 0x80000000u, 24, kIndexFormat16, 2, false},
+    {"an index size that wraps in 32 bits", 8, 0x80000000u, kIndexFormat16, 16, false},
+};
+
+TEST_F(DrawTest, IndexedDrawsTheAreaCannotHoldAreRefusedWithNullSpaces) {
+  TestRenderThread render(Keep());
+  log().Clear();
+  for (const IndexedSizeRow& row : kIndexedSizes) {
+    SCOPED_TRACE(row.what);
+    const IndexedVertexSpaces spaces = BeginIndexed(row.vertex_count, row.index_count, row.format, row.stride);
+    EXPECT_EQ(spaces.indices != 0, row.accepted);
+    EXPECT_EQ(spaces.vertices != 0, row.accepted);
+    DeviceEndVertices(device_);
+    render.Finish();
+    EXPECT_EQ(captures_.size(), row.accepted ? 1u : 0u);
+    captures_.clear();
+  }
+  // Once for the process, however many are refused.
+  EXPECT_LE(Warnings("indices of format"), 1u);
 }
 
 TEST_F(DrawTest, DrawFromAUserPointer) {
