@@ -201,6 +201,8 @@ void RegisterPavikEntries() {
       {sym::D3DDevice_GetFrontBuffer, Entry<D3DDevice_GetFrontBuffer_hook>},
       {sym::D3DResource_IsSet, Entry<D3DResource_IsSet_hook>},
       {sym::D3DDevice_BeginIndexedVertices, Entry<D3DDevice_BeginIndexedVertices_hook>},
+      // The library's five-byte routine that goes on to SetRenderTarget.
+      {sym::D3DDevice_SetRenderTargetForwarder, Entry<D3DDevice_SetRenderTarget_hook>},
       {sym::Direct3D_GetDeviceCaps, Entry<Direct3D_GetDeviceCaps_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.

@@ -134,10 +134,23 @@ TEST_F(PavikEntriesTest, BlendControlAndVertexConstantsAreReachable) {
   EXPECT_EQ(d().dirty[0].get(), uint64_t{1} << 61);
 }
 
+TEST_F(PavikEntriesTest, TheForwarderReachesSetRenderTargetWithItsArguments) {
+  const uint32_t surface = Object({{24, 0x280}, {28, 0x00060000}, {36, (639u << 18) | (479u << 3)}});
+  for (uint32_t target : {0u, 2u}) {
+    SCOPED_TRACE(target);
+    Prepare(d());
+    Prepare(*other_.host);
+    CallRoutine("D3DDevice_SetRenderTargetForwarder", {target, surface});
+    DeviceSetRenderTarget(other_, target, surface);
+    EXPECT_EQ(d().render_targets[target].get(), surface);
+    EXPECT_TRUE(SameRecords());
+  }
+}
+
 TEST_F(PavikEntriesTest, TheLibrarysDeviceRoutinesHaveHostCode) {
   for (const char* name :
        {"D3DDevice_GetRenderTarget", "D3DDevice_GetFrontBuffer", "D3DResource_IsSet", "D3DDevice_BeginIndexedVertices",
-        "Direct3D_GetDeviceCaps"}) {
+        "D3DDevice_SetRenderTargetForwarder", "Direct3D_GetDeviceCaps"}) {
     SCOPED_TRACE(name);
     const std::optional<xrt::kit::CodeSymbol> symbol = main_image::ThisImage().FindCode(name);
     ASSERT_TRUE(symbol.has_value());
