@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/library_state_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/present_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/vertical_blank_hooks.h"
@@ -204,6 +205,10 @@ void RegisterPavikEntries() {
       // The library's five-byte routine that goes on to SetRenderTarget.
       {sym::D3DDevice_SetRenderTargetForwarder, Entry<D3DDevice_SetRenderTarget_hook>},
       {sym::Direct3D_GetDeviceCaps, Entry<Direct3D_GetDeviceCaps_hook>},
+      {sym::D3DDevice_BlockUntilIdle, Entry<D3DDevice_BlockUntilIdle_hook>},
+      {sym::D3DDevice_SetPresentOption2, Entry<D3DDevice_SetPresentOption2_hook>},
+      {sym::D3DDevice_Present, Entry<D3DDevice_Present_hook>},
+      {sym::D3DDevice_Reset, Entry<D3DDevice_Reset_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.
       {sym::ReturnsZero0, D3DDevice_ReturnZero_hook},

@@ -150,7 +150,8 @@ TEST_F(PavikEntriesTest, TheForwarderReachesSetRenderTargetWithItsArguments) {
 TEST_F(PavikEntriesTest, TheLibrarysDeviceRoutinesHaveHostCode) {
   for (const char* name :
        {"D3DDevice_GetRenderTarget", "D3DDevice_GetFrontBuffer", "D3DResource_IsSet", "D3DDevice_BeginIndexedVertices",
-        "D3DDevice_SetRenderTargetForwarder", "Direct3D_GetDeviceCaps"}) {
+        "D3DDevice_SetRenderTargetForwarder", "Direct3D_GetDeviceCaps", "D3DDevice_BlockUntilIdle",
+        "D3DDevice_SetPresentOption2", "D3DDevice_Present", "D3DDevice_Reset"}) {
     SCOPED_TRACE(name);
     const std::optional<xrt::kit::CodeSymbol> symbol = main_image::ThisImage().FindCode(name);
     ASSERT_TRUE(symbol.has_value());
