@@ -82,6 +82,24 @@ TEST(ProgramSettingsTest, IntegerSwitchReadsTheLeadingDigits) {
   }
 }
 
+TEST(ProgramSettingsTest, CaptureDelayReadsTheLeadingDigitsWithinItsRange) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"15s", true, 15}, {"600", true, 600}, {"1", true, 1},    {"0", false, 20},
+      {"601", false, 20}, {"-3", false, 20}, {"abc", false, 20}, {"", false, 20},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(xrt::cvar::SetFlagByName("orvane_pavik_capture_after_s", "20"));
+    EXPECT_EQ(xrt::cvar::SetFlagByName("orvane_pavik_capture_after_s", c.text), c.accepted) << c.text;
+    EXPECT_EQ(orvane_pavik_capture_after_s(), c.value) << c.text;
+  }
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("orvane_pavik_capture_after_s", "20"));
+}
+
 TEST(ProgramSettingsTest, DefaultsAndTextsAsRegistered) {
   EXPECT_EQ(xrt::cvar::Query<std::string>("orvane_setup_fresh_process"), "false");
   EXPECT_EQ(xrt::cvar::Query<std::string>("orvane_pavik_capture_after_s"), "20");
