@@ -2,19 +2,27 @@
 
 #include <array>
 #include <limits>
-#include <memory>
-#include <vector>
-
-#include "xrt/base/cvar.h"
+#include <utility>
 
 namespace orvane {
-namespace {
 
 using xrt::cvar::FlagEntry;
 using xrt::cvar::FlagRegistrar;
-using xrt::cvar::FlagType;
 
-constexpr std::string_view kCategory = "Orvane";
+namespace {
+
+FlagRegistrar::Option StartupSwitch() { return FlagRegistrar::lifecycle(xrt::cvar::Lifecycle::kStartup); }
+
+// The integer switch's own text form (ParseSwitchInt) in front of the
+// registry's: its leading run of digits is the value.
+FlagRegistrar::Option LeadingDigits() {
+  return {[](FlagEntry& entry) {
+    entry.parse = [parse = std::move(entry.parse)](std::string_view text) {
+      int32_t value = 0;
+      return ParseSwitchInt(text, value) && parse(xrt::cvar::FormatInt32Text(value));
+    };
+  }};
+}
 
 constexpr std::array<std::string_view, 14> kSwitchNames = {
     "orvane_setup",
@@ -33,135 +41,45 @@ constexpr std::array<std::string_view, 14> kSwitchNames = {
     "orvane_pavik_dxcompiler",
 };
 
-bool g_setup = false;
-bool g_setup_fresh_process = false;
-bool g_setup_settings = false;
-int32_t g_capture_after_s = 20;
-
-// Text values are created on first use, so they can be assigned during
-// static initialisation.
-std::string& Text(size_t index) {
-  static std::array<std::string, kSwitchNames.size()> texts;
-  return texts[index];
-}
-
-FlagEntry MakeEntry(std::string_view name, FlagType type, std::string_view help) {
-  FlagEntry entry;
-  entry.name = std::string(name);
-  entry.type = type;
-  entry.category = std::string(kCategory);
-  entry.help = std::string(help);
-  entry.change = [](std::string_view) {};
-  return entry;
-}
-
-FlagEntry BoolEntry(std::string_view name, bool& value, std::string_view help) {
-  FlagEntry entry = MakeEntry(name, FlagType::kBool, help);
-  entry.parse = [&value](std::string_view text) {
-    value = ParseSwitchBool(text);
-    return true;
-  };
-  entry.format = [&value] { return std::string(value ? "true" : "false"); };
-  entry.default_text = "false";
-  return entry;
-}
-
-FlagEntry IntEntry(std::string_view name, int32_t& value, std::string_view help) {
-  FlagEntry entry = MakeEntry(name, FlagType::kInt32, help);
-  entry.parse = [&value](std::string_view text) { return ParseSwitchInt(text, value); };
-  entry.format = [&value] { return std::to_string(value); };
-  entry.default_text = "20";
-  return entry;
-}
-
-FlagEntry TextEntry(std::string_view name, size_t index, std::string_view help) {
-  FlagEntry entry = MakeEntry(name, FlagType::kString, help);
-  entry.parse = [index](std::string_view text) {
-    Text(index) = std::string(text);
-    return true;
-  };
-  entry.format = [index] { return Text(index); };
-  return entry;
-}
-
-std::vector<std::unique_ptr<FlagRegistrar>> RegisterProgramSettings() {
-  const FlagRegistrar::Option startup = FlagRegistrar::lifecycle(xrt::cvar::Lifecycle::kStartup);
-  std::vector<FlagEntry> entries;
-  entries.push_back(BoolEntry(kSwitchNames[0], g_setup,
-                              "Open the setup screen at start even when the game data is in place"));
-  entries.push_back(BoolEntry(
-      kSwitchNames[1], g_setup_fresh_process,
-      "After the setup screen's extraction, always start the game in a new process (dev aid)"));
-  entries.push_back(TextEntry(
-      kSwitchNames[2], 2,
-      "Setup: extract this disc image or folder at start without asking, then play (empty: off)"));
-  entries.push_back(BoolEntry(kSwitchNames[3], g_setup_settings,
-                              "With orvane_setup: open on the settings page instead of the setup "
-                              "page"));
-  entries.push_back(TextEntry(kSwitchNames[4], 4,
-                              "Dev: press these virtual-gamepad buttons at these times, "
-                              "'ms:button[:hold_ms],...' (empty: off)"));
-  entries.push_back(TextEntry(kSwitchNames[5], 5,
-                              "Pavik: write the presented frame to this .ppm file once (empty: "
-                              "off)"));
-  entries.push_back(IntEntry(kSwitchNames[6], g_capture_after_s,
-                             "Pavik: seconds after the runtime is up to take "
-                             "orvane_pavik_capture_path"));
-  entries.push_back(TextEntry(kSwitchNames[7], 7,
-                              "Tool: dump the game's shader containers to this folder and exit "
-                              "(empty: off)"));
-  entries.push_back(TextEntry(kSwitchNames[8], 8,
-                              "Tool: write vulkan_spirv.stamp for the vulkan_spirv.bin in this "
-                              "folder and exit (empty: off)"));
-  entries.push_back(TextEntry(kSwitchNames[9], 9,
-                              "Tool: translate this shader dump folder to SPIR-V and exit (empty: "
-                              "off)"));
-  entries.push_back(TextEntry(kSwitchNames[10], 10,
-                              "Tool: the shader-cache .cpp the translation writes (empty: beside "
-                              "the dump)"));
-  entries.push_back(TextEntry(kSwitchNames[11], 11,
-                              "Tool: shader_common.h for the translation (empty: pavik_tools/ "
-                              "beside the exe)"));
-  entries.push_back(TextEntry(kSwitchNames[12], 12,
-                              "Tool: the HLSL dump folder of the early-alpha pass (empty: none)"));
-  entries.push_back(TextEntry(kSwitchNames[13], 13,
-                              "Tool: dxcompiler.dll for the translation (empty: pavik_tools/ "
-                              "beside the exe)"));
-
-  std::vector<std::unique_ptr<FlagRegistrar>> registrars;
-  for (FlagEntry& entry : entries) {
-    const bool capture_after = entry.name == kSwitchNames[6];
-    auto registrar = std::make_unique<FlagRegistrar>(std::move(entry));
-    if (capture_after) registrar->apply_(FlagRegistrar::range(1, 600));
-    registrar->apply_(startup);
-    registrars.push_back(std::move(registrar));
-  }
-  return registrars;
-}
-
-// Registered during static initialisation, unregistered at exit.
-const std::vector<std::unique_ptr<FlagRegistrar>> g_registrars = RegisterProgramSettings();
-
 }  // namespace
 
-bool orvane_setup() { return g_setup; }
-bool orvane_setup_fresh_process() { return g_setup_fresh_process; }
-const std::string& orvane_setup_source() { return Text(2); }
-bool orvane_setup_settings() { return g_setup_settings; }
-const std::string& orvane_input_script() { return Text(4); }
-const std::string& orvane_pavik_capture_path() { return Text(5); }
-int32_t orvane_pavik_capture_after_s() { return g_capture_after_s; }
-const std::string& orvane_pavik_dump_shaders() { return Text(7); }
-const std::string& orvane_pavik_stamp() { return Text(8); }
-const std::string& orvane_pavik_translate() { return Text(9); }
-const std::string& orvane_pavik_translate_out() { return Text(10); }
-const std::string& orvane_pavik_translate_common() { return Text(11); }
-const std::string& orvane_pavik_translate_hlsl() { return Text(12); }
-const std::string& orvane_pavik_dxcompiler() { return Text(13); }
+XRT_DEFINE_SETTING(bool, orvane_setup, false, "Orvane",
+                   "Open the setup screen at start even when the game data is in place", StartupSwitch())
+XRT_DEFINE_SETTING(bool, orvane_setup_fresh_process, false, "Orvane",
+                   "After the setup screen's extraction, always start the game in a new process (dev aid)",
+                   StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_setup_source, "", "Orvane",
+                   "Setup: extract this disc image or folder at start without asking, then play (empty: off)",
+                   StartupSwitch())
+XRT_DEFINE_SETTING(bool, orvane_setup_settings, false, "Orvane",
+                   "With orvane_setup: open on the settings page instead of the setup page", StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_input_script, "", "Orvane",
+                   "Dev: press these virtual-gamepad buttons at these times, 'ms:button[:hold_ms],...' (empty: "
+                   "off)",
+                   StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_capture_path, "", "Orvane",
+                   "Pavik: write the presented frame to this .ppm file once (empty: off)", StartupSwitch())
+XRT_DEFINE_SETTING(int32_t, orvane_pavik_capture_after_s, 20, "Orvane",
+                   "Pavik: seconds after the runtime is up to take orvane_pavik_capture_path", LeadingDigits(),
+                   FlagRegistrar::range(1, 600), StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_dump_shaders, "", "Orvane",
+                   "Tool: dump the game's shader containers to this folder and exit (empty: off)", StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_stamp, "", "Orvane",
+                   "Tool: write vulkan_spirv.stamp for the vulkan_spirv.bin in this folder and exit (empty: off)",
+                   StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_translate, "", "Orvane",
+                   "Tool: translate this shader dump folder to SPIR-V and exit (empty: off)", StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_translate_out, "", "Orvane",
+                   "Tool: the shader-cache .cpp the translation writes (empty: beside the dump)", StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_translate_common, "", "Orvane",
+                   "Tool: shader_common.h for the translation (empty: pavik_tools/ beside the exe)", StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_translate_hlsl, "", "Orvane",
+                   "Tool: the HLSL dump folder of the early-alpha pass (empty: none)", StartupSwitch())
+XRT_DEFINE_SETTING(std::string, orvane_pavik_dxcompiler, "", "Orvane",
+                   "Tool: dxcompiler.dll for the translation (empty: pavik_tools/ beside the exe)", StartupSwitch())
 
 bool ShaderToolModeAsked() {
-  return !orvane_pavik_stamp().empty() || !orvane_pavik_translate().empty() ||
-         !orvane_pavik_dump_shaders().empty();
+  return !orvane_pavik_stamp().empty() || !orvane_pavik_translate().empty() || !orvane_pavik_dump_shaders().empty();
 }
 
 bool IsProgramSwitch(std::string_view name) {
@@ -169,10 +87,6 @@ bool IsProgramSwitch(std::string_view name) {
     if (known == name) return true;
   }
   return false;
-}
-
-bool ParseSwitchBool(std::string_view text) {
-  return text == "1" || text == "yes" || text == "true";
 }
 
 bool ParseSwitchInt(std::string_view text, int32_t& value) {

@@ -8,22 +8,24 @@
 #include <string>
 #include <string_view>
 
+#include "xrt/base/setting.h"
+
 namespace orvane {
 
-bool orvane_setup();
-bool orvane_setup_fresh_process();
-const std::string& orvane_setup_source();
-bool orvane_setup_settings();
-const std::string& orvane_input_script();
-const std::string& orvane_pavik_capture_path();
-int32_t orvane_pavik_capture_after_s();
-const std::string& orvane_pavik_dump_shaders();
-const std::string& orvane_pavik_stamp();
-const std::string& orvane_pavik_translate();
-const std::string& orvane_pavik_translate_out();
-const std::string& orvane_pavik_translate_common();
-const std::string& orvane_pavik_translate_hlsl();
-const std::string& orvane_pavik_dxcompiler();
+XRT_DECLARE_SETTING(bool, orvane_setup)
+XRT_DECLARE_SETTING(bool, orvane_setup_fresh_process)
+XRT_DECLARE_SETTING(std::string, orvane_setup_source)
+XRT_DECLARE_SETTING(bool, orvane_setup_settings)
+XRT_DECLARE_SETTING(std::string, orvane_input_script)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_capture_path)
+XRT_DECLARE_SETTING(int32_t, orvane_pavik_capture_after_s)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_dump_shaders)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_stamp)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_translate)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_translate_out)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_translate_common)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_translate_hlsl)
+XRT_DECLARE_SETTING(std::string, orvane_pavik_dxcompiler)
 
 // Whether a shader tool mode (stamp, translation or dump) was asked for.
 // These runs show nothing: the program starts them without a window.
@@ -33,11 +35,10 @@ bool ShaderToolModeAsked();
 // is given to, never stored in the settings file.
 bool IsProgramSwitch(std::string_view name);
 
-// The text forms of the switches. Boolean: exactly "1", "yes" or "true" is
-// true, any other text false; always accepted. Integer: an optional '-' and
-// the leading run of digits, the rest ignored; refused without a digit or
-// outside the 32-bit range.
-bool ParseSwitchBool(std::string_view text);
+// The integer switch's text form: an optional '-' and the leading run of
+// digits, the rest ignored; refused without a digit or outside the 32-bit
+// range. The boolean switches take the registry's form (exactly "1", "yes"
+// or "true" is true, any other text false; always accepted).
 bool ParseSwitchInt(std::string_view text, int32_t& value);
 
 }  // namespace orvane

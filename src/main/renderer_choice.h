@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "xrt/base/setting.h"
+
 namespace orvane {
 
 // 1: the Pavik renderer is chosen; -1: it is not; 0: not yet known.
@@ -22,6 +24,6 @@ bool RendererIsPavik();
 // The setting as it stands: true exactly when its text is "pavik".
 bool ComputeRendererIsPavik();
 
-const std::string& orvane_renderer();
+XRT_DECLARE_SETTING(std::string, orvane_renderer)
 
 }  // namespace orvane

@@ -328,6 +328,69 @@ TEST(OrvaneIniTest, SaveRestartAndSaveAgain) {
   for (const auto& [name, value] : restored) ASSERT_TRUE(xrt::cvar::SetFlagByName(name, value));
 }
 
+// The file a save writes, byte for byte: the start-up switches and the
+// renderer choice, whatever their values, leave no trace in it.
+TEST(OrvaneIniTest, SavedFileIsTheSameWhateverTheSwitches) {
+  const std::pair<const char*, const char*> switches[] = {
+      {"orvane_setup", "true"},
+      {"orvane_setup_fresh_process", "true"},
+      {"orvane_setup_source", "/games/disc.iso"},
+      {"orvane_setup_settings", "true"},
+      {"orvane_input_script", "100:a"},
+      {"orvane_pavik_capture_path", "/tmp/frame.ppm"},
+      {"orvane_pavik_capture_after_s", "5"},
+      {"orvane_pavik_dump_shaders", "/tmp/dump"},
+      {"orvane_pavik_stamp", "/tmp/stamp"},
+      {"orvane_pavik_translate", "/tmp/translate"},
+      {"orvane_pavik_translate_out", "/tmp/out.cpp"},
+      {"orvane_pavik_translate_common", "/tmp/shader_common.h"},
+      {"orvane_pavik_translate_hlsl", "/tmp/hlsl"},
+      {"orvane_pavik_dxcompiler", "/tmp/dxcompiler.dll"},
+      {"orvane_renderer", "pavik"},
+  };
+  const std::string expected =
+      "# mine\n"
+      "my_own = 1\n"
+      "# --- overlay settings (saved in-game by F4; managed block, hand edits here are lost) ---\n"
+      "vblank_per_swap = true\n"
+      "# --- end overlay settings ---\n"
+      "\n"
+      "[Display]\n"
+      "vsync = true\n"
+      "resolution = 1000x700\n"
+      "fullscreen = true\n"
+      "refresh_rate = 50\n"
+      "letterbox = false\n"
+      "[Mine]\n"
+      "kept = yes\n"
+      "\n"
+      "[Graphics]\n"
+      "upscaler = cas\n"
+      "cas_sharpness = 0.25\n"
+      "dither = true\n"
+      "\n"
+      "[Diagnostics]\n"
+      "log_level = warn\n";
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given ? "switches given" : "switches at their defaults");
+    SetBaseline();
+    ASSERT_TRUE(xrt::cvar::SetFlagByName("vblank_per_swap", "true"));
+    std::vector<std::pair<std::string, std::string>> defaults;
+    if (given) {
+      for (const auto& [name, value] : switches) {
+        defaults.emplace_back(name, Setting(name));
+        ASSERT_TRUE(xrt::cvar::SetFlagByName(name, value)) << name;
+      }
+    }
+    Folder folder;
+    folder.Write("orvane.ini", "# mine\nmy_own = 1\n[Display]\nvsync = true ; TV\n[Mine]\nkept = yes\n");
+    ASSERT_TRUE(SaveOrvaneIni(folder.path()));
+    EXPECT_EQ(folder.Read("orvane.ini"), expected);
+    for (const auto& [name, value] : defaults) ASSERT_TRUE(xrt::cvar::SetFlagByName(name, value));
+    ASSERT_TRUE(xrt::cvar::SetFlagByName("vblank_per_swap", "false"));
+  }
+}
+
 TEST(OrvaneIniTest, SaveOfAMissingFileStartsFromTheDefaultText) {
   SetBaseline();
   Folder folder;
