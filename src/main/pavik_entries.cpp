@@ -11,6 +11,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/library_state_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/vertical_blank_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
@@ -153,6 +154,7 @@ void RegisterPavikEntries() {
       {sym::D3DVolume_LockBox, Entry<D3DVolume_LockBox_hook>},
       {sym::D3DTexture_GetLevelDesc, Entry<D3DTexture_GetLevelDesc_hook>},
       {sym::XGGetTextureDesc, Entry<XGGetTextureDesc_hook>},
+      {sym::D3DXCreateTextureFromFileInMemoryEx, Entry<D3DXCreateTextureFromFileInMemoryEx_hook>},
       {sym::D3DDevice_SetVerticalBlankCallback, Entry<D3DDevice_SetVerticalBlankCallback_hook>},
       {sym::D3DDevice_VerticalBlankHandler, Entry<D3DDevice_VerticalBlankHandler_hook>},
       // The library's state routines, each by its setter-table row.
