@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/resource_fixture.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
+#include "src/pavik_engine/gpu/render/textures/texture_formats.h"
 #include "xrt/guestlib/graphics/registration.h"
 
 namespace pavik::gpu {
@@ -106,8 +107,8 @@ TEST_F(DescriptionTest, TheExponentBiasIsSigned) {
 }
 
 // What the copy into a tiled level writes by the description, the
-// renderer's own layout of the level reads back as the source.
-TEST_F(DescriptionTest, ACopyByTheDescriptionReadsBackThroughTheRenderersLayout) {
+// renderer's upload of the level reads back as the source.
+TEST_F(DescriptionTest, ACopyByTheDescriptionReadsBackThroughTheRenderersUpload) {
   struct Row {
     const char* what;
     uint32_t w, h, format;
@@ -139,21 +140,10 @@ TEST_F(DescriptionTest, ACopyByTheDescriptionReadsBackThroughTheRenderersLayout)
     tile(ctx(), base());
     D3DTexture_UnlockRect_hook((ctx().r3 = texture, ctx()), base());
 
-    FetchConstant fetch;
-    for (uint32_t i = 0; i < 6; ++i) fetch[i] = Peek<uint32_t>(texture + 28 + 4 * i);
-    const TextureLevel level = TextureLevelLayout(fetch, 0);
-    const uint32_t level_base = level.page << 12;
-    EXPECT_EQ(level_base, bits) << row.what;
-    const uint32_t log2_bytes = uint32_t(std::countr_zero(block_bytes));
-    uint32_t differing = 0;
-    for (uint32_t y = 0; y < lines; ++y) {
-      for (uint32_t x = 0; x < columns; ++x) {
-        const uint32_t stored = level_base + TiledOffset2D(x, y, level.pitch / block.width, log2_bytes);
-        const uint32_t original = source + y * source_pitch + x * block_bytes;
-        for (uint32_t b = 0; b < block_bytes; ++b) differing += Peek<uint8_t>(stored + b) != Peek<uint8_t>(original + b);
-      }
-    }
-    EXPECT_EQ(differing, 0u) << row.what;
+    std::vector<uint8_t> expected(source_pitch * lines);
+    const uint32_t endian = (Peek<uint32_t>(texture + 32) >> 6) & 3;
+    CopyWithEndianSwap(endian, xrt::memory::TranslateVirtual(base(), source), expected.data(), expected.size());
+    EXPECT_EQ(HostLevel(texture, 0, columns, lines), expected) << row.what;
   }
 }
 

@@ -8,9 +8,6 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/resource_fixture.h"
-#include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
-#include "src/pavik_engine/gpu/render/textures/texture_rows.h"
-#include "xrt/guest/memory.h"
 #include "xrt/kit/graphics_records.h"
 
 namespace pavik::gpu {
@@ -104,29 +101,6 @@ class TextureFileTest : public testing_support::ResourceFixture {
     if (r.texture != 0 && r.result == kTextureFileDone) textures_.push_back(r.texture);
     return r;
   }
-  // The host bytes the renderer's upload makes of a level.
-  std::vector<uint8_t> Upload(uint32_t texture, uint32_t level, uint32_t width, uint32_t height) {
-    FetchConstant fetch;
-    for (uint32_t i = 0; i < 6; ++i) fetch[i] = Peek<uint32_t>(texture + 28 + 4 * i);
-    const TextureLevel layout = TextureLevelLayout(fetch, level);
-    std::vector<uint8_t> host(size_t{width} * height * 4);
-    PendingConversion p;
-    p.format = TextureFormatInfo(FetchFormat(fetch), false);
-    p.fetch = fetch;
-    p.source = xrt::memory::TranslateVirtual(base(), (layout.page << 12) + layout.offset);
-    p.sourcePitch = layout.pitch;
-    p.sourceRows = layout.rows;
-    p.tailX = layout.tailX;
-    p.tailY = layout.tailY;
-    p.widthBlocks = width;
-    p.heightBlocks = height;
-    p.destination = host.data();
-    p.rowPitch = width * 4;
-    p.slicePitch = width * height * 4;
-    ConvertTextureRows(p);
-    return host;
-  }
-
   size_t Refusals() {
     size_t count = 0;
     for (const xrt::testkit::LogLine& line : log().lines()) count += line.text.find("refused") != std::string::npos;
@@ -182,7 +156,7 @@ TEST_F(TextureFileTest, TheLevelsHoldTheFilesPixels) {
     const uint8_t* pixels = file.data() + kTextureFileHeaderSize;
     for (uint32_t level = 0; level < row.levels; ++level) {
       const uint32_t w = LevelSide(row.file.width, level), h = LevelSide(row.file.height, level);
-      EXPECT_EQ(Upload(r.texture, level, w, h), Expected(row.file, pixels, w * h)) << row.what << ", level " << level;
+      EXPECT_EQ(HostLevel(r.texture, level, w, h), Expected(row.file, pixels, w * h)) << row.what << ", level " << level;
       pixels += size_t{w} * h * 4;
     }
   }
