@@ -1,13 +1,14 @@
 // The module's Direct3D entry points through the program's hook table, in a
 // test program that exports the table as the program does.
 
+#include "generated/module/render/hook_thunks.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/module_image.h"
-#include "generated/module/render/hook_thunks.h"
 #include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"

@@ -133,8 +133,9 @@ void D3DXCreateTextureFromFileInMemoryEx_hook(PPCContext& ctx, uint8_t*) {
   // Arguments 0 to 7 in r3 to r10, the others in the caller's parameter
   // area, a doubleword each with the value in its low word.
   const auto arg = [&](uint32_t position) {
-    if (position < xrt::kit::kRegisterArguments) return Arg(ctx.gpr(3 + position));
-    return ReadGuestWord(Arg(ctx.r1) + xrt::kit::kParameterAreaOffset + 8 * (position - xrt::kit::kRegisterArguments) + 4);
+    using xrt::kit::kRegisterArguments;
+    if (position < kRegisterArguments) return Arg(ctx.gpr(3 + position));
+    return ReadGuestWord(Arg(ctx.r1) + xrt::kit::kParameterAreaOffset + 8 * (position - kRegisterArguments) + 4);
   };
   const uint32_t file = arg(1), size = arg(2), width = arg(3), height = arg(4), levels = arg(5);
   const uint32_t usage = arg(6), format = arg(7), colour_key = arg(11), source_information = arg(12);

@@ -31,10 +31,14 @@ const char* LevelRefusal(uint32_t texture, uint32_t level) {
 
 uint32_t ResourceTypeOf(uint32_t texture) {
   switch ((ReadGuestWord(texture + 48) >> 9) & 3) {
-    case 0: return 20;
-    case 2: return 17;
-    case 3: return 18;
-    default: return (ReadGuestWord(texture + 32) >> 10) & 1 ? 19 : 3;
+    case 0:
+      return 20;
+    case 2:
+      return 17;
+    case 3:
+      return 18;
+    default:
+      return (ReadGuestWord(texture + 32) >> 10) & 1 ? 19 : 3;
   }
 }
 
@@ -86,11 +90,21 @@ void XGGetTextureDesc_hook(PPCContext& ctx, uint8_t*) {
   if (const char* why = DescribeTexture(texture, level, d)) {
     return Refuse("XGGetTextureDesc", texture, level, record, why);
   }
-  const uint32_t words[kTextureDescriptionBytes / 4] = {
-      d.resource_type,   d.width,           d.height,          d.depth,
-      d.format,          d.row_pitch,       d.slice_pitch,     d.bits_per_texel,
-      d.width_in_blocks, d.height_in_blocks, d.depth_in_blocks, d.bytes_per_block,
-      static_cast<uint32_t>(d.exponent_bias), d.flags, d.multisample};
+  const uint32_t words[kTextureDescriptionBytes / 4] = {d.resource_type,
+                                                        d.width,
+                                                        d.height,
+                                                        d.depth,
+                                                        d.format,
+                                                        d.row_pitch,
+                                                        d.slice_pitch,
+                                                        d.bits_per_texel,
+                                                        d.width_in_blocks,
+                                                        d.height_in_blocks,
+                                                        d.depth_in_blocks,
+                                                        d.bytes_per_block,
+                                                        static_cast<uint32_t>(d.exponent_bias),
+                                                        d.flags,
+                                                        d.multisample};
   WriteWords(record, words, kTextureDescriptionBytes / 4);
 }
 
@@ -105,8 +119,8 @@ void D3DTexture_GetLevelDesc_hook(PPCContext& ctx, uint8_t*) {
     return Refuse("D3DTexture_GetLevelDesc", texture, level, record, why);
   }
   const LevelPlacement p = PlaceTextureLevel(texture, 0, level);
-  const uint32_t words[kLevelDescriptionBytes / 4] = {RebuildFormatWord(texture + 28), kSurfaceType, 0, 0, 0, 0,
-                                                      p.width, p.height};
+  const uint32_t words[kLevelDescriptionBytes / 4] = {
+      RebuildFormatWord(texture + 28), kSurfaceType, 0, 0, 0, 0, p.width, p.height};
   WriteWords(record, words, kLevelDescriptionBytes / 4);
 }
 

@@ -13,19 +13,19 @@ namespace pavik::gpu {
 
 // The tiling description, fifteen words.
 struct TextureDescription {
-  uint32_t resource_type = 0;  // 3, 17 (volume), 18 (cube), 19 (array), 20 (1D), as at creation
+  uint32_t resource_type = 0;                 // 3, 17 (volume), 18 (cube), 19 (array), 20 (1D), as at creation
   uint32_t width = 0, height = 0, depth = 0;  // the level's texels
   uint32_t format = 0;                        // the whole format word
-  uint32_t row_pitch = 0;     // bytes from one row of blocks to the next, as a lock gives it
-  uint32_t slice_pitch = 0;   // bytes from one slice to the next
+  uint32_t row_pitch = 0;                     // bytes from one row of blocks to the next, as a lock gives it
+  uint32_t slice_pitch = 0;                   // bytes from one slice to the next
   uint32_t bits_per_texel = 0;
   uint32_t width_in_blocks = 0;   // the level's laid-out row (its pitch)
   uint32_t height_in_blocks = 0;  // the level's laid-out rows
   uint32_t depth_in_blocks = 0;   // the level's laid-out slices
   uint32_t bytes_per_block = 0;   // 0 for blocks smaller than a byte
   int32_t exponent_bias = 0;
-  uint32_t flags = 0;         // none are kept
-  uint32_t multisample = 0;   // textures have none
+  uint32_t flags = 0;        // none are kept
+  uint32_t multisample = 0;  // textures have none
 };
 inline constexpr uint32_t kTextureDescriptionBytes = 60;
 

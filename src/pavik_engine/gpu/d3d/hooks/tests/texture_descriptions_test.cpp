@@ -1,3 +1,5 @@
+#include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
-#include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/resource_fixture.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
 #include "src/pavik_engine/gpu/render/textures/texture_formats.h"
@@ -19,8 +20,21 @@ namespace {
 constexpr uint32_t kDescWords = kTextureDescriptionBytes / 4;
 // The description's words.
 enum DescWord : uint32_t {
-  kDescType, kDescWidth, kDescHeight, kDescDepth, kDescFormat, kDescRowPitch, kDescSlicePitch, kDescBitsPerTexel,
-  kDescWidthInBlocks, kDescHeightInBlocks, kDescDepthInBlocks, kDescBytesPerBlock, kDescExponentBias, kDescFlags, kDescMultisample,
+  kDescType,
+  kDescWidth,
+  kDescHeight,
+  kDescDepth,
+  kDescFormat,
+  kDescRowPitch,
+  kDescSlicePitch,
+  kDescBitsPerTexel,
+  kDescWidthInBlocks,
+  kDescHeightInBlocks,
+  kDescDepthInBlocks,
+  kDescBytesPerBlock,
+  kDescExponentBias,
+  kDescFlags,
+  kDescMultisample,
 };
 
 class DescriptionTest : public testing_support::ResourceFixture {
@@ -35,7 +49,8 @@ class DescriptionTest : public testing_support::ResourceFixture {
     return texture;
   }
   // The hook at a record filled with a marker; the record's words after.
-  std::vector<uint32_t> Describe(void (*hook)(PPCContext&, uint8_t*), uint32_t texture, uint32_t level, uint32_t words) {
+  std::vector<uint32_t> Describe(void (*hook)(PPCContext&, uint8_t*), uint32_t texture, uint32_t level,
+                                 uint32_t words) {
     const uint32_t record = Alloc(4 * words);
     for (uint32_t i = 0; i < words; ++i) Poke<uint32_t>(record + 4 * i, kMarker);
     ctx().r3 = texture, ctx().r4 = level, ctx().r5 = record;
@@ -196,7 +211,8 @@ TEST_F(DescriptionTest, LevelDescriptions) {
 // the modules' level description (texture, level, record).
 TEST_F(DescriptionTest, TheDescriptionSlotTellsSurfacesFromTextures) {
   const uint32_t texture = Texture(64, 32, 1, 2, 0x186);
-  EXPECT_EQ(Describe(D3DSurfaceOrLevel_GetDesc_hook, texture, 1, 8), (std::vector<uint32_t>{0x186, 4, 0, 0, 0, 0, 32, 16}));
+  EXPECT_EQ(Describe(D3DSurfaceOrLevel_GetDesc_hook, texture, 1, 8),
+            (std::vector<uint32_t>{0x186, 4, 0, 0, 0, 0, 32, 16}));
   const uint32_t surface = CreateSurface(320, 200, 6, 1, 0);
   ASSERT_NE(surface, 0u);
   const uint32_t record = Alloc(32);

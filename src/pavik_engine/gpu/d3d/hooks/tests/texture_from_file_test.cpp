@@ -1,3 +1,5 @@
+#include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/resource_fixture.h"
 #include "xrt/kit/graphics_records.h"
@@ -135,12 +136,13 @@ TEST_F(TextureFileTest, TheLevelsHoldTheFilesPixels) {
   const uint32_t no_alpha[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
   const Row rows[] = {
       {"the backdrop's kind: one level, tiled", {.width = 96, .height = 40}, {}, 1},
-      {"a pattern: the file's levels, opaque", {.width = 6, .height = 6, .masks = no_alpha, .pixel_flags = 0x40},
-       {.levels = 0, .format = kPatternFormat}, 1},
+      {"a pattern: the file's levels, opaque",
+       {.width = 6, .height = 6, .masks = no_alpha, .pixel_flags = 0x40},
+       {.levels = 0, .format = kPatternFormat},
+       1},
       {"the channels in another order", {.width = 16, .height = 4, .masks = kAbgr}, {}, 1},
       {"linear rows", {.width = 20, .height = 10}, {.format = kLinearFormat}, 1},
-      {"a level chain, its last levels in the packed tail", {.width = 64, .height = 64, .levels = 4},
-       {.levels = 0}, 4},
+      {"a level chain, its last levels in the packed tail", {.width = 64, .height = 64, .levels = 4}, {.levels = 0}, 4},
       {"a chain of small levels, all in the tail", {.width = 16, .height = 8, .levels = 3}, {.levels = 0}, 3},
       {"fewer levels than the file holds", {.width = 32, .height = 32, .levels = 3}, {.levels = 2}, 2},
       {"sizes the caller gives, the file's", {.width = 12, .height = 8}, {.width = 12, .height = 8}, 1},
@@ -156,7 +158,8 @@ TEST_F(TextureFileTest, TheLevelsHoldTheFilesPixels) {
     const uint8_t* pixels = file.data() + kTextureFileHeaderSize;
     for (uint32_t level = 0; level < row.levels; ++level) {
       const uint32_t w = LevelSide(row.file.width, level), h = LevelSide(row.file.height, level);
-      EXPECT_EQ(HostLevel(r.texture, level, w, h), Expected(row.file, pixels, w * h)) << row.what << ", level " << level;
+      EXPECT_EQ(HostLevel(r.texture, level, w, h), Expected(row.file, pixels, w * h))
+          << row.what << ", level " << level;
       pixels += size_t{w} * h * 4;
     }
   }
@@ -174,9 +177,13 @@ TEST_F(TextureFileTest, WhatCantBeServedIsRefused) {
       {"another magic", {.magic = 0x20534443}, {}, "not an image file"},
       {"another header size", {.header_size = 120}, {}, "another header size"},
       {"a size past the data", {.width = 64, .height = 64, .pixel_bytes = 64 * 63 * 4}, {}, "pixels past its end"},
-      {"a level count past the data", {.width = 8, .height = 8, .levels = 3, .pixel_bytes = 8 * 8 * 4}, {.levels = 0},
+      {"a level count past the data",
+       {.width = 8, .height = 8, .levels = 3, .pixel_bytes = 8 * 8 * 4},
+       {.levels = 0},
        "pixels past its end"},
-      {"more levels than the size has", {.width = 4, .height = 4, .levels = 4}, {.levels = 0},
+      {"more levels than the size has",
+       {.width = 4, .height = 4, .levels = 4},
+       {.levels = 0},
        "more levels than its size has"},
       {"a size no texture has", {.width = 0}, {}, "a size no texture has"},
       {"compressed pixels", {.pixel_flags = 0x4, .four_cc = 0x31545844}, {}, "pixels other than 32-bit colour"},
