@@ -13,11 +13,13 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/present_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/vertical_blank_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 
@@ -152,6 +154,9 @@ void RegisterPavikEntries() {
       {sym::D3DVolumeTexture_LockBox, Entry<D3DVolumeTexture_LockBox_hook>},
       {sym::D3DSurface_LockRect, Entry<D3DSurface_LockRect_hook>},
       {sym::D3DVolume_LockBox, Entry<D3DVolume_LockBox_hook>},
+      {sym::D3DTexture_GetLevelDesc, Entry<D3DTexture_GetLevelDesc_hook>},
+      {sym::XGGetTextureDesc, Entry<XGGetTextureDesc_hook>},
+      {sym::D3DXCreateTextureFromFileInMemoryEx, Entry<D3DXCreateTextureFromFileInMemoryEx_hook>},
       {sym::D3DDevice_SetVerticalBlankCallback, Entry<D3DDevice_SetVerticalBlankCallback_hook>},
       {sym::D3DDevice_VerticalBlankHandler, Entry<D3DDevice_VerticalBlankHandler_hook>},
       // The library's state routines, each by its setter-table row.

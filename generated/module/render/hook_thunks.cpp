@@ -1,6 +1,7 @@
 // The thunks at the module's Direct3D entry points: each sends the call to
-// the program's hook of its slot when the program hands out its hook table,
-// and to the module's own copy of the entry point otherwise.
+// the program's hook of its slot (or of the slot that reads its arguments,
+// ProgramSlot) when the program hands out its hook table, and to the
+// module's own copy of the entry point otherwise.
 
 #include "generated/module/render/hook_thunks.h"
 
@@ -71,6 +72,25 @@ constexpr std::array<SlotRoutines, kHookSlotCount> kSlots = {{
 // module's own guest memory-free routine.
 constexpr bool FreesThroughModule(uint32_t slot) { return slot == 19 || slot == 21; }
 
+constexpr uint32_t kOwnCopyOnly = kHookSlotCount;
+
+// The program's slot a thunk calls. Where the program's table holds another
+// routine than the module's entry point (the table's order is the main
+// image's), the thunk calls the slot that reads its arguments: the surface
+// description is the program's slot 22, which describes a surface or, given
+// a texture, its level (the program's slot 24 describes volumes). The
+// texture-header, mip-level and surface-size queries have no hook of their
+// arguments (the program's slots 33, 34 and 36 are other queries that would
+// read them as sizes and output pointers), so they always run the module's
+// own copy, which computes without touching the GPU.
+constexpr uint32_t ProgramSlot(uint32_t slot) {
+  switch (slot) {
+    case 24: return 22;
+    case 33: case 34: case 36: return kOwnCopyOnly;
+    default: return slot;
+  }
+}
+
 struct HostHookBinding {
   const RecompiledFunction* table = nullptr;
   PavikCallWithFreeFunction call_with_free = nullptr;
@@ -107,12 +127,12 @@ void ModuleMemoryFree(PPCContext& ctx, uint8_t* base) { CallRoutineAt(sym::XMemF
 template <uint32_t kSlot>
 void HookThunk(PPCContext& ctx, uint8_t* base) {
   const HostHookBinding& binding = Binding();
-  if (!binding.table) {
+  if (ProgramSlot(kSlot) == kOwnCopyOnly || !binding.table) {
     CallRoutineAt(kSlots[kSlot].own_copy, ctx, base);
   } else if constexpr (FreesThroughModule(kSlot)) {
     binding.call_with_free(kSlot, ctx, base, &ModuleMemoryFree);
   } else {
-    binding.table[kSlot](ctx, base);
+    binding.table[ProgramSlot(kSlot)](ctx, base);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "src/main/main_image.h"
 #include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 
@@ -157,6 +158,17 @@ TEST_F(PavikEntriesTest, TheLibrarysDeviceRoutinesHaveHostCode) {
     ASSERT_TRUE(symbol.has_value());
     EXPECT_NE(main_image::ThisImage().RoutineOf(*symbol), nullptr);
   }
+}
+
+// The texture routines' refusals name them: each reaches its hook.
+TEST_F(PavikEntriesTest, TextureDescriptionsAndTheFileLoaderAreReachable) {
+  CallRoutine("D3DTexture_GetLevelDesc", {0, Alloc(32)});  // the device is no texture
+  EXPECT_TRUE(log().Contains("D3DTexture_GetLevelDesc of texture"));
+  CallRoutine("XGGetTextureDesc", {0, Alloc(60)});
+  EXPECT_TRUE(log().Contains("XGGetTextureDesc of texture"));
+  CallRoutine("D3DXCreateTextureFromFileInMemoryEx", {0, 0});  // no file
+  EXPECT_TRUE(log().Contains("D3DX: texture from the file"));
+  EXPECT_EQ(ctx().r3, kTextureFileInvalid);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 
@@ -27,7 +28,7 @@ const std::array<std::string_view, kHookCount> kHookNames = {
     "D3DDevice_SetVertexShader_hook",      "D3DDevice_SetViewport_hook",
     "D3DTexture_LockRect_hook",            "D3DResource_Destroy_hook",
     "D3DResource_GetType_hook",            "D3DResource_Release_hook",
-    "D3DSurface_GetDesc_hook",             "D3DVertexShader_Bind_hook",
+    "D3DSurfaceOrLevel_GetDesc_hook",      "D3DVertexShader_Bind_hook",
     "D3DVolume_GetDesc_hook",              "XGGetTextureLayout_hook",
     "XGGetBlockDimensions_hook",           "D3DDevice_ReturnZero_hook",
     "D3DDevice_AllocScratchDwords_hook",   "D3DDevice_ReserveRingSpace_hook",
@@ -64,7 +65,9 @@ const std::array<HookFunction, kHookCount> HookTable = {
     D3DResource_Destroy_hook,             // 19
     D3DResource_GetType_hook,             // 20
     D3DResource_Release_hook,             // 21
-    D3DSurface_GetDesc_hook,              // 22
+    // The main image's surface description and the modules' level
+    // description: the object tells which.
+    D3DSurfaceOrLevel_GetDesc_hook,       // 22
     D3DVertexShader_Bind_hook,            // 23
     D3DVolume_GetDesc_hook,               // 24
     XGGetTextureLayout_hook,              // 25

@@ -305,6 +305,8 @@ LevelPlacement PlaceTextureLevel(uint32_t texture, uint32_t face, uint32_t level
   const uint32_t slice_bytes = rows * row_bytes;
   p.address = p.memory + offsets + face * Align(slice_bytes, kPage);
   p.row_pitch = row_bytes;
+  p.rows = rows;
+  p.slices = slices;
   p.slice_pitch = is3d ? slice_bytes : Align(slice_bytes, kPage);
   p.lock_size = is3d ? Align(slice_bytes * slices, kPage) : slices * Align(slice_bytes, kPage);
   return p;

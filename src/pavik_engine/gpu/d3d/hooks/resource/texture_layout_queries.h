@@ -63,6 +63,8 @@ struct LevelPlacement {
   uint32_t memory = 0;   // base or mip memory that holds it
   uint32_t tail_offset = 0;
   uint32_t row_pitch = 0;  // bytes of one texel row
+  uint32_t rows = 0;       // texel rows of one slice, aligned
+  uint32_t slices = 1;     // slices of the level, aligned (3D), else 1
   uint32_t slice_pitch = 0;
   uint32_t lock_size = 0;
   uint32_t width = 0, height = 0, depth = 0;

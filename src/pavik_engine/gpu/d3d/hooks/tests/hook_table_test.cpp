@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
@@ -62,7 +63,7 @@ TEST_F(HookTableTest, SlotsReachTheirHooks) {
       {40, EmptyGuestFunction},              {41, D3DDevice_SetSurfaceInfo_hook},
       {42, D3DDevice_SetViewportF_hook},
       {0, D3DTexture_UnlockRect_hook},       {5, D3DDevice_CreateTexture_hook},
-      {18, D3DTexture_LockRect_hook},        {22, D3DSurface_GetDesc_hook},
+      {18, D3DTexture_LockRect_hook},        {22, D3DSurfaceOrLevel_GetDesc_hook},
       {23, D3DVertexShader_Bind_hook},       {24, D3DVolume_GetDesc_hook},
       {25, XGGetTextureLayout_hook},         {26, XGGetBlockDimensions_hook},
       {33, XGGetTextureSizes_hook},          {34, XGGetFetchConstantDimensions_hook},

@@ -11,6 +11,8 @@
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
+#include "src/pavik_engine/gpu/render/textures/texture_rows.h"
+#include "xrt/guest/memory.h"
 
 namespace pavik::gpu::testing_support {
 
@@ -50,6 +52,29 @@ class ResourceFixture : public DeviceTest {
     FakeImport("KeGetCurrentProcessType", [](PPCContext& c, uint8_t*) { c.r3 = 1; });
   }
   ~ResourceFixture() override { GuestLibrary() = {}; }
+
+  // The host bytes the renderer's upload makes of level `level` of a texture
+  // object: its blocks untiled, swapped and converted, rows without gaps.
+  std::vector<uint8_t> HostLevel(uint32_t texture, uint32_t level, uint32_t width_blocks, uint32_t height_blocks) {
+    PendingConversion p;
+    for (uint32_t i = 0; i < 6; ++i) p.fetch[i] = Peek<uint32_t>(texture + 28 + 4 * i);
+    p.format = TextureFormatInfo(FetchFormat(p.fetch), false);
+    const TextureLevel layout = TextureLevelLayout(p.fetch, level);
+    const BlockSize block = GetGuestFormatBlockSize(FetchFormat(p.fetch));
+    std::vector<uint8_t> host(size_t{width_blocks} * height_blocks * p.format.hostBytesPerBlock);
+    p.source = xrt::memory::TranslateVirtual(base(), (layout.page << 12) + layout.offset);
+    p.sourcePitch = layout.pitch / block.width;
+    p.sourceRows = layout.rows / block.height;
+    p.tailX = layout.tailX;
+    p.tailY = layout.tailY;
+    p.widthBlocks = width_blocks;
+    p.heightBlocks = height_blocks;
+    p.destination = host.data();
+    p.rowPitch = width_blocks * p.format.hostBytesPerBlock;
+    p.slicePitch = uint32_t(host.size());
+    ConvertTextureRows(p);
+    return host;
+  }
 
   // The physical allocator gives `count` more blocks, then refuses.
   void RefuseAfter(int count) { refuse_after_ = count; }
