@@ -1,6 +1,8 @@
 #include "src/main/pavik_entries.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "generated/default/image.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
@@ -12,7 +14,6 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/vertical_blank_hooks.h"
-#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
@@ -69,14 +70,64 @@ void MainImageCurrentThreadId(PPCContext& ctx, uint8_t* base) {
   c.Call(sym::GetCurrentThreadId);
 }
 
+struct Row {
+  xrt::kit::CodeSymbol symbol;
+  RecompiledFunction entry;
+};
+
+// The library's own routines (no hook entry points) that the main image and,
+// through the program's table, the plug-in libraries call: the state
+// routines, each by its setter-table row, and the blend-control,
+// vertex-constant and dirty-state routines.
+constexpr Row kLibraryRoutines[] = {
+    {sym::D3DDevice_SetRenderState_ZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kZEnable>>},
+    {sym::D3DDevice_SetRenderState_ZWriteEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kZWriteEnable>>},
+    {sym::D3DDevice_SetRasterModeBits, Entry<D3DDevice_SetRenderState_hook<rs::kRasterModeBits>>},
+    {sym::D3DDevice_SetRenderState_AlphaBlendEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kAlphaBlendEnable>>},
+    {sym::D3DDevice_SetRenderState_SrcBlend, Entry<D3DDevice_SetRenderState_hook<rs::kSrcBlend>>},
+    {sym::D3DDevice_SetRenderState_DestBlend, Entry<D3DDevice_SetRenderState_hook<rs::kDestBlend>>},
+    {sym::D3DDevice_SetRenderState_AlphaTestEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kAlphaTestEnable>>},
+    {sym::D3DDevice_SetRenderState_AlphaRef, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaRef>>},
+    {sym::D3DDevice_SetRenderState_AlphaFunc, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaFunc>>},
+    {sym::D3DDevice_SetRenderState_StencilEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kStencilEnable>>},
+    {sym::D3DDevice_SetRenderState_ViewportEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kViewportEnable>>},
+    {sym::D3DDevice_SetRenderState_HiStencilEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilEnable>>},
+    {sym::D3DDevice_SetRenderState_HiStencilWriteEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilWriteEnable>>},
+    {sym::D3DDevice_SetRenderState_PresentInterval,
+     Entry<D3DDevice_SetRenderState_hook<rs::kPresentInterval>>},
+    {sym::D3DDevice_SetRenderState_PresentImmediateThreshold,
+     Entry<D3DDevice_SetRenderState_hook<rs::kPresentImmediateThreshold>>},
+    {sym::D3DDevice_SetRenderState_HiZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kHiZEnable>>},
+    {sym::D3DDevice_SetRenderState_HiZWriteEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kHiZWriteEnable>>},
+    {sym::D3DDevice_SetPresentOption0, Entry<D3DDevice_SetRenderState_hook<rs::kPresentOption0>>},
+    {sym::D3DDevice_SetSamplerState_MagFilter,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMagFilter>>},
+    {sym::D3DDevice_SetSamplerState_MinFilter,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMinFilter>>},
+    {sym::D3DDevice_SetSamplerState_MipMapLodBias,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMipMapLodBias>>},
+    {sym::D3DDevice_SetSamplerState_MaxMipLevel,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMaxMipLevel>>},
+    {sym::D3DDevice_SetSamplerState_MaxAnisotropy,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMaxAnisotropy>>},
+    {sym::D3DDevice_SetBlendControl, Entry<D3DDevice_SetBlendControl_hook>},
+    {sym::D3DDevice_SetVertexShaderConstantF, Entry<D3DDevice_SetVertexShaderConstantF_hook>},
+    // The same effect as the routine above that marks all states dirty.
+    {sym::D3DDevice_MarkAllStatesDirty, Entry<D3DDevice_MarkAllDirty_hook>},
+};
+
 }  // namespace
 
 void RegisterPavikEntries() {
   xrt::kit::GuestImage& image = mi::ThisImage();
-  struct Row {
-    xrt::kit::CodeSymbol symbol;
-    RecompiledFunction entry;
-  };
   // In slot order, then the routines only the main image has.
   const Row rows[] = {
       {sym::D3DTexture_UnlockRect, SlotEntry<0>},
@@ -152,49 +203,6 @@ void RegisterPavikEntries() {
       {sym::D3DVolume_LockBox, Entry<D3DVolume_LockBox_hook>},
       {sym::D3DDevice_SetVerticalBlankCallback, Entry<D3DDevice_SetVerticalBlankCallback_hook>},
       {sym::D3DDevice_VerticalBlankHandler, Entry<D3DDevice_VerticalBlankHandler_hook>},
-      // The library's state routines, each by its setter-table row.
-      {sym::D3DDevice_SetRenderState_ZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kZEnable>>},
-      {sym::D3DDevice_SetRenderState_ZWriteEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kZWriteEnable>>},
-      {sym::D3DDevice_SetRasterModeBits, Entry<D3DDevice_SetRenderState_hook<rs::kRasterModeBits>>},
-      {sym::D3DDevice_SetRenderState_AlphaBlendEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kAlphaBlendEnable>>},
-      {sym::D3DDevice_SetRenderState_SrcBlend, Entry<D3DDevice_SetRenderState_hook<rs::kSrcBlend>>},
-      {sym::D3DDevice_SetRenderState_DestBlend, Entry<D3DDevice_SetRenderState_hook<rs::kDestBlend>>},
-      {sym::D3DDevice_SetRenderState_AlphaTestEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kAlphaTestEnable>>},
-      {sym::D3DDevice_SetRenderState_AlphaRef, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaRef>>},
-      {sym::D3DDevice_SetRenderState_AlphaFunc, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaFunc>>},
-      {sym::D3DDevice_SetRenderState_StencilEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kStencilEnable>>},
-      {sym::D3DDevice_SetRenderState_ViewportEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kViewportEnable>>},
-      {sym::D3DDevice_SetRenderState_HiStencilEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilEnable>>},
-      {sym::D3DDevice_SetRenderState_HiStencilWriteEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilWriteEnable>>},
-      {sym::D3DDevice_SetRenderState_PresentInterval,
-       Entry<D3DDevice_SetRenderState_hook<rs::kPresentInterval>>},
-      {sym::D3DDevice_SetRenderState_PresentImmediateThreshold,
-       Entry<D3DDevice_SetRenderState_hook<rs::kPresentImmediateThreshold>>},
-      {sym::D3DDevice_SetRenderState_HiZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kHiZEnable>>},
-      {sym::D3DDevice_SetRenderState_HiZWriteEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kHiZWriteEnable>>},
-      {sym::D3DDevice_SetPresentOption0, Entry<D3DDevice_SetRenderState_hook<rs::kPresentOption0>>},
-      {sym::D3DDevice_SetSamplerState_MagFilter,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMagFilter>>},
-      {sym::D3DDevice_SetSamplerState_MinFilter,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMinFilter>>},
-      {sym::D3DDevice_SetSamplerState_MipMapLodBias,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMipMapLodBias>>},
-      {sym::D3DDevice_SetSamplerState_MaxMipLevel,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMaxMipLevel>>},
-      {sym::D3DDevice_SetSamplerState_MaxAnisotropy,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMaxAnisotropy>>},
-      {sym::D3DDevice_SetBlendControl, Entry<D3DDevice_SetBlendControl_hook>},
-      {sym::D3DDevice_SetVertexShaderConstantF, Entry<D3DDevice_SetVertexShaderConstantF_hook>},
-      // The same effect as the routine above that marks all states dirty.
-      {sym::D3DDevice_MarkAllStatesDirty, Entry<D3DDevice_MarkAllDirty_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.
       {sym::ReturnsZero0, D3DDevice_ReturnZero_hook},
@@ -207,6 +215,7 @@ void RegisterPavikEntries() {
       {sym::ReturnsZero7, D3DDevice_ReturnZero_hook},
   };
   for (const Row& row : rows) image.AddRoutine(row.symbol, row.entry);
+  for (const Row& row : kLibraryRoutines) image.AddRoutine(row.symbol, row.entry);
 
   GuestLibraryData& library = GuestLibrary();
   library.render_state_table = image.Address(sym::D3DRenderStateDefaults);
@@ -222,3 +231,19 @@ void RegisterPavikEntries() {
 }
 
 }  // namespace orvane
+
+extern "C" const orvane::LibraryRoutine* OrvaneLibraryRoutines(int32_t* count) {
+  using orvane::kLibraryRoutines;
+  // Named as the main image's map names them, the plug-in libraries' maps
+  // using the same names.
+  static const auto table = [] {
+    std::array<orvane::LibraryRoutine, std::size(kLibraryRoutines)> rows{};
+    const auto symbols = orvane::main_image::ThisImage().symbols();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = {symbols[kLibraryRoutines[i].symbol.index].name, kLibraryRoutines[i].entry};
+    }
+    return rows;
+  }();
+  if (count != nullptr) *count = static_cast<int32_t>(table.size());
+  return table.data();
+}
