@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "generated/default/image.h"
+#include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
@@ -39,12 +40,27 @@ void ReportDefaultRenderer() {
   }
 }
 
+// Until the renderer is known, asked out of line.
 template <RecompiledFunction kHook>
-void Entry(PPCContext& ctx, uint8_t* base) {
-  if (PavikRendererChosen()) {
+[[gnu::noinline]] void EntryBeforeTheAnswer(PPCContext& ctx, uint8_t* base) {
+  if (RendererIsPavik()) {
     kHook(ctx, base);
   } else {
     ReportDefaultRenderer();
+  }
+}
+
+// The hot state routines run through these: with the renderer's answer
+// cached, one test of it stands before the hook.
+template <RecompiledFunction kHook>
+void Entry(PPCContext& ctx, uint8_t* base) {
+  const int8_t cached = renderer_is_pavik_cache.load(std::memory_order_relaxed);
+  if (cached > 0) [[likely]] {
+    kHook(ctx, base);
+  } else if (cached < 0) {
+    ReportDefaultRenderer();
+  } else {
+    EntryBeforeTheAnswer<kHook>(ctx, base);
   }
 }
 

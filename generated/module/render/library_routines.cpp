@@ -1,7 +1,7 @@
-// The thunks at the module's Direct3D library routines that are no hook
-// entry points (the state setters and the blend control): each calls the
-// program's routine of the same name, from the table of library routines the
-// program hands out, with the module's arguments as they stand. The module
+// The module's Direct3D library routines that are no hook entry points (the
+// state setters and the blend control): at each symbol stands the program's
+// routine of the same name, from the table of library routines the program
+// hands out, and runs with the module's arguments as they stand. The module
 // keeps no copy of these routines: one the program doesn't hand out stops
 // the calling guest thread with a report naming it.
 
@@ -52,12 +52,6 @@ LibraryRoutineTable ResolveLibraryRoutines() {
   return routines;
 }
 
-// Resolved on the first thunk call, once for all.
-const LibraryRoutineTable& BoundLibraryRoutines() {
-  static const LibraryRoutineTable routines = ResolveLibraryRoutines();
-  return routines;
-}
-
 [[noreturn, gnu::noinline]] void ReportMissingRoutine(CodeSymbol symbol, PPCContext& ctx) {
   const GuestImage& image = ThisImage();
   XRT_LOG_CRITICAL(GameLog(),
@@ -66,26 +60,28 @@ const LibraryRoutineTable& BoundLibraryRoutines() {
   xrt::runtime::ReportMissingFunction(ctx, image.Address(symbol), image.name());
 }
 
+// Stands at a routine the program doesn't hand out.
 template <size_t kRow>
-void LibraryThunk(PPCContext& ctx, uint8_t* base) {
-  const RecompiledFunction routine = BoundLibraryRoutines()[kRow];
-  if (!routine) [[unlikely]] {
-    ReportMissingRoutine(kLibraryRoutines[kRow], ctx);
-  }
-  routine(ctx, base);
+void MissingRoutine(PPCContext& ctx, uint8_t*) {
+  ReportMissingRoutine(kLibraryRoutines[kRow], ctx);
 }
 
 template <size_t... kRow>
-constexpr LibraryRoutineTable MakeLibraryThunks(std::index_sequence<kRow...>) {
-  return {&LibraryThunk<kRow>...};
+constexpr LibraryRoutineTable MakeMissingRoutines(std::index_sequence<kRow...>) {
+  return {&MissingRoutine<kRow>...};
 }
 
-constexpr LibraryRoutineTable kLibraryThunks =
-    MakeLibraryThunks(std::make_index_sequence<std::size(kLibraryRoutines)>{});
+constexpr LibraryRoutineTable kMissingRoutines =
+    MakeMissingRoutines(std::make_index_sequence<std::size(kLibraryRoutines)>{});
 
-const bool g_library_thunks_registered = [] {
-  for (size_t k = 0; k < std::size(kLibraryRoutines); ++k)
-    ThisImage().AddRoutine(kLibraryRoutines[k], kLibraryThunks[k]);
+// The program is running when a library registers its routines, so its table
+// is read then, once, and each symbol holds the program's routine itself: a
+// module's call costs what the main image's call of the routine costs.
+const bool g_library_routines_registered = [] {
+  const LibraryRoutineTable routines = ResolveLibraryRoutines();
+  for (size_t k = 0; k < routines.size(); ++k) {
+    ThisImage().AddRoutine(kLibraryRoutines[k], routines[k] ? routines[k] : kMissingRoutines[k]);
+  }
   return true;
 }();
 

@@ -80,11 +80,14 @@ void BM_ModuleThunk(benchmark::State& state) {
 }
 BENCHMARK(BM_ModuleThunk);
 
+// As a hook writes a state: the device from its guest address, then the row.
 void BM_SetterRow(benchmark::State& state) {
-  const GuestDeviceRef device = GuestDeviceRef::FromGuest(TheSpace().device());
+  LibrarySpace& space = TheSpace();
+  uint8_t* base = space.MainImage().base;
   uint32_t value = 0;
   for (auto _ : state) {
-    pavik::gpu::RenderStateSetterTable[pavik::gpu::render_state::kAlphaTestEnable](device, ++value & 1);
+    pavik::gpu::RenderStateSetterTable[pavik::gpu::render_state::kAlphaTestEnable](
+        GuestDeviceRef::FromGuest(space.device(), base), ++value & 1);
     benchmark::ClobberMemory();
   }
 }
