@@ -50,8 +50,8 @@ template <RecompiledFunction kHook>
   }
 }
 
-// The hot state routines run through these: with the renderer's answer
-// cached, one test of it stands before the hook.
+// Once the renderer's answer is cached, one test of it stands before the
+// hook: the state routines come through here on every guest call.
 template <RecompiledFunction kHook>
 void Entry(PPCContext& ctx, uint8_t* base) {
   const int8_t cached = renderer_is_pavik_cache.load(std::memory_order_relaxed);
@@ -136,7 +136,7 @@ constexpr Row kLibraryRoutines[] = {
      Entry<D3DDevice_SetSamplerState_hook<ss::kMaxAnisotropy>>},
     {sym::D3DDevice_SetBlendControl, Entry<D3DDevice_SetBlendControl_hook>},
     {sym::D3DDevice_SetVertexShaderConstantF, Entry<D3DDevice_SetVertexShaderConstantF_hook>},
-    // The same effect as the routine above that marks all states dirty.
+    // The same effect as the hooked D3DDevice_MarkAllDirty.
     {sym::D3DDevice_MarkAllStatesDirty, Entry<D3DDevice_MarkAllDirty_hook>},
 };
 

@@ -32,7 +32,8 @@ using LibraryRoutineTable = std::array<RecompiledFunction, std::size(kLibraryRou
 
 const char* LibraryRoutineName(CodeSymbol symbol) { return ThisImage().symbols()[symbol.index].name; }
 
-// Null where the program has no row of the name (or hands out no table).
+// Null where the program has no row of the name (or hands out no table, or
+// a row without a routine).
 LibraryRoutineTable ResolveLibraryRoutines() {
   LibraryRoutineTable routines{};
   const ProgramLibraryRoutine* rows = nullptr;
@@ -43,7 +44,7 @@ LibraryRoutineTable ResolveLibraryRoutines() {
   if (!rows) return routines;
   for (size_t k = 0; k < routines.size(); ++k) {
     for (int32_t i = 0; i < count; ++i) {
-      if (std::strcmp(rows[i].name, LibraryRoutineName(kLibraryRoutines[k])) == 0) {
+      if (rows[i].name && std::strcmp(rows[i].name, LibraryRoutineName(kLibraryRoutines[k])) == 0) {
         routines[k] = rows[i].routine;
         break;
       }
