@@ -1,8 +1,8 @@
 // What a Direct3D library routine costs the guest code that calls it: the
 // alpha-test setter called through the dispatcher as the main image's code
-// calls it, and as a gameplay library's code calls it (the library's thunk,
-// then the program's routine), against the same state written through its
-// setter-table row as the hooks write it.
+// calls it, and as a gameplay library's code calls it (at the library's
+// symbol, which holds the program's routine), against the same state
+// written through its setter-table row as the hooks write it.
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,7 @@ void BM_MainImageEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_MainImageEntry);
 
-void BM_ModuleThunk(benchmark::State& state) {
+void BM_ModuleCall(benchmark::State& state) {
   LibrarySpace& space = TheSpace();
   xrt::kit::GuestContext c = space.Module();
   uint32_t value = 0;
@@ -78,7 +78,7 @@ void BM_ModuleThunk(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ModuleThunk);
+BENCHMARK(BM_ModuleCall);
 
 // As a hook writes a state: the device from its guest address, then the row.
 void BM_SetterRow(benchmark::State& state) {
@@ -95,7 +95,7 @@ BENCHMARK(BM_SetterRow);
 
 ORVANE_BENCH_RATIO("the alpha-test setter through the main image's entry against its setter row", "BM_MainImageEntry",
                    "BM_SetterRow", 1.25);
-ORVANE_BENCH_RATIO("the alpha-test setter through a gameplay library's thunk against its setter row", "BM_ModuleThunk",
+ORVANE_BENCH_RATIO("the alpha-test setter through a gameplay library's symbol against its setter row", "BM_ModuleCall",
                    "BM_SetterRow", 1.25);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The Direct3D library routines as a gameplay library calls them: the
-// module's thunk at the routine's symbol runs the program's routine of the
-// same name, the main image's entry, with the module's arguments.
+// The Direct3D library routines as a gameplay library calls them: at the
+// routine's module symbol stands the program's routine of the same name, the
+// main image's entry, and it runs with the module's arguments.
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ const ModuleRoutineRow kModuleRoutines[] = {
     {module::sym::D3DDevice_SetBlendControl, "D3DDevice_SetBlendControl", 0, 0x01860186},
 };
 
-TEST_F(LibraryRoutinesTest, TheModulesThunksWriteWhatTheMainImagesRoutinesWrite) {
+TEST_F(LibraryRoutinesTest, TheModulesCallsWriteWhatTheMainImagesCallsWrite) {
   for (const ModuleRoutineRow& row : kModuleRoutines) {
     SCOPED_TRACE(row.name);
     Prepare(*module_device_.host);
