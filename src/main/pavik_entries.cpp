@@ -1,8 +1,11 @@
 #include "src/main/pavik_entries.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "generated/default/image.h"
+#include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
@@ -15,7 +18,6 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/vertical_blank_hooks.h"
-#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
@@ -42,12 +44,27 @@ void ReportDefaultRenderer() {
   }
 }
 
+// Until the renderer is known, asked out of line.
 template <RecompiledFunction kHook>
-void Entry(PPCContext& ctx, uint8_t* base) {
-  if (PavikRendererChosen()) {
+[[gnu::noinline]] void EntryBeforeTheAnswer(PPCContext& ctx, uint8_t* base) {
+  if (RendererIsPavik()) {
     kHook(ctx, base);
   } else {
     ReportDefaultRenderer();
+  }
+}
+
+// Once the renderer's answer is cached, one test of it stands before the
+// hook: the state routines come through here on every guest call.
+template <RecompiledFunction kHook>
+void Entry(PPCContext& ctx, uint8_t* base) {
+  const int8_t cached = renderer_is_pavik_cache.load(std::memory_order_relaxed);
+  if (cached > 0) [[likely]] {
+    kHook(ctx, base);
+  } else if (cached < 0) {
+    ReportDefaultRenderer();
+  } else {
+    EntryBeforeTheAnswer<kHook>(ctx, base);
   }
 }
 
@@ -73,14 +90,66 @@ void MainImageCurrentThreadId(PPCContext& ctx, uint8_t* base) {
   c.Call(sym::GetCurrentThreadId);
 }
 
+struct Row {
+  xrt::kit::CodeSymbol symbol;
+  RecompiledFunction entry;
+};
+
+// The library's own routines (no hook entry points) that the main image and,
+// through the program's table, the plug-in libraries call: the state
+// routines, each by its setter-table row, the blend-control,
+// vertex-constant and dirty-state routines, and the texture description.
+constexpr Row kLibraryRoutines[] = {
+    {sym::D3DDevice_SetRenderState_ZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kZEnable>>},
+    {sym::D3DDevice_SetRenderState_ZWriteEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kZWriteEnable>>},
+    {sym::D3DDevice_SetRasterModeBits, Entry<D3DDevice_SetRenderState_hook<rs::kRasterModeBits>>},
+    {sym::D3DDevice_SetRenderState_AlphaBlendEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kAlphaBlendEnable>>},
+    {sym::D3DDevice_SetRenderState_SrcBlend, Entry<D3DDevice_SetRenderState_hook<rs::kSrcBlend>>},
+    {sym::D3DDevice_SetRenderState_DestBlend, Entry<D3DDevice_SetRenderState_hook<rs::kDestBlend>>},
+    {sym::D3DDevice_SetRenderState_AlphaTestEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kAlphaTestEnable>>},
+    {sym::D3DDevice_SetRenderState_AlphaRef, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaRef>>},
+    {sym::D3DDevice_SetRenderState_AlphaFunc, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaFunc>>},
+    {sym::D3DDevice_SetRenderState_StencilEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kStencilEnable>>},
+    {sym::D3DDevice_SetRenderState_ViewportEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kViewportEnable>>},
+    {sym::D3DDevice_SetRenderState_HiStencilEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilEnable>>},
+    {sym::D3DDevice_SetRenderState_HiStencilWriteEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilWriteEnable>>},
+    {sym::D3DDevice_SetRenderState_PresentInterval,
+     Entry<D3DDevice_SetRenderState_hook<rs::kPresentInterval>>},
+    {sym::D3DDevice_SetRenderState_PresentImmediateThreshold,
+     Entry<D3DDevice_SetRenderState_hook<rs::kPresentImmediateThreshold>>},
+    {sym::D3DDevice_SetRenderState_HiZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kHiZEnable>>},
+    {sym::D3DDevice_SetRenderState_HiZWriteEnable,
+     Entry<D3DDevice_SetRenderState_hook<rs::kHiZWriteEnable>>},
+    {sym::D3DDevice_SetPresentOption0, Entry<D3DDevice_SetRenderState_hook<rs::kPresentOption0>>},
+    {sym::D3DDevice_SetSamplerState_MagFilter,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMagFilter>>},
+    {sym::D3DDevice_SetSamplerState_MinFilter,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMinFilter>>},
+    {sym::D3DDevice_SetSamplerState_MipMapLodBias,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMipMapLodBias>>},
+    {sym::D3DDevice_SetSamplerState_MaxMipLevel,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMaxMipLevel>>},
+    {sym::D3DDevice_SetSamplerState_MaxAnisotropy,
+     Entry<D3DDevice_SetSamplerState_hook<ss::kMaxAnisotropy>>},
+    {sym::D3DDevice_SetBlendColor, Entry<D3DDevice_SetRenderState_hook<rs::kBlendColor>>},
+    {sym::D3DDevice_SetBlendControl, Entry<D3DDevice_SetBlendControl_hook>},
+    {sym::D3DDevice_SetVertexShaderConstantF, Entry<D3DDevice_SetVertexShaderConstantF_hook>},
+    // The same effect as the hooked D3DDevice_MarkAllDirty.
+    {sym::D3DDevice_MarkAllStatesDirty, Entry<D3DDevice_MarkAllDirty_hook>},
+    {sym::XGGetTextureDesc, Entry<XGGetTextureDesc_hook>},
+};
+
 }  // namespace
 
 void RegisterPavikEntries() {
   xrt::kit::GuestImage& image = mi::ThisImage();
-  struct Row {
-    xrt::kit::CodeSymbol symbol;
-    RecompiledFunction entry;
-  };
   // In slot order, then the routines only the main image has.
   const Row rows[] = {
       {sym::D3DTexture_UnlockRect, SlotEntry<0>},
@@ -155,53 +224,9 @@ void RegisterPavikEntries() {
       {sym::D3DSurface_LockRect, Entry<D3DSurface_LockRect_hook>},
       {sym::D3DVolume_LockBox, Entry<D3DVolume_LockBox_hook>},
       {sym::D3DTexture_GetLevelDesc, Entry<D3DTexture_GetLevelDesc_hook>},
-      {sym::XGGetTextureDesc, Entry<XGGetTextureDesc_hook>},
       {sym::D3DXCreateTextureFromFileInMemoryEx, Entry<D3DXCreateTextureFromFileInMemoryEx_hook>},
       {sym::D3DDevice_SetVerticalBlankCallback, Entry<D3DDevice_SetVerticalBlankCallback_hook>},
       {sym::D3DDevice_VerticalBlankHandler, Entry<D3DDevice_VerticalBlankHandler_hook>},
-      // The library's state routines, each by its setter-table row.
-      {sym::D3DDevice_SetRenderState_ZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kZEnable>>},
-      {sym::D3DDevice_SetRenderState_ZWriteEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kZWriteEnable>>},
-      {sym::D3DDevice_SetRasterModeBits, Entry<D3DDevice_SetRenderState_hook<rs::kRasterModeBits>>},
-      {sym::D3DDevice_SetRenderState_AlphaBlendEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kAlphaBlendEnable>>},
-      {sym::D3DDevice_SetRenderState_SrcBlend, Entry<D3DDevice_SetRenderState_hook<rs::kSrcBlend>>},
-      {sym::D3DDevice_SetRenderState_DestBlend, Entry<D3DDevice_SetRenderState_hook<rs::kDestBlend>>},
-      {sym::D3DDevice_SetRenderState_AlphaTestEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kAlphaTestEnable>>},
-      {sym::D3DDevice_SetRenderState_AlphaRef, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaRef>>},
-      {sym::D3DDevice_SetRenderState_AlphaFunc, Entry<D3DDevice_SetRenderState_hook<rs::kAlphaFunc>>},
-      {sym::D3DDevice_SetRenderState_StencilEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kStencilEnable>>},
-      {sym::D3DDevice_SetRenderState_ViewportEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kViewportEnable>>},
-      {sym::D3DDevice_SetRenderState_HiStencilEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilEnable>>},
-      {sym::D3DDevice_SetRenderState_HiStencilWriteEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kHiStencilWriteEnable>>},
-      {sym::D3DDevice_SetRenderState_PresentInterval,
-       Entry<D3DDevice_SetRenderState_hook<rs::kPresentInterval>>},
-      {sym::D3DDevice_SetRenderState_PresentImmediateThreshold,
-       Entry<D3DDevice_SetRenderState_hook<rs::kPresentImmediateThreshold>>},
-      {sym::D3DDevice_SetRenderState_HiZEnable, Entry<D3DDevice_SetRenderState_hook<rs::kHiZEnable>>},
-      {sym::D3DDevice_SetRenderState_HiZWriteEnable,
-       Entry<D3DDevice_SetRenderState_hook<rs::kHiZWriteEnable>>},
-      {sym::D3DDevice_SetPresentOption0, Entry<D3DDevice_SetRenderState_hook<rs::kPresentOption0>>},
-      {sym::D3DDevice_SetSamplerState_MagFilter,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMagFilter>>},
-      {sym::D3DDevice_SetSamplerState_MinFilter,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMinFilter>>},
-      {sym::D3DDevice_SetSamplerState_MipMapLodBias,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMipMapLodBias>>},
-      {sym::D3DDevice_SetSamplerState_MaxMipLevel,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMaxMipLevel>>},
-      {sym::D3DDevice_SetSamplerState_MaxAnisotropy,
-       Entry<D3DDevice_SetSamplerState_hook<ss::kMaxAnisotropy>>},
-      {sym::D3DDevice_SetBlendControl, Entry<D3DDevice_SetBlendControl_hook>},
-      {sym::D3DDevice_SetVertexShaderConstantF, Entry<D3DDevice_SetVertexShaderConstantF_hook>},
-      // The same effect as the routine above that marks all states dirty.
-      {sym::D3DDevice_MarkAllStatesDirty, Entry<D3DDevice_MarkAllDirty_hook>},
       // The library's device routines.
       {sym::D3DDevice_GetRenderTarget, Entry<D3DDevice_GetRenderTarget_hook>},
       {sym::D3DDevice_GetFrontBuffer, Entry<D3DDevice_GetFrontBuffer_hook>},
@@ -226,6 +251,7 @@ void RegisterPavikEntries() {
       {sym::ReturnsZero7, D3DDevice_ReturnZero_hook},
   };
   for (const Row& row : rows) image.AddRoutine(row.symbol, row.entry);
+  for (const Row& row : kLibraryRoutines) image.AddRoutine(row.symbol, row.entry);
 
   GuestLibraryData& library = GuestLibrary();
   library.render_state_table = image.Address(sym::D3DRenderStateDefaults);
@@ -241,3 +267,19 @@ void RegisterPavikEntries() {
 }
 
 }  // namespace orvane
+
+extern "C" const orvane::LibraryRoutine* OrvaneLibraryRoutines(int32_t* count) {
+  using orvane::kLibraryRoutines;
+  // Named as the main image's map names them, the plug-in libraries' maps
+  // using the same names.
+  static const auto table = [] {
+    std::array<orvane::LibraryRoutine, std::size(kLibraryRoutines)> rows{};
+    const auto symbols = orvane::main_image::ThisImage().symbols();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = {symbols[kLibraryRoutines[i].symbol.index].name, kLibraryRoutines[i].entry};
+    }
+    return rows;
+  }();
+  if (count != nullptr) *count = static_cast<int32_t>(table.size());
+  return table.data();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The program's exports that route a module's Direct3D entry points to the
-// program's renderer, found at run time in the process's executable.
+// program's renderer and its Direct3D library routines to the program's,
+// found at run time in the process's executable.
 
 #include <cstdint>
 
@@ -17,8 +18,19 @@ using PavikEntriesFunction = const RecompiledFunction* (*)(int32_t* count);
 using PavikCallWithFreeFunction = void (*)(uint32_t slot, PPCContext& ctx, uint8_t* base,
                                            RecompiledFunction free_routine);
 
+// A row of the program's Direct3D library routines: the routine's name in
+// the symbol maps and the program's routine.
+struct ProgramLibraryRoutine {
+  const char* name;
+  RecompiledFunction routine;
+};
+// OrvaneLibraryRoutines(count out) -> the program's rows; it writes their
+// count.
+using LibraryRoutinesFunction = const ProgramLibraryRoutine* (*)(int32_t* count);
+
 inline constexpr char kPavikEntriesExport[] = "OrvanePavikEntries";
 inline constexpr char kPavikCallWithFreeExport[] = "OrvanePavikCallWithFree";
+inline constexpr char kLibraryRoutinesExport[] = "OrvaneLibraryRoutines";
 
 // The address of an export of the process's executable, or null.
 void* FindProgramExport(const char* name);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "xrt/loader/module_library.h"
 #include "xrt/runtime/module_manager.h"
 #include "xrt/testkit/guest_fixture.h"
+#include "xrt/testkit/log_recorder.h"
 #include "xrt/testkit/xex_builder.h"
 #include "xrt/vfs/file_system.h"
 
@@ -1098,6 +1100,28 @@ TEST_F(HookThunkTest, RunTheModulesOwnCopyWithoutAUsableTable) {
     }
     EXPECT_TRUE(HookCalls().empty());
     Unload();
+  }
+}
+
+// The Direct3D library routines in this program, which hands out none of
+// them: a call stops the guest thread with a report naming the routine.
+TEST_F(LibraryTest, StopTheGuestThreadAtALibraryRoutineTheProgramDoesNotHandOut) {
+  xrt::testkit::LogRecorder log;
+  Load(kAmbrelNormalBuild);
+  for (const char* name :
+       {"D3DDevice_SetRenderState_ZEnable", "D3DDevice_SetSamplerState_MagFilter", "D3DDevice_SetBlendControl"}) {
+    SCOPED_TRACE(name);
+    const uint32_t address = RoutineAddress(name);
+    log.Clear();
+    std::optional<uint32_t> stopped_at;
+    try {
+      CallAt(address, {0x1234, 1, 2});
+    } catch (const xrt::runtime::GuestThreadStop& stop) {
+      stopped_at = stop.address;
+    }
+    EXPECT_EQ(stopped_at, address);
+    EXPECT_TRUE(log.Contains(std::string("The program hands out no Direct3D library routine ") + name));
+    EXPECT_TRUE(log.Contains("(" + std::string(name) + ") in image project from image module reached no host code"));
   }
 }
 

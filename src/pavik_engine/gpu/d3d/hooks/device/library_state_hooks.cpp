@@ -24,18 +24,8 @@ GuestDeviceRef Device(const PPCContext& ctx, uint8_t* base) { return GuestDevice
 
 }  // namespace
 
-void SetRenderStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base) {
-  RenderStateSetterTable[state](Device(ctx, base), Arg(ctx.r4));
-}
-
-void SetSamplerStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base) {
-  const uint32_t sampler = Arg(ctx.r4);
-  if (sampler >= kSamplerCount) {
-    PAVIK_LOG_WARN("D3D: sampler state {} for sampler {} refused: there are {} samplers", state, sampler,
-                   kSamplerCount);
-    return;
-  }
-  SamplerStateSetterTable[state](Device(ctx, base), sampler, Arg(ctx.r5));
+void RefuseSamplerState(uint32_t state, uint32_t sampler) {
+  PAVIK_LOG_WARN("D3D: sampler state {} for sampler {} refused: there are {} samplers", state, sampler, kSamplerCount);
 }
 
 void D3DDevice_SetBlendControl_hook(PPCContext& ctx, uint8_t* base) {

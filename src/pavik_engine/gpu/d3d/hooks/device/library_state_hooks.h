@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "xrt/guest/ppc_context.h"
 
 namespace pavik::gpu {
@@ -19,6 +21,8 @@ inline constexpr uint32_t kZWriteEnable = 12;
 // The polygon mode bits (cull front, cull back, front face clockwise).
 inline constexpr uint32_t kRasterModeBits = 14;
 inline constexpr uint32_t kAlphaBlendEnable = 15;
+// The packed blend colour, as the floats of the blend-colour words.
+inline constexpr uint32_t kBlendColor = 17;
 inline constexpr uint32_t kSrcBlend = 18;
 inline constexpr uint32_t kDestBlend = 19;
 inline constexpr uint32_t kAlphaTestEnable = 24;
@@ -46,10 +50,23 @@ inline constexpr uint32_t kMaxMipLevel = 8;
 inline constexpr uint32_t kMaxAnisotropy = 9;
 }  // namespace sampler_state
 
+// Logs the refusal of a sampler state for a sampler of 26 or more.
+void RefuseSamplerState(uint32_t state, uint32_t sampler);
+
+// In line, as every guest call of a state routine runs them.
 // r3 device, r4 value.
-void SetRenderStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base);
+inline void SetRenderStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base) {
+  RenderStateSetterTable[state](GuestDeviceRef::FromGuest(Arg(ctx.r3), base), Arg(ctx.r4));
+}
 // r3 device, r4 sampler, r5 value; a sampler of 26 or more is refused.
-void SetSamplerStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base);
+inline void SetSamplerStateFromGuest(uint32_t state, PPCContext& ctx, uint8_t* base) {
+  const uint32_t sampler = Arg(ctx.r4);
+  if (sampler >= kSamplerCount) [[unlikely]] {
+    RefuseSamplerState(state, sampler);
+    return;
+  }
+  SamplerStateSetterTable[state](GuestDeviceRef::FromGuest(Arg(ctx.r3), base), sampler, Arg(ctx.r5));
+}
 
 template <uint32_t kState>
 void D3DDevice_SetRenderState_hook(PPCContext& ctx, uint8_t* base) {
