@@ -315,7 +315,7 @@ std::shared_ptr<const DecodedWave> Engine::WaveFor(const SoundBank& sound_bank, 
 
   const WaveEntry& entry = bank->file.entries[sound.wave];
   std::optional<DecodedWave> wave;
-  if (entry.format == WaveFormat::kXma || entry.format == WaveFormat::kWma) {
+  if (entry.format == WaveFormat::kWma) {
     if (!undecodable_logged_) {
       undecodable_logged_ = true;
       XRT_LOG_WARN(SoundLog(), "Wave data in the console's {} format can't be decoded in this "
@@ -334,9 +334,12 @@ std::shared_ptr<const DecodedWave> Engine::WaveFor(const SoundBank& sound_bank, 
     wave = DecodeWave(entry, bank->memory.subspan(entry.data_offset, entry.data_length));
   }
   if (!wave) {
-    XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" ({}) doesn't decode; its cue plays nothing",
-                 sound.wave, bank_name, FormatName(entry.format));
-    return nullptr;
+    // Damaged data: told once per wave, played as silence.
+    if (bank->undecodable.insert(sound.wave).second) {
+      XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" ({}) doesn't decode; its cues play silence",
+                   sound.wave, bank_name, FormatName(entry.format));
+    }
+    wave = SilentWave(entry);
   }
   auto decoded = std::make_shared<const DecodedWave>(std::move(*wave));
   // Streamed waves (music) are long and played rarely: not kept.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -121,6 +122,7 @@ class Engine {
     uint64_t file_offset = 0;
     bool prepared_notified = false;
     std::map<uint16_t, std::shared_ptr<const DecodedWave>> decoded;  // in-memory banks
+    std::set<uint16_t> undecodable;  // waves whose data doesn't decode (logged)
   };
   struct SoundBank {
     SoundBankFile file;

@@ -32,6 +32,44 @@ class Writer {
   void Align(size_t alignment) { Zeros((alignment - size() % alignment) % alignment); }
 };
 
+// Bits written from the most significant bit of each byte down.
+class BitWriter {
+ public:
+  std::vector<uint8_t> bytes;
+  size_t bits = 0;
+
+  void Put(uint32_t value, uint32_t count) {
+    for (uint32_t i = count; i-- > 0;) {
+      if (bits % 8 == 0) bytes.push_back(0);
+      if ((value >> i) & 1) bytes.back() |= static_cast<uint8_t>(0x80 >> (bits % 8));
+      ++bits;
+    }
+  }
+};
+
+// One mono frame of 512 samples that sends no coefficients: its length,
+// one tile of the whole frame, no range compression gain, no trimming, a
+// subframe whose extended header carries the fill bits, and the frame's
+// two closing bits (the last says whether another frame follows).
+void PutSilentXmaFrame(BitWriter& w, bool damaged, bool more_frames) {
+  constexpr uint32_t kFixedBits = 47;
+  constexpr uint32_t kFillBits = kXmaTestFrameBits - kFixedBits;
+  w.Put(kXmaTestFrameBits, 15);
+  w.Put(1, 1);  // all channels share the tiling
+  w.Put(0, 1);  // the subframe is the whole frame
+  w.Put(0, 8);  // range compression gain
+  w.Put(0, 1);  // no trimming
+  w.Put(1, 1);  // extended header: fill bits,
+  w.Put(0, 2);  // counted in a field
+  w.Put(10, 4);  // of ten bits
+  w.Put(kFillBits - 1, 10);
+  for (uint32_t i = 0; i < kFillBits; ++i) w.Put(1, 1);
+  w.Put(damaged ? 1 : 0, 1);  // reserved
+  w.Put(0, 1);  // no coefficients
+  w.Put(0, 1);
+  w.Put(more_frames ? 1 : 0, 1);
+}
+
 uint32_t FormatWord(const TestWave& wave) {
   uint32_t align = 0;
   switch (wave.format) {
@@ -48,6 +86,36 @@ uint32_t FormatWord(const TestWave& wave) {
 std::vector<uint8_t> Pcm16(const std::vector<int16_t>& samples) {
   Writer w;
   for (int16_t s : samples) w.U16(static_cast<uint16_t>(s));
+  return w.bytes;
+}
+
+std::vector<uint8_t> XmaSilence(uint32_t frames, uint32_t damaged_frame) {
+  BitWriter stream;
+  std::vector<size_t> starts;
+  for (uint32_t f = 0; f < frames; ++f) {
+    starts.push_back(stream.bits);
+    PutSilentXmaFrame(stream, f == damaged_frame, f + 1 < frames);
+  }
+  constexpr size_t kPayloadBits = (2048 - 4) * 8;
+  const size_t packets = (stream.bits + kPayloadBits - 1) / kPayloadBits;
+  BitWriter w;
+  for (size_t p = 0; p < packets; ++p) {
+    const size_t begin = p * kPayloadBits;
+    const size_t end = begin + kPayloadBits;
+    const auto first = std::lower_bound(starts.begin(), starts.end(), begin);
+    const auto last = std::lower_bound(starts.begin(), starts.end(), end);
+    // The bits before the first frame that starts here finish the frame
+    // before it.
+    const size_t offset = first == starts.end() ? kPayloadBits : *first - begin;
+    w.Put(static_cast<uint32_t>(last - first), 6);
+    w.Put(static_cast<uint32_t>(offset), 15);
+    w.Put(0, 3);
+    w.Put(0, 8);  // one stream: no packets to skip
+    for (size_t bit = begin; bit < end; ++bit) {
+      const uint32_t value = bit < stream.bits ? (stream.bytes[bit / 8] >> (7 - bit % 8)) & 1 : 1;
+      w.Put(value, 1);
+    }
+  }
   return w.bytes;
 }
 

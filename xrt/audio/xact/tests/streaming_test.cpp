@@ -74,6 +74,25 @@ TEST_F(StreamingTest, PlaysAWaveReadFromTheFile) {
   EXPECT_EQ(engine_.CueState(kCue), kCueStateStopped);
 }
 
+TEST_F(StreamingTest, DecodesAnXmaWaveReadFromTheFile) {
+  TestWave xma;
+  xma.format = WaveFormat::kXma;
+  xma.data = testing::XmaSilence(20);
+  xma.duration = 5000;
+  const std::vector<uint8_t> bank = testing::WriteWaveBank("Stream", {xma});
+  file_.resize(kBankOffset);
+  file_.insert(file_.end(), bank.begin(), bank.end());
+  ASSERT_EQ(engine_.CreateStreamingWaveBank(kWaveBank, Reader(), file_.size(), kBankOffset), kOk);
+  ASSERT_EQ(engine_.PlayCue(kSoundBank, 0, kCue, false), kOk);
+
+  // Two passes of 2048 samples leave it playing; the third reaches its end.
+  engine_.DoWork();
+  engine_.DoWork();
+  EXPECT_EQ(engine_.CueState(kCue), kCueStatePlaying);
+  engine_.DoWork();
+  EXPECT_EQ(engine_.CueState(kCue), kCueStateStopped);
+}
+
 TEST_F(StreamingTest, RefusesBanksThatDontFitTheirFile) {
   struct Case {
     const char* what;

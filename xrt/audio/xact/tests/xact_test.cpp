@@ -371,30 +371,46 @@ TEST_F(XactTest, CategoriesSetVolumePauseAndStop) {
   EXPECT_EQ(Call(engine, kStopCategory, kNoIndex, 1u), kErrorInvalidCategory);
 }
 
-TEST_F(XactTest, XmaCuesPlaySilenceAndTheLogSaysSoOnce) {
+// The decoded frames are silent, so the wave's length is what shows: the
+// pass in which its cue stops.
+TEST_F(XactTest, XmaCuesPlayTheirLengthAndLoopsAndDamagedOnesAreToldOnce) {
   const uint32_t engine = StartEngine();
   TestWave xma;
   xma.format = WaveFormat::kXma;
-  xma.channels = 2;
-  xma.data.assign(256, 0x5A);
-  xma.duration = 48000;
+  xma.data = testing::XmaSilence(40);
+  xma.duration = 20000;
+  xma.loop_start = 4096;
+  xma.loop_length = 12000;
+  TestWave damaged = xma;
+  damaged.data = testing::XmaSilence(40, 20);
   const uint32_t sound_bank = CreateBank(
       engine, kCreateSoundBank,
-      testing::WriteSoundBank("Game", {"Music"}, {{"theme", 0, 0, 1}, {"jingle", 0, 0, 1, CueShape::kVariation}}));
-  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Music", {xma}));
-  const uint32_t theme = Play(sound_bank, 0);
-  const uint32_t jingle = Play(sound_bank, 1);
-  Call(engine, kDoWork);
-  EXPECT_EQ(Channel(0), std::vector<float>(Channel(0).size(), 0.0f));
-  EXPECT_EQ(Channel(1), std::vector<float>(Channel(1).size(), 0.0f));
-  EXPECT_EQ(CueState(theme), kCueStatePlaying) << "silence as long as the wave";
-  EXPECT_EQ(CueState(jingle), kCueStatePlaying);
+      testing::WriteSoundBank("Game", {"Music"},
+                              {{"broken", 1, 0, 1},
+                               {"theme", 0, 0, 1, CueShape::kComplexSound, 1},
+                               {"broken again", 1, 0, 1, CueShape::kVariation}}));
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Music", {xma, damaged}));
+  const uint32_t broken = Play(sound_bank, 0);
+  const uint32_t theme = Play(sound_bank, 1);
+  const uint32_t again = Play(sound_bank, 2);
 
-  size_t lines = 0;
-  for (const testkit::LogLine& line : log().lines()) {
-    if (line.text.find("XMA") != std::string::npos) ++lines;
+  // The whole wave, then the loop region once more: 32000 samples.
+  constexpr uint32_t kPass = Engine::kQueuedFramesTarget * kFrameSamples;
+  for (uint32_t pass = 1; pass <= 16; ++pass) {
+    Call(engine, kDoWork);
+    EXPECT_EQ(CueState(theme), pass * kPass < 32000 ? kCueStatePlaying : kCueStateStopped) << "pass " << pass;
+    EXPECT_EQ(CueState(broken), pass * kPass < 20000 ? kCueStatePlaying : kCueStateStopped)
+        << "silence as long as the wave, pass " << pass;
   }
-  EXPECT_EQ(lines, 1u);
+  EXPECT_EQ(CueState(again), kCueStateStopped);
+  EXPECT_EQ(Channel(0), std::vector<float>(Channel(0).size(), 0.0f));
+
+  std::vector<std::string> lines;
+  for (const testkit::LogLine& line : log().lines()) {
+    if (line.text.find("XMA") != std::string::npos) lines.push_back(line.text);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Wave 1 of \"Music\""), std::string::npos) << lines[0];
 }
 
 TEST_F(XactTest, StreamsAWaveBankFromAnOpenFile) {
