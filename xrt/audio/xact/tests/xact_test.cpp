@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -369,6 +370,41 @@ TEST_F(XactTest, CategoriesSetVolumePauseAndStop) {
 
   EXPECT_EQ(Call(engine, kSetCategoryVolume, uint16_t{3}, 1.0f), kErrorInvalidCategory);
   EXPECT_EQ(Call(engine, kStopCategory, kNoIndex, 1u), kErrorInvalidCategory);
+}
+
+TEST_F(XactTest, APlayWaveEventRepeatsItsWaveAsOftenAsItsLoopCountSays) {
+  const uint32_t engine = StartEngine();
+  TestWave tone;
+  tone.data = testing::Pcm16(std::vector<int16_t>(1000, 1000));
+  const uint32_t sound_bank = CreateBank(
+      engine, kCreateSoundBank,
+      testing::WriteSoundBank("Game", {"Effects"},
+                              {{"once", 0, 0, 2, CueShape::kComplexSound, 0},
+                               {"three times", 0, 0, 2, CueShape::kComplexSound, 2},
+                               {"until stopped", 0, 0, 2, CueShape::kComplexSound, kLoopForever}}));
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Effects", {tone}));
+  struct Case {
+    const char* what;
+    uint16_t cue;
+    size_t sounding;  // samples of the tone in three passes (6144 samples)
+    uint32_t state;
+  };
+  const Case cases[] = {
+      {"loop count 0 plays the wave once", 0, 1000, kCueStateStopped},
+      {"loop count 2 plays it three times", 1, 3000, kCueStateStopped},
+      {"an endless loop plays on", 2, 3 * Engine::kQueuedFramesTarget * kFrameSamples, kCueStatePlaying},
+  };
+  for (const Case& c : cases) {
+    samples_->clear();
+    const uint32_t cue = Play(sound_bank, c.cue);
+    for (int pass = 0; pass < 3; ++pass) Call(engine, kDoWork);
+    const std::vector<float> left = Channel(0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), 1000.0f), static_cast<std::ptrdiff_t>(c.sounding)) << c.what;
+    EXPECT_EQ(std::count(left.begin(), left.end(), 0.0f), static_cast<std::ptrdiff_t>(left.size() - c.sounding))
+        << c.what;
+    EXPECT_EQ(CueState(cue), c.state) << c.what;
+    Call(cue, kCueStop, 1u);
+  }
 }
 
 // The decoded frames are silent, so the wave's length is what shows: the
