@@ -153,6 +153,9 @@ void SoundFiles() {
                                      {"other", 0, 0, 0, CueShape::kOtherEvent}};
   Seed("sound_bank", "four_cues", WriteSoundBank("sounds", {"bank", "second"}, cues));
   Seed("sound_bank", "one_cue", WriteSoundBank("s", {"bank"}, {cues[0]}));
+  Seed("sound_bank", "curves_effects_two_events",
+       WriteSoundBank("s", {"bank"}, {{"rich", 0, 0, 0, CueShape::kSimple, 0, true},
+                                      {"pair", 0, 0, 0, CueShape::kTwoEvents, 0, true}}));
 
   Seed("global_settings", "categories", WriteGlobalSettings({"Global", "Default", "Music", "Effects"}));
   Seed("global_settings", "none", WriteGlobalSettings({}));

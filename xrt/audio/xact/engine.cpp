@@ -1,5 +1,7 @@
 #include "xrt/audio/xact/engine.h"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <array>
 
@@ -163,6 +165,16 @@ uint32_t Engine::CreateSoundBank(uint32_t object, std::span<const uint8_t> data)
   std::lock_guard lock(mutex_);
   if (!initialized_) return kErrorNotInitialized;
   XRT_LOG_DEBUG(SoundLog(), "Sound bank \"{}\": {} cues", file->name, file->cues.size());
+  if (file->unapplied) {
+    std::vector<std::string_view> features;
+    if (file->unapplied & kUnappliedCurves) features.push_back("curves");
+    if (file->unapplied & kUnappliedEffects) features.push_back("effects");
+    if (file->unapplied & kUnappliedFurtherEvents) {
+      features.push_back("tracks and events after a sound's first play-wave event");
+    }
+    XRT_LOG_WARN(SoundLog(), "Sound bank \"{}\": not applied to its sounds: {}", file->name,
+                 fmt::join(features, ", "));
+  }
   sound_banks_[object] = SoundBank{std::move(*file)};
   return kOk;
 }

@@ -213,33 +213,41 @@ std::vector<uint8_t> WriteSoundBank(const std::string& name, const std::vector<s
       continue;
     }
     const bool is_complex = cue->shape != CueShape::kSimple;
-    body.U8(is_complex ? 0x01 : 0x00);
+    body.U8((is_complex ? 0x01 : 0x00) | (cue->curves_and_effects ? 0x12 : 0x00));
     body.U16(cue->category);
     body.U8(0);
     body.U16(0);
     body.U8(0);
     body.U16(0);
-    if (!is_complex) {
+    if (is_complex) {
+      body.U8(1);  // one track
+    } else {
       body.U16(cue->wave);
       body.U8(cue->wave_bank);
-      continue;
     }
-    body.U8(1);  // one track
+    if (cue->curves_and_effects) {
+      body.U16(2);  // sections that hold only their length
+      body.U16(2);
+    }
+    if (!is_complex) continue;
     body.U8(0);
     // The event list follows the track's entry (offset, two filter words).
     body.U32(sounds_offset + static_cast<uint32_t>(body.size()) + 8);
     body.U16(0);
     body.U16(0);
-    body.U8(1);  // one event
-    body.U32(cue->shape == CueShape::kOtherEvent ? 2 : 1);
-    body.U16(0);
-    body.U8(0);
-    body.U8(0);
-    body.U16(cue->wave);
-    body.U8(cue->wave_bank);
-    body.U8(cue->loop_count);
-    body.U16(0);
-    body.U16(0);
+    const uint32_t events = cue->shape == CueShape::kTwoEvents ? 2 : 1;
+    body.U8(events);
+    for (uint32_t e = 0; e < events; ++e) {
+      body.U32(cue->shape == CueShape::kOtherEvent ? 2 : 1);
+      body.U16(0);
+      body.U8(0);
+      body.U8(0);
+      body.U16(cue->wave + e);
+      body.U8(cue->wave_bank);
+      body.U8(cue->loop_count);
+      body.U16(0);
+      body.U16(0);
+    }
   }
   const uint32_t names_offset = sounds_offset + static_cast<uint32_t>(body.size());
   Writer names;

@@ -407,6 +407,31 @@ TEST_F(XactTest, APlayWaveEventRepeatsItsWaveAsOftenAsItsLoopCountSays) {
   }
 }
 
+TEST_F(XactTest, ABankSaysOnceWhatOfItsSoundsIsNotApplied) {
+  const uint32_t engine = StartEngine();
+  TestWave first;
+  first.data = testing::Pcm16({300, 300});
+  TestWave second;
+  second.data = testing::Pcm16({-700, -700});
+  const uint32_t sound_bank = CreateBank(
+      engine, kCreateSoundBank,
+      testing::WriteSoundBank("Game", {"Effects"},
+                              {{"pair", 0, 0, 2, CueShape::kTwoEvents}, {"rich", 1, 0, 2, CueShape::kSimple, 0, true}}));
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Effects", {first, second}));
+  Play(sound_bank, 0);
+  Play(sound_bank, 1);
+  Call(engine, kDoWork);
+  EXPECT_EQ(Channel(0)[0], 300.0f - 700.0f) << "each cue plays its sound's first wave";
+
+  std::vector<std::string> lines;
+  for (const testkit::LogLine& line : log().lines()) {
+    if (line.text.find("not applied") != std::string::npos) lines.push_back(line.text);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Sound bank \"Game\": not applied to its sounds: curves, effects, tracks and events "
+                      "after a sound's first play-wave event");
+}
+
 // The decoded frames are silent, so the wave's length is what shows: the
 // pass in which its cue stops.
 TEST_F(XactTest, XmaCuesPlayTheirLengthAndLoopsAndDamagedOnesAreToldOnce) {
