@@ -518,6 +518,9 @@ TEST_F(XactTest, StreamsAWaveBankFromAnOpenFile) {
     ASSERT_EQ(Call(engine, kCreateStreamingWaveBank, kit::gp<void>(params), kit::gp<void>(out)), kOk);
     const uint32_t wave_bank = Peek<uint32_t>(out);
     ASSERT_NE(wave_bank, 0u);
+    // The game closes its handle; the bank still reads its file.
+    object.reset();
+    ASSERT_EQ(kernel.object_table().RemoveHandle(handle), 0u);
 
     Play(sound_bank, 0);
     Call(engine, kDoWork);
