@@ -9,6 +9,7 @@
 // happens in DoWork, which the game's sound thread calls about every 16 ms,
 // and keeps its driver kQueuedFramesTarget frames ahead.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -142,9 +143,25 @@ class Engine {
     bool paused = false;
   };
 
-  // The wave a cue plays, or null (logged) when there is none to play.
-  std::shared_ptr<const DecodedWave> WaveFor(const SoundBank& bank, const CueSound& sound);
-  WaveBank* FindWaveBank(std::string_view name);
+  // Where the wave of a cue's sound is: decoded already (`ready`), to be
+  // decoded from the bank at `bank`, or nowhere (bank 0; logged).
+  struct WaveLookup {
+    std::shared_ptr<const DecodedWave> ready;
+    uint32_t bank = 0;
+    std::string bank_name;
+    uint16_t wave = 0;
+    WaveEntry entry;
+    std::span<const uint8_t> memory;
+    FileReader read;
+    uint64_t file_offset = 0;
+  };
+  struct DecodeResult {
+    std::shared_ptr<const DecodedWave> wave;  // null: the data doesn't decode
+    bool unreadable = false;                  // the file can't be read (logged)
+  };
+  WaveLookup FindWave(const SoundBank& bank, const CueSound& sound);
+  // Without the lock: reads and decodes what FindWave found.
+  DecodeResult DecodeFound(const WaveLookup& found);
   void MixFrame(std::span<float, kFrameValues> frame);
   void CollectNotifications(std::vector<PendingNotification>& out);
   // Takes the first registration matching `match`; one without the persist
@@ -163,7 +180,7 @@ class Engine {
   std::map<uint32_t, WaveBank> wave_banks_;
   std::map<uint32_t, Cue> cues_;
   std::vector<NotificationDescription> registrations_;
-  bool undecodable_logged_ = false;
+  std::atomic<bool> undecodable_logged_ = false;
 };
 
 }  // namespace xrt::audio::xact
