@@ -47,25 +47,34 @@ class BitWriter {
   }
 };
 
-// One mono frame of 512 samples that sends no coefficients: its length,
-// one tile of the whole frame, no range compression gain, no trimming, a
-// subframe whose extended header carries the fill bits, and the frame's
-// two closing bits (the last says whether another frame follows).
-void PutSilentXmaFrame(BitWriter& w, bool damaged, bool more_frames) {
-  constexpr uint32_t kFixedBits = 47;
-  constexpr uint32_t kFillBits = kXmaTestFrameBits - kFixedBits;
+// One frame of 512 samples per channel (one or two) that sends no
+// coefficients: its length, one tile of the whole frame, no post-processing
+// (two channels), no range compression gain, no trimming, a subframe whose
+// extended header carries the fill bits, no channel transform (two
+// channels), and the frame's two closing bits (the last says whether
+// another frame follows).
+void PutSilentXmaFrame(BitWriter& w, uint32_t channels, bool damaged, bool more_frames) {
+  const bool stereo = channels == 2;
+  const uint32_t fixed_bits = stereo ? 52 : 47;
+  const uint32_t fill_bits = kXmaTestFrameBits - fixed_bits;
   w.Put(kXmaTestFrameBits, 15);
   w.Put(1, 1);  // all channels share the tiling
   w.Put(0, 1);  // the subframe is the whole frame
+  if (stereo) w.Put(0, 1);  // no post-processing transform
   w.Put(0, 8);  // range compression gain
   w.Put(0, 1);  // no trimming
   w.Put(1, 1);  // extended header: fill bits,
   w.Put(0, 2);  // counted in a field
   w.Put(10, 4);  // of ten bits
-  w.Put(kFillBits - 1, 10);
-  for (uint32_t i = 0; i < kFillBits; ++i) w.Put(1, 1);
+  w.Put(fill_bits - 1, 10);
+  for (uint32_t i = 0; i < fill_bits; ++i) w.Put(1, 1);
   w.Put(damaged ? 1 : 0, 1);  // reserved
-  w.Put(0, 1);  // no coefficients
+  if (stereo) {
+    w.Put(0, 1);  // no channel transform bit
+    w.Put(1, 1);  // the pair's transform: none
+    w.Put(0, 1);
+  }
+  w.Put(0, channels);  // no coefficients in any channel
   w.Put(0, 1);
   w.Put(more_frames ? 1 : 0, 1);
 }
@@ -89,12 +98,12 @@ std::vector<uint8_t> Pcm16(const std::vector<int16_t>& samples) {
   return w.bytes;
 }
 
-std::vector<uint8_t> XmaSilence(uint32_t frames, uint32_t damaged_frame) {
+std::vector<uint8_t> XmaSilence(uint32_t frames, uint32_t channels, uint32_t damaged_frame) {
   BitWriter stream;
   std::vector<size_t> starts;
   for (uint32_t f = 0; f < frames; ++f) {
     starts.push_back(stream.bits);
-    PutSilentXmaFrame(stream, f == damaged_frame, f + 1 < frames);
+    PutSilentXmaFrame(stream, channels, f == damaged_frame, f + 1 < frames);
   }
   constexpr size_t kPayloadBits = (2048 - 4) * 8;
   const size_t packets = (stream.bits + kPayloadBits - 1) / kPayloadBits;

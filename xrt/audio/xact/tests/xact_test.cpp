@@ -443,7 +443,7 @@ TEST_F(XactTest, XmaCuesPlayTheirLengthAndLoopsAndDamagedOnesAreToldOnce) {
   xma.loop_start = 4096;
   xma.loop_length = 12000;
   TestWave damaged = xma;
-  damaged.data = testing::XmaSilence(40, 20);
+  damaged.data = testing::XmaSilence(40, 1, 20);
   const uint32_t sound_bank = CreateBank(
       engine, kCreateSoundBank,
       testing::WriteSoundBank("Game", {"Music"},

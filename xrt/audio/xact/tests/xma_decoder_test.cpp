@@ -15,10 +15,10 @@
 namespace xrt::audio::xact {
 namespace {
 
-WaveEntry XmaEntry(uint32_t duration, uint32_t loop_start = 0, uint32_t loop_length = 0) {
+WaveEntry XmaEntry(uint32_t duration, uint32_t loop_start = 0, uint32_t loop_length = 0, uint32_t channels = 1) {
   WaveEntry entry;
   entry.format = WaveFormat::kXma;
-  entry.channels = 1;
+  entry.channels = channels;
   entry.sample_rate = 48000;
   entry.duration = duration;
   entry.loop_start = loop_start;
@@ -33,26 +33,30 @@ bool AllSilent(const std::vector<int16_t>& samples) {
 TEST(XmaDecoderTest, DecodesWavesToTheirExactLength) {
   struct Case {
     const char* what;
+    uint32_t channels;
     uint32_t frames;
     uint32_t duration;
     size_t packets;
-    size_t samples;
+    size_t sample_frames;
   };
   // The decoder holds back 64 samples of its first frame: n frames give
   // 512 n - 64 samples.
   const Case cases[] = {
-      {"one frame", 1, 0, 1, 448},
-      {"frames filling most of a packet", 16, 0, 1, 16 * 512 - 64},
-      {"a frame running on into the next packet", 17, 0, 2, 17 * 512 - 64},
-      {"seven packets cut to the wave's length", 100, 50000, 7, 50000},
-      {"a length past what the frames hold ends in silence", 2, 1500, 1, 1500},
+      {"one frame", 1, 1, 0, 1, 448},
+      {"frames filling most of a packet", 1, 16, 0, 1, 16 * 512 - 64},
+      {"a frame running on into the next packet", 1, 17, 0, 2, 17 * 512 - 64},
+      {"seven packets cut to the wave's length", 1, 100, 50000, 7, 50000},
+      {"a length past what the frames hold ends in silence", 1, 2, 1500, 1, 1500},
+      {"a stereo stream", 2, 17, 0, 2, 17 * 512 - 64},
+      {"a stereo stream cut to its length", 2, 40, 20000, 3, 20000},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> data = testing::XmaSilence(c.frames);
+    const std::vector<uint8_t> data = testing::XmaSilence(c.frames, c.channels);
     ASSERT_EQ(data.size(), c.packets * kXmaPacketSize) << c.what;
-    const std::optional<std::vector<int16_t>> samples = DecodeXma(XmaEntry(c.duration), data);
+    const std::optional<std::vector<int16_t>> samples =
+        DecodeXma(XmaEntry(c.duration, 0, 0, c.channels), data);
     ASSERT_TRUE(samples) << c.what;
-    EXPECT_EQ(samples->size(), c.samples) << c.what;
+    EXPECT_EQ(samples->size(), c.sample_frames * c.channels) << c.what;
     EXPECT_TRUE(AllSilent(*samples)) << c.what;
   }
 }
@@ -82,7 +86,7 @@ TEST(XmaDecoderTest, RefusesDamagedData) {
   std::vector<uint8_t> garbled = good;
   std::fill(garbled.begin() + kXmaPacketSize + 4, garbled.begin() + 2 * kXmaPacketSize, 0x5A);
   const Case cases[] = {
-      {"a frame the decoder refuses", testing::XmaSilence(40, 20)},
+      {"a frame the decoder refuses", testing::XmaSilence(40, 1, 20)},
       {"a packet whose first frame starts past its end", far_offset},
       {"a packet of garbage", garbled},
       {"less than one packet", std::vector<uint8_t>(good.begin(), good.begin() + kXmaPacketSize - 1)},
