@@ -7,7 +7,9 @@
 //
 // Everything runs on the threads that call it, under one lock: the mix
 // happens in DoWork, which the game's sound thread calls about every 16 ms,
-// and keeps its driver kQueuedFramesTarget frames ahead.
+// and keeps its driver kQueuedFramesTarget frames ahead. Only a starting
+// cue reads and decodes its wave without the lock (PlayCue), since a long
+// wave would hold the mix up past what the driver has queued.
 
 #include <atomic>
 #include <chrono>
