@@ -326,7 +326,12 @@ Engine::WaveLookup Engine::FindWave(const SoundBank& sound_bank, const CueSound&
   }
   found.bank = bank->first;
   found.entry = wave_bank.file.entries[sound.wave];
-  found.memory = wave_bank.memory;
+  // A copy: the game may free a bank's memory once the engine has shut
+  // down, which can happen while the wave decodes.
+  if (!wave_bank.read) {
+    const std::span<const uint8_t> data = wave_bank.memory.subspan(found.entry.data_offset, found.entry.data_length);
+    found.data.assign(data.begin(), data.end());
+  }
   found.read = wave_bank.read;
   found.file_offset = wave_bank.file_offset;
   return found;
@@ -343,19 +348,17 @@ Engine::DecodeResult Engine::DecodeFound(const WaveLookup& found) {
     result.wave = std::make_shared<const DecodedWave>(SilentWave(entry));
     return result;
   }
-  std::optional<DecodedWave> wave;
+  std::vector<uint8_t> data;
   if (found.read) {
-    std::vector<uint8_t> data(entry.data_length);
+    data.resize(entry.data_length);
     if (!found.read(found.file_offset + entry.data_offset, data)) {
       XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" can't be read; its cue plays nothing", found.wave,
                    found.bank_name);
       result.unreadable = true;
       return result;
     }
-    wave = DecodeWave(entry, data);
-  } else {
-    wave = DecodeWave(entry, found.memory.subspan(entry.data_offset, entry.data_length));
   }
+  std::optional<DecodedWave> wave = DecodeWave(entry, found.read ? data : found.data);
   if (wave) result.wave = std::make_shared<const DecodedWave>(std::move(*wave));
   return result;
 }

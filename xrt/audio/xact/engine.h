@@ -153,8 +153,8 @@ class Engine {
     std::string bank_name;
     uint16_t wave = 0;
     WaveEntry entry;
-    std::span<const uint8_t> memory;
-    FileReader read;
+    std::vector<uint8_t> data;  // of a bank in memory
+    FileReader read;            // of a streaming bank
     uint64_t file_offset = 0;
   };
   struct DecodeResult {
