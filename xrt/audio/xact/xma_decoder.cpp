@@ -42,8 +42,7 @@ void QuietLibrary() {
 // A header whose first frame would start past the packet's end is damaged.
 // (An offset of the whole payload says that no frame starts here.)
 bool PacketHeaderFits(std::span<const uint8_t> packet) {
-  const uint32_t header = uint32_t{packet[0]} << 24 | uint32_t{packet[1]} << 16 |
-                          uint32_t{packet[2]} << 8 | packet[3];
+  const uint32_t header = uint32_t{packet[0]} << 24 | uint32_t{packet[1]} << 16 | uint32_t{packet[2]} << 8 | packet[3];
   const uint32_t frame_offset_bits = (header >> 11) & 0x7FFF;
   return frame_offset_bits <= kMaxFrameOffsetBits;
 }
@@ -69,8 +68,7 @@ std::unique_ptr<AVCodecContext, CodecContextFree> OpenDecoder(const WaveEntry& e
 }
 
 // Appends what the decoder has ready; false when it reports an error.
-bool ReceiveFrames(AVCodecContext* context, AVFrame* frame, uint32_t channels,
-                   std::vector<int16_t>& samples) {
+bool ReceiveFrames(AVCodecContext* context, AVFrame* frame, uint32_t channels, std::vector<int16_t>& samples) {
   for (;;) {
     const int result = avcodec_receive_frame(context, frame);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;

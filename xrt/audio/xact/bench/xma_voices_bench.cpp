@@ -8,7 +8,6 @@
 // decoder's transform work for real music is not in the figure.
 
 #include <benchmark/benchmark.h>
-
 #include <fmt/format.h>
 
 #include <memory>
@@ -69,8 +68,8 @@ void BM_Decode32XmaVoicesAndMix10s(benchmark::State& state) {
     benchmark::DoNotOptimize(engine.CueState(0x3000));
   }
   // Seconds of work per second of audio, beside the goal.
-  state.counters["core_share"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kAudioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kAudioSeconds,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(fmt::format("core share goal <= {:.2f}", kGoal));
 }
 BENCHMARK(BM_Decode32XmaVoicesAndMix10s)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -53,8 +53,7 @@ TEST(XmaDecoderTest, DecodesWavesToTheirExactLength) {
   for (const Case& c : cases) {
     const std::vector<uint8_t> data = testing::XmaSilence(c.frames, c.channels);
     ASSERT_EQ(data.size(), c.packets * kXmaPacketSize) << c.what;
-    const std::optional<std::vector<int16_t>> samples =
-        DecodeXma(XmaEntry(c.duration, 0, 0, c.channels), data);
+    const std::optional<std::vector<int16_t>> samples = DecodeXma(XmaEntry(c.duration, 0, 0, c.channels), data);
     ASSERT_TRUE(samples) << c.what;
     EXPECT_EQ(samples->size(), c.sample_frames * c.channels) << c.what;
     EXPECT_TRUE(AllSilent(*samples)) << c.what;
@@ -62,8 +61,7 @@ TEST(XmaDecoderTest, DecodesWavesToTheirExactLength) {
 }
 
 TEST(XmaDecoderTest, AWaveKeepsItsLoopRegion) {
-  const std::optional<DecodedWave> wave =
-      DecodeWave(XmaEntry(20000, 4096, 12000), testing::XmaSilence(40));
+  const std::optional<DecodedWave> wave = DecodeWave(XmaEntry(20000, 4096, 12000), testing::XmaSilence(40));
   ASSERT_TRUE(wave);
   EXPECT_FALSE(wave->silent()) << "decoded, not stood in for";
   EXPECT_EQ(wave->frames, 20000u);
