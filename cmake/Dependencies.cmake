@@ -5,7 +5,7 @@
 #
 #   Threads::Threads  fmt::fmt  spdlog::spdlog  SDL3::SDL3  ZLIB::ZLIB
 #   Vulkan::Headers   orvane_volk  orvane_vma  orvane_imgui  orvane_xxhash
-#   tomlplusplus::tomlplusplus  orvane_zstd  orvane_mspack
+#   tomlplusplus::tomlplusplus  orvane_zstd  orvane_mspack  orvane_avcodec
 #   orvane_gtest_main  orvane_benchmark_main
 #
 # Linux only: Vulkan::Vulkan  OpenSSL::Crypto  CURL::libcurl  orvane_shaderc
@@ -42,6 +42,7 @@ if(WIN32)
   _orvane_hint(ORVANE_GTEST_DIR GTEST_WINDOWS_DIR)
   _orvane_hint(ORVANE_ZSTD_DIR ZSTD_WINDOWS_DIR)
   _orvane_hint(ORVANE_MSPACK_DIR MSPACK_WINDOWS_DIR)
+  _orvane_hint(ORVANE_FFMPEG_DIR FFMPEG_WINDOWS_DIR)
   _orvane_hint(ORVANE_FMT_DIR FMT_WINDOWS_DIR)
   _orvane_hint(ORVANE_SPDLOG_DIR SPDLOG_WINDOWS_DIR)
   _orvane_hint(ORVANE_WINDOWS_VULKAN_INCLUDE_DIR WINDOWS_LIBVULKAN_INCLUDE_DIR)
@@ -122,6 +123,11 @@ if(NOT WIN32)
   add_library(orvane_mspack INTERFACE)
   target_link_libraries(orvane_mspack INTERFACE PkgConfig::ORVANE_PC_MSPACK)
 
+  # libavcodec's XMA decoders and the libavutil they need.
+  pkg_check_modules(ORVANE_PC_AVCODEC REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil)
+  add_library(orvane_avcodec INTERFACE)
+  target_link_libraries(orvane_avcodec INTERFACE PkgConfig::ORVANE_PC_AVCODEC)
+
   pkg_check_modules(ORVANE_PC_SHADERC REQUIRED IMPORTED_TARGET GLOBAL shaderc)
   add_library(orvane_shaderc INTERFACE)
   target_link_libraries(orvane_shaderc INTERFACE PkgConfig::ORVANE_PC_SHADERC)
@@ -188,6 +194,24 @@ if(WIN32)
     INTERFACE_INCLUDE_DIRECTORIES "${ORVANE_MSPACK_DIR}/include")
   add_library(orvane_mspack INTERFACE)
   target_link_libraries(orvane_mspack INTERFACE orvane_mspack_static)
+
+  # libavcodec with only the XMA decoders, static, from bookworm's ffmpeg
+  # source package at the installed libavcodec-dev version.
+  _orvane_require_dir(ORVANE_FFMPEG_DIR "libavcodec for Windows (built by the bootstrap)")
+  foreach(_lib avcodec avutil)
+    if(NOT EXISTS "${ORVANE_FFMPEG_DIR}/lib/lib${_lib}.a")
+      message(FATAL_ERROR "no lib${_lib}.a in ORVANE_FFMPEG_DIR='${ORVANE_FFMPEG_DIR}'. "
+        "Run scripts/bootstrap, or pass -DORVANE_FFMPEG_DIR=<folder>.")
+    endif()
+    add_library(orvane_${_lib}_static STATIC IMPORTED GLOBAL)
+    set_target_properties(orvane_${_lib}_static PROPERTIES
+      IMPORTED_LOCATION "${ORVANE_FFMPEG_DIR}/lib/lib${_lib}.a"
+      INTERFACE_INCLUDE_DIRECTORIES "${ORVANE_FFMPEG_DIR}/include")
+  endforeach()
+  # libavutil's random seed reads the system's random source.
+  set_target_properties(orvane_avutil_static PROPERTIES INTERFACE_LINK_LIBRARIES bcrypt)
+  add_library(orvane_avcodec INTERFACE)
+  target_link_libraries(orvane_avcodec INTERFACE orvane_avcodec_static orvane_avutil_static)
 
   _orvane_require_dir(ORVANE_GTEST_DIR "GoogleTest for Windows (built by the bootstrap)")
   find_package(GTest REQUIRED CONFIG PATHS "${ORVANE_GTEST_DIR}" NO_DEFAULT_PATH)

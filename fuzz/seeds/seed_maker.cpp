@@ -138,6 +138,14 @@ void SoundFiles() {
   steps.data.resize(steps.block_align, 0x88);
   steps.data.back() = 0x77;
   Seed("wave_bank", "regression_growing_step", WriteWaveBank("steps", {steps}));
+  // XMA packets whose frames run on from one packet into the next.
+  TestWave xma;
+  xma.format = WaveFormat::kXma;
+  xma.data = XmaSilence(20);
+  xma.duration = 9000;
+  xma.loop_start = 512;
+  xma.loop_length = 4096;
+  Seed("wave_bank", "xma_two_packets", WriteWaveBank("xma", {xma}));
 
   const std::vector<TestCue> cues = {{"simple", 0, 0, 1, CueShape::kSimple},
                                      {"complex", 1, 0, 2, CueShape::kComplexSound, 2},
@@ -145,6 +153,9 @@ void SoundFiles() {
                                      {"other", 0, 0, 0, CueShape::kOtherEvent}};
   Seed("sound_bank", "four_cues", WriteSoundBank("sounds", {"bank", "second"}, cues));
   Seed("sound_bank", "one_cue", WriteSoundBank("s", {"bank"}, {cues[0]}));
+  Seed("sound_bank", "curves_effects_two_events",
+       WriteSoundBank("s", {"bank"}, {{"rich", 0, 0, 0, CueShape::kSimple, 0, true},
+                                      {"pair", 0, 0, 0, CueShape::kTwoEvents, 0, true}}));
 
   Seed("global_settings", "categories", WriteGlobalSettings({"Global", "Default", "Music", "Effects"}));
   Seed("global_settings", "none", WriteGlobalSettings({}));

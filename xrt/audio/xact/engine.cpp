@@ -1,5 +1,7 @@
 #include "xrt/audio/xact/engine.h"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <array>
 
@@ -163,6 +165,16 @@ uint32_t Engine::CreateSoundBank(uint32_t object, std::span<const uint8_t> data)
   std::lock_guard lock(mutex_);
   if (!initialized_) return kErrorNotInitialized;
   XRT_LOG_DEBUG(SoundLog(), "Sound bank \"{}\": {} cues", file->name, file->cues.size());
+  if (file->unapplied) {
+    std::vector<std::string_view> features;
+    if (file->unapplied & kUnappliedCurves) features.push_back("curves");
+    if (file->unapplied & kUnappliedEffects) features.push_back("effects");
+    if (file->unapplied & kUnappliedFurtherEvents) {
+      features.push_back("tracks and events after a sound's first play-wave event");
+    }
+    XRT_LOG_WARN(SoundLog(), "Sound bank \"{}\": not applied to its sounds: {}", file->name,
+                 fmt::join(features, ", "));
+  }
   sound_banks_[object] = SoundBank{std::move(*file)};
   return kOk;
 }
@@ -291,77 +303,114 @@ std::optional<std::string> Engine::CueName(uint32_t bank, uint16_t index) const 
   return it->second.file.cues[index].name;
 }
 
-Engine::WaveBank* Engine::FindWaveBank(std::string_view name) {
-  for (auto& [address, bank] : wave_banks_) {
-    if (bank.file.name == name) return &bank;
+Engine::WaveLookup Engine::FindWave(const SoundBank& sound_bank, const CueSound& sound) {
+  WaveLookup found;
+  found.bank_name = sound_bank.file.wave_bank_names[sound.wave_bank];
+  found.wave = sound.wave;
+  auto bank = std::find_if(wave_banks_.begin(), wave_banks_.end(),
+                           [&](const auto& entry) { return entry.second.file.name == found.bank_name; });
+  if (bank == wave_banks_.end()) {
+    XRT_LOG_DEBUG(SoundLog(), "Cue of \"{}\" plays nothing: wave bank \"{}\" is not loaded",
+                  sound_bank.file.name, found.bank_name);
+    return found;
   }
-  return nullptr;
+  const WaveBank& wave_bank = bank->second;
+  if (sound.wave >= wave_bank.file.entries.size()) {
+    XRT_LOG_DEBUG(SoundLog(), "Cue of \"{}\" plays nothing: wave {} of \"{}\" (of {})",
+                  sound_bank.file.name, sound.wave, found.bank_name, wave_bank.file.entries.size());
+    return found;
+  }
+  if (auto cached = wave_bank.decoded.find(sound.wave); cached != wave_bank.decoded.end()) {
+    found.ready = cached->second;
+    return found;
+  }
+  found.bank = bank->first;
+  found.entry = wave_bank.file.entries[sound.wave];
+  // A copy: the game may free a bank's memory once the engine has shut
+  // down, which can happen while the wave decodes.
+  if (!wave_bank.read) {
+    const std::span<const uint8_t> data = wave_bank.memory.subspan(found.entry.data_offset, found.entry.data_length);
+    found.data.assign(data.begin(), data.end());
+  }
+  found.read = wave_bank.read;
+  found.file_offset = wave_bank.file_offset;
+  return found;
 }
 
-std::shared_ptr<const DecodedWave> Engine::WaveFor(const SoundBank& sound_bank, const CueSound& sound) {
-  const std::string& bank_name = sound_bank.file.wave_bank_names[sound.wave_bank];
-  WaveBank* bank = FindWaveBank(bank_name);
-  if (!bank) {
-    XRT_LOG_DEBUG(SoundLog(), "Cue of \"{}\" plays nothing: wave bank \"{}\" is not loaded",
-                  sound_bank.file.name, bank_name);
-    return nullptr;
-  }
-  if (sound.wave >= bank->file.entries.size()) {
-    XRT_LOG_DEBUG(SoundLog(), "Cue of \"{}\" plays nothing: wave {} of \"{}\" (of {})",
-                  sound_bank.file.name, sound.wave, bank_name, bank->file.entries.size());
-    return nullptr;
-  }
-  if (auto cached = bank->decoded.find(sound.wave); cached != bank->decoded.end()) return cached->second;
-
-  const WaveEntry& entry = bank->file.entries[sound.wave];
-  std::optional<DecodedWave> wave;
-  if (entry.format == WaveFormat::kXma || entry.format == WaveFormat::kWma) {
-    if (!undecodable_logged_) {
-      undecodable_logged_ = true;
+Engine::DecodeResult Engine::DecodeFound(const WaveLookup& found) {
+  const WaveEntry& entry = found.entry;
+  DecodeResult result;
+  if (entry.format == WaveFormat::kWma) {
+    if (!undecodable_logged_.exchange(true)) {
       XRT_LOG_WARN(SoundLog(), "Wave data in the console's {} format can't be decoded in this "
                                "build; its cues play silence", FormatName(entry.format));
     }
-    wave = SilentWave(entry);
-  } else if (bank->read) {
-    std::vector<uint8_t> data(entry.data_length);
-    if (!bank->read(bank->file_offset + entry.data_offset, data)) {
-      XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" can't be read; its cue plays nothing", sound.wave,
-                   bank_name);
-      return nullptr;
+    result.wave = std::make_shared<const DecodedWave>(SilentWave(entry));
+    return result;
+  }
+  std::vector<uint8_t> data;
+  if (found.read) {
+    data.resize(entry.data_length);
+    if (!found.read(found.file_offset + entry.data_offset, data)) {
+      XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" can't be read; its cue plays nothing", found.wave,
+                   found.bank_name);
+      result.unreadable = true;
+      return result;
     }
-    wave = DecodeWave(entry, data);
-  } else {
-    wave = DecodeWave(entry, bank->memory.subspan(entry.data_offset, entry.data_length));
   }
-  if (!wave) {
-    XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" ({}) doesn't decode; its cue plays nothing",
-                 sound.wave, bank_name, FormatName(entry.format));
-    return nullptr;
-  }
-  auto decoded = std::make_shared<const DecodedWave>(std::move(*wave));
-  // Streamed waves (music) are long and played rarely: not kept.
-  if (!bank->read) bank->decoded[sound.wave] = decoded;
-  return decoded;
+  std::optional<DecodedWave> wave = DecodeWave(entry, found.read ? data : found.data);
+  if (wave) result.wave = std::make_shared<const DecodedWave>(std::move(*wave));
+  return result;
 }
 
 uint32_t Engine::PlayCue(uint32_t bank_address, uint16_t index, uint32_t cue_address,
                          bool release_when_stopped) {
+  Cue cue{bank_address, index, kNoIndex, std::nullopt, release_when_stopped};
+  CueEntry entry;
+  WaveLookup found;
+  {
+    std::lock_guard lock(mutex_);
+    if (!initialized_) return kErrorNotInitialized;
+    auto bank = sound_banks_.find(bank_address);
+    if (bank == sound_banks_.end()) return kErrorInvalidArgument;
+    if (index >= bank->second.file.cues.size()) return kErrorInvalidCueIndex;
+    entry = bank->second.file.cues[index];
+    if (entry.sound) {
+      cue.category = entry.sound->category;
+      found = FindWave(bank->second, *entry.sound);
+    } else {
+      XRT_LOG_DEBUG(SoundLog(), "Cue \"{}\" of \"{}\" plays nothing: its sound is not a single wave",
+                    entry.name, bank->second.file.name);
+    }
+  }
+
+  // Decoding a long wave takes a while: the mix goes on meanwhile.
+  std::shared_ptr<const DecodedWave> wave = found.ready;
+  const bool decode = !wave && found.bank != 0;
+  DecodeResult result;
+  if (decode) result = DecodeFound(found);
+
   std::lock_guard lock(mutex_);
   if (!initialized_) return kErrorNotInitialized;
-  auto bank = sound_banks_.find(bank_address);
-  if (bank == sound_banks_.end()) return kErrorInvalidArgument;
-  if (index >= bank->second.file.cues.size()) return kErrorInvalidCueIndex;
-  const CueEntry& entry = bank->second.file.cues[index];
-  Cue cue{bank_address, index, kNoIndex, std::nullopt, release_when_stopped};
-  if (entry.sound) {
-    cue.category = entry.sound->category;
-    if (std::shared_ptr<const DecodedWave> wave = WaveFor(bank->second, *entry.sound)) {
-      cue.voice.emplace(std::move(wave), entry.sound->loop_count);
+  if (decode) {
+    // The bank may have gone meanwhile (the engine shut down and started
+    // again): then nothing is kept in it.
+    auto bank = wave_banks_.find(found.bank);
+    WaveBank* lives = bank != wave_banks_.end() && bank->second.file.name == found.bank_name ? &bank->second
+                                                                                                : nullptr;
+    wave = std::move(result.wave);
+    if (!wave && !result.unreadable) {
+      // Damaged data: told once per wave, played as silence.
+      if (!lives || lives->undecodable.insert(found.wave).second) {
+        XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" ({}) doesn't decode; its cues play silence",
+                     found.wave, found.bank_name, FormatName(found.entry.format));
+      }
+      wave = std::make_shared<const DecodedWave>(SilentWave(found.entry));
     }
-  } else {
-    XRT_LOG_DEBUG(SoundLog(), "Cue \"{}\" of \"{}\" plays nothing: its sound is not a single wave",
-                  entry.name, bank->second.file.name);
+    // Streamed waves (music) are long and played rarely: not kept.
+    if (wave && lives && !found.read) lives->decoded[found.wave] = wave;
   }
+  if (wave) cue.voice.emplace(std::move(wave), entry.sound->loop_count);
   cues_.insert_or_assign(cue_address, std::move(cue));
   return kOk;
 }

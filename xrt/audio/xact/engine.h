@@ -7,8 +7,11 @@
 //
 // Everything runs on the threads that call it, under one lock: the mix
 // happens in DoWork, which the game's sound thread calls about every 16 ms,
-// and keeps its driver kQueuedFramesTarget frames ahead.
+// and keeps its driver kQueuedFramesTarget frames ahead. Only a starting
+// cue reads and decodes its wave without the lock (PlayCue), since a long
+// wave would hold the mix up past what the driver has queued.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -121,6 +125,7 @@ class Engine {
     uint64_t file_offset = 0;
     bool prepared_notified = false;
     std::map<uint16_t, std::shared_ptr<const DecodedWave>> decoded;  // in-memory banks
+    std::set<uint16_t> undecodable;  // waves whose data doesn't decode (logged)
   };
   struct SoundBank {
     SoundBankFile file;
@@ -140,9 +145,25 @@ class Engine {
     bool paused = false;
   };
 
-  // The wave a cue plays, or null (logged) when there is none to play.
-  std::shared_ptr<const DecodedWave> WaveFor(const SoundBank& bank, const CueSound& sound);
-  WaveBank* FindWaveBank(std::string_view name);
+  // Where the wave of a cue's sound is: decoded already (`ready`), to be
+  // decoded from the bank at `bank`, or nowhere (bank 0; logged).
+  struct WaveLookup {
+    std::shared_ptr<const DecodedWave> ready;
+    uint32_t bank = 0;
+    std::string bank_name;
+    uint16_t wave = 0;
+    WaveEntry entry;
+    std::vector<uint8_t> data;  // of a bank in memory
+    FileReader read;            // of a streaming bank
+    uint64_t file_offset = 0;
+  };
+  struct DecodeResult {
+    std::shared_ptr<const DecodedWave> wave;  // null: the data doesn't decode
+    bool unreadable = false;                  // the file can't be read (logged)
+  };
+  WaveLookup FindWave(const SoundBank& bank, const CueSound& sound);
+  // Without the lock: reads and decodes what FindWave found.
+  DecodeResult DecodeFound(const WaveLookup& found);
   void MixFrame(std::span<float, kFrameValues> frame);
   void CollectNotifications(std::vector<PendingNotification>& out);
   // Takes the first registration matching `match`; one without the persist
@@ -161,7 +182,7 @@ class Engine {
   std::map<uint32_t, WaveBank> wave_banks_;
   std::map<uint32_t, Cue> cues_;
   std::vector<NotificationDescription> registrations_;
-  bool undecodable_logged_ = false;
+  std::atomic<bool> undecodable_logged_ = false;
 };
 
 }  // namespace xrt::audio::xact

@@ -39,10 +39,12 @@ struct SoundBankHeader {
   std::string name;
 };
 
-// What a lookup found: a sound, nothing playable, or a fault of the file.
+// What a lookup found: a sound, nothing playable, or a fault of the file;
+// and what the sound asks for beyond its wave.
 struct Resolved {
   std::optional<CueSound> sound;
   bool malformed = false;
+  uint8_t unapplied = 0;
 };
 
 Resolved Malformed() { return Resolved{std::nullopt, true}; }
@@ -50,6 +52,7 @@ Resolved Malformed() { return Resolved{std::nullopt, true}; }
 Resolved ReadSound(std::span<const uint8_t> bytes, uint32_t offset) {
   ByteReader reader(bytes, offset);
   const uint8_t flags = reader.U8();
+  Resolved resolved;
   CueSound sound;
   sound.category = reader.U16();
   reader.U8();   // volume
@@ -63,11 +66,21 @@ Resolved ReadSound(std::span<const uint8_t> bytes, uint32_t offset) {
     sound.wave = reader.U16();
     sound.wave_bank = reader.U8();
   }
-  if (flags & kSoundFlagsCurves) reader.Skip(reader.U16() - 2u);
-  if (flags & kSoundFlagEffects) reader.Skip(reader.U16() - 2u);
+  if (flags & kSoundFlagsCurves) {
+    resolved.unapplied |= kUnappliedCurves;
+    reader.Skip(reader.U16() - 2u);
+  }
+  if (flags & kSoundFlagEffects) {
+    resolved.unapplied |= kUnappliedEffects;
+    reader.Skip(reader.U16() - 2u);
+  }
   if (!reader.ok()) return Malformed();
-  if (!(flags & kSoundFlagComplex)) return Resolved{sound};
-  if (tracks == 0) return Resolved{};
+  if (!(flags & kSoundFlagComplex)) {
+    resolved.sound = sound;
+    return resolved;
+  }
+  if (tracks == 0) return resolved;
+  if (tracks > 1) resolved.unapplied |= kUnappliedFurtherEvents;
 
   // The first track: volume, its event list's offset, filter settings.
   reader.U8();
@@ -75,18 +88,21 @@ Resolved ReadSound(std::span<const uint8_t> bytes, uint32_t offset) {
   if (!reader.ok()) return Malformed();
   ByteReader events(bytes, events_offset);
   const uint8_t event_count = events.U8();
+  if (event_count > 1) resolved.unapplied |= kUnappliedFurtherEvents;
   for (uint8_t i = 0; i < event_count && events.ok(); ++i) {
     const uint32_t info = events.U32();
     events.U16();  // random time offset
     events.U8();
-    if ((info & 0x1F) != kEventPlayWave) return Resolved{};  // event sizes differ by kind
+    if ((info & 0x1F) != kEventPlayWave) return resolved;  // event sizes differ by kind
     events.U8();  // play flags
     sound.wave = events.U16();
     sound.wave_bank = events.U8();
     sound.loop_count = events.U8();
-    return events.ok() ? Resolved{sound} : Malformed();
+    if (!events.ok()) return Malformed();
+    resolved.sound = sound;
+    return resolved;
   }
-  return events.ok() ? Resolved{} : Malformed();
+  return events.ok() ? resolved : Malformed();
 }
 
 Resolved ReadVariation(std::span<const uint8_t> bytes, uint32_t offset) {
@@ -200,6 +216,7 @@ std::optional<SoundBankFile> ParseSoundBank(std::span<const uint8_t> bytes, std:
       return std::nullopt;
     }
     cue.sound = resolved.sound;
+    file.unapplied |= resolved.unapplied;
     if (header->cue_names_offset != kNoOffset) {
       ByteReader entry(bytes, header->cue_names_offset + i * kCueNameEntrySize);
       ByteReader name(bytes, entry.U32());

@@ -5,8 +5,10 @@
 // for each cue the sound it plays. A cue plays one wave: a simple sound's
 // wave, the first play-wave event of a complex sound's first track, or the
 // first entry of a cue's variation table. Cues built any other way are kept
-// (they have names and indexes) but play nothing. Every offset the file
-// gives is checked against its size.
+// (they have names and indexes) but play nothing. What the sounds ask for
+// beyond their wave (their curves and effects, the events after the first)
+// is noted, not applied. Every offset the file gives is checked against its
+// size.
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +34,18 @@ struct CueEntry {
   std::optional<CueSound> sound;    // nullopt: the cue plays nothing
 };
 
+// What a bank's sounds ask for that the engine doesn't apply, as bits.
+enum UnappliedFeature : uint8_t {
+  kUnappliedCurves = 1,         // volume, pitch or filter curves of game variables
+  kUnappliedEffects = 2,        // effect presets
+  kUnappliedFurtherEvents = 4,  // tracks or events after the first play-wave event
+};
+
 struct SoundBankFile {
   std::string name;
   std::vector<std::string> wave_bank_names;
   std::vector<CueEntry> cues;
+  uint8_t unapplied = 0;  // UnappliedFeature bits, of all its sounds
 };
 
 // Parses a whole sound bank. On failure `error` says what is wrong.

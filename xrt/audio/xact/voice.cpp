@@ -1,6 +1,7 @@
 #include "xrt/audio/xact/voice.h"
 
 #include <algorithm>
+#include <array>
 
 #include "xrt/audio/xact/sound_bank_file.h"
 
@@ -48,6 +49,25 @@ void Voice::MixInto(std::span<float, kFrameValues> frame, float gain) {
   const uint32_t channels = wave_->channels;
   const uint64_t loop_end = LoopEnd();
   const uint64_t loop_start = wave_->loop_length ? wave_->loop_start : 0;
+  const int16_t* const samples = wave_->samples.data();
+
+  // The matrix entries that carry sound, by source; a silent wave has none.
+  struct Route {
+    uint32_t destination;
+    float level;
+  };
+  std::array<Route, kMaxMatrixChannels * kChannels> routes;
+  std::array<uint32_t, kMaxMatrixChannels + 1> routes_of{};  // source s: routes_of[s] .. routes_of[s + 1]
+  uint32_t route_count = 0;
+  for (uint32_t s = 0; s < sources_; ++s) {
+    routes_of[s] = route_count;
+    for (uint32_t d = 0; d < kChannels && !wave_->silent(); ++d) {
+      const float level = matrix_[d * sources_ + s];
+      if (level != 0.0f) routes[route_count++] = Route{d, level};
+    }
+  }
+  routes_of[sources_] = route_count;
+
   for (uint32_t i = 0; i < kFrameSamples; ++i) {
     if (loops_left_ > 0 && position_ >= static_cast<double>(loop_end)) {
       position_ -= static_cast<double>(loop_end - loop_start);
@@ -59,13 +79,22 @@ void Voice::MixInto(std::span<float, kFrameValues> frame, float gain) {
       return;
     }
     const auto fraction = static_cast<float>(position_ - static_cast<double>(index));
-    for (uint32_t s = 0; s < (wave_->silent() ? 0 : sources_); ++s) {
+    // Both samples lie before the loop's end (and so in the wave), or
+    // SampleAt follows the loop or the wave's end.
+    const bool inside = index + 1 < loop_end;
+    float* const out = frame.data() + size_t{i} * kChannels;
+    for (uint32_t s = 0; s < sources_; ++s) {
+      if (routes_of[s] == routes_of[s + 1]) continue;
       const uint32_t channel = std::min(s, channels - 1);
-      float sample = SampleAt(index, channel);
-      if (fraction != 0.0f) sample += (SampleAt(index + 1, channel) - sample) * fraction;
+      float sample = inside ? samples[index * channels + channel] * (1.0f / 32768.0f) : SampleAt(index, channel);
+      if (fraction != 0.0f) {
+        const float next = inside ? samples[(index + 1) * channels + channel] * (1.0f / 32768.0f)
+                                  : SampleAt(index + 1, channel);
+        sample += (next - sample) * fraction;
+      }
       sample *= gain;
-      for (uint32_t d = 0; d < kChannels; ++d) {
-        frame[i * kChannels + d] += sample * matrix_[d * sources_ + s];
+      for (uint32_t r = routes_of[s]; r < routes_of[s + 1]; ++r) {
+        out[routes[r].destination] += sample * routes[r].level;
       }
     }
     position_ += step_;

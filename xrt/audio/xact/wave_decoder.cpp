@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "xrt/audio/xact/xma_decoder.h"
+
 namespace xrt::audio::xact {
 namespace {
 
@@ -133,7 +135,13 @@ std::optional<DecodedWave> DecodeWave(const WaveEntry& entry, std::span<const ui
       }
       break;
     }
-    case WaveFormat::kXma:
+    case WaveFormat::kXma: {
+      std::optional<std::vector<int16_t>> samples = DecodeXma(entry, data);
+      if (!samples) return std::nullopt;
+      wave.frames = static_cast<uint32_t>(samples->size() / entry.channels);
+      wave.samples = std::move(*samples);
+      break;
+    }
     case WaveFormat::kWma:
       return std::nullopt;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // Wave data as the mixer plays it: 16-bit samples, interleaved by channel.
-// PCM (8-bit unsigned, 16-bit big-endian as the console stores it) and the
+// PCM (8-bit unsigned, 16-bit big-endian as the console stores it), the
 // adaptive PCM of the sound tool (blocks of 4-bit codes with a seven-byte
-// header per channel) are decoded; the console's XMA and WMA data are not.
+// header per channel) and the console's XMA (xma_decoder.h) are decoded;
+// WMA data is not.
 
 #include <cstdint>
 #include <optional>
@@ -34,8 +35,8 @@ uint32_t AdpcmFramesPerBlock(uint32_t block_align, uint32_t channels);
 bool DecodeAdpcmBlock(std::span<const uint8_t> block, uint32_t channels, std::span<int16_t> out);
 
 // The whole wave, at most `entry.duration` frames (all the data holds when
-// the duration is 0). nullopt for XMA and WMA data, or adaptive PCM that
-// doesn't decode.
+// the duration is 0; XMA: exactly the duration). nullopt for WMA data, or
+// adaptive PCM or XMA that doesn't decode.
 std::optional<DecodedWave> DecodeWave(const WaveEntry& entry, std::span<const uint8_t> data);
 
 // A wave of silence as long as the entry says (its duration and loop

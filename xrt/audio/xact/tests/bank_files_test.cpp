@@ -149,6 +149,31 @@ TEST(SoundBankFileTest, ReadsCuesTheirNamesAndTheirWaves) {
   }
 }
 
+TEST(SoundBankFileTest, NotesWhatItsSoundsAskForBeyondTheirWave) {
+  struct Case {
+    const char* what;
+    TestCue cue;
+    uint8_t unapplied;
+  };
+  const Case cases[] = {
+      {"a plain sound", {"plain", 0, 0, 0, CueShape::kComplexSound}, 0},
+      {"a simple sound with curves and effects", {"rich", 0, 0, 0, CueShape::kSimple, 0, true},
+       kUnappliedCurves | kUnappliedEffects},
+      {"a complex one with them", {"rich", 0, 0, 0, CueShape::kComplexSound, 0, true},
+       kUnappliedCurves | kUnappliedEffects},
+      {"two play-wave events", {"pair", 4, 0, 0, CueShape::kTwoEvents}, kUnappliedFurtherEvents},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = testing::WriteSoundBank("Game", {"Effects"}, {c.cue});
+    std::string error;
+    const std::optional<SoundBankFile> bank = ParseSoundBank(bytes, error);
+    ASSERT_TRUE(bank) << c.what << ": " << error;
+    EXPECT_EQ(bank->unapplied, c.unapplied) << c.what;
+    ASSERT_TRUE(bank->cues[0].sound) << c.what;
+    EXPECT_EQ(bank->cues[0].sound->wave, c.cue.wave) << c.what << ": the first wave plays";
+  }
+}
+
 TEST(SoundBankFileTest, RefusesDamagedBanks) {
   // Header fields: simple cues at 19, total cues at 25, wave banks at 27,
   // simple cue table at 34, name entries at 66.

@@ -32,6 +32,53 @@ class Writer {
   void Align(size_t alignment) { Zeros((alignment - size() % alignment) % alignment); }
 };
 
+// Bits written from the most significant bit of each byte down.
+class BitWriter {
+ public:
+  std::vector<uint8_t> bytes;
+  size_t bits = 0;
+
+  void Put(uint32_t value, uint32_t count) {
+    for (uint32_t i = count; i-- > 0;) {
+      if (bits % 8 == 0) bytes.push_back(0);
+      if ((value >> i) & 1) bytes.back() |= static_cast<uint8_t>(0x80 >> (bits % 8));
+      ++bits;
+    }
+  }
+};
+
+// One frame of 512 samples per channel (one or two) that sends no
+// coefficients: its length, one tile of the whole frame, no post-processing
+// (two channels), no range compression gain, no trimming, a subframe whose
+// extended header carries the fill bits, no channel transform (two
+// channels), and the frame's two closing bits (the last says whether
+// another frame follows).
+void PutSilentXmaFrame(BitWriter& w, uint32_t channels, bool damaged, bool more_frames) {
+  const bool stereo = channels == 2;
+  const uint32_t fixed_bits = stereo ? 52 : 47;
+  const uint32_t fill_bits = kXmaTestFrameBits - fixed_bits;
+  w.Put(kXmaTestFrameBits, 15);
+  w.Put(1, 1);  // all channels share the tiling
+  w.Put(0, 1);  // the subframe is the whole frame
+  if (stereo) w.Put(0, 1);  // no post-processing transform
+  w.Put(0, 8);  // range compression gain
+  w.Put(0, 1);  // no trimming
+  w.Put(1, 1);  // extended header: fill bits,
+  w.Put(0, 2);  // counted in a field
+  w.Put(10, 4);  // of ten bits
+  w.Put(fill_bits - 1, 10);
+  for (uint32_t i = 0; i < fill_bits; ++i) w.Put(1, 1);
+  w.Put(damaged ? 1 : 0, 1);  // reserved
+  if (stereo) {
+    w.Put(0, 1);  // no channel transform bit
+    w.Put(1, 1);  // the pair's transform: none
+    w.Put(0, 1);
+  }
+  w.Put(0, channels);  // no coefficients in any channel
+  w.Put(0, 1);
+  w.Put(more_frames ? 1 : 0, 1);
+}
+
 uint32_t FormatWord(const TestWave& wave) {
   uint32_t align = 0;
   switch (wave.format) {
@@ -48,6 +95,36 @@ uint32_t FormatWord(const TestWave& wave) {
 std::vector<uint8_t> Pcm16(const std::vector<int16_t>& samples) {
   Writer w;
   for (int16_t s : samples) w.U16(static_cast<uint16_t>(s));
+  return w.bytes;
+}
+
+std::vector<uint8_t> XmaSilence(uint32_t frames, uint32_t channels, uint32_t damaged_frame) {
+  BitWriter stream;
+  std::vector<size_t> starts;
+  for (uint32_t f = 0; f < frames; ++f) {
+    starts.push_back(stream.bits);
+    PutSilentXmaFrame(stream, channels, f == damaged_frame, f + 1 < frames);
+  }
+  constexpr size_t kPayloadBits = (2048 - 4) * 8;
+  const size_t packets = (stream.bits + kPayloadBits - 1) / kPayloadBits;
+  BitWriter w;
+  for (size_t p = 0; p < packets; ++p) {
+    const size_t begin = p * kPayloadBits;
+    const size_t end = begin + kPayloadBits;
+    const auto first = std::lower_bound(starts.begin(), starts.end(), begin);
+    const auto last = std::lower_bound(starts.begin(), starts.end(), end);
+    // The bits before the first frame that starts here finish the frame
+    // before it.
+    const size_t offset = first == starts.end() ? kPayloadBits : *first - begin;
+    w.Put(static_cast<uint32_t>(last - first), 6);
+    w.Put(static_cast<uint32_t>(offset), 15);
+    w.Put(0, 3);
+    w.Put(0, 8);  // one stream: no packets to skip
+    for (size_t bit = begin; bit < end; ++bit) {
+      const uint32_t value = bit < stream.bits ? (stream.bytes[bit / 8] >> (7 - bit % 8)) & 1 : 1;
+      w.Put(value, 1);
+    }
+  }
   return w.bytes;
 }
 
@@ -145,33 +222,41 @@ std::vector<uint8_t> WriteSoundBank(const std::string& name, const std::vector<s
       continue;
     }
     const bool is_complex = cue->shape != CueShape::kSimple;
-    body.U8(is_complex ? 0x01 : 0x00);
+    body.U8((is_complex ? 0x01 : 0x00) | (cue->curves_and_effects ? 0x12 : 0x00));
     body.U16(cue->category);
     body.U8(0);
     body.U16(0);
     body.U8(0);
     body.U16(0);
-    if (!is_complex) {
+    if (is_complex) {
+      body.U8(1);  // one track
+    } else {
       body.U16(cue->wave);
       body.U8(cue->wave_bank);
-      continue;
     }
-    body.U8(1);  // one track
+    if (cue->curves_and_effects) {
+      body.U16(2);  // sections that hold only their length
+      body.U16(2);
+    }
+    if (!is_complex) continue;
     body.U8(0);
     // The event list follows the track's entry (offset, two filter words).
     body.U32(sounds_offset + static_cast<uint32_t>(body.size()) + 8);
     body.U16(0);
     body.U16(0);
-    body.U8(1);  // one event
-    body.U32(cue->shape == CueShape::kOtherEvent ? 2 : 1);
-    body.U16(0);
-    body.U8(0);
-    body.U8(0);
-    body.U16(cue->wave);
-    body.U8(cue->wave_bank);
-    body.U8(cue->loop_count);
-    body.U16(0);
-    body.U16(0);
+    const uint32_t events = cue->shape == CueShape::kTwoEvents ? 2 : 1;
+    body.U8(events);
+    for (uint32_t e = 0; e < events; ++e) {
+      body.U32(cue->shape == CueShape::kOtherEvent ? 2 : 1);
+      body.U16(0);
+      body.U8(0);
+      body.U8(0);
+      body.U16(cue->wave + e);
+      body.U8(cue->wave_bank);
+      body.U8(cue->loop_count);
+      body.U16(0);
+      body.U16(0);
+    }
   }
   const uint32_t names_offset = sounds_offset + static_cast<uint32_t>(body.size());
   Writer names;

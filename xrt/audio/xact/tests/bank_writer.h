@@ -33,6 +33,15 @@ struct TestWave {
 // 16-bit big-endian PCM data of the given samples.
 std::vector<uint8_t> Pcm16(const std::vector<int16_t>& samples);
 
+// XMA data of one stream of one or two channels: `frames` frames of 512
+// silent samples each (no coefficients sent), padded with fill bits to 1000
+// bits a frame so that frames run on from one 2048-byte packet into the
+// next, as the console's encoder lays them out. Frame `damaged_frame` (if it
+// is one of them) sets the subframe's reserved bit, which the decoder
+// refuses.
+inline constexpr uint32_t kXmaTestFrameBits = 1000;
+std::vector<uint8_t> XmaSilence(uint32_t frames, uint32_t channels = 1, uint32_t damaged_frame = UINT32_MAX);
+
 std::vector<uint8_t> WriteWaveBank(const std::string& name, const std::vector<TestWave>& waves);
 
 enum class CueShape {
@@ -40,6 +49,7 @@ enum class CueShape {
   kComplexSound,  // a complex cue whose complex sound plays the wave in an event
   kVariation,     // a complex cue with a variation table of one wave
   kOtherEvent,    // a complex sound whose first event is not a play-wave event
+  kTwoEvents,     // a complex sound with two play-wave events, the second of wave + 1
 };
 
 struct TestCue {
@@ -49,6 +59,7 @@ struct TestCue {
   uint16_t category = 0;
   CueShape shape = CueShape::kSimple;
   uint8_t loop_count = 0;  // complex sounds
+  bool curves_and_effects = false;  // sounds: an (empty) curve and effect section each
 };
 
 std::vector<uint8_t> WriteSoundBank(const std::string& name, const std::vector<std::string>& wave_banks,

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bank_writer.h"
@@ -47,6 +51,7 @@ class StreamingTest : public ::testing::Test {
   FileReader Reader() {
     return [this](uint64_t offset, std::span<uint8_t> buffer) {
       ++reads_;
+      if (hold_) hold_();
       if (fail_reads_ || offset > file_.size() || buffer.size() > file_.size() - offset) return false;
       std::memcpy(buffer.data(), file_.data() + offset, buffer.size());
       return true;
@@ -59,6 +64,7 @@ class StreamingTest : public ::testing::Test {
   std::vector<uint8_t> file_;
   int reads_ = 0;
   bool fail_reads_ = false;
+  std::function<void()> hold_;  // called in each read
 };
 
 TEST_F(StreamingTest, PlaysAWaveReadFromTheFile) {
@@ -72,6 +78,51 @@ TEST_F(StreamingTest, PlaysAWaveReadFromTheFile) {
   EXPECT_EQ(samples_[kChannels] * 32768, 200);
   EXPECT_EQ(samples_[2 * kChannels + 1] * 32768, 300);
   EXPECT_EQ(engine_.CueState(kCue), kCueStateStopped);
+}
+
+TEST_F(StreamingTest, DecodesAnXmaWaveReadFromTheFile) {
+  TestWave xma;
+  xma.format = WaveFormat::kXma;
+  xma.data = testing::XmaSilence(20);
+  xma.duration = 5000;
+  const std::vector<uint8_t> bank = testing::WriteWaveBank("Stream", {xma});
+  file_.resize(kBankOffset);
+  file_.insert(file_.end(), bank.begin(), bank.end());
+  ASSERT_EQ(engine_.CreateStreamingWaveBank(kWaveBank, Reader(), file_.size(), kBankOffset), kOk);
+  ASSERT_EQ(engine_.PlayCue(kSoundBank, 0, kCue, false), kOk);
+
+  // Two passes of 2048 samples leave it playing; the third reaches its end.
+  engine_.DoWork();
+  engine_.DoWork();
+  EXPECT_EQ(engine_.CueState(kCue), kCueStatePlaying);
+  engine_.DoWork();
+  EXPECT_EQ(engine_.CueState(kCue), kCueStateStopped);
+}
+
+TEST_F(StreamingTest, TheMixGoesOnWhileAStartingCueReadsItsWave) {
+  ASSERT_EQ(engine_.CreateStreamingWaveBank(kWaveBank, Reader(), file_.size(), kBankOffset), kOk);
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  hold_ = [&] {
+    entered.set_value();
+    released.wait();
+  };
+  std::thread game([&] { EXPECT_EQ(engine_.PlayCue(kSoundBank, 0, kCue, false), kOk); });
+  entered.get_future().wait();
+  std::future<void> pass = std::async(std::launch::async, [&] { engine_.DoWork(); });
+  EXPECT_EQ(pass.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the sound thread's pass waits for the read";
+  release.set_value();
+  game.join();
+  pass.wait();
+  hold_ = nullptr;
+
+  samples_.clear();
+  engine_.DoWork();
+  ASSERT_GE(samples_.size(), 3 * kChannels);
+  EXPECT_EQ(samples_[0] * 32768, 100) << "the cue plays once its wave is in";
+  EXPECT_EQ(samples_[2 * kChannels] * 32768, 300);
 }
 
 TEST_F(StreamingTest, RefusesBanksThatDontFitTheirFile) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -371,30 +372,106 @@ TEST_F(XactTest, CategoriesSetVolumePauseAndStop) {
   EXPECT_EQ(Call(engine, kStopCategory, kNoIndex, 1u), kErrorInvalidCategory);
 }
 
-TEST_F(XactTest, XmaCuesPlaySilenceAndTheLogSaysSoOnce) {
+TEST_F(XactTest, APlayWaveEventRepeatsItsWaveAsOftenAsItsLoopCountSays) {
+  const uint32_t engine = StartEngine();
+  TestWave tone;
+  tone.data = testing::Pcm16(std::vector<int16_t>(1000, 1000));
+  const uint32_t sound_bank = CreateBank(
+      engine, kCreateSoundBank,
+      testing::WriteSoundBank("Game", {"Effects"},
+                              {{"once", 0, 0, 2, CueShape::kComplexSound, 0},
+                               {"three times", 0, 0, 2, CueShape::kComplexSound, 2},
+                               {"until stopped", 0, 0, 2, CueShape::kComplexSound, kLoopForever}}));
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Effects", {tone}));
+  struct Case {
+    const char* what;
+    uint16_t cue;
+    size_t sounding;  // samples of the tone in three passes (6144 samples)
+    uint32_t state;
+  };
+  const Case cases[] = {
+      {"loop count 0 plays the wave once", 0, 1000, kCueStateStopped},
+      {"loop count 2 plays it three times", 1, 3000, kCueStateStopped},
+      {"an endless loop plays on", 2, 3 * Engine::kQueuedFramesTarget * kFrameSamples, kCueStatePlaying},
+  };
+  for (const Case& c : cases) {
+    samples_->clear();
+    const uint32_t cue = Play(sound_bank, c.cue);
+    for (int pass = 0; pass < 3; ++pass) Call(engine, kDoWork);
+    const std::vector<float> left = Channel(0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), 1000.0f), static_cast<std::ptrdiff_t>(c.sounding)) << c.what;
+    EXPECT_EQ(std::count(left.begin(), left.end(), 0.0f), static_cast<std::ptrdiff_t>(left.size() - c.sounding))
+        << c.what;
+    EXPECT_EQ(CueState(cue), c.state) << c.what;
+    Call(cue, kCueStop, 1u);
+  }
+}
+
+TEST_F(XactTest, ABankSaysOnceWhatOfItsSoundsIsNotApplied) {
+  const uint32_t engine = StartEngine();
+  TestWave first;
+  first.data = testing::Pcm16({300, 300});
+  TestWave second;
+  second.data = testing::Pcm16({-700, -700});
+  const uint32_t sound_bank = CreateBank(
+      engine, kCreateSoundBank,
+      testing::WriteSoundBank("Game", {"Effects"},
+                              {{"pair", 0, 0, 2, CueShape::kTwoEvents}, {"rich", 1, 0, 2, CueShape::kSimple, 0, true}}));
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Effects", {first, second}));
+  Play(sound_bank, 0);
+  Play(sound_bank, 1);
+  Call(engine, kDoWork);
+  EXPECT_EQ(Channel(0)[0], 300.0f - 700.0f) << "each cue plays its sound's first wave";
+
+  std::vector<std::string> lines;
+  for (const testkit::LogLine& line : log().lines()) {
+    if (line.text.find("not applied") != std::string::npos) lines.push_back(line.text);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Sound bank \"Game\": not applied to its sounds: curves, effects, tracks and events "
+                      "after a sound's first play-wave event");
+}
+
+// The decoded frames are silent, so the wave's length is what shows: the
+// pass in which its cue stops.
+TEST_F(XactTest, XmaCuesPlayTheirLengthAndLoopsAndDamagedOnesAreToldOnce) {
   const uint32_t engine = StartEngine();
   TestWave xma;
   xma.format = WaveFormat::kXma;
-  xma.channels = 2;
-  xma.data.assign(256, 0x5A);
-  xma.duration = 48000;
+  xma.data = testing::XmaSilence(40);
+  xma.duration = 20000;
+  xma.loop_start = 4096;
+  xma.loop_length = 12000;
+  TestWave damaged = xma;
+  damaged.data = testing::XmaSilence(40, 1, 20);
   const uint32_t sound_bank = CreateBank(
       engine, kCreateSoundBank,
-      testing::WriteSoundBank("Game", {"Music"}, {{"theme", 0, 0, 1}, {"jingle", 0, 0, 1, CueShape::kVariation}}));
-  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Music", {xma}));
-  const uint32_t theme = Play(sound_bank, 0);
-  const uint32_t jingle = Play(sound_bank, 1);
-  Call(engine, kDoWork);
-  EXPECT_EQ(Channel(0), std::vector<float>(Channel(0).size(), 0.0f));
-  EXPECT_EQ(Channel(1), std::vector<float>(Channel(1).size(), 0.0f));
-  EXPECT_EQ(CueState(theme), kCueStatePlaying) << "silence as long as the wave";
-  EXPECT_EQ(CueState(jingle), kCueStatePlaying);
+      testing::WriteSoundBank("Game", {"Music"},
+                              {{"broken", 1, 0, 1},
+                               {"theme", 0, 0, 1, CueShape::kComplexSound, 1},
+                               {"broken again", 1, 0, 1, CueShape::kVariation}}));
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Music", {xma, damaged}));
+  const uint32_t broken = Play(sound_bank, 0);
+  const uint32_t theme = Play(sound_bank, 1);
+  const uint32_t again = Play(sound_bank, 2);
 
-  size_t lines = 0;
-  for (const testkit::LogLine& line : log().lines()) {
-    if (line.text.find("XMA") != std::string::npos) ++lines;
+  // The whole wave, then the loop region once more: 32000 samples.
+  constexpr uint32_t kPass = Engine::kQueuedFramesTarget * kFrameSamples;
+  for (uint32_t pass = 1; pass <= 16; ++pass) {
+    Call(engine, kDoWork);
+    EXPECT_EQ(CueState(theme), pass * kPass < 32000 ? kCueStatePlaying : kCueStateStopped) << "pass " << pass;
+    EXPECT_EQ(CueState(broken), pass * kPass < 20000 ? kCueStatePlaying : kCueStateStopped)
+        << "silence as long as the wave, pass " << pass;
   }
-  EXPECT_EQ(lines, 1u);
+  EXPECT_EQ(CueState(again), kCueStateStopped);
+  EXPECT_EQ(Channel(0), std::vector<float>(Channel(0).size(), 0.0f));
+
+  std::vector<std::string> lines;
+  for (const testkit::LogLine& line : log().lines()) {
+    if (line.text.find("XMA") != std::string::npos) lines.push_back(line.text);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Wave 1 of \"Music\""), std::string::npos) << lines[0];
 }
 
 TEST_F(XactTest, StreamsAWaveBankFromAnOpenFile) {
@@ -441,6 +518,9 @@ TEST_F(XactTest, StreamsAWaveBankFromAnOpenFile) {
     ASSERT_EQ(Call(engine, kCreateStreamingWaveBank, kit::gp<void>(params), kit::gp<void>(out)), kOk);
     const uint32_t wave_bank = Peek<uint32_t>(out);
     ASSERT_NE(wave_bank, 0u);
+    // The game closes its handle; the bank still reads its file.
+    object.reset();
+    ASSERT_EQ(kernel.object_table().RemoveHandle(handle), 0u);
 
     Play(sound_bank, 0);
     Call(engine, kDoWork);
