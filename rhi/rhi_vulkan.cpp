@@ -448,6 +448,10 @@ VulkanBuffer::VulkanBuffer(VulkanDevice* device, VulkanPool* pool, const RenderB
     res = vmaCreateBuffer(device->allocator, &bufferInfo, &allocationInfoRequest, &vk, &allocation, &allocationInfo);
   }
   Created("vmaCreateBuffer", res, vk);
+  // The address never changes: the draw path asks for it at every draw.
+  if (vk != VK_NULL_HANDLE && (bufferInfo.usage & VK_BUFFER_USAGE_SHADER_DEVICE_ADDRESS_BIT) != 0) {
+    deviceAddress = queryDeviceAddress();
+  }
 }
 
 VulkanBuffer::~VulkanBuffer() {
@@ -492,7 +496,9 @@ std::unique_ptr<RenderBufferFormattedView> VulkanBuffer::createBufferFormattedVi
 
 void VulkanBuffer::setName(const std::string&) {}
 
-uint64_t VulkanBuffer::getDeviceAddress() const {
+uint64_t VulkanBuffer::getDeviceAddress() const { return deviceAddress != 0 ? deviceAddress : queryDeviceAddress(); }
+
+uint64_t VulkanBuffer::queryDeviceAddress() const {
   VkBufferDeviceAddressInfo info = {};
   info.sType = VK_STRUCTURE_TYPE_BUFFER_DEVICE_ADDRESS_INFO;
   info.buffer = vk;
@@ -1793,7 +1799,7 @@ void VulkanCommandList::bindDescriptorSets(VkPipelineBindPoint bindPoint, const 
                                            RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
                                            uint32_t setCount, const uint32_t* dynamicOffsets,
                                            uint32_t dynamicOffsetsCount) {
-  // More sets than any of the renderer's layouts has.
+  // As many as the renderer's largest layout has (set indices 0 to 7).
   constexpr uint32_t kMaxSets = 8;
   if (setCount > kMaxSets) {
     std::fprintf(stderr, "vkCmdBindDescriptorSets: %u sets in one binding, at most %u.\n", setCount, kMaxSets);
