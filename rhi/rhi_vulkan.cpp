@@ -448,6 +448,10 @@ VulkanBuffer::VulkanBuffer(VulkanDevice* device, VulkanPool* pool, const RenderB
     res = vmaCreateBuffer(device->allocator, &bufferInfo, &allocationInfoRequest, &vk, &allocation, &allocationInfo);
   }
   Created("vmaCreateBuffer", res, vk);
+  // The address never changes: the draw path asks for it at every draw.
+  if (vk != VK_NULL_HANDLE && (bufferInfo.usage & VK_BUFFER_USAGE_SHADER_DEVICE_ADDRESS_BIT) != 0) {
+    deviceAddress = queryDeviceAddress();
+  }
 }
 
 VulkanBuffer::~VulkanBuffer() {
@@ -492,7 +496,9 @@ std::unique_ptr<RenderBufferFormattedView> VulkanBuffer::createBufferFormattedVi
 
 void VulkanBuffer::setName(const std::string&) {}
 
-uint64_t VulkanBuffer::getDeviceAddress() const {
+uint64_t VulkanBuffer::getDeviceAddress() const { return deviceAddress != 0 ? deviceAddress : queryDeviceAddress(); }
+
+uint64_t VulkanBuffer::queryDeviceAddress() const {
   VkBufferDeviceAddressInfo info = {};
   info.sType = VK_STRUCTURE_TYPE_BUFFER_DEVICE_ADDRESS_INFO;
   info.buffer = vk;
@@ -1789,31 +1795,43 @@ void VulkanCommandList::setRaytracingPushConstants(uint32_t rangeIndex, const vo
   pushConstants(activeRaytracingPipelineLayout, 0x3F00, rangeIndex, data, offset, size);
 }
 
-void VulkanCommandList::bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
-                                          RenderDescriptorSet* descriptorSet, uint32_t setIndex,
-                                          const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount) {
-  const VkDescriptorSet set = static_cast<VulkanDescriptorSet*>(descriptorSet)->vk;
-  vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, setIndex, 1, &set, dynamicOffsetsCount, dynamicOffsets);
+void VulkanCommandList::bindDescriptorSets(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
+                                           RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
+                                           uint32_t setCount, const uint32_t* dynamicOffsets,
+                                           uint32_t dynamicOffsetsCount) {
+  // As many as the renderer's largest layout has (set indices 0 to 7).
+  constexpr uint32_t kMaxSets = 8;
+  if (setCount > kMaxSets) {
+    std::fprintf(stderr, "vkCmdBindDescriptorSets: %u sets in one binding, at most %u.\n", setCount, kMaxSets);
+    return;
+  }
+  VkDescriptorSet sets[kMaxSets];
+  for (uint32_t i = 0; i < setCount; ++i) sets[i] = static_cast<VulkanDescriptorSet*>(descriptorSets[i])->vk;
+  vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, firstSetIndex, setCount, sets, dynamicOffsetsCount,
+                          dynamicOffsets);
 }
 
 void VulkanCommandList::setComputeDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSet(VK_PIPELINE_BIND_POINT_COMPUTE, activeComputePipelineLayout, descriptorSet, setIndex, nullptr, 0);
+  bindDescriptorSets(VK_PIPELINE_BIND_POINT_COMPUTE, activeComputePipelineLayout, &descriptorSet, setIndex, 1, nullptr,
+                     0);
 }
 
 void VulkanCommandList::setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSet(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSet, setIndex, nullptr, 0);
+  bindDescriptorSets(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, &descriptorSet, setIndex, 1,
+                     nullptr, 0);
 }
 
-void VulkanCommandList::setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet* descriptorSet, uint32_t setIndex,
-                                                            const uint32_t* dynamicOffsets,
-                                                            uint32_t dynamicOffsetsCount) {
-  bindDescriptorSet(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSet, setIndex,
-                    dynamicOffsets, dynamicOffsetsCount);
+void VulkanCommandList::setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const* descriptorSets,
+                                                             uint32_t firstSetIndex, uint32_t setCount,
+                                                             const uint32_t* dynamicOffsets,
+                                                             uint32_t dynamicOffsetsCount) {
+  bindDescriptorSets(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSets, firstSetIndex,
+                     setCount, dynamicOffsets, dynamicOffsetsCount);
 }
 
 void VulkanCommandList::setRaytracingDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSet(VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, activeRaytracingPipelineLayout, descriptorSet, setIndex,
-                    nullptr, 0);
+  bindDescriptorSets(VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, activeRaytracingPipelineLayout, &descriptorSet, setIndex,
+                     1, nullptr, 0);
 }
 
 const VulkanBuffer* VulkanCommandList::widenIndices(const VulkanBuffer* buffer, uint64_t offset, uint32_t size) {

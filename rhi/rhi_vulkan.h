@@ -30,6 +30,7 @@ struct VulkanBuffer : RenderBuffer {
   RenderBufferDesc desc;
   RenderBarrierStages barrierStages = RenderBarrierStage::NONE;
   RenderBufferAccessBits barrierAccess = RenderBufferAccess::READ | RenderBufferAccess::WRITE;
+  uint64_t deviceAddress = 0;  // taken at creation when the buffer has one
 
   VulkanBuffer(VulkanDevice* device, VulkanPool* pool, const RenderBufferDesc& desc);
   ~VulkanBuffer() override;
@@ -38,6 +39,7 @@ struct VulkanBuffer : RenderBuffer {
   std::unique_ptr<RenderBufferFormattedView> createBufferFormattedView(RenderFormat format) override;
   void setName(const std::string& name) override;
   uint64_t getDeviceAddress() const override;
+  uint64_t queryDeviceAddress() const;
 };
 
 struct VulkanBufferFormattedView : RenderBufferFormattedView {
@@ -326,8 +328,9 @@ struct VulkanCommandList : RenderCommandList {
   void setGraphicsPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setGraphicsPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;
   void setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) override;
-  void setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet* descriptorSet, uint32_t setIndex,
-                                           const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount) override;
+  void setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
+                                            uint32_t setCount, const uint32_t* dynamicOffsets,
+                                            uint32_t dynamicOffsetsCount) override;
   void setGraphicsRootDescriptor(RenderBufferReference, uint32_t) override {}
   void setRaytracingPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setRaytracingPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;
@@ -369,9 +372,9 @@ struct VulkanCommandList : RenderCommandList {
   void endActiveRenderPass();
   void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags kindStages, uint32_t rangeIndex,
                      const void* data, uint32_t offset, uint32_t size);
-  void bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
-                         RenderDescriptorSet* descriptorSet, uint32_t setIndex, const uint32_t* dynamicOffsets,
-                         uint32_t dynamicOffsetsCount);
+  void bindDescriptorSets(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
+                          RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex, uint32_t setCount,
+                          const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount);
   const VulkanBuffer* widenIndices(const VulkanBuffer* buffer, uint64_t offset, uint32_t size);
 };
 

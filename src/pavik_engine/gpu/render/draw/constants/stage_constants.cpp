@@ -68,12 +68,14 @@ bool LinesUnchanged(const ConstantSource& source, const uint32_t* use, uint64_t 
   return true;
 }
 
+// Two words at a time: the pair swapped whole and its halves rotated back
+// into place. `bytes` is a multiple of 8 (whole constants).
 void SwapWordsInto(uint8_t* destination, const uint8_t* source, uint32_t bytes) {
-  for (uint32_t i = 0; i < bytes; i += 4) {
-    uint32_t word;
-    std::memcpy(&word, source + i, 4);
-    word = xrt::ByteSwap(word);
-    std::memcpy(destination + i, &word, 4);
+  for (uint32_t i = 0; i < bytes; i += 8) {
+    uint64_t pair;
+    std::memcpy(&pair, source + i, 8);
+    pair = std::rotl(xrt::ByteSwap(pair), 32);
+    std::memcpy(destination + i, &pair, 8);
   }
 }
 
