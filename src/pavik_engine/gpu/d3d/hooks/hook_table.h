@@ -20,7 +20,9 @@ extern const std::array<HookFunction, kHookCount> HookTable;
 // The hook each slot stands for, by name.
 extern const std::array<std::string_view, kHookCount> kHookNames;
 
-// True when the Pavik renderer is chosen (the process's renderer flag).
+// Whether the Pavik renderer is chosen: the program says so at start-up,
+// before any image binds the hooks; until then it is not.
+void SetPavikRendererChosen(bool chosen);
 bool PavikRendererChosen();
 
 // A routine that returns at once and changes nothing.
