@@ -36,6 +36,8 @@ PresentState& PresentingState() {
   return state;
 }
 
+// Guards what the draw path and the overlays install: the lookup and the
+// overlay.
 std::mutex g_lookupMutex;
 PresentTextureLookup g_lookup;
 
