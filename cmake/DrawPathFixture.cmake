@@ -6,7 +6,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/SpirvHeaders.cmake)
 # further shaders named after the target.
 function(pavik_use_draw_path_fixture target)
   set(tests ${PROJECT_SOURCE_DIR}/src/pavik_engine/gpu/render/draw/tests)
-  target_link_libraries(${target} PRIVATE pavik_draw_path pavik_d3d_hooks pavik_surfaces pavik_textures
+  target_link_libraries(${target} PRIVATE pavik_resources pavik_d3d
                                           pavik_headless_video_fixture xrt_testkit)
   target_include_directories(${target} PRIVATE ${tests} ${PROJECT_SOURCE_DIR}/src/pavik_engine/gpu/render/tests)
   rhi_spirv_headers(${target} "${CMAKE_CURRENT_BINARY_DIR}/${target}_spirv"

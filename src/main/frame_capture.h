@@ -11,17 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "src/pavik_engine/gpu/backend/present/captured_frame.h"
+
 namespace orvane {
 
-// A presented frame as the renderer copies it: rows from top to bottom,
-// `row_pitch` bytes apart, 4 bytes per pixel in the order red, green, blue,
-// alpha.
-struct CapturedFrame {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint64_t row_pitch = 0;
-  std::vector<uint8_t> pixels;
-};
+// A presented frame as the renderer copies it.
+using CapturedFrame = pavik::gpu::CapturedFrame;
 
 // Fills the frame with the next presented image; false when none came within
 // the time-out (milliseconds).

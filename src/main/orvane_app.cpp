@@ -15,6 +15,7 @@
 #include "src/main/shader_tool_modes.h"
 #include "src/main/title_exit.h"
 #include "src/pavik_engine/gpu/backend/present/frame_capture.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/overlay/app_integration/app_integration.h"
 #include "src/pavik_engine/orvane_pavik_vblank/orvane_pavik_vblank.h"
 #include "xrt/base/cvar.h"
@@ -94,6 +95,7 @@ void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
   config.main_image_code = &main_image::ThisImage();
   xrt::cvar::SetFlagByName("mnk_mode", "true");
   xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
+  pavik::gpu::SetPavikRendererChosen(RendererIsPavik());
   // A shader dump reads the loaded images and ends before anything is
   // drawn, so it needs no GPU plug-in whichever renderer is chosen.
   if (RendererIsPavik() || !orvane_pavik_dump_shaders().empty()) {

@@ -22,6 +22,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 
@@ -44,27 +45,14 @@ void ReportDefaultRenderer() {
   }
 }
 
-// Until the renderer is known, asked out of line.
-template <RecompiledFunction kHook>
-[[gnu::noinline]] void EntryBeforeTheAnswer(PPCContext& ctx, uint8_t* base) {
-  if (RendererIsPavik()) {
-    kHook(ctx, base);
-  } else {
-    ReportDefaultRenderer();
-  }
-}
-
-// Once the renderer's answer is cached, one test of it stands before the
-// hook: the state routines come through here on every guest call.
+// The state routines come through here on every guest call: one test of the
+// renderer's answer stands before the hook.
 template <RecompiledFunction kHook>
 void Entry(PPCContext& ctx, uint8_t* base) {
-  const int8_t cached = renderer_is_pavik_cache.load(std::memory_order_relaxed);
-  if (cached > 0) [[likely]] {
+  if (PavikRendererChosen()) [[likely]] {
     kHook(ctx, base);
-  } else if (cached < 0) {
-    ReportDefaultRenderer();
   } else {
-    EntryBeforeTheAnswer<kHook>(ctx, base);
+    ReportDefaultRenderer();
   }
 }
 

@@ -11,9 +11,9 @@
 #include "generated/default/image.h"
 #include "generated/module/module_image.h"
 #include "src/main/main_image.h"
-#include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/library_state_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
@@ -28,7 +28,7 @@ using pavik::gpu::GuestDeviceRef;
 class LibrarySpace {
  public:
   LibrarySpace() : space_(main_image::ThisImage(), MainImageInfo()) {
-    renderer_is_pavik_cache.store(1);
+    pavik::gpu::SetPavikRendererChosen(true);
     module::SetBuild(module::kSelaRuzareraBuild);
     const PPCImageInfo info = module::ImageInfo();
     xrt::memory::BaseHeap* heap = space_.memory().LookupHeap(info.image_base);

@@ -12,8 +12,8 @@
 #include "generated/module/tests/module_fixture.h"
 #include "src/main/main_image.h"
 #include "src/main/pavik_entries.h"
-#include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 
 namespace orvane {
@@ -42,7 +42,8 @@ std::span<const LibraryRoutine> ProgramTable() {
 // sampler 2. The module calls with one, the main image with the other.
 class LibraryRoutinesTest : public module::ModuleTest {
  protected:
-  LibraryRoutinesTest() : saved_choice_(renderer_is_pavik_cache.exchange(1)) {
+  LibraryRoutinesTest() : saved_choice_(pavik::gpu::PavikRendererChosen()) {
+    pavik::gpu::SetPavikRendererChosen(true);
     MainImageInfo();
     texture_ = Alloc(64);
     Poke<uint32_t>(texture_ + 44, (1u << 2) | (9u << 6));
@@ -50,7 +51,7 @@ class LibraryRoutinesTest : public module::ModuleTest {
     module_device_ = GuestDeviceRef::FromGuest(pavik::gpu::records::AllocPhysicalBlock(kDeviceRecordSize));
     main_device_ = GuestDeviceRef::FromGuest(pavik::gpu::records::AllocPhysicalBlock(kDeviceRecordSize));
   }
-  ~LibraryRoutinesTest() override { renderer_is_pavik_cache.store(saved_choice_); }
+  ~LibraryRoutinesTest() override { pavik::gpu::SetPavikRendererChosen(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
     std::memset(state.Bytes(), 0, kDeviceRecordSize);
@@ -66,7 +67,7 @@ class LibraryRoutinesTest : public module::ModuleTest {
     return std::memcmp(a.Bytes(), b.Bytes(), kDeviceRecordSize) == 0;
   }
 
-  int8_t saved_choice_;
+  bool saved_choice_;
   uint32_t texture_ = 0;
   uint32_t depth_surface_ = 0;
   GuestDeviceRef module_device_;

@@ -8,9 +8,9 @@
 
 #include "generated/default/image.h"
 #include "src/main/main_image.h"
-#include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/texture_from_file.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 
@@ -25,7 +25,8 @@ class PavikEntriesTest : public testing_support::DeviceTest {
  protected:
   static constexpr uint32_t kSampler = 2;
 
-  PavikEntriesTest() : saved_choice_(renderer_is_pavik_cache.exchange(1)) {
+  PavikEntriesTest() : saved_choice_(PavikRendererChosen()) {
+    SetPavikRendererChosen(true);
     MainImageInfo();
     other_ = GuestDeviceRef::FromGuest(records::AllocPhysicalBlock(kDeviceRecordSize));
     texture_ = Object({{44, (1u << 2) | (9u << 6)}});
@@ -33,7 +34,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
     Prepare(d());
     Prepare(*other_.host);
   }
-  ~PavikEntriesTest() override { renderer_is_pavik_cache.store(saved_choice_); }
+  ~PavikEntriesTest() override { SetPavikRendererChosen(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
     std::memset(state.Bytes(), 0, kDeviceRecordSize);
@@ -58,7 +59,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
   }
   bool SameRecords() { return std::memcmp(d().Bytes(), other_.host->Bytes(), kDeviceRecordSize) == 0; }
 
-  int8_t saved_choice_;
+  bool saved_choice_;
   GuestDeviceRef other_;
   uint32_t texture_ = 0;
   uint32_t depth_surface_ = 0;

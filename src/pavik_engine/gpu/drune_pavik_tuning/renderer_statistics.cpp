@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "src/pavik_engine/gpu/backend/queued/device_rebuild.h"
 #include "src/pavik_engine/gpu/backend/render_thread/render_thread.h"
 #include "src/pavik_engine/gpu/drune_pavik_record/record_worker.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/display_sync.h"
@@ -48,6 +47,7 @@ struct Counters {
 
 Counters g_counters;
 std::atomic<bool> g_trace_active{false};
+std::atomic<ReportText> g_capture_stats_text{nullptr};
 uint64_t g_trace_last = 0;  // render thread only
 
 void Add(Counter& counter, uint64_t n = 1) { counter.fetch_add(n, std::memory_order_relaxed); }
@@ -106,8 +106,10 @@ void WriteReport(StatsState& stats, double elapsed, int32_t ab_target) {
                  "recorded command buffers (device deltas)",
                  immediate, Mb(immediate * 12888), replayed);
   }
-  const std::string snapshot = pavik::gpu::SnapshotStatsText();
-  if (!snapshot.empty()) XRT_LOG_INFO(log, "[pavik] {}", snapshot);
+  if (ReportText capture_stats = g_capture_stats_text.load(std::memory_order_acquire)) {
+    const std::string snapshot = capture_stats();
+    if (!snapshot.empty()) XRT_LOG_INFO(log, "[pavik] {}", snapshot);
+  }
 
   const TuningSnapshot& tuning = TuningSnapshotState();
   const bool snapshot_valid = tuning.valid.load(std::memory_order_acquire);
@@ -396,5 +398,7 @@ void ResolveTraceFrameStartAt(uint64_t now) {
 }
 
 bool TraceActive() { return g_trace_active.load(std::memory_order_relaxed); }
+
+void SetCaptureStatsText(ReportText text) { g_capture_stats_text.store(text, std::memory_order_release); }
 
 }  // namespace drune::pavik_gpu

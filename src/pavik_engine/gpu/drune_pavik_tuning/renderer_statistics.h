@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace drune::pavik_gpu {
 
@@ -57,6 +58,11 @@ void CountDepthHandover(int index);
 void StatsGameFrame();
 // The same at a given monotonic time.
 void StatsGameFrameAt(uint64_t now_ns);
+
+// The report's line of the capture hand-off (its snapshot deltas), which
+// the renderer installs when it starts; without it the line is left out.
+using ReportText = std::string (*)();
+void SetCaptureStatsText(ReportText text);
 
 // Once per render frame: decides whether this frame is traced
 // (drune_pavik_diag_resolve_trace, one frame every 30 s).

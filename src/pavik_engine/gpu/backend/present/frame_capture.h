@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "src/main/frame_capture.h"
+#include "src/pavik_engine/gpu/backend/present/captured_frame.h"
 #include "src/pavik_engine/gpu/backend/present/present_source.h"
 
 namespace pavik::gpu {
@@ -18,7 +18,7 @@ class Video;
 
 // Rows top to bottom, 4 bytes a pixel as red, green, blue, alpha (255), no
 // padding.
-using FrameCaptureRequest = orvane::CapturedFrame;
+using FrameCaptureRequest = CapturedFrame;
 
 class FrameCaptureQueue {
  public:

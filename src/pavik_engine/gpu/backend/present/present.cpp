@@ -15,8 +15,6 @@
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
-#include "src/pavik_engine/gpu/overlay/overlay_drawer/overlay_drawer.h"
-#include "src/pavik_engine/gpu/overlay/overlay_ui/overlay_ui.h"
 #include "src/pavik_engine/orvane_pavik_vblank/monotonic_clock.h"
 
 namespace pavik::gpu {
@@ -38,12 +36,21 @@ PresentState& PresentingState() {
   return state;
 }
 
+// Guards what the draw path and the overlays install: the lookup and the
+// overlay.
 std::mutex g_lookupMutex;
 PresentTextureLookup g_lookup;
 
 PresentTextureLookup TextureLookup() {
   std::lock_guard lock(g_lookupMutex);
   return g_lookup;
+}
+
+PresentOverlay g_overlay;
+
+PresentOverlay Overlay() {
+  std::lock_guard lock(g_lookupMutex);
+  return g_overlay;
 }
 
 int64_t NowMs() { return static_cast<int64_t>(orvane::pavik_vblank::MonotonicNanoseconds() / 1'000'000); }
@@ -98,6 +105,11 @@ bool Acquire(Video& video, uint32_t& image) {
 void SetPresentTextureLookup(PresentTextureLookup lookup) {
   std::lock_guard lock(g_lookupMutex);
   g_lookup = std::move(lookup);
+}
+
+void SetPresentOverlay(PresentOverlay overlay) {
+  std::lock_guard lock(g_lookupMutex);
+  g_overlay = std::move(overlay);
 }
 
 void DrawGameImage(Video& video, const PresentSource& source, uint32_t width, uint32_t height) {
@@ -180,7 +192,7 @@ void PresentLocked(Video& video, const PresentSource* given) {
   const rhi::RenderRect scissor{0, 0, int32_t(width), int32_t(height)};
   list->setScissors(&scissor, 1);
   if (video.overlayCallback) video.overlayCallback(list, framebuffer, width, height);
-  overlay::DrawAtPresentOn(video, list, width, height);
+  if (const PresentOverlay overlay = Overlay(); overlay.draw) overlay.draw(video, list, width, height);
   list->setFramebuffer(nullptr);
   const rhi::RenderTextureBarrier toPresent = {target, rhi::RenderTextureLayout::PRESENT};
   list->barriers(rhi::RenderBarrierStage::GRAPHICS, nullptr, 0, &toPresent, 1);
@@ -215,7 +227,10 @@ void PresentStalledFrame() {
   if (!lock.owns_lock() || !video.ready || video.stopping) return;
   if (video.hasGuestDevice && NowMs() - video.lastPresentMs < kStallMs) return;
   const bool stallPresent = drune::pavik_gpu::StallPresent();
-  if (video.hasGuestDevice && !stallPresent && !overlay::HasWork()) return;
+  if (video.hasGuestDevice && !stallPresent) {
+    const PresentOverlay overlay = Overlay();
+    if (!overlay.hasWork || !overlay.hasWork()) return;
+  }
 
   PresentSource source;
   if (video.hasGuestDevice && video.lastFrontBuffer != 0) {

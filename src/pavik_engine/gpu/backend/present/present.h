@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "rhi/rhi.h"
 #include "src/pavik_engine/gpu/backend/present/present_source.h"
 
 namespace pavik::gpu {
@@ -27,6 +28,18 @@ struct PresentTextureLookup {
   std::function<PresentSource(uint32_t address)> diagnosticTexture;
 };
 void SetPresentTextureLookup(PresentTextureLookup lookup);
+
+// What the present path asks of the overlays, which install it; while it is
+// missing no overlay of the renderer's own is drawn, and a stalled present
+// finds no overlay work.
+struct PresentOverlay {
+  // Draws the renderer's own overlay into the bound framebuffer of `width`
+  // x `height` on a Video (overlay::DrawAtPresentOn). Device mutex held.
+  std::function<void(Video& video, rhi::RenderCommandList* list, uint32_t width, uint32_t height)> draw;
+  // The latest published overlay frame holds a draw (overlay::HasWork).
+  std::function<bool()> hasWork;
+};
+void SetPresentOverlay(PresentOverlay overlay);
 
 // The frame's present on the render thread (null: no game image).
 void Present(const PresentSource* source);

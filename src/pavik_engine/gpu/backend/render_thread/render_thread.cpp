@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
-#include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
@@ -38,6 +37,11 @@ XRT_DEFINE_SETTING(bool, drune_pavik_batch_clock, true, "Drune/Enhancements",
 namespace {
 
 std::atomic<FrameWork> g_frame_work{nullptr};
+std::atomic<CaptureWork> g_capture_work{nullptr};
+
+void RunQueuedCapture(std::unique_ptr<DrawCapture> capture) {
+  if (CaptureWork work = g_capture_work.load(std::memory_order_acquire)) work(std::move(capture));
+}
 
 bool LateInputTuned() { return drune::pavik_gpu::Tuning().late_input.load(std::memory_order_relaxed); }
 
@@ -60,7 +64,7 @@ class QueueLink final : public RenderLink {
   void QueueCapture(std::unique_ptr<DrawCapture> capture) override {
     // The closure owns the capture; every queued item runs exactly once.
     DrawCapture* raw = capture.release();
-    auto run = [raw] { RunCapture(std::unique_ptr<DrawCapture>(raw)); };
+    auto run = [raw] { RunQueuedCapture(std::unique_ptr<DrawCapture>(raw)); };
     if (raw->operation == CaptureOperation::kDraw) {
       QueueDrawWork(run, raw, raw->image.data());
     } else {
@@ -129,6 +133,8 @@ void Stop() {
 }
 
 void SetFrameWork(FrameWork work) { g_frame_work.store(work, std::memory_order_release); }
+
+void SetCaptureWork(CaptureWork work) { g_capture_work.store(work, std::memory_order_release); }
 
 uint32_t LateInputDelay() { return ProcessRenderQueue().late_input().Delay(LateInputTuned()); }
 

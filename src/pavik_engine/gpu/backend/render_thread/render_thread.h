@@ -8,9 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "src/pavik_engine/gpu/backend/render_thread/render_queue.h"
+
+namespace pavik::gpu {
+struct DrawCapture;
+}  // namespace pavik::gpu
 
 namespace pavik::gpu::render_thread {
 
@@ -37,6 +42,12 @@ void Stop();
 // a frame closure only counts the frame.
 using FrameWork = void (*)(uint32_t front_buffer, uint64_t serial);
 void SetFrameWork(FrameWork work);
+
+// What runs a captured draw, clear or resolve on the render thread, device
+// mutex held (the capture hand-off's RunCapture). Installed with the frame
+// work; without it a queued capture is dropped.
+using CaptureWork = void (*)(std::unique_ptr<DrawCapture> capture);
+void SetCaptureWork(CaptureWork work);
 
 // The delay in µs of the game's first controller read of a frame.
 uint32_t LateInputDelay();

@@ -1,6 +1,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 
-#include "src/main/renderer_choice.h"
+#include <atomic>
+
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
@@ -10,7 +11,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
-#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_hooks.h"
 
 namespace pavik::gpu {
 
@@ -91,11 +92,6 @@ const std::array<HookFunction, kHookCount> HookTable = {
     XGRegisterPixelShader_hook,           // 43
     XGRegisterVertexShader_hook,          // 44
 };
-
-bool PavikRendererChosen() {
-  const int8_t cached = orvane::renderer_is_pavik_cache.load(std::memory_order_relaxed);
-  return cached != 0 ? cached > 0 : orvane::RendererIsPavik();
-}
 
 }  // namespace pavik::gpu
 

@@ -6,6 +6,7 @@
 // (low 32 bits) and f1..f6, the result in r3.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -20,8 +21,12 @@ extern const std::array<HookFunction, kHookCount> HookTable;
 // The hook each slot stands for, by name.
 extern const std::array<std::string_view, kHookCount> kHookNames;
 
-// True when the Pavik renderer is chosen (the process's renderer flag).
-bool PavikRendererChosen();
+// Whether the Pavik renderer is chosen: the program says so at start-up,
+// before any image binds the hooks; until then it is not. Read in line, as
+// every guest call of a library routine asks it.
+inline std::atomic<bool> g_pavik_renderer_chosen{false};
+inline void SetPavikRendererChosen(bool chosen) { g_pavik_renderer_chosen.store(chosen, std::memory_order_relaxed); }
+inline bool PavikRendererChosen() { return g_pavik_renderer_chosen.load(std::memory_order_relaxed); }
 
 // A routine that returns at once and changes nothing.
 void EmptyGuestFunction(PPCContext& ctx, uint8_t* base);

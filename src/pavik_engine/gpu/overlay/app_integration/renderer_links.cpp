@@ -6,9 +6,14 @@
 #include "src/pavik_engine/gpu/backend/present/game_gamma.h"
 #include "src/pavik_engine/gpu/backend/present/present.h"
 #include "src/pavik_engine/gpu/backend/present/swap_frame.h"
+#include "src/pavik_engine/gpu/backend/queued/device_rebuild.h"
+#include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/backend/render_thread/render_thread.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
+#include "src/pavik_engine/gpu/overlay/overlay_drawer/overlay_drawer.h"
+#include "src/pavik_engine/gpu/overlay/overlay_ui/overlay_ui.h"
 #include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 #include "src/pavik_engine/gpu/render/draw/draw_path.h"
 #include "src/pavik_engine/gpu/render/shader_library/program_shader_table.h"
@@ -66,12 +71,18 @@ void ConnectRendererLinks() {
     return record != nullptr && record->isResolveDestination;
   };
   SetPresentTextureLookup(std::move(lookup));
+  SetPresentOverlay({[](Video& video, rhi::RenderCommandList* list, uint32_t width, uint32_t height) {
+                       overlay::DrawAtPresentOn(video, list, width, height);
+                     },
+                     [] { return overlay::HasWork(); }});
   render_thread::SetFrameWork(&RunSwapFrame);
   render_thread::Start();
 }
 
 void ConnectDeviceCreationLinks() {
   InstallDrawPath();
+  render_thread::SetCaptureWork(&RunCapture);
+  drune::pavik_gpu::SetCaptureStatsText(&SnapshotStatsText);
   SetHookRendererLink(&g_link);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
+#include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
@@ -63,6 +64,7 @@ TEST(ProcessRenderThreadTest, TheRenderLinkQueuesOntoTheRenderThreadUntilItStops
   SetFrameWork([](uint32_t front_buffer, uint64_t serial) {
     Note("frame " + std::to_string(front_buffer) + " " + std::to_string(serial));
   });
+  SetCaptureWork(&RunCapture);
   EXPECT_FALSE(RendererReady());
   Start();
   ASSERT_TRUE(RendererReady());
@@ -80,6 +82,7 @@ TEST(ProcessRenderThreadTest, TheRenderLinkQueuesOntoTheRenderThreadUntilItStops
                                              "task", "frame 4096 7", "frame 8192 8"}));
   SetDrawPathLink(nullptr);
   SetFrameWork(nullptr);
+  SetCaptureWork(nullptr);
 }
 
 }  // namespace

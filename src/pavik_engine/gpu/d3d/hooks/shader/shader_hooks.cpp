@@ -1,6 +1,9 @@
-// The shader hooks that hand work to the render thread: binding a vertex
-// shader with its declaration and stream words, and the register routines
-// with which the game announces shader code it built itself.
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_hooks.h"
+
+// The shader hooks: the records' creation, and those that hand work to the
+// render thread: binding a vertex shader with its declaration and stream
+// words, and the register routines with which the game announces shader
+// code it built itself.
 
 #include <cstring>
 #include <vector>
@@ -29,6 +32,18 @@ uint8_t* MicrocodeToHost(uint32_t address) {
 uint32_t Word(uint32_t address) { return ReadGuestWord(address); }
 
 }  // namespace
+
+void D3DDevice_CreateVertexShader_hook(PPCContext& ctx, uint8_t*) {
+  ctx.r3 = CreateShaderRecord(Arg(ctx.r3), 0);
+}
+
+void D3DDevice_CreatePixelShader_hook(PPCContext& ctx, uint8_t*) {
+  ctx.r3 = CreateShaderRecord(Arg(ctx.r3), 1);
+}
+
+void D3DDevice_CreateVertexDeclaration_hook(PPCContext& ctx, uint8_t*) {
+  ctx.r3 = CreateVertexDeclaration(Arg(ctx.r3));
+}
 
 void D3DVertexShader_Bind_hook(PPCContext& ctx, uint8_t*) {
   const uint32_t shader = Arg(ctx.r3);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
@@ -173,18 +172,6 @@ void DestroyVertexDeclarationRecord(uint32_t address) {
   records::Unregister(address);
   record->~VertexDeclarationRecord();
   records::Free(record);
-}
-
-void D3DDevice_CreateVertexShader_hook(PPCContext& ctx, uint8_t*) {
-  ctx.r3 = CreateShaderRecord(Arg(ctx.r3), 0);
-}
-
-void D3DDevice_CreatePixelShader_hook(PPCContext& ctx, uint8_t*) {
-  ctx.r3 = CreateShaderRecord(Arg(ctx.r3), 1);
-}
-
-void D3DDevice_CreateVertexDeclaration_hook(PPCContext& ctx, uint8_t*) {
-  ctx.r3 = CreateVertexDeclaration(Arg(ctx.r3));
 }
 
 }  // namespace pavik::gpu

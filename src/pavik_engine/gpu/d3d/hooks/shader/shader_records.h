@@ -15,7 +15,6 @@
 #include "shader_recompiler/tools/shader_cache_rows.h"
 
 #include "src/pavik_engine/gpu/render/vertex_format/host_vertex_layout.h"
-#include "xrt/guest/ppc_context.h"
 #include "xrt/kit/be.h"
 
 namespace pavik::gpu {
@@ -124,12 +123,5 @@ const VertexDeclarationRecord* BuildShaderVertexLayout(ShaderRecord* record);
 void RegisterShaderRecordLocked(uint32_t object, uint32_t kind, uint64_t hash);
 // Announces shader code the game built itself at a guest object.
 void RegisterGuestShader(uint32_t object, uint32_t microcode, uint32_t kind);
-
-void D3DDevice_CreateVertexShader_hook(PPCContext& ctx, uint8_t* base);
-void D3DDevice_CreatePixelShader_hook(PPCContext& ctx, uint8_t* base);
-void D3DDevice_CreateVertexDeclaration_hook(PPCContext& ctx, uint8_t* base);
-void D3DVertexShader_Bind_hook(PPCContext& ctx, uint8_t* base);
-void XGRegisterVertexShader_hook(PPCContext& ctx, uint8_t* base);
-void XGRegisterPixelShader_hook(PPCContext& ctx, uint8_t* base);
 
 }  // namespace pavik::gpu

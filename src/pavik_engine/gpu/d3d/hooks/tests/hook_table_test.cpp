@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
@@ -12,6 +11,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_descriptions.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/plugin_loader.h"
@@ -19,29 +19,27 @@
 namespace pavik::gpu {
 namespace {
 
-// Decides the renderer flag for one test and puts the previous value back.
+// Decides the renderer choice for one test and puts the previous one back.
 class RendererFlag {
  public:
-  explicit RendererFlag(int8_t value) : saved_(orvane::renderer_is_pavik_cache.load()) {
-    orvane::renderer_is_pavik_cache.store(value);
-  }
-  ~RendererFlag() { orvane::renderer_is_pavik_cache.store(saved_); }
+  explicit RendererFlag(bool pavik) : saved_(PavikRendererChosen()) { SetPavikRendererChosen(pavik); }
+  ~RendererFlag() { SetPavikRendererChosen(saved_); }
 
  private:
-  int8_t saved_;
+  bool saved_;
 };
 
 using HookTableTest = testing_support::DeviceTest;
 
 TEST_F(HookTableTest, EntriesWriteTheCountWhateverTheRenderer) {
   {
-    RendererFlag flag(1);
+    RendererFlag flag(true);
     int32_t count = 0;
     EXPECT_EQ(OrvanePavikEntries(&count), HookTable.data());
     EXPECT_EQ(count, 45);
     EXPECT_EQ(OrvanePavikEntries(nullptr), HookTable.data());
   }
-  RendererFlag flag(-1);
+  RendererFlag flag(false);
   int32_t count = 0;
   EXPECT_EQ(OrvanePavikEntries(&count), nullptr);
   EXPECT_EQ(count, 45);
@@ -127,7 +125,7 @@ TEST_F(HookTableTest, CallWithFreeSetsTheRoutineForTheCallOnly) {
 }
 
 TEST_F(HookTableTest, APlugInReleasesAndDestroysThroughItsOwnFreeRoutine) {
-  RendererFlag flag(1);
+  RendererFlag flag(true);
   void* plugin = LoadTestPlugin(PAVIK_TEST_PLUGIN_PATH);
   ASSERT_NE(plugin, nullptr);
   using Run = int (*)(PPCContext*, uint8_t*, uint32_t, uint32_t);
@@ -140,7 +138,7 @@ TEST_F(HookTableTest, APlugInReleasesAndDestroysThroughItsOwnFreeRoutine) {
   EXPECT_EQ(run(&ctx(), base(), released, destroyed), 4);
   EXPECT_EQ(Peek<uint32_t>(released + 4), 0u);
   EXPECT_EQ(ExchangeCurrentFreeRoutine(nullptr), nullptr);
-  RendererFlag other(-1);
+  RendererFlag other(false);
   EXPECT_EQ(run(&ctx(), base(), released, destroyed), -1);  // a null table: its own routines
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/fake_renderer_link.h"

@@ -9,7 +9,7 @@
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/module_image.h"
-#include "src/main/renderer_choice.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/resource_fixture.h"
@@ -21,11 +21,12 @@ constexpr uint32_t kMarker = 0x5A5A5A5A;
 
 class ThunkTest : public pavik::gpu::testing_support::ResourceFixture {
  protected:
-  ThunkTest() : saved_choice_(renderer_is_pavik_cache.exchange(1)) {
+  ThunkTest() : saved_choice_(pavik::gpu::PavikRendererChosen()) {
+    pavik::gpu::SetPavikRendererChosen(true);
     SetBuild(kSelaRuzareraBuild);
     BindImage(ThisImage(), ImageInfo());
   }
-  ~ThunkTest() override { renderer_is_pavik_cache.store(saved_choice_); }
+  ~ThunkTest() override { pavik::gpu::SetPavikRendererChosen(saved_choice_); }
 
   // A record of `words` marker words.
   uint32_t Record(uint32_t words) {
@@ -44,7 +45,7 @@ class ThunkTest : public pavik::gpu::testing_support::ResourceFixture {
     c.Call(symbol, args...);
   }
 
-  int8_t saved_choice_;
+  bool saved_choice_;
 };
 
 TEST_F(ThunkTest, DescriptionsReachTheHooksThatReadTheirArguments) {
