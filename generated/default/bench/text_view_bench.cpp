@@ -130,15 +130,19 @@ struct HostPair {
   float x, y;
 };
 
+// The font's and the items' slots, the view's layout slot and the caption
+// are calls on this side as the guest side's are calls through the
+// dispatcher: the compiler would otherwise see the items' class and fold
+// the two position slots into the layout loop.
 struct HostFont {
   virtual ~HostFont() = default;
-  virtual HostPair Cell() const { return {kCellWidth, kCellHeight}; }
+  [[gnu::noinline]] virtual HostPair Cell() const { return {kCellWidth, kCellHeight}; }
 };
 
 struct HostItem {
   virtual ~HostItem() = default;
-  virtual void SetPosition(HostPair at) { position = at; }
-  virtual HostPair Position() const { return position; }
+  [[gnu::noinline]] virtual void SetPosition(HostPair at) { position = at; }
+  [[gnu::noinline]] virtual HostPair Position() const { return position; }
   bool hidden = false;
   uint32_t colour = 0xFFFFFFFF;
   HostPair position{};
@@ -193,7 +197,7 @@ class HostView {
     if ((Held(0x40000) || Held(0x80000)) && !Held(0x1)) automatic_ = false;
   }
 
-  void LayoutLines() {
+  [[gnu::noinline]] virtual void LayoutLines() {
     const double ch = font_->Cell().y;
     const double half_box = xrt::kit::Single(double(kHalf) * kBoxHeight);
     const double half_cell = xrt::kit::Single(double(kHalf) * ch);
