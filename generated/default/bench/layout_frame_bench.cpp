@@ -413,10 +413,33 @@ class HostFrame {
   std::vector<HostChild> children_;
 };
 
+// Whether both sides leave the same parts after each of their first frames
+// from the same start; decided once per form, before either side is timed.
+bool SidesAgree(bool eased) {
+  static const auto agree = [](bool curve) {
+    GuestFrame guest(curve);
+    HostFrame host(curve);
+    for (int frame = 0; frame < 4; ++frame) {
+      guest.Run();
+      host.Run();
+      if (guest.Checksum() != host.Checksum()) return false;
+    }
+    return true;
+  };
+  static const bool eased_agree = agree(true);
+  static const bool straight_agree = agree(false);
+  return eased ? eased_agree : straight_agree;
+}
+constexpr const char* kDisagreement = "the guest and the host frames leave the parts in different places";
+
 // Eased: the keys follow the curve, which both sides read from the
 // definition every frame; straight: what the evaluation costs apart from
 // that reading.
 void BM_GuestLayoutFrame(benchmark::State& state, bool eased) {
+  if (!SidesAgree(eased)) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
   GuestFrame frame(eased);
   for (auto _ : state) {
     frame.Run();
@@ -428,6 +451,10 @@ BENCHMARK_CAPTURE(BM_GuestLayoutFrame, eased, true);
 BENCHMARK_CAPTURE(BM_GuestLayoutFrame, straight, false);
 
 void BM_HostLayoutFrame(benchmark::State& state, bool eased) {
+  if (!SidesAgree(eased)) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
   HostFrame frame(eased);
   for (auto _ : state) {
     frame.Run();

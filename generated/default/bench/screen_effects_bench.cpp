@@ -450,8 +450,35 @@ class HostChain {
   float rectangles_[28];
 };
 
-void BM_GuestScreenEffects(benchmark::State& state) {
+GuestChain& TheGuestChain() {
   static GuestChain chain;
+  return chain;
+}
+HostChain& TheHostChain() {
+  static HostChain chain;
+  return chain;
+}
+
+// Whether both sides' first chains make as many device calls and draw the
+// same vertices; decided once, before either side is timed.
+bool SidesAgree() {
+  static const bool agree = [] {
+    const Recorded guest = g_guest, host = g_host;
+    TheGuestChain().Run();
+    TheHostChain().Run();
+    return g_guest.calls - guest.calls == g_host.calls - host.calls &&
+           g_guest.checksum - guest.checksum == g_host.checksum - host.checksum;
+  }();
+  return agree;
+}
+constexpr const char* kDisagreement = "the guest and the host chains make different device calls or vertices";
+
+void BM_GuestScreenEffects(benchmark::State& state) {
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  GuestChain& chain = TheGuestChain();
   const uint64_t calls = g_guest.calls;
   for (auto _ : state) {
     chain.Run();
@@ -462,7 +489,11 @@ void BM_GuestScreenEffects(benchmark::State& state) {
 BENCHMARK(BM_GuestScreenEffects);
 
 void BM_HostScreenEffects(benchmark::State& state) {
-  static HostChain chain;
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  HostChain& chain = TheHostChain();
   const uint64_t calls = g_host.calls;
   for (auto _ : state) {
     chain.Run();

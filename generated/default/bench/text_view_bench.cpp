@@ -239,8 +239,33 @@ class HostView {
   bool automatic_ = true, up_hidden_ = false, down_hidden_ = false;
 };
 
-void BM_GuestTextViewFrame(benchmark::State& state) {
+GuestView& TheGuestView() {
   static GuestView view;
+  return view;
+}
+HostView& TheHostView() {
+  static HostView view;
+  return view;
+}
+
+// Whether both sides' first frames leave the lines with the same colours;
+// decided once, before either side is timed.
+bool SidesAgree() {
+  static const bool agree = [] {
+    TheGuestView().Run();
+    TheHostView().Run();
+    return TheGuestView().Checksum() == TheHostView().Checksum();
+  }();
+  return agree;
+}
+constexpr const char* kDisagreement = "the guest and the host frames leave the lines with different colours";
+
+void BM_GuestTextViewFrame(benchmark::State& state) {
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  GuestView& view = TheGuestView();
   for (auto _ : state) {
     view.Run();
     benchmark::DoNotOptimize(view.Checksum());
@@ -250,7 +275,11 @@ void BM_GuestTextViewFrame(benchmark::State& state) {
 BENCHMARK(BM_GuestTextViewFrame);
 
 void BM_HostTextViewFrame(benchmark::State& state) {
-  static HostView view;
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  HostView& view = TheHostView();
   for (auto _ : state) {
     view.Run();
     benchmark::DoNotOptimize(view.Checksum());

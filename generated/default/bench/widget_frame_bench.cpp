@@ -278,8 +278,33 @@ class HostWidgets {
   std::vector<std::unique_ptr<HostModel>> models_;
 };
 
-void BM_GuestWidgetFrame(benchmark::State& state) {
+GuestScreen& TheGuestScreen() {
   static GuestScreen screen;
+  return screen;
+}
+HostWidgets& TheHostWidgets() {
+  static HostWidgets screen;
+  return screen;
+}
+
+// Whether both sides' first frames leave the display nodes at the same
+// offsets; decided once, before either side is timed.
+bool SidesAgree() {
+  static const bool agree = [] {
+    TheGuestScreen().Run();
+    TheHostWidgets().Run();
+    return TheGuestScreen().Checksum() == TheHostWidgets().Checksum();
+  }();
+  return agree;
+}
+constexpr const char* kDisagreement = "the guest and the host frames leave the display nodes at different offsets";
+
+void BM_GuestWidgetFrame(benchmark::State& state) {
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  GuestScreen& screen = TheGuestScreen();
   for (auto _ : state) {
     screen.Run();
     benchmark::DoNotOptimize(screen.Checksum());
@@ -289,7 +314,11 @@ void BM_GuestWidgetFrame(benchmark::State& state) {
 BENCHMARK(BM_GuestWidgetFrame);
 
 void BM_HostWidgetFrame(benchmark::State& state) {
-  static HostWidgets screen;
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  HostWidgets& screen = TheHostWidgets();
   for (auto _ : state) {
     screen.Run();
     benchmark::DoNotOptimize(screen.Checksum());
