@@ -311,6 +311,7 @@ class HostFrame {
         const PartPlan& p = part.plan;
         e.angle = TweenAngle(p.a0, p.a1, definition_, part.angle_curve, u);
         const float s = definition_.EvaluateCurve(part.position_curve, u);
+        // No part has a path: each moves straight between its keys.
         if (HostDefinition::Kind(part.path) == 0) {
           e.x = FusedMulAdd(1 - s, p.x0, p.x1 * s);
           e.y = FusedMulAdd(1 - s, p.y0, p.y1 * s);
