@@ -180,6 +180,12 @@ class HostDefinition {
     root_ = Keyed({{"groups", {}}, {"lg", {}}, {"curves", HostNode{.items = {HostNode{.items = {ease}}}}}});
   }
 
+  // A node's kind (0 for none) and its element count: the guest routines
+  // ask the packed-tree reader for them through the dispatcher before they
+  // read a curve, a path or a key track, so here they are calls too.
+  [[gnu::noinline]] static uint32_t Kind(const HostNode* node) { return node ? 1 : 0; }
+  [[gnu::noinline]] static uint32_t Count(const HostNode* node) { return uint32_t(node->items.size()); }
+
   const HostNode* Find(const HostNode& container, const char* name) const {
     const auto before = [](const std::string& k, const char* n) { return std::strcmp(k.c_str(), n) < 0; };
     const auto key = std::lower_bound(keys_.begin(), keys_.end(), name, before);
@@ -194,7 +200,7 @@ class HostDefinition {
   // routine evaluates it: the first piece whose last knot is not below t,
   // the interval by its right knot, the cubic with the game's rounding.
   float EvaluateCurve(const HostNode* curve, float t) const {
-    if (!curve) return t;
+    if (Kind(curve) == 0) return t;
     const HostNode* curves = Find(root_, "curves");
     if (!curves) return t;
     const HostNode& pieces = curves->items[size_t(curve->number)];
@@ -253,7 +259,10 @@ struct HostPart {
   int parent = 0;
   uint32_t flags = 0;
   PartPlan plan{};
+  const HostNode* keys = nullptr;            // the part's key track
   const HostNode* position_curve = nullptr;  // the key's curve index, when eased
+  const HostNode* angle_curve = nullptr;     // none: the keys' angles move straight
+  const HostNode* path = nullptr;            // none: the position moves straight
   HostState base{}, evaluated{};
   float m[4] = {1, 0, 0, 1};
   float previous[2] = {};
@@ -272,19 +281,27 @@ class HostFrame {
     int k = 1;
     for (int g = 0; g < kGroups; ++g) {
       const int group = k;
-      parts_.push_back({.parent = 0, .plan = PlanOf(k++), .position_curve = curve});
+      parts_.push_back({.parent = 0, .plan = PlanOf(k++), .keys = &key_pair_, .position_curve = curve});
       for (int m = 0; m < kMembers; ++m) {
-        parts_.push_back({.parent = group, .flags = kMemberFlags, .plan = PlanOf(k++), .position_curve = curve});
+        parts_.push_back({.parent = group, .flags = kMemberFlags, .plan = PlanOf(k++), .keys = &key_pair_,
+                          .position_curve = curve});
       }
     }
     emitter_ = int(parts_.size());
-    parts_.push_back({.parent = 0});
+    parts_.push_back({.parent = 0, .keys = &key_pair_});
   }
 
   void Run() {
-    time_ += 1.0f;
-    if (!(time_ < float(kEnd))) time_ = (time_ - float(kEnd)) + 0.0f;
+    // The first frame after the show evaluates the time the show set, as
+    // the guest layout's does; the time moves on from the second.
+    if (!time_set_) {
+      time_ += 1.0f;
+      if (!(time_ < float(kEnd))) time_ = (time_ - float(kEnd)) + 0.0f;
+    }
+    time_set_ = false;
     const float u = time_ / float(kEnd);
+    // Every part's key track is stepped: its two keys stay the pair.
+    for (size_t i = 1; i < parts_.size(); ++i) benchmark::DoNotOptimize(TrackLength(parts_[i].keys));
     for (size_t i = 1; i < parts_.size(); ++i) {
       HostPart& part = parts_[i];
       part.previous[0] = part.evaluated.x;
@@ -292,10 +309,15 @@ class HostFrame {
       HostState e;
       if (int(i) != emitter_) {
         const PartPlan& p = part.plan;
+        e.angle = TweenAngle(p.a0, p.a1, definition_, part.angle_curve, u);
         const float s = definition_.EvaluateCurve(part.position_curve, u);
-        e.x = FusedMulAdd(1 - s, p.x0, p.x1 * s);
-        e.y = FusedMulAdd(1 - s, p.y0, p.y1 * s);
-        e.angle = TweenAngle(p.a0, p.a1, u);
+        // No part has a path: each moves straight between its keys.
+        if (HostDefinition::Kind(part.path) == 0) {
+          e.x = FusedMulAdd(1 - s, p.x0, p.x1 * s);
+          e.y = FusedMulAdd(1 - s, p.y0, p.y1 * s);
+        }
+        // The keys' alphas are alike: the alpha is the key's, rounded.
+        e.alpha = uint32_t(RoundToInteger(float(e.alpha)));
       }
       Place(part, e);
     }
@@ -308,10 +330,19 @@ class HostFrame {
   }
 
  private:
-  static float TweenAngle(float a, float b, float u) {
+  static uint32_t TrackLength(const HostNode* keys) {
+    return HostDefinition::Kind(keys) != 0 ? HostDefinition::Count(keys) : 0;
+  }
+  // Halves away from zero, through the C library as on the guest side.
+  [[gnu::noinline]] static float RoundToInteger(float x) {
+    return x < 0 ? float(std::ceil(double(x - 0.5f))) : float(std::floor(double(x + 0.5f)));
+  }
+
+  static float TweenAngle(float a, float b, const HostDefinition& definition, const HostNode* curve, float u) {
     if (a == b) return a;
     if (a < b ? b - a > 180 : a - b > 180) b = a < b ? b - 360 : b + 360;
-    float r = FusedMulAdd(1 - u, a, u * b);
+    const float s = definition.EvaluateCurve(curve, u);
+    float r = FusedMulAdd(1 - s, a, s * b);
     if (r < 0) r += 360;
     else if (!(r < 360)) r -= 360;
     return r;
@@ -373,18 +404,43 @@ class HostFrame {
 
   HostDefinition definition_;
   const HostNode first_curve_{.number = 0};
+  const HostNode key_pair_{.items = {HostNode{}, HostNode{}}};
   std::vector<HostPart> parts_;
   int emitter_ = 0;
   float time_ = 0;
+  bool time_set_ = true;
   bool running_ = false;
   float countdown_ = 0;
   std::vector<HostChild> children_;
 };
 
+// Whether both sides leave the same parts after each of their first frames
+// from the same start; decided once per form, before either side is timed.
+bool SidesAgree(bool eased) {
+  static const auto agree = [](bool curve) {
+    GuestFrame guest(curve);
+    HostFrame host(curve);
+    for (int frame = 0; frame < 4; ++frame) {
+      guest.Run();
+      host.Run();
+      if (guest.Checksum() != host.Checksum()) return false;
+    }
+    return true;
+  };
+  static const bool eased_agree = agree(true);
+  static const bool straight_agree = agree(false);
+  return eased ? eased_agree : straight_agree;
+}
+constexpr const char* kDisagreement = "the guest and the host frames leave the parts in different places";
+
 // Eased: the keys follow the curve, which both sides read from the
 // definition every frame; straight: what the evaluation costs apart from
 // that reading.
 void BM_GuestLayoutFrame(benchmark::State& state, bool eased) {
+  if (!SidesAgree(eased)) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
   GuestFrame frame(eased);
   for (auto _ : state) {
     frame.Run();
@@ -396,6 +452,10 @@ BENCHMARK_CAPTURE(BM_GuestLayoutFrame, eased, true);
 BENCHMARK_CAPTURE(BM_GuestLayoutFrame, straight, false);
 
 void BM_HostLayoutFrame(benchmark::State& state, bool eased) {
+  if (!SidesAgree(eased)) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
   HostFrame frame(eased);
   for (auto _ : state) {
     frame.Run();

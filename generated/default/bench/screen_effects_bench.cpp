@@ -209,6 +209,11 @@ struct HostDevice {
   uint32_t fetch[6] = {};
 
   [[gnu::noinline]] void Record() { g_host.calls++; }
+  // As many device calls as the guest chain makes at that point, each one
+  // recorded.
+  void Record(int calls) {
+    for (int k = 0; k < calls; ++k) Record();
+  }
   [[gnu::noinline]] void Draw(const void* vertices, uint32_t bytes) {
     g_host.calls += 2;
     uint32_t words[64];
@@ -247,7 +252,7 @@ class HostChain {
   }
 
   void Run() {
-    device_.Record();  // the render states and the saved target
+    device_.Record(5);  // the render states, the declaration and the saved target
     HostQuad quad{{{0, 0, 0, 0}, {640, 0, 1, 0}, {0, 480, 0, 0.9375f}, {640, 480, 1, 0.9375f}}};
     Capture(quad);
     GlowChain();
@@ -256,7 +261,7 @@ class HostChain {
     Pattern(quad);
     Border(quad);
     Windows();
-    device_.Record();
+    device_.Record(5);  // the blend reset, sampler filters, the texture, the saved target's release
   }
 
  private:
@@ -267,7 +272,7 @@ class HostChain {
 
   void Capture(const HostQuad& quad) {
     layer_.history_index = (layer_.history_index + 1) % kHistory;
-    for (int k = 0; k < 8; ++k) device_.Record();
+    device_.Record(10);  // blend, target, viewport, rectangle, scissor, blend, shaders, filters
     device_.fetch[0] = (device_.fetch[0] & ~0xFC00u) | 2 << 10 | 2 << 13;
     Upload(Projection(640, 480));
     device_.Constant(0, 9, 640, 480, 1.0f / 640, 1.0f / 480);
@@ -285,7 +290,10 @@ class HostChain {
     device_.Constant(1, 18, weights[0], weights[1], weights[2], weights[3]);
     for (uint32_t i = 0; i < 3; ++i) {
       for (int pass = 0; pass < 3; ++pass) {
-        for (int k = 0; k < 12; ++k) device_.Record();  // target, viewport, shaders, stage
+        // The level's first pass sets its target (the chain's first also
+        // the blend), the first two their shaders; every pass the viewport,
+        // rectangle, scissor and the stage's samplers and texture.
+        device_.Record(pass == 0 ? (i == 0 ? 13 : 12) : pass == 1 ? 11 : 9);
         HostQuad level{{{0, 0, 0, 0}, {640, 0, 1, 0}, {0, 480, 0, 1}, {640, 480, 1, 1}}};
         for (auto& v : level.v) {
           v[2] += 0.5f / float(widths[i]);
@@ -322,7 +330,7 @@ class HostChain {
   }
 
   void Scene(HostQuad& quad) {
-    for (int k = 0; k < 6; ++k) device_.Record();
+    device_.Record(5);  // blend, target, viewport, rectangle, scissor
     Transform(320, 240, layer_.offset_x, layer_.offset_y);
     const float k = 4.0f * (1.0f - layer_.fade_in);
     for (auto& v : quad.v) {
@@ -332,25 +340,23 @@ class HostChain {
       v[3] = v[3] > 0 ? 1.0f : 0.0f;
     }
     device_.Constant(1, 2, layer_.tint[0], layer_.tint[1], layer_.tint[2], layer_.tint[3]);
-    for (int k2 = 0; k2 < 12; ++k2) device_.Record();  // stage, shaders, filters
+    device_.Record(11);  // blend, stage, shaders, filters
     device_.Draw(&quad, 4 * 16);
   }
 
   void Composite(HostQuad& quad) {
-    for (int k = 0; k < 6; ++k) device_.Record();
+    device_.Record(4);  // blends, shaders
     device_.Constant(1, 2, layer_.tint[0], layer_.tint[1], layer_.tint[2], layer_.tint[3]);
-    for (int k = 0; k < 18; ++k) device_.Record();  // three stages
+    device_.Record(18);  // three stages
     for (auto& v : quad.v) {
       v[2] = v[2] > 0 ? 1.0f : 0.0f;
       v[3] = v[3] > 0 ? 1.0f : 0.0f;
     }
     device_.Draw(&quad, 4 * 16);
-    device_.Record();
-    device_.Record();
   }
 
   void Pattern(HostQuad& quad) {
-    for (int k = 0; k < 7; ++k) device_.Record();
+    device_.Record(9);  // the composite's textures, blends, shaders, stage
     const float grey = FusedMulAdd(-settings_.pattern_strength, layer_.fade_in, 1.0f);
     device_.Constant(1, 2, grey, grey, grey, 1.0f);
     device_.fetch[0] &= ~0xFC00u;
@@ -364,7 +370,7 @@ class HostChain {
   }
 
   void Border(const HostQuad& quad) {
-    for (int k = 0; k < 5; ++k) device_.Record();
+    device_.Record(4);  // blend, texture, shaders
     const float s = float(std::sin(double(0.1f * layer_.phase)));
     const float v = FusedMulAdd(s, 0.25f, 0.5f);
     device_.Constant(1, 2, v, v, v, 1.0f);
@@ -380,7 +386,7 @@ class HostChain {
   }
 
   void Windows() {
-    for (int k = 0; k < 3; ++k) device_.Record();
+    device_.Record(2);  // blend and tint reset, blend
     const uint32_t s = layer_.history_index;
     for (int j = 0; j < 2; ++j) {
       layer_.vertical[s][j] = settings_.history_y[j];
@@ -409,13 +415,13 @@ class HostChain {
         }
         cy = radius > cy ? radius : cy > 480 - radius ? 480 - radius : cy;
         cx = radius > cx ? radius : cx > 640 - radius ? 640 - radius : cx;
-        tu = (cx - radius) / 640;
-        tv = (cy - radius) / 480;
+        tu = (cx - radius) * (1.0f / 640);
+        tv = (cy - radius) * (1.0f / 480);
         tw = th = size;
       } else if (mode > 0) {
         w.follow = 90;
         tu = FusedMulAdd(-(r[0] + r[2]), 1.0f / 640, 1.0f);
-        tv = r[1] / 480;
+        tv = r[1] * (1.0f / 480);
       }
       w.h = FusedMulAdd(w.h, 0.75f, th * 0.25f);
       w.w = FusedMulAdd(w.w, 0.75f, tw * 0.25f);
@@ -429,7 +435,7 @@ class HostChain {
       if (!(alpha > 0)) continue;
       device_.Constant(1, 2, layer_.tint[0], layer_.tint[1], layer_.tint[2], alpha);
       layer_.history_filter[slot] = config.smoothing ? 1 : 0;
-      for (int k = 0; k < 10; ++k) device_.Record();
+      device_.Record(8);  // shaders, the history stage
       device_.Draw(&window, 4 * 16);
       if (config.border && mode > 0) {
         Border(window);
@@ -444,8 +450,35 @@ class HostChain {
   float rectangles_[28];
 };
 
-void BM_GuestScreenEffects(benchmark::State& state) {
+GuestChain& TheGuestChain() {
   static GuestChain chain;
+  return chain;
+}
+HostChain& TheHostChain() {
+  static HostChain chain;
+  return chain;
+}
+
+// Whether both sides' first chains make as many device calls and draw the
+// same vertices; decided once, before either side is timed.
+bool SidesAgree() {
+  static const bool agree = [] {
+    const Recorded guest = g_guest, host = g_host;
+    TheGuestChain().Run();
+    TheHostChain().Run();
+    return g_guest.calls - guest.calls == g_host.calls - host.calls &&
+           g_guest.checksum - guest.checksum == g_host.checksum - host.checksum;
+  }();
+  return agree;
+}
+constexpr const char* kDisagreement = "the guest and the host chains make different device calls or vertices";
+
+void BM_GuestScreenEffects(benchmark::State& state) {
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  GuestChain& chain = TheGuestChain();
   const uint64_t calls = g_guest.calls;
   for (auto _ : state) {
     chain.Run();
@@ -456,7 +489,11 @@ void BM_GuestScreenEffects(benchmark::State& state) {
 BENCHMARK(BM_GuestScreenEffects);
 
 void BM_HostScreenEffects(benchmark::State& state) {
-  static HostChain chain;
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  HostChain& chain = TheHostChain();
   const uint64_t calls = g_host.calls;
   for (auto _ : state) {
     chain.Run();

@@ -130,15 +130,19 @@ struct HostPair {
   float x, y;
 };
 
+// The font's and the items' slots, the view's layout slot and the caption
+// are calls on this side as the guest side's are calls through the
+// dispatcher: the compiler would otherwise see the items' class and fold
+// the two position slots into the layout loop.
 struct HostFont {
   virtual ~HostFont() = default;
-  virtual HostPair Cell() const { return {kCellWidth, kCellHeight}; }
+  [[gnu::noinline]] virtual HostPair Cell() const { return {kCellWidth, kCellHeight}; }
 };
 
 struct HostItem {
   virtual ~HostItem() = default;
-  virtual void SetPosition(HostPair at) { position = at; }
-  virtual HostPair Position() const { return position; }
+  [[gnu::noinline]] virtual void SetPosition(HostPair at) { position = at; }
+  [[gnu::noinline]] virtual HostPair Position() const { return position; }
   bool hidden = false;
   uint32_t colour = 0xFFFFFFFF;
   HostPair position{};
@@ -193,7 +197,7 @@ class HostView {
     if ((Held(0x40000) || Held(0x80000)) && !Held(0x1)) automatic_ = false;
   }
 
-  void LayoutLines() {
+  [[gnu::noinline]] virtual void LayoutLines() {
     const double ch = font_->Cell().y;
     const double half_box = xrt::kit::Single(double(kHalf) * kBoxHeight);
     const double half_cell = xrt::kit::Single(double(kHalf) * ch);
@@ -235,8 +239,33 @@ class HostView {
   bool automatic_ = true, up_hidden_ = false, down_hidden_ = false;
 };
 
-void BM_GuestTextViewFrame(benchmark::State& state) {
+GuestView& TheGuestView() {
   static GuestView view;
+  return view;
+}
+HostView& TheHostView() {
+  static HostView view;
+  return view;
+}
+
+// Whether both sides' first frames leave the lines with the same colours;
+// decided once, before either side is timed.
+bool SidesAgree() {
+  static const bool agree = [] {
+    TheGuestView().Run();
+    TheHostView().Run();
+    return TheGuestView().Checksum() == TheHostView().Checksum();
+  }();
+  return agree;
+}
+constexpr const char* kDisagreement = "the guest and the host frames leave the lines with different colours";
+
+void BM_GuestTextViewFrame(benchmark::State& state) {
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  GuestView& view = TheGuestView();
   for (auto _ : state) {
     view.Run();
     benchmark::DoNotOptimize(view.Checksum());
@@ -246,7 +275,11 @@ void BM_GuestTextViewFrame(benchmark::State& state) {
 BENCHMARK(BM_GuestTextViewFrame);
 
 void BM_HostTextViewFrame(benchmark::State& state) {
-  static HostView view;
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  HostView& view = TheHostView();
   for (auto _ : state) {
     view.Run();
     benchmark::DoNotOptimize(view.Checksum());

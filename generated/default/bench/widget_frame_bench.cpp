@@ -140,9 +140,15 @@ struct HostTask {
 
 // A list that updates every running child and drops an ended one; a task
 // of its own, updated through its class as the guest's lists are.
+//
+// Each routine the guest side reaches through the dispatcher (the lists'
+// updates, the state step, the state routine, the appear slot) is a call
+// here too: the host updates its lists as members, whose class the compiler
+// knows, and would otherwise fold the empty lists' updates and the state
+// step into the widget's update.
 struct HostList : HostTask {
   std::vector<HostTask*> children;
-  void Update() override {
+  [[gnu::noinline]] void Update() override {
     for (size_t i = 0; i < children.size();) {
       HostTask* child = children[i];
       if (child->state == 0) child->Update();
@@ -180,15 +186,15 @@ struct HostNode {
 struct HostWidget : HostTask {
   using State = void (HostWidget::*)();
 
-  void Update() override {
+  [[gnu::noinline]] void Update() override {
     if (sequence.children.empty()) RunState();
     if (sequence.state == 0) static_cast<HostTask&>(sequence).Update();
     if (parallel.state == 0) static_cast<HostTask&>(parallel).Update();
   }
-  virtual void RunState() { (this->*state_routine)(); }
-  void AppearStub() { Appear(); }
-  void IdleStub() { Idle(); }
-  virtual void Appear() {
+  [[gnu::noinline]] virtual void RunState() { (this->*state_routine)(); }
+  [[gnu::noinline]] void AppearStub() { Appear(); }
+  [[gnu::noinline]] void IdleStub() { Idle(); }
+  [[gnu::noinline]] virtual void Appear() {
     if (!shown) {
       ShowModel(false);
       state_routine = &HostWidget::IdleStub;
@@ -205,7 +211,7 @@ struct HostWidget : HostTask {
     frames = 0;
     state_routine = &HostWidget::IdleStub;
   }
-  virtual void Idle() {}
+  [[gnu::noinline]] virtual void Idle() {}
   void ShowModel(bool visible) {
     if (!model) return;
     model->hidden = visible ? 0 : 1;
@@ -225,12 +231,12 @@ struct HostWidget : HostTask {
 };
 
 struct HostScreen : HostTask {
-  void Update() override {
+  [[gnu::noinline]] void Update() override {
     if (sequence.children.empty()) Step();
     if (sequence.state == 0) static_cast<HostTask&>(sequence).Update();
     if (parallel.state == 0) static_cast<HostTask&>(parallel).Update();
   }
-  virtual void Step() {}
+  [[gnu::noinline]] virtual void Step() {}
   HostList sequence;
   HostList parallel;
 };
@@ -272,8 +278,33 @@ class HostWidgets {
   std::vector<std::unique_ptr<HostModel>> models_;
 };
 
-void BM_GuestWidgetFrame(benchmark::State& state) {
+GuestScreen& TheGuestScreen() {
   static GuestScreen screen;
+  return screen;
+}
+HostWidgets& TheHostWidgets() {
+  static HostWidgets screen;
+  return screen;
+}
+
+// Whether both sides' first frames leave the display nodes at the same
+// offsets; decided once, before either side is timed.
+bool SidesAgree() {
+  static const bool agree = [] {
+    TheGuestScreen().Run();
+    TheHostWidgets().Run();
+    return TheGuestScreen().Checksum() == TheHostWidgets().Checksum();
+  }();
+  return agree;
+}
+constexpr const char* kDisagreement = "the guest and the host frames leave the display nodes at different offsets";
+
+void BM_GuestWidgetFrame(benchmark::State& state) {
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  GuestScreen& screen = TheGuestScreen();
   for (auto _ : state) {
     screen.Run();
     benchmark::DoNotOptimize(screen.Checksum());
@@ -283,7 +314,11 @@ void BM_GuestWidgetFrame(benchmark::State& state) {
 BENCHMARK(BM_GuestWidgetFrame);
 
 void BM_HostWidgetFrame(benchmark::State& state) {
-  static HostWidgets screen;
+  if (!SidesAgree()) {
+    state.SkipWithError(kDisagreement);
+    return;
+  }
+  HostWidgets& screen = TheHostWidgets();
   for (auto _ : state) {
     screen.Run();
     benchmark::DoNotOptimize(screen.Checksum());
