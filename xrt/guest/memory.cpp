@@ -69,8 +69,8 @@ bool Memory::Initialize() {
 
 uint32_t Memory::HostToGuestVirtual(const void* host) const {
   const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(host) - virtual_membase_);
-  if (offset >= uint64_t{kUpperPhysicalView} + kUpperPhysicalHostOffset) {
-    return static_cast<uint32_t>(offset - kUpperPhysicalHostOffset);
+  if (offset >= uint64_t{kUpperPhysicalView} + kUpperViewHostShift) {
+    return static_cast<uint32_t>(offset - kUpperViewHostShift);
   }
   return static_cast<uint32_t>(offset);
 }

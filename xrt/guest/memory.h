@@ -23,15 +23,29 @@ inline constexpr uint32_t kAllocCommit = 2;
 inline constexpr uint32_t kProtectRead = 1;
 inline constexpr uint32_t kProtectWrite = 2;
 
-// Host location of a guest address. Nearly every access lies below the upper
-// physical view, so that case is a plain add behind a predictable branch; a
-// conditional add would put the compare on every chase of a guest pointer.
+// How far the upper physical view lies above its guest address on the host.
+// POSIX hosts map the view at its own address with the physical offset in the
+// mapping, so every guest address is base + address. Windows maps views of a
+// section only from 64 KB boundaries of the section, so there the view starts
+// one page higher, where physical memory starts.
+#if defined(_WIN32)
+inline constexpr uint32_t kUpperViewHostShift = kUpperPhysicalHostOffset;
+#else
+inline constexpr uint32_t kUpperViewHostShift = 0;
+#endif
+
+// Host location of a guest address: a plain add. Where the upper view is
+// shifted, nearly every access still lies below it, so that case stays a
+// plain add behind a predictable branch; a conditional add would put the
+// compare on every chase of a guest pointer.
 inline uint8_t* TranslateVirtual(uint8_t* base, uint32_t address) {
   uint8_t* host = base + address;
-  if (address >= kUpperPhysicalView) [[unlikely]] {
-    // Opaque to the compiler, so that it keeps the branch.
-    asm("" : "+r"(host));
-    host += kUpperPhysicalHostOffset;
+  if constexpr (kUpperViewHostShift != 0) {
+    if (address >= kUpperPhysicalView) [[unlikely]] {
+      // Opaque to the compiler, so that it keeps the branch.
+      asm("" : "+r"(host));
+      host += kUpperViewHostShift;
+    }
   }
   return host;
 }

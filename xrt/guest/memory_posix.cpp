@@ -14,8 +14,8 @@
 namespace xrt::memory {
 namespace {
 
-bool MapPhysicalView(uint8_t* at, int fd, size_t size) {
-  void* view = mmap(at, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0);
+bool MapPhysicalView(uint8_t* at, int fd, size_t size, off_t physical = 0) {
+  void* view = mmap(at, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, physical);
   return view == at;
 }
 
@@ -37,13 +37,16 @@ bool Memory::MapGuestSpace() {
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
   physical_fd_ = memfd_create("xrt-guest-physical", MFD_CLOEXEC);
   bool ok = low != MAP_FAILED && physical_fd_ >= 0 && ftruncate(physical_fd_, kPhysicalSize) == 0;
-  for (uint32_t view : {0xA0000000u, 0xC0000000u, 0xE0000000u}) {
+  for (uint32_t view : {0xA0000000u, 0xC0000000u}) {
     ok = ok && MapPhysicalView(virtual_membase_ + view, physical_fd_, kPhysicalSize);
   }
-  // The upper view reaches one page past its range; that page wraps to the
-  // start of physical memory.
-  ok = ok && MapPhysicalView(virtual_membase_ + 0x100000000ull, physical_fd_,
-                             kUpperPhysicalHostOffset);
+  // The upper view starts one page into physical memory, at its own guest
+  // address, so that its addresses translate like all others; its last page
+  // wraps to the start of physical memory.
+  constexpr uint32_t kUpperViewEnd = kUpperPhysicalView + (kPhysicalSize - kUpperPhysicalHostOffset);
+  ok = ok && MapPhysicalView(virtual_membase_ + kUpperPhysicalView, physical_fd_,
+                             kPhysicalSize - kUpperPhysicalHostOffset, kUpperPhysicalHostOffset);
+  ok = ok && MapPhysicalView(virtual_membase_ + kUpperViewEnd, physical_fd_, kUpperPhysicalHostOffset);
   if (!ok) {
     XRT_LOG_ERROR(logger, "Mapping the guest physical views failed: {}", std::strerror(errno));
     UnmapGuestSpace();

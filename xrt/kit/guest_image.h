@@ -89,8 +89,10 @@ class GuestImage {
   // the image's own table is read in line. So is one in the dispatcher's
   // range (where unplaced routines live), the resolver's first stop, which
   // records the target as the resolver does; everything else goes to the
-  // resolver out of line, so that callers stay small.
-  RecompiledFunction Lookup(PPCContext& ctx, uint32_t target) const {
+  // resolver out of line, so that callers stay small. The look-up itself is
+  // always in line: a caller that makes many calls would otherwise keep one
+  // out-of-line copy and pay a call for every look-up.
+  [[gnu::always_inline]] RecompiledFunction Lookup(PPCContext& ctx, uint32_t target) const {
     if (RecompiledFunction function = range_.FunctionAt(target)) [[likely]] return function;
     if (RecompiledFunction function = project_range_.FunctionAt(target)) {
       ctx.last_indirect_target = target;

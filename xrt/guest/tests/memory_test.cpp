@@ -12,14 +12,15 @@ namespace {
 
 using MemoryTest = testkit::GuestTest;
 
-TEST_F(MemoryTest, TranslatesWithTheUpperPhysicalOffset) {
+TEST_F(MemoryTest, TranslatesOntoTheHostLayout) {
   struct Case {
     uint32_t address;
     uint64_t host_offset;
   };
+  constexpr uint64_t kShift = memory::kUpperViewHostShift;
   const Case cases[] = {
-      {0x00010000, 0x00010000},   {0x82000000, 0x82000000},   {0xA0000000, 0xA0000000},
-      {0xDFFFFFFF, 0xDFFFFFFFull}, {0xE0000000, 0xE0001000ull}, {0xFFFFFFFF, 0x100000FFFull},
+      {0x00010000, 0x00010000},   {0x82000000, 0x82000000},          {0xA0000000, 0xA0000000},
+      {0xDFFFFFFF, 0xDFFFFFFFull}, {0xE0000000, 0xE0000000ull + kShift}, {0xFFFFFFFF, 0xFFFFFFFFull + kShift},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(memory().TranslateVirtual(c.address) - base(), static_cast<int64_t>(c.host_offset))
@@ -71,6 +72,14 @@ TEST_F(MemoryTest, PhysicalViewsShowTheSameBytes) {
     std::memcpy(&raw, memory().TranslatePhysical(c.physical), 4);
     EXPECT_EQ(ByteSwap(raw), value);
   }
+}
+
+TEST_F(MemoryTest, TheUpperViewsLastPageWrapsToTheStartOfPhysicalMemory) {
+  StoreBE<uint32_t>(base(), 0xFFFFF010u, 0x5A5A1234);
+  StoreBE<uint32_t>(base(), 0xE0000000u, 0x12345A5A);
+  EXPECT_EQ(LoadBE<uint32_t>(base(), 0xA0000010u), 0x5A5A1234u);
+  EXPECT_EQ(LoadBE<uint32_t>(base(), 0xA0001000u), 0x12345A5Au);
+  EXPECT_EQ(LoadBE<uint32_t>(base(), 0xDFFFF010u), 0u) << "the last page is not physical 0x1FFFF000";
 }
 
 TEST_F(MemoryTest, BigEndianRoundTrips) {
