@@ -385,7 +385,9 @@ void Video::BuildTargetReadbackPipeline() {
   }
 }
 
-void Video::BuildTextureMipShader() { textureMipPs = CreateFixedShader(backend, device.get(), FixedShader::TextureMipPs); }
+void Video::BuildTextureMipShader() {
+  textureMipPs = CreateFixedShader(backend, device.get(), FixedShader::TextureMipPs);
+}
 
 namespace detail {
 

@@ -46,7 +46,8 @@ void Barrier(rhi::RenderCommandList* list, rhi::RenderBarrierStages stages, rhi:
 rhi::RenderBuffer* EnsureExportBuffer(Video& video, uint64_t minimum) {
   DrawPathState::SlotBuffer& slot = video.drawPath.exportBuffers[CurrentFrameSlot()];
   const bool fits = slot.buffer != nullptr && slot.capacity >= minimum;
-  if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, minimum, ExportDesc(video.backend), "pavik memexport buffer")) {
+  if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, minimum, ExportDesc(video.backend),
+                         "pavik memexport buffer")) {
     return nullptr;
   }
   if (!fits) Barrier(video.CurrentCommandList(), rhi::RenderBarrierStage::GRAPHICS, slot.buffer.get(),
@@ -174,7 +175,8 @@ bool PrepareMemExportBuffers(Video& video, const MemExportStream* streams, uint3
   rhi::RenderBuffer* scratch = nullptr;
   if (scratchBytes != 0) {
     DrawPathState::SlotBuffer& slot = video.drawPath.scratchBuffers[current];
-    if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, scratchBytes, ExportDesc(video.backend), "pavik memexport scratch")) {
+    if (!EnsureNamedBuffer(video, slot.buffer, slot.capacity, scratchBytes, ExportDesc(video.backend),
+                           "pavik memexport scratch")) {
       return false;
     }
     scratch = slot.buffer.get();
