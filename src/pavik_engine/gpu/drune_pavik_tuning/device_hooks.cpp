@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "rhi/rhi.h"
-#include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "src/pavik_engine/gpu/drune_pavik_record/record_worker.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/pavik_settings.h"
@@ -41,7 +40,6 @@ std::mutex g_key_parts_mutex;
 PipelineCacheKeyParts g_key_parts;
 
 using xrt::CoreLog;
-bool IsVulkan() { return pavik::gpu::CachedBackend() == pavik::gpu::Backend::Vulkan; }
 uint64_t NowMs() { return orvane::pavik_vblank::MonotonicNanoseconds() / 1'000'000; }
 
 void SaverThread() {
@@ -84,7 +82,7 @@ std::string PipelineCacheKeyText(const PipelineCacheKeyParts& parts) {
                      parts.entries, parts.package_key);
 }
 
-void BeforeDeviceCreated() {
+void BeforeDeviceCreated(pavik::gpu::Backend backend) {
   spdlog::logger* log = CoreLog();
   if (log->should_log(spdlog::level::info)) {
     XRT_LOG_INFO(log, "[pavik] drune_pavik_exact_streams {}; drune_pavik_keep_gpu_written {}{}; drune_pavik_memory_policy {}{}",
@@ -96,7 +94,7 @@ void BeforeDeviceCreated() {
                                    UploadTrimFramesSetting())
                      : std::string());
   }
-  if (!IsVulkan()) return;
+  if (backend != pavik::gpu::Backend::Vulkan) return;
   const bool precise = GpuEnhancement(PreciseBarriersSetting());
   {
     StatsState& stats = Stats();
@@ -121,9 +119,10 @@ void BeforeDeviceCreated() {
   XRT_LOG_INFO(log, "[pavik] pipeline cache {} (drune_pavik_pipeline_cache), key \"{}\"", path, key);
 }
 
-void OnDeviceCreated(rhi::RenderDevice* device) {
+void OnDeviceCreated(rhi::RenderDevice* device, pavik::gpu::Backend backend) {
   if (device == nullptr) return;
-  if (IsVulkan()) {
+  const bool vulkan = backend == pavik::gpu::Backend::Vulkan;
+  if (vulkan) {
     const bool robust_off = GpuEnhancement(orvane::pavik::RobustnessOffFlag());
     const char* state = !robust_off ? "as the device has it (key off)"
                         : rhi::IsPipelineRobustnessEnabled(device)
@@ -131,7 +130,7 @@ void OnDeviceCreated(rhi::RenderDevice* device) {
                             : "as the device has it (no VK_EXT_pipeline_robustness)";
     XRT_LOG_INFO(CoreLog(), "[pavik] pipeline robustness (drune_gpu_robustness_off): {}", state);
   }
-  if (!IsVulkan() || !GpuEnhancement(PipelineCacheSetting())) return;
+  if (!vulkan || !GpuEnhancement(PipelineCacheSetting())) return;
   std::lock_guard<std::mutex> lock(g_saver.lock);
   if (g_saver.thread.joinable()) return;  // one saver per process
   g_saver.device = device;

@@ -21,8 +21,6 @@ XRT_DEFINE_SETTING(bool, pavik_vulkan_debug_layers, false, "Cogwork/Graphics",
                    "restart.",
                    xrt::cvar::FlagRegistrar::lifecycle(xrt::cvar::Lifecycle::kRestart))
 
-std::atomic<uint8_t> g_backendCache{0};
-
 BackendChoice ChooseBackend(std::string_view setting, const BackendPlatform& platform) {
   if (setting != "d3d12") return {Backend::Vulkan, {}};
   if (!platform.d3d12Built) {
@@ -47,18 +45,14 @@ BackendPlatform ThisBuildPlatform() {
   return platform;
 }
 
-Backend ActiveBackend() {
-  static const Backend decided = [] {
-    const BackendPlatform platform = ThisBuildPlatform();
-    const BackendChoice choice = ChooseBackend(pavik_gpu_backend(), platform);
-    // Without Direct3D 12 in the build, Vulkan is the documented choice;
-    // with it, a request that cannot draw the game is worth a warning.
-    if (!choice.fallback.empty() && platform.d3d12Built) PAVIK_LOG_WARN("{}", choice.fallback);
-    if (!choice.fallback.empty() && !platform.d3d12Built) PAVIK_LOG_INFO("{}", choice.fallback);
-    return choice.backend;
-  }();
-  g_backendCache.store(static_cast<uint8_t>(static_cast<uint8_t>(decided) + 1), std::memory_order_relaxed);
-  return decided;
+Backend DecideBackend() {
+  const BackendPlatform platform = ThisBuildPlatform();
+  const BackendChoice choice = ChooseBackend(pavik_gpu_backend(), platform);
+  // Without Direct3D 12 in the build, Vulkan is the documented choice;
+  // with it, a request that cannot draw the game is worth a warning.
+  if (!choice.fallback.empty() && platform.d3d12Built) PAVIK_LOG_WARN("{}", choice.fallback);
+  if (!choice.fallback.empty() && !platform.d3d12Built) PAVIK_LOG_INFO("{}", choice.fallback);
+  return choice.backend;
 }
 
 const char* BackendName(Backend backend) {

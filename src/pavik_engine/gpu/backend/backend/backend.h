@@ -1,9 +1,9 @@
 #pragma once
 // Which back end of the render interface the renderer draws through,
-// decided once per process from pavik_gpu_backend, and the few values that
-// differ between the back ends (shader format, buffer flags).
+// decided once from pavik_gpu_backend when the program starts the renderer
+// (and then held by the Video), and the few values that differ between the
+// back ends (shader format, buffer flags).
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,10 +20,6 @@ XRT_DECLARE_SETTING(bool, pavik_vulkan_debug_layers)
 // 2 is the render interface's console back end, which this program never
 // selects.
 enum class Backend : uint8_t { D3D12 = 0, Vulkan = 1, Deko3d = 2 };
-
-// The decided back end plus 1; 0 while undecided. Hot paths read it and call
-// ActiveBackend only when they find 0.
-extern std::atomic<uint8_t> g_backendCache;
 
 // What the build offers the choice.
 struct BackendPlatform {
@@ -46,27 +42,19 @@ BackendChoice ChooseBackend(std::string_view setting, const BackendPlatform& pla
 // The platform of this build.
 BackendPlatform ThisBuildPlatform();
 
-// The back end for the whole process: decided at the first call (thread-safe),
-// the fallback reason logged once.
-Backend ActiveBackend();
-
-inline Backend CachedBackend() {
-  const uint8_t cached = g_backendCache.load(std::memory_order_relaxed);
-  return cached != 0 ? static_cast<Backend>(cached - 1) : ActiveBackend();
-}
+// The back end this build draws with under pavik_gpu_backend, the fallback
+// reason logged; the program calls it once, when it starts the renderer.
+Backend DecideBackend();
 
 // "Vulkan", "deko3d", or "D3D12" for any other value.
 const char* BackendName(Backend backend);
 
 // DXIL on Direct3D 12, SPIR-V on Vulkan, 4 on deko3d.
 rhi::RenderShaderFormat ShaderFormatFor(Backend backend);
-inline rhi::RenderShaderFormat ShaderFormatForBackend() { return ShaderFormatFor(CachedBackend()); }
 
 // Buffer flags of vertex-fetch and memory-export buffers: the constant and
 // storage usages are added on the back ends other than Direct3D 12.
 uint32_t FetchBufferFlagsFor(Backend backend);
 uint32_t ExportBufferFlagsFor(Backend backend);
-inline uint32_t FetchBufferFlags() { return FetchBufferFlagsFor(CachedBackend()); }
-inline uint32_t ExportBufferFlags() { return ExportBufferFlagsFor(CachedBackend()); }
 
 }  // namespace pavik::gpu

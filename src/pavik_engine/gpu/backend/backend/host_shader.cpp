@@ -19,9 +19,4 @@ std::unique_ptr<rhi::RenderShader> CreateHostShaderFor(Backend backend, rhi::Ren
   return shader;
 }
 
-std::unique_ptr<rhi::RenderShader> CreateHostShader(rhi::RenderDevice* device, const HostShaderBlobs& blobs,
-                                                    std::string_view name) {
-  return CreateHostShaderFor(CachedBackend(), device, blobs, name);
-}
-
 }  // namespace pavik::gpu

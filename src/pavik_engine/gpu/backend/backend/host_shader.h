@@ -23,11 +23,8 @@ struct HostShaderBlobs {
   ShaderBlob deko3d;
 };
 
-// The active back end's form of the shader, with entry point "main"; null
-// (with an error line naming the shader) when there is none or the device
-// refuses it.
-std::unique_ptr<rhi::RenderShader> CreateHostShader(rhi::RenderDevice* device, const HostShaderBlobs& blobs,
-                                                    std::string_view name);
+// The back end's form of the shader, with entry point "main"; null (with an
+// error line naming the shader) when there is none or the device refuses it.
 std::unique_ptr<rhi::RenderShader> CreateHostShaderFor(Backend backend, rhi::RenderDevice* device,
                                                        const HostShaderBlobs& blobs, std::string_view name);
 

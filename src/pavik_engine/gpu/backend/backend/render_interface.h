@@ -1,5 +1,5 @@
 #pragma once
-// The active back end's render interface with its debugging aids: on Vulkan
+// A back end's render interface with its debugging aids: on Vulkan
 // the validation and crash-diagnostic layers (pavik_vulkan_debug_layers) and
 // the pipeline-creation hook that makes the blend colour dynamic, on
 // Direct3D 12 the device-removed diagnostics (pavik_gpu_dred).
@@ -13,12 +13,13 @@
 #include <volk.h>
 
 #include "rhi/rhi.h"
+#include "src/pavik_engine/gpu/backend/backend/backend.h"
 
 namespace pavik::gpu {
 
 // Created once, by the renderer's device creation; null when the back end's
 // interface cannot be made.
-std::unique_ptr<rhi::RenderInterface> CreateRenderInterface();
+std::unique_ptr<rhi::RenderInterface> CreateRenderInterface(Backend backend);
 
 // The loader and layer variables, in the order they are set, that send the
 // validation layer's findings to <logs>/vulkan_validation.log and the crash

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "rhi/rhi.h"
+#include "src/pavik_engine/gpu/backend/backend/backend.h"
 
 namespace pavik::gpu {
 
@@ -43,9 +44,10 @@ class PresentRecords {
 };
 
 namespace detail {
-// Decides (and logs) whether present wait is used with the device: Vulkan,
-// the device offers VK_KHR_present_wait, and orvane_vblank_display_sync.
-bool PresentWaitWanted(rhi::RenderDevice* device);
+// Decides (and logs) whether present wait is used with the device of the
+// back end: Vulkan, the device offers VK_KHR_present_wait, and
+// orvane_vblank_display_sync.
+bool PresentWaitWanted(rhi::RenderDevice* device, Backend backend);
 }  // namespace detail
 
 bool PresentWaitActive();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "xrt/ui/presenter.h"
 
 namespace xrt {
@@ -24,10 +25,10 @@ namespace pavik::gpu {
 // The runtime's ImGui drawer, or null while there is none.
 using ImGuiDrawerSource = std::function<xrt::ui::ImGuiDrawer*()>;
 
-// Creates the host device, starts the overlay UI, installs the overlay
-// callback and (re)starts the overlay pump. False, with nothing started,
-// when the host device cannot be created. UI thread.
-bool StartRenderer(xrt::ui::WindowedAppContext& app_context, ImGuiDrawerSource drawer_source);
+// Creates the host device on `backend`, starts the overlay UI, installs the
+// overlay callback and (re)starts the overlay pump. False, with nothing
+// started, when the host device cannot be created. UI thread.
+bool StartRenderer(xrt::ui::WindowedAppContext& app_context, Backend backend, ImGuiDrawerSource drawer_source);
 // Ends the pump, stops the overlay UI and shuts the renderer down. UI thread.
 void StopRenderer();
 // The immediate drawer the runtime's ImGui drawer draws through.

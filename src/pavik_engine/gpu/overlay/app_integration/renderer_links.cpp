@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "src/pavik_engine/gpu/backend/present/game_gamma.h"
 #include "src/pavik_engine/gpu/backend/present/present.h"
 #include "src/pavik_engine/gpu/backend/present/swap_frame.h"
@@ -54,7 +53,7 @@ class RendererHookLink final : public HookRendererLink {
 
  private:
   static ShaderLibrary& Library() {
-    static ShaderLibrary library(ProgramShaderTable(), ActiveBackend() == Backend::Vulkan);
+    static ShaderLibrary library(ProgramShaderTable(), Video::Get().backend == Backend::Vulkan);
     return library;
   }
 };

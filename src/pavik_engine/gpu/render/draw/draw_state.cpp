@@ -482,7 +482,7 @@ void BindLayoutAndPipeline(Video& video, rhi::RenderCommandList& list, rhi::Rend
     list.setPipeline(pipeline);
     orvane::pavik_timing::CountPipelineBind();
     bound.pipeline = pipeline;
-    if (ActiveBackend() != Backend::D3D12) bound.blendConstantValid = false;
+    if (video.backend != Backend::D3D12) bound.blendConstantValid = false;
   }
 }
 
@@ -503,9 +503,10 @@ void BindBlendConstant(const uint8_t* image, rhi::RenderCommandList& list, const
 
 // The two stages' constants, the block, and on Direct3D 12 the
 // fetch data and the export buffer.
-void BindConstants(rhi::RenderCommandList& list, const UploadAllocation& vertex, const UploadAllocation& pixel,
-                   const UploadAllocation& block, const UploadAllocation& fetch, rhi::RenderBuffer* exportBuffer) {
-  if (ActiveBackend() != Backend::D3D12) {
+void BindConstants(Backend backend, rhi::RenderCommandList& list, const UploadAllocation& vertex,
+                   const UploadAllocation& pixel, const UploadAllocation& block, const UploadAllocation& fetch,
+                   rhi::RenderBuffer* exportBuffer) {
+  if (backend != Backend::D3D12) {
     const uint64_t addresses[3] = {vertex.gpuAddress, pixel.gpuAddress, block.gpuAddress};
     list.setGraphicsPushConstants(0, addresses, 0, sizeof(addresses));
     rhi::RenderDescriptorSet* const sets[kDynamicSetCount] = {vertex.constantSet4112, pixel.constantSet4112,
@@ -703,7 +704,7 @@ bool RunDrawStateLocked(const uint8_t* image, const DrawCall& call, const ChainC
     std::memset(shared.memExportStreams, 0, sizeof(shared.memExportStreams));
   }
   rhi::RenderBuffer* exportBuffer = MemExportBuffer(video, 256);
-  if (exportBuffer != nullptr && ActiveBackend() != Backend::D3D12) {
+  if (exportBuffer != nullptr && video.backend != Backend::D3D12) {
     shared.memExportAddress = exportBuffer->getDeviceAddress();
   }
 
@@ -739,7 +740,7 @@ bool RunDrawStateLocked(const uint8_t* image, const DrawCall& call, const ChainC
   SetViewportAndScissor(list, hostViewport, scissor, targets.colorCount);
   BindLayoutAndPipeline(video, list, pipeline);
   BindBlendConstant(image, list, key);
-  BindConstants(list, vertexConstants, pixelConstants, block, fetchData, exportBuffer);
+  BindConstants(video.backend, list, vertexConstants, pixelConstants, block, fetchData, exportBuffer);
 
   bool anyExported = false;
   for (uint32_t size : exported.sizes) anyExported = anyExported || size != 0;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "xrt/base/cvar.h"
+#include "xrt/testkit/log_recorder.h"
+
 namespace pavik::gpu {
 namespace {
 
@@ -49,11 +52,17 @@ TEST(BackendFallbackTest, TheReasonNamesTheMissingShaders) {
   EXPECT_NE(choice.fallback.find("Vulkan"), std::string::npos) << choice.fallback;
 }
 
-TEST(ActiveBackendTest, ThisBuildDrawsWithVulkanAndCachesTheDecision) {
+TEST(DecideBackendTest, ThisBuildDrawsWithVulkanAndSaysWhyWhenAskedForDirect3D12) {
   // Neither build carries Direct3D 12 code for the game's shaders.
-  EXPECT_EQ(ActiveBackend(), Backend::Vulkan);
-  EXPECT_EQ(g_backendCache.load(), uint8_t{2});
-  EXPECT_EQ(CachedBackend(), Backend::Vulkan);
+  const std::string saved = pavik_gpu_backend();
+  for (const char* setting : {"d3d12", "vulkan"}) {
+    SCOPED_TRACE(setting);
+    xrt::testkit::LogRecorder log;
+    ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_backend", setting));
+    EXPECT_EQ(DecideBackend(), Backend::Vulkan);
+    EXPECT_EQ(log.Contains("drawing with Vulkan"), std::string(setting) == "d3d12");
+  }
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_gpu_backend", saved));
 }
 
 TEST(BackendValuesTest, NamesFormatsAndBufferFlagsPerBackEnd) {
