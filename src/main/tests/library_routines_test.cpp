@@ -14,6 +14,7 @@
 #include "src/main/pavik_entries.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
+#include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 
 namespace orvane {
@@ -54,14 +55,7 @@ class LibraryRoutinesTest : public module::ModuleTest {
   ~LibraryRoutinesTest() override { pavik::gpu::SetPavikRendererChosen(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
-    std::memset(state.Bytes(), 0, kDeviceRecordSize);
-    state.depth_surface = depth_surface_;
-    state.blend_flags = 0x80000000;
-    state.saved_blend_control = 0x00020004;
-    state.textures[kSampler] = texture_;
-    state.saved_anisotropy[kSampler] = 8;
-    state.fetch_constants[kSampler][4] = (1u << 10) | (9u << 6);
-    state.SetWord(10568, 0x10007);
+    pavik::gpu::testing_support::PrepareForStateRows(state, depth_surface_, texture_, kSampler);
   }
   bool Same(const GuestDeviceState& a, const GuestDeviceState& b) {
     return std::memcmp(a.Bytes(), b.Bytes(), kDeviceRecordSize) == 0;

@@ -37,14 +37,7 @@ class PavikEntriesTest : public testing_support::DeviceTest {
   ~PavikEntriesTest() override { SetPavikRendererChosen(saved_choice_); }
 
   void Prepare(GuestDeviceState& state) {
-    std::memset(state.Bytes(), 0, kDeviceRecordSize);
-    state.depth_surface = depth_surface_;
-    state.blend_flags = 0x80000000;
-    state.saved_blend_control = 0x00020004;
-    state.textures[kSampler] = texture_;
-    state.saved_anisotropy[kSampler] = 8;
-    state.fetch_constants[kSampler][4] = (1u << 10) | (9u << 6);
-    state.SetWord(10568, 0x10007);
+    pavik::gpu::testing_support::PrepareForStateRows(state, depth_surface_, texture_, kSampler);
   }
   // Runs the routine the main image has under `name`, with r3 the device.
   void CallRoutine(const char* name, std::initializer_list<uint32_t> args) {

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,6 +14,7 @@
 
 #include "xrt/audio/guest_frame.h"
 #include "xrt/audio/sdl_audio_system.h"
+#include "xrt/audio/tests/disk_driver.h"
 #include "xrt/testkit/guest_fixture.h"
 #include "xrt/video/function_dispatcher.h"
 
@@ -43,13 +42,6 @@ void WriteToneFrame(uint8_t* base, uint32_t address, uint64_t index) {
       StoreBE<float>(base, address + (c * kFrameSamples + i) * 4, value);
     }
   }
-}
-
-bool HasAudioDriver(std::string_view name) {
-  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
-    if (name == SDL_GetAudioDriver(i)) return true;
-  }
-  return false;
 }
 
 // Waits until `done` holds, for at most ten seconds.
@@ -225,17 +217,8 @@ TEST_F(AudioSystemTest, TheExportsLeaveWithTheSystem) {
 }
 
 TEST_F(AudioSystemTest, AToneReachesTheDiskDriverSampleForSample) {
-  if (!HasAudioDriver("disk")) GTEST_SKIP() << "SDL offers no disk audio driver here";
-  // A name of this run's own: several runs of the tests may play at once.
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() /
-      ("xrt_audio_test_tone_" + std::to_string(Clock::now().time_since_epoch().count()) + ".raw");
-  std::filesystem::remove(file);
-  SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
-  SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, file.string().c_str());
-  SDL_SetHint(SDL_HINT_AUDIO_FORMAT, "F32");
-  SDL_SetHint(SDL_HINT_AUDIO_CHANNELS, "2");
-  SDL_SetHint(SDL_HINT_AUDIO_FREQUENCY, "48000");
+  if (!testing::HasAudioDriver("disk")) GTEST_SKIP() << "SDL offers no disk audio driver here";
+  const testing::DiskDriverFile disk("xrt_audio_test_tone_");
   auto audio = sdl::SDLAudioSystem::Create(&dispatcher_);
   ASSERT_NE(audio, nullptr);
   ASSERT_FALSE(log().Contains("No sound"));
@@ -262,15 +245,7 @@ TEST_F(AudioSystemTest, AToneReachesTheDiskDriverSampleForSample) {
 
   // The device's stereo: front left and right, each scaled alike by the
   // down-mix, with silence before the tone and wherever the device ran dry.
-  std::ifstream in(file, std::ios::binary);
-  ASSERT_TRUE(in) << file;
-  std::vector<float> samples;
-  float pair[2];
-  while (in.read(reinterpret_cast<char*>(pair), sizeof(pair))) {
-    if (pair[0] != 0.0f || pair[1] != 0.0f) samples.insert(samples.end(), pair, pair + 2);
-  }
-  in.close();
-  std::filesystem::remove(file);
+  const std::vector<float> samples = disk.PlayedPairs();
   ASSERT_EQ(samples.size(), size_t{kToneFrames} * kFrameSamples * 2);
   const float scale = samples[0] / Tone(0);
   EXPECT_GT(scale, 0.2f);

@@ -15,6 +15,20 @@
 
 namespace pavik::gpu::testing_support {
 
+// Zeroes `state` and gives it what the state setter rows read: a depth
+// surface, blending on, a saved blend state, and at `sampler` a texture with
+// its levels and a saved anisotropy.
+inline void PrepareForStateRows(GuestDeviceState& state, uint32_t depth_surface, uint32_t texture, uint32_t sampler) {
+  std::memset(state.Bytes(), 0, kDeviceRecordSize);
+  state.depth_surface = depth_surface;
+  state.blend_flags = 0x80000000;
+  state.saved_blend_control = 0x00020004;
+  state.textures[sampler] = texture;
+  state.saved_anisotropy[sampler] = 8;
+  state.fetch_constants[sampler][4] = (1u << 10) | (9u << 6);
+  state.SetWord(10568, 0x10007);
+}
+
 class DeviceTest : public xrt::testkit::GuestTest {
  protected:
   DeviceTest() {
