@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "xrt/audio/xact/global_settings_file.h"
 #include "xrt/audio/xact/sound_log.h"
@@ -410,7 +411,21 @@ uint32_t Engine::PlayCue(uint32_t bank_address, uint16_t index, uint32_t cue_add
     // Streamed waves (music) are long and played rarely: not kept.
     if (wave && lives && !found.read) lives->decoded[found.wave] = wave;
   }
-  if (wave) cue.voice.emplace(std::move(wave), entry.sound->loop_count);
+  if (wave) {
+    // Counted here, after the decode: other cues may have started meanwhile.
+    const size_t playing = std::count_if(cues_.begin(), cues_.end(), [&](const auto& other) {
+      const Cue& c = other.second;
+      return c.state == kCueStatePlaying && c.voice && !c.voice->finished();
+    });
+    if (playing >= kMaxVoices) {
+      if (!std::exchange(voice_limit_logged_, true)) {
+        XRT_LOG_WARN(SoundLog(), "{} voices are playing, as many as the engine mixes; cues started "
+                                 "meanwhile fail", playing);
+      }
+      return kErrorFail;
+    }
+    cue.voice.emplace(std::move(wave), entry.sound->loop_count);
+  }
   cues_.insert_or_assign(cue_address, std::move(cue));
   return kOk;
 }

@@ -67,6 +67,10 @@ struct PendingNotification {
 class Engine {
  public:
   static constexpr uint32_t kQueuedFramesTarget = 8;  // about 43 ms
+  // Voices playing at once (paused ones too); a cue started beyond them
+  // fails. The mix's time grows with its voices, and the game's cue objects
+  // alone would allow thousands, past what the sound thread mixes in time.
+  static constexpr uint32_t kMaxVoices = 256;
 
   explicit Engine(std::function<std::unique_ptr<AudioDriver>()> open_driver);
   ~Engine();
@@ -108,6 +112,7 @@ class Engine {
   std::optional<std::string> CueName(uint32_t bank, uint16_t index) const;
   // Starts cue `index` of `bank` as the cue object `cue`. A cue started
   // without a holder (`release_when_stopped`) goes once it has stopped.
+  // With kMaxVoices voices playing, a cue that has a wave fails (kErrorFail).
   uint32_t PlayCue(uint32_t bank, uint16_t index, uint32_t cue, bool release_when_stopped);
 
   uint32_t StopCue(uint32_t cue);
@@ -183,6 +188,7 @@ class Engine {
   std::map<uint32_t, Cue> cues_;
   std::vector<NotificationDescription> registrations_;
   std::atomic<bool> undecodable_logged_ = false;
+  bool voice_limit_logged_ = false;
 };
 
 }  // namespace xrt::audio::xact

@@ -407,6 +407,42 @@ TEST_F(XactTest, APlayWaveEventRepeatsItsWaveAsOftenAsItsLoopCountSays) {
   }
 }
 
+TEST_F(XactTest, CuesBeyondTheEnginesVoicesFailUntilOneStops) {
+  const uint32_t engine = StartEngine();
+  TestWave tone;
+  tone.data = testing::Pcm16(std::vector<int16_t>(64, 10));
+  TestWave blip;
+  blip.data = testing::Pcm16({7});
+  const uint32_t sound_bank = CreateBank(
+      engine, kCreateSoundBank,
+      testing::WriteSoundBank("Game", {"Effects"},
+                              {{"blip", 1, 0, 2}, {"hum", 0, 0, 2, CueShape::kComplexSound, kLoopForever}}));
+  constexpr uint16_t kBlip = 0;  // the simple cue comes first
+  constexpr uint16_t kHum = 1;
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Effects", {tone, blip}));
+  std::vector<uint32_t> cues;
+  for (uint32_t i = 0; i < Engine::kMaxVoices; ++i) cues.push_back(Play(sound_bank, kHum));
+  const uint32_t out = Alloc(4);
+  EXPECT_EQ(Call(sound_bank, kPlay, kHum, 0u, 0u, kit::gp<void>(out)), kErrorFail);
+  EXPECT_EQ(Peek<uint32_t>(out), 0u);
+  EXPECT_EQ(Call(sound_bank, kPlay, kBlip, 0u, 0u, kit::gp<void>()), kErrorFail) << "nor one nobody holds";
+  Call(engine, kDoWork);
+  EXPECT_EQ(Channel(0)[0], 10.0f * Engine::kMaxVoices) << "the cues that started play on";
+
+  // A stopped cue and a finished one leave their voices free.
+  Call(cues[0], kCueStop, 1u);
+  const uint32_t blip_cue = Play(sound_bank, kBlip);
+  EXPECT_EQ(Call(sound_bank, kPlay, kHum, 0u, 0u, kit::gp<void>(out)), kErrorFail);
+  samples_->clear();
+  Call(engine, kDoWork);
+  EXPECT_EQ(Channel(0)[0], 10.0f * (Engine::kMaxVoices - 1) + 7.0f);
+  EXPECT_EQ(CueState(blip_cue), kCueStateStopped);
+  Play(sound_bank, kHum);
+  samples_->clear();
+  Call(engine, kDoWork);
+  EXPECT_EQ(Channel(0)[0], 10.0f * Engine::kMaxVoices);
+}
+
 TEST_F(XactTest, ABankSaysOnceWhatOfItsSoundsIsNotApplied) {
   const uint32_t engine = StartEngine();
   TestWave first;
