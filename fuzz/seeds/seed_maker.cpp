@@ -156,6 +156,8 @@ void SoundFiles() {
   Seed("sound_bank", "curves_effects_two_events",
        WriteSoundBank("s", {"bank"}, {{"rich", 0, 0, 0, CueShape::kSimple, 0, true},
                                       {"pair", 0, 0, 0, CueShape::kTwoEvents, 0, true}}));
+  Seed("sound_bank", "three_tracks",
+       WriteSoundBank("s", {"bank"}, {{"chord", 0, 0, 0, CueShape::kComplexSound, 0, false, 3}}));
 
   Seed("global_settings", "categories", WriteGlobalSettings({"Global", "Default", "Music", "Effects"}));
   Seed("global_settings", "none", WriteGlobalSettings({}));

@@ -105,8 +105,12 @@ void Engine::MixFrame(std::span<float, kFrameValues> frame) {
       if (categories_[cue.category].paused) continue;
       gain = categories_[cue.category].volume;
     }
-    if (cue.voice) cue.voice->MixInto(frame, gain);
-    if (!cue.voice || cue.voice->finished()) cue.state = kCueStateStopped;
+    bool finished = true;
+    for (Voice& voice : cue.voices) {
+      voice.MixInto(frame, gain);
+      finished = finished && voice.finished();
+    }
+    if (finished) cue.state = kCueStateStopped;
   }
 }
 
@@ -171,7 +175,7 @@ uint32_t Engine::CreateSoundBank(uint32_t object, std::span<const uint8_t> data)
     if (file->unapplied & kUnappliedCurves) features.push_back("curves");
     if (file->unapplied & kUnappliedEffects) features.push_back("effects");
     if (file->unapplied & kUnappliedFurtherEvents) {
-      features.push_back("tracks and events after a sound's first play-wave event");
+      features.push_back("events after a track's first play-wave event");
     }
     XRT_LOG_WARN(SoundLog(), "Sound bank \"{}\": not applied to its sounds: {}", file->name,
                  fmt::join(features, ", "));
@@ -304,7 +308,7 @@ std::optional<std::string> Engine::CueName(uint32_t bank, uint16_t index) const 
   return it->second.file.cues[index].name;
 }
 
-Engine::WaveLookup Engine::FindWave(const SoundBank& sound_bank, const CueSound& sound) {
+Engine::WaveLookup Engine::FindWave(const SoundBank& sound_bank, const CueWave& sound) {
   WaveLookup found;
   found.bank_name = sound_bank.file.wave_bank_names[sound.wave_bank];
   found.wave = sound.wave;
@@ -366,9 +370,9 @@ Engine::DecodeResult Engine::DecodeFound(const WaveLookup& found) {
 
 uint32_t Engine::PlayCue(uint32_t bank_address, uint16_t index, uint32_t cue_address,
                          bool release_when_stopped) {
-  Cue cue{bank_address, index, kNoIndex, std::nullopt, release_when_stopped};
+  Cue cue{bank_address, index, kNoIndex, {}, release_when_stopped};
   CueEntry entry;
-  WaveLookup found;
+  std::vector<WaveLookup> found;  // one a wave of the cue's sound
   {
     std::lock_guard lock(mutex_);
     if (!initialized_) return kErrorNotInitialized;
@@ -378,54 +382,61 @@ uint32_t Engine::PlayCue(uint32_t bank_address, uint16_t index, uint32_t cue_add
     entry = bank->second.file.cues[index];
     if (entry.sound) {
       cue.category = entry.sound->category;
-      found = FindWave(bank->second, *entry.sound);
+      for (const CueWave& wave : entry.sound->waves) found.push_back(FindWave(bank->second, wave));
     } else {
-      XRT_LOG_DEBUG(SoundLog(), "Cue \"{}\" of \"{}\" plays nothing: its sound is not a single wave",
+      XRT_LOG_DEBUG(SoundLog(), "Cue \"{}\" of \"{}\" plays nothing: its sound plays no wave",
                     entry.name, bank->second.file.name);
     }
   }
 
   // Decoding a long wave takes a while: the mix goes on meanwhile.
-  std::shared_ptr<const DecodedWave> wave = found.ready;
-  const bool decode = !wave && found.bank != 0;
-  DecodeResult result;
-  if (decode) result = DecodeFound(found);
+  std::vector<DecodeResult> results(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (!found[i].ready && found[i].bank != 0) results[i] = DecodeFound(found[i]);
+  }
 
   std::lock_guard lock(mutex_);
   if (!initialized_) return kErrorNotInitialized;
-  if (decode) {
-    // The bank may have gone meanwhile (the engine shut down and started
-    // again): then nothing is kept in it.
-    auto bank = wave_banks_.find(found.bank);
-    WaveBank* lives = bank != wave_banks_.end() && bank->second.file.name == found.bank_name ? &bank->second
-                                                                                                : nullptr;
-    wave = std::move(result.wave);
-    if (!wave && !result.unreadable) {
-      // Damaged data: told once per wave, played as silence.
-      if (!lives || lives->undecodable.insert(found.wave).second) {
-        XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" ({}) doesn't decode; its cues play silence",
-                     found.wave, found.bank_name, FormatName(found.entry.format));
+  std::vector<Voice> voices;
+  for (size_t i = 0; i < found.size(); ++i) {
+    const WaveLookup& lookup = found[i];
+    std::shared_ptr<const DecodedWave> wave = lookup.ready;
+    if (!wave && lookup.bank != 0) {
+      // The bank may have gone meanwhile (the engine shut down and started
+      // again): then nothing is kept in it.
+      auto bank = wave_banks_.find(lookup.bank);
+      WaveBank* lives = bank != wave_banks_.end() && bank->second.file.name == lookup.bank_name
+                            ? &bank->second
+                            : nullptr;
+      wave = std::move(results[i].wave);
+      if (!wave && !results[i].unreadable) {
+        // Damaged data: told once per wave, played as silence.
+        if (!lives || lives->undecodable.insert(lookup.wave).second) {
+          XRT_LOG_WARN(SoundLog(), "Wave {} of \"{}\" ({}) doesn't decode; its cues play silence",
+                       lookup.wave, lookup.bank_name, FormatName(lookup.entry.format));
+        }
+        wave = std::make_shared<const DecodedWave>(SilentWave(lookup.entry));
       }
-      wave = std::make_shared<const DecodedWave>(SilentWave(found.entry));
+      // Streamed waves (music) are long and played rarely: not kept.
+      if (wave && lives && !lookup.read) lives->decoded[lookup.wave] = wave;
     }
-    // Streamed waves (music) are long and played rarely: not kept.
-    if (wave && lives && !found.read) lives->decoded[found.wave] = wave;
+    if (wave) voices.emplace_back(std::move(wave), entry.sound->waves[i].loop_count);
   }
-  if (wave) {
-    // Counted here, after the decode: other cues may have started meanwhile.
-    const size_t playing = std::count_if(cues_.begin(), cues_.end(), [&](const auto& other) {
-      const Cue& c = other.second;
-      return c.state == kCueStatePlaying && c.voice && !c.voice->finished();
-    });
-    if (playing >= kMaxVoices) {
-      if (!std::exchange(voice_limit_logged_, true)) {
-        XRT_LOG_WARN(SoundLog(), "{} voices are playing, as many as the engine mixes; cues started "
-                                 "meanwhile fail", playing);
-      }
-      return kErrorFail;
+  // Counted here, after the decode: other cues may have started meanwhile.
+  size_t playing = 0;
+  for (const auto& [address, other] : cues_) {
+    if (other.state != kCueStatePlaying) continue;
+    playing += std::count_if(other.voices.begin(), other.voices.end(),
+                             [](const Voice& voice) { return !voice.finished(); });
+  }
+  if (!voices.empty() && playing + voices.size() > kMaxVoices) {
+    if (!std::exchange(voice_limit_logged_, true)) {
+      XRT_LOG_WARN(SoundLog(), "{} voices are playing, and the engine mixes at most {}; cues that "
+                               "would go past them fail", playing, kMaxVoices);
     }
-    cue.voice.emplace(std::move(wave), entry.sound->loop_count);
+    return kErrorFail;
   }
+  cue.voices = std::move(voices);
   cues_.insert_or_assign(cue_address, std::move(cue));
   return kOk;
 }
@@ -460,8 +471,10 @@ uint32_t Engine::SetCueMatrix(uint32_t cue, uint32_t sources, uint32_t destinati
   std::lock_guard lock(mutex_);
   auto it = cues_.find(cue);
   if (it == cues_.end()) return kErrorInvalidArgument;
-  if (!it->second.voice) return kOk;  // nothing to place
-  return it->second.voice->SetMatrix(sources, destinations, levels) ? kOk : kErrorInvalidArgument;
+  for (Voice& voice : it->second.voices) {
+    if (!voice.SetMatrix(sources, destinations, levels)) return kErrorInvalidArgument;
+  }
+  return kOk;
 }
 
 }  // namespace xrt::audio::xact

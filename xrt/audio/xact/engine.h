@@ -112,7 +112,8 @@ class Engine {
   std::optional<std::string> CueName(uint32_t bank, uint16_t index) const;
   // Starts cue `index` of `bank` as the cue object `cue`. A cue started
   // without a holder (`release_when_stopped`) goes once it has stopped.
-  // With kMaxVoices voices playing, a cue that has a wave fails (kErrorFail).
+  // A cue whose voices would take the engine past kMaxVoices fails
+  // (kErrorFail).
   uint32_t PlayCue(uint32_t bank, uint16_t index, uint32_t cue, bool release_when_stopped);
 
   uint32_t StopCue(uint32_t cue);
@@ -139,7 +140,7 @@ class Engine {
     uint32_t bank;
     uint16_t index;
     uint16_t category;
-    std::optional<Voice> voice;  // none: nothing to play
+    std::vector<Voice> voices;  // one a wave; none: nothing to play
     bool release_when_stopped;
     uint32_t state = kCueStatePlaying;
     bool stop_notified = false;
@@ -166,7 +167,7 @@ class Engine {
     std::shared_ptr<const DecodedWave> wave;  // null: the data doesn't decode
     bool unreadable = false;                  // the file can't be read (logged)
   };
-  WaveLookup FindWave(const SoundBank& bank, const CueSound& sound);
+  WaveLookup FindWave(const SoundBank& bank, const CueWave& sound);
   // Without the lock: reads and decodes what FindWave found.
   DecodeResult DecodeFound(const WaveLookup& found);
   void MixFrame(std::span<float, kFrameValues> frame);

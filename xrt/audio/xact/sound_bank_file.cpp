@@ -49,6 +49,28 @@ struct Resolved {
 
 Resolved Malformed() { return Resolved{std::nullopt, true}; }
 
+// The event list of a track at `offset`: the wave of its first event, when
+// that event plays one.
+Resolved ReadTrackEvents(std::span<const uint8_t> bytes, uint32_t offset) {
+  ByteReader events(bytes, offset);
+  const uint8_t event_count = events.U8();
+  Resolved resolved;
+  if (event_count > 1) resolved.unapplied |= kUnappliedFurtherEvents;
+  if (event_count == 0) return events.ok() ? resolved : Malformed();
+  const uint32_t info = events.U32();
+  events.U16();  // random time offset
+  events.U8();
+  if ((info & 0x1F) != kEventPlayWave) return events.ok() ? resolved : Malformed();  // event sizes differ by kind
+  events.U8();  // play flags
+  CueWave wave;
+  wave.wave = events.U16();
+  wave.wave_bank = events.U8();
+  wave.loop_count = events.U8();
+  if (!events.ok()) return Malformed();
+  resolved.sound = CueSound{0, {wave}};
+  return resolved;
+}
+
 Resolved ReadSound(std::span<const uint8_t> bytes, uint32_t offset) {
   ByteReader reader(bytes, offset);
   const uint8_t flags = reader.U8();
@@ -60,11 +82,12 @@ Resolved ReadSound(std::span<const uint8_t> bytes, uint32_t offset) {
   reader.U8();   // priority
   reader.U16();  // entry length
   uint8_t tracks = 0;
+  CueWave wave;
   if (flags & kSoundFlagComplex) {
     tracks = reader.U8();
   } else {
-    sound.wave = reader.U16();
-    sound.wave_bank = reader.U8();
+    wave.wave = reader.U16();
+    wave.wave_bank = reader.U8();
   }
   if (flags & kSoundFlagsCurves) {
     resolved.unapplied |= kUnappliedCurves;
@@ -76,33 +99,24 @@ Resolved ReadSound(std::span<const uint8_t> bytes, uint32_t offset) {
   }
   if (!reader.ok()) return Malformed();
   if (!(flags & kSoundFlagComplex)) {
-    resolved.sound = sound;
+    sound.waves.push_back(wave);
+    resolved.sound = std::move(sound);
     return resolved;
   }
-  if (tracks == 0) return resolved;
-  if (tracks > 1) resolved.unapplied |= kUnappliedFurtherEvents;
 
-  // The first track: volume, its event list's offset, filter settings.
-  reader.U8();
-  const uint32_t events_offset = reader.U32();
-  if (!reader.ok()) return Malformed();
-  ByteReader events(bytes, events_offset);
-  const uint8_t event_count = events.U8();
-  if (event_count > 1) resolved.unapplied |= kUnappliedFurtherEvents;
-  for (uint8_t i = 0; i < event_count && events.ok(); ++i) {
-    const uint32_t info = events.U32();
-    events.U16();  // random time offset
-    events.U8();
-    if ((info & 0x1F) != kEventPlayWave) return resolved;  // event sizes differ by kind
-    events.U8();  // play flags
-    sound.wave = events.U16();
-    sound.wave_bank = events.U8();
-    sound.loop_count = events.U8();
-    if (!events.ok()) return Malformed();
-    resolved.sound = sound;
-    return resolved;
+  // Each track: its volume, its event list's offset, two filter words.
+  for (uint8_t t = 0; t < tracks; ++t) {
+    reader.U8();
+    const uint32_t events_offset = reader.U32();
+    reader.Skip(2 * 2);
+    if (!reader.ok()) return Malformed();
+    const Resolved track = ReadTrackEvents(bytes, events_offset);
+    if (track.malformed) return track;
+    resolved.unapplied |= track.unapplied;
+    if (track.sound) sound.waves.push_back(track.sound->waves[0]);
   }
-  return events.ok() ? resolved : Malformed();
+  if (!sound.waves.empty()) resolved.sound = std::move(sound);
+  return resolved;
 }
 
 Resolved ReadVariation(std::span<const uint8_t> bytes, uint32_t offset) {
@@ -115,10 +129,10 @@ Resolved ReadVariation(std::span<const uint8_t> bytes, uint32_t offset) {
   switch ((flags >> 3) & 7) {
     case kVariationWave:
     case kVariationCompactWave: {
-      CueSound sound;
-      sound.wave = reader.U16();
-      sound.wave_bank = reader.U8();
-      return reader.ok() ? Resolved{sound} : Malformed();
+      CueWave wave;
+      wave.wave = reader.U16();
+      wave.wave_bank = reader.U8();
+      return reader.ok() ? Resolved{CueSound{0, {wave}}} : Malformed();
     }
     case kVariationSound:
     case kVariationInteractiveSound: {
@@ -210,12 +224,13 @@ std::optional<SoundBankFile> ParseSoundBank(std::span<const uint8_t> bytes, std:
       error = fmt::format("cue {}: its sound lies outside the file", i);
       return std::nullopt;
     }
-    if (resolved.sound && resolved.sound->wave_bank >= file.wave_bank_names.size()) {
-      error = fmt::format("cue {}: wave bank {} of {}", i, resolved.sound->wave_bank,
-                          file.wave_bank_names.size());
-      return std::nullopt;
+    for (const CueWave& wave : resolved.sound ? resolved.sound->waves : std::span<const CueWave>{}) {
+      if (wave.wave_bank >= file.wave_bank_names.size()) {
+        error = fmt::format("cue {}: wave bank {} of {}", i, wave.wave_bank, file.wave_bank_names.size());
+        return std::nullopt;
+      }
     }
-    cue.sound = resolved.sound;
+    cue.sound = std::move(resolved.sound);
     file.unapplied |= resolved.unapplied;
     if (header->cue_names_offset != kNoOffset) {
       ByteReader entry(bytes, header->cue_names_offset + i * kCueNameEntrySize);

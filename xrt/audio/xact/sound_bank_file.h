@@ -2,13 +2,14 @@
 // The sound tool's sound bank file (.xsb) as the console stores it
 // ("KBDS", big-endian): the names of the wave banks its sounds draw on, its
 // cues (simple cues first, then complex ones) with their friendly names, and
-// for each cue the sound it plays. A cue plays one wave: a simple sound's
-// wave, the first play-wave event of a complex sound's first track, or the
-// first entry of a cue's variation table. Cues built any other way are kept
-// (they have names and indexes) but play nothing. What the sounds ask for
-// beyond their wave (their curves and effects, the events after the first)
-// is noted, not applied. Every offset the file gives is checked against its
-// size.
+// for each cue the sound it plays. A cue plays waves: a simple sound's wave,
+// the first play-wave event of each track of a complex sound (the tracks
+// play together from the cue's start), or the first entry of a cue's
+// variation table. Cues built any other way are kept (they have names and
+// indexes) but play nothing. What the sounds ask for beyond their waves
+// (their volume, pitch, curves and effects, the time offsets of their
+// events and the events after a track's first) is noted or skipped, not
+// applied. Every offset the file gives is checked against its size.
 
 #include <cstdint>
 #include <optional>
@@ -21,12 +22,20 @@ namespace xrt::audio::xact {
 // Loop count of a wave that repeats until its cue is stopped.
 inline constexpr uint8_t kLoopForever = 255;
 
-// The wave a cue plays.
-struct CueSound {
+// A wave a cue plays.
+struct CueWave {
   uint8_t wave_bank = 0;  // index into SoundBankFile::wave_bank_names
   uint16_t wave = 0;      // index in that wave bank
-  uint16_t category = 0;
   uint8_t loop_count = 0;  // repeats after the first play; kLoopForever
+
+  bool operator==(const CueWave&) const = default;
+};
+
+// What a cue plays: one wave, or one for each track of its sound that plays
+// one.
+struct CueSound {
+  uint16_t category = 0;
+  std::vector<CueWave> waves;  // never empty
 };
 
 struct CueEntry {
@@ -38,7 +47,7 @@ struct CueEntry {
 enum UnappliedFeature : uint8_t {
   kUnappliedCurves = 1,         // volume, pitch or filter curves of game variables
   kUnappliedEffects = 2,        // effect presets
-  kUnappliedFurtherEvents = 4,  // tracks or events after the first play-wave event
+  kUnappliedFurtherEvents = 4,  // events after a track's first play-wave event
 };
 
 struct SoundBankFile {

@@ -105,47 +105,45 @@ TEST(WaveBankFileTest, RefusesDamagedBanks) {
   }
 }
 
-std::vector<TestCue> FourCues() {
+std::vector<TestCue> FiveCues() {
   return {
       {"shot", 3, 0, 1, CueShape::kSimple, 0},
       {"music", 1, 1, 0, CueShape::kComplexSound, kLoopForever},
       {"voice", 2, 0, 0, CueShape::kVariation, 0},
       {"crowd", 0, 0, 0, CueShape::kOtherEvent, 0},
+      {"chord", 5, 1, 2, CueShape::kComplexSound, 2, false, 3},
   };
 }
 
 TEST(SoundBankFileTest, ReadsCuesTheirNamesAndTheirWaves) {
-  const std::vector<uint8_t> bytes = testing::WriteSoundBank("Game", {"Effects", "Music"}, FourCues());
+  const std::vector<uint8_t> bytes = testing::WriteSoundBank("Game", {"Effects", "Music"}, FiveCues());
   std::string error;
   const std::optional<SoundBankFile> bank = ParseSoundBank(bytes, error);
   ASSERT_TRUE(bank) << error;
   EXPECT_EQ(bank->name, "Game");
   EXPECT_EQ(bank->wave_bank_names, (std::vector<std::string>{"Effects", "Music"}));
-  ASSERT_EQ(bank->cues.size(), 4u);
+  ASSERT_EQ(bank->cues.size(), 5u);
 
   struct Expected {
     const char* name;
     bool plays;
-    uint8_t wave_bank;
-    uint16_t wave;
     uint16_t category;
-    uint8_t loop_count;
+    std::vector<CueWave> waves;  // bank, wave, loop count
   };
   const Expected expected[] = {
-      {"shot", true, 0, 3, 1, 0},
-      {"music", true, 1, 1, 0, kLoopForever},
-      {"voice", true, 0, 2, 0, 0},
-      {"crowd", false, 0, 0, 0, 0},
+      {"shot", true, 1, {{0, 3, 0}}},
+      {"music", true, 0, {{1, 1, kLoopForever}}},
+      {"voice", true, 0, {{0, 2, 0}}},
+      {"crowd", false, 0, {}},
+      {"chord", true, 2, {{1, 5, 2}, {1, 6, 2}, {1, 7, 2}}},
   };
-  for (size_t i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < std::size(expected); ++i) {
     const CueEntry& cue = bank->cues[i];
     EXPECT_EQ(cue.name, expected[i].name);
     ASSERT_EQ(cue.sound.has_value(), expected[i].plays) << expected[i].name;
     if (!cue.sound) continue;
-    EXPECT_EQ(cue.sound->wave_bank, expected[i].wave_bank) << expected[i].name;
-    EXPECT_EQ(cue.sound->wave, expected[i].wave) << expected[i].name;
     EXPECT_EQ(cue.sound->category, expected[i].category) << expected[i].name;
-    EXPECT_EQ(cue.sound->loop_count, expected[i].loop_count) << expected[i].name;
+    EXPECT_EQ(cue.sound->waves, expected[i].waves) << expected[i].name;
   }
 }
 
@@ -170,7 +168,7 @@ TEST(SoundBankFileTest, NotesWhatItsSoundsAskForBeyondTheirWave) {
     ASSERT_TRUE(bank) << c.what << ": " << error;
     EXPECT_EQ(bank->unapplied, c.unapplied) << c.what;
     ASSERT_TRUE(bank->cues[0].sound) << c.what;
-    EXPECT_EQ(bank->cues[0].sound->wave, c.cue.wave) << c.what << ": the first wave plays";
+    EXPECT_EQ(bank->cues[0].sound->waves.front().wave, c.cue.wave) << c.what << ": the first wave plays";
   }
 }
 
@@ -180,7 +178,7 @@ TEST(SoundBankFileTest, RefusesDamagedBanks) {
   const Damage cases[] = {
       {"another signature", [](auto& b) { b[0] = 'S'; }},
       {"a cut header", [](auto& b) { b.resize(100); }},
-      {"cue counts that disagree", [](auto& b) { PutU16(b, 25, 5); }},
+      {"cue counts that disagree", [](auto& b) { PutU16(b, 25, 6); }},
       {"the simple cues outside the file", [](auto& b) { PutU32(b, 34, 0x7FFFFFFF); }},
       {"more simple cues than the file holds", [](auto& b) {
          PutU16(b, 19, 0x7FFF);
@@ -189,13 +187,15 @@ TEST(SoundBankFileTest, RefusesDamagedBanks) {
       {"the name entries outside the file", [](auto& b) { PutU32(b, 66, 0x7FFFFFF0); }},
       {"a wave bank the bank doesn't name", [](auto& b) { b[27] = 1; }},
       {"a cue's sound outside the file", [](auto& b) { PutU32(b, 138 + 128 + 1, 0x7FFFFFF0); }},
+      // The sounds start at 331; the chord's at 428, its second track's entry at 447.
+      {"a track's events outside the file", [](auto& b) { PutU32(b, 448, 0x7FFFFFF0); }},
       {"a name without its end", [](auto& b) {
          // The last name entry points at its own last two bytes, the end of the file.
          PutU32(b, b.size() - 6, static_cast<uint32_t>(b.size() - 2));
        }},
   };
   for (const Damage& damage : cases) {
-    std::vector<uint8_t> bytes = testing::WriteSoundBank("Game", {"Effects", "Music"}, FourCues());
+    std::vector<uint8_t> bytes = testing::WriteSoundBank("Game", {"Effects", "Music"}, FiveCues());
     damage.apply(bytes);
     std::string error;
     EXPECT_FALSE(ParseSoundBank(bytes, error)) << damage.what;

@@ -229,7 +229,7 @@ std::vector<uint8_t> WriteSoundBank(const std::string& name, const std::vector<s
     body.U8(0);
     body.U16(0);
     if (is_complex) {
-      body.U8(1);  // one track
+      body.U8(cue->tracks);
     } else {
       body.U16(cue->wave);
       body.U8(cue->wave_bank);
@@ -239,23 +239,30 @@ std::vector<uint8_t> WriteSoundBank(const std::string& name, const std::vector<s
       body.U16(2);
     }
     if (!is_complex) continue;
-    body.U8(0);
-    // The event list follows the track's entry (offset, two filter words).
-    body.U32(sounds_offset + static_cast<uint32_t>(body.size()) + 8);
-    body.U16(0);
-    body.U16(0);
+    // The event lists follow the tracks' entries (volume, offset, two
+    // filter words); track t plays wave + t.
     const uint32_t events = cue->shape == CueShape::kTwoEvents ? 2 : 1;
-    body.U8(events);
-    for (uint32_t e = 0; e < events; ++e) {
-      body.U32(cue->shape == CueShape::kOtherEvent ? 2 : 1);
-      body.U16(0);
+    const uint32_t list_size = 1 + 16 * events;
+    const uint32_t lists = sounds_offset + static_cast<uint32_t>(body.size()) + 9 * cue->tracks;
+    for (uint32_t t = 0; t < cue->tracks; ++t) {
       body.U8(0);
-      body.U8(0);
-      body.U16(cue->wave + e);
-      body.U8(cue->wave_bank);
-      body.U8(cue->loop_count);
+      body.U32(lists + t * list_size);
       body.U16(0);
       body.U16(0);
+    }
+    for (uint32_t t = 0; t < cue->tracks; ++t) {
+      body.U8(events);
+      for (uint32_t e = 0; e < events; ++e) {
+        body.U32(cue->shape == CueShape::kOtherEvent ? 2 : 1);
+        body.U16(0);
+        body.U8(0);
+        body.U8(0);
+        body.U16(cue->wave + t + e);
+        body.U8(cue->wave_bank);
+        body.U8(cue->loop_count);
+        body.U16(0);
+        body.U16(0);
+      }
     }
   }
   const uint32_t names_offset = sounds_offset + static_cast<uint32_t>(body.size());

@@ -49,7 +49,7 @@ enum class CueShape {
   kComplexSound,  // a complex cue whose complex sound plays the wave in an event
   kVariation,     // a complex cue with a variation table of one wave
   kOtherEvent,    // a complex sound whose first event is not a play-wave event
-  kTwoEvents,     // a complex sound with two play-wave events, the second of wave + 1
+  kTwoEvents,     // a complex sound whose tracks have two play-wave events, the second of wave + 1
 };
 
 struct TestCue {
@@ -60,6 +60,7 @@ struct TestCue {
   CueShape shape = CueShape::kSimple;
   uint8_t loop_count = 0;  // complex sounds
   bool curves_and_effects = false;  // sounds: an (empty) curve and effect section each
+  uint8_t tracks = 1;  // complex sounds; track t plays wave + t
 };
 
 std::vector<uint8_t> WriteSoundBank(const std::string& name, const std::vector<std::string>& wave_banks,

@@ -407,6 +407,46 @@ TEST_F(XactTest, APlayWaveEventRepeatsItsWaveAsOftenAsItsLoopCountSays) {
   }
 }
 
+TEST_F(XactTest, EveryTrackOfASoundPlaysItsWaveFromTheCuesStart) {
+  const uint32_t engine = StartEngine();
+  TestWave first;
+  first.data = testing::Pcm16({100, 100, 100, 100});
+  TestWave second;
+  second.data = testing::Pcm16({20, 20});
+  TestWave third;
+  third.data = testing::Pcm16({3, 3, 3});
+  const uint32_t sound_bank = CreateBank(
+      engine, kCreateSoundBank,
+      testing::WriteSoundBank("Game", {"Effects"},
+                              {{"one track", 0, 0, 2, CueShape::kComplexSound},
+                               {"two tracks", 0, 0, 2, CueShape::kComplexSound, 0, false, 2},
+                               {"three tracks", 0, 0, 2, CueShape::kComplexSound, 0, false, 3},
+                               {"tracks of other events", 0, 0, 2, CueShape::kOtherEvent, 0, false, 2}}));
+  CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Effects", {first, second, third}));
+  struct Case {
+    const char* what;
+    uint16_t cue;
+    float volume;  // of the cue's level matrix
+    std::vector<float> start;  // the first samples of the output's front left
+  };
+  const Case cases[] = {
+      {"one track plays its wave", 0, 1.0f, {100, 100, 100, 100, 0}},
+      {"two tracks play theirs together", 1, 1.0f, {120, 120, 100, 100, 0}},
+      {"three tracks, each for its wave's length", 2, 1.0f, {123, 123, 103, 100, 0}},
+      {"the cue's matrix places every wave", 2, 0.5f, {61.5f, 61.5f, 51.5f, 50, 0}},
+      {"tracks that play no wave", 3, 1.0f, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    samples_->clear();
+    const uint32_t cue = Play(sound_bank, c.cue);
+    EXPECT_EQ(SetVolume(cue, c.volume), kOk) << c.what;
+    Call(engine, kDoWork);
+    const std::vector<float> left = Channel(0);
+    EXPECT_EQ(std::vector<float>(left.begin(), left.begin() + 5), c.start) << c.what;
+    EXPECT_EQ(CueState(cue), kCueStateStopped) << c.what;
+  }
+}
+
 TEST_F(XactTest, CuesBeyondTheEnginesVoicesFailUntilOneStops) {
   const uint32_t engine = StartEngine();
   TestWave tone;
@@ -416,9 +456,12 @@ TEST_F(XactTest, CuesBeyondTheEnginesVoicesFailUntilOneStops) {
   const uint32_t sound_bank = CreateBank(
       engine, kCreateSoundBank,
       testing::WriteSoundBank("Game", {"Effects"},
-                              {{"blip", 1, 0, 2}, {"hum", 0, 0, 2, CueShape::kComplexSound, kLoopForever}}));
+                              {{"blip", 1, 0, 2},
+                               {"hum", 0, 0, 2, CueShape::kComplexSound, kLoopForever},
+                               {"two hums", 0, 0, 2, CueShape::kComplexSound, kLoopForever, false, 2}}));
   constexpr uint16_t kBlip = 0;  // the simple cue comes first
   constexpr uint16_t kHum = 1;
+  constexpr uint16_t kTwoHums = 2;
   CreateBank(engine, kCreateInMemoryWaveBank, testing::WriteWaveBank("Effects", {tone, blip}));
   std::vector<uint32_t> cues;
   for (uint32_t i = 0; i < Engine::kMaxVoices; ++i) cues.push_back(Play(sound_bank, kHum));
@@ -437,6 +480,8 @@ TEST_F(XactTest, CuesBeyondTheEnginesVoicesFailUntilOneStops) {
   Call(engine, kDoWork);
   EXPECT_EQ(Channel(0)[0], 10.0f * (Engine::kMaxVoices - 1) + 7.0f);
   EXPECT_EQ(CueState(blip_cue), kCueStateStopped);
+  EXPECT_EQ(Call(sound_bank, kPlay, kTwoHums, 0u, 0u, kit::gp<void>(out)), kErrorFail)
+      << "two waves don't fit in the one voice left";
   Play(sound_bank, kHum);
   samples_->clear();
   Call(engine, kDoWork);
@@ -464,8 +509,8 @@ TEST_F(XactTest, ABankSaysOnceWhatOfItsSoundsIsNotApplied) {
     if (line.text.find("not applied") != std::string::npos) lines.push_back(line.text);
   }
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "Sound bank \"Game\": not applied to its sounds: curves, effects, tracks and events "
-                      "after a sound's first play-wave event");
+  EXPECT_EQ(lines[0], "Sound bank \"Game\": not applied to its sounds: curves, effects, events after a "
+                      "track's first play-wave event");
 }
 
 // The decoded frames are silent, so the wave's length is what shows: the
