@@ -28,6 +28,7 @@
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::main_image {
 namespace {
@@ -437,10 +438,7 @@ constexpr const char* kDisagreement = "the guest and the host frames leave the p
 // definition every frame; straight: what the evaluation costs apart from
 // that reading.
 void BM_GuestLayoutFrame(benchmark::State& state, bool eased) {
-  if (!SidesAgree(eased)) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(eased), kDisagreement)) return;
   GuestFrame frame(eased);
   for (auto _ : state) {
     frame.Run();
@@ -452,10 +450,7 @@ BENCHMARK_CAPTURE(BM_GuestLayoutFrame, eased, true);
 BENCHMARK_CAPTURE(BM_GuestLayoutFrame, straight, false);
 
 void BM_HostLayoutFrame(benchmark::State& state, bool eased) {
-  if (!SidesAgree(eased)) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(eased), kDisagreement)) return;
   HostFrame frame(eased);
   for (auto _ : state) {
     frame.Run();

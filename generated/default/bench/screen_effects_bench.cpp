@@ -22,6 +22,7 @@
 #include "generated/default/tests/screen_effect_constants.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::main_image {
 namespace {
@@ -450,22 +451,13 @@ class HostChain {
   float rectangles_[28];
 };
 
-GuestChain& TheGuestChain() {
-  static GuestChain chain;
-  return chain;
-}
-HostChain& TheHostChain() {
-  static HostChain chain;
-  return chain;
-}
-
 // Whether both sides' first chains make as many device calls and draw the
 // same vertices; decided once, before either side is timed.
 bool SidesAgree() {
   static const bool agree = [] {
     const Recorded guest = g_guest, host = g_host;
-    TheGuestChain().Run();
-    TheHostChain().Run();
+    xrt::testkit::TheSide<GuestChain>().Run();
+    xrt::testkit::TheSide<HostChain>().Run();
     return g_guest.calls - guest.calls == g_host.calls - host.calls &&
            g_guest.checksum - guest.checksum == g_host.checksum - host.checksum;
   }();
@@ -474,11 +466,8 @@ bool SidesAgree() {
 constexpr const char* kDisagreement = "the guest and the host chains make different device calls or vertices";
 
 void BM_GuestScreenEffects(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
-  GuestChain& chain = TheGuestChain();
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(), kDisagreement)) return;
+  GuestChain& chain = xrt::testkit::TheSide<GuestChain>();
   const uint64_t calls = g_guest.calls;
   for (auto _ : state) {
     chain.Run();
@@ -489,11 +478,8 @@ void BM_GuestScreenEffects(benchmark::State& state) {
 BENCHMARK(BM_GuestScreenEffects);
 
 void BM_HostScreenEffects(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
-  HostChain& chain = TheHostChain();
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(), kDisagreement)) return;
+  HostChain& chain = xrt::testkit::TheSide<HostChain>();
   const uint64_t calls = g_host.calls;
   for (auto _ : state) {
     chain.Run();

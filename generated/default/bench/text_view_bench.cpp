@@ -16,6 +16,7 @@
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::main_image {
 namespace {
@@ -239,33 +240,16 @@ class HostView {
   bool automatic_ = true, up_hidden_ = false, down_hidden_ = false;
 };
 
-GuestView& TheGuestView() {
-  static GuestView view;
-  return view;
-}
-HostView& TheHostView() {
-  static HostView view;
-  return view;
-}
-
 // Whether both sides' first frames leave the lines with the same colours;
 // decided once, before either side is timed.
 bool SidesAgree() {
-  static const bool agree = [] {
-    TheGuestView().Run();
-    TheHostView().Run();
-    return TheGuestView().Checksum() == TheHostView().Checksum();
-  }();
-  return agree;
+  return xrt::testkit::FirstRunsAgree<GuestView, HostView>([](auto& side) { return side.Checksum(); });
 }
 constexpr const char* kDisagreement = "the guest and the host frames leave the lines with different colours";
 
 void BM_GuestTextViewFrame(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
-  GuestView& view = TheGuestView();
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(), kDisagreement)) return;
+  GuestView& view = xrt::testkit::TheSide<GuestView>();
   for (auto _ : state) {
     view.Run();
     benchmark::DoNotOptimize(view.Checksum());
@@ -275,11 +259,8 @@ void BM_GuestTextViewFrame(benchmark::State& state) {
 BENCHMARK(BM_GuestTextViewFrame);
 
 void BM_HostTextViewFrame(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
-  HostView& view = TheHostView();
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(), kDisagreement)) return;
+  HostView& view = xrt::testkit::TheSide<HostView>();
   for (auto _ : state) {
     view.Run();
     benchmark::DoNotOptimize(view.Checksum());

@@ -16,6 +16,7 @@
 #include "generated/default/widgets/widget.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::main_image {
 namespace {
@@ -278,33 +279,16 @@ class HostWidgets {
   std::vector<std::unique_ptr<HostModel>> models_;
 };
 
-GuestScreen& TheGuestScreen() {
-  static GuestScreen screen;
-  return screen;
-}
-HostWidgets& TheHostWidgets() {
-  static HostWidgets screen;
-  return screen;
-}
-
 // Whether both sides' first frames leave the display nodes at the same
 // offsets; decided once, before either side is timed.
 bool SidesAgree() {
-  static const bool agree = [] {
-    TheGuestScreen().Run();
-    TheHostWidgets().Run();
-    return TheGuestScreen().Checksum() == TheHostWidgets().Checksum();
-  }();
-  return agree;
+  return xrt::testkit::FirstRunsAgree<GuestScreen, HostWidgets>([](auto& side) { return side.Checksum(); });
 }
 constexpr const char* kDisagreement = "the guest and the host frames leave the display nodes at different offsets";
 
 void BM_GuestWidgetFrame(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
-  GuestScreen& screen = TheGuestScreen();
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(), kDisagreement)) return;
+  GuestScreen& screen = xrt::testkit::TheSide<GuestScreen>();
   for (auto _ : state) {
     screen.Run();
     benchmark::DoNotOptimize(screen.Checksum());
@@ -314,11 +298,8 @@ void BM_GuestWidgetFrame(benchmark::State& state) {
 BENCHMARK(BM_GuestWidgetFrame);
 
 void BM_HostWidgetFrame(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError(kDisagreement);
-    return;
-  }
-  HostWidgets& screen = TheHostWidgets();
+  if (!xrt::testkit::SidesAgreeOrSkip(state, SidesAgree(), kDisagreement)) return;
+  HostWidgets& screen = xrt::testkit::TheSide<HostWidgets>();
   for (auto _ : state) {
     screen.Run();
     benchmark::DoNotOptimize(screen.Checksum());

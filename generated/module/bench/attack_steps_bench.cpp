@@ -22,7 +22,6 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/composites/g4.h"
 #include "generated/module/enemies/type_1a10.h"
@@ -34,6 +33,7 @@
 #include "xrt/kit/args.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -291,7 +291,7 @@ void HostPartTask(uint32_t) {}
 class HostFrame {
  public:
   // Both sides start from the guest side's set-up.
-  explicit HostFrame(const GuestFrame& guest = bench::TheSide<GuestFrame>()) {
+  explicit HostFrame(const GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>()) {
     for (uint32_t m = 0; m < kManagers; ++m) {
       const gp<ObjectRecord> o(guest.Object(m));
       const Type1a10Work& w = *Type1a10WorkOf(o);
@@ -597,8 +597,8 @@ class HostFrame {
 
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     // Over a whole window and into the next, so that every kind of shot and
     // the return to the set-up are compared.
     for (int f = 0; f < kWindow + 40; ++f) {
@@ -613,12 +613,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames made different shots";
 
 void BM_GuestAttackSteps(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kManagers * kStepsPerManager);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kManagers * kStepsPerManager);
 }
 BENCHMARK(BM_GuestAttackSteps);
 
 void BM_HostAttackSteps(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kManagers * kStepsPerManager);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kManagers * kStepsPerManager);
 }
 BENCHMARK(BM_HostAttackSteps);
 ORVANE_BENCH_RATIO("one frame of 30 attack steps in each of ten task managers, guest code against host code",

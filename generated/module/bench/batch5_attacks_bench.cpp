@@ -14,13 +14,13 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -399,8 +399,8 @@ class HostFrame {
 
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     guest.Run();
     host.Run();
     return !guest.Shots().empty() && guest.Shots() == host.Shots();
@@ -410,12 +410,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames made different shots";
 
 void BM_GuestBatch5Attacks(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kEnemies);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kEnemies);
 }
 BENCHMARK(BM_GuestBatch5Attacks);
 
 void BM_HostBatch5Attacks(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kEnemies);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kEnemies);
 }
 BENCHMARK(BM_HostBatch5Attacks);
 ORVANE_BENCH_RATIO("one frame of 128 batch-5 and batch-6 attackers, guest code against host code",

@@ -14,12 +14,12 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/enemies/body_layout.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -628,15 +628,15 @@ class HostFrame {
   HostBody bodies_[kBodies];
 };
 
-bool BodySidesAgree() { return bench::PositionsAgree<GuestFrame, HostFrame>(); }
+bool BodySidesAgree() { return xrt::testkit::PositionsAgree<GuestFrame, HostFrame>(); }
 
 void BM_GuestBodyLayout(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &BodySidesAgree, "the guest and host body layouts disagree", kBodies);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &BodySidesAgree, "the guest and host body layouts disagree", kBodies);
 }
 BENCHMARK(BM_GuestBodyLayout);
 
 void BM_HostBodyLayout(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &BodySidesAgree, "the guest and host body layouts disagree", kBodies);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &BodySidesAgree, "the guest and host body layouts disagree", kBodies);
 }
 BENCHMARK(BM_HostBodyLayout);
 ORVANE_BENCH_RATIO("one layout frame of 32 composite bodies, guest code against host code", "BM_GuestBodyLayout",

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/composites/boss_patterns.h"
 #include "generated/module/enemies/three_block_core.h"
 #include "generated/module/objects/game_block.h"
@@ -27,6 +26,7 @@
 #include "xrt/kit/args.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -302,8 +302,8 @@ class HostFrame {
 // Both sides' first frames from the set-up, and a later one, agree.
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     for (int f = 0; f < 120; ++f) {
       guest.Run();
       host.Run();
@@ -317,12 +317,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames made different shots";
 
 void BM_GuestBossPatterns(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kTasks);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kTasks);
 }
 BENCHMARK(BM_GuestBossPatterns);
 
 void BM_HostBossPatterns(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kTasks);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kTasks);
 }
 BENCHMARK(BM_HostBossPatterns);
 ORVANE_BENCH_RATIO("one frame of 200 boss-pattern tasks, guest code against host code", "BM_GuestBossPatterns",

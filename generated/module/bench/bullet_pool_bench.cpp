@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -219,12 +219,12 @@ class HostFrame {
 constexpr const char* kDisagreement = "the guest and host frames disagree";
 
 void BM_GuestBulletPoolFrame(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, bench::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, xrt::testkit::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
 }
 BENCHMARK(BM_GuestBulletPoolFrame);
 
 void BM_HostBulletPoolFrame(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, bench::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, xrt::testkit::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
 }
 BENCHMARK(BM_HostBulletPoolFrame);
 ORVANE_BENCH_RATIO(

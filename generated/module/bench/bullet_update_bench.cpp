@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -169,12 +169,12 @@ class HostFrame {
 constexpr const char* kDisagreement = "the guest and host frames disagree";
 
 void BM_GuestBulletFrame(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, bench::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, xrt::testkit::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
 }
 BENCHMARK(BM_GuestBulletFrame);
 
 void BM_HostBulletFrame(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, bench::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, xrt::testkit::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
 }
 BENCHMARK(BM_HostBulletFrame);
 ORVANE_BENCH_RATIO(

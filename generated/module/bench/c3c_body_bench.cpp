@@ -10,12 +10,12 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/composites/c3c.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -217,16 +217,16 @@ class HostFrame {
   HostArea areas_[kAreas];
 };
 
-bool SidesAgree() { return bench::PositionsAgree<GuestFrame, HostFrame>(); }
+bool SidesAgree() { return xrt::testkit::PositionsAgree<GuestFrame, HostFrame>(); }
 constexpr const char* kDisagree = "the guest and host frames laid the unit C bodies out differently";
 
 void BM_GuestC3CBodyFrame(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kAreas);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kAreas);
 }
 BENCHMARK(BM_GuestC3CBodyFrame);
 
 void BM_HostC3CBodyFrame(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kAreas);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kAreas);
 }
 BENCHMARK(BM_HostC3CBodyFrame);
 ORVANE_BENCH_RATIO("one frame of unit C's body step and parts layout over 16 work areas, guest code against host code",

@@ -22,7 +22,6 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/chain_hook_enemy.h"
@@ -35,6 +34,7 @@
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -1028,8 +1028,8 @@ constexpr int kComparedFrames = 600;
 
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     size_t shots = 0;
     for (int frame = 0; frame < kComparedFrames; ++frame) {
       guest.Run();
@@ -1044,12 +1044,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames drew different sprites or made different shots";
 
 void BM_GuestChainHooks(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kUnits);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kUnits);
 }
 BENCHMARK(BM_GuestChainHooks);
 
 void BM_HostChainHooks(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kUnits);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kUnits);
 }
 BENCHMARK(BM_HostChainHooks);
 ORVANE_BENCH_RATIO("one frame of 16 chain-hook enemies, guest code against host code", "BM_GuestChainHooks",

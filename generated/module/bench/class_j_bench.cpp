@@ -10,7 +10,6 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/class_j.h"
 #include "generated/module/objects/game_block.h"
@@ -19,6 +18,7 @@
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -371,20 +371,20 @@ class HostFrame {
 
 bool SidesAgree() {
   static const bool agree = [] {
-    bench::TheSide<GuestFrame>().Run();
-    bench::TheSide<HostFrame>().Run();
-    return bench::SameSprites(bench::TheSide<GuestFrame>().Positions(), bench::TheSide<HostFrame>().Positions());
+    xrt::testkit::TheSide<GuestFrame>().Run();
+    xrt::testkit::TheSide<HostFrame>().Run();
+    return bench::SameSprites(xrt::testkit::TheSide<GuestFrame>().Positions(), xrt::testkit::TheSide<HostFrame>().Positions());
   }();
   return agree;
 }
 constexpr const char* kDisagree = "the guest and host frames drew different sprites";
 
 void BM_GuestClassJ(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kObjects);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kObjects);
 }
 BENCHMARK(BM_GuestClassJ);
 
-void BM_HostClassJ(benchmark::State& state) { bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kObjects); }
+void BM_HostClassJ(benchmark::State& state) { xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kObjects); }
 BENCHMARK(BM_HostClassJ);
 ORVANE_BENCH_RATIO("one frame of 32 class-J objects, guest code against host code", "BM_GuestClassJ", "BM_HostClassJ",
                    3.0);

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/told_handlers.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -153,12 +153,12 @@ bool SidesAgree() { return bench::HandlersToldAlike<GuestPass, HostPass>(); }
 constexpr const char* kDisagreement = "the guest and host passes disagree";
 
 void BM_GuestCollisionPass(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestPass>(state, SidesAgree, kDisagreement, kShots + kEnemies);
+  xrt::testkit::TimeGuestRuns<GuestPass>(state, SidesAgree, kDisagreement, kShots + kEnemies);
 }
 BENCHMARK(BM_GuestCollisionPass);
 
 void BM_HostCollisionPass(benchmark::State& state) {
-  bench::TimeHostRuns<HostPass>(state, SidesAgree, kDisagreement, kShots + kEnemies);
+  xrt::testkit::TimeHostRuns<HostPass>(state, SidesAgree, kDisagreement, kShots + kEnemies);
 }
 BENCHMARK(BM_HostCollisionPass);
 ORVANE_BENCH_RATIO("one collision pass over 1,000 shot and 200 enemy entries, guest code against host code",

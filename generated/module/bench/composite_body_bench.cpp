@@ -15,12 +15,12 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/composites/composite_bodies.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -227,8 +227,8 @@ class HostFrame {
 // Both sides' results agree over a run of frames from the same start.
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     for (int f = 0; f < 60; ++f) {
       guest.Run();
       host.Run();
@@ -241,12 +241,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames left different bodies";
 
 void BM_GuestCompositeBodyB(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kBodies);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kBodies);
 }
 BENCHMARK(BM_GuestCompositeBodyB);
 
 void BM_HostCompositeBodyB(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kBodies);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kBodies);
 }
 BENCHMARK(BM_HostCompositeBodyB);
 ORVANE_BENCH_RATIO("one frame of body B's step over 100 bodies, guest code against host code",

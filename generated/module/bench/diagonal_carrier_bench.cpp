@@ -18,7 +18,6 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/diagonal_carrier.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -29,6 +28,7 @@
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -550,8 +550,8 @@ class HostFrame {
 
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     guest.Run();
     host.Run();
     return !guest.Shots().empty() && !guest.Launches().empty() && guest.Shots() == host.Shots() &&
@@ -562,12 +562,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames drew different sprites, shots or launches";
 
 void BM_GuestDiagonalCarriers(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kCarriers);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kCarriers);
 }
 BENCHMARK(BM_GuestDiagonalCarriers);
 
 void BM_HostDiagonalCarriers(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kCarriers);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kCarriers);
 }
 BENCHMARK(BM_HostDiagonalCarriers);
 ORVANE_BENCH_RATIO("one frame of 64 diagonal carriers, guest code against host code", "BM_GuestDiagonalCarriers",

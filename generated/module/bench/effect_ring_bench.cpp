@@ -15,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/effects/kind_table.h"
 #include "generated/module/effects/particles.h"
@@ -23,6 +22,7 @@
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -267,8 +267,8 @@ class HostFrame {
 constexpr int kComparedFrames = 20;
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     for (int f = 0; f < kComparedFrames; ++f) {
       guest.Run();
       host.Run();
@@ -284,12 +284,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames drew or moved differently";
 
 void BM_GuestEffectRing(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kEntries);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kEntries);
 }
 BENCHMARK(BM_GuestEffectRing);
 
 void BM_HostEffectRing(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kEntries);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kEntries);
 }
 BENCHMARK(BM_HostEffectRing);
 ORVANE_BENCH_RATIO("one frame of the 512-entry effect ring of frame-animation entries, guest code against host code",

@@ -11,7 +11,6 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/enemy_42a.h"
 #include "generated/module/math/random_angles.h"
@@ -21,6 +20,7 @@
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -395,21 +395,21 @@ class HostFrame {
 
 bool SidesAgree() {
   static const bool agree = [] {
-    bench::TheSide<GuestFrame>().Run();
-    bench::TheSide<HostFrame>().Run();
-    return bench::SameSprites(bench::TheSide<GuestFrame>().Positions(), bench::TheSide<HostFrame>().Positions());
+    xrt::testkit::TheSide<GuestFrame>().Run();
+    xrt::testkit::TheSide<HostFrame>().Run();
+    return bench::SameSprites(xrt::testkit::TheSide<GuestFrame>().Positions(), xrt::testkit::TheSide<HostFrame>().Positions());
   }();
   return agree;
 }
 constexpr const char* kDisagree = "the guest and host frames drew different sprites";
 
 void BM_GuestEnemy42A(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kObjects);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kObjects);
 }
 BENCHMARK(BM_GuestEnemy42A);
 
 void BM_HostEnemy42A(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kObjects);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kObjects);
 }
 BENCHMARK(BM_HostEnemy42A);
 ORVANE_BENCH_RATIO("one frame of 40 large swaying gunships, guest code against host code", "BM_GuestEnemy42A",

@@ -13,11 +13,11 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -363,16 +363,16 @@ class HostFrame {
   HostArea areas_[kAreas];
 };
 
-bool SidesAgree() { return bench::PositionsAgree<GuestFrame, HostFrame>(); }
+bool SidesAgree() { return xrt::testkit::PositionsAgree<GuestFrame, HostFrame>(); }
 constexpr const char* kDisagree = "the guest and host frames laid the G2A bodies out differently";
 
 void BM_GuestG2ABodyFrame(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kAreas);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kAreas);
 }
 BENCHMARK(BM_GuestG2ABodyFrame);
 
 void BM_HostG2ABodyFrame(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kAreas);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kAreas);
 }
 BENCHMARK(BM_HostG2ABodyFrame);
 ORVANE_BENCH_RATIO("one frame of G2A's body step and layout over 16 work areas, guest code against host code",

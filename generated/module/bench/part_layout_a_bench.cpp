@@ -12,11 +12,11 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -289,16 +289,16 @@ class HostFrame {
   HostArea areas_[kAreas];
 };
 
-bool SidesAgree() { return bench::PositionsAgree<GuestFrame, HostFrame>(); }
+bool SidesAgree() { return xrt::testkit::PositionsAgree<GuestFrame, HostFrame>(); }
 constexpr const char* kDisagree = "the guest and host frames laid the bodies out differently";
 
 void BM_GuestPartLayoutA(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kAreas);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kAreas);
 }
 BENCHMARK(BM_GuestPartLayoutA);
 
 void BM_HostPartLayoutA(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kAreas);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kAreas);
 }
 BENCHMARK(BM_HostPartLayoutA);
 ORVANE_BENCH_RATIO("one frame of library A's mover and layout over 16 work areas, guest code against host code",

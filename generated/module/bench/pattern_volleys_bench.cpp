@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/enemies/three_block_core.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -26,6 +25,7 @@
 #include "xrt/kit/args.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -354,8 +354,8 @@ class HostFrame {
 // Both sides make the same starts over a whole window and into the next.
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     size_t total = 0;
     for (int f = 0; f < kWindow + 100; ++f) {
       guest.Run();
@@ -370,12 +370,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames started different tasks";
 
 void BM_GuestPatternVolleys(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kTasks);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kTasks);
 }
 BENCHMARK(BM_GuestPatternVolleys);
 
 void BM_HostPatternVolleys(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kTasks);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kTasks);
 }
 BENCHMARK(BM_HostPatternVolleys);
 ORVANE_BENCH_RATIO("one frame of 300 volley-phase tasks, guest code against host code", "BM_GuestPatternVolleys",

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/players/shot_units.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -175,12 +175,12 @@ constexpr const char* kDisagreement = "the guest and host walks disagree";
 constexpr auto kWalkCount = static_cast<int64_t>(std::size(kWalks));
 
 void BM_GuestShotWalks(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestWalks>(state, bench::PositionsAgree<GuestWalks, HostWalks>, kDisagreement, kWalkCount);
+  xrt::testkit::TimeGuestRuns<GuestWalks>(state, xrt::testkit::PositionsAgree<GuestWalks, HostWalks>, kDisagreement, kWalkCount);
 }
 BENCHMARK(BM_GuestShotWalks);
 
 void BM_HostShotWalks(benchmark::State& state) {
-  bench::TimeHostRuns<HostWalks>(state, bench::PositionsAgree<GuestWalks, HostWalks>, kDisagreement, kWalkCount);
+  xrt::testkit::TimeHostRuns<HostWalks>(state, xrt::testkit::PositionsAgree<GuestWalks, HostWalks>, kDisagreement, kWalkCount);
 }
 BENCHMARK(BM_HostShotWalks);
 ORVANE_BENCH_RATIO("one frame of the ten shot units' slot walks, every slot in use, guest code against host code",

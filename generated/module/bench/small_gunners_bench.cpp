@@ -16,7 +16,6 @@
 
 #include "generated/module/bench/first_build.h"
 #include "generated/module/bench/game_sine.h"
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/small_gunner.h"
@@ -27,6 +26,7 @@
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -315,8 +315,8 @@ class HostFrame {
 
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     guest.Run();
     host.Run();
     return !guest.Shots().empty() && guest.Shots() == host.Shots() &&
@@ -327,12 +327,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames drew different sprites or made different shots";
 
 void BM_GuestSmallGunners(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kGunners);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kGunners);
 }
 BENCHMARK(BM_GuestSmallGunners);
 
 void BM_HostSmallGunners(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kGunners);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kGunners);
 }
 BENCHMARK(BM_HostSmallGunners);
 ORVANE_BENCH_RATIO("one frame of 128 small gunners, guest code against host code", "BM_GuestSmallGunners",

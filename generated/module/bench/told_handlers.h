@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/sprites/hit_registry.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module::bench {
 
@@ -40,9 +40,9 @@ bool HandlersToldAlike() {
   static const bool agree = [] {
     std::vector<Told> guest, host;
     g_told = &guest;
-    TheSide<Guest>().Run();
+    xrt::testkit::TheSide<Guest>().Run();
     g_told = &host;
-    TheSide<Host>().Run();
+    xrt::testkit::TheSide<Host>().Run();
     g_told = nullptr;
     return !guest.empty() && guest == host;
   }();

@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/told_handlers.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -192,12 +192,12 @@ bool SidesAgree() { return bench::HandlersToldAlike<GuestPass, HostPass>(); }
 constexpr const char* kDisagreement = "the guest and host passes disagree";
 
 void BM_GuestFourthCharacterHitPass(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestPass>(state, SidesAgree, kDisagreement, kBoxes);
+  xrt::testkit::TimeGuestRuns<GuestPass>(state, SidesAgree, kDisagreement, kBoxes);
 }
 BENCHMARK(BM_GuestFourthCharacterHitPass);
 
 void BM_HostFourthCharacterHitPass(benchmark::State& state) {
-  bench::TimeHostRuns<HostPass>(state, SidesAgree, kDisagreement, kBoxes);
+  xrt::testkit::TimeHostRuns<HostPass>(state, SidesAgree, kDisagreement, kBoxes);
 }
 BENCHMARK(BM_HostFourthCharacterHitPass);
 ORVANE_BENCH_RATIO("one fourth-character hit pass of a box against 256 body boxes, guest code against host code",

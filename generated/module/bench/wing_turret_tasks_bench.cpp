@@ -17,7 +17,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/math/random_angles.h"
@@ -26,6 +25,7 @@
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
+#include "xrt/testkit/paired_runs.h"
 
 namespace orvane::module {
 namespace {
@@ -588,8 +588,8 @@ class HostFrame {
 
 bool SidesAgree() {
   static const bool agree = [] {
-    GuestFrame& guest = bench::TheSide<GuestFrame>();
-    HostFrame& host = bench::TheSide<HostFrame>();
+    GuestFrame& guest = xrt::testkit::TheSide<GuestFrame>();
+    HostFrame& host = xrt::testkit::TheSide<HostFrame>();
     // A whole window and the first frames after going back.
     size_t made = 0;
     for (int f = 0; f < kWindow + 5; ++f) {
@@ -605,12 +605,12 @@ bool SidesAgree() {
 constexpr const char* kDisagree = "the guest and host frames queued different requests or drew different seeds";
 
 void BM_GuestWingTurretTasks(benchmark::State& state) {
-  bench::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kManagers * kTasksPerManager);
+  xrt::testkit::TimeGuestRuns<GuestFrame>(state, &SidesAgree, kDisagree, kManagers * kTasksPerManager);
 }
 BENCHMARK(BM_GuestWingTurretTasks);
 
 void BM_HostWingTurretTasks(benchmark::State& state) {
-  bench::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kManagers * kTasksPerManager);
+  xrt::testkit::TimeHostRuns<HostFrame>(state, &SidesAgree, kDisagree, kManagers * kTasksPerManager);
 }
 BENCHMARK(BM_HostWingTurretTasks);
 ORVANE_BENCH_RATIO("one frame of 300 wing-and-turret sub-tasks, guest code against host code",

@@ -1,6 +1,6 @@
 #pragma once
-// The scaffolding of the benchmarks that time a guest walk against the same
-// walk written as plain host code: each side made once on first use, the
+// The scaffolding of the benchmarks that time guest code against the same
+// work written as plain host code: each side made once on first use, the
 // check that both sides' first runs agree, and the timed loops that skip
 // with an error where they did not.
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace orvane::module::bench {
+namespace xrt::testkit {
 
 // The one instance of a benchmark side, made on first use.
 template <class Side>
@@ -17,15 +17,26 @@ Side& TheSide() {
   return side;
 }
 
-// Whether the two sides' positions agree after each side's first run from
-// the same start, the guest side first; decided once.
-template <class Guest, class Host>
-bool PositionsAgree() {
-  static const bool agree = [] {
+// Whether `result` reads the same of both sides after each side's first run
+// from the same start, the guest side first; decided once.
+template <class Guest, class Host, class Result>
+bool FirstRunsAgree(Result result) {
+  static const bool agree = [&] {
     TheSide<Guest>().Run();
     TheSide<Host>().Run();
-    return TheSide<Guest>().Positions() == TheSide<Host>().Positions();
+    return result(TheSide<Guest>()) == result(TheSide<Host>());
   }();
+  return agree;
+}
+
+template <class Guest, class Host>
+bool PositionsAgree() {
+  return FirstRunsAgree<Guest, Host>([](auto& side) { return side.Positions(); });
+}
+
+// `agree`, with the benchmark skipped with `disagreement` where it is false.
+inline bool SidesAgreeOrSkip(benchmark::State& state, bool agree, const char* disagreement) {
+  if (!agree) state.SkipWithError(disagreement);
   return agree;
 }
 
@@ -33,10 +44,7 @@ namespace paired_runs {
 
 template <class Side, bool kClobber>
 void TimeRuns(benchmark::State& state, bool (*sides_agree)(), const char* disagreement, int64_t items_per_run) {
-  if (!sides_agree()) {
-    state.SkipWithError(disagreement);
-    return;
-  }
+  if (!SidesAgreeOrSkip(state, sides_agree(), disagreement)) return;
   Side& side = TheSide<Side>();
   for (auto _ : state) {
     side.Run();
@@ -60,4 +68,4 @@ void TimeHostRuns(benchmark::State& state, bool (*sides_agree)(), const char* di
   paired_runs::TimeRuns<Side, true>(state, sides_agree, disagreement, items_per_run);
 }
 
-}  // namespace orvane::module::bench
+}  // namespace xrt::testkit
