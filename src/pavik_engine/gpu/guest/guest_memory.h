@@ -21,6 +21,11 @@ inline uint8_t* GuestToHost(uint32_t address) {
   uint8_t* base = xrt::memory::ActiveMembase();
   return address != 0 && base != nullptr ? xrt::memory::TranslateVirtual(base, address) : nullptr;
 }
+// Whether `bytes` from `address` lie in the 32-bit guest space, address 0
+// being no guest object.
+inline bool InGuestSpace(uint32_t address, uint64_t bytes) {
+  return address != 0 && uint64_t{address} + bytes <= uint64_t{1} << 32;
+}
 // Host pointer of a GPU physical address (below 0x20000000).
 uint8_t* PhysicalToHost(uint32_t physical);
 // Guest address of a host pointer into the guest space.

@@ -13,7 +13,6 @@
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
-#include "xrt/guest/memory_access.h"
 #include "xrt/kit/args.h"
 
 namespace pavik::gpu {
@@ -214,7 +213,7 @@ void D3DDevice_BeginIndexedVertices_hook(PPCContext& ctx, uint8_t* base) {
   const IndexedVertexSpaces spaces = DeviceBeginIndexedVertices(
       Arg(ctx.r3), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7), Arg(ctx.r8), Arg(ctx.r9));
   // The ninth argument, the vertex space's word, lies in the parameter area.
-  const uint32_t vertex_space = xrt::LoadBE<uint32_t>(base, Arg(ctx.r1) + xrt::kit::kParameterAreaOffset + 4);
+  const uint32_t vertex_space = Arg(xrt::kit::detail::ReadPosition(ctx, base, 8));
   if (const uint32_t index_space = Arg(ctx.r10); index_space != 0) WriteGuestWord(index_space, spaces.indices);
   if (vertex_space != 0) WriteGuestWord(vertex_space, spaces.vertices);
 }

@@ -50,7 +50,7 @@ void DeviceSetVertexShaderConstants(GuestDeviceRef device, uint32_t first, uint3
   if (count == 0) return;
   // In 64 bits, so that a huge count cannot wrap to a small range.
   const uint64_t bytes = uint64_t{count} * kVectorBytes;
-  if (uint64_t{first} + count > kVertexConstantCount || data == 0 || data + bytes > uint64_t{1} << 32) {
+  if (uint64_t{first} + count > kVertexConstantCount || !InGuestSpace(data, bytes)) {
     PAVIK_LOG_WARN("D3D: {} vertex constants from register {} (data {:#010x}) refused: the area holds {}", count, first,
                    data, kVertexConstantCount);
     return;

@@ -45,10 +45,6 @@ int MaskedByte(uint32_t mask) {
   return -1;
 }
 
-bool InGuestSpace(uint32_t address, uint64_t bytes) {
-  return address != 0 && uint64_t{address} + bytes <= uint64_t{1} << 32;
-}
-
 struct TextureFile {
   uint32_t width = 0, height = 0, levels = 1;
   int red = 0, green = 0, blue = 0, alpha = -1;  // byte of each channel in a pixel; no alpha: -1
@@ -129,14 +125,8 @@ void FillLevel(uint32_t texture, uint32_t level, const TextureFile& f, const uin
 
 }  // namespace
 
-void D3DXCreateTextureFromFileInMemoryEx_hook(PPCContext& ctx, uint8_t*) {
-  // Arguments 0 to 7 in r3 to r10, the others in the caller's parameter
-  // area, a doubleword each with the value in its low word.
-  const auto arg = [&](uint32_t position) {
-    using xrt::kit::kRegisterArguments;
-    if (position < kRegisterArguments) return Arg(ctx.gpr(3 + position));
-    return ReadGuestWord(Arg(ctx.r1) + xrt::kit::kParameterAreaOffset + 8 * (position - kRegisterArguments) + 4);
-  };
+void D3DXCreateTextureFromFileInMemoryEx_hook(PPCContext& ctx, uint8_t* base) {
+  const auto arg = [&](unsigned position) { return Arg(xrt::kit::detail::ReadPosition(ctx, base, position)); };
   const uint32_t file = arg(1), size = arg(2), width = arg(3), height = arg(4), levels = arg(5);
   const uint32_t usage = arg(6), format = arg(7), colour_key = arg(11), source_information = arg(12);
   const uint32_t out = arg(14);

@@ -16,11 +16,6 @@ constexpr uint32_t kTextureType = 3;
 constexpr uint32_t kLevelDescriptionBytes = 32;
 constexpr uint32_t kSurfaceType = 4;
 
-// Whether `bytes` from `address` lie in the 32-bit guest space.
-bool InGuestSpace(uint32_t address, uint32_t bytes) {
-  return address != 0 && uint64_t{address} + bytes <= uint64_t{1} << 32;
-}
-
 // Why level `level` of `texture` can't be described, or null.
 const char* LevelRefusal(uint32_t texture, uint32_t level) {
   if (!InGuestSpace(texture, kTextureObjectSize)) return "no texture object";
