@@ -18,6 +18,9 @@ namespace xrt::testkit {
 class BenchGuestSpace {
  public:
   static constexpr uint32_t kStackSize = 0x10000;
+  // Guest memory is taken from the heap in runs of this size.
+  static constexpr uint32_t kRunSize = 0x100000;
+  static constexpr uint32_t kGuestSpaceLimit = 0x40000000;
 
   BenchGuestSpace(kit::GuestImage& image, const PPCImageInfo& info) : image_(image) {
     if (!memory_.Initialize()) throw std::runtime_error("guest space unavailable");
@@ -48,15 +51,27 @@ class BenchGuestSpace {
   runtime::CodeSpace& code() { return *code_; }
   kit::GuestContext Context() { return kit::GuestContext{ctx_, base(), image_}; }
 
-  // Zeroed guest memory, 16-byte aligned.
+  // Zeroed guest memory, 16-byte aligned. Blocks follow one another as the
+  // guest heap packs them: the heap itself hands out whole pages, which
+  // would put every small record at the same offset of a page of its own
+  // and make the records of a benchmark compete for the same cache sets.
   uint32_t Alloc(uint32_t size) {
-    uint32_t address = 0;
-    if (!memory_.LookupHeapByType(false, 0x1000)
-             ->Alloc(size, 16, memory::kAllocReserve | memory::kAllocCommit,
-                     memory::kProtectRead | memory::kProtectWrite, false, &address)) {
-      throw std::runtime_error("guest memory exhausted");
+    if (size > kGuestSpaceLimit) throw std::runtime_error("guest memory exhausted");
+    const uint32_t rounded = (size + 15) & ~15u;
+    if (rounded > run_end_ - run_next_) {
+      const uint32_t run_size = rounded > kRunSize ? rounded : kRunSize;
+      uint32_t address = 0;
+      if (!memory_.LookupHeapByType(false, 0x1000)
+               ->Alloc(run_size, 16, memory::kAllocReserve | memory::kAllocCommit,
+                       memory::kProtectRead | memory::kProtectWrite, false, &address)) {
+        throw std::runtime_error("guest memory exhausted");
+      }
+      std::memset(memory_.TranslateVirtual(address), 0, run_size);
+      run_next_ = address;
+      run_end_ = address + run_size;
     }
-    std::memset(memory_.TranslateVirtual(address), 0, size);
+    const uint32_t address = run_next_;
+    run_next_ += rounded;
     return address;
   }
 
@@ -65,6 +80,8 @@ class BenchGuestSpace {
   memory::Memory memory_;
   std::unique_ptr<runtime::CodeSpace> code_;
   PPCContext ctx_{};
+  uint32_t run_next_ = 0;
+  uint32_t run_end_ = 0;
 };
 
 }  // namespace xrt::testkit
