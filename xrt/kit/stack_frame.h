@@ -29,7 +29,8 @@ class StackFrame {
     // written by the frame and its calls. Their size is known where the
     // frame is made, so the clear is a few stores.
     std::memset(memory::TranslateVirtual(base, next_), 0, locals_size);
-    StoreBE<uint32_t>(base, sp_, old_sp);
+    // The stack is plain memory: the back chain needs no device-window test.
+    reinterpret_cast<be<uint32_t>*>(memory::TranslateVirtual(base, sp_))->set(old_sp);
     ctx.r1 = sp_;
   }
   ~StackFrame() { ctx_.r1 = saved_r1_; }
