@@ -86,16 +86,20 @@ class GuestImage {
 
   // Host function for a call target; a target with no host code stops the
   // guest thread with an error naming the target and this image. A target in
-  // the image's own table is read in line. So is one in the dispatcher's
-  // range (where unplaced routines live), the resolver's first stop, which
-  // records the target as the resolver does; everything else goes to the
-  // resolver out of line, so that callers stay small. The look-up itself is
-  // always in line: a caller that makes many calls would otherwise keep one
-  // out-of-line copy and pay a call for every look-up.
+  // the dispatcher's range (where unplaced routines live, so most targets)
+  // is told by a test against constants and read in line, recording the
+  // target as the resolver does; so is one in the image's own table;
+  // everything else goes to the resolver out of line, so that callers stay
+  // small. The look-up itself is always in line: a caller that makes many
+  // calls would otherwise keep one out-of-line copy and pay a call for
+  // every look-up.
   [[gnu::always_inline]] RecompiledFunction Lookup(PPCContext& ctx, uint32_t target) const {
-    if (RecompiledFunction function = range_.FunctionAt(target)) [[likely]] return function;
-    if (RecompiledFunction function = project_range_.FunctionAt(target)) {
-      ctx.last_indirect_target = target;
+    if (target - runtime::kProjectCodeBase < runtime::kProjectCodeSize) {
+      if (RecompiledFunction function = project_range_.FunctionAt(target)) [[likely]] {
+        ctx.last_indirect_target = target;
+        return function;
+      }
+    } else if (RecompiledFunction function = range_.FunctionAt(target)) [[likely]] {
       return function;
     }
     return Resolve(ctx, target);
