@@ -84,9 +84,12 @@ class GuestView {
     const uint32_t item_table = Alloc(24);
     xrt::StoreBE<uint32_t>(base(), item_table + 16, routine(&GuestSetPosition));
     xrt::StoreBE<uint32_t>(base(), item_table + 20, routine(&GuestPosition));
+    // Packed as the guest heap packs them: the item pointers and the items
+    // each in one run.
     items_ = Alloc(4 * kLines);
+    const gp<ItemWidget> item_block(Alloc(kLines * sizeof(ItemWidget)));
     for (uint32_t i = 0; i < kLines; ++i) {
-      const gp<ItemWidget> item(Alloc(sizeof(ItemWidget)));
+      const gp<ItemWidget> item = item_block + i;
       item->layer.group.task.vtable = item_table;
       item->colour = 0xFFFFFFFF;
       xrt::StoreBE<uint32_t>(base(), items_ + 4 * i, item.address());
