@@ -34,10 +34,10 @@ float StartY(uint32_t line) { return -190.0f + kCellHeight * float(line); }
 
 // --- the guest view ----------------------------------------------------------
 
-// The doubles write through the records' views, as the host side's
-// assign their fields: the items' position slots keep x and y in the
-// item's position, and a record passed in a register holds its first word
-// in the high half, so the register's big-endian image is the record's.
+// The doubles write through the records' views, as cheaply as the host
+// side's assign their fields. The items' position slots keep x and y in the
+// item's position; a record passed in a register holds its first word in
+// the high half, so the register's big-endian image is the record's.
 void GuestCellSize(PPCContext& ctx, uint8_t*) {
   const gp<Vec2> cell(uint32_t(ctx.r3));
   cell->x = kCellWidth;
