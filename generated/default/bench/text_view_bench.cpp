@@ -34,17 +34,20 @@ float StartY(uint32_t line) { return -190.0f + kCellHeight * float(line); }
 
 // --- the guest view ----------------------------------------------------------
 
-constexpr uint32_t kItemX = 120;  // where the items' position slots keep x and y
-
-void GuestCellSize(PPCContext& ctx, uint8_t* base) {
-  xrt::StoreBE<float>(base, uint32_t(ctx.r3), kCellWidth);
-  xrt::StoreBE<float>(base, uint32_t(ctx.r3) + 4, kCellHeight);
+// The doubles write through the records' views, as cheaply as the host
+// side's assign their fields. The items' position slots keep x and y in the
+// item's position; a record passed in a register holds its first word in
+// the high half, so the register's big-endian image is the record's.
+void GuestCellSize(PPCContext& ctx, uint8_t*) {
+  const gp<Vec2> cell(uint32_t(ctx.r3));
+  cell->x = kCellWidth;
+  cell->y = kCellHeight;
 }
-void GuestSetPosition(PPCContext& ctx, uint8_t* base) {
-  xrt::StoreBE<uint64_t>(base, uint32_t(ctx.r3) + kItemX, ctx.r4);
+void GuestSetPosition(PPCContext& ctx, uint8_t*) {
+  gp<ItemWidget>(uint32_t(ctx.r3))->position = std::bit_cast<Vec2>(xrt::ByteSwap(ctx.r4));
 }
-void GuestPosition(PPCContext& ctx, uint8_t* base) {
-  xrt::StoreBE<uint64_t>(base, uint32_t(ctx.r3), xrt::LoadBE<uint64_t>(base, uint32_t(ctx.r4) + kItemX));
+void GuestPosition(PPCContext& ctx, uint8_t*) {
+  *gp<Vec2>(uint32_t(ctx.r3)) = gp<ItemWidget>(uint32_t(ctx.r4))->position;
 }
 void GuestShowCaption(PPCContext&, uint8_t*) {}
 
@@ -84,9 +87,12 @@ class GuestView {
     const uint32_t item_table = Alloc(24);
     xrt::StoreBE<uint32_t>(base(), item_table + 16, routine(&GuestSetPosition));
     xrt::StoreBE<uint32_t>(base(), item_table + 20, routine(&GuestPosition));
+    // Packed as the guest heap packs them: the item pointers and the items
+    // each in one run.
     items_ = Alloc(4 * kLines);
+    const gp<ItemWidget> item_block(Alloc(kLines * sizeof(ItemWidget)));
     for (uint32_t i = 0; i < kLines; ++i) {
-      const gp<ItemWidget> item(Alloc(sizeof(ItemWidget)));
+      const gp<ItemWidget> item = item_block + i;
       item->layer.group.task.vtable = item_table;
       item->colour = 0xFFFFFFFF;
       xrt::StoreBE<uint32_t>(base(), items_ + 4 * i, item.address());
@@ -102,7 +108,7 @@ class GuestView {
     view_->view.position = 0.0f;
     view_->view.laid_out_position = 0.0f;
     for (uint32_t i = 0; i < kLines; ++i) {
-      xrt::StoreBE<float>(base(), xrt::LoadBE<uint32_t>(base(), items_ + 4 * i) + kItemX + 4, StartY(i));
+      gp<ItemWidget>(xrt::LoadBE<uint32_t>(base(), items_ + 4 * i))->position.y = StartY(i);
     }
     GuestContext c = Context();
     c.Call(sym::TextSetWidget_Update, view_);

@@ -24,14 +24,23 @@ inline Vec2 MakeVec2(float x, float y) {
   return v;
 }
 
-// Calls a slot that returns a record through a hidden result pointer.
+// Calls a slot that returns a record through a hidden result pointer, into
+// a block of the caller's own frame: a caller that asks for many records
+// opens one frame for all of them. The block is cleared before each call,
+// as a fresh frame's is.
 template <typename R, typename T>
-R QuerySlot(GuestContext& c, gp<T> object, uint32_t slot) {
-  StackFrame frame(c.ctx, c.base, sizeof(R));
-  const gp<R> result = frame.Alloc<R>();
+R QuerySlot(GuestContext& c, gp<T> object, uint32_t slot, gp<R> result) {
+  *result = R{};
   const uint32_t table = *gp<be<uint32_t>>(object.address());
   c.Call(gp<be<uint32_t>>(table + slot * 4)->get(), Hidden<R>{result}, object);
   return *result;
+}
+
+// The same into a frame of its own.
+template <typename R, typename T>
+R QuerySlot(GuestContext& c, gp<T> object, uint32_t slot) {
+  StackFrame frame(c.ctx, c.base, sizeof(R));
+  return QuerySlot(c, object, slot, frame.Alloc<R>());
 }
 
 template <typename T>

@@ -129,9 +129,11 @@ void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
   const double full = ImageFloat(c, sym::FAlphaFull);
   const float moved = Single(double(view->position.get()) - double(view->laid_out_position.get()));
   const uint32_t count = TextViewItemCount(view);
+  StackFrame frame(c.ctx, c.base, sizeof(Vec2));
+  const gp<Vec2> position = frame.Alloc<Vec2>();
   for (uint32_t i = 0; i < count; ++i) {
     const gp<ItemWidget> item = ItemAt(view, i);
-    Vec2 at = QuerySlot<Vec2>(c, item, kLayerSlotPosition);
+    Vec2 at = QuerySlot(c, item, kLayerSlotPosition, position);
     at.y = Single(double(at.y.get()) - double(moved));
     SetPositionOf(c, item, at.x, at.y);
 
