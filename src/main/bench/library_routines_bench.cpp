@@ -2,7 +2,8 @@
 // alpha-test setter called through the dispatcher as the main image's code
 // calls it, and as a gameplay library's code calls it (at the library's
 // symbol, which holds the program's routine), against the same state
-// written through its setter-table row as the hooks write it.
+// written through the hook path: the register file and a call through a
+// hook's slot, as every hooked routine is reached.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 #include "generated/default/image.h"
 #include "generated/module/module_image.h"
 #include "src/main/main_image.h"
-#include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/library_state_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
@@ -21,7 +21,7 @@
 namespace orvane {
 namespace {
 
-using pavik::gpu::GuestDeviceRef;
+namespace rs = pavik::gpu::render_state;
 
 // The main image and the base gameplay library bound in one guest space, as
 // the program has them while a module plays, with one device record.
@@ -80,23 +80,29 @@ void BM_ModuleCall(benchmark::State& state) {
 }
 BENCHMARK(BM_ModuleCall);
 
-// As a hook writes a state: the device from its guest address, then the row.
-void BM_SetterRow(benchmark::State& state) {
+// The hook path: the state's hook called as a plug-in calls a hooked setter
+// through its slot of the hook table (the arguments in the register file,
+// one call through the slot), the hook reading them and running the state's
+// setter-table row. The guest entries run this same hook after the
+// dispatcher's look-up and the renderer check.
+void BM_HookSlot(benchmark::State& state) {
   LibrarySpace& space = TheSpace();
-  uint8_t* base = space.MainImage().base;
+  xrt::kit::GuestContext c = space.MainImage();
+  RecompiledFunction volatile hook = &pavik::gpu::D3DDevice_SetRenderState_hook<rs::kAlphaTestEnable>;
   uint32_t value = 0;
   for (auto _ : state) {
-    pavik::gpu::RenderStateSetterTable[pavik::gpu::render_state::kAlphaTestEnable](
-        GuestDeviceRef::FromGuest(space.device(), base), ++value & 1);
+    c.ctx.r3 = space.device();
+    c.ctx.r4 = ++value & 1;
+    hook(c.ctx, c.base);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SetterRow);
+BENCHMARK(BM_HookSlot);
 
-ORVANE_BENCH_RATIO("the alpha-test setter through the main image's entry against its setter row", "BM_MainImageEntry",
-                   "BM_SetterRow", 1.25);
-ORVANE_BENCH_RATIO("the alpha-test setter through a gameplay library's symbol against its setter row", "BM_ModuleCall",
-                   "BM_SetterRow", 1.25);
+ORVANE_BENCH_RATIO("the alpha-test setter through the main image's entry against its hook slot", "BM_MainImageEntry",
+                   "BM_HookSlot", 1.25);
+ORVANE_BENCH_RATIO("the alpha-test setter through a gameplay library's symbol against its hook slot", "BM_ModuleCall",
+                   "BM_HookSlot", 1.25);
 
 }  // namespace
 }  // namespace orvane
