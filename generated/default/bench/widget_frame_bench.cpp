@@ -98,9 +98,10 @@ class GuestScreen {
   void Run() {
     GuestContext c = Context();
     const uint32_t appear = c.Address(sym::Widget_AppearStub);
-    for (int i = 0; i < kWidgets; ++i) {
-      widgets_[i]->state_routine = appear;
-      widgets_[i]->animator_frames = StartFrame(i);
+    int i = 0;
+    for (const gp<Widget> widget : widgets_) {
+      widget->state_routine = appear;
+      widget->animator_frames = StartFrame(i++);
     }
     c.CallVirtual(screen_, kTaskSlotUpdate);
   }

@@ -22,11 +22,16 @@ void DestroyGroupLists(GuestContext& c, gp<TaskGroup> group) {
 
 void TaskGroupConstructor(GuestContext& c, gp<TaskGroup> group) { ConstructTaskGroup(c, group); }
 
+namespace {
+
+// Reached only through the group's virtual slot.
 void UpdateTaskGroup(GuestContext& c, gp<TaskGroup> group) {
   if (!group->sequence.head.get()) c.CallVirtual(group, kTaskGroupSlotStep);
   if (group->sequence.task.state == kTaskRunning) c.CallVirtual(SequenceOf(group), kTaskSlotUpdate);
   if (group->parallel.task.state == kTaskRunning) c.CallVirtual(ParallelOf(group), kTaskSlotUpdate);
 }
+
+}  // namespace
 
 void DrawTaskGroup(GuestContext& c, gp<TaskGroup> group, uint32_t argument) {
   // Queued actions draw over the lasting children.

@@ -56,7 +56,6 @@ void ConstructTaskGroup(GuestContext& c, gp<TaskGroup> group);
 void DestroyGroupLists(GuestContext& c, gp<TaskGroup> group);
 
 void TaskGroupConstructor(GuestContext& c, gp<TaskGroup> group);
-void UpdateTaskGroup(GuestContext& c, gp<TaskGroup> group);
 void DrawTaskGroup(GuestContext& c, gp<TaskGroup> group, uint32_t argument);
 
 void RootTaskGroupConstructor(GuestContext& c, gp<TaskGroup> group);

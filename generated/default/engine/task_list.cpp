@@ -75,6 +75,11 @@ void DrawFirstChild(GuestContext& c, gp<TaskList> list, uint32_t argument) {
   if (first && !first->hidden) c.CallVirtual(first, kTaskSlotDraw, argument);
 }
 
+// The lists' updates are reached only through their virtual slots.
+namespace {
+
+// Updates every running child; finished children are unlinked and deleted
+// in the same pass.
 void UpdateParallelList(GuestContext& c, gp<TaskList> list) {
   gp<be_gp<Task>> link = HeadFieldOf(list);
   gp<Task> current = link->get();
@@ -96,6 +101,7 @@ void UpdateParallelList(GuestContext& c, gp<TaskList> list) {
   if (list->task.finish_when_empty && !list->head.get()) list->task.state = kTaskFinished;
 }
 
+// Runs only the first running child: a queue of actions.
 void UpdateSequenceList(GuestContext& c, gp<TaskList> list) {
   const gp<be_gp<Task>> link = HeadFieldOf(list);
   gp<Task> current = link->get();
@@ -113,6 +119,8 @@ void UpdateSequenceList(GuestContext& c, gp<TaskList> list) {
   if (!current) list->tail_link = link;
   if (list->task.finish_when_empty && !list->head.get()) list->task.state = kTaskFinished;
 }
+
+}  // namespace
 
 XRT_GUEST_ROUTINE(sym::TaskList_DeleteAll, DeleteAllTasks);
 XRT_GUEST_ROUTINE(sym::TaskList_Remove, RemoveTask);

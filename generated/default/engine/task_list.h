@@ -78,10 +78,4 @@ void DestroyTaskList(GuestContext& c, gp<TaskList> list);
 void DrawChildren(GuestContext& c, gp<TaskList> list, uint32_t argument);
 void DrawFirstChild(GuestContext& c, gp<TaskList> list, uint32_t argument);
 
-// Updates every running child; finished children are unlinked and deleted
-// in the same pass.
-void UpdateParallelList(GuestContext& c, gp<TaskList> list);
-// Runs only the first running child: a queue of actions.
-void UpdateSequenceList(GuestContext& c, gp<TaskList> list);
-
 }  // namespace orvane::main_image

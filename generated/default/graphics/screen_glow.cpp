@@ -52,11 +52,14 @@ void DrawLevelQuad(GuestContext& c, uint32_t level) {
   StackFrame frame(c.ctx, c.base, sizeof(ScreenQuad));
   const gp<ScreenQuad> quad = frame.Alloc<ScreenQuad>();
   const float corners[4][4] = {{zero, zero, zero, zero}, {w, zero, one, zero}, {zero, h, zero, one}, {w, h, one, one}};
+  // One quotient per axis serves all four corners.
+  const float du = width != 0 ? offset / static_cast<float>(width) : zero;
+  const float dv = height != 0 ? offset / static_cast<float>(height) : zero;
   for (uint32_t i = 0; i < 4; ++i) {
     float u = corners[i][2];
     float v = corners[i][3];
-    if (width != 0) u = u + offset / static_cast<float>(width);
-    if (height != 0) v = v + offset / static_cast<float>(height);
+    if (width != 0) u = u + du;
+    if (height != 0) v = v + dv;
     SetQuadVertex(quad->vertex[i], corners[i][0], corners[i][1], u, v);
   }
   DrawInlineVertices(c, kPrimitiveRectangleList, kLevelQuadVertices, PositionPairStride(c), quad.address());

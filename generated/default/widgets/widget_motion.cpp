@@ -40,8 +40,6 @@ bool StepMotionFrame(gp<Widget> widget) {
   return true;
 }
 
-}  // namespace
-
 void WidgetAppear(GuestContext& c, gp<Widget> widget) {
   if (!widget->shown) {
     ShowWidgetModel(widget, false);
@@ -57,6 +55,8 @@ void WidgetAppear(GuestContext& c, gp<Widget> widget) {
 
   if (StepMotionFrame(widget)) widget->state_routine = c.Address(sym::Widget_IdleStub);
 }
+
+}  // namespace
 
 // Cancels a running hide; a widget resting in Idle appears again from the
 // frame the hide had reached.
