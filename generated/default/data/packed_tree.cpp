@@ -30,20 +30,13 @@ uint32_t HeadSize(gp<PackedTree> tree) {
   return std::min<uint32_t>(offset, tree->size);
 }
 
-// Bytes from `address` on before the host location of guest addresses
-// jumps: at the upper physical view and at the end of the address space.
-uint32_t HostRunFrom(uint32_t address) {
-  if (address < xrt::memory::kUpperPhysicalView) return xrt::memory::kUpperPhysicalView - address;
-  return 0u - address;
-}
-
 // The first difference of the key text at `key` from the stored key at
 // `stored` (a byte past the file reads as 0), or 0 where both end together.
 // Runs of bytes that lie in one block of the file are compared in host
 // memory.
 int CompareKey(const TreeBytes& bytes, uint32_t key, uint32_t stored) {
   for (uint32_t i = 0;;) {
-    const uint32_t run = std::min(bytes.RunFrom(stored + i), HostRunFrom(key + i));
+    const uint32_t run = std::min(bytes.RunFrom(stored + i), TreeBytes::HostRunFrom(key + i));
     if (run == 0) {
       const uint8_t k = *gp<uint8_t>(key + i);
       const int d = int(k) - int(bytes(stored + i));
@@ -62,16 +55,6 @@ int CompareKey(const TreeBytes& bytes, uint32_t key, uint32_t stored) {
 }
 
 }  // namespace
-
-uint32_t TreeBytes::RunFrom(uint32_t address) const {
-  uint32_t run = 0;
-  if (address - head_ < head_size_) {
-    run = head_size_ - (address - head_);
-  } else if (address - tail_ < tail_size_) {
-    run = tail_size_ - (address - tail_);
-  }
-  return std::min(run, HostRunFrom(address));
-}
 
 void TreeBytes::SplitOwnedCopy(gp<PackedTree> tree) {
   // After the owned copy the head block ends where the blob data began.
@@ -189,11 +172,12 @@ uint32_t FindKey(GuestContext& c, gp<PackedTree> tree, uint32_t key, gp<be<uint3
   const TreeBytes bytes(tree);
   if (tree->form == kSortedKeyList) {
     const ArrayShape keys = ShapeOf(bytes, tree->key_offsets);
+    const uint32_t pool = tree->key_pool;
     uint32_t lo = 0;
     uint32_t hi = keys.count;
     while (lo < hi) {
       const uint32_t mid = Midpoint(lo, hi);
-      const uint32_t stored = tree->key_pool + ElementOf(c, bytes, keys, mid);
+      const uint32_t stored = pool + ElementOf(c, bytes, keys, mid);
       const int d = CompareKey(bytes, key, stored);
       if (d == 0) {
         *id = mid;

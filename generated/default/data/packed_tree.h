@@ -10,6 +10,7 @@
 // array's count as 0, and a string index past the table names an empty
 // string.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -86,8 +87,23 @@ class TreeBytes {
     return address - head_ < head_size_ || address - tail_ < tail_size_;
   }
   // Bytes from `address` on that lie in one block of the file and in one
-  // run of host memory; 0 outside the file.
-  uint32_t RunFrom(uint32_t address) const;
+  // run of host memory; 0 outside the file. In line: the key search runs it
+  // at every step.
+  uint32_t RunFrom(uint32_t address) const {
+    uint32_t run = 0;
+    if (address - head_ < head_size_) {
+      run = head_size_ - (address - head_);
+    } else if (address - tail_ < tail_size_) {
+      run = tail_size_ - (address - tail_);
+    }
+    return std::min(run, HostRunFrom(address));
+  }
+  // Bytes from `address` on before the host location of guest addresses
+  // jumps: at the upper physical view and at the end of the address space.
+  static uint32_t HostRunFrom(uint32_t address) {
+    if (address < xrt::memory::kUpperPhysicalView) return xrt::memory::kUpperPhysicalView - address;
+    return 0u - address;
+  }
 
  private:
   static bool Holds(uint32_t start, uint32_t size, uint32_t address, uint32_t width) {

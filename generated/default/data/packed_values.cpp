@@ -58,6 +58,23 @@ uint32_t BlobSizeAtIndex(GuestContext& c, gp<PackedTree> tree, uint32_t index) {
   return ElementOf(c, bytes, ShapeOf(bytes, tree->blob_lengths), index);
 }
 
+// The value kind of each node type from 1 to kLastNode; a table, as every
+// typed read and every type query looks one up.
+constexpr Kind kKindOfType[kLastNode] = {
+    kNull,                                                  // 1
+    kBool,        kBool,                                    // 2, 3
+    kInt32,       kInt32,       kInt32,       kInt32,       kInt32,  // 4..8
+    kInt64,       kInt64,       kInt64,       kInt64,       // 9..12
+    kCount,       kCount,       kCount,       kCount,       // 13..16
+    kKeyId,       kKeyId,       kKeyId,       kKeyId,       // 17..20
+    kStringIndex, kStringIndex, kStringIndex, kStringIndex, // 21..24
+    kBlobIndex,   kBlobIndex,   kBlobIndex,   kBlobIndex,   // 25..28
+    kFloat,       kFloat,                                   // 29, 30
+    kDouble,                                                // 31
+    kContainerA,                                            // 32
+    kContainerB,                                            // 33
+};
+
 }  // namespace
 
 uint32_t ValueKindOf(GuestContext& c, uint32_t type) {
@@ -65,17 +82,7 @@ uint32_t ValueKindOf(GuestContext& c, uint32_t type) {
     DataFault(c, sym::PackedTree_BadTypeMessage, type);
     return 0;
   }
-  if (type == 1) return kNull;
-  if (type <= 3) return kBool;
-  if (type <= 8) return kInt32;
-  if (type <= 12) return kInt64;
-  if (type <= 16) return kCount;
-  if (type <= 20) return kKeyId;
-  if (type <= 24) return kStringIndex;
-  if (type <= 28) return kBlobIndex;
-  if (type <= 30) return kFloat;
-  if (type == 31) return kDouble;
-  return type == 32 ? kContainerA : kContainerB;
+  return kKindOfType[type - 1];
 }
 
 namespace {
