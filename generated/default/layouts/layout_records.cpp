@@ -2,11 +2,6 @@
 
 namespace orvane::main_image {
 
-gp<LayoutPart> CheckedPart(GuestContext& c, gp<AnimatedLayout> layout, uint32_t i) {
-  return gp<LayoutPart>(CheckedElement(c, FieldOf<GuestVector>(layout, offsetof(AnimatedLayout, parts)), i,
-                                       kLayoutPartSize));
-}
-
 gp<LayoutPart> IndexedPart(GuestContext& c, gp<AnimatedLayout> layout, gp<GuestVector> indices, uint32_t i) {
   const gp<be<uint32_t>> index(CheckedElement(c, indices, i, 4));
   return index ? CheckedPart(c, layout, *index) : gp<LayoutPart>();

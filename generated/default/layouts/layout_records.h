@@ -465,8 +465,12 @@ inline uint32_t PartCount(gp<AnimatedLayout> layout) {
 
 // Part i of the layout's own parts, checked as the guest library checks a
 // subscript: out of range, the library's trap is raised and 0 is given, so
-// that nothing outside the vector is touched.
-gp<LayoutPart> CheckedPart(GuestContext& c, gp<AnimatedLayout> layout, uint32_t i);
+// that nothing outside the vector is touched. In line: a frame looks every
+// part up several times.
+inline gp<LayoutPart> CheckedPart(GuestContext& c, gp<AnimatedLayout> layout, uint32_t i) {
+  return gp<LayoutPart>(CheckedElement(c, FieldOf<GuestVector>(layout, offsetof(AnimatedLayout, parts)), i,
+                                       kLayoutPartSize));
+}
 // The part whose index entry i of one of the layout's index lists holds,
 // both accesses checked: 0 when either fails.
 gp<LayoutPart> IndexedPart(GuestContext& c, gp<AnimatedLayout> layout, gp<GuestVector> indices, uint32_t i);
