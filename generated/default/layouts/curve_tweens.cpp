@@ -16,8 +16,7 @@ float Blend(GuestContext& c, float a, float b, float s) {
 
 }  // namespace
 
-float TweenFloat(GuestContext& c, uint32_t owner, float a, float b, gp<PackedNode> curve, float t) {
-  if (a == b) return a;
+float TweenUnequalFloat(GuestContext& c, uint32_t owner, float a, float b, gp<PackedNode> curve, float t) {
   return Blend(c, a, b, EvaluateCurve(c, owner, curve, t));
 }
 
@@ -47,8 +46,7 @@ float TweenAngle(GuestContext& c, uint32_t owner, float a, float b, gp<PackedNod
 
 // The four 8-bit channels apart, rounded and not clamped: a curve that
 // overshoots spills a channel into its neighbours, as in the game.
-uint32_t TweenColor(GuestContext& c, uint32_t a, uint32_t b, uint32_t, gp<PackedNode> curve, float t) {
-  if (a == b) return a;
+uint32_t TweenUnequalColor(GuestContext& c, uint32_t a, uint32_t b, gp<PackedNode> curve, float t) {
   const float s = EvaluateCurve(c, a, curve, t);
   const float w = ImageFloat(c, sym::OneFloat) - s;
   uint32_t out = 0;

@@ -30,9 +30,18 @@ float RoundToInteger(GuestContext& c, float x);
 void EvaluatePath(GuestContext& c, gp<PathPoint> out, ByValue<PackedNode> path, float t);
 
 // curve_tweens.cpp
-float TweenFloat(GuestContext& c, uint32_t owner, float a, float b, gp<PackedNode> curve, float t);
+float TweenUnequalFloat(GuestContext& c, uint32_t owner, float a, float b, gp<PackedNode> curve, float t);
+uint32_t TweenUnequalColor(GuestContext& c, uint32_t a, uint32_t b, gp<PackedNode> curve, float t);
+// Equal ends are returned without reading the curve. The test stands in
+// line: most of a part's values stay put between its keys, and the key
+// blend tweens every one of them each frame.
+inline float TweenFloat(GuestContext& c, uint32_t owner, float a, float b, gp<PackedNode> curve, float t) {
+  return a == b ? a : TweenUnequalFloat(c, owner, a, b, curve, t);
+}
+inline uint32_t TweenColor(GuestContext& c, uint32_t a, uint32_t b, uint32_t, gp<PackedNode> curve, float t) {
+  return a == b ? a : TweenUnequalColor(c, a, b, curve, t);
+}
 float TweenAngle(GuestContext& c, uint32_t owner, float a, float b, gp<PackedNode> curve, float t);
-uint32_t TweenColor(GuestContext& c, uint32_t a, uint32_t b, uint32_t ignored, gp<PackedNode> curve, float t);
 void TweenPosition(GuestContext& c, gp<Position3> out, int32_t mode, gp<Position3> a, gp<Position3> b,
                    uint32_t ignored, ByValue<PackedNode> path, ByValue<PackedNode> curve, float t);
 
