@@ -144,9 +144,6 @@ struct ArrayShape {
   uint32_t first;
 };
 
-// Value kinds 1..12 of a type byte (0 for an invalid one, after the fault).
-uint32_t ValueKindOf(GuestContext& c, uint32_t type);
-
 // Reports a fault of the data with the image's message and ends the program.
 void DataFault(GuestContext& c, DataSymbol message, uint32_t argument);
 

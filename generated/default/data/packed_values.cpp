@@ -25,11 +25,6 @@ enum Kind : uint32_t {
   kContainerB = 12,
 };
 
-template <typename Bytes>
-uint32_t KindAt(GuestContext& c, const Bytes& bytes, uint32_t node) {
-  return ValueKindOf(c, bytes(node));
-}
-
 // The node of a handle, read within its tree's file.
 struct HandleNode {
   gp<PackedTree> tree;
@@ -61,31 +56,33 @@ uint32_t BlobSizeAtIndex(GuestContext& c, gp<PackedTree> tree, uint32_t index) {
 // The value kind of each node type from 1 to kLastNode; a table, as every
 // typed read and every type query looks one up.
 constexpr Kind kKindOfType[kLastNode] = {
-    kNull,                                                  // 1
-    kBool,        kBool,                                    // 2, 3
+    kNull,                                                           // 1
+    kBool,        kBool,                                             // 2, 3
     kInt32,       kInt32,       kInt32,       kInt32,       kInt32,  // 4..8
-    kInt64,       kInt64,       kInt64,       kInt64,       // 9..12
-    kCount,       kCount,       kCount,       kCount,       // 13..16
-    kKeyId,       kKeyId,       kKeyId,       kKeyId,       // 17..20
-    kStringIndex, kStringIndex, kStringIndex, kStringIndex, // 21..24
-    kBlobIndex,   kBlobIndex,   kBlobIndex,   kBlobIndex,   // 25..28
-    kFloat,       kFloat,                                   // 29, 30
-    kDouble,                                                // 31
-    kContainerA,                                            // 32
-    kContainerB,                                            // 33
+    kInt64,       kInt64,       kInt64,       kInt64,                // 9..12
+    kCount,       kCount,       kCount,       kCount,                // 13..16
+    kKeyId,       kKeyId,       kKeyId,       kKeyId,                // 17..20
+    kStringIndex, kStringIndex, kStringIndex, kStringIndex,          // 21..24
+    kBlobIndex,   kBlobIndex,   kBlobIndex,   kBlobIndex,            // 25..28
+    kFloat,       kFloat,                                            // 29, 30
+    kDouble,                                                         // 31
+    kContainerA,                                                     // 32
+    kContainerB,                                                     // 33
 };
 
-}  // namespace
-
+// Value kinds 1..12 of a type byte (0 for an invalid one, after the fault).
 uint32_t ValueKindOf(GuestContext& c, uint32_t type) {
-  if (type == 0 || type > kLastNode) {
+  if (type == 0 || type > kLastNode) [[unlikely]] {
     DataFault(c, sym::PackedTree_BadTypeMessage, type);
     return 0;
   }
   return kKindOfType[type - 1];
 }
 
-namespace {
+template <typename Bytes>
+uint32_t KindAt(GuestContext& c, const Bytes& bytes, uint32_t node) {
+  return ValueKindOf(c, bytes(node));
+}
 
 // Node-address readers: the node's bytes as they are in memory.
 uint32_t NodeSize(GuestContext& c, uint32_t node) { return SizeOfNode(c, RawBytes{}, node); }
