@@ -18,10 +18,9 @@ struct SplineArrays {
 };
 
 // The interval whose right knot is the first not below t, from interval 0
-// on. The data offers nothing past the last interval, so the search stops
-// there and the last cubic carries on.
-uint32_t FindInterval(GuestContext& c, gp<PackedNode> knots, float t) {
-  const uint32_t n = ElementCount(c, knots);
+// on, among the n knots. The data offers nothing past the last interval, so
+// the search stops there and the last cubic carries on.
+uint32_t FindInterval(GuestContext& c, gp<PackedNode> knots, uint32_t n, float t) {
   uint32_t j = 0;
   while (j + 2 < n && t > ElementFloat(c, knots, j + 1)) ++j;
   return j;
@@ -70,6 +69,7 @@ float EvaluateCurve(GuestContext& c, uint32_t, gp<PackedNode> curve, float t) {
   const uint32_t piece_count = ElementCount(c, pieces);
   const gp<PackedNode> piece = frame.Alloc<PackedNode>();
   const gp<PackedNode> knots = frame.Alloc<PackedNode>();
+  uint32_t knot_count = 0;
   for (uint32_t p = 0;; ++p) {
     ChildAt(c, piece, pieces, p);
     knots->tree = 0;
@@ -78,14 +78,15 @@ float EvaluateCurve(GuestContext& c, uint32_t, gp<PackedNode> curve, float t) {
       DataFault(c, sym::PackedTree_MissingKeyMessage, c.Address(sym::KnotKey));
       return t;
     }
-    const float last = ElementFloat(c, knots, ElementCount(c, knots) - 1);
+    knot_count = ElementCount(c, knots);
+    const float last = ElementFloat(c, knots, knot_count - 1);
     if (!(t > last) || p + 1 >= piece_count) break;
   }
 
   const SplineArrays arrays{knots, frame.Alloc<PackedNode>(), frame.Alloc<PackedNode>()};
   FindKeyOrAbort(c, arrays.values, piece, sym::ValueKey);
   FindKeyOrAbort(c, arrays.derivatives, piece, sym::SecondDerivativeKey);
-  return SplineAt(c, arrays, FindInterval(c, knots, t), t);
+  return SplineAt(c, arrays, FindInterval(c, knots, knot_count, t), t);
 }
 
 // Clamped at both ends: the first value up to the first knot, the last from
@@ -102,7 +103,7 @@ float EvaluateSplinePiece(GuestContext& c, ByValue<PackedNode> piece, float u) {
   if (!(u > ElementFloat(c, arrays.knots, 0))) return ElementFloat(c, arrays.values, 0);
   const uint32_t n = ElementCount(c, arrays.knots);
   if (!(ElementFloat(c, arrays.knots, n - 1) > u)) return ElementFloat(c, arrays.values, n - 1);
-  return SplineAt(c, arrays, FindInterval(c, arrays.knots, u), u);
+  return SplineAt(c, arrays, FindInterval(c, arrays.knots, n, u), u);
 }
 
 // To the nearest integer, halves away from zero.
