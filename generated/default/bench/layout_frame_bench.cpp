@@ -338,6 +338,10 @@ class HostFrame {
   [[gnu::noinline]] static float RoundToInteger(float x) {
     return x < 0 ? float(std::ceil(double(x - 0.5f))) : float(std::floor(double(x + 0.5f)));
   }
+  // The guest side calls the C library's sine and cosine one after the
+  // other; apart, the two calls are not merged into one sincos.
+  [[gnu::noinline]] static float Sine(float a) { return float(std::sin(double(a))); }
+  [[gnu::noinline]] static float Cosine(float a) { return float(std::cos(double(a))); }
 
   static float TweenAngle(float a, float b, const HostDefinition& definition, const HostNode* curve, float u) {
     if (a == b) return a;
@@ -371,7 +375,7 @@ class HostFrame {
     float m0 = 1, m1 = 0, m2 = 0, m3 = 1;
     if (e.angle != 0) {
       const float a = e.angle * kAngleScale;
-      const float sa = float(std::sin(double(a))), ca = float(std::cos(double(a)));
+      const float sa = Sine(a), ca = Cosine(a);
       const float n0 = FusedMulAdd(m0, ca, -(m2 * sa)), n1 = FusedMulAdd(m1, ca, -(m3 * sa));
       const float n2 = FusedMulAdd(m2, ca, m0 * sa), n3 = FusedMulAdd(m3, ca, m1 * sa);
       m0 = n0, m1 = n1, m2 = n2, m3 = n3;
@@ -391,7 +395,7 @@ class HostFrame {
         const float beta = float(std::atan2(double(part.m[2]), double(part.m[0]))) * (180 / 3.14159265f);
         const float theta = beta * kAngleScale;
         children_.push_back({.x = part.evaluated.x + 1, .y = part.evaluated.y + 1,
-                             .vx = float(std::cos(double(theta))) * 2, .vy = float(std::sin(double(theta))) * 2});
+                             .vx = Cosine(theta) * 2, .vy = Sine(theta) * 2});
         if (children_.size() > kChildLimit) children_.erase(children_.begin());
       }
     }
