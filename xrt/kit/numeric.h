@@ -21,15 +21,18 @@ inline float Single(double value) { return static_cast<float>(value); }
 inline float FusedMulAdd(float a, float b, float c) {
   const double product = static_cast<double>(a) * static_cast<double>(b);
   const double addend = static_cast<double>(c);
-  double sum = product + addend;
+  const double sum = product + addend;
   if (!std::isfinite(sum)) return static_cast<float>(sum);
   const double addend_part = sum - product;
   const double error = (product - (sum - addend_part)) + (addend - addend_part);
-  if (error != 0 && (std::bit_cast<uint64_t>(sum) & 1) == 0) {
-    sum = std::nextafter(sum, error > 0 ? std::numeric_limits<double>::infinity()
-                                        : -std::numeric_limits<double>::infinity());
-  }
-  return static_cast<float>(sum);
+  // An inexact sum with an even last bit steps to its neighbour on the
+  // exact value's side: up in magnitude when the error has the sum's sign,
+  // else down. Worked out without a branch, which this would mispredict
+  // about half the time.
+  uint64_t bits = std::bit_cast<uint64_t>(sum);
+  const uint64_t step = static_cast<uint64_t>(error != 0) & ~bits & 1;
+  bits += (error > 0) == (sum > 0) ? step : 0 - step;
+  return static_cast<float>(std::bit_cast<double>(bits));
 }
 inline double FusedMulAdd(double a, double b, double c) { return std::fma(a, b, c); }
 

@@ -64,9 +64,14 @@ TEST(NumericTest, FusedMultiplyAddRoundsOnlyOnce) {
   };
   for (const Case& test : {Case{2.9f, 1.1f, 0.3f * 0.35f, 0x4052E148},
                            Case{0.3f, 0.2f, -(-1.7f * 1.1f), 0x3FF70A3F},
-                           Case{-1.7f, -0.35f, -(2.9f * 0.2f), 0x3C75C268}}) {
+                           Case{-1.7f, -0.35f, -(2.9f * 0.2f), 0x3C75C268},
+                           // 1 + 2^-23 + 2^-24 - 2^-70: just under a tie of two floats,
+                           // which the double sum lands on.
+                           Case{0x1.000002p-12f, 0x1.fffffcp-13f, 0x1.000002p0f, 0x3F800001}}) {
     volatile float a = test.a, b = test.b, c = test.c;  // computed at run time
     EXPECT_EQ(std::bit_cast<uint32_t>(FusedMulAdd(a, b, c)), test.bits) << test.a;
+    // The same sums negated round to the negated results.
+    EXPECT_EQ(std::bit_cast<uint32_t>(FusedMulAdd(-a, b, -c)), test.bits ^ 0x80000000u) << test.a;
   }
   const float inf = std::numeric_limits<float>::infinity();
   EXPECT_TRUE(std::isnan(FusedMulAdd(inf, 0.0f, 1.0f)));
