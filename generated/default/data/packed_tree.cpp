@@ -4,6 +4,7 @@
 #include "generated/default/data/packed_tree.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "generated/default/crt_calls.h"
@@ -51,6 +52,74 @@ int CompareKey(const TreeBytes& bytes, uint32_t key, uint32_t stored) {
       if (d != 0 || k[j] == 0) return d;
     }
     i += run;
+  }
+}
+
+// The key text of a search, measured once: its bytes up to and including
+// its zero, where that lies in one run of host memory within the first
+// kMeasuredKey bytes; length 0 otherwise, and such a key is compared byte
+// by byte.
+constexpr uint32_t kMeasuredKey = 64;
+struct SearchKey {
+  uint32_t address;
+  const uint8_t* host;
+  uint32_t length = 0;
+
+  explicit SearchKey(uint32_t key) : address(key), host(xrt::kit::HostOf(key)) {
+    const uint32_t run = std::min(TreeBytes::HostRunFrom(key), kMeasuredKey);
+    for (uint32_t i = 0; i < run; ++i) {
+      if (host[i] == 0) {
+        length = i + 1;
+        return;
+      }
+    }
+  }
+};
+
+// CompareKey's sign. A stored key whose bytes lie in one run of the file as
+// far as the key's length is compared over that length in host memory, where
+// the first difference decides as it does byte by byte: the key's own zero
+// ends the comparison at that length.
+int CompareSearchKey(const TreeBytes& bytes, const SearchKey& key, uint32_t stored) {
+  if (key.length == 0 || bytes.RunFrom(stored) < key.length) return CompareKey(bytes, key.address, stored);
+  const uint8_t* s = xrt::kit::HostOf(stored);
+  for (uint32_t j = 0; j < key.length; ++j) {
+    if (key.host[j] != s[j]) return int(key.host[j]) - int(s[j]);
+  }
+  return 0;
+}
+
+// The id of the key in the tree's dictionary, when it is there.
+std::optional<uint32_t> LookUpKey(GuestContext& c, const TreeBytes& bytes, gp<PackedTree> tree, uint32_t key) {
+  if (tree->form == kSortedKeyList) {
+    const ArrayShape keys = ShapeOf(bytes, tree->key_offsets);
+    const uint32_t pool = tree->key_pool;
+    const SearchKey search(key);
+    uint32_t lo = 0;
+    uint32_t hi = keys.count;
+    while (lo < hi) {
+      const uint32_t mid = Midpoint(lo, hi);
+      const int d = CompareSearchKey(bytes, search, pool + ElementOf(c, bytes, keys, mid));
+      if (d == 0) return mid;
+      if (d < 0) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return std::nullopt;
+  }
+  const ArrayShape base = ShapeOf(bytes, tree->key_pool);
+  const ArrayShape check = ShapeOf(bytes, tree->key_pool + base.size);
+  uint32_t s = 0;
+  uint8_t b = *gp<uint8_t>(key);
+  uint32_t t = ElementOf(c, bytes, base, 0) + b;
+  for (uint32_t i = 1;; ++i) {
+    if (t >= base.count || ElementOf(c, bytes, check, t) != s) return std::nullopt;
+    if (b == 0) return ElementOf(c, bytes, base, t);
+    s = t;
+    b = *gp<uint8_t>(key + i);
+    t = ElementOf(c, bytes, base, t) + b;
   }
 }
 
@@ -169,43 +238,10 @@ uint32_t ArrayElement(GuestContext& c, gp<PackedArrayView> view, uint32_t index)
 }
 
 uint32_t FindKey(GuestContext& c, gp<PackedTree> tree, uint32_t key, gp<be<uint32_t>> id) {
-  const TreeBytes bytes(tree);
-  if (tree->form == kSortedKeyList) {
-    const ArrayShape keys = ShapeOf(bytes, tree->key_offsets);
-    const uint32_t pool = tree->key_pool;
-    uint32_t lo = 0;
-    uint32_t hi = keys.count;
-    while (lo < hi) {
-      const uint32_t mid = Midpoint(lo, hi);
-      const uint32_t stored = pool + ElementOf(c, bytes, keys, mid);
-      const int d = CompareKey(bytes, key, stored);
-      if (d == 0) {
-        *id = mid;
-        return 1;
-      }
-      if (d < 0) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    return 0;
-  }
-  const ArrayShape base = ShapeOf(bytes, tree->key_pool);
-  const ArrayShape check = ShapeOf(bytes, tree->key_pool + base.size);
-  uint32_t s = 0;
-  uint8_t b = *gp<uint8_t>(key);
-  uint32_t t = ElementOf(c, bytes, base, 0) + b;
-  for (uint32_t i = 1;; ++i) {
-    if (t >= base.count || ElementOf(c, bytes, check, t) != s) return 0;
-    if (b == 0) {
-      *id = ElementOf(c, bytes, base, t);
-      return 1;
-    }
-    s = t;
-    b = *gp<uint8_t>(key + i);
-    t = ElementOf(c, bytes, base, t) + b;
-  }
+  const std::optional<uint32_t> found = LookUpKey(c, TreeBytes(tree), tree, key);
+  if (!found) return 0;
+  *id = *found;
+  return 1;
 }
 
 gp<GuestString> KeyName(GuestContext& c, gp<GuestString> out, gp<PackedTree> tree, uint32_t id) {
@@ -242,11 +278,10 @@ gp<GuestString> KeyName(GuestContext& c, gp<GuestString> out, gp<PackedTree> tre
 
 uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<PackedNode> out) {
   const gp<PackedTree> tree = TreeOf(container);
-  StackFrame frame(c.ctx, c.base, 4);
-  const gp<be<uint32_t>> id_word = frame.Alloc<be<uint32_t>>();
-  if (!FindKey(c, tree, key, id_word)) return 0;
-  const uint32_t id = *id_word;
   const TreeBytes bytes(tree);
+  const std::optional<uint32_t> found = LookUpKey(c, bytes, tree, key);
+  if (!found) return 0;
+  const uint32_t id = *found;
   const uint32_t node = container->node;
   const ArrayShape first = ShapeOf(bytes, node + 1);
   uint32_t lo = 0;

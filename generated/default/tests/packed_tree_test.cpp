@@ -89,6 +89,30 @@ TEST_P(KeyForms, FindsEveryKeyOfAContainer) {
   EXPECT_EQ(Call<uint32_t>(sym::PackedTree_Count, root), keys.size() - 1);
 }
 
+// Keys of every length round the one up to which the search measures its
+// key once (64 bytes with the zero), and keys that differ from a stored one
+// only in their last byte or by one byte more or less.
+TEST_P(KeyForms, FindsKeysOfEveryLengthAndNoneBesideThem) {
+  const std::string k(90, 'k');
+  const std::vector<std::string> keys = {k.substr(0, 62), k.substr(0, 63), k.substr(0, 64), k.substr(0, 80),
+                                         k.substr(0, 79) + "m"};
+  TreeBuilder b(GetParam(), keys);
+  const uint32_t tree = Open(b.File(testing::Null()));
+  for (const std::string& key : keys) {
+    const uint32_t id = Alloc(4);
+    EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String(key), id), 1u) << key.size();
+    EXPECT_EQ(Peek<uint32_t>(id), b.KeyId(key)) << key.size();
+  }
+  const std::string absent[] = {k.substr(0, 61), k.substr(0, 62) + "m", k.substr(0, 65), k.substr(0, 79) + "l",
+                                k.substr(0, 81), k.substr(0, 79) + "mk"};
+  for (const std::string& key : absent) {
+    const uint32_t id = Alloc(4);
+    Poke<uint32_t>(id, 0x1234);
+    EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String(key), id), 0u) << key.size();
+    EXPECT_EQ(Peek<uint32_t>(id), 0x1234u);
+  }
+}
+
 TEST_P(KeyForms, NamesEveryKeyId) {
   const std::vector<std::string> keys = {"alpha", "alphabet", "beta", "a key longer than sixteen", "\xFF"};
   TreeBuilder b(GetParam(), keys);
