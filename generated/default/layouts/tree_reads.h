@@ -28,12 +28,16 @@ inline uint32_t ElementCount(GuestContext& c, gp<PackedNode> container) {
   return c.Call<uint32_t>(sym::PackedTree_Count, container);
 }
 
-// Element i of an array of numbers, as a float.
-inline float ElementFloat(GuestContext& c, gp<PackedNode> array, uint32_t index) {
-  StackFrame frame(c.ctx, c.base, sizeof(PackedNode));
-  const gp<PackedNode> element = frame.Alloc<PackedNode>();
+// Element i of an array of numbers, as a float, taken into `element`, a
+// node reference of the caller's frame: a routine that reads many elements
+// reads them all through one.
+inline float ElementFloat(GuestContext& c, gp<PackedNode> element, gp<PackedNode> array, uint32_t index) {
   ChildAt(c, element, array, index);
   return c.Call<float>(sym::PackedTree_GetFloat, element);
+}
+inline float ElementFloat(GuestContext& c, gp<PackedNode> array, uint32_t index) {
+  StackFrame frame(c.ctx, c.base, sizeof(PackedNode));
+  return ElementFloat(c, frame.Alloc<PackedNode>(), array, index);
 }
 
 }  // namespace orvane::main_image
