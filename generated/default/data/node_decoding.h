@@ -86,7 +86,9 @@ template <typename Bytes>
 [[gnu::always_inline]] inline ArrayShape ShapeOf(const Bytes& bytes, uint32_t array) {
   const uint32_t count_type = bytes(array);
   if (count_type < 13 || count_type > 16) return {1, 0, 0, array + 1};
-  const uint32_t count = CountOf(bytes, array);
+  // The count's bytes follow the type byte just read (CountOf, without
+  // reading and testing that byte again).
+  const uint32_t count = static_cast<uint32_t>(bytes.Unsigned(array + 1, count_type - 12));
   const uint32_t width = uint32_t{bytes(array + count_type - 11)} - 12;
   return {(count_type - 10) + count * width, count, width, array + (count_type - 10)};
 }
