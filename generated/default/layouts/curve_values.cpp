@@ -67,8 +67,9 @@ float EvaluateCurve(GuestContext& c, uint32_t, gp<PackedNode> curve, float t) {
   ChildAt(c, pieces, curves, k);
 
   // The first piece whose last knot is not below t (piece 0 for a NaN);
-  // past the last piece's end the last piece stands.
-  const uint32_t piece_count = ElementCount(c, pieces);
+  // past the last piece's end the last piece stands. The pieces are counted
+  // once t lies past the end of piece 0, and only then.
+  uint32_t piece_count = 0;
   const gp<PackedNode> piece = frame.Alloc<PackedNode>();
   const gp<PackedNode> knots = frame.Alloc<PackedNode>();
   const gp<PackedNode> element = frame.Alloc<PackedNode>();
@@ -83,7 +84,9 @@ float EvaluateCurve(GuestContext& c, uint32_t, gp<PackedNode> curve, float t) {
     }
     knot_count = ElementCount(c, knots);
     const float last = ElementFloat(c, element, knots, knot_count - 1);
-    if (!(t > last) || p + 1 >= piece_count) break;
+    if (!(t > last)) break;
+    if (p == 0) piece_count = ElementCount(c, pieces);
+    if (p + 1 >= piece_count) break;
   }
 
   const SplineArrays arrays{knots, frame.Alloc<PackedNode>(), frame.Alloc<PackedNode>(), element};
