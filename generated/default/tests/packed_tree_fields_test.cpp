@@ -31,6 +31,20 @@ TEST_F(PackedTreeFieldsTest, FieldAtTheEndOfTheFileReadsOnlyTheFilesBytes) {
   }
 }
 
+// A file that starts below the upper physical view and runs on into it: the
+// header fields on either side of the view's start, and the one across it,
+// read as the file's bytes in guest order.
+TEST_F(PackedTreeFieldsTest, FileAcrossTheUpperPhysicalViewReadsInGuestOrder) {
+  constexpr uint32_t kData = xrt::memory::kUpperPhysicalView - 10;
+  for (uint32_t i = 0; i < 40; ++i) Poke<uint8_t>(kData + i, uint8_t(i == 4 ? 1 : 0x40 + i));
+  const uint32_t tree = HeapAlloc(sizeof(PackedTree));
+  Call(sym::PackedTree_Attach, tree, kData, 40u);
+  const auto word = [](uint32_t at) { return (at + 0x40) | (at + 0x41) << 8 | (at + 0x42) << 16 | (at + 0x43) << 24; };
+  EXPECT_EQ(Peek<uint32_t>(tree + 12), 0x47464501u);  // the form word, below the view
+  EXPECT_EQ(Peek<uint32_t>(tree + 16), kData + word(8));   // across the view's start
+  EXPECT_EQ(Peek<uint32_t>(tree + 20), kData + word(12));  // inside the view
+}
+
 // The last stored key of the dictionary runs to the end of the file without
 // its zero byte; the memory after the file goes on as "c". The key's bytes
 // past the file read as zeros, so "ab" is the key and "abc" is not.
