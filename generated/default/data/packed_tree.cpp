@@ -95,11 +95,18 @@ std::optional<uint32_t> LookUpKey(GuestContext& c, const TreeBytes& bytes, gp<Pa
     const ArrayShape keys = ShapeOf(bytes, tree->key_offsets);
     const uint32_t pool = tree->key_pool;
     const SearchKey search(key);
+    // An offset array of 1..4-byte elements that lies in one run of the
+    // file is read straight from host memory: every element passes the
+    // tests that reading it through the file would make.
+    const uint8_t* offsets =
+        keys.width - 1 < 4 ? bytes.HostRun(keys.first, uint64_t{keys.count} * keys.width) : nullptr;
     uint32_t lo = 0;
     uint32_t hi = keys.count;
     while (lo < hi) {
       const uint32_t mid = Midpoint(lo, hi);
-      const int d = CompareSearchKey(bytes, search, pool + ElementOf(c, bytes, keys, mid));
+      const uint32_t offset = offsets ? uint32_t(TreeBytes::LoadHostLittleEndian(offsets + mid * keys.width, keys.width))
+                                      : ElementOf(c, bytes, keys, mid);
+      const int d = CompareSearchKey(bytes, search, pool + offset);
       if (d == 0) return mid;
       if (d < 0) {
         hi = mid;

@@ -98,6 +98,11 @@ class TreeBytes {
     }
     return std::min(run, HostRunFrom(address));
   }
+  // Host memory of the `size` bytes from `address` when they lie in one
+  // block of the file and in one run of host memory, else null.
+  const uint8_t* HostRun(uint32_t address, uint64_t size) const {
+    return RunFrom(address) >= size ? xrt::kit::HostOf(address) : nullptr;
+  }
   // Bytes from `address` on before the host location of guest addresses
   // jumps: at the upper physical view and at the end of the address space.
   static uint32_t HostRunFrom(uint32_t address) {
@@ -105,13 +110,7 @@ class TreeBytes {
     return 0u - address;
   }
 
- private:
-  static bool Holds(uint32_t start, uint32_t size, uint32_t address, uint32_t width) {
-    const uint32_t last = address + (width - 1);
-    return size >= width && address - start <= size - width && last >= address &&
-           (last < xrt::memory::kUpperPhysicalView || address >= xrt::memory::kUpperPhysicalView);
-  }
-  // A field of 1..4 bytes.
+  // A field of 1..4 bytes in host memory.
   static uint64_t LoadHostLittleEndian(const uint8_t* at, uint32_t width) {
     static_assert(std::endian::native == std::endian::little);
     uint16_t low = 0;
@@ -129,6 +128,13 @@ class TreeBytes {
         std::memcpy(&word, at, 4);
         return word;
     }
+  }
+
+ private:
+  static bool Holds(uint32_t start, uint32_t size, uint32_t address, uint32_t width) {
+    const uint32_t last = address + (width - 1);
+    return size >= width && address - start <= size - width && last >= address &&
+           (last < xrt::memory::kUpperPhysicalView || address >= xrt::memory::kUpperPhysicalView);
   }
   uint64_t UnsignedByBytes(uint32_t address, uint32_t width) const;
   void SplitOwnedCopy(gp<PackedTree> tree);

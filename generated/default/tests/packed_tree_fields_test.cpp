@@ -80,5 +80,29 @@ TEST_F(PackedTreeFieldsTest, StoredKeyAtTheEndOfTheFileEndsWithTheFile) {
   }
 }
 
+// The key-offset array is the last thing in the file, and the file ends
+// before its last byte: the offset of key 1 reads as 0 (key 1 names "a"),
+// although the byte after the file holds the 2 that would name "b".
+TEST_F(PackedTreeFieldsTest, KeyOffsetPastTheEndOfTheFileReadsAsZero) {
+  testing::Bytes file(40, 0);
+  file[0] = 'P', file[1] = 'T', file[2] = 'R';
+  file[4] = 1;  // sorted key list
+  file[8] = 44;
+  file[12] = 40;
+  const char pool[] = {'a', 0, 'b', 0};
+  file.insert(file.end(), pool, pool + sizeof(pool));
+  const testing::Bytes offsets = testing::CountedArray({0, 2}, 1);
+  file.insert(file.end(), offsets.begin(), offsets.end());
+  const uint32_t data = HeapAlloc(uint32_t(file.size()));
+  for (uint32_t i = 0; i < file.size(); ++i) Poke<uint8_t>(data + i, file[i]);
+  const uint32_t tree = HeapAlloc(sizeof(PackedTree));
+  Call(sym::PackedTree_Attach, tree, data, uint32_t(file.size()) - 1);
+
+  const uint32_t id = HeapAlloc(4);
+  EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String("a"), id), 1u);
+  EXPECT_EQ(Peek<uint32_t>(id), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String("b"), id), 0u);
+}
+
 }  // namespace
 }  // namespace orvane::main_image
