@@ -28,13 +28,21 @@ int64_t SignedField(const Bytes& bytes, uint32_t address, uint32_t width) {
   return SignExtend(bytes.Unsigned(address, width), width);
 }
 
+// The 1..4 payload bytes that follow a node's type byte, of a type already
+// read and known to be one of first..first+3.
+template <typename Bytes>
+[[gnu::always_inline]] inline uint32_t PayloadAfterType(const Bytes& bytes, uint32_t node, uint32_t type,
+                                                        uint32_t first) {
+  return static_cast<uint32_t>(bytes.Unsigned(node + 1, type - first + 1));
+}
+
 // The payload of a node of types first..first+3 (1..4 bytes), else 0. The
 // readers' searches run these for every step, so they stand in line.
 template <typename Bytes>
 [[gnu::always_inline]] inline uint32_t UnsignedPayload(const Bytes& bytes, uint32_t node, uint32_t first) {
   const uint32_t type = bytes(node);
   if (type < first || type > first + 3) return 0;
-  return static_cast<uint32_t>(bytes.Unsigned(node + 1, type - first + 1));
+  return PayloadAfterType(bytes, node, type, first);
 }
 
 template <typename Bytes>
@@ -86,9 +94,8 @@ template <typename Bytes>
 [[gnu::always_inline]] inline ArrayShape ShapeOf(const Bytes& bytes, uint32_t array) {
   const uint32_t count_type = bytes(array);
   if (count_type < 13 || count_type > 16) return {1, 0, 0, array + 1};
-  // The count's bytes follow the type byte just read (CountOf, without
-  // reading and testing that byte again).
-  const uint32_t count = static_cast<uint32_t>(bytes.Unsigned(array + 1, count_type - 12));
+  // The type byte just read and tested is CountOf's.
+  const uint32_t count = PayloadAfterType(bytes, array, count_type, 13);
   const uint32_t width = uint32_t{bytes(array + count_type - 11)} - 12;
   return {(count_type - 10) + count * width, count, width, array + (count_type - 10)};
 }
