@@ -129,17 +129,6 @@ def place(path, symbols, names):
     return code_range, addresses, unresolved
 
 
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-
-
 def generate(args):
     symbols, names = generate_symbols.parse(args.map)
     for s in symbols:
@@ -158,7 +147,7 @@ def generate(args):
         source.append(f'    {{"{s["name"]}", ::xrt::kit::SymbolKind::{kind}, '
                       f'0x{address:08X}u, {s["size"]}u}},')
     source += ["};", f"const size_t kSymbolCount = {len(symbols)};", "", "}", ""]
-    write_if_changed(args.source, "\n".join(source))
+    generate_symbols.write_if_changed(args.source, "\n".join(source))
 
     routines = [i for i, s in enumerate(symbols) if s["kind"] == "code"]
     missing = [symbols[i]["name"] for i in routines if i not in addresses]
@@ -169,7 +158,7 @@ def generate(args):
              "# dispatcher's own range (routines) or the library's data block (data).", ""]
     lines += [f"# {note}" for note in unresolved]
     lines += [f"code {name}" for name in missing] + [f"data {name}" for name in missing_data]
-    write_if_changed(args.missing, "\n".join(lines) + "\n")
+    generate_symbols.write_if_changed(args.missing, "\n".join(lines) + "\n")
     print(f"module library {args.library}: routine addresses {len(routines) - len(missing)} known, "
           f"{len(missing)} missing; data {len(data) - len(missing_data)} known, "
           f"{len(missing_data)} missing (list in {args.missing})")

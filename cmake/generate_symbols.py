@@ -11,6 +11,7 @@ Two addresses under one name, or two definitions at one address, are errors.
 """
 
 import argparse
+import os
 import re
 import sys
 
@@ -84,6 +85,20 @@ def parse(path):
     return symbols, names
 
 
+def write_if_changed(path, text):
+    """Writes the file only when its text changes, so that what depends on
+    it isn't rebuilt for nothing."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def generate(args):
     symbols, names = parse(args.map)
     index = {id(s): i for i, s in enumerate(symbols)}
@@ -119,15 +134,7 @@ def generate(args):
     source += ["};", f"const size_t kSymbolCount = {len(symbols)};", "", "}", ""]
 
     for path, lines in ((args.header, header), (args.source, source)):
-        text = "\n".join(lines)
-        try:
-            with open(path, encoding="utf-8") as f:
-                if f.read() == text:
-                    continue
-        except OSError:
-            pass
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+        write_if_changed(path, "\n".join(lines))
 
     def count(kind, placed):
         return sum(1 for s in symbols if s["kind"] == kind and bool(s["address"]) == placed)
