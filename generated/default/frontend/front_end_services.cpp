@@ -1,12 +1,12 @@
 #include "generated/default/frontend/front_end_services.h"
 
+#include "generated/default/services/console_parts.h"
+
 namespace orvane::main_image {
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c) {
   return gp<ServiceHub>(c.Data<be<uint32_t>>(sym::ConsoleServicesRoot)->get());
 }
-
-gp<UserState> UserStateObject(GuestContext& c) { return FrontEndServiceHub(c)->console->user_state; }
 
 gp<InputMapping> InputMappingObject(GuestContext& c) { return FrontEndServiceHub(c)->console->input_mapping; }
 
@@ -18,11 +18,20 @@ gp<SaveDataObject> TheSaveData(GuestContext& c) {
   return gp<SaveDataObject>(c.Data<be<uint32_t>>(sym::SaveDataPointer)->get());
 }
 
-uint32_t ActiveUser(GuestContext& c) { return UserStateObject(c)->active_user; }
+// A services root, hub or sign-in part that is not there (0) means that
+// nobody is the active user.
+uint32_t ActiveUser(GuestContext& c) {
+  const gp<UserState> signin = TheSigninState(c);
+  return signin ? signin->active_user.get() : kNoUser;
+}
 
+// The sign-in part is read once: the probe thread asks this too, without a
+// lock.
 bool ActiveUserSignedIn(GuestContext& c) {
-  const uint32_t user = ActiveUser(c);
-  return user < kNoUser && UserStateObject(c)->sign_in[user].get() == kSignedInOnline;
+  const gp<UserState> signin = TheSigninState(c);
+  if (!signin) return false;
+  const uint32_t user = signin->active_user;
+  return user < kNoUser && signin->sign_in[user] == kSignedInOnline;
 }
 
 }  // namespace orvane::main_image

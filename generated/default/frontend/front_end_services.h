@@ -325,15 +325,17 @@ XRT_CHECK_OFFSET(SaveDataObject, sound_levels, 16);
 XRT_CHECK_OFFSET(SaveDataObject, save_options, 20);
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
-gp<UserState> UserStateObject(GuestContext& c);
 gp<InputMapping> InputMappingObject(GuestContext& c);
 // The word after the input mapping's address is the address of the
 // storage-device request record.
 gp<StorageDevice> StorageDeviceObject(GuestContext& c);
 gp<SaveDataObject> TheSaveData(GuestContext& c);
-// The active user index (unsigned; kNoUser or more for none).
+// The active user index (unsigned; kNoUser or more for none), read through
+// the services root, the hub and the sign-in part; kNoUser while any of
+// them is 0 (TheSigninState).
 uint32_t ActiveUser(GuestContext& c);
-// An active user is there and signed in online.
+// An active user is there and signed in online (false while the sign-in
+// part cannot be reached).
 bool ActiveUserSignedIn(GuestContext& c);
 
 }  // namespace orvane::main_image

@@ -20,9 +20,7 @@ void StepOnlineRequestWatcher(GuestContext& c, gp<OnlineRequestWatcher> watcher)
   const bool unusable =
       !status || c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) != 0 || !services->storage_device.get();
   if (!unusable) {
-    const uint32_t user = ActiveUser(c);
-    if (user >= kNoUser) return;
-    if (UserStateObject(c)->sign_in[user].get() == kSignedInOnline) watcher->seen_online = 1;
+    if (ActiveUserSignedIn(c)) watcher->seen_online = 1;
     return;
   }
 

@@ -7,6 +7,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/scene/title_task.h"
+#include "generated/default/services/console_parts.h"
 #include "generated/default/services/content_task.h"
 
 namespace orvane::main_image {
@@ -25,16 +26,20 @@ void ShowTitleNotice(GuestContext& c, gp<TitleTask> task, DataSymbol key, DataSy
 
 }  // namespace
 
+// Without a sign-in part nobody can sign in: the wait for the system's
+// request ends at once, with nobody signed in.
 void TitleSignInState(GuestContext& c, gp<TitleTask> task) {
-  const uint32_t user = c.Call<uint32_t>(sym::UserState_CheckSignIn, UserStateObject(c),
-                                         task->pressing_controller.get());
+  const gp<UserState> signin = TheSigninState(c);
+  const uint32_t user =
+      signin ? c.Call<uint32_t>(sym::UserState_CheckSignIn, signin, task->pressing_controller.get()) : kNoUser;
   NextTitleState(c, task, user < kTitleControllers ? sym::TitleTask_ProfileLoadState : sym::TitleTask_WaitSignInState);
 }
 
 void TitleWaitSignInState(GuestContext& c, gp<TitleTask> task) {
-  const gp<UserState> user = UserStateObject(c);
-  if (user->state != kNoSignInPending) return;
-  NextTitleState(c, task, user->active_user < kTitleControllers ? sym::TitleTask_ProfileLoadState : sym::TitleTask_SignInNoticeState);
+  const gp<UserState> signin = TheSigninState(c);
+  if (signin && signin->state != kNoSignInPending) return;
+  NextTitleState(
+      c, task, ActiveUser(c) < kTitleControllers ? sym::TitleTask_ProfileLoadState : sym::TitleTask_SignInNoticeState);
 }
 
 void TitleSignInNoticeState(GuestContext& c, gp<TitleTask> task) {

@@ -45,11 +45,6 @@ void Next(GuestContext& c, gp<T> task, CodeSymbol state) {
   NextState(c, task.template at<StateMachineTask>(), state);
 }
 
-uint32_t ActiveUserIndex(GuestContext& c) {
-  const gp<UserState> signin = TheSigninState(c);
-  return signin ? signin->active_user.get() : kNoUser;
-}
-
 // The path's facility information is the leaderboard's id.
 template <typename... A>
 uint32_t BuildServerPath(GuestContext& c, const char* call, uint32_t leaderboard, uint32_t path, uint32_t length,
@@ -90,7 +85,7 @@ void BeginClipDownload(GuestContext& c, gp<ClipDownloadTask> task) { Next(c, tas
 
 // Without an active user nothing is fetched and the creator's words stay.
 void CheckClipDownloadUser(GuestContext& c, gp<ClipDownloadTask> task) {
-  task->user_index = ActiveUserIndex(c);
+  task->user_index = ActiveUser(c);
   Next(c, task, task->user_index < kNoUser ? sym::ClipDownloadTask_Start : sym::ClipDownloadTask_Finish);
 }
 
@@ -172,10 +167,10 @@ gp<ClipUploadTask> ClipUploadTaskConstructor(GuestContext& c, gp<ClipUploadTask>
 void BeginClipUpload(GuestContext& c, gp<ClipUploadTask> task) { Next(c, task, sym::ClipUploadTask_CheckUser); }
 
 void CheckClipUploadUser(GuestContext& c, gp<ClipUploadTask> task) {
-  task->user_index = ActiveUserIndex(c);
+  task->user_index = ActiveUser(c);
   if (task->user_index >= kNoUser) {
     SetClipUploadStatus(c, task, kUploadNoUser);
-  } else if (TheSigninState(c)->sign_in[task->user_index] != kSignedInOnline) {
+  } else if (!ActiveUserSignedIn(c)) {
     SetClipUploadStatus(c, task, kUploadNotOnline);
   } else {
     Next(c, task, sym::ClipUploadTask_Start);

@@ -76,8 +76,7 @@ void UpdateDeviceSelect(GuestContext& c, gp<StorageDevice> device) {
       device->state = kSelectReady;
       break;
     case kSelectAsked: {
-      const gp<UserState> signin = TheSigninState(c);
-      const uint32_t user = signin ? signin->active_user.get() : kNoUser;
+      const uint32_t user = ActiveUser(c);
       if (user >= kNoUser) {
         c.Import("XShowSigninUI", kSigninPanes, uint32_t{0});
         break;

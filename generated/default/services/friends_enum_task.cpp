@@ -49,8 +49,7 @@ XRT_CHECK_OFFSET(FriendsEnumTask, overlapped, 52);
 XRT_CHECK_SIZE(FriendsEnumTask, 80);
 
 void CreateEnumerator(GuestContext& c, gp<FriendsEnumTask> task) {
-  const gp<UserState> signin = TheSigninState(c);
-  task->user_index = signin ? signin->active_user.get() : kNoUser;
+  task->user_index = ActiveUser(c);
   if (task->user_index >= kNoUser) {
     task->enum_state = kFailed;
     return;

@@ -237,8 +237,7 @@ uint32_t ServiceProbeThreadProc(GuestContext& c, gp<SystemStatus>) {
   const gp<uint8_t> stop = StopFlag(c);
   const gp<uint8_t> reachable = ReachableFlag(c);
   while (xrt::kit::LoadByte(stop) == 0) {
-    const gp<UserState> signin = TheSigninState(c);
-    if (signin && signin->active_user < kNoUser && signin->sign_in[signin->active_user] == kSignedInOnline) {
+    if (ActiveUserSignedIn(c)) {
       if (c.Import<uint32_t>("XNetQosServiceLookup", uint32_t{0}, event->get(), result.address()) == 0 &&
           *result != 0) {
         while (xrt::kit::LoadByte(stop) == 0) {

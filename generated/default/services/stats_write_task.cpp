@@ -167,7 +167,7 @@ void CreateStatsSession(GuestContext& c, gp<StatsWriteTask> task) {
 void JoinStatsSession(GuestContext& c, gp<StatsWriteTask> task) {
   task->overlapped = Overlapped{};
   task->joined_count = 0;
-  const gp<UserState> users = UserStateObject(c);
+  const gp<UserState> users = TheSigninState(c);
   for (uint32_t i = 0; i < kSessionPlayers; ++i) {
     task->joined_xuids[i] = 0;
     task->private_slots[i] = 1;

@@ -300,6 +300,33 @@ TEST_F(SaveContainerTest, FillSaveRecordStampsTheCallersBody) {
   Call(sym::FillSaveRecord, uint32_t{0}, Alloc(kExpandedBodyLength));
 }
 
+// A services root, hub or sign-in part that is not there leaves the record
+// without an active user: only the time is stamped.
+TEST_F(SaveContainerTest, FillSaveRecordWithABrokenServicesChainStampsOnlyTheTime) {
+  const uint32_t root_word = Addr(sym::ConsoleServicesRoot);
+  const uint32_t hub_word = Peek<uint32_t>(root_word) + offsetof(ServiceHub, console);
+  const uint32_t signin_word = Peek<uint32_t>(hub_word) + offsetof(ConsoleServices, user_state);
+  const struct {
+    const char* missing;
+    uint32_t word;
+  } cases[] = {{"services root", root_word}, {"hub", hub_word}, {"sign-in part", signin_word}};
+  SetActiveUser(2);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.missing);
+    const uint32_t link = Peek<uint32_t>(k.word);
+    Poke<uint32_t>(k.word, 0);
+    const uint32_t body = Alloc(kExpandedBodyLength), record = Alloc(kSaveRecordSize);
+    std::memcpy(base() + body + offsetof(SaveSummary, gamer_name), "old", 4);
+    Poke<uint64_t>(body + offsetof(SaveSummary, xuid), 0x1111);
+    Call(sym::FillSaveRecord, record, body);
+    Poke<uint32_t>(k.word, link);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(base() + body + 12)), "old");
+    EXPECT_EQ(Peek<uint64_t>(body + offsetof(SaveSummary, xuid)), 0x1111u);
+    EXPECT_EQ(Peek<uint16_t>(body + offsetof(SaveSummary, saved_at)), kYear);
+    EXPECT_EQ(Read(record + 8, kExpandedBodyLength), Read(body, kExpandedBodyLength));
+  }
+}
+
 TEST_F(SaveContainerTest, SummaryAndBodyCopies) {
   const uint32_t record = Alloc(kSaveRecordSize);
   for (uint32_t b = 0; b < kExpandedBodyLength; b += 4096) Poke<uint8_t>(record + 8 + b, uint8_t(b >> 12));

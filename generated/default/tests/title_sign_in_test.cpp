@@ -62,6 +62,15 @@ TEST_F(TitleSignInTest, WithoutAUserTheSystemsRequestIsWaitedFor) {
   }
 }
 
+TEST_F(TitleSignInTest, WithoutASignInPartNobodyIsSignedIn) {
+  Poke<uint32_t>(console_ + offsetof(ConsoleServices, user_state), 0);
+  Run(sym::TitleTask_SignInState);
+  EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_WaitSignInState));
+  EXPECT_TRUE(Arguments(sym::UserState_CheckSignIn).empty());
+  Run(sym::TitleTask_WaitSignInState);
+  EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_SignInNoticeState));
+}
+
 TEST_F(TitleSignInTest, TheSignInNoticeLoopsUntilThePlayerGoesOnWithoutAProfile) {
   notices_stay_ = true;
   Run(sym::TitleTask_SignInNoticeState);
