@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
@@ -39,11 +40,20 @@ inline gp<BulletTemplate> OwnerTemplate(xrt::kit::StackFrame& frame, uint32_t ow
   return t;
 }
 
-// A plain shot: the request keeps what the pool gave it. The copy does
-// nothing without a request.
+// A shot with the caller's template and the caller's marks on the request
+// when one was taken; the request's address, or 0. The copy does nothing
+// without a request.
+template <typename Mark>
+uint32_t MarkedPoolShot(GuestContext& c, const PoolShot& shot, gp<BulletTemplate> t, Mark&& mark) {
+  const gp<BulletRequest> request = TakePoolRequest(c, shot);
+  if (request) mark(request);
+  c.Call<uint32_t>(sym::CopyBulletTemplate, request.address(), t.address());
+  return request.address();
+}
+
+// A plain shot: the request keeps what the pool gave it.
 inline void PlainPoolShot(GuestContext& c, const PoolShot& s, gp<BulletTemplate> t) {
-  const gp<BulletRequest> r = TakePoolRequest(c, s);
-  c.Call(sym::CopyBulletTemplate, r.address(), t.address());
+  MarkedPoolShot(c, s, t, [](gp<BulletRequest>) {});
 }
 
 // A shot whose template is attached by hand, only when a request came.
@@ -79,10 +89,7 @@ uint32_t TakeOwnedPoolShot(GuestContext& c, uint32_t owner_word, const PoolShot&
   xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
   const gp<BulletTemplate> bullet_template = frame.Alloc<BulletTemplate>(1);
   bullet_template->owner = owner_word;
-  const gp<BulletRequest> request = TakePoolRequest(c, shot);
-  if (request) mark(request);
-  c.Call<uint32_t>(sym::CopyBulletTemplate, request.address(), bullet_template.address());
-  return request.address();
+  return MarkedPoolShot(c, shot, bullet_template, std::forward<Mark>(mark));
 }
 
 inline uint32_t TakeOwnedPoolShot(GuestContext& c, uint32_t owner_word, const PoolShot& shot) {

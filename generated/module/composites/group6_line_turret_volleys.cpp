@@ -88,19 +88,22 @@ void FireLine(GuestContext& c, gp<ObjectRecord> owner, const LineVolleyBlock& b,
   const int32_t push = (b.side.get() & 1) == 0 ? offset : SubWrap(0, offset);
   const int32_t speed = SubWrap(0, static_cast<int32_t>(Word(c, sym::BulletSpeedWord).get()));
   const int32_t first = SubWrap(aim, MulWrap(s, n / 2));
-  {
-    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-    const gp<BulletTemplate> line = OwnerTemplate(frame, owner.address());
-    line->timed_motion = 1;
-    line->speed_step = 1;
-    line->step_counter = 16;
-    line->step_reload = line_reload;
-    line->speed_limit = -1;
-    for (int32_t k = 0; k < n; ++k) {
-      PlainPoolShot(c, {b.kind.get(), x, y, speed, AddWrap(AddWrap(first, MulWrap(k, s)), push)}, line);
-    }
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> record = OwnerTemplate(frame, owner.address());
+  record->timed_motion = 1;
+  record->speed_step = 1;
+  record->step_counter = 16;
+  record->step_reload = line_reload;
+  record->speed_limit = -1;
+  for (int32_t k = 0; k < n; ++k) {
+    PlainPoolShot(c, {b.kind.get(), x, y, speed, AddWrap(AddWrap(first, MulWrap(k, s)), push)}, record);
   }
-  if (opening) Group6Fan(c, owner.address(), {kOpeningFanKind, x, y, b.fan_speed.get(), aim}, 9, 16);
+  // The opening fan gets the same record with the timed motion off: its
+  // bullets still carry the step, reload and limit words, which some bullet
+  // kinds read.
+  if (!opening) return;
+  record->timed_motion = 0;
+  MarkedPoolShot(c, {kOpeningFanKind, x, y, b.fan_speed.get(), aim}, record, CarryWords(9, 16));
 }
 
 uint32_t SweepingLineVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,

@@ -527,21 +527,18 @@ TEST_P(Group6CommonFireTest, SweepingLineVolleySweepsAndGrows) {
   Expect(got, want, object_);
   EXPECT_EQ(ended_, 7);
   // The line records: +6 1, +8 1, +12 16, +16 2 left (1 in the vostik
-  // libraries) and 1 right, +20 -1; the fans' record only the owner.
+  // libraries) and 1 right, +20 -1; the opening fans the same gun's record
+  // with +6 0.
   ASSERT_EQ(templates_.size(), got.size());
   for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
     const TemplateWords& t = templates_[i];
-    EXPECT_EQ(t.owner, object_);
-    if (got[i].kind == 46) {
-      EXPECT_EQ(t.w6, 0);
-      EXPECT_EQ(t.w16, 0);
-      continue;
-    }
     const bool left_gun = got[i].x < kAnchorX;
-    EXPECT_EQ(t.w6, 1);
+    EXPECT_EQ(t.owner, object_);
+    EXPECT_EQ(t.w6, got[i].kind == 46 ? 0 : 1);
     EXPECT_EQ(t.w8, 1);
     EXPECT_EQ(t.w12, 16);
-    EXPECT_EQ(t.w16, left_gun && !Vostik() ? 2 : 1) << i;
+    EXPECT_EQ(t.w16, left_gun && !Vostik() ? 2 : 1);
     EXPECT_EQ(t.w20, -1);
   }
 }
