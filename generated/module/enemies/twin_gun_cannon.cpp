@@ -722,9 +722,13 @@ uint32_t TwinGunCannonHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_
   if (w.hit_points > 0) return 1;
 
   if (w.form == 0) {
-    // The surplus of the blow is not carried into the second form. The
-    // pods' relayed damage comes without a box: the entry's one box then
-    // takes the new strength.
+    // The surplus of the blow is not carried into the second form. The new
+    // strength is the box's contact value, the word the collision pass hands
+    // to whatever the box touches as its damage. The hit registry's box
+    // record places it 24 bytes into the parameter block that the handler
+    // is given (word +48 of the box); the block's first word, +24 of the box,
+    // is the box's flags. The pods' relayed damage comes without a box: the
+    // entry's one box then takes the new strength.
     w.hit_points = w.second_form_hit_points.get();
     gp<HitShapeParams> params(box);
     if (!params) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/enemy_fixture.h"
 
@@ -93,7 +94,8 @@ TEST_F(FixedTurretTest, InitSetsUpByModeAndLayer) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), r.mode < 3 ? Addr(kModes[r.mode]) : 0x1234u);
 
     // The hit entry hands the record to the handler; its box follows the
-    // position and keeps the power word at 0.
+    // position, keeps its flags (the first word of the parameter block the
+    // handler is given) at 0 and its contact value at the registry's.
     const uint32_t entry = Entry();
     ASSERT_NE(entry, 0u);
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
@@ -101,6 +103,7 @@ TEST_F(FixedTurretTest, InitSetsUpByModeAndLayer) {
     EXPECT_EQ(Peek<uint32_t>(entry + 36), object_);
     EXPECT_EQ(Peek<uint32_t>(Box() + 24), 0u);
     EXPECT_EQ(Peek<uint32_t>(Box() + 28), 1u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 48), kUnsetContactValue);
     for (uint32_t e = 0; e < 4; ++e) EXPECT_EQ(Peek<uint32_t>(Box() + 32 + 4 * e), 18u);
     EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + kX);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/tests/scripted_unit_fixture.h"
 
@@ -114,6 +115,10 @@ TEST_F(CannonTest, InitSetsUpTheBodyGunsAndEntry) {
   const uint32_t extents[] = {56, 56, 40, 48};
   for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(Box() + 32 + 4 * k), extents[k]);
   EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + kX);
+  // The box's flags stay 0 and its contact value the registry's until the
+  // first form ends.
+  EXPECT_EQ(Peek<uint32_t>(Box() + 24), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Box() + 48), kUnsetContactValue);
 
   EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TwinGunCannonEnemy_Update));
   EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::TwinGunCannonEnemy_Draw));
