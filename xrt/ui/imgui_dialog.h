@@ -28,6 +28,13 @@ class ImGuiDialog {
   // controllers as at rest).
   virtual bool WithholdsInput() const = 0;
 
+  // True while the dialog's picture changes without input (a job's
+  // progress, a clock, lines coming in): the drawer then wants a new frame
+  // after each one. A dialog that changes only with input answers false
+  // while it waits, so that a window with nothing else to show can wait for
+  // the next event. Asked after each frame the dialog drew.
+  virtual bool Animates() const { return true; }
+
   // Stops drawing the dialog: OnClose runs now, and the drawer destroys the
   // dialog once afterwards on the UI thread. Later calls do nothing.
   void Close();

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL_mouse.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -87,6 +88,7 @@ void ImGuiDrawer::SetImmediateDrawer(ImmediateDrawer* immediate_drawer) {
   // Textures belong to the drawer that made them.
   DropTextures();
   immediate_drawer_ = immediate_drawer;
+  dialogs_changed_ = true;
 }
 
 void ImGuiDrawer::DropTextures() {
@@ -112,6 +114,7 @@ void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
     io.ClearInputMouse();
   }
   dialogs_.push_back(dialog);
+  dialogs_changed_ = true;
   // The dialog is still being constructed: what it answers is asked from its
   // first frame on.
   has_dialog_.store(true, std::memory_order_release);
@@ -119,13 +122,14 @@ void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
 }
 
 void ImGuiDrawer::RemoveDialog(ImGuiDialog* dialog) {
-  std::erase(dialogs_, dialog);
+  if (std::erase(dialogs_, dialog) != 0) dialogs_changed_ = true;
   std::erase(closed_dialogs_, dialog);
   UpdateDialogState();
 }
 
 void ImGuiDrawer::CloseDialog(ImGuiDialog* dialog) {
   std::erase(dialogs_, dialog);
+  dialogs_changed_ = true;
   closed_dialogs_.push_back(dialog);
   UpdateDialogState();
   if (window_) {
@@ -157,10 +161,15 @@ void ImGuiDrawer::Draw(UIDrawContext& context) {
   for (ImGuiDialog* dialog : dialogs_) dialog->constructed_ = true;
   UpdateDialogState();
   if (!immediate_drawer_ || dialogs_.empty()) {
+    // Nothing to draw, and nothing that will be until a dialog comes.
+    dialogs_changed_ = false;
+    last_frame_animated_ = false;
     DeleteClosedDialogs();
     return;
   }
   if (context.render_target_width() == 0 || context.render_target_height() == 0) return;
+  // What changes while the dialogs draw asks for the next frame.
+  dialogs_changed_ = false;
   {
     CurrentImGuiContext current(context_);
     ImGuiIO& io = ImGui::GetIO();
@@ -187,6 +196,10 @@ void ImGuiDrawer::Draw(UIDrawContext& context) {
 
     if (window_) window_->SetTextInput(io.WantTextInput);
     wants_capture_.store(io.WantCaptureMouse || io.WantCaptureKeyboard, std::memory_order_release);
+    last_frame_animated_ =
+        io.WantTextInput || !ImGui::GetCurrentContext()->InputEventsQueue.empty() ||
+        std::any_of(dialogs_.begin(), dialogs_.end(),
+                    [](const ImGuiDialog* dialog) { return dialog->Animates(); });
   }
   UpdateDialogState();
   DeleteClosedDialogs();

@@ -55,6 +55,11 @@ class ImGuiDrawer final : public UIDrawer, public WindowListener, public WindowI
   bool WithholdsInput() const { return withholds_input_.load(std::memory_order_acquire); }
   // Any thread: at the last frame, ImGui wanted the mouse or the keyboard.
   bool WantsInputCapture() const { return wants_capture_.load(std::memory_order_acquire); }
+  // Whether a new frame would show what the last one does not, without new
+  // input: a dialog came or went since, or at the last frame a dialog
+  // animated, a text field was being edited (its caret blinks) or ImGui
+  // held input it takes in on later frames.
+  bool WantsFrame() const { return dialogs_changed_ || last_frame_animated_; }
 
   // One ImGui frame of the open dialogs into `context`'s render target,
   // whose pixels are the frame's coordinate space. Nothing without an
@@ -96,6 +101,8 @@ class ImGuiDrawer final : public UIDrawer, public WindowListener, public WindowI
   std::shared_ptr<ImGuiDrawer*> alive_;
   std::chrono::steady_clock::time_point last_frame_{};
   bool has_drawn_ = false;
+  bool dialogs_changed_ = false;
+  bool last_frame_animated_ = false;
   std::atomic<bool> has_dialog_{false};
   std::atomic<bool> withholds_input_{false};
   std::atomic<bool> wants_capture_{false};

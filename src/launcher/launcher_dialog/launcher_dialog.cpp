@@ -40,6 +40,11 @@ void LauncherDialog::OnClose() {
   if (open_launcher_dialog == this) open_launcher_dialog = nullptr;
 }
 
+bool LauncherDialog::Animates() const {
+  return job_running() || IsPathPickerActive(picker_) || update_future_.valid() ||
+         deferred_action_ != nullptr;
+}
+
 bool LauncherDialog::HasGame() const { return IsRegularFile(env_.game_dir / "default.xex"); }
 
 void LauncherDialog::Defer(std::function<void()> action) {

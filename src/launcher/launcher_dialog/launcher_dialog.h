@@ -54,6 +54,9 @@ class LauncherDialog final : public xrt::ui::ImGuiDialog {
   ~LauncherDialog() override;
 
   bool WithholdsInput() const override { return true; }
+  // While a job, a picker or the update check runs, or an action waits for
+  // its key to be let go: their outcome shows without input.
+  bool Animates() const override;
 
   LauncherPage page() const { return page_; }
   const std::string& notice() const { return notice_; }

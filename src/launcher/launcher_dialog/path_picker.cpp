@@ -54,6 +54,12 @@ bool IsPathPickerBusy(const std::unique_ptr<PathPickerState>& slot) {
   return slot->status == kPickRunning;
 }
 
+bool IsPathPickerActive(const std::unique_ptr<PathPickerState>& slot) {
+  if (!slot) return false;
+  std::lock_guard lock(slot->lock);
+  return slot->status != kPickIdle;
+}
+
 void ReleasePathPicker(std::unique_ptr<PathPickerState>& slot) {
   if (!slot) return;
   std::thread thread;

@@ -44,6 +44,8 @@ void PickPathWithShellDialog(std::unique_ptr<PathPickerRequest> request);
 uint8_t TakePathPick(std::unique_ptr<PathPickerState>& slot, std::filesystem::path& chosen,
                      std::string& error);
 bool IsPathPickerBusy(const std::unique_ptr<PathPickerState>& slot);
+// A pick runs, or its outcome waits to be taken.
+bool IsPathPickerActive(const std::unique_ptr<PathPickerState>& slot);
 // Joins a picker thread that still runs (waiting while its dialog is open).
 void ReleasePathPicker(std::unique_ptr<PathPickerState>& slot);
 

@@ -36,9 +36,9 @@ std::atomic<bool> vblank_running{false};
 std::mutex thread_mutex;  // the thread object, between Start and Stop
 xrt::kernel::object_ref<xrt::system::XHostThread> vblank_thread;
 
-// The display that shows the game's window (the primary one without a
-// window): its current refresh rate, 0 when it reports none.
-double QueryDisplayRefresh() {
+}  // namespace
+
+double DisplayRefreshRate() {
   int count = 0;
   SDL_Window** windows = SDL_GetWindows(&count);
   SDL_DisplayID display = 0;
@@ -54,6 +54,8 @@ double QueryDisplayRefresh() {
   const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(display);
   return mode != nullptr && mode->refresh_rate > 1.0f ? double(mode->refresh_rate) : 0;
 }
+
+namespace {
 
 class RuntimeEnvironment final : public VblankEnvironment {
  public:
@@ -92,7 +94,7 @@ class RuntimeEnvironment final : public VblankEnvironment {
     *submit_ns = time > 0 ? uint64_t(time) : 0;
     return result;
   }
-  double DisplayRefresh() override { return QueryDisplayRefresh(); }
+  double DisplayRefresh() override { return DisplayRefreshRate(); }
   bool StartWatcher(std::function<void()> body) override {
     try {
       watcher_ = std::thread(std::move(body));

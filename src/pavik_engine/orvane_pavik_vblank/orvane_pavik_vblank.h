@@ -26,6 +26,11 @@ void Start();
 // Stops the thread and waits for it to end; nothing when it is not running.
 void Stop();
 
+// The current refresh rate of the display that shows the game's window
+// (the primary display while there is no window), in Hz; 0 when it reports
+// none. Any thread.
+double DisplayRefreshRate();
+
 // 64-bit FNV-1a of the handler's code as the game loaded it.
 uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state);
 

@@ -30,7 +30,11 @@ class TestDialog final : public ImGuiDialog {
   ~TestDialog() override { ++log_.destroyed; }
 
   bool WithholdsInput() const override { return withholds_; }
+  bool Animates() const override { return animates; }
   bool close_when_drawn = false;
+  bool animates = true;
+  // The dialog's text field takes the keyboard.
+  bool edit_text = false;
 
  protected:
   void OnClose() override { ++log_.closes; }
@@ -41,6 +45,11 @@ class TestDialog final : public ImGuiDialog {
     if (ImGui::Begin("Test dialog")) {
       ImGui::TextUnformatted("Some text to draw");
       ImGui::Button("A button");
+      if (edit_text) {
+        if (!text_focused_) ImGui::SetKeyboardFocusHere();
+        text_focused_ = true;
+        ImGui::InputText("##text", text_, sizeof(text_));
+      }
       // A child window clips what it holds to its own rectangle.
       if (ImGui::BeginChild("##clipped", ImVec2(120.0f, 40.0f), ImGuiChildFlags_Borders)) {
         for (int i = 0; i < 10; ++i) ImGui::Text("Line %d of a long list", i);
@@ -54,6 +63,8 @@ class TestDialog final : public ImGuiDialog {
  private:
   DialogLog& log_;
   bool withholds_;
+  char text_[16] = {};
+  bool text_focused_ = false;
 };
 
 class ImGuiDrawerTest : public ::testing::Test {
@@ -178,6 +189,56 @@ TEST_F(ImGuiDrawerTest, TellsWhetherADialogIsOpenAndTakesTheInput) {
   EXPECT_FALSE(drawer_.WithholdsInput());
   passive.reset();
   EXPECT_FALSE(drawer_.HasOpenDialog());
+}
+
+TEST_F(ImGuiDrawerTest, WantsAFrameOnlyWhileThePictureChangesWithoutInput) {
+  drawer_.SetImmediateDrawer(&immediate_);
+  DrawFrame();
+  EXPECT_FALSE(drawer_.WantsFrame()) << "no dialog";
+  DialogLog log;
+  auto dialog = std::make_unique<TestDialog>(&drawer_, log);
+  dialog->animates = false;
+  EXPECT_TRUE(drawer_.WantsFrame()) << "a dialog came";
+  DrawFrame();
+  EXPECT_FALSE(drawer_.WantsFrame()) << "a dialog that waits for input";
+  dialog->animates = true;
+  DrawFrame();
+  EXPECT_TRUE(drawer_.WantsFrame()) << "a dialog that animates";
+  dialog->animates = false;
+  DrawFrame();
+  EXPECT_FALSE(drawer_.WantsFrame());
+
+  // A click whose press and release came together: ImGui takes the release
+  // at the next frame.
+  ImGui::SetCurrentContext(drawer_.context());
+  ImGui::GetIO().AddMousePosEvent(150.0f, 100.0f);
+  ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+  ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+  DrawFrame();
+  EXPECT_TRUE(drawer_.WantsFrame()) << "input still queued";
+  for (int i = 0; i < 3; ++i) DrawFrame();
+  EXPECT_FALSE(drawer_.WantsFrame()) << "the click taken in";
+
+  dialog->edit_text = true;
+  for (int i = 0; i < 3; ++i) DrawFrame();
+  EXPECT_TRUE(drawer_.WantsFrame()) << "a text field with its caret";
+  dialog->edit_text = false;
+  DrawFrame();
+  DrawFrame();
+  EXPECT_FALSE(drawer_.WantsFrame());
+
+  // Left to the drawer, which destroys it once it has closed.
+  dialog.release()->close_when_drawn = true;
+  DrawFrame();
+  EXPECT_TRUE(drawer_.WantsFrame()) << "the dialog closed itself while it drew";
+  DrawFrame();
+  EXPECT_FALSE(drawer_.WantsFrame());
+
+  auto other = std::make_unique<TestDialog>(&drawer_, log);
+  other->animates = false;
+  DrawFrame();
+  other.reset();
+  EXPECT_TRUE(drawer_.WantsFrame()) << "a dialog went";
 }
 
 TEST_F(ImGuiDrawerTest, AnotherImmediateDrawerGetsTexturesOfItsOwn) {

@@ -139,6 +139,12 @@ TEST_F(LauncherDialogTest, OpensOnThePageOfItsMode) {
       EXPECT_FALSE(dialog.notice().empty()) << c.what;
     }
     EXPECT_FALSE(dialog.job_running()) << c.what;
+    // Waiting for the user, the window has nothing to draw anew once its
+    // first frames have settled.
+    EXPECT_FALSE(dialog.Animates()) << c.what;
+    Frame();
+    Frame();
+    EXPECT_FALSE(drawer_.WantsFrame()) << c.what;
     delete dialog_;
   }
 }
@@ -153,6 +159,7 @@ TEST_F(LauncherDialogTest, PlayWaitsForTheKeyToBeReleased) {
   Frame();
   EXPECT_TRUE(finishes_.empty());
   EXPECT_FALSE(Closed());
+  EXPECT_TRUE(dialog.Animates()) << "Play waits for the key";
   Key(ImGuiKey_Enter, false);
   EXPECT_EQ(finishes_, std::vector<bool>{false});
   EXPECT_TRUE(Closed());
@@ -288,10 +295,13 @@ class RunningJobTest : public LauncherDialogTest {
 TEST_F(RunningJobTest, TheBackKeyCancelsAndTheResultShows) {
   LauncherDialog& dialog = StartHangingJob();
   EXPECT_EQ(dialog.page(), LauncherPage::progress);
+  // The job's progress shows without input.
+  EXPECT_TRUE(dialog.Animates());
   Press(ImGuiKey_Escape);
   ASSERT_TRUE(FramesUntil([&] { return !dialog.job_running(); }));
   EXPECT_EQ(dialog.page(), LauncherPage::settings);
   EXPECT_EQ(dialog.settings_message(), "Shaders: Cancelled.");
+  EXPECT_FALSE(dialog.Animates());
 }
 
 TEST_F(RunningJobTest, ClosingTheDialogStopsTheJobFirst) {

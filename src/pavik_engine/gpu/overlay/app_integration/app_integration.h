@@ -3,7 +3,9 @@
 // device, the overlay UI, the overlay callback through which every present
 // draws the runtime's dialogs, and the overlay pump, which keeps those
 // dialogs drawn (and the picture re-presented) while the game presents
-// nothing. Called by the shell only when the Pavik renderer is chosen.
+// nothing. Until the game has its device the pump's frames follow the
+// display's refresh and wait while nothing changes (pump_pacing.h). Called
+// by the shell only when the Pavik renderer is chosen.
 
 #include <functional>
 #include <memory>
