@@ -146,7 +146,8 @@ def generate(args):
         address = addresses.get(i, (0, None))[0]
         source.append(f'    {{"{s["name"]}", ::xrt::kit::SymbolKind::{kind}, '
                       f'0x{address:08X}u, {s["size"]}u}},')
-    source += ["};", f"const size_t kSymbolCount = {len(symbols)};", "", "}", ""]
+    source += ["};", f"const size_t kSymbolCount = {len(symbols)};", ""]
+    source += generate_symbols.alias_table(symbols, names) + ["}", ""]
     generate_symbols.write_if_changed(args.source, "\n".join(source))
 
     routines = [i for i, s in enumerate(symbols) if s["kind"] == "code"]

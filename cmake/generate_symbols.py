@@ -99,6 +99,18 @@ def write_if_changed(path, text):
         f.write(text)
 
 
+def alias_table(symbols, names):
+    """The source lines of the table of other names, by symbol index."""
+    index = {id(s): i for i, s in enumerate(symbols)}
+    aliases = [(name, entry) for name, entry in names.items() if entry["name"] != name]
+    lines = ["const ::xrt::kit::SymbolAlias kAliases[] = {"]
+    for name, entry in aliases:
+        lines.append(f'    {{"{name}", {index[id(entry)]}u}},')
+    if not aliases:
+        lines.append('    {"", 0u},')
+    return lines + ["};", f"const size_t kAliasCount = {len(aliases)};", ""]
+
+
 def generate(args):
     symbols, names = parse(args.map)
     index = {id(s): i for i, s in enumerate(symbols)}
@@ -114,7 +126,9 @@ def generate(args):
               "#include <cstddef>", "", '#include "xrt/kit/guest_image.h"', "",
               f"namespace {ns} {{", "",
               "extern const ::xrt::kit::SymbolInfo kSymbols[];",
-              "extern const size_t kSymbolCount;", "", "}", "", f"namespace {ns}::sym {{", ""]
+              "extern const size_t kSymbolCount;",
+              "extern const ::xrt::kit::SymbolAlias kAliases[];",
+              "extern const size_t kAliasCount;", "", "}", "", f"namespace {ns}::sym {{", ""]
     for ident in sorted(idents):
         entry = idents[ident]
         handle = "CodeSymbol" if entry["kind"] == "code" else "DataSymbol"
@@ -131,7 +145,8 @@ def generate(args):
                       f'0x{s["address"]:08X}u, {s["size"]}u}},')
     if not symbols:
         source.append('    {"", ::xrt::kit::SymbolKind::kData, 0u, 0u},')
-    source += ["};", f"const size_t kSymbolCount = {len(symbols)};", "", "}", ""]
+    source += ["};", f"const size_t kSymbolCount = {len(symbols)};", ""]
+    source += alias_table(symbols, names) + ["}", ""]
 
     for path, lines in ((args.header, header), (args.source, source)):
         write_if_changed(path, "\n".join(lines))

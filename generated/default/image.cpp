@@ -9,7 +9,7 @@ namespace orvane::main_image {
 
 GuestImage& ThisImage() {
   static GuestImage& image = [] () -> GuestImage& {
-    static GuestImage made("default", {kSymbols, kSymbolCount});
+    static GuestImage made("default", {kSymbols, kSymbolCount}, {kAliases, kAliasCount});
     xrt::crt::RegisterCrtRoutines(made);
     xrt::graphics::RegisterGraphicsRoutines(made);
     xrt::containers::RegisterContainerRoutines(made);

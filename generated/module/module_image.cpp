@@ -27,7 +27,7 @@ void RegisterImportStubs(GuestImage& image) {
 
 GuestImage& ThisImage() {
   static GuestImage& image = []() -> GuestImage& {
-    static GuestImage made("module", {kSymbols, kSymbolCount});
+    static GuestImage made("module", {kSymbols, kSymbolCount}, {kAliases, kAliasCount});
     xrt::crt::RegisterCrtRoutines(made);
     xrt::graphics::RegisterGraphicsRoutines(made);
     RegisterImportStubs(made);

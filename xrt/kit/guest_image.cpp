@@ -21,8 +21,9 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment) {
 
 }  // namespace
 
-GuestImage::GuestImage(std::string name, std::span<const SymbolInfo> symbols)
-    : name_(std::move(name)), symbols_(symbols), routines_(symbols.size(), nullptr) {
+GuestImage::GuestImage(std::string name, std::span<const SymbolInfo> symbols, std::span<const SymbolAlias> aliases)
+    : name_(std::move(name)), symbols_(symbols), aliases_(aliases), routines_(symbols.size(), nullptr),
+      fillers_(symbols.size(), nullptr) {
   addresses_.reserve(symbols.size());
   for (const SymbolInfo& symbol : symbols) addresses_.push_back(symbol.address);
 }
@@ -40,13 +41,26 @@ std::string GuestImage::NameAt(uint32_t address) const {
   return {};
 }
 
-std::optional<CodeSymbol> GuestImage::FindCode(std::string_view name) const {
+std::optional<uint32_t> GuestImage::FindIndex(std::string_view name, SymbolKind kind) const {
   for (size_t i = 0; i < symbols_.size(); ++i) {
-    if (symbols_[i].kind == SymbolKind::kCode && name == symbols_[i].name) {
-      return CodeSymbol{static_cast<uint32_t>(i)};
-    }
+    if (symbols_[i].kind == kind && name == symbols_[i].name) return static_cast<uint32_t>(i);
+  }
+  for (const SymbolAlias& alias : aliases_) {
+    if (symbols_[alias.index].kind == kind && name == alias.name) return alias.index;
   }
   return std::nullopt;
+}
+
+std::optional<CodeSymbol> GuestImage::FindCode(std::string_view name) const {
+  const std::optional<uint32_t> index = FindIndex(name, SymbolKind::kCode);
+  if (!index) return std::nullopt;
+  return CodeSymbol{*index};
+}
+
+std::optional<DataSymbol> GuestImage::FindData(std::string_view name) const {
+  const std::optional<uint32_t> index = FindIndex(name, SymbolKind::kData);
+  if (!index) return std::nullopt;
+  return DataSymbol{*index};
 }
 
 void GuestImage::AddRoutine(CodeSymbol symbol, RecompiledFunction entry) {
@@ -54,6 +68,8 @@ void GuestImage::AddRoutine(CodeSymbol symbol, RecompiledFunction entry) {
   if (space_) space_->RegisterFunction(addresses_[symbol.index], entry);
   mappings_.clear();
 }
+
+void GuestImage::AddDataFiller(DataSymbol symbol, DataFiller filler) { fillers_[symbol.index] = filler; }
 
 RecompiledFunction GuestImage::RoutineOf(CodeSymbol symbol) const {
   return routines_[symbol.index];
@@ -124,6 +140,12 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
         return false;
       }
       if (routines_[i]) space.RegisterFunction(addresses_[i], routines_[i]);
+    }
+  }
+  // Fillers may write other symbols' addresses, so they run once all are known.
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    if (fillers_[i] && symbols_[i].address == 0) {
+      fillers_[i](*this, space.memory().virtual_membase(), addresses_[i], symbols_[i].size);
     }
   }
   describer_ = space.AddDescriber([this](uint32_t address) { return NameAt(address); });

@@ -30,6 +30,12 @@ struct SymbolInfo {
   uint32_t size;
 };
 
+// Another name the map gives a symbol: `index` is the symbol's entry.
+struct SymbolAlias {
+  const char* name;
+  uint32_t index;
+};
+
 // Handles into an image's symbol map. A handle of a placed symbol also
 // carries the map's address, so that code reads it as a constant; an
 // unplaced symbol's handle has 0 there and its address is the one the image
@@ -45,7 +51,7 @@ struct DataSymbol {
 
 class GuestImage {
  public:
-  GuestImage(std::string name, std::span<const SymbolInfo> symbols);
+  GuestImage(std::string name, std::span<const SymbolInfo> symbols, std::span<const SymbolAlias> aliases = {});
   GuestImage(const GuestImage&) = delete;
   GuestImage& operator=(const GuestImage&) = delete;
 
@@ -61,11 +67,20 @@ class GuestImage {
   bool Holds(uint32_t address, uint32_t size) const;
   // Name of the symbol at an address, or "".
   std::string NameAt(uint32_t address) const;
-  // The code symbol of a name, when the map has one.
+  // The code or data symbol of a name or of an alias, when the map has one.
   std::optional<CodeSymbol> FindCode(std::string_view name) const;
+  std::optional<DataSymbol> FindData(std::string_view name) const;
 
   // Registers the routine of a code symbol (at static initialisation).
   void AddRoutine(CodeSymbol symbol, RecompiledFunction entry);
+  // Writes the first contents of an unplaced data symbol into its room:
+  // `address` and `size` are the room's, `base` the guest memory's.
+  using DataFiller = void (*)(const GuestImage& image, uint8_t* base, uint32_t address, uint32_t size);
+  // Registers the filler of an unplaced data symbol (at static
+  // initialisation); every Bind runs it once all symbols have their
+  // addresses. A placed symbol's contents are the loaded image's own, so
+  // its filler never runs.
+  void AddDataFiller(DataSymbol symbol, DataFiller filler);
   // The routine registered for a symbol, or null.
   RecompiledFunction RoutineOf(CodeSymbol symbol) const;
 
@@ -107,11 +122,14 @@ class GuestImage {
 
  private:
   RecompiledFunction Resolve(PPCContext& ctx, uint32_t target) const;
+  std::optional<uint32_t> FindIndex(std::string_view name, SymbolKind kind) const;
 
   std::string name_;
   std::span<const SymbolInfo> symbols_;
+  std::span<const SymbolAlias> aliases_;
   std::vector<uint32_t> addresses_;
   std::vector<RecompiledFunction> routines_;
+  std::vector<DataFiller> fillers_;
   std::vector<GuestFunctionMapping> mappings_;
   runtime::CodeSpace* space_ = nullptr;
   runtime::CodeRange range_;

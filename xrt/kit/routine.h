@@ -159,6 +159,13 @@ struct RoutineRegistrar {
   }
 };
 
+// Registers the filler of an unplaced data symbol at static initialisation.
+struct DataFillerRegistrar {
+  DataFillerRegistrar(GuestImage& image, DataSymbol symbol, GuestImage::DataFiller filler) {
+    image.AddDataFiller(symbol, filler);
+  }
+};
+
 }  // namespace xrt::kit
 
 #define XRT_KIT_CONCAT_INNER(a, b) a##b
@@ -168,3 +175,9 @@ struct RoutineRegistrar {
 #define XRT_GUEST_ROUTINE(symbol, body)                                                \
   static const ::xrt::kit::RoutineRegistrar XRT_KIT_CONCAT(xrt_routine_, __COUNTER__)( \
       ThisImage(), (symbol), &::xrt::kit::Entry<&body, &ThisImage>)
+
+// Registers `filler` as what writes the unplaced data `symbol` of
+// ThisImage() when the image is bound.
+#define XRT_GUEST_DATA_FILLER(symbol, filler)                                              \
+  static const ::xrt::kit::DataFillerRegistrar XRT_KIT_CONCAT(xrt_data_filler_, __COUNTER__)( \
+      ThisImage(), (symbol), &(filler))

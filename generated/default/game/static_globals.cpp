@@ -1,7 +1,8 @@
-// The image's static initialisers and the exit-time destructors of its
-// globals: the table of definition files, the video configuration template,
-// two vectors, two lists, the frame statistics, and the screen builders'
-// static string tables.
+// The image's static initialisers, with the list of them that the C
+// runtime's start-up runs, and the exit-time destructors of its globals: the
+// table of definition files, the video configuration template, two vectors,
+// two lists, the frame statistics, and the screen builders' static string
+// tables.
 
 #include <array>
 
@@ -9,6 +10,7 @@
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/graphics/video_config.h"
 #include "generated/default/text/guest_string.h"
+#include "xrt/base/logging.h"
 
 namespace orvane::main_image {
 namespace {
@@ -38,6 +40,14 @@ constexpr std::array<DefinitionFile, 8> kDefinitionFiles = {{
     {3, sym::DefinitionPath6, 21},
     {3, sym::DefinitionPath7, 22},
 }};
+
+// The image's initialiser list, in the order the C runtime's start-up runs
+// it before main.
+constexpr std::array<CodeSymbol, 9> kInitializers = {
+    sym::InitDefinitionLoadTable, sym::InitSharedVector,     sym::InitVideoConfigTemplate,
+    sym::RegisterLiveVideoConfig, sym::InitFrameStatistics,  sym::InitFirstList,
+    sym::InitSecondList,          sym::RegisterDataRootPath, sym::InitTextureRegistry,
+};
 
 void RegisterAtExit(GuestContext& c, CodeSymbol routine) { c.Call(sym::atexit, c.Address(routine)); }
 
@@ -138,6 +148,18 @@ void DestroySecondList(GuestContext& c) { c.Call(sym::List8_Destructor, c.Addres
 void RegisterDataRootPath(GuestContext& c) { RegisterAtExit(c, sym::DestroyDataRootPath); }
 void DestroyDataRootPath(GuestContext& c) { ReleaseString(c, c.Data<GuestString>(sym::DataRootPath)); }
 
+void FillInitializerList(const GuestImage& image, uint8_t* base, uint32_t list, uint32_t size) {
+  if (size < kInitializers.size() * 4) {
+    // The start-up would skip the globals of those left out.
+    XRT_LOG_CRITICAL(GameLog(), "The initialiser list has room for {} of the {} initialisers", size / 4,
+                     kInitializers.size());
+  }
+  for (uint32_t i = 0; i < kInitializers.size() && i < size / 4; ++i) {
+    xrt::StoreBE<uint32_t>(base, list + i * 4, image.Address(kInitializers[i]));
+  }
+}
+
+XRT_GUEST_DATA_FILLER(sym::crt_initializers, FillInitializerList);
 XRT_GUEST_ROUTINE(sym::InitDefinitionLoadTable, InitDefinitionLoadTable);
 XRT_GUEST_ROUTINE(sym::DestroyDefinitionLoadTable, DestroyDefinitionLoadTable);
 XRT_GUEST_ROUTINE(sym::InitSharedVector, InitSharedVector);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,18 @@ class StaticGlobalsTest : public MainImageTest {
 const CodeSymbol kInitialisers[] = {sym::InitDefinitionLoadTable, sym::InitSharedVector, sym::InitVideoConfigTemplate,
                                     sym::RegisterLiveVideoConfig,  sym::InitFrameStatistics, sym::InitFirstList,
                                     sym::InitSecondList,           sym::RegisterDataRootPath, sym::InitTextureRegistry};
+
+TEST_F(StaticGlobalsTest, TheStartUpsListHoldsEveryInitialiserInOrder) {
+  const std::optional<CodeSymbol> startup = ThisImage().FindCode("mainCRTStartup");
+  ASSERT_TRUE(startup.has_value());
+  EXPECT_NE(ThisImage().RoutineOf(*startup), nullptr);
+  EXPECT_EQ(Addr(sym::main), Addr(sym::GameMain));
+  std::vector<uint32_t> expected, listed;
+  for (CodeSymbol init : kInitialisers) expected.push_back(Addr(init));
+  const uint32_t room = ThisImage().symbols()[sym::crt_initializers.index].size;
+  for (uint32_t at = 0; at < room; at += 4) listed.push_back(Peek<uint32_t>(Addr(sym::crt_initializers) + at));
+  EXPECT_THAT(listed, ElementsAreArray(expected));
+}
 
 TEST_F(StaticGlobalsTest, InitialisersBuildTheGlobalsAndRegisterTheirDestructors) {
   Poke<uint32_t>(Addr(sym::FrameStatistics) + 8, 99);

@@ -41,7 +41,7 @@ class MainImageStartTest : public ::testing::Test {
   testing::TempFolder folder_;
 };
 
-TEST_F(MainImageStartTest, UnplacedRoutinesAreReachableAfterLoading) {
+TEST_F(MainImageStartTest, UnplacedRoutinesAndTheStartUpAreReachableAfterLoading) {
   // Two runtimes in turn, as a start-up that shows the launcher first has.
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
@@ -57,6 +57,11 @@ TEST_F(MainImageStartTest, UnplacedRoutinesAreReachableAfterLoading) {
       ASSERT_NE(address, 0u);
       EXPECT_EQ(runtime->code_space()->Find(address), image.RoutineOf(*symbol));
     }
+    // The image file's entry point runs the C runtime's start-up.
+    const std::optional<xrt::kit::CodeSymbol> startup = image.FindCode("mainCRTStartup");
+    ASSERT_TRUE(startup.has_value());
+    ASSERT_NE(image.RoutineOf(*startup), nullptr);
+    EXPECT_EQ(runtime->code_space()->Find(main_image::kCodeBase), image.RoutineOf(*startup));
     // The program's own routine stays in place of the game's.
     EXPECT_EQ(runtime->code_space()->Find(kTitleScreenStateAddress), &TitleScreenExitHook);
   }

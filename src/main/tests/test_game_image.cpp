@@ -1,6 +1,8 @@
 // Writes a default.xex for the program's start-up tests: an image at the
-// main image's place whose entry point has no code, so the guest main
-// thread ends as soon as it starts.
+// main image's place whose entry point is the game's empty routine. The
+// runtime puts the C runtime's start-up at an entry point only where the
+// main image has no routine of its own, so the game never starts: the guest
+// main thread returns as soon as it starts.
 //
 //   orvane_test_game_image <folder>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "generated/default/image.h"
 #include "xrt/testkit/xex_builder.h"
 
 int main(int argc, char** argv) {
@@ -16,9 +19,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   xrt::testkit::XexSpec spec;
-  spec.image_base = 0x82000000;
-  spec.image_size = 0x2B0000;
-  spec.entry_point = 0x82060000;
+  spec.image_base = orvane::main_image::kImageBase;
+  spec.image_size = orvane::main_image::kImageSize;
+  spec.entry_point = orvane::main_image::sym::EmptyGuestFunction.placed;
   spec.base_file.assign(0x1000, 0);
   const std::vector<uint8_t> bytes = xrt::testkit::BuildXex(spec).bytes;
   const std::filesystem::path folder = argv[1];

@@ -27,16 +27,6 @@ Environment& TheEnvironment() {
 
 std::atomic<kit::GuestImage*> g_startup_image{nullptr};
 
-std::optional<kit::DataSymbol> FindData(const kit::GuestImage& image, std::string_view name) {
-  const auto symbols = image.symbols();
-  for (uint32_t i = 0; i < symbols.size(); ++i) {
-    if (symbols[i].kind == kit::SymbolKind::kData && symbols[i].name == name) {
-      return kit::DataSymbol{i};
-    }
-  }
-  return std::nullopt;
-}
-
 // The heap is the title's first need: initialisers allocate.
 bool InitializeTitle(const StartupEnvironment& environment) {
   if (ActiveAllocator()) return true;
@@ -46,7 +36,7 @@ bool InitializeTitle(const StartupEnvironment& environment) {
 }
 
 void RunInitializers(kit::GuestContext& c, const kit::GuestImage& image) {
-  const std::optional<kit::DataSymbol> list = FindData(image, kInitializerListSymbol);
+  const std::optional<kit::DataSymbol> list = image.FindData(kInitializerListSymbol);
   if (!list) return;
   const uint32_t address = image.Address(*list);
   const uint32_t count = image.symbols()[list->index].size / 4;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "test_image.h"
 #include "xrt/testkit/guest_fixture.h"
 
@@ -14,8 +16,29 @@ TEST_F(SymbolMapTest, PlacedSymbolsKeepTheirAddressesAndAliasesShareThem) {
   EXPECT_EQ(image.Address(sym::Probe_OtherName), 0x82010000u);
   EXPECT_EQ(image.Address(sym::Probe_PlacedWord), 0x82008000u);
   EXPECT_EQ(image.placed_count(), 8u);
-  EXPECT_EQ(image.unplaced_count(), 3u);
+  EXPECT_EQ(image.unplaced_count(), 4u);
   EXPECT_EQ(image.Address(sym::Probe_Unplaced), 0u) << "no address before binding";
+}
+
+TEST_F(SymbolMapTest, NamesAndAliasesFindTheirSymbolsOfTheirKind) {
+  const GuestImage& image = ThisImage();
+  struct Lookup {
+    const char* name;
+    std::optional<uint32_t> code, data;
+  };
+  const Lookup lookups[] = {
+      {"Probe::Ints", sym::Probe_Ints.index, std::nullopt},
+      {"Probe::OtherName", sym::Probe_Ints.index, std::nullopt},
+      {"Probe::Table", std::nullopt, sym::Probe_Table.index},
+      {"Probe::Nothing", std::nullopt, std::nullopt},
+  };
+  for (const Lookup& l : lookups) {
+    SCOPED_TRACE(l.name);
+    const std::optional<CodeSymbol> code = image.FindCode(l.name);
+    const std::optional<DataSymbol> data = image.FindData(l.name);
+    EXPECT_EQ(code ? std::optional<uint32_t>(code->index) : std::nullopt, l.code);
+    EXPECT_EQ(data ? std::optional<uint32_t>(data->index) : std::nullopt, l.data);
+  }
 }
 
 TEST_F(SymbolMapTest, BindingGivesUnplacedSymbolsAddressesAndUnbindingTakesThemBack) {
@@ -43,6 +66,19 @@ TEST_F(SymbolMapTest, BindingGivesUnplacedSymbolsAddressesAndUnbindingTakesThemB
   EXPECT_EQ(image.Address(sym::Probe_Unplaced), 0u);
   EXPECT_EQ(runtime::ResolveIndirectFunction(code), nullptr);
   EXPECT_EQ(runtime::ResolveIndirectFunction(0x82010000), nullptr);
+}
+
+TEST_F(SymbolMapTest, EveryBindingFillsUnplacedDataOnceAllAddressesAreKnown) {
+  GuestImage& image = ThisImage();
+  for (int binding = 0; binding < 2; ++binding) {
+    SCOPED_TRACE(binding);
+    ASSERT_TRUE(image.Bind(code_space(), ImageInfo()));
+    const uint32_t filled = image.Address(sym::Probe_Filled);
+    EXPECT_EQ(Peek<uint32_t>(filled), 8u);
+    EXPECT_EQ(Peek<uint32_t>(filled + 4), image.Address(sym::Probe_Unplaced));
+    EXPECT_NE(Peek<uint32_t>(filled + 4), 0u);
+    image.Unbind();
+  }
 }
 
 TEST_F(SymbolMapTest, HoldsReadsInsideTheImageRangeOrItsUnplacedData) {

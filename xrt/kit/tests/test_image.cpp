@@ -3,7 +3,7 @@
 namespace xrt::kit_test {
 
 GuestImage& ThisImage() {
-  static GuestImage image("kit_test", {kSymbols, kSymbolCount});
+  static GuestImage image("kit_test", {kSymbols, kSymbolCount}, {kAliases, kAliasCount});
   return image;
 }
 
@@ -56,8 +56,16 @@ uint32_t Unplaced(GuestContext& c, uint32_t v) {
   return v + 1;
 }
 
+// Its room's size, then the unplaced routine's address, which only binding
+// gives.
+void FillFilled(const GuestImage& image, uint8_t* base, uint32_t address, uint32_t size) {
+  StoreBE<uint32_t>(base, address, size);
+  StoreBE<uint32_t>(base, address + 4, image.Address(sym::Probe_Unplaced));
+}
+
 }  // namespace
 
+XRT_GUEST_DATA_FILLER(sym::Probe_Filled, FillFilled);
 XRT_GUEST_ROUTINE(sym::Probe_Ints, Ints);
 XRT_GUEST_ROUTINE(sym::Probe_Mixed, Mixed);
 XRT_GUEST_ROUTINE(sym::Probe_Pair, Pair);
