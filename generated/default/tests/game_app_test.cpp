@@ -23,11 +23,7 @@ class GameAppTest : public MainImageTest {
   GameAppTest() {
     SeedTaskModel();
     SeedTable(sym::ApplicationProxy_vtable, {FreeingDestructor()});
-    for (auto [proxy, update] : {std::pair{sym::SystemProxyA_vtable, sym::SystemProxyA_Update},
-                                 std::pair{sym::SystemProxyB_vtable, sym::SystemProxyB_Update},
-                                 std::pair{sym::SystemProxyC_vtable, sym::SystemProxyC_Update}}) {
-      SeedTable(proxy, {Addr(sym::SystemProxy_DeletingDestructor), Addr(update)});
-    }
+    SeedSystemProxies();
     app_ = HeapAlloc(sizeof(GameApp));
     Call(sym::GameApp_GameApp, app_);
   }

@@ -83,6 +83,14 @@ void MainImageTest::SeedTaskClasses() {
   SeedTable(sym::RoutineTask_vtable, {FreeingDestructor(), Addr(sym::RoutineTask_Update), NewRoutine()});
 }
 
+void MainImageTest::SeedSystemProxies() {
+  for (auto [proxy, update] : {std::pair{sym::SystemProxyA_vtable, sym::SystemProxyA_Update},
+                               std::pair{sym::SystemProxyB_vtable, sym::SystemProxyB_Update},
+                               std::pair{sym::SystemProxyC_vtable, sym::SystemProxyC_Update}}) {
+    SeedTable(proxy, {Addr(sym::SystemProxy_DeletingDestructor), Addr(update)});
+  }
+}
+
 uint32_t MainImageTest::SeedConsoleServices() {
   const uint32_t hub = Alloc(sizeof(ServiceHub));
   const uint32_t services = Alloc(sizeof(ConsoleServices));

@@ -46,6 +46,9 @@ class MainImageTest : public xrt::testkit::GuestTest {
   // The task classes with doubles of the sprite code's callback-task factory
   // and update, for the code that reaches them from another subsystem.
   void SeedTaskModel();
+  // The virtual tables of the engine singletons' three kinds of update
+  // proxy.
+  void SeedSystemProxies();
   // The image's table of the eight blend modes' factors.
   void SeedBlendModeTable();
   // A routine that frees its object when bit 0 of its flags is set and
