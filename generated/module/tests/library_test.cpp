@@ -422,9 +422,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // base build.
   const size_t effect_manager = base ? 9 : 0;
   // The worker's main routine, its two frame callbacks, the word dump, the
-  // slowdown estimate and the 17 services of the module interface, the
-  // loader and the attract flow that the worker calls, in the base build.
-  const size_t worker_main = base ? 22 : 0;
+  // slowdown estimate and the 18 services of the module interface, the
+  // loader and the attract flow that the worker calls (the attract flow's
+  // start-up and its frame routine, the worker's game frame), in the base
+  // build.
+  const size_t worker_main = base ? 23 : 0;
   // The score items' aim, player slot, two nearer-player tests and four
   // record accessors, their two hit routines and collect phase, and the two
   // counting numbers, the flying value and its drawing, in the base build.
