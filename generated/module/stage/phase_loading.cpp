@@ -88,11 +88,11 @@ void PrefetchPhase(GuestContext& c, uint32_t phase) {
   last = remembered ? phase : static_cast<uint32_t>(kNoPhase);
 }
 
-// Only a table of the directory is walked, and no further than a group
-// can record.
+// Only a table the directory describes is walked, and no further than a
+// group can record.
 void PrefetchStageTable(GuestContext& c, uint32_t n, uint32_t flag) {
-  if (n >= kStageTables) return;
-  const gp<StageFileEntry> entries(Word(c, sym::StageTableDirectory, n).get());
+  const gp<const StageFileEntry> entries = StageTableEntries(c, n);
+  if (!entries) return;
   for (uint32_t i = 0; i < kStageGroupEntries && entries[i].file.get() >= 0; ++i) {
     c.Call(sym::PrefetchEntry, static_cast<uint32_t>(entries[i].file.get()), flag);
   }

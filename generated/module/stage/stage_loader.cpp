@@ -302,11 +302,17 @@ void ReleaseAllStageTables(GuestContext& c) {
   ReleaseStageTables(c);
 }
 
-// Only a table of the directory is queued.
+gp<const StageFileEntry> StageTableEntries(const GuestContext& c, uint32_t n) {
+  if (n >= kStageTables) return gp<const StageFileEntry>(0);
+  return gp<const StageFileEntry>(Word(c, sym::StageTableDirectory, n).get());
+}
+
+// Only a table the directory describes is queued.
 uint32_t LoadStageTable(GuestContext& c, uint32_t n, uint32_t mode) {
   const uint32_t w = Word(c, sym::LoadRequestWrite).get() % kLoadRequests;
   const gp<LoadRequest> r = RequestAt(c, w);
-  if (r->in_use.get() || n >= kStageTables) return 0;
+  const gp<const StageFileEntry> entries = StageTableEntries(c, n);
+  if (r->in_use.get() || !entries) return 0;
   be<uint32_t>& counter = Word(c, sym::LoadRequestSerial);
   const uint32_t serial = counter.get() + 1 == 0 ? 1 : counter.get() + 1;
   counter = serial;
@@ -317,7 +323,7 @@ uint32_t LoadStageTable(GuestContext& c, uint32_t n, uint32_t mode) {
   SetState(r, kLoadStartEntry);
   r->position = 0;
   r->entry_index = 0;
-  r->entries = Word(c, sym::StageTableDirectory, n).get();
+  r->entries = entries.address();
   LoadEntryWords(r);
   Word(c, sym::LoadRequestWrite) = (w + 1) % kLoadRequests;
   Word(c, sym::LoadRequestCount) = Word(c, sym::LoadRequestCount).get() + 1;

@@ -74,6 +74,10 @@ struct StageTableGroup {
 XRT_CHECK_OFFSET(StageTableGroup, count, 7200);
 XRT_CHECK_SIZE(StageTableGroup, 7204);
 
+// The file entries of stage table n, as the image's directory gives them;
+// null for a table beyond the directory and for one whose directory word is
+// 0 (the image holds no description for it), which no routine walks.
+gp<const StageFileEntry> StageTableEntries(const GuestContext& c, uint32_t n);
 uint32_t LoadStageTable(GuestContext& c, uint32_t n, uint32_t mode);
 uint32_t GetLoadProgress(GuestContext& c, uint32_t serial);
 uint32_t IsLoadPending(GuestContext& c, uint32_t serial);

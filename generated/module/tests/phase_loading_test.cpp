@@ -180,8 +180,13 @@ TEST_F(PhaseLoadingTest, AFullRingLeavesTheSerialAtZero) {
   EXPECT_EQ(CallsTo(completion), 1u);
 }
 
-TEST_F(PhaseLoadingTest, ATableOutsideTheDirectoryIsNotPrefetched) {
+// Nor is a table whose directory word is 0: the image holds no description
+// for it.
+TEST_F(PhaseLoadingTest, ATableOutsideTheDirectoryOrWithoutADescriptionIsNotPrefetched) {
   Call(sym::PrefetchStageTable, kStageTables, 1u);
+  EXPECT_TRUE(Prefetched().empty());
+  SetWord(sym::StageTableDirectory, 0, 7);
+  Call(sym::PrefetchStageTable, 7u, 1u);
   EXPECT_TRUE(Prefetched().empty());
   Call(sym::PrefetchStageTable, 6u, 1u);
   ASSERT_EQ(CallsOf(sym::PrefetchEntry).size(), 1u);

@@ -325,11 +325,17 @@ TEST_F(StageLoaderTest, AFullRingIsWorkedOnAndRefusesMore) {
   EXPECT_EQ(Load(kTable, kImmediate), 17u);
 }
 
-TEST_F(StageLoaderTest, ATableOutsideTheDirectoryIsNotQueued) {
-  EXPECT_EQ(Load(kStageTables, kImmediate), 0u);
-  EXPECT_EQ(WordAt(sym::LoadRequestWrite), 0u);
-  Process();
-  EXPECT_TRUE(CallsOf(sym::AllocPhysicalBlock).empty());
+// A table beyond the directory, and one whose directory word is 0 (the
+// image holds no description for it), are refused.
+TEST_F(StageLoaderTest, ATableOutsideTheDirectoryOrWithoutADescriptionIsNotQueued) {
+  for (uint32_t n : {kStageTables, kTable}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Load(n, kImmediate), 0u);
+    EXPECT_EQ(WordAt(sym::LoadRequestWrite), 0u);
+    EXPECT_EQ(WordAt(sym::LoadRequestCount), 0u);
+    Process();
+    EXPECT_TRUE(CallsOf(sym::AllocPhysicalBlock).empty());
+  }
 }
 
 // A group records at most 600 entries: a longer table ends there.
