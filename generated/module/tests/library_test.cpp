@@ -3,246 +3,26 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "generated/module/build/build_descriptor.h"
+#include "generated/module/tests/library_fixture.h"
 #include "generated/module/tests/program_exports.h"
-#include "xrt/guest/code_space.h"
-#include "xrt/kernel/exports.h"
 #include "xrt/kernel/exports/module_imports.h"
-#include "xrt/kernel/kernel_state.h"
-#include "xrt/loader/module_exports.h"
-#include "xrt/loader/module_library.h"
-#include "xrt/runtime/module_manager.h"
-#include "xrt/testkit/guest_fixture.h"
 #include "xrt/testkit/log_recorder.h"
-#include "xrt/testkit/xex_builder.h"
-#include "xrt/vfs/file_system.h"
 
 namespace orvane::module {
 namespace {
 
+using testing::DoubleCall;
 using testing::HookCalls;
+using testing::kBuilds;
+using testing::LibraryTest;
+using testing::PlacedAddresses;
 using testing::ProgramExports;
 using testing::SetProgramExports;
-
-const BuildDescriptor* const kBuilds[] = {&kSelaRuzareraBuild,   &kSelaNormalBuild,     &kTamoRuzareraBuild,
-                                          &kTamoNormalBuild,     &kAmbrelRuzareraBuild, &kAmbrelNormalBuild,
-                                          &kVostikRuzareraBuild, &kVostikNormalBuild};
-
-// "orvane_sela_normal" -> "sela_normal"
-std::string ImageStem(const BuildDescriptor& build) { return std::string(build.library).substr(sizeof("orvane_") - 1); }
-
-std::string GuestPath(const BuildDescriptor& build) { return "game:\\media\\module\\" + ImageStem(build) + ".xex"; }
-
-// The module image file: the library's image range, nothing in it.
-std::vector<uint8_t> ModuleImageFile(const BuildDescriptor& build) {
-  xrt::testkit::XexSpec spec;
-  spec.image_base = build.image_base;
-  spec.image_size = build.image_size;
-  spec.entry_point = build.code_base;
-  spec.base_file.assign(0x100, 0);
-  return xrt::testkit::BuildXex(spec).bytes;
-}
-
-// The addresses a library's address file places by name.
-std::map<std::string, uint32_t> PlacedAddresses(const BuildDescriptor& build) {
-  std::map<std::string, uint32_t> placed;
-  std::ifstream file(std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / ImageStem(build) / "addresses.txt");
-  for (std::string line; std::getline(file, line);) {
-    std::istringstream fields(line.substr(0, line.find('#')));
-    std::string name, address;
-    if (fields >> name >> address && name != "range" && name != "derive" && !(fields >> line)) {
-      placed[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
-    }
-  }
-  return placed;
-}
-
-// Doubles at a library's addresses. A library's addresses come back when it
-// is loaded again, so each registration puts its double into the code space
-// afresh.
-struct DoubleCall {
-  uint32_t address;
-  uint64_t r3;
-};
-
-class Doubles {
- public:
-  using Behaviour = std::function<void(PPCContext& ctx, uint8_t* base)>;
-  static constexpr int kCount = 64;
-
-  ~Doubles() { Clear(); }
-
-  void Register(xrt::runtime::CodeSpace& space, uint32_t address, Behaviour behaviour) {
-    std::lock_guard lock(mutex_);
-    for (int i = 0; i < kCount; ++i) {
-      if (slots_[static_cast<size_t>(i)].address == 0 || slots_[static_cast<size_t>(i)].address == address) {
-        slots_[static_cast<size_t>(i)] = Slot{address, std::move(behaviour)};
-        static const std::array<RecompiledFunction, kCount> functions =
-            Functions(std::make_integer_sequence<int, kCount>{});
-        space.RegisterFunction(address, functions[static_cast<size_t>(i)]);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no room for another double";
-  }
-  std::vector<DoubleCall> calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-  void ClearCalls() {
-    std::lock_guard lock(mutex_);
-    calls_.clear();
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    for (Slot& slot : slots_) slot = Slot{};
-    calls_.clear();
-  }
-
- private:
-  struct Slot {
-    uint32_t address = 0;
-    Behaviour behaviour;
-  };
-  template <int N>
-  static void Run(PPCContext& ctx, uint8_t* base) {
-    Behaviour behaviour;
-    {
-      std::lock_guard lock(instance_->mutex_);
-      instance_->calls_.push_back(DoubleCall{instance_->slots_[N].address, ctx.r3});
-      behaviour = instance_->slots_[N].behaviour;
-    }
-    if (behaviour) behaviour(ctx, base);
-  }
-  template <int... N>
-  static std::array<RecompiledFunction, kCount> Functions(std::integer_sequence<int, N...>) {
-    return {&Run<N>...};
-  }
-
- public:
-  static Doubles* instance_;
-
- private:
-  mutable std::mutex mutex_;
-  std::array<Slot, kCount> slots_{};
-  std::vector<DoubleCall> calls_;
-};
-
-Doubles* Doubles::instance_ = nullptr;
-
-class LibraryTest : public xrt::testkit::GuestTest {
- protected:
-  LibraryTest()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("orvane_module_libraries_" + std::to_string(reinterpret_cast<uintptr_t>(this)))),
-        kernel_(std::make_unique<xrt::system::KernelState>(memory())) {
-    Doubles::instance_ = &doubles_;
-    xrt::kernel::RegisterKernelExports();
-    for (const BuildDescriptor* build : kBuilds) {
-      const std::filesystem::path image = folder_ / "media" / "module" / (ImageStem(*build) + ".xex");
-      std::filesystem::create_directories(image.parent_path());
-      const std::vector<uint8_t> bytes = ModuleImageFile(*build);
-      std::ofstream(image, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    EXPECT_EQ(xrt::vfs::RegisterGameDataDevices(file_system_, folder_), 0u);
-    manager_ = std::make_unique<xrt::system::ModuleManager>(memory(), code_space(), file_system_,
-                                                            ORVANE_MODULE_LIBRARY_FOLDER);
-    for (const BuildDescriptor* build : kBuilds) {
-      const std::string file = ImageStem(*build) + ".xex";
-      manager_->RegisterRecompiledModule(file.c_str(), ("media/module/" + file).c_str(), build->library);
-    }
-  }
-  ~LibraryTest() override {
-    if (module_) Unload();
-    manager_.reset();
-    kernel_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-    Doubles::instance_ = nullptr;
-  }
-
-  void Double(uint32_t address, Doubles::Behaviour behaviour = {}) {
-    doubles_.Register(code_space(), address, std::move(behaviour));
-  }
-
-  void Load(const BuildDescriptor& build) {
-    build_ = &build;
-    placed_ = PlacedAddresses(build);
-    ASSERT_EQ(manager_->LoadUserModule(GuestPath(build), &module_), 0u) << build.library;
-    std::string error;
-    library_ = xrt::loader::ModuleLibrary::Open(
-        std::filesystem::path(ORVANE_MODULE_LIBRARY_FOLDER) / xrt::loader::ModuleLibrary::FileName(build.library),
-        &error);
-    ASSERT_TRUE(library_) << error;
-  }
-  void Unload() {
-    library_.reset();
-    EXPECT_EQ(manager_->UnloadUserModule(module_), 0u);
-    module_ = {};
-  }
-
-  const PPCImageInfo& ImageInfo() {
-    auto describe = reinterpret_cast<XrtModuleGetImageInfoFunction>(library_->Symbol("XrtModule_GetImageInfo"));
-    return *describe();
-  }
-
-  // A routine's address: placed by the address file, or where the library
-  // put it in the dispatcher's range.
-  uint32_t RoutineAddress(const std::string& name) {
-    if (auto it = placed_.find(name); it != placed_.end()) return it->second;
-    for (uint32_t a = xrt::runtime::kProjectCodeBase; a < xrt::runtime::kProjectCodeBase + 0x4000; a += 4) {
-      if (code_space().Describe(a) == name) return a;
-    }
-    ADD_FAILURE() << name << " not found";
-    return 0;
-  }
-  // A data symbol's address: placed, or near another datum of the library.
-  uint32_t DataAddress(const std::string& name, uint32_t neighbour) {
-    if (auto it = placed_.find(name); it != placed_.end()) return it->second;
-    for (uint32_t a = neighbour - 0x1000; a < neighbour + 0x1000; a += 4) {
-      if (code_space().Describe(a) == name) return a;
-    }
-    ADD_FAILURE() << name << " not found";
-    return 0;
-  }
-
-  uint64_t CallAt(uint32_t address, std::initializer_list<uint32_t> args = {}) {
-    RecompiledFunction function = xrt::runtime::ResolveIndirectFunction(address);
-    if (!function) {
-      ADD_FAILURE() << "nothing at " << std::hex << address;
-      return 0;
-    }
-    unsigned n = 3;
-    for (uint32_t arg : args) ctx().gpr(n++) = arg;
-    function(ctx(), base());
-    return ctx().r3;
-  }
-  uint64_t Command(uint32_t command, uint32_t argument = 0) {
-    return CallAt(RoutineAddress("ModuleEntry"), {command, argument});
-  }
-
-  Doubles doubles_;
-  std::filesystem::path folder_;
-  std::unique_ptr<xrt::system::KernelState> kernel_;
-  xrt::vfs::VirtualFileSystem file_system_;
-  std::unique_ptr<xrt::system::ModuleManager> manager_;
-  xrt::kernel::object_ref<xrt::system::UserModule> module_;
-  std::unique_ptr<xrt::loader::ModuleLibrary> library_;
-  const BuildDescriptor* build_ = nullptr;
-  std::map<std::string, uint32_t> placed_;
-};
 
 class EveryLibraryTest : public LibraryTest, public ::testing::WithParamInterface<const BuildDescriptor*> {};
 
