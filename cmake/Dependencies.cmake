@@ -6,10 +6,10 @@
 #   Threads::Threads  fmt::fmt  spdlog::spdlog  SDL3::SDL3  ZLIB::ZLIB
 #   Vulkan::Headers   orvane_volk  orvane_vma  orvane_imgui  orvane_xxhash
 #   tomlplusplus::tomlplusplus  orvane_zstd  orvane_mspack  orvane_avcodec
-#   orvane_gtest_main  orvane_benchmark_main
+#   orvane_glslang  ORVANE_SPIRV_VAL (program)  orvane_gtest_main
+#   orvane_benchmark_main
 #
 # Linux only: Vulkan::Vulkan  OpenSSL::Crypto  CURL::libcurl  orvane_shaderc
-#   orvane_glslang  ORVANE_SPIRV_VAL (program)
 # Windows only: orvane_directx_headers
 #
 # orvane_benchmark_main exists only where Google Benchmark does (not on
@@ -45,6 +45,8 @@ if(WIN32)
   _orvane_hint(ORVANE_FFMPEG_DIR FFMPEG_WINDOWS_DIR)
   _orvane_hint(ORVANE_FMT_DIR FMT_WINDOWS_DIR)
   _orvane_hint(ORVANE_SPDLOG_DIR SPDLOG_WINDOWS_DIR)
+  _orvane_hint(ORVANE_SPIRV_TOOLS_DIR SPIRV_TOOLS_WINDOWS_DIR)
+  _orvane_hint(ORVANE_GLSLANG_DIR GLSLANG_WINDOWS_DIR)
   _orvane_hint(ORVANE_WINDOWS_VULKAN_INCLUDE_DIR WINDOWS_LIBVULKAN_INCLUDE_DIR)
   _orvane_hint(ORVANE_WINDOWS_XXHASH_INCLUDE_DIR WINDOWS_LIBXXHASH_INCLUDE_DIR)
   _orvane_hint(ORVANE_WINDOWS_TOMLPLUSPLUS_INCLUDE_DIR WINDOWS_LIBTOMLPLUSPLUS_INCLUDE_DIR)
@@ -70,7 +72,8 @@ endfunction()
 # cache folders are roots of their own.
 if(CMAKE_CROSSCOMPILING)
   foreach(_dir IN ITEMS "${ORVANE_SDL3_DIR}" "${ORVANE_GTEST_DIR}" "${ORVANE_ZSTD_DIR}"
-                        "${ORVANE_FMT_DIR}" "${ORVANE_SPDLOG_DIR}")
+                        "${ORVANE_FMT_DIR}" "${ORVANE_SPDLOG_DIR}" "${ORVANE_SPIRV_TOOLS_DIR}"
+                        "${ORVANE_GLSLANG_DIR}")
     if(NOT _dir STREQUAL "")
       list(APPEND CMAKE_FIND_ROOT_PATH "${_dir}")
     endif()
@@ -132,12 +135,7 @@ if(NOT WIN32)
   add_library(orvane_shaderc INTERFACE)
   target_link_libraries(orvane_shaderc INTERFACE PkgConfig::ORVANE_PC_SHADERC)
 
-  # glslang's HLSL front end and SPIR-V back end, used directly.
   find_package(glslang REQUIRED CONFIG)
-  add_library(orvane_glslang INTERFACE)
-  target_link_libraries(orvane_glslang INTERFACE
-    glslang::glslang glslang::SPIRV glslang::HLSL glslang::glslang-default-resource-limits)
-
   find_program(ORVANE_SPIRV_VAL spirv-val REQUIRED)
 endif()
 
@@ -213,9 +211,25 @@ if(WIN32)
   add_library(orvane_avcodec INTERFACE)
   target_link_libraries(orvane_avcodec INTERFACE orvane_avcodec_static orvane_avutil_static)
 
+  # glslang and the SPIRV-Tools it legalises its output with: static
+  # libraries built with mingw-w64 from bookworm's source packages at the
+  # installed versions, so both builds compile shaders with the same code.
+  # The validator is the cross-built spirv-val.exe, run under wine.
+  _orvane_require_dir(ORVANE_SPIRV_TOOLS_DIR "SPIRV-Tools for Windows (built by the bootstrap)")
+  _orvane_require_dir(ORVANE_GLSLANG_DIR "glslang for Windows (built by the bootstrap)")
+  find_package(SPIRV-Tools-opt REQUIRED CONFIG PATHS "${ORVANE_SPIRV_TOOLS_DIR}" NO_DEFAULT_PATH)
+  find_package(glslang REQUIRED CONFIG PATHS "${ORVANE_GLSLANG_DIR}" NO_DEFAULT_PATH)
+  set(ORVANE_SPIRV_VAL "${ORVANE_SPIRV_TOOLS_DIR}/bin/spirv-val.exe")
+
   _orvane_require_dir(ORVANE_GTEST_DIR "GoogleTest for Windows (built by the bootstrap)")
   find_package(GTest REQUIRED CONFIG PATHS "${ORVANE_GTEST_DIR}" NO_DEFAULT_PATH)
 endif()
+
+# --- glslang's HLSL front end and SPIR-V back end, used directly -------------
+
+add_library(orvane_glslang INTERFACE)
+target_link_libraries(orvane_glslang INTERFACE
+  glslang::glslang glslang::SPIRV glslang::HLSL glslang::glslang-default-resource-limits)
 
 # --- Vulkan helpers, compiled by the project on both ------------------------
 

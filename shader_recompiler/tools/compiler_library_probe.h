@@ -16,8 +16,4 @@ std::string ProbeCompilerLibrary(const std::filesystem::path& path);
 // driver's compiler wrapper loads the same file.
 void SetCompilerLibraryVariable(const std::filesystem::path& path);
 
-// Whether a build must have the library: where glslang's HLSL front end is
-// built in, a library that is not found is no failure.
-bool CompilerLibraryRequired();
-
 }  // namespace orvane::pavik_tool

@@ -24,6 +24,4 @@ void SetCompilerLibraryVariable(const std::filesystem::path& path) {
   setenv("ORVANE_PAVIK_DXCOMPILER", path.c_str(), 1);
 }
 
-bool CompilerLibraryRequired() { return false; }
-
 }  // namespace orvane::pavik_tool

@@ -22,6 +22,4 @@ void SetCompilerLibraryVariable(const std::filesystem::path& path) {
   SetEnvironmentVariableW(L"ORVANE_PAVIK_DXCOMPILER", path.c_str());
 }
 
-bool CompilerLibraryRequired() { return true; }
-
 }  // namespace orvane::pavik_tool

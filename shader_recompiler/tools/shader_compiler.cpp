@@ -5,9 +5,8 @@
 
 #include "shader_recompiler/tools/compiler_library.h"
 #include "shader_recompiler/tools/dxc_compiler.h"
-#ifdef ORVANE_SHADER_TOOLS_GLSLANG
 #include "shader_recompiler/tools/glslang_compiler.h"
-#endif
+#include "xrt/base/filesystem.h"
 
 namespace deridivevov {
 
@@ -29,21 +28,20 @@ std::unique_ptr<ShaderCompiler> CreateShaderCompiler() {
   static std::once_flag loaded;
   static dxc::CreateInstanceProc create_instance = nullptr;
   std::call_once(loaded, [] {
-    DxcLibrary library = LoadDxcLibrary(DxcLibraryPath());
+    // One line says which compiler prepares the shaders.
+    const std::filesystem::path path = DxcLibraryPath();
+    DxcLibrary library = LoadDxcLibrary(path);
     create_instance = library.create_instance;
-    if (!create_instance) {
+    if (create_instance) {
+      std::fprintf(stderr, "DeridIvevov: compiling with the DirectX Shader Compiler (%s)\n",
+                   xrt::path_to_utf8(path).c_str());
+    } else {
       std::fprintf(stderr, "%s\n", library.error.c_str());
-#ifdef ORVANE_SHADER_TOOLS_GLSLANG
       std::fputs("DeridIvevov: compiling with glslang's HLSL front end instead\n", stderr);
-#endif
     }
   });
   if (create_instance) return CreateDxcCompiler(create_instance);
-#ifdef ORVANE_SHADER_TOOLS_GLSLANG
   return CreateGlslangCompiler();
-#else
-  return nullptr;
-#endif
 }
 
 std::vector<uint8_t> CompileShader(ShaderCompiler* compiler, std::string_view hlsl,

@@ -1,8 +1,9 @@
 #pragma once
 // Compiling generated HLSL to SPIR-V. The DirectX Shader Compiler is loaded
-// at run time, once per process; where it cannot be loaded, builds that carry
-// glslang compile with glslang's HLSL front end instead. Both take the same
-// argument list and give the same result: the object and the error text.
+// at run time, once per process; where it cannot be loaded, glslang's HLSL
+// front end, built into both the Linux and the Windows build, compiles
+// instead. Both take the same argument list and give the same result: the
+// object and the error text.
 
 #include <cstdint>
 #include <memory>
@@ -32,9 +33,10 @@ class ShaderCompiler {
   virtual CompileOutput Compile(std::string_view hlsl, std::span<const std::string> arguments) = 0;
 };
 
-// A new compiler instance, or null when there is no compiler. The first call
-// in the process loads the compiler library (see compiler_library.h) and
-// reports on standard error when it cannot; later calls never retry.
+// A new compiler instance. The first call in the process loads the compiler
+// library (see compiler_library.h) and says on standard error which compiler
+// compiles, with the reason when the library could not be loaded; later
+// calls never retry.
 std::unique_ptr<ShaderCompiler> CreateShaderCompiler();
 
 // Compiles one shader with CompileArguments. Returns the SPIR-V, or nothing

@@ -68,20 +68,19 @@ int TranslateShaders(const TranslateOptions& options, std::string& error) {
           ? options.dump_folder.parent_path() / "shader_cache_translated.cpp"
           : options.output_file;
 
-  // Without a library found, one of that name beside the program is tried:
-  // never the system's search, which could pick up any library of the name.
-  // Where glslang stands in for the compiler, none is needed.
-  std::filesystem::path library = CompilerLibraryPath(options, exe_folder, tools_folder);
-  if (!library.empty() || CompilerLibraryRequired()) {
-    const bool found = !library.empty();
-    if (!found) library = exe_folder / deridivevov::kDxcLibraryName;
+  // A library named or found must load; without one, glslang's HLSL front
+  // end compiles (the compiler wrapper then tries only the program's own
+  // folder, never the system's search, which could pick up any library of
+  // the name).
+  const std::filesystem::path library = CompilerLibraryPath(options, exe_folder, tools_folder);
+  if (!library.empty()) {
     if (const std::string reason = ProbeCompilerLibrary(library); !reason.empty()) {
       error = "cannot load the DirectX Shader Compiler " + xrt::path_to_utf8(library) + " (" +
               reason + "): the pavik_tools folder beside the exe is incomplete, or the DLL was "
               "quarantined";
       return kExitToolFailed;
     }
-    if (found) SetCompilerLibraryVariable(library);
+    SetCompilerLibraryVariable(library);
   }
 
   std::vector<std::string> arguments = {"orvane.exe", xrt::path_to_utf8(options.dump_folder),

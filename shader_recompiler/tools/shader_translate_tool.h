@@ -1,8 +1,9 @@
 #pragma once
 // The shader translation tool mode: runs the built-in DeridIvevov batch
-// driver over a shader dump folder, after finding the shared HLSL header and
-// loading the DirectX Shader Compiler library it needs. Both normally ship
-// in the pavik_tools folder beside the program.
+// driver over a shader dump folder, after finding the shared HLSL header
+// (it ships in the pavik_tools folder beside the program) and, when one is
+// there, loading the DirectX Shader Compiler library; without it glslang's
+// HLSL front end compiles.
 
 #include <filesystem>
 #include <string>
@@ -18,9 +19,10 @@ struct TranslateOptions {
   std::filesystem::path dxcompiler;
 };
 
-// Returns the process exit code: 2, with `error` set, when the dump folder,
-// the header or the compiler library is missing; otherwise the driver's own
-// code (it reports its failures on the standard streams).
+// Returns the process exit code: 2, with `error` set, when the dump folder
+// or the header is missing or a compiler library named or found does not
+// load; otherwise the driver's own code (it reports its failures on the
+// standard streams).
 int TranslateShaders(const TranslateOptions& options, std::string& error);
 
 }  // namespace orvane::pavik_tool

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <string>
 #include <vector>
@@ -74,6 +75,27 @@ TEST_F(GlslangCompilerTest, MakesValidModulesOfBothStages) {
       EXPECT_FALSE(test::HasOpcode(output.object, kOpName));
       EXPECT_FALSE(test::HasOpcode(output.object, kOpSource));
     }
+  }
+}
+
+// The Linux and the Windows build compile with the same glslang and
+// SPIRV-Tools (bookworm's, at the installed versions), so one text gives one
+// module, word for word, on both. The hashes change with those versions only.
+TEST_F(GlslangCompilerTest, CompilesTheSameModulesOnEveryPlatform) {
+  struct Case {
+    bool pixel;
+    bool deko3d;
+    uint64_t hash;
+  };
+  const Case cases[] = {{false, false, 0x0f8e758dd6363762},
+                        {false, true, 0x8a31915a4ecacb70},
+                        {true, false, 0x085dfccfeadba70b}};
+  for (const Case& c : cases) {
+    const CompileOutput output =
+        Compile(c.pixel ? kPixelShader : kVertexShader, CompileArguments(c.pixel, c.deko3d));
+    ASSERT_FALSE(output.object.empty()) << output.errors;
+    EXPECT_EQ(XXH3_64bits(output.object.data(), output.object.size()), c.hash)
+        << "pixel " << c.pixel << ", deko3d " << c.deko3d;
   }
 }
 

@@ -35,24 +35,11 @@ fs::path PavikToolsPath(const fs::path& folder, const std::string& file_name) {
   return folder / "pavik_tools" / file_name;
 }
 
-const char* ShippedCompilerLibrary() {
-#if defined(_WIN32)
-  return "dxcompiler.dll";
-#else
-  return nullptr;
-#endif
-}
-
 bool CheckPavikTools(const fs::path& program_folder, std::string& missing) {
-  for (const char* name : {ShippedCompilerLibrary(), "shader_common.h"}) {
-    if (name == nullptr) continue;
-    std::error_code error;
-    if (!fs::is_regular_file(PavikToolsPath(program_folder, name), error)) {
-      missing = std::string("pavik_tools/") + name;
-      return false;
-    }
-  }
-  return true;
+  std::error_code error;
+  if (fs::is_regular_file(PavikToolsPath(program_folder, "shader_common.h"), error)) return true;
+  missing = "pavik_tools/shader_common.h";
+  return false;
 }
 
 ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& progress) {
@@ -121,12 +108,8 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
       common[0], "--orvane_pavik_translate=" + xrt::path_to_utf8(dump),
       "--orvane_pavik_translate_out=" + xrt::path_to_utf8(work / "cache.cpp"),
       "--orvane_pavik_translate_common=" +
-          xrt::path_to_utf8(PavikToolsPath(input.program_folder, "shader_common.h"))};
-  if (const char* library = ShippedCompilerLibrary()) {
-    translate.push_back("--orvane_pavik_dxcompiler=" +
-                        xrt::path_to_utf8(PavikToolsPath(input.program_folder, library)));
-  }
-  translate.push_back("--orvane_renderer=default");
+          xrt::path_to_utf8(PavikToolsPath(input.program_folder, "shader_common.h")),
+      "--orvane_renderer=default"};
   // The package path goes to the translator in its own environment only.
   code = RunChildProcess(
       input, with_user(std::move(translate)),

@@ -34,13 +34,10 @@ struct ShaderPrepResult {
 
 std::filesystem::path PavikToolsPath(const std::filesystem::path& folder,
                                      const std::string& file_name);
-// The compiler library that ships in pavik_tools and that the translation
-// run is pointed at: the DirectX Shader Compiler on Windows; null elsewhere,
-// where the translator compiles with its own glslang.
-const char* ShippedCompilerLibrary();
-// True when the tool files are there (the shader header and the shipped
-// compiler library, if any); else `missing` names the first that is not
-// ("pavik_tools/<name>").
+// True when the tool files are there (the shader header); else `missing`
+// names the first that is not ("pavik_tools/<name>"). The translator looks
+// for the DirectX Shader Compiler in pavik_tools itself and compiles with
+// its own glslang when none is there.
 bool CheckPavikTools(const std::filesystem::path& program_folder, std::string& missing);
 
 ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& progress);

@@ -268,11 +268,9 @@ TEST_F(LauncherDialogTest, AShaderJobFromSettingsReturnsThere) {
   Choose("Prepare the shaders");
   ASSERT_TRUE(FramesUntil([&] { return !dialog.job_running(); }));
   EXPECT_EQ(dialog.page(), LauncherPage::settings);
-  const std::string first_missing =
-      ShippedCompilerLibrary() ? ShippedCompilerLibrary() : "shader_common.h";
-  EXPECT_EQ(dialog.settings_message(), "Shaders: no pavik_tools/" + first_missing +
-                                           ": the pavik_tools folder that ships with the port is "
-                                           "incomplete");
+  EXPECT_EQ(dialog.settings_message(),
+            "Shaders: no pavik_tools/shader_common.h: the pavik_tools folder that ships with the "
+            "port is incomplete");
 }
 
 class RunningJobTest : public LauncherDialogTest {
@@ -280,9 +278,6 @@ class RunningJobTest : public LauncherDialogTest {
   // A shader job whose first child run never ends.
   LauncherDialog& StartHangingJob() {
     PutGame();
-    if (const char* library = ShippedCompilerLibrary()) {
-      Put(std::string("program/pavik_tools/") + library, "dll");
-    }
     Put("program/pavik_tools/shader_common.h", "// common");
     Put("plan.txt", "hang=dump\n");
     LauncherDialog& dialog = Open(MakeEnv(), LauncherDialog::kSettingsMode);

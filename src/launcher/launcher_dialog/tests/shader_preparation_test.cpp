@@ -46,14 +46,8 @@ class ShaderPreparationTest : public LauncherTest {
     Plan("");
   }
 
-  // The files of pavik_tools: the shader header and, where one ships, the
-  // compiler library.
-  void PutTools() {
-    if (const char* library = ShippedCompilerLibrary()) {
-      Put(std::string("program/pavik_tools/") + library, "dll");
-    }
-    Put("program/pavik_tools/shader_common.h", "// common");
-  }
+  // The files of pavik_tools: the shader header.
+  void PutTools() { Put("program/pavik_tools/shader_common.h", "// common"); }
 
   // The usual good run with `changes` appended (later keys win).
   void Plan(const std::string& changes, int package_entries = 42) {
@@ -126,20 +120,15 @@ TEST_F(ShaderPreparationTest, AGoodRunInstallsAndStampsThePackage) {
   EXPECT_EQ(runs[0].arguments,
             (std::vector<std::string>{game, "--orvane_pavik_dump_shaders=" + dump,
                                       "--orvane_renderer=default", user}));
-  std::vector<std::string> translate = {
-      game, "--orvane_pavik_translate=" + dump,
-      "--orvane_pavik_translate_out=" +
-          xrt::path_to_utf8(Path("program") / "shader_work" / "cache.cpp"),
-      "--orvane_pavik_translate_common=" +
-          xrt::path_to_utf8(Path("program") / "pavik_tools" / "shader_common.h")};
-  // Without a shipped compiler library the translator picks its compiler
-  // itself.
-  if (const char* library = ShippedCompilerLibrary()) {
-    translate.push_back("--orvane_pavik_dxcompiler=" +
-                        xrt::path_to_utf8(Path("program") / "pavik_tools" / library));
-  }
-  translate.insert(translate.end(), {"--orvane_renderer=default", user});
-  EXPECT_EQ(runs[1].arguments, translate);
+  // The translator picks its compiler itself.
+  EXPECT_EQ(runs[1].arguments,
+            (std::vector<std::string>{
+                game, "--orvane_pavik_translate=" + dump,
+                "--orvane_pavik_translate_out=" +
+                    xrt::path_to_utf8(Path("program") / "shader_work" / "cache.cpp"),
+                "--orvane_pavik_translate_common=" +
+                    xrt::path_to_utf8(Path("program") / "pavik_tools" / "shader_common.h"),
+                "--orvane_renderer=default", user}));
   // The package variable reaches the translation run only, and never this
   // process's own environment.
   EXPECT_EQ(runs[0].package_variable, "(unset)");
@@ -150,28 +139,17 @@ TEST_F(ShaderPreparationTest, AGoodRunInstallsAndStampsThePackage) {
   EXPECT_EQ(runs[0].folder, input_.program_path.parent_path().filename().string());
 }
 
-TEST_F(ShaderPreparationTest, MissingToolsStartNothing) {
-  struct Case {
-    const char* remove;
-    const char* named;
-  };
-  std::vector<Case> cases = {{"shader_common.h", "pavik_tools/shader_common.h"}};
-  const std::string library = ShippedCompilerLibrary() ? ShippedCompilerLibrary() : "";
-  const std::string library_named = "pavik_tools/" + library;
-  if (!library.empty()) cases.push_back({library.c_str(), library_named.c_str()});
-  for (const Case& c : cases) {
-    PutTools();
-    Put("program/shader_work/left_from_before", "x");
-    fs::remove(Path("program/pavik_tools") / c.remove);
-    NewProgress();
-    const ShaderPrepResult result = Prepare();
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, std::string("no ") + c.named +
-                                  ": the pavik_tools folder that ships with the port is incomplete");
-    EXPECT_TRUE(Runs().empty());
-    EXPECT_TRUE(Lines().empty());
-    EXPECT_TRUE(fs::exists(Path("program/shader_work/left_from_before")));
-  }
+TEST_F(ShaderPreparationTest, AMissingHeaderStartsNothing) {
+  Put("program/shader_work/left_from_before", "x");
+  fs::remove(Path("program/pavik_tools/shader_common.h"));
+  const ShaderPrepResult result = Prepare();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message,
+            "no pavik_tools/shader_common.h: the pavik_tools folder that ships with the port is "
+            "incomplete");
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(fs::exists(Path("program/shader_work/left_from_before")));
 }
 
 TEST_F(ShaderPreparationTest, FailuresKeepTheWorkFolderAndTheOldPackage) {
