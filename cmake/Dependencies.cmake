@@ -214,11 +214,14 @@ if(WIN32)
   # glslang and the SPIRV-Tools it legalises its output with: static
   # libraries built with mingw-w64 from bookworm's source packages at the
   # installed versions, so both builds compile shaders with the same code.
-  # The validator is the cross-built spirv-val.exe, run under wine.
+  # glslang's SPIR-V library names SPIRV-Tools' libraries as Debian's does,
+  # by name only, so their folder goes to the linker. The validator is the
+  # cross-built spirv-val.exe, run under wine.
   _orvane_require_dir(ORVANE_SPIRV_TOOLS_DIR "SPIRV-Tools for Windows (built by the bootstrap)")
   _orvane_require_dir(ORVANE_GLSLANG_DIR "glslang for Windows (built by the bootstrap)")
-  find_package(SPIRV-Tools-opt REQUIRED CONFIG PATHS "${ORVANE_SPIRV_TOOLS_DIR}" NO_DEFAULT_PATH)
   find_package(glslang REQUIRED CONFIG PATHS "${ORVANE_GLSLANG_DIR}" NO_DEFAULT_PATH)
+  set_property(TARGET glslang::SPIRV APPEND PROPERTY
+    INTERFACE_LINK_DIRECTORIES "${ORVANE_SPIRV_TOOLS_DIR}/lib")
   set(ORVANE_SPIRV_VAL "${ORVANE_SPIRV_TOOLS_DIR}/bin/spirv-val.exe")
 
   _orvane_require_dir(ORVANE_GTEST_DIR "GoogleTest for Windows (built by the bootstrap)")

@@ -32,9 +32,13 @@ bool HasOpcode(const std::vector<uint8_t>& spirv, uint32_t opcode) {
 bool PassesValidator(const std::vector<uint8_t>& spirv, std::string& report) {
   TempFolder folder;
   WriteBytes(folder / "module.spv", spirv);
-  const std::string command =
+  std::string command =
       fmt::format("\"{}\" --target-env vulkan1.1 \"{}\" > \"{}\" 2>&1", ORVANE_SPIRV_VAL_PATH,
                   xrt::path_to_utf8(folder / "module.spv"), xrt::path_to_utf8(folder / "report.txt"));
+#ifdef _WIN32
+  // cmd /c drops the first and the last quote of its command line.
+  command = "\"" + command + "\"";
+#endif
   const bool passed = std::system(command.c_str()) == 0;
   report = ReadText(folder / "report.txt");
   return passed;
