@@ -2,6 +2,8 @@
 // an empty folder with its pavik_tools as the package lays it out and no
 // DirectX Shader Compiler, dumps the shaders of a small game image, translates
 // them with its own glslang and installs a package of valid modules.
+// ORVANE_PREPARED_SHADERS_FOLDER names an unpacked player's package to run
+// the program of instead (scripts/lib/check_packages).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "src/launcher/launcher_dialog/shader_stamp.h"
 #include "xenos_assembler.h"
 #include "xrt/base/filesystem.h"
+#include "xrt/base/platform.h"
 #include "xrt/testkit/xex_builder.h"
 
 namespace orvane {
@@ -87,16 +90,25 @@ void WriteGame(const fs::path& folder, const std::vector<std::vector<uint8_t>>& 
   deridivevov::test::WriteBytes(folder / "default.xex", xrt::testkit::BuildXex(spec).bytes);
 }
 
+// The folder of the program to run: the unpacked package named, or the
+// build's program and its pavik_tools copied into an empty folder in `temp`.
+fs::path ProgramFolder(const deridivevov::test::TempFolder& temp) {
+  if (const auto unpacked = xrt::platform::EnvironmentValue("ORVANE_PREPARED_SHADERS_FOLDER")) {
+    return xrt::to_path(*unpacked);
+  }
+  const fs::path folder = temp / "orvane";
+  fs::create_directories(folder / "pavik_tools");
+  fs::copy_file(ORVANE_PROGRAM, folder / fs::path(ORVANE_PROGRAM).filename());
+  fs::copy_file(fs::path(ORVANE_PROGRAM).parent_path() / "pavik_tools" / "shader_common.h",
+                folder / "pavik_tools" / "shader_common.h");
+  return folder;
+}
+
 TEST(PreparedShadersTest, TheProgramPreparesAGamesShadersWithItsOwnCompiler) {
   deridivevov::test::TempFolder temp;
-  // The program and its pavik_tools in an empty folder, as the package
-  // unpacks, without the DirectX Shader Compiler.
-  const fs::path program_folder = temp / "orvane";
+  const fs::path program_folder = ProgramFolder(temp);
   const fs::path program = program_folder / fs::path(ORVANE_PROGRAM).filename();
-  fs::create_directories(program_folder / "pavik_tools");
-  fs::copy_file(ORVANE_PROGRAM, program);
-  fs::copy_file(fs::path(ORVANE_PROGRAM).parent_path() / "pavik_tools" / "shader_common.h",
-                program_folder / "pavik_tools" / "shader_common.h");
+  ASSERT_FALSE(fs::exists(launcher::PavikToolsPath(program_folder, "dxcompiler.dll")));
   const std::vector<std::vector<uint8_t>> shaders = GameShaders();
   WriteGame(temp / "game", shaders);
 
