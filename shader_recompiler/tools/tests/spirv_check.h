@@ -1,6 +1,6 @@
 #pragma once
 // Looks into SPIR-V modules made by the tests: instructions by opcode, and
-// the validator's verdict (Linux, where spirv-val is installed).
+// the validator's verdict (spirv-val; spirv-val.exe in the cross-build).
 
 #include <cstdint>
 #include <string>
