@@ -36,13 +36,19 @@ uint32_t Decrypt(const XexImage& image, const AesKey& retail_key, std::vector<ui
   return kStatusSuccess;
 }
 
-uint32_t CopyUncompressed(std::span<const uint8_t> data, size_t stored_size,
-                          std::span<uint8_t> out) {
+// A stored base file is read whole or not at all: an encrypted one that ends
+// inside an AES block (Decrypt leaves the partial block out of `data`) is
+// damaged, and the bytes it would lose are part of the image.
+uint32_t CheckWholeBlocks(std::span<const uint8_t> data, size_t stored_size) {
   if (data.size() != stored_size) {
     return XRT_LOADER_REFUSE(kStatusInvalidImageFormat,
                              "the encrypted base file ({:#x} bytes) ends inside an AES block",
                              stored_size);
   }
+  return kStatusSuccess;
+}
+
+uint32_t CopyUncompressed(std::span<const uint8_t> data, std::span<uint8_t> out) {
   if (data.size() > out.size()) {
     return XRT_LOADER_REFUSE(kStatusInvalidImageFormat,
                              "the base file ({:#x} bytes) is larger than the image ({:#x} bytes)",
@@ -71,12 +77,15 @@ uint32_t ExpandBasic(std::span<const uint8_t> data, const std::vector<BasicBlock
                                "basic block {} expands past the end of the {:#x}-byte image", i,
                                out.size());
     }
-    std::memcpy(out.data() + at, data.data() + in, block.data_size);
-    std::memset(out.data() + at + block.data_size, 0, block.zero_size);
+    // Copied as the uncompressed file is: an empty base file (nothing to
+    // decrypt) has no bytes to copy from, only blocks of zeros.
+    const auto end = std::copy_n(data.begin() + std::ptrdiff_t(in), block.data_size,
+                                 out.begin() + std::ptrdiff_t(at));
+    std::fill_n(end, block.zero_size, uint8_t{0});
     in += block.data_size;
     at += block.data_size + block.zero_size;
   }
-  std::memset(out.data() + at, 0, out.size() - at);
+  std::fill(out.begin() + std::ptrdiff_t(at), out.end(), uint8_t{0});
   return kStatusSuccess;
 }
 
@@ -132,9 +141,14 @@ uint32_t ExtractBaseFile(const XexImage& image, const AesKey& retail_key, std::s
   if (const uint32_t status = Decrypt(image, retail_key, &decrypted, &data)) return status;
 
   const FileFormatInfo& format = image.file_format();
+  // The LZX chain says where its blocks end; the other forms copy the stored
+  // bytes themselves, all of them.
+  if (format.compression != Compression::kNormal) {
+    if (const uint32_t status = CheckWholeBlocks(data, image.base_file_data().size())) return status;
+  }
   switch (format.compression) {
     case Compression::kNone:
-      return CopyUncompressed(data, image.base_file_data().size(), out);
+      return CopyUncompressed(data, out);
     case Compression::kBasic:
       return ExpandBasic(data, format.basic_blocks, out);
     case Compression::kNormal: {

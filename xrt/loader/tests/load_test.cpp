@@ -195,6 +195,13 @@ TEST_F(LoadTest, RefusesMalformedBaseFilesAndImpossiblePlacements) {
       {"encrypted data ending inside an AES block", [](XexSpec& s) { s.encrypted = true; },
        [](BuiltXex& b) { b.bytes.resize(b.bytes.size() - 8); }, kStatusInvalidImageFormat,
        "ends inside an AES block"},
+      {"encrypted basic data ending inside an AES block",
+       [](XexSpec& s) {
+         s.compression = Compression::kBasic;
+         s.encrypted = true;
+       },
+       [](BuiltXex& b) { b.bytes.resize(b.bytes.size() - 8); }, kStatusInvalidImageFormat,
+       "ends inside an AES block"},
       {"basic data cut short", [](XexSpec& s) { s.compression = Compression::kBasic; },
        [](BuiltXex& b) { b.bytes.resize(b.bytes.size() - 0x100); }, kStatusInvalidImageFormat,
        "but the file holds only"},
