@@ -425,6 +425,43 @@ Bytes Joined(std::initializer_list<Bytes> parts) {
   return all;
 }
 
+// Save files: the table of 99 (offset, length) pairs, then the entries'
+// bytes, each a record of the save format's version (its two version words,
+// a body length four more than it stores, a tag and a patterned payload).
+Bytes SaveRecord(uint32_t body_length) {
+  Bytes record = Joined({BigWord(0x09100800), BigWord(0), BigWord(body_length), BigWord(0x09100800),
+                         BigWord(0x7A00 + body_length)});
+  const Bytes payload = Pattern(body_length - 16);
+  record.insert(record.end(), payload.begin(), payload.end());
+  return record;
+}
+
+struct SaveSpan {
+  uint32_t offset;
+  uint32_t length;
+};
+
+Bytes SaveFile(const std::vector<SaveSpan>& spans, const Bytes& entries) {
+  Bytes table;
+  for (int i = 0; i < 99; ++i) {
+    const SaveSpan span = size_t(i) < spans.size() ? spans[size_t(i)] : SaveSpan{792, 0};
+    table = Joined({table, BigWord(span.offset), BigWord(span.length)});
+  }
+  return Joined({table, entries});
+}
+
+void SaveFiles() {
+  const Bytes first = SaveRecord(200), second = SaveRecord(120);
+  const uint32_t after = 792 + uint32_t(first.size());
+  Seed("save_container", "two_entries",
+       SaveFile({{792, uint32_t(first.size())}, {0, 0}, {after, uint32_t(second.size())}}, Joined({first, second})));
+  Seed("save_container", "table_only", SaveFile({}, {}));
+  // An entry that runs past the end of the file, one that starts inside the
+  // table, one whose end wraps past 32 bits and two sharing their bytes.
+  Seed("save_container", "damaged",
+       SaveFile({{792, uint32_t(first.size()) + 1}, {8, 100}, {0xFFFFFF00u, 0x200}, {792, 16}, {800, 16}}, first));
+}
+
 void ModuleDataFiles() {
   // Kind 1: the size, the raw first kilobyte, a literal and a match.
   Seed("module_decoders", "ring", DecoderInput(1, 2048, Joined({BigWord(1028), Pattern(1024), {0x00, 'A', 0xFF, 0xE2}})));
@@ -465,5 +502,6 @@ int main(int argc, char** argv) {
   PackedData();
   ModuleArchives();
   ModuleDataFiles();
+  SaveFiles();
   return 0;
 }
