@@ -273,6 +273,16 @@ void DiscImages() {
        bytes(PackageHeader("LIVE", 0x7000, orvane::launcher::kGameTitleId)));
 }
 
+// Content packages as they come beside the program, and a name of a package
+// left half replaced (title, content type and file name).
+void ContentPackages() {
+  using namespace orvane::launcher::testing;
+  const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+  Seed("content_package", "dlc_package", bytes(DlcPackage("downloadable content", orvane::launcher::kGameTitleId)));
+  Seed("content_package", "live_header", bytes(PackageHeader("LIVE", 0x2, orvane::launcher::kGameTitleId)));
+  Seed("content_package", "left_half_replaced", bytes("4F52564E-00000001-other"));
+}
+
 void DiscInstalls() {
   using namespace orvane::launcher::testing;
   const fs::path folder = g_folder / "install.tmp";
@@ -496,6 +506,7 @@ int main(int argc, char** argv) {
   SettingsTexts();
   DiscImages();
   DiscInstalls();
+  ContentPackages();
   OrvaneIniTexts();
   PipelineLists();
   PackedTrees();
