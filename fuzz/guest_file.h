@@ -11,21 +11,10 @@
 #include <memory>
 #include <optional>
 
+#include "fuzz/guard_region.h"
 #include "generated/default/image.h"
 #include "xrt/guestlib/crt/allocator.h"
 #include "xrt/testkit/bench_guest_space.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANE_FUZZ_GUARDS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANE_FUZZ_GUARDS 1
-#endif
-#if defined(ORVANE_FUZZ_GUARDS)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace orvane::fuzz {
 
@@ -43,18 +32,18 @@ class GuestFile {
     space_.code().RegisterFunction(ThisImage().Address(sym::abort), [](PPCContext&, uint8_t*) { ++faults_; });
     region_ = space_.Alloc(kLargestFile + 2 * kGuardBytes);
   }
-  ~GuestFile() { Unguard(); }
   GuestFile(const GuestFile&) = delete;
   GuestFile& operator=(const GuestFile&) = delete;
 
   // The input in guest memory between its guards; 0 when it is too large.
   uint32_t Place(const uint8_t* data, size_t size) {
-    Unguard();
+    before_.reset();
+    after_.reset();
     if (size > kLargestFile) return 0;
     const uint32_t file = region_ + kGuardBytes;
     std::memcpy(space_.base() + file, data, size);
-    Guard(region_, kGuardBytes);
-    Guard(file + uint32_t(size), kLargestFile + kGuardBytes - uint32_t(size));
+    before_.emplace(space_.base() + region_, kGuardBytes);
+    after_.emplace(space_.base() + file + size, kLargestFile + kGuardBytes - size);
     faults_ = 0;
     return file;
   }
@@ -67,25 +56,12 @@ class GuestFile {
   int faults() const { return faults_; }
 
  private:
-  void Guard(uint32_t address, uint32_t size) {
-#if defined(ORVANE_FUZZ_GUARDS)
-    ASAN_POISON_MEMORY_REGION(space_.base() + address, size);
-#else
-    static_cast<void>(address);
-    static_cast<void>(size);
-#endif
-  }
-  void Unguard() {
-#if defined(ORVANE_FUZZ_GUARDS)
-    if (region_ != 0) ASAN_UNPOISON_MEMORY_REGION(space_.base() + region_, kLargestFile + 2 * kGuardBytes);
-#endif
-  }
-
   static inline int faults_ = 0;
   xrt::testkit::BenchGuestSpace space_{main_image::ThisImage(), main_image::ImageInfo()};
   std::unique_ptr<xrt::crt::HeapAllocator> heap_;
   std::optional<xrt::crt::ScopedActiveAllocator> active_;
   uint32_t region_ = 0;
+  std::optional<GuardRegion> before_, after_;  // the guards of the input placed last
 };
 
 }  // namespace orvane::fuzz

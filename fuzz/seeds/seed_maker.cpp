@@ -6,6 +6,7 @@
 // writes FOLDER/<target>/<seed> for every target, replacing what was there.
 // Seeds named regression_* are inputs that once broke a reader.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,45 @@ void PipelineLists() {
   Seed("pipeline_list", "unknown_version", list(5, 192, {276}, 0));
 }
 
+// Image files the texture-from-file routine serves: the 128-byte header
+// (little-endian words: magic, header size, flags, height, width, pitch,
+// depth, level count, the pixel format's flags, bits and channel masks),
+// then every level's 32-bit pixels.
+Bytes TextureFile(uint32_t width, uint32_t height, uint32_t levels, bool alpha) {
+  Bytes file(128);
+  const auto word = [&](size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[offset + size_t(i)] = uint8_t(value >> (8 * i));
+  };
+  word(0, 0x20534444);
+  word(4, 124);
+  word(8, 0x1007 | (levels > 1 ? 0x20000 : 0) | 0x8);
+  word(12, height);
+  word(16, width);
+  word(20, width * 4);
+  word(28, levels);
+  word(76, 32);
+  word(80, alpha ? 0x41 : 0x40);
+  word(88, 32);
+  word(92, 0x00FF0000);
+  word(96, 0x0000FF00);
+  word(100, 0x000000FF);
+  word(104, alpha ? 0xFF000000 : 0);
+  word(108, 0x1000);
+  size_t bytes = 0;
+  for (uint32_t level = 0; level < levels; ++level) {
+    bytes += size_t{std::max(width >> level, 1u)} * std::max(height >> level, 1u) * 4;
+  }
+  const Bytes pixels = Pattern(bytes);
+  file.insert(file.end(), pixels.begin(), pixels.end());
+  return file;
+}
+
+void TextureFiles() {
+  Seed("texture_file", "backdrop", TextureFile(96, 40, 1, true));
+  Seed("texture_file", "pattern_levels", TextureFile(8, 8, 4, false));
+  Seed("texture_file", "tall_strip", TextureFile(1, 64, 7, true));
+}
+
 // Trees in both key-dictionary forms: keyed and indexed containers, every
 // value form, strings, blobs and arrays; the keys of the target's walk.
 void PackedTrees() {
@@ -509,6 +549,7 @@ int main(int argc, char** argv) {
   ContentPackages();
   OrvaneIniTexts();
   PipelineLists();
+  TextureFiles();
   PackedTrees();
   PackedData();
   ModuleArchives();
