@@ -318,6 +318,15 @@ void OrvaneIniTexts() {
        text("[Display]\nvsync = false\nwidth = 640\n[display]\nvsync = false\n"));
 }
 
+// The update check's answers: a release, a tag among the assets before the
+// release's own, and one cut off inside the tag.
+void UpdateReplies() {
+  const auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  Seed("update_reply", "release", text(R"({"url": "x", "tag_name": "v1.6.0", "name": "Orvane 1.6.0"})"));
+  Seed("update_reply", "assets_first", text(R"({"assets": [{"tag_name": "early"}], "tag_name": "1.5.5-rc.3"})"));
+  Seed("update_reply", "cut_off", text(R"({"tag_name"  :   "1.5)"));
+}
+
 // Version 3 and 4 pipeline lists of whole entries (records the reader
 // cannot match to shaders: the entries are what it reads and rewrites), a
 // torn last entry, and a header of an unknown version.
@@ -548,6 +557,7 @@ int main(int argc, char** argv) {
   DiscInstalls();
   ContentPackages();
   OrvaneIniTexts();
+  UpdateReplies();
   PipelineLists();
   TextureFiles();
   PackedTrees();
