@@ -23,6 +23,7 @@
 #include "shader_recompiler/tools/spirv_codec.h"
 #include "shader_recompiler/tools/spirv_package.h"
 #include "src/launcher/launcher_dialog/game_title_id.h"
+#include "src/launcher/launcher_dialog/shader_stamp.h"
 #include "test_images.h"
 #include "xenos_assembler.h"
 #include "xrt/audio/xact/tests/bank_writer.h"
@@ -327,6 +328,21 @@ void UpdateReplies() {
   Seed("update_reply", "cut_off", text(R"({"tag_name"  :   "1.5)"));
 }
 
+// The stamp the launcher writes beside a package, and one of another build
+// with a carriage return on each line.
+void ShaderStamps() {
+  const fs::path folder = g_folder / "stamp.tmp";
+  fs::create_directories(folder);
+  std::ofstream(folder / orvane::launcher::kSpirvPackageName, std::ios::binary) << std::string(1234, 'p');
+  std::string message;
+  if (orvane::launcher::WriteShaderStamp(folder, &message)) {
+    Seed("shader_stamp", "this_build", ReadFile(folder / orvane::launcher::kShaderStampName));
+  }
+  fs::remove_all(folder);
+  const std::string other = "# a note\r\nbuild=orvane 1.0.0; xrtglue 0.9.0\r\npackage_bytes=1234\r\n";
+  Seed("shader_stamp", "another_build", Bytes(other.begin(), other.end()));
+}
+
 // Version 3 and 4 pipeline lists of whole entries (records the reader
 // cannot match to shaders: the entries are what it reads and rewrites), a
 // torn last entry, and a header of an unknown version.
@@ -558,6 +574,7 @@ int main(int argc, char** argv) {
   ContentPackages();
   OrvaneIniTexts();
   UpdateReplies();
+  ShaderStamps();
   PipelineLists();
   TextureFiles();
   PackedTrees();
