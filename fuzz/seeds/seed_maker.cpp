@@ -343,6 +343,14 @@ void ShaderStamps() {
   Seed("shader_stamp", "another_build", Bytes(other.begin(), other.end()));
 }
 
+// orvane.ini texts with renderer lines at the top level and in sections.
+void RendererLines() {
+  const auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  Seed("renderer_line", "top_and_section",
+       text("# settings\norvane_renderer = default\nlog_level = info\n[Display]\norvane_renderer = x\n"));
+  Seed("renderer_line", "crlf_without_end", text("orvane_renderer=pavik\r\n\r\n[Audio]\r\nvolume = 1"));
+}
+
 // Version 3 and 4 pipeline lists of whole entries (records the reader
 // cannot match to shaders: the entries are what it reads and rewrites), a
 // torn last entry, and a header of an unknown version.
@@ -575,6 +583,7 @@ int main(int argc, char** argv) {
   OrvaneIniTexts();
   UpdateReplies();
   ShaderStamps();
+  RendererLines();
   PipelineLists();
   TextureFiles();
   PackedTrees();

@@ -26,6 +26,11 @@ bool ReadWhole(const std::filesystem::path& path, std::string& text) {
 }  // namespace
 
 std::string WithRendererLine(std::string_view text, bool pavik) {
+  // A byte-order mark stays at the start of the file, where the settings
+  // reader skips it; the first line is read without it, as the reader does.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool marked = text.starts_with(kByteOrderMark);
+  if (marked) text.remove_prefix(kByteOrderMark.size());
   const std::string_view line_end =
       text.size() > 1 && text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   std::vector<std::string_view> lines;
@@ -51,7 +56,7 @@ std::string WithRendererLine(std::string_view text, bool pavik) {
     }
     kept.push_back(line);
   }
-  std::string joined;
+  std::string joined(marked ? kByteOrderMark : "");
   for (const std::string_view line : kept) {
     joined.append(line);
     joined.append(line_end);

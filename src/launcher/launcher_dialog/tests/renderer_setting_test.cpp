@@ -34,6 +34,10 @@ TEST(RendererLineTest, OnlyTopLevelRendererLinesChange) {
       {"nothing gives nothing", "", false, ""},
       {"nothing with pavik", "", true, "orvane_renderer = pavik\n"},
       {"one byte is not CR LF", "\r", false, "\n"},
+      // The settings reader skips a byte-order mark before the first line.
+      {"a marked file's first line goes", "\xEF\xBB\xBForvane_renderer = pavik\nkeep = 1\n", false,
+       "\xEF\xBB\xBFkeep = 1\n"},
+      {"the mark stays first", "\xEF\xBB\xBF[A]\r\n", true, "\xEF\xBB\xBForvane_renderer = pavik\r\n[A]\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(WithRendererLine(c.text, c.pavik), c.expected) << c.what;
 }
