@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "fuzz/guard_region.h"
 #include "generated/default/image.h"
@@ -46,6 +47,13 @@ class GuestFile {
     after_.emplace(space_.base() + file + size, kLargestFile + kGuardBytes - size);
     faults_ = 0;
     return file;
+  }
+
+  // Doubles a routine of the image: one that reaches past the reader (into
+  // the graphics, say), or one the image's data names that the space lacks.
+  template <typename Routine>
+  void Double(main_image::CodeSymbol symbol, Routine routine) {
+    space_.code().RegisterFunction(main_image::ThisImage().Address(symbol), std::move(routine));
   }
 
   main_image::GuestContext Context() { return space_.Context(); }

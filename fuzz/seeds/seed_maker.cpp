@@ -18,6 +18,7 @@
 
 #include "fuzz/targets/disc_install.h"
 #include "fuzz/targets/pipeline_cache_file.h"
+#include "generated/default/tests/layout_definition_builder.h"
 #include "generated/default/tests/packed_tree_builder.h"
 #include "rhi/pipeline_cache_file.h"
 #include "shader_recompiler/tools/spirv_codec.h"
@@ -433,6 +434,30 @@ void PackedTrees() {
   }
 }
 
+// Layout definitions: the header the image expects, a resource table of
+// sets (each its item table and its description) and a group of one block
+// with a part; one of another target, and one whose sets lack their items.
+void LayoutDefinitions() {
+  using namespace orvane::main_image::testing;
+  const auto definition = [](const char* target, bool items) {
+    DefinitionBuilder b;
+    const auto text = [&](const char* t) { return StringRef(b.AddString(t)); };
+    const auto set = [&](int64_t description) {
+      return items ? b.Keyed({{"items", b.Keyed({{"button", b.Keyed({{"w", Int(8)}, {"h", Int(4)}})}})},
+                              {"res", Int(description)}})
+                   : b.Keyed({{"res", Int(description)}});
+    };
+    const Bytes block = b.Block({PartNodeSpec{"main", 0, 0, {b.KeyNode(KeySpec{})}, {}}});
+    return b.File(b.Keyed({{"format", text("LAYOUT")}, {"target", text(target)}, {"version", Float(2)},
+                           {"m1", text("for")}, {"m2", text("old")}, {"m3", text("new")},
+                           {"resources", b.Keyed({{"menu", set(1)}, {"button", set(2)}})},
+                           {"groups", b.Keyed({{"menu", b.Keyed({{"blocks", b.Keyed({{"idle", block}})}})}})}}));
+  };
+  Seed("layout_definition", "two_sets", definition("CONSOLE", true));
+  Seed("layout_definition", "another_target", definition("PC", true));
+  Seed("layout_definition", "sets_without_items", definition("CONSOLE", false));
+}
+
 // Containers of a zlib stream: whole, with a size that is too small, and
 // cut short; a block shorter than the tag.
 void PackedData() {
@@ -587,6 +612,7 @@ int main(int argc, char** argv) {
   PipelineLists();
   TextureFiles();
   PackedTrees();
+  LayoutDefinitions();
   PackedData();
   ModuleArchives();
   ModuleDataFiles();

@@ -2,8 +2,8 @@
 // attach one, walked node by node (values, strings, blobs, children by
 // position and by key), then copied into blocks of its own as the reader
 // copies a tree it keeps, walked again and released. Promise: the reader
-// never reads outside the file (guest_file.h guards both sides), and a node
-// past a container's children is no node.
+// never reads outside the file (guest_file.h guards both sides), a string
+// value ends inside it, and a node past a container's children is no node.
 
 #include <cstring>
 #include <iterator>
@@ -35,7 +35,8 @@ struct Walk {
     c.Call<float>(sym::PackedTree_GetFloat, handle);
     c.Call<uint32_t>(sym::PackedTree_GetBool, handle);
     c.Call<uint32_t>(sym::PackedTree_GetBlobSize, handle);
-    c.Call<uint32_t>(sym::PackedTree_GetStringValue, handle);
+    // A string is read to its zero, as its readers read it.
+    std::strlen(reinterpret_cast<const char*>(c.base + c.Call<uint32_t>(sym::PackedTree_GetStringValue, handle)));
     c.Call<uint32_t>(sym::PackedTree_GetBlobData, handle);
     if (depth == kDeepest) return;
     const gp<PackedNode> child(handles + 8 * uint32_t(depth + 1));

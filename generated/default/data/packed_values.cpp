@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "generated/default/data/node_decoding.h"
 #include "xrt/kit/numeric.h"
@@ -35,12 +36,22 @@ struct HandleNode {
       : tree(handle->tree.get()), bytes(tree), node(handle->node) {}
 };
 
+// True when the text at `address` has its terminating zero inside the file.
+bool EndsInsideTheFile(const TreeBytes& bytes, uint32_t address) {
+  for (uint32_t run = bytes.RunFrom(address); run != 0; address += run, run = bytes.RunFrom(address)) {
+    if (std::memchr(xrt::kit::HostOf(address), 0, run)) return true;
+  }
+  return false;
+}
+
 uint32_t StringAt(GuestContext& c, gp<PackedTree> tree, uint32_t index) {
   const TreeBytes bytes(tree);
   const ArrayShape offsets = ShapeOf(bytes, tree->string_offsets);
-  // A string past the table is the empty string.
+  // A string past the table is the empty string, and so is one that runs to
+  // the end of the file without its zero: its reader would read on past it.
   if (index >= offsets.count) return c.Address(sym::PackedTree_EmptyString);
-  return tree->string_pool + ElementOf(c, bytes, offsets, index);
+  const uint32_t text = tree->string_pool + ElementOf(c, bytes, offsets, index);
+  return EndsInsideTheFile(bytes, text) ? text : c.Address(sym::PackedTree_EmptyString);
 }
 
 uint32_t BlobDataAtIndex(GuestContext& c, gp<PackedTree> tree, uint32_t index) {

@@ -139,6 +139,13 @@ void LoadResourceSets(GuestContext& c, gp<FourPartObject> library, gp<PackedNode
     const gp<TreeNode> node =
         xrt::containers::InsertText(c, kImageHeap, SetsOf(entry), kResourceMapShape, TextOf(name), name->size);
     if (node) {
+      // A name the table holds twice (a damaged file): the set filed under
+      // it before is released rather than lost, and the later one takes its
+      // place, as the name's items do.
+      if (const uint32_t before = SlotOf(node)->set; before && before != set) {
+        c.Call(sym::ReleaseResourceSet, before);
+        GuestDelete(c, before);
+      }
       SlotOf(node)->items = *items;
       SlotOf(node)->set = set;
     } else if (set) {

@@ -216,6 +216,26 @@ TEST_F(DefinitionLibraryTest, DestroyingReleasesEverySetOnce) {
   EXPECT_EQ(live.count(), 0u);
 }
 
+// A damaged resource table that names a set twice: the set filed first is
+// released when the second takes its name, and neither is lost.
+TEST_F(DefinitionLibraryTest, ASetNamedTwiceReleasesTheOneItReplaces) {
+  Entry root = Header();
+  root.push_back({"resources", b_.Keyed({{"menu", Set(1)}, {"menu", Set(1)}})});
+  const uint32_t tree = NewTree(root);
+  LiveBlocks live;
+  library_ = HeapAlloc(sizeof(FourPartObject));
+  Call(sym::FourPartObject_FourPartObject, library_);
+  Build(tree);
+  ASSERT_EQ(loaded_.size(), 2u);
+  EXPECT_THAT(released_, ElementsAre(loaded_[0].first));
+  const auto sets = Sets(0);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].second, loaded_[1].first);
+  Call(sym::FourPartObject_DeletingDestructor, library_, 1u);
+  EXPECT_THAT(released_, ElementsAre(loaded_[0].first, loaded_[1].first));
+  EXPECT_EQ(live.count(), 0u);
+}
+
 // A layout of the library whose block comes from `tree`, its part 1 an image
 // part naming the set and the item.
 class ImageBindingTest : public DefinitionLibraryTest {

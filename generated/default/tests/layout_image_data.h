@@ -1,7 +1,7 @@
 #pragma once
-// What the layouts' tests and benchmarks give the image's data for the
-// layout code: its float constants and the key texts of the definition
-// trees (the tree builders' keys).
+// What the layouts' tests, benchmarks and fuzz targets give the image's data
+// for the layout code: its float constants and the key texts of the
+// definition trees (the tree builders' keys).
 
 #include <numbers>
 #include <utility>
@@ -120,5 +120,22 @@ inline constexpr std::pair<DataSymbol, const char*> kLayoutKeyTexts[] = {
     {sym::BlockKindKey, "bk"},
     {sym::SectorBoundsKey, "bounds"},
     {sym::SectorNamesKey, "sectors"}};
+
+// The definition header's and resource table's key texts and messages, and
+// the image items' keys; the header's target (the text DefinitionTargetText
+// points at) and version.
+inline constexpr std::pair<DataSymbol, const char*> kDefinitionTexts[] = {
+    {sym::DefinitionFormatKey, "format"},    {sym::DefinitionFormatText, "LAYOUT"},
+    {sym::DefinitionTargetKey, "target"},    {sym::DefinitionVersionKey, "version"},
+    {sym::DefinitionTargetMessageKey, "m1"}, {sym::DefinitionOldMessageKey, "m2"},
+    {sym::DefinitionNewMessageKey, "m3"},    {sym::DefinitionTargetMismatchFormat, "for %s"},
+    {sym::DefinitionTooOldFormat, "old %s"}, {sym::DefinitionTooNewFormat, "new %s"},
+    {sym::ResourceTableKey, "resources"},    {sym::ResourceItemTableKey, "items"},
+    {sym::ResourceDescriptionKey, "res"},    {sym::ImagePivotXKey, "px"},
+    {sym::ImagePivotYKey, "py"},             {sym::ImageItemKey1, "w"},
+    {sym::ImageItemKey2, "h"},               {sym::ImageItemKey3, "u"},
+    {sym::ImageItemKey4, "v"}};
+inline constexpr const char* kDefinitionTarget = "CONSOLE";
+inline constexpr float kDefinitionVersion = 2.0f;
 
 }  // namespace orvane::main_image

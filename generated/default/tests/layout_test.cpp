@@ -66,20 +66,9 @@ void LayoutTest::SetWords(uint32_t vector, const std::vector<uint32_t>& words) {
 }
 
 void LayoutTest::SeedDefinitionTexts() {
-  const std::pair<DataSymbol, const char*> texts[] = {
-      {sym::DefinitionFormatKey, "format"},   {sym::DefinitionFormatText, "LAYOUT"},
-      {sym::DefinitionTargetKey, "target"},   {sym::DefinitionVersionKey, "version"},
-      {sym::DefinitionTargetMessageKey, "m1"}, {sym::DefinitionOldMessageKey, "m2"},
-      {sym::DefinitionNewMessageKey, "m3"},   {sym::DefinitionTargetMismatchFormat, "for %s"},
-      {sym::DefinitionTooOldFormat, "old %s"}, {sym::DefinitionTooNewFormat, "new %s"},
-      {sym::ResourceTableKey, "resources"},   {sym::ResourceItemTableKey, "items"},
-      {sym::ResourceDescriptionKey, "res"},   {sym::ImagePivotXKey, "px"},
-      {sym::ImagePivotYKey, "py"},            {sym::ImageItemKey1, "w"},
-      {sym::ImageItemKey2, "h"},              {sym::ImageItemKey3, "u"},
-      {sym::ImageItemKey4, "v"}};
-  for (const auto& [symbol, text] : texts) PokeText(symbol, text);
-  Poke<uint32_t>(Addr(sym::DefinitionTargetText), String("CONSOLE"));
-  Poke<float>(Addr(sym::DefinitionVersion), 2.0f);
+  for (const auto& [symbol, text] : kDefinitionTexts) PokeText(symbol, text);
+  Poke<uint32_t>(Addr(sym::DefinitionTargetText), String(kDefinitionTarget));
+  Poke<float>(Addr(sym::DefinitionVersion), kDefinitionVersion);
 }
 
 uint32_t LayoutTest::NewLibrary(const std::vector<uint32_t>& trees) {

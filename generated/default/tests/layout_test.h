@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "generated/default/tests/layout_image_data.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/tests/packed_tree_builder.h"
-#include "xrt/guestlib/crt/allocator.h"
+#include "xrt/testkit/live_blocks.h"
 
 namespace orvane::main_image {
 
@@ -27,29 +26,7 @@ inline constexpr uint32_t kKeys = offsetof(LayoutPart, key_slots);
 // What the guest abort throws: the program has ended.
 struct GameAborted {};
 
-// The guest heap's blocks handed out from its making on and not given back.
-class LiveBlocks final : public xrt::crt::GuestAllocator {
- public:
-  LiveBlocks() : inner_(*xrt::crt::ActiveAllocator()) {}
-  uint32_t Allocate(uint32_t size, uint32_t alignment) override {
-    const uint32_t block = inner_.Allocate(size, alignment);
-    if (block) live_.insert(block);
-    return block;
-  }
-  void Free(uint32_t address) override {
-    live_.erase(address);
-    inner_.Free(address);
-  }
-  std::optional<xrt::crt::Block> BlockContaining(uint32_t address) const override {
-    return inner_.BlockContaining(address);
-  }
-  size_t count() const { return live_.size(); }
-
- private:
-  xrt::crt::GuestAllocator& inner_;
-  std::set<uint32_t> live_;
-  xrt::crt::ScopedActiveAllocator installed_{*this};
-};
+using xrt::testkit::LiveBlocks;
 
 class LayoutTest : public MainImageTest {
  protected:

@@ -372,6 +372,34 @@ TEST_F(PackedTreeTest, StringIndexPastTheTableIsEmpty) {
   EXPECT_EQ(CString(Call<uint32_t>(sym::PackedTree_GetStringValue, Child(root, 0))), "");
 }
 
+// Strings whose zero byte lies inside the file read as stored; the last one
+// runs to the end of the file without its zero, and the memory after the
+// file goes on as "cd": it reads as the empty string, not as "abcd".
+TEST_F(PackedTreeTest, StringWithoutItsZeroBeforeTheEndOfTheFileIsEmpty) {
+  Bytes file(40, 0);
+  file[0] = 'P', file[1] = 'T', file[2] = 'R';
+  file[4] = 1;  // sorted key list
+  const Bytes offsets = testing::CountedArray({0, 3, 4});
+  file[16] = 40;
+  file[20] = uint8_t(40 + offsets.size());
+  file.insert(file.end(), offsets.begin(), offsets.end());
+  const char pool[] = {'h', 'i', 0, 0, 'a', 'b'};
+  file.insert(file.end(), pool, pool + sizeof(pool));
+  const uint32_t data = HeapAlloc(uint32_t(file.size()) + 3);
+  for (uint32_t i = 0; i < file.size(); ++i) Poke<uint8_t>(data + i, file[i]);
+  Poke<uint8_t>(data + uint32_t(file.size()), 'c');
+  Poke<uint8_t>(data + uint32_t(file.size()) + 1, 'd');
+  Poke<uint8_t>(data + uint32_t(file.size()) + 2, 0);
+  const uint32_t tree = HeapAlloc(sizeof(PackedTree));
+  Call(sym::PackedTree_Attach, tree, data, uint32_t(file.size()));
+
+  const std::string expected[] = {"hi", "", ""};
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(CString(Call<uint32_t>(sym::PackedTree_GetString, tree, i)), expected[i]) << "string " << i;
+  }
+  EXPECT_EQ(Call<uint32_t>(sym::PackedTree_GetString, tree, 2u), Addr(sym::PackedTree_EmptyString));
+}
+
 TEST_F(PackedTreeTest, ChildPastTheCountReadsAsAnInvalidNode) {
   TreeBuilder b(KeyForm::kSortedList, {});
   const uint32_t root = Root(Open(b.File(b.Indexed({testing::Int(1)}))));
