@@ -2,7 +2,9 @@
 // A guest space of the main image for the readers of the game's files in
 // guest memory, with the image's C runtime on a guest heap and the data
 // fault's printf and abort doubled (a fault is counted; the reader goes on,
-// as it does after the program's own handler). Each input is placed in one
+// as it does after the program's own handler); for readers that go on
+// reading what a missed key left empty, abort ends the game instead
+// (EndTheGameAtAbort, RunGame). Each input is placed in one
 // fixed stretch of guest memory with guards on both sides: under
 // AddressSanitizer every read of a guard is reported, so a reader that
 // reads outside the file fails there.
@@ -13,11 +15,16 @@
 #include <utility>
 
 #include "fuzz/guard_region.h"
+#include "generated/default/data/packed_tree.h"
 #include "generated/default/image.h"
 #include "xrt/guestlib/crt/allocator.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/live_blocks.h"
 
 namespace orvane::fuzz {
+
+// What abort throws where it ends the game (EndTheGameAtAbort).
+struct GameEnded {};
 
 class GuestFile {
  public:
@@ -56,6 +63,25 @@ class GuestFile {
     space_.code().RegisterFunction(main_image::ThisImage().Address(symbol), std::move(routine));
   }
 
+  // Makes abort end the game, as the program's own abort does, rather than
+  // count a fault and go on: RunGame stops there.
+  void EndTheGameAtAbort() {
+    Double(main_image::sym::abort, [](PPCContext&, uint8_t*) { throw GameEnded{}; });
+  }
+
+  // The input placed as Place places it and attached as a packed tree at
+  // `tree`, as the loaders attach a file; false when it is too large. The
+  // input is no block of the heap: a copy of the tree must not free it.
+  bool PlaceTree(const uint8_t* data, size_t size, uint32_t tree) {
+    const uint32_t at = Place(data, size);
+    if (at == 0) return false;
+    const main_image::gp<main_image::PackedTree> reader(tree);
+    std::memset(reader.get(), 0, sizeof(main_image::PackedTree));
+    Context().Call(main_image::sym::PackedTree_Attach, reader, at, uint32_t(size));
+    reader->mode = 0x100;
+    return true;
+  }
+
   main_image::GuestContext Context() { return space_.Context(); }
   uint8_t* base() { return space_.base(); }
   // Zeroed guest memory that stays for the process.
@@ -71,5 +97,20 @@ class GuestFile {
   uint32_t region_ = 0;
   std::optional<GuardRegion> before_, after_;  // the guards of the input placed last
 };
+
+// Runs `steps(blocks)` as a game that ends at an abort (EndTheGameAtAbort),
+// `blocks` the guest heap's blocks taken meanwhile. False when the game
+// ended on the way: the blocks still taken go back, as at the program's end.
+template <typename Steps>
+bool RunGame(Steps steps) {
+  xrt::testkit::LiveBlocks blocks;
+  try {
+    steps(blocks);
+  } catch (const GameEnded&) {
+    blocks.FreeAll();
+    return false;
+  }
+  return true;
+}
 
 }  // namespace orvane::fuzz

@@ -458,6 +458,33 @@ void LayoutDefinitions() {
   Seed("layout_definition", "sets_without_items", definition("CONSOLE", false));
 }
 
+// Font definitions: the kind and variant, the metrics, a glyph table keyed
+// by the glyphs' UTF-8 texts and a page list; one of another variant, whose
+// thresholds are not read.
+void FontDefinitions() {
+  using namespace orvane::main_image::testing;
+  const auto definition = [](const char* variant) {
+    TreeBuilder b(KeyForm::kSortedList, {"kind", "var", "oth", "ta", "xa", "tb", "xb", "my", "mx", "glyphs",
+                                         "pages", "p", "x", "y", "w", "h", "A", "\xC3\xA9", "\xE3\x81\x82"});
+    const auto glyph = [&](int page, float x) {
+      return b.Keyed({{"p", Int(page)}, {"x", Float(x)}, {"y", Float(2)}, {"w", Float(8)}, {"h", Float(16)}});
+    };
+    return b.File(b.Keyed({{"kind", StringRef(b.AddString("font"))},
+                           {"var", StringRef(b.AddString(variant))},
+                           {"oth", StringRef(b.AddString("other"))},
+                           {"ta", Float(2)},
+                           {"xa", StringRef(b.AddString("a"))},
+                           {"tb", Float(0.5f)},
+                           {"xb", StringRef(b.AddString("b"))},
+                           {"my", Float(20)},
+                           {"mx", Float(10)},
+                           {"glyphs", b.Keyed({{"A", glyph(0, 1)}, {"\xC3\xA9", glyph(1, 5)}, {"\xE3\x81\x82", glyph(1, 9)}})},
+                           {"pages", b.Indexed({b.Keyed({{"p", Int(0)}}), b.Keyed({{"p", Int(1)}})})}}));
+  };
+  Seed("font", "two_pages", definition("jp"));
+  Seed("font", "another_variant", definition("us"));
+}
+
 // Containers of a zlib stream: whole, with a size that is too small, and
 // cut short; a block shorter than the tag.
 void PackedData() {
@@ -613,6 +640,7 @@ int main(int argc, char** argv) {
   TextureFiles();
   PackedTrees();
   LayoutDefinitions();
+  FontDefinitions();
   PackedData();
   ModuleArchives();
   ModuleDataFiles();

@@ -18,16 +18,12 @@
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/layouts/definition_library.h"
 #include "generated/default/tests/layout_image_data.h"
-#include "xrt/testkit/live_blocks.h"
 
 namespace {
 
 using namespace orvane::main_image;
 
 std::vector<uint32_t> loaded, released;
-
-// What the abort throws: the game has ended.
-struct GameEnded {};
 
 // Guest memory of the run: the tree's reader record and the library.
 struct Scratch {
@@ -52,7 +48,7 @@ Scratch Prepare(orvane::fuzz::GuestFile& file) {
   table[0] = ThisImage().Address(sym::FourPartObject_DeletingDestructor);
   table[kLibrarySlotResourceSet] = ThisImage().Address(sym::EmptyGuestFunction);
   file.Double(sym::EmptyGuestFunction, [](PPCContext&, uint8_t*) {});
-  file.Double(sym::abort, [](PPCContext&, uint8_t*) { throw GameEnded{}; });
+  file.EndTheGameAtAbort();
   file.Double(sym::LoadResourceSet, [](PPCContext& c, uint8_t*) { loaded.push_back(uint32_t(c.r3)); });
   file.Double(sym::ReleaseResourceSet, [](PPCContext& c, uint8_t*) { released.push_back(uint32_t(c.r3)); });
   return {file.Alloc(sizeof(PackedTree)), file.Alloc(sizeof(FourPartObject))};
@@ -63,20 +59,15 @@ Scratch Prepare(orvane::fuzz::GuestFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static orvane::fuzz::GuestFile file;
   static const Scratch scratch = Prepare(file);
-  const uint32_t at = file.Place(data, size);
-  if (at == 0) return 0;
+  if (!file.PlaceTree(data, size, scratch.tree)) return 0;
   GuestContext c = file.Context();
   loaded.clear();
   released.clear();
-  std::memset(file.base() + scratch.tree, 0, sizeof(PackedTree));
   std::memset(file.base() + scratch.library, 0, sizeof(FourPartObject));
   const gp<PackedTree> tree(scratch.tree);
-  c.Call(sym::PackedTree_Attach, tree, at, uint32_t(size));
-  tree->mode = 0x100;  // the input is no block of the heap
 
   const gp<FourPartObject> library(scratch.library);
-  xrt::testkit::LiveBlocks blocks;
-  try {
+  const bool played = orvane::fuzz::RunGame([&](const xrt::testkit::LiveBlocks& blocks) {
     c.Call(sym::FourPartObject_FourPartObject, library);
     c.Call<uint32_t>(sym::BuildObjectsFromDefinition, library, tree);
     const size_t first = loaded.size();
@@ -84,10 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(loaded.size() == first);
     c.Call(sym::FourPartObject_Destructor, library);
     FUZZ_CHECK(blocks.count() == 0);
-  } catch (const GameEnded&) {
-    blocks.FreeAll();
-    return 0;
-  }
+  });
+  if (!played) return 0;
   std::sort(loaded.begin(), loaded.end());
   std::sort(released.begin(), released.end());
   FUZZ_CHECK(loaded == released);

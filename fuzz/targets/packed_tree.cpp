@@ -84,15 +84,10 @@ Scratch MakeScratch(orvane::fuzz::GuestFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static orvane::fuzz::GuestFile file;
   static const Scratch scratch = MakeScratch(file);
-  const uint32_t at = file.Place(data, size);
-  if (at == 0) return 0;
+  if (!file.PlaceTree(data, size, scratch.tree)) return 0;
   const gp<PackedTree> tree(scratch.tree);
-  std::memset(file.base() + scratch.tree, 0, sizeof(PackedTree));
   GuestContext c = file.Context();
   Walk walk{c, scratch.handles, scratch.keys, 0};
-
-  c.Call(sym::PackedTree_Attach, tree, at, uint32_t(size));
-  tree->mode = 0x100;  // the input is no block of the heap: the copy must not free it
   walk.Tree(tree.address());
   c.Call(sym::PackedTree_MakeOwnedCopy, tree);
   if (tree->mode != kTreeOwnsTwoBlocks) return 0;

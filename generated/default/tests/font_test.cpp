@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/tests/font_image_data.h"
 #include "generated/default/tests/packed_tree_builder.h"
 #include "generated/default/tests/text_ui_test.h"
 #include "generated/default/text/font.h"
@@ -46,15 +47,8 @@ struct ProgramEnded {};
 class FontTest : public TextUiTest {
  protected:
   FontTest() {
-    const std::pair<DataSymbol, const char*> keys[] = {
-        {sym::FontKindKey, "kind"},      {sym::FontKindName, "font"},        {sym::FontVariantKey, "var"},
-        {sym::FontOtherVariantText, "oth"}, {sym::FontVariantThresholdA, "ta"}, {sym::FontVariantTextA, "xa"},
-        {sym::FontVariantThresholdB, "tb"}, {sym::FontVariantTextB, "xb"},   {sym::FontMetricYKey, "my"},
-        {sym::FontMetricXKey, "mx"},     {sym::FontGlyphTableKey, "glyphs"}, {sym::FontPageListKey, "pages"},
-        {sym::GlyphPageKey, "p"},        {sym::GlyphXKey, "x"},              {sym::GlyphYKey, "y"},
-        {sym::GlyphWidthKey, "w"},       {sym::GlyphHeightKey, "h"}};
-    for (const auto& [symbol, text] : keys) PokeText(symbol, text);
-    variant_ = String("jp");
+    for (const auto& [symbol, text] : kFontKeyTexts) PokeText(symbol, text);
+    variant_ = String(kFontVariantName);
     Poke<uint32_t>(Addr(sym::VariantNamePointer), variant_);
     // abort() ends the program: here it ends the routine under test.
     RegisterRoutine(ThisImage(), sym::abort, [this](PPCContext&, uint8_t*) {
