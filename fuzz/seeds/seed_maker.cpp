@@ -597,6 +597,38 @@ void SaveFiles() {
        SaveFile({{792, uint32_t(first.size()) + 1}, {8, 100}, {0xFFFFFF00u, 0x200}, {792, 16}, {800, 16}}, first));
 }
 
+// Save payloads: the compressed stream of a save body's worth of data
+// (the 48-byte header: magic, version 1.3, the codec's flags, window and
+// partition, the sizes, the block size and the largest block; then each
+// block's size word and bytes).
+Bytes SavePayload(size_t plain_size, size_t block_size) {
+  using namespace xrt::system::xam;
+  const LzxParameters parameters;
+  const Bytes plain = Pattern(plain_size);
+  Bytes blocks;
+  uint32_t largest = 0;
+  for (size_t at = 0; at < plain.size(); at += block_size) {
+    const size_t n = std::min(block_size, plain.size() - at);
+    Bytes out(n * 2 + 4096);
+    size_t produced = 0;
+    if (XMemLzxCompress(parameters, std::span(plain).subspan(at, n), out, &produced) != kXMemSuccess) return {};
+    out.resize(produced);
+    largest = std::max(largest, uint32_t(produced));
+    blocks = Joined({blocks, BigWord(uint32_t(produced)), out});
+  }
+  return Joined({BigWord(0x0FF512EE), {1, 3, 0, 0}, BigWord(0), BigWord(parameters.flags),
+                 BigWord(parameters.window_size), BigWord(parameters.partition_size), BigWord(0),
+                 BigWord(uint32_t(plain_size)), BigWord(0), BigWord(uint32_t(blocks.size())),
+                 BigWord(uint32_t(block_size)), BigWord(largest), blocks});
+}
+
+void SavePayloads() {
+  Seed("save_payload", "save_body", SavePayload(864336, 131072));
+  Seed("save_payload", "small_blocks", SavePayload(5000, 1024));
+  // A stream of more plain data than a save body holds.
+  Seed("save_payload", "regression_more_than_a_save_body", SavePayload(864336 + 4096, 131072));
+}
+
 void ModuleDataFiles() {
   // Kind 1: the size, the raw first kilobyte, a literal and a match.
   Seed("module_decoders", "ring", DecoderInput(1, 2048, Joined({BigWord(1028), Pattern(1024), {0x00, 'A', 0xFF, 0xE2}})));
@@ -645,5 +677,6 @@ int main(int argc, char** argv) {
   ModuleArchives();
   ModuleDataFiles();
   SaveFiles();
+  SavePayloads();
   return 0;
 }
