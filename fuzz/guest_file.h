@@ -4,10 +4,10 @@
 // fault's printf and abort doubled (a fault is counted; the reader goes on,
 // as it does after the program's own handler); for readers that go on
 // reading what a missed key left empty, abort ends the game instead
-// (EndTheGameAtAbort, RunGame). Each input is placed in one
-// fixed stretch of guest memory with guards on both sides: under
-// AddressSanitizer every read of a guard is reported, so a reader that
-// reads outside the file fails there.
+// (EndTheGameAtAbort, RunGame). Each input is placed in one fixed stretch
+// of guest memory with guards on both sides: under AddressSanitizer every
+// read of a guard is reported, so a reader that reads outside the file
+// fails there.
 
 #include <cstring>
 #include <memory>
