@@ -485,6 +485,23 @@ void FontDefinitions() {
   Seed("font", "another_variant", definition("us"));
 }
 
+// Text files: texts at the top and in a group, with keys in either form,
+// one longer than a string holds in itself; one without the group.
+void TextFiles() {
+  using namespace orvane::main_image::testing;
+  for (const KeyForm form : {KeyForm::kSortedList, KeyForm::kTrie}) {
+    TreeBuilder b(form, {"a key longer than the inline buffer", "inner", "menu", "start", "title"});
+    const auto text = [&](const char* t) { return StringRef(b.AddString(t)); };
+    const Bytes menu = b.Keyed({{"start", text("Start the game")}, {"inner", text("Inside")}});
+    const std::string name = form == KeyForm::kSortedList ? "sorted_keys" : "trie_keys";
+    Seed("text_table", name, b.File(b.Keyed({{"title", text("A title longer than the inline buffer")},
+                                             {"start", text("Press start")},
+                                             {"a key longer than the inline buffer", text("")},
+                                             {"menu", menu}})));
+    Seed("text_table", name + "_without_the_group", b.File(b.Keyed({{"title", text("A title")}})));
+  }
+}
+
 // Containers of a zlib stream: whole, with a size that is too small, and
 // cut short; a block shorter than the tag.
 void PackedData() {
@@ -673,6 +690,7 @@ int main(int argc, char** argv) {
   PackedTrees();
   LayoutDefinitions();
   FontDefinitions();
+  TextFiles();
   PackedData();
   ModuleArchives();
   ModuleDataFiles();

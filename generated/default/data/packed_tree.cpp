@@ -283,6 +283,18 @@ gp<GuestString> KeyName(GuestContext& c, gp<GuestString> out, gp<PackedTree> tre
   return out;
 }
 
+// True when the node's type and the payload of a value of that type lie
+// inside the file: the node-address readers read a found value straight
+// from memory. A container's reader reads it within the file.
+bool NodeInsideTheFile(GuestContext& c, const TreeBytes& bytes, uint32_t node) {
+  if (!bytes.Inside(node)) return false;
+  const uint32_t type = bytes(node);
+  if (type == 0 || type > kLastSizedNode) return true;
+  return bytes.Inside(node + SizeOfNode(c, bytes, node) - 1);
+}
+
+// A value found outside the file (a damaged offset, a file cut short) is
+// absent.
 uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<PackedNode> out) {
   const gp<PackedTree> tree = TreeOf(container);
   const TreeBytes bytes(tree);
@@ -300,8 +312,10 @@ uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<Pa
       const uint32_t entry = entries + ElementOf(c, bytes, first, mid);
       const uint32_t k = KeyIdOf(bytes, entry);
       if (k == id) {
+        const uint32_t value = entry + SizeOfNode(c, bytes, entry);
+        if (!NodeInsideTheFile(c, bytes, value)) return 0;
         out->tree = tree.address();
-        out->node = entry + SizeOfNode(c, bytes, entry);
+        out->node = value;
         return 1;
       }
       if (k < id) {
@@ -318,8 +332,10 @@ uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<Pa
     const uint32_t mid = Midpoint(lo, hi);
     const uint32_t k = ElementOf(c, bytes, first, mid);
     if (k == id) {
+      const uint32_t value = values + ElementOf(c, bytes, offsets, mid);
+      if (!NodeInsideTheFile(c, bytes, value)) return 0;
       out->tree = tree.address();
-      out->node = values + ElementOf(c, bytes, offsets, mid);
+      out->node = value;
       return 1;
     }
     if (k < id) {

@@ -365,6 +365,28 @@ TEST_F(PackedTreeTest, OffsetsPastTheFileReadAsEmpty) {
   EXPECT_EQ(aborts_, 0);
 }
 
+// The root container is the file's last node: a file cut short by one byte
+// loses the value's payload, by two its type too. Either value is absent,
+// in either key form, rather than read past the file.
+TEST_F(PackedTreeTest, AValueCutOffByTheEndOfTheFileIsAbsent) {
+  for (const KeyForm form : {KeyForm::kSortedList, KeyForm::kTrie}) {
+    for (const size_t cut : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(cut) + (form == KeyForm::kTrie ? " cut, trie" : " cut, sorted list"));
+      TreeBuilder b(form, {"k"});
+      Bytes file = b.File(b.Keyed({{"k", testing::SizedInt(5, 1)}}));
+      file.resize(file.size() - cut);
+      const uint32_t value = Find(Root(Open(file)), "k");
+      if (cut == 0) {
+        ASSERT_NE(value, 0u);
+        EXPECT_EQ(Call<int64_t>(sym::PackedTree_GetInt, value), 5);
+      } else {
+        EXPECT_EQ(value, 0u);
+      }
+    }
+  }
+  EXPECT_EQ(aborts_, 0);
+}
+
 TEST_F(PackedTreeTest, StringIndexPastTheTableIsEmpty) {
   TreeBuilder b(KeyForm::kSortedList, {});
   b.AddString("only");
