@@ -502,6 +502,20 @@ void TextFiles() {
   }
 }
 
+// Texts the game shows: empty, ASCII, one long enough for the heap, with an
+// accented letter and a kana, and UTF-8 broken off inside a character.
+void FontTexts() {
+  const struct {
+    const char* name;
+    std::string text;
+  } texts[] = {{"empty", ""},
+               {"ascii", "Abc"},
+               {"long", "a text long enough for the heap"},
+               {"accent_and_kana", "A\xC3\xA9\xE3\x81\x82" "b"},
+               {"broken_off", "A\xE3\x81"}};
+  for (const auto& [name, text] : texts) Seed("character_table_font", name, Bytes(text.begin(), text.end()));
+}
+
 // Containers of a zlib stream: whole, with a size that is too small, and
 // cut short; a block shorter than the tag.
 void PackedData() {
@@ -691,6 +705,7 @@ int main(int argc, char** argv) {
   LayoutDefinitions();
   FontDefinitions();
   TextFiles();
+  FontTexts();
   PackedData();
   ModuleArchives();
   ModuleDataFiles();
