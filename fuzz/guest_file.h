@@ -86,6 +86,14 @@ class GuestFile {
   uint8_t* base() { return space_.base(); }
   // Zeroed guest memory that stays for the process.
   uint32_t Alloc(uint32_t size) { return space_.Alloc(size); }
+  // A zero-terminated text at `at`, in the image's data say.
+  void PutText(uint32_t at, const char* text) { std::memcpy(base() + at, text, std::strlen(text) + 1); }
+  // A zero-terminated text in memory of its own that stays for the process.
+  uint32_t NewText(const char* text) {
+    const uint32_t at = Alloc(uint32_t(std::strlen(text) + 1));
+    PutText(at, text);
+    return at;
+  }
   // Data faults the reader reported for this input.
   int faults() const { return faults_; }
 

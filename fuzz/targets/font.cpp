@@ -37,12 +37,8 @@ struct Scratch {
 };
 
 Scratch Prepare(orvane::fuzz::GuestFile& file) {
-  uint8_t* const base = file.base();
-  const auto text = [&](uint32_t at, const char* t) { std::memcpy(base + at, t, std::strlen(t) + 1); };
-  for (const auto& [symbol, t] : kFontKeyTexts) text(ThisImage().Address(symbol), t);
-  const uint32_t variant = file.Alloc(uint32_t(std::strlen(kFontVariantName) + 1));
-  text(variant, kFontVariantName);
-  *gp<be<uint32_t>>(ThisImage().Address(sym::VariantNamePointer)) = variant;
+  for (const auto& [symbol, t] : kFontKeyTexts) file.PutText(ThisImage().Address(symbol), t);
+  *gp<be<uint32_t>>(ThisImage().Address(sym::VariantNamePointer)) = file.NewText(kFontVariantName);
   *gp<be<float>>(ThisImage().Address(sym::OneFloat)) = 1.0f;
   // The glyph table is keyed by UTF-8: the system's text conversion.
   xrt::kernel::exports::RegisterTextExports();

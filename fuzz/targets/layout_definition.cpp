@@ -15,6 +15,7 @@
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/guest_file.h"
+#include "fuzz/layout_data.h"
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/layouts/definition_library.h"
 #include "generated/default/tests/layout_image_data.h"
@@ -32,14 +33,9 @@ struct Scratch {
 };
 
 Scratch Prepare(orvane::fuzz::GuestFile& file) {
-  uint8_t* const base = file.base();
-  const auto text = [&](uint32_t at, const char* t) { std::memcpy(base + at, t, std::strlen(t) + 1); };
-  for (const auto& [symbol, value] : kLayoutFloats) *gp<be<float>>(ThisImage().Address(symbol)) = value;
-  for (const auto& [symbol, t] : kLayoutKeyTexts) text(ThisImage().Address(symbol), t);
-  for (const auto& [symbol, t] : kDefinitionTexts) text(ThisImage().Address(symbol), t);
-  const uint32_t target = file.Alloc(uint32_t(std::strlen(kDefinitionTarget) + 1));
-  text(target, kDefinitionTarget);
-  *gp<be<uint32_t>>(ThisImage().Address(sym::DefinitionTargetText)) = target;
+  orvane::fuzz::PutLayoutData(file);
+  for (const auto& [symbol, t] : kDefinitionTexts) file.PutText(ThisImage().Address(symbol), t);
+  *gp<be<uint32_t>>(ThisImage().Address(sym::DefinitionTargetText)) = file.NewText(kDefinitionTarget);
   *gp<be<float>>(ThisImage().Address(sym::DefinitionVersion)) = kDefinitionVersion;
 
   // The library's table: its deleting destructor and the slot told of each

@@ -7,7 +7,6 @@
 // (guest_file.h guards both sides); a key gives the same text each time,
 // never longer than the file; every string the lookups made is freed.
 
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -43,14 +42,9 @@ struct Scratch {
 
 Scratch Prepare(orvane::fuzz::GuestFile& file) {
   Scratch s;
-  const auto text = [&](const char* t) {
-    const uint32_t at = file.Alloc(uint32_t(std::strlen(t) + 1));
-    std::memcpy(file.base() + at, t, std::strlen(t) + 1);
-    return at;
-  };
   for (size_t i = 0; i < std::size(kLookUps); ++i) {
-    s.texts[i][0] = text(kLookUps[i].key);
-    s.texts[i][1] = *kLookUps[i].group ? text(kLookUps[i].group) : 0;
+    s.texts[i][0] = file.NewText(kLookUps[i].key);
+    s.texts[i][1] = *kLookUps[i].group ? file.NewText(kLookUps[i].group) : 0;
   }
   s.tree = file.Alloc(sizeof(PackedTree));
   s.table = file.Alloc(sizeof(FrontEndRoot));
