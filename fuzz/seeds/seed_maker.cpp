@@ -516,6 +516,31 @@ void FontTexts() {
   for (const auto& [name, text] : texts) Seed("character_table_font", name, Bytes(text.begin(), text.end()));
 }
 
+// Part lists of a layout's static block: a part of every kind that needs
+// more than its fields (an image, a shape, a nested layout, an emitter, a
+// clip), the first with a child; one whose emitter lacks its spawn list.
+void PartLists() {
+  using namespace orvane::main_image::testing;
+  const auto list = [](bool spawn) {
+    TreeBuilder b(KeyForm::kSortedList, {"name", "keys", "fl", "order", "kind", "plane", "image", "shape", "area",
+                                         "limit", "keep", "turn", "carry", "radial", "fourth", "spawn", "children"});
+    const auto part = [&](int64_t kind, const Bytes& children) {
+      std::vector<std::pair<std::string, Bytes>> node = {
+          {"name", StringRef(b.AddString("arm"))}, {"keys", b.Indexed({Int(0)})}, {"fl", Int(0x404)},
+          {"order", b.Indexed({Int(2), Int(0), Int(3), Int(1)})}, {"kind", Int(kind)}, {"plane", Int(1)},
+          {"image", Int(-4)}, {"shape", Int(3)}, {"area", Int(2)}, {"limit", Int(12)}, {"keep", Float(0.5f)},
+          {"turn", Int(1)}, {"carry", Int(0)}, {"radial", Int(1)}, {"fourth", Int(1)}, {"children", children}};
+      if (spawn) node.push_back({"spawn", b.Indexed({})});
+      return b.Keyed(node);
+    };
+    const Bytes none = b.Indexed({});
+    return b.File(b.Indexed({part(0, b.Indexed({part(1, none)})), part(1, none), part(3, none), part(4, none),
+                             part(7, none)}));
+  };
+  Seed("part_reading", "every_kind", list(true));
+  Seed("part_reading", "emitter_without_its_spawn_list", list(false));
+}
+
 // Containers of a zlib stream: whole, with a size that is too small, and
 // cut short; a block shorter than the tag.
 void PackedData() {
@@ -706,6 +731,7 @@ int main(int argc, char** argv) {
   FontDefinitions();
   TextFiles();
   FontTexts();
+  PartLists();
   PackedData();
   ModuleArchives();
   ModuleDataFiles();
