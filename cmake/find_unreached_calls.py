@@ -6,7 +6,9 @@ it as a task, switches a task to it, stores its address as a routine word or
 installs it in a virtual table. Every such use of a code symbol is a reach,
 except the registrations themselves (XRT_GUEST_ROUTINE and
 ORVANE_ROUTINE_VERSIONS, and the project's macros built on them, expanded as
-the preprocessor would). A reached symbol with no routine registered for a
+the preprocessor would). A routine's body reaches what it names only in a
+library that registers the routine; every other function, table or class
+reaches in every library. A reached symbol with no routine registered for a
 library (as orvane_registered_routines lists them) is an unreached call of
 that library: the guest thread that makes it stops.
 
@@ -43,10 +45,6 @@ SKIPPED_FOLDERS = ("tests", "bench")
 
 IDENT = re.compile(r"[A-Za-z_]\w*")
 SYMBOL_USE = re.compile(r"\bsym::([A-Za-z_]\w*)")
-
-
-class CheckError(Exception):
-    pass
 
 
 # --- reading sources --------------------------------------------------------
@@ -343,7 +341,7 @@ def read_registered(path):
 
 
 def list_unreached(args):
-    symbols, names = generate_symbols.parse(args.map)
+    _, names = generate_symbols.parse(args.map)
     code_by_ident = {}
     for name, entry in names.items():
         if entry["kind"] == "code":
@@ -450,7 +448,7 @@ def main():
         parser.error("--lists needs one file per library")
     try:
         (list_unreached if args.job == "list" else check_unreached)(args)
-    except (CheckError, generate_symbols.MapError, OSError) as error:
+    except (generate_symbols.MapError, OSError) as error:
         print(f"error: {error}", file=sys.stderr)
         sys.exit(1)
 
