@@ -380,6 +380,14 @@ uint32_t ChildCount(GuestContext&, gp<PackedNode> container) {
   return CountOf(TreeBytes(TreeOf(container)), container->node + 1);
 }
 
+uint32_t ChildrenTheFileHolds(gp<PackedNode> container) {
+  const TreeBytes bytes(TreeOf(container));
+  const ArrayShape children = ShapeOf(bytes, container->node + 1);
+  // Every element takes at least one byte, whatever width the array claims.
+  const uint32_t width = children.width - 1 < 4 ? children.width : 1;
+  return std::min(children.count, bytes.RunFrom(children.first) / width);
+}
+
 XRT_GUEST_ROUTINE(sym::PackedTree_ParseHeader, ParseHeader);
 XRT_GUEST_ROUTINE(sym::PackedTree_Attach, AttachTree);
 XRT_GUEST_ROUTINE(sym::PackedTree_MakeOwnedCopy, MakeOwnedCopy);

@@ -159,6 +159,10 @@ void GetRoot(GuestContext& c, gp<PackedNode> out, gp<PackedTree> tree);
 uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<PackedNode> out);
 gp<PackedNode> FindOrAbort(GuestContext& c, gp<PackedNode> out, gp<PackedNode> container, uint32_t key);
 void GetChildAt(GuestContext& c, gp<PackedNode> out, gp<PackedNode> container, uint32_t index);
+// The children of a container whose offsets lie inside the file: its count,
+// or fewer when the count claims more than the file has room for. A reader
+// that loops over a count from the file bounds its loop by this.
+uint32_t ChildrenTheFileHolds(gp<PackedNode> container);
 
 // The reader's value routines (packed_values.cpp).
 int64_t GetInt(GuestContext& c, gp<PackedNode> handle);

@@ -36,8 +36,19 @@ struct Definition {
   float metric_y = 20.0f;
   std::vector<GlyphDef> glyphs = {{"A", 0, 1, 2, 8, 16}, {"\xC3\xA9", 1, 5, 6, 7, 9}};
   int pages = 2;
+  uint32_t claimed_pages = 0;  // a count the page list claims instead of its own
   std::set<std::string> omit;
 };
+
+// `list` (an indexed container of fewer than 256 children) with its count
+// replaced by a four-byte `count`.
+Bytes WithClaimedCount(const Bytes& list, uint32_t count) {
+  EXPECT_EQ(list[1], 13) << "a one-byte count";
+  Bytes out = {list[0], 16};
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(count >> (8 * i)));
+  out.insert(out.end(), list.begin() + 3, list.end());
+  return out;
+}
 
 const std::vector<std::string> kDefinitionKeys = {"kind", "var",    "oth",   "ta", "xa", "tb", "xb", "my",
                                                   "mx",   "glyphs", "pages", "p",  "x",  "y",  "w",  "h"};
@@ -102,7 +113,7 @@ class FontTest : public TextUiTest {
         {"my", testing::Float(d.metric_y)},
         {"mx", testing::Float(d.metric_x)},
         {"glyphs", b.Keyed(glyphs)},
-        {"pages", b.Indexed(pages)}};
+        {"pages", d.claimed_pages ? WithClaimedCount(b.Indexed(pages), d.claimed_pages) : b.Indexed(pages)}};
     std::vector<std::pair<std::string, Bytes>> root;
     for (const auto& entry : all) {
       if (!d.omit.count(entry.first)) root.push_back(entry);
@@ -252,6 +263,19 @@ TEST_F(FontTest, SizesScaleAtQueryTime) {
   EXPECT_EQ(Size(triple, 'A'), std::pair(24.0f, 48.0f));
   Poke<float>(half + 16, 1.0f);
   EXPECT_EQ(Size(half, 'A'), std::pair(8.0f, 16.0f)) << "the cache keeps page units";
+}
+
+// A damaged count can't make the font load pages the file has no room for.
+TEST_F(FontTest, PageCountPastTheFileLoadsOnlyThePagesItHolds) {
+  Definition d;
+  d.claimed_pages = 100000;
+  const uint32_t tree = Load(d);
+  const uint32_t font = NewFont(tree, 1.0f);
+  EXPECT_EQ(aborts_, 0);
+  const uint32_t file_size = Peek<uint32_t>(tree + 4);
+  EXPECT_LE(loaded_pages_.size(), file_size / 2) << "two bytes of offset each";
+  EXPECT_GE(loaded_pages_.size(), 2u) << "the pages the file does hold";
+  EXPECT_EQ(Pages(font), loaded_pages_);
 }
 
 TEST_F(FontTest, FontWithoutPagesStillMeasures) {

@@ -62,8 +62,10 @@ void CheckVariant(GuestContext& c, gp<PackedNode> root, gp<PackedNode> scratch) 
   }
 }
 
+// The page list's count, as the game reads it, bounded by the pages the file
+// has room for: a damaged count would load pages for billions of steps.
 uint32_t PageCount(GuestContext& c, gp<PackedNode> list) {
-  return ReadIntA(c, list->node.get() + 1);
+  return std::min(ReadIntA(c, list->node.get() + 1), ChildrenTheFileHolds(list));
 }
 
 }  // namespace
@@ -107,7 +109,8 @@ gp<Font> FontConstructor(GuestContext& c, gp<Font> font, gp<PackedTree> definiti
 
   Required(c, node, root, sym::FontPageListKey);
   const gp<GuestVector> pages = font.at<GuestVector>(offsetof(Font, pages));
-  for (uint32_t i = 0; i < PageCount(c, node); ++i) {
+  const uint32_t page_count = PageCount(c, node);
+  for (uint32_t i = 0; i < page_count; ++i) {
     const gp<void> page = GuestNew(c, kResourceSetSize);
     if (page) {
       GetChildAt(c, child, node, i);
