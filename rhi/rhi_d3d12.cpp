@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-
 #include "rhi/rhi_formats.h"
+#include "xrt/base/per_thread.h"
 
 namespace rhi {
 
@@ -166,7 +166,8 @@ void D3D12CommandQueue::executeCommandLists(const RenderCommandList* const* comm
     d3d->Wait(semaphore->fence.Get(), semaphore->semaphoreValue);
   }
   if (commandListCount > 0) {
-    thread_local std::vector<ID3D12CommandList*> lists;
+    std::vector<ID3D12CommandList*>& lists =
+        xrt::base::PerThread<std::vector<ID3D12CommandList*>, struct ListsScratch>();
     lists.clear();
     for (uint32_t i = 0; i < commandListCount; i++) {
       lists.push_back(static_cast<const D3D12CommandList*>(commandLists[i])->d3d.Get());

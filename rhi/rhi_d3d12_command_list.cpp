@@ -3,9 +3,9 @@
 // sample positions around the commands that touch multisampled depth.
 #include <cstring>
 
-
 #include "rhi/rhi_d3d12.h"
 #include "rhi/rhi_formats.h"
+#include "xrt/base/per_thread.h"
 
 namespace rhi {
 namespace {
@@ -185,7 +185,8 @@ void D3D12CommandList::end() {
 void D3D12CommandList::setSamplePositions(const D3D12Texture* texture) {
   const RenderMultisampling& multisampling = texture->desc.multisampling;
   if (multisampling.sampleLocationsEnabled && d3d1) {
-    thread_local std::vector<D3D12_SAMPLE_POSITION> positions;
+    std::vector<D3D12_SAMPLE_POSITION>& positions =
+        xrt::base::PerThread<std::vector<D3D12_SAMPLE_POSITION>, struct PositionsScratch>();
     positions.clear();
     const uint32_t count = std::min(multisampling.sampleCount, 16u);
     for (uint32_t i = 0; i < count; i++) {
@@ -221,7 +222,8 @@ void D3D12CommandList::checkFramebufferSamplePositions() {
 void D3D12CommandList::barriers(RenderBarrierStages stages, const RenderBufferBarrier* bufferBarriers,
                                 uint32_t bufferBarriersCount, const RenderTextureBarrier* textureBarriers,
                                 uint32_t textureBarriersCount) {
-  thread_local std::vector<D3D12_RESOURCE_BARRIER> pending;
+  std::vector<D3D12_RESOURCE_BARRIER>& pending =
+      xrt::base::PerThread<std::vector<D3D12_RESOURCE_BARRIER>, struct PendingScratch>();
   pending.clear();
   const bool copyQueue = queue->type == RenderCommandListType::COPY;
   for (uint32_t i = 0; i < bufferBarriersCount; i++) {
@@ -480,7 +482,8 @@ void D3D12CommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexBu
     d3d->IASetVertexBuffers(startSlot, viewCount, nullptr);
     return;
   }
-  thread_local std::vector<D3D12_VERTEX_BUFFER_VIEW> natives;
+  std::vector<D3D12_VERTEX_BUFFER_VIEW>& natives =
+      xrt::base::PerThread<std::vector<D3D12_VERTEX_BUFFER_VIEW>, struct NativesScratch>();
   natives.clear();
   for (uint32_t i = 0; i < viewCount; i++) {
     UINT stride = 0;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <set>
 
-
 #include "rhi/rhi_d3d12.h"
 #include "rhi/rhi_formats.h"
+#include "xrt/base/per_thread.h"
 
 namespace rhi {
 namespace {
@@ -85,10 +85,14 @@ D3D12_ROOT_PARAMETER DescriptorTable(const D3D12_DESCRIPTOR_RANGE* ranges, uint3
 }  // namespace
 
 D3D12PipelineLayout::D3D12PipelineLayout(D3D12Device* device, const RenderPipelineLayoutDesc& desc) : device(device) {
-  thread_local std::vector<D3D12_ROOT_PARAMETER> parameters;
-  thread_local std::vector<D3D12_DESCRIPTOR_RANGE> viewRanges;
-  thread_local std::vector<D3D12_DESCRIPTOR_RANGE> samplerRanges;
-  thread_local std::vector<D3D12_STATIC_SAMPLER_DESC> staticSamplers;
+  std::vector<D3D12_ROOT_PARAMETER>& parameters =
+      xrt::base::PerThread<std::vector<D3D12_ROOT_PARAMETER>, struct ParametersScratch>();
+  std::vector<D3D12_DESCRIPTOR_RANGE>& viewRanges =
+      xrt::base::PerThread<std::vector<D3D12_DESCRIPTOR_RANGE>, struct ViewRangesScratch>();
+  std::vector<D3D12_DESCRIPTOR_RANGE>& samplerRanges =
+      xrt::base::PerThread<std::vector<D3D12_DESCRIPTOR_RANGE>, struct SamplerRangesScratch>();
+  std::vector<D3D12_STATIC_SAMPLER_DESC>& staticSamplers =
+      xrt::base::PerThread<std::vector<D3D12_STATIC_SAMPLER_DESC>, struct StaticSamplersScratch>();
   parameters.clear();
   staticSamplers.clear();
 
@@ -386,7 +390,8 @@ D3D12GraphicsPipeline::D3D12GraphicsPipeline(D3D12Device* device, const RenderGr
   depthStencil.FrontFace = toStencilFace(desc.stencilFrontFace);
   depthStencil.BackFace = toStencilFace(desc.stencilBackFace);
 
-  thread_local std::vector<D3D12_INPUT_ELEMENT_DESC> inputElements;
+  std::vector<D3D12_INPUT_ELEMENT_DESC>& inputElements =
+      xrt::base::PerThread<std::vector<D3D12_INPUT_ELEMENT_DESC>, struct InputElementsScratch>();
   inputElements.clear();
   for (uint32_t i = 0; i < desc.inputElementsCount; i++) {
     const RenderInputElement& element = desc.inputElements[i];
@@ -687,7 +692,7 @@ void D3D12Device::fillShaderBindingTableInfo(RenderShaderBindingTableInfo& table
   tableInfo.tableBufferData.clear();
   tableInfo.tableBufferData.resize(RoundUp256(total), 0);
 
-  thread_local std::vector<uint64_t> rootArguments;
+  std::vector<uint64_t>& rootArguments = xrt::base::PerThread<std::vector<uint64_t>, struct RootArgumentsScratch>();
   rootArguments.assign(rootCount, 0);
   if (layout != nullptr) {
     for (uint32_t s = 0; s < std::min(descriptorSetCount, layout->setCount); s++) {

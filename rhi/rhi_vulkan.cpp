@@ -14,6 +14,7 @@
 #include "rhi/pipeline_cache_file.h"
 #include "rhi/rhi_formats.h"
 #include "rhi/vulkan_surface.h"
+#include "xrt/base/per_thread.h"
 
 namespace rhi {
 namespace {
@@ -678,7 +679,8 @@ VulkanAccelerationStructure::~VulkanAccelerationStructure() {
 
 VulkanDescriptorSetLayout::VulkanDescriptorSetLayout(VulkanDevice* device, const RenderDescriptorSetDesc& desc)
     : device(device) {
-  thread_local std::vector<VkDescriptorBindingFlags> bindingFlags;
+  std::vector<VkDescriptorBindingFlags>& bindingFlags =
+      xrt::base::PerThread<std::vector<VkDescriptorBindingFlags>, struct BindingFlagsScratch>();
   immutableSamplers_.resize(desc.descriptorRangesCount);
   for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
     const RenderDescriptorRange& range = desc.descriptorRanges[i];
@@ -722,8 +724,10 @@ VulkanDescriptorSetLayout::~VulkanDescriptorSetLayout() {
 }
 
 VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* device, const RenderDescriptorSetDesc& desc) : device(device) {
-  thread_local std::map<VkDescriptorType, uint32_t> typeCounts;
-  thread_local std::vector<VkDescriptorPoolSize> poolSizes;
+  std::map<VkDescriptorType, uint32_t>& typeCounts =
+      xrt::base::PerThread<std::map<VkDescriptorType, uint32_t>, struct TypeCountsScratch>();
+  std::vector<VkDescriptorPoolSize>& poolSizes =
+      xrt::base::PerThread<std::vector<VkDescriptorPoolSize>, struct PoolSizesScratch>();
   typeCounts.clear();
   const uint32_t boundlessCount = std::max(1u, desc.boundlessRangeSize);
   for (uint32_t i = 0; i < desc.descriptorRangesCount; i++) {
@@ -907,7 +911,8 @@ VulkanSampler::~VulkanSampler() {
 
 VulkanPipelineLayout::VulkanPipelineLayout(VulkanDevice* device, const RenderPipelineLayoutDesc& desc)
     : device(device) {
-  thread_local std::vector<VkDescriptorSetLayout> setLayoutHandles;
+  std::vector<VkDescriptorSetLayout>& setLayoutHandles =
+      xrt::base::PerThread<std::vector<VkDescriptorSetLayout>, struct SetLayoutHandlesScratch>();
   for (uint32_t i = 0; i < desc.pushConstantRangesCount; i++) {
     const RenderPushConstantRange& range = desc.pushConstantRanges[i];
     pushConstantRanges.push_back({toStageFlags(range.stageFlags), range.offset, range.size});
@@ -996,8 +1001,10 @@ VulkanComputePipeline::~VulkanComputePipeline() {
 
 VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* renderTargetFormats, uint32_t renderTargetCount,
                               VkFormat depthTargetFormat, VkSampleCountFlagBits sampleCount) {
-  thread_local std::vector<VkAttachmentDescription> attachments;
-  thread_local std::vector<VkAttachmentReference> colorReferences;
+  std::vector<VkAttachmentDescription>& attachments =
+      xrt::base::PerThread<std::vector<VkAttachmentDescription>, struct AttachmentsScratch>();
+  std::vector<VkAttachmentReference>& colorReferences =
+      xrt::base::PerThread<std::vector<VkAttachmentReference>, struct ColorReferencesScratch>();
   attachments.clear();
   colorReferences.clear();
   for (uint32_t i = 0; i < renderTargetCount; i++) {
@@ -1044,10 +1051,13 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* renderTarget
 
 VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const RenderGraphicsPipelineDesc& desc)
     : VulkanPipeline(device, RenderPipelineType::GRAPHICS), dynamicDepthBiasEnabled(desc.dynamicDepthBiasEnabled) {
-  thread_local std::vector<VkPipelineShaderStageCreateInfo> stages;
-  thread_local std::vector<VkVertexInputBindingDescription> bindings;
-  thread_local std::vector<VkVertexInputAttributeDescription> attributes;
-  thread_local SpecializationBlock specialization;
+  std::vector<VkPipelineShaderStageCreateInfo>& stages =
+      xrt::base::PerThread<std::vector<VkPipelineShaderStageCreateInfo>, struct StagesScratch>();
+  std::vector<VkVertexInputBindingDescription>& bindings =
+      xrt::base::PerThread<std::vector<VkVertexInputBindingDescription>, struct BindingsScratch>();
+  std::vector<VkVertexInputAttributeDescription>& attributes =
+      xrt::base::PerThread<std::vector<VkVertexInputAttributeDescription>, struct AttributesScratch>();
+  SpecializationBlock& specialization = xrt::base::PerThread<SpecializationBlock, struct SpecializationScratch>();
   specialization.fill(desc.specConstants, desc.specConstantsCount);
   const VkSpecializationInfo* specializationInfo = desc.specConstantsCount > 0 ? &specialization.info : nullptr;
 
@@ -1355,9 +1365,11 @@ RenderPipelineProgram VulkanRaytracingPipeline::getProgram(const std::string& na
 
 VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebufferDesc& desc)
     : device(device), depthAttachmentReadOnly(desc.depthAttachmentReadOnly) {
-  thread_local std::vector<VkAttachmentDescription> attachments;
-  thread_local std::vector<VkAttachmentReference> colorReferences;
-  thread_local std::vector<VkImageView> imageViews;
+  std::vector<VkAttachmentDescription>& attachments =
+      xrt::base::PerThread<std::vector<VkAttachmentDescription>, struct AttachmentsScratch>();
+  std::vector<VkAttachmentReference>& colorReferences =
+      xrt::base::PerThread<std::vector<VkAttachmentReference>, struct ColorReferencesScratch>();
+  std::vector<VkImageView>& imageViews = xrt::base::PerThread<std::vector<VkImageView>, struct ImageViewsScratch>();
   attachments.clear();
   colorReferences.clear();
   imageViews.clear();
@@ -1893,8 +1905,8 @@ void VulkanCommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexB
     return;
   }
   constexpr uint32_t kCachedSlots = 16;
-  thread_local std::vector<VkBuffer> manyBuffers;
-  thread_local std::vector<VkDeviceSize> manyOffsets;
+  std::vector<VkBuffer>& manyBuffers = xrt::base::PerThread<std::vector<VkBuffer>, struct ManyBuffersScratch>();
+  std::vector<VkDeviceSize>& manyOffsets = xrt::base::PerThread<std::vector<VkDeviceSize>, struct ManyOffsetsScratch>();
   VkBuffer stackBuffers[kCachedSlots];
   VkDeviceSize stackOffsets[kCachedSlots];
   VkBuffer* buffers = stackBuffers;
@@ -1950,7 +1962,7 @@ void VulkanCommandList::setViewports(const RenderViewport* viewports, uint32_t c
     viewportCache.valid = true;
     return;
   }
-  thread_local std::vector<VkViewport> many;
+  std::vector<VkViewport>& many = xrt::base::PerThread<std::vector<VkViewport>, struct ManyScratch>();
   many.clear();
   for (uint32_t i = 0; i < count; i++) {
     many.push_back(toVulkan(viewports[i]));
@@ -1978,7 +1990,7 @@ void VulkanCommandList::setScissors(const RenderRect* scissorRects, uint32_t cou
     scissorCache.valid = true;
     return;
   }
-  thread_local std::vector<VkRect2D> many;
+  std::vector<VkRect2D>& many = xrt::base::PerThread<std::vector<VkRect2D>, struct ManyScratch>();
   many.clear();
   for (uint32_t i = 0; i < count; i++) {
     many.push_back(toVulkanRect(scissorRects[i]));
@@ -2011,7 +2023,7 @@ namespace {
 // The clear rectangles of a clear: the whole framebuffer without rectangles.
 const VkClearRect* ClearRects(const VulkanFramebuffer* framebuffer, const RenderRect* rects, uint32_t count,
                               uint32_t& outCount) {
-  thread_local std::vector<VkClearRect> clearRects;
+  std::vector<VkClearRect>& clearRects = xrt::base::PerThread<std::vector<VkClearRect>, struct ClearRectsScratch>();
   clearRects.clear();
   if (count == 0) {
     clearRects.push_back({{{0, 0}, {framebuffer->width, framebuffer->height}}, 0, 1});
@@ -2137,7 +2149,7 @@ void VulkanCommandList::copyTextureRegion(const RenderCopyLocation& dstLocation,
 
 void VulkanCommandList::copyTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) {
   endActiveRenderPass();
-  thread_local std::vector<VkImageCopy> regions;
+  std::vector<VkImageCopy>& regions = xrt::base::PerThread<std::vector<VkImageCopy>, struct RegionsScratch>();
   const auto* dst = static_cast<const VulkanTexture*>(dstTexture);
   const auto* src = static_cast<const VulkanTexture*>(srcTexture);
   regions.clear();
@@ -2161,7 +2173,7 @@ void VulkanCommandList::resolveTextureRegion(const RenderTexture* dstTexture, ui
                                              const RenderTexture* srcTexture, const RenderRect* srcRect,
                                              RenderResolveMode) {
   endActiveRenderPass();
-  thread_local std::vector<VkImageResolve> regions;
+  std::vector<VkImageResolve>& regions = xrt::base::PerThread<std::vector<VkImageResolve>, struct RegionsScratch>();
   const auto* dst = static_cast<const VulkanTexture*>(dstTexture);
   const auto* src = static_cast<const VulkanTexture*>(srcTexture);
   regions.clear();
@@ -2186,7 +2198,8 @@ void VulkanCommandList::resolveTextureRegion(const RenderTexture* dstTexture, ui
 void VulkanCommandList::buildBottomLevelAccelerationStructure(const RenderAccelerationStructure* dst,
                                                               RenderBufferReference scratchBuffer,
                                                               const RenderBottomLevelASBuildInfo& buildInfo) {
-  thread_local std::vector<VkAccelerationStructureBuildRangeInfoKHR> ranges;
+  std::vector<VkAccelerationStructureBuildRangeInfoKHR>& ranges =
+      xrt::base::PerThread<std::vector<VkAccelerationStructureBuildRangeInfoKHR>, struct RangesScratch>();
   const auto* geometries = reinterpret_cast<const VkAccelerationStructureGeometryKHR*>(buildInfo.buildData.data());
   // The per-mesh triangle counts follow the geometry descriptions.
   const uint8_t* counts =
@@ -2295,10 +2308,12 @@ void VulkanCommandQueue::executeCommandLists(const RenderCommandList* const* com
                                              RenderCommandSemaphore* const* waitSemaphores, uint32_t waitSemaphoreCount,
                                              RenderCommandSemaphore* const* signalSemaphores,
                                              uint32_t signalSemaphoreCount, RenderCommandFence* signalFence) {
-  thread_local std::vector<VkCommandBuffer> commandBuffers;
-  thread_local std::vector<VkSemaphore> waits;
-  thread_local std::vector<VkPipelineStageFlags> waitStages;
-  thread_local std::vector<VkSemaphore> signals;
+  std::vector<VkCommandBuffer>& commandBuffers =
+      xrt::base::PerThread<std::vector<VkCommandBuffer>, struct CommandBuffersScratch>();
+  std::vector<VkSemaphore>& waits = xrt::base::PerThread<std::vector<VkSemaphore>, struct WaitsScratch>();
+  std::vector<VkPipelineStageFlags>& waitStages =
+      xrt::base::PerThread<std::vector<VkPipelineStageFlags>, struct WaitStagesScratch>();
+  std::vector<VkSemaphore>& signals = xrt::base::PerThread<std::vector<VkSemaphore>, struct SignalsScratch>();
   commandBuffers.clear();
   waits.clear();
   waitStages.clear();
@@ -2517,7 +2532,7 @@ bool VulkanSwapChain::resize() {
 
 bool VulkanSwapChain::present(uint32_t textureIndex, RenderCommandSemaphore** waitSemaphores,
                               uint32_t waitSemaphoreCount) {
-  thread_local std::vector<VkSemaphore> semaphores;
+  std::vector<VkSemaphore>& semaphores = xrt::base::PerThread<std::vector<VkSemaphore>, struct SemaphoresScratch>();
   if (vk == VK_NULL_HANDLE) {
     return false;
   }
@@ -3085,7 +3100,7 @@ uint32_t VulkanDevice::getSampleCountsSupported(RenderFormat format) const {
 void VulkanDevice::fillBottomLevelBuildInfo(RenderBottomLevelASBuildInfo& buildInfo,
                                             const RenderBottomLevelASMesh* meshes, uint32_t meshCount,
                                             bool preferFastBuild, bool preferFastTrace) {
-  thread_local std::vector<uint32_t> triangleCounts;
+  std::vector<uint32_t>& triangleCounts = xrt::base::PerThread<std::vector<uint32_t>, struct TriangleCountsScratch>();
   triangleCounts.clear();
   // The native geometry descriptions, then the per-mesh triangle counts that
   // the build command needs.
@@ -3194,7 +3209,7 @@ void VulkanDevice::fillTopLevelBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
 void VulkanDevice::fillShaderBindingTableInfo(RenderShaderBindingTableInfo& tableInfo,
                                               const RenderShaderBindingGroups& groups, const RenderPipeline* pipeline,
                                               RenderDescriptorSet* const*, uint32_t) {
-  thread_local std::vector<uint8_t> handles;
+  std::vector<uint8_t>& handles = xrt::base::PerThread<std::vector<uint8_t>, struct HandlesScratch>();
   const auto* raytracingPipeline = static_cast<const VulkanRaytracingPipeline*>(pipeline);
   const uint32_t handleSize = rayTracingPipelineProperties.shaderGroupHandleSize;
   handles.resize(size_t(handleSize) * raytracingPipeline->groupCount);

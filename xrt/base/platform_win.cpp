@@ -9,6 +9,7 @@
 #include <string>
 
 #include "xrt/base/filesystem.h"
+#include "xrt/base/per_thread.h"
 #include "xrt/base/platform.h"
 #include "xrt/base/thread.h"
 
@@ -120,8 +121,7 @@ namespace thread {
 
 void Sleep(std::chrono::microseconds duration) {
   if (duration.count() <= 0) return;
-  thread_local SleepTimer timer;
-  if (!timer.Wait(duration)) {
+  if (!base::PerThread<SleepTimer>().Wait(duration)) {
     ::Sleep(static_cast<DWORD>((duration.count() + 999) / 1000));
   }
 }

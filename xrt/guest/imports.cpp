@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "xrt/base/logging.h"
+#include "xrt/base/per_thread.h"
 #include "xrt/guest/code_space.h"
 
 namespace xrt::runtime {
@@ -89,8 +90,7 @@ ImportFunction RegisterImport(std::string_view name, ImportFunction function) {
 }
 
 void CallImport(std::string_view name, PPCContext& ctx, uint8_t* base) {
-  thread_local ThreadImportCache cache;
-  const SharedImport function = cache.Lookup(name);
+  const SharedImport function = base::PerThread<ThreadImportCache>().Lookup(name);
   if (!function) {
     XRT_LOG_CRITICAL(GetLoggerRaw("cpu"),
                      "Guest code called the system export {}, which the runtime doesn't "
