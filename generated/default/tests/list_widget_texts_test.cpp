@@ -296,6 +296,38 @@ TEST_F(ListWidgetTest, SettingATableReplacesItWithCopiesOfTheArray) {
   }
 }
 
+TEST_F(ListWidgetTest, ARecordsDestructorFreesItsTextsAndLeavesThemEmpty) {
+  struct Case {
+    std::string name;
+    bool text_rows;
+    CodeSymbol destructor;
+  };
+  for (const Case& test : {Case{"row", false, sym::ListRowRecord_Destructor},
+                           Case{"row text", true, sym::ListTextRecord_Destructor}}) {
+    SCOPED_TRACE(test.name);
+    const uint32_t texts = test.text_rows ? 3u : 5u;
+    const uint32_t texts_at = test.text_rows ? offsetof(MenuTextRow, keys) : offsetof(MenuPartRow, names);
+    std::vector<std::string> values;
+    for (uint32_t t = 0; t < texts; ++t) values.push_back("text " + std::to_string(t) + " that lives on the heap");
+    values[1] = "short";
+    const uint32_t record = Table({{9, 2, values}}, test.text_rows);
+    std::vector<uint32_t> heap_texts;
+    for (uint32_t t = 0; t < texts; ++t) {
+      if (t != 1) heap_texts.push_back(Peek<uint32_t>(record + texts_at + t * uint32_t(sizeof(GuestString)) + 4));
+    }
+
+    Call(test.destructor, record);
+    for (const uint32_t text : heap_texts) EXPECT_FALSE(IsLiveBlock(text));
+    for (uint32_t t = 0; t < texts; ++t) {
+      const uint32_t text = record + texts_at + t * uint32_t(sizeof(GuestString));
+      EXPECT_EQ(ReadString(text), "") << t;
+      EXPECT_EQ(Peek<uint32_t>(text + offsetof(GuestString, capacity)), kInlineCapacity) << t;
+    }
+    EXPECT_EQ(Peek<int32_t>(record), 9) << "the id stays";
+    EXPECT_TRUE(IsLiveBlock(record)) << "the record's storage is the caller's";
+  }
+}
+
 TEST_F(ListWidgetTest, RowStatesAreCopiedWithTheRows) {
   const uint32_t list = NewListWidget();
   SetRows(list, {{1, 3, {"a"}}, {2, 1, {}}});

@@ -1,5 +1,6 @@
 // The list widget's two tables, its rows and its row texts, which a screen
-// fills once from its arrays, and the shown row: the caption of a row id
+// fills once from its arrays (and releases with the records' destructors),
+// and the shown row: the caption of a row id
 // from the row texts with the row's value text beside it, or the list
 // sliding out when the id gives no caption.
 
@@ -24,8 +25,9 @@ struct RowLayout {
   static gp<GuestString> Text(uint32_t row, uint32_t index) {
     return gp<GuestString>(row + kTextsAt + index * uint32_t(sizeof(GuestString)));
   }
+  // The texts are released last first, as the record's destructor does.
   static void Release(GuestContext& c, uint32_t row) {
-    for (uint32_t i = 0; i < kTextCount; ++i) ReleaseString(c, Text(row, i));
+    for (uint32_t i = kTextCount; i-- > 0;) ReleaseString(c, Text(row, i));
   }
 };
 using ListRowLayout = RowLayout<MenuPartRow, 5>;
@@ -110,8 +112,14 @@ void ShowListRowText(GuestContext& c, gp<ListWidget> list, uint32_t id, uint32_t
   ReleaseString(c, caption);
 }
 
+void DestroyListRow(GuestContext& c, gp<MenuPartRow> row) { ListRowLayout::Release(c, row.address()); }
+
+void DestroyListRowText(GuestContext& c, gp<MenuTextRow> row) { ListRowTextLayout::Release(c, row.address()); }
+
 XRT_GUEST_ROUTINE(sym::ListWidget_SetRows, SetListRows);
 XRT_GUEST_ROUTINE(sym::ListWidget_SetRowTexts, SetListRowTexts);
 XRT_GUEST_ROUTINE(sym::ListWidget_ShowRowText, ShowListRowText);
+XRT_GUEST_ROUTINE(sym::ListRowRecord_Destructor, DestroyListRow);
+XRT_GUEST_ROUTINE(sym::ListTextRecord_Destructor, DestroyListRowText);
 
 }  // namespace orvane::main_image
