@@ -1,0 +1,82 @@
+// The children a menu screen queues in front of itself: the frame keeps its
+// parent and a copy of its name, and the text group starts, or ends at once
+// without an active user.
+
+#include <gtest/gtest.h>
+
+#include "generated/default/frontend/front_end_services.h"
+#include "generated/default/tests/main_image_test.h"
+#include "generated/default/widgets/menu_children.h"
+
+namespace orvane::main_image {
+namespace {
+
+class MenuChildrenTest : public MainImageTest {
+ protected:
+  MenuChildrenTest() {
+    const uint32_t services = SeedConsoleServices();
+    signin_ = Alloc(sizeof(UserState));
+    Poke<uint32_t>(services + offsetof(ConsoleServices, user_state), signin_);
+  }
+  void SetUser(uint32_t user) { Poke<uint32_t>(signin_ + offsetof(UserState, active_user), user); }
+
+  uint32_t signin_ = 0;
+};
+
+TEST_F(MenuChildrenTest, TheFrameKeepsItsParentAndACopyOfItsName) {
+  for (const std::string& name : {std::string("frame"), std::string("a frame name too long for the buffer")}) {
+    SCOPED_TRACE(name);
+    const uint32_t frame = HeapAlloc(sizeof(FrameWidget));
+    const uint32_t argument = NewString(name);
+    const uint32_t argument_text = Peek<uint32_t>(argument + offsetof(GuestString, buffer));
+    const bool on_heap = name.size() > kInlineCapacity;
+
+    EXPECT_EQ(Call<uint32_t>(sym::FrameWidget_FrameWidget, frame, uint32_t{0x4400}, argument), frame);
+    EXPECT_EQ(Peek<uint32_t>(frame), Addr(sym::FrameWidget_vtable));
+    EXPECT_EQ(Peek<int32_t>(frame + offsetof(Task, state)), 0);
+    EXPECT_EQ(Peek<uint32_t>(frame + offsetof(FrameWidget, state_routine)), Addr(sym::FrameWidget_FirstState));
+    EXPECT_EQ(Peek<uint32_t>(frame + offsetof(FrameWidget, parent)), 0x4400u);
+    EXPECT_EQ(ReadString(frame + offsetof(FrameWidget, name)), name);
+    EXPECT_EQ(ReadString(argument), "") << "the argument is released";
+    if (on_heap) {
+      EXPECT_FALSE(IsLiveBlock(argument_text));
+    }
+  }
+}
+
+TEST_F(MenuChildrenTest, TheTextGroupEndsAtOnceWithoutAnActiveUser) {
+  struct Case {
+    const char* name;
+    uint32_t user;
+    bool with_result;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"user 0", 0, true, false},
+      {"user 3", 3, true, false},
+      {"no user, reporting", 4, true, true},
+      {"no user, reporting nowhere", 4, false, true},
+      {"no user at all (-1)", 0xFFFFFFFF, true, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SetUser(test.user);
+    const uint32_t group = HeapAlloc(sizeof(TextGroup));
+    const uint32_t result = test.with_result ? Alloc(4) : 0;
+    if (result) Poke<uint32_t>(result, 77);
+
+    EXPECT_EQ(Call<uint32_t>(sym::TextGroup_TextGroup, group, result, uint8_t{1}), group);
+    EXPECT_EQ(Peek<uint32_t>(group), Addr(sym::TextGroup_vtable));
+    EXPECT_EQ(Peek<uint32_t>(group + offsetof(TextGroup, result)), result);
+    EXPECT_EQ(Peek<uint8_t>(group + offsetof(TextGroup, flag)), 1);
+    EXPECT_EQ(Peek<int32_t>(group + offsetof(Task, state)), test.ends ? 2 : 0);
+    EXPECT_EQ(Peek<uint32_t>(group + offsetof(TextGroup, state_routine)),
+              test.ends ? 0u : Addr(sym::TextGroup_FirstState));
+    if (result) {
+      EXPECT_EQ(Peek<uint32_t>(result), test.ends ? kTextGroupNoUser : 77u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvane::main_image

@@ -1,0 +1,40 @@
+#pragma once
+// Children that a menu screen queues in front of itself: the frame around a
+// child screen, which names its part of the screen's model, and the text
+// group that shows the menu's closing texts. Both are task groups stepped by
+// a state routine.
+
+#include "generated/default/engine/task_group.h"
+#include "generated/default/text/guest_string.h"
+
+namespace orvane::main_image {
+
+struct FrameWidget {
+  TaskGroup group;
+  be<uint32_t> state_routine;  // guest code address
+  be<uint32_t> parent;         // the screen's layout item
+  GuestString name;            // the frame's part of the model
+};
+XRT_CHECK_OFFSET(FrameWidget, state_routine, 72);
+XRT_CHECK_OFFSET(FrameWidget, parent, 76);
+XRT_CHECK_OFFSET(FrameWidget, name, 80);
+XRT_CHECK_SIZE(FrameWidget, 108);
+
+struct TextGroup {
+  TaskGroup group;
+  be<uint32_t> state_routine;  // guest code address
+  uint8_t texts[8200];
+  be<uint32_t> result;  // where the group reports, 0 for nowhere
+  uint8_t pad8280[4];
+  uint8_t flag;
+  uint8_t pad8285[19];
+};
+XRT_CHECK_OFFSET(TextGroup, state_routine, 72);
+XRT_CHECK_OFFSET(TextGroup, result, 8276);
+XRT_CHECK_OFFSET(TextGroup, flag, 8284);
+XRT_CHECK_SIZE(TextGroup, 0x2070);
+
+// What a text group reports when there is no active user to show it to.
+inline constexpr uint32_t kTextGroupNoUser = 4;
+
+}  // namespace orvane::main_image
