@@ -1,12 +1,15 @@
 // The three-block core's part step tasks: starters that claim one or two
 // part records with a mode and hand their task to a worker that steps the
-// records' frames on a timer; the level ramp toward a requested level; the
+// records' frames on a timer; the level ramp toward a requested level (and
+// body A's spin ramp, the same ramp over its own words); the
 // restart of the core's fading controller; and the effect sprays.
 //
 // Sections: [part records] [level ramp] [fade restart] [sprays]
 #include <algorithm>
+#include <cstddef>
 #include <type_traits>
 
+#include "generated/module/composites/composite_bodies.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
@@ -282,25 +285,45 @@ struct LevelRampBlock {
 };
 XRT_CHECK_SIZE(LevelRampBlock, 16);
 
-constexpr int32_t kLevelCeiling = 15;
+// The words of the owner's work area a ramp moves and watches: the level,
+// its target and its period (a restart word that a request clears), the
+// highest level a rise reaches, and whether a fall too ends when the period
+// word changes.
+struct RampedWords {
+  uint32_t level, target, period;
+  int32_t ceiling;
+  bool fall_watches_period;
+};
+
+constexpr RampedWords kCoreLevelRamp{offsetof(PartCoreWork, level), offsetof(PartCoreWork, level_target),
+                                        offsetof(PartCoreWork, level_period), 15, false};
+// Body A's spin: the same ramp over its spin speed, target and restart word,
+// up to 31; either way it ends once the target or the restart word changes.
+constexpr RampedWords kBodyASpinRamp{offsetof(CompositeBodyA, spin_speed), offsetof(CompositeBodyA, spin_target),
+                                        offsetof(CompositeBodyA, spin_restart), 31, true};
+
+be<int32_t>& RampedWord(uint32_t owner, uint32_t offset) {
+  return *gp<be<int32_t>>(gp<ObjectRecord>(owner)->work_address.get() + offset);
+}
 
 // Rises one step a period toward the target, never above the ceiling; a new
 // request (another target or period) ends it.
-uint32_t LevelRampUpWorkerB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
+template <const RampedWords& R>
+uint32_t RiseRamp(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
-  const gp<PartCoreWork> work = PartCoreOf(owner);
+  be<int32_t>& level = RampedWord(owner, R.level);
+  const be<int32_t>& target = RampedWord(owner, R.target);
+  const be<int32_t>& period = RampedWord(owner, R.period);
   return RunWorker<LevelRampBlock>(run, [&](gp<LevelRampBlock> m) -> uint32_t {
-    if (work->level_target.get() != m->target.get() || work->level_period.get() != m->period.get()) {
-      return run.End();
-    }
+    if (target.get() != m->target.get() || period.get() != m->period.get()) return run.End();
     if (!IntervalStep(m->countdown, m->period)) return 1;
 
-    const int32_t level = AddWrap(work->level.get(), 1);
-    work->level = level;
-    if (level >= work->level_target.get()) {
-      work->level = work->level_target.get();
-    } else if (level >= kLevelCeiling) {
-      work->level = kLevelCeiling;
+    const int32_t next = AddWrap(level.get(), 1);
+    level = next;
+    if (next >= target.get()) {
+      level = target.get();
+    } else if (next >= R.ceiling) {
+      level = R.ceiling;
     } else {
       return 1;
     }
@@ -308,32 +331,50 @@ uint32_t LevelRampUpWorkerB(GuestContext& c, uint32_t owner, uint32_t manager, u
   });
 }
 
-// Falls one step a period to the target; only another target ends it.
-uint32_t LevelRampDownWorkerB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
+// Falls one step a period to the target; another target ends it (and, where
+// the ramp says so, another period).
+template <const RampedWords& R>
+uint32_t FallRamp(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
-  const gp<PartCoreWork> work = PartCoreOf(owner);
+  be<int32_t>& level = RampedWord(owner, R.level);
+  const be<int32_t>& target = RampedWord(owner, R.target);
+  const be<int32_t>& period = RampedWord(owner, R.period);
   return RunWorker<LevelRampBlock>(run, [&](gp<LevelRampBlock> m) -> uint32_t {
-    if (work->level_target.get() != m->target.get()) return run.End();
+    if (target.get() != m->target.get()) return run.End();
+    if (R.fall_watches_period && period.get() != m->period.get()) return run.End();
     if (!IntervalStep(m->countdown, m->period)) return 1;
 
-    const int32_t level = SubWrap(work->level.get(), 1);
-    work->level = level;
-    if (level > work->level_target.get()) return 1;
-    work->level = work->level_target.get();
+    const int32_t next = SubWrap(level.get(), 1);
+    level = next;
+    if (next > target.get()) return 1;
+    level = target.get();
     return run.End();
   });
 }
 
-uint32_t LevelRampStarterB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
+// Takes the period and the target the request left and hands the task to
+// the rise or the fall.
+template <const RampedWords& R>
+uint32_t StartRampWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, CodeSymbol up,
+                        CodeSymbol down) {
   const TaskRun run(c, owner, manager, handle);
-  const gp<PartCoreWork> work = PartCoreOf(owner);
-  const bool rises = work->level.get() < work->level_target.get();
-  return StartWorker<LevelRampBlock>(run, rises ? sym::LevelRampUpWorkerB : sym::LevelRampDownWorkerB,
+  const int32_t target = RampedWord(owner, R.target).get();
+  const int32_t period = RampedWord(owner, R.period).get();
+  return StartWorker<LevelRampBlock>(run, RampedWord(owner, R.level).get() < target ? up : down,
                                      [&](gp<LevelRampBlock> m) {
-                                       m->countdown = work->level_period.get();
-                                       m->period = work->level_period.get();
-                                       m->target = work->level_target.get();
+                                       m->countdown = period;
+                                       m->period = period;
+                                       m->target = target;
                                      });
+}
+
+uint32_t LevelRampStarterB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
+  return StartRampWorker<kCoreLevelRamp>(c, owner, manager, handle, sym::LevelRampUpWorkerB,
+                                        sym::LevelRampDownWorkerB);
+}
+
+uint32_t StartSpinRampA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
+  return StartRampWorker<kBodyASpinRamp>(c, owner, manager, handle, sym::SpinRampUpWorkerA, sym::SpinRampDownWorkerA);
 }
 
 // Asks for a ramp of the level to `target`, a step every `period` frames;
@@ -441,9 +482,12 @@ XRT_GUEST_ROUTINE(sym::PartStepStarterI, (StartPart<PartSingleBlock, kPartStarte
 XRT_GUEST_ROUTINE(sym::PartStepStarterJ, (StartPart<PartSingleBlock, kPartStarterJ>));
 XRT_GUEST_ROUTINE(sym::PartStepStarterK, (StartPart<PartFlagBlock, kPartStarterK>));
 XRT_GUEST_ROUTINE(sym::PartStepStarterL, (StartPart<PartFlagBlock, kPartStarterL>));
-XRT_GUEST_ROUTINE(sym::LevelRampUpWorkerB, LevelRampUpWorkerB);
-XRT_GUEST_ROUTINE(sym::LevelRampDownWorkerB, LevelRampDownWorkerB);
+XRT_GUEST_ROUTINE(sym::LevelRampUpWorkerB, RiseRamp<kCoreLevelRamp>);
+XRT_GUEST_ROUTINE(sym::LevelRampDownWorkerB, FallRamp<kCoreLevelRamp>);
 XRT_GUEST_ROUTINE(sym::LevelRampStarterB, LevelRampStarterB);
+XRT_GUEST_ROUTINE(sym::SpinRampUpWorkerA, RiseRamp<kBodyASpinRamp>);
+XRT_GUEST_ROUTINE(sym::SpinRampDownWorkerA, FallRamp<kBodyASpinRamp>);
+XRT_GUEST_ROUTINE(sym::StartSpinRampA, StartSpinRampA);
 XRT_GUEST_ROUTINE(sym::LevelRampSetB, LevelRampSetB);
 XRT_GUEST_ROUTINE(sym::RestartFadeControllerB, RestartFadeControllerB);
 XRT_GUEST_ROUTINE(sym::SprayEffectsA, SprayEffectsA);

@@ -177,8 +177,18 @@ TEST_F(PartStepTest, WorkersGAndHEndAtZeroAndBelowTheirLimit) {
 
 // The level ramp: a rise stops at the target or at 15, a fall at the
 // target; a new request ends a running ramp.
+// A ramp's starter and the words it moves: the core's level ramp and body
+// A's spin ramp.
+struct Ramp {
+  CodeSymbol starter, rise, fall;
+  uint32_t level, target, period;
+};
+constexpr Ramp kCoreRamp{sym::LevelRampStarterB, sym::LevelRampUpWorkerB, sym::LevelRampDownWorkerB, 72, 76, 80};
+constexpr Ramp kSpinRampA{sym::StartSpinRampA, sym::SpinRampUpWorkerA, sym::SpinRampDownWorkerA, 96, 100, 104};
+
 struct RampCase {
   const char* name;
+  const Ramp* ramp;
   int32_t level, target, period;
   std::vector<int32_t> levels;  // after each run until the end
 };
@@ -187,30 +197,58 @@ class LevelRampTest : public PartStepTest, public ::testing::WithParamInterface<
 
 TEST_P(LevelRampTest, MovesTheLevelAStepAPeriod) {
   const RampCase& k = GetParam();
-  SetWork(72, k.level);
-  const uint32_t handle = Call<uint32_t>(sym::LevelRampSetB, object_, k.target, k.period);
-  ASSERT_NE(handle, 0u);
-  EXPECT_EQ(RoutineOf(handle), Addr(sym::LevelRampStarterB));
+  const Ramp& r = *k.ramp;
+  SetWork(r.level, k.level);
+  SetWork(r.target, k.target);
+  SetWork(r.period, k.period);
+  const uint32_t handle = Start(r.starter);
   RunTask(handle);
+  EXPECT_EQ(RoutineOf(handle), Addr(k.level < k.target ? r.rise : r.fall));
   std::vector<int32_t> levels;
   for (int run = 0; run < 40 && Running(handle); ++run) {
     RunTask(handle);
-    levels.push_back(Work(72));
+    levels.push_back(Work(r.level));
   }
   EXPECT_EQ(levels, k.levels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, LevelRampTest,
-                         ::testing::Values(RampCase{"RiseToTarget", 10, 12, 1, {11, 12}},
-                                           RampCase{"RiseEverySecondRun", 10, 12, 2, {10, 11, 11, 12}},
-                                           RampCase{"RiseStopsAtFifteen", 10, 20, 1, {11, 12, 13, 14, 15}},
-                                           RampCase{"FallToTarget", 5, 3, 1, {4, 3}},
-                                           RampCase{"LevelAtTargetFallsOnceAndComesBack", 4, 4, 1, {4}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LevelRampTest,
+    ::testing::Values(RampCase{"RiseToTarget", &kCoreRamp, 10, 12, 1, {11, 12}},
+                      RampCase{"RiseEverySecondRun", &kCoreRamp, 10, 12, 2, {10, 11, 11, 12}},
+                      RampCase{"RiseStopsAtFifteen", &kCoreRamp, 10, 20, 1, {11, 12, 13, 14, 15}},
+                      RampCase{"FallToTarget", &kCoreRamp, 5, 3, 1, {4, 3}},
+                      RampCase{"LevelAtTargetFallsOnceAndComesBack", &kCoreRamp, 4, 4, 1, {4}},
+                      // The spin's request clears the restart word, so the spin moves on every run.
+                      RampCase{"SpinRisesEveryRun", &kSpinRampA, 10, 13, 0, {11, 12, 13}},
+                      RampCase{"SpinRiseStopsAtThirtyOne", &kSpinRampA, 28, 40, 0, {29, 30, 31}},
+                      RampCase{"SpinFallsBelowZero", &kSpinRampA, 1, -2, 0, {0, -1, -2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Body A's spin ramp ends at once when its restart word is raised again,
+// the fall as well as the rise; the core's fall only watches its target.
+TEST_F(PartStepTest, ARaisedRestartWordEndsTheSpinRampButNotTheCoresFall) {
+  for (const Ramp* r : {&kSpinRampA, &kCoreRamp}) {
+    SetWork(r->level, 9);
+    SetWork(r->target, 2);
+    SetWork(r->period, 1);
+    const uint32_t handle = Start(r->starter);
+    RunTask(handle);
+    RunTask(handle);
+    ASSERT_EQ(Work(r->level), 8);
+    SetWork(r->period, 5);
+    const uint32_t result = RunTask(handle);
+    EXPECT_EQ(result == 0, r == &kSpinRampA);
+    EXPECT_EQ(Running(handle), r == &kCoreRamp);
+    EXPECT_EQ(Work(r->level), r == &kSpinRampA ? 8 : 7);
+    if (Running(handle)) Call<uint32_t>(sym::KillTask20, manager_, handle);
+  }
+}
 
 TEST_F(PartStepTest, ASecondRequestOnlyStartsAFreshRampWhenItChangesSomething) {
   SetWork(72, 0);
   const uint32_t first = Call<uint32_t>(sym::LevelRampSetB, object_, 8, 1);
+  EXPECT_EQ(RoutineOf(first), Addr(sym::LevelRampStarterB));
   RunTask(first);
   RunTask(first);
   EXPECT_EQ(Call<uint32_t>(sym::LevelRampSetB, object_, 8, 1), 0u);
