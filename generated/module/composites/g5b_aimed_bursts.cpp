@@ -109,19 +109,19 @@ uint32_t StartSwitchingAimedBurstG5B(GuestContext& c, uint32_t object, uint32_t 
 }
 
 // Each burst aims at the other player; every third burst is followed by a
-// long pause, after which the bursts are a shot longer, up to five.
-uint32_t SwitchingAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+// long pause, after which the bursts are a shot longer, up to five. `fire`
+// shoots one bullet of the burst along `aim` from `gun`.
+template <typename Fire>
+uint32_t SwitchingBurstFrame(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Fire&& fire) {
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<SwitchingBlock>(
       c, object, manager, handle, [&](SwitchingBlock&) { ToggleTargetPlayer(owner); }, kG2AStepInterval,
       [&](const TaskRun&, SwitchingBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = PlayerStateSet(c);
         G5BStepHead& s = b.schedule;
         const G2APoint gun = G5BBelowBody(*w);
         const int32_t d = G5BAim(c, owner, gun);
         if (G5BFirstShot(s)) b.aim = d;
-        FireG5B(c, owner, kAimedKind, gun, hard ? b.speed.get() : -25, b.aim.get(), G5BByMode(hard, 32, 16),
-                G5BByMode(hard, 16, 32), 0);
+        fire(b, gun, b.aim.get());
         if (CountStep(s)) return 1;
         b.bursts_left = SubWrap(b.bursts_left.get(), 1);
         if (b.bursts_left.get() <= 0) {
@@ -131,6 +131,26 @@ uint32_t SwitchingAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t
         }
         return 1;
       });
+}
+
+uint32_t SwitchingAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  return SwitchingBurstFrame(c, object, manager, handle, [&](const SwitchingBlock& b, G2APoint gun, int32_t aim) {
+    const bool hard = PlayerStateSet(c);
+    FireG5B(c, owner, kAimedKind, gun, hard ? b.speed.get() : -25, aim, G5BByMode(hard, 32, 16),
+            G5BByMode(hard, 16, 32), 0);
+  });
+}
+
+// The other libraries' copy never reads the mode byte: its bullets are taken
+// from the pool directly, held back only by the no-fire word, with the words
+// the base library's bursts get while the byte is set (A from +96, 32 at +18,
+// 16 at +20); those are the values settled for it.
+uint32_t CommonSwitchingAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  return SwitchingBurstFrame(c, object, manager, handle, [&](const SwitchingBlock& b, G2APoint gun, int32_t aim) {
+    FireG5BFromPool(c, owner, kAimedKind, gun, b.speed.get(), aim, 32, 16, 0);
+  });
 }
 
 uint32_t StartPairedAimedBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
@@ -318,10 +338,8 @@ uint32_t IntervalAimedShotG5BWorker(GuestContext& c, uint32_t object, uint32_t m
 using namespace g5b_aimed_bursts;
 
 XRT_GUEST_ROUTINE(sym::StartSwitchingAimedBurstG5B, StartSwitchingAimedBurstG5B);
-// The other libraries' copy takes its bullets from the pool itself; it isn't
-// built, so they register nothing here.
 ORVANE_ROUTINE_VERSIONS(sym::SwitchingAimedBurstG5BWorker, &BuildDescriptor::step_worker_copies,
-                        &SwitchingAimedBurstG5BWorker, kNotBuilt);
+                        &SwitchingAimedBurstG5BWorker, &CommonSwitchingAimedBurstG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartPairedAimedBurstG5B, StartPairedAimedBurstG5B);
 XRT_GUEST_ROUTINE(sym::PairedAimedBurstG5BWorker, PairedAimedBurstG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartHomingAimedBurstG5B, StartHomingAimedBurstG5B);

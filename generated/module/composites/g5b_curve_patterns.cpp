@@ -217,22 +217,30 @@ uint32_t StartCurveCrawlerG5B(GuestContext& c, uint32_t object, uint32_t manager
 
 // A firing point that moves along its curve by the step with every shot,
 // each burst along one aim, until it passes the curve's end or the body
-// tells the crawlers to stop.
-uint32_t CurveCrawlerG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+// tells the crawlers to stop. `fire` shoots from `at` along `aim`.
+template <typename Fire>
+uint32_t CrawlerFrame(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Fire&& fire) {
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<CrawlerBlock>(
       c, object, manager, handle, [](CrawlerBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
       [&](const TaskRun& run, CrawlerBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = PlayerStateSet(c);
         const int32_t t = b.t.get();
         const G2APoint at = G2ACurvePoint(c, b.curve.get(), b.reverse.get() != 0 ? SubWrap(kCurveEnd, t) : t, w);
         if (G5BFirstShot(b.schedule)) b.aim = G5BAim(c, owner, at);
-        G2AFireChecked(c, owner, kCrawlerKind, at, hard ? b.speed.get() : SubWrap(b.speed.get(), 10), b.aim.get(), 0);
+        fire(b, at, b.aim.get());
         CountStep(b.schedule);
         if (w->Tail().walk_stop.get() != 0) return run.End();
         b.t = AddWrap(t, b.t_step.get());
         return b.t.get() > kCurveEnd ? run.End() : 1;
       });
+}
+
+uint32_t CurveCrawlerG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  return CrawlerFrame(c, object, manager, handle, [&](const CrawlerBlock& b, G2APoint at, int32_t aim) {
+    const bool hard = PlayerStateSet(c);
+    G2AFireChecked(c, owner, kCrawlerKind, at, hard ? b.speed.get() : SubWrap(b.speed.get(), 10), aim, 0);
+  });
 }
 
 // ---- the common build's copies ---------------------------------------------------
@@ -319,6 +327,17 @@ uint32_t CommonRotatingPointBurstG5BWorker(GuestContext& c, uint32_t object, uin
       });
 }
 
+// The crawler: each shot is a bullet of its own from the pool with the
+// owner's template, at the speed the base library's crawler fires with the
+// byte set; the values settled for this copy.
+uint32_t CommonCurveCrawlerG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  return CrawlerFrame(c, object, manager, handle, [&](const CrawlerBlock& b, G2APoint at, int32_t aim) {
+    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+    MakeBullet(c, OwnerTemplate(frame, owner.address()), kCrawlerKind, at, b.speed.get(), aim);
+  });
+}
+
 }  // namespace g5b_curve_patterns
 }  // namespace
 
@@ -334,9 +353,7 @@ XRT_GUEST_ROUTINE(sym::StartCurveFanG5B, StartCurveFanG5B);
 ORVANE_ROUTINE_VERSIONS(sym::CurveFanG5BWorker, &BuildDescriptor::step_worker_copies, &CurveFanG5BWorker,
                         &CommonCurveFanG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartCurveCrawlerG5B, StartCurveCrawlerG5B);
-// The other libraries' copy takes its bullets from the pool itself; it isn't
-// built, so they register nothing here.
-ORVANE_ROUTINE_VERSIONS(sym::CurveCrawlerG5BWorker, &BuildDescriptor::step_worker_copies,
-                        &CurveCrawlerG5BWorker, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::CurveCrawlerG5BWorker, &BuildDescriptor::step_worker_copies, &CurveCrawlerG5BWorker,
+                        &CommonCurveCrawlerG5BWorker);
 
 }  // namespace orvane::module

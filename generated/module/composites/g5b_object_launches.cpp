@@ -74,10 +74,15 @@ void LaunchOffsetObject(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int3
   c.Call(sym::StartListedObject, kOffsetLaunchType, x, y, p.address());
 }
 
+// How a library fires the sequence's bullets: through the firing routine
+// (FireG5B) or from the pool directly (FireG5BFromPool).
+using OffsetLaunchFire = void (*)(GuestContext&, gp<ObjectRecord>, int32_t kind, G2APoint at, int32_t a,
+                                  int32_t direction, int32_t b, int32_t word_c, int32_t d);
+
 // A shot of the sequence: aimed bullets from the entry's point while the
 // first bursts last, and at each burst's first shot the burst's object.
 uint32_t OffsetLaunchShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, OffsetLaunchBlock& b,
-                          const G2AWorkArea& w) {
+                          const G2AWorkArea& w, OffsetLaunchFire fire) {
   G5BStepHead& s = b.schedule;
   const G2APoint enemy = G5BBody(w);
   const uint32_t i = static_cast<uint32_t>(b.entry.get());
@@ -86,7 +91,7 @@ uint32_t OffsetLaunchShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRun
   const int32_t direction = G5BAim(c, owner, at);
   b.last_direction = direction;
   if (b.firing_bursts.get() != 0) {
-    FireG5B(c, owner, b.kind.get(), at, b.speed.get(), direction, b.word_b.get(), b.word_c.get(), 0);
+    fire(c, owner, b.kind.get(), at, b.speed.get(), direction, b.word_b.get(), b.word_c.get(), 0);
     b.speed = AddWrap(b.speed.get(), 20);
     b.word_b = AddWrap(b.word_b.get(), 6);
     b.word_c = AddWrap(b.word_c.get(), 6);
@@ -207,7 +212,7 @@ uint32_t StartOffsetLaunchG5B(GuestContext& c, uint32_t object, uint32_t manager
                                            b.speed_reload = -4;
                                          });
 }
-uint32_t OffsetLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+uint32_t RunOffsetLaunch(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, OffsetLaunchFire fire) {
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<OffsetLaunchBlock>(
       c, object, manager, handle,
@@ -221,8 +226,17 @@ uint32_t OffsetLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t manage
       },
       kG2AStepInterval,
       [&](const TaskRun& run, OffsetLaunchBlock& b, gp<G2AWorkArea> w) {
-        return OffsetLaunchShot(c, owner, run, b, *w);
+        return OffsetLaunchShot(c, owner, run, b, *w, fire);
       });
+}
+uint32_t OffsetLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunOffsetLaunch(c, object, manager, handle, &FireG5B);
+}
+// The other libraries' copy takes its bullets from the pool directly; the
+// values settled for it are the base library's: the same kinds, words and
+// launches.
+uint32_t CommonOffsetLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunOffsetLaunch(c, object, manager, handle, &FireG5BFromPool);
 }
 
 uint32_t StartTripleLaunchG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -258,9 +272,8 @@ uint32_t WideTripleLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartOffsetLaunchG5B, g5b_object_launches::StartOffsetLaunchG5B);
-// The other libraries' offset launch is a copy of their own, not built here.
 ORVANE_ROUTINE_VERSIONS(sym::OffsetLaunchG5BWorker, &BuildDescriptor::step_worker_copies,
-                        &g5b_object_launches::OffsetLaunchG5BWorker, kNotBuilt);
+                        &g5b_object_launches::OffsetLaunchG5BWorker, &g5b_object_launches::CommonOffsetLaunchG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartTripleLaunchG5B, g5b_object_launches::StartTripleLaunchG5B);
 XRT_GUEST_ROUTINE(sym::TripleLaunchG5BWorker, g5b_object_launches::TripleLaunchG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartWideTripleLaunchG5B, g5b_object_launches::StartWideTripleLaunchG5B);

@@ -4,7 +4,6 @@
 // The closing sweep starts 48 units either side of the aim and grows by
 // three shots a burst; the opening sweep starts on the aim and reaches
 // further out with every burst.
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
@@ -188,9 +187,11 @@ uint32_t OpeningSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartClosingSideSweepG5B, g5b_side_sweeps::StartClosingSideSweepG5B);
-// The other libraries' closing sweep is a copy of their own, not built here.
-ORVANE_ROUTINE_VERSIONS(sym::ClosingSideSweepG5BWorker, &BuildDescriptor::step_worker_copies,
-                        &g5b_side_sweeps::ClosingSideSweepG5BWorker, kNotBuilt);
+// The closing sweep never reads the mode byte and fires through the
+// library's own FireEnemyBulletVariant5, so every library's copy runs this
+// one body; the other libraries' copy is settled with the base library's
+// values.
+XRT_GUEST_ROUTINE(sym::ClosingSideSweepG5BWorker, g5b_side_sweeps::ClosingSideSweepG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartOpeningSideSweepG5B, g5b_side_sweeps::StartOpeningSideSweepG5B);
 XRT_GUEST_ROUTINE(sym::OpeningSideSweepG5BWorker, g5b_side_sweeps::OpeningSideSweepG5BWorker);
 

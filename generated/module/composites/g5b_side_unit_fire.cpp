@@ -234,7 +234,10 @@ uint32_t ScrollLayerCount() { return (Build().layer_positions - Build().layer_st
 
 // One frame of a pod step: a new spot (state 0), or the drift, the wait for
 // the unit's arrival and the salvos (state 1); any other state does nothing.
-uint32_t CommonPodFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PairShotBlock& block) {
+// `fire` shoots a salvo, `reload` starts a cycle's shots.
+template <typename Block, typename Fire, typename Reload>
+uint32_t CommonPodFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Block& block, Fire&& fire,
+                        Reload&& reload) {
   RelocatingWords& b = block.words;
   G2AWorkArea& w = *G2AWorkAreaOf(owner.address());
   const G5BSideUnit s = G5BSideUnitOf(w, b.side.get());
@@ -255,12 +258,12 @@ uint32_t CommonPodFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
     if (CountDown(b.wait)) {
       b.wait = b.pause.get();
       b.steps_left = b.steps.get();
-      block.speed = block.speed_reload.get();
+      reload(block);
     }
     return 1;
   }
   if (!SubTaskStepDue(b, b.step_interval.get())) return 1;
-  CommonPodBurst(c, owner, s, block, G5BSideUnitAim(c, owner, UnitAt(s), b.aim, b.aim_set));
+  fire(block, s, G5BSideUnitAim(c, owner, UnitAt(s), b.aim, b.aim_set));
   if (CountStep(b)) return 1;
   b.state = 0;
   b.aim_set = 0;
@@ -270,10 +273,35 @@ uint32_t CommonPodFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   return run.End();
 }
 
+// The pair step's pod frame.
+uint32_t CommonPodPairFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PairShotBlock& block) {
+  return CommonPodFrame(
+      c, owner, run, block,
+      [&](PairShotBlock& b, const G5BSideUnit& s, int32_t aim) { CommonPodBurst(c, owner, s, b, aim); },
+      [](PairShotBlock& b) { b.speed = b.speed_reload.get(); });
+}
+
 uint32_t CommonPodHopShotWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   return RunOwnG5BStep<PairShotBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<PairShotBlock> block) {
-    return CommonPodFrame(c, owner, run, *block);
+    return CommonPodPairFrame(c, owner, run, *block);
+  });
+}
+
+// The aimed step's copy: the pod frame with one plain bullet a shot, kind
+// +88 at speed +92 from the unit, taken from the pool with the owner's
+// template; the values settled for it are those of the base library's step.
+uint32_t CommonPodAimedShotWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  const gp<ObjectRecord> owner(object);
+  return RunOwnG5BStep<AimedShotBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<AimedShotBlock> block) {
+    return CommonPodFrame(
+        c, owner, run, *block,
+        [&](AimedShotBlock& b, const G5BSideUnit& s, int32_t aim) {
+          if (PoolNoFire(c)) return;
+          const G2APoint at = UnitAt(s);
+          TakeOwnedPoolShot(c, owner.address(), PoolShot{b.kind.get(), at.x, at.y, b.speed.get(), aim});
+        },
+        [](AimedShotBlock&) {});
   });
 }
 
@@ -289,13 +317,13 @@ XRT_GUEST_ROUTINE(sym::StartRelocatingAimedShotG5B, g5b_side_unit_fire::StartRel
 uint32_t CommonPodHopBarrageWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   using namespace g5b_side_unit_fire;
   const gp<ObjectRecord> owner(object);
-  return RunOwnG5BStep<PodBarrageBlock>(
-      c, object, manager, handle,
-      [&](const TaskRun& run, gp<PodBarrageBlock> block) { return CommonPodFrame(c, owner, run, block->pod); });
+  return RunOwnG5BStep<PodBarrageBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<PodBarrageBlock> block) {
+    return CommonPodPairFrame(c, owner, run, block->pod);
+  });
 }
 
-// The other libraries' aimed step is a copy of their own, not built here.
 ORVANE_ROUTINE_VERSIONS(sym::RelocatingAimedShotG5BWorker, &BuildDescriptor::step_worker_copies,
-                        &g5b_side_unit_fire::RelocatingAimedShotG5BWorker, kNotBuilt);
+                        &g5b_side_unit_fire::RelocatingAimedShotG5BWorker,
+                        &g5b_side_unit_fire::CommonPodAimedShotWorker);
 
 }  // namespace orvane::module

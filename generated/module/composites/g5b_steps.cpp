@@ -2,6 +2,7 @@
 #include "generated/module/composites/g5b_steps.h"
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/enemy_shots.h"
 
 namespace orvane::module {
 
@@ -18,6 +19,11 @@ void FireG5BAlt(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint 
 void FireG5BVariant5(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
                      int32_t e, int32_t f, int32_t d) {
   c.Call(sym::FireEnemyBulletVariant5, owner.address(), kind, at.x, at.y, a, direction, e, f, d);
+}
+
+void FireG5BFromPool(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
+                     int32_t b, int32_t word_c, int32_t d) {
+  FireShotWithoutPlayerState(c, owner, {kind, at.x, at.y, a, direction, true, b, word_c, d});
 }
 
 uint32_t G5BRandomValue(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }

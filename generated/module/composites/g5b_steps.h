@@ -93,6 +93,10 @@ void FireG5BAlt(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint 
                 int32_t g, int32_t h, int32_t b, int32_t word_c, int32_t d);
 void FireG5BVariant5(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
                      int32_t e, int32_t f, int32_t d);
+// The common build's form of FireG5B: the bullet is taken from the pool
+// directly with the same words, held back only by the no-fire word.
+void FireG5BFromPool(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
+                     int32_t b, int32_t word_c, int32_t d);
 
 // The next value of the module's random generator (the seed's upper half).
 uint32_t G5BRandomValue(const GuestContext& c);

@@ -74,16 +74,30 @@ void FireSpokeInPlace(const Type1a10Volley& v, int32_t kind, const FiringPoint& 
   if (entry != 0) gp<BulletRequest>(entry)->layer_offset = static_cast<int16_t>(p16);
 }
 
-void FireSpokeBullet(const Type1a10Volley& v, int32_t kind, const FiringPoint& p, int32_t speed,
-                     int32_t direction, int32_t p16) {
-  if (v.full()) {
-    v.FireChecked(kind, p, speed, direction, p16);
+// What a library's worker makes of the player-state byte. The base library
+// reads it afresh at each use; the others' copy never reads it and takes the
+// set byte's values, but fires its ring bullets in place from the pool as
+// the base library does with the byte clear: the values settled for it.
+struct SpokeRules {
+  const Type1a10Volley& v;
+  bool common;
+
+  bool full() const { return common || v.full(); }
+  int32_t Pick(int32_t full_value, int32_t thinned) const { return full() ? full_value : thinned; }
+  bool rings_in_place() const { return common || !v.full(); }
+};
+
+void FireSpokeBullet(const SpokeRules& r, int32_t kind, const FiringPoint& p, int32_t speed, int32_t direction,
+                     int32_t p16) {
+  if (r.rings_in_place()) {
+    FireSpokeInPlace(r.v, kind, p, speed, direction, p16);
   } else {
-    FireSpokeInPlace(v, kind, p, speed, direction, p16);
+    r.v.FireChecked(kind, p, speed, direction, p16);
   }
 }
 
-void Ring(const Type1a10Volley& v, SpokeRingBlock& b) {
+void Ring(const SpokeRules& r, SpokeRingBlock& b) {
+  const Type1a10Volley& v = r.v;
   const bool sense = (b.ring_sense.get() & 1) != 0;
   const int32_t turn = b.ring_turn.get();
   const Type1a10Point* gun;
@@ -94,25 +108,26 @@ void Ring(const Type1a10Volley& v, SpokeRingBlock& b) {
     b.ring_a = (sense ? AddWrap(b.ring_a.get(), turn) : SubWrap(b.ring_a.get(), turn)) & 511;
     gun = &v.work.Tail().anchors.part5_tip;
     t = b.ring_a.get();
-    step = v.Pick(-51, -102);
+    step = r.Pick(-51, -102);
   } else {
     b.ring_b = (sense ? SubWrap(b.ring_b.get(), turn) : AddWrap(b.ring_b.get(), turn)) & 511;
     gun = &v.work.Tail().anchors.part6;
     t = b.ring_b.get();
-    step = v.Pick(51, 102);
+    step = r.Pick(51, 102);
   }
-  const int32_t spokes = v.Pick(10, 5);
+  const int32_t spokes = r.Pick(10, 5);
   for (int32_t i = 0; i < spokes; ++i) {
-    FireSpokeBullet(v, kSpokeLeadKind, *gun, b.ring_speed.get(), t, 1);
-    FireSpokeBullet(v, kSpokeTailKind, *gun, b.ring_speed.get(), t, 4);
+    FireSpokeBullet(r, kSpokeLeadKind, *gun, b.ring_speed.get(), t, 1);
+    FireSpokeBullet(r, kSpokeTailKind, *gun, b.ring_speed.get(), t, 4);
     t = AddWrap(t, step) & 511;
   }
 }
 
-void RingEmitter(const Type1a10Volley& v, SpokeRingBlock& b) {
+void RingEmitter(const SpokeRules& r, SpokeRingBlock& b) {
+  const Type1a10Volley& v = r.v;
   if (!CountDown(b.ring_countdown)) return;
   b.ring_countdown = 2;
-  Ring(v, b);
+  Ring(r, b);
   if (!CountDown(b.rings_left)) return;
   b.rings_left = b.rings.get();
   if (!CountDown(b.series_left)) {
@@ -130,14 +145,15 @@ void RingEmitter(const Type1a10Volley& v, SpokeRingBlock& b) {
 
 // A twin-point burst shot: the shot frames alternate a near and a far
 // bullet from the gun of the burst, and every third frame rests.
-void BurstShot(const Type1a10Volley& v, const SpokeRingBlock& b) {
+void BurstShot(const SpokeRules& r, const SpokeRingBlock& b) {
+  const Type1a10Volley& v = r.v;
   const int32_t slot = b.shots_left.get() % 3;
   if (slot == 0) return;
   const bool gun_e = (b.bursts_left.get() & 1) != 0;
   const Type1a10Point& gun = gun_e ? v.work.Tail().anchors.part15 : v.work.Tail().anchors.part16;
   const int32_t side = gun_e ? 1 : -1;
   const int32_t aim = gun_e ? b.aim_e.get() : b.aim_f.get();
-  const int32_t p18 = v.Pick(3, 1);
+  const int32_t p18 = r.Pick(3, 1);
   if (slot == 1) {
     v.FireAlt(kBurstNearKind, ShiftedPoint(gun, MulWrap(side, -0x50000), -0x80000),
               SubWrap(b.burst_speed.get(), 25), aim, 3, 52, p18, 16, 2);
@@ -149,20 +165,22 @@ void BurstShot(const Type1a10Volley& v, const SpokeRingBlock& b) {
 
 // A stream shot: the first aims straight at the player, each later one
 // turns at most 2 units toward it.
-void StreamShot(const Type1a10Volley& v, SpokeRingBlock& b) {
+void StreamShot(const SpokeRules& r, SpokeRingBlock& b) {
+  const Type1a10Volley& v = r.v;
   const FiringPoint p = v.Shot();
   const int32_t aim = v.Aim(p);
   const int32_t dir = b.shots_left.get() == b.stream_shots.get()
                           ? aim
                           : TurnSubTaskAngle(v.c, static_cast<uint32_t>(aim), b.stream_direction.get(), 2);
   b.stream_direction = dir;
-  if (v.full()) v.Fire(kStreamLeadKind, p, SubWrap(b.stream_speed.get(), 6), dir, b.stream_p18.get(), 14, 3);
+  if (r.full()) v.Fire(kStreamLeadKind, p, SubWrap(b.stream_speed.get(), 6), dir, b.stream_p18.get(), 14, 3);
   v.Fire(kStreamKind, p, b.stream_speed.get(), dir, b.stream_p18.get(), 16, 5);
   b.stream_speed = RaiseCapped(b.stream_speed.get(), 1, 80);
   b.stream_p18 = RaiseCapped(b.stream_p18.get(), 2, 15);
 }
 
-uint32_t StageEmitter(const Type1a10Volley& v, SpokeRingBlock& b) {
+uint32_t StageEmitter(const SpokeRules& r, SpokeRingBlock& b) {
+  const Type1a10Volley& v = r.v;
   if (!CountDown(b.stage_countdown)) return 1;
   b.stage_countdown = b.shot_period.get();
   if (b.shots_left.get() == b.burst_shots.get()) {
@@ -170,9 +188,9 @@ uint32_t StageEmitter(const Type1a10Volley& v, SpokeRingBlock& b) {
     b.aim_f = v.Aim(v.work.Tail().anchors.part16);
   }
   if (b.bursts_left.get() != 0) {
-    BurstShot(v, b);
+    BurstShot(r, b);
   } else {
-    StreamShot(v, b);
+    StreamShot(r, b);
   }
   if (!CountDown(b.shots_left)) return 1;
   b.bursts_left = SubWrap(b.bursts_left.get(), 1);
@@ -235,21 +253,26 @@ uint32_t StartSpokeRings(GuestContext& c, uint32_t object, uint32_t manager, uin
                                              });
 }
 
-uint32_t SpokeRingsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+uint32_t RunSpokeRings(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, bool common) {
   return RunType1a10Volley<SpokeRingBlock>(c, object, manager, handle, false,
-                                           [](const Type1a10Volley& v, SpokeRingBlock& b) {
-                                             RingEmitter(v, b);
-                                             return StageEmitter(v, b);
+                                           [common](const Type1a10Volley& v, SpokeRingBlock& b) {
+                                             const SpokeRules r{v, common};
+                                             RingEmitter(r, b);
+                                             return StageEmitter(r, b);
                                            });
+}
+uint32_t SpokeRingsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunSpokeRings(c, object, manager, handle, false);
+}
+uint32_t CommonSpokeRingsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunSpokeRings(c, object, manager, handle, true);
 }
 
 }  // namespace group1a_spoke_rings
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartSpokeRings, group1a_spoke_rings::StartSpokeRings);
-// The other libraries' worker reads no player-state byte and takes other
-// values; it isn't built, so they register nothing here.
 ORVANE_ROUTINE_VERSIONS(sym::SpokeRingsWorker, &BuildDescriptor::step_worker_copies,
-                        &group1a_spoke_rings::SpokeRingsWorker, kNotBuilt);
+                        &group1a_spoke_rings::SpokeRingsWorker, &group1a_spoke_rings::CommonSpokeRingsWorker);
 
 }  // namespace orvane::module

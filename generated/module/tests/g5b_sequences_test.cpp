@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "generated/module/bullets/bullet_template.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
@@ -61,6 +62,24 @@ class G5BSequenceTest : public SubTaskTest {
   }
 
   G2AWorkArea& Area() { return *gp<G2AWorkArea>(work_); }
+
+  // The offset launch's tables: entry i offset ((i - 3) * 8, 10 + i) pixels,
+  // its byte -5 - i and its halfword -300 - i.
+  void SetLaunchTables() {
+    for (uint32_t i = 0; i < 6; ++i) {
+      const int32_t ox = (static_cast<int32_t>(i) - 3) * 8 * kPx, oy = (10 + static_cast<int32_t>(i)) * kPx;
+      Poke<int32_t>(Addr(sym::OffsetLaunchOffsets) + 8 * i, ox);
+      Poke<int32_t>(Addr(sym::OffsetLaunchOffsets) + 8 * i + 4, oy);
+      Poke<int8_t>(Addr(sym::OffsetLaunchBytes) + i, static_cast<int8_t>(-5 - static_cast<int>(i)));
+      Poke<int16_t>(Addr(sym::OffsetLaunchWords) + 2 * i, static_cast<int16_t>(-300 - static_cast<int>(i)));
+    }
+  }
+  // Where the offset launch's bullet k comes from: two shots of bursts 0
+  // and 1 each, from their entries' points.
+  static int32_t LaunchX(uint32_t k) { return kX + (static_cast<int32_t>(k / 2) - 3) * 8 * kPx; }
+  static int32_t LaunchY(uint32_t k) { return kY + (10 + static_cast<int32_t>(k / 2)) * kPx; }
+  // Their words A, B and C: up by 20, 6 and 6 a shot, B two higher a burst.
+  static constexpr int32_t kLaunchWords[4][3] = {{-4, 11, 4}, {16, 17, 10}, {-4, 13, 4}, {16, 19, 10}};
 
   // Runs the worker for at most `frames` frames; the owner asks it to stop
   // before frame `stop_before` (0: never). The side units arrive at once
@@ -875,13 +894,7 @@ TEST_F(G5BSequenceTest, TheSweepsAlternateSidesAndSweepAcrossTheTurningAim) {
 // ---- the launches ----------------------------------------------------------------
 
 TEST_F(G5BSequenceTest, TheOffsetLaunchHandsEachBurstItsTableEntryOnAZeroedBlock) {
-  for (uint32_t i = 0; i < 6; ++i) {
-    const int32_t ox = (static_cast<int32_t>(i) - 3) * 8 * kPx, oy = (10 + static_cast<int32_t>(i)) * kPx;
-    Poke<int32_t>(Addr(sym::OffsetLaunchOffsets) + 8 * i, ox);
-    Poke<int32_t>(Addr(sym::OffsetLaunchOffsets) + 8 * i + 4, oy);
-    Poke<int8_t>(Addr(sym::OffsetLaunchBytes) + i, static_cast<int8_t>(-5 - static_cast<int>(i)));
-    Poke<int16_t>(Addr(sym::OffsetLaunchWords) + 2 * i, static_cast<int16_t>(-300 - static_cast<int>(i)));
-  }
+  SetLaunchTables();
   DirtyStack();
   const uint32_t handle = Launch(sym::StartOffsetLaunchG5B);
   DirtyStack();
@@ -902,13 +915,10 @@ TEST_F(G5BSequenceTest, TheOffsetLaunchHandsEachBurstItsTableEntryOnAZeroedBlock
   // there, their words stepping up by 20, 6 and 6 a shot.
   const std::vector<Logged> bullets = Of(sym::FireEnemyBullet);
   ASSERT_EQ(bullets.size(), 4u);
-  const int32_t words[4][3] = {{-4, 11, 4}, {16, 17, 10}, {-4, 13, 4}, {16, 19, 10}};
   for (uint32_t k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
-    const int32_t i = static_cast<int32_t>(k / 2);
-    const int32_t px = kX + (i - 3) * 8 * kPx, py = kY + (10 + i) * kPx;
-    EXPECT_EQ(bullets[k].args, (Args{static_cast<int32_t>(object_), 19, px, py, words[k][0], AimFrom(px, py),
-                                     words[k][1], words[k][2], 0}));
+    EXPECT_EQ(bullets[k].args, (Args{static_cast<int32_t>(object_), 19, LaunchX(k), LaunchY(k), kLaunchWords[k][0],
+                                     AimFrom(LaunchX(k), LaunchY(k)), kLaunchWords[k][1], kLaunchWords[k][2], 0}));
   }
 }
 
@@ -1127,9 +1137,7 @@ class G5BSequenceBuildTest : public G5BSequenceTest, public ::testing::WithParam
 };
 
 // With the mode byte clear the base library's launches wait longer between
-// volleys; the others' workers take the set byte's intervals. The other
-// libraries' own copies of three workers aren't here: nothing is registered
-// at those symbols there.
+// volleys; the others' workers take the set byte's intervals.
 TEST_P(G5BSequenceBuildTest, TheLaunchWorkersIgnoreTheModeByteOutsideTheBaseLibrary) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
   SetPlayers(false);
@@ -1149,14 +1157,76 @@ TEST_P(G5BSequenceBuildTest, TheLaunchWorkersIgnoreTheModeByteOutsideTheBaseLibr
     ASSERT_EQ(RunFor(handle, 140), 0);
     EXPECT_EQ(Frames(sym::StartListedObject), Thrice(base ? k.base_volleys : k.common_volleys));
   }
-  for (CodeSymbol worker :
-       {sym::RelocatingAimedShotG5BWorker, sym::ClosingSideSweepG5BWorker, sym::OffsetLaunchG5BWorker}) {
-    EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, base);
-  }
-  for (CodeSymbol routine : {sym::StartRelocatingAimedShotG5B, sym::StartClosingSideSweepG5B, sym::StartOffsetLaunchG5B,
-                             sym::TripleLaunchG5BWorker}) {
+  for (CodeSymbol routine : {sym::StartRelocatingAimedShotG5B, sym::RelocatingAimedShotG5BWorker,
+                             sym::StartClosingSideSweepG5B, sym::ClosingSideSweepG5BWorker, sym::StartOffsetLaunchG5B,
+                             sym::OffsetLaunchG5BWorker, sym::TripleLaunchG5BWorker}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
+}
+
+// The others' offset launch and aimed side-unit step take their bullets
+// from the pool themselves, with the words the base library's firing
+// routines are handed; the no-fire word alone holds them back. The closing
+// sweep fires through the library's own routine everywhere.
+TEST_P(G5BSequenceBuildTest, TheOtherLibrariesCopiesTakeTheirBulletsFromThePool) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  std::vector<uint32_t> requests;
+  RegisterRoutine(ThisImage(), sym::AllocBullet, [&](PPCContext& ctx, uint8_t*) {
+    log_.push_back({frame_,
+                    Addr(sym::AllocBullet),
+                    {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                     static_cast<int32_t>(ctx.r6), static_cast<int32_t>(ctx.r7)}});
+    requests.push_back(Alloc(sizeof(BulletRequest)));
+    ctx.r3 = requests.back();
+  });
+  Record(sym::CopyBulletTemplate, 2,
+         [this](Logged& l) { l.args.push_back(Peek<int32_t>(static_cast<uint32_t>(l.args[1]))); });
+  const auto restart = [&](CodeSymbol starter, const std::vector<uint32_t>& params) {
+    log_.clear();
+    requests.clear();
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    frame_ = 0;
+    return Launch(starter, params);
+  };
+
+  SetLaunchTables();
+  ASSERT_EQ(RunFor(restart(sym::StartOffsetLaunchG5B, {}), 300), 274);
+  const std::vector<Logged> fired = Of(sym::FireEnemyBullet), taken = Of(sym::AllocBullet);
+  ASSERT_EQ(fired.size(), base ? 4u : 0u);
+  ASSERT_EQ(taken.size(), base ? 0u : 4u);
+  for (uint32_t k = 0; k < taken.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(taken[k].args, (Args{19, LaunchX(k), LaunchY(k), kLaunchWords[k][0], AimFrom(LaunchX(k), LaunchY(k))}));
+    const BulletRequest& r = *gp<BulletRequest>(requests[k]);
+    EXPECT_EQ((Args{r.state, r.fan_count.get(), r.fan_spacing.get(), r.layer_offset.get()}),
+              (Args{2, kLaunchWords[k][1], kLaunchWords[k][2], 0}));
+    // The template names the enemy as the owner.
+    EXPECT_EQ(Of(sym::CopyBulletTemplate)[k].args[0], static_cast<int32_t>(requests[k]));
+    EXPECT_EQ(Of(sym::CopyBulletTemplate)[k].args[2], static_cast<int32_t>(object_));
+  }
+
+  // Aimed shots of kind 25 at word A = parameter word 5 - 24 from the unit.
+  const int32_t ux = Area().mover_a.mover_x.get(), uy = Area().mover_a.mover_y.get();
+  ASSERT_NE(RunFor(restart(sym::StartRelocatingAimedShotG5B, {1, 0, 0, 3, 0, 4}), 60), 0);
+  const std::vector<Logged> checked = Of(sym::FireEnemyBulletChecked), pooled = Of(sym::AllocBullet);
+  ASSERT_EQ(checked.size(), base ? 3u : 0u);
+  ASSERT_EQ(pooled.size(), base ? 0u : 3u);
+  const Args shot = {25, ux, uy, -20, AimFrom(ux, uy)};
+  if (base) {
+    EXPECT_EQ(Args(checked[0].args.begin() + 1, checked[0].args.begin() + 6), shot);
+  } else {
+    EXPECT_EQ(pooled[0].args, shot);
+  }
+
+  SetWord(sym::NoFireTimer, 1);
+  ASSERT_NE(RunFor(restart(sym::StartRelocatingAimedShotG5B, {1, 0, 0, 3, 0, 4}), 60), 0);
+  SetLaunchTables();
+  ASSERT_EQ(RunFor(restart(sym::StartOffsetLaunchG5B, {}), 300), 274);
+  EXPECT_TRUE(Of(sym::AllocBullet).empty());
+  SetWord(sym::NoFireTimer, 0);
+
+  ASSERT_NE(RunFor(restart(sym::StartClosingSideSweepG5B, {2}), 80), 0);
+  EXPECT_FALSE(Of(sym::FireEnemyBulletVariant5).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G5BSequenceBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/bullets/bullet_template.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/module_fixture.h"
@@ -1383,14 +1384,10 @@ class G5BBuildTest : public G5BStepsTest, public ::testing::WithParamInterface<c
 };
 
 // Every library but the base one fires the interval shots and launches at
-// the hard values whatever the mode byte holds; the two workers whose copies
-// there take their bullets otherwise are registered in the base library
-// only.
+// the hard values whatever the mode byte holds.
 TEST_P(G5BBuildTest, TheCommonWorkersIgnoreTheModeByte) {
   const bool common = GetParam()->step_workers_ignore_mode_byte;
   EXPECT_EQ(common, std::string(GetParam()->library) != "orvane_sela_ruzarera");
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SwitchingAimedBurstG5BWorker) != nullptr, !common);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CurveCrawlerG5BWorker) != nullptr, !common);
 
   SetHard(false);
   Start(sym::StartIntervalAimedShotG5B);
@@ -1403,6 +1400,65 @@ TEST_P(G5BBuildTest, TheCommonWorkersIgnoreTheModeByte) {
   EXPECT_EQ(Runs(sym::StartListedObject), common ? (std::vector<int>{2, 35, 68}) : (std::vector<int>{2, 65}));
   ASSERT_GE(Of(sym::StartListedObject).size(), 2u);
   EXPECT_EQ(Of(sym::StartListedObject)[1].args[8], common ? 240 : 270);
+}
+
+// The other libraries' switching bursts and curve crawlers never read the
+// mode byte: started with it set and run with it clear, they shoot as the
+// base library's workers do with it set, but take each bullet from the pool
+// themselves (the switching bursts with their words at +18 and +20), held
+// back only by the no-fire word. The base library's workers follow the byte.
+TEST_P(G5BBuildTest, TheSwitchingBurstsAndCrawlersOfTheOthersTakeTheirBulletsFromThePool) {
+  const bool common = GetParam()->step_workers_ignore_mode_byte;
+  std::vector<uint32_t> requests;
+  Record(sym::AllocBullet, 5, [&](PPCContext& ctx, const Logged&) {
+    requests.push_back(Alloc(sizeof(BulletRequest)));
+    ctx.r3 = requests.back();
+  });
+  const auto taken = [&](size_t k) {
+    const BulletRequest& r = *gp<BulletRequest>(requests[k]);
+    Args a = Of(sym::AllocBullet)[k].args;
+    a.insert(a.end(), {r.state, r.fan_count.get(), r.fan_spacing.get()});
+    return a;
+  };
+  const int32_t gun_y = kBodyY + 16 * kPx, below = Aim(kBodyX, gun_y, 0);
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    SetWord(sym::NoFireTimer, held ? 1 : 0);
+    log_.clear();
+    requests.clear();
+    SetHard(true);
+    Start(sym::StartSwitchingAimedBurstG5B);
+    SetHard(false);
+    RunWorker(sym::SwitchingAimedBurstG5BWorker, 60);
+    EXPECT_EQ(Of(sym::FireEnemyBullet).size(), common ? 0u : 4u);
+    ASSERT_EQ(Of(sym::AllocBullet).size(), common && !held ? 4u : 0u);
+    if (common && !held) {
+      EXPECT_EQ(taken(0), (Args{18, kBodyX, gun_y, -20, (below + 100) & 511, 2, 32, 16}));
+      EXPECT_EQ(taken(3), (Args{18, kBodyX, gun_y, -20, below, 2, 32, 16}));
+    } else if (!common) {
+      EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args[4], -25);
+    }
+
+    log_.clear();
+    requests.clear();
+    SetHard(true);
+    Start(sym::StartCurveCrawlerG5B, {1, 0, 16});
+    SetHard(false);
+    RunWorker(sym::CurveCrawlerG5BWorker, 6);
+    EXPECT_EQ(Of(sym::FireEnemyBulletChecked).size(), common ? 0u : 3u);
+    ASSERT_EQ(Of(sym::AllocBullet).size(), common && !held ? 3u : 0u);
+    const int32_t aim = Aim(CurveX(0, 128), CurveY(128), 1);
+    if (common && !held) {
+      for (size_t k = 0; k < 3; ++k) {
+        const int32_t t = 128 - 16 * static_cast<int32_t>(k);
+        EXPECT_EQ(Of(sym::AllocBullet)[k].args, (Args{18, CurveX(0, t), CurveY(t), -10, aim}));
+        EXPECT_EQ(Of(sym::CopyBulletTemplate)[k].args[0], static_cast<int32_t>(requests[k]));
+        EXPECT_EQ(Of(sym::CopyBulletTemplate)[k].args[2], static_cast<int32_t>(owner_));
+      }
+    } else if (!common) {
+      EXPECT_EQ(Of(sym::FireEnemyBulletChecked)[0].args[4], -20);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G5BBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -2,7 +2,8 @@
 // 30-record pool: the starters' blocks on dirty task memory by player-state
 // byte, with their draws, target flips, linked part and part animations;
 // starters without task memory; the seed steps of each worker; and the
-// libraries that register the spoke-ring worker.
+// spoke rings of every library.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -305,24 +306,38 @@ class Group1aBuildTest : public Group1aVolleyTest, public ::testing::WithParamIn
   Group1aBuildTest() : Group1aVolleyTest(*GetParam()) {}
 };
 
-// Only the base library has its own spoke-ring worker; the others' starter
-// switches to a worker of theirs that isn't built, so nothing runs there.
-TEST_P(Group1aBuildTest, OnlyTheBaseLibraryRegistersTheSpokeRingWorker) {
+// Every library runs the spoke rings. With the player-state byte clear the
+// base library thins them out; the others' copy never reads the byte and
+// fires as the base library does with it set, but takes its ring bullets
+// from the pool in place: full rings of ten spokes 51 apart, the bursts'
+// word +18 at 3 and the stream's faster lead bullet.
+TEST_P(Group1aBuildTest, EveryLibraryRunsTheSpokeRings) {
   const bool base = std::string(GetParam()->library) == "orvane_sela_ruzarera";
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SpokeRingsWorker) != nullptr, base);
+  EXPECT_NE(ThisImage().RoutineOf(sym::SpokeRingsWorker), nullptr);
   for (CodeSymbol s : {sym::StartSweepingTwinVolleys, sym::SweepingTwinVolleysWorker, sym::StartRandomPairVolleys,
                        sym::RandomPairVolleysWorker, sym::StartSpokeRings, sym::StartSweepingFanBursts,
                        sym::SweepingFanBurstsWorker, sym::StartMirroredSpiralsA, sym::MirroredSpiralsWorkerA,
                        sym::StartMirroredSpiralsB, sym::MirroredSpiralsWorkerB}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
+  SetPlayers(false);
   const uint32_t handle = Launch(sym::StartSpokeRings);
   EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::SpokeRingsWorker));
-  if (base) {
-    EXPECT_EQ(Run(handle), 1u);
-  } else {
-    EXPECT_THROW(Run(handle), xrt::runtime::GuestThreadStop);
-  }
+  while (frame_ < 514) ASSERT_EQ(Run(handle), 1u);
+  const auto on = [&](CodeSymbol routine, int frame) {
+    std::vector<Args> out;
+    for (const Logged& l : Of(routine))
+      if (l.frame == frame) out.push_back(l.args);
+    return out;
+  };
+  EXPECT_TRUE(Frames(sym::FireEnemyBulletChecked).empty());
+  const std::vector<Args> ring = on(sym::AllocBullet, 65);
+  ASSERT_EQ(ring.size(), base ? 10u : 20u);
+  const int32_t step = ((ring[2][4] - ring[0][4]) % 512 + 512) % 512;
+  EXPECT_EQ(std::min(step, 512 - step), base ? 102 : 51);
+  ASSERT_EQ(on(sym::FireEnemyBulletAlt, 195).size(), 1u);
+  EXPECT_EQ(on(sym::FireEnemyBulletAlt, 195)[0][8], base ? 1 : 3);
+  EXPECT_EQ(on(sym::FireEnemyBullet, 514).size(), base ? 1u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Group1aBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
