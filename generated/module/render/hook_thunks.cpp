@@ -72,24 +72,15 @@ constexpr std::array<SlotRoutines, kHookSlotCount> kSlots = {{
 // module's own guest memory-free routine.
 constexpr bool FreesThroughModule(uint32_t slot) { return slot == 19 || slot == 21; }
 
-constexpr uint32_t kOwnCopyOnly = kHookSlotCount;
-
 // The program's slot a thunk calls. Where the program's table holds another
 // routine than the module's entry point (the table's order is the main
 // image's), the thunk calls the slot that reads its arguments: the surface
 // description is the program's slot 22, which describes a surface or, given
-// a texture, its level (the program's slot 24 describes volumes). The
-// texture-header, mip-level and surface-size queries have no hook of their
-// arguments (the program's slots 33, 34 and 36 are other queries that would
-// read them as sizes and output pointers), so they always run the module's
-// own copy, which computes without touching the GPU.
-constexpr uint32_t ProgramSlot(uint32_t slot) {
-  switch (slot) {
-    case 24: return 22;
-    case 33: case 34: case 36: return kOwnCopyOnly;
-    default: return slot;
-  }
-}
+// a texture, its level (the program's slot 24 describes volumes). Every
+// other entry point is the module's copy of the routine its slot stands for
+// (the texture-size, fetch-constant-dimension and mip-tail queries of slots
+// 33, 34 and 36 among them), so the thunk calls that slot.
+constexpr uint32_t ProgramSlot(uint32_t slot) { return slot == 24 ? 22 : slot; }
 
 struct HostHookBinding {
   const RecompiledFunction* table = nullptr;
@@ -127,7 +118,7 @@ void ModuleMemoryFree(PPCContext& ctx, uint8_t* base) { CallRoutineAt(sym::XMemF
 template <uint32_t kSlot>
 void HookThunk(PPCContext& ctx, uint8_t* base) {
   const HostHookBinding& binding = Binding();
-  if (ProgramSlot(kSlot) == kOwnCopyOnly || !binding.table) {
+  if (!binding.table) {
     CallRoutineAt(kSlots[kSlot].own_copy, ctx, base);
   } else if constexpr (FreesThroughModule(kSlot)) {
     binding.call_with_free(kSlot, ctx, base, &ModuleMemoryFree);

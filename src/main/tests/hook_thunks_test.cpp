@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
@@ -71,26 +72,58 @@ TEST_F(ThunkTest, DescriptionsReachTheHooksThatReadTheirArguments) {
   pavik::gpu::ResourceDestroy(texture);
 }
 
-// The program's slots 33, 34 and 36 are other queries: the module's own
-// copies run, with the arguments untouched, and nothing is written.
-TEST_F(ThunkTest, QueriesWithoutAHookOfTheirArgumentsRunTheModulesOwnCopy) {
+// The texture-size, fetch-constant-dimension and mip-tail queries of slots
+// 33, 34 and 36 reach the program's hooks of those slots: each gives what the
+// hook gives when called alone with the same registers and stack words, and
+// the module's own copy never runs.
+TEST_F(ThunkTest, TheTextureQueriesReachTheProgramsHooksOfTheirSlots) {
   const uint32_t texture = pavik::gpu::CreateTexture(64, 32, 1, 2, 0, 0x186, 3);
   ASSERT_NE(texture, 0u);
   const uint32_t stack = Alloc(0x100);
-  for (uint32_t slot : {33u, 34u, 36u}) {
-    SCOPED_TRACE(slot);
+  // Argument words from r3 on and stack words from argument 9 on; the listed
+  // ones are offsets into an output record.
+  struct Row {
+    uint32_t slot;
+    std::vector<uint32_t> registers;
+    std::vector<size_t> register_outputs;
+    std::vector<uint32_t> stack_words;
+    std::vector<size_t> stack_outputs;
+  };
+  const std::vector<Row> rows = {
+      // A 100 x 100 linear 32-bit texture of one level: pitch, base and mip
+      // size go to the last three stack arguments.
+      {33, {100, 100, 1, 1, 6, 1, 0, 0}, {}, {0, 0, 0, 0, 4, 8}, {3, 4, 5}},
+      // The texture's fetch constant.
+      {34, {texture + 28, 0, 4, 8}, {1, 2, 3}, {}, {}},
+      // Level 0 of a 16 x 16 tail: x in r10, y and z on the stack.
+      {36, {0, 16, 16, 1, 64, 1024, 6, 0}, {7}, {4, 8}, {0, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.slot);
     ClearCalls();
-    RegisterRoutine(ThisImage(), HookFallback(slot));
-    const uint32_t record = Record(16);
-    // Stack words the program's hooks would take for output pointers.
-    for (uint32_t i = 0; i < 0x100; i += 4) Poke<uint32_t>(stack + i, record);
-    ctx().r1 = stack;
-    Call(HookEntryPoint(slot), texture, record, record + 4, record + 8, 64u, 32u, 6u, record + 12);
-    ASSERT_EQ(calls().size(), 1u);
-    EXPECT_EQ(calls()[0].address, ThisImage().Address(HookFallback(slot)));
-    EXPECT_EQ(calls()[0].r[0], texture);
-    EXPECT_EQ(calls()[0].r[1], record);
-    EXPECT_EQ(Words(record, 16), std::vector<uint32_t>(16, kMarker));
+    RegisterRoutine(ThisImage(), HookFallback(row.slot));
+    // Runs `f` on the row's words with the outputs in `record`; its r3.
+    const auto run = [&](RecompiledFunction f, uint32_t record) {
+      PPCContext& c = ctx();
+      const std::array<uint64_t*, 8> registers = {&c.r3, &c.r4, &c.r5, &c.r6, &c.r7, &c.r8, &c.r9, &c.r10};
+      std::vector<uint32_t> words = row.registers, stack_words = row.stack_words;
+      for (size_t i : row.register_outputs) words[i] += record;
+      for (size_t i : row.stack_outputs) stack_words[i] += record;
+      for (size_t i = 0; i < words.size(); ++i) *registers[i] = words[i];
+      for (size_t i = 0; i < stack_words.size(); ++i) {
+        Poke<uint32_t>(stack + 0x54 + 8 * static_cast<uint32_t>(i), stack_words[i]);
+      }
+      c.r1 = stack;
+      f(c, base());
+      return static_cast<uint32_t>(c.r3);
+    };
+    const uint32_t through_thunk = Record(4), alone = Record(4);
+    const uint32_t result =
+        run(ThisImage().Lookup(ctx(), ThisImage().Address(HookEntryPoint(row.slot))), through_thunk);
+    EXPECT_EQ(result, run(pavik::gpu::HookTable[row.slot], alone));
+    EXPECT_EQ(Words(through_thunk, 4), Words(alone, 4));
+    EXPECT_NE(Words(through_thunk, 4), std::vector<uint32_t>(4, kMarker));
+    EXPECT_TRUE(calls().empty());
   }
   pavik::gpu::ResourceDestroy(texture);
 }
