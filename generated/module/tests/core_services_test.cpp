@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "generated/module/render/hook_thunks.h"
 #include "generated/module/system/system_library.h"
@@ -205,6 +206,50 @@ TEST_F(ModuleTest, ThunksRunTheModulesOwnCopyWithoutTheProgramsHookTable) {
   }
 }
 
+// ---- the callback channel's levels ---------------------------------------------
+
+// While the channel is open both level words become v sixteenths of the base
+// level (an unsigned 32-bit product, shifted unsigned), between entering and
+// leaving the channel's lock; a closed channel is left alone, lock and all.
+TEST_F(ModuleTest, ChannelLevelsAreSixteenthsOfTheBaseUnderTheChannelsLock) {
+  struct Lock {
+    bool enter;
+    uint32_t section, first_word;
+  };
+  std::vector<Lock> locks;
+  for (const bool enter : {true, false}) {
+    RegisterRoutine(ThisImage(), enter ? sym::__imp__RtlEnterCriticalSection : sym::__imp__RtlLeaveCriticalSection,
+                    [this, enter, &locks](PPCContext& ctx, uint8_t*) {
+                      locks.push_back({enter, static_cast<uint32_t>(ctx.r3), WordAt(sym::CallbackChannelBlock, 4)});
+                    });
+  }
+  struct Row {
+    uint32_t open, base, v, level;
+  };
+  for (const Row& r : {Row{1, 0x1234, 5, 0x5B0}, Row{1, 0x90000003, 32, 6}, Row{1, 0xF0000000, 1, 0x0F000000},
+                       Row{0, 0x1234, 5, 0x77}}) {
+    SCOPED_TRACE(r.base);
+    locks.clear();
+    SetWord(sym::CallbackChannelOpen, r.open);
+    SetWord(sym::CallbackChannelLock, 0x4444);
+    SetWord(sym::CallbackChannelBlock, r.base, 3);
+    SetWord(sym::CallbackChannelBlock, 0x77, 4);
+    SetWord(sym::CallbackChannelBlock, 0x77, 5);
+    Call(sym::SetChannelLevels, r.v);
+    EXPECT_EQ(WordAt(sym::CallbackChannelBlock, 4), r.level);
+    EXPECT_EQ(WordAt(sym::CallbackChannelBlock, 5), r.level);
+    EXPECT_EQ(WordAt(sym::CallbackChannelBlock, 3), r.base);
+    ASSERT_EQ(locks.size(), r.open ? 2u : 0u);
+    if (r.open) {
+      EXPECT_TRUE(locks[0].enter);
+      EXPECT_EQ(locks[0].section, 0x4444u);
+      EXPECT_EQ(locks[0].first_word, 0x77u);  // written inside the lock
+      EXPECT_FALSE(locks[1].enter);
+      EXPECT_EQ(locks[1].section, 0x4444u);
+      EXPECT_EQ(locks[1].first_word, r.level);
+    }
+  }
+}
 
 // ---- the callback channel's result records --------------------------------
 
