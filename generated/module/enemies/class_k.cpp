@@ -9,6 +9,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/layer_sprites.h"
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/large_enemy_steps.h"
@@ -486,9 +487,16 @@ uint32_t UnitKHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitKWork> wo
   return 0;
 }
 
+// The release of the record: the hit entry goes to the removal queue (and is
+// switched off at once when the queue is full).
+void UnitKRelease(GuestContext& c, gp<ObjectRecord> object) {
+  RemoveChildEntry(c, object, offsetof(UnitKWork, hit_entry));
+}
+
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::UnitKInit, UnitKInit);
+XRT_GUEST_ROUTINE(sym::UnitKRelease, UnitKRelease);
 XRT_GUEST_ROUTINE(sym::UnitKScriptMotion, UnitKScriptMotion);
 XRT_GUEST_ROUTINE(sym::UnitKUpdate, UnitKUpdate);
 ORVANE_ROUTINE_VERSIONS(sym::UnitKFireMode0, &BuildDescriptor::unit_k_fire_mode0, &UnitKFireMode0, kNotBuilt,

@@ -26,10 +26,10 @@ struct RemovalRow {
   uint32_t entry_word;
 };
 const RemovalRow kRemovals[] = {
-    {sym::RemoveEntry96, 96},       {sym::RemoveEntry96Type1a5, 96}, {sym::RemoveEntry96Type1a6, 96},
-    {sym::RemoveEntry96Twin1, 96},  {sym::RemoveEntry96Twin2, 96},   {sym::Type1a4Remove, 528},
-    {sym::Type1a7Remove, 204},      {sym::Type1a7RemoveTwin, 204},
-    {sym::ReleaseDrawingEntry, 132},
+    {sym::RemoveEntry96, 96},      {sym::RemoveEntry96Type1a5, 96}, {sym::RemoveEntry96Type1a6, 96},
+    {sym::RemoveEntry96Twin1, 96}, {sym::RemoveEntry96Twin2, 96},   {sym::Type1a4Remove, 528},
+    {sym::Type1a7Remove, 204},     {sym::Type1a7RemoveTwin, 204},   {sym::ReleaseDrawingEntry, 132},
+    {sym::UnitARelease, 144},      {sym::UnitKRelease, 60},
 };
 
 TEST_F(ChildRemovalTest, QueuesTheDisplayEntryForRelease) {
