@@ -519,6 +519,59 @@ TEST_F(CompositeBTest, EntryWaitsForTheChoreographyOfType217Only) {
   }
 }
 
+// ---- element 4's open and close sequences ---------------------------------------------
+
+// The starter runs in frame 1 and the frame moves every second frame from
+// frame 3; a sequence ends its task in the frame that brings the element to
+// its end, and at once when the element's mode has been changed under it.
+TEST_F(CompositeBTest, ElementSequencesStepTheFrameEverySecondFrameAndEndThere) {
+  struct Row {
+    const char* name;
+    CodeSymbol starter;
+    int32_t mode_before, frame_before;
+    int32_t mode_started, frame_started;  // after the starter
+    int frames;                           // until the task has ended
+    int32_t mode_after, frame_after;
+  };
+  for (const Row& row : {
+           Row{"OpenFromIdle", sym::StartOpenSequenceC, 0, 7, 1, 0, 31, 2, 15},
+           // An interrupted close opens again from where it stands.
+           Row{"OpenFromClosing", sym::StartOpenSequenceC, 3, 9, 1, 9, 13, 2, 15},
+           Row{"CloseFromOpen", sym::StartCloseSequenceC, 2, 15, 3, 15, 31, 0, 0},
+           // An idle element is shut at the first step.
+           Row{"CloseFromIdle", sym::StartCloseSequenceC, 0, 6, 3, 0, 3, 0, 0},
+       }) {
+    SCOPED_TRACE(row.name);
+    UnitPartRecord& e = W().elements[4];
+    e.anim_state = row.mode_before;
+    e.anim_frame = row.frame_before;
+    const uint32_t handle = Call<uint32_t>(sym::StartTask20, manager_, Addr(row.starter), 0u);
+    Frame();
+    EXPECT_EQ(e.anim_state.get(), row.mode_started);
+    EXPECT_EQ(e.anim_frame.get(), row.frame_started);
+    Frame();
+    EXPECT_EQ(e.anim_frame.get(), row.frame_started);
+    Frames(row.frames - 3);
+    EXPECT_NE(Call<uint32_t>(sym::FindTaskIndex20, manager_, handle), 0u);
+    Frame();
+    EXPECT_EQ(Call<uint32_t>(sym::FindTaskIndex20, manager_, handle), 0u);
+    EXPECT_EQ(e.anim_state.get(), row.mode_after);
+    EXPECT_EQ(e.anim_frame.get(), row.frame_after);
+  }
+  for (CodeSymbol starter : {sym::StartOpenSequenceC, sym::StartCloseSequenceC}) {
+    UnitPartRecord& e = W().elements[4];
+    e.anim_state = 2;
+    e.anim_frame = 8;
+    const uint32_t handle = Call<uint32_t>(sym::StartTask20, manager_, Addr(starter), 0u);
+    Frames(2);
+    e.anim_state = 5;
+    Frame();
+    EXPECT_EQ(Call<uint32_t>(sym::FindTaskIndex20, manager_, handle), 0u);
+    EXPECT_EQ(e.anim_frame.get(), 8);
+    EXPECT_EQ(e.anim_state.get(), 5);
+  }
+}
+
 // ---- end phases -------------------------------------------------------------------
 
 // With every draw 0 the three elements break in frames 15, 23 and 47 (the
