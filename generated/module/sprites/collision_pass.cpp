@@ -59,12 +59,6 @@ void ForEachEnabledShape(const GuestContext& c, uint32_t group, Visit visit) {
   }
 }
 
-// A value handed to a hostile entry in a two-player game: 70 %, never 0.
-uint32_t ScaledForTwoPlayers(uint32_t value) {
-  const uint32_t scaled = value * 70 / 100;
-  return scaled == 0 ? 1 : scaled;
-}
-
 uint32_t SideRecord(const GuestContext& c, uint32_t side) {
   return Word(c, sym::SideRecordPointers, side);
 }
@@ -80,18 +74,30 @@ bool BeyondThresholdLine(const GuestContext& c, uint32_t threshold, int32_t cent
   return centre_y >= static_cast<int32_t>(Word(c, sym::SideThresholdTable, index).get());
 }
 
-// Two reports in the caller's frame, cleared before each contact.
+// Two reports of `size` bytes in the caller's frame, cleared before each
+// contact.
 struct Reports {
-  uint32_t first, second;
+  uint32_t first, second, size;
 };
-Reports TwoReports(StackFrame& frame) {
-  return {frame.Alloc<HitReport>().address(), frame.Alloc<HitReport>().address()};
+Reports TwoReports(StackFrame& frame, uint32_t size = sizeof(HitReport)) {
+  return {frame.Alloc<uint8_t>(size).address(), frame.Alloc<uint8_t>(size).address(), size};
 }
 gp<HitReport> R(uint32_t report) { return gp<HitReport>(report); }
 void ClearReports(const Reports& r) {
-  std::memset(HostOf(r.first), 0, sizeof(HitReport));
-  std::memset(HostOf(r.second), 0, sizeof(HitReport));
+  std::memset(HostOf(r.first), 0, r.size);
+  std::memset(HostOf(r.second), 0, r.size);
 }
+
+// The first character's normal module's longer reports: a body touch tells
+// the attacker the body shape's word behind its params (its shapes are the
+// longer ones); the words after it stay 0.
+struct LongHitReport {
+  HitReport report;
+  be<uint32_t> body_side;
+  uint8_t unused_36[12];
+};
+XRT_CHECK_OFFSET(LongHitReport, body_side, 32);
+XRT_CHECK_SIZE(LongHitReport, 48);
 
 // The gauge rules: a touch of an untagged body shape moves the side's gauge,
 // once per side and frame.
@@ -111,6 +117,29 @@ bool NoGaugeRule(const GuestContext&, const HitShape&, const HitShape&) { return
 
 using GaugeRule = bool (*)(const GuestContext&, const HitShape&, const HitShape&);
 
+// What a value handed to the attacker becomes: in a two-player game 70 %
+// of it; in the first character's normal module 40 % while its scaling word
+// is set. Never 0 once scaled.
+uint32_t ScaledBy(uint32_t value, uint32_t percent) {
+  const uint32_t scaled = value * percent / 100;
+  return scaled == 0 ? 1 : scaled;
+}
+uint32_t TwoPlayerValue(const GuestContext& c, uint32_t value) {
+  return Word(c, sym::PassModeWord).get() == kTwoPlayers ? ScaledBy(value, 70) : value;
+}
+uint32_t ScaledHostileValue(const GuestContext& c, uint32_t value) {
+  return Word(c, sym::HostileValueScaleWord).get() != 0 ? ScaledBy(value, 40) : value;
+}
+using AttackerValue = uint32_t (*)(const GuestContext&, uint32_t);
+
+// A library's side-body test: its gauge rule, what the attacker's value
+// becomes and whether its reports are the long ones.
+struct SideBodyRules {
+  GaugeRule gauge;
+  AttackerValue attacker_value;
+  bool long_reports;
+};
+
 void StepGauge(const GuestContext& c, uint32_t side) {
   be<uint32_t>& gate = Word(c, ContactGate(side));
   if (gate.get() != 0) return;
@@ -124,15 +153,15 @@ void StepGauge(const GuestContext& c, uint32_t side) {
   gate = 1;
 }
 
-uint32_t CollideWithSideBodies(GuestContext& c, GaugeRule gauge_rule, uint32_t side, gp<HitShapeBox> box,
+uint32_t CollideWithSideBodies(GuestContext& c, const SideBodyRules& rules, uint32_t side, gp<HitShapeBox> box,
                                gp<HitShape> attacker, gp<HitEntry> attacker_entry, int32_t centre_y,
                                uint32_t attacker_group, uint32_t threshold, uint32_t kind_bits) {
   const uint32_t kind = static_cast<uint32_t>(static_cast<int16_t>(kind_bits));
   const bool beyond = BeyondThresholdLine(c, threshold, centre_y);
-  const bool two_players = Word(c, sym::PassModeWord).get() == kTwoPlayers;
   const HitEdges attacker_edges = EdgesOf(*box);
-  StackFrame frame(c.ctx, c.base, 2 * sizeof(HitReport));
-  const Reports r = TwoReports(frame);
+  const uint32_t report_size = rules.long_reports ? sizeof(LongHitReport) : sizeof(HitReport);
+  StackFrame frame(c.ctx, c.base, 2 * report_size);
+  const Reports r = TwoReports(frame, report_size);
   for (uint32_t at = HitGroupHeadOf(c, kSideBodyGroup + side)->first; at != 0;) {
     const gp<HitEntry> body_entry(at);
     if (body_entry->enabled.get() != 0) {
@@ -153,13 +182,14 @@ uint32_t CollideWithSideBodies(GuestContext& c, GaugeRule gauge_rule, uint32_t s
         to_body->other_entry = attacker_entry.address();
         to_body->other_top = attacker_edges.top;
         to_body->tag = body->params.tag.get();
-        uint32_t value = beyond ? 0 : body->params.value.get();
-        if (two_players) value = ScaledForTwoPlayers(value);
         to_attacker->kind = kBodyTouch;
-        to_attacker->value = value;
+        to_attacker->value = rules.attacker_value(c, beyond ? 0 : body->params.value.get());
         to_attacker->side_record = SideRecord(c, side);
+        if (rules.long_reports) {
+          gp<LongHitReport>(r.second)->body_side = gp<LongHitShape>(body.address())->side.get();
+        }
 
-        if (gauge_rule(c, *body, *attacker)) StepGauge(c, side);
+        if (rules.gauge(c, *body, *attacker)) StepGauge(c, side);
 
         if (!TellHitHandler(c, attacker_entry, r.second, attacker)) attacker->active = 0;
         if (!TellHitHandler(c, body_entry, r.first, body)) body->active = 0;
@@ -170,27 +200,18 @@ uint32_t CollideWithSideBodies(GuestContext& c, GaugeRule gauge_rule, uint32_t s
   return 1;
 }
 
-uint32_t CollideWithSideBodiesBase(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitShape> attacker,
-                                   gp<HitEntry> attacker_entry, int32_t centre_y, uint32_t attacker_group,
-                                   uint32_t threshold, uint32_t kind_bits) {
-  return CollideWithSideBodies(c, &BaseGaugeRule, side, box, attacker, attacker_entry, centre_y,
-                               attacker_group, threshold, kind_bits);
+template <const SideBodyRules& kRules>
+uint32_t CollideWithSideBodiesOf(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitShape> attacker,
+                                 gp<HitEntry> attacker_entry, int32_t centre_y, uint32_t attacker_group,
+                                 uint32_t threshold, uint32_t kind_bits) {
+  return CollideWithSideBodies(c, kRules, side, box, attacker, attacker_entry, centre_y, attacker_group, threshold,
+                               kind_bits);
 }
 
-uint32_t CollideWithSideBodiesGaugeOnEveryTouch(GuestContext& c, uint32_t side, gp<HitShapeBox> box,
-                                                gp<HitShape> attacker, gp<HitEntry> attacker_entry,
-                                                int32_t centre_y, uint32_t attacker_group,
-                                                uint32_t threshold, uint32_t kind_bits) {
-  return CollideWithSideBodies(c, &EveryTouchGaugeRule, side, box, attacker, attacker_entry, centre_y,
-                               attacker_group, threshold, kind_bits);
-}
-
-uint32_t CollideWithSideBodiesNoGauge(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitShape> attacker,
-                                      gp<HitEntry> attacker_entry, int32_t centre_y, uint32_t attacker_group,
-                                      uint32_t threshold, uint32_t kind_bits) {
-  return CollideWithSideBodies(c, &NoGaugeRule, side, box, attacker, attacker_entry, centre_y, attacker_group,
-                               threshold, kind_bits);
-}
+constexpr SideBodyRules kBaseSideBodies{&BaseGaugeRule, &TwoPlayerValue, false};
+constexpr SideBodyRules kGaugeOnEveryTouch{&EveryTouchGaugeRule, &TwoPlayerValue, false};
+constexpr SideBodyRules kLongReports{&BaseGaugeRule, &ScaledHostileValue, true};
+constexpr SideBodyRules kNoGauge{&NoGaugeRule, &TwoPlayerValue, false};
 
 // The side-shot tests on one target group: the attacker entry's first
 // shape takes part, against the box passed in.
@@ -291,8 +312,7 @@ void CollideWithSlotGroups(GuestContext& c, const HostileAttacker& a, uint32_t s
 }
 
 void CollideWithSides(GuestContext& c, const HostileAttacker& a, const bool present[2]) {
-  // The side-body test is the library's own: where its version is not
-  // built, the call is reported as a call of a missing routine.
+  // The side-body test is the library's own.
   for (uint32_t side = 0; side < 2; ++side) {
     if (!present[side]) continue;
     c.Call<uint32_t>(sym::CollideWithSideBodies, side, a.box.address(), a.shape.address(),
@@ -376,7 +396,7 @@ void DeliverDeferredSlots(GuestContext& c) {
       shape->contact_flags |= kSlotTouch;
       std::memset(HostOf(report), 0, sizeof(HitReport));
       uint32_t value = Word(c, slots.values, i);
-      if (two_players) value = ScaledForTwoPlayers(value);
+      if (two_players) value = ScaledBy(value, 70);
       R(report)->kind = kSlotTouch;
       R(report)->value = value;
       R(report)->side_record = SideRecord(c, side);
@@ -416,7 +436,7 @@ XRT_GUEST_ROUTINE(sym::CollideHostileGroups, CollideHostileGroups);
 XRT_GUEST_ROUTINE(sym::CollideSideShotGroup18, CollideSideShotGroup18);
 XRT_GUEST_ROUTINE(sym::CollideSidePointGroup, CollideSidePointGroup);
 ORVANE_ROUTINE_VERSIONS(sym::CollideWithSideBodies, &BuildDescriptor::side_body_test,
-                        &CollideWithSideBodiesBase, &CollideWithSideBodiesGaugeOnEveryTouch, kNotBuilt,
-                        &CollideWithSideBodiesNoGauge);
+                        &CollideWithSideBodiesOf<kBaseSideBodies>, &CollideWithSideBodiesOf<kGaugeOnEveryTouch>,
+                        &CollideWithSideBodiesOf<kLongReports>, &CollideWithSideBodiesOf<kNoGauge>);
 
 }  // namespace orvane::module

@@ -24,7 +24,7 @@ class CollisionPassTest : public ModuleTest {
     Call(sym::ResetHitRegistry);
     handler_ = NewRoutine([this](PPCContext& c, uint8_t*) {
       Report r;
-      for (uint32_t i = 0; i < 8; ++i) r.words[i] = Peek<uint32_t>(static_cast<uint32_t>(c.r3) + 4 * i);
+      for (uint32_t i = 0; i < 12; ++i) r.words[i] = Peek<uint32_t>(static_cast<uint32_t>(c.r3) + 4 * i);
       r.shape = static_cast<uint32_t>(c.r4) - 24;
       r.context = static_cast<uint32_t>(c.r5);
       reports_.push_back(r);
@@ -44,8 +44,9 @@ class CollisionPassTest : public ModuleTest {
     });
     SetWord(sym::GaugeModeWordA, 2);
   }
+  // The first 48 bytes of a report (the longer reports' size).
   struct Report {
-    uint32_t words[8];
+    uint32_t words[12];
     uint32_t shape;
     uint32_t context;
   };
@@ -347,12 +348,6 @@ class CollisionPassBuildTest : public CollisionPassTest,
 TEST_P(CollisionPassBuildTest, PlacesSideRecordsAndRunsTheLibrarysSideBodyTest) {
   const BuildDescriptor& build = *GetParam();
   present_[1] = 1;
-  const bool built = build.side_body_test != SideBodyTestVersion::kLongReports;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CollideWithSideBodies) != nullptr, built);
-  // The longer reports' test is not built: a double stands in for it.
-  if (!built) {
-    RegisterRoutine(ThisImage(), sym::CollideWithSideBodies, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
-  }
   SetWord(sym::ContactGateSide0, 3);
   Box(4, 50, 100);
   Box(0, 50, 100);
@@ -361,10 +356,6 @@ TEST_P(CollisionPassBuildTest, PlacesSideRecordsAndRunsTheLibrarysSideBodyTest) 
   EXPECT_EQ(WordAt(sym::SideRecordPointers, 1), block_ + build.player_block_b);
   EXPECT_EQ(WordAt(sym::ContactGateSide0), build.contact_gates ? 2u : 3u);
   EXPECT_EQ(CallsOf(sym::CollideWithSlotGroup).size(), build.slot_groups_of_both_sides ? 20u : 10u);
-  if (!built) {
-    EXPECT_EQ(CallsOf(sym::CollideWithSideBodies).size(), 2u);
-    return;
-  }
   EXPECT_EQ(reports_.size(), 2u);
   // The gauge: the base rule wants a gauge mode word at 2, the other moves
   // on every touch; both behind the gate. The character code's test keeps
@@ -378,6 +369,63 @@ TEST_P(CollisionPassBuildTest, PlacesSideRecordsAndRunsTheLibrarysSideBodyTest) 
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, CollisionPassBuildTest, ::testing::ValuesIn(AllBuilds()),
                          BuildName);
+
+// The first character's normal module's side-body test: 48-byte reports
+// whose words past the base report are 0 but for the body shape's word
+// behind its params, handed to the attacker at +32; the value handed to the
+// attacker is 40 % of the body's (never 0) while the module's scaling word
+// is set, and the player count plays no part; the gauge lies at +184 with
+// its full flag at +192.
+class SelaNormalCollisionTest : public CollisionPassTest {
+ protected:
+  SelaNormalCollisionTest() : CollisionPassTest(kSelaNormalBuild) {}
+};
+
+TEST_F(SelaNormalCollisionTest, BodyTouchesGiveLongReportsScaledByTheModulesWord) {
+  struct Row {
+    const char* name;
+    uint32_t scale_word, players, body_value, to_attacker;
+  };
+  for (const Row& row : {Row{"unscaled in a two-player game", 0, 2, 10, 10}, Row{"10 becomes 4", 1, 1, 10, 4},
+                         Row{"1 stays 1", 1, 1, 1, 1}, Row{"32,767 becomes 13,106", 1, 2, 32767, 13106}}) {
+    SCOPED_TRACE(row.name);
+    Call(sym::ResetHitRegistry);
+    reports_.clear();
+    SetWord(sym::HostileValueScaleWord, row.scale_word);
+    GameBlock(block_).hit_mode() = row.players;
+    SetWord(sym::SideThresholdTable, 1000, 3);
+    GameBlock(block_)->stage = 3;
+    const uint32_t body = Box(4, 50, 100, 2, row.body_value, 0x55);
+    gp<LongHitShape>(Shape(body))->side = 0x1234;
+    const uint32_t attacker = Box(0, 50, 100, 2, 7);
+    Pass();
+    ASSERT_EQ(reports_.size(), 2u);
+    const Report& a = reports_[0];
+    const Report& b = reports_[1];
+    EXPECT_EQ(a.context, attacker);
+    EXPECT_EQ(a.words[1], row.to_attacker);
+    EXPECT_EQ(a.words[8], 0x1234u);
+    EXPECT_EQ(b.context, body);
+    EXPECT_EQ(b.words[1], 7u);
+    EXPECT_EQ(b.words[7], 0x55u);
+    EXPECT_EQ(b.words[8], 0u);
+    for (uint32_t i = 9; i < 12; ++i) {
+      EXPECT_EQ(a.words[i], 0u) << i;
+      EXPECT_EQ(b.words[i], 0u) << i;
+    }
+  }
+  // The gauge, by the second gauge mode word, for an untagged body.
+  Call(sym::ResetHitRegistry);
+  Box(4, 50, 100);
+  Box(0, 50, 100);
+  SetWord(sym::GaugeModeWordA, 0);
+  SetWord(sym::GaugeModeWordB, 2);
+  Poke<int32_t>(Side(0) + 184, 46);
+  Poke<int32_t>(Side(0) + 192, 0);
+  Pass();
+  EXPECT_EQ(Peek<int32_t>(Side(0) + 184), 48);
+  EXPECT_EQ(Peek<int32_t>(Side(0) + 192), 1);
+}
 
 }  // namespace
 }  // namespace orvane::module
