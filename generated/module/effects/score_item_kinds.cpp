@@ -371,16 +371,21 @@ uint32_t SetUpFallingItem(GuestContext& c, uint32_t record, const FallingItemKin
 // and widens the catch distance as it runs out, and an item not spawned for
 // a player shows its glow only while it can still be picked up early. Where
 // the library catches at a fixed distance, the record has no catch
-// distance.
+// distance. A library may give both kinds one alpha level on catching a
+// player (0: each kind its own).
 struct FallingItemRules {
   bool second_countdown;
   int32_t late_catch_distance;
   bool fixed_catch;
+  int32_t catch_alpha;
 };
 
-constexpr FallingItemRules kSharedFalling = {false, 0, false};
-constexpr FallingItemRules kSecondCountdownFalling = {true, 0xC80000, false};  // 200.0
-constexpr FallingItemRules kFixedCatchFalling = {false, 0, true};
+constexpr FallingItemRules kSharedFalling = {false, 0, false, 0};
+constexpr FallingItemRules kSecondCountdownFalling = {true, 0xC80000, false, 0};  // 200.0
+constexpr FallingItemRules kFixedCatchFalling = {false, 0, true, 0};
+// The first character's normal module: 120.0 once the second countdown has
+// run out, and alpha 144 on catching a player.
+constexpr FallingItemRules kOwnFalling = {true, 0x780000, false, 144};
 
 void SpeedUp(const EffectRecord& r, const FallingItemKind& kind) {
   const int32_t speed = AddWrap(r->speed, 2);
@@ -408,7 +413,7 @@ void FallItem(GuestContext& c, const EffectRecord& r, const FallingItemKind& kin
   if (searched != 0 && r->nearest_distance <= catch_distance) {
     r->anim_reload = 0;
     r->motion_state = kHoming;
-    r.alpha() = kind.catch_alpha;
+    r.alpha() = rules.catch_alpha != 0 ? rules.catch_alpha : kind.catch_alpha;
   }
 }
 
@@ -712,17 +717,21 @@ uint32_t UpdatePickupNumberThird(GuestContext& c, uint32_t record) {
 
 // Versions in the order kShared, kSecondCountdown, kFixedCatch, kOwn. The
 // fourth character's modules keep the spawn's early-pickup countdown, and
-// keep no pop-up count: their pop-up is their own.
+// keep no pop-up count: their pop-up is their own. The first character's
+// normal module sets its homing items up and moves them as the libraries
+// with the second countdown do, in its own record.
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindA, &BuildDescriptor::score_item_kinds, &SetUpHoming<kItemKindA, true>,
-                        &SetUpHoming<kItemKindA, true>, &SetUpHoming<kItemKindA, false>, kNotBuilt);
+                        &SetUpHoming<kItemKindA, true>, &SetUpHoming<kItemKindA, false>,
+                        &SetUpHoming<kItemKindA, true>);
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindB, &BuildDescriptor::score_item_kinds, &SetUpHoming<kItemKindB, true>,
-                        &SetUpHoming<kItemKindB, true>, &SetUpHoming<kItemKindB, false>, kNotBuilt);
+                        &SetUpHoming<kItemKindB, true>, &SetUpHoming<kItemKindB, false>,
+                        &SetUpHoming<kItemKindB, true>);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindA, &BuildDescriptor::score_item_kinds,
                         &UpdateHoming<kItemKindA, kSharedHoming>, &UpdateHoming<kItemKindA, kSecondCountdownHoming>,
-                        &UpdateHomingFourth<kItemKindA>, kNotBuilt);
+                        &UpdateHomingFourth<kItemKindA>, &UpdateHoming<kItemKindA, kSecondCountdownHoming>);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindB, &BuildDescriptor::score_item_kinds,
                         &UpdateHoming<kItemKindB, kSharedHoming>, &UpdateHoming<kItemKindB, kSecondCountdownHoming>,
-                        &UpdateHomingFourth<kItemKindB>, kNotBuilt);
+                        &UpdateHomingFourth<kItemKindB>, &UpdateHoming<kItemKindB, kSecondCountdownHoming>);
 // The common build's and the third character's kinds C and D start as
 // launched items (effects/launched_items.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::InitItemKindC, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindC, false>,
@@ -731,12 +740,13 @@ ORVANE_ROUTINE_VERSIONS(sym::InitItemKindD, &BuildDescriptor::score_item_kinds, 
                         &StartLaunchedItemD, &SetUpFalling<kItemKindD, true>, &StartLaunchedItemD);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindC, &BuildDescriptor::score_item_kinds,
                         &UpdateFalling<kItemKindC, kSharedFalling>, &UpdateFalling<kItemKindC, kSecondCountdownFalling>,
-                        &UpdateFalling<kItemKindC, kFixedCatchFalling>, kNotBuilt);
+                        &UpdateFalling<kItemKindC, kFixedCatchFalling>, &UpdateFalling<kItemKindC, kOwnFalling>);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindD, &BuildDescriptor::score_item_kinds,
                         &UpdateFalling<kItemKindD, kSharedFalling>, &UpdateFalling<kItemKindD, kSecondCountdownFalling>,
-                        &UpdateFalling<kItemKindD, kFixedCatchFalling>, kNotBuilt);
+                        &UpdateFalling<kItemKindD, kFixedCatchFalling>, &UpdateFalling<kItemKindD, kOwnFalling>);
 // The fourth character's pop-up counts, moves and draws as its number of a
-// mode-0 pickup does.
+// mode-0 pickup does; the first character's normal module's own pop-up
+// isn't built.
 ORVANE_ROUTINE_VERSIONS(sym::DrawValuePopup, &BuildDescriptor::score_item_kinds, &DrawValuePopup, &DrawValuePopup,
                         &UpdatePickupNumberFourth, kNotBuilt);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "generated/module/effects/score_items.h"
@@ -815,18 +816,19 @@ struct KindsLibraryRow {
   bool keeps_early_countdown;
   bool second_countdown;
   bool fixed_catch;
+  int32_t drain_c, drain_d;  // of an item spawned for a player
 };
 
 const std::vector<KindsLibraryRow>& KindsLibraryRows() {
   static const std::vector<KindsLibraryRow> rows = {
-      {&kSelaRuzareraBuild, true, true, true, true, true, false, false, false},
-      {&kSelaNormalBuild, false, false, true, false, false, false, false, false},
-      {&kTamoRuzareraBuild, true, true, true, true, true, false, false, false},
-      {&kTamoNormalBuild, true, true, true, true, true, false, false, false},
-      {&kAmbrelRuzareraBuild, true, true, true, true, true, false, true, false},
-      {&kAmbrelNormalBuild, true, true, true, true, true, false, true, false},
-      {&kVostikRuzareraBuild, true, true, true, true, true, true, false, true},
-      {&kVostikNormalBuild, true, true, true, true, true, true, false, true},
+      {&kSelaRuzareraBuild, true, true, true, true, true, false, false, false, 30, 15},
+      {&kSelaNormalBuild, true, true, true, true, false, false, true, false, 15, 8},
+      {&kTamoRuzareraBuild, true, true, true, true, true, false, false, false, 30, 15},
+      {&kTamoNormalBuild, true, true, true, true, true, false, false, false, 30, 15},
+      {&kAmbrelRuzareraBuild, true, true, true, true, true, false, true, false, 30, 15},
+      {&kAmbrelNormalBuild, true, true, true, true, true, false, true, false, 30, 15},
+      {&kVostikRuzareraBuild, true, true, true, true, true, true, false, true, 16, 8},
+      {&kVostikNormalBuild, true, true, true, true, true, true, false, true, 16, 8},
   };
   return rows;
 }
@@ -887,9 +889,9 @@ TEST_P(ScoreItemLibraryTest, HomingItemsReadTheLibrarysPlayerWords) {
 TEST_P(ScoreItemLibraryTest, FallingItemsCatchAtTheLibrarysDistance) {
   if (!Row().falling_updates || !Row().falling_set_ups) return;
   const uint32_t owned = NewItem(sym::InitItemKindC, Player(0).address());
-  EXPECT_EQ(R(owned).pickup_mode(), Row().fixed_catch ? 16 : 30);
+  EXPECT_EQ(R(owned).pickup_mode(), Row().drain_c);
   const uint32_t owned_d = NewItem(sym::InitItemKindD, Player(0).address());
-  EXPECT_EQ(R(owned_d).pickup_mode(), Row().fixed_catch ? 8 : 15);
+  EXPECT_EQ(R(owned_d).pickup_mode(), Row().drain_d);
 
   // A loose item set up by hand where the library's set-up is its own.
   for (const int32_t beyond : {0, 1}) {
@@ -909,9 +911,14 @@ INSTANTIATE_TEST_SUITE_P(EveryLibrary, ScoreItemLibraryTest, ::testing::ValuesIn
 
 // ---- The second countdown ---------------------------------------------------
 
-class SecondCountdownTest : public ScoreItemKindsTest {
+// The libraries with the second countdown: the third character's modules
+// and the first character's normal module, which widens the catch distance
+// to 120.0 instead of 200.0 and gives both falling kinds alpha 144 on
+// catching a player.
+class SecondCountdownTest : public ScoreItemKindsTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
-  SecondCountdownTest() : ScoreItemKindsTest(kAmbrelRuzareraBuild) {}
+  SecondCountdownTest() : ScoreItemKindsTest(*GetParam()) {}
+  bool SelaNormal() const { return GetParam() == &kSelaNormalBuild; }
   // A falling item as the library's own set-up leaves it.
   uint32_t FallingItem(CodeSymbol update, int32_t second) {
     const uint32_t record = Spawn();
@@ -932,7 +939,7 @@ struct HomingColourRow {
   uint32_t glow, main;
 };
 
-TEST_F(SecondCountdownTest, HomingItemsColourByTheSecondCountdown) {
+TEST_P(SecondCountdownTest, HomingItemsColourByTheSecondCountdown) {
   const HomingColourRow rows[] = {
       {"second countdown out", 0, 1, 0x088008, 0x088008},
       {"running, variant", 3, 1, 0xF00000, 0x808080},
@@ -956,7 +963,7 @@ TEST_F(SecondCountdownTest, HomingItemsColourByTheSecondCountdown) {
   }
 }
 
-TEST_F(SecondCountdownTest, TheSecondCountdownRunsWhileAHomingItemDrifts) {
+TEST_P(SecondCountdownTest, TheSecondCountdownRunsWhileAHomingItemDrifts) {
   const uint32_t record = NewItem(sym::InitItemKindB);
   R(record).second_countdown() = 2;
   Run(sym::UpdateItemKindB, record);
@@ -966,8 +973,8 @@ TEST_F(SecondCountdownTest, TheSecondCountdownRunsWhileAHomingItemDrifts) {
   EXPECT_EQ(R(record).early_countdown(), 77);
 }
 
-// As the second countdown reaches 0 the falling item catches from 200.0.
-TEST_F(SecondCountdownTest, TheSecondCountdownWidensTheCatchDistance) {
+// As the second countdown reaches 0 the falling item catches from further.
+TEST_P(SecondCountdownTest, TheSecondCountdownWidensTheCatchDistance) {
   const uint32_t record = FallingItem(sym::UpdateItemKindC, 2);
   Run(sym::UpdateItemKindC, record);
   EXPECT_EQ(R(record).second_countdown(), 1);
@@ -975,7 +982,7 @@ TEST_F(SecondCountdownTest, TheSecondCountdownWidensTheCatchDistance) {
   R(record).catch_distance() = 0x123;
   Run(sym::UpdateItemKindC, record);
   EXPECT_EQ(R(record).second_countdown(), 0);
-  EXPECT_EQ(R(record).catch_distance(), 0xC80000);
+  EXPECT_EQ(R(record).catch_distance(), SelaNormal() ? 0x780000 : 0xC80000);
   R(record).catch_distance() = 0x123;
   Run(sym::UpdateItemKindC, record);
   EXPECT_EQ(R(record).catch_distance(), 0x123);
@@ -987,7 +994,7 @@ struct SecondDrawRow {
   std::vector<uint32_t> colours, patterns;  // main first; 0: unchanged
 };
 
-TEST_F(SecondCountdownTest, FallingItemsShowTheirGlowOnlyWhileEarly) {
+TEST_P(SecondCountdownTest, FallingItemsShowTheirGlowOnlyWhileEarly) {
   const std::vector<SecondDrawRow> rows = {
       {"homing, early, running", 1, 5, 9, {0, 0xF00000}, {0, 0x0221F000}},
       {"homing, early, out", 1, 5, 0, {0, 0x088008}, {0, 0x02217000}},
@@ -1016,6 +1023,23 @@ TEST_F(SecondCountdownTest, FallingItemsShowTheirGlowOnlyWhileEarly) {
     }
   }
 }
+
+// Catching a player: the kind's own alpha level, or 144 for both kinds in
+// the first character's normal module.
+TEST_P(SecondCountdownTest, ACaughtFallingItemTakesTheLibrarysAlpha) {
+  for (const auto& [update, own_alpha] : {std::pair{sym::UpdateItemKindC, 112}, std::pair{sym::UpdateItemKindD, 80}}) {
+    const uint32_t record = FallingItem(update, 0);
+    R(record)->speed = 84;
+    searched = 1;
+    nearest = 0x100000;
+    Run(update, record);
+    EXPECT_EQ(R(record)->motion_state, 1);
+    EXPECT_EQ(R(record).alpha(), SelaNormal() ? 144 : own_alpha);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, SecondCountdownTest, ::testing::Values(&kAmbrelRuzareraBuild, &kSelaNormalBuild),
+                         BuildName);
 
 }  // namespace
 }  // namespace orvane::module
