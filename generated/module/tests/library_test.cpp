@@ -597,76 +597,39 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The module's game flow, placed where the base image has its mode state
   // machine.
   const size_t game_flow_machine = base ? 1 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
-                          ground_structures + neck_unit + drifters + guided_children + stage_loading +
-                          heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
-                          high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
-                          stage_segments + attract_flow + spreading_shots + player_records + released_shots +
-                          hit_registry + play_step + flow_routines + result_screen + player_ship +
-                          event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
-                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + type0_options + type1_options + effect_manager + worker_main +
-                          stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-                          screen_effects + burst_unit + screen_sequences + screen_frame +
-                          block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
-                          two_block_core + three_phase_core + part_objects + landers + core_children +
-                          composite_body + core_escorts + directed_fire +
-                          unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
-                          launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
-                          gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
-                          cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
-                          batch7_families + cannon_tank +
-                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
-                          chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
-                          g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
-                          g2c_volleys_objects + composite_d + composite_g4 + tiles_and_value_pages +
-                          group1a_gun_point_steps +
-                          g5a_and_g4_defeat +
-                          g5b_steps +
-                          group1a_and_g5a_steps +
-                          group1a_flank_and_salvo_steps +
-                          group1a_twin_and_spiral_steps +
-                          group1a_steps +
-                          g5b_sequences +
-                          boss_turret_waves +
-                          large_unit_wreck +
-                          quad_unit +
-                          boss_muzzle_volleys +
-                          boss_countdown_patterns +
-                          part_mounted_attacks +
-                          part_volley_tasks +
-                          segmented_unit +
-                          sway_attack_phases +
-                          burst_patterns +
-                          debug_menu_cycles +
-                          salvo_and_move_fire_cycles +
-                          attack_programs +
-                          composite_body_moves +
-                          variant_attack_tasks +
-                          unit_stage_cycles +
-                          barrage_cycle_routines +
-                          flank_and_sway_patterns +
-                          family_b_attack_cycles +
-                          paired_and_trio_patterns +
-                          trio_volley_swing_and_pod_cycles +
-                          triad_attack_cycle +
-                          four_phase_cycle +
-                          batch5_common_attacks +
-                          pod_to_sweep_forms +
-                          common_unit_volleys +
-                          g4_common_attack_tasks +
-                          common_form_callees +
-                          common_beam_pools +
-                          hatch_and_heading_attacks +
-                          common_batch4_5_forms +
-                          two_phase_common_hit +
-                          kill_entry_link +
-                          game_flow_machine +
-                          0;
+  // The callback channel's levels, and composite enemy B's open and close
+  // sequences of its element 4.
+  const size_t channel_levels_and_element_sequences = base ? 3 : 0;
+  const size_t expected =
+      others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
+      layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
+      heavy_attacker + shot_units + segment_setters + player_iterators + player_score + high_scores + aimed_gun_shots +
+      timed_shooter + trail_shooter + shot_fragments + stage_segments + attract_flow + spreading_shots +
+      player_records + released_shots + hit_registry + play_step + flow_routines + result_screen + player_ship +
+      event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change + ship_fire + stage_object_hubs +
+      shooter_bullets + moving_bullets + stage_unit_b + type3_options + type0_options + type1_options + effect_manager +
+      worker_main + stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
+      screen_effects + burst_unit + screen_sequences + screen_frame + block_cores + core_sub_tasks + part_slot_unit +
+      unit_c + three_block_core + two_block_core + three_phase_core + part_objects + landers + core_children +
+      composite_body + core_escorts + directed_fire + unit_utilities + gun_pod_escort + turret_crawlers +
+      twin_gun_escorts + ground_turrets + launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker +
+      enemy_41a + enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de + gun_carrier_side_turret +
+      walker_gunship + waypoint_emitter + ring_tower_scenery + cruiser_gunner + hoverer_hopper + giant_drone +
+      turret_flank + batch7_families + cannon_tank + chain_hook + turrets_carrier + diagonal_carrier + pod_cannon +
+      chain_hook_update + fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
+      chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages + composite_b + g2b + g2b_sub_tasks +
+      g2a_frame + g2c_phases + g2a_sub_tasks + g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
+      g2c_volleys_objects + composite_d + composite_g4 + tiles_and_value_pages + group1a_gun_point_steps +
+      g5a_and_g4_defeat + g5b_steps + group1a_and_g5a_steps + group1a_flank_and_salvo_steps +
+      group1a_twin_and_spiral_steps + group1a_steps + g5b_sequences + boss_turret_waves + large_unit_wreck + quad_unit +
+      boss_muzzle_volleys + boss_countdown_patterns + part_mounted_attacks + part_volley_tasks + segmented_unit +
+      sway_attack_phases + burst_patterns + debug_menu_cycles + salvo_and_move_fire_cycles + attack_programs +
+      composite_body_moves + variant_attack_tasks + unit_stage_cycles + barrage_cycle_routines +
+      flank_and_sway_patterns + family_b_attack_cycles + paired_and_trio_patterns + trio_volley_swing_and_pod_cycles +
+      triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
+      g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
+      common_batch4_5_forms + two_phase_common_hit + kill_entry_link + game_flow_machine +
+      channel_levels_and_element_sequences + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
