@@ -7,6 +7,7 @@
 #include "generated/default/graphics/backdrop_layer.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/data/file_loader.h"
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/graphics/backdrop_fade.h"
@@ -119,9 +120,16 @@ void BackdropLayerLoadState(GuestContext& c, gp<BackdropLayer> layer) {
 }
 
 void BackdropLayerBuildState(GuestContext& c, gp<BackdropLayer> layer) {
-  // Without its load task the read may still be under way: the build waits
-  // for the data.
-  if (!layer->definition.get()) return;
+  // No data: while the file loader still holds requests the read may be
+  // under way (a load task that could not be made does not hold the layer
+  // back), so the build waits. Once the loader is idle the read delivered
+  // nothing (a missing or empty file, or no room for its buffer): nothing is
+  // built, and the layer waits for the next request instead of stopping here
+  // for good.
+  if (!layer->definition.get()) {
+    if (gp<FileLoader>(FrontEndServiceHub(c)->file_queue.get())->requests.count != 0) return;
+    return SetState(c, layer, sym::BackdropLayer_WaitState);
+  }
 
   // Nothing is built without room for the object or the item.
   const gp<Task> object = GuestNew<Task>(c, kFourPartObjectSize);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/data/file_loader.h"
 #include "generated/default/graphics/backdrop_fade.h"
 #include "generated/default/graphics/backdrop_layer.h"
 #include "generated/default/graphics/device_record.h"
@@ -709,6 +710,47 @@ class BackdropLayerTest : public BackdropTest {
     Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, state_routine), 0xDEAD);
   }
 
+  uint32_t State() { return Peek<uint32_t>(layer_object_ + offsetof(BackdropLayer, state_routine)); }
+  void SetState(CodeSymbol state) { Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, state_routine), Addr(state)); }
+  uint32_t LayerWord(size_t field) { return Peek<uint32_t>(layer_object_ + uint32_t(field)); }
+  void SetLayerWord(size_t field, uint32_t value) { Poke<uint32_t>(layer_object_ + uint32_t(field), value); }
+
+  // The layer's record list: (definition path, item name) a record.
+  uint32_t SeedRecords(std::initializer_list<std::pair<std::string, std::string>> records) {
+    const uint32_t first = HeapAlloc(uint32_t(sizeof(BackdropRecord) * records.size()));
+    GuestContext c = Guest();
+    uint32_t record = first;
+    for (const auto& [path, name] : records) {
+      for (const auto& [field, text] : {std::pair{offsetof(BackdropRecord, path), path},
+                                        std::pair{offsetof(BackdropRecord, item_name), name}}) {
+        const gp<GuestString> s(record + uint32_t(field));
+        MakeEmpty(s);
+        AssignChars(c, s, String(text), uint32_t(text.size()));
+      }
+      record += sizeof(BackdropRecord);
+    }
+    const size_t list = offsetof(BackdropLayer, records);
+    SetLayerWord(list + offsetof(GuestVector, first), first);
+    SetLayerWord(list + offsetof(GuestVector, last), record);
+    SetLayerWord(list + offsetof(GuestVector, end), record);
+    return first;
+  }
+
+  // An empty task list for the built objects, as the layer's target.
+  uint32_t SeedTarget() {
+    const uint32_t target = Alloc(sizeof(TaskList));
+    Poke<uint32_t>(target + offsetof(TaskList, tail_link), target + offsetof(TaskList, head));
+    SetLayerWord(offsetof(BackdropLayer, target), target);
+    return target;
+  }
+
+  // The file loader behind the service hub, holding `requests` requests.
+  void SeedFileLoader(uint32_t requests) {
+    const uint32_t loader = Alloc(sizeof(FileLoader));
+    Poke<uint32_t>(loader + offsetof(FileLoader, requests) + offsetof(xrt::containers::GuestList, count), requests);
+    Poke<uint32_t>(Word(sym::ServiceHubPointer) + offsetof(ServiceHub, file_queue), loader);
+  }
+
   uint32_t layer_object_ = 0;
   std::vector<uint32_t> fades_made_;
   int backdrops_drawn_ = 0;
@@ -738,37 +780,41 @@ class BackdropBuildTest : public BackdropLayerTest {
  protected:
   void Build(uint32_t entries, bool wide) {
     Call(sym::BackdropLayer_BackdropLayer, layer_object_);
-    target_ = Alloc(sizeof(TaskList));
-    Poke<uint32_t>(target_ + offsetof(TaskList, tail_link), target_ + offsetof(TaskList, head));
-    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, target), target_);
-    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, definition), 0x5A5A0);
-    const uint32_t records = HeapAlloc(sizeof(BackdropRecord));
-    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, records) + 12, records);
-    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, records) + 16, records + sizeof(BackdropRecord));
+    SetState(sym::BackdropLayer_BuildState);
+    target_ = SeedTarget();
+    SetLayerWord(offsetof(BackdropLayer, definition), definition_);
+    SeedRecords({{"bg/title.def", "backdrop"}});
     Poke<uint8_t>(Addr(sym::VideoConfigLive) + offsetof(VideoConfig, widescreen), wide ? 1 : 0);
-    SetFloat(sym::BackdropOffsetScale, 1.0f);
+    SetFloat(sym::BackdropOffsetScale, 0.5f);
     SetFloat(sym::BackdropReferenceAspect, 2.0f);
-    Poke<float>(Addr(sym::VideoConfigLive) + offsetof(VideoConfig, first_float), 1.0f);
+    Poke<float>(Addr(sym::VideoConfigLive) + offsetof(VideoConfig, first_float), 0.75f);
     FakeImport("XGetVideoMode", [this](PPCContext& ctx, uint8_t*) {
       Poke<int32_t>(uint32_t(ctx.r3), 640);
       Poke<int32_t>(uint32_t(ctx.r3) + 4, 480);
     });
-    for (CodeSymbol symbol : {sym::FourPartObject_FourPartObject, sym::BuildObjectsFromDefinition,
-                              sym::ReadParameterBlock}) {
-      Log(symbol, 1);
-    }
+    Log(sym::FourPartObject_FourPartObject, 1);
+    Log(sym::BuildObjectsFromDefinition, 2);
+    Log(sym::ReadParameterBlock, 3);
     Log(sym::NamedItem_NamedItem, 2, [this, entries](PPCContext& ctx) {
       item_ = uint32_t(ctx.r3);
+      item_name_ = ReadString(uint32_t(ctx.r5));
       entry_ = entries ? HeapAlloc(524 * entries) : 0;
       Poke<uint32_t>(item_ + 268, entry_);
       Poke<uint32_t>(item_ + 272, entry_ + 524 * entries);
+      // The position the definition gives entry 0.
+      if (entries) {
+        Poke<float>(entry_ + 480, 7.0f);
+        Poke<float>(entry_ + 484, 9.0f);
+      }
     });
     Call(sym::BackdropLayer_BuildState, layer_object_);
   }
 
+  uint32_t definition_ = 0x5A5A0;
   uint32_t target_ = 0;
   uint32_t item_ = 0;
   uint32_t entry_ = 0;
+  std::string item_name_;
 };
 
 TEST_F(BackdropBuildTest, BuildsTheItemAndItsObjectIntoTheTargetList) {
@@ -778,8 +824,17 @@ TEST_F(BackdropBuildTest, BuildsTheItemAndItsObjectIntoTheTargetList) {
   EXPECT_EQ(Peek<uint32_t>(target_ + offsetof(TaskList, head)), item_);
   EXPECT_EQ(Peek<uint32_t>(item_ + 4), object);
   EXPECT_EQ(Peek<uint8_t>(entry_ + 477), 1u);
-  // A 4:3 screen moves entry 0 by the aspect offset: 1 x 2 - 4/3 x 1.
-  EXPECT_FLOAT_EQ(Peek<float>(entry_ + 480), 2.0f - 4.0f / 3);
+  EXPECT_EQ(item_name_, "backdrop");
+  EXPECT_THAT(EventsOf("BuildObjectsFromDefinition"),
+              ElementsAre("BuildObjectsFromDefinition(" + std::to_string(object) + "," + std::to_string(definition_) + ")"));
+  EXPECT_THAT(EventsOf("ReadParameterBlock"),
+              ElementsAre("ReadParameterBlock(" + std::to_string(item_ + 16) + "," +
+                          std::to_string(Addr(sym::BackdropParameterBlockName)) + ",0)"));
+  // A 4:3 screen moves entry 0 to the aspect offset and no lower: the
+  // layout word 0.75 x the reference aspect 2, less 4/3 x 0.75, scaled by
+  // 0.5.
+  EXPECT_EQ(Peek<float>(layer_object_ + offsetof(BackdropLayer, aspect_offset)), 0.25f);
+  EXPECT_EQ(Peek<float>(entry_ + 480), 0.25f);
   EXPECT_EQ(Peek<float>(entry_ + 484), 0.0f);
   EXPECT_EQ(Peek<uint32_t>(layer_object_ + offsetof(BackdropLayer, state_routine)), Addr(sym::BackdropLayer_WaitState));
 }
@@ -792,7 +847,129 @@ TEST_F(BackdropBuildTest, AnItemWithoutEntriesIsBuiltWithNothingShown) {
 
 TEST_F(BackdropBuildTest, AWideScreenKeepsTheDefinitionsPosition) {
   Build(1, true);
-  EXPECT_EQ(Peek<float>(entry_ + 480), 0.0f);
+  EXPECT_EQ(Peek<float>(entry_ + 480), 7.0f);
+  EXPECT_EQ(Peek<float>(entry_ + 484), 9.0f);
+}
+
+// A read that left no data: the build waits while the file loader still
+// holds requests; once it is idle the read was dropped, nothing is built and
+// the next request is taken.
+TEST_F(BackdropBuildTest, AReadThatDeliveredNothingBuildsNothing) {
+  struct Case {
+    uint32_t requests;
+    CodeSymbol state_after;
+  };
+  for (const Case& k : {Case{1, sym::BackdropLayer_BuildState}, Case{0, sym::BackdropLayer_WaitState}}) {
+    SCOPED_TRACE(k.requests);
+    events_.clear();
+    SeedFileLoader(k.requests);
+    definition_ = 0;
+    Build(1, false);
+    EXPECT_TRUE(EventsOf("FourPartObject::FourPartObject").empty());
+    EXPECT_EQ(Peek<uint32_t>(target_ + offsetof(TaskList, head)), 0u);
+    EXPECT_EQ(LayerWord(offsetof(BackdropLayer, object)), 0u);
+    EXPECT_EQ(State(), Addr(k.state_after));
+  }
+  SetLayerWord(offsetof(BackdropLayer, current), 0);
+  SetLayerWord(offsetof(BackdropLayer, requested), 1);
+  Call(sym::BackdropLayer_Step, layer_object_);
+  EXPECT_EQ(State(), Addr(sym::BackdropLayer_LoadState));
+}
+
+TEST_F(BackdropLayerTest, WaitingTakesARequestForAnotherRecord) {
+  struct Case {
+    uint32_t current, requested;
+    CodeSymbol state_after;
+  };
+  for (const Case& k : {Case{0, 0, sym::BackdropLayer_WaitState}, Case{0, 1, sym::BackdropLayer_LoadState},
+                        Case{3, 2, sym::BackdropLayer_LoadState}}) {
+    SCOPED_TRACE(testing::Message() << k.current << " -> " << k.requested);
+    SetState(sym::BackdropLayer_WaitState);
+    SetLayerWord(offsetof(BackdropLayer, current), k.current);
+    SetLayerWord(offsetof(BackdropLayer, requested), k.requested);
+    Call(sym::BackdropLayer_WaitState, layer_object_);
+    EXPECT_EQ(State(), Addr(k.state_after));
+    EXPECT_EQ(LayerWord(offsetof(BackdropLayer, current)), k.requested);
+    EXPECT_EQ(LayerWord(offsetof(BackdropLayer, requested)), k.requested);
+  }
+}
+
+// The pair built for the last record goes, the item first, each unlinked
+// from the target list and freed once; the last data is released; the
+// current record's definition is read into the data word, and the layer
+// waits in its first list for the read.
+TEST_F(BackdropLayerTest, LoadingTakesTheLastPairDownAndReadsTheCurrentRecord) {
+  Call(sym::BackdropLayer_BackdropLayer, layer_object_);
+  SeedRecords({{"bg/first.def", "first"}, {"bg/second.def", "second"}});
+  SetLayerWord(offsetof(BackdropLayer, current), 1);
+  const uint32_t target = SeedTarget();
+  const uint32_t deleting = NewRoutine([this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("delete(" + std::to_string(uint32_t(ctx.r3)) + "," + std::to_string(uint32_t(ctx.r4)) + ")");
+  });
+  const uint32_t table = Alloc(4);
+  Poke<uint32_t>(table, deleting);
+  uint32_t built[2];
+  for (uint32_t& task : built) {
+    task = HeapAlloc(sizeof(Task));
+    Poke<uint32_t>(task, table);
+    LinkAtTail(gp<TaskList>(target), gp<Task>(task));
+  }
+  const auto [object, item] = built;
+  SetLayerWord(offsetof(BackdropLayer, object), object);
+  SetLayerWord(offsetof(BackdropLayer, item), item);
+  SetLayerWord(offsetof(BackdropLayer, definition), 0x5A5A0);
+  Log(sym::TaskList_Remove, 2);
+  Log(sym::DeletePackedTree, 1);
+  RegisterRoutine(ThisImage(), sym::FileRequestQueue_Submit, [this](PPCContext& ctx, uint8_t*) {
+    std::string line = "Submit(" + ReadString(uint32_t(ctx.r4));
+    for (int r : {3, 5, 6, 7, 8, 9}) line += "," + std::to_string(uint32_t(ctx.gpr(r)));
+    events_.push_back(line + ")");
+  });
+  const uint32_t load = HeapAlloc(sizeof(Task));
+  RegisterRoutine(ThisImage(), sym::FileRequest_New, [load](PPCContext& ctx, uint8_t*) { ctx.r3 = load; });
+
+  SetState(sym::BackdropLayer_LoadState);
+  Call(sym::BackdropLayer_Step, layer_object_);
+  const std::string t = std::to_string(target);
+  EXPECT_THAT(events_, ElementsAre("TaskList::Remove(" + t + "," + std::to_string(item) + ")",
+                                   "delete(" + std::to_string(item) + ",1)",
+                                   "TaskList::Remove(" + t + "," + std::to_string(object) + ")",
+                                   "delete(" + std::to_string(object) + ",1)", "DeletePackedTree(370080)",
+                                   "Submit(bg/second.def," + std::to_string(kFileQueue) + "," +
+                                       std::to_string(layer_object_ + offsetof(BackdropLayer, definition)) +
+                                       ",0,1,0,4194304)"));
+  EXPECT_EQ(LayerWord(offsetof(BackdropLayer, object)), 0u);
+  EXPECT_EQ(LayerWord(offsetof(BackdropLayer, item)), 0u);
+  EXPECT_EQ(LayerWord(offsetof(BackdropLayer, definition)), 0u);
+  const size_t first_list = offsetof(BackdropLayer, group) + offsetof(TaskGroup, sequence);
+  EXPECT_EQ(LayerWord(first_list + offsetof(TaskList, head)), load);
+  EXPECT_EQ(LayerWord(first_list + offsetof(TaskList, tail_link)), load + offsetof(Task, next));
+  EXPECT_EQ(State(), Addr(sym::BackdropLayer_BuildState));
+}
+
+// The fade's two textures, then the drawing layer's resources, the fade
+// itself, the records and the proxy; then the second child list and the
+// first.
+TEST_F(BackdropLayerTest, DestructionReleasesTheFadeTheRecordsAndBothLists) {
+  Call(sym::BackdropLayer_BackdropLayer, layer_object_);
+  const uint32_t fade = Word(sym::BackdropFadePtr);
+  Poke<uint32_t>(fade + offsetof(BackdropFade, texture), 0x8100);
+  Poke<uint32_t>(fade + offsetof(BackdropFade, texture) + 4, 0x8200);
+  const uint32_t records = SeedRecords({{"backdrops/a-long-definition-path.def", "an item with a long name"}});
+  const uint32_t proxy = LayerWord(offsetof(BackdropLayer, records));
+  Log(sym::TaskList_DeleteAll, 1);
+  released_.clear();
+
+  Call(sym::BackdropLayer_Destructor, layer_object_);
+  ASSERT_GE(released_.size(), 2u);
+  EXPECT_EQ(released_[0], 0x8100u);
+  EXPECT_EQ(released_[1], 0x8200u);
+  EXPECT_FALSE(IsLiveBlock(fade));
+  EXPECT_EQ(Word(sym::BackdropFadePtr), 0u);
+  EXPECT_FALSE(IsLiveBlock(records));
+  EXPECT_FALSE(IsLiveBlock(proxy));
+  EXPECT_THAT(EventsOf("TaskList::DeleteAll"), ElementsAre("TaskList::DeleteAll(" + std::to_string(layer_object_ + 44) + ")",
+                                                          "TaskList::DeleteAll(" + std::to_string(layer_object_ + 16) + ")"));
 }
 
 TEST_F(BackdropLayerTest, TheBackdropIsDrawnOncePerFrame) {
@@ -808,6 +985,23 @@ TEST_F(BackdropLayerTest, TheBackdropIsDrawnOncePerFrame) {
   Call(sym::DrawBackdropAndResetStates);
   EXPECT_EQ(backdrops_drawn_, 2);
   EXPECT_THAT(EventsOf("SetVertexShader"), Contains("SetVertexShader(dev,21760)"));
+}
+
+// Without a fade nothing is drawn, and the 2-D states are set all the same,
+// in this order.
+TEST_F(BackdropLayerTest, ResettingTheStatesSetsTheSpriteStatesInOrder) {
+  SetWord(sym::BackdropFadePtr, 0);
+  SetWord(sym::BackdropDrawn, 1);
+  events_.clear();
+  Call(sym::DrawBackdropAndResetStates);
+  EXPECT_EQ(backdrops_drawn_, 0);
+  EXPECT_EQ(Word(sym::BackdropDrawn), 0u);
+  EXPECT_THAT(events_, ElementsAre("SetVertexDeclaration(dev,0)", "SetVertexShader(dev,21760)",
+                                   "SetPixelShader(dev,21764)", "SetRenderState_ZEnable(dev,0)",
+                                   "SetRenderState_AlphaRef(dev,0)", "SetRenderState_AlphaTestEnable(dev,1)",
+                                   "SetRenderState_AlphaFunc(dev,4)", "SetRenderState_SrcBlend(dev,6)",
+                                   "SetRenderState_DestBlend(dev,7)", "SetRenderState_AlphaBlendEnable(dev,1)",
+                                   "DrawTarget::SetDrawStates(" + std::to_string(dt_) + ")"));
 }
 
 TEST_F(BackdropLayerTest, SetupBackdropImageAsksForTheNextPicture) {
