@@ -128,8 +128,9 @@ XRT_CHECK_OFFSET(PadEntry, key_code, 116);
 XRT_CHECK_OFFSET(PadEntry, gamepad, 120);
 XRT_CHECK_SIZE(PadEntry, 132);
 // The word a module loader takes the top byte of the player's input from:
-// the auto-repeat counter of the last bit.
-inline uint32_t ModuleInputWord(const PadEntry& entry) { return entry.counters[kRepeatBits - 1]; }
+// the controller's keyboard code word (byte 172 + 132 x controller of the
+// mapping).
+inline uint32_t ModuleInputWord(const PadEntry& entry) { return entry.key_code; }
 
 struct InputMapping {
   Task task;
@@ -143,7 +144,9 @@ struct InputMapping {
   be<uint32_t> repeat_mask;      // the buttons that auto-repeat, -1 for all
   be<uint32_t> repeat_delay;     // frames from a press to its first repeat
   be<uint32_t> repeat_interval;  // frames between later repeats
-  uint8_t unused_56[4];
+  // The records follow the last word at once: the held word of controller c
+  // lies at 60 + 132 x c and the newly pressed word of all controllers at
+  // 596, where the front end and the module loader read them.
   PadEntry pads[kPadEntries];
 };
 XRT_CHECK_OFFSET(InputMapping, listener, 16);
@@ -155,8 +158,8 @@ XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
 XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
 XRT_CHECK_OFFSET(InputMapping, repeat_interval, 52);
-XRT_CHECK_OFFSET(InputMapping, pads, 60);
-XRT_CHECK_SIZE(InputMapping, 720);
+XRT_CHECK_OFFSET(InputMapping, pads, 56);
+XRT_CHECK_SIZE(InputMapping, 716);
 
 // The menus' cursor repeat: every button, first after 20 frames, then
 // every 3.

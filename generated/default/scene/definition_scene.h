@@ -34,7 +34,7 @@ XRT_CHECK_SIZE(DefinitionSceneTask, 108);
 
 // Fields of a picture item that the scene touches.
 inline constexpr uint32_t kItemHidden = 12;
-inline constexpr uint32_t kItemDisplayNode = 16;
+inline constexpr uint32_t kItemDisplayNode = 16;  // the node in the item, not a pointer to it
 inline constexpr uint32_t kItemEntriesFirst = 268;
 inline constexpr uint32_t kItemEntriesEnd = 272;
 inline constexpr uint32_t kItemEntrySize = 524;

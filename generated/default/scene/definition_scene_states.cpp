@@ -43,7 +43,7 @@ void SetFirstEntryShown(GuestContext& c, uint32_t item, uint8_t shown) {
 }
 
 void Colour(GuestContext& c, uint32_t item, uint32_t colour) {
-  if (item) c.Call(sym::SetNodeColour, WordAt(item + kItemDisplayNode), colour);
+  if (item) c.Call(sym::SetNodeColour, item + kItemDisplayNode, colour);
 }
 
 uint32_t FadeLevel(GuestContext& c, int32_t counter) {
@@ -65,8 +65,7 @@ uint32_t NewPicture(GuestContext& c, uint32_t parent, DataSymbol name, DataSymbo
     c.Call(sym::std_string_from_cstring, text, c.Address(name));
     c.Call(sym::NamedItem_NamedItem, item, parent, text);
   }
-  c.Call(sym::ReadParameterBlock, WordAt(item.address() + kItemDisplayNode), c.Address(parameters),
-         uint32_t{0});
+  c.Call(sym::ReadParameterBlock, item.address() + kItemDisplayNode, c.Address(parameters), uint32_t{0});
   SetHidden(item.address(), 1);
   SetFirstEntryShown(c, item.address(), 0);
   return item.address();
@@ -94,6 +93,10 @@ uint32_t FadeOutColour(GuestContext& c, int32_t counter) {
 }
 
 void BuildState(GuestContext& c, gp<DefinitionSceneTask> task) {
+  // A read that delivered nothing (a missing or empty file) leaves no tree
+  // to build the pictures of: the scene has nothing to show and finishes.
+  if (!task->tree) return SetState(c, task, sym::DefinitionSceneTask_FinishState);
+
   // Objects whose allocation failed are left out of the tree.
   const gp<void> camera = GuestNew(c, kCameraListSize);
   if (camera) c.Call(sym::CameraList_CameraList, camera);

@@ -18,6 +18,7 @@ using ::testing::ElementsAre;
 constexpr float kScale1 = 0.75f;
 constexpr float kScale2 = 8.0f / 3.0f;
 constexpr uint32_t kQueue = 0x5000;
+constexpr uint32_t kTree = 0x7100;
 
 uint32_t FadeIn(int32_t counter) {
   const float x = xrt::kit::Single(xrt::kit::Single(float(counter) * kScale1) * kScale2);
@@ -86,7 +87,9 @@ class DefinitionSceneTest : public MainImageTest {
       const uint32_t item = uint32_t(ctx.r3);
       Poke<uint32_t>(item, node_table_);
       names_.push_back(ReadString(uint32_t(ctx.r5)));
-      Poke<uint32_t>(item + kItemDisplayNode, item + 0x100);
+      // Whatever the item's node begins with: a word the scene must not
+      // take for the node.
+      Poke<uint32_t>(item + 16, item + 0x100);
       if (items_have_entries_) {
         const uint32_t entries = HeapAlloc(2 * kItemEntrySize);
         Poke<uint32_t>(item + kItemEntriesFirst, entries);
@@ -94,7 +97,9 @@ class DefinitionSceneTest : public MainImageTest {
       }
     });
     RegisterRoutine(ThisImage(), sym::BuildObjectsFromDefinition);
-    RegisterRoutine(ThisImage(), sym::ReadParameterBlock);
+    RegisterRoutine(ThisImage(), sym::ReadParameterBlock, [this](PPCContext& ctx, uint8_t*) {
+      blocks_.push_back({uint32_t(ctx.r3), uint32_t(ctx.r4)});
+    });
     RegisterRoutine(ThisImage(), sym::SetNodeColour, [this](PPCContext& ctx, uint8_t*) {
       colours_.push_back({uint32_t(ctx.r3), uint32_t(ctx.r4)});
     });
@@ -106,13 +111,16 @@ class DefinitionSceneTest : public MainImageTest {
   void Step() { Call(sym::DefinitionSceneTask_Step, task_); }
   uint32_t State() { return Peek<uint32_t>(task_ + 72); }
   uint32_t Picture(int i) { return Peek<uint32_t>(task_ + (i == 0 ? 92 : 96)); }
-  uint32_t Node(int i) { return Picture(i) + 0x100; }
+  // The picture's display node, in the item at +16.
+  uint32_t Node(int i) { return Picture(i) + 16; }
   uint8_t Shown(int i) { return Peek<uint8_t>(Peek<uint32_t>(Picture(i) + kItemEntriesFirst) + kItemEntryShown); }
-  void Press(uint32_t buttons) { Poke<uint32_t>(PadEventsOf(gp<InputMapping>(input_), kAllPads).address(), buttons); }
+  // The buttons newly pressed on any controller, at +596 of the mapping.
+  void Press(uint32_t buttons) { Poke<uint32_t>(input_ + 596, buttons); }
   // Builds the scene: the load state, then the build state once the file
   // request has left the queue.
   void Build() {
     Step();
+    Poke<uint32_t>(task_ + 76, kTree);  // the read delivers the definition
     Poke<int32_t>(request_ + 8, kTaskFinished);
     Call(sym::SequenceList_Update, task_ + 16);
     Step();
@@ -125,6 +133,7 @@ class DefinitionSceneTest : public MainImageTest {
   std::vector<std::string> submits_;
   std::vector<std::string> names_;
   std::vector<std::pair<uint32_t, uint32_t>> colours_;
+  std::vector<std::pair<uint32_t, uint32_t>> blocks_;  // node, block name
 };
 
 TEST_F(DefinitionSceneTest, ConstructsWithItsLoadStateAndNoTree) {
@@ -170,7 +179,15 @@ TEST_F(DefinitionSceneTest, BuildsTheDisplayTree) {
   EXPECT_EQ(Peek<uint32_t>(objects + 4), Picture(0));
   EXPECT_EQ(Peek<uint32_t>(Picture(0) + 4), Picture(1));
   EXPECT_EQ(Peek<uint8_t>(objects + 12), 0);
+  for (const auto& call : calls()) {
+    if (call.address == Addr(sym::BuildObjectsFromDefinition)) {
+      EXPECT_EQ(call.r[0], objects);
+      EXPECT_EQ(call.r[1], kTree);
+    }
+  }
   EXPECT_THAT(names_, ElementsAre("logo_a", "logo_b"));
+  EXPECT_THAT(blocks_, ElementsAre(std::pair{Node(0), Addr(sym::FirstPictureParameters)},
+                                   std::pair{Node(1), Addr(sym::SecondPictureParameters)}));
   for (int i : {0, 1}) {
     EXPECT_EQ(Peek<uint8_t>(Picture(i) + kItemHidden), 1);
     EXPECT_EQ(Shown(i), 0);
@@ -244,6 +261,21 @@ TEST_F(DefinitionSceneTest, FadeColoursOfTheFullAndEmptyLevels) {
   EXPECT_EQ(FadeOutColour(c, 64), 0x00000080u);
   EXPECT_EQ(FadeInColour(c, 0), 0x00000080u);
   EXPECT_EQ(FadeOutColour(c, 0), 0x80808080u);
+}
+
+TEST_F(DefinitionSceneTest, ADefinitionThatNeverArrivedBuildsNothingAndFinishes) {
+  Step();
+  Poke<int32_t>(request_ + 8, kTaskFinished);  // the read ended, and left no tree
+  Call(sym::SequenceList_Update, task_ + 16);
+  Step();
+  for (const auto& call : calls()) {
+    EXPECT_NE(call.address, Addr(sym::CameraList_CameraList));
+    EXPECT_NE(call.address, Addr(sym::BuildObjectsFromDefinition));
+  }
+  EXPECT_EQ(State(), Addr(sym::DefinitionSceneTask_FinishState));
+  Step();
+  Call(sym::TaskGroup_Update, task_);
+  EXPECT_EQ(Peek<int32_t>(task_ + 8), kTaskFinished);
 }
 
 TEST_F(DefinitionSceneTest, PictureWithoutEntriesTrapsAndWritesNothing) {

@@ -314,7 +314,8 @@ TEST_F(ModuleLoaderTest, RemapButtonsMapsTheConfiguredCodesOntoTheFourFunctions)
 TEST_F(ModuleLoaderTest, PlayerInputCarriesPadButtonsUnlessBlocked) {
   for (uint32_t k = 0; k < 4; ++k) Poke<uint32_t>(key_config_[0] + 4 * k, k + 1);
   buttons_[2] = 0x0001 | 0x0008;
-  Poke<uint32_t>(pads_ + offsetof(InputMapping, pads) + 2 * sizeof(PadEntry) + offsetof(PadEntry, counters) + 4 * (kRepeatBits - 1), 0xAB0000CD);
+  // The word whose top byte joins controller 2's input: byte 172 + 132 x 2.
+  Poke<uint32_t>(pads_ + 172 + 132 * 2, 0xAB0000CD);
   struct Case {
     const char* name;
     uint32_t blocked;
