@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kNoAnswer = -1;
 constexpr uint32_t kLoaderSlotRefresh = 12;
 constexpr int32_t kSignInRow = 2;
-constexpr uint32_t kItemDisplayNode = 16;
+constexpr uint32_t kItemDisplayNode = 16;  // the node in the layout item
 
 gp<be<int32_t>> ReturnField(gp<MenuScreen> screen, uint32_t offset) {
   return gp<be<int32_t>>(screen.at<MenuScreenWithReturn>()->return_block.get() + offset);
@@ -88,8 +88,7 @@ void MenuScreenCActivate(GuestContext& c, gp<MenuScreen> screen) {
   c.Call(sym::CompositeWidget_Activate, screen);
   be<int32_t>& back = *ReturnField(screen, kReturnWord);
   const auto start_block = [&](DataSymbol name) {
-    const uint32_t node = gp<be<uint32_t>>(screen->layout_item.get() + kItemDisplayNode)->get();
-    c.Call(sym::ReadParameterBlock, node, c.Address(name), uint32_t{0});
+    c.Call(sym::ReadParameterBlock, screen->layout_item.get() + kItemDisplayNode, c.Address(name), uint32_t{0});
   };
   if (back == kReturnReenterRow2) {
     start_block(sym::MenuScreenC_Row2Reentry);

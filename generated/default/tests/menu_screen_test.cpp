@@ -666,11 +666,12 @@ TEST_F(MenuChoiceTest, MainMenuActivationReentersTheScreenItCameBackFrom) {
   Name(sym::MenuScreenC_Row2Reentry, "again 2");
   Name(sym::MenuScreenC_Row3Reentry, "again 3");
   mode_number_ = 4;
-  const uint32_t node = Alloc(16);
-  Poke<uint32_t>(item_ + 16, node);
+  // The block starts on the layout item's own node at +16, not on what
+  // that node's first word holds.
+  Poke<uint32_t>(item_ + 16, Alloc(16));
   std::string block_name;
   RegisterRoutine(ThisImage(), sym::ReadParameterBlock, [&](PPCContext& ctx, uint8_t*) {
-    EXPECT_EQ(uint32_t(ctx.r3), node);
+    EXPECT_EQ(uint32_t(ctx.r3), item_ + 16);
     EXPECT_EQ(ctx.r5, 0u);
     block_name = ReadCString(uint32_t(ctx.r4));
   });
