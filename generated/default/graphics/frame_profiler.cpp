@@ -20,8 +20,10 @@ void MarkFrame(GuestContext& c, gp<FrameProfiler> profiler, uint32_t label) {
     now = counter->get();
   }
   profiler->label[n] = label;
-  profiler->elapsed[n] = static_cast<double>(now - profiler->start) /
-                         static_cast<double>(profiler->frequency.get());
+  // Nothing sets the start word: whatever the allocation left there, the
+  // difference wraps as the guest's subtraction does.
+  const int64_t since = static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(profiler->start.get()));
+  profiler->elapsed[n] = static_cast<double>(since) / static_cast<double>(profiler->frequency.get());
   profiler->count = n + 1;
 }
 

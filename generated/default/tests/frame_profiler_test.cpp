@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "generated/default/graphics/frame_profiler.h"
 #include "generated/default/tests/main_image_test.h"
@@ -41,6 +42,15 @@ TEST_F(FrameProfilerTest, MarkRecordsLabelAndSecondsSinceStart) {
   EXPECT_EQ(Peek<uint32_t>(profiler_ + 540), 0xFFFF00FFu);
   EXPECT_DOUBLE_EQ(Peek<double>(profiler_ + 24), 2.0);
   EXPECT_DOUBLE_EQ(Peek<double>(profiler_ + 32), 2.5);
+}
+
+TEST_F(FrameProfilerTest, AStartWordFarFromTheCounterWrapsTheDifference) {
+  constexpr int64_t kFarStart = std::numeric_limits<int64_t>::min();
+  Poke<int64_t>(profiler_ + 800, kFarStart);
+  counter_ = 1000;
+  Call(sym::FrameProfiler_Mark, profiler_, uint32_t{1});
+  EXPECT_EQ(Count(), 1u);
+  EXPECT_DOUBLE_EQ(Peek<double>(profiler_ + 24), static_cast<double>(kFarStart + 1000) / 1000);
 }
 
 TEST_F(FrameProfilerTest, MarksBeyondSixtyFourChangeNothing) {
