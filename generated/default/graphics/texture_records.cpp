@@ -64,7 +64,7 @@ void DestroyTexture(GuestContext& c, gp<DrawTarget> dt, gp<TextureRecord> record
 uint32_t DrawTaskToTexture(GuestContext& c, gp<DrawTarget> dt, gp<Task> task, gp<TextureRecord> record,
                            uint32_t clear) {
   const uint32_t surface = record ? record->surface.get() : dt->render_target.get();
-  if (!surface) return 0;
+  if (record && !surface) return 0;
   c.Call(sym::D3DDevice_SetRenderTarget, dt->device.get(), kRenderTarget0, surface);
   if (clear) {
     const float depth = c.Data<be<float>>(sym::OneFloat)->get();

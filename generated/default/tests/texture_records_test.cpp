@@ -155,6 +155,7 @@ TEST_F(TextureRecordsTest, DrawingATaskIntoATexture) {
     uint8_t hidden;
     uint32_t result;
     std::vector<std::string> events;
+    uint32_t default_surface = kDefaultSurface;
   };
   const std::vector<Case> cases = {
       {"into the record", with_surface, 1, 0, 1, {"set target surface", "clear 63", "draw"}},
@@ -162,10 +163,14 @@ TEST_F(TextureRecordsTest, DrawingATaskIntoATexture) {
       {"hidden", with_surface, 1, 1, 1, {"set target surface", "clear 63"}},
       {"back to the default", 0, 0, 0, 1, {"set target default", "draw"}},
       {"no surface", without_surface, 1, 0, 0, {}},
+      // Only a record is checked for its surface: without one, the default
+      // surface is bound whatever it holds.
+      {"back to a default that is gone", 0, 0, 0, 1, {"set target none", "draw"}, 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     events_.clear();
+    Poke<uint32_t>(dt_ + 0x1E0, k.default_surface);
     Poke<int32_t>(Addr(sym::DrawDepth), 4);
     Poke<uint8_t>(task + 12, k.hidden);
     EXPECT_EQ(Call<uint32_t>(sym::DrawTarget_DrawTaskToTexture, dt_, task, k.record, k.clear), k.result);
