@@ -165,8 +165,9 @@ void ReadName(GuestContext& c, gp<LoadLocals> locals, gp<PackedNode> parent, Dat
   AssignTreeString(c, out, locals->description.tree, found->node);
 }
 
-// The key's value as a 32-bit integer: the reader's integer value, reals
-// truncated and saturated.
+// The key's value as a 32-bit integer, read with the reader's integer
+// routine (an integer node's value, a real truncated and saturated), not
+// with its float routine, which answers a float.
 uint32_t ReadNumber(GuestContext& c, gp<LoadLocals> locals, DataSymbol key) {
   const gp<PackedNode> found = FindKey(c, locals, locals.at<PackedNode>(offsetof(LoadLocals, description)), key);
   return c.Call<uint32_t>(sym::PackedTree_GetInt, found);
