@@ -41,7 +41,8 @@ constexpr int32_t kPanelDisplayFrames = 120;
 constexpr int32_t kPanelPopupHold = 20;
 constexpr int32_t kPanelBaseEntryWord = 192;
 constexpr uint32_t kPanelShadowColour = 0x000000FF;
-// The named item's parameter area is the node at its +16.
+// The named item's parameter area lies in the item at its +16 (it is not
+// a pointer there).
 constexpr uint32_t kPanelItemParameterNode = 16;
 
 // Buttons of the controller's event word.
@@ -282,7 +283,7 @@ void BuildStepValueWidget(GuestContext& c, gp<StepValueWidget> panel) {
       c.Call(sym::std_string_from_cstring, name, c.Address(sym::StepValueWidget_ItemName));
       c.Call(sym::NamedItem_NamedItem, item, four_part, name);
     }
-    c.Call(sym::ReadParameterBlock, PanelWord(item.address() + kPanelItemParameterNode),
+    c.Call(sym::ReadParameterBlock, item.address() + kPanelItemParameterNode,
            c.Address(sym::StepValueWidget_ItemBlock), uint32_t{0});
     SetPartHidden(item.address(), 0);
     if (const uint32_t entry = FirstItemEntry(item.address())) {

@@ -159,10 +159,14 @@ class StepValuePanelTest : public MainImageTest {
       const uint32_t entries = Alloc(entry_count_ * kNamedItemEntrySize + 4);
       Poke<uint32_t>(item + offsetof(NamedItemEntries, first), entries);
       Poke<uint32_t>(item + offsetof(NamedItemEntries, end), entries + entry_count_ * kNamedItemEntrySize);
+      // Whatever the item's parameter area begins with: a word the panel
+      // must not take for the area.
       Poke<uint32_t>(item + 16, kItemNode);
+      panel_item_ = item;
     });
     RegisterRoutine(ThisImage(), sym::ReadParameterBlock, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r3), kItemNode);
+      // The named item's own parameter area, in the item at +16.
+      EXPECT_EQ(uint32_t(ctx.r3), panel_item_ + 16);
       parameter_block_ = ReadCString(uint32_t(ctx.r4));
       EXPECT_EQ(ctx.r5, 0u);
     });
@@ -316,6 +320,7 @@ class StepValuePanelTest : public MainImageTest {
   uint32_t label_table_ = 0;
   uint32_t built_from_ = 0;
   uint32_t item_parent_ = 0;
+  uint32_t panel_item_ = 0;
   uint32_t base_destroyed_with_ = 0;
   std::string item_name_;
   std::string parameter_block_;
