@@ -283,8 +283,10 @@ class StepValuePanelTest : public MainImageTest {
   int32_t Timer() { return Peek<int32_t>(panel_ + offsetof(StepValueWidget, display_timer)); }
   uint32_t Animator() { return Word(offsetof(Widget, hide_animator)); }
   uint32_t ValueColourWord() { return Peek<uint32_t>(Word(offsetof(StepValueWidget, value_sprite)) + kSpriteColour); }
+  // The controller's button event word, at 68 + 132 x controller of the
+  // mapping.
   void Press(uint32_t controller, uint32_t events) {
-    Poke<uint32_t>(PadEventsOf(gp<InputMapping>(mapping_), controller).address(), events);
+    Poke<uint32_t>(mapping_ + 68 + 132 * controller, events);
   }
   uint8_t HandleInput(int32_t controller, uint32_t shared) {
     return Call<uint8_t>(sym::StepValueWidget_HandleInput, panel_, controller, shared);
