@@ -145,6 +145,7 @@ GameFlowTest::GameFlowTest() {
   RegisterRoutine(ThisImage(), sym::LookUpText, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t out = R(ctx, 0), key = R(ctx, 1), group = R(ctx, 2);
     GuestContext c = Guest();
+    looked_up_.emplace_back(ReadString(key), ReadString(group));
     MakeEmpty(gp<GuestString>(out));
     ReleaseString(c, gp<GuestString>(key));
     ReleaseString(c, gp<GuestString>(group));

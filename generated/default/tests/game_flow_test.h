@@ -75,6 +75,7 @@ class GameFlowTest : public MainImageTest {
   uint32_t file_request_class_ = 0;
   std::vector<uint32_t> colours_;         // BuildNodeChain's, in order
   std::vector<uint32_t> widget_kinds_;    // the text widgets', in order
+  std::vector<std::pair<std::string, std::string>> looked_up_;  // LookUpText's key and group, in order
   std::vector<std::vector<float>> label_positions_;
 };
 

@@ -342,6 +342,8 @@ TEST_F(RootStateMachineTest, AStorageNoticeClearsTheSceneAndLeadsBackToTheTitle)
   Poke<uint32_t>(hub_ + offsetof(ServiceHub, past_title), 1);
   Poke<uint32_t>(device_ + offsetof(StorageDevice, device_id), 9);
   Poke<uint32_t>(device_ + offsetof(StorageDevice, slot), 9);
+  Poke<uint32_t>(device_ + offsetof(StorageDevice, slot_devices), 9);
+  Poke<uint32_t>(device_ + offsetof(StorageDevice, slot_devices) + 4, 9);
   Poke<uint32_t>(device_ + offsetof(StorageDevice, state), 3);
   notices_stay_ = true;
   SetStateRoutine(root_, sym::StateMachineTask_HubState);
@@ -357,6 +359,8 @@ TEST_F(RootStateMachineTest, AStorageNoticeClearsTheSceneAndLeadsBackToTheTitle)
   EXPECT_EQ(Peek<uint32_t>(hub_ + offsetof(ServiceHub, past_title)), 0u);
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, device_id)), 0u);
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, slot)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, slot_devices)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, slot_devices) + 4), 0u);
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, state)), kStorageDeviceChosen);
   EXPECT_EQ(CallCount(sym::ContentTask_ReleaseContent), 1u);
 
@@ -381,6 +385,33 @@ TEST_F(RootStateMachineTest, ADeviceNoticeLeavesTheStorageDeviceAsItIs) {
   EXPECT_EQ(Peek<uint32_t>(hub_ + offsetof(ServiceHub, past_title)), 1u);
   EXPECT_EQ(CallCount(sym::ContentTask_ReleaseContent), 1u);
   EXPECT_EQ(StateRoutine(root_), Addr(sym::StateMachineTask_NoticeDoneState));
+}
+
+TEST_F(RootStateMachineTest, EachNoticeShowsTheTextOfItsOwnKeyAndGroup) {
+  GiveServices();
+  const auto put = [this](DataSymbol where, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); ++i) Poke<uint8_t>(Addr(where) + uint32_t(i), i < text.size() ? text[i] : 0);
+  };
+  put(sym::StorageNoticeKey, "storage key");
+  put(sym::StorageNoticeGroup, "storage group");
+  put(sym::DeviceNoticeKey, "device key");
+  put(sym::DeviceNoticeGroup, "device group");
+  struct Row {
+    CodeSymbol state;
+    std::string key;
+    std::string group;
+  };
+  for (const Row& row : {Row{sym::StateMachineTask_StorageNoticeState, "storage key", "storage group"},
+                         Row{sym::StateMachineTask_DeviceNoticeState, "device key", "device group"}}) {
+    SCOPED_TRACE(row.key);
+    looked_up_.clear();
+    widget_kinds_.clear();
+    Call(row.state, root_);
+    ASSERT_EQ(looked_up_.size(), 1u);
+    EXPECT_EQ(looked_up_[0].first, row.key);
+    EXPECT_EQ(looked_up_[0].second, row.group);
+    EXPECT_THAT(widget_kinds_, ElementsAre(kConfirmNotice));
+  }
 }
 
 TEST_F(RootStateMachineTest, RemovalDeletesTheListsAndTheTextTableLast) {
