@@ -160,6 +160,32 @@ TEST_F(TextTableTaskTest, TheBuildMakesEachDefinitionOnceAndThenTheTableIsReady)
   EXPECT_TRUE(IsLiveBlock(text_blob)) << "the text file stays as loaded";
 }
 
+TEST_F(TextTableTaskTest, EachDefinitionIsBuiltFromItsOwnSlotsFile) {
+  Poke<float>(Addr(sym::OneFloat), 1.0f);
+  Load();
+  Call(sym::TextTable_BuildState, table_);
+  std::vector<uint32_t> sprite_calls, object_calls;
+  for (const auto& call : calls()) {
+    if (call.address == Addr(sym::CreateSpriteFromDefinition)) {
+      sprite_calls.push_back(uint32_t(call.r[0]));
+      sprite_calls.push_back(uint32_t(call.r[1]));
+      EXPECT_EQ(call.f1, 1.0) << "the image's one";
+    }
+    if (call.address == Addr(sym::BuildObjectsFromDefinition)) {
+      object_calls.push_back(uint32_t(call.r[0]));
+      object_calls.push_back(uint32_t(call.r[1]));
+    }
+  }
+  std::vector<uint32_t> sprites, objects;
+  for (uint32_t i = 0; i < kTextTableSlots; ++i) {
+    const uint32_t file = Peek<uint32_t>(Slot(i) + offsetof(TextTableSlot, file));
+    if (kKinds[i] == 2) sprites.insert(sprites.end(), {Peek<uint32_t>(Slot(i) + offsetof(TextTableSlot, sprite)), file});
+    if (kKinds[i] == 3) objects.insert(objects.end(), {Peek<uint32_t>(Slot(i) + offsetof(TextTableSlot, object)), file});
+  }
+  EXPECT_EQ(sprite_calls, sprites);
+  EXPECT_EQ(object_calls, objects);
+}
+
 TEST_F(TextTableTaskTest, RemovalDeletesWhatTheSlotsHoldAndLeavesThePanelToItsLayer) {
   Load();
   Call(sym::TextTable_BuildState, table_);
