@@ -62,7 +62,7 @@ class FrontEndPanelTest : public GameFlowTest {
   void GiveItems() {
     for (uint32_t i = 0; i < kPanelItems; ++i) {
       const uint32_t item = NewItem();
-      Poke<uint32_t>(item + offsetof(NamedItem, layout) + offsetof(AnimatedLayout, tint), 0xAABBCC00 + i);
+      Poke<uint32_t>(item + offsetof(NamedItem, layout) + offsetof(AnimatedLayout, tint), 0xAABBCC5A + i);  // low bytes the fade replaces
       Poke<uint8_t>(item + offsetof(Task, hidden), 1);
       Poke<uint32_t>(panel_ + offsetof(StageOverlay, items) + 4 * i, item);
     }
@@ -118,6 +118,8 @@ TEST_F(FrontEndPanelTest, TheBuildHangsTheItemsAndTheObjectsUnderTheItemLayer) {
   for (uint32_t i = 0; i < 11; ++i) EXPECT_EQ(Peek<float>(layer + offsetof(ItemLayer, values) + 4 * i), values[i]) << i;
   EXPECT_EQ(Hidden(objects), 0);
   EXPECT_EQ(Arguments(sym::BuildObjectsFromDefinition).at(0).at(0), objects);
+  EXPECT_EQ(Arguments(sym::BuildObjectsFromDefinition).at(0).at(1),
+            Peek<uint32_t>(panel_ + offsetof(StageOverlay, definition_root)));
   for (uint32_t i = 0; i < kPanelItems; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Arguments(sym::NamedItem_NamedItem).at(i).at(1), objects);
