@@ -80,6 +80,7 @@ TEST_F(TitleTaskTest, ANewTitleLoadsItsDefinitionFirst) {
 }
 
 TEST_F(TitleTaskTest, TheBuildHangsThePictureAndTheHiddenLabelsUnderTheItemLayer) {
+  Poke<uint32_t>(task_ + offsetof(TitleTask, definition), 0x7E00DEF0);
   Build();
   EXPECT_EQ(Peek<float>(Addr(sym::PublishedEasedPeriodicValue)), 0.0f);
   EXPECT_EQ(Peek<float>(Addr(sym::PublishedEasedPlainValue)), 1.0f);
@@ -97,6 +98,14 @@ TEST_F(TitleTaskTest, TheBuildHangsThePictureAndTheHiddenLabelsUnderTheItemLayer
   EXPECT_EQ(Hidden(item), 1);
   EXPECT_EQ(Hidden(Label(0)), 1);
   EXPECT_EQ(Hidden(Label(1)), 1);
+  const auto objects = Arguments(sym::BuildObjectsFromDefinition).at(0);
+  EXPECT_EQ(objects.at(0), Word(offsetof(TitleTask, objects)));
+  EXPECT_EQ(objects.at(1), 0x7E00DEF0u) << "the loaded definition";
+  const auto block = Arguments(sym::ReadParameterBlock).at(0);
+  EXPECT_EQ(block.at(0), item + offsetof(NamedItem, layout)) << "the item's node";
+  EXPECT_EQ(block.at(1), Addr(sym::TitleItemParameters));
+  EXPECT_EQ(block.at(2), 0u);
+  EXPECT_EQ(Arguments(sym::NamedItem_NamedItem).at(0).at(1), Word(offsetof(TitleTask, objects)));
 
   // Fonts from the files of ids 1 and 3; each label placed by its measured
   // text (extent 100 x 20, font height 10).
@@ -157,6 +166,17 @@ TEST_F(TitleTaskTest, AStartButtonEndsTheFadeInThatStep) {
     EXPECT_EQ(Hidden(Label(1)), 0);
     EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleScreenState));
   }
+}
+
+TEST_F(TitleTaskTest, OtherButtonsLeaveTheFadeInRunning) {
+  Build();
+  Step();
+  Press(0x6 | 0xF0);
+  Step();
+  Press(0);
+  EXPECT_THAT(colours_, ElementsAre(Grey(0), Grey(1)));
+  EXPECT_EQ(Hidden(Label(0)), 1);
+  EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_FadeInState));
 }
 
 TEST_F(TitleTaskTest, OnTheTitleScreenLabelOneBlinksTwentyStepsOnTwentyOff) {
