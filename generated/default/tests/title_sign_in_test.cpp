@@ -164,6 +164,39 @@ TEST_F(TitleSignInTest, TheNoSpaceNoticeIsShownBeforeTheTitleCloses) {
   EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_CloseState));
 }
 
+TEST_F(TitleSignInTest, EachNoticeShowsTheTextOfItsOwnKeyAndGroup) {
+  const auto put = [this](DataSymbol where, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); ++i) Poke<uint8_t>(Addr(where) + uint32_t(i), i < text.size() ? text[i] : 0);
+  };
+  put(sym::SignInNoticeKey, "sign-in key");
+  put(sym::SignInNoticeGroup, "sign-in group");
+  put(sym::UnsignedNoticeKey, "unsigned key");
+  put(sym::UnsignedNoticeGroup, "unsigned group");
+  put(sym::NoSpaceNoticeKey, "no-space key");
+  put(sym::NoSpaceNoticeGroup, "no-space group");
+  struct Row {
+    CodeSymbol state;
+    std::string key;
+    std::string group;
+    uint32_t kind;
+  };
+  const Row rows[] = {
+      {sym::TitleTask_SignInNoticeState, "sign-in key", "sign-in group", kChoiceNotice},
+      {sym::TitleTask_UnsignedNoticeState, "unsigned key", "unsigned group", kConfirmNotice},
+      {sym::TitleTask_NoSpaceNoticeState, "no-space key", "no-space group", kConfirmNotice},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    looked_up_.clear();
+    widget_kinds_.clear();
+    Call(row.state, task_);
+    ASSERT_EQ(looked_up_.size(), 1u);
+    EXPECT_EQ(looked_up_[0].first, row.key);
+    EXPECT_EQ(looked_up_[0].second, row.group);
+    EXPECT_THAT(widget_kinds_, ElementsAre(row.kind));
+  }
+}
+
 TEST_F(TitleSignInTest, TheClosingCallbackRemovesTheTitleInTheSameUpdate) {
   SeedTable(sym::SequenceList_vtable, {FreeingDestructor(), Addr(sym::SequenceList_Update),
                                        Addr(sym::SequenceList_DrawFirst)});
