@@ -233,6 +233,12 @@ size_t GameFlowTest::CallCount(CodeSymbol symbol) const {
                               [address](const auto& call) { return call.address == address; }));
 }
 
+void GameFlowTest::PokeText(DataSymbol symbol, const std::string& text) {
+  const uint32_t at = Addr(symbol);
+  for (size_t i = 0; i < text.size(); ++i) Poke<uint8_t>(at + uint32_t(i), uint8_t(text[i]));
+  Poke<uint8_t>(at + uint32_t(text.size()), 0);
+}
+
 std::vector<std::vector<uint32_t>> GameFlowTest::Arguments(CodeSymbol symbol) const {
   const uint32_t address = ThisImage().Address(symbol);
   std::vector<std::vector<uint32_t>> out;

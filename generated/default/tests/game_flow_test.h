@@ -46,6 +46,8 @@ class GameFlowTest : public MainImageTest {
   uint32_t NewItem(uint32_t parts = 1);
   // The sound system, with every slot's cue word and slot 0's active flag.
   void SetSoundSystem(const std::vector<uint32_t>& cues, uint32_t music_active);
+  // An image text, zero-terminated, at a data symbol.
+  void PokeText(DataSymbol symbol, const std::string& text);
   // A text table with the files of the slots (id i → file 0x7100 + i).
   uint32_t NewLoadedTextTable();
 

@@ -389,13 +389,10 @@ TEST_F(RootStateMachineTest, ADeviceNoticeLeavesTheStorageDeviceAsItIs) {
 
 TEST_F(RootStateMachineTest, EachNoticeShowsTheTextOfItsOwnKeyAndGroup) {
   GiveServices();
-  const auto put = [this](DataSymbol where, const std::string& text) {
-    for (size_t i = 0; i <= text.size(); ++i) Poke<uint8_t>(Addr(where) + uint32_t(i), i < text.size() ? text[i] : 0);
-  };
-  put(sym::StorageNoticeKey, "storage key");
-  put(sym::StorageNoticeGroup, "storage group");
-  put(sym::DeviceNoticeKey, "device key");
-  put(sym::DeviceNoticeGroup, "device group");
+  PokeText(sym::StorageNoticeKey, "storage key");
+  PokeText(sym::StorageNoticeGroup, "storage group");
+  PokeText(sym::DeviceNoticeKey, "device key");
+  PokeText(sym::DeviceNoticeGroup, "device group");
   struct Row {
     CodeSymbol state;
     std::string key;

@@ -165,15 +165,12 @@ TEST_F(TitleSignInTest, TheNoSpaceNoticeIsShownBeforeTheTitleCloses) {
 }
 
 TEST_F(TitleSignInTest, EachNoticeShowsTheTextOfItsOwnKeyAndGroup) {
-  const auto put = [this](DataSymbol where, const std::string& text) {
-    for (size_t i = 0; i <= text.size(); ++i) Poke<uint8_t>(Addr(where) + uint32_t(i), i < text.size() ? text[i] : 0);
-  };
-  put(sym::SignInNoticeKey, "sign-in key");
-  put(sym::SignInNoticeGroup, "sign-in group");
-  put(sym::UnsignedNoticeKey, "unsigned key");
-  put(sym::UnsignedNoticeGroup, "unsigned group");
-  put(sym::NoSpaceNoticeKey, "no-space key");
-  put(sym::NoSpaceNoticeGroup, "no-space group");
+  PokeText(sym::SignInNoticeKey, "sign-in key");
+  PokeText(sym::SignInNoticeGroup, "sign-in group");
+  PokeText(sym::UnsignedNoticeKey, "unsigned key");
+  PokeText(sym::UnsignedNoticeGroup, "unsigned group");
+  PokeText(sym::NoSpaceNoticeKey, "no-space key");
+  PokeText(sym::NoSpaceNoticeGroup, "no-space group");
   struct Row {
     CodeSymbol state;
     std::string key;
