@@ -513,6 +513,10 @@ class BackdropTest : public EffectsTest {
         ctx.r3 = 0x8007000E;
         return;
       }
+      const uint32_t buffer = uint32_t(ctx.r4);
+      created_ = {uint32_t(ctx.r5), uint32_t(ctx.r6), uint32_t(ctx.r7), uint32_t(ctx.r8), uint32_t(ctx.r9),
+                  uint32_t(ctx.r10), Peek<uint32_t>(buffer), Peek<uint32_t>(buffer + 4),
+                  Peek<uint32_t>(buffer + 124), Peek<uint32_t>(buffer + 128)};
       Poke<uint32_t>(StackArgument(ctx, 14), NextResource());
       ctx.r3 = 0;
     });
@@ -534,7 +538,22 @@ class BackdropTest : public EffectsTest {
   std::vector<std::string> submitted_;
   uint32_t buffer_word_ = 0, size_word_ = 0, done_byte_ = 0;
   bool fail_creation_ = false;
+  // The texture creation's size, width, height, levels, usage and format,
+  // then the buffer's words +0, +4, +124 and +128 as the creation saw them.
+  std::vector<uint32_t> created_;
 };
+
+TEST_F(BackdropTest, TheHeaderIsRestoredBeforeThePictureBecomesATexture) {
+  for (uint32_t i = 0; i < 32; ++i) Poke<uint32_t>(Addr(sym::BackdropHeaderTemplate) + 4 * i, 0x11110000 + i);
+  SetWord(sym::BackdropHeaderBias, 0x00000500);
+  Request(1);
+  const uint32_t buffer = CompleteRead(kBackdropFileSize);
+  for (uint32_t at = 0; at < 132; at += 4) Poke<uint32_t>(buffer + at, 0xEEEEEEEE);
+  Call(sym::AcceptLoadedBackdrop, fade_);
+  EXPECT_THAT(created_, ElementsAre(kBackdropFileSize, 0xFFFFFFFEu, 0xFFFFFFFEu, 1u, 0u, 0x28280186u,
+                                    0x11110500u, 0x11110001u, 0x1111001Fu, 0xEEEEEEEEu));
+  EXPECT_FALSE(IsLiveBlock(buffer));
+}
 
 TEST_F(BackdropTest, TheNewestRequestWinsWhileALoadIsInFlight) {
   Request(1);
@@ -660,6 +679,72 @@ TEST_F(BackdropDrawTest, TheFirstPictureFadesInFromBlackAndThenOverTheOld) {
   Call(sym::DrawBackdrop);
   EXPECT_THAT(EventsOf("SetBlendControl"), ElementsAre("SetBlendControl(dev,0,65537)", "SetBlendControl(dev,0,65537)",
                                                        "SetBlendControl(dev,0,117835526)"));
+}
+
+TEST_F(BackdropDrawTest, TheViewValuesEaseTheShorterWayRoundAndArePublished) {
+  SetFloat(sym::BackdropPeriod, 4.0f);
+  SetFloat(sym::BackdropPeriodicWindowLow, -2.0f);
+  SetFloat(sym::BackdropPeriodicWindowHigh, 2.0f);
+  SetFloat(sym::BackdropViewEaseRate, 0.5f);
+  SetFloat(sym::BackdropPeriodicOffset, 1.0f);
+  struct Row {
+    float value;
+    float eased;
+  };
+  // Target 0.5: whole periods bring the value within (-2, 2] of it first.
+  for (const Row& row : {Row{9.0f, 0.75f}, Row{-7.5f, 0.5f}, Row{2.5f, 1.5f}}) {
+    SCOPED_TRACE(row.value);
+    Settings()->flag_b = 0;
+    Settings()->angle_b = 0.5f;
+    Settings()->angle_b_now = row.value;
+    Settings()->aspect_b = 2.0f;
+    Settings()->aspect_b_now = 1.0f;
+    Call(sym::DrawBackdrop);
+    EXPECT_EQ(Settings()->angle_b_now.get(), row.eased);
+    EXPECT_EQ(Settings()->aspect_b_now.get(), 1.5f);
+    EXPECT_EQ(Peek<float>(Addr(sym::BackdropPlainValue)), 1.5f);
+    EXPECT_EQ(Peek<float>(Addr(sym::BackdropPeriodicValue)), row.eased - 1.0f);
+  }
+}
+
+TEST_F(BackdropDrawTest, TheFlashRisesWhileALoadIsInFlightAndTheBrightnessEasesOtherwise) {
+  SetFloat(sym::BackdropFlashRate, 0.5f);
+  SetFloat(sym::BackdropFlashLevel, 1.0f);
+  SetFloat(sym::BackdropBrightnessRate, 0.25f);
+  Settings()->flag_b = 1;
+  Fade()->target_brightness = 1.0f;
+  Fade()->pending_number = 4;
+  Call(sym::DrawBackdrop);
+  EXPECT_EQ(Fade()->flash.get(), 0.5f);
+  EXPECT_EQ(Fade()->brightness.get(), 0.0f) << "held while the load is in flight";
+  Fade()->pending_number = 0;
+  Call(sym::DrawBackdrop);
+  EXPECT_EQ(Fade()->flash.get(), 0.25f);
+  EXPECT_EQ(Fade()->brightness.get(), 0.25f);
+  Settings()->flag_b = 0;
+  Call(sym::DrawBackdrop);
+  EXPECT_EQ(Fade()->flash.get(), 0.25f) << "nothing advances with the effects off";
+}
+
+TEST_F(BackdropDrawTest, EachSlotsTintFollowsItsFadeTheBrightnessAndTheFlash) {
+  Settings()->flag_b = 1;
+  Fade()->number[0] = 2;
+  Fade()->number[1] = 3;
+  Fade()->value[0] = 0.5f;   // 0.75 after this frame
+  Fade()->value[1] = 0.0f;   // 0.5 after this frame
+  Fade()->brightness = 2.0f;
+  Fade()->flash = 0.125f;
+  std::vector<std::vector<float>> tints;
+  const gp<DeviceRecord> device(device_);
+  Log(sym::D3DDevice_SetTexture, 4, [&](PPCContext&) {
+    std::vector<float> tint;
+    for (uint32_t k = 0; k < 4; ++k) tint.push_back(device->pixel_constants[2].v[k].get());
+    tints.push_back(tint);
+  });
+  Call(sym::DrawBackdrop);
+  ASSERT_EQ(tints.size(), 2u);
+  EXPECT_THAT(tints[0], ElementsAre(1.625f, 1.625f, 1.625f, 1.0f)) << "brightness x fade 0 + flash, opaque";
+  EXPECT_THAT(tints[1], ElementsAre(2.125f, 2.125f, 2.125f, 0.5f)) << "flash + brightness, alpha fade 1";
 }
 
 TEST_F(BackdropTest, DeferredRequestsReplayTheLastOneOnly) {
