@@ -1199,6 +1199,26 @@ TEST_F(ChainTest, ADrawRunsTheKindsInOrderOverOneQuad) {
   EXPECT_LT(unbind - events_.rbegin(), opaque - events_.rbegin());
 }
 
+TEST_F(ChainTest, TheTwoDimensionalStatesAreRestoredInOrderAfterTheChain) {
+  Construct();
+  DrawTask();
+  ASSERT_GE(events_.size(), 11u);
+  EXPECT_THAT(std::vector<std::string>(events_.end() - 11, events_.end()),
+              ElementsAre("SetVertexDeclaration(dev,0)", "SetVertexShader(dev,21760)", "SetPixelShader(dev,21764)",
+                          "SetRenderState_ZEnable(dev,0)", "SetRenderState_AlphaRef(dev,0)",
+                          "SetRenderState_AlphaTestEnable(dev,1)", "SetRenderState_AlphaFunc(dev,4)",
+                          "SetRenderState_SrcBlend(dev,6)", "SetRenderState_DestBlend(dev,7)",
+                          "SetRenderState_AlphaBlendEnable(dev,1)",
+                          "DrawTarget::SetDrawStates(" + std::to_string(dt_) + ")"));
+}
+
+TEST_F(ChainTest, WithTheBorderFrameOffTheBorderIsNotDrawn) {
+  Settings()->run_counter = 0;
+  Construct();
+  DrawTask();
+  EXPECT_THAT(BoundSlots(), ElementsAre(2, 11, 12, 13, 12, 13, 12, 6, 15, 19, 17));
+}
+
 TEST_F(ChainTest, WithEffectsOffOnlyThePresentationAndTheBorderDraw) {
   Settings()->flag_b = 0;
   Construct();
