@@ -187,6 +187,15 @@ TEST_P(BlurWeights, SumToOneWithTheSideFactor) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, BlurWeights, ::testing::Values(0.5f, 1.0f, 2.5f, 4.0f, 100.0f));
 
+TEST_F(BlurWeights, TheWeightsFollowTheGaussianOfTheSquaredDistance) {
+  // Width 2: weight i is exp(-0.5 x i^2 / 4) of the centre's.
+  Call(sym::SetBlurWeights, 2.0f);
+  std::vector<float> w = ReadFloats(PixelConstant(18), 4);
+  const std::vector<float> rest = ReadFloats(PixelConstant(19), 3);
+  w.insert(w.end(), rest.begin(), rest.end());
+  for (uint32_t i = 1; i < 7; ++i) EXPECT_NEAR(w[i] / w[0], std::exp(-0.125 * i * i), 1e-6) << i;
+}
+
 TEST_F(BlurWeights, ANarrowBlurKeepsOnlyTheCentre) {
   Call(sym::SetBlurWeights, 0.05f);
   EXPECT_NEAR(Peek<float>(PixelConstant(18)), 1.0f, 1e-6f);
