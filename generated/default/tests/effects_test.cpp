@@ -205,6 +205,21 @@ TEST_F(EffectsTest, PresentationWidensByTheMarginsOntoWholePixelsTiesToEven) {
   }
 }
 
+TEST_F(EffectsTest, PresentationMarginsGrowByTheFactorAsTheFadeInFalls) {
+  // Fade-in 0.5: each margin gains 4 x (1 - 0.5) = 2; y takes its own margin.
+  Layer()->fade_in = 0.5f;
+  Layer()->margin_x = 0.5f;
+  Layer()->margin_y = 1.0f;
+  const uint32_t quad = NewScreenQuad();
+  Poke<float>(quad, 11.0f);
+  Poke<float>(quad + 4, 0.0f);
+  Poke<float>(quad + 16 + 4, 20.0f);
+  Call(sym::DrawSceneToScreen, layer_, quad);
+  EXPECT_EQ(Peek<float>(quad), 14.0f) << "11 + 2.5, ties to even";
+  EXPECT_EQ(Peek<float>(quad + 4), -3.0f) << "0 - 3";
+  EXPECT_EQ(Peek<float>(quad + 16 + 4), 23.0f) << "20 + 3";
+}
+
 TEST_F(EffectsTest, PresentationSnapsTextureCoordinatesOnlyWithEffectsOn) {
   for (const uint32_t on : {0u, 1u}) {
     Settings()->flag_b = on;
