@@ -221,11 +221,6 @@ XRT_CHECK_SIZE(ConsoleServices, 88);
 // reads.
 // The sound data loading task: it reads the engine's settings and the
 // bank files, starts the sound system and makes the banks.
-// Conflict decided: piece-07 (Parts 0.19, 13.210) gives this task 96 bytes
-// with its ready word at +92; Part 19.111, which specifies the task, lists
-// its words after the task group in order, putting ready at +88 in 92
-// bytes. Part 19.111 holds: the root state machine reads the same word the
-// task writes.
 struct SoundLoadTask {
   TaskGroup group;
   be<uint32_t> state_routine;
