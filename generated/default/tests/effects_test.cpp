@@ -186,6 +186,22 @@ TEST_F(EffectsTest, CaptureDrawsThreeVerticesIntoTheHalfSurfaceAtHalfSize) {
                                                std::to_string(Peek<uint32_t>(Layer()->current_history.get() + 56)) + ")"));
 }
 
+TEST_F(EffectsTest, CaptureTakesItsPixelConstantsFromTheSettings) {
+  Settings()->adjust_b = 0.5f;
+  Settings()->adjust_e = 1.5f;
+  Settings()->adjust_a = 2.5f;
+  Settings()->adjust_d = 3.5f;
+  Settings()->adjust_c = 4.5f;
+  Call(sym::CaptureFrameHistory, layer_, NewScreenQuad());
+  const gp<DeviceRecord> device(device_);
+  const auto constant = [&](uint32_t r) {
+    return std::vector<float>{device->pixel_constants[r].v[0], device->pixel_constants[r].v[1],
+                              device->pixel_constants[r].v[2], device->pixel_constants[r].v[3]};
+  };
+  EXPECT_THAT(constant(0), ElementsAre(0.5f, 1.5f, 2.5f, 0.0f)) << "settings +80, +84, +88";
+  EXPECT_THAT(constant(1), ElementsAre(3.5f, 4.5f, 0.0f, 0.0f)) << "settings +92, +96";
+}
+
 // --- scene presentation ----------------------------------------------------
 
 TEST_F(EffectsTest, PresentationWidensByTheMarginsOntoWholePixelsTiesToEven) {
