@@ -160,10 +160,10 @@ void StateMachineCreateServicesState(GuestContext& c, gp<RootStateMachine> root)
   NextRootState(c, root, sym::StateMachineTask_WaitLoadedState);
 }
 
-// Conflict decided: piece-07 (Parts 0.19, 13.210) gives the sound set-up
-// task 96 bytes with its ready word at +92; Part 19.111, which specifies the
-// task, lists its words after the task group in order, putting ready at +88
-// in 92 bytes. Part 19.111 holds: this reads the word the task writes.
+// The sound set-up task is 92 bytes with its ready word at +88, as the task
+// itself lays out its words after the task group (the record view of the
+// loading screen's side once put a 96-byte task's ready word at +92): this
+// reads the word the task writes.
 void StateMachineWaitLoadedState(GuestContext& c, gp<RootStateMachine> root) {
   const gp<SoundSetupTask> sound_setup = TheStorageTask(c)->sound_setup;
   if (!TheFrontEndRoot(c)->ready || !sound_setup || !sound_setup->ready) return;
