@@ -319,6 +319,7 @@ class SpreadGunnerVolleys : public VolleyFixture, public ::testing::WithParamInt
 
 TEST_P(SpreadGunnerVolleys, ModeOneFiresAVolleyEveryEighteenthFrame) {
   ModeValues(16, 0, 1, 16, -16);
+  W(172, 77);  // left from an earlier burst: each burst starts from +176
   Run(sym::SpreadGunnerModeOneMotion, 54);
   const bool five = IsVostik(GetParam());
   const size_t per_volley = five ? 5 : 3;
@@ -348,6 +349,7 @@ TEST_P(SpreadGunnerVolleys, ModeOneFiresAVolleyEveryEighteenthFrame) {
 
 TEST_P(SpreadGunnerVolleys, ModeTwoWidensAndSpeedsUpItsVolleysInTheLibrarysForm) {
   ModeValues(8, 1, 6, 16, -24);
+  W(172, 5);  // left from an earlier burst: the burst starts from +176
   Run(sym::SpreadGunnerModeTwoMotion, 28);  // the wait (17), then six steps 2 frames apart
   const BuildDescriptor* b = GetParam();
   const int32_t speed_step = IsVostik(b) ? 2 : 1, spread_step = IsVostik(b) ? 4 : 12;

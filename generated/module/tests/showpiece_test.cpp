@@ -330,6 +330,35 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOr
   EXPECT_EQ(Peek<uint16_t>(Addr(sym::HostReportRecord) + 160), 0x1234u);
 }
 
+TEST_F(ShowpieceTest, ActivationOffTheAxisGivesTheRingsBothTermsAndTheOffsetPairsTheNegatedCosine) {
+  // Angle 32: sine 25080, cosine 60547 (16.16), so neither term is 0 and a
+  // swapped pair or a lost sign shows.
+  Orbit(584) = 32;
+  Orbit(588) = 10;
+  const uint32_t record = Alloc(512);
+  Orbit(32) = static_cast<int32_t>(record);
+  Step();
+  W()->activation = 1;
+  W()->countdown = 0;
+  Step();
+  ASSERT_EQ(W()->state.get(), 10);
+  struct Ring {
+    uint32_t angle, radius, sine, cosine;  // orbit word offsets
+    uint32_t pair;                         // offset pair in the record
+    int32_t r;
+  };
+  for (const Ring& ring : std::vector<Ring>{{160, 164, 168, 172, 236, 10},
+                                            {372, 376, 380, 384, 244, 14},
+                                            {584, 588, 592, 596, 252, 14}}) {
+    EXPECT_EQ(Orbit(ring.angle).get(), 32) << ring.angle;
+    EXPECT_EQ(Orbit(ring.radius).get(), ring.r) << ring.angle;
+    EXPECT_EQ(Orbit(ring.sine).get(), ring.r * 25080) << ring.angle;
+    EXPECT_EQ(Orbit(ring.cosine).get(), ring.r * 60547) << ring.angle;
+    EXPECT_EQ(Peek<int32_t>(record + ring.pair), ring.r * 25080) << ring.pair;
+    EXPECT_EQ(Peek<int32_t>(record + ring.pair + 4), -ring.r * 60547) << ring.pair;
+  }
+}
+
 TEST_F(ShowpieceTest, ActivationWithoutARingRecordOrRequestWritesNeither) {
   Orbit(588) = 7;
   Step();
@@ -738,6 +767,75 @@ TEST_F(ShowpieceTest, ChargeQuickensItsTurnAndBurstsWithThreeDrawsAParticle) {
   StepItems();
   EXPECT_EQ(effects_.size(), 64u);
   EXPECT_EQ(SeedSteps(), 192u);
+}
+
+TEST_F(ShowpieceTest, ChargeDrawsSparksInFrom768AndThrowsThemOutFrom128TurningBack32APass) {
+  W()->x = 100 * kUnit;
+  W()->y = 50 * kUnit;
+  // The charge takes the last slot, so its sparks (from slot 0 on) are not
+  // stepped in the step that places them.
+  W()->cursor = 126;
+  const gp<ShowpieceItem> charge(Spawned(kShowpieceCharge, 0, 0, 150, 0, 16, 0));
+  ASSERT_EQ(charge.address(), Item(127).address());
+  struct Placed {
+    int32_t kind, angle, dx, dy, speed, variant;  // dx, dy from the unit
+  };
+  auto sparks = [&] {
+    std::vector<Placed> placed;
+    for (uint32_t i = 0; i < 127; ++i) {
+      const gp<ShowpieceItem> item = Item(i);
+      if (item->active.get() != 1) continue;
+      placed.push_back({item->kind, item->angle, item->x - W()->x, item->y - W()->y, item->speed, item->variant});
+      item->active = 0;
+      W()->active_count = W()->active_count.get() - 1;
+    }
+    return placed;
+  };
+  auto expect = [](const std::vector<Placed>& got, const std::vector<Placed>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t n = 0; n < want.size(); ++n) {
+      EXPECT_EQ(got[n].kind, want[n].kind) << n;
+      EXPECT_EQ(got[n].angle, want[n].angle) << n;
+      EXPECT_EQ(got[n].dx, want[n].dx) << n;
+      EXPECT_EQ(got[n].dy, want[n].dy) << n;
+      EXPECT_EQ(got[n].speed, want[n].speed) << n;
+      EXPECT_EQ(got[n].variant, want[n].variant) << n;
+    }
+  };
+  // Sines of the angles used (16.16): 32 and its quarter turns, 0, -32, -64.
+  constexpr int32_t s32 = 25080, c32 = 60547, s64 = 46341, one = 0x10000;
+
+  // Inward: four sparks a quarter turn apart, 768 out, from the rotation angle.
+  charge->variant = 32;
+  StepItems();
+  expect(sparks(), {{7, 32, 768 * s32, 768 * c32, 24, 0},
+                    {7, 160, 768 * c32, -768 * s32, 24, 1},
+                    {7, 288, -768 * s32, -768 * c32, 24, 2},
+                    {7, 416, -768 * c32, 768 * s32, 24, 3}});
+
+  // Outward: four passes of four, 128 out, each pass 32 further back.
+  charge->sub_state = 30;
+  charge->timer = 0;
+  charge->variant = 32;
+  StepItems();
+  expect(sparks(), {{8, 32, 128 * s32, 128 * c32, 32, 0},
+                    {8, 160, 128 * c32, -128 * s32, 32, 1},
+                    {8, 288, -128 * s32, -128 * c32, 32, 2},
+                    {8, 416, -128 * c32, 128 * s32, 32, 3},
+                    {8, 0, 0, 128 * one, 32, 0},
+                    {8, 128, 128 * one, 0, 32, 1},
+                    {8, 256, 0, -128 * one, 32, 2},
+                    {8, 384, -128 * one, 0, 32, 3},
+                    {8, 480, -128 * s32, 128 * c32, 32, 0},
+                    {8, 96, 128 * c32, 128 * s32, 32, 1},
+                    {8, 224, 128 * s32, -128 * c32, 32, 2},
+                    {8, 352, -128 * c32, -128 * s32, 32, 3},
+                    {8, 448, -128 * s64, 128 * s64, 32, 0},
+                    {8, 64, 128 * s64, 128 * s64, 32, 1},
+                    {8, 192, 128 * s64, -128 * s64, 32, 2},
+                    {8, 320, -128 * s64, -128 * s64, 32, 3}});
+  EXPECT_EQ(charge->variant.get(), 416);
+  EXPECT_EQ(charge->active.get(), 0);
 }
 
 TEST_F(ShowpieceTest, ProcessionUsesEachDelayAfterItsStarAndSetsTheGoFlag) {

@@ -532,6 +532,103 @@ TEST_F(SlotUnitTest, TheCurrentUnitFollowsThePadAndHandsItsMotionToTheSlot) {
   EXPECT_EQ(u->vx.get(), 19 * 16384);
 }
 
+// The record's two unit words are cleared each frame, except by the other
+// unit while its own slot charges outside the link.
+struct UnitWordsRow {
+  uint32_t number, current;
+  int32_t gauge;
+  uint32_t link;
+  bool kept;
+};
+
+class UnitWordsTest : public SlotUnitTest, public ::testing::WithParamInterface<UnitWordsRow> {};
+
+TEST_P(UnitWordsTest, OnlyTheOtherUnitChargingOutsideTheLinkKeepsTheRecordsUnitWords) {
+  const UnitWordsRow& row = GetParam();
+  ReadyUnit(0);
+  ReadyUnit(1);
+  Record().current_slot = row.current;
+  Record().link_word = row.link;
+  Record().slot(row.number).gauge = row.gauge;
+  Record().unit_word(0) = 7;
+  Record().unit_word(1) = 8;
+  Step(row.number);
+  EXPECT_EQ(Record().unit_word(0).get(), row.kept ? 7u : 0u);
+  EXPECT_EQ(Record().unit_word(1).get(), row.kept ? 8u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnitWordsTest,
+                         ::testing::Values(UnitWordsRow{0, 0, 100, 0, false},   // the current unit
+                                           UnitWordsRow{1, 0, 100, 0, true},    // the other, charging
+                                           UnitWordsRow{1, 0, 0, 0, false},     // the other, empty gauge
+                                           UnitWordsRow{1, 0, 100, 1, false},   // the other, linked
+                                           UnitWordsRow{0, 1, 100, 0, true}));  // unit 0 as the other
+
+// Pose and tilts by the action byte and the direction's tilt code. Pad
+// directions: 1 leans right (256), 2 left (512), 3 has no lean (0), 4 an
+// unknown code (7); 0 is no movement.
+struct TiltRow {
+  const char* name;
+  uint8_t action;
+  uint32_t direction;
+  int32_t state;  // the pose's running state
+  int32_t requested_before, requested;
+  int8_t left_timer_before;
+  int16_t left_before;
+  int8_t right_timer_before;
+  int16_t right_before;
+  int8_t left_timer;
+  int16_t left;
+  int8_t right_timer;
+  int16_t right;
+};
+
+class TiltTest : public SlotUnitTest, public ::testing::WithParamInterface<TiltRow> {};
+
+TEST_P(TiltTest, TheActionByteChoosesThePoseAndOnlyActionZeroTilts) {
+  const TiltRow& row = GetParam();
+  SCOPED_TRACE(row.name);
+  Poke<uint16_t>(Addr(sym::ShipDirections) + 12, 64);
+  Poke<uint16_t>(Addr(sym::ShipDirections) + 14, 0);
+  Poke<uint16_t>(Addr(sym::ShipDirections) + 16, 64);
+  Poke<uint16_t>(Addr(sym::ShipDirections) + 18, 7);
+  ReadyUnit(0);
+  PlaceSlot(0, 0x600000, 0x800000);
+  direction = row.direction;
+  Unit(0)->hold_fire_mode = row.action;
+  Unit(0)->left_tilt_timer = row.left_timer_before;
+  Unit(0)->left_tilt = row.left_before;
+  Unit(0)->right_tilt_timer = row.right_timer_before;
+  Unit(0)->right_tilt = row.right_before;
+  Pose(0)->state = row.state;
+  Pose(0)->requested = row.requested_before;
+  Step();
+  EXPECT_EQ(Pose(0)->requested.get(), row.requested);
+  EXPECT_EQ(Unit(0)->left_tilt_timer, row.left_timer);
+  EXPECT_EQ(Unit(0)->left_tilt.get(), row.left);
+  EXPECT_EQ(Unit(0)->right_tilt_timer, row.right_timer);
+  EXPECT_EQ(Unit(0)->right_tilt.get(), row.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TiltTest,
+    ::testing::Values(
+        TiltRow{"left, its step due", 0, 2, 0, 9, 512, 0, -10, 0, 10, 1, -12, 0, 6},
+        TiltRow{"left, its step not due", 0, 2, 0, 9, 512, 1, -10, 0, 10, 0, -10, 0, 6},
+        TiltRow{"left, held at -64", 0, 2, 0, 9, 512, 0, -63, 0, 3, 1, -64, 0, 0},
+        TiltRow{"right, its step due", 0, 1, 0, 9, 256, 0, -10, 0, 10, 0, -6, 1, 12},
+        TiltRow{"right, held at 64", 0, 1, 0, 9, 256, 0, -2, 0, 63, 0, 0, 1, 64},
+        TiltRow{"no lean: both return", 0, 3, 0, 9, 0, 0, -10, 0, 10, 0, -6, 0, 6},
+        TiltRow{"no lean: both stop at 0", 0, 3, 0, 9, 0, 0, -3, 0, 2, 0, 0, 0, 0},
+        TiltRow{"an unknown code tilts nothing", 0, 4, 0, 9, 7, 0, -10, 0, 10, 0, -10, 0, 10},
+        TiltRow{"no movement: both return", 0, 0, 0, 9, 0, 0, -10, 0, 10, 0, -6, 0, 6},
+        TiltRow{"action 1: pose 0, no tilt", 1, 2, 0, 9, 0, 0, -10, 0, 10, 0, -10, 0, 10},
+        TiltRow{"other action, leaning left", 2, 2, 0, 9, 2, 0, -10, 0, 10, 0, -10, 0, 10},
+        TiltRow{"other action, leaning right", 2, 1, 0, 9, 1, 0, -10, 0, 10, 0, -10, 0, 10},
+        TiltRow{"other action, no lean", 2, 3, 0, 9, 0, 0, -10, 0, 10, 0, -10, 0, 10},
+        TiltRow{"running pose 6 keeps the pose, still tilts", 0, 2, 6, 9, 9, 0, -10, 0, 10, 1, -12, 0, 6},
+        TiltRow{"requested pose 6 stays", 2, 1, 0, 6, 6, 0, -10, 0, 10, 0, -10, 0, 10}));
+
 struct ClampRow {
   int32_t x, y, expect_x, expect_y;
 };
@@ -657,6 +754,31 @@ TEST_P(VolleyTest, TheCurrentUnitFiresTwoShotsOrFourWhileLinked) {
 INSTANTIATE_TEST_SUITE_P(Rows, VolleyTest,
                          ::testing::Values(VolleyRow{0, 0, 2, 7}, VolleyRow{0, 3, 2, 7}, VolleyRow{1, 1, 4, 0},
                                            VolleyRow{1, 2, 4, 0}));
+
+// Shot flags: 2 in any stage but the first; in the first, 0 from progress
+// 526 on, else 3 (a negative progress included).
+struct ShotFlagsRow {
+  int32_t stage, progress;
+  uint32_t flags;
+};
+
+class ShotFlagsTest : public SlotUnitTest, public ::testing::WithParamInterface<ShotFlagsRow> {};
+
+TEST_P(ShotFlagsTest, TheShotsCarryTheStagesFlags) {
+  const ShotFlagsRow& row = GetParam();
+  ReadyUnit(0);
+  Record().slot(0).gauge = 5000;  // no burst
+  Unit(0)->exhaust_timer = 0;
+  Block()->stage = row.stage;
+  Block().progress_word() = row.progress;
+  Step();
+  ASSERT_EQ(shots.size(), 2u);
+  for (uint32_t shot : shots) EXPECT_EQ(Peek<uint32_t>(shot + 12), row.flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShotFlagsTest,
+                         ::testing::Values(ShotFlagsRow{1, 0, 2}, ShotFlagsRow{2, 600, 2}, ShotFlagsRow{0, 526, 0},
+                                           ShotFlagsRow{0, 525, 3}, ShotFlagsRow{0, -1, 3}));
 
 TEST_F(SlotUnitTest, TheVolleysDrawsFollowTheGeneratorInOrder) {
   ReadyUnit(0);
