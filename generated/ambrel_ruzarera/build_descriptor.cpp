@@ -43,6 +43,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .shared_game_words = 22,
     .player_position = 84,
     .player_game_block = 148,
+    .player_walk_lock = 136,
     .player_chain_counter = 196,
     .player_chain_level = 204,
     .player_bonus_values = 160,

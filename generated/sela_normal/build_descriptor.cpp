@@ -37,6 +37,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .shared_game_words = 22,
     .player_position = 72,
     .player_game_block = 132,
+    .player_walk_lock = 140,
     .player_chain_counter = 176,
     .player_chain_level = 184,
     .player_bonus_values = 164,

@@ -37,6 +37,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .shared_game_words = 22,
     .player_position = 64,
     .player_game_block = 128,
+    .player_walk_lock = 136,
     .player_chain_counter = 176,
     .player_chain_level = 184,
     .player_bonus_values = 160,

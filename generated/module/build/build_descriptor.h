@@ -1336,6 +1336,7 @@ struct BuildDescriptor {
   // Player block layout (offsets in bytes).
   uint32_t player_position;    // x, then y
   uint32_t player_game_block;  // back pointer to the game block
+  uint32_t player_walk_lock;   // non-zero: the frame step's walk passes the player over
   uint32_t player_chain_counter;
   uint32_t player_chain_level;
   uint32_t player_bonus_values;  // bonus below stage 4, then from stage 4 on

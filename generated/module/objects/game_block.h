@@ -217,6 +217,10 @@ class PlayerBlock {
   // The game flow reads it as the player's out-of-play word: the frame
   // step's iterator skips the player while it is not 0.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
+  // The word the frame step's walk tests: the event hold in the shorter
+  // records, the scoring lock (+140) in the first character's normal
+  // module's 868-byte record, whose +136 means nothing to the walk.
+  be<uint32_t>& walk_lock() const { return At<uint32_t>(Build().player_walk_lock); }
   // The full-screen sequence's set-up: the word that keeps the player from
   // counting (non-zero), and the word that, while 0, gives a counting player
   // a second event where the build has one.

@@ -28,7 +28,7 @@ bool Selects(GuestContext& c, const GameBlock& block, uint32_t k, Visit visit) {
   if (!in_play) return false;
   if (visit == Visit::kInPlay) return true;
   if (c.Call<uint32_t>(sym::IsJobAlive, block->player_jobs[k].get()) == 0) return false;
-  return visit == Visit::kLiveJob || record.event_hold().get() == 0;
+  return visit == Visit::kLiveJob || record.walk_lock().get() == 0;
 }
 
 uint32_t VisitPlayers(GuestContext& c, uint32_t block_address, uint32_t routine, uint32_t argument,

@@ -130,6 +130,20 @@ TEST_P(IteratorLayoutTest, VisitsTheRecordsAtTheLibrarysOffsets) {
   EXPECT_EQ(Visited(), (std::vector<uint32_t>{records[0], records[1]}));
 }
 
+// The walk passes over a player whose lock word is set: +136 in the shorter
+// records, +140 in the first character's normal module's record (whose
+// +136 the walk leaves alone).
+TEST_P(IteratorLayoutTest, TheFrameStepWalkPassesOverALockedPlayer) {
+  const uint32_t records[2] = {block_ + GetParam()->player_block_a, block_ + GetParam()->player_block_b};
+  for (uint32_t record : records) Poke<uint8_t>(record, 1);
+  alive_ = {kPlayerJobs[0], kPlayerJobs[1]};
+  const bool slot_record = GetParam() == &kSelaNormalBuild;
+  Poke<uint32_t>(records[0] + (slot_record ? 140 : 136), 1);
+  if (slot_record) Poke<uint32_t>(records[1] + 136, 1);
+  EXPECT_EQ(Call<uint32_t>(sym::RunCallbackSlotD, block_, routine_, kArgument), 1u);
+  EXPECT_EQ(Visited(), (std::vector<uint32_t>{records[1]}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, IteratorLayoutTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // The counting routines, called as the iterators call them (record, block).
