@@ -318,10 +318,12 @@ CurvePoint CurveAt(GuestContext& c, gp<OptionPath> curve, int32_t t) {
   return {point->get(), gp<be<int32_t>>(point.address() + 4)->get()};
 }
 
+// A curve shot that has flown its path or been spent goes on as its own
+// ending burst.
 void EndCurveFlight(GuestContext& c, gp<ShotSlot> shot) {
   if (const gp<HitEntry> body = ShotBodyOf(shot)) body->enabled = 0;
   shot->started = 0;
-  shot->routine = c.Address(sym::BreakStageObjectA);
+  shot->routine = c.Address(sym::EndCurveShot);
 }
 
 // The flash trails the unit's slot after its first frame; as it ends the

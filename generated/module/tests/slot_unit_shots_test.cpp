@@ -426,7 +426,7 @@ TEST_F(CurveShotTest, APathPastItsEndEndsTheFlightWithOrWithoutAnEntry) {
     if (with_entry) Poke<uint32_t>(shot->body + 8, 1);
     sprites.clear();
     EXPECT_EQ(Step(shot), 1u);
-    EXPECT_EQ(shot->routine.get(), Addr(sym::BreakStageObjectA));
+    EXPECT_EQ(shot->routine.get(), Addr(sym::EndCurveShot));
     EXPECT_EQ(shot->started, 0);
     EXPECT_TRUE(sprites.empty());
     if (with_entry) EXPECT_EQ(Peek<uint32_t>(shot->body + 8), 0u);
@@ -471,7 +471,7 @@ TEST_F(CurveShotTest, AHitScoresWithTheEffectAndSpendsAMarkedShot) {
   EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);  // the halo is up
   EXPECT_EQ(shot->mark.get(), other);
   EXPECT_EQ(Peek<uint32_t>(shot->body + 8), 0u);
-  EXPECT_EQ(shot->routine.get(), Addr(sym::BreakStageObjectA));
+  EXPECT_EQ(shot->routine.get(), Addr(sym::EndCurveShot));
   EXPECT_EQ(shot->hit_effect.get(), 4);
   EXPECT_TRUE(CallsOf(sym::SpawnParticle).empty());
 
@@ -480,7 +480,7 @@ TEST_F(CurveShotTest, AHitScoresWithTheEffectAndSpendsAMarkedShot) {
   bare->state = kShotFlying;
   bare->hit_points = 1;
   EXPECT_EQ(Call<uint32_t>(sym::HitCurveShot, Report(1, 0), 0u, bare.address()), 1u);
-  EXPECT_EQ(bare->routine.get(), Addr(sym::BreakStageObjectA));
+  EXPECT_EQ(bare->routine.get(), Addr(sym::EndCurveShot));
 }
 
 TEST_F(CurveShotTest, OnlyAFlyingShotScoresAndTheSparkWordIsSetOnce) {
