@@ -10,6 +10,7 @@
 // series are fired.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -163,12 +164,19 @@ void FireG2BSidePair(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkArea&
   if (set) b.speed = AddWrap(b.speed.get(), kPairSpeedStep);
 }
 
+// The common build's copy (Parts 0.46 and 56.126) stores the values of a
+// set byte whatever the byte holds and installs that build's side burst,
+// CompositeUnit2BSideBurstTask. It used to be the base build's in every
+// library, so a common library ran the base worker and, with the byte
+// clear, its slower, shorter bursts.
+template <bool Common>
 uint32_t G2BSidePairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> p) {
-  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, sym::G2BSidePairVolley,
+  constexpr CodeSymbol kWorker = Common ? sym::CompositeUnit2BSideBurstTask : sym::G2BSidePairVolley;
+  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, kWorker,
                                         [&](gp<G2BSidePairBlock> block) {
                                           G2BSidePairBlock& b = *block;
-                                          const bool set = PlayerStateSet(c);
+                                          const bool set = Common || PlayerStateSet(c);
                                           FillSubTaskCounters(b.counters, G2BPick(set, 5, 32), 3, G2BPick(set, 5, 4));
                                           b.series = static_cast<int32_t>(SubTaskRandomBit(c));
                                           b.aim = kPreset;
@@ -208,7 +216,9 @@ XRT_GUEST_ROUTINE(sym::G2BAimedShotStarter, g2b_volleys::G2BAimedShotStarter);
 XRT_GUEST_ROUTINE(sym::G2BAimedShot, g2b_volleys::G2BAimedShot);
 XRT_GUEST_ROUTINE(sym::G2BTwinStreamStarter, g2b_volleys::G2BTwinStreamStarter);
 XRT_GUEST_ROUTINE(sym::G2BTwinStream, g2b_volleys::G2BTwinStream);
-XRT_GUEST_ROUTINE(sym::G2BSidePairStarter, g2b_volleys::G2BSidePairStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2BSidePairStarter, &BuildDescriptor::g2b_starters,
+                        &g2b_volleys::G2BSidePairStarter<false>, &g2b_volleys::G2BSidePairStarter<true>,
+                        &g2b_volleys::G2BSidePairStarter<true>);
 XRT_GUEST_ROUTINE(sym::G2BSidePairVolley, g2b_volleys::G2BSidePairVolley);
 
 }  // namespace orvane::module

@@ -183,6 +183,9 @@ uint32_t StartAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
       });
 }
 
+// The common build's (its pause shot, Part 0.59) always fires the fans of a
+// set byte; it used to read the byte in every library.
+template <bool Common>
 uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2CAimedFanBurstBlock>(run, [&](gp<G2CAimedFanBurstBlock> b) -> uint32_t {
@@ -192,7 +195,7 @@ uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
     const PairMuzzle m = MuzzleOf(owner, b->muzzle_dx, b->muzzle_dy);
     const int32_t aim = AimFrom(c, owner, m.x, m.y);
-    const FanShot& shot = PlayerStateSet(c) ? kFan : kThinFan;
+    const FanShot& shot = Common || PlayerStateSet(c) ? kFan : kThinFan;
     // Every other volley's fan has one bullet more.
     const int32_t ways = AddWrap(b->parity.get() & 1, shot.ways);
     FireSubTaskFan(c, owner, {kFanKind, m.x, m.y, shot.speed, aim, ways, shot.spacing, shot.extra});
@@ -211,6 +214,7 @@ ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairs, &BuildDescriptor::unit_2b_sweeps
                         &g2c_pair_bursts::NarrowingPairs<false>, &g2c_pair_bursts::NarrowingPairs<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2CAimedFanBurstStarter, &BuildDescriptor::unit_2b_sweeps,
                         &g2c_pair_bursts::StartAimedFanBurst<false>, &g2c_pair_bursts::StartAimedFanBurst<true>);
-XRT_GUEST_ROUTINE(sym::G2CAimedFanBurst, g2c_pair_bursts::G2CAimedFanBurst);
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedFanBurst, &BuildDescriptor::unit_2b_sweeps,
+                        &g2c_pair_bursts::G2CAimedFanBurst<false>, &g2c_pair_bursts::G2CAimedFanBurst<true>);
 
 }  // namespace orvane::module

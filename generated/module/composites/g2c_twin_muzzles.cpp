@@ -26,12 +26,16 @@ constexpr int32_t kTwinMuzzleSide = 0x2D0000;
 
 constexpr int32_t kPincerDrop = 0x290000;
 
+// The common build's starters (Parts 0.46 and 56.130: the closing pair's
+// and the flank shot's) store the values of a set byte whatever the byte
+// holds; they used to read it in every library.
+template <bool Common>
 uint32_t G2CPincerStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 gp<be<int32_t>> parameters) {
   return StartQuietSubTask<G2CPincerStreamBlock>(c, owner, manager, handle, sym::G2CPincerStream,
                                                  [&](G2CPincerStreamBlock& b) {
                                                    G2CSchedule& n = b.counters;
-                                                   const bool players = PlayerStateSet(c);
+                                                   const bool players = Common || PlayerStateSet(c);
                                                    StartG2CSchedule(n, {.wait = parameters[0].get(),
                                                                         .pause = players ? 16 : 32,
                                                                         .step_countdown = 0,
@@ -134,6 +138,7 @@ constexpr int32_t kFlankRise = 0x500000;
 constexpr int32_t kFlankNear = 0x180000, kFlankFar = 0x300000;
 constexpr int32_t kFlankWideKind = 59;
 
+template <bool Common>
 uint32_t G2CFlankStackShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> parameters) {
   return StartQuietSubTask<G2CFlankStackShotBlock>(
@@ -143,7 +148,7 @@ uint32_t G2CFlankStackShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
         b.unused_28[1] = 3;
         b.unused_28[2] = 256;
         b.kind = 40;
-        b.speed = PlayerStateSet(c) ? -16 : -31;
+        b.speed = Common || PlayerStateSet(c) ? -16 : -31;
         b.speed_offset = parameters[2].get();
         b.kept_0 = parameters[0].get();
         b.side = parameters[1].get() != 0 ? 1 : -1;
@@ -190,13 +195,18 @@ uint32_t G2CFlankStackShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace g2c_twin_muzzles
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::G2CPincerStreamStarter, g2c_twin_muzzles::G2CPincerStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CPincerStreamStarter, &BuildDescriptor::g2b_starters,
+                        &g2c_twin_muzzles::G2CPincerStreamStarter<false>, &g2c_twin_muzzles::G2CPincerStreamStarter<true>,
+                        &g2c_twin_muzzles::G2CPincerStreamStarter<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2CPincerStream, &BuildDescriptor::g2b_starters, &g2c_twin_muzzles::G2CPincerStream,
                         &unit_2b_flank_pairs::ClosingPairTask, &unit_2b_flank_pairs::ClosingPairTask);
 XRT_GUEST_ROUTINE(sym::G2CTwinScatterShotStarter, g2c_twin_muzzles::G2CTwinScatterShotStarter);
 ORVANE_ROUTINE_VERSIONS(sym::G2CTwinScatterShot, &BuildDescriptor::g2b_starters, &g2c_twin_muzzles::G2CTwinScatterShot,
                         &unit_2b_flank_pairs::ScatterPairTask, &unit_2b_flank_pairs::ScatterPairTask);
-XRT_GUEST_ROUTINE(sym::G2CFlankStackShotStarter, g2c_twin_muzzles::G2CFlankStackShotStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CFlankStackShotStarter, &BuildDescriptor::g2b_starters,
+                        &g2c_twin_muzzles::G2CFlankStackShotStarter<false>,
+                        &g2c_twin_muzzles::G2CFlankStackShotStarter<true>,
+                        &g2c_twin_muzzles::G2CFlankStackShotStarter<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2CFlankStackShot, &BuildDescriptor::g2b_starters, &g2c_twin_muzzles::G2CFlankStackShot,
                         &unit_2b_flank_pairs::FlankShotTask, &unit_2b_flank_pairs::FlankShotTask);
 

@@ -19,6 +19,7 @@ namespace common_unit_2b_sweeps_tests {
 namespace {
 
 using sub_task_tests::Args;
+using sub_task_tests::Logged;
 using sub_task_tests::BlockWords;
 using sub_task_tests::kOriginX;
 using sub_task_tests::kOriginY;
@@ -126,6 +127,72 @@ TEST_P(Unit2BSweepsTest, StartersFillTheirBlocksWithoutReadingTheByte) {
        {0, 32, 52}},
   };
   for (const StarterCase& row : rows) ExpectStarterFills(row);
+}
+
+// The common build's starters of the closing pair and the flank shot store
+// a set byte's values with the byte clear (they used to read the byte).
+TEST_P(Unit2BSweepsTest, ClosingPairAndFlankShotStartersStoreASetBytesValuesWithTheByteClear) {
+  ExpectStarterFills({"closing pair",
+                      sym::G2CPincerStreamStarter,
+                      sym::G2CPincerStream,
+                      {7},
+                      false,
+                      kStarterSeed,
+                      0,
+                      {{4, 7}, {8, 16}, {12, 0}, {16, 2}, {20, 0}, {24, 12}, {28, 1}, {32, 2}, {48, 19}, {52, -24}},
+                      {}});
+  ExpectStarterFills({"flank shot",
+                      sym::G2CFlankStackShotStarter,
+                      sym::G2CFlankStackShot,
+                      {5, 0, 8},
+                      false,
+                      kStarterSeed,
+                      0,
+                      {{0, 5}, {4, 0}, {8, 32}, {12, 4}, {16, 8}, {20, 0}, {24, 1}, {28, 0}, {32, 3}, {36, 256},
+                       {40, 40}, {44, -16}, {48, 8}, {52, -1}},
+                      {}});
+}
+
+// The side pairs' starter of the common build installs that build's side
+// burst and stores a set byte's values with the byte clear (wait 6 frames,
+// five volleys 4 frames apart at -16), its first side from one draw; it
+// flips the owner's target player.
+TEST_P(Unit2BSweepsTest, SidePairStarterInstallsTheCommonSideBurstWithASetBytesValues) {
+  Call<uint32_t>(sym::KillAllTasks30, manager_);
+  DirtyTaskMemory();
+  SetSeed(kStarterSeed);
+  Poke<uint32_t>(object_ + 8, 1);
+  const uint32_t handle = Launch(sym::G2BSidePairStarter, {77});
+  EXPECT_EQ(starter_result_, 1u);
+  EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::CompositeUnit2BSideBurstTask));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+  EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, 1));
+  const int32_t bit = static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1);
+  const BlockWords words = {{0, 0},    {4, 5},    {8, 0},   {12, 3},  {16, 0},   {20, 5},
+                            {32, bit}, {36, 256}, {40, 77}, {76, 33}, {80, -16}, {84, -16}};
+  for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+}
+
+// The common build's pause shots fire a set byte's fans with the byte
+// clear: kind 58 at speed 0, 9 bullets (10 every other volley) 12 apart,
+// no word +16.
+TEST_P(Unit2BSweepsTest, PauseShotsFireASetBytesFansWithTheByteClear) {
+  const uint32_t handle = Launch(sym::G2CAimedFanBurstStarter, {4});
+  for (int f = 0; f < 80 && Alive(handle); ++f) Run(handle);
+  EXPECT_FALSE(Alive(handle));
+  const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(shots.size(), IsVostik(*GetParam()) ? 4u : 2u);
+  const int32_t first = shots[0].args[6];
+  EXPECT_TRUE(first == 9 || first == 10) << first;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Args& a = shots[i].args;
+    EXPECT_EQ(a[1], 58);
+    EXPECT_EQ(a[4], 0);
+    EXPECT_EQ(a[6], i % 2 == 0 ? first : 19 - first);
+    EXPECT_EQ(a[7], 12);
+    EXPECT_EQ(a[8], 0);
+  }
 }
 
 // The twin fan's starter clears the block it takes (no word of the task
