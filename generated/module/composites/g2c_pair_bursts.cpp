@@ -183,8 +183,8 @@ uint32_t StartAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
       });
 }
 
-// The common build's (its pause shot, Part 0.59) always fires the fans of a
-// set byte; it used to read the byte in every library.
+// The common build's copy, its pause shot, always fires the fans of a set
+// byte; only the base build reads the byte.
 template <bool Common>
 uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
