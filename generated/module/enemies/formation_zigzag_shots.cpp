@@ -12,6 +12,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -260,16 +261,6 @@ struct BurstRingEntry {
 XRT_CHECK_OFFSET(BurstRingEntry, word_100, 100);
 XRT_CHECK_OFFSET(BurstRingEntry, word_140, 140);
 
-// The origin words a caller sets before it adds a ring entry (EntryOriginX
-// and the EntryOriginY word after it), then the entry's value and flag words.
-struct RingEntryOrigin {
-  be<int32_t> x;
-  be<int32_t> y;
-  be<uint32_t> value;
-  be<uint32_t> flag;
-};
-XRT_CHECK_SIZE(RingEntryOrigin, 16);
-
 constexpr uint32_t kBurstSound[] = {5, 90, 40, 32};
 constexpr uint32_t kBurstEntryKind = 20, kBurstFlashKind = 21;
 constexpr uint32_t kBurstEntryWord = 8, kBurstFlashWord = 2, kBurstFlashWord140 = 144;
@@ -288,10 +279,12 @@ void FourthFormationSideShotMotion(GuestContext& c, uint32_t object) {
   }
 }
 
+// A ring entry takes its position from the creation words: their x and the
+// y two words on.
 void PlaceOrigin(GuestContext& c, const FourthFormationPiece& piece) {
-  const gp<RingEntryOrigin> origin = c.Data<RingEntryOrigin>(sym::EntryOriginX);
-  origin->x = piece.x.get();
-  origin->y = piece.y.get();
+  CreationWords& origin = Creation(c);
+  origin.x = piece.x.get();
+  origin.y = piece.y.get();
 }
 
 // The piece's burst: its two ring entries, and its sprite hidden.
@@ -305,9 +298,10 @@ void BurstPiece(GuestContext& c, const gp<FourthFormationWork> w, uint32_t k, ui
     entry->word_100 = kBurstEntryWord;
   }
   PlaceOrigin(c, piece);
-  const gp<RingEntryOrigin> origin = c.Data<RingEntryOrigin>(sym::EntryOriginX);
-  origin->flag = kBurstFlashKind;
-  origin->value = value;
+  // The value and flag words are the two after y.
+  CreationWords& origin = Creation(c);
+  origin.kind = kBurstFlashKind;
+  origin.number = value;
   if (const gp<BurstRingEntry> entry(c.Call<uint32_t>(sym::AddKillEntry, kBurstFlashKind, value)); entry) {
     entry->word_100 = kBurstFlashWord;
     entry->word_140 = kBurstFlashWord140;

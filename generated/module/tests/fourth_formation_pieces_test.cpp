@@ -64,11 +64,11 @@ class FourthFormationTest : public DirectShotsTest<ModuleTest> {
     SetWord(sym::NoFireWord, 0);
     RegisterRoutine(ThisImage(), sym::PushSoundCommandB);
     RegisterRoutine(ThisImage(), sym::AddKillEntry, [this](PPCContext& c, uint8_t*) {
-      const uint32_t origin = Addr(sym::EntryOriginX);
+      const uint32_t origin = Addr(sym::CreationWords);
       const uint32_t entry = ring_room_ > 0 ? Alloc(192) : 0;
       if (ring_room_ > 0) --ring_room_;
       ring_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), Peek<int32_t>(origin),
-                       Peek<int32_t>(origin + 4), Peek<uint32_t>(origin + 8), Peek<uint32_t>(origin + 12), entry});
+                       Peek<int32_t>(origin + 8), Peek<uint32_t>(origin + 12), Peek<uint32_t>(origin + 16), entry});
       c.r3 = entry;
     });
   }
