@@ -2,7 +2,8 @@
 //   Pool          - ResetCommonBulletPool, SetCommonRequestWord, SetRequestWordFlagByte
 //   Emission      - EmitCommonBullet, CommonBulletMessage
 //   Frame         - StepCommonBulletPool, the speed model, StepCommonCancelledBullet
-//   Proximity     - TrackBulletClosestApproach, RateBulletProximity
+//   Proximity     - TrackBulletClosestApproach, RateBulletProximity,
+//                   MeasureBulletProximity
 //   Drawing       - DrawCommonPoolEntry
 
 #include "generated/module/bullets/common_bullet_pool.h"
@@ -209,6 +210,8 @@ void TrackBulletClosestApproach(GuestContext&, uint32_t source, gp<LiveBullet> b
   if (near < b->speed_limit.get()) b->speed_limit = near;
 }
 
+constexpr uint32_t kFarProximityLevel = 16;
+
 void RateBulletProximity(GuestContext& c, uint32_t source, gp<LiveBullet> b) {
   const int32_t d = SourceDistance(source, b);
   be<uint32_t>& level = Word(c, sym::BulletProximityLevel);
@@ -221,6 +224,15 @@ void RateBulletProximity(GuestContext& c, uint32_t source, gp<LiveBullet> b) {
   } else if (d < 0x1000000) {
     level = 20;
   }
+}
+
+// The level a bullet's nearness earns: 16, raised by the rating that runs
+// for every player in play of the bullet's game block.
+uint32_t MeasureBulletProximity(GuestContext& c, gp<LiveBullet> b) {
+  be<uint32_t>& level = Word(c, sym::BulletProximityLevel);
+  level = kFarProximityLevel;
+  c.Call(sym::RunCallbackSlotD, b->game_block.get(), c.Address(sym::RateBulletProximity), b.address());
+  return level;
 }
 
 // --- Pool -----------------------------------------------------------------------
@@ -574,5 +586,7 @@ ORVANE_ROUTINE_VERSIONS(sym::TrackBulletClosestApproach, &BuildDescriptor::bulle
                         &common_bullet_pool::TrackBulletClosestApproach, kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::RateBulletProximity, &BuildDescriptor::bullet_pool, kNotBuilt,
                         &common_bullet_pool::RateBulletProximity, kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::MeasureBulletProximity, &BuildDescriptor::bullet_pool, kNotBuilt,
+                        &common_bullet_pool::MeasureBulletProximity, kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

@@ -1,4 +1,5 @@
-// Composite enemy G4's entry and time-limit tasks.
+// Composite enemy G4's entry and time-limit tasks, and the setter of its
+// parts' unit word.
 #include <iterator>
 
 #include "generated/module/composites/g4.h"
@@ -12,6 +13,13 @@ namespace g4_entry {
 
 using xrt::kit::AddWrap;
 using xrt::kit::SubWrap;
+
+// Word +8 of each part's sprite-list entry := value; a part whose entry the
+// full sprite list refused has none.
+void GetUnitWord(GuestContext&, gp<ObjectRecord> owner, uint32_t value) {
+  for (const CompositeEnemyG4Part& part : CompositeEnemyG4Of(owner)->parts)
+    if (part.sprite_entry.get() != 0) gp<be<uint32_t>>(part.sprite_entry.get())[2] = value;
+}
 
 struct EntryBlock {
   be<int32_t> state;  // 0, 1, 10, 20
@@ -141,9 +149,7 @@ uint32_t TimeLimitG4Worker(GuestContext& c, uint32_t object, uint32_t manager, u
   w.link.kind = kLinkTimedOut;
   Word(c, sym::SpawnVetoWord) = 0;
   Word(c, sym::BreakUpSignal) = 1;
-  // A part whose entry the full sprite list refused has none to clear.
-  for (const CompositeEnemyG4Part& part : w.parts)
-    if (part.sprite_entry.get() != 0) gp<be<uint32_t>>(part.sprite_entry.get())[2] = 0;
+  GetUnitWord(c, gp<ObjectRecord>(object), 0);
   Word(c, sym::EncounterFlag) = 0;
   return 1;
 }
@@ -152,5 +158,6 @@ XRT_GUEST_ROUTINE(sym::StartEntryG4, StartEntryG4);
 XRT_GUEST_ROUTINE(sym::EntryG4Worker, EntryG4Worker);
 XRT_GUEST_ROUTINE(sym::StartTimeLimitG4, StartTimeLimitG4);
 XRT_GUEST_ROUTINE(sym::TimeLimitG4Worker, TimeLimitG4Worker);
+XRT_GUEST_ROUTINE(sym::GetUnitWord, g4_entry::GetUnitWord);
 
 }  // namespace orvane::module

@@ -1,11 +1,13 @@
 // The composite body's arm accessors: the small routines through which the
 // owner's other routines send an arm to a point, hold, release or turn its
 // aim, read its hand, ask whether it holds at its point, and hold a part
-// record's aim. Each takes the owner's object record.
+// record's aim. Each takes the owner's object record. The aim turn runs as a
+// task of the owner's 20-record pool.
 
 #include <cstdint>
 
 #include "generated/module/enemies/body_layout.h"
+#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/task_manager.h"
 
 namespace orvane::module {
@@ -70,6 +72,54 @@ uint32_t StartArmAimTurn(GuestContext& c, gp<ObjectRecord> owner, uint32_t p, ui
   return c.Call<uint32_t>(sym::StartTask20, w->task_manager.get(), c.Address(sym::ArmAimTurnStarter), parameters);
 }
 
+// The aim turn's task memory: the arm and the angle it turns to.
+struct ArmAimTurnMemory {
+  uint8_t unused_0[4];
+  be<uint32_t> arm;
+  uint8_t unused_8[32];
+  be<uint32_t> target;
+  uint8_t unused_44[52];
+};
+XRT_CHECK_OFFSET(ArmAimTurnMemory, arm, 4);
+XRT_CHECK_OFFSET(ArmAimTurnMemory, target, 40);
+XRT_CHECK_SIZE(ArmAimTurnMemory, 96);
+
+constexpr uint32_t kArmAimTurnStep = 4;
+
+// Without task memory there is nothing to turn by: the task ends.
+uint32_t EndArmAimTurn(GuestContext& c, gp<TaskManager> manager, uint32_t handle) {
+  c.Call(sym::KillTask20, manager, handle);
+  return 0;
+}
+
+// Keeps the arm and the angle of the parameter block and hands the task to
+// the worker.
+uint32_t ArmAimTurnStarter(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager, uint32_t handle,
+                           gp<be<uint32_t>> parameters) {
+  const gp<ArmAimTurnMemory> m(c.Call<uint32_t>(sym::AllocTaskMemory20, manager, handle,
+                                                static_cast<uint32_t>(sizeof(ArmAimTurnMemory))));
+  if (!m) return EndArmAimTurn(c, manager, handle);
+  m->arm = parameters[0];
+  m->target = parameters[1];
+  c.Call(sym::SetTaskRoutine20, manager, handle, c.Address(sym::ArmAimTurnWorker));
+  return 1;
+}
+
+// Turns the arm's aim 4 units a frame the short way round, onto the target
+// once within 4, and ends the task on the frame the aim reaches it. The
+// target is compared on the circle, so that a word of 512 or more still
+// ends the turn.
+uint32_t ArmAimTurnWorker(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+  const gp<ArmAimTurnMemory> m(c.Call<uint32_t>(sym::AllocTaskMemory20, manager, handle, 0u));
+  if (!m) return EndArmAimTurn(c, manager, handle);
+  ArmRecord& arm = ArmOf(owner, m->arm);
+  const uint32_t target = m->target.get() & kAngleMask;
+  const uint32_t aim = TurnAngle(target, static_cast<uint32_t>(arm.aim.get()), kArmAimTurnStep);
+  arm.aim = static_cast<int32_t>(aim);
+  if (aim != target) return 1;
+  return EndArmAimTurn(c, manager, handle);
+}
+
 }  // namespace body_arm_accessors
 }  // namespace
 
@@ -81,5 +131,7 @@ XRT_GUEST_ROUTINE(sym::StartArmReach, body_arm_accessors::StartArmReach);
 XRT_GUEST_ROUTINE(sym::IsArmTravelling, body_arm_accessors::IsArmTravelling);
 XRT_GUEST_ROUTINE(sym::HoldPartAim, body_arm_accessors::HoldPartAim);
 XRT_GUEST_ROUTINE(sym::StartArmAimTurn, body_arm_accessors::StartArmAimTurn);
+XRT_GUEST_ROUTINE(sym::ArmAimTurnStarter, body_arm_accessors::ArmAimTurnStarter);
+XRT_GUEST_ROUTINE(sym::ArmAimTurnWorker, body_arm_accessors::ArmAimTurnWorker);
 
 }  // namespace orvane::module

@@ -1,5 +1,6 @@
 // The press counter: new presses of one pad button, counted up to nine and
-// told to the main image each time game code uses one.
+// told to the main image each time game code uses one; a player's presence
+// is told to it the same way, as a use.
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/play_words.h"
@@ -61,6 +62,8 @@ uint32_t UsePress(GuestContext& c, uint32_t player) {
 
 void NotifyPress(GuestContext& c, uint32_t player) { TellHost(c, player, 0); }
 
+void NotifyPlayerPresence(GuestContext& c, uint32_t player) { TellHost(c, player, 1); }
+
 uint32_t GetPressCount(GuestContext& c) { return Count(c); }
 
 void ReadPressState(GuestContext& c, gp<be<uint32_t>> flag, gp<be<uint32_t>> count) {
@@ -76,6 +79,7 @@ XRT_GUEST_ROUTINE(sym::InstallPressHandler, InstallPressHandler);
 XRT_GUEST_ROUTINE(sym::PollPressButtons, PollPressButtons);
 XRT_GUEST_ROUTINE(sym::UsePress, UsePress);
 XRT_GUEST_ROUTINE(sym::NotifyPress, NotifyPress);
+XRT_GUEST_ROUTINE(sym::NotifyPlayerPresence, NotifyPlayerPresence);
 XRT_GUEST_ROUTINE(sym::GetPressCount, GetPressCount);
 XRT_GUEST_ROUTINE(sym::ReadPressState, ReadPressState);
 

@@ -1,5 +1,7 @@
 // Sounds that game code plays and stops directly, outside the sound ring:
-// requests in cue slot 0 and stopping every slot but those of sound 64.
+// requests in cue slot 0 (a record's, a table entry's, or the one fixed
+// sound the stage scripts call for) and stopping every slot but those of
+// sound 64.
 #include <array>
 #include <utility>
 
@@ -26,6 +28,9 @@ void RequestHostSound(GuestContext& c, gp<SoundRequest> record) {
   request->tag = 0;
   c.Call(sym::PlayCueInSlot, 0u, sound, record->level.get() / 2, 0u);
 }
+
+// The stage scripts' sound call: the fixed record in the module's data.
+void HostSoundCue(GuestContext& c) { RequestHostSound(c, gp<SoundRequest>(c.Address(sym::HostSoundCueRequest))); }
 
 void StopSlot0Sound(GuestContext& c) { c.Call(sym::StopSoundInSlot, 0u); }
 
@@ -66,6 +71,7 @@ const auto kTableEntryRegistrars = RegisterTableEntries(std::make_index_sequence
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::RequestHostSound, RequestHostSound);
+XRT_GUEST_ROUTINE(sym::HostSoundCue, HostSoundCue);
 XRT_GUEST_ROUTINE(sym::StopSlot0Sound, StopSlot0Sound);
 XRT_GUEST_ROUTINE(sym::StopAllSoundsExcept64, StopAllSoundsExcept64);
 

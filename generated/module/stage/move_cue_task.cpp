@@ -1,5 +1,6 @@
-// The move-and-cue task of a composite owner: moves the owner with its main
-// task, waits for the main task to reach the cue routine and 16 frames
+// The move-and-cue task of a composite owner: its initialiser clears the
+// task's memory and hands over to the task, which moves the owner with its
+// main task, waits for the main task to reach the cue routine and 16 frames
 // more, then once cues its sound, starts the follow-up task and notes the
 // host's words. Afterwards it stays idle until the owner ends it.
 
@@ -39,6 +40,17 @@ constexpr uint32_t kMoveCueRecord = 11;
 
 }  // namespace
 
+uint32_t MoveCueInit(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager, uint32_t handle) {
+  const gp<MoveCueMemory> memory(c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle,
+                                                  static_cast<uint32_t>(sizeof(MoveCueMemory))));
+  // Without its block the task stays as it is, as the task itself does.
+  if (!memory) return 1;
+  memory->state = kMoveCueStart;
+  memory->timer = 0;
+  c.Call(sym::SetTaskRoutine5, manager, handle, c.Address(sym::MoveCueTask));
+  return 1;
+}
+
 uint32_t MoveCueTask(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager, uint32_t handle) {
   const gp<MoveCueMemory> memory(c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle, 0u));
   // Without its block (no task runs under the handle) the task does nothing.
@@ -77,6 +89,7 @@ uint32_t MoveCueTask(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager,
   return 1;
 }
 
+XRT_GUEST_ROUTINE(sym::MoveCueInit, MoveCueInit);
 XRT_GUEST_ROUTINE(sym::MoveCueTask, MoveCueTask);
 
 }  // namespace orvane::module

@@ -575,6 +575,31 @@ TEST_F(PoolTest, ProximityCallbacksMeasureToTheSourcesCurrentElement) {
   }
 }
 
+// The measure starts from 16 and lets the rating run for the players in
+// play of the bullet's game block; what the rating leaves stands.
+TEST_F(PoolTest, TheProximityMeasureRatesTheBulletThroughItsGameBlock) {
+  UseModuleRoutine(sym::MeasureBulletProximity);
+  uint32_t rated = 0;
+  std::vector<uint32_t> bullets;
+  RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [&](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(ctx.r3, game_block_);
+    EXPECT_EQ(ctx.r4, Addr(sym::RateBulletProximity));
+    EXPECT_EQ(WordAt(sym::BulletProximityLevel), 16u);
+    bullets.push_back(static_cast<uint32_t>(ctx.r5));
+    if (rated != 0) SetWord(sym::BulletProximityLevel, rated);
+  });
+  const gp<LiveBullet> b = Running(0x100000, 0x200000);
+  b->game_block = game_block_;
+  for (const uint32_t r : {0u, 28u}) {
+    SCOPED_TRACE(r);
+    rated = r;
+    bullets.clear();
+    SetWord(sym::BulletProximityLevel, 5);
+    EXPECT_EQ(Call<uint32_t>(sym::MeasureBulletProximity, b.address()), r != 0 ? r : 16u);
+    EXPECT_EQ(bullets, std::vector<uint32_t>{b.address()});
+  }
+}
+
 // --- Drawing ----------------------------------------------------------------------
 
 TEST_F(PoolTest, TheDrawersAddTheOverlaySpriteInTheOverlayMode) {
@@ -642,7 +667,8 @@ class PoolBuildTest : public CommonBulletPoolTest, public ::testing::WithParamIn
 TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
   const bool common = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(Build().bullet_pool == BulletPoolVersion::kCommon, common);
-  for (CodeSymbol s : {sym::SetRequestWordFlagByte, sym::TrackBulletClosestApproach, sym::RateBulletProximity}) {
+  for (CodeSymbol s : {sym::SetRequestWordFlagByte, sym::TrackBulletClosestApproach, sym::RateBulletProximity,
+                       sym::MeasureBulletProximity}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, common);
   }
   Block()->mode = 1;

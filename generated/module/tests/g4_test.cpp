@@ -130,6 +130,26 @@ TEST_F(G4Test, TimeLimitSendsTheUnitAwayOnItsFrame1680) {
   EXPECT_TRUE(Pool5Routines().empty());  // the time limit ended itself
 }
 
+// The unit word goes to word +8 of every part's entry there is.
+TEST_F(G4Test, TheUnitWordReachesEveryPartsEntry) {
+  uint32_t entries[CompositeEnemyG4WorkArea::kParts] = {};
+  for (uint32_t i = 0; i < CompositeEnemyG4WorkArea::kParts; ++i) {
+    if (i == 3) continue;  // refused by a full list
+    entries[i] = Alloc(16);
+    Poke<uint32_t>(entries[i] + 4, 0x44);
+    Poke<uint32_t>(entries[i] + 8, 0x99);
+    Poke<uint32_t>(entries[i] + 12, 0x55);
+    W()->parts[i].sprite_entry = entries[i];
+  }
+  Call(sym::GetUnitWord, owner_, 7u);
+  for (uint32_t i = 0; i < CompositeEnemyG4WorkArea::kParts; ++i) {
+    if (entries[i] == 0) continue;
+    EXPECT_EQ(Peek<uint32_t>(entries[i] + 8), 7u) << i;
+    EXPECT_EQ(Peek<uint32_t>(entries[i] + 4), 0x44u) << i;
+    EXPECT_EQ(Peek<uint32_t>(entries[i] + 12), 0x55u) << i;
+  }
+}
+
 // ---- debris --------------------------------------------------------------------
 
 struct DebrisRow {

@@ -31,6 +31,7 @@ class MoveCueTest : public ModuleTest {
       }
     });
     RegisterRoutine(ThisImage(), sym::PushSoundCommand);
+    RegisterRoutine(ThisImage(), sym::SetTaskRoutine5);
     SetWord(sym::HostRecordWordA, 0x99998765);
     SetWord(sym::HostRecordWordB, 0x12345678);
   }
@@ -109,8 +110,35 @@ TEST_F(MoveCueTest, SixteenFramesAfterTheCueRoutineItCuesOnceAndNotesTheHostsWor
   }
 }
 
+// The initialiser takes the 12-byte block, clears the state and the timer
+// (the follow-up handle is left) and hands the task to the move-and-cue
+// routine, which then starts from state 0.
+TEST_F(MoveCueTest, TheInitialiserClearsTheStateAndTimerAndHandsOver) {
+  Poke<int32_t>(memory_, 30);
+  Poke<int32_t>(memory_ + 4, 9);
+  Poke<uint32_t>(memory_ + 8, 0x77);
+  EXPECT_EQ(Call<uint32_t>(sym::MoveCueInit, Addr(sym::ObjectTable), manager_, kHandle), 1u);
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(Peek<int32_t>(memory_ + 4), 0);
+  EXPECT_EQ(Peek<uint32_t>(memory_ + 8), 0x77u);
+  const auto taken = CallsOf(sym::AllocTaskMemory5);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].r[2], 12u);
+  const auto switched = CallsOf(sym::SetTaskRoutine5);
+  ASSERT_EQ(switched.size(), 1u);
+  EXPECT_EQ(switched[0].r[0], manager_);
+  EXPECT_EQ(switched[0].r[1], kHandle);
+  EXPECT_EQ(switched[0].r[2], Addr(sym::MoveCueTask));
+  EXPECT_EQ(CallsTo(Addr(sym::InitMainTaskRecord)), 0u);
+}
+
 TEST_F(MoveCueTest, WithoutItsTaskMemoryTheTaskDoesNothing) {
   EXPECT_EQ(Call<uint32_t>(sym::MoveCueTask, Addr(sym::ObjectTable), manager_, kHandle + 1), 1u);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].address, Addr(sym::AllocTaskMemory5));
+  // Nor does its initialiser: the task keeps its routine.
+  ClearCalls();
+  EXPECT_EQ(Call<uint32_t>(sym::MoveCueInit, Addr(sym::ObjectTable), manager_, kHandle + 1), 1u);
   ASSERT_EQ(calls().size(), 1u);
   EXPECT_EQ(calls()[0].address, Addr(sym::AllocTaskMemory5));
 }

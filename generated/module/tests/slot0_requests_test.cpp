@@ -69,6 +69,12 @@ TEST_F(Slot0RequestTest, TableEntryRoutinesPlayTheirEntry) {
   Poke<int16_t>(Addr(sym::SoundRequestTable) + 12 * 9, 33);
   Call(sym::RequestSoundTableEntry9);
   EXPECT_EQ(calls().back().r[1], 33u);
+  // The stage scripts' sound call plays its own fixed record.
+  Poke<int16_t>(Addr(sym::HostSoundCueRequest), 41);
+  Poke<int16_t>(Addr(sym::HostSoundCueRequest) + 2, 90);
+  Call(sym::HostSoundCue);
+  EXPECT_EQ(calls().back().r[1], 41u);
+  EXPECT_EQ(calls().back().r[2], 45u);
 }
 
 TEST_F(Slot0RequestTest, StopsEverySlotButSound64s) {

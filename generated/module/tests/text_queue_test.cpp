@@ -132,14 +132,19 @@ TEST_F(PressCounterTest, StopsAtNineAndEveryUseIsToldToTheMainImage) {
   EXPECT_EQ(Call<uint32_t>(sym::UsePress, 5u), 0u);
   EXPECT_EQ(Call<uint32_t>(sym::UsePress, 0u), 0u);  // at 0 still told
   Call(sym::NotifyPress, 1u);
-  ASSERT_EQ(CallsTo(host_), 3u);
+  // A player's presence is told as a use, and uses no press.
+  SetWord(sym::PressCount, 2);
+  Call(sym::NotifyPlayerPresence, 2u);
+  Call(sym::NotifyPlayerPresence, 0u);
+  EXPECT_EQ(WordAt(sym::PressCount), 2u);
+  ASSERT_EQ(CallsTo(host_), 5u);
   // (context, player flag, used)
   std::vector<std::vector<uint64_t>> told;
   for (const auto& call : calls()) {
     if (call.address == host_) told.push_back({call.r[0], call.r[1], call.r[2]});
   }
   EXPECT_EQ(told, (std::vector<std::vector<uint64_t>>{
-                      {0xC0DE, 1, 1}, {0xC0DE, 0, 1}, {0xC0DE, 1, 0}}));
+                      {0xC0DE, 1, 1}, {0xC0DE, 0, 1}, {0xC0DE, 1, 0}, {0xC0DE, 1, 1}, {0xC0DE, 0, 1}}));
 
   const uint32_t out = Words({0, 0});
   SetWord(sym::PressCount, 4);
