@@ -18,6 +18,17 @@ inline void SetTaskStateByHandle(GuestContext& c, gp<TaskManager> manager, uint3
   c.Call<uint32_t>(sym::SetPriorityTaskState, manager, handle_word & 0xFFFF, state & 0xFFFF);
 }
 
+// The switches of a task by the handle word its creator keeps: state 0
+// suspends it (the task runner skips it), state 1 runs it again.
+template <DataSymbol kHandle>
+void StopTaskByHandle(GuestContext& c, gp<TaskManager> manager) {
+  SetTaskStateByHandle(c, manager, Word(c, kHandle), 0);
+}
+template <DataSymbol kHandle>
+void ResumeTaskByHandle(GuestContext& c, gp<TaskManager> manager) {
+  SetTaskStateByHandle(c, manager, Word(c, kHandle), 1);
+}
+
 void SuspendType1a1OverlayTask(GuestContext& c, gp<TaskManager> manager);
 // The low 16 bits of `state` become the base instance's state.
 void SetOwnTaskStateA(GuestContext& c, gp<TaskManager> manager, uint32_t state);

@@ -9,6 +9,7 @@
 
 #include "generated/module/enemies/type_1a11_draw.h"
 
+#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
@@ -137,6 +138,18 @@ void Type1a11ClearHandles(GuestContext& c) {
   Word(c, sym::Type1a11CompanionTaskHandle) = 0;
 }
 
+// The base instance, drawn in the owner's part colour, and its companion
+// task that does nothing but run; returns the companion's handle.
+uint32_t StartOwnerPriorityTasksB(GuestContext& c, uint32_t manager, uint32_t work) {
+  constexpr uint32_t kPartColour = 9856;
+  Word(c, sym::Type1a11BaseTaskHandle) =
+      StartTintedDrawTask(c, manager, sym::Type1a11DrawTask, work + kPartColour, 0);
+  const uint32_t companion = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTintedDrawTaskPriority,
+                                              c.Address(sym::GuestReturnOneIdleTask), 0u);
+  Word(c, sym::Type1a11CompanionTaskHandle) = companion;
+  return companion;
+}
+
 // ---- The part offset tables --------------------------------------------
 
 PartOffset Type1a11Offset(const GuestContext& c, uint32_t offset) {
@@ -167,5 +180,6 @@ void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t
 
 XRT_GUEST_ROUTINE(sym::Type1a11DrawTask, Type1a11DrawTask);
 XRT_GUEST_ROUTINE(sym::Type1a11ClearHandles, Type1a11ClearHandles);
+XRT_GUEST_ROUTINE(sym::StartOwnerPriorityTasksB, StartOwnerPriorityTasksB);
 
 }  // namespace orvane::module

@@ -103,8 +103,88 @@ INSTANTIATE_TEST_SUITE_P(
                      sym::Type1a11OverlayTaskHandle, 0},
         AccessorCase{"ResumeType1a11Overlay", sym::ResumeType1a11OverlayTask,
                      sym::Type1a11OverlayTaskHandle, 1},
-        AccessorCase{"SuspendType1a11Base", sym::SetOwnTaskStateB, sym::Type1a11BaseTaskHandle, 0}),
+        AccessorCase{"SuspendType1a11Base", sym::SetOwnTaskStateB, sym::Type1a11BaseTaskHandle, 0},
+        AccessorCase{"SuspendTintedUnitA", sym::SuspendUnitPriorityTaskA, sym::TintedUnitATaskHandle, 0},
+        AccessorCase{"ResumeTintedUnitA", sym::ResumeUnitPriorityTaskA, sym::TintedUnitATaskHandle, 1},
+        AccessorCase{"SuspendTintedUnitB", sym::SuspendUnitPriorityTaskB, sym::TypeTaskHandleB, 0},
+        AccessorCase{"ResumeTintedUnitB", sym::ResumeUnitPriorityTaskB, sym::TypeTaskHandleB, 1},
+        AccessorCase{"SuspendTintedUnitC", sym::SuspendUnitPriorityTaskC, sym::TypeTaskHandleC, 0},
+        AccessorCase{"ResumeTintedUnitC", sym::ResumeUnitPriorityTaskC, sym::TypeTaskHandleC, 1},
+        AccessorCase{"SuspendTintedUnitD", sym::SuspendUnitPriorityTaskD, sym::TypeTaskHandleD, 0},
+        AccessorCase{"StopControllerA", sym::StopControllerA, sym::FadingControllerHandleA, 0},
+        AccessorCase{"StopControllerB", sym::StopControllerB, sym::FadingControllerHandleB, 0},
+        AccessorCase{"ResumeControllerB", sym::ResumeControllerB, sym::FadingControllerHandleB, 1},
+        AccessorCase{"StopControllerC", sym::StopControllerC, sym::FadingControllerHandleC, 0},
+        AccessorCase{"ColourEffectOn", sym::SetPriorityEffectOn, sym::PriorityEffectHandle, 1},
+        AccessorCase{"ColourEffectOff", sym::SetPriorityEffectOff, sym::PriorityEffectHandle, 0},
+        AccessorCase{"ColourEffectOffB", sym::SetPriorityEffectOffB, sym::PriorityEffectHandleB, 0},
+        AccessorCase{"StopLayerB1", sym::StopLayerPriorityTask, sym::LayerHandleB1, 0}),
     [](const auto& info) { return info.param.name; });
+
+// The fade channels' handles are the three-block core's handle words 3 to
+// 5: a channel's switch reads its own word only.
+TEST_F(OwnTaskTest, FadeChannelSwitchReadsItsChannelsHandleWord) {
+  SetWord(sym::TriBlockCoreHandleWords, handles_[0], 3);
+  SetWord(sym::TriBlockCoreHandleWords, handles_[1], 4);
+  SetWord(sym::TriBlockCoreHandleWords, 0xABCD0000 | handles_[2], 5);
+  Call(sym::StopFadeChannel, manager_, 2u);
+  EXPECT_EQ(States(), (std::vector<uint32_t>{1, 1, 0}));
+  Call(sym::StopFadeChannel, manager_, 0u);
+  EXPECT_EQ(States(), (std::vector<uint32_t>{0, 1, 0}));
+}
+
+// A started task's handle, priority and first parameter words, found by the
+// handle word its starter filled.
+struct StartedTask {
+  uint32_t routine, priority;
+  std::vector<uint32_t> words;
+};
+
+class OwnTaskStarterTest : public OwnTaskTest {
+ protected:
+  StartedTask Started(uint32_t handle, uint32_t words) {
+    for (uint32_t at = Peek<uint32_t>(manager_ + 8840); at != 0; at = Peek<uint32_t>(at)) {
+      if (Peek<uint16_t>(at + 92) != handle) continue;
+      StartedTask task{Peek<uint32_t>(at + 8), Peek<uint16_t>(at + 94), {}};
+      for (uint32_t i = 0; i < words; ++i) task.words.push_back(Peek<uint32_t>(at + 12 + 4 * i));
+      return task;
+    }
+    ADD_FAILURE() << "no task with handle " << handle;
+    return {};
+  }
+  uint32_t work_ = 0x00A00000;
+};
+
+TEST_F(OwnTaskStarterTest, FadeChannelTaskNamesItsChannelsWordsAndKeepsItsHandle) {
+  Call(sym::StartFadeChannel, manager_, work_, 1u);
+  EXPECT_EQ(WordAt(sym::TriBlockCoreHandleWords, 3), 0u);
+  EXPECT_EQ(WordAt(sym::TriBlockCoreHandleWords, 5), 0u);
+  const StartedTask task = Started(WordAt(sym::TriBlockCoreHandleWords, 4), 4);
+  EXPECT_EQ(task.routine, Addr(sym::FadeChannelController));
+  EXPECT_EQ(task.priority, 40u);
+  EXPECT_EQ(task.words, (std::vector<uint32_t>{work_ + 26044, work_ + 26032, work_ + 26056, 0}));
+}
+
+TEST_F(OwnTaskStarterTest, LayerTasksKeepTheirHandles) {
+  Call(sym::StartLayerPriorityTasks, manager_, work_);
+  const StartedTask first = Started(WordAt(sym::LayerHandleB1), 2);
+  EXPECT_EQ(first.routine, Addr(sym::LayerRoutineB1));
+  EXPECT_EQ(first.priority, 30u);
+  EXPECT_EQ(first.words, (std::vector<uint32_t>{work_ + 34428, 0}));
+  const StartedTask second = Started(WordAt(sym::LayerHandleB2), 1);
+  EXPECT_EQ(second.routine, Addr(sym::LayerRoutineB2));
+  EXPECT_EQ(second.priority, 30u);
+}
+
+TEST_F(OwnTaskStarterTest, Type1a11BaseAndCompanionKeepTheirHandles) {
+  const uint32_t companion = Call<uint32_t>(sym::StartOwnerPriorityTasksB, manager_, work_);
+  EXPECT_EQ(companion, WordAt(sym::Type1a11CompanionTaskHandle));
+  const StartedTask base = Started(WordAt(sym::Type1a11BaseTaskHandle), 2);
+  EXPECT_EQ(base.routine, Addr(sym::Type1a11DrawTask));
+  EXPECT_EQ(base.priority, 30u);
+  EXPECT_EQ(base.words, (std::vector<uint32_t>{work_ + 9856, 0}));
+  EXPECT_EQ(Started(companion, 0).routine, Addr(sym::GuestReturnOneIdleTask));
+}
 
 TEST_F(OwnTaskTest, StateTakesTheLowHalfOfItsArgument) {
   SetWord(sym::Type1a1BaseTaskHandle, handles_[0]);

@@ -1,0 +1,83 @@
+// The switches of the group-1b and group-1c units' priority tasks: each
+// stops (state 0) or resumes (state 1) the task whose handle its unit keeps
+// in a module word, and the starters that make those tasks and keep their
+// handles. A handle word of 0 or a handle no longer in the manager's list
+// changes nothing.
+//
+// Sections: [fade channels] [layers]; the switches are registered at the end.
+#include <cstdint>
+
+#include "generated/module/enemies/draw_task_slots.h"
+#include "generated/module/enemies/own_tasks.h"
+#include "xrt/kit/stack_frame.h"
+
+namespace orvane::module::unit_task_switches {
+namespace {
+
+constexpr uint32_t kTaskStopped = 0;
+
+
+
+// ---- [fade channels] -----------------------------------------------------------
+
+// The three-block core's three fade channels; their handles are the last
+// three of the core's six handle words, which its set-up clears.
+constexpr uint32_t kFadeChannelHandleWord = 3;
+constexpr uint32_t kFadeChannelPriority = 40;
+// Work-area words of each channel, one word per channel from these.
+constexpr uint32_t kChannelColours = 26040, kChannelLevels = 26028, kChannelSizes = 26052;
+
+void StartFadeChannel(GuestContext& c, uint32_t manager, uint32_t work, uint32_t channel) {
+  uint32_t handle;
+  {
+    // The rest of the parameter block is zeroed, not left to the frame.
+    StackFrame frame(c.ctx, c.base, kTaskParameterSize);
+    const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
+    block[0] = work + kChannelColours + 4 * channel;
+    block[1] = work + kChannelLevels + 4 * channel;
+    block[2] = work + kChannelSizes + 4 * channel;
+    handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kFadeChannelPriority,
+                              c.Address(sym::FadeChannelController), block.address());
+  }
+  Word(c, sym::TriBlockCoreHandleWords, kFadeChannelHandleWord + channel) = handle;
+}
+
+void StopFadeChannel(GuestContext& c, gp<TaskManager> manager, uint32_t channel) {
+  SetTaskStateByHandle(c, manager, Word(c, sym::TriBlockCoreHandleWords, kFadeChannelHandleWord + channel),
+                       kTaskStopped);
+}
+
+// ---- [layers] ------------------------------------------------------------------
+
+// The second composite's layer tasks: the first draws with the colour word at
+// this work-area offset, the second takes no parameters.
+constexpr uint32_t kLayerColour = 34428;
+
+void StartLayerPriorityTasks(GuestContext& c, uint32_t manager, uint32_t work) {
+  Word(c, sym::LayerHandleB1) =
+      StartTintedDrawTask(c, manager, sym::LayerRoutineB1, work + kLayerColour, 0);
+  Word(c, sym::LayerHandleB2) = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTintedDrawTaskPriority,
+                                                 c.Address(sym::LayerRoutineB2), 0u);
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::StartFadeChannel, StartFadeChannel);
+XRT_GUEST_ROUTINE(sym::StopFadeChannel, StopFadeChannel);
+XRT_GUEST_ROUTINE(sym::StartLayerPriorityTasks, StartLayerPriorityTasks);
+// The group-1b cores' fading controllers.
+XRT_GUEST_ROUTINE(sym::StopControllerA, StopTaskByHandle<sym::FadingControllerHandleA>);
+XRT_GUEST_ROUTINE(sym::StopControllerB, StopTaskByHandle<sym::FadingControllerHandleB>);
+XRT_GUEST_ROUTINE(sym::ResumeControllerB, ResumeTaskByHandle<sym::FadingControllerHandleB>);
+XRT_GUEST_ROUTINE(sym::StopControllerC, StopTaskByHandle<sym::FadingControllerHandleC>);
+// The tinted units' pictures.
+XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskC, StopTaskByHandle<sym::TypeTaskHandleC>);
+XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskC, ResumeTaskByHandle<sym::TypeTaskHandleC>);
+XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskD, StopTaskByHandle<sym::TypeTaskHandleD>);
+// The group-1c composites' colour effects and the second composite's layer.
+XRT_GUEST_ROUTINE(sym::SetPriorityEffectOn, ResumeTaskByHandle<sym::PriorityEffectHandle>);
+XRT_GUEST_ROUTINE(sym::SetPriorityEffectOff, StopTaskByHandle<sym::PriorityEffectHandle>);
+XRT_GUEST_ROUTINE(sym::SetPriorityEffectOffB, StopTaskByHandle<sym::PriorityEffectHandleB>);
+XRT_GUEST_ROUTINE(sym::StopLayerPriorityTask, StopTaskByHandle<sym::LayerHandleB1>);
+
+}  // namespace orvane::module::unit_task_switches
