@@ -43,10 +43,16 @@ void CopyScoreDigits(GuestContext& c, uint32_t destination, uint32_t source) {
   for (uint32_t k = 0; k < kScoreDigits; ++k) d[k] = s[k];
 }
 
-void AddToScoreDigits(GuestContext& c, uint32_t target, uint32_t points) {
+// The value's digits in the module's one scratch number, which every call
+// overwrites; its address.
+uint32_t ScoreToDigits(GuestContext& c, uint32_t value) {
   const uint32_t scratch = c.Address(sym::ScoreAddScratch);
-  ScoreDigitsFromU32(c, scratch, points);
-  const gp<uint8_t> t = Digits(target), p = Digits(scratch);
+  ScoreDigitsFromU32(c, scratch, value);
+  return scratch;
+}
+
+void AddToScoreDigits(GuestContext& c, uint32_t target, uint32_t points) {
+  const gp<uint8_t> t = Digits(target), p = Digits(ScoreToDigits(c, points));
   uint32_t carry = 0;
   for (uint32_t k = 0; k < kScoreDigits; ++k) {
     uint32_t sum = t[k] + p[k] + carry;
@@ -85,6 +91,8 @@ ORVANE_ROUTINE_VERSIONS(sym::ScoreDigitsFromU32, &BuildDescriptor::score_digits,
 ORVANE_ROUTINE_VERSIONS(sym::CopyScoreDigits, &BuildDescriptor::score_digits, kNotBuilt,
                         &score_digits::CopyScoreDigits);
 ORVANE_ROUTINE_VERSIONS(sym::CompareScoreDigits, &BuildDescriptor::score_digits, kNotBuilt, &CompareScoreDigits);
+ORVANE_ROUTINE_VERSIONS(sym::ScoreToDigits, &BuildDescriptor::score_digits, kNotBuilt,
+                        &score_digits::ScoreToDigits);
 ORVANE_ROUTINE_VERSIONS(sym::AddToScoreDigits, &BuildDescriptor::score_digits, kNotBuilt,
                         &score_digits::AddToScoreDigits);
 ORVANE_ROUTINE_VERSIONS(sym::CopyPlayerScoreDigits, &BuildDescriptor::score_digits, kNotBuilt,

@@ -465,7 +465,6 @@ class AmbrelChainDrawTest : public AmbrelWeaponTablesTest {
     });
     RegisterRoutine(ThisImage(), sym::DirectionToward, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = direction_; });
     RegisterRoutine(ThisImage(), sym::AllocEffectEntry64);
-    RegisterRoutine(ThisImage(), sym::SpawnRingEffect);
   }
   // A live chain's first cell, as the collision list leaves it.
   gp<HitShape> Cell(SceneElement& head, uint32_t live_at) {
@@ -650,8 +649,9 @@ TEST_F(AmbrelChainDrawBTest, EveryEighthPointTheEndAndTheEffectByDisplayAndPhase
         EXPECT_EQ(s.y, 61 * kPx);
       }
     }
+    // The end ring's effect is one spawn of the effect ring (the ring effect's
+    // other name reaches the same routine).
     EXPECT_EQ(CallsOf(sym::AllocEffectEntry64).size(), row.effect ? 1u : 0u);
-    EXPECT_TRUE(CallsOf(sym::SpawnRingEffect).empty());
   }
 }
 

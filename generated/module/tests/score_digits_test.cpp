@@ -51,6 +51,12 @@ TEST_F(ScoreDigitTest, ConversionsKeepElevenDigitsUnitsFirst) {
   Call(sym::ScoreDigitsFromU32, d, 0u);
   EXPECT_EQ(At(d), Digits{});
 
+  // The scratch number: each conversion overwrites it.
+  const uint32_t scratch = Call<uint32_t>(sym::ScoreToDigits, 1234567u);
+  EXPECT_EQ(At(scratch), UnitsFirst(1234567u));
+  EXPECT_EQ(Call<uint32_t>(sym::ScoreToDigits, 4294967295u), scratch);
+  EXPECT_EQ(At(scratch), (Digits{5, 9, 2, 7, 6, 9, 4, 9, 2, 4, 0}));
+
   // A twelfth digit is dropped.
   Call(sym::ScoreDigitsFromU64, d, uint64_t{100000000000ull});
   EXPECT_EQ(At(d), Digits{});
@@ -283,7 +289,7 @@ TEST_P(ScoreDigitLibraryTest, OnlyTheDecimalLibrariesCarryTheDigitsAndTheirTable
   const std::string library = GetParam()->library;
   const bool decimal = library == "orvane_sela_normal" || library.find("ambrel") != std::string::npos;
   for (const CodeSymbol s : {sym::ScoreDigitsFromU64, sym::ScoreDigitsToU64, sym::ScoreDigitsFromU32,
-                             sym::CopyScoreDigits, sym::CompareScoreDigits, sym::AddToScoreDigits,
+                             sym::CopyScoreDigits, sym::CompareScoreDigits, sym::AddToScoreDigits, sym::ScoreToDigits,
                              sym::CopyPlayerScoreDigits, sym::SetHeldScoreDigits}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, decimal);
   }

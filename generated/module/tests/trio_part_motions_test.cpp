@@ -49,7 +49,7 @@ struct MotionCase {
   uint32_t record;
   int32_t start_pose;
   int32_t run_state;  // the state the starter sets
-  int steps;          // pose steps until the end
+  int steps;          // pose steps until the end, at least 2
   int32_t end_pose, end_state;
   int32_t word_48, word_52, out;  // the words after the end (7 where untouched)
 };
@@ -66,7 +66,7 @@ TEST_P(TrioPartMotionCaseTest, StepsThePoseEverySecondFrameToItsEnd) {
   Frame();
   EXPECT_EQ(Word(m.record, kPose), m.start_pose);
   Frame();
-  if (m.steps > 1) EXPECT_EQ(Word(m.record, kPose), m.start_pose + (m.end_pose > m.start_pose ? 1 : -1));
+  EXPECT_EQ(Word(m.record, kPose), m.start_pose + (m.end_pose > m.start_pose ? 1 : -1));
   // One step on every second run of the step after the starter's frame.
   EXPECT_EQ(RunToEnd(handle) + 3, 1 + 2 * m.steps);
   EXPECT_EQ(Word(m.record, kPose), m.end_pose);
