@@ -699,6 +699,38 @@ void ModuleDataFiles() {
   Seed("module_decoders", "history", DecoderInput(4, 64, Joined({zz, BigWord(16), {0x30, 0xE1, 0x00}})));
 }
 
+// A module's stored records: a saved ranking block of thirty digit records
+// (the score, the name, the six fields, six reserved bytes), the record
+// exchange buffer (its head, whose second word is the head's size, and the
+// body), the stored header and body, a write's offset and count, and entries
+// to insert (a row, the digits units first, the fields and the name).
+Bytes ModuleRecords(uint32_t head_size, uint16_t write_offset, uint16_t write_count) {
+  Bytes block;
+  for (uint32_t i = 0; i < 30; ++i) {
+    const uint64_t score = uint64_t(30 - i) * 98765432101ull % 100000000000ull;
+    block = Joined({block, BigWord(uint32_t(score >> 32)), BigWord(uint32_t(score)), {'A', 'B', 'C', uint8_t('A' + i)},
+                    {uint8_t(i % 2), 1, 0x21, 2, 3, 4}, Bytes(6, 0)});
+  }
+  Bytes exchange = Joined({BigWord(0x52454344), BigWord(head_size), Pattern(504)});
+  const Bytes stored = Pattern(32 + 630);
+  Bytes entries;
+  for (uint8_t row = 0; row < 6; ++row) {
+    entries.push_back(row);
+    for (uint32_t k = 0; k < 11; ++k) entries.push_back(uint8_t((row * 3 + k) % 10));
+    entries = Joined({entries, {1, 2, 0x43, 4, 5, 6}, {'N', 'E', 'W', uint8_t('0' + row)}});
+  }
+  return Joined({block, exchange, stored, {uint8_t(write_offset >> 8), uint8_t(write_offset), uint8_t(write_count >> 8),
+                                           uint8_t(write_count)}, entries});
+}
+
+void ModuleRecordFiles() {
+  Seed("module_records", "saved_records", ModuleRecords(28, 0, 630));
+  // An exchange buffer whose head claims another size, and a write past the
+  // stored body's end.
+  Seed("module_records", "other_head_size", ModuleRecords(32, 600, 0xFFFF));
+  Seed("module_records", "nothing_saved", {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -735,6 +767,7 @@ int main(int argc, char** argv) {
   PackedData();
   ModuleArchives();
   ModuleDataFiles();
+  ModuleRecordFiles();
   SaveFiles();
   SavePayloads();
   return 0;
