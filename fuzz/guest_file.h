@@ -63,6 +63,14 @@ class GuestFile {
     space_.code().RegisterFunction(main_image::ThisImage().Address(symbol), std::move(routine));
   }
 
+  // A routine of the target's own at a code address of its own, for a slot
+  // of a virtual table the target makes.
+  uint32_t NewRoutine(RecompiledFunction routine) {
+    const uint32_t address = space_.code().AllocateProjectCodeAddress();
+    space_.code().RegisterFunction(address, routine);
+    return address;
+  }
+
   // Makes abort end the game, as the program's own abort does, rather than
   // count a fault and go on: RunGame stops there.
   void EndTheGameAtAbort() {

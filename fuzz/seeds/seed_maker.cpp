@@ -678,6 +678,30 @@ Bytes SavePayload(size_t plain_size, size_t block_size) {
                  BigWord(uint32_t(block_size)), BigWord(largest), blocks});
 }
 
+// A save entry as a save stores it: the record's two version words, the
+// 104-byte summary (the body length, the version, a tag) and the payload,
+// without the body's last four bytes (zero here, after the stream).
+Bytes PackedSaveRecord(const Bytes& payload, uint32_t version = 0x09100800) {
+  const uint32_t body_length = 104 + uint32_t(payload.size()) + 4;
+  return Joined({BigWord(version), BigWord(0), BigWord(body_length), BigWord(version), BigWord(0x7A00),
+                 Bytes(104 - 12, 0), payload});
+}
+
+void SaveReads() {
+  const Bytes good = PackedSaveRecord(SavePayload(864336, 131072));
+  const Bytes short_body = PackedSaveRecord(SavePayload(5000, 1024));
+  const Bytes other_version = PackedSaveRecord(SavePayload(864336, 131072), 0x09100700);
+  const uint32_t second = 792 + uint32_t(good.size());
+  Seed("save_read_task", "whole_body", SaveFile({{792, uint32_t(good.size())}}, good));
+  // A payload that expands to less than a save body, then one of another
+  // version.
+  Seed("save_read_task", "short_body_then_other_version",
+       SaveFile({{792, uint32_t(short_body.size())}, {792 + uint32_t(short_body.size()), uint32_t(other_version.size())}},
+                Joined({short_body, other_version})));
+  // The good entry cut short by a crash while it was written.
+  Seed("save_read_task", "cut_short", SaveFile({{792, uint32_t(good.size()) / 2}, {second, 0}}, Bytes(good.begin(), good.begin() + good.size() / 2)));
+}
+
 void SavePayloads() {
   Seed("save_payload", "save_body", SavePayload(864336, 131072));
   Seed("save_payload", "small_blocks", SavePayload(5000, 1024));
@@ -770,5 +794,6 @@ int main(int argc, char** argv) {
   ModuleRecordFiles();
   SaveFiles();
   SavePayloads();
+  SaveReads();
   return 0;
 }
