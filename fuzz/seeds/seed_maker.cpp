@@ -431,6 +431,16 @@ void PackedTrees() {
     const std::string name = form == KeyForm::kSortedList ? "sorted_keys" : "trie_keys";
     Seed("packed_tree", name, b.File(root));
     Seed("packed_tree", name + "_empty", b.File(b.Keyed({})));
+    // A root container (the last node of a file without blobs) cut short
+    // after its count's type byte, the file's last: the count and the
+    // element width lie past the file.
+    const TreeBuilder bare(form, {"a"});
+    for (const auto& [kind, container] :
+         {std::pair{"keyed", bare.Keyed({{"a", Int(1)}})}, std::pair{"indexed", bare.Indexed({Int(1)})}}) {
+      Bytes file = bare.File(container);
+      file.resize(file.size() - container.size() + 2);
+      Seed("packed_tree", name + "_" + kind + "_count_type_last", file);
+    }
   }
 }
 
