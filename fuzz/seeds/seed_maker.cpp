@@ -7,6 +7,7 @@
 // Seeds named regression_* are inputs that once broke a reader.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -757,6 +758,27 @@ Bytes ModuleRecords(uint32_t head_size, uint16_t write_offset, uint16_t write_co
                                            uint8_t(write_count)}, entries});
 }
 
+// Object command scripts: words of a command (bits 31 to 25), a 9-bit
+// field and a 16-bit operand.
+Bytes ScriptWords(std::initializer_list<std::array<uint32_t, 3>> commands) {
+  Bytes script;
+  for (const auto& [command, field, operand] : commands) {
+    script = Joined({script, BigWord(command << 25 | field << 16 | operand)});
+  }
+  return script;
+}
+
+void ModuleScripts() {
+  // A value, an event, the draw-order parameters, a register, a layer
+  // shift, frames held, and a jump back to the start.
+  Seed("module_script", "commands",
+       ScriptWords({{4, 0, 7}, {5, 0, 12}, {7, 129, 3}, {7, 152, 0xFE}, {10, 2, 99}, {9, 0, 0}, {3, 5, 2},
+                    {2, 1, 1}, {6, 0, 0}, {8, 0, 0}}));
+  // A script that removes its object, and one held for good by a frame of 0.
+  Seed("module_script", "removal", ScriptWords({{3, 0, 1}, {1, 0, 0}}));
+  Seed("module_script", "held", ScriptWords({{4, 0, 1}, {3, 0, 0}, {5, 0, 1}}));
+}
+
 void ModuleRecordFiles() {
   Seed("module_records", "saved_records", ModuleRecords(28, 0, 630));
   // An exchange buffer whose head claims another size, and a write past the
@@ -802,6 +824,7 @@ int main(int argc, char** argv) {
   ModuleArchives();
   ModuleDataFiles();
   ModuleRecordFiles();
+  ModuleScripts();
   SaveFiles();
   SavePayloads();
   SaveReads();
