@@ -787,6 +787,20 @@ void ModuleRecordFiles() {
   Seed("module_records", "nothing_saved", {});
 }
 
+// XMA waves: the channels, the duration as a big-endian word, then the
+// packets of silent frames the bank writer makes.
+Bytes XmaWave(uint8_t channels, uint32_t duration, const Bytes& packets) {
+  return Joined({{channels}, BigWord(duration), packets});
+}
+
+void XmaWaves() {
+  using xrt::audio::xact::testing::XmaSilence;
+  Seed("xma_decode", "mono", XmaWave(1, 0, XmaSilence(17)));
+  Seed("xma_decode", "stereo_cut_to_its_length", XmaWave(2, 20000, XmaSilence(40, 2)));
+  Seed("xma_decode", "padded_with_silence", XmaWave(1, 1500, XmaSilence(2)));
+  Seed("xma_decode", "damaged_frame", XmaWave(1, 20000, XmaSilence(40, 1, 20)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -801,6 +815,7 @@ int main(int argc, char** argv) {
   ImageLzx();
   XMemLzx();
   SoundFiles();
+  XmaWaves();
   PipelineCacheFiles();
   ShaderContainers();
   SpirvFiles();

@@ -13,6 +13,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "xrt/audio/xact/sound_log.h"
+#include "xrt/base/logging.h"
+
 namespace xrt::audio::xact {
 namespace {
 
@@ -21,6 +24,9 @@ namespace {
 constexpr int kFormatExtensionSize = 34;
 constexpr uint32_t kMaxFrameOffsetBits = (kXmaPacketSize - kXmaPacketHeaderSize) * 8;
 constexpr uint32_t kMaxXmaChannels = 8;
+// A packet header counts at most 63 frames starting in the packet, so a
+// wave holds at most this many sample frames a packet.
+constexpr uint64_t kMostFramesPerPacket = 63 * kXmaFrameSamples;
 
 struct CodecContextFree {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -94,6 +100,13 @@ std::optional<std::vector<int16_t>> DecodeXma(const WaveEntry& entry, std::span<
   const uint32_t channels = entry.channels;
   const size_t packets = data.size() / kXmaPacketSize;
   if (channels == 0 || channels > kMaxXmaChannels || entry.sample_rate == 0 || packets == 0) {
+    return std::nullopt;
+  }
+  // The wave is padded to its duration: one longer than its packets can
+  // hold is damaged, and would size the samples by the entry alone.
+  if (entry.duration > packets * kMostFramesPerPacket) {
+    XRT_LOG_WARN(SoundLog(), "XMA wave refused: it claims {} sample frames, its {} packets hold at most {}",
+                 entry.duration, packets, packets * kMostFramesPerPacket);
     return std::nullopt;
   }
   QuietLibrary();

@@ -23,8 +23,9 @@ inline constexpr uint32_t kXmaFrameSamples = 512;
 
 // The wave's samples, interleaved by channel: `entry.duration` frames (all
 // the decoder gives when the duration is 0), silence where the decoder gives
-// fewer. nullopt when a packet header or a frame doesn't decode; a trailing
-// part of a packet is left out.
+// fewer. nullopt when a packet header or a frame doesn't decode, or when the
+// duration is longer than the packets can hold (63 frames a packet); a
+// trailing part of a packet is left out.
 std::optional<std::vector<int16_t>> DecodeXma(const WaveEntry& entry, std::span<const uint8_t> data);
 
 }  // namespace xrt::audio::xact

@@ -75,6 +75,7 @@ TEST(XmaDecoderTest, RefusesDamagedData) {
   struct Case {
     const char* what;
     std::vector<uint8_t> data;
+    uint32_t duration = 20000;
   };
   std::vector<uint8_t> far_offset = good;
   // Packet 2 with its first frame at bit 32767, past the packet's end.
@@ -88,9 +89,12 @@ TEST(XmaDecoderTest, RefusesDamagedData) {
       {"a packet whose first frame starts past its end", far_offset},
       {"a packet of garbage", garbled},
       {"less than one packet", std::vector<uint8_t>(good.begin(), good.begin() + kXmaPacketSize - 1)},
+      // One packet holds at most 63 frames of 512 samples: the padding
+      // would be sized by the entry alone.
+      {"a duration past what its packets can hold", testing::XmaSilence(2), 63 * 512 + 1},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(DecodeXma(XmaEntry(20000), c.data)) << c.what;
+    EXPECT_FALSE(DecodeXma(XmaEntry(c.duration), c.data)) << c.what;
   }
 
   std::vector<uint8_t> tail = good;
