@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
+#include "fuzz/module_space.h"
 #include "generated/module/archive/archive_records.h"
 #include "generated/module/system/system_library.h"
-#include "xrt/testkit/bench_guest_space.h"
 
 namespace {
 
@@ -59,13 +59,10 @@ bool InsideABlock(uint32_t address, uint32_t size) {
   });
 }
 
-uint32_t Arg(const PPCContext& c, int i) {
-  const uint64_t r[] = {c.r3, c.r4, c.r5, c.r6, c.r7, c.r8};
-  return static_cast<uint32_t>(r[i]);
-}
+using orvane::fuzz::Argument;
 
 void ReadFile(PPCContext& c, uint8_t* base) {
-  const uint32_t destination = Arg(c, 1), count = Arg(c, 2), overlapped = Arg(c, 4);
+  const uint32_t destination = Argument(c, 1), count = Argument(c, 2), overlapped = Argument(c, 4);
   const uint32_t offset = overlapped ? gp<be<uint32_t>>(overlapped + 8)->get() : 0;
   if (state.open) FUZZ_CHECK(uint64_t{offset} + count <= state.file_size);
   FUZZ_CHECK(InsideABlock(destination, count) || !state.open);
@@ -75,20 +72,20 @@ void ReadFile(PPCContext& c, uint8_t* base) {
   if (overlapped) {
     *gp<be<uint32_t>>(overlapped + 4) = transferred;  // kept for the result query
   } else {
-    *gp<be<uint32_t>>(Arg(c, 3)) = transferred;
+    *gp<be<uint32_t>>(Argument(c, 3)) = transferred;
   }
   c.r3 = 1;
 }
 
 void OverlappedResult(PPCContext& c, uint8_t*) {
-  *gp<be<uint32_t>>(Arg(c, 2)) = gp<be<uint32_t>>(Arg(c, 1) + 4)->get();
+  *gp<be<uint32_t>>(Argument(c, 2)) = gp<be<uint32_t>>(Argument(c, 1) + 4)->get();
   c.r3 = 1;
 }
 
-void PhysicalAlloc(PPCContext& c, uint8_t*) { c.r3 = TakeBlock(Arg(c, 0)); }
+void PhysicalAlloc(PPCContext& c, uint8_t*) { c.r3 = TakeBlock(Argument(c, 0)); }
 
 void PhysicalFree(PPCContext& c, uint8_t*) {
-  const uint32_t address = Arg(c, 0);
+  const uint32_t address = Argument(c, 0);
   const auto found = std::find_if(state.blocks.begin(), state.blocks.end(),
                                   [&](const Block& b) { return b.address == address; });
   FUZZ_CHECK(found != state.blocks.end());
@@ -104,40 +101,29 @@ void Returns(PPCContext& c, uint8_t*) {
 
 void Nothing(PPCContext&, uint8_t*) {}
 
-PPCImageInfo FirstBuildImage() {
-  SetBuild(kSelaRuzareraBuild);
-  return ImageInfo();
-}
-
-xrt::testkit::BenchGuestSpace& Space() {
-  static xrt::testkit::BenchGuestSpace space{ThisImage(), FirstBuildImage()};
-  static const bool ready = [] {
-    auto& code = space.code();
-    const auto at = [](CodeSymbol symbol) { return ThisImage().Address(symbol); };
-    code.RegisterFunction(at(sym::CreateFile), &Returns<kFile>);
-    code.RegisterFunction(at(sym::GetFileSize),
-                          [](PPCContext& c, uint8_t*) { c.r3 = state.file_size; });
-    code.RegisterFunction(at(sym::ReadFile), &ReadFile);
-    code.RegisterFunction(at(sym::GetOverlappedResult), &OverlappedResult);
-    code.RegisterFunction(at(sym::WaitForSingleObjectEx), &Returns<0>);
-    code.RegisterFunction(at(sym::WaitForSingleObject), &LoaderWait);
-    code.RegisterFunction(at(sym::CreateEvent), &Returns<kEvent>);
-    code.RegisterFunction(at(sym::XPhysicalAlloc), &PhysicalAlloc);
-    code.RegisterFunction(at(sym::XPhysicalFree), &PhysicalFree);
-    for (CodeSymbol symbol : {sym::CreateThread, sym::XSetThreadProcessor, sym::SetThreadName,
-                              sym::SetThreadPriority, sym::ResumeThread}) {
-      code.RegisterFunction(at(symbol), &Returns<kThread>);
-    }
-    for (CodeSymbol symbol : {sym::CloseHandle, sym::SetEvent, sym::RaiseException,
-                              sym::__imp__RtlInitializeCriticalSection,
-                              sym::__imp__RtlEnterCriticalSection, sym::__imp__RtlLeaveCriticalSection}) {
-      code.RegisterFunction(at(symbol), &Nothing);
-    }
-    state.area = space.Alloc(kBlockArea);
-    return true;
-  }();
-  static_cast<void>(ready);
-  return space;
+void Prepare(xrt::testkit::BenchGuestSpace& space) {
+  auto& code = space.code();
+  const auto at = [](CodeSymbol symbol) { return ThisImage().Address(symbol); };
+  code.RegisterFunction(at(sym::CreateFile), &Returns<kFile>);
+  code.RegisterFunction(at(sym::GetFileSize),
+                        [](PPCContext& c, uint8_t*) { c.r3 = state.file_size; });
+  code.RegisterFunction(at(sym::ReadFile), &ReadFile);
+  code.RegisterFunction(at(sym::GetOverlappedResult), &OverlappedResult);
+  code.RegisterFunction(at(sym::WaitForSingleObjectEx), &Returns<0>);
+  code.RegisterFunction(at(sym::WaitForSingleObject), &LoaderWait);
+  code.RegisterFunction(at(sym::CreateEvent), &Returns<kEvent>);
+  code.RegisterFunction(at(sym::XPhysicalAlloc), &PhysicalAlloc);
+  code.RegisterFunction(at(sym::XPhysicalFree), &PhysicalFree);
+  for (CodeSymbol symbol : {sym::CreateThread, sym::XSetThreadProcessor, sym::SetThreadName,
+                            sym::SetThreadPriority, sym::ResumeThread}) {
+    code.RegisterFunction(at(symbol), &Returns<kThread>);
+  }
+  for (CodeSymbol symbol : {sym::CloseHandle, sym::SetEvent, sym::RaiseException,
+                            sym::__imp__RtlInitializeCriticalSection,
+                            sym::__imp__RtlEnterCriticalSection, sym::__imp__RtlLeaveCriticalSection}) {
+    code.RegisterFunction(at(symbol), &Nothing);
+  }
+  state.area = space.Alloc(kBlockArea);
 }
 
 uint32_t FileWord(uint32_t offset) {
@@ -149,7 +135,7 @@ uint32_t FileWord(uint32_t offset) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  xrt::testkit::BenchGuestSpace& space = Space();
+  xrt::testkit::BenchGuestSpace& space = orvane::fuzz::ModuleSpace(kSelaRuzareraBuild, Prepare);
   state.file = data;
   state.file_size = static_cast<uint32_t>(size);
   state.open = false;

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
+#include "fuzz/module_space.h"
 #include "generated/module/records/ranking_tables.h"
-#include "xrt/testkit/bench_guest_space.h"
 
 namespace {
 
@@ -37,17 +37,9 @@ constexpr uint32_t kPrefixBytes = kBlockBytes + kExchangeBytes + kStoredHeaderBy
 constexpr uint32_t kLargestInput = kPrefixBytes + 64 * kEntryBytes;
 constexpr uint32_t kStreamCalls = (kExchangeHead + kBodyBytes) / 2;
 constexpr uint32_t kCheckCalls = 64, kCheckRecordBytes = 64;
-constexpr uint32_t kBlockArea = 1u << 20, kGuardBytes = 256;
-constexpr uint8_t kGuard = 0xA5;
+constexpr uint32_t kBlockArea = 1u << 20;
 
-// The physical blocks of the stored data, each followed by guard bytes and
-// remembered until it is given back.
-struct Block {
-  uint32_t address, size;
-};
 struct State {
-  uint32_t area = 0, next = 0;
-  std::vector<Block> blocks;
   // Guest memory of the target's own: the stream's progress word, the
   // stage's check record, the source of a write and an entry to insert.
   uint32_t progress = 0, record = 0, source = 0, entry = 0;
@@ -55,57 +47,19 @@ struct State {
 
 uint8_t* Host(uint32_t address) { return gp<uint8_t>(address).get(); }
 
-void AllocPhysical(PPCContext& c, uint8_t*) {
-  const uint32_t size = static_cast<uint32_t>(c.r3);
-  const uint32_t rounded = (size + kGuardBytes + 255) & ~255u;
-  if (rounded > kBlockArea - state.next) {
-    c.r3 = 0;
-    return;
-  }
-  const uint32_t address = state.area + state.next;
-  state.next += rounded;
-  std::memset(Host(address), 0xCC, size);
-  std::memset(Host(address + size), kGuard, kGuardBytes);
-  state.blocks.push_back({address, size});
-  c.r3 = address;
-}
-
-void FreePhysical(PPCContext& c, uint8_t*) {
-  const uint32_t address = static_cast<uint32_t>(c.r3);
-  const auto found = std::find_if(state.blocks.begin(), state.blocks.end(),
-                                  [&](const Block& b) { return b.address == address; });
-  FUZZ_CHECK(found != state.blocks.end());
-  const uint8_t* guard = Host(address + found->size);
-  FUZZ_CHECK(std::all_of(guard, guard + kGuardBytes, [](uint8_t b) { return b == kGuard; }));
-  state.blocks.erase(found);
-}
-
 void Nothing(PPCContext&, uint8_t*) {}
 
-PPCImageInfo DigitBuildImage() {
-  SetBuild(kSelaNormalBuild);
-  return ImageInfo();
-}
-
-xrt::testkit::BenchGuestSpace& Space() {
-  static xrt::testkit::BenchGuestSpace space{ThisImage(), DigitBuildImage()};
-  static const bool ready = [] {
-    auto& code = space.code();
-    const auto at = [](CodeSymbol symbol) { return ThisImage().Address(symbol); };
-    code.RegisterFunction(at(sym::AllocPhysicalBlock), &AllocPhysical);
-    code.RegisterFunction(at(sym::FreePhysicalBlock), &FreePhysical);
-    for (CodeSymbol symbol : {sym::InitStoredDefaults, sym::CopyStageParams}) {
-      code.RegisterFunction(at(symbol), &Nothing);
-    }
-    state.area = space.Alloc(kBlockArea);
-    state.progress = space.Alloc(4);
-    state.record = space.Alloc(kCheckRecordBytes);
-    state.source = space.Alloc(0x10000);
-    state.entry = space.Alloc(sizeof(DigitRankingEntry));
-    return true;
-  }();
-  static_cast<void>(ready);
-  return space;
+void Prepare(xrt::testkit::BenchGuestSpace& space) {
+  auto& code = space.code();
+  const auto at = [](CodeSymbol symbol) { return ThisImage().Address(symbol); };
+  for (CodeSymbol symbol : {sym::InitStoredDefaults, sym::CopyStageParams}) {
+    code.RegisterFunction(at(symbol), &Nothing);
+  }
+  orvane::fuzz::DoublePhysicalBlocks(space, kBlockArea);
+  state.progress = space.Alloc(4);
+  state.record = space.Alloc(kCheckRecordBytes);
+  state.source = space.Alloc(0x10000);
+  state.entry = space.Alloc(sizeof(DigitRankingEntry));
 }
 
 // The score an entry's digits (most significant first) stand for, read from
@@ -128,12 +82,11 @@ uint32_t Half(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kLargestInput) return 0;
-  xrt::testkit::BenchGuestSpace& space = Space();
+  xrt::testkit::BenchGuestSpace& space = orvane::fuzz::ModuleSpace(kSelaNormalBuild, Prepare);
   std::vector<uint8_t> input(data, data + size);
   if (input.size() < kPrefixBytes) input.resize(kPrefixBytes, 0);
   const uint8_t* at = input.data();
-  state.next = 0;
-  state.blocks.clear();
+  orvane::fuzz::PhysicalBlocks().Clear();
   GuestContext c = space.Context();
 
   // The saved block, unpacked as a preparation unpacks it when one is kept.
@@ -177,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.Call(sym::LoadStoredBody);
   c.Call(sym::WriteStoredBytes, state.source, Half(at), Half(at + 2));
   at += kWriteBytes;
-  FUZZ_CHECK(state.blocks.empty());
+  FUZZ_CHECK(orvane::fuzz::PhysicalBlocks().empty());
 
   // New entries into the stored rows (the game's own entries: their digits
   // are decimal).

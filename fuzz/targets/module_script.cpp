@@ -16,8 +16,8 @@
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/guard_region.h"
+#include "fuzz/module_space.h"
 #include "generated/module/objects/object_table.h"
-#include "xrt/testkit/bench_guest_space.h"
 
 namespace {
 
@@ -34,43 +34,27 @@ struct State {
   uint32_t script = 0;  // kLargestScript + 1 words, then the guard
   uint32_t object = 0, block = 0;
   uint32_t words = 0;  // of the script in force, its end word included
-  uint32_t event = 0;  // the last event told
+  uint32_t event_routine = 0;  // the object's animation-event routine
+  uint32_t event = 0;          // the last event it was told
   bool removed = false;
 } state;
 
-PPCImageInfo FirstBuildImage() {
-  SetBuild(kSelaRuzareraBuild);
-  return ImageInfo();
-}
-
-xrt::testkit::BenchGuestSpace& Space() {
-  static xrt::testkit::BenchGuestSpace space{ThisImage(), FirstBuildImage()};
-  static const bool ready = [] {
-    state.script = space.Alloc(4 * (kLargestScript + 1) + kGuardBytes);
-    state.object = space.Alloc(kObjectRecordSize);
-    state.block = space.Alloc(kGameBlockBytes);
-    space.code().RegisterFunction(ThisImage().Address(sym::EnlistObject),
-                                  [](PPCContext&, uint8_t*) { state.removed = true; });
-    return true;
-  }();
-  static_cast<void>(ready);
-  return space;
-}
-
-uint32_t EventRoutine(xrt::testkit::BenchGuestSpace& space) {
-  static const uint32_t address = [&] {
-    const uint32_t at = space.code().AllocateProjectCodeAddress();
-    space.code().RegisterFunction(at, [](PPCContext& c, uint8_t*) { state.event = static_cast<uint32_t>(c.r3); });
-    return at;
-  }();
-  return address;
+void Prepare(xrt::testkit::BenchGuestSpace& space) {
+  state.script = space.Alloc(4 * (kLargestScript + 1) + kGuardBytes);
+  state.object = space.Alloc(kObjectRecordSize);
+  state.block = space.Alloc(kGameBlockBytes);
+  space.code().RegisterFunction(ThisImage().Address(sym::EnlistObject),
+                                [](PPCContext&, uint8_t*) { state.removed = true; });
+  state.event_routine = space.code().AllocateProjectCodeAddress();
+  space.code().RegisterFunction(state.event_routine,
+                                [](PPCContext& c, uint8_t*) { state.event = static_cast<uint32_t>(c.r3); });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t count = static_cast<uint32_t>(std::min<size_t>(size / 4, kLargestScript));
-  xrt::testkit::BenchGuestSpace& space = Space();
+  xrt::testkit::BenchGuestSpace& space = orvane::fuzz::ModuleSpace(kSelaRuzareraBuild, Prepare);
   uint8_t* const base = space.base();
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* p = data + 4 * i;
@@ -87,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(&o, 0, kObjectRecordSize);
   std::memset(base + state.block, 0, kGameBlockBytes);
   o.script = state.script;
-  o.script_step = EventRoutine(space);
+  o.script_step = state.event_routine;
   o.script_running = 1;
   o.scroll_layer = 1;
   o.game_block = state.block;
