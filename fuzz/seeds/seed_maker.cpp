@@ -779,6 +779,30 @@ void ModuleScripts() {
   Seed("module_script", "held", ScriptWords({{4, 0, 1}, {3, 0, 0}, {5, 0, 1}}));
 }
 
+// Stage tables as a phase loads them: the phase, the file table (each
+// file's compression kind, scale and 16-bit size), then the tables'
+// entries (kind, file id, completion, words A and B), each table ended by
+// a negative file id.
+Bytes StageEntry(int16_t kind, int16_t file, uint32_t completion = 0, uint16_t a = 0, uint16_t b = 0) {
+  return Joined({{uint8_t(uint16_t(kind) >> 8), uint8_t(kind), uint8_t(uint16_t(file) >> 8), uint8_t(file)},
+                 BigWord(completion), {uint8_t(a >> 8), uint8_t(a), uint8_t(b >> 8), uint8_t(b)}});
+}
+
+void StageTables() {
+  // Files stored and in each compressed kind, of scale 1 and 2; one too
+  // large to image.
+  const Bytes files = Joined({{6}, {0, 1, 0, 20}, {1, 1, 0x04, 0x10}, {2, 2, 0, 40}, {3, 1, 0, 64}, {4, 1, 0, 64},
+                              {0, 200, 0, 8}});
+  const Bytes tables = Joined({StageEntry(0, 0), StageEntry(0, 1, 0x8200AB00), StageEntry(3, 2, 0, 16, 7),
+                               StageEntry(0, -1), StageEntry(0, 3), StageEntry(0, 4), StageEntry(0, 5),
+                               StageEntry(0, -1), StageEntry(1, 0, 0, 1, 2), StageEntry(0, 9), StageEntry(0, -1)});
+  for (uint8_t phase : {0, 1, 4, 5, 12}) {
+    Seed("stage_loader", "phase_" + std::to_string(phase), Joined({{phase}, files, tables}));
+  }
+  // Tables without their end entry: the data ends first.
+  Seed("stage_loader", "no_end_entry", Joined({{2}, files, StageEntry(0, 0), StageEntry(0, 1)}));
+}
+
 void ModuleRecordFiles() {
   Seed("module_records", "saved_records", ModuleRecords(28, 0, 630));
   // An exchange buffer whose head claims another size, and a write past the
@@ -840,6 +864,7 @@ int main(int argc, char** argv) {
   ModuleDataFiles();
   ModuleRecordFiles();
   ModuleScripts();
+  StageTables();
   SaveFiles();
   SavePayloads();
   SaveReads();

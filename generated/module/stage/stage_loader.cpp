@@ -21,6 +21,7 @@
 
 #include "generated/module/archive/archive_records.h"
 #include "generated/module/archive/file_decoders.h"
+#include "xrt/base/logging.h"
 #include "xrt/kit/atomic_word.h"
 
 namespace orvane::module {
@@ -307,12 +308,19 @@ gp<const StageFileEntry> StageTableEntries(const GuestContext& c, uint32_t n) {
   return gp<const StageFileEntry>(Word(c, sym::StageTableDirectory, n).get());
 }
 
-// Only a table the directory describes is queued.
+// Only a table the directory describes is queued, and only one with an
+// entry before its end: a request starts on its first entry, which for an
+// empty table is the end entry, taken for a file, and the request would
+// read on past the table.
 uint32_t LoadStageTable(GuestContext& c, uint32_t n, uint32_t mode) {
   const uint32_t w = Word(c, sym::LoadRequestWrite).get() % kLoadRequests;
   const gp<LoadRequest> r = RequestAt(c, w);
   const gp<const StageFileEntry> entries = StageTableEntries(c, n);
   if (r->in_use.get() || !entries) return 0;
+  if (entries->file.get() < 0) {
+    XRT_LOG_WARN(GameLog(), "Stage table {} has no entries; nothing of it is loaded", n);
+    return 0;
+  }
   be<uint32_t>& counter = Word(c, sym::LoadRequestSerial);
   const uint32_t serial = counter.get() + 1 == 0 ? 1 : counter.get() + 1;
   counter = serial;

@@ -325,10 +325,14 @@ TEST_F(StageLoaderTest, AFullRingIsWorkedOnAndRefusesMore) {
   EXPECT_EQ(Load(kTable, kImmediate), 17u);
 }
 
-// A table beyond the directory, and one whose directory word is 0 (the
-// image holds no description for it), are refused.
-TEST_F(StageLoaderTest, ATableOutsideTheDirectoryOrWithoutADescriptionIsNotQueued) {
-  for (uint32_t n : {kStageTables, kTable}) {
+// A table beyond the directory, one whose directory word is 0 (the image
+// holds no description for it), and one whose first entry ends it (a
+// request would take the end entry for a file and read on past the table)
+// are refused.
+TEST_F(StageLoaderTest, ATableOutsideTheDirectoryWithoutADescriptionOrEmptyIsNotQueued) {
+  constexpr uint32_t kEmptyTable = kTable + 1;
+  Table(kEmptyTable, {});
+  for (uint32_t n : {kStageTables, kTable, kEmptyTable}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(Load(n, kImmediate), 0u);
     EXPECT_EQ(WordAt(sym::LoadRequestWrite), 0u);
