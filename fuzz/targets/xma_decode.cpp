@@ -9,10 +9,12 @@
 // its padded buffer, the conversion of the decoder's planes into samples
 // and the padding to the duration): a read of a plane past the buffer the
 // library handed back, or a sample written past the wave, is reported, as
-// the library's buffers come from the instrumented allocator. What they
-// can't see: the decoder itself, the system's copy built without them, so
-// a read of its own past a packet's bytes and padding, or a fault of its
-// state from frame to frame, shows only if it crashes the process.
+// the library takes its buffers from the allocator AddressSanitizer
+// replaces. What they can't see: the decoder itself, the system's copy
+// built without them, so a read of its own past a packet's bytes and
+// padding, undefined behaviour in its arithmetic, or a fault of its state
+// from frame to frame shows only if it crashes the process or breaks the
+// promise below.
 //
 // Promise: a wave decodes only when every packet's first frame starts
 // inside its payload; a decoded wave has exactly its duration of frames
