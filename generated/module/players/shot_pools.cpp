@@ -13,8 +13,13 @@ namespace shot_pools {
 // The player count of a two-player game.
 constexpr uint32_t kTwoPlayers = 2;
 
-// Hands a slot's collision entry back: queued for removal, or switched off
-// at once when the queue is full, so that no hit reaches a freed slot.
+// Hands a slot's collision entry back: queued for removal, or, with the
+// queue full, switched off at once and its handler taken away. The entry's
+// box sits on the slot's own position and its handler is handed the slot;
+// the freed slot goes to the next shot spawned, which registers an entry of
+// its own. Left live, the old entry would go on striking enemies unseen at
+// the new shot's place with the old damage, and its handler would spend the
+// hit points of a shot that is no longer its own.
 void GiveBackShotBody(GuestContext& c, uint32_t body) {
   if (body != 0) RetireHitEntry(c, gp<HitEntry>(body));
 }

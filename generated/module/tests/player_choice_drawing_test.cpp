@@ -11,6 +11,69 @@ namespace {
 constexpr uint32_t kMirror = 0x04000000, kBlend = 0x02210000, kBlendB = 0x02230000;
 
 uint32_t Blend(int32_t alpha) { return 0x11000000 | kBlend | (static_cast<uint32_t>(alpha) & 0xFF) << 8; }
+uint32_t Mirrored(bool mirrored) { return mirrored ? kMirror : 0; }
+
+// A window as the screen's tables give it: its two text columns (first id,
+// x beside the column's slide, mirrored), then its frame pieces about the
+// window origin.
+struct ColumnLook {
+  uint32_t first;
+  int32_t x;
+  bool mirrored;
+};
+struct FrameLook {
+  uint32_t id;
+  int32_t x, y;
+  bool mirrored;
+};
+struct WindowLook {
+  ColumnLook columns[2];
+  std::vector<FrameLook> frames;
+};
+const WindowLook kLeftNeutral{{{0x1ECA, 52, true}, {0x1E5B, 40, true}},
+                              {{0x1EF6, 64, 180, true},
+                               {0x1EF6, 64, 86, true},
+                               {0x1EF2, 64, 176, false},
+                               {0x1EF2, 64, 80, false},
+                               {0x1EF4, 80, 224, true},
+                               {0x1EF4, 80, 128, true},
+                               {0x1EF5, 48, 128, false}}};
+const WindowLook kLeftKind0{{{0x1E89, 52, false}, {0x1E72, 36, false}},
+                            {{0x1EE1, 64, 180, false},
+                             {0x1EE0, 64, 86, false},
+                             {0x1EF2, 64, 176, false},
+                             {0x1EF2, 64, 80, false},
+                             {0x1EE6, 80, 224, false},
+                             {0x1EE6, 80, 128, false}}};
+const WindowLook kLeftOther{{{0x1EB5, 48, true}, {0x1E9E, 36, true}},
+                            {{0x1E56, 64, 180, false},
+                             {0x1E55, 64, 84, false},
+                             {0x1EF3, 64, 176, true},
+                             {0x1EF3, 64, 80, true},
+                             {0x1E58, 80, 222, true},
+                             {0x1E58, 80, 126, true}}};
+const WindowLook kRightNeutral{{{0x1ECA, 188, false}, {0x1E5B, 204, false}},
+                               {{0x1EF6, 176, 180, false},
+                                {0x1EF6, 176, 84, false},
+                                {0x1EF3, 176, 176, false},
+                                {0x1EF3, 176, 80, false},
+                                {0x1EF4, 160, 224, false},
+                                {0x1EF4, 160, 128, false},
+                                {0x1EF5, 180, 128, false}}};
+const WindowLook kRightKind0{{{0x1E89, 188, true}, {0x1E72, 204, true}},
+                             {{0x1EE1, 176, 180, false},
+                              {0x1EE0, 176, 86, false},
+                              {0x1EF2, 176, 176, true},
+                              {0x1EF2, 176, 80, true},
+                              {0x1EE6, 160, 224, true},
+                              {0x1EE6, 160, 128, true}}};
+const WindowLook kRightOther{{{0x1EB5, 188, false}, {0x1E9E, 204, false}},
+                             {{0x1E56, 176, 180, false},
+                              {0x1E55, 176, 84, false},
+                              {0x1EF3, 176, 176, false},
+                              {0x1EF3, 176, 80, false},
+                              {0x1E58, 160, 222, false},
+                              {0x1E58, 160, 126, false}}};
 
 class PlayerChoiceDrawingTest : public PlayerChoiceTest {
  protected:
@@ -35,6 +98,40 @@ class PlayerChoiceDrawingTest : public PlayerChoiceTest {
       if (d.id == id) return &d;
     }
     return nullptr;
+  }
+  // Checks a window's pieces in order from its first column's first sprite:
+  // 21 and 23 column sprites rising 8 pixels from their tops, then the
+  // frame; at rest, or (flash non-zero) white and blended with the flash.
+  void ExpectWindow(const WindowLook& look, uint32_t column_layer, uint32_t frame_layer, int32_t flash = 0) {
+    const auto looks = [&](const Drawn& d, uint32_t id, int32_t x, int32_t y, uint32_t layer, bool mirrored) {
+      EXPECT_EQ(d.id, id);
+      EXPECT_EQ(d.x, x);
+      EXPECT_EQ(d.y, y);
+      EXPECT_EQ(d.layer, layer);
+      EXPECT_EQ(Flags(d), (flash != 0 ? Blend(flash) : 0x11000000u) | Mirrored(mirrored));
+      EXPECT_EQ(Colour(d), flash != 0 ? 0xFFFFFFu : kEntryColour);
+    };
+    const int32_t first_x = Slide(3, 20) + look.columns[0].x * kPixel;
+    size_t at = 0;
+    while (at < drawn_.size() && (drawn_[at].id != look.columns[0].first || drawn_[at].x != first_x)) ++at;
+    ASSERT_LE(at + 21 + 23 + look.frames.size(), drawn_.size());
+    const struct {
+      uint32_t count, slide;
+      int32_t top;
+    } places[2] = {{21, 3, 192}, {23, 4, 208}};
+    for (uint32_t k = 0; k < 2; ++k) {
+      const ColumnLook& column = look.columns[k];
+      for (uint32_t n = 0; n < places[k].count; ++n) {
+        SCOPED_TRACE(column.first + n);
+        looks(drawn_[at++], column.first + n, Slide(places[k].slide, 20) + column.x * kPixel,
+              Slide(places[k].slide, 24) + (places[k].top - 8 * static_cast<int32_t>(n)) * kPixel, column_layer,
+              column.mirrored);
+      }
+    }
+    for (const FrameLook& frame : look.frames) {
+      SCOPED_TRACE(frame.id);
+      looks(drawn_[at++], frame.id, Ox() + frame.x * kPixel, Oy() + frame.y * kPixel, frame_layer, frame.mirrored);
+    }
   }
 };
 
@@ -75,27 +172,32 @@ TEST_F(PlayerChoiceDrawingTest, BeforeTheSlideInOnlyTheHeaderIsDrawn) {
   }
 }
 
-// The windows by the player's kind; the inactive side shows its neutral
-// window with no portrait and no entry boxes.
+// The windows by the active player's side and kind; the inactive side
+// shows its neutral window with no portrait and no entry boxes.
 TEST_F(PlayerChoiceDrawingTest, WindowsFollowTheActivePlayersKind) {
   struct Case {
+    uint32_t player;
     uint8_t kind;
     uint32_t portrait_first, portrait_tiles;
-    int32_t tile_dx;
-    uint32_t column_first;
-    int32_t column_x;
-    bool column_mirrored;
-    uint32_t box_id;
+    int32_t portrait_x, tile_dx, tile_dy;
+    const WindowLook* active;
+    const WindowLook* other_side;
+    uint32_t box_id, blink0_id, blink1_id;
+    int32_t box_x, blink1_y;
   };
-  for (const Case& k : {Case{0, 0x17DA, 236, 8, 0x1E89, 52, false, 0x1EE5},
-                        Case{1, 0x16CC, 182, 0, 0x1EB5, 48, true, 0x1E5A}}) {
-    SCOPED_TRACE(k.kind);
-    SetActive(0, true);
-    SetActive(1, false);
-    SetKind(0, k.kind);
+  for (const Case& k : {Case{0, 0, 0x17DA, 236, 24, 8, 0, &kLeftKind0, &kRightNeutral, 0x1EE5, 0x1EE4, 0x1EDF, 64, 80},
+                        Case{0, 1, 0x16CC, 182, 24, 0, 0, &kLeftOther, &kRightNeutral, 0x1E5A, 0x1E59, 0x1E54, 64, 84},
+                        Case{1, 0, 0x17DA, 236, 192, 8, 0, &kRightKind0, &kLeftNeutral, 0x1EE5, 0x1EE4, 0x1EDF, 176, 81},
+                        Case{1, 1, 0x16CC, 182, 192, 0, 4, &kRightOther, &kLeftNeutral, 0x1E5A, 0x1E59, 0x1E54, 176,
+                             84}}) {
+    SCOPED_TRACE(testing::Message() << "player " << k.player << " kind " << int{k.kind});
+    const uint32_t i = k.player;
+    SetActive(i, true);
+    SetActive(1 - i, false);
+    SetKind(i, k.kind);
     Init(1);
     Frames(40);
-    // Player 0's portrait, grey, at its slide; none of player 1's.
+    // The player's portrait, grey, at its slide; none of the other side's.
     uint32_t tiles = 0;
     for (const Drawn& d : drawn_) {
       if (d.id >= k.portrait_first && d.id < k.portrait_first + k.portrait_tiles) ++tiles;
@@ -103,64 +205,68 @@ TEST_F(PlayerChoiceDrawingTest, WindowsFollowTheActivePlayersKind) {
     EXPECT_EQ(tiles, k.portrait_tiles);
     const Drawn* tile = First(k.portrait_first + 12);
     ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(tile->x, 24 * kPixel + Slide(0, 20) + (12 % 7 + k.tile_dx) * kPixel);
-    EXPECT_EQ(tile->y, 164 * kPixel + Slide(0, 24) - (12 % 5) * kPixel);
+    EXPECT_EQ(tile->x, k.portrait_x * kPixel + Slide(i, 20) + (12 % 7 + k.tile_dx) * kPixel);
+    EXPECT_EQ(tile->y, 164 * kPixel + Slide(i, 24) + (k.tile_dy - 12 % 5) * kPixel);
     EXPECT_EQ(tile->layer, 0xECu);
     EXPECT_EQ(Colour(*tile), 0x606060u);
-    // Player 0's active window: its first column, then its frame.
-    const Drawn* column = First(k.column_first + 3);
-    ASSERT_NE(column, nullptr);
-    EXPECT_EQ(column->x, Slide(3, 20) + k.column_x * kPixel);
-    EXPECT_EQ(column->y, Slide(3, 24) + (192 - 24) * kPixel);
-    EXPECT_EQ(column->layer, 0xEDu);
-    EXPECT_EQ((Flags(*column) & kMirror) != 0, k.column_mirrored);
-    // Player 1's neutral window: its first column unmirrored at rest, its
-    // seventh frame piece at the window origin.
-    const Drawn* neutral = First(0x1ECA);
-    ASSERT_NE(neutral, nullptr);
-    EXPECT_EQ(neutral->x, Slide(3, 20) + 188 * kPixel);
-    EXPECT_EQ(neutral->layer, 0xECu);
-    EXPECT_EQ(Flags(*neutral), 0x11000000u);
-    const Drawn* corner = First(0x1EF5);
-    ASSERT_NE(corner, nullptr);
-    EXPECT_EQ(corner->x, Ox() + 180 * kPixel);
-    EXPECT_EQ(corner->y, Oy() + 128 * kPixel);
-    // The entry boxes are player 0's only: entry 0's rising highlight (six
-    // cross-fades so far) at half, entry 1's at 0.
+    // The player's active window, and the other side's neutral one.
+    ExpectWindow(*k.active, 0xED, 0xEE);
+    ExpectWindow(*k.other_side, 0xEC, 0xEC);
+    // The entry boxes are the player's only: entry 0's rising highlight (six
+    // cross-fades so far) at half, entry 1's at 0; the right window's boxes
+    // are mirrored, their blinks not.
+    const uint32_t box_mirror = Mirrored(i == 1);
     const std::vector<Drawn> boxes = DrawnWithId(k.box_id);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].x, Ox() + 64 * kPixel);
+    EXPECT_EQ(boxes[0].x, Ox() + k.box_x * kPixel);
     EXPECT_EQ(boxes[0].y, Oy() + 180 * kPixel);
-    EXPECT_EQ(Flags(boxes[0]), Blend(48 / 2));
-    EXPECT_EQ(Flags(boxes[1]), Blend(0));
-    const int32_t box_level = SineAt(72) / 128 + 32;
-    const Drawn* blink = First(k.kind == 0 ? 0x1EE4 : 0x1E59);
+    EXPECT_EQ(boxes[0].layer, 0xEEu);
+    EXPECT_EQ(Flags(boxes[0]), Blend(48 / 2) | box_mirror);
+    EXPECT_EQ(boxes[1].y, Oy() + 84 * kPixel);
+    EXPECT_EQ(Flags(boxes[1]), Blend(0) | box_mirror);
+    const int32_t box_level = SineAt(i == 0 ? 72 : 88) / 128 + 32;
+    const Drawn* blink = First(k.blink0_id);
     ASSERT_NE(blink, nullptr);
+    EXPECT_EQ(blink->x, Ox() + k.box_x * kPixel);
+    EXPECT_EQ(blink->y, Oy() + 176 * kPixel);
     EXPECT_EQ(Flags(*blink), Blend(48 * (255 - box_level) / 255));
-    EXPECT_EQ(Peek<int32_t>(W() + kHighlights), 56);
+    const Drawn* blink1 = First(k.blink1_id);
+    ASSERT_NE(blink1, nullptr);
+    EXPECT_EQ(blink1->y, Oy() + k.blink1_y * kPixel);
+    EXPECT_EQ(Flags(*blink1), Blend(0));
+    EXPECT_EQ(Peek<int32_t>(W() + kHighlights + 4 * i), 56);
   }
 }
 
 TEST_F(PlayerChoiceDrawingTest, AWindowFlashesWhiteOverItsActiveLook) {
-  SetActive(0, true);
-  SetActive(1, true);
-  Init(2);
-  Frames(40);
-  Poke<int32_t>(W() + kFlashes + 4, 200);
-  Frame();
-  // The right window's flash: its neutral pieces once more, white, blended
-  // with the lowered flash, its columns and frame on the active layers.
-  const std::vector<Drawn> columns = DrawnWithId(0x1ECA);
-  ASSERT_EQ(columns.size(), 1u);  // only the flash: both windows are active
-  EXPECT_EQ(Colour(columns[0]), 0xFFFFFFu);
-  EXPECT_EQ(Flags(columns[0]), Blend(192));
-  EXPECT_EQ(columns[0].layer, 0xEDu);
-  // The left window's flash has gone out.
-  EXPECT_EQ(Peek<int32_t>(W() + kFlashes), 0);
-  const std::vector<Drawn> corner = DrawnWithId(0x1EF5);
-  ASSERT_EQ(corner.size(), 1u);
-  EXPECT_EQ(corner[0].layer, 0xEEu);
-  EXPECT_EQ(Colour(corner[0]), 0xFFFFFFu);
+  struct Case {
+    uint32_t side;
+    const WindowLook* look;
+  };
+  for (const Case& k : {Case{1, &kRightNeutral}, Case{0, &kLeftNeutral}}) {
+    SCOPED_TRACE(k.side);
+    SetActive(0, true);
+    SetActive(1, true);
+    Init(2);
+    Frames(40);
+    Poke<int32_t>(W() + kFlashes + 4 * k.side, 200);
+    Frame();
+    // The window's flash: its neutral pieces once more, white, blended with
+    // the lowered flash (mirrored where the piece is), its columns and frame
+    // on the active layers.
+    const std::vector<Drawn> columns = DrawnWithId(0x1ECA);
+    ASSERT_EQ(columns.size(), 1u);  // only the flash: both windows are active
+    EXPECT_EQ(Colour(columns[0]), 0xFFFFFFu);
+    EXPECT_EQ(Flags(columns[0]), Blend(192) | Mirrored(k.side == 0));
+    EXPECT_EQ(columns[0].layer, 0xEDu);
+    // The other window's flash has gone out.
+    EXPECT_EQ(Peek<int32_t>(W() + kFlashes + 4 * (1 - k.side)), 0);
+    const std::vector<Drawn> corner = DrawnWithId(0x1EF5);
+    ASSERT_EQ(corner.size(), 1u);
+    EXPECT_EQ(corner[0].layer, 0xEEu);
+    EXPECT_EQ(Colour(corner[0]), 0xFFFFFFu);
+    ExpectWindow(*k.look, 0xED, 0xEE, 192);
+  }
 }
 
 TEST_F(PlayerChoiceDrawingTest, TakenEntriesEchoTheirMarkerWithTheFrameCounter) {
@@ -202,49 +308,90 @@ TEST_F(PlayerChoiceDrawingTest, TakenEntriesEchoTheirMarkerWithTheFrameCounter) 
   }
 }
 
+// A row per player and kind: the cursor's pieces (the fourth is its glow),
+// the sprite its flash adds, and the trail it leaves.
 TEST_F(PlayerChoiceDrawingTest, CursorsFlashAndLeaveFadingTrails) {
-  SetActive(0, true);
-  Init(1);
-  Frames(60);
-  // Player 0 has just entered: its cursor, then its flash at full.
-  const int32_t x = PlayerField(0, kCursorX), y = PlayerField(0, kCursorY);
-  const int32_t glow = 255 - (SineAt(6 + 64) / 64 + 64);
-  const struct {
+  struct Piece {
     uint32_t id;
     int32_t dx, dy;
-    uint32_t layer, flags;
-  } cursor[] = {
-      {0x1EE8, -16, -27, 0xEF, 0x11000000},     {0x1EEA, -20, -24, 0xEF, 0x11000000},
-      {0x1EE3, 0, 0, 0xEF, 0x11000000},         {0x1EEC, 28, 12, 0xF0, Blend(glow)},
-      {0x1EE8, -16, -27, 0xEF, Blend(255)},     {0x1EEA, -20, -24, 0xEF, Blend(255)},
-      {0x1EE3, 0, 0, 0xEF, Blend(255)},         {0x1EEC, 28, 12, 0xF0, Blend(255)},
-      {0x1EF6, -4, 8, 0xEF, Blend(255)},
+    bool mirrored;
   };
-  ASSERT_GE(drawn_.size(), std::size(cursor));
-  const size_t first = drawn_.size() - std::size(cursor);
-  for (size_t k = 0; k < std::size(cursor); ++k) {
-    SCOPED_TRACE(k);
-    const Drawn& d = drawn_[first + k];
-    EXPECT_EQ(d.id, cursor[k].id);
-    EXPECT_EQ(d.x, x + cursor[k].dx * kPixel);
-    EXPECT_EQ(d.y, y + cursor[k].dy * kPixel);
-    EXPECT_EQ(d.layer, cursor[k].layer);
-    EXPECT_EQ(Flags(d), cursor[k].flags);
+  struct Case {
+    uint32_t player;
+    uint8_t kind;
+    Piece pieces[4];
+    Piece flash;
+    int32_t trail_kind;
+    uint32_t trail_id;
+    bool trail_mirrored;
+  };
+  for (const Case& k : {
+           Case{0, 0,
+                {{0x1EE8, -16, -27, false}, {0x1EEA, -20, -24, false}, {0x1EE3, 0, 0, false}, {0x1EEC, 28, 12, false}},
+                {0x1EF6, -4, 8, false}, 0, 0x1EE3, false},
+           Case{0, 1,
+                {{0x1EE9, -18, -22, true}, {0x1EEA, -20, -24, false}, {0x1E57, 0, -2, true}, {0x1EE7, 28, 12, true}},
+                {0x1EF6, -4, 8, true}, 2, 0x1E57, true},
+           Case{1, 0,
+                {{0x1EE8, 16, -27, true}, {0x1EEB, 19, -26, false}, {0x1EE3, 0, 0, true}, {0x1EEC, -28, 12, true}},
+                {0x1EF6, 4, 8, true}, 1, 0x1EE3, true},
+           Case{1, 1,
+                {{0x1EE9, 14, -22, false}, {0x1EEB, 19, -26, false}, {0x1E57, 0, -2, false}, {0x1EE7, -28, 12, false}},
+                {0x1EF6, 4, 8, false}, 3, 0x1E57, false},
+       }) {
+    SCOPED_TRACE(testing::Message() << "player " << k.player << " kind " << int{k.kind});
+    const uint32_t i = k.player;
+    SetActive(i, true);
+    SetActive(1 - i, false);
+    SetKind(i, k.kind);
+    Init(1);
+    Frames(60);
+    // The player has just entered: its cursor, then its flash at full.
+    const int32_t x = PlayerField(i, kCursorX), y = PlayerField(i, kCursorY);
+    const int32_t glow = 255 - (SineAt(6 + (i == 0 ? 64 : 80)) / 64 + 64);
+    struct Expected {
+      Piece piece;
+      uint32_t layer, flags;
+    };
+    std::vector<Expected> cursor;
+    for (uint32_t n = 0; n < 4; ++n) {
+      const Piece& p = k.pieces[n];
+      cursor.push_back({p, n == 3 ? 0xF0u : 0xEFu, (n == 3 ? Blend(glow) : 0x11000000u) | Mirrored(p.mirrored)});
+    }
+    for (uint32_t n = 0; n < 4; ++n) {
+      const Piece& p = k.pieces[n];
+      cursor.push_back({p, n == 3 ? 0xF0u : 0xEFu, Blend(255) | Mirrored(p.mirrored)});
+    }
+    cursor.push_back({k.flash, 0xEF, Blend(255) | Mirrored(k.flash.mirrored)});
+    ASSERT_GE(drawn_.size(), cursor.size());
+    const size_t first = drawn_.size() - cursor.size();
+    for (size_t n = 0; n < cursor.size(); ++n) {
+      SCOPED_TRACE(n);
+      const Drawn& d = drawn_[first + n];
+      EXPECT_EQ(d.id, cursor[n].piece.id);
+      EXPECT_EQ(d.x, x + cursor[n].piece.dx * kPixel);
+      EXPECT_EQ(d.y, y + cursor[n].piece.dy * kPixel);
+      EXPECT_EQ(d.layer, cursor[n].layer);
+      EXPECT_EQ(Flags(d), cursor[n].flags);
+    }
+    // A move leaves a trail a frame, each fading by 32 from the frame it is
+    // left in.
+    Frames(3);
+    SetPad(0, 0x02, 0);
+    Frame();
+    SetPad(0, 0, 0);
+    Frame();
+    std::vector<int32_t> alphas;
+    for (const Drawn& d : drawn_) {
+      if (d.layer != 0xF0 || d.id != k.trail_id) continue;
+      const int32_t alpha = static_cast<int32_t>(Flags(d) >> 8 & 0xFF);
+      EXPECT_EQ(Flags(d), Blend(alpha) | Mirrored(k.trail_mirrored));
+      alphas.push_back(alpha);
+    }
+    EXPECT_EQ(alphas, (std::vector<int32_t>{191, 223}));
+    EXPECT_EQ(Peek<int32_t>(W() + kTrails + 4), k.trail_kind);
+    EXPECT_EQ(Peek<int32_t>(W() + kTrails + 16 + 12), PlayerField(i, kCursorY) - kPixel);
   }
-  // A move leaves a trail a frame, each fading by 32 from the frame it is
-  // left in.
-  Frames(3);
-  SetPad(0, 0x02, 0);
-  Frame();
-  SetPad(0, 0, 0);
-  Frame();
-  std::vector<int32_t> alphas;
-  for (const Drawn& d : drawn_) {
-    if (d.layer == 0xF0 && d.id == 0x1EE3) alphas.push_back(static_cast<int32_t>(Flags(d) >> 8 & 0xFF));
-  }
-  EXPECT_EQ(alphas, (std::vector<int32_t>{191, 223}));
-  EXPECT_EQ(Peek<int32_t>(W() + kTrails + 4), 0);
-  EXPECT_EQ(Peek<int32_t>(W() + kTrails + 16 + 12), PlayerField(0, kCursorY) - kPixel);
 }
 
 TEST_F(PlayerChoiceDrawingTest, AFullSpriteListLeavesTheStatesRunning) {
