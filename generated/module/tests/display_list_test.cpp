@@ -125,6 +125,12 @@ TEST_F(ModuleTest, ADisplayListBufferStartsWithItsEndWord) {
   ASSERT_NE(list, 0u);
   EXPECT_EQ(WordAt(sym::DisplayListWrite), list);
   EXPECT_EQ(Peek<uint32_t>(list), 0xFFFFFFFFu);
+
+  // Without memory for another buffer the list stays as it was.
+  RegisterRoutine(ThisImage(), sym::XPhysicalAlloc, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+  Call(sym::AllocDisplayListBuffer);
+  EXPECT_EQ(WordAt(sym::DisplayListStart), list);
+  EXPECT_EQ(WordAt(sym::DisplayListWrite), list);
 }
 
 }  // namespace
