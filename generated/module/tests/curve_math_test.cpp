@@ -64,11 +64,30 @@ TEST_F(CurveMathTest, RotatesInPlaceAsIntoAnotherPoint) {
     SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))), i);
   }
   SetDouble(sym::RotationScale, 1.0 / 65536);
-  for (CodeSymbol routine : {sym::RotatePointFma, sym::RotatePointFmaB, sym::RotatePointFmaC}) {
+  // (16, 32, 48) whole units turned in each routine's plane: a quarter turn,
+  // and an eighth turn (cosine 46,336 and sine -46,336 after the shift, so
+  // each turned word is 46,336 times a sum of two whole units).
+  struct Case {
+    CodeSymbol routine;
+    uint32_t angle;
+    int32_t x, y, z;
+  };
+  for (const Case& k : {
+           Case{sym::RotatePointFma, 128, 0x200000, -0x100000, 0x300000},
+           Case{sym::RotatePointFmaB, 128, -0x300000, 0x200000, 0x100000},
+           Case{sym::RotatePointFmaC, 128, 0x100000, 0x300000, -0x200000},
+           Case{sym::RotatePointFma, 64, 46336 * (16 + 32), 46336 * (32 - 16), 0x300000},
+           Case{sym::RotatePointFmaB, 64, 46336 * (16 - 48), 0x200000, 46336 * (48 + 16)},
+           Case{sym::RotatePointFmaC, 64, 0x100000, 46336 * (32 + 48), 46336 * (48 - 32)},
+       }) {
+    SCOPED_TRACE(k.angle);
     const uint32_t p = Words({0x100000, 0x200000, 0x300000});
     const uint32_t out = Words({0, 0, 0});
-    Call(routine, out, p, 128u);
-    Call(routine, p, p, 128u);
+    Call(k.routine, out, p, k.angle);
+    EXPECT_EQ(Peek<int32_t>(out), k.x);
+    EXPECT_EQ(Peek<int32_t>(out + 4), k.y);
+    EXPECT_EQ(Peek<int32_t>(out + 8), k.z);
+    Call(k.routine, p, p, k.angle);
     for (uint32_t i = 0; i < 12; i += 4) EXPECT_EQ(Peek<uint32_t>(p + i), Peek<uint32_t>(out + i));
   }
   // A quarter turn of (x, y) in the x-y plane; z is kept.
