@@ -390,11 +390,13 @@ inline bool PlainPlayMode(const GuestContext& c) {
   return GameBlock::Current(c).hit_mode() == kPlainMode;
 }
 
-// Queues a display entry on the release queue (nothing for entry 0 or a
-// full queue); 1 when queued.
-inline uint32_t QueueRelease(GuestContext& c, uint32_t entry) {
-  return c.Call<uint32_t>(sym::QueueEntryRelease, entry);
-}
+// Hands an element's display entry back: queued on the release queue, or,
+// with the queue full, switched off at once and its hit routine taken away
+// (nothing for entry 0). The entry's hit routine is given the element's
+// pool slot, which the next spawn (or the pools' rebuild on a restart) fills
+// with another element; an entry left live would go on taking contacts and
+// hit that element instead.
+inline void QueueRelease(const GuestContext& c, uint32_t entry) { RetireHitEntry(c, gp<HitEntry>(entry)); }
 
 // Fits the first cell's box around a chain of `n` points: the kind's box,
 // widened on the side toward which the chain bends furthest from point 0.

@@ -123,17 +123,23 @@ TEST_F(SceneGroupsTest, ReleaseQueuesGroupTwoThenOneThenFourThenThree) {
   EXPECT_EQ(WordAt(sym::SceneScrollWords, 1), 0u);
 }
 
-TEST_F(SceneGroupsTest, AReleaseIntoANearlyFullQueueQueuesOneEntryAndDropsTheRest) {
+TEST_F(SceneGroupsTest, AReleaseIntoANearlyFullQueueQueuesOneEntryAndSwitchesTheRestOff) {
   Word(Guest(), sym::HitRemovalCount) = kQueueCapacity - 1;
   const uint32_t first = Place(Group1(0));
   const uint32_t second = Place(Group1(1));
   const uint32_t fourth = Place(Group4(0));
+  EntryAt(second)->handler = 0x1234;
+  EntryAt(fourth)->handler = 0x1234;
   Call(sym::SceneReleaseGroups);
   EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(), kQueueCapacity);
   EXPECT_EQ(WordAt(sym::HitRemovalQueue, kQueueCapacity - 1), first);
   EXPECT_EQ(EntryAt(first)->enabled.get(), 0u);
-  EXPECT_EQ(EntryAt(second)->enabled.get(), 1u);
-  EXPECT_EQ(EntryAt(fourth)->enabled.get(), 1u);
+  // Left on the list, but taking no contacts and calling no hit routine on
+  // a slot that the next element takes.
+  for (const uint32_t dropped : {second, fourth}) {
+    EXPECT_EQ(EntryAt(dropped)->enabled.get(), 0u);
+    EXPECT_EQ(EntryAt(dropped)->handler.get(), 0u);
+  }
 }
 
 TEST_F(SceneGroupsTest, RestartReleasesResetsAndClearsInThatOrder) {
