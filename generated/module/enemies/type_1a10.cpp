@@ -351,9 +351,11 @@ void Type1a10Update(GuestContext& c, gp<ObjectRecord> object) {
 
 // ---- Removal and the small routines ------------------------------------
 
+// As Type1a3Remove: with the release queue full the entry is switched off,
+// so that its hit routine is not called for the object's reused record.
 void Type1a10Remove(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t entry = Type1a10WorkOf(object)->part.entry;
-  if (entry != 0) c.Call<uint32_t>(sym::QueueEntryRelease, entry);
+  if (entry != 0) RetireHitEntry(c, gp<HitEntry>(entry));
   Word(c, sym::Type1a10LiveObject) = 0;
 }
 

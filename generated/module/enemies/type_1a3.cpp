@@ -211,9 +211,12 @@ void Type1a3Update(GuestContext& c, uint32_t object) {
   ShowGaugeBars(c, w.parts[kBodyPart].health, w.t1, w.t2, w.bar_maxima);
 }
 
+// With the release queue full, an entry left as it was would go on taking
+// contacts and calling its hit routine with this object after the object's
+// record has gone to the next object: it is switched off instead.
 void Type1a3Remove(GuestContext& c, uint32_t object) {
   for (const Type1a3Part& part : Type1a3WorkOf(object)->parts) {
-    if (part.entry.get() != 0) c.Call<uint32_t>(sym::QueueEntryRelease, part.entry.get());
+    if (part.entry.get() != 0) RetireHitEntry(c, gp<HitEntry>(part.entry.get()));
   }
   Word(c, sym::Type1a3LiveObject) = 0;
 }

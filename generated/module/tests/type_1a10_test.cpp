@@ -47,7 +47,7 @@ class Type1a10Test : public EnemyTest {
     for (CodeSymbol s :
          {sym::StartTask5, sym::KillAllTasks5, sym::KillAllTasks20, sym::KillAllTasks30,
           sym::AwardKillScore, sym::SignalOneShotEvent, sym::FlagEntriesAndNotify,
-          sym::ApplyRequestWord, sym::SetRequestWord, sym::QueueEntryRelease, sym::EnlistObject}) {
+          sym::ApplyRequestWord, sym::SetRequestWord, sym::EnlistObject}) {
       RegisterRoutine(ThisImage(), s);
     }
     for (uint32_t mode = 0; mode < 3; ++mode) {
@@ -221,7 +221,7 @@ TEST_F(Type1a10Test, SetUpWithoutATaskManagerGoesThroughItsRemoval) {
   // no entry.
   Call(sym::Type1a10Remove, object_);
   EXPECT_EQ(WordAt(sym::Type1a10LiveObject), 0u);
-  EXPECT_EQ(CallsOf(sym::QueueEntryRelease).size(), 0u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
 }
 
 // ---- Damage and phase ends ---------------------------------------------
@@ -503,10 +503,22 @@ TEST_F(Type1a10Test, UpdateAppliesPendingDamageAndShowsTheGauge) {
 TEST_F(Type1a10Test, RemovalQueuesThePartsEntry) {
   Init();
   const uint32_t entry = WorkWord(9736);
+  Call(sym::Type1a10SetPartActive, object_, 1u);
   Call(sym::Type1a10Remove, object_);
-  ASSERT_EQ(CallsOf(sym::QueueEntryRelease).size(), 1u);
-  EXPECT_EQ(CallsOf(sym::QueueEntryRelease)[0][0], entry);
+  ASSERT_EQ(WordAt(sym::HitRemovalCount), 1u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), entry);
+  EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
   EXPECT_EQ(WordAt(sym::Type1a10LiveObject), 0u);
+  // A full queue does not take it: it is switched off and loses its hit
+  // routine, so no contact reaches the object's reused record.
+  const uint32_t full = Build().sprite_list_entries;
+  SetWord(sym::HitRemovalCount, full);
+  Call(sym::Type1a10SetPartActive, object_, 1u);
+  gp<HitEntry>(entry)->handler = Addr(sym::Type1a10HitEntry);
+  Call(sym::Type1a10Remove, object_);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), full);
+  EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), 0u);
+  EXPECT_EQ(gp<HitEntry>(entry)->handler.get(), 0u);
 }
 
 TEST_F(Type1a10Test, PartAndThirdCellSwitches) {
@@ -523,7 +535,7 @@ TEST_F(Type1a10Test, PartAndThirdCellSwitches) {
   Call(sym::Type1a10SetPartActive, object_, 1u);
   Call(sym::Type1a10SetThirdCell, object_, 1u);
   Call(sym::Type1a10Remove, object_);
-  EXPECT_EQ(CallsOf(sym::QueueEntryRelease).size(), 0u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
 }
 
 TEST_F(Type1a10Test, SignalsTheFloatingBodyWhenItLives) {

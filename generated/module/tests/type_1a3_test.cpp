@@ -653,12 +653,20 @@ TEST_F(Type1a3Test, RemovalQueuesBothEntriesWhileTheQueueHasRoom) {
   EXPECT_EQ(WordAt(sym::HitRemovalQueue, 1), Entry(kShield));
   EXPECT_EQ(Peek<uint32_t>(Entry(kShield) + 8), 0u);
   EXPECT_EQ(WordAt(sym::Type1a3LiveObject), 0u);
-  // A full queue leaves the entries where they are.
-  SetWord(sym::HitRemovalCount, 3000);
+  // A full queue takes neither entry: both are switched off and lose their
+  // hit routines, so no contact reaches the object's reused record.
+  const uint32_t full = Build().sprite_list_entries;
+  SetWord(sym::HitRemovalCount, full);
   Call(sym::Type1a3SetPartsActive, object_, 1u);
+  for (const uint32_t part : {kBody, kShield}) {
+    gp<HitEntry>(Entry(part))->handler = Addr(sym::Type1a3HitEntry);
+  }
   Call(sym::Type1a3Remove, object_);
-  EXPECT_EQ(WordAt(sym::HitRemovalCount), 3000u);
-  EXPECT_EQ(Peek<uint32_t>(Entry(kBody) + 8), 1u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), full);
+  for (const uint32_t part : {kBody, kShield}) {
+    EXPECT_EQ(gp<HitEntry>(Entry(part))->enabled.get(), 0u) << part;
+    EXPECT_EQ(gp<HitEntry>(Entry(part))->handler.get(), 0u) << part;
+  }
 }
 
 TEST_F(Type1a3Test, TheBodysHitRoutineTakesEveryHit) {
