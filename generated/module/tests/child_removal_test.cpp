@@ -55,12 +55,14 @@ TEST_F(ChildRemovalTest, WithoutAnEntryNothingIsQueued) {
 TEST_F(ChildRemovalTest, AFullQueueStillSwitchesTheEntryOff) {
   for (const RemovalRow& row : kRemovals) {
     const uint32_t entry = ChildWithEntry(row.entry_word);
+    Poke<uint32_t>(entry + 32, Addr(sym::GuestReturnOne));
     Poke<uint32_t>(Addr(sym::HitRemovalCount), 3000);
     Run(row.routine);
     EXPECT_EQ(ReleaseCount(), 3000u) << row.entry_word;
     EXPECT_EQ(Released(2999), 0u);
     // No hit routine runs on the work area that goes with the record.
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << row.entry_word;
+    EXPECT_EQ(Peek<uint32_t>(entry + 32), 0u) << row.entry_word;
   }
 }
 
