@@ -104,7 +104,7 @@ void Leave(GuestContext& c, gp<Type1a9Work> w) {
   const GameBlock block = GameBlock::Current(c);
   block->body_leave_word = kLeaveWordValue;
   block->sounds_stopped = 0;
-  Word(c, sym::DispatchWord) = 1;
+  ControlEnableWord(c) = 1;
   c.Call(sym::RequestHostSound, c.Address(sym::Type1a9LeaveSound));
   NoteHostWords(c, kLeaveRecord);
 }

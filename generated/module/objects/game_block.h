@@ -64,7 +64,9 @@ struct GameBlockFixed {
   // Set to 64, with sounds_stopped cleared, as the floating body leaves.
   be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
-  be<uint32_t> flow_word_128;      // cleared by the flow's reset
+  // Play input is taken while this is set (ControlEnableWord); cleared by
+  // the flow's reset.
+  be<uint32_t> flow_word_128;
   be<uint32_t> flow_word_132;      // cleared when play starts at a segment directly
   be<uint32_t> flow_word_136;      // cleared by the flow's reset
   be<uint32_t> start_gate;         // set by the flow's reset, cleared as the stage segment starts
@@ -447,6 +449,8 @@ class GameBlock {
   explicit GameBlock(uint32_t address) : address_(address) {}
   // The block the current play runs on.
   static GameBlock Current(const GuestContext& c) { return GameBlock(Word(c, sym::GameBlockPointer)); }
+  // The module's own block at its fixed place, whatever the pointer holds.
+  static GameBlock Fixed(const GuestContext& c) { return GameBlock(c.Address(sym::PlayerBlock)); }
   uint32_t address() const { return address_; }
 
   GameBlockFixed* operator->() const { return gp<GameBlockFixed>(address_).operator->(); }
@@ -709,5 +713,10 @@ class GameBlock {
   static uint32_t Late(uint32_t offset) { return offset - Build().late_words_shift; }
   uint32_t address_;
 };
+
+// The word that lets play input through (`DispatchWord`): word +128 of the
+// fixed block, where the input filter and the control-enable accessors read
+// it, not of the block the pointer names.
+inline be<uint32_t>& ControlEnableWord(const GuestContext& c) { return GameBlock::Fixed(c)->flow_word_128; }
 
 }  // namespace orvane::module

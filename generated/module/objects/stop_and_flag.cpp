@@ -11,7 +11,7 @@ uint32_t StopSlot0AndFlagEntries(GuestContext& c) {
   c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 0;
   const GameBlock block = GameBlock::Current(c);
   c.Call(sym::StopSoundInSlot, 0u);
-  Word(c, sym::DispatchWord) = 0;
+  ControlEnableWord(c) = 0;
   block->sounds_stopped = 1;
   const BuildDescriptor& build = Build();
   MarkItemsInCountedSlots(c);

@@ -32,14 +32,14 @@ class StopAndFlagTest : public ModuleTest, public ::testing::WithParamInterface<
 
 TEST_P(StopAndFlagTest, StopsSlotZeroAndFlagsTheLiveEntriesUpToTheCount) {
   SetWord(sym::SharedStateRecord, 1, 34);
-  SetWord(sym::DispatchWord, 5);
+  Poke<uint32_t>(Addr(sym::PlayerBlock) + 128, 5);  // the input switch, at the fixed block
   Poke<uint32_t>(Addr(sym::RoutineEntryTable) + GetParam().count_offset, 3);
   for (uint32_t i : {0u, 2u, 3u}) Poke<uint8_t>(Entry(i), 1);
   EXPECT_EQ(Call<uint32_t>(sym::StopSlot0AndFlagEntries), 1u);
   ASSERT_EQ(CallsTo(Addr(sym::StopSoundInSlot)), 1u);
   EXPECT_EQ(calls()[0].r[0], 0u);
   EXPECT_EQ(WordAt(sym::SharedStateRecord, 34), 0u);
-  EXPECT_EQ(WordAt(sym::DispatchWord), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::PlayerBlock) + 128), 0u);
   EXPECT_EQ(Peek<uint32_t>(game_block_ + 124), 1u);
   EXPECT_EQ(Peek<uint32_t>(Entry(0) + 136), 1u);
   EXPECT_EQ(Peek<uint32_t>(Entry(1) + 136), 0u);  // not live

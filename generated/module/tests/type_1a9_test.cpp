@@ -283,7 +283,7 @@ TEST_F(Type1a9Test, LeavesNinetyTwoFramesAfterTheTrigger) {
   EXPECT_EQ(enlist_frame, 95);
   EXPECT_EQ(Peek<uint32_t>(game_block_ + 120), 64u);
   EXPECT_EQ(Peek<uint32_t>(game_block_ + 124), 0u);
-  EXPECT_EQ(WordAt(sym::DispatchWord), 1u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::PlayerBlock) + 128), 1u);  // input back on, at the fixed block
   EXPECT_EQ(Calls(sym::RequestHostSound), 1u);
   const auto sound = std::find_if(calls().begin(), calls().end(), [&](const auto& call) {
     return call.address == Addr(sym::RequestHostSound);
