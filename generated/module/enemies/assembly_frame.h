@@ -28,7 +28,12 @@ namespace orvane::module {
 // The words of AssemblyHandleWords, in their order in the module data. Type
 // 0's three words follow them: they are draw task 1a-11's handle words
 // (Type1a11BaseTaskHandle, Type1a11OverlayTaskHandle and the idle task's
-// Type1a11CompanionTaskHandle).
+// Type1a11CompanionTaskHandle). Word 0 is also FourArmFigureDrawHandle, the
+// word the four-arm figure's own creator keeps the type-5 base handle in.
+// Other owners name further words their own way (FourArmFigureTintedHandle,
+// TriBlockCoreHandleWords, TimedCoreHandleWords, FadingControllerHandleA to
+// C, CompositeEnemyG5ABodyTask); those lie inside the table only where the
+// library places it.
 enum AssemblyHandle : uint32_t {
   kAssembly5BaseHandle,
   kAssembly5OverlayHandle,

@@ -393,6 +393,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 uint32_t Element(uint32_t work, uint32_t i) { return work + 15784 + 80 * i; }
 
+// The four-arm figure's own base creator keeps its handle in handle word 0
+// of the table (FourArmFigureDrawHandle is that word's other name), where
+// the type-5 run-state setter looks for it.
+TEST_F(AssemblyFrameTest, TheType5SetterFindsTheFourArmFiguresBaseInstance) {
+  Call<uint32_t>(sym::StartFourArmFigureDraw, manager_, work_);
+  const auto states = [&] {
+    std::vector<uint32_t> out;
+    for (const Task& t : List()) out.push_back(t.state);
+    return out;
+  };
+  ASSERT_EQ(states(), (std::vector<uint32_t>{1}));
+  Call(sym::SetOwnTaskStateF, manager_, 0u);
+  EXPECT_EQ(states(), (std::vector<uint32_t>{0}));
+  Call(sym::SetOwnTaskStateF, manager_, 1u);
+  EXPECT_EQ(states(), (std::vector<uint32_t>{1}));
+  Call(sym::ClearAssembly5Handles);
+  EXPECT_EQ(WordAt(sym::FourArmFigureDrawHandle), 0u);
+}
+
 TEST_F(AssemblyFrameTest, AddRingElementFillsTheNextFreeElement) {
   const uint32_t e = Element(work_, 4);
   for (uint32_t offset = 0; offset < 80; offset += 4) Poke<uint32_t>(e + offset, 0xEEEEEEEE);
