@@ -235,9 +235,12 @@ void GaugedCoreFrame(GuestContext& c, uint32_t object, uint32_t, uint32_t) {
   }
 }
 
+// With the release list full, an entry left as it was would go on taking
+// hits and calling the core's hit routine with this record after the record
+// has gone to the next object: it is switched off instead.
 void GaugedCoreRelease(GuestContext& c, uint32_t object) {
   for (const Type1a3Part& part : CoreWorkOf(object)->parts) {
-    QueueHitEntryRemoval(c, CorePartEntry(part));
+    RetireHitEntry(c, CorePartEntry(part));
   }
   Word(c, sym::LiveCoreWord) = 0;
 }

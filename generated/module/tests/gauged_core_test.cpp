@@ -434,7 +434,7 @@ TEST_F(GaugedCoreTest, ALeavingCoreGoesOnceBelow384) {
   }
 }
 
-TEST_F(GaugedCoreTest, TheReleaseQueuesItsEntryWhileTheQueueHasRoom) {
+TEST_F(GaugedCoreTest, TheReleaseQueuesItsEntryWhileTheQueueHasRoomAndElseSwitchesItOff) {
   Init();
   Call(sym::GaugedCoreSetHittable, object_, 1u);
   SetWord(sym::HitRemovalCount, 2999);
@@ -443,11 +443,14 @@ TEST_F(GaugedCoreTest, TheReleaseQueuesItsEntryWhileTheQueueHasRoom) {
   EXPECT_EQ(WordAt(sym::HitRemovalQueue, 2999), Entry(kPart0));
   EXPECT_EQ(Peek<uint32_t>(Entry(kPart0) + 8), 0u);
   EXPECT_EQ(WordAt(sym::LiveCoreWord), 0u);
-  // A full queue leaves the entry where it is.
+  // A full queue does not take it: it is switched off and loses its hit
+  // routine, so no hit reaches the core's reused record.
   Call(sym::GaugedCoreSetHittable, object_, 1u);
+  ASSERT_NE(Peek<uint32_t>(Entry(kPart0) + 32), 0u);
   Call(sym::GaugedCoreRelease, object_);
   EXPECT_EQ(WordAt(sym::HitRemovalCount), 3000u);
-  EXPECT_EQ(Peek<uint32_t>(Entry(kPart0) + 8), 1u);
+  EXPECT_EQ(Peek<uint32_t>(Entry(kPart0) + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Entry(kPart0) + 32), 0u);
 }
 
 // One version in every library: the gauge maximum and whether the defeat
