@@ -396,8 +396,11 @@ void ChainAnchorDraw(GuestContext& c, uint32_t object) {
   if (shadow) shadow->colour = kAnchorShadowColour;
 }
 
+// With the release list full, an entry left as it was would go on taking
+// hits and calling the anchor's hit routine with its work area after the
+// record has gone to the next object: it is switched off instead.
 void ChainAnchorRelease(GuestContext& c, uint32_t object) {
-  QueueHitEntryRemoval(c, gp<HitEntry>(AnchorWorkOf(object)->entry));
+  RetireHitEntry(c, gp<HitEntry>(AnchorWorkOf(object)->entry));
 }
 
 void ChainAnchorBurstEntry(GuestContext& c, uint32_t work) {

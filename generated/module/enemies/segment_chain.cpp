@@ -402,8 +402,9 @@ uint32_t SegmentChainHit(GuestContext&, uint32_t hit, uint32_t, uint32_t work) {
   return 1;
 }
 
+// As the anchor's release: a full release list switches the entry off.
 void SegmentChainRelease(GuestContext& c, uint32_t object) {
-  QueueHitEntryRemoval(c, gp<HitEntry>(ChainWorkOf(object)->entry));
+  RetireHitEntry(c, gp<HitEntry>(ChainWorkOf(object)->entry));
 }
 
 void SegmentChainBurstEntry(GuestContext& c, uint32_t work, uint32_t segment, uint32_t link) {
