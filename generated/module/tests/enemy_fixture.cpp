@@ -168,4 +168,15 @@ void EnemyTest::DirtyStack() {
   for (uint32_t a = sp - 4096; a < sp; a += 4) Poke<uint32_t>(a, 0xA5A5A5A5);
 }
 
+void EnemyTest::ExpectFullQueueSwitchesOff(CodeSymbol release, uint32_t object, uint32_t entry) {
+  const uint32_t full = Build().sprite_list_entries;
+  Poke<uint32_t>(entry + 8, 1);
+  ASSERT_NE(Peek<uint32_t>(entry + 32), 0u);
+  SetWord(sym::HitRemovalCount, full);
+  Call(release, object);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), full);
+  EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(entry + 32), 0u);
+}
+
 }  // namespace orvane::module

@@ -61,6 +61,12 @@ class EnemyTest : public ModuleTest {
   // Fills the image's sine table as the game's holds it (GameSine).
   void UseGameSineTable();
 
+  // Runs `release` on `object` while the removal queue is full, with its
+  // hit entry `entry` active: the queue takes nothing, and the entry is
+  // switched off and loses its hit routine, so that no contact reaches the
+  // object's record once it is reused.
+  void ExpectFullQueueSwitchesOff(CodeSymbol release, uint32_t object, uint32_t entry);
+
   // A double at `s` that logs `args` argument words (those past r10 from
   // the caller's parameter area) and answers result(), or 0.
   void Log(CodeSymbol s, unsigned args, std::function<uint32_t()> result = {});

@@ -133,16 +133,7 @@ TEST_F(SegmentChainTest, TheReleaseQueuesItsEntryAndAFullQueueSwitchesItOff) {
   ASSERT_EQ(WordAt(sym::HitRemovalCount), 1u);
   EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), entry);
   EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
-  // A full queue does not take it: it is switched off and loses its hit
-  // routine, so no hit reaches the work area of the reused record.
-  const uint32_t full = Build().sprite_list_entries;
-  Poke<uint32_t>(entry + 8, 1);
-  ASSERT_NE(Peek<uint32_t>(entry + 32), 0u);
-  SetWord(sym::HitRemovalCount, full);
-  Call(sym::SegmentChainRelease, object_);
-  EXPECT_EQ(WordAt(sym::HitRemovalCount), full);
-  EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
-  EXPECT_EQ(Peek<uint32_t>(entry + 32), 0u);
+  ExpectFullQueueSwitchesOff(sym::SegmentChainRelease, object_, entry);
 }
 
 TEST_F(SegmentChainTest, TheHeadFliesToTheEdgeAndTheSegmentsStandEvenlyOnTheLine) {
