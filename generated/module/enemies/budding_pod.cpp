@@ -507,9 +507,12 @@ void BuddingPodDraw(GuestContext& c, gp<ObjectRecord> object) {
              kSpriteLayer);
 }
 
+// With the release list full, an entry left as it was would go on taking
+// hits for this pod's work area after the record has gone to the next
+// object: it is switched off instead.
 void BuddingPodRelease(GuestContext& c, gp<ObjectRecord> object) {
   const gp<BuddingPodWork> w = WorkOf(object);
-  if (w->entry != 0) c.Call<uint32_t>(sym::QueueHitEntryRemoval, w->entry.get());
+  if (w->entry != 0) RetireHitEntry(c, gp<HitEntry>(w->entry.get()));
 }
 
 XRT_GUEST_ROUTINE(sym::BuddingPodInit, BuddingPodInit);

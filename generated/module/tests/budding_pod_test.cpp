@@ -53,8 +53,7 @@ class BuddingPodTest : public BurstTest {
       templates.push_back(words);
     });
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 300; });
-    for (CodeSymbol routine : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SpawnEffect,
-                               sym::QueueHitEntryRemoval}) {
+    for (CodeSymbol routine : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SpawnEffect}) {
       RegisterRoutine(ThisImage(), routine);
     }
   }
@@ -541,10 +540,21 @@ TEST_F(BuddingPodTest, ItDriftsWithItsScrollLayerUnlessPaused) {
 
 TEST_F(BuddingPodTest, TheReleaseHandsTheEntryBack) {
   MakePod();
+  const uint32_t entry = Entry();
   RunSlot(84);
-  const auto released = CallsOf(sym::QueueHitEntryRemoval);
-  ASSERT_EQ(released.size(), 1u);
-  EXPECT_EQ(released[0].r[0], Entry());
+  ASSERT_EQ(WordAt(sym::HitRemovalCount), 1u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), entry);
+  EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
+  // A full queue does not take it: it is switched off and loses its hit
+  // routine, so no hit reaches the pod's reused record.
+  const uint32_t full = Build().sprite_list_entries;
+  Poke<uint32_t>(entry + 8, 1);
+  ASSERT_NE(Peek<uint32_t>(entry + 32), 0u);
+  SetWord(sym::HitRemovalCount, full);
+  RunSlot(84);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), full);
+  EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(entry + 32), 0u);
 }
 
 // ---- Failed allocations --------------------------------------------------------
@@ -575,7 +585,7 @@ TEST_F(BuddingPodTest, APodWithoutAHitAreaGrowsFliesBurstsAndGoesWithoutOne) {
   Poke<uint32_t>(parent_work() + kEndCode, 2);
   Update();
   RunSlot(84);
-  EXPECT_TRUE(CallsOf(sym::QueueHitEntryRemoval).empty());
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
   Poke<uint32_t>(parent_work() + kEndCode, 0);
 }
 
