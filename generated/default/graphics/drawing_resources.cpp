@@ -184,7 +184,9 @@ void CreateDrawShaders(GuestContext& c) {
 void ReleaseDrawShaders(GuestContext& c) {
   const gp<DrawContext> dc = TheDrawContext(c);
   if (!dc || !dc->draw_target.get()) return;
-  if (const uint32_t device = dc->draw_target->device.get()) {
+  // The 2-D state object must be there; the shaders are unbound on the
+  // device of the video object, like every other drawing call.
+  if (const uint32_t device = dc->graphics_device->device.get()) {
     c.Call(sym::D3DDevice_SetVertexShader, device, uint32_t{0});
     c.Call(sym::D3DDevice_SetPixelShader, device, uint32_t{0});
     c.Call(sym::D3DDevice_SetTexture, device, uint32_t{0}, uint32_t{0}, FetchPending(0));

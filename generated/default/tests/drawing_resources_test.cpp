@@ -180,7 +180,14 @@ TEST_F(DrawingResourcesTest, ReleasingShadersUnbindsThenReleasesEveryEntryAndKee
 }
 
 TEST_F(DrawingResourcesTest, ReleasingShadersNeedsTheDrawTargetAndUnbindsOnlyWithADevice) {
+  // The device is the video object's, not the 2-D state object's copy.
   Poke<uint32_t>(dt_ + offsetof(DrawTarget, device), 0);
+  Call(sym::ReleaseDrawShaders);
+  EXPECT_EQ(EventsOf("SetVertexShader").size(), 1u);
+
+  events_.clear();
+  released_.clear();
+  Poke<uint32_t>(gd_ + offsetof(GraphicsDevice, device), 0);
   Call(sym::ReleaseDrawShaders);
   EXPECT_TRUE(EventsOf("SetVertexShader").empty());
   EXPECT_EQ(released_.size(), 2 * kShaderSlots + kPatterns);
