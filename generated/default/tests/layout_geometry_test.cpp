@@ -77,6 +77,7 @@ TEST_F(LayoutGeometryTest, MatrixAppliesTheOperationsInTheirOrder) {
       {"rotation, then scale", {1, 2, 4, 4}, false, 30, 2, 0, 0, {R(2.0 * c), R(-2.0 * s), s, c}},
       {"a code twice applies twice", {2, 2, 7, 0xFFFFFFFF}, false, 0, 2, 0, 0, {4, 0, 0, 1}},
       {"shear", {3, 4, 4, 4}, false, 0, 1, 0.5f, 0.25f, {1, 0.5f, 0.25f, 1}},
+      {"shear after scale works on the scaled rows", {2, 3, 4, 4}, false, 0, 2, 0.5f, 0.25f, {2, 0.5f, 0.5f, 1}},
       {"a NaN scale is applied", {2, 4, 4, 4}, false, 0, kNaN, 0, 0, {kNaN, kNaN, 0, 1}},
   };
   const uint32_t part = Part(NewLayout(1), 0);
