@@ -13,9 +13,11 @@ namespace {
 
 constexpr uint32_t kOpaque = 255;
 
-// The part's colours with its alpha and the layout's tint.
+// The part's colours with its alpha and the layout's tint. The alpha
+// scales the alpha byte alone: an alpha above 255 (a root alpha set from
+// outside) never reaches the colour bytes.
 uint32_t RecordColour(GuestContext& c, uint32_t colour, uint32_t alpha, uint32_t tint) {
-  if (alpha != kOpaque) colour = (colour & 0xFFFFFF00) | (alpha * (colour & 0xFF)) / 255;
+  if (alpha != kOpaque) colour = (colour & 0xFFFFFF00) | (((alpha * (colour & 0xFF)) / 255) & 0xFF);
   return ModulateColor(c, colour, tint);
 }
 

@@ -159,6 +159,11 @@ TEST_F(DrawRecordsTest, FillsARecordPerShownImagePart) {
   EXPECT_EQ(Peek<float>(record + 48), 0.125f);
   EXPECT_EQ(Peek<float>(record + 52), 0.375f);
   EXPECT_THAT(DrawnZ(), ElementsAre(3, 4, 3, 4)) << "the list grew through the library";
+
+  // An alpha above 255 changes the alpha byte only.
+  Poke<uint32_t>(part + kEvaluated + offsetof(PartState, alpha), 510);
+  Call(sym::AnimatedLayout_CollectDrawRecords, layout);
+  EXPECT_EQ(Peek<uint32_t>(record + 72), 0xFF7F3FFFu);
 }
 
 TEST_F(DrawRecordsTest, PartsThatDrawNothingTakeNoRecord) {
