@@ -69,10 +69,12 @@ TEST_F(LayoutGeometryTest, MatrixAppliesTheOperationsInTheirOrder) {
     bool flip_x;
     float angle, scale_x, shear_x, shear_y;
     Matrix2 expected;
+    bool flip_y = false;
   };
   const Case cases[] = {
       {"neutral values keep the identity", {0, 1, 2, 3}, false, 0, 1, 0, 0, {1, 0, 0, 1}},
       {"flip x negates row 0", {3, 0, 4, 4}, true, 0, 1, 0, 0, {-1, -0.0f, 0, 1}},
+      {"flip y negates row 1", {0, 4, 4, 4}, false, 0, 1, 0, 0, {1, 0, -0.0f, -1}, true},
       {"scale, then rotation", {2, 1, 4, 4}, false, 30, 2, 0, 0, {R(2.0 * c), -s, R(2.0 * s), c}},
       {"rotation, then scale", {1, 2, 4, 4}, false, 30, 2, 0, 0, {R(2.0 * c), R(-2.0 * s), s, c}},
       {"a code twice applies twice", {2, 2, 7, 0xFFFFFFFF}, false, 0, 2, 0, 0, {4, 0, 0, 1}},
@@ -86,6 +88,7 @@ TEST_F(LayoutGeometryTest, MatrixAppliesTheOperationsInTheirOrder) {
     SetOperations(part, test.codes);
     SetNeutral(part);
     Poke<uint8_t>(part + kEvaluated + offsetof(PartState, flip_x), test.flip_x);
+    Poke<uint8_t>(part + kEvaluated + offsetof(PartState, flip_y), test.flip_y);
     Poke<float>(part + kEvaluated + offsetof(PartState, angle), test.angle);
     Poke<float>(part + kEvaluated + offsetof(PartState, scale_x), test.scale_x);
     Poke<float>(part + kEvaluated + offsetof(PartState, shear_x), test.shear_x);
