@@ -133,8 +133,11 @@ uint32_t PodHit(GuestContext&, gp<HitRecord> hit, uint32_t work, const PodMember
   return 1;
 }
 
+// With the release list full, an entry left as it was would go on taking
+// hits and calling the class's hit routine with this work area after the
+// record has gone to the next object: it is switched off instead.
 void PodRelease(GuestContext& c, gp<ObjectRecord> object, const PodMember& m) {
-  c.Call<uint32_t>(sym::ReleaseHitArea, PodEntry(object->work_address, m));
+  RetireHitEntry(c, PodEntry(object->work_address, m));
 }
 
 // ---- [burst] ---------------------------------------------------------------

@@ -26,6 +26,7 @@ const PodClass kPodClasses[] = {
 constexpr int32_t kPodX = 0x500000;
 constexpr int32_t kPodY = 0x680000;
 constexpr uint32_t kLastHitTail = 0xA5A5A5A5;
+constexpr uint32_t kEntryHandler = 0x82001230;  // the entry's hit routine word
 
 class PodFamilyTest : public PodBuildTest {
  protected:
@@ -40,6 +41,7 @@ class PodFamilyTest : public PodBuildTest {
     Poke<int32_t>(work + m.position + 4, kPodY);
     entry_ = Alloc(sizeof(HitEntry));
     gp<HitEntry>(entry_)->enabled = 1;
+    gp<HitEntry>(entry_)->handler = kEntryHandler;
     Poke<uint32_t>(work + m.entry, entry_);
     return work;
   }
@@ -209,7 +211,7 @@ TEST_P(PodFamilyTest, TheBurstTakesAnOverriddenDepthAndSurvivesEmptyPools) {
   EXPECT_EQ(link[0].r[0], 0u);
 }
 
-TEST_P(PodFamilyTest, TheReleaseHandsTheEntryBackWhileTheListHasRoom) {
+TEST_P(PodFamilyTest, TheReleaseHandsTheEntryBackOrSwitchesItOffWhenTheListIsFull) {
   const uint32_t capacity = GetParam()->sprite_list_entries;
   struct Row {
     uint32_t queued;
@@ -222,7 +224,10 @@ TEST_P(PodFamilyTest, TheReleaseHandsTheEntryBackWhileTheListHasRoom) {
       Record(owner_)->work_address = work;
       Word(Guest(), sym::HitRemovalCount) = row.queued;
       Call(pod.release, owner_);
-      EXPECT_EQ(gp<HitEntry>(entry_)->enabled.get(), row.handed_back ? 0u : 1u);
+      // A full list cannot take the entry: it is switched off and loses its
+      // hit routine, so no hit reaches the pod's reused record.
+      EXPECT_EQ(gp<HitEntry>(entry_)->enabled.get(), 0u);
+      EXPECT_EQ(gp<HitEntry>(entry_)->handler.get(), row.handed_back ? kEntryHandler : 0u);
       EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(),
                 row.queued + (row.handed_back ? 1 : 0));
       if (row.handed_back) {
