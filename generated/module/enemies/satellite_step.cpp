@@ -359,7 +359,7 @@ constexpr int32_t kBeamRise = 64 * kUnit;
 uint32_t BeamDirection(GuestContext& c, const Owner& o, int32_t rise) {
   const GameBlock block = GameBlock::Current(c);
   const int32_t tx = SubWrap(kBeamTargetX, block.layer_x_offset(o.w->target.get()));
-  return c.Call<uint32_t>(sym::AngleStep, o.w->x.get(), SubWrap(o.w->y, rise), tx, kBeamTargetY) &
+  return c.Call<uint32_t>(sym::AngleStep, tx, kBeamTargetY, o.w->x.get(), SubWrap(o.w->y, rise)) &
          0xFFFF;
 }
 

@@ -182,6 +182,7 @@ TEST_P(SatelliteStep, TheBeamTurnsTowardTheTargetOnItsLayer) {
   EXPECT_EQ(EntryWord(0, 8), 1);
   EXPECT_EQ(EntryWord(0, 36), 47);
   const int32_t up = EntryWord(0, 28);
+  EXPECT_EQ(up, 256);
   // A different layer origin moves the target and the direction.
   SetEntryWord(0, 8, 0);
   SetEntryWord(0, 36, 46);
