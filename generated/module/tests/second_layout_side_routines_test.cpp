@@ -547,5 +547,41 @@ TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, SecondLayoutLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+// The base module's side kind sound, in the libraries that carry it: the
+// side picks the command byte, the kind pair the sound.
+class SideKindSoundLibraries : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  SideKindSoundLibraries() : ModuleTest(*GetParam()) { RegisterRoutine(ThisImage(), sym::PushSoundCommand); }
+};
+
+TEST_P(SideKindSoundLibraries, SideAndKindChooseTheSound) {
+  const bool carried = GetParam() == &kSelaRuzareraBuild || GetParam() == &kTamoRuzareraBuild ||
+                       GetParam() == &kTamoNormalBuild;
+  ASSERT_EQ(ThisImage().RoutineOf(sym::SideKindSound) != nullptr, carried);
+  if (!carried) return;
+  const struct {
+    uint8_t side, kind;
+    std::array<uint32_t, 4> pushed;
+  } cases[] = {
+      {0, 0, {5, 240, 95, 254}},
+      {1, 1, {6, 240, 95, 254}},
+      {0, 2, {5, 200, 105, 254}},
+      {1, 3, {6, 200, 105, 254}},
+  };
+  const uint32_t side = Alloc(160);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << int{k.side} << " kind " << int{k.kind});
+    ClearCalls();
+    Poke<uint8_t>(side + 1, k.side);
+    Poke<uint8_t>(side + 158, k.kind);
+    Call<uint32_t>(sym::SideKindSound, side);
+    const auto calls = CallsOf(sym::PushSoundCommand);
+    ASSERT_EQ(calls.size(), 1u);
+    for (size_t n = 0; n < 4; ++n) EXPECT_EQ(static_cast<uint32_t>(calls[0].r[n]), k.pushed[n]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLibraries, SideKindSoundLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 }  // namespace
 }  // namespace orvane::module
