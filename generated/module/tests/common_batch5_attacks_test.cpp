@@ -588,6 +588,10 @@ TEST_F(SnapAimAttacks, AimSnapsToSixteenDirections) {
 }
 
 TEST_F(SnapAimAttacks, ModeTwoSingleShotBurstsThroughTheTwoWordRoutine) {
+  SetW(32, 1);
+  RunFrames(sym::TurningCruiserFireMode2, 1);  // the pre-burst delay counts down
+  EXPECT_EQ(S(48), 0);
+  EXPECT_EQ(S(32), 0);
   RunFrames(sym::TurningCruiserFireMode2, 1);  // the burst starts
   EXPECT_EQ(S(48), 1);
   EXPECT_EQ(S(64), -16);
@@ -626,12 +630,15 @@ TEST_F(SnapAimAttacks, ModeOneMarksItsBulletAfterTheCopyAndCountsUnderNoFire) {
 }
 
 TEST_F(SnapAimAttacks, AboveTheLineTheBurstStepIsSpentWithoutFiring) {
-  SetW(8, 0x700000 - 1);
-  for (const CodeSymbol routine : {sym::TurningCruiserFireMode2, sym::TurningCruiserFireMode1}) {
-    SetW(32, 0);
-    RunFrames(routine, 2);
-    EXPECT_EQ(S(48), 0);
-    EXPECT_EQ(S(64), -16);
+  // The line is a signed test: a unit far above the field (Y < 0) is above it.
+  for (const int32_t y : {0x700000 - 1, -0x100000}) {
+    SetW(8, y);
+    for (const CodeSymbol routine : {sym::TurningCruiserFireMode2, sym::TurningCruiserFireMode1}) {
+      SetW(32, 0);
+      RunFrames(routine, 2);
+      EXPECT_EQ(S(48), 0);
+      EXPECT_EQ(S(64), -16);
+    }
   }
   EXPECT_TRUE(shots_.empty());
   EXPECT_TRUE(params_shots_.empty());
@@ -641,6 +648,7 @@ TEST_F(SnapAimAttacks, AboveTheLineTheBurstStepIsSpentWithoutFiring) {
 TEST_F(SnapAimAttacks, ModeZeroStartsOnlyOnSixteenthFramesAndFiresStraight) {
   SetW(64, -6);
   SetW(44, 4);
+  SetW(32, 5);  // mode 0 does not count the pre-burst delay
   frame_counter_ = 1;
   RunFrames(sym::TurningCruiserFireMode0, 15);  // counters 1 to 15
   EXPECT_EQ(S(48), 0);
