@@ -243,8 +243,10 @@ void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
   w.opening_countdown = 16;
   w.opening_interval = 2;
   w.cannon_direction = 256;
-  w.gun1_direction = 0;
-  w.gun2_direction = 0;
+  // Both guns start along the heading that the script's first run gave
+  // the cannon (the base build's init starts them at 0).
+  w.gun1_direction = w.heading.get();
+  w.gun2_direction = w.heading.get();
   PlaceCannonGuns(w, w.head.x, w.head.y);
   w.drawn_pause_a = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));
   w.drawn_pause_b = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));

@@ -40,7 +40,12 @@ TEST_P(TwinGunEnemyInits, EachModeWritesItsWordSet) {
     uint32_t offset;
     int32_t values[3];
   };
+  // The script's first run sets the heading; the guns start along it.
+  RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& ctx, uint8_t*) {
+    Poke<uint32_t>(Peek<uint32_t>(static_cast<uint32_t>(ctx.r3) + 2304) + 48, 300);
+  });
   const Field fields[] = {
+      {52, {300, 300, 300}}, {68, {300, 300, 300}},
       {152, {92, 64, 64}}, {156, {0, 4, 4}},    {160, {48, 68, 68}},    {168, {2, 3, 2}},     {176, {5, 6, 8}},
       {180, {5, 5, 5}},    {184, {5, 5, 5}},    {204, {1, 1, 7}},       {212, {64, 64, 64}},  {216, {8, 8, 8}},
       {220, {32, 40, 40}}, {228, {6, 4, 4}},    {236, {1, 1, 1}},       {240, {1, 1, 1}},     {244, {3, 4, 4}},
