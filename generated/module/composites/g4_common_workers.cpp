@@ -286,7 +286,12 @@ uint32_t AimedRampFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
         AboveBody(owner, x, y);
         const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
         b.next_aim = aim;
-        c.Call(sym::FireEnemyBulletKind2, owner.address(), b.kind.get(), x, y, b.speed.get(), aim, b.ramp.get(), 32);
+        // The firing routine fills the template it is handed (the owner and a
+        // zero at +6): the step hands it a zeroed block on its own frame.
+        xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+        const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
+        c.Call(sym::FireEnemyBulletKind2, owner.address(), b.kind.get(), x, y, b.speed.get(), aim, b.ramp.get(), 32,
+               t.address());
         b.next_aim = AddWrap(aim, MulWrap(b.step.get(), b.sign.get()));
         b.ramp = AddWrap(b.ramp.get(), 1);
         return CountShot(run, b.schedule);

@@ -149,7 +149,12 @@ TEST_F(G4AttackWorkers, TurningStreamSpraysTwoCyclesAndItsFieldCounterStopsAtZer
 }
 
 TEST_F(G4AttackWorkers, AimedRampFiresFiveShotsWithARisingRamp) {
-  Record(sym::FireEnemyBulletKind2, 8);
+  // The ninth word is the template block the step hands on: logged as its
+  // owner word, or -1 when none was given.
+  Record(sym::FireEnemyBulletKind2, 9, [this](sub_task_tests::Logged& l) {
+    const auto t = static_cast<uint32_t>(l.args[8]);
+    l.args[8] = t >= 0x10000 ? Peek<int32_t>(t) : -1;
+  });
   const uint32_t handle = StartWorkerOn(
       sym::AimedShotsWorker, 56, {{12, 48}, {20, 5}, {28, 75}, {32, -16}, {36, -16}, {44, 12}, {48, 3}, {52, -1}});
   EXPECT_EQ(RunUntilEnded(handle), 2 + 4 * 49);
@@ -159,7 +164,7 @@ TEST_F(G4AttackWorkers, AimedRampFiresFiveShotsWithARisingRamp) {
   const int32_t aim = Aim(kAnchorX, y);
   for (int32_t i = 0; i < 5; ++i) {
     const Args& a = shots[static_cast<size_t>(i)].args;
-    EXPECT_EQ(Args(a.begin() + 1, a.end()), (Args{75, kAnchorX, y, -16, aim, 3 + i, 32}));
+    EXPECT_EQ(Args(a.begin() + 1, a.end()), (Args{75, kAnchorX, y, -16, aim, 3 + i, 32, static_cast<int32_t>(object_)}));
   }
 }
 
