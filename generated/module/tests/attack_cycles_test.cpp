@@ -362,8 +362,11 @@ TEST_P(PairAttackTest, MovesTwiceStartsTheTwinsAndWaits) {
   EXPECT_EQ(WordsOf(row.twin), (WordList{{10, 0, 0, 0}, {10, 1, 0, 0}}));
   EXPECT_EQ(Peek<int32_t>(work_ + Late(35232)), 0);
   EXPECT_EQ(Peek<int32_t>(work_ + 128), kPartX - 92 * kFx);
+  EXPECT_EQ(Peek<int32_t>(work_ + 932), kPartX + 92 * kFx);
   EXPECT_EQ(Peek<int32_t>(work_ + 936), kPartY - 48 * kFx);
   EXPECT_EQ(Peek<int32_t>(work_ + 924), 8);
+  EXPECT_EQ(Peek<int32_t>(work_ + 33072), 336);
+  EXPECT_EQ(Peek<int32_t>(work_ + 33160), 176);
   // The final countdown runs only while both volleys have ended.
   running_.insert(TasksOf(row.twin)[1].handle);
   RunFrames(50);
@@ -402,6 +405,10 @@ TEST_F(AttackCycleTest, PairAttackCCoversTheTwinsAndSignalsTheCover) {
   Frame();
   EXPECT_EQ(WordsOf(sym::StartTwinVolleyTaskC), (WordList{{10, 0, 0, 0}, {10, 1, 0, 0}}));
   EXPECT_EQ(MoveWords(), (WordList{{1, kMidX, kMidY, 12}, {1, kMidX, kPairY, 4}}));
+  EXPECT_EQ(Peek<int32_t>(work_ + 128), kPartX - 92 * kFx);
+  EXPECT_EQ(Peek<int32_t>(work_ + 932), kPartX + 92 * kFx);
+  EXPECT_EQ(Peek<int32_t>(work_ + 33072), 336);
+  EXPECT_EQ(Peek<int32_t>(work_ + 33160), 176);
   running_.insert(TasksOf(sym::StartTwinVolleyTaskC)[0].handle);
   RunFrames(10);
   EXPECT_TRUE(signals_.empty());
