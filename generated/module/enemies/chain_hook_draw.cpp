@@ -149,8 +149,11 @@ Facing FacingOf(uint32_t angle) {
   return {mirrored, away / 2, mirrored ? -1 : 1, mirrored ? -4 * kUnit : 0};
 }
 
+// The heading from (x1, y1) toward (x2, y2): the angle routine takes the
+// point it looks toward first. A part standing straight up from its base
+// has heading 256, the unmirrored frame 0.
 uint32_t Heading(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  return c.Call<uint32_t>(sym::AngleStep, x1, y1, x2, y2);
+  return c.Call<uint32_t>(sym::AngleStep, x2, y2, x1, y1);
 }
 
 // The three parts that turn with the bend of the body's top: each hangs

@@ -627,12 +627,13 @@ TEST_F(ChainHookDrawTest, TurningPartsByAngle) {
     EXPECT_EQ(parts[2].y, (50 - 5 - 88 + 0 + 6) * kPx);
     EXPECT_EQ(Colour(parts[1]), 0x445566u);
   }
-  // The three angles: from the two points below the top slot, then from
-  // the first part's hanging point to the third's.
+  // The three angles: from the two points below the top slot toward it,
+  // then from the first part's hanging point toward the third's; the angle
+  // routine takes the point looked toward first.
   ASSERT_EQ(angle_points_.size(), 3u);
-  EXPECT_EQ(angle_points_[0], (std::vector<uint32_t>{U(102 * kPx), U(20 * kPx), U(103 * kPx), U(-25 * kPx)}));
-  EXPECT_EQ(angle_points_[1], (std::vector<uint32_t>{U(102 * kPx), U(6 * kPx), U(103 * kPx), U(-25 * kPx)}));
-  EXPECT_EQ(angle_points_[2], (std::vector<uint32_t>{U(103 * kPx), U(-8 * kPx), U(107 * kPx), U(-32 * kPx)}));
+  EXPECT_EQ(angle_points_[0], (std::vector<uint32_t>{U(103 * kPx), U(-25 * kPx), U(102 * kPx), U(20 * kPx)}));
+  EXPECT_EQ(angle_points_[1], (std::vector<uint32_t>{U(103 * kPx), U(-25 * kPx), U(102 * kPx), U(6 * kPx)}));
+  EXPECT_EQ(angle_points_[2], (std::vector<uint32_t>{U(107 * kPx), U(-32 * kPx), U(103 * kPx), U(-8 * kPx)}));
 }
 
 // The cover and crown: open, one sprite on a circle of 32 pixels about slot
@@ -655,7 +656,7 @@ TEST_F(ChainHookDrawTest, CoverAndHeadBox) {
   const struct {
     const char* name;
     uint32_t state, angle;
-  } rows[] = {{"closed", 0, 192}, {"open", 3, 192}};
+  } rows[] = {{"closed", 0, 192}, {"open", 3, 192}, {"open, mirrored", 3, 320}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     w.cover_state = r.state;
@@ -665,14 +666,18 @@ TEST_F(ChainHookDrawTest, CoverAndHeadBox) {
     const auto crown = DrawnWithIds(15601, 41);
     const int32_t hx = 102 + 4, hy = 200 - 6;
     if (r.state == 3) {
-      // 192: not mirrored, frame 32 + 8.
+      // 192 and 320: frame 32 + 8, the second mirrored and 4 pixels left.
+      const bool mirrored = r.angle > 256;
+      const int32_t sign = mirrored ? -1 : 1, shift = mirrored ? -4 : 0;
       ASSERT_EQ(cover.size(), 1u);
       EXPECT_EQ(cover[0].id, 15560u + 40);
-      const int32_t ox = GameSine(192) * 512, oy = (GameSine(320) + 0x1000) * 512;
-      EXPECT_EQ(cover[0].x, (hx + 1 + 20 - 16) * kPx + ox);
+      EXPECT_EQ(Mirrored(cover[0]), mirrored);
+      const int32_t ox = GameSine(r.angle) * 512, oy = (GameSine(r.angle + 128) + 0x1000) * 512;
+      EXPECT_EQ(cover[0].x, (hx + 1 + sign * (20 - 16) + shift) * kPx + ox);
       EXPECT_EQ(cover[0].y, (hy + 2 - 10 - 140) * kPx + oy);
       ASSERT_EQ(crown.size(), 1u);
-      EXPECT_EQ(crown[0].x, (hx - 16 - 28) * kPx);
+      EXPECT_EQ(Mirrored(crown[0]), mirrored);
+      EXPECT_EQ(crown[0].x, (hx + sign * (-16 - 28) + shift) * kPx);
       EXPECT_EQ(crown[0].y, (hy - 124 + 5) * kPx);
     } else {
       ASSERT_EQ(cover.size(), 2u);
