@@ -322,6 +322,15 @@ TEST_F(LayoutATest, TheShoulderSitsNearerTheHeadWhileItPointsUpAndTheReachStopsA
     EXPECT_EQ(A().arms[0].control[1].get(), sy);
     // The end lies 64 pixels out: far beyond 42.
     EXPECT_EQ(A().arms[0].reach.get(), 21);
+    // The second handle meets the end along the head's direction, a third
+    // of the shoulder-to-end distance long, plus its wobble.
+    const LayoutArmRecord& arm = A().arms[0];
+    const int32_t dx = std::abs(arm.control[0].get() - arm.control[6].get());
+    const int32_t dy = std::abs(arm.control[1].get() - arm.control[7].get());
+    const int32_t handle = 16 * (std::max(dx, dy) + std::min(dx, dy) / 2) / 3;
+    const uint32_t w2 = arm.wobble2.get();
+    EXPECT_EQ(arm.control[4].get() - arm.control[6].get(), SineOf(d) * handle / kPixel + 140 * SineOf(w2) / kPixel);
+    EXPECT_EQ(arm.control[5].get() - arm.control[7].get(), CosOf(d) * handle / kPixel + 140 * CosOf(w2) / kPixel);
   }
 }
 
