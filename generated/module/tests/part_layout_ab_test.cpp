@@ -964,7 +964,7 @@ TEST_F(MotionBTest, ApproachStartTakesItsClampedEntryAndAtLeastSpeed1) {
 
 // One frame of either approach: the body ends its move at the origin, the
 // target lies `distance` pixels along +x (a layer x for MotionApproachB,
-// with offset 0).
+// less the layer's offset).
 struct ApproachBRow {
   const char* name;
   bool box;
@@ -973,12 +973,14 @@ struct ApproachBRow {
   int32_t expect_countdown, expect_speed;
   uint32_t expect_heading;
   bool arrives;
+  int32_t layer_offset = 0;  // pixels
 };
 class ApproachBTest : public MotionBTest, public ::testing::WithParamInterface<ApproachBRow> {};
 
 TEST_P(ApproachBTest, Frame) {
   const ApproachBRow& row = GetParam();
   const CodeSymbol motion = row.box ? sym::MotionApproachBoxB : sym::MotionApproachB;
+  SetLayerOffset(row.layer_offset * kPixel);
   Start(sym::StartMotionHomeB);
   Record().routine = Addr(motion);
   Call<uint32_t>(sym::AllocTaskMemoryUnits, RecordAddress() + offsetof(MainTaskRecord, memory), 48u);
@@ -1026,7 +1028,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ApproachBRow{"near: slows on the same frame", false, 0, 8, 0, 20, 3, 128, 1, 23, 128, false},
                       ApproachBRow{"slowing keeps the heading", false, 1, 50, 0, 20, 3, 100, 2, 17, 100, false},
                       ApproachBRow{"arrives into the near wander", false, 1, 50, 0, 2, 3, 128, 0, 0, 128, true},
-                      ApproachBRow{"arrives into the box wander", true, 0, 3, 5, 20, 3, 128, 0, 0, 128, true}),
+                      ApproachBRow{"arrives into the box wander", true, 0, 3, 5, 20, 3, 128, 0, 0, 128, true},
+                      ApproachBRow{"the layer's offset brings the target within 4", false, 0, 100, 0, 20, 3, 128, 0,
+                                   0, 128, true, 97},
+                      ApproachBRow{"the box target is a body x", true, 0, 100, 0, 17, 3, 128, 2, 20, 128, false, 97}),
     [](const ::testing::TestParamInfo<ApproachBRow>& info) { return "Row" + std::to_string(info.index); });
 
 TEST_F(MotionBTest, AnArrivalAlreadyStartedWithTheWanderDoesNotRestart) {
