@@ -318,7 +318,9 @@ uint32_t RunAimedCurtainTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
       for (int32_t i = 0; i < n; ++i, arc = AddWrap(arc, step)) {
         const int32_t x = AddWrap(qx, MulWrap(1536, Sine(c, arc)));
         const int32_t y = AddWrap(AddWrap(qy, 0x780000), MulWrap(2304, Sine(c, arc + 128)));
-        const uint32_t heading = c.Call<uint32_t>(sym::AngleStep, x, y, aim_x, aim_y);
+        // From the bullet's point toward the aim point: the angle routine
+        // takes the point it looks toward first.
+        const uint32_t heading = c.Call<uint32_t>(sym::AngleStep, aim_x, aim_y, x, y);
         FireSubTaskFan(c, owner,
                        {static_cast<int32_t>(kind), x, y, speed, static_cast<int32_t>(heading), 9, b->arc_spacing, 1});
       }

@@ -890,7 +890,8 @@ TEST_F(AimedCurtainTest, ConvergingVolleysHeadForAPointNearTheTarget) {
     SCOPED_TRACE(i);
     const int32_t x = kQX + 1536 * Sin(static_cast<uint32_t>(arc));
     const int32_t y = kLowQ + 0x780000 + 2304 * Cos(static_cast<uint32_t>(arc));
-    EXPECT_EQ(headings[static_cast<size_t>(i)].args, (Args{x, y, aim_x, aim_y}));
+    // The heading looks from the bullet's point toward the aim point.
+    EXPECT_EQ(headings[static_cast<size_t>(i)].args, (Args{aim_x, aim_y, x, y}));
     EXPECT_EQ(shots[static_cast<size_t>(i)].args, (Args{Owner(), n % 2 != 0 ? 37 : 19, x, y, 53 * 95 / 100 - 68,
                                                         static_cast<int32_t>(kHeading), 9, 16, 1}));
   }
