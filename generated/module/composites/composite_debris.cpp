@@ -29,8 +29,11 @@ void LinkDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisReco
   if (linking == BurstLinking::kNever || link->enabled.get() != 1) return;
   if (linking == BurstLinking::kWithWorkArea && work == 0) return;
   if (linking == BurstLinking::kOwnerTarget) {
+    // The owner's word is read through the owner pointer: with no pointer,
+    // or no owner behind it, there is nothing to read and nothing is linked.
+    // An owner whose target word is 0 is linked with 0.
     const uint32_t owner = work == 0 ? 0 : gp<be<uint32_t>>(work)->get();
-    if (owner == 0 || gp<ObjectRecord>(owner)->class_word.get() == 0) return;
+    if (owner == 0) return;
   }
   // The owner's class word goes with the link; without a work area there is
   // no owner to read it from.

@@ -51,8 +51,8 @@ enum class BurstLinking : uint8_t {
   kWithWorkArea,  // only when there is a work area and the link is enabled
   kWhenEnabled,   // whenever the link is enabled
   kNever,
-  // When enabled and the work area's owner has a target word: a work area
-  // without an owner, or an owner without a target, links nothing.
+  // When enabled and the work area names an owner: a missing work area or
+  // owner links nothing.
   kOwnerTarget,
 };
 struct DebrisBurstStyle {

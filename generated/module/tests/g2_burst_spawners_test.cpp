@@ -188,9 +188,9 @@ TEST_P(G2BurstMemberTest, EachEntryThrowsItsRecordsInSeedOrder) {
 INSTANTIATE_TEST_SUITE_P(Pools, G2BurstMemberTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Full" : "Free"); });
 
-// When the linked members link: mode 1 only; without an owner pointer, or
-// an owner without a target word, G2A's burst and both of G2C's link
-// nothing, and G2A's burst B tests the owner pointer only.
+// When the linked members link: mode 1 only; without an owner pointer
+// none links (there is no owner word to read); an owner whose target word
+// is 0 is linked with 0 by all four.
 TEST_F(G2BurstTest, LinksFollowTheModeTheOwnerAndItsTarget) {
   struct Row {
     const char* name;
@@ -204,7 +204,7 @@ TEST_F(G2BurstTest, LinksFollowTheModeTheOwnerAndItsTarget) {
       {"mode 2", 2, true, kTargetWord, false, false, false},
       {"mode 0", 0, true, kTargetWord, false, false, false},
       {"no owner pointer", 1, false, kTargetWord, false, false, false},
-      {"owner without a target", 1, true, 0, false, true, false},
+      {"owner without a target", 1, true, 0, true, true, true},
   };
   const uint32_t table = Alloc(36);
   Table(table, 1, 0, 0);
@@ -220,7 +220,9 @@ TEST_F(G2BurstTest, LinksFollowTheModeTheOwnerAndItsTarget) {
     for (const auto& [routine, linked] : members) {
       ClearCalls();
       Call(routine, owner, link_, table, 1u, at_, 7u, 3u);
-      EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), linked ? 1u : 0u) << Addr(routine);
+      const auto calls = CallsOf(sym::SetObjectTarget);
+      EXPECT_EQ(calls.size(), linked ? 1u : 0u) << Addr(routine);
+      if (linked && !calls.empty()) EXPECT_EQ(calls[0].r[1], row.target) << Addr(routine);
     }
   }
 }
