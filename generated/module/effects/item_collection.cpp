@@ -139,6 +139,8 @@ uint32_t CollectDrainItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
   r.player() = player;
   c.Call(sym::AddScore, player, static_cast<uint32_t>(MulWrap(r->value.get(), r.target_number().get())));
 
+  // A touch without a player record has no item value to lower: nothing is
+  // written through address 0, and the item still scores and vanishes.
   if (player != 0) {
     const PlayerBlock p(player);
     int32_t value = SubWrap(p.item_value(), r.pickup_mode());
