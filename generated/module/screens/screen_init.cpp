@@ -196,8 +196,10 @@ void InitScreenWithProgressMask(GuestContext& c, uint32_t key, uint32_t game_blo
 void InitScreenWithSecondEvents(GuestContext& c, uint32_t key, uint32_t game_block) {
   screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByModeWithSecond});
 }
+// The third character's modules raise their events by variant byte for
+// each counting player, the looked-at one first, as the other libraries do.
 void InitScreenByVariant(GuestContext& c, uint32_t key, uint32_t game_block) {
-  screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByVariant, .current_only = true});
+  screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByVariant});
 }
 // The fourth character's modules raise no event of reaching the screen and
 // signal no keyed events.

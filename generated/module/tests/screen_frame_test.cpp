@@ -576,18 +576,24 @@ TEST_F(ScreenInitTest, WithoutABlockNothingIsInstalledAndTheProcessEnds) {
 
 // Which libraries have the set-up, and the events a counting player of
 // variant byte 0 raises in mode 0, with its second-event word 0 and then
-// set.
+// set; and the events when the second player, of variant byte 1, counts
+// too (the looked-at player's first).
 struct InitBuildRow {
   const BuildDescriptor* build;
   bool built;
   std::vector<uint32_t> events, events_with_word_set;
   uint32_t busy_word;
+  std::vector<uint32_t> events_of_both;
 };
 const InitBuildRow kInitBuildRows[] = {
-    {&kSelaRuzareraBuild, true, {9}, {9}, 136},         {&kSelaNormalBuild, true, {}, {}, 140},
-    {&kTamoRuzareraBuild, true, {9, 11}, {9}, 136},     {&kTamoNormalBuild, true, {9, 11}, {9}, 136},
-    {&kAmbrelRuzareraBuild, true, {50, 54}, {50}, 156}, {&kAmbrelNormalBuild, true, {50, 54}, {50}, 156},
-    {&kVostikRuzareraBuild, true, {}, {}, 136},         {&kVostikNormalBuild, true, {}, {}, 136},
+    {&kSelaRuzareraBuild, true, {9}, {9}, 136, {9, 10}},
+    {&kSelaNormalBuild, true, {}, {}, 140, {}},
+    {&kTamoRuzareraBuild, true, {9, 11}, {9}, 136, {9, 11, 10, 16}},
+    {&kTamoNormalBuild, true, {9, 11}, {9}, 136, {9, 11, 10, 16}},
+    {&kAmbrelRuzareraBuild, true, {50, 54}, {50}, 156, {50, 54, 51, 55}},
+    {&kAmbrelNormalBuild, true, {50, 54}, {50}, 156, {50, 54, 51, 55}},
+    {&kVostikRuzareraBuild, true, {}, {}, 136, {}},
+    {&kVostikNormalBuild, true, {}, {}, 136, {}},
 };
 
 class ScreenInitBuildTest : public ScreenInitTest, public ::testing::WithParamInterface<InitBuildRow> {
@@ -617,6 +623,14 @@ TEST_P(ScreenInitBuildTest, EachLibraryRaisesItsOwnEventsOrHasNoSetUp) {
   Poke<uint32_t>(Game().player(0).address() + row.busy_word, 1);
   Init();
   EXPECT_TRUE(CallsOf(sym::ArmOneShotEvent).empty());
+
+  ClearCalls();
+  Poke<uint32_t>(Game().player(0).address() + row.busy_word, 0);
+  Game().player(0).screen_second_event() = 0;
+  Game().player(1)->kind = 1;
+  live_ = {0x60, 0x61};
+  Init();
+  EXPECT_EQ(Args(sym::ArmOneShotEvent), row.events_of_both);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ScreenInitBuildTest, ::testing::ValuesIn(kInitBuildRows),
