@@ -592,13 +592,15 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // The score item kinds A to D and their value pop-up: the shared routines;
 // those with a second countdown that recolours the homing items, moves them
 // to layer 125 and widens the falling items' catch distance when it runs
-// out (the third character's modules, whose falling items' set-ups are
-// their own, not built yet); those whose falling items catch at a fixed
-// distance and drain less and whose homing items keep the spawn's
-// early-pickup countdown (the fourth character's modules, whose homing
-// items home in at speed 80 with a glow level and whose pop-up counts up
-// by a third); or all the library's own (not built yet). Registered
-// through the routine version table.
+// out (the third character's modules, whose falling items start as
+// launched items); those whose falling items catch at a fixed distance and
+// drain less and whose homing items keep the spawn's early-pickup
+// countdown (the fourth character's modules, whose homing items home in at
+// speed 80 with a glow level and whose pop-up counts up by a third); or the
+// library's own (the first character's normal module: the second countdown
+// in its own record, falling items launched and caught from 120.0 at alpha
+// 144; its pop-up not built yet). Registered through the routine version
+// table.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer, and the
 // falling, falling-volley, countdown and rising bullets' updates: the common
