@@ -600,6 +600,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The callback channel's levels, and composite enemy B's open and close
   // sequences of its element 4.
   const size_t channel_levels_and_element_sequences = base ? 3 : 0;
+  // Routines placed later at their known addresses: the base library's
+  // stage, sprite, sound, enemy, composite-task, part-motion and barrage-fire
+  // routines, and the first character's normal module's own versions of
+  // enemy and composite routines.
+  const size_t placed_later = base ? 61 : &build == &kSelaNormalBuild ? 22 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -629,7 +634,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
       common_batch4_5_forms + two_phase_common_hit + kill_entry_link + game_flow_machine +
-      channel_levels_and_element_sequences + 0;
+      channel_levels_and_element_sequences + placed_later + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
