@@ -62,12 +62,6 @@ void CheckVariant(GuestContext& c, gp<PackedNode> root, gp<PackedNode> scratch) 
   }
 }
 
-// The page list's count, as the game reads it, bounded by the pages the file
-// has room for: a damaged count would load pages for billions of steps.
-uint32_t PageCount(GuestContext& c, gp<PackedNode> list) {
-  return std::min(ReadIntA(c, list->node.get() + 1), ChildrenTheFileHolds(list));
-}
-
 }  // namespace
 
 void FontBaseConstructor(GuestContext& c, gp<FontBase> font) {
@@ -109,7 +103,9 @@ gp<Font> FontConstructor(GuestContext& c, gp<Font> font, gp<PackedTree> definiti
 
   Required(c, node, root, sym::FontPageListKey);
   const gp<GuestVector> pages = font.at<GuestVector>(offsetof(Font, pages));
-  const uint32_t page_count = PageCount(c, node);
+  // The list's count, bounded by the pages the file has room for: a damaged
+  // count would load pages for billions of steps.
+  const uint32_t page_count = ChildrenTheFileHolds(node);
   for (uint32_t i = 0; i < page_count; ++i) {
     const gp<void> page = GuestNew(c, kResourceSetSize);
     if (page) {
