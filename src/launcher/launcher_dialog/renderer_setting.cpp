@@ -1,10 +1,9 @@
 #include "src/launcher/launcher_dialog/renderer_setting.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "src/launcher/launcher_dialog/host_file.h"
-#include "src/launcher/launcher_dialog/trim_space.h"
+#include "xrt/base/config_text.h"
 #include "xrt/base/filesystem.h"
 
 namespace orvane::launcher {
@@ -26,40 +25,26 @@ bool ReadWhole(const std::filesystem::path& path, std::string& text) {
 }  // namespace
 
 std::string WithRendererLine(std::string_view text, bool pavik) {
-  // A byte-order mark stays at the start of the file, where the settings
-  // reader skips it; the first line is read without it, as the reader does.
+  // The lines are classified by the settings reader itself, so the line
+  // removed is exactly what the program's start would take for the
+  // renderer (a quoted key included) and the section header ending the
+  // top-level lines is the one the start stops at. A byte-order mark stays
+  // at the start of the file, where the reader skips it.
+  using xrt::config_text::Line;
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  const bool marked = text.starts_with(kByteOrderMark);
-  if (marked) text.remove_prefix(kByteOrderMark.size());
   const std::string_view line_end =
       text.size() > 1 && text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  std::vector<std::string_view> kept;
-  if (pavik) kept.push_back(kRendererLine);
-  bool in_section = false;
-  for (const std::string_view line : lines) {
-    const std::string_view t = TrimSpace(line);
-    if (!t.empty() && (t.front() == '[' || in_section)) {
-      in_section = true;
-    } else if (const size_t equals = t.find('='); equals != std::string_view::npos &&
-                                                 TrimSpace(t.substr(0, equals)) ==
-                                                     "orvane_renderer") {
-      continue;
-    }
-    kept.push_back(line);
-  }
-  std::string joined(marked ? kByteOrderMark : "");
-  for (const std::string_view line : kept) {
+  std::string joined(text.starts_with(kByteOrderMark) ? kByteOrderMark : "");
+  const auto append = [&](std::string_view line) {
     joined.append(line);
     joined.append(line_end);
+  };
+  if (pavik) append(kRendererLine);
+  bool in_section = false;
+  for (const Line& line : xrt::config_text::ReadLines(text)) {
+    in_section = in_section || line.kind == Line::Kind::kHeader;
+    if (!in_section && line.kind == Line::Kind::kAssignment && line.key == "orvane_renderer") continue;
+    append(line.text);
   }
   return joined;
 }

@@ -28,6 +28,9 @@ TEST(RendererLineTest, OnlyTopLevelRendererLinesChange) {
       {"inside a section it stays", "[Graphics]\norvane_renderer = default\n", false,
        "[Graphics]\norvane_renderer = default\n"},
       {"a longer key stays", "orvane_renderer_x = 1\n", false, "orvane_renderer_x = 1\n"},
+      // The start unquotes keys, so a quoted key is the renderer line too.
+      {"a quoted key goes", "'orvane_renderer'=''=\n\"orvane_renderer\" = x\nkeep = 1\n", false,
+       "keep = 1\n"},
       {"a comment holding the line stays", "# orvane_renderer = pavik\n", false,
        "# orvane_renderer = pavik\n"},
       {"blank lines and their bytes stay", "\n  \t\n[A]\n", false, "\n  \t\n[A]\n"},
