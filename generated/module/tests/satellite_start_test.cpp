@@ -133,6 +133,48 @@ TEST_P(SatelliteStart, AnOrbitingSlotStartsOnlyOneOfTheTwoSlots) {
   }
 }
 
+// The composite units add their entries as (owner, kind, x, y, display word,
+// angle, speed, bullet kind): each kind finds the angle, the speed and the
+// bullet kind where its step reads them, and kind 13 starts the slot the
+// bullet kind names.
+TEST_P(SatelliteStart, TheUnitEntryCallPlacesAngleSpeedAndBulletKind) {
+  constexpr uint32_t kAngle = 300, kSpeed = 11, kBulletKind = 1;
+  struct Case {
+    uint32_t kind;
+    std::vector<std::pair<uint32_t, int32_t>> fields;  // offset, value
+  };
+  const Case cases[] = {
+      {0, {{28, 300}, {64, 11}, {56, 1}, {48, 255}}},
+      {6, {{28, 300}, {64, 11}, {32, 52}, {60, 2}}},
+      {9, {{28, 300}, {32, 11}, {64, 1}, {48, 0}}},
+      {12, {{28, 300}, {32, 11}, {36, 31}, {40, 2}}},
+      {13, {{28, 300}, {32, 11}, {64, 1}, {44, 2}}},
+      {14, {{28, 300}, {32, 11}, {64, 1}, {116, 6}}},
+      {17, {{28, 300}, {32, 11}, {36, 1}, {56, 30}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    for (uint32_t o = 35248; o < 35296; o += 4) SetWorkWord(Area(o), 0x77);
+    SetWorkWord(Area(50656), 0);
+    SetEntryWord(1, 0, 0);
+    Call(sym::SpawnUnitEntry, object_, k.kind, 40 * kUnit, 50 * kUnit, 130u, kAngle, kSpeed, kBulletKind);
+    EXPECT_EQ(WorkWord(Area(50656)), 1u);
+    EXPECT_EQ(EntryWord(1, 0), 1);
+    EXPECT_EQ(EntryWord(1, 4), static_cast<int32_t>(k.kind));
+    EXPECT_EQ(EntryWord(1, 12), 40 * kUnit);
+    EXPECT_EQ(EntryWord(1, 16), 50 * kUnit);
+    EXPECT_EQ(EntryWord(1, 52), 130);
+    for (const auto& [offset, value] : k.fields) EXPECT_EQ(EntryWord(1, offset), value) << offset;
+    const bool slot = k.kind == 13;
+    EXPECT_EQ(WorkWord(Area(35248 + 8 * kBulletKind)), slot ? 40u * kUnit : 0x77u);
+    EXPECT_EQ(WorkWord(Area(35252 + 8 * kBulletKind)), slot ? 50u * kUnit : 0x77u);
+    EXPECT_EQ(WorkWord(Area(35264 + 4 * kBulletKind)), slot ? 32u : 0x77u);
+    EXPECT_EQ(WorkWord(Area(35272 + 4 * kBulletKind)), slot ? 0u : 0x77u);
+    EXPECT_EQ(WorkWord(Area(35280 + 4 * kBulletKind)), slot ? 1u : 0x77u);
+    EXPECT_EQ(WorkWord(Area(35248)), 0x77u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, SatelliteStart, testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
