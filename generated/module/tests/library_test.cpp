@@ -602,9 +602,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t channel_levels_and_element_sequences = base ? 3 : 0;
   // Routines placed later at their known addresses: the base library's
   // stage, sprite, sound, enemy, composite-task, part-motion and barrage-fire
-  // routines, and the first character's normal module's own versions of
-  // enemy and composite routines.
-  const size_t placed_later = base ? 61 : &build == &kSelaNormalBuild ? 22 : 0;
+  // routines and the articulated enemy's move and hover routines (4), and
+  // the first character's normal module's own versions of enemy and
+  // composite routines.
+  const size_t placed_later = base ? 61 + 4 : &build == &kSelaNormalBuild ? 22 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
