@@ -164,8 +164,8 @@ void FireG2BSidePair(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkArea&
   if (set) b.speed = AddWrap(b.speed.get(), kPairSpeedStep);
 }
 
-// The common build's copy (Parts 0.46 and 56.126) stores the values of a
-// set byte whatever the byte holds and installs that build's side burst,
+// The common build's copy stores the values of a set byte whatever the
+// byte holds and installs that build's side burst,
 // CompositeUnit2BSideBurstTask. It used to be the base build's in every
 // library, so a common library ran the base worker and, with the byte
 // clear, its slower, shorter bursts.

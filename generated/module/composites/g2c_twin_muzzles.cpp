@@ -26,9 +26,9 @@ constexpr int32_t kTwinMuzzleSide = 0x2D0000;
 
 constexpr int32_t kPincerDrop = 0x290000;
 
-// The common build's starters (Parts 0.46 and 56.130: the closing pair's
-// and the flank shot's) store the values of a set byte whatever the byte
-// holds; they used to read it in every library.
+// The common build's starters (the closing pair's and the flank shot's)
+// store the values of a set byte whatever the byte holds; they used to read
+// it in every library.
 template <bool Common>
 uint32_t G2CPincerStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 gp<be<int32_t>> parameters) {
