@@ -84,7 +84,7 @@ void C3BPhaseAOpening(const C3BPhaseFrame& f) {
   w.word_28 = 4;
   w.word_32 = 256;
   w.drift_heading = (f.Random(32) - 16) & kAngleMask;
-  C3BRestartPhaseMotion(c, f.manager, kC3BGoalX, kC3BPhaseAGoalY);
+  C3BStartPhaseMotion(c, f.manager, kC3BGoalX, kC3BPhaseAGoalY);
   C3BBreakSpark(f, kC3BPhaseALink);
 }
 
@@ -265,7 +265,7 @@ uint32_t C3BPhaseBState(const C3BPhaseFrame& f) {
       w.word_28 = 8;
       w.word_32 = 256;
       w.steps[0].state = 3;
-      C3BRestartPhaseMotion(c, f.manager, kC3BGoalX, kC3BPhaseBGoalY);
+      C3BStartPhaseMotion(c, f.manager, kC3BGoalX, kC3BPhaseBGoalY);
       C3BPhaseBSmoke(f);
       b.state = 3;
       break;

@@ -514,6 +514,16 @@ class C3BPhaseTest : public C3BTest {
     Descriptors(sym::Composite3BBreakTable7, 7, 1);
     Descriptors(sym::Composite3BRingTableB, 12, 0);
   }
+  // The main record as a move on PhaseMainRoutine toward (120, goal_y)
+  // leaves it: started on that routine, now running the fight.
+  void EnteredMainRecord(uint32_t goal_y = 264) {
+    const uint32_t parameters = Alloc(kTaskParameterSize);
+    Poke<uint32_t>(parameters, 4);
+    Poke<uint32_t>(parameters + 4, 120u << 16);
+    Poke<uint32_t>(parameters + 8, goal_y << 16);
+    Call<uint32_t>(sym::InitMainTaskRecord, manager_, Addr(sym::PhaseMainRoutine), parameters);
+    Poke<uint32_t>(manager_ + kMainRoutine, Addr(sym::PhaseFightRoutine));
+  }
   // Runs the task until it ends; the frames it took.
   int RunToEnd(uint32_t handle, int limit = 400) {
     for (int n = 1; n <= limit; ++n) {
@@ -525,14 +535,20 @@ class C3BPhaseTest : public C3BTest {
   }
 };
 
+// The phase ends send the unit on to their own goal, also when the main
+// record still holds the entry's move (started with the same routine).
 TEST_F(C3BPhaseTest, FirstPhaseEndStartsTheModesFollowUpAndItsSideTask) {
   struct Row {
     uint32_t mode;
     std::vector<CodeSymbol> follow_up;
+    bool after_entry;  // the main record was started on the same routine and has moved on
   };
-  for (const Row& row : {Row{0, {sym::FollowUpA0}}, Row{1, {sym::FollowUpA1}}, Row{2, {sym::FollowUpA2}}, Row{3, {}}}) {
+  for (const Row& row : {Row{0, {sym::FollowUpA0}, false}, Row{1, {sym::FollowUpA1}, false},
+                         Row{2, {sym::FollowUpA2}, false}, Row{3, {}, false}, Row{0, {sym::FollowUpA0}, true}}) {
     SCOPED_TRACE(row.mode);
+    SCOPED_TRACE(row.after_entry);
     FreshUnit();
+    if (row.after_entry) EnteredMainRecord();
     SetWorkWord(kModeWord, row.mode);
     SetWorkWord(19420, row.mode == 0 ? 0x21 : 0);
     SetWorkWord(19424, 0x22);
@@ -544,6 +560,7 @@ TEST_F(C3BPhaseTest, FirstPhaseEndStartsTheModesFollowUpAndItsSideTask) {
     EXPECT_EQ(Logged(sym::UnitAccessorC)[0], (std::vector<uint32_t>{object_, 0}));
     Frame();
     EXPECT_EQ(Peek<uint32_t>(manager_ + kMainInitial), Addr(sym::PhaseMainRoutine));
+    EXPECT_EQ(Peek<uint32_t>(manager_ + kMainRoutine), Addr(sym::PhaseMainRoutine));
     EXPECT_EQ(Peek<uint32_t>(manager_ + kMain + 16 + 8), 248u << 16);
     // The driven bursts' effects are unit entries: one per piece of the
     // seven-piece table.
@@ -666,9 +683,16 @@ TEST_F(C3BPhaseTest, SecondPhaseEndDarkensShapesOneAndTwoOfTheFirstEntry) {
 }
 
 TEST_F(C3BPhaseTest, SecondPhaseEndThrowsItsPartsWaitsForItsSideTaskAndHandsOver) {
-  for (uint32_t mode : {0u, 1u, 2u, 5u}) {
+  const struct {
+    uint32_t mode;
+    bool after_entry;  // the main record was started on the same routine and has moved on
+  } rows[] = {{0, false}, {1, false}, {2, false}, {5, false}, {1, true}};
+  for (const auto& row : rows) {
+    const uint32_t mode = row.mode;
     SCOPED_TRACE(mode);
+    SCOPED_TRACE(row.after_entry);
     FreshUnit();
+    if (row.after_entry) EnteredMainRecord(248);
     SetWorkWord(kModeWord, mode);
     SetWorkWord(35040, 1);
     const uint32_t handle = Start5(sym::Composite3BPhaseBStarter);
@@ -691,6 +715,7 @@ TEST_F(C3BPhaseTest, SecondPhaseEndThrowsItsPartsWaitsForItsSideTaskAndHandsOver
     size_t smoke = 0;
     for (const EffectSpawn& s : Pieces()) smoke += s.kind == 23 ? 1 : 0;
     EXPECT_EQ(smoke, 20u);
+    EXPECT_EQ(Peek<uint32_t>(manager_ + kMainRoutine), Addr(sym::PhaseMainRoutine));
     EXPECT_EQ(Peek<uint32_t>(manager_ + kMain + 16 + 8), 264u << 16);
     Frame();
     ASSERT_EQ(BlockWord(handle, 0), 4);
