@@ -132,26 +132,22 @@ inline bool C3BCountedOut(be<int32_t>& countdown) {
 inline void C3BStartByMode(GuestContext& c, uint32_t manager, uint32_t mode, const CodeSymbol (&tasks)[3]) {
   if (mode < 3) c.Call<uint32_t>(sym::StartTask5, manager, c.Address(tasks[mode]), 0u);
 }
-// The unit's motion: the main record started afresh on PhaseMainRoutine
-// with a speed entry and a goal, whatever it ran before. The phase ends
-// send the unit on to their own goals this way.
-inline void C3BStartPhaseMotion(GuestContext& c, uint32_t manager, int32_t goal_x, int32_t goal_y) {
-  WithParameterBlock(
-      c, kTaskParameterBytes,
-      [&](gp<be<int32_t>> words) {
-        words[0] = 4;
-        words[1] = goal_x;
-        words[2] = goal_y;
-      },
-      [&](gp<be<int32_t>> words) {
-        return c.Call<uint32_t>(sym::InitMainTaskRecord, manager, c.Address(sym::PhaseMainRoutine), words);
-      });
+// The unit's motion: the main record on PhaseMainRoutine with a speed entry
+// and a goal. The phase ends start it afresh whatever it ran before, which
+// sends the unit on to their own goals; the entry keeps a move that is
+// under way.
+inline auto C3BPhaseMotionWords(int32_t goal_x, int32_t goal_y) {
+  return [=](gp<be<int32_t>> words) {
+    words[0] = 4;
+    words[1] = goal_x;
+    words[2] = goal_y;
+  };
 }
-// The same unless the record was started with it already (the entry keeps
-// a move that is under way).
+inline void C3BStartPhaseMotion(GuestContext& c, uint32_t manager, int32_t goal_x, int32_t goal_y) {
+  StartMotion(c, gp<TaskManager>(manager), sym::PhaseMainRoutine, C3BPhaseMotionWords(goal_x, goal_y));
+}
 inline void C3BRestartPhaseMotion(GuestContext& c, uint32_t manager, int32_t goal_x, int32_t goal_y) {
-  if (gp<TaskManager>(manager)->main.initial.get() == c.Address(sym::PhaseMainRoutine)) return;
-  C3BStartPhaseMotion(c, manager, goal_x, goal_y);
+  RestartMotion(c, gp<TaskManager>(manager), sym::PhaseMainRoutine, C3BPhaseMotionWords(goal_x, goal_y));
 }
 
 // ---- part bursts --------------------------------------------------------------

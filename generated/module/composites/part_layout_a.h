@@ -53,14 +53,20 @@ inline uint32_t InstallMotion(GuestContext& c, gp<MainTaskRecord> record, CodeSy
   record->routine = c.Address(motion);
   return 1;
 }
-// Restarts the record on `starter` with a zeroed parameter block that
-// `fill` writes, unless the record was last started with it.
+// Starts the record afresh on `starter` with a zeroed parameter block that
+// `fill` writes.
 template <typename Fill>
-void RestartMotion(GuestContext& c, gp<TaskManager> manager, CodeSymbol starter, Fill&& fill) {
-  if (manager->main.initial.get() == c.Address(starter)) return;
+void StartMotion(GuestContext& c, gp<TaskManager> manager, CodeSymbol starter, Fill&& fill) {
   WithParameterBlock(c, kTaskParameterBytes, fill, [&](gp<be<int32_t>> parameters) {
     return c.Call<uint32_t>(sym::InitMainTaskRecord, manager, c.Address(starter), parameters);
   });
+}
+// The same, unless the record was last started with it (a move under way
+// is kept).
+template <typename Fill>
+void RestartMotion(GuestContext& c, gp<TaskManager> manager, CodeSymbol starter, Fill&& fill) {
+  if (manager->main.initial.get() == c.Address(starter)) return;
+  StartMotion(c, manager, starter, fill);
 }
 // Re-starts the record on `routine` in place (its parameters kept), unless
 // it was last started with it; the old motion's block is freed.
