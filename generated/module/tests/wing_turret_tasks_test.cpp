@@ -418,25 +418,36 @@ TEST(WingTurretConvergeBarrage, WingShotsCloseInThenTrackTheAim) {
   EXPECT_EQ(t.BlockWord(handle, 44), 46);
 }
 
+// The aimed fan of each phase; the random shot follows all but phase 0.
 TEST(WingTurretConvergeBarrage, AimedFansDrawTheirSpacingExceptForTheThirdCharacter) {
+  const int32_t aim = Aim(kBodyX, kBodyY);
+  const struct {
+    int32_t phase_before, angle, count;
+    bool shot;
+  } phases[] = {{2, aim - 10, 5, true}, {1, aim + 10, 5, true}, {0, 246, 4, true}, {3, 266, 4, false}};
   for (const BuildDescriptor* build : AllBuilds()) {
     if (!Common(*build)) continue;
-    const int32_t aim = Aim(kBodyX, kBodyY);
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-      SCOPED_TRACE(std::string(build->library) + " seed " + std::to_string(seed));
-      WingTurretTest t(*build);
-      const uint32_t handle = t.Start(sym::ConvergeBarrageStarter);
-      t.SetBlock(handle, 0, 0);
-      t.SetBlock(handle, 40, 100);
-      t.SetBlock(handle, 52, 2);
-      t.SetSeed(seed);
-      t.Run(handle);
-      const bool drawn = !Vostik(*build);
-      const int32_t spacing = drawn && WingTurretTest::Draw(seed, 1, 3) == 0 ? 10 : 3;
-      const int32_t r = WingTurretTest::Draw(seed, drawn ? 2 : 1, 16);
-      EXPECT_EQ(t.Shots(1), (std::vector<Row>{Request(t.Owner(), 46, kBodyX, kBodyY, -38, aim - 10, 5, spacing),
-                                              Request(t.Owner(), 51, kBodyX, kBodyY, -53, aim + r - 8, 0, 0, 1)}));
-      EXPECT_EQ(t.Seed(), SeedAfterSteps(seed, drawn ? 2 : 1));
+    for (const auto& k : phases) {
+      for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(std::string(build->library) + " phase " + std::to_string(k.phase_before) + " seed " +
+                     std::to_string(seed));
+        WingTurretTest t(*build);
+        const uint32_t handle = t.Start(sym::ConvergeBarrageStarter);
+        t.SetBlock(handle, 0, 0);
+        t.SetBlock(handle, 40, 100);
+        t.SetBlock(handle, 52, k.phase_before);
+        t.SetSeed(seed);
+        t.Run(handle);
+        const bool drawn = !Vostik(*build);
+        const int32_t spacing = drawn && WingTurretTest::Draw(seed, 1, 3) == 0 ? 10 : 3;
+        std::vector<Row> expected{Request(t.Owner(), 46, kBodyX, kBodyY, -38, k.angle, k.count, spacing)};
+        if (k.shot) {
+          const int32_t r = WingTurretTest::Draw(seed, drawn ? 2 : 1, 16);
+          expected.push_back(Request(t.Owner(), 51, kBodyX, kBodyY, -53, aim + r - 8, 0, 0, 1));
+        }
+        EXPECT_EQ(t.Shots(1), expected);
+        EXPECT_EQ(t.Seed(), SeedAfterSteps(seed, (drawn ? 1 : 0) + (k.shot ? 1 : 0)));
+      }
     }
   }
 }
@@ -648,6 +659,29 @@ TEST(WingTurretTurretBurst, ThreeWavesOfTurretAndClosingBursts) {
   EXPECT_EQ(t.Shots(turret_b[turret_b.size() - 1]).back()[3], -16 + 12);
   // The target player flips between the waves (twice).
   EXPECT_EQ(t.Peek<uint32_t>(o + 8), 0u);
+}
+
+// The first volley of a burst snaps both turret angles to the aim; later
+// volleys turn them toward it by at most 2 units.
+TEST(WingTurretTurretBurst, TurretAimSnapsOnTheFirstVolleyThenTurnsByTwo) {
+  const int32_t aim_a = Aim(kTurretAX, kTurretAY), aim_b = Aim(kTurretBX, kTurretBY);
+  const struct {
+    int32_t volleys_left, angle_a, angle_b, want_a, want_b;
+  } cases[] = {{2, aim_a + 40, aim_b - 40, aim_a, aim_b}, {1, aim_a + 40, aim_b - 40, aim_a + 38, aim_b - 38}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.volleys_left);
+    WingTurretTest t;
+    const uint32_t handle = t.Start(sym::TurretBurstStarter);
+    t.SetBlock(handle, 0, 0);
+    t.SetBlock(handle, 16, k.volleys_left);
+    t.SetBlock(handle, 40, k.angle_a);
+    t.SetBlock(handle, 44, k.angle_b);
+    t.Run(handle);
+    EXPECT_EQ(t.BlockWord(handle, 40), k.want_a);
+    EXPECT_EQ(t.BlockWord(handle, 44), k.want_b);
+    // Turret B fires (four bursts left) on its turned angle.
+    EXPECT_EQ(t.Shots(1).back()[4], static_cast<uint16_t>(k.want_b));
+  }
 }
 
 // ---- the mirror sweep ---------------------------------------------------------
