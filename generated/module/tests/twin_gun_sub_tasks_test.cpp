@@ -649,71 +649,123 @@ TEST(EscalatingVolleyGun, FirstLineVolleyFromEachLibrarysGunPoint) {
 // The aimed ellipse's spawn points and its aim point, with and without a
 // target (without one the target is the gun point).
 TEST(EscalatingVolleyGun, AimedEllipseAimsNearTheTarget) {
-  for (const bool target : {true, false}) {
-    SCOPED_TRACE(target);
+  // n = 8 (an even parity after the step) aims 95/100 of the way with kind
+  // 18, n = 9 110/100 with kind 58; an odd sweep parity runs the spawn
+  // angles up from 256 - h, the fans leaning to the left; an even one runs
+  // them down from 256 + h, leaning to the right.
+  const struct {
+    bool target;
+    int32_t parity_before, sweep_before, n, k, kind, first_angle, step, lean;
+  } cases[] = {{true, 1, 0, 8, 95, 18, 211, 13, 1},
+               {false, 1, 0, 8, 95, 18, 211, 13, 1},
+               {true, 1, 1, 8, 95, 18, 301, -13, -1},
+               {true, 0, 0, 9, 110, 58, 204, 13, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.target) + " n " + std::to_string(k.n) + " sweep " + std::to_string(k.sweep_before));
     TwinGunTest t;
-    t.has_target_ = target;
+    t.has_target_ = k.target;
     const uint32_t handle = t.Start(sym::StartEllipseFanRing);
     t.SetBlock(handle, 0, 0);
     t.SetBlock(handle, 76, 0);
     t.SetBlock(handle, 44, 8);
-    t.SetBlock(handle, 60, 1);  // even after the step: n = 8
+    t.SetBlock(handle, 60, k.parity_before);
+    t.SetBlock(handle, 64, k.sweep_before);
     t.Run(handle);
     const int32_t gx = GunX(kEllipseGun), gy = GunY(kEllipseGun) + 0x180000;
-    const int32_t tx = target ? kTargetX : gx, ty = target ? kTargetY : gy;
-    const int32_t ax = gx + (tx - gx) * 95 / 100, ay = gy + 0x100000 + 95 * (ty - gy - 0x100000) / 100;
+    const int32_t tx = k.target ? kTargetX : gx, ty = k.target ? kTargetY : gy;
+    const int32_t ax = gx + (tx - gx) * k.k / 100, ay = gy + 0x100000 + k.k * (ty - gy - 0x100000) / 100;
     const std::vector<Args> steps = t.Steps();
-    ASSERT_EQ(steps.size(), 8u);
-    // An odd sweep parity: from 256 - 45 up by 13.
-    for (int32_t i = 0; i < 8; ++i) {
-      const int32_t angle = 211 + 13 * i;
+    ASSERT_EQ(steps.size(), static_cast<size_t>(k.n));
+    for (int32_t i = 0; i < k.n; ++i) {
+      const int32_t angle = k.first_angle + k.step * i;
       const int32_t ex = gx + 6 * TwinGunTest::Sin(angle) * 256, ey = gy + 0x780000 + 9 * TwinGunTest::Cos(angle) * 256;
       EXPECT_EQ(steps[i], (Args{ax, ay, ex, ey})) << i;
     }
     const std::vector<Shot> shots = t.Shots(1);
-    ASSERT_EQ(shots.size(), 24u);
+    ASSERT_EQ(shots.size(), static_cast<size_t>(3 * k.n));
     const int32_t b = Direction(ax, ay, shots[0].x, shots[0].y), v = 47 * 95 / 100;
-    EXPECT_EQ(shots[0], t.Expect(1, 18, shots[0].x, shots[0].y, v - 76, b + 12, 2, {1, 9, 16}));
-    EXPECT_EQ(shots[1], t.Expect(1, 18, shots[0].x, shots[0].y, v - 69, b + 6, 2, {1, 9, 16}));
-    EXPECT_EQ(shots[2], t.Expect(1, 18, shots[0].x, shots[0].y, v - 62, b, 2, {1, 9, 16}));
+    EXPECT_EQ(shots[0], t.Expect(1, k.kind, shots[0].x, shots[0].y, v - 76, b + 12 * k.lean, 2, {1, 9, 16}));
+    EXPECT_EQ(shots[1], t.Expect(1, k.kind, shots[0].x, shots[0].y, v - 69, b + 6 * k.lean, 2, {1, 9, 16}));
+    EXPECT_EQ(shots[2], t.Expect(1, k.kind, shots[0].x, shots[0].y, v - 62, b, 2, {1, 9, 16}));
   }
 }
 
 // ---- the spot-cycle volley -----------------------------------------------------
 
 // With order 1 the first burst's volleys come from Q + (24, -14), P - (24,
-// 14), Q, P, Q + (24, -14), P - (24, 14); its end restarts the cycle, opens
-// the part and arms the aimed series (fewer volleys in the fourth
+// 14), Q, P, Q + (24, -14), P - (24, 14); with order 0 from P - (24, 14),
+// Q + (24, -14), P, Q and round again; the burst's end restarts the cycle,
+// opens the part and arms the aimed series (fewer volleys in the fourth
 // character's modules).
 TEST(SpotCycleVolleyBursts, SpotsCycleAndTheBurstEnds) {
-  for (const BuildDescriptor* build : {&kSelaNormalBuild, &kAmbrelNormalBuild}) {
-    SCOPED_TRACE(build->library);
-    TwinGunTest t(*build);
-    const uint32_t handle = t.Start(sym::StartFourPointFan);
-    t.SetBlock(handle, 80, 1);
-    const int32_t dx = 0x180000, dy = 0xE0000;
-    const std::pair<uint32_t, std::pair<int32_t, int32_t>> spots[] = {
-        {kQ, {dx, -dy}}, {kP, {-dx, -dy}}, {kQ, {0, 0}}, {kP, {0, 0}}, {kQ, {dx, -dy}}, {kP, {-dx, -dy}}};
-    const int volleys = Ambrel(*build) ? 3 : 6;
-    for (int v = 0; v < volleys; ++v) {
-      const int frame = 97 + 77 * v;
-      while (t.frame_ < frame) t.Run(handle);
-      std::vector<Shot> fans;
-      for (const Shot& s : t.Shots(frame)) {
-        if (s.kind == 61) fans.push_back(s);
+  const int32_t dx = 0x180000, dy = 0xE0000;
+  using Spot = std::pair<uint32_t, std::pair<int32_t, int32_t>>;
+  const std::pair<int32_t, std::vector<Spot>> orders[] = {
+      {1, {{kQ, {dx, -dy}}, {kP, {-dx, -dy}}, {kQ, {0, 0}}, {kP, {0, 0}}, {kQ, {dx, -dy}}, {kP, {-dx, -dy}}}},
+      {0, {{kP, {-dx, -dy}}, {kQ, {dx, -dy}}, {kP, {0, 0}}, {kQ, {0, 0}}, {kP, {-dx, -dy}}, {kQ, {dx, -dy}}}}};
+  for (const auto& [order, spots] : orders) {
+    for (const BuildDescriptor* build : {&kSelaNormalBuild, &kAmbrelNormalBuild}) {
+      SCOPED_TRACE(std::string(build->library) + " order " + std::to_string(order));
+      TwinGunTest t(*build);
+      const uint32_t handle = t.Start(sym::StartFourPointFan);
+      t.SetBlock(handle, 80, order);
+      const int volleys = Ambrel(*build) ? 3 : 6;
+      for (int v = 0; v < volleys; ++v) {
+        const int frame = 97 + 77 * v;
+        while (t.frame_ < frame) t.Run(handle);
+        std::vector<Shot> fans;
+        for (const Shot& s : t.Shots(frame)) {
+          if (s.kind == 61) fans.push_back(s);
+        }
+        const auto& [gun, d] = spots[v];
+        const int32_t x = GunX(gun) + d.first, y = GunY(gun) + d.second;
+        EXPECT_EQ(fans, (std::vector<Shot>{t.Expect(frame, 61, x, y, -34, Aim(x, y), 2, {0, 7, 12, 4, 2}),
+                                           t.Expect(frame, 61, x, y, -42, Aim(x, y), 2, {0, 6, 18, 4, 2})}))
+            << "volley " << v;
       }
-      const auto& [gun, d] = spots[v];
-      const int32_t x = GunX(gun) + d.first, y = GunY(gun) + d.second;
-      EXPECT_EQ(fans, (std::vector<Shot>{t.Expect(frame, 61, x, y, -34, Aim(x, y), 2, {0, 7, 12, 4, 2}),
-                                         t.Expect(frame, 61, x, y, -42, Aim(x, y), 2, {0, 6, 18, 4, 2})}))
-          << "volley " << v;
+      EXPECT_EQ(t.Animations(), std::vector<uint32_t>{t.Addr(sym::PartModeOneStarter)});
+      EXPECT_EQ(t.BlockWord(handle, 112), 0);
+      EXPECT_EQ(t.BlockWord(handle, 120), Ambrel(*build) ? 3 : 7);
+      EXPECT_EQ(t.BlockWord(handle, 20), 31);  // armed at 32 and counted in the same frame
+      EXPECT_EQ(t.BlockWord(handle, 100), 128);
     }
-    EXPECT_EQ(t.Animations(), std::vector<uint32_t>{t.Addr(sym::PartModeOneStarter)});
-    EXPECT_EQ(t.BlockWord(handle, 112), 0);
-    EXPECT_EQ(t.BlockWord(handle, 120), Ambrel(*build) ? 3 : 7);
-    EXPECT_EQ(t.BlockWord(handle, 20), 31);  // armed at 32 and counted in the same frame
-    EXPECT_EQ(t.BlockWord(handle, 100), 128);
   }
+}
+
+// The sweep: every fourth frame six fans from beside P and Q, 24 either
+// side of the centre and spreading by 8 and 16; every second sweep the
+// centre turns toward the aim from the body by at most 2, the next sweep
+// waits 17 frames and the speed is reloaded.
+TEST(SpotCycleVolleySweep, SixFansThenTheCentreTurns) {
+  TwinGunTest t;
+  const uint32_t handle = t.Start(sym::StartFourPointFan);
+  const int32_t dx = 0x180000, dy = 0xE0000;
+  const auto q = [](int32_t ox, int32_t oy) { return std::pair{GunX(kQ) + ox, GunY(kQ) + oy}; };
+  const auto p = [](int32_t ox, int32_t oy) { return std::pair{GunX(kP) + ox, GunY(kP) + oy}; };
+  const auto fans = [&](int frame, int32_t speed) {
+    const std::pair<std::pair<int32_t, int32_t>, int32_t> at[] = {
+        {p(-dx, -dy), 232}, {q(dx, -dy), 280}, {p(0, 0), 224}, {q(0, 0), 288}, {p(dx, dy), 216}, {q(-dx, dy), 296}};
+    std::vector<Shot> out;
+    for (const auto& [xy, angle] : at) {
+      out.push_back(t.Expect(frame, 15, xy.first, xy.second, speed, angle, 2, {0, 7, 36}));
+    }
+    return out;
+  };
+  for (int f = 0; f < 17; ++f) t.Run(handle);
+  EXPECT_TRUE(t.Shots(16).empty());
+  EXPECT_EQ(t.Shots(17), fans(17, -33));
+  EXPECT_EQ(t.BlockWord(handle, 12), 0);
+  EXPECT_EQ(t.BlockWord(handle, 0), 3);
+  // The second sweep re-aims.
+  t.SetBlock(handle, 88, -20);
+  while (t.frame_ < 21) t.Run(handle);
+  EXPECT_EQ(t.Shots(21), fans(21, -20));
+  const int32_t aim = Aim(group1a_volley_tests::kWorkX, group1a_volley_tests::kWorkY);
+  const int32_t diff = ((aim - 256 + 256) & 511) - 256;
+  EXPECT_EQ(t.BlockWord(handle, 60), 256 + std::clamp(diff, -2, 2));
+  EXPECT_EQ(t.BlockWord(handle, 0), 16);
+  EXPECT_EQ(t.BlockWord(handle, 12), 1);
+  EXPECT_EQ(t.BlockWord(handle, 88), -33);
 }
 
 // The whole task: two aimed series of ten fans, speeds -14 up to -5, counts
