@@ -585,6 +585,27 @@ TEST(TwinRingSpinRings, FirstVolleyOnFrame65) {
   EXPECT_EQ(t.BlockWord(handle, 48), (b + turn) & 511);
 }
 
+// In phase B the rings turn one unit a volley against phase A's turn, and
+// the ring clock waits the library's phase-B interval.
+TEST(TwinRingSpinRings, PhaseBRingsTurnOneUnitAgainstPhaseA) {
+  for (const BuildDescriptor* build : {&kSelaNormalBuild, &kAmbrelNormalBuild}) {
+    for (const int32_t turn : {-5, 5, 0}) {
+      SCOPED_TRACE(std::string(build->library) + " turn " + std::to_string(turn));
+      TwinGunTest t(*build);
+      const uint32_t handle = t.Start(sym::StartSpiralPairBurst);
+      const std::pair<uint32_t, int32_t> set[] = {{4, 1},    {8, 0},    {16, 51}, {28, turn},
+                                                  {52, 100}, {48, 200}, {56, 100}};
+      for (const auto& [o, v] : set) t.SetBlock(handle, o, v);
+      t.Run(handle);
+      const int32_t g = turn <= 0 ? 1 : -1;
+      EXPECT_EQ(t.BlockWord(handle, 52), 100 + g);
+      EXPECT_EQ(t.BlockWord(handle, 48), 200 - g);
+      EXPECT_EQ(t.BlockWord(handle, 16), 50);
+      EXPECT_EQ(t.BlockWord(handle, 8), Ambrel(*build) ? 4 : 3);
+    }
+  }
+}
+
 // The whole pattern in each library: phase-B fan volleys two frames apart
 // (73 in the first phase B, 81 in the second), the last ending the task;
 // the fourth character's modules run one cycle with wider fans whose speed
