@@ -498,6 +498,56 @@ TEST(CrossingFanSprayEnd, SpraySpokes) {
   EXPECT_EQ(t.Shots(1), want);
 }
 
+// A wave's first volley aims both fans, moved apart by the offset; the
+// later ones swing them a unit a volley the opposite ways, faster each time.
+TEST(CrossingFanSprayEnd, FansAimedAtTheWavesFirstVolleyThenSwung) {
+  TwinGunTest t;
+  const uint32_t handle = t.Start(sym::StartAimedPairWheel);
+  const std::pair<uint32_t, int32_t> set[] = {{0, 0}, {56, 100}, {52, 4}, {48, -1}, {44, 3}};
+  for (const auto& [o, v] : set) t.SetBlock(handle, o, v);
+  t.Run(handle);
+  const int32_t aim_b = Aim(GunX(kGunB), GunY(kGunB)) - 4, aim_a = Aim(GunX(kGunA), GunY(kGunA)) + 4;
+  EXPECT_EQ(t.Shots(1), (std::vector<Shot>{t.Expect(1, 61, GunX(kGunB), GunY(kGunB), -10, aim_b, 2, {0, 3, 32}),
+                                           t.Expect(1, 61, GunX(kGunA), GunY(kGunA), -10, aim_a, 2, {0, 3, 32})}));
+  EXPECT_EQ(t.BlockWord(handle, 12), 9);
+  t.SetBlock(handle, 0, 0);
+  t.Run(handle);
+  EXPECT_EQ(t.Shots(2), (std::vector<Shot>{t.Expect(2, 61, GunX(kGunB), GunY(kGunB), -8, aim_b - 1, 2, {0, 3, 32}),
+                                           t.Expect(2, 61, GunX(kGunA), GunY(kGunA), -8, aim_a + 1, 2, {0, 3, 32})}));
+}
+
+// The spray's turn moves a unit a spray toward its target; when the
+// retarget countdown runs out a new target of the other sign is drawn (a
+// target of 0 counts as not negative).
+TEST(CrossingFanSprayEnd, SprayTurnMovesTowardADrawnTarget) {
+  const struct {
+    int32_t turn, target, redraw, want_turn;
+    bool drawn;
+    int32_t sign;  // of the drawn target
+  } cases[] = {{3, -3, 0, 2, true, 1}, {-3, 5, 5, -2, false, 0}, {0, 0, 0, 0, true, -1}, {4, 4, 0, 4, true, -1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.turn) + " to " + std::to_string(k.target));
+    TwinGunTest t;
+    const uint32_t handle = t.Start(sym::StartAimedPairWheel);
+    const std::pair<uint32_t, int32_t> set[] = {{56, 0}, {72, 300}, {76, k.turn}, {80, k.target}, {60, k.redraw}};
+    for (const auto& [o, v] : set) t.SetBlock(handle, o, v);
+    t.SetSeed(77);
+    t.Run(handle);
+    EXPECT_EQ(t.BlockWord(handle, 72), (300 + k.turn) & 511);
+    EXPECT_EQ(t.BlockWord(handle, 76), k.want_turn);
+    HostSeed s{77};
+    if (k.drawn) {
+      const int32_t redraw = 20 + static_cast<int32_t>(s.Mod(41)), r = static_cast<int32_t>(s.Mod(11));
+      EXPECT_EQ(t.BlockWord(handle, 60), redraw);
+      EXPECT_EQ(t.BlockWord(handle, 80), k.sign > 0 ? 3 + r : -3 - r);
+    } else {
+      EXPECT_EQ(t.BlockWord(handle, 60), k.redraw - 1);
+      EXPECT_EQ(t.BlockWord(handle, 80), k.target);
+    }
+    EXPECT_EQ(t.Seed(), s.seed);
+  }
+}
+
 // The whole pattern: waves of 11 volleys two frames apart, 33 frames
 // between waves and 97 between cycles of 5, 7 and 9 waves, each cycle a
 // bullet more per fan; the spray every 9 frames from frame 17; the task
