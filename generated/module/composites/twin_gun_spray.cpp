@@ -79,12 +79,15 @@ void Spray(GuestContext& c, gp<ObjectRecord> owner, TwinGunSprayBlock& b, Firing
   if (!CountDown(b.spray_countdown)) return;
   b.spray_countdown = b.spray_interval.get();
   const bool held = PoolNoFire(c);
-  // Near the end only the pairs' lower half-turn fires.
+  // Near the end only the bullets headed into the lower half-turn fire:
+  // each bullet of a pair by its own direction, the second's being the
+  // angle word half a turn round.
   const bool window = LastVolley(b);
   auto pair = [&](FiringPoint gun, int32_t speed, int32_t angle) {
-    const int32_t second = AddWrap(angle, 256);
     if (!window || InLowerHalf(angle)) Bullet(c, owner, held, kSprayKind, gun, speed, angle);
-    if (!window || InLowerHalf(SubWrap(second, 256) & 511)) Bullet(c, owner, held, kSprayKind, gun, speed, second);
+    if (!window || InLowerHalf(SubWrap(angle, 256) & 511)) {
+      Bullet(c, owner, held, kSprayKind, gun, speed, AddWrap(angle, 256));
+    }
   };
   pair(gb, SubWrap(b.b_speed.get(), 16), b.b_angle.get());
   pair(ga, SubWrap(b.a_speed.get(), 16), b.a_angle.get());

@@ -430,28 +430,32 @@ TEST(TwinGunSprayTimeline, StreamsBurstsAndTheFinalFan) {
   }
 }
 
-// Near the end the spray fires only in the lower half-turn; the pair of a
-// gun goes by the first direction.
+// Near the end the spray fires only into the lower half-turn: each bullet
+// of a pair by its own direction (the second's is the angle word half a
+// turn round), so a pair on the edge fires both and any other one of them.
 TEST(TwinGunSprayTimeline, SprayWindowEdges) {
   struct Row {
     int32_t angle;
-    size_t shots;
+    std::vector<int32_t> fired;  // the directions of gun B's bullets
   };
-  for (const Row row : {Row{127, 0}, Row{128, 2}, Row{384, 2}, Row{385, 0}}) {
+  for (const Row& row : {Row{127, {383}}, Row{128, {128, 384}}, Row{384, {384, 640}}, Row{385, {641}},
+                         Row{0, {256}}, Row{256, {256}}}) {
     SCOPED_TRACE(row.angle);
     TwinGunTest t;
     const uint32_t handle = t.Start(sym::StartTwinPointBarrage);
     for (uint32_t o : {76u, 112u, 84u}) t.SetBlock(handle, o, 0);
     t.SetBlock(handle, 0, 0);
     t.SetBlock(handle, 24, row.angle);
-    t.SetBlock(handle, 28, 0);  // gun A's pair stays out
     t.Run(handle);
-    const std::vector<Shot> shots = t.Shots(1);
-    ASSERT_EQ(shots.size(), row.shots);
-    for (size_t i = 0; i < shots.size(); ++i) {
-      EXPECT_EQ(shots[i], t.Expect(1, 46, GunX(kGunB), GunY(kGunB), t.BlockWord(handle, 36) - 16,
-                                   row.angle + 256 * static_cast<int32_t>(i)));
+    std::vector<Shot> shots;
+    for (const Shot& s : t.Shots(1)) {
+      if (s.x == GunX(kGunB)) shots.push_back(s);
     }
+    std::vector<Shot> want;
+    for (const int32_t angle : row.fired) {
+      want.push_back(t.Expect(1, 46, GunX(kGunB), GunY(kGunB), t.BlockWord(handle, 36) - 16, angle));
+    }
+    EXPECT_EQ(shots, want);
   }
 }
 
