@@ -648,6 +648,27 @@ TEST_F(GunPointStepsTest, TheBarragesSegmentEndKeepsItsLimitsAndReversesTheTurns
   EXPECT_EQ(WordAt(sym::RandomSeed), d.seed);
 }
 
+// A segment end of the arc volleys: the next segment's volleys come sooner,
+// faster, denser and closer, each level held at its limit.
+TEST_F(GunPointStepsTest, TheArcsSegmentEndHardensTheNextAndKeepsItsLimits) {
+  const struct {
+    std::vector<std::pair<uint32_t, int32_t>> before, after;
+  } cases[] = {
+      {{{44, 6}, {48, 11}, {68, 3}},
+       {{12, 2}, {40, 25}, {44, 7}, {48, 10}, {68, 2}, {24, 23}, {0, 23}, {20, 4}, {72, 1}}},
+      {{{44, 15}, {48, 13}, {68, 2}}, {{44, 15}, {48, 11}, {68, 2}, {20, 4}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.before[0].second);
+    SetPlayers(true);
+    Start(sym::StartArcVolley);
+    SetBlock({{0, 0}, {12, 0}, {16, 2}, {20, 5}, {24, 24}, {40, 20}, {56, 0}, {72, 1}});
+    for (const auto& [offset, value] : k.before) Poke<int32_t>(block_ + offset, value);
+    Call<uint32_t>(sym::ArcVolleyWorker, owner_, kManager, kHandle);
+    for (const auto& [offset, value] : k.after) EXPECT_EQ(BlockWord(offset), value) << "+" << offset;
+  }
+}
+
 // ---- the arc volley's shapes ----------------------------------------------------
 
 struct ArcShapeRow {
@@ -656,6 +677,7 @@ struct ArcShapeRow {
   int32_t counter;  // +56: even adds a bullet
   bool target;
   size_t bullets;
+  int32_t arc_counter = 0;  // +60: an odd one after the step runs the arc forward
 };
 class ArcShapeTest : public GunPointStepsTest, public ::testing::WithParamInterface<ArcShapeRow> {};
 
@@ -663,7 +685,7 @@ TEST_P(ArcShapeTest, FiresItsShape) {
   const ArcShapeRow& row = GetParam();
   no_target_ = !row.target;
   Start(sym::StartArcVolley);
-  SetBlock({{0, 0}, {12, 5}, {44, 8}, {48, 21}, {56, row.counter}, {60, 0}, {72, row.fan}});
+  SetBlock({{0, 0}, {12, 5}, {44, 8}, {48, 21}, {56, row.counter}, {60, row.arc_counter}, {72, row.fan}});
   log_.clear();
   Call<uint32_t>(sym::ArcVolleyWorker, owner_, kManager, kHandle);
   const int32_t cx = 200 * kPixel, cy = 170 * kPixel + 0x180000;
@@ -692,7 +714,8 @@ TEST_P(ArcShapeTest, FiresItsShape) {
   ASSERT_EQ(aims.size(), row.bullets);
   const int32_t half = n % 2 ? ((n - 1) / 2) * 21 : ((n - 1) * 21) / 2;
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t psi = 256 - half + 21 * i;  // the arc counter turns odd: the arc runs forward
+    const bool forward = row.arc_counter % 2 == 0;  // the step turns the arc counter odd
+    const int32_t psi = forward ? 256 - half + 21 * i : 256 + half - 21 * i;
     const int32_t sx = cx + 1536 * Sin(psi), sy = cy + 0x780000 + 2304 * Cos(psi);
     EXPECT_EQ(aims[i].args, (std::vector<int32_t>{vx, vy, sx, sy}));
     EXPECT_EQ(shots[i].args, (std::vector<int32_t>{19, sx, sy, (80 * 20) / 100 - 51, 77}));
@@ -704,6 +727,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ArcShapeTest,
                                            ArcShapeRow{"FanOfNine", 1, 0, true, 9},
                                            ArcShapeRow{"OddArcBeyondTheTarget", 0, 0, true, 9},
                                            ArcShapeRow{"EvenArcShortOfTheTarget", 0, 1, true, 8},
+                                           ArcShapeRow{"EvenArcCounterRunsTheArcBack", 0, 0, true, 9, 1},
                                            ArcShapeRow{"ArcWithoutTargetClosesOnTheAimPoint", 0, 0, false, 9}),
                          [](const ::testing::TestParamInfo<ArcShapeRow>& info) {
                            return std::string(info.param.name);
