@@ -350,6 +350,21 @@ TEST_F(CommonTwinGunRingSteps, StreamRingsAndPairsAreTheStepsOwnRequests) {
   }
   ExpectOwnerTemplates();
   EXPECT_EQ(Count(sym::FireEnemyBullet) + Count(sym::FireEnemyBulletChecked), 0u);
+  EXPECT_EQ(BlockWord(52), 8);
+
+  // A sweep that starts with +24 turning even opens by k3 the other way
+  // round and steps by -8.
+  requests_.clear();
+  SetBlock({{0, 100}, {32, 0}, {24, 1}, {40, 10}, {44, 10}});
+  Drive(sym::RingSweepWorker, 1);
+  const int32_t k3 = 8 * ((3 * 10) / 8);
+  const std::vector<Request> even = OfKind(58);
+  ASSERT_EQ(even.size(), 2u);
+  EXPECT_EQ(even[0].angle, (aim - k3) & 0xFFFF);
+  EXPECT_EQ(even[1].angle, (aim + k3) & 0xFFFF);
+  EXPECT_EQ(BlockWord(52), -8);
+  EXPECT_EQ(BlockWord(92), (aim + k3 - 8) & 511);
+  EXPECT_EQ(BlockWord(96), (aim - k3 + 8) & 511);
 }
 
 TEST_F(CommonTwinGunRingSteps, RingSizeZeroGivesSpacingZeroAndPairsSpeedUpBy10PerRun) {
