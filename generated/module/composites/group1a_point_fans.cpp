@@ -129,8 +129,13 @@ void FillSixFan(GuestContext& c, SixFanBlock& b) {
   b.fan_count = 5;
   b.fan_step = 16;
   b.fan_speed = -28;
-  b.order = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 1u));
-  b.unread_112 = static_cast<uint8_t>(c.Call<uint32_t>(sym::RandomInt, 1u));
+  // Two draws of 0..1. The base build keeps the first as the point order
+  // and the second in the unread byte; the common build keeps the second in
+  // both.
+  const int32_t first = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 1u));
+  const int32_t second = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 1u));
+  b.order = CommonTwinGunRingSteps() ? second : first;
+  b.unread_112 = static_cast<uint8_t>(second);
   b.unread_72 = 19;
   b.side_speed = -15;
   b.next_side_speed = -15;

@@ -226,6 +226,22 @@ TEST_F(CommonTwinGunRingSteps, StartersWriteTheSetBytesValuesWithTheByteClear) {
   ASSERT_EQ(switched.size(), 2u);
   EXPECT_EQ(switched[0].c, Addr(sym::RingFanWorker));
   EXPECT_EQ(switched[1].c, Addr(sym::RingSweepWorker));
+
+  // The spot fans' starter steps the seed twice and keeps the second draw
+  // as the spot order and in the unread byte (a seed whose two draws
+  // differ).
+  SetWord(sym::RandomSeed, 2);
+  seed = 2;
+  Draw(seed, 1);
+  const int32_t order = Draw(seed, 1);
+  ASSERT_EQ(Start(sym::SpotFanStarter), 1u);
+  const std::vector<std::pair<uint32_t, int32_t>> spot = {
+      {0, 16},  {4, 128}, {8, 36},   {12, 5},  {16, 5},   {20, 0},     {28, 1},  {32, 10},  {36, 7},
+      {40, 12}, {44, 0},  {56, 5},   {60, 16}, {64, -28}, {68, order}, {72, 19}, {76, -15}, {80, -15},
+      {84, 0},  {88, 96}, {92, 192}, {96, 28}, {100, 0},  {104, 0},    {108, 11}};
+  for (const auto& [o, v] : spot) EXPECT_EQ(BlockWord(o), v) << "+" << o;
+  EXPECT_EQ(Peek<uint8_t>(block_ + 112), order);
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed);
 }
 
 TEST_F(CommonTwinGunRingSteps, StarterWithoutABlockEndsItsTaskAndWritesNothing) {
