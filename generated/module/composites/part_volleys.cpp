@@ -213,6 +213,8 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   b.shots_left = SubWrap(b.shots_left.get(), 1);
   if (b.shots_left.get() > 0) return 1;
   b.shots_left = 0;
+  // The alternate fans slow by 2 a volley; the base library's pair C, which
+  // has no alternate fan, leaves the word as it is.
   if (member == Member::kA || member == Member::kCommonC) b.correction = AddWrap(b.correction.get(), 2);
   if (member == Member::kB) ClosingShot(c, owner, b, shot);
   b.volleys_left = SubWrap(b.volleys_left.get(), 1);
