@@ -113,6 +113,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .spawn_load_limit = true,
     .sprite_effect_pool_size = 512,
+    .sprite_effect_x_steers_by_y = true,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = 0,
 

@@ -1462,6 +1462,10 @@ struct BuildDescriptor {
   // The effect and sprite effect pools.
   bool spawn_load_limit;                // the effect spawns are refused under the load limit
   uint32_t sprite_effect_pool_size;     // records of the sprite effect pool
+  // The first character's normal module steers a sprite effect's x velocity
+  // toward its lane's y target; the lane's x target only switches the step
+  // on. The others steer it toward the x target.
+  bool sprite_effect_x_steers_by_y = false;
   int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
   int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
 

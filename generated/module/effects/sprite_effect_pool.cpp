@@ -28,10 +28,10 @@ void ResetManagerA(GuestContext& c, uint32_t stage_block) {
   ring.Reset(records, kSpriteEffectSize);
 }
 
-// One step of a velocity toward its target; a target of 0 leaves it, and
-// from the target itself it steps down.
-int32_t Steer(int32_t velocity, int32_t target) {
-  if (target == 0) return velocity;
+// One step of a velocity toward its target, taken while `enable` is not
+// 0; from the target itself it steps down.
+int32_t Steer(int32_t velocity, int32_t enable, int32_t target) {
+  if (enable == 0) return velocity;
   return target > velocity ? AddWrap(velocity, kSteerStep) : SubWrap(velocity, kSteerStep);
 }
 
@@ -67,8 +67,8 @@ void UpdateSpriteEffects(GuestContext& c) {
         // Only the four lanes steer: a lane number past them steers nothing.
         const int32_t lane = s->lane;
         if (lane >= 0 && lane < static_cast<int32_t>(kSteeringLanes)) {
-          s->vy = Steer(s->vy, lane_vy[lane]);
-          s->vx = Steer(s->vx, lane_vx[lane]);
+          s->vy = Steer(s->vy, lane_vy[lane], lane_vy[lane]);
+          s->vx = Steer(s->vx, lane_vx[lane], Build().sprite_effect_x_steers_by_y ? lane_vy[lane] : lane_vx[lane]);
         }
 
         if (c.Call<uint32_t>(row.step.get(), record) != 0) return;

@@ -118,10 +118,13 @@ TEST_F(SpriteEffectPoolTest, TalliesTheLiveCountEveryFrame) {
 
 // Drift and steering lanes, by library: the drift words as the effect
 // pool's; the lanes' target pairs at +240 + 8n, 4 bytes lower in the second
-// to fourth characters' modules.
+// to fourth characters' modules. The first character's normal module steers
+// the x velocity toward the lane's y target (the x target only switches the
+// step on).
 struct SteeringRow {
   const BuildDescriptor* build;
   uint32_t drift_selected, drift_unselected, lanes;
+  bool x_by_y = false;
 };
 
 class SpriteEffectSteeringTest : public SpriteEffectPoolTest, public ::testing::WithParamInterface<SteeringRow> {
@@ -145,17 +148,18 @@ TEST_P(SpriteEffectSteeringTest, MovesByVelocityAndDriftThenSteersTowardTheLane)
   struct Case {
     int32_t lane, vx, vy;
     int32_t vx_after, vy_after;
+    int32_t vx_after_by_y;  // where the x step compares with the y target
   };
   const Case cases[] = {
-      {-1, 10, 20, 10, 20},                    // no lane
-      {0, 10, 20, 10 + kStep, 20 + kStep},     // targets above
-      {1, 10, 20, 10, 20},                     // zero targets steer nothing
-      {2, 10, 20, 10 + kStep, 20},             // only vx has a target
-      {2, 100, 20, 100 - kStep, 20},           // at the target it steps down
-      {3, 10, 1000, 10 - kStep, 1000 - kStep},
-      {4, 10, 20, 10, 20},                     // past the four lanes: nothing
-      {0x7FFFFFFF, 10, 20, 10, 20},
-      {-2, 10, 20, 10, 20},
+      {-1, 10, 20, 10, 20, 10},                             // no lane
+      {0, 10, 20, 10 + kStep, 20 + kStep, 10 + kStep},      // targets above
+      {1, 10, 20, 10, 20, 10},                              // zero targets steer nothing
+      {2, 10, 20, 10 + kStep, 20, 10 - kStep},              // only vx has a target
+      {2, 100, 20, 100 - kStep, 20, 100 - kStep},           // at the target it steps down
+      {3, 10, 1000, 10 - kStep, 1000 - kStep, 10 + kStep},  // the y target lies above
+      {4, 10, 20, 10, 20, 10},                              // past the four lanes: nothing
+      {0x7FFFFFFF, 10, 20, 10, 20, 10},
+      {-2, 10, 20, 10, 20, 10},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.lane);
@@ -168,7 +172,7 @@ TEST_P(SpriteEffectSteeringTest, MovesByVelocityAndDriftThenSteersTowardTheLane)
     Call(sym::UpdateSpriteEffects);
     EXPECT_EQ(Peek<int32_t>(s + 16), Px(50) + k.vx - Px(1));
     EXPECT_EQ(Peek<int32_t>(s + 20), Px(60) + k.vy);
-    EXPECT_EQ(Peek<int32_t>(s + 24), k.vx_after);
+    EXPECT_EQ(Peek<int32_t>(s + 24), row.x_by_y ? k.vx_after_by_y : k.vx_after);
     EXPECT_EQ(Peek<int32_t>(s + 28), k.vy_after);
   }
 
@@ -189,7 +193,7 @@ TEST_P(SpriteEffectSteeringTest, MovesByVelocityAndDriftThenSteersTowardTheLane)
 
 INSTANTIATE_TEST_SUITE_P(Builds, SpriteEffectSteeringTest,
                          ::testing::Values(SteeringRow{&kSelaRuzareraBuild, 212, 216, 240},
-                                           SteeringRow{&kSelaNormalBuild, 212, 216, 240},
+                                           SteeringRow{&kSelaNormalBuild, 212, 216, 240, true},
                                            SteeringRow{&kTamoRuzareraBuild, 208, 212, 236},
                                            SteeringRow{&kTamoNormalBuild, 208, 212, 236},
                                            SteeringRow{&kAmbrelRuzareraBuild, 208, 212, 236},
