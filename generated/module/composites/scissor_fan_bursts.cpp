@@ -80,7 +80,8 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 
     const TrailSegment& segment = StepSegment(owner, n.segment_step);
     const int32_t x = segment.x, y = segment.y;
-    const bool arm_b = b->arm_bit.get() != 0;
+    // An odd arm word fires along arm B, an even one along arm A.
+    const bool arm_b = (b->arm_bit.get() & 1) != 0;
     const int32_t arm = arm_b ? b->arm_b.get() : b->arm_a.get();
     if (n.steps_left.get() != 1) {
       if (players) {

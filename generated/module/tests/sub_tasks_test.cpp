@@ -357,7 +357,7 @@ TEST_F(SubTaskTest, ScissorBurstFiresAlongOneArmAndEndsWithItsSpecialShot) {
     int gap;
     int32_t angle_step;  // of the arm fired along
   };
-  for (const Row& row : std::vector<Row>{{0, true, 2, 6}, {1, true, 2, -6}, {1, false, 12, -6}}) {
+  for (const Row& row : std::vector<Row>{{0, true, 2, 6}, {1, true, 2, -6}, {1, false, 12, -6}, {2, true, 2, 6}}) {
     SCOPED_TRACE(row.arm_bit);
     SCOPED_TRACE(row.players);
     Call<uint32_t>(sym::KillAllTasks30, manager_);
@@ -388,7 +388,7 @@ TEST_F(SubTaskTest, ScissorBurstFiresAlongOneArmAndEndsWithItsSpecialShot) {
               (Args{static_cast<int32_t>(object_), 79, SegX(4), SegY(4), -17, 200 + 7 * row.angle_step, 5, 36}));
     // The template carries the side word and nothing from the stack.
     Args side(18, 0);
-    side[2] = row.arm_bit == 0 ? -1 : 1;
+    side[2] = (row.arm_bit & 1) == 0 ? -1 : 1;
     EXPECT_EQ(Args(last[0].args.begin() + 9, last[0].args.end()), side);
   }
 }
