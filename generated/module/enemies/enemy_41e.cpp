@@ -196,7 +196,10 @@ void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork&
   for (const Enemy41EDebris& d : kEnemy41EDebris) {
     SetSpawnPosition(c, AddWrap(x, d.dx), AddWrap(y, d.dy));
     if (d.words != 0) {
-      words.number = d.words;
+      // The last piece's two words: the base routine sets both to 6; the
+      // first character's normal module's own routine puts the piece's
+      // layer in the first. Each routine keeps its own rule.
+      words.number = link == DebrisLink::kCommon ? static_cast<uint32_t>(AddWrap(layer, d.layer)) : d.words;
       words.kind = d.words;
     }
     const gp<DelayedEffectRecord> piece(c.Call<uint32_t>(sym::SpawnDelayedEffect, d.kind, AddWrap(layer, d.layer)));

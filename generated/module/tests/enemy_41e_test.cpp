@@ -1040,6 +1040,11 @@ TEST_F(SegmentedEnemyOwnHitTest, DestructionPaysLinksAndExplodes) {
   EXPECT_EQ((std::vector<uint64_t>(effect[0].r, effect[0].r + 3)), (std::vector<uint64_t>{0, 125, 0}));
   EXPECT_EQ(effect_spawns_.back().number_word, 125u);
   EXPECT_EQ(effect_spawns_.back().kind_word, 0u);
+  // The last piece's words: its layer, then 6.
+  ASSERT_EQ(effect_spawns_.size(), 11u);
+  EXPECT_EQ(effect_spawns_[9].kind, 6u);
+  EXPECT_EQ(effect_spawns_[9].number_word, static_cast<uint32_t>(kL - 1));
+  EXPECT_EQ(effect_spawns_[9].kind_word, 6u);
   EXPECT_EQ(CalledAddresses().back(), Addr(sym::EnlistObject));
 
   Init();
