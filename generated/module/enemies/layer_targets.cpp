@@ -155,6 +155,8 @@ void Unit29XGInit(GuestContext& c, gp<ObjectRecord> object) {
   w->hit_entry = TakeHitEntry(c, object, sym::Unit29XG_OnHit, boxes, {right, left, 156, 0});
   w->hit_entry_b = TakeShadowEntry(c, object, boxes, {right, left, 156, -8});
   w->hit_points = 12288;
+  w->start_words[0] = 1;
+  w->start_words[1] = 1;
   SetClassRoutines(c, object, sym::Unit29XG_Update, sym::Unit29XG_Draw, sym::Unit29XG_Release);
 }
 
@@ -162,7 +164,7 @@ void Unit29XHInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XHWork> w = SetUpTarget<Unit29XHWork>(c, object, sym::Unit29XH_Init, sym::Unit29XH_OnHit, 6144,
                                                            {140, 32, 136, 24}, {140, 32, 136, 16});
   if (!w) return;
-  w->start_word = 1;
+  object->draw_order = 110;
   // Late in the stage the target stays for a window of the clock that its
   // spawn word names; an unknown word leaves the limit at 0, and the
   // target goes with its first update.
@@ -187,6 +189,7 @@ void Unit29XJInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XJWork> w = SetUpTarget<Unit29XJWork>(c, object, sym::Unit29XJ_Init, sym::Unit29XJ_OnHit, 14336,
                                                            {136, 32, 72, 24}, {136, 32, 72, 24});
   if (!w) return;
+  object->draw_order = 82;
   if (LateClock(object)) w->clock_limit_on = 1;
   SetClassRoutines(c, object, sym::Unit29XJ_Update, sym::Unit29XJ_Draw, sym::Unit29XJ_Release);
 }
@@ -195,6 +198,7 @@ void Unit29XKInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XKWork> w = SetUpTarget<Unit29XKWork>(c, object, sym::Unit29XK_Init, sym::Unit29XK_OnHit, 8192,
                                                            {112, 18, 160, 48}, {112, 0, 100, 48});
   if (!w) return;
+  object->draw_order = 82;
   w->open_set = object->spawn_word_b;
   if (LateClock(object)) w->clock_limit_on = 1;
   SetClassRoutines(c, object, sym::Unit29XK_Update, sym::Unit29XK_Draw, sym::Unit29XK_Release);

@@ -96,7 +96,9 @@ XRT_CHECK_SIZE(Unit29XFWork, 164);
 struct Unit29XGWork {
   be<uint32_t> owner;
   be<int32_t> pos_x, pos_y;
-  uint8_t unused_12[100];
+  uint8_t unused_12[8];
+  be<uint32_t> start_words[2];  // both 1 at the start
+  uint8_t unused_28[84];
   be<int32_t> hit_points;
   uint8_t unused_116[4];
   be<int32_t> max_hit_points;
@@ -112,6 +114,7 @@ struct Unit29XGWork {
   be<uint32_t> killer_word;
   be<uint32_t> killer;
 };
+XRT_CHECK_OFFSET(Unit29XGWork, start_words, 20);
 XRT_CHECK_OFFSET(Unit29XGWork, hit_points, 112);
 XRT_CHECK_OFFSET(Unit29XGWork, max_hit_points, 120);
 XRT_CHECK_OFFSET(Unit29XGWork, tint, 124);
@@ -128,8 +131,8 @@ struct Unit29XHWork {
   be<uint32_t> owner;
   be<int32_t> pos_x, pos_y;
   uint8_t unused_12[8];
-  be<uint32_t> start_word;  // 1 at the start
-  uint8_t unused_24[88];
+  be<uint32_t> start_words[2];  // both 1 at the start
+  uint8_t unused_28[84];
   be<int32_t> hit_points;
   uint8_t unused_116[4];
   be<int32_t> max_hit_points;
@@ -146,7 +149,7 @@ struct Unit29XHWork {
   be<uint32_t> killer;
   be<uint32_t> last_window;  // 1 for the window that ends at clock 1,032
 };
-XRT_CHECK_OFFSET(Unit29XHWork, start_word, 20);
+XRT_CHECK_OFFSET(Unit29XHWork, start_words, 20);
 XRT_CHECK_OFFSET(Unit29XHWork, hit_points, 112);
 XRT_CHECK_OFFSET(Unit29XHWork, tint, 124);
 XRT_CHECK_OFFSET(Unit29XHWork, layer, 136);
@@ -311,7 +314,7 @@ XRT_CHECK_SIZE(CoverWork, 36);
 // The opening structure E: three offsets that grow by a pixel a frame once
 // the stage's clock has reached its opening.
 struct Unit29XEWork {
-  uint8_t unused_0[4];
+  be<uint32_t> owner;
   be<int32_t> pos_x, pos_y;
   uint8_t unused_12[8];
   be<uint32_t> start_words[2];  // both 1 at the start

@@ -95,6 +95,7 @@ void Unit29XEInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XEWork> w = TakeLayerWork<Unit29XEWork>(c, object, c.Address(sym::Unit29XE_Init));
   if (!w) return;
   object->draw_order = 108;
+  w->owner = object.address();
   w->pos_x = object->x;
   w->pos_y = object->y;
   w->layer = static_cast<uint32_t>(LayerIndex(object));

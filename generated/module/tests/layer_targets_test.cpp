@@ -23,15 +23,17 @@ struct TargetType {
   uint32_t low_blink;  // 0: the blink is always tested
   bool flash_after;    // the flash shows on the frames counted after the hit
   int32_t start_hit_points;
+  uint32_t draw_layer;  // object +168
+  bool start_words;     // work +20 and +24 start at 1
 };
 
 const TargetType kTypes[] = {
-    {"D", sym::Unit29XD_Init, sym::Unit29XD_Update, sym::Unit29XD_Release, 72, 20, 24, 32, 36, 40, 48, 52, 0, false, 4096},
-    {"F", sym::Unit29XF_Init, sym::Unit29XF_Update, sym::Unit29XF_Release, 164, 140, 116, 124, 128, 132, 144, 148, 0, true, 6144},
-    {"G", sym::Unit29XG_Init, sym::Unit29XG_Update, sym::Unit29XG_Release, 172, 136, 112, 120, 124, 128, 140, 144, 0, true, 12288},
-    {"H", sym::Unit29XH_Init, sym::Unit29XH_Update, sym::Unit29XH_Release, 172, 136, 112, 120, 124, 128, 144, 140, 0, false, 6144},
-    {"J", sym::Unit29XJ_Init, sym::Unit29XJ_Update, sym::Unit29XJ_Release, 168, 136, 112, 120, 124, 128, 140, 144, 108, false, 14336},
-    {"K", sym::Unit29XK_Init, sym::Unit29XK_Update, sym::Unit29XK_Release, 172, 140, 116, 124, 128, 132, 144, 148, 112, false, 8192},
+    {"D", sym::Unit29XD_Init, sym::Unit29XD_Update, sym::Unit29XD_Release, 72, 20, 24, 32, 36, 40, 48, 52, 0, false, 4096, 110, false},
+    {"F", sym::Unit29XF_Init, sym::Unit29XF_Update, sym::Unit29XF_Release, 164, 140, 116, 124, 128, 132, 144, 148, 0, true, 6144, 115, true},
+    {"G", sym::Unit29XG_Init, sym::Unit29XG_Update, sym::Unit29XG_Release, 172, 136, 112, 120, 124, 128, 140, 144, 0, true, 12288, 110, true},
+    {"H", sym::Unit29XH_Init, sym::Unit29XH_Update, sym::Unit29XH_Release, 172, 136, 112, 120, 124, 128, 144, 140, 0, false, 6144, 110, true},
+    {"J", sym::Unit29XJ_Init, sym::Unit29XJ_Update, sym::Unit29XJ_Release, 168, 136, 112, 120, 124, 128, 140, 144, 108, false, 14336, 82, true},
+    {"K", sym::Unit29XK_Init, sym::Unit29XK_Update, sym::Unit29XK_Release, 172, 140, 116, 124, 128, 132, 144, 148, 112, false, 8192, 82, true},
 };
 
 class LayerTargetTest : public LayerTargetsTest {
@@ -43,6 +45,7 @@ class LayerTargetTest : public LayerTargetsTest {
   }
   void Init(const TargetType& t) {
     Poke<uint32_t>(object_ + 2304, 0);
+    Poke<int32_t>(object_ + 168, 130);  // the start routine's draw layer
     Call(t.init, object_);
     work_ = TakenWork();
   }
@@ -62,6 +65,11 @@ TEST_F(LayerTargetTest, InitsTakeTheirWorkAreaEntriesAndSlots) {
     EXPECT_EQ(WorkWord(8), 0x500000u) << t.name;
     EXPECT_EQ(WorkWord(t.layer), 2u) << t.name;
     EXPECT_EQ(static_cast<int32_t>(WorkWord(t.hit_points)), t.start_hit_points) << t.name;
+    EXPECT_EQ(Peek<uint32_t>(object_ + 168), t.draw_layer) << t.name;
+    if (t.start_words) {
+      EXPECT_EQ(WorkWord(20), 1u) << t.name;
+      EXPECT_EQ(WorkWord(24), 1u) << t.name;
+    }
     EXPECT_EQ(WorkWord(t.max_hit_points), 0u) << t.name;
     ASSERT_EQ(entries_.size(), 2u) << t.name;
     const uint32_t hit = WorkWord(t.hit_entry);

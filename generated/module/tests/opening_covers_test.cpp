@@ -61,6 +61,7 @@ TEST_F(CoverTest, InitsOfTheCovers) {
   Init(sym::Unit29XE_Init);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2304 + 16), Addr(sym::Unit29XE_Init));
   EXPECT_EQ(Peek<uint32_t>(object_ + 168), 108u);
+  EXPECT_EQ(WorkWord(0), object_);
   EXPECT_EQ(WorkWord(4), 0x400000u);
   EXPECT_EQ(WorkWord(144), 2u);
   EXPECT_EQ(WorkWord(112), 9u);
