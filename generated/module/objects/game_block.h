@@ -33,10 +33,7 @@ struct GameBlockFixed {
   be<uint32_t> new_game_job;
   be<uint32_t> segment_job;        // no slot may join while it runs
   be<uint32_t> segment_run_job;
-  union {
-    be<uint32_t> play_start_job;
-    uint8_t launch_option;         // the difficulty level's launch option byte (its table's column)
-  };
+  be<uint32_t> play_start_job;
   be<uint32_t> segment_play_job_a;
   be<uint32_t> game_start_job;
   be<uint32_t> stage_play_job;
@@ -108,7 +105,6 @@ XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
 XRT_CHECK_OFFSET(GameBlockFixed, fire_anywhere, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, clear_test_word, 328);
-XRT_CHECK_OFFSET(GameBlockFixed, launch_option, 20);
 XRT_CHECK_OFFSET(GameBlockFixed, level_frames, 112);
 XRT_CHECK_OFFSET(GameBlockFixed, level_base, 116);
 

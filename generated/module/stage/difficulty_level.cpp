@@ -11,6 +11,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_iterators.h"
+#include "generated/module/stage/launch_options.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -113,10 +114,12 @@ void UpdateFixedTopLevel(GuestContext& c) {
   SetLevel(c, level);
 }
 
-// A demo plays at the table's first column, a game at its launch option's.
+// A demo plays at the table's first column, a game at the column of its
+// launch option byte (the one the game block's player-state byte is copied
+// from as the flow resets).
 uint32_t InitBaseLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
-  const uint32_t column = b.sound_hold().get() ? 0 : b->launch_option;
+  const uint32_t column = b.sound_hold().get() ? 0 : Launch(c).player_state;
   const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
   const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns + column);
   b->level_base = static_cast<int32_t>(v);

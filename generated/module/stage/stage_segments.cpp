@@ -221,7 +221,10 @@ void BeginSegmentTransition(GuestContext& c) {
   panel.hold = 0;
   block->flow_word_128 = 0;
   block->sounds_stopped = 1;
-  // The layers hold still until the segment restarts.
+  // The layers hold still until the segment restarts: it is each layer's
+  // hold word that is raised (the segment job clears it as it sets the
+  // layers up again), not the draw priority beside it, which the segment
+  // job rewrites every frame and which would leave the layers moving.
   for (StageLayer& layer : Segment(c).layers) layer.end_flag = 1;
   Word(c, sym::HostRecordMode) = kRecordOff;
   status.recording_values[0] = 0;

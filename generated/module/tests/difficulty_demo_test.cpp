@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/stage/launch_options.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -29,6 +31,11 @@ class DifficultyTest : public ModuleTest {
   uint8_t StatusLevel() { return c_status()->stage_byte; }
   gp<FlowStatusBlock> c_status() { return gp<FlowStatusBlock>(Addr(sym::FlowStatusBlock)); }
   void SetDemo(uint32_t on) { Game().sound_hold() = on; }
+  // The launch option byte that picks the level table's column (the byte
+  // the game block's player-state byte is copied from).
+  void SetLevelColumn(uint8_t column) {
+    Poke<uint8_t>(Addr(sym::LaunchOptions) + offsetof(LaunchOptions, player_state), column);
+  }
 };
 
 struct LevelCase {
@@ -114,7 +121,7 @@ TEST_F(DifficultyTest, ResetStartsFromTheTable) {
   SetWord(sym::LevelTermPlayer1, 8);
   b->mode = 1;
   b->stage = 2;
-  b->launch_option = 2;
+  SetLevelColumn(2);
   SetWord(sym::LevelTable, 123, (1 + 4 * 2) * 4 + 2);
   Call(sym::ResetDifficultyLevel);
   EXPECT_EQ(b->level_frames.get() + WordAt(sym::LevelTermPlayer0) + WordAt(sym::LevelTermPlayer1), 0u);
@@ -133,7 +140,7 @@ TEST_P(LevelInitTest, ADemoPlaysTheFirstColumn) {
   const GameBlock b = Game();
   b->mode = 2;
   b->stage = 1;
-  b->launch_option = 3;
+  SetLevelColumn(3);
   const uint32_t row = 2 + 4 * 1;
   for (uint32_t column = 0; column < 4; ++column) SetWord(sym::LevelTable, 0x1F0 + column, row * 4 + column);
   Call(sym::InitDifficultyLevel, b.address());
