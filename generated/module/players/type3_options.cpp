@@ -90,6 +90,9 @@ constexpr Type3Rules kBaseRules{.charge_top = 82,
                                 .burst_reload = 8,
                                 .hold_shots_low = false,
                                 .owner_block = false};
+// The short charge falls by 1 and keeps a charge of 4 for one frame before
+// it drops to 0 (12, 11, ..., 5, 4, 0): the worked fall holds over the
+// looser wording that a result of 4 already becomes 0.
 constexpr Type3Rules kShortChargeRules{.charge_top = 12,
                                        .charge_fall = 1,
                                        .charge_zero_below = 4,
@@ -533,7 +536,8 @@ void RunActive(GuestContext& c, const SideFrame& f, uint32_t k) {
   }
   history[0].x = e.x.get();
   history[0].y = e.y.get();
-  while (e.ramp_countdown > 0) {
+  // One step of the offset ramp a frame, while it lasts.
+  if (e.ramp_countdown > 0) {
     e.ramp_countdown = static_cast<int16_t>(e.ramp_countdown - 1);
     e.offset_x = AddWrap(e.offset_x.get(), MulWrap(S(c, Angle(e.ramp_angle)), e.ramp_speed));
     e.offset_y = AddWrap(e.offset_y.get(), MulWrap(C(c, Angle(e.ramp_angle)), e.ramp_speed));

@@ -450,6 +450,14 @@ TEST_F(Type3OptionsTest, StartedOptionsAppearThenTurnActiveAndFadedOnesFreeAfter
   EXPECT_EQ(Option(0).offset_x.get(), 0);
   Step();
   EXPECT_EQ(Option(0).state, kOptionActive);
+  // The offset ramp takes one step a frame, sixteen frames long.
+  Option(0).ramp_speed = 2;
+  Option(0).ramp_angle = 128;
+  for (int frame = 1; frame <= 2; ++frame) {
+    Step();
+    EXPECT_EQ(Option(0).ramp_countdown.get(), 16 - frame) << frame;
+    EXPECT_EQ(Option(0).offset_x.get(), SineAt(128) * 2 * frame) << frame;
+  }
 
   Option(1).state = kOptionFading;
   Option(1).ramp_countdown = 0;
