@@ -283,7 +283,10 @@ void FinalBlast(const WreckFrame& f) {
       piece->mark = static_cast<uint32_t>(e.word_148.get());
       piece->value = static_cast<uint32_t>(e.word_100.get());
     }
+    // Every third row also sends a shard off the blast's centre.
     if (i % 3 == 0) {
+      spawn.x = w.x.get();
+      spawn.y = SubWrap(w.y.get(), kBlastRise);
       const gp<DebrisRecord> shard(f.Spawn(kBlastShardType, blast_layer));
       if (shard) shard->link = 0;
       f.Launch(shard.address(), 64, kBlastAngle + f.Random(63));

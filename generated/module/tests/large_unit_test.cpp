@@ -664,6 +664,8 @@ TEST_F(LargeUnitWreckTest, FinalBlastThrowsItsTableAndFlashes) {
         ++blast;
       } else if (l.args[0] == 1) {
         EXPECT_EQ(l.args[1], kL + 4);
+        EXPECT_EQ(l.args[2], kUnitX);
+        EXPECT_EQ(l.args[3], kUnitY - 32 * kPx);
         const gp<DebrisRecord> p(static_cast<uint32_t>(l.args[6]));
         EXPECT_EQ(p->alpha.get(), 80);
         EXPECT_EQ(p->look.get(), 2);
