@@ -121,6 +121,8 @@ void AddTo(uint32_t address, int32_t delta) {
 void ApplyLayerScroll(GuestContext& c, uint32_t layer, uint32_t a, uint32_t b, uint32_t d) {
   const uint32_t steps = c.Address(sym::LayerStepCopy);
   const uint32_t positions = c.Address(sym::LayerPositionCopy);
+  // The pause holds back only the layer's step: the layer position is
+  // taken off the other two words paused or not.
   if (!ModulePaused(c) && a) AddTo(a, gp<be<int32_t>>(steps + 4 * layer)->get());
   if (b) AddTo(b, SubWrap(0, gp<be<int32_t>>(positions + 8 * layer)->get()));
   if (d) AddTo(d, SubWrap(0, gp<be<int32_t>>(positions + 8 * layer + 4)->get()));
