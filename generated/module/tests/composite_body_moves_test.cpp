@@ -371,6 +371,45 @@ TEST_F(CompositeBodyTest, ASeekCloseByTurnsAtOnceOnTheSideOfItsTarget) {
   }
 }
 
+// Far from its target the seek's speed is the whole number of units the
+// distance estimate leaves (the larger difference plus half the smaller),
+// and the lift grows by the speed the frame began with.
+TEST_F(CompositeBodyTest, TheSeekApproachesAtTheDistanceLeftAndLiftsByTheSpeedItHad) {
+  const auto estimate = [](int32_t dx, int32_t dy) {
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    return dx > dy ? dx + dy / 2 : dy + dx / 2;
+  };
+  SetOffset(2 * kUnit);
+  A().x = 0;
+  A().y = 0;
+  A().speed = 5;
+  A().lift = 0;
+  A().lifted = 1;
+  aim_ = 100;
+  Install(sym::StartMainTaskSeekBodyA, {30 * kUnit, 40 * kUnit});
+  Run();
+  EXPECT_EQ(A().speed.get(), 0);
+  EXPECT_EQ(A().heading.get(), 100);
+  ASSERT_FALSE(aims_.empty());
+  EXPECT_EQ(aims_.back().tx, 28 * kUnit);  // the player's offset taken off
+  EXPECT_EQ(aims_.back().ty, 40 * kUnit);
+  EXPECT_EQ(Block()[12].get(), -1);  // left of the middle
+  // The first approach frame starts at rest: 40 + 28 / 2 units to go.
+  aim_ = 120;
+  Run();
+  EXPECT_EQ(Block()[0].get(), 0);
+  EXPECT_EQ(A().x.get(), 0);
+  EXPECT_EQ(A().speed.get(), 54);
+  EXPECT_EQ(A().lift.get(), 0);
+  EXPECT_EQ(A().heading.get(), 120);
+  // The next one moves at 54 first, then takes the new estimate.
+  Run();
+  EXPECT_EQ(A().lift.get(), 54 * 2048);
+  EXPECT_EQ(A().speed.get(), estimate(28 * kUnit - A().x.get(), 40 * kUnit - A().y.get()) >> 16);
+  EXPECT_NE(A().speed.get(), 54);
+}
+
 TEST_F(CompositeBodyTest, TheSeekTurns48TimesOver96FramesThenHopsAndRests) {
   A().x = 120 * kUnit;
   A().y = 50 * kUnit;
