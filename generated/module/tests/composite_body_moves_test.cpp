@@ -616,6 +616,50 @@ TEST_F(CompositeBodyTest, AMoveToWithinEightSlowsDownInTheFrameItTurnsToIt) {
   EXPECT_EQ(aims_.size(), turns);  // no steering while slowing down
 }
 
+// The move-to keeps half its first distance estimate (taken with the 16
+// added to y); once the estimate has come down to it, it slows down in that
+// frame without first speeding up.
+TEST_F(CompositeBodyTest, AMoveToSlowsDownFromHalfItsFirstDistance) {
+  AsBodyB();
+  SetWord(sym::BodyBMoveTimings, 0, 0);
+  SetWord(sym::BodyBMoveTimings, 2, 1);
+  B().x = 0;
+  B().y = 0;
+  B().speed = 12;
+  Install(sym::StartMainTaskMoveToBodyB, {0, 0, 84 * kUnit});
+  Run();
+  EXPECT_EQ(Block()[9].get(), 50 * kUnit);
+  B().y = 40 * kUnit;  // about 60 to go: still speeding up
+  Run();
+  EXPECT_EQ(Block()[0].get(), 0);
+  EXPECT_EQ(B().speed.get(), 14);
+  B().y = 52 * kUnit;  // about 48 to go
+  Run();
+  EXPECT_EQ(Block()[0].get(), 1);
+  EXPECT_EQ(B().speed.get(), 12);
+}
+
+// The wander takes the player's offset off its target only while the
+// body's target frame flag is clear.
+TEST_F(CompositeBodyTest, TheWanderTargetsInTheBodysFrameOnlyWhileItsFlagIsClear) {
+  AsBodyB();
+  SetOffset(40 * kUnit);
+  for (const int32_t flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    B().x = 0;
+    B().y = 0;
+    B().fixed_target = flag;
+    Install(sym::StartMainTaskWanderBodyB, {0});
+    Run();
+    aims_.clear();
+    Run();
+    ASSERT_FALSE(aims_.empty());
+    EXPECT_EQ(aims_.back().tx, flag == 0 ? -40 * kUnit : 0);
+    // Only the flagged body stands on its target and picks the next one.
+    EXPECT_EQ(Block()[11].get(), flag == 0 ? 0 : 48);
+  }
+}
+
 TEST_F(CompositeBodyTest, BodyBsCruiseAndGlideStepTheBodyEveryFrame) {
   AsBodyB();
   for (CodeSymbol routine : {sym::MainTaskCruiseBodyB, sym::MainTaskGlideBodyB}) {
