@@ -63,6 +63,18 @@ class CompositeBodyTest : public ModuleTest {
     B().push_speed = 0;
     B().sub_manager = manager_.address();
   }
+  // Body B, at the origin heading 0 at speed 12, installs a move-to
+  // (0, target_y) on timing entry 0: a step of 2 every frame.
+  void MoveBodyBFromOrigin(int32_t target_y) {
+    AsBodyB();
+    SetWord(sym::BodyBMoveTimings, 0, 0);
+    SetWord(sym::BodyBMoveTimings, 2, 1);
+    B().x = 0;
+    B().y = 0;
+    B().speed = 12;
+    B().heading = 0;
+    Install(sym::StartMainTaskMoveToBodyB, {0, 0, target_y});
+  }
   CompositeBodyA& A() { return *gp<CompositeBodyA>(owner_->work_address.get()); }
   CompositeBodyB& B() { return *gp<CompositeBodyB>(owner_->work_address.get()); }
   uint32_t Area() { return owner_->work_address.get(); }
@@ -598,14 +610,7 @@ TEST_F(CompositeBodyTest, TheMoveToRampsItsSpeedOnItsTimingsPeriod) {
 }
 
 TEST_F(CompositeBodyTest, AMoveToWithinEightSlowsDownInTheFrameItTurnsToIt) {
-  AsBodyB();
-  SetWord(sym::BodyBMoveTimings, 0, 0);
-  SetWord(sym::BodyBMoveTimings, 2, 1);
-  B().x = 0;
-  B().y = 0;
-  B().speed = 12;
-  B().heading = 0;
-  Install(sym::StartMainTaskMoveToBodyB, {0, 0, -10 * kUnit});  // 6 units off once 16 is added
+  MoveBodyBFromOrigin(-10 * kUnit);  // 6 units off once 16 is added
   Run();
   Run();
   EXPECT_EQ(Block()[0].get(), 1);
@@ -620,13 +625,7 @@ TEST_F(CompositeBodyTest, AMoveToWithinEightSlowsDownInTheFrameItTurnsToIt) {
 // added to y); once the estimate has come down to it, it slows down in that
 // frame without first speeding up.
 TEST_F(CompositeBodyTest, AMoveToSlowsDownFromHalfItsFirstDistance) {
-  AsBodyB();
-  SetWord(sym::BodyBMoveTimings, 0, 0);
-  SetWord(sym::BodyBMoveTimings, 2, 1);
-  B().x = 0;
-  B().y = 0;
-  B().speed = 12;
-  Install(sym::StartMainTaskMoveToBodyB, {0, 0, 84 * kUnit});
+  MoveBodyBFromOrigin(84 * kUnit);
   Run();
   EXPECT_EQ(Block()[9].get(), 50 * kUnit);
   B().y = 40 * kUnit;  // about 60 to go: still speeding up
