@@ -203,9 +203,20 @@ TEST_F(CompositeBodyTest, HistoryAgesAndTheListedGroupsSwing) {
     int32_t dx, dy;  // from angle 0 + 8
   };
   const int32_t s = SineOf(8), c = CosOf(8);
-  for (const Row& row : {Row{false, 0, 0, 48 * c}, Row{false, 11, 11 * s, 22 * c}, Row{false, 13, -(46 * s / 4), 23 * c},
-                         Row{false, 15, 0, 0}, Row{true, 10, 56 * s / 6, 28 * c}, Row{true, 23, -24 * s, 48 * c},
-                         Row{true, 36, 0, 0}, Row{true, 7, 0, 0}}) {
+  std::vector<Row> rows = {
+      Row{false, 0, 0, 48 * c},      Row{false, 9, 0, 44 * c},       Row{false, 10, 0, 52 * c},
+      Row{false, 11, 11 * s, 22 * c}, Row{false, 12, -11 * s, 22 * c}, Row{false, 13, -(46 * s / 4), 23 * c},
+      Row{false, 14, 46 * s / 4, 23 * c}, Row{false, 15, 0, 0},      Row{false, 1, 0, 0},
+      Row{true, 8, 14 * s, 56 * c},  Row{true, 9, -14 * s, 56 * c},  Row{true, 10, 56 * s / 6, 28 * c},
+      Row{true, 11, -(56 * s / 6), 28 * c}, Row{true, 12, 0, 48 * c}, Row{true, 13, 0, 48 * c},
+      Row{true, 14, 12 * s, 24 * c}, Row{true, 15, -12 * s, 24 * c},  Row{true, 16, 0, 64 * c},
+      Row{true, 17, 0, 56 * c},      Row{true, 18, 0, 56 * c},        Row{true, 19, 14 * s, 28 * c},
+      Row{true, 20, -14 * s, 28 * c}, Row{true, 21, 0, 48 * c},       Row{true, 36, 0, 0},
+      Row{true, 7, 0, 0}};
+  // The side pairs 22 to 31 swing out and back alike; 32 to 35 only along.
+  for (uint32_t g = 22; g <= 31; ++g) rows.push_back(Row{true, g, (g % 2 == 0 ? 24 : -24) * s, 48 * c});
+  for (uint32_t g = 32; g <= 35; ++g) rows.push_back(Row{true, g, 0, 48 * c});
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.group);
     PartHistory& h = row.body_b ? B().groups[row.group] : A().groups[row.group];
     for (uint32_t f = 0; f < PartHistory::kFrames; ++f) h.frame[f].offset_x = static_cast<int32_t>(f);
