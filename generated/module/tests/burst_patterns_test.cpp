@@ -264,6 +264,18 @@ TEST_P(BurstPatternBuildTest, PatternBDoublesItsReloadOnlyWhereTheBuildReadsTheP
     // burst and 1 from the second on.
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(words[i][2], std::min<uint32_t>(8 + 6 * i, 32));
     EXPECT_EQ(words[0][3], 0u);
+    ASSERT_GE(words.size(), 6u);
+    EXPECT_EQ(words[5][3], 1u);
+    // After a burst this pattern pauses 128 frames before the move home.
+    const int last = FramesOf(sym::StartBurstShotTaskB)[4];
+    int home = 0;
+    for (int f : MoveFrames(4)) {
+      if (f > last) {
+        home = f;
+        break;
+      }
+    }
+    EXPECT_EQ(home - last, 128);
   }
 }
 
