@@ -35,6 +35,9 @@ struct RingWords {
   be<int32_t> frame_countdown, frame_hold, frame, layer;
 };
 static_assert(sizeof(Orb) == 120);
+struct Point3Words {
+  be<int32_t> v[3];  // 16.16
+};
 
 constexpr uint32_t kAway = 77;        // what the direction double gives
 constexpr double kFocal = 0x1F40000;  // 500.0 in 16.16: with K1 = 1 an unturned z = 0 is drawn 1:1
@@ -154,12 +157,18 @@ TEST_F(OrbRingTest, TheRingOpensInSeventyTwoRunsAndClosesInAHundredFortyFour) {
 
 // The projection: with K1 = 1 and K2 = 500.0 (in 16.16) an orb appears at the centre
 // plus its turned offset; a NaN scale gives the most negative offset, and a
-// huge one saturates by the offset's sign.
+// huge one saturates by the offset's sign. The spin turns the offsets about
+// the axis of view, so that they stay at the focal depth.
 TEST_F(OrbRingTest, TheProjectionTruncatesAndSaturates) {
   struct Row {
     const char* name;
     double k1;
-  } rows[] = {{"plain", 1.0}, {"nan", std::numeric_limits<double>::quiet_NaN()}, {"huge", 1e12}};
+    uint32_t spin;
+  } rows[] = {{"plain", 1.0, 0},
+              {"spun", 1.0, 100},
+              {"nan", std::numeric_limits<double>::quiet_NaN(), 0},
+              {"huge", 1e12, 0}};
+  const uint32_t turned = Alloc(2 * sizeof(Point3Words));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetScales(row.k1, kFocal);
@@ -167,15 +176,25 @@ TEST_F(OrbRingTest, TheProjectionTruncatesAndSaturates) {
     R()->centre_x = 100 * kPx;
     R()->centre_y = 50 * kPx;
     R()->radius = 20;
-    R()->spin = 0;
+    R()->spin = row.spin;
+    ClearCalls();
     Motion();
     GuestContext c = Guest();
+    const auto directions = CallsOf(sym::DirectionBetween);
+    ASSERT_EQ(directions.size(), 8u);
     for (uint32_t j = 0; j < 8; ++j) {
       SCOPED_TRACE(j);
       const int32_t ox = 60 * Sine(c, 64 * j), oy = 60 * Sine(c, 64 * j + 128);
       const Orb& orb = R()->orbs[j];
       EXPECT_EQ(orb.offset[0].get(), ox);
       EXPECT_EQ(orb.offset[1].get(), oy);
+      // The offset as the rotation about the axis of view turns it.
+      const gp<Point3Words> from(turned), to(turned + sizeof(Point3Words));
+      from->v[0] = ox;
+      from->v[1] = oy;
+      from->v[2] = 0;
+      Call(sym::RotatePointFma, to.address(), from.address(), row.spin);
+      ASSERT_EQ(to->v[2].get(), 0);
       auto expect = [&](int32_t centre, int32_t v) -> int32_t {
         if (std::isnan(row.k1)) return static_cast<int32_t>(static_cast<uint32_t>(centre) + 0x80000000u);
         if (row.k1 > 1.0) {
@@ -184,8 +203,13 @@ TEST_F(OrbRingTest, TheProjectionTruncatesAndSaturates) {
         }
         return centre + v;
       };
-      EXPECT_EQ(orb.screen_x.get(), expect(100 * kPx, ox));
-      EXPECT_EQ(orb.screen_y.get(), expect(50 * kPx, oy));
+      EXPECT_EQ(orb.screen_x.get(), expect(100 * kPx, to->v[0].get()));
+      EXPECT_EQ(orb.screen_y.get(), expect(50 * kPx, to->v[1].get()));
+      // The direction asked is the one from the centre to the orb.
+      EXPECT_EQ(static_cast<int32_t>(directions[j].r[0]), orb.screen_x.get());
+      EXPECT_EQ(static_cast<int32_t>(directions[j].r[1]), orb.screen_y.get());
+      EXPECT_EQ(static_cast<int32_t>(directions[j].r[2]), 100 * kPx);
+      EXPECT_EQ(static_cast<int32_t>(directions[j].r[3]), 50 * kPx);
       EXPECT_EQ(orb.burst.heading.get(), kAway);
       EXPECT_EQ(orb.shot_a.heading.get(), kAway);
       EXPECT_EQ(orb.shot_b.heading.get(), kAway);
