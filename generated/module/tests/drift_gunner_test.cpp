@@ -264,15 +264,21 @@ TEST_F(GunnerTest, LeavesTheVisibleAreaOnlyAfterHavingBeenInside) {
 }
 
 TEST_F(GunnerTest, MovesAlongItsHeadingCarriedByItsLayerUnlessPaused) {
-  for (const uint32_t paused : {0u, 1u}) {
+  struct Row {
+    uint32_t paused, heading;
+  };
+  // Off the axes the sine goes to x and the cosine to y.
+  for (const Row& row : {Row{0, 128 + 512}, Row{1, 128 + 512}, Row{0, 100 + 512}}) {
+    SCOPED_TRACE(row.heading);
     Init(0);
     SetWorkWord(kSpeed, 3);
-    SetWorkWord(kHeading, 128 + 512);
+    SetWorkWord(kHeading, row.heading);
     SetGameWord(Build().layer_step_words + 4, static_cast<uint32_t>(2 * kPx));
-    SetWord(sym::ModulePauseWord, paused);
+    SetWord(sym::ModulePauseWord, row.paused);
     Update();
-    EXPECT_EQ(Work(kX), 100 * kPx + 3 * SineOf(128) + (paused ? 0 : 2 * kPx));
-    EXPECT_EQ(Work(kY), 120 * kPx + 3 * SineOf(256));
+    const uint32_t a = row.heading & 511;
+    EXPECT_EQ(Work(kX), 100 * kPx + 3 * SineOf(a) + (row.paused ? 0 : 2 * kPx));
+    EXPECT_EQ(Work(kY), 120 * kPx + 3 * SineOf(a + 128));
   }
 }
 
