@@ -21,7 +21,7 @@ constexpr uint32_t kTargetBonusScale = 100;
 constexpr uint32_t kTargetFinalEvent = 1;
 
 // While the game block's word is 0 the fight cannot end.
-bool TargetEndAllowed(const GuestContext& c) { return GameBlock::Current(c)->clear_test_word.get() != 0; }
+bool TargetEndAllowed(const GuestContext& c) { return GameBlock::Current(c).player_choice_mode().get() != 0; }
 
 gp<ObjectRecord> TargetObjectOf(gp<PhasedTargetWork> work) { return gp<ObjectRecord>(work->object); }
 

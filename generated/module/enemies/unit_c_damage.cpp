@@ -24,7 +24,9 @@ const CodeSymbol kUnitCNextPhase[G2AWorkArea::kPhases] = {sym::PhaseOneStarter, 
 const DataSymbol kUnitCPhaseScores[G2AWorkArea::kPhases] = {sym::UnitCPhaseScores1, sym::UnitCPhaseScores2,
                                                           sym::UnitCPhaseScores3};
 
-bool UnitCEndAllowed(const GuestContext& c) { return GameBlock::Current(c)->clear_test_word.get() != 0; }
+// The fight may end while the game block's play mode is not 0; the word
+// lies a word lower in the libraries whose late block words do.
+bool UnitCEndAllowed(const GuestContext& c) { return GameBlock::Current(c).player_choice_mode().get() != 0; }
 
 // The result of an end by damage: the hitter's words (0 without a hitter),
 // also kept in the owner's two hitter words for the debris it links.

@@ -74,7 +74,6 @@ struct GameBlockFixed {
   be<uint32_t> respawn_hold;       // players respawn only while it is 0
   be<uint32_t> play_word_152;      // cleared when play starts
   uint8_t game_owned_156[172];
-  be<uint32_t> clear_test_word;
 };
 XRT_CHECK_OFFSET(GameBlockFixed, segment_job, 12);
 // The game flow's job slots, modes and reset words.
@@ -104,7 +103,6 @@ XRT_CHECK_OFFSET(GameBlockFixed, body_leave_word, 120);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
 XRT_CHECK_OFFSET(GameBlockFixed, fire_anywhere, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
-XRT_CHECK_OFFSET(GameBlockFixed, clear_test_word, 328);
 XRT_CHECK_OFFSET(GameBlockFixed, level_frames, 112);
 XRT_CHECK_OFFSET(GameBlockFixed, level_base, 116);
 
@@ -501,6 +499,9 @@ class GameBlock {
   be<int32_t>& stage_word_176() const { return At(Late(176)); }
   // The play's frame count: the jointed giant's spray waits for it.
   be<int32_t>& play_counter() const { return At(Late(180)); }
+  // The play mode (2 with two players), which is also the word that lets
+  // the phase-based enemies be defeated: while it is 0 a fatal hit leaves
+  // them a little health and their last time limit starts again.
   be<uint32_t>& player_choice_mode() const { return At<uint32_t>(Late(328)); }
   be<uint32_t>& runner_stop_mode() const { return At<uint32_t>(Build().runner_stop_mode_word); }
   be<uint32_t>& runner_stop_hold() const { return At<uint32_t>(Build().runner_stop_hold_word); }

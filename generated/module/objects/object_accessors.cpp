@@ -96,7 +96,7 @@ int32_t GetNegViewY(GuestContext&, gp<ObjectRecord> o) {
 }
 
 uint32_t IsGameBlockWordClear(GuestContext& c) {
-  return GameBlock::Current(c)->clear_test_word.get() == 0 ? 1 : 0;
+  return GameBlock::Current(c).player_choice_mode().get() == 0 ? 1 : 0;
 }
 
 uint32_t ExceedsStageValue(GuestContext& c, int32_t v) {

@@ -72,7 +72,7 @@ class PhasedTargetTest : public EnemyTest {
     for (uint32_t offset : {20u, 160u, 164u, 168u, 176u, 180u, 184u, 196u}) Poke<uint32_t>(attacker_ + offset, 1000 + offset);
     hit_ = Alloc(32);
     Poke<uint32_t>(hit_ + 8, attacker_);
-    SetGameWord(328, 1);  // the fight may end
+    SetGameWord(328 - Build().late_words_shift, 1);  // the fight may end
   }
 
   void SetItem(uint32_t i, std::vector<int32_t> v) {
@@ -435,7 +435,7 @@ class PhasedTargetPhases : public PhasedTargetTest, public ::testing::WithParamI
 
 TEST_P(PhasedTargetPhases, RunsItsTimeline) {
   const PhaseScenario& s = GetParam();
-  SetGameWord(328, s.end_allowed ? 1 : 0);
+  SetGameWord(328 - Build().late_words_shift, s.end_allowed ? 1 : 0);
   SetGameWord(84, 2);  // no chain mode: the bonus counts, the requests go by flag
   SetGameWord(88, 1);  // an early stage
   Init(2);
@@ -535,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, PhasedTargetPhases, testing::ValuesIn(kScena
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhasedTargetTest, ThePhaseTimeRestartsAt300WhileTheFightMayNotEnd) {
-  SetGameWord(328, 0);
+  SetGameWord(328 - Build().late_words_shift, 0);
   Init();
   SetWorkWord(kPhase, 1);
   SetWorkWord(kTime1, 0);

@@ -36,7 +36,10 @@ class UnitCTest : public ModuleTest {
   gp<ObjectRecord> O() { return gp<ObjectRecord>(object_); }
   void SetMode(uint32_t mode) { Poke<uint32_t>(game_block_ + 84, mode); }
   void SetStage(uint32_t stage) { Poke<uint32_t>(game_block_ + 88, stage); }
-  void AllowDefeat(bool allowed) { Poke<uint32_t>(game_block_ + 328, allowed ? 1 : 0); }
+  // The game block's play mode, which lets the fight end while it is not 0.
+  void AllowDefeat(bool allowed) {
+    Poke<uint32_t>(game_block_ + 328 - Build().late_words_shift, allowed ? 1 : 0);
+  }
   // The hitter's chain word and the two words its phase ends hand on, and
   // its early bonus word.
   void SetHitter(uint32_t value, uint32_t bonus, uint32_t word_b, uint32_t word_c) {

@@ -580,6 +580,40 @@ TEST_P(UnitCBuildTest, PhaseEndsKeepTheHittersWordsOfTheLibrary) {
   EXPECT_EQ(O()->free_words[0].get(), 0x62u);
 }
 
+// The play mode word that lets the fight end lies a word lower in the
+// libraries whose late game block words do; the word beside it is not read.
+struct UnitCModeWords {
+  const BuildDescriptor* build;
+  uint32_t mode_word, other_word;  // byte offsets in the game block
+};
+
+TEST_P(UnitCBuildTest, TheFightEndsByThePlayModeWordOfTheLibrary) {
+  static const std::vector<UnitCModeWords> rows = {
+      {&kSelaRuzareraBuild, 328, 324},   {&kSelaNormalBuild, 328, 324},     {&kTamoRuzareraBuild, 324, 328},
+      {&kTamoNormalBuild, 324, 328},     {&kAmbrelRuzareraBuild, 324, 328}, {&kAmbrelNormalBuild, 324, 328},
+      {&kVostikRuzareraBuild, 324, 328}, {&kVostikNormalBuild, 324, 328},
+  };
+  const UnitCModeWords& row = LibraryRow(rows, GetParam());
+  G2AWorkArea& w = *W();
+  w.phase_index = 2;
+  w.main_part.health = 40;
+  const uint32_t shot = Alloc(sizeof(HitRecord));
+  Poke<int32_t>(shot + 4, 60);
+  Poke<uint32_t>(shot + 8, hitter_);
+
+  Poke<uint32_t>(game_block_ + row.mode_word, 0);
+  Poke<uint32_t>(game_block_ + row.other_word, 1);
+  EXPECT_EQ(Call<uint32_t>(sym::UnitHitC, shot, object_), 1u);
+  EXPECT_EQ(w.main_part.health.get(), 512);
+  EXPECT_EQ(w.defeated.get(), 0);
+
+  Poke<uint32_t>(game_block_ + row.mode_word, 1);
+  Poke<uint32_t>(game_block_ + row.other_word, 0);
+  w.main_part.health = 40;
+  EXPECT_EQ(Call<uint32_t>(sym::UnitHitC, shot, object_), 0u);
+  EXPECT_EQ(w.defeated.get(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, UnitCBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
