@@ -27,7 +27,7 @@ bool ApplyBlockSetUpRow(gp<TwinBlock> blocks, uint32_t count, const PartTableEnt
 }
 
 bool MainHitPointsRunOut(GuestContext& c, TwinBlock& main) {
-  if (Word(c, sym::DefeatSwitch) != 0) return true;
+  if (DefeatAllowed(c)) return true;
   main.health = kBlockSpareHitPoints;
   return false;
 }

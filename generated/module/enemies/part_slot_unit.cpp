@@ -142,9 +142,7 @@ void DamagePartSlotBody(GuestContext& c, gp<ObjectRecord> o, gp<PartSlotUnitWork
   if (w->defeated.get() != 0 || body.health.get() <= 0) return;
   if (w->damage_lock.get() == 0) body.health = SubWrap(body.health, w->strongest_damage);
   if (w->defeat_hold.get() != 0 || body.health.get() > 0) return;
-  // The defeat-allowed word is the game block's play mode, the word that
-  // keeps every phase-based enemy alive while it is 0.
-  if (GameBlock::Current(c).player_choice_mode().get() == 0) {
+  if (!DefeatAllowed(c)) {
     body.health = kPartSlotSpareHitPoints;
     return;
   }

@@ -20,9 +20,6 @@ constexpr uint32_t kTargetLateStage = 4;
 constexpr uint32_t kTargetBonusScale = 100;
 constexpr uint32_t kTargetFinalEvent = 1;
 
-// While the game block's word is 0 the fight cannot end.
-bool TargetEndAllowed(const GuestContext& c) { return GameBlock::Current(c).player_choice_mode().get() != 0; }
-
 gp<ObjectRecord> TargetObjectOf(gp<PhasedTargetWork> work) { return gp<ObjectRecord>(work->object); }
 
 // The pair an end by damage hands on: the attacker's chain word, the
@@ -121,7 +118,7 @@ uint32_t PhasedTargetDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord>
     return 1;
   }
   if (w.phase.get() == 1 && core.health <= 0) {
-    if (!TargetEndAllowed(c)) {
+    if (!DefeatAllowed(c)) {
       core.health = kTargetSpareHealth;
       return 1;
     }
@@ -156,7 +153,7 @@ void PhasedTargetTimers(GuestContext& c, gp<PhasedTargetWork> work) {
   if (w.phase.get() != 1 || w.phase_over[1].get() != 0) return;
   w.phase_time[1] = SubWrap(w.phase_time[1], 1);
   if (w.phase_time[1] >= 0) return;
-  if (!TargetEndAllowed(c)) {
+  if (!DefeatAllowed(c)) {
     w.phase_time[1] = kTargetExtraTime;
     return;
   }

@@ -308,7 +308,7 @@ void TriBlockCoreTimers(GuestContext& c, uint32_t work_address) {
     return;
   }
   // The last stage cannot run out while no defeat is allowed.
-  if (Word(c, sym::DefeatSwitch) == 0) {
+  if (!DefeatAllowed(c)) {
     timer = kTriBlockRestartTime;
     return;
   }

@@ -336,7 +336,7 @@ void ThreePhaseCoreTimers(GuestContext& c, uint32_t work_address) {
   if (left >= 0) return;
   // The last phase cannot run out while the defeat switch is 0: its timer
   // starts again.
-  if (phase == 2 && Word(c, sym::DefeatSwitch) == 0) {
+  if (phase == 2 && !DefeatAllowed(c)) {
     w.timers[phase] = kThreePhaseLastTimerRestart;
     return;
   }

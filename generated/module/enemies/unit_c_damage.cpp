@@ -24,10 +24,6 @@ const CodeSymbol kUnitCNextPhase[G2AWorkArea::kPhases] = {sym::PhaseOneStarter, 
 const DataSymbol kUnitCPhaseScores[G2AWorkArea::kPhases] = {sym::UnitCPhaseScores1, sym::UnitCPhaseScores2,
                                                           sym::UnitCPhaseScores3};
 
-// The fight may end while the game block's play mode is not 0; the word
-// lies a word lower in the libraries whose late block words do.
-bool UnitCEndAllowed(const GuestContext& c) { return GameBlock::Current(c).player_choice_mode().get() != 0; }
-
 // The result of an end by damage: the hitter's words (0 without a hitter),
 // also kept in the owner's two hitter words for the debris it links.
 void RecordUnitCHitter(gp<G2AWorkArea> work, RequestPair& result, uint32_t hitter) {
@@ -103,7 +99,7 @@ bool ApplyUnitCDamage(GuestContext& c, gp<G2AWorkArea> work, uint32_t hitter) {
     RecordUnitCHitter(work, w.Tail().phase_results[1], hitter);
     PhaseEndByDamage(c, kUnitCEndPhase1, work, kill);
   } else if (phase == 2 && health <= 0) {
-    if (!UnitCEndAllowed(c)) {
+    if (!DefeatAllowed(c)) {
       w.main_part.health = kUnitCSpareHealth;
       return false;
     }
@@ -152,7 +148,7 @@ uint32_t UnitHitEntryC(GuestContext& c, gp<HitRecord> shot, uint32_t, gp<ObjectR
 void EndUnitCPhaseByTime(GuestContext& c, gp<G2AWorkArea> work, uint32_t phase) {
   G2AWorkArea& w = *work;
   if (phase == 2) {
-    if (!UnitCEndAllowed(c)) {
+    if (!DefeatAllowed(c)) {
       w.Tail().phase_timers[2] = kUnitCExtraTime;
       return;
     }

@@ -716,4 +716,9 @@ class GameBlock {
 // it, not of the block the pointer names.
 inline be<uint32_t>& ControlEnableWord(const GuestContext& c) { return GameBlock::Fixed(c)->flow_word_128; }
 
+// The defeat switch of the enemies that fight in phases or damage blocks:
+// the game block's play mode word. While it is 0 they can't be defeated:
+// their main hit points come back and a timed last phase starts again.
+inline bool DefeatAllowed(const GuestContext& c) { return GameBlock::Current(c).player_choice_mode().get() != 0; }
+
 }  // namespace orvane::module

@@ -50,7 +50,7 @@ class BlockCoreTest : public EnemyTest {
     SetTable(tables.set_ups[2], 0, 20000);
     SetTable(tables.set_ups[3], 0, 10000);
     for (uint32_t m = 0; m < 3; ++m) SetWord(tables.scores, 1000 * (m + 1), m);
-    SetWord(sym::DefeatSwitch, 1);
+    SetDefeatSwitch(1);
     SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
     player_ = PlayerRecord(0);
     for (uint32_t w : {20u, 164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(player_ + w, 0x1000 + w);

@@ -145,6 +145,9 @@ class EnemyTest : public ModuleTest {
   int32_t W(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
   void SetW(uint32_t offset, int32_t value) { SetWorkWord(offset, static_cast<uint32_t>(value)); }
   void SetGameWord(uint32_t offset, uint32_t value) { Poke<uint32_t>(game_block_ + offset, value); }
+  // The game block's play mode word, which lets the phase and block enemies
+  // be defeated while it is not 0.
+  void SetDefeatSwitch(uint32_t value) { SetGameWord(328 - Build().late_words_shift, value); }
   uint32_t PlayerRecord(uint32_t number) { return game_block_ + (number == 0 ? 1452 : 1648); }
 
   uint32_t object_ = 0, work_ = 0, game_block_ = 0;

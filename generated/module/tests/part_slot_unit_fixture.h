@@ -89,13 +89,9 @@ class PartSlotUnitTest : public EnemyTest {
       }
     }
     for (uint32_t m = 0; m < 3; ++m) SetWord(sym::PartSlotDefeatScores, 100000 * (m + 1), m);
-    AllowDefeat(true);
+    SetDefeatSwitch(1);
     UseGameSineTable();
   }
-
-  // The game block's play mode, which lets the unit be defeated while it
-  // is not 0.
-  void AllowDefeat(uint32_t allowed) { SetGameWord(328 - Build().late_words_shift, allowed); }
 
   int32_t CreationX() { return static_cast<int32_t>(WordAt(sym::CreationWords, 0)); }
   int32_t CreationY() { return static_cast<int32_t>(WordAt(sym::CreationWords, 2)); }

@@ -153,7 +153,7 @@ TEST_F(PartSlotUnitTest, TakesTheStrongestBodyHitOncePerFrame) {
   for (const DamageRow& row : rows) {
     SCOPED_TRACE(row.name);
     Init();
-    AllowDefeat(row.allowed);
+    SetDefeatSwitch(row.allowed);
     SetWorkWord(offsetof(PartSlotUnitWork, damage_lock), row.lock);
     SetWorkWord(offsetof(PartSlotUnitWork, defeat_hold), row.hold);
     SetSlotWord(0, kHealth, row.health);

@@ -47,7 +47,7 @@ class TriBlockCoreTest : public BlockCoreTest {
     for (uint32_t n = 0; n < 3; ++n) {
       for (uint32_t m = 0; m < 4; ++m) SetWord(scores[n], 1000 * (n + 1) + m, m);
     }
-    SetWord(sym::DefeatSwitch, 1);
+    SetDefeatSwitch(1);
     bullets_ = Alloc(BulletManager::Size());
     SetWord(sym::BulletManagerPtr, bullets_);
     player_ = PlayerRecord(0);
@@ -370,7 +370,7 @@ TEST_F(TriBlockCoreTest, HitsEndTheStagesAndTheLastDefeats) {
     Init();
     SetWorkWord(kPhase, k.phase);
     SetWorkWord(kChange, k.change);
-    SetWord(sym::DefeatSwitch, k.defeat_switch);
+    SetDefeatSwitch(k.defeat_switch);
     const int32_t end = k.phase < 2 ? static_cast<int32_t>(WorkWord(kEnd1 + 4 * k.phase)) : 0;
     SetHealth(k.health == kAbove ? end + 1 : k.health);
     const size_t signals = CallsOf(sym::StopSlot0AndFlagEntries).size();
@@ -508,7 +508,7 @@ TEST_F(TriBlockCoreTest, StageTimersEndTheStagesWithoutScore) {
     SetWorkWord(kEnded + 4 * k.phase, k.ended);
     SetWorkWord(kTimers + 4 * k.phase, static_cast<uint32_t>(k.timer));
     SetWord(sym::ModulePauseWord, k.paused);
-    SetWord(sym::DefeatSwitch, k.defeat_switch);
+    SetDefeatSwitch(k.defeat_switch);
     const int32_t health = 800000;
     SetHealth(health);
     const size_t signals = CallsOf(sym::StopSlot0AndFlagEntries).size();

@@ -309,7 +309,7 @@ TEST_F(ThreePhaseCoreTest, HitsEndOnePhaseAtATimeAndTheLastOnlyWithTheDefeatSwit
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    SetWord(sym::DefeatSwitch, k.defeat_switch);
+    SetDefeatSwitch(k.defeat_switch);
     SetWord(sym::EnemyDefeatWord, 0);
     CoreInPhase(k.phase, k.health);
     SetCoreWord(kPhaseChange, k.phase_change);
@@ -455,7 +455,7 @@ TEST_F(ThreePhaseCoreTest, TimersEndAPhaseWithoutScoreAndTheLastOnlyWithTheDefea
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    SetWord(sym::DefeatSwitch, k.defeat_switch);
+    SetDefeatSwitch(k.defeat_switch);
     CoreInPhase(k.phase, 400000);
     SetCoreWord(kPhaseOver + 4 * k.phase, k.over);
     SetCoreWord(kTimers + 4 * k.phase, static_cast<uint32_t>(k.timer));

@@ -72,7 +72,7 @@ class ThreePhaseTest : public EnemyTest {
     for (uint32_t p = 0; p < 3; ++p) {
       for (uint32_t m = 0; m < 4; ++m) SetWord(sym::ThreePhaseCoreScores, 1000 * (p + 1) + m, 4 * p + m);
     }
-    SetWord(sym::DefeatSwitch, 1);
+    SetDefeatSwitch(1);
     SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
     SetWord(sym::RandomSeed, 0x1234);
     player_ = PlayerRecord(0);

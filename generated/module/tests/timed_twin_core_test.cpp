@@ -209,7 +209,7 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
     SCOPED_TRACE(k.name);
     Fresh();
     Init();
-    SetWord(sym::DefeatSwitch, k.defeat_switch);
+    SetDefeatSwitch(k.defeat_switch);
     SetWorkWord(Late(kTimeUp), k.time_up);
     SetWorkWord(kBlocked, k.blocked);
     SetWorkWord(kStarted, k.started);
@@ -286,7 +286,7 @@ TEST_F(TimedCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
   // the defeat only the gauge is published.
   SetWorkWord(kBlock0 + kFlashes, 1);
   SetWorkWord(kBlock1 + kFlashes, 1);
-  SetWord(sym::DefeatSwitch, 0);
+  SetDefeatSwitch(0);
   SetWorkWord(kPending, 5);
   Call(sym::TimedCoreUpdate, object_);
   EXPECT_EQ(WorkWord(kBlock0 + kTint), 0xC0C000u);

@@ -219,7 +219,7 @@ TEST_F(TwinBlockCoreTest, HitsFollowTheDefeatRules) {
     SCOPED_TRACE(k.name);
     Fresh();
     Init();
-    SetWord(sym::DefeatSwitch, k.defeat_switch);
+    SetDefeatSwitch(k.defeat_switch);
     SetWorkWord(kLocked, k.locked);
     SetWorkWord(kBlocked, k.blocked);
     SetWorkWord(kStarted, k.started);
