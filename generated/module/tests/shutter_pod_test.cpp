@@ -141,6 +141,22 @@ TEST_F(PodTest, InitSetsUpTheProgrammeOfTheMode) {
   }
 }
 
+// A mode-0 pod whose core is no longer there takes its first aim from its own
+// position instead of the freed core's words.
+TEST_F(PodTest, WithTheCoreGoneTheFirstAimIsTakenFromThePod) {
+  SetParentWord(8, static_cast<uint32_t>(50 * kPx));
+  SetParentWord(12, static_cast<uint32_t>(60 * kPx));
+  FreeParent();
+  aim_ = 222;
+  Init(0, true);
+  const auto aims = CallsOf(sym::AimAtTargetPlayer);
+  ASSERT_EQ(aims.size(), 1u);
+  EXPECT_EQ(aims[0].r[0], object_);
+  EXPECT_EQ(static_cast<int32_t>(aims[0].r[1]), 100 * kPx);
+  EXPECT_EQ(static_cast<int32_t>(aims[0].r[2]), 100 * kPx);
+  EXPECT_EQ(Work(kDir), 222);
+}
+
 // A group handed out with one node gets that node only; with no group the
 // pod keeps none and flies unhit.
 TEST_F(PodTest, ShortChainOrFullListMends) {
