@@ -8,11 +8,6 @@
 #include "generated/default/services/content_task.h"
 
 namespace orvane::main_image {
-namespace {
-
-// The device-data record the content service fills; nothing reads it.
-
-}  // namespace
 
 gp<StorageCheckTask> StorageCheckTaskConstructor(GuestContext& c, gp<StorageCheckTask> task, uint32_t changed_flag) {
   ConstructTaskGroup(c, task.at<TaskGroup>());
