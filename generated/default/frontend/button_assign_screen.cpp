@@ -16,7 +16,7 @@ constexpr int32_t kAssignConfirmed = 5;
 constexpr int32_t kAssignBackedOut = -1;
 
 void CloseAssignPanel(GuestContext& c, gp<ButtonAssignPanel> panel) {
-  if (panel) panel->container.widget.state_routine = c.Address(sym::Widget_ClosingState);
+  if (panel) panel->container.widget.state_routine = c.Address(sym::Widget_FinishStub);
 }
 
 }  // namespace

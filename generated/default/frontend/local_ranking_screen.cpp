@@ -158,7 +158,7 @@ void LocalRankingOnChoice(GuestContext& c, gp<LocalRankingScreen> screen, int32_
   const gp<RankingList> list = screen.at<RankingList>();
   const gp<be<int32_t>> result(list->widget.first);
   if (result) *result = index == -1 ? -1 : list->selected.get();
-  list->widget.state_routine = c.Address(sym::Widget_ClosingState);
+  list->widget.state_routine = c.Address(sym::Widget_FinishStub);
   if (screen->message != 0) {
     c.Call<int32_t>(sym::StateMachineTask_CheckAndAdvance, screen->message.get(), int32_t{0});
     screen->message = 0;

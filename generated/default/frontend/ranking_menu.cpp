@@ -186,7 +186,7 @@ void RankingMenuOnChoice(GuestContext& c, gp<RankingMenu> menu, int32_t status) 
   c.CallVirtual(menu, kWidgetSlotAcknowledgeChoice);
 
   if (status == kRankingMenuBack || item->id == kRankingMenuBack) {
-    menu->container.widget.state_routine = c.Address(sym::Widget_ClosingState);
+    menu->container.widget.state_routine = c.Address(sym::Widget_FinishStub);
     if (const gp<be<int32_t>> result(menu->container.widget.first); result) *result = kRankingMenuBack;
     return;
   }

@@ -131,7 +131,7 @@ void RankingPlayerMenuOnChoice(GuestContext& c, gp<RankingPlayerMenu> menu, int3
       }
     }
   } else {
-    menu->container.widget.state_routine = c.Address(sym::Widget_ClosingState);
+    menu->container.widget.state_routine = c.Address(sym::Widget_FinishStub);
   }
 
   if (const gp<be<int32_t>> result(menu->container.widget.first); result) *result = choice;
@@ -161,7 +161,7 @@ void OnlineRankingOnChoice(GuestContext& c, gp<OnlineRankingScreen> screen, int3
       ReleaseString(c, text);
     }
     if (const gp<be<int32_t>> result(list->widget.first); result) *result = -1;
-    list->widget.state_routine = c.Address(sym::Widget_ClosingState);
+    list->widget.state_routine = c.Address(sym::Widget_FinishStub);
     return;
   }
 

@@ -272,7 +272,7 @@ TEST_F(ButtonAssignTest, ChoicesRestoreCommitOrReport) {
     EXPECT_EQ(ButtonRows(panel), test.slots);
     EXPECT_EQ(Record(1), test.record);
     EXPECT_EQ(Record(0), (std::vector<int32_t>{1, 2, 8, 3}));
-    EXPECT_EQ(State(panel), test.closing ? Addr(sym::Widget_ClosingState) : state);
+    EXPECT_EQ(State(panel), test.closing ? Addr(sym::Widget_FinishStub) : state);
     EXPECT_EQ(events_.front(), "acknowledge");
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ValueText(panel, i), FormatValue(Item(panel, i), 0)) << i;
   }
@@ -431,7 +431,7 @@ TEST_F(ButtonAssignScreenTest, OnlyAConfirmOrABackClosesBothPanelsAndReports) {
     Poke<int32_t>(screen_ + offsetof(ButtonAssignScreen, result), test.result);
     Call(sym::ButtonAssignScreen_WaitForResult, screen_);
 
-    for (const uint32_t panel : panels) EXPECT_EQ(State(panel), test.closes ? Addr(sym::Widget_ClosingState) : panel_state);
+    for (const uint32_t panel : panels) EXPECT_EQ(State(panel), test.closes ? Addr(sym::Widget_FinishStub) : panel_state);
     EXPECT_EQ(ScreenState(), test.closes ? Addr(sym::ButtonAssignScreen_WaitForPanelsGone)
                                          : Addr(sym::ButtonAssignScreen_WaitForResult));
     if (out) {
@@ -449,7 +449,7 @@ TEST_F(ButtonAssignScreenTest, ANullPanelIsSkippedWhenClosing) {
   Poke<uint32_t>(screen_ + offsetof(ButtonAssignScreen, panel0), 0);
   Poke<int32_t>(screen_ + offsetof(ButtonAssignScreen, result), 5);
   Call(sym::ButtonAssignScreen_WaitForResult, screen_);
-  EXPECT_EQ(State(panel1), Addr(sym::Widget_ClosingState));
+  EXPECT_EQ(State(panel1), Addr(sym::Widget_FinishStub));
   EXPECT_EQ(Peek<int32_t>(out), 5);
 }
 

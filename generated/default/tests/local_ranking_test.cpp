@@ -366,12 +366,12 @@ TEST_F(LocalRankingTest, AChoiceReportsTheSlotOrTheRowAndCloses) {
     CodeSymbol state;
   };
   const std::vector<Case> cases = {
-      {"cancel on the kind's list", 0, -1, 3, 0, -1, {"close message 0", "title ''"}, sym::Widget_ClosingState},
-      {"cancel on all kinds", 1, -1, 3, 0, -1, {"close message 0", "title ''"}, sym::Widget_ClosingState},
-      {"the kind's list reports the slot", 0, 3, 3, 1, 57, {"close message 0", "title ''"}, sym::Widget_ClosingState},
+      {"cancel on the kind's list", 0, -1, 3, 0, -1, {"close message 0", "title ''"}, sym::Widget_FinishStub},
+      {"cancel on all kinds", 1, -1, 3, 0, -1, {"close message 0", "title ''"}, sym::Widget_FinishStub},
+      {"the kind's list reports the slot", 0, 3, 3, 1, 57, {"close message 0", "title ''"}, sym::Widget_FinishStub},
       {"a row past the entries reports none", 0, 3, 4, 1, -1, {"close message 0", "title ''"},
-       sym::Widget_ClosingState},
-      {"an empty slot among all", 1, 3, 3, 0, 3, {"close message 0", "acknowledge"}, sym::Widget_ClosingState},
+       sym::Widget_FinishStub},
+      {"an empty slot among all", 1, 3, 3, 0, 3, {"close message 0", "acknowledge"}, sym::Widget_FinishStub},
       {"an occupied slot among all asks", 1, 3, 3, 1, 3, {"close message 0", "prompt task 57"},
        sym::Widget_WaitForChildState},
       {"an unreadable slot among all asks", 1, 3, 3, -1, 3, {"close message 0", "prompt task 57"},
@@ -407,7 +407,7 @@ TEST_F(LocalRankingTest, AChoiceWithoutResultWordOrMessageOnlyCloses) {
   SetOrder(screen, 0, 5);
   Call(sym::LocalRankingScreen_OnChoice, screen, 0);
   EXPECT_THAT(events_, ElementsAre("title ''"));
-  EXPECT_EQ(State(screen), Addr(sym::Widget_ClosingState));
+  EXPECT_EQ(State(screen), Addr(sym::Widget_FinishStub));
 }
 
 TEST_F(LocalRankingTest, WithoutRoomForThePromptTheChoiceStillCloses) {
@@ -421,7 +421,7 @@ TEST_F(LocalRankingTest, WithoutRoomForThePromptTheChoiceStillCloses) {
     Call(sym::LocalRankingScreen_OnChoice, screen, 0);
   }
   EXPECT_THAT(WorkTasks(screen), IsEmpty());
-  EXPECT_EQ(State(screen), Addr(sym::Widget_ClosingState));
+  EXPECT_EQ(State(screen), Addr(sym::Widget_FinishStub));
   EXPECT_EQ(Peek<int32_t>(result), 0);
 }
 
@@ -501,7 +501,7 @@ TEST_F(LocalRankingTest, AScreenOfOneKindLoadsBuildsMovesSwitchesAndReportsTheCh
   EXPECT_EQ(State(screen), Addr(sym::Widget_DecidedState));
   Call(sym::LocalRankingScreen_OnChoice, screen, Word(screen, offsetof(RankingList, selected)));
   EXPECT_EQ(Peek<int32_t>(result), 20) << "the slot of the chosen row";
-  EXPECT_EQ(State(screen), Addr(sym::Widget_ClosingState));
+  EXPECT_EQ(State(screen), Addr(sym::Widget_FinishStub));
 }
 
 }  // namespace

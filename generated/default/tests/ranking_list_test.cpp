@@ -264,7 +264,7 @@ TEST_F(RankingListTest, TheReportGivesTheSelectedRowOrMinusOne) {
     Poke<int32_t>(list + offsetof(RankingList, selected), 3);
     Call(sym::RankingList_ReportAndClose, list, test.status);
     EXPECT_EQ(Peek<int32_t>(result), test.reported);
-    EXPECT_EQ(State(list), Addr(sym::Widget_ClosingState));
+    EXPECT_EQ(State(list), Addr(sym::Widget_FinishStub));
   }
 }
 

@@ -176,7 +176,7 @@ TEST_F(RankingMenuTest, ABackClosesTheMenu) {
     Poke<uint32_t>(menu_ + offsetof(Widget, first), result);
     Poke<int32_t>(Item(menu_, 0) + 28, test.id);
     Decide(test.status);
-    EXPECT_EQ(State(menu_), Addr(sym::Widget_ClosingState));
+    EXPECT_EQ(State(menu_), Addr(sym::Widget_FinishStub));
     if (result) {
       EXPECT_EQ(Peek<int32_t>(result), -1);
     }

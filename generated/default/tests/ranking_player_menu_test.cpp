@@ -224,13 +224,13 @@ TEST_F(RankingPlayerMenuTest, AChoiceShowsTheCardOpensTheContentOrCloses) {
     int32_t result;
   };
   const std::vector<Case> cases = {
-      {"the gamer card", 1, 0, 1, {"menu acknowledges", "gamer card 1 1"}, sym::Widget_ClosingState, true, false, 0},
+      {"the gamer card", 1, 0, 1, {"menu acknowledges", "gamer card 1 1"}, sym::Widget_FinishStub, true, false, 0},
       {"the content", 1, 1, 1,
        {"menu acknowledges", "help -1 0", "widget group of the menu", "content 12 of the entry"},
        sym::Widget_WaitForChildState, false, true, 1},
-      {"content gone meanwhile: nothing", 0, 1, 1, {"menu acknowledges"}, sym::Widget_ClosingState, true, false, 1},
-      {"close", 1, 3, 1, {"menu acknowledges"}, sym::Widget_ClosingState, false, false, 2},
-      {"a cancel on the card", 1, 0, -1, {"menu acknowledges"}, sym::Widget_ClosingState, false, false, -1},
+      {"content gone meanwhile: nothing", 0, 1, 1, {"menu acknowledges"}, sym::Widget_FinishStub, true, false, 1},
+      {"close", 1, 3, 1, {"menu acknowledges"}, sym::Widget_FinishStub, false, false, 2},
+      {"a cancel on the card", 1, 0, -1, {"menu acknowledges"}, sym::Widget_FinishStub, false, false, -1},
   };
   for (const Case& test : cases) {
     for (const bool with_result : {false, true}) {
@@ -314,7 +314,7 @@ TEST_F(RankingPlayerMenuTest, TheScreenOpensTheMenuForTheSelectedEntryOrLeaves) 
       if (event.rfind("privilege", 0) != 0 && event.rfind("help list", 0) != 0) got.push_back(event);
     }
     EXPECT_THAT(got, ElementsAreArray(test.events));
-    EXPECT_EQ(State(screen_), test.leaves ? Addr(sym::Widget_ClosingState) : kInitialState);
+    EXPECT_EQ(State(screen_), test.leaves ? Addr(sym::Widget_FinishStub) : kInitialState);
     EXPECT_EQ(Peek<int32_t>(result), test.leaves ? -1 : 0);
     EXPECT_EQ(Peek<uint32_t>(screen_ + offsetof(OnlineRankingScreen, message)), 0u);
     const std::vector<uint32_t> children = FirstChildren(screen_);

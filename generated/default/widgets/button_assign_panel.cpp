@@ -266,7 +266,7 @@ void ButtonAssignOnChoice(GuestContext& c, gp<ButtonAssignPanel> panel, int32_t 
   } else if (outcome == kConfirmAssignmentRow || outcome == kAssignCancelled) {
     const gp<KeyConfiguration> record = SideRecord(c, panel);
     for (uint32_t i = 0; i < kAssignmentSlots; ++i) record->codes[i] = uint32_t(panel->slots[i].get());
-    panel->container.widget.state_routine = c.Address(sym::Widget_ClosingState);
+    panel->container.widget.state_routine = c.Address(sym::Widget_FinishStub);
   }
 
   if (const gp<be<int32_t>> result(panel->container.widget.first); result) *result = outcome;

@@ -195,7 +195,7 @@ void RankingListSelectionChanged(GuestContext& c, gp<RankingList> list, ByValue<
 void ReportRankingListAndClose(GuestContext& c, gp<RankingList> list, int32_t status) {
   const int32_t value = status == -1 ? -1 : list->selected.get();
   if (const gp<be<int32_t>> result(list->widget.first); result) *result = value;
-  list->widget.state_routine = c.Address(sym::Widget_ClosingState);
+  list->widget.state_routine = c.Address(sym::Widget_FinishStub);
 }
 
 void PlayRankingListActivateSound(GuestContext& c, gp<RankingList>) { PlayMenuSound(c, kSoundActivate); }

@@ -123,6 +123,10 @@ inline constexpr uint32_t kWidgetSlotLoadDefinition = 10;
 inline constexpr uint32_t kWidgetSlotBuild = 11;
 inline constexpr uint32_t kWidgetSlotAppear = 12;
 inline constexpr uint32_t kWidgetSlotIdle = 13;
+// The Finish state is where a menu, a list or a panel closes once it has
+// reported its result: its stub (Widget::FinishStub) is the one they store.
+// Widget::ClosingState, which BeginClose installs and CheckAndAdvance moves
+// on from, forwards to the Idle slot instead and never ends the widget.
 inline constexpr uint32_t kWidgetSlotFinish = 16;
 // The appear and hide motions run over frames 0 to this one.
 inline constexpr int32_t kWidgetMotionLastFrame = 12;
