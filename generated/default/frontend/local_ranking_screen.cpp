@@ -135,7 +135,7 @@ void ChooseLocalRankingStorageDevice(GuestContext& c, gp<LocalRankingScreen> scr
     LocalRankingStorageDeviceChosen(c, screen);
     return;
   }
-  StorageCheckTaskConstructor(c, task, screen.address() + offsetof(LocalRankingScreen, device_changed));
+  c.Call(sym::DeviceChoiceTask_DeviceChoiceTask, task, screen.address() + offsetof(LocalRankingScreen, device_changed));
   StartWork(c, screen, task.at<Task>(), sym::LocalRankingScreen_StorageDeviceChosen);
 }
 

@@ -123,6 +123,8 @@ void RankingPlayerMenuOnChoice(GuestContext& c, gp<RankingPlayerMenu> menu, int3
       if (content) {
         c.Call(sym::WidgetGroup_WidgetGroup, blocker, menu);
         LinkAtTail(SequenceOf(menu.at<TaskGroup>()), blocker);
+        // The content task takes the view first and the entry second, as
+        // the task itself is defined.
         c.Call(sym::EntryContentTask_EntryContentTask, content, uint32_t(menu->view_id.get()), entry.address());
         LinkAtTail(SequenceOf(menu.at<TaskGroup>()), content);
         menu->container.widget.state_routine = c.Address(sym::Widget_WaitForChildState);

@@ -29,6 +29,8 @@ gp<GuestString> PanelTextOf(gp<TextPanel> panel) { return panel.at<GuestString>(
 // The label and the font it draws with; false, with neither, when the heap
 // has no room for both.
 bool MakePanelLabel(GuestContext& c, gp<TextPanel> panel) {
+  // The panel's record has no word for its font scale: the scale is only
+  // worked out here, for the font.
   const float scale = ImageFloat(c, sym::TextPanel_FontScale);
   const gp<TextLabel> label = GuestNew<TextLabel>(c, sizeof(TextLabel));
   const gp<void> font = label ? GuestNew(c, sizeof(Font)) : gp<void>();
