@@ -14,6 +14,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/text_lookup.h"
+#include "generated/default/save/save_container.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/text_widget.h"
 #include "xrt/kit/stack_frame.h"
@@ -24,19 +25,16 @@ namespace {
 
 // The play values the header repeats, by their offsets in the play data.
 constexpr std::array<uint32_t, 6> kHeaderPlayValues = {8, 16, 24, 40, 48, 56};
-constexpr uint32_t kUserNameSize = 16;
 
-// The header's user fields: name and XUID of the active user, when there
-// is one; the local time always.
+// The header's user fields (name and XUID of the active user, when there
+// is one; the local time always) come from the save data's header fill,
+// which also fills a scratch image of a save record that is freed at once.
+// Without room for the scratch image the fill stamps nothing and the
+// fields stay zero.
 void FillBlockUser(GuestContext& c, gp<PlayDataBlockHeader> header) {
-  const uint32_t user = ActiveUser(c);
-  if (user < kNoUser) {
-    c.Import<uint32_t>("XUserGetName", user, header.address() + uint32_t(offsetof(PlayDataBlockHeader, user_name)),
-                       kUserNameSize);
-    const uint32_t xuid = header.address() + uint32_t(offsetof(PlayDataBlockHeader, xuid));
-    if (c.Import<uint32_t>("XUserGetXUID", user, xuid) != 0) header->xuid = 0;
-  }
-  c.Import("GetLocalTime", header.address() + uint32_t(offsetof(PlayDataBlockHeader, local_time)));
+  const uint32_t scratch = GuestNew(c, kSaveRecordSize).address();
+  c.Call(sym::FillSaveHeader, scratch, header);
+  GuestDelete(c, scratch);
 }
 
 gp<OnlineWatchTask> OnlineWatchTaskConstructor(GuestContext& c, gp<OnlineWatchTask> watch, uint32_t owner);
@@ -251,8 +249,13 @@ void CheckOnlineWatch(GuestContext& c, gp<OnlineWatchTask> watch) {
   const gp<PlayResultTask> owner(watch->owner);
   if (!owner || !owner->online_active) return;
 
+  // The online-state test takes the services' system status, as the
+  // online screens' and the ranking menu's watchers hand it; the online
+  // features count as lost without the status or the storage device part.
   const gp<ConsoleServices> services = FrontEndServiceHub(c)->console;
-  const bool lost = c.Call<uint32_t>(sym::SystemVersion_IsSupported, services) != 0 || !services->storage_device.get();
+  const gp<SystemStatus> status = services->status;
+  const bool lost =
+      !status || c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) != 0 || !services->storage_device.get();
   if (!lost) {
     if (ActiveUserSignedIn(c)) watch->seen_online = 1;
     return;

@@ -173,6 +173,8 @@ gp<SaveDataStore> ConstructSaveDataStore(GuestContext& c, gp<SaveDataStore> stor
 
 void ResetSaveDataStore(GuestContext& c) {
   const gp<SaveDataStore> store = TheStore(c);
+  // A store that could not be made (the pointer stays 0) has nothing to
+  // reset.
   if (!store) return;
   std::memset(store->compare_image, 0, kSaveImageSize);
   store->compare_device = 0;
@@ -224,6 +226,7 @@ void TakeCompareImage(GuestContext& c, gp<SaveDataStore> store) {
 // storage device.
 uint32_t HasSaveDataChanges(GuestContext& c) {
   const gp<SaveDataStore> store = TheStore(c);
+  // Without a store nothing counts as changed.
   if (!store) return 0;
   const uint8_t* image = store->compare_image;
   for (const ImagePart& part : LiveBlocks(store)) {

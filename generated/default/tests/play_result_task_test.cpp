@@ -62,8 +62,10 @@ class PlayResultTaskTest : public WidgetClassesTest {
     users_ = Alloc(sizeof(UserState));
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, user_state), users_);
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), Alloc(sizeof(StorageDevice)));
+    Poke<uint32_t>(services_ + offsetof(ConsoleServices, status), Alloc(sizeof(SystemStatus)));
     Poke<uint32_t>(users_ + offsetof(UserState, active_user), 1);
     RegisterRoutine(ThisImage(), sym::SystemVersion_IsSupported, [this](PPCContext& ctx, uint8_t*) {
+      tested_ = uint32_t(ctx.r3);
       ctx.r3 = service_lost_;
     });
   }
@@ -223,6 +225,19 @@ class PlayResultTaskTest : public WidgetClassesTest {
     if (in_parent) LinkAtTail(gp<TaskList>(parent_), gp<Task>(task));
     return task;
   }
+  // A task in the parent whose construction finds no room for its `nth`
+  // allocation: the task, the two row lists' proxies, the block, then the
+  // scratch record of the header fill.
+  uint32_t NewTaskFailingAt(uint32_t nth) {
+    uint32_t task = 0;
+    {
+      xrt::testkit::FailingAllocator fail(nth);
+      task = HeapAlloc(sizeof(PlayResultTask));
+      Call(sym::PlayResultTask_PlayResultTask, task, kCharacter, stage_);
+    }
+    LinkAtTail(gp<TaskList>(parent_), gp<Task>(task));
+    return task;
+  }
   uint32_t Field(uint32_t task, size_t offset) { return Peek<uint32_t>(task + uint32_t(offset)); }
   uint32_t Block(uint32_t task) { return Field(task, offsetof(PlayResultTask, data_block)); }
 
@@ -254,6 +269,7 @@ class PlayResultTaskTest : public WidgetClassesTest {
   uint32_t word_ = 0;
   uint32_t worker_table_ = 0;
   uint32_t service_lost_ = 0;
+  uint32_t tested_ = 0;  // what the online-state test was handed
   uint32_t xuid_error_ = 0;
   uint32_t pack_fails_ = 0;
   uint32_t packed_length_ = kPackedLength;
@@ -468,6 +484,7 @@ TEST_F(PlayResultTaskTest, TheOnlineWatchInterruptsOnlyWhileOnline) {
     uint32_t online_active;
     uint32_t service_lost;
     bool storage_record;
+    bool status_part;
     uint8_t seen_online;
     uint32_t sign_in;
     CodeSymbol state;  // the owner's step after the check
@@ -475,14 +492,17 @@ TEST_F(PlayResultTaskTest, TheOnlineWatchInterruptsOnlyWhileOnline) {
     uint32_t online_after;
   };
   const Case cases[] = {
-      {"offline steps are left alone", 0, 1, true, 1, 0, sym::PlayResultTask_CheckWrite, 1, 0},
-      {"connection lost after being online", 1, 1, true, 1, 0, sym::PlayResultTask_ReportConnectionLost, 1, 0},
-      {"never seen online", 1, 1, true, 0, 0, sym::PlayResultTask_ReportNotSignedIn, 0, 0},
-      {"no storage record counts as lost", 1, 0, false, 1, 0, sym::PlayResultTask_ReportConnectionLost, 1, 0},
-      {"signed in online is noted", 1, 0, true, 0, kSignedInOnline, sym::PlayResultTask_CheckWrite, 1, 1},
-      {"signed out stays unseen", 1, 0, true, 0, 0, sym::PlayResultTask_CheckWrite, 0, 1},
+      {"offline steps are left alone", 0, 1, true, true, 1, 0, sym::PlayResultTask_CheckWrite, 1, 0},
+      {"connection lost after being online", 1, 1, true, true, 1, 0, sym::PlayResultTask_ReportConnectionLost, 1,
+       0},
+      {"never seen online", 1, 1, true, true, 0, 0, sym::PlayResultTask_ReportNotSignedIn, 0, 0},
+      {"no storage record counts as lost", 1, 0, false, true, 1, 0, sym::PlayResultTask_ReportConnectionLost, 1, 0},
+      {"no status part counts as lost", 1, 0, true, false, 1, 0, sym::PlayResultTask_ReportConnectionLost, 1, 0},
+      {"signed in online is noted", 1, 0, true, true, 0, kSignedInOnline, sym::PlayResultTask_CheckWrite, 1, 1},
+      {"signed out stays unseen", 1, 0, true, true, 0, 0, sym::PlayResultTask_CheckWrite, 0, 1},
   };
   const uint32_t storage = Peek<uint32_t>(services_ + offsetof(ConsoleServices, storage_device));
+  const uint32_t status = Peek<uint32_t>(services_ + offsetof(ConsoleServices, status));
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     const uint32_t task = NewTask(false);
@@ -495,8 +515,12 @@ TEST_F(PlayResultTaskTest, TheOnlineWatchInterruptsOnlyWhileOnline) {
     Poke<uint8_t>(watch + offsetof(OnlineWatchTask, seen_online), row.seen_online);
     Poke<uint32_t>(users_ + offsetof(UserState, sign_in) + 4, row.sign_in);
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), row.storage_record ? storage : 0);
+    Poke<uint32_t>(services_ + offsetof(ConsoleServices, status), row.status_part ? status : 0);
     service_lost_ = row.service_lost;
+    tested_ = 0;
     Call(sym::OnlineWatchTask_Check, watch);
+    // The test is asked about the system status, never the services hub.
+    EXPECT_EQ(tested_, row.online_active && row.status_part ? status : 0u);
     EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(row.state));
     EXPECT_EQ(Peek<uint8_t>(watch + offsetof(OnlineWatchTask, seen_online)), row.seen_after);
     EXPECT_EQ(Field(task, offsetof(PlayResultTask, online_active)), row.online_after);
@@ -505,22 +529,45 @@ TEST_F(PlayResultTaskTest, TheOnlineWatchInterruptsOnlyWhileOnline) {
     // Deleting the task deletes what is still queued, the watch with it.
     service_lost_ = 0;
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), storage);
+    Poke<uint32_t>(services_ + offsetof(ConsoleServices, status), status);
     Call(sym::PlayResultTask_DeletingDestructor, task, 1u);
     EXPECT_FALSE(IsLiveBlock(worker));
     EXPECT_FALSE(IsLiveBlock(watch));
   }
 }
 
+// The header's user fields come from the save data's header fill (Part
+// 0.19), handed a scratch save record that is freed after the call; without
+// room for the scratch record the fill stamps nothing.
+TEST_F(PlayResultTaskTest, TheHeaderIsFilledByTheSaveHeaderFill) {
+  uint32_t scratch = 1;
+  uint32_t filled = 0;
+  RegisterRoutine(ThisImage(), sym::FillSaveHeader, [&](PPCContext& ctx, uint8_t*) {
+    scratch = uint32_t(ctx.r3);
+    filled = uint32_t(ctx.r4);
+    if (scratch) Poke<uint32_t>(filled + 12, 0x50696C6F);  // "Pilo"
+  });
+  const uint32_t task = NewTask();
+  const uint32_t block = Block(task);
+  ASSERT_NE(block, 0u);
+  EXPECT_EQ(filled, block);
+  EXPECT_NE(scratch, 0u);
+  // Freed before the watch is made, which may take its place.
+  const uint32_t watch = ListChildren(task + offsetof(TaskGroup, parallel)).at(0);
+  EXPECT_TRUE(!IsLiveBlock(scratch) || scratch == watch) << "the scratch record is freed";
+  EXPECT_EQ(Peek<uint32_t>(block + 12), 0x50696C6Fu);
+  RunToEnd(task);
+
+  const uint32_t second = NewTaskFailingAt(5);
+  ASSERT_NE(Block(second), 0u);
+  EXPECT_EQ(scratch, 0u);
+  EXPECT_EQ(Peek<uint32_t>(Block(second) + 12), 0u);
+  RunToEnd(second);
+}
+
 TEST_F(PlayResultTaskTest, WithoutRoomForTheBlockTheRecordIsStillSaved) {
   word_ = 12;
-  uint32_t task = 0;
-  {
-    // The task, the two row lists' proxies, then the block.
-    xrt::testkit::FailingAllocator fail(4);
-    task = HeapAlloc(sizeof(PlayResultTask));
-    Call(sym::PlayResultTask_PlayResultTask, task, kCharacter, stage_);
-  }
-  LinkAtTail(gp<TaskList>(parent_), gp<Task>(task));
+  const uint32_t task = NewTaskFailingAt(4);
   EXPECT_EQ(Block(task), 0u);
   EXPECT_EQ(ListChildren(task + offsetof(TaskGroup, parallel)).size(), 1u);
   RunToEnd(task);
