@@ -24,8 +24,6 @@
 namespace orvane::main_image {
 namespace {
 
-// The sizes of the console services' objects.
-
 constexpr uint32_t kPresenceContext = 0x8001;
 
 void NextStep(GuestContext& c, gp<ServicesRoot> root, CodeSymbol step) { root->state_routine = c.Address(step); }
