@@ -34,7 +34,7 @@ gp<SaveDeleteTask> SaveDeleteTaskConstructor(GuestContext& c, gp<SaveDeleteTask>
   MakeEmpty(DeleteFileName(task));
   MakeEmptyWide(DeleteDisplayName(task));
   BuildSaveTaskNames(c, DeleteFileName(task), DeleteDisplayName(task), kDeleteTaskTexts);
-  SelectSaveDeviceSlot(c, 1, 1);
+  SelectSaveDataSlot(c);
   task->state_routine = c.Address(sym::SaveDeleteTask_DeleteState);
   return task;
 }

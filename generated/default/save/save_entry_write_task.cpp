@@ -100,7 +100,7 @@ gp<SaveEntryWriteTask> SaveEntryWriteTaskConstructor(GuestContext& c, gp<SaveEnt
     return task;
   }
   BuildSaveTaskNames(c, EntryFileName(task), EntryDisplayName(task), kEntryWriteTexts);
-  SelectSaveDeviceSlot(c, 1, 1);
+  SelectSaveDataSlot(c);
   NextEntryState(c, task, sym::SaveEntryWriteTask_CheckDeviceState);
   return task;
 }

@@ -94,7 +94,7 @@ gp<SaveListLoadTask> SaveListLoadTaskConstructor(GuestContext& c, gp<SaveListLoa
 
   ReplaceSaveContainer(c);
   std::memset(HostOf(summaries), 0, kSaveSlots * sizeof(SaveSummary));
-  SelectSaveDeviceSlot(c, 1, 1);
+  SelectSaveDataSlot(c);
   const gp<Task> wait = NewFlowTextWidget(c, sym::SaveListLoadTask_WaitKey, sym::SaveListLoadTask_WaitSection,
                                           kWaitInput, 0, kWaitIndicator);
   task->wait_widget = wait.address();

@@ -59,7 +59,7 @@ gp<SaveReadTask> SaveReadTaskConstructor(GuestContext& c, gp<SaveReadTask> task,
   MakeEmptyWide(ReadDisplayName(task));
   std::memset(&task->record, 0, kSaveRecordSize);
   BuildSaveTaskNames(c, ReadFileName(task), ReadDisplayName(task), kReadTaskTexts);
-  SelectSaveDeviceSlot(c, 1, 1);
+  SelectSaveDataSlot(c);
   NextReadState(c, task, sym::SaveReadTask_CopyEntryState);
   return task;
 }

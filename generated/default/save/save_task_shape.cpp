@@ -38,20 +38,10 @@ void BuildSaveTaskNames(GuestContext& c, gp<GuestString> file_name, gp<GuestStri
   AssignWideUnits(c, display_name, display, WideTextLength(display, kDisplayNameUnits));
 }
 
-uint32_t SelectSaveDeviceSlot(GuestContext& c, uint32_t slot, uint32_t keep) {
-  const gp<StorageDevice> device = StorageDeviceObject(c);
-  if (slot != device->slot) {
-    const uint32_t leaving = device->device_id;
-    device->slot_devices[device->slot.get()] = leaving;
-    device->device_id = device->slot_devices[slot].get();
-    if (keep && device->device_id == 0) device->device_id = leaving;
-    device->slot = slot;
-  }
-  return device->device_id;
-}
+void SelectSaveDataSlot(GuestContext& c) { SelectStorageSlot(StorageDeviceObject(c), 1, true); }
 
 void DestroySaveTask(GuestContext& c, gp<TaskGroup> task, gp<GuestString> file_name, gp<GuestString> display_name) {
-  SelectSaveDeviceSlot(c, 0, 0);
+  SelectStorageSlot(StorageDeviceObject(c), 0, false);
   ReleaseWideString(c, display_name);
   ReleaseString(c, file_name);
   DestroyGroupLists(c, task);

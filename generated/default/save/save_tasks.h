@@ -112,10 +112,9 @@ void ConstructSaveTask(GuestContext& c, gp<TaskGroup> task, DataSymbol vtable);
 // The package's names from the class's texts.
 void BuildSaveTaskNames(GuestContext& c, gp<GuestString> file_name, gp<GuestString> display_name,
                         SaveTaskTexts texts);
-// Makes `slot` the current device slot: the slot left keeps the current
-// device, the new slot's device becomes current; with `keep`, a slot
-// without a device keeps the current one.
-uint32_t SelectSaveDeviceSlot(GuestContext& c, uint32_t slot, uint32_t keep);
+// While a save task lives the save data's device slot (1) is current; a
+// slot without a device keeps the current one.
+void SelectSaveDataSlot(GuestContext& c);
 // The teardown every save task ends with: slot 0 current again, the names
 // released, both lists' tasks deleted.
 void DestroySaveTask(GuestContext& c, gp<TaskGroup> task, gp<GuestString> file_name, gp<GuestString> display_name);
