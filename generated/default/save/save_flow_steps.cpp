@@ -2,14 +2,11 @@
 // questions and notices, the flow's end, the content tasks on the save
 // file and the storage device checks.
 
-#include <cstring>
-
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/save/content_tasks.h"
 #include "generated/default/save/save_flows.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
 namespace {
@@ -20,8 +17,6 @@ constexpr uint32_t kQuestionInput = 4;
 constexpr uint32_t kNoticeInput = 2;
 constexpr uint32_t kNoIndicator = 0;
 
-constexpr uint32_t kDeviceDataSize = 80;
-constexpr uint32_t kDeviceFreeBytes = 16;  // in the device data
 // The save file's names: the content name, the display name, the file
 // name.
 template <typename... A>
@@ -66,30 +61,13 @@ void QueueSaveFileWrite(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, ui
   QueueSaveFileTask(c, flow, sym::ContentPathTaskC_Create, buffer, kSaveFileSize, result);
 }
 
-bool ReadDeviceData(GuestContext& c, uint32_t device, uint64_t* free_bytes) {
-  StackFrame frame(c.ctx, c.base, kDeviceDataSize);
-  const gp<uint8_t> data = frame.Alloc<uint8_t>(kDeviceDataSize);
-  std::memset(data.get(), 0, kDeviceDataSize);
-  if (c.Import<uint32_t>("XContentGetDeviceData", device, data) != 0) return false;
-  if (free_bytes) *free_bytes = data.at<be<uint64_t>>(kDeviceFreeBytes)->get();
-  return true;
-}
-
+// The device checks are the storage-device part's own.
 bool SaveDevicePresent(GuestContext& c) {
-  const gp<StorageDevice> device = StorageDeviceObject(c);
-  if (device->state != kStorageDeviceChosen || !device->device_id) return false;
-  if (ReadDeviceData(c, device->device_id, nullptr)) return true;
-  device->device_id = 0;
-  return false;
+  return c.Call<uint32_t>(sym::DeviceSelect_CheckDevice, StorageDeviceObject(c), uint32_t{0}) == 1;
 }
 
 void RequestSaveDevice(GuestContext& c, uint32_t flags) {
-  const gp<StorageDevice> device = StorageDeviceObject(c);
-  if (device->state != kStorageDeviceChosen) return;
-  if (device->device_id && !ReadDeviceData(c, device->device_id, nullptr)) device->device_id = 0;
-  if (device->device_id) return;
-  device->selector_flags = flags;
-  device->state = kDeviceRequestPending;
+  c.Call(sym::DeviceSelect_RequestDevice, StorageDeviceObject(c), uint32_t{0}, flags);
 }
 
 }  // namespace orvane::main_image

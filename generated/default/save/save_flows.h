@@ -9,6 +9,7 @@
 
 #include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_data_store.h"
+#include "generated/default/services/console_parts.h"
 #include "generated/default/services/content_task.h"
 
 namespace orvane::main_image {
@@ -87,14 +88,11 @@ void FinishSaveFlow(GuestContext& c, gp<TaskGroup> flow);
 void QueueSaveFileRead(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, uint32_t result, uint32_t bytes_read);
 void QueueSaveFileSizeQuery(GuestContext& c, gp<TaskGroup> flow, uint32_t size, uint32_t result);
 void QueueSaveFileWrite(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, uint32_t result);
-// The device data of a storage device, with its free bytes when asked;
-// false when the system does not find the device.
-bool ReadDeviceData(GuestContext& c, uint32_t device, uint64_t* free_bytes);
 // The chosen device is there; a device the system no longer finds is
-// forgotten first.
+// forgotten first (DeviceSelect::CheckDevice).
 bool SaveDevicePresent(GuestContext& c);
 // Asks for the system's device selector with `flags` when no usable device
-// is chosen.
+// is chosen (DeviceSelect::RequestDevice without force).
 void RequestSaveDevice(GuestContext& c, uint32_t flags);
 
 gp<SaveWriteTask> SaveWriteTaskConstructor(GuestContext& c, gp<SaveWriteTask> task, uint32_t status,

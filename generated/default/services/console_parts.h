@@ -42,6 +42,10 @@ inline void StartPart(GuestContext& c, gp<Task> part, DataSymbol vtable) {
   part->hidden = 0;
 }
 
+// The device data of a storage device, with its free bytes when asked;
+// false when the system does not find the device.
+bool ReadDeviceData(GuestContext& c, uint32_t device, uint64_t* free_bytes = nullptr);
+
 // A part with nothing of its own to release: its task base's virtual
 // table, then the memory when bit 0 of the flags is set.
 gp<Task> DeletePlainPart(GuestContext& c, gp<Task> part, uint32_t flags);

@@ -37,20 +37,19 @@ struct DeviceData {
 XRT_CHECK_OFFSET(DeviceData, free_bytes, 16);
 XRT_CHECK_SIZE(DeviceData, 80);
 
-// The device's data, or nothing when the system no longer finds it.
-bool ReadDeviceData(GuestContext& c, uint32_t device, uint64_t* free_bytes = nullptr) {
+void StoreIfGiven(gp<be<uint32_t>> out, uint32_t value) {
+  if (out) *out = value;
+}
+
+}  // namespace
+
+bool ReadDeviceData(GuestContext& c, uint32_t device, uint64_t* free_bytes) {
   StackFrame frame(c.ctx, c.base, sizeof(DeviceData));
   const gp<DeviceData> data = frame.Alloc<DeviceData>();
   if (c.Import<uint32_t>("XContentGetDeviceData", device, data.address()) != 0) return false;
   if (free_bytes) *free_bytes = data->free_bytes;
   return true;
 }
-
-void StoreIfGiven(gp<be<uint32_t>> out, uint32_t value) {
-  if (out) *out = value;
-}
-
-}  // namespace
 
 gp<StorageDevice> DeviceSelectConstructor(GuestContext& c, gp<StorageDevice> device, uint32_t listener) {
   StartPart(c, device.at<Task>(), sym::DeviceSelect_vtable);

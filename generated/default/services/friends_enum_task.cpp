@@ -18,7 +18,6 @@
 namespace orvane::main_image {
 namespace {
 
-
 constexpr uint32_t kNoMoreItems = 18;
 
 enum EnumState : uint32_t {
@@ -77,6 +76,9 @@ void Enumerate(GuestContext& c, gp<FriendsEnumTask> task) {
 // A batch is copied only as far as the creator's records reach: at most
 // `max_count` records in all. Without a count word the batch is counted
 // here, from the first record.
+// A batch is cut at the room left in the creator's records (maxCount in
+// all), so a batch larger than asked for writes nothing past them; without
+// a count word the records are counted from 0 here.
 void TakeBatch(gp<FriendsEnumTask> task, uint32_t items) {
   const gp<be<uint32_t>> count_out = task->count_out;
   uint32_t count = count_out ? count_out->get() : 0;
