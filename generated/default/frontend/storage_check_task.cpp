@@ -5,7 +5,7 @@
 
 #include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/frontend/front_end_services.h"
-#include "generated/default/services/content_task.h"
+#include "generated/default/services/console_parts.h"
 
 namespace orvane::main_image {
 
@@ -24,7 +24,7 @@ gp<StorageCheckTask> StorageCheckTaskConstructor(GuestContext& c, gp<StorageChec
 void StorageCheckRequestState(GuestContext& c, gp<StorageCheckTask> task) {
   const gp<StorageDevice> request = StorageDeviceObject(c);
   if (request->state == kStorageDeviceChosen) {
-    if (const uint32_t device = request->device_id; device && !ContentDevicePresent(c, device)) {
+    if (const uint32_t device = request->device_id; device && !ReadDeviceData(c, device)) {
       request->device_id = 0;
     }
     request->selector_flags = kStorageSelectorFlags;

@@ -73,7 +73,7 @@ void TitleStorageCheckState(GuestContext& c, gp<TitleTask> task) {
   const gp<StorageDevice> device = FrontEndServiceHub(c)->console->storage_device;
   if (device->state != kStorageDeviceChosen || !device->device_id) return;
 
-  if (!ContentDevicePresent(c, device->device_id.get())) {
+  if (!ReadDeviceData(c, device->device_id.get())) {
     device->device_id = 0;
     return;
   }

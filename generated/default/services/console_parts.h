@@ -45,6 +45,10 @@ inline void StartPart(GuestContext& c, gp<Task> part, DataSymbol vtable) {
 // The device data of a storage device, with its free bytes when asked;
 // false when the system does not find the device.
 bool ReadDeviceData(GuestContext& c, uint32_t device, uint64_t* free_bytes = nullptr);
+// DeviceSelect::RequestDevice: only a ready part is looked at; a device the
+// system no longer finds is forgotten, and without a device (or with
+// `force`) the selector is asked for with `flags`.
+void RequestDevice(GuestContext& c, gp<StorageDevice> device, uint32_t force, uint32_t flags);
 
 // A part with nothing of its own to release: its task base's virtual
 // table, then the memory when bit 0 of the flags is set.

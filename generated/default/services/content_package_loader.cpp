@@ -14,6 +14,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/services/console_parts.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
@@ -214,7 +215,7 @@ void ContentPackageIdleState(GuestContext&, gp<ContentPackageLoader>) {}
 uint8_t CheckContentPackageDevice(GuestContext& c, gp<ContentPackageLoader> loader) {
   if (loader->open_when_found && loader->close_after_open == 0 && loader->device_lost == 0 && loader->enum_buffer) {
     const gp<ContentData> found(loader->enum_buffer);
-    if (!ContentDevicePresent(c, found->device_id)) loader->device_lost = 1;
+    if (!ReadDeviceData(c, found->device_id)) loader->device_lost = 1;
   }
   return loader->device_lost;
 }

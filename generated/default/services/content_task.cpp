@@ -17,6 +17,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/services/console_parts.h"
 #include "generated/default/text/guest_string.h"
 #include "xrt/kernel/exports/file_call_values.h"
 #include "xrt/kit/stack_frame.h"
@@ -65,14 +66,6 @@ bool EnumeratedNameMatches(gp<ContentTask> task) {
 }
 
 }  // namespace
-
-bool ContentDevicePresent(GuestContext& c, uint32_t device_id) {
-  // The system's device record that the check fills.
-  constexpr uint32_t kDeviceDataSize = 80;
-  StackFrame frame(c.ctx, c.base, kDeviceDataSize);
-  const gp<uint8_t> data = frame.Alloc<uint8_t>(kDeviceDataSize);
-  return c.Import<uint32_t>("XContentGetDeviceData", device_id, data) == kCallSucceeded;
-}
 
 gp<char> PackageRootName(GuestContext&, StackFrame& frame) {
   const gp<char> root = frame.Alloc<char>(sizeof(kPackageRoot));
@@ -156,14 +149,7 @@ void FinishContentTask(GuestContext& c, gp<ContentTask> task, uint32_t result) {
 // Only a device that is chosen (state 1) is checked; one that has gone is
 // forgotten, and without a device the selector is asked for.
 void CheckDeviceState(GuestContext& c, gp<ContentTask> task) {
-  const gp<StorageDevice> device = ChosenDevice(c);
-  if (device->state == kStorageDeviceChosen) {
-    if (device->device_id != 0 && !ContentDevicePresent(c, device->device_id)) device->device_id = 0;
-    if (device->device_id == 0) {
-      device->selector_flags = kSelectorFlags;
-      device->state = kDeviceRequestPending;
-    }
-  }
+  RequestDevice(c, ChosenDevice(c), 0, kSelectorFlags);
   NextState(c, task, sym::ContentTask_WaitDeviceState);
 }
 

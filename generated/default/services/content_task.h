@@ -96,9 +96,6 @@ void AbortContentTask(GuestContext& c, gp<ContentTask> task);
 bool StartContentEnumeration(GuestContext& c, uint32_t device, uint32_t content_type, gp<be<uint32_t>> buffer,
                              gp<be<uint32_t>> buffer_size, gp<be<uint32_t>> handle);
 
-// Whether the system still has the storage device.
-bool ContentDevicePresent(GuestContext& c, uint32_t device_id);
-
 // The package steps that the file step ends with.
 void FinishContentTask(GuestContext& c, gp<ContentTask> task, uint32_t result);
 void ClosePackage(GuestContext& c, gp<ContentTask> task);
