@@ -1,9 +1,11 @@
-// A save entry's payload as the read task hands it to the decompression
-// task: the stream header, then blocks of a size word and the codec's
-// bytes, expanded frame by frame with the system's codec. Promise: the task
-// reads only inside the payload (guest_file.h guards both sides) and ends;
-// what it hands over has the size the header gives, at most a save body's;
-// a task that fails hands over nothing; and every block it took goes back.
+// A compressed stream as the read task and the file loader hand it to the
+// decompression task: the stream header, then blocks of a size word and the
+// codec's bytes, expanded frame by frame with the system's codec. Promise:
+// the task reads only inside the stream (guest_file.h guards both sides) and
+// ends; what it hands over has the size the header gives (the read task
+// refuses a save payload that claims any size but a save body's before
+// this, see the save read task's target); a task that fails hands over
+// nothing; and every block it took goes back.
 
 #include <cstring>
 
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (words[2] == kCodecSucceeded) {
     FUZZ_CHECK(size >= kStreamHeaderSize);
     const uint32_t claimed = BigWord(data + offsetof(XMemStreamHeader, uncompressed_size));
-    FUZZ_CHECK(words[1] == claimed && claimed <= kSaveBodySize);
+    FUZZ_CHECK(words[1] == claimed);
     GuestDeleteArray(c, words[0]);
   } else {
     FUZZ_CHECK(words[0] == 0u && words[1] == 0u && task->output == 0u);

@@ -213,10 +213,6 @@ void DecompressCreateContext(GuestContext& c, gp<CompressionTask> task) {
     task->status = kDecompressBadMagic;
   } else if (header->major_version != kStreamMajorVersion || header->minor_version != kStreamMinorVersion) {
     task->status = kDecompressBadVersion;
-  } else if (header->uncompressed_size.get() > kSaveBodySize) {
-    // The stream is a save body's: a larger size comes from a damaged file
-    // and gets no buffer rather than one of the size it claims.
-    task->status = kDecompressNoBuffer;
   } else {
     task->output_size = header->uncompressed_size.get();
     task->output = GuestNewArray(c, task->output_size).address();

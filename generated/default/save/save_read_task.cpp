@@ -108,9 +108,17 @@ void ReadCheckEntryState(GuestContext& c, gp<SaveReadTask> task) {
     FailWith(c, task, kReadErrorText);
     return;
   }
-  if (const gp<Task> unpack = GuestNew<Task>(c, sizeof(CompressionTask)); unpack) {
-    const uint32_t payload = ReadTaskWord(task, offsetof(SaveReadTask, record) + offsetof(SaveRecord, body) +
-                                                    offsetof(SaveBody, payload));
+  const uint32_t payload =
+      ReadTaskWord(task, offsetof(SaveReadTask, record) + offsetof(SaveRecord, body) + offsetof(SaveBody, payload));
+  // Only a stream whose header gives a save body's plain size can expand to
+  // what the entry needs; any other claim is refused as one that expanded to
+  // another size, before a buffer of the claimed size is made. (The
+  // decompression itself serves the loader's data files too, of any size.)
+  // The header lies inside the record even when the payload is shorter.
+  const uint32_t claimed = gp<be<uint32_t>>(payload + uint32_t(offsetof(XMemStreamHeader, uncompressed_size)))->get();
+  if (claimed != kUnpackedPayloadSize) {
+    task->unpack_result = kEntryUnusable;
+  } else if (const gp<Task> unpack = GuestNew<Task>(c, sizeof(CompressionTask)); unpack) {
     c.Call(sym::DecompressTask_DecompressTask, unpack, payload, body_length - uint32_t(sizeof(SaveSummary)),
            ReadTaskWord(task, offsetof(SaveReadTask, unpacked)), ReadTaskWord(task, offsetof(SaveReadTask, unpacked_size)),
            ReadTaskWord(task, offsetof(SaveReadTask, unpack_result)), kUnpackBudget);

@@ -214,8 +214,8 @@ TEST_F(CompressionTest, DecompressionFailures) {
       {"cut inside a block", kStreamHeaderSize + 100, 0, 0, 0, 0, 6},
       {"blocks end early", kStreamHeaderSize + 4 + kBlock / 2, 0, 0, 0, 0, 6},
       {"a block larger than the rest", 0, kStreamHeaderSize, 0x7FFFFFFF, 0, 0, 6},
-      // A size no save body has gets no buffer of that size.
-      {"more than a save body", 0, offsetof(XMemStreamHeader, uncompressed_size), kSaveBodySize + 1, 0, 0, 4},
+      {"more plain data than the blocks hold", 0, offsetof(XMemStreamHeader, uncompressed_size), kSaveBodySize + 1,
+       0, 0, 6},
   };
   for (const Case& k : cases) {
     const uint32_t copy = HeapAlloc(size);
@@ -233,6 +233,37 @@ TEST_F(CompressionTest, DecompressionFailures) {
     Delete();
     Free(copy);
   }
+}
+
+// The loader's compressed data files are no save bodies: a stream of more
+// plain data than a save body holds is expanded whole.
+TEST_F(CompressionTest, AStreamLargerThanASaveBodyIsExpanded) {
+  constexpr uint32_t kBlocks = 7;
+  constexpr uint32_t kPlain = kBlocks * kBlock;
+  static_assert(kPlain > kSaveBodySize);
+  const uint32_t size = kStreamHeaderSize + kBlocks * (4 + kBlock / 2);
+  const uint32_t stream = HeapAlloc(size);
+  std::memset(base() + stream, 0, kStreamHeaderSize);
+  Poke<uint32_t>(stream + offsetof(XMemStreamHeader, magic), 0x0FF512EE);
+  Poke<uint8_t>(stream + offsetof(XMemStreamHeader, major_version), 1);
+  Poke<uint8_t>(stream + offsetof(XMemStreamHeader, minor_version), 3);
+  Poke<uint32_t>(stream + offsetof(XMemStreamHeader, uncompressed_size), kPlain);
+  Poke<uint32_t>(stream + offsetof(XMemStreamHeader, block_size), kBlock);
+  for (uint32_t b = 0; b < kBlocks; ++b) {
+    const uint32_t at = stream + kStreamHeaderSize + b * (4 + kBlock / 2);
+    Poke<uint32_t>(at, kBlock / 2);
+    std::memset(base() + at + 4, int(0x10 + b), kBlock / 2);
+  }
+  NewDecompress(stream, size, 4194304);
+  Run();
+  EXPECT_EQ(Peek<int32_t>(words_[2]), 0);
+  EXPECT_EQ(Peek<uint32_t>(words_[1]), kPlain);
+  const uint32_t output = Peek<uint32_t>(words_[0]);
+  ASSERT_NE(output, 0u);
+  EXPECT_EQ(Peek<uint8_t>(output + kPlain - 1), 0x10 + kBlocks - 1);
+  Delete();
+  Free(output);
+  Free(stream);
 }
 
 TEST_F(CompressionTest, MissingWordsOrBuffersEndTheTasksInTheirFirstFrame) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/data/compression_tasks.h"
 #include "generated/default/save/save_tasks.h"
 #include "generated/default/tests/save_flow_test.h"
 #include "generated/default/tests/save_task_classes.h"
@@ -59,13 +60,17 @@ class SaveTasksTest : public SaveTaskClasses<SaveFlowTest> {
   }
   // Entry i: a record of `version` whose body holds `body_bytes` bytes,
   // stored as the entry's first `stored` bytes (all of them when 0).
-  void StoreRecord(int32_t i, uint32_t version, uint32_t body_bytes, uint32_t stored = 0) {
+  // The payload's stream header claims `plain` bytes of plain data.
+  void StoreRecord(int32_t i, uint32_t version, uint32_t body_bytes, uint32_t stored = 0,
+                   uint32_t plain = kUnpackedPayloadSize) {
     const uint32_t record = Alloc(kSaveRecordSize);
     Poke<uint32_t>(record, version);
     Poke<uint32_t>(record + 8, body_bytes);
     Poke<uint32_t>(record + 12, version);
     Poke<uint32_t>(record + 16, 0x7A00 + uint32_t(i));  // the game's tag
     for (uint32_t b = 20; b < 8 + body_bytes; ++b) Poke<uint8_t>(record + b, uint8_t(b + i));
+    const uint32_t claim = record + 8 + uint32_t(sizeof(SaveSummary) + offsetof(XMemStreamHeader, uncompressed_size));
+    if (claim + 4 <= record + 8 + body_bytes) Poke<uint32_t>(claim, plain);
     Call(sym::SaveContainer_StoreEntry, i, record, int32_t(stored ? stored : body_bytes + kEntryOverBody));
   }
   std::vector<uint8_t> ContainerBytes() { return {base() + Data(), base() + Data() + DataSize()}; }
@@ -363,6 +368,9 @@ TEST_F(SaveTasksTest, AnUnusableEntryIsReported) {
       {"shorter than the summary", 4, kUnpackedPayloadSize, 0, {"notice ReadError"}},
       {"expands a byte short", 0, kUnpackedPayloadSize - 1, 0, {"unpack", "notice UnpackError"}},
       {"does not expand", 0, kUnpackedPayloadSize, 5, {"unpack", "notice UnpackError"}},
+      // A stream that claims any other plain size gets no decompression
+      // (and no buffer of the size it claims).
+      {"claims more than a save body", 5, kUnpackedPayloadSize, 0, {"notice UnpackError"}},
   };
   NewContainer();
   StoreRecord(0, kSaveFormatVersion, 200);
@@ -370,6 +378,7 @@ TEST_F(SaveTasksTest, AnUnusableEntryIsReported) {
   StoreRecord(2, 0x09100700, 200);
   StoreRecord(3, kSaveFormatVersion, kExpandedBodyLength + 4);  // a whole record
   StoreRecord(4, kSaveFormatVersion, 50);
+  StoreRecord(5, kSaveFormatVersion, 200, 0, kUnpackedPayloadSize + 4096);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     events_.clear();
