@@ -214,8 +214,8 @@ TEST_F(CompressionTest, DecompressionFailures) {
       {"cut inside a block", kStreamHeaderSize + 100, 0, 0, 0, 0, 6},
       {"blocks end early", kStreamHeaderSize + 4 + kBlock / 2, 0, 0, 0, 0, 6},
       {"a block larger than the rest", 0, kStreamHeaderSize, 0x7FFFFFFF, 0, 0, 6},
-      {"more plain data than the blocks hold", 0, offsetof(XMemStreamHeader, uncompressed_size), kSaveBodySize + 1,
-       0, 0, 6},
+      {"more plain data than the blocks hold", 0, offsetof(XMemStreamHeader, uncompressed_size), kSaveBodySize + 1, 0,
+       0, 6},
   };
   for (const Case& k : cases) {
     const uint32_t copy = HeapAlloc(size);
