@@ -41,7 +41,8 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
 // The ranking image and name routines: the first character's own, which the
-// other characters' modules share, or its normal style's (not built yet).
+// other characters' modules share, or its normal style's, which hands out its
+// digit table whole (its stage state word setter is described nowhere).
 enum class RankingImageVersion : uint8_t { kShared, kCommon };
 
 // The orbit pair's update: the base build's own, or the common build's

@@ -11,11 +11,12 @@
 //
 // The libraries that keep their scores as decimal digits have rows of 105
 // bytes and packing, accessors, a name setter and (the first character's
-// normal module) an insertion of their own; the third character's modules
-// insert with a routine of their own, and the preparations of both are not
-// built yet, so those libraries register nothing there. The image routines
-// are the first character's own in every other character's module too; its
-// normal style's are not built yet.
+// normal module) an insertion of their own; their preparations run the same
+// steps over their own packing. The third character's modules insert with a
+// routine of their own, not built yet, so they register nothing there. The
+// image routines are the first character's own in every other character's
+// module too; its normal style hands out its whole digit table and has no
+// stage state word setter.
 #include "generated/module/records/ranking_tables.h"
 
 #include <cstring>
@@ -46,6 +47,9 @@ gp<RankingTableCells> Stored(const GuestContext& c) {
 }
 
 // ---- [Block] ----
+
+// Packing and unpacking of a saved block, by the form of the table's entries.
+using BlockRoutine = void (*)(GuestContext&, gp<SavedRankingBlock>);
 
 void UnpackRankingBlock(GuestContext& c, gp<SavedRankingBlock> block) {
   RankingTableCells& table = *Stored(c);
@@ -83,10 +87,11 @@ void PackRankingBlock(GuestContext& c, gp<SavedRankingBlock> block) {
 // Packs the stored table into a block on the stack and copies that into the
 // saved block. The stack block starts zeroed, so the reserved bytes of each
 // record are saved as 0 rather than as whatever the stack held.
+template <BlockRoutine kPack>
 void SaveStoredRankings(GuestContext& c) {
   StackFrame frame(c.ctx, c.base, sizeof(SavedRankingBlock));
   const gp<SavedRankingBlock> block = frame.Alloc<SavedRankingBlock>();
-  PackRankingBlock(c, block);
+  kPack(c, block);
   *c.Data<SavedRankingBlock>(sym::SavedRankingBlock) = *block;
 }
 
@@ -108,32 +113,34 @@ void ResetWorkingRankings(GuestContext& c) {
 // Without a saved block: the default rows into the stored table (and first
 // into the working table), packed into the saved block, which then holds
 // nothing changed.
-template <bool kAlsoWorking>
+template <bool kAlsoWorking, BlockRoutine kPack>
 void SaveDefaultRankings(GuestContext& c) {
   for (uint32_t r = 0; r < kRankingRows; ++r) {
     if (kAlsoWorking) CopyRow(c, Ranking::kWorking, r, DefaultRow(c, r));
     CopyRow(c, Ranking::kStored, r, DefaultRow(c, r));
   }
-  SaveStoredRankings(c);
+  SaveStoredRankings<kPack>(c);
   Word(c, sym::RankingBlockChanged) = 0;
 }
 
+template <BlockRoutine kUnpack, BlockRoutine kPack>
 void PrepareRankingTables(GuestContext& c) {
   const uint32_t saved = c.Call<uint32_t>(sym::FindSavedRankingBlock);
   if (saved != 0) {
-    UnpackRankingBlock(c, gp<SavedRankingBlock>(saved));
+    kUnpack(c, gp<SavedRankingBlock>(saved));
     ResetWorkingRankings(c);
   } else {
-    SaveDefaultRankings<true>(c);
+    SaveDefaultRankings<true, kPack>(c);
   }
 }
 
+template <BlockRoutine kUnpack, BlockRoutine kPack>
 void PrepareStoredRankings(GuestContext& c) {
   const uint32_t saved = c.Call<uint32_t>(sym::FindSavedRankingBlock);
   if (saved != 0) {
-    UnpackRankingBlock(c, gp<SavedRankingBlock>(saved));
+    kUnpack(c, gp<SavedRankingBlock>(saved));
   } else {
-    SaveDefaultRankings<false>(c);
+    SaveDefaultRankings<false, kPack>(c);
   }
 }
 
@@ -155,7 +162,7 @@ void InsertRankingEntry(GuestContext& c, uint32_t row, gp<RankingEntry> entry) {
   std::memcpy(HostOf(RecordBodyMirror(c) + first), Cell(c, Ranking::kStored, row, place).get(),
               (kRankingPlaces - place) * sizeof(RankingEntry));
 
-  SaveStoredRankings(c);
+  SaveStoredRankings<&PackRankingBlock>(c);
   Word(c, sym::RankingBlockChanged) = 1;
 }
 
@@ -210,8 +217,11 @@ uint32_t GetRankingName(GuestContext& c, uint32_t row, uint32_t place) {
 
 void SetStageStateWord(GuestContext& c, uint32_t value) { Word(c, sym::ParticleRingContext) = value; }
 
+// The size written is that of the table's cells: 480 bytes of word keys, or
+// the first character's normal module's 630 bytes of digit entries.
+template <typename Cells>
 uint32_t GetStoredRankingImage(GuestContext& c, gp<be<uint32_t>> size) {
-  *size = static_cast<uint32_t>(sizeof(RankingTableCells));
+  *size = static_cast<uint32_t>(sizeof(Cells));
   return TableAddress(c, Ranking::kStored);
 }
 
@@ -238,9 +248,9 @@ gp<DigitRankingTableCells> DigitStored(const GuestContext& c) {
   return c.Data<DigitRankingTableCells>(sym::RankingTable);
 }
 
-void UnpackDigitRankingBlock(GuestContext& c, gp<DigitRankingRecord> records) {
+void UnpackDigitRankingBlock(GuestContext& c, gp<SavedRankingBlock> block) {
   for (uint32_t i = 0; i < kRankingCells; ++i) {
-    const gp<DigitRankingRecord> r(records.address() + i * static_cast<uint32_t>(sizeof(DigitRankingRecord)));
+    const gp<DigitRankingRecord> r(block.address() + i * static_cast<uint32_t>(sizeof(DigitRankingRecord)));
     const uint32_t entry = DigitStored(c).address() + i * static_cast<uint32_t>(sizeof(DigitRankingEntry));
     // Only the eleven lowest decimal digits of the number come back.
     c.Call(sym::WideScoreToDigits, entry, r->number.get());
@@ -255,11 +265,11 @@ void UnpackDigitRankingBlock(GuestContext& c, gp<DigitRankingRecord> records) {
   }
 }
 
-void PackDigitRankingBlock(GuestContext& c, gp<DigitRankingRecord> records) {
+void PackDigitRankingBlock(GuestContext& c, gp<SavedRankingBlock> block) {
   const DigitRankingTableCells& table = *DigitStored(c);
   for (uint32_t i = 0; i < kRankingCells; ++i) {
     const DigitRankingEntry& e = table.cells[i];
-    DigitRankingRecord& r = *gp<DigitRankingRecord>(records.address() +
+    DigitRankingRecord& r = *gp<DigitRankingRecord>(block.address() +
                                                     i * static_cast<uint32_t>(sizeof(DigitRankingRecord)));
     uint64_t number = 0;
     for (uint32_t k = kRankingDigits; k-- > 0;) number = number * 10 + e.digits[k];
@@ -281,11 +291,8 @@ void ReverseDigits(uint8_t* to, const uint8_t* from) {
 }
 
 void InsertDigitRankingEntry(GuestContext& c, uint32_t row, uint32_t entry) {
-  StackFrame frame(c.ctx, c.base, sizeof(SavedRankingBlock) + 16);
-  const gp<SavedRankingBlock> block = frame.Alloc<SavedRankingBlock>();
+  StackFrame frame(c.ctx, c.base, 16);
   const gp<uint8_t> stored = frame.Alloc<uint8_t>(16);
-  std::memset(block.get(), 0, sizeof(SavedRankingBlock));
-  std::memset(stored.get(), 0, 16);
 
   // An equal score keeps its place: the new entry goes below it.
   uint32_t place = 0;
@@ -304,8 +311,7 @@ void InsertDigitRankingEntry(GuestContext& c, uint32_t row, uint32_t entry) {
   std::memcpy(units_first, HostOf(entry), kRankingDigits);
   ReverseDigits(e.digits, units_first);
 
-  PackDigitRankingBlock(c, gp<DigitRankingRecord>(block.address()));
-  *c.Data<SavedRankingBlock>(sym::SavedRankingBlock) = *block;
+  SaveStoredRankings<&PackDigitRankingBlock>(c);
   Word(c, sym::RankingBlockChanged) = 1;
 }
 
@@ -356,8 +362,6 @@ void SetWorkingDigitRankingName(GuestContext& c, uint32_t row, uint32_t place, u
 
 uint32_t RankingRowSize() { return kRowSizes[static_cast<size_t>(Build().ranking_scores)]; }
 
-#define RANKING_ROUTINE(symbol, ...) \
-  ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::ranking_scores, __VA_ARGS__, kNotBuilt)
 // The routines that both kinds of table have: the word-key version and the
 // digit version.
 #define BOTH_RANKING_ROUTINE(symbol, ...) \
@@ -369,14 +373,16 @@ BOTH_RANKING_ROUTINE(sym::PackRankingBlock, &PackRankingBlock, &PackDigitRanking
 // The third character's digit tables insert with a routine of their own.
 ORVANE_ROUTINE_VERSIONS(sym::InsertRankingEntry, &BuildDescriptor::best_score_routines, &InsertRankingEntry,
                         &InsertDigitRankingEntry, kNotBuilt);
-RANKING_ROUTINE(sym::PrepareRankingTables, &PrepareRankingTables);
-RANKING_ROUTINE(sym::PrepareStoredRankings, &PrepareStoredRankings);
+BOTH_RANKING_ROUTINE(sym::PrepareRankingTables, &PrepareRankingTables<&UnpackRankingBlock, &PackRankingBlock>,
+                     &PrepareRankingTables<&UnpackDigitRankingBlock, &PackDigitRankingBlock>);
+BOTH_RANKING_ROUTINE(sym::PrepareStoredRankings, &PrepareStoredRankings<&UnpackRankingBlock, &PackRankingBlock>,
+                     &PrepareStoredRankings<&UnpackDigitRankingBlock, &PackDigitRankingBlock>);
 
 // The image and name routines: the same in the other characters' modules,
 // whatever their rows.
 ORVANE_ROUTINE_VERSIONS(sym::SetStageStateWord, &BuildDescriptor::ranking_image, &SetStageStateWord, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::GetStoredRankingImage, &BuildDescriptor::ranking_image, &GetStoredRankingImage,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::GetStoredRankingImage, &BuildDescriptor::ranking_image,
+                        &GetStoredRankingImage<RankingTableCells>, &GetStoredRankingImage<DigitRankingTableCells>);
 // The name setter follows the entry's layout.
 BOTH_RANKING_ROUTINE(sym::SetWorkingRankingName, &SetWorkingRankingName, &SetWorkingDigitRankingName);
 
@@ -432,7 +438,6 @@ BOTH_RANKING_ROUTINE(sym::GetStoredRankingKey,
 BOTH_RANKING_ROUTINE(sym::GetWorkingRankingKey,
                      &GetRankingKey<Ranking::kWorking>, &GetDigitRankingScore<Ranking::kWorking>);
 
-#undef RANKING_ROUTINE
 #undef BOTH_RANKING_ROUTINE
 
 }  // namespace orvane::module

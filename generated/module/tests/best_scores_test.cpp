@@ -203,6 +203,86 @@ TEST_F(BestScoresTest, AnInsertedEntryComesBackFromTheSaveArea) {
   EXPECT_EQ(ScoreAt(0, 2), 35000u);
 }
 
+// ---- Preparing the tables ----
+
+// The three digit libraries prepare their tables alike, over 105-byte lists.
+class DigitPreparationTest : public BestScoresTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  DigitPreparationTest() : BestScoresTest(*GetParam()) {
+    for (uint32_t list = 0; list < 6; ++list) {
+      defaults_[list] = Alloc(kRow + 16);
+      for (uint32_t b = 0; b < kRow + 16; ++b) {
+        Poke<uint8_t>(defaults_[list] + b, static_cast<uint8_t>(b % kEntry < 11 ? (list + b) % 10 : 0x40 + list + b));
+      }
+      SetWord(sym::DefaultRankingRows, defaults_[list], list);
+    }
+  }
+  std::vector<uint8_t> Read(uint32_t address, uint32_t size) {
+    return std::vector<uint8_t>(HostOf(address), HostOf(address) + size);
+  }
+  std::array<uint32_t, 6> defaults_{};
+};
+
+TEST_P(DigitPreparationTest, AnEmptySaveAreaTakesTheDefaultListsAndSavesThemAsNumbers) {
+  struct Case {
+    CodeSymbol routine;
+    bool seed;  // the seed table is filled too
+  };
+  for (const Case& k : {Case{sym::PrepareRankingTables, true}, Case{sym::PrepareStoredRankings, false}}) {
+    SCOPED_TRACE(k.seed);
+    std::memset(HostOf(SaveArea()), 0, 720);
+    std::memset(HostOf(Seed()), 0x77, 630);
+    std::memset(HostOf(Best()), 0x77, 630);
+    // Whatever the stack held never reaches the save area.
+    std::memset(HostOf(static_cast<uint32_t>(ctx().r1) - 0x1000), 0xCD, 0x1000);
+    SetWord(sym::RankingBlockChanged, 7);
+    Call(k.routine);
+
+    for (uint32_t list = 0; list < 6; ++list) {
+      EXPECT_EQ(Read(At(Best(), list, 0), kRow), Read(defaults_[list], kRow)) << list;
+      EXPECT_EQ(Read(At(Seed(), list, 0), kRow),
+                k.seed ? Read(defaults_[list], kRow) : std::vector<uint8_t>(kRow, 0x77)) << list;
+    }
+    for (uint32_t i = 0; i < 30; ++i) {
+      const uint32_t e = Best() + kEntry * i, r = SaveArea() + 24 * i;
+      uint64_t number = 0;
+      for (uint32_t d = 11; d-- > 0;) number = number * 10 + Peek<uint8_t>(e + d);
+      EXPECT_EQ(Peek<uint64_t>(r), number) << i;
+      EXPECT_EQ(Read(r + 8, 4), Read(e + 17, 4)) << i;
+      EXPECT_EQ(Read(r + 12, 6), Read(e + 11, 6)) << i;
+      EXPECT_EQ(Read(r + 18, 6), std::vector<uint8_t>(6, 0)) << i;
+    }
+    EXPECT_EQ(WordAt(sym::RankingBlockChanged), 0u);
+  }
+}
+
+TEST_P(DigitPreparationTest, ASavedAreaIsLoadedAndOnlyTheFullPreparationResetsTheSeedTable) {
+  struct Case {
+    CodeSymbol routine;
+    bool full;  // the seed table is reset too
+  };
+  for (const Case& k : {Case{sym::PrepareRankingTables, true}, Case{sym::PrepareStoredRankings, false}}) {
+    const bool full = k.full;
+    SCOPED_TRACE(full);
+    std::memset(HostOf(SaveArea()), 0, 720);
+    Poke<uint64_t>(SaveArea() + 24 * 29, 54321000000u);
+    std::memset(HostOf(Seed()), 0x77, 630);
+    SetWord(sym::RankingBlockChanged, 7);
+    Call(k.routine);
+
+    EXPECT_EQ(DigitsAt(At(Best(), 5, 4)), (Digits{0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Read(SaveArea() + 24 * 29, 8), (std::vector<uint8_t>{0, 0, 0, 0x0C, 0xA5, 0xC8, 0xAE, 0x40}));
+    for (uint32_t list = 0; list < 6; ++list) {
+      EXPECT_EQ(Read(At(Seed(), list, 0), kRow),
+                full ? Read(defaults_[list], kRow) : std::vector<uint8_t>(kRow, 0x77)) << list;
+    }
+    EXPECT_EQ(WordAt(sym::RankingBlockChanged), 7u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DigitLibraries, DigitPreparationTest,
+                         ::testing::Values(&kSelaNormalBuild, &kAmbrelRuzareraBuild, &kAmbrelNormalBuild), BuildName);
+
 // ---- The board ----
 
 class BestScoreBoardTest : public BestScoresTest {

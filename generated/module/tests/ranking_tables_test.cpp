@@ -308,18 +308,21 @@ TEST_F(RankingTablesTest, TheStageStateWordTakesItsValue) {
   EXPECT_EQ(WordAt(sym::ParticleRingContext), 0x884F67C8u);
 }
 
-// Per library: the row size of the default copy, and which libraries have
-// the word-key packing, insertion and accessors, and the image routines.
+// Per library: the row size of the default copy, which libraries have the
+// word-key packing, insertion and accessors and the stage state word setter,
+// and the size the table image gives (the first character's normal module
+// hands out its whole digit table).
 struct RankingBuildRow {
   const BuildDescriptor* build;
   uint32_t row_size;
-  bool word_keys, image_routines;
+  bool word_keys, stage_state_word;
+  uint32_t image_size;
 };
 const RankingBuildRow kRankingBuildRows[] = {
-    {&kSelaRuzareraBuild, 80, true, true},     {&kSelaNormalBuild, 105, false, false},
-    {&kTamoRuzareraBuild, 80, true, true},     {&kTamoNormalBuild, 80, true, true},
-    {&kAmbrelRuzareraBuild, 105, false, true}, {&kAmbrelNormalBuild, 105, false, true},
-    {&kVostikRuzareraBuild, 80, true, true},   {&kVostikNormalBuild, 80, true, true},
+    {&kSelaRuzareraBuild, 80, true, true, 480},     {&kSelaNormalBuild, 105, false, false, 630},
+    {&kTamoRuzareraBuild, 80, true, true, 480},     {&kTamoNormalBuild, 80, true, true, 480},
+    {&kAmbrelRuzareraBuild, 105, false, true, 480}, {&kAmbrelNormalBuild, 105, false, true, 480},
+    {&kVostikRuzareraBuild, 80, true, true, 480},   {&kVostikNormalBuild, 80, true, true, 480},
 };
 
 class RankingTablesBuildTest : public RankingTablesTest,
@@ -338,19 +341,22 @@ TEST_P(RankingTablesBuildTest, ResetsTheWorkingRowsAtTheLibrarysRowSize) {
   EXPECT_EQ(Read(Working() + 6 * size, 16), Bytes(16, 0x77));
 }
 
+TEST_P(RankingTablesBuildTest, TheTableImageGivesTheLibrarysTableSize) {
+  const uint32_t size = Alloc(4);
+  EXPECT_EQ(Call<uint32_t>(sym::GetStoredRankingImage, size), Stored());
+  EXPECT_EQ(Peek<uint32_t>(size), GetParam().image_size);
+}
+
 TEST_P(RankingTablesBuildTest, RegistersTheRankingRoutinesOnlyWhereTheyAreBuilt) {
-  for (CodeSymbol routine : {sym::PrepareRankingTables, sym::PrepareStoredRankings}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().word_keys);
-  }
-  // The digit tables' packing and accessors are tested with those tables.
-  std::vector<CodeSymbol> both = {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::SetWorkingRankingName};
+  // The digit tables' packing, preparations and accessors are tested with
+  // those tables.
+  std::vector<CodeSymbol> both = {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::SetWorkingRankingName,
+                                  sym::PrepareRankingTables, sym::PrepareStoredRankings, sym::GetStoredRankingImage};
   for (const Accessor& a : kAccessors) both.push_back(a.symbol);
   for (CodeSymbol routine : both) EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::InsertRankingEntry) != nullptr,
             GetParam().word_keys || GetParam().build->best_score_routines == BestScoreRoutines::kDigitScores);
-  for (CodeSymbol routine : {sym::SetStageStateWord, sym::GetStoredRankingImage}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().image_routines);
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SetStageStateWord) != nullptr, GetParam().stage_state_word);
   for (CodeSymbol routine : {sym::ResetWorkingRankings, sym::FindSavedRankingBlock}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
