@@ -218,8 +218,9 @@ enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // Composite enemy G2B's gun sub-tasks: the base build's, or the common
 // build's first copies (wider fans from the turning guns, a launcher whose
 // interval doesn't grow while the player-state byte is clear and whose
-// starter launches on every second frame); that build's turning gun and
-// sweep stream starters and its sweep streams are its own.
+// starter launches on every second frame, turning gun and sweep stream
+// starters that store a set byte's values, the latter installing that
+// build's second side burst); its sweep streams are its own.
 enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
 // G2C's arc stream starter: the base build's, which switches to the base
 // build's arc worker, or the common build's copy, which switches to the

@@ -2,8 +2,10 @@
 // target, streams from alternating sides that sweep away from it, and a
 // launcher of listed objects beside the body. The common build's libraries
 // carry their own copies of the turning guns and of the launcher with its
-// starter; its turning gun and sweep stream starters and its sweep streams
-// are that build's own.
+// starter; its turning gun and sweep stream starters store the base build's
+// values for a set player-state byte without reading the byte, and its
+// sweep stream starter installs that build's second side burst in place of
+// the sweep streams.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
@@ -21,11 +23,15 @@ constexpr uint32_t kSweepWord = 0;
 
 // ---- turning gun pair -------------------------------------------------------------
 
+// The common build's copy never reads the player-state byte: it always
+// stores the set byte's whole volley count.
+template <G2BGunVersion Version>
 uint32_t G2BTurningGunPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> p) {
   return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BTurningGunPair, [&](gp<G2BVolleyBlock> b) {
     const int32_t volleys = p[kVolleysWord].get();
-    FillSubTaskCounters(b->counters, 128, 4, PlayerStateSet(c) ? volleys : volleys / 2);
+    const bool set = Version != G2BGunVersion::kBase || PlayerStateSet(c);
+    FillSubTaskCounters(b->counters, 128, 4, set ? volleys : volleys / 2);
     b->side = static_cast<int32_t>(SubTaskRandomBit(c));
     b->preset = 256;
     b->kind = 19;
@@ -54,18 +60,24 @@ uint32_t G2BTurningGunPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 
 // ---- side sweep streams -----------------------------------------------------------
 
+// The common build's copy stores the set byte's five volleys a burst
+// whatever the byte holds, and installs that build's second side burst,
+// which fires from the same block.
+template <G2BGunVersion Version>
 uint32_t G2BSideSweepStreamsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>> p) {
-  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, sym::G2BSideSweepStreams,
-                                        [&](gp<G2BSidePairBlock> b) {
-                                          FillSubTaskCounters(b->counters, 5, 3, PlayerStateSet(c) ? 5 : 2);
-                                          b->series = static_cast<int32_t>(SubTaskRandomBit(c));
-                                          b->aim = 256;
-                                          b->parameter = p[kSweepWord].get();
-                                          b->kind = 33;
-                                          b->speed = -16;
-                                          b->start_speed = -16;
-                                        });
+  constexpr bool kBase = Version == G2BGunVersion::kBase;
+  constexpr CodeSymbol kWorker = kBase ? sym::G2BSideSweepStreams : sym::CompositeUnit2BSideBurstTaskB;
+  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BSidePairBlock> b) {
+    const bool set = !kBase || PlayerStateSet(c);
+    FillSubTaskCounters(b->counters, 5, 3, set ? 5 : 2);
+    b->series = static_cast<int32_t>(SubTaskRandomBit(c));
+    b->aim = 256;
+    b->parameter = p[kSweepWord].get();
+    b->kind = 33;
+    b->speed = -16;
+    b->start_speed = -16;
+  });
 }
 
 // Each burst comes from the side after the last one's: two fans a volley
@@ -146,13 +158,15 @@ uint32_t G2BSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 }  // namespace g2b_guns
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::G2BTurningGunPairStarter, &BuildDescriptor::g2b_guns, &g2b_guns::G2BTurningGunPairStarter,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::G2BTurningGunPairStarter, &BuildDescriptor::g2b_guns,
+                        &g2b_guns::G2BTurningGunPairStarter<G2BGunVersion::kBase>,
+                        &g2b_guns::G2BTurningGunPairStarter<G2BGunVersion::kFirstCopy>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BTurningGunPair, &BuildDescriptor::g2b_guns,
                         &g2b_guns::G2BTurningGunPair<G2BGunVersion::kBase>,
                         &g2b_guns::G2BTurningGunPair<G2BGunVersion::kFirstCopy>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSideSweepStreamsStarter, &BuildDescriptor::g2b_guns,
-                        &g2b_guns::G2BSideSweepStreamsStarter, kNotBuilt);
+                        &g2b_guns::G2BSideSweepStreamsStarter<G2BGunVersion::kBase>,
+                        &g2b_guns::G2BSideSweepStreamsStarter<G2BGunVersion::kFirstCopy>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSideSweepStreams, &BuildDescriptor::g2b_guns, &g2b_guns::G2BSideSweepStreams,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSideLauncherStarter, &BuildDescriptor::g2b_guns,

@@ -153,24 +153,42 @@ TEST_P(Unit2BSweepsTest, ClosingPairAndFlankShotStartersStoreASetBytesValuesWith
                       {}});
 }
 
-// The side pairs' starter of the common build installs that build's side
-// burst and stores a set byte's values with the byte clear (wait 6 frames,
-// five volleys 4 frames apart at -16), its first side from one draw; it
-// flips the owner's target player.
-TEST_P(Unit2BSweepsTest, SidePairStarterInstallsTheCommonSideBurstWithASetBytesValues) {
-  Call<uint32_t>(sym::KillAllTasks30, manager_);
-  DirtyTaskMemory();
-  SetSeed(kStarterSeed);
-  Poke<uint32_t>(object_ + 8, 1);
-  const uint32_t handle = Launch(sym::G2BSidePairStarter, {77});
-  EXPECT_EQ(starter_result_, 1u);
-  EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::CompositeUnit2BSideBurstTask));
-  EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
-  EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, 1));
+// The common build's side-burst starters (the side pairs' and the sweep
+// streams') and its turning guns' starter store a set byte's values with
+// the byte clear (a side burst: wait 6 frames, five volleys 4 frames apart at
+// -16; the turning guns: the whole volley count), their random bit from one
+// draw; the side-burst starters install that build's first and second side
+// bursts. Each flips the owner's target player.
+TEST_P(Unit2BSweepsTest, SideBurstAndTurningGunStartersStoreASetBytesValues) {
   const int32_t bit = static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1);
-  const BlockWords words = {{0, 0},    {4, 5},    {8, 0},   {12, 3},  {16, 0},   {20, 5},
+  const BlockWords burst = {{0, 0},    {4, 5},    {8, 0},   {12, 3},  {16, 0},   {20, 5},
                             {32, bit}, {36, 256}, {40, 77}, {76, 33}, {80, -16}, {84, -16}};
-  for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  struct Row {
+    const char* name;
+    CodeSymbol starter, worker;
+    BlockWords words;
+  };
+  const Row rows[] = {
+      {"side pairs", sym::G2BSidePairStarter, sym::CompositeUnit2BSideBurstTask, burst},
+      {"sweep streams", sym::G2BSideSweepStreamsStarter, sym::CompositeUnit2BSideBurstTaskB, burst},
+      {"turning guns",
+       sym::G2BTurningGunPairStarter,
+       sym::G2BTurningGunPair,
+       {{0, 0}, {4, 128}, {8, 0}, {12, 4}, {16, 0}, {20, 77}, {32, bit}, {36, 256}, {44, 19}, {48, 4}, {52, 4}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    SetSeed(kStarterSeed);
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter, {77});
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+    EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, 1));
+    for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  }
 }
 
 // The common build's pause shots fire a set byte's fans with the byte

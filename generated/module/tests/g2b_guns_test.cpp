@@ -244,12 +244,10 @@ class G2BGunBuildTest : public G2BGunTest, public ::testing::WithParamInterface<
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
-TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnTurningGunsAndLauncherCopiesOnly) {
-  for (CodeSymbol routine :
-       {sym::G2BTurningGunPairStarter, sym::G2BSideSweepStreamsStarter, sym::G2BSideSweepStreams}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, Base());
-  }
-  for (CodeSymbol routine : {sym::G2BTurningGunPair, sym::G2BSideLauncherStarter, sym::G2BSideLauncher}) {
+TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnCopiesAndNoSweepStreams) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::G2BSideSweepStreams) != nullptr, Base());
+  for (CodeSymbol routine : {sym::G2BTurningGunPairStarter, sym::G2BSideSweepStreamsStarter, sym::G2BTurningGunPair,
+                             sym::G2BSideLauncherStarter, sym::G2BSideLauncher}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
   CheckStarter({"side launcher",
@@ -262,14 +260,7 @@ TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnTurningGunsAndLauncherCopiesO
 }
 
 TEST_P(G2BGunBuildTest, TheCommonBuildsTurningGunsFireWiderFans) {
-  // The common build's own starter isn't built here: the burst runs from a
-  // block as the base build's starter fills it.
-  const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::G2BTurningGunPair), Alloc(80));
-  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, 56u);
-  for (auto [offset, value] : std::vector<std::pair<uint32_t, int32_t>>{
-           {0, 0}, {4, 128}, {8, 0}, {12, 4}, {16, 0}, {20, 2}, {44, 19}, {48, 4}, {52, 4}}) {
-    Poke<int32_t>(block + offset, value);
-  }
+  const uint32_t handle = Launch(sym::G2BTurningGunPairStarter, {2});
   RunFor(handle, 2);
   const int32_t y = kBodyY - 0x1C0000;
   const int32_t ways = Base() ? 7 : 11, spacing = Base() ? 38 : 22;
