@@ -4,9 +4,15 @@
 // double rings fire two rings a shot from 16 pixels either side of the unit
 // in turn; the alternate rings fire one ring a shot from the unit's middle,
 // alternating two kinds. The task ends on the burst's last shot.
+//
+// The common build's copies of the starters store the words of a set byte
+// whatever the byte holds, flip the owner's target player as every starter
+// of that build's unit does, and install that build's own stream workers,
+// which always fire the set byte's rings.
 #include <cstdint>
 #include <span>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "xrt/kit/numeric.h"
 
@@ -37,18 +43,28 @@ constexpr RingStart k3B6AlternateStart{8, 8, 8, 8, 8, 8, -16, -16, 3};
 
 // The burst's length is parameter word 0. The shots start even: the first
 // double ring fires from the right, the first alternate ring with kind B.
+void FillRing(GuestContext& c, AttackTask3B5RingBlock& b, gp<be<int32_t>> params, const RingStart& start,
+              bool common) {
+  const bool players = common || PlayerStateSet(c);
+  FillSubTaskCounters(b.schedule, players ? start.reload_set : start.reload_clear,
+                      players ? start.interval_set : start.interval_clear, params[0].get());
+  b.schedule.wait = players ? start.idle_set : start.idle_clear;
+  b.unused_28 = start.tag;
+  b.angle = kFirstAngle;
+  b.speed = players ? start.speed_set : start.speed_clear;
+  b.shots = 0;
+}
+
 uint32_t StartRing(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params,
                    CodeSymbol worker, const RingStart& start) {
-  return StartQuietSubTask<AttackTask3B5RingBlock>(c, owner, manager, handle, worker, [&](AttackTask3B5RingBlock& b) {
-    const bool players = PlayerStateSet(c);
-    FillSubTaskCounters(b.schedule, players ? start.reload_set : start.reload_clear,
-                        players ? start.interval_set : start.interval_clear, params[0].get());
-    b.schedule.wait = players ? start.idle_set : start.idle_clear;
-    b.unused_28 = start.tag;
-    b.angle = kFirstAngle;
-    b.speed = players ? start.speed_set : start.speed_clear;
-    b.shots = 0;
-  });
+  return StartQuietSubTask<AttackTask3B5RingBlock>(
+      c, owner, manager, handle, worker, [&](AttackTask3B5RingBlock& b) { FillRing(c, b, params, start, false); });
+}
+
+uint32_t StartCommonRing(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         gp<be<int32_t>> params, CodeSymbol worker, const RingStart& start) {
+  return StartSubTask<AttackTask3B5RingBlock>(
+      c, owner, manager, handle, worker, [&](gp<AttackTask3B5RingBlock> b) { FillRing(c, *b, params, start, true); });
 }
 
 // One ring request of a shot: its kind, speed and angle from the block's
@@ -112,6 +128,12 @@ uint32_t AttackTask3B5DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner,
   return StartRing(c, owner, manager, handle, params, sym::AttackTask3B5DoubleRingWorker, k3B5DoubleStart);
 }
 
+// Both double ring starters of the common build install its one twin stream.
+uint32_t CommonAttackTask3B5DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                              uint32_t handle, gp<be<int32_t>> params) {
+  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3ATwinStreamWorker, k3B5DoubleStart);
+}
+
 uint32_t AttackTask3B5DoubleRingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                        gp<be<int32_t>>) {
   return RunRing(
@@ -124,6 +146,11 @@ uint32_t AttackTask3B5DoubleRingWorker(GuestContext& c, gp<ObjectRecord> owner, 
 uint32_t AttackTask3B6DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                         gp<be<int32_t>> params) {
   return StartRing(c, owner, manager, handle, params, sym::AttackTask3B6DoubleRingWorker, k3B6DoubleStart);
+}
+
+uint32_t CommonAttackTask3B6DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                              uint32_t handle, gp<be<int32_t>> params) {
+  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3ATwinStreamWorker, k3B6DoubleStart);
 }
 
 // With the byte clear one ring a shot, and the shots come slower.
@@ -162,6 +189,12 @@ uint32_t AttackTask3B5AlternateRingStarter(GuestContext& c, gp<ObjectRecord> own
   return StartRing(c, owner, manager, handle, params, sym::AttackTask3B5AlternateRingWorker, k3B5AlternateStart);
 }
 
+uint32_t CommonAttackTask3B5AlternateRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                 uint32_t handle, gp<be<int32_t>> params) {
+  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3AAlternatingStreamWorker,
+                         k3B5AlternateStart);
+}
+
 uint32_t AttackTask3B5AlternateRingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                           gp<be<int32_t>>) {
   return RunRing(
@@ -174,6 +207,12 @@ uint32_t AttackTask3B5AlternateRingWorker(GuestContext& c, gp<ObjectRecord> owne
 uint32_t AttackTask3B6AlternateRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                            gp<be<int32_t>> params) {
   return StartRing(c, owner, manager, handle, params, sym::AttackTask3B6AlternateRingWorker, k3B6AlternateStart);
+}
+
+uint32_t CommonAttackTask3B6AlternateRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                 uint32_t handle, gp<be<int32_t>> params) {
+  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3AAlternatingStreamWorkerB,
+                         k3B6AlternateStart);
 }
 
 // A thinned shot is skipped but still counted.
@@ -189,13 +228,21 @@ uint32_t AttackTask3B6AlternateRingWorker(GuestContext& c, gp<ObjectRecord> owne
 }  // namespace attack3b56_rings
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3B5DoubleRingStarter, attack3b56_rings::AttackTask3B5DoubleRingStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5DoubleRingStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B5DoubleRingStarter,
+                        &attack3b56_rings::CommonAttackTask3B5DoubleRingStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B5DoubleRingWorker, attack3b56_rings::AttackTask3B5DoubleRingWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B5AlternateRingStarter, attack3b56_rings::AttackTask3B5AlternateRingStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5AlternateRingStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B5AlternateRingStarter,
+                        &attack3b56_rings::CommonAttackTask3B5AlternateRingStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B5AlternateRingWorker, attack3b56_rings::AttackTask3B5AlternateRingWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6DoubleRingStarter, attack3b56_rings::AttackTask3B6DoubleRingStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6DoubleRingStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B6DoubleRingStarter,
+                        &attack3b56_rings::CommonAttackTask3B6DoubleRingStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B6DoubleRingWorker, attack3b56_rings::AttackTask3B6DoubleRingWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6AlternateRingStarter, attack3b56_rings::AttackTask3B6AlternateRingStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6AlternateRingStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B6AlternateRingStarter,
+                        &attack3b56_rings::CommonAttackTask3B6AlternateRingStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B6AlternateRingWorker, attack3b56_rings::AttackTask3B6AlternateRingWorker);
 
 }  // namespace orvane::module

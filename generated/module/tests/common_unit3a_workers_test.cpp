@@ -3,7 +3,8 @@
 // requests: the aimed streams (a short pause, then a burst of three shots
 // whose aim turns at most 4 units a shot toward a target that moved) and
 // the workers that fire from above the unit and the sweeping fans. The base
-// library registers none of them. The player-state byte is clear
+// library registers none of them; the ring starters install the streams in
+// the common libraries. The player-state byte is clear
 // throughout: the common build fires the set byte's patterns.
 
 #include <gtest/gtest.h>
@@ -245,6 +246,45 @@ TEST_P(CommonUnit3AStreamTest, NoShotsKeepsPausing) {
   // Pauses ended on frames 3, 12, 21, 30 and 39, each taking an aim.
   EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 5u);
   EXPECT_EQ(Peek<int32_t>(block_ + 4), 8 - 1);
+}
+
+// The ring starters with the byte clear, over stale task memory: the base
+// library's store the clear byte's words, leave the owner's target player
+// and install the ring workers; the common libraries' store the set byte's,
+// flip the target player and install the unit's stream workers (both double
+// ring starters the one twin stream).
+TEST_P(CommonUnit3AStreamTest, RingStartersInstallTheStreamWorkersWithASetBytesWords) {
+  struct Row {
+    const char* name;
+    CodeSymbol starter, base_worker, common_worker;
+    int32_t set[4], clear[4];  // +4, +8, +16, +40
+    int32_t tag;
+  };
+  const Row rows[] = {
+      {"3B5 double", sym::AttackTask3B5DoubleRingStarter, sym::AttackTask3B5DoubleRingWorker,
+       sym::CompositeUnit3ATwinStreamWorker, {32, 8, 4, -20}, {48, 20, 8, -35}, 1},
+      {"3B6 double", sym::AttackTask3B6DoubleRingStarter, sym::AttackTask3B6DoubleRingWorker,
+       sym::CompositeUnit3ATwinStreamWorker, {32, 8, 4, -20}, {32, 8, 4, -20}, 1},
+      {"3B5 alternate", sym::AttackTask3B5AlternateRingStarter, sym::AttackTask3B5AlternateRingWorker,
+       sym::CompositeUnit3AAlternatingStreamWorker, {8, 8, 8, -20}, {40, 40, 40, -35}, 3},
+      {"3B6 alternate", sym::AttackTask3B6AlternateRingStarter, sym::AttackTask3B6AlternateRingWorker,
+       sym::CompositeUnit3AAlternatingStreamWorkerB, {8, 8, 8, -16}, {8, 8, 8, -16}, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter, {7});
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(Common() ? row.common_worker : row.base_worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
+    const int32_t* v = Common() ? row.set : row.clear;
+    const std::vector<std::pair<uint32_t, int32_t>> words = {
+        {4, v[0]}, {8, v[1]}, {12, 0}, {16, v[2]}, {20, 0}, {24, 7}, {28, row.tag}, {32, 256}, {40, v[3]}, {44, 0}};
+    for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  }
 }
 
 // ---- the workers that fire from above the unit ---------------------------------
