@@ -1008,10 +1008,10 @@ enum class HatchTurretMotionVersion : uint8_t { kNotBuilt, kCommon, kSingleSideF
 // streams, lower firing height and wider mode-0 bursts.
 enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
 
-// The broad-wing and trail-gun enemies' hit callbacks in the common build's
-// form: carried by the first character's normal module only (the others
-// carry the base build's, not built yet).
-enum class WingAndTrailGunHitVersion : uint8_t { kNotBuilt, kCommon };
+// The broad-wing and trail-gun enemies' hit callbacks: the base build's
+// form, which the other characters' libraries carry too, or the first
+// character's normal module's (enemies/wreck_hit_forms.h).
+enum class WingAndTrailGunHitVersion : uint8_t { kBase, kCommon };
 // The tri-gun enemy's (Enemy41E's) common attack routines in a library:
 // whether they wait until the unit is 112 pixels down the field, the +20
 // word of mode 2's side shots, and the two words of the centre shots of

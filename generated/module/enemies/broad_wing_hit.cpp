@@ -1,13 +1,15 @@
-// The broad-wing enemy's hit callback as the first character's normal
-// module has it: hits do nothing while its hit points are gone or it still
-// ignores hits; the killing hit records who made it and breaks the unit
-// into smoke and a wide, mirrored spray of wing debris linked to the
-// attacker before scoring and removing it.
+// The broad-wing enemy's hit callback, in the base build's form and in the
+// first character's normal module's (`wreck_hit_forms.h`): hits do nothing
+// while its hit points are gone or it still ignores hits; the killing hit
+// records who made it and breaks the unit into smoke and a wide, mirrored
+// spray of wing debris linked to the attacker before scoring and removing
+// it.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/enemies/wreck_hit_forms.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -35,7 +37,7 @@ XRT_CHECK_OFFSET(BroadWingHitWork, attacker, 244);
 XRT_CHECK_OFFSET(BroadWingHitWork, hit_entry, 248);
 
 constexpr int32_t kUnitPx = 0x10000;
-constexpr uint32_t kKillScore = 4800, kBlastValue = 125, kDebrisKinds = 8;
+constexpr uint32_t kKillScore = 4800, kDebrisKinds = 8;
 
 // A particle of the spray. A fixed one has its kind, offset, speed and
 // angle (or a random angle drawn after the spawn); a debris one takes a
@@ -91,6 +93,7 @@ void SetSpawnAt(CreationWords& spawn, int32_t x, int32_t y) {
   spawn.y = y;
 }
 
+template <WingAndTrailGunHitVersion Form>
 uint32_t BroadWingEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t work_address) {
   BroadWingHitWork& w = *gp<BroadWingHitWork>(work_address);
   if (w.hit_points <= 0 || w.ignore_hits != 0) return 1;
@@ -147,15 +150,15 @@ uint32_t BroadWingEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_
       *gp<be<int32_t>>(entry + 140) = p.word_140;
     }
     c.Call(sym::SetVelocityFromAngle, entry, speed, angle);
-    c.Call<uint32_t>(sym::SetObjectTarget, entry, w.attacker_kind.get(), w.attacker.get());
+    LinkWreckParticle(c, Form, entry, object, w.attacker_kind.get(), w.attacker.get());
   }
 
-  c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
+  AwardUnitKillScore(c, object.address(), hit.address(), kKillScore);
   if (w.attacker_kind == 0) {
     SetSpawnAt(spawn, x, y);
-    spawn.number = kBlastValue;
+    spawn.number = WreckBlastValue(Form);
     spawn.kind = 0;
-    c.Call<uint32_t>(sym::SpawnEffect, 0u, kBlastValue, 0u);
+    c.Call<uint32_t>(sym::SpawnEffect, 0u, WreckBlastValue(Form), 0u);
   }
   if (const gp<HitEntry> entry{w.hit_entry.get()}) entry->enabled = 0;
   c.Call(sym::EnlistObject, object);
@@ -165,7 +168,8 @@ uint32_t BroadWingEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_
 }  // namespace broad_wing_hit
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::BroadWingEnemyHit, &BuildDescriptor::wing_and_trail_gun_hits, kNotBuilt,
-                        &broad_wing_hit::BroadWingEnemyHit);
+ORVANE_ROUTINE_VERSIONS(sym::BroadWingEnemyHit, &BuildDescriptor::wing_and_trail_gun_hits,
+                        &broad_wing_hit::BroadWingEnemyHit<WingAndTrailGunHitVersion::kBase>,
+                        &broad_wing_hit::BroadWingEnemyHit<WingAndTrailGunHitVersion::kCommon>);
 
 }  // namespace orvane::module

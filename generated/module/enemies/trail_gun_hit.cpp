@@ -1,14 +1,15 @@
-// The trail-gun enemy's hit callback as the first character's normal module
-// has it: hits do nothing while its hit points are gone or it still ignores
-// hits; the killing hit records who made it, raises the stage's trail-gun
-// expiry flag when the unit had outlived its time, and breaks the unit up
-// into smoke, sparks and debris linked to the attacker before scoring and
-// removing it.
+// The trail-gun enemy's hit callback, in the base build's form and in the
+// first character's normal module's (`wreck_hit_forms.h`): hits do nothing
+// while its hit points are gone or it still ignores hits; the killing hit
+// records who made it, raises the stage's trail-gun expiry flag when the
+// unit had outlived its time, and breaks the unit up into smoke, sparks and
+// debris linked to the attacker before scoring and removing it.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/enemies/wreck_hit_forms.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
@@ -39,7 +40,7 @@ XRT_CHECK_OFFSET(TrailGunHitWork, attacker, 176);
 XRT_CHECK_OFFSET(TrailGunHitWork, hit_entry, 180);
 
 constexpr int32_t kUnitPx = 0x10000;
-constexpr uint32_t kKillScore = 1800, kBlastValue = 125;
+constexpr uint32_t kKillScore = 1800;
 constexpr int32_t kNoSpeed = -1;
 
 // A debris particle: kind, layer off L, offset from the centre (pixels),
@@ -67,6 +68,7 @@ void SetSpawnAt(CreationWords& spawn, int32_t x, int32_t y) {
   spawn.y = y;
 }
 
+template <WingAndTrailGunHitVersion Form>
 uint32_t TrailGunEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t work_address) {
   TrailGunHitWork& w = *gp<TrailGunHitWork>(work_address);
   if (w.hit_points <= 0 || w.ignore_hits != 0) return 1;
@@ -112,16 +114,16 @@ uint32_t TrailGunEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t
       *gp<be<int32_t>>(entry + 140) = d.word_140;
     }
     if (d.speed != kNoSpeed) c.Call(sym::SetVelocityFromAngle, entry, d.speed, angle);
-    c.Call<uint32_t>(sym::SetObjectTarget, entry, w.attacker_kind.get(), w.attacker.get());
+    LinkWreckParticle(c, Form, entry, object, w.attacker_kind.get(), w.attacker.get());
   }
 
-  c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
+  AwardUnitKillScore(c, object.address(), hit.address(), kKillScore);
   if (const gp<HitEntry> entry{w.hit_entry.get()}) entry->enabled = 0;
   if (w.attacker_kind == 0) {
     SetSpawnAt(spawn, x, y);
-    spawn.number = kBlastValue;
+    spawn.number = WreckBlastValue(Form);
     spawn.kind = 0;
-    c.Call<uint32_t>(sym::SpawnEffect, 0u, kBlastValue, 0u);
+    c.Call<uint32_t>(sym::SpawnEffect, 0u, WreckBlastValue(Form), 0u);
   }
   c.Call(sym::EnlistObject, object);
   return 0;
@@ -130,7 +132,8 @@ uint32_t TrailGunEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t
 }  // namespace trail_gun_hit
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::TrailGunEnemyHit, &BuildDescriptor::wing_and_trail_gun_hits, kNotBuilt,
-                        &trail_gun_hit::TrailGunEnemyHit);
+ORVANE_ROUTINE_VERSIONS(sym::TrailGunEnemyHit, &BuildDescriptor::wing_and_trail_gun_hits,
+                        &trail_gun_hit::TrailGunEnemyHit<WingAndTrailGunHitVersion::kBase>,
+                        &trail_gun_hit::TrailGunEnemyHit<WingAndTrailGunHitVersion::kCommon>);
 
 }  // namespace orvane::module

@@ -1,7 +1,9 @@
 // The trail-gun and broad-wing enemies' hit callbacks as the first
 // character's normal module has them: the hits that change nothing, the killing hit's attacker record,
 // expiry flag, sounds, smoke (with the inline random bits), linked debris,
-// score and removal, with and without an attacker and with full pools.
+// score and removal, with and without an attacker and with full pools; and
+// per library the form of the callbacks: the attacker's credit words, the
+// particles' link, the kill score's call and the blast's value.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ struct Spawned {
 
 class TrailGunHitCallback : public ModuleTest {
  protected:
-  TrailGunHitCallback() : ModuleTest(kSelaNormalBuild) {
+  explicit TrailGunHitCallback(const BuildDescriptor& build = kSelaNormalBuild) : ModuleTest(build) {
     for (CodeSymbol s : {sym::PushSoundCommandC, sym::SetVelocityFromAngle, sym::SetObjectTarget,
                          sym::AwardKillScore, sym::EnlistObject}) {
       RegisterRoutine(ThisImage(), s);
@@ -207,7 +209,7 @@ TEST_F(TrailGunHitCallback, KillWithoutAttackerOrRoom) {
 
 class BroadWingHitCallback : public TrailGunHitCallback {
  protected:
-  BroadWingHitCallback() {
+  explicit BroadWingHitCallback(const BuildDescriptor& build = kSelaNormalBuild) : TrailGunHitCallback(build) {
     // RandomInt(n) gives n / 2 here.
     RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& c, uint8_t*) {
       draws_.push_back(static_cast<uint32_t>(c.r3));
@@ -319,6 +321,84 @@ TEST_F(BroadWingHitCallback, KillWithoutAttackerOrRoom) {
   EXPECT_EQ(blasts_[0].value, 125u);
   EXPECT_EQ(blasts_[0].x, 100);
 }
+
+// ---- the libraries' forms ------------------------------------------------------------
+
+struct WreckFormRow {
+  const BuildDescriptor* build;
+  uint32_t credit_a, credit_b;  // the attacker's words the wreck keeps
+  bool base_form;               // the link with six words, the score with the object first, blast 140
+};
+const WreckFormRow kWreckForms[] = {
+    {&kSelaRuzareraBuild, 0xA0, 0xB0, true},   {&kSelaNormalBuild, 0xA1, 0xB2, false},
+    {&kTamoRuzareraBuild, 0xA0, 0xB0, true},   {&kTamoNormalBuild, 0xA0, 0xB0, true},
+    {&kAmbrelRuzareraBuild, 0xB2, 0xC6, true}, {&kAmbrelNormalBuild, 0xB2, 0xC6, true},
+    {&kVostikRuzareraBuild, 0xA0, 0xB0, true}, {&kVostikNormalBuild, 0xA0, 0xB0, true},
+};
+
+class WreckHitFormTest : public BroadWingHitCallback, public ::testing::WithParamInterface<WreckFormRow> {
+ protected:
+  WreckHitFormTest() : BroadWingHitCallback(*GetParam().build) {
+    for (const auto& [offset, value] :
+         {std::pair{164u, 0xA0u}, {168u, 0xA1u}, {176u, 0xB0u}, {184u, 0xB2u}, {196u, 0xC6u}}) {
+      Poke<uint32_t>(attacker_ + offset, value);
+    }
+    Poke<uint32_t>(object_ + 12, 0x5C);
+  }
+};
+
+// Each callback's killing hit, with an attacker and then without one.
+TEST_P(WreckHitFormTest, KillsInTheLibrarysForm) {
+  const WreckFormRow& row = GetParam();
+  struct Callback {
+    const char* name;
+    CodeSymbol routine;
+    uint32_t hit_points, attacker_kind, score;
+  };
+  const Callback callbacks[] = {{"trail gun", sym::TrailGunEnemyHit, 20, 172, 1800},
+                                {"broad wing", sym::BroadWingEnemyHit, 28, 240, 4800}};
+  for (const Callback& k : callbacks) {
+    SCOPED_TRACE(k.name);
+    for (const bool with_attacker : {true, false}) {
+      SCOPED_TRACE(with_attacker);
+      ClearCalls();
+      pool_b_.clear();
+      blasts_.clear();
+      Poke<int32_t>(work_ + k.hit_points, 1);
+      Poke<uint32_t>(hit_ + 8, with_attacker ? attacker_ : 0);
+      EXPECT_EQ(Call<uint32_t>(k.routine, hit_, 0u, work_), 0u);
+      EXPECT_EQ(W(k.attacker_kind), with_attacker ? 7u : 0u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + 2328), with_attacker ? row.credit_a : 0u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + 2332), with_attacker ? row.credit_b : 0u);
+
+      const auto links = CallsOf(sym::SetObjectTarget);
+      ASSERT_EQ(links.size(), pool_b_.size());
+      const uint32_t attacker = with_attacker ? attacker_ : 0;
+      const uint32_t kind = with_attacker ? 7 : 0;
+      const std::vector<uint64_t> want_link =
+          row.base_form ? std::vector<uint64_t>{pool_b_[0].entry, 0x5C, kind, attacker,
+                                                with_attacker ? row.credit_a : 0u, with_attacker ? row.credit_b : 0u}
+                        : std::vector<uint64_t>{pool_b_[0].entry, kind, attacker};
+      EXPECT_EQ(std::vector<uint64_t>(links[0].r, links[0].r + want_link.size()), want_link);
+
+      const auto scores = CallsOf(sym::AwardKillScore);
+      ASSERT_EQ(scores.size(), 1u);
+      const std::vector<uint64_t> want_score = row.base_form ? std::vector<uint64_t>{object_, hit_, k.score}
+                                                             : std::vector<uint64_t>{hit_, k.score};
+      EXPECT_EQ(std::vector<uint64_t>(scores[0].r, scores[0].r + want_score.size()), want_score);
+
+      const uint32_t blast = row.base_form ? 140 : 125;
+      ASSERT_EQ(blasts_.size(), with_attacker ? 0u : 1u);
+      if (!with_attacker) {
+        EXPECT_EQ(blasts_[0].layer, blast);
+        EXPECT_EQ(blasts_[0].value, blast);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, WreckHitFormTest, ::testing::ValuesIn(kWreckForms),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 }  // namespace trail_gun_hit_test
 }  // namespace

@@ -591,6 +591,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The two-phase enemy's hit callback of the common build, placed in the
   // first character's normal module.
   const size_t two_phase_common_hit = base ? 0 : &build == &kSelaNormalBuild ? 1 : 0;
+  // The broad-wing and trail-gun enemies' hit callbacks of the base build,
+  // placed in the base library.
+  const size_t base_wing_and_trail_gun_hits = base ? 2 : 0;
   // The kill effect's link to the player, placed in the first character's
   // normal library.
   const size_t kill_entry_link = base ? 0 : &build == &kSelaNormalBuild ? 1 : 0;
@@ -634,8 +637,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       flank_and_sway_patterns + family_b_attack_cycles + paired_and_trio_patterns + trio_volley_swing_and_pod_cycles +
       triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
-      common_batch4_5_forms + two_phase_common_hit + kill_entry_link + game_flow_machine +
-      channel_levels_and_element_sequences + placed_later + 0;
+      common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
+      game_flow_machine + channel_levels_and_element_sequences + placed_later + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
