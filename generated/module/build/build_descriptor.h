@@ -332,8 +332,7 @@ enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The turning cruiser's and the burst gunner's firing routines of the three
-// game modes: the base build's, or the common build's own (the burst
-// gunner's mode 2 not built).
+// game modes: the base build's, or the common build's own.
 enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
 
 // The diagonal carrier's set-up and firing routines: the base build's, the

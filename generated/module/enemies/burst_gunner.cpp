@@ -308,8 +308,11 @@ void BurstGunnerFireMode1(GuestContext& c, gp<ObjectRecord> object) { FireGunner
 void BurstGunnerFireMode0(GuestContext& c, gp<ObjectRecord> object) { FireGunnerBurst(c, object, kGunnerFireMode0); }
 
 // ---- [common firing] ---------------------------------------------------------
-// The common build's modes 1 and 0: no player-state rules; the bullets come
-// from the pool inline, each with its fan and speed-step words.
+// The common build's three modes: no player-state rules; the bullets come
+// from the pool inline, each with its fan and speed-step words. Mode 2 is
+// the base build's mode 2 as it fires with the player-state byte set (the
+// same line, interval and words), tested against the no-fire word alone,
+// as every firing routine of the common build is.
 
 namespace {
 namespace locked_burst_forms {
@@ -321,6 +324,7 @@ struct LockedBurstRule {
   int32_t base;   // word +18 otherwise: base plus the shots left's lowest bit
   int32_t word_20, word_26, word_28;
 };
+constexpr LockedBurstRule kLockedBurstMode2{160 * kUnit, -4, false, 4, 20, 4, -2};
 constexpr LockedBurstRule kLockedBurstMode1{160 * kUnit, -4, false, 3, 28, 2, -3};
 constexpr LockedBurstRule kLockedBurstMode0{128 * kUnit, -3, true, 0, 24, 3, -4};
 
@@ -357,6 +361,9 @@ void FireLockedBurst(GuestContext& c, gp<ObjectRecord> object, const LockedBurst
   if (rule.stepped) w.shot_step = AddWrap(w.shot_step, 1);
 }
 
+void LockedBurstEnemyModeTwoMotion(GuestContext& c, gp<ObjectRecord> object) {
+  FireLockedBurst(c, object, kLockedBurstMode2);
+}
 void LockedBurstEnemyModeOneMotion(GuestContext& c, gp<ObjectRecord> object) {
   FireLockedBurst(c, object, kLockedBurstMode1);
 }
@@ -441,7 +448,7 @@ XRT_GUEST_ROUTINE(sym::BurstGunnerOnHit, BurstGunnerOnHit);
 XRT_GUEST_ROUTINE(sym::BurstGunnerInit, BurstGunnerInit);
 // The other libraries fire in routines of their own.
 ORVANE_ROUTINE_VERSIONS(sym::BurstGunnerFireMode2, &BuildDescriptor::cruiser_gunner_fire, &BurstGunnerFireMode2,
-                        kNotBuilt);
+                        &locked_burst_forms::LockedBurstEnemyModeTwoMotion);
 ORVANE_ROUTINE_VERSIONS(sym::BurstGunnerFireMode1, &BuildDescriptor::cruiser_gunner_fire, &BurstGunnerFireMode1,
                         &locked_burst_forms::LockedBurstEnemyModeOneMotion);
 ORVANE_ROUTINE_VERSIONS(sym::BurstGunnerFireMode0, &BuildDescriptor::cruiser_gunner_fire, &BurstGunnerFireMode0,

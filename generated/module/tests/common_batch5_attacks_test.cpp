@@ -669,7 +669,7 @@ TEST_F(SnapAimAttacks, ModeZeroStartsOnlyOnSixteenthFramesAndFiresStraight) {
 
 class LockedBurstAttacks : public Batch5AttackTest {
  protected:
-  LockedBurstAttacks() {
+  explicit LockedBurstAttacks(const BuildDescriptor& build = kSelaNormalBuild) : Batch5AttackTest(build) {
     SetW(4, 90 * kPx);
     SetW(8, 0xA00000);
     SetW(56, 0);
@@ -748,6 +748,56 @@ TEST_F(LockedBurstAttacks, BurstAboveTheLineWaitsAndLocksWhenItComesDown) {
   EXPECT_EQ(S(72), 0);
   EXPECT_FALSE(shots_[1].copied);
 }
+
+// Mode 2 in every library against the base build's with the player-state
+// byte set: a burst of four shots 5 frames apart along the first aim, words
+// +18 = 5, 4, 5, 4 (4 and the shots left's lowest bit), +20 = 20, +26 = 4,
+// +28 = -2 at speed -4. The base build fires through its firing routine;
+// the common libraries fire inline with the byte clear, never reading it.
+class LockedBurstLibraries : public LockedBurstAttacks, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  LockedBurstLibraries() : LockedBurstAttacks(*GetParam()) {}
+  bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
+};
+
+TEST_P(LockedBurstLibraries, ModeTwoFiresTheSetBytesBurst) {
+  Poke<uint8_t>(block_ + kPlayerState, Base() ? 1 : 0);
+  std::vector<Shot> fired;  // the base build's shots, as its firing routine got them
+  RegisterRoutine(ThisImage(), sym::FireEnemyBulletVariant6, [&](PPCContext& ctx, uint8_t*) {
+    const uint32_t sp = static_cast<uint32_t>(ctx.r1);
+    Shot s{frame_, static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5), static_cast<int32_t>(ctx.r6),
+           static_cast<int32_t>(ctx.r7), static_cast<int32_t>(ctx.r8)};
+    s.words = {0, static_cast<int32_t>(ctx.r9), static_cast<int32_t>(ctx.r10), 0, 0, Peek<int32_t>(sp + 84),
+               Peek<int32_t>(sp + 88)};
+    fired.push_back(s);
+  });
+  int n = 0;
+  RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [&n](PPCContext& ctx, uint8_t*) { ctx.r3 = 100 + 7 * n++; });
+  Burst(4, 4);
+  RunFrames(sym::BurstGunnerFireMode2, 1 + 4 * 5);
+  const std::vector<Shot>& shots = Base() ? fired : shots_;
+  ASSERT_EQ(shots.size(), 4u);
+  const int32_t words_18[] = {5, 4, 5, 4};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shots[i].frame, 2 + 5 * static_cast<int>(i));
+    EXPECT_EQ(shots[i].kind, 61);
+    EXPECT_EQ(shots[i].x, 90 * kPx);
+    EXPECT_EQ(shots[i].speed, -4);
+    EXPECT_EQ(shots[i].angle, 100);
+    EXPECT_EQ(shots[i].words[1], words_18[i]);
+    EXPECT_EQ(shots[i].words[2], 20);
+    EXPECT_EQ(shots[i].words[5], 4);
+    EXPECT_EQ(shots[i].words[6], -2);
+    if (!Base()) {
+      EXPECT_EQ(shots[i].state, 2);
+      EXPECT_EQ(shots[i].owner, object_);
+    }
+  }
+  EXPECT_EQ(S(72), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLibraries, LockedBurstLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // ---------------------------------------------------------------------------
 // The locked-volley enemy: X +4, Y +8, phase +20, pause +56/+60, interval

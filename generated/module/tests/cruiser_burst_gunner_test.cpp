@@ -1084,12 +1084,11 @@ class GunnerBuildTest : public GunnerTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(GunnerBuildTest, LibraryRules) {
-  // Modes 1 and 0 fire in every library (the common build's forms outside
-  // the base library); mode 2 only in the base library.
-  for (CodeSymbol s : {sym::BurstGunnerFireMode0, sym::BurstGunnerFireMode1}) {
+  // The three modes fire in every library (the common build's forms
+  // outside the base library).
+  for (CodeSymbol s : {sym::BurstGunnerFireMode0, sym::BurstGunnerFireMode1, sym::BurstGunnerFireMode2}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::BurstGunnerFireMode2) != nullptr, Base());
   Poke<uint32_t>(object_ + kSide, 10);
   Start(2, 0);
   EXPECT_EQ(WorkWord(bg::kWaitPeriod), Base() ? 64u : 32u);

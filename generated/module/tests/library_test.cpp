@@ -556,9 +556,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // and workers, three variants each, in the base build.
   const size_t four_phase_cycle = base ? 3 * 10 : 0;
   // The common build's attacks of the group drone, pulse gunner, formation
-  // dart, snap-aim, locked-burst, locked-volley and muzzle-burst enemies
-  // and the drone's hit, placed in the first character's normal module.
-  const size_t batch5_common_attacks = base ? 0 : &build == &kSelaNormalBuild ? 20 : 0;
+  // dart, snap-aim, locked-burst (its three modes), locked-volley and
+  // muzzle-burst enemies and the drone's hit, placed in the first
+  // character's normal module.
+  const size_t batch5_common_attacks = base ? 0 : &build == &kSelaNormalBuild ? 21 : 0;
   // The volley pod's init, the twin-gun hatch's three attacks, the
   // paired-shot enemy's shot and two attacks, the twin-fan and sweep-gun
   // enemies' mode-2 attacks and the two-phase enemy's mode-2 motion, at the
