@@ -11,6 +11,7 @@
 #include "generated/module/enemies/enemy_42c.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -26,8 +27,10 @@ void Enemy42CBurst(GuestContext& c, gp<Enemy42CWork> work) {
   const gp<DelayedEffectRecord> piece(
       c.Call<uint32_t>(sym::SpawnDelayedEffect, 4u, AddWrap(DrawOrderOverride(object, 0), 2)));
   if (piece) piece->anchor = static_cast<int32_t>(w.layer.get());
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  // The link in the library's form: the first character's normal module's
+  // takes the scorer's words alone, and would read the object's class word
+  // as a player record if it were given the others' six words.
+  LinkEffectToKill(c, piece, object, w.killer_word.get(), w.killer.get());
 
   CreationWords& at = Creation(c);
   at.kind = 0;

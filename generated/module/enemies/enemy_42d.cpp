@@ -264,7 +264,12 @@ uint32_t Enemy42DHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ene
   const int32_t depth = DrawOrderOverride(object, 0), base_depth = BaseDrawOrder(object);
 
   c.Call<uint32_t>(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kWalkerKillPoints);
+  // The score and the debris's link take the library's form of their calls:
+  // in the first character's normal module the score routine takes the hit
+  // record and the points alone and the link the scorer's words alone, so
+  // the others' arguments would score the hit record's address as points
+  // and read the object's class word as a player record.
+  AwardUnitKillScore(c, object.address(), hit.address(), kWalkerKillPoints);
 
   SetSpawnPosition(c, x, y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, kExplosionKind, AddWrap(depth, 1));
@@ -272,8 +277,7 @@ uint32_t Enemy42DHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ene
   SetSpawnPosition(c, x, y);
   const gp<DelayedEffectRecord> debris(c.Call<uint32_t>(sym::SpawnDelayedEffect, kDebrisKind, AddWrap(depth, 2)));
   if (debris) debris->anchor = static_cast<int32_t>(w->layer.get());
-  c.Call<uint32_t>(sym::SetObjectTarget, debris, object->class_word.get(), w->killer_word.get(), w->killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  LinkEffectToKill(c, debris, object, w->killer_word.get(), w->killer.get());
 
   const int32_t mark_depth = SubWrap(DrawOrderOverride(object, 1), 2);
   SetSpawnPosition(c, x, y);

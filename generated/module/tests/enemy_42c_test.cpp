@@ -792,14 +792,32 @@ TEST_F(Enemy42CTest, TheLastShotsFollowTheModeAndThePlayerStateByte) {
 
 // The scorer's words by the library's player record layout, the award's
 // form, and the last shots straight from the pool as with a set byte.
+// The kill keeps the library's scorer words, links the burst's piece in the
+// library's form (the first character's normal module with the scorer's
+// words alone, the others with the object's class word and the kept words
+// too) and fires the library's last shots.
 TEST_P(Enemy42CLibraryTest, TheKillKeepsTheLibrarysScorerWordsAndFiresItsLastShots) {
+  RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords);
   const uint32_t w = Drone(1);
   SetMode(1, false);
-  const uint32_t hit = Hit(500, Scorer(0));
+  Poke<uint32_t>(object_ + 12, 0x55);
+  const uint32_t scorer = Scorer(6);
+  const uint32_t hit = Hit(500, scorer);
   Call<uint32_t>(sym::Enemy42CHitRoutine, hit, 0u, w);
   const BuildDescriptor& b = *GetParam();
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+  const auto pieces = SpawnedBy(sym::SpawnDelayedEffect);
+  ASSERT_EQ(pieces.size(), 1u);
+  const bool two_words = &b == &kSelaNormalBuild;
+  const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_TRUE(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).empty());
+  const std::vector<uint64_t> link =
+      two_words ? std::vector<uint64_t>{pieces[0].record, 6, scorer}
+                : std::vector<uint64_t>{pieces[0].record, 0x55, 6, scorer, 0x1000u + b.target_attacker_word,
+                                        0x1000u + b.target_attacker_power};
+  EXPECT_EQ(std::vector<uint64_t>(links[0].r, links[0].r + link.size()), link);
   const auto awards = CallsOf(sym::AwardKillScore);
   ASSERT_EQ(awards.size(), 1u);
   EXPECT_EQ(awards[0].r[b.kill_score_from_report ? 1 : 2], 110u);

@@ -643,6 +643,37 @@ TEST_P(WalkerBuildTest, ChainKillsAndKillerWords) {
   }
 }
 
+// The kill scores and links its debris in the library's form: the first
+// character's normal module scores with the hit record and the points and
+// links with the scorer's words alone; the others score with the object
+// first and link with the object's class word and its kept scorer words.
+TEST_P(WalkerBuildTest, TheKillScoresAndLinksInTheLibrarysForm) {
+  RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords);
+  Place();
+  SetWorkWord(kStrength, 1);
+  const uint32_t attacker = NumberedAttacker();
+  Poke<uint32_t>(attacker + 20, 0);
+  const uint32_t hit = Hit(1, attacker);
+  EXPECT_EQ(OnHit(hit), 0u);
+  const bool sela_normal = GetParam() == &kSelaNormalBuild;
+  const auto score = CallsOf(sym::AwardKillScore);
+  ASSERT_EQ(score.size(), 1u);
+  const std::vector<uint32_t> want_score =
+      sela_normal ? std::vector<uint32_t>{hit, 420} : std::vector<uint32_t>{object_, hit, 420};
+  EXPECT_EQ(Args(score[0], want_score.size()), want_score);
+  ASSERT_EQ(spawns_.size(), 4u);
+  const auto link = CallsOf(sela_normal ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
+  ASSERT_EQ(link.size(), 1u);
+  EXPECT_TRUE(CallsOf(sela_normal ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).empty());
+  if (sela_normal) {
+    EXPECT_EQ(Args(link[0], 3), (std::vector<uint32_t>{spawns_[1].record, 0, attacker}));
+  } else {
+    const std::vector<uint32_t> want_link = {spawns_[1].record, Peek<uint32_t>(object_ + 12), 0, attacker,
+                                             Peek<uint32_t>(object_ + kLastHitB), Peek<uint32_t>(object_ + kLastHitA)};
+    EXPECT_EQ(Args(link[0], 6), want_link);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllBuilds, WalkerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
