@@ -608,8 +608,8 @@ enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCat
 // ones, or the library's own (not built yet). The sweep-firing bullet's
 // update, by what holds its shots back: enemy fire held, or the player
 // block's firing-mode byte clear while the bullet is high on the screen
-// (kPlayerGate); enemy fire held alone (kNoFireOnly); or the library's own
-// version, drawn through its own sprite drawer (not built yet).
+// (kPlayerGate); enemy fire held alone (kNoFireOnly); or, held by enemy
+// fire alone, drawn through the pool's drawer (kOwnDrawing).
 enum class BulletKindStepsVersion : uint8_t { kCommon, kOwn };
 enum class FiringBulletVersion : uint8_t { kCommon, kOwn };
 enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing };

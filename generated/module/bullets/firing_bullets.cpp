@@ -162,7 +162,10 @@ bool SweepMayFire(const GuestContext& c, gp<LiveBullet> b) {
 // +52 the sweep's side (above 0: the offset is taken off), +56 the sweep's
 // centre, s16 +60 the shots' speed, +64 the offset; kind words: +68 shot
 // countdown, +72 its reload, +76 wait countdown, +80 its reload, +84 firing
-// (non-zero), +88 what the firing word takes when a wait ends.
+// (non-zero), +88 what the firing word takes when a wait ends. The first
+// character's normal module draws the bullet through the pool's drawer, at
+// the six-frame table's offset, instead of drawing it itself.
+template <bool kPoolDrawer>
 uint32_t UpdateSweepFiringBullet(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = KindWordsOf(b);
   if (w->word_84.get() != 0) {
@@ -185,7 +188,12 @@ uint32_t UpdateSweepFiringBullet(GuestContext& c, gp<LiveBullet> b) {
   }
 
   MoveKindBullet(b);
-  DrawSixFrames(c, b);
+  if (kPoolDrawer) {
+    Animate(b, {CycleRule::kRestart, 6});
+    c.Call(sym::DrawPoolEntrySpriteWithFrame, b.address(), SixFrameSprite(c, b) - b->sprite.get());
+  } else {
+    DrawSixFrames(c, b);
+  }
   return 1;
 }
 
@@ -202,6 +210,7 @@ ORVANE_ROUTINE_VERSIONS(sym::UpdateCountdownBullet, &BuildDescriptor::firing_bul
 ORVANE_ROUTINE_VERSIONS(sym::UpdateRisingBullet, &BuildDescriptor::firing_bullets, &firing_bullets::UpdateRisingBullet,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateSweepFiringBullet, &BuildDescriptor::sweep_firing,
-                        &firing_bullets::UpdateSweepFiringBullet, &firing_bullets::UpdateSweepFiringBullet, kNotBuilt);
+                        &firing_bullets::UpdateSweepFiringBullet<false>, &firing_bullets::UpdateSweepFiringBullet<false>,
+                        &firing_bullets::UpdateSweepFiringBullet<true>);
 
 }  // namespace orvane::module

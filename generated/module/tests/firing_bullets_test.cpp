@@ -291,7 +291,7 @@ TEST_F(SweepFiringTest, HeldShotStillMovesTheSweep) {
 struct Library {
   const BuildDescriptor* build;
   bool player_gate;  // the sweep holds its shots high on the screen in reduced fire
-  bool own_firing;   // falling, falling volley, countdown, rising and sweep are its own
+  bool own_firing;   // falling, falling volley, countdown and rising are its own
 };
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
@@ -309,13 +309,13 @@ class FiringBulletsBuildTest : public SweepFiringTest, public ::testing::WithPar
 
 TEST_P(FiringBulletsBuildTest, SweepGateAndVersionsFollowTheLibrary) {
   const Library& library = LibraryRow(Libraries(), GetParam());
-  for (const CodeSymbol s : {sym::UpdateFallingFiringBullet, sym::UpdateFallingVolleyBullet, sym::UpdateCountdownBullet,
-                             sym::UpdateRisingBullet, sym::UpdateSweepFiringBullet}) {
+  for (const CodeSymbol s :
+       {sym::UpdateFallingFiringBullet, sym::UpdateFallingVolleyBullet, sym::UpdateCountdownBullet, sym::UpdateRisingBullet}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) == nullptr, library.own_firing);
   }
-  EXPECT_NE(ThisImage().RoutineOf(sym::UpdateSpreadFiringBullet), nullptr);
-  EXPECT_NE(ThisImage().RoutineOf(sym::UpdateGlowFiringBullet), nullptr);
-  if (library.own_firing) return;
+  for (const CodeSymbol s : {sym::UpdateSpreadFiringBullet, sym::UpdateGlowFiringBullet, sym::UpdateSweepFiringBullet}) {
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
+  }
 
   // Reduced fire, high on the screen, then at y 160.0.
   struct Row {
@@ -330,6 +330,30 @@ TEST_P(FiringBulletsBuildTest, SweepGateAndVersionsFollowTheLibrary) {
     SetWords({{68, 0}});
     Run(sym::UpdateSweepFiringBullet);
     EXPECT_EQ(requested_.size(), row.fires ? 1u : 0u);
+  }
+}
+
+// The sweep's draw: the six-frame step drawn itself, or in the first
+// character's normal module handed to the pool's drawer with the table's
+// offset as its frame.
+TEST_P(FiringBulletsBuildTest, SweepDrawsItsSixFramesByTheLibrarysDrawer) {
+  const bool pool_drawer = GetParam() == &kSelaNormalBuild;
+  RegisterRoutine(ThisImage(), sym::DrawPoolEntrySpriteWithFrame);
+  bullet_->frame = 2;
+  bullet_->timer = 0;
+  bullet_->timer_reload = 3;
+  Run(sym::UpdateSweepFiringBullet);
+  EXPECT_EQ(bullet_->frame, 3);
+  const auto handed = CallsOf(sym::DrawPoolEntrySpriteWithFrame);
+  if (pool_drawer) {
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].r[0], bullet_.address());
+    EXPECT_EQ(handed[0].r[1], kTable6[3]);
+    EXPECT_TRUE(drawn_.empty());
+  } else {
+    EXPECT_TRUE(handed.empty());
+    ASSERT_EQ(drawn_.size(), 1u);
+    EXPECT_EQ(drawn_[0].id, kBase + kTable6[3]);
   }
 }
 
