@@ -8,6 +8,7 @@
 
 #include "generated/module/composites/g5a.h"
 #include "generated/module/composites/part_layout_a.h"
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/own_tasks.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
@@ -53,7 +54,10 @@ void SetUp(GuestContext& c, gp<TaskManager> manager, gp<CompositeEnemyG5AWorkAre
   Word(c, sym::SpawnVetoWord) = 2;
   const uint32_t colour = work.address() + static_cast<uint32_t>(offsetof(CompositeEnemyG5AWorkArea, bodies) +
                                                                  offsetof(CompositeEnemyG5ABody, colour));
-  Word(c, sym::CompositeEnemyG5ABodyTask) = WithParameterBlock(
+  // The body's drawing task is the unit's type-1 sprite assembly: its handle
+  // goes to that type's base word of the assembly handle table, where the
+  // run-state accessors look for it.
+  AssemblyHandleWord(c, kAssembly1BaseHandle) = WithParameterBlock(
       c, kTaskParameterBytes, [&](gp<be<int32_t>> block) { block[0] = static_cast<int32_t>(colour); },
       [&](gp<be<int32_t>> block) {
         return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawPriority, c.Address(sym::UnitDrawTaskC), block);

@@ -32,8 +32,7 @@ namespace orvane::module {
 // word the four-arm figure's own creator keeps the type-5 base handle in.
 // Other owners name further words their own way (FourArmFigureTintedHandle,
 // TriBlockCoreHandleWords, TimedCoreHandleWords, FadingControllerHandleA to
-// C, CompositeEnemyG5ABodyTask); those lie inside the table only where the
-// library places it.
+// C); those lie inside the table only where the library places it.
 enum AssemblyHandle : uint32_t {
   kAssembly5BaseHandle,
   kAssembly5OverlayHandle,

@@ -8,6 +8,7 @@
 
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/defeat_sequence.h"
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/defeat_fixture.h"
 
@@ -20,7 +21,7 @@ constexpr int32_t kVariant = 3;
 
 class G5ATest : public DefeatTest {
  protected:
-  G5ATest() {
+  explicit G5ATest(const BuildDescriptor& build = kSelaRuzareraBuild) : DefeatTest(build) {
     game_ = Alloc(400);
     CompositeEnemyG5AWorkArea& w = *W();
     w.owner = owner_;
@@ -96,7 +97,7 @@ TEST_P(G5AControllerTest, SetsUpWaitsForTheEntryFadesInAndHandsOverToTheModesSeq
   std::vector<uint32_t> words(20, 0);
   words[0] = work_ + 6884;
   EXPECT_EQ(draw_words_, words);  // the rest of the block zeroed
-  EXPECT_EQ(WordAt(sym::CompositeEnemyG5ABodyTask), 0x1234u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly1BaseHandle), 0x1234u);
   EXPECT_EQ(ArgumentsOf(sym::SetOwnTaskStateC, 2), (std::vector<std::vector<uint32_t>>{{manager_, 1}}));
   ASSERT_EQ(TasksOf(sym::StartUnitEntryMove).size(), 1u);
   EXPECT_EQ(Manager()->main.manager.get(), manager_);
@@ -126,6 +127,23 @@ TEST_P(G5AControllerTest, SetsUpWaitsForTheEntryFadesInAndHandsOverToTheModesSeq
   EXPECT_EQ(Pool5Routines(), left);
   EXPECT_EQ(CallsOf(sym::CreatePriorityTask).size(), 1u);
 }
+
+// In every library the body's drawing task is kept in the assembly table's
+// type-1 base word, the one the run-state accessor of that type reads.
+class G5ABodyTaskLibraryTest : public G5ATest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  G5ABodyTaskLibraryTest() : G5ATest(*GetParam()) {}
+};
+
+TEST_P(G5ABodyTaskLibraryTest, TheBodyTaskIsTheTypeOneBaseHandle) {
+  StartCycle(sym::StartCompositeEnemyG5AController);
+  Frame();  // the starter
+  Frame();  // the set-up
+  ASSERT_EQ(CallsOf(sym::CreatePriorityTask).size(), 1u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly1BaseHandle), 0x1234u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, G5ABodyTaskLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 INSTANTIATE_TEST_SUITE_P(Modes, G5AControllerTest,
                          ::testing::Values(ModeRow{0, sym::StartAttackSequencerMode0},
