@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "generated/module/effects/burst_records.h"
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
@@ -92,7 +93,10 @@ uint32_t BattlePhaseTask(GuestContext& c, gp<ObjectRecord> object, uint32_t mana
               return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kBehaviourPriority,
                                       c.Address(sym::PriorityControllerA), p.address());
             });
-        Word(c, sym::TimedCoreHandleWords, 0) = behaviour;
+        // The behaviour task is the unit's type-3 sprite assembly: its handle
+        // goes to that type's base word of the assembly handle table, where
+        // the type's run-state accessor finds it.
+        AssemblyHandleWord(c, kAssembly3BaseHandle) = behaviour;
         c.Call(sym::SetOwnTaskStateE, manager, 1u);
         r->fade_task = 0;
         r->countdown = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/own_kill_score.h"
 #include "generated/module/objects/bullet_requests.h"
@@ -72,8 +73,10 @@ void TimedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   if (!work) return;
   TimedCoreWork& w = *work;
   const gp<TimedCoreLateWords> late = TimedCoreLate(work);
-  Word(c, sym::TimedCoreHandleWords, 0) = 0;
-  Word(c, sym::TimedCoreHandleWords, 1) = 0;
+  // The unit's pictures are the type-3 sprite assembly: both its handle
+  // words are cleared.
+  AssemblyHandleWord(c, kAssembly3BaseHandle) = 0;
+  AssemblyHandleWord(c, kAssembly3OverlayHandle) = 0;
 
   const GameBlock block = GameBlock::Current(c);
   w.mode = block->mode.get();

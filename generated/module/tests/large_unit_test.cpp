@@ -15,6 +15,7 @@
 
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/wreck_tables.h"
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/object_table.h"
@@ -761,7 +762,7 @@ TEST_F(LargeUnitTest, BattlePhaseWaitsForTheUnitAndStartsItsVariant) {
               static_cast<int32_t>(unit_ + 7452)};
     want.resize(23, 0);
     EXPECT_EQ(Of(sym::CreatePriorityTask)[0].args, want);
-    EXPECT_EQ(WordAt(sym::TimedCoreHandleWords), kBehaviourHandle);
+    EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly3BaseHandle), kBehaviourHandle);
     EXPECT_EQ(Of(sym::SetOwnTaskStateE).at(0).args, (Args{static_cast<int32_t>(manager_), 1}));
     EXPECT_EQ(Run5(handle), 1u);
     EXPECT_EQ(Of(sym::UnitAccessorA).at(0).args, (Args{static_cast<int32_t>(object_), 1}));
@@ -1172,6 +1173,18 @@ TEST_P(LargeUnitBuildTest, SingleAimedFanPerLibrary) {
   const uint32_t handle = LaunchStarter(sym::SingleAimedFanStarter, sym::SingleAimedFanWorker, {6}, false, 0, 1);
   Poke<int32_t>(Block(handle) + 20, 2);
   EXPECT_EQ(RunToEnd(handle), direct ? 2 + 5 : 2 + 25);
+}
+
+// In every library the ready unit's behaviour task is kept in the assembly
+// table's type-3 base word, the one the type's run-state accessor reads.
+TEST_P(LargeUnitBuildTest, TheBehaviourTaskIsTheTypeThreeBaseHandle) {
+  Unit().mode = 0;
+  Unit().ready = 1;
+  const uint32_t handle = Start5(sym::StartBattlePhaseTask);
+  EXPECT_EQ(Run5(handle), 1u);
+  EXPECT_EQ(Run5(handle), 1u);
+  ASSERT_EQ(Of(sym::CreatePriorityTask).size(), 1u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly3BaseHandle), kBehaviourHandle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LargeUnitBuildTest, testing::ValuesIn(AllBuilds()), BuildName);

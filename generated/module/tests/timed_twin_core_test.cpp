@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/tests/block_core_fixture.h"
 
 namespace orvane::module {
@@ -55,8 +56,8 @@ class TimedCoreTest : public BlockCoreTest {
 };
 
 TEST_F(TimedCoreTest, SetsUpItsBlocksNodesTasksAndGauge) {
-  SetWord(sym::TimedCoreHandleWords, 5, 0);
-  SetWord(sym::TimedCoreHandleWords, 6, 1);
+  SetWord(sym::AssemblyHandleWords, 5, kAssembly3BaseHandle);
+  SetWord(sym::AssemblyHandleWords, 6, kAssembly3OverlayHandle);
   SetWord(sym::BreakUpSignal, 9);
   SetWord(sym::GaugeBlock, 33, kGaugeValues / 4 + 7);
   Poke<uint16_t>(Addr(sym::GaugeBlock) + kGaugeHalves + 14, 3);
@@ -66,8 +67,8 @@ TEST_F(TimedCoreTest, SetsUpItsBlocksNodesTasksAndGauge) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TimedCoreUpdate));
   EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::TimedCoreRelease));
   EXPECT_EQ(Peek<uint32_t>(object_ + 168), 120u);
-  EXPECT_EQ(WordAt(sym::TimedCoreHandleWords, 0), 0u);
-  EXPECT_EQ(WordAt(sym::TimedCoreHandleWords, 1), 0u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly3BaseHandle), 0u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly3OverlayHandle), 0u);
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 0u);
   EXPECT_EQ(WorkWord(0), object_);
   EXPECT_EQ(WorkWord(4), game_block_);
