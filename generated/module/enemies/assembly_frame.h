@@ -31,8 +31,8 @@ namespace orvane::module {
 // Type1a11CompanionTaskHandle). Word 0 is also FourArmFigureDrawHandle, the
 // word the four-arm figure's own creator keeps the type-5 base handle in.
 // Other owners name further words their own way (FourArmFigureTintedHandle,
-// TriBlockCoreHandleWords, FadingControllerHandleA to C); those lie inside
-// the table only where the library places it.
+// FadingControllerHandleA to C); those lie inside the table only where the
+// library places it.
 enum AssemblyHandle : uint32_t {
   kAssembly5BaseHandle,
   kAssembly5OverlayHandle,

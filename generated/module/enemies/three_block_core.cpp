@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -75,7 +76,9 @@ void TriBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<G2CWorkArea> work(TakeWorkOrLeave(c, object, G2CWorkArea::kSize, sym::TriBlockCoreInit));
   if (!work) return;
   G2CWorkArea& w = *work;
-  for (uint32_t i = 0; i < 6; ++i) Word(c, sym::TriBlockCoreHandleWords, i) = 0;
+  // The core's pictures are the type-4 and type-4A sprite assemblies: their
+  // six handle words are cleared.
+  for (uint32_t i = 0; i < 6; ++i) AssemblyHandleWord(c, kAssembly4BaseHandle + i) = 0;
 
   const GameBlock block = GameBlock::Current(c);
   Word(c, sym::CurrentEnemyWord) = o;

@@ -7,6 +7,7 @@
 // Sections: [fade channels] [layers]; the switches are registered at the end.
 #include <cstdint>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/own_tasks.h"
 #include "xrt/kit/stack_frame.h"
@@ -22,7 +23,6 @@ constexpr uint32_t kTaskStopped = 0;
 
 // The three-block core's three fade channels; their handles are the last
 // three of the core's six handle words, which its set-up clears.
-constexpr uint32_t kFadeChannelHandleWord = 3;
 constexpr uint32_t kFadeChannelPriority = 40;
 // Work-area words of each channel, one word per channel from these.
 constexpr uint32_t kChannelColours = 26040, kChannelLevels = 26028, kChannelSizes = 26052;
@@ -39,11 +39,13 @@ void StartFadeChannel(GuestContext& c, uint32_t manager, uint32_t work, uint32_t
     handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kFadeChannelPriority,
                               c.Address(sym::FadeChannelController), block.address());
   }
-  Word(c, sym::TriBlockCoreHandleWords, kFadeChannelHandleWord + channel) = handle;
+  // The channels are the type-4A sprite assembly's instances: the handle
+  // goes to the instance's word of the assembly handle table.
+  AssemblyHandleWord(c, kAssembly4AHandle0 + channel) = handle;
 }
 
 void StopFadeChannel(GuestContext& c, gp<TaskManager> manager, uint32_t channel) {
-  SetTaskStateByHandle(c, manager, Word(c, sym::TriBlockCoreHandleWords, kFadeChannelHandleWord + channel),
+  SetTaskStateByHandle(c, manager, AssemblyHandleWord(c, kAssembly4AHandle0 + channel),
                        kTaskStopped);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -12,7 +13,7 @@ namespace {
 // task manager itself.
 class OwnTaskTest : public ModuleTest {
  protected:
-  OwnTaskTest() {
+  explicit OwnTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     object_ = Addr(sym::ObjectTable);
     manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
     routine_ = NewRoutine();
@@ -121,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         AccessorCase{"StopLayerB1", sym::StopLayerPriorityTask, sym::LayerHandleB1, 0}),
     [](const auto& info) { return info.param.name; });
 
-// The fade channels' handles are the three-block core's handle words 3 to
-// 5: a channel's switch reads its own word only.
+// The fade channels' handles are the type-4A instances' words of the
+// assembly handle table: a channel's switch reads its own word only.
 TEST_F(OwnTaskTest, FadeChannelSwitchReadsItsChannelsHandleWord) {
-  SetWord(sym::TriBlockCoreHandleWords, handles_[0], 3);
-  SetWord(sym::TriBlockCoreHandleWords, handles_[1], 4);
-  SetWord(sym::TriBlockCoreHandleWords, 0xABCD0000 | handles_[2], 5);
+  SetWord(sym::AssemblyHandleWords, handles_[0], kAssembly4AHandle0);
+  SetWord(sym::AssemblyHandleWords, handles_[1], kAssembly4AHandle0 + 1);
+  SetWord(sym::AssemblyHandleWords, 0xABCD0000 | handles_[2], kAssembly4AHandle0 + 2);
   Call(sym::StopFadeChannel, manager_, 2u);
   EXPECT_EQ(States(), (std::vector<uint32_t>{1, 1, 0}));
   Call(sym::StopFadeChannel, manager_, 0u);
@@ -142,6 +143,7 @@ struct StartedTask {
 
 class OwnTaskStarterTest : public OwnTaskTest {
  protected:
+  explicit OwnTaskStarterTest(const BuildDescriptor& build = kSelaRuzareraBuild) : OwnTaskTest(build) {}
   StartedTask Started(uint32_t handle, uint32_t words) {
     for (uint32_t at = Peek<uint32_t>(manager_ + 8840); at != 0; at = Peek<uint32_t>(at)) {
       if (Peek<uint16_t>(at + 92) != handle) continue;
@@ -157,13 +159,28 @@ class OwnTaskStarterTest : public OwnTaskTest {
 
 TEST_F(OwnTaskStarterTest, FadeChannelTaskNamesItsChannelsWordsAndKeepsItsHandle) {
   Call(sym::StartFadeChannel, manager_, work_, 1u);
-  EXPECT_EQ(WordAt(sym::TriBlockCoreHandleWords, 3), 0u);
-  EXPECT_EQ(WordAt(sym::TriBlockCoreHandleWords, 5), 0u);
-  const StartedTask task = Started(WordAt(sym::TriBlockCoreHandleWords, 4), 4);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly4AHandle0), 0u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly4AHandle0 + 2), 0u);
+  const StartedTask task = Started(WordAt(sym::AssemblyHandleWords, kAssembly4AHandle0 + 1), 4);
   EXPECT_EQ(task.routine, Addr(sym::FadeChannelController));
   EXPECT_EQ(task.priority, 40u);
   EXPECT_EQ(task.words, (std::vector<uint32_t>{work_ + 26044, work_ + 26032, work_ + 26056, 0}));
 }
+
+// In every library a channel's task is kept in the type-4A instance's word
+// of the assembly handle table, whatever the library places.
+class FadeChannelLibraryTest : public OwnTaskStarterTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  FadeChannelLibraryTest() : OwnTaskStarterTest(*GetParam()) {}
+};
+
+TEST_P(FadeChannelLibraryTest, TheChannelsTaskIsTheTypeFourAInstancesHandle) {
+  Call(sym::StartFadeChannel, manager_, work_, 2u);
+  const StartedTask task = Started(WordAt(sym::AssemblyHandleWords, kAssembly4AHandle0 + 2), 1);
+  EXPECT_EQ(task.routine, Addr(sym::FadeChannelController));
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, FadeChannelLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(OwnTaskStarterTest, LayerTasksKeepTheirHandles) {
   Call(sym::StartLayerPriorityTasks, manager_, work_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/tests/block_core_fixture.h"
 
 namespace orvane::module {
@@ -78,7 +79,7 @@ class TriBlockCoreTest : public BlockCoreTest {
 };
 
 TEST_F(TriBlockCoreTest, SetsUpItsBlocksNodesTaskAndGauge) {
-  for (uint32_t i = 0; i < 6; ++i) SetWord(sym::TriBlockCoreHandleWords, 9, i);
+  for (uint32_t i = 0; i < 6; ++i) SetWord(sym::AssemblyHandleWords, 9, kAssembly4BaseHandle + i);
   for (DataSymbol s : {sym::BreakUpSignal, sym::EnemyStartWordA, sym::EnemyDefeatWordB}) SetWord(s, 9);
   SetWord(sym::GaugeBlock, 33, kGaugeValues / 4 + 7);
   Poke<uint16_t>(Addr(sym::GaugeBlock) + kGaugeHalves + 14, 3);
@@ -89,7 +90,7 @@ TEST_F(TriBlockCoreTest, SetsUpItsBlocksNodesTaskAndGauge) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::TriBlockCoreRelease));
   EXPECT_EQ(Peek<uint32_t>(object_ + 168), 15u);
   EXPECT_EQ(WordAt(sym::CurrentEnemyWord), object_);
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(WordAt(sym::TriBlockCoreHandleWords, i), 0u);
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly4BaseHandle + i), 0u);
   for (DataSymbol s : {sym::BreakUpSignal, sym::EnemyStartWordA, sym::EnemyDefeatWordB}) EXPECT_EQ(WordAt(s), 0u);
   EXPECT_EQ(WorkWord(0), object_);
   EXPECT_EQ(WorkWord(4), game_block_);
