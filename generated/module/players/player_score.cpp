@@ -110,9 +110,10 @@ uint32_t AddScore(GuestContext& c, PlayerBlock record, uint32_t points) {
   if (PlayerCanScore(c, record.address()) == 0) return 0;
   be<uint32_t>& score = record.score();
   const uint32_t old = score;
-  // An addition that carries past 32 bits saturates as well.
-  const uint64_t sum = static_cast<uint64_t>(old) + points;
-  score = sum >= kScoreCap ? kScoreCap : static_cast<uint32_t>(sum);
+  // The sum wraps at 32 bits before the cap is tested, so an addition that
+  // carries past 32 bits leaves a low score.
+  const uint32_t sum = old + points;
+  score = sum >= kScoreCap ? kScoreCap : sum;
   // The fourth character's modules stop here: no hundred-million events.
   if (Build().add_score == AddScoreVersion::kWordNoEvents) return 1;
   uint32_t event, high_threshold, high_event;

@@ -53,7 +53,7 @@ TEST_F(PickupPlayerRoutines, AddScoreCapsAndRaisesNoEvents) {
       {3999999990u, 9, true, 0, 1, kCap},        // reaching the cap exactly
       {3999999990u, 8, true, 0, 1, 3999999998u},
       {99999999u, 1, true, 0, 1, 100000000u},     // passing a hundred million: no event
-      {3999999000u, 0xFFFFFFFFu, true, 0, 1, kCap},  // a sum past 32 bits is capped, not wrapped
+      {3999999000u, 0xFFFFFFFFu, true, 0, 1, 3999998999u},  // a sum past 32 bits wraps before the cap
       {500, 100, false, 0, 0, 500},               // the player's event key is gone
       {500, 100, true, 1, 0, 500},                // the no-score word
   };

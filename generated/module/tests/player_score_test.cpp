@@ -21,9 +21,9 @@ TEST_F(PlayerScoreTest, AddsPointsUpToTheCapAndRaisesTheCourseEvent) {
       {2, 1000, 234, 1234, {}},
       {2, 3999999000u, 5000, 3999999999u, {}},
       {2, 3999999999u, 0, 3999999999u, {}},
-      // A sum that carries past 32 bits saturates instead of wrapping low.
-      {2, 3999999000u, 0xFFFFFF00u, 3999999999u, {}},
-      {2, 0xFFFFFFF0u, 0x20, 3999999999u, {}},
+      // A sum that carries past 32 bits wraps before the cap is tested.
+      {2, 3999999000u, 0xFFFFFF00u, 3999998744u, {}},
+      {2, 0xFFFFFFF0u, 0x20, 0x10u, {}},
       {0, 99999990, 20, 100000010, {29}},
       {0, 100000000, 20, 100000020, {}},
       {1, 99999990, 20, 100000010, {31}},

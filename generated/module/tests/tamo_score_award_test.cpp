@@ -31,8 +31,8 @@ TEST_F(TamoScoreAward, HigherThresholdsRaiseTheirEventsFirst) {
       {1, 150000000, 60000000, 210000000, {}},  // 200,000,000 is no threshold in mode 1
       {2, 99000000, 300000000, 399000000, {}},
       {0, 3999999990u, 100, 3999999999u, {}},
-      // A sum past 32 bits saturates rather than wrapping to a low score.
-      {0, 3999999990u, 0xFFFFFFF0u, 3999999999u, {}},
+      // A sum past 32 bits wraps before the cap is tested.
+      {0, 3999999990u, 0xFFFFFFF0u, 3999999974u, {}},
   };
   for (const Case& k : cases) {
     ClearCalls();
