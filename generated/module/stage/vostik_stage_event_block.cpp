@@ -86,16 +86,18 @@ constexpr uint32_t kLoadNow = 1;
 constexpr uint32_t kPlayers = 2;
 
 // The player whose selection the stage follows: the current one while its
-// event is alive and it scores, else the other.
+// event is alive and it scores, else the other, whose index is the low bit
+// of the current index inverted.
 PlayerBlock ChosenPlayer(GuestContext& c, const GameBlock& block) {
-  // The index is the game block's: only players 0 and 1 have records, so
-  // any other value counts as player 1.
-  const uint32_t current = static_cast<uint32_t>(block->current_player.get()) == 0 ? 0 : 1;
+  const uint32_t index = static_cast<uint32_t>(block->current_player.get());
+  // Only players 0 and 1 have records, so any other current index counts
+  // as player 1.
+  const uint32_t current = index == 0 ? 0 : 1;
   const PlayerBlock player = block.player(current);
   const GameBlock own(player.game_block());
   const uint32_t key = own->player_jobs[static_cast<uint32_t>(player->number) & 1];
   if (c.Call<uint32_t>(sym::EventTableLookup, key) != 0 && player.event_hold().get() == 0) return player;
-  return block.player(current ^ 1);
+  return block.player(~index & 1);
 }
 
 void LoadStageTables(GuestContext& c, gp<TwinWorkBlock> w) {

@@ -128,6 +128,16 @@ TEST_F(VostikStageEventBlock, TheChosenPlayersSelectionPicksTheTables) {
     EXPECT_EQ(W(34120), row.runs == 0 ? 0u : 0x9000 + row.tables[0]);
     EXPECT_EQ(W(34124), 0x9006u);
   }
+  // A current index of 2 stands for player 1; when that player's event is
+  // gone the other is the inverted low bit of 2, player 1 again.
+  Stage()->current_player = 2;
+  alive_[0] = alive_[1] = 0;
+  Stage().player(0)->kind = 0;
+  Stage().player(1)->kind = 1;
+  Stage().player(0).event_hold() = 0;
+  Stage().player(1).event_hold() = 0;
+  Start();
+  EXPECT_EQ(W(34128), 1u << 24);
 }
 
 TEST_F(VostikStageEventBlock, TheStateWordAndTheEntryModeSetTheirWords) {
