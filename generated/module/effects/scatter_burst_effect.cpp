@@ -1,5 +1,5 @@
 // The short burst effect of the fourth character's modules: on its first
-// frame it switches its collision entry off, turns a little off its base
+// frame it switches its first collision node off, turns a little off its base
 // heading at half speed, scatters three entries into ring C around itself
 // and plays its sound; every frame it moves, draws its frame and its glow,
 // and it ends after its eighth frame.
@@ -75,7 +75,11 @@ void Scatter(GuestContext& c, const BurstEffectRecord& e, int32_t dx, int32_t dy
 }
 
 void Start(GuestContext& c, BurstEffectRecord& e) {
-  if (const gp<HitEntry> entry{e.hit_entry.get()}) entry->enabled = 0;
+  // The first collision node of the effect's list goes off, not the list's
+  // head record; a list without a head or a node has nothing to switch off.
+  if (const gp<HitEntry> entry{e.hit_entry.get()}) {
+    if (const gp<HitShape> node{entry->first_shape.get()}) node->enabled = 0;
+  }
   const int32_t r1 = Draw(c, 10), r2 = Draw(c, 25), r3 = Draw(c, 9);
   const uint32_t h = static_cast<uint32_t>(AddWrap(e.heading.get(), 2 * r1 - 8)) & kAngleMask;
   e.speed = e.speed.get() / 2;

@@ -54,6 +54,8 @@ class ScatterBurstEffectTest : public ModuleTest {
     Poke<uint16_t>(Addr(sym::BurstEffectSpriteBases) + 6, 2000);
     Poke<uint32_t>(effect_ + 128, entry_);
     Poke<uint32_t>(entry_ + 8, 1);
+    Poke<uint32_t>(entry_ + 28, node_);
+    Poke<uint32_t>(node_ + 8, 1);
   }
   uint32_t Update() { return Call<uint32_t>(sym::UpdateBurstEffect, effect_); }
   // The generator's draws, as the game makes them.
@@ -65,6 +67,7 @@ class ScatterBurstEffectTest : public ModuleTest {
 
   uint32_t effect_ = Alloc(160);
   uint32_t entry_ = Alloc(64);
+  uint32_t node_ = Alloc(64);
   bool refuse_sprites_ = false;
   std::vector<Sprite> sprites_;
   std::vector<RingAdd> adds_;
@@ -72,7 +75,9 @@ class ScatterBurstEffectTest : public ModuleTest {
 
 TEST_F(ScatterBurstEffectTest, FirstFrameScattersThreeEntriesAndPlaysItsSound) {
   EXPECT_EQ(Update(), 1u);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
+  // The first collision node goes off; the list's head record stays on.
+  EXPECT_EQ(Peek<uint32_t>(node_ + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
   const uint32_t r1 = Draw(10), r2 = Draw(25), r3 = Draw(9);
   const uint32_t h = (300 + 2 * r1 - 8) & 511;
   EXPECT_EQ(Peek<int32_t>(effect_ + 68), -3);  // halved toward zero
