@@ -84,12 +84,13 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   std::vector<int32_t> order;
   int32_t phase = kDefeatOpen;
   int32_t brightness_leaving_bursts = -1;
-  int exploded = 0, blown = 0, remove_frame = 0;
+  int exploded = 0, blown = 0, remove_frame = 0, bursting = 0;
   for (int i = 0; i < 480 && Peek<uint32_t>(owner_ + 112) == 0; ++i) {
     ++frames_in[phase];
     if (order.empty() || order.back() != phase) order.push_back(phase);
     Step();
     const int32_t now = BlockOf<DefeatSequenceBlock>(sym::DefeatSequenceG4Worker)->phase.get();
+    if (phase == kDefeatArmBursts && now == kDefeatBursts) bursting = frame_;
     if (phase == kDefeatBursts && now == kDefeatWhiten) brightness_leaving_bursts = W()->brightness.get();
     if (phase == kDefeatExplode && now == kDefeatFlash) exploded = frame_;
     if (phase == kDefeatFlash && now == kDefeatFade) blown = frame_;
@@ -138,6 +139,41 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   ASSERT_EQ(bursts.size(), 32u);
   EXPECT_EQ(bursts[0].layer, static_cast<uint32_t>(kDefeatLayer));
   EXPECT_EQ(bursts[9].kind, 401u);
+  // Each burst fragment starts from the centre with half the offset pair's
+  // dx and its dy 40 units lower (pair i holds 2i and 2i + 1 units).
+  for (const Spawned& f : bursts) {
+    const int32_t i = (f.x - kCentreX) / 0x10000;
+    EXPECT_EQ(f.x, kCentreX + 0x10000 * i);
+    EXPECT_EQ(f.y, kCentreY + 0x10000 * (2 * i + 1) + 0x280000) << i;
+  }
+  // The sparks of the bursts scatter 16 units or less around the centre, those
+  // of the explosion start at the body's x on the centre's line; the bursts'
+  // small entries stand at the body's position plus the row's offset.
+  int burst_sparks = 0, explosion_sparks = 0;
+  for (const Spawned& f : fragments_) {
+    if (f.kind != 1) continue;
+    if (f.frame == exploded) {
+      ++explosion_sparks;
+      EXPECT_EQ(f.x, kBodyX);
+      EXPECT_EQ(f.y, kCentreY);
+      EXPECT_EQ(f.layer, static_cast<uint32_t>(kDefeatLayer + 4));
+    } else if (f.frame > bursting && f.frame < exploded) {
+      ++burst_sparks;
+      EXPECT_GE(f.x, kCentreX - 0x100000);
+      EXPECT_LE(f.x, kCentreX + 0x100000);
+      EXPECT_GE(f.y, kCentreY - 0x100000);
+      EXPECT_LE(f.y, kCentreY + 0x100000);
+    }
+  }
+  EXPECT_EQ(burst_sparks, 32);
+  EXPECT_EQ(explosion_sparks, 14);
+  std::vector<Spawned> trails;
+  for (const Spawned& s : smalls_)
+    if (s.frame > bursting && s.frame < exploded && s.layer == static_cast<uint32_t>(kDefeatLayer + 1)) trails.push_back(s);
+  ASSERT_EQ(trails.size(), 32u);
+  EXPECT_EQ(trails[0].x, kBodyX);
+  EXPECT_EQ(trails[1].x, kBodyX + 0x10000);
+  EXPECT_EQ(trails[1].y, kBodyY);
 
   // Each part blast once, in their order, while the parts burst.
   int last = 0;

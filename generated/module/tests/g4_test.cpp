@@ -74,6 +74,8 @@ TEST_P(G4EntryTest, DrawsMovesInSettlesAndHandsOverToTheModesPlan) {
   EXPECT_EQ(draw_words_, (std::vector<uint32_t>{work_ + 14848, 0}));
   EXPECT_EQ(WordAt(sym::Type1a1BaseTaskHandle), 0x77u);
   EXPECT_EQ(WordAt(sym::SpawnVetoWord), 2u);
+  EXPECT_EQ(ArgumentsOf(sym::SetOwnTaskStateA, 2), (std::vector<std::vector<uint32_t>>{{manager_, 1}}));
+  EXPECT_EQ(ArgumentsOf(sym::PushSoundCommandC, 4), (std::vector<std::vector<uint32_t>>{{6, 99, 100, 50}}));
   EXPECT_EQ(W()->head().spread.get(), 16);
   EXPECT_EQ(W()->head().heading.get(), 256u);
   ASSERT_EQ(moves_.size(), 1u);
@@ -113,6 +115,8 @@ TEST_F(G4Test, TimeLimitSendsTheUnitAwayOnItsFrame1680) {
   const uint32_t entry = Alloc(16);
   Poke<uint32_t>(entry + 8, 1);
   W()->parts[0].sprite_entry = entry;  // the others are 0: refused by a full list
+  SetWord(sym::SpawnVetoWord, 2);
+  SetWord(sym::EncounterFlag, 1);
   StartCycle(sym::StartTimeLimitG4);
   Frame();  // the starter
   for (int i = 0; i < 1679; ++i) Frame();
@@ -125,8 +129,11 @@ TEST_F(G4Test, TimeLimitSendsTheUnitAwayOnItsFrame1680) {
   EXPECT_EQ(W()->timed_out.get(), 1);
   EXPECT_EQ(W()->link.kind.get(), 2);
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 1u);
+  EXPECT_EQ(WordAt(sym::SpawnVetoWord), 0u);
+  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
   EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
   EXPECT_EQ(CallsOf(sym::KillAllTasks30).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::KillAllTasks20).size(), 1u);
   EXPECT_TRUE(Pool5Routines().empty());  // the time limit ended itself
 }
 
