@@ -1,6 +1,7 @@
 // Composite enemy G4's attack steps through their entries: the starters'
 // blocks, and each worker's schedule as the runs on which it fires, in both
 // states of the player-state byte.
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -236,6 +237,84 @@ INSTANTIATE_TEST_SUITE_P(
                       ScheduleRow{"SweepNoSeries", sym::StartSweepAndRowG4, sym::SweepAndRowG4Worker, 0, false,
                                   sym::FireEnemyBulletChecked, 46, Every(66, 24, 19), 66 + 24 * 18}),
     [](const ::testing::TestParamInfo<ScheduleRow>& info) { return std::string(info.param.name); });
+
+// ---- shot values ---------------------------------------------------------------
+
+// The n-th shot of one kind through one firing routine: where it starts,
+// its speed and direction and the two motion words after them (the aim
+// gives 300, each draw 8; point k stands at (k, 16.0 + k/65536) with
+// direction 100 + k; sine of a is a). kAny: not checked (the checked
+// firing routine takes no second word; the sweep's aim comes from the
+// direction routine).
+constexpr int32_t kAny = INT32_MIN;
+struct ShotRow {
+  const char* name;
+  CodeSymbol starter, worker;
+  int32_t word0;
+  bool byte_set;
+  CodeSymbol firing;
+  int32_t kind;
+  size_t nth;
+  int32_t x, y, speed, direction, a, b;
+};
+
+class G4ShotTest : public G4StepsTest, public ::testing::WithParamInterface<ShotRow> {};
+
+TEST_P(G4ShotTest, FiresWithItsValues) {
+  const ShotRow& row = GetParam();
+  SetByte(row.byte_set);
+  Start(row.starter, row.word0);
+  RunWorker(row.worker, 400);
+  std::vector<xrt::testkit::RecordedCall> calls;
+  for (const auto& call : CallsOf(row.firing))
+    if (static_cast<int32_t>(call.r[1]) == row.kind) calls.push_back(call);
+  ASSERT_GT(calls.size(), row.nth);
+  const auto& r = calls[row.nth].r;
+  EXPECT_EQ(static_cast<int32_t>(r[2]), row.x);
+  EXPECT_EQ(static_cast<int32_t>(r[3]), row.y);
+  EXPECT_EQ(static_cast<int32_t>(r[4]), row.speed);
+  if (row.direction != kAny) EXPECT_EQ(static_cast<int32_t>(r[5]), row.direction);
+  EXPECT_EQ(static_cast<int32_t>(r[6]), row.a);
+  if (row.b != kAny) EXPECT_EQ(static_cast<int32_t>(r[7]), row.b);
+}
+
+constexpr int32_t kP0Y = 0x1000000, kP1X = 0x100000, kP1Y = 0x1000001;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, G4ShotTest,
+    ::testing::Values(
+        ShotRow{"Series", sym::StartMainGunSeriesG4, sym::MainGunSeriesG4Worker, 3, true, sym::FireEnemyBullet, 19, 0,
+                0, kP0Y, -4, 100, 7, 24},
+        ShotRow{"SeriesThinned", sym::StartMainGunSeriesG4, sym::MainGunSeriesG4Worker, 3, false,
+                sym::FireEnemyBullet, 19, 0, 0, kP0Y, -14, 100, 5, 44},
+        ShotRow{"Stream", sym::StartMainGunStreamG4, sym::MainGunStreamG4Worker, 0, true, sym::FireEnemyBullet, 19, 0,
+                0, kP0Y, -20, 100, 3, 18},
+        ShotRow{"StreamThinned", sym::StartMainGunStreamG4, sym::MainGunStreamG4Worker, 0, false,
+                sym::FireEnemyBullet, 19, 0, 0, kP0Y, -30, 100, 3, 48},
+        // The rotor's shots stand 128 units from the main gun along their
+        // angle: sine for x, cosine for y.
+        ShotRow{"Rotor", sym::StartRotorAndRowG4, sym::RotorAndRowG4Worker, 0, true, sym::FireEnemyBullet, 19, 1,
+                128 * 16, kP0Y + 128 * 144, -20, 16, 3, 170},
+        ShotRow{"RotorThinned", sym::StartRotorAndRowG4, sym::RotorAndRowG4Worker, 0, false, sym::FireEnemyBullet, 19,
+                0, 0, kP0Y + 128 * 128, -25, 0, 3, 170},
+        ShotRow{"RowSecond", sym::StartRotorAndRowG4, sym::RotorAndRowG4Worker, 0, true, sym::FireEnemyBullet, 46, 1,
+                2 * kP1X, kP1Y + 1, -32, 300, 1, 4},
+        ShotRow{"RowPair", sym::StartRotorAndRowG4, sym::RotorAndRowG4Worker, 0, true, sym::FireEnemyBulletAlt, 46, 0,
+                kP1X, kP1Y, -40, 300, 2, 32},
+        ShotRow{"RowThinned", sym::StartRotorAndRowG4, sym::RotorAndRowG4Worker, 0, false, sym::FireEnemyBulletAlt,
+                46, 0, kP1X, kP1Y, -50, 300, 2, 62},
+        // The sweep fires from 128 units along the main gun's direction.
+        ShotRow{"Sweep", sym::StartSweepAndRowG4, sym::SweepAndRowG4Worker, 1, true, sym::FireEnemyBullet, 33, 1,
+                128 * 100, kP0Y + 128 * 228, -16, kAny, 4, 127},
+        ShotRow{"SweepRow", sym::StartSweepAndRowG4, sym::SweepAndRowG4Worker, 1, true, sym::FireEnemyBulletChecked,
+                46, 1, 2 * kP1X, kP1Y + 1, -18, 300, 0, kAny},
+        ShotRow{"SweepRowThinned", sym::StartSweepAndRowG4, sym::SweepAndRowG4Worker, 1, false,
+                sym::FireEnemyBulletChecked, 46, 0, kP1X, kP1Y, -28, 300, 0, kAny},
+        ShotRow{"SweepRowOdd", sym::StartSweepAndRowG4, sym::SweepAndRowG4Worker, 1, true,
+                sym::FireEnemyBulletChecked, 53, 0, 2 * kP1X, kP1Y + 1, -26, 300, 0, kAny},
+        ShotRow{"SweepRowOddThinned", sym::StartSweepAndRowG4, sym::SweepAndRowG4Worker, 1, false,
+                sym::FireEnemyBulletChecked, 53, 0, 2 * kP1X, kP1Y + 1, -36, 300, 0, kAny}),
+    [](const ::testing::TestParamInfo<ShotRow>& info) { return std::string(info.param.name); });
 
 TEST_F(G4StepsTest, TheStreamEndsAfterTheShotOnWhichItsTaskWordIsSet) {
   SetByte(true);

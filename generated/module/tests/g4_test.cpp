@@ -231,6 +231,15 @@ TEST_P(G4DebrisTest, ThrowsAPieceASparkAndTheSmallEffectsPerRow) {
   EXPECT_EQ(spark->angle.get(), spark_angle);
   EXPECT_EQ(spark->velocity_x.get(), static_cast<int32_t>(spark_angle + 1) * 32);
   EXPECT_EQ(spark->look.get(), static_cast<int32_t>(12 + 2 * bit));
+  EXPECT_EQ(spark->speed.get(), 32);
+  EXPECT_EQ(spark->velocity_y.get(), static_cast<int32_t>(spark_angle + 129) * 32);
+  EXPECT_EQ(spark->link.get(), 1u);
+  EXPECT_EQ(spark->alpha.get(), 112);
+  if (row.room < 4) return;
+  // The second row's piece stands at its offset, its spark at the point.
+  EXPECT_EQ(spawned_[2].spawn_x, 0x510000);
+  EXPECT_EQ(spawned_[3].spawn_x, 0x500000);
+  EXPECT_EQ(gp<DebrisRecord>(spawned_[2].record)->speed.get(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
