@@ -523,6 +523,35 @@ TEST_F(Group1aStepsTest, FansWalkTheirDirections) {
   EXPECT_EQ(b_main[8].a[4], -24);  // each wave a little faster
 }
 
+// After its first series the main gun fires with the series' new motion
+// words: A's rise by 1 and fall by 2, B's rise by 4 and fall by 2, and B's
+// waves each a little faster.
+TEST_F(Group1aStepsTest, TheMainGunsSecondSeriesTakesItsNewMotionWords) {
+  struct Case {
+    CodeSymbol starter, worker;
+    int32_t kind;
+    size_t first_of_second;  // the second series' first shot
+    int32_t speed, a, b;
+  };
+  const Case cases[] = {{sym::StartCenteredFansA, sym::CenteredFansAWorker, 45, 2 * 35, -32, 15, 13},
+                        {sym::StartCenteredFansB, sym::CenteredFansBWorker, 18, 3 * 8, -22, 11, 22}};
+  for (const Case& k : cases) {
+    log_.clear();
+    SetByte(true);
+    SetWord(sym::RandomSeed, SeedDrawing({0, 0}));
+    Start(k.starter);
+    RunWorker(k.worker, 2000);
+    const std::vector<Shot> main = Of(sym::FireEnemyBullet, k.kind);
+    ASSERT_GT(main.size(), k.first_of_second);
+    const Shot& last = main[k.first_of_second - 1];
+    const Shot& first = main[k.first_of_second];
+    EXPECT_NE(last.a[6], first.a[6]) << k.kind;
+    EXPECT_EQ(first.a[4], k.speed) << k.kind;
+    EXPECT_EQ(first.a[6], k.a) << k.kind;
+    EXPECT_EQ(first.a[7], k.b) << k.kind;
+  }
+}
+
 // ---- the snipe-then-stream --------------------------------------------------------
 
 TEST_F(Group1aStepsTest, SnipesFiveAimedShotsThenStreamsStraightDown) {
