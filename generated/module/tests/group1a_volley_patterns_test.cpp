@@ -211,6 +211,23 @@ TEST_F(Group1aPatternTest, TwinVolleySalvosFollowTheirPhases) {
   }
 }
 
+// Each of the first six cycles of eight salvos leaves the next one's salvos
+// one faster: the salvo speed base runs -25 to -19 over the seven cycles.
+TEST_F(Group1aPatternTest, TwinVolleySalvosSpeedUpByCycle) {
+  const uint32_t handle = Begin(sym::StartSweepingTwinVolleys, true);
+  RunTo(handle, 1556);
+  std::vector<int32_t> bases;
+  int last = 0;
+  for (const Logged& l : Of(sym::FireEnemyBullet)) {
+    const int32_t kind = l.args[1];
+    if ((kind != 46 && kind != 51) || l.frame == last) continue;
+    last = l.frame;
+    bases.push_back(l.args[4] + (kind == 46 ? 8 : 10));
+  }
+  ASSERT_EQ(bases.size(), 56u);
+  for (size_t i = 0; i < bases.size(); ++i) EXPECT_EQ(bases[i], -25 + static_cast<int32_t>(i / 8)) << i;
+}
+
 // ---- random pair volleys -----------------------------------------------------------------
 
 TEST_F(Group1aPatternTest, PairVolleysFlingOppositePairsAndFlipTheTarget) {
