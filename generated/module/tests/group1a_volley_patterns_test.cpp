@@ -235,6 +235,7 @@ TEST_F(Group1aPatternTest, PairVolleysFlingOppositePairsAndFlipTheTarget) {
     SCOPED_TRACE(full);
     log_.clear();
     Poke<uint32_t>(object_ + 8, 0);
+    W()->Tail().glow_switch = 0;
     const uint32_t handle = Begin(sym::StartRandomPairVolleys, full);
     const int32_t s = full ? -2 : -7;
     for (int v = 0; v < 3; ++v) {
@@ -257,6 +258,16 @@ TEST_F(Group1aPatternTest, PairVolleysFlingOppositePairsAndFlipTheTarget) {
     EXPECT_EQ(W()->Tail().glow_switch.get(), 1u);
     RunTo(handle, full ? 337 : 569);
     EXPECT_EQ(W()->Tail().glow_switch.get(), 0u);
+    // The second pair phase flies faster (by 10 with the byte set, 5 with it
+    // clear) with its p18 one higher.
+    RunTo(handle, 700);
+    std::vector<Args> pairs;
+    for (const Logged& l : Of(sym::FireEnemyBullet))
+      if (l.args[1] == 46) pairs.push_back(Without(l.args));
+    ASSERT_GT(pairs.size(), 31u);
+    EXPECT_EQ(pairs[30][3], full ? 8 : -2);
+    EXPECT_EQ(pairs[30][5], 6);
+    EXPECT_EQ(pairs[31][5], 4);
   }
 }
 
