@@ -609,6 +609,58 @@ TEST_F(VolleyStepsTest, RingsTurnBeforeFiringAndThinRingsOnlyTurn) {
   EXPECT_TRUE(Of(sym::AllocBullet).empty());
 }
 
+// Gun 2 turns its ring the other way for the same sense and spreads its
+// bullets the other way round.
+TEST_F(VolleyStepsTest, RingGunTwoTurnsAndSpreadsTheOtherWay) {
+  Start(sym::StartRingAndFlankBurst);
+  SetBlockWord(68, 0);  // gun 2
+  SetBlockWord(72, 1);
+  SetBlockWord(60, 100);
+  SetBlockWord(52, 0);
+  RunWorker(sym::RingAndFlankBurstWorker, 1);
+  EXPECT_EQ(BlockWord(60), 95);
+  const std::vector<Logged> ring = Of(sym::AllocBullet);
+  ASSERT_EQ(ring.size(), 8u);
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(ring[static_cast<size_t>(k)].args[4], (95 + 64 * k) & 511);
+    EXPECT_EQ(ring[static_cast<size_t>(k)].args[1], W()->Tail().anchors.part6.x.get());
+  }
+}
+
+// The flank volleys' three variants in turn, from flank point 1 on the
+// first volley and mirrored in x at flank point 2 on the second, aimed from
+// the points themselves; the centre volley's three bullets from the shot
+// point, then one faster with a higher word.
+TEST_F(VolleyStepsTest, FlankAndCentreVolleysFireTheirVariants) {
+  Start(sym::StartRingAndFlankBurst);
+  RunWorker(sym::RingAndFlankBurstWorker, 700);
+  const Type1a10Point& f1 = W()->Tail().anchors.part15;
+  const Type1a10Point& f2 = W()->Tail().anchors.part16;
+  const int32_t o = static_cast<int32_t>(owner_);
+  const std::vector<Logged> flank = Of(sym::FireEnemyBulletAlt);
+  ASSERT_GE(flank.size(), 16u);
+  const int32_t a1 = AimAt(f1), a2 = AimAt(f2);
+  EXPECT_EQ(flank[0].args, (std::vector<int32_t>{o, 15, f1.x.get() + 0x60000, f1.y.get() - 0x160000, -10, a1, 3, 52,
+                                                 3, 16, 1}));
+  EXPECT_EQ(flank[1].args, (std::vector<int32_t>{o, 18, f1.x.get() - 0x50000, f1.y.get() - 0x80000, -5, a1, 3, 52,
+                                                 3, 16, 2}));
+  EXPECT_EQ(flank[2].args, (std::vector<int32_t>{o, 19, f1.x.get() - 0xF0000, f1.y.get() + 0x80000, 0, a1, 3, 52, 3,
+                                                 16, 3}));
+  EXPECT_EQ(flank[15].args, (std::vector<int32_t>{o, 15, f2.x.get() - 0x60000, f2.y.get() - 0x160000, -10, a2, 3,
+                                                  52, 3, 16, 1}));
+  EXPECT_EQ(flank[17].args, (std::vector<int32_t>{o, 19, f2.x.get() + 0xF0000, f2.y.get() + 0x80000, 0, a2, 3, 52,
+                                                  3, 16, 3}));
+  std::vector<Logged> centre;
+  for (const Logged& l : Of(sym::FireEnemyBullet))
+    if (l.args[2] == W()->x.get()) centre.push_back(l);
+  ASSERT_GE(centre.size(), 4u);
+  const int32_t px = W()->x.get(), py = W()->y.get() + 0x340000, d = Aim(px, py);
+  EXPECT_EQ(centre[0].args, (std::vector<int32_t>{o, 15, px, py, -20, d, 7, 14, 1}));
+  EXPECT_EQ(centre[1].args, (std::vector<int32_t>{o, 18, px, py, -10, d, 7, 19, 2}));
+  EXPECT_EQ(centre[2].args, (std::vector<int32_t>{o, 19, px, py, 0, d, 7, 24, 3}));
+  EXPECT_EQ(centre[3].args, (std::vector<int32_t>{o, 15, px, py, -19, d, 9, 14, 1}));
+}
+
 // After the last volley before the long pause the other gun takes over
 // from two new start directions, drawn in turn.
 TEST_F(VolleyStepsTest, TheLongRingPauseDrawsNewStartDirections) {
