@@ -577,21 +577,35 @@ TEST_F(VolleyStepsTest, DirectBulletsCarryAZeroedTemplateNamingTheEnemy) {
 }
 
 TEST_F(VolleyStepsTest, RingsTurnBeforeFiringAndThinRingsOnlyTurn) {
-  Start(sym::StartRingAndFlankBurst);
-  SetBlockWord(68, 1);  // gun 1
-  SetBlockWord(72, 1);  // turning up
-  SetBlockWord(56, 300);
-  SetBlockWord(52, 0);
-  RunWorker(sym::RingAndFlankBurstWorker, 1);
-  EXPECT_EQ(BlockWord(56), 305);
-  const std::vector<Logged> ring = Of(sym::AllocBullet);
-  ASSERT_EQ(ring.size(), 8u);
-  const int32_t speeds[8] = {-29, -29, -29, -21, -13, -5, 3, 11};
-  for (int k = 0; k < 8; ++k) {
-    EXPECT_EQ(ring[static_cast<size_t>(k)].args[4], (305 - 64 * k) & 511);
-    EXPECT_EQ(ring[static_cast<size_t>(k)].args[3], speeds[k]);
-    EXPECT_EQ(ring[static_cast<size_t>(k)].args[1], W()->Tail().anchors.part5_tip.x.get());
+  // For the same odd sense gun 1 turns up and spreads its bullets down, gun
+  // 2 the other way round.
+  struct Case {
+    int32_t gun;
+    uint32_t start_word;
+    int32_t start, turned, spread;
+  };
+  for (const Case& k : {Case{1, 56, 300, 305, -64}, Case{0, 60, 100, 95, 64}}) {
+    SCOPED_TRACE(k.gun);
+    log_.clear();
+    Start(sym::StartRingAndFlankBurst);
+    SetBlockWord(68, k.gun);
+    SetBlockWord(72, 1);
+    SetBlockWord(k.start_word, k.start);
+    SetBlockWord(52, 0);
+    RunWorker(sym::RingAndFlankBurstWorker, 1);
+    EXPECT_EQ(BlockWord(k.start_word), k.turned);
+    const std::vector<Logged> ring = Of(sym::AllocBullet);
+    ASSERT_EQ(ring.size(), 8u);
+    const int32_t speeds[8] = {-29, -29, -29, -21, -13, -5, 3, 11};
+    const Type1a10Point& gun = k.gun == 1 ? W()->Tail().anchors.part5_tip : W()->Tail().anchors.part6;
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(ring[static_cast<size_t>(i)].args[4], (k.turned + k.spread * i) & 511);
+      EXPECT_EQ(ring[static_cast<size_t>(i)].args[3], speeds[i]);
+      EXPECT_EQ(ring[static_cast<size_t>(i)].args[1], gun.x.get());
+    }
   }
+  SetBlockWord(68, 1);
+  SetBlockWord(56, 305);
   // The byte clear and the stage counter odd: no bullets, the turn still
   // taken.
   log_.clear();
@@ -607,24 +621,6 @@ TEST_F(VolleyStepsTest, RingsTurnBeforeFiringAndThinRingsOnlyTurn) {
   SetBlockWord(52, 0);
   RunWorker(sym::RingAndFlankBurstWorker, 1);
   EXPECT_TRUE(Of(sym::AllocBullet).empty());
-}
-
-// Gun 2 turns its ring the other way for the same sense and spreads its
-// bullets the other way round.
-TEST_F(VolleyStepsTest, RingGunTwoTurnsAndSpreadsTheOtherWay) {
-  Start(sym::StartRingAndFlankBurst);
-  SetBlockWord(68, 0);  // gun 2
-  SetBlockWord(72, 1);
-  SetBlockWord(60, 100);
-  SetBlockWord(52, 0);
-  RunWorker(sym::RingAndFlankBurstWorker, 1);
-  EXPECT_EQ(BlockWord(60), 95);
-  const std::vector<Logged> ring = Of(sym::AllocBullet);
-  ASSERT_EQ(ring.size(), 8u);
-  for (int k = 0; k < 8; ++k) {
-    EXPECT_EQ(ring[static_cast<size_t>(k)].args[4], (95 + 64 * k) & 511);
-    EXPECT_EQ(ring[static_cast<size_t>(k)].args[1], W()->Tail().anchors.part6.x.get());
-  }
 }
 
 // The flank volleys' three variants in turn, from flank point 1 on the
