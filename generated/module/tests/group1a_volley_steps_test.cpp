@@ -657,6 +657,43 @@ TEST_F(VolleyStepsTest, FlankAndCentreVolleysFireTheirVariants) {
   EXPECT_EQ(centre[3].args, (std::vector<int32_t>{o, 15, px, py, -19, d, 9, 14, 1}));
 }
 
+// The opposite-pair step's flank volleys: every variant fires with either
+// byte, from flank point 2 and then mirrored at point 1, the byte clear
+// slower with other words; and its centre shot.
+TEST_F(VolleyStepsTest, PairFlankVolleysFireEveryVariantByTheByte) {
+  struct Case {
+    bool byte_set;
+    int32_t slower, a, b;                  // the flank shots' speed less, A less, B more
+    int32_t centre_speed, centre_a, centre_b;  // the first centre shot
+  };
+  for (const Case& k : {Case{true, 16, 0, 0, -1, 7, 8}, Case{false, 31, 2, 15, -21, 2, 23}}) {
+    SCOPED_TRACE(k.byte_set);
+    log_.clear();
+    SetByte(k.byte_set);
+    Start(sym::StartOppositePairFlankBurst);
+    RunWorker(sym::OppositePairFlankBurstWorker, 1000);
+    const Type1a10Point& f1 = W()->Tail().anchors.part15;
+    const Type1a10Point& f2 = W()->Tail().anchors.part16;
+    const int32_t o = static_cast<int32_t>(owner_), px = W()->x.get(), py = W()->y.get() + 0x340000;
+    std::vector<Logged> flank, centre;
+    for (const Logged& l : Of(sym::FireEnemyBullet)) (l.args[2] == px ? centre : flank).push_back(l);
+    ASSERT_GE(flank.size(), 6u);
+    const int32_t a1 = AimAt(f1), a2 = AimAt(f2);
+    // Four volleys a cycle: the first (an even count) at point 2.
+    EXPECT_EQ(flank[0].args, (std::vector<int32_t>{o, 18, f2.x.get() - 0x80000, f2.y.get() - 0x160000,
+                                                   -10 - k.slower, a2, 7 - k.a, 16 + k.b, 0}));
+    EXPECT_EQ(flank[1].args, (std::vector<int32_t>{o, 18, f2.x.get() + 0x50000, f2.y.get() - 0x80000, -5 - k.slower,
+                                                   a2, 7 - k.a, 14 + k.b, 0}));
+    EXPECT_EQ(flank[2].args, (std::vector<int32_t>{o, 19, f2.x.get() + 0xF0000, f2.y.get() + 0x80000, -k.slower, a2,
+                                                   7 - k.a, 12 + k.b, 0}));
+    EXPECT_EQ(flank[3].args, (std::vector<int32_t>{o, 18, f1.x.get() + 0x80000, f1.y.get() - 0x160000,
+                                                   -10 - k.slower, a1, 7 - k.a, 16 + k.b, 0}));
+    ASSERT_FALSE(centre.empty());
+    EXPECT_EQ(centre[0].args, (std::vector<int32_t>{o, 19, px, py, k.centre_speed, Aim(px, py), k.centre_a, k.centre_b,
+                                                    0}));
+  }
+}
+
 // After the last volley before the long pause the other gun takes over
 // from two new start directions, drawn in turn.
 TEST_F(VolleyStepsTest, TheLongRingPauseDrawsNewStartDirections) {
