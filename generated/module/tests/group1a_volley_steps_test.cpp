@@ -836,6 +836,77 @@ TEST_F(VolleyStepsTest, SalvoPhasesAndTheirDraws) {
   EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args[5], 266);
 }
 
+// The first volley of each two-gun step and its first salvo: the sweep's
+// main, second and side shots from guns A and B (the byte clear leaving out
+// the second shots and turning the others 30 units apart), the converging
+// guns' bullets from the pool, and the salvos' speed and words.
+TEST_F(VolleyStepsTest, TwoGunVolleysAndSalvosCarryTheirValues) {
+  const Type1a10Point& ga = W()->Tail().anchors.part13;
+  const Type1a10Point& gb = W()->Tail().anchors.part14;
+  const int32_t o = static_cast<int32_t>(owner_), ax = ga.x.get(), ay = ga.y.get(), bx = gb.x.get(), by = gb.y.get();
+  using Args = std::vector<std::vector<int32_t>>;
+  auto args = [&](CodeSymbol s) {
+    Args out;
+    for (const Logged& l : Of(s)) out.push_back(l.args);
+    return out;
+  };
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetByte(set);
+    log_.clear();
+    Start(sym::StartTwinGunSweepSalvo);
+    SetBlockWord(0, 10000);
+    RunWorker(sym::TwinGunSweepSalvoWorker, 17);
+    if (set) {
+      EXPECT_EQ(args(sym::FireEnemyBullet), (Args{{o, 18, ax, ay, 0, 232, 2, 408, 0},
+                                                  {o, 19, ax, ay, -10, 224, 2, 256, 0},
+                                                  {o, 18, bx, by, 0, 280, 2, 408, 0},
+                                                  {o, 19, bx, by, -10, 288, 2, 256, 0}}));
+      EXPECT_EQ(args(sym::FireEnemyBulletChecked), (Args{{o, 18, ax, ay, -20, 392, 0}, {o, 18, bx, by, -20, 120, 0}}));
+    } else {
+      EXPECT_EQ(args(sym::FireEnemyBullet),
+                (Args{{o, 18, ax, ay, 0, 262, 2, 408, 0}, {o, 18, bx, by, 0, 250, 2, 408, 0}}));
+      EXPECT_EQ(args(sym::FireEnemyBulletChecked), (Args{{o, 18, ax, ay, -20, 422, 0}, {o, 18, bx, by, -20, 90, 0}}));
+    }
+    log_.clear();
+    Start(sym::StartConvergingGunSalvo);
+    SetBlockWord(0, 10000);
+    RunWorker(sym::ConvergingGunSalvoWorker, set ? 17 : 23);
+    Args pool;
+    for (const Logged& l : Of(sym::AllocBullet)) pool.push_back({l.args[0], l.args[1], l.args[2], l.args[3], l.args[4]});
+    EXPECT_EQ(pool, (Args{{19, ax, ay, -46, 399}, {19, bx, by, -46, 113}}));
+  }
+  // The salvos' phase shot (its phase one past the counter as set): the
+  // speed base less 10 and word A 5 for the sweep step; less 26 and word A
+  // 4, 4, 5, 5 by phase 0..3 for the converging one (less 29 and 3, 2, 3, 2
+  // with the byte clear).
+  struct Salvo {
+    CodeSymbol starter, worker;
+    bool set;
+    uint32_t phase_word, volley_word;
+    int32_t counter, speed, a;
+  };
+  const Salvo salvos[] = {{sym::StartTwinGunSweepSalvo, sym::TwinGunSweepSalvoWorker, true, 88, 76, 0, -35, 5},
+                          {sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, true, 52, 40, 0, -38, 4},
+                          {sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, true, 52, 40, 2, -38, 5},
+                          {sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, false, 52, 40, 0, -41, 2},
+                          {sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, false, 52, 40, 1, -41, 3}};
+  for (const Salvo& k : salvos) {
+    SCOPED_TRACE(k.counter);
+    SetByte(k.set);
+    log_.clear();
+    Start(k.starter);
+    SetBlockWord(k.phase_word, k.counter);
+    SetBlockWord(k.volley_word, 100);
+    SetBlockWord(0, 0);
+    RunWorker(k.worker, 1);
+    const std::vector<Logged> shot = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(shot[0].args[4], k.speed);
+    EXPECT_EQ(shot[0].args[6], k.a);
+  }
+}
+
 TEST_F(VolleyStepsTest, SweepsHoldWhileTheWordsRampAndTurnBackAtTheEnds) {
   Start(sym::StartTwinGunSweepSalvo);
   SetBlockWord(0, 10000);  // no salvos
