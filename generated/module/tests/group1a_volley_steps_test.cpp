@@ -984,6 +984,60 @@ TEST_F(VolleyStepsTest, WheelSpokesFireInTheLowerHalfTurnOnly) {
   for (uint32_t i = 40; i < 108; i += 4) EXPECT_EQ(Peek<uint32_t>(entry_ + i), 0u) << i;
 }
 
+// Each spoke's line: four bullets of their own kinds, offsets and speeds
+// (the middle two, closer and slower, with the byte clear), gun 2's checked
+// and gun 1's from the pool; and the pairs, one from each gun, aimed from
+// the guns and swept apart a unit a shot.
+TEST_F(VolleyStepsTest, WheelLinesAndPairsCarryTheirValues) {
+  const Type1a10Point& g1 = W()->Tail().anchors.part22;
+  const Type1a10Point& g2 = W()->Tail().anchors.part21;
+  const int32_t o = static_cast<int32_t>(owner_);
+  using Args = std::vector<std::vector<int32_t>>;
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetByte(set);
+    log_.clear();
+    Start(sym::StartAimedPairWheel);
+    SetBlockWord(72, 136);
+    SetBlockWord(76, 0);
+    SetBlockWord(80, 0);
+    SetBlockWord(56, 0);
+    RunWorker(sym::AimedPairWheelWorker, 1);
+    Args checked, pool;
+    for (const Logged& l : Of(sym::FireEnemyBulletChecked)) checked.push_back(l.args);
+    for (const Logged& l : Of(sym::AllocBullet)) pool.push_back({l.args[0], l.args[1], l.args[2], l.args[3], l.args[4]});
+    const int32_t x2 = g2.x.get(), y2 = g2.y.get(), x1 = g1.x.get(), y1 = g1.y.get();
+    if (set) {
+      ASSERT_GE(checked.size(), 4u);
+      EXPECT_EQ(Args(checked.begin(), checked.begin() + 4),
+                (Args{{o, 17, x2, y2 - 0x30000, -18, 128, 0},
+                      {o, 15, x2 - 0x40000, y2 + 0xA0000, -15, 128, 0},
+                      {o, 18, x2 - 0xA0000, y2 + 0x170000, -12, 128, 0},
+                      {o, 19, x2 - 0x100000, y2 + 0x240000, -9, 128, 0}}));
+      ASSERT_FALSE(pool.empty());
+      EXPECT_EQ(pool[0], (std::vector<int32_t>{17, x1, y1 - 0x30000, -18, 144}));
+    } else {
+      ASSERT_GE(checked.size(), 2u);
+      EXPECT_EQ(Args(checked.begin(), checked.begin() + 2),
+                (Args{{o, 15, x2 - 0x40000, y2 + 0x5000, -30, 128, 0}, {o, 18, x2 - 0xA0000, y2 + 0xD5000, -27, 128, 0}}));
+      ASSERT_FALSE(pool.empty());
+      EXPECT_EQ(pool[0], (std::vector<int32_t>{15, x1 - 0x40000, y1 + 0x5000, -30, 144}));
+    }
+    log_.clear();
+    Start(sym::StartAimedPairWheel);
+    SetBlockWord(56, 10000);  // no wheels
+    RunWorker(sym::AimedPairWheelWorker, 99);
+    Args pairs;
+    for (const Logged& l : Of(sym::FireEnemyBullet)) pairs.push_back(l.args);
+    ASSERT_EQ(pairs.size(), 4u);
+    const int32_t a1 = AimAt(g1), a2 = AimAt(g2), speed = set ? -10 : -30, word_b = set ? 32 : 42;
+    EXPECT_EQ(pairs, (Args{{o, 61, x1, y1, speed, a1, 2, word_b, 0},
+                           {o, 61, x2, y2, speed, a2, 2, word_b, 0},
+                           {o, 61, x1, y1, speed + 2, a1 + 1, 2, word_b, 0},
+                           {o, 61, x2, y2, speed + 2, a2 - 1, 2, word_b, 0}}));
+  }
+}
+
 TEST_F(VolleyStepsTest, WheelTurnDriftsToANewTargetOfTheOtherSign) {
   Start(sym::StartAimedPairWheel);
   SetBlockWord(76, 3);
