@@ -1078,6 +1078,51 @@ TEST_F(VolleyStepsTest, ARingWithNoTargetAimsFromTheEmitter) {
   EXPECT_EQ(ring[0].args[8], 1);
 }
 
+// A fan: n bullets spread by the fan spacing about the aim from the point
+// beyond the emitter, each starting on the ellipse in its own direction. A
+// converging ring: n points on the wide arc below the emitter, walking from
+// 256 less half the arc, each firing three bullets at the aim point, the
+// first two turned in (sine of a is 1000a here).
+TEST_F(VolleyStepsTest, EllipseFansAndRingsCarryTheirValues) {
+  const int32_t ex = W()->Tail().anchors.part9.x.get(), ey = W()->Tail().anchors.part9.y.get() + 0x180000;
+  auto sine = [](int32_t a) { return 1000 * (a & 511); };
+  const int32_t o = static_cast<int32_t>(owner_);
+  Start(sym::StartEllipseFanRing);
+  SetBlockWord(60, 0);  // n = 8: kind 18
+  SetBlockWord(0, 0);
+  RunWorker(sym::EllipseFanRingWorker, 1);
+  const int32_t a = Aim(ex, ey);
+  const int32_t b = Aim(ex + 768 * sine(a), ey + 0x180000 + 576 * sine(a + 128));
+  const std::vector<Logged> fan = Of(sym::FireEnemyBulletVariant6);
+  ASSERT_EQ(fan.size(), 8u);
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t t = b - 21 * 7 / 2 + 21 * i;
+    EXPECT_EQ(fan[static_cast<size_t>(i)].args,
+              (std::vector<int32_t>{o, 18, ex + 768 * sine(t), ey + 384 * sine(t + 128), -15, t, 3, 80, 4, -3, 0}))
+        << i;
+  }
+
+  log_.clear();
+  Start(sym::StartEllipseFanRing);
+  SetBlockWord(76, 0);
+  SetBlockWord(60, 1);  // n = 7: kind 58, 10% beyond the target
+  SetBlockWord(0, 0);
+  RunWorker(sym::EllipseFanRingWorker, 1);
+  const int32_t tx = ex, ty = ey + 0x100000 + (-0x100000) * 110 / 100;
+  const std::vector<Logged> ring = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(ring.size(), 21u);
+  GuestContext c = Guest();
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t u = 256 - 13 * 6 / 2 + 13 * i;
+    const int32_t px = ex + 1536 * sine(u), py = ey + 0x780000 + 2304 * sine(u + 128);
+    const int32_t d = static_cast<int32_t>(c.Call<uint32_t>(sym::DirectionBetween, tx, ty, px, py));
+    const size_t k = 3 * static_cast<size_t>(i);
+    EXPECT_EQ(ring[k].args, (std::vector<int32_t>{o, 58, px, py, 44 - 76, d + 16 * 8 / 10, 9, 16, 1})) << i;
+    EXPECT_EQ(ring[k + 1].args, (std::vector<int32_t>{o, 58, px, py, 44 - 69, d + 16 * 4 / 10, 9, 16, 1})) << i;
+    EXPECT_EQ(ring[k + 2].args, (std::vector<int32_t>{o, 58, px, py, 44 - 62, d, 9, 16, 1})) << i;
+  }
+}
+
 TEST_F(VolleyStepsTest, FastEllipseVolleysDrawTheirKindAndPause) {
   Start(sym::StartEllipseFanRing);
   SetBlockWord(40, 60);
