@@ -554,6 +554,61 @@ TEST_F(VolleyStepsTest, SpiralPhasesFollowTheDrawnSweep) {
 
 // ---- the mended cases and the edge cases ------------------------------------------
 
+// The spiral pair's shots by the parity of the shots left and the byte (the
+// thinned odd shots half a turn round, words halved), and the aimed bursts'
+// four bullets (slower with the byte clear), from points A and B.
+TEST_F(VolleyStepsTest, SpiralPairAndBurstShotsCarryTheirValues) {
+  const Type1a10Point& pa = W()->Tail().anchors.part8_left;
+  const Type1a10Point& pb = W()->Tail().anchors.part8_right;
+  const int32_t o = static_cast<int32_t>(owner_), ax = pa.x.get(), ay = pa.y.get(), bx = pb.x.get(), by = pb.y.get();
+  using Args = std::vector<std::vector<int32_t>>;
+  struct Case {
+    bool set;
+    int32_t left;
+    Args shots;
+  };
+  const Case spirals[] = {
+      {true, 11, {{o, 20, ax, ay, -23, 100, 12, 42, 0}, {o, 20, bx, by, -23, 412, 12, 42, 0}}},
+      {false, 11, {{o, 20, ax, ay, -38, 356, 6, 21, 0}, {o, 20, bx, by, -38, 156, 6, 21, 0}}},
+      {true, 10, {{o, 45, ax, ay, -32, 79, 12, 42, 1}, {o, 45, bx, by, -32, 433, 12, 42, 1}}},
+      {false, 10, {{o, 45, ax, ay, -37, 79, 6, 21, 1}, {o, 45, bx, by, -37, 433, 6, 21, 1}}},
+  };
+  SetWord(sym::StageFrameCounter, 3);
+  for (const Case& k : spirals) {
+    SCOPED_TRACE(k.left);
+    SetByte(k.set);
+    log_.clear();
+    Start(sym::StartSpiralPairBurst);
+    SetBlockWord(16, k.left);
+    SetBlockWord(20, k.left);
+    SetBlockWord(52, 100);
+    SetBlockWord(48, 412);
+    SetBlockWord(8, 0);
+    RunWorker(sym::SpiralPairBurstWorker, 1);
+    Args shots;
+    for (const Logged& l : Of(sym::FireEnemyBullet)) shots.push_back(l.args);
+    EXPECT_EQ(shots, k.shots);
+  }
+  const int32_t a = AimAt(pa), b = AimAt(pb);
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetByte(set);
+    log_.clear();
+    Start(sym::StartSpiralPairBurst);
+    SetBlockWord(4, 1);
+    SetBlockWord(8, 100);
+    SetBlockWord(56, 0);
+    RunWorker(sym::SpiralPairBurstWorker, 1);
+    Args shots;
+    for (const Logged& l : Of(sym::FireEnemyBullet)) shots.push_back(l.args);
+    const int32_t fast = set ? -5 : -30, slow = set ? -15 : -35;
+    EXPECT_EQ(shots, (Args{{o, 19, ax, ay, fast, a, 7, 26, 0},
+                           {o, 18, ax, ay, slow, a, 6, 26, 0},
+                           {o, 19, bx, by, fast, b, 7, 26, 0},
+                           {o, 18, bx, by, slow, b, 6, 26, 0}}));
+  }
+}
+
 TEST_F(VolleyStepsTest, DirectBulletsCarryAZeroedTemplateNamingTheEnemy) {
   // Dirty the stack below the caller: none of it may reach the template.
   const uint32_t sp = static_cast<uint32_t>(ctx().r1);
