@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -667,6 +668,59 @@ TEST_F(GunPointStepsTest, TheArcsSegmentEndHardensTheNextAndKeepsItsLimits) {
     Call<uint32_t>(sym::ArcVolleyWorker, owner_, kManager, kHandle);
     for (const auto& [offset, value] : k.after) EXPECT_EQ(BlockWord(offset), value) << "+" << offset;
   }
+}
+
+// The barrage's stages from gun points B then A: the opening lines of five,
+// each bullet a step slower (the byte clear taking 21 off rather than 16),
+// the bursts aimed with a drawn offset, and the closing fans that start 640
+// out on the far side of each gun.
+TEST_F(GunPointStepsTest, TheBarragesStagesCarryTheirValues) {
+  const int32_t bx = 180 * kPixel, by = 210 * kPixel, ax = 220 * kPixel, ay = 210 * kPixel;
+  const int32_t aim_b = Aim(bx, by), aim_a = Aim(ax, ay);
+  using Args = std::vector<std::vector<int32_t>>;
+  auto pool = [&] {
+    Args out;
+    for (const Logged& l : Of(sym::AllocBullet)) out.push_back(l.args);
+    return out;
+  };
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetPlayers(set);
+    log_.clear();
+    Start(sym::StartTwinPointBarrage);
+    SetBlock({{0, 1000}, {72, 0}});
+    Call<uint32_t>(sym::TwinPointBarrageWorker, owner_, kManager, kHandle);
+    const int32_t step = set ? -5 : -3, less = set ? 16 : 21;
+    Args lines;
+    for (const auto& [x, y, aim] : {std::tuple{bx, by, aim_b}, std::tuple{ax, ay, aim_a}})
+      for (int32_t i = 0; i < 5; ++i) lines.push_back({19, x, y, i * step - less, aim});
+    EXPECT_EQ(pool(), lines);
+  }
+  SetPlayers(true);
+  log_.clear();
+  Start(sym::StartTwinPointBarrage);
+  SetBlock({{0, 1000}, {72, 0}, {128, 1}, {76, 3}, {112, 1}, {84, 0}});
+  Draws d{WordAt(sym::RandomSeed)};
+  const int32_t db = aim_b + 4 * d.Int(3) - 8, da = aim_a + 4 * d.Int(3) - 8;
+  Call<uint32_t>(sym::TwinPointBarrageWorker, owner_, kManager, kHandle);
+  EXPECT_EQ(pool(), (Args{{19, bx, by, -12, db}, {19, bx, by, -19, db}, {19, bx, by, -26, db},
+                          {19, ax, ay, -12, da}, {19, ax, ay, -19, da}, {19, ax, ay, -26, da}}));
+  log_.clear();
+  SetBlock({{0, 1000}, {72, 0}, {128, 1}, {76, 0}, {112, 0}, {84, 0}});
+  Call<uint32_t>(sym::TwinPointBarrageWorker, owner_, kManager, kHandle);
+  const std::vector<Logged> fan = Of(sym::FireEnemyBulletChecked);
+  ASSERT_EQ(fan.size(), 38u);
+  const int32_t o = static_cast<int32_t>(owner_);
+  for (int32_t k : {0, 18}) {
+    const int32_t t = aim_b - 2 + 4 * k, f = aim_a + 2 - 4 * k;
+    EXPECT_EQ(fan[static_cast<size_t>(2 * k)].args,
+              (std::vector<int32_t>{o, 37, bx + 640 * Sin(static_cast<uint32_t>(t - 256)),
+                                    by + 640 * Cos(static_cast<uint32_t>(t - 256)), -48, t, 0}));
+    EXPECT_EQ(fan[static_cast<size_t>(2 * k + 1)].args,
+              (std::vector<int32_t>{o, 37, ax + 640 * Sin(static_cast<uint32_t>(f - 256)),
+                                    ay + 640 * Cos(static_cast<uint32_t>(f - 256)), -48, f, 0}));
+  }
+  EXPECT_EQ(Of(sym::KillTask30).size(), 1u);
 }
 
 // ---- the arc volley's shapes ----------------------------------------------------
