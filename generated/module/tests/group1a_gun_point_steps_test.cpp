@@ -889,6 +889,57 @@ INSTANTIATE_TEST_SUITE_P(Steps, PointFanLastFrameTest,
                            return std::string(info.param.name);
                          });
 
+// The six-point fans take their points in turn about the two base points,
+// the order mirrored by the drawn word; the side volleys fire about both
+// base points, the two middle shots only with the byte set.
+TEST_F(GunPointStepsTest, TheSixPointFansAndSideVolleysFireFromTheirPoints) {
+  const int32_t o = static_cast<int32_t>(owner_);
+  struct Order {
+    int32_t order;
+    std::vector<std::pair<int32_t, int32_t>> points;  // in pixels
+  };
+  for (const Order& k : {Order{0, {{226, 186}, {174, 186}, {250, 200}, {150, 200}, {266, 214}, {134, 214}}},
+                         Order{1, {{174, 186}, {226, 186}, {150, 200}, {250, 200}, {134, 214}, {266, 214}}}}) {
+    SCOPED_TRACE(k.order);
+    log_.clear();
+    Start(sym::StartSixPointFan);
+    SetBlock({{68, k.order}});
+    Drive(sym::SixPointFanWorker, 250);
+    std::vector<std::vector<int32_t>> fans, expected;
+    for (const Logged& l : Of(sym::FireEnemyBullet))
+      if (l.args[1] == 59) fans.push_back(l.args);
+    for (const auto& [x, y] : k.points) {
+      const int32_t ex = x * kPixel, ey = y * kPixel;
+      expected.push_back({o, 59, ex, ey, -44, Aim(ex, ey), 5, 16, 0});
+    }
+    ASSERT_GE(fans.size(), 6u);
+    EXPECT_EQ(std::vector<std::vector<int32_t>>(fans.begin(), fans.begin() + 6), expected);
+  }
+  const int32_t a = Aim(200 * kPixel, 190 * kPixel);
+  auto side = [&](int32_t x, int32_t y, int32_t speed, int32_t direction) {
+    return std::vector<int32_t>{o, 19, x * kPixel, y * kPixel, speed, direction, 1, 16, 0};
+  };
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetPlayers(set);
+    log_.clear();
+    Start(sym::StartSixPointFan);
+    Drive(sym::SixPointFanWorker, 17);
+    std::vector<std::vector<int32_t>> shots, expected;
+    for (const Logged& l : Of(sym::FireEnemyBullet))
+      if (l.args[1] == 19) shots.push_back(l.args);
+    expected.push_back(side(226, 186, -31, a + 24));
+    expected.push_back(side(174, 186, -31, a - 24));
+    if (set) {
+      expected.push_back(side(246, 200, -23, a + 8));
+      expected.push_back(side(154, 200, -23, a - 8));
+    }
+    expected.push_back(side(262, 214, -15, a - 8));
+    expected.push_back(side(138, 214, -15, a + 8));
+    EXPECT_EQ(shots, expected);
+  }
+}
+
 TEST_F(GunPointStepsTest, TheSixFansFirstLowFanFliesStraightDownAndTheSecondIsAimed) {
   Start(sym::StartSixPointFan);
   Drive(sym::SixPointFanWorker, 2000);
