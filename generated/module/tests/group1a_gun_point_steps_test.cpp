@@ -732,12 +732,14 @@ struct ArcShapeRow {
   bool target;
   size_t bullets;
   int32_t arc_counter = 0;  // +60: an odd one after the step runs the arc forward
+  bool players = true;  // the byte clear slows the fan by 10 more
 };
 class ArcShapeTest : public GunPointStepsTest, public ::testing::WithParamInterface<ArcShapeRow> {};
 
 TEST_P(ArcShapeTest, FiresItsShape) {
   const ArcShapeRow& row = GetParam();
   no_target_ = !row.target;
+  SetPlayers(row.players);
   Start(sym::StartArcVolley);
   SetBlock({{0, 0}, {12, 5}, {44, 8}, {48, 21}, {56, row.counter}, {60, row.arc_counter}, {72, row.fan}});
   log_.clear();
@@ -753,7 +755,8 @@ TEST_P(ArcShapeTest, FiresItsShape) {
     // Centred on the aim at Q, 21 apart, from the narrow ellipse.
     for (int32_t i = 0; i < n; ++i) {
       const int32_t phi = aim - 21 * ((n - 1) / 2) + 21 * i;
-      EXPECT_EQ(shots[i].args, (std::vector<int32_t>{37, cx + 768 * Sin(phi), cy + 384 * Cos(phi), -31, phi & 0xFFFF}));
+      EXPECT_EQ(shots[i].args, (std::vector<int32_t>{37, cx + 768 * Sin(phi), cy + 384 * Cos(phi),
+                                                     row.players ? -31 : -41, phi & 0xFFFF}));
     }
     return;
   }
@@ -779,6 +782,7 @@ TEST_P(ArcShapeTest, FiresItsShape) {
 INSTANTIATE_TEST_SUITE_P(Shapes, ArcShapeTest,
                          ::testing::Values(ArcShapeRow{"FanOfEightFiresSeven", 1, 1, true, 7},
                                            ArcShapeRow{"FanOfNine", 1, 0, true, 9},
+                                           ArcShapeRow{"FanOfNineThinned", 1, 0, true, 9, 0, false},
                                            ArcShapeRow{"OddArcBeyondTheTarget", 0, 0, true, 9},
                                            ArcShapeRow{"EvenArcShortOfTheTarget", 0, 1, true, 8},
                                            ArcShapeRow{"EvenArcCounterRunsTheArcBack", 0, 0, true, 9, 1},
@@ -948,6 +952,30 @@ TEST_F(GunPointStepsTest, TheSixFansFirstLowFanFliesStraightDownAndTheSecondIsAi
     if (l.args[1] == 46) directions.push_back(l.args[5]);
   const int32_t aimed = Aim(200 * kPixel, 190 * kPixel + 0x340000);
   EXPECT_EQ(directions, (std::vector<int32_t>{256, aimed, 256, aimed}));
+}
+
+// The four-point fans' pairs: two templated bullets from each point in
+// turn, the second slower with other words; the byte clear takes word a1 2
+// and raises the last words.
+TEST_F(GunPointStepsTest, TheFourPointFansFireTheirPairsFromTheirPoints) {
+  const int32_t o = static_cast<int32_t>(owner_);
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetPlayers(set);
+    log_.clear();
+    Start(sym::StartFourPointFan);
+    SetBlock({{80, 0}});
+    Drive(sym::FourPointFanWorker, 180);
+    std::vector<std::vector<int32_t>> pairs, expected;
+    for (const Logged& l : Of(sym::FireEnemyBulletAlt)) pairs.push_back(l.args);
+    const int32_t a1 = set ? 4 : 2, b1 = set ? 12 : 27, b2 = set ? 18 : 33;
+    for (const auto& [x, y] : {std::pair{226, 186}, std::pair{174, 186}}) {
+      const int32_t ex = x * kPixel, ey = y * kPixel, a = Aim(ex, ey);
+      expected.push_back({o, 61, ex, ey, -34, a, a1, 2, 7, b1, 0});
+      expected.push_back({o, 61, ex, ey, -42, a, a1, 2, 6, b2, 0});
+    }
+    EXPECT_EQ(pairs, expected);
+  }
 }
 
 struct SideRow {
