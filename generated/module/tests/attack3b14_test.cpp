@@ -456,6 +456,61 @@ TEST_F(Attack3B14Test, StreamPairsCloseInAndGoOnUntilKilled) {
   }
 }
 
+// The 3B2 fan's shots come from the muzzle of side 0's part, 1024 out along
+// its facing (in steps of 8) and 128 along the sweep, which starts at 320
+// and steps down by 10 (31 with the byte clear); the aimed fans of side 1's
+// part fire a fan and a stepped fan of kind 37 along the aim.
+TEST_F(Attack3B14Test, PartAttacksFireFromTheirMuzzlesWithTheirWords) {
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetPlayers(set);
+    log_.clear();
+    const uint32_t fan = Launch(sym::AttackTask3B2FanStarter, {0, 0});
+    // The facing each shot's muzzle is taken from: the part's as the frame
+    // of the shot begins (it turns after the shot).
+    std::vector<int32_t> facings;
+    while (Of(sym::FireEnemyBulletVariant5).size() < 2 && frame_ < 200) {
+      const int32_t facing = Peek<int32_t>(Side(0) + 164);
+      const size_t before = Of(sym::FireEnemyBulletVariant5).size();
+      Run(fan);
+      if (Of(sym::FireEnemyBulletVariant5).size() > before) facings.push_back(facing);
+    }
+    const std::vector<Logged> shots = Of(sym::FireEnemyBulletVariant5);
+    ASSERT_EQ(shots.size(), 2u);
+    const int32_t o = static_cast<int32_t>(object_);
+    const int32_t second = set ? 310 : 289;
+    for (size_t n = 0; n < 2; ++n) {
+      SCOPED_TRACE(n);
+      const int32_t sweep = n == 0 ? 320 : second;
+      const uint32_t q8 = static_cast<uint32_t>(facings[n] / 8 * 8);
+      EXPECT_EQ(shots[n].args[2], 100 * kPx + 1024 * Sin(q8) + 128 * Sin(static_cast<uint32_t>(sweep)));
+      EXPECT_EQ(shots[n].args[3], 250 * kPx + 1024 * Sin(q8 + 128) + 128 * Sin(static_cast<uint32_t>(sweep + 128)));
+      EXPECT_EQ(shots[n].args[1], 19);
+      EXPECT_EQ(shots[n].args[4], (set ? -38 : -41) + static_cast<int32_t>(n));
+      EXPECT_EQ(shots[n].args[5], sweep);
+      EXPECT_EQ(shots[n].args[6], set ? 2 + static_cast<int32_t>(n) : 3);
+      EXPECT_EQ(shots[n].args[7], set ? 5 : 3);
+    }
+
+    log_.clear();
+    const uint32_t aim = Launch(sym::AttackTask3B2AimStarter, {0, 1});
+    while (Of(sym::FireEnemyBulletVariant6).size() < 2 && frame_ < 400) Run(aim);
+    const int32_t x = 300 * kPx, y = 250 * kPx, a = Aim(x, y);
+    const int32_t speed = set ? -16 : -24, ways = set ? 9 : 7, spacing = set ? 24 : 40;
+    std::vector<Logged> fans;
+    for (const Logged& l : Of(sym::FireEnemyBullet))
+      if (l.args[1] == 76) fans.push_back(l);
+    const std::vector<Logged> stepped = Of(sym::FireEnemyBulletVariant6);
+    ASSERT_EQ(stepped.size(), 2u);
+    ASSERT_EQ(fans.size(), 2u);
+    EXPECT_EQ(fans[0].args, (Args{o, 76, x, y, speed, a, ways, spacing, 0}));
+    EXPECT_EQ(stepped[0].args, (Args{o, 37, x, y, speed, a, ways, spacing, 3, set ? 2 : 1, -1}));
+    // With the byte set the fan narrows after an odd count of shots left.
+    EXPECT_EQ(fans[1].args[7], set ? spacing - 1 : spacing);
+    EXPECT_EQ(Peek<int32_t>(Side(1) + 192), (a - 256) & 511);
+  }
+}
+
 // The drop's object, 24 units above the body, on its second frame.
 TEST_F(Attack3B14Test, DropStartsOneListedObjectAndEnds) {
   SetSeed(31);
