@@ -511,6 +511,43 @@ TEST_F(Attack3B14Test, PartAttacksFireFromTheirMuzzlesWithTheirWords) {
   }
 }
 
+// The 3B3 aimed stream: a fan and a stepped fan of kind 37 from the side's
+// part along the aim (10 slower with the byte clear), the fan narrowing by
+// one a shot; the 3B3 twin: two fans from the turret's muzzle along the aim
+// taken from the muzzle's base.
+TEST_F(Attack3B14Test, TurretAttacksFireAlongTheirAims) {
+  const int32_t o = static_cast<int32_t>(object_);
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetPlayers(set);
+    log_.clear();
+    const uint32_t aimed = Launch(sym::AttackTask3B3AimedStarter, {0, 0});
+    while (Of(sym::FireEnemyBulletVariant6).size() < 2 && frame_ < 200) Run(aimed);
+    const int32_t x = 100 * kPx, y = 250 * kPx, a = Aim(x, y);
+    std::vector<Logged> fans;
+    for (const Logged& l : Of(sym::FireEnemyBullet))
+      if (l.args[1] == 37) fans.push_back(l);
+    const std::vector<Logged> stepped = Of(sym::FireEnemyBulletVariant6);
+    ASSERT_EQ(fans.size(), 2u);
+    ASSERT_EQ(stepped.size(), 2u);
+    EXPECT_EQ(fans[0].args, (Args{o, 37, x, y, set ? -16 : -6, a, 9, 24, 0}));
+    EXPECT_EQ(stepped[0].args, (Args{o, 37, x, y, -16, a, 9, 24, 3, 2, 0xFFFF}));
+    EXPECT_EQ(fans[1].args[7], 23);
+  }
+  log_.clear();
+  SetPlayers(true);
+  const uint32_t twin = Launch(sym::AttackTask3B3TwinStarter, {0, 1});
+  const uint32_t j = static_cast<uint32_t>(Peek<int32_t>(Side(1) + 164) / 8 * 8) & 504;
+  while (Of(sym::FireEnemyBullet).size() < 2 && frame_ < 200) Run(twin);
+  const int32_t bx = 300 * kPx + Sin(j) * 1024, by = 250 * kPx + Sin((j + 128) & 504) * 1024;
+  const int32_t a = Aim(bx, by);
+  const int32_t mx = bx + Sin(static_cast<uint32_t>(a)) * 128, my = by + Sin(static_cast<uint32_t>(a) + 128) * 128;
+  const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].args, (Args{o, 19, mx, my, -8, a, 7, 24, 0}));
+  EXPECT_EQ(shots[1].args, (Args{o, 19, mx, my, -16, a, 6, 24, 0}));
+}
+
 // The drop's object, 24 units above the body, on its second frame.
 TEST_F(Attack3B14Test, DropStartsOneListedObjectAndEnds) {
   SetSeed(31);
