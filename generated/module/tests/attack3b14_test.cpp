@@ -534,6 +534,25 @@ TEST_F(Attack3B14Test, TurretAttacksFireAlongTheirAims) {
     EXPECT_EQ(stepped[0].args, (Args{o, 37, x, y, -16, a, 9, 24, 3, 2, 0xFFFF}));
     EXPECT_EQ(fans[1].args[7], 23);
   }
+  // The 3B4 aimed fan drifts by the starter's word 2 after each shot, and
+  // narrows and speeds up by one; with the byte clear it is 15 slower with
+  // half the ways at twice the spacing.
+  for (bool set : {true, false}) {
+    SCOPED_TRACE(set);
+    SetPlayers(set);
+    log_.clear();
+    const uint32_t aimed = Launch(sym::AttackTask3B4AimedStarter, {0, 0, 3});
+    while (Of(sym::FireEnemyBullet).size() < 2 && frame_ < 200) Run(aimed);
+    const int32_t x = 100 * kPx, y = 250 * kPx, a = Aim(x, y);
+    const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(fans.size(), 2u);
+    EXPECT_EQ(fans[0].args, set ? (Args{o, 21, x, y, -10, a, 7, 28, 0}) : (Args{o, 21, x, y, -25, a, 3, 56, 0}));
+    // The second shot turns back from the drifted aim (3 off) onto it.
+    EXPECT_EQ(fans[1].args[5], a);
+    EXPECT_EQ(Peek<int32_t>(Block(aimed) + 36), a + 3);
+    EXPECT_EQ(fans[1].args[4], set ? -9 : -24);
+    EXPECT_EQ(fans[1].args[7], set ? 27 : 54);
+  }
   log_.clear();
   SetPlayers(true);
   const uint32_t twin = Launch(sym::AttackTask3B3TwinStarter, {0, 1});
