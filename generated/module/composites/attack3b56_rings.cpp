@@ -41,8 +41,10 @@ constexpr RingStart k3B5AlternateStart{8, 40, 8, 40, 8, 40, -20, -35, 3};
 constexpr RingStart k3B6DoubleStart{32, 32, 8, 8, 4, 4, -20, -20, 1};
 constexpr RingStart k3B6AlternateStart{8, 8, 8, 8, 8, 8, -16, -16, 3};
 
-// The burst's length is parameter word 0. The shots start even: the first
-// double ring fires from the right, the first alternate ring with kind B.
+// The burst's length is parameter word 0. The shot count (+44) is left as
+// the block held it, so the first double ring's side and the first
+// alternate ring's kind follow its parity: even fires from the right and
+// with kind B.
 void FillRing(GuestContext& c, AttackTask3B5RingBlock& b, gp<be<int32_t>> params, const RingStart& start,
               bool common) {
   const bool players = common || PlayerStateSet(c);
@@ -52,7 +54,6 @@ void FillRing(GuestContext& c, AttackTask3B5RingBlock& b, gp<be<int32_t>> params
   b.unused_28 = start.tag;
   b.angle = kFirstAngle;
   b.speed = players ? start.speed_set : start.speed_clear;
-  b.shots = 0;
 }
 
 uint32_t StartRing(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params,

@@ -64,29 +64,30 @@ class Attack3B56Test : public g2b_sub_task_tests::G2BSubTaskTest {
 
 TEST_F(Attack3B56Test, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
   constexpr int32_t kSide = 24 * kPx;
+  constexpr int32_t kDirty = static_cast<int32_t>(0xDEADBEEF);
   const std::vector<StarterCase> cases = {
-      // The shots start even (the block's +44 is cleared).
+      // The shot count (+44) is not written: it keeps what the block held.
       {"3B5 double ring, byte set",
        sym::AttackTask3B5DoubleRingStarter,
        sym::AttackTask3B5DoubleRingWorker,
        {5},
        true,
        0,
-       {{4, 32}, {8, 8}, {12, 0}, {16, 4}, {20, 0}, {24, 5}, {28, 1}, {32, 256}, {40, -20}, {44, 0}}},
+       {{4, 32}, {8, 8}, {12, 0}, {16, 4}, {20, 0}, {24, 5}, {28, 1}, {32, 256}, {40, -20}, {44, kDirty}}},
       {"3B5 double ring, byte clear",
        sym::AttackTask3B5DoubleRingStarter,
        sym::AttackTask3B5DoubleRingWorker,
        {5},
        false,
        0,
-       {{4, 48}, {8, 20}, {16, 8}, {40, -35}, {44, 0}}},
+       {{4, 48}, {8, 20}, {16, 8}, {40, -35}, {44, kDirty}}},
       {"3B5 alternate ring, byte set",
        sym::AttackTask3B5AlternateRingStarter,
        sym::AttackTask3B5AlternateRingWorker,
        {5},
        true,
        0,
-       {{4, 8}, {8, 8}, {12, 0}, {16, 8}, {20, 0}, {24, 5}, {28, 3}, {32, 256}, {40, -20}, {44, 0}}},
+       {{4, 8}, {8, 8}, {12, 0}, {16, 8}, {20, 0}, {24, 5}, {28, 3}, {32, 256}, {40, -20}, {44, kDirty}}},
       {"3B5 alternate ring, byte clear",
        sym::AttackTask3B5AlternateRingStarter,
        sym::AttackTask3B5AlternateRingWorker,
@@ -100,7 +101,7 @@ TEST_F(Attack3B56Test, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        {5},
        true,
        0,
-       {{4, 32}, {8, 8}, {12, 0}, {16, 4}, {20, 0}, {24, 5}, {28, 1}, {32, 256}, {40, -20}, {44, 0}}},
+       {{4, 32}, {8, 8}, {12, 0}, {16, 4}, {20, 0}, {24, 5}, {28, 1}, {32, 256}, {40, -20}, {44, kDirty}}},
       {"3B6 double ring, byte clear",
        sym::AttackTask3B6DoubleRingStarter,
        sym::AttackTask3B6DoubleRingWorker,
@@ -114,7 +115,7 @@ TEST_F(Attack3B56Test, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        {5},
        true,
        0,
-       {{4, 8}, {8, 8}, {12, 0}, {16, 8}, {20, 0}, {24, 5}, {28, 3}, {32, 256}, {40, -16}, {44, 0}}},
+       {{4, 8}, {8, 8}, {12, 0}, {16, 8}, {20, 0}, {24, 5}, {28, 3}, {32, 256}, {40, -16}, {44, kDirty}}},
       {"3B6 alternate ring, byte clear",
        sym::AttackTask3B6AlternateRingStarter,
        sym::AttackTask3B6AlternateRingWorker,
@@ -399,6 +400,20 @@ TEST_F(Attack3B56Test, RingsFireFullRingsFromTheirSidesOrWithTheirKindsInTurn) {
     EXPECT_NE(RunUntilEnded(handle, 200), 0);
     EXPECT_EQ(ArgsOf(sym::FireEnemyBullet), k.requests);
   }
+  // The shot count keeps what the block held: an odd one starts the double
+  // ring on the left and the alternate ring with kind A.
+  Restart();
+  SetPlayers(true);
+  DirtyTaskMemory();
+  const uint32_t odd = Launch(sym::AttackTask3B5DoubleRingStarter, {1});
+  EXPECT_NE(RunUntilEnded(odd, 200), 0);
+  EXPECT_EQ(ArgsOf(sym::FireEnemyBullet), (std::vector<Args>{{o, 42, left, kRingY, -20, a, 16, 32, 0},
+                                                             {o, 59, left, kRingY, -14, a + 16, 16, 32, 0}}));
+  Restart();
+  DirtyTaskMemory();
+  const uint32_t alternate = Launch(sym::AttackTask3B5AlternateRingStarter, {1});
+  EXPECT_NE(RunUntilEnded(alternate, 200), 0);
+  EXPECT_EQ(ArgsOf(sym::FireEnemyBullet), (std::vector<Args>{{o, 42, kUnitX, kRingY, -20, a, 64, 8, 4}}));
 }
 
 // The burst's angle is the aim as the burst starts; the unit then moves so
