@@ -30,8 +30,11 @@ constexpr SweepStart k3B6Start{1, 8, -12};
 constexpr int32_t k3B6AngleRight = 244, k3B6AngleLeft = 268;
 
 // Parameter word 1 is the side: 0 the left (the sweep turning up), any
-// other value the right (turning down). Word 2 is the first shot's offset
-// from the aim.
+// other value the right (turning down). The game writes the side's words
+// (sign, muzzle offset, first angle) only for 0 and 1 and would sweep on
+// whatever the uncleared block held for other values; they are written for
+// every value here, other values counting as 1. Word 2 is the first shot's
+// offset from the aim.
 template <typename Fill>
 uint32_t StartSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params,
                     CodeSymbol worker, const SweepStart& start, Fill&& fill) {
