@@ -194,6 +194,12 @@ TEST_F(DescentBurstTest, FrameTimelineFromPlacementToRemoval) {
   EXPECT_EQ(follow_up_.kind, 176u);
   EXPECT_EQ(static_cast<int32_t>(follow_up_.y), W(kY) + 48 * kPx);
   EXPECT_EQ(static_cast<int32_t>(follow_up_.dx), W(kBaseX) + W(20) - W(kX));
+  // The burst offset lies along angle 222 at the grown radius: sine for x,
+  // cosine for y.
+  const auto sine = [&](uint32_t a) { return static_cast<int32_t>(WordAt(sym::SineTable512, a)); };
+  ASSERT_GT(W(28), 0);
+  EXPECT_EQ(W(20), sine(222) * W(28));
+  EXPECT_EQ(W(24), sine(350) * W(28));
 }
 
 // The crash's 24 sparks in the order the Part's draws give them, and the

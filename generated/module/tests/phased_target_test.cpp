@@ -192,7 +192,10 @@ TEST_F(PhasedTargetTest, InitSetsUpEachModesElementsAndGauge) {
     EXPECT_EQ(Peek<uint32_t>(boxes[0] + 24), 0x11u);
     EXPECT_EQ(Peek<uint32_t>(boxes[0] + 60), Element(0) + 4 + 8 * 2);
     EXPECT_EQ(Peek<uint32_t>(boxes[0] + 52), 0x20000u);
+    EXPECT_EQ(Peek<uint32_t>(boxes[0] + 56), 0x30000u);
+    EXPECT_EQ(Peek<int32_t>(boxes[0] + 32), 5);
     EXPECT_EQ(Peek<int32_t>(boxes[0] + 36), -6);
+    EXPECT_EQ(Peek<int32_t>(boxes[0] + 40), 7);
     EXPECT_EQ(Peek<int32_t>(boxes[0] + 44), -8);
     EXPECT_EQ(Peek<uint32_t>(boxes[0] + 48), 0x21u);
     if (row.boxes > 1) {
@@ -337,6 +340,7 @@ TEST_F(PhasedTargetTest, ReleaseQueuesTheBodiesOrSwitchesThemOffWhenTheQueueIsFu
   Call(sym::PhasedTargetRelease, object_);
   EXPECT_EQ(Peek<uint32_t>(control), Build().sprite_list_entries);
   EXPECT_EQ(Peek<uint32_t>(body + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(body + 32), 0u) << "and it loses its hit routine";
 }
 
 // ---- sparks ----------------------------------------------------------------

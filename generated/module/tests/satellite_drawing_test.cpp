@@ -38,6 +38,7 @@ TEST_P(SatelliteDrawing, DrawsEachKindWithItsBuildsSpriteIds) {
       {9, 0, 3, {375}},
       {12, 0, 2, {Id(45168, s.glow), 404}},
       {13, 0, 2, {}},
+      {16, 0, 2, std::vector<uint32_t>(17, Id(45168, s.glow))},  // a glow and its ring of 16
       {16, 1, 6, {Id(45172, s.glow), Id(45170, s.glow), Id(45169, s.glow)}},
       {17, 0, 2, {980, 981, 982}},
       {17, 0, 3, {}},
@@ -105,6 +106,19 @@ TEST_P(SatelliteDrawing, TheShadowGreyFollowsTheHeightAboveTheGround) {
   }
 }
 
+TEST_P(SatelliteDrawing, TheRingSpreadsOnTheSineAndCosineOfEachSpoke) {
+  // Frame 2: radius 64, spoke k at angle 32k + 2; sine 2 is 1608, its
+  // cosine 65516 in the fixture's table.
+  SetEntry(0, 16, 100, 100);
+  SetEntryWord(0, 36, 2);
+  DrawAll();
+  ASSERT_EQ(drawn_.size(), 17u);
+  EXPECT_EQ(drawn_[1].x, 100 * kUnit + 1608 * 64);
+  EXPECT_EQ(drawn_[1].y, 100 * kUnit + 65516 * 64);
+  EXPECT_EQ(drawn_[5].x, 100 * kUnit + 65516 * 64);  // spoke 4, a quarter turn on
+  EXPECT_EQ(drawn_[5].y, 100 * kUnit - 1608 * 64);
+}
+
 class BeamDrawing : public SatelliteDrawing {
  protected:
   // A beam straight down from the owner at (120, 100): segments 128 pixels
@@ -133,32 +147,41 @@ TEST_P(BeamDrawing, FiresFromWhereTheBeamLeavesThePlayArea) {
     std::vector<uint32_t> randoms;
     std::vector<std::string> base, others;
     int32_t parameter_base;
+    uint32_t angle = 256;  // straight down
+    int32_t end_x = 120 * kUnit, end_y = 312 * kUnit;
   };
   const std::vector<std::string> pair9 = {"aim 120 312", "bullet 46 -12 100 9 96", "aim 120 312",
                                           "bullet 46 -12 100 9 96"};
   const std::vector<std::string> pair5 = {"aim 120 312", "bullet 46 -32 100 5 96", "aim 120 312",
                                           "bullet 46 -32 100 5 96"};
+  // Down and to the right: 90.5 pixels a segment each way, so the second
+  // step passes x 232 at y 217.0; the mirrored shot leaves from x 8.
+  const std::vector<std::string> slanted = {"aim 232 217", "bullet 46 -12 100 9 96", "aim 8 217",
+                                            "bullet 46 -12 100 9 96"};
   const Case cases[] = {
       {1, 0, {}, {"aim 120 312", "bullet 46 -12 100 3 96"}, {"aim 120 312", "bullet 46 -12 100 3 96"}, 95},
       {2, 1, {}, pair9, pair9, 94},
       {2, 0, {0}, pair5, pair9, 95},
       {2, 0, {3}, {"aim 120 312"}, pair9, 95},
+      {2, 1, {}, slanted, slanted, 94, 320, 232 * kUnit, 36 * kUnit + 2 * 46341 * 128},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << k.level << " state " << int{k.state});
+    SCOPED_TRACE(testing::Message() << "level " << k.level << " state " << int{k.state} << " angle "
+                                    << k.angle);
     log_.clear();
     drawn_.clear();
     randoms_.assign(k.randoms.begin(), k.randoms.end());
     SetWorkWord(0x28, k.level);
     SetPlayerState(k.state);
     SetBeam(4, 0);
+    SetEntryWord(0, 28, static_cast<int32_t>(k.angle));
     DrawAll();
-    // Four segments of two sprites each, mirrored at level 2; the third step
-    // passes y 312 and is clamped there.
+    // Four segments of two sprites each, mirrored at level 2; straight down,
+    // the third step passes y 312 and is clamped there.
     EXPECT_EQ(drawn_.size(), k.level == 2 ? 16u : 8u);
     EXPECT_EQ(drawn_[0].y, 36 * kUnit);
-    EXPECT_EQ(EntryWord(0, 108), 120 * kUnit);
-    EXPECT_EQ(EntryWord(0, 112), 312 * kUnit);
+    EXPECT_EQ(EntryWord(0, 108), k.end_x);
+    EXPECT_EQ(EntryWord(0, 112), k.end_y);
     EXPECT_EQ(log_, base_build() ? k.base : k.others);
     EXPECT_EQ(EntryWord(0, 100), 1);
     EXPECT_EQ(EntryWord(0, 92), 4);
