@@ -214,12 +214,22 @@ void ArrivalMarkerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
+// The marker's sprite groups are drawn plainly, with no colour, blend or
+// count. Their first id and count are signed halfwords here: a group with
+// either at 0 or below (0x8000 and up) draws nothing.
+void DrawSpriteGroupPlain(GuestContext& c, gp<SpriteGroup> group, int32_t x, int32_t y, uint32_t layer) {
+  const int32_t first = static_cast<int16_t>(group->first_sprite.get());
+  const int32_t count = static_cast<int16_t>(group->count.get());
+  if (first <= 0 || count <= 0) return;
+  DrawSpriteRun(c, static_cast<uint32_t>(first), static_cast<uint32_t>(count), group->offsets.get(), x, y, layer);
+}
+
 void ArrivalMarkerDraw(GuestContext& c, gp<ObjectRecord> object) {
   using namespace arrival_marker;
   const gp<ArrivalMarkerWork> w = MarkerOf(object);
   const uint32_t k = w->frame;
   const PixelOffset offset = OffsetPairAt(c, sym::ArrivalMarkerOffsets, k);
-  DrawSpriteGroup(c, gp<SpriteGroup>(c.Address(sym::ArrivalMarkerGroups) + sizeof(SpriteGroup) * k),
+  DrawSpriteGroupPlain(c, gp<SpriteGroup>(c.Address(sym::ArrivalMarkerGroups) + sizeof(SpriteGroup) * k),
                   AddWrap(w->x, SubWrap(offset.dx, kGroupOffsetX << 16)),
                   AddWrap(w->y, SubWrap(offset.dy, kGroupOffsetY << 16)),
                   static_cast<uint32_t>(AddWrap(object->draw_order, object->draw_order_offset)));
@@ -236,8 +246,6 @@ XRT_GUEST_ROUTINE(sym::ArrivalMarkerUpdate, ArrivalMarkerUpdate);
 XRT_GUEST_ROUTINE(sym::ArrivalMarkerDraw, ArrivalMarkerDraw);
 XRT_GUEST_ROUTINE(sym::ArrivalMarkerRelease, ArrivalMarkerRelease);
 XRT_GUEST_ROUTINE(sym::ArrivalMarkerReleaseTwin, ArrivalMarkerRelease);
-// The marker's sprite groups are drawn as the burst table's are: plainly,
-// with no colour, blend or count.
-XRT_GUEST_ROUTINE(sym::DrawSpriteGroupPlain, DrawSpriteGroup);
+XRT_GUEST_ROUTINE(sym::DrawSpriteGroupPlain, DrawSpriteGroupPlain);
 
 }  // namespace orvane::module

@@ -74,7 +74,11 @@ void DrawSpriteGroup(GuestContext& c, gp<SpriteGroup> group, int32_t x, int32_t 
   const uint32_t first = group->first_sprite.get();
   const uint32_t count = group->count.get();
   if (first == 0 || count == 0) return;
-  const uint32_t offsets = group->offsets.get();
+  DrawSpriteRun(c, first, count, group->offsets.get(), x, y, priority);
+}
+
+void DrawSpriteRun(GuestContext& c, uint32_t first, uint32_t count, uint32_t offsets, int32_t x, int32_t y,
+                   uint32_t priority) {
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t dx = *gp<int8_t>(offsets + 2 * i);
     const int32_t dy = *gp<int8_t>(offsets + 2 * i + 1);

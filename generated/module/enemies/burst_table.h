@@ -66,5 +66,9 @@ inline BurstPosition MakeBurstPosition(int32_t x, int32_t y) {
 void EmitBurstTable(GuestContext& c, gp<BurstEntry> table, uint32_t count, gp<BurstPosition> at,
                     uint32_t parameter, int32_t layer);
 void DrawSpriteGroup(GuestContext& c, gp<SpriteGroup> group, int32_t x, int32_t y, uint32_t priority);
+// Draws `count` sprites from id `first` on, each at (x, y) moved by its pair
+// of signed bytes (whole pixels) at `offsets`: the loop of a sprite group.
+void DrawSpriteRun(GuestContext& c, uint32_t first, uint32_t count, uint32_t offsets, int32_t x, int32_t y,
+                   uint32_t priority);
 
 }  // namespace orvane::module

@@ -85,6 +85,9 @@ class MirroredBodyFrame {
         x0_(W(kBaseX)),
         y0_(W(kBaseY)) {}
 
+  // The pair goes through the group's part-sprite routine, which blends by
+  // its blend word whether or not a colour word is named; the other pieces
+  // blend only with a colour word. No creator names a blend word alone.
   void DrawPair() {
     for (uint32_t i = 0; i < kSides; ++i) {
       const int32_t s = Sign(i);

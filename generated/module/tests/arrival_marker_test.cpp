@@ -224,6 +224,20 @@ TEST_F(ArrivalMarkerTest, DrawsItsFramesGroupBesideItsPoint) {
     EXPECT_EQ(s.layer, 135u);
     EXPECT_EQ(SpriteMode(s), 0x11000000u);  // plain: no blend, not counted
   }
+
+  // The group's first id and count are signed: at 0x8000 and up the group
+  // is empty.
+  const struct {
+    uint16_t first, count;
+  } empty[] = {{0x8001, 2}, {900, 0xFFFF}};
+  for (const auto& row : empty) {
+    SCOPED_TRACE(row.first);
+    sprites.clear();
+    Poke<uint16_t>(group, row.first);
+    Poke<uint16_t>(group + 2, row.count);
+    RunSlot(kDrawSlot);
+    EXPECT_TRUE(sprites.empty());
+  }
 }
 
 TEST_F(ArrivalMarkerTest, ReleaseQueuesTheBody) {
@@ -243,6 +257,7 @@ TEST_F(ArrivalMarkerTest, AFullReleaseQueueSwitchesTheBodyOff) {
   RunSlot(kReleaseSlot);
   EXPECT_EQ(ReleaseCount(), limit);
   EXPECT_EQ(Peek<uint32_t>(entries[0] + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(entries[0] + 32), 0u) << "and it loses its hit routine";
 }
 
 TEST_F(ArrivalMarkerTest, TheSecondReleaseAddressRunsTheSameRelease) {

@@ -116,13 +116,17 @@ TEST_F(MirroredBodyTest, SideAnchorsAreTakenBeforeTheFrameOffsets) {
   Set(kInnerFrame + 48, 2);
   Set(kInnerAnimated + 48, 1);
   Set(0x7F0 + 288, Px(40));  // +4 pixels before the mirror's sign
+  Set(0xA30, Px(50));        // the outer pieces' own offset words
+  Set(0xA34 + 288, Px(30));
   Draw(0, 0);
   EXPECT_EQ(Get(kInnerAnchor), Px(111));
   EXPECT_EQ(Get(kInnerAnchor + 4), Px(71));
   EXPECT_EQ(Get(kInnerAnchor + 48), Px(89 + 4));
   EXPECT_EQ(Get(kInnerAnchor + 52), Px(71));
-  EXPECT_EQ(Get(kOuterAnchor), Px(112));
+  EXPECT_EQ(Get(kOuterAnchor), Px(112 + 5));
+  EXPECT_EQ(Get(kOuterAnchor + 4), Px(72));
   EXPECT_EQ(Get(kOuterAnchor + 48), Px(88));
+  EXPECT_EQ(Get(kOuterAnchor + 52), Px(72 + 3));
   EXPECT_EQ(drawn_[3].x, Px(93 - 3));
 }
 
