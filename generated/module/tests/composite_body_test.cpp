@@ -345,6 +345,49 @@ TEST_F(CompositeBodyTest, TurningAtTheMiddleDrawsTheStraightBodyAndHead) {
   EXPECT_EQ(Get(kCentreFrame + 16), Px(2));
 }
 
+// Off the middle one body and one head come from the turn tables at entry
+// step - 1, the far side flipped and 9 pixels further left.
+TEST_F(CompositeBodyTest, TurningOffTheMiddleDrawsOneBodyAndHeadFromTheTurnTables) {
+  constexpr uint32_t kTurnBodyPairs = 0x1104, kTurnHeadPairs = 0x1144, kTurnHeadY = 0x1068;
+  constexpr uint32_t kTurnBodyGroups = 0x47D4, kTurnHeadGroups = 0x48D4;
+  struct Row {
+    int32_t turn;  // +48 of the centre record: bits 1 to 8 fold about 128
+    uint32_t k;
+    int32_t body_x, head_x;  // pixels
+    bool flipped;
+  };
+  const Row rows[] = {
+      {200, 27, 5, 3, false},     // 100: step 28, this side
+      {300, 21, -14, -12, true},  // 150: step 22, the far side
+      {400, 31, -14, -12, true},  // 200: step 32, the far side
+  };
+  Set(kCentreMode, 3);
+  Poke<int32_t>(tables_ + kTurnHeadY, 6);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.turn);
+    OneSpriteGroup(kTurnBodyGroups, row.k, 910);
+    OneSpriteGroup(kTurnHeadGroups, row.k, 911);
+    Poke<int8_t>(tables_ + kTurnBodyPairs + 2 * row.k, 5);
+    Poke<int8_t>(tables_ + kTurnHeadPairs + 2 * row.k, 3);
+    Set(kCentreTurn, row.turn);
+    Redraw();
+    const auto body = DrawnWithId(910), head = DrawnWithId(911);
+    ASSERT_EQ(body.size(), 1u);
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_EQ(body[0].x, Px(row.body_x));
+    EXPECT_EQ(body[0].layer, kLayer + 2);
+    EXPECT_EQ(head[0].x, Px(row.head_x));
+    EXPECT_EQ(head[0].y, Px(6));
+    EXPECT_EQ(head[0].layer, kLayer + 5);
+    const uint32_t flip = row.flipped ? kMirrorBit : 0u;
+    EXPECT_EQ(Header(body[0]), kMadeHeader | flip);
+    EXPECT_EQ(Header(head[0]), kMadeHeader | flip);
+    EXPECT_EQ(Get(8292), Px(6));
+    OneSpriteGroup(kTurnBodyGroups, row.k, 0);
+    OneSpriteGroup(kTurnHeadGroups, row.k, 0);
+  }
+}
+
 // ---- end pieces and cables ------------------------------------------------
 
 struct CableCase {
