@@ -5,6 +5,7 @@
 // a record for it, so the seed never depends on how full the rings are.
 // Beside them the part and piece bursts and the final burst task.
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -145,13 +146,6 @@ void SetDebrisMotion(gp<DebrisRecord> r, const GuestContext& c, int32_t speed, u
   r->velocity_x = MulWrap(speed, Sine(c, angle));
 }
 
-void SetEffectKind(GuestContext& c, uint32_t kind) {
-  const gp<be<uint32_t>> record = c.Data<be<uint32_t>>(sym::EffectKindRecord);
-  record[0] = kind;
-  record[1] = 0;
-  record[4] = Word(c, sym::EffectKindWords, kind).get();
-}
-
 void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y, uint32_t kind) {
   CreationWords& spawn = Creation(c);
   spawn.kind = kind;
@@ -242,7 +236,7 @@ uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
     BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstOpenTable), 4, at, BaseDrawOrder(owner) + 9,
                   work->layer_index);
   }
-  SetEffectKind(c, 4);
+  StartEffectPattern(c, 4);
   RequestAnimOpen(c, owner, 320, 1);
   return t.SwitchTo(sym::FinalBurstTask);
 }

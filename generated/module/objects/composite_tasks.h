@@ -128,9 +128,6 @@ void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, 
 // over 64 pixels.
 void EmitShotTable(GuestContext& c, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at, int32_t layer,
                    uint32_t link, bool layer_by_height);
-// The effect-kind record shared with other object routines: the kind and
-// the kind's word from its table.
-void SetEffectKind(GuestContext& c, uint32_t kind);
 // The pool record of `kind` that marks where a piece bursts, at (x, y).
 inline constexpr uint32_t kBurstMarkKind = 3;
 void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y, uint32_t kind = kBurstMarkKind);

@@ -4,6 +4,7 @@
 // player who hit it. The sway bursts also swing the owner's sway value
 // along the sine curve while their pieces burst.
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
@@ -338,7 +339,7 @@ uint32_t SwayBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> 
       SwayUpdate(c, t.work(), b);
       if (b->progress.get() >= 177) {
         b->phase = 2;
-        SetEffectKind(c, 5);
+        StartEffectPattern(c, 5);
       }
       break;
     case 2:
@@ -359,7 +360,7 @@ uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
   b->follow = 30;
   b->countdown = 0;
   b->interval = 1;
-  SetEffectKind(c, 4);
+  StartEffectPattern(c, 4);
   const gp<PhasedTargetWork> work = t.work();
   for (uint32_t i = 0; i < 2; ++i) {
     const gp<AnimRecord> piece = AnimAt(work, kBurstPieces + i);

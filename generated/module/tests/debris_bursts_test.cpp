@@ -32,7 +32,7 @@ class DebrisTest : public CompositeTaskTest {
       SetWord(sym::DebrisMarks, 0x50 + i, i);
       SetWord(sym::SwayBurstKinds, 0x60 + i, i);
     }
-    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::EffectKindWords, 0x700 + i, i);
+    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::EffectPatternAddresses, 0x700 + i, i);
   }
   uint32_t Table(DataSymbol table, const std::vector<Entry>& entries) {
     const uint32_t t = Addr(table);
@@ -423,13 +423,13 @@ TEST_F(DebrisTest, TheSwayBurstSwingsReachesPhaseTwoAndEnds) {
   for (int frame = 1; frame <= 100 && !ended; ++frame) {
     if (RunTask(handle) == 0) ended = frame;
     sways.push_back(Work(6380));
-    if (!phase_two && WordAt(sym::EffectKindRecord) == 5) phase_two = frame;
+    if (!phase_two && WordAt(sym::EffectPatternRequest) == 5) phase_two = frame;
   }
   EXPECT_EQ(phase_two, 67);  // v = 178
   EXPECT_EQ(ended, 72);      // v = 298
   EXPECT_EQ(sways.front(), Sine(256) << 14);
   EXPECT_EQ(sways.back(), Sine(18) << 14);
-  EXPECT_EQ(WordAt(sym::EffectKindRecord, 4), 0x705u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0x705u);
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord).size(), 68u);  // both pieces every second frame of phase 1
 }
 
@@ -474,8 +474,8 @@ TEST_P(SwayFollowTest, FollowsTheViewForThirtyFramesAndSwingsToItsEnd) {
   EXPECT_EQ(RoutineOf(handle), Addr(sym::SwayFollowBurstTask));
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord).size(), 32u);  // two tables of four per piece
   EXPECT_EQ(CallsOf(sym::SpawnPoolRecord).size(), 2u);
-  EXPECT_EQ(WordAt(sym::EffectKindRecord), 4u);
-  EXPECT_EQ(WordAt(sym::EffectKindRecord, 4), 0x704u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest), 4u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0x704u);
   int ended = 0;
   for (int frame = 1; frame <= 120 && !ended; ++frame) {
     if (RunTask(handle) == 0) ended = frame;
@@ -515,7 +515,7 @@ TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   EXPECT_EQ(Work(80), 1);
   EXPECT_EQ(TasksAt(sym::StartLevelStep), 1u);
   EXPECT_EQ(TasksAt(sym::StartAnimOpen), 1u);
-  EXPECT_EQ(WordAt(sym::EffectKindRecord, 4), 0x704u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0x704u);
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord).size(), 8u);
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord)[0].r[1], 21u);  // 12 + 9
   const uint32_t shift = GetParam()->late_words_shift;
