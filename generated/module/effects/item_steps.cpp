@@ -115,7 +115,10 @@ bool MovingItemCollected(GuestContext& c, gp<ItemEntry> item) {
 
 bool ItemOutOfSight(GuestContext& c, gp<ItemEntry> item, int32_t margin) {
   if (IsItemBoxVisible(c, item->x, item->y, margin) != 0) return false;
-  c.Call<uint32_t>(sym::ReleaseListEntry, item->list_entry.get());
+  // With the release stack full the entry stays in the list: it is switched
+  // off, so that no hit reaches the item after the pool has freed it.
+  const gp<HitEntry> entry(item->list_entry);
+  if (c.Call<uint32_t>(sym::ReleaseListEntry, entry.address()) == 0) SwitchOffHitEntry(entry);
   item->list_entry = 0;
   return true;
 }

@@ -224,13 +224,19 @@ inline bool QueueHitEntryRemoval(const GuestContext& c, gp<HitEntry> entry) {
   return true;
 }
 
-// Gives an entry back: queued for removal, or, with the queue full, left
-// registered but switched off and without its handler, so that it never
+// Switches a registered entry off and takes its handler away: what becomes
+// of an entry that the full removal queue cannot take, so that it never
 // calls a handler on a record that has gone or been reused.
-inline void RetireHitEntry(const GuestContext& c, gp<HitEntry> entry) {
-  if (QueueHitEntryRemoval(c, entry) || !entry) return;
+inline void SwitchOffHitEntry(gp<HitEntry> entry) {
+  if (!entry) return;
   entry->enabled = 0;
   entry->handler = 0;
+}
+
+// Gives an entry back: queued for removal, or, with the queue full, left
+// registered but switched off.
+inline void RetireHitEntry(const GuestContext& c, gp<HitEntry> entry) {
+  if (!QueueHitEntryRemoval(c, entry)) SwitchOffHitEntry(entry);
 }
 
 // The contact flags that the pass left in an entry's shapes this frame, all

@@ -69,27 +69,36 @@ TEST_F(ItemStepTest, ACollectedItemEndsAndGivesUpItsEntry) {
 }
 
 TEST_F(ItemStepTest, AnItemOutOfSightCallsTheListReleaseAndEnds) {
+  UseModuleRoutine(sym::ReleaseListEntry);
   const struct {
     CodeSymbol step;
     int32_t y_out, y_in;  // its margin: 64 pixels for the fixed item, 32 for the others
+    bool stack_full = false;
   } kRows[] = {
       {sym::FixedItemStep, -64 * kPixel, -64 * kPixel + 1},
       {sym::AimedItemStep, -32 * kPixel, -32 * kPixel + 1},
       {sym::BouncingItemStepA, -32 * kPixel, -32 * kPixel + 1},
+      // The stack cannot take the entry: it stays listed, switched off and
+      // without its hit routine, so no hit reaches the freed item.
+      {sym::BouncingItemStepB, -32 * kPixel, -32 * kPixel + 1, true},
   };
   for (const auto& row : kRows) {
     for (bool out : {true, false}) {
       SCOPED_TRACE(out);
+      SetReleased(row.stack_full ? Build().sprite_list_entries : 0);
       Aim(0, 0);
       Place(50 * kPixel, out ? row.y_out : row.y_in);
       Poke<int32_t>(item + 56, 0);
       const uint32_t entry = GiveListEntry(item);
+      Poke<uint32_t>(entry + 32, Addr(sym::BouncingItemHitB));
       ClearCalls();
       EXPECT_EQ(Step(row.step), out ? 0u : 1u);
       const auto released = CallsOf(sym::ReleaseListEntry);
       EXPECT_EQ(released.size(), out ? 1u : 0u);
       if (out) {
         EXPECT_EQ(released[0].r[0], entry);
+        EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
+        EXPECT_EQ(Peek<uint32_t>(entry + 32), row.stack_full ? 0u : Addr(sym::BouncingItemHitB));
       }
       EXPECT_EQ(Peek<uint32_t>(item + 144), out ? 0u : entry);
     }
