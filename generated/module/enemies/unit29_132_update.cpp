@@ -46,7 +46,11 @@ bool ChildrenGone(const Unit29_132Work& w) {
   return true;
 }
 
-void SwitchOffEntry(uint32_t entry) { gp<HitEntry>(entry)->enabled = 0; }
+// The init leaves the entry 0 when the collision list is full; then there
+// is none to switch off.
+void SwitchOffEntry(uint32_t entry) {
+  if (entry != 0) gp<HitEntry>(entry)->enabled = 0;
+}
 
 void Tint(const GuestContext& c, Unit29_132Work& w) {
   const uint32_t hits = TakeHitContactFlags(gp<HitEntry>(w.hit_entry));

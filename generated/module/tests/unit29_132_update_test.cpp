@@ -267,6 +267,24 @@ TEST_F(Unit29_132UpdateTest, LeavingThePlayfieldRemovesItOnceItsChildrenAreGone)
   EXPECT_TRUE(Enlisted());
 }
 
+// The init leaves the hit entry 0 when the collision list is full: the
+// removals then switch off no entry (an entry at 0 would be written at the
+// unmapped guest page 0).
+TEST_F(Unit29_132UpdateTest, WithoutAHitEntryItsRemovalsSwitchOffNothing) {
+  SetWorkWord(kHitEntry, 0);
+  SetWorkWord(kAttackEnabled, 1);
+  SetWorkWord(kX, static_cast<uint32_t>(400 * kPx));
+  Update();
+  EXPECT_TRUE(Enlisted());
+
+  SetWord(sym::RemovalCount, 0);
+  Poke<uint32_t>(object_ + 112, 0);
+  SetWorkWord(kX, static_cast<uint32_t>(120 * kPx));
+  SetWorkWord(kRemoveWhenClear, 1);
+  Update();
+  EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+}
+
 TEST_F(Unit29_132UpdateTest, AfterTheBurstItWaitsForItsChildren) {
   SetWorkWord(kRemoveWhenClear, 1);
   SetWorkWord(kDeathState, 4);
