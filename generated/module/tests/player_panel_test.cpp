@@ -337,6 +337,24 @@ TEST_F(PanelTest, AWaitingSlotShowsItsCountdown) {
   EXPECT_EQ(Peek<int8_t>(ships_[1] + 368), 9);
 }
 
+// The slot's label and countdown go out in the wait colour with the text
+// option cleared; the colour is put back after them.
+TEST_F(PanelTest, TheWaitTextIsQueuedInItsOwnColour) {
+  Join(0, true);
+  Poke<uint8_t>(Addr(sym::TextOptionByte), 3);
+  std::vector<uint32_t> styles, options;
+  for (CodeSymbol s : {sym::QueueDebugText, sym::QueueFormattedText}) {
+    RegisterRoutine(ThisImage(), s, [this, &styles, &options](PPCContext&, uint8_t*) {
+      styles.push_back(WordAt(sym::TextStyleWord));
+      options.push_back(Peek<uint8_t>(Addr(sym::TextOptionByte)));
+    });
+  }
+  DrawPanel(0);
+  EXPECT_EQ(styles, (std::vector<uint32_t>{0x80805000u, 0x80805000u}));
+  EXPECT_EQ(options, (std::vector<uint32_t>{0u, 0u}));
+  EXPECT_EQ(WordAt(sym::TextStyleWord), 0x80808080u);
+}
+
 // The join prompt of a slot that has not joined.
 TEST_F(PanelTest, TheJoinPromptShowsUnlessHiddenAndTheButtonJoins) {
   struct Case {
