@@ -142,6 +142,13 @@ TEST_F(HeavyUpdateTest, RingTimelineInModeTwo) {
   }
   EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked)[0].r[0], object_);
   EXPECT_EQ(WorkInt(kHwRingAngle), ((505 & 511) + 5) & 511);
+
+  // One unit above 144 pixels the small ring still holds.
+  ClearCalls();
+  SetWorkWord(kHwY, (144 << 16) - 1);
+  SetWorkWord(kHwVolleyTimer, 0);
+  Update();
+  EXPECT_TRUE(CallsOf(sym::FireEnemyBulletChecked).empty());
 }
 
 TEST_F(HeavyUpdateTest, FullRingWhilePlayerStateByteIsSet) {

@@ -207,7 +207,9 @@ TEST_F(NeckUpdateTest, RisesAndThrowsItsArrivalBurstOnce) {
   EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0x6666u);
 
   W()->pos_y = 0x13FFFFF;
-  for (int f = 0; f < 100; ++f) Update();
+  Update();
+  EXPECT_EQ(W()->rise.get(), 1024 - 12);  // twelve less a frame above 20 pixels
+  for (int f = 0; f < 99; ++f) Update();
   EXPECT_EQ(CallsOf(sym::SpawnListObject).size(), 2u * (6 + 12 + 8));
   EXPECT_EQ(W()->rise.get(), 0);
 }
