@@ -254,6 +254,12 @@ TEST_F(RankingBoardTest, ALeftAloneRowDriftsAfterItsHoldOffAndBrakes) {
   Cell(0, 0).drift = 0x01780000 - 0x10000;
   Step();
   EXPECT_EQ(Cell(0, 0).drift_speed.get(), 251);
+  // One unit short of the braking line (speed 251 adds 15 x 4096) the
+  // speed stays.
+  Cell(0, 0).drift = 0x01780000 - 15 * 4096 - 1;
+  Step();
+  EXPECT_EQ(Cell(0, 0).drift.get(), 0x01780000 - 1);
+  EXPECT_EQ(Cell(0, 0).drift_speed.get(), 251);
   Cell(0, 0).drift = 0x01980000;
   Cell(0, 0).drift_speed = 3;
   Step();
