@@ -154,6 +154,17 @@ TEST_F(NameEntryPanelsTest, TheTypedNameFlashesAndTheNextLetterPulses) {
     EXPECT_EQ(preview[0].Colour(*this), k.grey * 0x010101u);
     EXPECT_EQ(preview[0].Header(*this), 0x11000000u | kAdditiveB | k.alpha << 8);
   }
+  // At 255 (the name just confirmed) and at 0 no flashing copy is drawn;
+  // 255 falls by 16, 0 stays.
+  for (const int32_t flash : {255, 0}) {
+    SCOPED_TRACE(flash);
+    StartEntering(1, {4, 9}, 1, 2);
+    PlaceCursor(1, 18 * kPixel, 56 * kPixel);
+    Put<int32_t>(1, entry::kFlash, flash);
+    Panels();
+    EXPECT_EQ(DrawnOf(kLetterSprites[1] + 4).size(), 1u);
+    EXPECT_EQ(Get<int32_t>(1, entry::kFlash), flash == 0 ? 0 : 239);
+  }
   // No preview on the end cell.
   StartEntering(1, {}, 6, 3);
   PlaceCursor(1, 108 * kPixel, 84 * kPixel);
