@@ -238,6 +238,22 @@ TEST_F(NameEntryDrawingTest, AMarkerGlowsAtItsBaseAndBeamsTowardTheOtherCursor) 
   EXPECT_EQ(beam[0].layer, 244u);
   EXPECT_EQ(beam[0].Colour(*this), 0u);
   EXPECT_EQ(beam[0].Header(*this), 0x11000000u | kAdditiveB | (64u - 12u) << 8);
+
+  // A hundred pixels from the aim point the beam reaches 200: the distance
+  // over 128, times 160, over 40,960.
+  Put<int32_t>(0, 2880, 12 * kPixel);
+  Put<int32_t>(0, 2888, 190 * kPixel);
+  Put<int32_t>(0, 2892, 146 * kPixel);
+  Put<int32_t>(1, 36, 36 * kPixel);
+  Put<int32_t>(1, 40, 28 * kPixel);
+  Put<int32_t>(1, 2880, 30 * kPixel);
+  Put<int32_t>(1, 2888, 0);  // still without a marker point of its own
+  Frame();
+  const uint32_t far = Call<uint32_t>(sym::AngleStep, rx + 8 * kPixel, ry - 8 * kPixel, 190 * kPixel, 146 * kPixel);
+  const std::vector<Drawn> long_beam = DrawnOf(0);
+  ASSERT_EQ(long_beam.size(), 1u);
+  EXPECT_EQ(long_beam[0].x, rx + 200 * static_cast<int32_t>(WordAt(sym::SineTable512, far)));
+  EXPECT_EQ(long_beam[0].y, ry + 200 * static_cast<int32_t>(WordAt(sym::SineTable512, (far + 128) & 511)));
 }
 
 // Per library: the screen's own sprites move with the library's shift.

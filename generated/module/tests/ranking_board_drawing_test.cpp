@@ -191,6 +191,24 @@ TEST_F(BoardDrawingTest, LeavesACellBelowTheScreenUndrawn) {
   }
 }
 
+// The sparkle: four pairs of element 42, three steps apart in their
+// 16-step cycle, at 47 x (15 - v) / 15 of the cell's level, then the element
+// itself at (160 - s) x level / 255.
+TEST_F(BoardDrawingTest, TheSparklePairsFadeAlongTheirCycle) {
+  SetWord(sym::StageFrameCounter, 0);
+  Cell()->cover = 0;
+  Cell()->sparkle = 0;
+  DrawCell();
+  const std::vector<Drawn> sparks = DrawnWithId(kElementSprite + 42);
+  ASSERT_EQ(sparks.size(), 9u);
+  const uint32_t levels[4] = {47, 37, 28, 18};  // v = 0, 3, 6, 9
+  for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t k = 0; k < 2; ++k) EXPECT_EQ(sparks[2 * i + k].Header(*this), 0x02210000u | levels[i] << 8) << i;
+  }
+  const int32_t s = static_cast<int32_t>(WordAt(sym::SineTable512, 8)) * 1024 / 65536;
+  EXPECT_EQ(sparks[8].Header(*this), 0x02210000u | static_cast<uint32_t>(160 - s) << 8);
+}
+
 TEST_F(BoardDrawingTest, ACellAtCover254IsDrawnAtLevelOneOrLess) {
   Cell()->cover = 254;
   Cell()->key = 123;
