@@ -533,6 +533,12 @@ TEST_P(Enemy41ABuildTest, TheUnitMovesAlongItsCourseAndRidesItsLayer) {
   Update();
   EXPECT_EQ(SW(kX), 100 * kPx + GameSine(128) * (3 * kPx / 4096) + kPx / 2);
   EXPECT_EQ(SW(kY), 100 * kPx + GameSine(256) * (3 * kPx / 4096));
+  // Off the axes both the sine and the cosine term count.
+  SetW(kHeading, 40);
+  const int32_t x0 = SW(kX), y0 = SW(kY);
+  Update();
+  EXPECT_EQ(SW(kX), x0 + GameSine(40) * (3 * kPx / 4096) + kPx / 2);
+  EXPECT_EQ(SW(kY), y0 + GameSine(168) * (3 * kPx / 4096));
   SetWord(sym::ModulePauseWord, 1);
   SetW(kSpeed, 0);
   const int32_t x = SW(kX);

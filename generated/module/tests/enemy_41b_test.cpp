@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
@@ -186,6 +187,7 @@ TEST_F(WalkerTest, TheSetUpTakesItsModeAndPlayerStateValues) {
     EXPECT_EQ(SW(w, kArmValue), r.arm_value);
     EXPECT_EQ(SW(w, kVolleyPeriod), r.mode == 1 || r.mode == 2 ? 48 - 0x0A : 0);
     EXPECT_EQ(SW(w, kSecondDelay), r.mode == 0 ? 64 : 0);
+    EXPECT_EQ(SW(w, kSecondDelay + 4), r.mode == 0 ? 16 : 0);  // its period
     EXPECT_EQ(SW(w, kSecondSpread), r.mode == 0 ? 192 : 0);
     EXPECT_EQ(SW(w, kGuard), r.mode < 3 ? 256 : 0);
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), r.mode < 3 ? Addr(r.attack) : 0u);
@@ -229,9 +231,14 @@ TEST_F(WalkerTest, TheSetUpFillsTheBodyArmsAndHitEntry) {
     EXPECT_EQ(W(w, kGauges + 12 * g), 2u);
     EXPECT_EQ(W(w, kGauges + 12 * g + 4), 2u);
   }
+  EXPECT_EQ(SW(w, kSwings), 256);
   EXPECT_EQ(SW(w, kSwings + 72), 300);
+  EXPECT_EQ(SW(w, kSwings + 144), 344);
   const uint32_t arm1 = w + kArms + kArmSize;
   EXPECT_EQ(SW(w, kArms + 8), 104 * kPx);
+  EXPECT_EQ(SW(w, kArms + 12), 54 * kPx);
+  EXPECT_EQ(W(w, kArms + 44), 288u);
+  EXPECT_EQ(Peek<uint32_t>(arm1 + 32), 240u);
   EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(arm1 + 8)), 136 * kPx);
   EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(arm1 + 12)), 54 * kPx);
   EXPECT_EQ(W(w, kArms + 32), 272u);
@@ -598,6 +605,52 @@ TEST_F(WalkerFrameTest, TheArmsReachOutOnTargetAndPullInJustOffIt) {
     EXPECT_EQ(SW(w, kArms + 32), r.new_heading);
     EXPECT_EQ(SW(w, kArms + 36), r.new_reach);
   }
+}
+
+// One frame of the swinging parts and of the first arm from spawn: the
+// swings' phases and values, the arm's chased point beside the body's place
+// six frames ago, its root, its tip and the inner points of its polygon.
+TEST_F(WalkerFrameTest, TheSwingsAndTheFirstArmFollowTheBody) {
+  UseGameSineTable();
+  const uint32_t w = Walking();
+  const int32_t lift = 3 * kPx, scroll = 2 * kPx;
+  SetW(w, kYOffset, static_cast<uint32_t>(lift));
+  SetGameWord(208, static_cast<uint32_t>(scroll));
+  SetWord(sym::StageFrameCounter, 0);
+  // The trail's entry 5 moves to entry 6, the place the arms swing about.
+  SetW(w, kTrail + 5 * 8, static_cast<uint32_t>(130 * kPx));
+  SetW(w, kTrail + 5 * 8 + 4, static_cast<uint32_t>(90 * kPx));
+  RegisterRoutine(ThisImage(), sym::AngleStep, [](PPCContext& c, uint8_t*) { c.r3 = 100; });
+  Frame();
+
+  // Phases 256, 300 and 344 step by 8; values B gain K × C(phase).
+  const int32_t phases[] = {264, 308, 352}, weights[] = {48, 52, 52};
+  for (uint32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(SW(w, kSwings + 72 * k), phases[k]);
+    EXPECT_EQ(SW(w, kSwings + 72 * k + 8), weights[k] * GameSine(static_cast<uint32_t>(phases[k]) + 128));
+    EXPECT_EQ(SW(w, kSwings + 72 * k + 12), phases[k] - 8);  // last frame's sample
+  }
+
+  const int32_t x = 120 * kPx, y = 100 * kPx, o = -0x80000;
+  const int32_t swing = -((3 * GameSine(1) * 128) / 0x10000);
+  const auto theta = static_cast<uint32_t>(256 - swing) & 511;
+  const int32_t s = GameSine(theta), c = GameSine(theta + 128);
+  const int32_t a = 48 * GameSine(264 + 128) / 10;  // sample 3 is still 0
+  const int32_t ax = (x + o) / kPx, ay = (y + lift + a - 0x2C0000) / kPx;
+  const int32_t tx = o + 224 * s + 130 * kPx + scroll, ty = 224 * c + 90 * kPx + lift - 0x2C0000;
+  EXPECT_EQ(SW(w, kArms + 48), 1);
+  EXPECT_EQ(SW(w, kArms + 44), 256 - swing);
+  EXPECT_EQ(SW(w, kArms + 8), tx);  // no reach yet
+  EXPECT_EQ(SW(w, kArms + 12), ty);
+  EXPECT_EQ(SW(w, kArms + 32), 256);  // 272 turned 16 toward 100
+  const int32_t px = tx / kPx, py = ty / kPx;
+  const int32_t dx = std::abs(px - ax), dy = std::abs(py - ay);
+  const int32_t d = std::max(dx, dy) + std::min(dx, dy) / 2;
+  EXPECT_EQ(SW(w, kArms + 84), std::min(d / 2, 4));
+  const int32_t polygon[] = {ax, ay, ax + 16 * d / 3 * s / kPx, ay + 16 * d / 3 * c / kPx,
+                             ax + 32 * d / 3 * s / kPx, ay + 32 * d / 3 * c / kPx, px, py};
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(SW(w, kArms + 52 + 4 * i), polygon[i]) << i;
 }
 
 // ---- the destruction ------------------------------------------------------------
