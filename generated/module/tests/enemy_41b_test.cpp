@@ -90,7 +90,10 @@ class WalkerTest : public EnemyTest {
         const uint32_t record = spawns_fail_ ? 0 : Alloc(200);
         // An item stands at 80 pixels.
         if (record != 0 && Addr(s) == Addr(sym::SpawnLayerSprite)) Poke<uint32_t>(record + 8, 0x00500000);
-        spawned_.push_back({Addr(s), static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), record});
+        const uint32_t words = Addr(sym::CreationWords);
+        spawned_.push_back({Addr(s), static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), record,
+                            static_cast<int32_t>(Peek<uint32_t>(words)),
+                            static_cast<int32_t>(Peek<uint32_t>(words + 8))});
         c.r3 = record;
       });
     }
@@ -139,6 +142,7 @@ class WalkerTest : public EnemyTest {
     uint32_t kind;
     int32_t layer;
     uint32_t record;
+    int32_t x, y;  // the spawn position words at the call
   };
   std::vector<Spawned> spawned_;
   uint32_t asked_boxes_ = 0, aim_ = 200;
@@ -751,6 +755,74 @@ TEST_F(WalkerFrameTest, AFullPieceRingSkipsThePiecesButKeepsTheDraws) {
   EXPECT_EQ(WordAt(sym::RandomSeed), Steps(kSeed, 2 + 18 * 3 + 6));
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 2u + 18u + 6u);
   EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 2u + 18u);
+}
+
+// The final explosion's two large pieces and the first entry of the piece
+// table with its burst and its sparks, against the seed's draws in order.
+TEST_F(WalkerFrameTest, TheFinalExplosionThrowsTheLargePiecesAndTheTablesFirstEntry) {
+  const uint32_t w = Walking();
+  const int32_t lift = 4 * kPx;
+  SetW(w, kYOffset, static_cast<uint32_t>(lift));
+  const uint32_t entry = Addr(sym::WalkerPieces);
+  for (uint32_t k = 0; k < 18 * 10; ++k) Poke<uint32_t>(entry + 4 * k, 0);
+  const uint32_t words[] = {21, 0x12345, static_cast<uint32_t>(100 * kPx), static_cast<uint32_t>(40 * kPx), 50, 200,
+                            3,  7,       2,                                9};
+  for (uint32_t k = 0; k < 10; ++k) Poke<uint32_t>(entry + 4 * k, words[k]);
+  SetW(w, kDeathPhase, 4);
+  SetWord(sym::RandomSeed, kSeed);
+  uint32_t seed = kSeed;
+  auto draw = [&seed](uint32_t n) {
+    seed = NextSeed(seed);
+    return static_cast<int32_t>(((seed >> 16) % (n + 1)) & 0xFFFF);
+  };
+  spawned_.clear();
+  ClearCalls();
+  Frame();
+
+  const int32_t x = 120 * kPx, y = 100 * kPx + lift;
+  const int32_t turn1 = draw(15) - 24, turn2 = draw(15) + 24;
+  const int32_t k1 = draw(16), k2 = draw(16), k3 = draw(1), burst_angle = draw(511);
+  ASSERT_GE(spawned_.size(), 6u);
+  const auto velocities = CallsOf(sym::SetVelocityFromAngle);
+  ASSERT_GE(velocities.size(), 4u);
+  struct Piece {
+    uint32_t kind;
+    int32_t layer, x, y, speed, angle;
+    uint32_t flags, delay, alpha, mirror;
+  };
+  const Piece pieces[] = {
+      {3, 92, x - 32 * kPx, y + 24 * kPx, 10, turn1, 10, 0, 192, 1},
+      {3, 92, x + 32 * kPx, y + 24 * kPx, 10, turn2, 10, 6, 192, 0},
+      {21, 92, x + 70 * kPx, y + 10 * kPx, 30 + k1, 200 + k2 - 40, 0x2345, static_cast<uint32_t>(6 + k3), 112, 9},
+      {11, 93, x, y, 48, burst_angle, 4, 0, 160, 0},
+  };
+  for (uint32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Spawned& s = spawned_[i];
+    EXPECT_EQ(s.kind, pieces[i].kind);
+    EXPECT_EQ(s.layer, pieces[i].layer);
+    EXPECT_EQ(s.x, pieces[i].x);
+    EXPECT_EQ(s.y, pieces[i].y);
+    EXPECT_EQ(velocities[i].r[0], s.record);
+    EXPECT_EQ(static_cast<int32_t>(velocities[i].r[1]), pieces[i].speed);
+    EXPECT_EQ(static_cast<int32_t>(velocities[i].r[2]), pieces[i].angle);
+    EXPECT_EQ(Peek<uint32_t>(s.record + 100), pieces[i].flags);
+    EXPECT_EQ(Peek<uint32_t>(s.record + 112), pieces[i].delay);
+    EXPECT_EQ(Peek<uint32_t>(s.record + 140), pieces[i].alpha);
+    EXPECT_EQ(Peek<uint32_t>(s.record + 148), pieces[i].mirror);
+  }
+  // The entry's two sparks, at its piece's place, each with a seed step.
+  for (uint32_t i = 4; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const Spawned& s = spawned_[i];
+    EXPECT_EQ(s.routine, Addr(sym::SpawnPooledEffect));
+    EXPECT_EQ(s.kind, 7u);
+    EXPECT_EQ(s.layer, 93);
+    EXPECT_EQ(s.x, x + 70 * kPx);
+    EXPECT_EQ(s.y, y + 10 * kPx);
+    seed = NextSeed(seed);
+    EXPECT_EQ(Peek<uint16_t>(s.record + 26), 480 + ((seed >> 16) & 63));
+  }
 }
 
 TEST_F(WalkerFrameTest, TheFinalEffectIsLeftOutForAModeOneKillWithAScorer) {
