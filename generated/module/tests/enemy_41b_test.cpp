@@ -977,6 +977,90 @@ TEST_F(WalkerTest, TheLowFanNeedsTheGunLowEnough) {
   }
 }
 
+// Mode 2 by the player-state byte: the first burst shot (from the side-0
+// gun, with the aims of both guns or of its own), a fan from the side-1
+// count's gun and a volley shot after the first.
+TEST_F(WalkerTest, ModeTwoBurstsFansAndVolleysByTheByte) {
+  struct Row {
+    bool byte;
+    int32_t burst_speed;
+    uint32_t burst_aim, per_direction;
+    std::vector<uint32_t> aims;  // +72 and +76 after the burst shot
+    std::vector<int32_t> fan_speeds;
+    uint32_t fan_step;
+    int32_t volley_speed;
+    uint32_t left_angle, right_angle;
+  };
+  const Row rows[] = {
+      {true, 4, 200, 3, {0, 200}, {-6, -14, -22}, 16, -6, 256, 269},
+      {false, -16, 300, 2, {200, 300}, {-16, -20}, 32, -16, 266, 259},
+  };
+  const int32_t x = 120 * kPx, y = 100 * kPx;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.byte);
+    const uint32_t w = NewWalker(2, r.byte);
+    uint32_t aims = 0;
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [&aims](PPCContext& c, uint8_t*) { c.r3 = 200 + 100 * aims++; });
+    SetW(w, kSideCounter, 0);
+    SetW(w, 60, W(w, 64));  // the burst's first shot
+    SetW(w, 52, 0);
+    ClearCalls();
+    Call(sym::Enemy41BAttackC, object_);
+    const auto bursts = CallsOf(sym::FireEnemyBulletVariant5);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(bursts[0].r[2]), x + 0xC0000);
+    EXPECT_EQ(static_cast<int32_t>(bursts[0].r[3]), y - 0x200000);
+    EXPECT_EQ(static_cast<int32_t>(bursts[0].r[4]), r.burst_speed);
+    EXPECT_EQ(bursts[0].r[5], r.burst_aim);
+    EXPECT_EQ(bursts[0].r[6], r.per_direction);
+    EXPECT_EQ(static_cast<int32_t>(bursts[0].r[7]), -2);
+    EXPECT_EQ((std::vector<uint32_t>{W(w, 72), W(w, 76)}), r.aims);
+
+    aims = 0;
+    SetW(w, kAttackState, 1);
+    SetW(w, 80, 0);
+    SetW(w, 96, 1);  // an odd count fires from the right
+    ClearCalls();
+    Call(sym::Enemy41BAttackC, object_);
+    const auto fans = CallsOf(sym::FireEnemyBulletAlt);
+    ASSERT_EQ(fans.size(), r.fan_speeds.size());
+    for (size_t k = 0; k < fans.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(fans[k].r[1], 18u);
+      EXPECT_EQ(static_cast<int32_t>(fans[k].r[2]), x + 0xC0000);
+      EXPECT_EQ(static_cast<int32_t>(fans[k].r[3]), y - 0x100000);
+      EXPECT_EQ(static_cast<int32_t>(fans[k].r[4]), r.fan_speeds[k]);
+      EXPECT_EQ(fans[k].r[5], 200u);
+      EXPECT_EQ(fans[k].r[6], 8u);  // fan count + 7 ways
+      EXPECT_EQ(fans[k].r[7], r.fan_step);
+    }
+
+    SetW(w, kAttackState, 3);
+    SetW(w, 120, 2);  // not the volley's first shot: no low fan
+    SetW(w, 112, 0);
+    SetW(w, 180, 84);
+    SetW(w, 184, static_cast<uint32_t>(-84));
+    ClearCalls();
+    Call(sym::Enemy41BAttackC, object_);
+    EXPECT_EQ(CallsOf(sym::StartListedObject).size(), 2u);
+    EXPECT_TRUE(CallsOf(sym::FireEnemyBullet).empty());
+    const auto volleys = CallsOf(sym::FireEnemyBulletVariant5);
+    ASSERT_EQ(volleys.size(), 2u);
+    const int32_t gun_x[] = {x - 0x180000, x + 0x180000};
+    const uint32_t angles[] = {r.left_angle, r.right_angle};
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(static_cast<int32_t>(volleys[k].r[2]), gun_x[k]);
+      EXPECT_EQ(static_cast<int32_t>(volleys[k].r[3]), y + 0x200000);
+      EXPECT_EQ(static_cast<int32_t>(volleys[k].r[4]), r.volley_speed);
+      EXPECT_EQ(volleys[k].r[5], angles[k]);
+      EXPECT_EQ(volleys[k].r[6], 3u);
+    }
+    EXPECT_EQ(SW(w, 180), 71);
+    EXPECT_EQ(SW(w, 184), -71);
+  }
+}
+
 TEST_F(WalkerTest, TheAttacksWaitWhileTheWalkerDies) {
   const uint32_t w = NewWalker(0);
   SetW(w, kDeathPhase, 2);
