@@ -191,7 +191,9 @@ void Enemy41CUpdate(GuestContext& c, gp<ObjectRecord> object) {
   Enemy41CWork& w = *WorkOf(object);
   const gp<HitEntry> entry = EntryOf(w);
 
-  const uint32_t bits = UnitHitFlash(entry, w.tint, w.flash_count);
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  const uint32_t bits = UnitHitFlash(entry, w.tint, w.flash_count, kCellHitFlags, FlashCount::kAfter);
   if ((bits & kCellHitFlags) == 0 && w.broken == 1 && UnitLowStrengthBlink(c, w.hit_points, w.break_hit_points)) {
     w.tint = kLowHealthColour;
   }

@@ -128,7 +128,9 @@ void Enemy41FUpdate(GuestContext& c, gp<ObjectRecord> object) {
   Enemy41FWork& w = *work;
   const gp<HitEntry> entry(w.hit_target);
 
-  const uint32_t bits = UnitHitFlash(entry, w.tint, w.flash_count);
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  const uint32_t bits = UnitHitFlash(entry, w.tint, w.flash_count, kCellHitFlags, FlashCount::kAfter);
   if ((bits & kCellHitFlags) == 0 && w.broken == 1 && UnitLowStrengthBlink(c, w.strength, w.break_strength)) {
     w.tint = kLowHealthColour;
   }

@@ -199,7 +199,9 @@ void Enemy41GUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  UnitHitFlash(gp<HitEntry>(w.hit_target), w.tint, w.flash_count);
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  UnitHitFlash(gp<HitEntry>(w.hit_target), w.tint, w.flash_count, kCellHitFlags, FlashCount::kAfter);
   if (w.grace_timer != 0) w.grace_timer = SubWrap(w.grace_timer, 1);
 
   const CourseStep step = StepAlong(c, w.heading, w.speed);

@@ -73,19 +73,25 @@ void SetUpUnitBox(gp<HitEntry> entry, uint32_t k, gp<UnitHead> work, const UnitB
 void SetModeRoutine(const GuestContext& c, gp<ObjectRecord> object, uint32_t mode, CodeSymbol mode0, CodeSymbol mode1,
                     CodeSymbol mode2);
 
+// On which hit frames a unit shows the flash colour: the count before the
+// frame's hit is odd (the first hit frame plain) or the count after it (the
+// first one flashes).
+enum class FlashCount { kBefore, kAfter };
+
 // The hit flash at the start of an update: ORs and clears the hit bits of
 // the target's boxes, then the normal colour or, when a bit of `mask` was
 // hit, one more hit frame and the flash colour on every second one. The
 // bits that were hit. (Inline, as the visible area below: every unit takes
 // both each frame.)
 inline uint32_t UnitHitFlash(gp<HitEntry> entry, be<uint32_t>& colour, be<int32_t>& hit_count,
-                             uint32_t mask = kCellHitFlags) {
+                             uint32_t mask = kCellHitFlags, FlashCount odd = FlashCount::kBefore) {
   const uint32_t bits = TakeHitContactFlags(entry);
   colour = kPartColour;
   if ((bits & mask) != 0) {
     const int32_t old = hit_count.get();
     hit_count = AddWrap(old, 1);
-    if ((old & 1) != 0) colour = kHitFlashColour;
+    const int32_t tested = odd == FlashCount::kBefore ? old : hit_count.get();
+    if ((tested & 1) != 0) colour = kHitFlashColour;
   }
   return bits;
 }

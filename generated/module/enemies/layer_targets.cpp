@@ -211,10 +211,6 @@ namespace {
 constexpr uint32_t kTargetHitFlags = 0x83F;
 constexpr uint32_t kBlinkFrameBits = 0x0E;
 
-// On which hit frames a type shows the flash colour: counted before the
-// frame (the first hit frame plain) or after it (the first one yellow).
-enum class FlashCount { kBefore, kAfter };
-
 // The hit flash or low-health blink, the move with the layer: the part of
 // the update every target shares.
 template <typename W>

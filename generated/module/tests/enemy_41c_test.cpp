@@ -225,11 +225,12 @@ TEST_F(CarrierTest, UpdateLeavesOutOfSightOnceEntered) {
       kBaseX, kEntered, kGunX, [this] { Init(); }, [this] { Update(); });
 }
 
-// The flash on every second hit frame, and the red blink only once the gun
-// is lost, below a quarter of the strength it was given back.
+// The flash on every second hit frame, the first one included, and the red
+// blink only once the gun is lost, below a quarter of the strength it was
+// given back.
 TEST_F(CarrierTest, UpdateFlashAndLowStrengthBlink) {
   Init();
-  ExpectTints({kBroken, kHitPoints, kBreak, kFlash, kTint}, [this] { Update(); });
+  ExpectTints({kBroken, kHitPoints, kBreak, kFlash, kTint, FlashCount::kAfter}, [this] { Update(); });
 }
 
 // ---- attack routines -----------------------------------------------------------

@@ -304,8 +304,9 @@ TEST_F(Enemy41FTest, UpdateLeavesOutOfSightOnceEntered) {
   }
 }
 
-// The flash on hit frames, and the red blink only once the gun is lost,
-// below a quarter of the strength it came back with.
+// The flash on hit frames whose new count is odd (the first one), and the
+// red blink only once the gun is lost, below a quarter of the strength it
+// came back with.
 TEST_F(Enemy41FTest, UpdateFlashAndLowStrengthBlink) {
   Init();
   const struct {
@@ -313,9 +314,10 @@ TEST_F(Enemy41FTest, UpdateFlashAndLowStrengthBlink) {
     int32_t strength;
     uint32_t tint;
   } rows[] = {
-      {0, 0x1, 1, 0, 10, 0xC0C000}, {0, 0x1, 2, 0, 10, 0x808080}, {0, 0x1000, 1, 0, 10, 0x808080},
+      {0, 0x1, 1, 0, 10, 0x808080}, {0, 0x1, 2, 0, 10, 0xC0C000}, {0, 0x1000, 1, 0, 10, 0x808080},
       {0, 0, 0, 0, 10, 0x808080},   {1, 0, 0, 0, 24, 0xFF1010},   {1, 0, 0, 2, 24, 0x808080},
-      {1, 0, 0, 16, 24, 0xFF1010},  {1, 0, 0, 0, 25, 0x808080},   {1, 0x2, 1, 0, 24, 0xC0C000},
+      {1, 0, 0, 16, 24, 0xFF1010},  {1, 0, 0, 0, 25, 0x808080},   {1, 0x2, 0, 0, 24, 0xC0C000},
+      {1, 0x2, 1, 0, 24, 0x808080},  // a counted hit hides the blink
   };
   SetWorkWord(kSpeed, 0);
   for (const auto& r : rows) {

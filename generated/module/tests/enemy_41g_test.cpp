@@ -262,7 +262,8 @@ TEST_F(Enemy41GTest, UpdateFlash) {
   Fly();
   const struct {
     uint32_t hit_bits, old_count, tint;
-  } rows[] = {{0x1, 1, 0xC0C000}, {0x1, 2, 0x808080}, {0x1000, 1, 0x808080}, {0, 1, 0x808080}};
+  } rows[] = {{0x1, 1, 0x808080}, {0x1, 2, 0xC0C000}, {0x1, 0, 0xC0C000},  // the new count odd
+              {0x1000, 1, 0x808080}, {0, 1, 0x808080}};
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.hit_bits << "/" << r.old_count);
     SetWorkWord(kFlashCount, r.old_count);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/enemy_fixture.h"
 #include "xrt/kit/args.h"
@@ -252,9 +253,11 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
   }
   // The work words of a unit's tint: the word that must be 1 before the
   // low-strength blink shows (0: the unit has none), the strength and its
-  // reference, the count of hit frames and the tint itself.
+  // reference, the count of hit frames and the tint itself; and which count
+  // flashes when odd.
   struct TintWords {
     uint32_t blink_gate, strength, reference, hit_count, tint;
+    FlashCount odd = FlashCount::kBefore;
   };
   // The tint table every unit runs: the flash on every second frame with a
   // counted hit, the blink below a quarter of the reference strength on the
@@ -278,7 +281,10 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
       if (words.blink_gate != 0) SetWorkWord(words.blink_gate, r.gate);
       SetWorkWord(words.strength, U(r.strength));
       SetWorkWord(words.reference, 80);
-      SetWorkWord(words.hit_count, r.old_count);
+      // Where the count after the hit is tested, one less before it gives
+      // the row's flash.
+      const bool counted = (r.hit_bits & 0xC3F) != 0;
+      SetWorkWord(words.hit_count, words.odd == FlashCount::kAfter && counted ? r.old_count - 1 : r.old_count);
       SetWord(sym::StageFrameCounter, r.frame);
       Poke<uint32_t>(Box() + 20, r.hit_bits);
       update();
