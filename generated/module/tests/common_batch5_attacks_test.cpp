@@ -751,8 +751,8 @@ TEST_F(LockedBurstAttacks, BurstAboveTheLineWaitsAndLocksWhenItComesDown) {
 
 // Mode 2 in every library against the base build's with the player-state
 // byte set: a burst of four shots 5 frames apart along the first aim, words
-// +18 = 5, 4, 5, 4 (4 and the shots left's lowest bit), +20 = 20, +26 = 4,
-// +28 = -2 at speed -4. The base build fires through its firing routine;
+// +18 = 4, 5, 4, 5 (4 and the shots left's lowest bit before the
+// decrement), +20 = 20, +26 = 4, +28 = -2 at speed -4. The base build fires through its firing routine;
 // the common libraries fire inline with the byte clear, never reading it.
 class LockedBurstLibraries : public LockedBurstAttacks, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -768,7 +768,7 @@ TEST_P(LockedBurstLibraries, ModeTwoFiresTheSetBytesBurst) {
     Shot s{frame_, static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5), static_cast<int32_t>(ctx.r6),
            static_cast<int32_t>(ctx.r7), static_cast<int32_t>(ctx.r8)};
     s.words = {0, static_cast<int32_t>(ctx.r9), static_cast<int32_t>(ctx.r10), 0, 0, Peek<int32_t>(sp + 84),
-               Peek<int32_t>(sp + 88)};
+               Peek<int32_t>(sp + 92)};
     fired.push_back(s);
   });
   int n = 0;
@@ -777,7 +777,7 @@ TEST_P(LockedBurstLibraries, ModeTwoFiresTheSetBytesBurst) {
   RunFrames(sym::BurstGunnerFireMode2, 1 + 4 * 5);
   const std::vector<Shot>& shots = Base() ? fired : shots_;
   ASSERT_EQ(shots.size(), 4u);
-  const int32_t words_18[] = {5, 4, 5, 4};
+  const int32_t words_18[] = {4, 5, 4, 5};
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(shots[i].frame, 2 + 5 * static_cast<int>(i));

@@ -282,7 +282,8 @@ TEST_P(CommonUnit3AStreamTest, RingStartersInstallTheStreamWorkersWithASetBytesW
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
     const int32_t* v = Common() ? row.set : row.clear;
     const std::vector<std::pair<uint32_t, int32_t>> words = {
-        {4, v[0]}, {8, v[1]}, {12, 0}, {16, v[2]}, {20, 0}, {24, 7}, {28, row.tag}, {32, 256}, {40, v[3]}, {44, 0}};
+        {4, v[0]}, {8, v[1]}, {12, 0}, {16, v[2]}, {20, 0}, {24, 7}, {28, row.tag}, {32, 256}, {40, v[3]},
+        {44, static_cast<int32_t>(kTaskMemoryGarbage)}};  // the shot count is left as the block held it
     for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
   }
 }

@@ -182,10 +182,11 @@ class SubTaskTest : public CompositeOwnerTest {
   }
   // Leaves a dirty block at the head of the task memory, which the next
   // block taken gets.
+  static constexpr uint32_t kTaskMemoryGarbage = 0xDEADBEEF;
   void DirtyTaskMemory() {
     const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
     const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 120u);
-    for (uint32_t i = 0; i < 32; ++i) Poke<uint32_t>(block + 4 * i, 0xDEADBEEF);
+    for (uint32_t i = 0; i < 32; ++i) Poke<uint32_t>(block + 4 * i, kTaskMemoryGarbage);
     Call<uint32_t>(sym::KillTask30, manager_, hog);
   }
   // Leaves garbage on the guest stack below the current frame.
