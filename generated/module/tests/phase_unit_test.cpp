@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
@@ -317,11 +318,14 @@ TEST_F(PhaseUnitTest, ColourFlashesOnHitsAndGlowsRedWhenLow) {
   // The flash counter starts at 0 in every row.
   for (const Row& r : {Row{0x001, 0, 0, 100000, 0, kPartColour, 1}, Row{0, 0x400, 0, 100000, 0, kPartColour, 1},
                        Row{0x040, 0, 0, low - 1, 0, kLowHealthColour, 0}, Row{0, 0, 2, low - 1, 0, kPartColour, 0},
-                       Row{0, 0, 0x11, low - 1, 0, kLowHealthColour, 0}, Row{0, 0, 0, low, 0, kPartColour, 0}}) {
+                       Row{0, 0, 0x11, low - 1, 0, kLowHealthColour, 0}, Row{0, 0, 0, low, 0, kPartColour, 0},
+                       Row{0, 0, 0, low - 1, 1, kPartColour, 0}}) {
     SCOPED_TRACE(r.frame);
     Unit().part.flash_counter = 0;
     Unit().part.hit_latch = 5;
     Unit().part.health = r.value;
+    // A pending decrement holds the low-value glow off.
+    Unit().pending_decrement = r.pending;
     SetWord(sym::StageFrameCounter, r.frame);
     first->contact_flags = r.flags_a;
     second->contact_flags = r.flags_b;
@@ -364,11 +368,15 @@ TEST_F(PhaseUnitTest, ClearingFreesItemsEndsRingsAndCancelsBullets) {
     uint32_t mode;
     bool through_request_word;
   };
+  const BulletManager bullets(Alloc(BulletManager::Size()));
+  SetWord(sym::BulletManagerPtr, bullets.address());
   for (const Row& r : {Row{"a player's phase end", 1, 0x44, 1, true}, Row{"mode 0", 1, 0x44, 0, false},
                        Row{"no source word", 1, 0, 2, false}, Row{"kind 2", 2, 0x44, 1, false}}) {
     SCOPED_TRACE(r.name);
     std::memset(HostOf(work_), 0, PhaseUnitWork::kSize);
     log_.clear();
+    bullets->cancel_countdown = 0;
+    bullets->cancel_value = 7;
     Place(0, 1000);
     SetMode(r.mode);
     PhaseUnitWork& w = Unit();
@@ -396,7 +404,13 @@ TEST_F(PhaseUnitTest, ClearingFreesItemsEndsRingsAndCancelsBullets) {
       EXPECT_EQ(Logged(sym::SetRequestWord)[0], (std::vector<uint32_t>{176, 0x5000, r.source_word, 0x66}));
       EXPECT_EQ(Count(sym::ApplyRequestWord), 0u);
     } else {
+      // Every live bullet vanishes: the manager's request value 176, its
+      // flag 0.
       EXPECT_EQ(Count(sym::SetRequestWord), 0u);
+      EXPECT_EQ(bullets->cancel_countdown.get(), 176);
+      EXPECT_EQ(bullets->cancel_value.get(), 0);
+      ASSERT_EQ(Count(sym::ApplyRequestWord), 1u);
+      EXPECT_EQ(Logged(sym::ApplyRequestWord)[0][0], 0u);
     }
   }
   // Without rings (the flag word 0) the ring records are left alone.
