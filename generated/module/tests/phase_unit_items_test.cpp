@@ -3,6 +3,7 @@
 // frame step with its trails, sprays and late flag.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -54,17 +55,26 @@ TEST_F(PhaseUnitItemsTest, ItemsLiveTheirFramesByKind) {
     const char* name;
     int32_t kind, a, b;
     int frames;
+    int32_t unit_x = 0, unit_y = 0;
   };
-  Unit().x = 0;
-  Unit().y = 0;
   const int32_t far = 200 * kPx;
   for (const Row& r : {Row{"kind 0 far from the unit", 0, far, far, 72}, Row{"kind 0 at the unit", 0, 0, 0, 24},
+                       // 10.0 and 5.0 off: 12.5 by the larger plus half the smaller.
+                       Row{"kind 0 near the unit off the axes", 0, 110 * kPx, 35 * kPx, 24, 100 * kPx, 30 * kPx},
+                       // 12.0 and 8.0 off: 16.0, not below it.
+                       Row{"kind 0 just out of reach", 0, 112 * kPx, 38 * kPx, 72, 100 * kPx, 30 * kPx},
                        Row{"kind 1", 1, far, far, 44}, Row{"kind 2", 2, 100 * kPx, 100 * kPx, 32},
                        Row{"kind 3", 3, far, far, 20}, Row{"kind 2 outside", 2, 300 * kPx, 100 * kPx, 1},
+                       Row{"kind 2 with word B at 300.0 inside", 2, 100 * kPx, 300 * kPx, 32},
+                       Row{"kind 2 at word B 392.0", 2, 100 * kPx, 392 * kPx, 1},
+                       Row{"kind 2 at word A -40.0", 2, -40 * kPx, 100 * kPx, 1},
+                       Row{"kind 2 at word B -40.0", 2, 100 * kPx, -40 * kPx, 1},
                        Row{"kind 5 is never stepped", 5, far, far, -1}}) {
     SCOPED_TRACE(r.name);
     std::memset(HostOf(work_), 0, PhaseUnitWork::kSize);
     Unit().object = object_;
+    Unit().x = r.unit_x;
+    Unit().y = r.unit_y;
     Spawn(r.kind, r.a, r.b);
     const PhaseUnitItem& item = Unit().items[1];
     ASSERT_EQ(item.state.get(), 1);
@@ -175,32 +185,64 @@ TEST_F(PhaseUnitItemsTest, TheRingTableHandsOutSixteenRecords) {
 
 TEST_F(PhaseUnitItemsTest, TheBurstTaskReleasesTurnsAndStops) {
   const uint32_t manager = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
-  const uint32_t handle = Call<uint32_t>(sym::StartTask20, manager, Addr(sym::StartPhaseUnitBurstTaskB), 0u);
   Unit().x = 40 * kPx;
   Unit().y = 50 * kPx;
-  EXPECT_EQ(Call<uint32_t>(sym::StartPhaseUnitBurstTaskB, object_, manager, handle, 0u), 1u);
-  EXPECT_EQ(Unit().turn_rate.get(), 128);
-  EXPECT_EQ(Unit().turn_target.get(), 128);
-  EXPECT_EQ(Unit().turn_step.get(), 4);
-  EXPECT_EQ(Unit().burst_radius.get(), 1184);
   const gp<TaskManager> m(manager);
-  EXPECT_EQ(m->pool20[0].routine.get(), Addr(sym::RunBurstTask));
+  // The two starters differ in the direction only; B's task runs on.
+  struct Starter {
+    CodeSymbol routine;
+    int32_t direction;
+  };
+  uint32_t handle = 0;
+  for (const Starter& s : {Starter{sym::StartPhaseUnitBurstTaskA, -1}, Starter{sym::StartPhaseUnitBurstTaskB, 1}}) {
+    SCOPED_TRACE(s.direction);
+    Unit().burst_angle = 33;
+    Unit().burst_stop = 1;
+    handle = Call<uint32_t>(sym::StartTask20, manager, Addr(s.routine), 0u);
+    EXPECT_EQ(Call<uint32_t>(s.routine, object_, manager, handle, 0u), 1u);
+    EXPECT_EQ(Unit().turn_rate.get(), 128 * s.direction);
+    EXPECT_EQ(Unit().turn_target.get(), 128 * s.direction);
+    EXPECT_EQ(Unit().turn_step.get(), 4 * s.direction);
+    EXPECT_EQ(Unit().burst_radius.get(), 1184);
+    EXPECT_EQ(Unit().burst_angle.get(), 0);
+    EXPECT_EQ(Unit().burst_stop.get(), 0);
+    // The centre: the unit's first position word and the block's ring count.
+    EXPECT_EQ(Unit().burst_x.get(), 40 * kPx);
+    EXPECT_EQ(Unit().burst_y.get(), 16);
+    uint32_t routine = 0;
+    for (const TaskRecord& record : m->pool20) {
+      if (record.state.get() != 0 && record.handle.get() == handle) routine = record.routine.get();
+    }
+    EXPECT_EQ(routine, Addr(sym::RunBurstTask));
+    const gp<PhaseUnitBurstBlock> block(Call<uint32_t>(sym::AllocTaskMemory20, manager, handle, 0u));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->stage.get(), 0);
+    EXPECT_EQ(block->stopping.get(), 0);
+    EXPECT_EQ(block->direction.get(), s.direction);
+    EXPECT_EQ(block->rings_left.get(), 16);
+    EXPECT_EQ(block->release_countdown.get(), 8);
+    EXPECT_EQ(block->release_reload.get(), 8);
+    EXPECT_EQ(block->centre_countdown.get(), 0);
+  }
   // A new target: the rate closes on it by 8 a frame without passing it.
   EXPECT_EQ(Call<uint32_t>(sym::PostBurstRequest, object_, 150, -8), 1u);
   std::vector<int> releases;
   std::vector<int32_t> rates;
   for (int f = 1; f <= 140; ++f) {
+    // A lower target: the rate falls to it by 8 a frame.
+    if (f == 5) EXPECT_EQ(Call<uint32_t>(sym::PostBurstRequest, object_, 130, 8), 1u);
     uint32_t used = 0;
     for (const PhaseUnitRing& r : Unit().rings) used += r.number.get() > 0 ? 1 : 0;
     EXPECT_EQ(Call<uint32_t>(sym::RunBurstTask, object_, manager, handle, 0u), 1u);
     uint32_t now = 0;
     for (const PhaseUnitRing& r : Unit().rings) now += r.number.get() > 0 ? 1 : 0;
     if (now > used) releases.push_back(f);
-    if (f <= 4) rates.push_back(Unit().turn_rate.get());
+    if (f <= 7) rates.push_back(Unit().turn_rate.get());
   }
   ASSERT_EQ(releases.size(), 16u);
   for (size_t i = 0; i < 16; ++i) EXPECT_EQ(releases[i], static_cast<int>(8 * (i + 1)));
-  EXPECT_EQ(rates, (std::vector<int32_t>{136, 144, 150, 150}));
+  EXPECT_EQ(rates, (std::vector<int32_t>{136, 144, 150, 150, 142, 134, 130}));
+  EXPECT_EQ(Unit().turn_step.get(), -8);
   // The centre follows the unit every second frame.
   Unit().x = 70 * kPx;
   Call<uint32_t>(sym::RunBurstTask, object_, manager, handle, 0u);
@@ -212,7 +254,12 @@ TEST_F(PhaseUnitItemsTest, TheBurstTaskReleasesTurnsAndStops) {
   EXPECT_EQ(Call<uint32_t>(sym::StopBurstTask, object_, manager, 77u, 0u), 0u);
   EXPECT_EQ(Logged(sym::KillTask20).back(), (std::vector<uint32_t>{manager, 77}));
   EXPECT_EQ(Call<uint32_t>(sym::PostBurstRequest, object_, 150, 8), 0u);
+  // The angle still turns while stopping, by the rate over 16 truncated
+  // toward zero: -135 turns it by -8.
+  Unit().turn_rate = -135;
+  Unit().burst_angle = 0;
   EXPECT_EQ(Call<uint32_t>(sym::RunBurstTask, object_, manager, handle, 0u), 1u);
+  EXPECT_EQ(Unit().burst_angle.get(), 504);
   for (const PhaseUnitRing& r : Unit().rings) EXPECT_EQ(r.ending.get(), 1);
   int frames = 0;
   while (Call<uint32_t>(sym::RunBurstTask, object_, manager, handle, 0u) == 1 && frames < 500) ++frames;
