@@ -254,29 +254,40 @@ TEST_F(PhaseUnitMoves, WorkersEndOnAnotherCode) {
 }
 
 TEST_F(PhaseUnitMoves, CodeTwelveDriftsAndPuffsForTwentyFourCycles) {
-  SetWord(sym::RandomSeed, 42);
-  Unit().move_heading = 0;
-  const uint32_t handle = Start(sym::StartAttackCode12);
-  const int frames = RunUntilEnd(sym::RunAttackCode12, handle);
-  EXPECT_EQ(frames, 72);
-  EXPECT_EQ(Unit().attack.code.get(), 13);
-  EXPECT_EQ(Unit().attack.cycle.get(), 0);
-  EXPECT_EQ(Unit().move_speed.get(), 72);
-  // Frames 0 mod 4: two puffs and four draws; 2 mod 4: one puff and a draw.
-  EXPECT_EQ(Count(sym::AllocEffectEntry64), 18u * 2 + 18u);
-  EXPECT_EQ(WordAt(sym::RandomSeed), EnemyTest::Steps(42, 18 * 4 + 18));
   // With the heading 0 (cosine 1.0) the drift grows by t / 4 and falls by
-  // 2 t / 3.0 each frame.
-  int32_t dx = 0, dy = 0;
-  for (int32_t t = 1; t <= 72; ++t) {
-    dx += kPx * t / 4;
-    dy -= 2 * kPx * t / 3;
+  // 2 t / 3.0 each frame; with 256 (cosine -1.0) the other way, the
+  // divisions truncating toward zero.
+  struct Row {
+    int32_t heading, cosine;
+  };
+  for (const Row& r : {Row{0, kPx}, Row{256, -kPx}}) {
+    SCOPED_TRACE(r.heading);
+    log_.clear();
+    SetWord(sym::RandomSeed, 42);
+    Unit().move_heading = r.heading;
+    Unit().move_speed = 0;
+    Unit().drift_x = 0;
+    Unit().drift_y = 0;
+    const uint32_t handle = Start(sym::StartAttackCode12);
+    const int frames = RunUntilEnd(sym::RunAttackCode12, handle);
+    EXPECT_EQ(frames, 72);
+    EXPECT_EQ(Unit().attack.code.get(), 13);
+    EXPECT_EQ(Unit().attack.cycle.get(), 0);
+    EXPECT_EQ(Unit().move_speed.get(), 72);
+    // Frames 0 mod 4: two puffs and four draws; 2 mod 4: one puff and a draw.
+    EXPECT_EQ(Count(sym::AllocEffectEntry64), 18u * 2 + 18u);
+    EXPECT_EQ(WordAt(sym::RandomSeed), EnemyTest::Steps(42, 18 * 4 + 18));
+    int32_t dx = 0, dy = 0;
+    for (int32_t t = 1; t <= 72; ++t) {
+      dx += r.cosine * t / 4;
+      dy -= 2 * r.cosine * t / 3;
+    }
+    EXPECT_EQ(Unit().drift_x.get(), dx);
+    EXPECT_EQ(Unit().drift_y.get(), dy);
+    const std::vector<uint32_t> second = Logged(sym::AllocEffectEntry64)[1];
+    EXPECT_EQ(second[0], 13u);
+    EXPECT_EQ(second[1], 120u);
   }
-  EXPECT_EQ(Unit().drift_x.get(), dx);
-  EXPECT_EQ(Unit().drift_y.get(), dy);
-  const std::vector<uint32_t> second = Logged(sym::AllocEffectEntry64)[1];
-  EXPECT_EQ(second[0], 13u);
-  EXPECT_EQ(second[1], 120u);
 }
 
 TEST_F(PhaseUnitMoves, CodeElevenSpraysItemsUntilItsFifteenthCycle) {
@@ -296,12 +307,22 @@ TEST_F(PhaseUnitMoves, CodeElevenSpraysItemsUntilItsFifteenthCycle) {
   EXPECT_EQ(Unit().items[1].a.get(), 30 * kPx);
   EXPECT_EQ(Unit().items[1].priority.get(), 115);
   EXPECT_EQ(Unit().items[2].priority.get(), 114);
+  // Frame 20 spawns items 26 and 27, frame 21 item 28: speeds from the low
+  // five bits of the frame counter, the eighth words from its low four.
+  EXPECT_EQ(Unit().items[26].speed.get(), 16 + 20);
+  EXPECT_EQ(Unit().items[27].speed.get(), 48 + 20);
+  EXPECT_EQ(Unit().items[27].extra.get(), 4);
+  EXPECT_EQ(Unit().items[28].speed.get(), 16 + 21);
+  EXPECT_EQ(Unit().items[28].extra.get(), 5);
   EXPECT_EQ(WordAt(sym::RandomSeed), EnemyTest::Steps(7, 45 + 12 + 23 * 3));
 }
 
 TEST_F(PhaseUnitMoves, CodeTenChargesAndClosesTwoRings) {
   SetWord(sym::ChargeCompanionRoutine, 0x8800);
   SetWord(sym::RandomSeed, 3);
+  Poke<uint32_t>(Addr(sym::ObjectTable) + 2336 + 36, 0x55);
+  Unit().x = 100 * kPx;
+  Unit().y = 60 * kPx;
   const uint32_t handle = Start(sym::StartAttackCode10);
   EXPECT_EQ(Unit().attack.code.get(), 10);
   EXPECT_EQ(Unit().code10_fade.get(), 255);
@@ -314,14 +335,17 @@ TEST_F(PhaseUnitMoves, CodeTenChargesAndClosesTwoRings) {
   EXPECT_EQ(Peek<uint32_t>(companion + 64), 0x8800u);
   EXPECT_EQ(Peek<uint32_t>(companion + 4), 159u);
   EXPECT_EQ(Peek<uint32_t>(companion + 32), 2u);
+  EXPECT_EQ(Peek<uint32_t>(companion + 36), 0u);
 
-  // 1 frame in state 0, 73 in state 10, the rest of the cycles to 24 in
-  // state 20 (four frames each), 33 in state 30.
+  // 1 frame in state 0; 73 in state 10, whose cycle rises every frame
+  // while the count is above 19 and every second frame after (63 steps,
+  // wrapping after 16: it leaves at 12); 12 steps of four frames to pass
+  // 23 in state 20; 33 in state 30.
   const int frames = RunUntilEnd(sym::RunAttackCode10, handle);
-  EXPECT_GT(frames, 1 + 73 + 4 * 8 + 33 - 1);
+  EXPECT_EQ(frames, 1 + 73 + 4 * 12 + 33);
   EXPECT_EQ(Unit().attack.code.get(), 0);
   EXPECT_EQ(Unit().attack.cycle.get(), 0);
-  EXPECT_LT(Unit().code10_fade.get(), 255);
+  EXPECT_EQ(Unit().code10_fade.get(), 0);
   EXPECT_EQ(Count(sym::DirectionToward), 32u);
   EXPECT_EQ(Unit().active_items.get(), 64);
   // The closing ring: kind 1, evenly spaced 16 steps apart.
@@ -333,6 +357,21 @@ TEST_F(PhaseUnitMoves, CodeTenChargesAndClosesTwoRings) {
   }
   EXPECT_EQ(Unit().items[1].kind.get(), 0);
   EXPECT_EQ(Unit().items[1].angle.get(), 77);
+  // The first ring item: its direction drawn first, then its speed; at
+  // 3584 along the direction from the unit, aimed back at it.
+  const GuestContext c = Guest();
+  uint32_t seed = 3;
+  const uint32_t d = (400 + EnemyTest::Draw(seed, 224)) & 511;
+  const int32_t px = 100 * kPx + 3584 * Sine(c, d), py = 60 * kPx + 3584 * Sine(c, d + 128);
+  EXPECT_EQ(Unit().items[1].a.get(), px);
+  EXPECT_EQ(Unit().items[1].b.get(), py);
+  EXPECT_EQ(Unit().items[1].speed.get(), static_cast<int32_t>(48 + EnemyTest::Draw(seed, 4)));
+  EXPECT_EQ(Unit().items[1].priority.get(), 113);
+  EXPECT_EQ(Logged(sym::DirectionToward)[0],
+            (std::vector<uint32_t>{100u * kPx, 60u * kPx, static_cast<uint32_t>(px), static_cast<uint32_t>(py)}));
+  EXPECT_EQ(Unit().items[18].extra.get(), 1);
+  EXPECT_EQ(Unit().items[33].a.get(), 100 * kPx);
+  EXPECT_EQ(Unit().items[33].priority.get(), 113);
   EXPECT_EQ(WordAt(sym::RandomSeed), EnemyTest::Steps(3, 32 * 2 + 32));
 }
 
