@@ -119,18 +119,23 @@ TEST_F(PhaseUnitMoves, FadeAttackAnimationAndFacing) {
   struct Row {
     int32_t code, fade, fade_after;
     int32_t cycle, countdown, cycle_after;
+    int32_t countdown_after, reload_after;  // a step sets both to 2
   };
-  for (const Row& r : {Row{0, 253, 255, 15, 0, 0}, Row{0, 10, 14, 3, 0, 4}, Row{2, 0, 4, 7, 0, 0},
-                       Row{7, 0, 4, 5, 3, 5}, Row{8, 0, 4, 5, 0, 5}, Row{9, 3, 0, 5, 0, 5}, Row{12, 200, 196, 9, 0, 9}}) {
+  for (const Row& r : {Row{0, 253, 255, 15, 0, 0, 2, 2}, Row{0, 10, 14, 3, 0, 4, 2, 2}, Row{2, 0, 4, 7, 0, 0, 2, 2},
+                       Row{7, 0, 4, 5, 3, 5, 2, 9}, Row{7, 0, 4, 7, 0, 0, 2, 2}, Row{8, 0, 4, 5, 0, 5, 0, 9},
+                       Row{9, 3, 0, 5, 0, 5, 0, 9}, Row{12, 200, 196, 9, 0, 9, 0, 9}}) {
     SCOPED_TRACE(r.code);
     PhaseUnitWork& w = Unit();
     w.attack.code = r.code;
     w.fade = r.fade;
     w.attack.cycle = r.cycle;
     w.attack.countdown = r.countdown;
+    w.attack.reload = 9;
     Move();
     EXPECT_EQ(w.fade.get(), r.fade_after);
     EXPECT_EQ(w.attack.cycle.get(), r.cycle_after);
+    EXPECT_EQ(w.attack.countdown.get(), r.countdown_after);
+    EXPECT_EQ(w.attack.reload.get(), r.reload_after);
   }
   // The record the module's animation index names advances; an index past
   // the unit's two records advances none.
@@ -150,7 +155,9 @@ TEST_F(PhaseUnitMoves, FadeAttackAnimationAndFacing) {
     int32_t facing, target, after, target_after;
   };
   for (const Turn& t : {Turn{10, 20, 12, 20}, Turn{19, 20, 20, 20}, Turn{200, 300, 202, 255}, Turn{100, 50, 98, 50},
-                        Turn{1000, 20, 1002, 20}, Turn{1023, 1, 1, 1}}) {
+                        Turn{1000, 20, 1002, 20}, Turn{1023, 1, 1, 1},
+                        // Half a turn apart: downward.
+                        Turn{767, 255, 765, 255}}) {
     Unit().facing = t.facing;
     Unit().target_facing = t.target;
     Unit().x = 7;
