@@ -193,6 +193,10 @@ void PartSlotUnitDefeat(GuestContext& c, gp<PartSlotUnitWork> w, gp<HitRecord> r
   w->update_halted = 1;
   w->slots[0].health = 0;
   w->slots[0].no_blink = 1;
+  // The slots' entries go dark through the unit's own switch in every
+  // library, the third character's too: the phased target's helper that its
+  // form is said to call reaches six elements at +8140, which this work
+  // area keeps picture records at, not entries.
   SetPartBlockSelect(c, owner, 0);
   PostDefeatRequest(c, BodyLink(w));
   // Without a task manager there are no tasks to end or start.

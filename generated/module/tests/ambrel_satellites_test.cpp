@@ -201,10 +201,15 @@ TEST_F(AmbrelSatelliteTest, NoWorkAreaEnlistsTheSatellite) {
 TEST_F(AmbrelSatelliteTest, SatelliteADrawsTwoTintedBallsAndItsGlow) {
   struct Row {
     uint32_t step, inner;
+    int32_t mix, level;  // the tints
+    uint32_t outer_colour, inner_colour;
   };
-  for (const Row& r : {Row{8, 6}, Row{1, 1}, Row{0, 1}}) {
+  for (const Row& r : {Row{8, 6, 144, 64, 0x00A01010, 0x00808080}, Row{1, 1, 144, 64, 0x00A01010, 0x00808080},
+                       Row{0, 1, 100, 10, 0x0074103C, 0x004A4A80}}) {
     SCOPED_TRACE(r.step);
     Spawn(sym::SetUpSatelliteA, 1);
+    A().tint_mix = r.mix;
+    A().tint_level = r.level;
     SetWord(sym::SatelliteFrameStepsA, r.step, 4);
     A().frame = 4;
     A().alpha = 40;
@@ -215,10 +220,10 @@ TEST_F(AmbrelSatelliteTest, SatelliteADrawsTwoTintedBallsAndItsGlow) {
     ASSERT_EQ(drawn_.size(), 3u);
     EXPECT_EQ(drawn_[0].id, 372 + r.step);
     EXPECT_EQ(drawn_[0].layer, 133u);
-    EXPECT_EQ(Colour(drawn_[0]), 0x00A01010u);
+    EXPECT_EQ(Colour(drawn_[0]), r.outer_colour);
     EXPECT_EQ(Header(drawn_[0]), kEntryHeader | 0x02210000u | 40u << 8);
     EXPECT_EQ(drawn_[1].id, 372 + r.inner);
-    EXPECT_EQ(Colour(drawn_[1]), 0x00808080u);
+    EXPECT_EQ(Colour(drawn_[1]), r.inner_colour);
     EXPECT_EQ(Header(drawn_[1]), kEntryHeader | 0x02210000u | 80u << 8);
     EXPECT_EQ(drawn_[2].id, 39333u + 5);
     EXPECT_EQ(drawn_[2].layer, 218u);
@@ -247,12 +252,17 @@ TEST_F(AmbrelSatelliteTest, DimmingSatellitesFadeTheirGlowNearAPlayer) {
     Spawn(u.set_up, 1);
     SetWord(u.table, 12, 0);
     SetW(u.alpha, 100);
-    // Near (64.0 away is still near): the tints fall to 0, the dim rises
-    // to the alpha, the glow falls to 80 - 60 of 100.
+    // Near (48.0 and 32.0 away: 64.0 by the larger plus half the smaller,
+    // still near): the tints fall by 6 to 0, the dim rises by 7 to the
+    // alpha, the glow falls to 80 - 60 of 100.
     target_ = true;
-    target_x_ = 100 * kPx;
-    target_y_ = 164 * kPx;
-    for (int f = 0; f < 30; ++f) Call(u.draw, object_);
+    target_x_ = 148 * kPx;
+    target_y_ = 132 * kPx;
+    Call(u.draw, object_);
+    EXPECT_EQ(W(u.mix), 138);
+    EXPECT_EQ(W(u.level), 58);
+    EXPECT_EQ(W(u.dim), 7);
+    for (int f = 0; f < 29; ++f) Call(u.draw, object_);
     EXPECT_EQ(W(u.mix), 0);
     EXPECT_EQ(W(u.level), 0);
     EXPECT_EQ(W(u.dim), 100);
@@ -267,9 +277,11 @@ TEST_F(AmbrelSatelliteTest, DimmingSatellitesFadeTheirGlowNearAPlayer) {
     target_ = false;
     Call(u.draw, object_);
     EXPECT_EQ(W(u.dim), 100);
-    // Far: back up by 4 to 144 and 64, the dim down by 4 to 0.
+    // Far (60.0 and 10.0 away: 65.0): back up by 4 to 144 and 64, the dim
+    // down by 4 to 0.
     target_ = true;
-    target_x_ = 100 * kPx + 0x400001;
+    target_x_ = 160 * kPx;
+    target_y_ = 110 * kPx;
     Call(u.draw, object_);
     EXPECT_EQ(W(u.mix), 4);
     EXPECT_EQ(W(u.dim), 96);
