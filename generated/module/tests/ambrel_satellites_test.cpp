@@ -476,7 +476,9 @@ TEST_F(AmbrelSatelliteTest, BurstsFollowTheParentsPhaseAndCreditTheKill) {
     p.word_12 = 7;
     p.word_16 = 8;
     fragments_full_ = r.full;
-    random_ = 2;
+    // The spread's two draws: q = 2 first, then n = 11.
+    uint32_t draws = 0;
+    Log(sym::RandomInt, 1, [&draws] { return draws++ == 0 ? 2u : 11u; });
     const int32_t x = W(16), y = W(20);
     log_.clear();
     Update();
@@ -494,8 +496,12 @@ TEST_F(AmbrelSatelliteTest, BurstsFollowTheParentsPhaseAndCreditTheKill) {
       EXPECT_EQ(Logged(sym::AmbrelSetObjectTarget)[0],
                 (std::vector<uint32_t>{fragment_, 0x44, r.source_word, 0x5000, 7, 8}));
       const int32_t speed = a ? 32 : Same(r.set_up, sym::SetUpSatelliteB) ? 3 * 2 + 32 : 3 * 2 + 1;
+      const int32_t angle = a ? 0 : 3 * (11 - 8);
       EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(fragment_ + 104)), speed);
-      EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(fragment_ + 108)), a ? 0 : 3 * (2 - 8));
+      EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(fragment_ + 108)), angle);
+      const GuestContext c = Guest();
+      EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(fragment_ + 40)), Sine(c, angle + 128) * speed);
+      EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(fragment_ + 36)), Sine(c, angle) * speed);
       EXPECT_EQ(Peek<uint32_t>(fragment_ + 100), 2u);
       EXPECT_EQ(Peek<uint32_t>(fragment_ + 140), 128u);
     }
