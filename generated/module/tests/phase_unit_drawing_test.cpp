@@ -121,6 +121,23 @@ TEST_F(PhaseUnitDrawingTest, TheBodyTaskDrawsShadowJetsBodyAndAttackWithGlow) {
   // The attack record's and part 0's position words follow the unit.
   EXPECT_EQ(Unit().attack.x.get(), 200 * kPx);
   EXPECT_EQ(Unit().part.anchors[0][1].get(), 100 * kPx);
+
+  // Off the axes, with the layer scrolled by 8 pixels: the shadow column
+  // (208 x 120 - 19200) / 160 = 36, drawn at 196 less the scroll; jet pair
+  // 0 at phase 40 (a = 40, n = 10, D = -240, alpha 255 x 21 / 255),
+  // mirrored left to right only.
+  SetGameWord(220, static_cast<uint32_t>(8 * kPx));
+  SetWord(sym::StageFrameCounter, 40);
+  Body(WorkAddress(1308), 0);
+  const GuestContext c = Guest();
+  EXPECT_EQ(drawn_[0].x, 188 * kPx);
+  const int32_t d = -240;
+  EXPECT_EQ(drawn_[1].x, 200 * kPx + Sine(c, 40) * d);
+  EXPECT_EQ(drawn_[1].y, 100 * kPx + Sine(c, 168) * d);
+  EXPECT_EQ(drawn_[2].x, 200 * kPx - Sine(c, 40) * d);
+  EXPECT_EQ(drawn_[2].y, 100 * kPx + Sine(c, 168) * d);
+  EXPECT_EQ(Header(drawn_[2]), kEntryHeader | 0x02210000u | 21u << 8);
+  SetGameWord(220, 0);
 }
 
 TEST_F(PhaseUnitDrawingTest, TheOverlayDrawsBodyAndAttackOnlyInWhite) {
@@ -191,6 +208,28 @@ TEST_F(PhaseUnitDrawingTest, AttackCode10LeavesASpinningCrossOfAfterimages) {
   EXPECT_EQ(drawn_[16].y, drawn_[10].y - 96 * 65536);
   EXPECT_EQ(drawn_[17].y, drawn_[10].y + 96 * 65536);
   EXPECT_EQ(alpha(16), 255u * (13 * 111 / 15) / 255);
+
+  // Off the axes at phase 40: a1 = 80, a2 = 208; afterimage 0 has n = 8,
+  // D1 = -384, levels 255 x 51 / 255 and two thirds of it; its cross arm
+  // reaches 16 x trunc(sin(80) x D1 / 65536) along a2. Both pairs are
+  // mirrored through the sprite.
+  SetWord(sym::StageFrameCounter, 40);
+  Body(0, 0);
+  ASSERT_EQ(drawn_.size(), 10u + 34u);
+  const GuestContext c = Guest();
+  const int32_t x = drawn_[10].x, y = drawn_[10].y;
+  const int32_t d1 = -384;
+  const int32_t d2 = 16 * (Sine(c, 80) * d1 / 65536);
+  EXPECT_EQ(drawn_[12].x, x + Sine(c, 80) * d1);
+  EXPECT_EQ(drawn_[12].y, y + Sine(c, 208) * d1);
+  EXPECT_EQ(drawn_[13].x, x - Sine(c, 80) * d1);
+  EXPECT_EQ(drawn_[13].y, y - Sine(c, 208) * d1);
+  EXPECT_EQ(drawn_[14].x, x + Sine(c, 208) * d2);
+  EXPECT_EQ(drawn_[14].y, y + Sine(c, 336) * d2);
+  EXPECT_EQ(drawn_[15].x, x - Sine(c, 208) * d2);
+  EXPECT_EQ(drawn_[15].y, y - Sine(c, 336) * d2);
+  EXPECT_EQ(alpha(12), 51u);
+  EXPECT_EQ(alpha(14), 34u);
 }
 
 TEST_F(PhaseUnitDrawingTest, ItemsByKindThenRings) {
