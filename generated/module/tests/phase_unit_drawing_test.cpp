@@ -295,7 +295,9 @@ TEST_F(PhaseUnitDrawingTest, AFreshRingFlashesWhiteFor32Frames) {
     ASSERT_GE(drawn_.size(), 2u);
     EXPECT_EQ(Header(drawn_[0]), kEntryHeader);  // untouched at level 255
     EXPECT_EQ(Header(drawn_[1]), kEntryHeader);
+    EXPECT_EQ(drawn_[1].layer, 218u);
     if (drawn_.size() == 3) {
+      EXPECT_EQ(drawn_[2].layer, 218u);
       EXPECT_EQ(Colour(drawn_[2]), 0x00FFFFFFu);
       flashes.push_back((Header(drawn_[2]) >> 8) & 0xFF);
     }
@@ -314,6 +316,12 @@ TEST_F(PhaseUnitDrawingTest, AFreshRingFlashesWhiteFor32Frames) {
   EXPECT_EQ(drawn_[0].layer, 120u);
   EXPECT_EQ(Header(drawn_[0]), kEntryHeader | 0x02230000u | 200u << 8);
   EXPECT_EQ(Header(drawn_[1]), kEntryHeader | 0x02230000u);
+  // A glow level of 100 scales the glow copy to 200 x 100 / 255.
+  Unit().facing = 100;
+  drawn_.clear();
+  Call(sym::DrawBurstRings, object_);
+  ASSERT_EQ(drawn_.size(), 2u);
+  EXPECT_EQ(Header(drawn_[1]), kEntryHeader | 0x02230000u | 78u << 8);
   // No burst flag: nothing.
   Unit().burst_flag = 0;
   drawn_.clear();
