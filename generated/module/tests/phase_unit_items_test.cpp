@@ -296,8 +296,16 @@ TEST_F(PhaseUnitItemsTest, RunningRingsTrailAndSteerForTheirSlots) {
   EXPECT_EQ(r1.target_x.get(), 100 * kPx + Sine(c, 40) * 1184);
   EXPECT_EQ(r2.target_y.get(), 80 * kPx + Sine(c, (40 - 32 + 128) & 511) * 1184);
   EXPECT_EQ(r1.speed.get(), 2 * kPx);
+  // The sprite steps turn up with each trail item while the turning target
+  // is positive (the turning step, 0 here, plays no part).
+  EXPECT_EQ(r1.sprite_step.get(), 3);
+  EXPECT_EQ(r2.sprite_step.get(), 4);
   // The seed is untouched by running rings.
   EXPECT_EQ(WordAt(sym::RandomSeed), 1234u);
+  // A target that is not positive puts ring 2 32 steps ahead instead.
+  Unit().turn_target = -1;
+  Call(sym::StepBurstRings, object_);
+  EXPECT_EQ(r2.target_y.get(), 80 * kPx + Sine(c, (40 + 32 + 128) & 511) * 1184);
 }
 
 TEST_F(PhaseUnitItemsTest, EndingRingsSprayFadeAndTheFlagFallsAFrameLate) {
@@ -306,6 +314,10 @@ TEST_F(PhaseUnitItemsTest, EndingRingsSprayFadeAndTheFlagFallsAFrameLate) {
   Call(sym::SpawnBurstRing, object_, 90 * kPx, 70 * kPx);
   Call(sym::SpawnBurstRing, object_, 90 * kPx, 70 * kPx);
   Unit().rings[1].state = 3;  // held: counted, never moved or freed
+  // An ending ring turns its sprite step by the turning step's sign, not
+  // the target's.
+  Unit().turn_target = 5;
+  Unit().turn_step = -4;
   Call(sym::EndPhaseUnitBursts, object_);
   EXPECT_EQ(Unit().rings[0].ending.get(), 1);
   int sprays = 0, frames = 0;
@@ -318,6 +330,8 @@ TEST_F(PhaseUnitItemsTest, EndingRingsSprayFadeAndTheFlagFallsAFrameLate) {
   }
   EXPECT_EQ(frames, 64);
   EXPECT_EQ(sprays, 16);
+  // Two frames on its trail countdown, then a step down every frame: 62.
+  EXPECT_EQ(Unit().rings[0].sprite_step.get(), (0 - 62) & 15);
   EXPECT_EQ(Unit().rings[0].level.get(), 0);
   EXPECT_EQ(Unit().rings[0].speed.get(), 6 * kPx);  // three times the approach speed
   // Two draws per spray.
