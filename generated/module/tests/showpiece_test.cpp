@@ -659,6 +659,25 @@ TEST_F(ShowpieceTest, UnitRidersMoveWithTheUnitAndTheLayerSparksWithTheLayer) {
   EXPECT_EQ(drop->y.get(), 2 * 0x10000);
   for (const auto& call : CallsOf(sym::GetLayerScroll)) EXPECT_EQ(call.r[0], 1u);
   EXPECT_EQ(Calls(sym::GetLayerScroll), 2u);
+
+  // Leaving, off the axes (angle 40): a part moves out by 8, an inward
+  // spark back by 12, an outward spark out by 36, the unit standing still.
+  W()->speed = 0;
+  layer_scroll_ = 0;
+  struct Leaving {
+    int32_t kind, sub_state, step;
+  };
+  const GuestContext c = Guest();
+  for (const Leaving& l : {Leaving{2, 20, 8}, Leaving{kShowpieceInwardSpark, 20, -12},
+                           Leaving{kShowpieceOutwardSpark, 20, 36}}) {
+    SCOPED_TRACE(l.kind);
+    const gp<ShowpieceItem> item(Spawned(l.kind, 0, 0, 7, 40, 0, 0));
+    item->sub_state = l.sub_state;
+    item->level = 100;
+    StepItems();
+    EXPECT_EQ(item->x.get(), l.step * Sine(c, 40));
+    EXPECT_EQ(item->y.get(), l.step * Sine(c, 168));
+  }
 }
 
 TEST_F(ShowpieceTest, UpdateStepsTheUnitMovesItThenStepsItsItems) {
