@@ -52,7 +52,9 @@ constexpr int32_t kChargeFadeStep = 6;
 constexpr int32_t kRingItems = 32;
 constexpr int32_t kRingRadius = 3584;
 
-// The unit's sound, pushed only while callback channel 6 is free.
+// The unit's sound, pushed only while callback channel 6 is free. A channel
+// that hands back no result record pushes nothing instead of reading guest
+// address 0.
 void PushUnitSound(GuestContext& c, uint32_t sound) {
   const uint32_t result = c.Call<uint32_t>(sym::ClearChannelResult, kSoundChannel);
   if (result == 0 || gp<be<uint32_t>>(result)->get() != 0) return;
