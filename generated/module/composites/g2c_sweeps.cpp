@@ -249,9 +249,13 @@ int32_t AlternatingWays(be<int32_t>& sign) {
   return ways;
 }
 
+// The stream starters of the base build and the common build's copies,
+// which store the same words and switch to that build's own aimed burst
+// workers.
+template <const CodeSymbol& Worker>
 uint32_t G2CAimedPairStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CAimedPairStreamBlock>(c, owner, manager, handle, sym::G2CAimedPairStream,
+  return StartQuietSubTask<G2CAimedPairStreamBlock>(c, owner, manager, handle, Worker,
                                                     [&](G2CAimedPairStreamBlock& b) {
                                                       FillStream(b.head, parameters);
                                                       b.head.counters.step_interval = kPairStreamFirstInterval;
@@ -282,9 +286,10 @@ uint32_t G2CAimedPairStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
+template <const CodeSymbol& Worker>
 uint32_t G2CAimedStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CAimedStreamBlock>(c, owner, manager, handle, sym::G2CAimedStream,
+  return StartQuietSubTask<G2CAimedStreamBlock>(c, owner, manager, handle, Worker,
                                                 [&](G2CAimedStreamBlock& b) {
                                                   FillStream(b.head, parameters);
                                                   b.head.counters.step_interval = parameters[2].get();
@@ -323,9 +328,11 @@ ORVANE_ROUTINE_VERSIONS(sym::G2CEndlessSweepStarter, &BuildDescriptor::unit_2b_s
                         &g2c_sweeps::StartEndlessSweep<false>, &g2c_sweeps::StartEndlessSweep<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2CEndlessSweep, &BuildDescriptor::unit_2b_sweeps, &g2c_sweeps::EndlessSweep<false>,
                         &g2c_sweeps::EndlessSweep<true>);
-XRT_GUEST_ROUTINE(sym::G2CAimedPairStreamStarter, g2c_sweeps::G2CAimedPairStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedPairStreamStarter, &BuildDescriptor::common_attack_tasks,
+                        &g2c_sweeps::G2CAimedPairStreamStarter<sym::G2CAimedPairStream>, &g2c_sweeps::G2CAimedPairStreamStarter<sym::AimedBurstTaskA>);
 XRT_GUEST_ROUTINE(sym::G2CAimedPairStream, g2c_sweeps::G2CAimedPairStream);
-XRT_GUEST_ROUTINE(sym::G2CAimedStreamStarter, g2c_sweeps::G2CAimedStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedStreamStarter, &BuildDescriptor::common_attack_tasks,
+                        &g2c_sweeps::G2CAimedStreamStarter<sym::G2CAimedStream>, &g2c_sweeps::G2CAimedStreamStarter<sym::AimedBurstTaskB>);
 XRT_GUEST_ROUTINE(sym::G2CAimedStream, g2c_sweeps::G2CAimedStream);
 
 }  // namespace orvane::module

@@ -148,8 +148,8 @@ TEST_F(G2CArcTaskTest, ArcStreamSeriesGrowToTwentyNineAndMirror) {
   EXPECT_EQ(BlockWord(handle, 48), 0);
 }
 
-// The common build's copy switches to its own arc worker; the vostik
-// modules start the arc at a swing of 64.
+// The common build's copies switch to its own workers; the vostik modules
+// start the arc stream at a swing of 64.
 class G2CArcStreamBuildTest : public G2CSubTaskTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   G2CArcStreamBuildTest() : G2CSubTaskTest(*GetParam()) {}
@@ -175,6 +175,45 @@ TEST_P(G2CArcStreamBuildTest, StarterSwitchesToTheLibrarysWorkerWithItsSwing) {
                             {28, 1},  {32, 2}, {36, row.swing}, {40, 18}, {44, -24}, {48, 0}, {52, -40},
                             {56, 17}, {60, 0}, {64, 1},         {68, 24}, {76, -1}};
   ExpectBlock(handle, words);
+}
+
+// The plain arc volley's, the aimed streams' and the twin turret fans'
+// starters store the same words in every library; the common libraries'
+// copies switch to that build's own volley, burst and fan workers.
+TEST_P(G2CArcStreamBuildTest, StartersOfTheCommonWorkersStoreTheBaseWords) {
+  struct Row {
+    const char* name;
+    CodeSymbol starter, base_worker, common_worker;
+    std::vector<uint32_t> parameters;
+    BlockWords words;
+  };
+  const int32_t aim = Aim(kOriginX, kOriginY - P(88));
+  const Row rows[] = {
+      {"arc volley", sym::G2CArcVolleyStarter, sym::G2CArcVolley, sym::SweepVolleyTaskA, {10, 0},
+       {{0, 10}, {4, 0},   {8, 0},   {12, 4},   {16, 14}, {20, 0}, {24, 32}, {28, 0},
+        {32, 2}, {36, 64}, {40, 18}, {44, -24}, {48, 0},  {52, 3}, {56, 32}, {64, -1}}},
+      {"aimed pair stream", sym::G2CAimedPairStreamStarter, sym::G2CAimedPairStream, sym::AimedBurstTaskA, {6, 1},
+       {{4, 32},   {8, 40},  {12, 0}, {16, 28}, {20, 0}, {24, 6}, {28, 0},
+        {32, 0}, {36, 256}, {40, 19}, {44, 4}, {48, 0}, {52, 1}, {56, 1}}},
+      {"aimed stream", sym::G2CAimedStreamStarter, sym::G2CAimedStream, sym::AimedBurstTaskB, {6, 0, 3},
+       {{4, 32},  {8, 40},  {12, 0},  {16, 3},  {20, 0},  {24, 6},   {28, 0},   {32, 0},  {36, 256},
+        {40, 19}, {44, 4},  {48, 0},  {52, 1},  {56, 16}, {60, 2},   {64, 16},  {68, -2}, {72, 256},
+        {76, -1}, {80, -1}}},
+      {"twin turret fans", sym::G2CTwinTurretFansStarter, sym::G2CTwinTurretFans, sym::RotatingFanTask, {7, 1},
+       {{4, 0},   {8, 24}, {12, 0}, {16, 2},  {20, 0},  {24, 16}, {28, 2}, {32, 3},  {36, aim}, {40, 27},
+        {44, 0},  {48, 0}, {52, 7}, {56, 36}, {60, 1},  {64, 0},  {68, 0}, {72, 4},  {76, 22},  {80, 88}}},
+  };
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DirtyTaskMemory();
+    const uint32_t handle = Launch(row.starter, row.parameters);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(base ? row.base_worker : row.common_worker));
+    ExpectBlock(handle, row.words);
+    Call<uint32_t>(sym::KillTask30, manager_, handle);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G2CArcStreamBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
