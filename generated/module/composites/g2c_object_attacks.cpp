@@ -6,11 +6,13 @@
 // rings of objects of type 195 around the aim with rings of single bullets
 // around a swaying base angle; each burst has twice the shots of the last,
 // and the task ends after its bursts. A frame that ends a task still
-// returns 1.
+// returns 1. The common build's copy of the ring burst's starter installs
+// that build's own ring worker.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -168,9 +170,14 @@ XRT_CHECK_SIZE(RingShotArea, sizeof(BulletTemplate));
 
 int32_t RingDraw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
+// The base build's starter and the common build's copy, which never reads
+// the player-state byte, stores the words of a set byte and switches to that
+// build's own ring burst worker.
+template <bool Common>
 uint32_t G2CRingBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CRingBurstBlock>(c, owner, manager, handle, sym::G2CRingBurst, [&](G2CRingBurstBlock& b) {
+  const CodeSymbol& worker = Common ? sym::RingBurstTask : sym::G2CRingBurst;
+  return StartQuietSubTask<G2CRingBurstBlock>(c, owner, manager, handle, worker, [&](G2CRingBurstBlock& b) {
     G2CSchedule& n = b.counters;
     StartG2CSchedule(n, {.wait = 0, .pause = 64, .step_countdown = 0, .step_interval = 8, .steps = 10});
     const int32_t sign = SubTaskRandomBit(c) == 1 ? -1 : 1;
@@ -186,7 +193,7 @@ uint32_t G2CRingBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     // The sway starts from 0 rather than from whatever the task memory
     // held.
     b.phase = 0;
-    if (!PlayerStateSet(c)) {
+    if (!Common && !PlayerStateSet(c)) {
       n.pause = 80;
       n.step_interval = 32;
       n.steps = 5;
@@ -266,7 +273,8 @@ XRT_GUEST_ROUTINE(sym::G2CSweepSpawnStarter, g2c_object_attacks::G2CSweepSpawnSt
 XRT_GUEST_ROUTINE(sym::G2CSweepSpawn, g2c_object_attacks::G2CSweepSpawn);
 XRT_GUEST_ROUTINE(sym::G2CAlternateSpawnStarter, g2c_object_attacks::G2CAlternateSpawnStarter);
 XRT_GUEST_ROUTINE(sym::G2CAlternateSpawn, g2c_object_attacks::G2CAlternateSpawn);
-XRT_GUEST_ROUTINE(sym::G2CRingBurstStarter, g2c_object_attacks::G2CRingBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CRingBurstStarter, &BuildDescriptor::common_attack_tasks,
+                        &g2c_object_attacks::G2CRingBurstStarter<false>, &g2c_object_attacks::G2CRingBurstStarter<true>);
 XRT_GUEST_ROUTINE(sym::G2CRingBurst, g2c_object_attacks::G2CRingBurst);
 
 }  // namespace orvane::module

@@ -177,15 +177,18 @@ TEST_P(G2CArcStreamBuildTest, StarterSwitchesToTheLibrarysWorkerWithItsSwing) {
   ExpectBlock(handle, words);
 }
 
-// The plain arc volley's, the aimed streams' and the twin turret fans'
-// starters store the same words in every library; the common libraries'
-// copies switch to that build's own volley, burst and fan workers.
-TEST_P(G2CArcStreamBuildTest, StartersOfTheCommonWorkersStoreTheBaseWords) {
+// The plain arc volley's, the aimed streams', the twin turret fans' and the
+// ring burst's starters, with the byte clear: the common libraries' copies
+// store the words of a set byte and switch to that build's own volley,
+// burst, fan and ring workers; the base library's store the same words but
+// for the ring burst's, which follow the clear byte.
+TEST_P(G2CArcStreamBuildTest, StartersOfTheCommonWorkersStoreASetBytesWords) {
   struct Row {
     const char* name;
     CodeSymbol starter, base_worker, common_worker;
     std::vector<uint32_t> parameters;
     BlockWords words;
+    BlockWords base_clear_words;  // the base library's instead, with the byte clear
   };
   const int32_t aim = Aim(kOriginX, kOriginY - P(88));
   const Row rows[] = {
@@ -202,8 +205,13 @@ TEST_P(G2CArcStreamBuildTest, StartersOfTheCommonWorkersStoreTheBaseWords) {
       {"twin turret fans", sym::G2CTwinTurretFansStarter, sym::G2CTwinTurretFans, sym::RotatingFanTask, {7, 1},
        {{4, 0},   {8, 24}, {12, 0}, {16, 2},  {20, 0},  {24, 16}, {28, 2}, {32, 3},  {36, aim}, {40, 27},
         {44, 0},  {48, 0}, {52, 7}, {56, 36}, {60, 1},  {64, 0},  {68, 0}, {72, 4},  {76, 22},  {80, 88}}},
+      {"ring burst", sym::G2CRingBurstStarter, sym::G2CRingBurst, sym::RingBurstTask, {3},
+       {{4, 0},   {8, 64}, {12, 0},  {16, 8},  {20, 0}, {24, 10}, {28, 0}, {32, 3},
+        {36, 3},  {40, 256}, {44, 19}, {48, -8}, {52, 0}, {56, 2},  {64, 0}},
+       {{8, 80}, {16, 32}, {24, 5}, {48, -30}}},
   };
   const bool base = GetParam() == &kSelaRuzareraBuild;
+  SetPlayers(false);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     DirtyTaskMemory();
@@ -211,7 +219,15 @@ TEST_P(G2CArcStreamBuildTest, StartersOfTheCommonWorkersStoreTheBaseWords) {
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
               Addr(base ? row.base_worker : row.common_worker));
-    ExpectBlock(handle, row.words);
+    BlockWords words = row.words;
+    if (base) {
+      for (const auto& [offset, value] : row.base_clear_words) {
+        for (auto& w : words) {
+          if (w.first == offset) w.second = value;
+        }
+      }
+    }
+    ExpectBlock(handle, words);
     Call<uint32_t>(sym::KillTask30, manager_, handle);
   }
 }
