@@ -1239,7 +1239,8 @@ enum class CommonAttackTaskVersion : uint8_t { kNone, kCommon };
 // starter's wait, the first unit-group-3 starter's words +16, +60 and +84,
 // the second sweep worker's longest burst, the aimed shot's +18 base and
 // +20, whether the ring burst places its ring without the no-fire test
-// (with its ring marks), and the spiral bullets' +28.
+// (with its ring marks), the spiral bullets' +28, and the twin guns'
+// bullet speed.
 struct CommonAttackTaskWords {
   int32_t group2_b_wait;
   int32_t group3_a_word_16, group3_a_word_60, group3_a_word_84;
@@ -1247,6 +1248,7 @@ struct CommonAttackTaskWords {
   int32_t aimed_shot_word_18, aimed_shot_word_20;
   bool ring_burst_marked_ring;
   int32_t spiral_word_28;
+  int32_t twin_gun_speed;
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:

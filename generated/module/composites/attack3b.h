@@ -237,10 +237,11 @@ XRT_CHECK_SIZE(Attack3B1BurstBlock, 68);
 // closing in; the shots-left word is a firing flag that stays set.
 struct Attack3B1StreamBlock {
   Attack3BTimers timers;
-  uint8_t unused_32[4];
-  be<int32_t> kind;   // +36
-  be<int32_t> speed;  // +40
-  uint8_t unused_44[16];
+  be<int32_t> heading;  // +32: written by the common build's starter only
+  be<int32_t> kind;     // +36
+  be<int32_t> speed;    // +40
+  be<int32_t> word44;   // written by the common build's starter only, never read
+  uint8_t unused_48[12];
   be<int32_t> spread;  // +60
 };
 XRT_CHECK_OFFSET(Attack3B1StreamBlock, kind, 36);

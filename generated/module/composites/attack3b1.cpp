@@ -3,6 +3,7 @@
 // listed object dropped below it.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -60,20 +61,40 @@ uint32_t AttackTask3B1BurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 
 // ---- stream -----------------------------------------------------------------------
 
+void FillStream(Attack3B1StreamBlock& b) {
+  b.timers.idle = 0;
+  b.timers.idle_reload = 12;
+  b.timers.shot = 0;
+  b.timers.shot_interval = 4;
+  b.timers.shots_left = 0;
+  b.timers.burst_length = 3;
+  b.kind = 33;
+  b.speed = 24;
+  b.spread = 96;
+}
+
 uint32_t AttackTask3B1StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>>) {
   return StartQuietSubTask<Attack3B1StreamBlock>(c, owner, manager, handle, sym::AttackTask3B1StreamWorker,
-                                                 [&](Attack3B1StreamBlock& b) {
-                                                   b.timers.idle = 0;
-                                                   b.timers.idle_reload = 12;
-                                                   b.timers.shot = 0;
-                                                   b.timers.shot_interval = 4;
-                                                   b.timers.shots_left = 0;
-                                                   b.timers.burst_length = 3;
-                                                   b.kind = 33;
-                                                   b.speed = 24;
-                                                   b.spread = 96;
-                                                 });
+                                                 [](Attack3B1StreamBlock& b) { FillStream(b); });
+}
+
+// The common build's copy writes four words more: the burst counters' last
+// two and a first heading straight up, which that build's twin gun worker
+// tracks toward the aim. Its bullet speed is the library's. It flips the
+// owner's target player as every starter of that build's unit does and
+// installs that worker.
+uint32_t CommonAttackTask3B1StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                          gp<be<int32_t>>) {
+  return StartSubTask<Attack3B1StreamBlock>(c, owner, manager, handle, sym::TwinGunTrackTask,
+                                            [&](gp<Attack3B1StreamBlock> b) {
+                                              FillStream(*b);
+                                              b->timers.increment = 0;
+                                              b->timers.bursts_left = 3;
+                                              b->heading = 256;
+                                              b->speed = Build().common_attack_task_words.twin_gun_speed;
+                                              b->word44 = 0;
+                                            });
 }
 
 // Both guns fire at the same aim from the body, one turned each way by the
@@ -146,7 +167,8 @@ uint32_t AttackTask3B1DropWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 
 XRT_GUEST_ROUTINE(sym::AttackTask3B1BurstStarter, attack3b1::AttackTask3B1BurstStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B1BurstWorker, attack3b1::AttackTask3B1BurstWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B1StreamStarter, attack3b1::AttackTask3B1StreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B1StreamStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b1::AttackTask3B1StreamStarter, &attack3b1::CommonAttackTask3B1StreamStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B1StreamWorker, attack3b1::AttackTask3B1StreamWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B1DropStarter, attack3b1::AttackTask3B1DropStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B1DropWorker, attack3b1::AttackTask3B1DropWorker);

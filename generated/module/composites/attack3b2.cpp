@@ -6,6 +6,7 @@
 // a ring of shots each.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -29,22 +30,32 @@ int32_t PartOf(gp<be<int32_t>> p) { return Attack3BSideOf(p).side; }
 
 // ---- fan --------------------------------------------------------------------------
 
+void FillFan(Attack3B2Block& b, gp<be<int32_t>> p, bool set) {
+  b.word0 = p[0].get();
+  FillPartAttack(b, p, 0, set ? 32 : 16, 1);
+  b.sweep = (4 - b.direction.get()) * 64;
+  b.kind = 19;
+  b.speed = set ? -38 : -41;
+  b.ways = 1;
+  b.spacing = 24;
+  b.word72 = set ? 2 : 1;    // speed steps
+  b.word76 = set ? 10 : 31;  // sweep step
+  b.word80 = PartOf(p);
+}
+
 uint32_t AttackTask3B2FanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> p) {
   return StartQuietSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2FanWorker,
-                                           [&](Attack3B2Block& b) {
-                                             const bool set = PlayerStateSet(c);
-                                             b.word0 = p[0].get();
-                                             FillPartAttack(b, p, 0, set ? 32 : 16, 1);
-                                             b.sweep = (4 - b.direction.get()) * 64;
-                                             b.kind = 19;
-                                             b.speed = set ? -38 : -41;
-                                             b.ways = 1;
-                                             b.spacing = 24;
-                                             b.word72 = set ? 2 : 1;    // speed steps
-                                             b.word76 = set ? 10 : 31;  // sweep step
-                                             b.word80 = PartOf(p);
-                                           });
+                                           [&](Attack3B2Block& b) { FillFan(b, p, PlayerStateSet(c)); });
+}
+
+// The common build's copy stores the set byte's words whatever the byte
+// holds, flips the owner's target player as every starter of that build's
+// unit does, and installs that build's part spiral worker.
+uint32_t CommonAttackTask3B2FanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                       gp<be<int32_t>> p) {
+  return StartSubTask<Attack3B2Block>(c, owner, manager, handle, sym::PartSpiralTask,
+                                      [&](gp<Attack3B2Block> b) { FillFan(*b, p, true); });
 }
 
 // The fan sweeps by its step a shot, each shot with one more speed step;
@@ -312,7 +323,8 @@ uint32_t AttackTask3B2DropWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 }  // namespace attack3b2
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3B2FanStarter, attack3b2::AttackTask3B2FanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2FanStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b2::AttackTask3B2FanStarter, &attack3b2::CommonAttackTask3B2FanStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2FanWorker, attack3b2::AttackTask3B2FanWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimStarter, attack3b2::AttackTask3B2AimStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimWorker, attack3b2::AttackTask3B2AimWorker);

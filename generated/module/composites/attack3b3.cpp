@@ -4,6 +4,7 @@
 // and a chain of sub-tasks, each from the side its parameter word 1 names.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -215,19 +216,30 @@ uint32_t AttackTask3B3SpiralWorker(GuestContext& c, gp<ObjectRecord> owner, uint
 
 // ---- aimed ------------------------------------------------------------------------
 
+void FillAimed(Attack3BTurretBlock& b, gp<be<int32_t>> p) {
+  Attack3BFillTimers(b.timers, 0, 56, 4, 20, 13, 1);
+  FillTurret(b, p);
+  b.aim = kUp;
+  b.kind = 37;
+  b.speed = -16;
+  b.ways = 9;
+  b.spacing = 24;
+  b.angle_step = 4;
+}
+
 uint32_t AttackTask3B3AimedStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> p) {
   return StartQuietSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::AttackTask3B3AimedWorker,
-                                                [&](Attack3BTurretBlock& b) {
-                                                  Attack3BFillTimers(b.timers, 0, 56, 4, 20, 13, 1);
-                                                  FillTurret(b, p);
-                                                  b.aim = kUp;
-                                                  b.kind = 37;
-                                                  b.speed = -16;
-                                                  b.ways = 9;
-                                                  b.spacing = 24;
-                                                  b.angle_step = 4;
-                                                });
+                                                [&](Attack3BTurretBlock& b) { FillAimed(b, p); });
+}
+
+// The common build's copy stores the same words, flips the owner's target
+// player as every starter of that build's unit does, and installs that
+// build's part gun worker.
+uint32_t CommonAttackTask3B3AimedStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> p) {
+  return StartSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::PartGunTask,
+                                           [&](gp<Attack3BTurretBlock> b) { FillAimed(*b, p); });
 }
 
 // A burst's first aim is taken as it starts; each shot turns it toward the
@@ -428,7 +440,8 @@ uint32_t AttackTask3B3SubTaskWorker(GuestContext& c, gp<ObjectRecord> owner, uin
 
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SpiralStarter, attack3b3::AttackTask3B3SpiralStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SpiralWorker, attack3b3::AttackTask3B3SpiralWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B3AimedStarter, attack3b3::AttackTask3B3AimedStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3AimedStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b3::AttackTask3B3AimedStarter, &attack3b3::CommonAttackTask3B3AimedStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3AimedWorker, attack3b3::AttackTask3B3AimedWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossStarter, attack3b3::AttackTask3B3CrossStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossWorker, attack3b3::AttackTask3B3CrossWorker);

@@ -1,7 +1,8 @@
 // The common build's ring burst of unit group 5 and the gun and part-turret
 // workers of unit group 3. They wait, then burst; the ring burst and the two
 // part workers end after their last burst, the twin guns never by
-// themselves.
+// themselves. The common build's copies of G2C's ring burst starter and of
+// the 3B1 stream, 3B2 fan and 3B3 aimed starters install them.
 #include <cstdint>
 #include <cstring>
 

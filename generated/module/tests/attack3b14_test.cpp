@@ -26,7 +26,7 @@ constexpr uint32_t kSideStride = 804;
 
 class Attack3B14Test : public sub_task_tests::SubTaskTest {
  protected:
-  Attack3B14Test() {
+  explicit Attack3B14Test(const BuildDescriptor& build = kSelaRuzareraBuild) : SubTaskTest(build) {
     area_ = Alloc(ThreePhaseCoreWork::kSize);
     Poke<uint32_t>(object_ + 2304, area_);
     Poke<int32_t>(area_ + 8, kBodyX);
@@ -378,6 +378,76 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
     EXPECT_EQ(Peek<int32_t>(area_ + 35228), Addr(row.starter) == Addr(sym::AttackTask3B1DropStarter) ? 0 : 0x1234);
   }
 }
+
+// The starters whose common-build copies install that build's twin gun,
+// part spiral and part gun workers, with the byte clear over dirty task
+// memory: the base library's store the clear byte's words, leave the
+// owner's target player and install the family's workers; the common
+// libraries' store the set byte's words (the twin guns four more, and the
+// third character's a faster bullet), flip the target player and install
+// their own workers.
+class Attack3B14BuildTest : public Attack3B14Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Attack3B14BuildTest() : Attack3B14Test(*GetParam()) {}
+};
+
+TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) {
+  constexpr int32_t kDirty = static_cast<int32_t>(0xDEADBEEF);
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  const bool third = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  struct Row {
+    const char* name;
+    CodeSymbol starter, base_worker, common_worker;
+    std::vector<uint32_t> params;
+    std::vector<Word> base_words, common_words;
+  };
+  const Row rows[] = {
+      {"3B1 stream",
+       sym::AttackTask3B1StreamStarter,
+       sym::AttackTask3B1StreamWorker,
+       sym::TwinGunTrackTask,
+       {},
+       {{0, 0}, {4, 12}, {8, 0}, {12, 4}, {16, 0}, {20, 3}, {24, kDirty}, {28, kDirty}, {32, kDirty}, {36, 33},
+        {40, 24}, {44, kDirty}, {48, kDirty}, {60, 96}},
+       {{0, 0}, {4, 12}, {8, 0}, {12, 4}, {16, 0}, {20, 3}, {24, 0}, {28, 3}, {32, 256}, {36, 33},
+        {40, third ? 48 : 24}, {44, 0}, {48, kDirty}, {60, 96}}},
+      {"3B2 fan, other side",
+       sym::AttackTask3B2FanStarter,
+       sym::AttackTask3B2FanWorker,
+       sym::PartSpiralTask,
+       {4, 1},
+       {{0, 4},  {4, 0},  {8, 56},   {12, 4},  {16, 0}, {20, 0}, {24, 16}, {28, 0},  {32, 1},  {36, 192}, {40, 19},
+        {44, -41}, {48, 0}, {52, 1}, {56, 0}, {60, kDirty}, {64, 1}, {68, 24}, {72, 1}, {76, 31}, {80, 1}},
+       {{0, 4},  {4, 0},  {8, 56},   {12, 4},  {16, 0}, {20, 0}, {24, 32}, {28, 0},  {32, 1},  {36, 192}, {40, 19},
+        {44, -38}, {48, 0}, {52, 1}, {56, 0}, {60, kDirty}, {64, 1}, {68, 24}, {72, 2}, {76, 10}, {80, 1}}},
+      {"3B3 aimed",
+       sym::AttackTask3B3AimedStarter,
+       sym::AttackTask3B3AimedWorker,
+       sym::PartGunTask,
+       {0, 0},
+       {{0, kDirty}, {4, 0},   {8, 56},  {12, 4}, {16, 20}, {20, 0},      {24, 13}, {28, 0},  {32, 1},  {36, 256},
+        {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}},
+       {{0, kDirty}, {4, 0},   {8, 56},  {12, 4}, {16, 20}, {20, 0},      {24, 13}, {28, 0},  {32, 1},  {36, 256},
+        {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}}},
+  };
+  SetPlayers(false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTwoUnits();
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter, row.params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(base ? row.base_worker : row.common_worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), base ? 1u : 0u);
+    for (const Word& w : base ? row.base_words : row.common_words) {
+      EXPECT_EQ(BlockWord(handle, w.offset), w.value) << "+" << w.offset;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Attack3B14BuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(Attack3B14Test, WithoutTaskMemoryStartersAndWorkersEndTheirTasksAndTouchNothing) {
   for (CodeSymbol routine :
