@@ -2,9 +2,12 @@
 // 64 pixels above the unit, each shot shaken by a random angle offset. The
 // 3B5 stream fires along the current aim until its controller stops it; the
 // 3B6 stream fires a given number of bursts whose angle follows the aim by
-// at most 1 unit a shot, and ends its task after the last.
+// at most 1 unit a shot, and ends its task after the last. The common
+// build's copies of the starters install that build's random-spread
+// workers (`unit3a_spreads.cpp`).
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "xrt/kit/numeric.h"
 
@@ -27,19 +30,33 @@ constexpr StreamStart k3B6Start{-24, -24, 9, 9, 24, 24};
 
 // The burst's length, the bursts and the shot interval are parameter words
 // 0, 1 and 2.
+void FillStream(GuestContext& c, AttackTask3B5StreamBlock& b, gp<be<int32_t>> params, const StreamStart& start,
+                bool common) {
+  const bool players = common || PlayerStateSet(c);
+  FillSubTaskCounters(b.schedule, kIdleReload, params[2].get(), params[0].get());
+  b.schedule.wait = kFirstIdle;
+  b.bursts_left = params[1].get();
+  b.kind = kStreamKind;
+  b.speed = players ? start.speed_set : start.speed_clear;
+  b.ways = players ? start.ways_set : start.ways_clear;
+  b.spacing = players ? start.spacing_set : start.spacing_clear;
+}
+
 uint32_t StartStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params,
                      CodeSymbol worker, const StreamStart& start) {
   return StartQuietSubTask<AttackTask3B5StreamBlock>(
-      c, owner, manager, handle, worker, [&](AttackTask3B5StreamBlock& b) {
-        const bool players = PlayerStateSet(c);
-        FillSubTaskCounters(b.schedule, kIdleReload, params[2].get(), params[0].get());
-        b.schedule.wait = kFirstIdle;
-        b.bursts_left = params[1].get();
-        b.kind = kStreamKind;
-        b.speed = players ? start.speed_set : start.speed_clear;
-        b.ways = players ? start.ways_set : start.ways_clear;
-        b.spacing = players ? start.spacing_set : start.spacing_clear;
-      });
+      c, owner, manager, handle, worker, [&](AttackTask3B5StreamBlock& b) { FillStream(c, b, params, start, false); });
+}
+
+// The common build's copies of the starters store the words of a set byte
+// whatever the byte holds, flip the owner's target player as every starter
+// of that build's unit does, and install that build's random-spread
+// workers.
+uint32_t StartCommonStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> params, CodeSymbol worker, const StreamStart& start) {
+  return StartSubTask<AttackTask3B5StreamBlock>(c, owner, manager, handle, worker, [&](gp<AttackTask3B5StreamBlock> b) {
+    FillStream(c, *b, params, start, true);
+  });
 }
 
 Attack3BPoint Muzzle(gp<ObjectRecord> owner) { return AttackTask3B56UnitPoint(owner, 0, -kMuzzleRise); }
@@ -75,6 +92,11 @@ uint32_t AttackTask3B5StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uin
   return StartStream(c, owner, manager, handle, params, sym::AttackTask3B5StreamWorker, k3B5Start);
 }
 
+uint32_t CommonAttackTask3B5StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                          gp<be<int32_t>> params) {
+  return StartCommonStream(c, owner, manager, handle, params, sym::CompositeUnit3ARandomSpreadWorker, k3B5Start);
+}
+
 // Once firing, the stream never runs out: its shots aren't counted down.
 uint32_t AttackTask3B5StreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>>) {
@@ -104,6 +126,11 @@ uint32_t AttackTask3B6StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uin
   return StartStream(c, owner, manager, handle, params, sym::AttackTask3B6StreamWorker, k3B6Start);
 }
 
+uint32_t CommonAttackTask3B6StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                          gp<be<int32_t>> params) {
+  return StartCommonStream(c, owner, manager, handle, params, sym::CompositeUnit3ARandomSpreadBurstWorker, k3B6Start);
+}
+
 // A thinned shot still draws its offset and is counted.
 uint32_t AttackTask3B6StreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>>) {
@@ -126,9 +153,13 @@ uint32_t AttackTask3B6StreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint
 }  // namespace attack3b56_streams
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3B5StreamStarter, attack3b56_streams::AttackTask3B5StreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5StreamStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_streams::AttackTask3B5StreamStarter,
+                        &attack3b56_streams::CommonAttackTask3B5StreamStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B5StreamWorker, attack3b56_streams::AttackTask3B5StreamWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6StreamStarter, attack3b56_streams::AttackTask3B6StreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6StreamStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_streams::AttackTask3B6StreamStarter,
+                        &attack3b56_streams::CommonAttackTask3B6StreamStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B6StreamWorker, attack3b56_streams::AttackTask3B6StreamWorker);
 
 }  // namespace orvane::module

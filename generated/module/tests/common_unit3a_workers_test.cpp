@@ -3,8 +3,8 @@
 // requests: the aimed streams (a short pause, then a burst of three shots
 // whose aim turns at most 4 units a shot toward a target that moved) and
 // the workers that fire from above the unit and the sweeping fans. The base
-// library registers none of them; the ring starters install the streams in
-// the common libraries. The player-state byte is clear
+// library registers none of them; the starters of the unit's attack
+// families install them in the common libraries. The player-state byte is clear
 // throughout: the common build fires the set byte's patterns.
 
 #include <gtest/gtest.h>
@@ -291,6 +291,52 @@ TEST_P(CommonUnit3AStreamTest, RingStartersInstallTheStreamWorkersWithASetBytesW
 // ---- the workers that fire from above the unit ---------------------------------
 
 constexpr int32_t kSpreadY = kAnchorY - 64 * kPx, kStoppableY = kAnchorY - 88 * kPx;
+
+// The other starters of the unit's attack families with the byte clear,
+// over stale task memory: the base library's store the clear byte's words,
+// leave the owner's target player and install the family's workers; the
+// common libraries' store the set byte's, flip the target player and
+// install the unit's own workers.
+TEST_P(CommonUnit3AStreamTest, FamilyStartersInstallTheUnitsWorkersWithASetBytesWords) {
+  using Words = std::vector<std::pair<uint32_t, int32_t>>;
+  struct Row {
+    const char* name;
+    CodeSymbol starter, base_worker, common_worker;
+    std::vector<uint32_t> params;
+    Words set;
+    Words clear;  // the base library's instead of some of them, with the byte clear
+  };
+  const Words stream = {{4, 8}, {8, 32}, {12, 0}, {16, 3}, {20, 0}, {24, 6}, {28, 2}, {36, 18}};
+  auto with = [](Words words, const Words& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+  };
+  const Row rows[] = {
+      {"3B5 stream", sym::AttackTask3B5StreamStarter, sym::AttackTask3B5StreamWorker,
+       sym::CompositeUnit3ARandomSpreadWorker, {6, 2, 3}, with(stream, {{40, -28}, {56, 5}, {60, 4}}),
+       {{40, -38}, {56, 3}, {60, 3}}},
+      {"3B6 stream", sym::AttackTask3B6StreamStarter, sym::AttackTask3B6StreamWorker,
+       sym::CompositeUnit3ARandomSpreadBurstWorker, {6, 2, 3}, with(stream, {{40, -24}, {56, 9}, {60, 24}}), {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter, row.params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(Common() ? row.common_worker : row.base_worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
+    Words words = row.set;
+    for (const auto& [offset, value] : Common() ? Words{} : row.clear) {
+      for (auto& w : words) {
+        if (w.first == offset) w.second = value;
+      }
+    }
+    for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  }
+}
 
 // The endless scattered stream aims afresh at every shot (it never lowers
 // its shots left), scatters by 3 times a draw of -8..8 and fires through
