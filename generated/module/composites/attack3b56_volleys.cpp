@@ -1,9 +1,12 @@
 // Attack task families 3B5 and 3B6: the object volleys. After a given wait
 // one volley of listed objects leaves from 32 units to one side of the
 // unit: for each ring index a spread of three or five objects around the
-// aim turned by a fixed offset. Then the task ends.
+// aim turned by a fixed offset. Then the task ends. The common build's
+// copies of the starters install that build's object fan worker
+// (`unit3a_listed_objects.cpp`).
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 
 namespace orvane::module {
@@ -14,28 +17,40 @@ namespace attack3b56_volleys {
 // from the aim and waits 10 frames more between volleys.
 constexpr int32_t kThinnedTurn = 16, kThinnedWait = 10;
 
+void FillVolley(AttackTask3B5VolleyBlock& b, gp<be<int32_t>> parameters, bool thinned) {
+  const bool side1 = parameters[1].get() != 0;
+  b.head.word0 = 0;
+  SubTaskSchedule& s = b.head.schedule;
+  s.wait = parameters[0].get();
+  s.pause = 64;
+  s.step_countdown = 0;
+  s.step_interval = 24;
+  s.steps_left = 0;
+  s.steps = 1;
+  b.unused_28 = 1;
+  b.start_angle = side1 ? 32 + (thinned ? kThinnedTurn : 0) : 480 - (thinned ? kThinnedTurn : 0);
+  b.object_word = 36;
+  b.sign = side1 ? 1 : -1;
+  b.dx = side1 ? 32 * kUnit : -32 * kUnit;
+  b.dy = 0;
+  b.groups = parameters[2].get();
+}
+
 uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                      gp<be<int32_t>> parameters, CodeSymbol worker, bool family5) {
   return StartQuietSubTask<AttackTask3B5VolleyBlock>(
-      c, owner, manager, handle, worker, [&](AttackTask3B5VolleyBlock& b) {
-        const bool thinned = family5 && !PlayerStateSet(c);
-        const bool side1 = parameters[1].get() != 0;
-        b.head.word0 = 0;
-        SubTaskSchedule& s = b.head.schedule;
-        s.wait = parameters[0].get();
-        s.pause = 64;
-        s.step_countdown = 0;
-        s.step_interval = 24;
-        s.steps_left = 0;
-        s.steps = 1;
-        b.unused_28 = 1;
-        b.start_angle = side1 ? 32 + (thinned ? kThinnedTurn : 0) : 480 - (thinned ? kThinnedTurn : 0);
-        b.object_word = 36;
-        b.sign = side1 ? 1 : -1;
-        b.dx = side1 ? 32 * kUnit : -32 * kUnit;
-        b.dy = 0;
-        b.groups = parameters[2].get();
-      });
+      c, owner, manager, handle, worker,
+      [&](AttackTask3B5VolleyBlock& b) { FillVolley(b, parameters, family5 && !PlayerStateSet(c)); });
+}
+
+// The common build's copies of both starters store the words of a set byte
+// whatever the byte holds, flip the owner's target player as every starter
+// of that build's unit does, and install that build's one object fan
+// worker.
+uint32_t CommonVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> parameters) {
+  return StartSubTask<AttackTask3B5VolleyBlock>(c, owner, manager, handle, sym::CompositeUnit3AObjectFanWorker,
+                                                [&](gp<AttackTask3B5VolleyBlock> b) { FillVolley(*b, parameters, false); });
 }
 
 // The aim is taken every frame, from the unit itself. The volley: per ring
@@ -90,9 +105,11 @@ uint32_t AttackTask3B6VolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint
 }  // namespace attack3b56_volleys
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3B5VolleyStarter, attack3b56_volleys::AttackTask3B5VolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5VolleyStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_volleys::AttackTask3B5VolleyStarter, &attack3b56_volleys::CommonVolleyStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B5VolleyWorker, attack3b56_volleys::AttackTask3B5VolleyWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6VolleyStarter, attack3b56_volleys::AttackTask3B6VolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6VolleyStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_volleys::AttackTask3B6VolleyStarter, &attack3b56_volleys::CommonVolleyStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B6VolleyWorker, attack3b56_volleys::AttackTask3B6VolleyWorker);
 
 }  // namespace orvane::module

@@ -307,6 +307,8 @@ TEST_P(CommonUnit3AStreamTest, FamilyStartersInstallTheUnitsWorkersWithASetBytes
     Words clear;  // the base library's instead of some of them, with the byte clear
   };
   const Words stream = {{4, 8}, {8, 32}, {12, 0}, {16, 3}, {20, 0}, {24, 6}, {28, 2}, {36, 18}};
+  const Words volley = {{0, 0},  {4, 7},  {8, 64}, {12, 0},  {16, 24},
+                        {20, 0}, {24, 1}, {28, 1}, {36, 36}, {48, 0}, {52, 3}};
   auto with = [](Words words, const Words& more) {
     words.insert(words.end(), more.begin(), more.end());
     return words;
@@ -317,6 +319,13 @@ TEST_P(CommonUnit3AStreamTest, FamilyStartersInstallTheUnitsWorkersWithASetBytes
        {{40, -38}, {56, 3}, {60, 3}}},
       {"3B6 stream", sym::AttackTask3B6StreamStarter, sym::AttackTask3B6StreamWorker,
        sym::CompositeUnit3ARandomSpreadBurstWorker, {6, 2, 3}, with(stream, {{40, -24}, {56, 9}, {60, 24}}), {}},
+      {"3B5 volley, side 1", sym::AttackTask3B5VolleyStarter, sym::AttackTask3B5VolleyWorker,
+       sym::CompositeUnit3AObjectFanWorker, {7, 1, 3}, with(volley, {{32, 32}, {40, 1}, {44, 32 * kPx}}), {{32, 48}}},
+      {"3B5 volley, side 0", sym::AttackTask3B5VolleyStarter, sym::AttackTask3B5VolleyWorker,
+       sym::CompositeUnit3AObjectFanWorker, {7, 0, 3}, with(volley, {{32, 480}, {40, -1}, {44, -32 * kPx}}),
+       {{32, 464}}},
+      {"3B6 volley", sym::AttackTask3B6VolleyStarter, sym::AttackTask3B6VolleyWorker,
+       sym::CompositeUnit3AObjectFanWorker, {7, 1, 3}, with(volley, {{32, 32}, {40, 1}, {44, 32 * kPx}}), {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
