@@ -5,6 +5,7 @@
 // whose interval shrinks.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -165,16 +166,27 @@ uint32_t AttackTask3B4TwoChannelWorker(GuestContext& c, gp<ObjectRecord> owner, 
 
 // ---- body shot --------------------------------------------------------------------
 
+void FillBodyShot(Attack3B4BodyShotBlock& b) {
+  Attack3BFillTimers(b.timers, 0, 40, 96, 96, 1, 1);
+  b.word32 = kUp;
+  b.word36 = -32;
+  b.word40 = 0;
+  b.word56 = 0;
+}
+
 uint32_t AttackTask3B4BodyShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                       gp<be<int32_t>>) {
   return StartQuietSubTask<Attack3B4BodyShotBlock>(c, owner, manager, handle, sym::AttackTask3B4BodyShotWorker,
-                                                   [&](Attack3B4BodyShotBlock& b) {
-                                                     Attack3BFillTimers(b.timers, 0, 40, 96, 96, 1, 1);
-                                                     b.word32 = kUp;
-                                                     b.word36 = -32;
-                                                     b.word40 = 0;
-                                                     b.word56 = 0;
-                                                   });
+                                                   [](Attack3B4BodyShotBlock& b) { FillBodyShot(b); });
+}
+
+// The common build's copy stores the same words, flips the owner's target
+// player as every starter of that build's unit does, and installs that
+// build's stoppable aimed worker.
+uint32_t CommonAttackTask3B4BodyShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                            uint32_t handle, gp<be<int32_t>>) {
+  return StartSubTask<Attack3B4BodyShotBlock>(c, owner, manager, handle, sym::CompositeUnit3AStoppableAimedWorker,
+                                              [](gp<Attack3B4BodyShotBlock> b) { FillBodyShot(*b); });
 }
 
 // Fires from 88 units above the body every 97 frames until the owner sets
@@ -267,7 +279,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedStarter, attack3b4::AttackTask3B4AimedS
 XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedWorker, attack3b4::AttackTask3B4AimedWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TwoChannelStarter, attack3b4::AttackTask3B4TwoChannelStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TwoChannelWorker, attack3b4::AttackTask3B4TwoChannelWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B4BodyShotStarter, attack3b4::AttackTask3B4BodyShotStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4BodyShotStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b4::AttackTask3B4BodyShotStarter, &attack3b4::CommonAttackTask3B4BodyShotStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4BodyShotWorker, attack3b4::AttackTask3B4BodyShotWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TurretShotStarter, attack3b4::AttackTask3B4TurretShotStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TurretShotWorker, attack3b4::AttackTask3B4TurretShotWorker);

@@ -380,7 +380,7 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
 }
 
 // The starters whose common-build copies install that build's twin gun,
-// part spiral and part gun workers, with the byte clear over dirty task
+// part spiral, part gun and stoppable aimed workers, with the byte clear over dirty task
 // memory: the base library's store the clear byte's words, leave the
 // owner's target player and install the family's workers; the common
 // libraries' store the set byte's words (the twin guns four more, and the
@@ -429,6 +429,15 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
         {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}},
        {{0, kDirty}, {4, 0},   {8, 56},  {12, 4}, {16, 20}, {20, 0},      {24, 13}, {28, 0},  {32, 1},  {36, 256},
         {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}}},
+      {"3B4 body shot",
+       sym::AttackTask3B4BodyShotStarter,
+       sym::AttackTask3B4BodyShotWorker,
+       sym::CompositeUnit3AStoppableAimedWorker,
+       {},
+       {{0, 0}, {4, 40}, {8, 96}, {12, 96}, {16, 0}, {20, 1}, {24, 0}, {28, 1}, {32, 256}, {36, -32}, {40, 0},
+        {44, kDirty}, {56, 0}},
+       {{0, 0}, {4, 40}, {8, 96}, {12, 96}, {16, 0}, {20, 1}, {24, 0}, {28, 1}, {32, 256}, {36, -32}, {40, 0},
+        {44, kDirty}, {56, 0}}},
   };
   SetPlayers(false);
   for (const Row& row : rows) {
