@@ -319,13 +319,24 @@ uint32_t AttackTask3B3CrossWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 
 // ---- twin -------------------------------------------------------------------------
 
+void FillTwin(Attack3BTurretBlock& b, gp<be<int32_t>> p) {
+  b.word0 = p[0].get();
+  Attack3BFillTwin(b, p, -16, 3);
+}
+
 uint32_t AttackTask3B3TwinStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> p) {
   return StartQuietSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::AttackTask3B3TwinWorker,
-                                                [&](Attack3BTurretBlock& b) {
-                                                  b.word0 = p[0].get();
-                                                  Attack3BFillTwin(b, p, -16, 3);
-                                                });
+                                                [&](Attack3BTurretBlock& b) { FillTwin(b, p); });
+}
+
+// The common build's copy stores the same words, flips the owner's target
+// player as every starter of that build's unit does, and installs that
+// build's second part orbit worker.
+uint32_t CommonAttackTask3B3TwinStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>> p) {
+  return StartSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::CompositeUnit3APartOrbitWorkerB,
+                                           [&](gp<Attack3BTurretBlock> b) { FillTwin(*b, p); });
 }
 
 void FireTwin(GuestContext& c, gp<ObjectRecord> owner, const Attack3BTurretBlock& b, Attack3BPoint m, int32_t aim) {
@@ -445,7 +456,8 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3AimedStarter, &BuildDescriptor::common
 XRT_GUEST_ROUTINE(sym::AttackTask3B3AimedWorker, attack3b3::AttackTask3B3AimedWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossStarter, attack3b3::AttackTask3B3CrossStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossWorker, attack3b3::AttackTask3B3CrossWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B3TwinStarter, attack3b3::AttackTask3B3TwinStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3TwinStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b3::AttackTask3B3TwinStarter, &attack3b3::CommonAttackTask3B3TwinStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3TwinWorker, attack3b3::AttackTask3B3TwinWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SpreadStarter, attack3b3::AttackTask3B3SpreadStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SpreadWorker, attack3b3::AttackTask3B3SpreadWorker);

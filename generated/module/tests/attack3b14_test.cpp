@@ -380,12 +380,12 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
 }
 
 // The starters whose common-build copies install that build's twin gun,
-// part spiral, part gun and stoppable aimed workers, with the byte clear over dirty task
-// memory: the base library's store the clear byte's words, leave the
-// owner's target player and install the family's workers; the common
-// libraries' store the set byte's words (the twin guns four more, and the
-// third character's a faster bullet), flip the target player and install
-// their own workers.
+// part spiral, part gun, part orbit and stoppable aimed workers, with the
+// byte clear over dirty task memory: the base library's store the clear
+// byte's words, leave the owner's target player and install the family's
+// workers; the common libraries' store the set byte's words (the twin guns
+// four more, and the third character's a faster bullet), flip the target
+// player and install their own workers.
 class Attack3B14BuildTest : public Attack3B14Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   Attack3B14BuildTest() : Attack3B14Test(*GetParam()) {}
@@ -429,6 +429,15 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
         {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}},
        {{0, kDirty}, {4, 0},   {8, 56},  {12, 4}, {16, 20}, {20, 0},      {24, 13}, {28, 0},  {32, 1},  {36, 256},
         {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}}},
+      {"3B3 twin, other side",
+       sym::AttackTask3B3TwinStarter,
+       sym::AttackTask3B3TwinWorker,
+       sym::CompositeUnit3APartOrbitWorkerB,
+       {6, 1},
+       {{0, 6},   {4, 0},   {8, 56}, {12, 4}, {16, 2}, {20, 0},  {24, 1},  {28, 0},  {32, 1},
+        {36, 256}, {40, 19}, {44, -16}, {48, 0}, {52, 1}, {56, 0}, {64, 3}, {68, 40}, {72, 0}, {76, 1}},
+       {{0, 6},   {4, 0},   {8, 56}, {12, 4}, {16, 2}, {20, 0},  {24, 1},  {28, 0},  {32, 1},
+        {36, 256}, {40, 19}, {44, -16}, {48, 0}, {52, 1}, {56, 0}, {64, 3}, {68, 40}, {72, 0}, {76, 1}}},
       {"3B4 body shot",
        sym::AttackTask3B4BodyShotStarter,
        sym::AttackTask3B4BodyShotWorker,
