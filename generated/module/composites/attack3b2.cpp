@@ -138,24 +138,34 @@ uint32_t AttackTask3B2AimWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 
 // ---- spray ------------------------------------------------------------------------
 
+void FillSpray(Attack3B3CrossBlock& b, gp<be<int32_t>> p, bool set) {
+  const Attack3BSideChoice s = Attack3BSideOf(p);
+  Attack3BFillTimers(b.timers, 0, 56, 4, 3, set ? 14 : 10, 1);
+  b.aim = kUp;
+  b.group_spacing = 16;
+  b.single_kind = 19;
+  b.group_kind = 54;
+  b.single_speed = set ? -12 : -18;
+  b.group_speed = set ? -8 : -16;
+  b.word64 = 0;
+  b.direction = s.direction;
+  b.muzzle_dx = 0;
+  b.side = s.side;
+}
+
 uint32_t AttackTask3B2SprayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> p) {
   return StartQuietSubTask<Attack3B3CrossBlock>(c, owner, manager, handle, sym::AttackTask3B2SprayWorker,
-                                                [&](Attack3B3CrossBlock& b) {
-                                                  const bool set = PlayerStateSet(c);
-                                                  const Attack3BSideChoice s = Attack3BSideOf(p);
-                                                  Attack3BFillTimers(b.timers, 0, 56, 4, 3, set ? 14 : 10, 1);
-                                                  b.aim = kUp;
-                                                  b.group_spacing = 16;
-                                                  b.single_kind = 19;
-                                                  b.group_kind = 54;
-                                                  b.single_speed = set ? -12 : -18;
-                                                  b.group_speed = set ? -8 : -16;
-                                                  b.word64 = 0;
-                                                  b.direction = s.direction;
-                                                  b.muzzle_dx = 0;
-                                                  b.side = s.side;
-                                                });
+                                                [&](Attack3B3CrossBlock& b) { FillSpray(b, p, PlayerStateSet(c)); });
+}
+
+// The common build's copy stores the set byte's words whatever the byte
+// holds, flips the owner's target player as every starter of that build's
+// unit does, and installs that build's part spread worker.
+uint32_t CommonAttackTask3B2SprayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> p) {
+  return StartSubTask<Attack3B3CrossBlock>(c, owner, manager, handle, sym::CompositeUnit3APartSpreadWorker,
+                                           [&](gp<Attack3B3CrossBlock> b) { FillSpray(*b, p, true); });
 }
 
 // A group pattern along the burst's first aim, then three pairs and three
@@ -328,7 +338,8 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2FanStarter, &BuildDescriptor::common_a
 XRT_GUEST_ROUTINE(sym::AttackTask3B2FanWorker, attack3b2::AttackTask3B2FanWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimStarter, attack3b2::AttackTask3B2AimStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimWorker, attack3b2::AttackTask3B2AimWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B2SprayStarter, attack3b2::AttackTask3B2SprayStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2SprayStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b2::AttackTask3B2SprayStarter, &attack3b2::CommonAttackTask3B2SprayStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2SprayWorker, attack3b2::AttackTask3B2SprayWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleStarter, attack3b2::AttackTask3B2TripleStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleWorker, attack3b2::AttackTask3B2TripleWorker);

@@ -380,12 +380,12 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
 }
 
 // The starters whose common-build copies install that build's twin gun,
-// part spiral, part gun, part orbit and stoppable aimed workers, with the
-// byte clear over dirty task memory: the base library's store the clear
-// byte's words, leave the owner's target player and install the family's
-// workers; the common libraries' store the set byte's words (the twin guns
-// four more, and the third character's a faster bullet), flip the target
-// player and install their own workers.
+// part spiral, part gun, part spread, part orbit and stoppable aimed
+// workers, with the byte clear over dirty task memory: the base library's
+// store the clear byte's words, leave the owner's target player and install
+// the family's workers; the common libraries' store the set byte's words
+// (the twin guns four more, and the third character's a faster bullet),
+// flip the target player and install their own workers.
 class Attack3B14BuildTest : public Attack3B14Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   Attack3B14BuildTest() : Attack3B14Test(*GetParam()) {}
@@ -429,6 +429,15 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
         {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}},
        {{0, kDirty}, {4, 0},   {8, 56},  {12, 4}, {16, 20}, {20, 0},      {24, 13}, {28, 0},  {32, 1},  {36, 256},
         {40, 37},    {44, -16}, {48, 0}, {52, -1}, {56, 0},  {60, kDirty}, {64, 9},  {68, 24}, {72, 4},  {76, 0}}},
+      {"3B2 spray, other side",
+       sym::AttackTask3B2SprayStarter,
+       sym::AttackTask3B2SprayWorker,
+       sym::CompositeUnit3APartSpreadWorker,
+       {0, 1},
+       {{4, 0},   {8, 56},  {12, 4},  {16, 3},  {20, 0},  {24, 10}, {28, 0},  {32, 1},  {36, 256}, {44, 16},
+        {48, 19}, {52, 54}, {56, -18}, {60, -16}, {64, 0}, {68, 1},  {72, 0},  {80, 1}},
+       {{4, 0},   {8, 56},  {12, 4},  {16, 3},  {20, 0},  {24, 14}, {28, 0},  {32, 1},  {36, 256}, {44, 16},
+        {48, 19}, {52, 54}, {56, -12}, {60, -8}, {64, 0}, {68, 1},  {72, 0},  {80, 1}}},
       {"3B3 twin, other side",
        sym::AttackTask3B3TwinStarter,
        sym::AttackTask3B3TwinWorker,
