@@ -590,7 +590,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .formation_motions = FormationMotionVersion::kCommon,
     .formation_piece_bytes = 48,
     .zigzag_turn_scale = 4,
-    .ring_c_starts = RingCStartVersion::kNone,
+    .ring_c_starts = RingCStartVersion::kThirdCharacter,
     .common_attack_tasks = CommonAttackTaskVersion::kCommon,
     .common_attack_task_words = {.group2_b_wait = 28, .group3_a_word_16 = 3, .group3_a_word_60 = 2, .group3_a_word_84 = 6, .sweep_b_longest_burst = 29, .aimed_shot_word_18 = 9, .aimed_shot_word_20 = 12, .ring_burst_marked_ring = false, .spiral_word_28 = 3, .twin_gun_speed = 48},
     .group5_burst_guns = Group5BurstGunVersion::kCommon,

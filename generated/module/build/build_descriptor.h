@@ -1227,8 +1227,9 @@ struct DecimalHighScoreLayout {
 enum class FormationMotionVersion : uint8_t { kBase, kCommon, kFourthCharacter };
 
 // The start routines of the ring C kinds that the first character's normal
-// module adds to the base set (the other libraries carry none of them).
-enum class RingCStartVersion : uint8_t { kNone, kFirstCharacterNormal };
+// module adds to the base set, or the third character's two thrown kinds on
+// its own entry layout (the other libraries carry none of them).
+enum class RingCStartVersion : uint8_t { kNone, kFirstCharacterNormal, kThirdCharacter };
 
 // Whether the library carries the common build's attack tasks of the
 // composite enemies of unit groups 2, 3 and 5 (their starters and the

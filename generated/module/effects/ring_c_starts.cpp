@@ -2,7 +2,8 @@
 // module adds: each sets the entry's display values, and some draw two
 // random bytes, pick one of three animation records, or throw the entry
 // out at a random speed within a spread around its base direction (unless
-// its state says it stays put).
+// its state says it stays put). The third character's modules have two of
+// the thrown kinds, on their own shorter entry layout.
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
@@ -27,7 +28,7 @@ struct RingCStartEntry {
   be<int32_t> vy;
   uint8_t unknown_28[10];
   be<uint16_t> direction;  // the base direction
-  be<uint16_t> display_40;
+  be<uint16_t> display_word;
   be<uint16_t> flip;       // set to 1 on a draw
   be<int16_t> spread;
   uint8_t random_46;
@@ -38,22 +39,48 @@ XRT_CHECK_OFFSET(RingCStartEntry, record, 8);
 XRT_CHECK_OFFSET(RingCStartEntry, vx, 20);
 XRT_CHECK_OFFSET(RingCStartEntry, vy, 24);
 XRT_CHECK_OFFSET(RingCStartEntry, direction, 38);
-XRT_CHECK_OFFSET(RingCStartEntry, display_40, 40);
+XRT_CHECK_OFFSET(RingCStartEntry, display_word, 40);
 XRT_CHECK_OFFSET(RingCStartEntry, flip, 42);
 XRT_CHECK_OFFSET(RingCStartEntry, spread, 44);
 XRT_CHECK_OFFSET(RingCStartEntry, random_47, 47);
 XRT_CHECK_SIZE(RingCStartEntry, 48);
+
+// The third character's entry: the base direction, the display word and the
+// spread lie six bytes nearer the start.
+struct ThirdRingCStartEntry {
+  uint8_t state;           // bit 2: the entry gets no velocity
+  uint8_t unknown_1[2];
+  uint8_t display_3;
+  uint8_t display_4;
+  uint8_t display_5;
+  uint8_t unknown_6[14];
+  be<int32_t> vx;
+  be<int32_t> vy;
+  uint8_t unknown_28[4];
+  be<uint16_t> direction;  // the base direction
+  be<uint16_t> display_word;
+  uint8_t unknown_36[2];
+  be<int16_t> spread;
+};
+XRT_CHECK_OFFSET(ThirdRingCStartEntry, display_5, 5);
+XRT_CHECK_OFFSET(ThirdRingCStartEntry, vx, 20);
+XRT_CHECK_OFFSET(ThirdRingCStartEntry, vy, 24);
+XRT_CHECK_OFFSET(ThirdRingCStartEntry, direction, 32);
+XRT_CHECK_OFFSET(ThirdRingCStartEntry, display_word, 34);
+XRT_CHECK_OFFSET(ThirdRingCStartEntry, spread, 38);
+XRT_CHECK_SIZE(ThirdRingCStartEntry, 40);
 
 constexpr uint32_t kAnimationRecordBytes = 48;
 
 // One draw of the module's generator: the upper half of the new seed.
 uint32_t Draw(GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
-void Display(const gp<RingCStartEntry>& e, uint8_t d3, uint8_t d45, uint16_t d40) {
+template <typename Entry>
+void Display(const gp<Entry>& e, uint8_t d3, uint8_t d45, uint16_t d40) {
   e->display_3 = d3;
   e->display_4 = d45;
   e->display_5 = d45;
-  e->display_40 = d40;
+  e->display_word = d40;
 }
 
 // The two random bytes: masks 63 and 63, or 31 and 15.
@@ -76,9 +103,9 @@ uint32_t RingCStartE(GuestContext& c, uint32_t entry) {
 
 // Thrown out at speed Base + (draw mod (Range + 1)) in a direction within
 // the spread around the base direction.
-template <uint8_t D3, uint8_t D45, uint16_t D40, int32_t Base, uint32_t Range>
+template <typename Entry, uint8_t D3, uint8_t D45, uint16_t D40, int32_t Base, uint32_t Range>
 uint32_t ThrownStart(GuestContext& c, uint32_t entry) {
-  const gp<RingCStartEntry> e(entry);
+  const gp<Entry> e(entry);
   Display(e, D3, D45, D40);
   if ((e->state & 4) != 0) return 1;
   const int32_t speed = Base + static_cast<int32_t>(Draw(c) % (Range + 1));
@@ -100,16 +127,23 @@ uint32_t ThrownStart(GuestContext& c, uint32_t entry) {
 }  // namespace ring_c_starts
 }  // namespace
 
-#define ORVANE_RING_C_START(name, body) \
-  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::ring_c_starts, kNotBuilt, body)
-ORVANE_RING_C_START(RingCStartA, (&ring_c_starts::RandomBytesStart<47, 0, 0, 63, 63>));
-ORVANE_RING_C_START(RingCStartB, (&ring_c_starts::RandomBytesStart<47, 1, 0, 31, 15>));
-ORVANE_RING_C_START(RingCStartC, (&ring_c_starts::RandomBytesStart<1, 0, 255, 63, 63>));
-ORVANE_RING_C_START(RingCStartD, (&ring_c_starts::RandomBytesStart<1, 1, 255, 31, 15>));
-ORVANE_RING_C_START(RingCStartE, &ring_c_starts::RingCStartE);
-ORVANE_RING_C_START(RingCStartF, (&ring_c_starts::ThrownStart<10, 1, 64, 16, 8>));
-ORVANE_RING_C_START(RingCStartG, (&ring_c_starts::ThrownStart<20, 3, 128, 16, 8>));
-ORVANE_RING_C_START(RingCStartH, (&ring_c_starts::ThrownStart<10, 1, 64, 48, 16>));
+// The first character's normal module's version of each kind, then the
+// third character's (its F kind shows its own display, its H kind is the
+// same thrown start on its layout).
+#define ORVANE_RING_C_START(name, common, third) \
+  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::ring_c_starts, kNotBuilt, common, third)
+using ring_c_starts::RingCStartEntry;
+using ring_c_starts::ThirdRingCStartEntry;
+ORVANE_RING_C_START(RingCStartA, (&ring_c_starts::RandomBytesStart<47, 0, 0, 63, 63>), kNotBuilt);
+ORVANE_RING_C_START(RingCStartB, (&ring_c_starts::RandomBytesStart<47, 1, 0, 31, 15>), kNotBuilt);
+ORVANE_RING_C_START(RingCStartC, (&ring_c_starts::RandomBytesStart<1, 0, 255, 63, 63>), kNotBuilt);
+ORVANE_RING_C_START(RingCStartD, (&ring_c_starts::RandomBytesStart<1, 1, 255, 31, 15>), kNotBuilt);
+ORVANE_RING_C_START(RingCStartE, &ring_c_starts::RingCStartE, kNotBuilt);
+ORVANE_RING_C_START(RingCStartF, (&ring_c_starts::ThrownStart<RingCStartEntry, 10, 1, 64, 16, 8>),
+                    (&ring_c_starts::ThrownStart<ThirdRingCStartEntry, 28, 2, 192, 16, 8>));
+ORVANE_RING_C_START(RingCStartG, (&ring_c_starts::ThrownStart<RingCStartEntry, 20, 3, 128, 16, 8>), kNotBuilt);
+ORVANE_RING_C_START(RingCStartH, (&ring_c_starts::ThrownStart<RingCStartEntry, 10, 1, 64, 48, 16>),
+                    (&ring_c_starts::ThrownStart<ThirdRingCStartEntry, 10, 1, 64, 48, 16>));
 #undef ORVANE_RING_C_START
 
 }  // namespace orvane::module

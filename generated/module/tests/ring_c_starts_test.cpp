@@ -14,6 +14,22 @@ namespace {
 
 constexpr uint32_t kSeed = 0x13579BDF;
 
+// A thrown kind's case, and where an entry keeps its base direction,
+// display word and spread.
+struct ThrownCase {
+  CodeSymbol routine;
+  uint8_t d3, d45;
+  uint16_t d40;
+  int32_t base;
+  uint32_t range;
+  int16_t spread;
+};
+struct ThrownLayout {
+  uint32_t direction, display, spread;
+};
+constexpr ThrownLayout kCommonLayout{38, 40, 44};
+constexpr ThrownLayout kThirdLayout{32, 34, 38};
+
 class RingCStartTest : public ModuleTest {
  protected:
   explicit RingCStartTest(const BuildDescriptor& build = kSelaNormalBuild) : ModuleTest(build), entry_(Alloc(56)) {
@@ -25,6 +41,31 @@ class RingCStartTest : public ModuleTest {
   uint32_t Start(CodeSymbol routine) { return Call<uint32_t>(routine, entry_); }
   uint8_t Byte(uint32_t offset) { return Peek<uint8_t>(entry_ + offset); }
   uint16_t Half(uint32_t offset) { return Peek<uint16_t>(entry_ + offset); }
+  // A thrown kind's start against the draws.
+  void ExpectThrown(const ThrownLayout& at, const ThrownCase& k) {
+    SCOPED_TRACE(k.spread);
+    SetWord(sym::RandomSeed, kSeed);
+    Poke<uint8_t>(entry_, 0);
+    Poke<uint16_t>(entry_ + at.direction, 500);
+    Poke<int16_t>(entry_ + at.spread, k.spread);
+    EXPECT_EQ(Start(k.routine), 1u);
+    EXPECT_EQ(Byte(3), k.d3);
+    EXPECT_EQ(Byte(4), k.d45);
+    EXPECT_EQ(Byte(5), k.d45);
+    EXPECT_EQ(Half(at.display), k.d40);
+    const int32_t speed = k.base + static_cast<int32_t>(Drawn(1) % (k.range + 1));
+    uint32_t r = 0;
+    if (k.spread != 0) {
+      const uint32_t divisor = static_cast<uint32_t>(static_cast<int32_t>(k.spread)) + 1;
+      r = divisor == 0 ? Drawn(2) : Drawn(2) % divisor;
+    }
+    const uint32_t a = (500 + r - static_cast<uint32_t>(k.spread / 2)) & 511;
+    if (k.spread == 8) EXPECT_TRUE(((a - 496) & 511) <= 8);
+    if (k.spread == 0) EXPECT_EQ(a, 500u);
+    EXPECT_EQ(Peek<int32_t>(entry_ + 24), speed * static_cast<int32_t>(1000 + ((a + 128) & 511)));
+    EXPECT_EQ(Peek<int32_t>(entry_ + 20), speed * static_cast<int32_t>(1000 + a));
+    EXPECT_EQ(WordAt(sym::RandomSeed), SeedAfterSteps(kSeed, k.spread == 0 ? 1 : 2));
+  }
 
   uint32_t entry_;
 };
@@ -66,45 +107,18 @@ TEST_F(RingCStartTest, TheAnimationKindPicksOneOfThreeRecordsAndMaySetItsFlag) {
 }
 
 TEST_F(RingCStartTest, TheThrownKindsGoOutWithinTheirSpread) {
-  struct Case {
-    CodeSymbol routine;
-    uint8_t d3, d45;
-    uint16_t d40;
-    int32_t base;
-    uint32_t range;
-    int16_t spread;
-  } const cases[] = {
+  const ThrownCase cases[] = {
       {sym::RingCStartF, 10, 1, 64, 16, 8, 8},
       {sym::RingCStartG, 20, 3, 128, 16, 8, 0},
       {sym::RingCStartH, 10, 1, 64, 48, 16, 8},
       {sym::RingCStartF, 10, 1, 64, 16, 8, -1},  // the divisor 0: the draw is taken whole
       {sym::RingCStartF, 10, 1, 64, 16, 8, -7},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.spread);
-    SetWord(sym::RandomSeed, kSeed);
-    Poke<uint8_t>(entry_, 0);
-    Poke<uint16_t>(entry_ + 38, 500);
-    Poke<int16_t>(entry_ + 44, k.spread);
-    EXPECT_EQ(Start(k.routine), 1u);
-    EXPECT_EQ(Byte(3), k.d3);
-    EXPECT_EQ(Byte(4), k.d45);
-    EXPECT_EQ(Half(40), k.d40);
-    const int32_t speed = k.base + static_cast<int32_t>(Drawn(1) % (k.range + 1));
-    uint32_t r = 0;
-    if (k.spread != 0) {
-      const uint32_t divisor = static_cast<uint32_t>(static_cast<int32_t>(k.spread)) + 1;
-      r = divisor == 0 ? Drawn(2) : Drawn(2) % divisor;
-    }
-    const uint32_t a = (500 + r - static_cast<uint32_t>(k.spread / 2)) & 511;
-    if (k.spread == 8) EXPECT_TRUE(((a - 496) & 511) <= 8);
-    if (k.spread == 0) EXPECT_EQ(a, 500u);
-    EXPECT_EQ(Peek<int32_t>(entry_ + 24), speed * static_cast<int32_t>(1000 + ((a + 128) & 511)));
-    EXPECT_EQ(Peek<int32_t>(entry_ + 20), speed * static_cast<int32_t>(1000 + a));
-    EXPECT_EQ(WordAt(sym::RandomSeed), SeedAfterSteps(kSeed, k.spread == 0 ? 1 : 2));
-  }
-  // An entry that stays put draws nothing and gets no velocity.
-  SetWord(sym::RandomSeed, kSeed);
+  for (const ThrownCase& k : cases) ExpectThrown(kCommonLayout, k);
+}
+
+// An entry that stays put draws nothing and gets no velocity.
+TEST_F(RingCStartTest, AnEntryThatStaysPutGetsItsDisplayAlone) {
   Poke<uint8_t>(entry_, 4);
   Poke<int32_t>(entry_ + 20, 3);
   EXPECT_EQ(Start(sym::RingCStartF), 1u);
@@ -113,16 +127,43 @@ TEST_F(RingCStartTest, TheThrownKindsGoOutWithinTheirSpread) {
   EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
 }
 
+// The third character's two thrown kinds, on its layout.
+class ThirdCharacterRingCStartTest : public RingCStartTest {
+ protected:
+  ThirdCharacterRingCStartTest() : RingCStartTest(kAmbrelNormalBuild) {}
+};
+
+TEST_F(ThirdCharacterRingCStartTest, ItsThrownKindsReadTheirOwnLayout) {
+  const ThrownCase cases[] = {
+      {sym::RingCStartF, 28, 2, 192, 16, 8, 8},
+      {sym::RingCStartF, 28, 2, 192, 16, 8, 0},
+      {sym::RingCStartH, 10, 1, 64, 48, 16, 8},
+      {sym::RingCStartH, 10, 1, 64, 48, 16, -1},
+  };
+  for (const ThrownCase& k : cases) ExpectThrown(kThirdLayout, k);
+  // The common layout's words are not this entry's.
+  Poke<uint16_t>(entry_ + 40, 0x7777);
+  Start(sym::RingCStartH);
+  EXPECT_EQ(Half(40), 0x7777);
+}
+
 class RingCStartLibraryTest : public RingCStartTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   RingCStartLibraryTest() : RingCStartTest(*GetParam()) {}
 };
 
-TEST_P(RingCStartLibraryTest, OnlyTheFirstCharactersNormalModuleCarriesThem) {
-  const bool own = std::string(GetParam()->library) == "orvane_sela_normal";
+// The first character's normal module carries all eight, the third
+// character's modules the F and H kinds, the others none.
+TEST_P(RingCStartLibraryTest, TheLibrariesCarryTheirKinds) {
+  const std::string library = GetParam()->library;
+  const bool own = library == "orvane_sela_normal";
+  const bool third = library.find("ambrel") != std::string::npos;
   for (const CodeSymbol s : {sym::RingCStartA, sym::RingCStartB, sym::RingCStartC, sym::RingCStartD,
-                             sym::RingCStartE, sym::RingCStartF, sym::RingCStartG, sym::RingCStartH}) {
+                             sym::RingCStartE, sym::RingCStartG}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, own);
+  }
+  for (const CodeSymbol s : {sym::RingCStartF, sym::RingCStartH}) {
+    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, own || third);
   }
 }
 
