@@ -1,13 +1,15 @@
-// The second character's section restart: play starts again at a chosen
-// section of the current stage behind the loading transition. Its event's
-// start clears the transition, resets the game block for a quick start at
-// the section (the stage-start state then takes its quick path), sets the
-// transition's counters and the white screen fade, and hands the event to
-// the loading transition's frame routine.
+// The section restart: play starts again at a chosen section of the
+// current stage behind the loading transition. Its event's start clears the
+// transition, resets the game block for a quick start at the section (the
+// stage-start state then takes its quick path), sets the transition's
+// counters and the white screen fade, and hands the event to the loading
+// transition's frame routine. The second, third and fourth characters'
+// modules each reset their own block layout.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
@@ -45,6 +47,37 @@ struct SectionStart {
 };
 XRT_CHECK_SIZE(SectionStart, 16);
 
+// What a layout's reset clears past the words every layout shares: the flag
+// byte the continue countdown clears, its words, and its runs of bytes.
+struct ByteRun {
+  uint32_t from, count;
+};
+struct SectionResetLayout {
+  uint32_t flag_byte;
+  std::span<const uint32_t> words;
+  std::span<const ByteRun> bytes;
+};
+// The second character's block: the play words, the five section counters
+// and the eight bytes after the play-kind flags.
+constexpr uint32_t kSecondWords[] = {1844, 1848, 1860, 1876, 1880, 1884, 1888};
+constexpr ByteRun kSecondBytes[] = {{1852, 5}, {1900, 8}};
+// The third and fourth characters' blocks have no section counters.
+constexpr uint32_t kThirdWords[] = {2136, 2156, 2160, 2164, 2168};
+constexpr ByteRun kThirdBytes[] = {{2180, 8}};
+constexpr uint32_t kFourthWords[] = {1844, 1860, 1864, 1868, 1872};
+constexpr ByteRun kFourthBytes[] = {{1884, 8}};
+
+SectionResetLayout ResetLayout() {
+  switch (Build().section_restart) {
+    case SectionRestartVersion::kThirdCharacter:
+      return {379, kThirdWords, kThirdBytes};
+    case SectionRestartVersion::kFourthCharacter:
+      return {367, kFourthWords, kFourthBytes};
+    default:
+      return {367, kSecondWords, kSecondBytes};
+  }
+}
+
 constexpr uint32_t kSections = 16;
 constexpr uint32_t kTransitionEntryBytes = 80;
 constexpr uint32_t kCountdown = 2;
@@ -66,16 +99,10 @@ void ResetModeStateForSection(GuestContext& c, uint32_t section) {
   block->flow_word_136 = 0;
   block.join_mask() = 0;
   block.sound_hold() = 1;  // the quick-start word
-  block.segment_flag_byte() = 0;
-  block.item_near_screen() = 0;
-  block.playing_word() = 0;
-  block.start_mode() = 0;
-  std::memset(block.flow_bytes(), 0, GameBlock::kFlowBytes);  // the section counters
-  block.result_word() = 0;
-  block.freeze_step_word() = 0;
-  block.play_kind_flag(0) = 0;
-  block.play_kind_flag(1) = 0;
-  std::memset(block.section_reset_bytes(), 0, GameBlock::kSectionResetByteCount);
+  const SectionResetLayout layout = ResetLayout();
+  *gp<uint8_t>(block.address() + layout.flag_byte) = 0;
+  for (const uint32_t word : layout.words) *gp<be<uint32_t>>(block.address() + word) = 0u;
+  for (const ByteRun& run : layout.bytes) std::memset(gp<uint8_t>(block.address() + run.from).get(), 0, run.count);
 
   FlowStatusBlock& status = StatusBytes(c);
   status.hold = 1;
@@ -127,11 +154,12 @@ void StartSectionRestart(GuestContext& c, uint32_t id, uint32_t section) {
 }  // namespace section_restart
 }  // namespace
 
-// The third and fourth characters run the same steps on their own layouts
-// (not built).
+// The third and fourth characters' event starts keep their transition and
+// fade words at places of their own (not built).
 ORVANE_ROUTINE_VERSIONS(sym::StartSectionRestart, &BuildDescriptor::section_restart, kNotBuilt,
                         &section_restart::StartSectionRestart, kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::ResetModeStateForSection, &BuildDescriptor::section_restart, kNotBuilt,
-                        &section_restart::ResetModeStateForSection, kNotBuilt, kNotBuilt);
+                        &section_restart::ResetModeStateForSection, &section_restart::ResetModeStateForSection,
+                        &section_restart::ResetModeStateForSection);
 
 }  // namespace orvane::module

@@ -1,11 +1,13 @@
-// The second character's section restart: the game block's quick-start
-// reset at the chosen section, the recorded section values, and the loading
-// transition's words its event start leaves.
+// The section restart: the game block's quick-start reset at the chosen
+// section on each character's layout, the recorded section values, and the
+// loading transition's words the second character's event start leaves.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/tests/module_fixture.h"
@@ -35,27 +37,56 @@ class SectionRestartTest : public ModuleTest {
   uint32_t block_;
 };
 
-TEST_F(SectionRestartTest, TheResetPreparesAQuickStartAtTheSection) {
+// What each character's layout clears past the words all share, and words
+// and bytes beside them that it keeps.
+struct ResetLayoutRow {
+  const BuildDescriptor* build;
+  uint32_t flag_byte;
+  std::vector<uint32_t> zero_words;
+  std::vector<std::pair<uint32_t, uint32_t>> zero_bytes;  // first, last
+  std::vector<uint32_t> kept_words;
+  std::vector<uint32_t> kept_bytes;
+};
+const std::vector<ResetLayoutRow>& ResetLayoutRows() {
+  static const std::vector<ResetLayoutRow> rows = {
+      {&kTamoNormalBuild, 367, {1844, 1848, 1860, 1876, 1880, 1884, 1888}, {{1852, 1856}, {1900, 1907}},
+       {1892, 1896, 1908}, {1857, 379}},
+      {&kVostikNormalBuild, 367, {1844, 1860, 1864, 1868, 1872}, {{1884, 1891}},
+       {1848, 1852, 1876, 1880, 1892}, {1883, 379}},
+      {&kAmbrelNormalBuild, 379, {2136, 2156, 2160, 2164, 2168}, {{2180, 2187}},
+       {1844, 1848, 1860, 2140, 2188}, {367, 2179}},
+  };
+  return rows;
+}
+
+class SectionResetLayouts : public SectionRestartTest, public ::testing::WithParamInterface<ResetLayoutRow> {
+ protected:
+  SectionResetLayouts() : SectionRestartTest(*GetParam().build) {}
+};
+
+TEST_P(SectionResetLayouts, TheResetPreparesAQuickStartAtTheSection) {
+  const ResetLayoutRow& row = GetParam();
   Fill(0, 8000);
   SetWord(sym::SelectedModeWord, 2);
   Poke<uint8_t>(Addr(sym::StoredHeader) + 19, 9);
   Poke<uint8_t>(Addr(sym::StoredHeader) + 18, 9);
   Call(sym::ResetModeStateForSection, 3u);
 
-  for (const uint32_t zero : {68u, 104u, 128u, 136u, 308u, 1844u, 1848u, 1860u, 1876u, 1880u, 1884u, 1888u}) {
-    EXPECT_EQ(B(zero), 0u) << zero;
-  }
+  for (const uint32_t zero : {68u, 104u, 128u, 136u, 308u}) EXPECT_EQ(B(zero), 0u) << zero;
+  for (const uint32_t zero : row.zero_words) EXPECT_EQ(B(zero), 0u) << zero;
   EXPECT_EQ(Peek<uint16_t>(block_ + 76), 0u);
   EXPECT_EQ(B(84), 2u);
   EXPECT_EQ(B(92), 3u);
   EXPECT_EQ(B(312), 1u);
-  EXPECT_EQ(BByte(367), 0u);
-  for (uint32_t i = 1852; i <= 1856; ++i) EXPECT_EQ(BByte(i), 0u) << i;
-  for (uint32_t i = 1900; i <= 1907; ++i) EXPECT_EQ(BByte(i), 0u) << i;
+  EXPECT_EQ(BByte(row.flag_byte), 0u);
+  for (const auto& [first, last] : row.zero_bytes) {
+    for (uint32_t i = first; i <= last; ++i) EXPECT_EQ(BByte(i), 0u) << i;
+  }
   // Words the reset of a new play touches and this one leaves: the start
   // gate, the words beside the cleared ones.
-  for (const uint32_t kept : {140u, 88u, 1892u, 1896u, 1908u}) EXPECT_EQ(B(kept), 0x5A5A5A5Au) << kept;
-  EXPECT_EQ(BByte(1857), 0x5A);
+  for (const uint32_t kept : {140u, 88u}) EXPECT_EQ(B(kept), 0x5A5A5A5Au) << kept;
+  for (const uint32_t kept : row.kept_words) EXPECT_EQ(B(kept), 0x5A5A5A5Au) << kept;
+  for (const uint32_t kept : row.kept_bytes) EXPECT_EQ(BByte(kept), 0x5A) << kept;
 
   EXPECT_EQ(StatusByte(3), 1);
   EXPECT_EQ(StatusByte(7), 3);
@@ -66,6 +97,11 @@ TEST_F(SectionRestartTest, TheResetPreparesAQuickStartAtTheSection) {
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::StoredHeader) + 19), 0);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::StoredHeader) + 18), 9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Characters, SectionResetLayouts, ::testing::ValuesIn(ResetLayoutRows()),
+                         [](const ::testing::TestParamInfo<ResetLayoutRow>& info) {
+                           return std::string(info.param.build->library).substr(7);
+                         });
 
 TEST_F(SectionRestartTest, ARecordingPlayKeepsTheSectionsValuesInsideTheTable) {
   struct Case {
@@ -133,18 +169,20 @@ TEST_F(SectionRestartTest, AnUnlistedInstanceKeepsTheListAsItIs) {
   EXPECT_EQ(B(92), 1u);
 }
 
-// Only the second character's libraries carry the restart built on their
-// layout; the third and fourth characters' own layouts are not built.
+// The second, third and fourth characters' libraries carry the reset on
+// their layouts; only the second character's carry the event start.
 class SectionRestartLibraries : public SectionRestartTest,
                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   SectionRestartLibraries() : SectionRestartTest(*GetParam()) {}
 };
 
-TEST_P(SectionRestartLibraries, OnlyTheSecondCharacterRegistersIt) {
-  const bool tamo = std::string(GetParam()->library).find("tamo") != std::string::npos;
+TEST_P(SectionRestartLibraries, TheCharactersRegisterTheirParts) {
+  const std::string library = GetParam()->library;
+  const bool tamo = library.find("tamo") != std::string::npos;
+  const bool own_layout = library.find("ambrel") != std::string::npos || library.find("vostik") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StartSectionRestart) != nullptr, tamo);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::ResetModeStateForSection) != nullptr, tamo);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::ResetModeStateForSection) != nullptr, tamo || own_layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, SectionRestartLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
