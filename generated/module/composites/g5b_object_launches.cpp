@@ -74,15 +74,10 @@ void LaunchOffsetObject(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int3
   c.Call(sym::StartListedObject, kOffsetLaunchType, x, y, p.address());
 }
 
-// How a library fires the sequence's bullets: through the firing routine
-// (FireG5B) or from the pool directly (FireG5BFromPool).
-using OffsetLaunchFire = void (*)(GuestContext&, gp<ObjectRecord>, int32_t kind, G2APoint at, int32_t a,
-                                  int32_t direction, int32_t b, int32_t word_c, int32_t d);
-
 // A shot of the sequence: aimed bullets from the entry's point while the
 // first bursts last, and at each burst's first shot the burst's object.
 uint32_t OffsetLaunchShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, OffsetLaunchBlock& b,
-                          const G2AWorkArea& w, OffsetLaunchFire fire) {
+                          const G2AWorkArea& w, G5BFire fire) {
   G5BStepHead& s = b.schedule;
   const G2APoint enemy = G5BBody(w);
   const uint32_t i = static_cast<uint32_t>(b.entry.get());
@@ -212,7 +207,7 @@ uint32_t StartOffsetLaunchG5B(GuestContext& c, uint32_t object, uint32_t manager
                                            b.speed_reload = -4;
                                          });
 }
-uint32_t RunOffsetLaunch(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, OffsetLaunchFire fire) {
+uint32_t RunOffsetLaunch(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, G5BFire fire) {
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<OffsetLaunchBlock>(
       c, object, manager, handle,

@@ -2,7 +2,10 @@
 // side units to a random spot beside its anchor, and once the unit is there
 // fires lined-up volleys from it every second frame and a cycle of aimed
 // pairs with an extra bullet on every second pair; after each cycle the unit
-// moves on, for the cycles the sequencer asks for.
+// moves on, for the cycles the sequencer asks for. The other libraries'
+// copy never reads the mode byte: it takes the values the base library's
+// step has while the byte is set, and takes its bullets from the pool
+// directly, held back only by the no-fire word.
 #include <algorithm>
 #include <cstdint>
 
@@ -100,30 +103,30 @@ uint32_t Place(GuestContext& c, RelocatingBlock& b, const G5BSideUnit& s) {
 }
 
 // Bullets lined up along the aim, told apart by word C.
-void Volley(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint at, bool hard) {
+void Volley(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint at, bool hard, G5BFire fire) {
   const int32_t d = G5BAim(c, owner, at);
   for (int32_t j = 1; j <= b.volley_bullets.get(); ++j) {
     const int32_t word_c = AddWrap(AddWrap(MulWrap(j, b.volley_spacing.get()), b.pair_word.get()), hard ? 0 : 15);
-    FireG5B(c, owner, kVolleyKind, at, 16, d, 2, word_c, -1);
+    fire(c, owner, kVolleyKind, at, 16, d, 2, word_c, -1);
   }
   b.volley_spacing = std::max(SubWrap(b.volley_spacing.get(), 4), kLeastSpacing);
 }
 
 // One shot of the cycle: the aimed pair, and on every second shot the extra
 // bullet.
-void Shot(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint at, bool hard) {
+void Shot(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint at, bool hard, G5BFire fire) {
   G5BSideUnitAim(c, owner, at, b.aim, b.aim_set);
   const int32_t n = b.pair_size.get();
   const int32_t half = b.pair_word.get() / 2;
   const int32_t q = hard ? n / 2 : n / 2 / 2;
   const int32_t word_c = hard ? SubWrap(32, half) : SubWrap(32, MulWrap(4, half));
   const int32_t speed = SubWrap(b.pair_speed.get(), 14);
-  FireG5B(c, owner, b.pair_kind.get(), at, speed, b.aim.get(), AddWrap(q, 1), word_c, 1);
-  FireG5B(c, owner, b.pair_kind.get(), at, speed, b.aim.get(), q, word_c, 1);
+  fire(c, owner, b.pair_kind.get(), at, speed, b.aim.get(), AddWrap(q, 1), word_c, 1);
+  fire(c, owner, b.pair_kind.get(), at, speed, b.aim.get(), q, word_c, 1);
   if ((b.fired.get() & 1) != 0) {
     const int32_t word_b = AddWrap(n, b.extras.get() & 1);
-    FireG5B(c, owner, kExtraKind, at, b.extra_speed.get(), b.aim.get(), hard ? word_b : word_b / 2,
-            G5BByMode(hard, 12, 48), 0);
+    fire(c, owner, kExtraKind, at, b.extra_speed.get(), b.aim.get(), hard ? word_b : word_b / 2,
+         G5BByMode(hard, 12, 48), 0);
     b.extras = AddWrap(b.extras.get(), 1);
   }
   b.fired = AddWrap(b.fired.get(), 1);
@@ -132,16 +135,18 @@ void Shot(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint 
   b.pair_word = SubWrap(b.pair_word.get(), 2);
 }
 
+// `common`: the other libraries' copy.
 uint32_t Hold(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, RelocatingBlock& b, G2AWorkArea& w,
-              const G5BSideUnit& s) {
+              const G5BSideUnit& s, bool common) {
   // The spot drifts with the body's layer (not while the game is paused).
   s.unit.mover_target_x = AddWrap(s.unit.mover_target_x.get(), PartLayoutDrift(c, w.burst_copy_word.get()));
   if (s.unit.travelling.get() != 0) return 1;
-  const bool hard = PlayerStateSet(c);
+  const bool hard = common || PlayerStateSet(c);
+  const G5BFire fire = common ? &FireG5BFromPool : &FireG5B;
   const G2APoint at{s.unit.mover_x.get(), s.unit.mover_y.get()};
   if (CountDown(b.volley_countdown)) {
     b.volley_countdown = b.volley_interval.get();
-    Volley(c, owner, b, at, hard);
+    Volley(c, owner, b, at, hard, fire);
   }
   if (b.shots_left.get() == 0) {
     if (CountDown(b.wait)) {
@@ -153,7 +158,7 @@ uint32_t Hold(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Reloc
   }
   if (!CountDown(b.shot_countdown)) return 1;
   b.shot_countdown = b.interval.get();
-  Shot(c, owner, b, at, hard);
+  Shot(c, owner, b, at, hard, fire);
   b.shots_left = SubWrap(b.shots_left.get(), 1);
   if (b.shots_left.get() > 0) return 1;
   // The cycle is done: the unit moves on and the next cycle aims at the
@@ -167,7 +172,7 @@ uint32_t Hold(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Reloc
   return run.End();
 }
 
-uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+uint32_t RelocatingVolleyFrame(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, bool common) {
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<RelocatingBlock>(run, [&](gp<RelocatingBlock> block) -> uint32_t {
@@ -175,8 +180,16 @@ uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
     G2AWorkArea& w = *G2AWorkAreaOf(object);
     const G5BSideUnit s = G5BSideUnitOf(w, b.side.get());
     if (b.state.get() == kPlace) return Place(c, b, s);
-    return Hold(c, owner, run, b, w, s);
+    return Hold(c, owner, run, b, w, s, common);
   });
+}
+
+uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RelocatingVolleyFrame(c, object, manager, handle, false);
+}
+
+uint32_t CommonRelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RelocatingVolleyFrame(c, object, manager, handle, true);
 }
 
 }  // namespace g5b_relocating_volley
@@ -185,9 +198,7 @@ uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 using namespace g5b_relocating_volley;
 
 XRT_GUEST_ROUTINE(sym::StartRelocatingVolleyG5B, StartRelocatingVolleyG5B);
-// The other libraries' worker is the pod step's common frame (with the pair
-// step's own steps, in g5b_side_unit_fire.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::RelocatingVolleyG5BWorker, &BuildDescriptor::step_worker_copies, &RelocatingVolleyG5BWorker,
-                        &CommonPodHopBarrageWorker);
+                        &CommonRelocatingVolleyG5BWorker);
 
 }  // namespace orvane::module

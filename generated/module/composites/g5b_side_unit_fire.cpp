@@ -190,14 +190,6 @@ uint32_t RelocatingAimedShotG5BWorker(GuestContext& c, uint32_t object, uint32_t
 // They never read the player-state byte and make the bullets themselves,
 // held back only by the no-fire word.
 
-// The barrage step's block: the pair step's words and, from +120, the words
-// of its own barrage.
-struct PodBarrageBlock {
-  PairShotBlock pod;
-  uint8_t barrage_120[20];
-};
-XRT_CHECK_SIZE(PodBarrageBlock, 140);
-
 // One burst from the unit: the pair (or one bullet for a pair size below
 // 2) and on every second burst the extra fan, each bullet a request of the
 // step's own with the owner's template.
@@ -312,16 +304,6 @@ XRT_GUEST_ROUTINE(sym::StartRelocatingPairShotG5B, g5b_side_unit_fire::StartRelo
 ORVANE_ROUTINE_VERSIONS(sym::RelocatingPairShotG5BWorker, &BuildDescriptor::step_worker_copies,
                         &g5b_side_unit_fire::RelocatingPairShotG5BWorker, &g5b_side_unit_fire::CommonPodHopShotWorker);
 XRT_GUEST_ROUTINE(sym::StartRelocatingAimedShotG5B, g5b_side_unit_fire::StartRelocatingAimedShotG5B);
-// The barrage step's pod, salvos and counts as the pair step has them; its
-// own barrage (the words from +120) is carried along unread.
-uint32_t CommonPodHopBarrageWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  using namespace g5b_side_unit_fire;
-  const gp<ObjectRecord> owner(object);
-  return RunOwnG5BStep<PodBarrageBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<PodBarrageBlock> block) {
-    return CommonPodPairFrame(c, owner, run, block->pod);
-  });
-}
-
 ORVANE_ROUTINE_VERSIONS(sym::RelocatingAimedShotG5BWorker, &BuildDescriptor::step_worker_copies,
                         &g5b_side_unit_fire::RelocatingAimedShotG5BWorker,
                         &g5b_side_unit_fire::CommonPodAimedShotWorker);

@@ -97,6 +97,10 @@ void FireG5BVariant5(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2AP
 // directly with the same words, held back only by the no-fire word.
 void FireG5BFromPool(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
                      int32_t b, int32_t word_c, int32_t d);
+// How a library's step fires: through the firing routine (FireG5B) or from
+// the pool directly (FireG5BFromPool).
+using G5BFire = void (*)(GuestContext&, gp<ObjectRecord>, int32_t kind, G2APoint at, int32_t a, int32_t direction,
+                         int32_t b, int32_t word_c, int32_t d);
 
 // The next value of the module's random generator (the seed's upper half).
 uint32_t G5BRandomValue(const GuestContext& c);
@@ -124,9 +128,5 @@ void SendG5BSideUnit(const GuestContext& c, const G5BSideUnit& s);
 // cycle's first shot (`aim_set` still 0), then following it by at most two
 // units a shot.
 int32_t G5BSideUnitAim(GuestContext& c, gp<ObjectRecord> owner, G2APoint at, be<int32_t>& aim, be<int32_t>& aim_set);
-
-// The common build's relocating volley worker: the pod frame of the pair
-// step run over the volley step's 140-byte block.
-uint32_t CommonPodHopBarrageWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle);
 
 }  // namespace orvane::module

@@ -404,16 +404,35 @@ TEST_F(CommonPodHopSteps, AnUnknownStateDoesNothing) {
   EXPECT_EQ(Pod().mover_target_x.get(), target);
 }
 
-TEST_F(CommonPodHopSteps, TheBarrageStepRunsThePodsSalvosOnItsOwnBlock) {
-  ASSERT_EQ(StartPod(sym::PodHopBarrageStarter, {1, 0, 0, 1, 0}), 1u);
+// The barrage step fires as the base library's step does with the mode
+// byte set: the lined-up volleys of kind 37 between the salvos (words C 192
+// and 384 apart), the aimed pairs of kind 17 and the extra fans, each a
+// request of its own with the owner's template.
+TEST_F(CommonPodHopSteps, TheBarrageStepFiresTheVolleysAndPairsAtTheSetBytesWords) {
+  ASSERT_EQ(StartPod(sym::PodHopBarrageStarter, {1, 0, 3, 4, 2}), 1u);
   EXPECT_EQ(BlockWord(96), 17);
-  EXPECT_EQ(BlockWord(136), 0);
+  EXPECT_EQ(BlockWord(136), 2);
+  Pod().mover_x = 300 * kPx;
+  Pod().mover_y = 250 * kPx;
   Drive(sym::PodHopBarrageWorker, 1);
   Pod().travelling = 0;
   shots_.clear();
-  EXPECT_EQ(Drive(sym::PodHopBarrageWorker, 5), 2);
-  ASSERT_EQ(shots_.size(), 1u);
-  EXPECT_EQ(shots_[0].kind, 17);
+  Drive(sym::PodHopBarrageWorker, 60);
+  std::vector<Shot> volley, pairs, extras;
+  for (const Shot& s : shots_) (s.kind == 37 ? volley : s.kind == 17 ? pairs : extras).push_back(s);
+  ASSERT_GE(volley.size(), 4u);
+  EXPECT_EQ(Fan(volley[0]), (std::vector<int32_t>{37, 16, 2, 2, 192}));
+  EXPECT_EQ(Fan(volley[1]), (std::vector<int32_t>{37, 16, 2, 2, 384}));
+  EXPECT_EQ(Fan(volley[2]), (std::vector<int32_t>{37, 16, 2, 2, 188}));
+  EXPECT_EQ(volley[0].x, 300 * kPx);
+  ASSERT_EQ(pairs.size(), 8u);
+  EXPECT_EQ(Fan(pairs[0]), (std::vector<int32_t>{17, -30, 2, 2, 32}));
+  EXPECT_EQ(Fan(pairs[1]), (std::vector<int32_t>{17, -30, 2, 1, 32}));
+  EXPECT_EQ(Fan(pairs[2]), (std::vector<int32_t>{17, -29, 2, 2, 33}));
+  ASSERT_EQ(extras.size(), 2u);
+  EXPECT_EQ(Fan(extras[0]), (std::vector<int32_t>{18, -15, 2, 3, 12}));
+  ExpectOwnerTemplates();
+  EXPECT_EQ(Count(sym::FireEnemyBullet), 0u);
 }
 
 // ---- a row per library ------------------------------------------------------------
