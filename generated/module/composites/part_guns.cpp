@@ -319,16 +319,14 @@ uint32_t PartSpawnBurstWorker(GuestContext& c, uint32_t object, uint32_t manager
 
 XRT_GUEST_ROUTINE(sym::TwinPartBurstStarter, TwinPartBurstStarter);
 XRT_GUEST_ROUTINE(sym::TwinPartBurstWorker, TwinPartBurstWorker);
-// The fourth character's sweep-assault and object-drop starters set their own
-// values and switch to workers of its own, none of them built: its libraries
-// register neither.
+// The fourth character's sweep-gun starter sets its own values and switches
+// to a worker of its own, neither built: its libraries register neither. Its
+// object drop is the common build's.
 ORVANE_ROUTINE_VERSIONS(sym::PartSweepGunStarter, &BuildDescriptor::group6_sub_tasks, &PartSweepGunStarter,
                         &PartSweepGunStarter, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::PartSweepGunWorker, &BuildDescriptor::group6_sub_tasks, &PartSweepGunWorker,
                         &PartSweepGunWorker, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::PartSpawnBurstStarter, &BuildDescriptor::group6_sub_tasks, &PartSpawnBurstStarter,
-                        &PartSpawnBurstStarter, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::PartSpawnBurstWorker, &BuildDescriptor::group6_sub_tasks, &PartSpawnBurstWorker,
-                        &PartSpawnBurstWorker, kNotBuilt);
+XRT_GUEST_ROUTINE(sym::PartSpawnBurstStarter, PartSpawnBurstStarter);
+XRT_GUEST_ROUTINE(sym::PartSpawnBurstWorker, PartSpawnBurstWorker);
 
 }  // namespace orvane::module

@@ -159,12 +159,15 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::ConvergingTwinStreamWorker),
             ThisImage().RoutineOf(sym::ConvergingTwinStreamWorkerC));
-  // The fourth character's part pattern starters set values of their own and
-  // switch to workers of its own, none of them built: its libraries register
-  // none of the pattern routines.
-  for (const CodeSymbol routine : {sym::PartVolleyStarterB, sym::PartVolleyWorkerB, sym::PartSpawnBurstStarter,
-                                   sym::PartSpawnBurstWorker, sym::PartSweepGunStarter, sym::PartSweepGunWorker}) {
+  // The fourth character's barrage and sweep-assault starters set values of
+  // their own and switch to workers of its own, none of them built: its
+  // libraries register neither pattern. Its object drop is the common one.
+  for (const CodeSymbol routine :
+       {sym::PartVolleyStarterB, sym::PartVolleyWorkerB, sym::PartSweepGunStarter, sym::PartSweepGunWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, Vostik());
+  }
+  for (const CodeSymbol routine : {sym::PartSpawnBurstStarter, sym::PartSpawnBurstWorker}) {
+    EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }
 
@@ -781,10 +784,11 @@ TEST_P(Group6GunnerTest, StarterClearsTheBlockAndTakesTheSetValues) {
 }
 
 // The part pattern starters of the common build write the set byte's
-// values whatever the byte holds (the vostik libraries' own versions and
-// the workers they switch to are not built here).
+// values whatever the byte holds. The vostik libraries run the object drop
+// alone (their own barrage and sweep-assault versions and the workers they
+// switch to are not built here).
 TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
-  if (!Common() || Vostik()) GTEST_SKIP();
+  if (!Common()) GTEST_SKIP();
   struct Row {
     const char* name;
     CodeSymbol starter, worker;
@@ -792,7 +796,9 @@ TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
     int32_t alternate;
     int draws;
     std::vector<std::pair<uint32_t, int32_t>> want;
+    bool in_vostik = false;
   };
+  const int32_t side = (SeedAfter(kStarterSeed, 1) >> 16 & 1) != 0 ? 384 : 128;
   const Row rows[] = {
       {"barrage",
        sym::PartVolleyStarterB,
@@ -815,25 +821,25 @@ TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
        {1, 77, 9},
        0,
        0,
-       {{0, 1}, {4, 77}, {8, 9}, {12, 0}, {16, 4}, {20, 3}, {32, 0}}},
+       {{0, 1}, {4, 77}, {8, 9}, {12, 0}, {16, 4}, {20, 3}, {32, 0}},
+       true},
       {"sweep assault",
        sym::PartSweepGunStarter,
        sym::PartSweepGunWorker,
        {0, 20},
        0,
        1,
-       {{0, 0}, {4, 0}, {8, 0}, {32, -64}, {56, 19}, {60, 12}, {64, 64}, {68, 56}, {132, 0}, {136, 0}, {140, 1},
-        {152, 48}}},
+       {{0, 0}, {4, 0}, {8, 0}, {32, -64}, {56, 19}, {60, 12}, {64, 64}, {68, 56}, {72, side}, {132, 0}, {136, 0},
+        {140, 1}, {152, 48}}},
   };
   for (const Row& row : rows) {
+    if (Vostik() && !row.in_vostik) continue;
     SCOPED_TRACE(row.name);
     Poke<int32_t>(area_ + 9108, row.alternate);
     const uint32_t handle = LaunchStarter(row.starter, row.worker, row.params, false, 1, row.draws);
     block_ = Block(handle);
     for (const auto& [offset, value] : row.want) EXPECT_EQ(B(offset), value) << offset;
   }
-  const int32_t side = (SeedAfter(kStarterSeed, 1) >> 16 & 1) != 0 ? 384 : 128;
-  EXPECT_EQ(B(72), side);
 }
 
 }  // namespace
