@@ -1058,8 +1058,8 @@ struct Unit2BSweepWords {
 
 // The wing-and-turret unit's fan, sweep, converge and turret barrages and
 // its mirror-sweep and turret-volley starters: carried by the common build
-// only; the second turret-volley starter also in a form of the third
-// character's own (not built).
+// only; the second turret-volley starter also in a form of the fourth
+// character's own.
 enum class WingTurretTaskVersion : uint8_t { kNotCarried, kCommon };
 enum class WingTurretVolleyBVersion : uint8_t { kNotCarried, kCommon, kOwn };
 // The character values of those barrages.

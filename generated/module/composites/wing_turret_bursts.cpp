@@ -330,6 +330,13 @@ uint32_t TurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerB, {80, 14, 3, 7, 7});
 }
 
+// The fourth character's second starter: its own words +28, +32 and +84,
+// for the worker of its own it switches to.
+uint32_t OwnTurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>>) {
+  return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerB, {80, 14, 4, 6, 7});
+}
+
 }  // namespace wing_turret_bursts
 }  // namespace
 
@@ -344,6 +351,6 @@ ORVANE_ROUTINE_VERSIONS(sym::MirrorSweepWorker, &BuildDescriptor::wing_turret_ta
 ORVANE_ROUTINE_VERSIONS(sym::TurretVolleyStarterA, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
                         &wing_turret_bursts::TurretVolleyStarterA);
 ORVANE_ROUTINE_VERSIONS(sym::TurretVolleyStarterB, &BuildDescriptor::wing_turret_volley_b, kNotBuilt,
-                        &wing_turret_bursts::TurretVolleyStarterB, kNotBuilt);
+                        &wing_turret_bursts::TurretVolleyStarterB, &wing_turret_bursts::OwnTurretVolleyStarterB);
 
 }  // namespace orvane::module

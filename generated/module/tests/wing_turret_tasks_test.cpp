@@ -62,10 +62,9 @@ std::vector<StarterCase> StarterCases(const BuildDescriptor& b) {
   };
   out.push_back({"turret volley A", sym::TurretVolleyStarterA, sym::TurretVolleyWorkerA, 120, false, false, true, 4,
                  volley(1, 12, 9, 9, 11)});
-  if (!Vostik(b)) {
-    out.push_back({"turret volley B", sym::TurretVolleyStarterB, sym::TurretVolleyWorkerB, 120, false, false, true,
-                   4, volley(80, 14, 3, 7, 7)});
-  }
+  // The fourth character's own second starter: 4 at +28 and +32, 6 at +84.
+  out.push_back({"turret volley B", sym::TurretVolleyStarterB, sym::TurretVolleyWorkerB, 120, false, false, true, 4,
+                 Vostik(b) ? volley(80, 14, 4, 6, 7) : volley(80, 14, 3, 7, 7)});
   return out;
 }
 
@@ -79,8 +78,7 @@ TEST(WingTurretLibraries, OnlyTheCommonLibrariesCarryTheRoutines) {
     WingTurretTest t(*build);
     const bool base = build == &kSelaRuzareraBuild;
     for (CodeSymbol routine : routines) EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base);
-    // The third character's own second turret-volley starter isn't built.
-    EXPECT_EQ(ThisImage().RoutineOf(sym::TurretVolleyStarterB) != nullptr, !base && !Vostik(*build));
+    EXPECT_EQ(ThisImage().RoutineOf(sym::TurretVolleyStarterB) != nullptr, !base);
   }
 }
 
