@@ -80,7 +80,8 @@ uint32_t TwinBurstFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
 
 // ---- the sweep gun ---------------------------------------------------------------
 
-struct SweepGunBlock {
+// The words every library's sweep-gun starter writes.
+struct SweepGunHead {
   be<int32_t> part;                    // +0
   be<int32_t> state;                   // +4
   be<int32_t> wait;                    // +8
@@ -100,17 +101,25 @@ struct SweepGunBlock {
   be<int32_t> word_132, word_136;      // +132, +136: 0 from the common build's starter, never read
   be<int32_t> word_140;                // +140: 1 from the common build's starter, never read
   uint8_t unused_144[8];
+};
+XRT_CHECK_OFFSET(SweepGunHead, station_x, 16);
+XRT_CHECK_OFFSET(SweepGunHead, speed, 32);
+XRT_CHECK_OFFSET(SweepGunHead, kind, 56);
+XRT_CHECK_OFFSET(SweepGunHead, side_pick, 72);
+XRT_CHECK_OFFSET(SweepGunHead, slide_back, 96);
+XRT_CHECK_OFFSET(SweepGunHead, word_132, 132);
+XRT_CHECK_SIZE(SweepGunHead, 152);
+struct SweepGunBlock : SweepGunHead {
   be<int32_t> shot_word;               // +152: the bullets' word +20, shrinks by 2 a shot
   uint8_t unused_156[4];
 };
-XRT_CHECK_OFFSET(SweepGunBlock, station_x, 16);
-XRT_CHECK_OFFSET(SweepGunBlock, speed, 32);
-XRT_CHECK_OFFSET(SweepGunBlock, kind, 56);
-XRT_CHECK_OFFSET(SweepGunBlock, side_pick, 72);
-XRT_CHECK_OFFSET(SweepGunBlock, slide_back, 96);
-XRT_CHECK_OFFSET(SweepGunBlock, word_132, 132);
-XRT_CHECK_OFFSET(SweepGunBlock, shot_word, 152);
 XRT_CHECK_SIZE(SweepGunBlock, 160);
+// The fourth character's block is four bytes shorter, and its starter
+// leaves +152 to the worker of its own.
+struct FourthSweepGunBlock : SweepGunHead {
+  uint8_t unused_152[4];
+};
+XRT_CHECK_SIZE(FourthSweepGunBlock, 156);
 
 enum SweepState : int32_t { kSweepStart = 0, kSweepFly = 1, kSweepTurnUp = 2, kSweepSlide = 3, kSweepDone = 4 };
 
@@ -271,28 +280,39 @@ uint32_t TwinPartBurstWorker(GuestContext& c, uint32_t object, uint32_t manager,
   return RunPartTask<TwinBurstBlock>(c, object, manager, handle, TwinBurstFrame);
 }
 
+// The sweep gun's words from its parameters; `set_interval` the shot
+// interval while the player-state byte is set.
+void FillSweepGun(GuestContext& c, SweepGunHead& b, uint32_t parameters, int32_t set_interval) {
+  const bool set = PartTaskPlayerStateSet(c);
+  const int32_t base = PartTaskWord(parameters, 1);
+  b.part = PartTaskWord(parameters, 0);
+  b.state = kSweepStart;
+  b.wait = 0;
+  b.speed = -64;
+  b.kind = 19;
+  b.term = SubWrap(set ? base : base / 3, 8);
+  b.shot_countdown = set ? 64 : 128;
+  b.shot_interval = set ? set_interval : 112;
+  b.side_pick = (AdvanceRandomSeed(c) >> 16 & 1) != 0 ? 384 : 128;
+  if (Build().group6_sub_tasks != Group6SubTaskVersion::kBase) {
+    b.word_132 = 0;
+    b.word_136 = 0;
+    b.word_140 = 1;
+  }
+}
+
 uint32_t PartSweepGunStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                             uint32_t parameters) {
   return StartPartTask<SweepGunBlock>(c, object, manager, handle, sym::PartSweepGunWorker, false,
                                       [&](SweepGunBlock& b) {
-                                        const bool set = PartTaskPlayerStateSet(c);
-                                        const int32_t base = PartTaskWord(parameters, 1);
-                                        b.part = PartTaskWord(parameters, 0);
-                                        b.state = kSweepStart;
-                                        b.wait = 0;
-                                        b.speed = -64;
-                                        b.kind = 19;
-                                        b.term = SubWrap(set ? base : base / 3, 8);
-                                        b.shot_countdown = set ? 64 : 128;
-                                        b.shot_interval = set ? 56 : 112;
-                                        b.side_pick = (AdvanceRandomSeed(c) >> 16 & 1) != 0 ? 384 : 128;
+                                        FillSweepGun(c, b, parameters, 56);
                                         b.shot_word = 48;
-                                        if (Build().group6_sub_tasks != Group6SubTaskVersion::kBase) {
-                                          b.word_132 = 0;
-                                          b.word_136 = 0;
-                                          b.word_140 = 1;
-                                        }
                                       });
+}
+uint32_t FourthPartSweepGunStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
+                                  uint32_t parameters) {
+  return StartPartTask<FourthSweepGunBlock>(c, object, manager, handle, sym::PartSweepGunWorker, false,
+                                            [&](FourthSweepGunBlock& b) { FillSweepGun(c, b, parameters, 36); });
 }
 uint32_t PartSweepGunWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunPartTask<SweepGunBlock>(c, object, manager, handle, SweepGunFrame);
@@ -319,11 +339,10 @@ uint32_t PartSpawnBurstWorker(GuestContext& c, uint32_t object, uint32_t manager
 
 XRT_GUEST_ROUTINE(sym::TwinPartBurstStarter, TwinPartBurstStarter);
 XRT_GUEST_ROUTINE(sym::TwinPartBurstWorker, TwinPartBurstWorker);
-// The fourth character's sweep-gun starter sets its own values and switches
-// to a worker of its own, neither built: its libraries register neither. Its
-// object drop is the common build's.
+// The fourth character's sweep-gun starter switches to a worker of its own
+// (not built). Its object drop is the common build's.
 ORVANE_ROUTINE_VERSIONS(sym::PartSweepGunStarter, &BuildDescriptor::group6_sub_tasks, &PartSweepGunStarter,
-                        &PartSweepGunStarter, kNotBuilt);
+                        &PartSweepGunStarter, &FourthPartSweepGunStarter);
 ORVANE_ROUTINE_VERSIONS(sym::PartSweepGunWorker, &BuildDescriptor::group6_sub_tasks, &PartSweepGunWorker,
                         &PartSweepGunWorker, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::PartSpawnBurstStarter, PartSpawnBurstStarter);

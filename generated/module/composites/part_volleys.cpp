@@ -308,7 +308,8 @@ uint32_t PartVolleyStarterB(GuestContext& c, uint32_t object, uint32_t manager, 
     b.shot_countdown = set ? 3 : 15;
     b.shot_interval = set ? 3 : 15;
     b.shots = alternate ? 1 : (set ? 3 : 2);
-    b.term = 0;
+    // The fourth character's barrage starts its bullets' word at 2.
+    b.term = Build().group6_sub_tasks == Group6SubTaskVersion::kVostik ? 2 : 0;
     if (alternate) b.spread = 2;
     b.correction = 0;
   });
@@ -332,10 +333,10 @@ ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerC, &BuildDescriptor::group6_sub_tas
                         &CommonPartVolleyWorkerC, &CommonPartVolleyWorkerC);
 XRT_GUEST_ROUTINE(sym::PartVolleyStarterA, PartVolleyStarterA);
 XRT_GUEST_ROUTINE(sym::PartVolleyWorkerA, PartVolleyWorkerA);
-// The fourth character's barrage starter sets its own values and switches to
-// workers of its own, none of them built: its libraries register neither.
+// The fourth character's barrage starter switches to a worker of its own
+// (not built).
 ORVANE_ROUTINE_VERSIONS(sym::PartVolleyStarterB, &BuildDescriptor::group6_sub_tasks, &PartVolleyStarterB,
-                        &PartVolleyStarterB, kNotBuilt);
+                        &PartVolleyStarterB, &PartVolleyStarterB);
 ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerB, &BuildDescriptor::group6_sub_tasks, &PartVolleyWorkerB,
                         &PartVolleyWorkerB, kNotBuilt);
 

@@ -159,14 +159,14 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::ConvergingTwinStreamWorker),
             ThisImage().RoutineOf(sym::ConvergingTwinStreamWorkerC));
-  // The fourth character's barrage and sweep-assault starters set values of
-  // their own and switch to workers of its own, none of them built: its
-  // libraries register neither pattern. Its object drop is the common one.
-  for (const CodeSymbol routine :
-       {sym::PartVolleyStarterB, sym::PartVolleyWorkerB, sym::PartSweepGunStarter, sym::PartSweepGunWorker}) {
+  // The fourth character's barrage and sweep-assault starters switch to
+  // workers of its own, not built: its libraries register neither worker.
+  // Its object drop is the common one.
+  for (const CodeSymbol routine : {sym::PartVolleyWorkerB, sym::PartSweepGunWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, Vostik());
   }
-  for (const CodeSymbol routine : {sym::PartSpawnBurstStarter, sym::PartSpawnBurstWorker}) {
+  for (const CodeSymbol routine : {sym::PartVolleyStarterB, sym::PartSweepGunStarter, sym::PartSpawnBurstStarter,
+                                   sym::PartSpawnBurstWorker}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }
@@ -784,9 +784,9 @@ TEST_P(Group6GunnerTest, StarterClearsTheBlockAndTakesTheSetValues) {
 }
 
 // The part pattern starters of the common build write the set byte's
-// values whatever the byte holds. The vostik libraries run the object drop
-// alone (their own barrage and sweep-assault versions and the workers they
-// switch to are not built here).
+// values whatever the byte holds; the vostik libraries' own barrage and
+// sweep-assault starters write their own words (the workers they switch to
+// are not built here).
 TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
   if (!Common()) GTEST_SKIP();
   struct Row {
@@ -796,8 +796,8 @@ TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
     int32_t alternate;
     int draws;
     std::vector<std::pair<uint32_t, int32_t>> want;
-    bool in_vostik = false;
   };
+  const bool vostik = Vostik();
   const int32_t side = (SeedAfter(kStarterSeed, 1) >> 16 & 1) != 0 ? 384 : 128;
   const Row rows[] = {
       {"barrage",
@@ -807,33 +807,31 @@ TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
        0,
        2,
        {{0, 1}, {8, 0}, {12, 70 * kPx}, {16, -100 * kPx}, {32, 4}, {36, 3}, {40, 3}, {44, 0}, {48, 3}, {60, 3},
-        {76, 52}, {80, 0}, {96, 0}, {100, 0}}},
+        {76, 52}, {80, vostik ? 2 : 0}, {96, 0}, {100, 0}}},
       {"barrage, alternate",
        sym::PartVolleyStarterB,
        sym::PartVolleyWorkerB,
        {0},
        1,
        2,
-       {{0, 0}, {12, -70 * kPx}, {32, 14}, {48, 1}, {96, 2}, {80, 0}}},
+       {{0, 0}, {12, -70 * kPx}, {32, 14}, {48, 1}, {96, 2}, {80, vostik ? 2 : 0}}},
       {"object drop",
        sym::PartSpawnBurstStarter,
        sym::PartSpawnBurstWorker,
        {1, 77, 9},
        0,
        0,
-       {{0, 1}, {4, 77}, {8, 9}, {12, 0}, {16, 4}, {20, 3}, {32, 0}},
-       true},
+       {{0, 1}, {4, 77}, {8, 9}, {12, 0}, {16, 4}, {20, 3}, {32, 0}}},
       {"sweep assault",
        sym::PartSweepGunStarter,
        sym::PartSweepGunWorker,
        {0, 20},
        0,
        1,
-       {{0, 0}, {4, 0}, {8, 0}, {32, -64}, {56, 19}, {60, 12}, {64, 64}, {68, 56}, {72, side}, {132, 0}, {136, 0},
-        {140, 1}, {152, 48}}},
+       {{0, 0}, {4, 0}, {8, 0}, {32, -64}, {56, 19}, {60, 12}, {64, 64}, {68, vostik ? 36 : 56}, {72, side}, {132, 0},
+        {136, 0}, {140, 1}, {152, vostik ? 0 : 48}}},
   };
   for (const Row& row : rows) {
-    if (Vostik() && !row.in_vostik) continue;
     SCOPED_TRACE(row.name);
     Poke<int32_t>(area_ + 9108, row.alternate);
     const uint32_t handle = LaunchStarter(row.starter, row.worker, row.params, false, 1, row.draws);
