@@ -58,7 +58,9 @@ class Enemy42ATest : public EnemyTest {
       Poke<int32_t>(work + kSpeed, heading < 512 ? static_cast<int32_t>(c.r4) : 0);
       c.r3 = 1;
     });
-    Log(sym::AimAtTargetPlayer, 3, [this] { return static_cast<uint32_t>(aim_); });
+    // The aim can lean with the aimed point's x, so that each muzzle gets its own angle.
+    Log(sym::AimAtTargetPlayer, 3,
+        [this] { return static_cast<uint32_t>(aim_ + aim_per_px_ * (static_cast<int32_t>(ctx().r4) >> 16)); });
     for (CodeSymbol s : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
                          sym::PushSoundCommandC, sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord,
                          sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletVariant6}) {
@@ -120,7 +122,7 @@ class Enemy42ATest : public EnemyTest {
   std::vector<std::vector<uint32_t>> blocks_;
   std::vector<uint32_t> enlisted_;
   bool hit_entries_fail_ = false, spawns_fail_ = false;
-  int32_t script_speed_ = 0, script_heading_ = 0, aim_ = 256;
+  int32_t script_speed_ = 0, script_heading_ = 0, aim_ = 256, aim_per_px_ = 0;
   uint32_t manager_ = 0;
   int script_steps_ = 0;
 };
@@ -797,13 +799,14 @@ TEST_F(Enemy42ATest, ModeZeroVolleysSpeedUpFromMuzzleToMuzzle) {
     SetWorkWord(kVolleyDelay, 0);
     SetWorkWord(kRunDelay, 100000);
     Poke<int16_t>(work_ + 90, 0);
-    aim_ = 200;
-    std::vector<uint32_t> speeds, xs;
+    aim_ = 40;
+    aim_per_px_ = 1;
+    std::vector<uint32_t> speeds, xs, angles;
     for (int frame = 0; frame < 400; ++frame) Call(sym::Enemy42AAttackA, object_);
     for (const auto& args : Logged(sym::FireEnemyBulletChecked)) {
       EXPECT_EQ(args[1], 40u);
-      EXPECT_EQ(args[5], 200u);
       speeds.push_back(args[4]);
+      angles.push_back(args[5]);
       xs.push_back(args[2]);
     }
     ASSERT_GE(speeds.size(), 25u);
@@ -813,6 +816,8 @@ TEST_F(Enemy42ATest, ModeZeroVolleysSpeedUpFromMuzzleToMuzzle) {
       const size_t v = i / volley;
       EXPECT_EQ(static_cast<int32_t>(speeds[i]), p ? std::min<int32_t>(4 + 4 * static_cast<int32_t>(v), 20) : -10) << i;
       EXPECT_EQ(static_cast<int32_t>(xs[i]), (160 + muzzle_dx[v % 4]) * kPx) << i;
+      // Each muzzle fires along its own aim.
+      EXPECT_EQ(static_cast<int32_t>(angles[i]), 40 + 160 + muzzle_dx[v % 4]) << i;
     }
   }
 }
@@ -862,6 +867,17 @@ TEST_F(Enemy42ATest, ModeZeroRunFiresFansFromAlternateArms) {
     EXPECT_EQ(WorkWord(kFanSpeed), 8u);
     EXPECT_EQ(WorkWord(kFanDirections), 4u);
     EXPECT_EQ(WorkWord(kArmDelay), p ? 26u : 36u);
+    // Shot 1 is the right arm's, at the same arm angle: x + 512 S(a) + 16.
+    SetWorkWord(kArmDelay, 0);
+    Call(sym::Enemy42AAttackA, object_);
+    const auto more = Logged(sym::FireEnemyBulletVariant6);
+    ASSERT_EQ(more.size(), 2u);
+    EXPECT_EQ(static_cast<int32_t>(WorkWord(kRightArm)), right);
+    EXPECT_EQ(static_cast<int32_t>(more[1][2]), 200 * kPx + 512 * GameSine(right) + 16 * kPx);
+    EXPECT_EQ(static_cast<int32_t>(more[1][3]), 100 * kPx + 512 * GameSine(right + 128) - 8 * kPx);
+    EXPECT_EQ(WorkWord(kFlareRunning + 4), 1u);
+    EXPECT_EQ(static_cast<int32_t>(more[1][4]), p ? 8 : -10);
+    EXPECT_EQ(more[1][6], p ? 4u : 2u);
   }
 }
 
@@ -875,6 +891,7 @@ struct ArmRow {
 };
 
 TEST_F(Enemy42ATest, ModesOneAndTwoLaunchFromTheArmsAndStartAVolleyWithEveryRun) {
+  UseGameSineTable();
   const ArmRow rows[] = {{1, true, 2, 4, 4, 7}, {2, true, 2, 4, 4, 11}, {2, false, 1, -12, 2, 6}};
   for (const ArmRow& row : rows) {
     SCOPED_TRACE(testing::Message() << row.mode << " " << row.p);
@@ -908,6 +925,21 @@ TEST_F(Enemy42ATest, ModesOneAndTwoLaunchFromTheArmsAndStartAVolleyWithEveryRun)
     } else {
       EXPECT_EQ(blocks_[0][5], 300u + 128);  // shot 0: the left arm
     }
+    // Each launch leaves from its arm's tip at the angle before the sweep:
+    // x + 512 S(a) +/- 32, y + 512 C(a) - 12.
+    const auto launches = Logged(sym::StartListedObject);
+    ASSERT_EQ(launches.size(), row.launches);
+    struct Tip {
+      int32_t angle, side;
+    };
+    std::vector<Tip> tips;
+    if (row.launches == 2) tips.push_back({right - 12, 32});
+    tips.push_back({left + 12, -32});
+    for (size_t i = 0; i < tips.size(); ++i) {
+      EXPECT_EQ(launches[i][0], 58u);
+      EXPECT_EQ(static_cast<int32_t>(launches[i][1]), 160 * kPx + 512 * GameSine(tips[i].angle) + tips[i].side * kPx);
+      EXPECT_EQ(static_cast<int32_t>(launches[i][2]), 100 * kPx + 512 * GameSine(tips[i].angle + 128) - 12 * kPx);
+    }
     // The arms sweep apart after each launch.
     if (row.launches == 2) {
       EXPECT_GE(right, 112 + 12);
@@ -919,23 +951,55 @@ TEST_F(Enemy42ATest, ModesOneAndTwoLaunchFromTheArmsAndStartAVolleyWithEveryRun)
   }
 }
 
+struct VolleyGun {
+  int32_t dx, speed;
+  uint32_t directions, step;
+};
+struct VolleyRow {
+  uint32_t mode;
+  bool p;
+  std::vector<VolleyGun> guns;  // in firing order
+};
+
 TEST_F(Enemy42ATest, ArmModeVolleyAnglesFollowTheAimOneUnitAShot) {
-  SetMode(1, true);
-  Spawn();
-  aim_ = 200;
-  SetWorkWord(kVolleyLeft, 7);
-  SetWorkWord(kShotDelay, 0);
-  SetWorkWord(kRunDelay, 100000);
-  Call(sym::Enemy42AAttackB, object_);
-  EXPECT_EQ(WorkWord(kAngles), 200u);
-  aim_ = 210;
-  for (int frame = 0; frame < 4; ++frame) Call(sym::Enemy42AAttackB, object_);
-  EXPECT_EQ(WorkWord(kAngles), 201u);
-  const auto shots = Logged(sym::FireEnemyBullet);
-  ASSERT_EQ(shots.size(), 8u);
-  const std::vector<uint32_t> first(shots[0].begin() + 4, shots[0].begin() + 9);
-  EXPECT_EQ(first, (std::vector<uint32_t>{static_cast<uint32_t>(-4), 200, 4, 64, 0}));
-  EXPECT_EQ(shots[1][6], 5u);
+  const VolleyRow rows[] = {
+      {1, true, {{-32, -4, 4, 64}, {-56, 4, 5, 64}, {32, -4, 4, 64}, {56, 4, 5, 64}}},
+      {2, true, {{-32, -4, 8, 28}, {-56, 4, 9, 28}, {32, -4, 8, 28}, {56, 4, 9, 28}}},
+      {2, false, {{-56, -14, 7, 40}, {56, -14, 7, 40}}},
+  };
+  for (const VolleyRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.mode << " " << row.p);
+    SetMode(row.mode, row.p);
+    Spawn();
+    const CodeSymbol attack = row.mode == 1 ? sym::Enemy42AAttackB : sym::Enemy42AAttackC;
+    aim_ = 40;
+    aim_per_px_ = 1;
+    SetWorkWord(kVolleyLeft, 7);
+    SetWorkWord(kVolleySize, 7);
+    SetWorkWord(kShotDelay, 0);
+    SetWorkWord(kRunDelay, 100000);
+    Call(attack, object_);
+    // The first shot takes each muzzle's own aim.
+    EXPECT_EQ(WorkWord(kAngles), 40u + 160 - 32);
+    EXPECT_EQ(WorkWord(kAngles + 4), 40u + 160 - 56);
+    const auto shots = Logged(sym::FireEnemyBullet);
+    ASSERT_EQ(shots.size(), row.guns.size());
+    for (size_t i = 0; i < shots.size(); ++i) {
+      const VolleyGun& g = row.guns[i];
+      EXPECT_EQ(shots[i][1], 58u) << i;
+      EXPECT_EQ(static_cast<int32_t>(shots[i][2]), (160 + g.dx) * kPx) << i;
+      const std::vector<uint32_t> rest(shots[i].begin() + 4, shots[i].begin() + 9);
+      EXPECT_EQ(rest, (std::vector<uint32_t>{static_cast<uint32_t>(g.speed), static_cast<uint32_t>(40 + 160 + g.dx),
+                                             g.directions, g.step, 0}))
+          << i;
+    }
+    aim_ = 250;
+    aim_per_px_ = 0;
+    const uint32_t period = WorkWord(kShotDelay);
+    for (uint32_t frame = 0; frame <= period; ++frame) Call(attack, object_);
+    EXPECT_EQ(WorkWord(kAngles), 40u + 160 - 32 + 1);
+    EXPECT_EQ(Logged(sym::FireEnemyBullet).size(), 2 * row.guns.size());
+  }
 }
 
 TEST_F(Enemy42ATest, AttacksDoNothingOnceDestroyed) {
