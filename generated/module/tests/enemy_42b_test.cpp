@@ -56,6 +56,7 @@ TEST_F(Enemy42BTest, TheSetUpTakesItsStrengthAndRingsByModeAndPlayerStateByte) {
     SetGroupTimer(2, 9);
     Poke<uint32_t>(object_ + 12, 1);  // the score link, which this set-up keeps
     Poke<uint32_t>(object_ + 72, 0);
+    Poke<uint32_t>(object_ + 80, 0x55);  // the script word, cleared before the first step
     SetMode(r.mode, r.state_byte);
     const uint32_t w = NewUnit(0x21);
     ASSERT_NE(w, 0u);
@@ -73,6 +74,7 @@ TEST_F(Enemy42BTest, TheSetUpTakesItsStrengthAndRingsByModeAndPlayerStateByte) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 12), 1u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::Enemy42BAnimEvent));
     EXPECT_EQ(Peek<uint32_t>(object_ + 96), 1u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 80), 0u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::Enemy42BUpdate));
     EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::Enemy42BDraw));
     EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::Unit29XI_ReleaseTwinA));
@@ -714,11 +716,14 @@ TEST_F(Enemy42BTest, TheCancelAndTheReturnVolleyFollowTheModeAndTheScorersChainW
     uint32_t value;
     bool by_scorer;
     int32_t volley;
+    uint32_t kind;    // the attachment kind
+    uint32_t follow;  // the large blast's side-offset word: its offset in the channel table, 0 for none
   };
-  for (const Row& r :
-       {Row{1, 0, 16, false, 18}, Row{1, 6, 16, true, 18}, Row{2, 6, 32, false, 34}, Row{0, 6, 16, false, 0}}) {
+  for (const Row& r : {Row{1, 0, 16, false, 18, 0, 0}, Row{1, 6, 16, true, 18, 3, 24}, Row{2, 6, 32, false, 34, 2, 16},
+                       Row{0, 6, 16, false, 0, 1, 0}}) {
     SCOPED_TRACE(testing::Message() << r.mode << " " << r.chain_word);
     const uint32_t w = Unit(r.mode);
+    SetW(w, kBSpawnWord, 0x20 | r.kind);
     SetW(w, kBHitPoints, 1);
     spawned_.clear();
     ClearCalls();
@@ -732,6 +737,9 @@ TEST_F(Enemy42BTest, TheCancelAndTheReturnVolleyFollowTheModeAndTheScorersChainW
     EXPECT_EQ(cancels[0].r[3], r.by_scorer ? 0x1000u + 176 : 0u);
     EXPECT_EQ(SpawnedBy(sym::SpawnEffect).size(), r.by_scorer ? 0u : 5u);
     EXPECT_EQ(SW(w, kBVolley), r.volley);
+    const auto blasts = SpawnedBy(sym::SpawnLayerSprite);
+    ASSERT_EQ(blasts.size(), 1u);
+    EXPECT_EQ(Peek<uint32_t>(blasts[0].record + 36), r.follow ? Addr(sym::MotionChannelTable) + r.follow : 0u);
   }
 }
 
