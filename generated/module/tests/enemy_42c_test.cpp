@@ -194,6 +194,8 @@ TEST_F(Enemy42CTest, TheRemovalQueuesTheEntryOrSwitchesItOffWithTheQueueFull) {
     Call(release, object_);
     EXPECT_EQ(WordAt(sym::HitRemovalCount), 3000u);
     EXPECT_EQ(Peek<uint32_t>(target + 8), 0u);
+    // The entry left registered takes no more hits: its handler is gone.
+    EXPECT_EQ(Peek<uint32_t>(target + 32), 0u);
   }
 }
 
