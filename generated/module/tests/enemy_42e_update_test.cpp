@@ -263,6 +263,9 @@ TEST_F(GiantTest, DestructionTimeline) {
     if (s.frame < 65) bursts.push_back(s);
   }
   ASSERT_EQ(bursts.size(), 23u);
+  // Each burst piece flies at four times its row's speed word, along its row's heading.
+  const auto velocity = CallsOf(sym::SetVelocityFromAngle);
+  ASSERT_GE(velocity.size(), bursts.size());
   std::vector<int> frames;
   for (size_t k = 0; k < bursts.size(); ++k) {
     SCOPED_TRACE(k);
@@ -280,6 +283,7 @@ TEST_F(GiantTest, DestructionTimeline) {
     EXPECT_EQ(Peek<uint32_t>(s.record + 148), 60 + row);
     EXPECT_EQ(Peek<uint32_t>(s.record + 144), 1u);
     EXPECT_EQ(Peek<uint32_t>(s.record + 100), k < 16 ? row : 0u);
+    EXPECT_EQ(Args(velocity[k], 3), (std::vector<uint32_t>{s.record, 4 * (5 + row), 100 + row}));
   }
   EXPECT_EQ(frames, burst_frames);
   // Two explosions before each burst's piece.
