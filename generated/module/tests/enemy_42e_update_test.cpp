@@ -466,14 +466,17 @@ TEST_F(GiantTest, ReleaseAtBothAddresses) {
                        Row{sym::JointedGiantRelease, 5, true}, Row{sym::JointedGiantRelease, 3000, false}}) {
     SCOPED_TRACE(r.queued);
     Poke<uint32_t>(entry_ + 8, 1);
+    Poke<uint32_t>(entry_ + 32, 0x881B5E40);
     SetWord(sym::HitRemovalCount, r.queued);
     Call(r.routine, object_);
     EXPECT_EQ(WordAt(sym::HitRemovalCount), r.listed ? r.queued + 1 : r.queued);
     if (r.listed) {
       EXPECT_EQ(WordAt(sym::HitRemovalQueue, r.queued), entry_);
     }
-    // With the stack full the entry is switched off all the same.
+    // With the stack full the entry is switched off all the same, and left
+    // without its handler.
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 32), r.listed ? 0x881B5E40u : 0u);
   }
   SetWord(sym::HitRemovalCount, 0);
   SetWorkWord(kHitTarget, 0);
