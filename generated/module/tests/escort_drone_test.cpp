@@ -367,8 +367,15 @@ TEST_F(DroneTest, HoverWanderAndLeave) {
     SetWorkWord(kWanderCountdown, 5);
     SetSlot(3, 160 * kPx, 120 * kPx, r.leave, 0);
     uint32_t seed = Seed();
+    uint32_t point_seed = seed;
     for (int k = 0; k < r.draws; ++k) NextSeedHalf(seed);
     Call(sym::EscortDroneUpdate, object_);
+    if (r.wandering_after == 1) {
+      // The wander point lies 0 to 32 pixels right of and below the slot point.
+      const uint32_t wx = RandomDraw(point_seed, 4), wy = RandomDraw(point_seed, 4);
+      EXPECT_EQ(WorkWord(kWanderX), U(160 * kPx) + (wx << 19));
+      EXPECT_EQ(WorkWord(kWanderY), U(120 * kPx) + (wy << 19));
+    }
     EXPECT_EQ(SW(work_, kGlow), r.glow_after);
     EXPECT_EQ(SW(work_, kSpeed), r.speed_after);
     EXPECT_EQ(SW(work_, kState), r.state_after);
@@ -590,13 +597,16 @@ TEST_F(DroneTest, ReleaseAtBothAddresses) {
                        Row{sym::EscortDroneReleaseTwin, 2999, true}}) {
     SCOPED_TRACE(r.queued);
     Poke<uint32_t>(entry_ + 8, 1);
+    Poke<uint32_t>(entry_ + 32, 0x881B6878);
     SetWord(sym::HitRemovalCount, r.queued);
     Call(r.routine, object_);
     EXPECT_EQ(WordAt(sym::HitRemovalCount), r.listed ? r.queued + 1 : r.queued);
     if (r.listed) {
       EXPECT_EQ(WordAt(sym::HitRemovalQueue, r.queued), entry_);
     }
+    // An entry the full stack can't take is switched off without its handler.
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 32), r.listed ? 0x881B6878u : 0u);
   }
 }
 
