@@ -65,11 +65,12 @@ bool StartScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w, CodeSy
 
 // The start of such a unit's frame: the hit flash or else the low-strength
 // blink, the move along its course with its layer, and the exit once out of
-// sight after having been seen. False when the unit left.
+// sight after having been seen. False when the unit left. `odd` picks the
+// hit frames that flash (the count before or after the frame's hit).
 template <typename W>
-bool StepScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w) {
+bool StepScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w, FlashCount odd = FlashCount::kBefore) {
   const gp<HitEntry> target(w->hit_target);
-  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count);
+  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count, kCellHitFlags, odd);
   if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
     w->colour = kLowHealthColour;
   }

@@ -156,7 +156,9 @@ void TurningCruiserInit(GuestContext& c, gp<ObjectRecord> object) {
 
 void TurningCruiserUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<TurningCruiserWork> work = CruiserWorkOf(object);
-  if (!StepScriptedUnit(c, object, work)) return;
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  if (!StepScriptedUnit(c, object, work, FlashCount::kAfter)) return;
   TurningCruiserWork& w = *work;
 
   // Either coordinate inside its range will do.

@@ -311,7 +311,8 @@ TEST_F(CruiserTest, UpdateAnimatesAndTints) {
   EXPECT_EQ(WorkWord(tc::kFrame), 0u);
   EXPECT_EQ(WorkWord(tc::kAnimDelay), 2u);
 
-  ExpectTints({0, tc::kStrength, tc::kMax, tc::kHitCount, tc::kColour}, [&] { Update(); });
+  // The first hit frame flashes: the count after the hit is tested.
+  ExpectTints({0, tc::kStrength, tc::kMax, tc::kHitCount, tc::kColour, FlashCount::kAfter}, [&] { Update(); });
 }
 
 // The heading sector picks the sprite set; the sector is centred on its
