@@ -174,7 +174,9 @@ void BurstGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<BurstGunnerWork> work = GunnerWorkOf(object);
   BurstGunnerWork& w = *work;
   const gp<HitEntry> target(w.hit_target);
-  const uint32_t bits = UnitHitFlash(target, w.colour, w.hit_count);
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  const uint32_t bits = UnitHitFlash(target, w.colour, w.hit_count, kCellHitFlags, FlashCount::kAfter);
   if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w.strength, w.max_strength)) {
     w.colour = kLowHealthColour;
   }

@@ -807,7 +807,8 @@ TEST_F(GunnerTest, UpdateSightAndAnimation) {
 TEST_F(GunnerTest, UpdateTints) {
   Start(0);
   SetWorkWord(bg::kSpeed, 0);
-  ExpectTints({0, bg::kStrength, bg::kMax, bg::kHitCount, bg::kColour}, [&] { Update(); });
+  // The first hit frame flashes: the count after the hit is tested.
+  ExpectTints({0, bg::kStrength, bg::kMax, bg::kHitCount, bg::kColour, FlashCount::kAfter}, [&] { Update(); });
 }
 
 // Five facings have a sprite set; the mirrored ones take their x offsets
