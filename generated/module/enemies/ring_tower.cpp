@@ -263,7 +263,9 @@ void RingTowerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace ring_tower;
   const gp<RingTowerWork> w = RingTowerOf(object);
   const gp<HitEntry> entry(w->hit_target);
-  if ((UnitHitFlash(entry, w->colour, w->hit_count) & kCellHitFlags) == 0 &&
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  if ((UnitHitFlash(entry, w->colour, w->hit_count, kCellHitFlags, FlashCount::kAfter) & kCellHitFlags) == 0 &&
       UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
     w->colour = kLowHealthColour;
   }

@@ -241,8 +241,8 @@ TEST_F(RingTowerTest, UpdateTintsByHitsAndStrength) {
     int32_t count_after;
   };
   const Row rows[] = {
-      {0x01, 1, 100, 0, 0xC0C000, 2},  // odd count before: flash
-      {0x01, 2, 100, 0, 0x808080, 3},  // even: normal
+      {0x01, 0, 100, 0, 0xC0C000, 1},  // the first hit frame: odd new count, flash
+      {0x01, 1, 100, 0, 0x808080, 2},  // even new count: normal
       {0x40, 2, 10, 0, 0xFF1010, 2},   // not a flash bit: the blink
       {0, 0, 24, 0, 0xFF1010, 0},      // below a quarter
       {0, 0, 25, 0, 0x808080, 0},      // a quarter exactly
