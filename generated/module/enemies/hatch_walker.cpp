@@ -154,7 +154,9 @@ void HatchWalkerInit(GuestContext& c, gp<ObjectRecord> object) {
 void HatchWalkerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hatch_walker;
   const gp<HatchWalkerWork> w = WorkOf(object);
-  if (!StepScriptedUnit(c, object, w)) return;
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  if (!StepScriptedUnit(c, object, w, FlashCount::kAfter)) return;
 
   // The legs move only while the walker does.
   if (w->speed != 0 && CountDown(w->walk_countdown)) {

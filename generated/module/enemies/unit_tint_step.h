@@ -14,7 +14,10 @@ namespace orvane::module {
 // `strength` and `max_strength`.
 template <typename W>
 void TintUnitForFrame(const GuestContext& c, W& w) {
-  const uint32_t bits = UnitHitFlash(gp<HitEntry>(w.hit_target), w.colour, w.hit_count);
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  const uint32_t bits =
+      UnitHitFlash(gp<HitEntry>(w.hit_target), w.colour, w.hit_count, kCellHitFlags, FlashCount::kAfter);
   if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w.strength, w.max_strength)) {
     w.colour = kLowHealthColour;
   }

@@ -257,7 +257,7 @@ TEST_F(HovererTest, LeavesOnlyAfterHavingBeenSeen) {
 TEST_F(HovererTest, TintsByHitsAndStrength) {
   Init();
   Hover();
-  ExpectTints({0, kStrength, kMax, kHitCount, kColour}, [this] { Update(); });
+  ExpectTints({0, kStrength, kMax, kHitCount, kColour, FlashCount::kAfter}, [this] { Update(); });
 }
 
 // The drift turns toward its target by up to 4 units the short way round.
@@ -725,7 +725,7 @@ TEST_F(HopperTest, MovesBothPointsAndLeavesByTheLeader) {
 TEST_F(HopperTest, TintsByHitsAndStrength) {
   Init();
   SetWorkWord(kState, 2);
-  ExpectTints({0, kHopStrength, kHopMax, kFlashes, kTint}, [this] { Update(); });
+  ExpectTints({0, kHopStrength, kHopMax, kFlashes, kTint, FlashCount::kAfter}, [this] { Update(); });
 }
 
 // The shots of a hop: every 4 frames (9 in mode 1 with the player-state

@@ -442,7 +442,8 @@ TEST_P(BaseUnitTest, WalkerWalksAndItsLegsStep) {
   EXPECT_EQ(W(kWalkFrame), 3);
 }
 
-// The tint: the hit flash on every second hit frame, else the red blink
+// The tint: the hit flash on every second hit frame, the first one
+// included (the count after the hit is odd), else the red blink
 // below a quarter of the strength on frames with bits 1 to 3 clear.
 TEST_P(BaseUnitTest, WalkerTintFlashesAndBlinks) {
   struct Row {
@@ -451,7 +452,7 @@ TEST_P(BaseUnitTest, WalkerTintFlashesAndBlinks) {
     uint32_t frame, colour;
   };
   const Row rows[] = {
-      {0x1, 0, 512, 0, 0x808080}, {0x1, 1, 512, 0, 0xC0C000}, {0x400, 1, 512, 0, 0xC0C000}, {0x40, 1, 100, 0, 0xFF1010},
+      {0x1, 0, 512, 0, 0xC0C000}, {0x1, 1, 512, 0, 0x808080}, {0x400, 2, 512, 0, 0xC0C000}, {0x40, 1, 100, 0, 0xFF1010},
       {0, 0, 127, 0, 0xFF1010},   {0, 0, 127, 16, 0xFF1010},  {0, 0, 127, 2, 0x808080},     {0, 0, 128, 0, 0x808080},
   };
   Start(sym::HatchWalkerInit);
