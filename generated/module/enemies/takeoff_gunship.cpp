@@ -253,7 +253,9 @@ void TakeoffGunshipUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace takeoff_gunship;
   const gp<TakeoffGunshipWork> w = WorkOf(object);
   const gp<HitEntry> target = TargetOf(w);
-  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count);
+  // The count with this frame's hit flashes when odd: the first hit frame
+  // shows the flash.
+  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count, kCellHitFlags, FlashCount::kAfter);
   if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
     w->colour = kLowHealthColour;
   }

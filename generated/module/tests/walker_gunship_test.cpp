@@ -455,17 +455,28 @@ TEST_P(BaseUnitTest, WalkerTintFlashesAndBlinks) {
       {0x1, 0, 512, 0, 0xC0C000}, {0x1, 1, 512, 0, 0x808080}, {0x400, 2, 512, 0, 0xC0C000}, {0x40, 1, 100, 0, 0xFF1010},
       {0, 0, 127, 0, 0xFF1010},   {0, 0, 127, 16, 0xFF1010},  {0, 0, 127, 2, 0x808080},     {0, 0, 128, 0, 0x808080},
   };
-  Start(sym::HatchWalkerInit);
-  SetW(kWSpeed, 0);
-  for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << std::hex << r.hit_bits << " " << r.strength << " " << r.frame);
-    Poke<uint32_t>(Shape(0) + 20, r.hit_bits);
-    SetW(104, r.hits_before);
-    SetW(kWStrength, r.strength);
-    SetWord(sym::StageFrameCounter, r.frame);
-    Call(sym::HatchWalkerUpdate, object_);
-    EXPECT_EQ(static_cast<uint32_t>(W(kWColour)), r.colour);
-    EXPECT_EQ(ShapeWord(0, 20), 0u);
+  // The walker and the gunship keep the same tint in their own words.
+  struct Unit {
+    CodeSymbol init, update;
+    uint32_t speed, count, strength, max, colour;
+  };
+  const Unit units[] = {{sym::HatchWalkerInit, sym::HatchWalkerUpdate, kWSpeed, 104, kWStrength, kWMax, kWColour},
+                        {sym::TakeoffGunshipInit, sym::TakeoffGunshipUpdate, kGSpeed, 220, kGStrength, kGMax, 216}};
+  for (const Unit& u : units) {
+    Start(u.init);
+    SetW(u.speed, 0);
+    SetW(u.max, 512);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << Addr(u.update) << " " << std::hex << r.hit_bits << " " << r.strength << " "
+                                      << r.frame);
+      Poke<uint32_t>(Shape(0) + 20, r.hit_bits);
+      SetW(u.count, r.hits_before);
+      SetW(u.strength, r.strength);
+      SetWord(sym::StageFrameCounter, r.frame);
+      Call(u.update, object_);
+      EXPECT_EQ(static_cast<uint32_t>(W(u.colour)), r.colour);
+      EXPECT_EQ(ShapeWord(0, 20), 0u);
+    }
   }
 }
 
