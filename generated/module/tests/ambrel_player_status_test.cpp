@@ -161,6 +161,30 @@ TEST_F(AmbrelPlayerStatusTest, TheScoreShowsItsDigitsFromTheFirstNonZeroOne) {
   EXPECT_EQ(Find(446)->y, 4 * kPx);
 }
 
+TEST_F(AmbrelPlayerStatusTest, TheLabelStepsItsEightFramesOnItsDelay) {
+  struct Row {
+    uint32_t p;
+    int8_t countdown;
+    uint16_t frame, next_frame;
+    uint32_t sprite;
+  };
+  for (const Row row : {Row{0, 1, 3, 3, 5514}, Row{0, 0, 3, 4, 5515}, Row{1, 0, 7, 0, 5519}}) {
+    SCOPED_TRACE(row.frame);
+    drawn_.clear();
+    SetPlayer(row.p);
+    SetUp(row.p);
+    Poke<uint16_t>(Panel(row.p, 24), row.frame);
+    Poke<int8_t>(Panel(row.p, 26), row.countdown);
+    Poke<uint8_t>(Panel(row.p, 27), 5);
+    Draw();
+    EXPECT_EQ(Peek<uint16_t>(Panel(row.p, 24)), row.next_frame);
+    EXPECT_EQ(Peek<int8_t>(Panel(row.p, 26)), row.countdown == 0 ? 5 : row.countdown - 1);
+    EXPECT_EQ(IdsFrom(5511, 5526), (std::vector<uint32_t>{row.sprite}));
+    EXPECT_EQ(Find(row.sprite)->x, (row.p == 0 ? 1 : 101) * kPx);
+    EXPECT_EQ(Find(row.sprite)->y, (row.p == 0 ? 2 : 102) * kPx);
+  }
+}
+
 TEST_F(AmbrelPlayerStatusTest, TheStockShowsUpToSevenSpareLives) {
   struct Row {
     uint32_t p;
@@ -243,6 +267,45 @@ TEST_F(AmbrelPlayerStatusTest, GaugeSegmentsFadeThenBlinkFromTheSixth) {
   EXPECT_EQ(shadows[0]->x, 9 * kPx);
   EXPECT_EQ(shadows[0]->y, 248 * kPx);
   EXPECT_EQ(mains[1]->x, 16 * kPx);
+}
+
+TEST_F(AmbrelPlayerStatusTest, TheGaugeSlidesWithThePanelAndMirrorsForPlayerOne) {
+  struct Row {
+    uint32_t p;
+    int32_t first_x, step;
+    uint32_t mirror;
+  };
+  // Slide: 6 x (-1.0 + -2.0) = -18.0.
+  for (const Row row : {Row{0, -10 * kPx, 8 * kPx, 0}, Row{1, 250 * kPx, -8 * kPx, 0x04000000}}) {
+    SCOPED_TRACE(row.p);
+    drawn_.clear();
+    SetPlayer(row.p);
+    SetUp(row.p);
+    Poke<uint32_t>(game_ + 84, 1);
+    Poke<int32_t>(Addr(sym::StatusPanelBlock) + 16, -1 * kPx);
+    Poke<int32_t>(Addr(sym::StatusPanelBlock) + 20, -2 * kPx);
+    Poke<int32_t>(player_ + 196, 9);  // one segment and the end cap 17
+    Draw();
+    const Drawn* segment = nullptr;
+    const Drawn* cap = nullptr;
+    const Drawn* shadow = nullptr;
+    for (const auto& d : drawn_) {
+      if (d.id == 23 && d.priority == 248) segment = &d;
+      if (d.id == 17 && d.priority == 248) cap = &d;
+      if (d.id == 23 && d.priority == 247) shadow = &d;
+    }
+    ASSERT_NE(segment, nullptr);
+    ASSERT_NE(cap, nullptr);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(segment->x, row.first_x);
+    EXPECT_EQ(cap->x, row.first_x + row.step);
+    EXPECT_EQ(shadow->x, row.first_x + kPx);
+    // 3 x 9 = 27: red 128 - 27, green 27, blue 27 + 64.
+    EXPECT_EQ(Colour(*segment), 101u << 16 | 27u << 8 | 91u);
+    EXPECT_EQ(Header(*segment), 0x02230000u | 191u << 8 | row.mirror);
+    EXPECT_EQ(Header(*shadow), 0x0221FF00u | row.mirror);
+    EXPECT_EQ(Colour(*shadow), 0x00808080u);
+  }
 }
 
 TEST_F(AmbrelPlayerStatusTest, TheCountersFadeNearAWatchedPosition) {
