@@ -45,7 +45,7 @@ class AmbrelRingUnitTest : public ModuleTest {
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& ctx, uint8_t*) {
       shots_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(static_cast<int16_t>(ctx.r6)),
-                        static_cast<uint32_t>(ctx.r7)});
+                        static_cast<uint32_t>(ctx.r7), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)});
       if (pool_left_ == 0) {
         ctx.r3 = 0;
         return;
@@ -93,6 +93,7 @@ class AmbrelRingUnitTest : public ModuleTest {
     uint32_t kind;
     int32_t speed;
     uint32_t direction;
+    int32_t x, y;
   };
   struct Effect {
     uint32_t variant, layer;
@@ -127,8 +128,27 @@ TEST_F(AmbrelRingUnitTest, ABurstOfNRingsReleasesSixteenEachAndSixtyFourLast) {
   EXPECT_EQ(shots_[32].speed, -8);
   EXPECT_EQ(shots_[32].direction, 16u);
   EXPECT_EQ(shots_.back().direction, 16u + 504);
+  // Each bullet starts 256 sine steps out along its ring angle: x by the
+  // sine, y by the cosine (the table holds 1000 + index).
+  EXPECT_EQ(shots_[0].x, 100 * kPx + 1000 * 256);
+  EXPECT_EQ(shots_[0].y, 100 * kPx + 1128 * 256);
+  EXPECT_EQ(shots_[15].x, 100 * kPx + 1480 * 256);
+  EXPECT_EQ(shots_[15].y, 100 * kPx + 1096 * 256) << "the cosine's index wraps";
+  EXPECT_EQ(shots_[32].x, 100 * kPx + 1016 * 256);
+  EXPECT_EQ(shots_[32].y, 100 * kPx + 1144 * 256);
   for (uint32_t r : requests_) EXPECT_EQ(Peek<int16_t>(r + 16), -2);
   EXPECT_EQ(Peek<int32_t>(work_ + 136), 3);
+}
+
+TEST_F(AmbrelRingUnitTest, UntilItIsSetUpTheUnitRaisesTheTwoTallies) {
+  SetWord(sym::ChainModeCounter, 5);
+  SetWord(sym::ArrivalMarkerCounter, 7);
+  Update();
+  EXPECT_EQ(WordAt(sym::ChainModeCounter), 5u);
+  Poke<int32_t>(work_ + 132, 0);
+  Update();
+  EXPECT_EQ(WordAt(sym::ChainModeCounter), 10005u);
+  EXPECT_EQ(WordAt(sym::ArrivalMarkerCounter), 10007u);
 }
 
 TEST_F(AmbrelRingUnitTest, HeldFireAndAFullPoolReleaseFewerBullets) {
