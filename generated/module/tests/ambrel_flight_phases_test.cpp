@@ -223,16 +223,24 @@ struct LayerRow {
   uint32_t counter;
   uint8_t units, curve;
   std::vector<uint32_t> ids, headers, colours;
+  uint32_t direction = 0;
+  uint8_t frame = 0;
 };
 
 TEST_F(AmbrelFlightTest, TheLayersAlternateWithTheFrameCounterAndKind) {
-  // Heading 0: direction entry 0 (step 0, rotation 0); frame 0.
+  // Heading 0: direction entry 0 (step 0, rotation 0); frame 0 (unless a
+  // row says otherwise).
   const std::vector<LayerRow> rows = {
       {"even, small", 1, 2, 1, {1103, 397}, {0x02138000, 0x02214000}, {0x00808080, 0x00807030}},
       {"even, large glow on the curve", 1, 5, 1, {1103}, {0x0221C000}, {0x00606100}},
       {"even, large glow drifting", 1, 5, 0, {1103}, {0x0221A000}, {0x005050E0}},
       {"odd, below six units", 0, 5, 1, {1503}, {0x0221FF00}, {0x00808080}},
       {"odd, six units", 2, 6, 1, {1503}, {0x0221F000}, {0x00808080}},
+      // Direction 100: entry 13 (step 13, rotation 1); the frame counts the
+      // sprite back from the step's last.
+      {"even, small, turned, frame 2", 1, 2, 1, {1153, 397}, {0x06138000, 0x02214000}, {0x00808080, 0x00807030},
+       100, 2},
+      {"odd, turned, frame 1", 0, 5, 1, {1554}, {0x0621FF00}, {0x00808080}, 100, 1},
   };
   for (const LayerRow& row : rows) {
     SCOPED_TRACE(row.what);
@@ -242,8 +250,9 @@ TEST_F(AmbrelFlightTest, TheLayersAlternateWithTheFrameCounterAndKind) {
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     Poke<uint8_t>(record_ + 4, row.units);
     Poke<int8_t>(record_ + 112, 5);
+    Poke<uint8_t>(record_ + 110, row.frame);
     SetFlight(0, 0, 47, 10, 0, row.curve);
-    direction_ = 0;
+    direction_ = row.direction;
     ASSERT_EQ(Curve(), 1u);
     std::vector<uint32_t> ids, headers, colours;
     for (size_t n = 0; n < drawn_.size(); ++n) {
