@@ -185,6 +185,9 @@ uint32_t AmbrelSpawnLiveBullet(GuestContext& c, uint32_t kind, int32_t x, int32_
 
   b->angle = static_cast<uint16_t>(angle & kAngleMask);
   const int32_t s = b->speed;
+  // The module's directions run from 0 down the screen to 128 to the right:
+  // x moves by the sine and y by the cosine, as every shot aimed with them
+  // (and the other libraries' spawners) assumes.
   b->vx = MulWrap(Sine(c, angle), s);
   b->vy = MulWrap(Sine(c, angle + 128u), s);
 
