@@ -18,7 +18,8 @@ struct LiveBullet {
   uint8_t state;             // 0 free, 1 new, 2 running, 3 dying
   uint8_t kind;              // its routines' row of the bullet kind table
   uint8_t flags;             // sprite flip code, ORed into the sprite header from bit 26
-  int8_t frame;              // added to the base sprite; the dying burst's frame
+  int8_t frame;              // added to the base sprite; the dying burst's frame (signed, as
+                             // the record has it, also where a kind routine counts it down)
   be<uint16_t> sprite;       // base sprite id
   be<uint16_t> sprite_mode;  // the dying burst's base sprite (2719 unless a kind changes it)
   be<int16_t> layer;
@@ -29,7 +30,7 @@ struct LiveBullet {
   be<int32_t> vy;
   be<int16_t> speed;
   be<int16_t> requested_speed;  // the request's speed with the pool's bonuses
-  int8_t timer;
+  int8_t timer;         // signed, as the record has it: a reload above 127 runs out at once
   int8_t timer_reload;
   int8_t effect_kind;  // spawned as the dying burst reaches frame 12; negative: none
   int8_t trail_length;
