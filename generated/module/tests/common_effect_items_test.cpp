@@ -488,6 +488,7 @@ TEST_F(ThirdNumberTest, TheNumberCountsByHalvesAndDrawsItsPrefixAndDigits) {
     EXPECT_EQ(sprites[k].x, xs[k]);
     EXPECT_EQ(sprites[k].y, k == 0 ? 87 * kU : 90 * kU);
     EXPECT_EQ(Peek<uint32_t>(sprites[k].command + 48), 0x848484u);
+    EXPECT_EQ(Peek<uint32_t>(sprites[k].command), 0x0223C800u) << "the fade level 200 in the blend";
   }
   // Reaching the number clears the two banner words, and the fade begins.
   EXPECT_EQ(Frame(r), 1u);  // 76
@@ -552,6 +553,16 @@ TEST_F(ThirdNumberTest, BeyondTheLimitItOnlyCountsAndNearTheCornerItEnds) {
   EXPECT_EQ(Frame(near), 0u);
   EXPECT_EQ(sprites.size(), 2u);
   EXPECT_EQ(near.fade(), 40);
+
+  // Faded out already: it stays, counted among the frame's pop-ups, but
+  // neither counts on nor draws.
+  const EffectRecord dark = FarNumber(100, 0);
+  sprites.clear();
+  Manager().popup_draw_count() = 0;
+  EXPECT_EQ(Frame(dark), 1u);
+  EXPECT_EQ(Manager().popup_draw_count(), 1);
+  EXPECT_EQ(dark.shown_number(), 0);
+  EXPECT_TRUE(sprites.empty());
 }
 
 }  // namespace
