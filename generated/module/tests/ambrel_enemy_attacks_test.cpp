@@ -109,6 +109,21 @@ TEST_F(AmbrelEnemyAttacksTest, TheGrowingBurstGrowsEverySecondBurstAndStartsTheP
                                                   static_cast<int32_t>(Addr(sym::StartPartWorkerB)), 0}));
 }
 
+// Every shot aims again, but a burst flies along the aim of its first shot;
+// the next burst takes its own first aim.
+TEST_F(AmbrelEnemyAttacksTest, AGrowingBurstKeepsTheAimOfItsFirstShot) {
+  int32_t aims = 0;
+  RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [&aims](PPCContext& ctx, uint8_t*) { ctx.r3 = 100 + aims++; });
+  Poke<int32_t>(area_ + 8, kAnchorX);
+  Poke<int32_t>(area_ + 12, kAnchorY);
+  const uint32_t handle = StartWorkerOn(sym::AmbrelGrowingBurstWorker, 64,
+                                        {{20, 3}, {24, 2}, {40, 9}, {44, 12}, {48, 20}, {60, 2}});
+  for (int frames = 0; Alive(handle) && frames < 100; ++frames) Run(handle);
+  std::vector<int32_t> angles;
+  for (const Shot& s : shots_) angles.push_back(s.angle);
+  EXPECT_EQ(angles, (std::vector<int32_t>{100, 100, 100, 103, 103, 103}));
+}
+
 class AmbrelTwoPatternTest : public AmbrelEnemyAttacksTest {
  protected:
   static constexpr int32_t kX = 100 * kPx, kY = 200 * kPx;
