@@ -203,6 +203,10 @@ TEST_F(PhaseUnitRingVolley, FirstVolleyArmsAndAimsOppositeTheTargetThenEveryNint
   StartVolley();
   Unit().phase_changed = 1;
   random_ = 1;
+  // A sine table whose every entry differs, so that the emission point's
+  // two terms and their radius show.
+  const auto sine = [](uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; };
+  for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(sine(a)), a);
   int call = 1;
   for (; call <= 64; ++call) {
     Step();
@@ -218,6 +222,17 @@ TEST_F(PhaseUnitRingVolley, FirstVolleyArmsAndAimsOppositeTheTargetThenEveryNint
   const auto aim = Logged(sym::AimAtTargetPlayer);
   ASSERT_EQ(aim.size(), 1u);
   EXPECT_EQ(aim[0], (std::vector<uint32_t>{object_, 120u * kPx, 92u * kPx}));
+  // Each ring aims from its position at the emission point, 3584 sine units
+  // out from the unit opposite the aim; the two other bullets of a position
+  // take their direction from the ring toward the unit's centre.
+  const uint32_t d = (kAim - 256) & 511;
+  const uint32_t ex = static_cast<uint32_t>(120 * kPx + sine(d) * 3584);
+  const uint32_t ey = static_cast<uint32_t>(100 * kPx + sine(d + 128) * 3584);
+  const auto directions = Logged(sym::DirectionToward);
+  ASSERT_EQ(directions.size(), 10u + 6 * 2);
+  EXPECT_EQ(directions[0], (std::vector<uint32_t>{ex, ey, 0u, 7u * kPx}));
+  EXPECT_EQ(directions[10], (std::vector<uint32_t>{ex, ey, 10u * kPx, 7u * kPx}));
+  EXPECT_EQ(directions[11], (std::vector<uint32_t>{120u * kPx, 100u * kPx, 10u * kPx, 7u * kPx}));
   // Ten ring positions fire the aimed bullet only, the other six all three.
   ASSERT_EQ(shots_.size(), 10u + 6 * 3);
   for (size_t i = 0; i < 10; ++i) {
