@@ -200,7 +200,13 @@ TEST_F(WidgetBaseTest, EachStateStubRunsItsSlotOfTheObjectsOwnTable) {
   const uint32_t widget = NewWidget();
   for (const Case& test : {Case{sym::Widget_BuildStub, "build"}, Case{sym::Widget_IdleStub, "idle"},
                            Case{sym::CompositeWidget_DoneState, "slot 15"},
-                           Case{sym::CompositeWidget_ChildState, "slot 17"}}) {
+                           Case{sym::CompositeWidget_ChildState, "slot 17"},
+                           // The widget states the screens name run their slot's stub.
+                           Case{sym::Widget_OpenedState, "build"}, Case{sym::Widget_DecidedState, "slot 14"},
+                           Case{sym::Widget_WaitForSaveState, "slot 17"},
+                           Case{sym::Widget_WaitForChildState, "slot 18"},
+                           Case{sym::ContainerWidget_SubScreenStateStub, "slot 18"},
+                           Case{sym::Widget_RestartingState, "slot 19"}}) {
     events_.clear();
     Call(test.stub, widget);
     EXPECT_EQ(events_, std::vector<std::string>{test.seen});

@@ -45,6 +45,8 @@ WidgetLayerTest::WidgetLayerTest() {
   slots[15] = NewRoutine([this](PPCContext&, uint8_t*) { events_.push_back("slot 15"); });
   slots[kWidgetSlotFinish] = Addr(sym::Widget_Finish);
   slots[17] = NewRoutine([this](PPCContext&, uint8_t*) { events_.push_back("slot 17"); });
+  slots[18] = NewRoutine([this](PPCContext&, uint8_t*) { events_.push_back("slot 18"); });
+  slots[19] = NewRoutine([this](PPCContext&, uint8_t*) { events_.push_back("slot 19"); });
   slots[kWidgetSlotSetModelScale] = NewRoutine([this](PPCContext& ctx, uint8_t*) {
     events_.push_back("model scale " + PairText(ctx.r4));
   });
