@@ -1250,6 +1250,7 @@ struct CommonAttackTaskWords {
   bool ring_burst_marked_ring;
   int32_t spiral_word_28;
   int32_t twin_gun_speed;
+  int32_t object_fan_pause;
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:

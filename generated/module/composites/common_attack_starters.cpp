@@ -1,4 +1,4 @@
-// The common build's starters of six attacks of the composite enemies of
+// The common build's starters of eight attacks of the composite enemies of
 // unit groups 2 and 3. Each takes its task's block once, writes the
 // attack's tuning and hands the task to its worker; from the next frame the
 // worker runs. The base build's starters pick a gentler set of values while
@@ -23,6 +23,7 @@ XRT_CHECK_SIZE(StarterWords<100>, 100);
 XRT_CHECK_SIZE(StarterWords<96>, 96);
 XRT_CHECK_SIZE(StarterWords<56>, 56);
 XRT_CHECK_SIZE(StarterWords<52>, 52);
+XRT_CHECK_SIZE(StarterWords<60>, 60);
 
 // A starter: the block of `Bytes` (none: the task ends and nothing is
 // written), the words `fill` writes, then the worker.
@@ -123,6 +124,27 @@ uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   });
 }
 
+uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>>) {
+  constexpr uint32_t kSignDraw = 11, kPlusShare = 5;  // +1 for 5 of 11 draws
+  return StartAttack<60>(c, owner, manager, handle, sym::ScatterSpawnTask, [&](StarterWords<60>& b) {
+    SetRun(b, 0, {0, 40, 4, 2, 0, 16, 8, 2, 256, 18, -8, 0});
+    // A sign the drops never read, drawn all the same: one step of the
+    // shared generator.
+    b.Set(48, SharedRandomHalf(c) % kSignDraw < kPlusShare ? 1 : -1);
+    SetRun(b, 52, {0, 0});
+  });
+}
+
+uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> p) {
+  return StartAttack<56>(c, owner, manager, handle, sym::ObjectFanTask, [&](StarterWords<56>& b) {
+    const bool right = p[1].get() != 0;
+    SetRun(b, 0, {0, p[0].get(), CommonAttackWords().object_fan_pause, 0, 24, 0, 1, 1, right ? 32 : 480, 36,
+                  SideOf(p[1].get(), -1), right ? 0x200000 : -0x200000, 0, p[2].get()});
+  });
+}
+
 }  // namespace common_attack_starters
 }  // namespace
 
@@ -132,5 +154,7 @@ ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterA, common_attack_starters::Gro
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterB, common_attack_starters::Group3AttackStarterB);
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterC, common_attack_starters::Group3AttackStarterC);
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterD, common_attack_starters::Group3AttackStarterD);
+ORVANE_COMMON_ATTACK_TASK(sym::StartScatterSpawnTask, common_attack_starters::StartScatterSpawnTask);
+ORVANE_COMMON_ATTACK_TASK(sym::StartObjectFanTask, common_attack_starters::StartObjectFanTask);
 
 }  // namespace orvane::module

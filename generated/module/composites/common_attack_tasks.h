@@ -32,6 +32,15 @@ inline bool CommonCountDown(be<int32_t>& word) {
   return word.get() < 0;
 }
 
+// After a volley: the volleys left lowered by one, held at 0 once spent;
+// true when that was the burst's last.
+inline bool LastVolleyFired(be<int32_t>& volleys_left) {
+  volleys_left = SubWrap(volleys_left.get(), 1);
+  if (volleys_left.get() > 0) return false;
+  volleys_left = 0;
+  return true;
+}
+
 // The wait between bursts: true while waiting (the frame is spent); when the
 // wait runs out the burst starts and `begin` runs. `Counters` holds the
 // volleys left, the wait, its pause and the burst length.

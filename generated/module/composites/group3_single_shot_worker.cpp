@@ -55,11 +55,7 @@ uint32_t Group3AttackWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
       TakeOwnedPoolShot(c, w.shot_word.get(), {kShotKind, x, y, b->shot_speed.get(), b->aim.get()},
                         CarryWords(b->word_18.get(), b->word_20.get()));
     }
-    b->volleys_left = SubWrap(b->volleys_left.get(), 1);
-    if (b->volleys_left.get() <= 0) {
-      b->volleys_left = 0;
-      run.End();
-    }
+    if (LastVolleyFired(b->volleys_left)) run.End();
     return 1;
   });
 }

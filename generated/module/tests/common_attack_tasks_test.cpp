@@ -1,4 +1,4 @@
-// The composite enemies' common attack tasks: the six starters' blocks,
+// The composite enemies' common attack tasks: the starters' blocks,
 // the workers' timelines against the task manager, their bullets in a
 // recording pool, and the values of each library.
 #include <gtest/gtest.h>
@@ -55,6 +55,17 @@ std::vector<StarterRow> StarterRows() {
       {"Group3C", sym::Group3AttackStarterC, sym::Group3AttackWorkerC, 52, {1, 2, 3, 4, 5},
        {{0, 1}, {4, 0}, {8, 32}, {12, 0}, {16, 3}, {20, 0}, {24, 2}, {28, 1}, {32, 256}, {36, 34}, {40, -6},
         {44, 4}, {48, 5}},
+       0},
+      {"ScatterSpawn", sym::StartScatterSpawnTask, sym::ScatterSpawnTask, 60, {},
+       {{0, 0}, {4, 40}, {8, 4}, {12, 2}, {16, 0}, {20, 16}, {24, 8}, {28, 2}, {32, 256}, {36, 18}, {40, -8},
+        {44, 0}, {48, side52}, {52, 0}, {56, 0}},
+       1},
+      {"ObjectFanRight", sym::StartObjectFanTask, sym::ObjectFanTask, 56, {7, 1, 3},
+       {{0, 0}, {4, 7}, {8, 128}, {12, 0}, {16, 24}, {20, 0}, {24, 1}, {28, 1}, {32, 32}, {36, 36}, {40, 1},
+        {44, 0x200000}, {48, 0}, {52, 3}},
+       0},
+      {"ObjectFanLeft", sym::StartObjectFanTask, sym::ObjectFanTask, 56, {7, 0, 3},
+       {{32, 480}, {40, -1}, {44, -0x200000}},
        0},
   };
 }
@@ -158,7 +169,8 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
                        sym::Group3AttackStarterB, sym::Group3AttackStarterC, sym::Group3AttackStarterD,
                        sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
                        sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
-                       sym::PartSpiralTask, sym::PartGunTask}) {
+                       sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
+                       sym::ScatterSpawnTask, sym::ObjectFanTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
 }
@@ -184,6 +196,8 @@ TEST_P(CommonAttackValues, StartersTakeTheLibrarysValues) {
   EXPECT_EQ(BlockWord(a, 16), Vostik() ? 4 : 3);
   EXPECT_EQ(BlockWord(a, 60), Vostik() ? 12 : 2);
   EXPECT_EQ(BlockWord(a, 84), Vostik() ? 8 : 6);
+  const uint32_t fan = Launch(sym::StartObjectFanTask, {1, 1, 1});
+  EXPECT_EQ(BlockWord(fan, 8), Vostik() ? 64 : 128);
 }
 
 // The second sweep's longest burst and restart spread; the aimed shot's

@@ -407,13 +407,109 @@ TEST_F(GroupThreeGuns, PartGunFiresAimedAndKindThirtySeven) {
   EXPECT_EQ(Peek<int32_t>(area_ + 192), (a - 256) & 511);
 }
 
+// ---- unit group 3's scatter drops and object fans -----------------------------------------
+
+class ScatterAndFans : public CommonAttackTest {
+ protected:
+  ScatterAndFans() {
+    Poke<int32_t>(area_ + 8, kOriginX);
+    Poke<int32_t>(area_ + 12, kOriginY);
+    Record(sym::AddWorkRingRecordB, 8);
+  }
+  std::vector<int> DropFrames() const {
+    std::vector<int> out;
+    for (const Logged& l : Of(sym::AddWorkRingRecordB)) out.push_back(l.frame);
+    return out;
+  }
+};
+
+// Waits of 23, 19 and 17 frames (the length 22 shortened by 4, not below
+// 16); bursts of 2 and 3 drops every other frame, each burst turning the
+// drops by 2; after the third wait 16 drops on consecutive frames, 33
+// frames on.
+TEST_F(ScatterAndFans, ScatterWaitsShortenAndTheThirdEndsInTheFinalBurst) {
+  SetSeed(77);
+  const uint32_t h = StartWorkerOn(sym::ScatterSpawnTask, 60,
+                                   {{4, 22}, {12, 1}, {20, 2}, {24, 1}, {36, 18}, {40, 5}, {44, 3}, {52, 100}});
+  for (int f = 0; f < 100; ++f) ASSERT_EQ(Run(h), 1u);
+  std::vector<int> frames = {2, 4, 29, 31, 33};
+  for (int f = 85; f <= 100; ++f) frames.push_back(f);
+  EXPECT_EQ(DropFrames(), frames);
+  const std::vector<Logged> drops = Of(sym::AddWorkRingRecordB);
+  // The two draws of a drop: x first, then y.
+  HostSeed s{77};
+  const int32_t dx = static_cast<int32_t>(s.Int(64)) - 32;
+  const int32_t rise = static_cast<int32_t>(s.Int(16)) + 56;
+  EXPECT_EQ(drops[0].args, (sub_task_tests::Args{static_cast<int32_t>(object_), 9, kOriginX + (dx << 16),
+                                                 kOriginY - (rise << 16), 130, 100, 8, 18}));
+  EXPECT_EQ(drops[2].args[5], 102);
+  EXPECT_EQ(drops[5].args[5], 104);
+  EXPECT_EQ(BlockWord(h, 56), 3);
+  EXPECT_EQ(BlockWord(h, 4), 16);
+  EXPECT_EQ(BlockWord(h, 20), 16);
+  EXPECT_TRUE(shots_.empty());
+}
+
+// The owner's stop request ends the task on the next drop frame, not before.
+TEST_F(ScatterAndFans, ScatterSeesTheStopRequestOnDropFrames) {
+  const uint32_t h = StartWorkerOn(sym::ScatterSpawnTask, 60, {{4, 22}, {12, 1}, {20, 3}});
+  Run(h);
+  Run(h);  // the first drop
+  Poke<uint16_t>(Record30(h) + 8, 1);
+  EXPECT_EQ(Run(h), 1u);
+  EXPECT_EQ(Run(h), 0u);  // the second drop
+  EXPECT_FALSE(Alive(h));
+  EXPECT_EQ(DropFrames(), (std::vector<int>{2, 4}));
+}
+
+// Three rows of five objects a volley, fanned round the aim less the
+// offset; the target is sought on every frame; the task ends after its
+// burst.
+TEST_F(ScatterAndFans, ObjectFanStartsRowsOfFiveAndEndsAfterItsBurst) {
+  const uint32_t h = StartWorkerOn(sym::ObjectFanTask, 56,
+                                   {{0, 77}, {4, 1}, {8, 50}, {16, 2}, {24, 2}, {32, 40}, {36, 36},
+                                    {44, 3 * kPx}, {48, -2 * kPx}, {52, 3}});
+  for (int f = 0; f < 6; ++f) ASSERT_EQ(Run(h), 1u);
+  EXPECT_FALSE(Alive(h));
+  EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 6u);
+  const int32_t a = Aim(kOriginX, kOriginY), c = a - 40;
+  const std::vector<Logged> objects = Of(sym::StartListedObject);
+  ASSERT_EQ(objects.size(), 30u);
+  const int32_t turns[5] = {0, 64, -64, 128, -128};
+  for (int k = 0; k < 30; ++k) {
+    const Logged& o = objects[k];
+    const int32_t row = (k % 15) / 5;
+    EXPECT_EQ(o.frame, k < 15 ? 3 : 6);
+    EXPECT_EQ(o.args[0], 180);
+    EXPECT_EQ(o.args[1], kOriginX + 3 * kPx);
+    EXPECT_EQ(o.args[2], kOriginY - 2 * kPx);
+    EXPECT_EQ(o.args[4 + 3], 77);
+    EXPECT_EQ(o.args[4 + 4], c + turns[k % 5]) << k;
+    EXPECT_EQ(o.args[4 + 5], 36);
+    EXPECT_EQ(o.args[4 + 6], static_cast<int32_t>(object_));
+    EXPECT_EQ(o.args[4 + 7], 32 + 4 * row) << k;
+    EXPECT_EQ(o.args[4 + 8], a);
+    EXPECT_EQ(o.args[4 + 9], row) << k;
+  }
+  EXPECT_TRUE(shots_.empty());
+}
+
+// With no rows a volley starts nothing, yet counts.
+TEST_F(ScatterAndFans, ObjectFanWithoutRowsStillEnds) {
+  const uint32_t h = StartWorkerOn(sym::ObjectFanTask, 56, {{4, -1}, {24, 1}, {52, 0}});
+  Run(h);
+  Run(h);
+  EXPECT_FALSE(Alive(h));
+  EXPECT_TRUE(Of(sym::StartListedObject).empty());
+}
+
 // A worker whose task holds no block does nothing and goes on.
 TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
   ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
   for (CodeSymbol worker : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
                             sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
-                            sym::PartSpiralTask, sym::PartGunTask}) {
+                            sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask}) {
     const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(h), 1u);
     EXPECT_TRUE(Alive(h));
