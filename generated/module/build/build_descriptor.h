@@ -1251,6 +1251,7 @@ struct CommonAttackTaskWords {
   int32_t spiral_word_28;
   int32_t twin_gun_speed;
   int32_t object_fan_pause;
+  bool spaced_narrow_spin_fan;
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:

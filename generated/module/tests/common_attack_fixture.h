@@ -26,6 +26,7 @@ struct Shot {
   uint32_t entry;
   uint32_t template_owner = 0;
   bool copied = false;
+  uint32_t template_words[6] = {};  // the template's first 24 bytes
 };
 
 class CommonAttackTest : public sub_task_tests::SubTaskTest {
@@ -56,6 +57,9 @@ class CommonAttackTest : public sub_task_tests::SubTaskTest {
       EXPECT_EQ(static_cast<uint32_t>(ctx.r3), shots_.back().entry);
       shots_.back().copied = true;
       shots_.back().template_owner = Peek<uint32_t>(static_cast<uint32_t>(ctx.r4));
+      for (uint32_t i = 0; i < 6; ++i) {
+        shots_.back().template_words[i] = Peek<uint32_t>(static_cast<uint32_t>(ctx.r4) + 4 * i);
+      }
       ctx.r3 = ctx.r3 != 0 ? 1 : 0;
     });
     Record(sym::AddWorkRingRecordA, 6);

@@ -170,7 +170,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
                        sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
                        sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
-                       sym::ScatterSpawnTask, sym::ObjectFanTask}) {
+                       sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
 }
@@ -238,6 +238,20 @@ TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
   Run(spiral);
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(Half(shots_[0].entry, 28), Ambrel() ? 3 : 5);
+
+  // The narrow spinning fan's first bullet: 40 units apart in the fourth
+  // character's modules.
+  shots_.clear();
+  SetNoFire(false);
+  const uint32_t fan = StartWorkerOn(sym::SpinFanTaskNarrow, 80, {{0, -1}, {20, 1}, {40, 100}, {48, 100}});
+  Run(fan);
+  Run(fan);
+  ASSERT_EQ(shots_.size(), 10u);
+  const int32_t w = (Sin(0) * 64) >> 22;
+  EXPECT_EQ(shots_[0].angle, ((Vostik() ? 240 : 248) + w) & 0xFFFF);
+  EXPECT_EQ(shots_[1].angle, ((Vostik() ? 200 : 176) + w) & 0xFFFF);
+  EXPECT_EQ(shots_[1].template_words[4], Vostik() ? 4u : 3u);
+  EXPECT_EQ(shots_[5].angle, ((Vostik() ? 272 : 264) - w) & 0xFFFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarryingLibraries, CommonAttackValues, ::testing::ValuesIn(CarryingBuilds()), BuildName);

@@ -503,13 +503,129 @@ TEST_F(ScatterAndFans, ObjectFanWithoutRowsStillEnds) {
   EXPECT_TRUE(Of(sym::StartListedObject).empty());
 }
 
+// ---- unit group 3's spinning fans --------------------------------------------------------
+
+// The block as the unit's starter fills it.
+const std::vector<std::pair<uint32_t, int32_t>> kSpinFanStart = {
+    {4, 16}, {12, 3}, {20, 8}, {24, 4}, {36, 9}, {40, 64}, {44, 4}, {48, 80}, {52, 4}, {56, 0x119}, {60, -5}};
+
+class SpinFans : public CommonAttackTest {
+ protected:
+  static constexpr int32_t kX = 150 * kPx, kY = 260 * kPx;
+  SpinFans() {
+    Poke<int32_t>(area_ + 4, kX);
+    Poke<int32_t>(area_ + 8, kY);
+    SetWord(sym::BulletSpeedBonus, 3u);
+  }
+};
+
+struct SpinFanRow {
+  const char* name;
+  CodeSymbol worker;
+  std::vector<std::pair<int32_t, uint32_t>> left, right;  // direction before the swing, template +16
+  int shift;
+};
+
+// The first volley, on the second frame: the left muzzle's fan turned by
+// the swing, then the right's turned the other way; kind from the low
+// byte, speed 16 less the mode's speed word; a timed template per bullet.
+TEST_F(SpinFans, FirstVolleyFromBothMuzzles) {
+  const std::vector<SpinFanRow> rows = {
+      {"wide", sym::SpinFanTaskWide,
+       {{248, 3}, {224, 4}, {200, 3}, {176, 2}, {152, 3}, {128, 4}, {104, 3}, {80, 2}, {272, 2}, {296, 3}, {320, 4},
+        {344, 3}, {368, 2}, {392, 3}, {416, 4}},
+       {{264, 2}, {240, 4}, {216, 3}, {192, 2}, {168, 3}, {144, 4}, {120, 3}, {96, 2}, {288, 3}, {312, 2}, {336, 3},
+        {360, 4}, {384, 3}, {408, 2}, {432, 3}},
+       16},
+      {"narrow", sym::SpinFanTaskNarrow,
+       {{248, 2}, {176, 3}, {128, 2}, {320, 3}, {368, 2}},
+       {{264, 2}, {192, 3}, {144, 2}, {336, 3}, {384, 2}},
+       22},
+  };
+  for (const SpinFanRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    shots_.clear();
+    const uint32_t h = StartWorkerOn(row.worker, 80, kSpinFanStart);
+    Run(h);
+    EXPECT_TRUE(shots_.empty());  // arming
+    Run(h);
+    // The spin went to 9: the ramp sine there is -247000.
+    const int32_t w = (-247000 * 64) >> row.shift;
+    ASSERT_EQ(shots_.size(), row.left.size() + row.right.size());
+    for (size_t k = 0; k < shots_.size(); ++k) {
+      const bool left = k < row.left.size();
+      const auto& [direction, reload] = left ? row.left[k] : row.right[k - row.left.size()];
+      const Shot& s = shots_[k];
+      EXPECT_EQ(s.kind, 0x19);
+      EXPECT_EQ(s.x, left ? kX - 0x440000 : kX + 0x440000);
+      EXPECT_EQ(s.y, kY - 0x180000);
+      EXPECT_EQ(s.speed, 13);
+      EXPECT_EQ(s.angle, (left ? direction + w : direction - w) & 0xFFFF) << k;
+      EXPECT_EQ(Peek<uint8_t>(s.entry), 1);
+      EXPECT_EQ(s.template_owner, object_);
+      EXPECT_EQ(s.template_words[1] & 0xFFFF, 1u);
+      EXPECT_EQ(s.template_words[2], 1u);
+      EXPECT_EQ(s.template_words[3], 0u);
+      EXPECT_EQ(s.template_words[4], reload) << k;
+      EXPECT_EQ(s.template_words[5], 0xFFFFFFFFu);
+    }
+    Call<uint32_t>(sym::KillTask30, manager_, h);
+  }
+}
+
+// Volleys every fourth frame from the second; the spin rate first grows on
+// frame 64, then every fourth frame; the second counter steps on frame 80.
+TEST_F(SpinFans, RateGrowsAfterSixtyFourFramesThenEveryFour) {
+  const uint32_t h = StartWorkerOn(sym::SpinFanTaskNarrow, 80, kSpinFanStart);
+  for (int f = 1; f <= 80; ++f) {
+    ASSERT_EQ(Run(h), 1u);
+    if (f == 63) EXPECT_EQ(BlockWord(h, 36), 9);
+    if (f == 64) EXPECT_EQ(BlockWord(h, 36), 10);
+    if (f == 67) EXPECT_EQ(BlockWord(h, 36), 10);
+    if (f == 68) EXPECT_EQ(BlockWord(h, 36), 11);
+    if (f == 79) EXPECT_EQ(BlockWord(h, 60), -5);
+  }
+  EXPECT_EQ(BlockWord(h, 60), -4);
+  const std::vector<int> frames = VolleyFrames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.front(), 2);
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], 4);
+  EXPECT_EQ(frames.size(), 20u);
+  // The spin is never reduced: nine a volley up to frame 62, then faster.
+  EXPECT_GT(BlockWord(h, 32), 9 * 20);
+}
+
+// The stop word set between volleys ends the task only after the next
+// volley has gone out; with the no-fire word set the volleys place nothing
+// and the spin still turns.
+TEST_F(SpinFans, StopWordEndsAfterTheNextVolleyAndNoFireHoldsTheShots) {
+  const uint32_t h = StartWorkerOn(sym::SpinFanTaskWide, 80, kSpinFanStart);
+  Run(h);
+  Run(h);
+  ASSERT_EQ(shots_.size(), 30u);
+  Poke<uint16_t>(Record30(h) + 8, 1);
+  for (int f = 3; f <= 5; ++f) EXPECT_EQ(Run(h), 1u);
+  EXPECT_TRUE(Alive(h));
+  EXPECT_EQ(Run(h), 1u);  // the volley of frame 6
+  EXPECT_EQ(shots_.size(), 60u);
+  EXPECT_FALSE(Alive(h));
+
+  shots_.clear();
+  SetNoFire(true);
+  const uint32_t quiet = StartWorkerOn(sym::SpinFanTaskWide, 80, kSpinFanStart);
+  for (int f = 0; f < 6; ++f) Run(quiet);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(BlockWord(quiet, 32), 18);
+}
+
 // A worker whose task holds no block does nothing and goes on.
 TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
   ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
   for (CodeSymbol worker : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
                             sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
-                            sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask}) {
+                            sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask,
+                            sym::SpinFanTaskWide, sym::SpinFanTaskNarrow}) {
     const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(h), 1u);
     EXPECT_TRUE(Alive(h));
