@@ -1252,6 +1252,7 @@ struct CommonAttackTaskWords {
   int32_t twin_gun_speed;
   int32_t object_fan_pause;
   bool spaced_narrow_spin_fan;
+  int32_t twin_aimed_word_18, twin_aimed_word_20;
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:

@@ -170,7 +170,8 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
                        sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
                        sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
-                       sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow}) {
+                       sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
+                       sym::TwinAimedBurstTask, sym::SweepingBurstTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
 }
@@ -252,6 +253,17 @@ TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
   EXPECT_EQ(shots_[1].angle, ((Vostik() ? 200 : 176) + w) & 0xFFFF);
   EXPECT_EQ(shots_[1].template_words[4], Vostik() ? 4u : 3u);
   EXPECT_EQ(shots_[5].angle, ((Vostik() ? 272 : 264) - w) & 0xFFFF);
+
+  // The twin burst's pair words: 11 and 14 in the first character's normal
+  // module, 3 and 32 in the others.
+  shots_.clear();
+  const bool sela = GetParam() == &kSelaNormalBuild;
+  const uint32_t twin = StartWorkerOn(sym::TwinAimedBurstTask, 64, {{0, -1}, {20, 1}});
+  Run(twin);
+  Run(twin);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(Half(shots_[1].entry, 18), sela ? 11 : 3);
+  EXPECT_EQ(Half(shots_[1].entry, 20), sela ? 14 : 32);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarryingLibraries, CommonAttackValues, ::testing::ValuesIn(CarryingBuilds()), BuildName);

@@ -618,6 +618,86 @@ TEST_F(SpinFans, StopWordEndsAfterTheNextVolleyAndNoFireHoldsTheShots) {
   EXPECT_EQ(BlockWord(quiet, 32), 18);
 }
 
+// The twin burst: armed on the first frame, a pair every fifth frame from
+// the second, twelve pairs, then the end; the pairs keep the first pair's
+// aim though the enemy moves.
+TEST_F(SpinFans, TwinBurstKeepsTheFirstPairsAim) {
+  const uint32_t h =
+      StartWorkerOn(sym::TwinAimedBurstTask, 64, {{4, 32}, {12, 4}, {20, 12}, {24, 4}, {40, 0x113}, {44, 12}});
+  Run(h);
+  Run(h);
+  const int32_t y = kY - 0x180000;
+  const int32_t left = Aim(kX - 0x440000, y), right = Aim(kX + 0x440000, y);
+  Poke<int32_t>(area_ + 4, kX + 10 * kPx);
+  for (int f = 3; f <= 57; ++f) ASSERT_EQ(Run(h), 1u);
+  EXPECT_FALSE(Alive(h));
+  std::vector<int> frames;
+  for (int f = 2; f <= 57; f += 5) frames.push_back(f);
+  EXPECT_EQ(VolleyFrames(), frames);
+  EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 24u);
+  ASSERT_EQ(shots_.size(), 24u);
+  for (size_t k = 0; k < shots_.size(); ++k) {
+    const Shot& s = shots_[k];
+    const bool l = k % 2 == 0;
+    const int32_t x = (k < 2 ? kX : kX + 10 * kPx) + (l ? -0x440000 : 0x440000);
+    EXPECT_EQ(s.x, x) << k;
+    EXPECT_EQ(s.y, y);
+    EXPECT_EQ(s.angle, l ? left : right) << k;
+    EXPECT_EQ(s.kind, 0x13);
+    EXPECT_EQ(s.speed, 12);
+    EXPECT_EQ(Peek<uint8_t>(s.entry), 2);
+    EXPECT_EQ(Half(s.entry, 18), 11);
+    EXPECT_EQ(Half(s.entry, 20), 14);
+    EXPECT_EQ(s.template_owner, object_);
+  }
+}
+
+// The sweeping bursts as the starter leaves them: a 41-frame pause, bursts
+// of 2, 3 and 4 shots seven frames apart with 33-frame pauses between, in
+// modes 0, 2 and 4 at speeds 16, 19 and 22; the burst's first shot takes
+// the fresh aim, later ones turn toward it by 4.
+TEST_F(SpinFans, SweepingBurstsGrowDenserAndEnd) {
+  const uint32_t h = StartWorkerOn(sym::SweepingBurstTask, 64,
+                                   {{0, 40}, {4, 32}, {12, 6}, {20, 2}, {24, 3}, {36, 19}, {40, 16}, {44, 8}});
+  const int32_t y = kY - 0x400000;
+  const int32_t a = Aim(kX, y), moved = Aim(kX + 10 * kPx, y);
+  for (int f = 1; f <= 164; ++f) {
+    ASSERT_EQ(Run(h), 1u);
+    if (f == 42) Poke<int32_t>(area_ + 4, kX + 10 * kPx);
+  }
+  EXPECT_FALSE(Alive(h));
+  EXPECT_EQ(VolleyFrames(), (std::vector<int>{42, 49, 89, 96, 103, 143, 150, 157, 164}));
+  struct Bullet {
+    int32_t speed, angle, word_18, word_20;
+  };
+  const std::vector<Bullet> want = {
+      {16, a, 9, 16},          {16, a + 4, 9, 16},      {19, moved, 6, 28},     {8, moved, 11, 32},
+      {19, moved, 6, 28},      {8, moved, 11, 32},      {19, moved, 6, 28},     {8, moved, 11, 32},
+      {22, moved, 9, 18},      {8, moved, 11, 32},      {22, moved, 9, 18},     {8, moved, 11, 32},
+      {22, moved, 9, 18},      {8, moved, 11, 32},      {22, moved, 9, 18},     {8, moved, 11, 32}};
+  ASSERT_EQ(shots_.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(shots_[k].speed, want[k].speed) << k;
+    EXPECT_EQ(shots_[k].angle, want[k].angle) << k;
+    EXPECT_EQ(Half(shots_[k].entry, 18), want[k].word_18) << k;
+    EXPECT_EQ(Half(shots_[k].entry, 20), want[k].word_20) << k;
+    EXPECT_EQ(shots_[k].kind, 19);
+  }
+}
+
+// With the no-fire word set the bursts place nothing, yet run and end.
+TEST_F(SpinFans, HeldBurstsStillCountAndEnd) {
+  SetNoFire(true);
+  const uint32_t twin = StartWorkerOn(sym::TwinAimedBurstTask, 64, {{4, 32}, {12, 4}, {20, 2}});
+  for (int f = 0; f < 7; ++f) Run(twin);
+  EXPECT_FALSE(Alive(twin));
+  const uint32_t sweep = StartWorkerOn(sym::SweepingBurstTask, 64, {{0, -1}, {20, 1}, {24, 1}});
+  Run(sweep);
+  Run(sweep);
+  EXPECT_FALSE(Alive(sweep));
+  EXPECT_TRUE(shots_.empty());
+}
+
 // A worker whose task holds no block does nothing and goes on.
 TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
@@ -625,7 +705,8 @@ TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
   for (CodeSymbol worker : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
                             sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                             sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask,
-                            sym::SpinFanTaskWide, sym::SpinFanTaskNarrow}) {
+                            sym::SpinFanTaskWide, sym::SpinFanTaskNarrow, sym::TwinAimedBurstTask,
+                            sym::SweepingBurstTask}) {
     const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(h), 1u);
     EXPECT_TRUE(Alive(h));
