@@ -1253,6 +1253,7 @@ struct CommonAttackTaskWords {
   int32_t object_fan_pause;
   bool spaced_narrow_spin_fan;
   int32_t twin_aimed_word_18, twin_aimed_word_20;
+  int32_t part_ring_pairs, part_ring_pair_turn, part_ring_step;
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:

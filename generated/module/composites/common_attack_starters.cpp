@@ -1,4 +1,4 @@
-// The common build's starters of eight attacks of the composite enemies of
+// The common build's starters of nine attacks of the composite enemies of
 // unit groups 2 and 3. Each takes its task's block once, writes the
 // attack's tuning and hands the task to its worker; from the next frame the
 // worker runs. The base build's starters pick a gentler set of values while
@@ -24,6 +24,7 @@ XRT_CHECK_SIZE(StarterWords<96>, 96);
 XRT_CHECK_SIZE(StarterWords<56>, 56);
 XRT_CHECK_SIZE(StarterWords<52>, 52);
 XRT_CHECK_SIZE(StarterWords<60>, 60);
+XRT_CHECK_SIZE(StarterWords<80>, 80);
 
 // A starter: the block of `Bytes` (none: the task ends and nothing is
 // written), the words `fill` writes, then the worker.
@@ -145,6 +146,18 @@ uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
+// The unit burst's starter also hands the owner's target to the other
+// player.
+uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> p) {
+  return StartSubTask<StarterWords<80>>(c, owner, manager, handle, sym::UnitBurstTask, [&](gp<StarterWords<80>> b) {
+    SetRun(*b, 0, {0, 2, 0, 1, 0, 4, p[0].get()});
+    SetRun(*b, 44, {40, 0, 0});
+    b->Set(60, static_cast<int32_t>(SharedRandomHalf(c) & 1));
+    SetRun(*b, 64, {2, 0, 12, 24});
+  });
+}
+
 }  // namespace common_attack_starters
 }  // namespace
 
@@ -156,5 +169,6 @@ ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterC, common_attack_starters::Gro
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterD, common_attack_starters::Group3AttackStarterD);
 ORVANE_COMMON_ATTACK_TASK(sym::StartScatterSpawnTask, common_attack_starters::StartScatterSpawnTask);
 ORVANE_COMMON_ATTACK_TASK(sym::StartObjectFanTask, common_attack_starters::StartObjectFanTask);
+ORVANE_COMMON_ATTACK_TASK(sym::StartUnitBurstTask, common_attack_starters::StartUnitBurstTask);
 
 }  // namespace orvane::module

@@ -67,6 +67,10 @@ std::vector<StarterRow> StarterRows() {
       {"ObjectFanLeft", sym::StartObjectFanTask, sym::ObjectFanTask, 56, {7, 0, 3},
        {{32, 480}, {40, -1}, {44, -0x200000}},
        0},
+      {"UnitBurst", sym::StartUnitBurstTask, sym::UnitBurstTask, 80, {9},
+       {{0, 0}, {4, 2}, {8, 0}, {12, 1}, {16, 0}, {20, 4}, {24, 9}, {44, 40}, {48, 0}, {52, 0}, {60, bit68},
+        {64, 2}, {68, 0}, {72, 12}, {76, 24}},
+       1},
   };
 }
 
@@ -99,6 +103,18 @@ TEST_F(CommonAttackTest, CommonStarterWithoutTaskMemoryEndsItsTask) {
   EXPECT_EQ(starter_result_, 0u);
   EXPECT_FALSE(Alive(handle));
   EXPECT_EQ(Seed(), kSeed);  // nothing drawn
+}
+
+// The unit burst's starter hands the owner's target to the other player;
+// the others leave it.
+TEST_F(CommonAttackTest, UnitBurstStarterFlipsTheTargetPlayer) {
+  for (uint32_t target : {0u, 1u}) {
+    Poke<uint32_t>(object_ + 8, target);
+    Launch(sym::StartUnitBurstTask, {1});
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
+    Launch(sym::StartObjectFanTask, {1, 1, 1});
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
+  }
 }
 
 // The third starter's side: +1 for draws whose remainder by 11 is 0 to 4.
@@ -171,7 +187,8 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
                        sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
                        sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
-                       sym::TwinAimedBurstTask, sym::SweepingBurstTask}) {
+                       sym::TwinAimedBurstTask, sym::SweepingBurstTask, sym::PartRingBurstTask,
+                       sym::StartUnitBurstTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
 }
@@ -264,6 +281,18 @@ TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(Half(shots_[1].entry, 18), sela ? 11 : 3);
   EXPECT_EQ(Half(shots_[1].entry, 20), sela ? 14 : 32);
+
+  // The part ring: 12 pairs 42 apart, the pair's second bullet 21 on, in
+  // the third character's modules; 32 pairs 16 apart, 8 on, elsewhere.
+  shots_.clear();
+  SetSeed(kSeed);
+  Poke<int32_t>(area_ + 7052, 496);
+  const uint32_t part_ring = StartWorkerOn(sym::PartRingBurstTask, 60, {});
+  Run(part_ring);
+  const int32_t s = static_cast<int32_t>(FirstHalf());
+  ASSERT_EQ(shots_.size(), Ambrel() ? 24u : 64u);
+  EXPECT_EQ(shots_[1].angle, (s + (Ambrel() ? 21 : 8)) & 0xFFFF);
+  EXPECT_EQ(shots_[2].angle, (s + (Ambrel() ? 42 : 16)) & 0xFFFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarryingLibraries, CommonAttackValues, ::testing::ValuesIn(CarryingBuilds()), BuildName);

@@ -698,6 +698,74 @@ TEST_F(SpinFans, HeldBurstsStillCountAndEnd) {
   EXPECT_TRUE(shots_.empty());
 }
 
+// ---- unit group 3's part ring ------------------------------------------------------------
+
+class PartRings : public CommonAttackTest {
+ protected:
+  uint32_t Part(uint32_t i) const { return area_ + 7052 + 84 * i; }
+  void SetPart(uint32_t i, int32_t phase, int32_t x, int32_t y) {
+    Poke<int32_t>(Part(i), phase);
+    Poke<int32_t>(Part(i) + 12, x);
+    Poke<int32_t>(Part(i) + 16, y);
+  }
+};
+
+// Both parts in the last 16 counts of their cycle throw a ring each in
+// part order, each from its own draw, whatever the no-fire word says; a
+// part rests the frame after its ring.
+TEST_F(PartRings, BothPartsThrowRingsAndRestAFrame) {
+  SetNoFire(true);
+  SetSeed(5);
+  const int32_t x0 = 120 * kPx, y0 = 90 * kPx, x1 = 200 * kPx, y1 = 70 * kPx;
+  SetPart(0, 496, x0, y0);
+  SetPart(1, 512 + 501, x1, y1);
+  const uint32_t h = StartWorkerOn(sym::PartRingBurstTask, 60, {});
+  for (int f = 0; f < 3; ++f) ASSERT_EQ(Run(h), 1u);
+  EXPECT_EQ(VolleyFrames(), (std::vector<int>{1, 3}));
+  ASSERT_EQ(shots_.size(), 256u);
+  HostSeed seed{5};
+  const struct {
+    int32_t x, y;
+  } parts[2] = {{x0, y0}, {x1, y1}};
+  for (int p = 0; p < 2; ++p) {
+    const int32_t start = static_cast<int32_t>(seed.Next());
+    for (int k = 0; k < 32; ++k) {
+      const int32_t a = start + 16 * k;
+      const uint32_t q = static_cast<uint32_t>(a) & 511;
+      const int32_t x = parts[p].x + 320 * Sin(q), y = parts[p].y - 0x100000 + 320 * Cos(q);
+      for (int b = 0; b < 2; ++b) {
+        const Shot& s = shots_[64 * p + 2 * k + b];
+        EXPECT_EQ(s.kind, 37);
+        EXPECT_EQ(s.x, x) << p << " " << k;
+        EXPECT_EQ(s.y, y) << p << " " << k;
+        EXPECT_EQ(s.speed, b == 0 ? -30 : -35);
+        EXPECT_EQ(s.angle, (a + 8 * b) & 0xFFFF) << p << " " << k;
+        EXPECT_EQ(Peek<uint8_t>(s.entry), 2);
+        EXPECT_EQ(Half(s.entry, 26), 2);
+        EXPECT_EQ(Half(s.entry, 28), -1);
+        EXPECT_EQ(Peek<uint32_t>(s.entry + 32), 1u);
+        EXPECT_EQ(Peek<uint32_t>(s.entry + 36), object_);
+      }
+    }
+  }
+  EXPECT_TRUE(Alive(h));
+}
+
+// Only a phase step of 31 in the 32 of the cycle throws a ring; a negative
+// counter never does, and nothing is drawn.
+TEST_F(PartRings, OtherPhasesThrowNothing) {
+  for (int32_t phase : {495, 512, -16, -497}) {
+    SetSeed(5);
+    SetPart(0, phase, 0, 0);
+    SetPart(1, phase, 0, 0);
+    const uint32_t h = StartWorkerOn(sym::PartRingBurstTask, 60, {});
+    Run(h);
+    EXPECT_TRUE(shots_.empty()) << phase;
+    EXPECT_EQ(Seed(), 5u) << phase;
+    Call<uint32_t>(sym::KillTask30, manager_, h);
+  }
+}
+
 // A worker whose task holds no block does nothing and goes on.
 TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
@@ -706,7 +774,7 @@ TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
                             sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                             sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask,
                             sym::SpinFanTaskWide, sym::SpinFanTaskNarrow, sym::TwinAimedBurstTask,
-                            sym::SweepingBurstTask}) {
+                            sym::SweepingBurstTask, sym::PartRingBurstTask}) {
     const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(h), 1u);
     EXPECT_TRUE(Alive(h));
