@@ -1254,6 +1254,7 @@ struct CommonAttackTaskWords {
   bool spaced_narrow_spin_fan;
   int32_t twin_aimed_word_18, twin_aimed_word_20;
   int32_t part_ring_pairs, part_ring_pair_turn, part_ring_step;
+  int32_t lagging_aim_speed_step;
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:

@@ -188,7 +188,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
                        sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
                        sym::TwinAimedBurstTask, sym::SweepingBurstTask, sym::PartRingBurstTask,
-                       sym::StartUnitBurstTask}) {
+                       sym::StartUnitBurstTask, sym::LaggingAimBurstTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
 }
@@ -293,6 +293,14 @@ TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
   ASSERT_EQ(shots_.size(), Ambrel() ? 24u : 64u);
   EXPECT_EQ(shots_[1].angle, (s + (Ambrel() ? 21 : 8)) & 0xFFFF);
   EXPECT_EQ(shots_[2].angle, (s + (Ambrel() ? 42 : 16)) & 0xFFFF);
+
+  // The lagging burst's speed falls by 3 a shot in the third character's
+  // modules and climbs by 3 elsewhere.
+  shots_.clear();
+  const uint32_t lagging = StartWorkerOn(sym::LaggingAimBurstTask, 60, {{0, -1}, {20, 2}, {36, 10}});
+  for (int f = 0; f < 3; ++f) Run(lagging);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(shots_[1].speed, Ambrel() ? 7 : 13);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarryingLibraries, CommonAttackValues, ::testing::ValuesIn(CarryingBuilds()), BuildName);

@@ -766,6 +766,36 @@ TEST_F(PartRings, OtherPhasesThrowNothing) {
   }
 }
 
+// ---- unit group 6's lagging aimed burst ------------------------------------------------
+
+// One burst: the first shot on the fresh aim, the later ones turning a
+// unit a shot toward the moved target; the speed climbs by 3 through zero
+// and is restored when the task ends.
+TEST_F(ScatterAndFans, LaggingBurstTrailsTheTarget) {
+  const uint32_t h = StartWorkerOn(sym::LaggingAimBurstTask, 60,
+                                   {{12, 2}, {20, 3}, {24, 8}, {32, 19}, {36, -5}, {40, -8}});
+  const int32_t y = kOriginY - 0x680000;
+  const int32_t a = Aim(kOriginX, y);
+  Run(h);
+  Run(h);
+  Poke<int32_t>(area_ + 8, kOriginX + 10 * kPx);
+  for (int f = 3; f <= 8; ++f) ASSERT_EQ(Run(h), 1u);
+  EXPECT_FALSE(Alive(h));
+  EXPECT_EQ(VolleyFrames(), (std::vector<int>{2, 5, 8}));
+  ASSERT_EQ(shots_.size(), 3u);
+  const int32_t speeds[3] = {-5, -2, 1}, angles[3] = {a, a + 1, a + 2};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(shots_[k].speed, speeds[k]) << k;
+    EXPECT_EQ(shots_[k].angle, angles[k]) << k;
+    EXPECT_EQ(shots_[k].y, y);
+    EXPECT_EQ(shots_[k].kind, 19);
+    EXPECT_EQ(Half(shots_[k].entry, 18), 15);
+    EXPECT_EQ(Half(shots_[k].entry, 20), 16);
+  }
+  EXPECT_EQ(shots_[0].x, kOriginX);
+  EXPECT_EQ(shots_[1].x, kOriginX + 10 * kPx);
+}
+
 // A worker whose task holds no block does nothing and goes on.
 TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
@@ -774,7 +804,7 @@ TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
                             sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                             sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask,
                             sym::SpinFanTaskWide, sym::SpinFanTaskNarrow, sym::TwinAimedBurstTask,
-                            sym::SweepingBurstTask, sym::PartRingBurstTask}) {
+                            sym::SweepingBurstTask, sym::PartRingBurstTask, sym::LaggingAimBurstTask}) {
     const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(h), 1u);
     EXPECT_TRUE(Alive(h));
