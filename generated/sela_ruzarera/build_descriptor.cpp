@@ -582,7 +582,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .zigzag_turn_scale = 0,
     .ring_c_starts = RingCStartVersion::kNone,
     .common_attack_tasks = CommonAttackTaskVersion::kNone,
-    .common_attack_task_words = {.group2_b_wait = 28, .group3_a_word_16 = 3, .group3_a_word_60 = 2, .group3_a_word_84 = 6, .sweep_b_longest_burst = 29, .aimed_shot_word_18 = 9, .aimed_shot_word_20 = 12, .ring_burst_marked_ring = false, .spiral_word_28 = 5, .twin_gun_speed = 24, .object_fan_pause = 128, .spaced_narrow_spin_fan = false, .twin_aimed_word_18 = 3, .twin_aimed_word_20 = 32, .part_ring_pairs = 32, .part_ring_pair_turn = 8, .part_ring_step = 16, .lagging_aim_speed_step = 3},
+    .common_attack_task_words = {.group2_b_wait = 28, .group3_a_word_16 = 3, .group3_a_word_60 = 2, .group3_a_word_84 = 6, .sweep_b_longest_burst = 29, .aimed_shot_word_18 = 9, .aimed_shot_word_20 = 12, .ring_burst_marked_ring = false, .spiral_word_28 = 5, .twin_gun_speed = 24, .object_fan_pause = 128, .spaced_narrow_spin_fan = false, .twin_aimed_word_18 = 3, .twin_aimed_word_20 = 32, .part_ring_pairs = 32, .part_ring_pair_turn = 8, .part_ring_step = 16, .lagging_aim_speed_step = 3, .cone_first_pairs_only = false},
     .group5_burst_guns = Group5BurstGunVersion::kBase,
     .enemy41e_set_up = {.strength = 2048, .mode_two_spray_shots = 8, .end_effect = 140},
     .segmented_enemy_hit = SegmentedEnemyHitVersion::kBase,

@@ -586,7 +586,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .zigzag_turn_scale = 8,
     .ring_c_starts = RingCStartVersion::kNone,
     .common_attack_tasks = CommonAttackTaskVersion::kCommon,
-    .common_attack_task_words = {.group2_b_wait = 20, .group3_a_word_16 = 4, .group3_a_word_60 = 12, .group3_a_word_84 = 8, .sweep_b_longest_burst = 35, .aimed_shot_word_18 = 17, .aimed_shot_word_20 = 6, .ring_burst_marked_ring = true, .spiral_word_28 = 5, .twin_gun_speed = 24, .object_fan_pause = 64, .spaced_narrow_spin_fan = true, .twin_aimed_word_18 = 3, .twin_aimed_word_20 = 32, .part_ring_pairs = 32, .part_ring_pair_turn = 8, .part_ring_step = 16, .lagging_aim_speed_step = 3},
+    .common_attack_task_words = {.group2_b_wait = 20, .group3_a_word_16 = 4, .group3_a_word_60 = 12, .group3_a_word_84 = 8, .sweep_b_longest_burst = 35, .aimed_shot_word_18 = 17, .aimed_shot_word_20 = 6, .ring_burst_marked_ring = true, .spiral_word_28 = 5, .twin_gun_speed = 24, .object_fan_pause = 64, .spaced_narrow_spin_fan = true, .twin_aimed_word_18 = 3, .twin_aimed_word_20 = 32, .part_ring_pairs = 32, .part_ring_pair_turn = 8, .part_ring_step = 16, .lagging_aim_speed_step = 3, .cone_first_pairs_only = false},
     .group5_burst_guns = Group5BurstGunVersion::kCommon,
     .enemy41e_set_up = {.strength = 0x80000, .mode_two_spray_shots = 8, .end_effect = 140},
     .segmented_enemy_hit = SegmentedEnemyHitVersion::kBase,

@@ -1255,6 +1255,7 @@ struct CommonAttackTaskWords {
   int32_t twin_aimed_word_18, twin_aimed_word_20;
   int32_t part_ring_pairs, part_ring_pair_turn, part_ring_step;
   int32_t lagging_aim_speed_step;
+  bool cone_first_pairs_only;
 };
 
 // The group-5 composite enemy's aimed burst tasks and relocating part gun:

@@ -796,6 +796,46 @@ TEST_F(ScatterAndFans, LaggingBurstTrailsTheTarget) {
   EXPECT_EQ(shots_[1].x, kOriginX + 10 * kPx);
 }
 
+// ---- unit group 6's cone launcher ---------------------------------------------------------
+
+// An aim below the cone is held at 192 and the launcher turns toward it a
+// unit a frame; the pairs fire on the first frame; the volley launches
+// three objects round the launcher and, as the last burst's last, ends the
+// task.
+TEST_F(ScatterAndFans, ConeLauncherKeepsToTheConeAndEndsWithItsLastBurst) {
+  const int32_t lx = 10 * kPx, ly = 20 * kPx;
+  Poke<int32_t>(area_ + 6812, lx);
+  Poke<int32_t>(area_ + 6816, ly);
+  Poke<uint32_t>(area_ + 6864, 1);  // the part sequence runs
+  const uint32_t h = StartWorkerOn(sym::ConeLauncherTask, 92,
+                                   {{0, 2}, {4, 4}, {16, 1}, {20, 1}, {32, 6}, {36, 1}, {44, 256}, {56, 19},
+                                    {60, 12}, {64, 48}, {80, 1}});
+  for (int f = 0; f < 3; ++f) ASSERT_EQ(Run(h), 1u);
+  EXPECT_FALSE(Alive(h));
+  EXPECT_EQ(Peek<uint32_t>(area_ + 76), 253u);
+  EXPECT_EQ(Peek<uint32_t>(area_ + 80), 1u);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(shots_[0].frame, 1);
+  EXPECT_EQ(shots_[0].angle, 255 + 80);
+  EXPECT_EQ(shots_[1].angle, 255 - 80);
+  EXPECT_EQ(shots_[0].speed, 12);
+  EXPECT_EQ(shots_[0].y, ly + 0x180000);
+  EXPECT_EQ(Half(shots_[0].entry, 18), 13);
+  EXPECT_EQ(Half(shots_[0].entry, 20), 12);
+  const std::vector<Logged> objects = Of(sym::StartListedObject);
+  ASSERT_EQ(objects.size(), 3u);
+  const int32_t turns[3] = {80, -80, 0};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(objects[k].frame, 3);
+    EXPECT_EQ(objects[k].args[0], 162);
+    EXPECT_EQ(objects[k].args[1], lx + static_cast<int32_t>(static_cast<uint32_t>(Sin(253)) << 9));
+    EXPECT_EQ(objects[k].args[2], ly + static_cast<int32_t>(static_cast<uint32_t>(Cos(253)) << 9));
+    EXPECT_EQ(objects[k].args[4 + 3], static_cast<int32_t>(area_));
+    EXPECT_EQ(objects[k].args[4 + 4], 253 + turns[k]) << k;
+    EXPECT_EQ(objects[k].args[4 + 5], 48);
+  }
+}
+
 // A worker whose task holds no block does nothing and goes on.
 TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
@@ -804,7 +844,8 @@ TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
                             sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                             sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask,
                             sym::SpinFanTaskWide, sym::SpinFanTaskNarrow, sym::TwinAimedBurstTask,
-                            sym::SweepingBurstTask, sym::PartRingBurstTask, sym::LaggingAimBurstTask}) {
+                            sym::SweepingBurstTask, sym::PartRingBurstTask, sym::LaggingAimBurstTask,
+                            sym::ConeLauncherTask}) {
     const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
     EXPECT_EQ(Run(h), 1u);
     EXPECT_TRUE(Alive(h));
