@@ -26,6 +26,15 @@ using testing::SetProgramExports;
 
 class EveryLibraryTest : public LibraryTest, public ::testing::WithParamInterface<const BuildDescriptor*> {};
 
+// A registry that keeps every pair it is handed, in order.
+class RecordingRegistry final : public ModuleFunctionRegistry {
+ public:
+  void RegisterFunction(uint32_t guest_address, RecompiledFunction function) override {
+    pairs.push_back(GuestFunctionMapping{guest_address, function});
+  }
+  std::vector<GuestFunctionMapping> pairs;
+};
+
 TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStubs) {
   const BuildDescriptor& build = *GetParam();
   Load(build);
@@ -35,6 +44,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   EXPECT_EQ(info.image_base, 0x88000000u);
   EXPECT_EQ(info.image_size, build.image_size);
   EXPECT_EQ(info.register_modules, nullptr);
+  EXPECT_FALSE(info.crt_heap);
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
@@ -660,6 +670,21 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
     SCOPED_TRACE(imports[k].service);
     EXPECT_EQ(pairs[first + k].guest, uint64_t{build.code_base} + build.code_size - 48 - 16 * (imports.size() - k));
     EXPECT_EQ(pairs[first + k].host, imports[k].function);
+  }
+
+  // The registration hands over exactly the table's pairs, in its order,
+  // and the same ones again on a second load.
+  auto register_functions = reinterpret_cast<XrtModuleRegisterFunction>(library_->Symbol("XrtModule_Register"));
+  ASSERT_NE(register_functions, nullptr);
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    RecordingRegistry registry;
+    register_functions(&registry);
+    ASSERT_EQ(registry.pairs.size(), pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      EXPECT_EQ(registry.pairs[i].guest, pairs[i].guest) << i;
+      EXPECT_EQ(registry.pairs[i].host, pairs[i].host) << i;
+    }
   }
 
   // The dispatcher is reachable at its symbol.
