@@ -490,6 +490,82 @@ TEST_F(CannonTest, DestructionStatesAndTheFinalBurst) {
   spawners_full_ = false;
 }
 
+// The final burst's records: the two wings, a table piece at 7/10 of its x
+// offset and 1/4 of its y offset (both cut toward zero), the shard of every
+// third entry and the entry's sparks, each with its words and its throw.
+TEST_F(CannonTest, FinalBurstPlacesItsRecords) {
+  Init();
+  const uint32_t entry = Addr(sym::TwinGunCannonDebris) + 40 * 4;
+  const uint32_t words[10] = {21, 0x12345678, U(-0x10003), U(-0x50003), 50, 300, 5, 2, 1, 3};
+  for (uint32_t k = 0; k < 10; ++k) Poke<uint32_t>(entry + 4 * k, words[k]);
+  Poke<int32_t>(object_ + 172, -1);  // depth select: the draw depth 70
+  SetWorkWord(kLayer, 2);
+  SetWorkWord(kDeathState, 4);
+  SetWorkWord(kDeathTimer, 0);
+  ClearLogs();
+  Update();
+
+  const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
+  ASSERT_GE(pieces.size(), 4u);
+  const auto throws = CallsOf(sym::SetVelocityFromAngle);
+  ASSERT_GE(throws.size(), 4u);
+  const auto in = [](uint64_t v, int32_t low, int32_t high) {
+    return static_cast<int32_t>(v) >= low && static_cast<int32_t>(v) <= high;
+  };
+  // The wings, 32 pixels to each side and 16 down.
+  const int32_t wing_x[2] = {68 * kPx, 132 * kPx};
+  for (uint32_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(pieces[k].kind, 3u);
+    EXPECT_EQ(pieces[k].depth, 72);
+    EXPECT_EQ(pieces[k].x, wing_x[k]);
+    EXPECT_EQ(pieces[k].y, 216 * kPx);
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 100), 10u);
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 140), 192u);
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 144), 2u);
+    EXPECT_EQ(throws[k].r[0], pieces[k].record);
+    EXPECT_EQ(throws[k].r[1], 10u);
+  }
+  EXPECT_EQ(Peek<uint32_t>(pieces[0].record + 148), 1u);
+  EXPECT_EQ(Peek<uint32_t>(pieces[1].record + 112), 6u);
+  EXPECT_TRUE(in(throws[0].r[2], -24, -10)) << static_cast<int32_t>(throws[0].r[2]);
+  EXPECT_TRUE(in(throws[1].r[2], 24, 38)) << static_cast<int32_t>(throws[1].r[2]);
+
+  // The table piece.
+  const int32_t px = 100 * kPx - 45877, py = 200 * kPx - 0x80000 - 81920;
+  EXPECT_EQ(pieces[2].kind, 21u);
+  EXPECT_EQ(pieces[2].depth, 72);
+  EXPECT_EQ(pieces[2].x, px);
+  EXPECT_EQ(pieces[2].y, py);
+  EXPECT_EQ(Peek<uint32_t>(pieces[2].record + 100), 0x5678u);
+  EXPECT_EQ(Peek<uint32_t>(pieces[2].record + 140), 112u);
+  EXPECT_EQ(Peek<uint32_t>(pieces[2].record + 144), 2u);
+  EXPECT_EQ(Peek<uint32_t>(pieces[2].record + 148), 3u);
+  EXPECT_TRUE(in(Peek<uint32_t>(pieces[2].record + 112), 10, 11));
+  EXPECT_EQ(throws[2].r[0], pieces[2].record);
+  EXPECT_TRUE(in(throws[2].r[1], 30, 45)) << static_cast<int32_t>(throws[2].r[1]);
+  EXPECT_TRUE(in(throws[2].r[2], 260, 275)) << static_cast<int32_t>(throws[2].r[2]);
+
+  // The shard of the first entry, 8 pixels above the body.
+  EXPECT_EQ(pieces[3].kind, 11u);
+  EXPECT_EQ(pieces[3].depth, 73);
+  EXPECT_EQ(pieces[3].x, 100 * kPx);
+  EXPECT_EQ(pieces[3].y, 192 * kPx);
+  EXPECT_EQ(Peek<uint32_t>(pieces[3].record + 100), 4u);
+  EXPECT_EQ(Peek<uint32_t>(pieces[3].record + 140), 160u);
+  EXPECT_EQ(Peek<uint32_t>(pieces[3].record + 144), 2u);
+  EXPECT_EQ(throws[3].r[1], 48u);
+
+  // The entry's one spark, at the piece's point.
+  const auto sparks = SpawnsOf(sym::SpawnPooledEffect);
+  ASSERT_EQ(sparks.size(), 1u);
+  EXPECT_EQ(sparks[0].kind, 2u);
+  EXPECT_EQ(sparks[0].depth, 73);
+  EXPECT_EQ(sparks[0].x, px);
+  EXPECT_EQ(sparks[0].y, py);
+  EXPECT_TRUE(in(Peek<uint16_t>(sparks[0].record + 26), 480, 543));
+  EXPECT_EQ(Enlisted(), 1u);
+}
+
 // ============================================================================
 // The attack routines
 // ============================================================================
