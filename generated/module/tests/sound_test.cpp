@@ -103,6 +103,16 @@ TEST_F(SoundTest, TheGuardWordHoldsCommandsButNotTheCountdowns) {
   EXPECT_EQ(WordAt(sym::SoundRingBusyWord), 0u);
 }
 
+// The item pickups set these two words and sound again only once they
+// are 0: the ring's step counts them down.
+TEST_F(SoundTest, TheStepCountsDownTheItemPickupsSoundWords) {
+  SetWord(sym::PickupSoundGuard, 3);
+  SetWord(sym::SoundCooldownWord, 2);
+  Step();
+  EXPECT_EQ(WordAt(sym::PickupSoundGuard), 2u);
+  EXPECT_EQ(WordAt(sym::SoundCooldownWord), 1u);
+}
+
 TEST_F(SoundTest, AStopOfAHeldSoundStopsEveryCarrierOneStepAtATime) {
   SetWord(sym::HeldSoundFlags, 1, 1);
   Call(sym::PushSoundCommandE, 1u);
