@@ -28,10 +28,11 @@ constexpr uint32_t kBodySize = 480;
 constexpr uint32_t kExchangeHead = 28;
 constexpr uint32_t kHalfwords = 256;
 
-struct TransferState {
+// The transfer's two offsets sit side by side; its phase word (0 head,
+// 1 body, other values stop it) lies elsewhere among the module's words.
+struct TransferOffsets {
   be<uint32_t> head_offset;
   be<uint32_t> body_offset;
-  be<uint32_t> phase;  // 0 head, 1 body
 };
 
 uint8_t* Head(const GuestContext& c) { return HostOf(c.Address(sym::RecordHead)); }
@@ -39,16 +40,20 @@ uint8_t* Flags(const GuestContext& c) { return Head(c) + Build().record_head_fla
 uint8_t* Values(const GuestContext& c) { return Head(c) + Build().record_head_values; }
 uint8_t* Body(const GuestContext& c) { return HostOf(c.Address(sym::RecordBody)); }
 uint8_t* Exchange(const GuestContext& c) { return HostOf(c.Address(sym::RecordExchangeBuffer)); }
-gp<TransferState> Transfer(const GuestContext& c) {
-  return c.Data<TransferState>(sym::RecordTransferState);
+gp<TransferOffsets> Transfer(const GuestContext& c) {
+  return c.Data<TransferOffsets>(sym::RecordTransferState);
 }
+be<uint32_t>& TransferPhase(const GuestContext& c) { return Word(c, sym::RecordTransferPhase); }
 
 // Halfword `index` of the exchange buffer (wrapping within its 256).
 uint8_t* ExchangeHalf(const GuestContext& c, uint32_t index) {
   return Exchange(c) + 2 * (index & (kHalfwords - 1));
 }
 
-void ResetRecordTransfer(GuestContext& c) { *Transfer(c) = TransferState{}; }
+void ResetRecordTransfer(GuestContext& c) {
+  *Transfer(c) = TransferOffsets{};
+  TransferPhase(c) = 0;
+}
 
 void LoadDefaultArrays(GuestContext& c) {
   std::memcpy(Flags(c), HostOf(c.Address(sym::RecordHeadDefaultFlags)), kFlags);
@@ -314,7 +319,8 @@ uint32_t RecordExchangeSizeBad(GuestContext& c) {
 // buffer; 0 after the body's last.
 template <bool kOut>
 uint32_t StreamRecord(GuestContext& c, gp<be<uint32_t>> progress) {
-  TransferState& t = *Transfer(c);
+  TransferOffsets& t = *Transfer(c);
+  be<uint32_t>& phase = TransferPhase(c);
   const uint32_t a = t.body_offset, b = t.head_offset;
   *progress = a + b;
   const auto move = [&](uint8_t* record, uint8_t* buffer) {
@@ -324,12 +330,12 @@ uint32_t StreamRecord(GuestContext& c, gp<be<uint32_t>> progress) {
       std::memcpy(record, buffer, 2);
     }
   };
-  switch (t.phase.get()) {
+  switch (phase.get()) {
     case 0:
       // The offsets are ours, kept within the head and the body.
       move(Head(c) + b % kExchangeHead, ExchangeHalf(c, b / 2));
       t.head_offset = b + 2;
-      if (b + 2 >= kExchangeHead) t.phase = 1;
+      if (b + 2 >= kExchangeHead) phase = 1;
       return 1;
     case 1:
       move(Body(c) + a % kBodySize, ExchangeHalf(c, a / 2 + kExchangeHead / 2));

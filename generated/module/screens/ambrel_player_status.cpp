@@ -234,7 +234,7 @@ void DrawWaiting(GuestContext& c, PlayerBlock player, gp<AmbrelStatusDisplay> di
   if (s.prompt_shown.get() != 0) {
     d.waiting_marker = kWaitingMarker;
   } else {
-    *c.Data<uint8_t>(sym::TextOptionByte) = 0;
+    Word(c, sym::TextOptionByte) = 0;
     Word(c, sym::TextStyleWord) = kWaitTextColour;
     c.Call(sym::QueueDebugText, kLabelTextX[p], kTextY, kPriority,
            c.Address(p == 0 ? sym::PanelSlotLabelA : sym::PanelSlotLabelB));

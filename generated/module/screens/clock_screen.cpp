@@ -89,7 +89,7 @@ void Confirm(GuestContext& c, ClockScreen& s, uint32_t argument) {
 }
 
 uint32_t ClockScreenStep(GuestContext& c, uint32_t argument) {
-  uint8_t& option = *HostOf(c.Address(sym::TextOptionByte));
+  be<uint32_t>& option = Word(c, sym::TextOptionByte);
   be<uint32_t>& style = Word(c, sym::TextStyleWord);
   option = 1;
   ClockScreen& s = *ClockScreenOf(c);

@@ -98,9 +98,9 @@ uint32_t DebugMainMenu(GuestContext& c, uint32_t) {
   const uint32_t state = m.state.get();
   if (state <= kNotice && ready == 0) {
     SetDebugTextColour(c, kDebugPageHighlight);
-    *c.Data<uint8_t>(sym::TextOptionByte) = 1;
+    Word(c, sym::TextOptionByte) = 1;
     c.Call(sym::QueueDebugText, kNoticeX, kNoticeY, kNoticeOrder, c.Address(sym::DebugMenuNotice));
-    *c.Data<uint8_t>(sym::TextOptionByte) = 0;
+    Word(c, sym::TextOptionByte) = 0;
   }
 
   const gp<ScreenLine> rows = c.Data<ScreenLine>(sym::DebugMenuRows);

@@ -148,7 +148,7 @@ void DrawWaiting(GuestContext& c, const PlayerBlock& player, const StatusOverlay
   if (panel->prompt_shown != 0) {
     if (overlay.has_continue_marker()) overlay.continue_marker() = Px(16);
   } else {
-    *c.Data<uint8_t>(sym::TextOptionByte) = 0;
+    Word(c, sym::TextOptionByte) = 0;
     Word(c, sym::TextStyleWord) = kWaitTextColour;
     c.Call(sym::QueueDebugText, kLabelTextX[n & 1], kTextY, kTextLevel,
            c.Address(n == 0 ? sym::PanelSlotLabelA : sym::PanelSlotLabelB));

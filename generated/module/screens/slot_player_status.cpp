@@ -296,7 +296,7 @@ void DrawContinue(Frame& f) {
   if (s.final_score.get() != 0) {
     f.block.extras_offset = 0x100000;
   } else {
-    *c.Data<uint8_t>(sym::TextOptionByte) = 0;
+    Word(c, sym::TextOptionByte) = 0;
     Word(c, sym::TextStyleWord) = 0x80805000u;
     const uint32_t caption = Word(c, sym::ContinueCaptions, static_cast<uint32_t>(f.side) & 1).get();
     c.Call(sym::QueueDebugText, f.side == 0 ? 0 : 152, 34, kPanelPriority, caption);

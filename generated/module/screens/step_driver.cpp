@@ -13,16 +13,15 @@ void SetStepRoutine(GuestContext& c, uint32_t routine, uint32_t argument) {
 
 namespace {
 
-uint8_t& OptionByte(const GuestContext& c) { return *HostOf(c.Address(sym::TextOptionByte)); }
-
 void RestoreStepText(GuestContext& c) {
-  OptionByte(c) = StepStateOf(c)->saved_option;
+  Word(c, sym::TextOptionByte) = StepStateOf(c)->saved_option;
   Word(c, sym::TextStyleWord) = StepStateOf(c)->saved_style.get() | kStyleSetBit;
 }
 
 void StepDriver(GuestContext& c, uint32_t serial) {
-  const uint8_t option = OptionByte(c);
-  OptionByte(c) = 0;
+  // The state keeps the option's low byte, all the option ever holds.
+  const uint8_t option = static_cast<uint8_t>(Word(c, sym::TextOptionByte).get());
+  Word(c, sym::TextOptionByte) = 0;
   StepStateOf(c)->saved_style = Word(c, sym::TextStyleWord).get() & ~kStyleSetBit;
   StepStateOf(c)->saved_option = option;
   const uint32_t more = c.Call<uint32_t>(StepStateOf(c)->routine.get(), StepStateOf(c)->argument.get());

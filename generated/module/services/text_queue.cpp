@@ -76,7 +76,7 @@ void CreateTextQueue(GuestContext& c) {
   Word(c, sym::TextQueueBuffer) = queue;
   if (!queue) return;
   std::memset(HostOf(queue), 0, kQueueBytes);
-  *c.Data<uint8_t>(sym::TextOptionByte) = 0;
+  Word(c, sym::TextOptionByte) = 0;
   Word(c, sym::TextTurnedWord) = 1;
   Word(c, sym::TextStyleWord) = kInitialStyle;
 }
@@ -96,7 +96,7 @@ void QueueDebugText(GuestContext& c, int32_t x, int32_t y, uint32_t level, gp<co
   if (length) std::memcpy(entry.text, text.get(), length);
   const uint32_t routine = Word(c, sym::TextTurnedWord).get() ? c.Address(sym::DrawTextEntryTurned)
                                                                : c.Address(sym::DrawTextEntry);
-  const uint32_t argument = (uint32_t{*c.Data<uint8_t>(sym::TextOptionByte)} << 16) + index;
+  const uint32_t argument = (Word(c, sym::TextOptionByte).get() << 16) + index;
   QueueDeferredCall(c, routine, argument, level & 0xFFFF);
 }
 

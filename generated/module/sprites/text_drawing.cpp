@@ -88,9 +88,9 @@ void DrawTextEntryTurned(GuestContext& c, uint32_t argument) {
 
 uint32_t GetTextStyle(GuestContext& c) { return Word(c, sym::TextStyleWord).get() & ~kStyleSet; }
 void SetTextStyle(GuestContext& c, uint32_t style) { Word(c, sym::TextStyleWord) = style | kStyleSet; }
-uint32_t GetTextOption(GuestContext& c) { return *c.Data<uint8_t>(sym::TextOptionByte); }
+uint32_t GetTextOption(GuestContext& c) { return Word(c, sym::TextOptionByte).get(); }
 void SetTextOption(GuestContext& c, uint32_t value) {
-  *c.Data<uint8_t>(sym::TextOptionByte) = static_cast<uint8_t>(value & 0xFF);
+  Word(c, sym::TextOptionByte) = value & 0xFF;
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(ClockScreenTest, StartsFromTheLocalTimeAndBecomesTheStep) {
   EXPECT_EQ(WordAt(sym::StepState, 4), 7u);
   Frame(0);
   EXPECT_EQ(Values(), (std::vector<uint32_t>{0x2005, 0x02, 0x28, 0x23, 0x59, 0x58}));
-  EXPECT_EQ(Peek<uint8_t>(Addr(sym::TextOptionByte)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::TextOptionByte)), 0u);
 }
 
 TEST_F(ClockScreenTest, FieldsWrapAtTheirEnds) {

@@ -26,7 +26,7 @@ class DebugMainMenuTest : public ModuleTest {
     RegisterRoutine(ThisImage(), sym::QueueDebugText, [this](PPCContext& c, uint8_t*) {
       lines_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<uint32_t>(c.r5),
                         static_cast<uint32_t>(c.r6), WordAt(sym::DebugTextColour),
-                        uint32_t{Peek<uint8_t>(Addr(sym::TextOptionByte))}});
+                        uint32_t{Peek<uint32_t>(Addr(sym::TextOptionByte))}});
     });
     RegisterRoutine(ThisImage(), sym::memcpy);
     // Row k stands at (k, 100 + 16 k) with text 0x1000 + k.
@@ -92,7 +92,7 @@ TEST_F(DebugMainMenuTest, FirstEntryShowsTheNoticeForFourFramesThenBringsTheBloc
     EXPECT_TRUE(CallsOf(sym::memcpy).empty());
     EXPECT_EQ(Slot()[0], Addr(sym::DebugMainMenu));
   }
-  EXPECT_EQ(Peek<uint8_t>(Addr(sym::TextOptionByte)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::TextOptionByte)), 0u);
   Frame(kPadDown);
   ASSERT_EQ(CallsOf(sym::memcpy).size(), 1u);
   EXPECT_EQ(CallsOf(sym::memcpy)[0].r[0], Addr(sym::DebugWorkArea));

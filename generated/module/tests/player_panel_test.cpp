@@ -341,12 +341,12 @@ TEST_F(PanelTest, AWaitingSlotShowsItsCountdown) {
 // option cleared; the colour is put back after them.
 TEST_F(PanelTest, TheWaitTextIsQueuedInItsOwnColour) {
   Join(0, true);
-  Poke<uint8_t>(Addr(sym::TextOptionByte), 3);
+  Poke<uint32_t>(Addr(sym::TextOptionByte), 3);
   std::vector<uint32_t> styles, options;
   for (CodeSymbol s : {sym::QueueDebugText, sym::QueueFormattedText}) {
     RegisterRoutine(ThisImage(), s, [this, &styles, &options](PPCContext&, uint8_t*) {
       styles.push_back(WordAt(sym::TextStyleWord));
-      options.push_back(Peek<uint8_t>(Addr(sym::TextOptionByte)));
+      options.push_back(Peek<uint32_t>(Addr(sym::TextOptionByte)));
     });
   }
   DrawPanel(0);

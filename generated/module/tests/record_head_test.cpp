@@ -84,7 +84,7 @@ TEST_F(RecordExchangeTest, StreamsTheHeadThenTheBodyOneHalfwordPerCall) {
     const uint32_t more = Call<uint32_t>(sym::StreamRecordOut, progress);
     ASSERT_EQ(more, call < 254 ? 1u : 0u) << call;
     if (call == 14) {
-      EXPECT_EQ(WordAt(sym::RecordTransferState, 2), 1u);
+      EXPECT_EQ(WordAt(sym::RecordTransferPhase), 1u);
     }
   }
   EXPECT_EQ(Peek<uint32_t>(progress), 506u);
@@ -97,7 +97,7 @@ TEST_F(RecordExchangeTest, StreamsTheHeadThenTheBodyOneHalfwordPerCall) {
   }
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::RecordBody) + 479), static_cast<uint8_t>(100 + 479));
   // Another phase copies nothing.
-  SetWord(sym::RecordTransferState, 5, 2);
+  SetWord(sym::RecordTransferPhase, 5);
   EXPECT_EQ(Call<uint32_t>(sym::StreamRecordOut, progress), 1u);
 }
 

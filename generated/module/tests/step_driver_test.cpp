@@ -15,8 +15,8 @@ class StepDriverTest : public ModuleTest {
     RegisterRoutine(ThisImage(), sym::ResetPressCounter);
     RegisterRoutine(ThisImage(), sym::FindEventRequest, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
     RegisterRoutine(ThisImage(), sym::FirstMenuStep, [this](PPCContext& c, uint8_t*) {
-      seen_option_ = Peek<uint8_t>(Addr(sym::TextOptionByte));
-      Poke<uint8_t>(Addr(sym::TextOptionByte), 1);
+      seen_option_ = Peek<uint32_t>(Addr(sym::TextOptionByte));
+      Poke<uint32_t>(Addr(sym::TextOptionByte), 1);
       Poke<uint32_t>(Addr(sym::TextStyleWord), 0x12345678);
       c.r3 = steps_left_-- > 1 ? 1 : 0;
     });
@@ -26,7 +26,7 @@ class StepDriverTest : public ModuleTest {
   }
   uint32_t serial_ = 0;
   int steps_left_ = 2;
-  uint8_t seen_option_ = 0xFF;
+  uint32_t seen_option_ = 0xFF;
 };
 
 TEST_F(StepDriverTest, RunsTheStepAndRestoresTheTextWords) {
@@ -37,11 +37,11 @@ TEST_F(StepDriverTest, RunsTheStepAndRestoresTheTextWords) {
   EXPECT_EQ(WordAt(sym::StepState, 0), 0u);
   EXPECT_EQ(WordAt(sym::StepState, 1), 0u);
   EXPECT_EQ(WordAt(sym::StepState, 3), Addr(sym::FirstMenuStep));
-  Poke<uint8_t>(Addr(sym::TextOptionByte), 3);
+  Poke<uint32_t>(Addr(sym::TextOptionByte), 3);
   SetWord(sym::TextStyleWord, 0x80ABCDEF);
   Call(sym::CallTableRoutines);
   EXPECT_EQ(seen_option_, 0u);
-  EXPECT_EQ(Peek<uint8_t>(Addr(sym::TextOptionByte)), 3u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::TextOptionByte)), 3u);
   EXPECT_EQ(WordAt(sym::TextStyleWord), 0x80ABCDEFu);
   // The second step ends the sequence; the next pass stops the event with
   // the text restored once more.

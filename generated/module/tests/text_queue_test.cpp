@@ -37,7 +37,7 @@ TEST_F(TextQueueTest, QueuesATextWithItsDrawingAtItsLevel) {
   ASSERT_NE(queue_, 0u);
   EXPECT_EQ(WordAt(sym::TextTurnedWord), 1u);
   EXPECT_EQ(WordAt(sym::TextStyleWord), 0x80808080u);
-  Poke<uint8_t>(Addr(sym::TextOptionByte), 2);
+  Poke<uint32_t>(Addr(sym::TextOptionByte), 2);
   Call(sym::QueueDebugText, 10, 20, 0x12345u, String("SCORE"));
   EXPECT_EQ(Peek<uint32_t>(Entry(0)), 0x80808080u);
   EXPECT_EQ(Peek<uint32_t>(Entry(0) + 4), 10u);
