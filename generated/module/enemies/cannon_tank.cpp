@@ -109,10 +109,12 @@ void CannonTankInit(GuestContext& c, gp<ObjectRecord> object) {
                          sym::CannonTankEnemy_AnimEvent)) {
     return;
   }
-  // The handler is handed the object record; the box deals no damage.
+  // The handler is handed the object record; the box's power, its first
+  // word (+24), is 0, and its contact value (+48) keeps what the registry
+  // gave it.
   const gp<HitEntry> entry(w.hit_target);
   entry->context = object.address();
-  FindCell(entry, 0)->params.value = 0;
+  FindCell(entry, 0)->params.flags = 0;
 
   w.layer = LayerIndex(object);
   if (w.layer == 2) object->draw_order = kTankLayer2Depth;

@@ -89,7 +89,9 @@ void LaunchedPodInit(GuestContext& c, gp<ObjectRecord> object) {
     const gp<HitShape> box = FindCell(entry, k);
     if (!box) continue;
     HitShapeParams& p = box->params;
-    p.value = kPodBoxes[k].power;
+    // A box's power is its first word (+24); the contact value (+48)
+    // keeps what the registry gave it.
+    p.flags = kPodBoxes[k].power;
     p.extent_right = kPodBoxes[k].extent;
     p.extent_left = kPodBoxes[k].extent;
     p.extent_down = kPodBoxes[k].extent;

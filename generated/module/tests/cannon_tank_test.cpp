@@ -110,7 +110,8 @@ TEST_F(CannonTankTest, InitSetsTheUnitUp) {
   EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(sym::CannonTankEnemy_HitHandler));
   EXPECT_EQ(Peek<uint32_t>(entry_ + 36), object_);
   for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(Box() + 32 + 4 * k), 32u) << k;
-  EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Box() + 24), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0x7FFFu);
   EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + kX);
 
   // The script's first step set the course; the turret takes its heading.

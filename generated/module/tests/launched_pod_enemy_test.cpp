@@ -89,7 +89,8 @@ TEST_F(PodTest, InitTakesItsCourseFromTheLaunchersBlock) {
   const uint32_t boxes[2] = {Box(), Second()};
   for (uint32_t k = 0; k < 2; ++k) {
     ASSERT_NE(boxes[k], 0u);
-    EXPECT_EQ(Peek<uint32_t>(boxes[k] + 48), k == 0 ? 1u : 0u) << k;
+    EXPECT_EQ(Peek<uint32_t>(boxes[k] + 24), k == 0 ? 1u : 0u) << k;
+    EXPECT_EQ(Peek<uint32_t>(boxes[k] + 48), 0x7FFFu) << k;
     for (uint32_t e = 0; e < 4; ++e) EXPECT_EQ(Peek<uint32_t>(boxes[k] + 32 + 4 * e), k == 0 ? 10u : 20u) << k;
     EXPECT_EQ(Peek<uint32_t>(boxes[k] + 56), 0x20000u) << k;
     EXPECT_EQ(Peek<uint32_t>(boxes[k] + 60), work_ + kX) << k;
