@@ -117,19 +117,26 @@ TEST_F(CommonAttackTest, UnitBurstStarterFlipsTheTargetPlayer) {
   }
 }
 
-// The third starter's side: +1 for draws whose remainder by 11 is 0 to 4.
+// The third starter's side and the scatter starter's sign: +1 for draws
+// whose remainder by 11 is 0 to 4.
 TEST_F(CommonAttackTest, CommonSideDrawFavoursFiveOfEleven) {
-  int ones = 0, others = 0;
-  for (uint32_t seed = 1; seed < 40; ++seed) {
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    SetSeed(seed);
-    const uint32_t handle = Launch(sym::Group3AttackStarterB, {0});
-    const int32_t want = (NextSeed(seed) >> 16) % 11 < 5 ? 1 : -1;
-    EXPECT_EQ(BlockWord(handle, 52), want) << seed;
-    (want == 1 ? ones : others)++;
+  struct Draw {
+    CodeSymbol starter;
+    uint32_t offset;
+  };
+  for (const Draw& d : {Draw{sym::Group3AttackStarterB, 52}, Draw{sym::StartScatterSpawnTask, 48}}) {
+    int ones = 0, others = 0;
+    for (uint32_t seed = 1; seed < 40; ++seed) {
+      Call<uint32_t>(sym::KillAllTasks30, manager_);
+      SetSeed(seed);
+      const uint32_t handle = Launch(d.starter, {0});
+      const int32_t want = (NextSeed(seed) >> 16) % 11 < 5 ? 1 : -1;
+      EXPECT_EQ(BlockWord(handle, d.offset), want) << "+" << d.offset << " seed " << seed;
+      (want == 1 ? ones : others)++;
+    }
+    EXPECT_GT(ones, 0);
+    EXPECT_GT(others, 0);
   }
-  EXPECT_GT(ones, 0);
-  EXPECT_GT(others, 0);
 }
 
 // The gun starter reads the module's span word and points at the gun table.
@@ -266,10 +273,17 @@ TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
   Run(fan);
   ASSERT_EQ(shots_.size(), 10u);
   const int32_t w = (Sin(0) * 64) >> 22;
-  EXPECT_EQ(shots_[0].angle, ((Vostik() ? 240 : 248) + w) & 0xFFFF);
-  EXPECT_EQ(shots_[1].angle, ((Vostik() ? 200 : 176) + w) & 0xFFFF);
-  EXPECT_EQ(shots_[1].template_words[4], Vostik() ? 4u : 3u);
-  EXPECT_EQ(shots_[5].angle, ((Vostik() ? 272 : 264) - w) & 0xFFFF);
+  // Each bullet's direction before the swing and its template +16, the
+  // left muzzle's five first.
+  using NarrowFan = std::vector<std::pair<int32_t, uint32_t>>;
+  const NarrowFan narrow = Vostik() ? NarrowFan{{240, 3}, {200, 4}, {160, 3}, {280, 2}, {320, 3},
+                                                {272, 2}, {232, 4}, {192, 2}, {312, 3}, {352, 2}}
+                                    : NarrowFan{{248, 2}, {176, 3}, {128, 2}, {320, 3}, {368, 2},
+                                                {264, 2}, {192, 3}, {144, 2}, {336, 3}, {384, 2}};
+  for (size_t k = 0; k < narrow.size(); ++k) {
+    EXPECT_EQ(shots_[k].angle, (narrow[k].first + (k < 5 ? w : -w)) & 0xFFFF) << k;
+    EXPECT_EQ(shots_[k].template_words[4], narrow[k].second) << k;
+  }
 
   // The twin burst's pair words: 11 and 14 in the first character's normal
   // module, 3 and 32 in the others.

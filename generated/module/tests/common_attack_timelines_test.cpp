@@ -664,6 +664,10 @@ TEST_F(SpinFans, SweepingBurstsGrowDenserAndEnd) {
   for (int f = 1; f <= 164; ++f) {
     ASSERT_EQ(Run(h), 1u);
     if (f == 42) Poke<int32_t>(area_ + 4, kX + 10 * kPx);
+    // The shots of the current burst, counted from 0 again as it starts.
+    if (f == 96) {
+      EXPECT_EQ(BlockWord(h, 60), 2);
+    }
   }
   EXPECT_FALSE(Alive(h));
   EXPECT_EQ(VolleyFrames(), (std::vector<int>{42, 49, 89, 96, 103, 143, 150, 157, 164}));
