@@ -524,19 +524,26 @@ struct SpinFanRow {
   CodeSymbol worker;
   std::vector<std::pair<int32_t, uint32_t>> left, right;  // direction before the swing, template +16
   int shift;
+  int32_t spin = 0;        // the accumulator before the volley
+  int32_t sine = -247000;  // the table's sine where the volley's spin points
 };
 
 // The first volley, on the second frame: the left muzzle's fan turned by
 // the swing, then the right's turned the other way; kind from the low
 // byte, speed 16 less the mode's speed word; a timed template per bullet.
+// The spin is never reduced: past the top of the 32-bit range it wraps and
+// its low 9 bits still pick the sine.
 TEST_F(SpinFans, FirstVolleyFromBothMuzzles) {
+  const std::vector<std::pair<int32_t, uint32_t>> wide_left = {
+      {248, 3}, {224, 4}, {200, 3}, {176, 2}, {152, 3}, {128, 4}, {104, 3}, {80, 2},
+      {272, 2}, {296, 3}, {320, 4}, {344, 3}, {368, 2}, {392, 3}, {416, 4}};
+  const std::vector<std::pair<int32_t, uint32_t>> wide_right = {
+      {264, 2}, {240, 4}, {216, 3}, {192, 2}, {168, 3}, {144, 4}, {120, 3}, {96, 2},
+      {288, 3}, {312, 2}, {336, 3}, {360, 4}, {384, 3}, {408, 2}, {432, 3}};
   const std::vector<SpinFanRow> rows = {
-      {"wide", sym::SpinFanTaskWide,
-       {{248, 3}, {224, 4}, {200, 3}, {176, 2}, {152, 3}, {128, 4}, {104, 3}, {80, 2}, {272, 2}, {296, 3}, {320, 4},
-        {344, 3}, {368, 2}, {392, 3}, {416, 4}},
-       {{264, 2}, {240, 4}, {216, 3}, {192, 2}, {168, 3}, {144, 4}, {120, 3}, {96, 2}, {288, 3}, {312, 2}, {336, 3},
-        {360, 4}, {384, 3}, {408, 2}, {432, 3}},
-       16},
+      {"wide", sym::SpinFanTaskWide, wide_left, wide_right, 16},
+      {"wide, the spin wrapping to 0x80000004", sym::SpinFanTaskWide, wide_left, wide_right, 16, 0x7FFFFFFB,
+       -252000},
       {"narrow", sym::SpinFanTaskNarrow,
        {{248, 2}, {176, 3}, {128, 2}, {320, 3}, {368, 2}},
        {{264, 2}, {192, 3}, {144, 2}, {336, 3}, {384, 2}},
@@ -546,11 +553,13 @@ TEST_F(SpinFans, FirstVolleyFromBothMuzzles) {
     SCOPED_TRACE(row.name);
     shots_.clear();
     const uint32_t h = StartWorkerOn(row.worker, 80, kSpinFanStart);
+    Poke<int32_t>(Block(h) + 32, row.spin);
     Run(h);
     EXPECT_TRUE(shots_.empty());  // arming
     Run(h);
-    // The spin went to 9: the ramp sine there is -247000.
-    const int32_t w = (-247000 * 64) >> row.shift;
+    // The spin went on by 9: the ramp sine at 9 is -247000, at 4 -252000.
+    EXPECT_EQ(static_cast<uint32_t>(BlockWord(h, 32)), static_cast<uint32_t>(row.spin) + 9u);
+    const int32_t w = (row.sine * 64) >> row.shift;
     ASSERT_EQ(shots_.size(), row.left.size() + row.right.size());
     for (size_t k = 0; k < shots_.size(); ++k) {
       const bool left = k < row.left.size();
