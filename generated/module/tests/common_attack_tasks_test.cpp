@@ -87,6 +87,10 @@ TEST_P(CommonAttackStarters, WriteTheFullSetAndSwitchToTheWorker) {
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
     EXPECT_EQ(Seed(), SeedAfter(kSeed, row.draws));
+    // The block's size in 64-byte units of the task memory, as the manager
+    // counts them for the size asked.
+    const TaskRecord& record = *gp<TaskRecord>(Record30(handle));
+    EXPECT_EQ(record.memory.count.get(), row.bytes / 64 + 1);
     const uint32_t block = Block(handle);
     for (const auto& [offset, value] : row.words) EXPECT_EQ(Peek<int32_t>(block + offset), value) << "+" << offset;
   }
