@@ -224,10 +224,11 @@ TEST_F(RingTowerTest, InitWithoutRoomLeavesAtOnce) {
 
 TEST_F(RingTowerTest, AnimEventStopsTheDriftFromDirection512) {
   InitTower(0, true);
-  for (const uint32_t b : {511u, 512u, 700u}) {
+  // The compare is signed: a negative B keeps the speed.
+  for (const uint32_t b : {511u, 512u, 700u, 0x80000000u}) {
     EXPECT_EQ(Call<uint32_t>(sym::RingTowerAnimEvent, 0u, 9u, b, 0u, object_), 1u);
     EXPECT_EQ(WorkWord(kDirection), b);
-    EXPECT_EQ(SWork(kSpeed), b < 512 ? 9 : 0);
+    EXPECT_EQ(SWork(kSpeed), static_cast<int32_t>(b) < 512 ? 9 : 0);
   }
 }
 
@@ -278,6 +279,13 @@ TEST_F(RingTowerTest, UpdateDriftsRidesItsLayerAndLeavesAtMinus64) {
   EXPECT_EQ(scroll.r[1], work_);
   EXPECT_EQ(scroll.r[2], work_);
   EXPECT_EQ(scroll.r[3], work_ + 4);
+  // Off the axes both terms and their signs show.
+  SetWorkWord(kDirection, 300);
+  SetWorkWord(kX, 0);
+  SetWorkWord(kY, 0);
+  Call(sym::RingTowerUpdate, object_);
+  EXPECT_EQ(SWork(kX), GameSine(300) * 3);
+  EXPECT_EQ(SWork(kY), GameSine(428) * 3);
 
   SetWorkWord(kSpeed, 0);
   const uint32_t entry = WorkWord(kTarget);
@@ -552,10 +560,12 @@ class RingTowerHitTest : public RingTowerTest, public testing::WithParamInterfac
     Poke<int32_t>(object_ + 172, -1);
     Poke<int32_t>(object_ + 176, 100);
     Poke<int32_t>(object_ + 192, 20);
-    // Debris rows: kind 30 + i, piece count i % 3 - 1 (so -1, 0 and 1).
+    // Debris rows: kind 30 + i, offset (i, -2i) pixels, piece count
+    // i % 3 - 1 (so -1, 0 and 1).
     for (uint32_t i = 0; i < 11; ++i) {
       const uint32_t row = Addr(sym::RingTowerDebrisRows) + 40 * i;
-      const uint32_t words[10] = {30 + i, 0x10007, 0, 0, 3, 64 * i, i, 8, (i % 3) - 1, i & 1};
+      const uint32_t words[10] = {30 + i, 0x10007, i * kPx, static_cast<uint32_t>(-2 * static_cast<int32_t>(i) * kPx),
+                                  3, 64 * i, i, 8, (i % 3) - 1, i & 1};
       for (uint32_t k = 0; k < 10; ++k) Poke<uint32_t>(row + 4 * k, words[k]);
     }
   }
@@ -606,10 +616,20 @@ TEST_P(RingTowerHitTest, TheFatalHitThrowsOutTheWreck) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), Peek<uint32_t>(attacker + b.target_attacker_power));
   const auto sound = CallsOf(sym::PushSoundCommandC);
   ASSERT_EQ(sound.size(), 1u);
+  EXPECT_EQ(sound[0].r[0], 5u);
   EXPECT_EQ(sound[0].r[1], 93u);
+  EXPECT_EQ(sound[0].r[2], 40u);
+  EXPECT_EQ(sound[0].r[3], 32u);
   const auto score = CallsOf(sym::AwardKillScore);
   ASSERT_EQ(score.size(), 1u);
-  EXPECT_EQ(score[0].r[b.kill_score_from_report ? 1 : 2], 15720u);
+  if (b.kill_score_from_report) {
+    EXPECT_EQ(score[0].r[0], hit);
+    EXPECT_EQ(score[0].r[1], 15720u);
+  } else {
+    EXPECT_EQ(score[0].r[0], object_);
+    EXPECT_EQ(score[0].r[1], hit);
+    EXPECT_EQ(score[0].r[2], 15720u);
+  }
 
   // Five pieces at the position on the pieces' order (+172 unset: the base
   // order 80) + 1, the spawn words' kind and order set before the last.
@@ -627,14 +647,31 @@ TEST_P(RingTowerHitTest, TheFatalHitThrowsOutTheWreck) {
 
   // The debris burst: one fragment per row at order 82, linked to the kill
   // in the library's form; its rows' smoke after the pieces.
+  // Each row draws its angle spread (-8 .. +8) and its timer bit, then one
+  // value per piece.
   const auto fragments = SpawnsOf(sym::SpawnDelayedEffect);
   ASSERT_EQ(fragments.size(), 11u);
+  uint32_t seed = kSeed;
   for (uint32_t i = 0; i < 11; ++i) {
+    SCOPED_TRACE(i);
     EXPECT_EQ(fragments[i].kind, 30 + i);
     EXPECT_EQ(fragments[i].priority, 82);
+    EXPECT_EQ(fragments[i].kind_word, 30 + i);
+    EXPECT_EQ(fragments[i].priority_word, 82u);
+    EXPECT_EQ(fragments[i].x, (70 + static_cast<int32_t>(i)) * kPx);
+    EXPECT_EQ(fragments[i].y, (90 - 2 * static_cast<int32_t>(i)) * kPx);
+    seed = NextSeed(seed);
+    const int32_t angle = static_cast<int32_t>(64 * i + (seed >> 16) % 17) - 8;
+    seed = NextSeed(seed);
+    const uint32_t timer = ((seed >> 16 & 1) + i) * 2;
+    if (i % 3 == 2) seed = Steps(seed, 2);
     const uint32_t f = fragments[i].record;
     EXPECT_EQ(Peek<uint32_t>(f + 100), 7u);
     EXPECT_EQ(Peek<uint32_t>(f + 104), 6u);
+    EXPECT_EQ(Peek<int32_t>(f + 108), angle);
+    EXPECT_EQ(Peek<int32_t>(f + 36), 6 * GameSine(static_cast<uint32_t>(angle)));
+    EXPECT_EQ(Peek<int32_t>(f + 40), 6 * GameSine(static_cast<uint32_t>(angle) + 128));
+    EXPECT_EQ(Peek<uint32_t>(f + 112), timer);
     EXPECT_EQ(Peek<uint32_t>(f + 140), 112u);
     EXPECT_EQ(Peek<uint32_t>(f + 144), 2u);
     EXPECT_EQ(Peek<uint32_t>(f + 148), i & 1);
@@ -656,8 +693,13 @@ TEST_P(RingTowerHitTest, TheFatalHitThrowsOutTheWreck) {
   // Rows with one piece pair (i % 3 == 2): three of them.
   EXPECT_EQ(pieces.size(), 5u + 3 * 2);
   for (size_t i = 5; i < pieces.size(); ++i) {
+    const int32_t row = static_cast<int32_t>(2 + 3 * ((i - 5) / 2));
     EXPECT_EQ(pieces[i].kind, 8u);
     EXPECT_EQ(pieces[i].priority, 83);
+    EXPECT_EQ(pieces[i].kind_word, 8u);
+    EXPECT_EQ(pieces[i].priority_word, 83u);
+    EXPECT_EQ(pieces[i].x, (70 + row) * kPx);
+    EXPECT_EQ(pieces[i].y, (90 - 2 * row) * kPx);
     const uint32_t word = Peek<uint16_t>(pieces[i].record + 26);
     EXPECT_GE(word, 8u);
     EXPECT_LE(word, 88u);
@@ -674,6 +716,9 @@ TEST_P(RingTowerHitTest, TheFatalHitThrowsOutTheWreck) {
   EXPECT_EQ(blasts[0].kind, 2u);
   EXPECT_EQ(blasts[0].priority, 118);
   EXPECT_EQ(blasts[0].kind_word, 2u);
+  EXPECT_EQ(blasts[0].priority_word, 118u);
+  EXPECT_EQ(blasts[0].x, 70 * kPx);
+  EXPECT_EQ(blasts[0].y, 90 * kPx);
   EXPECT_EQ(Peek<uint8_t>(blasts[0].record + 24), 2u);
 
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
@@ -687,9 +732,44 @@ TEST_P(RingTowerHitTest, FullPoolsLeaveOnlyTheDraws) {
   pools_full_ = true;
   SetWorkWord(kStrength, 1);
   SetWorkWord(kLock, 0);
+  // A kill without an attacker keeps zeros for it.
+  SetWorkWord(kKillerWord, 9);
+  SetWorkWord(kKiller, 9);
+  Poke<uint32_t>(object_ + 2328, 9);
+  Poke<uint32_t>(object_ + 2332, 9);
   EXPECT_EQ(Call<uint32_t>(sym::RingTowerOnHit, HitOf(5, 0), 0u, work_), 0u);
   EXPECT_EQ(WordAt(sym::RandomSeed), Steps(kSeed, 2 * 11 + 6));
   EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+  EXPECT_EQ(WorkWord(kKillerWord), 0u);
+  EXPECT_EQ(WorkWord(kKiller), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0u);
+}
+
+// The pieces and fragments take the pair +172/+188 and the explosion and
+// effect the pair +176/+192 when its first word is not negative (0 counts),
+// else the tower's own order +168/+184.
+TEST_P(RingTowerHitTest, TheWreckTakesItsOrderPairsOrTheTowersOwn) {
+  struct Row {
+    int32_t pieces_word, blast_word;
+    int32_t piece_order, blast_order;
+  };
+  const Row rows[] = {{-1, -1, 81, 78}, {0, 100, 31, 118}, {7, -5, 38, 78}};
+  Poke<int32_t>(object_ + 188, 30);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.pieces_word * 1000 + r.blast_word);
+    spawns_.clear();
+    Poke<int32_t>(object_ + 172, r.pieces_word);
+    Poke<int32_t>(object_ + 176, r.blast_word);
+    SetWorkWord(kStrength, 1);
+    SetWorkWord(kLock, 0);
+    SetWorkWord(kMode, 0);
+    Call<uint32_t>(sym::RingTowerOnHit, HitOf(5, 0), 0u, work_);
+    EXPECT_EQ(SpawnsOf(sym::SpawnPooledEffect).at(0).priority, r.piece_order);
+    EXPECT_EQ(SpawnsOf(sym::SpawnDelayedEffect).at(0).priority, r.piece_order + 1);
+    EXPECT_EQ(SpawnsOf(sym::SpawnLayerSprite).at(0).priority, r.blast_order);
+    EXPECT_EQ(SpawnsOf(sym::SpawnEffect).at(0).priority, r.blast_order + 1);
+  }
 }
 
 // The bullet cancel of the kill by game mode and chain word, as each

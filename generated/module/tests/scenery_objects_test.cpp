@@ -105,6 +105,17 @@ TEST_P(SceneryLibraryTest, PanelDrawsEightPiecesByTheirCorners) {
   SetGameWord(build_.view_offsets + 4, static_cast<uint32_t>(-2 * kPx - 0x4000));
   SetWorkWord(0, static_cast<uint32_t>(-40 * kPx));
   SetWorkWord(4, static_cast<uint32_t>(100 * kPx));
+  // The entries come centred on the point given, which they also keep.
+  RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
+    const DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
+                        static_cast<uint32_t>(c.r6), Alloc(52)};
+    Poke<int32_t>(s.entry + 4, s.x - 16 * kPx);
+    Poke<int32_t>(s.entry + 8, s.y - 8 * kPx);
+    Poke<int32_t>(s.entry + 12, s.x);
+    Poke<int32_t>(s.entry + 16, s.y);
+    drawn_.push_back(s);
+    c.r3 = s.entry;
+  });
   drawn_.clear();
   Call(sym::SlidingPanelDraw, object_);
   ASSERT_EQ(drawn_.size(), 8u);
@@ -115,9 +126,9 @@ TEST_P(SceneryLibraryTest, PanelDrawsEightPiecesByTheirCorners) {
     EXPECT_EQ(drawn_[i].x, x);
     EXPECT_EQ(drawn_[i].y, y);
     EXPECT_EQ(drawn_[i].layer, 110u);
-    // The corner takes the point drawn at (the double's entries hold 0 there).
-    EXPECT_EQ(Peek<uint32_t>(drawn_[i].entry + 4), Peek<uint32_t>(drawn_[i].entry + 12));
-    EXPECT_EQ(Peek<uint32_t>(drawn_[i].entry + 8), Peek<uint32_t>(drawn_[i].entry + 16));
+    // The corner takes the point drawn at.
+    EXPECT_EQ(Peek<int32_t>(drawn_[i].entry + 4), x);
+    EXPECT_EQ(Peek<int32_t>(drawn_[i].entry + 8), y);
   }
 }
 
