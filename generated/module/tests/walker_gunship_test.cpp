@@ -1001,9 +1001,38 @@ TEST_P(BaseUnitTest, GunshipFiresVolleysAndBursts) {
   }
   EXPECT_EQ(gun_frames, (std::vector<int>{17, 17, 20, 20, 23, 23, 26, 26, 38, 38, 41, 41, 44, 44, 47, 47, 112, 112}));
   EXPECT_EQ(burst_frames, (std::vector<int>{80, 85, 90, 95, 100}));
-  // The volley counter goes to the guns: 3, then 4 in the second volley.
+  // The volley counter goes to the guns: 3, then 4 in the second volley,
+  // and 3 again once the burst has started the volleys anew.
   EXPECT_EQ(shots_[0].a, 3u);
   EXPECT_EQ(shots_[8].a, 4u);
+  EXPECT_EQ(shots_[21].a, 3u);  // after the five burst shots
+}
+
+// The last pair of the last volley sets the volley counter to 3 (mode 2:
+// 5) and starts the burst's wait.
+TEST_P(BaseUnitTest, GunshipLastVolleyStartsTheBurst) {
+  const CodeSymbol flights[] = {sym::TakeoffGunshipFlightMode0, sym::TakeoffGunshipFlightMode1,
+                                sym::TakeoffGunshipFlightMode2};
+  for (const auto& [mode, count] : {std::pair{0u, 3}, std::pair{1u, 3}, std::pair{2u, 5}}) {
+    SCOPED_TRACE(mode);
+    SetMode(mode, 1);
+    Start(sym::TakeoffGunshipInit);
+    SetW(kGSpeed, 0);
+    SetW(8, 200 * kPx);
+    SetW(kFlight, 1);
+    SetW(kFlightCountdown, 10);
+    SetW(kPairsLeft, 1);
+    SetW(kPairCountdown, 0);
+    SetW(kVolleysLeft, 1);
+    SetW(kVolleyCount, 9);
+    SetW(kBurstCountdown, 0);
+    Call(flights[mode], object_);
+    EXPECT_EQ(W(kPairsLeft), 0);
+    EXPECT_EQ(W(kVolleysLeft), 0);
+    EXPECT_EQ(W(kVolleyCount), count);
+    EXPECT_EQ(W(kBurstCountdown), 32);
+    EXPECT_EQ(W(kBurstLeft), W(kBurstSize));
+  }
 }
 
 // Each mode's gun and burst shots, with the player-state byte set and
@@ -1133,9 +1162,14 @@ TEST_P(LibraryUnitTest, GunshipBreaksUp) {
 
     const auto sounds = CallsOf(sym::PushSoundCommandC);
     ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].r[0], 5u);
     EXPECT_EQ(sounds[0].r[1], 91u);
+    EXPECT_EQ(sounds[0].r[2], 60u);
+    EXPECT_EQ(sounds[0].r[3], 33u);
     EXPECT_EQ(sounds[1].r[0], 6u);
     EXPECT_EQ(sounds[1].r[1], 101u);
+    EXPECT_EQ(sounds[1].r[2], 100u);
+    EXPECT_EQ(sounds[1].r[3], 50u);
     const auto rings = SpawnedBy("ring");
     ASSERT_EQ(rings.size(), 4u);
     EXPECT_EQ(rings[0].kind, 8 + draw(1) % 2);
@@ -1221,6 +1255,8 @@ TEST_P(LibraryUnitTest, GunshipBreaksUp) {
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0].kind, 0u);
     EXPECT_EQ(effects[0].depth, GetParam() == &kSelaNormalBuild ? 125 : 140);
+    EXPECT_EQ(effects[0].x, 120 * kPx);
+    EXPECT_EQ(effects[0].y, 200 * kPx);
     EXPECT_FALSE(Hittable());
     EXPECT_TRUE(Enlisted());
   }
