@@ -477,7 +477,8 @@ TEST_F(TurretTest, DestructionThrowsOutItsPieces) {
 }
 
 // Mode 2's death rings, only from inside the firing area and away from the
-// players; a chain kill in mode 1 leaves no effect.
+// players; a chain kill in mode 1 leaves no effect. The rings follow the
+// mode the turret kept from its init, not the game mode at the kill.
 TEST_F(TurretTest, DeathRingsAndTheClosingEffect) {
   const struct {
     uint32_t mode;
@@ -486,14 +487,17 @@ TEST_F(TurretTest, DeathRingsAndTheClosingEffect) {
     bool chain;
     std::vector<int32_t> speeds;
     bool effect;
+    int32_t mode_at_kill = -1;  // the game mode by then, where it changed
   } rows[] = {
       {2, 1, 1, 1, false, {-30, -35}, true}, {2, 0, 1, 1, false, {-40}, true}, {2, 1, 0, 1, false, {}, true},
       {2, 1, 1, 0, false, {}, true},         {0, 1, 1, 1, false, {}, true},    {1, 1, 1, 1, true, {}, false},
-      {1, 1, 1, 1, false, {}, true},         {0, 1, 1, 1, true, {}, true},
+      {1, 1, 1, 1, false, {}, true},         {0, 1, 1, 1, true, {}, true},     {2, 1, 1, 1, false, {-30, -35}, true, 0},
+      {0, 1, 1, 1, false, {}, true, 2},
   };
   for (const auto& r : rows) {
     FreeHeaps();
     Holding(r.mode, r.state);
+    if (r.mode_at_kill >= 0) SetMode(static_cast<uint32_t>(r.mode_at_kill), r.state);
     window_ = r.window;
     clear_ = r.clear;
     aim_ = 200;
