@@ -521,6 +521,17 @@ TEST_F(RingTowerTest, ModeTwoSecondRingFiresOnlyWithThePlayerStateByte) {
     EXPECT_EQ(WorkWord(kSecondAngle), 18u);
     EXPECT_EQ(SWork(kCountdown), 2);
   }
+  // On a frame with both rings the first ring goes out first.
+  InitTower(2, true);
+  SetWorkWord(kY, static_cast<uint32_t>(200 * kPx));
+  SetWorkWord(kPhase, 2);
+  SetWorkWord(kCountdown, 0);
+  SetWorkWord(kSecondCountdown, 0);
+  ClearCalls();
+  Call(sym::RingTowerAttackMode2, object_);
+  const std::vector<Shot> shots = Shots();
+  ASSERT_EQ(shots.size(), 32u);
+  for (size_t i = 0; i < 32; ++i) EXPECT_EQ(shots[i].kind, i < 16 ? 59u : 50u) << i;
 }
 
 // ---- [release] -------------------------------------------------------------

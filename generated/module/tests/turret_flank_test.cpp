@@ -327,6 +327,10 @@ TEST_F(TurretTest, Modes0And2ByPlayerState) {
       FreeHeaps();
       Holding(r.mode, r.state);
       SetWorkWord(ot::kShotsLeft, 1);
+      // Mode 0's bursts of one aim anew; mode 2's last shot keeps the aim
+      // of its burst's first.
+      aim_ = 300;
+      SetWorkWord(ot::kAim, 77);
       uint32_t seed = Seed();
       const bool fires = r.draws ? RandomDraw(seed, 6) == 0 : r.speed != 0;
       Fire(r.mode);
@@ -336,6 +340,9 @@ TEST_F(TurretTest, Modes0And2ByPlayerState) {
       if (!fires) continue;
       EXPECT_EQ(shots_[0].routine, Addr(r.mode == 0 ? sym::FireEnemyBulletChecked : sym::FireEnemyBullet));
       EXPECT_EQ(shots_[0].kind, r.mode == 0 ? 15u : 17u);
+      EXPECT_EQ(shots_[0].x, 100 * kPx);
+      EXPECT_EQ(shots_[0].y, 200 * kPx);
+      EXPECT_EQ(shots_[0].angle, r.mode == 0 ? 300u : 77u);
       EXPECT_EQ(shots_[0].speed, r.speed);
       if (r.mode == 2) {
         EXPECT_EQ(shots_[0].words[0], 4u);
