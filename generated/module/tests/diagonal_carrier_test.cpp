@@ -177,6 +177,7 @@ TEST_F(CarrierTest, ScriptEventSetsTheCourseAndTarget) {
     uint32_t speed, target_after;
   } rows[] = {
       {0, 200, 1, 9, 1}, {0, 511, 0, 9, 0}, {0, 512, 1, 0, 1}, {4, 40, 0, 9, 1}, {5, 40, 1, 9, 0}, {6, 40, 1, 9, 1},
+      {0, 0xFFFFFE00, 1, 9, 1},  // a negative direction is below 512: the speed holds
   };
   Spawn();
   for (const auto& r : rows) {
@@ -195,7 +196,8 @@ TEST_F(CarrierTest, HitKeepsTheLargestOfTheFrame) {
   const struct {
     uint32_t damage, kept_damage;
     uint32_t kept;  // the message kept after it (its place among the hits)
-  } rows[] = {{30, 30, 0}, {50, 50, 1}, {50, 50, 2}, {20, 50, 2}};
+  } rows[] = {{30, 30, 0}, {50, 50, 1}, {50, 50, 2}, {20, 50, 2},
+               {0xFFFFFFF0, 0xFFFFFFF0, 4}};  // damages compare unsigned
   uint32_t n = 0;
   for (const auto& r : rows) {
     EXPECT_EQ(OnHit(Message(r.damage, 0x9000 + n++)), 1u);
@@ -971,7 +973,11 @@ TEST_F(CarrierTest, FragmentRowOfTheFinalExplosion) {
   Set(dc::kPhase, 4);
   Set(dc::kTimer, 0);
   uint32_t seed = Seed();
-  for (int k = 0; k < 4; ++k) RandomDraw(seed, k < 2 ? 1 : 15);  // the rings and side pieces
+  uint32_t side_draws[2] = {};
+  for (int k = 0; k < 4; ++k) {  // the rings and side pieces
+    const uint32_t draw = RandomDraw(seed, k < 2 ? 1 : 15);
+    if (k >= 2) side_draws[k - 2] = draw;
+  }
   const uint32_t r1 = InlineDraw(seed) % 17, r2 = InlineDraw(seed) % 17, r3 = InlineDraw(seed);
   const uint32_t spark_angle = RandomDraw(seed, 511);
   const uint32_t e1 = InlineDraw(seed), e2 = InlineDraw(seed);
@@ -992,6 +998,22 @@ TEST_F(CarrierTest, FragmentRowOfTheFinalExplosion) {
   EXPECT_EQ(Peek<uint32_t>(f.record + 144), 1u);
   const auto courses = CallsOf(sym::SetVelocityFromAngle);
   ASSERT_GE(courses.size(), 4u);
+  // The side pieces fall away 32 pixels to the left (mirrored, turned 24
+  // units back) and to the right (delayed, turned 24 on), 24 below.
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(pieces[k].kind, 3u);
+    EXPECT_EQ(pieces[k].depth, 77);
+    EXPECT_EQ(pieces[k].x, (k == 0 ? 68 : 132) * kPx) << k;
+    EXPECT_EQ(pieces[k].y, 224 * kPx) << k;
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 100), 10u) << k;
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 140), 192u) << k;
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 148), k == 0 ? 1u : 0u) << k;
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 112), k == 0 ? 0u : 6u) << k;
+    EXPECT_EQ(Peek<uint32_t>(pieces[k].record + 144), 1u) << k;
+    EXPECT_EQ(courses[k].r[0], pieces[k].record) << k;
+    EXPECT_EQ(courses[k].r[1], 10u) << k;
+    EXPECT_EQ(static_cast<uint32_t>(courses[k].r[2]), k == 0 ? side_draws[0] - 24 : side_draws[1] + 24) << k;
+  }
   EXPECT_EQ(courses[2].r[0], f.record);
   EXPECT_EQ(courses[2].r[1], 15 + r1);
   EXPECT_EQ(courses[2].r[2], 20 + r2);
@@ -1046,8 +1068,32 @@ TEST_F(CarrierTest, FinalExplosionLineAndOrder) {
     EXPECT_EQ(WordAt(sym::CameraTableState), 6u);
     EXPECT_EQ(WordAt(sym::CameraTableState, 1), 0u);
     EXPECT_EQ(WordAt(sym::CameraTableState, 4), 0xCAFEu);
-    EXPECT_EQ(SpawnsOf(sym::SpawnEffect).size(), r.line ? 3u : 0u) << r.mode << "/" << r.chain_word;
-    EXPECT_EQ(SpawnsOf(sym::SpawnLayerSprite).size(), r.line ? 2u : 0u);
+    const auto line = SpawnsOf(sym::SpawnEffect);
+    const auto blasts = SpawnsOf(sym::SpawnLayerSprite);
+    ASSERT_EQ(line.size(), r.line ? 3u : 0u) << r.mode << "/" << r.chain_word;
+    ASSERT_EQ(blasts.size(), r.line ? 2u : 0u);
+    if (r.line) {
+      // The line runs back against the first course (300, reversed 44):
+      // an effect at the carrier and at two points 768 units apart behind
+      // it, a blast at each of the two, all on the carrier's layer.
+      const int32_t step_x = 768 * GameSine(44), step_y = 768 * GameSine(172);
+      for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(line[k].kind, 3u);
+        EXPECT_EQ(line[k].depth, 74);
+        EXPECT_EQ(line[k].x, 100 * kPx + static_cast<int32_t>(k) * step_x) << k;
+        EXPECT_EQ(line[k].y, 200 * kPx + static_cast<int32_t>(k) * step_y) << k;
+        EXPECT_EQ(Peek<uint32_t>(line[k].record + 16), 1u) << k;
+      }
+      EXPECT_EQ(line[2].number_word, 74u);
+      EXPECT_EQ(line[2].kind_word, 3u);
+      for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(blasts[k].kind, 2u);
+        EXPECT_EQ(blasts[k].depth, 74);
+        EXPECT_EQ(blasts[k].x, line[k + 1].x) << k;
+        EXPECT_EQ(blasts[k].y, line[k + 1].y) << k;
+        EXPECT_EQ(Peek<uint8_t>(blasts[k].record + 24), 1u) << k;
+      }
+    }
     const auto rings = SpawnsOf(sym::SpawnPooledEffect);
     ASSERT_GE(rings.size(), 4u);
     for (size_t k = 0; k < 4; ++k) EXPECT_EQ(rings[k].depth, r.q + 3) << r.mode;
