@@ -785,6 +785,9 @@ TEST_F(CarrierTest, DrawByFacingAndTurret) {
     SetS(dc::kX, 150 * kPx);
     SetS(dc::kY, 120 * kPx);
     Poke<int32_t>(object_ + 184, 10);
+    // The view at (20.75, -3.5) pixels, cut toward zero to (20, -3).
+    Poke<int32_t>(game_block_ + 160, 20 * kPx + 0xC000);
+    Poke<int32_t>(game_block_ + 164, -(3 * kPx + 0x8000));
     // Body part 3's pair for frame 3: (3, -2).
     const uint32_t table = Addr(r.right ? sym::DiagonalCarrierRightOffsets : sym::DiagonalCarrierLeftOffsets) +
                            (r.right ? 10 : 9) * 32 + 2 * 3;
@@ -819,13 +822,13 @@ TEST_F(CarrierTest, DrawByFacingAndTurret) {
     const size_t body3 = r.turret == 1 ? 2 : 0;
     const int32_t cx = r.right ? 72 : -72, cy = r.right ? 8 : -12;
     EXPECT_EQ(straight[body3].id, (r.right ? 14215u : 14007u) + 3);
-    EXPECT_EQ(straight[body3].x, 150 * kPx + (r.mirror ? -1 : 1) * (3 + cx) * kPx) << r.facing;
-    EXPECT_EQ(straight[body3].y, 120 * kPx + (-2 + cy) * kPx) << r.facing;
+    EXPECT_EQ(straight[body3].x, 130 * kPx + (r.mirror ? -1 : 1) * (3 + cx) * kPx) << r.facing;
+    EXPECT_EQ(straight[body3].y, 123 * kPx + (-2 + cy) * kPx) << r.facing;
     // Arm 11 follows the turret frame and sways by s0 / 10.
     const DrawnSprite& arm = straight[straight.size() - 3];
     EXPECT_EQ(arm.id, (r.right ? 14055u : 13847u) + 2);
-    EXPECT_EQ(arm.x, 150 * kPx);
-    EXPECT_EQ(arm.y, 130 * kPx);
+    EXPECT_EQ(arm.x, 130 * kPx);
+    EXPECT_EQ(arm.y, 133 * kPx);
 
     const size_t bodies = r.parts.size() - arms - (r.turret == 1 ? 2 : 0);
     ASSERT_EQ(overlays.size(), bodies) << r.facing;
@@ -840,8 +843,8 @@ TEST_F(CarrierTest, DrawByFacingAndTurret) {
     for (uint32_t j = 0; j < 4; ++j) {
       const DrawnSprite& a = after[4 * 2 + j];  // arm 11's
       EXPECT_EQ(a.id, arm.id);
-      EXPECT_EQ(a.x, 150 * kPx + 8 * kPx + (r.mirror ? 1 : -1) * static_cast<int32_t>(j) * kPx) << j;
-      EXPECT_EQ(a.y, 120 * kPx - 36 * kPx + static_cast<int32_t>(j) * kPx) << j;
+      EXPECT_EQ(a.x, 130 * kPx + 8 * kPx + (r.mirror ? 1 : -1) * static_cast<int32_t>(j) * kPx) << j;
+      EXPECT_EQ(a.y, 123 * kPx - 36 * kPx + static_cast<int32_t>(j) * kPx) << j;
       EXPECT_EQ(Colour(a), 0u);
       EXPECT_EQ(Header(a), kEntryHeader | 0x02230000u | (r.mirror ? 0x04000000u : 0u) | (32 + 8 * j) << 8) << j;
     }
