@@ -294,6 +294,7 @@ struct GunnerMode0 {
     }
   }
   static constexpr bool kGrows = false;
+  static constexpr bool kKeepsBurstAim = false;
 };
 
 // Mode 1: one fan a burst at the burst's first aim; under the player-state
@@ -310,6 +311,7 @@ struct GunnerMode1 {
     }
   }
   static constexpr bool kGrows = true;
+  static constexpr bool kKeepsBurstAim = true;
 };
 
 // Mode 2: a tighter fan on the gunner's layer; under the player-state rules
@@ -325,6 +327,7 @@ struct GunnerMode2 {
         {40, w.head.x, w.head.y, w.shot_speed, w.burst_aim, true, static_cast<uint32_t>(w.shot_count.get()), 16, 1});
   }
   static constexpr bool kGrows = true;
+  static constexpr bool kKeepsBurstAim = true;
 };
 
 // The carrier's fire word starts each burst (and the sight rule). A shot
@@ -348,7 +351,9 @@ void FlankGunnerFire(GuestContext& c, gp<ObjectRecord> object) {
   if (w.shot_delay >= 0) return;
   w.shot_delay = Mode::Reload(c, w);
   const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.head.x.get(), w.head.y.get());
-  if (w.shots_left == w.burst_size) w.burst_aim = aim;
+  // The fans of modes 1 and 2 keep the aim of a burst's first shot; mode 0
+  // spreads each shot from its own aim and keeps none.
+  if (Mode::kKeepsBurstAim && w.shots_left == w.burst_size) w.burst_aim = aim;
   Mode::Shoot(c, object, w, aim);
   w.shots_left = SubWrap(w.shots_left.get(), 1);
   if (Mode::kGrows && w.shots_left <= 0) {

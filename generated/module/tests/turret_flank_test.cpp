@@ -964,6 +964,8 @@ TEST_F(GunnerTest, ShotsByModeAndPlayerState) {
       EXPECT_EQ(Seed(), seed) << r.mode << "/" << int(r.state);
       EXPECT_EQ(WorkWord(fg::kShotDelay), r.reload) << r.mode << "/" << int(r.state);
       EXPECT_EQ(WorkWord(fg::kShotsLeft), WorkWord(fg::kBurst) - 1);
+      // Only the fans of modes 1 and 2 keep the burst's aim.
+      EXPECT_EQ(WorkWord(fg::kAim), r.mode == 0 ? 0u : 100u) << r.mode;
       ASSERT_EQ(shots_.size(), fires ? 1u : 0u) << r.mode << "/" << int(r.state) << "/" << r.frame;
       if (!fires) continue;
       const auto& s = shots_[0];
