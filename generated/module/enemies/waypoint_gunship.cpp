@@ -163,8 +163,9 @@ namespace {
 // burst in mode 2) and takes its number of boxes from the library.
 void SetUpWaypointGunship(GuestContext& c, gp<ObjectRecord> object, bool common) {
   // Without room in the heap or a hit target the object is enlisted and
-  // the init goes no further.
-  const gp<UnitHead> head = TakeUnitWork(c, object, sizeof(WaypointWork));
+  // the init goes no further. The record's link word stays as the spawner
+  // gave it: the death fragments are linked to the kill with it.
+  const gp<UnitHead> head = TakeUnitWork(c, object, sizeof(WaypointWork), kUnitWorkTag, ScoreLink::kKeep);
   if (!head) return;
   const gp<WaypointWork> work(head.address());
   WaypointWork& w = *work;

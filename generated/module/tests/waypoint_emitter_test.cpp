@@ -106,8 +106,11 @@ class WaypointTest : public SpawningEnemyTest {
 
 TEST_F(WaypointTest, InitSetsUpTheLaunchedGunship) {
   SetMode(1, true);
+  Poke<uint32_t>(object_ + 12, 1);
   Init();
   EXPECT_EQ(WorkWord(0), object_);
+  // The link word the spawner gave stays for the death fragments.
+  EXPECT_EQ(Peek<uint32_t>(object_ + 12), 1u);
   EXPECT_EQ(SW(work_, kX), 100 * kPx);
   EXPECT_EQ(SW(work_, kY), 150 * kPx);
   EXPECT_EQ(WorkWord(kSpeed), 9u);
@@ -416,10 +419,13 @@ TEST_F(WaypointTest, FlightSpeedsUpAndBrakesNearTheTarget) {
   const struct {
     int32_t dx, dy;
     bool brakes;
+    int32_t layer_offset = 0;  // taken off the target's x
   } rows[] = {{31 * kPx, 0, true},         {32 * kPx, 0, false}, {-20 * kPx, 22 * kPx, false},
-              {-20 * kPx, 21 * kPx, true}, {0, -31 * kPx, true}, {10 * kPx, -26 * kPx, true}};
+              {-20 * kPx, 21 * kPx, true}, {0, -31 * kPx, true}, {10 * kPx, -26 * kPx, true},
+              {35 * kPx, 0, true, 4 * kPx}};
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.dx << "," << r.dy);
+    SetLayerOffset(r.layer_offset);
     SetH(kLegState, 2);
     SetW(work_, kSpeed, 0);
     SetB(kSpeedCountdown, 5);
