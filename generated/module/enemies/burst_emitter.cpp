@@ -48,8 +48,8 @@ constexpr uint32_t kStartSpeed = 3, kStartDirection = 4, kStartNumber = 5;
 
 void BurstEmitterInit(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap the object is enlisted and the init goes no
-  // further.
-  const gp<UnitHead> head = TakeUnitWork(c, object, sizeof(BurstEmitterWork));
+  // further. The record's link word is left as the spawner gave it.
+  const gp<UnitHead> head = TakeUnitWork(c, object, sizeof(BurstEmitterWork), kUnitWorkTag, ScoreLink::kKeep);
   if (!head) return;
   BurstEmitterWork& w = *gp<BurstEmitterWork>(head.address());
   w.layer = LayerIndex(object);

@@ -983,8 +983,10 @@ TEST_F(BurstEmitterTest, InitByMirrorWord) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.mirror);
     FreeHeaps();
+    Poke<uint32_t>(object_ + 12, 1);
     Init(r.mirror);
     EXPECT_EQ(WorkWord(0), object_);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 12), 1u);  // the record's link word is not the emitter's to touch
     EXPECT_EQ(SW(work_, 4), 60 * kPx);
     EXPECT_EQ(SW(work_, 8), 200 * kPx);
     EXPECT_EQ(WorkWord(kLayerE), 2u);
