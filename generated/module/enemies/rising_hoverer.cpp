@@ -348,8 +348,9 @@ uint32_t RisingHovererOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ris
   const gp<DelayedEffectRecord> lead =
       HovererFragment(c, w, 8, piece_depth, w.wander_speed, AddWrap(w.drift_direction, 4 * k));
   if (lead) lead->flags = 8;
-  c.Call<uint32_t>(sym::SetObjectTarget, lead, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  // Linked in the library's form of the link (the normal style's takes
+  // the attacker's word and the attacker alone).
+  LinkEffectToKill(c, lead, object, w.killer_word, w.killer);
 
   if (const gp<DelayedEffectRecord> ahead =
           HovererFragment(c, w, 0, piece_depth, MulWrap(3, w.wander_speed) / 4, w.drift_direction)) {

@@ -332,8 +332,9 @@ uint32_t TrailHopperOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Trail
   c.Call<uint32_t>(sym::SpawnPooledEffect, 8u, AddWrap(depth, 1));
 
   const gp<DelayedEffectRecord> lead = HopperPiece(c, w, 0, AddWrap(depth, 2));
-  c.Call<uint32_t>(sym::SetObjectTarget, lead, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  // Linked in the library's form of the link (the normal style's takes
+  // the attacker's word and the attacker alone).
+  LinkEffectToKill(c, lead, object, w.killer_word, w.killer);
 
   const gp<DelayedEffectRecord> spark = HopperPiece(c, w, 4, AddWrap(depth, 2));
   const uint32_t r = c.Call<uint32_t>(sym::RandomInt, 63u);

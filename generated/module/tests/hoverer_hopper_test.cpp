@@ -21,12 +21,16 @@ namespace {
 // taken in the library's form.
 class HovererHopperTest : public ScriptedUnitTest {
  protected:
-  explicit HovererHopperTest(const BuildDescriptor& build) : ScriptedUnitTest(build) {}
-  // The library's attacker words in the record and its form of the score
-  // call, for the last hit of `on_hit` on a unit of strength 1.
+  explicit HovererHopperTest(const BuildDescriptor& build) : ScriptedUnitTest(build) {
+    RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords);
+  }
+  // The library's attacker words in the record, its form of the score call
+  // and its form of the link of the first fragment to the kill, for the last
+  // hit of `on_hit` on a unit of strength 1.
   void ExpectLibraryKill(const BuildDescriptor& b, CodeSymbol on_hit, uint32_t strength, uint32_t points) {
     SetWorkWord(strength, 1);
-    const uint32_t hit = Hit(1, NumberedAttacker());
+    const uint32_t attacker = NumberedAttacker();
+    const uint32_t hit = Hit(1, attacker);
     ClearLogs();
     EXPECT_EQ(Call<uint32_t>(on_hit, hit, Box() + 24, work_), 0u);
     ExpectKillWords(b);
@@ -34,6 +38,19 @@ class HovererHopperTest : public ScriptedUnitTest {
     ASSERT_EQ(score.size(), 1u);
     EXPECT_EQ(score[0].r[0], IsSelaNormal(b) ? hit : object_);
     EXPECT_EQ(score[0].r[IsSelaNormal(b) ? 1 : 2], points);
+    // The normal style links by the attacker's word +20 and the attacker
+    // alone; the others also hand on the record's link word and the two
+    // attacker words the record keeps.
+    const auto links = CallsOf(IsSelaNormal(b) ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
+    ASSERT_FALSE(links.empty());
+    const size_t first = IsSelaNormal(b) ? 1 : 2;
+    EXPECT_EQ(links[0].r[first], 0x1014u);
+    EXPECT_EQ(links[0].r[first + 1], attacker);
+    if (!IsSelaNormal(b)) {
+      EXPECT_EQ(links[0].r[1], Peek<uint32_t>(object_ + 12));
+      EXPECT_EQ(links[0].r[4], Peek<uint32_t>(object_ + kLastHitB));
+      EXPECT_EQ(links[0].r[5], Peek<uint32_t>(object_ + kLastHitA));
+    }
   }
 };
 
