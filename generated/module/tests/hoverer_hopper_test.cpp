@@ -1061,6 +1061,7 @@ TEST_F(PairShooterTest, Mode1VolleysAtRightAngles) {
   for (uint8_t state : {1, 0}) {
     ClearLogs();
     SetUpMode(1);
+    SetWorkWord(kPodSpeedStart, U(-13));  // the heading shot's fifth value, unlike the side shots' -16
     SetMode(1, state);
     const std::vector<int> frames = Run(1, 40);
     EXPECT_EQ(frames, (std::vector<int>{18, 36})) << int(state);
@@ -1073,7 +1074,7 @@ TEST_F(PairShooterTest, Mode1VolleysAtRightAngles) {
     if (state) {
       EXPECT_EQ(shots_[2].routine, Addr(sym::FireEnemyBullet));
       EXPECT_EQ(shots_[2].angle, 256u);
-      EXPECT_EQ(shots_[2].speed, -16);
+      EXPECT_EQ(shots_[2].speed, -13);
       EXPECT_EQ(shots_[2].words[0], 5u);
       EXPECT_EQ(shots_[2].words[1], 16u);
       EXPECT_EQ(shots_[2].words[2], 0u);
