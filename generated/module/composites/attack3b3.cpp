@@ -368,7 +368,7 @@ uint32_t AttackTask3B3SpreadStarter(GuestContext& c, gp<ObjectRecord> owner, uin
                                                    b.side = s.side;
                                                    b.object_a = 960;
                                                    // The mirrored object's word; 0 when there is none to mirror.
-                                                   b.object_b = Attack3BWork(owner)->mirror_shot.get() != 0 ? 384 : 0;
+                                                   b.object_b = ThreePhaseCoreLate(Attack3BWork(owner))->mirror_shot.get() != 0 ? 384 : 0;
                                                    b.word80 = 1;
                                                    b.word84 = -1;
                                                  });
@@ -388,7 +388,7 @@ void FireSpread(GuestContext& c, gp<ObjectRecord> owner, const Attack3B3SpreadBl
   const int32_t a = b.angle_offset.get() == 0 ? static_cast<int32_t>(SubTaskAim(c, owner, x0, y0))
                                               : AddWrap(MulWrap(b.direction.get(), b.angle_offset.get()), kUp);
   const int32_t f = FirstHeading(a, b.ways.get(), b.spacing.get());
-  const uint32_t mirror = Attack3BWork(owner)->mirror_shot.get();
+  const uint32_t mirror = ThreePhaseCoreLate(Attack3BWork(owner))->mirror_shot.get();
   const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x0, y0));
   FireSubTaskFan(c, owner, {19, x0, y0, -32, aim, 9, 8, 0});
   const auto launch = [&](int32_t heading, int32_t direction) {

@@ -323,7 +323,7 @@ uint32_t C3BDestructionStarter(GuestContext& c, uint32_t object, uint32_t manage
     ThreePhaseCoreWork& w = *C3BWorkOf(object);
     if (w.word_28.get() > 0) w.word_28 = 1;
     w.word_32 = 256;
-    w.signal = 1;
+    ThreePhaseCoreLate(C3BWorkOf(object))->signal = 1;
     Word(c, sym::SequenceModeWordB) = 1;
     HoldEndFlag(c) = 0;
     c.Call<uint32_t>(sym::PhaseChangeBroadcast);

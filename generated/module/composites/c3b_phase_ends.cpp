@@ -172,7 +172,7 @@ uint32_t C3BPhaseAState(const C3BPhaseFrame& f) {
       C3BStartByMode(c, f.manager, f.work->mode.get(), kC3BFollowUpsA);
       c.Call<uint32_t>(sym::StartTask20, f.manager, c.Address(sym::PhaseASideTask), 0u);
       f.work->phase_ended = 0;
-      f.work->signal = 0;
+      ThreePhaseCoreLate(f.work)->signal = 0;
       return f.End();
     default:
       break;
@@ -281,7 +281,7 @@ uint32_t C3BPhaseBState(const C3BPhaseFrame& f) {
       C3BStartByMode(c, f.manager, w.mode.get(), kC3BFollowUpsB);
       w.phase_change = 0;
       w.phase_ended = 0;
-      w.signal = 0;
+      ThreePhaseCoreLate(f.work)->signal = 0;
       return f.End();
     default:
       break;
@@ -314,7 +314,7 @@ uint32_t C3BPhaseAStarter(GuestContext& c, uint32_t object, uint32_t manager, ui
   return StartWorker<C3BPhaseEndBlock>(run, sym::Composite3BPhaseAEnd, [&](gp<C3BPhaseEndBlock> block) {
     block->state = 0;
     block->side_task = 0;
-    C3BWorkOf(object)->signal = 1;
+    ThreePhaseCoreLate(C3BWorkOf(object))->signal = 1;
     Word(c, sym::SequenceEndFlag) = 1;
     c.Call<uint32_t>(sym::UnitAccessorC, object, 0u);
   });
@@ -330,7 +330,7 @@ uint32_t C3BPhaseBStarter(GuestContext& c, uint32_t object, uint32_t manager, ui
     block->state = 0;
     block->side_task = 0;
     const gp<ThreePhaseCoreWork> work = C3BWorkOf(object);
-    work->signal = 1;
+    ThreePhaseCoreLate(work)->signal = 1;
     // The first layer entry's shapes 1 and 2 go dark; a unit without the
     // entry has none to switch.
     const gp<HitEntry> entry(work->blocks[0].entry.get());

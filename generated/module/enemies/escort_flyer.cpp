@@ -143,7 +143,7 @@ void BreakUpFlyer(GuestContext& c, gp<ObjectRecord> object, const EscortFlyerWor
 uint32_t CoreSignal(GuestContext& c) {
   const gp<ObjectRecord> core(Word(c, sym::ThreePhaseCoreLive).get());
   if (!core || core->work_address.get() == 0) return 0;
-  return gp<ThreePhaseCoreWork>(core->work_address)->signal.get();
+  return ThreePhaseCoreLate(gp<ThreePhaseCoreWork>(core->work_address))->signal.get();
 }
 
 void EscortFlyerSteer(GuestContext& c, gp<ObjectRecord> object) {

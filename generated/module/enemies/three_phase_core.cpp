@@ -209,12 +209,12 @@ void ThreePhaseCoreReshape(GuestContext&, uint32_t object) {
 
 uint32_t ThreePhaseCoreQuery(GuestContext& c) {
   const uint32_t live = Word(c, sym::ThreePhaseCoreLive);
-  return live ? ThreePhaseWorkOf(live)->signal.get() : 0;
+  return live ? ThreePhaseCoreLate(ThreePhaseWorkOf(live))->signal.get() : 0;
 }
 
 void ThreePhaseCoreRequest(GuestContext& c, uint32_t object, uint32_t request_address) {
   const gp<ThreePhaseCoreWork> work = ThreePhaseWorkOf(object);
-  for (CoreAttackRecord& a : work->attacks) {
+  for (CoreAttackRecord& a : ThreePhaseCoreLate(work)->attacks) {
     if (a.active.get() == 1) a.active = 0;
   }
   const DefeatRequest& r = *gp<DefeatRequest>(request_address);
@@ -352,20 +352,21 @@ uint32_t ThreePhaseCoreEscortPoint(GuestContext& c, int32_t i, int32_t t, uint32
   const uint32_t live = Word(c, sym::ThreePhaseCoreLive);
   if (live == 0) return 0;
   const ThreePhaseCoreWork& w = *ThreePhaseWorkOf(live);
+  const ThreePhaseCoreLateWords& late = *ThreePhaseCoreLate(ThreePhaseWorkOf(live));
   be<int32_t>& x = *gp<be<int32_t>>(x_word);
   be<int32_t>& y = *gp<be<int32_t>>(y_word);
-  switch (w.formation_mode.get()) {
+  switch (late.formation_mode.get()) {
     case 0: {
       const uint32_t g = i >= 16 ? 1 : 0;
       const uint32_t j = static_cast<uint32_t>(i) & 15;
-      if (w.ring_present[g].get() == 0) {
+      if (late.ring_present[g].get() == 0) {
         y = -32 * kUnit;
         return 1;
       }
-      const uint32_t a = 32 * j + static_cast<uint32_t>(t) * static_cast<uint32_t>(w.ring_turn[g].get());
-      const int32_t r = w.ring_radius[g];
-      x = AddWrap(w.ring_centre[g][0], MulWrap(r, Sine(c, a)));
-      y = AddWrap(w.ring_centre[g][1], MulWrap(r, Sine(c, a + 128)));
+      const uint32_t a = 32 * j + static_cast<uint32_t>(t) * static_cast<uint32_t>(late.ring_turn[g].get());
+      const int32_t r = late.ring_radius[g];
+      x = AddWrap(late.ring_centre[g][0], MulWrap(r, Sine(c, a)));
+      y = AddWrap(late.ring_centre[g][1], MulWrap(r, Sine(c, a + 128)));
       return 1;
     }
     case 1: {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/damage_blocks.h"
 
 namespace orvane::module {
@@ -48,13 +49,42 @@ struct CoreAttackRecord {
 };
 XRT_CHECK_SIZE(CoreAttackRecord, 120);
 
+// The core's words from +35,232 on, which the first character's
+// normal-style library keeps 4 bytes later (the build descriptor's
+// `composite_late_shift`, as for the tasks that share the area): its
+// attack records are the satellite table the starter fills there.
+struct ThreePhaseCoreLateWords {
+  static constexpr uint32_t kAttacks = 128;
+  static constexpr uint32_t kRings = 2;
+
+  uint8_t task_owned_0[8];
+  // Where the escorts fly: two rings of 16 points (mode 0) or a fan (mode 1).
+  be<uint32_t> formation_mode;
+  be<uint32_t> signal;  // set by the tasks, read by the escorts and the query
+  be<int32_t> ring_centre[kRings][2];
+  be<int32_t> ring_radius[kRings];
+  be<int32_t> ring_turn[kRings];  // angle units per step
+  be<uint32_t> ring_present[kRings];
+  uint8_t task_owned_56[8];
+  CoreAttackRecord attacks[kAttacks];
+  uint8_t unused_15424[4];
+  be<uint32_t> mirror_shot;  // non-zero: the spread attack also launches a mirrored object
+};
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, formation_mode, 35240 - 35232);
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, signal, 35244 - 35232);
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, ring_centre, 35248 - 35232);
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, ring_radius, 35264 - 35232);
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, ring_turn, 35272 - 35232);
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, ring_present, 35280 - 35232);
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, attacks, 35296 - 35232);
+XRT_CHECK_OFFSET(ThreePhaseCoreLateWords, mirror_shot, 50660 - 35232);
+
 struct ThreePhaseCoreWork {
   static constexpr uint32_t kSize = 50664;
+  static constexpr uint32_t kLateWords = 35232;
   static constexpr uint32_t kBlocks = 5;
   static constexpr uint32_t kPhases = 3;
   static constexpr uint32_t kHistory = 72;
-  static constexpr uint32_t kAttacks = 128;
-  static constexpr uint32_t kRings = 2;
 
   be<uint32_t> object;
   be<uint32_t> game_block;  // current when the init ran
@@ -127,18 +157,9 @@ struct ThreePhaseCoreWork {
   be<uint32_t> random_bit;
   uint8_t task_owned_35208[20];
   be<int32_t> drop_word;  // cleared as a drop attack starts
-  uint8_t task_owned_35232[8];
-  // Where the escorts fly: two rings of 16 points (mode 0) or a fan (mode 1).
-  be<uint32_t> formation_mode;
-  be<uint32_t> signal;  // set by the tasks, read by the escorts and the query
-  be<int32_t> ring_centre[kRings][2];
-  be<int32_t> ring_radius[kRings];
-  be<int32_t> ring_turn[kRings];  // angle units per step
-  be<uint32_t> ring_present[kRings];
-  uint8_t task_owned_35288[8];
-  CoreAttackRecord attacks[kAttacks];
-  uint8_t unused_50656[4];
-  be<uint32_t> mirror_shot;  // non-zero: the spread attack also launches a mirrored object
+  // The words from +35,232 on (ThreePhaseCoreLateWords), where the running
+  // library keeps them; the area's last words are room for their shift.
+  uint8_t late_words_35232[kSize - kLateWords];
 };
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, word_28, 28);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, task_manager, 36);
@@ -166,7 +187,6 @@ XRT_CHECK_OFFSET(ThreePhaseCoreWork, defeated, 35036);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, phase, 35044);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, pending_damage, 35052);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, drop_word, 35228);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, mirror_shot, 50660);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, pending_hit, 35056);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, thresholds, 35088);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, shares, 35096);
@@ -175,14 +195,13 @@ XRT_CHECK_OFFSET(ThreePhaseCoreWork, timers, 35112);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, phase_over, 35124);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, requests, 35136);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, random_bit, 35204);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, formation_mode, 35240);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, signal, 35244);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, ring_centre, 35248);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, ring_radius, 35264);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, ring_turn, 35272);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, ring_present, 35280);
-XRT_CHECK_OFFSET(ThreePhaseCoreWork, attacks, 35296);
+XRT_CHECK_OFFSET(ThreePhaseCoreWork, late_words_35232, ThreePhaseCoreWork::kLateWords);
 XRT_CHECK_SIZE(ThreePhaseCoreWork, ThreePhaseCoreWork::kSize);
+
+// The words from +35,232 on, where the running library keeps them.
+inline gp<ThreePhaseCoreLateWords> ThreePhaseCoreLate(gp<ThreePhaseCoreWork> work) {
+  return work.at<ThreePhaseCoreLateWords>(ThreePhaseCoreWork::kLateWords + Build().composite_late_shift);
+}
 
 // The phase whose end breaks the segment ring up.
 inline constexpr uint32_t kRingBreakPhase = 1;

@@ -250,9 +250,13 @@ class LargeComposite {
   }
   be<int32_t>& spawn_serial() const { return Late(35232); }
   be<int32_t>& deploy_word() const { return Late(35236); }
-  be<int32_t>& formation_word() const { return Late(offsetof(ThreePhaseCoreWork, formation_mode)); }
-  // 1 while the limbs are deployed; unshifted, the core's signal word.
-  be<int32_t>& deployed() const { return Late(offsetof(ThreePhaseCoreWork, signal)); }
+  be<int32_t>& formation_word() const {
+    return Late(ThreePhaseCoreWork::kLateWords + offsetof(ThreePhaseCoreLateWords, formation_mode));
+  }
+  // 1 while the limbs are deployed: the core's signal word.
+  be<int32_t>& deployed() const {
+    return Late(ThreePhaseCoreWork::kLateWords + offsetof(ThreePhaseCoreLateWords, signal));
+  }
   // The attack cycles' words: a word the sequencer clears as it starts, the
   // count of finished passes (4 bytes later together with the late words),
   // the word the pair attacks' cover volley clears, and the sweep counter.

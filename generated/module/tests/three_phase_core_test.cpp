@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/tests/three_phase_fixture.h"
 
 namespace orvane::module {
@@ -622,6 +623,38 @@ TEST_F(ThreePhaseCoreTest, EscortPointsFollowTheFormation) {
   EXPECT_EQ(Peek<int32_t>(x), 111);
   EXPECT_EQ(Peek<int32_t>(y), -0x200000);
 }
+
+// One row per library: the normal-style library of the first character
+// keeps the core's words from +35,232 on 4 bytes later, where its tasks
+// raise the signal and its satellite starter fills the attack records.
+class ThreePhaseCoreLayoutTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ThreePhaseCoreLayoutTest() : ModuleTest(*GetParam()) {}
+};
+
+TEST_P(ThreePhaseCoreLayoutTest, TheQueryAndTheRequestReadTheLibrarysLateWords) {
+  const uint32_t shift = GetParam()->composite_late_shift;
+  ASSERT_EQ(shift, GetParam()->satellite_area_shift);
+  const uint32_t object = Addr(sym::ObjectTable);
+  const uint32_t work = Alloc(ThreePhaseCoreWork::kSize + 64);
+  Poke<uint32_t>(object + 2304, work);
+  SetWord(sym::ThreePhaseCoreLive, object);
+  // The unshifted words hold what a wrong reading would see.
+  Poke<uint32_t>(work + kSignal, 0x11);
+  Poke<uint32_t>(work + kSignal + shift, 0x2A);
+  EXPECT_EQ(Call<uint32_t>(sym::ThreePhaseCoreQuery), 0x2Au);
+
+  const uint32_t table = work + 0x89E0 + GetParam()->satellite_area_shift;
+  Poke<uint32_t>(table, 1);
+  Poke<uint32_t>(table + 120 * 127, 1);
+  Poke<uint32_t>(table + 120 * 127 + 116, 1);  // the last word of entry 127
+  Call(sym::ThreePhaseCoreRequest, object, Words({0, 0, 0, 0, 0}));
+  EXPECT_EQ(Peek<uint32_t>(table), 0u);
+  EXPECT_EQ(Peek<uint32_t>(table + 120 * 127), 0u);
+  EXPECT_EQ(Peek<uint32_t>(table + 120 * 127 + 116), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ThreePhaseCoreLayoutTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
