@@ -98,6 +98,7 @@ uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
       }
     }
     const uint32_t a = b->direction.get() + static_cast<uint32_t>(b->offset.get());
+    bool spent = false;
     if (CommonCountDown(b->volley_countdown)) {
       b->volley_countdown = b->volley_reload.get();
       Launch(c, w, *b, a);
@@ -114,10 +115,11 @@ uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
         b->volley_countdown = kBurstPause;
         b->locked = 0;
         b->bursts_left = SubWrap(b->bursts_left.get(), 1);
-        if (b->bursts_left.get() < 1) run.End();
+        spent = b->bursts_left.get() < 1;
       }
     }
-    // The pairs go on in the frame the task ends.
+    // The pairs go on in the frame the last burst ends; the task ends after
+    // them, so they never read or write the block once it is freed.
     if (CommonCountDown(b->pair_countdown)) {
       b->pair_countdown = b->pair_reload.get();
       const int32_t px = w->x.get(), py = AddWrap(w->y.get(), kPairDrop);
@@ -131,6 +133,7 @@ uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
       }
       b->pairs = b->pairs.get() + 1;
     }
+    if (spent) run.End();
     return 1;
   });
 }

@@ -319,6 +319,16 @@ TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
   for (int f = 0; f < 3; ++f) Run(lagging);
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(shots_[1].speed, Ambrel() ? 7 : 13);
+
+  // The cone launcher's pairs on an even pair count: the first pattern
+  // still in the third character's modules, one faster with word +18 12
+  // elsewhere.
+  shots_.clear();
+  const uint32_t cone = StartWorkerOn(sym::ConeLauncherTask, 92, {{0, 9}, {44, 256}, {60, 12}, {72, 1}});
+  Run(cone);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(shots_[0].speed, Ambrel() ? 12 : 13);
+  EXPECT_EQ(Half(shots_[0].entry, 18), Ambrel() ? 13 : 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarryingLibraries, CommonAttackValues, ::testing::ValuesIn(CarryingBuilds()), BuildName);

@@ -787,6 +787,7 @@ TEST_F(PartRings, OtherPhasesThrowNothing) {
 TEST_F(ScatterAndFans, LaggingBurstTrailsTheTarget) {
   const uint32_t h = StartWorkerOn(sym::LaggingAimBurstTask, 60,
                                    {{12, 2}, {20, 3}, {24, 8}, {32, 19}, {36, -5}, {40, -8}});
+  const uint32_t block = Block(h);  // freed, not cleared, when the task ends
   const int32_t y = kOriginY - 0x680000;
   const int32_t a = Aim(kOriginX, y);
   Run(h);
@@ -807,27 +808,35 @@ TEST_F(ScatterAndFans, LaggingBurstTrailsTheTarget) {
   }
   EXPECT_EQ(shots_[0].x, kOriginX);
   EXPECT_EQ(shots_[1].x, kOriginX + 10 * kPx);
+  EXPECT_EQ(Peek<int32_t>(block + 36), -8);  // the speed restored
+  EXPECT_EQ(Peek<int32_t>(block + 16), 0);
 }
 
 // ---- unit group 6's cone launcher ---------------------------------------------------------
 
 // An aim below the cone is held at 192 and the launcher turns toward it a
-// unit a frame; the pairs fire on the first frame; the volley launches
-// three objects round the launcher and, as the last burst's last, ends the
-// task.
+// unit a frame; the pairs fire on the first frame (pair count odd: the
+// first pattern) and on the third (even: one faster, word +18 12); the
+// volley launches three objects round the launcher and, as the last
+// burst's last, ends the task after the frame's pairs.
 TEST_F(ScatterAndFans, ConeLauncherKeepsToTheConeAndEndsWithItsLastBurst) {
   const int32_t lx = 10 * kPx, ly = 20 * kPx;
   Poke<int32_t>(area_ + 6812, lx);
   Poke<int32_t>(area_ + 6816, ly);
   Poke<uint32_t>(area_ + 6864, 1);  // the part sequence runs
+  size_t shots_at_end = 0;
+  Record(sym::KillTask30, 2, [&](Logged&) { shots_at_end = shots_.size(); });
   const uint32_t h = StartWorkerOn(sym::ConeLauncherTask, 92,
-                                   {{0, 2}, {4, 4}, {16, 1}, {20, 1}, {32, 6}, {36, 1}, {44, 256}, {56, 19},
+                                   {{0, 2}, {4, 4}, {16, 1}, {20, 1}, {32, 1}, {36, 1}, {44, 256}, {56, 19},
                                     {60, 12}, {64, 48}, {80, 1}});
   for (int f = 0; f < 3; ++f) ASSERT_EQ(Run(h), 1u);
-  EXPECT_FALSE(Alive(h));
+  ASSERT_EQ(Of(sym::KillTask30).size(), 1u);
+  EXPECT_EQ(Of(sym::KillTask30)[0].frame, 3);
+  EXPECT_EQ(shots_at_end, 4u);  // the last pairs went out before the task ended
+  EXPECT_TRUE(Of(sym::StartTask20).empty());
   EXPECT_EQ(Peek<uint32_t>(area_ + 76), 253u);
   EXPECT_EQ(Peek<uint32_t>(area_ + 80), 1u);
-  ASSERT_EQ(shots_.size(), 2u);
+  ASSERT_EQ(shots_.size(), 4u);
   EXPECT_EQ(shots_[0].frame, 1);
   EXPECT_EQ(shots_[0].angle, 255 + 80);
   EXPECT_EQ(shots_[1].angle, 255 - 80);
@@ -835,6 +844,12 @@ TEST_F(ScatterAndFans, ConeLauncherKeepsToTheConeAndEndsWithItsLastBurst) {
   EXPECT_EQ(shots_[0].y, ly + 0x180000);
   EXPECT_EQ(Half(shots_[0].entry, 18), 13);
   EXPECT_EQ(Half(shots_[0].entry, 20), 12);
+  EXPECT_EQ(shots_[2].frame, 3);
+  EXPECT_EQ(shots_[2].angle, 253 + 80);
+  EXPECT_EQ(shots_[3].angle, 253 - 80);
+  EXPECT_EQ(shots_[2].speed, 13);
+  EXPECT_EQ(Half(shots_[2].entry, 18), 12);
+  EXPECT_EQ(Half(shots_[2].entry, 20), 12);
   const std::vector<Logged> objects = Of(sym::StartListedObject);
   ASSERT_EQ(objects.size(), 3u);
   const int32_t turns[3] = {80, -80, 0};
@@ -847,6 +862,49 @@ TEST_F(ScatterAndFans, ConeLauncherKeepsToTheConeAndEndsWithItsLastBurst) {
     EXPECT_EQ(objects[k].args[4 + 4], 253 + turns[k]) << k;
     EXPECT_EQ(objects[k].args[4 + 5], 48);
   }
+}
+
+// An aim above the cone is held at 320; an idle part sequence (state 2 or
+// 0) is started each frame the launcher aims. The objects' speed stops at
+// 144 and the late word, past the 24th volley, at 128; a finished burst
+// restarts longer, the objects' speed back at 48, after 32 frames spent
+// aiming again.
+TEST_F(ScatterAndFans, ConeLauncherCapsItsSpeedsAndAimsAgainAfterABurst) {
+  Poke<int32_t>(area_ + 6812, 110 * kPx);  // aim 350
+  Poke<int32_t>(area_ + 6816, 20 * kPx);
+  Poke<uint32_t>(area_ + 36, 0x4440);
+  Poke<uint32_t>(area_ + 6864, 2);
+  Record(sym::StartTask20, 3);
+  const uint32_t h = StartWorkerOn(sym::ConeLauncherTask, 92,
+                                   {{16, 2}, {20, 2}, {24, 24}, {36, 2}, {44, 330}, {52, 2}, {56, 19}, {60, 12},
+                                    {64, 142}, {68, 126}, {80, 0}});
+  Run(h);
+  EXPECT_EQ(BlockWord(h, 44), 329);
+  EXPECT_EQ(Peek<uint32_t>(area_ + 76), 331u);
+  EXPECT_EQ(BlockWord(h, 64), 144);
+  EXPECT_EQ(BlockWord(h, 68), 128);
+  EXPECT_EQ(BlockWord(h, 72), 1);
+  EXPECT_EQ(BlockWord(h, 24), 25);
+  EXPECT_EQ(BlockWord(h, 16), 1);
+  Poke<uint32_t>(area_ + 6864, 0);
+  Run(h);  // locked: no aim; the burst's last volley
+  EXPECT_EQ(BlockWord(h, 44), 329);
+  const std::pair<uint32_t, int32_t> restarted[] = {{0, 32}, {16, 6}, {20, 6}, {24, 0}, {36, 1},
+                                                    {64, 48}, {68, 128}, {72, 0}};
+  for (const auto& [offset, value] : restarted) EXPECT_EQ(BlockWord(h, offset), value) << "+" << offset;
+  EXPECT_TRUE(Alive(h));
+  Run(h);
+  EXPECT_EQ(BlockWord(h, 44), 328);
+  EXPECT_EQ(Peek<uint32_t>(area_ + 76), 330u);
+  const std::vector<Logged> starts = Of(sym::StartTask20);
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0].frame, 1);
+  EXPECT_EQ(starts[1].frame, 3);
+  EXPECT_EQ(starts[0].args, (std::vector<int32_t>{0x4440, static_cast<int32_t>(Addr(sym::StartPartSequenceTask)), 0}));
+  ASSERT_EQ(ShotsOn(1).size(), 2u);
+  EXPECT_EQ(ShotsOn(1)[0].angle, 331 + 80);
+  EXPECT_EQ(ShotsOn(1)[0].speed, 13);
+  EXPECT_EQ(ShotsOn(2)[0].speed, 12);
 }
 
 // A worker whose task holds no block does nothing and goes on.
