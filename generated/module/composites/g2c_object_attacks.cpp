@@ -190,9 +190,8 @@ uint32_t G2CRingBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     b.bursts = parameters[0].get();
     b.unused_40 = 256;
     b.sign_60 = sign;
-    // The sway starts from 0 rather than from whatever the task memory
-    // held.
-    b.phase = 0;
+    // The sway's phase is left as the task memory held it: the ring's
+    // orientation starts wherever the last task left that word.
     if (!Common && !PlayerStateSet(c)) {
       n.pause = 80;
       n.step_interval = 32;

@@ -207,7 +207,8 @@ TEST_P(G2CArcStreamBuildTest, StartersOfTheCommonWorkersStoreASetBytesWords) {
         {44, 0},  {48, 0}, {52, 7}, {56, 36}, {60, 1},  {64, 0},  {68, 0}, {72, 4},  {76, 22},  {80, 88}}},
       {"ring burst", sym::G2CRingBurstStarter, sym::G2CRingBurst, sym::RingBurstTask, {3},
        {{4, 0},   {8, 64}, {12, 0},  {16, 8},  {20, 0}, {24, 10}, {28, 0}, {32, 3},
-        {36, 3},  {40, 256}, {44, 19}, {48, -8}, {52, 0}, {56, 2},  {64, 0}},
+        {36, 3},  {40, 256}, {44, 19}, {48, -8}, {52, 0}, {56, 2},
+        {64, static_cast<int32_t>(kTaskMemoryGarbage)}},
        {{8, 80}, {16, 32}, {24, 5}, {48, -30}}},
   };
   const bool base = GetParam() == &kSelaRuzareraBuild;

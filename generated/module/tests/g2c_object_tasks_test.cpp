@@ -99,7 +99,7 @@ TEST_F(G2CObjectTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        0,
        {{24, 96}, {48, -1}},
        {8}},
-      // The sway's phase starts at 0, not at what the task memory held.
+      // The sway's phase is what the task memory held.
       {"ring burst",
        sym::G2CRingBurstStarter,
        sym::G2CRingBurst,
@@ -121,9 +121,8 @@ TEST_F(G2CObjectTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
         {48, -8},
         {52, 0},
         {56, 2},
-        {60, 1},
-        {64, 0}},
-       {0}},
+        {60, 1}},
+       {0, 64}},
       {"ring burst, byte clear",
        sym::G2CRingBurstStarter,
        sym::G2CRingBurst,
@@ -131,8 +130,8 @@ TEST_F(G2CObjectTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        false,
        seed_1,
        1,
-       {{8, 80}, {16, 32}, {24, 5}, {48, -30}, {60, -1}, {64, 0}},
-       {0}},
+       {{8, 80}, {16, 32}, {24, 5}, {48, -30}, {60, -1}},
+       {0, 64}},
   };
   for (const Row& row : rows) ExpectStarterFills(row);
 }
@@ -264,6 +263,7 @@ TEST_F(G2CObjectTest, RingBurstFiresRingsOfObjectsAndBullets) {
     pool_full_ = row.pool_full;
     SetSeed(555);
     const uint32_t handle = Launch(sym::G2CRingBurstStarter, {row.bursts});
+    const int32_t phase = BlockWord(handle, 64);  // as the task memory held it
     HostSeed s{555};
     s.Next();
 
@@ -303,7 +303,7 @@ TEST_F(G2CObjectTest, RingBurstFiresRingsOfObjectsAndBullets) {
       }
       if (!row.bullets) continue;
       // The phase has moved 4 a frame since the start.
-      const int32_t base = 256 + ((15 * Sin(static_cast<uint32_t>(4 * f))) >> 10);
+      const int32_t base = 256 + ((15 * Sin(static_cast<uint32_t>(phase + 4 * f))) >> 10);
       for (int32_t i = 0; i < row.ways; ++i) {
         const size_t n = shot * static_cast<size_t>(row.ways) + static_cast<size_t>(i);
         EXPECT_EQ(bullets[n].frame, f);
