@@ -516,6 +516,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = true,
     .unit3a_two_stage_small_speed = 4,
+    .unit3a_random_spread_word_56 = 3,
     .group_drone_forms = GroupDroneVersion::kCommon,
     .formation_dart_fire = FormationDartFireVersion::kCommon,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kCommon,

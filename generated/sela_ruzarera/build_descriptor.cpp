@@ -506,6 +506,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit3a_sweep_c_turn = 2,
     .unit3a_fast_part_orbit = false,
     .unit3a_two_stage_small_speed = 4,
+    .unit3a_random_spread_word_56 = 5,
     .group_drone_forms = GroupDroneVersion::kBase,
     .formation_dart_fire = FormationDartFireVersion::kBase,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kBase,

@@ -2178,6 +2178,10 @@ struct BuildDescriptor {
   // The speed of unit 3A's two-stage emitter's small bullets (24 in the
   // third character's libraries).
   int32_t unit3a_two_stage_small_speed;
+  // The word +56 that the common starter of unit 3A's endless scattered
+  // stream stores, its bullets' request +22 (3 in orvane_ambrel_ruzarera and
+  // orvane_ambrel_normal, 5 elsewhere).
+  int32_t unit3a_random_spread_word_56;
   // The group drone's three attacks and its hit, the formation dart's and
   // the muzzle-burst enemy's attacks.
   GroupDroneVersion group_drone_forms;

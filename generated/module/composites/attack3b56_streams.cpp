@@ -92,9 +92,12 @@ uint32_t AttackTask3B5StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uin
   return StartStream(c, owner, manager, handle, params, sym::AttackTask3B5StreamWorker, k3B5Start);
 }
 
+// Its bullets' request +22 (the word +56) is the library's.
 uint32_t CommonAttackTask3B5StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                           gp<be<int32_t>> params) {
-  return StartCommonStream(c, owner, manager, handle, params, sym::CompositeUnit3ARandomSpreadWorker, k3B5Start);
+  StreamStart start = k3B5Start;
+  start.ways_set = Build().unit3a_random_spread_word_56;
+  return StartCommonStream(c, owner, manager, handle, params, sym::CompositeUnit3ARandomSpreadWorker, start);
 }
 
 // Once firing, the stream never runs out: its shots aren't counted down.

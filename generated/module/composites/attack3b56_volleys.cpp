@@ -46,7 +46,9 @@ uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 // The common build's copies of both starters store the words of a set byte
 // whatever the byte holds, flip the owner's target player as every starter
 // of that build's unit does, and install that build's one object fan
-// worker.
+// worker. The aim offset +32 follows the side as this family's starter
+// writes it (32 or 480), though the object fan worker's own description
+// lists only the 480 of side 0: the starter is where the side is chosen.
 uint32_t CommonVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> parameters) {
   return StartSubTask<AttackTask3B5VolleyBlock>(c, owner, manager, handle, sym::CompositeUnit3AObjectFanWorker,

@@ -313,9 +313,11 @@ TEST_P(CommonUnit3AStreamTest, FamilyStartersInstallTheUnitsWorkersWithASetBytes
     words.insert(words.end(), more.begin(), more.end());
     return words;
   };
+  // The endless stream's +56: 3 in the third character's libraries.
+  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   const Row rows[] = {
       {"3B5 stream", sym::AttackTask3B5StreamStarter, sym::AttackTask3B5StreamWorker,
-       sym::CompositeUnit3ARandomSpreadWorker, {6, 2, 3}, with(stream, {{40, -28}, {56, 5}, {60, 4}}),
+       sym::CompositeUnit3ARandomSpreadWorker, {6, 2, 3}, with(stream, {{40, -28}, {56, ambrel ? 3 : 5}, {60, 4}}),
        {{40, -38}, {56, 3}, {60, 3}}},
       {"3B6 stream", sym::AttackTask3B6StreamStarter, sym::AttackTask3B6StreamWorker,
        sym::CompositeUnit3ARandomSpreadBurstWorker, {6, 2, 3}, with(stream, {{40, -24}, {56, 9}, {60, 24}}), {}},
