@@ -698,7 +698,9 @@ TEST_F(SpinFans, SweepingBurstsGrowDenserAndEnd) {
   }
 }
 
-// With the no-fire word set the bursts place nothing, yet run and end.
+// With the no-fire word set the bursts place nothing, yet run and end; the
+// lagging burst ends after its held shot and the cone launcher still counts
+// its held pair.
 TEST_F(SpinFans, HeldBurstsStillCountAndEnd) {
   SetNoFire(true);
   const uint32_t twin = StartWorkerOn(sym::TwinAimedBurstTask, 64, {{4, 32}, {12, 4}, {20, 2}});
@@ -708,6 +710,13 @@ TEST_F(SpinFans, HeldBurstsStillCountAndEnd) {
   Run(sweep);
   Run(sweep);
   EXPECT_FALSE(Alive(sweep));
+  const uint32_t lagging = StartWorkerOn(sym::LaggingAimBurstTask, 60, {{0, -1}, {20, 1}, {36, 10}, {40, -8}});
+  Run(lagging);
+  Run(lagging);
+  EXPECT_FALSE(Alive(lagging));
+  const uint32_t cone = StartWorkerOn(sym::ConeLauncherTask, 92, {{0, 9}, {44, 256}, {72, 1}});
+  Run(cone);
+  EXPECT_EQ(BlockWord(cone, 80), 1);
   EXPECT_TRUE(shots_.empty());
 }
 
