@@ -48,11 +48,8 @@ enum class RankingImageVersion : uint8_t { kShared, kCommon };
 // The orbit pair's update: the base build's own, or the common build's
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
-// The wandering twin-gun craft's set-up and mode 0 and 1 motions: the base
-// library's, or a library's own (values of their own, not built).
 // The game flow's routines: the base form, or the one on the slot records.
 enum class GameFlowVersion : uint8_t { kBase, kSlotRecords };
-enum class TwinGunVersion : uint8_t { kBase, kOwn };
 
 // The three collision-free bullet inits that the normal style of the first
 // character has as common-build routines: the base build's own, or the
@@ -285,9 +282,6 @@ enum class FollowerAttackVersion : uint8_t { kBase, kOwn, kDirectShots };
 enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
 enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
-// The hover gunship's init: the base build's, or the other libraries' own
-// set-up (not built).
-enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 // The rings Enemy41G's kill leaves in game mode 2 (without the player-state
 // rules' slower form): four rings of 32 steps, or two rings of 32 steps.
 enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
@@ -349,11 +343,6 @@ enum class DiagonalCarrierVersion : uint8_t { kBase, kCommon, kAmbrel };
 // the bullet pool with the other record layout's velocity setter.
 enum class HeavyAttackerInitVersion : uint8_t { kBase, kRandomSpin, kFastSpin };
 enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
-
-// The bouncing escort's set-up and frame: the base build's, or the
-// library's own (not built yet; registered through the routine version
-// table).
-enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // The ring tower: its init and attack routines (the base build's, or the
 // common build's, which never reads the player-state byte), and the bullet cancel of its kill (a kill with
@@ -1394,7 +1383,6 @@ struct BuildDescriptor {
   TargetLinkVersion target_link;      // the bursts' link of their particles to the target
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
-  TwinGunVersion twin_gun;
   // The enemy units of the first character's common build score their kills
   // with the hit alone, link their debris with the scorer and its word only
   // (the fighter its craft's kill with the craft's two attacker words), make
@@ -1771,16 +1759,12 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
-  // The bouncing escort's set-up and frame.
-  BouncingEscortVersion bouncing_escort;
   // The turret crawlers' inits.
   TurretCrawlerInitVersion turret_crawler_init;
   // The swarm drone's update and its burst with the parent.
   SwarmDroneVersion swarm_drone;
   // The small gunners' hit routine.
   SmallGunnerHitVersion small_gunner_hit;
-  // The hover gunship's init.
-  HoverGunshipInitVersion hover_gunship_init;
   // The side turret Enemy41D's fatal hit: whether its chain request goes
   // through the library's own request routine (not built yet) instead of
   // the shared one.

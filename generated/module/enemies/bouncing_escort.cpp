@@ -6,13 +6,14 @@
 // kill attribution when the word is 1), or leaves once it has passed out of
 // sight after having been seen. It has no script and no alternate motion.
 //
-// The set-up and the frame are the base library's alone; the others
-// register nothing there until their own are built.
+// Every library sets the escort up and steps it with these routines: the
+// other libraries' set-up and frame take the base library's values, and
+// make the escort's bullets straight from the pool, held back by the
+// no-fire word alone (FireUnitShot).
 
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/child_objects.h"
@@ -234,9 +235,12 @@ void EscortRebound(BouncingEscortWork& w) {
   }
 }
 
-void EscortFireChecked(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, const BouncingEscortWork& w,
-                       int32_t speed, uint32_t angle) {
-  c.Call(sym::FireEnemyBulletChecked, object, kind, w.head.x.get(), w.head.y.get(), speed, angle, 1u);
+// The escort's bullets go out one layer up.
+constexpr uint32_t kEscortShotLayer = 1;
+
+void EscortShot(GuestContext& c, gp<ObjectRecord> object, UnitShot shot) {
+  shot.extra = kEscortShotLayer;
+  FireUnitShot(c, object, shot);
 }
 
 void EscortFire(GuestContext& c, gp<ObjectRecord> object, const BouncingEscortWork& w) {
@@ -246,16 +250,17 @@ void EscortFire(GuestContext& c, gp<ObjectRecord> object, const BouncingEscortWo
     if ((frame & 15) != 0) return;
     // The nearest of 32 directions.
     const uint32_t a = (aim() + 8) & 0x1F0;
-    EscortFireChecked(c, object, 17, w, a >= 416 || a <= 96 ? -39 : -38, a);
+    EscortShot(c, object, {17, w.head.x, w.head.y, a >= 416 || a <= 96 ? -39 : -38, a});
   } else if (w.fire_mode == 2) {
     if ((frame & 3) != 0) return;
     const uint32_t a = aim();
     if (static_cast<int32_t>(a) < 32) {
-      EscortFireChecked(c, object, 45, w, -35, a);
+      EscortShot(c, object, {45, w.head.x, w.head.y, -35, a});
     } else if (c.Call<uint32_t>(sym::RandomInt, 3u) == 0) {
-      c.Call(sym::FireEnemyBullet, object, 45u, w.head.x.get(), w.head.y.get(), -42, a, 3u, 16u, 1u);
+      // Three bullets 16 units apart.
+      EscortShot(c, object, {45, w.head.x, w.head.y, -42, a, true, 3, 16});
     } else {
-      EscortFireChecked(c, object, 45, w, -42, a);
+      EscortShot(c, object, {45, w.head.x, w.head.y, -42, a});
     }
   }
 }
@@ -316,8 +321,7 @@ void BouncingEscortDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 XRT_GUEST_ROUTINE(sym::BouncingEscort_OnRelease, BouncingEscortOnRelease);
 XRT_GUEST_ROUTINE(sym::BouncingEscort_Draw, BouncingEscortDraw);
-ORVANE_ROUTINE_VERSIONS(sym::BouncingEscort_Update, &BuildDescriptor::bouncing_escort, &BouncingEscortUpdate,
-                        kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::BouncingEscort_Init, &BuildDescriptor::bouncing_escort, &BouncingEscortInit, kNotBuilt);
+XRT_GUEST_ROUTINE(sym::BouncingEscort_Update, BouncingEscortUpdate);
+XRT_GUEST_ROUTINE(sym::BouncingEscort_Init, BouncingEscortInit);
 
 }  // namespace orvane::module

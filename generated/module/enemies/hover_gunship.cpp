@@ -17,7 +17,6 @@
 
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pool.h"
@@ -502,7 +501,10 @@ XRT_GUEST_ROUTINE(sym::HoverGunship_UpdateStraight, HoverGunshipUpdateStraight);
 XRT_GUEST_ROUTINE(sym::HoverGunship_UpdateCruise, HoverGunshipUpdateCruise);
 XRT_GUEST_ROUTINE(sym::HoverGunship_Draw, HoverGunshipDraw);
 XRT_GUEST_ROUTINE(sym::HoverGunship_OnHit, HoverGunshipOnHit);
-// The other libraries set the gunship up in steps of their own.
-ORVANE_ROUTINE_VERSIONS(sym::HoverGunship_Init, &BuildDescriptor::hover_gunship_init, &HoverGunshipInit, kNotBuilt);
+// Every library sets the gunship up with these steps: the other libraries'
+// set-up takes the base library's values, and reads no player-state byte
+// (PlayerStateHoldsFire is false there), so that in mode 2 they take the
+// short random first wait and the shot speed -6.
+XRT_GUEST_ROUTINE(sym::HoverGunship_Init, HoverGunshipInit);
 
 }  // namespace orvane::module

@@ -138,7 +138,7 @@ void TwinGunInit(GuestContext& c, gp<ObjectRecord> object) {
   w.mode_copy = mode;
 
   if (mode < 3) {
-    const TwinGunModeSetUp& s = kModeSetUps[mode][game->fire_anywhere != 0 ? 1 : 0];
+    const TwinGunModeSetUp& s = kModeSetUps[mode][PlayerStateSet(c) ? 1 : 0];
     if (mode == 0) {
       w.shot_period = s.shot_period;
       w.wait_delay = s.wait_delay;
@@ -804,13 +804,15 @@ XRT_GUEST_ROUTINE(sym::WanderingTwinGun_Draw, TwinGunDraw);
 ORVANE_ROUTINE_VERSIONS(sym::WanderingTwinGun_OnHit, &BuildDescriptor::two_phase_hit, &TwinGunOnHit,
                         &TwinGunOnHitCommon);
 XRT_GUEST_ROUTINE(sym::WanderingTwinGun_AltMotionMode2, TwinGunMotionMode2);
-// The other libraries' set-up and mode 0 and 1 motions differ in values of
-// their own, not built.
-ORVANE_ROUTINE_VERSIONS(sym::WanderingTwinGun_Init, &BuildDescriptor::twin_gun, &TwinGunInit, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::WanderingTwinGun_AltMotionMode0, &BuildDescriptor::twin_gun, &TwinGunMotionMode0,
-                        kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::WanderingTwinGun_AltMotionMode1, &BuildDescriptor::twin_gun, &TwinGunMotionMode1,
-                        kNotBuilt);
+// Every library sets the craft up and runs its mode 0 and 1 motions with
+// these steps: the other libraries' set-up and motions take the base
+// library's values, and read no player-state byte
+// (PlayerStateSet is true there: the longer bursts of mode 0, mode 2's 20
+// volleys at shot speed 0, the faster shots) and make the bullets of the
+// checked routines straight from the pool (FireUnitShot).
+XRT_GUEST_ROUTINE(sym::WanderingTwinGun_Init, TwinGunInit);
+XRT_GUEST_ROUTINE(sym::WanderingTwinGun_AltMotionMode0, TwinGunMotionMode0);
+XRT_GUEST_ROUTINE(sym::WanderingTwinGun_AltMotionMode1, TwinGunMotionMode1);
 
 }  // namespace wandering_twin_gun
 }  // namespace orvane::module

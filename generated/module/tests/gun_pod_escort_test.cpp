@@ -557,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, GunPodBuildTest, testing::ValuesIn(AllBuilds())
 
 class EscortTest : public GunPodEscortTest {
  protected:
-  EscortTest() {
+  explicit EscortTest(const BuildDescriptor& build = kSelaRuzareraBuild) : GunPodEscortTest(build) {
     owner_ = Addr(sym::ObjectTable) + 2336;
     owner_work_ = Alloc(400);
     Poke<uint32_t>(owner_, 1);
@@ -574,6 +574,18 @@ class EscortTest : public GunPodEscortTest {
     Poke<uint32_t>(object_ + 148, side);
     Poke<uint32_t>(object_ + 152, owner_);
     return Init(sym::BouncingEscort_Init);
+  }
+  // One frame of a new escort held still, on `frame` with the aim and seed
+  // given, its calls alone logged.
+  void StepStillEscort(uint32_t mode, uint32_t frame, uint32_t aim, uint32_t seed) {
+    FreeHeaps();
+    Poke<uint32_t>(owner_, 1);
+    SetW(NewEscort(mode), kEscSpeed, 0);
+    aim_ = aim;
+    SetWord(sym::StageFrameCounter, frame);
+    SetWord(sym::RandomSeed, seed);
+    ClearCalls();
+    Call(sym::BouncingEscort_Update, object_);
   }
   uint32_t owner_ = 0, owner_work_ = 0;
 };
@@ -770,15 +782,7 @@ TEST_F(EscortTest, ItFiresByItsModeOnTheFramesOfItsInterval) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "mode " << r.mode << " frame " << r.frame << " aim " << r.aim);
-    FreeHeaps();
-    Poke<uint32_t>(owner_, 1);
-    const uint32_t w = NewEscort(r.mode);
-    SetW(w, kEscSpeed, 0);
-    aim_ = r.aim;
-    SetWord(sym::StageFrameCounter, r.frame);
-    SetWord(sym::RandomSeed, r.seed);
-    ClearCalls();
-    Call(sym::BouncingEscort_Update, object_);
+    StepStillEscort(r.mode, r.frame, r.aim, r.seed);
     const size_t shots = CallsOf(sym::FireEnemyBulletChecked).size() + CallsOf(sym::FireEnemyBullet).size();
     if (r.kind == 0) {
       EXPECT_EQ(shots, 0u);
@@ -816,18 +820,94 @@ TEST_F(EscortTest, ItIsDrawnAsFourStackedSpritesThreeOfThemTinted) {
   EXPECT_EQ(drawn_[3].x, 100 * kPx);
 }
 
-class EscortBuildTest : public GunPodEscortTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+class EscortBuildTest : public EscortTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
-  EscortBuildTest() : GunPodEscortTest(*GetParam()) {}
+  EscortBuildTest() : EscortTest(*GetParam()) {}
 };
 
-TEST_P(EscortBuildTest, OnlyTheBaseLibraryRegistersTheSetUpAndFrame) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::BouncingEscort_Init) != nullptr, base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::BouncingEscort_Update) != nullptr, base);
-  for (CodeSymbol routine : {sym::BouncingEscort_Draw, sym::BouncingEscort_OnRelease, sym::BouncingEscort_OnHit,
-                             sym::OpeningGunPod_Init, sym::OpeningGunPod_Update, sym::ReleaseListedEntryHSecond}) {
+TEST_P(EscortBuildTest, EveryLibraryRegistersTheEscortsRoutines) {
+  for (CodeSymbol routine : {sym::BouncingEscort_Init, sym::BouncingEscort_Update, sym::BouncingEscort_Draw,
+                             sym::BouncingEscort_OnRelease, sym::BouncingEscort_OnHit, sym::OpeningGunPod_Init,
+                             sym::OpeningGunPod_Update, sym::ReleaseListedEntryHSecond}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
+  }
+}
+
+// The set-up keeps the base values in every library; the escort drifts by
+// the library's step word of its layer.
+TEST_P(EscortBuildTest, TheSetUpAndDriftInEveryLibrary) {
+  const BuildDescriptor& build = *GetParam();
+  const uint32_t w = NewEscort(1, static_cast<uint32_t>(-1));
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(W(w, kEscOwnerWork), owner_work_);
+  EXPECT_EQ(SW(w, kEscSpeed), 16);
+  EXPECT_EQ(SW(w, kEscDirection), 128);
+  EXPECT_EQ(SW(w, kEscBase), 10);
+  EXPECT_EQ(SW(w, kEscSide), -1);
+  EXPECT_EQ(W(w, kEscMode), 1u);
+  EXPECT_EQ(asked_layer_, 21u);
+  EXPECT_EQ(WordAt(sym::RandomSeed), Steps(kSeed, 1));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::BouncingEscort_Update));
+
+  SetW(w, kEscSpeed, 0);
+  SetWord(sym::StageFrameCounter, 1);
+  Poke<int32_t>(game_block_ + 208, 3 * kPx);
+  Poke<int32_t>(game_block_ + 212, 7 * kPx);
+  Call(sym::BouncingEscort_Update, object_);
+  EXPECT_EQ(SW(w, kEscX), (build.layer_step_words == 208 ? 107 : 103) * kPx);
+}
+
+// The base library fires through the checked routines; the others make the
+// bullets straight from the pool, one layer up, held back by the no-fire
+// word alone.
+TEST_P(EscortBuildTest, ItsShotsByTheLibrarysRules) {
+  const BuildDescriptor& build = *GetParam();
+  struct Row {
+    uint32_t mode, frame, aim, seed;
+    uint32_t kind;
+    int32_t speed;
+    uint32_t angle;
+    bool fan;
+  };
+  // RandomInt(3) draws 0 from seed 2.
+  const Row rows[] = {
+      {1, 16, 100, kSeed, 17, -39, 96, false},
+      {2, 4, 200, 2, 45, -42, 200, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "mode " << r.mode);
+    StepStillEscort(r.mode, r.frame, r.aim, r.seed);
+    if (build.player_state_fire_rules) {
+      const auto shots = CallsOf(r.fan ? sym::FireEnemyBullet : sym::FireEnemyBulletChecked);
+      ASSERT_EQ(shots.size(), 1u);
+      EXPECT_EQ(shots[0].r[1], r.kind);
+      EXPECT_EQ(CallsOf(sym::AllocBullet).size(), 0u);
+      continue;
+    }
+    EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size() + CallsOf(sym::FireEnemyBullet).size(), 0u);
+    const auto bullets = CallsOf(sym::AllocBullet);
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(bullets[0].r[0], r.kind);
+    EXPECT_EQ(static_cast<int32_t>(bullets[0].r[1]), 100 * kPx);
+    EXPECT_EQ(static_cast<int32_t>(bullets[0].r[3]), r.speed);
+    EXPECT_EQ(bullets[0].r[4], r.angle);
+    const auto copies = CallsOf(sym::CopyBulletTemplate);
+    ASSERT_EQ(copies.size(), 1u);
+    const auto bullet = static_cast<uint32_t>(copies[0].r[0]);
+    const auto shot_template = static_cast<uint32_t>(copies[0].r[1]);
+    EXPECT_EQ(Peek<uint32_t>(shot_template), object_);
+    EXPECT_EQ(Peek<uint16_t>(shot_template + 6), 0u);
+    EXPECT_EQ(Peek<uint16_t>(bullet + 16), 1u);
+    EXPECT_EQ(Peek<uint8_t>(bullet), r.fan ? 2u : 0u);
+    EXPECT_EQ(Peek<uint16_t>(bullet + 18), r.fan ? 3u : 0u);
+    EXPECT_EQ(Peek<uint16_t>(bullet + 20), r.fan ? 16u : 0u);
+
+    SetWord(sym::NoFireTimer, 1);
+    SetWord(sym::RandomSeed, r.seed);
+    ClearCalls();
+    Call(sym::BouncingEscort_Update, object_);
+    EXPECT_EQ(CallsOf(sym::AllocBullet).size(), 0u);
+    SetWord(sym::NoFireTimer, 0);
   }
 }
 

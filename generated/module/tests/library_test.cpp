@@ -302,8 +302,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // crawler's seven, in the base build.
   const size_t turret_crawlers = base ? 5 + 1 + 7 : 0;
   // The twin-gun craft's eight routines, its escort fighter's five and the
-  // fire-holding enemy's hit recorder and release, in the base build.
-  const size_t twin_gun_escorts = base ? 8 + 5 + 2 : 0;
+  // fire-holding enemy's hit recorder and release, in the base build; the
+  // craft's set-up and its mode 0 and 1 motions in the first character's
+  // normal module.
+  const size_t twin_gun_escorts = base ? 8 + 5 + 2 : &build == &kSelaNormalBuild ? 3 : 0;
   // The ground turret's seven routines of its own (its release and script
   // event are other types' bodies) and the turret crawler's nine (its
   // release is the turret classes' shared one), in the base build.

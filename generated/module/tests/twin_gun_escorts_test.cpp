@@ -744,15 +744,13 @@ class EscortBuildTest : public FighterTest, public testing::WithParamInterface<c
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
-TEST_P(EscortBuildTest, OnlyTheBaseRegistersTheCraftSetUpAndItsFirstTwoMotions) {
+TEST_P(EscortBuildTest, EveryLibraryRegistersTheCraftAndItsFighters) {
   for (CodeSymbol s :
-       {sym::WanderingTwinGun_Init, sym::WanderingTwinGun_AltMotionMode0, sym::WanderingTwinGun_AltMotionMode1}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Base());
-  }
-  for (CodeSymbol s : {sym::WanderingTwinGun_Update, sym::WanderingTwinGun_AnimEvent, sym::WanderingTwinGun_Draw,
-                       sym::WanderingTwinGun_OnHit, sym::WanderingTwinGun_AltMotionMode2, sym::EscortFighter_Init,
-                       sym::EscortFighter_Update, sym::EscortFighter_Draw, sym::EscortFighter_OnHit,
-                       sym::EscortFighter_Explode, sym::RecordBoxHit, sym::ReleaseFireHolder}) {
+       {sym::WanderingTwinGun_Init, sym::WanderingTwinGun_AltMotionMode0, sym::WanderingTwinGun_AltMotionMode1,
+        sym::WanderingTwinGun_Update, sym::WanderingTwinGun_AnimEvent, sym::WanderingTwinGun_Draw,
+        sym::WanderingTwinGun_OnHit, sym::WanderingTwinGun_AltMotionMode2, sym::EscortFighter_Init,
+        sym::EscortFighter_Update, sym::EscortFighter_Draw, sym::EscortFighter_OnHit, sym::EscortFighter_Explode,
+        sym::RecordBoxHit, sym::ReleaseFireHolder}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 }
@@ -874,6 +872,86 @@ TEST_P(EscortBuildTest, CraftHitsKeepTheLibrarysAttackerWordsAndTheGlideShotsByL
     EXPECT_EQ((std::vector<uint32_t>{bullets[1][0], bullets[1][3], bullets[1][4]}),
               (std::vector<uint32_t>{15, static_cast<uint32_t>(-30), 100}));
   }
+}
+
+// Every library sets the craft up and runs its mode 0 and 1 motions with
+// the base values; with the byte clear the base takes its slower ones, the
+// others those of the byte set, and make the checked shots from the pool.
+TEST_P(EscortBuildTest, CraftSetUpAndMotionShotsByLibrary) {
+  struct Row {
+    uint32_t mode;
+    int32_t strength, shot_speed, volleys, burst_size, burst_period, wait_period;
+  };
+  const Row base_rows[] = {{0, 768, -6, 0, 1, 30, 58}, {2, 1280, -20, 17, 0, 0, 64}};
+  const Row other_rows[] = {{0, 768, -6, 0, 3, 20, 48}, {2, 1280, 0, 20, 0, 0, 64}};
+  for (const Row& row : Base() ? base_rows : other_rows) {
+    SCOPED_TRACE(row.mode);
+    SetMode(row.mode, false);
+    ASSERT_NE(StartCraft(), 0u);
+    EXPECT_EQ(G(kStrength), row.strength);
+    EXPECT_EQ(G(kHull), 448);
+    EXPECT_EQ(G(kShotSpeed), row.shot_speed);
+    EXPECT_EQ(G(kVolleysLeft), row.volleys);
+    EXPECT_EQ(G(kBurstSize), row.burst_size);
+    EXPECT_EQ(G(kBurstPeriod), row.burst_period);
+    EXPECT_EQ(G(kWaitPeriod), row.wait_period);
+  }
+
+  // Mode 0: a burst's shot, then a glide's aimed shot.
+  SetMode(0, false);
+  ASSERT_NE(StartCraft(), 0u);
+  SetG(kBurstDelay, 0);
+  aim_ = 90;
+  log_.clear();
+  bullets_.clear();
+  Call(sym::WanderingTwinGun_AltMotionMode0, craft_);
+  Call(sym::WanderingTwinGun_AltMotionMode0, craft_);
+  if (Base()) {
+    const auto shots = Logged(sym::FireEnemyBulletChecked);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{shots[0][1], shots[0][4], shots[0][5]}),
+              (std::vector<uint32_t>{61, static_cast<uint32_t>(-10), 90}));
+  } else {
+    EXPECT_EQ(Logged(sym::FireEnemyBulletChecked).size(), 0u);
+    const auto bullets = Logged(sym::AllocBullet);
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{bullets[0][0], bullets[0][3], bullets[0][4]}), (std::vector<uint32_t>{61, 0, 90}));
+    EXPECT_EQ(Logged(sym::CopyBulletTemplate).size(), 1u);
+  }
+  SetG(kMoveState, 2);
+  SetG(kWaitDelay, 1);
+  aim_ = 70;
+  log_.clear();
+  bullets_.clear();
+  Call(sym::WanderingTwinGun_AltMotionMode0, craft_);
+  EXPECT_EQ(G(kMoveState), 3);
+  EXPECT_EQ(G(kHasFired), 1);
+  if (Base()) {
+    const auto shots = Logged(sym::FireEnemyBullet);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{shots[0][1], shots[0][4], shots[0][5], shots[0][6], shots[0][7]}),
+              (std::vector<uint32_t>{18, static_cast<uint32_t>(-16), 70, 1, 5}));
+  } else {
+    EXPECT_EQ(Logged(sym::FireEnemyBullet).size(), 0u);
+    const auto bullets = Logged(sym::AllocBullet);
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{bullets[0][0], bullets[0][3], bullets[0][4]}),
+              (std::vector<uint32_t>{18, static_cast<uint32_t>(-6), 70}));
+    EXPECT_EQ(Peek<uint8_t>(bullets_[0]), 2u);
+    EXPECT_EQ(Peek<uint16_t>(bullets_[0] + 18), 3u);
+    EXPECT_EQ(Peek<uint16_t>(bullets_[0] + 20), 5u);
+  }
+
+  // Mode 1's glide shot goes through the sixth variant everywhere.
+  SetMode(1, false);
+  ASSERT_NE(StartCraft(), 0u);
+  SetG(kMoveState, 2);
+  log_.clear();
+  Call(sym::WanderingTwinGun_AltMotionMode1, craft_);
+  const auto glide = Logged(sym::FireEnemyBulletVariant6);
+  ASSERT_EQ(glide.size(), 1u);
+  EXPECT_EQ((std::vector<uint32_t>{glide[0][1], glide[0][4], glide[0][5], glide[0][6], glide[0][7]}),
+            (std::vector<uint32_t>{61, static_cast<uint32_t>(-16), 70, 5, 24}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, EscortBuildTest, testing::ValuesIn(AllBuilds()), BuildName);

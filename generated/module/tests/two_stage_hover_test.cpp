@@ -1163,14 +1163,15 @@ class HoverBuildTest : public HoverTest, public ::testing::WithParamInterface<co
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
-// The init is the base library's alone; the others' is not built. Their
-// spread has no player-state rules and makes its bullets with no height
-// limit, and their reload is the short one.
+// Every library registers the gunship's routines. The others' spread has no
+// player-state rules and makes its bullets with no height limit, their
+// reload is the short one, and their init keeps the base values as with the
+// byte set: in mode 2 the short random wait and shot speed -6.
 TEST_P(HoverBuildTest, VersionsAndPlayerStateRules) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::HoverGunship_Init) != nullptr, Base());
-  for (CodeSymbol s : {sym::HoverGunship_Hover, sym::HoverGunship_FireSpread, sym::HoverGunship_AnimEvent,
-                       sym::HoverGunship_UpdateHoming, sym::HoverGunship_UpdateStraight, sym::HoverGunship_UpdateCruise,
-                       sym::HoverGunship_Draw, sym::HoverGunship_OnHit, sym::HoverGunship_OnRelease}) {
+  for (CodeSymbol s :
+       {sym::HoverGunship_Init, sym::HoverGunship_Hover, sym::HoverGunship_FireSpread, sym::HoverGunship_AnimEvent,
+        sym::HoverGunship_UpdateHoming, sym::HoverGunship_UpdateStraight, sym::HoverGunship_UpdateCruise,
+        sym::HoverGunship_Draw, sym::HoverGunship_OnHit, sym::HoverGunship_OnRelease}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 
@@ -1197,6 +1198,20 @@ TEST_P(HoverBuildTest, VersionsAndPlayerStateRules) {
   window_ = 0;
   Call(sym::HoverGunship_UpdateStraight, object_);
   EXPECT_EQ(WorkWord(hg::kFireDelay), Base() ? 72u : 28u);
+
+  FreeHeaps();
+  ClearLogs();
+  seed = Seed();
+  for (int k = 0; k < 4; ++k) InlineDraw(seed);
+  const uint32_t draw = RandomDraw(seed, 15);
+  Init(2, 0);
+  EXPECT_EQ(Seed(), seed);
+  EXPECT_EQ(WorkWord(hg::kFireDelay), Base() ? 32u : 4 + draw);
+  EXPECT_EQ(WorkWord(hg::kShotSpeed), U(Base() ? -34 : -6));
+  EXPECT_EQ(WorkWord(hg::kStrength), 84u);
+  EXPECT_EQ(WorkWord(hg::kMax), 84u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), Addr(sym::HoverGunship_UpdateStraight));
+  EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), Addr(sym::HoverGunship_OnRelease));
 }
 
 TEST_P(HoverBuildTest, KillWordsAndSpriteIds) {
