@@ -241,11 +241,9 @@ namespace {
 void TwoStageShotMode2(GuestContext& c, gp<ObjectRecord> object, const TwoStageWork& w) {
   const bool held = PlayerStateHoldsFire(c);
   const uint32_t angle = (w.gun_angle.get() + 8) & 0x1F0;
-  if (Build().player_state_fire_rules) {
-    c.Call(sym::FireEnemyBullet, object, 17u, w.gun_x.get(), w.gun_y.get(), held ? -18 : -8, angle, 2u, 8u, 0u);
-  } else {
-    c.Call(sym::FireEnemyBulletNoHeight, object, 17u, w.gun_x.get(), w.gun_y.get(), -8, angle, 0u);
-  }
+  // The aimed bullet is a pair 8 units apart in every library; the others
+  // make it straight from the pool.
+  FireUnitShot(c, object, {17, w.gun_x, w.gun_y, held ? -18 : -8, angle, true, 2, 8});
   TwoStageGunnerFireSingle(c, object, w.gun_x, w.gun_y, held ? -16 : -6, angle);
 }
 int32_t TwoStagePauseMode2(const GuestContext& c) { return PlayerStateHoldsFire(c) ? 64 : TwoStageBurstPause(c); }

@@ -673,12 +673,16 @@ TEST_P(TwoStageBuildTest, PlayerStateRulesOnlyInTheBase) {
   SetWorkWord(ts::kFireDelay, 0);
   Fire(2);
   EXPECT_EQ(ShotsOf(sym::FireEnemyBullet).size(), Base() ? 1u : 0u);
-  const auto direct = ShotsOf(sym::FireEnemyBulletNoHeight);
-  ASSERT_EQ(direct.size(), Base() ? 0u : 1u);
+  const auto direct = ShotsOf(sym::AllocBullet);
+  ASSERT_EQ(direct.size(), Base() ? 0u : 2u);
   if (!Base()) {
+    // The aimed pair keeps its two words.
     EXPECT_EQ(direct[0].kind, 17u);
     EXPECT_EQ(direct[0].speed, -8);
-    EXPECT_EQ(ShotsOf(sym::AllocBullet).back().speed, -6);
+    EXPECT_EQ(Peek<uint8_t>(direct[0].bullet), 2u);
+    EXPECT_EQ(Peek<uint16_t>(direct[0].bullet + 18), 2u);
+    EXPECT_EQ(Peek<uint16_t>(direct[0].bullet + 20), 8u);
+    EXPECT_EQ(direct[1].speed, -6);
     EXPECT_EQ(WorkWord(ts::kFireDelay), 5u);
   }
 }
