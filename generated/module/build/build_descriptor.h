@@ -2132,7 +2132,7 @@ struct BuildDescriptor {
   // has one more word before them).
   uint32_t unit_c_tail_shift;
   // The composite unit 3A's attack workers, and whether its fixed-aim pair
-  // fires one bullet a shot (the third character's libraries).
+  // fires one bullet a shot (the fourth character's libraries).
   Unit3AWorkerVersion unit3a_workers;
   bool unit3a_single_fixed_aim_shot;
   // Batch-6 enemy E's destruction (enemies/batch6_enemy_e_hit.cpp): whether

@@ -1,7 +1,7 @@
 // The composite unit 3A's workers that fire from a point above the unit:
 // an endless aimed stream scattered at random, the same scattered stream in
 // a set number of bursts, bursts of a bullet pair along an aim fixed when
-// the burst starts (one bullet a shot in the third character's libraries),
+// the burst starts (one bullet a shot in the fourth character's libraries),
 // and one aimed bullet an interval until the task is asked to stop. The
 // common build fires the set byte's patterns and never reads the byte.
 #include <cstdint>

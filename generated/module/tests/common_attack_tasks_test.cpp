@@ -3,6 +3,7 @@
 // recording pool, and the values of each library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 using common_attack_tests::CommonAttackTest;
 using common_attack_tests::Shot;
+using sub_task_tests::Logged;
 
 // ---- the starters -----------------------------------------------------------------------
 
@@ -329,6 +331,48 @@ TEST_P(CommonAttackValues, WorkersTakeTheLibrarysValues) {
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(shots_[0].speed, Ambrel() ? 12 : 13);
   EXPECT_EQ(Half(shots_[0].entry, 18), Ambrel() ? 13 : 12);
+}
+
+// The group-2 and group-3 starters hand their tasks to workers that the
+// library registers: from the next frame on the worker runs the block the
+// starter filled, and its first volley comes when the block's countdowns
+// say (a unit entry for the scatter, bullets for the others; the fourth
+// character's fixed-aim pair fires one bullet a volley).
+TEST_P(CommonAttackValues, GroupStartersHandOverToRegisteredWorkers) {
+  struct HandOver {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> params;
+    int first_volley;
+    size_t made, made_by_the_fourth_character;
+  };
+  const HandOver rows[] = {
+      {"Group2A", sym::Group2AttackStarterA, sym::Group2AttackWorkerA, {7, 1, 2}, 32, 2, 2},
+      {"Group2B", sym::Group2AttackStarterB, sym::Group2AttackWorkerB, {2, 1, 3}, 26, 6, 6},
+      {"Group3A", sym::Group3AttackStarterA, sym::Group3AttackWorkerA, {0, 1, 3, 4}, 6, 1, 1},
+      {"Group3B", sym::Group3AttackStarterB, sym::Group3AttackWorkerB, {8}, 6, 1, 1},
+      {"Group3C", sym::Group3AttackStarterC, sym::Group3AttackWorkerC, {1, 2, 1, 7, 3}, 2, 2, 1},
+      {"Group3D", sym::Group3AttackStarterD, sym::Group3AttackWorkerD, {0, 1, 5}, 18, 1, 1},
+  };
+  Record(sym::SpawnUnitEntry, 8);
+  for (const HandOver& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NE(ThisImage().RoutineOf(row.worker), nullptr);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    shots_.clear();
+    log_.clear();
+    const uint32_t handle = Launch(row.starter, row.params);
+    ASSERT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
+    for (int f = 1; f <= row.first_volley; ++f) Run(handle);
+    // Nothing is made before the first volley.
+    const std::vector<Logged> entries = Of(sym::SpawnUnitEntry);
+    const size_t on_time = ShotsOn(row.first_volley).size() +
+                           std::count_if(entries.begin(), entries.end(),
+                                         [&](const Logged& l) { return l.frame == row.first_volley; });
+    EXPECT_EQ(on_time, Vostik() ? row.made_by_the_fourth_character : row.made);
+    EXPECT_EQ(shots_.size() + entries.size(), on_time);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CarryingLibraries, CommonAttackValues, ::testing::ValuesIn(CarryingBuilds()), BuildName);

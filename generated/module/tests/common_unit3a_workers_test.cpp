@@ -403,7 +403,7 @@ TEST_P(CommonUnit3AStreamTest, RandomSpreadBurstsTurnByOneAndEnd) {
 }
 
 // One burst along its first shot's aim, though the target moves: a pair
-// whose spacings come from block +48, or in the third character's
+// whose spacings come from block +48, or in the fourth character's
 // libraries one bullet with the block's +44 and +48. The bullets name the
 // object that owns the unit's work area.
 TEST_P(CommonUnit3AStreamTest, FixedAimPairKeepsItsFirstAim) {
