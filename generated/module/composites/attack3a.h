@@ -134,6 +134,12 @@ XRT_CHECK_OFFSET(AttackTask3ASwayBlock, kind, 56);
 XRT_CHECK_OFFSET(AttackTask3ASwayBlock, unused_72, 72);
 XRT_CHECK_SIZE(AttackTask3ASwayBlock, 80);
 
+// The sway starter: fills the sway block, flips the owner's target player
+// and switches to `worker`. The common build's spinning fan starters (the
+// sway's own and composite unit C's volley's) write the same words.
+uint32_t StartAttackTask3ASway(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               CodeSymbol worker);
+
 // ---- the burst timing ---------------------------------------------------------
 
 // The first thing of every worker's frame. While pausing the pause counts

@@ -2,9 +2,15 @@
 // aimed fans from the unit's two guns, and the staged fans and staged
 // spreads, three bursts of turning fans from the muzzle above the unit that
 // grow with every burst.
+//
+// The common build's copies of the twin fan and staged fan starters store
+// the words of a set player-state byte without reading it, flip the
+// owner's target player like the base ones, and install that build's twin
+// aimed burst and sweeping burst (`common_twin_muzzle_unit_tasks.cpp`).
 #include <cstdint>
 #include <span>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3a.h"
 #include "xrt/kit/numeric.h"
 
@@ -25,10 +31,11 @@ struct TwinStart {
 constexpr TwinStart kTwinFanStart{12, 12, 0};
 constexpr TwinStart kTwinSpreadStart{8, 12, 12};
 
+// `common`: the set byte's words, the byte never read.
 uint32_t StartTwin(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
-                   const TwinStart& start) {
+                   const TwinStart& start, bool common = false) {
   return StartSubTask<AttackTask3ATwinBlock>(c, owner, manager, handle, worker, [&](gp<AttackTask3ATwinBlock> b) {
-    const bool players = PlayerStateSet(c);
+    const bool players = common || PlayerStateSet(c);
     FillSubTaskCounters(b->counters.schedule, 32, 4, start.volleys);
     b->counters.bursts_left = 4;
     b->kind = kKind;
@@ -73,6 +80,11 @@ uint32_t AttackTask3ATwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uin
   return StartTwin(c, owner, manager, handle, sym::AttackTask3ATwinFanWorker, kTwinFanStart);
 }
 
+uint32_t CommonAttackTask3ATwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                          uint32_t handle, gp<be<int32_t>>) {
+  return StartTwin(c, owner, manager, handle, sym::TwinAimedBurstTask, kTwinFanStart, true);
+}
+
 // 11-way fans with the byte set, 7-way ones twice as wide with it clear;
 // the byte is read at every volley.
 uint32_t AttackTask3ATwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -105,10 +117,11 @@ struct StagedStart {
 constexpr StagedStart kStagedFanStart{{16, 8}, {-2, -10}};
 constexpr StagedStart kStagedSpreadStart{{12, 4}, {12, 4}};
 
+// `common`: the set byte's speeds, the byte never read.
 uint32_t StartStaged(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
-                     const StagedStart& start) {
+                     const StagedStart& start, bool common = false) {
   return StartSubTask<AttackTask3AStagedBlock>(c, owner, manager, handle, worker, [&](gp<AttackTask3AStagedBlock> b) {
-    const StagedSpeeds& speeds = PlayerStateSet(c) ? start.set : start.clear;
+    const StagedSpeeds& speeds = common || PlayerStateSet(c) ? start.set : start.clear;
     FillSubTaskCounters(b->counters.schedule, 32, 6, 2);
     b->counters.schedule.wait = 40;
     b->counters.bursts_left = 3;
@@ -206,6 +219,11 @@ uint32_t AttackTask3AStagedFanStarter(GuestContext& c, gp<ObjectRecord> owner, u
   return StartStaged(c, owner, manager, handle, sym::AttackTask3AStagedFanWorker, kStagedFanStart);
 }
 
+uint32_t CommonAttackTask3AStagedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                            uint32_t handle, gp<be<int32_t>>) {
+  return StartStaged(c, owner, manager, handle, sym::SweepingBurstTask, kStagedFanStart, true);
+}
+
 // The byte is read at every volley.
 uint32_t AttackTask3AStagedFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                      gp<be<int32_t>>) {
@@ -228,11 +246,14 @@ uint32_t AttackTask3AStagedSpreadWorker(GuestContext& c, gp<ObjectRecord> owner,
 }  // namespace attack3a_fans
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3ATwinFanStarter, attack3a_fans::AttackTask3ATwinFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinFanStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3a_fans::AttackTask3ATwinFanStarter, &attack3a_fans::CommonAttackTask3ATwinFanStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3ATwinFanWorker, attack3a_fans::AttackTask3ATwinFanWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3ATwinSpreadStarter, attack3a_fans::AttackTask3ATwinSpreadStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3ATwinSpreadWorker, attack3a_fans::AttackTask3ATwinSpreadWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3AStagedFanStarter, attack3a_fans::AttackTask3AStagedFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3AStagedFanStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3a_fans::AttackTask3AStagedFanStarter,
+                        &attack3a_fans::CommonAttackTask3AStagedFanStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3AStagedFanWorker, attack3a_fans::AttackTask3AStagedFanWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3AStagedSpreadStarter, attack3a_fans::AttackTask3AStagedSpreadStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3AStagedSpreadWorker, attack3a_fans::AttackTask3AStagedSpreadWorker);

@@ -2,8 +2,13 @@
 // listed objects from the unit's two sides in turn (the launcher fan with a
 // fan along each launch's aim), and the sway streams build mirrored fans of
 // bullet requests from the unit's two guns until their owner stops them.
+//
+// The sway starter reads no player-state byte, so the common build's copy
+// stores its words as they are and installs that build's narrow spinning
+// fan (`common_twin_muzzle_unit_tasks.cpp`).
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/attack3a.h"
 #include "generated/module/math/random_angles.h"
@@ -11,6 +16,24 @@
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
+
+uint32_t StartAttackTask3ASway(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               CodeSymbol worker) {
+  return StartSubTask<AttackTask3ASwayBlock>(c, owner, manager, handle, worker, [&](gp<AttackTask3ASwayBlock> b) {
+    FillSubTaskCounters(b->counters.schedule, 16, 3, 8);
+    b->counters.bursts_left = 4;
+    b->phase = 0;
+    b->phase_step = 9;
+    b->ramp_countdown = 64;
+    b->ramp_reload = 4;
+    b->unused_48[0] = 80;
+    b->unused_48[1] = 4;
+    b->kind = 25;
+    b->unused_60 = -5;
+    b->unused_72 = 0;
+  });
+}
+
 namespace {
 namespace attack3a_launchers {
 
@@ -127,20 +150,12 @@ constexpr SwayRequest kSwayFan[] = {
 
 uint32_t AttackTask3ASwayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>>) {
-  return StartSubTask<AttackTask3ASwayBlock>(c, owner, manager, handle, sym::AttackTask3ASwayWorker,
-                                             [&](gp<AttackTask3ASwayBlock> b) {
-                                               FillSubTaskCounters(b->counters.schedule, 16, 3, 8);
-                                               b->counters.bursts_left = 4;
-                                               b->phase = 0;
-                                               b->phase_step = 9;
-                                               b->ramp_countdown = 64;
-                                               b->ramp_reload = 4;
-                                               b->unused_48[0] = 80;
-                                               b->unused_48[1] = 4;
-                                               b->kind = 25;
-                                               b->unused_60 = -5;
-                                               b->unused_72 = 0;
-                                             });
+  return StartAttackTask3ASway(c, owner, manager, handle, sym::AttackTask3ASwayWorker);
+}
+
+uint32_t CommonAttackTask3ASwayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                       gp<be<int32_t>>) {
+  return StartAttackTask3ASway(c, owner, manager, handle, sym::SpinFanTaskNarrow);
 }
 
 // The sway of the fans' base angles. Kept as the game computes it: the
@@ -220,7 +235,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherStarter, attack3a_launchers::AttackTa
 XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherWorker, attack3a_launchers::AttackTask3ALauncherWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherFanStarter, attack3a_launchers::AttackTask3ALauncherFanStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherFanWorker, attack3a_launchers::AttackTask3ALauncherFanWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3ASwayStarter, attack3a_launchers::AttackTask3ASwayStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ASwayStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3a_launchers::AttackTask3ASwayStarter, &attack3a_launchers::CommonAttackTask3ASwayStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3ASwayWorker, attack3a_launchers::AttackTask3ASwayWorker);
 
 }  // namespace orvane::module

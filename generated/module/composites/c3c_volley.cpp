@@ -3,10 +3,17 @@
 // whose step grows the longer the task runs. The fans are wide and sparse
 // while the player-state byte is clear and dense while it is set. The task
 // builds its bullet requests itself.
+//
+// The common build's copy of the starter installs that build's wide
+// spinning fan (`common_twin_muzzle_unit_tasks.cpp`) on the block that
+// build's spinning fan starters all write: the family 3A sway's, which
+// holds these words and also seeds the fan's second countdown.
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/attack3a.h"
 #include "generated/module/composites/c3c.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -118,6 +125,10 @@ uint32_t Composite3CVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
                                               });
 }
 
+uint32_t CommonComposite3CVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+  return StartAttackTask3ASway(c, owner, manager, handle, sym::SpinFanTaskWide);
+}
+
 // The spin step grows on the 64th frame and every 4th after; the wait ends
 // on the first frame, then a volley comes every 4th frame. The task word
 // ends the task only right after a volley.
@@ -149,7 +160,8 @@ uint32_t Composite3CVolleyStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 }  // namespace c3c_volley
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::Composite3CVolleyStarter, c3c_volley::Composite3CVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::Composite3CVolleyStarter, &BuildDescriptor::common_attack_tasks,
+                        &c3c_volley::Composite3CVolleyStarter, &c3c_volley::CommonComposite3CVolleyStarter);
 XRT_GUEST_ROUTINE(sym::Composite3CVolleyStep, c3c_volley::Composite3CVolleyStep);
 
 }  // namespace orvane::module

@@ -7,6 +7,7 @@
 // thinning, firing rule and stop word, and tasks without task memory.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -34,7 +35,9 @@ bool Among(const std::vector<int>& frames, int frame) {
 
 class Attack3ATest : public g2b_sub_task_tests::G2BSubTaskTest {
  protected:
-  Attack3ATest() { MoveUnit(kUnitX, kUnitY); }
+  explicit Attack3ATest(const BuildDescriptor& build = kSelaRuzareraBuild) : G2BSubTaskTest(build) {
+    MoveUnit(kUnitX, kUnitY);
+  }
   void MoveUnit(int32_t x, int32_t y) {
     Poke<int32_t>(area_ + 4, x);
     Poke<int32_t>(area_ + 8, y);
@@ -149,6 +152,71 @@ TEST_F(Attack3ATest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToTheirW
   };
   for (const StarterCase& k : cases) CheckStarter(k);
 }
+
+// The starters whose common-build copies install that build's spinning
+// fans and aimed bursts (composite unit C's volley starter among them),
+// with the byte clear over dirty task memory: the base library's store the
+// clear byte's words (unit C's leaves the words its step never reads as
+// they were) and install their own workers; the common libraries' store
+// the set byte's words, the fans' second countdown seeded, and install
+// their own tasks. Every one flips the owner's target player.
+class Attack3ABuildTest : public Attack3ATest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Attack3ABuildTest() : Attack3ATest(*GetParam()) {}
+};
+
+TEST_P(Attack3ABuildTest, CommonCopiesOfTheStartersInstallTheLibrarysTasks) {
+  const int32_t dirty = static_cast<int32_t>(kTaskMemoryGarbage);
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  using Words = std::vector<std::pair<uint32_t, int32_t>>;
+  const Words spin_fan = {{0, 0},   {4, 16}, {8, 0},   {12, 3}, {16, 0},  {20, 8},  {24, 4}, {32, 0},
+                          {36, 9},  {40, 64}, {44, 4}, {48, 80}, {52, 4}, {56, 25}, {60, -5}, {72, 0}};
+  struct Row {
+    const char* name;
+    CodeSymbol starter, base_worker, common_worker;
+    Words base_words, common_words;
+  };
+  const Row rows[] = {
+      {"unit C volley",
+       sym::Composite3CVolleyStarter,
+       sym::Composite3CVolleyStep,
+       sym::SpinFanTaskWide,
+       {{0, 0},   {4, 16}, {8, 0},       {12, 3},     {16, 0},     {20, 8},  {24, dirty}, {32, 0},
+        {36, 9},  {40, 64}, {44, 4},     {48, dirty}, {52, dirty}, {56, 25}, {60, dirty}, {72, dirty}},
+       spin_fan},
+      {"sway", sym::AttackTask3ASwayStarter, sym::AttackTask3ASwayWorker, sym::SpinFanTaskNarrow, spin_fan,
+       spin_fan},
+      {"twin fan",
+       sym::AttackTask3ATwinFanStarter,
+       sym::AttackTask3ATwinFanWorker,
+       sym::TwinAimedBurstTask,
+       {{0, 0}, {4, 32}, {8, 0}, {12, 4}, {16, 0}, {20, 12}, {24, 4}, {40, 19}, {44, 0}, {56, 0}},
+       {{0, 0}, {4, 32}, {8, 0}, {12, 4}, {16, 0}, {20, 12}, {24, 4}, {40, 19}, {44, 12}, {56, 0}}},
+      {"staged fan",
+       sym::AttackTask3AStagedFanStarter,
+       sym::AttackTask3AStagedFanWorker,
+       sym::SweepingBurstTask,
+       {{0, 40}, {4, 32}, {8, 0}, {12, 6}, {16, 0}, {20, 2}, {24, 3}, {36, 19}, {40, -2}, {44, -10}, {56, 0}},
+       {{0, 40}, {4, 32}, {8, 0}, {12, 6}, {16, 0}, {20, 2}, {24, 3}, {36, 19}, {40, 16}, {44, 8}, {56, 0}}},
+  };
+  SetPlayers(false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(base ? row.base_worker : row.common_worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+    for (const auto& [offset, value] : base ? row.base_words : row.common_words) {
+      EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Attack3ABuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(Attack3ATest, EachStartAimsAtTheOtherPlayerThanTheOneBefore) {
   Poke<uint32_t>(object_ + 8, 1);
