@@ -199,17 +199,9 @@ TEST_P(Attack3ABuildTest, CommonCopiesOfTheStartersInstallTheLibrarysTasks) {
        {{0, 40}, {4, 32}, {8, 0}, {12, 6}, {16, 0}, {20, 2}, {24, 3}, {36, 19}, {40, -2}, {44, -10}, {56, 0}},
        {{0, 40}, {4, 32}, {8, 0}, {12, 6}, {16, 0}, {20, 2}, {24, 3}, {36, 19}, {40, 16}, {44, 8}, {56, 0}}},
   };
-  SetPlayers(false);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    DirtyTaskMemory();
-    Poke<uint32_t>(object_ + 8, 1);
-    const uint32_t handle = Launch(row.starter);
-    EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
-              Addr(base ? row.base_worker : row.common_worker));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+    const uint32_t handle = LaunchStarter(row.starter, base ? row.base_worker : row.common_worker, {}, false, 1, 0);
     for (const auto& [offset, value] : base ? row.base_words : row.common_words) {
       EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
     }
