@@ -3,9 +3,16 @@
 // emitters one kind-11 entry 64 units above the unit, then they end; the
 // emitter bursts kind-9 entries at scattered points above the unit, in
 // bursts that grow and come faster, until they are asked to stop.
+//
+// In the common libraries the 3B6 emitter burst's starter is that build's
+// scatter drop starter (`common_attack_starters.cpp`): the same words, as
+// the set byte has them, for that build's scatter drops, which never thin
+// their entries.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/common_attack_tasks.h"
 
 namespace orvane::module {
 namespace {
@@ -162,7 +169,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B6EmitterStarter, attack3b56_emitters::AttackT
 XRT_GUEST_ROUTINE(sym::AttackTask3B6EmitterWorker, attack3b56_emitters::AttackTask3B6EmitterWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B5EmitterBurstStarter, attack3b56_emitters::AttackTask3B5EmitterBurstStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B5EmitterBurstWorker, attack3b56_emitters::AttackTask3B5EmitterBurstWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6EmitterBurstStarter, attack3b56_emitters::AttackTask3B6EmitterBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6EmitterBurstStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b56_emitters::AttackTask3B6EmitterBurstStarter, &StartScatterSpawnTask);
 XRT_GUEST_ROUTINE(sym::AttackTask3B6EmitterBurstWorker, attack3b56_emitters::AttackTask3B6EmitterBurstWorker);
 
 }  // namespace orvane::module

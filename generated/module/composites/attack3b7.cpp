@@ -7,9 +7,15 @@
 // launcher releases one volley of listed objects. The starters leave the
 // owner's target player alone. Every routine returns 1; only a task that
 // gets no task memory ends at once, returning 0.
+//
+// In the common libraries the launcher's starter is that build's object fan
+// starter (`common_attack_starters.cpp`): the set byte's words for that
+// build's object fans, which always start rows of five.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -328,7 +334,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B7VeeStarter, attack3b7::AttackTask3B7VeeStart
 XRT_GUEST_ROUTINE(sym::AttackTask3B7VeeWorker, attack3b7::AttackTask3B7VeeWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SweepStarter, attack3b7::AttackTask3B7SweepStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SweepWorker, attack3b7::AttackTask3B7SweepWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B7LauncherStarter, attack3b7::AttackTask3B7LauncherStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7LauncherStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b7::AttackTask3B7LauncherStarter, &StartObjectFanTask);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7LauncherWorker, attack3b7::AttackTask3B7LauncherWorker);
 
 }  // namespace orvane::module

@@ -125,6 +125,26 @@ uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   });
 }
 
+// The unit burst's starter also hands the owner's target to the other
+// player.
+uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> p) {
+  return StartSubTask<StarterWords<80>>(c, owner, manager, handle, sym::UnitBurstTask, [&](gp<StarterWords<80>> b) {
+    SetRun(*b, 0, {0, 2, 0, 1, 0, 4, p[0].get()});
+    SetRun(*b, 44, {40, 0, 0});
+    b->Set(60, static_cast<int32_t>(SharedRandomHalf(c) & 1));
+    SetRun(*b, 64, {2, 0, 12, 24});
+  });
+}
+
+}  // namespace common_attack_starters
+}  // namespace
+
+using common_attack_starters::SetRun;
+using common_attack_starters::SideOf;
+using common_attack_starters::StartAttack;
+using common_attack_starters::StarterWords;
+
 uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>>) {
   constexpr uint32_t kSignDraw = 11, kPlusShare = 5;  // +1 for 5 of 11 draws
@@ -146,29 +166,14 @@ uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
-// The unit burst's starter also hands the owner's target to the other
-// player.
-uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>> p) {
-  return StartSubTask<StarterWords<80>>(c, owner, manager, handle, sym::UnitBurstTask, [&](gp<StarterWords<80>> b) {
-    SetRun(*b, 0, {0, 2, 0, 1, 0, 4, p[0].get()});
-    SetRun(*b, 44, {40, 0, 0});
-    b->Set(60, static_cast<int32_t>(SharedRandomHalf(c) & 1));
-    SetRun(*b, 64, {2, 0, 12, 24});
-  });
-}
-
-}  // namespace common_attack_starters
-}  // namespace
-
 ORVANE_COMMON_ATTACK_TASK(sym::Group2AttackStarterA, common_attack_starters::Group2AttackStarterA);
 ORVANE_COMMON_ATTACK_TASK(sym::Group2AttackStarterB, common_attack_starters::Group2AttackStarterB);
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterA, common_attack_starters::Group3AttackStarterA);
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterB, common_attack_starters::Group3AttackStarterB);
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterC, common_attack_starters::Group3AttackStarterC);
 ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterD, common_attack_starters::Group3AttackStarterD);
-ORVANE_COMMON_ATTACK_TASK(sym::StartScatterSpawnTask, common_attack_starters::StartScatterSpawnTask);
-ORVANE_COMMON_ATTACK_TASK(sym::StartObjectFanTask, common_attack_starters::StartObjectFanTask);
+ORVANE_COMMON_ATTACK_TASK(sym::StartScatterSpawnTask, StartScatterSpawnTask);
+ORVANE_COMMON_ATTACK_TASK(sym::StartObjectFanTask, StartObjectFanTask);
 ORVANE_COMMON_ATTACK_TASK(sym::StartUnitBurstTask, common_attack_starters::StartUnitBurstTask);
 
 }  // namespace orvane::module

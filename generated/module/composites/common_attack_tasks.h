@@ -82,6 +82,15 @@ inline void CarriedPoolShot(GuestContext& c, gp<ObjectRecord> owner, bool fires,
   TakeOwnedPoolShot(c, owner.address(), shot, CarryWords(word_18, word_20));
 }
 
+// The starters of the scatter drops and the object fans. The common build
+// runs them also in the places of the base build's starters of the attacks
+// they stand in for, the 3B6 emitter burst's and the 3B7 launcher's, whose
+// set byte's words they write.
+uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>> params);
+uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> params);
+
 }  // namespace orvane::module
 
 // Registers `body` at `symbol` in the libraries that carry the common

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -203,6 +204,56 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
                        sym::TwinAimedBurstTask, sym::SweepingBurstTask, sym::PartRingBurstTask,
                        sym::StartUnitBurstTask, sym::LaggingAimBurstTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
+  }
+}
+
+// The base build's 3B6 emitter burst and 3B7 launcher starters with the
+// byte clear over dirty task memory: the base library's store the clear
+// byte's words and install their own workers; the common libraries' are
+// the scatter drop and object fan starters, with the set byte's words (the
+// fourth character's shorter pause). Neither flips the target player.
+TEST_P(CommonAttackLibraries, ScatterAndLauncherStartersInstallTheLibrarysTasks) {
+  using Words = std::vector<std::pair<uint32_t, int32_t>>;
+  const int32_t side52 = FirstHalf() % 11 < 5 ? 1 : -1;
+  struct Row {
+    const char* name;
+    CodeSymbol starter, base_worker, common_worker;
+    std::vector<uint32_t> params;
+    int draws;
+    Words base_words, common_words;
+  };
+  const Words scatter = {{0, 0},   {4, 40}, {8, 4},   {12, 2},  {16, 0},      {20, 16}, {24, 8}, {28, 2},
+                         {32, 256}, {36, 18}, {40, -8}, {44, 0}, {48, side52}, {52, 0},  {56, 0}};
+  const Row rows[] = {
+      {"3B6 emitter burst", sym::AttackTask3B6EmitterBurstStarter, sym::AttackTask3B6EmitterBurstWorker,
+       sym::ScatterSpawnTask, {}, 1, scatter, scatter},
+      {"3B7 launcher",
+       sym::AttackTask3B7LauncherStarter,
+       sym::AttackTask3B7LauncherWorker,
+       sym::ObjectFanTask,
+       {7, 1, 3},
+       0,
+       {{0, 0},   {4, 14}, {8, 256}, {12, 0}, {16, 48},       {20, 0}, {24, 1},
+        {28, 1},  {32, 32}, {36, 18}, {40, 1}, {44, 0x200000}, {48, 0}, {52, 3}},
+       {{0, 0},   {4, 7},   {8, Vostik() ? 64 : 128}, {12, 0}, {16, 24},       {20, 0}, {24, 1},
+        {28, 1},  {32, 32}, {36, 36},                 {40, 1}, {44, 0x200000}, {48, 0}, {52, 3}}},
+  };
+  SetPlayers(false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    Poke<uint32_t>(object_ + 8, 1);
+    SetSeed(kSeed);
+    const uint32_t handle = Launch(row.starter, row.params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(Base() ? row.base_worker : row.common_worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+    EXPECT_EQ(Seed(), SeedAfter(kSeed, row.draws));
+    for (const auto& [offset, value] : Base() ? row.base_words : row.common_words) {
+      EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
+    }
   }
 }
 
