@@ -508,9 +508,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // and the nearest-player query they reach, in the base build.
   const size_t part_volley_tasks = base ? 2 * 8 + 1 : 0;
   // The large unit's wreck thrower, wreck task and its starter, its battle
-  // phase and time limit (a starter and a task each) and its six attack
-  // patterns (a starter and a worker each), in the base build.
-  const size_t large_unit_wreck = base ? 3 + 2 * 2 + 6 * 2 : 0;
+  // phase and time limit (a starter and a task each), its six attack
+  // patterns (a starter and a worker each) and the run-state setter its
+  // battle and wreck call, in the base build.
+  const size_t large_unit_wreck = base ? 3 + 2 * 2 + 6 * 2 + 1 : 0;
   // The segmented unit's movement (a pose step, a heading move, four modes
   // and three starters) and its ten attack pairs, in the base build.
   const size_t segmented_unit = base ? 9 + 2 * 10 : 0;
