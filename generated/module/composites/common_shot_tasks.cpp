@@ -11,12 +11,18 @@
 // hands the angle to the unit (starting its part sequence when that is
 // idle); on a second timer that speeds up after every pair it fires two
 // bullets to either side of the angle.
+//
+// The rotating launcher of the group-6 composite enemy is the same task
+// with its own words: its launched objects' value climbs more slowly, and
+// its pairs fly closer to the angle at a steady speed, in series of quick
+// pairs with a long pause after each series.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -181,35 +187,57 @@ XRT_CHECK_OFFSET(EmitterArea, y, 6816);
 XRT_CHECK_OFFSET(EmitterArea, sequence_state, 6864);
 
 struct EmitterBlock {
-  be<int32_t> emit_countdown;  // +0
-  be<int32_t> emit_reload;     // +4
-  be<int32_t> unread_8[2];
-  be<int32_t> emissions_left;  // +16
+  be<int32_t> emit_countdown;   // +0
+  be<int32_t> emit_reload;      // +4
+  be<int32_t> pairs_to_pause;   // +8: the launcher's pairs left in the series
+  be<int32_t> short_pause;      // +12: the launcher's reload within a series
+  be<int32_t> emissions_left;   // +16
   be<int32_t> unread_20;
-  be<int32_t> shot_countdown;  // +24
-  be<int32_t> shot_reload;     // +28: shortens after every pair
-  be<int32_t> turn_countdown;  // +32
-  be<int32_t> turn_reload;     // +36
+  be<int32_t> shot_countdown;   // +24
+  be<int32_t> shot_reload;      // +28: the emitter's shortens after every pair; the launcher's long pause
+  be<int32_t> turn_countdown;   // +32
+  be<int32_t> turn_reload;      // +36
   be<int32_t> unread_40[2];
-  be<int32_t> angle;           // +48
-  be<int32_t> turn_step;       // +52
-  be<int32_t> kind;            // +56
-  be<int32_t> speed;           // +60
-  be<int32_t> value;           // +64: handed to the spawned objects
+  be<int32_t> angle;            // +48
+  be<int32_t> turn_step;        // +52
+  be<int32_t> kind;             // +56
+  be<int32_t> speed;            // +60
+  be<int32_t> value;            // +64: handed to the spawned objects
   be<int32_t> unread_68;
-  be<int32_t> spacing_cut;     // +72: the bullets' +20 is the build's spacing less this
+  be<int32_t> spacing_cut;      // +72: the emitter's bullets' +20 is the build's spacing less this
 };
+XRT_CHECK_OFFSET(EmitterBlock, pairs_to_pause, 8);
 XRT_CHECK_OFFSET(EmitterBlock, emissions_left, 16);
 XRT_CHECK_OFFSET(EmitterBlock, shot_countdown, 24);
 XRT_CHECK_OFFSET(EmitterBlock, angle, 48);
 XRT_CHECK_OFFSET(EmitterBlock, spacing_cut, 72);
 
+// What sets the emitter and the launcher apart.
+struct RotatingTaskWords {
+  int32_t value_step;    // added to the spawned objects' value at every emission
+  int32_t spawn_word;    // the spawned objects' parameter word +24
+  bool series_pauses;    // pairs in series with a long pause after each, at a steady speed
+  int32_t side;          // the pair's angles off the emission angle
+  int32_t word_18, word_20;
+  bool cut_spacing;      // the pair's +20 lowered by the block's +72
+  bool ends_below_one;   // ends once the emissions left fall below 1, not only at 0
+};
+
+constexpr RotatingTaskWords kLauncherWords = {4, 1, true, 80, 7, 24, false, true};
+
+// The fourth character's emitter pair flies closer to the angle, with its
+// own words.
+RotatingTaskWords EmitterWords() {
+  if (Vostik()) return {8, 0, false, 72, 7, 14, true, false};
+  return {8, 0, false, 96, 4, 24, true, false};
+}
+
 constexpr uint32_t kEmittedType = 162;
 constexpr int32_t kEmitRadius = 512, kShotDrop = 24 * kPx;
-constexpr int32_t kValueStep = 8, kValueCap = 128, kSpeedStep = 8, kSpeedCap = 32;
-constexpr int32_t kReloadCut = 3, kShortestReload = 8;
+constexpr int32_t kValueCap = 128, kSpeedStep = 8, kSpeedCap = 32;
+constexpr int32_t kReloadCut = 3, kShortestReload = 8, kPairsPerSeries = 4;
 
-void Emit(GuestContext& c, gp<EmitterArea> area, EmitterBlock& m) {
+void Emit(GuestContext& c, gp<EmitterArea> area, EmitterBlock& m, const RotatingTaskWords& words) {
   const uint32_t a = static_cast<uint32_t>(m.angle.get()) & 511;
   const int32_t x = AddWrap(area->x.get(), MulWrap(kEmitRadius, Sine(c, a)));
   const int32_t y = AddWrap(area->y.get(), MulWrap(kEmitRadius, Sine(c, a + 128)));
@@ -219,10 +247,10 @@ void Emit(GuestContext& c, gp<EmitterArea> area, EmitterBlock& m) {
         w[3] = static_cast<int32_t>(area.address());
         w[4] = m.angle.get();
         w[5] = m.value.get();
-        w[6] = 0;
+        w[6] = words.spawn_word;
       },
       [&](gp<be<int32_t>> w) { return c.Call<uint32_t>(sym::StartListedObject, kEmittedType, x, y, w.address()); });
-  m.value = std::min(AddWrap(m.value.get(), kValueStep), kValueCap);
+  m.value = std::min(AddWrap(m.value.get(), words.value_step), kValueCap);
   area->emission_angle = m.angle.get();
   area->emitted = 1;
   const int32_t state = area->sequence_state.get();
@@ -231,25 +259,38 @@ void Emit(GuestContext& c, gp<EmitterArea> area, EmitterBlock& m) {
   }
 }
 
-void ShotPair(GuestContext& c, gp<ObjectRecord> owner, gp<EmitterArea> area, const EmitterBlock& m) {
-  // The fourth character's pair flies closer to the angle, with its own
-  // words.
-  const bool vostik = Vostik();
-  const int32_t side = vostik ? 72 : 96;
-  const int32_t word_18 = vostik ? 7 : 4;
-  const int32_t word_20 = SubWrap(vostik ? 14 : 24, m.spacing_cut.get());
+void ShotPair(GuestContext& c, gp<ObjectRecord> owner, gp<EmitterArea> area, const EmitterBlock& m,
+              const RotatingTaskWords& words) {
+  const int32_t word_20 = words.cut_spacing ? SubWrap(words.word_20, m.spacing_cut.get()) : words.word_20;
   xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
   const gp<BulletTemplate> t = OwnerTemplate(frame, owner.address());
   const int32_t y = AddWrap(area->y.get(), kShotDrop);
-  for (const int32_t angle : {AddWrap(m.angle.get(), side), SubWrap(m.angle.get(), side)}) {
+  for (const int32_t angle : {AddWrap(m.angle.get(), words.side), SubWrap(m.angle.get(), words.side)}) {
     const gp<BulletRequest> r = TakePoolRequest(c, {m.kind.get(), area->x.get(), y, m.speed.get(), angle});
-    if (r) CarryWords(word_18, word_20)(r);
+    if (r) CarryWords(words.word_18, word_20)(r);
     c.Call(sym::CopyBulletTemplate, r.address(), t.address());
   }
 }
 
-uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
+// The pair timer's reload: the emitter's shortens after every pair while
+// its speed climbs; the launcher's runs a series of quick pairs, then one
+// long pause.
+void ReloadPairs(EmitterBlock& m, const RotatingTaskWords& words) {
+  if (!words.series_pauses) {
+    m.shot_countdown = m.shot_reload.get();
+    m.shot_reload = std::max(SubWrap(m.shot_reload.get(), kReloadCut), kShortestReload);
+    m.speed = std::min(AddWrap(m.speed.get(), kSpeedStep), kSpeedCap);
+    return;
+  }
+  m.shot_countdown = m.short_pause.get();
+  if (CountDown(m.pairs_to_pause)) {
+    m.pairs_to_pause = kPairsPerSeries;
+    m.shot_countdown = m.shot_reload.get();
+  }
+}
+
+uint32_t RotatingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                      const RotatingTaskWords& words) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<EmitterBlock> block = run.Resume<EmitterBlock>();
   if (!block) return 1;
@@ -262,20 +303,28 @@ uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   bool last = false;
   if (CountDown(m.emit_countdown)) {
     m.emit_countdown = m.emit_reload.get();
-    Emit(c, area, m);
+    Emit(c, area, m, words);
     m.emissions_left = SubWrap(m.emissions_left.get(), 1);
-    last = m.emissions_left.get() == 0;
+    last = words.ends_below_one ? m.emissions_left.get() < 1 : m.emissions_left.get() == 0;
   }
   // The last emission's frame still fires its pair when one is due; the
   // task ends after it.
   if (CountDown(m.shot_countdown)) {
-    m.shot_countdown = m.shot_reload.get();
-    m.shot_reload = std::max(SubWrap(m.shot_reload.get(), kReloadCut), kShortestReload);
-    m.speed = std::min(AddWrap(m.speed.get(), kSpeedStep), kSpeedCap);
-    if (!PoolNoFire(c)) ShotPair(c, owner, area, m);
+    ReloadPairs(m, words);
+    if (!PoolNoFire(c)) ShotPair(c, owner, area, m, words);
   }
   if (last) run.End();
   return 1;
+}
+
+uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>>) {
+  return RotatingTask(c, owner, manager, handle, EmitterWords());
+}
+
+uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>>) {
+  return RotatingTask(c, owner, manager, handle, kLauncherWords);
 }
 
 }  // namespace common_shot_tasks
@@ -285,5 +334,6 @@ ORVANE_ROUTINE_VERSIONS(sym::SwingStreamShotTask, &BuildDescriptor::common_sub_t
                         &common_shot_tasks::SwingStreamShotTask, &common_shot_tasks::SwingStreamShotTask);
 ORVANE_ROUTINE_VERSIONS(sym::RotatingEmitterTask, &BuildDescriptor::common_sub_tasks, kNotBuilt,
                         &common_shot_tasks::RotatingEmitterTask, &common_shot_tasks::RotatingEmitterTask);
+ORVANE_COMMON_ATTACK_TASK(sym::RotatingLauncherTask, common_shot_tasks::RotatingLauncherTask);
 
 }  // namespace orvane::module

@@ -1,8 +1,9 @@
-// The common build's swing-stream, rotating emitter and turret burst shot
+// The common build's swing-stream, rotating emitter and launcher, and turret burst shot
 // tasks, run frame by frame on a block written as their starters leave it:
 // the stream and the swing-end shots against the sweep's timeline, the set
 // pause, the displayed gun angle; the emitter's spawns, part-sequence starts
-// and shortening shot pairs; the turret's placement, swung bursts and
+// and shortening shot pairs; the launcher's slower value climb and its pair
+// series with long pauses; the turret's placement, swung bursts and
 // cycle; held fire, tasks without task memory and the libraries' rows.
 #include <gtest/gtest.h>
 
@@ -316,6 +317,80 @@ TEST_F(RotatingEmitterTaskTest, HeldFireOrAFullPoolPlacesNoBulletButTheTimersRun
   EXPECT_EQ(copies[0].args[0], 0);
 }
 
+// ---- the rotating launcher -------------------------------------------------------------
+
+// The launcher as its starter leaves it, the objects' value from 116 so that
+// its climb shows, and a +72 that the launcher's pairs must not read.
+class RotatingLauncherTaskTest : public CommonShotTaskTest {
+ protected:
+  explicit RotatingLauncherTaskTest(const BuildDescriptor& build = kSelaNormalBuild) : CommonShotTaskTest(build) {}
+  uint32_t Launcher(int32_t direction, int32_t step) {
+    return StartWith(sym::RotatingLauncherTask, 84,
+                     {{0, 64}, {4, 4}, {8, 2}, {12, 3}, {16, 60}, {24, 96}, {28, 12}, {32, 64}, {36, 3},
+                      {48, direction}, {52, step}, {56, 19}, {60, 4}, {64, 116}, {72, 4}});
+  }
+};
+
+TEST_F(RotatingLauncherTaskTest, TurnsLaunchesAndFiresPairsInSeriesWithLongPauses) {
+  for (const auto& [direction, step] : std::vector<std::pair<int32_t, int32_t>>{{216, 1}, {296, -1}}) {
+    SCOPED_TRACE(direction);
+    log_.clear();
+    entries_.clear();
+    // The direction turns first in the 65th frame, then every 4th.
+    const auto angle_at = [&](int frame) { return direction + (frame < 65 ? 0 : step * ((frame - 65) / 4 + 1)); };
+    const uint32_t handle = Launcher(direction, step);
+    EXPECT_EQ(RunUntilGone(handle, 400), 360);
+    const auto launches = Of(sym::StartListedObject);
+    ASSERT_EQ(launches.size(), 60u);
+    const int32_t values[] = {116, 120, 124, 128, 128};
+    for (size_t k = 0; k < launches.size(); ++k) {
+      SCOPED_TRACE(k);
+      const int frame = 65 + 5 * static_cast<int>(k);
+      const auto a = static_cast<uint32_t>(angle_at(frame));
+      EXPECT_EQ(launches[k].frame, frame);
+      EXPECT_EQ(launches[k].args, (Args{162, kCentreX + 512 * Sin(a), kCentreY + 512 * Sin(a + 128),
+                                        launches[k].args[3], static_cast<int32_t>(area_), angle_at(frame),
+                                        values[std::min<size_t>(k, 4)], 1}));
+    }
+    EXPECT_EQ(Peek<int32_t>(area_ + 76), angle_at(360));
+    // Three quick pairs, then series of five 4 frames apart, 13 frames
+    // after the last pair of the series before.
+    std::vector<int> pair_frames = {97, 101, 105};
+    for (int start = 118; start < 360; start += 29) {
+      for (int f = start; f <= start + 16 && f < 360; f += 4) pair_frames.push_back(f);
+    }
+    std::vector<int> entry_frames;
+    for (int f : pair_frames) entry_frames.insert(entry_frames.end(), {f, f});
+    ASSERT_EQ(Frames(entries_), entry_frames);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Entry& e = entries_[i];
+      EXPECT_EQ(e.kind, 19);
+      EXPECT_EQ(e.x, kCentreX);
+      EXPECT_EQ(e.y, kCentreY + 24 * kPx);
+      EXPECT_EQ(e.speed, 4);
+      EXPECT_EQ(e.angle, (angle_at(e.frame) + (i % 2 == 0 ? 80 : -80)) & 0xFFFF);
+      EXPECT_EQ(e.state, 2u);
+      EXPECT_EQ(e.word_18, 7u);
+      EXPECT_EQ(e.word_20, 24u);
+      EXPECT_EQ(e.template_owner, object_);
+    }
+  }
+}
+
+TEST_F(RotatingLauncherTaskTest, HeldFireDropsThePairsButNotTheLaunchesAndTheLastVolleyEndsTheTask) {
+  SetNoFire(true);
+  const uint32_t handle = StartWith(sym::RotatingLauncherTask, 84, {{16, 1}, {24, 0}, {48, 216}, {64, 116}});
+  EXPECT_EQ(RunUntilGone(handle, 10), 1);
+  EXPECT_TRUE(entries_.empty());
+  EXPECT_TRUE(Of(sym::CopyBulletTemplate).empty());
+  EXPECT_EQ(Of(sym::StartListedObject).size(), 1u);
+  // A task started with no volleys left ends at its first volley.
+  log_.clear();
+  EXPECT_EQ(RunUntilGone(StartWith(sym::RotatingLauncherTask, 84, {{48, 216}}), 10), 1);
+  EXPECT_EQ(Of(sym::StartListedObject).size(), 1u);
+}
+
 // ---- the turret burst ------------------------------------------------------------------
 
 constexpr int32_t kPartX = 100 * kPx, kPartY = 120 * kPx;
@@ -538,7 +613,8 @@ TEST_F(BurstShotTaskTest, AModeOutsideZeroToFourSpawnsButFiresNothing) {
 
 TEST_F(CommonShotTaskTest, WorkersWithoutTheirBlockWriteNothingAndReturnOne) {
   FillTaskMemory30();
-  for (const CodeSymbol worker : {sym::SwingStreamShotTask, sym::RotatingEmitterTask, sym::TurretBurstTask, sym::BurstShotTask}) {
+  for (const CodeSymbol worker : {sym::SwingStreamShotTask, sym::RotatingEmitterTask, sym::RotatingLauncherTask,
+                                    sym::TurretBurstTask, sym::BurstShotTask}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), Alloc(80));
     ASSERT_NE(handle, 0u);
     for (int f = 0; f < 30; ++f) EXPECT_EQ(Run(handle), 1u);
@@ -560,6 +636,7 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
   const bool vostik = library.find("vostik") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::SwingStreamShotTask) != nullptr, !base);
   EXPECT_EQ(ThisImage().RoutineOf(sym::RotatingEmitterTask) != nullptr, !base);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::RotatingLauncherTask) != nullptr, !base);
   // The fourth character's libraries run a turret worker of their own.
   EXPECT_EQ(ThisImage().RoutineOf(sym::TurretBurstTask) != nullptr, !base && !vostik);
   if (base) return;
@@ -572,6 +649,17 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
   for (const Entry& e : entries_) {
     EXPECT_EQ(e.word_18, vostik ? 7u : 4u);
     EXPECT_EQ(e.word_20, vostik ? 10u : 20u);
+  }
+  // The launcher's pair is the same in every library that carries it.
+  entries_.clear();
+  Run(StartWith(sym::RotatingLauncherTask, 84, {{0, 5}, {48, 216}, {56, 19}, {60, 4}, {72, 4}}));
+  Settle();
+  ASSERT_EQ(entries_.size(), 2u);
+  EXPECT_EQ(entries_[0].angle, 296);
+  EXPECT_EQ(entries_[1].angle, 136);
+  for (const Entry& e : entries_) {
+    EXPECT_EQ(e.word_18, 7u);
+    EXPECT_EQ(e.word_20, 24u);
   }
 }
 
