@@ -192,21 +192,37 @@ uint32_t AttackTask3B2SprayWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 
 // ---- triple -----------------------------------------------------------------------
 
+void FillTriple(Attack3B2Block& b, gp<be<int32_t>> p, bool set) {
+  b.word0 = p[0].get();
+  FillPartAttack(b, p, 2, p[2].get(), 0);
+  b.sweep = kUp;
+  b.kind = 58;
+  b.speed = set ? -44 : -38;
+  b.ways = 3;
+  b.spacing = 8;
+  b.word72 = 0;  // ways added
+  b.word76 = 0;  // sweep step
+  b.word80 = PartOf(p);
+}
+
 uint32_t AttackTask3B2TripleStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>> p) {
   return StartQuietSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2TripleWorker,
-                                           [&](Attack3B2Block& b) {
-                                             b.word0 = p[0].get();
-                                             FillPartAttack(b, p, 2, p[2].get(), 0);
-                                             b.sweep = kUp;
-                                             b.kind = 58;
-                                             b.speed = PlayerStateSet(c) ? -44 : -38;
-                                             b.ways = 3;
-                                             b.spacing = 8;
-                                             b.word72 = 0;  // ways added
-                                             b.word76 = 0;  // sweep step
-                                             b.word80 = PartOf(p);
-                                           });
+                                           [&](Attack3B2Block& b) { FillTriple(b, p, PlayerStateSet(c)); });
+}
+
+// The common build's copy stores the set byte's words whatever the byte
+// holds, but always mounts the orbit on the unit's first part (the side
+// word still picks the swing's sign); it flips the owner's target player as
+// every starter of that build's unit does, and installs that build's part
+// orbit worker.
+uint32_t CommonAttackTask3B2TripleStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                          gp<be<int32_t>> p) {
+  return StartSubTask<Attack3B2Block>(c, owner, manager, handle, sym::CompositeUnit3APartOrbitWorker,
+                                      [&](gp<Attack3B2Block> b) {
+                                        FillTriple(*b, p, true);
+                                        b->word80 = 0;
+                                      });
 }
 
 // Three fans along the aim from the part's rotated muzzle, the first the
@@ -341,7 +357,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B2AimWorker, attack3b2::AttackTask3B2AimWorker
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2SprayStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b2::AttackTask3B2SprayStarter, &attack3b2::CommonAttackTask3B2SprayStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2SprayWorker, attack3b2::AttackTask3B2SprayWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleStarter, attack3b2::AttackTask3B2TripleStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2TripleStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b2::AttackTask3B2TripleStarter, &attack3b2::CommonAttackTask3B2TripleStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleWorker, attack3b2::AttackTask3B2TripleWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainStarter, attack3b2::AttackTask3B2ChainStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainWorker, attack3b2::AttackTask3B2ChainWorker);

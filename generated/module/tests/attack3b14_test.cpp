@@ -384,8 +384,9 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
 // workers, with the byte clear over dirty task memory: the base library's
 // store the clear byte's words, leave the owner's target player and install
 // the family's workers; the common libraries' store the set byte's words
-// (the twin guns four more, and the third character's a faster bullet),
-// flip the target player and install their own workers.
+// (the twin guns four more, the third character's a faster bullet, and the
+// part orbit on the first part whatever the side), flip the target player
+// and install their own workers.
 class Attack3B14BuildTest : public Attack3B14Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   Attack3B14BuildTest() : Attack3B14Test(*GetParam()) {}
@@ -438,6 +439,15 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
         {48, 19}, {52, 54}, {56, -18}, {60, -16}, {64, 0}, {68, 1},  {72, 0},  {80, 1}},
        {{4, 0},   {8, 56},  {12, 4},  {16, 3},  {20, 0},  {24, 14}, {28, 0},  {32, 1},  {36, 256}, {44, 16},
         {48, 19}, {52, 54}, {56, -12}, {60, -8}, {64, 0}, {68, 1},  {72, 0},  {80, 1}}},
+      {"3B2 triple, other side",
+       sym::AttackTask3B2TripleStarter,
+       sym::AttackTask3B2TripleWorker,
+       sym::CompositeUnit3APartOrbitWorker,
+       {6, 1, 5},
+       {{0, 6},    {4, 0},   {8, 56},  {12, 4}, {16, 2}, {20, 0},      {24, 5}, {28, 0}, {32, 0},  {36, 256},
+        {40, 58},  {44, -38}, {48, 0}, {52, 1}, {56, 0}, {60, kDirty}, {64, 3}, {68, 8}, {72, 0},  {76, 0}, {80, 1}},
+       {{0, 6},    {4, 0},   {8, 56},  {12, 4}, {16, 2}, {20, 0},      {24, 5}, {28, 0}, {32, 0},  {36, 256},
+        {40, 58},  {44, -44}, {48, 0}, {52, 1}, {56, 0}, {60, kDirty}, {64, 3}, {68, 8}, {72, 0},  {76, 0}, {80, 0}}},
       {"3B3 twin, other side",
        sym::AttackTask3B3TwinStarter,
        sym::AttackTask3B3TwinWorker,

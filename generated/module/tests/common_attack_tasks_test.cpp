@@ -202,7 +202,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
                        sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
                        sym::TwinAimedBurstTask, sym::SweepingBurstTask, sym::PartRingBurstTask,
-                       sym::StartUnitBurstTask, sym::LaggingAimBurstTask}) {
+                       sym::StartUnitBurstTask, sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
 }
