@@ -7,6 +7,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -95,26 +96,46 @@ uint32_t AttackTask3B4AimedWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 
 // ---- two-channel ------------------------------------------------------------------
 
+void FillTwoChannel(GuestContext& c, Attack3B4TwoChannelBlock& b, gp<be<int32_t>> p, bool set) {
+  Attack3BFillTimers(b.timers, 0, 56, 4, 3, set ? 9 : 4, 1);
+  b.follow_countdown = 8;
+  b.follow_reload = 8;
+  b.follow_left = 0;
+  b.follow_count = p[3].get();
+  b.aim = kUp;
+  b.kind = 21;
+  b.speed = 2;
+  b.word64 = 0;
+  b.phase = static_cast<int32_t>(SubTaskRandomBit(c));
+  b.muzzle_dx = 0;
+  b.ways = p[2].get();
+  b.spacing = 6;
+  b.word88 = 8;
+  b.side = Attack3BSideOf(p).side;
+}
+
 uint32_t AttackTask3B4TwoChannelStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                         gp<be<int32_t>> p) {
   return StartQuietSubTask<Attack3B4TwoChannelBlock>(
-      c, owner, manager, handle, sym::AttackTask3B4TwoChannelWorker, [&](Attack3B4TwoChannelBlock& b) {
-        Attack3BFillTimers(b.timers, 0, 56, 4, 3, PlayerStateSet(c) ? 9 : 4, 1);
-        b.follow_countdown = 8;
-        b.follow_reload = 8;
-        b.follow_left = 0;
-        b.follow_count = p[3].get();
-        b.aim = kUp;
-        b.kind = 21;
-        b.speed = 2;
-        b.word64 = 0;
-        b.phase = static_cast<int32_t>(SubTaskRandomBit(c));
-        b.muzzle_dx = 0;
-        b.ways = p[2].get();
-        b.spacing = 6;
-        b.word88 = 8;
-        b.side = Attack3BSideOf(p).side;
-      });
+      c, owner, manager, handle, sym::AttackTask3B4TwoChannelWorker,
+      [&](Attack3B4TwoChannelBlock& b) { FillTwoChannel(c, b, p, PlayerStateSet(c)); });
+}
+
+// The common build's copy stores the set byte's words whatever the byte
+// holds (the fourth character's first stage a shot every 5 frames, faster
+// and spaced wider, as that character's group-3 two-stage starter has it),
+// flips the owner's target player as every starter of that build's unit
+// does, and installs that build's part two-stage worker.
+uint32_t CommonAttackTask3B4TwoChannelStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                              uint32_t handle, gp<be<int32_t>> p) {
+  return StartSubTask<Attack3B4TwoChannelBlock>(c, owner, manager, handle, sym::CompositeUnit3APartTwoStageWorker,
+                                                [&](gp<Attack3B4TwoChannelBlock> b) {
+                                                  FillTwoChannel(c, *b, p, true);
+                                                  const CommonAttackTaskWords& w = CommonAttackWords();
+                                                  b->timers.shot_interval = w.group3_a_word_16;
+                                                  b->speed = w.group3_a_word_60;
+                                                  b->spacing = w.group3_a_word_84;
+                                                });
 }
 
 // The burst channel fires once; its end hands over to the follow-up
@@ -277,7 +298,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B4SpiralStarter, attack3b4::AttackTask3B4Spira
 XRT_GUEST_ROUTINE(sym::AttackTask3B4SpiralWorker, attack3b4::AttackTask3B4SpiralWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedStarter, attack3b4::AttackTask3B4AimedStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedWorker, attack3b4::AttackTask3B4AimedWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B4TwoChannelStarter, attack3b4::AttackTask3B4TwoChannelStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4TwoChannelStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b4::AttackTask3B4TwoChannelStarter, &attack3b4::CommonAttackTask3B4TwoChannelStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TwoChannelWorker, attack3b4::AttackTask3B4TwoChannelWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4BodyShotStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b4::AttackTask3B4BodyShotStarter, &attack3b4::CommonAttackTask3B4BodyShotStarter);

@@ -384,9 +384,10 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
 // workers, with the byte clear over dirty task memory: the base library's
 // store the clear byte's words, leave the owner's target player and install
 // the family's workers; the common libraries' store the set byte's words
-// (the twin guns four more, the third character's a faster bullet, and the
-// part orbit on the first part whatever the side), flip the target player
-// and install their own workers.
+// (the twin guns four more, the third character's a faster bullet, the
+// part orbit on the first part whatever the side, and the fourth
+// character's own two-stage first stage), flip the target player and
+// install their own workers.
 class Attack3B14BuildTest : public Attack3B14Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   Attack3B14BuildTest() : Attack3B14Test(*GetParam()) {}
@@ -396,6 +397,8 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
   constexpr int32_t kDirty = static_cast<int32_t>(0xDEADBEEF);
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool third = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  const bool fourth = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
+  const int32_t phase = static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1);
   struct Row {
     const char* name;
     CodeSymbol starter, base_worker, common_worker;
@@ -457,6 +460,17 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
         {36, 256}, {40, 19}, {44, -16}, {48, 0}, {52, 1}, {56, 0}, {64, 3}, {68, 40}, {72, 0}, {76, 1}},
        {{0, 6},   {4, 0},   {8, 56}, {12, 4}, {16, 2}, {20, 0},  {24, 1},  {28, 0},  {32, 1},
         {36, 256}, {40, 19}, {44, -16}, {48, 0}, {52, 1}, {56, 0}, {64, 3}, {68, 40}, {72, 0}, {76, 1}}},
+      {"3B4 two-channel, other side",
+       sym::AttackTask3B4TwoChannelStarter,
+       sym::AttackTask3B4TwoChannelWorker,
+       sym::CompositeUnit3APartTwoStageWorker,
+       {0, 1, 5, 7},
+       {{4, 0},   {8, 56},  {12, 4}, {16, 3},  {20, 0},      {24, 4}, {28, 0}, {32, 1},  {36, 8},  {40, 8}, {44, 0},
+        {48, 7},  {52, 256}, {56, 21}, {60, 2}, {64, 0}, {68, phase}, {72, 0}, {76, kDirty}, {80, 5}, {84, 6},
+        {88, 8},  {92, 1}},
+       {{4, 0},   {8, 56},  {12, 4}, {16, fourth ? 4 : 3}, {20, 0}, {24, 9}, {28, 0}, {32, 1},  {36, 8},  {40, 8},
+        {44, 0},  {48, 7},  {52, 256}, {56, 21}, {60, fourth ? 12 : 2}, {64, 0}, {68, phase}, {72, 0}, {76, kDirty},
+        {80, 5},  {84, fourth ? 8 : 6}, {88, 8}, {92, 1}}},
       {"3B4 body shot",
        sym::AttackTask3B4BodyShotStarter,
        sym::AttackTask3B4BodyShotWorker,
@@ -472,6 +486,7 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
     SCOPED_TRACE(row.name);
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     DirtyTwoUnits();
+    SetSeed(kStarterSeed);
     Poke<uint32_t>(object_ + 8, 1);
     const uint32_t handle = Launch(row.starter, row.params);
     EXPECT_EQ(starter_result_, 1u);
