@@ -187,24 +187,24 @@ XRT_CHECK_OFFSET(EmitterArea, y, 6816);
 XRT_CHECK_OFFSET(EmitterArea, sequence_state, 6864);
 
 struct EmitterBlock {
-  be<int32_t> emit_countdown;   // +0
-  be<int32_t> emit_reload;      // +4
-  be<int32_t> pairs_to_pause;   // +8: the launcher's pairs left in the series
-  be<int32_t> short_pause;      // +12: the launcher's reload within a series
-  be<int32_t> emissions_left;   // +16
+  be<int32_t> emit_countdown;  // +0
+  be<int32_t> emit_reload;     // +4
+  be<int32_t> pairs_to_pause;  // +8: the launcher's pairs left in the series
+  be<int32_t> short_pause;     // +12: the launcher's reload within a series
+  be<int32_t> emissions_left;  // +16
   be<int32_t> unread_20;
-  be<int32_t> shot_countdown;   // +24
-  be<int32_t> shot_reload;      // +28: the emitter's shortens after every pair; the launcher's long pause
-  be<int32_t> turn_countdown;   // +32
-  be<int32_t> turn_reload;      // +36
+  be<int32_t> shot_countdown;  // +24
+  be<int32_t> shot_reload;     // +28: the emitter's shortens after every pair; the launcher's long pause
+  be<int32_t> turn_countdown;  // +32
+  be<int32_t> turn_reload;     // +36
   be<int32_t> unread_40[2];
-  be<int32_t> angle;            // +48
-  be<int32_t> turn_step;        // +52
-  be<int32_t> kind;             // +56
-  be<int32_t> speed;            // +60
-  be<int32_t> value;            // +64: handed to the spawned objects
+  be<int32_t> angle;      // +48
+  be<int32_t> turn_step;  // +52
+  be<int32_t> kind;       // +56
+  be<int32_t> speed;      // +60
+  be<int32_t> value;      // +64: handed to the spawned objects
   be<int32_t> unread_68;
-  be<int32_t> spacing_cut;      // +72: the emitter's bullets' +20 is the build's spacing less this
+  be<int32_t> spacing_cut;  // +72: the emitter's bullets' +20 is the build's spacing less this
 };
 XRT_CHECK_OFFSET(EmitterBlock, pairs_to_pause, 8);
 XRT_CHECK_OFFSET(EmitterBlock, emissions_left, 16);
@@ -214,13 +214,13 @@ XRT_CHECK_OFFSET(EmitterBlock, spacing_cut, 72);
 
 // What sets the emitter and the launcher apart.
 struct RotatingTaskWords {
-  int32_t value_step;    // added to the spawned objects' value at every emission
-  int32_t spawn_word;    // the spawned objects' parameter word +24
-  bool series_pauses;    // pairs in series with a long pause after each, at a steady speed
-  int32_t side;          // the pair's angles off the emission angle
+  int32_t value_step;  // added to the spawned objects' value at every emission
+  int32_t spawn_word;  // the spawned objects' parameter word +24
+  bool series_pauses;  // pairs in series with a long pause after each, at a steady speed
+  int32_t side;        // the pair's angles off the emission angle
   int32_t word_18, word_20;
-  bool cut_spacing;      // the pair's +20 lowered by the block's +72
-  bool ends_below_one;   // ends once the emissions left fall below 1, not only at 0
+  bool cut_spacing;     // the pair's +20 lowered by the block's +72
+  bool ends_below_one;  // ends once the emissions left fall below 1, not only at 0
 };
 
 constexpr RotatingTaskWords kLauncherWords = {4, 1, true, 80, 7, 24, false, true};
