@@ -139,7 +139,9 @@ uint32_t StartUnitFlashFade(GuestContext& c, uint32_t object, uint32_t manager, 
   work->fade_level = kFlashFull;
   const uint32_t colour = work.address() + static_cast<uint32_t>(offsetof(CompositeEnemyG5AWorkArea, fade_colour));
   const uint32_t level = work.address() + static_cast<uint32_t>(offsetof(CompositeEnemyG5AWorkArea, fade_level));
-  Word(c, sym::CompositeEnemyG5AFlashTask) = WithParameterBlock(
+  // The flash is the type-1 assembly's overlay: its handle goes to that
+  // overlay's word of the assembly handle table.
+  AssemblyHandleWord(c, kAssembly1OverlayHandle) = WithParameterBlock(
       c, kTaskParameterBytes,
       [&](gp<be<int32_t>> block) {
         block[0] = static_cast<int32_t>(colour);
@@ -159,7 +161,7 @@ uint32_t UnitFlashFadeTask(GuestContext& c, uint32_t object, uint32_t manager, u
   w.fade_level = SubWrap(w.fade_level.get(), kFlashStep);
   if (w.fade_level.get() > 0) return 1;
   w.fade_level = 0;
-  SetTaskStateByHandle(c, gp<TaskManager>(manager), Word(c, sym::CompositeEnemyG5AFlashTask).get(), 0);
+  SetTaskStateByHandle(c, gp<TaskManager>(manager), AssemblyHandleWord(c, kAssembly1OverlayHandle).get(), 0);
   return TaskRun(c, object, manager, handle).End();
 }
 

@@ -39,25 +39,21 @@ struct AssemblyType {
   AssemblyHandleSlot extra_handle;
 };
 
-constexpr AssemblyHandleSlot Slot(uint32_t handle) { return {sym::AssemblyHandleWords, handle}; }
-
 // Type 0 is draw task 1a-11, with its handle words and idle task.
 constexpr AssemblyType kAssembly0 = {sym::DrawAssembly0, kAssembly0Words,
                                      {sym::Type1a11BaseTaskHandle}, {sym::Type1a11OverlayTaskHandle},
                                      true, sym::GuestReturnOneIdleTask,
                                      {sym::Type1a11CompanionTaskHandle}};
-constexpr AssemblyType kAssembly1 = {sym::DrawAssembly1, kAssembly1Words,
-                                     Slot(kAssembly1BaseHandle), Slot(kAssembly1OverlayHandle),
-                                     false, {}, {}};
-constexpr AssemblyType kAssembly2 = {sym::DrawAssembly2, kAssembly2Words,
-                                     Slot(kAssembly2BaseHandle), Slot(kAssembly2OverlayHandle),
-                                     true, sym::GuestReturnOne, Slot(kAssembly2ExtraHandle)};
-constexpr AssemblyType kAssembly3 = {sym::DrawAssembly3, kAssembly3Words,
-                                     Slot(kAssembly3BaseHandle), Slot(kAssembly3OverlayHandle),
-                                     false, {}, {}};
-constexpr AssemblyType kAssembly4 = {sym::DrawAssembly4, kAssembly4Words,
-                                     Slot(kAssembly4BaseHandle), Slot(kAssembly4OverlayHandle),
-                                     true, sym::RingElementTask, Slot(kAssembly4ExtraHandle)};
+constexpr AssemblyType kAssembly1 = {sym::DrawAssembly1, kAssembly1Words, AssemblyTableSlot(kAssembly1BaseHandle),
+                                     AssemblyTableSlot(kAssembly1OverlayHandle), false, {}, {}};
+constexpr AssemblyType kAssembly2 = {sym::DrawAssembly2, kAssembly2Words, AssemblyTableSlot(kAssembly2BaseHandle),
+                                     AssemblyTableSlot(kAssembly2OverlayHandle), true, sym::GuestReturnOne,
+                                     AssemblyTableSlot(kAssembly2ExtraHandle)};
+constexpr AssemblyType kAssembly3 = {sym::DrawAssembly3, kAssembly3Words, AssemblyTableSlot(kAssembly3BaseHandle),
+                                     AssemblyTableSlot(kAssembly3OverlayHandle), false, {}, {}};
+constexpr AssemblyType kAssembly4 = {sym::DrawAssembly4, kAssembly4Words, AssemblyTableSlot(kAssembly4BaseHandle),
+                                     AssemblyTableSlot(kAssembly4OverlayHandle), true, sym::RingElementTask,
+                                     AssemblyTableSlot(kAssembly4ExtraHandle)};
 
 // The extra task follows the base task in the list, at its priority and
 // without a parameter block; it is tried even when the base task failed.
@@ -80,8 +76,8 @@ void StartAssemblyOverlay(GuestContext& c, uint32_t manager, uint32_t work) {
 
 void StartAssembly4A(GuestContext& c, uint32_t manager, uint32_t work, uint32_t n) {
   const Assembly4Owner owner(work);
-  StartAssemblyInstance(c, manager, kAssembly4APriority, sym::DrawAssembly4A, owner.echo_colour(n),
-                        owner.echo_alpha(n), owner.echo_third(n), Slot(kAssembly4AHandle0 + n));
+  StartAssemblyInstance(c, manager, kAssembly4APriority, sym::DrawAssembly4A, owner.echo_colour(n), owner.echo_alpha(n),
+                        owner.echo_third(n), AssemblyTableSlot(kAssembly4AHandle0 + n));
 }
 
 // --- Run states -----------------------------------------------------------------

@@ -30,9 +30,10 @@ namespace orvane::module {
 // (Type1a11BaseTaskHandle, Type1a11OverlayTaskHandle and the idle task's
 // Type1a11CompanionTaskHandle). Word 0 is also FourArmFigureDrawHandle, the
 // word the four-arm figure's own creator keeps the type-5 base handle in.
-// Other owners name further words their own way (FourArmFigureTintedHandle,
-// FadingControllerHandleA to C); those lie inside the table only where the
-// library places it.
+// The other owners of these types keep their handles here too: the
+// four-arm figure's tinted instance in word 1, the fading controllers of the
+// two-block, three-block and timed twin-block cores in words 1, 3 and 9,
+// composite G5A's body and flash in words 13 and 14.
 enum AssemblyHandle : uint32_t {
   kAssembly5BaseHandle,
   kAssembly5OverlayHandle,
@@ -54,11 +55,17 @@ inline be<uint32_t>& AssemblyHandleWord(const GuestContext& c, uint32_t handle) 
   return Word(c, sym::AssemblyHandleWords, handle);
 }
 
-// A handle word by its symbol and its number there.
+// A handle word by its symbol and its number there: a word of the table,
+// or a word an owner keeps apart.
 struct AssemblyHandleSlot {
-  DataSymbol symbol;
+  constexpr AssemblyHandleSlot() = default;
+  constexpr AssemblyHandleSlot(DataSymbol word, uint32_t number = 0) : symbol(word), index(number) {}
+  DataSymbol symbol{};
   uint32_t index = 0;
 };
+
+// The table's word `handle`.
+constexpr AssemblyHandleSlot AssemblyTableSlot(uint32_t handle) { return {sym::AssemblyHandleWords, handle}; }
 
 inline be<uint32_t>& AssemblyHandleWord(const GuestContext& c, AssemblyHandleSlot slot) {
   return Word(c, slot.symbol, slot.index);

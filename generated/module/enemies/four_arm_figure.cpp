@@ -9,6 +9,7 @@
 // Index: the work area and the tables; drawing rules; the head and the arms;
 // the body and the turning pieces; the upper column; the task; its creators.
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/figure_curve_chains.h"
 #include "generated/module/enemies/figure_tasks.h"
 #include "generated/module/enemies/part_sprites.h"
@@ -454,7 +455,8 @@ uint32_t StartFourArmFigureDrawTinted(GuestContext& c, uint32_t manager, uint32_
   FigureWord(work, kTintedColour) = static_cast<int32_t>(kFigureTintStart);
   const uint32_t handle = StartTintedDrawTask(c, manager, sym::FourArmFigureDrawTask,
                                            work + kTintedColour, work + kTintedBlend);
-  Word(c, sym::FourArmFigureTintedHandle) = handle;
+  // The tinted instance is the type-5 assembly's overlay.
+  AssemblyHandleWord(c, kAssembly5OverlayHandle) = handle;
   return handle;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/task_manager.h"
 
@@ -18,15 +19,16 @@ inline void SetTaskStateByHandle(GuestContext& c, gp<TaskManager> manager, uint3
   c.Call<uint32_t>(sym::SetPriorityTaskState, manager, handle_word & 0xFFFF, state & 0xFFFF);
 }
 
-// The switches of a task by the handle word its creator keeps: state 0
-// suspends it (the task runner skips it), state 1 runs it again.
-template <DataSymbol kHandle>
+// The switches of a task by the handle word its creator keeps (a word of
+// its own or one of the sprite assemblies' handle table): state 0 suspends
+// it (the task runner skips it), state 1 runs it again.
+template <AssemblyHandleSlot kHandle>
 void StopTaskByHandle(GuestContext& c, gp<TaskManager> manager) {
-  SetTaskStateByHandle(c, manager, Word(c, kHandle), 0);
+  SetTaskStateByHandle(c, manager, AssemblyHandleWord(c, kHandle), 0);
 }
-template <DataSymbol kHandle>
+template <AssemblyHandleSlot kHandle>
 void ResumeTaskByHandle(GuestContext& c, gp<TaskManager> manager) {
-  SetTaskStateByHandle(c, manager, Word(c, kHandle), 1);
+  SetTaskStateByHandle(c, manager, AssemblyHandleWord(c, kHandle), 1);
 }
 
 void SuspendType1a1OverlayTask(GuestContext& c, gp<TaskManager> manager);

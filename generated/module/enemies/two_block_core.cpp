@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -61,7 +62,7 @@ void TwinBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   TwinBlockCoreWork& w = *work;
   // The fade controller's handle words.
   Word(c, sym::FourArmFigureDrawHandle) = 0;
-  Word(c, sym::FourArmFigureTintedHandle) = 0;
+  AssemblyHandleWord(c, kAssembly5OverlayHandle) = 0;
 
   const GameBlock block = GameBlock::Current(c);
   w.game_block = block.address();

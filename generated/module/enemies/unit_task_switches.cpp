@@ -67,11 +67,12 @@ void StartLayerPriorityTasks(GuestContext& c, uint32_t manager, uint32_t work) {
 XRT_GUEST_ROUTINE(sym::StartFadeChannel, StartFadeChannel);
 XRT_GUEST_ROUTINE(sym::StopFadeChannel, StopFadeChannel);
 XRT_GUEST_ROUTINE(sym::StartLayerPriorityTasks, StartLayerPriorityTasks);
-// The group-1b cores' fading controllers.
-XRT_GUEST_ROUTINE(sym::StopControllerA, StopTaskByHandle<sym::FadingControllerHandleA>);
-XRT_GUEST_ROUTINE(sym::StopControllerB, StopTaskByHandle<sym::FadingControllerHandleB>);
-XRT_GUEST_ROUTINE(sym::ResumeControllerB, ResumeTaskByHandle<sym::FadingControllerHandleB>);
-XRT_GUEST_ROUTINE(sym::StopControllerC, StopTaskByHandle<sym::FadingControllerHandleC>);
+// The group-1b cores' fading controllers, kept in the assembly handle
+// table's overlay words of types 3, 4 and 5.
+XRT_GUEST_ROUTINE(sym::StopControllerA, StopTaskByHandle<AssemblyTableSlot(kAssembly3OverlayHandle)>);
+XRT_GUEST_ROUTINE(sym::StopControllerB, StopTaskByHandle<AssemblyTableSlot(kAssembly4OverlayHandle)>);
+XRT_GUEST_ROUTINE(sym::ResumeControllerB, ResumeTaskByHandle<AssemblyTableSlot(kAssembly4OverlayHandle)>);
+XRT_GUEST_ROUTINE(sym::StopControllerC, StopTaskByHandle<AssemblyTableSlot(kAssembly5OverlayHandle)>);
 // The tinted units' pictures.
 XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskC, StopTaskByHandle<sym::TypeTaskHandleC>);
 XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskC, ResumeTaskByHandle<sym::TypeTaskHandleC>);

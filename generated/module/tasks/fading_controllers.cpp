@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
@@ -35,7 +36,7 @@ struct FadingController {
   CodeSymbol fade;        // the routine the starter's task goes on with
   CodeSymbol controller;  // the priority task it creates
   CodeSymbol stop;        // stops the controller named by `handle`
-  DataSymbol handle;      // the controller's handle, zero-extended
+  AssemblyHandleSlot handle;  // the controller's handle, zero-extended
   uint32_t words;         // the ControllerFadeWords in the owner's work area
 };
 
@@ -43,13 +44,17 @@ struct FadingController {
 constexpr uint32_t kTwinBlockCoreFadeWords = 9028;
 
 // The timed twin-block core's, the three-block core's and the two-block
-// core's.
+// core's. Each controller is the overlay of the core's sprite assembly
+// (types 3, 4 and 5): its handle goes to that overlay's word of the
+// assembly handle table.
 constexpr FadingController kControllerA{sym::FadeControllerA, sym::PriorityControllerA, sym::StopControllerA,
-                                        sym::FadingControllerHandleA, offsetof(TimedCoreWork, fade_level)};
+                                        AssemblyTableSlot(kAssembly3OverlayHandle),
+                                        offsetof(TimedCoreWork, fade_level)};
 constexpr FadingController kControllerB{sym::FadeControllerB, sym::PriorityControllerB, sym::StopControllerB,
-                                        sym::FadingControllerHandleB, offsetof(PartCoreWork, fade_level_b)};
+                                        AssemblyTableSlot(kAssembly4OverlayHandle),
+                                        offsetof(PartCoreWork, fade_level_b)};
 constexpr FadingController kControllerC{sym::FadeControllerC, sym::PriorityControllerC, sym::StopControllerC,
-                                        sym::FadingControllerHandleC, kTwinBlockCoreFadeWords};
+                                        AssemblyTableSlot(kAssembly5OverlayHandle), kTwinBlockCoreFadeWords};
 
 constexpr uint32_t kControllerPriority = 30;
 constexpr uint32_t kWhite = 0x00FFFFFF;
@@ -75,7 +80,7 @@ uint32_t StartFadingController(GuestContext& c, uint32_t owner, uint32_t manager
   block[1] = words.address() + static_cast<uint32_t>(offsetof(ControllerFadeWords, level));
   // With the priority list full the handle is 0: the fade runs all the
   // same, and its stop finds nothing to stop.
-  Word(c, V.handle) =
+  AssemblyHandleWord(c, V.handle) =
       c.Call<uint32_t>(sym::CreatePriorityTask, manager, kControllerPriority, c.Address(V.controller), block);
   return run.SwitchTo(V.fade);
 }

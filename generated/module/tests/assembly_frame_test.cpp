@@ -57,9 +57,6 @@ struct TaskMade {
   AssemblyHandleSlot handle_word;
 };
 
-// A word of AssemblyHandleWords.
-AssemblyHandleSlot Block(uint32_t handle) { return {sym::AssemblyHandleWords, handle}; }
-
 struct CreatorCase {
   std::string name;
   CodeSymbol creator;
@@ -128,8 +125,8 @@ TEST_P(AssemblyCreatorTest, FullListLeavesHandleWordsZero) {
 
 // Type 0 is draw task 1a-11, whose handle words and idle task it uses.
 const TaskMade kBase0 = {sym::DrawAssembly0, 30, 9856, 0, 0, {sym::Type1a11BaseTaskHandle}};
-const TaskMade kBase2 = {sym::DrawAssembly2, 30, 15320, 0, 0, Block(kAssembly2BaseHandle)};
-const TaskMade kBase4 = {sym::DrawAssembly4, 30, 15272, 0, 0, Block(kAssembly4BaseHandle)};
+const TaskMade kBase2 = {sym::DrawAssembly2, 30, 15320, 0, 0, AssemblyTableSlot(kAssembly2BaseHandle)};
+const TaskMade kBase4 = {sym::DrawAssembly4, 30, 15272, 0, 0, AssemblyTableSlot(kAssembly4BaseHandle)};
 
 INSTANTIATE_TEST_SUITE_P(
     Creators, AssemblyCreatorTest,
@@ -145,40 +142,40 @@ INSTANTIATE_TEST_SUITE_P(
                     9884},
         CreatorCase{"Type1Base",
                     sym::StartAssembly1Base,
-                    {{sym::DrawAssembly1, 30, 6884, 0, 0, Block(kAssembly1BaseHandle)}},
+                    {{sym::DrawAssembly1, 30, 6884, 0, 0, AssemblyTableSlot(kAssembly1BaseHandle)}},
                     0},
         CreatorCase{"Type1Overlay",
                     sym::StartAssembly1Overlay,
-                    {{sym::DrawAssembly1, 30, 7056, 7052, 0, Block(kAssembly1OverlayHandle)}},
+                    {{sym::DrawAssembly1, 30, 7056, 7052, 0, AssemblyTableSlot(kAssembly1OverlayHandle)}},
                     7056},
         CreatorCase{"Type2Base",
                     sym::StartAssembly2Base,
-                    {kBase2, {sym::GuestReturnOne, 30, 0, 0, 0, Block(kAssembly2ExtraHandle)}},
+                    {kBase2, {sym::GuestReturnOne, 30, 0, 0, 0, AssemblyTableSlot(kAssembly2ExtraHandle)}},
                     0},
         CreatorCase{"Type2Overlay",
                     sym::StartAssembly2Overlay,
-                    {{sym::DrawAssembly2, 30, 15348, 15344, 0, Block(kAssembly2OverlayHandle)}},
+                    {{sym::DrawAssembly2, 30, 15348, 15344, 0, AssemblyTableSlot(kAssembly2OverlayHandle)}},
                     15348},
         CreatorCase{"Type3Base",
                     sym::StartAssembly3Base,
-                    {{sym::DrawAssembly3, 30, 7452, 0, 0, Block(kAssembly3BaseHandle)}},
+                    {{sym::DrawAssembly3, 30, 7452, 0, 0, AssemblyTableSlot(kAssembly3BaseHandle)}},
                     0},
         CreatorCase{"Type3Overlay",
                     sym::StartAssembly3Overlay,
-                    {{sym::DrawAssembly3, 30, 7624, 7620, 0, Block(kAssembly3OverlayHandle)}},
+                    {{sym::DrawAssembly3, 30, 7624, 7620, 0, AssemblyTableSlot(kAssembly3OverlayHandle)}},
                     7624},
         CreatorCase{"Type4Base",
                     sym::StartAssembly4Base,
-                    {kBase4, {sym::RingElementTask, 30, 0, 0, 0, Block(kAssembly4ExtraHandle)}},
+                    {kBase4, {sym::RingElementTask, 30, 0, 0, 0, AssemblyTableSlot(kAssembly4ExtraHandle)}},
                     0},
         CreatorCase{"Type4Overlay",
                     sym::StartAssembly4Overlay,
-                    {{sym::DrawAssembly4, 30, 15588, 15584, 0, Block(kAssembly4OverlayHandle)}},
+                    {{sym::DrawAssembly4, 30, 15588, 15584, 0, AssemblyTableSlot(kAssembly4OverlayHandle)}},
                     15588},
         // Instance 1 of type 4A, at priority 40.
         CreatorCase{"Type4AInstance1",
                     sym::StartAssembly4A,
-                    {{sym::DrawAssembly4A, 40, 26044, 26032, 26056, Block(kAssembly4AHandle0 + 1)}},
+                    {{sym::DrawAssembly4A, 40, 26044, 26032, 26056, AssemblyTableSlot(kAssembly4AHandle0 + 1)}},
                     0,
                     1}),
     [](const auto& info) { return info.param.name; });
@@ -411,6 +408,25 @@ TEST_F(AssemblyFrameTest, TheType5SetterFindsTheFourArmFiguresBaseInstance) {
   Call(sym::ClearAssembly5Handles);
   EXPECT_EQ(WordAt(sym::FourArmFigureDrawHandle), 0u);
 }
+
+// In every library the four-arm figure's tinted instance is the type-5
+// assembly's overlay: its creator keeps the handle in handle word 1, where
+// the overlay's run-state accessor finds it.
+class FourArmTintedLibraryTest : public AssemblyFrameTest,
+                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  FourArmTintedLibraryTest() : AssemblyFrameTest(*GetParam()) {}
+};
+
+TEST_P(FourArmTintedLibraryTest, TheType5OverlayAccessorFindsTheTintedInstance) {
+  const uint32_t handle = Call<uint32_t>(sym::StartFourArmFigureDrawTinted, manager_, work_);
+  ASSERT_NE(handle, 0u);
+  ASSERT_EQ(List().size(), 1u);
+  Call(sym::SuspendAssembly5Overlay, manager_);
+  EXPECT_EQ(List()[0].state, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, FourArmTintedLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(AssemblyFrameTest, AddRingElementFillsTheNextFreeElement) {
   const uint32_t e = Element(work_, 4);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/core_sub_task_fixture.h"
 
@@ -17,16 +18,17 @@ struct FadingRow {
   CodeSymbol starter, fade;
   uint32_t level;
   CodeSymbol controller;
-  DataSymbol handle;
+  AssemblyHandleSlot handle;
   CodeSymbol stop;
+  CodeSymbol overlay_suspend;  // the run-state accessor of the overlay the controller is
 };
 const FadingRow kRows[] = {
     {"timed twin-block core", sym::StartFadingControllerA, sym::FadeControllerA, 7620, sym::PriorityControllerA,
-     sym::FadingControllerHandleA, sym::StopControllerA},
+     AssemblyTableSlot(kAssembly3OverlayHandle), sym::StopControllerA, sym::SuspendAssembly3Overlay},
     {"three-block core", sym::StartFadingControllerB, sym::FadeControllerB, 15584, sym::PriorityControllerB,
-     sym::FadingControllerHandleB, sym::StopControllerB},
+     AssemblyTableSlot(kAssembly4OverlayHandle), sym::StopControllerB, sym::SuspendAssembly4Overlay},
     {"two-block core", sym::StartFadingControllerC, sym::FadeControllerC, 9028, sym::PriorityControllerC,
-     sym::FadingControllerHandleC, sym::StopControllerC},
+     AssemblyTableSlot(kAssembly5OverlayHandle), sym::StopControllerC, sym::SuspendAssembly5Overlay},
 };
 
 class FadingControllerTest : public CoreSubTaskTest, public ::testing::WithParamInterface<FadingRow> {
@@ -54,14 +56,14 @@ TEST_P(FadingControllerTest, TheStarterLightsTheControllerInWhiteAndTurnsIntoThe
   const FadingRow& row = GetParam();
   SetWork(row.level, 3);
   SetWork(row.level + 4, 0x123456);
-  SetWord(row.handle, 0xDEAD);
+  SetWord(row.handle.symbol, 0xDEAD, row.handle.index);
   DirtyStack();
   const uint32_t task = Start(row.starter);
   EXPECT_EQ(RunTask(task), 1u);
 
   EXPECT_EQ(Level(), 255);
   EXPECT_EQ(Work(row.level + 4), 0x00FFFFFF);
-  const uint32_t handle = WordAt(row.handle);
+  const uint32_t handle = WordAt(row.handle.symbol, row.handle.index);
   ASSERT_NE(handle, 0u);
   ASSERT_LT(handle, 0x10000u);
   const uint32_t controller = PriorityTaskOf(handle);
@@ -135,10 +137,10 @@ TEST_P(FadingControllerTest, AFullPriorityListLeavesHandleZeroAndTheFadeRuns) {
   for (uint32_t i = 0; i < kPriorityTaskCount; ++i) {
     ASSERT_NE(Call<uint32_t>(sym::CreatePriorityTask, manager_, 1u, 0x1000u, 0u), 0u);
   }
-  SetWord(row.handle, 0xDEAD);
+  SetWord(row.handle.symbol, 0xDEAD, row.handle.index);
   const uint32_t task = Start(row.starter);
   EXPECT_EQ(RunTask(task), 1u);
-  EXPECT_EQ(WordAt(row.handle), 0u);
+  EXPECT_EQ(WordAt(row.handle.symbol, row.handle.index), 0u);
   EXPECT_EQ(RoutineOf(task), Addr(row.fade));
   EXPECT_EQ(RunToEnd(task), 32);
   EXPECT_EQ(CallsOf(row.stop).size(), 1u);
@@ -152,6 +154,36 @@ INSTANTIATE_TEST_SUITE_P(Cores, FadingControllerTest, ::testing::ValuesIn(kRows)
                            }
                            return name;
                          });
+
+// In every library a controller is its core's assembly overlay: the
+// handle its starter keeps is the word that the overlay's run-state
+// accessor and the controller's own stop read, so both find the task.
+class FadingControllerLibraryTest : public CoreSubTaskTest,
+                                    public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  FadingControllerLibraryTest() : CoreSubTaskTest(*GetParam()) {}
+  uint32_t ControllerState() {
+    const uint32_t entry = Peek<uint32_t>(manager_ + offsetof(TaskManager, head));
+    return entry == 0 ? ~0u : Peek<uint16_t>(entry + offsetof(PriorityTask, state));
+  }
+};
+
+TEST_P(FadingControllerLibraryTest, TheOverlaysAccessorAndTheStopFindTheController) {
+  for (const FadingRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    for (CodeSymbol accessor : {row.overlay_suspend, row.stop}) {
+      const uint32_t task = Start(row.starter);
+      RunTask(task);
+      ASSERT_EQ(ControllerState(), 1u);
+      Call(accessor, manager_);
+      EXPECT_EQ(ControllerState(), 0u);
+      Call<uint32_t>(sym::KillTask20, manager_, task);
+      Call(sym::ClearPriorityList, manager_);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, FadingControllerLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

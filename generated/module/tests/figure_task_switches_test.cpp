@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/tests/figure_fixture.h"
 
 namespace orvane::module {
@@ -121,7 +122,7 @@ struct CreatorCase {
   CodeSymbol task;
   uint32_t colour_word, blend_word;  // work-area offsets, 0 for none
   uint32_t start_colour_word;        // the word the creator sets to white, 0 for none
-  DataSymbol handle_word;
+  AssemblyHandleSlot handle_word;
 };
 
 class FigureCreatorTest : public FigureTaskTest,
@@ -169,7 +170,7 @@ TEST_P(FigureCreatorTest, CreatesTheTaskWithItsWordsAndKeepsTheHandle) {
   }
   EXPECT_EQ(WorkWord(0x88D4), 0x55);
   EXPECT_EQ(WorkWord(0x2344), 0x55);
-  EXPECT_EQ(WordAt(t.handle_word), 0x21u);
+  EXPECT_EQ(WordAt(t.handle_word.symbol, t.handle_word.index), 0x21u);
   if (t.creator.index != sym::StartFigureDrawTasks.index) {
     EXPECT_EQ(created_.size(), 1u);
     EXPECT_EQ(handle, 0x21u);
@@ -178,16 +179,16 @@ TEST_P(FigureCreatorTest, CreatesTheTaskWithItsWordsAndKeepsTheHandle) {
 
 TEST_P(FigureCreatorTest, StoresHandle0WhenTheListIsFull) {
   const CreatorCase& t = GetParam();
-  SetWord(t.handle_word, 0x77);
+  SetWord(t.handle_word.symbol, 0x77, t.handle_word.index);
   EXPECT_EQ(Call<uint32_t>(t.creator, Alloc(8848), work_), 0u);
-  EXPECT_EQ(WordAt(t.handle_word), 0u);
+  EXPECT_EQ(WordAt(t.handle_word.symbol, t.handle_word.index), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Creators, FigureCreatorTest,
     ::testing::Values(CreatorCase{"FourArmTinted", sym::StartFourArmFigureDrawTinted,
                                   sym::FourArmFigureDrawTask, 0x2348, 0x2344, 0x2348,
-                                  sym::FourArmFigureTintedHandle},
+                                  AssemblyTableSlot(kAssembly5OverlayHandle)},
                       CreatorCase{"FourArmPlain", sym::StartFourArmFigureDraw,
                                   sym::FourArmFigureDrawTask, 0x229C, 0, 0,
                                   sym::FourArmFigureDrawHandle},

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/tests/core_sub_task_fixture.h"
 
 namespace orvane::module {
@@ -13,7 +14,7 @@ constexpr uint32_t kFadeLevel = 7052, kFadeColour = 7056;
 
 class G5AFlashTest : public CoreSubTaskTest {
  protected:
-  G5AFlashTest() {
+  explicit G5AFlashTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CoreSubTaskTest(build) {
     RegisterRoutine(ThisImage(), sym::CreatePriorityTask, [this](PPCContext& ctx, uint8_t*) {
       draw_words_ = {Peek<uint32_t>(static_cast<uint32_t>(ctx.r6)), Peek<uint32_t>(static_cast<uint32_t>(ctx.r6) + 4)};
       ctx.r3 = draw_handle_;
@@ -37,7 +38,7 @@ TEST_F(G5AFlashTest, DrawsTheBodyWhiteAtFullLevelAndDimsItEightAFrame) {
   EXPECT_EQ(draws[0].r[1], 30u);
   EXPECT_EQ(static_cast<uint32_t>(draws[0].r[2]), Addr(sym::UnitDrawTaskC));
   EXPECT_EQ(draw_words_, (std::vector<uint32_t>{work_ + kFadeColour, work_ + kFadeLevel}));
-  EXPECT_EQ(WordAt(sym::CompositeEnemyG5AFlashTask), draw_handle_);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly1OverlayHandle), draw_handle_);
   EXPECT_EQ(RoutineOf(handle), Addr(sym::UnitFlashFadeTask));
 
   // 255 falls by 8 a frame: above 0 for 31 frames, below on the 32nd.
@@ -56,6 +57,25 @@ TEST_F(G5AFlashTest, DrawsTheBodyWhiteAtFullLevelAndDimsItEightAFrame) {
   EXPECT_EQ(stops[0].r[1], 0x34u);
   EXPECT_EQ(stops[0].r[2], 0u);
 }
+
+// In every library the flash's drawing task is the type-1 assembly's
+// overlay: its handle goes to that overlay's word of the assembly handle
+// table, which the overlay's run-state accessor reads.
+class G5AFlashLibraryTest : public G5AFlashTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  G5AFlashLibraryTest() : G5AFlashTest(*GetParam()) {}
+};
+
+TEST_P(G5AFlashLibraryTest, TheTypeOneOverlayAccessorFindsTheFlash) {
+  RunTask(Start(sym::StartUnitFlashFade));
+  Call(sym::SuspendAssembly1Overlay, manager_);
+  const auto stops = CallsOf(sym::SetPriorityTaskState);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0].r[1], 0x34u);
+  EXPECT_EQ(stops[0].r[2], 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, G5AFlashLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

@@ -50,7 +50,7 @@ class OwnTaskTest : public ModuleTest {
 struct AccessorCase {
   std::string name;
   CodeSymbol accessor;
-  DataSymbol handle_word;
+  AssemblyHandleSlot handle_word;
   uint32_t state;  // the state it writes
 };
 
@@ -62,7 +62,7 @@ TEST_P(OwnTaskAccessorTest, WritesTheStateOfTheTaskItsWordNames) {
   const uint32_t before = p.state == 0 ? 1 : 0;
   SetStates(before);
   // Only the low 16 bits of the word are the handle.
-  SetWord(p.handle_word, 0xABCD0000 | handles_[1]);
+  SetWord(p.handle_word.symbol, 0xABCD0000 | handles_[1], p.handle_word.index);
   Call(p.accessor, manager_, p.state);
   EXPECT_EQ(States(), (std::vector<uint32_t>{before, p.state, before}));
 }
@@ -74,13 +74,13 @@ TEST_P(OwnTaskAccessorTest, ChangesNothingWithoutItsTask) {
   const std::vector<uint32_t> unchanged = {before, before, before};
   // Never made (or cleared), no longer in the list, and a list whose count
   // says it is empty.
-  SetWord(p.handle_word, 0);
+  SetWord(p.handle_word.symbol, 0, p.handle_word.index);
   Call(p.accessor, manager_, p.state);
   EXPECT_EQ(States(), unchanged);
-  SetWord(p.handle_word, handles_[2] + 100);
+  SetWord(p.handle_word.symbol, handles_[2] + 100, p.handle_word.index);
   Call(p.accessor, manager_, p.state);
   EXPECT_EQ(States(), unchanged);
-  SetWord(p.handle_word, handles_[0]);
+  SetWord(p.handle_word.symbol, handles_[0], p.handle_word.index);
   Poke<uint16_t>(manager_ + 5836, 0);
   Call(p.accessor, manager_, p.state);
   EXPECT_EQ(States(), unchanged);
@@ -112,10 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         AccessorCase{"SuspendTintedUnitC", sym::SuspendUnitPriorityTaskC, sym::TypeTaskHandleC, 0},
         AccessorCase{"ResumeTintedUnitC", sym::ResumeUnitPriorityTaskC, sym::TypeTaskHandleC, 1},
         AccessorCase{"SuspendTintedUnitD", sym::SuspendUnitPriorityTaskD, sym::TypeTaskHandleD, 0},
-        AccessorCase{"StopControllerA", sym::StopControllerA, sym::FadingControllerHandleA, 0},
-        AccessorCase{"StopControllerB", sym::StopControllerB, sym::FadingControllerHandleB, 0},
-        AccessorCase{"ResumeControllerB", sym::ResumeControllerB, sym::FadingControllerHandleB, 1},
-        AccessorCase{"StopControllerC", sym::StopControllerC, sym::FadingControllerHandleC, 0},
+        AccessorCase{"StopControllerA", sym::StopControllerA, AssemblyTableSlot(kAssembly3OverlayHandle), 0},
+        AccessorCase{"StopControllerB", sym::StopControllerB, AssemblyTableSlot(kAssembly4OverlayHandle), 0},
+        AccessorCase{"ResumeControllerB", sym::ResumeControllerB, AssemblyTableSlot(kAssembly4OverlayHandle), 1},
+        AccessorCase{"StopControllerC", sym::StopControllerC, AssemblyTableSlot(kAssembly5OverlayHandle), 0},
         AccessorCase{"ColourEffectOn", sym::SetPriorityEffectOn, sym::PriorityEffectHandle, 1},
         AccessorCase{"ColourEffectOff", sym::SetPriorityEffectOff, sym::PriorityEffectHandle, 0},
         AccessorCase{"ColourEffectOffB", sym::SetPriorityEffectOffB, sym::PriorityEffectHandleB, 0},

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/tests/block_core_fixture.h"
 
 namespace orvane::module {
@@ -46,7 +47,7 @@ class TwinBlockCoreTest : public BlockCoreTest {
 
 TEST_F(TwinBlockCoreTest, SetsUpItsBlocksNodesTasksElementsAndGauge) {
   SetWord(sym::FourArmFigureDrawHandle, 5);
-  SetWord(sym::FourArmFigureTintedHandle, 6);
+  SetWord(sym::AssemblyHandleWords, 6, kAssembly5OverlayHandle);
   SetWord(sym::BreakUpSignal, 9);
   SetWord(sym::GaugeBlock, 33, kGaugeValues / 4 + 7);
   Poke<uint16_t>(Addr(sym::GaugeBlock) + kGaugeHalves + 14, 3);
@@ -57,7 +58,7 @@ TEST_F(TwinBlockCoreTest, SetsUpItsBlocksNodesTasksElementsAndGauge) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::TwinBlockCoreRelease));
   EXPECT_EQ(Peek<uint32_t>(object_ + 168), 40u);
   EXPECT_EQ(WordAt(sym::FourArmFigureDrawHandle), 0u);
-  EXPECT_EQ(WordAt(sym::FourArmFigureTintedHandle), 0u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly5OverlayHandle), 0u);
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 0u);
   EXPECT_EQ(WorkWord(0), object_);
   EXPECT_EQ(WorkWord(4), game_block_);
