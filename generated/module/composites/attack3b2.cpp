@@ -8,6 +8,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -362,7 +363,8 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2TripleStarter, &BuildDescriptor::unit3
 XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleWorker, attack3b2::AttackTask3B2TripleWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainStarter, attack3b2::AttackTask3B2ChainStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainWorker, attack3b2::AttackTask3B2ChainWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B2DropStarter, attack3b2::AttackTask3B2DropStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2DropStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b2::AttackTask3B2DropStarter, &CompositeUnit3AListedObjectStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2DropWorker, attack3b2::AttackTask3B2DropWorker);
 
 }  // namespace orvane::module

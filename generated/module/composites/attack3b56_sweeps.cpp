@@ -5,8 +5,14 @@
 // the sweep's direction from parameter word 1. 3B5 closes with a full ring
 // along the burst's aim; 3B6 has a shorter, slower burst, thinned while the
 // player-state byte is clear.
+//
+// The common build's copies of the starters store the same words (the byte
+// plays no part in them), flip the owner's target player as every starter
+// of that build's unit does, and install that build's own sweep workers,
+// which always sweep by the set byte's step and fire every shot.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "xrt/kit/numeric.h"
 
@@ -26,33 +32,43 @@ struct SweepStart {
 };
 constexpr SweepStart k3B5Start{0, 16, -16};
 constexpr SweepStart k3B6Start{1, 8, -12};
-// 3B6's first base angle by the side: 12 units either side of half a turn.
-constexpr int32_t k3B6AngleRight = 244, k3B6AngleLeft = 268;
+// The first base angle by the side: 12 units either side of half a turn.
+constexpr int32_t kAngleRight = 244, kAngleLeft = 268;
 
 // Parameter word 1 is the side: 0 the left (the sweep turning up), any
 // other value the right (turning down). The game writes the side's words
 // (sign, muzzle offset, first angle) only for 0 and 1 and would sweep on
 // whatever the uncleared block held for other values; they are written for
 // every value here, other values counting as 1. Word 2 is the first shot's
-// offset from the aim.
-template <typename Fill>
+// offset from the aim. `base_angle` writes the first base angle by the
+// side (244 or 268; the burst's first shot replaces it) or leaves it.
+void FillSweep(AttackTask3B5SweepBlock& b, gp<be<int32_t>> params, const SweepStart& start, bool base_angle) {
+  FillSubTaskCounters(b.schedule, kIdleReload, start.interval, start.shots);
+  b.schedule.wait = kFirstIdle;
+  b.unused_24[0] = 1;
+  b.unused_24[1] = 1;
+  b.unused_36 = 256;
+  b.kind = kSweepKind;
+  b.speed = start.speed;
+  b.offset = params[2].get();
+  const int32_t sign = Attack3BSideOf(params).direction;
+  b.sign = sign;
+  b.side_x = sign * kMuzzleSide;
+  b.unused_64 = 0;
+  b.unused_68 = 4;
+  if (base_angle) b.angle = sign > 0 ? kAngleRight : kAngleLeft;
+}
+
 uint32_t StartSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> params,
-                    CodeSymbol worker, const SweepStart& start, Fill&& fill) {
-  return StartQuietSubTask<AttackTask3B5SweepBlock>(c, owner, manager, handle, worker, [&](AttackTask3B5SweepBlock& b) {
-    FillSubTaskCounters(b.schedule, kIdleReload, start.interval, start.shots);
-    b.schedule.wait = kFirstIdle;
-    b.unused_24[0] = 1;
-    b.unused_24[1] = 1;
-    b.unused_36 = 256;
-    b.kind = kSweepKind;
-    b.speed = start.speed;
-    b.offset = params[2].get();
-    const int32_t sign = Attack3BSideOf(params).direction;
-    b.sign = sign;
-    b.side_x = sign * kMuzzleSide;
-    b.unused_64 = 0;
-    b.unused_68 = 4;
-    fill(b, sign);
+                    CodeSymbol worker, const SweepStart& start, bool base_angle) {
+  return StartQuietSubTask<AttackTask3B5SweepBlock>(
+      c, owner, manager, handle, worker, [&](AttackTask3B5SweepBlock& b) { FillSweep(b, params, start, base_angle); });
+}
+
+uint32_t StartCommonSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> params, CodeSymbol worker, const SweepStart& start, bool base_angle) {
+  return StartSubTask<AttackTask3B5SweepBlock>(c, owner, manager, handle, worker, [&](gp<AttackTask3B5SweepBlock> b) {
+    FillSweep(*b, params, start, base_angle);
   });
 }
 
@@ -97,8 +113,13 @@ constexpr int32_t kRingKind = 46, kRingSpeed = -32;
 
 uint32_t AttackTask3B5SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> params) {
-  return StartSweep(c, owner, manager, handle, params, sym::AttackTask3B5SweepWorker, k3B5Start,
-                    [](AttackTask3B5SweepBlock&, int32_t) {});
+  return StartSweep(c, owner, manager, handle, params, sym::AttackTask3B5SweepWorker, k3B5Start, false);
+}
+
+// The common copy writes the first base angle by the side.
+uint32_t CommonAttackTask3B5SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> params) {
+  return StartCommonSweep(c, owner, manager, handle, params, sym::CompositeUnit3ASweepFanWorker, k3B5Start, true);
 }
 
 // The closing ring goes along the aim of the burst's first shot.
@@ -118,9 +139,13 @@ uint32_t AttackTask3B5SweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 
 uint32_t AttackTask3B6SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> params) {
-  return StartSweep(
-      c, owner, manager, handle, params, sym::AttackTask3B6SweepWorker, k3B6Start,
-      [](AttackTask3B5SweepBlock& b, int32_t sign) { b.angle = sign > 0 ? k3B6AngleRight : k3B6AngleLeft; });
+  return StartSweep(c, owner, manager, handle, params, sym::AttackTask3B6SweepWorker, k3B6Start, true);
+}
+
+// The common copy leaves the first base angle as the block held it.
+uint32_t CommonAttackTask3B6SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> params) {
+  return StartCommonSweep(c, owner, manager, handle, params, sym::CompositeUnit3ASweepFanWorkerB, k3B6Start, false);
 }
 
 // A thinned shot is skipped; the next keeps the angle of its place.
@@ -137,9 +162,13 @@ uint32_t AttackTask3B6SweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 }  // namespace attack3b56_sweeps
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3B5SweepStarter, attack3b56_sweeps::AttackTask3B5SweepStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5SweepStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_sweeps::AttackTask3B5SweepStarter,
+                        &attack3b56_sweeps::CommonAttackTask3B5SweepStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B5SweepWorker, attack3b56_sweeps::AttackTask3B5SweepWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6SweepStarter, attack3b56_sweeps::AttackTask3B6SweepStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6SweepStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_sweeps::AttackTask3B6SweepStarter,
+                        &attack3b56_sweeps::CommonAttackTask3B6SweepStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B6SweepWorker, attack3b56_sweeps::AttackTask3B6SweepWorker);
 
 }  // namespace orvane::module

@@ -216,35 +216,48 @@ uint32_t AttackTask3B7VeeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 
 // ---- sweep ------------------------------------------------------------------------
 
+// The sweep's words with the player-state byte `set` or clear.
+void FillSweep(GuestContext& c, Attack3B7SweepBlock& b, gp<be<int32_t>> parameters, bool set) {
+  const int32_t speed_word = static_cast<int32_t>(Word(c, sym::BulletSpeedWord).get());
+  b.head.word0 = parameters[0].get();
+  FillSchedule(b.head.schedule, set ? 16 : 32, set ? 20 : 40, 0, set ? 1 : 2, set ? 4 : 2);
+  b.unused_28[0] = set ? 1 : 0;
+  b.unused_28[1] = set ? 1 : 0;
+  b.kind = 25;
+  b.speed = 0;
+  b.angle_offset = parameters[2].get();
+  b.unused_68[0] = SubWrap(speed_word, 4);
+  b.unused_68[1] = 2;
+  b.unused_68[2] = SubWrap(SubWrap(-8, speed_word / 2), speed_word);
+  b.unused_68[3] = 0;
+  // The drivers pass side 0 or 1; any other word takes side 0's words,
+  // so the worker never reads words no starter wrote.
+  const bool side1 = parameters[1].get() == 1;
+  b.aim = side1 ? 244 : 268;
+  b.unused_40 = 256;
+  b.direction = side1 ? 1 : -1;
+  b.gun_dx = side1 ? 24 * kUnit : -24 * kUnit;
+  b.unused_68[4] = 4;
+  constexpr uint32_t kEntryBytes = 16, kSideEntries = 3;
+  const uint32_t entries = c.Address(sym::AttackTask3B7SweepEntries) + (side1 ? kEntryBytes * kSideEntries : 0);
+  for (uint32_t i = 0; i < kSideEntries; ++i) b.table_entries[i] = entries + kEntryBytes * i;
+}
+
 uint32_t AttackTask3B7SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> parameters) {
   return StartQuietSubTask<Attack3B7SweepBlock>(
-      c, owner, manager, handle, sym::AttackTask3B7SweepWorker, [&](Attack3B7SweepBlock& b) {
-        const bool set = PlayerStateSet(c);
-        const int32_t speed_word = static_cast<int32_t>(Word(c, sym::BulletSpeedWord).get());
-        b.head.word0 = parameters[0].get();
-        FillSchedule(b.head.schedule, set ? 16 : 32, set ? 20 : 40, 0, set ? 1 : 2, set ? 4 : 2);
-        b.unused_28[0] = set ? 1 : 0;
-        b.unused_28[1] = set ? 1 : 0;
-        b.kind = 25;
-        b.speed = 0;
-        b.angle_offset = parameters[2].get();
-        b.unused_68[0] = SubWrap(speed_word, 4);
-        b.unused_68[1] = 2;
-        b.unused_68[2] = SubWrap(SubWrap(-8, speed_word / 2), speed_word);
-        b.unused_68[3] = 0;
-        // The drivers pass side 0 or 1; any other word takes side 0's words,
-        // so the worker never reads words no starter wrote.
-        const bool side1 = parameters[1].get() == 1;
-        b.aim = side1 ? 244 : 268;
-        b.unused_40 = 256;
-        b.direction = side1 ? 1 : -1;
-        b.gun_dx = side1 ? 24 * kUnit : -24 * kUnit;
-        b.unused_68[4] = 4;
-        constexpr uint32_t kEntryBytes = 16, kSideEntries = 3;
-        const uint32_t entries = c.Address(sym::AttackTask3B7SweepEntries) + (side1 ? kEntryBytes * kSideEntries : 0);
-        for (uint32_t i = 0; i < kSideEntries; ++i) b.table_entries[i] = entries + kEntryBytes * i;
-      });
+      c, owner, manager, handle, sym::AttackTask3B7SweepWorker,
+      [&](Attack3B7SweepBlock& b) { FillSweep(c, b, parameters, PlayerStateSet(c)); });
+}
+
+// The common build's copy stores the set byte's words whatever the byte
+// holds, flips the owner's target player as every starter of that build's
+// unit does, and installs that build's third sweeping fan, which reads the
+// direction word as its step.
+uint32_t CommonAttackTask3B7SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> parameters) {
+  return StartSubTask<Attack3B7SweepBlock>(c, owner, manager, handle, sym::CompositeUnit3ASweepFanWorkerC,
+                                           [&](gp<Attack3B7SweepBlock> b) { FillSweep(c, *b, parameters, true); });
 }
 
 // One burst of single shots from the side gun, 24 units aside and 36 below
@@ -332,7 +345,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B7SprayStarter, attack3b7::AttackTask3B7SprayS
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SprayWorker, attack3b7::AttackTask3B7SprayWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7VeeStarter, attack3b7::AttackTask3B7VeeStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7VeeWorker, attack3b7::AttackTask3B7VeeWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B7SweepStarter, attack3b7::AttackTask3B7SweepStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7SweepStarter, &BuildDescriptor::unit3a_workers,
+                        &attack3b7::AttackTask3B7SweepStarter, &attack3b7::CommonAttackTask3B7SweepStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SweepWorker, attack3b7::AttackTask3B7SweepWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7LauncherStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b7::AttackTask3B7LauncherStarter, &StartObjectFanTask);

@@ -1,11 +1,13 @@
 // The composite unit 3A's listed-object attacks as the common build carries
 // them: the object fan (rows of five objects spread around the direction
 // toward the target) and the starter of the listed-object worker, a 104-byte
-// block of the values that worker reads.
+// block of the values that worker reads. That starter is the build's copy of
+// family 3B2's drop starter, registered in its place.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "generated/module/enemies/two_block_core.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
@@ -118,8 +120,12 @@ uint32_t ObjectFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   });
 }
 
-uint32_t ListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>> parameters) {
+}  // namespace unit3a_listed_objects
+}  // namespace
+
+uint32_t CompositeUnit3AListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                            gp<be<int32_t>> parameters) {
+  using namespace unit3a_listed_objects;
   return StartSubTask<ListedObjectBlock>(c, owner, manager, handle, sym::CompositeUnit3AListedObjectWorker,
                                          [&](gp<ListedObjectBlock> b) {
                                            for (const FixedWord& w : kFixed) b->words[w.offset / 4] = w.value;
@@ -131,12 +137,7 @@ uint32_t ListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
                                          });
 }
 
-}  // namespace unit3a_listed_objects
-}  // namespace
-
 ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AObjectFanWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
                         &unit3a_listed_objects::ObjectFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AListedObjectStarter, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_listed_objects::ListedObjectStarter);
 
 }  // namespace orvane::module

@@ -2,6 +2,8 @@
 // one burst of plain bullets from a muzzle beside the unit, each shot
 // turned a fixed step further from the aim taken at the first, the first
 // fan closing with one aimed two-parameter bullet along that first aim.
+// They are that build's side sweeps of families 3B5, 3B6 and 3B7, whose
+// common starters install them.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -166,81 +168,6 @@ uint32_t SweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   });
 }
 
-// --- Starters ---------------------------------------------------------------
-// Each takes its fan's block cleared (task memory comes back as the last task
-// left it), fills the counters and the burst, turns the fan to the side that
-// parameter word +4 names (1: the right muzzle, sweeping one way; 0: the left,
-// sweeping back; any other value leaves the side words clear), takes the
-// sweep start from word +8, flips the owner's target player and hands over to
-// the worker. Without a block the task just ends.
-
-constexpr int32_t kStarterMuzzleSide = 0x180000;
-constexpr int32_t kFanCStep = 12;
-
-struct FanSide {
-  bool known;
-  int32_t sign;  // +1 on the right, -1 on the left
-};
-FanSide SideOf(gp<be<int32_t>> parameters) {
-  const int32_t p4 = parameters[1].get();
-  if (p4 == 1) return {true, 1};
-  if (p4 == 0) return {true, -1};
-  return {false, 0};
-}
-
-template <int32_t kShotReload, int32_t kShots, int32_t kSpeed>
-void FillSweep(SweepBlock& b, gp<be<int32_t>> parameters, bool aim_by_side) {
-  b.pause = 16;
-  b.pause_reload = 20;
-  b.shot = 0;
-  b.shot_reload = kShotReload;
-  b.shots_left = 0;
-  b.shots_per_burst = kShots;
-  b.kind = 25;
-  b.speed = kSpeed;
-  b.sweep_start = parameters[2].get();
-  const FanSide side = SideOf(parameters);
-  if (!side.known) return;
-  if (aim_by_side) b.aim = side.sign > 0 ? 244 : 268;
-  b.sweep_sign = side.sign;
-  b.muzzle_side = side.sign * kStarterMuzzleSide;
-}
-
-uint32_t SweepFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>> parameters) {
-  return StartSubTaskOnBlock<SweepBlock>(c, owner, manager, handle, sym::CompositeUnit3ASweepFanWorker, true,
-                                         [&](gp<SweepBlock> b) { FillSweep<0, 16, -16>(*b, parameters, true); });
-}
-
-uint32_t SweepFanStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>> parameters) {
-  return StartSubTaskOnBlock<SweepBlock>(c, owner, manager, handle, sym::CompositeUnit3ASweepFanWorkerB, true,
-                                         [&](gp<SweepBlock> b) { FillSweep<1, 8, -12>(*b, parameters, false); });
-}
-
-// The third fan: four shots a burst from the side's muzzle, its step 12
-// units turned to the side, starting word +8 steps off the aim.
-uint32_t SweepFanStarterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>> parameters) {
-  return StartSubTaskOnBlock<SweepCBlock>(c, owner, manager, handle, sym::CompositeUnit3ASweepFanWorkerC, true,
-                                          [&](gp<SweepCBlock> bp) {
-                                            SweepCBlock& b = *bp;
-                                            b.pause = 16;
-                                            b.pause_reload = 20;
-                                            b.shot = 0;
-                                            b.shot_reload = 1;
-                                            b.shots_left = 0;
-                                            b.shots_per_burst = 4;
-                                            b.kind = 25;
-                                            b.speed = 0;
-                                            b.sweep_start = parameters[2].get();
-                                            const FanSide side = SideOf(parameters);
-                                            if (!side.known) return;
-                                            b.sweep_step = side.sign * kFanCStep;
-                                            b.muzzle_side = side.sign * kStarterMuzzleSide;
-                                          });
-}
-
 }  // namespace unit3a_sweeps
 }  // namespace
 
@@ -250,12 +177,5 @@ ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorkerB, &BuildDescriptor::u
                         &unit3a_sweeps::SweepFanWorkerB);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorkerC, &BuildDescriptor::unit3a_workers, kNotBuilt,
                         &unit3a_sweeps::SweepFanWorkerC);
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanStarter, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_sweeps::SweepFanStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanStarterB, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_sweeps::SweepFanStarterB);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanStarterC, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_sweeps::SweepFanStarterC);
 
 }  // namespace orvane::module

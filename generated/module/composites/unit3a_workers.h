@@ -16,4 +16,10 @@ inline void Unit3ABullet(GuestContext& c, uint32_t owner, int32_t kind, int32_t 
   TakeOwnedPoolShot(c, owner, PoolShot{kind, x, y, speed, angle}, CarryWords(p18, p20));
 }
 
+// The common build's copy of family 3B2's drop starter: the 104-byte block
+// of the listed-object worker, the set byte's words whatever the byte
+// holds; it flips the owner's target player and installs that worker.
+uint32_t CompositeUnit3AListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                            gp<be<int32_t>> parameters);
+
 }  // namespace orvane::module

@@ -170,8 +170,7 @@ TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
         sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
         sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC, sym::CompositeUnit3APartOrbitWorker,
         sym::CompositeUnit3APartOrbitWorkerB, sym::CompositeUnit3APartTwoStageWorker,
-        sym::CompositeUnit3APartSpreadWorker, sym::CompositeUnit3ASweepFanStarter,
-        sym::CompositeUnit3ASweepFanStarterB, sym::CompositeUnit3ASweepFanStarterC}) {
+        sym::CompositeUnit3APartSpreadWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
 }
@@ -632,10 +631,15 @@ TEST_P(CommonUnit3AStreamTest, ThirdSweepFanHeldBackStillEnds) {
 // The listed-object starter fills its worker's 104-byte block over stale
 // memory, the muzzle and turning side by the side word P4 and the rows from
 // P8, flips the target player and hands over to the worker, whatever the
-// player-state byte holds. The base library has its own starter there.
+// player-state byte holds. It is the common copy of family 3B2's drop
+// starter: in the base library the drop starter there installs the drop
+// worker.
 TEST_P(CommonUnit3AStreamTest, ListedObjectStarterFillsItsWorkersBlock) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit3AListedObjectStarter) != nullptr, Common());
-  if (!Common()) GTEST_SKIP();
+  if (!Common()) {
+    const uint32_t handle = Launch(sym::AttackTask3B2DropStarter, {0, 1, 9});
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::AttackTask3B2DropWorker));
+    return;
+  }
   struct Row {
     uint32_t side;
     bool players;
@@ -644,8 +648,8 @@ TEST_P(CommonUnit3AStreamTest, ListedObjectStarterFillsItsWorkersBlock) {
   const Row rows[] = {{1, false, 1, -0x200000, 1}, {0, false, -1, 0x200000, 0}, {7, true, 1, -0x200000, 1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.side);
-    const uint32_t handle = LaunchStarter(sym::CompositeUnit3AListedObjectStarter,
-                                          sym::CompositeUnit3AListedObjectWorker, {0, row.side, 9}, row.players, 0, 0);
+    const uint32_t handle = LaunchStarter(sym::AttackTask3B2DropStarter, sym::CompositeUnit3AListedObjectWorker,
+                                          {0, row.side, 9}, row.players, 0, 0);
     const std::pair<uint32_t, int32_t> want[] = {
         {0, 0},   {4, 56},        {8, 4},    {12, 16},  {16, 0},        {20, 4},          {24, 0}, {28, 1},
         {32, 48}, {36, 5},        {40, -32}, {44, 9},   {48, row.sign}, {52, row.muzzle}, {60, 1}, {64, 24},
@@ -929,37 +933,63 @@ TEST_P(CommonUnit3AStreamTest, PartSpreadFiresTheSlowingBulletAndThreePairs) {
   SetWord(sym::NoFireTimer, 0);
 }
 
-// The sweeping fans' starters: each takes its block cleared over stale task
-// memory, fills it by the side word +4 (1 right, 0 left, any other value
-// leaves the side words clear) with the sweep start from word +8, flips the
-// owner's target player and hands over to its worker.
-TEST_P(CommonUnit3AStreamTest, SweepFanStartersFillTheirBlocksBySide) {
-  if (!Common()) GTEST_SKIP();
+// The side sweep starters of families 3B5, 3B6 and 3B7 with the byte clear,
+// over stale task memory, by the side word 1 (1 right, 0 left, any other
+// value as 1) with the first shot's offset from word 2: the base library's
+// install their own workers and leave the owner's target player; the
+// common libraries' install the unit's sweeping fans, flip the target
+// player and store the set byte's words (3B7's pause, burst and interval).
+// Words a starter leaves keep the stale memory.
+TEST_P(CommonUnit3AStreamTest, SideSweepStartersInstallTheSweepingFans) {
   struct Row {
     const char* name;
-    CodeSymbol starter, worker;
+    CodeSymbol starter, base_worker, common_worker;
     uint32_t side;
-    std::vector<std::pair<uint32_t, int32_t>> words;  // (offset, value)
+    std::vector<std::pair<uint32_t, int32_t>> words, base_words, common_words;  // (offset, value)
   };
-  constexpr int32_t kSide = 0x180000;
+  constexpr int32_t kSide = 0x180000, kStale = static_cast<int32_t>(kTaskMemoryGarbage);
   const Row rows[] = {
-      {"fan right", sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanWorker, 1,
-       {{0, 16}, {4, 20}, {8, 0}, {12, 0}, {16, 0}, {20, 16}, {32, 244}, {36, 0}, {40, 25}, {44, -16}, {48, 5},
-        {52, 1}, {56, kSide}, {80, 0}}},
-      {"fan left", sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanWorker, 0,
-       {{32, 268}, {52, -1}, {56, -kSide}}},
-      {"fan, other side", sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanWorker, 7,
-       {{20, 16}, {32, 0}, {52, 0}, {56, 0}}},
-      {"fan B right", sym::CompositeUnit3ASweepFanStarterB, sym::CompositeUnit3ASweepFanWorkerB, 1,
-       {{0, 16}, {4, 20}, {12, 1}, {20, 8}, {32, 0}, {40, 25}, {44, -12}, {48, 5}, {52, 1}, {56, kSide}}},
-      {"fan C left", sym::CompositeUnit3ASweepFanStarterC, sym::CompositeUnit3ASweepFanWorkerC, 0,
-       {{0, 0}, {4, 16}, {8, 20}, {12, 0}, {16, 1}, {20, 0}, {24, 4}, {36, 0}, {44, 25}, {48, 0}, {52, 5},
-        {56, -12}, {60, -kSide}, {96, 0}}},
+      {"3B5 right", sym::AttackTask3B5SweepStarter, sym::AttackTask3B5SweepWorker, sym::CompositeUnit3ASweepFanWorker,
+       1,
+       {{0, 16}, {4, 20}, {8, 0}, {12, 0}, {16, 0}, {20, 16}, {24, 1}, {36, 256}, {40, 25}, {44, -16}, {48, 5},
+        {52, 1}, {56, kSide}, {64, 0}, {68, 4}},
+       {{32, kStale}},
+       {{32, 244}}},
+      {"3B5 left", sym::AttackTask3B5SweepStarter, sym::AttackTask3B5SweepWorker, sym::CompositeUnit3ASweepFanWorker,
+       0,
+       {{52, -1}, {56, -kSide}},
+       {{32, kStale}},
+       {{32, 268}}},
+      {"3B5, other side", sym::AttackTask3B5SweepStarter, sym::AttackTask3B5SweepWorker,
+       sym::CompositeUnit3ASweepFanWorker, 7,
+       {{52, 1}, {56, kSide}},
+       {},
+       {{32, 244}}},
+      {"3B6 right", sym::AttackTask3B6SweepStarter, sym::AttackTask3B6SweepWorker,
+       sym::CompositeUnit3ASweepFanWorkerB, 1,
+       {{0, 16}, {4, 20}, {12, 1}, {20, 8}, {40, 25}, {44, -12}, {48, 5}, {52, 1}, {56, kSide}},
+       {{32, 244}},
+       {{32, kStale}}},
+      {"3B7 left", sym::AttackTask3B7SweepStarter, sym::AttackTask3B7SweepWorker,
+       sym::CompositeUnit3ASweepFanWorkerC, 0,
+       {{0, 0}, {12, 0}, {20, 0}, {36, 268}, {44, 25}, {48, 0}, {52, 5}, {56, -1}, {60, -kSide}},
+       {{4, 32}, {8, 40}, {16, 2}, {24, 2}},
+       {{4, 16}, {8, 20}, {16, 1}, {24, 4}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const uint32_t handle = LaunchStarter(row.starter, row.worker, {0, row.side, 5}, false, 0, 0);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter, {0, row.side, 5});
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(Common() ? row.common_worker : row.base_worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
     for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+    for (const auto& [offset, value] : Common() ? row.common_words : row.base_words) {
+      EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+    }
   }
 }
 
@@ -969,8 +999,8 @@ TEST_P(CommonUnit3AStreamTest, SweepFanStartersFillTheirBlocksBySide) {
 // eighth.
 TEST_P(CommonUnit3AStreamTest, SweepFanBStartedByItsStarterFiresItsBurst) {
   if (!Common()) GTEST_SKIP();
-  const uint32_t handle = LaunchStarter(sym::CompositeUnit3ASweepFanStarterB, sym::CompositeUnit3ASweepFanWorkerB,
-                                        {0, 0, 5}, false, 0, 0);
+  const uint32_t handle =
+      LaunchStarter(sym::AttackTask3B6SweepStarter, sym::CompositeUnit3ASweepFanWorkerB, {0, 0, 5}, false, 0, 0);
   Poke<int32_t>(area_ + 8, kAnchorX);
   const std::vector<PoolRequest> got = RunFor(handle, 60);
   EXPECT_EQ(ended_, 32);
@@ -991,8 +1021,8 @@ TEST_P(CommonUnit3AStreamTest, SweepFanStartersWithoutABlockEndTheirTask) {
   if (!Common()) GTEST_SKIP();
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
   ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
-  for (CodeSymbol starter : {sym::CompositeUnit3ASweepFanStarter, sym::CompositeUnit3ASweepFanStarterB,
-                             sym::CompositeUnit3ASweepFanStarterC}) {
+  for (CodeSymbol starter :
+       {sym::AttackTask3B5SweepStarter, sym::AttackTask3B6SweepStarter, sym::AttackTask3B7SweepStarter}) {
     Poke<uint32_t>(object_ + 8, 0);
     const uint32_t handle = Launch(starter, {0, 1, 5});
     EXPECT_EQ(Record30(handle), 0u);
