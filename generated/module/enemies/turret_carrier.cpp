@@ -142,11 +142,12 @@ struct TwoBoxCarrierWork {
   CarrierFront f;
   CarrierVolley volley;
   CarrierBack b;
-  be<uint32_t> draw_angle;  // a random multiple of 8 for the library's own draw
-  uint8_t unused_988[8];
+  be<uint32_t> draw_angle;       // a random multiple of 8 for the library's own draw
+  be<int32_t> shift_x, shift_y;  // 16.16: the drawn body's displacement
 };
 XRT_CHECK_OFFSET(TwoBoxCarrierWork, b, 200);
 XRT_CHECK_OFFSET(TwoBoxCarrierWork, draw_angle, 984);
+XRT_CHECK_OFFSET(TwoBoxCarrierWork, shift_x, 988);
 XRT_CHECK_SIZE(TwoBoxCarrierWork, TwoBoxCarrierWork::kSize);
 
 constexpr int32_t kCarrierDepth = 130;
@@ -318,35 +319,69 @@ void DrawCarrierPart(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_t
   if (const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(id), x, y, depth)) sprite->colour = colour;
 }
 
-// A part by its frame k, off the body by the table's pair for k and (dx, dy)
+// A part by its frame k, off (x, y) by the table's pair for k and (dx, dy)
 // pixels.
-void DrawCarrierFramePart(GuestContext& c, uint32_t id, DataSymbol offsets, uint32_t k, const CarrierFront& f,
+void DrawCarrierFramePart(GuestContext& c, uint32_t id, DataSymbol offsets, uint32_t k, int32_t x, int32_t y,
                           int32_t dx, int32_t dy, int32_t depth, uint32_t colour) {
   const BodyOffset p = FramePixels(c.Address(offsets), k);
-  DrawCarrierPart(c, id + k, AddWrap(f.head.x, MulWrap(p.dx + dx, kUnit)), AddWrap(f.head.y, MulWrap(p.dy + dy, kUnit)),
-                  depth, colour);
+  DrawCarrierPart(c, id + k, AddWrap(x, MulWrap(p.dx + dx, kUnit)), AddWrap(y, MulWrap(p.dy + dy, kUnit)), depth,
+                  colour);
 }
 
-void DrawCarrier(GuestContext& c, gp<ObjectRecord> object) {
-  const TurretCarrierWork& w = *CarrierWorkOf<TurretCarrierWork>(object);
-  const CarrierFront& f = w.f;
-  const uint32_t colour = w.b.colour;
+// The body's seven sprites from the body's position moved by `shift`, then
+// the turret strip at its pivot moved by `turret_shift`, the parts in
+// `colour`.
+struct CarrierShift {
+  int32_t x, y;  // 16.16
+};
+void DrawCarrierBody(GuestContext& c, gp<ObjectRecord> object, const CarrierFront& f, uint32_t colour,
+                     CarrierShift shift, CarrierShift turret_shift) {
   const int32_t depth = BaseDrawOrder(object);
-  const int32_t x = f.head.x, y = f.head.y;
+  const int32_t x = AddWrap(f.head.x, shift.x), y = AddWrap(f.head.y, shift.y);
 
   FlagSprite(c, DrawSprite(c, BuildSpriteId(15785), AddWrap(x, 24 * kUnit), SubWrap(y, 88 * kUnit), SubWrap(depth, 1)),
              kShadowPattern);
   DrawCarrierPart(c, 14741 + static_cast<uint32_t>(f.body.frame.get()), x, AddWrap(y, kCarrierAnchorDy), depth, colour);
-  DrawCarrierFramePart(c, 14757, sym::TurretCarrierPartAOffsets, static_cast<uint32_t>(f.lower.frame.get()), f, 0, 16,
-                       depth, colour);
-  DrawCarrierFramePart(c, 14773, sym::TurretCarrierPartBOffsets, static_cast<uint32_t>(f.side_frame_a.get()), f, 24,
+  DrawCarrierFramePart(c, 14757, sym::TurretCarrierPartAOffsets, static_cast<uint32_t>(f.lower.frame.get()), x, y, 0,
+                       16, depth, colour);
+  DrawCarrierFramePart(c, 14773, sym::TurretCarrierPartBOffsets, static_cast<uint32_t>(f.side_frame_a.get()), x, y, 24,
                        -12, depth, colour);
-  DrawCarrierFramePart(c, 14789, sym::TurretCarrierPartCOffsets, static_cast<uint32_t>(f.side_frame_b.get()), f, -24,
+  DrawCarrierFramePart(c, 14789, sym::TurretCarrierPartCOffsets, static_cast<uint32_t>(f.side_frame_b.get()), x, y, -24,
                        -12, depth, colour);
   DrawCarrierPart(c, 14805, x, y, depth, colour);
   DrawCarrierPart(c, 14806 + static_cast<uint32_t>(f.top.frame.get()), x, AddWrap(y, kCarrierGunDy), depth, colour);
-  c.Call<uint32_t>(sym::DrawDirectionSpriteA, f.anchor_x.get(), f.anchor_y.get(), f.turret_direction.get(), depth,
-                   colour);
+  c.Call<uint32_t>(sym::DrawDirectionSpriteA, AddWrap(f.anchor_x, turret_shift.x), AddWrap(f.anchor_y, turret_shift.y),
+                   f.turret_direction.get(), depth, colour);
+}
+
+void DrawCarrier(GuestContext& c, gp<ObjectRecord> object) {
+  const TurretCarrierWork& w = *CarrierWorkOf<TurretCarrierWork>(object);
+  DrawCarrierBody(c, object, w.f, w.b.colour, {0, 0}, {0, 0});
+}
+
+// The third character's two-box carrier draws the same body from its own
+// sprite table, moved by its displacement words, the turret strip by half
+// of them (halves rounded toward zero), and two green glows beside the body
+// that stay where the body is; each glow counts among the flagged sprites.
+// The closing sprite's switch (+208) and the two words the closing
+// sub-draw takes otherwise (+248, +252) are written by no routine of this
+// carrier, which takes its work area cleared: the draw closes with the
+// turret strip as the common draw does.
+constexpr uint32_t kCarrierGlowSprite = 419;
+constexpr uint32_t kCarrierGlowColour = 0x20C020;
+constexpr uint32_t kCarrierGlowPattern = 0x0221A000;
+constexpr int32_t kCarrierGlowSide = 20 * kUnit, kCarrierGlowRise = 10 * kUnit;
+
+void AmbrelDrawLargeEnemyD(GuestContext& c, gp<ObjectRecord> object) {
+  const TwoBoxCarrierWork& w = *CarrierWorkOf<TwoBoxCarrierWork>(object);
+  const CarrierShift shift{w.shift_x, w.shift_y};
+  DrawCarrierBody(c, object, w.f, w.b.colour, shift, {shift.x / 2, shift.y / 2});
+  const int32_t depth = BaseDrawOrder(object);
+  for (const int32_t side : {-kCarrierGlowSide, kCarrierGlowSide}) {
+    FlagSprite(
+        c, DrawSprite(c, kCarrierGlowSprite, AddWrap(w.f.head.x, side), SubWrap(w.f.head.y, kCarrierGlowRise), depth),
+        kCarrierGlowPattern, kCarrierGlowColour);
+  }
 }
 
 // ---- [attacks] -------------------------------------------------------------
@@ -637,7 +672,7 @@ ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_Update, &BuildDescriptor::turret
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_HitHandler, &BuildDescriptor::turret_carrier,
                         &HitCarrier<TurretCarrierWork>, &HitCarrier<TurretCarrierWork>, &HitCarrier<TwoBoxCarrierWork>);
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_Draw, &BuildDescriptor::turret_carrier, &DrawCarrier, &DrawCarrier,
-                        kNotBuilt);
+                        &AmbrelDrawLargeEnemyD);
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_AttackMode2, &BuildDescriptor::turret_carrier, &CarrierAttack2,
                         kNotBuilt, &AmbrelAttackLargeEnemyD);
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_AttackMode1, &BuildDescriptor::turret_carrier, &CarrierAttack1,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -174,8 +175,7 @@ TEST_P(CarrierLibraryTest, RegistersTheLibrarysVersions) {
     bool registered;
   };
   for (const Row& r : {Row{sym::TurretCarrierEnemy_Init, true}, Row{sym::TurretCarrierEnemy_Update, true},
-                       Row{sym::TurretCarrierEnemy_HitHandler, true},
-                       Row{sym::TurretCarrierEnemy_Draw, v != TurretCarrierVersion::kTwoBoxes},
+                       Row{sym::TurretCarrierEnemy_HitHandler, true}, Row{sym::TurretCarrierEnemy_Draw, true},
                        Row{sym::TurretCarrierEnemy_AttackMode0, v != TurretCarrierVersion::kCommon},
                        Row{sym::TurretCarrierEnemy_AttackMode1, v != TurretCarrierVersion::kCommon},
                        Row{sym::TurretCarrierEnemy_AttackMode2, v != TurretCarrierVersion::kCommon}}) {
@@ -314,6 +314,7 @@ class CarrierDrawTest : public CarrierTest, public testing::WithParamInterface<c
 };
 
 TEST_P(CarrierDrawTest, DrawsItsSevenSpritesAndTheTurret) {
+  if (two_boxes_) GTEST_SKIP();
   const int32_t shift = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild ? -2 : 0;
   auto pair = [this](DataSymbol table, uint32_t i, int8_t dx, int8_t dy) {
     Poke<uint8_t>(Addr(table) + 2 * i, static_cast<uint8_t>(dx));
@@ -361,12 +362,83 @@ TEST_P(CarrierDrawTest, DrawsItsSevenSpritesAndTheTurret) {
             (std::vector<uint64_t>{5u * kPx, 212u * kPx, 77, 128, 0xC0C000}));
 }
 
-// The two-box carrier's draw is the library's own.
+// The two-box carrier draws the same seven sprites from the third
+// character's table, in its own colour word and moved by its displacement
+// words, the turret strip at its pivot moved by half of them (rounded toward
+// zero), and two green glows beside the body where it stands, each flagged
+// and counted.
+TEST_P(CarrierDrawTest, TheTwoBoxCarrierDrawsItsBodyMovedAndTwoGlows) {
+  if (!two_boxes_) GTEST_SKIP();
+  auto pair = [this](DataSymbol table, uint32_t i, int8_t dx, int8_t dy) {
+    Poke<uint8_t>(Addr(table) + 2 * i, static_cast<uint8_t>(dx));
+    Poke<uint8_t>(Addr(table) + 2 * i + 1, static_cast<uint8_t>(dy));
+  };
+  constexpr uint32_t kShiftX = 988, kShiftY = 992;
+  constexpr int32_t kDx = 3 * kPx, kDy = -5 * kPx - 1;
+  Poke<int32_t>(object_ + 168, 130);
+  Poke<int32_t>(object_ + 184, -2);
+  SetW(kX, -10 * kPx);
+  SetW(kY, 200 * kPx);
+  SetW(kAnchorX, 5 * kPx);
+  SetW(kAnchorY, 212 * kPx);
+  SetW(kTurret, 77);
+  SetW(kBodyFrame, 3);
+  SetW(kLowerFrame, 4);
+  SetW(kSideFrameA, 5);
+  SetW(kSideFrameB, 6);
+  SetW(kTopFrame, 7);
+  SetW(at_.colour, 0xC0C000);
+  SetW(204, 0x123456);  // the common work area's colour word: not this carrier's
+  SetW(kShiftX, kDx);
+  SetW(kShiftY, kDy);
+  pair(sym::TurretCarrierPartAOffsets, 4, -1, 2);
+  pair(sym::TurretCarrierPartBOffsets, 5, 3, -4);
+  pair(sym::TurretCarrierPartCOffsets, 6, -5, 6);
+  const uint32_t flagged = WordAt(sym::FrameTallies, kFlaggedSpriteTally);
+  Call(sym::TurretCarrierEnemy_Draw, object_);
+  struct Expect {
+    uint32_t id;
+    int32_t x, y;  // 16.16
+    uint32_t depth, colour, pattern;
+  };
+  const auto moved = [&](int32_t x, int32_t y) { return std::pair{x * kPx + kDx, y * kPx + kDy}; };
+  const auto part = [&](uint32_t id, int32_t x, int32_t y, uint32_t depth = 128) {
+    const auto [mx, my] = moved(x, y);
+    return Expect{id, mx, my, depth, 0xC0C000, 0};
+  };
+  Expect shadow = part(15804, 14, 112, 127);
+  shadow.colour = kEntryColour;
+  shadow.pattern = 0x02060000;
+  const std::vector<Expect> expected = {
+      shadow,
+      part(14760 + 3, -10, 212),
+      part(14776 + 4, -11, 218),
+      part(14792 + 5, 17, 184),
+      part(14808 + 6, -39, 194),
+      part(14824, -10, 200),
+      part(14825 + 7, -10, 180),
+      {419, -30 * kPx, 190 * kPx, 128, 0x20C020, 0x0221A000},
+      {419, 10 * kPx, 190 * kPx, 128, 0x20C020, 0x0221A000},
+  };
+  ASSERT_EQ(drawn_.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(drawn_[i].id, expected[i].id);
+    EXPECT_EQ(drawn_[i].x, expected[i].x);
+    EXPECT_EQ(drawn_[i].y, expected[i].y);
+    EXPECT_EQ(drawn_[i].layer, expected[i].depth);
+    EXPECT_EQ(Colour(drawn_[i]), expected[i].colour);
+    EXPECT_EQ(Header(drawn_[i]), kEntryHeader | expected[i].pattern);
+  }
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), flagged + 3);
+  const auto turrets = CallsOf(sym::DrawDirectionSpriteA);
+  ASSERT_EQ(turrets.size(), 1u);
+  EXPECT_EQ(std::vector<uint64_t>(turrets[0].r, turrets[0].r + 5),
+            (std::vector<uint64_t>{5u * kPx + 0x18000, 212u * kPx - 0x28000, 77, 128, 0xC0C000}));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, CarrierLibraryTest, testing::ValuesIn(AllBuilds()), BuildName);
-INSTANTIATE_TEST_SUITE_P(CommonDraw, CarrierDrawTest,
-                         testing::Values(&kSelaRuzareraBuild, &kSelaNormalBuild, &kTamoRuzareraBuild, &kTamoNormalBuild,
-                                         &kVostikRuzareraBuild, &kVostikNormalBuild),
-                         BuildName);
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, CarrierDrawTest, testing::ValuesIn(AllBuilds()), BuildName);
 
 // ---- attacks ------------------------------------------------------------------
 
