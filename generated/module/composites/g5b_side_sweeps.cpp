@@ -4,6 +4,8 @@
 // The closing sweep starts 48 units either side of the aim and grows by
 // three shots a burst; the opening sweep starts on the aim and reaches
 // further out with every burst.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
@@ -118,9 +120,19 @@ uint32_t ClosingStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
       [](ClosingSweepBlock& b) { b.speed = b.speed_reload.get(); });
 }
 
-uint32_t OpeningStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, OpeningSweepBlock& block) {
+// The opening sweep's shot: through the checked firing routine, or in the
+// common copy from the pool itself, held back only by the no-fire word and
+// at any height.
+void OpeningShot(GuestContext& c, gp<ObjectRecord> owner, bool common, int32_t kind, G2APoint gun, int32_t speed,
+                 int32_t direction) {
+  if (!common) return G2AFireChecked(c, owner, kind, gun, speed, direction, 0);
+  if (!PoolNoFire(c)) TakeOwnedPoolShot(c, owner.address(), PoolShot{kind, gun.x, gun.y, speed, direction});
+}
+
+uint32_t OpeningStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, OpeningSweepBlock& block,
+                     bool common) {
   constexpr int32_t kSweepStep = 12;
-  const bool mode = PlayerStateSet(c);
+  const bool mode = common || PlayerStateSet(c);
   return SweepFrame(
       c, owner, run, block, kSweepStep,
       [](SideSweepWords& b) {
@@ -132,7 +144,7 @@ uint32_t OpeningStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
       },
       [&](OpeningSweepBlock& b, G2APoint gun, int32_t direction) {
         const int32_t speed = mode ? b.words.word96.get() : SubWrap(b.words.word96.get(), 15);
-        G2AFireChecked(c, owner, b.words.kind.get(), gun, speed, direction, 0);
+        OpeningShot(c, owner, common, b.words.kind.get(), gun, speed, direction);
       },
       [&](OpeningSweepBlock& b) {
         b.words.offset = AddWrap(b.words.offset.get(), mode ? 24 : 28);
@@ -177,9 +189,12 @@ uint32_t StartOpeningSideSweepG5B(GuestContext& c, uint32_t object, uint32_t man
         b.words.word96 = -36;
       });
 }
+// The common build's copy (`kCommon`) never reads the mode byte and always
+// does what this one does while the byte is set, testing no height.
+template <bool kCommon>
 uint32_t OpeningSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunOwnG5BStep<OpeningSweepBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<OpeningSweepBlock> b) {
-    return OpeningStep(c, gp<ObjectRecord>(object), run, *b);
+    return OpeningStep(c, gp<ObjectRecord>(object), run, *b, kCommon);
   });
 }
 
@@ -193,6 +208,11 @@ XRT_GUEST_ROUTINE(sym::StartClosingSideSweepG5B, g5b_side_sweeps::StartClosingSi
 // values.
 XRT_GUEST_ROUTINE(sym::ClosingSideSweepG5BWorker, g5b_side_sweeps::ClosingSideSweepG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartOpeningSideSweepG5B, g5b_side_sweeps::StartOpeningSideSweepG5B);
-XRT_GUEST_ROUTINE(sym::OpeningSideSweepG5BWorker, g5b_side_sweeps::OpeningSideSweepG5BWorker);
+XRT_GUEST_ROUTINE(sym::OpeningSideSweepG5BWorker, g5b_side_sweeps::OpeningSideSweepG5BWorker<false>);
+// The common sub-task starter A's worker: the opening sweep as the base
+// library runs it with the mode byte set.
+ORVANE_ROUTINE_VERSIONS(sym::SubTaskA, &BuildDescriptor::common_sub_tasks, kNotBuilt,
+                        &g5b_side_sweeps::OpeningSideSweepG5BWorker<true>,
+                        &g5b_side_sweeps::OpeningSideSweepG5BWorker<true>);
 
 }  // namespace orvane::module

@@ -4,6 +4,7 @@
 // away from a base direction taken at the first shot (the growing series
 // lengthens its bursts, the rotating series turns the base after every
 // burst and swings back after every series).
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
@@ -187,8 +188,7 @@ uint32_t GrowingSweepShot(GuestContext& c, gp<ObjectRecord> owner, GrowingSweepB
 }
 
 uint32_t RotatingSweepShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, RotatingSweepBlock& b,
-                           const G2AWorkArea& w) {
-  const bool mode = PlayerStateSet(c);
+                           const G2AWorkArea& w, bool mode) {
   if (SetBase(c, owner, w, b)) {
     // From a base in the first half circle the rotation runs up the
     // circle, from one in the second half down it.
@@ -279,15 +279,19 @@ uint32_t StartRotatingSweepBurstG5B(GuestContext& c, uint32_t object, uint32_t m
         G5BRandomValue(c);  // a draw the starter keeps nowhere we read
       });
 }
+// The common build's copy (`kCommon`) never reads the mode byte and always
+// does what this one does while the byte is set; its shots go through that
+// build's FireEnemyBullet, which tests no height.
+template <bool kCommon>
 uint32_t RotatingSweepBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<RotatingSweepBlock>(
       c, object, manager, handle, [](RotatingSweepBlock&) {},
       [&](const RotatingSweepBlock& b) {
-        return AddWrap(b.schedule.step_interval.get(), G5BByMode(PlayerStateSet(c), 0, 5));
+        return AddWrap(b.schedule.step_interval.get(), G5BByMode(kCommon || PlayerStateSet(c), 0, 5));
       },
       [&](const TaskRun& run, RotatingSweepBlock& b, gp<G2AWorkArea> w) {
-        return RotatingSweepShot(c, owner, run, b, *w);
+        return RotatingSweepShot(c, owner, run, b, *w, kCommon || PlayerStateSet(c));
       });
 }
 
@@ -301,6 +305,11 @@ XRT_GUEST_ROUTINE(sym::NarrowTwinGunSpreadG5BWorker, g5b_spread_bursts::NarrowTw
 XRT_GUEST_ROUTINE(sym::StartGrowingSweepBurstG5B, g5b_spread_bursts::StartGrowingSweepBurstG5B);
 XRT_GUEST_ROUTINE(sym::GrowingSweepBurstG5BWorker, g5b_spread_bursts::GrowingSweepBurstG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartRotatingSweepBurstG5B, g5b_spread_bursts::StartRotatingSweepBurstG5B);
-XRT_GUEST_ROUTINE(sym::RotatingSweepBurstG5BWorker, g5b_spread_bursts::RotatingSweepBurstG5BWorker);
+XRT_GUEST_ROUTINE(sym::RotatingSweepBurstG5BWorker, g5b_spread_bursts::RotatingSweepBurstG5BWorker<false>);
+// The common sub-task starter B's worker: the rotating series as the base
+// library runs it with the mode byte set.
+ORVANE_ROUTINE_VERSIONS(sym::SubTaskB, &BuildDescriptor::common_sub_tasks, kNotBuilt,
+                        &g5b_spread_bursts::RotatingSweepBurstG5BWorker<true>,
+                        &g5b_spread_bursts::RotatingSweepBurstG5BWorker<true>);
 
 }  // namespace orvane::module

@@ -360,7 +360,7 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
   const bool vostik = library.find("vostik") != std::string::npos;
   for (const CodeSymbol routine : {sym::SubTaskStartA, sym::SubTaskStartB, sym::SubTaskStartC, sym::SubTaskStartD,
                                    sym::StartTwinStreamShotTask, sym::SubTaskStartF, sym::SubTaskStartG,
-                                   sym::TwinStreamShotTask}) {
+                                   sym::TwinStreamShotTask, sym::SubTaskA, sym::SubTaskB}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base) << ThisImage().Address(routine);
   }
   if (base) return;

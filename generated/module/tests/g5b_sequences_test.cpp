@@ -1231,5 +1231,99 @@ TEST_P(G5BSequenceBuildTest, TheOtherLibrariesCopiesTakeTheirBulletsFromThePool)
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G5BSequenceBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+// The common sub-task starters A and B hand their tasks to the opening
+// sweep and the rotating series as the base library runs them with the mode
+// byte set: on a common library with the byte clear their shots come on the
+// same frames with the same words, also below the lowest firing height (the
+// guns here are at y 104), and the tasks end on the same frame. The opening
+// sweep's copy takes its bullets from the pool itself, held back by the
+// no-fire word alone.
+class CommonSubTaskSweepTest : public G5BSequenceTest {
+ protected:
+  CommonSubTaskSweepTest() : G5BSequenceTest(kSelaNormalBuild) {
+    RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& ctx, uint8_t*) {
+      log_.push_back({frame_,
+                      Addr(sym::AllocBullet),
+                      {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                       static_cast<int32_t>(ctx.r6), static_cast<int32_t>(ctx.r7)}});
+      ctx.r3 = Alloc(sizeof(BulletRequest));
+    });
+    Record(sym::CopyBulletTemplate, 2,
+           [this](Logged& l) { l.args.push_back(Peek<int32_t>(static_cast<uint32_t>(l.args[1]))); });
+    target_live_ = true;
+    target_x_ = 120 * kPx;
+    target_y_ = 300 * kPx;
+  }
+
+  struct TaskShots {
+    std::vector<Logged> shots, templates;
+    int end = 0;
+  };
+  // Runs `starter` with the byte as `players` says; its shots as the firing
+  // routine `fired` logs them (the owner word dropped), or as the pool's
+  // requests when `pooled`: their kind, position, speed and direction first.
+  TaskShots RunTask(CodeSymbol starter, const std::vector<uint32_t>& params, bool players, CodeSymbol fired,
+                    bool pooled) {
+    log_.clear();
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetSeed(2);
+    SetPlayers(players);
+    const uint32_t handle = Launch(starter, params);
+    // The common starter B leaves the first wait as the task memory held
+    // it (an earlier task's); both runs start from a wait of 0.
+    Poke<int32_t>(Block(handle), 0);
+    TaskShots r;
+    r.end = RunFor(handle, 200);
+    r.templates = Of(sym::CopyBulletTemplate);
+    for (Logged l : Of(pooled ? sym::AllocBullet : fired)) {
+      if (!pooled) l.args.erase(l.args.begin());
+      l.routine = 0;
+      r.shots.push_back(l);
+    }
+    return r;
+  }
+};
+
+TEST_F(CommonSubTaskSweepTest, TheCommonWorkersFireAsTheBaseSweepsDoWithTheByteSet) {
+  struct Case {
+    const char* name;
+    CodeSymbol base_starter, fired, common_starter;
+    bool pooled;  // the common copy takes its bullets from the pool
+    std::vector<uint32_t> params;
+    size_t shots;
+  };
+  for (const Case& k : {Case{"A", sym::StartOpeningSideSweepG5B, sym::FireEnemyBulletChecked, sym::SubTaskStartA, true,
+                             {3, 9}, 36},
+                        Case{"B", sym::StartRotatingSweepBurstG5B, sym::FireEnemyBullet, sym::SubTaskStartB, false,
+                             {2, 30, static_cast<uint32_t>(-5), 1}, 8}}) {
+    SCOPED_TRACE(k.name);
+    const TaskShots base = RunTask(k.base_starter, k.params, true, k.fired, false);
+    const TaskShots common = RunTask(k.common_starter, k.params, false, k.fired, k.pooled);
+    ASSERT_NE(common.end, 0);
+    EXPECT_EQ(common.end, base.end);
+    ASSERT_EQ(base.shots.size(), k.shots);
+    ASSERT_EQ(common.shots.size(), k.shots);
+    for (size_t i = 0; i < k.shots; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(common.shots[i].frame, base.shots[i].frame);
+      // The base sweep's checked routine takes the shot's tag (0) as well.
+      EXPECT_EQ(Args(common.shots[i].args.begin(), common.shots[i].args.begin() + 5),
+                Args(base.shots[i].args.begin(), base.shots[i].args.begin() + 5));
+      EXPECT_EQ(Args(common.shots[i].args.begin() + 5, common.shots[i].args.end()),
+                k.pooled ? Args{} : Args(base.shots[i].args.begin() + 5, base.shots[i].args.end()));
+    }
+  }
+  // Each of the opening sweep's pool bullets carries the owner's template.
+  const TaskShots opening = RunTask(sym::SubTaskStartA, {3, 9}, false, sym::FireEnemyBulletChecked, true);
+  ASSERT_EQ(opening.templates.size(), opening.shots.size());
+  for (const Logged& t : opening.templates) EXPECT_EQ(t.args[2], static_cast<int32_t>(object_));
+
+  SetWord(sym::NoFireTimer, 1);
+  const TaskShots held = RunTask(sym::SubTaskStartA, {3, 9}, false, sym::FireEnemyBulletChecked, true);
+  EXPECT_TRUE(held.shots.empty());
+  EXPECT_TRUE(held.templates.empty());
+  EXPECT_EQ(held.end, opening.end);
+}
+
 }  // namespace
 }  // namespace orvane::module
