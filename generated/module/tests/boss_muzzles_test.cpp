@@ -671,6 +671,22 @@ TEST_P(BossMuzzlesBuildTest, TemplateVolleyRampReadsTheByteOnlyInTheBaseLibrary)
             base ? (std::vector<int32_t>{-16, -16, -12, -12, -8, -8}) : (std::vector<int32_t>{-16, -16, -8, -8, 0, 0}));
 }
 
+// The other libraries' own fourth sub-task starter hands its task to the
+// same template volley: with the byte clear it fires the set byte's four
+// volleys, 33 frames apart, its terms ramping by 8.
+TEST_P(BossMuzzlesBuildTest, TheCommonFourthSubTaskRunsTheTemplateVolley) {
+  if (GetParam() == &kSelaRuzareraBuild) GTEST_SKIP() << "the base library has no common sub-task starters";
+  log_.clear();
+  const uint32_t handle = Begin(sym::SubTaskStartD, {5, 9}, false);
+  EXPECT_EQ(RunFor(handle, 300), 101);
+  EXPECT_EQ(FramesOf(sym::FireEnemyBulletKind2), (std::vector<int>{2, 35, 68, 101}));
+  std::vector<Args> shots;
+  for (const Logged& l : Of(sym::FireEnemyBulletKind2)) shots.push_back({l.args[1], l.args[4], l.args[6], l.args[7]});
+  const std::vector<Args> want = {{77, -16, 5, 36}, {77, -16, 5, 36}, {77, -8, 5, 36}, {77, -8, 5, 36},
+                                  {77, 0, 5, 36},   {77, 0, 5, 36},   {77, 8, 5, 36},  {77, 8, 5, 36}};
+  EXPECT_EQ(shots, want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, BossMuzzlesBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(BossMuzzlesTest, RoundsLatchTheirAimsAndCycleTheirOffsets) {

@@ -889,6 +889,26 @@ TEST_P(TurretWaveBuildTest, WorkersShotsTestOnlyTheNoFireWordOutsideTheBaseLibra
   SetWord(sym::NoFireTimer, 0);
 }
 
+// The other libraries' own sixth sub-task starter hands its task to the
+// paired aimed waves, which fire as the base library's do with the byte set.
+TEST_P(TurretWaveBuildTest, TheCommonSixthSubTaskRunsThePairedAimedWaves) {
+  if (!Common()) GTEST_SKIP() << "the base library has no common sub-task starters";
+  MoveBody(kUnitX, kUnitY);
+  SetSeed(21);
+  const uint32_t handle = Fresh(sym::SubTaskStartF, {3}, false);
+  const int32_t bit = BlockWord(handle, 60) & 1;
+  EXPECT_EQ(RunUntilGone(handle), 22);
+  EXPECT_EQ(FramesOf(sym::FireEnemyBulletVariant7), (std::vector<int>{2, 9, 11, 18, 20, 22}));
+  const std::vector<Logged> shots = Of(sym::FireEnemyBulletVariant7);
+  ASSERT_EQ(shots.size(), 12u);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int wave = shots[i].frame < 9 ? 0 : shots[i].frame < 18 ? 1 : 2;
+    const Args& a = shots[i].args;
+    EXPECT_EQ((Args{a[1], a[4], a[6], a[7], a[9]}), (Args{37, 2 - kLevel, 10 + ((bit + wave) & 1), 28, wave == 0 ? 32 : 4}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, TurretWaveBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
