@@ -1269,9 +1269,6 @@ class CommonSubTaskSweepTest : public G5BSequenceTest {
     SetSeed(2);
     SetPlayers(players);
     const uint32_t handle = Launch(starter, params);
-    // The common starter B leaves the first wait as the task memory held
-    // it (an earlier task's); both runs start from a wait of 0.
-    Poke<int32_t>(Block(handle), 0);
     TaskShots r;
     r.end = RunFor(handle, 200);
     r.templates = Of(sym::CopyBulletTemplate);
