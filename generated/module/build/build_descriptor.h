@@ -261,15 +261,9 @@ enum class UnitKFireMode0Version : uint8_t { kBase, kDirectShots, kDirectShotsUn
 enum class UnitLSetUpVersion : uint8_t { kBase, kMode2StateSet, kMode2Fixed, kLevelStreams };
 // Its attack routines and hit routine: the base ones, or the build's own.
 enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
-// The small gunners' hit routine: the base build's parting shots, or a
-// library's own (not built yet; registered through the routine version
-// table).
-enum class SmallGunnerHitVersion : uint8_t { kBase, kOwn };
-// The hopping gunner's init and the hatch gunship's init, draw and hit
-// routine: the base build's, or the library's own (not built yet;
-// registered through the routine version table).
+// The hopping gunner's init: the base build's, or the library's own (not
+// built yet; registered through the routine version table).
 enum class HoppingGunnerInitVersion : uint8_t { kBase, kCommon };
-enum class HatchGunshipVersion : uint8_t { kBase, kOwn };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -419,10 +413,6 @@ enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
 // with two hit boxes and a longer work area (its draw is its own too).
 enum class TurretCarrierVersion : uint8_t { kBase, kCommon, kTwoBoxes };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
-
-// The swarm drone's update and its burst with its parent: the base rules,
-// or a library's own constants and steps.
-enum class SwarmDroneVersion : uint8_t { kBase, kOwn };
 
 // The collision pass's side-body test: the base rules; the gauge moving on
 // every touch of an untagged body shape; the longer reports with their own
@@ -726,10 +716,6 @@ struct TwinChildBoxes {
 // The unshootable child's update: the base build's, or the library's own
 // (not built yet).
 enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
-
-// The turret crawlers' inits: the base build's, or the library's own (not
-// built yet; registered through the routine version table).
-enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 
 // The hatch enemy's mode-2 attack: the base build's own, or the common
 // build's (a routine of its own, not built yet; nothing is registered at
@@ -1759,22 +1745,14 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
-  // The turret crawlers' inits.
-  TurretCrawlerInitVersion turret_crawler_init;
-  // The swarm drone's update and its burst with the parent.
-  SwarmDroneVersion swarm_drone;
-  // The small gunners' hit routine.
-  SmallGunnerHitVersion small_gunner_hit;
   // The side turret Enemy41D's fatal hit: whether its chain request goes
   // through the library's own request routine (not built yet) instead of
   // the shared one.
   bool enemy41d_own_request;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
-  // The hopping gunner's init, and the hatch gunship's init, draw and hit
-  // routine.
+  // The hopping gunner's init.
   HoppingGunnerInitVersion hopping_gunner_init;
-  HatchGunshipVersion hatch_gunship;
   // The six-legged walker.
   WalkerRules walker;
   // The hatch enemy: its mode-2 attack, and whether its mode 0

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -90,6 +90,10 @@ constexpr int32_t kEndEffectDepth = 140;
 gp<HatchGunshipWork> WorkOf(gp<ObjectRecord> object) { return gp<HatchGunshipWork>(object->work_address); }
 gp<HitEntry> TargetOf(gp<HatchGunshipWork> w) { return gp<HitEntry>(w->hit_target); }
 bool StateByteSet(const GuestContext& c) { return !PlayerStateHoldsFire(c); }
+// The libraries that never read the player-state byte: their lines and
+// pauses, and the single shots of state 3.
+bool CommonRules() { return !Build().player_state_fire_rules; }
+constexpr int32_t kSingleGap = 8, kSingleSpeed = 6;
 bool FacesRight(gp<HatchGunshipWork> w) { return (static_cast<uint32_t>(w->direction.get()) & kAngleMask) < 256; }
 int32_t Pixels(int32_t n) { return n * kUnit; }
 
@@ -129,6 +133,13 @@ void HatchGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
     SetModeRoutine(c, object, mode, sym::HatchGunship_AltMotionMode0, sym::HatchGunship_AltMotionMode1,
                    sym::HatchGunship_AltMotionMode2);
   }
+  // The libraries that read no player-state byte start the single shots of
+  // state 3 with their first shot nine frames on and one shot a round.
+  if (CommonRules()) {
+    w->single_countdown = kSingleGap;
+    w->singles_left = 1;
+    w->singles_per_round = 1;
+  }
   w->max_strength = w->strength.get();
   SetClassRoutines(c, object, sym::HatchGunship_Update, sym::HatchGunship_Draw, sym::HatchGunship_OnRelease);
 }
@@ -164,17 +175,18 @@ void HatchGunshipDraw(GuestContext& c, gp<ObjectRecord> object) {
 
   if (w->spawn_kind == kSecondVariant) {
     const BodyOffset b = FrameOffset(c, sym::HatchGunshipBodyOffsets, frame);
-    finish(DrawSprite(c, 12040 + frame, AddWrap(at.x, b.dx), AddWrap(at.y, b.dy), depth), false);
+    finish(DrawSprite(c, BuildSpriteId(12040 + frame), AddWrap(at.x, b.dx), AddWrap(at.y, b.dy), depth), false);
     const BodyOffset h = FrameOffset(c, sym::HatchGunshipHatchOffsets, step);
-    finish(DrawSprite(c, 12072 + step, AddWrap(at.x, SubWrap(h.dx, Pixels(4))), AddWrap(at.y, AddWrap(h.dy, Pixels(8))),
-                      depth),
+    finish(DrawSprite(c, BuildSpriteId(12072 + step), AddWrap(at.x, SubWrap(h.dx, Pixels(4))),
+                      AddWrap(at.y, AddWrap(h.dy, Pixels(8))), depth),
            false);
     return;
   }
 
   const bool right = FacesRight(w);
   const BodyOffset b = FrameOffset(c, sym::HatchGunshipBodyOffsets, 16 + frame);
-  finish(DrawSprite(c, 12056 + frame, right ? SubWrap(at.x, b.dx) : AddWrap(at.x, b.dx), AddWrap(at.y, b.dy), depth),
+  finish(DrawSprite(c, BuildSpriteId(12056 + frame), right ? SubWrap(at.x, b.dx) : AddWrap(at.x, b.dx),
+                    AddWrap(at.y, b.dy), depth),
          right);
   // This hatch's screen point comes from the view routine, on copies of the
   // position.
@@ -185,7 +197,7 @@ void HatchGunshipDraw(GuestContext& c, gp<ObjectRecord> object) {
   c.Call(sym::SubtractViewOffset, object, pos.address(), pos.address() + 4);
   const BodyOffset h = FrameOffset(c, sym::HatchGunshipHatchOffsets, 8 + step);
   const int32_t hx = SubWrap(h.dx, Pixels(4));
-  finish(DrawSprite(c, 12080 + step, right ? SubWrap(pos[0].get(), hx) : AddWrap(pos[0].get(), hx),
+  finish(DrawSprite(c, BuildSpriteId(12080 + step), right ? SubWrap(pos[0].get(), hx) : AddWrap(pos[0].get(), hx),
                     AddWrap(pos[1].get(), AddWrap(h.dy, Pixels(8))), depth),
          right);
 }
@@ -224,16 +236,12 @@ struct Point {
   int32_t x, y;
 };
 
-// The libraries that never read the player-state byte: their lines and
-// pauses, and the single shots of state 3.
-bool CommonRules() { return !Build().player_state_fire_rules; }
 int32_t CommonPause(const GuestContext& c, uint32_t mode) {
   const HatchGunshipCommonRules& r = Build().hatch_gunship_common;
   if (mode == 0) return r.mode_0_pause - static_cast<int32_t>((5 * Level(c)) >> 4);
   if (mode == 1) return r.mode_1_pause - static_cast<int32_t>(Level(c) >> 2);
   return 56 - static_cast<int32_t>((3 * Level(c)) >> 4);
 }
-constexpr int32_t kSingleGap = 8, kSingleSpeed = 6;
 constexpr uint32_t kSingleKind = 18;
 
 uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, Point p) {
@@ -427,10 +435,14 @@ uint32_t HatchGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   return 0;
 }
 
-// The other libraries have their own set-up, drawing and hit routine.
-ORVANE_ROUTINE_VERSIONS(sym::HatchGunship_Init, &BuildDescriptor::hatch_gunship, &HatchGunshipInit, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::HatchGunship_Draw, &BuildDescriptor::hatch_gunship, &HatchGunshipDraw, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::HatchGunship_OnHit, &BuildDescriptor::hatch_gunship, &HatchGunshipHit, kNotBuilt);
+// Every library sets the gunship up, draws it and takes its hits with these
+// steps: the other libraries take the base library's values with the set
+// player-state byte's mode 2, the state-3 words of their attacks, their own
+// sprite ids and scroll offsets, and the attacker's words at their own
+// offsets.
+XRT_GUEST_ROUTINE(sym::HatchGunship_Init, HatchGunshipInit);
+XRT_GUEST_ROUTINE(sym::HatchGunship_Draw, HatchGunshipDraw);
+XRT_GUEST_ROUTINE(sym::HatchGunship_OnHit, HatchGunshipHit);
 XRT_GUEST_ROUTINE(sym::HatchGunship_Update, HatchGunshipUpdate);
 XRT_GUEST_ROUTINE(sym::HatchGunship_AnimEvent, FollowScriptCourse<HatchGunshipWork>);
 XRT_GUEST_ROUTINE(sym::HatchGunship_AltMotionMode2, hatch_gunship::RunHatch<hatch_gunship::kMode2>);

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -382,7 +381,9 @@ XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_AnimEvent, FollowScriptCourse<HeavyT
 XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_Draw, HeavyTurretCrawlerDraw);
 XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_Update, HeavyTurretCrawlerUpdate);
 XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_OnHit, HeavyTurretCrawlerOnHit);
-ORVANE_ROUTINE_VERSIONS(sym::HeavyTurretCrawler_Init, &BuildDescriptor::turret_crawler_init, &HeavyTurretCrawlerInit,
-                        kNotBuilt);
+// Every library sets the crawler up with these steps: the other libraries
+// read no player-state byte (PlayerStateHoldsFire is false there), so their
+// first delay has no added wait and their bursts keep three shot times.
+XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_Init, HeavyTurretCrawlerInit);
 
 }  // namespace orvane::module

@@ -12,7 +12,6 @@
 //   [draw]      SmallGunner::Draw
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -137,7 +136,9 @@ gp<DelayedEffectRecord> SpawnBurstEffect(GuestContext& c, uint32_t kind, int32_t
   return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
 }
 
-// The parting shots of a unit killed in game mode 1 or 2 by full fire.
+// The parting shots of a unit killed in game mode 1 or 2 by full fire. The
+// libraries that read no player-state byte always fire them, and make the
+// bullets straight from the pool (FireUnitShot).
 void FirePartingShots(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunnerWork> w) {
   if (PlayerStateHoldsFire(c)) return;
   const int32_t x = w->x, y = w->y;
@@ -145,12 +146,12 @@ void FirePartingShots(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunnerWo
   if (w->mode_word == 2) {
     if (c.Call<uint32_t>(sym::IsAwayFromPlayersBy, x, y, kFarForSpread) != 1) return;
     const uint32_t a = aim();
-    c.Call(sym::FireEnemyBulletChecked, object, 29u, x, y, -2, a, 0u);
-    c.Call(sym::FireEnemyBulletChecked, object, 31u, x, y, 1, a, 0u);
-    c.Call(sym::FireEnemyBulletChecked, object, 32u, x, y, 4, a, 0u);
+    FireUnitShot(c, object, {29, x, y, -2, a});
+    FireUnitShot(c, object, {31, x, y, 1, a});
+    FireUnitShot(c, object, {32, x, y, 4, a});
   } else if (w->mode_word == 1 && w->stage_index == 2 && object->type == kLineShotType) {
     if (c.Call<uint32_t>(sym::IsAwayFromPlayersBy, x, y, kFarForLine) != 1) return;
-    c.Call(sym::FireEnemyBulletChecked, object, 50u, x, y, -20, aim(), 0u);
+    FireUnitShot(c, object, {50, x, y, -20, aim()});
   }
 }
 
@@ -290,8 +291,9 @@ void SmallGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 XRT_GUEST_ROUTINE(sym::SmallGunner_Step, SmallGunnerStep);
 XRT_GUEST_ROUTINE(sym::SmallGunner_FireShot, SmallGunnerFireShot);
-// The parting shots of the other libraries' hit routines are their own.
-ORVANE_ROUTINE_VERSIONS(sym::SmallGunner_OnHit, &BuildDescriptor::small_gunner_hit, &SmallGunnerOnHit, kNotBuilt);
+// Every library runs this hit routine: the others take the base library's
+// values and keep the attacker's words at their own offsets.
+XRT_GUEST_ROUTINE(sym::SmallGunner_OnHit, SmallGunnerOnHit);
 XRT_GUEST_ROUTINE(sym::SmallGunner_Draw, SmallGunnerDraw);
 
 }  // namespace orvane::module

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
@@ -530,10 +529,12 @@ XRT_GUEST_ROUTINE(sym::SwarmDrone_Draw, SwarmDroneDraw);
 XRT_GUEST_ROUTINE(sym::SwarmDrone_Burst, SwarmDroneBurst);
 XRT_GUEST_ROUTINE(sym::SwarmDrone_OnHit, SwarmDroneOnHit);
 XRT_GUEST_ROUTINE(sym::SwarmDrone_Init, SwarmDroneInit);
-// The other libraries' drones update and burst with their own constants.
-ORVANE_ROUTINE_VERSIONS(sym::SwarmDrone_Update, &BuildDescriptor::swarm_drone, &SwarmDroneUpdate, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::SwarmDrone_BurstWithParent, &BuildDescriptor::swarm_drone, &SwarmDroneBurstWithParent,
-                        kNotBuilt);
+// Every library updates the drones and bursts them with their parent with
+// these steps: the other libraries take the base library's values and read
+// no player-state byte, so that they fire the set byte's volleys and the
+// parting shot of mode 2, their bullets made straight from the pool.
+XRT_GUEST_ROUTINE(sym::SwarmDrone_Update, SwarmDroneUpdate);
+XRT_GUEST_ROUTINE(sym::SwarmDrone_BurstWithParent, SwarmDroneBurstWithParent);
 
 }  // namespace swarm_drone
 }  // namespace orvane::module

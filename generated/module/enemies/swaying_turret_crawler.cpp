@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <span>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/directed_fire.h"
 #include "generated/module/enemies/heavy_turret_crawler.h"
@@ -172,7 +171,8 @@ XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_AltMotionMode0, SwayingTurretCrawler
 XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_Draw, SwayingTurretCrawlerDraw);
 XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_Update, SwayingTurretCrawlerUpdate);
 XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_OnHit, SwayingTurretCrawlerOnHit);
-ORVANE_ROUTINE_VERSIONS(sym::SwayingTurretCrawler_Init, &BuildDescriptor::turret_crawler_init,
-                        &SwayingTurretCrawlerInit, kNotBuilt);
+// Every library sets the crawler up with these steps: the other libraries
+// read no player-state byte, so their first delay has no added wait.
+XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_Init, SwayingTurretCrawlerInit);
 
 }  // namespace orvane::module

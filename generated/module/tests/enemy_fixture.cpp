@@ -8,6 +8,15 @@
 
 namespace orvane::module {
 
+const AttackerWords& LibraryAttackerWords(const BuildDescriptor* build) {
+  static const std::vector<AttackerWords> rows = {
+      {&kSelaRuzareraBuild, 176, 164},   {&kSelaNormalBuild, 184, 168},     {&kTamoRuzareraBuild, 176, 164},
+      {&kTamoNormalBuild, 176, 164},     {&kAmbrelRuzareraBuild, 196, 184}, {&kAmbrelNormalBuild, 196, 184},
+      {&kVostikRuzareraBuild, 176, 164}, {&kVostikNormalBuild, 176, 164},
+  };
+  return LibraryRow(rows, build);
+}
+
 EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
   game_block_ = Alloc(2048);
   SetWord(sym::GameBlockPointer, game_block_);

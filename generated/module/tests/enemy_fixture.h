@@ -23,6 +23,14 @@ struct DrawnSprite {
   uint32_t entry;  // 0 when the double drew nothing
 };
 
+// The attacker record's two words that a library's hit routines keep as
+// the object record's lastHitA and lastHitB.
+struct AttackerWords {
+  const BuildDescriptor* build;
+  uint32_t a, b;
+};
+const AttackerWords& LibraryAttackerWords(const BuildDescriptor* build);
+
 // A call that a logging double took: the routine's address and its
 // argument words.
 struct LoggedCall {

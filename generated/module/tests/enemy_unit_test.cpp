@@ -159,16 +159,7 @@ class EnemyUnitBuildTest : public testing::WithParamInterface<const BuildDescrip
 };
 
 TEST_P(EnemyUnitBuildTest, AFatalHitKeepsTheLibrarysAttackerWords) {
-  struct Row {
-    const BuildDescriptor* build;
-    uint32_t word_a, word_b;  // lastHitA, lastHitB
-  };
-  const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, 176, 164},   {&kSelaNormalBuild, 184, 168},     {&kTamoRuzareraBuild, 176, 164},
-      {&kTamoNormalBuild, 176, 164},     {&kAmbrelRuzareraBuild, 196, 184}, {&kAmbrelNormalBuild, 196, 184},
-      {&kVostikRuzareraBuild, 176, 164}, {&kVostikNormalBuild, 176, 164},
-  };
-  const Row& row = LibraryRow(rows, GetParam());
+  const AttackerWords& row = LibraryAttackerWords(GetParam());
   const uint32_t attacker = Alloc(512);
   for (uint32_t k = 0; k < 128; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
   const uint32_t hit = Words({0, 10, attacker, 0, 0, 0, 0, 0});
@@ -178,8 +169,8 @@ TEST_P(EnemyUnitBuildTest, AFatalHitKeepsTheLibrarysAttackerWords) {
   TakeKillAttribution(gp<ObjectRecord>(object_), gp<HitRecord>(hit), killer_word, killer);
   EXPECT_EQ(killer_word, 0x1000u + 20);
   EXPECT_EQ(killer, attacker);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.word_a);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.word_b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.a);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.b);
 
   Poke<uint32_t>(hit + 8, 0);
   TakeKillAttribution(gp<ObjectRecord>(object_), gp<HitRecord>(hit), killer_word, killer);

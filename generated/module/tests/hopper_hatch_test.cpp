@@ -72,6 +72,10 @@ enum Hatch : uint32_t {
   kGSeen = 92,
   kGLayer = 96,
   kGKillerWord = 100,
+  kSingleCountdown = 108,
+  kSinglesLeft = 112,
+  kSinglesPerRound = 116,
+  kSingleCount = 120,
   kGTarget = 136,
 };
 
@@ -413,12 +417,9 @@ TEST_P(LibraryUnitTest, HopperBulletsByTheLibrarysFireRules) {
   }
 }
 
-TEST_P(LibraryUnitTest, TheHatchInitDrawAndHitAreTheBaseLibrarysAlone) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
-  for (CodeSymbol s : {sym::HatchGunship_Init, sym::HatchGunship_Draw, sym::HatchGunship_OnHit}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
-  }
-  for (CodeSymbol s : {sym::HoppingGunner_Init, sym::HoppingGunner_Update, sym::HoppingGunner_OnHit, sym::HoppingGunner_Draw,
+TEST_P(LibraryUnitTest, EveryLibraryRegistersTheHopperAndTheHatchGunship) {
+  for (CodeSymbol s : {sym::HoppingGunner_Init, sym::HoppingGunner_Update, sym::HoppingGunner_OnHit,
+                       sym::HoppingGunner_Draw, sym::HatchGunship_Init, sym::HatchGunship_Draw, sym::HatchGunship_OnHit,
                        sym::HatchGunship_Update, sym::HatchGunship_AltMotionMode0, sym::HatchGunship_OnRelease}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
@@ -752,7 +753,11 @@ TEST_P(LibraryUnitTest, ReleasesGiveTheTargetBackOrSwitchItOff) {
 
 // ---- The hatch gunship -------------------------------------------------------
 
-TEST_P(BaseUnitTest, HatchInitTakesItsModeAndStateByteRow) {
+// Only the base library reads the player-state byte: the others set mode 2
+// up as for a set byte, and start the single shots of state 3 that their
+// attacks run (the first nine frames on, one shot a round).
+TEST_P(LibraryUnitTest, HatchInitTakesItsModeAndStateByteRow) {
+  const bool base = GetParam()->player_state_fire_rules;
   struct Row {
     uint32_t mode;
     uint8_t byte;
@@ -767,11 +772,14 @@ TEST_P(BaseUnitTest, HatchInitTakesItsModeAndStateByteRow) {
       {2, 0, sym::HatchGunship_AltMotionMode2, 4, -16, 1280, 64},
       {4, 1, sym::HatchGunship_Init, 0, 0, 0, 0},
   };
+  // The set byte's mode 2, which the other libraries take for a clear one.
+  const Row& set_mode_2 = rows[3];
   script_words_ = kGSpeed;
   SetWord(sym::DifficultyLevel, 0x3F);
-  for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "mode " << r.mode << " byte " << int(r.byte));
-    SetMode(r.mode, r.byte);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "mode " << row.mode << " byte " << int(row.byte));
+    const Row& r = !base && row.mode == 2 ? set_mode_2 : row;
+    SetMode(row.mode, row.byte);
     Start(sym::HatchGunship_Init, 84);
     EXPECT_EQ(Slot(72), r.mode < 3 ? Addr(r.routine) : 0u);
     EXPECT_EQ(W(kBurstLength), r.burst);
@@ -780,6 +788,10 @@ TEST_P(BaseUnitTest, HatchInitTakesItsModeAndStateByteRow) {
     EXPECT_EQ(W(kGStrength), r.strength);
     EXPECT_EQ(W(kGMax), r.strength);
     EXPECT_EQ(W(kFireCountdown), r.delay);
+    EXPECT_EQ(W(kSingleCountdown), base ? 0 : 8);
+    EXPECT_EQ(W(kSinglesLeft), base ? 0 : 1);
+    EXPECT_EQ(W(kSinglesPerRound), base ? 0 : 1);
+    EXPECT_EQ(W(kSingleCount), 0);
     EXPECT_EQ(W(kKind), 84);
     EXPECT_EQ(W(32), 2);  // body animation period
     EXPECT_EQ(W(44), 2);  // hatch period
@@ -952,11 +964,14 @@ TEST_P(LibraryUnitTest, HatchTrailsExhaustAndAnimates) {
   EXPECT_EQ(W(kAnimFrame), 1);  // 15 wraps to 0, then 1
 }
 
-TEST_P(BaseUnitTest, HatchDrawsItsVariants) {
+// Every library draws the gunship off its own scroll offsets with its own
+// sprite ids.
+TEST_P(LibraryUnitTest, HatchDrawsItsVariants) {
+  const int32_t shift = Build().sprite_id_shift;
   Poke<uint32_t>(object_ + 2304, work_);
   Poke<uint32_t>(object_ + 168, 70);
-  SetGameWord(160, 0x28000);  // 2.5: 2 whole pixels
-  SetGameWord(164, 0x30000);
+  SetGameWord(Build().view_offsets, 0x28000);  // 2.5: 2 whole pixels
+  SetGameWord(Build().view_offsets + 4, 0x30000);
   const uint32_t body = Addr(sym::HatchGunshipBodyOffsets), hatch = Addr(sym::HatchGunshipHatchOffsets);
   Poke<uint8_t>(body + 2 * 3, 5);
   Poke<uint8_t>(body + 2 * 3 + 1, 1);
@@ -993,10 +1008,10 @@ TEST_P(BaseUnitTest, HatchDrawsItsVariants) {
     SetW(kGColour, 0xFF1010);
     Call(sym::HatchGunship_Draw, object_);
     ASSERT_EQ(drawn_.size(), 2u);
-    EXPECT_EQ(drawn_[0].id, r.body_id);
+    EXPECT_EQ(drawn_[0].id, r.body_id + shift);
     EXPECT_EQ(drawn_[0].x, r.bx << 16);
     EXPECT_EQ(drawn_[0].y, r.by << 16);
-    EXPECT_EQ(drawn_[1].id, r.hatch_id);
+    EXPECT_EQ(drawn_[1].id, r.hatch_id + shift);
     EXPECT_EQ(drawn_[1].x, r.hx << 16);
     EXPECT_EQ(drawn_[1].y, r.hy << 16);
     for (const DrawnSprite& s : drawn_) {
@@ -1007,7 +1022,11 @@ TEST_P(BaseUnitTest, HatchDrawsItsVariants) {
   }
 }
 
-TEST_P(BaseUnitTest, HatchDestructionInSeedOrder) {
+// Every library's destruction, with the attacker's words kept at the
+// library's offsets and the effects linked to the kill in the library's form
+// of the link.
+TEST_P(LibraryUnitTest, HatchDestructionInSeedOrder) {
+  const AttackerWords& lib = LibraryAttackerWords(GetParam());
   for (uint32_t chain : {0u, 9u}) {
     SCOPED_TRACE(chain);
     PlaceUnit(kGTarget, kGLayer, 100, 50, 2, 70);
@@ -1019,6 +1038,7 @@ TEST_P(BaseUnitTest, HatchDestructionInSeedOrder) {
     spawned_.clear();
     ClearCalls();
     const uint32_t attacker = Attacker(chain);
+    for (uint32_t w = 160; w < 200; w += 4) Poke<uint32_t>(attacker + w, w);
     EXPECT_EQ(Call<uint32_t>(sym::HatchGunship_OnHit, Hit(10, attacker), 0u, work_), 0u);
     EXPECT_FALSE(Hittable());
     EXPECT_TRUE(Enlisted());
@@ -1062,7 +1082,14 @@ TEST_P(BaseUnitTest, HatchDestructionInSeedOrder) {
       EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(e.record + 112)), effects[i].delay);
     }
     EXPECT_EQ(WordAt(sym::RandomSeed), seed);
-    EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 5u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), lib.a);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), lib.b);
+    const bool two_words = Build().target_link == TargetLinkVersion::kTwoWords;
+    const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
+    ASSERT_EQ(links.size(), 5u);
+    EXPECT_EQ(links[0].r[0], spawned_[6].record);
+    EXPECT_EQ(links[0].r[two_words ? 1 : 2], chain);
+    EXPECT_EQ(links[0].r[two_words ? 2 : 3], attacker);
     EXPECT_EQ(CallsOf(sym::AwardKillScore).at(0).r[2], 680u);
     EXPECT_EQ(CallsOf(sym::PushSoundCommandC).at(0).r[1], 93u);
     if (chain == 0) {

@@ -299,8 +299,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t gun_pod_escort = base ? 8 + 5 : 0;
   // The turret crawlers: the heavy crawler's five routines (its script
   // event routine at a second address for the swaying crawler), the swaying
-  // crawler's seven, in the base build.
-  const size_t turret_crawlers = base ? 5 + 1 + 7 : 0;
+  // crawler's seven, in the base build; in the first character's normal
+  // module the heavy crawler's init, update, draw, script event, hit and
+  // release and the swaying crawler's init, update, draw, hit and release.
+  const size_t turret_crawlers = base ? 5 + 1 + 7 : &build == &kSelaNormalBuild ? 6 + 5 : 0;
   // The twin-gun craft's eight routines, its escort fighter's five and the
   // fire-holding enemy's hit recorder and release, in the base build; the
   // craft's set-up and its mode 0 and 1 motions in the first character's
@@ -329,8 +331,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // another type's), in the base build.
   const size_t enemy_42a = base ? 9 : 0;
   // The hopping gunner's nine routines and the hatch gunship's eight (its
-  // release is the shared one), in the base build.
-  const size_t hopper_hatch = base ? 9 + 8 : 0;
+  // release is the shared one), in the base build; the hatch gunship's init,
+  // update, draw, hit and release in the first character's normal module.
+  const size_t hopper_hatch = base ? 9 + 8 : &build == &kSelaNormalBuild ? 5 : 0;
   // The six-legged walker's eleven routines, in the base build.
   const size_t walker = base ? 11 : 0;
   // The hatch enemy's seven routines (its hit routine and release are the

@@ -1123,9 +1123,8 @@ TEST_P(GunnerBuildTest, TypeGsSpreadByLibrary) {
   }
 }
 
-// The libraries' sprite ids and layer offsets; the hit routine's parting
-// shots are the base library's alone, so the others register none there.
-TEST_P(GunnerBuildTest, SpritesLayerOffsetsAndTheHitRoutineByLibrary) {
+// The libraries' sprite ids and layer offsets.
+TEST_P(GunnerBuildTest, SpritesAndLayerOffsetsByLibrary) {
   const BuildDescriptor& build = *GetParam();
   Fly(1);
   SetWork(kStage, 1);
@@ -1139,9 +1138,61 @@ TEST_P(GunnerBuildTest, SpritesLayerOffsetsAndTheHitRoutineByLibrary) {
   SetWork(kX, 0x1180000);
   SetGameWord(build.layer_x_offsets + 4, 0x100000);
   EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_Step, object_, work_), 0u);
+}
 
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SmallGunner_OnHit) != nullptr,
-            build.small_gunner_hit == SmallGunnerHitVersion::kBase);
+// Every library's kill keeps the attacker's words at the library's offsets;
+// with the player-state byte clear the base library fires no parting shot,
+// the others fire them as for a set byte, straight from the bullet pool,
+// held back by the no-fire word alone.
+TEST_P(GunnerBuildTest, AKillsAttackerWordsAndPartingShotsByLibrary) {
+  const AttackerWords& lib = LibraryAttackerWords(GetParam());
+  const bool base = GetParam()->player_state_fire_rules;
+  const uint32_t player = PlayerRecord(0);
+  for (uint32_t w = 160; w < 200; w += 4) Poke<uint32_t>(player + w, w);
+  struct Kill {
+    uint32_t mode, stage, type;
+    std::vector<uint32_t> kinds;
+    std::vector<int32_t> speeds;
+  };
+  for (const Kill& k : {Kill{2, 0, 0, {29, 31, 32}, {-2, 1, 4}}, Kill{1, 2, 22, {50}, {-20}}}) {
+    for (bool no_fire : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << k.mode << " no-fire " << no_fire);
+      Fly(k.mode);
+      SetMode(k.mode, false);
+      SetWork(kStage, static_cast<int32_t>(k.stage));
+      SetWork(kX, 121 * kPx);
+      SetWork(kY, 203 * kPx);
+      Poke<uint32_t>(object_ + 4, k.type);
+      SetWord(sym::NoFireTimer, no_fire ? 1 : 0);
+      shots_.clear();
+      bullets_.clear();
+      aim_ = 0x45;
+      const uint32_t hit = Words({0x1, 70, player, 0, 0, 0, 0, 0});
+      EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_OnHit, hit, Box() + 24, work_), 0u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + 2332), lib.a);
+      EXPECT_EQ(Peek<uint32_t>(object_ + 2328), lib.b);
+      if (base || no_fire) {
+        EXPECT_TRUE(shots_.empty());
+        continue;
+      }
+      std::vector<uint32_t> kinds;
+      std::vector<int32_t> speeds;
+      for (const Shot& s : shots_) {
+        EXPECT_EQ(s.address, Addr(sym::AllocBullet));
+        EXPECT_EQ(s.x, 121 * kPx);
+        EXPECT_EQ(s.y, 203 * kPx);
+        EXPECT_EQ(s.angle, 0x45u);
+        kinds.push_back(s.kind);
+        speeds.push_back(s.speed);
+      }
+      EXPECT_EQ(kinds, k.kinds);
+      EXPECT_EQ(speeds, k.speeds);
+      ASSERT_EQ(template_words_.size(), 18u);
+      EXPECT_EQ(template_words_[0], object_);
+      EXPECT_EQ(template_words_[1] & 0xFFFF, 0u);
+    }
+  }
+  SetWord(sym::NoFireTimer, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, GunnerBuildTest, testing::ValuesIn(AllBuilds()), BuildName);

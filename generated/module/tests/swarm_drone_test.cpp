@@ -446,21 +446,130 @@ TEST_F(SwarmDroneTest, ReleaseLowersTheCountAndSwitchesTheTargetOffEvenWithAFull
   }
 }
 
-// The other libraries' update and parent burst are their own and not built:
-// they register nothing there; the rest of the drone is the same.
+// Every library runs the whole drone: the others read no player-state byte,
+// so they fire the set byte's volleys and parting shot, straight from the
+// bullet pool.
 class SwarmDroneBuildTest : public SwarmDroneTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   SwarmDroneBuildTest() : SwarmDroneTest(*GetParam()) {}
+  bool Base() const { return GetParam()->player_state_fire_rules; }
+  // The bullets of the last call: their kind and speed and angle arguments,
+  // from the checked routine in the base library, from the pool elsewhere.
+  struct Bullet {
+    uint32_t kind;
+    int32_t x, speed;
+    uint32_t angle;
+  };
+  std::vector<Bullet> Bullets() {
+    std::vector<Bullet> out;
+    if (Base()) {
+      for (const auto& c : CallsOf(sym::FireEnemyBulletChecked)) {
+        out.push_back({static_cast<uint32_t>(c.r[1]), static_cast<int32_t>(c.r[2]), static_cast<int32_t>(c.r[4]),
+                       static_cast<uint32_t>(c.r[5])});
+      }
+      return out;
+    }
+    EXPECT_TRUE(CallsOf(sym::FireEnemyBulletChecked).empty());
+    const auto copies = CallsOf(sym::CopyBulletTemplate);
+    const auto made = CallsOf(sym::AllocBullet);
+    EXPECT_EQ(copies.size(), made.size());
+    for (const auto& c : copies) EXPECT_EQ(Peek<uint32_t>(static_cast<uint32_t>(c.r[1])), object_);
+    for (const auto& c : made) {
+      out.push_back({static_cast<uint32_t>(c.r[0]), static_cast<int32_t>(c.r[1]), static_cast<int32_t>(c.r[3]),
+                     static_cast<uint32_t>(c.r[4])});
+    }
+    return out;
+  }
 };
 
-TEST_P(SwarmDroneBuildTest, OnlyTheBaseLibraryRegistersTheUpdateAndTheParentBurst) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SwarmDrone_Update) != nullptr, base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SwarmDrone_BurstWithParent) != nullptr, base);
-  for (CodeSymbol s : {sym::SwarmDrone_Init, sym::SwarmDrone_OnHit, sym::SwarmDrone_Burst, sym::SwarmDrone_Draw,
-                       sym::SwarmDrone_OnRelease}) {
+TEST_P(SwarmDroneBuildTest, EveryLibraryRegistersTheDronesRoutines) {
+  for (CodeSymbol s : {sym::SwarmDrone_Init, sym::SwarmDrone_Update, sym::SwarmDrone_BurstWithParent,
+                       sym::SwarmDrone_OnHit, sym::SwarmDrone_Burst, sym::SwarmDrone_Draw, sym::SwarmDrone_OnRelease}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
+}
+
+// Mode 2 with the byte clear: the base library's two slower shots, the
+// others' three; mode 0 with the byte clear fires in the others without a
+// draw. The no-fire word holds every library's shots back.
+TEST_P(SwarmDroneBuildTest, TheVolleysByTheLibrarysPlayerStateRules) {
+  struct Case {
+    uint32_t mode;
+    bool no_fire;
+    std::vector<int32_t> base_speeds, other_speeds;  // past the bullet speed
+  };
+  const Case cases[] = {{2, false, {-3, 0}, {-8, 0, 3}}, {2, true, {-3, 0}, {}}, {0, false, {}, {0}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << k.mode << " no-fire " << k.no_fire);
+    Fresh();
+    SetPlayerState(0);
+    SetBlock(2, 0, 0);
+    Init(k.mode);
+    for (int f = 0; f < 4; ++f) Update();
+    ClearCalls();
+    Poke<int32_t>(work_ + kFireDelay, 0);
+    // A seed whose first draw of 3 is not 0: the base library's mode 0
+    // holds its volley.
+    SetWord(sym::RandomSeed, 1);
+    SetWord(sym::NoFireTimer, k.no_fire ? 1 : 0);
+    aim = 101;
+    Update();
+    const std::vector<Bullet> shots = Bullets();
+    std::vector<int32_t> speeds;
+    for (const Bullet& b : shots) {
+      EXPECT_EQ(b.kind, 17u);
+      EXPECT_EQ(b.x, W(kWx));
+      if (k.mode == 2) EXPECT_EQ(b.angle % 16, 0u);
+      if (k.mode == 0) EXPECT_EQ(b.angle, 101u);
+      speeds.push_back(b.speed - W(kBulletSpeed));
+    }
+    EXPECT_EQ(speeds, Base() ? k.base_speeds : k.other_speeds);
+  }
+  SetWord(sym::NoFireTimer, 0);
+}
+
+// Off its layer the drone takes the library's scroll step of its layer.
+TEST_P(SwarmDroneBuildTest, ADroneOffItsLayerTakesTheLibrarysScrollStep) {
+  EndReturn();
+  ASSERT_EQ(W(kFollow), 0);
+  Poke<int32_t>(work_ + kSpeed, 0);
+  const int32_t x = W(kWx);
+  for (uint32_t layer = 0; layer < 4; ++layer) {
+    SetGameWord(GetParam()->layer_step_words + 4 * layer, static_cast<uint32_t>((3 + layer) * kPx));
+  }
+  Update();
+  EXPECT_EQ(W(kWx), x + 5 * kPx);  // layer 2
+}
+
+// With the byte clear the drone that bursts with its parent in mode 2 fires
+// its parting shot only where the byte is not read.
+TEST_P(SwarmDroneBuildTest, TheParentBurstsPartingShotByLibrary) {
+  Fresh();
+  SetBlock(0, 0, 0);
+  Init(2);
+  SetPlayerState(0);
+  Poke<uint32_t>(parent_work_ + kParentRemoval, 1);
+  aim = 203;
+  ClearCalls();
+  HostSeed before{Seed()};
+  Update();
+  EXPECT_TRUE(Enlisted());
+  const auto links = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].r[2], 0x31u);
+  EXPECT_EQ(links[0].r[5], 0x34u);
+  const std::vector<Bullet> shots = Bullets();
+  if (Base()) {
+    EXPECT_TRUE(shots.empty());
+    return;
+  }
+  before.Int(15);  // the effect's side
+  const auto r = static_cast<int32_t>(before.Int(16));
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].kind, 17u);
+  EXPECT_EQ(shots[0].x, kX);
+  EXPECT_EQ(shots[0].speed, 2);
+  EXPECT_EQ(shots[0].angle, static_cast<uint32_t>(203 + r - 8));
 }
 
 TEST_P(SwarmDroneBuildTest, TheKillKeepsTheLibrarysAttackerWordsAndSpriteIds) {

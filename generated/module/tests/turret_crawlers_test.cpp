@@ -880,11 +880,52 @@ TEST_F(SwayingFireTest, HoldsTestsAndTheLostTurretKeepItsFire) {
 
 // ---- the libraries ------------------------------------------------------------------
 
-TEST_P(CrawlerLibraryTest, OnlyTheBaseInitsAreBuiltAndTheOthersFireDirectly) {
+// With the player-state byte clear the base library adds its wait to the
+// first delay and gives the heavy crawler's bursts no second shot time; the
+// others set up as for a set byte.
+TEST_P(CrawlerLibraryTest, EveryLibrarySetsUpTheCrawlersByItsPlayerStateRules) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  struct Row {
+    const Crawler* k;
+    uint32_t mode;
+    int32_t fire_delay, burst;  // the delay without its random part
+  };
+  // Level 40: shifted right by 2 it is 10; three sixteenths of it are 7.
+  const Row rows[] = {
+      {&kHeavy, 1, 64 - 7, 2},
+      {&kHeavy, 2, 64 - 7, 2},
+      {&kSwaying, 0, 80 - 10, 0},
+  };
+  constexpr uint32_t kSeed = 0x13579BDF;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.k->name << " mode " << r.mode);
+    const bool heavy = r.k == &kHeavy;
+    SetGameWord(84, r.mode);
+    SetGameWord(144, 0);
+    SetWord(sym::DifficultyLevel, 40);
+    SetWord(sym::RandomSeed, kSeed);
+    Poke<int32_t>(object_ + 100, 2);
+    Poke<uint32_t>(object_ + 12, 1);
+    Init(*r.k);
+    ASSERT_NE(work_, 0u);
+    uint32_t seed = kSeed;
+    for (uint32_t i = 0; i < (heavy ? 2u : 3u); ++i) seed = NextSeed(seed);
+    const auto rand = static_cast<int32_t>((seed >> 16) & 15);
+    EXPECT_EQ(W(kFireDelay), r.fire_delay + rand + (base ? 64 : 0));
+    if (heavy) {
+      EXPECT_EQ(W(kBurstLeft), base ? 0 : r.burst);
+      EXPECT_EQ(W(kBurstLength), base ? 0 : r.burst);
+    }
+    EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(r.k->modes[r.mode]));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(r.k->update));
+    EXPECT_EQ(Peek<uint32_t>(Target() + 32), Addr(r.k->hit));
+  }
+}
+
+TEST_P(CrawlerLibraryTest, EveryLibraryRegistersTheCrawlersAndTheOthersFireDirectly) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
   for (const Crawler* k : {&kHeavy, &kSwaying}) {
-    EXPECT_EQ(ThisImage().RoutineOf(k->init) != nullptr, base) << k->name;
-    for (CodeSymbol s : {k->update, k->draw, k->hit, k->event}) EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
+    for (CodeSymbol s : {k->init, k->update, k->draw, k->hit, k->event}) EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   for (CodeSymbol s : kSwaying.modes) EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
 
@@ -922,16 +963,7 @@ TEST_P(CrawlerLibraryTest, OnlyTheBaseInitsAreBuiltAndTheOthersFireDirectly) {
 }
 
 TEST_P(CrawlerLibraryTest, AKillKeepsTheLibrarysAttackerWords) {
-  struct Row {
-    const BuildDescriptor* build;
-    uint32_t a, b;  // the attacker's words kept as the record's lastHitA and lastHitB
-  };
-  const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, 176, 164},   {&kSelaNormalBuild, 184, 168},     {&kTamoRuzareraBuild, 176, 164},
-      {&kTamoNormalBuild, 176, 164},     {&kAmbrelRuzareraBuild, 196, 184}, {&kAmbrelNormalBuild, 196, 184},
-      {&kVostikRuzareraBuild, 176, 164}, {&kVostikNormalBuild, 176, 164},
-  };
-  const Row& r = LibraryRow(rows, GetParam());
+  const AttackerWords& r = LibraryAttackerWords(GetParam());
   const uint32_t player = PlayerRecord(1);
   for (uint32_t w = 160; w < 200; w += 4) Poke<uint32_t>(player + w, w);
   const uint32_t hit = Alloc(32);
