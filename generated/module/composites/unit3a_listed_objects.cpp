@@ -33,6 +33,9 @@ struct FixedWord {
 constexpr FixedWord kFixed[] = {{0, 0},   {4, 56},  {8, 4},    {12, 16},  {16, 0},   {20, 4},
                                 {24, 0},  {28, 1},  {32, 48},  {36, 5},   {40, -32}, {60, 1},
                                 {64, 24}, {68, 32}, {88, 960}, {92, 256}, {96, 1},   {100, -1}};
+// The side's offset at +52: 32 pixels in this build's block, where the
+// base library's drop starter stores 2 pixels; the worker here reads this
+// build's value.
 constexpr int32_t kMuzzleSide = 0x200000;
 
 using xrt::kit::AddWrap;
