@@ -283,20 +283,29 @@ TEST_F(RotatingEmitterTaskTest, EmitsOnTheCircleAndFiresShorteningPairsAboutTheA
   }
 }
 
+// The emitter's first emission and the launcher's first volley both hand
+// their angle to the unit and start its part sequence only while it idles.
 TEST_F(RotatingEmitterTaskTest, OnlyAnIdlePartSequenceIsStarted) {
-  for (const auto& [state, starts] : std::vector<std::pair<int32_t, bool>>{{0, true}, {2, true}, {1, false}, {3, false}}) {
-    SCOPED_TRACE(state);
-    log_.clear();
-    Poke<int32_t>(area_ + 6864, state);
-    const uint32_t handle = Emitter();
-    Run(handle);
-    const auto started = Of(sym::StartTask20);
-    ASSERT_EQ(started.size(), starts ? 1u : 0u);
-    if (starts) {
-      EXPECT_EQ(started[0].args, (Args{static_cast<int32_t>(kSequenceManager),
-                                       static_cast<int32_t>(Addr(sym::StartPartSequenceTask)), 0}));
+  for (const bool launcher : {false, true}) {
+    for (const auto& [state, starts] :
+         std::vector<std::pair<int32_t, bool>>{{0, true}, {2, true}, {1, false}, {3, false}}) {
+      SCOPED_TRACE(std::string(launcher ? "launcher, state " : "emitter, state ") + std::to_string(state));
+      log_.clear();
+      Poke<int32_t>(area_ + 6864, state);
+      Poke<int32_t>(area_ + 76, 0);
+      Poke<int32_t>(area_ + 80, 0);
+      const uint32_t handle = launcher ? StartWith(sym::RotatingLauncherTask, 84, {{48, 216}}) : Emitter();
+      Run(handle);
+      EXPECT_EQ(Peek<int32_t>(area_ + 76), launcher ? 216 : AngleAt(1));
+      EXPECT_EQ(Peek<int32_t>(area_ + 80), 1);
+      const auto started = Of(sym::StartTask20);
+      ASSERT_EQ(started.size(), starts ? 1u : 0u);
+      if (starts) {
+        EXPECT_EQ(started[0].args, (Args{static_cast<int32_t>(kSequenceManager),
+                                         static_cast<int32_t>(Addr(sym::StartPartSequenceTask)), 0}));
+      }
+      Call<uint32_t>(sym::KillAllTasks30, manager_);
     }
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
   }
 }
 
