@@ -539,7 +539,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_2b_sweep_words = {.pause_interval = 4, .pause_shots_halved = false, .sweep_speed_rise = 8, .sweep_speed_top = 32},
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kCommon,
     .unit_2b_late_tempo_word = false,
-    .unit_2b_twin_fan_pause = 20,
     .wing_turret_tasks = WingTurretTaskVersion::kCommon,
     .wing_turret_volley_b = WingTurretVolleyBVersion::kOwn,
     .wing_turret_rules = {.point_drop = 4, .fan_cycles = 6, .fan_sway_low = 176, .fan_sway_high = 288, .sweep_cycles = 6, .sweep_turn_pause = 64, .converge_cycles = 5, .converge_drawn_spacing = false},

@@ -2223,9 +2223,6 @@ struct BuildDescriptor {
   // reads the unit's tempo word one word later (+15648, not +15644).
   Unit2BSubTaskVersion unit_2b_arm_columns;
   bool unit_2b_late_tempo_word;
-  // The common build's twin fan: the wait reload its starter stores (each
-  // wait after the first lasts one frame more).
-  int32_t unit_2b_twin_fan_pause;
   // The wing-and-turret unit's barrages and starters of the common build.
   WingTurretTaskVersion wing_turret_tasks;
   WingTurretVolleyBVersion wing_turret_volley_b;

@@ -7,7 +7,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
-#include "generated/module/composites/common_attack_tasks.h"
+#include "generated/module/composites/common_attack_starters.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -119,23 +119,6 @@ uint32_t AttackTask3B4TwoChannelStarter(GuestContext& c, gp<ObjectRecord> owner,
   return StartQuietSubTask<Attack3B4TwoChannelBlock>(
       c, owner, manager, handle, sym::AttackTask3B4TwoChannelWorker,
       [&](Attack3B4TwoChannelBlock& b) { FillTwoChannel(c, b, p, PlayerStateSet(c)); });
-}
-
-// The common build's copy stores the set byte's words whatever the byte
-// holds (the fourth character's first stage a shot every 5 frames, faster
-// and spaced wider, as that character's group-3 two-stage starter has it),
-// flips the owner's target player as every starter of that build's unit
-// does, and installs that build's part two-stage worker.
-uint32_t CommonAttackTask3B4TwoChannelStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
-                                              uint32_t handle, gp<be<int32_t>> p) {
-  return StartSubTask<Attack3B4TwoChannelBlock>(c, owner, manager, handle, sym::CompositeUnit3APartTwoStageWorker,
-                                                [&](gp<Attack3B4TwoChannelBlock> b) {
-                                                  FillTwoChannel(c, *b, p, true);
-                                                  const CommonAttackTaskWords& w = CommonAttackWords();
-                                                  b->timers.shot_interval = w.group3_a_word_16;
-                                                  b->speed = w.group3_a_word_60;
-                                                  b->spacing = w.group3_a_word_84;
-                                                });
 }
 
 // The burst channel fires once; its end hands over to the follow-up
@@ -298,8 +281,12 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B4SpiralStarter, attack3b4::AttackTask3B4Spira
 XRT_GUEST_ROUTINE(sym::AttackTask3B4SpiralWorker, attack3b4::AttackTask3B4SpiralWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedStarter, attack3b4::AttackTask3B4AimedStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedWorker, attack3b4::AttackTask3B4AimedWorker);
-ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4TwoChannelStarter, &BuildDescriptor::unit3a_workers,
-                        &attack3b4::AttackTask3B4TwoChannelStarter, &attack3b4::CommonAttackTask3B4TwoChannelStarter);
+// The common libraries run their group-3 starter A here, and no copy of
+// the two-channel starter of their own: it writes the values of a set
+// player-state byte, flips the owner's target player and hands the task to
+// that build's part two-stage worker.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4TwoChannelStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b4::AttackTask3B4TwoChannelStarter, &common_attack_starters::Group3AttackStarterA);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TwoChannelWorker, attack3b4::AttackTask3B4TwoChannelWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4BodyShotStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b4::AttackTask3B4BodyShotStarter, &attack3b4::CommonAttackTask3B4BodyShotStarter);

@@ -8,13 +8,15 @@
 // owner's target player alone. Every routine returns 1; only a task that
 // gets no task memory ends at once, returning 0.
 //
-// In the common libraries the launcher's starter is that build's object fan
-// starter (`common_attack_starters.cpp`): the set byte's words for that
-// build's object fans, which always start rows of five.
+// In the common libraries the scatter's, vee's and sweep's starters are that
+// build's group-3 starters B, C and D and the launcher's starter is its
+// object fan starter (`common_attack_starters.cpp`): the set byte's words
+// for that build's workers (the object fans always start rows of five).
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/common_attack_starters.h"
 #include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -250,16 +252,6 @@ uint32_t AttackTask3B7SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint
       [&](Attack3B7SweepBlock& b) { FillSweep(c, b, parameters, PlayerStateSet(c)); });
 }
 
-// The common build's copy stores the set byte's words whatever the byte
-// holds, flips the owner's target player as every starter of that build's
-// unit does, and installs that build's third sweeping fan, which reads the
-// direction word as its step.
-uint32_t CommonAttackTask3B7SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                         gp<be<int32_t>> parameters) {
-  return StartSubTask<Attack3B7SweepBlock>(c, owner, manager, handle, sym::CompositeUnit3ASweepFanWorkerC,
-                                           [&](gp<Attack3B7SweepBlock> b) { FillSweep(c, *b, parameters, true); });
-}
-
 // One burst of single shots from the side gun, 24 units aside and 36 below
 // the unit: the first parameter word 2 units off the aim taken at the
 // burst's first volley, against the sweep's direction, each further shot 2
@@ -339,14 +331,21 @@ uint32_t AttackTask3B7LauncherWorker(GuestContext& c, gp<ObjectRecord> owner, ui
 }  // namespace attack3b7
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3B7ScatterStarter, attack3b7::AttackTask3B7ScatterStarter);
+// One starter serves each place: the common libraries run their group-3
+// starters here, and no copies of the base starters of their own. They
+// write the values of a set player-state byte and flip the owner's target
+// player; the vee and the sweep hand their tasks to that build's fixed-aim
+// pair and third sweeping fan.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7ScatterStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b7::AttackTask3B7ScatterStarter, &common_attack_starters::Group3AttackStarterB);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7ScatterWorker, attack3b7::AttackTask3B7ScatterWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SprayStarter, attack3b7::AttackTask3B7SprayStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SprayWorker, attack3b7::AttackTask3B7SprayWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3B7VeeStarter, attack3b7::AttackTask3B7VeeStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7VeeStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b7::AttackTask3B7VeeStarter, &common_attack_starters::Group3AttackStarterC);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7VeeWorker, attack3b7::AttackTask3B7VeeWorker);
-ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7SweepStarter, &BuildDescriptor::unit3a_workers,
-                        &attack3b7::AttackTask3B7SweepStarter, &attack3b7::CommonAttackTask3B7SweepStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7SweepStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3b7::AttackTask3B7SweepStarter, &common_attack_starters::Group3AttackStarterD);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SweepWorker, attack3b7::AttackTask3B7SweepWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7LauncherStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b7::AttackTask3B7LauncherStarter, &StartObjectFanTask);

@@ -3,13 +3,19 @@
 // attack's tuning and hands the task to its worker; from the next frame the
 // worker runs. The base build's starters pick a gentler set of values while
 // the player-state byte is clear; these always write the full set.
+// Six of them take the places of base-build starters, whose version rows
+// register them in the common libraries; the common libraries keep no other
+// copy of those starters. The group-3 starters flip the owner's target
+// player.
+#include "generated/module/composites/common_attack_starters.h"
+
 #include <cstdint>
 
 #include "generated/module/composites/common_attack_tasks.h"
 
 namespace orvane::module {
-namespace {
 namespace common_attack_starters {
+namespace {
 
 // A starter's block as a row of words at the attack's offsets; what each
 // word means is the worker's business.
@@ -34,6 +40,16 @@ uint32_t StartAttack(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   return StartQuietSubTask<StarterWords<Bytes>>(c, owner, manager, handle, worker, fill);
 }
 
+// The same, then the owner's target handed to the other player (the word
+// +8 flipped), as every attack starter of unit group 3 in this build does;
+// the group-2 starters leave it, as their base counterparts do.
+template <uint32_t Bytes, typename Fill>
+uint32_t StartTargetFlippingAttack(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                   CodeSymbol worker, Fill&& fill) {
+  return StartSubTask<StarterWords<Bytes>>(c, owner, manager, handle, worker,
+                                           [&](gp<StarterWords<Bytes>> b) { fill(*b); });
+}
+
 // Writes `values` to the words from +offset on, one after another.
 template <uint32_t Bytes>
 void SetRun(StarterWords<Bytes>& b, uint32_t offset, std::initializer_list<int32_t> values) {
@@ -44,6 +60,17 @@ void SetRun(StarterWords<Bytes>& b, uint32_t offset, std::initializer_list<int32
 }
 
 inline int32_t SideOf(int32_t word, int32_t off) { return word != 0 ? 1 : off; }
+
+// The fourth starter's two mirrored set-ups: the guns' angles, sides and
+// offsets, and which three records of the module's gun table they use.
+struct GunSetUp {
+  int32_t word_36, word_40, word_56, word_60, word_84;
+  uint32_t first_record;
+};
+constexpr GunSetUp kGunSetUps[2] = {{268, 256, -1, -0x180000, 4, 0}, {244, 256, 1, 0x180000, 4, 3}};
+constexpr uint32_t kGunRecordBytes = 16;
+
+}  // namespace
 
 uint32_t Group2AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
@@ -69,7 +96,7 @@ uint32_t Group2AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group3AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   const CommonAttackTaskWords& w = CommonAttackWords();
-  return StartAttack<96>(c, owner, manager, handle, sym::Group3AttackWorkerA, [&](StarterWords<96>& b) {
+  return StartTargetFlippingAttack<96>(c, owner, manager, handle, sym::Group3AttackWorkerA, [&](StarterWords<96>& b) {
     SetRun(b, 4, {0, 56, 4, w.group3_a_word_16, 0, 9, 0, 1, 8, 8, 0, p[3].get(), 256, 21, w.group3_a_word_60, 0});
     b.Set(68, static_cast<int32_t>(SharedRandomHalf(c) & 1));
     b.Set(72, 0);
@@ -80,7 +107,7 @@ uint32_t Group3AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   constexpr uint32_t kSideDraw = 11, kFirstSideShare = 5;  // +1 for 5 of 11 draws
-  return StartAttack<56>(c, owner, manager, handle, sym::Group3AttackWorkerB, [&](StarterWords<56>& b) {
+  return StartTargetFlippingAttack<56>(c, owner, manager, handle, sym::Group3AttackWorkerB, [&](StarterWords<56>& b) {
     SetRun(b, 0, {p[0].get(), 0, 40, 4, 1, 0, 10, 0, 2, 256, 18, -4, 0});
     b.Set(52, SharedRandomHalf(c) % kSideDraw < kFirstSideShare ? 1 : -1);
   });
@@ -88,23 +115,14 @@ uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 
 uint32_t Group3AttackStarterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  return StartAttack<52>(c, owner, manager, handle, sym::Group3AttackWorkerC, [&](StarterWords<52>& b) {
+  return StartTargetFlippingAttack<52>(c, owner, manager, handle, sym::Group3AttackWorkerC, [&](StarterWords<52>& b) {
     SetRun(b, 0, {p[0].get(), 0, 32, 0, p[2].get(), 0, p[1].get(), 1, 256, 34, -6, p[3].get(), p[4].get()});
   });
 }
 
-// The fourth starter's two mirrored set-ups: the guns' angles, sides and
-// offsets, and which three records of the module's gun table they use.
-struct GunSetUp {
-  int32_t word_36, word_40, word_56, word_60, word_84;
-  uint32_t first_record;
-};
-constexpr GunSetUp kGunSetUps[2] = {{268, 256, -1, -0x180000, 4, 0}, {244, 256, 1, 0x180000, 4, 3}};
-constexpr uint32_t kGunRecordBytes = 16;
-
 uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  return StartAttack<100>(c, owner, manager, handle, sym::Group3AttackWorkerD, [&](StarterWords<100>& b) {
+  return StartTargetFlippingAttack<100>(c, owner, manager, handle, sym::Group3AttackWorkerD, [&](StarterWords<100>& b) {
     const int32_t g = static_cast<int32_t>(Word(c, sym::Group3GunSpan).get());
     SetRun(b, 0, {p[0].get(), 16, 20, 0, 1, 0, 4, 1, 1});
     SetRun(b, 44, {25, 0, p[2].get()});
@@ -125,6 +143,8 @@ uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   });
 }
 
+namespace {
+
 // The unit burst's starter also hands the owner's target to the other
 // player.
 uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -137,8 +157,8 @@ uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
-}  // namespace common_attack_starters
 }  // namespace
+}  // namespace common_attack_starters
 
 using common_attack_starters::SetRun;
 using common_attack_starters::SideOf;
@@ -166,12 +186,6 @@ uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
-ORVANE_COMMON_ATTACK_TASK(sym::Group2AttackStarterA, common_attack_starters::Group2AttackStarterA);
-ORVANE_COMMON_ATTACK_TASK(sym::Group2AttackStarterB, common_attack_starters::Group2AttackStarterB);
-ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterA, common_attack_starters::Group3AttackStarterA);
-ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterB, common_attack_starters::Group3AttackStarterB);
-ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterC, common_attack_starters::Group3AttackStarterC);
-ORVANE_COMMON_ATTACK_TASK(sym::Group3AttackStarterD, common_attack_starters::Group3AttackStarterD);
 ORVANE_COMMON_ATTACK_TASK(sym::StartScatterSpawnTask, StartScatterSpawnTask);
 ORVANE_COMMON_ATTACK_TASK(sym::StartObjectFanTask, StartObjectFanTask);
 ORVANE_COMMON_ATTACK_TASK(sym::StartUnitBurstTask, common_attack_starters::StartUnitBurstTask);

@@ -6,7 +6,8 @@
 // pool themselves, after the no-fire test alone.
 //
 // Every library but the base one carries them (the base library has its
-// own starters and workers under other names).
+// own starters and workers under other names; six of these starters take
+// the places of base-build starters, whose version rows register them).
 
 #include <cstdint>
 

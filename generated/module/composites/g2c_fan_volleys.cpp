@@ -9,10 +9,10 @@
 // ends after its bursts.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_attack_starters.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/unit_2b_flank_pairs.h"
@@ -157,32 +157,6 @@ uint32_t G2CTwinFanVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 constexpr int32_t kSplitKind = 18;
 constexpr int32_t kSplitWaysTotal = 10;  // the two groups' bullets per direction, the second at least 1
 
-// The common build's starter of the twin fan never reads the byte and
-// draws nothing; it clears the block first, so that no word the task memory
-// held reaches the fans (their aim, second speed and the words it leaves).
-uint32_t TwinFanStarterCommon(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                              gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CSplitFanVolleyBlock>(
-      c, owner, manager, handle, sym::G2CSplitFanVolley, [&](G2CSplitFanVolleyBlock& b) {
-        std::memset(&b, 0, sizeof b);
-        StartG2CSchedule(b.counters, {.wait = 24,
-                                      .pause = Build().unit_2b_twin_fan_pause,
-                                      .step_countdown = 0,
-                                      .step_interval = 2,
-                                      .steps = 6});
-        b.kind = kSplitKind;
-        b.bursts_left = parameters[0].get();
-        b.bursts = parameters[0].get();
-        b.speed = -16;
-        b.kept_80 = parameters[1].get();
-        b.aim_offset = MulWrap(4, parameters[2].get());
-        b.ways = 1;
-        b.spacing = 7;
-        b.unused_84[1] = 2;
-        b.unused_84[2] = 2;
-      });
-}
-
 uint32_t G2CSplitFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> parameters) {
   return StartQuietSubTask<G2CSplitFanVolleyBlock>(
@@ -284,8 +258,8 @@ XRT_GUEST_ROUTINE(sym::G2CTwinFanVolleyStarter, g2c_fan_volleys::G2CTwinFanVolle
 ORVANE_ROUTINE_VERSIONS(sym::G2CTwinFanVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CTwinFanVolley,
                         &unit_2b_flank_pairs::DoubleAimTask, &unit_2b_flank_pairs::DoubleAimTask);
 ORVANE_ROUTINE_VERSIONS(sym::G2CSplitFanVolleyStarter, &BuildDescriptor::g2b_starters,
-                        &g2c_fan_volleys::G2CSplitFanVolleyStarter, &g2c_fan_volleys::TwinFanStarterCommon,
-                        &g2c_fan_volleys::TwinFanStarterCommon);
+                        &g2c_fan_volleys::G2CSplitFanVolleyStarter, &common_attack_starters::Group2AttackStarterB,
+                        &common_attack_starters::Group2AttackStarterB);
 ORVANE_ROUTINE_VERSIONS(sym::G2CSplitFanVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CSplitFanVolley,
                         &unit_2b_rotating_cross::TwinFanTask, &unit_2b_rotating_cross::TwinFanTask);
 

@@ -13,6 +13,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/composites/common_attack_starters.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "xrt/kit/numeric.h"
 
@@ -43,8 +44,11 @@ constexpr int32_t kLayerSlowdown = -4;
 constexpr int32_t kArmAimDrop = 0x100000;  // the burst's aim is taken 16 pixels lower
 constexpr int32_t kShortestInterval = 1;
 
-uint32_t StartNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>> p, bool players) {
+// The base build's starter; the common libraries' one at its place writes the
+// values of a set player-state byte (see the version row).
+uint32_t G2CNarrowingPairsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>> p) {
+  const bool players = PlayerStateSet(c);
   return StartQuietSubTask<G2CNarrowingPairsBlock>(c, owner, manager, handle, sym::G2CNarrowingPairs,
                                                    [&](G2CNarrowingPairsBlock& b) {
                                                      b.kept_0 = p[0].get();
@@ -67,16 +71,6 @@ uint32_t StartNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
                                                      b.direction = p[1].get() != 0 ? 1 : -1;
                                                      b.aim = 64;
                                                    });
-}
-
-uint32_t G2CNarrowingPairsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                  gp<be<int32_t>> p) {
-  return StartNarrowingPairs(c, owner, manager, handle, p, PlayerStateSet(c));
-}
-// The common build's: the values of a set byte.
-uint32_t NarrowingPairsStarterCommon(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                     gp<be<int32_t>> p) {
-  return StartNarrowingPairs(c, owner, manager, handle, p, true);
 }
 
 void ArmNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, G2CNarrowingPairsBlock& b) {
@@ -209,7 +203,7 @@ uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 }  // namespace
 
 ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairsStarter, &BuildDescriptor::unit_2b_sweeps,
-                        &g2c_pair_bursts::G2CNarrowingPairsStarter, &g2c_pair_bursts::NarrowingPairsStarterCommon);
+                        &g2c_pair_bursts::G2CNarrowingPairsStarter, &common_attack_starters::Group2AttackStarterA);
 ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairs, &BuildDescriptor::unit_2b_sweeps,
                         &g2c_pair_bursts::NarrowingPairs<false>, &g2c_pair_bursts::NarrowingPairs<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2CAimedFanBurstStarter, &BuildDescriptor::unit_2b_sweeps,

@@ -11,6 +11,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/composites/common_attack_starters.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
@@ -322,7 +323,10 @@ uint32_t G2CAimedStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 }  // namespace g2c_sweeps
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::G2CAimedSweepStarter, g2c_sweeps::G2CAimedSweepStarter);
+// The common libraries start the narrowing pairs here, with the values of a
+// set player-state byte.
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedSweepStarter, &BuildDescriptor::common_attack_tasks,
+                        &g2c_sweeps::G2CAimedSweepStarter, &common_attack_starters::Group2AttackStarterA);
 XRT_GUEST_ROUTINE(sym::G2CAimedSweep, g2c_sweeps::G2CAimedSweep);
 ORVANE_ROUTINE_VERSIONS(sym::G2CEndlessSweepStarter, &BuildDescriptor::unit_2b_sweeps,
                         &g2c_sweeps::StartEndlessSweep<false>, &g2c_sweeps::StartEndlessSweep<true>);

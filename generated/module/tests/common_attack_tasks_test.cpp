@@ -43,6 +43,11 @@ std::vector<StarterRow> StarterRows() {
         {44, -16}, {48, 0}, {52, 1}, {56, 0}, {60, 0}, {64, 1}, {68, 11}, {76, 1}, {80, 1}},
        0},
       {"Group2ANoSide", sym::Group2AttackStarterA, sym::Group2AttackWorkerA, 84, {7, 0, 9}, {{52, -1}}, 0},
+      // The same starter serves the narrowing pairs' own place.
+      {"Group2AAtTheNarrowingPairs", sym::G2CNarrowingPairsStarter, sym::Group2AttackWorkerA, 84, {7, 1, 9},
+       {{0, 7}, {4, 30}, {8, 16}, {12, 0}, {16, 2}, {20, 0}, {24, 16}, {28, 0}, {32, 9}, {36, 64}, {40, 49},
+        {44, -16}, {48, 0}, {52, 1}, {56, 0}, {60, 0}, {64, 1}, {68, 11}, {76, 1}, {80, 1}},
+       0},
       {"Group2B", sym::Group2AttackStarterB, sym::Group2AttackWorkerB, 100, {5, 6, 3},
        {{4, 24}, {8, 28}, {12, 0}, {16, 2}, {20, 0}, {24, 6}, {28, 0}, {32, 5}, {36, 5}, {48, 12}, {52, 18},
         {56, -16}, {64, 0}, {68, 1}, {72, 7}, {76, sign76}, {80, 6}, {84, 0}, {88, 2}, {92, 2}},
@@ -112,15 +117,30 @@ TEST_F(CommonAttackTest, CommonStarterWithoutTaskMemoryEndsItsTask) {
   EXPECT_EQ(Seed(), kSeed);  // nothing drawn
 }
 
-// The unit burst's starter hands the owner's target to the other player;
-// the others leave it.
-TEST_F(CommonAttackTest, UnitBurstStarterFlipsTheTargetPlayer) {
-  for (uint32_t target : {0u, 1u}) {
-    Poke<uint32_t>(object_ + 8, target);
-    Launch(sym::StartUnitBurstTask, {1});
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
-    Launch(sym::StartObjectFanTask, {1, 1, 1});
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
+// The unit burst's and the group-3 starters hand the owner's target to the
+// other player; the others leave it.
+TEST_F(CommonAttackTest, UnitBurstAndGroup3StartersFlipTheTargetPlayer) {
+  struct Row {
+    CodeSymbol starter;
+    std::vector<uint32_t> params;
+    bool flips;
+  };
+  const Row rows[] = {
+      {sym::StartUnitBurstTask, {1}, true},           {sym::Group3AttackStarterA, {1, 2, 3, 4}, true},
+      {sym::Group3AttackStarterB, {8}, true},         {sym::Group3AttackStarterC, {1, 2, 3, 4, 5}, true},
+      {sym::Group3AttackStarterD, {1, 1, 3}, true},   {sym::Group2AttackStarterA, {7, 1, 9}, false},
+      {sym::Group2AttackStarterB, {5, 6, 3}, false},  {sym::StartObjectFanTask, {1, 1, 1}, false},
+      {sym::StartScatterSpawnTask, {}, false},
+  };
+  for (const Row& row : rows) {
+    for (uint32_t target : {0u, 1u}) {
+      SCOPED_TRACE(testing::Message() << "row " << (&row - rows) << ", target " << target);
+      Call<uint32_t>(sym::KillAllTasks30, manager_);
+      Poke<uint32_t>(object_ + 8, target);
+      Launch(row.starter, row.params);
+      ASSERT_EQ(starter_result_, 1u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + 8), row.flips ? 1 - target : target);
+    }
   }
 }
 
@@ -195,9 +215,7 @@ class CommonAttackLibraries : public CommonAttackTest, public ::testing::WithPar
 };
 
 TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
-  for (CodeSymbol s : {sym::Group2AttackStarterA, sym::Group2AttackStarterB, sym::Group3AttackStarterA,
-                       sym::Group3AttackStarterB, sym::Group3AttackStarterC, sym::Group3AttackStarterD,
-                       sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
+  for (CodeSymbol s : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
                        sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
                        sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
@@ -254,6 +272,55 @@ TEST_P(CommonAttackLibraries, ScatterAndLauncherStartersInstallTheLibrarysTasks)
     for (const auto& [offset, value] : Base() ? row.base_words : row.common_words) {
       EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
     }
+  }
+}
+
+// The group-2 and group-3 starters take the places of base-build starters
+// that the drivers start: there the common libraries run them (installing
+// their workers, with the full set of values while the player-state byte
+// is clear; the group-3 ones hand the owner's target to the other player)
+// and the base library keeps its own starter and worker, which write the
+// gentler values and leave the target.
+TEST_P(CommonAttackLibraries, DriversStartTheLibrarysStarterAtEachPlace) {
+  struct Place {
+    const char* name;
+    CodeSymbol driven, common;  // what the driver starts; the common starter there
+    CodeSymbol base_worker, common_worker;
+    std::vector<uint32_t> params;
+    uint32_t offset;  // a word the two starters write differently
+    int32_t base_value, common_value;
+    bool common_flips;  // the common starter flips the owner's target player
+  };
+  const Place places[] = {
+      {"sway burst", sym::G2CAimedSweepStarter, sym::Group2AttackStarterA, sym::G2CAimedSweep,
+       sym::Group2AttackWorkerA, {20, 0, 5}, 24, 8, 16, false},
+      {"sway narrowing pairs", sym::G2CNarrowingPairsStarter, sym::G2CNarrowingPairsStarter, sym::G2CNarrowingPairs,
+       sym::Group2AttackWorkerA, {20, 0, 3}, 8, 32, 16, false},
+      {"volley burst", sym::QuadVolleyBurst2, sym::Group2AttackStarterB, sym::G2CSplitFanVolley,
+       sym::Group2AttackWorkerB, {2, 1, 3}, 4, 40, 24, false},
+      {"side volley", sym::StartSideVolleyTaskC, sym::Group3AttackStarterA, sym::AttackTask3B4TwoChannelWorker,
+       sym::Group3AttackWorkerA, {0, 1, 3, 4}, 24, 4, 9, true},
+      {"swing summon", sym::TrioSwingSummon0, sym::Group3AttackStarterB, sym::AttackTask3B7ScatterWorker,
+       sym::Group3AttackWorkerB, {10}, 8, 80, 40, true},
+      {"tour fire", sym::TrioTourFire0, sym::Group3AttackStarterC, sym::AttackTask3B7VeeWorker,
+       sym::Group3AttackWorkerC, {10, 2, 1, 7, 44}, 8, 96, 32, true},
+      {"swing side fire", sym::TrioSwingSideFire0, sym::Group3AttackStarterD, sym::AttackTask3B7SweepWorker,
+       sym::Group3AttackWorkerD, {5, 1, 3}, 8, 40, 20, true},
+  };
+  SetPlayers(false);
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    EXPECT_EQ(Addr(place.driven), Addr(place.common));
+    ASSERT_NE(ThisImage().RoutineOf(place.driven), nullptr);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetSeed(kSeed);
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(place.driven, place.params);
+    ASSERT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
+              Addr(Base() ? place.base_worker : place.common_worker));
+    EXPECT_EQ(BlockWord(handle, place.offset), Base() ? place.base_value : place.common_value);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), !Base() && place.common_flips ? 0u : 1u);
   }
 }
 

@@ -5,7 +5,7 @@
 // from a full pool) and the pause shots it starts, the sweep shot's bursts,
 // speeds and held fire, the arm swing's guns, pace by the unit's tempo word
 // and held fire, and the twin column's burst with its trail marks; a row
-// per library; the twin fan's starter clearing its block.
+// per library; the twin fan's starter and its drawn first side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,23 +213,24 @@ TEST_P(Unit2BSweepsTest, PauseShotsFireASetBytesFansWithTheByteClear) {
   }
 }
 
-// The twin fan's starter clears the block it takes (no word of the task
-// memory survives, also +0, +40, +44, +60, +76 and +96, which it does not
-// set) and draws nothing; the third character's wait reload is 20.
-TEST_P(Unit2BSweepsTest, TwinFanStarterClearsTheBlockItTakes) {
+// The twin fan's starter stores a set byte's values with the byte clear and
+// draws its first side for +76 (one step of the shared generator); the
+// words it doesn't set (+0, +40, +44, +60 and +96) keep what the task
+// memory held; the fourth character's wait reload is 20.
+TEST_P(Unit2BSweepsTest, TwinFanStarterStoresASetBytesValuesAndDrawsItsFirstSide) {
   const bool vostik = IsVostik(*GetParam());
+  const int32_t side = ((SeedAfter(kStarterSeed, 1) >> 16) & 1) != 0 ? -1 : 1;
   ExpectStarterFills({"twin fan",
                       sym::G2CSplitFanVolleyStarter,
                       sym::G2CSplitFanVolley,
                       {3, 9, 5},
                       false,
                       kStarterSeed,
-                      0,
-                      {{0, 0},   {4, 24},  {8, vostik ? 20 : 28}, {12, 0},  {16, 2},  {20, 0},  {24, 6},
-                       {28, 0},  {32, 3},  {36, 3},              {40, 0},  {44, 0},  {48, 20}, {52, 18},
-                       {56, -16}, {60, 0}, {64, 0},              {68, 1},  {72, 7},  {76, 0},  {80, 9},
-                       {84, 0},  {88, 2},  {92, 2},              {96, 0}},
-                      {}});
+                      1,
+                      {{4, 24},   {8, vostik ? 20 : 28}, {12, 0}, {16, 2},  {20, 0},    {24, 6},  {28, 0},
+                       {32, 3},   {36, 3},              {48, 20}, {52, 18}, {56, -16},  {64, 0},  {68, 1},
+                       {72, 7},   {76, side},           {80, 9},  {84, 0},  {88, 2},    {92, 2}},
+                      {0, 40, 44, 60, 96}});
 }
 
 // ---- [sweep pair] ---------------------------------------------------------------------

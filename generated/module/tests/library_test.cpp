@@ -564,6 +564,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // of each, three variants) and the pod attack cycles (four routines, two
   // variants), in the base build.
   const size_t trio_volley_swing_and_pod_cycles = base ? 2 * 2 * 3 + 4 * 2 : 0;
+  // The attack starters that the third family-B driver and the
+  // three-pattern unit's first swing and tour start (the two-channel
+  // turret attack, the scatter, the vee and the sweep), placed at those
+  // places in the base build.
+  const size_t driven_attack_starters = base ? 4 : 0;
   // The three-block core's three-phase attack: roots, cycles, and the
   // volley, centre and stream phases' set-ups and workers, three variants
   // each, in the base build.
@@ -652,6 +657,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       sway_attack_phases + burst_patterns + debug_menu_cycles + salvo_and_move_fire_cycles + attack_programs +
       composite_body_moves + variant_attack_tasks + unit_stage_cycles + barrage_cycle_routines +
       flank_and_sway_patterns + family_b_attack_cycles + paired_and_trio_patterns + trio_volley_swing_and_pod_cycles +
+      driven_attack_starters +
       triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
       common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
