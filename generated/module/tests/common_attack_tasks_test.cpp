@@ -324,6 +324,59 @@ TEST_P(CommonAttackLibraries, DriversStartTheLibrarysStarterAtEachPlace) {
   }
 }
 
+// The names under which the three-pattern unit's tour, volley and swing
+// and the third family-B driver's pair and cover attacks start their
+// sub-tasks are the family starters of the variant they run: started with
+// the driver's words, each installs the worker and writes the block that
+// the starter itself does in this library (the base build's worker named).
+TEST_P(CommonAttackLibraries, DriversTaskNamesRunTheFamilyStarters) {
+  struct Row {
+    CodeSymbol driven, starter, base_worker;
+    std::vector<uint32_t> params;  // the words the driver fills
+    uint32_t bytes;                // the starter's block
+  };
+  const uint32_t minus1 = static_cast<uint32_t>(-1);
+  const Row rows[] = {
+      {sym::TrioTourFire1, sym::AttackTask3B6StreamStarter, sym::AttackTask3B6StreamWorker, {5, 1, 12}, 64},
+      {sym::TrioTourFire2, sym::AttackTask3B5StreamStarter, sym::AttackTask3B5StreamWorker, {4, 1, 16}, 64},
+      {sym::TrioTourSideFire1, sym::AttackTask3B6ArmStarter, sym::AttackTask3B6ArmWorker, {minus1, 1}, 76},
+      {sym::TrioTourSummon1, sym::AttackTask3B6EmitterStarter, sym::AttackTask3B6EmitterWorker, {10}, 36},
+      {sym::TrioTourSummon2, sym::AttackTask3B5EmitterStarter, sym::AttackTask3B5EmitterWorker, {10}, 36},
+      {sym::TrioTourStream0, sym::AttackTask3B7SprayStarter, sym::AttackTask3B7SprayWorker, {0}, 60},
+      {sym::TrioVolleyLaunch0, sym::AttackTask3B7LauncherStarter, sym::AttackTask3B7LauncherWorker, {8, 1, 2}, 56},
+      {sym::TrioVolleyLaunch1, sym::AttackTask3B6VolleyStarter, sym::AttackTask3B6VolleyWorker, {8, 1, 3}, 56},
+      {sym::TrioVolleyLaunch2, sym::AttackTask3B5VolleyStarter, sym::AttackTask3B5VolleyWorker, {0, 0, 4}, 56},
+      {sym::TrioSwingSummon1, sym::AttackTask3B6EmitterBurstStarter, sym::AttackTask3B6EmitterBurstWorker, {}, 60},
+      {sym::TrioSwingSummon2, sym::AttackTask3B5EmitterBurstStarter, sym::AttackTask3B5EmitterBurstWorker, {}, 60},
+      {sym::TrioSwingSideFire1, sym::AttackTask3B6SweepStarter, sym::AttackTask3B6SweepWorker, {0, 1, 20}, 84},
+      {sym::TrioSwingSideFire2, sym::AttackTask3B5SweepStarter, sym::AttackTask3B5SweepWorker, {0, 0, 16}, 84},
+      {sym::StartPairVolleyTaskC, sym::AttackTask3B4AimedStarter, sym::AttackTask3B4AimedWorker, {30, 1, 4}, 80},
+      {sym::StartCoverVolleyTask, sym::AttackTask3B4BodyShotStarter, sym::AttackTask3B4BodyShotWorker, {}, 60},
+      {sym::StartTwinVolleyTaskC, sym::AttackTask3B4SubTaskStarter, sym::AttackTask3B4SubTaskWorker, {10, 1}, 68},
+  };
+  SetPlayers(false);
+  // The routine word and the block's words that `starter` leaves over
+  // dirty task memory.
+  const auto start = [&](CodeSymbol starter, const Row& row) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    SetSeed(kSeed);
+    const uint32_t handle = Launch(starter, row.params);
+    EXPECT_EQ(starter_result_, 1u);
+    std::vector<uint32_t> words{Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine))};
+    for (uint32_t offset = 0; offset < row.bytes; offset += 4) words.push_back(BlockWord(handle, offset));
+    return words;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "row " << &row - rows);
+    ASSERT_NE(ThisImage().RoutineOf(row.driven), nullptr);
+    const std::vector<uint32_t> own = start(row.starter, row);
+    const std::vector<uint32_t> driven = start(row.driven, row);
+    if (Base()) EXPECT_EQ(driven[0], Addr(row.base_worker));
+    EXPECT_EQ(driven, own);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonAttackLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // The libraries that carry the tasks.

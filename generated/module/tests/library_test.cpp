@@ -569,6 +569,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // turret attack, the scatter, the vee and the sweep), placed at those
   // places in the base build.
   const size_t driven_attack_starters = base ? 4 : 0;
+  // The attack starters that the three-pattern unit's tours, volleys and
+  // swings start (variant 0's stream and launcher, six of variant 1 and
+  // five of variant 2: all but the aimed and fan rings) and the third
+  // family-B driver's pair, cover and twin attacks, placed at those places
+  // in the base build.
+  const size_t driven_family_starters = base ? 2 + 6 + 5 + 3 : 0;
   // The three-block core's three-phase attack: roots, cycles, and the
   // volley, centre and stream phases' set-ups and workers, three variants
   // each, in the base build.
@@ -658,6 +664,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       composite_body_moves + variant_attack_tasks + unit_stage_cycles + barrage_cycle_routines +
       flank_and_sway_patterns + family_b_attack_cycles + paired_and_trio_patterns + trio_volley_swing_and_pod_cycles +
       driven_attack_starters +
+      driven_family_starters +
       triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
       common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
