@@ -855,6 +855,20 @@ TEST_P(EscortBuildTest, TheSetUpAndDriftInEveryLibrary) {
   Poke<int32_t>(game_block_ + 212, 7 * kPx);
   Call(sym::BouncingEscort_Update, object_);
   EXPECT_EQ(SW(w, kEscX), (build.layer_step_words == 208 ? 107 : 103) * kPx);
+  ASSERT_FALSE(Enlisted());
+
+  // Its sight test moves x by the library's horizontal offset word of its
+  // layer (+228 in the first character's libraries, +224 in the others):
+  // 60 pixels there take an escort at 290 pixels out of sight, while the
+  // word beside it stays 0.
+  const bool base_layout = build.layer_step_words == 208;
+  Poke<int32_t>(game_block_ + 208, 0);
+  Poke<int32_t>(game_block_ + 212, 0);
+  Poke<int32_t>(game_block_ + (base_layout ? 228 : 224), 60 * kPx);
+  Poke<int32_t>(game_block_ + (base_layout ? 224 : 228), 0);
+  SetW(w, kEscX, 290 * kPx);
+  Call(sym::BouncingEscort_Update, object_);
+  EXPECT_TRUE(Enlisted());
 }
 
 // The base library fires through the checked routines; the others make the
