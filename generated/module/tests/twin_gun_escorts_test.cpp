@@ -942,10 +942,42 @@ TEST_P(EscortBuildTest, CraftSetUpAndMotionShotsByLibrary) {
     EXPECT_EQ(Peek<uint16_t>(bullets_[0] + 20), 5u);
   }
 
+  // The damaged craft's aimed shot while it follows its script, as its wait
+  // runs out: the base's slower one of two bullets with the byte clear, the
+  // others' three bullets at the shot speed made from the pool.
+  SetG(kMoveState, 0);
+  SetG(kDamaged, 1);
+  SetG(kHasFired, 0);
+  SetG(kWaitDelay, 0);
+  aim_ = 50;
+  log_.clear();
+  bullets_.clear();
+  Call(sym::WanderingTwinGun_AltMotionMode0, craft_);
+  EXPECT_EQ(G(kWaitDelay), Base() ? 58 : 48);
+  EXPECT_EQ(G(kHasFired), 1);
+  if (Base()) {
+    const auto shots = Logged(sym::FireEnemyBullet);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(shots[0].begin(), shots[0].begin() + 9),
+              (std::vector<uint32_t>{craft_, 18, static_cast<uint32_t>(100 * kPx), static_cast<uint32_t>(104 * kPx),
+                                     static_cast<uint32_t>(-21), 50, 2, 5, 0}));
+  } else {
+    EXPECT_EQ(Logged(sym::FireEnemyBullet).size(), 0u);
+    const auto bullets = Logged(sym::AllocBullet);
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{bullets[0][0], bullets[0][1], bullets[0][2], bullets[0][3], bullets[0][4]}),
+              (std::vector<uint32_t>{18, static_cast<uint32_t>(100 * kPx), static_cast<uint32_t>(104 * kPx),
+                                     static_cast<uint32_t>(-6), 50}));
+    EXPECT_EQ(Peek<uint8_t>(bullets_[0]), 2u);
+    EXPECT_EQ(Peek<uint16_t>(bullets_[0] + 18), 3u);
+    EXPECT_EQ(Peek<uint16_t>(bullets_[0] + 20), 5u);
+  }
+
   // Mode 1's glide shot goes through the sixth variant everywhere.
   SetMode(1, false);
   ASSERT_NE(StartCraft(), 0u);
   SetG(kMoveState, 2);
+  aim_ = 70;
   log_.clear();
   Call(sym::WanderingTwinGun_AltMotionMode1, craft_);
   const auto glide = Logged(sym::FireEnemyBulletVariant6);
