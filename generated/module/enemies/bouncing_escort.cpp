@@ -7,9 +7,10 @@
 // sight after having been seen. It has no script and no alternate motion.
 //
 // Every library sets the escort up and steps it with these routines: the
-// other libraries' set-up and frame take the base library's values, and
-// make the escort's bullets straight from the pool, held back by the
-// no-fire word alone (FireUnitShot).
+// other libraries' set-up and frame take the base library's values, make
+// the escort's bullets straight from the pool, held back by the no-fire word
+// alone (FireUnitShot), and link the owner's kill in the library's form of
+// the link.
 
 #include <cstddef>
 #include <cstdint>
@@ -175,8 +176,16 @@ void BurstEscort(GuestContext& c, gp<ObjectRecord> object, const BouncingEscortW
   const uint32_t first = c.Call<uint32_t>(sym::SpawnDelayedEffect, 5u, debris_depth);
   if (attributed) {
     const auto& k = owner.words->killer_words;
-    c.Call<uint32_t>(sym::SetObjectTarget, first, object->class_word.get(), k[0].get(), k[1].get(), k[2].get(),
-                     k[3].get());
+    if (Build().target_link == TargetLinkVersion::kTwoWords) {
+      // The first character's normal module links a kill by the killer's
+      // word and the killer alone: its link routine takes no other words, so
+      // the six-word form would hand it the score link as the killer's word
+      // and the killer's word as the player record.
+      c.Call<uint32_t>(sym::SetObjectTargetTwoWords, first, k[0].get(), k[1].get());
+    } else {
+      c.Call<uint32_t>(sym::SetObjectTarget, first, object->class_word.get(), k[0].get(), k[1].get(), k[2].get(),
+                       k[3].get());
+    }
   }
 
   SetEscortSpawn(c, x, y, static_cast<uint32_t>(debris_depth), 5);

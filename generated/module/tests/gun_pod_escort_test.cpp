@@ -78,8 +78,9 @@ class GunPodEscortTest : public EnemyTest {
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) { c.r3 = Alloc(108); });
     for (CodeSymbol s : {sym::ScriptInterpreter, sym::SpawnPooledEffect, sym::SetVelocityFromAngle,
-                         sym::SetObjectTarget, sym::PushSoundCommandC, sym::AwardKillScore, sym::ApplyLayerScroll,
-                         sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::CopyBulletTemplate}) {
+                         sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::PushSoundCommandC,
+                         sym::AwardKillScore, sym::ApplyLayerScroll, sym::FireEnemyBullet, sym::FireEnemyBulletChecked,
+                         sym::CopyBulletTemplate}) {
       RegisterRoutine(ThisImage(), s);
     }
     RegisterRoutine(ThisImage(), sym::FireEnemyBulletVariant7, [this](PPCContext& c, uint8_t*) {
@@ -869,6 +870,28 @@ TEST_P(EscortBuildTest, TheSetUpAndDriftInEveryLibrary) {
   SetW(w, kEscX, 290 * kPx);
   Call(sym::BouncingEscort_Update, object_);
   EXPECT_TRUE(Enlisted());
+}
+
+// The burst hands the owner's kill attribution to its first piece in the
+// library's form of the link: the first character's normal module by the
+// killer's word and the killer alone.
+TEST_P(EscortBuildTest, ItsBurstLinksTheOwnersKillInTheLibrarysForm) {
+  Poke<uint32_t>(object_ + 12, 1);  // the score link, which the set-up keeps
+  ASSERT_NE(NewEscort(), 0u);
+  Poke<uint32_t>(owner_work_ + 308, 1);
+  for (uint32_t k = 0; k < 4; ++k) Poke<uint32_t>(owner_work_ + 316 + 4 * k, 0x41 + k);
+  ClearCalls();
+  Call(sym::BouncingEscort_Update, object_);
+  EXPECT_TRUE(Enlisted());
+  const bool two_words = GetParam() == &kSelaNormalBuild;
+  const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).size(), 0u);
+  EXPECT_NE(links[0].r[0], 0u);
+  const std::vector<uint64_t> words(links[0].r + 1, links[0].r + (two_words ? 3 : 6));
+  const std::vector<uint64_t> expected =
+      two_words ? std::vector<uint64_t>{0x41, 0x42} : std::vector<uint64_t>{1, 0x41, 0x42, 0x43, 0x44};
+  EXPECT_EQ(words, expected);
 }
 
 // The base library fires through the checked routines; the others make the
