@@ -21,6 +21,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -175,17 +176,12 @@ void BurstEscort(GuestContext& c, gp<ObjectRecord> object, const BouncingEscortW
   SetSpawnPosition(c, x, y);
   const uint32_t first = c.Call<uint32_t>(sym::SpawnDelayedEffect, 5u, debris_depth);
   if (attributed) {
+    // In the library's form of the link: the first character's normal
+    // module's link routine takes the killer's word and the killer alone, so
+    // the six-word form would hand it the score link as the killer's word
+    // and the killer's word as the player record.
     const auto& k = owner.words->killer_words;
-    if (Build().target_link == TargetLinkVersion::kTwoWords) {
-      // The first character's normal module links a kill by the killer's
-      // word and the killer alone: its link routine takes no other words, so
-      // the six-word form would hand it the score link as the killer's word
-      // and the killer's word as the player record.
-      c.Call<uint32_t>(sym::SetObjectTargetTwoWords, first, k[0].get(), k[1].get());
-    } else {
-      c.Call<uint32_t>(sym::SetObjectTarget, first, object->class_word.get(), k[0].get(), k[1].get(), k[2].get(),
-                       k[3].get());
-    }
+    LinkEffectToKillWords(c, gp<DelayedEffectRecord>(first), object, k[0].get(), k[1].get(), k[2].get(), k[3].get());
   }
 
   SetEscortSpawn(c, x, y, static_cast<uint32_t>(debris_depth), 5);

@@ -50,12 +50,17 @@ void SetEffectCourse(const GuestContext& c, gp<DelayedEffectRecord> effect, int3
 
 void LinkEffectToKill(GuestContext& c, gp<DelayedEffectRecord> effect, gp<ObjectRecord> object, uint32_t killer_word,
                       uint32_t killer) {
+  LinkEffectToKillWords(c, effect, object, killer_word, killer, object->free_words[0].get(),
+                        object->free_words[1].get());
+}
+
+void LinkEffectToKillWords(GuestContext& c, gp<DelayedEffectRecord> effect, gp<ObjectRecord> object,
+                           uint32_t killer_word, uint32_t killer, uint32_t word_b, uint32_t word_a) {
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, effect, killer_word, killer);
     return;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, effect, object->class_word.get(), killer_word, killer,
-                   object->free_words[0].get(), object->free_words[1].get());
+  c.Call<uint32_t>(sym::SetObjectTarget, effect, object->class_word.get(), killer_word, killer, word_b, word_a);
 }
 
 }  // namespace orvane::module

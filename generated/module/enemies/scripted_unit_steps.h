@@ -118,5 +118,10 @@ inline void SetEffectDrop(gp<DelayedEffectRecord> effect, int32_t speed, int32_t
 // the target call.
 void LinkEffectToKill(GuestContext& c, gp<DelayedEffectRecord> effect, gp<ObjectRecord> object, uint32_t killer_word,
                       uint32_t killer);
+// The same with the two words that the six-word form hands on after the
+// killer given (the object's own, or an owner's); the two-word form takes
+// neither.
+void LinkEffectToKillWords(GuestContext& c, gp<DelayedEffectRecord> effect, gp<ObjectRecord> object,
+                           uint32_t killer_word, uint32_t killer, uint32_t word_b, uint32_t word_a);
 
 }  // namespace orvane::module

@@ -16,6 +16,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/enemies/small_gunner.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -177,8 +178,9 @@ uint32_t SmallGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Small
 
   const gp<DelayedEffectRecord> debris = SpawnBurstEffect(c, kDebrisEffect, below);
   c.Call(sym::SetVelocityFromAngle, debris, speed, AddWrap(heading, 4 * d));
-  c.Call(sym::SetObjectTarget, debris, object->class_word.get(), w->attacker_word.get(), w->attacker.get(),
-         object->free_words[0].get(), object->free_words[1].get());
+  // In the library's form of the link: the first character's normal module
+  // takes the attacker's word and the attacker alone.
+  LinkEffectToKill(c, debris, object, w->attacker_word, w->attacker);
 
   const int32_t r = AddWrap(heading, 2 * (static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 63u)) - 32));
   if (!(w->stage_index == kSkippedSmokeStage && speed == kSkippedSmokeSpeed)) {

@@ -21,6 +21,7 @@
 #include "generated/module/enemies/core_children.h"
 #include "generated/module/enemies/dropping_launcher.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -455,7 +456,9 @@ void BreakUpDrone(GuestContext& c, gp<SwarmDroneWork> work, const DroneKill& kil
   Creation(c).number = static_cast<uint32_t>(p - 1);
   Creation(c).kind = 0;
   c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, p - 1);
-  c.Call<uint32_t>(sym::SetObjectTarget, e, object->class_word.get(), kill.word, kill.killer, kill.word_b, kill.word_a);
+  // In the library's form of the link: the first character's normal module
+  // takes the killer's word and the killer alone.
+  LinkEffectToKillWords(c, e, object, kill.word, kill.killer, kill.word_b, kill.word_a);
 
   if (parting_shot) {
     const uint32_t a = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y);

@@ -48,9 +48,10 @@ class LauncherTest : public EnemyTest {
       starts.push_back(s);
       c.r3 = 0;
     });
-    for (CodeSymbol s : {sym::SetObjectTarget, sym::SetVelocityFromAngle, sym::AwardKillScore, sym::PushSoundCommandC,
-                         sym::FireEnemyBulletChecked, sym::CopyBulletTemplate, sym::SetRequestWord,
-                         sym::ApplyRequestWord, sym::SetObjectEmitterPriority, sym::ApplyLayerScroll}) {
+    for (CodeSymbol s : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
+                         sym::AwardKillScore, sym::PushSoundCommandC, sym::FireEnemyBulletChecked,
+                         sym::CopyBulletTemplate, sym::SetRequestWord, sym::ApplyRequestWord,
+                         sym::SetObjectEmitterPriority, sym::ApplyLayerScroll}) {
       RegisterRoutine(ThisImage(), s);
     }
     attacker = PlayerRecord(0);

@@ -121,8 +121,9 @@ class GunnerTest : public EnemyTest {
     RegisterRoutine(ThisImage(), sym::SpawnPooledEffect, spawner(false));
     RegisterRoutine(ThisImage(), sym::SpawnEffect, spawner(false));
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayersBy, [this](PPCContext& c, uint8_t*) { c.r3 = far_; });
-    for (CodeSymbol symbol : {sym::EnlistObject, sym::SetVelocityFromAngle, sym::SetObjectTarget, sym::AwardKillScore,
-                              sym::PushSoundCommandB, sym::SetObjectEmitterPosition, sym::DrawDirectionSpriteB}) {
+    for (CodeSymbol symbol : {sym::EnlistObject, sym::SetVelocityFromAngle, sym::SetObjectTarget,
+                              sym::SetObjectTargetTwoWords, sym::AwardKillScore, sym::PushSoundCommandB,
+                              sym::SetObjectEmitterPosition, sym::DrawDirectionSpriteB}) {
       RegisterRoutine(ThisImage(), symbol);
     }
   }
@@ -1167,10 +1168,22 @@ TEST_P(GunnerBuildTest, AKillsAttackerWordsAndPartingShotsByLibrary) {
       shots_.clear();
       bullets_.clear();
       aim_ = 0x45;
+      ClearCalls();
       const uint32_t hit = Words({0x1, 70, player, 0, 0, 0, 0, 0});
       EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_OnHit, hit, Box() + 24, work_), 0u);
       EXPECT_EQ(Peek<uint32_t>(object_ + 2332), lib.a);
       EXPECT_EQ(Peek<uint32_t>(object_ + 2328), lib.b);
+      // The debris takes the kill in the library's form of the link: the
+      // first character's normal module by the attacker's word and the
+      // attacker alone.
+      const bool two_words = GetParam()->target_link == TargetLinkVersion::kTwoWords;
+      const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
+      ASSERT_EQ(links.size(), 1u);
+      EXPECT_EQ(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).size(), 0u);
+      EXPECT_EQ(links[0].r[two_words ? 2 : 3], player);
+      if (!two_words) {
+        EXPECT_EQ(links[0].r[4], lib.b);
+      }
       if (base || no_fire) {
         EXPECT_TRUE(shots_.empty());
         continue;

@@ -554,10 +554,16 @@ TEST_P(SwarmDroneBuildTest, TheParentBurstsPartingShotByLibrary) {
   HostSeed before{Seed()};
   Update();
   EXPECT_TRUE(Enlisted());
-  const auto links = CallsOf(sym::SetObjectTarget);
+  // The parent's kill, in the library's form of the link: the first
+  // character's normal module by the killer's word and the killer alone.
+  const bool two_words = GetParam()->target_link == TargetLinkVersion::kTwoWords;
+  const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].r[2], 0x31u);
-  EXPECT_EQ(links[0].r[5], 0x34u);
+  EXPECT_EQ(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).size(), 0u);
+  EXPECT_EQ(links[0].r[two_words ? 1 : 2], 0x31u);
+  if (!two_words) {
+    EXPECT_EQ(links[0].r[5], 0x34u);
+  }
   const std::vector<Bullet> shots = Bullets();
   if (Base()) {
     EXPECT_TRUE(shots.empty());
@@ -575,10 +581,17 @@ TEST_P(SwarmDroneBuildTest, TheParentBurstsPartingShotByLibrary) {
 TEST_P(SwarmDroneBuildTest, TheKillKeepsTheLibrarysAttackerWordsAndSpriteIds) {
   Init(0);
   Call<uint32_t>(sym::SwarmDrone_OnHit, Hit(84), 0u, work_);
-  const auto links = CallsOf(sym::SetObjectTarget);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + GetParam()->target_attacker_word);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + GetParam()->target_attacker_power);
+  // The first character's normal module links by the killer's word and the
+  // killer alone; the others hand the two kept words on too.
+  const bool two_words = GetParam()->target_link == TargetLinkVersion::kTwoWords;
+  const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].r[4], 0x1000u + GetParam()->target_attacker_word);
-  EXPECT_EQ(links[0].r[5], 0x1000u + GetParam()->target_attacker_power);
+  if (!two_words) {
+    EXPECT_EQ(links[0].r[4], 0x1000u + GetParam()->target_attacker_word);
+    EXPECT_EQ(links[0].r[5], 0x1000u + GetParam()->target_attacker_power);
+  }
   Call(sym::SwarmDrone_Draw, object_);
   ASSERT_EQ(drawn_.size(), 1u);
   EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(11038 + GetParam()->sprite_id_shift) +
