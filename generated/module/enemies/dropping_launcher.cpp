@@ -22,6 +22,7 @@
 #include "generated/module/enemies/core_children.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -316,8 +317,7 @@ void LauncherBlastStep(GuestContext& c, gp<ObjectRecord> object, DropLauncherWor
     e->flags = r.variant.get() & 0xFFFF;
     e->anchor = static_cast<int32_t>(w.layer.get());
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, e, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  LinkEffectToKill(c, e, object, w.killer_word.get(), w.killer.get());
 
   w.explosion_step = AddWrap(w.explosion_step, 1);
   if (w.explosion_step.get() == static_cast<int32_t>(kBlastEffectPattern)) StartEffectPattern(c, kWreckPattern);

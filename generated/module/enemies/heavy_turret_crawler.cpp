@@ -56,8 +56,7 @@ void SpawnSwayCrawlerEffects(GuestContext& c, gp<ObjectRecord> object, const Wor
     const gp<DebrisRecord> fx(c.Call<uint32_t>(sym::SpawnDelayedEffect, e.kind, AddWrap(depth, e.depth_step)));
     if (fx) fx->link = e.fixed_layer < 0 ? w.layer.get() : static_cast<uint32_t>(e.fixed_layer);
     if (e.extra == SwayCrawlerEffect::kAttribution) {
-      c.Call<uint32_t>(sym::SetObjectTarget, fx, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                       object->free_words[0].get(), object->free_words[1].get());
+      LinkEffectToKill(c, gp<DelayedEffectRecord>(fx.address()), object, w.killer_word.get(), w.killer.get());
     }
     // The angle is drawn whether or not the effect was made.
     if (e.speed != 0) {

@@ -450,8 +450,7 @@ uint32_t HoverGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Hove
   const gp<DelayedEffectRecord> lead = HoverPiece(c, w, 8, piece_depth);
   HoverLaunch(c, lead, 22, direction + static_cast<uint32_t>(4 * spread));
   if (lead) lead->flags = 8;
-  c.Call<uint32_t>(sym::SetObjectTarget, lead, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  LinkEffectToKill(c, lead, object, w.killer_word.get(), w.killer.get());
 
   const gp<DelayedEffectRecord> ahead = HoverPiece(c, w, 0, piece_depth);
   HoverLaunch(c, ahead, 15, direction);

@@ -212,8 +212,7 @@ uint32_t OpeningGunPodAnimEvent(GuestContext&, uint32_t event, uint32_t speed, u
 // Hands the pod's kill attribution to a spawned effect (nothing for none).
 void PodAttribute(GuestContext& c, const OpeningGunPodWork& w, uint32_t effect) {
   const gp<ObjectRecord> object = PodRecord(w);
-  c.Call<uint32_t>(sym::SetObjectTarget, effect, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  LinkEffectToKill(c, gp<DelayedEffectRecord>(effect), object, w.killer_word.get(), w.killer.get());
 }
 
 uint32_t OpeningGunPodOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<OpeningGunPodWork> work) {

@@ -325,8 +325,7 @@ void TwoStageGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
 namespace {
 
 void TwoStageHandOverKill(GuestContext& c, gp<ObjectRecord> object, const TwoStageWork& w, uint32_t effect) {
-  c.Call<uint32_t>(sym::SetObjectTarget, effect, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  LinkEffectToKill(c, gp<DelayedEffectRecord>(effect), object, w.killer_word.get(), w.killer.get());
 }
 
 gp<DelayedEffectRecord> TwoStageSpawnPiece(GuestContext& c, uint32_t kind, int32_t depth) {

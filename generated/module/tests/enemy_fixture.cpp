@@ -188,4 +188,20 @@ void EnemyTest::ExpectFullQueueSwitchesOff(CodeSymbol release, uint32_t object, 
   EXPECT_EQ(Peek<uint32_t>(entry + 32), 0u);
 }
 
+void EnemyTest::ExpectKillLinks(const std::vector<KillLink>& links) {
+  const bool two_words = Build().target_link == TargetLinkVersion::kTwoWords;
+  EXPECT_EQ(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).size(), 0u);
+  std::vector<std::vector<uint64_t>> made;
+  for (const auto& call : CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget)) {
+    made.emplace_back(call.r, call.r + (two_words ? 3 : 6));
+  }
+  std::vector<std::vector<uint64_t>> expected;
+  for (const KillLink& l : links) {
+    expected.push_back(
+        two_words ? std::vector<uint64_t>{l.effect, l.killer_word, l.killer}
+                  : std::vector<uint64_t>{l.effect, l.class_word, l.killer_word, l.killer, l.word_b, l.word_a});
+  }
+  EXPECT_EQ(made, expected);
+}
+
 }  // namespace orvane::module

@@ -75,6 +75,18 @@ class EnemyTest : public ModuleTest {
   // object's record once it is reused.
   void ExpectFullQueueSwitchesOff(CodeSymbol release, uint32_t object, uint32_t entry);
 
+  // A kill handed to an effect, in the words the six-word link routine
+  // takes: the effect, the object's class word, the killer's word, the
+  // killer and the object's two free words.
+  struct KillLink {
+    uint32_t effect, class_word, killer_word, killer, word_b, word_a;
+  };
+  // The links made since the calls were last cleared are `links`, in the
+  // library's form: where its link routine takes two words (the first
+  // character's normal module) the effect, the killer's word and the killer
+  // alone, elsewhere all six; the other routine is not called.
+  void ExpectKillLinks(const std::vector<KillLink>& links);
+
   // A double at `s` that logs `args` argument words (those past r10 from
   // the caller's parameter area) and answers result(), or 0.
   void Log(CodeSymbol s, unsigned args, std::function<uint32_t()> result = {});

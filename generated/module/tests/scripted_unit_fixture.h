@@ -162,9 +162,9 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
       listed_.push_back(l);
       c.r3 = 0;
     });
-    for (CodeSymbol s : {sym::EnlistObject, sym::SetObjectTarget, sym::SetVelocityFromAngle, sym::AwardKillScore,
-                         sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ApplyLayerScroll, sym::SetRequestWord,
-                         sym::SetRequestWordOwn, sym::ApplyRequestWord}) {
+    for (CodeSymbol s : {sym::EnlistObject, sym::SetObjectTarget, sym::SetObjectTargetTwoWords,
+                         sym::SetVelocityFromAngle, sym::AwardKillScore, sym::PushSoundCommandB, sym::PushSoundCommandC,
+                         sym::ApplyLayerScroll, sym::SetRequestWord, sym::SetRequestWordOwn, sym::ApplyRequestWord}) {
       RegisterRoutine(ThisImage(), s);
     }
   }
@@ -319,6 +319,14 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
   void ExpectKillWords(const BuildDescriptor& b) {
     EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + (IsAmbrel(b) ? 196 : IsSelaNormal(b) ? 184 : 176));
     EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (IsAmbrel(b) ? 184 : IsSelaNormal(b) ? 168 : 164));
+  }
+  // The link of a kill by a NumberedAttacker to `effect`: the object's
+  // class word, the attacker's chain word, the attacker and the two words
+  // the library keeps from it.
+  KillLink NumberedKillLink(uint32_t effect, uint32_t attacker) {
+    const BuildDescriptor& b = Build();
+    return {effect,   Peek<uint32_t>(object_ + kClassWord), 0x1014,
+            attacker, 0x1000 + b.target_attacker_word,      0x1000 + b.target_attacker_power};
   }
   static int32_t SpriteShift(const BuildDescriptor& b) { return IsAmbrel(b) ? 19 : IsVostik(b) ? -2 : 0; }
   void ClearLogs() {

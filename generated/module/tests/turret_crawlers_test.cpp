@@ -67,9 +67,9 @@ struct Spawn {
 class CrawlerTest : public EnemyTest {
  protected:
   explicit CrawlerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    for (CodeSymbol s :
-         {sym::EnlistObject, sym::ApplyLayerScroll, sym::PushSoundCommandB, sym::PushSoundCommandC, sym::AwardKillScore,
-          sym::SetObjectTarget, sym::SetVelocityFromAngle, sym::FireEnemyBulletChecked, sym::CopyBulletTemplate}) {
+    for (CodeSymbol s : {sym::EnlistObject, sym::ApplyLayerScroll, sym::PushSoundCommandB, sym::PushSoundCommandC,
+                         sym::AwardKillScore, sym::SetObjectTarget, sym::SetObjectTargetTwoWords,
+                         sym::SetVelocityFromAngle, sym::FireEnemyBulletChecked, sym::CopyBulletTemplate}) {
       RegisterRoutine(ThisImage(), s);
     }
     // The script's first step steers the crawler as the script would.
@@ -966,6 +966,8 @@ TEST_P(CrawlerLibraryTest, AKillKeepsTheLibrarysAttackerWords) {
   const AttackerWords& r = LibraryAttackerWords(GetParam());
   const uint32_t player = PlayerRecord(1);
   for (uint32_t w = 160; w < 200; w += 4) Poke<uint32_t>(player + w, w);
+  Poke<uint32_t>(player + 20, 9);  // the chain word
+  Poke<uint32_t>(object_ + 12, 5);
   const uint32_t hit = Alloc(32);
   Poke<int32_t>(hit + 4, 5);
   Poke<uint32_t>(hit + 8, player);
@@ -976,9 +978,15 @@ TEST_P(CrawlerLibraryTest, AKillKeepsTheLibrarysAttackerWords) {
     SetW(0, static_cast<int32_t>(object_));
     SetW(k->at.strength, 5);
     SetW(k->at.turret_lost, 1);
+    effects_.clear();
+    ClearCalls();
     EXPECT_EQ(Call<uint32_t>(k->hit, hit, Peek<uint32_t>(entry + 28) + 24, work_), 0u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 2332), r.a);
     EXPECT_EQ(Peek<uint32_t>(object_ + 2328), r.b);
+    // The hull's first effect takes the kill in the library's form of the
+    // link.
+    ASSERT_FALSE(effects_.empty());
+    ExpectKillLinks({{effects_[0].record, 5, 9, player, r.b, r.a}});
   }
 }
 

@@ -23,10 +23,10 @@ namespace {
 constexpr int32_t kPx = 0x10000;
 
 // Object record words.
-constexpr uint32_t kType = 4, kSpawnX = 32, kSpawnY = 36, kScript = 52, kScriptIndex = 56, kUpdate = 64, kDraw = 68,
-                   kSecond = 72, kEvent = 76, kScriptWord = 80, kRelease = 84, kRunning = 96, kVariant = 100,
-                   kRegisters = 132, kDepth = 168, kDepthB = 172, kDepthC = 176, kLastHitB = 2328, kLastHitA = 2332,
-                   kRemoval = 112;
+constexpr uint32_t kType = 4, kClassWord = 12, kSpawnX = 32, kSpawnY = 36, kScript = 52, kScriptIndex = 56,
+                   kUpdate = 64, kDraw = 68, kSecond = 72, kEvent = 76, kScriptWord = 80, kRelease = 84, kRunning = 96,
+                   kVariant = 100, kRegisters = 132, kDepth = 168, kDepthB = 172, kDepthC = 176, kLastHitB = 2328,
+                   kLastHitA = 2332, kRemoval = 112;
 
 // The two-stage gunner's work area.
 namespace ts {
@@ -690,8 +690,15 @@ TEST_P(TwoStageBuildTest, PlayerStateRulesOnlyInTheBase) {
 TEST_P(TwoStageBuildTest, KillWordsAndSpriteIds) {
   Init();
   SetWorkWord(ts::kStrength, 1);
-  OnHit(Hit(1, NumberedAttacker()));
+  Poke<uint32_t>(object_ + kClassWord, 0x31);
+  const uint32_t attacker = NumberedAttacker();
+  ClearLogs();
+  OnHit(Hit(1, attacker));
   ExpectKillWords(*GetParam());
+  // The gun's two pieces take the kill in the library's form of the link.
+  const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
+  ASSERT_EQ(pieces.size(), 2u);
+  ExpectKillLinks({NumberedKillLink(pieces[0].record, attacker), NumberedKillLink(pieces[1].record, attacker)});
 
   SetWorkWord(ts::kDirection, 248);
   SetWorkWord(ts::kAnimFrame, 0);
@@ -1223,8 +1230,14 @@ TEST_P(HoverBuildTest, KillWordsAndSpriteIds) {
   SetWorkWord(0, object_);
   SetWorkWord(hg::kHitTarget, entry);
   SetWorkWord(hg::kStrength, 1);
-  Call<uint32_t>(sym::HoverGunship_OnHit, Hit(1, NumberedAttacker()), Peek<uint32_t>(entry + 28) + 24, work_);
+  Poke<uint32_t>(object_ + kClassWord, 0x31);
+  const uint32_t attacker = NumberedAttacker();
+  Call<uint32_t>(sym::HoverGunship_OnHit, Hit(1, attacker), Peek<uint32_t>(entry + 28) + 24, work_);
   ExpectKillWords(*GetParam());
+  // The lead piece alone takes the kill, in the library's form of the link.
+  const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
+  ASSERT_EQ(pieces.size(), 4u);
+  ExpectKillLinks({NumberedKillLink(pieces[0].record, attacker)});
 
   Call(sym::HoverGunship_Draw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
