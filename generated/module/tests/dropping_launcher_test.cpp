@@ -411,11 +411,21 @@ TEST_P(DropLauncherBuildTest, RingsAndSpritesFollowTheLibrary) {
 TEST_P(DropLauncherBuildTest, TheKillKeepsTheLibrarysAttackerWords) {
   Init(0);
   Poke<int32_t>(work_ + kInvulnerable, 0);
+  Poke<uint32_t>(object_ + 12, 0x31);
   Call<uint32_t>(sym::DropLauncher_OnHit, Hit(9000), 0u, object_);
   EXPECT_EQ(WorkWord(kKillerWords), 0x1000u + GetParam()->target_attacker_word);
   EXPECT_EQ(WorkWord(kKillerWords + 4), 0x1000u + GetParam()->target_attacker_power);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), WorkWord(kKillerWords));
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), WorkWord(kKillerWords + 4));
+
+  // The death sequence's first blast takes the kill in the library's form
+  // of the link.
+  ClearCalls();
+  effects.clear();
+  for (int frames = 0; W(kStep) == 0 && frames < 200; ++frames) Update();
+  ASSERT_EQ(W(kStep), 1);
+  ASSERT_EQ(effects.size(), 1u);
+  ExpectKillLinks({{effects[0], 0x31, 0x21, attacker, WorkWord(kKillerWords), WorkWord(kKillerWords + 4)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DropLauncherBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -546,10 +546,21 @@ TEST_P(GunPodBuildTest, TheFatalHitKeepsTheLibrarysAttackerWords) {
   SetW(w, kPodShield, 0);
   const uint32_t attacker = PlayerRecord(1);
   for (uint32_t offset = 160; offset < 200; offset += 4) Poke<uint32_t>(attacker + offset, offset);
+  Poke<uint32_t>(attacker + 20, 0x55);  // the chain word
+  Poke<uint32_t>(object_ + 12, 0x31);
+  ClearCalls();
+  spawned_at_.clear();
   const uint32_t hit = Words({0, 100000, attacker, 0, 0, 0, 0, 0});
   EXPECT_EQ(Call<uint32_t>(sym::OpeningGunPod_OnHit, hit, 0u, w), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), build.target_attacker_word);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), build.target_attacker_power);
+  // The flash and the shard take the kill in the library's form of the
+  // link.
+  ASSERT_EQ(spawned_at_.size(), 2u);
+  const auto link = [&](uint32_t effect) {
+    return KillLink{effect, 0x31, 0x55, attacker, build.target_attacker_word, build.target_attacker_power};
+  };
+  ExpectKillLinks({link(spawned_at_[0].record), link(spawned_at_[1].record)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, GunPodBuildTest, testing::ValuesIn(AllBuilds()), BuildName);
@@ -881,17 +892,12 @@ TEST_P(EscortBuildTest, ItsBurstLinksTheOwnersKillInTheLibrarysForm) {
   Poke<uint32_t>(owner_work_ + 308, 1);
   for (uint32_t k = 0; k < 4; ++k) Poke<uint32_t>(owner_work_ + 316 + 4 * k, 0x41 + k);
   ClearCalls();
+  spawned_at_.clear();
   Call(sym::BouncingEscort_Update, object_);
   EXPECT_TRUE(Enlisted());
-  const bool two_words = GetParam() == &kSelaNormalBuild;
-  const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
-  ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).size(), 0u);
-  EXPECT_NE(links[0].r[0], 0u);
-  const std::vector<uint64_t> words(links[0].r + 1, links[0].r + (two_words ? 3 : 6));
-  const std::vector<uint64_t> expected =
-      two_words ? std::vector<uint64_t>{0x41, 0x42} : std::vector<uint64_t>{1, 0x41, 0x42, 0x43, 0x44};
-  EXPECT_EQ(words, expected);
+  ASSERT_FALSE(spawned_at_.empty());
+  ASSERT_NE(spawned_at_[0].record, 0u);
+  ExpectKillLinks({{spawned_at_[0].record, 1, 0x41, 0x42, 0x43, 0x44}});
 }
 
 // The base library fires through the checked routines; the others make the
