@@ -311,31 +311,37 @@ TEST_F(CarrierUpdateTest, TheCountersStepEverySecondFrameAndWrapAt16) {
 class CarrierDrawTest : public CarrierTest, public testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   CarrierDrawTest() : CarrierTest(*GetParam()) {}
+
+  // The scene both draw tests share: the carrier at negative x (drawn as it
+  // stands), its turret, its five frames, its colour and three part offsets.
+  void SetUpScene() {
+    const auto pair = [this](DataSymbol table, uint32_t i, int8_t dx, int8_t dy) {
+      Poke<uint8_t>(Addr(table) + 2 * i, static_cast<uint8_t>(dx));
+      Poke<uint8_t>(Addr(table) + 2 * i + 1, static_cast<uint8_t>(dy));
+    };
+    Poke<int32_t>(object_ + 168, 130);
+    Poke<int32_t>(object_ + 184, -2);
+    SetW(kX, -10 * kPx);
+    SetW(kY, 200 * kPx);
+    SetW(kAnchorX, 5 * kPx);
+    SetW(kAnchorY, 212 * kPx);
+    SetW(kTurret, 77);
+    SetW(kBodyFrame, 3);
+    SetW(kLowerFrame, 4);
+    SetW(kSideFrameA, 5);
+    SetW(kSideFrameB, 6);
+    SetW(kTopFrame, 7);
+    SetW(at_.colour, 0xC0C000);
+    pair(sym::TurretCarrierPartAOffsets, 4, -1, 2);
+    pair(sym::TurretCarrierPartBOffsets, 5, 3, -4);
+    pair(sym::TurretCarrierPartCOffsets, 6, -5, 6);
+  }
 };
 
 TEST_P(CarrierDrawTest, DrawsItsSevenSpritesAndTheTurret) {
   if (two_boxes_) GTEST_SKIP();
   const int32_t shift = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild ? -2 : 0;
-  auto pair = [this](DataSymbol table, uint32_t i, int8_t dx, int8_t dy) {
-    Poke<uint8_t>(Addr(table) + 2 * i, static_cast<uint8_t>(dx));
-    Poke<uint8_t>(Addr(table) + 2 * i + 1, static_cast<uint8_t>(dy));
-  };
-  Poke<int32_t>(object_ + 168, 130);
-  Poke<int32_t>(object_ + 184, -2);
-  SetW(kX, -10 * kPx);  // negative coordinates draw as they stand
-  SetW(kY, 200 * kPx);
-  SetW(kAnchorX, 5 * kPx);
-  SetW(kAnchorY, 212 * kPx);
-  SetW(kTurret, 77);
-  SetW(kBodyFrame, 3);
-  SetW(kLowerFrame, 4);
-  SetW(kSideFrameA, 5);
-  SetW(kSideFrameB, 6);
-  SetW(kTopFrame, 7);
-  SetW(at_.colour, 0xC0C000);
-  pair(sym::TurretCarrierPartAOffsets, 4, -1, 2);
-  pair(sym::TurretCarrierPartBOffsets, 5, 3, -4);
-  pair(sym::TurretCarrierPartCOffsets, 6, -5, 6);
+  SetUpScene();
   Call(sym::TurretCarrierEnemy_Draw, object_);
   struct Expect {
     uint32_t id;
@@ -369,31 +375,12 @@ TEST_P(CarrierDrawTest, DrawsItsSevenSpritesAndTheTurret) {
 // and counted.
 TEST_P(CarrierDrawTest, TheTwoBoxCarrierDrawsItsBodyMovedAndTwoGlows) {
   if (!two_boxes_) GTEST_SKIP();
-  auto pair = [this](DataSymbol table, uint32_t i, int8_t dx, int8_t dy) {
-    Poke<uint8_t>(Addr(table) + 2 * i, static_cast<uint8_t>(dx));
-    Poke<uint8_t>(Addr(table) + 2 * i + 1, static_cast<uint8_t>(dy));
-  };
   constexpr uint32_t kShiftX = 988, kShiftY = 992;
   constexpr int32_t kDx = 3 * kPx, kDy = -5 * kPx - 1;
-  Poke<int32_t>(object_ + 168, 130);
-  Poke<int32_t>(object_ + 184, -2);
-  SetW(kX, -10 * kPx);
-  SetW(kY, 200 * kPx);
-  SetW(kAnchorX, 5 * kPx);
-  SetW(kAnchorY, 212 * kPx);
-  SetW(kTurret, 77);
-  SetW(kBodyFrame, 3);
-  SetW(kLowerFrame, 4);
-  SetW(kSideFrameA, 5);
-  SetW(kSideFrameB, 6);
-  SetW(kTopFrame, 7);
-  SetW(at_.colour, 0xC0C000);
+  SetUpScene();
   SetW(204, 0x123456);  // the common work area's colour word: not this carrier's
   SetW(kShiftX, kDx);
   SetW(kShiftY, kDy);
-  pair(sym::TurretCarrierPartAOffsets, 4, -1, 2);
-  pair(sym::TurretCarrierPartBOffsets, 5, 3, -4);
-  pair(sym::TurretCarrierPartCOffsets, 6, -5, 6);
   const uint32_t flagged = WordAt(sym::FrameTallies, kFlaggedSpriteTally);
   Call(sym::TurretCarrierEnemy_Draw, object_);
   struct Expect {
