@@ -17,13 +17,6 @@ namespace orvane::module {
 namespace common_attack_starters {
 namespace {
 
-// A starter's block as a row of words at the attack's offsets; what each
-// word means is the worker's business.
-template <uint32_t Bytes>
-struct StarterWords {
-  be<int32_t> words[Bytes / 4];
-  void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
-};
 XRT_CHECK_SIZE(StarterWords<84>, 84);
 XRT_CHECK_SIZE(StarterWords<100>, 100);
 XRT_CHECK_SIZE(StarterWords<96>, 96);
@@ -33,21 +26,14 @@ XRT_CHECK_SIZE(StarterWords<60>, 60);
 XRT_CHECK_SIZE(StarterWords<80>, 80);
 
 // A starter: the block of `Bytes` (none: the task ends and nothing is
-// written), the words `fill` writes, then the worker.
+// written), the words `fill` writes, then the worker; the owner's target
+// is left alone, as the group-2 starters' base counterparts leave it. Every
+// attack starter of unit group 3 in this build also hands the owner's
+// target to the other player (the word +8 flipped): StartFlippingSubTask.
 template <uint32_t Bytes, typename Fill>
 uint32_t StartAttack(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                      Fill&& fill) {
   return StartQuietSubTask<StarterWords<Bytes>>(c, owner, manager, handle, worker, fill);
-}
-
-// The same, then the owner's target handed to the other player (the word
-// +8 flipped), as every attack starter of unit group 3 in this build does;
-// the group-2 starters leave it, as their base counterparts do.
-template <uint32_t Bytes, typename Fill>
-uint32_t StartTargetFlippingAttack(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                   CodeSymbol worker, Fill&& fill) {
-  return StartSubTask<StarterWords<Bytes>>(c, owner, manager, handle, worker,
-                                           [&](gp<StarterWords<Bytes>> b) { fill(*b); });
 }
 
 // Writes `values` to the words from +offset on, one after another.
@@ -96,7 +82,7 @@ uint32_t Group2AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group3AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   const CommonAttackTaskWords& w = CommonAttackWords();
-  return StartTargetFlippingAttack<96>(c, owner, manager, handle, sym::Group3AttackWorkerA, [&](StarterWords<96>& b) {
+  return StartFlippingSubTask<96>(c, owner, manager, handle, sym::Group3AttackWorkerA, [&](StarterWords<96>& b) {
     SetRun(b, 4, {0, 56, 4, w.group3_a_word_16, 0, 9, 0, 1, 8, 8, 0, p[3].get(), 256, 21, w.group3_a_word_60, 0});
     b.Set(68, static_cast<int32_t>(SharedRandomHalf(c) & 1));
     b.Set(72, 0);
@@ -107,7 +93,7 @@ uint32_t Group3AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   constexpr uint32_t kSideDraw = 11, kFirstSideShare = 5;  // +1 for 5 of 11 draws
-  return StartTargetFlippingAttack<56>(c, owner, manager, handle, sym::Group3AttackWorkerB, [&](StarterWords<56>& b) {
+  return StartFlippingSubTask<56>(c, owner, manager, handle, sym::Group3AttackWorkerB, [&](StarterWords<56>& b) {
     SetRun(b, 0, {p[0].get(), 0, 40, 4, 1, 0, 10, 0, 2, 256, 18, -4, 0});
     b.Set(52, SharedRandomHalf(c) % kSideDraw < kFirstSideShare ? 1 : -1);
   });
@@ -115,14 +101,14 @@ uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 
 uint32_t Group3AttackStarterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  return StartTargetFlippingAttack<52>(c, owner, manager, handle, sym::Group3AttackWorkerC, [&](StarterWords<52>& b) {
+  return StartFlippingSubTask<52>(c, owner, manager, handle, sym::Group3AttackWorkerC, [&](StarterWords<52>& b) {
     SetRun(b, 0, {p[0].get(), 0, 32, 0, p[2].get(), 0, p[1].get(), 1, 256, 34, -6, p[3].get(), p[4].get()});
   });
 }
 
 uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  return StartTargetFlippingAttack<100>(c, owner, manager, handle, sym::Group3AttackWorkerD, [&](StarterWords<100>& b) {
+  return StartFlippingSubTask<100>(c, owner, manager, handle, sym::Group3AttackWorkerD, [&](StarterWords<100>& b) {
     const int32_t g = static_cast<int32_t>(Word(c, sym::Group3GunSpan).get());
     SetRun(b, 0, {p[0].get(), 16, 20, 0, 1, 0, 4, 1, 1});
     SetRun(b, 44, {25, 0, p[2].get()});
@@ -163,7 +149,6 @@ uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 using common_attack_starters::SetRun;
 using common_attack_starters::SideOf;
 using common_attack_starters::StartAttack;
-using common_attack_starters::StarterWords;
 
 uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>>) {

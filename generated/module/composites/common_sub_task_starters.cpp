@@ -28,27 +28,12 @@ using xrt::kit::SubWrap;
 
 constexpr int32_t kPx = 0x10000;
 
-// A starter's block as a run of words; the words it doesn't write keep what
-// the task memory held.
-template <uint32_t Bytes>
-struct WordBlock {
-  be<int32_t> words[Bytes / 4];
-  void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
-};
-
-template <uint32_t Bytes, typename Fill>
-uint32_t StartFlipping(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
-                       Fill&& fill) {
-  return StartSubTask<WordBlock<Bytes>>(c, owner, manager, handle, worker,
-                                        [&](gp<WordBlock<Bytes>> b) { fill(*b); });
-}
-
 int32_t Param(gp<be<int32_t>> params, uint32_t n) { return params[n].get(); }
 int32_t Bit(GuestContext& c) { return static_cast<int32_t>(SubTaskRandomBit(c)); }
 
 uint32_t SubTaskStartA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
-  return StartFlipping<112>(c, owner, manager, handle, sym::SubTaskA, [&](WordBlock<112>& m) {
+  return StartFlippingSubTask<112>(c, owner, manager, handle, sym::SubTaskA, [&](StarterWords<112>& m) {
     for (uint32_t at : {0u, 4u, 8u, 16u, 52u}) m.Set(at, 0);
     m.Set(12, 1);
     m.Set(20, 12);
@@ -65,7 +50,7 @@ uint32_t SubTaskStartA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 
 uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
-  return StartFlipping<112>(c, owner, manager, handle, sym::SubTaskB, [&](WordBlock<112>& m) {
+  return StartFlippingSubTask<112>(c, owner, manager, handle, sym::SubTaskB, [&](StarterWords<112>& m) {
     // The first wait (+0) is cleared as well: left as the task memory held
     // it, an earlier task's word would put off the first burst by any
     // number of frames.
@@ -89,7 +74,7 @@ uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 
 uint32_t SubTaskStartC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
-  return StartFlipping<64>(c, owner, manager, handle, sym::SubTaskC, [&](WordBlock<64>& m) {
+  return StartFlippingSubTask<64>(c, owner, manager, handle, sym::SubTaskC, [&](StarterWords<64>& m) {
     for (uint32_t at : {0u, 8u, 16u}) m.Set(at, 0);
     m.Set(4, 128);
     m.Set(12, Param(params, 2));
@@ -107,7 +92,7 @@ uint32_t SubTaskStartC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 // The one starter that leaves the unit's target player alone.
 uint32_t SubTaskStartD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
-  return StartQuietSubTask<WordBlock<68>>(c, owner, manager, handle, sym::SubTaskD, [&](WordBlock<68>& m) {
+  return StartQuietSubTask<StarterWords<68>>(c, owner, manager, handle, sym::SubTaskD, [&](StarterWords<68>& m) {
     for (uint32_t at : {4u, 12u, 20u, 48u}) m.Set(at, 0);
     m.Set(8, 24);
     m.Set(16, 32);
@@ -125,7 +110,7 @@ uint32_t SubTaskStartD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 
 uint32_t SubTaskStartF(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
-  return StartFlipping<84>(c, owner, manager, handle, sym::SubTaskF, [&](WordBlock<84>& m) {
+  return StartFlippingSubTask<84>(c, owner, manager, handle, sym::SubTaskF, [&](StarterWords<84>& m) {
     for (uint32_t at : {0u, 8u, 16u, 72u}) m.Set(at, 0);
     m.Set(4, 4);
     m.Set(12, 1);
@@ -144,7 +129,7 @@ uint32_t SubTaskStartF(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 
 uint32_t SubTaskStartG(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
-  return StartFlipping<72>(c, owner, manager, handle, sym::SubTaskG, [&](WordBlock<72>& m) {
+  return StartFlippingSubTask<72>(c, owner, manager, handle, sym::SubTaskG, [&](StarterWords<72>& m) {
     m.Set(0, Param(params, 0));
     m.Set(4, Param(params, 3));
     for (uint32_t at : {8u, 16u, 68u}) m.Set(at, 0);

@@ -260,6 +260,23 @@ uint32_t StartQuietSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> block) { fill(*block); });
 }
 
+// A starter's block as a row of words at the attack's offsets: what each
+// word means is the worker's business, and the words a starter doesn't
+// write keep what the task memory held.
+template <uint32_t Bytes>
+struct StarterWords {
+  be<int32_t> words[Bytes / 4];
+  void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
+};
+
+// StartSubTask on a row of `Bytes` bytes of words; `fill` gets the row itself.
+template <uint32_t Bytes, typename Fill>
+uint32_t StartFlippingSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              CodeSymbol worker, Fill&& fill) {
+  return StartSubTask<StarterWords<Bytes>>(c, owner, manager, handle, worker,
+                                           [&](gp<StarterWords<Bytes>> b) { fill(*b); });
+}
+
 // `current` turned toward `aim` by at most `step` angle units.
 int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_t step);
 
