@@ -351,8 +351,9 @@ void ThreePhaseCoreTick(GuestContext& c, uint32_t object) {
 uint32_t ThreePhaseCoreEscortPoint(GuestContext& c, int32_t i, int32_t t, uint32_t x_word, uint32_t y_word) {
   const uint32_t live = Word(c, sym::ThreePhaseCoreLive);
   if (live == 0) return 0;
-  const ThreePhaseCoreWork& w = *ThreePhaseWorkOf(live);
-  const ThreePhaseCoreLateWords& late = *ThreePhaseCoreLate(ThreePhaseWorkOf(live));
+  const gp<ThreePhaseCoreWork> work = ThreePhaseWorkOf(live);
+  const ThreePhaseCoreWork& w = *work;
+  const ThreePhaseCoreLateWords& late = *ThreePhaseCoreLate(work);
   be<int32_t>& x = *gp<be<int32_t>>(x_word);
   be<int32_t>& y = *gp<be<int32_t>>(y_word);
   switch (late.formation_mode.get()) {
