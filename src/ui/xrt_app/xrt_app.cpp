@@ -130,19 +130,28 @@ std::unique_ptr<ui::AchievementNotificationDialog> XrtApp::CreateAchievementNoti
 
 // --- Environment, folders and logging ---------------------------------------
 
+// Settings are UTF-8 text (the command line is converted from UTF-16 on
+// Windows, the settings file is UTF-8), so folder names are converted as
+// UTF-8, never in the narrow code page: a non-ASCII folder the launcher
+// hands on must name the same folder here.
+PathConfig FolderSettings(std::string_view name, const std::filesystem::path& exe_folder,
+                          const std::filesystem::path& user_folder) {
+  PathConfig paths;
+  if (!cvar::game_data_root().empty()) paths.game_data_root = to_path(cvar::game_data_root());
+  paths.user_data_root =
+      !cvar::user_data_root().empty() ? to_path(cvar::user_data_root()) : user_folder / std::string(name);
+  if (!cvar::update_data_root().empty()) paths.update_data_root = to_path(cvar::update_data_root());
+  paths.cache_root =
+      !cvar::cache_root().empty() ? to_path(cvar::cache_root()) : paths.user_data_root / "cache";
+  if (!cvar::metadata_root().empty()) paths.metadata_root = to_path(cvar::metadata_root());
+  paths.config_path = exe_folder / (std::string(name) + ".ini");
+  return paths;
+}
+
 bool XrtApp::SetupEnvironment() {
   const std::filesystem::path exe_folder = filesystem::GetExecutableFolder();
 
-  PathConfig paths;
-  if (!cvar::game_data_root().empty()) paths.game_data_root = cvar::game_data_root();
-  paths.user_data_root = !cvar::user_data_root().empty()
-                             ? std::filesystem::path(cvar::user_data_root())
-                             : filesystem::GetUserFolder() / name_;
-  if (!cvar::update_data_root().empty()) paths.update_data_root = cvar::update_data_root();
-  paths.cache_root = !cvar::cache_root().empty() ? std::filesystem::path(cvar::cache_root())
-                                                 : paths.user_data_root / "cache";
-  if (!cvar::metadata_root().empty()) paths.metadata_root = cvar::metadata_root();
-  paths.config_path = exe_folder / (name_ + ".ini");
+  PathConfig paths = FolderSettings(name_, exe_folder, filesystem::GetUserFolder());
 
   OnLoadIniSettings(paths);
 

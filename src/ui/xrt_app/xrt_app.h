@@ -50,6 +50,13 @@ struct PathConfig {
   std::filesystem::path config_path;  // the settings file
 };
 
+// The folder set the settings give (game data, user data, update data,
+// cache, metadata) and the settings file beside the program; the user data
+// folder defaults to the application's folder in the user's folder, the
+// cache to a folder in the user data.
+PathConfig FolderSettings(std::string_view name, const std::filesystem::path& exe_folder,
+                          const std::filesystem::path& user_folder);
+
 // The window's title before the application names the game.
 inline constexpr std::string_view kSdkTag = "[xrtglue-v0.9.3.1-Release]";
 inline constexpr uint32_t kWindowWidth = 1280;
