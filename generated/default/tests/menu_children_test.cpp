@@ -7,6 +7,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/widgets/menu_children.h"
+#include "generated/default/widgets/play_once_task.h"
 
 namespace orvane::main_image {
 namespace {
@@ -26,7 +27,7 @@ class MenuChildrenTest : public MainImageTest {
 TEST_F(MenuChildrenTest, TheFrameKeepsItsParentAndACopyOfItsName) {
   for (const std::string& name : {std::string("frame"), std::string("a frame name too long for the buffer")}) {
     SCOPED_TRACE(name);
-    const uint32_t frame = HeapAlloc(sizeof(FrameWidget));
+    const uint32_t frame = HeapAlloc(sizeof(PlayOnceTask));
     const uint32_t argument = NewString(name);
     const uint32_t argument_text = Peek<uint32_t>(argument + offsetof(GuestString, buffer));
     const bool on_heap = name.size() > kInlineCapacity;
@@ -34,9 +35,9 @@ TEST_F(MenuChildrenTest, TheFrameKeepsItsParentAndACopyOfItsName) {
     EXPECT_EQ(Call<uint32_t>(sym::FrameWidget_FrameWidget, frame, uint32_t{0x4400}, argument), frame);
     EXPECT_EQ(Peek<uint32_t>(frame), Addr(sym::FrameWidget_vtable));
     EXPECT_EQ(Peek<int32_t>(frame + offsetof(Task, state)), 0);
-    EXPECT_EQ(Peek<uint32_t>(frame + offsetof(FrameWidget, state_routine)), Addr(sym::FrameWidget_FirstState));
-    EXPECT_EQ(Peek<uint32_t>(frame + offsetof(FrameWidget, parent)), 0x4400u);
-    EXPECT_EQ(ReadString(frame + offsetof(FrameWidget, name)), name);
+    EXPECT_EQ(Peek<uint32_t>(frame + offsetof(PlayOnceTask, state_routine)), Addr(sym::FrameWidget_FirstState));
+    EXPECT_EQ(Peek<uint32_t>(frame + offsetof(PlayOnceTask, target)), 0x4400u);
+    EXPECT_EQ(ReadString(frame + offsetof(PlayOnceTask, block_name)), name);
     EXPECT_EQ(ReadString(argument), "") << "the argument is released";
     if (on_heap) {
       EXPECT_FALSE(IsLiveBlock(argument_text));

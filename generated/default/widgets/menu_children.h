@@ -1,24 +1,13 @@
 #pragma once
-// Children that a menu screen queues in front of itself: the frame around a
-// child screen, which names its part of the screen's model, and the text
-// group that shows the menu's closing texts. Both are task groups stepped by
-// a state routine.
+// The text group that a menu screen queues in front of itself to show the
+// menu's closing texts: a task group stepped by a state routine. (The frame
+// it queues before a child screen is the play-once task of the block it
+// names on the screen's model.)
 
 #include "generated/default/engine/task_group.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
-
-struct FrameWidget {
-  TaskGroup group;
-  be<uint32_t> state_routine;  // guest code address
-  be<uint32_t> parent;         // the screen's layout item
-  GuestString name;            // the frame's part of the model
-};
-XRT_CHECK_OFFSET(FrameWidget, state_routine, 72);
-XRT_CHECK_OFFSET(FrameWidget, parent, 76);
-XRT_CHECK_OFFSET(FrameWidget, name, 80);
-XRT_CHECK_SIZE(FrameWidget, 108);
 
 struct TextGroup {
   TaskGroup group;
