@@ -91,6 +91,37 @@ void XexImages() {
   Seed("xex_image", "regression_empty_encrypted_base", xrt::testkit::BuildXex(empty).bytes);
 }
 
+// Images the loader maps and reads: without exports, with an export table
+// among the base file's bytes (stored plain or in the LZX chain), and with
+// one whose offsets end at the image's last word.
+void LoadedImages() {
+  using xrt::loader::Compression;
+  const uint32_t offsets[] = {0x8000, 0, 0xFFFC};
+  const struct {
+    const char* name;
+    Compression compression;
+    uint32_t table_at;  // 0: no export table
+  } forms[] = {{"no_exports", Compression::kNone, 0},
+               {"exports", Compression::kNone, 0x400},
+               {"exports_lzx", Compression::kNormal, 0x400},
+               {"exports_at_the_end", Compression::kNone, 0x10000 - 0x2C - sizeof offsets}};
+  for (const auto& form : forms) {
+    xrt::testkit::XexSpec spec;
+    spec.image_size = 0x10000;
+    spec.base_file = Pattern(0x6000);
+    spec.compression = form.compression;
+    spec.chunk_size = 0x800;
+    spec.entry_point = spec.image_base + 0x1000;
+    if (form.table_at) {
+      const Bytes table = xrt::testkit::ExportTableData(spec.image_base, 1, offsets);
+      if (spec.base_file.size() < form.table_at + table.size()) spec.base_file.resize(form.table_at + table.size());
+      std::copy(table.begin(), table.end(), spec.base_file.begin() + form.table_at);
+      spec.export_table = spec.image_base + form.table_at;
+    }
+    Seed("loaded_image", form.name, xrt::testkit::BuildXex(spec).bytes);
+  }
+}
+
 void ImageLzx() {
   for (const size_t size : {size_t{1}, size_t{0x3001}, size_t{0x12345}}) {
     const Bytes data = Pattern(size);
@@ -836,6 +867,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::remove_all(g_folder, error);
   XexImages();
+  LoadedImages();
   ImageLzx();
   XMemLzx();
   SoundFiles();

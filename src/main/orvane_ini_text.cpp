@@ -21,6 +21,11 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
+// Editors that save UTF-8 put a byte-order mark before the first line. Read
+// as text it would make the first header "\xEF\xBB\xBF[Display]", which is no
+// header, and every key of the first section would land outside it and be
+// lost; the mark is dropped so that such a file reads as it was meant (and a
+// save writes the file back without it).
 std::string_view WithoutBom(std::string_view text) {
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   return text;

@@ -13,10 +13,10 @@ namespace {
 constexpr uint32_t kSwitchKinds = 0x400;
 constexpr uint32_t kChangeStorageDevice = 0x800;
 
-void PageBySix(GuestContext& c, gp<RankingList> list, int32_t controller) {
+void PageBySix(GuestContext& c, gp<RankingList> list) {
   const int32_t count = list->row_count;
   if (count <= 0) return;
-  if (ControllerButtons(c, controller).repeat & kSixRowsBack) {
+  if (ActiveControllerButtons(c).repeat & kSixRowsBack) {
     list->selected = SubWrap(list->selected.get(), kSixRows);
     list->first_visible = SubWrap(list->first_visible.get(), kSixRows);
     if (list->selected < 0) {
@@ -24,7 +24,7 @@ void PageBySix(GuestContext& c, gp<RankingList> list, int32_t controller) {
       list->first_visible = 0;
     }
   }
-  if (ControllerButtons(c, controller).repeat & kSixRowsForward) {
+  if (ActiveControllerButtons(c).repeat & kSixRowsForward) {
     list->selected = AddWrap(list->selected.get(), kSixRows);
     list->first_visible = AddWrap(list->first_visible.get(), kSixRows);
     if (list->selected >= count) {
@@ -39,20 +39,21 @@ void PageBySix(GuestContext& c, gp<RankingList> list, int32_t controller) {
 
 void HandleLocalRankingInput(GuestContext& c, gp<LocalRankingScreen> screen) {
   const gp<RankingList> list = screen.at<RankingList>();
-  const int32_t controller = InputMappingObject(c)->active_pad;
-  StepRankingSelection(c, list, controller);
-  PageBySix(c, list, controller);
+  StepRankingSelection(c, list);
+  PageBySix(c, list);
+  // The selection's response runs between the moves and the buttons and may
+  // hand the input to another controller: the buttons are those of the
+  // controller active at each test.
   ReportRankingSelection(c, list);
-  if (DecideOrCancelRankingList(c, list, controller)) return;
+  if (DecideOrCancelRankingList(c, list)) return;
 
-  const uint32_t pressed = ControllerButtons(c, controller).pressed;
-  if (pressed & kSwitchKinds) {
+  if (ActiveControllerButtons(c).pressed & kSwitchKinds) {
     screen->all_kinds = screen->all_kinds == 0 ? 1 : 0;
     PlayMenuSound(c, kSoundCursor);
     list->widget.state_routine = c.Address(sym::Widget_RestartingState);
     return;
   }
-  if (pressed & kChangeStorageDevice) {
+  if (ActiveControllerButtons(c).pressed & kChangeStorageDevice) {
     if (const uint32_t help = list->widget.content_list; help) {
       c.Call(sym::ListWidget_ShowEntryText, help, int32_t{-1}, int32_t{0});
     }

@@ -51,6 +51,8 @@ void QueueChild(gp<MenuScreen> screen, gp<Task> child) {
   QueueTask(screen.at<TaskGroup>(), child);
 }
 
+// The frame before a child screen plays the named block of the screen's model
+// once (a play-once task), so that the child opens after the animation.
 void QueueFrame(GuestContext& c, gp<MenuScreen> screen, DataSymbol name) {
   const gp<Task> frame = GuestNew<Task>(c, kFrameWidgetSize);
   if (frame) {

@@ -15,14 +15,14 @@ constexpr uint32_t kJumpToOwnEntry = 0x400;
 constexpr uint32_t kSoundJump = 5;
 
 // Moves the selection; nothing wraps or clamps yet.
-void MoveSelection(GuestContext& c, gp<RankingList> list, int32_t controller) {
-  if (ControllerButtons(c, controller).repeat & kListRowUp) list->selected = SubWrap(list->selected.get(), 1);
-  if (ControllerButtons(c, controller).repeat & kListRowDown) list->selected = AddWrap(list->selected.get(), 1);
-  if (ControllerButtons(c, controller).repeat & kSixRowsBack) {
+void MoveSelection(GuestContext& c, gp<RankingList> list) {
+  if (ActiveControllerButtons(c).repeat & kListRowUp) list->selected = SubWrap(list->selected.get(), 1);
+  if (ActiveControllerButtons(c).repeat & kListRowDown) list->selected = AddWrap(list->selected.get(), 1);
+  if (ActiveControllerButtons(c).repeat & kSixRowsBack) {
     list->selected = SubWrap(list->selected.get(), kSixRows);
     list->first_visible = SubWrap(list->first_visible.get(), kSixRows);
   }
-  if (ControllerButtons(c, controller).repeat & kSixRowsForward) {
+  if (ActiveControllerButtons(c).repeat & kSixRowsForward) {
     list->selected = AddWrap(list->selected.get(), kSixRows);
     list->first_visible = AddWrap(list->first_visible.get(), kSixRows);
   }
@@ -63,9 +63,8 @@ bool TurnPage(GuestContext& c, gp<OnlineRankingScreen> screen) {
 
 void HandleOnlineRankingInput(GuestContext& c, gp<OnlineRankingScreen> screen) {
   const gp<RankingList> list = screen.at<RankingList>();
-  const int32_t controller = InputMappingObject(c)->active_pad;
   if (list->row_count > 0) {
-    MoveSelection(c, list, controller);
+    MoveSelection(c, list);
     if (TurnPage(c, screen)) return;
   }
 
@@ -75,15 +74,14 @@ void HandleOnlineRankingInput(GuestContext& c, gp<OnlineRankingScreen> screen) {
     list->shown_first_visible = list->first_visible.get();
   }
 
-  const uint32_t pressed = ControllerButtons(c, controller).pressed;
-  if (DecideOrCancelRankingList(c, list, controller)) {
-    const bool cancelled = (pressed & kListDecide) == 0;
+  if (DecideOrCancelRankingList(c, list)) {
+    const bool cancelled = list->widget.state_routine == c.Address(sym::Widget_CancelledState);
     if (cancelled && screen->highlight != 0) {
       c.Call(sym::Widget_ResetAnimation, screen->highlight.get(), uint32_t{0});
     }
     return;
   }
-  if ((pressed & kJumpToOwnEntry) && screen->own_ranked != 0 && screen->jump_pending == 0) {
+  if ((ActiveControllerButtons(c).pressed & kJumpToOwnEntry) && screen->own_ranked != 0 && screen->jump_pending == 0) {
     screen->jump_pending = 1;
     PlayMenuSound(c, kSoundJump);
     screen->override_handler = c.Address(sym::OnlineRankingScreen_JumpToOwnEntry);

@@ -22,9 +22,13 @@ inline constexpr int32_t kNoSpaceGivenUp = 9;
 inline constexpr int32_t kAnswerAccept = 1;
 inline constexpr int32_t kAnswerBack = 2;
 
+// The save buffer lies on an 8-byte boundary and the task is a multiple of
+// 8 bytes long (0x2070), as the menus that make it allocate it and find its
+// status word at +8276 and its flag at +8284.
 struct SaveWriteTask {
   TaskGroup group;
   be<uint32_t> state_routine;
+  uint8_t unused_76[4];
   uint8_t save_buffer[kSaveFileSize];
   be<int32_t> task_result;  // the last content task's result code
   be<uint32_t> status;      // the creator's status word, 0 for none
@@ -36,14 +40,16 @@ struct SaveWriteTask {
   be<uint32_t> existing_size;  // the save file already on the device, 0 for none
   be<uint32_t> bytes_read;
   be<uint32_t> notice;  // the saving notice, a text widget
+  uint8_t unused_8300[4];
 };
 XRT_CHECK_OFFSET(SaveWriteTask, state_routine, 72);
-XRT_CHECK_OFFSET(SaveWriteTask, save_buffer, 76);
-XRT_CHECK_OFFSET(SaveWriteTask, task_result, 8268);
-XRT_CHECK_OFFSET(SaveWriteTask, force_save, 8280);
-XRT_CHECK_OFFSET(SaveWriteTask, existing_size, 8284);
-XRT_CHECK_OFFSET(SaveWriteTask, notice, 8292);
-XRT_CHECK_SIZE(SaveWriteTask, 8296);
+XRT_CHECK_OFFSET(SaveWriteTask, save_buffer, 80);
+XRT_CHECK_OFFSET(SaveWriteTask, task_result, 8272);
+XRT_CHECK_OFFSET(SaveWriteTask, status, 8276);
+XRT_CHECK_OFFSET(SaveWriteTask, force_save, 8284);
+XRT_CHECK_OFFSET(SaveWriteTask, existing_size, 8288);
+XRT_CHECK_OFFSET(SaveWriteTask, notice, 8296);
+XRT_CHECK_SIZE(SaveWriteTask, 0x2070);
 
 struct SaveLoadTask {
   TaskGroup group;

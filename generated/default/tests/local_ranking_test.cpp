@@ -172,6 +172,41 @@ TEST_F(LocalRankingTest, InputButtonsActInTheirOrderWithOrWithoutRows) {
   }
 }
 
+// The selection's response may hand the input to another controller within
+// the frame: the buttons tested after it are the new controller's.
+TEST_F(LocalRankingTest, TheButtonsAfterTheSelectionResponseAreThoseOfTheControllerThenActive) {
+  struct Case {
+    const char* name;
+    int32_t switched_to;
+    uint32_t its_pressed;
+    uint32_t state;  // 0: unchanged
+    int32_t all_kinds;
+  };
+  const std::vector<Case> cases = {
+      {"to a controller pressing nothing", 1, 0, 0, 0},
+      {"to a controller pressing the switch", 1, 0x400, Addr(sym::Widget_RestartingState), 1},
+      {"to an index above 4", 5, 0, 0, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const uint32_t screen = Screen();
+    GiveRows(screen, 5);
+    SetWord(screen, offsetof(RankingList, selected), 0);
+    SetWord(screen, offsetof(RankingList, reported_selected), 0);
+    Poke<uint32_t>(local_table_ + 4 * kListSlotSelectionChanged,
+                   NewRoutine([this, &test](PPCContext&, uint8_t*) { SetActivePad(test.switched_to); }));
+    SetActivePad(0);
+    Press(0, 0x80000, 0xC03);  // down, then decide, cancel, switch and storage device
+    Press(1, 0, test.its_pressed);
+    events_.clear();
+    Call(sym::LocalRankingScreen_HandleInput, screen);
+    EXPECT_EQ(Word(screen, offsetof(RankingList, selected)), 1);
+    EXPECT_EQ(State(screen), test.state ? test.state : kInitialState);
+    EXPECT_EQ(Word(screen, offsetof(LocalRankingScreen, all_kinds)), test.all_kinds);
+    EXPECT_EQ(SubState(screen), 0u);
+  }
+}
+
 TEST_F(LocalRankingTest, TheSwitchTogglesBetweenTheKindAndAllSlots) {
   const uint32_t screen = Screen();
   SetActivePad(0);

@@ -30,6 +30,8 @@ Buttons ControllerButtons(GuestContext& c, int32_t controller) {
   return {pad.current.get(), pad.pressed.get(), pad.repeat.get()};
 }
 
+Buttons ActiveControllerButtons(GuestContext& c) { return ControllerButtons(c, InputMappingObject(c)->active_pad); }
+
 gp<void> NewMenuFont(GuestContext& c, uint32_t table, float scale) {
   const gp<void> font = GuestNew(c, sizeof(Font));
   if (font) c.Call(sym::CreateSpriteFromDefinition, font, table, scale);

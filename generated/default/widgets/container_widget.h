@@ -180,6 +180,9 @@ struct Buttons {
   uint32_t repeat = 0;
 };
 Buttons ControllerButtons(GuestContext& c, int32_t controller);
+// The buttons of the input state's active controller, its index read anew
+// at each call: a response called between two tests may have switched it.
+Buttons ActiveControllerButtons(GuestContext& c);
 
 // The text-table slot of the menus' font.
 inline constexpr uint32_t kMenuFontTable = 3;

@@ -79,7 +79,7 @@ void SlideListScreenIn(GuestContext& c, gp<ListScreen> screen) {
 }
 
 void HandleListScreenInput(GuestContext& c, gp<ListScreen> screen) {
-  const uint32_t pressed = ControllerButtons(c, InputMappingObject(c)->active_pad).pressed;
+  const uint32_t pressed = ActiveControllerButtons(c).pressed;
   const int32_t count = EntryCount(EntriesOf(screen));
   if (pressed & (kButtonLeft | kButtonUp)) {
     screen->cursor = screen->cursor - 1;

@@ -134,15 +134,15 @@ void RankingListDestructor(GuestContext& c, gp<RankingList> list) {
 
 // ---- Selection and result -------------------------------------------------
 
-void StepRankingSelection(GuestContext& c, gp<RankingList> list, int32_t controller) {
+void StepRankingSelection(GuestContext& c, gp<RankingList> list) {
   const int32_t count = list->row_count;
   if (count <= 0) return;
   // Up and down in one frame cancel out, wrap-around included.
-  if (ControllerButtons(c, controller).repeat & kListRowUp) {
+  if (ActiveControllerButtons(c).repeat & kListRowUp) {
     const int32_t selected = list->selected - 1;
     list->selected = selected < 0 ? count - 1 : selected;
   }
-  if (ControllerButtons(c, controller).repeat & kListRowDown) {
+  if (ActiveControllerButtons(c).repeat & kListRowDown) {
     const int32_t selected = list->selected + 1;
     list->selected = selected >= count ? 0 : selected;
   }
@@ -155,14 +155,13 @@ void ReportRankingSelection(GuestContext& c, gp<RankingList> list) {
   }
 }
 
-bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list, int32_t controller) {
-  const uint32_t pressed = ControllerButtons(c, controller).pressed;
-  if (pressed & kListDecide) {
+bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list) {
+  if (ActiveControllerButtons(c).pressed & kListDecide) {
     c.CallVirtual(list, kListSlotRowActivated, ByValue<IntPair>{SelectionPair(list)});
     list->widget.state_routine = c.Address(sym::Widget_DecidedState);
     return true;
   }
-  if (pressed & kListCancel) {
+  if (ActiveControllerButtons(c).pressed & kListCancel) {
     PlayMenuSound(c, kSoundCancel);
     list->widget.state_routine = c.Address(sym::Widget_CancelledState);
     return true;
@@ -171,10 +170,9 @@ bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list, int32_t co
 }
 
 void HandleRankingListInput(GuestContext& c, gp<RankingList> list) {
-  const int32_t controller = InputMappingObject(c)->active_pad;
-  StepRankingSelection(c, list, controller);
+  StepRankingSelection(c, list);
   ReportRankingSelection(c, list);
-  DecideOrCancelRankingList(c, list, controller);
+  DecideOrCancelRankingList(c, list);
 }
 
 void RankingListSelectionChanged(GuestContext& c, gp<RankingList> list, ByValue<IntPair> selection) {

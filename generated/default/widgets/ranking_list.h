@@ -94,11 +94,11 @@ void RankingListDestructor(GuestContext& c, gp<RankingList> list);
 
 // The input steps the list's screens share: up and down with wrap-around
 // (none without rows), the notice of a changed selection, and decide or
-// cancel (true when one of them acted). A controller outside 0 to 4 reads
-// no buttons.
-void StepRankingSelection(GuestContext& c, gp<RankingList> list, int32_t controller);
+// cancel (true when one of them acted). Each test reads the active
+// controller again; one outside 0 to 4 reads no buttons.
+void StepRankingSelection(GuestContext& c, gp<RankingList> list);
 void ReportRankingSelection(GuestContext& c, gp<RankingList> list);
-bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list, int32_t controller);
+bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list);
 void HandleRankingListInput(GuestContext& c, gp<RankingList> list);
 void RankingListSelectionChanged(GuestContext& c, gp<RankingList> list, ByValue<IntPair> selection);
 void ReportRankingListAndClose(GuestContext& c, gp<RankingList> list, int32_t status);

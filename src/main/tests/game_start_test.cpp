@@ -3,12 +3,13 @@
 // routine at the image file's entry point (the C runtime's start-up) runs
 // the initialisers and GameMain, which builds the engine singletons and runs
 // the main loop. The image's data is synthetic: zeroed but for the task
-// classes' and update proxies' virtual tables, the frame period and the data
-// root's texts. The run ends at the first call that reaches no routine, at
-// the first call through a virtual table of the game's data that the
-// synthetic data leaves empty, or after the frames it is given; a call that
-// reaches no routine must be one of the image's calls that are unreached on
-// purpose.
+// classes' and update proxies' virtual tables, the slots of the draw
+// context's and the root state machine's tables whose routines are known,
+// the frame period and the data root's texts. The run ends at the first call
+// that reaches no routine, at the first call through a virtual table of the
+// game's data that the synthetic data leaves empty, or after the frames it
+// is given; a call that reaches no routine must be one of the image's calls
+// that are unreached on purpose.
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,23 @@ class GameStartTest : public MainImageTest {
     SeedTable(sym::NamedTask_vtable, {Addr(sym::NamedTask_DeletingDestructor), root_update,
                                       Addr(sym::NamedTask_Draw), Addr(sym::NamedTask_Step)});
     SeedSystemProxies();
+    SeedSingletonTables();
     MarkUnseededTables();
   }
   ~GameStartTest() override { pavik::gpu::SetPavikRendererChosen(false); }
+
+  // The engine singletons' tables of the image's data, as far as the slots'
+  // routines are known: the draw context's first base (its deleting
+  // destructor and the frame start that list B runs before the root's
+  // update) and the deleting destructor of its second base, whose step in
+  // list C is not known.
+  void SeedSingletonTables() {
+    SeedTable(sym::DrawContext_vtableB, {Addr(sym::DrawContext_DeletingDestructor), Addr(sym::DrawContext_BeginFrame)});
+    SeedTable(sym::DrawContext_vtableC, {Addr(sym::DrawContext_DeletingDestructorC)});
+    // The root state machine: a task group whose step runs its state routine.
+    SeedTable(sym::StateMachineTask_vtable, {Addr(sym::StateMachineTask_DeletingDestructor), Addr(sym::TaskGroup_Update),
+                                             Addr(sym::TaskGroup_Draw), Addr(sym::Widget_RunState)});
+  }
 
   // Every other virtual table of the image's data gets, in each slot it
   // has room for, a routine that names the table: a call through it stops

@@ -133,6 +133,8 @@ TEST(OrvaneIniTest, StartupMappingOfTheFileForms) {
       {"relative folder", "[Storage]\nuser_data_path = saves\ncache_path = c\n", {},
        "exe/saves", "exe/c"},
       {"empty folder keeps the default", "[Storage]\nuser_data_path =\n", {}},
+      {"non-ASCII folder names are UTF-8", "[Storage]\nuser_data_path = Spielst\xC3\xA4nde\n", {},
+       "exe/Spielst\xC3\xA4nde"},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,8 +144,12 @@ TEST(OrvaneIniTest, StartupMappingOfTheFileForms) {
     xrt::PathConfig paths = DerivedPaths();
     LoadOrvaneIni(folder.path(), paths);
     for (const auto& [name, value] : c.settings) EXPECT_EQ(Setting(name.c_str()), value) << name;
+    // The expected names are UTF-8 text, whatever the host's code page.
     const auto expected_path = [&](const std::string& text) {
-      return text.rfind("exe/", 0) == 0 ? folder.path() / text.substr(4) : fs::path(text);
+      const auto utf8 = [](std::string_view name) {
+        return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+      };
+      return text.rfind("exe/", 0) == 0 ? folder.path() / utf8(text.substr(4)) : utf8(text);
     };
     EXPECT_EQ(paths.user_data_root, expected_path(c.user_data_root));
     EXPECT_EQ(paths.cache_root, expected_path(c.cache_root));
