@@ -640,9 +640,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // places of the routines they are: the sixteen part orders, the aim,
   // centre-aim, sweep and support tasks and the main part's open and close
   // runs (2 each), the entry move and the two closing part drains, the
-  // three burst-pattern tasks, ten volley tasks and ten stepping tasks, in
-  // the base build.
-  const size_t named_sub_task_starters = base ? 16 + 2 * 5 + 1 + 2 + 3 + 10 + 10 : 0;
+  // three burst-pattern tasks, ten volley tasks and ten stepping tasks, and
+  // the move-and-fire cycle's two moves and two launchers, in the base
+  // build.
+  const size_t named_sub_task_starters = base ? 16 + 2 * 5 + 1 + 2 + 3 + 10 + 10 + 4 : 0;
   const size_t placed_later = base ? 61 + 4 : &build == &kSelaNormalBuild ? 22 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
