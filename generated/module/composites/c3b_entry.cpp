@@ -55,6 +55,9 @@ uint32_t C3BEntrySequence(GuestContext& c, uint32_t object, uint32_t manager, ui
         b.state = kC3BEntryFightWait;
         break;
       case kC3BEntryFightWait: {
+        // The unit is in place once its travel has handed the main record
+        // over to the hover around the arrival point, as every other unit's
+        // entry waits for its own approach to end.
         if (gp<TaskManager>(manager)->main.routine.get() != c.Address(sym::PhaseFightRoutine)) break;
         if (!StepCountdown(b.countdown, 0)) break;
         // The watched object learns that the unit fights; a unit set up
