@@ -320,11 +320,12 @@ class CodeModel:
     symbol (at the library's version, where a table of versions registers
     the symbol). A function runs in a library where code that runs there
     names it: calls it, or hands it on to be called. A table, a class or an
-    initialiser runs in every library, and so does every function it names.
-    Functions are told apart by name and file: a name reaches the functions
-    of that name of its own file and of the headers where its file defines
-    one, else every function of that name. What runs in a library reaches
-    there what it names by symbol."""
+    initialiser runs in every library, and so does every function it names
+    (a class's destructor runs where the class is named, an operator
+    everywhere). Functions are told apart by name and file: a name reaches
+    the functions of that name of its own file and of the headers where its
+    file defines one, else every function of that name. What runs in a
+    library reaches there what it names by symbol."""
 
     def __init__(self, roots, project_root):
         texts, macros = {}, {}
@@ -354,13 +355,17 @@ class CodeModel:
             own = of_file_name.get((where, name))
             return own | in_headers.get(name, set()) if own else of_name.get(name, set())
 
-        self.roots = of_name.get(None, set())
+        # Operators run where their operands are used: they count as run
+        # everywhere, like tables and classes.
+        self.roots = of_name.get(None, set()) | of_name.get("operator", set())
         # Per unit: [where it is registered as (symbol, version), its file,
         # the symbols it names, the units it names].
         self.units = []
         for k, (name, where, block) in enumerate(units):
             callees = set()
-            for called in set(IDENT.findall(SYMBOL_USE.sub(" ", block))) & of_name.keys():
+            mentioned = set(IDENT.findall(SYMBOL_USE.sub(" ", block)))
+            # A class's destructor runs where the class is named.
+            for called in (mentioned | {"~" + ident for ident in mentioned}) & of_name.keys():
                 callees |= named(where, called)
             self.units.append([set(), where, set(SYMBOL_USE.findall(block)), callees - {k}])
         # (symbol, version): its body's units, and the body as written with

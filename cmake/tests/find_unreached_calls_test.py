@@ -41,6 +41,7 @@ code OtherStepCallee -
 code TailRoutine     -
 code Handled         -
 code RuntimeOnly     -
+code DestroyedCallee -
 data Table - 4
 """
 
@@ -62,7 +63,10 @@ void Declared(GuestContext& c);
 const Handler kHandlers[] = {{1, &Tabled}};
 struct Holder {
   void Hold(GuestContext& c) { Classed(c); }
+  ~Holder();
+  GuestContext& c_;
 };
+Holder::~Holder() { c_.Call(sym::DestroyedCallee); }
 void Declared(GuestContext& c) { c.Call(sym::DeclaredCallee); }
 void Leaf(GuestContext& c) {}
 ORVANE_ROUTINE_VERSIONS(sym::Shared, &BuildDescriptor::shared, &FirstShared, &SecondShared);
@@ -172,12 +176,14 @@ class UnreachedCallsTest(unittest.TestCase):
             # a table and a class run everywhere; a declaration is no use, and
             # a function nothing runs names nothing.
             ("UnusedCallee", both), ("TabledCallee", both), ("ClassedCallee", both), ("DeclaredCallee", ()),
+            # A class's destructor runs where the class is named.
+            ("DestroyedCallee", both),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:
             with self.subTest(symbol):
                 self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
-        self.assertIn("first 11, second 7", result.stdout)
+        self.assertIn("first 12, second 8", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
