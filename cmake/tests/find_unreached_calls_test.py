@@ -23,7 +23,67 @@ code FirstVersion    -
 code FirstOnlyCallee -
 code Named           -
 alias OtherName Named
+code Shared          -
+code SecondOnly      -
+code Unused          -
+code Placed          8200
+code HelperCallee    -
+code TailCallee      -
+code HandedCallee    -
+code SecondCallee    -
+code UnusedCallee    -
+code TabledCallee    -
+code ClassedCallee   -
+code DeclaredCallee  -
+code OnlySecondCallee -
+code OwnStepCallee   -
+code OtherStepCallee -
+code TailRoutine     -
+code Handled         -
+code RuntimeOnly     -
+code DestroyedCallee -
 data Table - 4
+"""
+
+# Who runs what: Shared runs FirstShared in the first library and
+# SecondShared in the second; the helpers run only where their callers do.
+VERSIONS = """\
+namespace image {
+void Tail(GuestContext& c) { c.Call(sym::TailCallee); }
+void OnlySecond(GuestContext& c) { c.Call(sym::OnlySecondCallee); }
+void FirstHelper(GuestContext& c) { c.Call(sym::HelperCallee); Tail(c); OnlySecond(c); }
+void Handed(GuestContext& c) { c.Call(sym::HandedCallee); }
+void Step(GuestContext& c) { c.Call(sym::OwnStepCallee); }
+void FirstShared(GuestContext& c) { FirstHelper(c); ForEachPart(c, &Handed); Step(c); }
+void SecondShared(GuestContext& c) { c.Call(sym::SecondCallee); }
+void Unused(GuestContext& c) { c.Call(sym::UnusedCallee); }
+void Tabled(GuestContext& c) { c.Call(sym::TabledCallee); }
+void Classed(GuestContext& c) { c.Call(sym::ClassedCallee); }
+void Declared(GuestContext& c);
+const Handler kHandlers[] = {{1, &Tabled}};
+struct Holder {
+  void Hold(GuestContext& c) { Classed(c); }
+  ~Holder();
+  GuestContext& c_;
+};
+Holder::~Holder() { c_.Call(sym::DestroyedCallee); }
+void Declared(GuestContext& c) { c.Call(sym::DeclaredCallee); }
+void Leaf(GuestContext& c) {}
+ORVANE_ROUTINE_VERSIONS(sym::Shared, &BuildDescriptor::shared, &FirstShared, &SecondShared);
+XRT_GUEST_ROUTINE(sym::SecondOnly, OnlySecond);
+XRT_GUEST_ROUTINE(sym::Unused, Unused);
+XRT_GUEST_ROUTINE(sym::Placed, Unused);
+XRT_GUEST_ROUTINE(sym::TailRoutine, Tail);
+XRT_GUEST_ROUTINE(sym::Handled, Handed);
+XRT_GUEST_ROUTINE(sym::TailCallee, Leaf);
+}  // namespace image
+"""
+
+# Another file's function of the same name as one of versions.cpp's.
+OTHER_STEP = """\
+namespace image {
+void Step(GuestContext& c) { c.Call(sym::OtherStepCallee); }
+}  // namespace image
 """
 
 SOURCE = """\
@@ -55,9 +115,19 @@ class UnreachedCallsTest(unittest.TestCase):
         self.root = self.dir.name
         self.write("image/symbols.map", MAP)
         self.write("image/code/run.cpp", SOURCE)
+        self.write("image/code/versions.cpp", VERSIONS)
+        self.write("image/code/other_step.cpp", OTHER_STEP)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
-        self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion\nsecond Called\nsecond Registered\n")
+        self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
+                                     "first Unused\nfirst Placed\nfirst TailRoutine\nfirst Handled\n"
+                                     "first RuntimeOnly\nsecond Called\nsecond Registered\nsecond Shared 1\n"
+                                     "second SecondOnly\nsecond TailCallee\nsecond Placed\n")
+        # The first library's address file places Placed, the second's nothing.
+        self.addresses = [self.write(f"{name}.addresses", f"range 82000000 10000 20000\n{placed}")
+                          for name, placed in (("first", "Placed 82000100\n"), ("second", ""))]
         self.lists = [os.path.join(self.root, "first.txt"), os.path.join(self.root, "second.txt")]
+        self.routine_lists = [os.path.join(self.root, "first_routines.txt"),
+                              os.path.join(self.root, "second_routines.txt")]
 
     def tearDown(self):
         self.dir.cleanup()
@@ -69,48 +139,130 @@ class UnreachedCallsTest(unittest.TestCase):
             f.write(text)
         return path
 
-    def run_script(self, *args):
+    def run_script(self, *args, lists=None):
         return subprocess.run([sys.executable, SCRIPT, *args, "--image", "image", "--libraries", "first,second",
-                               "--lists", *self.lists], capture_output=True, text=True)
+                               "--lists", *(lists or self.lists)], capture_output=True, text=True)
 
     def listed(self, path):
         with open(path, encoding="utf-8") as f:
             return {line.split()[0] for line in f if line.strip() and not line.startswith("#")}
 
-    def make_lists(self):
+    def make_lists(self, *addresses):
         result = self.run_script("list", "--map", os.path.join(self.root, "image/symbols.map"),
                                  "--sources", os.path.join(self.root, "image"),
-                                 "--registered", os.path.join(self.root, "registered.txt"))
+                                 "--registered", os.path.join(self.root, "registered.txt"),
+                                 "--routine-lists", *self.routine_lists, *addresses)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
     def test_lists_only_code_reached_outside_registrations_tests_comments_and_literals(self):
         result = self.make_lists()
-        # An alias is listed under the name the map defines; a macro's call is
-        # a reach, a macro's registration is not; data is no call; a version's
-        # body reaches its callee only in the library that registers it.
-        self.assertEqual(self.listed(self.lists[0]), {"MacroCalled", "Named", "FirstOnlyCallee"})
-        self.assertEqual(self.listed(self.lists[1]), {"MacroCalled", "Named"})
-        self.assertIn("first 3, second 2", result.stdout)
+        both, first = ("first", "second"), ("first",)
+        cases = [
+            # An alias is listed under the name the map defines; a macro's
+            # call is a reach, a macro's registration, a comment, a literal,
+            # data and a test are not.
+            ("MacroCalled", both), ("Named", both), ("Commented", ()), ("Quoted", ()), ("TestOnly", ()),
+            # A version's body reaches only where the library runs that
+            # version, and so does what only it calls, however deep.
+            ("FirstOnlyCallee", first), ("HelperCallee", first), ("TailCallee", first),
+            ("SecondCallee", ("second",)),
+            # A function handed on by a body runs where the body does; a
+            # body called as a function runs there too, registered or not.
+            ("HandedCallee", first), ("OnlySecondCallee", both),
+            # A name reaches its own file's function, not another file's.
+            ("OwnStepCallee", first), ("OtherStepCallee", ()),
+            # A body runs where a routine of it is registered, named or not;
+            # a table and a class run everywhere; a declaration is no use, and
+            # a function nothing runs names nothing.
+            ("UnusedCallee", both), ("TabledCallee", both), ("ClassedCallee", both), ("DeclaredCallee", ()),
+            # A class's destructor runs where the class is named.
+            ("DestroyedCallee", both),
+        ]
+        listed = [self.listed(path) for path in self.lists]
+        for symbol, libraries in cases:
+            with self.subTest(symbol):
+                self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
+        self.assertIn("first 12, second 8", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
-    def test_check_accepts_the_exact_list_and_refuses_a_missing_or_stale_entry(self):
-        self.make_lists()
+    def test_lists_the_routines_registered_that_nothing_reaches_or_places_with_what_the_code_shows(self):
+        result = self.make_lists("--addresses", *self.addresses)
         cases = [
-            ("exact", "MacroCalled * not described\nNamed * not described\nFirstOnlyCallee first not here\n", 0, ""),
-            ("missing", "MacroCalled * not described\nNamed * not described\n", 1,
-             "the call of FirstOnlyCallee reaches no routine"),
-            ("stale", "MacroCalled * x\nNamed * x\nFirstOnlyCallee * x\n", 1,
-             "FirstOnlyCallee is no longer unreached in second"),
-            ("no reason", "MacroCalled *\nNamed * x\nFirstOnlyCallee first x\n", 1, "expected '<symbol> <libraries>"),
-            ("unknown library", "MacroCalled * x\nNamed * x\nFirstOnlyCallee third x\n", 1, "unknown library 'third'"),
+            # Reached by symbol (Called), placed by the library's address
+            # (Placed in the first), registered nowhere (Commented): not listed.
+            ("first", "Registered", None), ("first", "FirstVersion", None), ("first", "Shared", None),
+            ("first", "Unused", "its body runs at Placed too, which the code reaches or an address places"),
+            ("first", "TailRoutine", "runs as a plain call of its body from versions.cpp"),
+            ("first", "Handled", "runs as a plain call of its body from versions.cpp"),
+            ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
+                                     "the code never calls it"),
+            ("second", "Registered", None), ("second", "Shared", None), ("second", "SecondOnly", None),
+            ("second", "TailCallee", "only code that other libraries run names it (first)"),
+            ("second", "Placed", "only its address reaches it, which first place and this library doesn't"),
+        ]
+        for k, library in enumerate(("first", "second")):
+            with open(self.routine_lists[k], encoding="utf-8") as f:
+                listed = dict((line.rstrip("\n").split(" ", 1) + [None])[:2]
+                              for line in f if line.strip() and not line.startswith("#"))
+            expected = {name: reason for where, name, reason in cases if where == library}
+            with self.subTest(library):
+                self.assertEqual(listed, expected)
+        self.assertIn("unreached routines of image image: first 7, second 5", result.stdout)
+
+    def write_lists(self):
+        # The first library lists Both and FirstOnly, the second Both.
+        self.write("first.txt", "# first: header\n\nBoth a.cpp\nFirstOnly a.cpp\n")
+        self.write("second.txt", "# second: header\n\nBoth a.cpp\n")
+
+    def test_check_accepts_the_exact_list_and_refuses_a_missing_or_stale_entry(self):
+        self.write_lists()
+        cases = [
+            ("exact", "# why\nBoth * not described\nFirstOnly first not here\n", 0, ""),
+            ("missing", "Both * not described\n", 1,
+             "first.txt lists FirstOnly and"),
+            ("missing, the line to add", "FirstOnly first x\n", 1, "  Both * <reason>\n"),
+            ("stale", "Both * x\nFirstOnly * x\n", 1, "FirstOnly is no longer in second's second.txt"),
+            ("no reason", "Both *\nFirstOnly first x\n", 1, "expected '<symbol> <libraries>"),
+            ("unknown library", "Both * x\nFirstOnly third x\n", 1, "unknown library 'third'"),
+            ("twice", "Both * x\nBoth second y\nFirstOnly first x\n", 1, "Both is listed twice for second"),
         ]
         for name, known, code, message in cases:
             with self.subTest(name):
                 result = self.run_script("check", "--known", self.write("known.txt", known))
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertIn(message, result.stderr)
+
+    def test_update_takes_stale_entries_off_their_lines_and_keeps_the_rest(self):
+        self.write_lists()
+        known = self.write("known.txt", "# why\nGone * went\nFirstOnly * one reason\nBoth first,second kept\n")
+        result = self.run_script("check", "--known", known, "--update")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(known, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "# why\nFirstOnly first one reason\nBoth first,second kept\n")
+        # A file that also misses an entry keeps failing, with the line to add.
+        self.write("known.txt", "Gone * went\nBoth * kept\n")
+        result = self.run_script("check", "--known", known, "--update")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("  FirstOnly first <reason>", result.stderr)
+        with open(known, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "Both * kept\n")
+
+    def test_write_missing_adds_the_entries_whose_lists_state_their_reason_in_order(self):
+        self.write("first.txt", "# header\n\nAlpha\nBeta runs as a plain call\nDelta runs as a plain call\n")
+        self.write("second.txt", "# header\n\nBeta runs as a plain call\nDelta its own reason\n")
+        known = self.write("known.txt", "# why\nAlpha first read\nCharlie * went\n")
+        result = self.run_script("check", "--known", known, "--update", "--write-missing")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(known, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "# why\nAlpha first read\nBeta * runs as a plain call\n"
+                                       "Delta second its own reason\nDelta first runs as a plain call\n")
+        # An entry whose list states nothing waits for its reason.
+        self.write("known.txt", "Beta * x\nDelta first x\nDelta second y\n")
+        result = self.run_script("check", "--known", known, "--write-missing")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("  Alpha first <reason>", result.stderr)
 
 
 if __name__ == "__main__":
