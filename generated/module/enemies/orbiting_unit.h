@@ -1,11 +1,16 @@
 #pragma once
-// The work area of the orbiting unit, a composite enemy whose main task
-// routines start the level, slot, orbit, window and bounce tasks of
-// tasks/orbit_tasks.cpp. The unit's own routines lay the area out; the
-// fields are the ones those tasks read and write, in the unit's order.
+// The work area of the orbiting unit, the composite enemy G5A, whose main
+// task routines start the level, slot, orbit, window and bounce tasks of
+// tasks/orbit_tasks.cpp. The fields are the ones those tasks read and write,
+// at the unit's own places (its position, the mover's speed and direction
+// that the entry clears, its task manager, the entry's offset words, the two
+// part records that close at time-out and the flash fade); the level,
+// window, sway and bounce words follow the unit's defeat words.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "generated/module/composites/g5a.h"
 #include "generated/module/module_image.h"
 
 namespace orvane::module {
@@ -33,32 +38,53 @@ XRT_CHECK_SIZE(WindowPoints, 36);
 
 struct OrbitingUnitWork {
   be<uint32_t> owner;
+  uint8_t unit_owned_4[4];
   be<int32_t> origin_x, origin_y;  // 16.16
-  be<uint32_t> orbit_clear_a, orbit_clear_b;
-  be<uint32_t> task_manager;  // where the unit's routines start further tasks
-  be<int32_t> layer_index;
+  uint8_t unit_owned_16[4];
+  be<uint32_t> orbit_clear_a, orbit_clear_b;  // the mover's speed and direction
+  be<uint32_t> task_manager;                  // where the unit's routines start further tasks
+  uint8_t unit_owned_32[20];
   be<uint32_t> orbit_active;   // 1 while the orbiting piece is away from its base line
   be<int32_t> orbit_offset_y;  // 16.16
+  uint8_t unit_owned_60[24];
+  // The level, the window, the sway and the bounce, in the unit's order.
+  be<int32_t> layer_index;
   be<int32_t> level;
   be<int32_t> level_target;
   be<int32_t> level_period;  // frames between steps, 0 = every frame
   WindowPoints window;
   be<int32_t> sway;           // 16.16
   be<int32_t> bounce_offset;  // 16.16
+  be<int32_t> pivot_x;        // 16.16
+  uint8_t unit_owned_148[5872];
+  // The part records the unit turns to their closing animation.
   FadeSlot fade_slots[2];
-  be<int32_t> pivot_x;       // 16.16
+  uint8_t unit_owned_6188[864];
   be<int32_t> fade_level;    // 0..255
   be<uint32_t> fade_colour;  // 0x00RRGGBB
+  uint8_t unit_owned_7060[92];
 };
-XRT_CHECK_OFFSET(OrbitingUnitWork, origin_x, 4);
-XRT_CHECK_OFFSET(OrbitingUnitWork, task_manager, 20);
-XRT_CHECK_OFFSET(OrbitingUnitWork, orbit_offset_y, 32);
-XRT_CHECK_OFFSET(OrbitingUnitWork, level, 36);
-XRT_CHECK_OFFSET(OrbitingUnitWork, window, 48);
-XRT_CHECK_OFFSET(OrbitingUnitWork, sway, 84);
-XRT_CHECK_OFFSET(OrbitingUnitWork, fade_slots, 92);
-XRT_CHECK_OFFSET(OrbitingUnitWork, pivot_x, 260);
-XRT_CHECK_OFFSET(OrbitingUnitWork, fade_colour, 268);
-XRT_CHECK_SIZE(OrbitingUnitWork, 272);
+XRT_CHECK_OFFSET(OrbitingUnitWork, origin_x, 8);
+XRT_CHECK_OFFSET(OrbitingUnitWork, orbit_clear_a, 20);
+XRT_CHECK_OFFSET(OrbitingUnitWork, task_manager, 28);
+XRT_CHECK_OFFSET(OrbitingUnitWork, orbit_active, 52);
+XRT_CHECK_OFFSET(OrbitingUnitWork, orbit_offset_y, 56);
+XRT_CHECK_OFFSET(OrbitingUnitWork, layer_index, 84);
+XRT_CHECK_OFFSET(OrbitingUnitWork, window, 100);
+XRT_CHECK_OFFSET(OrbitingUnitWork, pivot_x, 144);
+XRT_CHECK_OFFSET(OrbitingUnitWork, fade_slots, 6020);
+XRT_CHECK_OFFSET(OrbitingUnitWork, fade_level, 7052);
+XRT_CHECK_OFFSET(OrbitingUnitWork, fade_colour, 7056);
+XRT_CHECK_SIZE(OrbitingUnitWork, 7152);
+static_assert(offsetof(OrbitingUnitWork, origin_x) == offsetof(CompositeEnemyG5AWorkArea, x));
+static_assert(offsetof(OrbitingUnitWork, orbit_clear_a) == offsetof(CompositeEnemyG5AWorkArea, speed));
+static_assert(offsetof(OrbitingUnitWork, task_manager) == offsetof(CompositeEnemyG5AWorkArea, manager));
+static_assert(offsetof(OrbitingUnitWork, orbit_active) == offsetof(CompositeEnemyG5AWorkArea, offset_in_use));
+static_assert(offsetof(OrbitingUnitWork, orbit_offset_y) == offsetof(CompositeEnemyG5AWorkArea, vertical_offset));
+static_assert(offsetof(OrbitingUnitWork, layer_index) >= offsetof(CompositeEnemyG5AWorkArea, flash_level) + 4);
+static_assert(offsetof(OrbitingUnitWork, fade_slots) == offsetof(CompositeEnemyG5AWorkArea, closing_part_a));
+static_assert(offsetof(OrbitingUnitWork, fade_level) == offsetof(CompositeEnemyG5AWorkArea, fade_level));
+static_assert(offsetof(OrbitingUnitWork, fade_colour) == offsetof(CompositeEnemyG5AWorkArea, fade_colour));
+static_assert(sizeof(OrbitingUnitWork) == sizeof(CompositeEnemyG5AWorkArea));
 
 }  // namespace orvane::module

@@ -31,6 +31,9 @@ struct TintedUnitBWork {
   be<int32_t> push_angle;
   be<int32_t> body_level;         // 255..0
   be<uint32_t> emitter_slots[2];  // serials of the owner's emitters A and B, 0 = free
+  uint8_t unit_owned_40[364];
+  // The stage's phase cycles and the attack cycle's open and close runs
+  // find the main part here too.
   UnitPartRecord main_part;
   be<int32_t> fade_level;    // 255..0; the picture takes its low byte
   be<uint32_t> fade_colour;  // 0x00RRGGBB
@@ -48,14 +51,14 @@ XRT_CHECK_OFFSET(TintedUnitBWork, origin_x, 4);
 XRT_CHECK_OFFSET(TintedUnitBWork, origin_angle, 12);
 XRT_CHECK_OFFSET(TintedUnitBWork, body_level, 28);
 XRT_CHECK_OFFSET(TintedUnitBWork, emitter_slots, 32);
-XRT_CHECK_OFFSET(TintedUnitBWork, main_part, 40);
-XRT_CHECK_OFFSET(TintedUnitBWork, fade_level, 128);
-XRT_CHECK_OFFSET(TintedUnitBWork, fade_colour, 132);
-XRT_CHECK_OFFSET(TintedUnitBWork, wide_links, 136);
-XRT_CHECK_OFFSET(TintedUnitBWork, ring_collapse_request, 248);
-XRT_CHECK_OFFSET(TintedUnitBWork, orb_burst_request, 252);
-XRT_CHECK_OFFSET(TintedUnitBWork, orb_shot_b_request, 380);
-XRT_CHECK_SIZE(TintedUnitBWork, 412);
+XRT_CHECK_OFFSET(TintedUnitBWork, main_part, 404);
+XRT_CHECK_OFFSET(TintedUnitBWork, fade_level, 492);
+XRT_CHECK_OFFSET(TintedUnitBWork, fade_colour, 496);
+XRT_CHECK_OFFSET(TintedUnitBWork, wide_links, 500);
+XRT_CHECK_OFFSET(TintedUnitBWork, ring_collapse_request, 612);
+XRT_CHECK_OFFSET(TintedUnitBWork, orb_burst_request, 616);
+XRT_CHECK_OFFSET(TintedUnitBWork, orb_shot_b_request, 744);
+XRT_CHECK_SIZE(TintedUnitBWork, 776);
 
 inline gp<TintedUnitBWork> TintedUnitBOf(uint32_t object) {
   return gp<TintedUnitBWork>(WorkBlocksOf(object)->address.get());

@@ -104,7 +104,13 @@ class AttackProgramRun : public TaskRun {
     return 1;
   }
 
-  // A part order in the pool of 20 (it reads no parameters).
+  // A part order in the pool of 20. The orders read no parameters, and the
+  // programs differ in what they hand over: most give no block at all, so
+  // that the record keeps the parameter words its last task left there, and
+  // the roaming barrage gives its own stack area unfilled. Every order gets a
+  // zeroed block here instead: no order sees the difference, and the
+  // record's parameter words come out the same on every run, with no stale
+  // stack bytes in guest memory.
   uint32_t StartPartOrder(CodeSymbol order) const { return StartWith(sym::StartTask20, order, {}); }
   // A shot or spawn task in the pool of 30 with the first parameter words
   // given; its handle (0 when the pool is full).

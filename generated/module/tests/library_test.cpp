@@ -636,6 +636,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // routines and the articulated enemy's move and hover routines (4), and
   // the first character's normal module's own versions of enemy and
   // composite routines.
+  // The sub-task starters that the attack programs and cycles name by the
+  // places of the routines they are: the sixteen part orders, the aim,
+  // centre-aim, sweep and support tasks and the main part's open and close
+  // runs (2 each), the entry move and the two closing part drains, the
+  // three burst-pattern tasks, ten volley tasks and ten stepping tasks, in
+  // the base build.
+  const size_t named_sub_task_starters = base ? 16 + 2 * 5 + 1 + 2 + 3 + 10 + 10 : 0;
   const size_t placed_later = base ? 61 + 4 : &build == &kSelaNormalBuild ? 22 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
@@ -668,7 +675,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
       common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
-      game_flow_machine + channel_levels_and_element_sequences + placed_later + 0;
+      game_flow_machine + channel_levels_and_element_sequences + placed_later +
+      named_sub_task_starters + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

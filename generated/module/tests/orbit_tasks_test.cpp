@@ -223,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DrainRow{"IdleSecondSlotEndsAtOnce", sym::SlotDrainStarterA, kSlot1, kFadeSlotIdle, 9, 1},
                       DrainRow{"IdleFirstSlotEndsAtOnce", sym::SlotDrainStarterB, kSlot0, kFadeSlotIdle, 9, 1},
                       // A filling slot drains from where it stands, one step a frame.
-                      DrainRow{"FillingSlotDrainsFrom15", sym::SlotDrainStarterB, kSlot0, kFadeSlotFilling, 15, 15}),
+                      DrainRow{"FillingSlotDrainsFrom15", sym::SlotDrainStarterB, kSlot0, kFadeSlotFilling, 15, 15},
+                      // The unit's main tasks start the same drains on its
+                      // closing part records at +6104 and +6020.
+                      DrainRow{"ClosingPartAtItsPlace", sym::StartPartModeAnimA, 6104, kFadeSlotFilling, 3, 3},
+                      DrainRow{"OtherClosingPartAtItsPlace", sym::StartPartModeAnimB, 6020, kFadeSlotFilling, 3, 3}),
     [](const ::testing::TestParamInfo<DrainRow>& info) { return std::string(info.param.name); });
 
 // A fill or drain whose slot has been given another state ends at once.
@@ -264,6 +268,20 @@ HostWindow OrbitWindow(uint32_t a, int32_t layer_step, int32_t correction) {
   const int32_t y0 = 160 * kPx + (GameSine(a + 128) + 5120) * 2048 + 72 * kPx + correction;
   const int32_t s = GameSine(a + 256), c = GameSine(a + 384);
   return {x / kPx, y0 / kPx, (x + 682 * s) / kPx, (y0 + 682 * c) / kPx, (x + 1364 * s) / kPx, (y0 + 1364 * c) / kPx};
+}
+
+// The unit's controller starts the orbit as its entry movement: the unit
+// stands at (408.0, 320.0) with the mover's speed and direction cleared and
+// its offset words in use.
+TEST_F(OrbitTaskTest, TheEntryMovePlacesTheUnitInItsOwnWords) {
+  for (uint32_t offset : {20u, 24u}) Poke<int32_t>(work_ + offset, 16);
+  Start(sym::StartUnitEntryMove);
+  Frame();
+  EXPECT_EQ(Peek<int32_t>(work_ + 8), 408 * kPx);
+  EXPECT_EQ(Peek<int32_t>(work_ + 12), 320 * kPx);
+  EXPECT_EQ(Peek<int32_t>(work_ + 20), 0);
+  EXPECT_EQ(Peek<int32_t>(work_ + 24), 0);
+  EXPECT_EQ(Peek<uint32_t>(work_ + 52), 1u);
 }
 
 TEST_F(OrbitTaskTest, OrbitFliesOffOnThe88thFrameAndEndsAfterTheBounceStarts) {

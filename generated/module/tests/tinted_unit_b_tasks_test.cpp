@@ -178,6 +178,28 @@ TEST_F(TintedUnitBTasksTest, AFrameRunStepsThePartAndHandsItOn) {
   }
 }
 
+// The attack cycle and the stage's phase cycles open and close the main
+// part by the same runs, through the part's frame at work +404 and its state
+// at work +472.
+TEST_F(TintedUnitBTasksTest, TheCyclesOpenAndCloseRunsDriveThePartAtItsPlace) {
+  struct Row {
+    CodeSymbol starter;
+    int32_t state, frames, next;
+  };
+  for (const Row& row : {Row{sym::StartOpenSequence, 1, 16, 2}, Row{sym::StartCloseSequence, 3, 12, 0}}) {
+    SCOPED_TRACE(row.state);
+    Poke<int32_t>(work_ + 404, 5);
+    Poke<int32_t>(work_ + 472, 99);
+    const uint32_t handle = Start(row.starter);
+    RunTask(handle);
+    EXPECT_EQ(Peek<int32_t>(work_ + 404), 0);
+    EXPECT_EQ(Peek<int32_t>(work_ + 472), row.state);
+    for (int32_t f = 1; f < row.frames; ++f) ASSERT_EQ(RunTask(handle), 1u) << f;
+    EXPECT_EQ(RunTask(handle), 0u);
+    EXPECT_EQ(Peek<int32_t>(work_ + 472), row.next);
+  }
+}
+
 TEST_F(TintedUnitBTasksTest, ARunRestartedInItsOwnStateKeepsTheFrame) {
   UnitPartRecord& part = W()->main_part;
   part.anim_state = 6;
