@@ -1,29 +1,44 @@
 #!/usr/bin/env python3
-"""Lists the calls of an image's code that reach no routine.
+"""Lists the calls of an image's code that reach no routine, and the
+routines registered that nothing reaches.
 
 Guest code reaches a routine by its symbol (`sym::Name`): it calls it, starts
 it as a task, switches a task to it, stores its address as a routine word or
 installs it in a virtual table. Every such use of a code symbol is a reach,
 except the registrations themselves (XRT_GUEST_ROUTINE and
 ORVANE_ROUTINE_VERSIONS, and the project's macros built on them, expanded as
-the preprocessor would). A routine's body reaches what it names only in a
-library that registers the routine; every other function, table or class
-reaches in every library. A reached symbol with no routine registered for a
-library (as orvane_registered_routines lists them) is an unreached call of
-that library: the guest thread that makes it stops.
+the preprocessor would). Code reaches what it names only in a library it
+runs in: a routine's body runs in a library that registers it at its symbol
+(where a table of versions registers the symbol, only the body of the
+library's version); any function, a body too, runs in a library where code
+that runs there names it (calls it or hands it on); a table, a class and an
+initialiser run in every library, with all they name. A reached symbol with
+no routine registered for a library (as orvane_registered_routines lists
+them) is an unreached call of that library: the guest thread that makes it
+stops. A routine registered in a library that no code of the library
+reaches by symbol and that no known guest address places there is an
+unreached routine of the library: only a guest address the library doesn't
+know (a table of the game's data, an entry of the program) can reach it.
 
     find_unreached_calls.py list --map M --image NAME --libraries L1,L2..
         --sources DIR.. --registered FILE --lists FILE1 FILE2..
-    writes each library's list (one line per symbol with the files that
-    reach it) and prints the count per library;
+        --routine-lists FILE1 FILE2.. [--addresses FILE1 FILE2..]
+    writes each library's two lists (the unreached calls, one line per
+    symbol with the files that reach it; the unreached routines, one line
+    per symbol) and prints the counts per library; a library's address file
+    places its routines, the map's addresses those of an image of one
+    build;
 
     find_unreached_calls.py check --image NAME --libraries L1,L2..
-        --known FILE --lists FILE1 FILE2..
-    compares those lists with the image's known_unreached.txt: every
-    unreached call must be listed there with its reason, and every listed
-    call must still be unreached.
+        --known FILE --lists FILE1 FILE2.. [--update]
+    compares one kind of list with the image's file of known entries
+    (known_unreached.txt for the calls, known_unreached_routines.txt for
+    the routines): every entry of a list must be in the file with its
+    reason, and every entry of the file must still be in a list. A failing
+    check prints the lines to add; --update takes the stale entries off the
+    file.
 
-known_unreached.txt lines ('#' comments): `<symbol> <libraries> <reason>`,
+Known-entry lines ('#' comments): `<symbol> <libraries> <reason>`,
 <libraries> being `*` or names joined by commas, for an image built as
 several libraries; `<symbol> <reason>` for an image of one build.
 """
@@ -34,6 +49,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generate_module_table  # noqa: E402
 import generate_symbols  # noqa: E402
 
 # The two forms that register a routine at a symbol; every macro of the
@@ -45,6 +61,8 @@ SKIPPED_FOLDERS = ("tests", "bench")
 
 IDENT = re.compile(r"[A-Za-z_]\w*")
 SYMBOL_USE = re.compile(r"\bsym::([A-Za-z_]\w*)")
+# A name called, with its template arguments: `Step(`, `Run<&Body>(`.
+CALL = re.compile(r"\b([A-Za-z_]\w*)\s*(?:<(?:[^<>;{}()]|<[^<>;{}()]*>)*>\s*)?\(")
 
 
 # --- reading sources --------------------------------------------------------
@@ -171,7 +189,7 @@ class Scanner:
     def expand(self, text, depth=0, active=frozenset()):
         """The text with the project's macros expanded and the registration
         forms taken out; returns (text, registrations), each registration
-        being (its symbols, the names of its bodies)."""
+        being (its symbol, its version's index or None, its body's name)."""
         out, registrations = [], []
         pos = 0
         for m in IDENT.finditer(text):
@@ -193,11 +211,14 @@ class Scanner:
             pos = end
             if name in REGISTRATION_FORMS:
                 if args:
-                    # XRT_GUEST_ROUTINE(symbol, body);
-                    # ORVANE_ROUTINE_VERSIONS(symbol, field, body...).
-                    bodies = args[1:2] if name == "XRT_GUEST_ROUTINE" else args[2:]
-                    registrations.append((SYMBOL_USE.findall(args[0]),
-                                          {b for b in map(body_name, bodies) if b}))
+                    # XRT_GUEST_ROUTINE(symbol, body): the body, at no version;
+                    # ORVANE_ROUTINE_VERSIONS(symbol, field, body...): each
+                    # body at its version's index.
+                    bodies = ([(None, body) for body in args[1:2]] if name == "XRT_GUEST_ROUTINE"
+                              else list(enumerate(args[2:])))
+                    registrations += [(symbol, version, body_name(body))
+                                      for symbol in SYMBOL_USE.findall(args[0])
+                                      for version, body in bodies if body_name(body)]
                 continue
             if name in active or depth > 16:
                 continue
@@ -217,7 +238,8 @@ NOT_NAMES = {"decltype", "alignas", "__attribute__", "noexcept", "requires", "si
 def split_units(text):
     """The text's namespace-scope blocks as (function name or None, block
     text): a function's body with its header, or a class or an initialiser
-    (no name). Text outside every block is one unit of no name."""
+    (no name). Text outside every block is one unit of no name, without the
+    names its statements declare."""
     units, loose = [], []
     depth_stack = []  # for each open '{': whether it is a namespace's
     header_start, block_start = 0, None
@@ -248,12 +270,21 @@ def split_units(text):
             elif block_start is None:
                 header_start = i + 1
         elif c == ";" and block_start is None:
-            loose.append(text[header_start:i + 1])
+            loose.append(without_declared_name(text[header_start:i + 1]))
             header_start = i + 1
         i += 1
     loose.append(text[header_start:] if block_start is None else text[block_start[0]:])
     units.append((None, "".join(loose)))
     return units
+
+
+def without_declared_name(statement):
+    """A namespace-scope statement without the name it declares: a function
+    declared there (`void Step(GuestContext& c);`) is no use of it."""
+    call = CALL.search(statement)
+    if call is None or "=" in statement[:call.start()]:
+        return statement
+    return statement[:call.start()] + statement[call.end(1):]
 
 
 def unit_name(header):
@@ -282,10 +313,16 @@ def source_files(roots):
 
 
 class CodeModel:
-    """What an image's code names by symbol, per function: a routine's body
-    reaches what it names only in a library that registers the routine, and
-    every other function (a helper, a table, a class) reaches what it names
-    in every library."""
+    """What an image's code names by symbol, and which of it runs in a
+    library. A routine's body runs in a library that registers it at its
+    symbol (at the library's version, where a table of versions registers
+    the symbol). A function runs in a library where code that runs there
+    names it: calls it, or hands it on to be called. A table, a class or an
+    initialiser runs in every library, and so does every function it names.
+    Functions are told apart by name and file: a name reaches the functions
+    of that name of its own file and of the headers where its file defines
+    one, else every function of that name. What runs in a library reaches
+    there what it names by symbol."""
 
     def __init__(self, roots, project_root):
         texts, macros = {}, {}
@@ -298,32 +335,53 @@ class CodeModel:
                     macros[parsed[0]] = (parsed[1], parsed[2])
             texts[path] = code
         scanner = Scanner(macros)
-        # The symbols a body is registered at: by its file and name where
-        # its file registers it, else by name.
-        in_file, anywhere = {}, {}
-        units = []
+        units, registrations = [], []  # (name, file, block); (file, symbol, version, body)
         for path, code in texts.items():
-            expanded, registrations = scanner.expand(code)
+            expanded, found = scanner.expand(code)
             where = os.path.relpath(path, project_root)
-            for symbols, bodies in registrations:
-                for body in bodies:
-                    in_file.setdefault((where, body), set()).update(symbols)
-                    anywhere.setdefault(body, set()).update(symbols)
+            registrations += [(where,) + registration for registration in found]
             units += [(name, where, block) for name, block in split_units(expanded)]
-        self.uses = []  # (symbols of the body or None, file, identifiers named)
-        for name, where, block in units:
-            named = set(SYMBOL_USE.findall(block))
-            if named:
-                self.uses.append((in_file.get((where, name)) or anywhere.get(name), where, named))
+        of_name, in_headers, of_file_name = {}, {}, {}
+        for k, (name, where, _) in enumerate(units):
+            of_name.setdefault(name, set()).add(k)
+            of_file_name.setdefault((where, name), set()).add(k)
+            if where.endswith(".h"):
+                in_headers.setdefault(name, set()).add(k)
 
-    def reached(self, registered):
+        def named(where, name):
+            own = of_file_name.get((where, name))
+            return own | in_headers.get(name, set()) if own else of_name.get(name, set())
+
+        self.roots = of_name.get(None, set())
+        # Per unit: [where it is registered as (symbol, version), its file,
+        # the symbols it names, the units it names].
+        self.units = []
+        for k, (name, where, block) in enumerate(units):
+            callees = set()
+            for called in set(IDENT.findall(SYMBOL_USE.sub(" ", block))) & of_name.keys():
+                callees |= named(where, called)
+            self.units.append([set(), where, set(SYMBOL_USE.findall(block)), callees - {k}])
+        for where, symbol, version, body in registrations:
+            for k in named(where, body):
+                self.units[k][0].add((symbol, version))
+
+    def reached(self, versions):
         """{identifier: files} that the code reaches in a library whose
-        registered symbols' identifiers are `registered`."""
+        registered symbols' identifiers map to the version the library runs
+        (None where no table of versions registers the symbol)."""
+        runs = set(self.roots)
+        for k, (registered, _, _, _) in enumerate(self.units):
+            if any(symbol in versions and versions[symbol] == version for symbol, version in registered):
+                runs.add(k)
+        pending = list(runs)
+        while pending:
+            for k in self.units[pending.pop()][3] - runs:
+                runs.add(k)
+                pending.append(k)
         reached = {}
-        for symbols, where, named in self.uses:
-            if symbols and not symbols & registered:
-                continue
-            for ident in named:
+        for k in runs:
+            _, where, symbols, _ = self.units[k]
+            for ident in symbols:
                 reached.setdefault(ident, set()).add(where)
         return reached
 
@@ -331,17 +389,28 @@ class CodeModel:
 # --- the lists ----------------------------------------------------------------
 
 def read_registered(path):
+    """{library: {symbol: the index of its version or None}}."""
     registered = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             fields = line.split()
-            if len(fields) == 2:
-                registered.setdefault(fields[0], set()).add(fields[1])
+            if len(fields) in (2, 3):
+                version = int(fields[2]) if len(fields) == 3 else None
+                registered.setdefault(fields[0], {})[fields[1]] = version
     return registered
 
 
+def placed_routines(symbols, names, addresses):
+    """The names of the routines that an address places: the library's
+    address file's, or the map's own addresses without one."""
+    if addresses is None:
+        return {s["name"] for s in symbols if s["kind"] == "code" and s["address"]}
+    _, placed, _ = generate_module_table.place(addresses, symbols, names)
+    return {symbols[i]["name"] for i in placed if symbols[i]["kind"] == "code"}
+
+
 def list_unreached(args):
-    _, names = generate_symbols.parse(args.map)
+    symbols, names = generate_symbols.parse(args.map)
     code_by_ident = {}
     for name, entry in names.items():
         if entry["kind"] == "code":
@@ -352,14 +421,15 @@ def list_unreached(args):
     project_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     model = CodeModel(args.sources, project_root)
     registered = read_registered(args.registered)
-    counts, all_reached = [], set()
-    for library, path in zip(args.libraries, args.lists):
-        have = registered.get(library, set())
-        have_idents = set().union(*(idents_of.get(name, {generate_symbols.identifier(name)}) for name in have))
+    counts, routine_counts, all_reached = [], [], set()
+    for k, library in enumerate(args.libraries):
+        have = registered.get(library, {})
+        versions = {ident: version for name, version in have.items()
+                    for ident in idents_of.get(name, {generate_symbols.identifier(name)})}
         # One line per symbol of the map, under the name the map defines it
         # by; the files of all its names together.
         by_symbol = {}
-        for ident, files in model.reached(have_idents).items():
+        for ident, files in model.reached(versions).items():
             entry = code_by_ident.get(ident)
             if entry is not None:
                 by_symbol.setdefault(entry["name"], set()).update(files)
@@ -368,10 +438,21 @@ def list_unreached(args):
         lines = [f"# {library}: routines that {args.image}'s code reaches by symbol and that have no",
                  "# routine registered in this library, with the files that reach them.", ""]
         lines += [f"{name} {' '.join(sorted(by_symbol[name]))}" for name in unreached]
-        generate_symbols.write_if_changed(path, "\n".join(lines) + "\n")
+        generate_symbols.write_if_changed(args.lists[k], "\n".join(lines) + "\n")
         counts.append(f"{library} {len(unreached)}")
+        # The other way round: routines registered here that only a guest
+        # address the library doesn't know could reach.
+        placed = placed_routines(symbols, names, args.addresses[k] if args.addresses else None)
+        unreached_routines = sorted(name for name in have if name not in by_symbol and name not in placed)
+        lines = [f"# {library}: routines registered in this library that {args.image}'s code never",
+                 "# reaches by symbol and that no known guest address places.", ""]
+        generate_symbols.write_if_changed(args.routine_lists[k], "\n".join(lines + unreached_routines) + "\n")
+        routine_counts.append(f"{library} {len(unreached_routines)}")
     print(f"unreached calls of image {args.image}: {', '.join(counts)} "
           f"(of {len(all_reached)} routines reached; each library's list in its unreached_calls.txt)")
+    print(f"unreached routines of image {args.image}: {', '.join(routine_counts)} "
+          "(registered, reached by no symbol, placed by no address; each library's list in its "
+          "unreached_routines.txt)")
 
 
 def read_unreached(path):
@@ -380,11 +461,13 @@ def read_unreached(path):
 
 
 def read_known(path, libraries, per_library):
-    """{(symbol, library)} and the errors of the file."""
-    known, errors = {}, []
+    """The file's lines as (text, symbol or None, its libraries), the
+    {(symbol, library): where} it lists and its errors."""
+    lines, known, errors = [], {}, []
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             fields = raw.split("#", 1)[0].split()
+            lines.append((raw, fields[0] if fields else None, []))
             if not fields:
                 continue
             where = f"{path}:{number}"
@@ -392,39 +475,68 @@ def read_known(path, libraries, per_library):
                 if len(fields) < 3:
                     errors.append(f"{where}: expected '<symbol> <libraries> <reason>'")
                     continue
-                named = libraries if fields[1] == "*" else fields[1].split(",")
-                for library in named:
-                    if library not in libraries:
-                        errors.append(f"{where}: unknown library '{library}'")
-                    elif (fields[0], library) in known:
-                        errors.append(f"{where}: {fields[0]} is listed twice for {library}")
-                    else:
-                        known[(fields[0], library)] = where
+                named = sorted(libraries) if fields[1] == "*" else fields[1].split(",")
             else:
                 if len(fields) < 2:
                     errors.append(f"{where}: expected '<symbol> <reason>'")
                     continue
-                known[(fields[0], libraries[0])] = where
-    return known, errors
+                named = libraries[:1]
+            for library in named:
+                if library not in libraries:
+                    errors.append(f"{where}: unknown library '{library}'")
+                elif (fields[0], library) in known:
+                    errors.append(f"{where}: {fields[0]} is listed twice for {library}")
+                else:
+                    known[(fields[0], library)] = where
+                    lines[-1][2].append(library)
+    return lines, known, errors
 
 
-def check_unreached(args):
-    known, errors = read_known(args.known, args.libraries, len(args.libraries) > 1)
+def without_stale(lines, found, libraries, per_library):
+    """The file's text with the entries that `found` no longer holds taken
+    off their lines (a line with none left goes), order and reasons kept."""
+    out = []
+    for raw, symbol, named in lines:
+        kept = [library for library in named if (symbol, library) in found]
+        if kept == named:
+            out.append(raw)
+        elif kept and per_library:
+            field = "*" if set(kept) == set(libraries) else ",".join(kept)
+            out.append(re.sub(r"^(\s*\S+\s+)\S+", lambda m: m.group(1) + field, raw, count=1))
+    return "".join(out)
+
+
+def check_known(args):
+    per_library = len(args.libraries) > 1
+    lines, known, errors = read_known(args.known, args.libraries, per_library)
     found, lists = set(), dict(zip(args.libraries, args.lists))
     for library, path in lists.items():
         for name in read_unreached(path):
             found.add((name, library))
+    stale = sorted(set(known) - found)
+    if args.update and stale and not errors:
+        generate_symbols.write_if_changed(args.known, without_stale(lines, found, args.libraries, per_library))
+        print(f"{args.known}: took off {len(stale)} entries that the lists no longer hold")
+        stale = []
+    for name, library in stale:
+        errors.append(f"{known[(name, library)]}: {name} is no longer in {library}'s "
+                      f"{os.path.basename(lists[library])}; take it off the line (--update does)")
+    # What to add: one line per symbol, waiting for its reason.
+    missing = {}
     for name, library in sorted(found - set(known)):
-        errors.append(f"{library}: the call of {name} reaches no routine and {args.known} doesn't list it "
-                      f"(see {lists[library]})")
-    for name, library in sorted(set(known) - found):
-        errors.append(f"{known[(name, library)]}: {name} is no longer unreached in {library}; "
-                      "take it off the list")
+        errors.append(f"{library}: {lists[library]} lists {name} and {args.known} doesn't")
+        missing.setdefault(name, []).append(library)
+    if missing:
+        errors.append(f"lines to add to {args.known}, each with its reason:")
+        for name, named in missing.items():
+            field = "" if not per_library else "* " if set(named) == set(args.libraries) else ",".join(named) + " "
+            errors.append(f"  {name} {field}<reason>")
     for error in errors:
         print(error, file=sys.stderr)
     if errors:
         sys.exit(1)
-    print(f"{args.image}: every unreached call is listed with its reason ({len(found)} in all)")
+    print(f"{args.image}: every entry of the lists is in {os.path.basename(args.known)} with its reason "
+          f"({len(found)} in all)")
 
 
 def main():
@@ -436,19 +548,28 @@ def main():
         p.add_argument("--image", required=True)
         p.add_argument("--libraries", required=True, type=lambda v: v.split(","))
         p.add_argument("--lists", required=True, nargs="+",
-                       help="each library's unreached_calls.txt, in the order of --libraries")
+                       help="each library's list, in the order of --libraries: its unreached_calls.txt "
+                            "(for check, or its unreached_routines.txt)")
         if job == "list":
             p.add_argument("--map", required=True)
             p.add_argument("--sources", required=True, nargs="+")
             p.add_argument("--registered", required=True)
+            p.add_argument("--routine-lists", required=True, nargs="+",
+                           help="each library's unreached_routines.txt, in the order of --libraries")
+            p.add_argument("--addresses", nargs="+",
+                           help="each library's address file, in the order of --libraries "
+                                "(without them, the map's addresses place the routines)")
         else:
             p.add_argument("--known", required=True)
+            p.add_argument("--update", action="store_true",
+                           help="take the entries the lists no longer hold off the file")
     args = parser.parse_args()
-    if len(args.lists) != len(args.libraries):
-        parser.error("--lists needs one file per library")
+    for option in ("lists", "routine_lists", "addresses"):
+        if getattr(args, option, None) and len(getattr(args, option)) != len(args.libraries):
+            parser.error(f"--{option.replace('_', '-')} needs one file per library")
     try:
-        (list_unreached if args.job == "list" else check_unreached)(args)
-    except (generate_symbols.MapError, OSError) as error:
+        (list_unreached if args.job == "list" else check_known)(args)
+    except (generate_symbols.MapError, generate_module_table.AddressError, OSError) as error:
         print(f"error: {error}", file=sys.stderr)
         sys.exit(1)
 

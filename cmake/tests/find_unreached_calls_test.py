@@ -23,7 +23,56 @@ code FirstVersion    -
 code FirstOnlyCallee -
 code Named           -
 alias OtherName Named
+code Shared          -
+code SecondOnly      -
+code Unused          -
+code Placed          8200
+code HelperCallee    -
+code TailCallee      -
+code HandedCallee    -
+code SecondCallee    -
+code UnusedCallee    -
+code TabledCallee    -
+code ClassedCallee   -
+code DeclaredCallee  -
+code OnlySecondCallee -
+code OwnStepCallee   -
+code OtherStepCallee -
 data Table - 4
+"""
+
+# Who runs what: Shared runs FirstShared in the first library and
+# SecondShared in the second; the helpers run only where their callers do.
+VERSIONS = """\
+namespace image {
+void Tail(GuestContext& c) { c.Call(sym::TailCallee); }
+void OnlySecond(GuestContext& c) { c.Call(sym::OnlySecondCallee); }
+void FirstHelper(GuestContext& c) { c.Call(sym::HelperCallee); Tail(c); OnlySecond(c); }
+void Handed(GuestContext& c) { c.Call(sym::HandedCallee); }
+void Step(GuestContext& c) { c.Call(sym::OwnStepCallee); }
+void FirstShared(GuestContext& c) { FirstHelper(c); ForEachPart(c, &Handed); Step(c); }
+void SecondShared(GuestContext& c) { c.Call(sym::SecondCallee); }
+void Unused(GuestContext& c) { c.Call(sym::UnusedCallee); }
+void Tabled(GuestContext& c) { c.Call(sym::TabledCallee); }
+void Classed(GuestContext& c) { c.Call(sym::ClassedCallee); }
+void Declared(GuestContext& c);
+const Handler kHandlers[] = {{1, &Tabled}};
+struct Holder {
+  void Run(GuestContext& c) { Classed(c); }
+};
+void Declared(GuestContext& c) { c.Call(sym::DeclaredCallee); }
+ORVANE_ROUTINE_VERSIONS(sym::Shared, &BuildDescriptor::shared, &FirstShared, &SecondShared);
+XRT_GUEST_ROUTINE(sym::SecondOnly, OnlySecond);
+XRT_GUEST_ROUTINE(sym::Unused, Unused);
+XRT_GUEST_ROUTINE(sym::Placed, Unused);
+}  // namespace image
+"""
+
+# Another file's function of the same name as one of versions.cpp's.
+OTHER_STEP = """\
+namespace image {
+void Step(GuestContext& c) { c.Call(sym::OtherStepCallee); }
+}  // namespace image
 """
 
 SOURCE = """\
@@ -55,9 +104,15 @@ class UnreachedCallsTest(unittest.TestCase):
         self.root = self.dir.name
         self.write("image/symbols.map", MAP)
         self.write("image/code/run.cpp", SOURCE)
+        self.write("image/code/versions.cpp", VERSIONS)
+        self.write("image/code/other_step.cpp", OTHER_STEP)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
-        self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion\nsecond Called\nsecond Registered\n")
+        self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
+                                     "first Unused\nfirst Placed\nsecond Called\nsecond Registered\n"
+                                     "second Shared 1\nsecond SecondOnly\n")
         self.lists = [os.path.join(self.root, "first.txt"), os.path.join(self.root, "second.txt")]
+        self.routine_lists = [os.path.join(self.root, "first_routines.txt"),
+                              os.path.join(self.root, "second_routines.txt")]
 
     def tearDown(self):
         self.dir.cleanup()
@@ -69,9 +124,9 @@ class UnreachedCallsTest(unittest.TestCase):
             f.write(text)
         return path
 
-    def run_script(self, *args):
+    def run_script(self, *args, lists=None):
         return subprocess.run([sys.executable, SCRIPT, *args, "--image", "image", "--libraries", "first,second",
-                               "--lists", *self.lists], capture_output=True, text=True)
+                               "--lists", *(lists or self.lists)], capture_output=True, text=True)
 
     def listed(self, path):
         with open(path, encoding="utf-8") as f:
@@ -80,37 +135,87 @@ class UnreachedCallsTest(unittest.TestCase):
     def make_lists(self):
         result = self.run_script("list", "--map", os.path.join(self.root, "image/symbols.map"),
                                  "--sources", os.path.join(self.root, "image"),
-                                 "--registered", os.path.join(self.root, "registered.txt"))
+                                 "--registered", os.path.join(self.root, "registered.txt"),
+                                 "--routine-lists", *self.routine_lists)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
     def test_lists_only_code_reached_outside_registrations_tests_comments_and_literals(self):
         result = self.make_lists()
-        # An alias is listed under the name the map defines; a macro's call is
-        # a reach, a macro's registration is not; data is no call; a version's
-        # body reaches its callee only in the library that registers it.
-        self.assertEqual(self.listed(self.lists[0]), {"MacroCalled", "Named", "FirstOnlyCallee"})
-        self.assertEqual(self.listed(self.lists[1]), {"MacroCalled", "Named"})
-        self.assertIn("first 3, second 2", result.stdout)
+        both, first = ("first", "second"), ("first",)
+        cases = [
+            # An alias is listed under the name the map defines; a macro's
+            # call is a reach, a macro's registration, a comment, a literal,
+            # data and a test are not.
+            ("MacroCalled", both), ("Named", both), ("Commented", ()), ("Quoted", ()), ("TestOnly", ()),
+            # A version's body reaches only where the library runs that
+            # version, and so does what only it calls, however deep.
+            ("FirstOnlyCallee", first), ("HelperCallee", first), ("TailCallee", first),
+            ("SecondCallee", ("second",)),
+            # A function handed on by a body runs where the body does; a
+            # body called as a function runs there too, registered or not.
+            ("HandedCallee", first), ("OnlySecondCallee", both),
+            # A name reaches its own file's function, not another file's.
+            ("OwnStepCallee", first), ("OtherStepCallee", ()),
+            # A body runs where its routine is registered, named or not; a
+            # table and a class run everywhere; a declaration is no use, and
+            # a function nothing runs names nothing.
+            ("UnusedCallee", first), ("TabledCallee", both), ("ClassedCallee", both), ("DeclaredCallee", ()),
+        ]
+        listed = [self.listed(path) for path in self.lists]
+        for symbol, libraries in cases:
+            with self.subTest(symbol):
+                self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
+        self.assertIn("first 11, second 6", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
+    def test_lists_the_routines_registered_that_nothing_reaches_or_places(self):
+        result = self.make_lists()
+        # Registered and reached (Called), or placed by an address (Placed),
+        # or not registered (Commented): not listed.
+        self.assertEqual(self.listed(self.routine_lists[0]),
+                         {"Registered", "FirstVersion", "Shared", "Unused"})
+        self.assertEqual(self.listed(self.routine_lists[1]), {"Registered", "Shared", "SecondOnly"})
+        self.assertIn("unreached routines of image image: first 4, second 3", result.stdout)
+
+    def write_lists(self):
+        # The first library lists Both and FirstOnly, the second Both.
+        self.write("first.txt", "# first: header\n\nBoth a.cpp\nFirstOnly a.cpp\n")
+        self.write("second.txt", "# second: header\n\nBoth a.cpp\n")
+
     def test_check_accepts_the_exact_list_and_refuses_a_missing_or_stale_entry(self):
-        self.make_lists()
+        self.write_lists()
         cases = [
-            ("exact", "MacroCalled * not described\nNamed * not described\nFirstOnlyCallee first not here\n", 0, ""),
-            ("missing", "MacroCalled * not described\nNamed * not described\n", 1,
-             "the call of FirstOnlyCallee reaches no routine"),
-            ("stale", "MacroCalled * x\nNamed * x\nFirstOnlyCallee * x\n", 1,
-             "FirstOnlyCallee is no longer unreached in second"),
-            ("no reason", "MacroCalled *\nNamed * x\nFirstOnlyCallee first x\n", 1, "expected '<symbol> <libraries>"),
-            ("unknown library", "MacroCalled * x\nNamed * x\nFirstOnlyCallee third x\n", 1, "unknown library 'third'"),
+            ("exact", "# why\nBoth * not described\nFirstOnly first not here\n", 0, ""),
+            ("missing", "Both * not described\n", 1,
+             "first.txt lists FirstOnly and"),
+            ("missing, the line to add", "FirstOnly first x\n", 1, "  Both * <reason>\n"),
+            ("stale", "Both * x\nFirstOnly * x\n", 1, "FirstOnly is no longer in second's second.txt"),
+            ("no reason", "Both *\nFirstOnly first x\n", 1, "expected '<symbol> <libraries>"),
+            ("unknown library", "Both * x\nFirstOnly third x\n", 1, "unknown library 'third'"),
+            ("twice", "Both * x\nBoth second y\nFirstOnly first x\n", 1, "Both is listed twice for second"),
         ]
         for name, known, code, message in cases:
             with self.subTest(name):
                 result = self.run_script("check", "--known", self.write("known.txt", known))
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertIn(message, result.stderr)
+
+    def test_update_takes_stale_entries_off_their_lines_and_keeps_the_rest(self):
+        self.write_lists()
+        known = self.write("known.txt", "# why\nGone * went\nFirstOnly * one reason\nBoth first,second kept\n")
+        result = self.run_script("check", "--known", known, "--update")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(known, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "# why\nFirstOnly first one reason\nBoth first,second kept\n")
+        # A file that also misses an entry keeps failing, with the line to add.
+        self.write("known.txt", "Gone * went\nBoth * kept\n")
+        result = self.run_script("check", "--known", known, "--update")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("  FirstOnly first <reason>", result.stderr)
+        with open(known, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "Both * kept\n")
 
 
 if __name__ == "__main__":

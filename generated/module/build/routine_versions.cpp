@@ -33,7 +33,7 @@ RoutineVersions::RoutineVersions(xrt::kit::GuestImage& image, xrt::kit::CodeSymb
 RoutineVersions::~RoutineVersions() { std::erase(Rows().rows, this); }
 
 void RoutineVersions::Register(const BuildDescriptor& build) const {
-  const size_t version = version_(build);
+  const size_t version = Version(build);
   if (version >= entries_.size()) {
     XRT_LOG_CRITICAL(xrt::GetLoggerRaw("game"), "{}: {} has no version {}", build.library,
                      image_.symbols()[symbol_.index].name, version);
@@ -48,5 +48,7 @@ void RegisterRoutineVersions(const BuildDescriptor& build) {
   table.build = &build;
   for (const RoutineVersions* row : table.rows) row->Register(build);
 }
+
+const std::vector<const RoutineVersions*>& RoutineVersionRows() { return Rows().rows; }
 
 }  // namespace orvane::module

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "generated/module/build/build_descriptor.h"
 #include "xrt/kit/guest_image.h"
@@ -47,6 +48,10 @@ class RoutineVersions {
   // Registers at the symbol the entry of `build`'s version, or nothing.
   void Register(const BuildDescriptor& build) const;
 
+  xrt::kit::CodeSymbol symbol() const { return symbol_; }
+  // The index of `build`'s version in the row.
+  size_t Version(const BuildDescriptor& build) const { return version_(build); }
+
  private:
   xrt::kit::GuestImage& image_;
   xrt::kit::CodeSymbol symbol_;
@@ -56,6 +61,10 @@ class RoutineVersions {
 
 // Registers every row's version for `build` (SetBuild calls it).
 void RegisterRoutineVersions(const BuildDescriptor& build);
+
+// Every row, in the order they were made: which body a library runs at a
+// symbol is the row's entry at the library's version.
+const std::vector<const RoutineVersions*>& RoutineVersionRows();
 
 namespace detail {
 
