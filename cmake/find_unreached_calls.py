@@ -30,13 +30,14 @@ know (a table of the game's data, an entry of the program) can reach it.
     build;
 
     find_unreached_calls.py check --image NAME --libraries L1,L2..
-        --known FILE --lists FILE1 FILE2.. [--update]
+        --known FILE --lists FILE1 FILE2.. [--update] [--write-missing]
     compares one kind of list with the image's file of known entries
     (known_unreached.txt for the calls, known_unreached_routines.txt for
     the routines): every entry of a list must be in the file with its
     reason, and every entry of the file must still be in a list. A failing
     check prints the lines to add; --update takes the stale entries off the
-    file.
+    file, and --write-missing adds the entries whose list line states their
+    reason (an unreached routine's, where the code shows it).
 
 Known-entry lines ('#' comments): `<symbol> <libraries> <reason>`,
 <libraries> being `*` or names joined by commas, for an image built as
@@ -189,7 +190,8 @@ class Scanner:
     def expand(self, text, depth=0, active=frozenset()):
         """The text with the project's macros expanded and the registration
         forms taken out; returns (text, registrations), each registration
-        being (its symbol, its version's index or None, its body's name)."""
+        being (its symbol, its version's index or None, its body's name, its
+        body as written)."""
         out, registrations = [], []
         pos = 0
         for m in IDENT.finditer(text):
@@ -216,7 +218,7 @@ class Scanner:
                     # body at its version's index.
                     bodies = ([(None, body) for body in args[1:2]] if name == "XRT_GUEST_ROUTINE"
                               else list(enumerate(args[2:])))
-                    registrations += [(symbol, version, body_name(body))
+                    registrations += [(symbol, version, body_name(body), re.sub(r"[\s&]", "", body))
                                       for symbol in SYMBOL_USE.findall(args[0])
                                       for version, body in bodies if body_name(body)]
                 continue
@@ -318,11 +320,12 @@ class CodeModel:
     symbol (at the library's version, where a table of versions registers
     the symbol). A function runs in a library where code that runs there
     names it: calls it, or hands it on to be called. A table, a class or an
-    initialiser runs in every library, and so does every function it names.
-    Functions are told apart by name and file: a name reaches the functions
-    of that name of its own file and of the headers where its file defines
-    one, else every function of that name. What runs in a library reaches
-    there what it names by symbol."""
+    initialiser runs in every library, and so does every function it names
+    (a class's destructor runs where the class is named, an operator
+    everywhere). Functions are told apart by name and file: a name reaches
+    the functions of that name of its own file and of the headers where its
+    file defines one, else every function of that name. What runs in a
+    library reaches there what it names by symbol."""
 
     def __init__(self, roots, project_root):
         texts, macros = {}, {}
@@ -352,23 +355,37 @@ class CodeModel:
             own = of_file_name.get((where, name))
             return own | in_headers.get(name, set()) if own else of_name.get(name, set())
 
-        self.roots = of_name.get(None, set())
+        # Operators run where their operands are used: they count as run
+        # everywhere, like tables and classes.
+        self.roots = of_name.get(None, set()) | of_name.get("operator", set())
         # Per unit: [where it is registered as (symbol, version), its file,
         # the symbols it names, the units it names].
         self.units = []
         for k, (name, where, block) in enumerate(units):
             callees = set()
-            for called in set(IDENT.findall(SYMBOL_USE.sub(" ", block))) & of_name.keys():
+            mentioned = set(IDENT.findall(SYMBOL_USE.sub(" ", block)))
+            # A class's destructor runs where the class is named.
+            for called in (mentioned | {"~" + ident for ident in mentioned}) & of_name.keys():
                 callees |= named(where, called)
             self.units.append([set(), where, set(SYMBOL_USE.findall(block)), callees - {k}])
-        for where, symbol, version, body in registrations:
+        # (symbol, version): its body's units, and the body as written with
+        # its file; that body: the (symbol, version) pairs it is registered
+        # at; unit: the units that name it.
+        self.bodies, self.written, self.registered_at, self.namers = {}, {}, {}, {}
+        for where, symbol, version, body, written in registrations:
             for k in named(where, body):
                 self.units[k][0].add((symbol, version))
+                self.bodies.setdefault((symbol, version), set()).add(k)
+            self.written.setdefault((symbol, version), set()).add((where, written))
+            self.registered_at.setdefault((where, written), set()).add((symbol, version))
+        for j, unit in enumerate(self.units):
+            for k in unit[3]:
+                self.namers.setdefault(k, set()).add(j)
 
-    def reached(self, versions):
-        """{identifier: files} that the code reaches in a library whose
-        registered symbols' identifiers map to the version the library runs
-        (None where no table of versions registers the symbol)."""
+    def runs(self, versions):
+        """The units that run in a library whose registered symbols'
+        identifiers map to the version the library runs (None where no table
+        of versions registers the symbol)."""
         runs = set(self.roots)
         for k, (registered, _, _, _) in enumerate(self.units):
             if any(symbol in versions and versions[symbol] == version for symbol, version in registered):
@@ -378,12 +395,27 @@ class CodeModel:
             for k in self.units[pending.pop()][3] - runs:
                 runs.add(k)
                 pending.append(k)
+        return runs
+
+    def reached(self, runs):
+        """{identifier: files} that the units `runs` reach."""
         reached = {}
         for k in runs:
             _, where, symbols, _ = self.units[k]
             for ident in symbols:
                 reached.setdefault(ident, set()).add(where)
         return reached
+
+    def how_run(self, idents, version, runs):
+        """What the code shows of a routine registered at one of `idents`
+        at `version`, where `runs` run: (whether the image has its body, the
+        files of the other units of `runs` that call the body, the other
+        (symbol, version) pairs the same body is registered at)."""
+        bodies = set().union(*(self.bodies.get((ident, version), set()) for ident in idents))
+        callers = {self.units[j][1] for k in bodies for j in (self.namers.get(k, set()) & runs) - bodies}
+        twins = {pair for ident in idents for body in self.written.get((ident, version), set())
+                 for pair in self.registered_at[body] if pair[0] not in idents}
+        return bool(bodies), callers, twins
 
 
 # --- the lists ----------------------------------------------------------------
@@ -409,6 +441,31 @@ def placed_routines(symbols, names, addresses):
     return {symbols[i]["name"] for i in placed if symbols[i]["kind"] == "code"}
 
 
+def routine_reason(library, name, idents, version, model, runs, found, name_of):
+    """Why nothing reaches the routine `name` of `library` by symbol, as far
+    as the code shows it (None where it shows nothing): `found` holds each
+    library's (reached names, placed names, versions of the registered
+    identifiers), `name_of` the map's name of an identifier."""
+    has_body, callers, twins = model.how_run(idents, version, runs)
+    if not has_body:
+        return "the runtime registers this routine of the console's libraries in every image; the code never calls it"
+    if callers:
+        return f"runs as a plain call of its body from {', '.join(sorted(map(os.path.basename, callers)))}"
+    reached, placed, versions = found[library]
+    shared = sorted({name_of[ident] for ident, twin_version in twins
+                     if versions.get(ident, -1) == twin_version and (name_of[ident] in reached or name_of[ident] in placed)})
+    if shared:
+        more = f" and {len(shared) - 3} more" if len(shared) > 3 else ""
+        return f"its body runs at {', '.join(shared[:3])}{more} too, which the code reaches or an address places"
+    elsewhere = sorted(other for other, (other_reached, _, _) in found.items() if name in other_reached)
+    if elsewhere:
+        return f"only code that other libraries run names it ({','.join(elsewhere)})"
+    placing = sorted(other for other, (_, placed, _) in found.items() if name in placed)
+    if placing:
+        return f"only its address reaches it, which {','.join(placing)} place and this library doesn't"
+    return None
+
+
 def list_unreached(args):
     symbols, names = generate_symbols.parse(args.map)
     code_by_ident = {}
@@ -422,14 +479,16 @@ def list_unreached(args):
     model = CodeModel(args.sources, project_root)
     registered = read_registered(args.registered)
     counts, routine_counts, all_reached = [], [], set()
+    found, runs = {}, {}
     for k, library in enumerate(args.libraries):
         have = registered.get(library, {})
         versions = {ident: version for name, version in have.items()
                     for ident in idents_of.get(name, {generate_symbols.identifier(name)})}
+        runs[library] = model.runs(versions)
         # One line per symbol of the map, under the name the map defines it
         # by; the files of all its names together.
         by_symbol = {}
-        for ident, files in model.reached(versions).items():
+        for ident, files in model.reached(runs[library]).items():
             entry = code_by_ident.get(ident)
             if entry is not None:
                 by_symbol.setdefault(entry["name"], set()).update(files)
@@ -440,14 +499,24 @@ def list_unreached(args):
         lines += [f"{name} {' '.join(sorted(by_symbol[name]))}" for name in unreached]
         generate_symbols.write_if_changed(args.lists[k], "\n".join(lines) + "\n")
         counts.append(f"{library} {len(unreached)}")
-        # The other way round: routines registered here that only a guest
-        # address the library doesn't know could reach.
         placed = placed_routines(symbols, names, args.addresses[k] if args.addresses else None)
-        unreached_routines = sorted(name for name in have if name not in by_symbol and name not in placed)
+        found[library] = (set(by_symbol), placed, versions)
+    # The other way round: routines registered in a library that only a
+    # guest address it doesn't know could reach, with what the code shows
+    # of the reason.
+    name_of = {ident: entry["name"] for ident, entry in code_by_ident.items()}
+    for k, library in enumerate(args.libraries):
+        reached, placed, _ = found[library]
+        have = registered.get(library, {})
         lines = [f"# {library}: routines registered in this library that {args.image}'s code never",
-                 "# reaches by symbol and that no known guest address places.", ""]
-        generate_symbols.write_if_changed(args.routine_lists[k], "\n".join(lines + unreached_routines) + "\n")
-        routine_counts.append(f"{library} {len(unreached_routines)}")
+                 "# reaches by symbol and that no known guest address places, with the reason",
+                 "# where the code shows it.", ""]
+        for name in sorted(name for name in have if name not in reached and name not in placed):
+            idents = idents_of.get(name, {generate_symbols.identifier(name)})
+            reason = routine_reason(library, name, idents, have[name], model, runs[library], found, name_of)
+            lines.append(name if reason is None else f"{name} {reason}")
+        generate_symbols.write_if_changed(args.routine_lists[k], "\n".join(lines) + "\n")
+        routine_counts.append(f"{library} {len(lines) - 4}")
     print(f"unreached calls of image {args.image}: {', '.join(counts)} "
           f"(of {len(all_reached)} routines reached; each library's list in its unreached_calls.txt)")
     print(f"unreached routines of image {args.image}: {', '.join(routine_counts)} "
@@ -456,8 +525,9 @@ def list_unreached(args):
 
 
 def read_unreached(path):
+    """{symbol: the rest of its line}."""
     with open(path, encoding="utf-8") as f:
-        return {line.split()[0] for line in f if line.strip() and not line.startswith("#")}
+        return dict((line.split(None, 1) + [""])[:2] for line in f if line.strip() and not line.startswith("#"))
 
 
 def read_known(path, libraries, per_library):
@@ -506,29 +576,51 @@ def without_stale(lines, found, libraries, per_library):
     return "".join(out)
 
 
+def with_entries(lines, entries, per_library, libraries):
+    """The file's lines with `entries` ({(symbol, reason): libraries}) added,
+    each before the first line of a symbol that sorts after it."""
+    out = list(lines)
+    for (name, reason), named in sorted(entries.items()):
+        field = "" if not per_library else "* " if set(named) == set(libraries) else ",".join(sorted(named)) + " "
+        at = next((k for k, (_, symbol, _) in enumerate(out) if symbol is not None and symbol > name), len(out))
+        out.insert(at, (f"{name} {field}{reason}\n", name, named))
+    return out
+
+
 def check_known(args):
     per_library = len(args.libraries) > 1
     lines, known, errors = read_known(args.known, args.libraries, per_library)
-    found, lists = set(), dict(zip(args.libraries, args.lists))
+    found, lists = {}, dict(zip(args.libraries, args.lists))  # (symbol, library): the reason its list states
     for library, path in lists.items():
-        for name in read_unreached(path):
-            found.add((name, library))
-    stale = sorted(set(known) - found)
-    if args.update and stale and not errors:
-        generate_symbols.write_if_changed(args.known, without_stale(lines, found, args.libraries, per_library))
-        print(f"{args.known}: took off {len(stale)} entries that the lists no longer hold")
-        stale = []
+        for name, rest in read_unreached(path).items():
+            found[(name, library)] = rest.strip() if args.write_missing else ""
+    stale = sorted(set(known) - set(found))
+    missing = sorted(set(found) - set(known))
+    stated = {}
+    for name, library in missing:
+        if found[(name, library)]:
+            stated.setdefault((name, found[(name, library)]), []).append(library)
+    if not errors and (stated or args.update and stale):
+        lines = with_entries(lines, stated, per_library, args.libraries)
+        text = (without_stale(lines, found, args.libraries, per_library) if args.update
+                else "".join(raw for raw, _, _ in lines))
+        generate_symbols.write_if_changed(args.known, text)
+        added = {(name, library) for (name, _), named in stated.items() for library in named}
+        print(f"{args.known}: took off {len(stale) if args.update else 0} entries that the lists no longer "
+              f"hold, added {len(added)} with the reasons their lists state")
+        missing = [entry for entry in missing if entry not in added]
+        stale = [] if args.update else stale
     for name, library in stale:
         errors.append(f"{known[(name, library)]}: {name} is no longer in {library}'s "
                       f"{os.path.basename(lists[library])}; take it off the line (--update does)")
     # What to add: one line per symbol, waiting for its reason.
-    missing = {}
-    for name, library in sorted(found - set(known)):
+    to_add = {}
+    for name, library in missing:
         errors.append(f"{library}: {lists[library]} lists {name} and {args.known} doesn't")
-        missing.setdefault(name, []).append(library)
-    if missing:
+        to_add.setdefault(name, []).append(library)
+    if to_add:
         errors.append(f"lines to add to {args.known}, each with its reason:")
-        for name, named in missing.items():
+        for name, named in to_add.items():
             field = "" if not per_library else "* " if set(named) == set(args.libraries) else ",".join(named) + " "
             errors.append(f"  {name} {field}<reason>")
     for error in errors:
@@ -563,6 +655,9 @@ def main():
             p.add_argument("--known", required=True)
             p.add_argument("--update", action="store_true",
                            help="take the entries the lists no longer hold off the file")
+            p.add_argument("--write-missing", action="store_true",
+                           help="add to the file the missing entries whose list line states their reason "
+                                "(the unreached routines' lists do where the code shows it)")
     args = parser.parse_args()
     for option in ("lists", "routine_lists", "addresses"):
         if getattr(args, option, None) and len(getattr(args, option)) != len(args.libraries):

@@ -38,6 +38,10 @@ code DeclaredCallee  -
 code OnlySecondCallee -
 code OwnStepCallee   -
 code OtherStepCallee -
+code TailRoutine     -
+code Handled         -
+code RuntimeOnly     -
+code DestroyedCallee -
 data Table - 4
 """
 
@@ -58,13 +62,20 @@ void Classed(GuestContext& c) { c.Call(sym::ClassedCallee); }
 void Declared(GuestContext& c);
 const Handler kHandlers[] = {{1, &Tabled}};
 struct Holder {
-  void Run(GuestContext& c) { Classed(c); }
+  void Hold(GuestContext& c) { Classed(c); }
+  ~Holder();
+  GuestContext& c_;
 };
+Holder::~Holder() { c_.Call(sym::DestroyedCallee); }
 void Declared(GuestContext& c) { c.Call(sym::DeclaredCallee); }
+void Leaf(GuestContext& c) {}
 ORVANE_ROUTINE_VERSIONS(sym::Shared, &BuildDescriptor::shared, &FirstShared, &SecondShared);
 XRT_GUEST_ROUTINE(sym::SecondOnly, OnlySecond);
 XRT_GUEST_ROUTINE(sym::Unused, Unused);
 XRT_GUEST_ROUTINE(sym::Placed, Unused);
+XRT_GUEST_ROUTINE(sym::TailRoutine, Tail);
+XRT_GUEST_ROUTINE(sym::Handled, Handed);
+XRT_GUEST_ROUTINE(sym::TailCallee, Leaf);
 }  // namespace image
 """
 
@@ -108,8 +119,12 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/other_step.cpp", OTHER_STEP)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
         self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
-                                     "first Unused\nfirst Placed\nsecond Called\nsecond Registered\n"
-                                     "second Shared 1\nsecond SecondOnly\n")
+                                     "first Unused\nfirst Placed\nfirst TailRoutine\nfirst Handled\n"
+                                     "first RuntimeOnly\nsecond Called\nsecond Registered\nsecond Shared 1\n"
+                                     "second SecondOnly\nsecond TailCallee\nsecond Placed\n")
+        # The first library's address file places Placed, the second's nothing.
+        self.addresses = [self.write(f"{name}.addresses", f"range 82000000 10000 20000\n{placed}")
+                          for name, placed in (("first", "Placed 82000100\n"), ("second", ""))]
         self.lists = [os.path.join(self.root, "first.txt"), os.path.join(self.root, "second.txt")]
         self.routine_lists = [os.path.join(self.root, "first_routines.txt"),
                               os.path.join(self.root, "second_routines.txt")]
@@ -132,11 +147,11 @@ class UnreachedCallsTest(unittest.TestCase):
         with open(path, encoding="utf-8") as f:
             return {line.split()[0] for line in f if line.strip() and not line.startswith("#")}
 
-    def make_lists(self):
+    def make_lists(self, *addresses):
         result = self.run_script("list", "--map", os.path.join(self.root, "image/symbols.map"),
                                  "--sources", os.path.join(self.root, "image"),
                                  "--registered", os.path.join(self.root, "registered.txt"),
-                                 "--routine-lists", *self.routine_lists)
+                                 "--routine-lists", *self.routine_lists, *addresses)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
@@ -157,27 +172,44 @@ class UnreachedCallsTest(unittest.TestCase):
             ("HandedCallee", first), ("OnlySecondCallee", both),
             # A name reaches its own file's function, not another file's.
             ("OwnStepCallee", first), ("OtherStepCallee", ()),
-            # A body runs where its routine is registered, named or not; a
-            # table and a class run everywhere; a declaration is no use, and
+            # A body runs where a routine of it is registered, named or not;
+            # a table and a class run everywhere; a declaration is no use, and
             # a function nothing runs names nothing.
-            ("UnusedCallee", first), ("TabledCallee", both), ("ClassedCallee", both), ("DeclaredCallee", ()),
+            ("UnusedCallee", both), ("TabledCallee", both), ("ClassedCallee", both), ("DeclaredCallee", ()),
+            # A class's destructor runs where the class is named.
+            ("DestroyedCallee", both),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:
             with self.subTest(symbol):
                 self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
-        self.assertIn("first 11, second 6", result.stdout)
+        self.assertIn("first 12, second 8", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
-    def test_lists_the_routines_registered_that_nothing_reaches_or_places(self):
-        result = self.make_lists()
-        # Registered and reached (Called), or placed by an address (Placed),
-        # or not registered (Commented): not listed.
-        self.assertEqual(self.listed(self.routine_lists[0]),
-                         {"Registered", "FirstVersion", "Shared", "Unused"})
-        self.assertEqual(self.listed(self.routine_lists[1]), {"Registered", "Shared", "SecondOnly"})
-        self.assertIn("unreached routines of image image: first 4, second 3", result.stdout)
+    def test_lists_the_routines_registered_that_nothing_reaches_or_places_with_what_the_code_shows(self):
+        result = self.make_lists("--addresses", *self.addresses)
+        cases = [
+            # Reached by symbol (Called), placed by the library's address
+            # (Placed in the first), registered nowhere (Commented): not listed.
+            ("first", "Registered", None), ("first", "FirstVersion", None), ("first", "Shared", None),
+            ("first", "Unused", "its body runs at Placed too, which the code reaches or an address places"),
+            ("first", "TailRoutine", "runs as a plain call of its body from versions.cpp"),
+            ("first", "Handled", "runs as a plain call of its body from versions.cpp"),
+            ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
+                                     "the code never calls it"),
+            ("second", "Registered", None), ("second", "Shared", None), ("second", "SecondOnly", None),
+            ("second", "TailCallee", "only code that other libraries run names it (first)"),
+            ("second", "Placed", "only its address reaches it, which first place and this library doesn't"),
+        ]
+        for k, library in enumerate(("first", "second")):
+            with open(self.routine_lists[k], encoding="utf-8") as f:
+                listed = dict((line.rstrip("\n").split(" ", 1) + [None])[:2]
+                              for line in f if line.strip() and not line.startswith("#"))
+            expected = {name: reason for where, name, reason in cases if where == library}
+            with self.subTest(library):
+                self.assertEqual(listed, expected)
+        self.assertIn("unreached routines of image image: first 7, second 5", result.stdout)
 
     def write_lists(self):
         # The first library lists Both and FirstOnly, the second Both.
@@ -216,6 +248,21 @@ class UnreachedCallsTest(unittest.TestCase):
         self.assertIn("  FirstOnly first <reason>", result.stderr)
         with open(known, encoding="utf-8") as f:
             self.assertEqual(f.read(), "Both * kept\n")
+
+    def test_write_missing_adds_the_entries_whose_lists_state_their_reason_in_order(self):
+        self.write("first.txt", "# header\n\nAlpha\nBeta runs as a plain call\nDelta runs as a plain call\n")
+        self.write("second.txt", "# header\n\nBeta runs as a plain call\nDelta its own reason\n")
+        known = self.write("known.txt", "# why\nAlpha first read\nCharlie * went\n")
+        result = self.run_script("check", "--known", known, "--update", "--write-missing")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(known, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "# why\nAlpha first read\nBeta * runs as a plain call\n"
+                                       "Delta second its own reason\nDelta first runs as a plain call\n")
+        # An entry whose list states nothing waits for its reason.
+        self.write("known.txt", "Beta * x\nDelta first x\nDelta second y\n")
+        result = self.run_script("check", "--known", known, "--write-missing")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("  Alpha first <reason>", result.stderr)
 
 
 if __name__ == "__main__":
