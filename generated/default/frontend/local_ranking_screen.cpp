@@ -8,13 +8,16 @@
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/ranking_screens.h"
 #include "generated/default/frontend/storage_check_task.h"
+#include "generated/default/save/save_tasks.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
 namespace {
 
-// The save data code's state task that loads the 99 slots.
-constexpr uint32_t kRankingLoadTaskSize = 96;
+// The 99 slots load with the save list's task: a ranking record is the
+// summary that the task keeps of each slot, an empty slot reads as entry
+// state 0 with kind -1 and an unreadable one as -1 in both.
+constexpr uint32_t kRankingLoadTaskSize = sizeof(SaveListLoadTask);
 constexpr uint32_t kLoadNoticeKind = 4;
 constexpr int32_t kNoticeTransitionFrames = 12;
 

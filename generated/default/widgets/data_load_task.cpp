@@ -10,6 +10,7 @@
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/text_lookup.h"
+#include "generated/default/save/save_tasks.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/text_widget.h"
 #include "xrt/kit/stack_frame.h"
@@ -17,8 +18,9 @@
 namespace orvane::main_image {
 namespace {
 
-// The save data code's task that reads the stored block.
-constexpr uint32_t kDataTransferTaskSize = 96;
+// The stored block is read with the save data's entry read: the block is a
+// save body, the transfer argument the entry's index.
+constexpr uint32_t kDataTransferTaskSize = sizeof(SaveReadTask);
 
 void SetLoadState(GuestContext& c, gp<DataLoadTask> task, CodeSymbol state) {
   task->state_routine = c.Address(state);

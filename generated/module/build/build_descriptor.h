@@ -1745,9 +1745,9 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
-  // The side turret Enemy41D's fatal hit: whether its chain request goes
-  // through the library's own request routine (not built yet) instead of
-  // the shared one.
+  // The side turret Enemy41D's fatal hit: whether its chain request passes
+  // three words, as the fourth character's modules do (their request
+  // routine reads only the first two).
   bool enemy41d_own_request;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;

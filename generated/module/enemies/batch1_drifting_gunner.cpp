@@ -4,8 +4,8 @@
 // frames out of every 32 fires a pair of bullets out of its sides. Every
 // gunner still in play raises the module's presence total by 100 a frame.
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/batch1_drifting_gunner.h"
+
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -14,8 +14,8 @@
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace {
 namespace batch1_drifting_gunner {
+namespace {
 
 using xrt::kit::AddWrap;
 using xrt::kit::MulWrap;
@@ -59,6 +59,8 @@ void FirePair(GuestContext& c, const Batch1EnemyIWorkArea& w) {
   }
 }
 
+}  // namespace
+
 void Batch1EnemyIUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Batch1EnemyIWorkArea> w(object->work_address.get());
   const GameBlock block = GameBlock::Current(c);
@@ -101,9 +103,4 @@ void Batch1EnemyIUpdate(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 }  // namespace batch1_drifting_gunner
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::Batch1EnemyIUpdate, &BuildDescriptor::common_batch_enemies, kNotBuilt,
-                        &batch1_drifting_gunner::Batch1EnemyIUpdate);
-
 }  // namespace orvane::module

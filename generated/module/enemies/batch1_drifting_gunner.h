@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
 
@@ -47,5 +48,11 @@ struct Batch1EnemyIParent {
   be<uint32_t> ended;  // non-zero once the parent has ended
 };
 XRT_CHECK_OFFSET(Batch1EnemyIParent, ended, 9060);
+
+namespace batch1_drifting_gunner {
+// The common build's frame of the gunner, the version of the unshootable
+// child's update that those libraries run (the same unit, the same work area).
+void Batch1EnemyIUpdate(GuestContext& c, gp<ObjectRecord> object);
+}  // namespace batch1_drifting_gunner
 
 }  // namespace orvane::module

@@ -7,15 +7,14 @@
 
 #include <initializer_list>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/batch2_nose_gunner.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace {
 namespace batch2_nose_gunner {
+namespace {
 
 using xrt::kit::AddWrap;
 using xrt::kit::SubWrap;
@@ -172,6 +171,8 @@ void RunWeapon(GuestContext& c, gp<ObjectRecord> object, const Weapon& weapon, F
   StepFan(f, weapon, set_angles, fire);
 }
 
+}  // namespace
+
 void Batch2EnemyAMotion1(GuestContext& c, gp<ObjectRecord> object) {
   const bool aimed = Build().nose_gun_fans == NoseGunFans::kSixShotFirst;
   RunWeapon(c, object, {-4, 0, 32, 18}, aimed ? &SetAimedFanAngles : &SetFixedFanAngles, &FireFirstWeaponFan);
@@ -184,11 +185,5 @@ void Batch2EnemyAMotion2(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 }  // namespace batch2_nose_gunner
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::Batch2EnemyAMotion1, &BuildDescriptor::common_batch_enemies, kNotBuilt,
-                        &batch2_nose_gunner::Batch2EnemyAMotion1);
-ORVANE_ROUTINE_VERSIONS(sym::Batch2EnemyAMotion2, &BuildDescriptor::common_batch_enemies, kNotBuilt,
-                        &batch2_nose_gunner::Batch2EnemyAMotion2);
 
 }  // namespace orvane::module

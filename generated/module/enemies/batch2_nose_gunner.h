@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
 
@@ -40,5 +41,12 @@ XRT_CHECK_OFFSET(Batch2EnemyAWorkArea, left_fan_angle, 104);
 XRT_CHECK_OFFSET(Batch2EnemyAWorkArea, fan_shot_count, 112);
 XRT_CHECK_OFFSET(Batch2EnemyAWorkArea, fan_word, 116);
 XRT_CHECK_SIZE(Batch2EnemyAWorkArea, 2412);
+
+namespace batch2_nose_gunner {
+// The common build's play-mode-1 and play-mode-2 weapon routines, the
+// versions of the broad-wing enemy's (class J's) that those libraries run.
+void Batch2EnemyAMotion1(GuestContext& c, gp<ObjectRecord> object);
+void Batch2EnemyAMotion2(GuestContext& c, gp<ObjectRecord> object);
+}  // namespace batch2_nose_gunner
 
 }  // namespace orvane::module

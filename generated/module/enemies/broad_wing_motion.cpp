@@ -6,16 +6,16 @@
 // of 48.
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/enemies/class_j.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/pool_task_frame.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
-namespace {
 namespace broad_wing_motion {
+namespace {
 
 // The words of the unit's 2,412-byte work area that its attack uses.
 struct BroadWingWork {
@@ -57,6 +57,8 @@ uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y)
   return c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y);
 }
 
+}  // namespace
+
 void BroadWingEnemyModeZeroMotion(GuestContext& c, gp<ObjectRecord> object) {
   BroadWingWork& w = *gp<BroadWingWork>(object->work_address);
   const int32_t x = w.x, y = w.y;
@@ -96,9 +98,5 @@ void BroadWingEnemyModeZeroMotion(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 }  // namespace broad_wing_motion
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::BroadWingEnemyModeZeroMotion, &BuildDescriptor::common_batch_enemies, kNotBuilt,
-                        &broad_wing_motion::BroadWingEnemyModeZeroMotion);
 
 }  // namespace orvane::module

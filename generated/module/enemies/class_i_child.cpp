@@ -9,6 +9,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/enemies/batch1_drifting_gunner.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_children.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -224,9 +225,9 @@ void UnitIRelease(GuestContext& c, gp<ObjectRecord> object) {
 }  // namespace unshootable_child
 
 XRT_GUEST_ROUTINE(sym::UnitIInit, unshootable_child::UnitIInit);
-// The other libraries have updates of their own for this class.
+// The other libraries run the common build's drifting gunner frame here.
 ORVANE_ROUTINE_VERSIONS(sym::UnitIUpdate, &BuildDescriptor::unshootable_child_update, &unshootable_child::UnitIUpdate,
-                        kNotBuilt);
+                        &batch1_drifting_gunner::Batch1EnemyIUpdate);
 XRT_GUEST_ROUTINE(sym::UnitIDraw, unshootable_child::UnitIDraw);
 XRT_GUEST_ROUTINE(sym::UnitIRelease, unshootable_child::UnitIRelease);
 XRT_GUEST_ROUTINE(sym::UnitIKill, unshootable_child::UnitIKill);

@@ -123,4 +123,10 @@ inline int32_t ClampUnitJAim(int32_t t) {
   return t >= kUnitJHighestAim ? kUnitJHighestAim : t <= kUnitJLowestAim ? kUnitJLowestAim : t;
 }
 
+namespace broad_wing_motion {
+// The common build's play-mode-0 weapon routine, the version of
+// UnitJAttackMode0 that those libraries run.
+void BroadWingEnemyModeZeroMotion(GuestContext& c, gp<ObjectRecord> object);
+}  // namespace broad_wing_motion
+
 }  // namespace orvane::module

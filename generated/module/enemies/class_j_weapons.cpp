@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/batch2_nose_gunner.h"
 #include "generated/module/enemies/class_j.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -200,9 +201,12 @@ void UnitJAttackMode2(GuestContext& c, gp<ObjectRecord> o) {
   RunUnitJVolleys<UnitJVolleyMode2>(c, o, w, g);
 }
 
-// Every other module has weapons of its own build.
-ORVANE_ROUTINE_VERSIONS(sym::UnitJAttackMode0, &BuildDescriptor::unit_j_weapons, &UnitJAttackMode0, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnitJAttackMode1, &BuildDescriptor::unit_j_weapons, &UnitJAttackMode1, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnitJAttackMode2, &BuildDescriptor::unit_j_weapons, &UnitJAttackMode2, kNotBuilt);
+// Every other module runs the common build's weapons.
+ORVANE_ROUTINE_VERSIONS(sym::UnitJAttackMode0, &BuildDescriptor::unit_j_weapons, &UnitJAttackMode0,
+                        &broad_wing_motion::BroadWingEnemyModeZeroMotion);
+ORVANE_ROUTINE_VERSIONS(sym::UnitJAttackMode1, &BuildDescriptor::unit_j_weapons, &UnitJAttackMode1,
+                        &batch2_nose_gunner::Batch2EnemyAMotion1);
+ORVANE_ROUTINE_VERSIONS(sym::UnitJAttackMode2, &BuildDescriptor::unit_j_weapons, &UnitJAttackMode2,
+                        &batch2_nose_gunner::Batch2EnemyAMotion2);
 
 }  // namespace orvane::module

@@ -81,4 +81,11 @@ XRT_CHECK_OFFSET(UnitLWork, sways, 184);
 XRT_CHECK_OFFSET(UnitLWork, history, 760);
 XRT_CHECK_SIZE(UnitLWork, UnitLWork::kSize);
 
+namespace trail_gun_attacks {
+// The common build's weapon routine of play mode kMode (0 to 2), the version
+// of UnitLAttackMode<kMode> that those libraries run.
+template <uint32_t kMode>
+void TrailGunEnemyMotion(GuestContext& c, gp<ObjectRecord> object);
+}  // namespace trail_gun_attacks
+
 }  // namespace orvane::module

@@ -255,9 +255,13 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
 
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode0, &BuildDescriptor::unit_l_attacks, &UnitLAttackMode<0>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode1, &BuildDescriptor::unit_l_attacks, &UnitLAttackMode<1>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode2, &BuildDescriptor::unit_l_attacks, &UnitLAttackMode<2>, kNotBuilt);
+// The other libraries run the common build's trail-gun weapons.
+ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode0, &BuildDescriptor::unit_l_attacks, &UnitLAttackMode<0>,
+                        &trail_gun_attacks::TrailGunEnemyMotion<0>);
+ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode1, &BuildDescriptor::unit_l_attacks, &UnitLAttackMode<1>,
+                        &trail_gun_attacks::TrailGunEnemyMotion<1>);
+ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode2, &BuildDescriptor::unit_l_attacks, &UnitLAttackMode<2>,
+                        &trail_gun_attacks::TrailGunEnemyMotion<2>);
 XRT_GUEST_ROUTINE(sym::UnitLFire, UnitLFire);
 ORVANE_ROUTINE_VERSIONS(sym::UnitLHit, &BuildDescriptor::unit_l_hit, &UnitLHit, kNotBuilt);
 

@@ -112,9 +112,7 @@ void Enemy41AInit(GuestContext& c, gp<ObjectRecord> object) {
     w.volley_interval = row.volley_interval;
     w.volleys_per_burst = row.volleys_per_burst;
   }
-  const bool base_mode2 = Build().enemy41a_attack_c == Enemy41AAttackCVersion::kBase;
-  SetModeRoutine(c, object, mode, sym::Enemy41AAttackA, sym::Enemy41AAttackB,
-                 base_mode2 ? sym::Enemy41AAttackC : sym::Enemy41AAttackCCommon);
+  SetModeRoutine(c, object, mode, sym::Enemy41AAttackA, sym::Enemy41AAttackB, sym::Enemy41AAttackC);
   w.full_hit_points = w.hit_points.get();
 
   AttachEmitters(c, u);

@@ -361,11 +361,9 @@ void HatchAttack(GuestContext& c, gp<ObjectRecord> object) {
 
 XRT_GUEST_ROUTINE(sym::Enemy41AAttackA, Enemy41AAttackA);
 XRT_GUEST_ROUTINE(sym::Enemy41AAttackB, HatchAttack<Enemy41AFanAttack>);
-// The mode-2 attack is the base build's alone; the others store their own
-// (Enemy41AAttackCCommon), which never reads the player-state byte.
+// The mode-2 attack: the base build's, or the other libraries' own twin
+// fans, which never read the player-state byte.
 ORVANE_ROUTINE_VERSIONS(sym::Enemy41AAttackC, &BuildDescriptor::enemy41a_attack_c, &HatchAttack<Enemy41AWideAttack>,
-                        kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy41AAttackCCommon, &BuildDescriptor::enemy41a_attack_c, kNotBuilt,
                         &HatchAttack<Enemy41ATwinFanAttack>);
 
 }  // namespace enemy_41a

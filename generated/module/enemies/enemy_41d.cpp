@@ -169,9 +169,7 @@ void CancelBullets(GuestContext& c, const Enemy41DWork& w) {
   const BuildDescriptor& b = Build();
   if (!IsChainKill(c, w.attacker_tag)) {
     ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag);
-  } else if (b.enemy41d_own_request) {
-    c.Call(sym::SetRequestWordOwn, kCancelValue, w.attacker.get(), w.attacker_tag.get());
-  } else if (b.short_kill_calls) {
+  } else if (b.short_kill_calls || b.enemy41d_own_request) {
     c.Call(sym::SetRequestWord, kCancelValue, w.attacker.get(), w.attacker_tag.get());
   } else {
     c.Call(sym::SetRequestWord, kCancelValue, w.attacker.get(), w.attacker_tag.get(), w.attacker_chain.get());

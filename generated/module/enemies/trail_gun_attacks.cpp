@@ -8,13 +8,14 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/enemies/class_l.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
-namespace {
 namespace trail_gun_attacks {
+namespace {
 
 // The words of the unit's 1,144-byte work area that its attack uses.
 struct TrailGunWork {
@@ -185,6 +186,13 @@ void RunStreamPhase(GuestContext& c, gp<ObjectRecord> object, gp<TrailGunWork> w
   w.stream_countdown = StreamPhaseEnd(c, m);
 }
 
+void TrailGunEnemyShotEntry(GuestContext& c, uint32_t work, gp<ObjectRecord> owner, int32_t x, int32_t y,
+                            int32_t parameter, uint32_t angle) {
+  TrailGunEnemyShot(c, gp<TrailGunWork>(work), owner, x, y, parameter, angle);
+}
+
+}  // namespace
+
 template <uint32_t kMode>
 void TrailGunEnemyMotion(GuestContext& c, gp<ObjectRecord> object) {
   const gp<TrailGunWork> work(object->work_address);
@@ -194,21 +202,14 @@ void TrailGunEnemyMotion(GuestContext& c, gp<ObjectRecord> object) {
     RunStreamPhase(c, object, work, kModes[kMode]);
   }
 }
-
-void TrailGunEnemyShotEntry(GuestContext& c, uint32_t work, gp<ObjectRecord> owner, int32_t x, int32_t y,
-                            int32_t parameter, uint32_t angle) {
-  TrailGunEnemyShot(c, gp<TrailGunWork>(work), owner, x, y, parameter, angle);
-}
+template void TrailGunEnemyMotion<0>(GuestContext& c, gp<ObjectRecord> object);
+template void TrailGunEnemyMotion<1>(GuestContext& c, gp<ObjectRecord> object);
+template void TrailGunEnemyMotion<2>(GuestContext& c, gp<ObjectRecord> object);
 
 }  // namespace trail_gun_attacks
-}  // namespace
 
-#define ORVANE_TRAIL_GUN_ROW(symbol, body) \
-  ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::trail_gun_attacks, kNotBuilt, body, body, body)
-ORVANE_TRAIL_GUN_ROW(sym::TrailGunEnemyShot, &trail_gun_attacks::TrailGunEnemyShotEntry);
-ORVANE_TRAIL_GUN_ROW(sym::TrailGunEnemyModeZeroMotion, &trail_gun_attacks::TrailGunEnemyMotion<0>);
-ORVANE_TRAIL_GUN_ROW(sym::TrailGunEnemyModeOneMotion, &trail_gun_attacks::TrailGunEnemyMotion<1>);
-ORVANE_TRAIL_GUN_ROW(sym::TrailGunEnemyModeTwoMotion, &trail_gun_attacks::TrailGunEnemyMotion<2>);
-#undef ORVANE_TRAIL_GUN_ROW
+ORVANE_ROUTINE_VERSIONS(sym::TrailGunEnemyShot, &BuildDescriptor::trail_gun_attacks, kNotBuilt,
+                        &trail_gun_attacks::TrailGunEnemyShotEntry, &trail_gun_attacks::TrailGunEnemyShotEntry,
+                        &trail_gun_attacks::TrailGunEnemyShotEntry);
 
 }  // namespace orvane::module

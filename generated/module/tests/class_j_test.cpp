@@ -411,11 +411,11 @@ TEST_P(ClassJBuilds, ReadsTheLibrarysWordsAndRegistersItsOwnVersions) {
   Call(sym::UnitJRelease, object_);
   EXPECT_EQ(WordAt(sym::HitRemovalCount), b.sprite_list_entries);
 
-  // The weapons are the base build's own; the other builds' are their own,
-  // not built: nothing is registered there. The first character's
-  // normal-style module has its own hit routine too.
+  // Every build has its weapons: the base build its own, the others the
+  // common build's. The first character's normal-style module has its own
+  // hit routine too.
   for (CodeSymbol s : {sym::UnitJAttackMode0, sym::UnitJAttackMode1, sym::UnitJAttackMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::UnitJHit) != nullptr, &b != &kSelaNormalBuild);
   EXPECT_NE(ThisImage().RoutineOf(sym::UnitJUpdate), nullptr);

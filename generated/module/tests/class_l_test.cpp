@@ -385,19 +385,20 @@ class ClassLLibraryTest : public ClassLHitTest, public testing::WithParamInterfa
 TEST_P(ClassLLibraryTest, RoutinesIdsAndEndEffectFollowTheLibrary) {
   struct Row {
     const BuildDescriptor* build;
-    bool attacks, hit, k_mode0;
+    bool hit, k_mode0;
     int32_t id_shift;
     uint32_t end_effect;
   };
   const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, true, true, true, 0, 140},      {&kSelaNormalBuild, false, false, false, 0, 0},
-      {&kTamoRuzareraBuild, false, true, true, 0, 140},     {&kTamoNormalBuild, false, true, true, 0, 140},
-      {&kAmbrelRuzareraBuild, false, true, true, 19, 125},  {&kAmbrelNormalBuild, false, true, true, 19, 125},
-      {&kVostikRuzareraBuild, false, true, false, -2, 140}, {&kVostikNormalBuild, false, true, true, -2, 140},
+      {&kSelaRuzareraBuild, true, true, 0, 140},     {&kSelaNormalBuild, false, false, 0, 0},
+      {&kTamoRuzareraBuild, true, true, 0, 140},     {&kTamoNormalBuild, true, true, 0, 140},
+      {&kAmbrelRuzareraBuild, true, true, 19, 125},  {&kAmbrelNormalBuild, true, true, 19, 125},
+      {&kVostikRuzareraBuild, true, false, -2, 140}, {&kVostikNormalBuild, true, true, -2, 140},
   };
   const Row& r = LibraryRow(rows, GetParam());
+  // The base build's weapons here, the common build's in the others.
   for (CodeSymbol s : {sym::UnitLAttackMode0, sym::UnitLAttackMode1, sym::UnitLAttackMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, r.attacks);
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::UnitLHit) != nullptr, r.hit);
   EXPECT_EQ(ThisImage().RoutineOf(sym::UnitKFireMode0) != nullptr, r.k_mode0);

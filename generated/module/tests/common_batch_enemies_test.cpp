@@ -338,7 +338,6 @@ class DriftingGunnerLibraryTest : public DriftingGunnerTest,
 
 TEST_P(DriftingGunnerLibraryTest, ReadsTheLibrarysPlayerBlockLayout) {
   const GunnerLayout& l = Layout();
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch1EnemyIUpdate) != nullptr, l.built);
   if (!l.built) return;
 
   // Layer 2: its scroll word moves the gunner while play runs, not paused.
@@ -582,8 +581,6 @@ class NoseGunnerLibraryTest : public NoseGunnerTest, public ::testing::WithParam
 
 TEST_P(NoseGunnerLibraryTest, FiresTheLibrarysVolleysAndFans) {
   const NoseGunLayout& l = LibraryRow(kNoseGunLayouts, GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyAMotion1) != nullptr, l.built);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyAMotion2) != nullptr, l.built);
   if (!l.built) return;
 
   const int32_t aimed_left = Aim(kLeftX, kSideY) + 192, aimed_right = Aim(kRightX, kSideY) - 192;

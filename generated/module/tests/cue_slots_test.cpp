@@ -186,6 +186,28 @@ TEST_F(CueSlotTest, TheFrontEndsMaskTheirArgumentsAndKeepTheRequests) {
   EXPECT_EQ(WordAt(sym::SlotRequests, 0), 0u);
 }
 
+// The callback channel's records are the cue slots and their requests: the
+// page sequence's hand-overs stop the cues the slots hold.
+TEST_F(CueSlotTest, TheChannelHandOversStopTheSlotsCues) {
+  UseModuleRoutine(sym::StopAllSounds);
+  Call(sym::PlaySoundInSlot, 2u, 7u, 100u, 0u);
+  Call(sym::PlaySoundInSlot, 5u, 7u, 100u, 0u);
+  ASSERT_EQ(cues_.size(), 2u);
+  EXPECT_EQ(WordAt(sym::CallbackChannelBlock, 2 * 6), cues_[0]);
+  EXPECT_EQ(WordAt(sym::HostChannelRequests, 2 * 3 + 1), 7u);
+
+  Call(sym::SendChannelTripleNoWait, 10u);  // the channel's low three bits
+  EXPECT_EQ(CallsOf(cues_[0], kDestroy).size(), 1u);
+  EXPECT_EQ(SlotWord(2, 0), 0u);
+  EXPECT_EQ(WordAt(sym::HostChannelRequests, 2 * 3), 0u);
+  EXPECT_EQ(SlotWord(5, 0), cues_[1]);
+
+  Call(sym::SendChannelLoop);
+  EXPECT_EQ(CallsOf(cues_[1], kDestroy).size(), 1u);
+  EXPECT_EQ(SlotWord(5, 0), 0u);
+  EXPECT_EQ(WordAt(sym::HostChannelRequests, 5 * 3), 0u);
+}
+
 TEST_F(CueSlotTest, ResolvingStopsAtTheFirstUnusableRow) {
   OnSlot(bank_, kCueIndex, [](PPCContext& c, uint8_t*) { c.r3 = 40; });
   for (uint32_t row = 0; row < 157; ++row) {

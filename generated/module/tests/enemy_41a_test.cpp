@@ -305,10 +305,9 @@ TEST_P(Enemy41ABuildTest, ModeTwoTakesTheLibrarysRowAndAttack) {
   EXPECT_EQ(SW(kHitPoints), 3824);
   EXPECT_EQ(SW(kBurstCountdown), base ? 32 : 16);
   EXPECT_EQ(SW(kVolleysPerBurst), base ? 4 : 6);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(base ? sym::Enemy41AAttackC : sym::Enemy41AAttackCCommon));
-  // Each library registers only the mode-2 attack its set-up stores.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Enemy41AAttackC) != nullptr, base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Enemy41AAttackCCommon) != nullptr, !base);
+  // One mode-2 attack in every library, its own version there.
+  EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(sym::Enemy41AAttackC));
+  EXPECT_NE(ThisImage().RoutineOf(sym::Enemy41AAttackC), nullptr);
 }
 
 // ---- script events -------------------------------------------------------------

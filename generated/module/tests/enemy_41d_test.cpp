@@ -287,12 +287,9 @@ TEST_P(TurretBuildTest, FatalHitCancelOfTheLibrary) {
     ClearLogs();
     OnHit(hit);
     const bool chain = r.attacker && r.chain_word && (IsAmbrel(b) ? static_cast<int32_t>(r.mode) > 0 : r.mode == 1);
-    const auto shared = CallsOf(sym::SetRequestWord);
-    const auto own = CallsOf(sym::SetRequestWordOwn);
+    const auto request = CallsOf(sym::SetRequestWord);
     const auto direct = CallsOf(sym::ApplyRequestWord);
-    const auto& request = IsVostik(b) ? own : shared;
     ASSERT_EQ(request.size(), chain ? 1u : 0u) << r.mode << r.chain_word << r.attacker;
-    EXPECT_EQ((IsVostik(b) ? shared : own).size(), 0u);
     ASSERT_EQ(direct.size(), chain ? 0u : 1u);
     BulletManager m(manager);
     if (chain) {

@@ -645,6 +645,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // build.
   const size_t named_sub_task_starters = base ? 16 + 2 * 5 + 1 + 2 + 3 + 10 + 10 + 4 : 0;
   const size_t placed_later = base ? 61 + 4 : &build == &kSelaNormalBuild ? 22 : 0;
+  // Placed names that now reach the routine they name: the broad-wing and
+  // trail-gun enemies' three weapons each (class J's and L's) and composite
+  // enemy B's sub-task starters (six part breaks, three piece breaks, five
+  // openings, two spark drains, two sequences, the timed call list and the
+  // body animation) in the base library, and the broad-wing enemy's mode-1
+  // and mode-2 weapons in the first character's normal library.
+  const size_t joined_names = base ? 3 + 3 + 6 + 3 + 5 + 2 + 2 + 1 + 1 : &build == &kSelaNormalBuild ? 2 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -677,7 +684,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
       common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
       game_flow_machine + channel_levels_and_element_sequences + placed_later +
-      named_sub_task_starters + 0;
+      named_sub_task_starters + joined_names + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

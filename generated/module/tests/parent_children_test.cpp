@@ -672,9 +672,11 @@ TEST_P(ParentChildBuildTest, SpritesEffectLinkAndBoxes) {
   ASSERT_EQ(sprites.size(), 2u);
   EXPECT_EQ(sprites[0].id, static_cast<uint32_t>(27213 + row.shift));
   EXPECT_EQ(sprites[1].id, static_cast<uint32_t>(27229 + row.shift));
-  // The other libraries' own update for this class is not built: nothing
-  // is registered at its symbol there.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitIUpdate) == nullptr, row.own_unshootable_update);
+  // The other libraries run the common build's drifting gunner frame in
+  // the class's update slot: it counts the unit into the presence total.
+  SetWord(sym::Batch1EnemyIPresenceTotal, 0);
+  Run(kUnshootable.update);
+  EXPECT_EQ(WordAt(sym::Batch1EnemyIPresenceTotal), row.own_unshootable_update ? 100u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ParentChildBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -68,6 +68,7 @@ struct StarterRow {
   const char* name;
   CodeSymbol starter, worker;
   uint32_t part;
+  uint32_t at;  // the part's place in the enemy's work area, as composite enemy B's phases name it
   int32_t depth, side;
   std::vector<uint32_t> cue;
   bool takes_link, copies_word;
@@ -86,6 +87,7 @@ TEST_P(PartBurstStarterTest, FillsTheBlockPushesTheCueAndSwitches) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->burst_state.get(), 0);
   EXPECT_EQ(b->burst_part.get(), PartAt(row.part));
+  EXPECT_EQ(b->burst_part.get(), W().address() + row.at);
   EXPECT_EQ(b->burst_depth.get(), row.depth);
   EXPECT_EQ(b->burst_side.get(), row.side);
   EXPECT_EQ(Args(sym::PushSoundCommandC, 4), (std::vector<std::vector<uint32_t>>{row.cue}));
@@ -96,15 +98,15 @@ TEST_P(PartBurstStarterTest, FillsTheBlockPushesTheCueAndSwitches) {
 INSTANTIATE_TEST_SUITE_P(
     Starters, PartBurstStarterTest,
     ::testing::Values(
-        StarterRow{"A", sym::PartBurstStarterA, sym::PartBurstA, 18, 19, 0, {5, 94, 60, 33}, false, false},
-        StarterRow{"B", sym::PartBurstStarterB, sym::PartBurstB, 14, 22, 1, {5, 95, 50, 35}, false, false},
-        StarterRow{"C", sym::PartBurstStarterC, sym::PartBurstB, 13, 22, -1, {5, 95, 50, 35}, false, false},
-        StarterRow{"D", sym::PartBurstStarterD, sym::PartBurstC, 6, 21, 0, {5, 94, 60, 33}, true, true},
-        StarterRow{"E", sym::PartBurstStarterE, sym::PartBurstD, 12, 22, 1, {5, 95, 50, 35}, true, false},
-        StarterRow{"F", sym::PartBurstStarterF, sym::PartBurstD, 11, 22, -1, {5, 95, 50, 35}, true, false},
-        StarterRow{"G", sym::PartBurstStarterG, sym::PartBurstDTwin, 16, 22, 1, {5, 95, 50, 35}, true, false},
-        StarterRow{"H", sym::PartBurstStarterH, sym::PartBurstDTwin, 15, 22, -1, {5, 95, 50, 35}, true, false},
-        StarterRow{"I", sym::PartBurstStarterI, sym::PartBurstE, 21, 21, 0, {5, 94, 60, 33}, true, true}),
+        StarterRow{"A", sym::PartBurstStarterA, sym::PartBurstA, 18, 8712, 19, 0, {5, 94, 60, 33}, false, false},
+        StarterRow{"B", sym::PartBurstStarterB, sym::PartBurstB, 14, 8360, 22, 1, {5, 95, 50, 35}, false, false},
+        StarterRow{"C", sym::PartBurstStarterC, sym::PartBurstB, 13, 8272, 22, -1, {5, 95, 50, 35}, false, false},
+        StarterRow{"D", sym::PartBurstStarterD, sym::PartBurstC, 6, 7656, 21, 0, {5, 94, 60, 33}, true, true},
+        StarterRow{"E", sym::PartBurstStarterE, sym::PartBurstD, 12, 8184, 22, 1, {5, 95, 50, 35}, true, false},
+        StarterRow{"F", sym::PartBurstStarterF, sym::PartBurstD, 11, 8096, 22, -1, {5, 95, 50, 35}, true, false},
+        StarterRow{"G", sym::PartBurstStarterG, sym::PartBurstDTwin, 16, 8536, 22, 1, {5, 95, 50, 35}, true, false},
+        StarterRow{"H", sym::PartBurstStarterH, sym::PartBurstDTwin, 15, 8448, 22, -1, {5, 95, 50, 35}, true, false},
+        StarterRow{"I", sym::PartBurstStarterI, sym::PartBurstE, 21, 8976, 21, 0, {5, 94, 60, 33}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PartBurstTest, AStarterWithoutTaskMemoryEndsWithoutACue) {

@@ -92,6 +92,23 @@ TEST_F(PartFrameTest, ARunStepsEveryPeriodFramesAndRaisesThePartSignalWhereItSay
   EXPECT_EQ(W()->part_signal.get(), 1);
 }
 
+// The runs find their words where composite enemy B's phases keep them: the
+// cue choice at +9896, the body animation (part 22) with its state at +9132,
+// the arm control word that the first opening raises at +7108 and that
+// opening's part (part 0) with its state at +7196.
+TEST_F(PartFrameTest, TheRunsUseTheWordsWhereTheEnemyKeepsThem) {
+  Poke<int32_t>(W().address() + 9896, 1);
+  Start(sym::PartFrameStarterE);
+  Frame();
+  EXPECT_EQ(Args(sym::PushSoundCommand, 4), (std::vector<std::vector<uint32_t>>{{6, 215, 125, 254}}));
+  EXPECT_EQ(Peek<int32_t>(W().address() + 9132), 1);
+
+  const uint32_t opening = Start(sym::PartFrameStarterG);
+  EXPECT_EQ(FramesToEnd(opening, 40), 1 + 11 * 2);
+  EXPECT_EQ(Peek<int32_t>(W().address() + 7108), 1);
+  EXPECT_EQ(Peek<int32_t>(W().address() + 7196), 2);
+}
+
 TEST_F(PartFrameTest, AnotherStateEndsTheRunWithoutTouchingTheFrame) {
   const uint32_t handle = Start(sym::PartFrameStarterC);
   for (int frame = 0; frame < 5; ++frame) Frame();

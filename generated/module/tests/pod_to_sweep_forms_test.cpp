@@ -437,9 +437,10 @@ class TwinFanCommonAttack : public PodToSweepLibraryTest {
   uint32_t state_ = 0;
 };
 
+// The twin fans are the common libraries' version of the one mode-2 attack
+// the set-up stores.
 TEST_P(TwinFanCommonAttack, EachLibraryRegistersTheAttackItsSetUpStores) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Enemy41AAttackCCommon) != nullptr, !Base());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Enemy41AAttackC) != nullptr, Base());
+  EXPECT_NE(ThisImage().RoutineOf(sym::Enemy41AAttackC), nullptr);
 }
 
 TEST_P(TwinFanCommonAttack, TwinTenBulletFans) {

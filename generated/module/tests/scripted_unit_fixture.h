@@ -164,7 +164,7 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
     });
     for (CodeSymbol s : {sym::EnlistObject, sym::SetObjectTarget, sym::SetObjectTargetTwoWords,
                          sym::SetVelocityFromAngle, sym::AwardKillScore, sym::PushSoundCommandB, sym::PushSoundCommandC,
-                         sym::ApplyLayerScroll, sym::SetRequestWord, sym::SetRequestWordOwn, sym::ApplyRequestWord}) {
+                         sym::ApplyLayerScroll, sym::SetRequestWord, sym::ApplyRequestWord}) {
       RegisterRoutine(ThisImage(), s);
     }
   }
