@@ -181,5 +181,16 @@ TEST_F(RingFormationUpdateTest, GuardCountdownAndAnimation) {
   EXPECT_EQ(Work(kGuard), 0);
 }
 
+// A piece's burst is the segment ring's: the same work words and the same
+// piece position.
+class RingFormationPieceBurst : public ModuleTest {
+ protected:
+  RingFormationPieceBurst() : ModuleTest(kVostikNormalBuild) {}
+};
+
+TEST_F(RingFormationPieceBurst, ThePieceBurstIsTheSegmentRings) {
+  ExpectSameRoutine(sym::FormationPieceBurst, sym::SegmentRingBurst);
+}
+
 }  // namespace
 }  // namespace orvane::module
