@@ -612,7 +612,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .score_digit_pen_start = 0x820000,
     .score_digit_pen_step = 0xD0000,
     .side_object_contact = SideObjectContactVersion::kNone,
-    .base_side_kind_sound = OwnRoutineVersion::kNotCarried,
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = true,
     .facing_bursts_skip_hold_word_d = false,

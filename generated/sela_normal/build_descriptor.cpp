@@ -607,7 +607,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .score_digit_pen_start = 0x6E0000,
     .score_digit_pen_step = 0xB0000,
     .side_object_contact = SideObjectContactVersion::kSelaNormal,
-    .base_side_kind_sound = OwnRoutineVersion::kNotCarried,
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = false,
     .facing_bursts_skip_hold_word_d = false,

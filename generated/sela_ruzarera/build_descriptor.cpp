@@ -602,7 +602,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,
     .side_object_contact = SideObjectContactVersion::kNone,
-    .base_side_kind_sound = OwnRoutineVersion::kCarried,
     .facing_shot_motions = CommonOwnRoutineVersion::kNone,
     .kind_17_volley_needs_word_16 = false,
     .facing_bursts_skip_hold_word_d = false,

@@ -602,7 +602,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,
     .side_object_contact = SideObjectContactVersion::kSecondLayout,
-    .base_side_kind_sound = OwnRoutineVersion::kCarried,
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = false,
     .facing_bursts_skip_hold_word_d = false,

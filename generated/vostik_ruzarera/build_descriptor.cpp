@@ -606,7 +606,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .score_digit_pen_start = 0,
     .score_digit_pen_step = 0,
     .side_object_contact = SideObjectContactVersion::kSecondLayout,
-    .base_side_kind_sound = OwnRoutineVersion::kNotCarried,
     .facing_shot_motions = CommonOwnRoutineVersion::kCommon,
     .kind_17_volley_needs_word_16 = false,
     .facing_bursts_skip_hold_word_d = true,

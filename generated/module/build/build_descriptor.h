@@ -2367,9 +2367,6 @@ struct BuildDescriptor {
   // The side object's contact routine, and with the first character's
   // normal one its kind effect step.
   SideObjectContactVersion side_object_contact;
-  // The base module's kind sound of the side object, which the second
-  // character's modules carry too.
-  OwnRoutineVersion base_side_kind_sound;
   // The common build's facing-shot and facing-burst motions of four enemy
   // types and their shot routines: none in the base library. The third
   // character's kind-17 volley fires its two jittered shots only while the

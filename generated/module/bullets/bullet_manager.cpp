@@ -118,6 +118,7 @@ constexpr TrailSettings kTrailSettings[] = {
 void ConfigureBulletPool(GuestContext& c) {
   using namespace bullet_manager;
   if (Build().bullet_pool == BulletPoolVersion::kAmbrel) return AmbrelSetUpBulletPool(c);
+  if (Build().bullet_pool == BulletPoolVersion::kVostik) return VostikApplyPlaySettings(c);
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   manager->limit = static_cast<int32_t>(kBullets);

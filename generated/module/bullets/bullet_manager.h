@@ -122,5 +122,8 @@ void RegisterBullet(GuestContext& c, gp<LiveBullet> b);
 void AmbrelSetUpBulletPool(GuestContext& c);
 uint32_t AmbrelSpawnLiveBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
                                uint32_t bullet_template, uint16_t spin);
+// The fourth character's play settings, which the pool's set-up runs in its
+// modules.
+void VostikApplyPlaySettings(GuestContext& c);
 
 }  // namespace orvane::module

@@ -87,7 +87,11 @@ struct TrailFade {
 constexpr TrailFade kTrailFades[] = {{8, 6, 10}, {6, 4, 6}, {4, 4, 6}, {4, 4, 6}, {6, 4, 6}};
 constexpr uint32_t kLastTrailFade = 4;
 
-void FourthCharacterPlaySettings(GuestContext& c) {
+}  // namespace play_settings
+}  // namespace
+
+void VostikApplyPlaySettings(GuestContext& c) {
+  using namespace play_settings;
   const std::optional<Scene> scene = SetLimitsAndTint(c);
   if (!scene) return;
   const uint32_t bonus = scene->mode == 1 ? kSecondModeBonus : scene->mode == 2 ? kThirdModeBonus : TempoBonus(c);
@@ -95,12 +99,9 @@ void FourthCharacterPlaySettings(GuestContext& c) {
   SetBonusAndFade(c, bonus, fade.count, fade.step, fade.base);
 }
 
-}  // namespace play_settings
-}  // namespace
-
 // The common pool's reset calls it; the third character's own settings
 // routine is not this one.
 ORVANE_ROUTINE_VERSIONS(sym::SetBulletPoolLimits, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &play_settings::CommonPlaySettings, kNotBuilt, &play_settings::FourthCharacterPlaySettings);
+                        &play_settings::CommonPlaySettings, kNotBuilt, &VostikApplyPlaySettings);
 
 }  // namespace orvane::module

@@ -3,10 +3,11 @@
 // growing fan from a muzzle above the centre), the sweeping fan bursts
 // (two-fan bursts whose base angle sweeps to and fro), the side stream fan
 // (seven-bullet streams from alternating muzzles with a growing aimed fan
-// every second volley) and the starter of the quickening fan. Their shots
+// every second volley) and the quickening fan. Their shots
 // are queued from the pool directly, held only by the no-fire word; the
 // player-state byte is never read.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -269,15 +270,16 @@ uint32_t SideStreamFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   });
 }
 
-// ---- the quickening fan's starter ---------------------------------------------
+// ---- the quickening fan ------------------------------------------------------
 
 struct QuickeningFanBlock {
   SubTaskSchedule schedule;  // wait, its reload (2 less each reload, not below 8), shot countdown, ...
   be<int32_t> parameter;     // +24: not read
   be<int32_t> unset_28;
   be<int32_t> bursts;        // +32: +1 a burst
-  be<int32_t> aim;           // +36
-  uint8_t worker_40[20];     // +40: the worker's own
+  be<int32_t> aim;           // +36: taken as each wait ends
+  be<int32_t> unread_40;     // +40: 32 at each wave
+  uint8_t unset_44[16];
   be<int32_t> ways_parity;   // +60: the fan has this + 11 ways
   uint8_t unset_64[8];
   be<int32_t> kind;          // +72
@@ -307,6 +309,37 @@ uint32_t QuickeningFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
       });
 }
 
+constexpr int32_t kQuickeningWays = 11, kQuickeningSpacing = 16;
+constexpr int32_t kShortestQuickeningPause = 8;
+constexpr int32_t kQuickeningWaveWord = 32;
+
+// Waves of one fan from the enemy's position, each wait 2 frames shorter
+// than the last (never under 8) and aimed as it ends; the fans take 11 and
+// 12 ways by turns. After a wave the task ends when asked to.
+uint32_t QuickeningFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<QuickeningFanBlock>(run, [&](gp<QuickeningFanBlock> block) -> uint32_t {
+    QuickeningFanBlock& b = *block;
+    const G2COrigin at = BossLaunchPoint(owner);
+    if (ScheduleWaits(b.schedule, [&] {
+          b.schedule.pause = std::max(SubWrap(b.schedule.pause.get(), 2), kShortestQuickeningPause);
+          b.unread_40 = kQuickeningWaveWord;
+          b.aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
+          b.bursts = AddWrap(b.bursts.get(), 1);
+        })) {
+      return 1;
+    }
+    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1;
+    InlinePoolShot(c, owner.address(), {b.kind.get() & 255, at.x, at.y, b.speed.get(), b.aim.get()},
+                   AddWrap(b.ways_parity.get(), kQuickeningWays), kQuickeningSpacing);
+    b.schedule.steps_left = SubWrap(b.schedule.steps_left.get(), 1);
+    if (b.schedule.steps_left.get() > 0) return 1;
+    b.ways_parity = SubWrap(b.ways_parity.get(), 1) & 1;
+    return SubTaskStopRequested(run) ? run.End() : 1;
+  });
+}
+
 }  // namespace unit5_fan_workers
 }  // namespace
 
@@ -320,5 +353,7 @@ ORVANE_ROUTINE_VERSIONS(sym::SideStreamFanWorker, &BuildDescriptor::unit5_fan_ta
                         &unit5_fan_workers::SideStreamFanWorker);
 ORVANE_ROUTINE_VERSIONS(sym::QuickeningFanStarter, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
                         &unit5_fan_workers::QuickeningFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::QuickeningFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
+                        &unit5_fan_workers::QuickeningFanWorker);
 
 }  // namespace orvane::module

@@ -550,9 +550,9 @@ void FireMode2(GuestContext& c, gp<ObjectRecord> object, Enemy41DWork& w) {
   }
 
   if (!PlayerStateHoldsFire(c)) {
-    // The other libraries fire the ring through their own ring routine.
-    const CodeSymbol ring = Build().player_state_fire_rules ? sym::FireEnemyBullet : sym::FireEnemyBulletCommon;
-    c.Call(ring, object, kRingKind, w.head.x.get(), muzzle_y, w.shot_speed.get(), w.shot_angle.get(), 46u, 11u,
+    // The ring goes through the library's form of the firing routine: the
+    // other libraries' own has no player-state rules.
+    c.Call(sym::FireEnemyBullet, object, kRingKind, w.head.x.get(), muzzle_y, w.shot_speed.get(), w.shot_angle.get(), 46u, 11u,
            kMode2Extra);
     FireUnitShot(c, object,
                  {kRingKind, w.head.x, muzzle_y, w.shot_speed, static_cast<uint32_t>(SubWrap(w.shot_angle, 5)), false,

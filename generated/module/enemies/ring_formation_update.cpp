@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/ring_growth.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -42,9 +43,13 @@ struct RingFormationWork {
   be<int32_t> frame;  // 0 to 23
   uint8_t owned_48[4];
   be<int32_t> speed;
-  uint8_t owned_56[12];
+  be<int32_t> top_speed;  // reached while growing
+  be<int32_t> speed_countdown;
+  be<int32_t> speed_period;
   be<uint32_t> heading;
-  uint8_t owned_72[48];
+  uint8_t owned_72[40];
+  be<uint32_t> growth;  // 0 growing, 1 grown
+  uint8_t owned_116[4];
   be<uint32_t> layer;
   be<uint32_t> hit_entry;  // 0: none
   be<uint32_t> tint;
@@ -54,7 +59,8 @@ struct RingFormationWork {
   be<int32_t> spin;  // 0 to 511
   uint8_t owned_748[16];
   be<int32_t> radius;
-  uint8_t owned_768[8];
+  be<int32_t> full_radius;
+  be<uint32_t> mode;
   be<int32_t> guard_countdown;  // no damage while it runs
 };
 XRT_CHECK_OFFSET(RingFormationWork, x, 16);
@@ -65,7 +71,10 @@ XRT_CHECK_OFFSET(RingFormationWork, layer, 120);
 XRT_CHECK_OFFSET(RingFormationWork, hit_frames, 132);
 XRT_CHECK_OFFSET(RingFormationWork, pieces, 168);
 XRT_CHECK_OFFSET(RingFormationWork, spin, 744);
+XRT_CHECK_OFFSET(RingFormationWork, speed_period, 64);
+XRT_CHECK_OFFSET(RingFormationWork, growth, 112);
 XRT_CHECK_OFFSET(RingFormationWork, radius, 764);
+XRT_CHECK_OFFSET(RingFormationWork, mode, 772);
 XRT_CHECK_OFFSET(RingFormationWork, guard_countdown, 776);
 
 // The parent's word that ends the formation.
@@ -157,10 +166,17 @@ void FormationUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
+// The ring grows as the segment ring does, on this work area's words.
+void FormationStateStep(GuestContext&, gp<ObjectRecord> object) {
+  GrowRing(*gp<RingFormationWork>(object->work_address.get()));
+}
+
 }  // namespace ring_formation_update
 }  // namespace
 
 ORVANE_ROUTINE_VERSIONS(sym::FormationUpdate, &BuildDescriptor::fourth_character_objects, kNotBuilt,
                         &ring_formation_update::FormationUpdate);
+ORVANE_ROUTINE_VERSIONS(sym::FormationStateStep, &BuildDescriptor::fourth_character_objects, kNotBuilt,
+                        &ring_formation_update::FormationStateStep);
 
 }  // namespace orvane::module

@@ -10,6 +10,7 @@
 
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/ring_growth.h"
 #include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
@@ -125,7 +126,6 @@ constexpr uint32_t kRingNodeFlags = 1;
 constexpr int32_t kRingStrengthHitPoints = 3072, kRingBaseHitPoints = 256;
 constexpr uint32_t kRingBulletTemplate = 45;
 constexpr int32_t kRingStrongReload = 3, kRingWeakReload = 6;
-constexpr int32_t kRingGrowStep = 8;
 constexpr uint32_t kRingFrames = 24;
 constexpr int32_t kRingAlphaStep = 8, kRingAlphaTop = 160, kRingRimAlphaExtra = 32;
 constexpr uint32_t kRingScore = 10;
@@ -276,31 +276,7 @@ void SegmentRingBurst(GuestContext& c, uint32_t work_address, uint32_t segment, 
   if (const gp<HitShape> node = FindCell(gp<HitEntry>(w.group), index)) node->enabled = 0;
 }
 
-void SegmentRingGrow(GuestContext&, uint32_t object) {
-  SegmentRingWork& w = *SegmentRingWorkOf(object);
-  const int32_t radius = AddWrap(w.radius, kRingGrowStep);
-  switch (w.growth.get()) {
-    case 0:
-      w.radius = radius;
-      if (radius > w.full_radius.get()) {
-        w.radius = w.full_radius.get();
-        w.growth = 1;
-      }
-      if (w.mode.get() != 2) w.speed = std::min(AddWrap(w.speed, 1), w.top_speed.get());
-      if (w.y.get() < 0) w.growth = 1;
-      break;
-    case 1:
-      w.radius = std::min(radius, w.full_radius.get());
-      w.speed_countdown = SubWrap(w.speed_countdown, 1);
-      if (w.speed_countdown.get() < 0) {
-        w.speed = AddWrap(w.speed, 1);
-        w.speed_countdown = w.speed_period.get();
-      }
-      break;
-    default:
-      break;
-  }
-}
+void SegmentRingGrow(GuestContext&, uint32_t object) { GrowRing(*SegmentRingWorkOf(object)); }
 
 // The burst of a segment in the chain: the request with the last
 // destroying hitter, a shard and a spark thrown along its angle.

@@ -6,8 +6,7 @@
 // can pass over byte 3. The first character's normal module has its own
 // side object contact under the same symbol (pickups, charging contacts
 // and automatic specials on its two-side records) and the side object's
-// kind effect step. The base module's kind sound of the side object, which
-// the second character's modules carry too, stands here beside them.
+// kind effect step.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +15,7 @@
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
+#include "generated/module/players/ship_routines.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -466,20 +466,6 @@ uint32_t OptionBytesMatch(GuestContext&, uint32_t skip) {
   return 1;
 }
 
-// The base module's sound of a side object, by its kind: kinds 0 and 1 one
-// sound, kinds 2 and 3 the other, on the side's own command byte.
-struct SideKindSoundArguments {
-  uint32_t first, second;
-};
-constexpr SideKindSoundArguments kSideKindSounds[2] = {{240, 95}, {200, 105}};
-constexpr uint32_t kSideSoundCommandBase = 5;
-constexpr uint32_t kSideSoundLast = 254;
-
-void SideKindSound(GuestContext& c, gp<SideObject> side) {
-  const SideKindSoundArguments& sound = kSideKindSounds[side->kind < 2 ? 0 : 1];
-  c.Call(sym::PushSoundCommand, kSideSoundCommandBase + side->side, sound.first, sound.second, kSideSoundLast);
-}
-
 }  // namespace second_layout_side_routines
 }  // namespace
 
@@ -494,9 +480,11 @@ ORVANE_SECOND_LAYOUT_ROUTINE(option_bytes_skip, OptionBytesMatch);
 ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt,
                         &second_layout_side_routines::SideObjectContact,
                         &second_layout_side_routines::CommonSideObjectContact);
-ORVANE_ROUTINE_VERSIONS(sym::SideKindSound, &BuildDescriptor::base_side_kind_sound, kNotBuilt,
-                        &second_layout_side_routines::SideKindSound);
 ORVANE_ROUTINE_VERSIONS(sym::SideObjectKindEffect, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
                         &second_layout_side_routines::SideObjectKindEffect);
+// On this layout the side object is the player's ship, and its hit is the
+// ship's.
+ORVANE_ROUTINE_VERSIONS(sym::PlayerSideHit, &BuildDescriptor::side_object_contact, kNotBuilt, &PlayerShipHit,
+                        kNotBuilt);
 
 }  // namespace orvane::module

@@ -146,9 +146,11 @@ XRT_GUEST_ROUTINE(sym::ResetStageObjects, stage_object_hubs::ResetStageObjects);
 XRT_GUEST_ROUTINE(sym::StepStageObjects, stage_object_hubs::StepStageObjects);
 ORVANE_ROUTINE_VERSIONS(sym::AwardHitScore, &BuildDescriptor::slot_unit_shots, &stage_object_hubs::AwardHitScore,
                         kNotBuilt, &AwardScoreWithEffect);
-// The stage-control objects reach the slot units' award under its own name;
-// the third character's modules (their own slot-unit shots) carry theirs.
-ORVANE_ROUTINE_VERSIONS(sym::AwardScoreWithEffect, &BuildDescriptor::slot_unit_shots, kNotBuilt,
+// The stage-control objects reach the award under this name too: the plain
+// hit award where the slot units are the base ones (the extra position and
+// near flag go unread), the slot units' award, and the third character's
+// own in its modules.
+ORVANE_ROUTINE_VERSIONS(sym::AwardScoreWithEffect, &BuildDescriptor::slot_unit_shots, &stage_object_hubs::AwardHitScore,
                         &AmbrelAwardScoreWithEffect, &AwardScoreWithEffect);
 XRT_GUEST_ROUTINE(sym::SetEntryRoutine, stage_object_hubs::SetEntryRoutine);
 XRT_GUEST_ROUTINE(sym::StoreWordAt160, stage_object_hubs::StoreWordAt160);

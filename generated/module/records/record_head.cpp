@@ -28,22 +28,11 @@ constexpr uint32_t kBodySize = 480;
 constexpr uint32_t kExchangeHead = 28;
 constexpr uint32_t kHalfwords = 256;
 
-// The transfer's two offsets sit side by side; its phase word (0 head,
-// 1 body, other values stop it) lies elsewhere among the module's words.
-struct TransferOffsets {
-  be<uint32_t> head_offset;
-  be<uint32_t> body_offset;
-};
-
 uint8_t* Head(const GuestContext& c) { return HostOf(c.Address(sym::RecordHead)); }
 uint8_t* Flags(const GuestContext& c) { return Head(c) + Build().record_head_flags; }
 uint8_t* Values(const GuestContext& c) { return Head(c) + Build().record_head_values; }
 uint8_t* Body(const GuestContext& c) { return HostOf(c.Address(sym::RecordBody)); }
 uint8_t* Exchange(const GuestContext& c) { return HostOf(c.Address(sym::RecordExchangeBuffer)); }
-gp<TransferOffsets> Transfer(const GuestContext& c) {
-  return c.Data<TransferOffsets>(sym::RecordTransferState);
-}
-be<uint32_t>& TransferPhase(const GuestContext& c) { return Word(c, sym::RecordTransferPhase); }
 
 // Halfword `index` of the exchange buffer (wrapping within its 256).
 uint8_t* ExchangeHalf(const GuestContext& c, uint32_t index) {
@@ -51,8 +40,8 @@ uint8_t* ExchangeHalf(const GuestContext& c, uint32_t index) {
 }
 
 void ResetRecordTransfer(GuestContext& c) {
-  *Transfer(c) = TransferOffsets{};
-  TransferPhase(c) = 0;
+  *RecordTransfer(c) = RecordTransferOffsets{};
+  RecordTransferPhase(c) = 0;
 }
 
 void LoadDefaultArrays(GuestContext& c) {
@@ -319,8 +308,8 @@ uint32_t RecordExchangeSizeBad(GuestContext& c) {
 // buffer; 0 after the body's last.
 template <bool kOut>
 uint32_t StreamRecord(GuestContext& c, gp<be<uint32_t>> progress) {
-  TransferOffsets& t = *Transfer(c);
-  be<uint32_t>& phase = TransferPhase(c);
+  RecordTransferOffsets& t = *RecordTransfer(c);
+  be<uint32_t>& phase = RecordTransferPhase(c);
   const uint32_t a = t.body_offset, b = t.head_offset;
   *progress = a + b;
   const auto move = [&](uint8_t* record, uint8_t* buffer) {
@@ -353,6 +342,11 @@ uint32_t GetRecordHeadMark(GuestContext& c) { return Head(c)[kMark]; }
 uint32_t RecordBodyMirror(const GuestContext& c) {
   return c.Address(sym::RecordExchangeBuffer) + kExchangeHead;
 }
+
+gp<RecordTransferOffsets> RecordTransfer(const GuestContext& c) {
+  return c.Data<RecordTransferOffsets>(sym::RecordTransferState);
+}
+be<uint32_t>& RecordTransferPhase(const GuestContext& c) { return Word(c, sym::RecordTransferPhase); }
 
 // The third character's modules reset and refill their own head and have
 // its two latch setters.

@@ -14,4 +14,15 @@ uint32_t GetRecordHeadMark(GuestContext& c);
 // The guest address of the body's mirror in the record exchange buffer.
 uint32_t RecordBodyMirror(const GuestContext& c);
 
+// The head and body move two bytes a step: the bytes of each already moved,
+// side by side, and the phase word (0 the head, 1 the body, other values stop
+// the transfer), which lies elsewhere among the module's words.
+struct RecordTransferOffsets {
+  be<uint32_t> head_offset;
+  be<uint32_t> body_offset;
+};
+XRT_CHECK_OFFSET(RecordTransferOffsets, body_offset, 4);
+gp<RecordTransferOffsets> RecordTransfer(const GuestContext& c);
+be<uint32_t>& RecordTransferPhase(const GuestContext& c);
+
 }  // namespace orvane::module

@@ -10,6 +10,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/module_image.h"
+#include "generated/module/records/record_head.h"
 #include "generated/module/records/stored_image.h"
 #include "xrt/kit/numeric.h"
 
@@ -44,9 +45,10 @@ uint32_t HeaderBytes() { return Build().stored_header_bytes; }
 uint8_t* Host(uint32_t address) { return gp<uint8_t>(address).get(); }
 uint32_t Header() { return ThisImage().Address(sym::StoredHeader); }
 uint32_t Body() { return ThisImage().Address(sym::StoredBody); }
-be<uint32_t>& HeaderCursor(GuestContext& c) { return Word(c, sym::StoredHeaderCursor); }
-be<uint32_t>& BodyCursor(GuestContext& c) { return Word(c, sym::StoredBodyCursor); }
-be<uint32_t>& Phase(GuestContext& c) { return Word(c, sym::StoredPhase); }
+// The steps move the image by the record head's transfer words.
+be<uint32_t>& HeaderCursor(GuestContext& c) { return RecordTransfer(c)->head_offset; }
+be<uint32_t>& BodyCursor(GuestContext& c) { return RecordTransfer(c)->body_offset; }
+be<uint32_t>& Phase(GuestContext& c) { return RecordTransferPhase(c); }
 
 // A passing block for the image: header first, the body behind it. 0 when
 // the physical memory could not be had; the callers then copy nothing.

@@ -192,9 +192,8 @@ class AmbrelScoreAwardBuildTest : public AmbrelScoreAwardTest,
 
 TEST_P(AmbrelScoreAwardBuildTest, OnlyTheThirdCharactersLibrariesAwardTheirWay) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  const bool slot_units = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AddToCounterC) != nullptr, ambrel);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AwardScoreWithEffect) != nullptr, ambrel || slot_units);
+  EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
   if (!ambrel) return;
   SetPlayer(1, 0, 40, 0);
   Award(0, 1);

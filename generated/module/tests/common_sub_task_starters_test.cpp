@@ -363,6 +363,13 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
                                    sym::TwinStreamShotTask, sym::SubTaskA, sym::SubTaskB}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base) << ThisImage().Address(routine);
   }
+  // What the starters and their launchers hand on to is the shared routine
+  // of every library: task C's worker is the twin-muzzle aimed pair's, the
+  // part sequence starts as the opening animation, the ring shot is the
+  // element ring's.
+  for (const CodeSymbol routine : {sym::SubTaskC, sym::StartPartSequenceTask, sym::AddWorkRingRecordA}) {
+    EXPECT_NE(ThisImage().RoutineOf(routine), nullptr) << ThisImage().Address(routine);
+  }
   if (base) return;
   const uint32_t handle = Launch(sym::StartTwinStreamShotTask, {7, 20, 0});
   EXPECT_EQ(RunUntilGone(handle, 9), 8);

@@ -754,10 +754,8 @@ TEST_P(TurretBuildTest, RingsOfTheLibrary) {
       Call(sym::Enemy41DFire, work_, object_, Addr(sym::SideRecordTable));
       if (IsBase(b)) {
         EXPECT_TRUE(ShotsOf(sym::AllocBullet).empty());
-        EXPECT_TRUE(ShotsOf(sym::FireEnemyBulletCommon).empty());
         continue;
       }
-      EXPECT_TRUE(ShotsOf(sym::FireEnemyBullet).empty());
       EXPECT_TRUE(ShotsOf(sym::FireEnemyBulletChecked).empty());
       const auto made = ShotsOf(sym::AllocBullet);
       if (mode == 0) {
@@ -769,9 +767,10 @@ TEST_P(TurretBuildTest, RingsOfTheLibrary) {
         EXPECT_EQ(Peek<uint8_t>(made[0].bullet), 2u);
         EXPECT_EQ(Peek<uint16_t>(made[0].bullet + 18), 12u);
         EXPECT_EQ(Peek<uint16_t>(made[0].bullet + 20), 42u);
+        EXPECT_TRUE(ShotsOf(sym::FireEnemyBullet).empty());
         continue;
       }
-      const auto rings = ShotsOf(sym::FireEnemyBulletCommon);
+      const auto rings = ShotsOf(sym::FireEnemyBullet);
       ASSERT_EQ(rings.size(), 1u);
       EXPECT_EQ(rings[0].words[0], 46u);
       EXPECT_EQ(rings[0].words[1], 11u);

@@ -145,5 +145,18 @@ TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTask) {
   }
 }
 
+// What the starters install is shared with the other modules: the attack
+// worker is the swinging pair's, the family-A routine the salvo cycle's
+// third phase of its first member.
+class FourthCharacterInstalledRoutines : public ModuleTest {
+ protected:
+  FourthCharacterInstalledRoutines() : ModuleTest(kVostikNormalBuild) {}
+};
+
+TEST_F(FourthCharacterInstalledRoutines, TheWorkersAreTheSharedOnes) {
+  ExpectSameRoutine(sym::Group5AttackWorker, sym::SwingingPairWorker);
+  ExpectSameRoutine(sym::FamilyATaskWorker, sym::SalvoPhaseThreeA);
+}
+
 }  // namespace
 }  // namespace orvane::module

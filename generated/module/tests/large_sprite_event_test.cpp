@@ -124,5 +124,18 @@ TEST_F(LargeSpriteEventTest, UnlistedInstanceDoesNothing) {
   EXPECT_TRUE(CallsOf(sym::DrawLargeSpriteA).empty());
 }
 
+// The picture's three parts are the composition screen's drawing routines,
+// in the order its own step runs them: backdrop, picture, particles.
+class LargeSpritePartsTest : public ModuleTest {
+ protected:
+  LargeSpritePartsTest() : ModuleTest(kVostikNormalBuild) {}
+};
+
+TEST_F(LargeSpritePartsTest, ThePartsAreTheCompositionsDrawing) {
+  ExpectSameRoutine(sym::DrawLargeSpriteA, sym::CompositionBackdrop);
+  ExpectSameRoutine(sym::DrawLargeSpriteB, sym::CompositionDraw);
+  ExpectSameRoutine(sym::DrawLargeSpriteC, sym::CompositionParticles);
+}
+
 }  // namespace
 }  // namespace orvane::module

@@ -83,6 +83,12 @@ class ModuleTest : public xrt::testkit::GuestTest {
   void UseModuleRoutine(CodeSymbol symbol) {
     RegisterRoutine(ThisImage(), symbol, ThisImage().RoutineOf(symbol));
   }
+  // `name` is another name of `routine`: one address, with a routine
+  // registered there.
+  void ExpectSameRoutine(CodeSymbol name, CodeSymbol routine) {
+    EXPECT_EQ(Addr(name), Addr(routine));
+    EXPECT_NE(ThisImage().RoutineOf(name), nullptr);
+  }
   // Routine addresses the recorded calls went to, in order (test routines
   // registered with NewRoutine included).
   std::vector<uint32_t> CalledAddresses() const;

@@ -181,5 +181,58 @@ TEST_F(RingFormationUpdateTest, GuardCountdownAndAnimation) {
   EXPECT_EQ(Work(kGuard), 0);
 }
 
+// The ring's growth on this work area: state +112, radius +764 up to +768,
+// speed +52 up to +56 (not in mode 2, word +772), the centre's Y, and the
+// grown ring's speed countdown +60 with its period +64.
+TEST_F(RingFormationUpdateTest, TheStateStepGrowsTheRing) {
+  constexpr uint32_t kState = 112, kTop = 56, kCountdown = 60, kPeriod = 64, kFull = 768, kMode = 772;
+  const struct {
+    const char* name;
+    uint32_t state, mode;
+    int32_t radius, speed, countdown, y;
+    uint32_t state_after;
+    int32_t radius_after, speed_after, countdown_after;
+  } rows[] = {
+      {"growing", 0, 0, 40, 3, 5, 100, 0, 48, 4, 5},
+      {"growing to the full radius", 0, 0, 92, 3, 5, 100, 0, 100, 4, 5},
+      {"past the full radius", 0, 0, 93, 3, 5, 100, 1, 100, 4, 5},
+      {"at the top speed", 0, 0, 40, 6, 5, 100, 0, 48, 6, 5},
+      {"mode 2 keeps the speed", 0, 2, 40, 3, 5, 100, 0, 48, 3, 5},
+      {"centre above the screen", 0, 0, 40, 3, 5, -1, 1, 48, 4, 5},
+      {"grown, countdown running", 1, 0, 96, 3, 1, 100, 1, 100, 3, 0},
+      {"grown, countdown out", 1, 0, 96, 9, 0, 100, 1, 100, 10, 7},
+      {"other state", 2, 0, 40, 3, 0, -1, 2, 40, 3, 0},
+  };
+  UseModuleRoutine(sym::FormationStateStep);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poke<uint32_t>(work_ + kState, row.state);
+    Poke<uint32_t>(work_ + kMode, row.mode);
+    Poke<int32_t>(work_ + kRadius, row.radius);
+    Poke<int32_t>(work_ + kFull, 100);
+    Poke<int32_t>(work_ + kSpeed, row.speed);
+    Poke<int32_t>(work_ + kTop, 6);
+    Poke<int32_t>(work_ + kCountdown, row.countdown);
+    Poke<int32_t>(work_ + kPeriod, 7);
+    Poke<int32_t>(work_ + kY, row.y);
+    Call(sym::FormationStateStep, object_);
+    EXPECT_EQ(Peek<uint32_t>(work_ + kState), row.state_after);
+    EXPECT_EQ(Work(kRadius), row.radius_after);
+    EXPECT_EQ(Work(kSpeed), row.speed_after);
+    EXPECT_EQ(Work(kCountdown), row.countdown_after);
+  }
+}
+
+// A piece's burst is the segment ring's: the same work words and the same
+// piece position.
+class RingFormationPieceBurst : public ModuleTest {
+ protected:
+  RingFormationPieceBurst() : ModuleTest(kVostikNormalBuild) {}
+};
+
+TEST_F(RingFormationPieceBurst, ThePieceBurstIsTheSegmentRings) {
+  ExpectSameRoutine(sym::FormationPieceBurst, sym::SegmentRingBurst);
+}
+
 }  // namespace
 }  // namespace orvane::module

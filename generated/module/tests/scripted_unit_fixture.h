@@ -119,8 +119,7 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
     Poke<int32_t>(object_ + kDepth, 130);
     for (uint32_t k = 0; k < 3; ++k) Poke<int32_t>(object_ + kDepthB + 4 * k, -1);
 
-    for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletNoHeight,
-                            sym::FireEnemyBulletCommon}) {
+    for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletNoHeight}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
         shots_.push_back({Addr(fire),
                           static_cast<uint32_t>(c.r4),

@@ -547,18 +547,70 @@ TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, SecondLayoutLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
 
-// The base module's side kind sound, in the libraries that carry it: the
-// side picks the command byte, the kind pair the sound.
+// The second and fourth characters' libraries' routines on their layout.
+class SecondLayoutShipRoutines : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  SecondLayoutShipRoutines() : ModuleTest(*GetParam()) {}
+};
+
+// The rank finder walks the tables (36-byte entries from block +368, table =
+// mode + 3 x ship byte) for the player's marker and keeps the rank in the
+// record's word +172.
+TEST_P(SecondLayoutShipRoutines, FindsThePlayersMarkedPlace) {
+  const uint32_t block = Alloc(kSecondLayoutBlockBytes);
+  const uint32_t record = block + 1448 + 196;
+  Poke<uint32_t>(record + 128, block);
+  Poke<uint8_t>(record + 1, 1);  // player 1: marker 254
+  Poke<uint8_t>(record + 8, 1);  // ship byte
+  Poke<uint32_t>(block + 84, 2);  // play mode: table 2 + 3 x 1 = 5
+  const uint32_t table = block + 368 + 36 * 5 * 5;
+  Poke<uint8_t>(table + 36 * 1 + 32, 255);  // player 0's place is passed over
+  Poke<uint8_t>(table + 36 * 3 + 32, 254);
+  Poke<int32_t>(record + 172, 9);
+  EXPECT_EQ(Call<uint32_t>(sym::FindPlayerHighScoreRank, record), 4u);
+  EXPECT_EQ(Peek<int32_t>(record + 172), 4);
+  Poke<uint8_t>(table + 36 * 3 + 32, 0);
+  EXPECT_EQ(Call<uint32_t>(sym::FindPlayerHighScoreRank, record), 0u);
+  EXPECT_EQ(Peek<int32_t>(record + 172), 4);
+}
+
+// On this layout the side object is the ship: its contact's level raise,
+// sound and hit are the ship's own routines.
+TEST_P(SecondLayoutShipRoutines, TheSideObjectsRoutinesAreTheShips) {
+  ExpectSameRoutine(sym::RaiseSideLevel, sym::ApplyShipType);
+  ExpectSameRoutine(sym::SideKindSound, sym::PlayShipChangeSound);
+  EXPECT_NE(ThisImage().RoutineOf(sym::PlayerSideHit), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondLayouts, SecondLayoutShipRoutines,
+                         ::testing::Values(&kTamoRuzareraBuild, &kTamoNormalBuild, &kVostikRuzareraBuild,
+                                           &kVostikNormalBuild),
+                         BuildName);
+
+// The kind effects of the first character's normal module are the ship
+// types' shot spawners, so its kind effect step reaches a routine for every
+// kind.
+class SideKindEffectSpawners : public ModuleTest {
+ protected:
+  SideKindEffectSpawners() : ModuleTest(kSelaNormalBuild) {}
+};
+
+TEST_F(SideKindEffectSpawners, EveryKindEffectIsAShotSpawner) {
+  ExpectSameRoutine(sym::SideEffectA, sym::SceneGroup2Spawn);
+  ExpectSameRoutine(sym::SideEffectB, sym::SpawnSpreadingShots);
+  ExpectSameRoutine(sym::SideEffectC, sym::SpawnFragmentingShots);
+  ExpectSameRoutine(sym::SideEffectD, sym::SpawnReleasingShots);
+}
+
+// The side object's kind sound is the ship's change sound, in every
+// library: the side picks the command byte, the kind pair the sound.
 class SideKindSoundLibraries : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   SideKindSoundLibraries() : ModuleTest(*GetParam()) { RegisterRoutine(ThisImage(), sym::PushSoundCommand); }
 };
 
 TEST_P(SideKindSoundLibraries, SideAndKindChooseTheSound) {
-  const bool carried = GetParam() == &kSelaRuzareraBuild || GetParam() == &kTamoRuzareraBuild ||
-                       GetParam() == &kTamoNormalBuild;
-  ASSERT_EQ(ThisImage().RoutineOf(sym::SideKindSound) != nullptr, carried);
-  if (!carried) return;
+  ASSERT_NE(ThisImage().RoutineOf(sym::SideKindSound), nullptr);
   const struct {
     uint8_t side, kind;
     std::array<uint32_t, 4> pushed;

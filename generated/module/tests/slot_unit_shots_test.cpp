@@ -697,9 +697,9 @@ TEST_P(SlotUnitBuildTest, OnlyTheSlotUnitsModuleRegistersItsShotsAndAccessors) {
   for (CodeSymbol s : {sym::FlyStageObjectA, sym::HitStageObjectA, sym::SpawnStageObjectsA, sym::AwardHitScore}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !own);
   }
-  // The award with effect stands in the third character's modules too, as
-  // their own.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AwardScoreWithEffect) != nullptr, slot_units || own);
+  // The award with effect stands in every library: the third character's
+  // modules' own, the plain hit award elsewhere.
+  EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
   for (CodeSymbol s : {sym::ReadWorkSlotPairA, sym::ResetPlayerWorkTables, sym::EvaluateCurve,
                        sym::StopWorkTableB}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, slot_units);

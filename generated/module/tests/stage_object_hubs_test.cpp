@@ -117,6 +117,7 @@ class HitScoreAwardTest : public StageObjectHubTest, public ::testing::WithParam
  protected:
   HitScoreAwardTest() {
     UseModuleRoutine(sym::AwardHitScore);
+    UseModuleRoutine(sym::AwardScoreWithEffect);
     RegisterRoutine(ThisImage(), sym::AddScore);
   }
 };
@@ -136,17 +137,21 @@ TEST_P(HitScoreAwardTest, TheOtherPartysFirstShapeDecidesTheAward) {
     }
   }
   const uint32_t report = Words({0, 5, 0, entry});
-  Call(sym::AwardHitScore, report, player_, row.level);
-
-  const auto awards = CallsOf(sym::AddScore);
-  if (row.points == 0) {
-    EXPECT_TRUE(awards.empty());
-  } else {
-    ASSERT_EQ(awards.size(), 1u);
-    EXPECT_EQ(awards[0].r[0], player_);
-    EXPECT_EQ(awards[0].r[1], row.points);
+  // The stage-control objects' award is the same routine here.
+  for (CodeSymbol award : {sym::AwardHitScore, sym::AwardScoreWithEffect}) {
+    const size_t before = CallsOf(sym::AddScore).size();
+    if (shape != 0) Poke<uint32_t>(shape + 64, kOldCopy);
+    Call(award, report, player_, row.level);
+    const auto awards = CallsOf(sym::AddScore);
+    if (row.points == 0) {
+      EXPECT_EQ(awards.size(), before);
+    } else {
+      ASSERT_EQ(awards.size(), before + 1);
+      EXPECT_EQ(awards.back().r[0], player_);
+      EXPECT_EQ(awards.back().r[1], row.points);
+    }
+    if (shape != 0) EXPECT_EQ(Peek<uint32_t>(shape + 64), row.shape_copy);
   }
-  if (shape != 0) EXPECT_EQ(Peek<uint32_t>(shape + 64), row.shape_copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,6 +283,7 @@ TEST_P(HubRegistrationTest, EachLibraryRegistersTheAwardAndUnitDItsWay) {
   const bool shared = library.find("ambrel") == std::string::npos && library != "orvane_sela_normal";
   const bool slot_units = library == "orvane_sela_normal";
   EXPECT_EQ(ThisImage().RoutineOf(sym::AwardHitScore) != nullptr, shared || slot_units);
+  EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
   for (CodeSymbol s : {sym::StepStageUnitD, sym::SpawnStageObjectsD, sym::StartStageObjectD, sym::FlyStageObjectD,
                        sym::DrawStageObjectDFlash, sym::HitStageObjectD, sym::BreakStageObjectD}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, shared);

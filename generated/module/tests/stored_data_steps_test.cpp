@@ -29,11 +29,14 @@ class StoredDataStepsTest : public ModuleTest {
       for (uint32_t i = 0; i < header_bytes_ + kBodyBytes; ++i) image.push_back(Peek<uint8_t>(static_cast<uint32_t>(c.r3) + i));
       released_.push_back(image);
     });
-    RegisterRoutine(ThisImage(), sym::InitStoredDefaults);
     RegisterRoutine(ThisImage(), sym::CopyStageParams);
+    RegisterRoutine(ThisImage(), sym::StartStageParams);
     for (uint32_t i = 0; i < header_bytes_; ++i) Poke<uint8_t>(Addr(sym::StoredHeader) + i, HeaderByte(i));
     for (uint32_t i = 0; i < kBodyBytes; ++i) Poke<uint8_t>(Addr(sym::StoredBody) + i, BodyByte(i));
     for (uint32_t i = 0; i < 4; ++i) Poke<uint8_t>(Addr(sym::StoredSignature) + i, static_cast<uint8_t>('S' + i));
+    for (uint32_t i = 0; i < 4; ++i) Poke<uint8_t>(Addr(sym::RecordHeadSignature) + i, static_cast<uint8_t>('H' + i));
+    for (uint32_t i = 0; i < 7; ++i) Poke<uint8_t>(Addr(sym::RecordHeadDefaultFlags) + i, static_cast<uint8_t>(0xA0 + i));
+    for (uint32_t i = 0; i < 8; ++i) Poke<uint8_t>(Addr(sym::RecordHeadDefaultValues) + i, static_cast<uint8_t>(0xB0 + i));
     position_ = Alloc(4);
   }
   static uint8_t HeaderByte(uint32_t i) { return static_cast<uint8_t>(0x40 + i); }
@@ -50,11 +53,16 @@ class StoredDataStepsTest : public ModuleTest {
     }
     return true;
   }
-  void Restart() {
-    SetWord(sym::StoredHeaderCursor, 0);
-    SetWord(sym::StoredBodyCursor, 0);
-    SetWord(sym::StoredPhase, 0);
+  // The transfer words: the header cursor, the body cursor, the phase.
+  uint32_t HeaderCursor() { return WordAt(sym::RecordTransferState); }
+  uint32_t BodyCursor() { return Peek<uint32_t>(Addr(sym::RecordTransferState) + 4); }
+  uint32_t Phase() { return WordAt(sym::RecordTransferPhase); }
+  void SetTransfer(uint32_t header_cursor, uint32_t body_cursor, uint32_t phase) {
+    SetWord(sym::RecordTransferState, header_cursor);
+    Poke<uint32_t>(Addr(sym::RecordTransferState) + 4, body_cursor);
+    SetWord(sym::RecordTransferPhase, phase);
   }
+  void Restart() { SetTransfer(0, 0, 0); }
   int32_t Position() { return Peek<int32_t>(position_); }
 
   struct Request {
@@ -80,7 +88,7 @@ TEST_F(StoredDataStepsTest, WriteStepWalksHeaderAndBodyAndReleasesTheImage) {
   for (int32_t i = 0; i < 14; ++i) EXPECT_EQ(positions[i], 2 * i);
   EXPECT_EQ(positions[14], 28);         // the header done, the body from 0
   EXPECT_EQ(positions.back(), 28 + 628);
-  EXPECT_EQ(WordAt(sym::StoredBodyCursor), kBodyBytes);
+  EXPECT_EQ(BodyCursor(), kBodyBytes);
   EXPECT_EQ(requests_, (std::vector<Request>{{658, 256}}));
   ASSERT_EQ(released_.size(), 1u);
   EXPECT_EQ(released_[0], live);
@@ -93,18 +101,16 @@ TEST_F(StoredDataStepsTest, ReadStepLeavesHeaderAndBodyZero) {
   EXPECT_EQ(LiveImage(), std::vector<uint8_t>(28 + kBodyBytes, 0));
   ASSERT_EQ(released_.size(), 1u);
   EXPECT_EQ(released_[0], std::vector<uint8_t>(28 + kBodyBytes, 0));  // the block was cleared
-  EXPECT_EQ(WordAt(sym::StoredBodyCursor), kBodyBytes);
+  EXPECT_EQ(BodyCursor(), kBodyBytes);
 }
 
 TEST_F(StoredDataStepsTest, OtherPhaseOnlyReportsRunning) {
-  SetWord(sym::StoredPhase, 5);
-  SetWord(sym::StoredHeaderCursor, 4);
-  SetWord(sym::StoredBodyCursor, 6);
+  SetTransfer(4, 6, 5);
   for (CodeSymbol step : {sym::StoredDataWriteStep, sym::StoredDataReadStep}) {
     EXPECT_EQ(Call<uint32_t>(step, position_), 1u);
     EXPECT_EQ(Position(), 10);
-    EXPECT_EQ(WordAt(sym::StoredHeaderCursor), 4u);
-    EXPECT_EQ(WordAt(sym::StoredBodyCursor), 6u);
+    EXPECT_EQ(HeaderCursor(), 4u);
+    EXPECT_EQ(BodyCursor(), 6u);
   }
   EXPECT_TRUE(requests_.empty());
 }
@@ -114,12 +120,13 @@ TEST_F(StoredDataStepsTest, CheckAlwaysEndsInAWriteOfTheDefaults) {
   Poke<uint32_t>(record + 56, 0x53545556);  // a signature read earlier is cleared
   EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 1u);
   EXPECT_EQ(Peek<int32_t>(record + 52), 2);
-  EXPECT_TRUE(CallsOf(sym::InitStoredDefaults).empty());
+  EXPECT_TRUE(CallsOf(sym::StartStageParams).empty());
   EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 1u);
   EXPECT_EQ(Peek<int32_t>(record + 12), 1);
   EXPECT_EQ(Peek<int32_t>(record + 52), 0);
   EXPECT_EQ(Peek<uint32_t>(record + 56), 0u);
-  EXPECT_EQ(CallsOf(sym::InitStoredDefaults).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::CopyStageParams).size(), 1u);  // by the defaults
+  EXPECT_EQ(CallsOf(sym::StartStageParams).size(), 1u);
   // The whole write in one call.
   EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 0u);
   EXPECT_EQ(Peek<int32_t>(record + 12), 4);
@@ -127,7 +134,7 @@ TEST_F(StoredDataStepsTest, CheckAlwaysEndsInAWriteOfTheDefaults) {
   EXPECT_EQ(released_.size(), 1u);
   EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 0u);  // done: nothing more
   EXPECT_EQ(released_.size(), 1u);
-  EXPECT_TRUE(CallsOf(sym::CopyStageParams).empty());
+  EXPECT_EQ(CallsOf(sym::CopyStageParams).size(), 1u);
 }
 
 TEST_F(StoredDataStepsTest, CheckInReadStateReadsZerosAndCopiesTheStageParameters) {
@@ -172,12 +179,11 @@ TEST_F(StoredDataStepsTest, WriteStoredBytesIsClippedToTheBody) {
 TEST_F(StoredDataStepsTest, FailedBlockSkipsTheCopies) {
   fail_alloc_ = true;
   const std::vector<uint8_t> live = LiveImage();
-  SetWord(sym::StoredPhase, 1);
-  SetWord(sym::StoredBodyCursor, 628);
+  SetTransfer(0, 628, 1);
   EXPECT_EQ(Call<uint32_t>(sym::StoredDataWriteStep, position_), 0u);
-  SetWord(sym::StoredBodyCursor, 628);
+  SetTransfer(0, 628, 1);
   EXPECT_EQ(Call<uint32_t>(sym::StoredDataReadStep, position_), 0u);
-  EXPECT_EQ(WordAt(sym::StoredBodyCursor), kBodyBytes);
+  EXPECT_EQ(BodyCursor(), kBodyBytes);
   Call(sym::LoadStoredBody);
   Call(sym::WriteStoredBytes, Alloc(4), 0u, 4u);
   EXPECT_EQ(LiveImage(), live);
@@ -211,7 +217,7 @@ TEST_P(StoredDataStepLibraries, HeaderLengthByLibrary) {
   if (header == 0) return;
   EXPECT_EQ(header_bytes_, header);
   uint32_t header_calls = 0;
-  while (WordAt(sym::StoredPhase) == 0) {
+  while (Phase() == 0) {
     Call<uint32_t>(sym::StoredDataReadStep, position_);
     ++header_calls;
   }
@@ -225,6 +231,36 @@ TEST_P(StoredDataStepLibraries, HeaderLengthByLibrary) {
   Poke<int32_t>(record + 52, 2);
   EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 1u);
   EXPECT_EQ(Peek<int32_t>(record + 12), 1);  // the header length never matches
+}
+
+// The check's second call rebuilds the header from its defaults, in each
+// library's header form, from fresh transfer words, and the write that
+// follows stores that header.
+TEST_P(StoredDataStepLibraries, DefaultsRebuildTheHeader) {
+  if (header_bytes_ == 0) return;
+  const bool third = header_bytes_ == 32;
+  std::vector<uint8_t> header(header_bytes_, 0);
+  for (uint32_t i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>('H' + i);
+  header[7] = static_cast<uint8_t>(header_bytes_);
+  header[12] = 1;
+  if (third) header[8] = 31;  // the third character's style byte; its second latch (+13) clear
+  const uint32_t flags = third ? 14 : 13, values = third ? 21 : 20;
+  for (uint32_t i = 0; i < 7; ++i) header[flags + i] = static_cast<uint8_t>(0xA0 + i);
+  for (uint32_t i = 0; i < 8; ++i) header[values + i] = static_cast<uint8_t>(0xB0 + i);
+  SetTransfer(6, 40, 1);
+  const uint32_t record = Alloc(64);
+  Poke<int32_t>(record + 52, 2);
+  EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 1u);
+  EXPECT_EQ(Peek<int32_t>(record + 12), 1);
+  for (uint32_t i = 0; i < header_bytes_; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::StoredHeader) + i), header[i]) << i;
+  EXPECT_EQ(HeaderCursor(), 0u);
+  EXPECT_EQ(BodyCursor(), 0u);
+  EXPECT_EQ(Phase(), 0u);
+  EXPECT_EQ(CallsOf(sym::CopyStageParams).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::StartStageParams).size(), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 0u);
+  ASSERT_EQ(released_.size(), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(released_[0].begin(), released_[0].begin() + header_bytes_), header);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, StoredDataStepLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -523,6 +523,39 @@ TEST(Unit5QuickeningFanStarter, WithoutABlockItEndsItsTask) {
   EXPECT_EQ(t.Seed(), 7u);
 }
 
+// The waves from the starter's words: a wait of 0 then 24, 22, ...; each
+// wave one fan of 11, then 12, then 11 ways, aimed as its wait ends.
+TEST(Unit5QuickeningFan, WavesQuickenAndAlternateTheirWays) {
+  Unit5FanTaskTest t;
+  const BlockWords words = {{0, 0}, {4, 24}, {8, 0}, {12, 0}, {16, 0}, {20, 1}, {32, 0}, {36, 256},
+                            {60, 0}, {72, 0x119}, {76, -16}};
+  const uint32_t handle = t.StartWith(sym::QuickeningFanWorker, 92, words);
+  EXPECT_EQ(t.RunFor(handle, 52), std::vector<uint32_t>(52, 1u));
+  const int32_t a = Aim(kX, kY);
+  const std::vector<Shot> expected = {Fan(2, 25, kX, kY, -16, a, 11, 16), Fan(28, 25, kX, kY, -16, a, 12, 16),
+                                      Fan(52, 25, kX, kY, -16, a, 11, 16)};
+  EXPECT_EQ(t.Shots(), expected);
+  t.ExpectOwnerTemplates();
+  EXPECT_EQ(t.AimFrames(), (std::vector<int>{1, 27, 51}));
+  EXPECT_EQ(t.BlockWord(handle, 4), 18);
+  EXPECT_EQ(t.BlockWord(handle, 32), 3);
+  EXPECT_EQ(t.BlockWord(handle, 40), 32);
+}
+
+// Asked to end, the task goes on to the end of its wave and ends there;
+// held fire loses the fan, not the wave.
+TEST(Unit5QuickeningFan, EndsAfterTheWaveWhenAskedAndHeldFireLosesTheFan) {
+  Unit5FanTaskTest t;
+  t.SetNoFire(true);
+  const uint32_t handle =
+      t.StartWith(sym::QuickeningFanWorker, 92, {{0, 0}, {4, 24}, {8, 0}, {12, 0}, {16, 0}, {20, 1}, {60, 0}});
+  t.AskToEnd(handle);
+  EXPECT_EQ(t.RunFor(handle, 5), (std::vector<uint32_t>{1, 0}));
+  EXPECT_FALSE(t.Alive(handle));
+  EXPECT_TRUE(t.Shots().empty());
+  EXPECT_EQ(t.copies_, 0);
+}
+
 // ---- the gun pairs ------------------------------------------------------------------
 
 TEST(Unit5GunPairs, NarrowingPairStreamsCrossAndEnd) {

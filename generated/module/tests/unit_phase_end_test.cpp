@@ -199,5 +199,20 @@ TEST_F(UnitPhaseEnds, KindThreeSkipsEmptyLinksAndStillPosts) {
   EXPECT_EQ(static_cast<int32_t>(applies[0].r[0]), -1);
 }
 
+// The next stages are the units' own stage starters, shared with every
+// library: the tasks the phase ends start run.
+TEST_F(UnitPhaseEnds, TheNextStagesAreTheUnitsStageStarters) {
+  const CodeSymbol starters[3][3] = {
+      {sym::StartCompositeBBreakPhase1, sym::StartCompositeBBreakPhase2, sym::StartCompositeBEndPhase},
+      {sym::G2APhaseTaskAStarter, sym::G2APhaseTaskBStarter, sym::G2AMainTaskStarter},
+      {sym::G2CPhaseTaskAStarter, sym::G2CPhaseTaskBStarter, sym::G2CMainTaskStarter}};
+  for (size_t unit = 0; unit < 3; ++unit) {
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(testing::Message() << unit << " " << k);
+      ExpectSameRoutine(PhaseEndRows()[unit].next[k], starters[unit][k]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane::module

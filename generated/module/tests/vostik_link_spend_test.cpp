@@ -150,6 +150,24 @@ TEST_F(VostikPlaySettings, ModeAndLevelSetTheWords) {
   }
 }
 
+// The pool's reset and its set-up run these settings, not the base ones
+// (which give 51 and another tint in the second mode at level 3).
+TEST_F(VostikPlaySettings, ThePoolSetUpRunsThem) {
+  Poke<uint32_t>(progress_ + 84, 1);
+  Poke<uint32_t>(progress_ + 88, 3);
+  for (bool reset : {true, false}) {
+    SetWord(sym::BulletSpeedBonus, 0);
+    SetWord(sym::TrailColour, 0);
+    if (reset) {
+      Call(sym::ResetBulletPool, progress_);
+    } else {
+      Call(sym::ConfigureBulletPool);
+    }
+    EXPECT_EQ(WordAt(sym::BulletSpeedBonus), 52u) << reset;
+    EXPECT_EQ(WordAt(sym::TrailColour), 0x7A7A8Au) << reset;
+  }
+}
+
 TEST_F(VostikPlaySettings, NoManagerNoWrites) {
   SetWord(sym::BulletManagerPtr, 0);
   SetWord(sym::BulletModeCopy, 77);

@@ -138,6 +138,11 @@ class VostikPlayerUnitsLibraries : public ModuleTest, public ::testing::WithPara
 TEST_P(VostikPlayerUnitsLibraries, OnlyTheFourthCharactersModulesCarryTheFrame) {
   const bool fourth = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StepPlayerUnits) != nullptr, fourth);
+  // The behaviours and the effect-block step it runs are the burst unit's
+  // shared routines, in every library.
+  for (CodeSymbol s : {sym::PlayerUnitBehaviourA, sym::PlayerUnitBehaviourB, sym::StepUnitEffectBlock}) {
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, VostikPlayerUnitsLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

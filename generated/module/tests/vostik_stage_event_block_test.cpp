@@ -86,6 +86,20 @@ TEST_F(VostikStageEventBlock, LaysOutTheBlockAndHandsItToTheNode) {
   EXPECT_EQ(WordAt(sym::StageTwinLiveWords, 1), 22u);
 }
 
+// The event's release is the screen's: it releases stage tables 3 to 6 and
+// then frees the block it is handed; its frame routine is the screen's.
+TEST_F(VostikStageEventBlock, TheEventEndsAndRunsAsTheScreen) {
+  RegisterRoutine(ThisImage(), sym::ReleaseStageTable);
+  RegisterRoutine(ThisImage(), sym::FreePhysicalBlock);
+  Call(sym::StageEventBlockRelease, kId, physical_);
+  std::vector<uint32_t> released;
+  for (const auto& call : CallsOf(sym::ReleaseStageTable)) released.push_back(static_cast<uint32_t>(call.r[0]));
+  EXPECT_EQ(released, (std::vector<uint32_t>{3, 4, 5, 6}));
+  ASSERT_EQ(CallsOf(sym::FreePhysicalBlock).size(), 1u);
+  EXPECT_EQ(static_cast<uint32_t>(CallsOf(sym::FreePhysicalBlock)[0].r[0]), physical_);
+  EXPECT_NE(ThisImage().RoutineOf(sym::StageTwinDriver), nullptr);
+}
+
 // The selection byte of the chosen player picks the tables: 0 table 3 and
 // 19 runs, 1 table 4 and 17 runs, any other only table 6. The current
 // player is chosen while its event is alive and it scores.
