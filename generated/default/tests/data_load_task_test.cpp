@@ -155,7 +155,9 @@ TEST_F(DataLoadTaskTest, TheOutcomeOfEachTransferKeyAndReceiver) {
     EXPECT_EQ(Peek<int32_t>(result), test.outcome);
     EXPECT_EQ(events_, test.events);
     EXPECT_EQ(message_ != 0, test.message);
-    if (test.events.size() > 1) EXPECT_EQ(received_, transfer.block + kEntryDataPayloadOffset);
+    if (test.events.size() > 1) {
+      EXPECT_EQ(received_, transfer.block + kEntryDataPayloadOffset);
+    }
     EXPECT_FALSE(IsLiveBlock(transfer.block));
     if (message_) {
       EXPECT_EQ(message_kind_, 2u);

@@ -295,7 +295,9 @@ TEST_F(EffectsTest, GlowRunsOnlyBelowTheCutOffWithAnIntensity) {
     const uint32_t quad = NewScreenQuad();
     Call(sym::DrawGlowComposite, layer_, quad);
     EXPECT_EQ(draws_.size(), k.glows ? 10u : 0u);
-    if (!k.glows) EXPECT_TRUE(events_.empty());
+    if (!k.glows) {
+      EXPECT_TRUE(events_.empty());
+    }
   }
 }
 

@@ -433,7 +433,9 @@ TEST_F(LocalRankingTest, AChoiceReportsTheSlotOrTheRowAndCloses) {
     EXPECT_EQ(Peek<uint32_t>(screen + offsetof(LocalRankingScreen, message)), 0u);
     const bool prompt = Addr(test.state) == Addr(sym::Widget_WaitForChildState);
     EXPECT_EQ(WorkTasks(screen).size(), prompt ? 1u : 0u);
-    if (prompt) EXPECT_EQ(Word(screen, offsetof(LocalRankingScreen, prompt_result)), 7);
+    if (prompt) {
+      EXPECT_EQ(Word(screen, offsetof(LocalRankingScreen, prompt_result)), 7);
+    }
   }
 }
 

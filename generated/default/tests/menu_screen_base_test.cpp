@@ -174,7 +174,9 @@ TEST_F(MenuScreenBaseTest, TheInputStepMovesConfirmsAndBacksOut) {
     EXPECT_EQ(TakeEvents(), row.events);
     EXPECT_EQ(Cursor(screen), row.cursor_after);
     EXPECT_EQ(StateOf(screen), row.state ? Addr(SlotStub(row.state)) : first);
-    if (!row.hook) EXPECT_EQ(Peek<int32_t>(screen + offsetof(MenuScreen, saved_cursor)), row.cursor_after);
+    if (!row.hook) {
+      EXPECT_EQ(Peek<int32_t>(screen + offsetof(MenuScreen, saved_cursor)), row.cursor_after);
+    }
   }
 }
 

@@ -342,7 +342,9 @@ TEST_F(BlockTest, TheReadFlags) {
     Read(test.name, test.flags);
     EXPECT_EQ(EndFrame() != -1, test.read);
     EXPECT_EQ(Name(kShown), test.shown);
-    if (test.read) EXPECT_EQ(Name(kReadLast), test.name);
+    if (test.read) {
+      EXPECT_EQ(Name(kReadLast), test.name);
+    }
   }
 }
 

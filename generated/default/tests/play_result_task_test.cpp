@@ -419,9 +419,15 @@ TEST_F(PlayResultTaskTest, PackingSetsTheStoredLength) {
     EXPECT_EQ(Peek<uint32_t>(block), row.stored_length);
     EXPECT_EQ(Field(task, offsetof(PlayResultTask, data_length)), row.stored_length);
     EXPECT_EQ(Field(task, offsetof(PlayResultTask, packed_data)), 0u);
-    if (packed_) EXPECT_FALSE(IsLiveBlock(packed_));
-    if (row.stored_length != kPlayDataBlockSize) EXPECT_EQ(Peek<uint8_t>(block + kPlayDataHeaderSize), 0xAB);
-    if (row.stored_length == kPlayDataBlockSize) EXPECT_EQ(Peek<uint8_t>(block + kPlayDataHeaderSize), 0x40);
+    if (packed_) {
+      EXPECT_FALSE(IsLiveBlock(packed_));
+    }
+    if (row.stored_length != kPlayDataBlockSize) {
+      EXPECT_EQ(Peek<uint8_t>(block + kPlayDataHeaderSize), 0xAB);
+    }
+    if (row.stored_length == kPlayDataBlockSize) {
+      EXPECT_EQ(Peek<uint8_t>(block + kPlayDataHeaderSize), 0x40);
+    }
     presses_ = {kBack};
     RunToEnd(task);
   }

@@ -248,7 +248,9 @@ TEST_F(RankingPlayerMenuTest, AChoiceShowsTheCardOpensTheContentOrCloses) {
       EXPECT_THAT(events_, ElementsAreArray(test.events));
       EXPECT_EQ(State(menu), test.stays ? kInitialState : Addr(test.state));
       EXPECT_EQ(FirstChildren(menu).size(), children + (test.content ? 2 : 0));
-      if (result) EXPECT_EQ(Peek<int32_t>(result), test.result);
+      if (result) {
+        EXPECT_EQ(Peek<int32_t>(result), test.result);
+      }
     }
   }
 }

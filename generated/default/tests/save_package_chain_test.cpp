@@ -92,7 +92,9 @@ class SavePackageChainTest : public SaveTaskClasses<ContentStoreTest> {
         c.Call(Peek<uint32_t>(Peek<uint32_t>(task)), task, uint32_t{kDeleteObject});
         return frame;
       }
-      if (frame <= held) EXPECT_EQ(Peek<int32_t>(status_), kUntouched) << "frame " << frame;
+      if (frame <= held) {
+        EXPECT_EQ(Peek<int32_t>(status_), kUntouched) << "frame " << frame;
+      }
     }
     ADD_FAILURE() << "the task never finished";
     return 0;
@@ -112,7 +114,9 @@ class SavePackageChainTest : public SaveTaskClasses<ContentStoreTest> {
     EXPECT_EQ(Peek<int32_t>(status_), kUntouched);
     uint32_t file_buffer = 0;
     const int frames = Run(task, 0, [&](uint32_t t) { file_buffer = gp<SaveListLoadTask>(t)->file_buffer; });
-    if (file_buffer) EXPECT_FALSE(IsLiveBlock(file_buffer)) << "the file buffer goes with the task";
+    if (file_buffer) {
+      EXPECT_FALSE(IsLiveBlock(file_buffer)) << "the file buffer goes with the task";
+    }
     return frames;
   }
   std::string File() { return files_[std::string(kPrefix) + "SAVEDATA01.SAV"]; }

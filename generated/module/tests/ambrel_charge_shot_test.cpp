@@ -51,8 +51,12 @@ TEST_F(AmbrelChargeShotTest, TheFrameFallsOnEveryExpiryAndTheShotLeavesAtFrame20
     ++updates;
     frames.push_back(bullet_->frame);
     if (drawn_.size() > drawn) sprites.push_back(drawn_.back().id);
-    if (updates == 1) EXPECT_TRUE(shots_.empty());
-    if (updates == 2) EXPECT_EQ(shots_.size(), 1u);
+    if (updates == 1) {
+      EXPECT_TRUE(shots_.empty());
+    }
+    if (updates == 2) {
+      EXPECT_EQ(shots_.size(), 1u);
+    }
   }
   EXPECT_EQ(updates, 21);
   EXPECT_EQ(frames.back(), 0);

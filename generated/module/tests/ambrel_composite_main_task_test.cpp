@@ -338,7 +338,9 @@ TEST_F(AmbrelCompositeMainTaskTest, TheBurstThrowsFortyFivePartsInSeedOrder) {
         EXPECT_EQ(p.kind, 90u);
         EXPECT_EQ(p.order, kL + 5);
         const uint32_t turn = (host.Next() & 63) + 480;
-        if (!full) EXPECT_EQ(Peek<uint16_t>(p.record + 26), turn);
+        if (!full) {
+          EXPECT_EQ(Peek<uint16_t>(p.record + 26), turn);
+        }
       }
     }
     EXPECT_EQ(particles_.size(), 2u);

@@ -186,7 +186,9 @@ TEST_F(AmbrelRingUnitTest, TheEighthRingAsksForABonusWhenNoPlayerIsNear) {
     SetWord(sym::BulletManagerPtr, row.manager ? Alloc(BulletManager::Size()) : 0);
     Update();
     EXPECT_EQ(requests_made_.size(), row.words);
-    if (row.words) EXPECT_EQ(requests_made_[0], (std::vector<uint32_t>{50, 7, 9}));
+    if (row.words) {
+      EXPECT_EQ(requests_made_[0], (std::vector<uint32_t>{50, 7, 9}));
+    }
     EXPECT_EQ(static_cast<size_t>(manager_requests_), row.manager);
     EXPECT_EQ(Peek<int32_t>(work_ + 140), row.near ? 0 : 1);
     EXPECT_EQ(Peek<int32_t>(work_ + 152), 7);

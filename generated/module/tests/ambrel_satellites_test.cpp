@@ -128,7 +128,9 @@ TEST_F(AmbrelSatelliteTest, SetUpCopiesTheSpawnAndStoresTheRoutines) {
       EXPECT_EQ(w.turn_rate.get(), 3);
       EXPECT_EQ(w.shot_angle.get(), 77);
       EXPECT_EQ(w.tint_mix.get(), 144);
-      if (r.size == 184) EXPECT_EQ(w.shot_timer.get(), 16);
+      if (r.size == 184) {
+        EXPECT_EQ(w.shot_timer.get(), 16);
+      }
     }
   }
 }
@@ -341,7 +343,9 @@ TEST_F(AmbrelSatelliteTest, LeavingTheScreenRemovesOnlyASatelliteOnceSeen) {
     SetW(16, 300 * kPx);
     Update();
     EXPECT_TRUE(Enlisted());
-    if (Same(set_up, sym::SetUpSatelliteA)) EXPECT_EQ(gp<HitEntry>(A().entry.get())->enabled.get(), 0u);
+    if (Same(set_up, sym::SetUpSatelliteA)) {
+      EXPECT_EQ(gp<HitEntry>(A().entry.get())->enabled.get(), 0u);
+    }
     SetWord(sym::NoFireTimer, 0);
   }
 }
@@ -511,7 +515,9 @@ TEST_F(AmbrelSatelliteTest, BurstsFollowTheParentsPhaseAndCreditTheKill) {
       EXPECT_EQ(WordAt(sym::CreationWords, 0), static_cast<uint32_t>(x));
       EXPECT_EQ(WordAt(sym::CreationWords, 2), static_cast<uint32_t>(y));
     }
-    if (a && !entry_fails_) EXPECT_EQ(gp<HitEntry>(A().entry.get())->enabled.get(), 0u);
+    if (a && !entry_fails_) {
+      EXPECT_EQ(gp<HitEntry>(A().entry.get())->enabled.get(), 0u);
+    }
   }
 }
 

@@ -128,7 +128,9 @@ TEST_F(AmbrelTaskRunnerTest, EveryRoutineGetsTheObjectTheManagerAndItsRecord) {
     EXPECT_EQ(runs_[i].args[0], object_);
     EXPECT_EQ(runs_[i].args[1], manager_);
     EXPECT_EQ(runs_[i].args[2], expected[i].third);
-    if (i > 0) EXPECT_EQ(runs_[i].args[3], expected[i].fourth);
+    if (i > 0) {
+      EXPECT_EQ(runs_[i].args[3], expected[i].fourth);
+    }
   }
 }
 

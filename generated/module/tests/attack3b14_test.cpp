@@ -776,7 +776,9 @@ TEST_F(Attack3B14Test, SpiralSweepsTheWholeCircleAndReleasesTheTurret) {
       angles.push_back(shots[k].args[5]);
     }
     std::sort(angles.begin(), angles.end());
-    if (row.fired) EXPECT_EQ(std::unique(angles.begin(), angles.end()) - angles.begin(), 32);
+    if (row.fired) {
+      EXPECT_EQ(std::unique(angles.begin(), angles.end()) - angles.begin(), 32);
+    }
   }
 }
 

@@ -71,7 +71,9 @@ TEST_P(AttackStarterTest, FillsTheBlockAndHandsOverToTheWorker) {
   const uint32_t block = BlockOf<uint8_t>(row.worker).address();
   ASSERT_NE(block, 0u);
   for (const TaskRecord& r : Manager()->pool5) {
-    if (r.memory.address.get() == block) EXPECT_EQ(r.memory.count.get(), (row.size + 63) / 64);
+    if (r.memory.address.get() == block) {
+      EXPECT_EQ(r.memory.count.get(), (row.size + 63) / 64);
+    }
   }
   for (const auto& [offset, value] : row.words) EXPECT_EQ(Peek<int32_t>(block + offset), value) << "+" << offset;
   if (row.random_bit_at >= 0) {

@@ -229,7 +229,9 @@ TEST_F(AttackProgramTest, RoamingBarrageRunsItsSequenceAndHandsOverToTheLinkChai
   for (size_t i = 0; i < std::size(events); ++i) {
     EXPECT_EQ(tasks_[i].routine, Addr(events[i].routine)) << i;
     EXPECT_EQ(tasks_[i].frame, events[i].frame) << i;
-    if (i >= 1 && i <= 2) EXPECT_EQ(tasks_[i].words, (std::vector<uint32_t>{0, 0, 0, 0})) << i;
+    if (i >= 1 && i <= 2) {
+      EXPECT_EQ(tasks_[i].words, (std::vector<uint32_t>{0, 0, 0, 0})) << i;
+    }
   }
   // The second volley is told to end when the third starts, the cover task
   // once the third has ended.
@@ -368,7 +370,9 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
     EXPECT_EQ(objects_[k].words[2 + 5], 0u);
     EXPECT_EQ(objects_[k].words[2 + 6], 6u);
     EXPECT_EQ(objects_[k].words[2 + 0], 0u);
-    if (k > 0) EXPECT_EQ(objects_[k].frame - objects_[k - 1].frame, 3);
+    if (k > 0) {
+      EXPECT_EQ(objects_[k].frame - objects_[k - 1].frame, 3);
+    }
   }
   EXPECT_EQ(W()->Tail().walk_stop.get(), 0);
 
@@ -439,7 +443,9 @@ TEST_F(AttackProgramTest, LinkChainSwapsTheVolleySidesFromSetToSet) {
     const bool second_set = i >= 6, first_of_pair = i % 2 == 0;
     const uint32_t side = (first_of_pair != second_set) ? 1u : 0u;
     EXPECT_EQ(volleys[i].words[0], side) << i;
-    if (!first_of_pair) EXPECT_EQ(volleys[i].frame, volleys[i - 1].frame);
+    if (!first_of_pair) {
+      EXPECT_EQ(volleys[i].frame, volleys[i - 1].frame);
+    }
   }
   EXPECT_EQ(Peek<uint32_t>(block + 8), volleys[11].handle);  // the last one started
 }
@@ -505,10 +511,14 @@ TEST_P(LinkChainBuildTest, TheChainWordsLieWhereTheLibraryKeepsThem) {
   Frame();
   EXPECT_EQ(Peek<uint32_t>(work_ + base), 256u);      // angle B
   EXPECT_EQ(Peek<uint32_t>(work_ + base + 4), 256u);  // angle A
-  if (shifted) EXPECT_EQ(Peek<uint32_t>(work_ + 15528), 0xAAAAu);
+  if (shifted) {
+    EXPECT_EQ(Peek<uint32_t>(work_ + 15528), 0xAAAAu);
+  }
   RunUntil([&] { return objects_.size() == 18; });
   EXPECT_EQ(Peek<uint32_t>(work_ + base + 8), 0u);  // the flag
-  if (!shifted) EXPECT_EQ(Peek<uint32_t>(work_ + 15540), 0xAAAAu);
+  if (!shifted) {
+    EXPECT_EQ(Peek<uint32_t>(work_ + 15540), 0xAAAAu);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LinkChainBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -372,7 +372,9 @@ TEST_P(Batch6EnemyEHitLibraryTest, LibraryForms) {
   const auto test = CallsOf(sym::GetPlayerTargetPosition);
   ASSERT_EQ(test.size(), 1u);
   EXPECT_EQ(static_cast<int32_t>(test[0].r[0]), 100 * kPx);
-  if (!row.common) EXPECT_EQ(static_cast<int32_t>(test[0].r[1]), 150 * kPx);
+  if (!row.common) {
+    EXPECT_EQ(static_cast<int32_t>(test[0].r[1]), 150 * kPx);
+  }
 
   const auto effect = CallsOf(sym::SpawnEffect);
   ASSERT_EQ(effect.size(), 1u);

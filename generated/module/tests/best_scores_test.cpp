@@ -87,7 +87,9 @@ TEST_F(BestScoresTest, ByteAccessorsReachTheirFieldsSevenBytesOnAndKeepTheOtherN
     Call(a.set, 4u, 3u, a.value);
     EXPECT_EQ(Peek<uint8_t>(seed + a.offset), a.stored) << a.offset;
     for (uint32_t b = 0; b < kEntry; ++b) {
-      if (b != a.offset) EXPECT_EQ(Peek<uint8_t>(seed + b), 0xEEu) << a.offset << " byte " << b;
+      if (b != a.offset) {
+        EXPECT_EQ(Peek<uint8_t>(seed + b), 0xEEu) << a.offset << " byte " << b;
+      }
     }
     EXPECT_EQ(Call<uint32_t>(a.get_seed, 4u, 3u), a.read) << a.offset;
     std::memcpy(HostOf(best), HostOf(seed), kEntry);
@@ -180,7 +182,9 @@ TEST_F(BestScoresTest, InsertionPlacesAScoreBelowEqualOnesAndWritesTheSaveAreaTh
     const uint32_t placed = At(Best(), 3, static_cast<uint32_t>(k.place));
     for (uint32_t b = 11; b < kEntry; ++b) EXPECT_EQ(Peek<uint8_t>(placed + b), 0xA0u + b) << k.score;
     // The old place 4 is gone; the others moved one place down whole.
-    if (k.place < 4) EXPECT_EQ(Peek<uint8_t>(At(Best(), 3, static_cast<uint32_t>(k.place) + 1) + 11), 16u * k.place + 11);
+    if (k.place < 4) {
+      EXPECT_EQ(Peek<uint8_t>(At(Best(), 3, static_cast<uint32_t>(k.place) + 1) + 11), 16u * k.place + 11);
+    }
     EXPECT_EQ(WordAt(sym::RankingBlockChanged), 1u) << k.score;
     const uint32_t record = SaveArea() + 24 * (15 + static_cast<uint32_t>(k.place));
     uint64_t number = 0;

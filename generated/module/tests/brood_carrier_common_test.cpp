@@ -180,7 +180,9 @@ TEST_P(BroodCarrierCommonFormsByLibrary, FiresItsLibrarysForm) {
   const Row& row = LibraryRow(rows, GetParam());
   Run(sym::Enemy42BMotion, 1);
   EXPECT_EQ(taken_.size(), row.common_ring ? 24u : 0u);
-  if (row.common_ring) EXPECT_EQ(taken_[0].angle, 128u + 64);
+  if (row.common_ring) {
+    EXPECT_EQ(taken_[0].angle, 128u + 64);
+  }
   EXPECT_TRUE(Logged(sym::FireEnemyBulletChecked).empty());  // held above 192 pixels
 
   taken_.clear();

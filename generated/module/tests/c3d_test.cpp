@@ -37,7 +37,9 @@ TEST_P(C3DBurstTest, ThrowsAPieceASparkAndTheEffectsPerDescriptor) {
   const uint32_t n = static_cast<uint32_t>(row.count);
   // Four draws per descriptor, whether or not the pools had room.
   EXPECT_EQ(Seed(), SeedAfter(kSeed, 4 * n));
-  if (n == 0) EXPECT_EQ(spawn.x.get(), 0x5A5A);
+  if (n == 0) {
+    EXPECT_EQ(spawn.x.get(), 0x5A5A);
+  }
   ASSERT_EQ(pieces_.size(), 2 * n);
   ASSERT_EQ(particles_.size(), n * static_cast<uint32_t>(std::max(row.effects, 0)));
   uint32_t seed = kSeed;

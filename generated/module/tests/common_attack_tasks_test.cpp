@@ -372,7 +372,9 @@ TEST_P(CommonAttackLibraries, DriversTaskNamesRunTheFamilyStarters) {
     ASSERT_NE(ThisImage().RoutineOf(row.driven), nullptr);
     const std::vector<uint32_t> own = start(row.starter, row);
     const std::vector<uint32_t> driven = start(row.driven, row);
-    if (Base()) EXPECT_EQ(driven[0], Addr(row.base_worker));
+    if (Base()) {
+      EXPECT_EQ(driven[0], Addr(row.base_worker));
+    }
     EXPECT_EQ(driven, own);
   }
 }

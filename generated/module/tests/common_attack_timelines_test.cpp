@@ -588,11 +588,21 @@ TEST_F(SpinFans, RateGrowsAfterSixtyFourFramesThenEveryFour) {
   const uint32_t h = StartWorkerOn(sym::SpinFanTaskNarrow, 80, kSpinFanStart);
   for (int f = 1; f <= 80; ++f) {
     ASSERT_EQ(Run(h), 1u);
-    if (f == 63) EXPECT_EQ(BlockWord(h, 36), 9);
-    if (f == 64) EXPECT_EQ(BlockWord(h, 36), 10);
-    if (f == 67) EXPECT_EQ(BlockWord(h, 36), 10);
-    if (f == 68) EXPECT_EQ(BlockWord(h, 36), 11);
-    if (f == 79) EXPECT_EQ(BlockWord(h, 60), -5);
+    if (f == 63) {
+      EXPECT_EQ(BlockWord(h, 36), 9);
+    }
+    if (f == 64) {
+      EXPECT_EQ(BlockWord(h, 36), 10);
+    }
+    if (f == 67) {
+      EXPECT_EQ(BlockWord(h, 36), 10);
+    }
+    if (f == 68) {
+      EXPECT_EQ(BlockWord(h, 36), 11);
+    }
+    if (f == 79) {
+      EXPECT_EQ(BlockWord(h, 60), -5);
+    }
   }
   EXPECT_EQ(BlockWord(h, 60), -4);
   const std::vector<int> frames = VolleyFrames();

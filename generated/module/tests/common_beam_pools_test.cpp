@@ -727,7 +727,9 @@ TEST_F(LongBeamDrawTest, CountsEndsAndTheRing) {
     Draw();
     const size_t ends = row.end_y != 0 ? 3 : 0;
     ASSERT_EQ(sprites_.size(), 2 * row.pairs + ends);
-    if (ends != 0) EXPECT_EQ(sprites_[2 * row.pairs].y, row.end_y * kPx);
+    if (ends != 0) {
+      EXPECT_EQ(sprites_[2 * row.pairs].y, row.end_y * kPx);
+    }
     EXPECT_EQ(CallsOf(sym::SpawnRingEffect).size(), row.ring ? 1u : 0u);
   }
 }

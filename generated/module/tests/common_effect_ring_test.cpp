@@ -385,7 +385,9 @@ TEST_P(CommonStageNoMarkTest, APlayerThatDoesNotCountMarksNothing) {
   // The node's routines are installed all the same.
   EXPECT_EQ(Peek<uint32_t>(nodes_.node + 12), Addr(sym::RunScreenFrame));
   EXPECT_EQ(Peek<uint32_t>(nodes_.node + 16), Addr(sym::ReleaseScreenBlock));
-  if (row.skip != 0) EXPECT_TRUE(CallsOf(sym::LoadStageTable).empty());
+  if (row.skip != 0) {
+    EXPECT_TRUE(CallsOf(sym::LoadStageTable).empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, CommonStageNoMarkTest,

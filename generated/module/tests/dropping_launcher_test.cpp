@@ -252,7 +252,9 @@ TEST_F(DropLauncherTest, TheDeathSequencePausesThenRunsItsBlastsToTheWreck) {
     while (W(kDeathPhase) != 4 && frames < 200) {
       Update();
       ++frames;
-      if (frames == 33) EXPECT_EQ(W(kDeathPhase), 3);
+      if (frames == 33) {
+        EXPECT_EQ(W(kDeathPhase), 3);
+      }
     }
     // The pause of 33 frames, then one step a frame.
     EXPECT_EQ(frames, 33 + 31);

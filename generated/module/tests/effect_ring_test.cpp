@@ -45,7 +45,9 @@ TEST_F(EffectRingTest, AnEntryOnTheFieldsEdgeStaysAndOnePastItLeavesBeforeItsSte
     EXPECT_EQ(Peek<uint8_t>(e), k.stays ? 1u : 0u);
     EXPECT_EQ(Count(), k.stays ? 1u : 0u);
     // A released entry goes back into the free ring at the put index.
-    if (!k.stays) EXPECT_EQ(WordAt(sym::ParticlePoolRing, 0), e);
+    if (!k.stays) {
+      EXPECT_EQ(WordAt(sym::ParticlePoolRing, 0), e);
+    }
     EXPECT_EQ(WordAt(sym::FrameTallies, 6), 1u);
   }
 }

@@ -878,7 +878,9 @@ TEST_F(Enemy41FTest, ReleaseEndsTheSmokeAndTheTarget) {
     // With the stack full the entry is switched off all the same.
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
     EXPECT_EQ(WordAt(sym::HitRemovalCount), r.queued == 0 ? 1u : r.queued);
-    if (r.queued == 0) EXPECT_EQ(WordAt(sym::HitRemovalQueue), entry_);
+    if (r.queued == 0) {
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue), entry_);
+    }
   }
   SetWord(sym::HitRemovalCount, 0);
 }

@@ -625,8 +625,12 @@ TEST_F(Enemy41GTest, RingsGates) {
     SetWord(sym::NoFireTimer, 0);
     bullets_full_ = false;
     EXPECT_EQ(shots_.size(), r.bullets);
-    if (r.no_fire) EXPECT_EQ(CallsOf(sym::AimAtTargetPlayer).size(), 16u);
-    if (r.bullets_full) EXPECT_EQ(templates_.size(), 16u);
+    if (r.no_fire) {
+      EXPECT_EQ(CallsOf(sym::AimAtTargetPlayer).size(), 16u);
+    }
+    if (r.bullets_full) {
+      EXPECT_EQ(templates_.size(), 16u);
+    }
     EXPECT_EQ(Enlisted(), 1u);
   }
   clear_ = 1;

@@ -787,7 +787,9 @@ TEST_F(Enemy42CTest, TheLastShotsFollowTheModeAndThePlayerStateByte) {
         EXPECT_EQ(s.extra, 0xFFFFFFFFu);
       }
     }
-    if (r.mode < 2 && r.in_area) EXPECT_EQ(W(w, kCHeading), aim_);
+    if (r.mode < 2 && r.in_area) {
+      EXPECT_EQ(W(w, kCHeading), aim_);
+    }
     in_area_ = true;
   }
 }

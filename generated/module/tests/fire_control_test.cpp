@@ -123,8 +123,12 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   const bool type1_hold = row.type == 1 || (paired && row.type == 0);
   EXPECT_EQ(CallsOf(sym::StartType1Hold).size(), type1_hold ? 1u : 0u);
   EXPECT_EQ(CallsOf(sym::StartType3Hold).size(), row.type == 3 ? 1u : 0u);
-  if (type1_hold) EXPECT_EQ(CallsOf(sym::StartType1Hold)[0].r[0], status_);
-  if (row.type == 3) EXPECT_EQ(CallsOf(sym::StartType3Hold)[0].r[0], status_);
+  if (type1_hold) {
+    EXPECT_EQ(CallsOf(sym::StartType1Hold)[0].r[0], status_);
+  }
+  if (row.type == 3) {
+    EXPECT_EQ(CallsOf(sym::StartType3Hold)[0].r[0], status_);
+  }
   EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 516), row.type == 0 && !paired ? 0u : 7u);
   if (row.type == 0 && !paired) {
     EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 524), 1u);
@@ -153,7 +157,9 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   EXPECT_EQ(ship_->hold_countdown, 16);
   EXPECT_EQ(ship_->speed.get(), 8);
   EXPECT_EQ(ship_->hold_gauge.get(), 221);
-  if (row.type == 0 && !paired) EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 524), 0u);
+  if (row.type == 0 && !paired) {
+    EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 524), 0u);
+  }
   EXPECT_EQ(UnitWordAt(sym::Type1OptionBlock, 3768, 544), type1_hold ? 0u : 1u);
   if (row.type == 3) {
     EXPECT_EQ(UnitWordAt(sym::Type3OptionBlock, 2352, 520), 0u);

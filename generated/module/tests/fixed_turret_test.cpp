@@ -126,7 +126,9 @@ TEST_F(FixedTurretTest, InitWithoutRoomOrHitEntryLeavesAtOnce) {
       [&](bool heap) {
         EXPECT_TRUE(CallsOf(sym::AimAtTargetPlayer).empty());
         EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0x2222u);
-        if (!heap) EXPECT_EQ(Entry(), 0u);
+        if (!heap) {
+          EXPECT_EQ(Entry(), 0u);
+        }
       });
 }
 

@@ -222,7 +222,9 @@ TEST_F(G2BurstTest, LinksFollowTheModeTheOwnerAndItsTarget) {
       Call(routine, owner, link_, table, 1u, at_, 7u, 3u);
       const auto calls = CallsOf(sym::SetObjectTarget);
       EXPECT_EQ(calls.size(), linked ? 1u : 0u) << Addr(routine);
-      if (linked && !calls.empty()) EXPECT_EQ(calls[0].r[1], row.target) << Addr(routine);
+      if (linked && !calls.empty()) {
+        EXPECT_EQ(calls[0].r[1], row.target) << Addr(routine);
+      }
     }
   }
 }

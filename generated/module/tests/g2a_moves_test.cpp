@@ -125,11 +125,15 @@ TEST_F(G2AMovesTest, MoveSpeedsUpToHalfwayThenBrakesAndHoversOnArrival) {
     EXPECT_EQ(Run(sym::G2AMove), 1u);
     EXPECT_EQ(m.state.get(), row.state_after);
     EXPECT_EQ(W().move_param.get(), row.arrives ? 0 : row.speed_after);
-    if (!row.arrives) EXPECT_EQ(m.countdown.get(), row.countdown_after);
+    if (!row.arrives) {
+      EXPECT_EQ(m.countdown.get(), row.countdown_after);
+    }
     // Steered by at most 4 units while speeding up.
     EXPECT_EQ(W().move_heading.get(), row.state == 0 ? 94 : 90);
     EXPECT_EQ(Record().initial.get(), Addr(row.arrives ? sym::G2AHoverStarter : sym::G2AMoveStarter));
-    if (row.arrives) EXPECT_EQ(Peek<int32_t>(RecordAddress() + offsetof(MainTaskRecord, parameters)), 3);
+    if (row.arrives) {
+      EXPECT_EQ(Peek<int32_t>(RecordAddress() + offsetof(MainTaskRecord, parameters)), 3);
+    }
   }
 }
 
@@ -331,7 +335,9 @@ TEST_F(G2AMovesTest, DriftWaitsForTheImpulseThenLeaves17FramesLater) {
   int left_on = 0;
   for (int frame = 1; frame <= 30 && left_on == 0; ++frame) {
     Run(sym::G2ADrift);
-    if (frame == 3) EXPECT_EQ(Block().state.get(), 1);
+    if (frame == 3) {
+      EXPECT_EQ(Block().state.get(), 1);
+    }
     if (W().move_param.get() == 13) left_on = frame;
   }
   EXPECT_EQ(left_on, 20);

@@ -273,9 +273,13 @@ TEST_P(G4ShotTest, FiresWithItsValues) {
   EXPECT_EQ(static_cast<int32_t>(r[2]), row.x);
   EXPECT_EQ(static_cast<int32_t>(r[3]), row.y);
   EXPECT_EQ(static_cast<int32_t>(r[4]), row.speed);
-  if (row.direction != kAny) EXPECT_EQ(static_cast<int32_t>(r[5]), row.direction);
+  if (row.direction != kAny) {
+    EXPECT_EQ(static_cast<int32_t>(r[5]), row.direction);
+  }
   EXPECT_EQ(static_cast<int32_t>(r[6]), row.a);
-  if (row.b != kAny) EXPECT_EQ(static_cast<int32_t>(r[7]), row.b);
+  if (row.b != kAny) {
+    EXPECT_EQ(static_cast<int32_t>(r[7]), row.b);
+  }
 }
 
 constexpr int32_t kP0Y = 0x1000000, kP1X = 0x100000, kP1Y = 0x1000001;

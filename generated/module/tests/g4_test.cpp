@@ -93,7 +93,9 @@ TEST_P(G4EntryTest, DrawsMovesInSettlesAndHandsOverToTheModesPlan) {
   Frame();  // state 20: the hand-over
   const std::vector<uint32_t> running = Pool5Routines();
   EXPECT_EQ(running.size(), Addr(GetParam().plan) == Addr(sym::StartEntryG4) ? 0u : 1u);
-  if (!running.empty()) EXPECT_EQ(running[0], Addr(GetParam().plan));
+  if (!running.empty()) {
+    EXPECT_EQ(running[0], Addr(GetParam().plan));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, G4EntryTest,

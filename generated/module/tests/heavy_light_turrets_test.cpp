@@ -189,7 +189,9 @@ TEST_F(TurretTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
         },
         [&](bool heap) {
           EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
-          if (!heap) EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
+          if (!heap) {
+            EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
+          }
         });
   }
 }

@@ -919,7 +919,9 @@ TEST_F(HopperTest, KillThrowsFragmentsExplosionAndEffect) {
     ASSERT_EQ(link.size(), 1u);
     EXPECT_EQ(link[0].r[0], effect_spawns_[1].record);
     EXPECT_EQ(link[0].r[3], who);
-    if (r.effect) EXPECT_EQ(Peek<uint32_t>(effect_spawns_[4].record + 16), 1u);
+    if (r.effect) {
+      EXPECT_EQ(Peek<uint32_t>(effect_spawns_[4].record + 16), 1u);
+    }
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
   }
 }

@@ -216,8 +216,12 @@ TEST_P(KindFireRuleTest, HeldFireOrAFullPoolFiresNothing) {
       const int8_t frame = bullet_->frame;
       Run(m.update);
       for (const Requested& r : requested_) EXPECT_EQ(r.request, 0u);
-      if (held) EXPECT_TRUE(requested_.empty());
-      if (Addr(m.update) == Addr(sym::TwinSideBlastUpdate)) EXPECT_EQ(bullet_->frame, frame - 2);
+      if (held) {
+        EXPECT_TRUE(requested_.empty());
+      }
+      if (Addr(m.update) == Addr(sym::TwinSideBlastUpdate)) {
+        EXPECT_EQ(bullet_->frame, frame - 2);
+      }
     }
   }
 }

@@ -485,7 +485,9 @@ TEST_F(LargeUnitWreckTest, BodyThrowsAreLinkedExceptTheLastOne) {
   std::map<int32_t, std::vector<int32_t>> layers;  // table -> layers of its main pieces
   for (const Logged& l : Of(sym::SpawnDelayedEffect)) {
     if (l.args[0] != 11) layers[l.args[0] / 100].push_back(l.args[1]);
-    if (l.args[0] != 11) EXPECT_EQ(l.args[2], 100 * kPx + (l.args[0] % 100 + 1) * kPx);  // from the body
+    if (l.args[0] != 11) {  // from the body
+      EXPECT_EQ(l.args[2], 100 * kPx + (l.args[0] % 100 + 1) * kPx);
+    }
   }
   EXPECT_EQ(layers[1], std::vector<int32_t>(4, kL + 1));
   EXPECT_EQ(layers[2], std::vector<int32_t>(6, kL));

@@ -78,7 +78,9 @@ TEST_F(LevelRampTest, EachStarterBindsItsWorkerToItsRecord) {
     EXPECT_EQ(Work(StateOffset(k)), k.state == kKept ? 0 : k.state);
     EXPECT_EQ(Work(k.record), k.level);
     const bool scaled = k.worker.index == sym::LevelRamp12.index || k.worker.index == sym::LevelRamp13.index;
-    if (!k.short_record) EXPECT_EQ(Work(k.record + 76), scaled ? 1 : 0);
+    if (!k.short_record) {
+      EXPECT_EQ(Work(k.record + 76), scaled ? 1 : 0);
+    }
     EXPECT_EQ(RunsToEnd(handle), k.runs);
     EXPECT_EQ(Work(k.record), k.end_level);
     EXPECT_EQ(Work(StateOffset(k)), k.end_state);

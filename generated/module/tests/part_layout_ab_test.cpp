@@ -838,7 +838,9 @@ TEST_F(MotionBTest, WanderBoxTurnsBackIntoTheBoxFromTheFirstSideLeft) {
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(B().heading.get(), 40u);  // the turn starts next frame
     EXPECT_EQ(Wander().turning, row.base ? 1 : 0);
-    if (row.base) EXPECT_EQ(Wander().turn_heading.get(), row.base + draw);
+    if (row.base) {
+      EXPECT_EQ(Wander().turn_heading.get(), row.base + draw);
+    }
     EXPECT_EQ(B().trail[0].x.get(), B().x.get());
   }
 }

@@ -560,7 +560,9 @@ TEST_F(PartLayoutCTest, SeekReleaseKicksSeventeenFramesAfterTheKickEndsAndReleas
     SetWord(sym::StageFrameCounter, static_cast<uint32_t>(frame));
     Frame();
     ++frame;
-    if (frame == 1) EXPECT_EQ(Block()[0].get(), 1);
+    if (frame == 1) {
+      EXPECT_EQ(Block()[0].get(), 1);
+    }
   }
   EXPECT_EQ(frame, 18);
   EXPECT_EQ(W().speed.get(), 13);

@@ -230,7 +230,9 @@ TEST_F(PhaseUnitItemsTest, TheBurstTaskReleasesTurnsAndStops) {
   std::vector<int32_t> rates;
   for (int f = 1; f <= 140; ++f) {
     // A lower target: the rate falls to it by 8 a frame.
-    if (f == 5) EXPECT_EQ(Call<uint32_t>(sym::PostBurstRequest, object_, 130, 8), 1u);
+    if (f == 5) {
+      EXPECT_EQ(Call<uint32_t>(sym::PostBurstRequest, object_, 130, 8), 1u);
+    }
     uint32_t used = 0;
     for (const PhaseUnitRing& r : Unit().rings) used += r.number.get() > 0 ? 1 : 0;
     EXPECT_EQ(Call<uint32_t>(sym::RunBurstTask, object_, manager, handle, 0u), 1u);

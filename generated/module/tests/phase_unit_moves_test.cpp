@@ -231,7 +231,9 @@ TEST_F(PhaseUnitMoves, StartersSetTheirCodePeriodSoundAndWorker) {
       if (EnemyTest::Draw(seed, 5) < 2) sounds = {251};
     }
     EXPECT_EQ(Sounds(), sounds);
-    if (r.code == 1) EXPECT_EQ(w.toggle.get(), r.toggle + 1);
+    if (r.code == 1) {
+      EXPECT_EQ(w.toggle.get(), r.toggle + 1);
+    }
     Call<uint32_t>(sym::KillTask20, manager_, handle);
   }
   // A new code restarts the cycle; a busy channel pushes no sound.

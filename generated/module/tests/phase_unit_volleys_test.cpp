@@ -550,7 +550,9 @@ TEST_F(PhaseUnitCycleAttacks, StartersFillTheirBlocksAndTimerWords) {
       EXPECT_EQ(WordAt(sym::CrossfireFlagWord), 0u);
       EXPECT_EQ(static_cast<int32_t>(WordAt(sym::CrossfireSweepWord)), B(12));
     }
-    if (Addr(r.starter) == Addr(sym::AmbrelStartRingBarrage)) EXPECT_EQ(WordAt(sym::VolleyFlagWord), 1u);
+    if (Addr(r.starter) == Addr(sym::AmbrelStartRingBarrage)) {
+      EXPECT_EQ(WordAt(sym::VolleyFlagWord), 1u);
+    }
     Call(sym::KillTask30, manager_, handle_);
   }
 }

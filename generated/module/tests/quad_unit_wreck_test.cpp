@@ -139,7 +139,9 @@ TEST_F(QuadUnitEndTest, WreckStarterPreparesTheUnit) {
     EXPECT_EQ(r->state.get(), 2);
     EXPECT_EQ(r->countdown.get(), 16);
     for (uint32_t i = 1; i < 10; ++i)
-      if (i != 6) EXPECT_EQ(Peek<uint32_t>(r.address() + 4 * i), 0u) << i;
+      if (i != 6) {
+        EXPECT_EQ(Peek<uint32_t>(r.address() + 4 * i), 0u) << i;
+      }
   }
 }
 

@@ -60,8 +60,12 @@ class RingCStartTest : public ModuleTest {
       r = divisor == 0 ? Drawn(2) : Drawn(2) % divisor;
     }
     const uint32_t a = (500 + r - static_cast<uint32_t>(k.spread / 2)) & 511;
-    if (k.spread == 8) EXPECT_TRUE(((a - 496) & 511) <= 8);
-    if (k.spread == 0) EXPECT_EQ(a, 500u);
+    if (k.spread == 8) {
+      EXPECT_TRUE(((a - 496) & 511) <= 8);
+    }
+    if (k.spread == 0) {
+      EXPECT_EQ(a, 500u);
+    }
     EXPECT_EQ(Peek<int32_t>(entry_ + 24), speed * static_cast<int32_t>(1000 + ((a + 128) & 511)));
     EXPECT_EQ(Peek<int32_t>(entry_ + 20), speed * static_cast<int32_t>(1000 + a));
     EXPECT_EQ(WordAt(sym::RandomSeed), SeedAfterSteps(kSeed, k.spread == 0 ? 1 : 2));

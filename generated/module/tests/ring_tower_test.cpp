@@ -319,13 +319,17 @@ TEST_F(RingTowerTest, UpdateTurnsItsPartsAndUnfoldsInTwoStages) {
   // after it.
   for (int step = 1; step <= 13 + 29; ++step) {
     Call(sym::RingTowerUpdate, object_);
-    if (step == 12) EXPECT_EQ(WorkWord(kUnfold), 1u);
+    if (step == 12) {
+      EXPECT_EQ(WorkWord(kUnfold), 1u);
+    }
     if (step == 13) {
       EXPECT_EQ(WorkWord(kUnfold), 2u);
       EXPECT_EQ(SWork(kExt1), 12 * kPx);
       EXPECT_EQ(SWork(kExt2), 0);
     }
-    if (step == 13 + 28) EXPECT_EQ(WorkWord(kUnfold), 2u);
+    if (step == 13 + 28) {
+      EXPECT_EQ(WorkWord(kUnfold), 2u);
+    }
   }
   EXPECT_EQ(WorkWord(kUnfold), 3u);
   EXPECT_EQ(SWork(kExt2), 14 * kPx);
@@ -545,7 +549,9 @@ TEST_F(RingTowerTest, ReleaseQueuesTheTargetOrSwitchesItOffWithAFullQueue) {
     Call(sym::RingTowerRelease, object_);
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
     EXPECT_EQ(WordAt(sym::HitRemovalCount), count < 3000 ? count + 1 : 3000u);
-    if (count < 3000) EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), entry);
+    if (count < 3000) {
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), entry);
+    }
   }
 }
 
@@ -818,7 +824,9 @@ TEST_P(RingTowerHitTest, TheKillCancelsTheBulletsByTheLibrarysRules) {
       EXPECT_EQ(requests[0].r[0], 16u);
       EXPECT_EQ(requests[0].r[1], attacker);
       EXPECT_EQ(requests[0].r[2], r.chain_word);
-      if (b.ring_tower_cancel.request_counter) EXPECT_EQ(requests[0].r[3], Peek<uint32_t>(object_ + 2332));
+      if (b.ring_tower_cancel.request_counter) {
+        EXPECT_EQ(requests[0].r[3], Peek<uint32_t>(object_ + 2332));
+      }
     }
     const auto effects = SpawnsOf(sym::SpawnEffect);
     ASSERT_EQ(effects.size(), r.effect ? 1u : 0u);

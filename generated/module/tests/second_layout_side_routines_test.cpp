@@ -415,7 +415,9 @@ TEST_F(SelaNormalSideObjects, HarmfulContactsUseASpecialOrHitBothSides) {
     EXPECT_EQ(Peek<uint32_t>(special + 80), k.special ? 1u : 0u);
     EXPECT_EQ(Peek<uint32_t>(special + 84), k.special ? 0u : 9u);
     EXPECT_EQ(Peek<uint32_t>(special + 88), k.special ? 1u : 0u);
-    if (k.special) EXPECT_EQ(Peek<uint32_t>(record_[0] + 12), 1u);
+    if (k.special) {
+      EXPECT_EQ(Peek<uint32_t>(record_[0] + 12), 1u);
+    }
     const auto launches = CallsOf(sym::TriggerSpecial);
     ASSERT_EQ(launches.size(), k.special && k.kind < 4 ? 1u : 0u);
     if (!launches.empty()) {

@@ -69,7 +69,9 @@ TEST_P(SectionEventsTest, LeavingTheSectionPlayBeganRaisesItsEvent) {
   }
   const auto releases = CallsOf(sym::SignalKeyedEvents);
   ASSERT_EQ(releases.size(), k.released ? 1u : 0u);
-  if (k.released) EXPECT_EQ(releases[0].r[0], 1u);
+  if (k.released) {
+    EXPECT_EQ(releases[0].r[0], 1u);
+  }
   // The freeze word is cleared only on leaving the section.
   EXPECT_EQ(Block()->flow_word_136.get(), k.begun == k.started ? 7u : 0u);
 }

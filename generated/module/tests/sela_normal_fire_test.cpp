@@ -96,7 +96,9 @@ TEST_P(SelaHoldTest, TwelveHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   EXPECT_EQ(UnitWordAt(sym::Type3OptionBlock, kType3Size, 624), ended ? 0u : 4u);
   const auto sounds = CallsOf(sym::PushSoundCommandE);
   ASSERT_EQ(sounds.size(), ended ? 1u : 0u);
-  if (ended) EXPECT_EQ(sounds[0].r[0], kPlayer);
+  if (ended) {
+    EXPECT_EQ(sounds[0].r[0], kPlayer);
+  }
 
   // The countdown starts over from 12 after a release.
   for (int f = 0; f < 11; ++f) Run(kFire);
@@ -137,7 +139,9 @@ TEST_P(SelaHoldRoutineTest, EachTypeRunsItsHoldFireRoutineAtItsRate) {
     std::vector<uint32_t> got;
     for (const SpawnCall& call : Frame(kFire)) got.push_back(call.spawner);
     EXPECT_EQ(got, expected) << "frame " << f;
-    if (row.stores_every_frame) EXPECT_EQ(Status().pair_word_44(0).get(), 1u) << "frame " << f;
+    if (row.stores_every_frame) {
+      EXPECT_EQ(Status().pair_word_44(0).get(), 1u) << "frame " << f;
+    }
   }
 }
 
@@ -254,7 +258,9 @@ TEST_P(SelaDestructionTest, TheShipWordRaisesEveryExplosionAndDebrisKind) {
   EXPECT_EQ(explosion_kinds, std::vector<uint32_t>(objects, 161 + row.raise));
   EXPECT_EQ(debris_kinds, std::vector<uint32_t>(pieces, 158 + row.raise));
   // The rising wreck's parameter word keeps the plain kind.
-  if (row.state == kShipRising) EXPECT_EQ(Creation(Guest()).number.get(), 158u);
+  if (row.state == kShipRising) {
+    EXPECT_EQ(Creation(Guest()).number.get(), 158u);
+  }
   EXPECT_EQ(ship_->special_state, kShipRising);
 }
 

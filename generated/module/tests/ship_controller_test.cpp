@@ -141,8 +141,12 @@ TEST_P(ShipEdgeTest, AnEdgeStopsTheShipOnItWithThatVelocityZero) {
   Step();
   EXPECT_EQ(Ship()->x.get(), e.want_x);
   EXPECT_EQ(Ship()->y.get(), e.want_y);
-  if (e.stops_x) EXPECT_EQ(Ship()->vx.get(), 0);
-  if (e.stops_y) EXPECT_EQ(Ship()->vy.get(), 0);
+  if (e.stops_x) {
+    EXPECT_EQ(Ship()->vx.get(), 0);
+  }
+  if (e.stops_y) {
+    EXPECT_EQ(Ship()->vy.get(), 0);
+  }
   EXPECT_EQ(Status().x().get(), e.want_x + kShapeX);
   EXPECT_EQ(Status().y().get(), e.want_y + kShapeY);
   EXPECT_EQ(Status().own_move_x().get(), Ship()->vx.get());

@@ -68,7 +68,9 @@ class ShipDestructionTest : public ShipFireTest {
     EXPECT_EQ(call.frame, 0u);
     EXPECT_EQ(call.x, x) << index;
     EXPECT_EQ(call.y, y) << index;
-    if (rising) EXPECT_EQ(call.creation_kind, kind);
+    if (rising) {
+      EXPECT_EQ(call.creation_kind, kind);
+    }
     const int32_t speed = rising ? static_cast<int32_t>(NextDraw() % 33) + 4 : static_cast<int32_t>(NextDraw() % 49) + 8;
     const int32_t angle =
         rising ? 2 * static_cast<int32_t>(NextDraw() % 65) - 64 : static_cast<int32_t>((NextDraw() & 63) * 8);

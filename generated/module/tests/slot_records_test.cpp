@@ -337,7 +337,9 @@ TEST_F(SetUpTest, ARestartKeepsTheScoreAndRaisesTheGauges) {
     }
     // Level 0 stays, and its value is refreshed.
     EXPECT_EQ(r.level.get(), 0);
-    if (k.mode < 3) EXPECT_EQ(r.level_value.get(), LevelValue(k.mode, 0));
+    if (k.mode < 3) {
+      EXPECT_EQ(r.level_value.get(), LevelValue(k.mode, 0));
+    }
   }
 }
 
@@ -640,7 +642,9 @@ TEST_F(PickupTest, APickupFeedsTheGaugeThenCountsByKindAndBonus) {
     r.lifetime_pickups = 0;
     r.slots[0].gauge = 0;
     EXPECT_EQ(Call<uint32_t>(sym::AddTallyCourse0, record_[0], k.kind, k.bonus_a, k.bonus_b), k.result);
-    if (k.kind < 4) EXPECT_EQ(r.pickup_counts[k.kind].get(), k.count);
+    if (k.kind < 4) {
+      EXPECT_EQ(r.pickup_counts[k.kind].get(), k.count);
+    }
     EXPECT_EQ(r.pickup_total.get(), k.total);
     EXPECT_EQ(r.lifetime_pickups.get(), k.lifetime);
     // The gain word is 0 here: every gain counts double.

@@ -200,7 +200,9 @@ TEST_F(TargetingUnitTest, PicksThePatternBySpawnParameterAndKind) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::TargetingUnitMessage));
     const auto picks = CallsOf(sym::PickUnitTarget);
     ASSERT_EQ(picks.size(), t.parameter < 2 ? 1u : 0u);
-    if (!picks.empty()) EXPECT_EQ(picks[0].r[0], work_);
+    if (!picks.empty()) {
+      EXPECT_EQ(picks[0].r[0], work_);
+    }
     const uint32_t stepped = 0x10000u * 1103515245u + 12345u;
     if (t.parameter == 1) {
       EXPECT_EQ(WordAt(sym::RandomSeed), stepped);

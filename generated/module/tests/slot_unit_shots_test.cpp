@@ -429,7 +429,9 @@ TEST_F(CurveShotTest, APathPastItsEndEndsTheFlightWithOrWithoutAnEntry) {
     EXPECT_EQ(shot->routine.get(), Addr(sym::EndCurveShot));
     EXPECT_EQ(shot->started, 0);
     EXPECT_TRUE(sprites.empty());
-    if (with_entry) EXPECT_EQ(Peek<uint32_t>(shot->body + 8), 0u);
+    if (with_entry) {
+      EXPECT_EQ(Peek<uint32_t>(shot->body + 8), 0u);
+    }
   }
 }
 

@@ -738,7 +738,9 @@ TEST_P(VolleyTest, TheCurrentUnitFiresTwoShotsOrFourWhileLinked) {
   for (size_t k = 0; k < shots.size(); ++k) {
     EXPECT_EQ(takes[k].r[1], 159u);    // 158 + the side sign
     EXPECT_EQ(takes[k].r[2], 0x503u);  // the shot value of cycle index 3
-    if (row.type >= 2) EXPECT_EQ(takes[k].r[0], 14u);
+    if (row.type >= 2) {
+      EXPECT_EQ(takes[k].r[0], 14u);
+    }
     const bool extra = row.link != 0 && (k == 1 || k == 3);
     EXPECT_EQ(Peek<int32_t>(shots[k] + 36), extra ? m * 10 * 150 / 100 : m * 10);
     EXPECT_EQ(Peek<uint32_t>(shots[k] + 12), 2u);  // flags of a later stage

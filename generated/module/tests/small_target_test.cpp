@@ -234,7 +234,9 @@ TEST_F(SmallTargetTest, FlashSprite) {
     EXPECT_EQ(drawn_[0].y, -4 * kPx);
     EXPECT_EQ(drawn_[0].layer, 218u);
     EXPECT_EQ(WordAt(sym::FrameTallies, 9), r.fails ? 0u : 1u);
-    if (!r.fails) EXPECT_EQ(Header(drawn_[0]), kEntryHeader | 0x2232000u);
+    if (!r.fails) {
+      EXPECT_EQ(Header(drawn_[0]), kEntryHeader | 0x2232000u);
+    }
   }
 }
 
@@ -305,7 +307,9 @@ TEST_F(SmallTargetTest, HitCases) {
     EXPECT_EQ(pieces[0].number_word, 27u);
     EXPECT_EQ(pieces[0].x, 100 * kPx);
     EXPECT_EQ(pieces[0].y, 50 * kPx);
-    if (!r.full) EXPECT_EQ(Peek<int32_t>(pieces[0].record + 144), 2);
+    if (!r.full) {
+      EXPECT_EQ(Peek<int32_t>(pieces[0].record + 144), 2);
+    }
   }
 }
 

@@ -123,7 +123,9 @@ TEST_F(SnapTurretCommonForms, HoldsItsFire) {
     SetWorkInt(kShotTimer, 0);
     Run(row.routine, 1);
     EXPECT_EQ(taken_.empty(), row.holds) << row.value;
-    if (row.holds) EXPECT_EQ(WorkInt(kShotTimer), 56);
+    if (row.holds) {
+      EXPECT_EQ(WorkInt(kShotTimer), 56);
+    }
     SetWord(row.word, 0);
   }
 
@@ -272,7 +274,9 @@ TEST_F(RingBurstCommonHit, ReleasesEachModesDeathBurst) {
     }
     EXPECT_EQ(aims_.size(), aimed);
     // The last thrown-back angle, b + 256 with b = 496 + 16, is passed unreduced.
-    if (!taken_.empty()) EXPECT_EQ(taken_.back().angle, row.mode == 2 ? 768u : aim_);
+    if (!taken_.empty()) {
+      EXPECT_EQ(taken_.back().angle, row.mode == 2 ? 768u : aim_);
+    }
   }
 }
 

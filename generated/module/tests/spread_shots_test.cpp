@@ -250,7 +250,9 @@ TEST_P(SpreadShotTest, TheFirstWalkSetsTheBoxOnTheShotAndShowsTheLaunchFlash) {
   EXPECT_EQ(Peek<int32_t>(box + 44), kSizeB);
   EXPECT_EQ(Peek<uint32_t>(box + 48), 10u);
   EXPECT_EQ(Peek<uint32_t>(box + 60), slot.address() + 8);
-  if (unit.pulled) EXPECT_EQ(Peek<uint32_t>(box + 8), 1u);
+  if (unit.pulled) {
+    EXPECT_EQ(Peek<uint32_t>(box + 8), 1u);
+  }
   EXPECT_EQ(slot->flash_x.get(), x0);
   EXPECT_EQ(slot->flash_y.get(), y0);
   EXPECT_EQ(slot->flash_sprite.get(), kFlashBase + slot->variant);

@@ -245,7 +245,9 @@ TEST_F(StageSegmentTest, TransitionRunsThroughItsStates) {
     EXPECT_EQ(CallsOf(sym::ResetGamePools)[0].r[0], Block().address());
     const auto music = CallsOf(sym::RequestHostSound);
     ASSERT_EQ(music.size(), k.music ? 1u : 0u);
-    if (k.music) EXPECT_EQ(music[0].r[0], Addr(sym::SegmentMusic) + 24 * static_cast<uint32_t>(k.segment));
+    if (k.music) {
+      EXPECT_EQ(music[0].r[0], Addr(sym::SegmentMusic) + 24 * static_cast<uint32_t>(k.segment));
+    }
     EXPECT_EQ(Block()->stage_segment.get(), k.segment);
     EXPECT_EQ(Block()->stage.get(), k.segment);
     EXPECT_EQ(Block()->player_jobs[0].get(), next_job_ - 2);  // then the segment job
@@ -301,7 +303,9 @@ TEST_F(StageSegmentTest, FastForwardRunsSkippingFrames) {
     EXPECT_EQ(Segment().hold.get(), 0u);
     const auto spawned = CallsOf(sym::SpawnStageObject);
     ASSERT_EQ(spawned.size(), frames ? 1u : 0u);
-    if (frames) EXPECT_EQ(spawned[0].r[0], 0xEDu);
+    if (frames) {
+      EXPECT_EQ(spawned[0].r[0], 0xEDu);
+    }
   }
 }
 
@@ -479,7 +483,9 @@ TEST_F(StageSegmentTest, SegmentMeterStepsItsLevel) {
     EXPECT_EQ(WordAt(sym::SegmentMeterRequest), k.request);
     EXPECT_EQ(static_cast<int32_t>(Meter(6)), k.countdown_after);
     EXPECT_EQ(static_cast<int32_t>(Meter(8)), k.level_after);
-    if (k.present == 0) EXPECT_EQ(Block().segment_entry_word().get(), 0u);
+    if (k.present == 0) {
+      EXPECT_EQ(Block().segment_entry_word().get(), 0u);
+    }
   }
 }
 

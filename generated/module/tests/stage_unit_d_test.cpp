@@ -456,7 +456,9 @@ TEST_F(StageUnitDTest, AFinishedShotIsFreedAndItsEntryQueuedOrSwitchedOffWhenThe
     EXPECT_EQ(Group().in_use().get(), 0) << full;
     EXPECT_EQ(Peek<uint32_t>(body + 8), 0u) << full;
     EXPECT_EQ(WordAt(sym::HitRemovalCount), full ? queued : 1u) << full;
-    if (!full) EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), body);
+    if (!full) {
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), body);
+    }
     Call(sym::ResetStageUnitD);
   }
 }

@@ -692,7 +692,9 @@ TEST_F(TwinStreamTest, WithTheByteClearOnlyLowBulletsAreFired) {
   const uint32_t handle = Launch(sym::StartTwinStreamTask);
   for (int f = 0; f < 97; ++f) Run(handle);
   for (const Logged& l : Of(sym::AllocBullet)) {
-    if (l.args[0] == 61 || l.args[0] == 35) EXPECT_EQ(l.args[1], kM2X);
+    if (l.args[0] == 61 || l.args[0] == 35) {
+      EXPECT_EQ(l.args[1], kM2X);
+    }
   }
   EXPECT_EQ(BulletsOn(97), (std::vector<Args>{{18, kM2X - 0xA0000, kM2Y + 0x170000, -17, 260},
                                               {19, kM2X - 0x100000, kM2Y + 0x240000, -14, 260},

@@ -350,7 +350,9 @@ TEST_F(SwarmDroneTest, FireByGameModeAndPlayerState) {
     for (size_t i = 0; i < shots.size(); ++i) {
       EXPECT_EQ(shots[i].r[1], 17u);
       EXPECT_EQ(static_cast<int32_t>(shots[i].r[4]), W(kBulletSpeed) + k.speeds[i]) << i;
-      if (k.mode == 2) EXPECT_EQ(shots[i].r[5] % 16, 0u) << i;
+      if (k.mode == 2) {
+        EXPECT_EQ(shots[i].r[5] % 16, 0u) << i;
+      }
     }
     EXPECT_EQ(W(kFireDelay), W(kFireInterval));
   }
@@ -519,8 +521,12 @@ TEST_P(SwarmDroneBuildTest, TheVolleysByTheLibrarysPlayerStateRules) {
     for (const Bullet& b : shots) {
       EXPECT_EQ(b.kind, 17u);
       EXPECT_EQ(b.x, W(kWx));
-      if (k.mode == 2) EXPECT_EQ(b.angle % 16, 0u);
-      if (k.mode == 0) EXPECT_EQ(b.angle, 101u);
+      if (k.mode == 2) {
+        EXPECT_EQ(b.angle % 16, 0u);
+      }
+      if (k.mode == 0) {
+        EXPECT_EQ(b.angle, 101u);
+      }
       speeds.push_back(b.speed - W(kBulletSpeed));
     }
     EXPECT_EQ(speeds, Base() ? k.base_speeds : k.other_speeds);

@@ -275,7 +275,9 @@ TEST_F(SwayPatternTest, RunningBurstHoldsTheWorker) {
     running_.insert(TasksOf(p.burst)[0].handle);
     Frames(300);
     EXPECT_EQ(TasksOf(p.burst).size(), 1u);
-    if (p.launch.index != p.burst.index) EXPECT_TRUE(TasksOf(p.launch).empty());
+    if (p.launch.index != p.burst.index) {
+      EXPECT_TRUE(TasksOf(p.launch).empty());
+    }
     running_.clear();
     Call<uint32_t>(sym::KillAllTasks5, manager_);
   }

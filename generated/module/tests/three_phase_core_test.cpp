@@ -503,7 +503,9 @@ TEST_F(ThreePhaseCoreTest, TheLastPhaseByDamageRaisesTheOneShotEventOrItsKey) {
     EXPECT_EQ(HitCore(1), 0u);
     const auto signalled = CallsOf(sym::SignalOneShotEvent);
     ASSERT_EQ(signalled.size(), k.signalled ? 1u : 0u);
-    if (k.signalled) EXPECT_EQ(signalled[0].r[0], 2u);
+    if (k.signalled) {
+      EXPECT_EQ(signalled[0].r[0], 2u);
+    }
     EXPECT_EQ(WordAt(sym::OneShotKeys, 5), k.key_word);
   }
 }

@@ -239,7 +239,9 @@ TEST_P(TriGunCommonMotionsByLibrary, FiresItsLibrarysForm) {
     SetUp(mode);
     Run(kMotions[mode], 80);
     ASSERT_FALSE(taken_.empty());
-    if (mode == 2) EXPECT_EQ(Half(taken_[0], 20), row.side_20);
+    if (mode == 2) {
+      EXPECT_EQ(Half(taken_[0], 20), row.side_20);
+    }
     const std::vector<std::vector<uint32_t>> fired = Logged(sym::FireEnemyBullet);
     ASSERT_FALSE(fired.empty());
     EXPECT_EQ(fired[0][6], row.centre[mode - 1][0]);

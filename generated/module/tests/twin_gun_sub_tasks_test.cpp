@@ -390,7 +390,9 @@ TEST(TwinGunSprayTimeline, StreamsBurstsAndTheFinalFan) {
     } else {
       EXPECT_EQ(t.Seed(), seed_after);
     }
-    if (row.held) EXPECT_EQ(t.alloc_calls_, 0);
+    if (row.held) {
+      EXPECT_EQ(t.alloc_calls_, 0);
+    }
     if (row.held || row.full) continue;
 
     std::map<int, int> aimed, fan;

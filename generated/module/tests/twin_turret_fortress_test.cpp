@@ -1028,7 +1028,9 @@ TEST_F(FortressTest, BurstsByMode) {
     EXPECT_EQ(lengths, r.lengths);
     const size_t fired = r.mode == 0 ? Logged(sym::FireEnemyBulletAlt).size() : Logged(sym::FireEnemyBullet).size();
     EXPECT_EQ(fired, r.shots_per_burst_shot * static_cast<size_t>(shots));
-    if (r.mode != 0) EXPECT_EQ(Logged(sym::FireEnemyBulletAlt).size(), r.closing_pairs * 4);
+    if (r.mode != 0) {
+      EXPECT_EQ(Logged(sym::FireEnemyBulletAlt).size(), r.closing_pairs * 4);
+    }
   }
 }
 

@@ -566,7 +566,9 @@ TEST_F(TwoStageTest, SecondStageDestroysTheUnit) {
     EXPECT_EQ(marks[0].kind, 17u);
     EXPECT_EQ(marks[0].depth, 68);
     EXPECT_EQ(marks[0].kind_word, 17u);
-    if (!r.pools_full) EXPECT_EQ(Peek<uint8_t>(marks[0].record + 24), 2u);
+    if (!r.pools_full) {
+      EXPECT_EQ(Peek<uint8_t>(marks[0].record + 24), 2u);
+    }
     const auto blasts = SpawnsOf(sym::SpawnEffect);
     ASSERT_EQ(blasts.size(), r.blasts) << r.mode << "/" << r.killer_word;
     if (r.blasts) {
@@ -574,7 +576,9 @@ TEST_F(TwoStageTest, SecondStageDestroysTheUnit) {
       EXPECT_EQ(blasts[0].depth, 119);
       EXPECT_EQ(blasts[0].kind_word, 3u);
       EXPECT_EQ(blasts[0].number_word, 119u);
-      if (!r.pools_full) EXPECT_EQ(Peek<uint32_t>(blasts[0].record + 16), 2u);
+      if (!r.pools_full) {
+        EXPECT_EQ(Peek<uint32_t>(blasts[0].record + 16), 2u);
+      }
     }
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
     EXPECT_EQ(Enlisted(), 1u);

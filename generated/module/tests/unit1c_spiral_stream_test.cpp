@@ -206,8 +206,12 @@ TEST(SpiralStreamBuildsTest, EndsOnScheduleWithFireHeldOrFree) {
       const int32_t growth = build->unit1c_spiral_rules.stream_growth;
       int expected = 0;
       for (int32_t k = 0; k <= build->unit1c_spiral_rules.cycles; ++k) expected += 2 * (25 + growth * k);
-      if (held == 0) EXPECT_EQ(streams, expected);
-      if (held == 1) EXPECT_TRUE(t.requests_.empty());
+      if (held == 0) {
+        EXPECT_EQ(streams, expected);
+      }
+      if (held == 1) {
+        EXPECT_TRUE(t.requests_.empty());
+      }
     }
     EXPECT_EQ(ends[0], ends[1]);
   }

@@ -138,7 +138,9 @@ TEST_F(UnitCEmitterTest, FadeWorkerLowersTheLevelThenSuspendsThePicture) {
     while (result == 1 && runs < 100) {
       result = Call<uint32_t>(sym::UnitFadeWorkerC, object_, kManager, 7u, 0u);
       ++runs;
-      if (result == 1) EXPECT_TRUE(CallsOf(sym::SuspendUnitPriorityTaskC).empty());
+      if (result == 1) {
+        EXPECT_TRUE(CallsOf(sym::SuspendUnitPriorityTaskC).empty());
+      }
     }
     EXPECT_EQ(runs, r.runs);
     EXPECT_EQ(W()->fade_level.get(), 0);
@@ -295,7 +297,9 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
     EXPECT_EQ(objects_[k].words[2 + 3], owner_);
     EXPECT_EQ(objects_[k].words[2 + 4], k);
     EXPECT_EQ(objects_[k].words[2 + 6], 6u);
-    if (k > 0) EXPECT_EQ(objects_[k].frame - objects_[k - 1].frame, 3);
+    if (k > 0) {
+      EXPECT_EQ(objects_[k].frame - objects_[k - 1].frame, 3);
+    }
   }
 
   // The sweep starts 48 frames on; then volleys of two curve tasks on

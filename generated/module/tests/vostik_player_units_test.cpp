@@ -76,7 +76,9 @@ TEST_F(VostikPlayerUnits, TheFlashRunsDownAndTheKindChoosesTheBehaviour) {
     for (const CodeSymbol behaviour : {sym::PlayerUnitBehaviourA, sym::PlayerUnitBehaviourB}) {
       const bool chosen = row.behaviour != nullptr && Addr(*row.behaviour) == Addr(behaviour);
       ASSERT_EQ(CallsOf(behaviour).size(), chosen ? 1u : 0u);
-      if (chosen) EXPECT_EQ(static_cast<uint32_t>(CallsOf(behaviour)[0].r[0]), Unit(0));
+      if (chosen) {
+        EXPECT_EQ(static_cast<uint32_t>(CallsOf(behaviour)[0].r[0]), Unit(0));
+      }
     }
     // A unit that nothing ends keeps living.
     EXPECT_EQ(Peek<int32_t>(Unit(0) + 4), 1);
@@ -107,7 +109,9 @@ TEST_F(VostikPlayerUnits, AnEndedUnitIsCountedOutWithTheQueueFullToo) {
     EXPECT_EQ(GameBlock(block_)->body_leave_word.get(), 64u);
     EXPECT_EQ(Entry(0)->enabled.get(), 0u);
     EXPECT_EQ(WordAt(sym::HitRemovalCount), full ? 3000u : 8u);
-    if (!full) EXPECT_EQ(WordAt(sym::HitRemovalQueue, 7), Entry(0).address());
+    if (!full) {
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, 7), Entry(0).address());
+    }
     EXPECT_EQ(Entry(1)->enabled.get(), 1u);
     EXPECT_EQ(Flash(1), 40);
     ASSERT_EQ(CallsOf(sym::StepUnitEffectBlock).size(), 2u);

@@ -179,7 +179,9 @@ TEST_F(VostikStageEventBlock, TheStateWordAndTheEntryModeSetTheirWords) {
     EXPECT_EQ(Peek<uint16_t>(physical_ + 12890), row.resume);
     EXPECT_EQ(W(12884), row.entry);
     EXPECT_EQ(CallsOf(sym::LoadStageTable).empty(), !row.loads);
-    if (!row.loads) EXPECT_EQ(W(34120) | W(34124), 0u);
+    if (!row.loads) {
+      EXPECT_EQ(W(34120) | W(34124), 0u);
+    }
   }
 }
 

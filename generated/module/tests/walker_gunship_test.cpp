@@ -865,11 +865,15 @@ TEST_P(BaseUnitTest, GunshipDescendsHoversAndCharges) {
     for (; frame < 200 && W(kFlight) != 2; ++frame) {
       const int32_t x = W(4);
       Call(sym::TakeoffGunshipFlightMode0, object_);
-      if (W(kFlight) == state) EXPECT_EQ(W(4), x + 32 * 65536) << frame;
+      if (W(kFlight) == state) {
+        EXPECT_EQ(W(4), x + 32 * 65536) << frame;
+      }
       if (W(kFlight) != state) {
         state = W(kFlight);
         changes.push_back(frame);
-        if (state == 1) EXPECT_EQ(W(kGSpeed), 2);
+        if (state == 1) {
+          EXPECT_EQ(W(kGSpeed), 2);
+        }
       }
     }
     const int descent = mode == 0 ? 22 : 46;
@@ -881,7 +885,9 @@ TEST_P(BaseUnitTest, GunshipDescendsHoversAndCharges) {
     std::vector<int32_t> speeds;
     for (int i = 0; i < 70; ++i) {
       Call(sym::TakeoffGunshipFlightMode0, object_);
-      if (i < 18) EXPECT_EQ(W(kGDirection), std::min(128 + 4 * (i + 1), 200)) << i;
+      if (i < 18) {
+        EXPECT_EQ(W(kGDirection), std::min(128 + 4 * (i + 1), 200)) << i;
+      }
       speeds.push_back(W(kGSpeed));
     }
     EXPECT_EQ(W(kFlightCountdown), 0);
@@ -1300,7 +1306,9 @@ TEST_P(LibraryUnitTest, ReleasesQueueTheTargetOrSwitchItOff) {
       Call(release, object_);
       EXPECT_FALSE(Hittable());
       EXPECT_EQ(WordAt(sym::HitRemovalCount), count < limit ? count + 1 : count);
-      if (count < limit) EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), target_);
+      if (count < limit) {
+        EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), target_);
+      }
     }
   }
 }

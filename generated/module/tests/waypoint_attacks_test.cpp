@@ -147,10 +147,12 @@ TEST_F(WaypointAttacksTest, StartersFillTheirBlockAndHandOver) {
     EXPECT_EQ(H().spread.get(), 18);
     for (const auto& [offset, value] : std::vector<std::pair<uint32_t, int32_t>>{{0, 0}, {12, 0}, {40, 0}, {44, 192}, {48, 0}})
       EXPECT_EQ(Word(offset), value) << offset;
-    if (row.volley)
+    if (row.volley) {
       for (const auto& [offset, value] :
-           std::vector<std::pair<uint32_t, int32_t>>{{72, 0}, {76, 128}, {80, 64}, {84, 128}, {88, 2}, {96, 5}, {100, 5}})
+           std::vector<std::pair<uint32_t, int32_t>>{{72, 0}, {76, 128}, {80, 64}, {84, 128}, {88, 2}, {96, 5}, {100, 5}}) {
         EXPECT_EQ(Word(offset), value) << offset;
+      }
+    }
   }
 }
 

@@ -550,9 +550,15 @@ TEST(WingTurretBarrages, HeldFireAndAFullPoolChangeNothingButTheRequests) {
       for (int f = 0; f < 600; ++f) t.Run(handle);
       blocks.push_back(t.BlockWords(handle, 100));
       seeds.push_back(t.Seed());
-      if (mode == 0) EXPECT_GT(t.pool_calls_, 0);
-      if (mode == 1) EXPECT_EQ(t.pool_calls_, 0);
-      if (mode == 2) EXPECT_TRUE(t.requests_.empty());
+      if (mode == 0) {
+        EXPECT_GT(t.pool_calls_, 0);
+      }
+      if (mode == 1) {
+        EXPECT_EQ(t.pool_calls_, 0);
+      }
+      if (mode == 2) {
+        EXPECT_TRUE(t.requests_.empty());
+      }
     }
     EXPECT_EQ(blocks[1], blocks[0]);
     EXPECT_EQ(blocks[2], blocks[0]);

@@ -49,7 +49,9 @@ TEST_F(OverlayGpuTest, LauncherSetupPageIsDrawnOverThePicture) {
     for (const Bgra& pixel : image) covered += !(pixel == Bgra{255, 255, 255, 255});
     EXPECT_GT(covered, image.size() / 10);
     for (const OverlayDraw& draw : LatestOverlayFrame()->draws) {
-      if (draw.texture) EXPECT_FALSE(draw.texture->failed);
+      if (draw.texture) {
+        EXPECT_FALSE(draw.texture->failed);
+      }
     }
     imgui.SetImmediateDrawer(nullptr);
   }

@@ -34,8 +34,12 @@ class TreeShapes : public ContainerTest, public ::testing::WithParamInterface<Sh
       EXPECT_EQ(Colour(left), 1) << "a red node's children are black";
       EXPECT_EQ(Colour(right), 1) << "a red node's children are black";
     }
-    if (!IsNil(left)) EXPECT_EQ(Node(left->parent), n);
-    if (!IsNil(right)) EXPECT_EQ(Node(right->parent), n);
+    if (!IsNil(left)) {
+      EXPECT_EQ(Node(left->parent), n);
+    }
+    if (!IsNil(right)) {
+      EXPECT_EQ(Node(right->parent), n);
+    }
     const int height = BlackHeight(left);
     EXPECT_EQ(height, BlackHeight(right)) << "at key " << n->key.get();
     return height + (Colour(n) == 1 ? 1 : 0);
@@ -81,7 +85,9 @@ TEST_P(TreeShapes, InsertedKeysWalkInOrderAndKeepTheTreeBalanced) {
   for (uint32_t key : {*inserted.begin(), *inserted.rbegin(), 600u, 0x7FFFFFFFu}) {
     const Node found = FindInTree(tree, shape(), key);
     EXPECT_EQ(bool(found), inserted.count(key) == 1) << key;
-    if (found && shape().value_size) EXPECT_EQ(ValueOf<be<uint32_t>>(found)->get(), key ^ 0xFFFF);
+    if (found && shape().value_size) {
+      EXPECT_EQ(ValueOf<be<uint32_t>>(found)->get(), key ^ 0xFFFF);
+    }
   }
 
   const uint32_t proxy = tree->proxy;

@@ -43,7 +43,9 @@ TEST_F(VectorTest, PushBackGrowsByHalfAndFreesTheOldStorage) {
     PushBack(vector, 100 + i);
     expected.push_back(100 + i);
     EXPECT_EQ(CapacityOf(vector), kCapacities[i]) << "after " << i + 1;
-    if (full && old) EXPECT_FALSE(IsLive(old)) << "after " << i + 1;
+    if (full && old) {
+      EXPECT_FALSE(IsLive(old)) << "after " << i + 1;
+    }
   }
   EXPECT_EQ(Words(vector), expected);
 
