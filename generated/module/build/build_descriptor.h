@@ -942,6 +942,11 @@ struct Unit1CSpiralRules {
 // library's own are not built).
 enum class Unit3AWorkerVersion : uint8_t { kBase, kCommon };
 
+// The worker of family 3B2's drop attack (the common build's listed-object
+// worker): the shared one, or the library's own (the third character's
+// libraries, not built).
+enum class DropWorkerVersion : uint8_t { kShared, kOwn };
+
 // Batch-6 enemy E's destruction: absent (the base library) or built.
 enum class Batch6EnemyEHitVersion : uint8_t { kAbsent, kBuilt };
 
@@ -2083,6 +2088,10 @@ struct BuildDescriptor {
   // work area (+35,176 as the base build has it, +35,180 in the first
   // character's normal module).
   uint32_t ring_parent_end_word;
+  // The effect the shrinking ring's and the drifting pair gunner's break-ups
+  // leave where their parent's killer left no first kill word (140 as the
+  // base build has it, 125 in the first character's normal module).
+  uint32_t batch1_break_up_effect;
   // The second batch's family enemies as their inits set them up: their
   // objects' draw order (130; 141 in the third character's modules), and
   // whether enemy G runs the library's own frame routine (the fourth
@@ -2112,6 +2121,7 @@ struct BuildDescriptor {
   // The composite unit 3A's attack workers, and whether its fixed-aim pair
   // fires one bullet a shot (the fourth character's libraries).
   Unit3AWorkerVersion unit3a_workers;
+  DropWorkerVersion drop_worker;
   bool unit3a_single_fixed_aim_shot;
   // Batch-6 enemy E's destruction (enemies/batch6_enemy_e_hit.cpp): whether
   // the library has it, whether it links its first fragment and tests for a

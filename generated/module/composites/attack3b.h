@@ -291,16 +291,19 @@ struct Attack3B2DropBlock {
   be<int32_t> cleared;  // +44: the starter's parameter word 2, 0 at each burst end
   be<int32_t> step;     // +48: +1 or -1, the row's direction
   be<int32_t> drift;    // +52: 16.16, handed to the dropped objects
-  be<int32_t> part;     // +56: the part the drops fall from
+  uint8_t unused_56[4];
   be<int32_t> word60, word64, word68;
   be<int32_t> row;             // +72: pixels along the row, 24 a drop
   be<int32_t> shot_x, shot_y;  // +76, +80
-  uint8_t unused_84[4];
+  // +84: the part the drops fall from, 1, or 0 for parameter word 1 = 0;
+  // the common build's listed-object starter stores it here too.
+  be<int32_t> part;
   be<int32_t> fall, heading;  // +88, +92: handed to the dropped objects
   be<int32_t> word96, word100;
 };
 XRT_CHECK_OFFSET(Attack3B2DropBlock, speed, 40);
 XRT_CHECK_OFFSET(Attack3B2DropBlock, row, 72);
+XRT_CHECK_OFFSET(Attack3B2DropBlock, part, 84);
 XRT_CHECK_OFFSET(Attack3B2DropBlock, fall, 88);
 XRT_CHECK_SIZE(Attack3B2DropBlock, 104);
 

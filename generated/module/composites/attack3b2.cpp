@@ -365,6 +365,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainStarter, attack3b2::AttackTask3B2ChainS
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainWorker, attack3b2::AttackTask3B2ChainWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2DropStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b2::AttackTask3B2DropStarter, &CompositeUnit3AListedObjectStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B2DropWorker, attack3b2::AttackTask3B2DropWorker);
+// The third character's libraries have a drop worker of their own.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2DropWorker, &BuildDescriptor::drop_worker,
+                        &attack3b2::AttackTask3B2DropWorker, kNotBuilt);
 
 }  // namespace orvane::module

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/batch1_shrinking_ring.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/math/random_angles.h"
@@ -81,7 +80,11 @@ void LayOutRing(Batch1EnemyBWorkArea& w, GuestContext& c) {
   }
 }
 
+}  // namespace batch1_shrinking_ring
+}  // namespace
+
 void Batch1EnemyBUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace batch1_shrinking_ring;
   const gp<Batch1EnemyBWorkArea> w(object->work_address.get());
   if (gp<be<uint32_t>>(w->parent.get() + Build().ring_parent_end_word)->get() != 0) {
     c.Call(sym::Batch1EnemyBBreakUp, w.address());
@@ -134,11 +137,5 @@ void Batch1EnemyBUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
   LayOutRing(*w, c);
 }
-
-}  // namespace batch1_shrinking_ring
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::Batch1EnemyBUpdate, &BuildDescriptor::common_batch_enemies, kNotBuilt,
-                        &batch1_shrinking_ring::Batch1EnemyBUpdate);
 
 }  // namespace orvane::module

@@ -65,4 +65,10 @@ XRT_CHECK_OFFSET(Batch1EnemyBWorkArea, scroll_layer, 532);
 XRT_CHECK_OFFSET(Batch1EnemyBWorkArea, play_mode, 560);
 XRT_CHECK_SIZE(Batch1EnemyBWorkArea, 580);
 
+struct ObjectRecord;
+
+// The common build's frame of the ring: the libraries of the common build
+// run it in place of the base build's UnitBUpdate, which their init installs.
+void Batch1EnemyBUpdate(GuestContext& c, gp<ObjectRecord> object);
+
 }  // namespace orvane::module

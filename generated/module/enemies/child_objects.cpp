@@ -91,7 +91,7 @@ void DrawBodyAndGlow(GuestContext& c, uint32_t frame, int32_t x, int32_t y, uint
 uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0, uint32_t target1,
                               uint32_t target2, uint32_t target3) {
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, particle, word, target0, target1);
+    return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, particle, target0, target1);
   }
   return c.Call<uint32_t>(sym::SetObjectTarget, particle, word, target0, target1, target2, target3);
 }

@@ -50,9 +50,9 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, 
                 const ChildBurstForm& form = {});
 
 // Links a burst's particle to the target that ended its parent: through the
-// target routine with the four target words, or, in a library with a
-// target routine of its own, with the first two; the target routine's
-// result.
+// target routine with the object's word and the four target words, or, in a
+// library whose target routine takes three arguments, with the first two
+// target words alone; the target routine's result.
 uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0, uint32_t target1,
                               uint32_t target2, uint32_t target3);
 

@@ -115,11 +115,10 @@ XRT_CHECK_OFFSET(UnitBWork, word_548, 548);
 XRT_CHECK_OFFSET(UnitBWork, mode, 560);
 XRT_CHECK_SIZE(UnitBWork, kUnitBWorkSize);
 
-// The words of a large parent's work area that its emitter rings watch: the
-// stop word (non-zero: the rings end) and the two words their movers take
-// as their target link.
+// The words of a large parent's work area that its emitter rings watch (at
+// the library's ring_parent_end_word): the stop word (non-zero: the rings
+// end) and the two words their movers take as their target link.
 struct RingParentWords {
-  static constexpr uint32_t kOffset = 35176;
   be<uint32_t> stop;
   be<uint32_t> link_a, link_b;
 };

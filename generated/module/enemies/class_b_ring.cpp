@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/batch1_shrinking_ring.h"
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_a_to_d.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/math/random_angles.h"
@@ -31,11 +34,10 @@ constexpr uint32_t kRingVolleyKind = 18, kRingSlowVolleyKind = 69, kRingFinalKin
 constexpr uint32_t kRingVolleyTag = 3, kRingFinalTag = 2;
 constexpr int32_t kRingReducedSpeedStep = 10, kRingReducedFinalStep = 15;
 constexpr uint32_t kRingMoverKind = 5;
-constexpr uint32_t kRingMoverEffect = 140;
 
 gp<UnitBWork> RingWorkOf(gp<ObjectRecord> object) { return gp<UnitBWork>(object->work_address.get()); }
 gp<RingParentWords> RingParentOf(const UnitBWork& w) {
-  return gp<RingParentWords>(w.parent_work.get() + RingParentWords::kOffset);
+  return gp<RingParentWords>(w.parent_work.get() + Build().ring_parent_end_word);
 }
 bool FullFire(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
@@ -282,14 +284,15 @@ void UnitBSpawnMovers(GuestContext& c, uint32_t work_address) {
     spawn.number = depth;
     const uint32_t mover = c.Call<uint32_t>(sym::SpawnDelayedEffect, kRingMoverKind, depth);
     if (parent->stop.get() != 1) continue;
-    c.Call<uint32_t>(sym::SetObjectTarget, mover, object->class_word.get(), parent->link_a.get(), parent->link_b.get(),
-                     object->free_words[0].get(), object->free_words[1].get());
+    LinkParticleToTarget(c, mover, object->class_word.get(), parent->link_a.get(), parent->link_b.get(),
+                         object->free_words[0].get(), object->free_words[1].get());
     if (parent->stop.get() == 1 && parent->link_a.get() == 0) {
+      const uint32_t effect = Build().batch1_break_up_effect;
       spawn.x = p.x.get();
       spawn.y = p.y.get();
       spawn.kind = 0;
-      spawn.number = kRingMoverEffect;
-      c.Call(sym::SpawnEffect, 0u, kRingMoverEffect, 0u);
+      spawn.number = effect;
+      c.Call(sym::SpawnEffect, 0u, effect, 0u);
     }
   }
 }
@@ -300,7 +303,9 @@ void UnitBRemove(GuestContext& c, uint32_t object) { c.Call(sym::EnlistObject, o
 }  // namespace class_b_ring
 
 XRT_GUEST_ROUTINE(sym::UnitBInit, class_b_ring::UnitBInit);
-XRT_GUEST_ROUTINE(sym::UnitBUpdate, class_b_ring::UnitBUpdate);
+// The libraries of the common build run the common build's frame.
+ORVANE_ROUTINE_VERSIONS(sym::UnitBUpdate, &BuildDescriptor::common_batch_enemies, &class_b_ring::UnitBUpdate,
+                        &Batch1EnemyBUpdate);
 XRT_GUEST_ROUTINE(sym::UnitBDraw, class_b_ring::UnitBDraw);
 XRT_GUEST_ROUTINE(sym::UnitBSpawnMovers, class_b_ring::UnitBSpawnMovers);
 XRT_GUEST_ROUTINE(sym::UnitBRemove, class_b_ring::UnitBRemove);

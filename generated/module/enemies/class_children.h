@@ -62,9 +62,9 @@ DefeatRequest ParentEndWords(uint32_t parent_record, uint32_t parent_work, Child
 
 // Links a child's end mover to the parent's killer with the kill words (the
 // library's link routine takes the first two or all four) and, where the
-// killer left its first kill word 0, throws the library's end effect at
+// killer left its first kill word 0, throws the end effect `effect` at
 // (x, y).
 void LinkChildEndMover(GuestContext& c, gp<ObjectRecord> object, uint32_t mover, const DefeatRequest& end, int32_t x,
-                       int32_t y);
+                       int32_t y, uint32_t effect);
 
 }  // namespace orvane::module

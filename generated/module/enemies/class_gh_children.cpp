@@ -69,11 +69,10 @@ DefeatRequest ParentEndWords(uint32_t parent_record, uint32_t parent_work, Child
 }
 
 void LinkChildEndMover(GuestContext& c, gp<ObjectRecord> object, uint32_t mover, const DefeatRequest& end, int32_t x,
-                       int32_t y) {
+                       int32_t y, uint32_t effect) {
   LinkParticleToTarget(c, mover, object->class_word.get(), end.hitter_word_20.get(), end.hitter.get(),
                        end.hitter_word_164.get(), end.hitter_word_176.get());
   if (end.hitter_word_20 != 0) return;
-  const uint32_t effect = Build().end_effect_value;
   CreationWords& spawn = Creation(c);
   spawn.x = x;
   spawn.y = y;
@@ -350,7 +349,7 @@ void Kill(GuestContext& c, uint32_t work, uint32_t link) {
   if (link != 1) return;
   const DefeatRequest end = ParentEndWords(w.parent_object, w.head.parent_work, Work::kEnd);
   if (end.kind == kPhaseTimedOut) return;
-  LinkChildEndMover(c, object, mover.address(), end, w.head.x, w.head.y);
+  LinkChildEndMover(c, object, mover.address(), end, w.head.x, w.head.y, Build().end_effect_value);
 }
 
 template <typename Work>

@@ -154,8 +154,13 @@ struct ShotRequest {
     be<int16_t> released_heading;  // the heading a released shot flies on
     be<uint16_t> low_charge;       // type-3 option shots: 1 below the charge threshold
   };
-  be<uint16_t> side;
-  uint8_t caller_owned_14[2];
+  union {
+    be<uint16_t> side;
+    // The start requests of the type-0 and type-3 options that reach their
+    // owner through its owner block: the side, which is the owner's unit
+    // number, as a whole word.
+    be<uint32_t> unit_side;
+  };
   be<int32_t> x, y;
   uint8_t caller_owned_24[4];
   union {
@@ -175,6 +180,7 @@ XRT_CHECK_OFFSET(ShotRequest, member, 8);
 XRT_CHECK_OFFSET(ShotRequest, split, 10);
 XRT_CHECK_OFFSET(ShotRequest, released_heading, 10);
 XRT_CHECK_OFFSET(ShotRequest, side, 12);
+XRT_CHECK_OFFSET(ShotRequest, unit_side, 12);
 XRT_CHECK_OFFSET(ShotRequest, gun_record, 32);
 XRT_CHECK_OFFSET(ShotRequest, x, 16);
 XRT_CHECK_OFFSET(ShotRequest, mode, 28);

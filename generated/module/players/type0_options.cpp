@@ -188,8 +188,9 @@ uint32_t StartType0Options(GuestContext& c, gp<ShotRequest> request) {
 
 // The owner block's start takes the side from the request.
 uint32_t StartType0OptionsOwnerBlock(GuestContext& c, gp<ShotRequest> request) {
-  if (request->side >= kOptionSides) return 1;  // a side past the two blocks starts nothing
-  return StartOptions(c, request, OptionOwner(request->player_record, request->side, true));
+  const uint32_t side = request->unit_side;
+  if (side >= kOptionSides) return 1;  // a side past the two blocks starts nothing
+  return StartOptions(c, request, OptionOwner(request->player_record, side, true));
 }
 
 uint32_t ClearType0Options(GuestContext& c, gp<be<uint32_t>> owner_word) {

@@ -277,7 +277,7 @@ uint32_t StartType3Options(GuestContext& c, gp<ShotRequest> request) {
 // Where the request names the side, the ship's position is the side's own.
 uint32_t StartType3OptionsOfSide(GuestContext& c, gp<ShotRequest> request) {
   const PlayerBlock owner(request->player_record);
-  const uint32_t side = request->side;
+  const uint32_t side = request->unit_side;
   if (side >= kOptionSides) return 1;
   StartOptions(c, Type3BlockOf(c, side), owner.address(), {owner.sub_entry_x(side), owner.sub_entry_y(side)},
                static_cast<uint8_t>(request->member.get()));

@@ -484,10 +484,12 @@ TEST_P(BuddingPodBuildTest, TheParentsEndBurstsThePod) {
     EXPECT_EQ(two.size(), row.target && two_words ? 1u : 0u);
     if (row.target) {
       const auto& link = two_words ? two[0] : four[0];
+      // The three-argument link takes the two target words alone.
+      const uint32_t first = two_words ? 1 : 2;
       EXPECT_EQ(link.r[0], pool_a[0].particle);
-      EXPECT_EQ(link.r[1], 0x12u);
-      EXPECT_EQ(link.r[2], row.first_target);
-      EXPECT_EQ(link.r[3], 0x71u);
+      if (!two_words) EXPECT_EQ(link.r[1], 0x12u);
+      EXPECT_EQ(link.r[first], row.first_target);
+      EXPECT_EQ(link.r[first + 1], 0x71u);
       if (!two_words) {
         EXPECT_EQ(link.r[5], 0x73u);
       }

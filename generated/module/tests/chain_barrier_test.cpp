@@ -442,10 +442,12 @@ TEST_P(BarrierBuildTest, DrawsItsLibrarysSpritesAndLinksItsBurstByItsTargetRouti
     ASSERT_EQ(four.size(), two_words ? 0u : 3u);
     ASSERT_EQ(two.size(), two_words ? 3u : 0u);
     const auto& links = two_words ? two : four;
+    // The three-argument link takes the two kill words alone.
+    const uint32_t word = two_words ? 1 : 2;
     EXPECT_EQ(links[0].r[0], kRingEntry);
-    EXPECT_EQ(links[0].r[1], 0x77u);
-    EXPECT_EQ(links[0].r[2], first);
-    EXPECT_EQ(links[0].r[3], 0x5000u);
+    if (!two_words) EXPECT_EQ(links[0].r[1], 0x77u);
+    EXPECT_EQ(links[0].r[word], first);
+    EXPECT_EQ(links[0].r[word + 1], 0x5000u);
     if (!two_words) {
       EXPECT_EQ(links[0].r[5], 0xBu);
     }

@@ -302,10 +302,12 @@ TEST_P(ChainFireTest, TheBurstsLinkTheirParticleAsTheLibraryDoes) {
     EXPECT_TRUE(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).empty());
     ASSERT_EQ(links.size(), 3u);
     for (const auto& link : links) {
+      // The three-argument link takes the two kill words alone.
+      const uint32_t word = two_words ? 1 : 2;
       EXPECT_EQ(link.r[0], particle_);
-      EXPECT_EQ(link.r[1], 0x77u);
-      EXPECT_EQ(link.r[2], k.first_word);
-      EXPECT_EQ(link.r[3], 0x51u);
+      if (!two_words) EXPECT_EQ(link.r[1], 0x77u);
+      EXPECT_EQ(link.r[word], k.first_word);
+      EXPECT_EQ(link.r[word + 1], 0x51u);
       if (!two_words) {
         EXPECT_EQ(link.r[4], 0x63u);
         EXPECT_EQ(link.r[5], 0x64u);

@@ -323,6 +323,42 @@ TEST_P(ClassBBuildTest, TakesTheLibrarysValues) {
   EXPECT_EQ(W(kRotation), row.soft_mode2 ? 4 : 16);
 }
 
+// The break-up when the parent stops, which the common build's shrinking
+// ring calls under its own name: the first character's normal module finds
+// the parent's words 4 bytes further, links the movers with the killer's
+// word and the killer alone and leaves effect 125; the others read the base
+// build's place, link with all four words and leave effect 140.
+TEST_P(ClassBBuildTest, BreakUpTakesTheLibrarysParentWordsLinkAndEffect) {
+  const bool common = GetParam() == &kSelaNormalBuild;
+  const uint32_t stop = common ? 35180 : kStop;
+  RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords);
+  InitRing(1, 2);
+  Update();
+  Poke<uint32_t>(parent_work_ + stop, 1);
+  Poke<uint32_t>(parent_work_ + stop + 4, 0);
+  Poke<uint32_t>(parent_work_ + stop + 8, 0x44);
+  Poke<uint32_t>(object_ + 12, 6);
+  Poke<uint32_t>(object_ + 2328, 0x55);
+  Poke<uint32_t>(object_ + 2332, 0x66);
+  ClearCalls();
+  Call(sym::Batch1EnemyBBreakUp, work_);
+  ASSERT_EQ(CallsOf(sym::SpawnDelayedEffect).size(), 2u);
+  const auto four = CallsOf(sym::SetObjectTarget);
+  const auto two = CallsOf(sym::SetObjectTargetTwoWords);
+  ASSERT_EQ(four.size(), common ? 0u : 2u);
+  ASSERT_EQ(two.size(), common ? 2u : 0u);
+  if (common) {
+    EXPECT_EQ((std::vector<uint32_t>{two[0].r[0], two[0].r[1], two[0].r[2]}), (std::vector<uint32_t>{mover_, 0, 0x44}));
+  } else {
+    EXPECT_EQ((std::vector<uint32_t>{four[0].r[0], four[0].r[1], four[0].r[2], four[0].r[3], four[0].r[4],
+                                     four[0].r[5]}),
+              (std::vector<uint32_t>{mover_, 6, 0, 0x44, 0x55, 0x66}));
+  }
+  const auto effects = CallsOf(sym::SpawnEffect);
+  ASSERT_EQ(effects.size(), 2u);
+  for (const auto& e : effects) EXPECT_EQ(e.r[1], common ? 125u : 140u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, ClassBBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace

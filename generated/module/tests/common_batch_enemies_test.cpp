@@ -830,7 +830,7 @@ TEST_F(ShrinkingRingTest, CentreDriftsAtHalfSpeedAndTurnsInModeOne) {
 // Per library: the registration, the parent's end word and the scroll word.
 struct RingLayout {
   const BuildDescriptor* build;
-  bool built;
+  bool common;  // the symbol runs the common build's frame (the base library class B's own)
   uint32_t end_word, scroll_words;
 };
 const std::vector<RingLayout> kRingLayouts = {
@@ -848,8 +848,11 @@ class ShrinkingRingLibraryTest : public ShrinkingRingTest,
 
 TEST_P(ShrinkingRingLibraryTest, ReadsTheLibrarysParentAndScrollWords) {
   const RingLayout& l = LibraryRow(kRingLayouts, GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch1EnemyBUpdate) != nullptr, l.built);
-  if (!l.built) return;
+  // The ring's init installs class B's update; the common build's frame runs
+  // at that symbol in every library but the base one.
+  ASSERT_NE(ThisImage().RoutineOf(sym::Batch1EnemyBUpdate), nullptr);
+  EXPECT_EQ(ThisImage().Address(sym::Batch1EnemyBUpdate), ThisImage().Address(sym::UnitBUpdate));
+  if (!l.common) return;
   W()->scroll_layer = 1;
   Poke<int32_t>(block_ + l.scroll_words + 4, 6 * kPx);
   RunFrames(sym::Batch1EnemyBUpdate, 1);

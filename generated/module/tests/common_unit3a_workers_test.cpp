@@ -658,6 +658,33 @@ TEST_P(CommonUnit3AStreamTest, ListedObjectStarterFillsItsWorkersBlock) {
   }
 }
 
+// The listed-object starter's worker is family 3B2's drop worker: it drops
+// its objects from the part the starter named at +84 (part 1 for a non-zero
+// side word). The third character's libraries have a worker of their own.
+TEST_P(CommonUnit3AStreamTest, ListedObjectWorkerDropsFromTheStartersPart) {
+  const bool shared = GetParam()->drop_worker == DropWorkerVersion::kShared;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit3AListedObjectWorker) != nullptr, shared);
+  if (!Common() || !shared) GTEST_SKIP();
+  for (uint32_t part = 0; part < 2; ++part) {
+    Poke<int32_t>(area_ + 804 * part + 84, (40 + 60 * static_cast<int32_t>(part)) * kPx);
+    Poke<int32_t>(area_ + 804 * part + 88, (70 + 10 * static_cast<int32_t>(part)) * kPx);
+  }
+  for (uint32_t side : {0u, 5u}) {
+    SCOPED_TRACE(side);
+    log_.clear();
+    const uint32_t handle = LaunchStarter(sym::AttackTask3B2DropStarter, sym::CompositeUnit3AListedObjectWorker,
+                                          {0, side, 9}, false, 0, 0);
+    Poke<int32_t>(Block(handle) + 72, 0);  // the row starts at the part
+    RunFor(handle, 10);
+    const std::vector<Logged> drops = Of(sym::StartListedObject);
+    ASSERT_FALSE(drops.empty());
+    const uint32_t part = side != 0 ? 1 : 0;
+    EXPECT_EQ(drops[0].args[0], 182);
+    EXPECT_EQ(drops[0].args[1], Peek<int32_t>(area_ + 804 * part + 84));
+    EXPECT_EQ(drops[0].args[2], Peek<int32_t>(area_ + 804 * part + 88));
+  }
+}
+
 // The object fan: after the pause, each volley starts its rows of five
 // objects beside the unit around the target angle of that frame less 480,
 // the row index times 4 in word +28; no rows start nothing, and the burst

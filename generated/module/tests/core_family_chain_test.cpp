@@ -155,9 +155,11 @@ TEST_P(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
   EXPECT_EQ(Peek<uint32_t>(anchor_work + 88), 1u);
   const auto anchor_links = CallsOf(link);
   ASSERT_EQ(anchor_links.size(), 1u);
+  // The three-argument link takes the two kill words alone.
+  const uint32_t word = two_words ? 1 : 2;
   EXPECT_EQ(anchor_links[0].r[0], particles_[0]);
-  EXPECT_EQ(anchor_links[0].r[2], 0u);
-  EXPECT_EQ(anchor_links[0].r[3], player_);
+  EXPECT_EQ(anchor_links[0].r[word], 0u);
+  EXPECT_EQ(anchor_links[0].r[word + 1], player_);
   if (!two_words) {
     EXPECT_EQ(anchor_links[0].r[4], 0x63u);
     EXPECT_EQ(anchor_links[0].r[5], 0x64u);

@@ -632,12 +632,17 @@ TEST_P(ParentChildBuildTest, SpritesEffectLinkAndBoxes) {
     int32_t thrown_inner, rising_inner;
     uint32_t rising_boxes;
     bool own_unshootable_update;
+    uint32_t break_up_effect;
   };
   const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, 0, 140, false, 4, 4, 2, false},     {&kSelaNormalBuild, 0, 125, true, 4, 4, 2, true},
-      {&kTamoRuzareraBuild, 0, 140, false, 4, 4, 2, true},      {&kTamoNormalBuild, 0, 140, false, 4, 4, 2, true},
-      {&kAmbrelRuzareraBuild, 19, 125, false, 4, 4, 2, true},   {&kAmbrelNormalBuild, 19, 125, false, 4, 4, 2, true},
-      {&kVostikRuzareraBuild, -2, 140, false, 16, 32, 1, true}, {&kVostikNormalBuild, -2, 140, false, 16, 32, 1, true},
+      {&kSelaRuzareraBuild, 0, 140, false, 4, 4, 2, false, 140},
+      {&kSelaNormalBuild, 0, 125, true, 4, 4, 2, true, 125},
+      {&kTamoRuzareraBuild, 0, 140, false, 4, 4, 2, true, 140},
+      {&kTamoNormalBuild, 0, 140, false, 4, 4, 2, true, 140},
+      {&kAmbrelRuzareraBuild, 19, 125, false, 4, 4, 2, true, 140},
+      {&kAmbrelNormalBuild, 19, 125, false, 4, 4, 2, true, 140},
+      {&kVostikRuzareraBuild, -2, 140, false, 16, 32, 1, true, 140},
+      {&kVostikNormalBuild, -2, 140, false, 16, 32, 1, true, 140},
   };
   const Row& row = LibraryRow(rows, b);
 
@@ -677,6 +682,26 @@ TEST_P(ParentChildBuildTest, SpritesEffectLinkAndBoxes) {
   SetWord(sym::Batch1EnemyIPresenceTotal, 0);
   Run(kUnshootable.update);
   EXPECT_EQ(WordAt(sym::Batch1EnemyIPresenceTotal), row.own_unshootable_update ? 100u : 0u);
+
+  // The break-up the common build's drifting gunner calls: the end mover
+  // takes the kill in the library's form of the link (the three-argument
+  // link with the killer's word and the killer alone) and, with no first
+  // kill word, the library's break-up effect.
+  SetKillWords(kUnshootable.end_words, 1, 0);
+  ClearCalls();
+  movers.clear();
+  Call(sym::Batch1EnemyIBreakUp, ChildWork(), 1u);
+  ASSERT_EQ(movers.size(), 1u);
+  const auto four = CallsOf(sym::SetObjectTarget);
+  const auto two = CallsOf(sym::SetObjectTargetTwoWords);
+  ASSERT_EQ(four.size(), row.two_word_link ? 0u : 1u);
+  ASSERT_EQ(two.size(), row.two_word_link ? 1u : 0u);
+  const auto& link = row.two_word_link ? two[0] : four[0];
+  EXPECT_EQ(link.r[0], movers[0].record);
+  EXPECT_EQ(link.r[row.two_word_link ? 1 : 2], 0u);
+  EXPECT_EQ(link.r[row.two_word_link ? 2 : 3], 0x5000u);
+  ASSERT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::SpawnEffect)[0].r[1], row.break_up_effect);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ParentChildBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -158,10 +158,12 @@ TEST_P(PodFamilyTest, TheBurstFollowsTheParentsEndCode) {
       EXPECT_EQ(two.size(), row.linked && two_words ? 1u : 0u);
       const auto& link = two_words ? two : four;
       if (row.linked && !link.empty()) {
+        // The three-argument link takes the two target words alone.
+        const uint32_t word = two_words ? 1 : 2;
         EXPECT_EQ(link[0].r[0], particles_a_[0]);
-        EXPECT_EQ(link[0].r[1], 0x55u);
-        EXPECT_EQ(link[0].r[2], row.first_target);
-        EXPECT_EQ(link[0].r[3], 2u);
+        if (!two_words) EXPECT_EQ(link[0].r[1], 0x55u);
+        EXPECT_EQ(link[0].r[word], row.first_target);
+        EXPECT_EQ(link[0].r[word + 1], 2u);
         if (!two_words) {
           EXPECT_EQ(link[0].r[4], 3u);
           EXPECT_EQ(link[0].r[5], 4u);

@@ -759,7 +759,7 @@ class Type0OwnerBlockTest : public Type0OptionsTest {
     const uint32_t request = Alloc(36);
     Poke<uint32_t>(request, block_);
     Poke<int16_t>(request + 8, kFormation);
-    Poke<uint16_t>(request + 12, static_cast<uint16_t>(side));
+    Poke<uint32_t>(request + 12, side);
     return Call<uint32_t>(sym::StartType0Options, request);
   }
   void ActiveSide() {

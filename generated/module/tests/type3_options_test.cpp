@@ -114,7 +114,7 @@ class Type3OptionsTest : public ShotUnitTest {
     const uint32_t request = Alloc(36);
     Poke<uint32_t>(request, player_);
     Poke<int16_t>(request + 8, kFormation);
-    Poke<uint16_t>(request + 12, static_cast<uint16_t>(kSide));
+    Poke<uint32_t>(request + 12, kSide);
     ASSERT_EQ(Call<uint32_t>(sym::StartType3Options, request), 1u);
   }
   // Started options stepped into their active state (two frames).
@@ -863,7 +863,7 @@ TEST_P(Type3BuildTest, EachLibraryRegistersTheRoutinesItHas) {
   Call(sym::LockType3HoldTarget, 2u, entry, 0u);
   const uint32_t request = Alloc(36);
   Poke<uint32_t>(request, player_);
-  Poke<uint16_t>(request + 12, 2);
+  Poke<uint32_t>(request + 12, 2);
   EXPECT_EQ(Call<uint32_t>(sym::StartType3Options, request), 1u);
   EXPECT_EQ(std::vector<uint8_t>(past, past + sizeof(Type3OptionBlock)), before);
   EXPECT_EQ(CallsOf(sym::PushSoundCommandD).size(), 1u);
