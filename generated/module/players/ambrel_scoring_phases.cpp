@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/players/ambrel_flight_phases.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -413,10 +414,21 @@ uint32_t AmbrelBurstPhase(GuestContext& c, gp<ScoringPhaseRecord> record) {
 }  // namespace ambrel_scoring_phases
 }  // namespace
 
+namespace ambrel_flight_phases {
+
+uint32_t CurveFlight(GuestContext& c, uint32_t record) {
+  return ambrel_scoring_phases::AmbrelCurveFlightPhase(c, gp<ambrel_scoring_phases::ScoringPhaseRecord>(record));
+}
+uint32_t HomingFlight(GuestContext& c, uint32_t record) {
+  return ambrel_scoring_phases::AmbrelHomingFlightPhase(c, gp<ambrel_scoring_phases::ScoringPhaseRecord>(record));
+}
+
+}  // namespace ambrel_flight_phases
+
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelCurveFlightPhase, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
-                        &ambrel_scoring_phases::AmbrelCurveFlightPhase);
+                        &ambrel_flight_phases::CurveFlight);
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelHomingFlightPhase, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
-                        &ambrel_scoring_phases::AmbrelHomingFlightPhase);
+                        &ambrel_flight_phases::HomingFlight);
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelBurstPhase, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
                         &ambrel_scoring_phases::AmbrelBurstPhase);
 

@@ -6,6 +6,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/ambrel_flight_phases.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/players/score_award.h"
@@ -469,8 +470,9 @@ uint32_t HitCurveShot(GuestContext& c, gp<HitRecord> report, uint32_t, gp<ShotSl
 }  // namespace stage_unit_a_objects
 
 XRT_GUEST_ROUTINE(sym::StartStageObjectA, stage_unit_a_objects::Start);
-ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectA, &BuildDescriptor::slot_unit_shots, &stage_unit_a_objects::Fly, kNotBuilt,
-                        &stage_unit_a_objects::StepCurveShot);
+// The third character's objects fly its curve flight.
+ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectA, &BuildDescriptor::slot_unit_shots, &stage_unit_a_objects::Fly,
+                        &ambrel_flight_phases::CurveFlight, &stage_unit_a_objects::StepCurveShot);
 ORVANE_ROUTINE_VERSIONS(sym::HitStageObjectA, &BuildDescriptor::slot_unit_shots, &stage_unit_a_objects::Hit, kNotBuilt,
                         &stage_unit_a_objects::HitCurveShot);
 XRT_GUEST_ROUTINE(sym::BreakStageObjectA, stage_unit_a_objects::Break);

@@ -17,6 +17,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/ambrel_flight_phases.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/players/shot_steps.h"
@@ -439,8 +440,9 @@ XRT_GUEST_ROUTINE(sym::StepStageUnitC, StepStageUnitC);
 ORVANE_ROUTINE_VERSIONS(sym::SpawnStageObjectsC, &BuildDescriptor::stage_unit_c, &SpawnObjects<false>,
                         &SpawnObjects<true>, kNotBuilt, &SpawnObjects<false>);
 XRT_GUEST_ROUTINE(sym::StartStageObjectC, StartStageObjectC);
+// The third character's objects fly its homing flight.
 ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectC, &BuildDescriptor::stage_unit_c, &FlyStageObjectC,
-                        &stage_unit_c::StepHomingShot, kNotBuilt, &FlyStageObjectC);
+                        &stage_unit_c::StepHomingShot, &ambrel_flight_phases::HomingFlight, &FlyStageObjectC);
 XRT_GUEST_ROUTINE(sym::HitStageObjectC, HitStageObjectC);
 ORVANE_ROUTINE_VERSIONS(sym::BreakStageObjectC, &BuildDescriptor::stage_unit_c, &BreakUp<false>, &BreakUp<true>,
                         &BreakUp<true>, kNotBuilt);

@@ -227,7 +227,7 @@ void EnterPlay(GuestContext& c, gp<AttractModeHead> block, int32_t player) {
   c.Call(sym::CancelJob, block->attract_job.get());
   c.Call(sym::CancelJob, block->title_job.get());
   TearDownStage(c);
-  game_flow_block::ResetGameFlow(c, player);
+  c.Call(sym::ResetGameFlow, player);
 }
 
 void StartTitle(GuestContext& c, gp<AttractModeHead> block) {
@@ -268,7 +268,7 @@ void RunFullReset(GuestContext& c, gp<AttractModeHead> block) {
   }
   quick_restart = 0;
   TearDownStage(c);
-  game_flow_block::ResetGameFlow(c, 0);
+  c.Call(sym::ResetGameFlow, 0);
   ShowStatus(c, kAttractPlay, 0);
   block->mode = kAttractPlay;
 }

@@ -411,7 +411,7 @@ uint32_t StartNewGame(GuestContext& c) {
   c.Call(sym::UpdateBulletPool);
   c.Call(sym::ResetEffectRecord);
   c.Call(sym::ReleaseEffects);
-  play_step::SpawnRequestedPlayers(c);
+  c.Call(sym::SpawnRequestedPlayers);
   EnterMode(c, block, kModeBeginPlay);
   return 1;
 }

@@ -57,7 +57,6 @@ void RestartPlayJobs(GuestContext& c);
 namespace play_step {
 
 void RunPlayStep(GuestContext& c);
-void SpawnRequestedPlayers(GuestContext& c);
 
 }  // namespace play_step
 }  // namespace orvane::module

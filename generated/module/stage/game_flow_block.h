@@ -10,8 +10,6 @@ namespace game_flow_block {
 
 // The block the game flow keeps its state in.
 GameBlock FlowBlock(const GuestContext& c);
-// Resets the flow for a new play with `player` as the main player.
-void ResetGameFlow(GuestContext& c, int32_t player);
 // Cancels and clears every flow job but the record job.
 void KillFlowJobs(GuestContext& c);
 // Cancels and clears the players' jobs and the play jobs.

@@ -152,7 +152,9 @@ void StepContinueCountdown(GuestContext& c, const GameBlock& block) {
 
 void RunPlayStep(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
-  SpawnRequestedPlayers(c);
+  // The library's own start of the requested players: the first character's
+  // normal module places its sides on the slot records.
+  c.Call(sym::SpawnRequestedPlayers);
   difficulty_level::UpdateDifficultyLevel(c);
   stage_segments::StepSegmentMeter(c);
 

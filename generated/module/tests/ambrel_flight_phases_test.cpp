@@ -339,6 +339,23 @@ TEST_F(AmbrelFlightTest, TheHomingFlightSteersBelowThePlayerAndTrails) {
   }
 }
 
+TEST_F(AmbrelFlightTest, TheStageObjectsFlyTheFlightsAtTheirOwnFlightRoutines) {
+  for (CodeSymbol flight : {sym::AmbrelCurveFlightPhase, sym::FlyStageObjectA}) {
+    Started();
+    SetFlight(0, 0, 47, 10, 0, 1);
+    EXPECT_EQ(Call<uint32_t>(flight, record_), 1u);
+    EXPECT_EQ(Peek<int32_t>(record_ + 72), 11);
+  }
+  for (CodeSymbol flight : {sym::AmbrelHomingFlightPhase, sym::FlyStageObjectC}) {
+    Started();
+    Poke<int32_t>(Addr(sym::AmbrelPathBlocks) + 2352 + 128 * 2 + 16, 100 * kPx);
+    SetFlight(0, 344 * kPx - 1, -32, 0, 0, 0);
+    drawn_.clear();
+    EXPECT_EQ(Call<uint32_t>(flight, record_), 1u);
+    EXPECT_EQ(drawn_.size(), 3u);
+  }
+}
+
 class AmbrelFlightBuildTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   AmbrelFlightBuildTest() : ModuleTest(*GetParam()) {}

@@ -87,6 +87,16 @@ TEST_F(SlotPlayerTest, BothSidesInOneFrameQueueTheUnitsTwiceAndTakeTheirSides) {
   EXPECT_EQ(TrailXs(0, 0), std::vector<int32_t>(kSlotTrailPoints, 0));  // no trails with two players
 }
 
+TEST_F(SlotPlayerTest, ThePlayStepStartsTheSidesThroughThisModulesOwnStart) {
+  UseModuleRoutine(sym::RunPlayStep);
+  Block().side_started[0] = 1;
+  counted_players_ = 1;
+  Call(sym::RunPlayStep);
+  ASSERT_FALSE(queued_.empty());
+  EXPECT_EQ(queued_.front(), Entry(sym::InitPlayerUnit, 40, 0, 0x100));
+  EXPECT_EQ(Block().side_started[0].get(), 0u);
+}
+
 TEST_F(SlotPlayerTest, ALoneSideOneTrailsItsOwnSlotFromTheLeft) {
   Block().side_started[1] = 1;
   counted_players_ = 1;

@@ -689,9 +689,10 @@ TEST_P(StageUnitABuildTest, EachLibraryHasItsRampsAndBreakUp) {
 
   // The first character's normal module has its own curve shots there.
   const bool third = library.find("ambrel") != std::string::npos;
-  for (CodeSymbol routine : {sym::SpawnStageObjectsA, sym::FlyStageObjectA, sym::HitStageObjectA}) {
+  for (CodeSymbol routine : {sym::SpawnStageObjectsA, sym::HitStageObjectA}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !third);
   }
+  EXPECT_NE(ThisImage().RoutineOf(sym::FlyStageObjectA), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::BreakStageObjectA), nullptr);
 
   // The break-up of a marked object on option 0, its sound free to play.

@@ -720,7 +720,7 @@ TEST_P(StageUnitCBuildTest, EachLibraryRegistersTheRoutinesItHas) {
   EXPECT_NE(ThisImage().RoutineOf(sym::StartStageObjectC), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::HitStageObjectC), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnStageObjectsC) != nullptr, !third);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FlyStageObjectC) != nullptr, !third);
+  EXPECT_NE(ThisImage().RoutineOf(sym::FlyStageObjectC), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::BreakStageObjectC) != nullptr, !fourth);
 }
 
