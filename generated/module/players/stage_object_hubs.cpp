@@ -144,8 +144,10 @@ void AwardScoreWithEffect(GuestContext& c, gp<HitRecord> report, uint32_t owner,
 
 XRT_GUEST_ROUTINE(sym::ResetStageObjects, stage_object_hubs::ResetStageObjects);
 XRT_GUEST_ROUTINE(sym::StepStageObjects, stage_object_hubs::StepStageObjects);
+// The base module's award under its own name; the other libraries' award
+// is their version of the one with the effect.
 ORVANE_ROUTINE_VERSIONS(sym::AwardHitScore, &BuildDescriptor::slot_unit_shots, &stage_object_hubs::AwardHitScore,
-                        kNotBuilt, &AwardScoreWithEffect);
+                        &AmbrelAwardScoreWithEffect, &AwardScoreWithEffect);
 // The stage-control objects reach the slot units' award under its own name;
 // the third character's modules (their own slot-unit shots) carry theirs.
 ORVANE_ROUTINE_VERSIONS(sym::AwardScoreWithEffect, &BuildDescriptor::slot_unit_shots, kNotBuilt,

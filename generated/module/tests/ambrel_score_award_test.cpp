@@ -195,6 +195,10 @@ TEST_P(AmbrelScoreAwardBuildTest, OnlyTheThirdCharactersLibrariesAwardTheirWay) 
   const bool slot_units = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AddToCounterC) != nullptr, ambrel);
   EXPECT_EQ(ThisImage().RoutineOf(sym::AwardScoreWithEffect) != nullptr, ambrel || slot_units);
+  // Where a library has its own award, its shots' hit score is that award.
+  if (ambrel || slot_units) {
+    EXPECT_EQ(ThisImage().RoutineOf(sym::AwardHitScore), ThisImage().RoutineOf(sym::AwardScoreWithEffect));
+  }
   if (!ambrel) return;
   SetPlayer(1, 0, 40, 0);
   Award(0, 1);
