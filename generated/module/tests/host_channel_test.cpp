@@ -82,23 +82,6 @@ TEST_F(HostChannelTest, NoWaitHandsOverOneSlot) {
   for (uint32_t k = 0; k < 24; ++k) EXPECT_EQ(WordAt(sym::HostChannelRequests, k), k / 3 == 5 ? 0u : 100 + k);
 }
 
-// Both counts are read under the requests' own lock, whether the channel is
-// open or not.
-TEST_F(HostChannelTest, RequestsAreIdleWhenAllPostedOnesAreDone) {
-  struct Case {
-    uint32_t posted, done, idle;
-  };
-  for (const Case& k : {Case{0, 0, 1}, Case{5, 5, 1}, Case{6, 5, 0}, Case{5, 6, 0}}) {
-    SCOPED_TRACE(testing::Message() << k.posted << " posted, " << k.done << " done");
-    locks_.clear();
-    SetWord(sym::HostRequestsPosted, k.posted);
-    SetWord(sym::HostRequestsDone, k.done);
-    EXPECT_EQ(Call<uint32_t>(sym::HostRequestsIdle), k.idle);
-    const uint32_t lock = Addr(sym::HostRequestLock);
-    EXPECT_EQ(locks_, (std::vector<Lock>{{true, lock, 0}, {false, lock, 0}}));
-  }
-}
-
 }  // namespace
 }  // namespace orvane::module
 

@@ -637,6 +637,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the first character's normal module's own versions of enemy and
   // composite routines.
   const size_t placed_later = base ? 61 + 4 : &build == &kSelaNormalBuild ? 22 : 0;
+  // The base library's names of routines it registers under other names:
+  // the request list and the requests' idle test of the page sequence, the
+  // fade channel and the two priority controllers, the join and the host
+  // channel's sound request.
+  const size_t placed_by_other_names = base ? 7 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -668,7 +673,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
       common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
-      game_flow_machine + channel_levels_and_element_sequences + placed_later + 0;
+      game_flow_machine + channel_levels_and_element_sequences + placed_later + placed_by_other_names + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
