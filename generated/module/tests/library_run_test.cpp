@@ -52,8 +52,6 @@ constexpr DataEnd kDataEnds[] = {
     {"ResetWorkingRankings", "DefaultRankingRows"},
     {"PrepareRankingTables", "DefaultRankingRows"},
     {"PrepareStoredRankings", "DefaultRankingRows"},
-    // The pages' lines of text.
-    {"InitTextPage", "TextPageTable"},
 };
 
 // How a run ended: the frames the worker handed over, and the routine of the

@@ -694,9 +694,12 @@ TEST_P(SlotUnitBuildTest, OnlyTheSlotUnitsModuleRegistersItsShotsAndAccessors) {
   const std::string library = GetParam()->library;
   const bool slot_units = library == "orvane_sela_normal";
   const bool own = library.find("ambrel") != std::string::npos;
-  for (CodeSymbol s : {sym::FlyStageObjectA, sym::HitStageObjectA, sym::SpawnStageObjectsA, sym::AwardHitScore}) {
+  for (CodeSymbol s : {sym::FlyStageObjectA, sym::HitStageObjectA, sym::SpawnStageObjectsA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !own);
   }
+  // Every library scores its shots' hits, the third character's with its
+  // own award.
+  EXPECT_NE(ThisImage().RoutineOf(sym::AwardHitScore), nullptr);
   // The award with effect stands in the third character's modules too, as
   // their own.
   EXPECT_EQ(ThisImage().RoutineOf(sym::AwardScoreWithEffect) != nullptr, slot_units || own);
