@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/score_items.h"
 #include "generated/module/module_image.h"
 #include "xrt/kit/numeric.h"
 
@@ -53,7 +54,12 @@ constexpr uint32_t kSlotWords = 5;
 
 int32_t Magnitude(int32_t v) { return v < 0 ? SubWrap(0, v) : v; }
 
-uint32_t MeasurePlayerDistance(GuestContext& c, uint32_t player, gp<ItemSearchWords> item) {
+}  // namespace item_player_distance
+}  // namespace
+
+uint32_t MeasurePlayerDistance(GuestContext& c, uint32_t player, uint32_t item_address) {
+  using namespace item_player_distance;
+  const gp<ItemSearchWords> item(item_address);
   const gp<PlayerAimTable> table(c.Address(sym::PlayerAimTable));
   const uint32_t slot = player == table->first_player.get() ? 0 : 1;
   const AimEntry& aim = table->entries[slot];
@@ -70,10 +76,7 @@ uint32_t MeasurePlayerDistance(GuestContext& c, uint32_t player, gp<ItemSearchWo
   return slot * kSlotWords;
 }
 
-}  // namespace item_player_distance
-}  // namespace
-
 ORVANE_ROUTINE_VERSIONS(sym::MeasurePlayerDistance, &BuildDescriptor::own_player_distance, kNotBuilt,
-                        &item_player_distance::MeasurePlayerDistance);
+                        &MeasurePlayerDistance);
 
 }  // namespace orvane::module

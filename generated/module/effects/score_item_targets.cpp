@@ -112,7 +112,7 @@ XRT_GUEST_ROUTINE(sym::SetEffectWord176, SetEffectWord176);
 XRT_GUEST_ROUTINE(sym::SetEffectWord16, SetEffectWord16);
 // The first character's normal module tests the players with a routine of
 // its own.
-ORVANE_ROUTINE_VERSIONS(sym::PickNearerPlayerB, &BuildDescriptor::item_routines, &PickNearerPlayerB, kNotBuilt,
-                        &PickNearerPlayerB, &PickNearerPlayerB);
+ORVANE_ROUTINE_VERSIONS(sym::PickNearerPlayerB, &BuildDescriptor::item_routines, &PickNearerPlayerB,
+                        &MeasurePlayerDistance, &PickNearerPlayerB, &PickNearerPlayerB);
 
 }  // namespace orvane::module

@@ -59,6 +59,9 @@ void AimDisplayAtCorner(GuestContext& c, const EffectRecord& item, int32_t numbe
 // nearest distance that player's. Returns non-zero when some player was
 // tested.
 uint32_t SearchNearestPlayer(GuestContext& c, const EffectRecord& item, xrt::kit::CodeSymbol pick);
+// The first character's normal module's nearer-player test, its version of
+// PickNearerPlayerB: returns the player's slot times five.
+uint32_t MeasurePlayerDistance(GuestContext& c, uint32_t player, uint32_t item);
 
 // The hit group of the score items in the sprite list.
 inline constexpr uint32_t kScoreItemHitGroup = 19;

@@ -1,5 +1,8 @@
 // The play record: the players' input of a run of play as run-length
-// entries, its start and end, checkpoints, playback and its extra block.
+// entries, its start and end, checkpoints, playback and its extra block. The
+// extra block is the saved ranking block: a record carries the ranking it
+// was played against, and the block the main image hands over is the one the
+// rankings are prepared from.
 
 #include <cstddef>
 #include <cstring>
@@ -103,14 +106,6 @@ void SetPlayExtraBlock(GuestContext& c, gp<const uint8_t> source, uint32_t attac
   Word(c, sym::PlayExtraBlockAttached) = attach;
 }
 
-uint32_t PlayExtraBlockIfAny(GuestContext& c) {
-  const uint8_t* block = HostOf(c.Address(sym::PlayExtraBlock));
-  for (uint32_t i = 0; i < kPlayExtraBlockSize; ++i) {
-    if (block[i]) return c.Address(sym::PlayExtraBlock);
-  }
-  return 0;
-}
-
 }  // namespace
 
 void ResetPlayRecord(GuestContext& c) {
@@ -138,6 +133,5 @@ XRT_GUEST_ROUTINE(sym::GetStartValueA, GetStartValueA);
 XRT_GUEST_ROUTINE(sym::GetStartValueB, GetStartValueB);
 XRT_GUEST_ROUTINE(sym::PlayRecordHeaderAddress, PlayRecordHeaderAddress);
 XRT_GUEST_ROUTINE(sym::SetPlayExtraBlock, SetPlayExtraBlock);
-XRT_GUEST_ROUTINE(sym::PlayExtraBlockIfAny, PlayExtraBlockIfAny);
 
 }  // namespace orvane::module

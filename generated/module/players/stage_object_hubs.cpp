@@ -144,8 +144,10 @@ void AwardScoreWithEffect(GuestContext& c, gp<HitRecord> report, uint32_t owner,
 
 XRT_GUEST_ROUTINE(sym::ResetStageObjects, stage_object_hubs::ResetStageObjects);
 XRT_GUEST_ROUTINE(sym::StepStageObjects, stage_object_hubs::StepStageObjects);
+// The base module's award under its own name; the other libraries' award
+// is their version of the one with the effect.
 ORVANE_ROUTINE_VERSIONS(sym::AwardHitScore, &BuildDescriptor::slot_unit_shots, &stage_object_hubs::AwardHitScore,
-                        kNotBuilt, &AwardScoreWithEffect);
+                        &AmbrelAwardScoreWithEffect, &AwardScoreWithEffect);
 // The stage-control objects reach the award under this name too: the plain
 // hit award where the slot units are the base ones (the extra position and
 // near flag go unread), the slot units' award, and the third character's

@@ -192,8 +192,13 @@ class AmbrelScoreAwardBuildTest : public AmbrelScoreAwardTest,
 
 TEST_P(AmbrelScoreAwardBuildTest, OnlyTheThirdCharactersLibrariesAwardTheirWay) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  const bool slot_units = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AddToCounterC) != nullptr, ambrel);
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
+  // Where a library has its own award, its shots' hit score is that award.
+  if (ambrel || slot_units) {
+    EXPECT_EQ(ThisImage().RoutineOf(sym::AwardHitScore), ThisImage().RoutineOf(sym::AwardScoreWithEffect));
+  }
   if (!ambrel) return;
   SetPlayer(1, 0, 40, 0);
   Award(0, 1);

@@ -102,12 +102,13 @@ TEST_F(ArrivalCarrierTest, ApproachSlowsToAStopIn102FramesAnimatingOnceSlow) {
   EXPECT_EQ(AnimationFrame(), 31u);
 }
 
+// The particles' owner is the sway particle field its set-up publishes.
 TEST_F(ArrivalCarrierTest, ParticlesDrawTheirRandomsInOrderWithOrWithoutTheOwner) {
   std::vector<uint32_t> seeds;
   for (uint32_t owner : {0u, 0x1234u}) {
     SCOPED_TRACE(owner);
     SetWord(sym::RandomSeed, 77);
-    SetWord(sym::ParticleOwnerWord, owner);
+    SetWord(sym::ActiveSwayParticleField, owner);
     MakeCarrier();
     Frame();
     ClearCalls();

@@ -277,6 +277,8 @@ TEST_P(ItemPlayerDistanceTest, KeepsTheNearestPlayerWithTheItemsWeights) {
     EXPECT_EQ(ThisImage().RoutineOf(sym::MeasurePlayerDistance), nullptr);
     return;
   }
+  // The score items' nearer-player test is this one.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::PickNearerPlayerB), ThisImage().RoutineOf(sym::MeasurePlayerDistance));
   constexpr int32_t kX = 100 * kPx, kY = 50 * kPx;
   struct Case {
     const char* name;

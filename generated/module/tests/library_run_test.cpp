@@ -4,10 +4,13 @@
 // through the worker's handshake. A call that reaches no host code stops its
 // guest thread; the run ends at the first such stop, and that routine must be
 // one the module's list of calls that reach no routine on purpose names for
-// the library.
+// the library. The run's module image holds none of the game's data: where a
+// routine would read a table that only the game's data holds, the run ends
+// there.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -38,11 +41,26 @@ constexpr uint32_t kPadQuery = 0x82000100;
 constexpr uint32_t kStartButton = 0x08;
 constexpr uint32_t kStartEvery = 64;
 
+// The tables of the game's data that the run doesn't have, each with the
+// routine that first reads it: the run ends when that routine is called.
+struct DataEnd {
+  const char* routine;
+  const char* table;
+};
+constexpr DataEnd kDataEnds[] = {
+    // The six default ranking rows, which the ranking tables are reset to.
+    {"ResetWorkingRankings", "DefaultRankingRows"},
+    {"PrepareRankingTables", "DefaultRankingRows"},
+    {"PrepareStoredRankings", "DefaultRankingRows"},
+};
+
 // How a run ended: the frames the worker handed over, and the routine of the
-// first call that reached no host code (empty when nothing stopped it).
+// first call that reached no host code or the table of the game's data the
+// run reached (empty when nothing stopped it).
 struct RunEnd {
   uint32_t frames = 0;
   std::string stopped_at;
+  bool at_game_data = false;
 };
 
 // The routine the first "reached no host code" report of the log names, or
@@ -58,6 +76,17 @@ std::optional<std::string> FirstStop(const std::vector<xrt::testkit::LogLine>& l
 
 class LibraryRunTest : public LibraryTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
+  // The routines that would read a table the run doesn't have end the
+  // worker there.
+  void EndAtGameData() {
+    for (const DataEnd& end : kDataEnds) {
+      Double(RoutineAddress(end.routine), [this, end](PPCContext&, uint8_t*) {
+        data_end_ = end.table;
+        throw xrt::runtime::GuestThreadStop{0};
+      });
+    }
+  }
+
   // Commands 6, 7, 1, 2, 8 and 9, in the main image's order. Command 2
   // makes the worker's events and then the worker thread; the test keeps
   // their handles as the module's system library hands them out.
@@ -120,7 +149,7 @@ class LibraryRunTest : public LibraryTest, public ::testing::WithParamInterface<
         EXPECT_EQ(woken, kWaitObject0 + 1) << "frame " << frame << " was not handed over";
         return false;
       }
-      return !FirstStop(log().lines());
+      return !FirstStop(log().lines()) && data_end_.load() == nullptr;
     };
 
     RunEnd end;
@@ -140,6 +169,9 @@ class LibraryRunTest : public LibraryTest, public ::testing::WithParamInterface<
     }
     if (std::optional<std::string> stop = FirstStop(log().lines())) {
       end.stopped_at = *stop;
+    } else if (const char* table = data_end_.load()) {
+      end.stopped_at = table;
+      end.at_game_data = true;
     } else {
       EXPECT_EQ(end.frames, kFrames) << "the worker ended with no call that reached no host code";
     }
@@ -149,6 +181,7 @@ class LibraryRunTest : public LibraryTest, public ::testing::WithParamInterface<
   std::vector<uint32_t> events_;
   uint32_t worker_ = 0;
   uint32_t pad_frame_ = 0;
+  std::atomic<const char*> data_end_ = nullptr;
 };
 
 TEST_P(LibraryRunTest, RunsItsFramesUntilACallListedAsUnreachedForTheLibrary) {
@@ -157,14 +190,18 @@ TEST_P(LibraryRunTest, RunsItsFramesUntilACallListedAsUnreachedForTheLibrary) {
       std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / "module" / "known_unreached.txt",
       xrt::testkit::UnreachedFileForm::kPerLibrary);
   Load(build);
+  EndAtGameData();
   StartModule();
   const RunEnd end = RunFrames();
 
   std::cout << build.library << ": " << end.frames << " frames, "
-            << (end.stopped_at.empty() ? "nothing stopped it" : "stopped at " + end.stopped_at) << "\n";
+            << (end.stopped_at.empty() ? "nothing stopped it"
+                : end.at_game_data     ? "ended at the game's data " + end.stopped_at
+                                       : "stopped at " + end.stopped_at)
+            << "\n";
   RecordProperty("frames", static_cast<int>(end.frames));
   RecordProperty("stopped_at", end.stopped_at);
-  if (!end.stopped_at.empty()) {
+  if (!end.stopped_at.empty() && !end.at_game_data) {
     EXPECT_TRUE(xrt::testkit::IsKnownUnreached(known, end.stopped_at, build.library))
         << end.stopped_at << " stops " << build.library << " after " << end.frames
         << " frames and is not listed for it";

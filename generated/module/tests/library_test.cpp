@@ -652,6 +652,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // body animation) in the base library, and the broad-wing enemy's mode-1
   // and mode-2 weapons in the first character's normal library.
   const size_t joined_names = base ? 3 + 3 + 6 + 3 + 5 + 2 + 2 + 1 + 1 : &build == &kSelaNormalBuild ? 2 : 0;
+  // The base library's names of routines it registers under other names:
+  // the request list and the requests' idle test of the page sequence, the
+  // fade channel and the two priority controllers, the join and the host
+  // channel's sound request.
+  const size_t placed_by_other_names = base ? 7 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -684,7 +689,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
       common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
       game_flow_machine + channel_levels_and_element_sequences + placed_later +
-      named_sub_task_starters + joined_names + 0;
+      named_sub_task_starters + joined_names + placed_by_other_names + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -212,6 +212,19 @@ TEST_F(RankingTablesTest, ASavedBlockIsFoundByAnyOfItsBytes) {
   EXPECT_EQ(Read(Block(), kBlockBytes - 1), Bytes(kBlockBytes - 1, 0));
 }
 
+// The block the main image hands over with command 20 is the saved ranking
+// block itself: the next preparation unpacks it, and the stage start's test
+// finds it there.
+TEST_F(RankingTablesTest, TheBlockHandedOverByCommand20IsTheSavedRanking) {
+  const uint32_t handed = Alloc(kBlockBytes);
+  Poke<uint32_t>(handed + 24 * 7 + 4, 0xC0DE2000);
+  EXPECT_EQ(Command(20, Words({handed, 0})), 0u);
+  EXPECT_EQ(Call<uint32_t>(sym::FindSavedRankingBlock), Block());
+  Call(sym::PrepareRankingTables);
+  EXPECT_EQ(KeyAt(Stored(), 1, 2), 0xC0DE2000u);
+  EXPECT_EQ(Read(Working(), 80), Read(default_rows_[0], 80));
+}
+
 // The accessors: row 2, place 3 (cell 13) of the working or stored table.
 struct Accessor {
   CodeSymbol symbol;

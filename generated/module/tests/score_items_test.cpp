@@ -737,7 +737,7 @@ struct ItemLibraryRow {
 const std::vector<ItemLibraryRow>& ItemLibraryRows() {
   static const std::vector<ItemLibraryRow> rows = {
       {&kSelaRuzareraBuild, true, true, true, true, true, 140, false, false},
-      {&kSelaNormalBuild, false, true, true, true, true, 125, true, true},
+      {&kSelaNormalBuild, true, true, true, true, true, 125, true, true},
       {&kTamoRuzareraBuild, true, true, true, true, true, 140, false, false},
       {&kTamoNormalBuild, true, true, true, true, true, 140, false, false},
       {&kAmbrelRuzareraBuild, true, true, true, true, true, 125, false, false},

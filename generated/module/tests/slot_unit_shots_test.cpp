@@ -696,13 +696,15 @@ TEST_P(SlotUnitBuildTest, OnlyTheSlotUnitsModuleRegistersItsShotsAndAccessors) {
   const std::string library = GetParam()->library;
   const bool slot_units = library == "orvane_sela_normal";
   const bool own = library.find("ambrel") != std::string::npos;
-  for (CodeSymbol s : {sym::HitStageObjectA, sym::SpawnStageObjectsA, sym::AwardHitScore}) {
+  for (CodeSymbol s : {sym::HitStageObjectA, sym::SpawnStageObjectsA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !own);
   }
   // The third character's objects fly its own curve flight.
   EXPECT_NE(ThisImage().RoutineOf(sym::FlyStageObjectA), nullptr);
-  // The award with effect stands in every library: the third character's
-  // modules' own, the plain hit award elsewhere.
+  // Every library scores its shots' hits, the third character's with its
+  // own award, and the award with effect stands in every library too: the
+  // third character's modules' own, the plain hit award elsewhere.
+  EXPECT_NE(ThisImage().RoutineOf(sym::AwardHitScore), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
   for (CodeSymbol s : {sym::ReadWorkSlotPairA, sym::ResetPlayerWorkTables, sym::EvaluateCurve,
                        sym::StopWorkTableB}) {

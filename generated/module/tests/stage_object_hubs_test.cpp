@@ -281,8 +281,7 @@ class HubRegistrationTest : public ModuleTest, public ::testing::WithParamInterf
 TEST_P(HubRegistrationTest, EachLibraryRegistersTheAwardAndUnitDItsWay) {
   const std::string library = GetParam()->library;
   const bool shared = library.find("ambrel") == std::string::npos && library != "orvane_sela_normal";
-  const bool slot_units = library == "orvane_sela_normal";
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AwardHitScore) != nullptr, shared || slot_units);
+  EXPECT_NE(ThisImage().RoutineOf(sym::AwardHitScore), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
   for (CodeSymbol s : {sym::StepStageUnitD, sym::SpawnStageObjectsD, sym::StartStageObjectD, sym::FlyStageObjectD,
                        sym::DrawStageObjectDFlash, sym::HitStageObjectD, sym::BreakStageObjectD}) {
