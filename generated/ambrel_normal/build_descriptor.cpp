@@ -536,7 +536,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .heading_enemies_fine_aim = true,
     .hatch_turret_motions = HatchTurretMotionVersion::kSingleSideFans,
     .trail_gun_attacks = TrailGunAttackVersion::kUnsplitStreams,
-    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kBase,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 1, .mode2_centre = {7, 24}, .mode1_centre = {3, 8}},
     .enemy41g_kill = {.sound = 30, .keeps_attacker = false},
     .brood_carrier = {.flash_and_animation = true, .ring_heading_from_place = true},

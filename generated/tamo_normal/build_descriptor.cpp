@@ -526,7 +526,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .heading_enemies_fine_aim = false,
     .hatch_turret_motions = HatchTurretMotionVersion::kCommon,
     .trail_gun_attacks = TrailGunAttackVersion::kCommon,
-    .wing_and_trail_gun_hits = WingAndTrailGunHitVersion::kBase,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 8, .mode2_centre = {11, 16}, .mode1_centre = {7, 22}},
     .enemy41g_kill = {.sound = 40, .keeps_attacker = true},
     .brood_carrier = {.flash_and_animation = true, .ring_heading_from_place = true},

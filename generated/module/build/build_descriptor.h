@@ -696,7 +696,7 @@ struct EmitterRingMode1 {
 // not built yet), and the parent's work word that signals its end.
 enum class FormationUnitHitVersion : uint8_t { kBase, kCommon };
 // Class J: its weapons and its hit routine (the base ones, or the build's
-// own, not built yet).
+// own; the build's own weapons are not built yet).
 enum class UnitJWeaponsVersion : uint8_t { kBase, kOwn };
 enum class UnitJHitVersion : uint8_t { kBase, kOwn };
 // Where a hit's attacker record keeps the three words that the units copy
@@ -987,10 +987,6 @@ enum class HatchTurretMotionVersion : uint8_t { kNotBuilt, kCommon, kSingleSideF
 // streams, lower firing height and wider mode-0 bursts.
 enum class TrailGunAttackVersion : uint8_t { kNotBuilt, kCommon, kUnsplitStreams, kQuickStreams };
 
-// The broad-wing and trail-gun enemies' hit callbacks: the base build's
-// form, which the other characters' libraries carry too, or the first
-// character's normal module's (enemies/wreck_hit_forms.h).
-enum class WingAndTrailGunHitVersion : uint8_t { kBase, kCommon };
 // The tri-gun enemy's (Enemy41E's) common attack routines in a library:
 // whether they wait until the unit is 112 pixels down the field, the +20
 // word of mode 2's side shots, and the two words of the centre shots of
@@ -2209,8 +2205,6 @@ struct BuildDescriptor {
   HatchTurretMotionVersion hatch_turret_motions;
   // Which trail-gun enemy shot and motions the library carries.
   TrailGunAttackVersion trail_gun_attacks;
-  // Which broad-wing and trail-gun hit callbacks the library carries.
-  WingAndTrailGunHitVersion wing_and_trail_gun_hits;
   // The tri-gun enemy's common attack routines.
   TriGunCommonRules tri_gun_common;
   // The ring-burst enemy's (Enemy41G's) kill.

@@ -19,6 +19,8 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
+#include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/enemies/wreck_hit_forms.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -370,6 +372,7 @@ gp<DelayedEffectRecord> SpawnUnitJMover(GuestContext& c, uint32_t kind, uint32_t
 
 // Gives a mover its velocity, its words and its link to the attacker; a
 // mover the pool had no room for gets nothing (the services ignore 0).
+template <WreckHitForm Form>
 void LaunchUnitJMover(GuestContext& c, gp<ObjectRecord> o, gp<UnitJWork> w, gp<DelayedEffectRecord> m, int32_t speed,
                       int32_t angle, const int32_t* words) {
   c.Call(sym::SetVelocityFromAngle, m, speed, angle);
@@ -378,10 +381,10 @@ void LaunchUnitJMover(GuestContext& c, gp<ObjectRecord> o, gp<UnitJWork> w, gp<D
     m->flags = static_cast<uint32_t>(words[1]);
     m->alpha = words[2];
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, m, o->class_word.get(), w->killer_word.get(), w->killer.get(),
-                   o->free_words[0].get(), o->free_words[1].get());
+  LinkWreckParticle(c, Form, m.address(), o, w->killer_word.get(), w->killer.get());
 }
 
+template <WreckHitForm Form>
 void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   const gp<ObjectRecord> o(w->owner);
   const int32_t x = w->centre.x, y = w->centre.y;
@@ -391,9 +394,11 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   for (const UnitJSound& s : kUnitJSounds) c.Call<uint32_t>(sym::PushSoundCommandC, s.command, s.a, s.b, s.c);
 
   const uint32_t source = hit->source;
-  w->killer_word = source != 0 ? PlayerBlock(source)->chain_hold.get() : 0;
+  const HitSource from = HitSourceOf(source);
+  w->killer_word = from.value;
   w->killer = source;
-  KeepKillerWords(o, source);
+  o->free_words[0] = from.b;
+  o->free_words[1] = from.c;
 
   for (int i = 0; i < 2; ++i) {
     PlaceUnitJSpawn(c, x, y);
@@ -409,14 +414,14 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   const gp<DelayedEffectRecord> centre = SpawnUnitJMover(c, kUnitJCentreKind, q + 2);
   const int32_t centre_angle = static_cast<int32_t>(UnitJRandom(c, 31)) - 16;
   const int32_t centre_words[] = {kUnitJCentreDelay, kUnitJPieceFlags, kUnitJCentreAlpha};
-  LaunchUnitJMover(c, o, w, centre, 0, centre_angle, centre_words);
+  LaunchUnitJMover<Form>(c, o, w, centre, 0, centre_angle, centre_words);
 
   const gp<be<uint32_t>> debris_kinds(c.Address(sym::UnitJDebrisKinds));
   for (const UnitJColumn& col : kUnitJColumns) {
     PlaceUnitJSpawn(c, AddWrap(x, col.dx), y);
     const gp<DelayedEffectRecord> piece = SpawnUnitJMover(c, col.piece_kind, q + 2);
     const int32_t piece_words[] = {col.delay, kUnitJPieceFlags, kUnitJPieceAlpha};
-    LaunchUnitJMover(c, o, w, piece, kUnitJPieceSpeed, static_cast<int32_t>(col.piece_angle), piece_words);
+    LaunchUnitJMover<Form>(c, o, w, piece, kUnitJPieceSpeed, static_cast<int32_t>(col.piece_angle), piece_words);
 
     const int32_t debris_words[] = {col.delay, kUnitJDebrisFlags, kUnitJPieceAlpha};
     for (int k = 0; k < 2; ++k) {
@@ -431,7 +436,7 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
           (first ? col.first_speed_base : col.second_speed_base);
       const int32_t r = static_cast<int32_t>(UnitJRandom(c, 8));
       const int32_t angle = 2 * r + (first ? col.first_angle_base : kUnitJSecondDebrisAngle);
-      LaunchUnitJMover(c, o, w, m, speed, angle, debris_words);
+      LaunchUnitJMover<Form>(c, o, w, m, speed, angle, debris_words);
     }
   }
 
@@ -439,13 +444,13 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   Creation(c).number = q + 2;
   Creation(c).kind = kUnitJLastWord16;
   const gp<DelayedEffectRecord> last = SpawnUnitJMover(c, kUnitJLastKind, q + 2);
-  LaunchUnitJMover(c, o, w, last, kUnitJLastSpeed, static_cast<int32_t>(kUnitJLastAngle), nullptr);
+  LaunchUnitJMover<Form>(c, o, w, last, kUnitJLastSpeed, static_cast<int32_t>(kUnitJLastAngle), nullptr);
 
-  c.Call<uint32_t>(sym::AwardKillScore, o, hit, kUnitJKillScore);
+  AwardUnitKillScore(c, o.address(), hit.address(), kUnitJKillScore);
   // Without an attacker's chain word the object leaves its end effect.
   if (w->killer_word.get() == 0) {
     PlaceUnitJSpawn(c, x, y);
-    const uint32_t effect = Build().end_effect_value;
+    const uint32_t effect = WreckBlastValue(Form);
     Creation(c).number = effect;
     Creation(c).kind = 0;
     c.Call<uint32_t>(sym::SpawnEffect, 0u, effect, 0u);
@@ -456,12 +461,13 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
 
 }  // namespace
 
+template <WreckHitForm Form>
 uint32_t UnitJHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitJWork> w) {
   if (w->hit_points.get() <= 0) return 1;
   if (w->protection.get() != 0) return 1;
   w->hit_points = SubWrap(w->hit_points, hit->damage);
   if (w->hit_points.get() > 0) return 1;
-  DestroyUnitJ(c, hit, w);
+  DestroyUnitJ<Form>(c, hit, w);
   return 0;
 }
 
@@ -472,7 +478,8 @@ XRT_GUEST_ROUTINE(sym::UnitJAttachEmitters, UnitJAttachEmitters);
 XRT_GUEST_ROUTINE(sym::UnitJScriptMotion, UnitJScriptMotion);
 XRT_GUEST_ROUTINE(sym::UnitJRelease, UnitJRelease);
 XRT_GUEST_ROUTINE(sym::UnitJUpdate, UnitJUpdate);
-// The first character's normal-style module has a hit routine of its own.
-ORVANE_ROUTINE_VERSIONS(sym::UnitJHit, &BuildDescriptor::unit_j_hit, &UnitJHit, kNotBuilt);
+// The first character's normal-style module has its own form of the hit.
+ORVANE_ROUTINE_VERSIONS(sym::UnitJHit, &BuildDescriptor::unit_j_hit, &UnitJHit<WreckHitForm::kBase>,
+                        &UnitJHit<WreckHitForm::kCommon>);
 
 }  // namespace orvane::module

@@ -86,6 +86,10 @@ namespace trail_gun_attacks {
 // of UnitLAttackMode<kMode> that those libraries run.
 template <uint32_t kMode>
 void TrailGunEnemyMotion(GuestContext& c, gp<ObjectRecord> object);
+// The common build's side-gun shot (work area, template owner, x, y, bullet
+// parameter, angle), the version of UnitLFire that those libraries run.
+void TrailGunEnemyShotEntry(GuestContext& c, uint32_t work, gp<ObjectRecord> owner, int32_t x, int32_t y,
+                            int32_t parameter, uint32_t angle);
 }  // namespace trail_gun_attacks
 
 }  // namespace orvane::module

@@ -9,6 +9,8 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_targets.h"
+#include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/enemies/wreck_hit_forms.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
@@ -186,6 +188,7 @@ constexpr UnitLMoverRow kUnitLMovers[] = {
     {2, 1, -32, -32, true, 3, 432, -1, 2, 128}, {6, 0, 0, -8, false, 0, 0, -1, 10, 192},
 };
 
+template <WreckHitForm Form>
 void UnitLMovers(GuestContext& c, gp<ObjectRecord> object, const UnitLWork& w, int32_t d2) {
   CreationWords& spawn = Creation(c);
   for (const UnitLMoverRow& row : kUnitLMovers) {
@@ -206,11 +209,11 @@ void UnitLMovers(GuestContext& c, gp<ObjectRecord> object, const UnitLWork& w, i
       m->value = row.value;
       m->alpha = static_cast<int32_t>(row.alpha);
     }
-    c.Call<uint32_t>(sym::SetObjectTarget, m, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                     object->free_words[0].get(), object->free_words[1].get());
+    LinkWreckParticle(c, Form, m.address(), object, w.killer_word.get(), w.killer.get());
   }
 }
 
+template <WreckHitForm Form>
 uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> work) {
   UnitLWork& w = *work;
   if (w.hit_points <= 0 || w.protection != 0) return 1;
@@ -221,9 +224,11 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
   const int32_t d1 = AddWrap(object->draw_order, object->draw_order_offset);
   const int32_t d2 = OverrideDepth(object, 0);
   const uint32_t killer = hit->source;
-  w.killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
+  const HitSource from = HitSourceOf(killer);
+  w.killer_word = from.value;
   w.killer = killer;
-  KeepKillerWords(object, killer);
+  object->free_words[0] = from.b;
+  object->free_words[1] = from.c;
   if (w.encounter_countdown == 0) Word(c, sym::UnitLEncounterFlag) = 1;
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 102u, 60u, 50u);
@@ -238,8 +243,8 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
       c.Call<uint32_t>(sym::SpawnPooledEffect, kind, depth);
     }
   }
-  UnitLMovers(c, object, w, d2);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kUnitLScore);
+  UnitLMovers<Form>(c, object, w, d2);
+  AwardUnitKillScore(c, object.address(), hit.address(), kUnitLScore);
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   if (w.killer_word == 0) {
     const uint32_t effect = Build().unit_l_end_effect;
@@ -262,7 +267,10 @@ ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode1, &BuildDescriptor::unit_l_attacks,
                         &trail_gun_attacks::TrailGunEnemyMotion<1>);
 ORVANE_ROUTINE_VERSIONS(sym::UnitLAttackMode2, &BuildDescriptor::unit_l_attacks, &UnitLAttackMode<2>,
                         &trail_gun_attacks::TrailGunEnemyMotion<2>);
-XRT_GUEST_ROUTINE(sym::UnitLFire, UnitLFire);
-ORVANE_ROUTINE_VERSIONS(sym::UnitLHit, &BuildDescriptor::unit_l_hit, &UnitLHit, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UnitLFire, &BuildDescriptor::unit_l_attacks, &UnitLFire,
+                        &trail_gun_attacks::TrailGunEnemyShotEntry);
+// The first character's normal-style module has its own form of the hit.
+ORVANE_ROUTINE_VERSIONS(sym::UnitLHit, &BuildDescriptor::unit_l_hit, &UnitLHit<WreckHitForm::kBase>,
+                        &UnitLHit<WreckHitForm::kCommon>);
 
 }  // namespace orvane::module

@@ -15,6 +15,7 @@
 
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"

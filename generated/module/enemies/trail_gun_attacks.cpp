@@ -6,7 +6,6 @@
 // modes 1 and 2 is a fan in mode 2.
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/class_l.h"
 #include "generated/module/objects/object_table.h"
@@ -186,12 +185,12 @@ void RunStreamPhase(GuestContext& c, gp<ObjectRecord> object, gp<TrailGunWork> w
   w.stream_countdown = StreamPhaseEnd(c, m);
 }
 
+}  // namespace
+
 void TrailGunEnemyShotEntry(GuestContext& c, uint32_t work, gp<ObjectRecord> owner, int32_t x, int32_t y,
                             int32_t parameter, uint32_t angle) {
   TrailGunEnemyShot(c, gp<TrailGunWork>(work), owner, x, y, parameter, angle);
 }
-
-}  // namespace
 
 template <uint32_t kMode>
 void TrailGunEnemyMotion(GuestContext& c, gp<ObjectRecord> object) {
@@ -207,9 +206,5 @@ template void TrailGunEnemyMotion<1>(GuestContext& c, gp<ObjectRecord> object);
 template void TrailGunEnemyMotion<2>(GuestContext& c, gp<ObjectRecord> object);
 
 }  // namespace trail_gun_attacks
-
-ORVANE_ROUTINE_VERSIONS(sym::TrailGunEnemyShot, &BuildDescriptor::trail_gun_attacks, kNotBuilt,
-                        &trail_gun_attacks::TrailGunEnemyShotEntry, &trail_gun_attacks::TrailGunEnemyShotEntry,
-                        &trail_gun_attacks::TrailGunEnemyShotEntry);
 
 }  // namespace orvane::module

@@ -156,10 +156,10 @@ TEST_P(ClassJDestructionTest, RunsTheSequenceInItsOrderWithTheSeedAfter63Draws) 
   const Spawned& effect = spawned_.back();
   EXPECT_EQ(effect.spawner, kEffect);
   EXPECT_EQ(effect.a, 0u);
-  EXPECT_EQ(effect.b, Build().end_effect_value);
+  EXPECT_EQ(effect.b, 140u);
   EXPECT_EQ(effect.x, x);
   EXPECT_EQ(effect.y, y);
-  EXPECT_EQ(effect.word_12, Build().end_effect_value);
+  EXPECT_EQ(effect.word_12, 140u);
   EXPECT_EQ(effect.word_16, 0u);
 
   const auto score = CallsOf(sym::AwardKillScore);

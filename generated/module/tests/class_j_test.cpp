@@ -417,7 +417,7 @@ TEST_P(ClassJBuilds, ReadsTheLibrarysWordsAndRegistersItsOwnVersions) {
   for (CodeSymbol s : {sym::UnitJAttackMode0, sym::UnitJAttackMode1, sym::UnitJAttackMode2}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitJHit) != nullptr, &b != &kSelaNormalBuild);
+  EXPECT_NE(ThisImage().RoutineOf(sym::UnitJHit), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::UnitJUpdate), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::UnitJDraw), nullptr);
 }

@@ -385,22 +385,22 @@ class ClassLLibraryTest : public ClassLHitTest, public testing::WithParamInterfa
 TEST_P(ClassLLibraryTest, RoutinesIdsAndEndEffectFollowTheLibrary) {
   struct Row {
     const BuildDescriptor* build;
-    bool hit, k_mode0;
+    bool k_mode0;
     int32_t id_shift;
     uint32_t end_effect;
   };
   const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, true, true, 0, 140},     {&kSelaNormalBuild, false, false, 0, 0},
-      {&kTamoRuzareraBuild, true, true, 0, 140},     {&kTamoNormalBuild, true, true, 0, 140},
-      {&kAmbrelRuzareraBuild, true, true, 19, 125},  {&kAmbrelNormalBuild, true, true, 19, 125},
-      {&kVostikRuzareraBuild, true, false, -2, 140}, {&kVostikNormalBuild, true, true, -2, 140},
+      {&kSelaRuzareraBuild, true, 0, 140},     {&kSelaNormalBuild, false, 0, 125},
+      {&kTamoRuzareraBuild, true, 0, 140},     {&kTamoNormalBuild, true, 0, 140},
+      {&kAmbrelRuzareraBuild, true, 19, 125},  {&kAmbrelNormalBuild, true, 19, 125},
+      {&kVostikRuzareraBuild, false, -2, 140}, {&kVostikNormalBuild, true, -2, 140},
   };
   const Row& r = LibraryRow(rows, GetParam());
   // The base build's weapons here, the common build's in the others.
   for (CodeSymbol s : {sym::UnitLAttackMode0, sym::UnitLAttackMode1, sym::UnitLAttackMode2}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitLHit) != nullptr, r.hit);
+  EXPECT_NE(ThisImage().RoutineOf(sym::UnitLHit), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::UnitKFireMode0) != nullptr, r.k_mode0);
   EXPECT_NE(ThisImage().RoutineOf(sym::UnitLFire), nullptr);
 
@@ -413,7 +413,6 @@ TEST_P(ClassLLibraryTest, RoutinesIdsAndEndEffectFollowTheLibrary) {
     EXPECT_EQ(drawn_[7].id, static_cast<uint32_t>(static_cast<int32_t>(id) + r.id_shift)) << angle;
     EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(10308 + r.id_shift));
   }
-  if (!r.hit) return;
   SetW(kHitPoints, 1);
   EXPECT_EQ(Hit(1), 0u);
   ASSERT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);

@@ -1,5 +1,5 @@
-// The trail-gun and broad-wing enemies' hit callbacks as the first
-// character's normal module has them: the hits that change nothing, the killing hit's attacker record,
+// The hit routines of units L and J (the trail-gun and broad-wing enemies)
+// as the first character's normal module has them: the hits that change nothing, the killing hit's attacker record,
 // expiry flag, sounds, smoke (with the inline random bits), linked debris,
 // score and removal, with and without an attacker and with full pools; and
 // per library the form of the callbacks: the attacker's credit words, the
@@ -65,7 +65,7 @@ class TrailGunHitCallback : public ModuleTest {
       c.r3 = entry;
     });
   }
-  uint32_t Hit() { return Call<uint32_t>(sym::TrailGunEnemyHit, hit_, 0u, work_); }
+  uint32_t Hit() { return Call<uint32_t>(sym::UnitLHit, hit_, 0u, work_); }
   uint32_t W(uint32_t offset) { return Peek<uint32_t>(work_ + offset); }
 
   bool pools_full_ = false;
@@ -103,7 +103,7 @@ TEST_F(TrailGunHitCallback, KillingHitBreaksTheUnitUp) {
   EXPECT_EQ(W(176), attacker_);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0xA1u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0xB2u);
-  EXPECT_EQ(WordAt(sym::TrailGunExpiryFlag), 1u);
+  EXPECT_EQ(WordAt(sym::UnitLEncounterFlag), 1u);
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
 
   const auto sounds = CallsOf(sym::PushSoundCommandC);
@@ -192,7 +192,7 @@ TEST_F(TrailGunHitCallback, KillWithoutAttackerOrRoom) {
   EXPECT_EQ(W(176), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0u);
-  EXPECT_EQ(WordAt(sym::TrailGunExpiryFlag), 0u);
+  EXPECT_EQ(WordAt(sym::UnitLEncounterFlag), 0u);
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 5u);
   for (const auto& link : CallsOf(sym::SetObjectTarget)) EXPECT_EQ(link.r[0], 0u);
   ASSERT_EQ(blasts_.size(), 1u);
@@ -215,11 +215,11 @@ class BroadWingHitCallback : public TrailGunHitCallback {
       draws_.push_back(static_cast<uint32_t>(c.r3));
       c.r3 = c.r3 / 2;
     });
-    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::BroadWingDebrisKinds, 100 + i, i);
+    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::UnitJDebrisKinds, 100 + i, i);
     Poke<int32_t>(work_ + 28, 1);
     Poke<uint32_t>(work_ + 248, entry_);
   }
-  uint32_t WingHit() { return Call<uint32_t>(sym::BroadWingEnemyHit, hit_, 0u, work_); }
+  uint32_t WingHit() { return Call<uint32_t>(sym::UnitJHit, hit_, 0u, work_); }
   std::vector<uint32_t> draws_;
 };
 
@@ -327,13 +327,16 @@ TEST_F(BroadWingHitCallback, KillWithoutAttackerOrRoom) {
 struct WreckFormRow {
   const BuildDescriptor* build;
   uint32_t credit_a, credit_b;  // the attacker's words the wreck keeps
-  bool base_form;               // the link with six words, the score with the object first, blast 140
+  bool base_form;               // the link with six words, the score with the object first
+  uint32_t trail_gun_blast, broad_wing_blast;
 };
+// The third character's libraries leave the trail gun's blast of their own;
+// the broad wing's is the base build's there too.
 const WreckFormRow kWreckForms[] = {
-    {&kSelaRuzareraBuild, 0xA0, 0xB0, true},   {&kSelaNormalBuild, 0xA1, 0xB2, false},
-    {&kTamoRuzareraBuild, 0xA0, 0xB0, true},   {&kTamoNormalBuild, 0xA0, 0xB0, true},
-    {&kAmbrelRuzareraBuild, 0xB2, 0xC6, true}, {&kAmbrelNormalBuild, 0xB2, 0xC6, true},
-    {&kVostikRuzareraBuild, 0xA0, 0xB0, true}, {&kVostikNormalBuild, 0xA0, 0xB0, true},
+    {&kSelaRuzareraBuild, 0xA0, 0xB0, true, 140, 140},   {&kSelaNormalBuild, 0xA1, 0xB2, false, 125, 125},
+    {&kTamoRuzareraBuild, 0xA0, 0xB0, true, 140, 140},   {&kTamoNormalBuild, 0xA0, 0xB0, true, 140, 140},
+    {&kAmbrelRuzareraBuild, 0xB2, 0xC6, true, 125, 140}, {&kAmbrelNormalBuild, 0xB2, 0xC6, true, 125, 140},
+    {&kVostikRuzareraBuild, 0xA0, 0xB0, true, 140, 140}, {&kVostikNormalBuild, 0xA0, 0xB0, true, 140, 140},
 };
 
 class WreckHitFormTest : public BroadWingHitCallback, public ::testing::WithParamInterface<WreckFormRow> {
@@ -353,10 +356,10 @@ TEST_P(WreckHitFormTest, KillsInTheLibrarysForm) {
   struct Callback {
     const char* name;
     CodeSymbol routine;
-    uint32_t hit_points, attacker_kind, score;
+    uint32_t hit_points, attacker_kind, score, blast;
   };
-  const Callback callbacks[] = {{"trail gun", sym::TrailGunEnemyHit, 20, 172, 1800},
-                                {"broad wing", sym::BroadWingEnemyHit, 28, 240, 4800}};
+  const Callback callbacks[] = {{"trail gun", sym::UnitLHit, 20, 172, 1800, row.trail_gun_blast},
+                                {"broad wing", sym::UnitJHit, 28, 240, 4800, row.broad_wing_blast}};
   for (const Callback& k : callbacks) {
     SCOPED_TRACE(k.name);
     for (const bool with_attacker : {true, false}) {
@@ -387,11 +390,10 @@ TEST_P(WreckHitFormTest, KillsInTheLibrarysForm) {
                                                              : std::vector<uint64_t>{hit_, k.score};
       EXPECT_EQ(std::vector<uint64_t>(scores[0].r, scores[0].r + want_score.size()), want_score);
 
-      const uint32_t blast = row.base_form ? 140 : 125;
       ASSERT_EQ(blasts_.size(), with_attacker ? 0u : 1u);
       if (!with_attacker) {
-        EXPECT_EQ(blasts_[0].layer, blast);
-        EXPECT_EQ(blasts_[0].value, blast);
+        EXPECT_EQ(blasts_[0].layer, k.blast);
+        EXPECT_EQ(blasts_[0].value, k.blast);
       }
     }
   }
