@@ -557,7 +557,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .player_side_routines = OwnRoutineVersion::kNotCarried,
     .player_counter_step = OwnRoutineVersion::kCarried,
     .player_words_routines = OwnRoutineVersion::kNotCarried,
-    .player_record_words = {.counter = 28, .spendable = 160},
+    .player_record_words = {.counter = 28, .spendable = 160, .tally = 0, .publish_count = 0, .entry_bytes = 0},
     .unit_shot_step = OwnRoutineVersion::kCarried,
     .unit_shot_values = {.height_limit = 0x1400000, .speed = 16},
     .ring_burst_step = OwnRoutineVersion::kCarried,

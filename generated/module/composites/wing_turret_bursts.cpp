@@ -95,7 +95,7 @@ uint32_t TurretBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 bool Steep(int32_t a) { return a >= 128 && a <= 384; }
 
 // One pair of opposite bullets; the second is fast whenever the first is.
-void SpiralPair(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, TurretBurstBlock& b) {
+void SpiralPair(gp<ObjectRecord> owner, WingTurretShots& shots, TurretBurstBlock& b) {
   b.spiral_pairs = AddWrap(b.spiral_pairs.get(), 1);
   const gp<WingTurretArea> points = WingTurretPoints(owner);
   const bool first = (b.spiral_pairs.get() & 1) != 0;
@@ -196,7 +196,7 @@ uint32_t TurretBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     WingTurretShots shots(c, owner);
     if (CountDown(b.spiral_countdown)) {
       b.spiral_countdown = 3;
-      SpiralPair(c, owner, shots, b);
+      SpiralPair(owner, shots, b);
     }
     if (!CountDown(b.burst_countdown)) return 1;
     b.burst_countdown = b.burst_reload.get();

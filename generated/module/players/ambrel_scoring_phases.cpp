@@ -226,7 +226,7 @@ void Animate(ScoringPhaseRecord& r) {
   r.frame_countdown = static_cast<int8_t>(r.frame_countdown - 1);
   if (r.frame_countdown >= 0) return;
   r.frame_countdown = static_cast<int8_t>(r.frame_delay);
-  r.frame = static_cast<uint8_t>(r.frame + 1 > kLastAnimationFrame ? 0 : r.frame + 1);
+  r.frame = static_cast<uint8_t>(r.frame + 1u > kLastAnimationFrame ? 0 : r.frame + 1);
 }
 
 DirectionSprite DirectionOf(const GuestContext& c, uint32_t heading) {
