@@ -487,7 +487,9 @@ TEST_P(BuddingPodBuildTest, TheParentsEndBurstsThePod) {
       // The three-argument link takes the two target words alone.
       const uint32_t first = two_words ? 1 : 2;
       EXPECT_EQ(link.r[0], pool_a[0].particle);
-      if (!two_words) EXPECT_EQ(link.r[1], 0x12u);
+      if (!two_words) {
+        EXPECT_EQ(link.r[1], 0x12u);
+      }
       EXPECT_EQ(link.r[first], row.first_target);
       EXPECT_EQ(link.r[first + 1], 0x71u);
       if (!two_words) {

@@ -445,7 +445,9 @@ TEST_P(BarrierBuildTest, DrawsItsLibrarysSpritesAndLinksItsBurstByItsTargetRouti
     // The three-argument link takes the two kill words alone.
     const uint32_t word = two_words ? 1 : 2;
     EXPECT_EQ(links[0].r[0], kRingEntry);
-    if (!two_words) EXPECT_EQ(links[0].r[1], 0x77u);
+    if (!two_words) {
+      EXPECT_EQ(links[0].r[1], 0x77u);
+    }
     EXPECT_EQ(links[0].r[word], first);
     EXPECT_EQ(links[0].r[word + 1], 0x5000u);
     if (!two_words) {

@@ -305,7 +305,9 @@ TEST_P(ChainFireTest, TheBurstsLinkTheirParticleAsTheLibraryDoes) {
       // The three-argument link takes the two kill words alone.
       const uint32_t word = two_words ? 1 : 2;
       EXPECT_EQ(link.r[0], particle_);
-      if (!two_words) EXPECT_EQ(link.r[1], 0x77u);
+      if (!two_words) {
+        EXPECT_EQ(link.r[1], 0x77u);
+      }
       EXPECT_EQ(link.r[word], k.first_word);
       EXPECT_EQ(link.r[word + 1], 0x51u);
       if (!two_words) {

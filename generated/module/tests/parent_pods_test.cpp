@@ -161,7 +161,9 @@ TEST_P(PodFamilyTest, TheBurstFollowsTheParentsEndCode) {
         // The three-argument link takes the two target words alone.
         const uint32_t word = two_words ? 1 : 2;
         EXPECT_EQ(link[0].r[0], particles_a_[0]);
-        if (!two_words) EXPECT_EQ(link[0].r[1], 0x55u);
+        if (!two_words) {
+          EXPECT_EQ(link[0].r[1], 0x55u);
+        }
         EXPECT_EQ(link[0].r[word], row.first_target);
         EXPECT_EQ(link[0].r[word + 1], 2u);
         if (!two_words) {

@@ -150,7 +150,9 @@ TEST_P(HitScoreAwardTest, TheOtherPartysFirstShapeDecidesTheAward) {
       EXPECT_EQ(awards.back().r[0], player_);
       EXPECT_EQ(awards.back().r[1], row.points);
     }
-    if (shape != 0) EXPECT_EQ(Peek<uint32_t>(shape + 64), row.shape_copy);
+    if (shape != 0) {
+      EXPECT_EQ(Peek<uint32_t>(shape + 64), row.shape_copy);
+    }
   }
 }
 
