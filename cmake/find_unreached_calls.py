@@ -562,6 +562,11 @@ def read_known(path, libraries, per_library):
     return lines, known, errors
 
 
+def libraries_field(named, libraries):
+    """A line's libraries field: `*` for all of them, else their names."""
+    return "*" if set(named) == set(libraries) else ",".join(named)
+
+
 def without_stale(lines, found, libraries, per_library):
     """The file's text with the entries that `found` no longer holds taken
     off their lines (a line with none left goes), order and reasons kept."""
@@ -571,7 +576,7 @@ def without_stale(lines, found, libraries, per_library):
         if kept == named:
             out.append(raw)
         elif kept and per_library:
-            field = "*" if set(kept) == set(libraries) else ",".join(kept)
+            field = libraries_field(kept, libraries)
             out.append(re.sub(r"^(\s*\S+\s+)\S+", lambda m: m.group(1) + field, raw, count=1))
     return "".join(out)
 
@@ -581,7 +586,7 @@ def with_entries(lines, entries, per_library, libraries):
     each before the first line of a symbol that sorts after it."""
     out = list(lines)
     for (name, reason), named in sorted(entries.items()):
-        field = "" if not per_library else "* " if set(named) == set(libraries) else ",".join(sorted(named)) + " "
+        field = libraries_field(sorted(named), libraries) + " " if per_library else ""
         at = next((k for k, (_, symbol, _) in enumerate(out) if symbol is not None and symbol > name), len(out))
         out.insert(at, (f"{name} {field}{reason}\n", name, named))
     return out
@@ -621,7 +626,7 @@ def check_known(args):
     if to_add:
         errors.append(f"lines to add to {args.known}, each with its reason:")
         for name, named in to_add.items():
-            field = "" if not per_library else "* " if set(named) == set(args.libraries) else ",".join(named) + " "
+            field = libraries_field(named, args.libraries) + " " if per_library else ""
             errors.append(f"  {name} {field}<reason>")
     for error in errors:
         print(error, file=sys.stderr)
