@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Lists the calls of an image's code that reach no routine, and the
-routines registered that nothing reaches.
+"""Lists the calls of an image's code that reach no routine, the routines
+registered that nothing reaches, and the calls of a body by its name where
+the library runs another routine at its symbol.
 
 Guest code reaches a routine by its symbol (`sym::Name`): it calls it, starts
 it as a task, switches a task to it, stores its address as a routine word or
@@ -20,20 +21,33 @@ reaches by symbol and that no known guest address places there is an
 unreached routine of the library: only a guest address the library doesn't
 know (a table of the game's data, an entry of the program) can reach it.
 
+Code that calls a routine's body by its C++ name, not through the symbol,
+runs that body whatever the library registers at the symbol. Where code
+running in a library calls a body that the library runs at none of the
+symbols it is registered at (the library runs another version there, or
+none is built), the call runs a routine the library doesn't have: a plain
+call of another version. A version may run another version of its own
+symbol as one of its steps. For this list a table or a class runs where
+code that runs names it, and what only such a body calls isn't followed,
+so that each wrong step is listed once, where it is taken.
+
     find_unreached_calls.py list --map M --image NAME --libraries L1,L2..
         --sources DIR.. --registered FILE --lists FILE1 FILE2..
-        --routine-lists FILE1 FILE2.. [--addresses FILE1 FILE2..]
-    writes each library's two lists (the unreached calls, one line per
+        --routine-lists FILE1 FILE2.. --other-version-lists FILE1 FILE2..
+        [--addresses FILE1 FILE2..]
+    writes each library's three lists (the unreached calls, one line per
     symbol with the files that reach it; the unreached routines, one line
-    per symbol) and prints the counts per library; a library's address file
-    places its routines, the map's addresses those of an image of one
-    build;
+    per symbol; the plain calls of other versions, one line per symbol with
+    the files that call its body) and prints the counts per library; a
+    library's address file places its routines, the map's addresses those
+    of an image of one build;
 
     find_unreached_calls.py check --image NAME --libraries L1,L2..
         --known FILE --lists FILE1 FILE2.. [--update] [--write-missing]
     compares one kind of list with the image's file of known entries
     (known_unreached.txt for the calls, known_unreached_routines.txt for
-    the routines): every entry of a list must be in the file with its
+    the routines, known_other_version_calls.txt for the plain calls of
+    other versions): every entry of a list must be in the file with its
     reason, and every entry of the file must still be in a list. A failing
     check prints the lines to add; --update takes the stale entries off the
     file, and --write-missing adds the entries whose list line states their
@@ -237,13 +251,23 @@ FUNCTION_NAME = re.compile(r"([A-Za-z_~][\w:~]*)\s*\(")
 NOT_NAMES = {"decltype", "alignas", "__attribute__", "noexcept", "requires", "sizeof", "static_assert"}
 
 
+# A name with the namespaces or class it is looked up in: `slot_flow::Run`.
+QUALIFIED_NAME = re.compile(r"((?:\b[A-Za-z_]\w*\s*::\s*)+)(~?[A-Za-z_]\w*)")
+
+
+def qualifier_of(text):
+    """The names of a qualifier as written (`a::b::`, `::a::b`)."""
+    return tuple(IDENT.findall(text))
+
+
 def split_units(text):
-    """The text's namespace-scope blocks as (function name or None, block
-    text): a function's body with its header, or a class or an initialiser
-    (no name). Text outside every block is one unit of no name, without the
-    names its statements declare."""
+    """The text's namespace-scope blocks as (function name or None, the
+    names of its namespaces, block text, the name a class or an initialiser
+    declares or None): a function's body with its header, or a class or an
+    initialiser (no function name). Text outside every block is one unit of
+    no name, without the names its statements declare."""
     units, loose = [], []
-    depth_stack = []  # for each open '{': whether it is a namespace's
+    depth_stack = []  # for each open '{': a namespace's names, else None
     header_start, block_start = 0, None
     i, n = 0, len(text)
     while i < n:
@@ -251,14 +275,17 @@ def split_units(text):
         if c == "{":
             if block_start is None:
                 header = text[header_start:i]
-                if TRANSPARENT_BLOCK.search(header.strip()):
-                    depth_stack.append(True)
+                transparent = TRANSPARENT_BLOCK.search(header.strip())
+                if transparent:
+                    # An anonymous namespace's name is empty.
+                    names = re.findall(r"\w+", transparent.group(1))[1:] or [""]
+                    depth_stack.append(tuple(names) if transparent.group(1).startswith("namespace") else ())
                     header_start = i + 1
                 else:
-                    depth_stack.append(False)
+                    depth_stack.append(None)
                     block_start = (header_start, len(depth_stack))
             else:
-                depth_stack.append(False)
+                depth_stack.append(None)
         elif c == "}":
             if not depth_stack:
                 i += 1
@@ -266,7 +293,9 @@ def split_units(text):
             depth_stack.pop()
             if block_start is not None and len(depth_stack) == block_start[1] - 1:
                 header = text[block_start[0]:text.index("{", block_start[0])]
-                units.append((unit_name(header), text[block_start[0]:i + 1]))
+                namespaces = tuple(part for names in depth_stack if names for part in names)
+                name = unit_name(header)
+                units.append((name, namespaces, text[block_start[0]:i + 1], None if name else declared_name(header)))
                 block_start = None
                 header_start = i + 1
             elif block_start is None:
@@ -276,17 +305,29 @@ def split_units(text):
             header_start = i + 1
         i += 1
     loose.append(text[header_start:] if block_start is None else text[block_start[0]:])
-    units.append((None, "".join(loose)))
+    units.append((None, (), "".join(loose), None))
     return units
 
 
 def without_declared_name(statement):
     """A namespace-scope statement without the name it declares: a function
-    declared there (`void Step(GuestContext& c);`) is no use of it."""
+    declared there (`void Step(GuestContext& c);`) or brought into the
+    namespace (`using ns::Step;`) is no use of it."""
+    if re.match(r"\s*using\b[^=]*;$", statement):
+        return ""
     call = CALL.search(statement)
     if call is None or "=" in statement[:call.start()]:
         return statement
     return statement[:call.start()] + statement[call.end(1):]
+
+
+def declared_name(header):
+    """The name a class's or an initialiser's header declares (`struct
+    Holder`, `const Handler kHandlers[] =`), or None."""
+    header = re.sub(r"<[^<>]*>|\[[^\[\]]*\]", "", header.strip().rstrip("=").strip())
+    kind = re.search(r"\b(?:class|struct|union|enum)\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)", header)
+    names = IDENT.findall(header)
+    return kind.group(1) if kind else names[-1] if names else None
 
 
 def unit_name(header):
@@ -324,8 +365,11 @@ class CodeModel:
     (a class's destructor runs where the class is named, an operator
     everywhere). Functions are told apart by name and file: a name reaches
     the functions of that name of its own file and of the headers where its
-    file defines one, else every function of that name. What runs in a
-    library reaches there what it names by symbol."""
+    file defines one, else every function of that name its file sees (one
+    of another source file only where a header names it, and never one of
+    an anonymous namespace there); `ns::Name` reaches those of a namespace
+    ending in ns, where the code has one. What runs in a library reaches
+    there what it names by symbol."""
 
     def __init__(self, roots, project_root):
         texts, macros = {}, {}
@@ -338,42 +382,74 @@ class CodeModel:
                     macros[parsed[0]] = (parsed[1], parsed[2])
             texts[path] = code
         scanner = Scanner(macros)
-        units, registrations = [], []  # (name, file, block); (file, symbol, version, body)
+        units, registrations = [], []  # (name, file, namespaces, block); (file, symbol, version, body)
         for path, code in texts.items():
             expanded, found = scanner.expand(code)
             where = os.path.relpath(path, project_root)
             registrations += [(where,) + registration for registration in found]
-            units += [(name, where, block) for name, block in split_units(expanded)]
+            units += [(name, where, namespaces, block, declared)
+                      for name, namespaces, block, declared in split_units(expanded)]
         of_name, in_headers, of_file_name = {}, {}, {}
-        for k, (name, where, _) in enumerate(units):
+        for k, (name, where, _, _, _) in enumerate(units):
             of_name.setdefault(name, set()).add(k)
             of_file_name.setdefault((where, name), set()).add(k)
             if where.endswith(".h"):
                 in_headers.setdefault(name, set()).add(k)
 
-        def named(where, name):
+        # A unit's namespaces as a name qualifies them (anonymous ones left
+        # out), and the qualifiers that name a namespace of the code.
+        paths = [tuple(part for part in namespaces if part) for _, _, namespaces, _, _ in units]
+        namespace_qualifiers = {path[k:] for path in paths for k in range(len(path))}
+
+        # A function of a source file is seen from other files only where a
+        # header names it, and never from an anonymous namespace.
+        in_any_header = {ident for path, code in texts.items() if path.endswith(".h") for ident in IDENT.findall(code)}
+
+        def seen_from(where, k):
+            name, defined_in, namespaces, _, _ = units[k]
+            return (defined_in == where or defined_in.endswith(".h")
+                    or ("" not in namespaces and name.lstrip("~") in in_any_header))
+
+        def named(where, name, qualifier=()):
+            # `ns::Name` names the functions of that name in a namespace
+            # ending in ns.
+            seen = {k for k in of_name.get(name, set()) if seen_from(where, k)}
+            if qualifier in namespace_qualifiers:
+                return {k for k in seen if paths[k][-len(qualifier):] == qualifier}
             own = of_file_name.get((where, name))
-            return own | in_headers.get(name, set()) if own else of_name.get(name, set())
+            return own | in_headers.get(name, set()) if own else seen
 
         # Operators run where their operands are used: they count as run
         # everywhere, like tables and classes.
         self.roots = of_name.get(None, set()) | of_name.get("operator", set())
+        # The tables and classes by the names they declare.
+        of_declared = {}
+        for k, (_, _, _, _, declared) in enumerate(units):
+            if declared:
+                of_declared.setdefault(declared, set()).add(k)
         # Per unit: [where it is registered as (symbol, version), its file,
-        # the symbols it names, the units it names].
-        self.units = []
-        for k, (name, where, block) in enumerate(units):
+        # the symbols it names, the units it names]; the tables and classes
+        # of its file or of a header it names.
+        self.units, self.records_named = [], []
+        for k, (name, where, _, block, _) in enumerate(units):
             callees = set()
-            mentioned = set(IDENT.findall(SYMBOL_USE.sub(" ", block)))
+            code = SYMBOL_USE.sub(" ", block)
+            mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", code))}
+            mentioned |= {(qualifier_of(m.group(1)), m.group(2)) for m in QUALIFIED_NAME.finditer(code)}
             # A class's destructor runs where the class is named.
-            for called in (mentioned | {"~" + ident for ident in mentioned}) & of_name.keys():
-                callees |= named(where, called)
+            for qualifier, ident in mentioned:
+                for called in {ident, "~" + ident} & of_name.keys():
+                    callees |= named(where, called, qualifier)
             self.units.append([set(), where, set(SYMBOL_USE.findall(block)), callees - {k}])
+            self.records_named.append({j for _, ident in mentioned for j in of_declared.get(ident, set())
+                                       if units[j][1] in (where,) or units[j][1].endswith(".h")} - {k})
+        self.records = set().union(*of_declared.values())
         # (symbol, version): its body's units, and the body as written with
         # its file; that body: the (symbol, version) pairs it is registered
         # at; unit: the units that name it.
         self.bodies, self.written, self.registered_at, self.namers = {}, {}, {}, {}
         for where, symbol, version, body, written in registrations:
-            for k in named(where, body):
+            for k in named(where, body, qualifier_of(re.sub(r"<.*>", "", written).rpartition("::")[0])):
                 self.units[k][0].add((symbol, version))
                 self.bodies.setdefault((symbol, version), set()).add(k)
             self.written.setdefault((symbol, version), set()).add((where, written))
@@ -396,6 +472,33 @@ class CodeModel:
                 runs.add(k)
                 pending.append(k)
         return runs
+
+    def plain_calls_of_other_versions(self, versions):
+        """{symbol: the files that name its body} for each body registered at
+        the symbol that code running in a library names where the library
+        runs the body at none of the symbols it is registered at: the call
+        runs a routine the library doesn't have there, another library's
+        version or one not built. A version may run another version of its
+        own symbol as a step. What only such a body calls isn't followed."""
+        def in_force(k):
+            return {symbol for symbol, version in self.units[k][0]
+                    if symbol in versions and versions[symbol] == version}
+
+        # Here a table or a class runs where code that runs names it.
+        runs = (self.roots - self.records) | {k for k in range(len(self.units)) if in_force(k)}
+        found, pending = {}, list(runs)
+        while pending:
+            j = pending.pop()
+            steps_of = in_force(j)
+            for k in (self.units[j][3] | self.records_named[j]) - runs:
+                registered = self.units[k][0]
+                if registered and not in_force(k) and not steps_of & {symbol for symbol, _ in registered}:
+                    for symbol, _ in registered:
+                        found.setdefault(symbol, set()).add(self.units[j][1])
+                    continue
+                runs.add(k)
+                pending.append(k)
+        return found
 
     def reached(self, runs):
         """{identifier: files} that the units `runs` reach."""
@@ -478,7 +581,7 @@ def list_unreached(args):
     project_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     model = CodeModel(args.sources, project_root)
     registered = read_registered(args.registered)
-    counts, routine_counts, all_reached = [], [], set()
+    counts, routine_counts, other_counts, all_reached = [], [], [], set()
     found, runs = {}, {}
     for k, library in enumerate(args.libraries):
         have = registered.get(library, {})
@@ -499,6 +602,17 @@ def list_unreached(args):
         lines += [f"{name} {' '.join(sorted(by_symbol[name]))}" for name in unreached]
         generate_symbols.write_if_changed(args.lists[k], "\n".join(lines) + "\n")
         counts.append(f"{library} {len(unreached)}")
+        # Bodies called by their names where the library runs another
+        # routine at their symbols.
+        other = {}
+        for ident, files in model.plain_calls_of_other_versions(versions).items():
+            other.setdefault(code_by_ident[ident]["name"] if ident in code_by_ident else ident, set()).update(files)
+        lines = [f"# {library}: routines whose bodies {args.image}'s code calls by name where this",
+                 "# library registers another version at their symbols or none, with the files",
+                 "# that call them.", ""]
+        lines += [f"{name} {' '.join(sorted(other[name]))}" for name in sorted(other)]
+        generate_symbols.write_if_changed(args.other_version_lists[k], "\n".join(lines) + "\n")
+        other_counts.append(f"{library} {len(other)}")
         placed = placed_routines(symbols, names, args.addresses[k] if args.addresses else None)
         found[library] = (set(by_symbol), placed, versions)
     # The other way round: routines registered in a library that only a
@@ -522,6 +636,9 @@ def list_unreached(args):
     print(f"unreached routines of image {args.image}: {', '.join(routine_counts)} "
           "(registered, reached by no symbol, placed by no address; each library's list in its "
           "unreached_routines.txt)")
+    print(f"plain calls of other versions in image {args.image}: {', '.join(other_counts)} "
+          "(bodies called by name where the library runs another routine at their symbols; each "
+          "library's list in its other_version_calls.txt)")
 
 
 def read_unreached(path):
@@ -653,6 +770,8 @@ def main():
             p.add_argument("--registered", required=True)
             p.add_argument("--routine-lists", required=True, nargs="+",
                            help="each library's unreached_routines.txt, in the order of --libraries")
+            p.add_argument("--other-version-lists", required=True, nargs="+",
+                           help="each library's other_version_calls.txt, in the order of --libraries")
             p.add_argument("--addresses", nargs="+",
                            help="each library's address file, in the order of --libraries "
                                 "(without them, the map's addresses place the routines)")
@@ -664,7 +783,7 @@ def main():
                            help="add to the file the missing entries whose list line states their reason "
                                 "(the unreached routines' lists do where the code shows it)")
     args = parser.parse_args()
-    for option in ("lists", "routine_lists", "addresses"):
+    for option in ("lists", "routine_lists", "other_version_lists", "addresses"):
         if getattr(args, option, None) and len(getattr(args, option)) != len(args.libraries):
             parser.error(f"--{option.replace('_', '-')} needs one file per library")
     try:

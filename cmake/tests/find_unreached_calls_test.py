@@ -108,6 +108,57 @@ ORVANE_ROUTINE_VERSIONS(sym::FirstVersion, &BuildDescriptor::first_version, &ver
 }  // namespace image
 """
 
+# Bodies called by name: Step, Deep, Late, Tabled and Paced run their first
+# versions in the first library and none or another in the second; Walk and
+# Own run in both.
+OTHER_VERSIONS_MAP = """\
+code Step   -
+code Deep   -
+code Walk   -
+code Late   -
+code Tabled -
+code Own    -
+code Paced  -
+code Shown  -
+"""
+
+OTHER_VERSIONS_FLOW = """\
+namespace image {
+void Deep(GuestContext& c) {}
+void BaseStep(GuestContext& c) {}
+void OwnStep(GuestContext& c) { BaseStep(c); }
+void Pace(GuestContext& c) {}
+void Walk(GuestContext& c) { BaseStep(c); Pace(c); }
+void Late(GuestContext& c) { Deep(c); }
+const Entry kLate[] = {{&Late}};
+void Tabled(GuestContext& c) {}
+const Entry kTabled[] = {{&Tabled}};
+void Own(GuestContext& c) { RunAll(c, kLate); Shown(c); }
+using own::Pace;
+ORVANE_ROUTINE_VERSIONS(sym::Step, &BuildDescriptor::step, &BaseStep, &OwnStep);
+ORVANE_ROUTINE_VERSIONS(sym::Deep, &BuildDescriptor::step, &Deep, kNotBuilt);
+XRT_GUEST_ROUTINE(sym::Walk, Walk);
+ORVANE_ROUTINE_VERSIONS(sym::Late, &BuildDescriptor::late, &Late, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Tabled, &BuildDescriptor::late, &Tabled, kNotBuilt);
+XRT_GUEST_ROUTINE(sym::Own, Own);
+ORVANE_ROUTINE_VERSIONS(sym::Paced, &BuildDescriptor::paced, &Pace, &own::Pace);
+}  // namespace image
+"""
+
+# Another file's version of Paced, in a namespace of its own, and a body that
+# only its own file sees.
+OTHER_VERSIONS_OWN = """\
+namespace image {
+namespace own {
+void Pace(GuestContext& c) {}
+}  // namespace own
+namespace {
+void Shown(GuestContext& c) {}
+}  // namespace
+ORVANE_ROUTINE_VERSIONS(sym::Shown, &BuildDescriptor::late, &Shown, kNotBuilt);
+}  // namespace image
+"""
+
 
 class UnreachedCallsTest(unittest.TestCase):
     def setUp(self):
@@ -151,7 +202,9 @@ class UnreachedCallsTest(unittest.TestCase):
         result = self.run_script("list", "--map", os.path.join(self.root, "image/symbols.map"),
                                  "--sources", os.path.join(self.root, "image"),
                                  "--registered", os.path.join(self.root, "registered.txt"),
-                                 "--routine-lists", *self.routine_lists, *addresses)
+                                 "--routine-lists", *self.routine_lists, "--other-version-lists",
+                                 *(os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")),
+                                 *addresses)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
@@ -210,6 +263,40 @@ class UnreachedCallsTest(unittest.TestCase):
             with self.subTest(library):
                 self.assertEqual(listed, expected)
         self.assertIn("unreached routines of image image: first 7, second 5", result.stdout)
+
+    def test_lists_the_bodies_called_by_name_where_the_library_runs_another_version(self):
+        self.write("versions/symbols.map", OTHER_VERSIONS_MAP)
+        self.write("versions/code/flow.cpp", OTHER_VERSIONS_FLOW)
+        self.write("versions/code/own.cpp", OTHER_VERSIONS_OWN)
+        self.write("versions/code/own.h", "namespace image { namespace own { void Pace(GuestContext& c); } }\n")
+        registered = self.write("versions_registered.txt",
+                                "first Step 0\nfirst Deep 0\nfirst Walk\nfirst Late 0\nfirst Tabled 0\nfirst Own\n"
+                                "first Paced 0\nfirst Shown 0\nsecond Step 1\nsecond Walk\nsecond Own\n"
+                                "second Paced 1\n")
+        other_lists = [os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")]
+        result = self.run_script("list", "--map", os.path.join(self.root, "versions/symbols.map"),
+                                 "--sources", os.path.join(self.root, "versions"), "--registered", registered,
+                                 "--routine-lists", *self.routine_lists, "--other-version-lists", *other_lists)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cases = [
+            # Shared code that calls the first version's body by name runs it
+            # where the second library runs its own version, or none.
+            ("second", "Step"),
+            # A table runs where code that runs names it.
+            ("second", "Late"),
+            # A body named as `ns::Name` is that namespace's.
+            ("second", "Paced"),
+        ]
+        # Not listed: a version that runs another of its symbol as a step;
+        # what only a body called in the wrong library calls (Deep); a table
+        # nothing names (Tabled); a name brought in by `using`; a body of
+        # another file's anonymous namespace (Shown).
+        for k, library in enumerate(("first", "second")):
+            with open(other_lists[k], encoding="utf-8") as f:
+                listed = dict(line.split(None, 1) for line in f if line.strip() and not line.startswith("#"))
+            with self.subTest(library):
+                self.assertEqual({name: os.path.basename(where.strip()) for name, where in listed.items()},
+                                 {name: "flow.cpp" for where, name in cases if where == library})
 
     def write_lists(self):
         # The first library lists Both and FirstOnly, the second Both.

@@ -7,7 +7,6 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/players/player_score.h"
-#include "generated/module/players/player_step.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {

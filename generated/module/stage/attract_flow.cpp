@@ -336,7 +336,7 @@ void RunPlay(GuestContext& c, gp<AttractModeHead> block, uint32_t request) {
   }
   // The transition begins only on the frame its request arrives.
   if (request == kBeginTransition) stage_segments::BeginSegmentTransition(c);
-  if (game_flow::RunGameFlow(c) == 0) {
+  if (c.Call<uint32_t>(sym::RunGameFlow) == 0) {
     block->mode = kAttractFullReset;
     ShowStatus(c, kAttractFullReset, 0);
   }

@@ -694,6 +694,8 @@ void StepBlockCountdown(const GameBlock& block) {
   }
 }
 
+// One frame of the game flow's mode machine: 0 once the game has ended and
+// its result is reported, else 1.
 uint32_t RunGameFlow(GuestContext& c) {
   // The third character's modules run their own mode state machine on their
   // own layout of the block.

@@ -45,9 +45,6 @@ inline const PlayKindTable& PlayKinds(const GuestContext& c) { return *c.Data<Pl
 
 namespace game_flow {
 
-// One frame of the game flow's mode machine: 0 once the game has ended and
-// its result is reported, else 1.
-uint32_t RunGameFlow(GuestContext& c);
 // Starts the play jobs again after a segment transition (without the play
 // start job).
 void RestartPlayJobs(GuestContext& c);

@@ -10,7 +10,6 @@
 #include "generated/module/players/high_scores.h"
 #include "generated/module/players/player_iterators.h"
 #include "generated/module/players/player_records.h"
-#include "generated/module/players/player_step.h"
 #include "generated/module/stage/difficulty_level.h"
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
@@ -118,7 +117,7 @@ void UpdatePlayerLife(GuestContext& c, uint32_t record_address, uint32_t block_a
     const int32_t x = block.players_in_game().get() > 1 ? kPairX[k] : kAloneX;
     block->spawn_requests[k] = 1;
     player_records::RespawnPlayer(c, record, x);
-    StartPlayerJob(c, block.address(), k);
+    c.Call(sym::StartPlayerJob, block.address(), k);
   } else if (launch.continues_allowed == 0) {
     // Without continues the player leaves play once the game has frozen.
     if (FreezeWord(c).get() != 0) {
@@ -131,7 +130,7 @@ void UpdatePlayerLife(GuestContext& c, uint32_t record_address, uint32_t block_a
     StartContinueCountdown(GameBlock(record.game_block()));
   }
 
-  player_step::StepPlayerRecord(c, record.address());
+  c.Call(sym::StepPlayerRecord, record.address());
 }
 
 void StepContinueCountdown(GuestContext& c, const GameBlock& block) {

@@ -100,6 +100,14 @@ class AttractFlowTest : public ModuleTest {
     Frame();
     ASSERT_EQ(Head().demo_counter.get(), 1u);
   }
+  // The same, with play started from the first demo by a start press.
+  void EnterPlay() {
+    EnterDemo();
+    PressStart(0);
+    Frame();
+    PressStart(0, 0);
+    ASSERT_EQ(Mode(), kAttractPlay);
+  }
   const StartedJob& LastJob() { return started_.back(); }
   size_t Calls(CodeSymbol symbol) { return CallsOf(symbol).size(); }
   // The game block's first bytes cleared, but for the player records'
@@ -288,11 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AttractStartTest, ::testing::ValuesIn(kStartRow
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullReset) {
-  EnterDemo();
-  PressStart(0);
-  Frame();
-  PressStart(0, 0);
-  ASSERT_EQ(Mode(), kAttractPlay);
+  EnterPlay();
 
   // The transition begins only on the frame its request arrives, before the
   // game flow's step: the step finds the block countdown held by the
@@ -363,6 +367,21 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
   EXPECT_EQ(Mode(), kAttractCycle);
   EXPECT_EQ(LastJob().routine, Addr(sym::TitleJobRoutine));
   EXPECT_EQ(Status().pair[0], 3);
+}
+
+// Play runs the game flow the library registers: the first character's
+// normal module has its own.
+TEST_F(AttractFlowTest, PlayRunsTheGameFlowThroughItsSymbol) {
+  EnterPlay();
+  // The base flow would end the game too, with its report.
+  GameBlock play(game_);
+  play->flow_mode = 8;
+  play.start_mode() = 3;
+  RegisterRoutine(ThisImage(), sym::RunGameFlow, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+  Frame();
+  EXPECT_EQ(Calls(sym::RunGameFlow), 1u);
+  EXPECT_EQ(Calls(sym::ReportGameResult), 0u);
+  EXPECT_EQ(Mode(), kAttractFullReset);
 }
 
 TEST_F(AttractFlowTest, ARestartRequestLeadsStraightBackToPlay) {

@@ -298,6 +298,29 @@ TEST_P(LifeTest, UpdatesThePlayersLife) {
 INSTANTIATE_TEST_SUITE_P(Lives, LifeTest, ::testing::ValuesIn(kLifeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The job start and the record's step are the routines the library registers
+// at their symbols: the first character's normal module has its own.
+TEST_F(PlayStepTest, ALifeStartsTheJobAndStepsTheRecordThroughTheirSymbols) {
+  RegisterRoutine(ThisImage(), sym::StartPlayerJob);
+  RegisterRoutine(ThisImage(), sym::StepPlayerRecord);
+  SetRByte(1, kRecordFlags, 1);
+  SetB(56, 0x81);
+  SetStock(1, 2);
+  SetB(332, 1);
+
+  Call(sym::UpdatePlayerLife, Record(1), block_);
+
+  const auto starts = CallsOf(sym::StartPlayerJob);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].r[0], block_);
+  EXPECT_EQ(starts[0].r[1], 1u);
+  const auto steps = CallsOf(sym::StepPlayerRecord);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].r[0], Record(1));
+  EXPECT_TRUE(started_.empty());
+  EXPECT_EQ(StepsOf(1), 0u);
+}
+
 // ---- The continue countdown ----
 
 TEST_F(PlayStepTest, TheContinueCountdownTicksNinetyFramesACount) {
