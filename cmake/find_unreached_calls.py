@@ -442,7 +442,7 @@ class CodeModel:
                     callees |= named(where, called, qualifier)
             self.units.append([set(), where, set(SYMBOL_USE.findall(block)), callees - {k}])
             self.records_named.append({j for _, ident in mentioned for j in of_declared.get(ident, set())
-                                       if units[j][1] in (where,) or units[j][1].endswith(".h")} - {k})
+                                       if units[j][1] == where or units[j][1].endswith(".h")} - {k})
         self.records = set().union(*of_declared.values())
         # (symbol, version): its body's units, and the body as written with
         # its file; that body: the (symbol, version) pairs it is registered

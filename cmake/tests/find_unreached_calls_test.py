@@ -108,9 +108,8 @@ ORVANE_ROUTINE_VERSIONS(sym::FirstVersion, &BuildDescriptor::first_version, &ver
 }  // namespace image
 """
 
-# Bodies called by name: Step, Deep, Late, Tabled and Paced run their first
-# versions in the first library and none or another in the second; Walk and
-# Own run in both.
+# Bodies called by name: Walk and Own run in both libraries, the others their
+# first versions in the first library and none or another in the second.
 OTHER_VERSIONS_MAP = """\
 code Step   -
 code Deep   -
@@ -120,23 +119,28 @@ code Tabled -
 code Own    -
 code Paced  -
 code Shown  -
+code Unheaded -
+code Mark   -
 """
 
 OTHER_VERSIONS_FLOW = """\
 namespace image {
 void Deep(GuestContext& c) {}
 void BaseStep(GuestContext& c) {}
-void OwnStep(GuestContext& c) { BaseStep(c); }
+void OwnStep(GuestContext& c) {}
+void MarkBase(GuestContext& c) {}
+void MarkOwn(GuestContext& c) { MarkBase(c); }
 void Pace(GuestContext& c) {}
 void Walk(GuestContext& c) { BaseStep(c); Pace(c); }
 void Late(GuestContext& c) { Deep(c); }
 const Entry kLate[] = {{&Late}};
 void Tabled(GuestContext& c) {}
 const Entry kTabled[] = {{&Tabled}};
-void Own(GuestContext& c) { RunAll(c, kLate); Shown(c); }
+void Own(GuestContext& c) { RunAll(c, kLate); Shown(c); Unheaded(c); }
 using own::Pace;
 ORVANE_ROUTINE_VERSIONS(sym::Step, &BuildDescriptor::step, &BaseStep, &OwnStep);
 ORVANE_ROUTINE_VERSIONS(sym::Deep, &BuildDescriptor::step, &Deep, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Mark, &BuildDescriptor::step, &MarkBase, &MarkOwn);
 XRT_GUEST_ROUTINE(sym::Walk, Walk);
 ORVANE_ROUTINE_VERSIONS(sym::Late, &BuildDescriptor::late, &Late, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::Tabled, &BuildDescriptor::late, &Tabled, kNotBuilt);
@@ -145,8 +149,9 @@ ORVANE_ROUTINE_VERSIONS(sym::Paced, &BuildDescriptor::paced, &Pace, &own::Pace);
 }  // namespace image
 """
 
-# Another file's version of Paced, in a namespace of its own, and a body that
-# only its own file sees.
+# Another file's version of Paced, in a namespace of its own, and bodies that
+# only their own file sees: one of an anonymous namespace, one no header
+# names.
 OTHER_VERSIONS_OWN = """\
 namespace image {
 namespace own {
@@ -155,7 +160,9 @@ void Pace(GuestContext& c) {}
 namespace {
 void Shown(GuestContext& c) {}
 }  // namespace
+void Unheaded(GuestContext& c) {}
 ORVANE_ROUTINE_VERSIONS(sym::Shown, &BuildDescriptor::late, &Shown, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Unheaded, &BuildDescriptor::late, &Unheaded, kNotBuilt);
 }  // namespace image
 """
 
@@ -271,8 +278,8 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("versions/code/own.h", "namespace image { namespace own { void Pace(GuestContext& c); } }\n")
         registered = self.write("versions_registered.txt",
                                 "first Step 0\nfirst Deep 0\nfirst Walk\nfirst Late 0\nfirst Tabled 0\nfirst Own\n"
-                                "first Paced 0\nfirst Shown 0\nsecond Step 1\nsecond Walk\nsecond Own\n"
-                                "second Paced 1\n")
+                                "first Paced 0\nfirst Shown 0\nfirst Unheaded 0\nfirst Mark 0\n"
+                                "second Step 1\nsecond Mark 1\nsecond Walk\nsecond Own\nsecond Paced 1\n")
         other_lists = [os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")]
         result = self.run_script("list", "--map", os.path.join(self.root, "versions/symbols.map"),
                                  "--sources", os.path.join(self.root, "versions"), "--registered", registered,
@@ -287,10 +294,11 @@ class UnreachedCallsTest(unittest.TestCase):
             # A body named as `ns::Name` is that namespace's.
             ("second", "Paced"),
         ]
-        # Not listed: a version that runs another of its symbol as a step;
+        # Not listed: a version that runs another of its symbol as a step (Mark);
         # what only a body called in the wrong library calls (Deep); a table
         # nothing names (Tabled); a name brought in by `using`; a body of
-        # another file's anonymous namespace (Shown).
+        # another file that is in an anonymous namespace (Shown) or that no
+        # header names (Unheaded).
         for k, library in enumerate(("first", "second")):
             with open(other_lists[k], encoding="utf-8") as f:
                 listed = dict(line.split(None, 1) for line in f if line.strip() and not line.startswith("#"))
