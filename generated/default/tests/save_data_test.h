@@ -13,7 +13,7 @@ namespace orvane::main_image {
 
 struct Logged {
   std::string what;
-  std::vector<uint32_t> words;
+  std::vector<uint32_t> words = {};
   float value = 0;
   bool operator==(const Logged&) const = default;
 };

@@ -15,7 +15,7 @@ namespace {
 
 struct Event {
   std::string what;
-  std::vector<uint32_t> words;
+  std::vector<uint32_t> words = {};
   bool operator==(const Event&) const = default;
 };
 

@@ -100,8 +100,10 @@ XRT_CHECK_OFFSET(FacingBurstWords, in_burst, 40);
 XRT_CHECK_OFFSET(FacingBurstWords, countdown, 56);
 XRT_CHECK_OFFSET(FacingBurstWords, volleys_left, 64);
 XRT_CHECK_OFFSET(FacingBurstWords, stopped, 68);
+XRT_CHECK_SIZE(FacingBurstWords, 72);
 
-struct FacingBurstWork : FacingBurstWords {
+struct FacingBurstWork {
+  FacingBurstWords words;
   uint8_t type_owned_72[28];
   be<uint32_t> hit_entry;   // +100
   uint8_t type_owned_104[4];
@@ -114,7 +116,8 @@ XRT_CHECK_OFFSET(FacingBurstWork, marker, 108);
 XRT_CHECK_OFFSET(FacingBurstWork, reverse, 112);
 XRT_CHECK_OFFSET(FacingBurstWork, hold_flags, 116);
 
-struct FacingBurstWorkB : FacingBurstWords {
+struct FacingBurstWorkB {
+  FacingBurstWords words;
   uint8_t type_owned_72[28];
   be<uint32_t> hold_flags;  // +100
   be<uint32_t> hit_entry;   // +104
@@ -286,18 +289,19 @@ constexpr int32_t kMuzzleReach = 128;
 template <typename W, const BurstForm& kForm>
 void FacingBurstFrame(GuestContext& c, gp<ObjectRecord> object) {
   const gp<W> w = WorkOf<W>(object);
-  if (w->stopped.get() != 0 || !EntryLive(w->hit_entry.get())) return;
+  FacingBurstWords& f = w->words;
+  if (f.stopped.get() != 0 || !EntryLive(w->hit_entry.get())) return;
   const bool holds_on_d = kForm.reads_hold_word_d_always || !Build().facing_bursts_skip_hold_word_d;
   const bool held = (w->hold_flags.get() & kHoldFlag) != 0 || PhaseHolds(c) || WordSet(c, sym::FireHoldWordB) ||
                     (holds_on_d && WordSet(c, sym::FireHoldWordD));
   if (!held) {
-    if (!RunsOut(w->countdown)) return;
-    w->countdown = BurstType<W>::kVolleyGap;
-    const int32_t x = w->x.get(), y = w->y.get();
+    if (!RunsOut(f.countdown)) return;
+    f.countdown = BurstType<W>::kVolleyGap;
+    const int32_t x = f.x.get(), y = f.y.get();
     // A volley refused here is not counted.
     if (!InsidePlayArea(c, x, y) || !AwayFromPlayers(c, x, y)) return;
 
-    const uint32_t facing = w->facing.get();
+    const uint32_t facing = f.facing.get();
     const uint32_t q = Snapped(facing, 16);
     const int32_t mx = AddWrap(x, MulWrap(kMuzzleReach, Sine(c, q)));
     const int32_t my = AddWrap(y, MulWrap(kMuzzleReach, Sine(c, q + 128)));
@@ -312,14 +316,14 @@ void FacingBurstFrame(GuestContext& c, gp<ObjectRecord> object) {
                           {kForm.second.kind, mx, my, kForm.second.speed, static_cast<int32_t>(direction)});
       }
     }
-    w->in_burst = 1;
-    w->volleys_left = SubWrap(w->volleys_left.get(), 1);
-    if (w->volleys_left.get() > 0) return;
-    w->in_burst = 0;
-    w->volleys_left = BurstType<W>::kVolleysPerBurst;
+    f.in_burst = 1;
+    f.volleys_left = SubWrap(f.volleys_left.get(), 1);
+    if (f.volleys_left.get() > 0) return;
+    f.in_burst = 0;
+    f.volleys_left = BurstType<W>::kVolleysPerBurst;
   }
   // The pause; a hold leaves the burst's volleys-left count as it stands.
-  w->countdown = SubWrap(kForm.longest_pause, static_cast<int32_t>(Tempo(c) >> 2));
+  f.countdown = SubWrap(kForm.longest_pause, static_cast<int32_t>(Tempo(c) >> 2));
 }
 
 constexpr BurstForm kBurstMode2{{17, -16}, {18, -14}, true, 68, false};

@@ -87,7 +87,6 @@ struct CapRow {
   const char* what;
   uint32_t mode, kind, flag_a, flag_b;
   int32_t c_before, a_before, c_after, a_after;
-  uint32_t result;
 };
 
 TEST_F(AmbrelCountersTest, CountersAreHeldAtTheModesTopsAndOtherKindsChangeNothing) {

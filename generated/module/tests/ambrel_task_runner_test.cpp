@@ -113,7 +113,7 @@ TEST_F(AmbrelTaskRunnerTest, EveryRoutineGetsTheObjectTheManagerAndItsRecord) {
   const uint32_t entry = manager_ + offsetof(TaskManager, entries);
   struct Expected {
     const char* name;
-    uint32_t third, fourth;
+    uint64_t third, fourth;
   };
   const Expected expected[] = {
       {"frame", 0, 0},

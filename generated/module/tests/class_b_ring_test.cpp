@@ -348,11 +348,11 @@ TEST_P(ClassBBuildTest, BreakUpTakesTheLibrarysParentWordsLinkAndEffect) {
   ASSERT_EQ(four.size(), common ? 0u : 2u);
   ASSERT_EQ(two.size(), common ? 2u : 0u);
   if (common) {
-    EXPECT_EQ((std::vector<uint32_t>{two[0].r[0], two[0].r[1], two[0].r[2]}), (std::vector<uint32_t>{mover_, 0, 0x44}));
+    EXPECT_EQ((std::vector<uint64_t>{two[0].r[0], two[0].r[1], two[0].r[2]}), (std::vector<uint64_t>{mover_, 0, 0x44}));
   } else {
-    EXPECT_EQ((std::vector<uint32_t>{four[0].r[0], four[0].r[1], four[0].r[2], four[0].r[3], four[0].r[4],
+    EXPECT_EQ((std::vector<uint64_t>{four[0].r[0], four[0].r[1], four[0].r[2], four[0].r[3], four[0].r[4],
                                      four[0].r[5]}),
-              (std::vector<uint32_t>{mover_, 6, 0, 0x44, 0x55, 0x66}));
+              (std::vector<uint64_t>{mover_, 6, 0, 0x44, 0x55, 0x66}));
   }
   const auto effects = CallsOf(sym::SpawnEffect);
   ASSERT_EQ(effects.size(), 2u);

@@ -885,7 +885,7 @@ class FamilyInitTest : public BatchEnemyTest {
     Poke<int32_t>(object_ + offsetof(ObjectRecord, y), kY);
     Poke<uint32_t>(block_ + 88, 3);  // the stage
     RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [this](PPCContext& ctx, uint8_t*) {
-      calls_.push_back({Addr(sym::AllocWorkBlocks), ctx.r3, ctx.r4, ctx.r5});
+      calls_.push_back({Addr(sym::AllocWorkBlocks), uint32_t(ctx.r3), uint32_t(ctx.r4), uint32_t(ctx.r5)});
       ctx.r3 = 0;
       if (heap_full_) return;
       for (uint32_t i = 0; i < sizeof(Batch2FamilyWorkArea); i += 4) Poke<uint32_t>(work_ + i, 0xDEADBEEF);
@@ -893,21 +893,21 @@ class FamilyInitTest : public BatchEnemyTest {
       ctx.r3 = 1;
     });
     RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& ctx, uint8_t*) {
-      calls_.push_back({Addr(sym::ScriptInterpreter), ctx.r3, 0, 0});
+      calls_.push_back({Addr(sym::ScriptInterpreter), uint32_t(ctx.r3), 0, 0});
       // The first step's events: speed and heading.
       Poke<int32_t>(work_ + 16, 40);
       Poke<int32_t>(work_ + 20, kHeading);
     });
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& ctx, uint8_t*) {
-      calls_.push_back({Addr(sym::AimAtTargetPlayer), ctx.r3, ctx.r4, ctx.r5});
+      calls_.push_back({Addr(sym::AimAtTargetPlayer), uint32_t(ctx.r3), uint32_t(ctx.r4), uint32_t(ctx.r5)});
       ctx.r3 = kAim;
     });
     RegisterRoutine(ThisImage(), sym::Batch2FamilySetUp, [this](PPCContext& ctx, uint8_t*) {
-      calls_.push_back({Addr(sym::Batch2FamilySetUp), ctx.r3, ctx.r4, Peek<uint32_t>(work_ + 80)});
+      calls_.push_back({Addr(sym::Batch2FamilySetUp), uint32_t(ctx.r3), uint32_t(ctx.r4), Peek<uint32_t>(work_ + 80)});
       Poke<uint32_t>(work_ + 132, 1);  // the set-up copies the mode word
     });
     RegisterRoutine(ThisImage(), sym::EnlistObject, [this](PPCContext& ctx, uint8_t*) {
-      calls_.push_back({Addr(sym::EnlistObject), ctx.r3, 0, 0});
+      calls_.push_back({Addr(sym::EnlistObject), uint32_t(ctx.r3), 0, 0});
     });
   }
   int32_t WorkWord(uint32_t offset) { return Peek<int32_t>(work_ + offset); }

@@ -409,7 +409,7 @@ TEST_F(CommonQuadRingInitialiser, FillsThePartsWorkPerMode) {
     uint32_t mode;
     int32_t pause_countdown, pause_period, volley_interval, set_size;
   } kRows[] = {
-      {0, 16, 32, 8, 4}, {1, 64, 64, 2, 3}, {2, 64, 96, 16, 3}, {3}, {0xFFFFFFFF},
+      {0, 16, 32, 8, 4}, {1, 64, 64, 2, 3}, {2, 64, 96, 16, 3}, {3, 0, 0, 0, 0}, {0xFFFFFFFF, 0, 0, 0, 0},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.mode);

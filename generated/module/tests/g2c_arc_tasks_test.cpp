@@ -188,7 +188,7 @@ TEST_P(G2CArcStreamBuildTest, StartersOfTheCommonWorkersStoreASetBytesWords) {
     CodeSymbol starter, base_worker, common_worker;
     std::vector<uint32_t> parameters;
     BlockWords words;
-    BlockWords base_clear_words;  // the base library's instead, with the byte clear
+    BlockWords base_clear_words = {};  // the base library's instead, with the byte clear
   };
   const int32_t aim = Aim(kOriginX, kOriginY - P(88));
   const Row rows[] = {

@@ -30,11 +30,6 @@ struct Shot {
   uint32_t owner = 0;
   bool copied = false;
 };
-void PrintTo(const Shot& s, std::ostream* os) {
-  *os << "frame " << s.frame << " kind " << s.kind << " at (" << s.x << ", " << s.y << ") speed " << s.speed
-      << " angle " << s.angle << " state " << s.state << " words " << s.w16 << " " << s.w18 << " " << s.w20 << " "
-      << s.w22 << " " << s.w24 << " " << s.w26 << " " << s.w28;
-}
 
 // A listed object's start: kind, position and the block's words +12 to +24.
 struct Listed {

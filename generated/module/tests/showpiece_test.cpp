@@ -138,8 +138,6 @@ class ShowpieceTest : public ModuleTest {
   std::vector<EffectCall> effects_;
 };
 
-}  // namespace
-
 // ---- Set-up ------------------------------------------------------------------
 
 TEST_F(ShowpieceTest, SetUpFillsTheWorkAreaAndTheRecord) {
@@ -1100,12 +1098,10 @@ TEST_F(ShowpieceTest, TrailPairsFadeWithDistanceTheNearOneAtHalfTheOffset) {
 
 // ---- A row per library -------------------------------------------------------
 
-namespace {
 class ShowpieceLibraryTest : public ShowpieceTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   ShowpieceLibraryTest() : ShowpieceTest(*GetParam()) {}
 };
-}  // namespace
 
 TEST_P(ShowpieceLibraryTest, TheThirdCharactersLibrariesRunTheShowpieceInTheFloatingBodysPlace) {
   const bool ambrel = std::string(GetParam()->library).find("ambrel") != std::string::npos;
@@ -1137,4 +1133,5 @@ TEST_P(ShowpieceLibraryTest, TheThirdCharactersLibrariesRunTheShowpieceInTheFloa
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ShowpieceLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+}  // namespace
 }  // namespace orvane::module

@@ -32,14 +32,6 @@ constexpr int32_t kMirrorX = 100 * kPx, kMirrorY = 40 * kPx;
 // character's normal module 4 bytes further than the others.
 uint32_t PointShift(const BuildDescriptor& build) { return &build == &kSelaNormalBuild ? 4 : 0; }
 
-// A request as the pool holds it: kind, x, y, speed, angle, state, +16,
-// +18, +20, +22, +24, +26, +28, template present, template owner.
-Row Request(uint32_t owner, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle, int32_t count = 0,
-            int32_t spacing = 0, int32_t extra = 0) {
-  return {kind, x, y, speed, static_cast<uint16_t>(angle), count != 0 ? 2 : 1, extra, count != 0 ? count : 1,
-          count != 0 ? spacing : 0, 1, 0, 1, 0, 1, static_cast<int32_t>(owner)};
-}
-
 class WingTurretTest : public sub_task_tests::SubTaskTest {
  public:
   explicit WingTurretTest(const BuildDescriptor& build = kSelaNormalBuild) : SubTaskTest(build), build_(build) {

@@ -22,6 +22,14 @@ bool Common(const BuildDescriptor& build) { return build.wing_turret_tasks == Wi
 bool Vostik(const BuildDescriptor& build) { return &build == &kVostikRuzareraBuild || &build == &kVostikNormalBuild; }
 bool Ambrel(const BuildDescriptor& build) { return &build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild; }
 
+// A request as the pool holds it: kind, x, y, speed, angle, state, +16,
+// +18, +20, +22, +24, +26, +28, template present, template owner.
+Row Request(uint32_t owner, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle, int32_t count = 0,
+            int32_t spacing = 0, int32_t extra = 0) {
+  return {kind, x, y, speed, static_cast<uint16_t>(angle), count != 0 ? 2 : 1, extra, count != 0 ? count : 1,
+          count != 0 ? spacing : 0, 1, 0, 1, 0, 1, static_cast<int32_t>(owner)};
+}
+
 // One starter: its worker, its block size, and its block as the library
 // leaves it (the words it doesn't set are 0), with the draws it makes.
 struct StarterCase {
