@@ -197,15 +197,21 @@ def body_name(argument):
     return text.split("::")[-1]
 
 
+# Where the expanded text had a registration: its number between two NULs.
+REGISTRATION_MARK = re.compile(r"\x00(\d+)\x00")
+
+
 class Scanner:
     def __init__(self, macros):
         self.macros = macros
+        self.registered = 0
 
     def expand(self, text, depth=0, active=frozenset()):
         """The text with the project's macros expanded and the registration
-        forms taken out; returns (text, registrations), each registration
-        being (its symbol, its version's index or None, its body's name, its
-        body as written)."""
+        forms taken out, each leaving its mark; returns (text,
+        registrations), each registration being (its symbol, its version's
+        index or None, its body's name, its body as written, its mark's
+        number)."""
         out, registrations = [], []
         pos = 0
         for m in IDENT.finditer(text):
@@ -232,7 +238,9 @@ class Scanner:
                     # body at its version's index.
                     bodies = ([(None, body) for body in args[1:2]] if name == "XRT_GUEST_ROUTINE"
                               else list(enumerate(args[2:])))
-                    registrations += [(symbol, version, body_name(body), re.sub(r"[\s&]", "", body))
+                    self.registered += 1
+                    out.append(f"\x00{self.registered}\x00")
+                    registrations += [(symbol, version, body_name(body), re.sub(r"[\s&]", "", body), self.registered)
                                       for symbol in SYMBOL_USE.findall(args[0])
                                       for version, body in bodies if body_name(body)]
                 continue
@@ -265,8 +273,9 @@ def split_units(text):
     names of its namespaces, block text, the name a class or an initialiser
     declares or None): a function's body with its header, or a class or an
     initialiser (no function name). Text outside every block is one unit of
-    no name, without the names its statements declare."""
-    units, loose = [], []
+    no name, without the names its statements declare. Also {the number of a
+    registration's mark: the names of the namespaces it stands in}."""
+    units, loose, marks = [], [], {}
     depth_stack = []  # for each open '{': a namespace's names, else None
     header_start, block_start = 0, None
     i, n = 0, len(text)
@@ -301,12 +310,14 @@ def split_units(text):
             elif block_start is None:
                 header_start = i + 1
         elif c == ";" and block_start is None:
+            for mark in REGISTRATION_MARK.findall(text, header_start, i):
+                marks[int(mark)] = tuple(part for names in depth_stack if names for part in names)
             loose.append(without_declared_name(text[header_start:i + 1]))
             header_start = i + 1
         i += 1
     loose.append(text[header_start:] if block_start is None else text[block_start[0]:])
     units.append((None, (), "".join(loose), None))
-    return units
+    return units, marks
 
 
 def without_declared_name(statement):
@@ -319,6 +330,16 @@ def without_declared_name(statement):
     if call is None or "=" in statement[:call.start()]:
         return statement
     return statement[:call.start()] + statement[call.end(1):]
+
+
+def without_own_name(name, block):
+    """A function's block without the name its header declares, which is no
+    use of the functions of that name."""
+    if name is None or name.startswith("~") or name == "operator":
+        return block
+    header_end = block.find("{")
+    header = re.sub(r"\b" + re.escape(name) + r"(?=\s*(?:<[^(){};]*>\s*)?\()", " ", block[:header_end], count=1)
+    return header + block[header_end:]
 
 
 def declared_name(header):
@@ -368,8 +389,11 @@ class CodeModel:
     file defines one, else every function of that name its file sees (one
     of another source file only where a header names it, and never one of
     an anonymous namespace there); `ns::Name` reaches those of a namespace
-    ending in ns, where the code has one. What runs in a library reaches
-    there what it names by symbol."""
+    ending in ns, where the code has one, and a registration's body those
+    of the namespaces the registration stands in or of those around them,
+    where there are any. A function's header doesn't name the function it
+    declares. What runs in a library reaches there what it names by
+    symbol."""
 
     def __init__(self, roots, project_root):
         texts, macros = {}, {}
@@ -382,13 +406,16 @@ class CodeModel:
                     macros[parsed[0]] = (parsed[1], parsed[2])
             texts[path] = code
         scanner = Scanner(macros)
-        units, registrations = [], []  # (name, file, namespaces, block); (file, symbol, version, body)
+        # (name, file, namespaces, block, declared name); (file, symbol,
+        # version, body, body as written, the namespaces it stands in)
+        units, registrations = [], []
         for path, code in texts.items():
             expanded, found = scanner.expand(code)
             where = os.path.relpath(path, project_root)
-            registrations += [(where,) + registration for registration in found]
-            units += [(name, where, namespaces, block, declared)
-                      for name, namespaces, block, declared in split_units(expanded)]
+            file_units, marks = split_units(expanded)
+            registrations += [(where,) + registration[:-1] + (marks.get(registration[-1], ()),)
+                              for registration in found]
+            units += [(name, where, namespaces, block, declared) for name, namespaces, block, declared in file_units]
         of_name, in_headers, of_file_name = {}, {}, {}
         for k, (name, where, _, _, _) in enumerate(units):
             of_name.setdefault(name, set()).add(k)
@@ -410,12 +437,16 @@ class CodeModel:
             return (defined_in == where or defined_in.endswith(".h")
                     or ("" not in namespaces and name.lstrip("~") in in_any_header))
 
-        def named(where, name, qualifier=()):
+        def named(where, name, qualifier=(), scope=None):
             # `ns::Name` names the functions of that name in a namespace
-            # ending in ns.
+            # ending in ns; a plain name in the namespaces `scope`, those of
+            # these namespaces and the ones around them, where there are any.
             seen = {k for k in of_name.get(name, set()) if seen_from(where, k)}
             if qualifier in namespace_qualifiers:
                 return {k for k in seen if paths[k][-len(qualifier):] == qualifier}
+            around = {k for k in seen if scope is not None and scope[:len(paths[k])] == paths[k]}
+            if around:
+                return around
             own = of_file_name.get((where, name))
             return own | in_headers.get(name, set()) if own else seen
 
@@ -433,7 +464,7 @@ class CodeModel:
         self.units, self.records_named = [], []
         for k, (name, where, _, block, _) in enumerate(units):
             callees = set()
-            code = SYMBOL_USE.sub(" ", block)
+            code = SYMBOL_USE.sub(" ", without_own_name(name, block))
             mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", code))}
             mentioned |= {(qualifier_of(m.group(1)), m.group(2)) for m in QUALIFIED_NAME.finditer(code)}
             # A class's destructor runs where the class is named.
@@ -448,8 +479,9 @@ class CodeModel:
         # its file; that body: the (symbol, version) pairs it is registered
         # at; unit: the units that name it.
         self.bodies, self.written, self.registered_at, self.namers = {}, {}, {}, {}
-        for where, symbol, version, body, written in registrations:
-            for k in named(where, body, qualifier_of(re.sub(r"<.*>", "", written).rpartition("::")[0])):
+        for where, symbol, version, body, written, scope in registrations:
+            qualifier = qualifier_of(re.sub(r"<.*>", "", written).rpartition("::")[0])
+            for k in named(where, body, qualifier, tuple(part for part in scope if part)):
                 self.units[k][0].add((symbol, version))
                 self.bodies.setdefault((symbol, version), set()).add(k)
             self.written.setdefault((symbol, version), set()).add((where, written))

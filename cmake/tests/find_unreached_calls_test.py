@@ -121,6 +121,7 @@ code Paced  -
 code Shown  -
 code Unheaded -
 code Mark   -
+code Resets -
 """
 
 OTHER_VERSIONS_FLOW = """\
@@ -131,7 +132,7 @@ void OwnStep(GuestContext& c) {}
 void MarkBase(GuestContext& c) {}
 void MarkOwn(GuestContext& c) { MarkBase(c); }
 void Pace(GuestContext& c) {}
-void Walk(GuestContext& c) { BaseStep(c); Pace(c); }
+void Walk(GuestContext& c) { BaseStep(c); Pace(c); slots::Reset(c); }
 void Late(GuestContext& c) { Deep(c); }
 const Entry kLate[] = {{&Late}};
 void Tabled(GuestContext& c) {}
@@ -146,17 +147,22 @@ ORVANE_ROUTINE_VERSIONS(sym::Late, &BuildDescriptor::late, &Late, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::Tabled, &BuildDescriptor::late, &Tabled, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::Own, Own);
 ORVANE_ROUTINE_VERSIONS(sym::Paced, &BuildDescriptor::paced, &Pace, &own::Pace);
+ORVANE_ROUTINE_VERSIONS(sym::Resets, &BuildDescriptor::late, &Reset, kNotBuilt);
 }  // namespace image
 """
 
-# Another file's version of Paced, in a namespace of its own, and bodies that
-# only their own file sees: one of an anonymous namespace, one no header
-# names.
+# Another file's version of Paced, in a namespace of its own, two functions
+# of one name in two namespaces, and bodies that only their own file sees:
+# one of an anonymous namespace, one no header names.
 OTHER_VERSIONS_OWN = """\
 namespace image {
 namespace own {
 void Pace(GuestContext& c) {}
 }  // namespace own
+namespace slots {
+void Reset(GuestContext& c) {}
+}  // namespace slots
+void Reset(GuestContext& c) {}
 namespace {
 void Shown(GuestContext& c) {}
 }  // namespace
@@ -275,10 +281,12 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("versions/symbols.map", OTHER_VERSIONS_MAP)
         self.write("versions/code/flow.cpp", OTHER_VERSIONS_FLOW)
         self.write("versions/code/own.cpp", OTHER_VERSIONS_OWN)
-        self.write("versions/code/own.h", "namespace image { namespace own { void Pace(GuestContext& c); } }\n")
+        self.write("versions/code/own.h", "namespace image { namespace own { void Pace(GuestContext& c); }\n"
+                                          "namespace slots { void Reset(GuestContext& c); }\n"
+                                          "void Reset(GuestContext& c); }\n")
         registered = self.write("versions_registered.txt",
                                 "first Step 0\nfirst Deep 0\nfirst Walk\nfirst Late 0\nfirst Tabled 0\nfirst Own\n"
-                                "first Paced 0\nfirst Shown 0\nfirst Unheaded 0\nfirst Mark 0\n"
+                                "first Paced 0\nfirst Shown 0\nfirst Unheaded 0\nfirst Mark 0\nfirst Resets 0\n"
                                 "second Step 1\nsecond Mark 1\nsecond Walk\nsecond Own\nsecond Paced 1\n")
         other_lists = [os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")]
         result = self.run_script("list", "--map", os.path.join(self.root, "versions/symbols.map"),
@@ -298,7 +306,8 @@ class UnreachedCallsTest(unittest.TestCase):
         # what only a body called in the wrong library calls (Deep); a table
         # nothing names (Tabled); a name brought in by `using`; a body of
         # another file that is in an anonymous namespace (Shown) or that no
-        # header names (Unheaded).
+        # header names (Unheaded); a function of the registration's name in
+        # another namespace than the one the registration stands in (Resets).
         for k, library in enumerate(("first", "second")):
             with open(other_lists[k], encoding="utf-8") as f:
                 listed = dict(line.split(None, 1) for line in f if line.strip() and not line.startswith("#"))
