@@ -288,7 +288,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
                    .drain_first_word_only = false,
                    .end_word = 116,
                    .box_player_word = false},
-    .burst_update = BurstUpdateVersion::kCommon,
+    .burst_update = BurstUpdateVersion::kItemWords,
 
     .screen_content_skip = 2136,
     .screen_init = ScreenInitVersion::kThirdCharacter,
@@ -444,8 +444,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
     .bullet_pool = BulletPoolVersion::kAmbrel,
-    .stock_special_version = StockSpecialStepVersion::kBaseForm,
-    .stock_special_step = {.slot_size = 116, .step = 55, .mode_test = StockSpecialModeTest::kModeNotZero, .drained = {{180, 1, 0}, {184, kUnbounded, 0}}},
     .chain_hook_attacks = ChainHookAttackVersion::kCommon,
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,

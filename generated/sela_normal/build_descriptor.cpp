@@ -283,7 +283,7 @@ const BuildDescriptor kSelaNormalBuild = {
                    .drain_first_word_only = false,
                    .end_word = 120,
                    .box_player_word = true},
-    .burst_update = BurstUpdateVersion::kOwn,
+    .burst_update = BurstUpdateVersion::kGaugeAndTally,
 
     .screen_content_skip = 3452,
     .screen_init = ScreenInitVersion::kCommon,
@@ -439,8 +439,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .game_flow = GameFlowVersion::kSlotRecords,
     .unit_2b_ignore_player_byte = true,
     .bullet_pool = BulletPoolVersion::kCommon,
-    .stock_special_version = StockSpecialStepVersion::kCommon,
-    .stock_special_step = {.slot_size = 120, .step = 0, .mode_test = StockSpecialModeTest::kModeOne, .drained = {}},
     .chain_hook_attacks = ChainHookAttackVersion::kCommon,
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,

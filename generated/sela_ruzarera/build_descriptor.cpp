@@ -278,7 +278,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
                    .drain_first_word_only = false,
                    .end_word = 120,
                    .box_player_word = false},
-    .burst_update = BurstUpdateVersion::kCommon,
+    .burst_update = BurstUpdateVersion::kItemWords,
 
     .screen_content_skip = 1864,
     .screen_init = ScreenInitVersion::kBase,
@@ -434,8 +434,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
     .bullet_pool = BulletPoolVersion::kBase,
-    .stock_special_version = StockSpecialStepVersion::kBaseModule,
-    .stock_special_step = {.slot_size = 116, .step = 5, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 0}, {164, kUnbounded, 0}}},
     .chain_hook_attacks = ChainHookAttackVersion::kBase,
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kBase,

@@ -278,7 +278,7 @@ const BuildDescriptor kTamoNormalBuild = {
                    .drain_first_word_only = false,
                    .end_word = 116,
                    .box_player_word = false},
-    .burst_update = BurstUpdateVersion::kCommon,
+    .burst_update = BurstUpdateVersion::kItemWords,
 
     .screen_content_skip = 1860,
     .screen_init = ScreenInitVersion::kSecondCharacter,
@@ -434,8 +434,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
     .bullet_pool = BulletPoolVersion::kBase,
-    .stock_special_version = StockSpecialStepVersion::kBaseForm,
-    .stock_special_step = {.slot_size = 116, .step = 7, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 0}, {164, kUnbounded, 0}}},
     .chain_hook_attacks = ChainHookAttackVersion::kCommon,
     .chain_hook_vostik_volleys = false,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,

@@ -282,7 +282,7 @@ const BuildDescriptor kVostikNormalBuild = {
                    .drain_first_word_only = true,
                    .end_word = 120,
                    .box_player_word = false},
-    .burst_update = BurstUpdateVersion::kCommon,
+    .burst_update = BurstUpdateVersion::kItemWords,
 
     .screen_content_skip = 1844,
     .screen_init = ScreenInitVersion::kFourthCharacter,
@@ -438,8 +438,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .game_flow = GameFlowVersion::kBase,
     .unit_2b_ignore_player_byte = false,
     .bullet_pool = BulletPoolVersion::kVostik,
-    .stock_special_version = StockSpecialStepVersion::kBaseForm,
-    .stock_special_step = {.slot_size = 116, .step = 11, .mode_test = StockSpecialModeTest::kModeOne, .drained = {{160, 1, 1}, {0, 0, 0}}},
     .chain_hook_attacks = ChainHookAttackVersion::kCommon,
     .chain_hook_vostik_volleys = true,
     .trail_shot_tasks = TrailShotTaskVersion::kCommon,

@@ -599,9 +599,10 @@ enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing 
 // reduced fire).
 enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
 
-// The burst unit's frame: the common routine, or a library's own (not built
-// yet; registered through the routine version table).
-enum class BurstUpdateVersion : uint8_t { kCommon, kOwn };
+// The burst unit's frame: the one that drains the player's item words by the
+// library's step, or the first character's normal module's, which drains
+// its gauge and tally words instead.
+enum class BurstUpdateVersion : uint8_t { kItemWords, kGaugeAndTally };
 
 // The common build's bullet pool (its reset, request words, emission,
 // hit message, frame step, cancelled-bullet step, proximity callbacks and
@@ -841,26 +842,6 @@ struct ObjectShotRules {
   // in mode 1 only.
   bool cancel_request_from_mode_1_up;
 };
-// The stock specials' frame step: the base module's own (not built here),
-// the common build's, or the base module's step on a library's own player
-// words. The base form drains up to two words of each active slot's player
-// record by `step` a frame, each held at a floor that the player's mode word
-// chooses: `floor_in_mode` while the mode test holds, `floor_otherwise`
-// else (kUnbounded: no floor). It finds the player whose word +12 it clears
-// through the slot's player index, and its slots are `slot_size` bytes.
-enum class StockSpecialStepVersion : uint8_t { kBaseModule, kCommon, kBaseForm };
-enum class StockSpecialModeTest : uint8_t { kModeOne, kModeNotZero };
-struct StockSpecialDrainWord {
-  uint32_t offset;  // 0: none
-  int32_t floor_in_mode, floor_otherwise;
-};
-struct StockSpecialStepRules {
-  uint32_t slot_size;
-  int32_t step;
-  StockSpecialModeTest mode_test;
-  StockSpecialDrainWord drained[2];
-};
-inline constexpr int32_t kUnbounded = INT32_MIN;
 
 // The unit defeat handlers and their request routines: the base build's,
 // or the first character's normal module's (the two-argument kill score,
@@ -2024,9 +2005,6 @@ struct BuildDescriptor {
   bool unit_2b_ignore_player_byte;
   // The bullet pool's routines (`BulletPoolVersion`).
   BulletPoolVersion bullet_pool;
-  // The stock specials' frame step (effects/stock_special_step.cpp).
-  StockSpecialStepVersion stock_special_version;
-  StockSpecialStepRules stock_special_step;
   // The chain-hook enemy's attack routines (see ChainHookAttackVersion), and
   // whether the common version's volleys take the vostik modules' form: the
   // mode-0 mount shots are moving bullets (words 3 and 4), and the mode-2

@@ -317,12 +317,19 @@ constexpr uint32_t kBurstSingleMode = 1;
 constexpr uint32_t kBurstEndValue = 64;
 constexpr int32_t kBurstCancelFrames = 4;
 constexpr int32_t kBurstCancelAll = -1;
+// The first character's normal module drains the gauge word by 3 and raises
+// the item tally by 1 (up to its ceiling) while the mode word B is below 2;
+// the tally then falls by 3 in every mode.
+constexpr int32_t kGaugeDrain = 3, kTallyRise = 1, kTallyDrain = 3;
+constexpr int32_t kTallyCeiling = 999999;
+constexpr int32_t kTallyModeWord = 2;
 
 // The burst wears the player's items down: in the single mode the first
 // word stops at 1 and the second keeps falling; otherwise both stop at 0.
 // Where only the first word is drained, it never falls below 1.
-void DrainBurstItemWords(GuestContext&, PlayerBlock p, uint32_t mode) {
+void DrainBurstItemWords(PlayerBlock p) {
   const BurstUnitValues& unit = Build().burst_unit;
+  const uint32_t mode = GameBlock(p.game_block())->mode.get();
   be<int32_t>& first = p.item_value();
   int32_t left = SubWrap(first.get(), unit.drain_step);
   if (unit.drain_first_word_only || mode == kBurstSingleMode) {
@@ -339,38 +346,94 @@ void DrainBurstItemWords(GuestContext&, PlayerBlock p, uint32_t mode) {
   second = left;
 }
 
-void EndBurstRecord(GuestContext& c, gp<BurstRecord> r) {
+void DrainGaugeAndTally(PlayerBlock p, bool tally_mode) {
+  if (!tally_mode) {
+    p.common_gauge() = std::max(SubWrap(p.common_gauge(), kGaugeDrain), 0);
+    p.common_tally() = std::min(AddWrap(p.common_tally(), kTallyRise), kTallyCeiling);
+  }
+  p.common_tally() = std::max(SubWrap(p.common_tally(), kTallyDrain), 0);
+}
+
+// The player whose word +12 the end of a burst clears: the one its number
+// names in the unit's game block, or, where the library says so, the
+// burst's own player record.
+PlayerBlock EndedBurstPlayer(const GameBlock& block, gp<BurstRecord> r, bool by_record) {
+  return by_record ? BurstPlayer(r) : block.player(static_cast<uint32_t>(r->player.get()));
+}
+
+void EndBurstRecord(GuestContext& c, gp<BurstRecord> r, bool by_record) {
   // With the release queue full the entry stays registered but is switched
   // off at once, so that the finished burst takes no more contacts.
   if (const gp<HitEntry> entry(r->hit_entry); entry) RetireHitEntry(c, entry);
   const GameBlock block = BurstGameBlock(c);
   // The word that holds new effects back while the burst runs.
-  block.player(static_cast<uint32_t>(r->player.get()))->end_signal = 0;
+  EndedBurstPlayer(block, r, by_record)->end_signal = 0;
   block.burst_end_word() = kBurstEndValue;
   be<uint32_t>& running = Word(c, sym::BurstActiveCount);
   running = running.get() - 1;
 }
 
-void UpdateBursts(GuestContext& c) {
+// How the frame reaches the mode routines and the particle step: the unit's
+// own frame calls their bodies; the first character's normal module's
+// frame, a routine of the module core built apart from the unit, calls them
+// through their symbols.
+enum class BurstCalls : uint8_t { kBodies, kSymbols };
+
+void RunBurstMode(GuestContext& c, gp<BurstRecord> r, BurstCalls calls) {
+  const uint32_t mode = static_cast<uint32_t>(r->mode.get());
+  const bool by_symbol = calls == BurstCalls::kSymbols;
+  if (mode <= static_cast<uint32_t>(kLastBurstModeA)) {
+    if (by_symbol) {
+      c.Call(sym::RunBurstModeA, r.address());
+    } else {
+      RunBurstModeA(c, r);
+    }
+  } else if (mode <= static_cast<uint32_t>(kLastBurstMode)) {
+    if (by_symbol) {
+      c.Call(sym::RunBurstModeB, r.address());
+    } else {
+      RunBurstModeB(c, r);
+    }
+  }
+}
+
+// The sparks' block, then the clouds'.
+void StepParticleBlocks(GuestContext& c, BurstCalls calls) {
+  for (const uint32_t k : {0u, 1u}) {
+    if (calls == BurstCalls::kSymbols) {
+      c.Call(sym::UpdateParticleBlock, ParticleBlockAt(c, k).address());
+    } else {
+      UpdateParticleBlock(c, ParticleBlockAt(c, k));
+    }
+  }
+}
+
+// Both records in turn: the running one drains its player's words, runs its
+// mode routine and, on the frame that routine ends it, is completed; then
+// both particle blocks move.
+template <typename Drain>
+void StepBurstRecords(GuestContext& c, Drain drain, BurstCalls calls, bool end_by_record) {
   for (uint32_t k = 0; k < kBurstRecords; ++k) {
     const gp<BurstRecord> r = BurstRecordAt(c, k);
     if (r->active.get() == 0) continue;
     // A burst of a larger mode is started without its set-up and has no
     // player record: nothing is drained through address 0.
-    if (const PlayerBlock p = BurstPlayer(r); p.address() != 0) {
-      DrainBurstItemWords(c, p, GameBlock(p.game_block())->mode.get());
-    }
-
-    const uint32_t mode = static_cast<uint32_t>(r->mode.get());
-    if (mode <= static_cast<uint32_t>(kLastBurstModeA)) {
-      RunBurstModeA(c, r);
-    } else if (mode <= static_cast<uint32_t>(kLastBurstMode)) {
-      RunBurstModeB(c, r);
-    }
-    if (r->active.get() == 0) EndBurstRecord(c, r);
+    if (const PlayerBlock p = BurstPlayer(r); p.address() != 0) drain(p);
+    RunBurstMode(c, r, calls);
+    if (r->active.get() == 0) EndBurstRecord(c, r, end_by_record);
   }
-  UpdateParticleBlock(c, ParticleBlockAt(c, 0));
-  UpdateParticleBlock(c, ParticleBlockAt(c, 1));
+  StepParticleBlocks(c, calls);
+}
+
+void UpdateBursts(GuestContext& c) { StepBurstRecords(c, DrainBurstItemWords, BurstCalls::kBodies, false); }
+
+// The first character's normal module drains the gauge and the tally, by
+// the mode word B read once before the records, and its end clears the
+// burst's own player record.
+void UpdateBurstsGaugeForm(GuestContext& c) {
+  const bool tally_mode = static_cast<int32_t>(Word(c, sym::ModeWordB).get()) >= kTallyModeWord;
+  StepBurstRecords(c, [tally_mode](PlayerBlock p) { DrainGaugeAndTally(p, tally_mode); }, BurstCalls::kSymbols,
+                   true);
 }
 
 }  // namespace
@@ -410,7 +473,7 @@ XRT_GUEST_ROUTINE(sym::DrawSpriteGroupGrey, DrawSpriteGroupGrey);
 XRT_GUEST_ROUTINE(sym::DrawBurstSpriteGroup, DrawBurstSpriteGroup);
 XRT_GUEST_ROUTINE(sym::StartBurst, StartBurst);
 // One library runs its bursts with a frame routine of its own.
-ORVANE_ROUTINE_VERSIONS(sym::UpdateBursts, &BuildDescriptor::burst_update, &UpdateBursts, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateBursts, &BuildDescriptor::burst_update, &UpdateBursts, &UpdateBurstsGaugeForm);
 XRT_GUEST_ROUTINE(sym::InitBurstUnit, InitBurstUnit);
 XRT_GUEST_ROUTINE(sym::ClearParticleBlocks, ClearParticleBlocks);
 

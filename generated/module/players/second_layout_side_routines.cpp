@@ -5,8 +5,8 @@
 // getter (the third character's too) and the option-byte comparison that
 // can pass over byte 3. The first character's normal module has its own
 // side object contact under the same symbol (pickups, charging contacts
-// and automatic specials on its two-side records) and the side object's
-// kind effect step.
+// and automatic specials on its two-side records), the side object's kind
+// effect step, and a hit that is the slot unit's miss.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/players/ship_routines.h"
+#include "generated/module/players/slot_units.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -482,9 +483,10 @@ ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_co
                         &second_layout_side_routines::CommonSideObjectContact);
 ORVANE_ROUTINE_VERSIONS(sym::SideObjectKindEffect, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
                         &second_layout_side_routines::SideObjectKindEffect);
-// On this layout the side object is the player's ship, and its hit is the
-// ship's.
+// On the second layout the side object is the player's ship, and its hit is
+// the ship's; in the first character's normal module the side objects are
+// the player's two slot units, and the hit is the unit's miss.
 ORVANE_ROUTINE_VERSIONS(sym::PlayerSideHit, &BuildDescriptor::side_object_contact, kNotBuilt, &PlayerShipHit,
-                        kNotBuilt);
+                        &StartUnitMiss);
 
 }  // namespace orvane::module

@@ -92,7 +92,7 @@ int32_t TakeShotLevel(const SlotUnit& u) {
 // scoring locked, fire held back, the level frames cut and the link ended.
 // Either unit then starts over: its work tables reset and its miss pose
 // running in special state 3.
-void StartUnitMiss(GuestContext& c, uint32_t address) {
+void StartMiss(GuestContext& c, uint32_t address) {
   const SlotUnit u = SlotUnitAt(address);
   SlotPlayerRecord& p = *u.record;
   if (u.current()) {
@@ -211,10 +211,10 @@ void UpdateWeaponLevel(GuestContext& c, uint32_t address) {
 }  // namespace slot_unit_weapon
 }  // namespace
 
+void StartUnitMiss(GuestContext& c, uint32_t unit) { slot_unit_weapon::StartMiss(c, unit); }
 void SetUpUnitWeapon(GuestContext& c, uint32_t unit) { slot_unit_weapon::SetUpWeapon(c, unit); }
 void UpdateUnitWeaponLevel(GuestContext& c, uint32_t unit) { slot_unit_weapon::UpdateWeaponLevel(c, unit); }
 
-ORVANE_ROUTINE_VERSIONS(sym::StartUnitMiss, &BuildDescriptor::player_units, kNotBuilt, &slot_unit_weapon::StartUnitMiss);
 ORVANE_ROUTINE_VERSIONS(sym::SetUpUnitWeapon, &BuildDescriptor::player_units, kNotBuilt, &SetUpUnitWeapon);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateUnitWeaponLevel, &BuildDescriptor::player_units, kNotBuilt,
                         &UpdateUnitWeaponLevel);

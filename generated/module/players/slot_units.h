@@ -75,6 +75,11 @@ inline SlotUnit SlotUnitAt(uint32_t address) {
 void UpdatePlayerUnit(GuestContext& c, uint32_t handle);
 void InitPlayerUnit(GuestContext& c, uint32_t handle, uint32_t number);
 
+// A hit unit's miss: the player's when the unit is the current one, and
+// the unit's miss pose in either case. The units are the side objects
+// whose contacts end in this hit.
+void StartUnitMiss(GuestContext& c, uint32_t unit);
+
 // The unit's weapon: its whole set-up at creation, and the part that
 // follows the shot level.
 void SetUpUnitWeapon(GuestContext& c, uint32_t unit);

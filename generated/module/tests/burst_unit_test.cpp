@@ -1,3 +1,5 @@
+#include <string>
+
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/tests/burst_unit_fixture.h"
 
@@ -435,10 +437,12 @@ TEST_F(BurstUnitTest, ClearingTheParticleAreaLeavesTheRecords) {
 
 TEST_P(BurstUnitByLibraryTest, TheLibrariesRecordsAndItemDrain) {
   const BurstUnitValues& unit = GetParam()->burst_unit;
-  // One library runs its bursts with a frame routine of its own.
-  const bool own_frame = GetParam()->burst_update == BurstUpdateVersion::kOwn;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateBursts) == nullptr, own_frame);
-  EXPECT_EQ(own_frame, GetParam() == &kSelaNormalBuild);
+  // Every library runs a frame, one of them its own gauge form; the
+  // stock-special step is the same routine.
+  const bool gauge_form = GetParam()->burst_update == BurstUpdateVersion::kGaugeAndTally;
+  EXPECT_NE(ThisImage().RoutineOf(sym::UpdateBursts), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::StepStockSpecials), ThisImage().RoutineOf(sym::UpdateBursts));
+  EXPECT_EQ(gauge_form, GetParam() == &kSelaNormalBuild);
 
   // The second record follows the first by the library's record size; the
   // shorter record keeps no starter's flag.
@@ -455,21 +459,22 @@ TEST_P(BurstUnitByLibraryTest, TheLibrariesRecordsAndItemDrain) {
   Record(1)->active = 0;
   Start(2, 0, 0, 0, 1);
   EXPECT_EQ(Peek<uint32_t>(BoxOf(hit_entries.back()).address() + 100), unit.box_player_word ? 1u : 0u);
-  if (own_frame) return;
 
-  Block()->mode = 1;
-  Player(1).item_value() = 9;
-  Player(1).item_total() = 9;
-  Frame();
-  EXPECT_EQ(Player(1).item_value().get(), std::max(9 - unit.drain_step, 1));
-  EXPECT_EQ(Player(1).item_total().get(), unit.drain_first_word_only ? 9 : 9 - unit.drain_step);
-  // Where only the first word is drained it stops at 1 in any mode.
-  Block()->mode = 2;
-  Player(1).item_value() = 3;
-  Player(1).item_total() = 3;
-  Frame();
-  EXPECT_EQ(Player(1).item_value().get(), unit.drain_first_word_only ? 1 : 0);
-  EXPECT_EQ(Player(1).item_total().get(), unit.drain_first_word_only ? 3 : 0);
+  if (!gauge_form) {
+    Block()->mode = 1;
+    Player(1).item_value() = 9;
+    Player(1).item_total() = 9;
+    Frame();
+    EXPECT_EQ(Player(1).item_value().get(), std::max(9 - unit.drain_step, 1));
+    EXPECT_EQ(Player(1).item_total().get(), unit.drain_first_word_only ? 9 : 9 - unit.drain_step);
+    // Where only the first word is drained it stops at 1 in any mode.
+    Block()->mode = 2;
+    Player(1).item_value() = 3;
+    Player(1).item_total() = 3;
+    Frame();
+    EXPECT_EQ(Player(1).item_value().get(), unit.drain_first_word_only ? 1 : 0);
+    EXPECT_EQ(Player(1).item_total().get(), unit.drain_first_word_only ? 3 : 0);
+  }
 
   Record(0)->sub_state = 5;
   Record(0)->step = 25;
@@ -481,6 +486,117 @@ TEST_P(BurstUnitByLibraryTest, TheLibrariesRecordsAndItemDrain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BurstUnitByLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---------------------------------------------------------------------------
+// The first character's normal module's frame: the gauge and the tally
+
+class GaugeFormBurstTest : public BurstUnitTest {
+ protected:
+  GaugeFormBurstTest() : BurstUnitTest(kSelaNormalBuild) {}
+  // A mode B burst whose next frame ends it.
+  void EndOnNextFrame(uint32_t k) {
+    Record(k)->sub_state = 5;
+    Record(k)->step = 25;
+  }
+};
+
+struct GaugeDrainCase {
+  const char* name;
+  int32_t mode_b, gauge, tally;
+  int32_t gauge_after, tally_after;
+};
+
+class GaugeFormDrainTest : public GaugeFormBurstTest, public ::testing::WithParamInterface<GaugeDrainCase> {};
+
+TEST_P(GaugeFormDrainTest, ARunningBurstDrainsItsPlayersGaugeAndTally) {
+  const GaugeDrainCase& row = GetParam();
+  SetWord(sym::ModeWordB, static_cast<uint32_t>(row.mode_b));
+  ASSERT_NE(Start(2, 0, 0, 0, 1), 0u);
+  Player(1).common_gauge() = row.gauge;
+  Player(1).common_tally() = row.tally;
+  Player(0).common_gauge() = 50;
+  Frame();
+  EXPECT_EQ(Player(1).common_gauge(), row.gauge_after);
+  EXPECT_EQ(Player(1).common_tally(), row.tally_after);
+  EXPECT_EQ(Player(0).common_gauge(), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drains, GaugeFormDrainTest,
+                         ::testing::Values(GaugeDrainCase{"RaisedThenLoweredToZero", 0, 2, 0, 0, 0},
+                                           GaugeDrainCase{"Ordinary", 0, 100, 10, 97, 8},
+                                           GaugeDrainCase{"BelowTwoSigned", -1, 100, 10, 97, 8},
+                                           GaugeDrainCase{"TheTallyStopsAtItsCeiling", 1, 5, 999999, 2, 999996},
+                                           GaugeDrainCase{"ModeTwoLeavesTheGauge", 2, 100, 10, 100, 7},
+                                           GaugeDrainCase{"ModeThreeTallyHeldAtZero", 3, 5, 2, 5, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The end clears the word +12 of the burst's own player record, whatever
+// player its number names, and queues the hit entry unless the library's
+// larger queue is full, in which case the entry is switched off where it
+// stands.
+TEST_F(GaugeFormBurstTest, TheEndClearsTheBurstsOwnPlayerAndFreesTheUnit) {
+  struct Case {
+    uint32_t queued;
+    uint32_t queued_after;
+  };
+  const uint32_t full = Build().sprite_list_entries;
+  ASSERT_EQ(full, 10000u);
+  for (const Case& k : {Case{4, 5}, Case{full - 1, full}, Case{full, full}}) {
+    SCOPED_TRACE(k.queued);
+    Record(0)->active = 0;
+    SetWord(sym::BurstActiveCount, 0);
+    ASSERT_NE(Start(2, 0, 0, 0, 1), 0u);
+    const uint32_t entry = hit_entries.back();
+    Record(0)->player = 0;
+    Player(0)->end_signal = 1;
+    Player(1)->end_signal = 1;
+    SetWord(sym::HitRemovalCount, k.queued);
+    EndOnNextFrame(0);
+    Frame();
+    EXPECT_EQ(Record(0)->active.get(), 0);
+    EXPECT_EQ(Player(0)->end_signal.get(), 1u);
+    EXPECT_EQ(Player(1)->end_signal.get(), 0u);
+    EXPECT_EQ(WordAt(sym::BurstActiveCount), 0u);
+    EXPECT_EQ(Block().burst_end_word(), 64u);
+    EXPECT_EQ(WordAt(sym::HitRemovalCount), k.queued_after);
+    if (k.queued_after != k.queued) {
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, k.queued), entry);
+    }
+    EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), 0u);
+    EXPECT_EQ(Record(0)->hit_entry.get(), entry);  // the record keeps the address
+  }
+  // Ended, the record is passed over from now on.
+  ClearCalls();
+  Frame();
+  EXPECT_TRUE(CallsOf(sym::ApplyRequestWord).empty());
+}
+
+// Modes 0 to 3 run their routines (each cancels the enemy bullets); a
+// larger mode has no player record and stays running, unstepped and
+// undrained.
+TEST_F(GaugeFormBurstTest, ModesRunTheirRoutinesAndALargerModeStaysUnstepped) {
+  for (const uint32_t mode : {0u, 1u, 2u, 3u, 4u, 7u}) {
+    SCOPED_TRACE(mode);
+    Record(0)->active = 0;
+    SetWord(sym::BurstActiveCount, 0);
+    ASSERT_NE(Start(mode, 0, 0), 0u);
+    ClearCalls();
+    Frame();
+    EXPECT_EQ(CallsOf(sym::ApplyRequestWord).empty(), mode > 3);
+    EXPECT_EQ(Record(0)->active.get(), 1);
+  }
+}
+
+TEST_F(GaugeFormBurstTest, WithoutARunningBurstOnlyTheParticlesMove) {
+  Player(0).common_gauge() = 50;
+  Particles(1)->live = 1;
+  Particles(1)->particles[3].state = kCloud;
+  Particles(1)->particles[3].fade = 100;
+  Frame();
+  EXPECT_EQ(Player(0).common_gauge(), 50);
+  EXPECT_EQ(Particles(1)->particles[3].fade.get(), 94);
+  EXPECT_TRUE(CallsOf(sym::ApplyRequestWord).empty());
+}
 
 }  // namespace
 }  // namespace orvane::module

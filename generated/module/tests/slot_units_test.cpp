@@ -32,9 +32,14 @@ class SlotUnitLibraryTest : public ModuleTest, public ::testing::WithParamInterf
 TEST_P(SlotUnitLibraryTest, OnlyTheFirstCharactersNormalModuleHasTheSlotUnitRoutines) {
   const bool slots = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(Build().player_units == PlayerUnitVersion::kSlotUnits, slots);
-  for (CodeSymbol symbol : {sym::StartUnitMiss, sym::SetUpUnitWeapon, sym::UpdateUnitWeaponLevel,
-                            sym::PushSlotStateSound}) {
+  for (CodeSymbol symbol : {sym::SetUpUnitWeapon, sym::UpdateUnitWeaponLevel, sym::PushSlotStateSound}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, slots);
+  }
+  // A unit's miss is the hit its side object's contact runs; the layouts
+  // whose side object is the ship run the ship's hit there instead.
+  if (slots) {
+    EXPECT_NE(ThisImage().RoutineOf(sym::PlayerSideHit), nullptr);
+    EXPECT_NE(ThisImage().RoutineOf(sym::PlayerSideHit), ThisImage().RoutineOf(sym::PlayerShipHit));
   }
   // The ship controller and set-up run in every library, as ships or as
   // slot units.
