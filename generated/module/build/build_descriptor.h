@@ -282,18 +282,18 @@ enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 
 // The large swaying gunship (Enemy42A) of a library: whether its set-up
 // raises both presence words in modes 1 and 2 (else the second hold-fire
-// word alone); its attack routines, the base build's (by the player-state
-// byte) or the library's own (not built yet, stored by their own symbols);
-// and the bullet cancel of its fatal hit: through the request word with the
-// scorer's level or without it, in mode 1 only or in every mode above 0
-// (the direct cancel otherwise sets `unit_cancel_flag`).
-enum class Enemy42AAttackVersion : uint8_t { kBase, kOwn };
+// word alone); and the bullet cancel of its fatal hit: through the request
+// word with the scorer's level or without it, in mode 1 only or in every
+// mode above 0 (the direct cancel otherwise sets `unit_cancel_flag`).
 struct Enemy42ARules {
   bool both_presence_words;
-  Enemy42AAttackVersion attacks;
   bool request_with_level;
   bool request_any_mode;
 };
+
+// The quad-gun enemy's (Enemy42A's) attack routines: the base build's or
+// the common build's own.
+enum class Enemy42AAttackVersion : uint8_t { kBase, kOwn };
 
 // The large mirrored enemy 41E's three attack routines: the base build's,
 // or the common build's own.
@@ -2192,9 +2192,9 @@ struct BuildDescriptor {
   // Whether the quad-gun enemy's (Enemy42A's) common mode-0 attack raises
   // the hold-fire and presence words when its announce countdown runs out.
   bool quad_gun_announces;
-  // Which libraries register the quad-gun enemy's common attack routines:
-  // those whose set-up stores them (the same value as `enemy_42a.attacks`).
-  Enemy42AAttackVersion quad_gun_common_attacks;
+  // The quad-gun enemy's (Enemy42A's) three attack routines: the base
+  // build's, which read the player-state byte, or the common build's own.
+  Enemy42AAttackVersion quad_gun_attacks;
   // Which character display the library registers for its playable
   // characters (kNotBuilt for the second and third characters' own).
   CharacterDisplayVersion character_display;

@@ -2,6 +2,7 @@
 // their bullets as requests of their own, and the request they share.
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3c.h"
 #include "generated/module/math/random_angles.h"
 
@@ -27,13 +28,11 @@ constexpr int32_t kWingStep = 128;
 
 int32_t BulletSpeedWord(const GuestContext& c) { return static_cast<int32_t>(Word(c, sym::BulletSpeedWord).get()); }
 
-}  // namespace attack3c_bullets
-}  // namespace
-
-void FireAttack3CDirect(GuestContext& c, gp<ObjectRecord> owner, const Attack3CTemplate& shape, int32_t kind, int32_t x,
-                        int32_t y, int32_t speed, int32_t angle) {
+// A request held back by the no-fire word alone, as the common build makes
+// them.
+void PlaceRequest(GuestContext& c, gp<ObjectRecord> owner, const Attack3CTemplate& shape, int32_t kind, int32_t x,
+                  int32_t y, int32_t speed, int32_t angle) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
-  if (!FiresAtHeight(PlayerStateSet(c), y)) return;
   const uint32_t entry =
       c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, x, y,
                        static_cast<int32_t>(static_cast<int16_t>(speed)), static_cast<uint32_t>(angle) & 0xFFFF);
@@ -52,6 +51,15 @@ void FireAttack3CDirect(GuestContext& c, gp<ObjectRecord> owner, const Attack3CT
         t.speed_limit = shape.speed_limit;
       },
       [&](gp<be<int32_t>> words) { return c.Call<uint32_t>(sym::CopyBulletTemplate, entry, words.address()); });
+}
+
+}  // namespace attack3c_bullets
+}  // namespace
+
+void FireAttack3CDirect(GuestContext& c, gp<ObjectRecord> owner, const Attack3CTemplate& shape, int32_t kind, int32_t x,
+                        int32_t y, int32_t speed, int32_t angle) {
+  if (!FiresAtHeight(PlayerStateSet(c), y)) return;
+  attack3c_bullets::PlaceRequest(c, owner, shape, kind, x, y, speed, angle);
 }
 
 Attack3CPoint Attack3COut(const GuestContext& c, int32_t x, int32_t y, int32_t distance, int32_t angle) {
@@ -133,6 +141,9 @@ uint32_t AttackTask3CTwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uin
                                             });
 }
 
+// The base build's worker, and the common build's (the unit burst), which
+// keeps the set byte's values and makes its requests at any height.
+template <bool kCommon>
 uint32_t AttackTask3CTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    uint32_t) {
   return AttackTask3AWorkerFrame<Attack3CTwinFanBlock>(
@@ -155,21 +166,25 @@ uint32_t AttackTask3CTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint
               const int32_t n = b.bullets, s = b.spacing;
               const int32_t half = MulWrap(s, n / 2);
               const bool turned = (b.direction.get() & 1) != 0;
-              const bool players = PlayerStateSet(c);
+              const bool players = kCommon || PlayerStateSet(c);
               const int32_t speed = SubWrap(!players && turned ? 4 : 0, BulletSpeedWord(c));
               const int32_t sweep = turned ? SubWrap(0, b.sweep.get()) : b.sweep.get();
               const Attack3CTemplate shape{1, 1, 16, players ? 1 : 3, -1};
               for (const auto& [x, aim] : {std::pair<int32_t, int32_t>{left, b.left_aim}, {right, b.right_aim}}) {
                 for (int32_t j = 0; j < n; ++j) {
                   const int32_t angle = AddWrap(AddWrap(SubWrap(aim, half), MulWrap(j, s)), sweep);
-                  FireAttack3CDirect(c, owner, shape, b.kind, x, y, speed, angle);
+                  if (kCommon) {
+                    PlaceRequest(c, owner, shape, b.kind, x, y, speed, angle);
+                  } else {
+                    FireAttack3CDirect(c, owner, shape, b.kind, x, y, speed, angle);
+                  }
                 }
               }
               b.sweep = AddWrap(b.sweep.get(), 1);
             },
             [&] {
               b.spacing = SubWrap(b.spacing.get(), 1);
-              b.schedule.steps = AddWrap(b.schedule.steps.get(), PlayerStateSet(c) ? 2 : 1);
+              b.schedule.steps = AddWrap(b.schedule.steps.get(), kCommon || PlayerStateSet(c) ? 2 : 1);
               b.bullets = AddWrap(b.bullets.get(), 1);
               b.bursts_left = SubWrap(b.bursts_left.get(), 1);
               b.direction = AddWrap(b.direction.get(), 1);
@@ -249,7 +264,11 @@ uint32_t AttackTask3CWingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 XRT_GUEST_ROUTINE(sym::AttackTask3CRingStarter, attack3c_bullets::AttackTask3CRingStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3CRingWorker, attack3c_bullets::AttackTask3CRingWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3CTwinFanStarter, attack3c_bullets::AttackTask3CTwinFanStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3CTwinFanWorker, attack3c_bullets::AttackTask3CTwinFanWorker);
+XRT_GUEST_ROUTINE(sym::AttackTask3CTwinFanWorker, attack3c_bullets::AttackTask3CTwinFanWorker<false>);
+// The common build's unit burst, which its starter installs in the place of
+// the twin fan.
+ORVANE_ROUTINE_VERSIONS(sym::UnitBurstTask, &BuildDescriptor::common_attack_tasks, kNotBuilt,
+                        &attack3c_bullets::AttackTask3CTwinFanWorker<true>);
 XRT_GUEST_ROUTINE(sym::AttackTask3CWingStarter, attack3c_bullets::AttackTask3CWingStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3CWingWorker, attack3c_bullets::AttackTask3CWingWorker);
 

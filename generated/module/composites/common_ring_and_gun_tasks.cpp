@@ -340,7 +340,11 @@ uint32_t PartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 }  // namespace common_ring_and_gun_tasks
 }  // namespace
 
-ORVANE_COMMON_ATTACK_TASK(sym::RingBurstTask, common_ring_and_gun_tasks::RingBurstTask);
+uint32_t RingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>> params) {
+  return common_ring_and_gun_tasks::RingBurstTask(c, owner, manager, handle, params);
+}
+
 ORVANE_COMMON_ATTACK_TASK(sym::TwinGunTrackTask, common_ring_and_gun_tasks::TwinGunTrackTask);
 ORVANE_COMMON_ATTACK_TASK(sym::PartSpiralTask, common_ring_and_gun_tasks::PartSpiralTask);
 ORVANE_COMMON_ATTACK_TASK(sym::PartGunTask, common_ring_and_gun_tasks::PartGunTask);

@@ -1,8 +1,9 @@
 // Composite enemy G2B's gap fan, twin ring and aimed fan. The gap fan
 // volleys until it is stopped; the ring and the aimed fan fire one burst and
 // end. The common build's libraries carry their own copies of the three
-// starters, which switch to that build's own workers; the base build's
-// workers are not theirs.
+// starters, which switch to that build's own workers: the wide fan barrage
+// and the side ring at the gap fan's and the twin ring's symbols, and the
+// raised aim for the aimed fan.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
@@ -24,8 +25,7 @@ template <G2BStarterVersion Version>
 uint32_t G2BGapFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 gp<be<int32_t>> p) {
   constexpr bool kBaseCopy = Version == G2BStarterVersion::kBase;
-  constexpr CodeSymbol kWorker = kBaseCopy ? sym::G2BGapFanVolley : sym::G2BCommonGapFanVolley;
-  return StartSubTask<G2BSplitFanBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BSplitFanBlock> b) {
+  return StartSubTask<G2BSplitFanBlock>(c, owner, manager, handle, sym::G2BGapFanVolley, [&](gp<G2BSplitFanBlock> b) {
     const bool side = p[kSideWord].get() != 0;
     const int32_t drift = kBaseCopy ? 13 : 6;
     FillSubTaskCounters(b->counters, 128, kBaseCopy ? 14 : 3, 1);
@@ -69,8 +69,7 @@ template <G2BStarterVersion Version>
 uint32_t G2BTwinRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
   constexpr bool kBaseCopy = Version == G2BStarterVersion::kBase;
-  constexpr CodeSymbol kWorker = kBaseCopy ? sym::G2BTwinRing : sym::G2BCommonTwinRing;
-  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BVolleyBlock> b) {
+  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BTwinRing, [&](gp<G2BVolleyBlock> b) {
     FillSubTaskCounters(b->counters, 128, kBaseCopy ? 16 : 4, kBaseCopy ? 2 : 8);
     b->side = static_cast<int32_t>(SubTaskRandomBit(c));
     b->preset = 256;
@@ -143,10 +142,12 @@ ORVANE_ROUTINE_VERSIONS(sym::G2BAimedFanStarter, &BuildDescriptor::g2b_starters,
                         &g2b_rings::G2BAimedFanStarter<G2BStarterVersion::kBase>,
                         &g2b_rings::G2BAimedFanStarter<G2BStarterVersion::kFirstCopy>,
                         &g2b_rings::G2BAimedFanStarter<G2BStarterVersion::kFirstCopy>);
-ORVANE_ROUTINE_VERSIONS(sym::G2BGapFanVolley, &BuildDescriptor::g2b_starters, &g2b_rings::G2BGapFanVolley, kNotBuilt,
-                        kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::G2BTwinRing, &BuildDescriptor::g2b_starters, &g2b_rings::G2BTwinRing, kNotBuilt,
-                        kNotBuilt);
+// The common build's copies of the starters switch to that build's own
+// workers at the same symbols.
+ORVANE_ROUTINE_VERSIONS(sym::G2BGapFanVolley, &BuildDescriptor::g2b_starters, &g2b_rings::G2BGapFanVolley,
+                        &WideFanBarrageTask, &WideFanBarrageTask);
+ORVANE_ROUTINE_VERSIONS(sym::G2BTwinRing, &BuildDescriptor::g2b_starters, &g2b_rings::G2BTwinRing,
+                        &SideRingTask, &SideRingTask);
 ORVANE_ROUTINE_VERSIONS(sym::G2BAimedFan, &BuildDescriptor::g2b_starters, &g2b_rings::G2BAimedFan, kNotBuilt,
                         kNotBuilt);
 

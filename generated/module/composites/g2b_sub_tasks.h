@@ -205,4 +205,10 @@ struct G2BLaunchTables {
 void LaunchG2BSide(GuestContext& c, gp<ObjectRecord> owner, G2BSideLaunchBlock& b, const G2BLaunchTables& tables,
                    int32_t heading, int32_t speed);
 
+// The common build's wide fan barrage and side ring: the versions of the gap
+// fan's and the twin ring's workers that those libraries run, on the same
+// blocks, the bullets straight from the pool.
+uint32_t WideFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
+uint32_t SideRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
+
 }  // namespace orvane::module

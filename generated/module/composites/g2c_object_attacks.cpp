@@ -14,6 +14,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
@@ -172,12 +173,11 @@ int32_t RingDraw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Ca
 
 // The base build's starter and the common build's copy, which never reads
 // the player-state byte, stores the words of a set byte and switches to that
-// build's own ring burst worker.
+// build's own ring burst worker (at the same symbol).
 template <bool Common>
 uint32_t G2CRingBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> parameters) {
-  const CodeSymbol& worker = Common ? sym::RingBurstTask : sym::G2CRingBurst;
-  return StartQuietSubTask<G2CRingBurstBlock>(c, owner, manager, handle, worker, [&](G2CRingBurstBlock& b) {
+  return StartQuietSubTask<G2CRingBurstBlock>(c, owner, manager, handle, sym::G2CRingBurst, [&](G2CRingBurstBlock& b) {
     G2CSchedule& n = b.counters;
     StartG2CSchedule(n, {.wait = 0, .pause = 64, .step_countdown = 0, .step_interval = 8, .steps = 10});
     const int32_t sign = SubTaskRandomBit(c) == 1 ? -1 : 1;
@@ -274,6 +274,7 @@ XRT_GUEST_ROUTINE(sym::G2CAlternateSpawnStarter, g2c_object_attacks::G2CAlternat
 XRT_GUEST_ROUTINE(sym::G2CAlternateSpawn, g2c_object_attacks::G2CAlternateSpawn);
 ORVANE_ROUTINE_VERSIONS(sym::G2CRingBurstStarter, &BuildDescriptor::common_attack_tasks,
                         &g2c_object_attacks::G2CRingBurstStarter<false>, &g2c_object_attacks::G2CRingBurstStarter<true>);
-XRT_GUEST_ROUTINE(sym::G2CRingBurst, g2c_object_attacks::G2CRingBurst);
+ORVANE_ROUTINE_VERSIONS(sym::G2CRingBurst, &BuildDescriptor::common_attack_tasks, &g2c_object_attacks::G2CRingBurst,
+                        &RingBurstTask);
 
 }  // namespace orvane::module

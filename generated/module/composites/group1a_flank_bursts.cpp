@@ -3,10 +3,16 @@
 // shot point with the part record opened; each cycle is denser than the
 // last. Beside the cycles, the ring step fires rings of eight from its two
 // ring guns, the opposite-pair step pairs of bullets flying apart.
+//
+// The common build's wing-and-turret unit runs the ring step as its second
+// turret volley: from its spiral points (the ring guns) and turret points
+// (the flank points), always with the values of a set player-state byte.
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/group1a_volley_steps.h"
+#include "generated/module/composites/wing_turret_tasks.h"
 #include "generated/module/math/random_angles.h"
 
 namespace orvane::module {
@@ -96,16 +102,38 @@ struct FlankGun {
   int32_t aim;
   int32_t mirror;  // 1 at point 1, -1 at point 2
 };
-FlankGun CurrentFlank(gp<Type1a10Work> w, const FlankCycle& b) {
+FlankGun FlankGunOf(FiringPoint point1, FiringPoint point2, const FlankCycle& b) {
   const bool first = (b.volleys_left.get() & 1) != 0;
-  return {FiringPoint(first ? w->Tail().anchors.part15 : w->Tail().anchors.part16), b.flank_aim[first ? 0 : 1].get(), first ? 1 : -1};
+  return {first ? point1 : point2, b.flank_aim[first ? 0 : 1].get(), first ? 1 : -1};
+}
+FlankGun CurrentFlank(gp<Type1a10Work> w, const FlankCycle& b) {
+  return FlankGunOf(FiringPoint(w->Tail().anchors.part15), FiringPoint(w->Tail().anchors.part16), b);
 }
 
 FiringPoint FlankShotPoint(const FlankGun& g, const FlankVariant& v) { return ShiftedPoint(g.at, v.dx * g.mirror, v.dy); }
 
 // ---- the ring step --------------------------------------------------------------
 
-void RingEmitter(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, RingFlankBlock& b) {
+// The points the ring step fires from.
+struct RingFlankPoints {
+  FiringPoint ring_gun1, ring_gun2, flank1, flank2, shot;
+};
+RingFlankPoints Type1a10RingFlankPoints(gp<ObjectRecord> owner) {
+  const gp<Type1a10Work> w = Type1a10WorkOf(owner);
+  const auto& a = w->Tail().anchors;
+  return {FiringPoint(a.part5_tip), FiringPoint(a.part6), FiringPoint(a.part15), FiringPoint(a.part16), ShotPoint(*w)};
+}
+RingFlankPoints WingTurretRingFlankPoints(gp<ObjectRecord> owner) {
+  const gp<WingTurretArea> p = WingTurretPoints(owner);
+  const gp<WingTurretArea> w = WingTurretAreaOf(owner);
+  const auto at = [](const WingTurretPoint& q) { return FiringPoint(q.x.get(), q.y.get()); };
+  return {at(p->spiral_a), at(p->spiral_b), at(p->turret_a), at(p->turret_b),
+          FiringPoint(w->x.get(), AddWrap(w->y.get(), kWingTurretBodyDrop))};
+}
+
+// `players`: the player-state byte is set, or the common build holds it so.
+void RingEmitter(GuestContext& c, gp<ObjectRecord> owner, const RingFlankPoints& at, bool players,
+                 RingFlankBlock& b) {
   if (!CountDown(b.ring_countdown)) return;
   b.ring_countdown = 2;
   const bool gun1 = (b.ring_gun.get() & 1) != 0;
@@ -115,9 +143,9 @@ void RingEmitter(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Ri
   const bool up = gun1 == sense;
   int32_t d = (up ? AddWrap(start.get(), b.ring_turn.get()) : SubWrap(start.get(), b.ring_turn.get())) & 511;
   start = d;
-  const FiringPoint gun = FiringPoint(gun1 ? w->Tail().anchors.part5_tip : w->Tail().anchors.part6);
+  const FiringPoint gun = gun1 ? at.ring_gun1 : at.ring_gun2;
   const bool blocked = NoFireSet(c);
-  const bool fires = !blocked && (PlayerStateSet(c) || (StageCounter(c) & 1) == 0);
+  const bool fires = !blocked && (players || (StageCounter(c) & 1) == 0);
   for (int32_t k = 0; k < kRingBullets; ++k) {
     const int32_t speed = k < 3 ? b.ring_speed.get() : AddWrap(b.ring_speed.get(), 8 * k - 16);
     if (fires) TakePoolBullet(c, owner, kRingKind, gun, speed, d);
@@ -143,20 +171,23 @@ constexpr FlankVariant kRingFlankVariants[3] = {
     {19, 0, -0xF0000, 0x80000}, {18, -5, -0x50000, -0x80000}, {15, -10, 0x60000, -0x160000}};
 constexpr int32_t kRingFlankLast[3] = {3, 2, 1};
 
+// The base build's frame, or the common build's (kCommon), which never reads
+// the player-state byte and always does what the base does with it set.
+template <bool kCommon>
 uint32_t RingFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, RingFlankBlock& b) {
-  const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  RingEmitter(c, owner, w, b);
+  const RingFlankPoints at = kCommon ? WingTurretRingFlankPoints(owner) : Type1a10RingFlankPoints(owner);
+  RingEmitter(c, owner, at, kCommon || PlayerStateSet(c), b);
 
   FlankCycle& cy = b.cycle;
   if (!CountDown(cy.countdown)) return 1;
   cy.countdown = cy.period;
   if (cy.shots_left.get() == cy.flank_shots.get()) {
-    cy.flank_aim[0] = AimFromGunPoint(c, owner, FiringPoint(w->Tail().anchors.part15));
-    cy.flank_aim[1] = AimFromGunPoint(c, owner, FiringPoint(w->Tail().anchors.part16));
+    cy.flank_aim[0] = AimFromGunPoint(c, owner, at.flank1);
+    cy.flank_aim[1] = AimFromGunPoint(c, owner, at.flank2);
   }
-  const bool players = PlayerStateSet(c);
+  const bool players = kCommon || PlayerStateSet(c);
   if (cy.volleys_left.get() == 0) {
-    const FiringPoint p = ShotPoint(*w);
+    const FiringPoint p = at.shot;
     const uint32_t d = SubTaskAim(c, owner, p.x, p.y);
     b.centre_direction = cy.shots_left.get() == cy.centre_shots.get()
                              ? static_cast<int32_t>(d)
@@ -171,7 +202,7 @@ uint32_t RingFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
     b.centre_speed = Min(AddWrap(speed, 1), 80);
     b.centre_word = Min(AddWrap(a, 2), 15);
   } else {
-    const FlankGun g = CurrentFlank(w, cy);
+    const FlankGun g = FlankGunOf(at.flank1, at.flank2, cy);
     const int32_t v = cy.shots_left.get() % 3;
     const FlankVariant& fv = kRingFlankVariants[v];
     // With the byte clear only the first variant fires; the others' turns
@@ -412,7 +443,13 @@ uint32_t StartRingAndFlankBurst(GuestContext& c, uint32_t object, uint32_t manag
                                            });
 }
 uint32_t RingAndFlankBurstWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunFlankStep<RingFlankBlock>(c, object, manager, handle, RingFlankFrame);
+  return RunFlankStep<RingFlankBlock>(c, object, manager, handle, RingFlankFrame<false>);
+}
+
+// The wing-and-turret unit's second turret volley in the common build, from
+// the block its starter fills with the set byte's values.
+uint32_t TurretVolleyWorkerB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunFlankStep<RingFlankBlock>(c, object, manager, handle, RingFlankFrame<true>);
 }
 
 uint32_t StartOppositePairFlankBurst(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
@@ -428,5 +465,8 @@ XRT_GUEST_ROUTINE(sym::StartRingAndFlankBurst, StartRingAndFlankBurst);
 XRT_GUEST_ROUTINE(sym::RingAndFlankBurstWorker, RingAndFlankBurstWorker);
 XRT_GUEST_ROUTINE(sym::StartOppositePairFlankBurst, StartOppositePairFlankBurst);
 XRT_GUEST_ROUTINE(sym::OppositePairFlankBurstWorker, OppositePairFlankBurstWorker);
+// The fourth character's libraries carry a worker of their own here.
+ORVANE_ROUTINE_VERSIONS(sym::TurretVolleyWorkerB, &BuildDescriptor::wing_turret_volley_b, kNotBuilt,
+                        &TurretVolleyWorkerB, kNotBuilt);
 
 }  // namespace orvane::module

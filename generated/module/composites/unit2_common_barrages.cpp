@@ -241,17 +241,19 @@ static_assert(offsetof(G2AWorkArea, part_records) + 21 * sizeof(G2ASegment) + of
 }  // namespace unit2_common_barrages
 }  // namespace
 
-// The base library has none of these; the wide fan and the first ring sit
-// where the common starters switch to.
-ORVANE_ROUTINE_VERSIONS(sym::G2BCommonGapFanVolley, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_common_barrages::FanBarrageTask<false>,
-                        &unit2_common_barrages::FanBarrageTask<false>);
+uint32_t WideFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
+  return unit2_common_barrages::FanBarrageTask<false>(c, owner, manager, handle, params);
+}
+uint32_t SideRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
+  return unit2_common_barrages::SideRingTask(c, owner, manager, handle, params);
+}
+
+// The base library has none of these. The wide fan and the first ring are
+// the gap fan's and the twin ring's workers there (g2b_rings.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::DenseFanBarrageTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
                         &unit2_common_barrages::FanBarrageTask<true>, &unit2_common_barrages::FanBarrageTask<true>);
-ORVANE_ROUTINE_VERSIONS(sym::G2BCommonTwinRing, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_common_barrages::SideRingTask, &unit2_common_barrages::SideRingTask);
 ORVANE_ROUTINE_VERSIONS(sym::SideRingTaskB, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_common_barrages::SideRingTask, &unit2_common_barrages::SideRingTask);
+                        &SideRingTask, &SideRingTask);
 ORVANE_ROUTINE_VERSIONS(sym::AimedStreamTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
                         &unit2_common_barrages::AimedStreamTask<Unit2CommonTaskVersion::kCommon>,
                         &unit2_common_barrages::AimedStreamTask<Unit2CommonTaskVersion::kFourthCharacter>);

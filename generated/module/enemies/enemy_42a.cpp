@@ -99,11 +99,7 @@ void Enemy42AAttachEmitters(GuestContext& c, gp<ObjectRecord> object) {
 void SetModeWords(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
   const uint32_t mode = GameBlock::Current(c)->mode;
   const Enemy42ARules& rules = Build().enemy_42a;
-  if (rules.attacks == Enemy42AAttackVersion::kBase) {
-    SetModeRoutine(c, object, mode, sym::Enemy42AAttackA, sym::Enemy42AAttackB, sym::Enemy42AAttackC);
-  } else {
-    SetModeRoutine(c, object, mode, sym::Enemy42AAttackACommon, sym::Enemy42AAttackBCommon, sym::Enemy42AAttackCCommon);
-  }
+  SetModeRoutine(c, object, mode, sym::Enemy42AAttackA, sym::Enemy42AAttackB, sym::Enemy42AAttackC);
   // A mode of 3 or more: no attacks, no grace and no hit points, so that
   // shots never destroy the unit.
   if (mode >= 3) return;

@@ -335,16 +335,13 @@ void Enemy42AAttackCCommon(GuestContext& c, gp<ObjectRecord> object) { ArmAttack
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::Enemy42AAttackA, Enemy42AAttackA);
-XRT_GUEST_ROUTINE(sym::Enemy42AAttackB, Enemy42AAttackB);
-XRT_GUEST_ROUTINE(sym::Enemy42AAttackC, Enemy42AAttackC);
-// The common build's forms, registered in the libraries whose set-up
-// stores them.
-ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackACommon, &BuildDescriptor::quad_gun_common_attacks, kNotBuilt,
+// The three attacks: the base build's, which read the player-state byte, or
+// the common build's own forms, which never do.
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackA, &BuildDescriptor::quad_gun_attacks, &Enemy42AAttackA,
                         &Enemy42AAttackACommon);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackBCommon, &BuildDescriptor::quad_gun_common_attacks, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackB, &BuildDescriptor::quad_gun_attacks, &Enemy42AAttackB,
                         &Enemy42AAttackBCommon);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackCCommon, &BuildDescriptor::quad_gun_common_attacks, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::Enemy42AAttackC, &BuildDescriptor::quad_gun_attacks, &Enemy42AAttackC,
                         &Enemy42AAttackCCommon);
 
 }  // namespace enemy_42a

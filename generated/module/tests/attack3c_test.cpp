@@ -21,7 +21,7 @@ constexpr int32_t kSpeedWord = 5;
 
 class Attack3CTest : public g2b_sub_task_tests::G2BSubTaskTest {
  protected:
-  Attack3CTest() {
+  explicit Attack3CTest(const BuildDescriptor& build = kSelaRuzareraBuild) : G2BSubTaskTest(build) {
     Poke<uint32_t>(area_ + 36, manager_);
     MoveBody(kUnitX, kUnitY);
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
@@ -628,6 +628,55 @@ TEST_F(Attack3CTest, TwinFanSweepsFromTheAimsOfItsFirstVolley) {
     EXPECT_EQ(second[0][4], (left_aim - (s - 1) * ((n + 1) / 2)) & 0xFFFF);
     EXPECT_EQ(second[0][3], k.players ? -kSpeedWord : (k.direction ? -kSpeedWord : 4 - kSpeedWord));
     EXPECT_EQ(RunUntilGone(handle), first + 2 * (volleys + (k.players ? 2 : 1) - 1));
+  }
+}
+
+// The common build's unit burst is the twin fan with the set byte's values
+// whatever the byte holds: its starter installs it, its requests go out at
+// any height, held only by the no-fire word, and each burst is two volleys
+// longer than the last.
+class Attack3CCommonTest : public Attack3CTest {
+ protected:
+  Attack3CCommonTest() : Attack3CTest(kSelaNormalBuild) {}
+};
+
+TEST_F(Attack3CCommonTest, UnitBurstFiresTheSetBytesFansAtAnyHeightUnlessHeld) {
+  struct Case {
+    const char* name;
+    bool players;
+    int32_t direction;
+    int32_t unit_y;
+    uint32_t no_fire;
+    size_t first_volley;
+  };
+  for (const Case& k : {Case{"byte set", true, 0, 400 * kPx, 0, 24}, Case{"byte clear, turned", false, 1, 400 * kPx, 0, 24},
+                        Case{"above the firing line", false, 0, 100 * kPx, 0, 24},
+                        Case{"no-fire word", true, 0, 400 * kPx, 1, 0}}) {
+    SCOPED_TRACE(k.name);
+    log_.clear();
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetPlayers(k.players);
+    SetWord(sym::NoFireTimer, k.no_fire);
+    MoveBody(kUnitX, k.unit_y);
+    Poke<int32_t>(area_ + 16, 0);
+    const uint32_t handle = Launch(sym::StartUnitBurstTask, {2});
+    ASSERT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::UnitBurstTask));
+    Poke<int32_t>(Block(handle) + 60, k.direction);
+    RunLive(handle, 2);
+    const std::vector<Args> volley = On(sym::AllocBullet, 2);
+    ASSERT_EQ(volley.size(), k.first_volley);
+    if (k.first_volley == 0) continue;
+    const int32_t left = kUnitX - 40 * kPx, y = k.unit_y - 160 * kPx;
+    const int32_t left_aim = Aim(left, y);
+    EXPECT_EQ(volley[0], (Args{40, left, y, -kSpeedWord, (left_aim - 24 * 6) & 0xFFFF}));
+    EXPECT_EQ(volley[1][4], (left_aim - 24 * 5) & 0xFFFF);
+    EXPECT_EQ(Copied(On(sym::CopyBulletTemplate, 2)[0]), TemplateWords({1, 1, 16, 1, -1}));
+    // Four volleys to the first burst, then the second burst's six.
+    RunLive(handle, 2 * 4 + 3);
+    const std::vector<int> frames = FramesOf(sym::AllocBullet);
+    ASSERT_GT(frames.size(), 4u);
+    EXPECT_EQ(On(sym::AllocBullet, frames[4]).size(), 26u);
+    EXPECT_EQ(RunUntilGone(handle), frames[4] + 2 * (4 + 2 - 1));
   }
 }
 

@@ -214,9 +214,12 @@ class CommonAttackLibraries : public CommonAttackTest, public ::testing::WithPar
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
+// The ring burst stands at the G2C ring burst's worker, which the base
+// library runs there in its own form.
 TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
+  EXPECT_NE(ThisImage().RoutineOf(sym::RingBurstTask), nullptr);
   for (CodeSymbol s : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
-                       sym::AimedBurstTaskB, sym::RotatingFanTask, sym::RingBurstTask, sym::TwinGunTrackTask,
+                       sym::AimedBurstTaskB, sym::RotatingFanTask, sym::TwinGunTrackTask,
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
                        sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
                        sym::TwinAimedBurstTask, sym::SweepingBurstTask, sym::PartRingBurstTask,

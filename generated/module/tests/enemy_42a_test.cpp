@@ -675,15 +675,14 @@ TEST_P(Enemy42ALibraryTest, FatalHitScoresAndCancelsTheLibrarysWay) {
 
 TEST_P(Enemy42ALibraryTest, SetUpFollowsTheLibrarysRules) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
-  const CodeSymbol base_attacks[] = {sym::Enemy42AAttackA, sym::Enemy42AAttackB, sym::Enemy42AAttackC};
-  const CodeSymbol own_attacks[] = {sym::Enemy42AAttackACommon, sym::Enemy42AAttackBCommon, sym::Enemy42AAttackCCommon};
+  const CodeSymbol attacks[] = {sym::Enemy42AAttackA, sym::Enemy42AAttackB, sym::Enemy42AAttackC};
   for (const uint32_t mode : {0u, 1u, 2u}) {
     SCOPED_TRACE(mode);
     SetMode(mode, false);
     SetWord(sym::Unit29_132Word, 0);
     SetWord(sym::ThirdHoldWord, 0);
     Spawn();
-    EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(base ? base_attacks[mode] : own_attacks[mode]));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(attacks[mode]));
     // Only the base library reads the player-state byte.
     EXPECT_EQ(WorkWord(kVolleySize), base ? (mode == 0   ? 1u
                                              : mode == 1 ? 7u
@@ -694,9 +693,9 @@ TEST_P(Enemy42ALibraryTest, SetUpFollowsTheLibrarysRules) {
     EXPECT_EQ(WordAt(sym::Unit29_132Word), mode == 0 ? 0u : 1u);
     EXPECT_EQ(WordAt(sym::ThirdHoldWord), mode != 0 && base ? 1u : 0u);
   }
-  // The common attack routines are registered where the set-up stores them
-  // (quad_gun_common_attacks_test.cpp).
-  for (const CodeSymbol s : own_attacks) EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !base);
+  // Every library registers its own form of the attack the set-up stores
+  // (the common forms: quad_gun_common_attacks_test.cpp).
+  for (const CodeSymbol s : attacks) EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
 }
 
 TEST_P(Enemy42ALibraryTest, ReleaseReturnsTheEntryWhileTheStackHasRoom) {

@@ -410,21 +410,21 @@ TEST_P(G2BStarterBuildTest, TheCommonBuildsStartersCarryTheFirstCopysValuesAndSw
   const std::vector<StarterCase> cases = {
       {"gap fan",
        sym::G2BGapFanVolleyStarter,
-       base ? sym::G2BGapFanVolley : sym::G2BCommonGapFanVolley,
+       sym::G2BGapFanVolley,
        {1},
        true,
        0,
        {{4, 128}, {12, base ? 14 : 3}, {20, 1}, {32, base ? 13 : 6}, {36, ambrel ? 46 : 32}, {40, 224}, {48, 46}}},
       {"gap fan, side 0",
        sym::G2BGapFanVolleyStarter,
-       base ? sym::G2BGapFanVolley : sym::G2BCommonGapFanVolley,
+       sym::G2BGapFanVolley,
        {0},
        true,
        0,
        {{32, base ? -13 : -6}, {40, 288}}},
       {"twin ring",
        sym::G2BTwinRingStarter,
-       base ? sym::G2BTwinRing : sym::G2BCommonTwinRing,
+       sym::G2BTwinRing,
        {},
        true,
        1,
@@ -438,10 +438,11 @@ TEST_P(G2BStarterBuildTest, TheCommonBuildsStartersCarryTheFirstCopysValuesAndSw
        {{4, 128}, {12, 4}, {20, 1}, {32, kBit}, {44, 46}, {48, 8}, {52, 8}}},
   };
   for (const StarterCase& k : cases) CheckStarter(k);
-  // The base build's workers are not the common build's.
-  for (CodeSymbol worker : {sym::G2BGapFanVolley, sym::G2BTwinRing, sym::G2BAimedFan}) {
-    EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, base);
-  }
+  // The gap fan's and the twin ring's workers are every library's own (the
+  // common ones: unit2_common_barrages_test.cpp); the aimed fan's base
+  // worker is the base build's alone.
+  for (CodeSymbol worker : {sym::G2BGapFanVolley, sym::G2BTwinRing}) EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::G2BAimedFan) != nullptr, base);
   for (CodeSymbol routine :
        {sym::G2BSweepFanStarter, sym::G2BSweepFan, sym::G2BSpawnStreamStarter, sym::G2BSpawnStream}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);

@@ -186,14 +186,11 @@ class QuadGunCommonAttacksByLibrary : public QuadGunCommonAttacks,
   QuadGunCommonAttacksByLibrary() : QuadGunCommonAttacks(*GetParam()) {}
 };
 
-// The base library registers no common form. Only the third character's
-// mode-0 attack leaves the hold-fire and presence words alone when its
-// announce runs out.
+// The base library runs the base build's form at the same symbols
+// (enemy_42a_test.cpp). Only the third character's mode-0 attack leaves the
+// hold-fire and presence words alone when its announce runs out.
 TEST_P(QuadGunCommonAttacksByLibrary, AnnouncesByItsLibrary) {
-  if (GetParam() == &kSelaRuzareraBuild) {
-    for (CodeSymbol s : kAttacks) EXPECT_EQ(ThisImage().RoutineOf(s), nullptr);
-    return;
-  }
+  if (GetParam() == &kSelaRuzareraBuild) GTEST_SKIP() << "the base library runs the base build's form";
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   SetUp(0);
   Run(sym::Enemy42AAttackACommon, 48);

@@ -536,10 +536,15 @@ TEST_P(Unit2CommonBarrageTest, WithoutTaskMemoryTheWorkersEndTheirTasksAndTouchN
   }
 }
 
+// The wide fan and the first ring stand at the base build's gap fan and
+// twin ring workers, which the base library runs there.
 TEST_P(Unit2CommonBarrageTest, OnlyTheCommonLibrariesCarryTheRoutines) {
-  for (CodeSymbol worker : {sym::WideFanBarrageTask, sym::DenseFanBarrageTask, sym::SideRingTask, sym::SideRingTaskB,
-                            sym::AimedStreamTask, sym::FourPointVolleyTask}) {
+  for (CodeSymbol worker :
+       {sym::DenseFanBarrageTask, sym::SideRingTaskB, sym::AimedStreamTask, sym::FourPointVolleyTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
+  }
+  for (CodeSymbol worker : {sym::WideFanBarrageTask, sym::SideRingTask}) {
+    EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
   }
 }
 

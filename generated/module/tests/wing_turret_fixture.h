@@ -170,6 +170,7 @@ class WingTurretTest : public sub_task_tests::SubTaskTest {
   using SubTaskTest::frame_;
   using SubTaskTest::log_;
   using SubTaskTest::manager_;
+  using SubTaskTest::Of;
   using SubTaskTest::object_;
   using SubTaskTest::Peek;
   using SubTaskTest::Poke;
@@ -177,6 +178,7 @@ class WingTurretTest : public sub_task_tests::SubTaskTest {
   using SubTaskTest::RegisterRoutine;
   using SubTaskTest::Run;
   using SubTaskTest::Seed;
+  using SubTaskTest::SetPlayers;
   using SubTaskTest::SetSeed;
   using SubTaskTest::SetWord;
   using SubTaskTest::starter_result_;

@@ -129,9 +129,7 @@ TEST(WingTurretStarters, WithoutTaskMemoryEndTheTaskAndWriteNothing) {
 
     // A worker that finds no block ends its task too, and fires nothing.
     const uint32_t worker = t.Call<uint32_t>(sym::StartTask30, t.manager_, t.Addr(s.worker), 0u);
-    if (t.Addr(s.worker) == t.Addr(sym::TurretVolleyWorkerA) || t.Addr(s.worker) == t.Addr(sym::TurretVolleyWorkerB)) {
-      continue;
-    }
+    if (t.Addr(s.worker) == t.Addr(sym::TurretVolleyWorkerA)) continue;
     EXPECT_EQ(t.Run(worker), 0u);
     EXPECT_FALSE(t.Running(worker));
     EXPECT_EQ(t.pool_calls_, 0);
@@ -671,6 +669,41 @@ TEST(WingTurretTurretBurst, ThreeWavesOfTurretAndClosingBursts) {
   EXPECT_EQ(t.Shots(turret_b[turret_b.size() - 1]).back()[3], -16 + 12);
   // The target player flips between the waves (twice).
   EXPECT_EQ(t.Peek<uint32_t>(o + 8), 0u);
+}
+
+// The second turret volley of the libraries that carry it: rings of eight
+// from a spiral point, flank shots from the turret points and centre shots
+// from the body, always as the base build fires them with the player-state
+// byte set (every ring, every flank variant, all three centre shots), from
+// the points where the library keeps them.
+TEST(WingTurretTurretVolleyB, FiresTheSetBytesRingsFlanksAndCentreFromTheLibrarysPoints) {
+  for (const BuildDescriptor* build : AllBuilds()) {
+    if (!Common(*build) || Vostik(*build)) continue;
+    SCOPED_TRACE(build->library);
+    WingTurretTest t(*build);
+    t.SetPlayers(false);
+    t.SetWord(sym::StageFrameCounter, 1);
+    const uint32_t handle = t.Start(sym::TurretVolleyStarterB);
+    const bool gun_a = WingTurretTest::Draw(kSeed, 3, 2) != 0;
+    const int end = t.RunUntilGone(handle);
+    EXPECT_GT(end, 193);
+    const std::vector<int> rings = gun_a ? t.FramesFrom(kSpiralAX, kSpiralAY) : t.FramesFrom(kSpiralBX, kSpiralBY);
+    ASSERT_FALSE(rings.empty());
+    EXPECT_EQ(rings[0], 65);
+    EXPECT_EQ(t.Shots(65).size(), 8u);
+    // The first flank shot is variant 2 (14 shots left), from turret A.
+    const std::vector<int> flank = t.FramesFrom(kTurretAX + 6 * kPx, kTurretAY - 22 * kPx);
+    ASSERT_FALSE(flank.empty());
+    EXPECT_EQ(flank[0], 193);
+    // The first centre shot: all three kinds from the body.
+    const std::vector<sub_task_tests::Logged> centre = t.Of(sym::FireEnemyBullet);
+    ASSERT_GE(centre.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(centre[i].frame, centre[0].frame);
+      EXPECT_EQ(std::vector<int32_t>(centre[i].args.begin() + 1, centre[i].args.begin() + 4),
+                (std::vector<int32_t>{i == 0 ? 15 : i == 1 ? 18 : 19, kBodyX, kBodyY}));
+    }
+  }
 }
 
 // The first volley of a burst snaps both turret angles to the aim; later
