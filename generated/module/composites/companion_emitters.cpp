@@ -1,13 +1,13 @@
-// The companions of composite enemies A and B: emitters that follow the
-// body's head or one of its parts, each kept by its serial in the work area
-// so that the phases can let them go again. A slot that holds a serial is
+// The companions of composite enemy B: emitters that follow one of its
+// parts, each kept by its serial in the work area so that the phases can let
+// them go again. (Composite enemy A's pair is the tinted picture B's emitter
+// pair, tasks/tinted_unit_b_tasks.cpp.) A slot that holds a serial is
 // left as it is; releasing frees every slot, whether or not its serial still
 // names an emitter.
 #include <cstddef>
 #include <cstdint>
 
 #include "generated/module/composites/composite_b.h"
-#include "generated/module/composites/part_layout_a.h"
 #include "generated/module/composites/part_layout_c.h"
 #include "generated/module/effects/object_emitters.h"
 #include "xrt/kit/numeric.h"
@@ -32,18 +32,6 @@ EmitterParameters ElementCompanion(gp<PartLayoutAreaC> area, uint32_t element, i
   p.angle_word = at + offsetof(UnitPartRecord, turn_angle);
   p.base_angle = kCompanionAngle;
   return p;
-}
-
-// Composite enemy A: the pair that follows the head, turning with the word
-// 12 bytes after the head's point.
-void CreateCompanionObjects(GuestContext& c, gp<ObjectRecord> owner) {
-  const gp<PartLayoutArea> area(owner->work_address.get());
-  constexpr uint32_t kTurnWord = 20;
-  AttachCompanionPair(c, owner, area->companions, area.address() + offsetof(PartLayoutArea, x),
-                      area.address() + kTurnWord, CompositeBPriority(owner));
-}
-void ReleaseCompanionObjects(GuestContext& c, gp<ObjectRecord> owner) {
-  StopSlotEmitters(c, owner, gp<PartLayoutArea>(owner->work_address.get())->companions, 2);
 }
 
 // Composite enemy B: a pair of companions at two of its parts, one pair
@@ -85,8 +73,6 @@ void RemoveUnitAttachments(GuestContext& c, gp<ObjectRecord> owner) {
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::CreateCompanionObjects, CreateCompanionObjects);
-XRT_GUEST_ROUTINE(sym::ReleaseCompanionObjects, ReleaseCompanionObjects);
 XRT_GUEST_ROUTINE(sym::CreateCompanionObjectsB1, CreateCompanionObjectsB1);
 XRT_GUEST_ROUTINE(sym::CreateCompanionObjectsB2, CreateCompanionObjectsB2);
 XRT_GUEST_ROUTINE(sym::ReleaseCompanionObjectsB1, ReleaseCompanionObjectsB1);

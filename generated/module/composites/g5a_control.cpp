@@ -1,15 +1,14 @@
-// Composite enemy G5A's controller, flash fade and time-out task. The
-// controller sets up the body's drawing, brings the unit in, starts its flash
-// and hands over to the attack sequencer of the unit's mode; the flash draws
-// the body a second time in white and dims it away; the time-out task sends
-// the unit away once its pools have run 1,500 frames.
+// Composite enemy G5A's controller and time-out task. The controller sets up
+// the body's drawing, brings the unit in, starts its flash (the tinted
+// picture D's creator, tasks/orbit_tasks.cpp) and hands over to the attack
+// sequencer of the unit's mode; the time-out task sends the unit away once
+// its pools have run 1,500 frames.
 #include <cstddef>
 #include <iterator>
 
 #include "generated/module/composites/g5a.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/enemies/assembly_frame.h"
-#include "generated/module/enemies/own_tasks.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
@@ -31,8 +30,6 @@ XRT_CHECK_SIZE(ControllerBlock, 12);
 enum State : int32_t { kSetUp = 0, kEnter = 1, kSettle = 10, kHandOver = 20 };
 
 constexpr uint32_t kDrawPriority = 30;
-constexpr uint32_t kFlashColour = 0xFFFFFF;
-constexpr int32_t kFlashFull = 255, kFlashStep = 8;
 constexpr int32_t kTimeOutFrames = 1500;
 constexpr int32_t kLeaveSpeed = 16;
 
@@ -130,41 +127,6 @@ uint32_t CompositeEnemyG5AController(GuestContext& c, uint32_t object, uint32_t 
   });
 }
 
-// Lights the flash at full level and draws the body in its colour through a
-// second drawing task, whose handle the module keeps; the task then dims it.
-uint32_t StartUnitFlashFade(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  using namespace g5a_control;
-  const gp<CompositeEnemyG5AWorkArea> work = CompositeEnemyG5AOf(gp<ObjectRecord>(object));
-  work->fade_colour = kFlashColour;
-  work->fade_level = kFlashFull;
-  const uint32_t colour = work.address() + static_cast<uint32_t>(offsetof(CompositeEnemyG5AWorkArea, fade_colour));
-  const uint32_t level = work.address() + static_cast<uint32_t>(offsetof(CompositeEnemyG5AWorkArea, fade_level));
-  // The flash is the type-1 assembly's overlay: its handle goes to that
-  // overlay's word of the assembly handle table.
-  AssemblyHandleWord(c, kAssembly1OverlayHandle) = WithParameterBlock(
-      c, kTaskParameterBytes,
-      [&](gp<be<int32_t>> block) {
-        block[0] = static_cast<int32_t>(colour);
-        block[1] = static_cast<int32_t>(level);
-      },
-      [&](gp<be<int32_t>> block) {
-        return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawPriority, c.Address(sym::UnitDrawTaskC), block);
-      });
-  return TaskRun(c, object, manager, handle).SwitchTo(sym::UnitFlashFadeTask);
-}
-
-// Dims the flash by 8 a frame; at 0 its drawing task is no longer drawn and
-// the fade ends.
-uint32_t UnitFlashFadeTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  using namespace g5a_control;
-  CompositeEnemyG5AWorkArea& w = *CompositeEnemyG5AOf(gp<ObjectRecord>(object));
-  w.fade_level = SubWrap(w.fade_level.get(), kFlashStep);
-  if (w.fade_level.get() > 0) return 1;
-  w.fade_level = 0;
-  SetTaskStateByHandle(c, gp<TaskManager>(manager), AssemblyHandleWord(c, kAssembly1OverlayHandle).get(), 0);
-  return TaskRun(c, object, manager, handle).End();
-}
-
 uint32_t StartCompositeEnemyG5ATimeoutTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return TaskRun(c, object, manager, handle, TaskPool::k5).SwitchTo(sym::CompositeEnemyG5ATimeoutTask);
 }
@@ -203,8 +165,6 @@ uint32_t CompositeEnemyG5ATimeoutTask(GuestContext& c, uint32_t object, uint32_t
 
 XRT_GUEST_ROUTINE(sym::StartCompositeEnemyG5AController, StartCompositeEnemyG5AController);
 XRT_GUEST_ROUTINE(sym::CompositeEnemyG5AController, CompositeEnemyG5AController);
-XRT_GUEST_ROUTINE(sym::StartUnitFlashFade, StartUnitFlashFade);
-XRT_GUEST_ROUTINE(sym::UnitFlashFadeTask, UnitFlashFadeTask);
 XRT_GUEST_ROUTINE(sym::StartCompositeEnemyG5ATimeoutTask, StartCompositeEnemyG5ATimeoutTask);
 XRT_GUEST_ROUTINE(sym::CompositeEnemyG5ATimeoutTask, CompositeEnemyG5ATimeoutTask);
 

@@ -59,7 +59,5 @@ XRT_GUEST_ROUTINE(sym::SetOwnTaskStateB, SetOwnTaskStateB);
 // The tinted units' picture tasks.
 XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskA, StopTaskByHandle<sym::TintedUnitATaskHandle>);
 XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskA, ResumeTaskByHandle<sym::TintedUnitATaskHandle>);
-XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskB, StopTaskByHandle<sym::TypeTaskHandleB>);
-XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskB, ResumeTaskByHandle<sym::TypeTaskHandleB>);
 
 }  // namespace orvane::module

@@ -1,14 +1,15 @@
 #pragma once
-// The work area of the composite enemy with the tinted picture B: its
-// origin and angle, the body level of its collapse, its emitter pair, the
-// main part that its picture task places and draws, the picture's colour
-// and level, its link records, and the commands it gives the orb ring it
-// carries. Its part tasks, fades, drift orbs and orb ring read and write it
-// through this view.
+// The work area of the composite enemy with the tinted picture B, which is
+// composite enemy A: the words its picture, fades, emitter pair and main
+// part tasks read and write, at their places in that enemy's area (object
+// type 1a-3's words, as library B lays out the body), and the commands it
+// gives the orb ring it carries. Its part tasks, fades, drift orbs and orb
+// ring read and write it through this view.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/type_1a3.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
@@ -16,30 +17,47 @@
 
 namespace orvane::module {
 
-inline constexpr uint32_t kTintedUnitBLinks = 4;
+// One link record per phase that can end by damage: the first, the second
+// and the last.
+inline constexpr uint32_t kTintedUnitBLinks = 3;
 inline constexpr uint32_t kRingOrbs = 8;
 // The spawn word of a carried object (a drift orb, the orb ring) that names
 // the parent object.
 inline constexpr uint32_t kCarriedParentWord = 3;
 
 struct TintedUnitBWork {
-  be<uint32_t> owner;              // the owning object record
-  be<int32_t> origin_x, origin_y;  // 16.16
-  be<uint32_t> origin_angle;       // 512 units per turn
+  // The owning object record. The carried objects link their end bursts to
+  // this record too: the word just before the origin is the game block the
+  // enemy keeps, not a record.
+  be<uint32_t> owner;
+  uint8_t unit_owned_4[4];
+  be<int32_t> origin_x, origin_y;  // 16.16, the body's anchor
+  uint8_t unit_owned_16[4];
+  be<uint32_t> origin_angle;  // the body's heading, 512 units per turn
+  uint8_t unit_owned_24[8];
   be<uint32_t> burst_copy_word;
-  be<int32_t> push_count;
+  be<int32_t> push_count;  // the body's push, which the layout lets die away
   be<int32_t> push_angle;
-  be<int32_t> body_level;         // 255..0
+  uint8_t unit_owned_44[28];
+  // 255..0: the level of the body's trail, which the body draws in the
+  // collapse's state.
+  be<int32_t> body_level;
+  uint8_t unit_owned_76[4];
   be<uint32_t> emitter_slots[2];  // serials of the owner's emitters A and B, 0 = free
-  uint8_t unit_owned_40[364];
-  // The stage's phase cycles and the attack cycle's open and close runs
-  // find the main part here too.
+  uint8_t unit_owned_88[316];
+  // The body: the stage's phase cycles and the attack cycle's open and
+  // close runs find it here too.
   UnitPartRecord main_part;
+  uint8_t unit_owned_492[976];
   be<int32_t> fade_level;    // 255..0; the picture takes its low byte
   be<uint32_t> fade_colour;  // 0x00RRGGBB
+  uint8_t unit_owned_1476[108];
+  // The records of the phases' ends.
   WideLinkRecord wide_links[kTintedUnitBLinks];
+  uint8_t unit_owned_1668[24];
   // The orb ring's commands: close the ring, and per orb a burst, a
-  // stream (with its shot count) and the two single shots.
+  // stream (with its shot count) and the two single shots. They lie in a
+  // stretch of the area that none of the enemy's own routines uses.
   be<uint32_t> ring_collapse_request;
   be<uint32_t> orb_burst_request[kRingOrbs];
   be<uint32_t> orb_stream_request[kRingOrbs];
@@ -47,18 +65,31 @@ struct TintedUnitBWork {
   be<uint32_t> orb_shot_a_request[kRingOrbs];
   be<uint32_t> orb_shot_b_request[kRingOrbs];
 };
-XRT_CHECK_OFFSET(TintedUnitBWork, origin_x, 4);
-XRT_CHECK_OFFSET(TintedUnitBWork, origin_angle, 12);
-XRT_CHECK_OFFSET(TintedUnitBWork, body_level, 28);
-XRT_CHECK_OFFSET(TintedUnitBWork, emitter_slots, 32);
+XRT_CHECK_OFFSET(TintedUnitBWork, origin_x, 8);
+XRT_CHECK_OFFSET(TintedUnitBWork, origin_angle, 20);
+XRT_CHECK_OFFSET(TintedUnitBWork, burst_copy_word, 32);
+XRT_CHECK_OFFSET(TintedUnitBWork, push_count, 36);
+XRT_CHECK_OFFSET(TintedUnitBWork, body_level, 72);
+XRT_CHECK_OFFSET(TintedUnitBWork, emitter_slots, 80);
 XRT_CHECK_OFFSET(TintedUnitBWork, main_part, 404);
-XRT_CHECK_OFFSET(TintedUnitBWork, fade_level, 492);
-XRT_CHECK_OFFSET(TintedUnitBWork, fade_colour, 496);
-XRT_CHECK_OFFSET(TintedUnitBWork, wide_links, 500);
-XRT_CHECK_OFFSET(TintedUnitBWork, ring_collapse_request, 612);
-XRT_CHECK_OFFSET(TintedUnitBWork, orb_burst_request, 616);
-XRT_CHECK_OFFSET(TintedUnitBWork, orb_shot_b_request, 744);
-XRT_CHECK_SIZE(TintedUnitBWork, 776);
+XRT_CHECK_OFFSET(TintedUnitBWork, fade_level, 1468);
+XRT_CHECK_OFFSET(TintedUnitBWork, fade_colour, 1472);
+XRT_CHECK_OFFSET(TintedUnitBWork, wide_links, 1584);
+XRT_CHECK_OFFSET(TintedUnitBWork, ring_collapse_request, 1692);
+XRT_CHECK_OFFSET(TintedUnitBWork, orb_shot_b_request, 1824);
+XRT_CHECK_SIZE(TintedUnitBWork, 1856);
+// The same words in the enemy's own view of its area.
+static_assert(offsetof(TintedUnitBWork, origin_x) == offsetof(Type1a3Work, x));
+static_assert(offsetof(TintedUnitBWork, body_level) == offsetof(Type1a3Work, trail_fade));
+static_assert(offsetof(TintedUnitBWork, main_part) + offsetof(UnitPartRecord, pos_x) == offsetof(Type1a3Work, body_x));
+static_assert(offsetof(TintedUnitBWork, main_part) + offsetof(UnitPartRecord, anim_state) ==
+              offsetof(Type1a3Work, body_mode));
+static_assert(offsetof(TintedUnitBWork, fade_level) == offsetof(Type1a3Work, overlay_fade));
+static_assert(offsetof(TintedUnitBWork, fade_colour) == offsetof(Type1a3Work, overlay_colour));
+static_assert(offsetof(TintedUnitBWork, wide_links) == offsetof(Type1a3Work, phase_ends));
+static_assert(sizeof(WideLinkRecord) == sizeof(PhaseEndRecord));
+static_assert(offsetof(TintedUnitBWork, ring_collapse_request) > offsetof(Type1a3Work, step_signal) &&
+              sizeof(TintedUnitBWork) <= offsetof(Type1a3Work, work_array_a));
 
 inline gp<TintedUnitBWork> TintedUnitBOf(uint32_t object) {
   return gp<TintedUnitBWork>(WorkBlocksOf(object)->address.get());

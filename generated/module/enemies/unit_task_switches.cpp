@@ -18,7 +18,6 @@ XRT_GUEST_ROUTINE(sym::StopControllerC, StopTaskByHandle<AssemblyTableSlot(kAsse
 // The tinted units' pictures.
 XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskC, StopTaskByHandle<sym::TypeTaskHandleC>);
 XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskC, ResumeTaskByHandle<sym::TypeTaskHandleC>);
-XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskD, StopTaskByHandle<sym::TypeTaskHandleD>);
 // The group-1c composites' colour effects.
 XRT_GUEST_ROUTINE(sym::SetPriorityEffectOn, ResumeTaskByHandle<sym::PriorityEffectHandle>);
 XRT_GUEST_ROUTINE(sym::SetPriorityEffectOff, StopTaskByHandle<sym::PriorityEffectHandle>);

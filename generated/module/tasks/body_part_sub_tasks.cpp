@@ -1,44 +1,17 @@
-// Sub-tasks of the pool of 20 that the composite enemies start on their own
-// managers: the fade of the body's overlay from full and the start of the
-// second composite's flash. (The body animation element's sequences are the
-// part frame runs of tasks/part_frames.cpp.)
-//
-// Sections: [overlay fade] [flash]
-#include <cstddef>
+// A sub-task of the pool of 20 that the second composite enemy starts on its
+// own manager: the start of its flash. (The body animation element's
+// sequences are the part frame runs of tasks/part_frames.cpp; the fade of the
+// first composite's overlay from full is the tinted picture B's fade starter,
+// tasks/tinted_unit_b_tasks.cpp.)
 #include <cstdint>
 
 #include "generated/module/enemies/draw_task_slots.h"
-#include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
-#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 namespace body_part_sub_tasks {
-
-// ---- [overlay fade] ------------------------------------------------------------
-
-// The overlay's task is resumed at full level; the fade then lowers the level
-// by 8 a frame and suspends it again at 0. The fade keeps no task memory.
-constexpr int32_t kFullFade = 255;
-
-// The level is counted as a signed word.
-be<int32_t>& OverlayFade(gp<ObjectRecord> owner) {
-  return *gp<be<int32_t>>(Type1a3WorkOf(owner.address()).address() + offsetof(Type1a3Work, overlay_fade));
-}
-
-uint32_t StartFadeFromFull(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  OverlayFade(owner) = kFullFade;
-  c.Call(sym::ResumeType1a8OverlayTask, manager);
-  return TaskRun(c, owner.address(), manager, handle).SwitchTo(sym::FadeFromFullTask);
-}
-
-uint32_t FadeFromFullTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), OverlayFade(owner), sym::SuspendType1a8OverlayTask);
-}
-
-// ---- [flash] -------------------------------------------------------------------
 
 // The flash draws the body again as draw task 1a-11's overlay instance, in
 // white at the full level, and its worker takes over.
@@ -59,8 +32,6 @@ uint32_t StartCompositeBFlashTask(GuestContext& c, gp<ObjectRecord> owner, uint3
 
 using namespace body_part_sub_tasks;
 
-XRT_GUEST_ROUTINE(sym::StartFadeFromFull, StartFadeFromFull);
-XRT_GUEST_ROUTINE(sym::FadeFromFullTask, FadeFromFullTask);
 XRT_GUEST_ROUTINE(sym::StartCompositeBFlashTask, StartCompositeBFlashTask);
 
 }  // namespace orvane::module

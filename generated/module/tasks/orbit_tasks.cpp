@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/orbiting_unit.h"
 #include "generated/module/math/random_angles.h"
@@ -113,8 +114,11 @@ uint32_t TintedUnitCreatorD(GuestContext& c, uint32_t owner, uint32_t manager, u
   const gp<OrbitingUnitWork> w = OrbitingUnitOf(owner);
   w->fade_level = kUnitDPictureFullLevel;
   w->fade_colour = kUnitDPictureColour;
-  // A full priority list gives handle 0, which no picture task has.
-  Word(c, sym::TypeTaskHandleD) =
+  // The picture is the type-1 assembly's overlay (the flash of composite
+  // G5A, whose area this is): its handle goes to that overlay's word of the
+  // assembly handle table. A full priority list gives handle 0, which no
+  // picture task has.
+  AssemblyHandleWord(c, kAssembly1OverlayHandle) =
       StartTintedDrawTask(c, manager, sym::TintedPictureRoutineD,
                           w.address() + static_cast<uint32_t>(offsetof(OrbitingUnitWork, fade_colour)),
                           w.address() + static_cast<uint32_t>(offsetof(OrbitingUnitWork, fade_level)));

@@ -6,7 +6,6 @@
 // Sections: [picture and fade] [emitter pair] [frame runs] [part bursts]
 // [collapse]
 #include <cstddef>
-#include <cstring>
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
@@ -69,34 +68,12 @@ uint32_t UnitFadeStarterB(GuestContext& c, uint32_t owner, uint32_t manager, uin
 // ---------------------------------------------------------------------------
 // [emitter pair]
 
-constexpr int32_t kEmitterStyle = 2;
-constexpr int32_t kEmitterAngleBase = 256;
-struct EmitterPlace {
-  int32_t offset_y;     // 16.16, below (+) or above (-) the origin
-  int32_t depth_shift;  // from the owner's depth
-};
-constexpr EmitterPlace kEmitterPlaces[2] = {
-    {0x100000, 0},    // A: 16 below
-    {-0x200000, -1},  // B: 32 above, one layer nearer
-};
-
+// The pair follows the origin and turns with the heading: A 16 below on the
+// owner's depth, B 32 above one layer nearer.
 void StartEmitterSlotsAB(GuestContext& c, gp<ObjectRecord> owner) {
   const gp<TintedUnitBWork> w = TintedUnitBOf(owner.address());
-  const int32_t depth = BaseDrawOrder(owner);
-  StackFrame frame(c.ctx, c.base, sizeof(EmitterParameters));
-  const gp<EmitterParameters> p = frame.Alloc<EmitterParameters>();
-  for (uint32_t slot = 0; slot < 2; ++slot) {
-    const EmitterPlace& place = kEmitterPlaces[slot];
-    std::memset(p.get(), 0, sizeof(EmitterParameters));
-    p->sprite_set = kEmitterStyle;
-    p->follow = w.address() + offsetof(TintedUnitBWork, origin_x);
-    p->offset_y = place.offset_y;
-    p->priority = AddWrap(depth, place.depth_shift);
-    p->particle_priority = AddWrap(depth, place.depth_shift);
-    p->angle_word = w.address() + offsetof(TintedUnitBWork, origin_angle);
-    p->base_angle = kEmitterAngleBase;
-    AddSlotEmitter(c, owner, w->emitter_slots[slot], p);
-  }
+  AttachCompanionPair(c, owner, w->emitter_slots, w.address() + offsetof(TintedUnitBWork, origin_x),
+                      w.address() + offsetof(TintedUnitBWork, origin_angle), BaseDrawOrder(owner));
 }
 
 void StopEmitterSlotsAB(GuestContext& c, gp<ObjectRecord> owner) {

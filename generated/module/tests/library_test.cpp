@@ -652,9 +652,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // body animation) in the base library, and the broad-wing enemy's mode-1
   // and mode-2 weapons in the first character's normal library; the two
   // enemies' inits, updates and draws (class J's and L's) in both, and the
-  // trail-gun enemy's side-gun shot (class L's) in the base library.
+  // trail-gun enemy's side-gun shot (class L's) and composite enemy A's eight
+  // sub-task starters (the tinted picture B's creator, frame runs A and C,
+  // four bursts and collapse) in the base library.
   const size_t joined_names =
-      base ? 3 + 3 + 6 + 3 + 5 + 2 + 2 + 1 + 1 + 6 + 1 : &build == &kSelaNormalBuild ? 2 + 6 : 0;
+      base ? 3 + 3 + 6 + 3 + 5 + 2 + 2 + 1 + 1 + 6 + 1 + 8 : &build == &kSelaNormalBuild ? 2 + 6 : 0;
   // The base library's names of routines it registers under other names:
   // the request list and the requests' idle test of the page sequence, the
   // fade channel and the two priority controllers, the join and the host

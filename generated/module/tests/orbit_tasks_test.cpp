@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/orbiting_unit.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/composite_owner_fixture.h"
@@ -71,7 +72,7 @@ TEST_F(OrbitTaskTest, PictureIsCreatedAtFullLevelAndFadesOutInThirtyTwoFrames) {
   const gp<TaskManager> m(manager_);
   ASSERT_EQ(m->priority_count.get(), 1u);
   const PriorityTask& picture = m->entries[0];
-  EXPECT_EQ(WordAt(sym::TypeTaskHandleD), picture.handle.get());
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly1OverlayHandle), picture.handle.get());
   EXPECT_EQ(picture.routine.get(), Addr(sym::TintedPictureRoutineD));
   EXPECT_EQ(picture.priority.get(), 30u);
   EXPECT_EQ(Peek<uint32_t>(m.address() + offsetof(TaskManager, entries) + offsetof(PriorityTask, parameters)),
@@ -87,13 +88,13 @@ TEST_F(OrbitTaskTest, PictureIsCreatedAtFullLevelAndFadesOutInThirtyTwoFrames) {
 }
 
 TEST_F(OrbitTaskTest, FullPriorityListKeepsHandleZero) {
-  SetWord(sym::TypeTaskHandleD, 77);
+  SetWord(sym::AssemblyHandleWords, 77, kAssembly1OverlayHandle);
   for (uint32_t i = 0; i < kPriorityTaskCount; ++i) {
     Call<uint32_t>(sym::CreatePriorityTask, manager_, 1u, Addr(sym::TintedPictureRoutineD), 0u);
   }
   const uint32_t handle = Start(sym::TintedUnitCreatorD);
   Frame();
-  EXPECT_EQ(WordAt(sym::TypeTaskHandleD), 0u);
+  EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly1OverlayHandle), 0u);
   EXPECT_TRUE(Running(handle));
 }
 

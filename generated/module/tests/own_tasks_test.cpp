@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         AccessorCase{"ResumeTintedUnitB", sym::ResumeUnitPriorityTaskB, sym::TypeTaskHandleB, 1},
         AccessorCase{"SuspendTintedUnitC", sym::SuspendUnitPriorityTaskC, sym::TypeTaskHandleC, 0},
         AccessorCase{"ResumeTintedUnitC", sym::ResumeUnitPriorityTaskC, sym::TypeTaskHandleC, 1},
-        AccessorCase{"SuspendTintedUnitD", sym::SuspendUnitPriorityTaskD, sym::TypeTaskHandleD, 0},
+        AccessorCase{"SuspendTintedUnitD", sym::SuspendUnitPriorityTaskD, AssemblyTableSlot(kAssembly1OverlayHandle), 0},
         AccessorCase{"StopControllerA", sym::StopControllerA, AssemblyTableSlot(kAssembly3OverlayHandle), 0},
         AccessorCase{"StopControllerB", sym::StopControllerB, AssemblyTableSlot(kAssembly4OverlayHandle), 0},
         AccessorCase{"ResumeControllerB", sym::ResumeControllerB, AssemblyTableSlot(kAssembly4OverlayHandle), 1},

@@ -1,6 +1,9 @@
 #include <cstddef>
+#include <vector>
 
+#include "generated/module/composites/part_layout_b.h"
 #include "generated/module/effects/object_emitters.h"
+#include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/tests/tinted_unit_b_fixture.h"
 
@@ -85,6 +88,64 @@ TEST_F(TintedUnitBTasksTest, TheFadeStarterBringsThePictureBackAndFadesAgain) {
   const uint32_t left = Running(running) ? running : again;
   EXPECT_EQ(RunTask(left), 0u);
   EXPECT_EQ(W()->fade_level.get(), 0);
+}
+
+// The enemy is composite enemy A: its tasks write the words that the
+// enemy's body draw, layout and phases read, at their places in its area.
+TEST_F(TintedUnitBTasksTest, TheTasksKeepTheirWordsWhereCompositeEnemyAKeepsThem) {
+  struct Row {
+    const char* name;
+    CodeSymbol starter;
+    std::vector<uint32_t> params;
+    int runs;
+    uint32_t offset;
+    int32_t value;
+  } rows[] = {
+      {"push of a side burst", sym::PartBurstStarterZPlus, {0}, 2, offsetof(PartLayoutAreaB, push_speed), 48},
+      {"body mode of the final run", sym::MainPartFrameStarterA, {}, 1, offsetof(Type1a3Work, body_mode), 6},
+      {"body mode of the collapse", sym::PartCollapseStarter, {}, 1, offsetof(Type1a3Work, body_mode), 5},
+      {"trail level of the collapse", sym::PartCollapseStarter, {}, 1, offsetof(Type1a3Work, trail_fade), 255},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poke<int32_t>(work_ + row.offset, 0);
+    const uint32_t handle = Start(row.starter, row.params);
+    for (int i = 0; i < row.runs; ++i) RunTask(handle);
+    EXPECT_EQ(Peek<int32_t>(work_ + row.offset), row.value);
+  }
+
+  // The picture draws through the overlay's colour and fade words, which
+  // the creator sets, and keeps the overlay's handle word, through which the
+  // fades suspend and resume it.
+  RunTask(Start(sym::TintedUnitCreatorB));
+  EXPECT_EQ(Peek<uint32_t>(work_ + offsetof(Type1a3Work, overlay_colour)), 0x00FFFFFFu);
+  EXPECT_EQ(Peek<int32_t>(work_ + offsetof(Type1a3Work, overlay_fade)), 255);
+  const gp<TaskManager> m(manager_);
+  ASSERT_EQ(m->priority_count.get(), 1u);
+  const uint32_t parameters = m.address() + offsetof(TaskManager, entries) + offsetof(PriorityTask, parameters);
+  EXPECT_EQ(Peek<uint32_t>(parameters), work_ + offsetof(Type1a3Work, overlay_colour));
+  EXPECT_EQ(Peek<uint32_t>(parameters + 4), work_ + offsetof(Type1a3Work, overlay_fade));
+  EXPECT_EQ(WordAt(sym::Type1a8OverlayTaskHandle), m->entries[0].handle.get());
+
+  // The emitter pair rides on the body's anchor and turns with its heading.
+  Call(sym::StartEmitterSlotsAB, object_);
+  const gp<ObjectEmitter> e = EmitterOf(Owner(), 0);
+  EXPECT_EQ(e->p.follow.get(), work_ + offsetof(PartLayoutAreaB, x));
+  EXPECT_EQ(e->p.angle_word.get(), work_ + offsetof(PartLayoutAreaB, heading));
+  EXPECT_EQ(Peek<uint32_t>(work_ + 80), e->handle.get());
+
+  // A centre burst with link 1 links its debris through the second phase's
+  // end record.
+  const gp<Type1a3Work> a(work_);
+  a->phase_ends[1].kind = 1;
+  a->phase_ends[1].source_word_c = 0x11;
+  a->phase_ends[1].source = 0x22;
+  const uint32_t burst = Start(sym::PartBurstStarterY, {1});
+  RunTask(burst);
+  RunTask(burst);
+  ASSERT_FALSE(CallsOf(sym::SetObjectTarget).empty());
+  EXPECT_EQ(CallsOf(sym::SetObjectTarget)[0].r[2], 0x11u);
+  EXPECT_EQ(CallsOf(sym::SetObjectTarget)[0].r[3], 0x22u);
 }
 
 // --- emitter pair
