@@ -2084,7 +2084,8 @@ struct BuildDescriptor {
   // work area (+35,176 as the base build has it, +35,180 in the first
   // character's normal module).
   uint32_t ring_parent_end_word;
-  // The effect the shrinking ring's and the drifting pair gunner's break-ups
+  // The effect the shrinking ring's and the drifting pair gunner's break-ups,
+  // and the common build's break-up of a formation unit on its last hit,
   // leave where their parent's killer left no first kill word (140 as the
   // base build has it, 125 in the first character's normal module).
   uint32_t batch1_break_up_effect;
