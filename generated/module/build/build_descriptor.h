@@ -442,10 +442,11 @@ struct StageTallyValues {
 // The player ship: the type switch as the base build has it, or with only
 // the type-1 and type-3 option units (types 0 and 1 take the first, 2 and 3
 // the second); the option units' slot clearing; and the ship's hit handler,
-// the base build's or the character's own.
+// the base build's, the second and fourth characters' side-object contact
+// (no hit turned into a special) or the third character's player contact.
 enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
 enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
-enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+enum class ShipHitHandlerVersion : uint8_t { kBase, kSideObject, kAmbrel };
 // The type-1 option unit: the base build's; the one whose options publish
 // themselves in their links and fire through the type-0 shots as well; or
 // the one that reaches its owner through the module's owner block.
