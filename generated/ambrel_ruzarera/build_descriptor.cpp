@@ -204,7 +204,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .ship_loss_flag_pair = false,
     .ship_type = ShipTypeVersion::kTwoUnits,
     .ship_unit_slots = ShipUnitSlotsVersion::kBase,
-    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
+    .ship_hit_handler = ShipHitHandlerVersion::kAmbrel,
 
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,

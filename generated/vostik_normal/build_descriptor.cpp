@@ -198,7 +198,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .ship_loss_flag_pair = false,
     .ship_type = ShipTypeVersion::kBase,
     .ship_unit_slots = ShipUnitSlotsVersion::kBase,
-    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
+    .ship_hit_handler = ShipHitHandlerVersion::kSideObject,
 
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,

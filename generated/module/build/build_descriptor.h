@@ -442,10 +442,11 @@ struct StageTallyValues {
 // The player ship: the type switch as the base build has it, or with only
 // the type-1 and type-3 option units (types 0 and 1 take the first, 2 and 3
 // the second); the option units' slot clearing; and the ship's hit handler,
-// the base build's or the character's own.
+// the base build's, the second and fourth characters' side-object contact
+// (no hit turned into a special) or the third character's player contact.
 enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
 enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
-enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+enum class ShipHitHandlerVersion : uint8_t { kBase, kSideObject, kAmbrel };
 // The type-1 option unit: the base build's; the one whose options publish
 // themselves in their links and fire through the type-0 shots as well; or
 // the one that reaches its owner through the module's owner block.
@@ -2062,7 +2063,8 @@ struct BuildDescriptor {
   // work area (+35,176 as the base build has it, +35,180 in the first
   // character's normal module).
   uint32_t ring_parent_end_word;
-  // The effect the shrinking ring's and the drifting pair gunner's break-ups
+  // The effect the shrinking ring's and the drifting pair gunner's break-ups,
+  // and the common build's break-up of a formation unit on its last hit,
   // leave where their parent's killer left no first kill word (140 as the
   // base build has it, 125 in the first character's normal module).
   uint32_t batch1_break_up_effect;

@@ -5,7 +5,7 @@
 // After the last burst parts 1 and 2 of the owner start their count-downs.
 // The common build's libraries keep the set byte's pattern, reload the speed
 // after every burst and take the bullets from the pool themselves, held back
-// only by the no-fire word.
+// only by the no-fire word; their task B is the common sub-task G.
 #include <utility>
 
 #include "generated/module/build/routine_versions.h"
@@ -175,46 +175,51 @@ void CommonWing(GuestContext& c, gp<ObjectRecord> owner, const PoolShot& shot) {
   if (r) c.Call(sym::CopyBulletTemplate, r.address(), t.address());
 }
 
-void CommonFireVolley(GuestContext& c, gp<ObjectRecord> owner, WingVolleyRecord& r) {
+void CommonFireVolley(GuestContext& c, gp<ObjectRecord> owner, WingVolleyRecord& r, const WingVolleyTask& task) {
   const Attack3CArea& w = *Attack3CAreaOf(owner);
   const bool left = (r.side.get() & 1) != 0;
-  const int32_t x0 = left ? SubWrap(w.x.get(), kTaskA.side) : AddWrap(w.x.get(), kTaskA.side);
-  const int32_t y0 = SubWrap(w.y.get(), kTaskA.rise);
+  const int32_t x0 = left ? SubWrap(w.x.get(), task.side) : AddWrap(w.x.get(), task.side);
+  const int32_t y0 = SubWrap(w.y.get(), task.rise);
   be<int32_t>& slot = left ? r.left_aim : r.right_aim;
   const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x0, y0));
   if (r.schedule.steps_left.get() == r.schedule.steps.get()) slot = aim;
   const int32_t a = slot.get();
   if (PoolNoFire(c)) return;
   Group6Shot(c, owner.address(), {r.kind.get(), x0, y0, r.speed.get(), a});
-  const int32_t n = MulWrap(2, r.pairs.get());
+  // Task A fires twice its pair count, each pair turned 16 further out;
+  // task B its pair count, turned 36 further out.
+  const int32_t n = task.second ? r.pairs.get() : MulWrap(2, r.pairs.get());
+  const int32_t step = task.second ? 36 : 16;
   for (int32_t j = 1; j <= n; ++j) {
     // Pair j lies 128 j table units across the aim on both sides, 4 j
-    // slower and turned 16 j further out.
+    // slower and turned j steps further out.
     const int32_t distance = MulWrap(2 * 64, j);
     const int32_t speed = SubWrap(r.speed.get(), MulWrap(4, j));
-    for (const auto& [side, turn] : {std::pair<int32_t, int32_t>{384, -16}, {128, 16}}) {
+    for (const auto& [side, turn] : {std::pair<int32_t, int32_t>{384, -step}, {128, step}}) {
       const Attack3CPoint at = Attack3COut(c, x0, y0, distance, AddWrap(a, side));
       CommonWing(c, owner, {r.kind.get(), at.x, at.y, speed, AddWrap(a, MulWrap(turn, j))});
     }
   }
 }
 
-uint32_t CommonWingVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CommonWingVolleyRun(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             const WingVolleyTask& task) {
   return AttackTask3AWorkerFrame<WingVolleyRecord>(
       c, owner, manager, handle, [&](const TaskRun& run, WingVolleyRecord& r) -> uint32_t {
         SubTaskSchedule& s = r.schedule;
         if (ScheduleWaits(s, [] {})) return 1;
         if (!SubTaskStepDue(s, s.step_interval)) return 1;
-        CommonFireVolley(c, owner, r);
+        CommonFireVolley(c, owner, r, task);
         s.steps_left = SubWrap(s.steps_left.get(), 1);
         if (s.steps_left.get() > 0) return 1;
-        // Every second burst adds a volley and a wing pair a side.
+        // Every second burst adds a wing pair a side, and for task A a
+        // volley.
         s.steps_left = 0;
         r.side = AddWrap(r.side.get(), 1);
         r.growth = SubWrap(r.growth.get(), 1);
         if (r.growth.get() <= 0) {
           r.growth = 2;
-          s.steps = AddWrap(s.steps.get(), 1);
+          if (!task.second) s.steps = AddWrap(s.steps.get(), 1);
           r.pairs = AddWrap(r.pairs.get(), 1);
         }
         r.bursts_left = SubWrap(r.bursts_left.get(), 1);
@@ -227,6 +232,14 @@ uint32_t CommonWingVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
       });
 }
 
+uint32_t CommonWingVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return CommonWingVolleyRun(c, owner, manager, handle, kTaskA);
+}
+uint32_t CommonWingVolleyWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 uint32_t) {
+  return CommonWingVolleyRun(c, owner, manager, handle, kTaskB);
+}
+
 }  // namespace wing_volleys
 }  // namespace
 
@@ -236,5 +249,8 @@ ORVANE_ROUTINE_VERSIONS(sym::WingVolleyWorker, &BuildDescriptor::group6_sub_task
                         &wing_volleys::CommonWingVolleyWorker, &wing_volleys::CommonWingVolleyWorker);
 XRT_GUEST_ROUTINE(sym::WingVolleyStarterB, wing_volleys::WingVolleyStarterB);
 XRT_GUEST_ROUTINE(sym::WingVolleyWorkerB, wing_volleys::WingVolleyWorkerB);
+// The common sub-task starter G writes task B's set-byte values.
+ORVANE_ROUTINE_VERSIONS(sym::SubTaskG, &BuildDescriptor::common_sub_tasks, kNotBuilt,
+                        &wing_volleys::CommonWingVolleyWorkerB, &wing_volleys::CommonWingVolleyWorkerB);
 
 }  // namespace orvane::module

@@ -10,6 +10,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/formation_unit.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -19,56 +20,6 @@
 
 namespace orvane::module {
 namespace {
-
-struct FormationUnitWork {
-  static constexpr uint32_t kSize = 204;
-
-  be<uint32_t> parent_work;
-  be<uint32_t> parent;
-  be<int32_t> slot;
-  be<int32_t> state;  // FormationState
-  be<int32_t> x, y;   // 16.16; the node follows this pair
-  be<int16_t> loss_countdown;
-  be<int16_t> loss_reload;
-  be<int16_t> shot_countdown;
-  be<int16_t> shot_reload;
-  be<uint16_t> launch;
-  uint8_t unused_34[2];
-  be<uint32_t> shield;  // hits take nothing off while set
-  be<uint16_t> shots;
-  uint8_t unused_42[2];
-  be<int32_t> word_44, word_48;
-  be<int32_t> spin;
-  be<int32_t> appearance;
-  uint8_t draw_owned_60[64];
-  be<int32_t> speed;
-  uint8_t draw_owned_128[4];
-  be<int32_t> heading;
-  uint8_t draw_owned_136[28];
-  be<int32_t> hit_points;
-  be<int32_t> hit_points_max;
-  be<uint32_t> object;
-  uint8_t draw_owned_176[4];
-  be<uint32_t> tint;
-  be<int32_t> hit_frames;
-  be<uint32_t> seen;  // has been on screen
-  be<uint32_t> scroll_index;
-  be<uint32_t> mode;
-  be<uint32_t> entry;
-};
-XRT_CHECK_OFFSET(FormationUnitWork, x, 16);
-XRT_CHECK_OFFSET(FormationUnitWork, loss_countdown, 24);
-XRT_CHECK_OFFSET(FormationUnitWork, launch, 32);
-XRT_CHECK_OFFSET(FormationUnitWork, shield, 36);
-XRT_CHECK_OFFSET(FormationUnitWork, shots, 40);
-XRT_CHECK_OFFSET(FormationUnitWork, spin, 52);
-XRT_CHECK_OFFSET(FormationUnitWork, speed, 124);
-XRT_CHECK_OFFSET(FormationUnitWork, heading, 132);
-XRT_CHECK_OFFSET(FormationUnitWork, hit_points, 164);
-XRT_CHECK_OFFSET(FormationUnitWork, object, 172);
-XRT_CHECK_OFFSET(FormationUnitWork, tint, 180);
-XRT_CHECK_OFFSET(FormationUnitWork, mode, 196);
-XRT_CHECK_SIZE(FormationUnitWork, FormationUnitWork::kSize);
 
 enum FormationState : int32_t { kFormationHeld = 0, kFormationReleased = 10 };
 
@@ -82,8 +33,6 @@ struct FormationSlot {
 };
 XRT_CHECK_SIZE(FormationSlot, 20);
 constexpr uint32_t kFormationSlots = 2472;
-constexpr uint32_t kFormationDamageTotal = 15368;
-constexpr uint32_t kFormationLastHit = 15372;
 
 // The words a spawner leaves in the unit's spawn block: parent record, slot,
 // launch word, shots.
@@ -119,13 +68,6 @@ gp<FormationUnitWork> FormationWorkOf(uint32_t object) {
   return gp<FormationUnitWork>(gp<ObjectRecord>(object)->work_address);
 }
 
-// The parent's work area while the parent is still the object that spawned
-// the unit (in use, with the same work area); 0 once it has gone.
-uint32_t FormationParentWork(const FormationUnitWork& w) {
-  const gp<ObjectRecord> parent(w.parent);
-  if (!parent || parent->active.get() == 0 || parent->work_address.get() != w.parent_work.get()) return 0;
-  return w.parent_work;
-}
 gp<FormationSlot> FormationSlotOf(uint32_t parent_work, const FormationUnitWork& w) {
   return gp<FormationSlot>(parent_work + kFormationSlots + sizeof(FormationSlot) * static_cast<uint32_t>(w.slot.get()));
 }
@@ -328,12 +270,7 @@ uint32_t FormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t, uint3
   const gp<FormationUnitWork> work(work_address);
   FormationUnitWork& w = *work;
   const int32_t damage = hit->damage;
-  // The parent counts every hit on the unit, while it is there to count.
-  if (const uint32_t parent_work = FormationParentWork(w); parent_work != 0) {
-    be<int32_t>& total = *gp<be<int32_t>>(parent_work + kFormationDamageTotal);
-    total = AddWrap(total, damage);
-    std::memcpy(gp<HitRecord>(parent_work + kFormationLastHit).operator->(), hit.operator->(), sizeof(HitRecord));
-  }
+  CountFormationHit(w, hit, sizeof(HitRecord));
   if (w.hit_points.get() <= 0) return 1;
   if (w.shield.get() == 0) w.hit_points = SubWrap(w.hit_points, damage);
   if (w.hit_points.get() > 0) return 1;
@@ -358,9 +295,22 @@ uint32_t FormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t, uint3
 
 }  // namespace
 
+void CountFormationHit(const FormationUnitWork& w, gp<HitRecord> hit, uint32_t copied) {
+  constexpr uint32_t kDamageTotal = 15368;
+  constexpr uint32_t kLastHit = 15372;
+  const uint32_t parent_work = FormationParentWork(w);
+  if (parent_work == 0) return;
+  be<int32_t>& total = *gp<be<int32_t>>(parent_work + kDamageTotal);
+  total = AddWrap(total, hit->damage);
+  std::memmove(xrt::kit::HostOf(parent_work + kLastHit), hit.get(), copied);
+}
+
 XRT_GUEST_ROUTINE(sym::FormationUnitInit, FormationUnitInit);
 XRT_GUEST_ROUTINE(sym::FormationUnitUpdate, FormationUnitUpdate);
 XRT_GUEST_ROUTINE(sym::FormationUnitMotion0, FormationUnitMotion0);
-ORVANE_ROUTINE_VERSIONS(sym::FormationUnitHit, &BuildDescriptor::formation_unit_hit, &FormationUnitHit, kNotBuilt);
+// The libraries of the common build fire the unit's last bullet inline and
+// break it up in their own way.
+ORVANE_ROUTINE_VERSIONS(sym::FormationUnitHit, &BuildDescriptor::formation_unit_hit, &FormationUnitHit,
+                        &CommonFormationUnitHit);
 
 }  // namespace orvane::module

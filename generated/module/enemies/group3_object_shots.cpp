@@ -1,5 +1,6 @@
 // The common build's shots of four group-3 object types: the fan motion of
-// object D of group 3a, the hit routine of object D of group 3b, the bullet
+// object D of group 3a, the hit routine of object D of group 3b (the
+// formation unit), the bullet
 // cancellation of object E of group 3c and the three motion routines of
 // object G of group 3d. They take their bullets from the pool themselves and
 // know one gate only, the no-fire word.
@@ -10,7 +11,7 @@
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/bullets/pool_shots.h"
-#include "generated/module/enemies/unit_c.h"
+#include "generated/module/enemies/formation_unit.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
@@ -124,76 +125,11 @@ void Group3aObjectDMotion(GuestContext& c, gp<ObjectRecord> object) {
   w.shots_left = SubWrap(w.shots_left.get(), 1);
 }
 
-// ---- Group-3b object D ------------------------------------------------------
-
-struct ShotPartWork {
-  be<uint32_t> parent;  // the parent's work area
-  uint8_t unknown_4[12];
-  be<int32_t> x;
-  be<int32_t> y;
-  uint8_t unknown_24[12];
-  be<int32_t> invulnerable;  // non-zero: hits leave the hit points as they are
-  uint8_t unknown_40[124];
-  be<int32_t> hit_points;
-  uint8_t unknown_168[4];
-  be<uint32_t> object;
-  uint8_t unknown_176[20];
-  be<int32_t> mode;  // the game's mode word when the part was made
-  uint8_t unknown_200[4];
-};
-XRT_CHECK_OFFSET(ShotPartWork, x, 16);
-XRT_CHECK_OFFSET(ShotPartWork, invulnerable, 36);
-XRT_CHECK_OFFSET(ShotPartWork, hit_points, 164);
-XRT_CHECK_OFFSET(ShotPartWork, object, 172);
-XRT_CHECK_OFFSET(ShotPartWork, mode, 196);
-XRT_CHECK_SIZE(ShotPartWork, 204);
+// ---- Group-3b object D: the formation unit --------------------------------
 
 constexpr int32_t kPartLowestShot = 0x300000;      // modes 1 and 2: from 48 pixels down
 constexpr int32_t kPartLowestSlowShot = 0x600000;  // mode 0: from 96 pixels down
 constexpr uint32_t kPartBullet = 18;
-
-// A player's shot hit the part: the damage goes to the parent's sum, then
-// to the part's hit points; the hit that uses them up fires a last bullet
-// at the player and destroys the part (0).
-uint32_t Group3bObjectDHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotPartWork> work) {
-  ShotPartWork& w = *work;
-  const gp<G2AWorkArea> parent(w.parent.get());
-  parent->pending_damage = AddWrap(parent->pending_damage.get(), hit->damage.get());
-  std::memmove(&parent->kill_info, hit.get(), Build().object_shot_rules.hit_record_copy);
-  if (w.hit_points <= 0) return 1;
-  if (w.invulnerable == 0) w.hit_points = SubWrap(w.hit_points.get(), hit->damage.get());
-  if (w.hit_points > 0) return 1;
-
-  const int32_t x = w.x, y = w.y;
-  const uint32_t aim = Aim(c, w.object, x, y);
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> t = OwnerTemplate(frame, w.object);
-  if (w.mode > 0) {
-    if (y >= kPartLowestShot && !NoFire(c)) {
-      const gp<BulletRequest> b = Take(c, kPartBullet, x, y, -36, static_cast<int32_t>(aim));
-      if (b) {
-        b->state = kRequestPattern;
-        b->fan_count = 10;
-        b->fan_spacing = 51;
-      }
-      CopyTemplate(c, b, t);
-    }
-  } else if (y >= kPartLowestSlowShot) {
-    // The lower the part, the faster its last bullet; this one fires even
-    // while the no-fire word is set.
-    const int32_t speed = (y >> 16) / 8 - 28;
-    const gp<BulletRequest> b = Take(c, kPartBullet, x, y, speed, static_cast<int32_t>(aim));
-    if (b) {
-      b->state = kRequestPattern;
-      b->speed_steps = 2;
-      b->speed_increment = 4;
-      AttachTemplate(b, t);
-    }
-  }
-  c.Call(sym::Group3bObjectDDestroy, work.address());
-  c.Call(sym::EnlistObject, w.object.get());
-  return 0;
-}
 
 // ---- Group-3c object E ------------------------------------------------------
 
@@ -471,8 +407,49 @@ void Group3dObjectGMotion2(GuestContext& c, gp<ObjectRecord> object) { BurstMoti
 
 using namespace group3_object_shots;
 
+// A player's shot hit the unit: the damage goes to the parent's sum, then
+// to the unit's hit points; the hit that uses them up fires a last bullet
+// at the player and breaks the unit up (0).
+uint32_t CommonFormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t work) {
+  const gp<HitRecord> hit(hit_address);
+  FormationUnitWork& w = *gp<FormationUnitWork>(work);
+  CountFormationHit(w, hit, Build().object_shot_rules.hit_record_copy);
+  if (w.hit_points <= 0) return 1;
+  if (w.shield == 0) w.hit_points = SubWrap(w.hit_points.get(), hit->damage.get());
+  if (w.hit_points > 0) return 1;
+
+  const int32_t x = w.x, y = w.y;
+  const uint32_t aim = Aim(c, w.object, x, y);
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> t = OwnerTemplate(frame, w.object);
+  if (static_cast<int32_t>(w.mode.get()) > 0) {
+    if (y >= kPartLowestShot && !NoFire(c)) {
+      const gp<BulletRequest> b = Take(c, kPartBullet, x, y, -36, static_cast<int32_t>(aim));
+      if (b) {
+        b->state = kRequestPattern;
+        b->fan_count = 10;
+        b->fan_spacing = 51;
+      }
+      CopyTemplate(c, b, t);
+    }
+  } else if (y >= kPartLowestSlowShot) {
+    // The lower the unit, the faster its last bullet; this one fires even
+    // while the no-fire word is set.
+    const int32_t speed = (y >> 16) / 8 - 28;
+    const gp<BulletRequest> b = Take(c, kPartBullet, x, y, speed, static_cast<int32_t>(aim));
+    if (b) {
+      b->state = kRequestPattern;
+      b->speed_steps = 2;
+      b->speed_increment = 4;
+      AttachTemplate(b, t);
+    }
+  }
+  c.Call(sym::Group3bObjectDDestroy, work);
+  c.Call(sym::EnlistObject, w.object.get());
+  return 0;
+}
+
 ORVANE_ROUTINE_VERSIONS(sym::Group3aObjectDMotion, &BuildDescriptor::object_shots, kNotBuilt, &Group3aObjectDMotion);
-ORVANE_ROUTINE_VERSIONS(sym::Group3bObjectDHit, &BuildDescriptor::object_shots, kNotBuilt, &Group3bObjectDHit);
 ORVANE_ROUTINE_VERSIONS(sym::Group3cObjectECancelBullets, &BuildDescriptor::object_shots, kNotBuilt,
                         &Group3cObjectECancelBullets);
 ORVANE_ROUTINE_VERSIONS(sym::Group3dObjectGMotion0, &BuildDescriptor::object_shots, kNotBuilt,

@@ -3,12 +3,15 @@
 // parent's link record holds 1, the piece linked to the parent's hitter
 // (with the end effect when the hitter left no link value). The three
 // members differ only in their work area, their piece's kind, their link
-// record and the satellite's clearing of its hit boxes.
+// record and the satellite's clearing of its hit boxes. The libraries of the
+// common build break the formation unit up on its last hit in the same way,
+// with the end effect of their own.
 //
 // Also here: the core sprite that the part objects grow through.
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/part_objects.h"
@@ -48,7 +51,7 @@ void SetBreakPoint(GuestContext& c, int32_t x, int32_t y) {
   spawn.y = y;
 }
 
-void BreakUp(GuestContext& c, uint32_t work, const PartBreakMember& m, bool sound) {
+void BreakUp(GuestContext& c, uint32_t work, const PartBreakMember& m, bool sound, uint32_t end_effect) {
   const gp<ObjectRecord> owner(*gp<be<uint32_t>>(work + m.owner_word));
   const int32_t d = DrawOrderOverride(owner, 0);
   const int32_t x = *gp<be<int32_t>>(work + m.position_word);
@@ -70,11 +73,13 @@ void BreakUp(GuestContext& c, uint32_t work, const PartBreakMember& m, bool soun
 
   const ParentLinkRecord link = *PartEndLinkOf(*gp<be<uint32_t>>(work), m.link);
   if (link.enabled == 1) {
-    c.Call<uint32_t>(sym::SetObjectTarget, piece, owner->class_word.get(), link.link_value.get(), link.link_a.get(),
-                     link.link_b.get(), link.link_c.get());
+    // In the library's own link form: a library whose link routine takes
+    // the hitter's two words alone is handed only those.
+    LinkParticleToTarget(c, piece, owner->class_word.get(), link.link_value.get(), link.link_a.get(),
+                         link.link_b.get(), link.link_c.get());
     if (link.link_value == 0) {
       SetBreakPoint(c, x, y);
-      c.Call<uint32_t>(sym::SpawnEffect, 0u, kEndEffect, 0u);
+      c.Call<uint32_t>(sym::SpawnEffect, 0u, end_effect, 0u);
     }
   }
 
@@ -89,16 +94,20 @@ void BreakUp(GuestContext& c, uint32_t work, const PartBreakMember& m, bool soun
 
 namespace {
 void PartBreakStepA(GuestContext& c, gp<SatelliteWork> work) {
-  part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false);
+  part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false, part_break_up::kEndEffect);
+}
+
+void Group3bObjectDDestroy(GuestContext& c, gp<SatelliteWork> work) {
+  part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false, Build().batch1_break_up_effect);
 }
 }  // namespace
 
 void PartBreakStepB(GuestContext& c, gp<DriftPartWork> work, uint32_t quiet) {
-  part_break_up::BreakUp(c, work.address(), part_break_up::kDriftPartBreak, quiet == 0);
+  part_break_up::BreakUp(c, work.address(), part_break_up::kDriftPartBreak, quiet == 0, part_break_up::kEndEffect);
 }
 
 void PartBreakStepC(GuestContext& c, gp<QuadRingWork> work) {
-  part_break_up::BreakUp(c, work.address(), part_break_up::kQuadRingBreak, false);
+  part_break_up::BreakUp(c, work.address(), part_break_up::kQuadRingBreak, false, part_break_up::kEndEffect);
 }
 
 PartCore PartCoreSprite(const GuestContext& c, int32_t size_step, be<int32_t>& loop_timer, be<int32_t>& loop_frame,
@@ -125,6 +134,8 @@ PartCore PartCoreSprite(const GuestContext& c, int32_t size_step, be<int32_t>& l
 }
 
 XRT_GUEST_ROUTINE(sym::PartBreakStepA, PartBreakStepA);
+ORVANE_ROUTINE_VERSIONS(sym::Group3bObjectDDestroy, &BuildDescriptor::formation_unit_hit, kNotBuilt,
+                        &Group3bObjectDDestroy);
 XRT_GUEST_ROUTINE(sym::PartBreakStepB, PartBreakStepB);
 XRT_GUEST_ROUTINE(sym::PartBreakStepC, PartBreakStepC);
 

@@ -8,6 +8,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/ship_routines.h"
 
 namespace orvane::module {
 namespace {
@@ -59,6 +60,11 @@ uint32_t AmbrelPlayerContactCallback(GuestContext& c, gp<ContactEntry> entry, ui
 
 }  // namespace ambrel_player_contact
 }  // namespace
+
+uint32_t AmbrelShipContact(GuestContext& c, uint32_t entry, uint32_t params, uint32_t ship) {
+  using namespace ambrel_player_contact;
+  return AmbrelPlayerContactCallback(c, gp<ContactEntry>(entry), params, gp<PlayerSideWork>(ship));
+}
 
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelPlayerContactCallback, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
                         &ambrel_player_contact::AmbrelPlayerContactCallback);

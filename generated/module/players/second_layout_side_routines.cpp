@@ -470,6 +470,11 @@ uint32_t OptionBytesMatch(GuestContext&, uint32_t skip) {
 }  // namespace second_layout_side_routines
 }  // namespace
 
+uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t params, uint32_t ship) {
+  using namespace second_layout_side_routines;
+  return SideObjectContact(c, gp<SideContact>(contact), params, gp<SideObject>(ship));
+}
+
 #define ORVANE_SECOND_LAYOUT_ROUTINE(field, name)                               \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::field, kNotBuilt, \
                           &second_layout_side_routines::name)

@@ -125,8 +125,10 @@ void PlayShipLostSound(GuestContext& c, gp<PlayerShip> ship) {
 }
 
 XRT_GUEST_ROUTINE(sym::PlayerShipHit, ship_hits::PlayerShipHitRoutine);
+// In the second to fourth characters' libraries the ship's hit entry runs
+// the character's own contact routine.
 ORVANE_ROUTINE_VERSIONS(sym::PlayerShipMessage, &BuildDescriptor::ship_hit_handler, &ship_hits::PlayerShipMessage,
-                        kNotBuilt);
+                        &SideObjectShipContact, &AmbrelShipContact);
 XRT_GUEST_ROUTINE(sym::PlayerShipRemove, ship_hits::PlayerShipRemove);
 XRT_GUEST_ROUTINE(sym::PlayShipChangeSound, ship_hits::PlayShipChangeSoundRoutine);
 XRT_GUEST_ROUTINE(sym::PlayShipLostSound, ship_hits::PlayShipLostSoundRoutine);

@@ -87,4 +87,12 @@ void PlayerShipHit(GuestContext& c, gp<PlayerShip> ship);
 void PlayShipChangeSound(GuestContext& c, gp<PlayerShip> ship);
 void PlayShipLostSound(GuestContext& c, gp<PlayerShip> ship);
 
+// The hit handlers the other characters' ships take instead of the base
+// build's: the ship is the player's side object, and a contact report is
+// handled by the second and fourth characters' side-object contact (a hit
+// is always a hit, never a special) or by the third character's player
+// contact.
+uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t params, uint32_t ship);
+uint32_t AmbrelShipContact(GuestContext& c, uint32_t entry, uint32_t params, uint32_t ship);
+
 }  // namespace orvane::module

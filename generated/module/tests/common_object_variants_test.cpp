@@ -120,6 +120,14 @@ class ObjectShotsTest : public ModuleTest {
   void SetNoFire(bool on) { SetWord(sym::NoFireTimer, on ? 1 : 0); }
   void W(uint32_t offset, int32_t value) { Poke<int32_t>(work_ + offset, value); }
   int32_t W(uint32_t offset) { return Peek<int32_t>(work_ + offset); }
+  // The group-3b part's parent: a record in use that owns the work area
+  // `parent` (work +0 the parent's work area, +4 its record).
+  void SetPartParent(uint32_t record, uint32_t parent) {
+    Poke<uint32_t>(record + offsetof(ObjectRecord, active), 1);
+    Poke<uint32_t>(record + offsetof(ObjectRecord, work_address), parent);
+    W(0, static_cast<int32_t>(parent));
+    W(4, static_cast<int32_t>(record));
+  }
 
  protected:
   // Runs the object's routine for `frames` frames, from frame 1.
@@ -194,7 +202,7 @@ class ObjectShotsLibraryTest : public ObjectShotsTest, public ::testing::WithPar
 INSTANTIATE_TEST_SUITE_P(AllLibraries, ObjectShotsLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_P(ObjectShotsLibraryTest, TheBaseLibraryRegistersNoneOfTheCommonShots) {
-  for (CodeSymbol s : {sym::Group3aObjectDMotion, sym::Group3bObjectDHit, sym::Group3cObjectECancelBullets,
+  for (CodeSymbol s : {sym::Group3aObjectDMotion, sym::Group3cObjectECancelBullets,
                        sym::Group3dObjectGMotion0, sym::Group3dObjectGMotion1, sym::Group3dObjectGMotion2,
                        sym::Batch1EnemyARingShot, sym::Batch2FamilyFireShot}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carried());
@@ -289,7 +297,7 @@ TEST_P(ObjectShotsLibraryTest, FanObjectReadsTheNoFireWordOncePerFanOrPerBullet)
 
 // ---- Group-3b object D: the hit routine ----------------------------------------
 
-constexpr uint32_t kPartParent = 0, kPartX = 16, kPartY = 20, kPartGuard = 36, kPartHp = 164, kPartObject = 172,
+constexpr uint32_t kPartX = 16, kPartY = 20, kPartGuard = 36, kPartHp = 164, kPartObject = 172,
                    kPartMode = 196;
 constexpr uint32_t kParentSum = 15368, kParentHit = 15372;
 
@@ -307,7 +315,8 @@ class PartHitTest : public ObjectShotsTest {
  protected:
   uint32_t Hit(const HitCase& h) {
     parent_ = Alloc(16384);
-    W(kPartParent, static_cast<int32_t>(parent_));
+    parent_record_ = Alloc(sizeof(ObjectRecord));
+    SetPartParent(parent_record_, parent_);
     W(kPartX, 50 * kPx);
     W(kPartY, h.y);
     W(kPartGuard, h.guard);
@@ -321,7 +330,7 @@ class PartHitTest : public ObjectShotsTest {
     Poke<int32_t>(record_ + 4, h.damage);
     return Call<uint32_t>(sym::Group3bObjectDHit, record_, 0xDEADu, work_);
   }
-  uint32_t parent_ = 0, record_ = 0;
+  uint32_t parent_ = 0, parent_record_ = 0, record_ = 0;
 };
 
 TEST_F(PartHitTest, PassesDamageOnAndFiresALastBulletByMode) {
@@ -371,6 +380,34 @@ TEST_F(PartHitTest, PassesDamageOnAndFiresALastBulletByMode) {
   }
 }
 
+// A parent that has gone (its record out of use, or holding another work
+// area) is not written to: the part still takes the hit and can still be
+// destroyed.
+TEST_F(PartHitTest, AParentThatHasGoneCountsNothing) {
+  const struct {
+    const char* name;
+    uint32_t active, work_offset;
+  } kGone[] = {{"out of use", 0, 0}, {"another work area", 1, 64}};
+  for (const auto& g : kGone) {
+    SCOPED_TRACE(g.name);
+    Mark();
+    parent_ = Alloc(16384);
+    parent_record_ = Alloc(sizeof(ObjectRecord));
+    SetPartParent(parent_record_, parent_);
+    Poke<uint32_t>(parent_record_ + offsetof(ObjectRecord, active), g.active);
+    Poke<uint32_t>(parent_record_ + offsetof(ObjectRecord, work_address), parent_ + g.work_offset);
+    W(kPartHp, 30);
+    W(kPartGuard, 0);
+    W(kPartObject, static_cast<int32_t>(object_));
+    const uint32_t record = Alloc(64);
+    Poke<int32_t>(record + 4, 30);
+    EXPECT_EQ(Call<uint32_t>(sym::Group3bObjectDHit, record, 0u, work_), 0u);
+    EXPECT_EQ(Peek<int32_t>(parent_ + kParentSum), 0);
+    EXPECT_EQ(Peek<int32_t>(parent_ + kParentHit + 4), 0);
+    EXPECT_EQ(Count(sym::Group3bObjectDDestroy), 1u);
+  }
+}
+
 TEST_F(PartHitTest, AFullPoolStillDestroysThePart) {
   free_ = 0;
   EXPECT_EQ(Hit({"", 0, 10, 10, 0, 200 * kPx, false, 0, 0, true, {}}), 0u);
@@ -384,7 +421,7 @@ TEST_P(ObjectShotsLibraryTest, PartHitCopiesTheLibrarysShareOfTheHitRecord) {
   const uint32_t parent = Alloc(16384), record = Alloc(64);
   for (uint32_t i = 0; i < 40; i += 4) Poke<uint32_t>(record + i, 0xB0000000u + i);
   Poke<uint32_t>(parent + kParentHit + 32, 0x5555);
-  W(kPartParent, static_cast<int32_t>(parent));
+  SetPartParent(Alloc(sizeof(ObjectRecord)), parent);
   W(kPartHp, 1000);
   EXPECT_EQ(Call<uint32_t>(sym::Group3bObjectDHit, record, 0u, work_), 1u);
   const uint32_t copied = GetParam()->object_shot_rules.hit_record_copy;

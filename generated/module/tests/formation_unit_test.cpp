@@ -440,13 +440,9 @@ class FormationUnitLibraryTest : public FormationUnitTest,
   FormationUnitLibraryTest() : FormationUnitTest(*GetParam()) {}
 };
 
-// The parent's end signal where the library keeps it, and the hit routine
-// that is the base library's alone (the others' is a version of its own,
-// not built here).
-TEST_P(FormationUnitLibraryTest, EndSignalAndHitRoutine) {
+// The parent's end signal where the library keeps it.
+TEST_P(FormationUnitLibraryTest, EndSignal) {
   const bool own_signal = std::string(GetParam()->library) == "orvane_sela_normal";
-  const bool base = std::string(GetParam()->library) == "orvane_sela_ruzarera";
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FormationUnitHit) != nullptr, base);
   Init();
   Poke<uint32_t>(parent_work_ + (own_signal ? 15472 : 15476), 1);
   Call(sym::FormationUnitUpdate, object_);
@@ -454,6 +450,25 @@ TEST_P(FormationUnitLibraryTest, EndSignalAndHitRoutine) {
   Poke<uint32_t>(parent_work_ + (own_signal ? 15476 : 15472), 1);
   Call(sym::FormationUnitUpdate, object_);
   EXPECT_EQ(Peek<uint32_t>(object_ + 112), 1u);
+}
+
+// Every library has a hit routine for the unit; the base library's last
+// hit bursts the unit with the satellite's break-up, the common build's
+// with its own.
+TEST_P(FormationUnitLibraryTest, TheLastHitBreaksTheUnitUpInTheLibrarysWay) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  for (CodeSymbol s : {sym::Group3bObjectDDestroy, sym::StartObjectMotion}) RegisterRoutine(ThisImage(), s);
+  SetWord(sym::NoFireTimer, 1);  // no last bullet in the common build
+  Init(0, 1);
+  SetWorkWord(kShield, 0);
+  ASSERT_NE(ThisImage().RoutineOf(sym::FormationUnitHit), nullptr);
+  EXPECT_EQ(Hit(1024), 0u);
+  const CodeSymbol burst = base ? sym::FormationUnitBurst : sym::Group3bObjectDDestroy;
+  const CodeSymbol other = base ? sym::Group3bObjectDDestroy : sym::FormationUnitBurst;
+  ASSERT_EQ(CallsOf(burst).size(), 1u);
+  EXPECT_EQ(CallsOf(burst)[0].r[0], work_);
+  EXPECT_TRUE(CallsOf(other).empty());
+  EXPECT_EQ(Peek<int32_t>(parent_work_ + 15368), 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, FormationUnitLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -150,7 +150,7 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   for (const CodeSymbol routine :
        {sym::TurningFanStreamWorker, sym::CrossingQuadShotWorker, sym::LockedTwinFanWorker, sym::WideningTwinFanWorker,
         sym::SweepingLineVolleyStarter, sym::SweepingLineVolleyWorker, sym::TurretSpawnSweepWorker,
-        sym::TurretSpawnArcWorker}) {
+        sym::TurretSpawnArcWorker, sym::SubTaskG}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, Common());
   }
   for (const CodeSymbol routine : {sym::ConvergingTwinStreamWorker, sym::ConvergingTwinStreamWorkerB,
@@ -422,52 +422,81 @@ TEST_P(Group6CommonFireTest, WingVolleyStarterWritesItsBlock) {
 }
 
 // The aimed bullet from the side's gun and, once the pattern has grown,
-// wing pairs across the aim; every second burst adds a volley and a pair a
-// side; the speed is reloaded after each burst; after the last burst the
-// task ends and both side-part tasks start.
+// wing pairs across the aim; the speed is reloaded after each burst; after
+// the last burst the task ends and both side-part tasks start. Task A
+// (80.0 out, 120.0 up) adds a volley and a pair a side every second burst,
+// fires twice its pair count and turns its pairs 16 further out each. The
+// common sub-task G is task B: from the outer muzzles (94.0 out, 148.0 up),
+// every burst of the same length, one pair a side more every second burst,
+// each pair turned 36 further out. With the no-fire word set nothing is
+// fired, but the bursts run their course and the side parts start.
 TEST_P(Group6CommonFireTest, WingVolleyGrowsAndStartsTheSidePartsAtTheEnd) {
   if (!Common()) GTEST_SKIP();
-  const uint32_t handle = StartOn(sym::WingVolleyWorker, 72,
-                                  {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 3}, {24, 3}, {40, 49}, {44, -6},
-                                   {48, -6}, {56, 0}, {60, 2}, {68, 0}});
-  const std::vector<PoolRequest> got = RunFor(handle, 100);
-  // Bursts of 3, 3 and 4 volleys, a volley a frame after a wait of one.
-  const int32_t y = kAnchorY - 120 * kPx, right = kAnchorX + 80 * kPx, left = kAnchorX - 80 * kPx;
-  const int32_t ra = Aim(right, y), la = Aim(left, y);
-  size_t i = 0;
-  auto expect_main = [&](int frame, int32_t x, int32_t a) {
-    ASSERT_LT(i, got.size());
-    EXPECT_EQ(got[i].frame, frame);
-    EXPECT_EQ(got[i].x, x);
-    EXPECT_EQ(got[i].angle, U16(a));
-    EXPECT_EQ(got[i].v12, -6);
-    ++i;
+  const struct {
+    const char* name;
+    CodeSymbol worker;
+    int32_t dx, dy;
+    std::vector<int> third_burst;  // its volleys' frames
+    int32_t pairs, turn;           // in the third burst
+    int ended;
+    bool no_fire;
+  } kRows[] = {
+      {"A", sym::WingVolleyWorker, 80, 120, {10, 11, 12, 13}, 2, 16, 13, false},
+      {"G", sym::SubTaskG, 94, 148, {10, 11, 12}, 1, 36, 12, false},
+      {"G without fire", sym::SubTaskG, 94, 148, {}, 0, 0, 12, true},
   };
-  for (int f : {2, 3, 4}) expect_main(f, right, ra);
-  for (int f : {6, 7, 8}) expect_main(f, left, la);
-  // The third burst: four volleys, each with 2 pairs a side.
-  for (int f : {10, 11, 12, 13}) {
-    expect_main(f, right, ra);
-    for (int32_t j = 1; j <= 2; ++j) {
-      const uint32_t b1 = static_cast<uint32_t>(ra + 384) & 511, b2 = static_cast<uint32_t>(ra + 128) & 511;
-      for (const auto& [b, turn] : {std::pair{b1, -16}, std::pair{b2, 16}}) {
-        ASSERT_LT(i, got.size());
-        EXPECT_EQ(got[i].x, right + 128 * j * Sin(b));
-        EXPECT_EQ(got[i].y, y + 128 * j * Cos(b));
-        EXPECT_EQ(got[i].angle, U16(ra + turn * j));
-        EXPECT_EQ(got[i].v12, -6 - 4 * j);
-        EXPECT_EQ(got[i].state, 1);
-        ++i;
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    log_.clear();
+    SetWord(sym::NoFireTimer, row.no_fire ? 1 : 0);
+    const uint32_t handle = StartOn(row.worker, 72,
+                                    {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 3}, {24, 3}, {40, 49},
+                                     {44, -6}, {48, -6}, {56, 0}, {60, 2}, {68, 0}});
+    const std::vector<PoolRequest> got = RunFor(handle, 100);
+    // Bursts of three volleys (task A's third of four), a volley a frame
+    // after a wait of one.
+    const int32_t y = kAnchorY - row.dy * kPx, right = kAnchorX + row.dx * kPx, left = kAnchorX - row.dx * kPx;
+    const int32_t ra = Aim(right, y), la = Aim(left, y);
+    size_t i = 0;
+    auto expect_main = [&](int frame, int32_t x, int32_t a) {
+      ASSERT_LT(i, got.size());
+      EXPECT_EQ(got[i].frame, frame);
+      EXPECT_EQ(got[i].kind, 49u);
+      EXPECT_EQ(got[i].x, x);
+      EXPECT_EQ(got[i].y, y);
+      EXPECT_EQ(got[i].angle, U16(a));
+      EXPECT_EQ(got[i].v12, -6);
+      ++i;
+    };
+    if (!row.no_fire) {
+      for (int f : {2, 3, 4}) expect_main(f, right, ra);
+      for (int f : {6, 7, 8}) expect_main(f, left, la);
+    }
+    for (int f : row.third_burst) {
+      expect_main(f, right, ra);
+      for (int32_t j = 1; j <= row.pairs; ++j) {
+        const uint32_t b1 = static_cast<uint32_t>(ra + 384) & 511, b2 = static_cast<uint32_t>(ra + 128) & 511;
+        for (const auto& [b, turn] : {std::pair{b1, -row.turn}, std::pair{b2, row.turn}}) {
+          ASSERT_LT(i, got.size());
+          EXPECT_EQ(got[i].x, right + 128 * j * Sin(b));
+          EXPECT_EQ(got[i].y, y + 128 * j * Cos(b));
+          EXPECT_EQ(got[i].angle, U16(ra + turn * j));
+          EXPECT_EQ(got[i].v12, -6 - 4 * j);
+          EXPECT_EQ(got[i].state, 1);
+          ++i;
+        }
       }
     }
+    EXPECT_EQ(i, got.size());
+    EXPECT_EQ(ended_, row.ended);
+    EXPECT_EQ(end_result_, 1u);
+    const std::vector<Logged> starts = Of(sym::StartTask20);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].args,
+              (Args{static_cast<int32_t>(manager_), static_cast<int32_t>(Addr(sym::StartAnimCountDownA)), 0}));
+    EXPECT_EQ(starts[1].args,
+              (Args{static_cast<int32_t>(manager_), static_cast<int32_t>(Addr(sym::StartAnimCountDownB)), 0}));
   }
-  EXPECT_EQ(i, got.size());
-  EXPECT_EQ(ended_, 13);
-  EXPECT_EQ(end_result_, 1u);
-  const std::vector<Logged> starts = Of(sym::StartTask20);
-  ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts[0].args, (Args{static_cast<int32_t>(manager_), static_cast<int32_t>(Addr(sym::StartAnimCountDownA)), 0}));
-  EXPECT_EQ(starts[1].args, (Args{static_cast<int32_t>(manager_), static_cast<int32_t>(Addr(sym::StartAnimCountDownB)), 0}));
 }
 
 // ---- the sweeping line volley ----------------------------------------------------------------

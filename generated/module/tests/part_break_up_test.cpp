@@ -140,5 +140,66 @@ TEST_F(BreakUpDepthTest, SatelliteWithoutListRecordClearsNothing) {
   EXPECT_EQ(pieces_.size(), 1u);
 }
 
+// ---- per library ------------------------------------------------------------
+
+class BreakUpLibraryTest : public PartObjectTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  BreakUpLibraryTest() : PartObjectTest(*GetParam()) { RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords); }
+  bool TwoWordLink() const { return GetParam()->target_link == TargetLinkVersion::kTwoWords; }
+};
+
+// A satellite's break-up, and in the libraries of the common build a
+// formation unit's on its last hit, link the piece to the parent's hitter in
+// the library's own link form: where the link routine takes the hitter's
+// two words alone it is handed those (value 0, hitter 7), elsewhere the
+// object's link word and all four. The end effect is 140 for the
+// satellite; the formation unit's is 125 in the first character's normal
+// module.
+TEST_P(BreakUpLibraryTest, LinksInTheLibrarysFormWithItsEndEffect) {
+  const bool common = GetParam() != &kSelaRuzareraBuild;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::Group3bObjectDDestroy) != nullptr, common);
+  struct Row {
+    CodeSymbol step;
+    uint32_t effect;
+  };
+  std::vector<Row> rows = {{sym::PartBreakStepA, 140}};
+  if (common) rows.push_back({sym::Group3bObjectDDestroy, GetParam() == &kSelaNormalBuild ? 125u : 140u});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ThisImage().symbols()[row.step.index].name);
+    ClearCalls();
+    pieces_.clear();
+    Poke<uint32_t>(work_, parent_work_);
+    Poke<uint32_t>(work_ + 172, object_);
+    Poke<int32_t>(work_ + 16, 40 * kU);
+    Poke<int32_t>(work_ + 20, 90 * kU);
+    Poke<uint32_t>(object_ + 12, 0x1234);  // the link word
+    SetLink(kFirstLink + GetParam()->unit_c_tail_shift, {1, 0, 7, 8, 9});
+
+    Call(row.step, work_);
+
+    ASSERT_EQ(pieces_.size(), 1u);
+    EXPECT_EQ(pieces_[0].kind, 5u);
+    const auto two = CallsOf(sym::SetObjectTargetTwoWords);
+    const auto six = CallsOf(sym::SetObjectTarget);
+    ASSERT_EQ(two.size(), TwoWordLink() ? 1u : 0u);
+    ASSERT_EQ(six.size(), TwoWordLink() ? 0u : 1u);
+    if (TwoWordLink()) {
+      EXPECT_EQ(two[0].r[0], pieces_[0].record);
+      EXPECT_EQ(two[0].r[1], 0u);
+      EXPECT_EQ(two[0].r[2], 7u);
+    } else {
+      EXPECT_EQ(six[0].r[0], pieces_[0].record);
+      EXPECT_EQ(six[0].r[1], 0x1234u);
+      const uint32_t words[] = {0, 7, 8, 9};
+      for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(six[0].r[2 + i], words[i]);
+    }
+    const auto effects = CallsOf(sym::SpawnEffect);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].r[1], row.effect);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, BreakUpLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 }  // namespace
 }  // namespace orvane::module::part_break_up_tests

@@ -352,11 +352,36 @@ class ShipHandlerBuildTest : public ShipHitsTest, public ::testing::WithParamInt
   ShipHandlerBuildTest() : ShipHitsTest(*GetParam()) {}
 };
 
-TEST_P(ShipHandlerBuildTest, OnlyTheBaseRulesBuildsRegisterTheHandler) {
-  const bool base = GetParam()->ship_hit_handler == ShipHitHandlerVersion::kBase;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PlayerShipMessage) != nullptr, base);
+TEST_P(ShipHandlerBuildTest, OnlyTheBaseRulesBuildsRegisterTheSlotClearing) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::ClearShipUnitSlots) != nullptr,
             GetParam()->ship_unit_slots == ShipUnitSlotsVersion::kBase);
+}
+
+// Every library's ship takes contact reports at its hit entry. A hit while
+// the player holds special stock: the base rules turn it into the special
+// attack; the second and fourth characters' side-object contact always
+// makes it a hit on the side; the third character's player contact starts
+// the player's hit.
+TEST_P(ShipHandlerBuildTest, AHitWithStockGoesWhereTheLibrarysHandlerSendsIt) {
+  for (CodeSymbol s : {sym::PlayerSideHit, sym::StartPlayerHit}) RegisterRoutine(ThisImage(), s);
+  Status().aimed_item_level() = 1;
+  const struct {
+    ShipHitHandlerVersion version;
+    CodeSymbol goes_to;
+  } kRows[] = {{ShipHitHandlerVersion::kBase, sym::TriggerSpecial},
+               {ShipHitHandlerVersion::kSideObject, sym::PlayerSideHit},
+               {ShipHitHandlerVersion::kAmbrel, sym::StartPlayerHit}};
+  for (const auto& row : kRows) {
+    if (row.version != GetParam()->ship_hit_handler) continue;
+    ASSERT_NE(ThisImage().RoutineOf(sym::PlayerShipMessage), nullptr);
+    EXPECT_EQ(Message(0x08, 0), 1u);
+    for (CodeSymbol s : {sym::TriggerSpecial, sym::PlayerSideHit, sym::StartPlayerHit}) {
+      EXPECT_EQ(CallsOf(s).size(), s.index == row.goes_to.index ? 1u : 0u) << ThisImage().symbols()[s.index].name;
+    }
+    if (row.version != ShipHitHandlerVersion::kBase) {
+      EXPECT_EQ(CallsOf(row.goes_to)[0].r[0], Ship().address());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ShipHandlerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
