@@ -289,10 +289,22 @@ def without_declared_name(statement):
     return statement[:call.start()] + statement[call.end(1):]
 
 
+def without_template_heads(header):
+    """The header without its leading template parameter lists, whose
+    parameters may be function types (`template <void (*Step)(int)>`)."""
+    while (m := re.match(r"template\s*<", header)):
+        depth, i = 1, m.end()
+        while i < len(header) and depth:
+            depth += {"<": 1, ">": -1}.get(header[i], 0)
+            i += 1
+        header = header[i:].lstrip()
+    return header
+
+
 def unit_name(header):
     """The name of the function a block's header declares, or None for a
     class, an enumeration or an initialiser."""
-    header = header.strip()
+    header = without_template_heads(header.strip())
     if header.endswith("=") or re.search(r"\b(class|struct|union|enum)\b[^()]*$", header):
         return None
     for m in FUNCTION_NAME.finditer(re.sub(r"<[^<>()]*>", "", header)):
