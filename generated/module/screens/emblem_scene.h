@@ -2,9 +2,10 @@
 // The emblem scene's words: its mode, its countdown (a pre-delay before the
 // fade-in, then the hold), the emblem's animation frame with its countdown
 // and reload, and the screen fade level it shows. The section restart sets
-// them up to run the scene as its loading transition; the second
-// character's modules keep them 6,840 bytes into their game block, the
-// first character's base module beside its fade scenes' words.
+// them up to run the scene as its loading transition. Where they lie is the
+// library's address file's to say: the second character's modules keep them
+// 6,840 bytes into their game block, the first character's base module
+// beside its fade scenes' words.
 
 #include <cstdint>
 
