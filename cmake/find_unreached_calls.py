@@ -351,10 +351,22 @@ def declared_name(header):
     return kind.group(1) if kind else names[-1] if names else None
 
 
+def without_template_heads(header):
+    """The header without its leading template parameter lists, whose
+    parameters may be function types (`template <void (*Step)(int)>`)."""
+    while (m := re.match(r"template\s*<", header)):
+        depth, i = 1, m.end()
+        while i < len(header) and depth:
+            depth += {"<": 1, ">": -1}.get(header[i], 0)
+            i += 1
+        header = header[i:].lstrip()
+    return header
+
+
 def unit_name(header):
     """The name of the function a block's header declares, or None for a
     class, an enumeration or an initialiser."""
-    header = header.strip()
+    header = without_template_heads(header.strip())
     if header.endswith("=") or re.search(r"\b(class|struct|union|enum)\b[^()]*$", header):
         return None
     for m in FUNCTION_NAME.finditer(re.sub(r"<[^<>()]*>", "", header)):

@@ -42,6 +42,7 @@ code TailRoutine     -
 code Handled         -
 code RuntimeOnly     -
 code DestroyedCallee -
+code IdleCallee      -
 data Table - 4
 """
 
@@ -69,6 +70,8 @@ struct Holder {
 Holder::~Holder() { c_.Call(sym::DestroyedCallee); }
 void Declared(GuestContext& c) { c.Call(sym::DeclaredCallee); }
 void Leaf(GuestContext& c) {}
+template <void (*Then)(GuestContext&)>
+void Idle(GuestContext& c) { c.Call(sym::IdleCallee); Then(c); }
 ORVANE_ROUTINE_VERSIONS(sym::Shared, &BuildDescriptor::shared, &FirstShared, &SecondShared);
 XRT_GUEST_ROUTINE(sym::SecondOnly, OnlySecond);
 XRT_GUEST_ROUTINE(sym::Unused, Unused);
@@ -244,6 +247,9 @@ class UnreachedCallsTest(unittest.TestCase):
             ("UnusedCallee", both), ("TabledCallee", both), ("ClassedCallee", both), ("DeclaredCallee", ()),
             # A class's destructor runs where the class is named.
             ("DestroyedCallee", both),
+            # A template that nothing names runs nowhere, whatever types its
+            # parameters have.
+            ("IdleCallee", ()),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:

@@ -1099,7 +1099,7 @@ enum class TwoPhaseHitVersion : uint8_t { kBase, kCommon };
 
 // The second, third and fourth characters' section restart: the second
 // character's (its layout with the section counters), or the third's and
-// the fourth's on their own layouts (their resets alone built).
+// the fourth's on their own layouts.
 enum class SectionRestartVersion : uint8_t { kNone, kSecondCharacter, kThirdCharacter, kFourthCharacter };
 
 // The mode machine's stage-start state: the base module's, the first

@@ -673,9 +673,6 @@ class GameBlock {
   // start sets, and the word set as play starts after either start.
   be<uint32_t>& fourth_quick_start_mark() const { return At<uint32_t>(kFourthQuickStartMark); }
   be<uint32_t>& fourth_play_started() const { return At<uint32_t>(kFourthPlayStarted); }
-  // The second character's section restart (its own layout): the 32 bytes
-  // of the loading transition's words.
-  uint32_t section_transition() const { return address_ + kSectionTransition; }
   // The fourth character's stage state word: while it is non-zero a stage
   // event resumes the twin routines' stage without loading its tables.
   static constexpr uint32_t kFourthStageState = 1844;
@@ -694,7 +691,6 @@ class GameBlock {
   static constexpr uint32_t kSecondStageHold = 3480;
   static constexpr uint32_t kFourthQuickStartMark = 4844;
   static constexpr uint32_t kFourthPlayStarted = 5924;
-  static constexpr uint32_t kSectionTransition = 6840;
   // The continue countdown's count, frame counter and reload bytes.
   static uint32_t ContinueCountdown() { return Late(368) + Build().continue_countdown_shift; }
 

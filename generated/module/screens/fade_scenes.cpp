@@ -7,6 +7,7 @@
 
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/screens/emblem_scene.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/tile_grid.h"
 #include "xrt/kit/numeric.h"
@@ -23,21 +24,6 @@ struct FadeSceneWords {
   be<int32_t> countdown;
 };
 XRT_CHECK_SIZE(FadeSceneWords, 12);
-
-struct EmblemSceneWords {
-  be<uint32_t> mode;
-  uint8_t scene_owned_4[4];
-  be<int32_t> countdown;  // the pre-delay in mode 0, then the hold
-  uint8_t scene_owned_12[4];
-  be<uint32_t> frame;
-  be<int32_t> frame_countdown;
-  be<int32_t> frame_reload;
-  be<int32_t> level;
-};
-XRT_CHECK_OFFSET(EmblemSceneWords, countdown, 8);
-XRT_CHECK_OFFSET(EmblemSceneWords, frame, 16);
-XRT_CHECK_OFFSET(EmblemSceneWords, level, 28);
-XRT_CHECK_SIZE(EmblemSceneWords, 32);
 
 constexpr int32_t kUnit = 0x10000;
 constexpr int32_t kCovered = 255;
@@ -152,7 +138,9 @@ void UpdateEmblemScene(GuestContext& c, uint32_t key) {
     w->frame = w->frame + 1;
     w->frame_countdown = w->frame_reload.get();
   }
-  if (Word(c, sym::EmblemGateRecordA) != 1 && Word(c, sym::EmblemGateRecordB) != 1) DrawEmblem(c, w->frame);
+  const bool held_back = Word(c, sym::EmblemGateRecords, 0) == 1 ||
+                         Word(c, sym::EmblemGateRecords, kEmblemGateRecordWords) == 1;
+  if (!held_back) DrawEmblem(c, w->frame);
   SetScreenFade(c, w->level, w->mode < kFadingOut ? kWhite : 0);
 }
 

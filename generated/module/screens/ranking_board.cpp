@@ -3,6 +3,8 @@
 // row and switch between the stored and the working table, and fades out
 // after a while without input. Its end and its long countdown also reset
 // the callback channel's ring words, inside the channel's critical section.
+// The libraries whose rankings keep decimal digits run the same frame over
+// their wider cells.
 #include "generated/module/screens/ranking_board.h"
 
 #include <cstring>
@@ -38,7 +40,9 @@ gp<RankingEntry> Entry(GuestContext& c, bool working, uint32_t row, uint32_t col
                           static_cast<uint32_t>(sizeof(RankingEntry)) * column);
 }
 
-RankingCell& Cell(RankingBoardBlock& b, uint32_t row, uint32_t column) {
+// The cell at a row and column of either board's block.
+template <class Board>
+auto& Cell(Board& b, uint32_t row, uint32_t column) {
   return b.cells[kRankingPlaces * row + column];
 }
 
@@ -141,8 +145,9 @@ void ResetChannelWords(GuestContext& c) {
 }
 
 // The cells drift while the player leaves the row alone.
-void Drift(RankingBoardBlock& b) {
-  for (RankingCell& cell : b.cells) {
+template <class Board>
+void Drift(Board& b) {
+  for (auto& cell : b.cells) {
     int32_t drift = AddWrap(cell.drift.get(), cell.drift_speed.get() / 16 * 4096);
     if (drift > kDriftLimit) drift = kDriftLimit;
     cell.drift = drift;
@@ -154,20 +159,21 @@ void Drift(RankingBoardBlock& b) {
 }
 
 // One input bit a frame, in the order confirm, down, up, left, right.
-void TakeInput(GuestContext& c, gp<RankingBoardBlock> b) {
+template <class Board, auto FillRow>
+void TakeInput(GuestContext& c, gp<Board> b) {
   const uint32_t held = Pad(c, 0).held.get() | Pad(c, 1).held.get();
   const int32_t categories = b->categories;
   bool confirm = false;
   if ((held & kConfirm) != 0) {
     confirm = true;
   } else if ((held & kPadDown) != 0) {
-    b->category = b->category.get() == 0 ? categories - 1 : b->category.get() - 1;
+    b->category = b->category.get() == 0 ? categories - 1 : SubWrap(b->category.get(), 1);
   } else if ((held & kPadUp) != 0) {
-    b->category = b->category.get() == categories - 1 ? 0 : b->category.get() + 1;
+    b->category = b->category.get() == categories - 1 ? 0 : AddWrap(b->category.get(), 1);
   } else if ((held & kPadLeft) != 0) {
-    b->set = b->set.get() == 0 ? kSets - 1 : b->set.get() - 1;
+    b->set = b->set.get() == 0 ? kSets - 1 : SubWrap(b->set.get(), 1);
   } else if ((held & kPadRight) != 0) {
-    b->set = b->set.get() == kSets - 1 ? 0 : b->set.get() + 1;
+    b->set = b->set.get() == kSets - 1 ? 0 : AddWrap(b->set.get(), 1);
   } else {
     if (b->hold_off.get() == 0) {
       Drift(*b);
@@ -182,22 +188,26 @@ void TakeInput(GuestContext& c, gp<RankingBoardBlock> b) {
   Word(c, sym::RankingCategoryWords, 1) = static_cast<uint32_t>(category == 2 ? 1 : category);
   Word(c, sym::RankingSetWord) = static_cast<uint32_t>(b->set.get());
   if (confirm) {
-    for (RankingCell& cell : b->cells) cell.table_switch = static_cast<int16_t>(cell.table_switch.get() + 1);
+    for (auto& cell : b->cells) cell.table_switch = static_cast<int16_t>(cell.table_switch.get() + 1);
   }
-  const uint32_t row = static_cast<uint32_t>(3 * b->set.get() + category);
-  ShowRankingRow(c, b, row);
+  // The digit board takes the control words as they come, so the row can
+  // lie outside the six: it is then left unshown rather than filled past
+  // the cells.
+  const uint32_t row = static_cast<uint32_t>(AddWrap(MulWrap(3, b->set.get()), category));
+  if (row < kRankingRows) FillRow(c, b, row);
   for (uint32_t r = 0; r < kRankingRows; ++r) {
     if (r == row) continue;
     for (uint32_t k = 0; k < kRankingPlaces; ++k) Cell(*b, r, k).phase = kCellLeaving;
   }
 }
 
-void StepShown(GuestContext& c, gp<RankingBoardBlock> b) {
+template <class Board, auto FillRow>
+void StepShown(GuestContext& c, gp<Board> b) {
   uint32_t moving = 0;
-  for (const RankingCell& cell : b->cells) {
+  for (const auto& cell : b->cells) {
     if (cell.phase.get() != kCellStill) ++moving;
   }
-  if (moving <= kSettledCells) TakeInput(c, b);
+  if (moving <= kSettledCells) TakeInput<Board, FillRow>(c, b);
 
   b->idle = b->idle.get() - 1;
   if (b->idle.get() < 0) {
@@ -208,7 +218,8 @@ void StepShown(GuestContext& c, gp<RankingBoardBlock> b) {
 
 // A sliding cell runs back along its slide once the drift has brought its
 // column's turn.
-void SlideIn(GuestContext& c, RankingCell& cell, uint32_t column) {
+template <class BoardCell>
+void SlideIn(GuestContext& c, BoardCell& cell, uint32_t column) {
   if (cell.delay.get() != 0) {
     cell.delay = static_cast<int16_t>(cell.delay.get() - 1);
     return;
@@ -230,9 +241,12 @@ void SlideIn(GuestContext& c, RankingCell& cell, uint32_t column) {
   }
 }
 
-void RunRankingBoard(GuestContext& c, uint32_t key) {
+// One frame of either board: its row fill and its cell drawing are the
+// ones of its cells.
+template <class Board, class BoardCell, auto FillRow, auto DrawBoardCell>
+void RunBoard(GuestContext& c, uint32_t key) {
   const uint32_t block = PageNodeBlock(c, key);
-  const gp<RankingBoardBlock> b(block);
+  const gp<Board> b(block);
 
   switch (b->state.get()) {
     case kBoardFadingIn:
@@ -244,7 +258,7 @@ void RunRankingBoard(GuestContext& c, uint32_t key) {
       }
       break;
     case kBoardShown:
-      StepShown(c, b);
+      StepShown<Board, FillRow>(c, b);
       break;
     case kBoardFadingOut:
       b->cover = b->cover.get() + kFadeStep;
@@ -262,7 +276,7 @@ void RunRankingBoard(GuestContext& c, uint32_t key) {
   DrawRankingFrame(c, block);
   for (uint32_t r = 0; r < kRankingRows; ++r) {
     for (uint32_t k = 0; k < kRankingPlaces; ++k) {
-      RankingCell& cell = Cell(*b, r, k);
+      BoardCell& cell = Cell(*b, r, k);
       if (cell.phase.get() == kCellSlidingIn) {
         SlideIn(c, cell, k);
       } else if (cell.phase.get() == kCellLeaving) {
@@ -273,8 +287,8 @@ void RunRankingBoard(GuestContext& c, uint32_t key) {
         }
       }
       if (cell.cover.get() != kCovered) {
-        DrawRankingCell(c, k, gp<RankingCell>(block + static_cast<uint32_t>(offsetof(RankingBoardBlock, cells)) +
-                                              static_cast<uint32_t>(sizeof(RankingCell)) * (kRankingPlaces * r + k)));
+        DrawBoardCell(c, k, gp<BoardCell>(block + static_cast<uint32_t>(offsetof(Board, cells)) +
+                                          static_cast<uint32_t>(sizeof(BoardCell)) * (kRankingPlaces * r + k)));
       }
     }
   }
@@ -284,6 +298,19 @@ void RunRankingBoard(GuestContext& c, uint32_t key) {
     if (b->long_countdown.get() == 0) ResetChannelWords(c);
   }
   SetScreenFade(c, b->cover, 0);
+}
+
+void RunRankingBoard(GuestContext& c, uint32_t key) {
+  RunBoard<RankingBoardBlock, RankingCell, &ShowRankingRow, &DrawRankingCell>(c, key);
+}
+
+// The digit board's cells are drawn by the library's own cell drawing.
+void DrawDigitRankingCell(GuestContext& c, uint32_t column, gp<DigitRankingCell> cell) {
+  c.Call(sym::DrawRankingCell, column, cell);
+}
+
+void RunDigitRankingBoard(GuestContext& c, uint32_t key) {
+  RunBoard<DigitRankingBoardBlock, DigitRankingCell, &ShowDigitRankingRow, &DrawDigitRankingCell>(c, key);
 }
 
 }  // namespace ranking_board
@@ -300,15 +327,15 @@ int32_t FindAlphabetIndex(GuestContext& c, uint32_t character) {
 }
 
 // The libraries whose rankings keep decimal digits have a board of their own
-// over wider cells: its row fill, its set-up (the third character's modules
-// set it up with a routine of their own) and its frame (not built yet).
-#define RANKING_BOARD_ROUTINE(symbol, body) \
-  ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::ranking_scores, body, kNotBuilt)
+// over wider cells: its row fill, its set-up and its frame (the third
+// character's modules set it up with a routine of their own, and their frame
+// writes the set to a control word of their own: neither is built).
 ORVANE_ROUTINE_VERSIONS(sym::InitRankingBoard, &BuildDescriptor::best_score_routines,
                         &ranking_board::InitRankingBoard, &InitDigitRankingBoard, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::ShowRankingRow, &BuildDescriptor::ranking_scores, &ranking_board::ShowRankingRow,
                         &ShowDigitRankingRow);
-RANKING_BOARD_ROUTINE(sym::RunRankingBoard, &ranking_board::RunRankingBoard);
+ORVANE_ROUTINE_VERSIONS(sym::RunRankingBoard, &BuildDescriptor::best_score_routines,
+                        &ranking_board::RunRankingBoard, &ranking_board::RunDigitRankingBoard, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::FindAlphabetIndex, FindAlphabetIndex);
 
 }  // namespace orvane::module

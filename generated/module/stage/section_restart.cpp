@@ -2,9 +2,9 @@
 // current stage behind the loading transition. Its event's start clears the
 // transition, resets the game block for a quick start at the section (the
 // stage-start state then takes its quick path), sets the transition's
-// counters and the white screen fade, and hands the event to the loading
-// transition's frame routine. The second, third and fourth characters'
-// modules each reset their own block layout.
+// counters and the white screen fade, and hands the event to the emblem
+// scene, which runs as the loading transition. The second, third and fourth
+// characters' modules each reset their own block layout.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,28 +15,13 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/screens/emblem_scene.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/stage/game_flow_block.h"
 
 namespace orvane::module {
 namespace {
 namespace section_restart {
-
-// The loading transition's words in the game block.
-struct SectionTransition {
-  be<uint32_t> state;
-  uint8_t unknown_4[4];
-  be<uint32_t> state_countdown;
-  uint8_t unknown_12[4];
-  be<uint32_t> frame;
-  be<uint32_t> frame_countdown;
-  be<uint32_t> frame_reload;
-  be<uint32_t> fade;
-};
-XRT_CHECK_OFFSET(SectionTransition, state_countdown, 8);
-XRT_CHECK_OFFSET(SectionTransition, frame, 16);
-XRT_CHECK_OFFSET(SectionTransition, fade, 28);
-XRT_CHECK_SIZE(SectionTransition, 32);
 
 // A section's entry of the section start table: the recorded values a
 // recording play keeps for it.
@@ -79,7 +64,6 @@ SectionResetLayout ResetLayout() {
 }
 
 constexpr uint32_t kSections = 16;
-constexpr uint32_t kTransitionEntryBytes = 80;
 constexpr uint32_t kCountdown = 2;
 constexpr uint32_t kFullFade = 255;
 constexpr uint32_t kFadeWhite = 0x00FFFFFF;
@@ -126,24 +110,25 @@ void ResetModeStateForSection(GuestContext& c, uint32_t section) {
 }
 
 void StartSectionRestart(GuestContext& c, uint32_t id, uint32_t section) {
-  const GameBlock block = game_flow_block::FlowBlock(c);
-  const gp<SectionTransition> transition(block.section_transition());
-  c.Call(sym::memset, transition.address(), 0u, static_cast<uint32_t>(sizeof(SectionTransition)));
-  c.Call(sym::memset, c.Address(sym::LoadingTransitionEntries), 0u, kTransitionEntryBytes);
+  const gp<EmblemSceneWords> transition = c.Data<EmblemSceneWords>(sym::EmblemSceneWords);
+  c.Call(sym::memset, transition.address(), 0u, static_cast<uint32_t>(sizeof(EmblemSceneWords)));
+  c.Call(sym::memset, c.Address(sym::EmblemGateRecords), 0u, kEmblemGateBytes);
 
   ResetModeStateForSection(c, section);
 
+  // The emblem scene fades in from white after a pre-delay of two frames,
+  // running the mode state machine, which finds the quick start.
   transition->frame_countdown = kCountdown;
   transition->frame_reload = kCountdown;
-  transition->state_countdown = kCountdown;
-  transition->fade = kFullFade;
+  transition->countdown = kCountdown;
+  transition->level = static_cast<int32_t>(kFullFade);
   const gp<ScreenFade> fade = c.Data<ScreenFade>(sym::ScreenFadeWords);
   fade->level = static_cast<int32_t>(kFullFade);
   fade->colour = kFadeWhite;
   fade->layer = kFadeLayer;
 
   if (const gp<EventNode> node(c.Call<uint32_t>(sym::FindEventNode, id)); node) {
-    node->routine = c.Address(sym::LoadingTransitionFrame);
+    node->routine = c.Address(sym::UpdateEmblemScene);
   }
   if (const gp<EventNode> node(c.Call<uint32_t>(sym::FindEventNode, id)); node) {
     node->end_argument = 0;
@@ -154,10 +139,12 @@ void StartSectionRestart(GuestContext& c, uint32_t id, uint32_t section) {
 }  // namespace section_restart
 }  // namespace
 
-// The third and fourth characters' event starts keep their transition and
-// fade words at places of their own (not built).
+// The second, third and fourth characters' event starts are one routine:
+// each resets its own block layout and finds the scene's and the fade's
+// words where its module keeps them.
 ORVANE_ROUTINE_VERSIONS(sym::StartSectionRestart, &BuildDescriptor::section_restart, kNotBuilt,
-                        &section_restart::StartSectionRestart, kNotBuilt, kNotBuilt);
+                        &section_restart::StartSectionRestart, &section_restart::StartSectionRestart,
+                        &section_restart::StartSectionRestart);
 ORVANE_ROUTINE_VERSIONS(sym::ResetModeStateForSection, &BuildDescriptor::section_restart, kNotBuilt,
                         &section_restart::ResetModeStateForSection, &section_restart::ResetModeStateForSection,
                         &section_restart::ResetModeStateForSection);

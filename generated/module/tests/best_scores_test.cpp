@@ -1,7 +1,8 @@
 // The best-score tables of the decimal-digit libraries: the accessors'
 // fields and digit order, the saved block's numbers, insertion (an equal
-// score goes below), the board's set-up and row fill over digit cells, the
-// result screen's score drawing, and which library registers which version.
+// score goes below), the board's set-up, row fill and frame over digit cells,
+// the result screen's score drawing, and which library registers which
+// version.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -414,6 +415,148 @@ TEST_F(BestScoreBoardTest, TheColumnIsTheSignedRemainderAndARowOutsideTheSixIsNo
     }
     EXPECT_EQ(Peek<uint32_t>(node_ + 12), Addr(sym::RunRankingBoard));
   }
+}
+
+// The board's frame over the digit cells: the same frame as the other
+// libraries', with every cell field from the cover on 8 bytes further on, and
+// the cells handed to the library's own cell drawing.
+class DigitBoardFrameTest : public BestScoreBoardTest {
+ protected:
+  DigitBoardFrameTest() {
+    SetUpBoardDrawing();
+    RegisterRoutine(ThisImage(), sym::DrawRankingCell, [this](PPCContext& ctx, uint8_t*) {
+      cells_drawn_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4)});
+    });
+    SeedTables();
+  }
+  void Init(uint32_t category, uint32_t set) {
+    SetWord(sym::RankingCategoryWords, category, 0);
+    SetWord(sym::RankingSetWord, set);
+    Call(sym::InitRankingBoard, kKey);
+  }
+  void Step() {
+    cells_drawn_.clear();
+    Frame(sym::RunRankingBoard);
+  }
+  DigitRankingCell& Cell(uint32_t row, uint32_t k) { return Board()->cells[5 * row + k]; }
+  uint32_t CellAddress(uint32_t row, uint32_t k) { return Block() + 36 + 380 * row + 76 * k; }
+  void Settle() {
+    for (DigitRankingCell& cell : Board()->cells) {
+      cell.phase = kCellStill;
+      cell.cover = 0;
+    }
+  }
+
+  struct DrawnCell {
+    uint32_t column, cell;
+    bool operator==(const DrawnCell&) const = default;
+  };
+  std::vector<DrawnCell> cells_drawn_;
+};
+
+// 64 frames of fade-in, 577 shown without input, 64 of fade-out, then the
+// one end request.
+TEST_F(DigitBoardFrameTest, FadesInAndAfterTheIdleCountdownFadesOutAndEnds) {
+  Init(0, 0);
+  std::vector<int> changes;
+  uint32_t state = kBoardFadingIn;
+  for (int frame = 1; frame <= 800; ++frame) {
+    Step();
+    if (Board()->state.get() != state) {
+      state = Board()->state.get();
+      changes.push_back(frame);
+      EXPECT_EQ(WordAt(sym::ScreenFadeWords, 0), state == kBoardFinished ? 255u : 0u) << frame;
+    }
+  }
+  EXPECT_EQ(changes, (std::vector<int>{64, 64 + 577, 64 + 577 + 64}));
+  EXPECT_EQ(state, kBoardFinished);
+  ASSERT_EQ(EndRequests(), 1u);
+  EXPECT_EQ(EndRoutine(), Addr(sym::ReleaseNodeBlockB));
+}
+
+// The shown row's cells wait their column's delay and, once the drift has
+// brought their turn, slide in and are drawn from their first uncovering.
+TEST_F(DigitBoardFrameTest, ACellSlidesInAfterItsDelayAndIsHandedToTheCellDrawing) {
+  Init(0, 0);
+  for (int i = 0; i < 18; ++i) Step();
+  EXPECT_TRUE(cells_drawn_.empty());
+  Step();
+  EXPECT_EQ(cells_drawn_, (std::vector<DrawnCell>{{3, CellAddress(0, 3)}}));
+  EXPECT_EQ(Peek<int16_t>(CellAddress(0, 3) + 26), 247);  // the cover
+  EXPECT_EQ(Peek<int16_t>(CellAddress(0, 3) + 34), 140);  // the radius
+  EXPECT_EQ(Peek<int16_t>(CellAddress(0, 3) + 38), 35);   // the steps left
+  EXPECT_EQ(Cell(0, 4).delay.get(), 5);
+  // Column 0 needs three rows of drift.
+  EXPECT_EQ(Cell(0, 0).steps.get(), 36);
+  Cell(0, 0).delay = 0;
+  Cell(0, 0).drift = 3 * 0x00880000 - 0x00440000;
+  Step();
+  EXPECT_EQ(Cell(0, 0).steps.get(), 35);
+}
+
+TEST_F(DigitBoardFrameTest, ALeftAloneRowDriftsItsWiderCells) {
+  Init(0, 0);
+  Board()->state = kBoardShown;
+  Settle();
+  Board()->hold_off = 0;
+  Step();
+  // The shown row's cells start their drift at speed 256.
+  EXPECT_EQ(Peek<int32_t>(CellAddress(0, 1) + 64), 256 / 16 * 4096);
+  EXPECT_EQ(Peek<int16_t>(CellAddress(0, 1) + 68), 256);
+}
+
+// From category 1 of set 0 (row 1, from the seed table), one bit a frame.
+TEST_F(DigitBoardFrameTest, AnInputShowsItsRowFromTheCellsTable) {
+  struct Case {
+    const char* name;
+    uint32_t buttons;
+    int32_t category, set;
+    bool confirm;
+  };
+  const Case cases[] = {
+      {"confirm", 0x10, 1, 0, true}, {"down", 0x02, 0, 0, false}, {"up", 0x01, 2, 0, false},
+      {"left", 0x04, 1, 1, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Init(1, 0);
+    Board()->state = kBoardShown;
+    Settle();
+    SetHeld(0, k.buttons);
+    Step();
+    EXPECT_EQ(Board()->category.get(), k.category);
+    EXPECT_EQ(Board()->set.get(), k.set);
+    const uint32_t row = 3 * static_cast<uint32_t>(k.set) + static_cast<uint32_t>(k.category);
+    for (uint32_t r = 0; r < 6; ++r) {
+      EXPECT_EQ(Peek<int16_t>(CellAddress(r, 2) + 28), r == row ? kCellSlidingIn : kCellLeaving) << r;
+      EXPECT_EQ(Peek<int16_t>(CellAddress(r, 2) + 30), k.confirm ? 2 : 1) << r;
+    }
+    // A confirm fills the row from the best table; the units digit is the
+    // entry's last digit byte.
+    const uint32_t entry = 5 * row + 2;
+    EXPECT_EQ(Cell(row, 2).digits[0], (k.confirm ? 100 : 0) + entry + 10);
+    EXPECT_EQ(Board()->words.working_row.get(), k.confirm ? 0u : 1u);
+  }
+}
+
+// The set word outlasts the board and is taken as it comes: a row past the
+// six is not filled, and nothing past the block is written.
+TEST_F(DigitBoardFrameTest, ARowPastTheSixIsNotFilledPastTheBlock) {
+  constexpr uint32_t kBlock = 2356, kPast = 2800;
+  const uint32_t region = Alloc(kBlock + kPast);
+  RegisterRoutine(ThisImage(), sym::AllocPhysicalBlock, [region](PPCContext& ctx, uint8_t*) { ctx.r3 = region; });
+  Init(0, 3);
+  ASSERT_EQ(Block(), region);
+  std::memset(HostOf(region + kBlock), 0xAB, kPast);
+  Board()->state = kBoardShown;
+  Settle();
+  SetHeld(1, 0x08);
+  Step();
+  EXPECT_EQ(Board()->set.get(), 4);
+  EXPECT_EQ(WordAt(sym::RankingSetWord), 4u);
+  EXPECT_EQ(std::vector<uint8_t>(HostOf(region + kBlock), HostOf(region + kBlock) + kPast),
+            std::vector<uint8_t>(kPast, 0xAB));
+  for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(Cell(r, 0).phase.get(), kCellLeaving) << r;
 }
 
 // ---- The result screen's score ----

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -176,10 +177,11 @@ TEST_F(FadeSceneTest, TheEmblemsOuterSpritesPassThroughItsCentre) {
 }
 
 TEST_F(FadeSceneTest, AGateRecordHidesTheEmblemButTheSceneRuns) {
-  for (const DataSymbol gate : {sym::EmblemGateRecordA, sym::EmblemGateRecordB}) {
-    SetWord(sym::EmblemGateRecordA, 0);
-    SetWord(sym::EmblemGateRecordB, 0);
-    SetWord(gate, 1);
+  // The first words of the two 40-byte records.
+  for (const uint32_t gate : {0u, 10u}) {
+    SetWord(sym::EmblemGateRecords, 0, 0);
+    SetWord(sym::EmblemGateRecords, 0, 10);
+    SetWord(sym::EmblemGateRecords, 1, gate);
     SetWord(sym::EmblemSceneWords, 0);
     SetWord(sym::EmblemSceneWords, 0, 2);
     SetWord(sym::EmblemSceneWords, 100, 7);
@@ -190,8 +192,9 @@ TEST_F(FadeSceneTest, AGateRecordHidesTheEmblemButTheSceneRuns) {
     EXPECT_EQ(CallsOf(sym::RunModeStateMachine).size(), 1u);
   }
   // Any other first word shows it.
-  SetWord(sym::EmblemGateRecordA, 2);
-  SetWord(sym::EmblemGateRecordB, 0);
+  SetWord(sym::EmblemGateRecords, 2, 0);
+  SetWord(sym::EmblemGateRecords, 0, 10);
+  SetWord(sym::EmblemGateRecords, 1, 1);
   Frame(sym::UpdateEmblemScene);
   EXPECT_EQ(drawn_.size(), 9u);
 }
@@ -203,6 +206,44 @@ TEST_F(FadeSceneTest, RefusedEmblemSpritesAreNotCounted) {
   EXPECT_EQ(drawn_.size(), 9u);
   EXPECT_EQ(Blended(), 0u);
 }
+
+// A section restart in the second, third and fourth characters' libraries
+// hands its event to the emblem scene: two frames of pre-delay under the
+// white cover, then the fade-in, with the mode state machine run and the
+// emblem drawn every frame (the restart clears its gate).
+class LoadingTransitionTest : public OverlayTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  LoadingTransitionTest() : OverlayTest(*GetParam(), {sym::RunModeStateMachine}) {}
+};
+
+TEST_P(LoadingTransitionTest, TheRestartRunsTheEmblemSceneFromWhite) {
+  SetWord(sym::EmblemGateRecords, 1, 0);
+  SetWord(sym::EmblemGateRecords, 1, 10);
+  Call(sym::StartSectionRestart, kKey, 2u);
+  ASSERT_EQ(Peek<uint32_t>(node_ + 12), Addr(sym::UpdateEmblemScene));
+
+  struct Row {
+    uint32_t level, centre_sprite;
+  };
+  // The emblem's frame steps every third frame (countdown and reload 2).
+  const Row rows[] = {{255, 5400}, {255, 5400}, {251, 5401}, {247, 5401}, {243, 5401}, {239, 5402}};
+  for (size_t f = 0; f < std::size(rows); ++f) {
+    SCOPED_TRACE(f);
+    ClearCalls();
+    ClearDrawn();
+    Call(sym::UpdateEmblemScene, kKey);
+    EXPECT_EQ(WordAt(sym::ScreenFadeWords), rows[f].level);
+    EXPECT_EQ(WordAt(sym::ScreenFadeWords, 1), 0xFFFFFFu);
+    EXPECT_EQ(CallsOf(sym::RunModeStateMachine).size(), 1u);
+    ASSERT_EQ(drawn_.size(), 9u);
+    EXPECT_EQ(drawn_[8].id, rows[f].centre_sprite);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RestartingLibraries, LoadingTransitionTest,
+                         ::testing::Values(&kTamoRuzareraBuild, &kTamoNormalBuild, &kAmbrelNormalBuild,
+                                           &kVostikNormalBuild),
+                         BuildName);
 
 }  // namespace
 }  // namespace orvane::module

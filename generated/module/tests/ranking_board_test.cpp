@@ -21,15 +21,7 @@ class RankingBoardTest : public RankingPagesTest {
         SetEntry(sym::RankingTable, cell, 5000 + cell);
       }
     }
-    // The drawing reads these; any values do.
-    const uint32_t sprites = Alloc(4 * 64), positions = Alloc(4 * 64);
-    SetWord(sym::RankingElementSprites, sprites);
-    SetWord(sym::RankingElementPositions, positions);
-    const uint32_t tab_sprites = Words({1, 2, 3}), tab_offsets = Alloc(12);
-    for (uint32_t k = 0; k < 3; ++k) {
-      Poke<uint32_t>(Addr(sym::RankingTabTable) + 20 * k, tab_sprites);
-      Poke<uint32_t>(Addr(sym::RankingTabTable) + 20 * k + 8, tab_offsets);
-    }
+    SetUpBoardDrawing();
     for (const bool enter : {true, false}) {
       RegisterRoutine(ThisImage(), enter ? sym::__imp__RtlEnterCriticalSection : sym::__imp__RtlLeaveCriticalSection,
                       [this, enter](PPCContext& ctx, uint8_t*) {
@@ -313,14 +305,17 @@ TEST_F(RankingBoardTest, FindsLettersInTheAlphabetButNeverTheUnusedMark) {
 struct BoardBuildRow {
   const BuildDescriptor* build;
   bool has_board;
+  bool draws_cells;  // the library's own cell and number drawing are built
   int32_t categories, categories_with_option;
 };
 
+// The first character's normal module runs its board over its digit cells,
+// whose drawing is its own.
 const BoardBuildRow kBoardBuilds[] = {
-    {&kSelaRuzareraBuild, true, 3, 3},     {&kSelaNormalBuild, false, 0, 0},
-    {&kTamoRuzareraBuild, true, 3, 3},     {&kTamoNormalBuild, true, 3, 3},
-    {&kAmbrelRuzareraBuild, false, 0, 0},  {&kAmbrelNormalBuild, false, 0, 0},
-    {&kVostikRuzareraBuild, true, 2, 3},   {&kVostikNormalBuild, true, 2, 3},
+    {&kSelaRuzareraBuild, true, true, 3, 3},     {&kSelaNormalBuild, true, false, 3, 3},
+    {&kTamoRuzareraBuild, true, true, 3, 3},     {&kTamoNormalBuild, true, true, 3, 3},
+    {&kAmbrelRuzareraBuild, false, false, 0, 0}, {&kAmbrelNormalBuild, false, false, 0, 0},
+    {&kVostikRuzareraBuild, true, true, 2, 3},   {&kVostikNormalBuild, true, true, 2, 3},
 };
 
 class RankingBoardBuildTest : public RankingBoardTest, public ::testing::WithParamInterface<BoardBuildRow> {
@@ -330,8 +325,9 @@ class RankingBoardBuildTest : public RankingBoardTest, public ::testing::WithPar
 
 TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
   const BoardBuildRow& row = GetParam();
-  for (const CodeSymbol routine : {sym::RunRankingBoard, sym::DrawRankingCell, sym::DrawNumber}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, row.has_board);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::RunRankingBoard) != nullptr, row.has_board);
+  for (const CodeSymbol routine : {sym::DrawRankingCell, sym::DrawNumber}) {
+    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, row.draws_cells);
   }
   // The digit libraries' row fill and set-up are tested with their tables.
   const bool digits = row.build->ranking_scores == RankingScoreVersion::kDecimalDigits;

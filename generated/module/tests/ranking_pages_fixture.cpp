@@ -69,4 +69,15 @@ void RankingPagesTest::SetHeld(uint32_t player, uint32_t buttons) {
   Poke<uint32_t>(Addr(sym::PadStates) + 88 * player + 4, buttons);
 }
 
+void RankingPagesTest::SetUpBoardDrawing() {
+  const uint32_t sprites = Alloc(4 * 64), positions = Alloc(4 * 64);
+  SetWord(sym::RankingElementSprites, sprites);
+  SetWord(sym::RankingElementPositions, positions);
+  const uint32_t tab_sprites = Words({1, 2, 3}), tab_offsets = Alloc(12);
+  for (uint32_t k = 0; k < 3; ++k) {
+    Poke<uint32_t>(Addr(sym::RankingTabTable) + 20 * k, tab_sprites);
+    Poke<uint32_t>(Addr(sym::RankingTabTable) + 20 * k + 8, tab_offsets);
+  }
+}
+
 }  // namespace orvane::module

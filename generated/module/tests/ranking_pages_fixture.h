@@ -38,6 +38,9 @@ class RankingPagesTest : public ModuleTest {
   std::vector<Drawn> DrawnWithId(uint32_t id) const;
   void SetPressed(uint32_t player, uint32_t buttons);
   void SetHeld(uint32_t player, uint32_t buttons);
+  // The tables the ranking board's drawing reads (their values don't
+  // matter).
+  void SetUpBoardDrawing();
 
   uint32_t node_ = 0;
   bool refuse_blocks_ = false;

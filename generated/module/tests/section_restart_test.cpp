@@ -1,6 +1,6 @@
 // The section restart: the game block's quick-start reset at the chosen
 // section on each character's layout, the recorded section values, and the
-// loading transition's words the second character's event start leaves.
+// emblem scene's words the event start leaves for the loading transition.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,6 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kId = 0x66;
-// Offsets of the second character's block layout.
-constexpr uint32_t kTransition = 6840;
 
 class SectionRestartTest : public ModuleTest {
  protected:
@@ -131,22 +129,18 @@ TEST_F(SectionRestartTest, ARecordingPlayKeepsTheSectionsValuesInsideTheTable) {
   }
 }
 
-TEST_F(SectionRestartTest, TheEventStartSetsTheTransitionAndHandsItToTheLoadingFrame) {
+TEST_F(SectionRestartTest, TheEventStartSetsTheTransitionAndHandsItToTheEmblemScene) {
   const ListedNodes nodes = ListEventNodes(kId, kId + 1);
-  Fill(kTransition, 32);
-  for (uint32_t i = 0; i < 80; ++i) Poke<uint8_t>(Addr(sym::LoadingTransitionEntries) + i, 0x77);
+  const uint32_t scene = Addr(sym::EmblemSceneWords);
+  for (uint32_t i = 0; i < 32; ++i) Poke<uint8_t>(scene + i, 0x5A);
+  for (uint32_t i = 0; i < 80; ++i) Poke<uint8_t>(Addr(sym::EmblemGateRecords) + i, 0x77);
   Poke<uint32_t>(nodes.node + offsetof(EventNode, end_argument), 0x1234);
   Call(sym::StartSectionRestart, kId, 4u);
 
-  EXPECT_EQ(B(kTransition), 0u);
-  EXPECT_EQ(B(kTransition + 4), 0u);
-  EXPECT_EQ(B(kTransition + 8), 2u);
-  EXPECT_EQ(B(kTransition + 12), 0u);
-  EXPECT_EQ(B(kTransition + 16), 0u);
-  EXPECT_EQ(B(kTransition + 20), 2u);
-  EXPECT_EQ(B(kTransition + 24), 2u);
-  EXPECT_EQ(B(kTransition + 28), 255u);
-  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::LoadingTransitionEntries) + i), 0) << i;
+  // Mode, pre-delay, frame, its countdown and reload, level.
+  const uint32_t words[8] = {0, 0, 2, 0, 0, 2, 2, 255};
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(Peek<uint32_t>(scene + 4 * i), words[i]) << i;
+  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::EmblemGateRecords) + i), 0) << i;
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords)), 255u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords) + 4), 0xFFFFFFu);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords) + 8), 248u);
@@ -154,7 +148,7 @@ TEST_F(SectionRestartTest, TheEventStartSetsTheTransitionAndHandsItToTheLoadingF
   EXPECT_EQ(B(312), 1u);  // the stage-start state takes its quick path
 
   const gp<EventNode> node(nodes.node);
-  EXPECT_EQ(node->routine.get(), Addr(sym::LoadingTransitionFrame));
+  EXPECT_EQ(node->routine.get(), Addr(sym::UpdateEmblemScene));
   EXPECT_EQ(node->end_routine.get(), Addr(sym::EmptyRoutine));
   EXPECT_EQ(node->end_argument.get(), 0u);
   EXPECT_EQ(gp<EventNode>(nodes.other)->routine.get(), 0u);
@@ -170,7 +164,7 @@ TEST_F(SectionRestartTest, AnUnlistedInstanceKeepsTheListAsItIs) {
 }
 
 // The second, third and fourth characters' libraries carry the reset on
-// their layouts; only the second character's carry the event start.
+// their layouts and the event start.
 class SectionRestartLibraries : public SectionRestartTest,
                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -181,7 +175,7 @@ TEST_P(SectionRestartLibraries, TheCharactersRegisterTheirParts) {
   const std::string library = GetParam()->library;
   const bool tamo = library.find("tamo") != std::string::npos;
   const bool own_layout = library.find("ambrel") != std::string::npos || library.find("vostik") != std::string::npos;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::StartSectionRestart) != nullptr, tamo);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::StartSectionRestart) != nullptr, tamo || own_layout);
   EXPECT_EQ(ThisImage().RoutineOf(sym::ResetModeStateForSection) != nullptr, tamo || own_layout);
 }
 
