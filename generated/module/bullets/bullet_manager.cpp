@@ -117,8 +117,6 @@ constexpr TrailSettings kTrailSettings[] = {
 
 void ConfigureBulletPool(GuestContext& c) {
   using namespace bullet_manager;
-  if (Build().bullet_pool == BulletPoolVersion::kAmbrel) return AmbrelSetUpBulletPool(c);
-  if (Build().bullet_pool == BulletPoolVersion::kVostik) return VostikApplyPlaySettings(c);
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   manager->limit = static_cast<int32_t>(kBullets);
@@ -168,7 +166,7 @@ void ResetBulletPool(GuestContext& c, uint32_t game_block) {
   Word(c, sym::BulletRingTake) = 0;
   Word(c, sym::BulletRingReturn) = 0;
 
-  ConfigureBulletPool(c);
+  c.Call(sym::ConfigureBulletPool);
 
   // The animation phase and the two start frames are drawn from the
   // module's generator inline, one step each.
@@ -189,7 +187,6 @@ XRT_GUEST_ROUTINE(sym::SetShotSpread,
                   (bullet_manager::SetPattern<&BulletRequest::fan_count, &BulletRequest::fan_spacing>));
 XRT_GUEST_ROUTINE(sym::SetShotPriority, bullet_manager::SetShotPriority);
 XRT_GUEST_ROUTINE(sym::GetBulletCount, bullet_manager::GetBulletCount);
-XRT_GUEST_ROUTINE(sym::ConfigureBulletPool, ConfigureBulletPool);
 XRT_GUEST_ROUTINE(sym::ResetBulletPool, bullet_manager::ResetBulletPool);
 
 }  // namespace orvane::module

@@ -99,8 +99,10 @@ inline bool BulletMayStart(const GuestContext& c, const BulletManager& manager, 
          BulletKindOf(c, kind)->start != 0;
 }
 
-// The manager's routines the pool, the frame and the cancels share.
+// The base module's play settings of a scene (the pool's limit, the mode's
+// speed bonus and tint, the afterimages by the level).
 void ConfigureBulletPool(GuestContext& c);
+// The manager's routines the pool, the frame and the cancels share.
 void ProcessShotRequests(GuestContext& c, uint32_t manager);
 uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
                       uint32_t bullet_template, uint16_t priority);

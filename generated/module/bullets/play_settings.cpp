@@ -1,10 +1,11 @@
-// The play settings that the common bullet pool's reset sets at every scene:
-// the live-bullet limit (64 in the first mode), the request count, and the
+// The play settings that the bullet pool's reset sets at every scene: the
+// live-bullet limit (64 in the first mode), the request count, and the
 // mode's copy, speed bonus and tint, with the trail's fade words. The first
 // character's normal module fixes the fade words and takes its second and
 // third modes' bonuses by the stage; the fourth character's takes the fade
 // words by the level and fixes those bonuses (52 and 56). The base module
-// takes its settings from the level.
+// takes its settings from the level (bullet_manager.cpp), the third
+// character's fixes its fade words too (ambrel_bullet_pool.cpp).
 #include <cstdint>
 #include <optional>
 
@@ -99,9 +100,10 @@ void VostikApplyPlaySettings(GuestContext& c) {
   SetBonusAndFade(c, bonus, fade.count, fade.step, fade.base);
 }
 
-// The common pool's reset calls it; the third character's own settings
-// routine is not this one.
-ORVANE_ROUTINE_VERSIONS(sym::SetBulletPoolLimits, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &play_settings::CommonPlaySettings, kNotBuilt, &VostikApplyPlaySettings);
+// Every library's pool reset and the two stage set-ups run the scene's play
+// settings: the base module's, the first character's normal module's, the
+// third character's and the fourth character's.
+ORVANE_ROUTINE_VERSIONS(sym::ConfigureBulletPool, &BuildDescriptor::bullet_pool, &ConfigureBulletPool,
+                        &play_settings::CommonPlaySettings, &AmbrelSetUpBulletPool, &VostikApplyPlaySettings);
 
 }  // namespace orvane::module

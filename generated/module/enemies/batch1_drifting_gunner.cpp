@@ -14,8 +14,8 @@
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace batch1_drifting_gunner {
 namespace {
+namespace batch1_drifting_gunner {
 
 using xrt::kit::AddWrap;
 using xrt::kit::MulWrap;
@@ -59,9 +59,11 @@ void FirePair(GuestContext& c, const Batch1EnemyIWorkArea& w) {
   }
 }
 
+}  // namespace batch1_drifting_gunner
 }  // namespace
 
 void Batch1EnemyIUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace batch1_drifting_gunner;
   const gp<Batch1EnemyIWorkArea> w(object->work_address.get());
   const GameBlock block = GameBlock::Current(c);
 
@@ -102,5 +104,4 @@ void Batch1EnemyIUpdate(GuestContext& c, gp<ObjectRecord> object) {
   total = total.get() + kPresencePerFrame;
 }
 
-}  // namespace batch1_drifting_gunner
 }  // namespace orvane::module

@@ -49,10 +49,8 @@ struct Batch1EnemyIParent {
 };
 XRT_CHECK_OFFSET(Batch1EnemyIParent, ended, 9060);
 
-namespace batch1_drifting_gunner {
 // The common build's frame of the gunner, the version of the unshootable
 // child's update that those libraries run (the same unit, the same work area).
 void Batch1EnemyIUpdate(GuestContext& c, gp<ObjectRecord> object);
-}  // namespace batch1_drifting_gunner
 
 }  // namespace orvane::module

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
 
@@ -64,8 +65,6 @@ XRT_CHECK_OFFSET(Batch1EnemyBWorkArea, phase, 524);
 XRT_CHECK_OFFSET(Batch1EnemyBWorkArea, scroll_layer, 532);
 XRT_CHECK_OFFSET(Batch1EnemyBWorkArea, play_mode, 560);
 XRT_CHECK_SIZE(Batch1EnemyBWorkArea, 580);
-
-struct ObjectRecord;
 
 // The common build's frame of the ring: the libraries of the common build
 // run it in place of the base build's UnitBUpdate, which their init installs.

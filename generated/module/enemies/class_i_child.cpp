@@ -227,7 +227,7 @@ void UnitIRelease(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::UnitIInit, unshootable_child::UnitIInit);
 // The other libraries run the common build's drifting gunner frame here.
 ORVANE_ROUTINE_VERSIONS(sym::UnitIUpdate, &BuildDescriptor::unshootable_child_update, &unshootable_child::UnitIUpdate,
-                        &batch1_drifting_gunner::Batch1EnemyIUpdate);
+                        &Batch1EnemyIUpdate);
 XRT_GUEST_ROUTINE(sym::UnitIDraw, unshootable_child::UnitIDraw);
 XRT_GUEST_ROUTINE(sym::UnitIRelease, unshootable_child::UnitIRelease);
 XRT_GUEST_ROUTINE(sym::UnitIKill, unshootable_child::UnitIKill);

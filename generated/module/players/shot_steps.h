@@ -422,20 +422,24 @@ bool StepCarrierShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
   return slot->launch_countdown == 0;
 }
 
-// A hit on a flying shot scores for its player and takes the hit's damage
-// off its hit points; with none left the shot takes no more hits and turns
-// to `spent`. Any other state takes nothing. With `score` at
-// kLevelPositionLaunch the hit score also gets the shot's position and 1
-// while it is still launching.
-inline uint32_t TakeShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot, CodeSymbol spent,
-                            ShotHitScore score = ShotHitScore::kLevel) {
-  if (slot->state != kShotFlying) return 1;
-  if (score == ShotHitScore::kLevel) {
+// Scores a hit on `slot` for its player at the shot's level. Where the
+// library's award also takes a position and a flag, every shot hands it its
+// own position and 1 while it is still launching.
+inline void AwardShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot) {
+  if (Build().shot_hit_score == ShotHitScore::kLevel) {
     c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level));
   } else {
     c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level),
            slot.address() + 8, slot->launch_countdown != 0 ? 1u : 0u);
   }
+}
+
+// A hit on a flying shot scores for its player and takes the hit's damage
+// off its hit points; with none left the shot takes no more hits and turns
+// to `spent`. Any other state takes nothing.
+inline uint32_t TakeShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot, CodeSymbol spent) {
+  if (slot->state != kShotFlying) return 1;
+  AwardShotHit(c, hit, slot);
   slot->hit_points = SubWrap(slot->hit_points.get(), hit->damage.get());
   if (slot->hit_points <= 0) {
     if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;

@@ -144,14 +144,10 @@ void AwardScoreWithEffect(GuestContext& c, gp<HitRecord> report, uint32_t owner,
 
 XRT_GUEST_ROUTINE(sym::ResetStageObjects, stage_object_hubs::ResetStageObjects);
 XRT_GUEST_ROUTINE(sym::StepStageObjects, stage_object_hubs::StepStageObjects);
-// The base module's award under its own name; the other libraries' award
-// is their version of the one with the effect.
-ORVANE_ROUTINE_VERSIONS(sym::AwardHitScore, &BuildDescriptor::slot_unit_shots, &stage_object_hubs::AwardHitScore,
-                        &AmbrelAwardScoreWithEffect, &AwardScoreWithEffect);
-// The stage-control objects reach the award under this name too: the plain
-// hit award where the slot units are the base ones (the extra position and
-// near flag go unread), the slot units' award, and the third character's
-// own in its modules.
+// One award under both its names (the shot units call it the hit score):
+// the plain hit award where the slot units are the base ones (the extra
+// position and near flag go unread), the third character's own in its
+// modules, and the slot units' award.
 ORVANE_ROUTINE_VERSIONS(sym::AwardScoreWithEffect, &BuildDescriptor::slot_unit_shots, &stage_object_hubs::AwardHitScore,
                         &AmbrelAwardScoreWithEffect, &AwardScoreWithEffect);
 XRT_GUEST_ROUTINE(sym::SetEntryRoutine, stage_object_hubs::SetEntryRoutine);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "generated/module/tests/bullet_manager_fixture.h"
@@ -500,6 +501,45 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   EXPECT_EQ(Queued(), library->release_queue);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalQueue) + 4 * (library->release_queue - 1)), entry);
   EXPECT_EQ(Peek<uint8_t>(slow.address() + 212), library->dying_mark ? 1 : 0);
+}
+
+// Every library sets a scene's play settings by its own rules, both on the
+// pool's reset and when the stage's set-ups ask for them again: here the
+// second mode at level 3.
+TEST_P(BulletManagerBuildTest, TheSceneSettingsFollowTheLibrarysOwnRules) {
+  struct Settings {
+    BulletPoolVersion version;
+    uint32_t bonus, colour, trail[3];
+  };
+  const Settings libraries[] = {
+      {BulletPoolVersion::kBase, 51, 0x8A7A7A, {4, 4, 6}},
+      {BulletPoolVersion::kCommon, 51, 0x7A7A8A, {3, 3, 6}},
+      {BulletPoolVersion::kAmbrel, 51, 0x8A7A7A, {4, 3, 4}},
+      {BulletPoolVersion::kVostik, 52, 0x7A7A8A, {4, 4, 6}},
+  };
+  const Settings* settings = nullptr;
+  for (const Settings& l : libraries) {
+    if (l.version == Build().bullet_pool) settings = &l;
+  }
+  ASSERT_NE(settings, nullptr);
+  Block()->mode = 1;
+  Block()->stage = 3;
+  for (const bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "reset" : "stage set-up");
+    for (DataSymbol word : {sym::BulletSpeedBonus, sym::TrailColour, sym::TrailCount, sym::TrailStep, sym::TrailBase}) {
+      SetWord(word, 0);
+    }
+    if (reset) {
+      Reset();
+    } else {
+      Call(sym::ConfigureBulletPool);
+    }
+    EXPECT_EQ(Manager()->limit.get(), 2000);
+    EXPECT_EQ(WordAt(sym::BulletSpeedBonus), settings->bonus);
+    EXPECT_EQ(WordAt(sym::TrailColour), settings->colour);
+    EXPECT_EQ(std::vector<uint32_t>({WordAt(sym::TrailCount), WordAt(sym::TrailStep), WordAt(sym::TrailBase)}),
+              std::vector<uint32_t>(std::begin(settings->trail), std::end(settings->trail)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BulletManagerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

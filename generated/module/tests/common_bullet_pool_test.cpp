@@ -674,7 +674,8 @@ TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
   Block()->mode = 1;
   Call(sym::ResetBulletPool, game_block_);
   EXPECT_EQ(BulletManager::RecordSize(), common ? 216u : 148u);
-  EXPECT_EQ(limit_calls_, common ? 1u : 0u);
+  // Every library's reset sets the scene's play settings once, by its own rules.
+  EXPECT_EQ(limit_calls_, 1u);
 
   const gp<LiveBullet> b = Emit();
   ASSERT_TRUE(b);

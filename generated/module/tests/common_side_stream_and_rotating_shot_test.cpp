@@ -331,12 +331,8 @@ class CommonPlaySettingsTest : public ModuleTest, public ::testing::WithParamInt
 };
 
 TEST_P(CommonPlaySettingsTest, SetsTheLimitSpeedAndTintOfEveryModeAndFixedTrailWords) {
-  if (GetParam() != &kSelaNormalBuild) {
-    // The fourth character's modules have settings of their own.
-    const bool own = GetParam()->bullet_pool == BulletPoolVersion::kVostik;
-    EXPECT_EQ(ThisImage().RoutineOf(sym::ApplyPlaySettings) != nullptr, own);
-    return;
-  }
+  // The other libraries' settings: bullet_pool_test.cpp.
+  if (GetParam() != &kSelaNormalBuild) return;
   // Without the pool's block nothing is written.
   SetWord(sym::BulletManagerPtr, 0);
   SetWord(sym::TrailColour, 7);

@@ -289,5 +289,43 @@ TEST_F(GunShotTest, AShotStruckInItsLaunchShowsTheLaunchDebrisBesideItsOwn) {
   EXPECT_EQ(sounds[0].r[1], 78u);
 }
 
+// ---- The hit score in every library -----------------------------------------
+
+// Every unit's hit handler hands the award what that library's award reads:
+// the hit, the player's record and the level, and where the award also
+// takes a position and a flag, the shot's position and whether it is still
+// launching.
+class ShotHitScoreTest : public ShotUnitTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ShotHitScoreTest() : ShotUnitTest(*GetParam()) {}
+};
+
+TEST_P(ShotHitScoreTest, EveryUnitsHitHandsTheAwardWhatItsLibrarysAwardReads) {
+  const std::string library = GetParam()->library;
+  EXPECT_EQ(GetParam()->shot_hit_score == ShotHitScore::kLevelPositionLaunch,
+            library == "orvane_sela_normal" || library.find("ambrel") != std::string::npos);
+  struct Handler {
+    CodeSymbol hit;
+    const char* what;
+  };
+  const Handler handlers[] = {
+      {sym::GunShotHit, "gun shot"},           {sym::SpreadShotHit, "spread shot"},
+      {sym::PulledShotHit, "pulled shot"},     {sym::ReleasedShotHit, "released shot"},
+      {sym::ReleasingShotHit, "releasing shot"}, {sym::FragmentingShotHit, "fragmenting shot"},
+      {sym::HitStageObjectC, "stage object C"},
+  };
+  for (const Handler& handler : handlers) {
+    SCOPED_TRACE(handler.what);
+    ClearCalls();
+    const gp<ShotSlot> slot(Alloc(sizeof(ShotSlot)));
+    slot->player_record = player_;
+    slot->level = kLevel;
+    slot->hit_points = 100;
+    ExpectLaunchHitScore(handler.hit, slot, Alloc(64));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ShotHitScoreTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 }  // namespace
 }  // namespace orvane::module::gun_shots_test

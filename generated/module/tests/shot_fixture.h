@@ -189,13 +189,14 @@ class ShotUnitTest : public ModuleTest {
 
   // A hit on a flying shot in its launch: the hit score gets the hit, the
   // player's record and the level, and where the library's hit handler
-  // hands them also the shot's position and 1.
-  void ExpectLaunchHitScore(CodeSymbol hit_handler, gp<ShotSlot> slot) {
+  // hands them also the shot's position and 1. `box_area` is the struck
+  // box's words as the collision pass hands them.
+  void ExpectLaunchHitScore(CodeSymbol hit_handler, gp<ShotSlot> slot, uint32_t box_area = 0) {
     slot->state = kShotFlying;
     slot->launch_countdown = 1;
     const uint32_t hit = Words({0, 1});
     GuestContext c = Guest();
-    EXPECT_EQ(c.Call<uint32_t>(hit_handler, hit, 0u, slot.address()), 1u);
+    EXPECT_EQ(c.Call<uint32_t>(hit_handler, hit, box_area, slot.address()), 1u);
     const auto awards = CallsOf(sym::AwardHitScore);
     ASSERT_EQ(awards.size(), 1u);
     EXPECT_EQ(awards[0].r[0], hit);
