@@ -22,7 +22,7 @@ inline constexpr uint8_t kShipWaiting = 5;
 
 struct PlayerShip {
   uint8_t ship_owned_0;
-  uint8_t player;             // 0 or 1
+  uint8_t player;             // 0 or 1; a slot unit's unit number, which is its slot
   uint8_t ship_owned_2[2];
   be<int32_t> x, y;           // 16.16
   be<int32_t> vx, vy;         // per frame
@@ -33,11 +33,11 @@ struct PlayerShip {
   uint8_t ship_owned_36[4];
   be<int32_t> speed_step;
   uint8_t ship_owned_44[12];
-  be<int32_t> formation;      // copied from the player record
+  be<int32_t> formation;      // copied from the player record; a slot unit's shot level
   uint8_t ship_owned_60[16];
   be<uint32_t> key;           // the value the controller is called with
   be<uint32_t> status;        // the player's record
-  uint8_t special_state;
+  uint8_t special_state;      // while non-zero, harmful contacts are ignored
   uint8_t ship_owned_85;
   be<uint16_t> explosion;     // of the rising state
   uint8_t ship_owned_88[24];
@@ -47,7 +47,7 @@ struct PlayerShip {
   be<int32_t> anchor_frame;   // 0..63
   uint8_t ship_owned_128[16];
   // Fire control.
-  uint8_t auto_fire_pulse;
+  uint8_t auto_fire_pulse;    // a slot unit's kind effect hands it on sign-extended
   uint8_t auto_fire_block;
   uint8_t auto_fire_pending;
   int8_t auto_fire_phase;
@@ -59,9 +59,9 @@ struct PlayerShip {
   uint8_t burst_interval;
   int8_t hold_fire_countdown;
   uint8_t hold_fire_reload;
-  uint8_t hold_fire_mode;     // 0 or 1
+  uint8_t hold_fire_mode;     // 0 or 1; a slot unit's action byte, 1: charging contacts fill
   int8_t hold_countdown;      // 16 frames
-  int8_t ship_type;           // 0..3; the side display's style
+  int8_t ship_type;           // 0..3; the side display's style; a slot unit's shot type and kind
   int8_t spread_timer;
   uint8_t spread_reload;
   uint8_t ship_owned_161;
@@ -76,7 +76,7 @@ struct PlayerShip {
   uint8_t ship_owned_176[2];
   int8_t speed_change_timer;
   uint8_t ship_owned_179;
-  be<uint16_t> frame_counter;  // +4 per controlled frame
+  be<uint16_t> frame_counter;  // +4 per controlled frame; the kind-2 effect's parameter
   be<uint16_t> fire_latch;
   uint8_t special_step_timer;
   uint8_t special_step_count;
@@ -99,7 +99,9 @@ struct PlayerShip {
   be<uint32_t> second_cycle_index;  // 0..43; the main overlay's sprite base
   be<uint32_t> idle_frames;         // 0..300
 };
+XRT_CHECK_OFFSET(PlayerShip, player, 1);
 XRT_CHECK_OFFSET(PlayerShip, x, 4);
+XRT_CHECK_OFFSET(PlayerShip, y, 8);
 XRT_CHECK_OFFSET(PlayerShip, linked_entry, 20);
 XRT_CHECK_OFFSET(PlayerShip, speed_step, 40);
 XRT_CHECK_OFFSET(PlayerShip, formation, 56);
@@ -143,7 +145,8 @@ XRT_CHECK_SIZE(PlayerShip, 248);
 //
 // In the first character's normal module the record is a slot unit's: the
 // tail holds its following, fading, homing markers, trail marks and link
-// words.
+// words, and the words of its contact routine (the unit is the player's side
+// object there, the two lying one record apart, side 0 first).
 
 // A homing marker a unit sends to the other slot as it stops being the
 // current one.
@@ -173,9 +176,9 @@ struct PlayerShipTail {
   uint8_t ship_owned_248[4];
   be<uint32_t> weapon_word_252;    // +252: cleared by the slot unit's weapon set-up
   be<int32_t> countdowns[3];       // +256: each lowered by 1 a frame while non-zero
-  be<uint32_t> event_words[7];     // +268: the unit's event routine's words
+  be<uint32_t> event_words[7];     // +268: the unit's contact routine's words
   be<int32_t> trail_delay;         // +296: how far back the other unit follows the trail, 0 to 10
-  be<uint32_t> event_word_300;     // +300
+  be<int32_t> far_countdown;       // +300: slot unit: far contacts rest until it is 0
   be<int32_t> follow_heading;      // +304: set by the steering toward the trail
   be<int32_t> follow_speed;        // +308
   be<int32_t> blend_base[4];       // +312: the hit block's four blend words at rest
@@ -183,14 +186,16 @@ struct PlayerShipTail {
   be<int32_t> blend_factor;        // +336: 0 to 256
   union {
     be<uint32_t> extra_button_mark;  // +340: set when the extra button's request is taken
-    be<uint32_t> swap_pending;       // slot unit: cleared as its swap timer ends
+    be<uint32_t> swap_pending;       // slot unit: cleared as its swap timer ends; while set,
+                                     // contacts are charging contacts
   };
   union {
     be<uint32_t> hold_unit_word;     // +344: cleared as ship types 2 and 3 start their hold-fire unit
     be<int32_t> swap_timer;          // slot unit: 12 on its first frame as the current unit
   };
   be<uint32_t> was_current;        // +348: slot unit: 1 while it was current last frame
-  uint8_t ship_owned_352[4];
+  be<int32_t> heat;                // +352: slot unit: charging contacts heat it up to 255,
+                                   // the character display cools it
   be<int32_t> fade_level;          // +356: slot unit: 32 to 255
   union {
     be<uint32_t> debris_raise;       // +360: added to the destruction's explosion and debris kinds
@@ -219,10 +224,20 @@ struct PlayerShipTail {
   be<uint32_t>& sparkle_switch() { return event_words[4]; }                                    // +284
   be<int32_t>& sparkle_countdown() { return reinterpret_cast<be<int32_t>&>(event_words[5]); }  // +288
   be<int32_t>& sparkle_frames() { return reinterpret_cast<be<int32_t>&>(event_words[6]); }     // +292
-  be<int32_t>& meter_countdown() { return *reinterpret_cast<be<int32_t>*>(ship_owned_352); }   // +352
   be<int32_t>& arc_value() { return reinterpret_cast<be<int32_t>&>(word_1920); }               // +1920: 0..249
+
+  // The slot unit's contact routine keeps its timers and marks among the
+  // same words: a near contact sets the sparkle switch and draws the sparkle
+  // frames the display then shows.
+  be<int32_t>& short_timer() { return countdowns[0]; }                                       // +256: 32 or 1
+  be<int32_t>& near_timer() { return countdowns[1]; }                                        // +260: 32
+  be<int32_t>& full_charge_mark() { return countdowns[2]; }                                  // +264: 0, 16, 32, 48
+  be<int32_t>& charged() { return reinterpret_cast<be<int32_t>&>(event_words[1]); }          // +272
+  be<int32_t>& glow_a() { return reinterpret_cast<be<int32_t>&>(event_words[2]); }           // +276
+  be<int32_t>& glow_b() { return reinterpret_cast<be<int32_t>&>(event_words[3]); }           // +280
 };
 XRT_CHECK_OFFSET(PlayerShipTail, extra_button_mark, 340 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, swap_pending, 340 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, hold_unit_word, 344 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, debris_raise, 360 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, weapon_word_252, 252 - sizeof(PlayerShip));
@@ -243,7 +258,8 @@ XRT_CHECK_OFFSET(PlayerShipTail, fade_in, 1912 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, swap_angle, 1924 - sizeof(PlayerShip));
 XRT_CHECK_SIZE(PlayerShipTail, 1928 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, event_words, 268 - sizeof(PlayerShip));
-XRT_CHECK_OFFSET(PlayerShipTail, ship_owned_352, 352 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, heat, 352 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, far_countdown, 300 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, word_1920, 1920 - sizeof(PlayerShip));
 XRT_CHECK_OFFSET(PlayerShipTail, cycle, 1908 - sizeof(PlayerShip));
 

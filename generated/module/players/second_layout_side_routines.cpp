@@ -59,63 +59,12 @@ struct SecondLayoutTables {
 XRT_CHECK_OFFSET(SecondLayoutTables, pairs, 268);
 XRT_CHECK_OFFSET(SecondLayoutTables, high_scores, 368);
 
-// The player's side object: its player record and the switch that makes it
-// ignore harmful contacts; the first character's normal module's contact
-// and kind effect also read its side, position, level and kind, and keep
-// their timers, marks and heat in it.
-struct SideObject {
-  uint8_t object_owned_0;
-  uint8_t side;  // 0 or 1
-  uint8_t object_owned_2[2];
-  be<int32_t> x, y;  // 16.16
-  uint8_t object_owned_12[44];
-  be<int32_t> level;
-  uint8_t object_owned_60[20];
-  be<uint32_t> player_record;
-  uint8_t ignore_harm;
-  uint8_t object_owned_85[59];
-  int8_t effect_value;  // handed to the player record by the kind effect
-  uint8_t object_owned_145[11];
-  uint8_t contact_mode;  // 1: charging contacts fill the charge
-  uint8_t object_owned_157;
-  uint8_t kind;  // 0 to 3
-  uint8_t object_owned_159[21];
-  be<uint16_t> kind_parameter;  // the kind-2 effect's parameter
-  uint8_t object_owned_182[74];
-  be<int32_t> short_timer;
-  be<int32_t> near_timer;
-  be<int32_t> full_charge_mark;  // 0, 16, 32 or 48
-  uint8_t object_owned_268[4];
-  be<int32_t> charged;
-  be<int32_t> glow_a;
-  be<int32_t> glow_b;
-  be<int32_t> near_mark;
-  uint8_t object_owned_288[4];
-  be<int32_t> near_frames;  // 2 to 4
-  uint8_t object_owned_296[4];
-  be<int32_t> far_countdown;
-  uint8_t object_owned_304[36];
-  be<uint32_t> charging;  // non-zero: contacts are charging contacts
-  uint8_t object_owned_344[8];
-  be<int32_t> heat;  // 0 to 255
-};
-XRT_CHECK_OFFSET(SideObject, side, 1);
-XRT_CHECK_OFFSET(SideObject, x, 4);
-XRT_CHECK_OFFSET(SideObject, level, 56);
-XRT_CHECK_OFFSET(SideObject, player_record, 80);
-XRT_CHECK_OFFSET(SideObject, ignore_harm, 84);
-XRT_CHECK_OFFSET(SideObject, effect_value, 144);
-XRT_CHECK_OFFSET(SideObject, contact_mode, 156);
-XRT_CHECK_OFFSET(SideObject, kind, 158);
-XRT_CHECK_OFFSET(SideObject, kind_parameter, 180);
-XRT_CHECK_OFFSET(SideObject, short_timer, 256);
-XRT_CHECK_OFFSET(SideObject, full_charge_mark, 264);
-XRT_CHECK_OFFSET(SideObject, charged, 272);
-XRT_CHECK_OFFSET(SideObject, near_mark, 284);
-XRT_CHECK_OFFSET(SideObject, near_frames, 292);
-XRT_CHECK_OFFSET(SideObject, far_countdown, 300);
-XRT_CHECK_OFFSET(SideObject, charging, 340);
-XRT_CHECK_OFFSET(SideObject, heat, 352);
+// The player's side object is its ship record (PlayerShip): in the first
+// character's normal module, a slot unit's record with its tail. Its player
+// record is the ship's status word, and its special state makes it ignore
+// harmful contacts; the normal module's contact and kind effect also read its
+// side (the unit number), position, level (the shot level) and kind (the shot
+// type), and keep their timers, marks and heat in the tail.
 
 // What touched the side object.
 struct SideContact {
@@ -135,7 +84,7 @@ SecondLayoutPlayerWords& PlayerWords(const PlayerBlock& player) {
 
 // A pickup of kind 0 raises the side's level and plays its sound; a harmful
 // contact that no guard stops is a hit, whatever bombs the player holds.
-uint32_t SideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, gp<SideObject> side) {
+uint32_t SideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, gp<PlayerShip> side) {
   const uint32_t flags = contact->flags;
   if ((flags & kPickupContact) != 0) {
     if (contact->pickup_kind.get() == 0) {
@@ -144,8 +93,8 @@ uint32_t SideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, g
     }
     return 1;
   }
-  if (side->ignore_harm != 0) return 1;
-  const PlayerBlock player(side->player_record);
+  if (side->special_state != 0) return 1;
+  const PlayerBlock player(side->status);
   const GameBlock block(player.game_block());
   // The two guards are summed as the game does, unsigned.
   if (block->body_leave_word.get() + PlayerWords(player).guard.get() != 0) return 1;
@@ -211,7 +160,7 @@ XRT_CHECK_OFFSET(SideEffectBlock, x, 16);
 XRT_CHECK_OFFSET(SideEffectBlock, side, 32);
 XRT_CHECK_SIZE(SideEffectBlock, 36);
 
-SlotPlayerRecord& PlayerOf(const SideObject& side) { return *gp<SlotPlayerRecord>(side.player_record.get()); }
+SlotPlayerRecord& PlayerOf(const PlayerShip& side) { return *gp<SlotPlayerRecord>(side.status.get()); }
 GameBlock BlockOf(const SlotPlayerRecord& player) { return GameBlock(player.game_block.get()); }
 bool FullCharge(const PlayerSlotRecord& slot) { return slot.gauge.get() >= kSlotGaugeMaximum; }
 
@@ -224,30 +173,32 @@ void ClearRingBurst(SlotPlayerRecord& player, uint32_t side) {
 
 // The larger of the two distances plus half the smaller, in 32 bits as
 // the game measures it.
-int32_t ContactDistance(const SideContact& contact, const SideObject& side) {
+int32_t ContactDistance(const SideContact& contact, const PlayerShip& side) {
   const auto magnitude = [](int32_t d) { return d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d); };
   const uint32_t dx = magnitude(SubWrap(contact.x.get(), side.x.get()));
   const uint32_t dy = magnitude(SubWrap(contact.y.get(), side.y.get()));
   return static_cast<int32_t>(std::max(dx, dy) + std::min(dx, dy) / 2);
 }
 
-uint32_t SideOf(const SideObject& side) { return side.side; }
+uint32_t SideOf(const PlayerShip& side) { return side.player; }
+// The kind is the unsigned byte: only 0 to 3 name a kind.
+uint32_t KindOf(const PlayerShip& side) { return static_cast<uint8_t>(side.ship_type); }
 
-void AddCharge(GuestContext& c, gp<SideObject> side, int32_t amount) {
-  c.Call(sym::AdjustSlotGauge, side->player_record.get(), SideOf(*side), static_cast<uint32_t>(amount));
+void AddCharge(GuestContext& c, gp<PlayerShip> side, int32_t amount) {
+  c.Call(sym::AdjustSlotGauge, side->status.get(), SideOf(*side), static_cast<uint32_t>(amount));
 }
 
 // A pickup: kind 0 raises the side's level up to the top one and plays the
 // pickup sound (brighter once the current side's word is set), kind 1 the
 // kind's own sound.
-void SidePickup(GuestContext& c, const SideContact& contact, gp<SideObject> side) {
+void SidePickup(GuestContext& c, const SideContact& contact, gp<PlayerShip> side) {
   const uint32_t kind = contact.pickup_kind.get();
   if (kind == 1) {
     c.Call(sym::SideKindSound, side.address());
     return;
   }
   if (kind != 0) return;
-  if (static_cast<uint32_t>(side->level.get()) < static_cast<uint32_t>(kTopSideLevel)) {
+  if (static_cast<uint32_t>(side->formation.get()) < static_cast<uint32_t>(kTopSideLevel)) {
     c.Call(sym::RaiseSideLevel, side.address());
   }
   SlotPlayerRecord& player = PlayerOf(*side);
@@ -259,46 +210,46 @@ void SidePickup(GuestContext& c, const SideContact& contact, gp<SideObject> side
 // A charging contact in contact mode 1 fills the side's charge by 1 (with
 // the full-charge mark by the mode when the other side is full), until both
 // sides are full.
-void FillingContact(GuestContext& c, gp<SideObject> side) {
-  SideObject& o = *side;
-  SlotPlayerRecord& player = PlayerOf(o);
+void FillingContact(GuestContext& c, gp<PlayerShip> side) {
+  SlotPlayerRecord& player = PlayerOf(*side);
+  PlayerShipTail& t = *TailOf(side);
   const GameBlock block = BlockOf(player);
   if (block.slot_gauge_gate().get() == 0 && FullCharge(player.slot(0)) && FullCharge(player.slot(1))) return;
-  if (o.full_charge_mark.get() != 0) return;
-  o.full_charge_mark = 0;
+  if (t.full_charge_mark().get() != 0) return;
+  t.full_charge_mark() = 0;
   const uint32_t mode = block->mode.get();
   if (mode < kChargeModes) {
     if (player.link_word.get() == 0 && FullCharge(player.other())) {
-      o.full_charge_mark = kFullChargeMarkStep * static_cast<int32_t>(mode + 1);
+      t.full_charge_mark() = kFullChargeMarkStep * static_cast<int32_t>(mode + 1);
     }
     AddCharge(c, side, 1);
   }
-  ClearRingBurst(player, SideOf(o));
+  ClearRingBurst(player, SideOf(*side));
 }
 
 // Otherwise, while the other side is not full: a near contact drains the
 // charge once per hold, a far one fills it a little on every other frame
 // after a short rest.
-void GrazingContact(GuestContext& c, const SideContact& contact, gp<SideObject> side) {
-  SideObject& o = *side;
-  SlotPlayerRecord& player = PlayerOf(o);
+void GrazingContact(GuestContext& c, const SideContact& contact, gp<PlayerShip> side) {
+  SlotPlayerRecord& player = PlayerOf(*side);
+  PlayerShipTail& t = *TailOf(side);
   if (player.link_word.get() != 0 || FullCharge(player.other())) return;
-  if (ContactDistance(contact, o) <= kNearReach) {
-    if (o.near_timer.get() != 0) return;
+  if (ContactDistance(contact, *side) <= kNearReach) {
+    if (t.near_timer().get() != 0) return;
     AddCharge(c, side, kNearDrain);
-    o.near_mark = 1;
+    t.sparkle_switch() = 1;
     const int32_t spread = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kNearFrameSpread));
-    o.near_timer = kNearHold;
-    o.short_timer = kNearHold;
-    o.far_countdown = kFarRest;
-    o.near_frames = AddWrap(spread, kNearFramesLeast);
-    ClearRingBurst(player, SideOf(o));
+    t.near_timer() = kNearHold;
+    t.short_timer() = kNearHold;
+    t.far_countdown = kFarRest;
+    t.sparkle_frames() = AddWrap(spread, kNearFramesLeast);
+    ClearRingBurst(player, SideOf(*side));
     return;
   }
-  if (o.short_timer.get() != 0) return;
-  o.short_timer = 1;
-  if (o.far_countdown.get() != 0) {
-    o.far_countdown = SubWrap(o.far_countdown.get(), 1);
+  if (t.short_timer().get() != 0) return;
+  t.short_timer() = 1;
+  if (t.far_countdown.get() != 0) {
+    t.far_countdown = SubWrap(t.far_countdown.get(), 1);
     return;
   }
   const gp<be<int32_t>> modes(c.Address(sym::SideModeWords));
@@ -314,9 +265,9 @@ void GrazingContact(GuestContext& c, const SideContact& contact, gp<SideObject> 
 // A harmful contact spends one of the side's specials automatically while
 // no player holds one back; without one both of the player's side objects
 // take the hit.
-void HarmfulContact(GuestContext& c, uint32_t flags, gp<SideObject> side) {
-  SideObject& o = *side;
-  if (o.ignore_harm != 0) return;
+void HarmfulContact(GuestContext& c, uint32_t flags, gp<PlayerShip> side) {
+  PlayerShip& o = *side;
+  if (o.special_state != 0) return;
   SlotPlayerRecord& player = PlayerOf(o);
   const GameBlock block = BlockOf(player);
   // The two guards are summed as the game does, unsigned.
@@ -334,8 +285,8 @@ void HarmfulContact(GuestContext& c, uint32_t flags, gp<SideObject> side) {
       special.word_84 = 0;
     }
     player.word_12 = 1;
-    c.Call(sym::SpendSlotGauge, o.player_record.get());
-    if (o.kind < kSideKinds) c.Call(sym::TriggerSpecial, o.player_record.get(), uint32_t{o.kind}, 1u);
+    c.Call(sym::SpendSlotGauge, o.status.get());
+    if (KindOf(o) < kSideKinds) c.Call(sym::TriggerSpecial, o.status.get(), KindOf(o), 1u);
     return;
   }
   c.Call(sym::PlayerSideHit, side.address());
@@ -343,54 +294,55 @@ void HarmfulContact(GuestContext& c, uint32_t flags, gp<SideObject> side) {
   c.Call(sym::PlayerSideHit, other);
 }
 
-uint32_t CommonSideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, gp<SideObject> side) {
+uint32_t CommonSideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, gp<PlayerShip> side) {
   const uint32_t flags = contact->flags;
   if ((flags & kPickupContact) != 0) {
     SidePickup(c, *contact, side);
     return 1;
   }
-  if (side->charging.get() == 0) {
+  if (TailOf(side)->swap_pending.get() == 0) {
     HarmfulContact(c, flags, side);
     return 1;
   }
   if ((flags & kChargeableContact) == 0) return 1;
-  SideObject& o = *side;
-  o.heat = std::min(AddWrap(o.heat.get(), kHeatStep), kHottest);
-  if (o.contact_mode == 1) {
+  PlayerShipTail& t = *TailOf(side);
+  t.heat = std::min(AddWrap(t.heat.get(), kHeatStep), kHottest);
+  if (side->hold_fire_mode == 1) {
     FillingContact(c, side);
   } else {
     GrazingContact(c, *contact, side);
   }
-  o.charged = 1;
-  o.glow_a = kChargedGlow;
-  if (o.glow_b.get() == 0) o.glow_b = kChargedGlow;
+  t.charged() = 1;
+  t.glow_a() = kChargedGlow;
+  if (t.glow_b().get() == 0) t.glow_b() = kChargedGlow;
   return 1;
 }
 
 // The kind's effect at the side object, for the current side, a side with
 // an empty charge or while the sides are linked; the player record then
 // takes the object's value.
-void SideObjectKindEffect(GuestContext& c, gp<SideObject> side) {
-  const SideObject& o = *side;
+void SideObjectKindEffect(GuestContext& c, gp<PlayerShip> side) {
+  const PlayerShip& o = *side;
   SlotPlayerRecord& player = PlayerOf(o);
   const uint32_t s = SideOf(o);
   const bool open = s == player.current_slot.get() || player.slot(s).gauge.get() == 0 || player.link_word.get() != 0;
-  if (!open || o.kind >= kSideKinds) return;
+  const uint32_t kind = KindOf(o);
+  if (!open || kind >= kSideKinds) return;
 
   const auto fill = [&](SideEffectBlock& b) {
-    b.player_record = o.player_record.get();
-    b.level = static_cast<uint16_t>(o.level.get());
+    b.player_record = o.status.get();
+    b.level = static_cast<uint16_t>(o.formation.get());
     b.x = o.x.get();
     b.y = o.y.get();
   };
-  switch (o.kind) {
+  switch (kind) {
     case 0:
     case 1: {
       StackFrame frame(c.ctx, c.base, sizeof(SideEffectBlock));
       const gp<SideEffectBlock> block = frame.Alloc<SideEffectBlock>();
       fill(*block);
       block->side = s;
-      c.Call(o.kind == 0 ? sym::SideEffectA : sym::SideEffectB, block.address());
+      c.Call(kind == 0 ? sym::SideEffectA : sym::SideEffectB, block.address());
       break;
     }
     case 2: {
@@ -400,7 +352,7 @@ void SideObjectKindEffect(GuestContext& c, gp<SideObject> side) {
       const gp<SideEffectBlock> first = frame.Alloc<SideEffectBlock>();
       fill(*first);
       first->side = s;
-      first->word_12 = o.kind_parameter.get();
+      first->word_12 = o.frame_counter.get();
       c.Call(sym::SideEffectC, first.address());
       const gp<SideEffectBlock> second = frame.Alloc<SideEffectBlock>();
       fill(*second);
@@ -413,7 +365,7 @@ void SideObjectKindEffect(GuestContext& c, gp<SideObject> side) {
       break;
   }
   player.unit_word(0) = 1;
-  player.unit_word(1) = static_cast<uint32_t>(static_cast<int32_t>(o.effect_value));
+  player.unit_word(1) = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(o.auto_fire_pulse)));
 }
 
 // The argument's word +4 is the block; 1 when neither player is busy.
@@ -472,7 +424,7 @@ uint32_t OptionBytesMatch(GuestContext&, uint32_t skip) {
 
 uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t params, uint32_t ship) {
   using namespace second_layout_side_routines;
-  return SideObjectContact(c, gp<SideContact>(contact), params, gp<SideObject>(ship));
+  return SideObjectContact(c, gp<SideContact>(contact), params, gp<PlayerShip>(ship));
 }
 
 #define ORVANE_SECOND_LAYOUT_ROUTINE(field, name)                               \

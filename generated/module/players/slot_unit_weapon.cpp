@@ -182,7 +182,7 @@ void SetUpWeapon(GuestContext& c, uint32_t address) {
   for (be<int32_t>& word : u.tail->countdowns) word = 0;
   for (be<uint32_t>& word : u.tail->event_words) word = 0;
   u.tail->trail_delay = 0;
-  u.tail->event_word_300 = 0;
+  u.tail->far_countdown = 0;
   u.tail->cycle_countdown = kCycleCountdown;
   u.tail->cycle = 0;
 

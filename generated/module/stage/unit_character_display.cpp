@@ -424,7 +424,7 @@ void ChargeMeter(const Frame& f) {
   Extend(f, f.Draw(first, f.x, f.y, f.Layer(158)), 0x02901000, 0, 0x804080);
   Extend(f, f.Draw(kFrameBase + static_cast<uint32_t>(value), f.x, f.y, f.Layer(160)), 0x02901000, 0, 0x708080);
   Extend(f, f.Draw(first, f.x, f.y, f.Layer(160)), kAdditive, MulWrap(192, g) / kFullCharge, 0x802000);
-  t.meter_countdown() = std::max(SubWrap(t.meter_countdown().get(), 4), 0);
+  t.heat = std::max(SubWrap(t.heat.get(), 4), 0);
 }
 
 // [Level ring] -------------------------------------------------------------------------

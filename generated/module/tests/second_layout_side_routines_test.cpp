@@ -387,6 +387,7 @@ TEST_F(SelaNormalSideObjects, HarmfulContactsUseASpecialOrHitBothSides) {
       {"special", 0, 0x08, 2, 0, 0, 3, 0, 0, 0, true, false},
       {"special from side 1", 1, 0x800, 1, 0, 0, 0, 0, 0, 0, true, false},
       {"special of an unknown kind", 0, 0x08, 1, 0, 0, 4, 0, 0, 0, true, false},
+      {"special of a kind byte past 127", 0, 0x08, 1, 0, 0, 200, 0, 0, 0, true, false},
       {"no specials left", 0, 0x08, 0, 0, 0, 0, 0, 0, 0, false, true},
       {"player 0 holds back", 1, 0x10, 1, 1, 0, 0, 0, 0, 0, false, true},
       {"player 1 holds back", 0, 0x400, 1, 0, 1, 0, 0, 0, 0, false, true},
@@ -467,6 +468,7 @@ TEST_F(SelaNormalSideObjects, KindEffectGateBlocksAndStores) {
       {"kind 2, linked", 1, 0, 1, 500, 2, {sym::SideEffectC, sym::SideEffectD}, true},
       {"kind 3", 0, 0, 0, 500, 3, {}, true},
       {"kind 4", 0, 0, 0, 500, 4, {}, false},
+      {"kind byte past 127", 0, 0, 0, 500, 200, {}, false},
       {"gate closed", 1, 0, 0, 500, 0, {}, false},
   };
   for (const auto& k : cases) {

@@ -147,7 +147,7 @@ class UnitCharacterDisplay : public ModuleTest {
     t->fade_level = slot == 0 ? 255 : 32;
     t->side_sign = slot == 0 ? 1 : -1;
     t->meter_value() = 10;
-    t->meter_countdown() = 6;
+    t->heat = 6;
     t->swap_angle = 50;
     player_->game_block = game_block_;
     player_->link_value = 2;
@@ -569,7 +569,7 @@ TEST_F(UnitCharacterDisplay, TheMeterStepsTowardItsTargetAndNeedsACharge) {
     Tail(1)->meter_value() = row.before;
     Draw(1);
     EXPECT_EQ(Tail(1)->meter_value().get(), row.after);
-    EXPECT_EQ(Tail(1)->meter_countdown().get(), row.countdown_after);
+    EXPECT_EQ(Tail(1)->heat.get(), row.countdown_after);
     const size_t meter = static_cast<size_t>(std::count_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) {
       return d.id >= 372 && d.id < 420 && d.layer != 157;
     }));
