@@ -117,7 +117,8 @@ void FormationUnitInit(GuestContext& c, gp<ObjectRecord> object) {
     heading += 4 * (static_cast<int32_t>((seed >> 16) % 33) - 16);
     if (static_cast<int32_t>(w.mode.get()) >= 1) {
       const uint32_t parent_work = FormationParentWork(w);
-      const int32_t release = parent_work ? static_cast<int32_t>(FormationSlotOf(parent_work, w)->release_angle.get()) : heading;
+      const int32_t release =
+          parent_work ? static_cast<int32_t>(FormationSlotOf(parent_work, w)->release_angle.get()) : heading;
       heading = AddWrap(release, 4 * static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 32u)) - 64);
     }
     w.heading = heading;
@@ -158,8 +159,7 @@ void FormationHeldStep(GuestContext& c, FormationUnitWork& w) {
   const uint32_t parent_work = FormationParentWork(w);
   if (parent_work != 0) {
     const SatelliteSlot& slot = *FormationSlotOf(parent_work, w);
-    const uint32_t direction =
-        c.Call<uint32_t>(sym::AngleStep, slot.x.get(), slot.y.get(), w.x.get(), w.y.get());
+    const uint32_t direction = c.Call<uint32_t>(sym::AngleStep, slot.x.get(), slot.y.get(), w.x.get(), w.y.get());
     w.heading = static_cast<int32_t>(
         c.Call<uint32_t>(sym::TurnAngleToward, direction, static_cast<uint32_t>(w.heading.get()), kFormationTurnStep));
     const int32_t d = EstimatedDistance(slot.x, slot.y, w.x, w.y);

@@ -62,7 +62,8 @@ void FollowSlot(GuestContext& c, FormationUnitWork& w) {
   w.hit_points = kFollowHitPoints;
   const SatelliteSlot& slot = *FormationSlotOf(w.parent_work, w);
   const uint32_t target = c.Call<uint32_t>(sym::DirectionBetween, slot.x.get(), slot.y.get(), w.x.get(), w.y.get());
-  w.heading = c.Call<uint32_t>(sym::TurnAngleToward, target & 0xFFFF, w.heading.get(), kFollowTurn);
+  w.heading = static_cast<int32_t>(
+      c.Call<uint32_t>(sym::TurnAngleToward, target & 0xFFFF, static_cast<uint32_t>(w.heading.get()), kFollowTurn));
 
   const int32_t d = EstimatedDistance(slot.x, slot.y, w.x, w.y);
   w.move_speed = d < kArriving ? kArrivingSpeed : d < kNear ? kNearSpeed : kFullSpeed;
@@ -71,7 +72,8 @@ void FollowSlot(GuestContext& c, FormationUnitWork& w) {
     const int32_t r = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kReleaseSpread));
     w.sat_state = kReleased;
     w.follow_flag = 0;
-    w.heading = slot.release_angle.get() + static_cast<uint32_t>(kReleaseSpreadStep * (r - kReleaseSpreadCentre));
+    w.heading =
+        AddWrap(static_cast<int32_t>(slot.release_angle.get()), kReleaseSpreadStep * (r - kReleaseSpreadCentre));
   }
   w.size_step = std::min(AddWrap(w.size_step, 1), kLargestFollowingStep);
 }
@@ -132,7 +134,7 @@ void SatelliteMotionB(GuestContext& c, gp<ObjectRecord> object) {
       if (w.move_speed.get() <= kArrivingSpeed) {
         const bool strong = StrongFire(c);
         if (strong || c.Call<uint32_t>(sym::RandomInt, kSlowedChance) == 0) {
-          FireBullet(c, w, kSlowedBullet, w.heading.get(), strong);
+          FireBullet(c, w, kSlowedBullet, static_cast<uint32_t>(w.heading.get()), strong);
         }
         w.move_speed = kArrivingSpeed;
       }
