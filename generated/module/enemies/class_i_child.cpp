@@ -103,7 +103,7 @@ void UnitIKill(GuestContext& c, uint32_t work, uint32_t link) {
   if (link != 1) return;
   const DefeatRequest end = ParentEndWords(w.parent_object, w.parent_work, &ChildEndWords::rising_end);
   if (end.kind == kPhaseTimedOut) return;
-  LinkChildEndMover(c, object, mover, end, w.x, w.y, Build().batch1_break_up_effect);
+  LinkChildEndMover(c, object, mover, end, w.x, w.y, Build().break_up_end_effect);
   gp<HitEntry>(w.entry)->enabled = 0;
 }
 

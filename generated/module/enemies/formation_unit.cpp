@@ -23,17 +23,6 @@ namespace {
 
 enum FormationState : int32_t { kFormationHeld = 0, kFormationReleased = 10 };
 
-// The parent's words of one slot of its formation, and the words it shares
-// with all its units.
-struct FormationSlot {
-  be<uint32_t> released;
-  uint8_t parent_owned_4[4];
-  be<int32_t> release_heading;
-  be<int32_t> target_x, target_y;
-};
-XRT_CHECK_SIZE(FormationSlot, 20);
-constexpr uint32_t kFormationSlots = 2472;
-
 // The words a spawner leaves in the unit's spawn block: parent record, slot,
 // launch word, shots.
 struct FormationSpawnWords {
@@ -68,19 +57,15 @@ gp<FormationUnitWork> FormationWorkOf(uint32_t object) {
   return gp<FormationUnitWork>(gp<ObjectRecord>(object)->work_address);
 }
 
-gp<FormationSlot> FormationSlotOf(uint32_t parent_work, const FormationUnitWork& w) {
-  return gp<FormationSlot>(parent_work + kFormationSlots + sizeof(FormationSlot) * static_cast<uint32_t>(w.slot.get()));
-}
-
 void FormationUnitInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
   const gp<FormationUnitWork> work(TakeWorkOrLeave(c, object, FormationUnitWork::kSize, sym::FormationUnitInit));
   if (!work) return;
   FormationUnitWork& w = *work;
-  w.object = o;
+  w.owner = o;
 
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionGroup, 1u, 0u));
-  w.entry = entry.address();
+  w.list_record = entry.address();
   if (entry) {
     entry->context = work.address();
     entry->handler = c.Address(sym::FormationUnitHit);
@@ -100,30 +85,30 @@ void FormationUnitInit(GuestContext& c, gp<ObjectRecord> object) {
   w.x = object->x.get();
   w.y = object->y.get();
   object->draw_order = kFormationDrawOrder;
-  w.speed = kFormationStartSpeed;
+  w.move_speed = kFormationStartSpeed;
   w.heading = kFormationStartHeading;
   const gp<ObjectRecord> parent(spawn.parent);
   w.parent_work = parent ? parent->work_address.get() : 0;
-  w.parent = spawn.parent.get();
-  w.slot = spawn.slot.get();
+  w.parent_object = spawn.parent.get();
+  w.slot_index = spawn.slot.get();
   w.launch = static_cast<uint16_t>(spawn.launch.get());
-  w.shots = static_cast<uint16_t>(spawn.shots.get());
-  w.loss_countdown = kFormationLossPeriod;
-  w.loss_reload = kFormationLossPeriod;
+  w.shots_left = static_cast<uint16_t>(spawn.shots.get());
+  w.slow_countdown = kFormationLossPeriod;
+  w.slow_period = kFormationLossPeriod;
   w.shot_countdown = kFormationShotPeriod;
-  w.shot_reload = kFormationShotPeriod;
-  w.appearance = 0;
+  w.shot_period = kFormationShotPeriod;
+  w.size_step = 0;
   w.hit_points = kFormationHitPoints;
   w.hit_points_max = kFormationHitPoints;
-  w.shield = 1;
+  w.follow_flag = 1;
   const GameBlock block = GameBlock::Current(c);
   w.mode = block->mode.get();
 
   if (w.launch.get() != 0) {
-    w.shield = 0;
-    w.loss_reload = kFormationLaunchedLossPeriod;
+    w.follow_flag = 0;
+    w.slow_period = kFormationLaunchedLossPeriod;
     w.hit_points = kFormationLaunchedHitPoints;
-    w.appearance = kFormationFullAppearance;
+    w.size_step = kFormationFullAppearance;
     int32_t heading =
         static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, o, w.x.get(), w.y.get()) & kAngleMask);
     if (heading < 224) heading = 224;
@@ -132,11 +117,12 @@ void FormationUnitInit(GuestContext& c, gp<ObjectRecord> object) {
     heading += 4 * (static_cast<int32_t>((seed >> 16) % 33) - 16);
     if (static_cast<int32_t>(w.mode.get()) >= 1) {
       const uint32_t parent_work = FormationParentWork(w);
-      const int32_t release = parent_work ? FormationSlotOf(parent_work, w)->release_heading.get() : heading;
+      const int32_t release =
+          parent_work ? static_cast<int32_t>(FormationSlotOf(parent_work, w)->release_angle.get()) : heading;
       heading = AddWrap(release, 4 * static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 32u)) - 64);
     }
     w.heading = heading;
-    w.state = kFormationReleased;
+    w.sat_state = kFormationReleased;
   }
   w.word_44 = kFormationWord44;
   w.word_48 = kFormationWord44;
@@ -161,10 +147,10 @@ void FormationUnitInit(GuestContext& c, gp<ObjectRecord> object) {
 
 // Counts a 16-bit countdown down; true when it went below 0 (and is
 // reloaded).
-bool FormationCountdownDue(be<int16_t>& countdown, int16_t reload) {
+bool FormationCountdownDue(be<int16_t>& countdown, uint16_t reload) {
   countdown = static_cast<int16_t>(countdown.get() - 1);
   if (countdown.get() >= 0) return false;
-  countdown = reload;
+  countdown = static_cast<int16_t>(reload);
   return true;
 }
 
@@ -172,49 +158,48 @@ void FormationHeldStep(GuestContext& c, FormationUnitWork& w) {
   w.hit_points = kFormationHeldHitPoints;
   const uint32_t parent_work = FormationParentWork(w);
   if (parent_work != 0) {
-    const FormationSlot& slot = *FormationSlotOf(parent_work, w);
-    const uint32_t direction =
-        c.Call<uint32_t>(sym::AngleStep, slot.target_x.get(), slot.target_y.get(), w.x.get(), w.y.get());
+    const SatelliteSlot& slot = *FormationSlotOf(parent_work, w);
+    const uint32_t direction = c.Call<uint32_t>(sym::AngleStep, slot.x.get(), slot.y.get(), w.x.get(), w.y.get());
     w.heading = static_cast<int32_t>(
         c.Call<uint32_t>(sym::TurnAngleToward, direction, static_cast<uint32_t>(w.heading.get()), kFormationTurnStep));
-    const int32_t d = EstimatedDistance(slot.target_x, slot.target_y, w.x, w.y);
-    w.speed = d < kFormationNearSlot ? kFormationSlowSpeed : kFormationStartSpeed;
+    const int32_t d = EstimatedDistance(slot.x, slot.y, w.x, w.y);
+    w.move_speed = d < kFormationNearSlot ? kFormationSlowSpeed : kFormationStartSpeed;
     if (slot.released.get() != 0) {
       const int32_t r = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 32u));
-      w.state = kFormationReleased;
-      w.shield = 0;
-      w.heading = AddWrap(slot.release_heading, 3 * (r - 16));
+      w.sat_state = kFormationReleased;
+      w.follow_flag = 0;
+      w.heading = AddWrap(static_cast<int32_t>(slot.release_angle.get()), 3 * (r - 16));
     }
   }
-  if (w.appearance.get() < kFormationFullAppearance) w.appearance = w.appearance.get() + 1;
+  if (w.size_step.get() < kFormationFullAppearance) w.size_step = w.size_step.get() + 1;
 }
 
 void FormationReleasedStep(GuestContext& c, FormationUnitWork& w) {
-  if (FormationCountdownDue(w.loss_countdown, w.loss_reload)) {
-    const int32_t speed = SubWrap(w.speed, 1);
-    w.speed = speed <= kFormationLeastSpeed ? kFormationLeastSpeed : speed;
+  if (FormationCountdownDue(w.slow_countdown, w.slow_period)) {
+    const int32_t speed = SubWrap(w.move_speed, 1);
+    w.move_speed = speed <= kFormationLeastSpeed ? kFormationLeastSpeed : speed;
   }
   w.spin = AddWrap(w.spin, kFormationSpin);
-  if (w.shots.get() == 0 || !FormationCountdownDue(w.shot_countdown, w.shot_reload)) return;
-  w.shots = static_cast<uint16_t>(w.shots.get() - 1);
+  if (w.shots_left.get() == 0 || !FormationCountdownDue(w.shot_countdown, w.shot_period)) return;
+  w.shots_left = static_cast<uint16_t>(w.shots_left.get() - 1);
   if (w.y.get() <= kFormationShotLowestY) {
-    w.shots = 0;
+    w.shots_left = 0;
     return;
   }
   StackFrame frame(c.ctx, c.base, sizeof(FormationSpawnWords));
   const gp<FormationSpawnWords> block = frame.Alloc<FormationSpawnWords>();
-  block->parent = w.parent.get();
-  block->slot = w.slot.get();
+  block->parent = w.parent_object.get();
+  block->slot = w.slot_index.get();
   block->launch = 1;
-  block->shots = w.shots.get();
+  block->shots = w.shots_left.get();
   c.Call<uint32_t>(sym::StartListedObject, kFormationShotKind, w.x.get(), w.y.get(), block.address());
 }
 
 void FormationUnitMotion0(GuestContext& c, uint32_t object) {
   FormationUnitWork& w = *FormationWorkOf(object);
-  if (w.state.get() == kFormationHeld) {
+  if (w.sat_state.get() == kFormationHeld) {
     FormationHeldStep(c, w);
-  } else if (w.state.get() == kFormationReleased) {
+  } else if (w.sat_state.get() == kFormationReleased) {
     FormationReleasedStep(c, w);
   }
 }
@@ -240,19 +225,19 @@ void FormationUnitUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  w.tint = kPartColour;
-  const gp<HitEntry> entry(w.entry);
+  w.colour = kPartColour;
+  const gp<HitEntry> entry(w.list_record);
   if ((TakeHitContactFlags(entry) & kCellHitFlags) != 0) {
     w.hit_frames = AddWrap(w.hit_frames, 1);
-    if ((w.hit_frames.get() & 1) != 0) w.tint = kHitFlashColour;
+    if ((w.hit_frames.get() & 1) != 0) w.colour = kHitFlashColour;
   } else if (w.hit_points.get() < w.hit_points_max.get() / 4 &&
              (Word(c, sym::StageFrameCounter).get() & kFormationBlinkFrames) == 0) {
-    w.tint = kLowHealthColour;
+    w.colour = kLowHealthColour;
   }
 
   const uint32_t h = static_cast<uint32_t>(w.heading.get()) & kAngleMask;
-  w.x = AddWrap(w.x, MulWrap(Sine(c, h), w.speed.get()));
-  w.y = AddWrap(w.y, MulWrap(Sine(c, h + 128), w.speed.get()));
+  w.x = AddWrap(w.x, MulWrap(Sine(c, h), w.move_speed.get()));
+  w.y = AddWrap(w.y, MulWrap(Sine(c, h + 128), w.move_speed.get()));
   if (!ModulePaused(c)) {
     w.x = AddWrap(w.x, static_cast<int32_t>(Word(c, sym::LayerStepCopy, w.scroll_index).get()));
   }
@@ -272,10 +257,10 @@ uint32_t FormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t, uint3
   const int32_t damage = hit->damage;
   CountFormationHit(w, hit, sizeof(HitRecord));
   if (w.hit_points.get() <= 0) return 1;
-  if (w.shield.get() == 0) w.hit_points = SubWrap(w.hit_points, damage);
+  if (w.follow_flag.get() == 0) w.hit_points = SubWrap(w.hit_points, damage);
   if (w.hit_points.get() > 0) return 1;
 
-  const uint32_t o = w.object;
+  const uint32_t o = w.owner;
   const int32_t x = w.x, y = w.y;
   const uint32_t a = c.Call<uint32_t>(sym::AimAtTargetPlayer, o, x, y);
   const bool state_byte = GameBlock::Current(c)->fire_anywhere != 0;

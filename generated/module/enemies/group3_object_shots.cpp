@@ -415,13 +415,13 @@ uint32_t CommonFormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t,
   FormationUnitWork& w = *gp<FormationUnitWork>(work);
   CountFormationHit(w, hit, Build().object_shot_rules.hit_record_copy);
   if (w.hit_points <= 0) return 1;
-  if (w.shield == 0) w.hit_points = SubWrap(w.hit_points.get(), hit->damage.get());
+  if (w.follow_flag == 0) w.hit_points = SubWrap(w.hit_points.get(), hit->damage.get());
   if (w.hit_points > 0) return 1;
 
   const int32_t x = w.x, y = w.y;
-  const uint32_t aim = Aim(c, w.object, x, y);
+  const uint32_t aim = Aim(c, w.owner, x, y);
   xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> t = OwnerTemplate(frame, w.object);
+  const gp<BulletTemplate> t = OwnerTemplate(frame, w.owner);
   if (static_cast<int32_t>(w.mode.get()) > 0) {
     if (y >= kPartLowestShot && !NoFire(c)) {
       const gp<BulletRequest> b = Take(c, kPartBullet, x, y, -36, static_cast<int32_t>(aim));
@@ -445,7 +445,7 @@ uint32_t CommonFormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t,
     }
   }
   c.Call(sym::Group3bObjectDDestroy, work);
-  c.Call(sym::EnlistObject, w.object.get());
+  c.Call(sym::EnlistObject, w.owner.get());
   return 0;
 }
 

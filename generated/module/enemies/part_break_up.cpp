@@ -38,8 +38,8 @@ struct PartBreakMember {
   PartEndLink link;
 };
 
-constexpr PartBreakMember kSatelliteBreak{offsetof(SatelliteWork, owner), offsetof(SatelliteWork, x),
-                                          offsetof(SatelliteWork, list_record), 5, PartEndLink::kFirst};
+constexpr PartBreakMember kSatelliteBreak{offsetof(FormationUnitWork, owner), offsetof(FormationUnitWork, x),
+                                          offsetof(FormationUnitWork, list_record), 5, PartEndLink::kFirst};
 constexpr PartBreakMember kDriftPartBreak{offsetof(DriftPartWork, owner), offsetof(DriftPartWork, x), 0, 6,
                                           PartEndLink::kSecond};
 constexpr PartBreakMember kQuadRingBreak{offsetof(QuadRingWork, owner), offsetof(QuadRingWork, centre_x), 0, 6,
@@ -93,12 +93,12 @@ void BreakUp(GuestContext& c, uint32_t work, const PartBreakMember& m, bool soun
 }  // namespace part_break_up
 
 namespace {
-void PartBreakStepA(GuestContext& c, gp<SatelliteWork> work) {
+void PartBreakStepA(GuestContext& c, gp<FormationUnitWork> work) {
   part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false, part_break_up::kEndEffect);
 }
 
-void Group3bObjectDDestroy(GuestContext& c, gp<SatelliteWork> work) {
-  part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false, Build().batch1_break_up_effect);
+void Group3bObjectDDestroy(GuestContext& c, gp<FormationUnitWork> work) {
+  part_break_up::BreakUp(c, work.address(), part_break_up::kSatelliteBreak, false, Build().break_up_end_effect);
 }
 }  // namespace
 

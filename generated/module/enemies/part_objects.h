@@ -1,68 +1,22 @@
 #pragma once
 // The part objects that unit C's phases spawn beside it: the satellites of
-// its satellite wave, the quad ring that rides beside it and the drifting
-// parts the ring shoots. Their work areas, the parent's link records that
-// end them, the break-up step each leaves when it ends, and the core sprite
-// they grow through.
+// its satellite wave (formation units, whose work area formation_unit.h
+// holds), the quad ring that rides beside it and the drifting parts the ring
+// shoots. The ring's and the drifting parts' work areas, the parent's link
+// records that end them, the break-up step each leaves when it ends, and the
+// core sprite they grow through.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "generated/module/enemies/drifters.h"
+#include "generated/module/enemies/formation_unit.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-
-// The satellite's work area. Its init lays it out; the draw and the two
-// firing motions read and write these words.
-struct SatelliteWork {
-  static constexpr uint32_t kSize = 204;
-
-  be<uint32_t> parent_work;    // the enemy's work area, holding the satellite slots
-  be<uint32_t> parent_object;  // handed on to the satellites it starts
-  be<int32_t> slot_index;
-  be<int32_t> sat_state;  // 0 following the slot, 10 released
-  be<int32_t> x, y;       // 16.16
-  be<int16_t> slow_countdown;
-  be<uint16_t> slow_period;
-  be<int16_t> shot_countdown;
-  be<uint16_t> shot_period;
-  uint8_t init_owned_32[4];
-  be<uint32_t> follow_flag;  // hits are ignored while it is set
-  be<uint16_t> shots_left;
-  uint8_t unit_owned_42[14];
-  be<int32_t> size_step;  // 0..36, selects the sprite
-  uint8_t unit_owned_60[64];
-  be<int32_t> move_speed;  // 32, 16 or 8
-  uint8_t unit_owned_128[4];
-  be<uint32_t> heading;
-  be<int32_t> loop_timer, loop_frame;
-  uint8_t unit_owned_144[20];
-  be<int32_t> hit_points;
-  uint8_t unit_owned_168[4];
-  be<uint32_t> owner;
-  uint8_t unit_owned_176[4];
-  be<uint32_t> colour;
-  uint8_t unit_owned_184[16];
-  be<uint32_t> list_record;  // the hit-box list record, 0 for none
-};
-XRT_CHECK_OFFSET(SatelliteWork, x, 16);
-XRT_CHECK_OFFSET(SatelliteWork, slow_countdown, 24);
-XRT_CHECK_OFFSET(SatelliteWork, shot_period, 30);
-XRT_CHECK_OFFSET(SatelliteWork, follow_flag, 36);
-XRT_CHECK_OFFSET(SatelliteWork, shots_left, 40);
-XRT_CHECK_OFFSET(SatelliteWork, size_step, 56);
-XRT_CHECK_OFFSET(SatelliteWork, move_speed, 124);
-XRT_CHECK_OFFSET(SatelliteWork, heading, 132);
-XRT_CHECK_OFFSET(SatelliteWork, loop_timer, 136);
-XRT_CHECK_OFFSET(SatelliteWork, hit_points, 164);
-XRT_CHECK_OFFSET(SatelliteWork, owner, 172);
-XRT_CHECK_OFFSET(SatelliteWork, colour, 180);
-XRT_CHECK_OFFSET(SatelliteWork, list_record, 200);
-XRT_CHECK_SIZE(SatelliteWork, SatelliteWork::kSize);
 
 // The drifting part's work area.
 struct DriftPartWork {

@@ -5,7 +5,6 @@
 // around the slot's release heading and passes its shots on, one satellite
 // of the wave at a time.
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/enemies/part_objects.h"
@@ -49,26 +48,22 @@ constexpr uint32_t kPriority = 210;
 constexpr uint32_t kIdlePriority = 130;
 constexpr uint32_t kGlowPattern = 0x02234000;
 
-gp<SatelliteWork> WorkOf(gp<ObjectRecord> object) { return gp<SatelliteWork>(object->work_address); }
+gp<FormationUnitWork> WorkOf(gp<ObjectRecord> object) { return gp<FormationUnitWork>(object->work_address); }
 
 bool StrongFire(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
-void FireBullet(GuestContext& c, const SatelliteWork& w, const BulletRule& rule, uint32_t heading, bool strong) {
+void FireBullet(GuestContext& c, const FormationUnitWork& w, const BulletRule& rule, uint32_t heading, bool strong) {
   c.Call(sym::FireEnemyBullet, w.owner.get(), rule.templ, w.x.get(), w.y.get(), strong ? rule.speed : rule.slow_speed,
          heading, strong ? rule.word7 : rule.slow_word7, strong ? rule.word8 : rule.slow_word8, 1u);
 }
 
-gp<SatelliteSlot> SlotOf(const SatelliteWork& w) {
-  return gp<SatelliteSlot>(w.parent_work + offsetof(G2AWorkArea, satellite_slots) +
-                           sizeof(SatelliteSlot) * static_cast<uint32_t>(w.slot_index.get()));
-}
-
 // Following the slot, the same in both firing motions.
-void FollowSlot(GuestContext& c, SatelliteWork& w) {
+void FollowSlot(GuestContext& c, FormationUnitWork& w) {
   w.hit_points = kFollowHitPoints;
-  const SatelliteSlot& slot = *SlotOf(w);
+  const SatelliteSlot& slot = *FormationSlotOf(w.parent_work, w);
   const uint32_t target = c.Call<uint32_t>(sym::DirectionBetween, slot.x.get(), slot.y.get(), w.x.get(), w.y.get());
-  w.heading = c.Call<uint32_t>(sym::TurnAngleToward, target & 0xFFFF, w.heading.get(), kFollowTurn);
+  w.heading = static_cast<int32_t>(
+      c.Call<uint32_t>(sym::TurnAngleToward, target & 0xFFFF, static_cast<uint32_t>(w.heading.get()), kFollowTurn));
 
   const int32_t d = EstimatedDistance(slot.x, slot.y, w.x, w.y);
   w.move_speed = d < kArriving ? kArrivingSpeed : d < kNear ? kNearSpeed : kFullSpeed;
@@ -77,14 +72,15 @@ void FollowSlot(GuestContext& c, SatelliteWork& w) {
     const int32_t r = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kReleaseSpread));
     w.sat_state = kReleased;
     w.follow_flag = 0;
-    w.heading = slot.release_angle.get() + static_cast<uint32_t>(kReleaseSpreadStep * (r - kReleaseSpreadCentre));
+    w.heading =
+        AddWrap(static_cast<int32_t>(slot.release_angle.get()), kReleaseSpreadStep * (r - kReleaseSpreadCentre));
   }
   w.size_step = std::min(AddWrap(w.size_step, 1), kLargestFollowingStep);
 }
 
 // Whether a shot is due: one every shot period while shots are left, none
 // once the satellite is at the top line (which loses the rest).
-bool ShotDue(SatelliteWork& w) {
+bool ShotDue(FormationUnitWork& w) {
   if (w.shots_left == 0) return false;
   w.shot_countdown = static_cast<int16_t>(w.shot_countdown.get() - 1);
   if (w.shot_countdown.get() >= 0) return false;
@@ -97,7 +93,7 @@ bool ShotDue(SatelliteWork& w) {
   return true;
 }
 
-void PassShotOn(GuestContext& c, const SatelliteWork& w) {
+void PassShotOn(GuestContext& c, const FormationUnitWork& w) {
   StackFrame frame(c.ctx, c.base, 4 * kSpawnWords);
   const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kSpawnWords);
   block[kSpawnParent] = w.parent_object.get();
@@ -111,7 +107,7 @@ void PassShotOn(GuestContext& c, const SatelliteWork& w) {
 
 // Mode 2: every shot is a bullet in a random direction as well.
 void SatelliteMotionA(GuestContext& c, gp<ObjectRecord> object) {
-  SatelliteWork& w = *WorkOf(object);
+  FormationUnitWork& w = *WorkOf(object);
   if (w.sat_state == kFollowing) {
     FollowSlot(c, w);
   } else if (w.sat_state == kReleased && ShotDue(w)) {
@@ -124,7 +120,7 @@ void SatelliteMotionA(GuestContext& c, gp<ObjectRecord> object) {
 // Mode 1: the satellite slows by one every slow period down to speed 8 and
 // fires its one bullet as it gets there.
 void SatelliteMotionB(GuestContext& c, gp<ObjectRecord> object) {
-  SatelliteWork& w = *WorkOf(object);
+  FormationUnitWork& w = *WorkOf(object);
   if (w.sat_state == kFollowing) {
     FollowSlot(c, w);
     return;
@@ -138,7 +134,7 @@ void SatelliteMotionB(GuestContext& c, gp<ObjectRecord> object) {
       if (w.move_speed.get() <= kArrivingSpeed) {
         const bool strong = StrongFire(c);
         if (strong || c.Call<uint32_t>(sym::RandomInt, kSlowedChance) == 0) {
-          FireBullet(c, w, kSlowedBullet, w.heading.get(), strong);
+          FireBullet(c, w, kSlowedBullet, static_cast<uint32_t>(w.heading.get()), strong);
         }
         w.move_speed = kArrivingSpeed;
       }
@@ -150,7 +146,7 @@ void SatelliteMotionB(GuestContext& c, gp<ObjectRecord> object) {
 // The core and, below full size, its glow; a satellite that is still
 // following, or has no hit points left, draws its core low.
 void SatelliteDraw(GuestContext& c, gp<ObjectRecord> object) {
-  SatelliteWork& w = *WorkOf(object);
+  FormationUnitWork& w = *WorkOf(object);
   const PartCore core = PartCoreSprite(c, w.size_step, w.loop_timer, w.loop_frame, 1, true, w.x, w.y);
   if (PartLevel(w.size_step) == kFullGrownLevel) {
     if (const gp<SpriteCommand> s = DrawSprite(c, core.id, core.x, core.y, kPriority); s) s->colour = w.colour.get();
