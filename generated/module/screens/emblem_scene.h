@@ -30,9 +30,4 @@ XRT_CHECK_OFFSET(EmblemSceneWords, frame_reload, 24);
 XRT_CHECK_OFFSET(EmblemSceneWords, level, 28);
 XRT_CHECK_SIZE(EmblemSceneWords, 32);
 
-// The emblem's gate: two 40-byte records in a row, each of whose first word
-// holds the emblem back while it is 1.
-inline constexpr uint32_t kEmblemGateRecordWords = 10;
-inline constexpr uint32_t kEmblemGateBytes = 80;
-
 }  // namespace orvane::module

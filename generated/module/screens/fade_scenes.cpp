@@ -10,6 +10,7 @@
 #include "generated/module/screens/emblem_scene.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/tile_grid.h"
+#include "generated/module/stage/demo_input.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -138,9 +139,8 @@ void UpdateEmblemScene(GuestContext& c, uint32_t key) {
     w->frame = w->frame + 1;
     w->frame_countdown = w->frame_reload.get();
   }
-  const bool held_back = Word(c, sym::EmblemGateRecords, 0) == 1 ||
-                         Word(c, sym::EmblemGateRecords, kEmblemGateRecordWords) == 1;
-  if (!held_back) DrawEmblem(c, w->frame);
+  // No emblem while the game plays itself.
+  if (!DemoInputActive(c)) DrawEmblem(c, w->frame);
   SetScreenFade(c, w->level, w->mode < kFadingOut ? kWhite : 0);
 }
 

@@ -125,11 +125,14 @@ void SetUpDemoPlayback(GuestContext& c) {
   }
 }
 
-uint32_t IsDemoInputActive(GuestContext& c) {
-  return DemoInput(c, 0)->active.get() == kActive || DemoInput(c, 1)->active.get() == kActive ? 1 : 0;
-}
+uint32_t IsDemoInputActive(GuestContext& c) { return DemoInputActive(c) ? 1 : 0; }
 
 }  // namespace demo_input
+
+bool DemoInputActive(const GuestContext& c) {
+  return demo_input::DemoInput(c, 0)->active.get() == demo_input::kActive ||
+         demo_input::DemoInput(c, 1)->active.get() == demo_input::kActive;
+}
 
 void ClearDemoInput(GuestContext& c) {
   std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0,

@@ -12,6 +12,9 @@ namespace orvane::module {
 // Clears both players' demo input records: no recording plays.
 void ClearDemoInput(GuestContext& c);
 
+// Whether either player's demo input record is active.
+bool DemoInputActive(const GuestContext& c);
+
 // Fills the held and pressed words of the player whose record is at
 // `record`.
 void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held, gp<be<uint32_t>> pressed);

@@ -17,6 +17,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/emblem_scene.h"
 #include "generated/module/screens/screen_fade.h"
+#include "generated/module/stage/demo_input.h"
 #include "generated/module/stage/game_flow_block.h"
 
 namespace orvane::module {
@@ -112,7 +113,7 @@ void ResetModeStateForSection(GuestContext& c, uint32_t section) {
 void StartSectionRestart(GuestContext& c, uint32_t id, uint32_t section) {
   const gp<EmblemSceneWords> transition = c.Data<EmblemSceneWords>(sym::EmblemSceneWords);
   c.Call(sym::memset, transition.address(), 0u, static_cast<uint32_t>(sizeof(EmblemSceneWords)));
-  c.Call(sym::memset, c.Address(sym::EmblemGateRecords), 0u, kEmblemGateBytes);
+  ClearDemoInput(c);
 
   ResetModeStateForSection(c, section);
 

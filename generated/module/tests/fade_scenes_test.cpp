@@ -9,6 +9,10 @@
 namespace orvane::module {
 namespace {
 
+// A player's demo input record: ten words, the third its active word.
+constexpr uint32_t kDemoRecordWords = 10;
+constexpr uint32_t kActiveWord = 2;
+
 class FadeSceneTest : public OverlayTest {
  protected:
   FadeSceneTest() : OverlayTest(kSelaRuzareraBuild, {sym::RunModeStateMachine}) {}
@@ -176,12 +180,12 @@ TEST_F(FadeSceneTest, TheEmblemsOuterSpritesPassThroughItsCentre) {
   EXPECT_EQ(Blended(), 9u);
 }
 
-TEST_F(FadeSceneTest, AGateRecordHidesTheEmblemButTheSceneRuns) {
-  // The first words of the two 40-byte records.
-  for (const uint32_t gate : {0u, 10u}) {
-    SetWord(sym::EmblemGateRecords, 0, 0);
-    SetWord(sym::EmblemGateRecords, 0, 10);
-    SetWord(sym::EmblemGateRecords, 1, gate);
+TEST_F(FadeSceneTest, AnActiveDemoInputHidesTheEmblemButTheSceneRuns) {
+  // The active words of the two players' demo input records.
+  for (const uint32_t active : {kActiveWord, kActiveWord + kDemoRecordWords}) {
+    SetWord(sym::DemoInputRecords, 0, kActiveWord);
+    SetWord(sym::DemoInputRecords, 0, kActiveWord + kDemoRecordWords);
+    SetWord(sym::DemoInputRecords, 1, active);
     SetWord(sym::EmblemSceneWords, 0);
     SetWord(sym::EmblemSceneWords, 0, 2);
     SetWord(sym::EmblemSceneWords, 100, 7);
@@ -191,10 +195,11 @@ TEST_F(FadeSceneTest, AGateRecordHidesTheEmblemButTheSceneRuns) {
     EXPECT_EQ(Fade(), (std::vector<uint32_t>{96, 0xFFFFFF, 248}));
     EXPECT_EQ(CallsOf(sym::RunModeStateMachine).size(), 1u);
   }
-  // Any other first word shows it.
-  SetWord(sym::EmblemGateRecords, 2, 0);
-  SetWord(sym::EmblemGateRecords, 0, 10);
-  SetWord(sym::EmblemGateRecords, 1, 1);
+  // Any other active word shows it, and so do the records' other words.
+  SetWord(sym::DemoInputRecords, 2, kActiveWord);
+  SetWord(sym::DemoInputRecords, 0, kActiveWord + kDemoRecordWords);
+  SetWord(sym::DemoInputRecords, 1, 0);
+  SetWord(sym::DemoInputRecords, 1, kDemoRecordWords);
   Frame(sym::UpdateEmblemScene);
   EXPECT_EQ(drawn_.size(), 9u);
 }
@@ -210,15 +215,16 @@ TEST_F(FadeSceneTest, RefusedEmblemSpritesAreNotCounted) {
 // A section restart in the second, third and fourth characters' libraries
 // hands its event to the emblem scene: two frames of pre-delay under the
 // white cover, then the fade-in, with the mode state machine run and the
-// emblem drawn every frame (the restart clears its gate).
+// emblem drawn every frame (the restart clears the demo input), until a
+// demo input record becomes active.
 class LoadingTransitionTest : public OverlayTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   LoadingTransitionTest() : OverlayTest(*GetParam(), {sym::RunModeStateMachine}) {}
 };
 
 TEST_P(LoadingTransitionTest, TheRestartRunsTheEmblemSceneFromWhite) {
-  SetWord(sym::EmblemGateRecords, 1, 0);
-  SetWord(sym::EmblemGateRecords, 1, 10);
+  SetWord(sym::DemoInputRecords, 1, kActiveWord);
+  SetWord(sym::DemoInputRecords, 1, kActiveWord + kDemoRecordWords);
   Call(sym::StartSectionRestart, kKey, 2u);
   ASSERT_EQ(Peek<uint32_t>(node_ + 12), Addr(sym::UpdateEmblemScene));
 
@@ -237,6 +243,14 @@ TEST_P(LoadingTransitionTest, TheRestartRunsTheEmblemSceneFromWhite) {
     EXPECT_EQ(CallsOf(sym::RunModeStateMachine).size(), 1u);
     ASSERT_EQ(drawn_.size(), 9u);
     EXPECT_EQ(drawn_[8].id, rows[f].centre_sprite);
+  }
+  for (const uint32_t active : {kActiveWord, kActiveWord + kDemoRecordWords}) {
+    SCOPED_TRACE(active);
+    SetWord(sym::DemoInputRecords, 1, active);
+    ClearDrawn();
+    Call(sym::UpdateEmblemScene, kKey);
+    EXPECT_TRUE(drawn_.empty());
+    SetWord(sym::DemoInputRecords, 0, active);
   }
 }
 

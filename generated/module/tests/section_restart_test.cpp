@@ -133,14 +133,14 @@ TEST_F(SectionRestartTest, TheEventStartSetsTheTransitionAndHandsItToTheEmblemSc
   const ListedNodes nodes = ListEventNodes(kId, kId + 1);
   const uint32_t scene = Addr(sym::EmblemSceneWords);
   for (uint32_t i = 0; i < 32; ++i) Poke<uint8_t>(scene + i, 0x5A);
-  for (uint32_t i = 0; i < 80; ++i) Poke<uint8_t>(Addr(sym::EmblemGateRecords) + i, 0x77);
+  for (uint32_t i = 0; i < 80; ++i) Poke<uint8_t>(Addr(sym::DemoInputRecords) + i, 0x77);
   Poke<uint32_t>(nodes.node + offsetof(EventNode, end_argument), 0x1234);
   Call(sym::StartSectionRestart, kId, 4u);
 
   // Mode, pre-delay, frame, its countdown and reload, level.
   const uint32_t words[8] = {0, 0, 2, 0, 0, 2, 2, 255};
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(Peek<uint32_t>(scene + 4 * i), words[i]) << i;
-  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::EmblemGateRecords) + i), 0) << i;
+  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::DemoInputRecords) + i), 0) << i;
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords)), 255u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords) + 4), 0xFFFFFFu);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::ScreenFadeWords) + 8), 248u);
