@@ -613,6 +613,13 @@ def routine_reason(library, name, idents, version, model, runs, found, name_of):
     return None
 
 
+def write_list(path, comment, lines):
+    """Writes a library's list: its comment lines, an empty line, then one
+    line per entry (the file is left alone where it holds that already)."""
+    text = [f"# {line}" for line in comment] + [""] + lines
+    generate_symbols.write_if_changed(path, "\n".join(text) + "\n")
+
+
 def list_unreached(args):
     symbols, names = generate_symbols.parse(args.map)
     code_by_ident = {}
@@ -641,21 +648,21 @@ def list_unreached(args):
                 by_symbol.setdefault(entry["name"], set()).update(files)
         all_reached |= set(by_symbol)
         unreached = sorted(name for name in by_symbol if name not in have)
-        lines = [f"# {library}: routines that {args.image}'s code reaches by symbol and that have no",
-                 "# routine registered in this library, with the files that reach them.", ""]
-        lines += [f"{name} {' '.join(sorted(by_symbol[name]))}" for name in unreached]
-        generate_symbols.write_if_changed(args.lists[k], "\n".join(lines) + "\n")
+        write_list(args.lists[k],
+                   [f"{library}: routines that {args.image}'s code reaches by symbol and that have no",
+                    "routine registered in this library, with the files that reach them."],
+                   [f"{name} {' '.join(sorted(by_symbol[name]))}" for name in unreached])
         counts.append(f"{library} {len(unreached)}")
         # Bodies called by their names where the library runs another
         # routine at their symbols.
         other = {}
         for ident, files in model.plain_calls_of_other_versions(versions).items():
             other.setdefault(code_by_ident[ident]["name"] if ident in code_by_ident else ident, set()).update(files)
-        lines = [f"# {library}: routines whose bodies {args.image}'s code calls by name where this",
-                 "# library registers another version at their symbols or none, with the files",
-                 "# that call them.", ""]
-        lines += [f"{name} {' '.join(sorted(other[name]))}" for name in sorted(other)]
-        generate_symbols.write_if_changed(args.other_version_lists[k], "\n".join(lines) + "\n")
+        write_list(args.other_version_lists[k],
+                   [f"{library}: routines whose bodies {args.image}'s code calls by name where this",
+                    "library registers another version at their symbols or none, with the files",
+                    "that call them."],
+                   [f"{name} {' '.join(sorted(other[name]))}" for name in sorted(other)])
         other_counts.append(f"{library} {len(other)}")
         placed = placed_routines(symbols, names, args.addresses[k] if args.addresses else None)
         found[library] = (set(by_symbol), placed, versions)
@@ -666,15 +673,17 @@ def list_unreached(args):
     for k, library in enumerate(args.libraries):
         reached, placed, _ = found[library]
         have = registered.get(library, {})
-        lines = [f"# {library}: routines registered in this library that {args.image}'s code never",
-                 "# reaches by symbol and that no known guest address places, with the reason",
-                 "# where the code shows it.", ""]
+        lines = []
         for name in sorted(name for name in have if name not in reached and name not in placed):
             idents = idents_of.get(name, {generate_symbols.identifier(name)})
             reason = routine_reason(library, name, idents, have[name], model, runs[library], found, name_of)
             lines.append(name if reason is None else f"{name} {reason}")
-        generate_symbols.write_if_changed(args.routine_lists[k], "\n".join(lines) + "\n")
-        routine_counts.append(f"{library} {len(lines) - 4}")
+        write_list(args.routine_lists[k],
+                   [f"{library}: routines registered in this library that {args.image}'s code never",
+                    "reaches by symbol and that no known guest address places, with the reason",
+                    "where the code shows it."],
+                   lines)
+        routine_counts.append(f"{library} {len(lines)}")
     print(f"unreached calls of image {args.image}: {', '.join(counts)} "
           f"(of {len(all_reached)} routines reached; each library's list in its unreached_calls.txt)")
     print(f"unreached routines of image {args.image}: {', '.join(routine_counts)} "
