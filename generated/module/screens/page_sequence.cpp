@@ -158,7 +158,16 @@ bool StageTableRunning(GuestContext& c, uint32_t table) {
   return false;
 }
 
-void RunPageSequence(GuestContext& c, uint32_t key) {
+// The libraries whose rankings keep decimal digits check their larger save
+// image with a step of their own, which takes the same block and answers
+// the same way: 1 while the check goes on, 0 once the image is in place.
+uint32_t CheckStoredData(GuestContext& c, gp<SequenceBlock> s) {
+  return c.Call<uint32_t>(sym::RunStoredDataCheck, s);
+}
+
+using ImageStep = uint32_t (*)(GuestContext& c, gp<SequenceBlock> s);
+
+void RunSequence(GuestContext& c, uint32_t key, ImageStep image_step) {
   const gp<SequenceBlock> s(PageNodeBlock(c, key));
   Word(c, sym::TextStyleWord) = kTextStyle;
 
@@ -190,7 +199,7 @@ void RunPageSequence(GuestContext& c, uint32_t key) {
       s->state = kSyncImage;
       break;
     case kSyncImage:
-      if (SyncSaveImageStep(c, s) != 0) break;
+      if (image_step(c, s) != 0) break;
       if (s->wait.get() != 0) {
         s->wait = s->wait.get() - 1;
         break;
@@ -215,6 +224,9 @@ void RunPageSequence(GuestContext& c, uint32_t key) {
   }
 }
 
+void RunPageSequence(GuestContext& c, uint32_t key) { RunSequence(c, key, &SyncSaveImageStep); }
+void RunPageSequenceCheckingStoredData(GuestContext& c, uint32_t key) { RunSequence(c, key, &CheckStoredData); }
+
 }  // namespace page_sequence
 }  // namespace
 
@@ -222,11 +234,11 @@ XRT_GUEST_ROUTINE(sym::InitPageSequence, page_sequence::InitPageSequence);
 XRT_GUEST_ROUTINE(sym::ReleasePageSequence, page_sequence::ReleasePageSequence);
 XRT_GUEST_ROUTINE(sym::PressHookSound, page_sequence::PressHookSound);
 XRT_GUEST_ROUTINE(sym::ResetPressHook, page_sequence::ResetPressHook);
-// The libraries whose rankings keep decimal digits check their larger save
-// image with a step of their own, so their sequence is their own as well.
+// The libraries whose rankings keep decimal digits have no save-image step
+// of this form: their sequence runs their stored-data check in its place.
 ORVANE_ROUTINE_VERSIONS(sym::SyncSaveImageStep, &BuildDescriptor::ranking_scores, &page_sequence::SyncSaveImageStep,
                         kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::RunPageSequence, &BuildDescriptor::ranking_scores, &page_sequence::RunPageSequence,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::RunPageSequence, &BuildDescriptor::ranking_scores,
+                        &page_sequence::RunPageSequence, &page_sequence::RunPageSequenceCheckingStoredData);
 
 }  // namespace orvane::module

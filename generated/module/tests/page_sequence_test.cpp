@@ -272,13 +272,13 @@ TEST_F(PageSequenceTest, ThePressHookSoundsOnlyOnAChannel) {
 
 struct SequenceBuildRow {
   const BuildDescriptor* build;
-  bool has_sequence;
+  bool checks_stored_data;  // the decimal-digit rankings' own check in state 3
 };
 
 const SequenceBuildRow kSequenceBuilds[] = {
-    {&kSelaRuzareraBuild, true},    {&kSelaNormalBuild, false}, {&kTamoRuzareraBuild, true},
-    {&kTamoNormalBuild, true},      {&kAmbrelRuzareraBuild, false}, {&kAmbrelNormalBuild, false},
-    {&kVostikRuzareraBuild, true},  {&kVostikNormalBuild, true},
+    {&kSelaRuzareraBuild, false},  {&kSelaNormalBuild, true},    {&kTamoRuzareraBuild, false},
+    {&kTamoNormalBuild, false},    {&kAmbrelRuzareraBuild, true}, {&kAmbrelNormalBuild, true},
+    {&kVostikRuzareraBuild, false}, {&kVostikNormalBuild, false},
 };
 
 class PageSequenceBuildTest : public PageSequenceTest, public ::testing::WithParamInterface<SequenceBuildRow> {
@@ -286,16 +286,40 @@ class PageSequenceBuildTest : public PageSequenceTest, public ::testing::WithPar
   PageSequenceBuildTest() : PageSequenceTest(*GetParam().build) {}
 };
 
-// The libraries with decimal-digit rankings check their own save image; until
-// their step is built they have no sequence frame rather than another's.
-TEST_P(PageSequenceBuildTest, RegistersTheSequenceOnlyWhereItsImageCheckIsBuilt) {
-  for (const CodeSymbol routine : {sym::RunPageSequence, sym::SyncSaveImageStep}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().has_sequence);
-  }
+// Every library runs the sequence. Those with decimal-digit rankings check
+// their save image with their stored-data check, handed the sequence's
+// block, and go on to the text page once it answers 0; the others read the
+// image's header themselves.
+TEST_P(PageSequenceBuildTest, StateThreeRunsTheLibrarysOwnImageCheck) {
+  const bool stored = GetParam().checks_stored_data;
+  EXPECT_NE(ThisImage().RoutineOf(sym::RunPageSequence), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SyncSaveImageStep) != nullptr, !stored);
   for (const CodeSymbol routine : {sym::InitPageSequence, sym::ReleasePageSequence, sym::PressHookSound,
                                    sym::ResetPressHook, sym::InitTextPage, sym::RunTextPage}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
+
+  uint32_t answers = 0;
+  RegisterRoutine(ThisImage(), sym::RunStoredDataCheck, [&answers](PPCContext& ctx, uint8_t*) {
+    ctx.r3 = ++answers < 3 ? 1 : 0;
+  });
+  RunToImageCheck(Image(kTag, 28));
+  for (int frame = 0; frame < 2; ++frame) {
+    Step();
+    EXPECT_EQ(Field(kState), 3u) << frame;
+  }
+  if (stored) {
+    Step();
+    ASSERT_EQ(CallsOf(sym::RunStoredDataCheck).size(), 3u);
+    EXPECT_EQ(CallsOf(sym::RunStoredDataCheck)[0].r[0], Block());
+    EXPECT_TRUE(CallsOf(sym::ResetRecordTransfer).empty());
+  } else {
+    EXPECT_TRUE(CallsOf(sym::RunStoredDataCheck).empty());
+    EXPECT_EQ(CallsOf(sym::ResetRecordTransfer).size(), 1u);
+    Step();
+  }
+  EXPECT_EQ(Field(kState), 4u);
+  EXPECT_EQ(WordAt(sym::PressHandler), Addr(sym::PressHookSound));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, PageSequenceBuildTest, ::testing::ValuesIn(kSequenceBuilds),
