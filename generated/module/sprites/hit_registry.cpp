@@ -212,7 +212,9 @@ void ResetHitRegistry(GuestContext& c) {
       std::memset(HostOf(c.Address(words)), 0, 4 * kDeferredSlots);
     }
   }
-  Word(c, sym::HitGameBlockPointer) = GameBlock::Current(c).address();
+  // The module's own game block: play resets the registry before the frame
+  // step keeps the block's address.
+  Word(c, sym::HitGameBlockPointer) = GameBlock::Fixed(c).address();
 }
 
 // The accessors: an owner whose registration failed holds 0, which they

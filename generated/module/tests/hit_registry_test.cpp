@@ -282,7 +282,9 @@ TEST_P(HitRegistryTest, ResetFreesEverythingAndPointsAtTheGameBlock) {
   SetWord(sym::ContactGateSide1, 1);
   SetWord(sym::DeferredSlotTagsSide0, 4, 4);
   SetWord(sym::SideRecordPointers, 0x10);
-  SetWord(sym::GameBlockPointer, 0x4000);
+  // Play starts by resetting the registry before the frame step has kept the
+  // game block: the pass's pointer is the module's game block all the same.
+  SetWord(sym::GameBlockPointer, 0);
   Call(sym::ResetHitRegistry);
   EXPECT_EQ(EntriesInUse() + ShapesInUse(), 0u);
   for (const DataSymbol word : {sym::HitEntryCount, sym::HitShapeCount, sym::HitEntryCursor,
@@ -292,7 +294,7 @@ TEST_P(HitRegistryTest, ResetFreesEverythingAndPointsAtTheGameBlock) {
   EXPECT_EQ(WordAt(sym::DeferredSlotTagsSide0, 4), 0u);
   EXPECT_EQ(Head(9)->count.get(), 0u);
   EXPECT_EQ(WordAt(sym::SideRecordPointers), 0x10u);
-  EXPECT_EQ(WordAt(sym::HitGameBlockPointer), 0x4000u);
+  EXPECT_EQ(WordAt(sym::HitGameBlockPointer), Addr(sym::PlayerBlock));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, HitRegistryTest, ::testing::ValuesIn(AllBuilds()), BuildName);

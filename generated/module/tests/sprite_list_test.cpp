@@ -113,7 +113,8 @@ TEST_P(SpriteByIdTest, ResetEmptiesThePoolButKeepsTheCountsNeighbours) {
   EXPECT_EQ(WordAt(sym::HitShapeCount), 0u);
   EXPECT_EQ(WordAt(sym::DeferredSlotValuesSide1, 4), 0u);
   EXPECT_EQ(WordAt(sym::SideRecordPointers), 7u);
-  EXPECT_EQ(WordAt(sym::HitGameBlockPointer), 0x4000u);
+  // The pass's block is the module's own, whatever the frame step keeps.
+  EXPECT_EQ(WordAt(sym::HitGameBlockPointer), Addr(sym::PlayerBlock));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, SpriteByIdTest, ::testing::ValuesIn(kSpriteRows),
