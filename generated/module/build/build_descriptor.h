@@ -141,12 +141,13 @@ enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDig
 
 // The particle pool's spawn and update: the common routines, or a library's
 // own (the spawn: the fourth character's load limit that ignores the hold
-// word; the update: not built yet); and whether the library has the red cycling kind.
+// word); and whether the library has the red cycling kind.
 enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
-// The update kOwn is a library's own, not built yet; kPassOverCleared is the
-// first character's normal module's: the base update over its larger pool,
-// passing over a record whose first-frame routine freed it.
-enum class ParticleUpdateVersion : uint8_t { kBase, kOwn, kPassOverCleared };
+// The update: the base walk, which every library with the base pool of 64
+// records of 52 bytes runs, or kPassOverCleared, the first character's
+// normal module's: the base walk over its larger pool, passing over a
+// record whose first-frame routine freed it.
+enum class ParticleUpdateVersion : uint8_t { kBase, kPassOverCleared };
 enum class ParticleRedStepVersion : uint8_t { kNone, kRedCycle };
 
 // The particle kinds' sprites of a library: the one of steps A and C, the

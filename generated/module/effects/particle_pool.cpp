@@ -165,12 +165,13 @@ uint32_t SetParticleAnchor(GuestContext&, uint32_t record, uint32_t anchor) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ResetManagerD, ResetManagerD);
-// The fourth character's modules spawn under a load limit of their own, and
-// all but the base library step the pool with their own update: the first character's normal
-// module's is the base walk that passes over a record its first-frame
-// routine freed, the others' are not built yet.
+// The fourth character's modules spawn under a load limit of their own. The
+// libraries that keep the base pool (64 records of 52 bytes) step it with the
+// base walk, which the common walk is on that layout; the first character's
+// normal module's walk covers its larger pool and passes over a record its
+// first-frame routine freed.
 ORVANE_ROUTINE_VERSIONS(sym::SpawnParticle, &BuildDescriptor::particle_spawn, &SpawnParticle, &SpawnParticleFourth);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateParticles, &BuildDescriptor::particle_update, &UpdateParticles, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::UpdateParticles, &BuildDescriptor::particle_update, &UpdateParticles,
                         &UpdateEffectRing);
 XRT_GUEST_ROUTINE(sym::GetParticleStepRoutine, GetParticleStepRoutine);
 XRT_GUEST_ROUTINE(sym::GetParticleStartRoutine, GetParticleStartRoutine);

@@ -32,17 +32,26 @@ class ParticlePoolByLibraryTest : public ParticlePoolTest,
   bool OwnSpawn() const { return GetParam()->particle_spawn == ParticleSpawnVersion::kOwn; }
 };
 
-// The base library and the first character's normal module step the pool
-// with this update (the latter passing over records their first-frame
-// routine frees): the other libraries register nothing there. Every library
-// spawns, the fourth character's under a load limit of its own.
+// Every library steps the pool: those with the base pool with the base
+// walk, the first character's normal module with its own over its larger
+// pool (passing over records their first-frame routine frees). Every
+// library spawns, the fourth character's under a load limit of its own.
 TEST_P(ParticlePoolByLibraryTest, RegistersTheCommonRoutinesWhereTheLibraryUsesThem) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateParticles) != nullptr,
-            GetParam() == &kSelaRuzareraBuild || GetParam() == &kSelaNormalBuild);
-  for (CodeSymbol routine : {sym::SpawnParticle, sym::ResetManagerD, sym::SetParticleVelocity, sym::SetParticleAnchor,
+  EXPECT_EQ(GetParam()->particle_update == ParticleUpdateVersion::kPassOverCleared, GetParam() == &kSelaNormalBuild);
+  for (CodeSymbol routine : {sym::UpdateParticles, sym::SpawnParticle, sym::ResetManagerD, sym::SetParticleVelocity, sym::SetParticleAnchor,
                              sym::GetParticleStartRoutine, sym::GetParticleStepRoutine}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
+}
+
+TEST_P(ParticlePoolByLibraryTest, EveryLibrarysUpdateStartsAndStepsAParticle) {
+  SetSpawnPosition(Px(50), Px(60));
+  const uint32_t p = Spawn();
+  ASSERT_NE(p, 0u);
+  Call(sym::UpdateParticles);
+  EXPECT_EQ(started_, std::vector<uint32_t>{p});
+  EXPECT_EQ(stepped_, std::vector<uint32_t>{p});
+  EXPECT_EQ(Count(), 1u);
 }
 
 TEST_P(ParticlePoolByLibraryTest, FillsTheLibrarysLayoutAndKeepsTheRestOfTheRecord) {
