@@ -178,24 +178,33 @@ void CodeSpace::ReleaseProjectCodeAddress(uint32_t address) {
   project_slots_used_[index] = false;
 }
 
-int CodeSpace::AddDescriber(Describer describer) {
+int CodeSpace::AddDescriber(Describer describer, Locator locator) {
   std::unique_lock lock(mutex_);
-  describers_.emplace_back(next_describer_, std::move(describer));
+  describers_.push_back(Naming{next_describer_, std::move(describer), std::move(locator)});
   return next_describer_++;
 }
 
 void CodeSpace::RemoveDescriber(int id) {
   std::unique_lock lock(mutex_);
-  std::erase_if(describers_, [id](const auto& entry) { return entry.first == id; });
+  std::erase_if(describers_, [id](const Naming& entry) { return entry.id == id; });
 }
 
 std::string CodeSpace::Describe(uint32_t address) const {
   std::shared_lock lock(mutex_);
-  for (const auto& [id, describer] : describers_) {
-    std::string name = describer(address);
+  for (const Naming& entry : describers_) {
+    std::string name = entry.describer(address);
     if (!name.empty()) return name;
   }
   return {};
+}
+
+std::optional<uint32_t> CodeSpace::Locate(std::string_view name) const {
+  std::shared_lock lock(mutex_);
+  for (const Naming& entry : describers_) {
+    if (!entry.locator) continue;
+    if (std::optional<uint32_t> address = entry.locator(name)) return address;
+  }
+  return std::nullopt;
 }
 
 RecompiledFunction ResolveIndirectFunction(uint32_t address) {

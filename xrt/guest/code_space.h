@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -81,11 +82,14 @@ class CodeSpace {
   void ReleaseProjectCodeAddress(uint32_t address);
 
   // Symbol names for messages; a describer returns "" when it doesn't know
-  // the address.
+  // the address. Its locator, where it has one, goes the other way: the
+  // address of a symbol's name, or nothing when it doesn't know the name.
   using Describer = std::function<std::string(uint32_t address)>;
-  int AddDescriber(Describer describer);
+  using Locator = std::function<std::optional<uint32_t>(std::string_view name)>;
+  int AddDescriber(Describer describer, Locator locator = {});
   void RemoveDescriber(int id);
   std::string Describe(uint32_t address) const;
+  std::optional<uint32_t> Locate(std::string_view name) const;
 
   memory::Memory& memory() const { return memory_; }
 
@@ -108,7 +112,12 @@ class CodeSpace {
   std::vector<Image> images_;
   std::unordered_map<uint32_t, RecompiledFunction> loose_;
   std::vector<bool> project_slots_used_;
-  std::vector<std::pair<int, Describer>> describers_;
+  struct Naming {
+    int id;
+    Describer describer;
+    Locator locator;
+  };
+  std::vector<Naming> describers_;
   int next_describer_ = 1;
 };
 

@@ -148,7 +148,13 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
       fillers_[i](*this, space.memory().virtual_membase(), addresses_[i], symbols_[i].size);
     }
   }
-  describer_ = space.AddDescriber([this](uint32_t address) { return NameAt(address); });
+  describer_ = space.AddDescriber([this](uint32_t address) { return NameAt(address); },
+                                  [this](std::string_view name) -> std::optional<uint32_t> {
+                                    for (const SymbolKind kind : {SymbolKind::kCode, SymbolKind::kData}) {
+                                      if (const auto index = FindIndex(name, kind)) return addresses_[*index];
+                                    }
+                                    return std::nullopt;
+                                  });
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "generated/module/tests/library_fixture.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "xrt/kernel/exports.h"
@@ -103,7 +104,6 @@ LibraryTest::~LibraryTest() {
 
 void LibraryTest::Load(const BuildDescriptor& build) {
   build_ = &build;
-  placed_ = PlacedAddresses(build);
   ASSERT_EQ(manager_->LoadUserModule(GuestPath(build), &module_), 0u) << build.library;
   std::string error;
   library_ = xrt::loader::ModuleLibrary::Open(
@@ -123,20 +123,8 @@ const PPCImageInfo& LibraryTest::ImageInfo() {
   return *describe();
 }
 
-uint32_t LibraryTest::RoutineAddress(const std::string& name) {
-  if (auto it = placed_.find(name); it != placed_.end()) return it->second;
-  for (uint32_t a = xrt::runtime::kProjectCodeBase; a < xrt::runtime::kProjectCodeBase + 0x4000; a += 4) {
-    if (code_space().Describe(a) == name) return a;
-  }
-  ADD_FAILURE() << name << " not found";
-  return 0;
-}
-
-uint32_t LibraryTest::DataAddress(const std::string& name, uint32_t neighbour) {
-  if (auto it = placed_.find(name); it != placed_.end()) return it->second;
-  for (uint32_t a = neighbour - 0x1000; a < neighbour + 0x1000; a += 4) {
-    if (code_space().Describe(a) == name) return a;
-  }
+uint32_t LibraryTest::SymbolAddress(const std::string& name) {
+  if (const std::optional<uint32_t> address = code_space().Locate(name); address && *address) return *address;
   ADD_FAILURE() << name << " not found";
   return 0;
 }

@@ -98,15 +98,14 @@ class LibraryTest : public xrt::testkit::GuestTest {
 
   const PPCImageInfo& ImageInfo();
 
-  // A routine's address: placed by the address file, or where the library
-  // put it in the dispatcher's range.
-  uint32_t RoutineAddress(const std::string& name);
-  // A data symbol's address: placed, or near another datum of the library.
-  uint32_t DataAddress(const std::string& name, uint32_t neighbour);
+  // A symbol's address in the loaded library: placed by its address file,
+  // or where the library put it (routines in the dispatcher's range, data in
+  // its room for unplaced data).
+  uint32_t SymbolAddress(const std::string& name);
 
   uint64_t CallAt(uint32_t address, std::initializer_list<uint32_t> args = {});
   uint64_t Command(uint32_t command, uint32_t argument = 0) {
-    return CallAt(RoutineAddress("ModuleEntry"), {command, argument});
+    return CallAt(SymbolAddress("ModuleEntry"), {command, argument});
   }
 
   Doubles doubles_;
@@ -117,7 +116,6 @@ class LibraryTest : public xrt::testkit::GuestTest {
   xrt::kernel::object_ref<xrt::system::UserModule> module_;
   std::unique_ptr<xrt::loader::ModuleLibrary> library_;
   const BuildDescriptor* build_ = nullptr;
-  std::map<std::string, uint32_t> placed_;
 };
 
 }  // namespace orvane::module::testing

@@ -660,8 +660,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The base library's names of routines it registers under other names:
   // the request list and the requests' idle test of the page sequence, the
   // fade channel and the two priority controllers, the join and the host
-  // channel's sound request.
-  const size_t placed_by_other_names = base ? 7 : 0;
+  // channel's sound request; the game flow's play-start job (the frame
+  // step's starter) and the attract flow's title job (the blinking notice).
+  const size_t placed_by_other_names = base ? 7 + 2 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -824,11 +825,11 @@ class StartedLibraryTest : public LibraryTest {
     for (const char* name : {"PlaySetUp", "RunInputStep", "InitModuleSound", "ModuleSoundTick", "ShutdownCueSlots",
                              "SetUpModuleRender", "ShutdownModuleRender", "RenderModuleFrame", "BuildDrawList",
                              "CloseArchive", "ReleaseSpritePools", "ReleaseTileLayers", "ReleaseSlotTexture"}) {
-      Double(RoutineAddress(name));
+      Double(SymbolAddress(name));
     }
-    Double(RoutineAddress("EstimateFrameSlowdown"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
-    const uint32_t hand_over = RoutineAddress("HandOverFrame");
-    Double(RoutineAddress("ModuleWorkerMain"), [hand_over](PPCContext& c, uint8_t* base) {
+    Double(SymbolAddress("EstimateFrameSlowdown"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    const uint32_t hand_over = SymbolAddress("HandOverFrame");
+    Double(SymbolAddress("ModuleWorkerMain"), [hand_over](PPCContext& c, uint8_t* base) {
       for (;;) {
         c.r3 = 1;
         xrt::runtime::ResolveIndirectFunction(hand_over)(c, base);
@@ -849,14 +850,14 @@ TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) 
   // character's normal style doesn't.
   Load(kSelaRuzareraBuild);
   Start();
-  EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)), RoutineAddress("EstimateFrameSlowdown"));
+  EXPECT_EQ(Peek<uint32_t>(SymbolAddress("FrameCountQuery")), SymbolAddress("EstimateFrameSlowdown"));
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
   Stop();
   Unload();
 
   Load(kSelaNormalBuild);
   Start();
-  EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(SymbolAddress("FrameCountQuery")), 0u);
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
   Stop();
 }
@@ -867,12 +868,12 @@ class HookThunkTest : public LibraryTest {
   // Calls the thunk of `slot` (at its entry point `name`); the module's own
   // copy of the entry point and its memory-free routine record their calls.
   void CallThunk(const std::string& name) {
-    own_copy_ = RoutineAddress("ModuleD3D::" + name);
-    memory_free_ = RoutineAddress("XMemFree");
+    own_copy_ = SymbolAddress("ModuleD3D::" + name);
+    memory_free_ = SymbolAddress("XMemFree");
     Double(own_copy_);
     Double(memory_free_);
     doubles_.ClearCalls();
-    CallAt(RoutineAddress(name), {0x1234});
+    CallAt(SymbolAddress(name), {0x1234});
   }
   uint32_t own_copy_ = 0;
   uint32_t memory_free_ = 0;
@@ -936,7 +937,7 @@ TEST_F(LibraryTest, StopTheGuestThreadAtALibraryRoutineTheProgramDoesNotHandOut)
   for (const char* name :
        {"D3DDevice_SetRenderState_ZEnable", "D3DDevice_SetSamplerState_MagFilter", "D3DDevice_SetBlendControl"}) {
     SCOPED_TRACE(name);
-    const uint32_t address = RoutineAddress(name);
+    const uint32_t address = SymbolAddress(name);
     log.Clear();
     std::optional<uint32_t> stopped_at;
     try {

@@ -8,8 +8,9 @@
 // the frame period and the data root's texts. The run ends at the first call
 // that reaches no routine, at the first call through a virtual table of the
 // game's data that the synthetic data leaves empty, or after the frames it
-// is given; a call that reaches no routine must be one of the image's calls
-// that are unreached on purpose.
+// is given; it must end where and when the test expects it to, and a call
+// that reaches no routine must be one of the image's calls that are
+// unreached on purpose.
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,15 @@ class GameStartTest : public MainImageTest {
   bool stopped_in_game_data_ = false;
 };
 
-TEST_F(GameStartTest, TheEntryPointRunsTheGameUntilAKnownUnreachedCall) {
+// Where the run ends and after how many whole frames of the main loop. The
+// draw context's second base has a table in the game's data whose slot 1,
+// the step that task list C runs after the draw, is a routine no description
+// of the image names: the test has nothing to put there, so the first frame
+// ends the run at that table.
+constexpr const char* kExpectedStop = "DrawContext::vtableC";
+constexpr int kExpectedFrames = 1;
+
+TEST_F(GameStartTest, TheEntryPointRunsTheGameUntilWhereItsDataEnds) {
   const std::optional<std::string> stop = Start();
   std::printf("main image: %d whole frames of the main loop, %s\n", frames_,
               stop ? ("then stopped by " + *stop).c_str() : "not stopped");
@@ -183,16 +192,16 @@ TEST_F(GameStartTest, TheEntryPointRunsTheGameUntilAKnownUnreachedCall) {
   EXPECT_NE(Peek<uint32_t>(Addr(sym::VideoSetupPointer)), 0u);
   EXPECT_NE(Peek<uint32_t>(Addr(sym::GameAppPointer)), 0u);
   EXPECT_NE(Peek<uint32_t>(Addr(sym::DrawContextPointer)), 0u);
-  if (!stop) {
-    EXPECT_GT(frames_, kFrames);
-    return;
+  EXPECT_EQ(stop.value_or("nothing"), kExpectedStop);
+  EXPECT_EQ(frames_, kExpectedFrames);
+  // A stop at a call is one the image's list of unreached calls names.
+  if (stop && !stopped_in_game_data_) {
+    const auto known = xrt::testkit::ReadKnownUnreached(
+        std::filesystem::path(ORVANE_DEFAULT_SOURCE_DIR) / "known_unreached.txt",
+        xrt::testkit::UnreachedFileForm::kOneBuild);
+    EXPECT_TRUE(xrt::testkit::IsKnownUnreached(known, *stop, "default"))
+        << "the game stops at " << *stop << ", which known_unreached.txt doesn't list";
   }
-  if (stopped_in_game_data_) return;
-  const auto known = xrt::testkit::ReadKnownUnreached(
-      std::filesystem::path(ORVANE_DEFAULT_SOURCE_DIR) / "known_unreached.txt",
-      xrt::testkit::UnreachedFileForm::kOneBuild);
-  EXPECT_TRUE(xrt::testkit::IsKnownUnreached(known, *stop, "default"))
-      << "the game stops at " << *stop << " after " << frames_ << " frames, which known_unreached.txt doesn't list";
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ TEST_F(SymbolMapTest, BindingGivesUnplacedSymbolsAddressesAndUnbindingTakesThemB
   EXPECT_EQ(table % 8, 0u);
   EXPECT_TRUE(table >= counter + 4 || counter >= table + 64) << "data symbols don't overlap";
   for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(Peek<uint32_t>(table + i), 0u);
+  // The code space finds a bound symbol's address by its name or an alias.
+  EXPECT_EQ(code_space().Locate("Probe::Unplaced"), code);
+  EXPECT_EQ(code_space().Locate("Probe::Table"), table);
+  EXPECT_EQ(code_space().Locate("Probe::OtherName"), image.Address(sym::Probe_Ints));
+  EXPECT_EQ(code_space().Locate("Probe::Nothing"), std::nullopt);
 
   // The unplaced routine is reachable at its new address, and writes its datum.
   GuestContext c{ctx(), base(), image};
@@ -64,6 +69,7 @@ TEST_F(SymbolMapTest, BindingGivesUnplacedSymbolsAddressesAndUnbindingTakesThemB
 
   image.Unbind();
   EXPECT_EQ(image.Address(sym::Probe_Unplaced), 0u);
+  EXPECT_EQ(code_space().Locate("Probe::Unplaced"), std::nullopt);
   EXPECT_EQ(runtime::ResolveIndirectFunction(code), nullptr);
   EXPECT_EQ(runtime::ResolveIndirectFunction(0x82010000), nullptr);
 }
