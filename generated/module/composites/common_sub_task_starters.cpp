@@ -72,23 +72,6 @@ uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   });
 }
 
-uint32_t SubTaskStartC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                       gp<be<int32_t>> params) {
-  return StartFlippingSubTask<64>(c, owner, manager, handle, sym::SubTaskC, [&](StarterWords<64>& m) {
-    for (uint32_t at : {0u, 8u, 16u}) m.Set(at, 0);
-    m.Set(4, 128);
-    m.Set(12, Param(params, 2));
-    m.Set(20, Param(params, 0));
-    m.Set(32, Param(params, 3));
-    m.Set(36, Bit(c));
-    m.Set(40, 256);
-    m.Set(44, Param(params, 1));
-    m.Set(52, 40);
-    m.Set(56, -2);
-    m.Set(60, -2);
-  });
-}
-
 // The one starter that leaves the unit's target player alone.
 uint32_t SubTaskStartD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
@@ -289,7 +272,6 @@ uint32_t TwinStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
                           &common_sub_task_starters::name, &common_sub_task_starters::name)
 ORVANE_COMMON_SUB_TASK(SubTaskStartA);
 ORVANE_COMMON_SUB_TASK(SubTaskStartB);
-ORVANE_COMMON_SUB_TASK(SubTaskStartC);
 ORVANE_COMMON_SUB_TASK(SubTaskStartD);
 ORVANE_COMMON_SUB_TASK(StartTwinStreamShotTask);
 ORVANE_COMMON_SUB_TASK(SubTaskStartF);

@@ -4,17 +4,10 @@
 // manager's list changes nothing.
 #include <cstdint>
 
-#include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/own_tasks.h"
 
 namespace orvane::module::unit_task_switches {
 
-// The group-1b cores' fading controllers, kept in the assembly handle
-// table's overlay words of types 3, 4 and 5.
-XRT_GUEST_ROUTINE(sym::StopControllerA, StopTaskByHandle<AssemblyTableSlot(kAssembly3OverlayHandle)>);
-XRT_GUEST_ROUTINE(sym::StopControllerB, StopTaskByHandle<AssemblyTableSlot(kAssembly4OverlayHandle)>);
-XRT_GUEST_ROUTINE(sym::ResumeControllerB, ResumeTaskByHandle<AssemblyTableSlot(kAssembly4OverlayHandle)>);
-XRT_GUEST_ROUTINE(sym::StopControllerC, StopTaskByHandle<AssemblyTableSlot(kAssembly5OverlayHandle)>);
 // The tinted units' pictures.
 XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskC, StopTaskByHandle<sym::TypeTaskHandleC>);
 XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskC, ResumeTaskByHandle<sym::TypeTaskHandleC>);

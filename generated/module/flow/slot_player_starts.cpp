@@ -11,6 +11,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/flow/slot_flow.h"
 #include "generated/module/flow/slot_game_block.h"
+#include "generated/module/players/high_scores.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -170,9 +171,12 @@ ORVANE_ROUTINE_VERSIONS(sym::GetPlayerFlagPairB, &BuildDescriptor::game_flow, kN
                         &slot_player_starts::GetPlayerFlagPairB);
 ORVANE_ROUTINE_VERSIONS(sym::SelectModeConstants, &BuildDescriptor::game_flow, kNotBuilt,
                         &slot_player_starts::SelectModeConstants);
-ORVANE_ROUTINE_VERSIONS(sym::GetScoreTableEntry, &BuildDescriptor::game_flow, kNotBuilt,
+// The live tables' readers: this module's entries are 44 bytes from +392,
+// and its ranked reader gives the place's entry, whose first eleven bytes
+// are the score's digits, in place of the score word.
+ORVANE_ROUTINE_VERSIONS(sym::GetHighScoreEntry, &BuildDescriptor::game_flow, &high_scores::GetHighScoreEntry,
                         &slot_player_starts::GetScoreTableEntry);
-ORVANE_ROUTINE_VERSIONS(sym::RankedEntryScore, &BuildDescriptor::game_flow, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryScore, &BuildDescriptor::game_flow, &high_scores::GetRankedEntryScore,
                         &slot_player_starts::RankedEntryScore);
 
 }  // namespace orvane::module

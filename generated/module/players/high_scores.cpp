@@ -163,13 +163,11 @@ XRT_GUEST_ROUTINE(sym::FillHighScoreEntry, high_scores::FillHighScoreEntry);
 XRT_GUEST_ROUTINE(sym::EnterHighScoreName, high_scores::EnterHighScoreName);
 XRT_GUEST_ROUTINE(sym::SetPlayerName, high_scores::SetPlayerName);
 XRT_GUEST_ROUTINE(sym::GetHighScoreRank, high_scores::GetHighScoreRank);
-XRT_GUEST_ROUTINE(sym::GetRankedEntryScore, high_scores::GetRankedEntryScore);
 XRT_GUEST_ROUTINE(sym::GetRankedEntryWord12, high_scores::GetRankedEntryWord12);
 XRT_GUEST_ROUTINE(sym::GetRankedEntryWord16, high_scores::GetRankedEntryWord16);
 XRT_GUEST_ROUTINE(sym::GetRankedEntryWord20, high_scores::GetRankedEntryWord20);
 XRT_GUEST_ROUTINE(sym::GetRankedEntryWord28, high_scores::GetRankedEntryWord28);
 XRT_GUEST_ROUTINE(sym::GetHighScoreTableIndex, high_scores::GetHighScoreTableIndex);
-XRT_GUEST_ROUTINE(sym::GetHighScoreEntry, high_scores::GetHighScoreEntry);
 XRT_GUEST_ROUTINE(sym::SetBestScore, high_scores::SetBestScore);
 XRT_GUEST_ROUTINE(sym::GetBestScore, high_scores::GetBestScore);
 

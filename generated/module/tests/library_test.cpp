@@ -654,9 +654,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // enemies' inits, updates and draws (class J's and L's) in both, and the
   // trail-gun enemy's side-gun shot (class L's) and composite enemy A's eight
   // sub-task starters (the tinted picture B's creator, frame runs A and C,
-  // four bursts and collapse) in the base library.
+  // four bursts and collapse) and G2A's seven unit-C sub-tasks (the mover
+  // pair, the picture's creator, phase A's closing timeline and phase B's
+  // four side part steps) in the base library.
   const size_t joined_names =
-      base ? 3 + 3 + 6 + 3 + 5 + 2 + 2 + 1 + 1 + 6 + 1 + 8 : &build == &kSelaNormalBuild ? 2 + 6 : 0;
+      base ? 3 + 3 + 6 + 3 + 5 + 2 + 2 + 1 + 1 + 6 + 1 + 8 + 7 : &build == &kSelaNormalBuild ? 2 + 6 : 0;
   // The base library's names of routines it registers under other names:
   // the request list and the requests' idle test of the page sequence, the
   // fade channel and the two priority controllers, the join and the host

@@ -141,17 +141,18 @@ TEST_F(SlotPlayerTest, TheAccessorsReadTheBlock) {
     EXPECT_EQ(Call<uint32_t>(sym::SelectModeConstants, block_), row.result) << row.mode;
   }
 
-  EXPECT_EQ(Call<uint32_t>(sym::GetScoreTableEntry, block_, 5u, 4u), block_ + 392 + 44 * 29);
-  EXPECT_EQ(Call<uint32_t>(sym::GetScoreTableEntry, block_, 0u, 0u), block_ + 392);
+  // The shared readers' symbols run this library's versions.
+  EXPECT_EQ(Call<uint32_t>(sym::GetHighScoreEntry, block_, 5u, 4u), block_ + 392 + 44 * 29);
+  EXPECT_EQ(Call<uint32_t>(sym::GetHighScoreEntry, block_, 0u, 0u), block_ + 392);
 
   // The ranked entry: none without a place, else the place's entry of the
   // record's table (its choice and the play mode).
   Rec(0).slot_choice = 1;
   Block().play_mode = 2;
   ranked_place_ = 0;
-  EXPECT_EQ(Call<uint32_t>(sym::RankedEntryScore, RecAddr(0)), 0u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetRankedEntryScore, RecAddr(0)), 0u);
   ranked_place_ = 3;
-  EXPECT_EQ(Call<uint32_t>(sym::RankedEntryScore, RecAddr(0)), block_ + 392 + 44 * (5 * 5 + 2));
+  EXPECT_EQ(Call<uint32_t>(sym::GetRankedEntryScore, RecAddr(0)), block_ + 392 + 44 * (5 * 5 + 2));
   EXPECT_EQ(FirstArguments(sym::FindRankedEntry), (std::vector<uint32_t>{RecAddr(0), RecAddr(0)}));
 }
 
