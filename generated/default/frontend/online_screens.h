@@ -1,7 +1,6 @@
 #pragma once
-// The front end's online screens and the tasks that serve them: a screen
-// that waits for an online request, and the watcher in its parallel list
-// that gives the request up when the network goes.
+// The front end's task that is stepped by a state routine, the base of its
+// screens and of the tasks that serve them.
 
 #include "generated/default/engine/task_group.h"
 
@@ -14,21 +13,5 @@ struct StateMachineTask {
 };
 XRT_CHECK_OFFSET(StateMachineTask, state_routine, 72);
 XRT_CHECK_SIZE(StateMachineTask, 76);
-
-struct OnlineScreen {
-  StateMachineTask machine;
-  be<uint32_t> request_in_flight;  // non-zero while an online request is waited for
-};
-XRT_CHECK_OFFSET(OnlineScreen, request_in_flight, 76);
-
-struct OnlineRequestWatcher {
-  TaskGroup group;
-  be_gp<OnlineScreen> screen;  // where a state machine keeps its routine
-  uint8_t seen_online;         // the active user was seen signed in online
-};
-XRT_CHECK_OFFSET(OnlineRequestWatcher, screen, 72);
-XRT_CHECK_OFFSET(OnlineRequestWatcher, seen_online, 76);
-
-void StepOnlineRequestWatcher(GuestContext& c, gp<OnlineRequestWatcher> watcher);
 
 }  // namespace orvane::main_image

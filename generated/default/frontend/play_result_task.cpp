@@ -242,9 +242,11 @@ void OnlineWatchTaskDestructor(GuestContext& c, gp<OnlineWatchTask> watch) {
   watch->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-// While the leaderboard steps talk to the service, a service that can no
-// longer be used ends whatever runs (the workers cancel their calls as
-// they go) and sends the task to the message that fits.
+// The online request watcher's step: while the leaderboard steps talk to
+// the service (the task is the online screen the watch watches), a service
+// that can no longer be used ends whatever runs (the workers cancel their
+// calls as they go) and sends the task to the message that fits, its first
+// error state (not signed in) or its second (connection lost).
 void CheckOnlineWatch(GuestContext& c, gp<OnlineWatchTask> watch) {
   const gp<PlayResultTask> owner(watch->owner);
   if (!owner || !owner->online_active) return;
@@ -286,6 +288,6 @@ XRT_GUEST_ROUTINE(sym::PlayResultTask_Finish, FinishPlayResult);
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_OnlineWatchTask, OnlineWatchTaskConstructor);
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_Destructor, OnlineWatchTaskDestructor);
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_DeletingDestructor, DeleteWithBody<OnlineWatchTaskDestructor>);
-XRT_GUEST_ROUTINE(sym::OnlineWatchTask_Check, CheckOnlineWatch);
+XRT_GUEST_ROUTINE(sym::OnlineRequestWatcher_Step, CheckOnlineWatch);
 
 }  // namespace orvane::main_image

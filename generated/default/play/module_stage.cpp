@@ -12,6 +12,7 @@
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/render_target.h"
 #include "generated/default/play/module_loader.h"
+#include "generated/default/widgets/data_load_task.h"
 
 namespace orvane::main_image {
 namespace {
@@ -265,9 +266,12 @@ void WaitModuleReady(GuestContext& c, StageRef stage) {
   SetState(c, stage, sym::ModuleStage_WatchPlay);
 }
 
+// The choice task is the data load, which leaves 1 once it has handed the
+// stored play to the loader; only then is the play stepped. A load that
+// failed or was refused, or none at all (the 9 left from before), ends it.
 void AfterSubScreen(GuestContext& c, StageRef stage) {
   const LoaderRef loader = LoaderOf(stage);
-  if (stage->choice == 0) {
+  if (stage->choice == kPlayDataLoaded) {
     if (RestartPending(c, loader)) return;
     loader->mode = kModeStepped;
     Tint(stage, kTintWhite);

@@ -124,7 +124,7 @@ TEST_F(DataLoadTaskTest, TheOutcomeOfEachTransferKeyAndReceiver) {
   };
   for (const Case& test : {
            Case{"a failed transfer", 5, kExpectedKey, 1, 5, {"transfer"}, false},
-           Case{"another character's block", 1, kExpectedKey + 1, 1, 1, {"transfer"}, false},
+           Case{"another character's block", 1, kExpectedKey + 1, 1, 0, {"transfer"}, false},
            Case{"accepted", 1, kExpectedKey, 1, 1, {"transfer", "receive"}, false},
            Case{"rejected", 1, kExpectedKey, 0, 3, {"transfer", "receive", "build", "sound 1"}, true},
        }) {

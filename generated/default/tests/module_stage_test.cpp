@@ -259,10 +259,12 @@ TEST_F(ModuleStageTest, RestartsWaitForTheModule) {
   const Case cases[] = {
       {"ready: mode 3", sym::ModuleStage_WaitModuleReady, 0, 0, false, 3, {}},
       {"not ready", sym::ModuleStage_WaitModuleReady, 0, 1, true, 9, {}},
-      {"sub-screen said 0: mode 4", sym::ModuleStage_AfterSubScreen, 0, 0, false, 4, {"panel show 1"}},
-      {"sub-screen said 0, not ready", sym::ModuleStage_AfterSubScreen, 0, 0x100, false, 4, {"panel show 1"}},
-      {"sub-screen said 0, still busy", sym::ModuleStage_AfterSubScreen, 0, 1, true, 9, {}},
-      {"sub-screen said 9: the play ends", sym::ModuleStage_AfterSubScreen, 9, 1, false, 9, {}},
+      {"the load handed the play over: mode 4", sym::ModuleStage_AfterSubScreen, 1, 0, false, 4, {"panel show 1"}},
+      {"handed over, not ready", sym::ModuleStage_AfterSubScreen, 1, 0x100, false, 4, {"panel show 1"}},
+      {"handed over, still busy", sym::ModuleStage_AfterSubScreen, 1, 1, true, 9, {}},
+      {"a failed load (0): the play ends", sym::ModuleStage_AfterSubScreen, 0, 0, false, 9, {}},
+      {"a refused load (3): the play ends", sym::ModuleStage_AfterSubScreen, 3, 0, false, 9, {}},
+      {"no load (9): the play ends", sym::ModuleStage_AfterSubScreen, 9, 1, false, 9, {}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -279,7 +281,7 @@ TEST_F(ModuleStageTest, RestartsWaitForTheModule) {
     EXPECT_EQ(State(stage), Addr(test.waits ? test.routine : sym::ModuleStage_WatchPlay));
     EXPECT_EQ(LoaderField<int32_t>(loader, LOADER_FIELD(mode)), test.mode);
     EXPECT_EQ(log_, test.log);
-    if (test.choice == 9) {
+    if (Addr(test.routine) == Addr(sym::ModuleStage_AfterSubScreen) && test.choice != 1) {
       EXPECT_THAT(SlotArguments(loader, 6)[0], ElementsAre(1u, 4u, testing::_));
     }
   }

@@ -1,5 +1,6 @@
 // The watcher that gives an online screen's request up when the network
-// can no longer be used.
+// can no longer be used. The screen is the play result task: its request
+// word is the task's online word, well past its state routine.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/online_screens.h"
+#include "generated/default/frontend/play_result_task.h"
 #include "generated/default/tests/main_image_test.h"
 
 namespace orvane::main_image {
@@ -42,7 +44,7 @@ class OnlineRequestWatcherTest : public MainImageTest, public ::testing::WithPar
       ctx.r3 = unsupported_;
     });
 
-    screen_ = Alloc(sizeof(OnlineScreen));
+    screen_ = Alloc(sizeof(PlayResultTask));
     GuestContext c = Guest();
     ConstructTaskGroup(c, gp<TaskGroup>(screen_));
     Poke<uint32_t>(screen_ + offsetof(StateMachineTask, state_routine), kWaitState);
@@ -52,8 +54,8 @@ class OnlineRequestWatcherTest : public MainImageTest, public ::testing::WithPar
     Poke<uint32_t>(queued_, table);
     LinkAtTail(SequenceOf(gp<TaskGroup>(screen_)), gp<Task>(queued_));
 
-    watcher_ = Alloc(sizeof(OnlineRequestWatcher));
-    Poke<uint32_t>(watcher_ + offsetof(OnlineRequestWatcher, screen), screen_);
+    watcher_ = Alloc(sizeof(OnlineWatchTask));
+    Poke<uint32_t>(watcher_ + offsetof(OnlineWatchTask, owner), screen_);
   }
 
   static constexpr uint32_t kWaitState = 0x82000100;
@@ -69,26 +71,26 @@ class OnlineRequestWatcherTest : public MainImageTest, public ::testing::WithPar
 
 TEST_P(OnlineRequestWatcherTest, Step) {
   const WatchCase& row = GetParam();
-  Poke<uint32_t>(screen_ + offsetof(OnlineScreen, request_in_flight), row.request);
+  Poke<uint32_t>(screen_ + offsetof(PlayResultTask, online_active), row.request);
   unsupported_ = row.unsupported;
   Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), row.network_status);
   Poke<uint32_t>(users_ + offsetof(UserState, active_user), row.active_user);
   Poke<uint32_t>(users_ + offsetof(UserState, sign_in) + 8, row.sign_in);
-  Poke<uint8_t>(watcher_ + offsetof(OnlineRequestWatcher, seen_online), row.seen_online);
+  Poke<uint8_t>(watcher_ + offsetof(OnlineWatchTask, seen_online), row.seen_online);
 
   Call(sym::OnlineRequestWatcher_Step, watcher_);
 
   EXPECT_EQ(tests_, row.tested ? 1 : 0);
-  EXPECT_EQ(Peek<uint8_t>(watcher_ + offsetof(OnlineRequestWatcher, seen_online)), row.seen_after);
+  EXPECT_EQ(Peek<uint8_t>(watcher_ + offsetof(OnlineWatchTask, seen_online)), row.seen_after);
   const uint32_t sequence = screen_ + offsetof(TaskGroup, sequence);
   if (row.aborted) {
-    EXPECT_EQ(Peek<uint32_t>(screen_ + offsetof(OnlineScreen, request_in_flight)), 0u);
+    EXPECT_EQ(Peek<uint32_t>(screen_ + offsetof(PlayResultTask, online_active)), 0u);
     EXPECT_FALSE(IsLiveBlock(queued_));
     EXPECT_EQ(Peek<uint32_t>(sequence + offsetof(TaskList, head)), 0u);
     EXPECT_EQ(Peek<uint32_t>(sequence + offsetof(TaskList, tail_link)), sequence + offsetof(TaskList, head));
     EXPECT_EQ(Peek<uint32_t>(screen_ + offsetof(StateMachineTask, state_routine)), Addr(row.error_state));
   } else {
-    EXPECT_EQ(Peek<uint32_t>(screen_ + offsetof(OnlineScreen, request_in_flight)), row.request);
+    EXPECT_EQ(Peek<uint32_t>(screen_ + offsetof(PlayResultTask, online_active)), row.request);
     EXPECT_TRUE(IsLiveBlock(queued_));
     EXPECT_EQ(Peek<uint32_t>(sequence + offsetof(TaskList, head)), queued_);
     EXPECT_EQ(Peek<uint32_t>(screen_ + offsetof(StateMachineTask, state_routine)), kWaitState);
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(OnlineRequestWatcherTest, WithoutScreenDoesNothing) {
-  Poke<uint32_t>(watcher_ + offsetof(OnlineRequestWatcher, screen), 0);
+  Poke<uint32_t>(watcher_ + offsetof(OnlineWatchTask, owner), 0);
   Call(sym::OnlineRequestWatcher_Step, watcher_);
   EXPECT_EQ(tests_, 0);
 }

@@ -79,13 +79,16 @@ void StartDataLoad(GuestContext& c, gp<DataLoadTask> task) {
 }
 
 // Runs once the transfer has gone; a block of another character or style
-// is not applied.
+// is not applied. The creator steps the play on the word 1, so a block that
+// was read but is not handed over reports that nothing was loaded rather
+// than the transfer's 1.
 void CheckDataLoad(GuestContext& c, gp<DataLoadTask> task) {
   const uint32_t block = task->block;
-  const bool applies = task->transfer_result == 1 && block &&
-                       gp<be<uint32_t>>(block + kEntryDataKeyOffset)->get() == task->expected_key.get();
+  const bool read = task->transfer_result == 1;
+  const bool applies =
+      read && block && gp<be<uint32_t>>(block + kEntryDataKeyOffset)->get() == task->expected_key.get();
   SetLoadState(c, task, applies ? sym::DataLoadTask_Apply : sym::DataLoadTask_Finish);
-  ReportLoad(task, int32_t(task->transfer_result.get()));
+  ReportLoad(task, read && !applies ? kPlayDataNotLoaded : int32_t(task->transfer_result.get()));
 }
 
 // A rejected payload shows the failure message, which Finish waits for.

@@ -29,7 +29,12 @@ XRT_CHECK_SIZE(DataLoadTask, 100);
 
 // The receiver's operation that takes the play data; 0 rejects it.
 inline constexpr uint32_t kReceiverSlotTakePlayData = 10;
-// The outcome of a load whose play data the receiver rejected.
+// The outcomes a load leaves in its creator's word besides a failed
+// transfer's own result: the play data handed over (the stage then steps
+// the play), a block of another character or style that was not handed
+// over, and play data the receiver rejected.
+inline constexpr int32_t kPlayDataLoaded = 1;
+inline constexpr int32_t kPlayDataNotLoaded = 0;
 inline constexpr int32_t kPlayDataRejected = 3;
 
 struct DeferredCallTask {

@@ -8,8 +8,9 @@
 //   Starting to die - SetBulletDying, BulletHitRoutine
 //   Dying step      - UpdateDyingBullet
 //   The number      - GetNumberFadeStep, PickNumberFadeStep,
-//                     HoldNumberNearPlayer, DrawBulletNumber
+//                     HoldNumberNearPlayer, DrawBulletNumber, StepBulletItem
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/common_bullet_pool.h"
 #include "generated/module/math/random_angles.h"
@@ -282,12 +283,14 @@ void DrawNumberSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_
     FlagSprite(c, sprite, kAdditivePatternB | ((static_cast<uint32_t>(fade) << kFadeShift) & 0xFFFF));
 }
 
-void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b) {
+// The number's frame: each player's callback `hold` may keep it near that
+// player, then its digits are drawn and it counts up toward its target.
+void DrawNumberHeldBy(GuestContext& c, gp<LiveBullet> b, CodeSymbol hold) {
   be<uint32_t>& numbers = Word(c, sym::BulletNumberCount);
   if (numbers > kMaxNumbers) return;
   numbers = numbers + 1;
 
-  ForEachPlayer(c, b, sym::HoldNumberNearPlayer);
+  ForEachPlayer(c, b, hold);
   int32_t v = b->shown_number;
   const int32_t fade = b->number_fade;
   if (v == 0) return;
@@ -316,6 +319,12 @@ void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b) {
   }
 }
 
+void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b) { DrawNumberHeldBy(c, b, sym::HoldNumberNearPlayer); }
+
+// The common pool's item step: the same number, whose players' callback
+// tracks the closest approach to the pool's source element.
+void StepBulletItem(GuestContext& c, gp<LiveBullet> b) { DrawNumberHeldBy(c, b, sym::TrackBulletClosestApproach); }
+
 }  // namespace dying_bullets
 
 XRT_GUEST_ROUTINE(sym::SetRequestWord, dying_bullets::SetRequestWord);
@@ -326,6 +335,8 @@ XRT_GUEST_ROUTINE(sym::SetBulletDying, SetBulletDying);
 XRT_GUEST_ROUTINE(sym::BulletHitRoutine, dying_bullets::BulletHitRoutine);
 XRT_GUEST_ROUTINE(sym::UpdateDyingBullet, UpdateDyingBullet);
 XRT_GUEST_ROUTINE(sym::DrawBulletNumber, dying_bullets::DrawBulletNumber);
+ORVANE_ROUTINE_VERSIONS(sym::StepBulletItem, &BuildDescriptor::bullet_pool, kNotBuilt, &dying_bullets::StepBulletItem,
+                        kNotBuilt, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::HoldNumberNearPlayer, dying_bullets::HoldNumberNearPlayer);
 XRT_GUEST_ROUTINE(sym::PickNumberFadeStep, dying_bullets::PickNumberFadeStep);
 XRT_GUEST_ROUTINE(sym::GetNumberFadeStep, dying_bullets::GetNumberFadeStep);

@@ -65,16 +65,6 @@ uint32_t G2ASegmentAimedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 
 // ---- fixed -------------------------------------------------------------------------
 
-uint32_t G2ASegmentFixedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                   gp<be<int32_t>>) {
-  return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, sym::G2ASegmentFixedFan, [&](gp<G2AVolleyBlock> b) {
-    FillBurstSchedule(b->schedule, 6);
-    b->kind = 25;
-    b->speed = -24;
-    b->start_speed = -24;
-  });
-}
-
 // Volleys every 3 frames of a fan of 3 from each reach point at its own
 // fixed angle.
 uint32_t G2ASegmentFixedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -94,9 +84,19 @@ uint32_t G2ASegmentFixedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 }  // namespace g2a_segment_volleys
 }  // namespace
 
+uint32_t G2ASegmentFixedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                   gp<be<int32_t>>) {
+  return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, sym::G2ASegmentFixedFan, [&](gp<G2AVolleyBlock> b) {
+    g2a_segment_volleys::FillBurstSchedule(b->schedule, 6);
+    b->kind = 25;
+    b->speed = -24;
+    b->start_speed = -24;
+  });
+}
+
 XRT_GUEST_ROUTINE(sym::G2ASegmentAimedFanStarter, g2a_segment_volleys::G2ASegmentAimedFanStarter);
 XRT_GUEST_ROUTINE(sym::G2ASegmentAimedFan, g2a_segment_volleys::G2ASegmentAimedFan);
-XRT_GUEST_ROUTINE(sym::G2ASegmentFixedFanStarter, g2a_segment_volleys::G2ASegmentFixedFanStarter);
+XRT_GUEST_ROUTINE(sym::G2ASegmentFixedFanStarter, G2ASegmentFixedFanStarter);
 XRT_GUEST_ROUTINE(sym::G2ASegmentFixedFan, g2a_segment_volleys::G2ASegmentFixedFan);
 
 }  // namespace orvane::module

@@ -169,4 +169,9 @@ inline uint32_t G2AEndOnStop(const TaskRun& run) { return SubTaskStopRequested(r
 void G2AFireChecked(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t speed, int32_t angle,
                     int32_t tag);
 
+// The fixed fans from the four reach points: the starter fills the burst's
+// schedule and switches to them.
+uint32_t G2ASegmentFixedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                   gp<be<int32_t>> parameters);
+
 }  // namespace orvane::module

@@ -114,6 +114,10 @@ struct BreakingPart {
   uint32_t sound;   // 0: none
 };
 constexpr uint32_t kNoSound = 0;
+// The end tasks are the two piece sprays: the outer parts' (A and B, records
+// 5 and 6) is the spray that the module's data also lists in a routine
+// table, and the defeat starts it by its address all the same; the inner
+// parts' (C and D, records 3 and 4) is the other one.
 const BreakingPart kBreakingParts[] = {
     {QuadPartDefeatRecord::kA, 2, 3, sym::QuadPartOuterEndTask, 5, false, kNoSound},
     {QuadPartDefeatRecord::kB, 3, 2, sym::QuadPartOuterEndTask, 6, false, kNoSound},

@@ -292,4 +292,10 @@ ORVANE_UNIT2A_TASK(sym::CompositeUnit2AScissorPairStarter, ScissorPairStarter);
 ORVANE_UNIT2A_TASK(sym::CompositeUnit2AScissorPairTask, ScissorPairTask);
 #undef ORVANE_UNIT2A_TASK
 
+// The attack sequencer's fourth starter: the fixed fans where the unit keeps
+// its own sub-tasks, the four-gun burst that takes their place in the
+// libraries of the common build's sub-tasks.
+ORVANE_ROUTINE_VERSIONS(sym::PointShotStarter, &BuildDescriptor::unit2a_common_tasks, &G2ASegmentFixedFanStarter,
+                        &unit2a_common_tasks::FourGunBurstStarter);
+
 }  // namespace orvane::module

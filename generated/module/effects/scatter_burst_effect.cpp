@@ -1,11 +1,14 @@
-// The short burst effect of the fourth character's modules: on its first
-// frame it switches its first collision node off, turns a little off its base
-// heading at half speed, scatters three entries into ring C around itself
-// and plays its sound; every frame it moves, draws its frame and its glow,
-// and it ends after its eighth frame.
+// The short burst effect of the fourth character's modules, their break-up
+// of a stage object of unit C: on its first frame it switches its first
+// collision node off, turns a little off its base heading at half speed,
+// scatters three entries into ring C around itself and plays its sound;
+// every frame it moves, draws its frame and its glow, and it ends after its
+// eighth frame.
+#include "generated/module/effects/scatter_burst_effect.h"
+
+#include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -50,6 +53,16 @@ XRT_CHECK_OFFSET(BurstEffectRecord, frame, 110);
 XRT_CHECK_OFFSET(BurstEffectRecord, countdown, 112);
 XRT_CHECK_OFFSET(BurstEffectRecord, sprite_base, 120);
 XRT_CHECK_OFFSET(BurstEffectRecord, hit_entry, 128);
+// The effect is the object's own slot, seen with the words the break-up uses.
+static_assert(offsetof(BurstEffectRecord, sound_variant) == offsetof(ShotSlot, player));
+static_assert(offsetof(BurstEffectRecord, look) == offsetof(ShotSlot, level));
+static_assert(offsetof(BurstEffectRecord, x) == offsetof(ShotSlot, x));
+static_assert(offsetof(BurstEffectRecord, speed) == offsetof(ShotSlot, speed));
+static_assert(offsetof(BurstEffectRecord, heading) == offsetof(ShotSlot, heading));
+static_assert(offsetof(BurstEffectRecord, tint) == offsetof(ShotSlot, bends));
+static_assert(offsetof(BurstEffectRecord, frame) == offsetof(ShotSlot, frame));
+static_assert(offsetof(BurstEffectRecord, sprite_base) == offsetof(ShotSlot, sprite_set));
+static_assert(offsetof(BurstEffectRecord, hit_entry) == offsetof(ShotSlot, body));
 
 constexpr uint32_t kAngleMask = 511;
 constexpr uint8_t kRunning = 3;
@@ -108,8 +121,12 @@ void Start(GuestContext& c, BurstEffectRecord& e) {
   }
 }
 
-uint32_t UpdateBurstEffect(GuestContext& c, gp<BurstEffectRecord> record) {
-  BurstEffectRecord& e = *record;
+}  // namespace scatter_burst_effect
+}  // namespace
+
+uint32_t UpdateBurstEffect(GuestContext& c, gp<ShotSlot> slot) {
+  using namespace scatter_burst_effect;
+  BurstEffectRecord& e = *gp<BurstEffectRecord>(slot.address());
   if (e.started == 0) Start(c, e);
   e.x = AddWrap(e.x.get(), e.velocity_x.get());
   e.y = AddWrap(e.y.get(), e.velocity_y.get());
@@ -130,11 +147,5 @@ uint32_t UpdateBurstEffect(GuestContext& c, gp<BurstEffectRecord> record) {
   }
   return 1;
 }
-
-}  // namespace scatter_burst_effect
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::UpdateBurstEffect, &BuildDescriptor::fourth_character_objects, kNotBuilt,
-                        &scatter_burst_effect::UpdateBurstEffect);
 
 }  // namespace orvane::module

@@ -1,6 +1,7 @@
-// Class A's init: the work area its update, draw, hit and release routines
-// run on, its per-kind and per-mode constants and, for kind 0, its one hit
-// box.
+// Class A's init, the escort flyer's: the work area its update, draw, hit
+// and release routines (the escort flyer's own, and the listed release that
+// queues the group at +144) run on, its per-kind and per-mode constants
+// and, for kind 0, its one hit box.
 #include <cstddef>
 #include <cstdint>
 
@@ -103,14 +104,9 @@ void UnitAInit(GuestContext& c, gp<ObjectRecord> object) {
   SetClassRoutines(c, object, sym::UnitAUpdate, sym::UnitADraw, sym::UnitARelease);
 }
 
-// The release of the record: the hit box goes to the removal queue (and is
-// switched off at once when the queue is full).
-void UnitARelease(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(c, object, offsetof(UnitAWork, entry)); }
-
 }  // namespace
 }  // namespace class_a
 
 XRT_GUEST_ROUTINE(sym::UnitAInit, class_a::UnitAInit);
-XRT_GUEST_ROUTINE(sym::UnitARelease, class_a::UnitARelease);
 
 }  // namespace orvane::module

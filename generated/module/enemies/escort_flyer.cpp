@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "generated/module/enemies/class_a_to_d.h"
 #include "generated/module/enemies/core_escorts.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
@@ -63,6 +64,21 @@ XRT_CHECK_OFFSET(EscortFlyerWork, fade_out, 180);
 XRT_CHECK_OFFSET(EscortFlyerWork, fade_out_level, 188);
 XRT_CHECK_SIZE(EscortFlyerWork, 192);
 static_assert(offsetof(EscortFlyerWork, entry) == kFlyerEntryOffset);
+// Class A's init fills this area: the words it sets sit where the flyer's
+// routines read them.
+static_assert(sizeof(EscortFlyerWork) == sizeof(UnitAWork));
+static_assert(offsetof(EscortFlyerWork, type) == offsetof(UnitAWork, kind));
+static_assert(offsetof(EscortFlyerWork, x) == offsetof(UnitAWork, x));
+static_assert(offsetof(EscortFlyerWork, speed) == offsetof(UnitAWork, mover_speed));
+static_assert(offsetof(EscortFlyerWork, heading) == offsetof(UnitAWork, mover_angle));
+static_assert(offsetof(EscortFlyerWork, health) == offsetof(UnitAWork, hit_points));
+static_assert(offsetof(EscortFlyerWork, object) == offsetof(UnitAWork, object));
+static_assert(offsetof(EscortFlyerWork, scroll_index) == offsetof(UnitAWork, word_140));
+static_assert(offsetof(EscortFlyerWork, entry) == offsetof(UnitAWork, entry));
+static_assert(offsetof(EscortFlyerWork, tint) == offsetof(UnitAWork, colour));
+static_assert(offsetof(EscortFlyerWork, escort_step) == offsetof(UnitAWork, spawn_word_16));
+static_assert(offsetof(EscortFlyerWork, has_entry) == offsetof(UnitAWork, has_entry));
+static_assert(offsetof(EscortFlyerWork, word_176) == offsetof(UnitAWork, kind1_words));
 
 constexpr int32_t kFlyerShootable = 0, kFlyerFading = 1;
 constexpr int32_t kFlyerLowHealth = 128;

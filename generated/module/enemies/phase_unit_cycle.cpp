@@ -24,14 +24,6 @@ constexpr int32_t kCentreX = 0x780000;
 constexpr int32_t kBarrageY = 0xA00000;  // 160.0: while the barrage fires
 constexpr int32_t kRestY = 0xF00000;     // 240.0: once it has ended
 
-uint32_t AmbrelStartCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, object.address(), manager, handle, TaskPool::k5);
-  return StartWorker<CrossingCycleBlock>(run, sym::AmbrelCrossingCycle, [](gp<CrossingCycleBlock> b) {
-    b->state = 0;
-    b->countdown = 0;
-  });
-}
-
 bool TaskRunning(GuestContext& c, uint32_t manager, uint32_t task) {
   return c.Call<uint32_t>(sym::IsTaskInPool30, manager, task) == 1;
 }
@@ -98,10 +90,18 @@ uint32_t AmbrelCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t 
 }  // namespace phase_unit_cycle
 }  // namespace
 
+uint32_t AmbrelStartCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
+  const TaskRun run(c, object.address(), manager, handle, TaskPool::k5);
+  return StartWorker<phase_unit_cycle::CrossingCycleBlock>(run, sym::AmbrelCrossingCycle,
+                                                           [](gp<phase_unit_cycle::CrossingCycleBlock> b) {
+                                                             b->state = 0;
+                                                             b->countdown = 0;
+                                                           });
+}
+
 #define PHASE_UNIT_CYCLE(name) \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::phase_unit_routines, kNotBuilt, &phase_unit_cycle::name)
 
-PHASE_UNIT_CYCLE(AmbrelStartCrossingCycle);
 PHASE_UNIT_CYCLE(AmbrelCrossingCycle);
 
 #undef PHASE_UNIT_CYCLE

@@ -16,6 +16,7 @@
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/scatter_burst_effect.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/ambrel_flight_phases.h"
 #include "generated/module/players/option_units.h"
@@ -444,7 +445,12 @@ XRT_GUEST_ROUTINE(sym::StartStageObjectC, StartStageObjectC);
 ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectC, &BuildDescriptor::stage_unit_c, &FlyStageObjectC,
                         &stage_unit_c::StepHomingShot, &ambrel_flight_phases::HomingFlight, &FlyStageObjectC);
 XRT_GUEST_ROUTINE(sym::HitStageObjectC, HitStageObjectC);
+// The fourth character's modules break their objects up with their own
+// burst effect. That effect's notes on how the first character's normal
+// module differs (a wider ring, a brightness byte, a third sprite) fit no
+// break-up of this unit: that module halves the speed on both paths of the
+// break-up above and draws two sprites, and so it runs here.
 ORVANE_ROUTINE_VERSIONS(sym::BreakStageObjectC, &BuildDescriptor::stage_unit_c, &BreakUp<false>, &BreakUp<true>,
-                        &BreakUp<true>, kNotBuilt);
+                        &BreakUp<true>, &UpdateBurstEffect);
 
 }  // namespace orvane::module

@@ -15,11 +15,13 @@
 // had no room for the next starter.
 //
 // The third character's libraries have no such cycle: they register none
-// of these routines.
+// of these routines but their own start of the crossing cycle in the first
+// starter's place.
 #include <algorithm>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/part_layout_b.h"
+#include "generated/module/enemies/phase_unit.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tasks/phase_task.h"
@@ -492,7 +494,10 @@ uint32_t AttackPhaseD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
 
 using namespace attack_phase_cycle;
 
-ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseA, kNotBuilt);
+// Where the others start this cycle, the third character's libraries start
+// their crossing cycle in its place.
+ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseA,
+                        &AmbrelStartCrossingCycle);
 ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseA, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseB, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseB, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseB, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseB, kNotBuilt);

@@ -302,7 +302,8 @@ TEST_F(AttackPhaseCycleTest, AStarterWithoutTaskMemoryRetriesNextFrame) {
   }
 }
 
-// The third character's libraries have no such cycle; the others run it.
+// The third character's libraries have no such cycle, only their crossing
+// cycle's start in the first starter's place; the others run it.
 class AttackPhaseCycleLibraryTest : public AttackPhaseCycleTest,
                                     public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -312,10 +313,11 @@ class AttackPhaseCycleLibraryTest : public AttackPhaseCycleTest,
 TEST_P(AttackPhaseCycleLibraryTest, RegistersTheCycleUnlessTheLibraryHasNone) {
   const bool none = GetParam()->no_attack_phase_cycle;
   EXPECT_EQ(none, std::string(GetParam()->library).find("ambrel") != std::string::npos);
-  for (CodeSymbol routine : {sym::StartAttackPhaseA, sym::AttackPhaseA, sym::StartAttackPhaseB, sym::AttackPhaseB,
-                             sym::StartAttackPhaseC, sym::AttackPhaseC, sym::StartAttackPhaseD, sym::AttackPhaseD}) {
+  for (CodeSymbol routine : {sym::AttackPhaseA, sym::StartAttackPhaseB, sym::AttackPhaseB, sym::StartAttackPhaseC,
+                             sym::AttackPhaseC, sym::StartAttackPhaseD, sym::AttackPhaseD}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, none);
   }
+  EXPECT_NE(ThisImage().RoutineOf(sym::StartAttackPhaseA), nullptr);
   if (none) return;
   StartCycle(sym::StartAttackPhaseD);
   Frame();

@@ -1,6 +1,7 @@
-// The starters of the barrage cycle's third-set fire tasks: the words each
-// keeps, the routine it hands its task to, whether it flips the owner's
-// target player, and the opening the first finale fire asks for.
+// The barrage cycle's third-set fire tasks, which are the third composite
+// group's attack family: the words each starter keeps as the cycle starts
+// it, the routine it hands its task to, the target player it flips, and the
+// opening the first finale fire asks for.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -35,7 +36,7 @@ TEST_F(BarrageFireStartersTest, StartersKeepTheirWordsFlipTheTargetPlayerAndHand
       {"cover fire", sym::CycleCoverFire2, sym::CycleCoverFire2Worker, {7, 8}, 0, {{0, 0}, {4, 0}}},
       {"stream fire", sym::CycleStreamFire2, sym::CycleStreamFire2Worker, {7, 8}, 0, {}},
       {"burst", sym::CycleBurst2, sym::CycleBurst2Worker, {5, 9}, 0, {{12, 9}, {20, 5}}},
-      {"shift fire", sym::CycleShiftFire2, sym::CycleShiftFire2Worker, {3}, 0, {{24, 3}}},
+      {"shift fire", sym::CycleShiftFire2, sym::CycleShiftFire2Worker, {3}, 1, {{24, 3}}},
       {"shift spawn, slow", sym::CycleShiftSpawn2, sym::CycleShiftSpawn2Worker, {0, 32}, 1,
        {{0, 32}, {4, 3}, {16, 100}, {52, kEdge}}},
       {"shift spawn, dense", sym::CycleShiftSpawn2, sym::CycleShiftSpawn2Worker, {1}, 1,
@@ -54,9 +55,9 @@ TEST_F(BarrageFireStartersTest, StartersKeepTheirWordsFlipTheTargetPlayerAndHand
   }
 }
 
-// The finale fires leave the target player alone. The first opens the
-// first animation record while it is idle or falling; the second starts
-// its sweep by its side word.
+// The finale fires flip the target player like the family's other
+// starters. The first opens the first animation record while it is idle or
+// falling; the second starts its sweep by its side word.
 TEST_F(BarrageFireStartersTest, FinaleFiresOpenTheirPieceOrSetTheirSweep) {
   for (const auto& [mode, opens] : std::vector<std::pair<int32_t, bool>>{{0, true}, {1, false}, {2, true}, {3, false}}) {
     SCOPED_TRACE(mode);
@@ -67,7 +68,7 @@ TEST_F(BarrageFireStartersTest, FinaleFiresOpenTheirPieceOrSetTheirSweep) {
     const uint32_t handle = Launch(sym::CycleFinaleFire2A, {1});
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::CycleFinaleFire2AWorker));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
     EXPECT_EQ(Pool20Routines(), opens ? std::vector<uint32_t>{Addr(sym::StartAnimOpen)} : std::vector<uint32_t>{});
   }
   for (const auto& [side, start, turn] : std::vector<std::tuple<uint32_t, int32_t, int32_t>>{{0, 216, 1}, {3, 296, -1}}) {
@@ -77,7 +78,7 @@ TEST_F(BarrageFireStartersTest, FinaleFiresOpenTheirPieceOrSetTheirSweep) {
     const uint32_t handle = Launch(sym::CycleFinaleFire2B, {side});
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::CycleFinaleFire2BWorker));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
     EXPECT_EQ(BlockWord(handle, 48), start);
     EXPECT_EQ(BlockWord(handle, 52), turn);
   }

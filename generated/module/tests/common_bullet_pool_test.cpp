@@ -548,6 +548,28 @@ TEST_F(PoolTest, AnItemModeBulletFliesSpawnsWhenItsCountdownEndsAndLivesByProxim
   EXPECT_EQ(item_steps_, 3u);
 }
 
+// The item step draws the bullet's number as the base number does, with the
+// closest-approach callback run for the players of its game block.
+TEST_F(PoolTest, TheItemStepDrawsTheNumberTrackingTheClosestApproach) {
+  UseModuleRoutine(sym::StepBulletItem);
+  std::vector<uint32_t> callbacks;
+  RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [&](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(ctx.r3, game_block_);
+    callbacks.push_back(static_cast<uint32_t>(ctx.r4));
+  });
+  const gp<LiveBullet> b = Running(0x100000, 0x200000);
+  b->game_block = game_block_;
+  b->shown_number = 50;
+  b->number_target = 50;
+  drawn_.clear();
+  Call(sym::StepBulletItem, b.address());
+  EXPECT_EQ(callbacks, std::vector<uint32_t>{Addr(sym::TrackBulletClosestApproach)});
+  // The mark, then the digits 5 and 0.
+  ASSERT_EQ(drawn_.size(), 3u);
+  EXPECT_EQ(drawn_[1].id, 6u);
+  EXPECT_EQ(drawn_[2].id, 1u);
+}
+
 // --- Proximity --------------------------------------------------------------------
 
 TEST_F(PoolTest, ProximityCallbacksMeasureToTheSourcesCurrentElement) {

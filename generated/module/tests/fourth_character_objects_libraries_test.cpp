@@ -33,9 +33,9 @@ class FourthCharacterObjectLibraries : public ModuleTest,
 
 TEST_P(FourthCharacterObjectLibraries, OnlyTheFourthCharacterRegistersThem) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
-  for (CodeSymbol s : {sym::MeterTargetHit, sym::LargeSpriteFrameStep, sym::FormationUpdate, sym::AimedEnemyShot,
-                       sym::FiveWayFanShot, sym::UpdateBurstEffect, sym::AimedShotStarter, sym::Group5AttackStarter,
-                       sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
+  for (CodeSymbol s :
+       {sym::MeterTargetHit, sym::LargeSpriteFrameStep, sym::FormationUpdate, sym::AimedEnemyShot, sym::FiveWayFanShot,
+        sym::AimedShotStarter, sym::Group5AttackStarter, sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.carried) << ThisImage().Address(s);
   }
 }

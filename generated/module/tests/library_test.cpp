@@ -665,6 +665,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // channel's sound request; the game flow's play-start job (the frame
   // step's starter) and the attract flow's title job (the blinking notice).
   const size_t placed_by_other_names = base ? 7 + 2 : 0;
+  // The base library's routines now placed at the addresses of the names
+  // that reach them: the barrage cycle's seven third-set fire routines and
+  // its volley starter (the attack family's), the escort flyer's init, the
+  // four-part unit's drift start and its two piece sprays, the three-phase
+  // core's phase and defeat tasks, the gauged core's body draw, the paired
+  // parts' burst and sweep starters, and unit C's last phase task and its
+  // close.
+  const size_t joined_call_names = base ? 8 + 1 + 3 + 3 + 1 + 2 + 2 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -691,13 +699,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       sway_attack_phases + burst_patterns + debug_menu_cycles + salvo_and_move_fire_cycles + attack_programs +
       composite_body_moves + variant_attack_tasks + unit_stage_cycles + barrage_cycle_routines +
       flank_and_sway_patterns + family_b_attack_cycles + paired_and_trio_patterns + trio_volley_swing_and_pod_cycles +
-      driven_attack_starters +
-      driven_family_starters +
-      triad_attack_cycle + four_phase_cycle + batch5_common_attacks + pod_to_sweep_forms + common_unit_volleys +
-      g4_common_attack_tasks + common_form_callees + common_beam_pools + hatch_and_heading_attacks +
-      common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits + kill_entry_link +
-      game_flow_machine + channel_levels_and_element_sequences + placed_later +
-      named_sub_task_starters + joined_names + placed_by_other_names + 0;
+      driven_attack_starters + driven_family_starters + triad_attack_cycle + four_phase_cycle + batch5_common_attacks +
+      pod_to_sweep_forms + common_unit_volleys + g4_common_attack_tasks + common_form_callees + common_beam_pools +
+      hatch_and_heading_attacks + common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits +
+      kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
+      named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -715,13 +715,13 @@ class StageUnitCBuildTest : public StageUnitCTest, public ::testing::WithParamIn
 TEST_P(StageUnitCBuildTest, EachLibraryRegistersTheRoutinesItHas) {
   const std::string library = GetParam()->library;
   const bool third = library.find("ambrel") != std::string::npos;
-  const bool fourth = library.find("vostik") != std::string::npos;
   EXPECT_NE(ThisImage().RoutineOf(sym::StepStageUnitC), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::StartStageObjectC), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::HitStageObjectC), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnStageObjectsC) != nullptr, !third);
   EXPECT_NE(ThisImage().RoutineOf(sym::FlyStageObjectC), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::BreakStageObjectC) != nullptr, !fourth);
+  // The fourth character's break-up is its own burst effect.
+  EXPECT_NE(ThisImage().RoutineOf(sym::BreakStageObjectC), nullptr);
 }
 
 TEST_P(StageUnitCBuildTest, TheWalkCoversTheLibrarysGroups) {

@@ -268,6 +268,18 @@ TEST(Unit2ABuildsTest, FourGunBurstsLengthenInTheThirdCharactersLibraries) {
   }
 }
 
+// The attack sequencer's point shot is the unit's own fixed fans where the
+// library keeps the unit's sub-tasks, the four-gun burst where it runs the
+// common build's.
+TEST(Unit2ABuildsTest, ThePointShotIsTheFixedFansOrTheFourGunBurst) {
+  for (const BuildDescriptor* build : AllBuilds()) {
+    SCOPED_TRACE(build->library);
+    BuildRow t(*build);
+    const bool common = build->unit2a_common_tasks == Unit2ACommonTasksVersion::kCommon;
+    t.Start(sym::PointShotStarter, common ? sym::CompositeUnit2AFourGunBurstTask : sym::G2ASegmentFixedFan);
+  }
+}
+
 // ---- the crossing streams -------------------------------------------------------------
 
 TEST(Unit2ABuildsTest, CrossStreamsCloseInAndDoubleEveryBurst) {
