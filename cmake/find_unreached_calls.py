@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Lists the calls of an image's code that reach no routine, the routines
-registered that nothing reaches, and the calls of a body by its name where
-the library runs another routine at its symbol.
+registered that nothing reaches, the calls of a body by its name where the
+library runs another routine at its symbol, and the routine addresses placed
+where the library registers no routine.
 
 Guest code reaches a routine by its symbol (`sym::Name`): it calls it, starts
 it as a task, switches a task to it, stores its address as a routine word or
 installs it in a virtual table. Every such use of a code symbol is a reach,
 except the registrations themselves (XRT_GUEST_ROUTINE and
 ORVANE_ROUTINE_VERSIONS, and the project's macros built on them, expanded as
-the preprocessor would). Code reaches what it names only in a library it
+the preprocessor would; a body may be written in parentheses or with a
+template's commas) and a routine's body naming its own symbol (an init that
+tags its work with it). A registration's body's template arguments run
+where the registration does: the symbols they name (the task a starter
+starts) are reached there, the functions they name (the step a wrapper
+runs) run there. Code reaches what it names only in a library it
 runs in: a routine's body runs in a library that registers it at its symbol
 (where a table of versions registers the symbol, only the body of the
 library's version); any function, a body too, runs in a library where code
@@ -34,11 +40,12 @@ so that each wrong step is listed once, where it is taken.
     find_unreached_calls.py list --map M --image NAME --libraries L1,L2..
         --sources DIR.. --registered FILE --lists FILE1 FILE2..
         --routine-lists FILE1 FILE2.. --other-version-lists FILE1 FILE2..
-        [--addresses FILE1 FILE2..]
-    writes each library's three lists (the unreached calls, one line per
+        --address-lists FILE1 FILE2.. [--addresses FILE1 FILE2..]
+    writes each library's four lists (the unreached calls, one line per
     symbol with the files that reach it; the unreached routines, one line
     per symbol; the plain calls of other versions, one line per symbol with
-    the files that call its body) and prints the counts per library; a
+    the files that call its body; the placed addresses with no routine, one
+    line per symbol with its address) and prints the counts per library; a
     library's address file places its routines, the map's addresses those
     of an image of one build;
 
@@ -47,7 +54,8 @@ so that each wrong step is listed once, where it is taken.
     compares one kind of list with the image's file of known entries
     (known_unreached.txt for the calls, known_unreached_routines.txt for
     the routines, known_other_version_calls.txt for the plain calls of
-    other versions): every entry of a list must be in the file with its
+    other versions, known_empty_addresses.txt for the placed addresses
+    with no routine): every entry of a list must be in the file with its
     reason, and every entry of the file must still be in a list. A failing
     check prints the lines to add; --update takes the stale entries off the
     file, and --write-missing adds the entries whose list line states their
@@ -188,10 +196,31 @@ def substitute(params, body, args):
     return re.sub(r"\s*##\s*", "", body)
 
 
+def without_parentheses(argument):
+    """A registration's body without the parentheses it may be written in
+    (`(Starter<32, +1>)`, which lets a template's commas through a macro)."""
+    text = argument.strip()
+    while text.startswith("(") and arguments_at(text, 0)[1] == len(text):
+        text = text[1:-1].strip()
+    return text
+
+
+def template_arguments(args):
+    """A registration's arguments with those that a template's commas split
+    joined again (`&Set<A, true>` is one body)."""
+    joined = []
+    for arg in args:
+        if joined and joined[-1].count("<") > joined[-1].count(">"):
+            joined[-1] += ", " + arg
+        else:
+            joined.append(arg)
+    return joined
+
+
 def body_name(argument):
-    """The function a registration's body argument names (`&ns::Body<A>` is
-    Body), or None for kNotBuilt and other non-names."""
-    text = re.sub(r"<.*>", "", argument.strip().lstrip("&").strip())
+    """The function a registration's body argument names (`&ns::Body<A>` and
+    `(Body<A, B>)` are Body), or None for kNotBuilt and other non-names."""
+    text = re.sub(r"<.*>", "", without_parentheses(argument).lstrip("&").strip())
     if not re.fullmatch(r"[A-Za-z_][\w:]*", text):
         return None
     return text.split("::")[-1]
@@ -210,8 +239,8 @@ class Scanner:
         """The text with the project's macros expanded and the registration
         forms taken out, each leaving its mark; returns (text,
         registrations), each registration being (its symbol, its version's
-        index or None, its body's name, its body as written, its mark's
-        number)."""
+        index or None, its body's name, its body as written without spaces
+        and '&', its body's text, its mark's number)."""
         out, registrations = [], []
         pos = 0
         for m in IDENT.finditer(text):
@@ -236,11 +265,13 @@ class Scanner:
                     # XRT_GUEST_ROUTINE(symbol, body): the body, at no version;
                     # ORVANE_ROUTINE_VERSIONS(symbol, field, body...): each
                     # body at its version's index.
+                    args = template_arguments(args)
                     bodies = ([(None, body) for body in args[1:2]] if name == "XRT_GUEST_ROUTINE"
                               else list(enumerate(args[2:])))
                     self.registered += 1
                     out.append(f"\x00{self.registered}\x00")
-                    registrations += [(symbol, version, body_name(body), re.sub(r"[\s&]", "", body), self.registered)
+                    registrations += [(symbol, version, body_name(body),
+                                       re.sub(r"[\s&]", "", without_parentheses(body)), body, self.registered)
                                       for symbol in SYMBOL_USE.findall(args[0])
                                       for version, body in bodies if body_name(body)]
                 continue
@@ -473,25 +504,39 @@ class CodeModel:
         # Per unit: [where it is registered as (symbol, version), its file,
         # the symbols it names, the units it names]; the tables and classes
         # of its file or of a header it names.
-        self.units, self.records_named = [], []
-        for k, (name, where, _, block, _) in enumerate(units):
+        def add_unit(where, code, registered=(), scope=None):
+            # The unit's functions and its tables and classes as its code
+            # names them.
+            k = len(self.units)
             callees = set()
-            code = SYMBOL_USE.sub(" ", without_own_name(name, block))
-            mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", code))}
-            mentioned |= {(qualifier_of(m.group(1)), m.group(2)) for m in QUALIFIED_NAME.finditer(code)}
+            plain = SYMBOL_USE.sub(" ", code)
+            mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", plain))}
+            mentioned |= {(qualifier_of(m.group(1)), m.group(2)) for m in QUALIFIED_NAME.finditer(plain)}
             # A class's destructor runs where the class is named.
             for qualifier, ident in mentioned:
                 for called in {ident, "~" + ident} & of_name.keys():
-                    callees |= named(where, called, qualifier)
-            self.units.append([set(), where, set(SYMBOL_USE.findall(block)), callees - {k}])
+                    callees |= named(where, called, qualifier, scope)
+            self.units.append([set(registered), where, set(SYMBOL_USE.findall(code)), callees - {k}])
             self.records_named.append({j for _, ident in mentioned for j in of_declared.get(ident, set())
                                        if units[j][1] == where or units[j][1].endswith(".h")} - {k})
+
+        self.units, self.records_named = [], []
+        for name, where, _, block, _ in units:
+            add_unit(where, without_own_name(name, block))
         self.records = set().union(*of_declared.values())
+        # A registration's body's template arguments run where the library
+        # runs that registration: the symbols they name (a task a starter
+        # starts) are reached there, the functions they name (the step a
+        # wrapper runs) run there.
+        for where, symbol, version, _, _, text, scope in registrations:
+            body = without_parentheses(text)
+            if "<" in body:
+                add_unit(where, body[body.index("<"):], [(symbol, version)], tuple(part for part in scope if part))
         # (symbol, version): its body's units, and the body as written with
         # its file; that body: the (symbol, version) pairs it is registered
         # at; unit: the units that name it.
         self.bodies, self.written, self.registered_at, self.namers = {}, {}, {}, {}
-        for where, symbol, version, body, written, scope in registrations:
+        for where, symbol, version, body, written, _, scope in registrations:
             qualifier = qualifier_of(re.sub(r"<.*>", "", written).rpartition("::")[0])
             for k in named(where, body, qualifier, tuple(part for part in scope if part)):
                 self.units[k][0].add((symbol, version))
@@ -544,14 +589,21 @@ class CodeModel:
                 pending.append(k)
         return found
 
-    def reached(self, runs):
-        """{identifier: files} that the units `runs` reach."""
+    def reached(self, runs, versions):
+        """{identifier: files} that the units `runs` reach in a library that
+        runs `versions`. A routine's body that names its own symbol (an
+        init that tags its work with it) doesn't reach it."""
         reached = {}
         for k in runs:
-            _, where, symbols, _ = self.units[k]
+            registered, where, symbols, _ = self.units[k]
             for ident in symbols:
-                reached.setdefault(ident, set()).add(where)
+                if ident not in versions or (ident, versions[ident]) not in registered:
+                    reached.setdefault(ident, set()).add(where)
         return reached
+
+    def registers(self, idents):
+        """Whether the image's code registers a routine at one of `idents`."""
+        return any(symbol in idents for symbol, _ in self.written)
 
     def how_run(self, idents, version, runs):
         """What the code shows of a routine registered at one of `idents`
@@ -580,12 +632,12 @@ def read_registered(path):
 
 
 def placed_routines(symbols, names, addresses):
-    """The names of the routines that an address places: the library's
-    address file's, or the map's own addresses without one."""
+    """{name: address} of the routines that an address places: the
+    library's address file's, or the map's own addresses without one."""
     if addresses is None:
-        return {s["name"] for s in symbols if s["kind"] == "code" and s["address"]}
+        return {s["name"]: s["address"] for s in symbols if s["kind"] == "code" and s["address"]}
     _, placed, _ = generate_module_table.place(addresses, symbols, names)
-    return {symbols[i]["name"] for i in placed if symbols[i]["kind"] == "code"}
+    return {symbols[i]["name"]: address for i, (address, _) in placed.items() if symbols[i]["kind"] == "code"}
 
 
 def routine_reason(library, name, idents, version, model, runs, found, name_of):
@@ -595,6 +647,11 @@ def routine_reason(library, name, idents, version, model, runs, found, name_of):
     identifiers), `name_of` the map's name of an identifier."""
     has_body, callers, twins = model.how_run(idents, version, runs)
     if not has_body:
+        # The image's code registers the symbol and no body of it is found:
+        # that shows nothing. Only a symbol the code never registers is a
+        # routine of the console's libraries that the runtime registers.
+        if model.registers(idents):
+            return None
         return "the runtime registers this routine of the console's libraries in every image; the code never calls it"
     if callers:
         return f"runs as a plain call of its body from {', '.join(sorted(map(os.path.basename, callers)))}"
@@ -632,7 +689,7 @@ def list_unreached(args):
     project_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     model = CodeModel(args.sources, project_root)
     registered = read_registered(args.registered)
-    counts, routine_counts, other_counts, all_reached = [], [], [], set()
+    counts, routine_counts, other_counts, address_counts, all_reached = [], [], [], [], set()
     found, runs = {}, {}
     for k, library in enumerate(args.libraries):
         have = registered.get(library, {})
@@ -642,7 +699,7 @@ def list_unreached(args):
         # One line per symbol of the map, under the name the map defines it
         # by; the files of all its names together.
         by_symbol = {}
-        for ident, files in model.reached(runs[library]).items():
+        for ident, files in model.reached(runs[library], versions).items():
             entry = code_by_ident.get(ident)
             if entry is not None:
                 by_symbol.setdefault(entry["name"], set()).update(files)
@@ -665,7 +722,16 @@ def list_unreached(args):
                    [f"{name} {' '.join(sorted(other[name]))}" for name in sorted(other)])
         other_counts.append(f"{library} {len(other)}")
         placed = placed_routines(symbols, names, args.addresses[k] if args.addresses else None)
-        found[library] = (set(by_symbol), placed, versions)
+        found[library] = (set(by_symbol), set(placed), versions)
+        # The routine addresses placed where the library registers nothing:
+        # the game's own code and tables jump there, and the thread stops.
+        empty = sorted(name for name in placed if name not in have)
+        write_list(args.address_lists[k],
+                   [f"{library}: routine addresses that {'its address file' if args.addresses else 'the map'} "
+                    "places and at which this library",
+                    "registers no routine under any of the symbol's names."],
+                   [f"{name} 0x{placed[name]:08X}" for name in empty])
+        address_counts.append(f"{library} {len(empty)}")
     # The other way round: routines registered in a library that only a
     # guest address it doesn't know could reach, with what the code shows
     # of the reason.
@@ -692,6 +758,8 @@ def list_unreached(args):
     print(f"plain calls of other versions in image {args.image}: {', '.join(other_counts)} "
           "(bodies called by name where the library runs another routine at their symbols; each "
           "library's list in its other_version_calls.txt)")
+    print(f"placed addresses with no routine in image {args.image}: {', '.join(address_counts)} "
+          "(each library's list in its empty_addresses.txt)")
 
 
 def read_unreached(path):
@@ -825,6 +893,8 @@ def main():
                            help="each library's unreached_routines.txt, in the order of --libraries")
             p.add_argument("--other-version-lists", required=True, nargs="+",
                            help="each library's other_version_calls.txt, in the order of --libraries")
+            p.add_argument("--address-lists", required=True, nargs="+",
+                           help="each library's empty_addresses.txt, in the order of --libraries")
             p.add_argument("--addresses", nargs="+",
                            help="each library's address file, in the order of --libraries "
                                 "(without them, the map's addresses place the routines)")
@@ -836,7 +906,7 @@ def main():
                            help="add to the file the missing entries whose list line states their reason "
                                 "(the unreached routines' lists do where the code shows it)")
     args = parser.parse_args()
-    for option in ("lists", "routine_lists", "other_version_lists", "addresses"):
+    for option in ("lists", "routine_lists", "other_version_lists", "address_lists", "addresses"):
         if getattr(args, option, None) and len(getattr(args, option)) != len(args.libraries):
             parser.error(f"--{option.replace('_', '-')} needs one file per library")
     try:

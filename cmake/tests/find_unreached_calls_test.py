@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The unreached-call lists on a small image tree: what counts as a reach,
-and the check's two ways of failing."""
+which placed addresses have no routine, and the check's two ways of
+failing."""
 
 import os
 import subprocess
@@ -43,6 +44,20 @@ code Handled         -
 code RuntimeOnly     -
 code DestroyedCallee -
 code IdleCallee      -
+code Starter32       -
+code StarterRun      -
+code Homing          -
+code FirstHomingCallee  -
+code SecondHomingCallee -
+code VolleyStarter   -
+code VolleyTask      -
+code SetField        -
+code WrappedCallee   -
+code SelfInit        -
+code TaggedInit      -
+code Unfound         -
+code Unbuilt         8300
+alias StarterAlias Starter32
 data Table - 4
 """
 
@@ -79,6 +94,35 @@ XRT_GUEST_ROUTINE(sym::Placed, Unused);
 XRT_GUEST_ROUTINE(sym::TailRoutine, Tail);
 XRT_GUEST_ROUTINE(sym::Handled, Handed);
 XRT_GUEST_ROUTINE(sym::TailCallee, Leaf);
+}  // namespace image
+"""
+
+# Registrations whose bodies are templates: written in parentheses with a
+# template's commas, in a table of versions with them, with a symbol or a
+# function as a template argument; an init that tags its work with its own
+# symbol; a registration whose body the code doesn't hold.
+STARTERS = """\
+namespace image {
+template <uint32_t Part, int32_t Side>
+void Starter(GuestContext& c) { c.StartTask(sym::StarterRun, Part, Side); }
+template <uint32_t Kind, bool Fast>
+void SetUpFirst(GuestContext& c) { c.Call(sym::FirstHomingCallee); }
+template <uint32_t Kind>
+void SetUpSecond(GuestContext& c) { c.Call(sym::SecondHomingCallee); }
+template <CodeSymbol Task>
+void StartVolley(GuestContext& c) { c.StartTask(Task); }
+void WriteField(GuestContext& c) { c.Call(sym::WrappedCallee); }
+template <void (*Write)(GuestContext&)>
+void SetFieldOf(GuestContext& c) { Write(c); }
+void SelfInit(GuestContext& c) { TakeWork(c, sym::SelfInit); }
+void TaggedInit(GuestContext& c) { TakeWork(c, sym::SelfInit); }
+XRT_GUEST_ROUTINE(sym::Starter32, (Starter<32, +1>));
+ORVANE_ROUTINE_VERSIONS(sym::Homing, &BuildDescriptor::shared, &SetUpFirst<1, true>, &SetUpSecond<2>);
+XRT_GUEST_ROUTINE(sym::VolleyStarter, StartVolley<sym::VolleyTask>);
+XRT_GUEST_ROUTINE(sym::SetField, SetFieldOf<&WriteField>);
+XRT_GUEST_ROUTINE(sym::SelfInit, SelfInit);
+XRT_GUEST_ROUTINE(sym::TaggedInit, TaggedInit);
+XRT_GUEST_ROUTINE(sym::Unfound, kNoSuchBody);
 }  // namespace image
 """
 
@@ -184,17 +228,25 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/run.cpp", SOURCE)
         self.write("image/code/versions.cpp", VERSIONS)
         self.write("image/code/other_step.cpp", OTHER_STEP)
+        self.write("image/code/starters.cpp", STARTERS)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
         self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
                                      "first Unused\nfirst Placed\nfirst TailRoutine\nfirst Handled\n"
                                      "first RuntimeOnly\nsecond Called\nsecond Registered\nsecond Shared 1\n"
-                                     "second SecondOnly\nsecond TailCallee\nsecond Placed\n")
-        # The first library's address file places Placed, the second's nothing.
+                                     "second SecondOnly\nsecond TailCallee\nsecond Placed\n"
+                                     "first Starter32\nfirst Homing 0\nsecond Homing 1\nfirst VolleyStarter\n"
+                                     "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n")
+        # The first library's address file places Placed, Unbuilt (which it
+        # doesn't register) and Starter32 by another name, the second's
+        # nothing.
         self.addresses = [self.write(f"{name}.addresses", f"range 82000000 10000 20000\n{placed}")
-                          for name, placed in (("first", "Placed 82000100\n"), ("second", ""))]
+                          for name, placed in (("first", "Placed 82000100\nUnbuilt 82000200\n"
+                                                         "StarterAlias 82000300\n"), ("second", ""))]
         self.lists = [os.path.join(self.root, "first.txt"), os.path.join(self.root, "second.txt")]
         self.routine_lists = [os.path.join(self.root, "first_routines.txt"),
                               os.path.join(self.root, "second_routines.txt")]
+        self.address_lists = [os.path.join(self.root, "first_addresses.txt"),
+                              os.path.join(self.root, "second_addresses.txt")]
 
     def tearDown(self):
         self.dir.cleanup()
@@ -220,7 +272,7 @@ class UnreachedCallsTest(unittest.TestCase):
                                  "--registered", os.path.join(self.root, "registered.txt"),
                                  "--routine-lists", *self.routine_lists, "--other-version-lists",
                                  *(os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")),
-                                 *addresses)
+                                 "--address-lists", *self.address_lists, *addresses)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
@@ -250,12 +302,21 @@ class UnreachedCallsTest(unittest.TestCase):
             # A template that nothing names runs nowhere, whatever types its
             # parameters have.
             ("IdleCallee", ()),
+            # A template's body runs where it is registered, written in
+            # parentheses with its commas or as a version of a table; a
+            # symbol or a function passed as a registration's template
+            # argument runs where the registration does.
+            ("StarterRun", first), ("FirstHomingCallee", first), ("SecondHomingCallee", ("second",)),
+            ("VolleyTask", first), ("WrappedCallee", first),
+            # An init's own work tag reaches it nowhere; another routine's
+            # naming it does, where that routine runs.
+            ("SelfInit", ("second",)),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:
             with self.subTest(symbol):
                 self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
-        self.assertIn("first 12, second 8", result.stdout)
+        self.assertIn("first 16, second 10", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
@@ -270,6 +331,12 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Handled", "runs as a plain call of its body from versions.cpp"),
             ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
                                      "the code never calls it"),
+            # Reached by its own work tag only: listed, with the code of the
+            # library that does name it; registered by the code with no body
+            # found: not the console's, nothing the code shows.
+            ("first", "SelfInit", "only code that other libraries run names it (second)"), ("first", "Unfound", None),
+            ("first", "VolleyStarter", None), ("first", "SetField", None), ("first", "Homing", None),
+            ("second", "TaggedInit", None), ("second", "Homing", None),
             ("second", "Registered", None), ("second", "Shared", None), ("second", "SecondOnly", None),
             ("second", "TailCallee", "only code that other libraries run names it (first)"),
             ("second", "Placed", "only its address reaches it, which first place and this library doesn't"),
@@ -281,7 +348,25 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 7, second 5", result.stdout)
+        self.assertIn("unreached routines of image image: first 12, second 7", result.stdout)
+
+    def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
+        cases = [
+            # The address files: the first places Placed and Starter32 (by
+            # another of its names), which it registers, and Unbuilt, which
+            # it doesn't; the second places nothing.
+            ("address files", ("--addresses", *self.addresses), [["Unbuilt 0x82000200"], []]),
+            # The map's own addresses, for an image of one build.
+            ("map", (), [["Unbuilt 0x00008300"], ["Unbuilt 0x00008300"]]),
+        ]
+        for name, addresses, expected in cases:
+            with self.subTest(name):
+                self.make_lists(*addresses)
+                listed = []
+                for path in self.address_lists:
+                    with open(path, encoding="utf-8") as f:
+                        listed.append([line.strip() for line in f if line.strip() and not line.startswith("#")])
+                self.assertEqual(listed, expected)
 
     def test_lists_the_bodies_called_by_name_where_the_library_runs_another_version(self):
         self.write("versions/symbols.map", OTHER_VERSIONS_MAP)
@@ -297,7 +382,8 @@ class UnreachedCallsTest(unittest.TestCase):
         other_lists = [os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")]
         result = self.run_script("list", "--map", os.path.join(self.root, "versions/symbols.map"),
                                  "--sources", os.path.join(self.root, "versions"), "--registered", registered,
-                                 "--routine-lists", *self.routine_lists, "--other-version-lists", *other_lists)
+                                 "--routine-lists", *self.routine_lists, "--other-version-lists", *other_lists,
+                                 "--address-lists", *self.address_lists)
         self.assertEqual(result.returncode, 0, result.stderr)
         cases = [
             # Shared code that calls the first version's body by name runs it

@@ -150,6 +150,22 @@ uint32_t StartOwnerPriorityTasksB(GuestContext& c, uint32_t manager, uint32_t wo
   return companion;
 }
 
+namespace {
+
+// The overlay instance, in white at the level the owner's fade word holds
+// (left as it is); returns its handle.
+uint32_t CreateType1a11OverlayTask(GuestContext& c, uint32_t manager, uint32_t work) {
+  constexpr uint32_t kOverlayColour = 9884, kOverlayLevel = 9880;
+  constexpr uint32_t kWhite = 0x00FFFFFF;
+  *gp<be<uint32_t>>(work + kOverlayColour) = kWhite;
+  const uint32_t handle =
+      StartTintedDrawTask(c, manager, sym::Type1a11DrawTask, work + kOverlayColour, work + kOverlayLevel);
+  Word(c, sym::Type1a11OverlayTaskHandle) = handle;
+  return handle;
+}
+
+}  // namespace
+
 // ---- The part offset tables --------------------------------------------
 
 PartOffset Type1a11Offset(const GuestContext& c, uint32_t offset) {
@@ -181,5 +197,6 @@ void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t
 XRT_GUEST_ROUTINE(sym::Type1a11DrawTask, Type1a11DrawTask);
 XRT_GUEST_ROUTINE(sym::Type1a11ClearHandles, Type1a11ClearHandles);
 XRT_GUEST_ROUTINE(sym::StartOwnerPriorityTasksB, StartOwnerPriorityTasksB);
+XRT_GUEST_ROUTINE(sym::CreateType1a11OverlayTask, CreateType1a11OverlayTask);
 
 }  // namespace orvane::module

@@ -220,6 +220,13 @@ TEST_F(AttractFlowTest, StartUpRunsTheFirstJobThenTheTitle) {
   EXPECT_EQ(WordAt(sym::StageFrameCounter), 3u);
 }
 
+// The title's job is the blinking notice: on its first run it turns its own
+// entry into the notice's blinking draw.
+TEST_F(AttractFlowTest, TheTitleJobIsTheBlinkingNotice) {
+  EXPECT_EQ(Addr(sym::TitleJobRoutine), Addr(sym::StartBlinkingNotice));
+  EXPECT_NE(ThisImage().RoutineOf(sym::TitleJobRoutine), nullptr);
+}
+
 TEST_F(AttractFlowTest, TheDemoCycleWrapsToTheNextSegmentAfterTheThirdDemo) {
   EnterCycle();
   const uint32_t expected_segment[] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 0};

@@ -76,7 +76,7 @@ class RingFullness : public DebrisTest, public ::testing::WithParamInterface<boo
 };
 
 // Burst A: one step every third frame, the first at once, six in all; its
-// draws come in the Part's order with or without records.
+// draws come in the game's order with or without records.
 TEST_P(RingFullness, BurstADrawsInOrderAndStepsEveryThirdFrame) {
   Table(sym::BurstTaskATable, std::vector<Entry>(6, Entry{7, 0x12345, 3 * kPx, -2 * kPx}));
   SetPiece(0, 100 * kPx, 50 * kPx);

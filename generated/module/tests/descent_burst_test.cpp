@@ -202,7 +202,7 @@ TEST_F(DescentBurstTest, FrameTimelineFromPlacementToRemoval) {
   EXPECT_EQ(W(24), sine(350) * W(28));
 }
 
-// The crash's 24 sparks in the order the Part's draws give them, and the
+// The crash's 24 sparks in the order the game draws them, and the
 // same draws when the ring has no room.
 TEST_F(DescentBurstTest, TheCrashDrawsInOrderWithOrWithoutRoomInTheRing) {
   for (bool full : {false, true}) {

@@ -141,6 +141,10 @@ TEST_P(G5ABodyTaskLibraryTest, TheBodyTaskIsTheTypeOneBaseHandle) {
   Frame();  // the set-up
   ASSERT_EQ(CallsOf(sym::CreatePriorityTask).size(), 1u);
   EXPECT_EQ(WordAt(sym::AssemblyHandleWords, kAssembly1BaseHandle), 0x1234u);
+  // The task draws the body as that type's assembly, which every library
+  // runs.
+  EXPECT_EQ(Addr(sym::UnitDrawTaskC), Addr(sym::DrawAssembly1));
+  EXPECT_NE(ThisImage().RoutineOf(sym::UnitDrawTaskC), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G5ABodyTaskLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -673,6 +673,22 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // parts' burst and sweep starters, and unit C's last phase task and its
   // close.
   const size_t joined_call_names = base ? 8 + 1 + 3 + 3 + 1 + 2 + 2 : 0;
+  // Placed addresses that reach the routines built for their roles: in the
+  // base library composite enemy G4's four routines (the part-slot unit's),
+  // the three composites' openings, the hatch turret's init and three
+  // weapons (class K's), the object removal, the stage's set-up and update
+  // (the segment job's), the two sprite preparations, the blend and the
+  // emission, object type 1a-10's two draw-task creators, the saved
+  // ranking's receipt, the fading body draw, the three-phase core's opening
+  // task and the class C init placed by its role (the core's other tasks,
+  // the paired parts, the part ends and the orbiting unit's body task, which
+  // is the gauged core's body draw, are counted with the joined call names);
+  // in the first character's normal library the
+  // hatch turret's init and mode-1 weapon, the distance test with a given
+  // distance and 28 update, draw, release and hit routines of the classes'
+  // inits.
+  const size_t placed_by_role =
+      base ? 4 + 3 + 4 + 1 + 2 + 4 + 2 + 1 + 1 + 1 + 1 : &build == &kSelaNormalBuild ? 3 + 28 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -703,7 +719,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
       pod_to_sweep_forms + common_unit_volleys + g4_common_attack_tasks + common_form_callees + common_beam_pools +
       hatch_and_heading_attacks + common_batch4_5_forms + two_phase_common_hit + base_wing_and_trail_gun_hits +
       kill_entry_link + game_flow_machine + channel_levels_and_element_sequences + placed_later +
-      named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + 0;
+      named_sub_task_starters + joined_names + placed_by_other_names + joined_call_names + placed_by_role + 0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

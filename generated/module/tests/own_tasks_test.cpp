@@ -203,6 +203,18 @@ TEST_F(OwnTaskStarterTest, Type1a11BaseAndCompanionKeepTheirHandles) {
   EXPECT_EQ(Started(companion, 0).routine, Addr(sym::GuestReturnOneIdleTask));
 }
 
+TEST_F(OwnTaskStarterTest, Type1a11OverlayIsWhiteAtTheLevelTheFadeWordHolds) {
+  Poke<uint32_t>(work_ + 9880, 0x7F);
+  const uint32_t overlay = Call<uint32_t>(sym::CreateType1a11OverlayTask, manager_, work_);
+  EXPECT_EQ(overlay, WordAt(sym::Type1a11OverlayTaskHandle));
+  EXPECT_EQ(Peek<uint32_t>(work_ + 9884), 0x00FFFFFFu);
+  EXPECT_EQ(Peek<uint32_t>(work_ + 9880), 0x7Fu);
+  const StartedTask task = Started(overlay, 2);
+  EXPECT_EQ(task.routine, Addr(sym::Type1a11DrawTask));
+  EXPECT_EQ(task.priority, 30u);
+  EXPECT_EQ(task.words, (std::vector<uint32_t>{work_ + 9884, work_ + 9880}));
+}
+
 TEST_F(OwnTaskTest, StateTakesTheLowHalfOfItsArgument) {
   SetWord(sym::Type1a1BaseTaskHandle, handles_[0]);
   Call(sym::SetOwnTaskStateA, manager_, 0x00010002u);

@@ -354,6 +354,14 @@ TEST_P(PairedPartFanTest, BurstsAndSweepsComeOnTheirFramesFromAlternateSides) {
   }
 }
 
+// The burst and the sweep are side-turret attacks of family 3B4, which every
+// library runs.
+TEST_P(PairedPartFanTest, TheBurstAndTheSweepItStartsRunInEveryLibrary) {
+  for (CodeSymbol task : {sym::PairPartBurstStart, sym::PairPartSweepStart}) {
+    EXPECT_NE(ThisImage().RoutineOf(task), nullptr);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, PairedPartFanTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(PairedPartTest, FanSpreadsAndAimsThePartsOfTheUnitFromItsPositionAndOffset) {

@@ -505,6 +505,16 @@ TEST_P(QuadUnitLinkTest, PiecesFollowTheHit) {
   }
 }
 
+// The tasks that end the parts are the piece sprays: the inner parts' (3 and
+// 4) spray A, the outer parts' (5 and 6) spray B, in every library.
+TEST_P(QuadUnitLinkTest, ThePartEndsAreThePieceSprays) {
+  EXPECT_EQ(Addr(sym::QuadPartInnerEndTask), Addr(sym::StartPieceSprayA));
+  EXPECT_EQ(Addr(sym::QuadPartOuterEndTask), Addr(sym::StartPieceSprayB));
+  for (CodeSymbol task : {sym::QuadPartInnerEndTask, sym::QuadPartOuterEndTask}) {
+    EXPECT_NE(ThisImage().RoutineOf(task), nullptr);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLibraries, QuadUnitLinkTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace

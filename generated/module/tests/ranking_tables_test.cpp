@@ -225,6 +225,25 @@ TEST_F(RankingTablesTest, TheBlockHandedOverByCommand20IsTheSavedRanking) {
   EXPECT_EQ(Read(Working(), 80), Read(default_rows_[0], 80));
 }
 
+// A block the main image hands over becomes the saved block, and its changed
+// word takes the value handed with it; no block changes neither.
+TEST_F(RankingTablesTest, AReceivedRankingIsTheSavedBlockWithItsChangedWord) {
+  const uint32_t handed = Alloc(kBlockBytes);
+  Fill(handed, kBlockBytes);
+  Fill(Block(), kBlockBytes);
+  const Bytes before = Read(Block(), kBlockBytes);
+  SetWord(sym::RankingBlockChanged, 7);
+  Call(sym::ReceiveSavedRanking, 0u, 1u);
+  EXPECT_EQ(Read(Block(), kBlockBytes), before);
+  EXPECT_EQ(Changed(), 7u);
+  for (uint32_t changed : {1u, 0u}) {
+    SCOPED_TRACE(changed);
+    Call(sym::ReceiveSavedRanking, handed, changed);
+    EXPECT_EQ(Read(Block(), kBlockBytes), Read(handed, kBlockBytes));
+    EXPECT_EQ(Changed(), changed);
+  }
+}
+
 // The accessors: row 2, place 3 (cell 13) of the working or stored table.
 struct Accessor {
   CodeSymbol symbol;

@@ -656,6 +656,16 @@ TEST_P(ThreePhaseCoreLayoutTest, TheQueryAndTheRequestReadTheLibrarysLateWords) 
   EXPECT_EQ(Peek<uint32_t>(table + 120 * 127 + 116), 1u);
 }
 
+// The controller tasks the core starts (its opening, each phase end and its
+// defeat) are composite unit B's entry, phase ends and destruction, which
+// every library runs.
+TEST_P(ThreePhaseCoreLayoutTest, EveryControllerTaskTheCoreStartsHasItsRoutine) {
+  for (CodeSymbol task : {sym::ThreePhaseCoreOpeningTask, sym::ThreePhaseCoreSecondTask, sym::ThreePhaseCoreThirdTask,
+                          sym::ThreePhaseCoreDefeatTask}) {
+    EXPECT_NE(ThisImage().RoutineOf(task), nullptr);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, ThreePhaseCoreLayoutTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
