@@ -866,10 +866,13 @@ struct Unit2BSideBurstWords {
 enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };
 enum class NoseGunFans : uint8_t { kCommon, kEightShotRakes, kSixShotFirst };
 
-// The common build's attack tasks of composite units 3B, 1B and 1C: a
-// library carries them, or registers none (the base library, whose own
-// versions aren't built; the second character's, which have no unit 1B).
-enum class CompositeTaskVersion : uint8_t { kNotCarried, kCommon };
+// The attack tasks of composite units 3B, 1B and 1C: the base module's, or
+// the common build's. Where a common task stands in for a base worker it
+// runs at the base worker's symbol; the base library, and the second
+// character's (which have no unit 1B), keep the base workers there. Tasks
+// of the common build with no base worker built are registered under their
+// own symbols, by the libraries that carry them only.
+enum class CompositeTaskVersion : uint8_t { kBase, kCommon };
 
 struct CompositeTaskRules {
   // Word +16 of unit 3B's twin-fan template (the slowing countdown's reload).
@@ -887,9 +890,10 @@ struct CompositeTaskRules {
   int32_t triple_gun_periods;
 };
 
-// Composite unit 2A's common-build sub-tasks: a library carries them, or
-// registers none (the base library, whose own versions are the base ones).
-enum class Unit2ACommonTasksVersion : uint8_t { kNotCarried, kCommon };
+// Composite unit 2A's sub-tasks: the base unit's, or the common build's.
+// Those that stand in for a base sub-task run at its symbols; the others
+// are registered under their own, by the libraries that carry them only.
+enum class Unit2ACommonTasksVersion : uint8_t { kBase, kCommon };
 
 struct Unit2ACommonTaskRules {
   // How much closer the crossing side streams start from volley to volley.

@@ -4,6 +4,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3c.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
 
 namespace orvane::module {
@@ -262,7 +263,9 @@ uint32_t AttackTask3CWingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::AttackTask3CRingStarter, attack3c_bullets::AttackTask3CRingStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3CRingWorker, attack3c_bullets::AttackTask3CRingWorker);
+// The common build's part ring burst stands in for the ring pair's worker.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CRingWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3c_bullets::AttackTask3CRingWorker, &PartRingBurstTask);
 XRT_GUEST_ROUTINE(sym::AttackTask3CTwinFanStarter, attack3c_bullets::AttackTask3CTwinFanStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3CTwinFanWorker, attack3c_bullets::AttackTask3CTwinFanWorker<false>);
 // The common build's unit burst, which its starter installs in the place of

@@ -95,6 +95,15 @@ uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 // (the same block, the set byte's speeds).
 uint32_t RingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params);
+// The part ring burst, the common build's version of the 3C ring pair's
+// worker (the same block: the two parts' latch words).
+uint32_t PartRingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> params);
+// The aimed shot, the common build's version of the G2C pause shot's worker
+// (the same block; one bullet placed from the pool with the library's +18
+// and +20).
+uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>> params);
 
 }  // namespace orvane::module
 

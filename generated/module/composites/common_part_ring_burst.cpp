@@ -65,6 +65,11 @@ void ThrowRing(GuestContext& c, gp<ObjectRecord> owner, const RingPart& part) {
   }
 }
 
+}  // namespace common_part_ring_burst
+}  // namespace
+
+using namespace common_part_ring_burst;
+
 uint32_t PartRingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -84,10 +89,5 @@ uint32_t PartRingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     return 1;
   });
 }
-
-}  // namespace common_part_ring_burst
-}  // namespace
-
-ORVANE_COMMON_ATTACK_TASK(sym::PartRingBurstTask, common_part_ring_burst::PartRingBurstTask);
 
 }  // namespace orvane::module

@@ -5,7 +5,9 @@
 // in; the side fan fires six straight fans from alternating sides.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
+#include "generated/module/composites/unit2a_common_tasks.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -187,7 +189,9 @@ XRT_GUEST_ROUTINE(sym::G2AGrowingFanStarter, g2a_body_volleys::G2AGrowingFanStar
 XRT_GUEST_ROUTINE(sym::G2AGrowingFan, g2a_body_volleys::G2AGrowingFan);
 XRT_GUEST_ROUTINE(sym::G2APincerFanStarter, g2a_body_volleys::G2APincerFanStarter);
 XRT_GUEST_ROUTINE(sym::G2APincerFan, g2a_body_volleys::G2APincerFan);
-XRT_GUEST_ROUTINE(sym::G2ASideFanStarter, g2a_body_volleys::G2ASideFanStarter);
-XRT_GUEST_ROUTINE(sym::G2ASideFan, g2a_body_volleys::G2ASideFan);
+ORVANE_ROUTINE_VERSIONS(sym::G2ASideFanStarter, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_body_volleys::G2ASideFanStarter, &CompositeUnit2AQuickeningColumnStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2ASideFan, &BuildDescriptor::unit2a_common_tasks, &g2a_body_volleys::G2ASideFan,
+                        &CompositeUnit2AQuickeningColumnTask);
 
 }  // namespace orvane::module

@@ -5,7 +5,9 @@
 // bullets.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
+#include "generated/module/composites/unit2a_common_tasks.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -146,11 +148,15 @@ uint32_t G2ASplitPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
 }  // namespace g2a_side_streams
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::G2AStreamSpawnerStarter, g2a_side_streams::G2AStreamSpawnerStarter);
-XRT_GUEST_ROUTINE(sym::G2AStreamSpawner, g2a_side_streams::G2AStreamSpawner);
+ORVANE_ROUTINE_VERSIONS(sym::G2AStreamSpawnerStarter, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_side_streams::G2AStreamSpawnerStarter, &CompositeUnit2ACrossStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2AStreamSpawner, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_side_streams::G2AStreamSpawner, &CompositeUnit2ACrossStreamTask);
 XRT_GUEST_ROUTINE(sym::G2AStreamStarter, g2a_side_streams::G2AStreamStarter);
 XRT_GUEST_ROUTINE(sym::G2AStream, g2a_side_streams::G2AStream);
-XRT_GUEST_ROUTINE(sym::G2ASplitPairStarter, g2a_side_streams::G2ASplitPairStarter);
-XRT_GUEST_ROUTINE(sym::G2ASplitPair, g2a_side_streams::G2ASplitPair);
+ORVANE_ROUTINE_VERSIONS(sym::G2ASplitPairStarter, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_side_streams::G2ASplitPairStarter, &CompositeUnit2AScissorPairStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2ASplitPair, &BuildDescriptor::unit2a_common_tasks, &g2a_side_streams::G2ASplitPair,
+                        &CompositeUnit2AScissorPairTask);
 
 }  // namespace orvane::module

@@ -14,6 +14,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/common_attack_starters.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "xrt/kit/numeric.h"
 
@@ -177,9 +178,8 @@ uint32_t StartAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
       });
 }
 
-// The common build's copy, its pause shot, always fires the fans of a set
-// byte; only the base build reads the byte.
-template <bool Common>
+// The base build's fans, thinner and slower while the player-state byte is
+// clear. The common build runs its aimed shot here (AimedShotTask).
 uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2CAimedFanBurstBlock>(run, [&](gp<G2CAimedFanBurstBlock> b) -> uint32_t {
@@ -189,7 +189,7 @@ uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
     const PairMuzzle m = MuzzleOf(owner, b->muzzle_dx, b->muzzle_dy);
     const int32_t aim = AimFrom(c, owner, m.x, m.y);
-    const FanShot& shot = Common || PlayerStateSet(c) ? kFan : kThinFan;
+    const FanShot& shot = PlayerStateSet(c) ? kFan : kThinFan;
     // Every other volley's fan has one bullet more.
     const int32_t ways = AddWrap(b->parity.get() & 1, shot.ways);
     FireSubTaskFan(c, owner, {kFanKind, m.x, m.y, shot.speed, aim, ways, shot.spacing, shot.extra});
@@ -208,7 +208,7 @@ ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairs, &BuildDescriptor::unit_2b_sweeps
                         &g2c_pair_bursts::NarrowingPairs<false>, &g2c_pair_bursts::NarrowingPairs<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2CAimedFanBurstStarter, &BuildDescriptor::unit_2b_sweeps,
                         &g2c_pair_bursts::StartAimedFanBurst<false>, &g2c_pair_bursts::StartAimedFanBurst<true>);
-ORVANE_ROUTINE_VERSIONS(sym::G2CAimedFanBurst, &BuildDescriptor::unit_2b_sweeps,
-                        &g2c_pair_bursts::G2CAimedFanBurst<false>, &g2c_pair_bursts::G2CAimedFanBurst<true>);
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedFanBurst, &BuildDescriptor::unit_2b_sweeps, &g2c_pair_bursts::G2CAimedFanBurst,
+                        &AimedShotTask);
 
 }  // namespace orvane::module

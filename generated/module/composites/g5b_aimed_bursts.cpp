@@ -7,6 +7,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
+#include "generated/module/composites/group5_burst_guns.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -337,15 +338,18 @@ uint32_t IntervalAimedShotG5BWorker(GuestContext& c, uint32_t object, uint32_t m
 
 using namespace g5b_aimed_bursts;
 
+// The common build's paired, tracking and re-aiming bursts stand in for
+// the paired, homing and delayed workers where the library carries them.
+
 XRT_GUEST_ROUTINE(sym::StartSwitchingAimedBurstG5B, StartSwitchingAimedBurstG5B);
 ORVANE_ROUTINE_VERSIONS(sym::SwitchingAimedBurstG5BWorker, &BuildDescriptor::step_worker_copies,
                         &SwitchingAimedBurstG5BWorker, &CommonSwitchingAimedBurstG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartPairedAimedBurstG5B, StartPairedAimedBurstG5B);
-XRT_GUEST_ROUTINE(sym::PairedAimedBurstG5BWorker, PairedAimedBurstG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::PairedAimedBurstG5BWorker, &BuildDescriptor::group5_burst_guns, &PairedAimedBurstG5BWorker, &PairedBurstTask);
 XRT_GUEST_ROUTINE(sym::StartHomingAimedBurstG5B, StartHomingAimedBurstG5B);
-XRT_GUEST_ROUTINE(sym::HomingAimedBurstG5BWorker, HomingAimedBurstG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::HomingAimedBurstG5BWorker, &BuildDescriptor::group5_burst_guns, &HomingAimedBurstG5BWorker, &TrackingBurstTask);
 XRT_GUEST_ROUTINE(sym::StartDelayedAimedBurstG5B, StartDelayedAimedBurstG5B);
-XRT_GUEST_ROUTINE(sym::DelayedAimedBurstG5BWorker, DelayedAimedBurstG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::DelayedAimedBurstG5BWorker, &BuildDescriptor::group5_burst_guns, &DelayedAimedBurstG5BWorker, &ReaimingBurstTask);
 XRT_GUEST_ROUTINE(sym::StartRandomSpreadStreamG5B, StartRandomSpreadStreamG5B);
 XRT_GUEST_ROUTINE(sym::RandomSpreadStreamG5BWorker, RandomSpreadStreamG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartIntervalAimedShotG5B, StartIntervalAimedShotG5B);

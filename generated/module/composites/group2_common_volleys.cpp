@@ -175,28 +175,6 @@ XRT_CHECK_OFFSET(AimedShotBlock, muzzle_dx, 56);
 XRT_CHECK_OFFSET(AimedShotBlock, shots, 64);
 XRT_CHECK_SIZE(AimedShotBlock, 80);
 
-// One bullet of kind 58 per volley, aimed anew each time; the task ends on
-// the volley that fires the burst's last.
-uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                       gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunCommonWorker<AimedShotBlock>(run, [&](gp<AimedShotBlock> b) -> uint32_t {
-    if (BurstWaits(b->n, [] {})) return 1;
-    if (!VolleyDue(b->n)) return 1;
-    const CommonOrigin o = Group2Origin(owner);
-    const int32_t x = AddWrap(o.x, b->muzzle_dx.get());
-    const int32_t y = SubWrap(AddWrap(o.y, b->muzzle_dy.get()), 0xC0000);
-    const int32_t d = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
-    const CommonAttackTaskWords& w = CommonAttackWords();
-    CarriedPoolShot(c, owner, !PoolNoFire(c), {kAimedShotKind, x, y, 0, d},
-                    AddWrap(w.aimed_shot_word_18, b->shots.get() & 1), w.aimed_shot_word_20);
-    b->shots = AddWrap(b->shots.get(), 1);
-    b->n.volleys_left = SubWrap(b->n.volleys_left.get(), 1);
-    if (b->n.volleys_left.get() <= 0) return run.End();
-    return 1;
-  });
-}
-
 struct AimedBurstHead {
   be<int32_t> mode;  // B: 20 lets the directions split
   BurstCounters n;
@@ -389,9 +367,31 @@ uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 }  // namespace group2_common_volleys
 }  // namespace
 
+using namespace group2_common_volleys;
+
+// One bullet of kind 58 per volley, aimed anew each time; the task ends on
+// the volley that fires the burst's last.
+uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunCommonWorker<AimedShotBlock>(run, [&](gp<AimedShotBlock> b) -> uint32_t {
+    if (BurstWaits(b->n, [] {})) return 1;
+    if (!VolleyDue(b->n)) return 1;
+    const CommonOrigin o = Group2Origin(owner);
+    const int32_t x = AddWrap(o.x, b->muzzle_dx.get());
+    const int32_t y = SubWrap(AddWrap(o.y, b->muzzle_dy.get()), 0xC0000);
+    const int32_t d = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
+    const CommonAttackTaskWords& w = CommonAttackWords();
+    CarriedPoolShot(c, owner, !PoolNoFire(c), {kAimedShotKind, x, y, 0, d},
+                    AddWrap(w.aimed_shot_word_18, b->shots.get() & 1), w.aimed_shot_word_20);
+    b->shots = AddWrap(b->shots.get(), 1);
+    b->n.volleys_left = SubWrap(b->n.volleys_left.get(), 1);
+    if (b->n.volleys_left.get() <= 0) return run.End();
+    return 1;
+  });
+}
+
 ORVANE_COMMON_ATTACK_TASK(sym::SweepVolleyTaskA, group2_common_volleys::SweepVolleyTaskA);
 ORVANE_COMMON_ATTACK_TASK(sym::SweepVolleyTaskB, group2_common_volleys::SweepVolleyTaskB);
-ORVANE_COMMON_ATTACK_TASK(sym::AimedShotTask, group2_common_volleys::AimedShotTask);
 ORVANE_COMMON_ATTACK_TASK(sym::AimedBurstTaskA, group2_common_volleys::AimedBurstTaskA);
 ORVANE_COMMON_ATTACK_TASK(sym::AimedBurstTaskB, group2_common_volleys::AimedBurstTaskB);
 ORVANE_COMMON_ATTACK_TASK(sym::RotatingFanTask, group2_common_volleys::RotatingFanTask);

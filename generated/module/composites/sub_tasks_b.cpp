@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit1b_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -529,22 +531,30 @@ uint32_t RunCrossFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 }  // namespace sub_tasks_b
 }  // namespace
 
+// Composite unit 1B runs its common-build workers in the libraries that
+// carry them, at the symbols of the base workers they replace.
 XRT_GUEST_ROUTINE(sym::StartPulseSignalTask, sub_tasks_b::StartPulseSignalTask);
 XRT_GUEST_ROUTINE(sym::RunPulseSignalTask, sub_tasks_b::RunPulseSignalTask);
 XRT_GUEST_ROUTINE(sym::StartSwayFanTask, sub_tasks_b::StartSwayFanTask);
-XRT_GUEST_ROUTINE(sym::RunSwayFanTask, sub_tasks_b::RunSwayFanTask);
+ORVANE_ROUTINE_VERSIONS(sym::RunSwayFanTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunSwayFanTask,
+                        &CompositeUnit1BSweepFanTask);
 XRT_GUEST_ROUTINE(sym::StartDoubleFanTask, sub_tasks_b::StartDoubleFanTask);
-XRT_GUEST_ROUTINE(sym::RunDoubleFanTask, sub_tasks_b::RunDoubleFanTask);
+ORVANE_ROUTINE_VERSIONS(sym::RunDoubleFanTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunDoubleFanTask,
+                        &CompositeUnit1BAimedPairTask);
 XRT_GUEST_ROUTINE(sym::StartSweepShotTask, sub_tasks_b::StartSweepShotTask);
-XRT_GUEST_ROUTINE(sym::RunSweepShotTask, sub_tasks_b::RunSweepShotTask);
+ORVANE_ROUTINE_VERSIONS(sym::RunSweepShotTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunSweepShotTask,
+                        &CompositeUnit1BRotatingPairTask);
 XRT_GUEST_ROUTINE(sym::StartTurningRingTask, sub_tasks_b::StartTurningRingTask);
-XRT_GUEST_ROUTINE(sym::RunTurningRingTask, sub_tasks_b::RunTurningRingTask);
+ORVANE_ROUTINE_VERSIONS(sym::RunTurningRingTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunTurningRingTask,
+                        &CompositeUnit1BTrackingShotTask);
 XRT_GUEST_ROUTINE(sym::StartWavingRingTask, sub_tasks_b::StartWavingRingTask);
 XRT_GUEST_ROUTINE(sym::RunWavingRingTask, sub_tasks_b::RunWavingRingTask);
 XRT_GUEST_ROUTINE(sym::StartListedSpawnTask, sub_tasks_b::StartListedSpawnTask);
-XRT_GUEST_ROUTINE(sym::RunListedSpawnTask, sub_tasks_b::RunListedSpawnTask);
+ORVANE_ROUTINE_VERSIONS(sym::RunListedSpawnTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunListedSpawnTask,
+                        &CompositeUnit1BDropObjectTask);
 XRT_GUEST_ROUTINE(sym::StartListedRingTask, sub_tasks_b::StartListedRingTask);
 XRT_GUEST_ROUTINE(sym::RunListedRingTask, sub_tasks_b::RunListedRingTask);
-XRT_GUEST_ROUTINE(sym::RunCrossFanTask, sub_tasks_b::RunCrossFanTask);
+ORVANE_ROUTINE_VERSIONS(sym::RunCrossFanTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunCrossFanTask,
+                        &CompositeUnit1BCrossShotTask);
 
 }  // namespace orvane::module

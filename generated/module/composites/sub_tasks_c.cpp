@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/part_layout_c.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit1c_spiral_stream.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -666,8 +668,12 @@ XRT_GUEST_ROUTINE(sym::StartTwinStreamTask, sub_tasks_c::StartTwinStreamTask);
 XRT_GUEST_ROUTINE(sym::RunTwinStreamTask, sub_tasks_c::RunTwinStreamTask);
 XRT_GUEST_ROUTINE(sym::StartAimedCurtainTask, sub_tasks_c::StartAimedCurtainTask);
 XRT_GUEST_ROUTINE(sym::RunAimedCurtainTask, sub_tasks_c::RunAimedCurtainTask);
-XRT_GUEST_ROUTINE(sym::StartSpiralPairTask, sub_tasks_c::StartSpiralPairTask);
-XRT_GUEST_ROUTINE(sym::RunSpiralPairTask, sub_tasks_c::RunSpiralPairTask);
+// Composite unit 1C runs its spiral and streams in the libraries that carry
+// them, at the spiral pair's symbols.
+ORVANE_ROUTINE_VERSIONS(sym::StartSpiralPairTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::StartSpiralPairTask,
+                        &CompositeUnit1CSpiralStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::RunSpiralPairTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::RunSpiralPairTask,
+                        &CompositeUnit1CSpiralStreamTask);
 XRT_GUEST_ROUTINE(sym::StartCrossfireTask, sub_tasks_c::StartCrossfireTask);
 XRT_GUEST_ROUTINE(sym::RunCrossfireTask, sub_tasks_c::RunCrossfireTask);
 

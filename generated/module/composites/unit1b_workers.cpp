@@ -4,9 +4,10 @@
 // above the unit's position, inline or through the common firing routines,
 // stopped by the no-fire word alone.
 
+#include "generated/module/composites/unit1b_workers.h"
+
 #include <algorithm>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
@@ -147,6 +148,29 @@ void SweepAim(SweepFanBlock& b) {
   }
 }
 
+// ---- the aimed pair -------------------------------------------------------------
+
+constexpr uint32_t kFlags = 8;
+
+void SetFlags(gp<ObjectRecord> owner, int32_t value) {
+  const gp<be<int32_t>> flags(owner->work_address + Build().composite_task_rules.aimed_pair_flags);
+  for (uint32_t i = 0; i < kFlags; ++i) flags[i] = value;
+}
+
+// ---- the tracking shot ----------------------------------------------------------
+
+// The offset the game adds to the angle argument, as a halfword.
+constexpr int32_t kTrackingAngleOffset = 0xA6A4;
+
+// ---- the dropped object ---------------------------------------------------------
+
+constexpr uint32_t kDroppedObject = 247;
+
+}  // namespace unit1b_workers
+}  // namespace
+
+using namespace unit1b_workers;
+
 uint32_t CompositeUnit1BSweepFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SweepFanBlock>(run, [&](gp<SweepFanBlock> b) {
@@ -170,15 +194,6 @@ uint32_t CompositeUnit1BSweepFanTask(GuestContext& c, gp<ObjectRecord> owner, ui
     });
     return 1u;
   });
-}
-
-// ---- the aimed pair -------------------------------------------------------------
-
-constexpr uint32_t kFlags = 8;
-
-void SetFlags(gp<ObjectRecord> owner, int32_t value) {
-  const gp<be<int32_t>> flags(owner->work_address + Build().composite_task_rules.aimed_pair_flags);
-  for (uint32_t i = 0; i < kFlags; ++i) flags[i] = value;
 }
 
 uint32_t CompositeUnit1BAimedPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
@@ -205,8 +220,6 @@ uint32_t CompositeUnit1BAimedPairTask(GuestContext& c, gp<ObjectRecord> owner, u
   });
 }
 
-// ---- the rotating pair ----------------------------------------------------------
-
 uint32_t CompositeUnit1BRotatingPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                          uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -232,11 +245,6 @@ uint32_t CompositeUnit1BRotatingPairTask(GuestContext& c, gp<ObjectRecord> owner
   });
 }
 
-// ---- the tracking shot ----------------------------------------------------------
-
-// The offset the game adds to the angle argument, as a halfword.
-constexpr int32_t kTrackingAngleOffset = 0xA6A4;
-
 uint32_t CompositeUnit1BTrackingShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                          uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -256,10 +264,6 @@ uint32_t CompositeUnit1BTrackingShotTask(GuestContext& c, gp<ObjectRecord> owner
     return 1u;
   });
 }
-
-// ---- the dropped object ---------------------------------------------------------
-
-constexpr uint32_t kDroppedObject = 247;
 
 uint32_t CompositeUnit1BDropObjectTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -285,8 +289,6 @@ uint32_t CompositeUnit1BDropObjectTask(GuestContext& c, gp<ObjectRecord> owner, 
   });
 }
 
-// ---- the aimed cross ------------------------------------------------------------
-
 uint32_t CompositeUnit1BCrossShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<VolleyHead>(run, [&](gp<VolleyHead> block) {
@@ -302,23 +304,5 @@ uint32_t CompositeUnit1BCrossShotTask(GuestContext& c, gp<ObjectRecord> owner, u
     return 1u;
   });
 }
-
-}  // namespace unit1b_workers
-}  // namespace
-
-using namespace unit1b_workers;
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1BSweepFanTask, &BuildDescriptor::unit1b_tasks, kNotBuilt,
-                        &CompositeUnit1BSweepFanTask);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1BAimedPairTask, &BuildDescriptor::unit1b_tasks, kNotBuilt,
-                        &CompositeUnit1BAimedPairTask);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1BRotatingPairTask, &BuildDescriptor::unit1b_tasks, kNotBuilt,
-                        &CompositeUnit1BRotatingPairTask);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1BTrackingShotTask, &BuildDescriptor::unit1b_tasks, kNotBuilt,
-                        &CompositeUnit1BTrackingShotTask);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1BDropObjectTask, &BuildDescriptor::unit1b_tasks, kNotBuilt,
-                        &CompositeUnit1BDropObjectTask);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1BCrossShotTask, &BuildDescriptor::unit1b_tasks, kNotBuilt,
-                        &CompositeUnit1BCrossShotTask);
 
 }  // namespace orvane::module

@@ -5,9 +5,10 @@
 // spiral guns never stop: in the stream phase they keep firing without
 // turning. Shots are queued inline and held back by the no-fire word alone.
 
+#include "generated/module/composites/unit1c_spiral_stream.h"
+
 #include <cstring>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
@@ -86,36 +87,6 @@ void FirePair(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t spe
   }
 }
 
-uint32_t SpiralStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<SpiralStreamBlock> block = run.Take<SpiralStreamBlock>();
-  if (!block) return run.End();
-  SpiralStreamBlock& b = *block;
-  const int32_t q = Draw(c) % 5;
-  const int32_t a = Draw(c) & 511;
-  b.cycle = Draw(c) & 1;
-  b.phase = 0;
-  b.spiral_countdown = 64;
-  b.later_countdown = 3;
-  b.spiral_left = 40 + q;
-  b.spiral_volleys = 40 + q;
-  b.cycles_left = Build().unit1c_spiral_rules.cycles;
-  b.spiral_speed = -17;
-  b.next_spiral_speed = -17;
-  b.spiral_p18 = 5;
-  b.next_spiral_p18 = 5;
-  b.gun2_spiral = a;
-  b.gun1_spiral = (-a) & 511;
-  b.stream_countdown = 96;
-  b.stream_left = 24;
-  b.stream_volleys = 24;
-  b.stream_speed = -5;
-  b.stream_start = -5;
-  c.Call(sym::StartTask20, manager, c.Address(sym::Group3aSoundCueTask), 0u);
-  return run.SwitchTo(sym::CompositeUnit1CSpiralStreamTask);
-}
-
 void SpiralEmitter(GuestContext& c, gp<ObjectRecord> owner, SpiralStreamBlock& b) {
   const Unit1CSpiralRules& rules = Build().unit1c_spiral_rules;
   if (!CountDown(b.spiral_countdown)) return;
@@ -178,7 +149,42 @@ bool StreamEmitter(GuestContext& c, const TaskRun& run, gp<ObjectRecord> owner, 
   return true;
 }
 
-uint32_t SpiralStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+}  // namespace unit1c_spiral_stream
+}  // namespace
+
+using namespace unit1c_spiral_stream;
+
+uint32_t CompositeUnit1CSpiralStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  const gp<SpiralStreamBlock> block = run.Take<SpiralStreamBlock>();
+  if (!block) return run.End();
+  SpiralStreamBlock& b = *block;
+  const int32_t q = Draw(c) % 5;
+  const int32_t a = Draw(c) & 511;
+  b.cycle = Draw(c) & 1;
+  b.phase = 0;
+  b.spiral_countdown = 64;
+  b.later_countdown = 3;
+  b.spiral_left = 40 + q;
+  b.spiral_volleys = 40 + q;
+  b.cycles_left = Build().unit1c_spiral_rules.cycles;
+  b.spiral_speed = -17;
+  b.next_spiral_speed = -17;
+  b.spiral_p18 = 5;
+  b.next_spiral_p18 = 5;
+  b.gun2_spiral = a;
+  b.gun1_spiral = (-a) & 511;
+  b.stream_countdown = 96;
+  b.stream_left = 24;
+  b.stream_volleys = 24;
+  b.stream_speed = -5;
+  b.stream_start = -5;
+  c.Call(sym::StartTask20, manager, c.Address(sym::Group3aSoundCueTask), 0u);
+  return run.SwitchTo(sym::CompositeUnit1CSpiralStreamTask);
+}
+
+uint32_t CompositeUnit1CSpiralStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SpiralStreamBlock>(run, [&](gp<SpiralStreamBlock> block) -> uint32_t {
@@ -187,13 +193,5 @@ uint32_t SpiralStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     return 1;
   });
 }
-
-}  // namespace unit1c_spiral_stream
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CSpiralStreamStarter, &BuildDescriptor::unit1c_tasks, kNotBuilt,
-                        &unit1c_spiral_stream::SpiralStreamStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CSpiralStreamTask, &BuildDescriptor::unit1c_tasks, kNotBuilt,
-                        &unit1c_spiral_stream::SpiralStreamTask);
 
 }  // namespace orvane::module

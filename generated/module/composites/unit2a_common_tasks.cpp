@@ -9,6 +9,8 @@
 // is handed out as the last task left it, and a worker must not pick up a
 // word (the column's side counter) from another task.
 
+#include "generated/module/composites/unit2a_common_tasks.h"
+
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
@@ -64,56 +66,6 @@ void InlineShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint 
 
 // The owner's point 48 pixels to the left or right and 16 above.
 G2APoint Muzzle(const G2AWorkArea& w, bool right) { return G2ASideMuzzle(w, right); }
-
-// ---- crossing side streams --------------------------------------------------------
-
-uint32_t CrossStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
-  return StartCleared<CrossStreamBlock>(c, owner, manager, handle, sym::CompositeUnit2ACrossStreamTask,
-                                        [](CrossStreamBlock& b) {
-                                          FillSubTaskCounters(b.schedule, 16, 2, 14);
-                                          b.cycles_left = 3;
-                                          b.stream_count = 6;
-                                          b.unused_52 = 1;
-                                          b.unused_56 = 19;
-                                          b.unused_60 = 4;
-                                          b.unused_64 = 4;
-                                        });
-}
-
-// Each volley starts a stream on either side of the aim; the two close in
-// and cross from volley to volley, and every burst's streams are twice as
-// long as the last's. A full task pool just starts no stream.
-uint32_t CrossStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>>) {
-  return RunG2AWorker<CrossStreamBlock>(
-      c, owner, manager, handle,
-      [](CrossStreamBlock& b) {
-        b.offset = 0;
-        b.unused_60 = b.unused_64.get();
-      },
-      kG2AStepInterval,
-      [&](const TaskRun& run, CrossStreamBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, w->origin_x, w->origin_y));
-        const int32_t offset = b.offset.get();
-        WithParameterBlock(
-            c, kTaskParameterBytes, [&](gp<be<int32_t>> p) { p[kG2AStreamCount] = b.stream_count.get(); },
-            [&](gp<be<int32_t>> p) {
-              p[kG2AStreamSide] = 0;
-              p[kG2AStreamAngle] = AddWrap(SubWrap(aim, offset), kStreamSpread);
-              c.Call(sym::StartTask30, manager, c.Address(sym::SideStreamStarter), p.address());
-              p[kG2AStreamSide] = 1;
-              p[kG2AStreamAngle] = SubWrap(AddWrap(aim, offset), kStreamSpread);
-              c.Call(sym::StartTask30, manager, c.Address(sym::SideStreamStarter), p.address());
-              return 0u;
-            });
-        b.offset = AddWrap(offset, Build().unit2a_common_task_rules.cross_stream_close_step);
-        if (CountStep(b.schedule)) return 1;
-        b.stream_count = MulWrap(b.stream_count.get(), 2);
-        b.cycles_left = b.cycles_left.get() - 1;
-        return b.cycles_left.get() > 0 ? 1 : run.End();
-      });
-}
 
 // ---- four-gun burst ----------------------------------------------------------------
 
@@ -194,10 +146,67 @@ uint32_t CurveVolleyTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
       });
 }
 
+}  // namespace unit2a_common_tasks
+}  // namespace
+
+using namespace unit2a_common_tasks;
+
+// The workers that stand in for the base unit's own, with their starters.
+
+// ---- crossing side streams --------------------------------------------------------
+
+uint32_t CompositeUnit2ACrossStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           gp<be<int32_t>>) {
+  return StartCleared<CrossStreamBlock>(c, owner, manager, handle, sym::CompositeUnit2ACrossStreamTask,
+                                        [](CrossStreamBlock& b) {
+                                          FillSubTaskCounters(b.schedule, 16, 2, 14);
+                                          b.cycles_left = 3;
+                                          b.stream_count = 6;
+                                          b.unused_52 = 1;
+                                          b.unused_56 = 19;
+                                          b.unused_60 = 4;
+                                          b.unused_64 = 4;
+                                        });
+}
+
+// Each volley starts a stream on either side of the aim; the two close in
+// and cross from volley to volley, and every burst's streams are twice as
+// long as the last's. A full task pool just starts no stream.
+uint32_t CompositeUnit2ACrossStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>>) {
+  return RunG2AWorker<CrossStreamBlock>(
+      c, owner, manager, handle,
+      [](CrossStreamBlock& b) {
+        b.offset = 0;
+        b.unused_60 = b.unused_64.get();
+      },
+      kG2AStepInterval,
+      [&](const TaskRun& run, CrossStreamBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, w->origin_x, w->origin_y));
+        const int32_t offset = b.offset.get();
+        WithParameterBlock(
+            c, kTaskParameterBytes, [&](gp<be<int32_t>> p) { p[kG2AStreamCount] = b.stream_count.get(); },
+            [&](gp<be<int32_t>> p) {
+              p[kG2AStreamSide] = 0;
+              p[kG2AStreamAngle] = AddWrap(SubWrap(aim, offset), kStreamSpread);
+              c.Call(sym::StartTask30, manager, c.Address(sym::SideStreamStarter), p.address());
+              p[kG2AStreamSide] = 1;
+              p[kG2AStreamAngle] = SubWrap(AddWrap(aim, offset), kStreamSpread);
+              c.Call(sym::StartTask30, manager, c.Address(sym::SideStreamStarter), p.address());
+              return 0u;
+            });
+        b.offset = AddWrap(offset, Build().unit2a_common_task_rules.cross_stream_close_step);
+        if (CountStep(b.schedule)) return 1;
+        b.stream_count = MulWrap(b.stream_count.get(), 2);
+        b.cycles_left = b.cycles_left.get() - 1;
+        return b.cycles_left.get() > 0 ? 1 : run.End();
+      });
+}
+
 // ---- quickening column ------------------------------------------------------------------
 
-uint32_t QuickeningColumnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 gp<be<int32_t>>) {
+uint32_t CompositeUnit2AQuickeningColumnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                uint32_t handle, gp<be<int32_t>>) {
   return StartCleared<ColumnBlock>(c, owner, manager, handle, sym::CompositeUnit2AQuickeningColumnTask,
                                    [](ColumnBlock& b) {
                                      FillSubTaskCounters(b.schedule, 16, 34, 6);
@@ -211,8 +220,8 @@ uint32_t QuickeningColumnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 // One bullet straight down from beside the owner, the sides alternating,
 // each volley 2 frames sooner and 2 faster than the last, with a p18 one
 // higher.
-uint32_t QuickeningColumnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                              gp<be<int32_t>>) {
+uint32_t CompositeUnit2AQuickeningColumnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                             gp<be<int32_t>>) {
   return RunG2AWorker<ColumnBlock>(
       c, owner, manager, handle, ResetG2AVolleySpeed, kG2AStepInterval,
       [&](const TaskRun& run, ColumnBlock& b, gp<G2AWorkArea> w) -> uint32_t {
@@ -231,8 +240,8 @@ uint32_t QuickeningColumnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 
 // ---- scissor pair ------------------------------------------------------------------------
 
-uint32_t ScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
+uint32_t CompositeUnit2AScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           gp<be<int32_t>>) {
   return StartCleared<ScissorBlock>(c, owner, manager, handle, sym::CompositeUnit2AScissorPairTask,
                                     [](ScissorBlock& b) {
                                       FillSubTaskCounters(b.schedule, 16, 4, 7);
@@ -246,8 +255,8 @@ uint32_t ScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 
 // Two aimed bullets from either side of the owner whose angles close in and
 // cross from volley to volley; made whatever the no-fire word holds.
-uint32_t ScissorPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>>) {
+uint32_t CompositeUnit2AScissorPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>>) {
   return RunG2AWorker<ScissorBlock>(
       c, owner, manager, handle,
       [](ScissorBlock& b) {
@@ -275,21 +284,12 @@ uint32_t ScissorPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
       });
 }
 
-}  // namespace unit2a_common_tasks
-}  // namespace
-
 #define ORVANE_UNIT2A_TASK(symbol, body) \
   ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::unit2a_common_tasks, kNotBuilt, &unit2a_common_tasks::body)
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2ACrossStreamStarter, CrossStreamStarter);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2ACrossStreamTask, CrossStreamTask);
 ORVANE_UNIT2A_TASK(sym::CompositeUnit2AFourGunBurstStarter, FourGunBurstStarter);
 ORVANE_UNIT2A_TASK(sym::CompositeUnit2AFourGunBurstTask, FourGunBurstTask);
 ORVANE_UNIT2A_TASK(sym::CompositeUnit2ACurveVolleyStarter, CurveVolleyStarter);
 ORVANE_UNIT2A_TASK(sym::CompositeUnit2ACurveVolleyTask, CurveVolleyTask);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2AQuickeningColumnStarter, QuickeningColumnStarter);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2AQuickeningColumnTask, QuickeningColumnTask);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2AScissorPairStarter, ScissorPairStarter);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2AScissorPairTask, ScissorPairTask);
 #undef ORVANE_UNIT2A_TASK
 
 // The attack sequencer's fourth starter: the fixed fans where the unit keeps

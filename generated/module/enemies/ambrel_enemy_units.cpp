@@ -9,7 +9,9 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/launched_pod_enemy.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "xrt/kit/numeric.h"
@@ -113,24 +115,6 @@ void AmbrelDamageHandlerA(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<RingU
   c.Call(sym::EnlistObject, object);
 }
 
-// The thrown object's work area: the fields its destruction uses.
-struct ThrownObjectWork {
-  be<uint32_t> owner;
-  be<uint32_t> object;
-  be<int32_t> x;
-  be<int32_t> y;
-  uint8_t owned_16[4];
-  be<int32_t> speed;
-  be<uint32_t> direction;
-  uint8_t owned_28[68];
-  be<uint32_t> linked;  // a record whose word +8 the destruction clears
-  uint8_t owned_100[84];
-  be<uint32_t> target_words[2];
-};
-XRT_CHECK_OFFSET(ThrownObjectWork, speed, 20);
-XRT_CHECK_OFFSET(ThrownObjectWork, linked, 96);
-XRT_CHECK_OFFSET(ThrownObjectWork, target_words, 184);
-
 // The owner's credit words that a destruction in mode 1 hands on: its
 // switch (1: hand on), the hit kind and attacker, and the two values.
 struct ThrowerCredit {
@@ -167,8 +151,16 @@ XRT_CHECK_OFFSET(WreckRecord, fade, 140);
 constexpr uint32_t kWreckKind = 22, kWreckLayer = 208;
 constexpr uint32_t kWreckLife = 10, kWreckFade = 224;
 
-void AmbrelDestroyObjectC(GuestContext& c, gp<ThrownObjectWork> work, uint32_t mode) {
-  ThrownObjectWork& w = *work;
+}  // namespace ambrel_enemy_units
+}  // namespace
+
+using namespace ambrel_enemy_units;
+
+// The launched pod's destruction in the third character's libraries: the
+// wreck flies on, and the kill is credited from the launcher (mode 1) or
+// from the pod's own latest hit (mode 0).
+void AmbrelDestroyObjectC(GuestContext& c, gp<LaunchedPodEnemyWork> work, uint32_t mode) {
+  const LaunchedPodEnemyWork& w = *work;
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
 
   SetSpawnWords(c, w.x, w.y, kWreckLayer, kWreckKind);
@@ -188,28 +180,25 @@ void AmbrelDestroyObjectC(GuestContext& c, gp<ThrownObjectWork> work, uint32_t m
   const gp<ObjectRecord> object(w.object.get());
   const uint32_t type_flag = object->class_word.get();
   if (mode != 0) {
-    const gp<ThrowerCredit> owner(w.owner.get());
-    if (owner->credit_switch.get() == 1) {
+    // The owner's credit, while the owner is still the object that threw
+    // this one: one that has gone hands on nothing.
+    const gp<ThrowerCredit> owner(LiveParentWork(object, w.parent_work.get()));
+    if (owner && owner->credit_switch.get() == 1) {
       c.Call<uint32_t>(sym::AmbrelSetObjectTarget, wreck, type_flag, owner->hit_kind.get(), owner->attacker.get(),
                        owner->values[0].get(), owner->values[1].get());
       if (owner->hit_kind.get() == 0) SpawnVanishEffect(c, w.x, w.y);
     }
   } else {
-    c.Call<uint32_t>(sym::AmbrelSetObjectTarget, wreck, type_flag, w.target_words[0].get(), w.target_words[1].get(),
+    c.Call<uint32_t>(sym::AmbrelSetObjectTarget, wreck, type_flag, w.killer_word.get(), w.killer.get(),
                      object->free_words[0].get(), object->free_words[1].get());
-    if (w.target_words[0].get() == 0) SpawnVanishEffect(c, w.x, w.y);
+    if (w.killer_word.get() == 0) SpawnVanishEffect(c, w.x, w.y);
   }
   // The linked record lets go of the object; an object linked to none has
   // nothing to release.
-  if (const uint32_t linked = w.linked.get()) *gp<be<uint32_t>>(linked + 8) = 0;
+  if (const uint32_t linked = w.hit_entry.get()) *gp<be<uint32_t>>(linked + 8) = 0;
 }
-
-}  // namespace ambrel_enemy_units
-}  // namespace
 
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelDamageHandlerA, &BuildDescriptor::ambrel_unit_variants, kNotBuilt,
                         &ambrel_enemy_units::AmbrelDamageHandlerA);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelDestroyObjectC, &BuildDescriptor::ambrel_unit_variants, kNotBuilt,
-                        &ambrel_enemy_units::AmbrelDestroyObjectC);
 
 }  // namespace orvane::module

@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/small_gunner.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
@@ -59,23 +60,15 @@ void Batch1EnemyARingShot(GuestContext& c, gp<ObjectRecord> object, int32_t x, i
 
 // ---- The second batch's family ------------------------------------------------
 
-// The two words of the family's work area the shot reads.
-struct FamilyShotWords {
-  uint8_t unknown_0[100];
-  be<uint32_t> player_word;  // the player block's word +88 when the unit was made
-  uint8_t unknown_104[28];
-  be<uint32_t> mode;  // the game's mode word at the family's set-up
-};
-XRT_CHECK_OFFSET(FamilyShotWords, player_word, 100);
-XRT_CHECK_OFFSET(FamilyShotWords, mode, 132);
-
 constexpr uint32_t kSmallBullet = 15, kLargeBullet = 18;
 
-void Batch2FamilyFireShot(GuestContext& c, gp<FamilyShotWords> work, uint32_t owner, int32_t x, int32_t y,
-                          int32_t speed, int32_t angle) {
+// The family's one-bullet shot from (x, y): the larger bullet from the
+// third stage on, slower in modes 1 and 2.
+void Batch2FamilyFireShot(GuestContext& c, gp<SmallGunnerWork> work, gp<ObjectRecord> owner, int32_t x, int32_t y,
+                          int32_t speed, uint32_t angle) {
   const bool plain = Build().object_shot_rules.family_plain_shot;
-  const uint32_t kind = !plain && work->player_word >= 2 ? kLargeBullet : kSmallBullet;
-  const uint32_t mode = work->mode;
+  const uint32_t kind = !plain && work->stage_index >= 2 ? kLargeBullet : kSmallBullet;
+  const uint32_t mode = work->mode_word;
   if (mode > 2) return;
   // The second mode fires even while the no-fire word is set, with a
   // pattern request of its own (in the common build).
@@ -84,7 +77,7 @@ void Batch2FamilyFireShot(GuestContext& c, gp<FamilyShotWords> work, uint32_t ow
   // Only the owner word is the shot's own; the rest of the block is zeroed.
   xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
   const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
-  t->owner = owner;
+  t->owner = owner.address();
   constexpr int32_t kSlowing[] = {0, 14, 6};
   const gp<BulletRequest> b = Take(c, kind, x, y, SubWrap(speed, kSlowing[mode]), angle);
   if (!pattern) {
@@ -105,7 +98,9 @@ using namespace batch_enemy_shots;
 
 ORVANE_ROUTINE_VERSIONS(sym::Batch1EnemyARingShot, &BuildDescriptor::object_shots, kNotBuilt,
                         &Batch1EnemyARingShot);
-ORVANE_ROUTINE_VERSIONS(sym::Batch2FamilyFireShot, &BuildDescriptor::object_shots, kNotBuilt,
+// The family's shot takes the place of the small gunners' shot: every
+// gunner's update fires through it.
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunner_FireShot, &BuildDescriptor::object_shots, &SmallGunnerFireShot,
                         &Batch2FamilyFireShot);
 
 }  // namespace orvane::module

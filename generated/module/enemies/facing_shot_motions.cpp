@@ -12,6 +12,8 @@
 // FireKind18Shot and FireKind17Volley are the plain-shot step of the first
 // type and the kind-17 volley another type's attacks call.
 
+#include "generated/module/enemies/facing_shot_motions.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -366,6 +368,11 @@ void FireKind17Volley(GuestContext& c, uint32_t work, uint32_t shooter, int32_t 
   }
 }
 
+}  // namespace facing_shot_motions
+}  // namespace
+
+using namespace facing_shot_motions;
+
 void FacingBurstMotionMode0(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode0>(c, o); }
 void FacingBurstMotionMode1(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode1>(c, o); }
 void FacingBurstMotionMode2(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode2>(c, o); }
@@ -379,9 +386,6 @@ void FacingBurstMotionBMode2(GuestContext& c, gp<ObjectRecord> o) {
   FacingBurstFrame<FacingBurstWorkB, kBurstBMode2>(c, o);
 }
 
-}  // namespace facing_shot_motions
-}  // namespace
-
 #define ORVANE_FACING_ROUTINE(name) \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::facing_shot_motions, kNotBuilt, &facing_shot_motions::name)
 ORVANE_FACING_ROUTINE(FacingShotMotionMode0);
@@ -392,12 +396,6 @@ ORVANE_FACING_ROUTINE(FacingShotMotionBMode1);
 ORVANE_FACING_ROUTINE(FacingShotMotionBMode2);
 ORVANE_FACING_ROUTINE(FireKind18Shot);
 ORVANE_FACING_ROUTINE(FireKind17Volley);
-ORVANE_FACING_ROUTINE(FacingBurstMotionMode0);
-ORVANE_FACING_ROUTINE(FacingBurstMotionMode1);
-ORVANE_FACING_ROUTINE(FacingBurstMotionMode2);
-ORVANE_FACING_ROUTINE(FacingBurstMotionBMode0);
-ORVANE_FACING_ROUTINE(FacingBurstMotionBMode1);
-ORVANE_FACING_ROUTINE(FacingBurstMotionBMode2);
 #undef ORVANE_FACING_ROUTINE
 
 }  // namespace orvane::module

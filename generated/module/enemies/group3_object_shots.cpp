@@ -5,6 +5,8 @@
 // object G of group 3d. They take their bullets from the pool themselves and
 // know one gate only, the no-fire word.
 
+#include "generated/module/enemies/group3_object_shots.h"
+
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
@@ -398,14 +400,14 @@ void BurstMotion(GuestContext& c, gp<ObjectRecord> object, BurstForm form) {
   if (form != BurstForm::kPairs) w.word_176 = 0;
 }
 
-void Group3dObjectGMotion0(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kPairs); }
-void Group3dObjectGMotion1(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kTriples); }
-void Group3dObjectGMotion2(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kFives); }
-
 }  // namespace group3_object_shots
 }  // namespace
 
 using namespace group3_object_shots;
+
+void Group3dObjectGMotion0(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kPairs); }
+void Group3dObjectGMotion1(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kTriples); }
+void Group3dObjectGMotion2(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kFives); }
 
 // A player's shot hit the unit: the damage goes to the parent's sum, then
 // to the unit's hit points; the hit that uses them up fires a last bullet
@@ -452,11 +454,5 @@ uint32_t CommonFormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t,
 ORVANE_ROUTINE_VERSIONS(sym::Group3aObjectDMotion, &BuildDescriptor::object_shots, kNotBuilt, &Group3aObjectDMotion);
 ORVANE_ROUTINE_VERSIONS(sym::Group3cObjectECancelBullets, &BuildDescriptor::object_shots, kNotBuilt,
                         &Group3cObjectECancelBullets);
-ORVANE_ROUTINE_VERSIONS(sym::Group3dObjectGMotion0, &BuildDescriptor::object_shots, kNotBuilt,
-                        &Group3dObjectGMotion0);
-ORVANE_ROUTINE_VERSIONS(sym::Group3dObjectGMotion1, &BuildDescriptor::object_shots, kNotBuilt,
-                        &Group3dObjectGMotion1);
-ORVANE_ROUTINE_VERSIONS(sym::Group3dObjectGMotion2, &BuildDescriptor::object_shots, kNotBuilt,
-                        &Group3dObjectGMotion2);
 
 }  // namespace orvane::module

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <span>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/facing_shot_motions.h"
 #include "generated/module/enemies/first_hit_flash.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -508,7 +510,7 @@ struct TurretRoutines {
     return HitTurret<Work>(c, hit, box, object, U);
   }
   template <uint32_t Mode>
-  static void Fire(GuestContext& c, gp<ObjectRecord> object) {
+  static void TurretAttack(GuestContext& c, gp<ObjectRecord> object) {
     FireTurretBurst<Work>(c, object, U, Mode);
   }
 };
@@ -517,16 +519,23 @@ using Light = TurretRoutines<LightTurretWork, kLightTurret>;
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode2, Heavy::Fire<2>);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode1, Heavy::Fire<1>);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode0, Heavy::Fire<0>);
+// The common build's facing bursts stand in for the attack routines.
+ORVANE_ROUTINE_VERSIONS(sym::HeavyTurretEnemy_AttackMode2, &BuildDescriptor::facing_shot_motions,
+                        &Heavy::TurretAttack<2>, &FacingBurstMotionMode2);
+ORVANE_ROUTINE_VERSIONS(sym::HeavyTurretEnemy_AttackMode1, &BuildDescriptor::facing_shot_motions,
+                        &Heavy::TurretAttack<1>, &FacingBurstMotionMode1);
+ORVANE_ROUTINE_VERSIONS(sym::HeavyTurretEnemy_AttackMode0, &BuildDescriptor::facing_shot_motions,
+                        &Heavy::TurretAttack<0>, &FacingBurstMotionMode0);
 XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Draw, Heavy::Draw);
 XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Update, Heavy::Update);
 XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_HitHandler, Heavy::Hit);
 XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Init, Heavy::Init);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode2, Light::Fire<2>);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode1, Light::Fire<1>);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode0, Light::Fire<0>);
+ORVANE_ROUTINE_VERSIONS(sym::LightTurretEnemy_AttackMode2, &BuildDescriptor::facing_shot_motions,
+                        &Light::TurretAttack<2>, &FacingBurstMotionBMode2);
+ORVANE_ROUTINE_VERSIONS(sym::LightTurretEnemy_AttackMode1, &BuildDescriptor::facing_shot_motions,
+                        &Light::TurretAttack<1>, &FacingBurstMotionBMode1);
+ORVANE_ROUTINE_VERSIONS(sym::LightTurretEnemy_AttackMode0, &BuildDescriptor::facing_shot_motions,
+                        &Light::TurretAttack<0>, &FacingBurstMotionBMode0);
 XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Draw, Light::Draw);
 XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Update, Light::Update);
 XRT_GUEST_ROUTINE(sym::LightTurretEnemy_HitHandler, Light::Hit);

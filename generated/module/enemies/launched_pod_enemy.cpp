@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -68,8 +69,6 @@ constexpr PodModeSetUp kPodModes[] = {
 gp<TwinGunCannonWork> PodLauncher(gp<ObjectRecord> object, const LaunchedPodEnemyWork& w) {
   return gp<TwinGunCannonWork>(LiveParentWork(object, w.parent_work));
 }
-
-void LaunchedPodDestroy(GuestContext& c, gp<LaunchedPodEnemyWork> work, uint32_t cause);
 
 void LaunchedPodInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<LaunchedPodEnemyWork> work(
@@ -139,7 +138,7 @@ void LaunchedPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
   LaunchedPodEnemyWork& w = *work;
   const gp<TwinGunCannonWork> launcher = PodLauncher(object, w);
   if (!launcher || launcher->removal_state != kCannonInPlay) {
-    LaunchedPodDestroy(c, work, kPodLauncherGone);
+    c.Call(sym::LaunchedPodEnemy_Destroy, work.address(), kPodLauncherGone);
     c.Call(sym::EnlistObject, object);
     return;
   }
@@ -170,7 +169,7 @@ uint32_t LaunchedPodHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_t,
   if (w.hit_points > 0) {
     w.hit_points = SubWrap(w.hit_points, contact->damage);
     if (w.hit_points <= 0) {
-      LaunchedPodDestroy(c, work, kPodHitPointsGone);
+      c.Call(sym::LaunchedPodEnemy_Destroy, work.address(), kPodHitPointsGone);
       c.Call(sym::EnlistObject, object);
       return 0;
     }
@@ -207,6 +206,8 @@ XRT_GUEST_ROUTINE(sym::LaunchedPodEnemy_Init, LaunchedPodInit);
 XRT_GUEST_ROUTINE(sym::LaunchedPodEnemy_Update, LaunchedPodUpdate);
 XRT_GUEST_ROUTINE(sym::LaunchedPodEnemy_Draw, LaunchedPodDraw);
 XRT_GUEST_ROUTINE(sym::LaunchedPodEnemy_HitHandler, LaunchedPodHitHandler);
-XRT_GUEST_ROUTINE(sym::LaunchedPodEnemy_Destroy, LaunchedPodDestroy);
+// The third character's libraries destroy the pod in their own way.
+ORVANE_ROUTINE_VERSIONS(sym::LaunchedPodEnemy_Destroy, &BuildDescriptor::ambrel_unit_variants, &LaunchedPodDestroy,
+                        &AmbrelDestroyObjectC);
 
 }  // namespace orvane::module

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 
@@ -65,6 +66,10 @@ XRT_CHECK_OFFSET(LaunchedPodEnemyWork, spread_start, 136);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, shot_speed, 172);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, killer_word, 184);
 XRT_CHECK_SIZE(LaunchedPodEnemyWork, 192);
+
+// The third character's destruction of the pod (mode 1: its launcher's
+// credit, 0: its own), run in those libraries at the pod's destruction.
+void AmbrelDestroyObjectC(GuestContext& c, gp<LaunchedPodEnemyWork> work, uint32_t mode);
 
 // The rest and the burst's step countdown; a rest that runs out starts a
 // burst (no shot that frame). True on a frame whose step is due.

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
+#include "generated/module/enemies/group3_object_shots.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -544,9 +546,13 @@ void ShutterPodDraw(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::ShutterPodInit, ShutterPodInit);
 XRT_GUEST_ROUTINE(sym::ShutterPodUpdate, ShutterPodUpdate);
 XRT_GUEST_ROUTINE(sym::ShutterPodDraw, ShutterPodDraw);
-XRT_GUEST_ROUTINE(sym::ShutterPodVolleyA, ShutterPodVolleyA);
-XRT_GUEST_ROUTINE(sym::ShutterPodVolleyB, ShutterPodVolleyB);
-XRT_GUEST_ROUTINE(sym::ShutterPodVolleyC, ShutterPodVolleyC);
+// The common build's libraries run their own motions in the pod's slot.
+ORVANE_ROUTINE_VERSIONS(sym::ShutterPodVolleyA, &BuildDescriptor::object_shots, &ShutterPodVolleyA,
+                        &Group3dObjectGMotion0);
+ORVANE_ROUTINE_VERSIONS(sym::ShutterPodVolleyB, &BuildDescriptor::object_shots, &ShutterPodVolleyB,
+                        &Group3dObjectGMotion1);
+ORVANE_ROUTINE_VERSIONS(sym::ShutterPodVolleyC, &BuildDescriptor::object_shots, &ShutterPodVolleyC,
+                        &Group3dObjectGMotion2);
 XRT_GUEST_ROUTINE(sym::ShutterPodHit, ShutterPodHit);
 XRT_GUEST_ROUTINE(sym::ShutterPodBreakUp, ShutterPodBreakUp);
 

@@ -292,7 +292,6 @@ void SmallGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::SmallGunner_Step, SmallGunnerStep);
-XRT_GUEST_ROUTINE(sym::SmallGunner_FireShot, SmallGunnerFireShot);
 // Every library runs this hit routine: the others take the base library's
 // values and keep the attacker's words at their own offsets.
 XRT_GUEST_ROUTINE(sym::SmallGunner_OnHit, SmallGunnerOnHit);

@@ -58,7 +58,10 @@ struct Gunner {
     const auto dx = static_cast<int32_t>(Word(c, sym::SmallGunnerMuzzleOffsets, 2 * i).get());
     const auto dy = static_cast<int32_t>(Word(c, sym::SmallGunnerMuzzleOffsets, 2 * i + 1).get());
     if (!BelowFiringLine(w->y)) return;
-    SmallGunnerFireShot(c, w, object, AddWrap(w->x, dx), AddWrap(w->y, dy), b, static_cast<uint32_t>(a));
+    // Through the symbol: the libraries of the common build fire the
+    // family's shot there.
+    c.Call(sym::SmallGunner_FireShot, w.address(), object.address(), AddWrap(w->x, dx), AddWrap(w->y, dy), b,
+           static_cast<uint32_t>(a));
   }
   void AimedShot(int32_t b) const {
     const int32_t a = Aim();

@@ -273,6 +273,7 @@ XRT_GUEST_ROUTINE(sym::TimedCoreHitAlt, TimedCoreHitAlt);
 XRT_GUEST_ROUTINE(sym::UnitAccessorA, UnitAccessorA);
 XRT_GUEST_ROUTINE(sym::TimedCoreAddAttachments, TimedCoreAddAttachments);
 XRT_GUEST_ROUTINE(sym::TimedCoreEndAttachments, TimedCoreEndAttachments);
-ORVANE_ROUTINE_VERSIONS(sym::TimedCoreRequest, &BuildDescriptor::timed_core_request, &TimedCoreRequest, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::TimedCoreRequest, &BuildDescriptor::timed_core_request, &TimedCoreRequest,
+                        &PostKillRequest);
 
 }  // namespace orvane::module

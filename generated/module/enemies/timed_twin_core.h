@@ -6,8 +6,14 @@
 #include <cstdint>
 
 #include "generated/module/enemies/damage_blocks.h"
+#include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
+
+// The core's request where the library posts the kill request in its place
+// (the first character's normal library and the fourth character's).
+void PostKillRequest(GuestContext& c, gp<ObjectRecord> object);
 
 // One of the records the block-built enemies' sub-tasks animate (the timed
 // core has twenty).

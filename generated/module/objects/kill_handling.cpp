@@ -6,11 +6,12 @@
 //   Damage burst  - ShotDamageBurst (every library but the base one)
 //   Kill request  - PostKillRequest (first character's normal module, and
 //                   the fourth character's form)
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
+#include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -218,6 +219,15 @@ void PostRequest(GuestContext& c, int32_t frames, int32_t flag) {
   c.Call(sym::ApplyRequestWord, static_cast<uint32_t>(flag), 0u);
 }
 
+}  // namespace kill_handling
+}  // namespace
+
+using namespace kill_handling;
+
+// The timed core's request in the first character's normal library and the
+// fourth character's (they run it at the core's request symbol): a cancel
+// while the core's time ran out, else the kill, credited to the player who
+// made it through the switch in mode 1.
 void PostKillRequest(GuestContext& c, gp<ObjectRecord> object) {
   const bool vostik = Build().post_kill_request == KillHandlingVersion::kVostik;
   const KillRequestWords& w = *gp<KillRequestWords>(object->work_address + Build().post_kill_request_words);
@@ -237,14 +247,9 @@ void PostKillRequest(GuestContext& c, gp<ObjectRecord> object) {
   PostRequest(c, kKillFrames, vostik ? 0 : 1);
 }
 
-}  // namespace kill_handling
-}  // namespace
-
 ORVANE_ROUTINE_VERSIONS(sym::DestroyedScoreEntry, &BuildDescriptor::destroyed_score_entry, kNotBuilt,
                         &kill_handling::DestroyedScoreEntry, kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::ShotDamageBurst, &BuildDescriptor::shared_common_routines, kNotBuilt,
                         &kill_handling::ShotDamageBurst);
-ORVANE_ROUTINE_VERSIONS(sym::PostKillRequest, &BuildDescriptor::post_kill_request, kNotBuilt, &kill_handling::PostKillRequest,
-                        kNotBuilt, &kill_handling::PostKillRequest);
 
 }  // namespace orvane::module

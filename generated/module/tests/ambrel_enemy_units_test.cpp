@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/launched_pod_enemy.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -254,6 +255,12 @@ class AmbrelThrownObjectTest : public AmbrelEnemyUnitsTest {
   AmbrelThrownObjectTest() {
     owner_ = Alloc(600);
     linked_ = Alloc(16);
+    // The thrower: a live record holding the work area the object keeps.
+    thrower_ = Alloc(2336);
+    Poke<uint32_t>(thrower_, 1);
+    Poke<uint32_t>(thrower_ + 2304, owner_);
+    Poke<uint32_t>(thrower_ + 2312, 1);
+    Poke<uint32_t>(object_ + 132, thrower_);
     Poke<uint32_t>(work_ + 0, owner_);
     Poke<int32_t>(work_ + 8, 30 * kUnit);
     Poke<int32_t>(work_ + 12, 40 * kUnit);
@@ -272,7 +279,7 @@ class AmbrelThrownObjectTest : public AmbrelEnemyUnitsTest {
     Poke<uint32_t>(owner_ + 512, 0x112);
     Poke<uint32_t>(linked_ + 8, 1);
   }
-  uint32_t owner_ = 0, linked_ = 0;
+  uint32_t owner_ = 0, linked_ = 0, thrower_ = 0;
 };
 
 TEST_F(AmbrelThrownObjectTest, TheWreckFliesOnAndTheCreditGoesByMode) {
@@ -281,6 +288,7 @@ TEST_F(AmbrelThrownObjectTest, TheWreckFliesOnAndTheCreditGoesByMode) {
     uint32_t mode, owner_switch, owner_kind, work_kind;
     std::vector<uint32_t> credit;  // empty: no hand-over
     bool vanish;
+    bool thrower_gone = false;  // its record freed: its work area is not read
   };
   const uint32_t wreck = Alloc(160);
   const std::vector<Row> rows = {
@@ -289,6 +297,7 @@ TEST_F(AmbrelThrownObjectTest, TheWreckFliesOnAndTheCreditGoesByMode) {
       {"mode 1: the owner's words", 1, 1, 0x64, 0xA, {wreck, 0xC, 0x64, 0x68, 0x108, 0x112}, false},
       {"mode 1 without hit kind: a vanish effect", 1, 1, 0, 0xA, {wreck, 0xC, 0, 0x68, 0x108, 0x112}, true},
       {"mode 1, the owner's switch off: neither", 1, 0, 0, 0xA, {}, false},
+      {"mode 1, the thrower gone: neither", 1, 1, 0, 0xA, {}, false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -298,6 +307,7 @@ TEST_F(AmbrelThrownObjectTest, TheWreckFliesOnAndTheCreditGoesByMode) {
     Poke<uint32_t>(owner_ + 464, row.owner_kind);
     Poke<uint32_t>(work_ + 184, row.work_kind);
     Poke<uint32_t>(linked_ + 8, 1);
+    Poke<uint32_t>(thrower_, row.thrower_gone ? 0 : 1);
     Call(sym::AmbrelDestroyObjectC, work_, row.mode);
     ASSERT_GE(log_.size(), 2u);
     EXPECT_EQ(log_[0].name, "PushSoundCommandC");
@@ -353,7 +363,10 @@ class AmbrelEnemyUnitsBuildTest : public AmbrelEnemyUnitsTest,
 TEST_P(AmbrelEnemyUnitsBuildTest, OnlyTheThirdCharactersLibrariesCarryTheUnitVariants) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelDamageHandlerA) != nullptr, ambrel);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelDestroyObjectC) != nullptr, ambrel);
+  // The launched pod's destruction: the third character's at the pod's own
+  // symbol, which the pod's update and hit handler call.
+  const RecompiledFunction own_destroy = &::xrt::kit::Entry<&AmbrelDestroyObjectC, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::LaunchedPodEnemy_Destroy) == own_destroy, ambrel);
   EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelAttackLargeEnemyD) != nullptr, ambrel);
 }
 

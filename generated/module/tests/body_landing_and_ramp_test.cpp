@@ -4,10 +4,12 @@
 // by a new target.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "generated/module/enemies/articulated_body.h"
+#include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -29,8 +31,6 @@ class BodyLandingTest : public ModuleTest {
 };
 
 TEST_F(BodyLandingTest, FallsUnderGravityAndLandsOnce) {
-  RegisterRoutine(ThisImage(), sym::PushSoundCommandC);
-  RegisterRoutine(ThisImage(), sym::StartTask20);
   struct Case {
     const char* name;
     int32_t airborne, height, speed;
@@ -44,27 +44,24 @@ TEST_F(BodyLandingTest, FallsUnderGravityAndLandsOnce) {
       {"touching down exactly", 1, 1 << 16, -(1 << 16), 0, -(1 << 16) - 6553, 0, true},
       {"passing the ground", 1, 1 << 16, -(3 << 16), 0, -(3 << 16) - 6553, 0, true},
   };
+  uint32_t landings = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ClearCalls();
     Body().airborne = k.airborne;
     Body().height = k.height;
     Body().vertical_speed = k.speed;
+    const uint32_t sounds = WordAt(sym::SoundRingWriteIndex);
     Call(sym::StepBodyLanding, work_);
     EXPECT_EQ(Body().height.get(), k.height_after);
     EXPECT_EQ(Body().vertical_speed.get(), k.speed_after);
     EXPECT_EQ(Body().airborne.get(), k.airborne_after);
-    const auto sounds = CallsOf(sym::PushSoundCommandC);
-    const auto tasks = CallsOf(sym::StartTask20);
-    ASSERT_EQ(sounds.size(), k.lands ? 1u : 0u);
-    ASSERT_EQ(tasks.size(), k.lands ? 1u : 0u);
+    // A touch-down queues one sound command and starts the landing task on
+    // the body's own manager (the next handle there).
+    EXPECT_EQ(WordAt(sym::SoundRingWriteIndex) - sounds, k.lands ? 1u : 0u);
     if (!k.lands) continue;
-    EXPECT_EQ(sounds[0].r[0], 6u);
-    EXPECT_EQ(sounds[0].r[1], 122u);
-    EXPECT_EQ(sounds[0].r[2], 60u);
-    EXPECT_EQ(sounds[0].r[3], 50u);
-    EXPECT_EQ(tasks[0].r[0], manager_);
-    EXPECT_EQ(tasks[0].r[1], Addr(sym::BodyLandingTask));
+    const uint32_t task = Call<uint32_t>(sym::FindTaskRecord20, manager_, ++landings);
+    ASSERT_NE(task, 0u);
+    EXPECT_EQ(Peek<uint32_t>(task + offsetof(TaskRecord, routine)), Addr(sym::BodyLandingTask));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/common_attack_fixture.h"
 
@@ -214,15 +215,19 @@ class CommonAttackLibraries : public CommonAttackTest, public ::testing::WithPar
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
-// The ring burst stands at the G2C ring burst's worker, which the base
-// library runs there in its own form.
+// The ring burst stands at the G2C ring burst's worker, the aimed shot at the
+// G2C pause shot's and the part ring burst at the 3C ring pair's, which the
+// base library runs there in their own forms.
 TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   EXPECT_NE(ThisImage().RoutineOf(sym::RingBurstTask), nullptr);
-  for (CodeSymbol s : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
+  EXPECT_NE(ThisImage().RoutineOf(sym::AimedShotTask), nullptr);
+  const RecompiledFunction part_ring = &xrt::kit::Entry<&PartRingBurstTask, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AttackTask3CRingWorker) == part_ring, !Base());
+  for (CodeSymbol s : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedBurstTaskA,
                        sym::AimedBurstTaskB, sym::RotatingFanTask, sym::TwinGunTrackTask,
                        sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
                        sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
-                       sym::TwinAimedBurstTask, sym::SweepingBurstTask, sym::PartRingBurstTask,
+                       sym::TwinAimedBurstTask, sym::SweepingBurstTask,
                        sym::StartUnitBurstTask, sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }

@@ -7,6 +7,7 @@
 
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/players/player_record.h"
@@ -414,7 +415,9 @@ TEST_P(KillHandlingLibraryTest, EachLibraryRegistersItsForms) {
   EXPECT_EQ(has(sym::PartRingBurstMotion), !base);
   EXPECT_EQ(has(sym::PartSweepShotMotion), !base);
   EXPECT_EQ(has(sym::DestroyedScoreEntry), sela_normal);
-  EXPECT_EQ(has(sym::PostKillRequest), sela_normal || vostik);
+  // The kill request runs at the timed core's request symbol.
+  const RecompiledFunction kill_request = &::xrt::kit::Entry<&PostKillRequest, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::TimedCoreRequest) == kill_request, sela_normal || vostik);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, KillHandlingLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -13,6 +13,7 @@
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/group3_object_shots.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tests/module_fixture.h"
 #include "xrt/kit/args.h"
@@ -202,11 +203,18 @@ class ObjectShotsLibraryTest : public ObjectShotsTest, public ::testing::WithPar
 INSTANTIATE_TEST_SUITE_P(AllLibraries, ObjectShotsLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_P(ObjectShotsLibraryTest, TheBaseLibraryRegistersNoneOfTheCommonShots) {
-  for (CodeSymbol s : {sym::Group3aObjectDMotion, sym::Group3cObjectECancelBullets,
-                       sym::Group3dObjectGMotion0, sym::Group3dObjectGMotion1, sym::Group3dObjectGMotion2,
-                       sym::Batch1EnemyARingShot, sym::Batch2FamilyFireShot}) {
+  for (CodeSymbol s : {sym::Group3aObjectDMotion, sym::Group3cObjectECancelBullets, sym::Batch1EnemyARingShot}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carried());
   }
+  // The family's shot stands at the small gunners' shot and object G's
+  // motions at the shutter pod's volleys, which the base library runs in
+  // their own forms.
+  EXPECT_NE(ThisImage().RoutineOf(sym::Batch2FamilyFireShot), nullptr);
+  const RecompiledFunction motions[] = {&xrt::kit::Entry<&Group3dObjectGMotion0, &ThisImage>,
+                                        &xrt::kit::Entry<&Group3dObjectGMotion1, &ThisImage>,
+                                        &xrt::kit::Entry<&Group3dObjectGMotion2, &ThisImage>};
+  const CodeSymbol volleys[] = {sym::ShutterPodVolleyA, sym::ShutterPodVolleyB, sym::ShutterPodVolleyC};
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(ThisImage().RoutineOf(volleys[k]) == motions[k], Carried()) << k;
 }
 
 // ---- Group-3a object D: fans of three ----------------------------------------

@@ -13,6 +13,7 @@
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/composites/unit1b_workers.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
@@ -671,13 +672,25 @@ class Unit1BTest : public CommonTaskLibraryTest {
 };
 INSTANTIATE_TEST_SUITE_P(AllLibraries, Unit1BTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
-TEST_P(Unit1BTest, OnlyTheLibrariesWithTheUnitRegisterItsWorkers) {
+TEST_P(Unit1BTest, TheLibrariesWithTheUnitRunItsWorkersAtTheBaseWorkersSymbols) {
   const bool ambrel = Ambrel();
   EXPECT_EQ(Carried(), GetParam() != &kSelaRuzareraBuild && !ambrel);
-  for (CodeSymbol s : {sym::CompositeUnit1BSweepFanTask, sym::CompositeUnit1BAimedPairTask,
-                       sym::CompositeUnit1BRotatingPairTask, sym::CompositeUnit1BTrackingShotTask,
-                       sym::CompositeUnit1BDropObjectTask, sym::CompositeUnit1BCrossShotTask}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carried());
+  // The starters are the same in both builds and install the base workers'
+  // symbols; the unit's libraries run their own workers there.
+  struct Row {
+    CodeSymbol base;
+    RecompiledFunction common;
+  };
+  for (const Row& row :
+       std::vector<Row>{{sym::RunSwayFanTask, &::xrt::kit::Entry<&CompositeUnit1BSweepFanTask, &ThisImage>},
+                        {sym::RunDoubleFanTask, &::xrt::kit::Entry<&CompositeUnit1BAimedPairTask, &ThisImage>},
+                        {sym::RunSweepShotTask, &::xrt::kit::Entry<&CompositeUnit1BRotatingPairTask, &ThisImage>},
+                        {sym::RunTurningRingTask, &::xrt::kit::Entry<&CompositeUnit1BTrackingShotTask, &ThisImage>},
+                        {sym::RunListedSpawnTask, &::xrt::kit::Entry<&CompositeUnit1BDropObjectTask, &ThisImage>},
+                        {sym::RunCrossFanTask, &::xrt::kit::Entry<&CompositeUnit1BCrossShotTask, &ThisImage>}}) {
+    SCOPED_TRACE(ThisImage().symbols()[row.base.index].name);
+    ASSERT_NE(ThisImage().RoutineOf(row.base), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(row.base) == row.common, Carried());
   }
 }
 

@@ -191,25 +191,28 @@ TEST_P(Unit2BSweepsTest, SideBurstAndTurningGunStartersStoreASetBytesValues) {
   }
 }
 
-// The common build's pause shots fire a set byte's fans with the byte
-// clear: kind 58 at speed 0, 9 bullets (10 every other volley) 12 apart,
-// no word +16.
-TEST_P(Unit2BSweepsTest, PauseShotsFireASetBytesFansWithTheByteClear) {
+// The common build's pause shots are its aimed shots: one bullet of kind 58
+// at speed 0 a volley, placed from the pool whatever the byte, its +18
+// alternating from 9 + the starter's bit (17 + the bit in the fourth
+// character's libraries) and its +20 12 (6 there).
+TEST_P(Unit2BSweepsTest, PauseShotsPlaceTheLibrarysAimedShotsWithTheByteClear) {
+  const bool vostik = IsVostik(*GetParam());
   const uint32_t handle = Launch(sym::G2CAimedFanBurstStarter, {4});
   for (int f = 0; f < 80 && Alive(handle); ++f) Run(handle);
   EXPECT_FALSE(Alive(handle));
-  const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
-  ASSERT_EQ(shots.size(), IsVostik(*GetParam()) ? 4u : 2u);
-  const int32_t first = shots[0].args[6];
-  EXPECT_TRUE(first == 9 || first == 10) << first;
-  for (size_t i = 0; i < shots.size(); ++i) {
+  EXPECT_TRUE(Of(sym::FireEnemyBullet).empty());
+  ASSERT_EQ(requests_.size(), vostik ? 4u : 2u);
+  const int32_t low = vostik ? 17 : 9;
+  const int32_t first = Peek<int16_t>(requests_[0].request + 18);
+  EXPECT_TRUE(first == low || first == low + 1) << first;
+  for (size_t i = 0; i < requests_.size(); ++i) {
     SCOPED_TRACE(i);
-    const Args& a = shots[i].args;
-    EXPECT_EQ(a[1], 58);
-    EXPECT_EQ(a[4], 0);
-    EXPECT_EQ(a[6], i % 2 == 0 ? first : 19 - first);
-    EXPECT_EQ(a[7], 12);
-    EXPECT_EQ(a[8], 0);
+    const uint32_t r = requests_[i].request;
+    EXPECT_EQ(requests_[i].taken[0], 58);
+    EXPECT_EQ(requests_[i].taken[3], 0);
+    EXPECT_EQ(Peek<uint8_t>(r), 2);
+    EXPECT_EQ(Peek<int16_t>(r + 18), i % 2 == 0 ? first : 2 * low + 1 - first);
+    EXPECT_EQ(Peek<int16_t>(r + 20), vostik ? 6 : 12);
   }
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/enemies/facing_shot_motions.h"
 #include "generated/module/tests/direct_shots_fixture.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -70,13 +72,21 @@ TEST_P(FacingShotBursts, ABurstIsAShotEverySixFramesThenATempoShortenedPause) {
   if (!Common()) {
     for (CodeSymbol s : {sym::FacingShotMotionMode0, sym::FacingShotMotionMode1, sym::FacingShotMotionMode2,
                          sym::FacingShotMotionBMode0, sym::FacingShotMotionBMode1, sym::FacingShotMotionBMode2,
-                         sym::FireKind18Shot, sym::FireKind17Volley, sym::FacingBurstMotionMode0,
-                         sym::FacingBurstMotionMode1, sym::FacingBurstMotionMode2, sym::FacingBurstMotionBMode0,
-                         sym::FacingBurstMotionBMode1, sym::FacingBurstMotionBMode2}) {
+                         sym::FireKind18Shot, sym::FireKind17Volley}) {
       EXPECT_EQ(ThisImage().RoutineOf(s), nullptr);
     }
-    return;
   }
+  // The facing bursts stand at the two turrets' attack routines, which the
+  // base library runs in its own forms.
+  const RecompiledFunction bursts[] = {
+      &xrt::kit::Entry<&FacingBurstMotionMode0, &ThisImage>, &xrt::kit::Entry<&FacingBurstMotionMode1, &ThisImage>,
+      &xrt::kit::Entry<&FacingBurstMotionMode2, &ThisImage>, &xrt::kit::Entry<&FacingBurstMotionBMode0, &ThisImage>,
+      &xrt::kit::Entry<&FacingBurstMotionBMode1, &ThisImage>, &xrt::kit::Entry<&FacingBurstMotionBMode2, &ThisImage>};
+  const CodeSymbol attacks[] = {sym::HeavyTurretEnemy_AttackMode0, sym::HeavyTurretEnemy_AttackMode1,
+                                sym::HeavyTurretEnemy_AttackMode2, sym::LightTurretEnemy_AttackMode0,
+                                sym::LightTurretEnemy_AttackMode1, sym::LightTurretEnemy_AttackMode2};
+  for (size_t k = 0; k < 6; ++k) EXPECT_EQ(ThisImage().RoutineOf(attacks[k]) == bursts[k], Common()) << k;
+  if (!Common()) return;
   W(36, 37);
   W(64, 0);
   W(80, 1);

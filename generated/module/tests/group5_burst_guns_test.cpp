@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/composites/group5_burst_guns.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/sub_task_fixture.h"
@@ -449,11 +450,19 @@ TEST_F(Group5BurstGunTest, RelocatingPartEndsAfterItsLastBurst) {
 
 // The drift follows each library's layout of the game block (its scroll
 // words one word lower outside the first character's modules); the base
-// library carries none of these routines.
+// library carries no part gun and runs its own bursts at the bursts'
+// symbols, where the others run theirs.
 TEST_P(Group5BurstGunLibraries, DriftAndRegistration) {
-  for (const CodeSymbol routine :
-       {sym::PairedBurstTask, sym::TrackingBurstTask, sym::ReaimingBurstTask, sym::RelocatingPartGunTask}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base());
+  EXPECT_EQ(ThisImage().RoutineOf(sym::RelocatingPartGunTask) != nullptr, !base());
+  struct Row {
+    CodeSymbol worker;
+    RecompiledFunction common;
+  };
+  for (const Row& row : std::vector<Row>{
+           {sym::PairedAimedBurstG5BWorker, &xrt::kit::Entry<&PairedBurstTask, &ThisImage>},
+           {sym::HomingAimedBurstG5BWorker, &xrt::kit::Entry<&TrackingBurstTask, &ThisImage>},
+           {sym::DelayedAimedBurstG5BWorker, &xrt::kit::Entry<&ReaimingBurstTask, &ThisImage>}}) {
+    EXPECT_EQ(ThisImage().RoutineOf(row.worker) == row.common, !base());
   }
   if (base()) return;
   const uint32_t handle = StartRelocating(0, 2, 3, 2);

@@ -16,6 +16,7 @@ namespace orvane::module::launched_pod_tests {
 namespace {
 
 using scripted_unit_tests::InlineDraw;
+using scripted_unit_tests::IsAmbrel;
 using scripted_unit_tests::IsSelaNormal;
 using scripted_unit_tests::kPx;
 using scripted_unit_tests::U;
@@ -345,6 +346,11 @@ class PodBuildTest : public PodTest, public ::testing::WithParamInterface<const 
 
 TEST_P(PodBuildTest, BurstAndRelayByLibrary) {
   const BuildDescriptor& b = *GetParam();
+  if (IsAmbrel(b)) {
+    // A full effect pool: no wreck record, the credit still goes on.
+    RegisterRoutine(ThisImage(), sym::AllocEffectRecord, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    RegisterRoutine(ThisImage(), sym::AmbrelSetObjectTarget);
+  }
   Init();
   const uint32_t attacker = NumberedAttacker();
   for (uint32_t k = 0; k < 40; k += 4) SetLauncher(kRelayedContact + k, 0xAAAA);
@@ -360,6 +366,17 @@ TEST_P(PodBuildTest, BurstAndRelayByLibrary) {
   EXPECT_EQ(Launcher(kRelayedContact + copied), 0xAAAAu);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+  if (IsAmbrel(b)) {
+    // The third character's pod bursts in its own way: a wreck that flies
+    // on (an effect record of kind 22), credited from its own latest hit.
+    EXPECT_TRUE(SpawnsOf(sym::SpawnDelayedEffect).empty());
+    ASSERT_EQ(CallsOf(sym::AllocEffectRecord).size(), 1u);
+    EXPECT_EQ(CallsOf(sym::AllocEffectRecord)[0].r[0], 22u);
+    EXPECT_EQ(CallsOf(sym::AllocEffectRecord)[0].r[1], 208u);
+    ASSERT_EQ(CallsOf(sym::AmbrelSetObjectTarget).size(), 1u);
+    EXPECT_EQ(CallsOf(sym::AmbrelSetObjectTarget)[0].r[3], attacker);
+    return;
+  }
   const uint32_t ring = SpawnsOf(sym::SpawnDelayedEffect).at(0).record;
   if (IsSelaNormal(b)) {
     ASSERT_EQ(CallsOf(sym::SetObjectTargetTwoWords).size(), 1u);

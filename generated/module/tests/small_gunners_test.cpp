@@ -862,12 +862,24 @@ TEST_F(GunnerTest, EachTypeFiresOnItsFrame) {
     SetWork(kTurnTimer, 50);
     SetWork(kAimInterval, 80);
     for (const auto& [offset, value] : row.words) SetWork(offset, value);
+    // Every type but G (whose spread is its own) fires through the shot's
+    // symbol, where the libraries of the common build run their family's
+    // shot.
+    const RecompiledFunction shot = ThisImage().RoutineOf(sym::SmallGunner_FireShot);
+    ASSERT_NE(shot, nullptr);
+    int through = 0;
+    RegisterRoutine(ThisImage(), sym::SmallGunner_FireShot, [&](PPCContext& ctx, uint8_t* base) {
+      ++through;
+      shot(ctx, base);
+    });
     int fired = 0;
     for (int frame = 1; frame <= 4 && fired == 0; ++frame) {
       Update(row.type);
       if (!shots_.empty()) fired = frame;
     }
     EXPECT_EQ(fired, row.frame);
+    EXPECT_EQ(through > 0, row.type != 6);
+    RegisterRoutine(ThisImage(), sym::SmallGunner_FireShot, shot);
   }
 }
 

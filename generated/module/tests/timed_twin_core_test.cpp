@@ -420,15 +420,7 @@ TEST_F(TimedCoreTest, AttachmentsAreAddedFromTheirBlocksAndEndedBySerial) {
 
 class TimedCoreLibraryTest : public TimedCoreTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
-  TimedCoreLibraryTest() : TimedCoreTest(*GetParam()) {
-    // The library's own request routine stands elsewhere; a double takes
-    // the defeat's call.
-    if (ThisImage().RoutineOf(sym::TimedCoreRequest) == nullptr) {
-      request_built_ = false;
-      RegisterRoutine(ThisImage(), sym::TimedCoreRequest);
-    }
-  }
-  bool request_built_ = true;
+  TimedCoreLibraryTest() : TimedCoreTest(*GetParam()) {}
 };
 
 struct TimedCoreLibraryRow {
@@ -437,18 +429,19 @@ struct TimedCoreLibraryRow {
   uint32_t late_shift;
   uint32_t hitter_words[2];
   uint32_t effect_layer;  // 0: none
-  bool own_score, request_any_mode, request_built;
+  bool own_score, request_any_mode;
+  bool kill_request;  // the library posts the kill request in the core's place
 };
 const std::vector<TimedCoreLibraryRow>& TimedCoreLibraryRows() {
   static const std::vector<TimedCoreLibraryRow> rows = {
-      {&kSelaRuzareraBuild, {115072, 122496, 122496, 103936}, 0, {164, 176}, 140, false, false, true},
-      {&kSelaNormalBuild, {115072, 122496, 122496, 122496}, 4, {168, 184}, 125, true, false, false},
-      {&kTamoRuzareraBuild, {115072, 122496, 122496, 122496}, 0, {164, 176}, 140, false, false, true},
-      {&kTamoNormalBuild, {115072, 122496, 122496, 122496}, 0, {164, 176}, 140, false, false, true},
-      {&kAmbrelRuzareraBuild, {159616, 167040, 167040, 167040}, 0, {184, 196}, 0, false, true, true},
-      {&kAmbrelNormalBuild, {159616, 167040, 167040, 167040}, 0, {184, 196}, 0, false, true, true},
-      {&kVostikRuzareraBuild, {115072, 122496, 129920, 129920}, 0, {164, 176}, 140, false, false, false},
-      {&kVostikNormalBuild, {115072, 122496, 129920, 129920}, 0, {164, 176}, 140, false, false, false},
+      {&kSelaRuzareraBuild, {115072, 122496, 122496, 103936}, 0, {164, 176}, 140, false, false, false},
+      {&kSelaNormalBuild, {115072, 122496, 122496, 122496}, 4, {168, 184}, 125, true, false, true},
+      {&kTamoRuzareraBuild, {115072, 122496, 122496, 122496}, 0, {164, 176}, 140, false, false, false},
+      {&kTamoNormalBuild, {115072, 122496, 122496, 122496}, 0, {164, 176}, 140, false, false, false},
+      {&kAmbrelRuzareraBuild, {159616, 167040, 167040, 167040}, 0, {184, 196}, 0, false, true, false},
+      {&kAmbrelNormalBuild, {159616, 167040, 167040, 167040}, 0, {184, 196}, 0, false, true, false},
+      {&kVostikRuzareraBuild, {115072, 122496, 129920, 129920}, 0, {164, 176}, 140, false, false, true},
+      {&kVostikNormalBuild, {115072, 122496, 129920, 129920}, 0, {164, 176}, 140, false, false, true},
   };
   return rows;
 }
@@ -504,9 +497,11 @@ TEST_P(TimedCoreLibraryTest, LayoutHitterWordsScoreEffectAndRequest) {
     EXPECT_EQ(effects[0].r[1], row.effect_layer);
   }
 
-  // The request routine: not built where the library has its own.
-  EXPECT_EQ(request_built_, row.request_built);
-  if (!row.request_built) return;
+  // The request routine: the kill request where the library posts it in
+  // the core's place (its steps are the kill handling's).
+  const RecompiledFunction kill_request = &::xrt::kit::Entry<&PostKillRequest, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::TimedCoreRequest) == kill_request, row.kill_request);
+  if (row.kill_request) return;
   struct Mode {
     uint32_t mode;
     bool by_request;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/unit1c_spiral_stream.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
@@ -87,6 +88,20 @@ class SpiralStreamTest : public sub_task_tests::SubTaskTest {
   using SubTaskTest::SetWord;
   using SubTaskTest::object_;
 };
+
+// The unit's driver starts the spiral pair's symbol: the libraries that
+// carry the common build's tasks run the spiral and streams there.
+TEST(SpiralStreamBuildsTest, RunsAtTheSpiralPairsSymbolsWhereCarried) {
+  for (const BuildDescriptor* build : AllBuilds()) {
+    SCOPED_TRACE(build->library);
+    SpiralStreamTest t(*build);
+    const bool carried = build->unit1c_tasks == CompositeTaskVersion::kCommon;
+    const RecompiledFunction starter = &xrt::kit::Entry<&CompositeUnit1CSpiralStreamStarter, &ThisImage>;
+    const RecompiledFunction worker = &xrt::kit::Entry<&CompositeUnit1CSpiralStreamTask, &ThisImage>;
+    EXPECT_EQ(ThisImage().RoutineOf(sym::StartSpiralPairTask) == starter, carried);
+    EXPECT_EQ(ThisImage().RoutineOf(sym::RunSpiralPairTask) == worker, carried);
+  }
+}
 
 TEST(SpiralStreamBuildsTest, StarterDrawsThriceFillsItsWordsAndStartsTheSoundCue) {
   for (const BuildDescriptor* build : AllBuilds()) {

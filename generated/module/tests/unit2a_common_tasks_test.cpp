@@ -128,6 +128,7 @@ struct BuildRow : Unit2ATest {
   using Unit2ATest::BlockWord;
   using Unit2ATest::Run;
   using Unit2ATest::SetNoFire;
+  using Unit2ATest::SetPlayers;
   using Unit2ATest::Shots;
   using Unit2ATest::Start;
   using Unit2ATest::TakeStreams;
@@ -282,30 +283,36 @@ TEST(Unit2ABuildsTest, ThePointShotIsTheFixedFansOrTheFourGunBurst) {
 
 // ---- the crossing streams -------------------------------------------------------------
 
+// The unit's phase routines start the stream spawner's symbol: the common
+// libraries run the crossing streams there, whatever the player-state byte.
 TEST(Unit2ABuildsTest, CrossStreamsCloseInAndDoubleEveryBurst) {
   for (const BuildDescriptor* build : AllBuilds()) {
     if (build->unit2a_common_tasks != Unit2ACommonTasksVersion::kCommon) continue;
-    SCOPED_TRACE(build->library);
-    BuildRow t(*build);
-    t.SetNoFire(true);  // the streams check the word themselves
-    const uint32_t handle = t.Start(sym::CompositeUnit2ACrossStreamStarter, sym::CompositeUnit2ACrossStreamTask);
-    const int32_t step = build->unit2a_common_task_rules.cross_stream_close_step;
-    const int32_t aim = Aim(kOwnerX, kOwnerY);
-    std::vector<Args> streams;
-    int end = 0;
-    for (int f = 1; f <= 300 && end == 0; ++f) {
-      if (t.Run(handle) == 0) end = f;
-      for (const Args& s : t.TakeStreams()) streams.push_back(s);
+    for (bool players : {true, false}) {
+      SCOPED_TRACE(build->library);
+      SCOPED_TRACE(players);
+      BuildRow t(*build);
+      t.SetPlayers(players);
+      t.SetNoFire(true);  // the streams check the word themselves
+      const uint32_t handle = t.Start(sym::G2AStreamSpawnerStarter, sym::G2AStreamSpawner);
+      const int32_t step = build->unit2a_common_task_rules.cross_stream_close_step;
+      const int32_t aim = Aim(kOwnerX, kOwnerY);
+      std::vector<Args> streams;
+      int end = 0;
+      for (int f = 1; f <= 300 && end == 0; ++f) {
+        if (t.Run(handle) == 0) end = f;
+        for (const Args& s : t.TakeStreams()) streams.push_back(s);
+      }
+      ASSERT_EQ(streams.size(), 3u * 14 * 2);
+      for (size_t v = 0; v < 42; ++v) {
+        SCOPED_TRACE(v);
+        const int32_t k = static_cast<int32_t>(v % 14), count = 6 << (v / 14);
+        EXPECT_EQ(streams[2 * v], (Args{0, aim - step * k + 96, count}));
+        EXPECT_EQ(streams[2 * v + 1], (Args{1, aim + step * k - 96, count}));
+      }
+      // Volleys on frames 2 to 41, 61 to 100 and 120 to 159.
+      EXPECT_EQ(end, 159);
     }
-    ASSERT_EQ(streams.size(), 3u * 14 * 2);
-    for (size_t v = 0; v < 42; ++v) {
-      SCOPED_TRACE(v);
-      const int32_t k = static_cast<int32_t>(v % 14), count = 6 << (v / 14);
-      EXPECT_EQ(streams[2 * v], (Args{0, aim - step * k + 96, count}));
-      EXPECT_EQ(streams[2 * v + 1], (Args{1, aim + step * k - 96, count}));
-    }
-    // Volleys on frames 2 to 41, 61 to 100 and 120 to 159.
-    EXPECT_EQ(end, 159);
   }
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// Composite unit 2A's common-build sub-tasks that stand in for the base
+// unit's own of the same role: the crossing side streams for the stream
+// spawner, the quickening column for the side fan and the scissor pair for
+// the split pair. The libraries that carry them run them at the base
+// routines' symbols, so the unit's shared attack routines reach them.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
+
+namespace orvane::module {
+
+uint32_t CompositeUnit2ACrossStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2ACrossStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2AQuickeningColumnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                uint32_t handle, gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2AQuickeningColumnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                             gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2AScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2AScissorPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>> parameters);
+
+}  // namespace orvane::module
