@@ -204,15 +204,18 @@ TEST_F(OwnTaskStarterTest, Type1a11BaseAndCompanionKeepTheirHandles) {
 }
 
 TEST_F(OwnTaskStarterTest, Type1a11OverlayIsWhiteAtTheLevelTheFadeWordHolds) {
-  Poke<uint32_t>(work_ + 9880, 0x7F);
-  const uint32_t overlay = Call<uint32_t>(sym::CreateType1a11OverlayTask, manager_, work_);
+  // The creator writes into the owner's work area, so this one is memory of
+  // the test's own.
+  const uint32_t work = Alloc(9888);
+  Poke<uint32_t>(work + 9880, 0x7F);
+  const uint32_t overlay = Call<uint32_t>(sym::CreateType1a11OverlayTask, manager_, work);
   EXPECT_EQ(overlay, WordAt(sym::Type1a11OverlayTaskHandle));
-  EXPECT_EQ(Peek<uint32_t>(work_ + 9884), 0x00FFFFFFu);
-  EXPECT_EQ(Peek<uint32_t>(work_ + 9880), 0x7Fu);
+  EXPECT_EQ(Peek<uint32_t>(work + 9884), 0x00FFFFFFu);
+  EXPECT_EQ(Peek<uint32_t>(work + 9880), 0x7Fu);
   const StartedTask task = Started(overlay, 2);
   EXPECT_EQ(task.routine, Addr(sym::Type1a11DrawTask));
   EXPECT_EQ(task.priority, 30u);
-  EXPECT_EQ(task.words, (std::vector<uint32_t>{work_ + 9884, work_ + 9880}));
+  EXPECT_EQ(task.words, (std::vector<uint32_t>{work + 9884, work + 9880}));
 }
 
 TEST_F(OwnTaskTest, StateTakesTheLowHalfOfItsArgument) {
