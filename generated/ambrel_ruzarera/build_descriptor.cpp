@@ -322,7 +322,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
                      .header_row_x = 20,
                      .sprite_shift = 16,
                      .fixed_particle_colours = true},
-    .unit_k_fire_mode0 = UnitKFireMode0Version::kBase,
     .unit_l_set_up = UnitLSetUpVersion::kMode2Fixed,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,

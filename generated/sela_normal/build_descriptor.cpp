@@ -317,7 +317,6 @@ const BuildDescriptor kSelaNormalBuild = {
                      .header_row_x = 40,
                      .sprite_shift = 0,
                      .fixed_particle_colours = false},
-    .unit_k_fire_mode0 = UnitKFireMode0Version::kDirectShots,
     .unit_l_set_up = UnitLSetUpVersion::kMode2StateSet,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kOwn,

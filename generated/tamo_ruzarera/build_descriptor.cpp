@@ -312,7 +312,6 @@ const BuildDescriptor kTamoRuzareraBuild = {
                      .header_row_x = 20,
                      .sprite_shift = 0,
                      .fixed_particle_colours = false},
-    .unit_k_fire_mode0 = UnitKFireMode0Version::kBase,
     .unit_l_set_up = UnitLSetUpVersion::kMode2StateSet,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,

@@ -316,7 +316,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
                      .header_row_x = 20,
                      .sprite_shift = 0,
                      .fixed_particle_colours = false},
-    .unit_k_fire_mode0 = UnitKFireMode0Version::kDirectShotsUnbounded,
     .unit_l_set_up = UnitLSetUpVersion::kLevelStreams,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,

@@ -253,9 +253,6 @@ enum class SturdyTargetVersion : uint8_t { kBase, kPoolBullet, kFiveBullets };
 // build's, or the common build's without the aimed ramp and the swing
 // stream (the third character's libraries, whose enemy has neither).
 enum class G4AttackVersion : uint8_t { kBase, kCommon, kCommonWithoutRampAndSwing };
-// The walking machine's mode-0 weapon: the base cycle, or one that makes its
-// shots itself (with the lower band bound, or without it).
-enum class UnitKFireMode0Version : uint8_t { kBase, kDirectShots, kDirectShotsUnbounded };
 // The large swaying enemy's per-mode set-up: the base rows; mode 2 always on
 // the row of a set player-state byte; mode 2 on fixed volleys and streams;
 // every mode's streams and waits from the level.
@@ -962,11 +959,11 @@ struct Unit2BCrossFanWords {
 enum class GroupDroneVersion : uint8_t { kBase, kCommon };
 enum class FormationDartFireVersion : uint8_t { kBase, kCommon };
 enum class MuzzleBurstFireVersion : uint8_t { kBase, kCommon };
-// The hatch turret's mode-0 and mode-2 motions: not built (the base
-// library), as the common build fires them, with the second character's
-// single side fans and narrower centre fans, or acting at any height above
-// the lower bound (the third character's).
-enum class HatchTurretMotionVersion : uint8_t { kNotBuilt, kCommon, kSingleSideFans, kAnyHeight };
+// The walking machine's weapons for play modes 0 and 2: the base build's,
+// the common build's hatch-turret fans, those with the third character's
+// single side fans and narrower centre fans in mode 2, or those acting at
+// any height above the screen's bottom (the fourth character's).
+enum class HatchTurretMotionVersion : uint8_t { kBase, kCommon, kSingleSideFans, kAnyHeight };
 
 // The trail-gun enemy's shot and motions: not built (the base library), as
 // the common build fires them, with the second character's narrower side
@@ -1725,8 +1722,6 @@ struct BuildDescriptor {
   UnshootableChildUpdateVersion unshootable_child_update;
   // The composition screen.
   CompositionValues composition;
-  // The walking machine's mode-0 weapon.
-  UnitKFireMode0Version unit_k_fire_mode0;
   // The large swaying enemy: its per-mode set-up, its attack and hit
   // routines, and the effect its kill leaves without a chain.
   UnitLSetUpVersion unit_l_set_up;
@@ -2187,7 +2182,7 @@ struct BuildDescriptor {
   // there also keeps its mode-1 aim unsnapped and fires one shot of its
   // mode-2 pair).
   bool heading_enemies_fine_aim;
-  // Which hatch turret motions the library carries.
+  // Which weapons the walking machine fires in play modes 0 and 2.
   HatchTurretMotionVersion hatch_turret_motions;
   // Which trail-gun enemy shot and motions the library carries.
   TrailGunAttackVersion trail_gun_attacks;

@@ -12,6 +12,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/hatch_turret_motions.h"
 #include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/math/random_angles.h"
@@ -499,10 +500,18 @@ XRT_GUEST_ROUTINE(sym::UnitKInit, UnitKInit);
 XRT_GUEST_ROUTINE(sym::UnitKRelease, UnitKRelease);
 XRT_GUEST_ROUTINE(sym::UnitKScriptMotion, UnitKScriptMotion);
 XRT_GUEST_ROUTINE(sym::UnitKUpdate, UnitKUpdate);
-ORVANE_ROUTINE_VERSIONS(sym::UnitKFireMode0, &BuildDescriptor::unit_k_fire_mode0, &UnitKFireMode0, kNotBuilt,
-                        kNotBuilt);
+// The common build's machine fires fans in play modes 0 and 2, from the same
+// work words. Its play-mode-0 weapon is told apart from the base one only by
+// its values: the base machine's single gun with the lower band at 192 is
+// the base build's alone, and the common one acts from 160 down with both
+// guns and the values of the base mode 1. That weapon stands in the slot for
+// play mode 0 as the common init stores it; play mode 1 keeps the base
+// routine in every library.
+ORVANE_ROUTINE_VERSIONS(sym::UnitKFireMode0, &BuildDescriptor::hatch_turret_motions, &UnitKFireMode0,
+                        &HatchTurretModeZeroMotion, &HatchTurretModeZeroMotion, &HatchTurretModeZeroMotion);
 XRT_GUEST_ROUTINE(sym::UnitKFireMode1, UnitKFireMode1);
-XRT_GUEST_ROUTINE(sym::UnitKFireMode2, UnitKFireMode2);
+ORVANE_ROUTINE_VERSIONS(sym::UnitKFireMode2, &BuildDescriptor::hatch_turret_motions, &UnitKFireMode2,
+                        &HatchTurretModeTwoMotion, &HatchTurretModeTwoMotion, &HatchTurretModeTwoMotion);
 XRT_GUEST_ROUTINE(sym::UnitKHit, UnitKHit);
 
 }  // namespace orvane::module

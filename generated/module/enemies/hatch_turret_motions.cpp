@@ -1,16 +1,19 @@
-// The hatch turret's attack in play modes 0 and 2 as the common build fires
-// it. The turret acts only inside its height window and runs through five
-// states: arm the side series (0); aim both side muzzles, then fire twin
-// fans from them (1); arm the centre series, with a short (2) or long (3)
-// close; close and reopen the centre, then fire fans from it whose bullet
-// parameter changes from shot to shot (4). The init starts it in state 2,
-// after which it loops 0, 1, 3, 4. Both play modes run one routine with a
-// set of values each.
+// The walking machine's hatch attack in play modes 0 and 2 as the common
+// build fires it, where the machine is known as the hatch turret. It acts
+// only inside its height window and runs through five states: arm the side
+// series (0); aim both side muzzles, then fire twin fans from them (1); arm
+// the centre series, with a short (2) or long (3) close; close and reopen
+// the centre, then fire fans from it whose bullet parameter changes from
+// shot to shot (4). The init starts it in state 2, after which it loops 0,
+// 1, 3, 4. Both play modes run one routine with a set of values each.
+#include "generated/module/enemies/hatch_turret_motions.h"
+
 #include <climits>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/enemies/class_k.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/pool_task_frame.h"
 #include "xrt/kit/numeric.h"
@@ -19,32 +22,6 @@
 namespace orvane::module {
 namespace {
 namespace hatch_turret_motions {
-
-// The words of the turret's 1,352-byte work area that its attack uses.
-struct HatchTurretWork {
-  uint8_t unit_owned_0[4];
-  be<int32_t> x, y;  // 16.16
-  uint8_t unit_owned_12[88];
-  be<int32_t> open_step_countdown, open_step_reload;
-  be<int32_t> opening;  // 0 shut to 7 open
-  be<uint32_t> state;   // 0 to 4; above 4 the attack has stopped
-  be<int32_t> shots_left;
-  uint8_t unit_owned_120[4];
-  be<int32_t> shot_countdown, shot_reload;
-  be<uint32_t> left_aim;  // the centre muzzle's aim in state 4
-  be<uint32_t> right_aim;
-  be<int32_t> hold_countdown;  // aiming (state 1) or closing (state 4)
-  be<int32_t> centre_parameter;
-};
-XRT_CHECK_OFFSET(HatchTurretWork, x, 4);
-XRT_CHECK_OFFSET(HatchTurretWork, open_step_countdown, 100);
-XRT_CHECK_OFFSET(HatchTurretWork, opening, 108);
-XRT_CHECK_OFFSET(HatchTurretWork, state, 112);
-XRT_CHECK_OFFSET(HatchTurretWork, shots_left, 116);
-XRT_CHECK_OFFSET(HatchTurretWork, shot_countdown, 124);
-XRT_CHECK_OFFSET(HatchTurretWork, left_aim, 132);
-XRT_CHECK_OFFSET(HatchTurretWork, hold_countdown, 140);
-XRT_CHECK_OFFSET(HatchTurretWork, centre_parameter, 144);
 
 constexpr int32_t kUnitPx = 0x10000;
 constexpr int32_t kLowestYLimit = 320 * kUnitPx;  // no attack at or below this height
@@ -138,46 +115,46 @@ uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y)
   return c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y);
 }
 
-void ArmCentreSeries(HatchTurretWork& w, const CentreSeries& series, int32_t close) {
+void ArmCentreSeries(UnitKWork& w, const CentreSeries& series, int32_t close) {
   w.shots_left = series.shots;
   w.shot_countdown = 0;
-  w.shot_reload = kCentreReload;
-  w.hold_countdown = close;
-  w.centre_parameter = series.parameter;
-  w.state = 4;
+  w.shot_period = kCentreReload;
+  w.weapon_timer = close;
+  w.hatch_speed = series.parameter;
+  w.weapon_state = 4;
 }
 
 void RunHatchTurret(GuestContext& c, gp<ObjectRecord> object, const HatchTurretValues& v, bool height_floor) {
-  HatchTurretWork& w = *gp<HatchTurretWork>(object->work_address);
+  UnitKWork& w = *gp<UnitKWork>(object->work_address);
   const int32_t x = w.x, y = w.y;
-  if (y >= kLowestYLimit || (height_floor && y <= v.lowest_y) || w.state > 4) return;
-  switch (w.state) {
+  if (y >= kLowestYLimit || (height_floor && y <= v.lowest_y) || static_cast<uint32_t>(w.weapon_state.get()) > 4) return;
+  switch (w.weapon_state.get()) {
     case 0:
       w.shots_left = v.side_shots;
       w.shot_countdown = 0;
-      w.shot_reload = v.side_reload;
-      w.hold_countdown = kAimingFrames;
-      w.state = 1;
+      w.shot_period = v.side_reload;
+      w.weapon_timer = kAimingFrames;
+      w.weapon_state = 1;
       return;
     case 1: {
-      if (w.hold_countdown != 0) {
-        w.left_aim = AimFrom(c, object, SubWrap(x, kMuzzleSide), AddWrap(y, kMuzzleDrop));
-        w.right_aim = AimFrom(c, object, AddWrap(x, kMuzzleSide), AddWrap(y, kMuzzleDrop));
-        w.hold_countdown = SubWrap(w.hold_countdown.get(), 1);
+      if (w.weapon_timer != 0) {
+        w.aim[0] = AimFrom(c, object, SubWrap(x, kMuzzleSide), AddWrap(y, kMuzzleDrop));
+        w.aim[1] = AimFrom(c, object, AddWrap(x, kMuzzleSide), AddWrap(y, kMuzzleDrop));
+        w.weapon_timer = SubWrap(w.weapon_timer.get(), 1);
         return;
       }
-      if (!IntervalStepPastZero(w.shot_countdown, w.shot_reload)) return;
+      if (!IntervalStepPastZero(w.shot_countdown, w.shot_period)) return;
       const int32_t muzzle_y = AddWrap(y, kMuzzleDrop);
       FireHatchFan(c, object,
                    {static_cast<int32_t>(v.side_kind), SubWrap(x, kMuzzleSide), muzzle_y, v.side_parameter,
-                    static_cast<int32_t>(w.left_aim.get())},
+                    static_cast<int32_t>(w.aim[0].get())},
                    v.side_fan);
       FireHatchFan(c, object,
                    {static_cast<int32_t>(v.side_kind), AddWrap(x, kMuzzleSide), muzzle_y, v.side_parameter,
-                    static_cast<int32_t>(w.right_aim.get())},
+                    static_cast<int32_t>(w.aim[1].get())},
                    v.side_fan);
       w.shots_left = SubWrap(w.shots_left.get(), 1);
-      if (w.shots_left <= 0) w.state = 3;
+      if (w.shots_left <= 0) w.weapon_state = 3;
       return;
     }
     case 2:
@@ -190,50 +167,43 @@ void RunHatchTurret(GuestContext& c, gp<ObjectRecord> object, const HatchTurretV
       break;
   }
   // State 4: close, reopen, then fire from the open centre.
-  if (w.hold_countdown != 0) {
-    if (w.opening != 0 && IntervalStepPastZero(w.open_step_countdown, w.open_step_reload)) {
-      w.opening = w.opening > 0 ? w.opening - 1 : 0;
+  if (w.weapon_timer != 0) {
+    if (w.hatch_frame != 0 && IntervalStepPastZero(w.hatch_countdown, w.hatch_period)) {
+      w.hatch_frame = w.hatch_frame > 0 ? w.hatch_frame - 1 : 0;
     }
-    w.hold_countdown = SubWrap(w.hold_countdown.get(), 1);
+    w.weapon_timer = SubWrap(w.weapon_timer.get(), 1);
     return;
   }
-  if (w.opening < kOpen) {
-    if (IntervalStepPastZero(w.open_step_countdown, w.open_step_reload)) w.opening = w.opening + 1 < kOpen ? w.opening + 1 : kOpen;
+  if (w.hatch_frame < kOpen) {
+    if (IntervalStepPastZero(w.hatch_countdown, w.hatch_period)) w.hatch_frame = w.hatch_frame + 1 < kOpen ? w.hatch_frame + 1 : kOpen;
     return;
   }
   const int32_t muzzle_y = AddWrap(y, kMuzzleDrop);
-  w.left_aim = AimFrom(c, object, x, muzzle_y);
-  if (!IntervalStepPastZero(w.shot_countdown, w.shot_reload)) return;
+  w.aim[0] = AimFrom(c, object, x, muzzle_y);
+  if (!IntervalStepPastZero(w.shot_countdown, w.shot_period)) return;
   FireHatchFan(c, object,
-               {static_cast<int32_t>(v.centre_kind), x, muzzle_y, static_cast<int16_t>(w.centre_parameter.get()),
-                static_cast<int32_t>(w.left_aim.get())},
+               {static_cast<int32_t>(v.centre_kind), x, muzzle_y, static_cast<int16_t>(w.hatch_speed.get()),
+                static_cast<int32_t>(w.aim[0].get())},
                v.centre_fan);
-  w.centre_parameter = AddWrap(w.centre_parameter.get(), v.parameter_step);
+  w.hatch_speed = AddWrap(w.hatch_speed.get(), v.parameter_step);
   w.shots_left = SubWrap(w.shots_left.get(), 1);
-  if (w.shots_left <= 0) w.state = 0;
+  if (w.shots_left <= 0) w.weapon_state = 0;
 }
 
 bool HasHeightFloor() { return Build().hatch_turret_motions != HatchTurretMotionVersion::kAnyHeight; }
 
+}  // namespace hatch_turret_motions
+}  // namespace
+
 void HatchTurretModeZeroMotion(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace hatch_turret_motions;
   RunHatchTurret(c, object, kModeZero, HasHeightFloor());
 }
 
 void HatchTurretModeTwoMotion(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace hatch_turret_motions;
   const bool single = Build().hatch_turret_motions == HatchTurretMotionVersion::kSingleSideFans;
   RunHatchTurret(c, object, single ? kModeTwoSingleSideFans : kModeTwo, HasHeightFloor());
 }
-
-}  // namespace hatch_turret_motions
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::HatchTurretModeZeroMotion, &BuildDescriptor::hatch_turret_motions, kNotBuilt,
-                        &hatch_turret_motions::HatchTurretModeZeroMotion,
-                        &hatch_turret_motions::HatchTurretModeZeroMotion,
-                        &hatch_turret_motions::HatchTurretModeZeroMotion);
-ORVANE_ROUTINE_VERSIONS(sym::HatchTurretModeTwoMotion, &BuildDescriptor::hatch_turret_motions, kNotBuilt,
-                        &hatch_turret_motions::HatchTurretModeTwoMotion,
-                        &hatch_turret_motions::HatchTurretModeTwoMotion,
-                        &hatch_turret_motions::HatchTurretModeTwoMotion);
 
 }  // namespace orvane::module

@@ -385,15 +385,14 @@ class ClassLLibraryTest : public ClassLHitTest, public testing::WithParamInterfa
 TEST_P(ClassLLibraryTest, RoutinesIdsAndEndEffectFollowTheLibrary) {
   struct Row {
     const BuildDescriptor* build;
-    bool k_mode0;
     int32_t id_shift;
     uint32_t end_effect;
   };
   const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, true, 0, 140},     {&kSelaNormalBuild, false, 0, 125},
-      {&kTamoRuzareraBuild, true, 0, 140},     {&kTamoNormalBuild, true, 0, 140},
-      {&kAmbrelRuzareraBuild, true, 19, 125},  {&kAmbrelNormalBuild, true, 19, 125},
-      {&kVostikRuzareraBuild, false, -2, 140}, {&kVostikNormalBuild, true, -2, 140},
+      {&kSelaRuzareraBuild, 0, 140},     {&kSelaNormalBuild, 0, 125},
+      {&kTamoRuzareraBuild, 0, 140},     {&kTamoNormalBuild, 0, 140},
+      {&kAmbrelRuzareraBuild, 19, 125},  {&kAmbrelNormalBuild, 19, 125},
+      {&kVostikRuzareraBuild, -2, 140}, {&kVostikNormalBuild, -2, 140},
   };
   const Row& r = LibraryRow(rows, GetParam());
   // The base build's weapons here, the common build's in the others.
@@ -401,7 +400,6 @@ TEST_P(ClassLLibraryTest, RoutinesIdsAndEndEffectFollowTheLibrary) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::UnitLHit), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitKFireMode0) != nullptr, r.k_mode0);
   EXPECT_NE(ThisImage().RoutineOf(sym::UnitLFire), nullptr);
 
   // The turret sprite: 17 ids over the clamped arc.
