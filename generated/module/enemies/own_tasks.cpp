@@ -56,8 +56,5 @@ XRT_GUEST_ROUTINE(sym::SuspendType1a8BaseTask, SuspendType1a8BaseTask);
 XRT_GUEST_ROUTINE(sym::SuspendType1a11OverlayTask, SuspendType1a11OverlayTask);
 XRT_GUEST_ROUTINE(sym::ResumeType1a11OverlayTask, ResumeType1a11OverlayTask);
 XRT_GUEST_ROUTINE(sym::SetOwnTaskStateB, SetOwnTaskStateB);
-// The tinted units' picture tasks.
-XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskA, StopTaskByHandle<sym::TintedUnitATaskHandle>);
-XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskA, ResumeTaskByHandle<sym::TintedUnitATaskHandle>);
 
 }  // namespace orvane::module

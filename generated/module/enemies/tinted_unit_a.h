@@ -4,12 +4,24 @@
 // pieces, the two side pieces with their offsets and drawn points, the nine
 // emitter slots, the part records, the picture's fade words and the parent
 // links that its bursts aim their debris by. The enemy is composite enemy B,
-// so this is its part-layout area (PartLayoutAreaC with CompositeBWords):
-// the position, the manager, the layer word its bursts hand along, the push,
-// the arm control word its first opening sets, the 23 part records (the
-// enemy's three own elements and the layout's twenty) and the opening cue's
-// select word lie where that area keeps them. The unit's other words lie,
-// in this order, in the first stretches of the area that nothing else uses.
+// the three-phase owner whose work area its picture (draw task 1a-11) draws
+// from and whose body part-layout library C lays out (Type1a10Work,
+// PartLayoutAreaC with CompositeBWords). Its words lie where those keep
+// them:
+// - the side pieces are the picture's parts 5 and 6, whose y takes the two
+//   side offsets (+256, +260, 64 pixels at the owner's set-up) and whose
+//   drawn points the picture publishes among its anchors;
+// - the dropping piece is library C's second point (+300, +304 from the
+//   anchor);
+// - the 23 part records are the picture's parts 2 to 24: the enemy's three
+//   own elements and the layout's twenty; the picture's parts 0 and 1 lie
+//   ahead of them, and part 1's state is the arm control word (the part
+//   signal);
+// - the fade words are those of the picture's overlay instance;
+// - the parent links are the owner's phase-end records, which say how each
+//   break came about and carry the words its debris is linked with.
+// The unit's other words lie, in this order, in part 0's record (away from
+// the position the picture writes into it every frame).
 //
 // Also the block of its part burst tasks, which the burst starters fill and
 // the burst workers read.
@@ -18,6 +30,7 @@
 #include <cstdint>
 
 #include "generated/module/composites/part_layout_c.h"
+#include "generated/module/enemies/type_1a10.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
@@ -34,7 +47,8 @@ XRT_CHECK_SIZE(TintedUnitAPoint, 8);
 struct TintedUnitAWork {
   static constexpr uint32_t kEmitterSlots = 9;
   static constexpr uint32_t kPartRecords = 23;
-  static constexpr uint32_t kParentLinks = 4;
+  // The picture's parts ahead of the first part record.
+  static constexpr uint32_t kPartsAhead = 2;
 
   be<uint32_t> owner_object;       // the enemy's own ObjectRecord
   be<uint32_t> player_block_link;  // its PlayerBlock
@@ -45,24 +59,26 @@ struct TintedUnitAWork {
   be<uint32_t> burst_copy_word;  // handed along to the burst debris
   be<int32_t> push_count;
   be<int32_t> push_angle;
-  uint8_t layout_owned_44[6908];
+  uint8_t layout_owned_44[212];
+  be<int32_t> side_offset_a, side_offset_b;  // 16.16, added to the side pieces' y
+  uint8_t layout_owned_264[36];
   be<int32_t> drop_offset_x, drop_offset_y;  // 16.16, from the origin
+  uint8_t layout_owned_308[6644];
   be<int32_t> drop_param_a, drop_param_b;
   be<uint32_t> spark_owner;  // the owner word of the drop piece's sparks
+  uint8_t picture_owned_6964[8];  // part 0's position, which the picture writes
   be<int32_t> swell_value;
-  be<int32_t> swell_active;                   // 1 while a swell may run
-  be<int32_t> side_offset_a, side_offset_b;   // 16.16, added to the side pieces' y
+  be<int32_t> swell_active;  // 1 while a swell may run
+  uint8_t unit_owned_6980[8];
   be<uint32_t> emitter_slots[kEmitterSlots];  // emitter serials, 0 when free
   uint8_t unit_owned_7024[84];
   be<int32_t> part_signal;
   uint8_t unit_owned_7112[16];
   UnitPartRecord part_records[kPartRecords];
-  uint8_t layout_owned_9152[588];
+  uint8_t layout_owned_9152[728];
   be<int32_t> fade_level;    // 255 full, 0 gone
   be<uint32_t> fade_colour;  // 0x00RRGGBB
-  ParentLinkRecord parent_links[kParentLinks];
-  TintedUnitAPoint side_point_a, side_point_b;  // where the picture drew the side pieces
-  uint8_t unit_owned_9844[52];
+  uint8_t owner_owned_9888[8];
   be<int32_t> sound_select;  // picks the opening's cue
 };
 XRT_CHECK_OFFSET(TintedUnitAWork, player_block_link, 4);
@@ -70,26 +86,42 @@ XRT_CHECK_OFFSET(TintedUnitAWork, unit_task_manager, 24);
 XRT_CHECK_OFFSET(TintedUnitAWork, burst_copy_word, 32);
 XRT_CHECK_OFFSET(TintedUnitAWork, push_count, 36);
 XRT_CHECK_OFFSET(TintedUnitAWork, push_angle, 40);
-XRT_CHECK_OFFSET(TintedUnitAWork, drop_offset_x, 6952);
-XRT_CHECK_OFFSET(TintedUnitAWork, spark_owner, 6968);
+XRT_CHECK_OFFSET(TintedUnitAWork, side_offset_a, 256);
+XRT_CHECK_OFFSET(TintedUnitAWork, side_offset_b, 260);
+XRT_CHECK_OFFSET(TintedUnitAWork, drop_offset_x, 300);
+XRT_CHECK_OFFSET(TintedUnitAWork, drop_offset_y, 304);
+XRT_CHECK_OFFSET(TintedUnitAWork, drop_param_a, 6952);
+XRT_CHECK_OFFSET(TintedUnitAWork, spark_owner, 6960);
 XRT_CHECK_OFFSET(TintedUnitAWork, swell_value, 6972);
-XRT_CHECK_OFFSET(TintedUnitAWork, side_offset_a, 6980);
 XRT_CHECK_OFFSET(TintedUnitAWork, emitter_slots, 6988);
 XRT_CHECK_OFFSET(TintedUnitAWork, part_signal, 7108);
 XRT_CHECK_OFFSET(TintedUnitAWork, part_records, 7128);
-XRT_CHECK_OFFSET(TintedUnitAWork, fade_level, 9740);
-XRT_CHECK_OFFSET(TintedUnitAWork, fade_colour, 9744);
-XRT_CHECK_OFFSET(TintedUnitAWork, parent_links, 9748);
-XRT_CHECK_OFFSET(TintedUnitAWork, side_point_a, 9828);
-XRT_CHECK_OFFSET(TintedUnitAWork, side_point_b, 9836);
+XRT_CHECK_OFFSET(TintedUnitAWork, fade_level, 9880);
+XRT_CHECK_OFFSET(TintedUnitAWork, fade_colour, 9884);
 XRT_CHECK_OFFSET(TintedUnitAWork, sound_select, 9896);
 XRT_CHECK_SIZE(TintedUnitAWork, 9900);
 static_assert(offsetof(TintedUnitAWork, origin_x) == offsetof(PartLayoutAreaC, x));
 static_assert(offsetof(TintedUnitAWork, burst_copy_word) == offsetof(PartLayoutAreaC, layer));
 static_assert(offsetof(TintedUnitAWork, push_count) == offsetof(PartLayoutAreaC, kick_speed));
 static_assert(offsetof(TintedUnitAWork, push_angle) == offsetof(PartLayoutAreaC, kick_heading));
+static_assert(offsetof(TintedUnitAWork, drop_offset_x) == offsetof(PartLayoutAreaC, second_x));
+static_assert(offsetof(TintedUnitAWork, drop_offset_y) == offsetof(PartLayoutAreaC, second_y));
 static_assert(offsetof(TintedUnitAWork, part_signal) == offsetof(PartLayoutAreaC, arm_control));
 static_assert(offsetof(TintedUnitAWork, part_records) == offsetof(PartLayoutAreaC, own_elements));
+// The picture's view of the same words.
+static_assert(offsetof(TintedUnitAWork, side_offset_a) == offsetof(Type1a10Work, offset_256));
+static_assert(offsetof(TintedUnitAWork, side_offset_b) == offsetof(Type1a10Work, offset_260));
+static_assert(offsetof(TintedUnitAWork, drop_offset_x) == offsetof(Type1a10Work, offset_300));
+static_assert(offsetof(TintedUnitAWork, drop_offset_y) == offsetof(Type1a10Work, offset_304));
+static_assert(offsetof(TintedUnitAWork, picture_owned_6964) == offsetof(Type1a10Work, parts) + offsetof(Type1a11Part, x));
+static_assert(offsetof(TintedUnitAWork, part_signal) ==
+              offsetof(Type1a10Work, parts) + sizeof(Type1a11Part) + offsetof(Type1a11Part, state));
+static_assert(offsetof(TintedUnitAWork, part_records) ==
+              offsetof(Type1a10Work, parts) + TintedUnitAWork::kPartsAhead * sizeof(Type1a11Part));
+static_assert(TintedUnitAWork::kPartsAhead + TintedUnitAWork::kPartRecords == kType1a11Parts);
+static_assert(offsetof(TintedUnitAWork, fade_level) == offsetof(Type1a10Work, overlay_fade));
+static_assert(offsetof(TintedUnitAWork, fade_colour) == offsetof(Type1a10Work, overlay_colour));
+static_assert(sizeof(ParentLinkRecord) == sizeof(Type1a10PhaseEndRecord));
 
 // The work area of the enemy whose ObjectRecord is `owner`.
 inline gp<TintedUnitAWork> TintedUnitAWorkOf(gp<ObjectRecord> owner) {
@@ -102,11 +134,19 @@ inline gp<UnitPartRecord> TintedUnitAPart(gp<TintedUnitAWork> work, uint32_t ind
   return gp<UnitPartRecord>(work.address() + offsetof(TintedUnitAWork, part_records) + sizeof(UnitPartRecord) * index);
 }
 
-// Parent link `index` of the work area. The index comes from the task that
-// started the burst; it is read where it points, as the enemy laid it out.
+// Parent link `index` of the work area: the owner's record of how that
+// phase ended (the break by a hit links the debris). The index comes from
+// the task that started the burst; it is read where it points, as the
+// owner lays its records out.
 inline gp<ParentLinkRecord> TintedUnitAParentLink(gp<TintedUnitAWork> work, uint32_t index) {
-  return gp<ParentLinkRecord>(work.address() + offsetof(TintedUnitAWork, parent_links) +
-                              sizeof(ParentLinkRecord) * index);
+  return gp<ParentLinkRecord>(Type1a10PhaseEnd(gp<Type1a10Work>(work.address()), index).address());
+}
+
+// Where the picture drew side piece A (part 5's tip) or B (part 6): it
+// publishes both among its anchors each frame.
+inline gp<TintedUnitAPoint> TintedUnitASidePoint(gp<TintedUnitAWork> work, bool piece_a) {
+  const size_t anchor = piece_a ? offsetof(Type1a11Anchors, part5_tip) : offsetof(Type1a11Anchors, part6);
+  return gp<TintedUnitAPoint>(work.address() + Type1a10TailOffset(offsetof(Type1a10Tail, anchors) + anchor));
 }
 
 // The emitter at the dropping piece's part (slot 8), added when its slot is

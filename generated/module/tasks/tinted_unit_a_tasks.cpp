@@ -157,7 +157,7 @@ uint32_t SideOffsetDrainWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
     const gp<TintedUnitAWork> work = TintedUnitAWorkOf(owner);
     const bool piece_a = b->drain_side.get() == -1;
     if ((Word(c, sym::StageTickWord).get() & 3) == 0) {
-      ThrowDrainSpark(c, piece_a ? work->side_point_a : work->side_point_b);
+      ThrowDrainSpark(c, *TintedUnitASidePoint(work, piece_a));
     }
 
     be<int32_t>& offset = piece_a ? work->side_offset_a : work->side_offset_b;

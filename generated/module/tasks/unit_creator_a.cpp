@@ -18,16 +18,18 @@ namespace {
 constexpr int32_t kFullLevel = 255;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-// The picture reads the colour and level words through its parameters. A
-// later creator's picture takes the type's handle over; a full priority list
-// leaves 0 there, which names no picture.
+// The picture is the owner's draw task again as its overlay instance: the
+// same body in white over the base one, at the level the fade lowers. It
+// reads the colour and level words through its parameters. A later
+// creator's picture takes the overlay's handle word over; a full priority
+// list leaves 0 there, which names no picture.
 uint32_t TintedUnitCreatorA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const gp<TintedUnitAWork> work = TintedUnitAWorkOf(owner);
   work->fade_level = kFullLevel;
   work->fade_colour = kWhite;
-  Word(c, sym::TintedUnitATaskHandle) = StartTintedDrawTask(c, manager, sym::TintedPictureRoutineA,
-                                                            work.address() + offsetof(TintedUnitAWork, fade_colour),
-                                                            work.address() + offsetof(TintedUnitAWork, fade_level));
+  Word(c, sym::Type1a11OverlayTaskHandle) =
+      StartTintedDrawTask(c, manager, sym::TintedPictureRoutineA, work.address() + offsetof(TintedUnitAWork, fade_colour),
+                          work.address() + offsetof(TintedUnitAWork, fade_level));
   return TaskRun(c, owner.address(), manager, handle).SwitchTo(sym::UnitFadeWorkerA);
 }
 

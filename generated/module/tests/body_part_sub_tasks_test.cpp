@@ -59,31 +59,6 @@ TEST_F(BodyPartSubTaskTest, OverlayFadesFromFullAndIsSuspendedAtZero) {
   EXPECT_EQ(CallsOf(sym::SuspendType1a8OverlayTask)[0].r[0], manager_);
 }
 
-// The flash's instance draws in white at the full level through the words it
-// set, and its handle is kept for the flash's later switches.
-TEST_F(BodyPartSubTaskTest, FlashStartsTheOverlayInstanceInWhite) {
-  Start(sym::StartCompositeBFlashTask);
-  Frame();
-  EXPECT_EQ(Peek<uint32_t>(work_ + 9884), 0x00FFFFFFu);
-  EXPECT_EQ(Peek<uint32_t>(work_ + 9880), 0xFFu);
-  const uint32_t handle = WordAt(sym::Type1a11OverlayTaskHandle);
-  bool found = false;
-  for (uint32_t at = Peek<uint32_t>(manager_ + 8840); at != 0; at = Peek<uint32_t>(at)) {
-    if (Peek<uint16_t>(at + 92) != handle) continue;
-    found = true;
-    EXPECT_EQ(Peek<uint32_t>(at + 8), Addr(sym::Type1a11DrawTask));
-    EXPECT_EQ(Peek<uint16_t>(at + 94), 30u);
-    EXPECT_EQ(Peek<uint32_t>(at + 12), work_ + 9884);
-    EXPECT_EQ(Peek<uint32_t>(at + 16), work_ + 9880);
-  }
-  EXPECT_TRUE(found);
-  bool switched = false;
-  for (const TaskRecord& r : gp<TaskManager>(manager_)->pool20) {
-    if (r.state.get() != 0 && r.routine.get() == Addr(sym::CompositeBFlashWorker)) switched = true;
-  }
-  EXPECT_TRUE(switched);
-}
-
 struct SequenceCase {
   std::string name;
   CodeSymbol starter;

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "generated/module/enemies/type_1a10.h"
 #include "generated/module/tests/tinted_unit_a_fixture.h"
 
 namespace orvane::module {
@@ -122,6 +123,26 @@ TEST_F(DropSwingTest, TheFirstFrameSetsThePieceUpAndFallsAtOnce) {
   EXPECT_EQ(b->rest_y.get(), kRestY);
   EXPECT_EQ(Seed(), h.seed);
   EXPECT_TRUE(CallsOf(sym::SpawnSpriteEffect).empty());
+}
+
+// The dropping piece is the owner's second point, where its draw task puts
+// the piece; the spark owner word is none of the words of part 0 that the
+// draw task writes every frame.
+TEST_F(DropSwingTest, TheFallMovesTheOwnersSecondPointAndItsSparksKeepTheirOwner) {
+  const gp<Type1a10Work> owner(work_);
+  owner->offset_300 = 5 * kPx;
+  owner->offset_304 = 20 * kPx;
+  owner->parts[0].x = 0x11111111;
+  owner->parts[0].y = 0x22222222;
+  SetTick(0);
+  Start(sym::DropSwingStarter);
+  Frame();
+  Frame();
+  EXPECT_EQ(owner->offset_304.get(), 22 * kPx);
+  EXPECT_EQ(owner->offset_300.get(), 5 * kPx);
+  ASSERT_EQ(Args(sym::SpawnSpriteEffect, 2), (std::vector<std::vector<uint32_t>>{{2, kSparkOwner}}));
+  EXPECT_EQ(Creation(Guest()).x.get(), kOriginX + 5 * kPx);
+  EXPECT_EQ(Creation(Guest()).y.get(), kOriginY + 22 * kPx);
 }
 
 class DropTrailTest : public DropSwingTest, public ::testing::WithParamInterface<bool> {

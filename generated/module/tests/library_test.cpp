@@ -670,9 +670,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // its volley starter (the attack family's), the escort flyer's init, the
   // four-part unit's drift start and its two piece sprays, the three-phase
   // core's phase and defeat tasks, the gauged core's body draw, the paired
-  // parts' burst and sweep starters, and unit C's last phase task and its
-  // close.
-  const size_t joined_call_names = base ? 8 + 1 + 3 + 3 + 1 + 2 + 2 : 0;
+  // parts' burst and sweep starters, unit C's last phase task and its
+  // close, and the fade of the tinted picture A (composite enemy B's flash).
+  const size_t joined_call_names = base ? 8 + 1 + 3 + 3 + 1 + 2 + 2 + 1 : 0;
   // Placed addresses that reach the routines built for their roles: in the
   // base library composite enemy G4's four routines (the part-slot unit's),
   // the three composites' openings, the hatch turret's init and three

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "generated/module/enemies/type_1a10.h"
 #include "generated/module/tests/tinted_unit_a_fixture.h"
 
 namespace orvane::module {
@@ -355,6 +356,22 @@ TEST_P(PartBurstLinkTest, TheUnlinkedMembersNeverAim) {
   for (CodeSymbol worker : {sym::PartBurstA, sym::PartBurstB}) Phase(worker, LinkCase{1, 1});
   EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
   EXPECT_TRUE(CallsOf(sym::SetObjectTargetTwoWords).empty());
+}
+
+// The parent links are the owner's records of how its phases ended: a
+// break by a hit (kind 1) links the debris with the record's four words.
+TEST_F(PartBurstTest, TheLinkIsTheOwnersRecordOfTheBreak) {
+  Type1a10PhaseEndRecord& second = *Type1a10PhaseEnd(gp<Type1a10Work>(work_), 1);
+  second.kind = 1;
+  second.source_word_20 = 0x20;
+  second.source = 0x5005;
+  second.source_word_164 = 0x164;
+  second.source_word_176 = 0x176;
+  const uint32_t handle = StartBurst(sym::PartBurstC, 6, kDepth, 0, 1);
+  Frame();
+  Call<uint32_t>(sym::KillTask20, manager_, handle);
+  EXPECT_EQ(Args(sym::SetObjectTarget, 6),
+            (std::vector<std::vector<uint32_t>>{{records_.at(0), kClassWord, 0x20, 0x5005, 0x164, 0x176}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PartBurstLinkTest, ::testing::ValuesIn(LinkRows()),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/type_1a10.h"
 #include "generated/module/tests/tinted_unit_a_fixture.h"
 
 namespace orvane::module {
@@ -226,9 +227,9 @@ class SideDrainSparkTest : public SideDrainTest, public ::testing::WithParamInte
 TEST_P(SideDrainSparkTest, TheSparkLeavesWherePieceAWasDrawnUpward) {
   spark_ring_full_ = GetParam();
   W()->side_offset_a = 0x100000;
-  W()->side_point_a.x = 0x123456;
-  W()->side_point_a.y = 0x654321;
-  W()->side_point_b.x = 0x777;
+  TintedUnitASidePoint(W(), true)->x = 0x123456;
+  TintedUnitASidePoint(W(), true)->y = 0x654321;
+  TintedUnitASidePoint(W(), false)->x = 0x777;
   Start(sym::SideOffsetDrainStarterA);
   Frame();
   SetWord(sym::StageTickWord, 8);
@@ -260,6 +261,44 @@ TEST_P(SideDrainSparkTest, TheSparkLeavesWherePieceAWasDrawnUpward) {
 
 INSTANTIATE_TEST_SUITE_P(Rings, SideDrainSparkTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "RingFull" : "Room"); });
+
+// The side pieces are the owner's draw parts 5 and 6: the drain lowers the
+// offset the draw task adds to the piece's y (64 pixels from the owner's
+// set-up) and throws its sparks from where the draw task drew the piece.
+struct SidePieceRow {
+  const char* name;
+  CodeSymbol starter;
+  int frames;  // the starter's frame and the wait before the first step
+  bool piece_a;
+};
+
+class SidePieceTest : public SideDrainTest, public ::testing::WithParamInterface<SidePieceRow> {};
+
+TEST_P(SidePieceTest, TheDrainWorksOnTheOwnersOffsetAndThePointItsPieceWasDrawnAt) {
+  const SidePieceRow& row = GetParam();
+  const gp<Type1a10Work> owner(work_);
+  owner->offset_256 = 0x400000;
+  owner->offset_260 = 0x400000;
+  Type1a11Anchors& drawn = owner->Tail().anchors;
+  drawn.part5_tip.x = 0x111111;
+  drawn.part5_tip.y = 0x222222;
+  drawn.part6.x = 0x333333;
+  drawn.part6.y = 0x444444;
+  SetWord(sym::StageTickWord, 0);
+  Start(row.starter);
+  for (int frame = 0; frame < row.frames + 1; ++frame) Frame();
+  EXPECT_EQ(owner->offset_256.get(), row.piece_a ? 0x3FF000 : 0x400000);
+  EXPECT_EQ(owner->offset_260.get(), row.piece_a ? 0x400000 : 0x3FF000);
+  const Type1a10Point& point = row.piece_a ? drawn.part5_tip : drawn.part6;
+  ASSERT_EQ(Args(sym::SpawnSpriteEffect, 2).size(), 1u);
+  EXPECT_EQ(Creation(Guest()).x.get(), point.x.get());
+  EXPECT_EQ(Creation(Guest()).y.get(), point.y.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SidePieceTest,
+                         ::testing::Values(SidePieceRow{"A", sym::SideOffsetDrainStarterA, 1, true},
+                                           SidePieceRow{"B", sym::SideOffsetDrainStarterB, 24, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SideDrainTest, AStarterWithoutTaskMemoryEndsAndDrainsNothing) {
   FillTaskMemory();

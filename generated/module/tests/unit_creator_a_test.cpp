@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/type_1a10.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/tinted_unit_a_fixture.h"
 
@@ -23,19 +24,24 @@ class UnitCreatorATest : public TintedUnitATest {
     W()->unit_task_manager = unit_manager_;
   }
   const TaskManager& Manager() { return At<TaskManager>(manager_); }
-  uint32_t TypeHandle() { return WordAt(sym::TintedUnitATaskHandle); }
+  uint32_t TypeHandle() { return WordAt(sym::Type1a11OverlayTaskHandle); }
+  // The owner's work area as the owner and its draw task see it.
+  gp<Type1a10Work> Owner() { return gp<Type1a10Work>(work_); }
 
   uint32_t unit_manager_ = 0;
 };
 
 // ---- creator ------------------------------------------------------------------
 
+// The picture is the owner's draw task as its overlay instance: it draws
+// with the owner's overlay colour and fade words, which the creator sets
+// and the fade then lowers.
 TEST_F(UnitCreatorATest, TheCreatorShowsThePictureAndHandsItsTaskToTheFade) {
-  W()->fade_level = 3;
+  Owner()->overlay_fade = 3;
   const uint32_t handle = Start(sym::TintedUnitCreatorA);
   Frame();
-  EXPECT_EQ(W()->fade_level.get(), 255);
-  EXPECT_EQ(W()->fade_colour.get(), 0x00FFFFFFu);
+  EXPECT_EQ(Owner()->overlay_fade.get(), 255u);
+  EXPECT_EQ(Owner()->overlay_colour.get(), 0x00FFFFFFu);
   EXPECT_EQ(RoutineOf(handle), Addr(sym::UnitFadeWorkerA));
 
   ASSERT_EQ(Manager().priority_count.get(), 1);
@@ -45,8 +51,10 @@ TEST_F(UnitCreatorATest, TheCreatorShowsThePictureAndHandsItsTaskToTheFade) {
   EXPECT_EQ(picture.state.get(), 1);
   EXPECT_EQ(TypeHandle(), picture.handle.get());
   const uint32_t parameters = manager_ + offsetof(TaskManager, entries) + offsetof(PriorityTask, parameters);
-  EXPECT_EQ(Peek<uint32_t>(parameters), W().address() + offsetof(TintedUnitAWork, fade_colour));
-  EXPECT_EQ(Peek<uint32_t>(parameters + 4), W().address() + offsetof(TintedUnitAWork, fade_level));
+  EXPECT_EQ(Peek<uint32_t>(parameters), work_ + offsetof(Type1a10Work, overlay_colour));
+  EXPECT_EQ(Peek<uint32_t>(parameters + 4), work_ + offsetof(Type1a10Work, overlay_fade));
+  Frame();
+  EXPECT_EQ(Owner()->overlay_fade.get(), 247u);
 }
 
 TEST_F(UnitCreatorATest, TheTypeHandleNamesTheNewestPictureAndNoneWhenTheListIsFull) {
