@@ -62,10 +62,9 @@ struct CompositeBWords {
   be<uint32_t> breaking_a;  // set by the damage event, cleared as a break ends
   uint8_t layout_owned_9896[4];
   be<uint32_t> breaking_b;
-  uint8_t layout_owned_9904[84];
-  BreakRecord first_break;
-  BreakRecord second_break;
-  uint8_t last_break_and_owned[24];
+  // From +9988 the owner's three break records (CompositeBBreak), then
+  // words of its own.
+  uint8_t layout_owned_9904[148];
 };
 XRT_CHECK_OFFSET(CompositeBWords, game_block, 4);
 XRT_CHECK_OFFSET(CompositeBWords, manager, 24);
@@ -77,23 +76,25 @@ XRT_CHECK_OFFSET(CompositeBWords, hit_entry, 9736);
 XRT_CHECK_OFFSET(CompositeBWords, tint, 9856);
 XRT_CHECK_OFFSET(CompositeBWords, breaking_a, 9892);
 XRT_CHECK_OFFSET(CompositeBWords, breaking_b, 9900);
-XRT_CHECK_OFFSET(CompositeBWords, first_break, 9988);
-XRT_CHECK_OFFSET(CompositeBWords, second_break, 10008);
 XRT_CHECK_SIZE(CompositeBWords, 10052);
 
 inline gp<CompositeBWords> CompositeBWordsOf(gp<ObjectRecord> owner) {
   return gp<CompositeBWords>(owner->work_address.get());
 }
 
-// The glow level 0..255 and the last break's record, which one build keeps
-// a word later than the others.
-inline constexpr uint32_t kCompositeBGlow = 9960, kCompositeBLastBreak = 10028;
+// The glow level 0..255 and the three break records (one per health
+// threshold, in the order of the breaks), which one build keeps a word
+// later than the others, as its owner writes them.
+inline constexpr uint32_t kCompositeBGlow = 9960, kCompositeBFirstBreak = 9988;
+inline constexpr uint32_t kCompositeBBreaks = 3;
 inline be<int32_t>& CompositeBGlow(gp<CompositeBWords> w) {
   return *w.at<be<int32_t>>(kCompositeBGlow + Build().composite_b_end_shift);
 }
-inline gp<BreakRecord> CompositeBLastBreak(gp<CompositeBWords> w) {
-  return w.at<BreakRecord>(kCompositeBLastBreak + Build().composite_b_end_shift);
+inline gp<BreakRecord> CompositeBBreak(gp<CompositeBWords> w, uint32_t index) {
+  return w.at<BreakRecord>(kCompositeBFirstBreak + index * static_cast<uint32_t>(sizeof(BreakRecord)) +
+                           Build().composite_b_end_shift);
 }
+inline gp<BreakRecord> CompositeBLastBreak(gp<CompositeBWords> w) { return CompositeBBreak(w, kCompositeBBreaks - 1); }
 
 // The effect request the attack sequences raise and the owner's update
 // fades: while the flag is set the level rises to 255, once it is cleared

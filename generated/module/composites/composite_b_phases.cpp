@@ -179,7 +179,7 @@ uint32_t StartCompositeBBreakPhase1(GuestContext& c, gp<ObjectRecord> owner, uin
 
 void BeginFirstBreak(const CompositeBPhase& f, BreakBlock& b) {
   PartLayoutAreaC& area = *f.area;
-  const gp<BreakRecord> record = f.words.at<BreakRecord>(offsetof(CompositeBWords, first_break));
+  const gp<BreakRecord> record = CompositeBBreak(f.words, 0);
   const int32_t p = BreakPriority(f);
   const uint32_t anchor = f.area.address() + offsetof(PartLayoutAreaC, x);
   const uint32_t w = f.words.address();
@@ -216,7 +216,7 @@ uint32_t CompositeBBreakPhase1(GuestContext& c, gp<ObjectRecord> owner, uint32_t
   const CompositeBPhase f(c, owner, manager, handle);
   return RunWorker<BreakBlock>(f.run, [&](gp<BreakBlock> b) -> uint32_t {
     PartLayoutAreaC& area = *f.area;
-    const gp<BreakRecord> record = f.words.at<BreakRecord>(offsetof(CompositeBWords, first_break));
+    const gp<BreakRecord> record = CompositeBBreak(f.words, 0);
     const int32_t p = BreakPriority(f);
     const uint32_t sub_manager = f.words->manager;
     switch (b->state.get()) {
@@ -317,7 +317,7 @@ uint32_t CompositeBBreakPhase2(GuestContext& c, gp<ObjectRecord> owner, uint32_t
   const CompositeBPhase f(c, owner, manager, handle);
   return RunWorker<BreakBlock>(f.run, [&](gp<BreakBlock> b) -> uint32_t {
     PartLayoutAreaC& area = *f.area;
-    const gp<BreakRecord> record = f.words.at<BreakRecord>(offsetof(CompositeBWords, second_break));
+    const gp<BreakRecord> record = CompositeBBreak(f.words, 1);
     const int32_t p = BreakPriority(f);
     const uint32_t sub_manager = f.words->manager;
     const int32_t state = b->state;

@@ -134,7 +134,7 @@ TEST_F(CompositeBChainTest, FightRunsFromEntryToTheEndOfFightByte) {
   // Library C's approach runs the body in the main task record.
   EXPECT_EQ(M().main.routine.get(), Addr(sym::MotionApproachC));
 
-  DamageEvent(sym::StartCompositeBAttack1Mode0, sym::StartCompositeBBreakPhase1, B()->first_break);
+  DamageEvent(sym::StartCompositeBAttack1Mode0, sym::StartCompositeBBreakPhase1, *CompositeBBreak(B(), 0));
   ClearCalls();
   EXPECT_GT(RunUntil([&] { return Running(sym::StartCompositeBAttack2Mode0); }), 60);
   EXPECT_FALSE(Running(sym::CompositeBBreakPhase1));
@@ -145,7 +145,7 @@ TEST_F(CompositeBChainTest, FightRunsFromEntryToTheEndOfFightByte) {
   EXPECT_EQ(links[0].r[1], 0x66u);
   EXPECT_EQ(links[0].r[3], 0x22u);
 
-  DamageEvent(sym::StartCompositeBAttack2Mode0, sym::StartCompositeBBreakPhase2, B()->second_break);
+  DamageEvent(sym::StartCompositeBAttack2Mode0, sym::StartCompositeBBreakPhase2, *CompositeBBreak(B(), 1));
   EXPECT_GT(RunUntil([&] { return Running(sym::StartCompositeBAttack3Mode0); }), 26);
   EXPECT_FALSE(Running(sym::CompositeBBreakPhase2));
 

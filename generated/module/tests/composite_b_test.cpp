@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/type_1a10.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -380,8 +381,8 @@ TEST_F(CompositeBTest, FirstBreakBreaksPartsOpensAndHandsOverByMode) {
     B()->mode = row.mode;
     B()->breaking_a = 1;
     B()->breaking_b = 1;
-    B()->first_break.mode = 1;
-    B()->first_break.source = 0;
+    CompositeBBreak(B(), 0)->mode = 1;
+    CompositeBBreak(B(), 0)->source = 0;
     ClearCalls();
     StartPhase(sym::StartCompositeBBreakPhase1);
     Frames(2);  // the starter, then state 0 (all draws 0: countdowns 4, 7 and 10)
@@ -416,25 +417,6 @@ TEST_F(CompositeBTest, FirstBreakBreaksPartsOpensAndHandsOverByMode) {
     EXPECT_EQ(Started(row.next), row.mode < 3 ? 1u : 0u);
     EXPECT_EQ(B()->breaking_a.get(), 0u);
     EXPECT_EQ(B()->breaking_b.get(), 0u);
-  }
-}
-
-TEST_F(CompositeBTest, BreakSparkOnlyForAHitWithoutSource) {
-  struct Row {
-    uint32_t mode, source;
-    size_t sparks;
-  };
-  for (const Row& row : {Row{1, 0, 1}, Row{1, 5, 0}, Row{2, 0, 0}}) {
-    SCOPED_TRACE(row.mode * 10 + row.source);
-    ClearCalls();
-    Call(sym::ResetTaskSystem);
-    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
-    B()->second_break.mode = row.mode;
-    B()->second_break.source = row.source;
-    StartPhase(sym::StartCompositeBBreakPhase2);
-    Frames(2);
-    EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), row.sparks);
-    EXPECT_EQ(WordAt(sym::EnemyStartWordA), 1u);
   }
 }
 
@@ -769,6 +751,28 @@ TEST_P(CompositeBEndTest, VariantPathFollowsTheLibrarysFlag) {
   Frames(267);
   EXPECT_EQ(gp<be<uint32_t>>(work + (ambrel ? 80 : 84))->get(), 1u);
   EXPECT_EQ(gp<be<uint32_t>>(work + (ambrel ? 84 : 80))->get(), 0u);
+}
+
+// The second break reads the record its owner wrote when the threshold
+// fell (one build keeps the owner's records a word later).
+TEST_P(CompositeBEndTest, BreakSparkOnlyForAHitWithoutSource) {
+  struct Row {
+    uint32_t mode, source;
+    size_t sparks;
+  };
+  for (const Row& row : {Row{1, 0, 1}, Row{1, 5, 0}, Row{2, 0, 0}}) {
+    SCOPED_TRACE(row.mode * 10 + row.source);
+    ClearCalls();
+    Call(sym::ResetTaskSystem);
+    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
+    const gp<Type1a10PhaseEndRecord> written = Type1a10PhaseEnd(gp<Type1a10Work>(area_), 1);
+    written->kind = row.mode;
+    written->source_word_20 = row.source;
+    StartPhase(sym::StartCompositeBBreakPhase2);
+    Frames(2);
+    EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), row.sparks);
+    EXPECT_EQ(WordAt(sym::EnemyStartWordA), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CompositeBEndTest, ::testing::ValuesIn(AllBuilds()), BuildName);
