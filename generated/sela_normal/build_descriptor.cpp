@@ -507,6 +507,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .formation_dart_fire = FormationDartFireVersion::kCommon,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kCommon,
     .hopping_gunner_shots = {3, 6, 8},
+    .hatch_gunship = HatchGunshipVersion::kCommon,
     .hatch_gunship_common = {.lines = {0x980000, 0x900000, 0x880000}, .mode_0_pause = 120, .mode_1_pause = 104, .mode_1_single_20 = 32},
     .turret_crawler_mode_1_low_y = 0x800000,
     .walker_mode_2_spread_kind = 18,

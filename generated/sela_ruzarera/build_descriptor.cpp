@@ -502,6 +502,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .formation_dart_fire = FormationDartFireVersion::kBase,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kBase,
     .hopping_gunner_shots = {3, 6, 8},
+    .hatch_gunship = HatchGunshipVersion::kBase,
     .hatch_gunship_common = {.lines = {0x980000, 0x900000, 0x880000}, .mode_0_pause = 120, .mode_1_pause = 104, .mode_1_single_20 = 32},
     .turret_crawler_mode_1_low_y = 0x800000,
     .walker_mode_2_spread_kind = 18,

@@ -506,6 +506,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .formation_dart_fire = FormationDartFireVersion::kCommon,
     .muzzle_burst_fire = MuzzleBurstFireVersion::kCommon,
     .hopping_gunner_shots = {8, 8, 8},
+    .hatch_gunship = HatchGunshipVersion::kCommon,
     .hatch_gunship_common = {.lines = {0x700000, 0x700000, 0x700000}, .mode_0_pause = 88, .mode_1_pause = 72, .mode_1_single_20 = 28},
     .turret_crawler_mode_1_low_y = 0x600000,
     .walker_mode_2_spread_kind = 18,

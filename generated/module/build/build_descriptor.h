@@ -376,6 +376,10 @@ struct WalkerRules {
   bool fans_ignore_no_fire;
 };
 
+// The hatch gunship's routines: the base library's, on its work area, or
+// the common build's, on theirs, whose attacks never read the player-state
+// byte and also run the single shots of state 3.
+enum class HatchGunshipVersion : uint8_t { kBase, kCommon };
 // The common build's forms of the hatch gunship's three attacks: the line at
 // or above which its open hatch holds or closes in each mode (0, 1, 2), the
 // first term of the pauses after a burst in modes 0 and 1, and word +20 of
@@ -2141,6 +2145,7 @@ struct BuildDescriptor {
   // character).
   int32_t hopping_gunner_shots[3];
   // The hatch gunship's attacks where the player-state byte is not read.
+  HatchGunshipVersion hatch_gunship;
   HatchGunshipCommonRules hatch_gunship_common;
   // The lowest turret y from which the turret crawler's mode-1 shot goes
   // (128 pixels; 96 for the fourth character).

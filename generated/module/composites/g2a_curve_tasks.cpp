@@ -5,8 +5,10 @@
 // curves at once.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
+#include "generated/module/composites/unit2a_common_tasks.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -244,7 +246,11 @@ XRT_GUEST_ROUTINE(sym::G2ACurveWalkStarter, g2a_curve_tasks::G2ACurveWalkStarter
 XRT_GUEST_ROUTINE(sym::G2ACurveWalk, g2a_curve_tasks::G2ACurveWalk);
 XRT_GUEST_ROUTINE(sym::G2ACurveSweepStarter, g2a_curve_tasks::G2ACurveSweepStarter);
 XRT_GUEST_ROUTINE(sym::G2ACurveSweep, g2a_curve_tasks::G2ACurveSweep);
-XRT_GUEST_ROUTINE(sym::G2ACurveMinesStarter, g2a_curve_tasks::G2ACurveMinesStarter);
-XRT_GUEST_ROUTINE(sym::G2ACurveMines, g2a_curve_tasks::G2ACurveMines);
+// The libraries of the common build's sub-tasks lay the curve volley in the
+// mines' place, whatever the player-state byte.
+ORVANE_ROUTINE_VERSIONS(sym::G2ACurveMinesStarter, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_curve_tasks::G2ACurveMinesStarter, &CompositeUnit2ACurveVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2ACurveMines, &BuildDescriptor::unit2a_common_tasks, &g2a_curve_tasks::G2ACurveMines,
+                        &CompositeUnit2ACurveVolleyTask);
 
 }  // namespace orvane::module

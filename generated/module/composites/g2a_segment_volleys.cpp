@@ -4,7 +4,9 @@
 // aims of a burst's first volley for the whole burst.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
+#include "generated/module/composites/unit2a_common_tasks.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -96,7 +98,11 @@ uint32_t G2ASegmentFixedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 
 XRT_GUEST_ROUTINE(sym::G2ASegmentAimedFanStarter, g2a_segment_volleys::G2ASegmentAimedFanStarter);
 XRT_GUEST_ROUTINE(sym::G2ASegmentAimedFan, g2a_segment_volleys::G2ASegmentAimedFan);
-XRT_GUEST_ROUTINE(sym::G2ASegmentFixedFanStarter, G2ASegmentFixedFanStarter);
-XRT_GUEST_ROUTINE(sym::G2ASegmentFixedFan, g2a_segment_volleys::G2ASegmentFixedFan);
+// The libraries of the common build's sub-tasks fire the four-gun burst,
+// aimed per gun, in the fixed fans' place.
+ORVANE_ROUTINE_VERSIONS(sym::G2ASegmentFixedFanStarter, &BuildDescriptor::unit2a_common_tasks,
+                        &G2ASegmentFixedFanStarter, &CompositeUnit2AFourGunBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2ASegmentFixedFan, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_segment_volleys::G2ASegmentFixedFan, &CompositeUnit2AFourGunBurstTask);
 
 }  // namespace orvane::module

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
@@ -67,83 +67,12 @@ void InlineShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint 
 // The owner's point 48 pixels to the left or right and 16 above.
 G2APoint Muzzle(const G2AWorkArea& w, bool right) { return G2ASideMuzzle(w, right); }
 
-// ---- four-gun burst ----------------------------------------------------------------
-
+// The four part guns of the four-gun burst.
 constexpr uint32_t kGuns = 4, kFirstGunPart = 21;
 
 G2APoint Gun(const G2AWorkArea& w, uint32_t g) {
   const G2ASegment& part = w.part_records[kFirstGunPart + g];
   return {part.anchor_x, part.anchor_y};
-}
-
-uint32_t FourGunBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
-  return StartCleared<FourGunBlock>(c, owner, manager, handle, sym::CompositeUnit2AFourGunBurstTask,
-                                    [](FourGunBlock& b) {
-                                      FillSubTaskCounters(b.schedule, 32, 2, 6);
-                                      b.kind = 25;
-                                      b.speed = -24;
-                                      b.start_speed = -24;
-                                    });
-}
-
-// A bullet from each of four part guns, aimed per gun at the burst's first
-// volley and kept for the burst, each volley 2 faster; it ends at the end of
-// a burst once its owner has asked it to stop.
-uint32_t FourGunBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
-  return RunG2AWorker<FourGunBlock>(
-      c, owner, manager, handle, [](FourGunBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
-      [&](const TaskRun& run, FourGunBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        SubTaskSchedule& s = b.schedule;
-        for (uint32_t g = 0; g < kGuns; ++g) {
-          const G2APoint at = Gun(*w, g);
-          const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
-          if (s.steps_left.get() == s.steps.get()) b.aims[g] = aim;
-          if (NoFire(c)) continue;
-          InlineShot(c, owner, b.kind.get(), at, b.speed.get(), b.aims[g].get(), [](BulletRequest& r) {
-            r.state = 2;
-            r.fan_count = 5;
-            r.fan_spacing = 32;
-          });
-        }
-        b.speed = AddWrap(b.speed.get(), 2);
-        if (CountStep(s)) return 1;
-        if (Build().unit2a_common_task_rules.four_gun_bursts_lengthen) s.steps = AddWrap(s.steps.get(), 1);
-        return G2AEndOnStop(run);
-      });
-}
-
-// ---- curve volley --------------------------------------------------------------------
-
-uint32_t CurveVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
-  return StartCleared<ColumnBlock>(c, owner, manager, handle, sym::CompositeUnit2ACurveVolleyTask,
-                                   [](ColumnBlock& b) {
-                                     FillSubTaskCounters(b.schedule, 0, 0, 1);
-                                     b.fan = 1;
-                                     b.kind = 40;
-                                     b.speed = 0;
-                                     b.start_speed = 0;
-                                   });
-}
-
-// 32 bullets along the unit's two curves, each aimed at the target from its
-// point, in one volley; then the task ends.
-uint32_t CurveVolleyTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>>) {
-  return RunG2AWorker<ColumnBlock>(
-      c, owner, manager, handle, ResetG2AVolleySpeed, kG2AStepInterval,
-      [&](const TaskRun& run, ColumnBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        for (int32_t t = 0; t < kCurveSteps; t += kCurveStride) {
-          for (int32_t curve : {1, 0}) {
-            const G2APoint at = G2ACurvePoint(c, curve, t, w);
-            const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
-            if (!NoFire(c)) InlineShot(c, owner, b.kind.get(), at, b.speed.get(), aim, [](BulletRequest&) {});
-          }
-        }
-        return CountStep(b.schedule) ? 1 : run.End();
-      });
 }
 
 }  // namespace unit2a_common_tasks
@@ -201,6 +130,78 @@ uint32_t CompositeUnit2ACrossStreamTask(GuestContext& c, gp<ObjectRecord> owner,
         b.cycles_left = b.cycles_left.get() - 1;
         return b.cycles_left.get() > 0 ? 1 : run.End();
       });
+}
+
+// ---- four-gun burst ----------------------------------------------------------------
+
+uint32_t CompositeUnit2AFourGunBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                            gp<be<int32_t>>) {
+  return StartCleared<FourGunBlock>(c, owner, manager, handle, sym::CompositeUnit2AFourGunBurstTask,
+                                    [](FourGunBlock& b) {
+                                      FillSubTaskCounters(b.schedule, 32, 2, 6);
+                                      b.kind = 25;
+                                      b.speed = -24;
+                                      b.start_speed = -24;
+                                    });
+}
+
+// A bullet from each of four part guns, aimed per gun at the burst's first
+// volley and kept for the burst, each volley 2 faster; it ends at the end of
+// a burst once its owner has asked it to stop.
+uint32_t CompositeUnit2AFourGunBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>>) {
+  return RunG2AWorker<FourGunBlock>(
+      c, owner, manager, handle, [](FourGunBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
+      [&](const TaskRun& run, FourGunBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        SubTaskSchedule& s = b.schedule;
+        for (uint32_t g = 0; g < kGuns; ++g) {
+          const G2APoint at = Gun(*w, g);
+          const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
+          if (s.steps_left.get() == s.steps.get()) b.aims[g] = aim;
+          if (NoFire(c)) continue;
+          InlineShot(c, owner, b.kind.get(), at, b.speed.get(), b.aims[g].get(), [](BulletRequest& r) {
+            r.state = 2;
+            r.fan_count = 5;
+            r.fan_spacing = 32;
+          });
+        }
+        b.speed = AddWrap(b.speed.get(), 2);
+        if (CountStep(s)) return 1;
+        if (Build().unit2a_common_task_rules.four_gun_bursts_lengthen) s.steps = AddWrap(s.steps.get(), 1);
+        return G2AEndOnStop(run);
+      });
+}
+
+// ---- curve volley --------------------------------------------------------------------
+
+uint32_t CompositeUnit2ACurveVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           gp<be<int32_t>>) {
+  return StartCleared<ColumnBlock>(c, owner, manager, handle, sym::CompositeUnit2ACurveVolleyTask, [](ColumnBlock& b) {
+    FillSubTaskCounters(b.schedule, 0, 0, 1);
+    b.fan = 1;
+    b.kind = 40;
+    b.speed = 0;
+    b.start_speed = 0;
+  });
+}
+
+// 32 bullets along the unit's two curves, each aimed at the target from its
+// point, in one volley; then the task ends.
+uint32_t CompositeUnit2ACurveVolleyTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>>) {
+  return RunG2AWorker<ColumnBlock>(c, owner, manager, handle, ResetG2AVolleySpeed, kG2AStepInterval,
+                                   [&](const TaskRun& run, ColumnBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+                                     for (int32_t t = 0; t < kCurveSteps; t += kCurveStride) {
+                                       for (int32_t curve : {1, 0}) {
+                                         const G2APoint at = G2ACurvePoint(c, curve, t, w);
+                                         const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
+                                         if (!NoFire(c))
+                                           InlineShot(c, owner, b.kind.get(), at, b.speed.get(), aim,
+                                                      [](BulletRequest&) {});
+                                       }
+                                     }
+                                     return CountStep(b.schedule) ? 1 : run.End();
+                                   });
 }
 
 // ---- quickening column ------------------------------------------------------------------
@@ -283,19 +284,5 @@ uint32_t CompositeUnit2AScissorPairTask(GuestContext& c, gp<ObjectRecord> owner,
         return b.cycles_left.get() > 0 ? 1 : run.End();
       });
 }
-
-#define ORVANE_UNIT2A_TASK(symbol, body) \
-  ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::unit2a_common_tasks, kNotBuilt, &unit2a_common_tasks::body)
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2AFourGunBurstStarter, FourGunBurstStarter);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2AFourGunBurstTask, FourGunBurstTask);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2ACurveVolleyStarter, CurveVolleyStarter);
-ORVANE_UNIT2A_TASK(sym::CompositeUnit2ACurveVolleyTask, CurveVolleyTask);
-#undef ORVANE_UNIT2A_TASK
-
-// The attack sequencer's fourth starter: the fixed fans where the unit keeps
-// its own sub-tasks, the four-gun burst that takes their place in the
-// libraries of the common build's sub-tasks.
-ORVANE_ROUTINE_VERSIONS(sym::PointShotStarter, &BuildDescriptor::unit2a_common_tasks, &G2ASegmentFixedFanStarter,
-                        &unit2a_common_tasks::FourGunBurstStarter);
 
 }  // namespace orvane::module

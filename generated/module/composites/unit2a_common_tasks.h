@@ -1,8 +1,9 @@
 #pragma once
 // Composite unit 2A's common-build sub-tasks that stand in for the base
 // unit's own of the same role: the crossing side streams for the stream
-// spawner, the quickening column for the side fan and the scissor pair for
-// the split pair. The libraries that carry them run them at the base
+// spawner, the four-gun burst for the fixed segment fans, the curve volley
+// for the curve mines, the quickening column for the side fan and the
+// scissor pair for the split pair. The libraries that carry them run them at the base
 // routines' symbols, so the unit's shared attack routines reach them.
 
 #include <cstdint>
@@ -15,6 +16,14 @@ namespace orvane::module {
 uint32_t CompositeUnit2ACrossStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                            gp<be<int32_t>> parameters);
 uint32_t CompositeUnit2ACrossStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2AFourGunBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                            gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2AFourGunBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2ACurveVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           gp<be<int32_t>> parameters);
+uint32_t CompositeUnit2ACurveVolleyTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                         gp<be<int32_t>> parameters);
 uint32_t CompositeUnit2AQuickeningColumnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                                 uint32_t handle, gp<be<int32_t>> parameters);

@@ -6,14 +6,16 @@
 // started as type 84 has its own sprites and muzzles and is never mirrored.
 //
 // Index:
-//   [work]     the work area
+//   [work]     the two work areas
 //   [set-up]   Init, the script event
 //   [frame]    Update and Draw
 //   [hatch]    the hatch cycle and its three firing routines
 //   [death]    OnHit
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/effect_pool.h"
@@ -35,7 +37,8 @@ namespace hatch_gunship {
 
 // ---- [work] ----------------------------------------------------------------
 
-// The target lies where the shared release of the entry at +136 finds it.
+// The base library's work area. The target lies where the shared release
+// of the entry at +136 finds it.
 struct HatchGunshipWork {
   UnitHead head;
   be<uint32_t> spawn_kind;  // the object type: 84 is the second variant
@@ -54,11 +57,7 @@ struct HatchGunshipWork {
   be<uint32_t> seen;
   be<uint32_t> layer;
   be<uint32_t> killer_word, killer;
-  // The single shots of state 3 (no routine of the gunship enters it; the
-  // common build's attacks run it when they find it there).
-  be<int32_t> single_countdown, singles_left, singles_per_round;
-  be<uint32_t> single_count;  // its lowest bit picks the muzzle
-  uint8_t unused_124[12];
+  uint8_t unused_108[28];
   be<uint32_t> hit_target;
   uint8_t unused_140[4];
 };
@@ -70,10 +69,61 @@ XRT_CHECK_OFFSET(HatchGunshipWork, speed_adjust, 72);
 XRT_CHECK_OFFSET(HatchGunshipWork, colour, 84);
 XRT_CHECK_OFFSET(HatchGunshipWork, layer, 96);
 XRT_CHECK_OFFSET(HatchGunshipWork, killer, 104);
-XRT_CHECK_OFFSET(HatchGunshipWork, single_countdown, 108);
-XRT_CHECK_OFFSET(HatchGunshipWork, single_count, 120);
 XRT_CHECK_OFFSET(HatchGunshipWork, hit_target, 136);
 XRT_CHECK_SIZE(HatchGunshipWork, 144);
+
+// The other libraries' work area: the hatch's words a word later, the
+// closed hatch's next wait kept in a word of its own, the aims, then the
+// single shots of state 3 (no routine of the gunship enters it; the
+// attacks run it when they find it there) and the shots' speed base; the
+// strength, colour, sight, layer and attribution words after them, up to
+// the target at +136 where the shared release finds it.
+struct CommonHatchGunshipWork {
+  UnitHead head;
+  be<uint32_t> spawn_kind;
+  be<int32_t> speed;
+  be<int32_t> direction;
+  be<uint32_t> hatch_state;
+  be<int32_t> anim_countdown, anim_period, anim_frame;
+  uint8_t unused_40[4];
+  be<int32_t> hatch_countdown, hatch_period, hatch_step;
+  be<int32_t> fire_countdown;
+  be<int32_t> wait_reload;  // what the wait of the closed hatch hands on to the first shot step
+  be<int32_t> burst_left, burst_length;
+  be<uint32_t> aim_a, aim_b;
+  be<int32_t> single_countdown;
+  uint8_t unused_84[4];
+  be<int32_t> singles_left, singles_per_round;
+  be<uint32_t> single_count;  // its lowest bit picks the muzzle
+  be<int32_t> speed_adjust;
+  be<int32_t> strength, max_strength;
+  be<uint32_t> colour;
+  be<int32_t> hit_count;
+  be<uint32_t> seen;
+  be<uint32_t> layer;
+  be<uint32_t> killer_word, killer;
+  be<uint32_t> hit_target;
+  uint8_t unused_140[4];
+};
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, hatch_countdown, 44);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, hatch_step, 52);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, wait_reload, 60);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, burst_length, 68);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, aim_b, 76);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, single_countdown, 80);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, singles_left, 88);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, single_count, 96);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, speed_adjust, 100);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, strength, 104);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, killer, 132);
+XRT_CHECK_OFFSET(CommonHatchGunshipWork, hit_target, 136);
+XRT_CHECK_SIZE(CommonHatchGunshipWork, 144);
+
+// The libraries that never read the player-state byte keep the common
+// work area and take their own lines and pauses, and the single shots of
+// state 3.
+template <typename W>
+inline constexpr bool kCommonRules = std::is_same_v<W, CommonHatchGunshipWork>;
 
 enum HatchState : uint32_t { kClosed = 0, kOpening = 1, kOpen = 2, kSingleShots = 3, kClosing = 4 };
 
@@ -87,28 +137,35 @@ constexpr uint32_t kShotKind = 61;
 constexpr uint32_t kKillScore = 680;
 constexpr int32_t kEndEffectDepth = 140;
 
-gp<HatchGunshipWork> WorkOf(gp<ObjectRecord> object) { return gp<HatchGunshipWork>(object->work_address); }
-gp<HitEntry> TargetOf(gp<HatchGunshipWork> w) { return gp<HitEntry>(w->hit_target); }
+template <typename W>
+gp<W> WorkOf(gp<ObjectRecord> object) {
+  return gp<W>(object->work_address);
+}
+template <typename W>
+gp<HitEntry> TargetOf(gp<W> w) {
+  return gp<HitEntry>(w->hit_target);
+}
 bool StateByteSet(const GuestContext& c) { return !PlayerStateHoldsFire(c); }
-// The libraries that never read the player-state byte: their lines and
-// pauses, and the single shots of state 3.
-bool CommonRules() { return !Build().player_state_fire_rules; }
 constexpr int32_t kSingleGap = 8, kSingleSpeed = 6;
-bool FacesRight(gp<HatchGunshipWork> w) { return (static_cast<uint32_t>(w->direction.get()) & kAngleMask) < 256; }
+template <typename W>
+bool FacesRight(gp<W> w) {
+  return (static_cast<uint32_t>(w->direction.get()) & kAngleMask) < 256;
+}
 int32_t Pixels(int32_t n) { return n * kUnit; }
 
 }  // namespace hatch_gunship
 
+using hatch_gunship::CommonHatchGunshipWork;
 using hatch_gunship::HatchGunshipWork;
 
 // ---- [set-up] --------------------------------------------------------------
 
+template <typename W>
 void HatchGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hatch_gunship;
   // The gunship keeps its score link. Without room for the work area or
   // the target the object leaves at once.
-  const gp<HatchGunshipWork> w(
-      TakeUnitWork(c, object, sizeof(HatchGunshipWork), kUnitWorkTag, ScoreLink::kKeep).address());
+  const gp<W> w(TakeUnitWork(c, object, sizeof(W), kUnitWorkTag, ScoreLink::kKeep).address());
   if (!w) return;
   if (!StartScriptedUnit(c, object, w, sym::HatchGunship_OnHit, kBox, kDepth, sym::HatchGunship_AnimEvent)) return;
 
@@ -135,7 +192,7 @@ void HatchGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   }
   // The libraries that read no player-state byte start the single shots of
   // state 3 with their first shot nine frames on and one shot a round.
-  if (CommonRules()) {
+  if constexpr (kCommonRules<W>) {
     w->single_countdown = kSingleGap;
     w->singles_left = 1;
     w->singles_per_round = 1;
@@ -146,9 +203,10 @@ void HatchGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
 
 // ---- [frame] ---------------------------------------------------------------
 
+template <typename W>
 void HatchGunshipUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hatch_gunship;
-  const gp<HatchGunshipWork> w = WorkOf(object);
+  const gp<W> w = WorkOf<W>(object);
   if (!StepScriptedUnit(c, object, w)) return;
 
   if (CountDown(w->anim_countdown)) {
@@ -160,9 +218,10 @@ void HatchGunshipUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
+template <typename W>
 void HatchGunshipDraw(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hatch_gunship;
-  const gp<HatchGunshipWork> w = WorkOf(object);
+  const gp<W> w = WorkOf<W>(object);
   const ScreenPoint at = ToScreen(object, w->head.x, w->head.y);
   const uint32_t depth = static_cast<uint32_t>(BaseDrawOrder(object));
   const uint32_t frame = static_cast<uint32_t>(w->anim_frame.get());
@@ -239,7 +298,8 @@ struct Point {
 int32_t CommonPause(const GuestContext& c, uint32_t mode) {
   const HatchGunshipCommonRules& r = Build().hatch_gunship_common;
   if (mode == 0) return r.mode_0_pause - static_cast<int32_t>((5 * Level(c)) >> 4);
-  if (mode == 1) return r.mode_1_pause - static_cast<int32_t>(Level(c) >> 2);
+  // Mode 1 keeps only the low 28 bits of the quartered intensity.
+  if (mode == 1) return r.mode_1_pause - static_cast<int32_t>((Level(c) >> 2) & 0x0FFFFFFF);
   return 56 - static_cast<int32_t>((3 * Level(c)) >> 4);
 }
 constexpr uint32_t kSingleKind = 18;
@@ -250,8 +310,9 @@ uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, Point p) {
 
 // The open hatch: the line test, the shot spacing, the pair of shots and
 // the burst's end.
-void FireFromHatch(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w, const HatchFire& rules) {
-  const bool own = CommonRules();
+template <typename W>
+void FireFromHatch(GuestContext& c, gp<ObjectRecord> object, gp<W> w, const HatchFire& rules) {
+  constexpr bool own = kCommonRules<W>;
   if (w->head.y <= (own ? Build().hatch_gunship_common.lines[rules.mode] : rules.line)) {
     if (rules.closes) w->hatch_state = kClosing;
     return;
@@ -276,8 +337,10 @@ void FireFromHatch(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork
     w->aim_a = AimFrom(c, object, a);
     w->aim_b = AimFrom(c, object, b);
   } else if (rules.reaims) {
-    w->aim_a = c.Call<uint32_t>(sym::TurnAngleToward, AimFrom(c, object, a), w->aim_a.get(), 2u);
-    w->aim_b = c.Call<uint32_t>(sym::TurnAngleToward, AimFrom(c, object, b), w->aim_b.get(), 2u);
+    // The common build keeps the low 16 bits of a turned aim.
+    constexpr uint32_t kKept = own ? 0xFFFFu : 0xFFFFFFFFu;
+    w->aim_a = c.Call<uint32_t>(sym::TurnAngleToward, AimFrom(c, object, a), w->aim_a.get(), 2u) & kKept;
+    w->aim_b = c.Call<uint32_t>(sym::TurnAngleToward, AimFrom(c, object, b), w->aim_b.get(), 2u) & kKept;
   }
 
   if (!rules.needs_state || StateByteSet(c)) {
@@ -296,7 +359,7 @@ void FireFromHatch(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork
 
 // State 3: a single shot every nine frames from the two muzzles in turn,
 // along gun 1's aim, until the round is done; then the hatch closes.
-void FireSingles(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w, const HatchFire& rules) {
+void FireSingles(GuestContext& c, gp<ObjectRecord> object, gp<CommonHatchGunshipWork> w, const HatchFire& rules) {
   if (!CountDown(w->single_countdown)) return;
   w->single_countdown = kSingleGap;
   const int32_t x = w->head.x, y = w->head.y;
@@ -315,15 +378,22 @@ void FireSingles(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> 
 
 // The hatch cycle runs only while the gunship can be hit, so the script's
 // switches freeze and resume it where it stands.
-template <const HatchFire& kRules>
+template <const HatchFire& kRules, typename W>
 void RunHatch(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<HatchGunshipWork> w = WorkOf(object);
+  const gp<W> w = WorkOf<W>(object);
   if (TargetOf(w)->enabled != 1 || w->hatch_state > kClosing) return;
   switch (w->hatch_state.get()) {
     case kClosed:
       if (CountDown(w->fire_countdown)) {
         w->hatch_state = kOpening;
-        w->fire_countdown = 0;
+        // The first shot step comes on the first open frame: the base
+        // library's wait hands on 0, the common one its reload word (0
+        // from the init).
+        if constexpr (kCommonRules<W>) {
+          w->fire_countdown = w->wait_reload.get();
+        } else {
+          w->fire_countdown = 0;
+        }
       }
       break;
     case kOpening:
@@ -350,7 +420,7 @@ void RunHatch(GuestContext& c, gp<ObjectRecord> object) {
       FireFromHatch(c, object, w, kRules);
       break;
     case kSingleShots:
-      if (CommonRules()) FireSingles(c, object, w, kRules);
+      if constexpr (kCommonRules<W>) FireSingles(c, object, w, kRules);
       break;
     default:
       break;
@@ -380,7 +450,8 @@ constexpr ThrownEffect kThrown[] = {
 };
 constexpr int32_t kThrownSpeed = 12;
 
-void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w) {
+template <typename W>
+void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<W> w) {
   const int32_t p = DrawOrderOverride(object, 0);
   const int32_t x = w->head.x, y = w->head.y;
   const auto finish = [&](gp<DelayedEffectRecord> e) {
@@ -421,7 +492,8 @@ void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w
 
 }  // namespace hatch_gunship
 
-uint32_t HatchGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<HatchGunshipWork> w) {
+template <typename W>
+uint32_t HatchGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<W> w) {
   using namespace hatch_gunship;
   const gp<ObjectRecord> object(w->head.owner);
   if (!TakeFatalHit(object, hit, *w)) return 1;
@@ -436,17 +508,26 @@ uint32_t HatchGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
 }
 
 // Every library sets the gunship up, draws it and takes its hits with these
-// steps: the other libraries take the base library's values with the set
-// player-state byte's mode 2, the state-3 words of their attacks, their own
-// sprite ids and scroll offsets, and the attacker's words at their own
-// offsets.
-XRT_GUEST_ROUTINE(sym::HatchGunship_Init, HatchGunshipInit);
-XRT_GUEST_ROUTINE(sym::HatchGunship_Draw, HatchGunshipDraw);
-XRT_GUEST_ROUTINE(sym::HatchGunship_OnHit, HatchGunshipHit);
-XRT_GUEST_ROUTINE(sym::HatchGunship_Update, HatchGunshipUpdate);
-XRT_GUEST_ROUTINE(sym::HatchGunship_AnimEvent, FollowScriptCourse<HatchGunshipWork>);
-XRT_GUEST_ROUTINE(sym::HatchGunship_AltMotionMode2, hatch_gunship::RunHatch<hatch_gunship::kMode2>);
-XRT_GUEST_ROUTINE(sym::HatchGunship_AltMotionMode1, hatch_gunship::RunHatch<hatch_gunship::kMode1>);
-XRT_GUEST_ROUTINE(sym::HatchGunship_AltMotionMode0, hatch_gunship::RunHatch<hatch_gunship::kMode0>);
+// steps on its own work area: the other libraries take the base library's
+// values with the set player-state byte's mode 2, the state-3 words of their
+// attacks, their own sprite ids and scroll offsets, and the attacker's words
+// at their own offsets.
+#define ORVANE_HATCH_GUNSHIP(symbol, body)                                                  \
+  ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::hatch_gunship, &body<HatchGunshipWork>, \
+                          &body<CommonHatchGunshipWork>)
+ORVANE_HATCH_GUNSHIP(sym::HatchGunship_Init, HatchGunshipInit);
+ORVANE_HATCH_GUNSHIP(sym::HatchGunship_Draw, HatchGunshipDraw);
+ORVANE_HATCH_GUNSHIP(sym::HatchGunship_OnHit, HatchGunshipHit);
+ORVANE_HATCH_GUNSHIP(sym::HatchGunship_Update, HatchGunshipUpdate);
+ORVANE_HATCH_GUNSHIP(sym::HatchGunship_AnimEvent, FollowScriptCourse);
+#undef ORVANE_HATCH_GUNSHIP
+#define ORVANE_HATCH_ATTACK(symbol, rules)                                                  \
+  ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::hatch_gunship,                          \
+                          &hatch_gunship::RunHatch<hatch_gunship::rules, HatchGunshipWork>, \
+                          &hatch_gunship::RunHatch<hatch_gunship::rules, CommonHatchGunshipWork>)
+ORVANE_HATCH_ATTACK(sym::HatchGunship_AltMotionMode2, kMode2);
+ORVANE_HATCH_ATTACK(sym::HatchGunship_AltMotionMode1, kMode1);
+ORVANE_HATCH_ATTACK(sym::HatchGunship_AltMotionMode0, kMode0);
+#undef ORVANE_HATCH_ATTACK
 
 }  // namespace orvane::module

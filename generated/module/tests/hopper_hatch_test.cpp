@@ -50,34 +50,58 @@ enum Hop : uint32_t {
   kHKiller = 124,
   kHTarget = 128,
 };
-// The hatch gunship's.
-enum Hatch : uint32_t {
-  kGx = 4,
-  kGy = 8,
-  kKind = 12,
-  kGSpeed = 16,
-  kGDirection = 20,
-  kHatchState = 24,
-  kAnimFrame = 36,
-  kHatchStep = 48,
-  kFireCountdown = 52,
-  kBurstLeft = 56,
-  kBurstLength = 60,
-  kAimA = 64,
-  kAimB = 68,
-  kGAdjust = 72,
-  kGStrength = 76,
-  kGMax = 80,
-  kGColour = 84,
-  kGSeen = 92,
-  kGLayer = 96,
-  kGKillerWord = 100,
-  kSingleCountdown = 108,
-  kSinglesLeft = 112,
-  kSinglesPerRound = 116,
-  kSingleCount = 120,
-  kGTarget = 136,
+// The hatch gunship's, in the base library's work area and in the other
+// libraries' (the hatch words a word later; the aims, the single shots of
+// state 3 and the speed base before the strength, colour, sight, layer and
+// attribution words). The base area keeps no single shots: their words
+// there are unused.
+struct HatchWords {
+  uint32_t x = 4, y = 8, kind = 12, speed = 16, direction = 20, state = 24, anim_period = 32, anim_frame = 36;
+  uint32_t hatch_period, step, fire, left, length, aim_a, aim_b, adjust;
+  uint32_t strength, max, colour, hit_count, seen, layer, killer_word;
+  uint32_t single_countdown, singles_left, singles_per_round, single_count;
+  uint32_t target = 136;
 };
+constexpr HatchWords kBaseHatch{.hatch_period = 44,
+                                .step = 48,
+                                .fire = 52,
+                                .left = 56,
+                                .length = 60,
+                                .aim_a = 64,
+                                .aim_b = 68,
+                                .adjust = 72,
+                                .strength = 76,
+                                .max = 80,
+                                .colour = 84,
+                                .hit_count = 88,
+                                .seen = 92,
+                                .layer = 96,
+                                .killer_word = 100,
+                                .single_countdown = 108,
+                                .singles_left = 112,
+                                .singles_per_round = 116,
+                                .single_count = 120};
+constexpr HatchWords kCommonHatch{.hatch_period = 48,
+                                  .step = 52,
+                                  .fire = 56,
+                                  .left = 64,
+                                  .length = 68,
+                                  .aim_a = 72,
+                                  .aim_b = 76,
+                                  .adjust = 100,
+                                  .strength = 104,
+                                  .max = 108,
+                                  .colour = 112,
+                                  .hit_count = 116,
+                                  .seen = 120,
+                                  .layer = 124,
+                                  .killer_word = 128,
+                                  .single_countdown = 80,
+                                  .singles_left = 88,
+                                  .singles_per_round = 92,
+                                  .single_count = 96};
+// The library's.
+const HatchWords& G() { return Build().hatch_gunship == HatchGunshipVersion::kCommon ? kCommonHatch : kBaseHatch; }
 
 class UnitTest : public EntryUnitTest {
  protected:
@@ -238,8 +262,8 @@ TEST_P(LibraryUnitTest, ScriptEventsSteerAndSwitchTheTarget) {
     CodeSymbol event;
     uint32_t speed, target;
   };
-  for (const Type& t :
-       {Type{sym::HoppingGunner_AnimEvent, kHSpeed, kHTarget}, Type{sym::HatchGunship_AnimEvent, kGSpeed, kGTarget}}) {
+  for (const Type& t : {Type{sym::HoppingGunner_AnimEvent, kHSpeed, kHTarget},
+                        Type{sym::HatchGunship_AnimEvent, G().speed, G().target}}) {
     for (const Row& r : rows) {
       SCOPED_TRACE(testing::Message() << r.event << " " << r.angle);
       Poke<uint32_t>(object_ + 2304, work_);
@@ -444,7 +468,7 @@ TEST_P(LibraryUnitTest, UnitsLeaveOnceSeenAndOutOfSight) {
     uint32_t x, seen, layer, target, speed;
   };
   for (const Type& t : {Type{sym::HoppingGunner_Update, kHx, kHSeen, kHLayer, kHTarget, kHSpeed},
-                        Type{sym::HatchGunship_Update, kGx, kGSeen, kGLayer, kGTarget, kGSpeed}}) {
+                        Type{sym::HatchGunship_Update, G().x, G().seen, G().layer, G().target, G().speed}}) {
     for (const Row& r : rows) {
       for (uint32_t seen : {0u, 1u}) {
         SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " seen " << seen);
@@ -486,12 +510,12 @@ TEST_P(BaseUnitTest, UpdatesFlashAndBlink) {
     uint32_t strength, max, colour, hits;
   };
   for (const Type& t : {Type{sym::HoppingGunner_Update, kHStrength, kHMax, kHColour, 108},
-                        Type{sym::HatchGunship_Update, kGStrength, kGMax, kGColour, 88}}) {
+                        Type{sym::HatchGunship_Update, G().strength, G().max, G().colour, G().hit_count}}) {
     for (const Row& r : rows) {
       SCOPED_TRACE(testing::Message() << r.strength << " frame " << r.frame << " bits " << r.bits);
       Poke<uint32_t>(object_ + 2304, work_);
       SetW(kHTarget, static_cast<int32_t>(target_));
-      SetW(kGTarget, static_cast<int32_t>(target_));
+      SetW(G().target, static_cast<int32_t>(target_));
       SetW(kHx, 100 << 16);
       SetW(kHy, 100 << 16);
       SetW(t.strength, r.strength);
@@ -736,7 +760,7 @@ TEST_P(LibraryUnitTest, HopperDestructionInSeedOrder) {
 // The release queues the target, or with the queue full switches it off.
 TEST_P(LibraryUnitTest, ReleasesGiveTheTargetBackOrSwitchItOff) {
   for (const auto& [release, offset] : {std::pair{sym::HoppingGunner_OnRelease, uint32_t{kHTarget}},
-                                        std::pair{sym::HatchGunship_OnRelease, uint32_t{kGTarget}}}) {
+                                        std::pair{sym::HatchGunship_OnRelease, G().target}}) {
     for (bool full : {false, true}) {
       SCOPED_TRACE(full);
       Poke<uint32_t>(object_ + 2304, work_);
@@ -774,7 +798,7 @@ TEST_P(LibraryUnitTest, HatchInitTakesItsModeAndStateByteRow) {
   };
   // The set byte's mode 2, which the other libraries take for a clear one.
   const Row& set_mode_2 = rows[3];
-  script_words_ = kGSpeed;
+  script_words_ = G().speed;
   SetWord(sym::DifficultyLevel, 0x3F);
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "mode " << row.mode << " byte " << int(row.byte));
@@ -782,20 +806,20 @@ TEST_P(LibraryUnitTest, HatchInitTakesItsModeAndStateByteRow) {
     SetMode(row.mode, row.byte);
     Start(sym::HatchGunship_Init, 84);
     EXPECT_EQ(Slot(72), r.mode < 3 ? Addr(r.routine) : 0u);
-    EXPECT_EQ(W(kBurstLength), r.burst);
-    EXPECT_EQ(W(kBurstLeft), r.burst);
-    EXPECT_EQ(W(kGAdjust), r.adjust);
-    EXPECT_EQ(W(kGStrength), r.strength);
-    EXPECT_EQ(W(kGMax), r.strength);
-    EXPECT_EQ(W(kFireCountdown), r.delay);
-    EXPECT_EQ(W(kSingleCountdown), base ? 0 : 8);
-    EXPECT_EQ(W(kSinglesLeft), base ? 0 : 1);
-    EXPECT_EQ(W(kSinglesPerRound), base ? 0 : 1);
-    EXPECT_EQ(W(kSingleCount), 0);
-    EXPECT_EQ(W(kKind), 84);
-    EXPECT_EQ(W(32), 2);  // body animation period
-    EXPECT_EQ(W(44), 2);  // hatch period
-    EXPECT_EQ(W(kGTarget), static_cast<int32_t>(target_));
+    EXPECT_EQ(W(G().length), r.burst);
+    EXPECT_EQ(W(G().left), r.burst);
+    EXPECT_EQ(W(G().adjust), r.adjust);
+    EXPECT_EQ(W(G().strength), r.strength);
+    EXPECT_EQ(W(G().max), r.strength);
+    EXPECT_EQ(W(G().fire), r.delay);
+    EXPECT_EQ(W(G().single_countdown), base ? 0 : 8);
+    EXPECT_EQ(W(G().singles_left), base ? 0 : 1);
+    EXPECT_EQ(W(G().singles_per_round), base ? 0 : 1);
+    EXPECT_EQ(W(G().single_count), 0);
+    EXPECT_EQ(W(G().kind), 84);
+    EXPECT_EQ(W(G().anim_period), 2);
+    EXPECT_EQ(W(G().hatch_period), 2);
+    EXPECT_EQ(W(G().target), static_cast<int32_t>(target_));
     EXPECT_EQ(Slot(12), 1u);  // the score link stays
     EXPECT_EQ(Slot(168), 70u);
     EXPECT_EQ(Slot(84), Addr(sym::HatchGunship_OnRelease));
@@ -821,19 +845,19 @@ class HatchCycleTest : public UnitTest {
     Poke<uint32_t>(object_ + 2304, work_);
     for (uint32_t k = 0; k < 144; k += 4) SetW(k, 0);
     SetW(0, static_cast<int32_t>(object_));
-    SetW(kGx, 120 << 16);
-    SetW(kGy, y);
-    SetW(kKind, 30);
-    SetW(kGSpeed, 16);
-    SetW(kGDirection, 100);
-    SetW(44, 2);  // hatch period
+    SetW(G().x, 120 << 16);
+    SetW(G().y, y);
+    SetW(G().kind, 30);
+    SetW(G().speed, 16);
+    SetW(G().direction, 100);
+    SetW(G().hatch_period, 2);
     const int32_t burst = mode == 2 ? 7 : 2;
-    SetW(kBurstLength, burst);
-    SetW(kBurstLeft, burst);
-    SetW(kGAdjust, mode == 0 ? 0 : -8);
-    SetW(kFireCountdown, 16 - 2);
-    SetW(kGStrength, 1280);
-    SetW(kGTarget, static_cast<int32_t>(target_));
+    SetW(G().length, burst);
+    SetW(G().left, burst);
+    SetW(G().adjust, mode == 0 ? 0 : -8);
+    SetW(G().fire, 16 - 2);
+    SetW(G().strength, 1280);
+    SetW(G().target, static_cast<int32_t>(target_));
     Poke<uint32_t>(target_ + 8, 1);
     ClearCalls();
   }
@@ -862,14 +886,14 @@ TEST_P(HatchCycleTest, TheHatchOpensFiresAndPauses) {
   const std::vector<int> fired = Run(sym::HatchGunship_AltMotionMode1, 40);
   // 15 frames of waiting (from 14 to below 0), 7 steps of three frames,
   // then a pair on the first open frame and the next five frames later.
-  EXPECT_EQ(W(kHatchState), 2);
-  EXPECT_EQ(W(kHatchStep), 7);
+  EXPECT_EQ(W(G().state), 2);
+  EXPECT_EQ(W(G().step), 7);
   ASSERT_EQ(fired.size(), 2u);
   EXPECT_EQ(fired[1] - fired[0], 5);
-  EXPECT_EQ(W(kBurstLeft), 2);
+  EXPECT_EQ(W(G().left), 2);
   const bool base = GetParam()->player_state_fire_rules;
   const int32_t pause = base ? 104 : Build().hatch_gunship_common.mode_1_pause;
-  EXPECT_EQ(W(kFireCountdown), pause - (0x20 >> 2) - (40 - 1 - fired[1]));
+  EXPECT_EQ(W(G().fire), pause - (0x20 >> 2) - (40 - 1 - fired[1]));
   if (base) {
     const auto shots = Bullets(sym::FireEnemyBullet);
     ASSERT_EQ(shots.size(), 4u);
@@ -885,24 +909,24 @@ TEST_P(HatchCycleTest, TheHatchOpensFiresAndPauses) {
   }
   // The second pair: the aim turned from the first by at most 2.
   aim_ = 300;
-  SetW(kFireCountdown, 0);
-  SetW(kBurstLeft, 1);
-  SetW(kAimA, 100);
+  SetW(G().fire, 0);
+  SetW(G().left, 1);
+  SetW(G().aim_a, 100);
   Call(sym::HatchGunship_AltMotionMode1, object_);
-  EXPECT_EQ(W(kAimA), 102);
+  EXPECT_EQ(W(G().aim_a), 102);
   // Above its line (in every library) the hatch closes, step by step, and
   // waits anew.
-  SetW(kGy, 112 << 16);
+  SetW(G().y, 112 << 16);
   Call(sym::HatchGunship_AltMotionMode1, object_);
-  EXPECT_EQ(W(kHatchState), 4);
+  EXPECT_EQ(W(G().state), 4);
   Run(sym::HatchGunship_AltMotionMode1, 21);
-  EXPECT_EQ(W(kHatchState), 0);
-  EXPECT_EQ(W(kHatchStep), 0);
+  EXPECT_EQ(W(G().state), 0);
+  EXPECT_EQ(W(G().step), 0);
   // While the target is switched off the cycle stands still.
   Poke<uint32_t>(target_ + 8, 0);
-  SetW(kFireCountdown, 0);
+  SetW(G().fire, 0);
   Call(sym::HatchGunship_AltMotionMode1, object_);
-  EXPECT_EQ(W(kFireCountdown), 0);
+  EXPECT_EQ(W(G().fire), 0);
 }
 
 // Mode 2's pairs speed up by 2 each; mode 0 holds its fire above its line
@@ -911,10 +935,10 @@ TEST_P(HatchCycleTest, TheHatchOpensFiresAndPauses) {
 TEST_P(HatchCycleTest, BurstSpeedsAndHeldFire) {
   const bool base = GetParam()->player_state_fire_rules;
   SetUpHatch(2, 1, 200 << 16);
-  SetW(kHatchState, 2);
+  SetW(G().state, 2);
   std::vector<int32_t> speeds;
   for (int pair = 0; pair < 7; ++pair) {
-    SetW(kFireCountdown, 0);
+    SetW(G().fire, 0);
     ClearCalls();
     Call(sym::HatchGunship_AltMotionMode2, object_);
     if (base) {
@@ -924,28 +948,28 @@ TEST_P(HatchCycleTest, BurstSpeedsAndHeldFire) {
     }
   }
   EXPECT_EQ(speeds, (std::vector<int32_t>{-8, -6, -4, -2, 0, 2, 4}));
-  EXPECT_EQ(W(kFireCountdown), 56 - ((3 * 0x20) >> 4));
+  EXPECT_EQ(W(G().fire), 56 - ((3 * 0x20) >> 4));
 
   // Mode 0 above its line (152 pixels, the library's own where the byte is
   // not read): the open hatch holds, nothing counts.
   const int32_t line = base ? 152 : Build().hatch_gunship_common.lines[0] >> 16;
   SetUpHatch(0, 0, line << 16);
-  SetW(kHatchState, 2);
-  SetW(kFireCountdown, 0);
+  SetW(G().state, 2);
+  SetW(G().fire, 0);
   Call(sym::HatchGunship_AltMotionMode0, object_);
-  EXPECT_EQ(W(kFireCountdown), 0);
-  EXPECT_EQ(W(kHatchState), 2);
-  SetW(kGy, (line + 1) << 16);
+  EXPECT_EQ(W(G().fire), 0);
+  EXPECT_EQ(W(G().state), 2);
+  SetW(G().y, (line + 1) << 16);
   Call(sym::HatchGunship_AltMotionMode0, object_);
-  EXPECT_EQ(W(kFireCountdown), 4);
-  EXPECT_EQ(W(kBurstLeft), 1);
+  EXPECT_EQ(W(G().fire), 4);
+  EXPECT_EQ(W(G().left), 1);
   const size_t made = Bullets(sym::FireEnemyBulletChecked).size() + CallsOf(sym::AllocBullet).size();
   EXPECT_EQ(made, base ? 0u : 2u);
 }
 
 TEST_P(LibraryUnitTest, HatchTrailsExhaustAndAnimates) {
-  PlaceUnit(kGTarget, kGLayer, 100, 100, 1, 70);
-  SetW(kAnimFrame, 15);
+  PlaceUnit(G().target, G().layer, 100, 100, 1, 70);
+  SetW(G().anim_frame, 15);
   for (uint32_t frame : {7u, 8u}) {
     spawned_.clear();
     SetW(28, 0);
@@ -961,7 +985,7 @@ TEST_P(LibraryUnitTest, HatchTrailsExhaustAndAnimates) {
       EXPECT_EQ(WordAt(sym::CreationWords, 4), 9u);
     }
   }
-  EXPECT_EQ(W(kAnimFrame), 1);  // 15 wraps to 0, then 1
+  EXPECT_EQ(W(G().anim_frame), 1);  // 15 wraps to 0, then 1
 }
 
 // Every library draws the gunship off its own scroll offsets with its own
@@ -999,13 +1023,13 @@ TEST_P(LibraryUnitTest, HatchDrawsItsVariants) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.direction);
     drawn_.clear();
-    SetW(kGx, 100 << 16);
-    SetW(kGy, 50 << 16);
-    SetW(kKind, static_cast<int32_t>(r.kind));
-    SetW(kGDirection, static_cast<int32_t>(r.direction));
-    SetW(kAnimFrame, 3);
-    SetW(kHatchStep, 4);
-    SetW(kGColour, 0xFF1010);
+    SetW(G().x, 100 << 16);
+    SetW(G().y, 50 << 16);
+    SetW(G().kind, static_cast<int32_t>(r.kind));
+    SetW(G().direction, static_cast<int32_t>(r.direction));
+    SetW(G().anim_frame, 3);
+    SetW(G().step, 4);
+    SetW(G().colour, 0xFF1010);
     Call(sym::HatchGunship_Draw, object_);
     ASSERT_EQ(drawn_.size(), 2u);
     EXPECT_EQ(drawn_[0].id, r.body_id + shift);
@@ -1029,11 +1053,11 @@ TEST_P(LibraryUnitTest, HatchDestructionInSeedOrder) {
   const AttackerWords& lib = LibraryAttackerWords(GetParam());
   for (uint32_t chain : {0u, 9u}) {
     SCOPED_TRACE(chain);
-    PlaceUnit(kGTarget, kGLayer, 100, 50, 2, 70);
+    PlaceUnit(G().target, G().layer, 100, 50, 2, 70);
     Poke<uint32_t>(object_ + 12, 1);
     Poke<uint32_t>(object_ + 172, 20);
     Poke<uint32_t>(object_ + 188, 1);
-    SetW(kGStrength, 10);
+    SetW(G().strength, 10);
     SetWord(sym::RandomSeed, 0xABC);
     spawned_.clear();
     ClearCalls();
@@ -1099,10 +1123,10 @@ TEST_P(LibraryUnitTest, HatchDestructionInSeedOrder) {
   }
   // Below zero strength hits are ignored; a mode of 3 or more leaves the
   // gunship unbreakable.
-  SetW(kGStrength, 0);
+  SetW(G().strength, 0);
   ClearCalls();
   EXPECT_EQ(Call<uint32_t>(sym::HatchGunship_OnHit, Hit(50, 0), 0u, work_), 1u);
-  EXPECT_EQ(W(kGStrength), 0);
+  EXPECT_EQ(W(G().strength), 0);
   EXPECT_EQ(CallsOf(sym::AwardKillScore).size(), 0u);
 }
 

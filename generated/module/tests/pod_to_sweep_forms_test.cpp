@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "generated/module/tests/enemy_fixture.h"
@@ -189,11 +190,14 @@ INSTANTIATE_TEST_SUITE_P(Libraries, HoppingGunnerCommonInit, testing::ValuesIn(A
 
 // ---- the hatch gunship's attacks ---------------------------------------------
 
-// Work words of the hatch gunship.
+// Work words of the hatch gunship in the common build's work area (the base
+// library's keeps other words at most of these offsets; its attacks leave
+// state 3 alone whatever they hold).
 enum HatchWord : uint32_t {
-  kHx = 4, kHy = 8, kHKind = 12, kHFacing = 20, kHState = 24, kHStep = 48, kHFire = 52,
-  kHLeft = 56, kHLength = 60, kHAimA = 64, kHAimB = 68, kHAdjust = 72,
-  kHSingleCountdown = 108, kHSinglesLeft = 112, kHSinglesPerRound = 116, kHSingleCount = 120, kHTarget = 136,
+  kHx = 4, kHy = 8, kHKind = 12, kHFacing = 20, kHState = 24, kHStepTimer = 44, kHStepReload = 48, kHStep = 52,
+  kHFire = 56, kHWaitReload = 60, kHLeft = 64, kHLength = 68, kHAimA = 72, kHAimB = 76,
+  kHSingleCountdown = 80, kHSinglesLeft = 88, kHSinglesPerRound = 92, kHSingleCount = 96, kHAdjust = 100,
+  kHTarget = 136,
 };
 
 class HatchGunshipCommonAttack : public PodToSweepLibraryTest {
@@ -251,6 +255,38 @@ TEST_P(HatchGunshipCommonAttack, BurstsPauseAndWordsByMode) {
   }
 }
 
+// Mode 1's pause after a burst takes the intensity shifted without sign and
+// keeps the low 28 bits of it.
+TEST_P(HatchGunshipCommonAttack, ModeOnePauseMasksTheQuarteredIntensity) {
+  if (Base()) GTEST_SKIP();
+  const int32_t first = Vostik() ? 72 : 104;
+  for (const auto& [intensity, quarter] :
+       {std::pair{32u, 8}, std::pair{0x40000020u, 8}, std::pair{0xFFFFFFFFu, 0x0FFFFFFF}}) {
+    SCOPED_TRACE(intensity);
+    SetWord(sym::DifficultyLevel, intensity);
+    OpenHatch(200 * kPx, 1, -8);
+    Run(sym::HatchGunship_AltMotionMode1, 1);
+    EXPECT_EQ(W(kHFire), first - quarter);
+  }
+}
+
+// Mode 1 turns its aims on the later shots of a burst and keeps the low 16
+// bits of each turned angle.
+TEST_P(HatchGunshipCommonAttack, ModeOneKeepsTheLow16BitsOfItsTurnedAims) {
+  if (Base()) GTEST_SKIP();
+  OpenHatch(200 * kPx, 2, -8);
+  SetW(kHLeft, 1);
+  SetW(kHAimA, 70000);
+  SetW(kHAimB, 5);
+  Run(sym::HatchGunship_AltMotionMode1, 1);
+  // The double answers the aim (100) plus 1000 times the step (2) plus the
+  // current angle.
+  EXPECT_EQ(W(kHAimA), (100 + 2000 + 70000) & 0xFFFF);
+  EXPECT_EQ(W(kHAimB), 100 + 2000 + 5);
+  ASSERT_EQ(shots_.size(), 2u);
+  EXPECT_EQ(shots_[0].angle, (100 + 2000 + 70000) & 0xFFFF);
+}
+
 TEST_P(HatchGunshipCommonAttack, HeightLineByLibrary) {
   if (Base()) GTEST_SKIP();
   // 120 pixels: above the line of each mode, below the fourth character's.
@@ -261,6 +297,43 @@ TEST_P(HatchGunshipCommonAttack, HeightLineByLibrary) {
     Run(kHatchAttacks[mode], 1);
     EXPECT_EQ(shots_.size(), Vostik() ? 2u : 0u);
     EXPECT_EQ(W(kHState), Vostik() || mode == 0 ? 2 : 4);
+  }
+}
+
+// The closed hatch's wait hands its reload word on to the shot timer, and
+// the hatch then opens a step each time its step timer runs out, reloaded
+// from its own word; the aim of gun 2 is its own word beside gun 1's.
+TEST_P(HatchGunshipCommonAttack, TheHatchCycleRunsOnTheCommonWords) {
+  if (Base()) GTEST_SKIP();
+  for (uint32_t mode : {0u, 1u, 2u}) {
+    SCOPED_TRACE(mode);
+    shots_.clear();
+    OpenHatch(200 * kPx, 2, 0);
+    SetW(kHState, 0);
+    SetW(kHStep, 0);
+    SetW(kHFire, 0);
+    SetW(kHWaitReload, 5);
+    SetW(kHStepTimer, 0);
+    SetW(kHStepReload, 1);
+    Run(kHatchAttacks[mode], 1);
+    EXPECT_EQ(W(kHState), 1);
+    EXPECT_EQ(W(kHFire), 5);
+    // Seven steps two frames apart: the first on the first opening frame.
+    Run(kHatchAttacks[mode], 13);
+    EXPECT_EQ(W(kHStep), 7);
+    EXPECT_EQ(W(kHState), 2);
+    EXPECT_EQ(W(kHStepTimer), 1);
+    // Six frames on the shot timer runs out: the pair, aimed from each gun.
+    aim_ = 100;
+    Run(kHatchAttacks[mode], 5);
+    EXPECT_TRUE(shots_.empty());
+    aim_ = 300;
+    Run(kHatchAttacks[mode], 1);
+    ASSERT_EQ(shots_.size(), 2u);
+    EXPECT_EQ(W(kHAimA), 300);
+    EXPECT_EQ(W(kHAimB), 300);
+    EXPECT_EQ(W(kHLeft), 1);
+    EXPECT_EQ(W(kHLength), 2);
   }
 }
 

@@ -269,15 +269,29 @@ TEST(Unit2ABuildsTest, FourGunBurstsLengthenInTheThirdCharactersLibraries) {
   }
 }
 
-// The attack sequencer's point shot is the unit's own fixed fans where the
-// library keeps the unit's sub-tasks, the four-gun burst where it runs the
-// common build's.
-TEST(Unit2ABuildsTest, ThePointShotIsTheFixedFansOrTheFourGunBurst) {
+// The unit's attack routines start the base sub-tasks' symbols (the point
+// shot is the fixed fans' starter, the third curve task the mines'): the
+// libraries of the common build run the four-gun burst there, with its kind
+// at +64 of its longer block, and the curve volley, whose 32 bullets come
+// whatever the player-state byte.
+TEST(Unit2ABuildsTest, TheUnitsStartersRunTheLibrarysFourGunsAndCurveVolley) {
   for (const BuildDescriptor* build : AllBuilds()) {
     SCOPED_TRACE(build->library);
-    BuildRow t(*build);
     const bool common = build->unit2a_common_tasks == Unit2ACommonTasksVersion::kCommon;
-    t.Start(sym::PointShotStarter, common ? sym::CompositeUnit2AFourGunBurstTask : sym::G2ASegmentFixedFan);
+    for (CodeSymbol starter : {sym::PointShotStarter, sym::G2ASegmentFixedFanStarter}) {
+      BuildRow t(*build);
+      const uint32_t handle = t.Start(starter, sym::G2ASegmentFixedFan);
+      EXPECT_EQ(t.BlockWord(handle, 48), common ? 0 : 25);
+      if (common) EXPECT_EQ(t.BlockWord(handle, 64), 25);
+    }
+    for (CodeSymbol starter : {sym::CurveTaskStarterC, sym::G2ACurveMinesStarter}) {
+      BuildRow t(*build);
+      t.SetPlayers(false);
+      const uint32_t handle = t.Start(starter, sym::G2ACurveMines);
+      t.Run(handle);
+      t.Run(handle);
+      EXPECT_EQ(t.Shots().size(), common ? 32u : 0u);
+    }
   }
 }
 
