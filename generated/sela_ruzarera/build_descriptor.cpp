@@ -534,7 +534,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kBase,
     .unit_2b_late_tempo_word = false,
     .wing_turret_tasks = WingTurretTaskVersion::kNotCarried,
-    .wing_turret_volley_b = WingTurretVolleyBVersion::kNotCarried,
+    .wing_turret_volley_b = WingTurretVolleyBVersion::kBase,
     .wing_turret_rules = {.point_drop = 4, .fan_cycles = 6, .fan_sway_low = 176, .fan_sway_high = 288, .sweep_cycles = 4, .sweep_turn_pause = 48, .converge_cycles = 3, .converge_drawn_spacing = true},
     .twin_gun_sub_tasks = TwinGunSubTaskVersion::kBase,
     .twin_gun_sub_task_rules = {.spot_cycle_last_index = 5, .spot_cycle_burst_growth = 2, .ring_spin_b_reload = 1, .ring_spin_sweep = 120, .ring_spin_cycles = 1, .ring_spin_b_interval = 3, .ring_spin_sweep_growth = 30, .ring_spin_fan_spacing = 26, .ring_spin_fan_speed_step = 2},

@@ -282,7 +282,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
                    .drain_first_word_only = true,
                    .end_word = 120,
                    .box_player_word = false},
-    .burst_update = BurstUpdateVersion::kItemWords,
+    .burst_update = BurstUpdateVersion::kPlayerUnits,
 
     .screen_content_skip = 1844,
     .screen_init = ScreenInitVersion::kFourthCharacter,

@@ -603,9 +603,10 @@ enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing 
 enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
 
 // The burst unit's frame: the one that drains the player's item words by the
-// library's step, or the first character's normal module's, which drains
-// its gauge and tally words instead.
-enum class BurstUpdateVersion : uint8_t { kItemWords, kGaugeAndTally };
+// library's step, the first character's normal module's, which drains its
+// gauge and tally words instead, or the fourth character's, which runs its
+// two per-player units in their place.
+enum class BurstUpdateVersion : uint8_t { kItemWords, kGaugeAndTally, kPlayerUnits };
 
 // The common build's bullet pool (its reset, request words, emission,
 // hit message, frame step, cancelled-bullet step, proximity callbacks and
@@ -1023,9 +1024,10 @@ struct Unit2BSweepWords {
 // The wing-and-turret unit's fan, sweep, converge and turret barrages and
 // its mirror-sweep and turret-volley starters: carried by the common build
 // only; the second turret-volley starter also in a form of the fourth
-// character's own.
+// character's own, both in the place of the base unit's ring-and-flank
+// burst starter.
 enum class WingTurretTaskVersion : uint8_t { kNotCarried, kCommon };
-enum class WingTurretVolleyBVersion : uint8_t { kNotCarried, kCommon, kOwn };
+enum class WingTurretVolleyBVersion : uint8_t { kBase, kCommon, kOwn };
 // The character values of those barrages.
 struct WingTurretRules {
   // How many bytes lower the unit's wing, turret, spiral and mirror points

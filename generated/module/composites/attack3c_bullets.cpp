@@ -266,11 +266,11 @@ XRT_GUEST_ROUTINE(sym::AttackTask3CRingStarter, attack3c_bullets::AttackTask3CRi
 // The common build's part ring burst stands in for the ring pair's worker.
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CRingWorker, &BuildDescriptor::common_attack_tasks,
                         &attack3c_bullets::AttackTask3CRingWorker, &PartRingBurstTask);
-XRT_GUEST_ROUTINE(sym::AttackTask3CTwinFanStarter, attack3c_bullets::AttackTask3CTwinFanStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3CTwinFanWorker, attack3c_bullets::AttackTask3CTwinFanWorker<false>);
-// The common build's unit burst, which its starter installs in the place of
-// the twin fan.
-ORVANE_ROUTINE_VERSIONS(sym::UnitBurstTask, &BuildDescriptor::common_attack_tasks, kNotBuilt,
+// The common build's unit burst and its starter take the twin fan's place.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CTwinFanStarter, &BuildDescriptor::common_attack_tasks,
+                        &attack3c_bullets::AttackTask3CTwinFanStarter, &StartUnitBurstTask);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CTwinFanWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3c_bullets::AttackTask3CTwinFanWorker<false>,
                         &attack3c_bullets::AttackTask3CTwinFanWorker<true>);
 XRT_GUEST_ROUTINE(sym::AttackTask3CWingStarter, attack3c_bullets::AttackTask3CWingStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3CWingWorker, attack3c_bullets::AttackTask3CWingWorker);

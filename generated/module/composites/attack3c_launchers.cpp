@@ -4,7 +4,9 @@
 // (state 0 or 2) is opened again.
 #include <algorithm>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3c.h"
+#include "generated/module/composites/group6_line_turret_volleys.h"
 #include "generated/module/math/random_angles.h"
 
 namespace orvane::module {
@@ -208,9 +210,17 @@ uint32_t AttackTask3CSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 }  // namespace attack3c_launchers
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AttackTask3CTurretStarter, attack3c_launchers::AttackTask3CTurretStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3CTurretWorker, attack3c_launchers::AttackTask3CTurretWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3CSweepStarter, attack3c_launchers::AttackTask3CSweepStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3CSweepWorker, attack3c_launchers::AttackTask3CSweepWorker);
+// The common build's turret spawners take the turret's and the sweep's
+// places.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CTurretStarter, &BuildDescriptor::group6_sub_tasks,
+                        &attack3c_launchers::AttackTask3CTurretStarter, &TurretSpawnSweepStarter,
+                        &TurretSpawnSweepStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CTurretWorker, &BuildDescriptor::group6_sub_tasks,
+                        &attack3c_launchers::AttackTask3CTurretWorker, &TurretSpawnSweepWorker,
+                        &TurretSpawnSweepWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CSweepStarter, &BuildDescriptor::group6_sub_tasks,
+                        &attack3c_launchers::AttackTask3CSweepStarter, &TurretSpawnArcStarter, &TurretSpawnArcStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CSweepWorker, &BuildDescriptor::group6_sub_tasks,
+                        &attack3c_launchers::AttackTask3CSweepWorker, &TurretSpawnArcWorker, &TurretSpawnArcWorker);
 
 }  // namespace orvane::module

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/boss_patterns.h"
+#include "generated/module/composites/group5_aimed_fans.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
 
@@ -336,8 +338,11 @@ XRT_GUEST_ROUTINE(sym::AimedTripleVolleyStarter, boss_timed_volleys::AimedTriple
 XRT_GUEST_ROUTINE(sym::AimedTripleVolleyWorker, boss_timed_volleys::AimedTripleVolleyWorker);
 XRT_GUEST_ROUTINE(sym::AcceleratingBurstStarter, boss_timed_volleys::AcceleratingBurstStarter);
 XRT_GUEST_ROUTINE(sym::AcceleratingBurstWorker, boss_timed_volleys::AcceleratingBurstWorker);
-XRT_GUEST_ROUTINE(sym::FixedAngleStreamStarter, boss_timed_volleys::FixedAngleStreamStarter);
-XRT_GUEST_ROUTINE(sym::FixedAngleStreamWorker, boss_timed_volleys::FixedAngleStreamWorker);
+// The common build's wide-fan burst takes the fixed-angle stream's place.
+ORVANE_ROUTINE_VERSIONS(sym::FixedAngleStreamStarter, &BuildDescriptor::group5_side_tasks,
+                        &boss_timed_volleys::FixedAngleStreamStarter, &WideFanBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::FixedAngleStreamWorker, &BuildDescriptor::group5_side_tasks,
+                        &boss_timed_volleys::FixedAngleStreamWorker, &WideFanBurstWorker);
 XRT_GUEST_ROUTINE(sym::FixedAngleStreamStarterB, boss_timed_volleys::FixedAngleStreamStarterB);
 XRT_GUEST_ROUTINE(sym::FixedAngleStreamWorkerB, boss_timed_volleys::FixedAngleStreamWorkerB);
 

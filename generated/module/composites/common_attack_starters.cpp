@@ -3,10 +3,9 @@
 // attack's tuning and hands the task to its worker; from the next frame the
 // worker runs. The base build's starters pick a gentler set of values while
 // the player-state byte is clear; these always write the full set.
-// Six of them take the places of base-build starters, whose version rows
-// register them in the common libraries; the common libraries keep no other
-// copy of those starters. The group-3 starters flip the owner's target
-// player.
+// Each takes the place of a base-build starter, whose version row registers
+// it in the common libraries; the common libraries keep no other copy of
+// these starters. The group-3 starters flip the owner's target player.
 #include "generated/module/composites/common_attack_starters.h"
 
 #include <cstdint>
@@ -129,21 +128,6 @@ uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   });
 }
 
-namespace {
-
-// The unit burst's starter also hands the owner's target to the other
-// player.
-uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>> p) {
-  return StartSubTask<StarterWords<80>>(c, owner, manager, handle, sym::UnitBurstTask, [&](gp<StarterWords<80>> b) {
-    SetRun(*b, 0, {0, 2, 0, 1, 0, 4, p[0].get()});
-    SetRun(*b, 44, {40, 0, 0});
-    b->Set(60, static_cast<int32_t>(SharedRandomHalf(c) & 1));
-    SetRun(*b, 64, {2, 0, 12, 24});
-  });
-}
-
-}  // namespace
 }  // namespace common_attack_starters
 
 using common_attack_starters::SetRun;
@@ -171,8 +155,16 @@ uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
-ORVANE_COMMON_ATTACK_TASK(sym::StartScatterSpawnTask, StartScatterSpawnTask);
-ORVANE_COMMON_ATTACK_TASK(sym::StartObjectFanTask, StartObjectFanTask);
-ORVANE_COMMON_ATTACK_TASK(sym::StartUnitBurstTask, common_attack_starters::StartUnitBurstTask);
+// The unit burst's starter also hands the owner's target to the other
+// player.
+uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> p) {
+  return StartSubTask<StarterWords<80>>(c, owner, manager, handle, sym::UnitBurstTask, [&](gp<StarterWords<80>> b) {
+    SetRun(*b, 0, {0, 2, 0, 1, 0, 4, p[0].get()});
+    SetRun(*b, 44, {40, 0, 0});
+    b->Set(60, static_cast<int32_t>(SharedRandomHalf(c) & 1));
+    SetRun(*b, 64, {2, 0, 12, 24});
+  });
+}
 
 }  // namespace orvane::module

@@ -91,6 +91,9 @@ uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t
                                gp<be<int32_t>> params);
 uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> params);
+// The unit burst's starter, in the place of the 3C twin fan's starter.
+uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> params);
 // The ring burst, the common build's version of the G2C ring burst's worker
 // (the same block, the set byte's speeds).
 uint32_t RingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,

@@ -12,10 +12,12 @@
 // streams turning away from each other by 32 units a volley, and closes
 // with two aimed bullets from the unit's lower corners before it ends.
 
+#include "generated/module/composites/common_sub_task_starters.h"
+
 #include <cstdint>
 
-#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
 
@@ -107,23 +109,6 @@ uint32_t SubTaskStartF(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     m.Set(68, 32);
     m.Set(76, 10);
     m.Set(80, 28);
-  });
-}
-
-uint32_t SubTaskStartG(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                       gp<be<int32_t>> params) {
-  return StartFlippingSubTask<72>(c, owner, manager, handle, sym::SubTaskG, [&](StarterWords<72>& m) {
-    m.Set(0, Param(params, 0));
-    m.Set(4, Param(params, 3));
-    for (uint32_t at : {8u, 16u, 68u}) m.Set(at, 0);
-    m.Set(12, 2);
-    m.Set(20, 3);
-    m.Set(24, Param(params, 1));
-    m.Set(40, 49);
-    m.Set(44, SubWrap(Param(params, 2), 2));
-    m.Set(48, SubWrap(Param(params, 2), 2));
-    m.Set(56, Bit(c));
-    m.Set(60, 2);
   });
 }
 
@@ -275,8 +260,28 @@ ORVANE_COMMON_SUB_TASK(SubTaskStartB);
 ORVANE_COMMON_SUB_TASK(SubTaskStartD);
 ORVANE_COMMON_SUB_TASK(StartTwinStreamShotTask);
 ORVANE_COMMON_SUB_TASK(SubTaskStartF);
-ORVANE_COMMON_SUB_TASK(SubTaskStartG);
 ORVANE_COMMON_SUB_TASK(TwinStreamShotTask);
 #undef ORVANE_COMMON_SUB_TASK
+
+using namespace common_sub_task_starters;
+
+// The starter G fills the wing volley B's block with the set byte's values
+// and hands it to the common build's worker B.
+uint32_t SubTaskStartG(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>> params) {
+  return StartFlippingSubTask<72>(c, owner, manager, handle, sym::WingVolleyWorkerB, [&](StarterWords<72>& m) {
+    m.Set(0, Param(params, 0));
+    m.Set(4, Param(params, 3));
+    for (uint32_t at : {8u, 16u, 68u}) m.Set(at, 0);
+    m.Set(12, 2);
+    m.Set(20, 3);
+    m.Set(24, Param(params, 1));
+    m.Set(40, 49);
+    m.Set(44, SubWrap(Param(params, 2), 2));
+    m.Set(48, SubWrap(Param(params, 2), 2));
+    m.Set(56, Bit(c));
+    m.Set(60, 2);
+  });
+}
 
 }  // namespace orvane::module

@@ -6,6 +6,7 @@
 // burst and swings back after every series).
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
+#include "generated/module/composites/group5_side_guns.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/math/random_angles.h"
@@ -300,8 +301,11 @@ uint32_t RotatingSweepBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t 
 
 XRT_GUEST_ROUTINE(sym::StartTwinGunSpreadG5B, g5b_spread_bursts::StartTwinGunSpreadG5B);
 XRT_GUEST_ROUTINE(sym::TwinGunSpreadG5BWorker, g5b_spread_bursts::TwinGunSpreadG5BWorker);
-XRT_GUEST_ROUTINE(sym::StartNarrowTwinGunSpreadG5B, g5b_spread_bursts::StartNarrowTwinGunSpreadG5B);
-XRT_GUEST_ROUTINE(sym::NarrowTwinGunSpreadG5BWorker, g5b_spread_bursts::NarrowTwinGunSpreadG5BWorker);
+// The common build's second scissor pair takes the narrow spread's place.
+ORVANE_ROUTINE_VERSIONS(sym::StartNarrowTwinGunSpreadG5B, &BuildDescriptor::group5_side_tasks,
+                        &g5b_spread_bursts::StartNarrowTwinGunSpreadG5B, &ScissorPairStarterB);
+ORVANE_ROUTINE_VERSIONS(sym::NarrowTwinGunSpreadG5BWorker, &BuildDescriptor::group5_side_tasks,
+                        &g5b_spread_bursts::NarrowTwinGunSpreadG5BWorker, &ScissorPairWorkerB);
 XRT_GUEST_ROUTINE(sym::StartGrowingSweepBurstG5B, g5b_spread_bursts::StartGrowingSweepBurstG5B);
 XRT_GUEST_ROUTINE(sym::GrowingSweepBurstG5BWorker, g5b_spread_bursts::GrowingSweepBurstG5BWorker);
 XRT_GUEST_ROUTINE(sym::StartRotatingSweepBurstG5B, g5b_spread_bursts::StartRotatingSweepBurstG5B);

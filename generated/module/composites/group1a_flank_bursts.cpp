@@ -461,7 +461,10 @@ uint32_t OppositePairFlankBurstWorker(GuestContext& c, uint32_t object, uint32_t
   return RunFlankStep<PairFlankBlock>(c, object, manager, handle, PairFlankFrame);
 }
 
-XRT_GUEST_ROUTINE(sym::StartRingAndFlankBurst, StartRingAndFlankBurst);
+// The wing-and-turret unit's second turret volley starts here in the
+// libraries that carry it.
+ORVANE_ROUTINE_VERSIONS(sym::StartRingAndFlankBurst, &BuildDescriptor::wing_turret_volley_b, &StartRingAndFlankBurst,
+                        &TurretVolleyStarterB, &OwnTurretVolleyStarterB);
 XRT_GUEST_ROUTINE(sym::RingAndFlankBurstWorker, RingAndFlankBurstWorker);
 XRT_GUEST_ROUTINE(sym::StartOppositePairFlankBurst, StartOppositePairFlankBurst);
 XRT_GUEST_ROUTINE(sym::OppositePairFlankBurstWorker, OppositePairFlankBurstWorker);

@@ -4,6 +4,8 @@
 // from one side of the enemy a shot) and the wide-fan burst on one fixed
 // aim. Their fans come from the pool directly, held back by the no-fire
 // word alone.
+#include "generated/module/composites/group5_aimed_fans.h"
+
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -267,6 +269,11 @@ XRT_CHECK_SIZE(WideFanBurstBlock, 56);
 // The wide fans leave 68 pixels above the attack origin.
 constexpr int32_t kWideMuzzleRise = 0x440000;
 
+}  // namespace group5_aimed_fans
+}  // namespace
+
+using namespace group5_aimed_fans;
+
 uint32_t WideFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              uint32_t parameters) {
   const gp<be<int32_t>> params(parameters);
@@ -306,9 +313,6 @@ uint32_t WideFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
-}  // namespace group5_aimed_fans
-}  // namespace
-
 // Only the common-build libraries carry these; the base library's own
 // versions are not built.
 ORVANE_ROUTINE_VERSIONS(sym::TwinFanBurstWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
@@ -323,9 +327,5 @@ ORVANE_ROUTINE_VERSIONS(sym::SideSwitchVolleyStarter, &BuildDescriptor::group5_s
                         &group5_aimed_fans::SideSwitchVolleyStarter);
 ORVANE_ROUTINE_VERSIONS(sym::SideSwitchVolleyWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
                         &group5_aimed_fans::SideSwitchVolleyWorker);
-ORVANE_ROUTINE_VERSIONS(sym::WideFanBurstStarter, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::WideFanBurstStarter);
-ORVANE_ROUTINE_VERSIONS(sym::WideFanBurstWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::WideFanBurstWorker);
 
 }  // namespace orvane::module

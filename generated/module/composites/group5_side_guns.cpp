@@ -4,6 +4,8 @@
 // swung across each burst's aim and two scissor pairs opening out from a
 // slowly turning base angle). Their bullets come from the pool directly,
 // held back by the no-fire word alone.
+#include "generated/module/composites/group5_side_guns.h"
+
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -294,14 +296,6 @@ uint32_t ScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
                                         });
 }
 
-uint32_t ScissorPairStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             uint32_t parameters) {
-  return StartSubTask<ScissorPairBlock>(c, owner, manager, handle, sym::ScissorPairWorkerB,
-                                        [&](gp<ScissorPairBlock> bp) {
-                                          FillScissor(*bp, gp<be<int32_t>>(parameters), {8, 59, -32});
-                                        });
-}
-
 // A scissor pair's guns: `side` to either side of the centre, `rise` above
 // it (negative: below).
 uint32_t ScissorFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, int32_t side,
@@ -342,12 +336,23 @@ uint32_t ScissorFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
 uint32_t ScissorPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   return ScissorFrame(c, owner, manager, handle, kGunSide, kGunRise);
 }
+}  // namespace group5_side_guns
+}  // namespace
+
+using namespace group5_side_guns;
+
+// The second scissor pair, 36 to either side and 16 below the centre.
+uint32_t ScissorPairStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             uint32_t parameters) {
+  return StartSubTask<ScissorPairBlock>(c, owner, manager, handle, sym::ScissorPairWorkerB,
+                                        [&](gp<ScissorPairBlock> bp) {
+                                          FillScissor(*bp, gp<be<int32_t>>(parameters), {8, 59, -32});
+                                        });
+}
+
 uint32_t ScissorPairWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   return ScissorFrame(c, owner, manager, handle, kLowGunSide, -kLowGunDrop);
 }
-
-}  // namespace group5_side_guns
-}  // namespace
 
 // Only the common-build libraries carry these; the base library's own
 // versions are not built.
@@ -363,11 +368,7 @@ ORVANE_ROUTINE_VERSIONS(sym::CrossPairWorker, &BuildDescriptor::group5_side_task
                         &group5_side_guns::CrossPairWorker);
 ORVANE_ROUTINE_VERSIONS(sym::ScissorPairStarter, &BuildDescriptor::group5_side_tasks, kNotBuilt,
                         &group5_side_guns::ScissorPairStarter);
-ORVANE_ROUTINE_VERSIONS(sym::ScissorPairStarterB, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_side_guns::ScissorPairStarterB);
 ORVANE_ROUTINE_VERSIONS(sym::ScissorPairWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
                         &group5_side_guns::ScissorPairWorker);
-ORVANE_ROUTINE_VERSIONS(sym::ScissorPairWorkerB, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_side_guns::ScissorPairWorkerB);
 
 }  // namespace orvane::module

@@ -12,6 +12,8 @@
 //    sweep of spawns, the arc turns the turret by a fixed step on a timer.
 // All return 1 and end their own task after their last burst or spawn; a
 // task without a block ends at once and writes nothing.
+#include "generated/module/composites/group6_line_turret_volleys.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -222,6 +224,64 @@ void TurretFans(GuestContext& c, gp<ObjectRecord> owner, const Attack3CArea& are
   Group6Fan(c, owner.address(), {kind, x, y, speed, SubWrap(angle, spread)}, ways, spacing);
 }
 
+}  // namespace group6_line_turret_volleys
+}  // namespace
+
+using namespace group6_line_turret_volleys;
+
+// The turret's starters: the block, the turret's angle and mode words, the
+// turret's animation task when the turret is closed, and the other target
+// player.
+uint32_t TurretSpawnSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartSubTask<TurretSweepBlock>(c, owner, manager, handle, sym::TurretSpawnSweepWorker,
+                                        [&](gp<TurretSweepBlock> block) {
+                                          TurretSweepBlock& b = *block;
+                                          b.spawn_countdown = 64;
+                                          b.spawn_reload = 4;
+                                          b.spawns_left = 12;
+                                          b.spawns = 12;
+                                          b.shot_countdown = 96;
+                                          b.shot_reload = 32;
+                                          b.sweeps_left = 4;
+                                          b.angle = 256;
+                                          b.angle_offset = 0;
+                                          b.kind = 19;
+                                          b.speed = -4;
+                                          b.spawn_word = 48;
+                                          b.tracking_done = 0;
+                                          b.shots = static_cast<int32_t>(SubTaskRandomBit(c));
+                                          Attack3CArea& area = *Attack3CAreaOf(owner);
+                                          area.turret_angle = 256;
+                                          area.turret_mode = 2;
+                                          OpenAttack3CTurretSlot(c, area);
+                                        });
+}
+
+uint32_t TurretSpawnArcStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>> p) {
+  return StartSubTask<TurretArcBlock>(c, owner, manager, handle, sym::TurretSpawnArcWorker,
+                                      [&](gp<TurretArcBlock> block) {
+                                        TurretArcBlock& b = *block;
+                                        const bool back = p[0].get() != 0;
+                                        b.spawn_countdown = 64;
+                                        b.spawn_reload = 4;
+                                        b.spawns_left = 60;
+                                        b.shot_countdown = 96;
+                                        b.shot_reload = 40;
+                                        b.turn_countdown = 64;
+                                        b.turn_reload = 3;
+                                        b.angle = back ? 296 : 216;
+                                        b.turn_step = back ? -1 : 1;
+                                        b.kind = 19;
+                                        b.speed = -2;
+                                        b.spawn_word = 16;
+                                        Attack3CArea& area = *Attack3CAreaOf(owner);
+                                        area.turret_angle = b.angle.get();
+                                        area.turret_mode = 4;
+                                        OpenAttack3CTurretSlot(c, area);
+                                      });
+}
+
 uint32_t TurretSpawnSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TurretSweepBlock>(run, [&](gp<TurretSweepBlock> bp) -> uint32_t {
@@ -299,21 +359,10 @@ uint32_t TurretSpawnArcWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   });
 }
 
-}  // namespace group6_line_turret_volleys
-}  // namespace
-
 // Only the common build's libraries carry these.
 ORVANE_ROUTINE_VERSIONS(sym::SweepingLineVolleyStarter, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_line_turret_volleys::SweepingLineVolleyStarter,
-                        &group6_line_turret_volleys::SweepingLineVolleyStarter);
+                        &SweepingLineVolleyStarter, &SweepingLineVolleyStarter);
 ORVANE_ROUTINE_VERSIONS(sym::SweepingLineVolleyWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_line_turret_volleys::SweepingLineVolleyWorker,
-                        &group6_line_turret_volleys::SweepingLineVolleyWorker);
-ORVANE_ROUTINE_VERSIONS(sym::TurretSpawnSweepWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_line_turret_volleys::TurretSpawnSweepWorker,
-                        &group6_line_turret_volleys::TurretSpawnSweepWorker);
-ORVANE_ROUTINE_VERSIONS(sym::TurretSpawnArcWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_line_turret_volleys::TurretSpawnArcWorker,
-                        &group6_line_turret_volleys::TurretSpawnArcWorker);
+                        &SweepingLineVolleyWorker, &SweepingLineVolleyWorker);
 
 }  // namespace orvane::module

@@ -325,6 +325,11 @@ uint32_t TurretVolleyStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerA, {1, 12, 9, 9, 11});
 }
 
+}  // namespace wing_turret_bursts
+}  // namespace
+
+using namespace wing_turret_bursts;
+
 uint32_t TurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
   return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerB, {80, 14, 3, 7, 7});
@@ -337,9 +342,6 @@ uint32_t OwnTurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32
   return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerB, {80, 14, 4, 6, 7});
 }
 
-}  // namespace wing_turret_bursts
-}  // namespace
-
 ORVANE_ROUTINE_VERSIONS(sym::TurretBurstStarter, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
                         &wing_turret_bursts::TurretBurstStarter);
 ORVANE_ROUTINE_VERSIONS(sym::TurretBurstWorker, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
@@ -350,7 +352,5 @@ ORVANE_ROUTINE_VERSIONS(sym::MirrorSweepWorker, &BuildDescriptor::wing_turret_ta
                         &wing_turret_bursts::MirrorSweepWorker);
 ORVANE_ROUTINE_VERSIONS(sym::TurretVolleyStarterA, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
                         &wing_turret_bursts::TurretVolleyStarterA);
-ORVANE_ROUTINE_VERSIONS(sym::TurretVolleyStarterB, &BuildDescriptor::wing_turret_volley_b, kNotBuilt,
-                        &wing_turret_bursts::TurretVolleyStarterB, &wing_turret_bursts::OwnTurretVolleyStarterB);
 
 }  // namespace orvane::module

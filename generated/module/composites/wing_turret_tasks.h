@@ -168,4 +168,12 @@ void EndWingTurretCycle(const TaskRun& run, Block& b, Shorten&& shorten) {
   }
 }
 
+// The second turret-volley starter of the common build and the fourth
+// character's form of it: they stand in for the base unit's ring-and-flank
+// burst starter and run at its symbol in the libraries that carry them.
+uint32_t TurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>> parameters);
+uint32_t OwnTurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>> parameters);
+
 }  // namespace orvane::module

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_sub_task_starters.h"
 #include "generated/module/composites/group6_common_fire.h"
 #include "generated/module/composites/turret_wave_tasks.h"
 #include "generated/module/math/random_angles.h"
@@ -247,10 +248,10 @@ ORVANE_ROUTINE_VERSIONS(sym::WingVolleyStarter, &BuildDescriptor::group6_sub_tas
                         &wing_volleys::CommonWingVolleyStarter, &wing_volleys::CommonWingVolleyStarter);
 ORVANE_ROUTINE_VERSIONS(sym::WingVolleyWorker, &BuildDescriptor::group6_sub_tasks, &wing_volleys::WingVolleyWorker,
                         &wing_volleys::CommonWingVolleyWorker, &wing_volleys::CommonWingVolleyWorker);
-XRT_GUEST_ROUTINE(sym::WingVolleyStarterB, wing_volleys::WingVolleyStarterB);
-XRT_GUEST_ROUTINE(sym::WingVolleyWorkerB, wing_volleys::WingVolleyWorkerB);
-// The common sub-task starter G writes task B's set-byte values.
-ORVANE_ROUTINE_VERSIONS(sym::SubTaskG, &BuildDescriptor::common_sub_tasks, kNotBuilt,
+// Task B of the common build starts with the common sub-task starter G.
+ORVANE_ROUTINE_VERSIONS(sym::WingVolleyStarterB, &BuildDescriptor::common_sub_tasks, &wing_volleys::WingVolleyStarterB,
+                        &SubTaskStartG, &SubTaskStartG);
+ORVANE_ROUTINE_VERSIONS(sym::WingVolleyWorkerB, &BuildDescriptor::common_sub_tasks, &wing_volleys::WingVolleyWorkerB,
                         &wing_volleys::CommonWingVolleyWorkerB, &wing_volleys::CommonWingVolleyWorkerB);
 
 }  // namespace orvane::module

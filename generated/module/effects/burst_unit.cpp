@@ -15,6 +15,7 @@
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/players/vostik_player_units.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -472,8 +473,10 @@ XRT_GUEST_ROUTINE(sym::UpdateParticleBlock, UpdateParticleBlock);
 XRT_GUEST_ROUTINE(sym::DrawSpriteGroupGrey, DrawSpriteGroupGrey);
 XRT_GUEST_ROUTINE(sym::DrawBurstSpriteGroup, DrawBurstSpriteGroup);
 XRT_GUEST_ROUTINE(sym::StartBurst, StartBurst);
-// One library runs its bursts with a frame routine of its own.
-ORVANE_ROUTINE_VERSIONS(sym::UpdateBursts, &BuildDescriptor::burst_update, &UpdateBursts, &UpdateBurstsGaugeForm);
+// The first character's normal module runs its bursts with a frame routine
+// of its own; the fourth character's run their player units there.
+ORVANE_ROUTINE_VERSIONS(sym::UpdateBursts, &BuildDescriptor::burst_update, &UpdateBursts, &UpdateBurstsGaugeForm,
+                        &StepPlayerUnits);
 XRT_GUEST_ROUTINE(sym::InitBurstUnit, InitBurstUnit);
 XRT_GUEST_ROUTINE(sym::ClearParticleBlocks, ClearParticleBlocks);
 

@@ -201,7 +201,11 @@ void GrappleChainInit(GuestContext& c, gp<ObjectRecord> object) {
 
 void GrappleChainUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<GrappleChainWork> w = WorkOf(object);
-  if (PodParentEnded(c, object, w.address(), kMember)) return;
+  if (PodParentEnded(w.address(), kMember)) {
+    GrappleChainBurst(c, w.address());
+    c.Call(sym::EnlistObject, object);
+    return;
+  }
 
   uint32_t hits = 0;
   const gp<HitEntry> entry = PodEntry(w.address(), kMember);

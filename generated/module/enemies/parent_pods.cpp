@@ -178,12 +178,7 @@ void PodBurst(GuestContext& c, uint32_t work, const PodMember& m) {
   SetEntryActive(PodEntry(work, m), 0);
 }
 
-bool PodParentEnded(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const PodMember& m) {
-  if (PodEnd(work, m).code.get() == 0) return false;
-  PodBurst(c, work, m);
-  c.Call(sym::EnlistObject, object);
-  return true;
-}
+bool PodParentEnded(uint32_t work, const PodMember& m) { return PodEnd(work, m).code.get() != 0; }
 
 void EndPodFlight(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const PodMember& m) {
   SetEntryActive(PodEntry(work, m), 0);
@@ -282,11 +277,11 @@ void SatelliteRingRelease(GuestContext& c, gp<ObjectRecord> object) {
   PodRelease(c, object, kSatelliteRingMember);
 }
 
+}  // namespace
+
 void SweepPodBurst(GuestContext& c, uint32_t work) { PodBurst(c, work, kSweepPodMember); }
 void GrappleChainBurst(GuestContext& c, uint32_t work) { PodBurst(c, work, kGrappleChainMember); }
 void SatelliteRingBurst(GuestContext& c, uint32_t work) { PodBurst(c, work, kSatelliteRingMember); }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::SweepPodHit, SweepPodHit);
 XRT_GUEST_ROUTINE(sym::GrappleChainHit, GrappleChainHit);

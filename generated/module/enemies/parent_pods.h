@@ -109,9 +109,14 @@ void PodRelease(GuestContext& c, gp<ObjectRecord> object, const PodMember& m);
 // ---- [burst] ---------------------------------------------------------------
 
 void PodBurst(GuestContext& c, uint32_t work, const PodMember& m);
-// The first step of every update: a parent that posted its end code (or has
-// gone) bursts the pod and enlists it; true when it did.
-bool PodParentEnded(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const PodMember& m);
+// The family burst routine of each class.
+void SweepPodBurst(GuestContext& c, uint32_t work);
+void GrappleChainBurst(GuestContext& c, uint32_t work);
+void SatelliteRingBurst(GuestContext& c, uint32_t work);
+// The first step of every update: true when the parent has posted its end
+// code; the update then bursts the pod with its class's burst routine and
+// enlists it.
+bool PodParentEnded(uint32_t work, const PodMember& m);
 // The end of a pod's flight: no more hits, and removal at the next step.
 void EndPodFlight(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const PodMember& m);
 // Carries x along the pod's scroll layer, unless the game is paused.

@@ -217,10 +217,6 @@ void PartSlotUnitDefeat(GuestContext& c, gp<PartSlotUnitWork> w, gp<HitRecord> r
   }
 }
 
-void PartSlotUnitDefeatEntry(GuestContext& c, uint32_t work, uint32_t report) {
-  PartSlotUnitDefeat(c, gp<PartSlotUnitWork>(work), gp<HitRecord>(report));
-}
-
 void PartSlotUnitMaster(GuestContext& c, gp<ObjectRecord> owner) {
   const gp<PartSlotUnitWork> w = PartSlotUnitOf(owner);
   if (w->damage_lock.get() == 0 || w->y.get() <= kPartSlotLeftBelowY) return;
@@ -352,7 +348,7 @@ XRT_GUEST_ROUTINE(sym::PartSlotUnitInit, PartSlotUnitInit);
 XRT_GUEST_ROUTINE(sym::PartSlotUnitUpdate, PartSlotUnitUpdate);
 XRT_GUEST_ROUTINE(sym::PartSlotUnitRelease, PartSlotUnitRelease);
 XRT_GUEST_ROUTINE(sym::PartSlotUnitMaster, PartSlotUnitMaster);
-XRT_GUEST_ROUTINE(sym::PartSlotUnitDefeat, PartSlotUnitDefeatEntry);
+XRT_GUEST_ROUTINE(sym::PartSlotUnitDefeat, PartSlotUnitDefeat);
 XRT_GUEST_ROUTINE(sym::PostDefeatRequest, PostDefeatRequest);
 XRT_GUEST_ROUTINE(sym::SetPartBlockSelect, SetPartBlockSelect);
 XRT_GUEST_ROUTINE(sym::ScaleTowardCentreX, ScaleTowardCentreX);

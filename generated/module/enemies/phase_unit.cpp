@@ -275,8 +275,6 @@ void RemovePhaseUnit(GuestContext& c, gp<ObjectRecord> object) {
   Word(c, sym::PhaseUnitInstance) = 0;
 }
 
-void ReachUnitPhaseEntry(GuestContext& c, int32_t phase, gp<PhaseUnitWork> work) { ReachUnitPhase(c, phase, work); }
-
 }  // namespace phase_unit
 }  // namespace
 
@@ -284,8 +282,7 @@ ORVANE_ROUTINE_VERSIONS(sym::SetUpPhaseUnit, &BuildDescriptor::phase_unit_routin
                         &phase_unit::SetUpPhaseUnit);
 ORVANE_ROUTINE_VERSIONS(sym::UpdatePhaseUnit, &BuildDescriptor::phase_unit_routines, kNotBuilt,
                         &phase_unit::UpdatePhaseUnit);
-ORVANE_ROUTINE_VERSIONS(sym::ReachUnitPhase, &BuildDescriptor::phase_unit_routines, kNotBuilt,
-                        &phase_unit::ReachUnitPhaseEntry);
+ORVANE_ROUTINE_VERSIONS(sym::ReachUnitPhase, &BuildDescriptor::phase_unit_routines, kNotBuilt, &ReachUnitPhase);
 ORVANE_ROUTINE_VERSIONS(sym::ClearPhaseUnitItems, &BuildDescriptor::phase_unit_routines, kNotBuilt,
                         &ClearPhaseUnitItems);
 ORVANE_ROUTINE_VERSIONS(sym::RemovePhaseUnit, &BuildDescriptor::phase_unit_routines, kNotBuilt,

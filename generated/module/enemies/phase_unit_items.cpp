@@ -89,9 +89,9 @@ bool StepItem(const GuestContext& c, const PhaseUnitWork& w, PhaseUnitItem& item
   }
 }
 
-void SpawnBurstRing(GuestContext&, gp<ObjectRecord> object, int32_t a, int32_t b) {
+void SpawnBurstRing(GuestContext& c, gp<ObjectRecord> object, int32_t a, int32_t b) {
   const gp<PhaseUnitWork> w = PhaseUnitOf(object);
-  const gp<PhaseUnitRing> ring(TakeBurstRecord(w));
+  const gp<PhaseUnitRing> ring(TakeBurstRecord(c, object));
   if (!ring) return;
   w->burst_flag = 1;
   ring->x = a;
@@ -232,15 +232,6 @@ uint32_t StopBurstTask(GuestContext& c, gp<ObjectRecord> object, uint32_t manage
 
 void EndPhaseUnitBurstsEntry(GuestContext&, gp<ObjectRecord> object) { EndPhaseUnitBursts(PhaseUnitOf(object)); }
 
-uint32_t TakeBurstRecordEntry(GuestContext&, gp<ObjectRecord> object) { return TakeBurstRecord(PhaseUnitOf(object)); }
-
-void SpawnItemEntry(GuestContext& c, gp<ObjectRecord> object, int32_t kind, int32_t a, int32_t b, int32_t e5,
-                    int32_t angle, int32_t speed, int32_t e8) {
-  SpawnPhaseUnitItem(c, object, kind, a, b, e5, angle, speed, e8);
-}
-
-void StepItemsEntry(GuestContext& c, gp<ObjectRecord> object) { StepPhaseUnitItems(c, object); }
-
 }  // namespace phase_unit_items
 }  // namespace
 
@@ -295,7 +286,8 @@ void EndPhaseUnitBursts(gp<PhaseUnitWork> w) {
   }
 }
 
-uint32_t TakeBurstRecord(gp<PhaseUnitWork> w) {
+uint32_t TakeBurstRecord(GuestContext&, gp<ObjectRecord> object) {
+  const gp<PhaseUnitWork> w = PhaseUnitOf(object);
   for (uint32_t i = 0; i < PhaseUnitWork::kRings; ++i) {
     PhaseUnitRing& ring = w->rings[i];
     if (ring.number.get() != 0) continue;
@@ -309,10 +301,10 @@ uint32_t TakeBurstRecord(gp<PhaseUnitWork> w) {
 #define PHASE_UNIT_ROUTINE(symbol, body) \
   ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::phase_unit_routines, kNotBuilt, body)
 
-PHASE_UNIT_ROUTINE(sym::SpawnPhaseUnitItem, &phase_unit_items::SpawnItemEntry);
-PHASE_UNIT_ROUTINE(sym::StepPhaseUnitItems, &phase_unit_items::StepItemsEntry);
+PHASE_UNIT_ROUTINE(sym::SpawnPhaseUnitItem, &SpawnPhaseUnitItem);
+PHASE_UNIT_ROUTINE(sym::StepPhaseUnitItems, &StepPhaseUnitItems);
 PHASE_UNIT_ROUTINE(sym::EndPhaseUnitBursts, &phase_unit_items::EndPhaseUnitBurstsEntry);
-PHASE_UNIT_ROUTINE(sym::TakeBurstRecord, &phase_unit_items::TakeBurstRecordEntry);
+PHASE_UNIT_ROUTINE(sym::TakeBurstRecord, &TakeBurstRecord);
 PHASE_UNIT_ROUTINE(sym::SpawnBurstRing, &phase_unit_items::SpawnBurstRing);
 PHASE_UNIT_ROUTINE(sym::GetBurstRecordWords, &phase_unit_items::GetBurstRecordWords);
 PHASE_UNIT_ROUTINE(sym::PostBurstRequest, &phase_unit_items::PostBurstRequest);

@@ -116,8 +116,6 @@ void StepEnding(GuestContext& c, gp<ObjectRecord> object, PhaseUnitWork& w, Phas
   }
 }
 
-void StepBurstRingsEntry(GuestContext& c, gp<ObjectRecord> object) { StepBurstRings(c, object); }
-
 }  // namespace phase_unit_rings
 }  // namespace
 
@@ -141,7 +139,6 @@ void StepBurstRings(GuestContext& c, gp<ObjectRecord> object) {
   if (count == 0) w.burst_flag = 0;
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::StepBurstRings, &BuildDescriptor::phase_unit_routines, kNotBuilt,
-                        &phase_unit_rings::StepBurstRingsEntry);
+ORVANE_ROUTINE_VERSIONS(sym::StepBurstRings, &BuildDescriptor::phase_unit_routines, kNotBuilt, &StepBurstRings);
 
 }  // namespace orvane::module

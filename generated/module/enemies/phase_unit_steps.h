@@ -16,7 +16,7 @@ void EndPhaseUnitBursts(gp<PhaseUnitWork> w);
 void SpawnPhaseUnitItem(GuestContext& c, gp<ObjectRecord> object, int32_t kind, int32_t a, int32_t b, int32_t e5,
                         int32_t angle, int32_t speed, int32_t e8);
 // A free ring record, cleared and numbered; 0 when all are in use.
-uint32_t TakeBurstRecord(gp<PhaseUnitWork> w);
+uint32_t TakeBurstRecord(GuestContext& c, gp<ObjectRecord> object);
 
 void ClearPhaseUnitItems(GuestContext& c, gp<ObjectRecord> object, gp<PhaseUnitRequest> request);
 void ReachUnitPhase(GuestContext& c, int32_t phase, gp<PhaseUnitWork> w);

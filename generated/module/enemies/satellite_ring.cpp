@@ -215,7 +215,11 @@ bool InView(GuestContext& c, gp<ObjectRecord> object, gp<SatelliteRingWork> w) {
 
 void SatelliteRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SatelliteRingWork> w = WorkOf(object);
-  if (PodParentEnded(c, object, w.address(), kMember)) return;
+  if (PodParentEnded(w.address(), kMember)) {
+    SatelliteRingBurst(c, w.address());
+    c.Call(sym::EnlistObject, object);
+    return;
+  }
 
   const uint32_t h = w->heading.get() & kAngleMask;
   w->x = AddWrap(w->x, MulWrap(Sine(c, h), w->speed.get()));

@@ -229,7 +229,11 @@ void SweepPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
     tally = tally.get() + static_cast<uint32_t>(kTallyStep);
   }
   const gp<SweepPodWork> w = WorkOf(object);
-  if (PodParentEnded(c, object, w.address(), kMember)) return;
+  if (PodParentEnded(w.address(), kMember)) {
+    SweepPodBurst(c, w.address());
+    c.Call(sym::EnlistObject, object);
+    return;
+  }
 
   const uint32_t a = w->heading.get() & kAngleMask;
   w->x = AddWrap(w->x, MulWrap(Sine(c, a), w->speed.get()));

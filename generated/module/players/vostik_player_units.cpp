@@ -2,9 +2,10 @@
 // unit's object flashes down, the unit runs its behaviour by kind, a unit
 // that ended this frame gives back its hit entry and its player's end
 // signal, and then both units' effect blocks step.
+#include "generated/module/players/vostik_player_units.h"
+
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -71,6 +72,11 @@ void EndUnit(GuestContext& c, gp<PlayerUnitData> data, PlayerUnit& unit) {
   block->body_leave_word = kUnitEndedWord;
 }
 
+}  // namespace vostik_player_units
+}  // namespace
+
+using namespace vostik_player_units;
+
 void StepPlayerUnits(GuestContext& c) {
   const gp<PlayerUnitData> data(c.Address(sym::PlayerUnitData));
   for (uint32_t k = 0; k < kUnits; ++k) {
@@ -95,11 +101,5 @@ void StepPlayerUnits(GuestContext& c) {
                                          k * kEffectBlockSize);
   }
 }
-
-}  // namespace vostik_player_units
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::StepPlayerUnits, &BuildDescriptor::stage_event_routines, kNotBuilt,
-                        &vostik_player_units::StepPlayerUnits);
 
 }  // namespace orvane::module

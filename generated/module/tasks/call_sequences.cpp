@@ -8,6 +8,7 @@
 #include "generated/module/players/player_score.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module::call_sequences {
 namespace {
@@ -32,41 +33,30 @@ constexpr int32_t kNoPlayer = -1;
 constexpr uint32_t kSelectOnlyMode = 2;
 constexpr int32_t kCallRunning = 1;
 
-struct PlayerPick {
-  uint32_t select;
-  int32_t index;
-};
-
 // In the select-only mode the first player whose select byte is 0 is taken
 // (neither: the second's byte stays the select value, with no player);
 // otherwise the first ready player and its select byte.
-PlayerPick SelectPlayerRecord(GuestContext& c, gp<TintedUnitAWork> work) {
+void SelectPlayerRecord(GuestContext& c, gp<TintedUnitAWork> work, gp<be<uint32_t>> select, gp<be<int32_t>> index) {
   const GameBlock block(work->player_block_link.get());
-  PlayerPick pick{0, kNoPlayer};
+  *select = 0;
+  *index = kNoPlayer;
   if (Word(c, sym::SlotModeWord).get() == kSelectOnlyMode) {
     for (int32_t i = 0; i < 2; ++i) {
-      pick.select = block.player(i)->kind;
-      if (pick.select == 0) {
-        pick.index = i;
-        break;
+      *select = block.player(i)->kind;
+      if (select->get() == 0) {
+        *index = i;
+        return;
       }
     }
-    return pick;
+    return;
   }
   for (int32_t i = 0; i < 2; ++i) {
     const PlayerBlock player = block.player(i);
     if (IsPlayerActive(c, player) == 0) continue;
-    pick = {player->kind, i};
-    break;
+    *select = player->kind;
+    *index = i;
+    return;
   }
-  return pick;
-}
-
-void SelectPlayerRecordRoutine(GuestContext& c, gp<TintedUnitAWork> work, gp<be<uint32_t>> select,
-                               gp<be<int32_t>> index) {
-  const PlayerPick pick = SelectPlayerRecord(c, work);
-  *select = pick.select;
-  *index = pick.index;
 }
 
 // A starter's row: its entry count, its tables for select values 0 and 1,
@@ -92,11 +82,15 @@ uint32_t CallSequenceStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   b->call_state = 0;
   b->call_countdown = 0;
 
-  const PlayerPick pick = SelectPlayerRecord(c, TintedUnitAWorkOf(owner));
-  if (pick.select > 1) return run.End();
+  // The pick's two words live in the starter's frame.
+  xrt::kit::StackFrame frame(c.ctx, c.base, 8);
+  const gp<be<uint32_t>> select = frame.Alloc<be<uint32_t>>(1, 4);
+  const gp<be<int32_t>> index = frame.Alloc<be<int32_t>>(1, 4);
+  SelectPlayerRecord(c, TintedUnitAWorkOf(owner), select, index);
+  if (select->get() > 1) return run.End();
   b->call_count = S.count;
-  b->call_entry = c.Address(pick.select == 0 ? S.table_0 : S.table_1);
-  b->call_player = S.first_player ? 0 : pick.index;
+  b->call_entry = c.Address(select->get() == 0 ? S.table_0 : S.table_1);
+  b->call_player = S.first_player ? 0 : index->get();
   return run.SwitchTo(sym::CallSequenceWorker);
 }
 
@@ -141,7 +135,7 @@ uint32_t CallSequenceWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::SelectPlayerRecord, SelectPlayerRecordRoutine);
+XRT_GUEST_ROUTINE(sym::SelectPlayerRecord, SelectPlayerRecord);
 XRT_GUEST_ROUTINE(sym::CallSequenceStarterA, CallSequenceStarter<kSequenceA>);
 XRT_GUEST_ROUTINE(sym::CallSequenceStarterB, CallSequenceStarter<kSequenceB>);
 XRT_GUEST_ROUTINE(sym::CallSequenceStarterC, CallSequenceStarter<kSequenceC>);

@@ -223,12 +223,14 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   EXPECT_NE(ThisImage().RoutineOf(sym::AimedShotTask), nullptr);
   const RecompiledFunction part_ring = &xrt::kit::Entry<&PartRingBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AttackTask3CRingWorker) == part_ring, !Base());
-  for (CodeSymbol s : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedBurstTaskA,
-                       sym::AimedBurstTaskB, sym::RotatingFanTask, sym::TwinGunTrackTask,
-                       sym::PartSpiralTask, sym::PartGunTask, sym::StartScatterSpawnTask, sym::StartObjectFanTask,
-                       sym::ScatterSpawnTask, sym::ObjectFanTask, sym::SpinFanTaskWide, sym::SpinFanTaskNarrow,
-                       sym::TwinAimedBurstTask, sym::SweepingBurstTask,
-                       sym::StartUnitBurstTask, sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
+  // The unit burst and its starter run at the 3C twin fan's symbols.
+  const RecompiledFunction unit_burst_starter = &xrt::kit::Entry<&StartUnitBurstTask, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::StartUnitBurstTask) == unit_burst_starter, !Base());
+  for (CodeSymbol s :
+       {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedBurstTaskA, sym::AimedBurstTaskB, sym::RotatingFanTask,
+        sym::TwinGunTrackTask, sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask,
+        sym::SpinFanTaskWide, sym::SpinFanTaskNarrow, sym::TwinAimedBurstTask, sym::SweepingBurstTask,
+        sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
 }

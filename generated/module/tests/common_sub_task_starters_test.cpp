@@ -358,17 +358,17 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
   const std::string library = BuildName({GetParam(), 0});
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool vostik = library.find("vostik") != std::string::npos;
-  for (const CodeSymbol routine : {sym::SubTaskStartA, sym::SubTaskStartB, sym::SubTaskStartD,
-                                   sym::StartTwinStreamShotTask, sym::SubTaskStartF, sym::SubTaskStartG,
-                                   sym::TwinStreamShotTask, sym::SubTaskA, sym::SubTaskB}) {
+  for (const CodeSymbol routine :
+       {sym::SubTaskStartA, sym::SubTaskStartB, sym::SubTaskStartD, sym::StartTwinStreamShotTask, sym::SubTaskStartF,
+        sym::TwinStreamShotTask, sym::SubTaskA, sym::SubTaskB}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base) << ThisImage().Address(routine);
   }
   // What the starters and their launchers hand on to is the shared routine
-  // of every library: task C is the twin-muzzle aimed pair, the part
-  // sequence starts as the opening animation, the ring shot is the element
-  // ring's.
-  for (const CodeSymbol routine :
-       {sym::SubTaskStartC, sym::SubTaskC, sym::StartPartSequenceTask, sym::AddWorkRingRecordA}) {
+  // of every library: task C is the twin-muzzle aimed pair, task G the
+  // second wing volley, the part sequence starts as the opening animation,
+  // the ring shot is the element ring's.
+  for (const CodeSymbol routine : {sym::SubTaskStartC, sym::SubTaskC, sym::SubTaskStartG, sym::SubTaskG,
+                                   sym::StartPartSequenceTask, sym::AddWorkRingRecordA}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr) << ThisImage().Address(routine);
   }
   if (base) return;

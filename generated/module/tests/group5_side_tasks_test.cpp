@@ -846,11 +846,17 @@ TEST_F(Group5SideTaskTest, DoubleFanLatticeWithoutShotsWaitsForEver) {
 TEST_P(Group5SideTaskLibraries, OnlyTheCommonLibrariesRegisterThem) {
   for (const CodeSymbol routine :
        {sym::TrackedSideSweepStarter, sym::TrackedSideFanStarter, sym::TrackedSideSweepWorker, sym::CrossPairStarter,
-        sym::CrossPairWorker, sym::ScissorPairStarter, sym::ScissorPairWorker, sym::ScissorPairStarterB,
-        sym::ScissorPairWorkerB, sym::TwinFanBurstWorker, sym::HomingStreamWorker, sym::SideStepShotStarter,
-        sym::SideStepShotWorker, sym::SideSwitchVolleyStarter, sym::SideSwitchVolleyWorker, sym::WideFanBurstStarter,
-        sym::WideFanBurstWorker, sym::WobbleSprayWorker, sym::DoubleFanLatticeWorker}) {
+        sym::CrossPairWorker, sym::ScissorPairStarter, sym::ScissorPairWorker, sym::TwinFanBurstWorker,
+        sym::HomingStreamWorker, sym::SideStepShotStarter, sym::SideStepShotWorker, sym::SideSwitchVolleyStarter,
+        sym::SideSwitchVolleyWorker, sym::WobbleSprayWorker, sym::DoubleFanLatticeWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base());
+  }
+  // The wide-fan burst and the second scissor pair run at the fixed-angle
+  // stream's and the narrow twin-gun spread's symbols, which every library
+  // registers.
+  for (const CodeSymbol routine :
+       {sym::WideFanBurstStarter, sym::WideFanBurstWorker, sym::ScissorPairStarterB, sym::ScissorPairWorkerB}) {
+    EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }
 

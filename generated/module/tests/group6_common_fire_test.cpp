@@ -149,12 +149,16 @@ void Expect(const std::vector<PoolRequest>& got, const std::vector<Want>& want, 
 TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   for (const CodeSymbol routine :
        {sym::TurningFanStreamWorker, sym::CrossingQuadShotWorker, sym::LockedTwinFanWorker, sym::WideningTwinFanWorker,
-        sym::SweepingLineVolleyStarter, sym::SweepingLineVolleyWorker, sym::TurretSpawnSweepWorker,
-        sym::TurretSpawnArcWorker, sym::SubTaskG}) {
+        sym::SweepingLineVolleyStarter, sym::SweepingLineVolleyWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, Common());
   }
-  for (const CodeSymbol routine : {sym::ConvergingTwinStreamWorker, sym::ConvergingTwinStreamWorkerB,
-                                   sym::ConvergingTwinStreamWorkerC, sym::WingVolleyStarter, sym::WingVolleyWorker}) {
+  // The turret spawners and the wing volley B run at the base tasks'
+  // symbols, the base library's own bodies there.
+  for (const CodeSymbol routine :
+       {sym::ConvergingTwinStreamWorker, sym::ConvergingTwinStreamWorkerB, sym::ConvergingTwinStreamWorkerC,
+        sym::WingVolleyStarter, sym::WingVolleyWorker, sym::WingVolleyStarterB, sym::WingVolleyWorkerB,
+        sym::TurretSpawnSweepStarter, sym::TurretSpawnSweepWorker, sym::TurretSpawnArcStarter,
+        sym::TurretSpawnArcWorker}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::ConvergingTwinStreamWorker),
@@ -592,6 +596,80 @@ class Group6TurretTest : public Group6CommonFireTest {
 };
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, Group6TurretTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// The starters write their workers' blocks, set the turret's angle and mode
+// words, start the turret's task while the turret is closed (state 0 or 2)
+// and flip the target player; the sweep draws its first shot's width, the
+// arc starts from the far side when its parameter word is set.
+TEST_P(Group6TurretTest, StartersWriteTheBlocksAndTheTurretWords) {
+  if (!Common()) GTEST_SKIP();
+  struct Row {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> params;
+    int32_t turret_state;
+    int draws;
+    int32_t angle, mode;
+    std::vector<std::pair<uint32_t, int32_t>> words;
+  };
+  const int32_t bit = static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1);
+  const std::vector<Row> rows = {
+      {"sweep",
+       sym::TurretSpawnSweepStarter,
+       sym::TurretSpawnSweepWorker,
+       {},
+       2,
+       1,
+       256,
+       2,
+       {{0, 64},
+        {4, 4},
+        {16, 12},
+        {20, 12},
+        {28, 96},
+        {32, 32},
+        {36, 4},
+        {44, 256},
+        {52, 0},
+        {56, 19},
+        {60, -4},
+        {64, 48},
+        {72, 0},
+        {80, bit}}},
+      {"arc",
+       sym::TurretSpawnArcStarter,
+       sym::TurretSpawnArcWorker,
+       {0},
+       0,
+       0,
+       216,
+       4,
+       {{0, 64},
+        {4, 4},
+        {16, 60},
+        {24, 96},
+        {28, 40},
+        {32, 64},
+        {36, 3},
+        {48, 216},
+        {52, 1},
+        {56, 19},
+        {60, -2},
+        {64, 16}}},
+      {"arc back", sym::TurretSpawnArcStarter, sym::TurretSpawnArcWorker, {1}, 1, 0, 296, 4, {{48, 296}, {52, -1}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    log_.clear();
+    SetTurretState(row.turret_state);
+    const uint32_t handle = LaunchStarter(row.starter, row.worker, row.params, false, 0, row.draws);
+    block_ = Block(handle);
+    for (const auto& [offset, value] : row.words) EXPECT_EQ(B(offset), value) << offset;
+    EXPECT_EQ(Peek<int32_t>(area_ + 76), row.angle);
+    EXPECT_EQ(Peek<int32_t>(area_ + 80), row.mode);
+    EXPECT_EQ(Of(sym::StartTask20).size(), row.turret_state == 1 ? 0u : 1u);
+  }
+}
 
 // The tracked turret stays in its cone; each spawn starts type 162 from 512
 // table units along the barrel with the work area, the angle and the spawn

@@ -817,9 +817,11 @@ TEST_P(TurretWaveBuildTest, StartersTakeTheSetBytesValuesOutsideTheBaseLibrary) 
       {sym::SweepingTurretStarterB, sym::SweepingTurretWorkerB, {0}, 0, {{64, set ? 16 : 8}}},
       {sym::TurningAimBurstStarterB, sym::TurningAimBurstWorkerB, {}, 0,
        {{4, set ? 24 : 48}, {12, set ? 4 : 16}, {20, set ? 2 : 1}}},
+      // The second wing volley starts with the common sub-task starter G there.
+      {sym::WingVolleyStarterB, sym::WingVolleyWorkerB, {0, 1, 4, 0}, 1,
+       {{12, set ? 2 : 8}, {20, set ? 3 : 2}, {44, set ? 2 : 0}}},
       // The others follow the byte in every library.
       {sym::TwinMuzzleFanStarter, sym::TwinMuzzleFanWorker, {2}, 1, {{72, 6}, {76, 48}}},
-      {sym::WingVolleyStarterB, sym::WingVolleyWorkerB, {0, 1, 4, 0}, 1, {{12, 8}, {20, 2}, {44, 0}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(Addr(k.starter));

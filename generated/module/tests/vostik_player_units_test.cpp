@@ -139,9 +139,10 @@ class VostikPlayerUnitsLibraries : public ModuleTest, public ::testing::WithPara
   VostikPlayerUnitsLibraries() : ModuleTest(*GetParam()) {}
 };
 
-TEST_P(VostikPlayerUnitsLibraries, OnlyTheFourthCharactersModulesCarryTheFrame) {
+TEST_P(VostikPlayerUnitsLibraries, OnlyTheFourthCharactersModulesRunTheFrameAsTheBurstUnits) {
   const bool fourth = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::StepPlayerUnits) != nullptr, fourth);
+  EXPECT_NE(ThisImage().RoutineOf(sym::StepPlayerUnits), nullptr);
+  EXPECT_EQ(GetParam()->burst_update == BurstUpdateVersion::kPlayerUnits, fourth);
   // The behaviours and the effect-block step it runs are the burst unit's
   // shared routines, in every library.
   for (CodeSymbol s : {sym::PlayerUnitBehaviourA, sym::PlayerUnitBehaviourB, sym::StepUnitEffectBlock}) {

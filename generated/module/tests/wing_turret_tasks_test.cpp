@@ -86,7 +86,9 @@ TEST(WingTurretLibraries, OnlyTheCommonLibrariesCarryTheRoutines) {
     WingTurretTest t(*build);
     const bool base = build == &kSelaRuzareraBuild;
     for (CodeSymbol routine : routines) EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base);
-    EXPECT_EQ(ThisImage().RoutineOf(sym::TurretVolleyStarterB) != nullptr, !base);
+    // The second turret volley starts at the base unit's ring-and-flank
+    // burst, which every library registers.
+    EXPECT_NE(ThisImage().RoutineOf(sym::TurretVolleyStarterB), nullptr);
   }
 }
 

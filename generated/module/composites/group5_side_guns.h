@@ -1,0 +1,17 @@
+#pragma once
+// The group-5 composite enemy's second scissor pair in the common build: it
+// stands in for the base enemy's narrow twin-gun spread and runs at that
+// spread's symbols in the libraries that carry it.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
+
+namespace orvane::module {
+
+uint32_t ScissorPairStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             uint32_t parameters);
+uint32_t ScissorPairWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);
+
+}  // namespace orvane::module
