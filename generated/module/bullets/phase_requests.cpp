@@ -10,6 +10,8 @@
 // flag and credits nobody. Three of the units first clear the marks of
 // their target table.
 
+#include "generated/module/bullets/phase_requests.h"
+
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -77,11 +79,19 @@ void PostPhaseRequestB(GuestContext& c, uint32_t triple) { PostRequest(c, gp<Req
 // The third unit cancels for longer, but its silent cancel is the short one.
 void PostPhaseRequestC(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 304, 96); }
 
+}  // namespace phase_requests
+}  // namespace
+
 // The first unit hands the record that holds its triple after two words.
 void ClearMarksPostRequestA(GuestContext& c, uint32_t object, uint32_t holder) {
+  using namespace phase_requests;
   ClearMarks(object, kMarksA);
   PostRequest(c, gp<RequestTriple>(holder + 8), 176, 176);
 }
+
+namespace {
+namespace phase_requests {
+
 void ClearMarksPostRequestB(GuestContext& c, uint32_t object, uint32_t triple) {
   ClearMarks(object, kMarksB);
   PostRequest(c, gp<RequestTriple>(triple), 176, 176);
@@ -213,8 +223,6 @@ ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestB, &BuildDescriptor::phase_request_
                         &phase_requests::PostPhaseRequestB);
 ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestC, &BuildDescriptor::phase_request_routines, kNotBuilt,
                         &phase_requests::PostPhaseRequestC);
-ORVANE_ROUTINE_VERSIONS(sym::ClearMarksPostRequestA, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::ClearMarksPostRequestA);
 ORVANE_ROUTINE_VERSIONS(sym::ClearMarksPostRequestB, &BuildDescriptor::phase_request_routines, kNotBuilt,
                         &phase_requests::ClearMarksPostRequestB);
 ORVANE_ROUTINE_VERSIONS(sym::ClearMarksPostRequestC, &BuildDescriptor::phase_request_routines, kNotBuilt,

@@ -7,8 +7,11 @@
 // is requested from the pool with the enemy's ordinary template; while the
 // no-fire word is set the counters run on and no bullet is requested.
 //   Twin spread     - AmbrelTwinSpreadWorker
-//   Growing burst   - AmbrelGrowingBurstWorker
+//   Growing burst   - AmbrelGrowingBurstWorker (at the unit's wing worker's
+//                     symbol, attack3c_bullets.cpp)
 //   Two patterns    - AmbrelTwoPatternAttack
+
+#include "generated/module/composites/ambrel_enemy_attacks.h"
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
@@ -132,7 +135,11 @@ constexpr int32_t kBurstSideOffset = 80 * kPx;
 constexpr int32_t kBurstRise = 120 * kPx;
 constexpr int32_t kBurstsPerGrowth = 2;
 
+}  // namespace ambrel_enemy_attacks
+}  // namespace
+
 uint32_t AmbrelGrowingBurstWorker(GuestContext& c, gp<ObjectRecord> enemy, uint32_t manager, uint32_t handle) {
+  using namespace ambrel_enemy_attacks;
   const TaskRun run(c, enemy.address(), manager, handle, TaskPool::k30);
   return RunWorker<GrowingBurstBlock>(run, [&](gp<GrowingBurstBlock> b) -> uint32_t {
     if (b->shots_left == 0) {
@@ -170,6 +177,9 @@ uint32_t AmbrelGrowingBurstWorker(GuestContext& c, gp<ObjectRecord> enemy, uint3
     return 1;
   });
 }
+
+namespace {
+namespace ambrel_enemy_attacks {
 
 // --- Two patterns ---------------------------------------------------------------
 
@@ -291,8 +301,6 @@ uint32_t AmbrelTwoPatternAttack(GuestContext& c, gp<ObjectRecord> enemy) {
 // Only the third character's modules have these attacks.
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelTwinSpreadWorker, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
                         &ambrel_enemy_attacks::AmbrelTwinSpreadWorker);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelGrowingBurstWorker, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
-                        &ambrel_enemy_attacks::AmbrelGrowingBurstWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelTwoPatternAttack, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
                         &ambrel_enemy_attacks::AmbrelTwoPatternAttack);
 

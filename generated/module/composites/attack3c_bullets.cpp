@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/ambrel_enemy_attacks.h"
 #include "generated/module/composites/attack3c.h"
 #include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
@@ -273,6 +274,7 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CTwinFanWorker, &BuildDescriptor::common
                         &attack3c_bullets::AttackTask3CTwinFanWorker<false>,
                         &attack3c_bullets::AttackTask3CTwinFanWorker<true>);
 XRT_GUEST_ROUTINE(sym::AttackTask3CWingStarter, attack3c_bullets::AttackTask3CWingStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3CWingWorker, attack3c_bullets::AttackTask3CWingWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CWingWorker, &BuildDescriptor::ambrel_mode_routines,
+                        &attack3c_bullets::AttackTask3CWingWorker, &AmbrelGrowingBurstWorker);
 
 }  // namespace orvane::module

@@ -11,6 +11,8 @@
 // it is closed.
 #include <algorithm>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/turret_wave_tasks.h"
 #include "generated/module/math/random_angles.h"
 
@@ -58,7 +60,9 @@ XRT_CHECK_SIZE(TrackingTurretRecord, 92);
 struct SweepingTurretRecord {
   be<int32_t> countdown;  // +0: to the next object
   be<int32_t> reload;     // +4
-  uint8_t unused_8[8];
+  // +8, +12: the common build's pair series (pairs until the long pause,
+  // and the short pause), which only its starter writes.
+  be<int32_t> pairs_to_pause, short_pause;
   be<int32_t> objects_left;  // +16
   uint8_t unused_20[4];
   be<int32_t> side_countdown;   // +24
@@ -290,6 +294,21 @@ uint32_t SweepingTurretStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t
                                               SweepingTurretStart(c, owner, p, *block, kSweepingA);
                                             });
 }
+// The common build's starter: the same block, with the rotating launcher's
+// pair series, its long pair pause, its pair speed and its objects' speed.
+uint32_t RotatingLauncherStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>> p) {
+  return StartSubTask<SweepingTurretRecord>(c, owner, manager, handle, kSweepingA.worker,
+                                            [&](gp<SweepingTurretRecord> block) {
+                                              SweepingTurretRecord& r = *block;
+                                              SweepingTurretStart(c, owner, p, r, kSweepingA);
+                                              r.pairs_to_pause = 2;
+                                              r.short_pause = 3;
+                                              r.side_period = 12;
+                                              r.side_speed = 4;
+                                              r.object_speed = 128;
+                                            });
+}
 uint32_t SweepingTurretStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 gp<be<int32_t>> p) {
   return StartSubTask<SweepingTurretRecordB>(c, owner, manager, handle, kSweepingB.worker,
@@ -315,8 +334,12 @@ XRT_GUEST_ROUTINE(sym::TrackingTurretStarter, boss_turrets::TrackingTurretStarte
 XRT_GUEST_ROUTINE(sym::TrackingTurretWorker, boss_turrets::TrackingTurretWorker);
 XRT_GUEST_ROUTINE(sym::TrackingTurretStarterB, boss_turrets::TrackingTurretStarterB);
 XRT_GUEST_ROUTINE(sym::TrackingTurretWorkerB, boss_turrets::TrackingTurretWorkerB);
-XRT_GUEST_ROUTINE(sym::SweepingTurretStarter, boss_turrets::SweepingTurretStarter);
-XRT_GUEST_ROUTINE(sym::SweepingTurretWorker, boss_turrets::SweepingTurretWorker);
+// The common build's libraries run the rotating launcher in the first
+// sweeping turret's place.
+ORVANE_ROUTINE_VERSIONS(sym::SweepingTurretStarter, &BuildDescriptor::common_attack_tasks,
+                        &boss_turrets::SweepingTurretStarter, &boss_turrets::RotatingLauncherStarter);
+ORVANE_ROUTINE_VERSIONS(sym::SweepingTurretWorker, &BuildDescriptor::common_attack_tasks,
+                        &boss_turrets::SweepingTurretWorker, &RotatingLauncherTask);
 XRT_GUEST_ROUTINE(sym::SweepingTurretStarterB, boss_turrets::SweepingTurretStarterB);
 XRT_GUEST_ROUTINE(sym::SweepingTurretWorkerB, boss_turrets::SweepingTurretWorkerB);
 

@@ -107,6 +107,11 @@ uint32_t PartRingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 // and +20).
 uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params);
+// The rotating launcher, the common build's version of the sweeping
+// turret's first worker (the same block, with the pair series of its own
+// starter, boss_turrets.cpp).
+uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>> params);
 
 }  // namespace orvane::module
 

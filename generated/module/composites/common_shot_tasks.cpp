@@ -322,18 +322,18 @@ uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   return RotatingTask(c, owner, manager, handle, EmitterWords());
 }
 
-uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                              gp<be<int32_t>>) {
-  return RotatingTask(c, owner, manager, handle, kLauncherWords);
-}
-
 }  // namespace common_shot_tasks
 }  // namespace
+
+uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>>) {
+  using namespace common_shot_tasks;
+  return RotatingTask(c, owner, manager, handle, kLauncherWords);
+}
 
 ORVANE_ROUTINE_VERSIONS(sym::SwingStreamShotTask, &BuildDescriptor::common_sub_tasks, kNotBuilt,
                         &common_shot_tasks::SwingStreamShotTask, &common_shot_tasks::SwingStreamShotTask);
 ORVANE_ROUTINE_VERSIONS(sym::RotatingEmitterTask, &BuildDescriptor::common_sub_tasks, kNotBuilt,
                         &common_shot_tasks::RotatingEmitterTask, &common_shot_tasks::RotatingEmitterTask);
-ORVANE_COMMON_ATTACK_TASK(sym::RotatingLauncherTask, common_shot_tasks::RotatingLauncherTask);
 
 }  // namespace orvane::module

@@ -11,6 +11,10 @@
 // fires three volleys of two bullets from both flanks of the unit, the two
 // streams turning away from each other by 32 units a volley, and closes
 // with two aimed bullets from the unit's lower corners before it ends.
+//
+// Starters A, F and G and the twin streams take the places of base starters
+// and workers of the same sub-tasks and run at their symbols
+// (common_sub_task_starters.h).
 
 #include "generated/module/composites/common_sub_task_starters.h"
 
@@ -33,8 +37,12 @@ constexpr int32_t kPx = 0x10000;
 int32_t Param(gp<be<int32_t>> params, uint32_t n) { return params[n].get(); }
 int32_t Bit(GuestContext& c) { return static_cast<int32_t>(SubTaskRandomBit(c)); }
 
+}  // namespace common_sub_task_starters
+}  // namespace
+
 uint32_t SubTaskStartA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
+  using namespace common_sub_task_starters;
   return StartFlippingSubTask<112>(c, owner, manager, handle, sym::SubTaskA, [&](StarterWords<112>& m) {
     for (uint32_t at : {0u, 4u, 8u, 16u, 52u}) m.Set(at, 0);
     m.Set(12, 1);
@@ -49,6 +57,9 @@ uint32_t SubTaskStartA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     m.Set(100, -36);
   });
 }
+
+namespace {
+namespace common_sub_task_starters {
 
 uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
@@ -93,8 +104,12 @@ uint32_t SubTaskStartD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   });
 }
 
+}  // namespace common_sub_task_starters
+}  // namespace
+
 uint32_t SubTaskStartF(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
+  using namespace common_sub_task_starters;
   return StartFlippingSubTask<84>(c, owner, manager, handle, sym::SubTaskF, [&](StarterWords<84>& m) {
     for (uint32_t at : {0u, 8u, 16u, 72u}) m.Set(at, 0);
     m.Set(4, 4);
@@ -111,6 +126,9 @@ uint32_t SubTaskStartF(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     m.Set(80, 28);
   });
 }
+
+namespace {
+namespace common_sub_task_starters {
 
 // ---- the twin-stream shot task ------------------------------------------------------
 
@@ -162,8 +180,12 @@ XRT_CHECK_OFFSET(TwinStreamBlock, stream_kind, 84);
 XRT_CHECK_OFFSET(TwinStreamBlock, narrow, 100);
 XRT_CHECK_SIZE(TwinStreamBlock, 112);
 
+}  // namespace common_sub_task_starters
+}  // namespace
+
 uint32_t StartTwinStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> params) {
+  using namespace common_sub_task_starters;
   return StartSubTask<TwinStreamBlock>(c, owner, manager, handle, sym::TwinStreamShotTask,
                                        [&](gp<TwinStreamBlock> block) {
     TwinStreamBlock& m = *block;
@@ -193,6 +215,9 @@ uint32_t StartTwinStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32
   });
 }
 
+namespace {
+namespace common_sub_task_starters {
+
 constexpr int32_t kStreamDrop = 16 * kPx, kStreamFlank = 14 * kPx, kAimedCorner = 32 * kPx;
 constexpr int32_t kStreamTurn = 32;
 
@@ -213,8 +238,12 @@ void AimedShot(GuestContext& c, gp<ObjectRecord> owner, const TwinStreamBlock& m
          angle, static_cast<uint32_t>(m.aimed_word_18.get()), 48u, 0xFFFFu);
 }
 
+}  // namespace common_sub_task_starters
+}  // namespace
+
 uint32_t TwinStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
+  using namespace common_sub_task_starters;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<TwinStreamBlock> block = run.Resume<TwinStreamBlock>();
   // Without its block the worker has nothing to run on and waits for its
@@ -249,26 +278,11 @@ uint32_t TwinStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   return 1;
 }
 
-}  // namespace common_sub_task_starters
-}  // namespace
-
-#define ORVANE_COMMON_SUB_TASK(name)                                                                      \
-  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::common_sub_tasks, kNotBuilt,                      \
-                          &common_sub_task_starters::name, &common_sub_task_starters::name)
-ORVANE_COMMON_SUB_TASK(SubTaskStartA);
-ORVANE_COMMON_SUB_TASK(SubTaskStartB);
-ORVANE_COMMON_SUB_TASK(SubTaskStartD);
-ORVANE_COMMON_SUB_TASK(StartTwinStreamShotTask);
-ORVANE_COMMON_SUB_TASK(SubTaskStartF);
-ORVANE_COMMON_SUB_TASK(TwinStreamShotTask);
-#undef ORVANE_COMMON_SUB_TASK
-
-using namespace common_sub_task_starters;
-
 // The starter G fills the wing volley B's block with the set byte's values
 // and hands it to the common build's worker B.
 uint32_t SubTaskStartG(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
+  using namespace common_sub_task_starters;
   return StartFlippingSubTask<72>(c, owner, manager, handle, sym::WingVolleyWorkerB, [&](StarterWords<72>& m) {
     m.Set(0, Param(params, 0));
     m.Set(4, Param(params, 3));
@@ -283,5 +297,12 @@ uint32_t SubTaskStartG(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     m.Set(60, 2);
   });
 }
+
+#define ORVANE_COMMON_SUB_TASK(name)                                                                                 \
+  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::common_sub_tasks, kNotBuilt, &common_sub_task_starters::name, \
+                          &common_sub_task_starters::name)
+ORVANE_COMMON_SUB_TASK(SubTaskStartB);
+ORVANE_COMMON_SUB_TASK(SubTaskStartD);
+#undef ORVANE_COMMON_SUB_TASK
 
 }  // namespace orvane::module

@@ -6,6 +6,7 @@
 // further out with every burst.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/composites/common_sub_task_starters.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
@@ -207,11 +208,12 @@ XRT_GUEST_ROUTINE(sym::StartClosingSideSweepG5B, g5b_side_sweeps::StartClosingSi
 // one body; the other libraries' copy is settled with the base library's
 // values.
 XRT_GUEST_ROUTINE(sym::ClosingSideSweepG5BWorker, g5b_side_sweeps::ClosingSideSweepG5BWorker);
-XRT_GUEST_ROUTINE(sym::StartOpeningSideSweepG5B, g5b_side_sweeps::StartOpeningSideSweepG5B);
-XRT_GUEST_ROUTINE(sym::OpeningSideSweepG5BWorker, g5b_side_sweeps::OpeningSideSweepG5BWorker<false>);
-// The common sub-task starter A's worker: the opening sweep as the base
-// library runs it with the mode byte set.
-ORVANE_ROUTINE_VERSIONS(sym::SubTaskA, &BuildDescriptor::common_sub_tasks, kNotBuilt,
+// The common build's sub-task starter A starts the opening sweep, whose
+// worker there runs as the base library's does with the mode byte set.
+ORVANE_ROUTINE_VERSIONS(sym::StartOpeningSideSweepG5B, &BuildDescriptor::common_sub_tasks,
+                        &g5b_side_sweeps::StartOpeningSideSweepG5B, &SubTaskStartA, &SubTaskStartA);
+ORVANE_ROUTINE_VERSIONS(sym::OpeningSideSweepG5BWorker, &BuildDescriptor::common_sub_tasks,
+                        &g5b_side_sweeps::OpeningSideSweepG5BWorker<false>,
                         &g5b_side_sweeps::OpeningSideSweepG5BWorker<true>,
                         &g5b_side_sweeps::OpeningSideSweepG5BWorker<true>);
 

@@ -299,9 +299,11 @@ uint32_t RotatingSweepBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t 
 }  // namespace g5b_spread_bursts
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::StartTwinGunSpreadG5B, g5b_spread_bursts::StartTwinGunSpreadG5B);
-XRT_GUEST_ROUTINE(sym::TwinGunSpreadG5BWorker, g5b_spread_bursts::TwinGunSpreadG5BWorker);
-// The common build's second scissor pair takes the narrow spread's place.
+// The common build's two scissor pairs take the spreads' places.
+ORVANE_ROUTINE_VERSIONS(sym::StartTwinGunSpreadG5B, &BuildDescriptor::group5_side_tasks,
+                        &g5b_spread_bursts::StartTwinGunSpreadG5B, &ScissorPairStarter);
+ORVANE_ROUTINE_VERSIONS(sym::TwinGunSpreadG5BWorker, &BuildDescriptor::group5_side_tasks,
+                        &g5b_spread_bursts::TwinGunSpreadG5BWorker, &ScissorPairWorker);
 ORVANE_ROUTINE_VERSIONS(sym::StartNarrowTwinGunSpreadG5B, &BuildDescriptor::group5_side_tasks,
                         &g5b_spread_bursts::StartNarrowTwinGunSpreadG5B, &ScissorPairStarterB);
 ORVANE_ROUTINE_VERSIONS(sym::NarrowTwinGunSpreadG5BWorker, &BuildDescriptor::group5_side_tasks,

@@ -288,13 +288,20 @@ void FillScissor(ScissorPairBlock& b, gp<be<int32_t>> params, const ScissorStart
   b.start_speed = start.speed;
 }
 
+}  // namespace group5_side_guns
+}  // namespace
+
 uint32_t ScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             uint32_t parameters) {
+  using namespace group5_side_guns;
   return StartSubTask<ScissorPairBlock>(c, owner, manager, handle, sym::ScissorPairWorker,
                                         [&](gp<ScissorPairBlock> bp) {
                                           FillScissor(*bp, gp<be<int32_t>>(parameters), {0, 26, -44});
                                         });
 }
+
+namespace {
+namespace group5_side_guns {
 
 // A scissor pair's guns: `side` to either side of the centre, `rise` above
 // it (negative: below).
@@ -333,17 +340,18 @@ uint32_t ScissorFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
   });
 }
 
-uint32_t ScissorPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return ScissorFrame(c, owner, manager, handle, kGunSide, kGunRise);
-}
 }  // namespace group5_side_guns
 }  // namespace
 
-using namespace group5_side_guns;
+uint32_t ScissorPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return group5_side_guns::ScissorFrame(c, owner, manager, handle, group5_side_guns::kGunSide,
+                                        group5_side_guns::kGunRise);
+}
 
 // The second scissor pair, 36 to either side and 16 below the centre.
 uint32_t ScissorPairStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              uint32_t parameters) {
+  using namespace group5_side_guns;
   return StartSubTask<ScissorPairBlock>(c, owner, manager, handle, sym::ScissorPairWorkerB,
                                         [&](gp<ScissorPairBlock> bp) {
                                           FillScissor(*bp, gp<be<int32_t>>(parameters), {8, 59, -32});
@@ -351,7 +359,8 @@ uint32_t ScissorPairStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 }
 
 uint32_t ScissorPairWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return ScissorFrame(c, owner, manager, handle, kLowGunSide, -kLowGunDrop);
+  return group5_side_guns::ScissorFrame(c, owner, manager, handle, group5_side_guns::kLowGunSide,
+                                        -group5_side_guns::kLowGunDrop);
 }
 
 // Only the common-build libraries carry these; the base library's own
@@ -366,9 +375,5 @@ ORVANE_ROUTINE_VERSIONS(sym::CrossPairStarter, &BuildDescriptor::group5_side_tas
                         &group5_side_guns::CrossPairStarter);
 ORVANE_ROUTINE_VERSIONS(sym::CrossPairWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
                         &group5_side_guns::CrossPairWorker);
-ORVANE_ROUTINE_VERSIONS(sym::ScissorPairStarter, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_side_guns::ScissorPairStarter);
-ORVANE_ROUTINE_VERSIONS(sym::ScissorPairWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_side_guns::ScissorPairWorker);
 
 }  // namespace orvane::module

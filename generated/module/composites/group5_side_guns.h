@@ -1,7 +1,8 @@
 #pragma once
-// The group-5 composite enemy's second scissor pair in the common build: it
-// stands in for the base enemy's narrow twin-gun spread and runs at that
-// spread's symbols in the libraries that carry it.
+// The common build's two scissor pairs of the group-5 unit: their starters
+// and workers take the places of the G5B twin-gun spread's and narrow
+// twin-gun spread's and run at their symbols, which the unit's driver
+// starts and the starters install (g5b_spread_bursts.cpp).
 
 #include <cstdint>
 
@@ -10,6 +11,10 @@
 
 namespace orvane::module {
 
+uint32_t ScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            uint32_t parameters);
+uint32_t ScissorPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           uint32_t parameters);
 uint32_t ScissorPairStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              uint32_t parameters);
 uint32_t ScissorPairWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);

@@ -2,9 +2,11 @@
 // build's libraries carry them (the base library has none of them):
 //  - the turning fan stream: a burst of seven-way fans from a point its
 //    starter names, the centre turning at most 2 units a fan toward the
-//    target and every fan 3 faster than the last;
+//    target and every fan 3 faster than the last (at the mounted part's
+//    homing burst's symbol, part_mounted_shots.cpp);
 //  - the crossing quad shot: four single bullets a volley from two guns,
-//    the inner pair crossing in front of the unit;
+//    the inner pair crossing in front of the unit (at the four-part unit's
+//    quad volley's symbol, quad_unit_guns.cpp);
 //  - the locked twin fan: three-way fans from both guns along the aims of
 //    the burst's first volley;
 //  - the widening twin fan: aimed fans from two points whose ways grow by
@@ -14,6 +16,8 @@
 // out, +20 volleys to a burst, and ends its own task after its last burst.
 // All return 1, also on the frame they end; a task without a block ends at
 // once and writes nothing.
+#include "generated/module/composites/group6_twin_gun_volleys.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -125,7 +129,11 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 
 bool FirstVolley(const SubTaskSchedule& s) { return s.steps_left.get() == s.steps.get(); }
 
+}  // namespace group6_twin_gun_volleys
+}  // namespace
+
 uint32_t TurningFanStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group6_twin_gun_volleys;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TurningFanBlock>(run, [&](gp<TurningFanBlock> bp) -> uint32_t {
     TurningFanBlock& b = *bp;
@@ -152,11 +160,18 @@ uint32_t TurningFanStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
   });
 }
 
+namespace {
+namespace group6_twin_gun_volleys {
+
 // The two guns of the crossing and locked patterns: 68.0 either side and
 // 24.0 above the unit.
 constexpr int32_t kGunSide = 68 * kPx, kGunRise = 24 * kPx;
 
+}  // namespace group6_twin_gun_volleys
+}  // namespace
+
 uint32_t CrossingQuadShotWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group6_twin_gun_volleys;
   return VolleyFrame<CrossingQuadBlock>(
       c, owner, manager, handle, [](CrossingQuadBlock&) {},
       [&](CrossingQuadBlock& b) {
@@ -176,6 +191,9 @@ uint32_t CrossingQuadShotWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
       },
       [](const TaskRun& run, CrossingQuadBlock&) { run.End(); });
 }
+
+namespace {
+namespace group6_twin_gun_volleys {
 
 uint32_t LockedTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   return VolleyFrame<LockedTwinFanBlock>(
@@ -227,12 +245,6 @@ uint32_t WideningTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 }  // namespace
 
 // Only the common build's libraries carry these.
-ORVANE_ROUTINE_VERSIONS(sym::TurningFanStreamWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_twin_gun_volleys::TurningFanStreamWorker,
-                        &group6_twin_gun_volleys::TurningFanStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CrossingQuadShotWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_twin_gun_volleys::CrossingQuadShotWorker,
-                        &group6_twin_gun_volleys::CrossingQuadShotWorker);
 ORVANE_ROUTINE_VERSIONS(sym::LockedTwinFanWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
                         &group6_twin_gun_volleys::LockedTwinFanWorker, &group6_twin_gun_volleys::LockedTwinFanWorker);
 ORVANE_ROUTINE_VERSIONS(sym::WideningTwinFanWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,

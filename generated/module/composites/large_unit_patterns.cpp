@@ -14,6 +14,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit5_pair_workers.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/object_table.h"
@@ -482,7 +483,9 @@ using namespace large_unit_patterns;
 
 XRT_GUEST_ROUTINE(sym::SideVolleyWorker, SideVolleyWorker);
 XRT_GUEST_ROUTINE(sym::TwinFixedAimWorker, TwinFixedAimWorker);
-XRT_GUEST_ROUTINE(sym::MirrorSpiralWorker, MirrorSpiralWorker);
+// The common build's libraries fire their mirrored point stream there.
+ORVANE_ROUTINE_VERSIONS(sym::MirrorSpiralWorker, &BuildDescriptor::unit5_fan_tasks, &MirrorSpiralWorker,
+                        &MirrorPointStreamWorker);
 // The base library fires the fan only while the byte is set; the others ask
 // the pool for it directly.
 ORVANE_ROUTINE_VERSIONS(sym::SingleAimedFanWorker, &BuildDescriptor::large_unit_fan_direct, &SingleAimedFanWorker,

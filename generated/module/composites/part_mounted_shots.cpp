@@ -5,6 +5,8 @@
 // burst after burst, until the owner asks them to stop. Each pair comes
 // twice: the first form for one of the owner's modes, the second for the
 // others.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group6_twin_gun_volleys.h"
 #include "generated/module/composites/mounted_attacks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -225,7 +227,9 @@ uint32_t PartSweepStreamWorkerB(GuestContext& c, uint32_t object, uint32_t manag
 }
 
 XRT_GUEST_ROUTINE(sym::PartHomingBurstStarter, PartHomingBurstStarter);
-XRT_GUEST_ROUTINE(sym::PartHomingBurstWorker, PartHomingBurstWorker);
+// The common build's libraries fire their turning fan stream there.
+ORVANE_ROUTINE_VERSIONS(sym::PartHomingBurstWorker, &BuildDescriptor::group6_sub_tasks, &PartHomingBurstWorker,
+                        &TurningFanStreamWorker, &TurningFanStreamWorker);
 XRT_GUEST_ROUTINE(sym::PartHomingBurstStarterB, PartHomingBurstStarterB);
 XRT_GUEST_ROUTINE(sym::PartHomingBurstWorkerB, PartHomingBurstWorkerB);
 XRT_GUEST_ROUTINE(sym::PartSweepStreamStarter, PartSweepStreamStarter);

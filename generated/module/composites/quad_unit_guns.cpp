@@ -5,6 +5,8 @@
 // as the starter finds it; the bullets' term and spread follow the byte at
 // each volley.
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group6_twin_gun_volleys.h"
 #include "generated/module/composites/quad_unit.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
@@ -79,8 +81,8 @@ void FireAimed(GuestContext& c, gp<ObjectRecord> owner, int32_t type, int32_t x,
 
 constexpr int32_t kSideMuzzleX = 68 * kPx, kMuzzleRise = 24 * kPx;
 
-uint32_t StartBodyQuadVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  const bool set = PlayerStateSet(c);
+// The values of the player-state byte `set`.
+uint32_t StartQuadVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, bool set) {
   return StartSubTask<BodyQuadVolleyRecord>(c, owner, manager, handle, sym::BodyQuadVolleyWorker,
                                             [&](gp<BodyQuadVolleyRecord> r) {
                                               FillHead(r->head, 0, Pick(set, 32, 16), Pick(set, 12, 6),
@@ -88,6 +90,15 @@ uint32_t StartBodyQuadVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
                                               r->bullet_type = 19;
                                               r->term = 4;
                                             });
+}
+
+uint32_t StartBodyQuadVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartQuadVolley(c, owner, manager, handle, PlayerStateSet(c));
+}
+
+// The common build's starter always takes the values of the set byte.
+uint32_t CrossingQuadShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartQuadVolley(c, owner, manager, handle, true);
 }
 
 uint32_t BodyQuadVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
@@ -260,11 +271,15 @@ uint32_t BodyTurningStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 }  // namespace quad_unit_guns
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::BodyQuadVolleyWorker, quad_unit_guns::BodyQuadVolleyWorker);
+// The common build's crossing quad shot takes the place of the quad volley.
+ORVANE_ROUTINE_VERSIONS(sym::BodyQuadVolleyWorker, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::BodyQuadVolleyWorker, &CrossingQuadShotWorker, &CrossingQuadShotWorker);
 XRT_GUEST_ROUTINE(sym::BodyTwinAimedBurstWorker, quad_unit_guns::BodyTwinAimedBurstWorker);
 XRT_GUEST_ROUTINE(sym::BodyGrowingPairBurstWorker, quad_unit_guns::BodyGrowingPairBurstWorker);
 XRT_GUEST_ROUTINE(sym::BodyTurningStreamWorker, quad_unit_guns::BodyTurningStreamWorker);
-XRT_GUEST_ROUTINE(sym::StartBodyQuadVolley, quad_unit_guns::StartBodyQuadVolley);
+ORVANE_ROUTINE_VERSIONS(sym::StartBodyQuadVolley, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::StartBodyQuadVolley, &quad_unit_guns::CrossingQuadShotStarter,
+                        &quad_unit_guns::CrossingQuadShotStarter);
 XRT_GUEST_ROUTINE(sym::StartBodyTwinAimedBurst, quad_unit_guns::StartBodyTwinAimedBurst);
 XRT_GUEST_ROUTINE(sym::StartBodyGrowingPairBurst, quad_unit_guns::StartBodyGrowingPairBurst);
 XRT_GUEST_ROUTINE(sym::StartBodyTurningStream, quad_unit_guns::StartBodyTurningStream);

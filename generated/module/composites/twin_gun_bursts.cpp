@@ -7,6 +7,7 @@
 // starts them. The common build's libraries fire the streams' bullets
 // themselves, held back only by the no-fire word.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_sub_task_starters.h"
 #include "generated/module/composites/group6_common_fire.h"
 #include "generated/module/composites/mounted_attacks.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -228,8 +229,11 @@ uint32_t ConvergingTwinStreamWorker(GuestContext& c, uint32_t object, uint32_t m
   return RunMountedFrame<ConvergingStreamBlock>(c, object, manager, handle, ConvergingStreamFrame);
 }
 
-XRT_GUEST_ROUTINE(sym::TwinGunFanStarter, TwinGunFanStarter);
-XRT_GUEST_ROUTINE(sym::TwinGunFanWorker, TwinGunFanWorker);
+// The common build's twin streams take the place of the twin-gun fan.
+ORVANE_ROUTINE_VERSIONS(sym::TwinGunFanStarter, &BuildDescriptor::common_sub_tasks, &TwinGunFanStarter,
+                        &StartTwinStreamShotTask, &StartTwinStreamShotTask);
+ORVANE_ROUTINE_VERSIONS(sym::TwinGunFanWorker, &BuildDescriptor::common_sub_tasks, &TwinGunFanWorker,
+                        &TwinStreamShotTask, &TwinStreamShotTask);
 uint32_t CommonConvergingTwinStreamWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunMountedFrame<ConvergingStreamBlock>(c, object, manager, handle, CommonConvergingStreamFrame);
 }

@@ -5,7 +5,9 @@
 // volley more than the one before. Also the shot the later tasks share.
 #include <utility>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/common_sub_task_starters.h"
 #include "generated/module/composites/turret_wave_tasks.h"
 #include "generated/module/math/random_angles.h"
 
@@ -252,7 +254,9 @@ uint32_t PairedAimedWaveWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
 XRT_GUEST_ROUTINE(sym::TwinMuzzleFanStarter, twin_muzzle_waves::TwinMuzzleFanStarter);
 XRT_GUEST_ROUTINE(sym::TwinMuzzleFanWorker, twin_muzzle_waves::TwinMuzzleFanWorker);
-XRT_GUEST_ROUTINE(sym::PairedAimedWaveStarter, twin_muzzle_waves::PairedAimedWaveStarter);
+// The common build's sub-task starter F starts the paired wave there.
+ORVANE_ROUTINE_VERSIONS(sym::PairedAimedWaveStarter, &BuildDescriptor::common_sub_tasks,
+                        &twin_muzzle_waves::PairedAimedWaveStarter, &SubTaskStartF, &SubTaskStartF);
 XRT_GUEST_ROUTINE(sym::PairedAimedWaveWorker, twin_muzzle_waves::PairedAimedWaveWorker);
 
 }  // namespace orvane::module

@@ -7,6 +7,8 @@
 // flag). Their shots are queued from the pool directly, held only by the
 // no-fire word; the player-state byte is never read.
 
+#include "generated/module/composites/unit5_pair_workers.h"
+
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -23,8 +25,6 @@ namespace unit5_pair_workers {
 using xrt::kit::AddWrap;
 using xrt::kit::MulWrap;
 using xrt::kit::SubWrap;
-
-constexpr int32_t kUnit = 0x10000;
 
 // ---- the two aimed pairs ------------------------------------------------------
 
@@ -165,8 +165,12 @@ constexpr int32_t kMirrorAimUp = 40 * kUnit;
 constexpr int32_t kMirrorKind = 19;
 constexpr int32_t kWidestSpread = 32;
 
+}  // namespace unit5_pair_workers
+}  // namespace
+
 uint32_t MirrorPointStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>>) {
+  using namespace unit5_pair_workers;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<MirrorPointStreamBlock>(run, [&](gp<MirrorPointStreamBlock> block) -> uint32_t {
     MirrorPointStreamBlock& b = *block;
@@ -205,13 +209,8 @@ uint32_t MirrorPointStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
   });
 }
 
-}  // namespace unit5_pair_workers
-}  // namespace
-
 ORVANE_ROUTINE_VERSIONS(sym::SwingingPairWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
                         &unit5_pair_workers::SwingingPairWorker);
-ORVANE_ROUTINE_VERSIONS(sym::MirrorPointStreamWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_pair_workers::MirrorPointStreamWorker);
 
 // The twin-muzzle aimed pair of the seven common libraries, reached by the
 // base library's symbols of that name (the base library keeps its own).

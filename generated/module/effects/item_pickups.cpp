@@ -6,7 +6,9 @@
 
 #include <iterator>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/item_pool.h"
+#include "generated/module/effects/slot_item_pickups.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -287,9 +289,11 @@ uint32_t BouncingItemHitB(GuestContext& c, gp<ItemHitInfo> hit, uint32_t, gp<Ite
 }
 
 XRT_GUEST_ROUTINE(sym::FixedItemHit, FixedItemHit);
-XRT_GUEST_ROUTINE(sym::AimedItemHit, AimedItemHit);
-XRT_GUEST_ROUTINE(sym::BouncingItemHitA, BouncingItemHitA);
-XRT_GUEST_ROUTINE(sym::BouncingItemHitB, BouncingItemHitB);
+// The two-slot library collects the stock, full-power and power items with
+// its own handlers.
+ORVANE_ROUTINE_VERSIONS(sym::AimedItemHit, &BuildDescriptor::slot_status, &AimedItemHit, &CollectStockItem);
+ORVANE_ROUTINE_VERSIONS(sym::BouncingItemHitA, &BuildDescriptor::slot_status, &BouncingItemHitA, &CollectFullPowerItem);
+ORVANE_ROUTINE_VERSIONS(sym::BouncingItemHitB, &BuildDescriptor::slot_status, &BouncingItemHitB, &CollectPowerItem);
 XRT_GUEST_ROUTINE(sym::StartPickupEffect, StartPickupEffect);
 XRT_GUEST_ROUTINE(sym::PickupEffectStep, PickupEffectStep);
 XRT_GUEST_ROUTINE(sym::StartBonusScoreEffect, StartBonusScoreEffect);

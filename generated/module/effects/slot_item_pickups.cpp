@@ -3,7 +3,8 @@
 // that collected it or the player's power, turns into a notice of what was
 // gained, scores through the decimal score and gives up its collision entry.
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/slot_item_pickups.h"
+
 #include "generated/module/effects/item_pool.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
@@ -40,7 +41,13 @@ uint32_t Finish(GuestContext& c, uint32_t player, gp<ItemEntry> item, uint32_t p
   return 0;
 }
 
-uint32_t CollectStockItem(GuestContext& c, gp<PickupHitMessage> message, uint32_t, gp<ItemEntry> item) {
+}  // namespace slot_item_pickups
+}  // namespace
+
+using namespace slot_item_pickups;
+
+uint32_t CollectStockItem(GuestContext& c, uint32_t message_address, uint32_t, gp<ItemEntry> item) {
+  const gp<PickupHitMessage> message(message_address);
   const gp<SlotPlayerRecord> player(message->player);
   PlayerSlotRecord& slot = player->slot(message->slot);
   uint32_t points = 500;
@@ -59,7 +66,8 @@ uint32_t CollectStockItem(GuestContext& c, gp<PickupHitMessage> message, uint32_
   return Finish(c, player.address(), item, points);
 }
 
-uint32_t CollectFullPowerItem(GuestContext& c, gp<PickupHitMessage> message, uint32_t, gp<ItemEntry> item) {
+uint32_t CollectFullPowerItem(GuestContext& c, uint32_t message_address, uint32_t, gp<ItemEntry> item) {
+  const gp<PickupHitMessage> message(message_address);
   const gp<SlotPlayerRecord> player(message->player);
   PickupSound(c);
   uint32_t points = 1000;
@@ -73,7 +81,8 @@ uint32_t CollectFullPowerItem(GuestContext& c, gp<PickupHitMessage> message, uin
   return Finish(c, player.address(), item, points);
 }
 
-uint32_t CollectPowerItem(GuestContext& c, gp<PickupHitMessage> message, uint32_t, gp<ItemEntry> item) {
+uint32_t CollectPowerItem(GuestContext& c, uint32_t message_address, uint32_t, gp<ItemEntry> item) {
+  const gp<PickupHitMessage> message(message_address);
   const gp<SlotPlayerRecord> player(message->player);
   PickupSound(c);
   uint32_t points = 500;
@@ -87,15 +96,5 @@ uint32_t CollectPowerItem(GuestContext& c, gp<PickupHitMessage> message, uint32_
   }
   return Finish(c, player.address(), item, points);
 }
-
-}  // namespace slot_item_pickups
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CollectStockItem, &BuildDescriptor::slot_status, kNotBuilt,
-                        &slot_item_pickups::CollectStockItem);
-ORVANE_ROUTINE_VERSIONS(sym::CollectFullPowerItem, &BuildDescriptor::slot_status, kNotBuilt,
-                        &slot_item_pickups::CollectFullPowerItem);
-ORVANE_ROUTINE_VERSIONS(sym::CollectPowerItem, &BuildDescriptor::slot_status, kNotBuilt,
-                        &slot_item_pickups::CollectPowerItem);
 
 }  // namespace orvane::module

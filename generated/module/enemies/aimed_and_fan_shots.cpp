@@ -1,7 +1,7 @@
-// Two enemy shooting motions of the fourth character's modules: the aimed
-// shooter's single shot at an interval that shortens with the difficulty
-// level, inside the play area and away from the players; and the five-way
+// An enemy shooting motion of the fourth character's modules: the five-way
 // fan shooter's bursts, whose outer pair spreads wider with every volley.
+// (The aimed shooter's single shot is the turret crawler's mode-0 routine of
+// these libraries, turret_crawler.cpp.)
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -12,56 +12,6 @@
 namespace orvane::module {
 namespace {
 namespace aimed_and_fan_shots {
-
-struct AimedShooterWork {
-  uint8_t owned_0[20];
-  be<int32_t> x, y;
-  uint8_t owned_28[8];
-  be<int32_t> shot_direction;
-  uint8_t owned_40[20];
-  be<int32_t> countdown;
-  uint8_t owned_64[4];
-  be<uint32_t> dying;  // non-zero: no more shots
-  uint8_t owned_72[36];
-  be<uint32_t> link;  // a record whose +8 must be set for the shooter to fire
-};
-XRT_CHECK_OFFSET(AimedShooterWork, x, 20);
-XRT_CHECK_OFFSET(AimedShooterWork, shot_direction, 36);
-XRT_CHECK_OFFSET(AimedShooterWork, countdown, 60);
-XRT_CHECK_OFFSET(AimedShooterWork, dying, 68);
-XRT_CHECK_OFFSET(AimedShooterWork, link, 108);
-
-struct LinkedRecord {
-  uint8_t owned_0[8];
-  be<uint32_t> live;
-};
-
-constexpr uint32_t kHeldMode = 2;
-constexpr int32_t kLongestInterval = 136;
-constexpr int32_t kAimedShotKind = 15, kAimedShotSpeed = 4;
-
-// The interval: 136 less half the difficulty level.
-int32_t AimedInterval(const GuestContext& c) {
-  const uint32_t v = (Word(c, sym::DifficultyLevel).get() >> 1) & 0x0FFFFFFF;
-  return SubWrap(kLongestInterval, static_cast<int32_t>(v));
-}
-
-void AimedEnemyShot(GuestContext& c, gp<ObjectRecord> object) {
-  AimedShooterWork& w = *gp<AimedShooterWork>(object->work_address.get());
-  if (w.dying.get() != 0 || gp<LinkedRecord>(w.link.get())->live.get() == 0) return;
-  if (Word(c, sym::PlayMode).get() == kHeldMode) {
-    w.countdown = AimedInterval(c);
-    return;
-  }
-  w.countdown = SubWrap(w.countdown.get(), 1);
-  if (w.countdown.get() >= 0) return;
-  w.countdown = AimedInterval(c);
-  const int32_t x = w.x.get(), y = w.y.get();
-  if (c.Call<uint32_t>(sym::IsInActiveArea, x, y) == 0) return;
-  if (c.Call<uint32_t>(sym::IsAwayFromPlayers, x, y) == 0) return;
-  if (PoolNoFire(c)) return;
-  TakeOwnedPoolShot(c, object.address(), {kAimedShotKind, x, y, kAimedShotSpeed, w.shot_direction.get()});
-}
 
 struct FanShooterWork {
   uint8_t owned_0[8];
@@ -129,8 +79,6 @@ void FiveWayFanShot(GuestContext& c, gp<ObjectRecord> object) {
 }  // namespace aimed_and_fan_shots
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::AimedEnemyShot, &BuildDescriptor::fourth_character_objects, kNotBuilt,
-                        &aimed_and_fan_shots::AimedEnemyShot);
 ORVANE_ROUTINE_VERSIONS(sym::FiveWayFanShot, &BuildDescriptor::fourth_character_objects, kNotBuilt,
                         &aimed_and_fan_shots::FiveWayFanShot);
 

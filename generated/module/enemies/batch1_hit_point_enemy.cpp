@@ -42,7 +42,11 @@ gp<Batch1EnemyEWorkArea> WorkOf(uint32_t object) {
   return gp<Batch1EnemyEWorkArea>(WorkBlocksOf(object)->address.get());
 }
 
+}  // namespace batch1_hit_point_enemy
+}  // namespace
+
 void Batch1EnemyEDraw(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace batch1_hit_point_enemy;
   const Batch1EnemyEWorkArea& w = *WorkOf(object.address());
   const uint32_t variant = w.variant.get();
   const uint32_t k = w.frame.get() + 8 * variant;
@@ -55,6 +59,9 @@ void Batch1EnemyEDraw(GuestContext& c, gp<ObjectRecord> object) {
                         AddWrap(w.y.get(), overlay.dy), kDrawWord),
              kOverlayMode, w.overlay_word.get());
 }
+
+namespace {
+namespace batch1_hit_point_enemy {
 
 uint32_t Random(GuestContext& c, uint32_t limit) { return c.Call<uint32_t>(sym::RandomInt, limit); }
 
@@ -152,8 +159,6 @@ uint32_t Batch1EnemyEHit(GuestContext& c, uint32_t hitter, uint32_t collision, u
 }  // namespace batch1_hit_point_enemy
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::Batch1EnemyEDraw, &BuildDescriptor::common_batch_enemies, kNotBuilt,
-                        &batch1_hit_point_enemy::Batch1EnemyEDraw);
 ORVANE_ROUTINE_VERSIONS(sym::Batch1EnemyEHit, &BuildDescriptor::common_batch_enemies, kNotBuilt,
                         &batch1_hit_point_enemy::Batch1EnemyEHit);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
 
@@ -38,5 +39,9 @@ XRT_CHECK_OFFSET(Batch1EnemyEWorkArea, handed_word, 160);
 XRT_CHECK_OFFSET(Batch1EnemyEWorkArea, overlay_word, 168);
 XRT_CHECK_OFFSET(Batch1EnemyEWorkArea, entry, 208);
 XRT_CHECK_SIZE(Batch1EnemyEWorkArea, 212);
+
+// The common build's draw of the enemy; it stands in for the class E part's
+// draw and runs at that symbol, which the shared init stores.
+void Batch1EnemyEDraw(GuestContext& c, gp<ObjectRecord> object);
 
 }  // namespace orvane::module

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
 
@@ -57,5 +58,11 @@ XRT_CHECK_OFFSET(Batch2FamilyWorkArea, on_screen, 120);
 XRT_CHECK_OFFSET(Batch2FamilyWorkArea, play_mode, 132);
 XRT_CHECK_OFFSET(Batch2FamilyWorkArea, entry, 136);
 XRT_CHECK_SIZE(Batch2FamilyWorkArea, 144);
+
+// The common build's inits of members J and L. They take the place of the
+// small gunners' inits of types F and H and run at those symbols, through
+// which the gunners' creation routines call them (small_gunner.cpp).
+uint32_t Batch2EnemyJInit(GuestContext& c, gp<ObjectRecord> object);
+uint32_t Batch2EnemyLInit(GuestContext& c, gp<ObjectRecord> object);
 
 }  // namespace orvane::module

@@ -113,12 +113,17 @@ uint32_t Batch2EnemyGInit(GuestContext& c, gp<ObjectRecord> object) {
 }
 uint32_t Batch2EnemyHInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kH); }
 uint32_t Batch2EnemyIInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kI); }
-uint32_t Batch2EnemyJInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kJ); }
 uint32_t Batch2EnemyKInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kK); }
-uint32_t Batch2EnemyLInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kL); }
 
 }  // namespace batch2_family_inits
 }  // namespace
+
+uint32_t Batch2EnemyJInit(GuestContext& c, gp<ObjectRecord> object) {
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kJ);
+}
+uint32_t Batch2EnemyLInit(GuestContext& c, gp<ObjectRecord> object) {
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kL);
+}
 
 #define ORVANE_BATCH2_FAMILY_INIT(Name) \
   ORVANE_ROUTINE_VERSIONS(sym::Name, &BuildDescriptor::common_batch_enemies, kNotBuilt, &batch2_family_inits::Name)
@@ -127,9 +132,7 @@ ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyFInit);
 ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyGInit);
 ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyHInit);
 ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyIInit);
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyJInit);
 ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyKInit);
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyLInit);
 #undef ORVANE_BATCH2_FAMILY_INIT
 
 }  // namespace orvane::module

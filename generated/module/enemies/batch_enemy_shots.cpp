@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/escort_flyer.h"
 #include "generated/module/enemies/small_gunner.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
@@ -96,7 +97,9 @@ void Batch2FamilyFireShot(GuestContext& c, gp<SmallGunnerWork> work, gp<ObjectRe
 
 using namespace batch_enemy_shots;
 
-ORVANE_ROUTINE_VERSIONS(sym::Batch1EnemyARingShot, &BuildDescriptor::object_shots, kNotBuilt,
+// The ring takes the place of the escort flyer's death ring, which the
+// flyer's hit fires through its symbol.
+ORVANE_ROUTINE_VERSIONS(sym::EscortFlyerDeathRing, &BuildDescriptor::object_shots, &EscortFlyerDeathRing,
                         &Batch1EnemyARingShot);
 // The family's shot takes the place of the small gunners' shot: every
 // gunner's update fires through it.

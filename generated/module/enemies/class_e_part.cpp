@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/batch1_hit_point_enemy.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_a_to_d.h"
 #include "generated/module/enemies/class_children.h"
@@ -345,7 +347,8 @@ uint32_t UnitEHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp
 
 XRT_GUEST_ROUTINE(sym::UnitEInit, pulsing_part::UnitEInit);
 XRT_GUEST_ROUTINE(sym::UnitEUpdate, pulsing_part::UnitEUpdate);
-XRT_GUEST_ROUTINE(sym::UnitEDraw, pulsing_part::UnitEDraw);
+ORVANE_ROUTINE_VERSIONS(sym::UnitEDraw, &BuildDescriptor::common_batch_enemies, &pulsing_part::UnitEDraw,
+                        &Batch1EnemyEDraw);
 XRT_GUEST_ROUTINE(sym::UnitERelease, pulsing_part::UnitERelease);
 XRT_GUEST_ROUTINE(sym::UnitEHit, pulsing_part::UnitEHit);
 

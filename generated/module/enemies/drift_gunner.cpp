@@ -18,10 +18,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/two_way_rotating_shot.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -517,7 +519,9 @@ XRT_GUEST_ROUTINE(sym::DriftGunnerInit, DriftGunnerInit);
 XRT_GUEST_ROUTINE(sym::DriftGunnerUpdate, DriftGunnerUpdate);
 XRT_GUEST_ROUTINE(sym::DriftGunnerDraw, DriftGunnerDraw);
 XRT_GUEST_ROUTINE(sym::DriftGunnerVolleyFire, DriftGunnerVolleyFire);
-XRT_GUEST_ROUTINE(sym::DriftGunnerSweepFire, DriftGunnerSweepFire);
+// The common build's libraries fire their two-way rotating shot there.
+ORVANE_ROUTINE_VERSIONS(sym::DriftGunnerSweepFire, &BuildDescriptor::two_way_rotating_shot, &DriftGunnerSweepFire,
+                        &TwoWayRotatingShot);
 XRT_GUEST_ROUTINE(sym::DriftGunnerHit, DriftGunnerHit);
 XRT_GUEST_ROUTINE(sym::DriftGunnerBreakUp, DriftGunnerBreakUp);
 

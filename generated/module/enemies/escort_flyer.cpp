@@ -2,6 +2,8 @@
 // steering toward its own escort point, speeding up when far and braking
 // when near, with a push along its heading at the end of every flap. Type 0
 // can be shot down and breaks up at the core's signal; type 1 fades out.
+#include "generated/module/enemies/escort_flyer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -242,6 +244,8 @@ void EscortFlyerUpdate(GuestContext& c, gp<ObjectRecord> object) {
 constexpr uint32_t kRingShotKind = 145;
 constexpr int32_t kRingLowestY = 160 * kUnit;  // with the player-state byte clear, no shots above it
 
+}  // namespace
+
 void EscortFlyerDeathRing(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
   StackFrame frame(c.ctx, c.base, sizeof(EscortBulletBlock));
@@ -261,6 +265,8 @@ void EscortFlyerDeathRing(GuestContext& c, gp<ObjectRecord> object, int32_t x, i
   }
 }
 
+namespace {
+
 uint32_t EscortFlyerHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t owner) {
   const gp<HitRecord> hit(hit_address);
   const gp<ObjectRecord> object(owner);
@@ -272,7 +278,10 @@ uint32_t EscortFlyerHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   const int32_t v = EscortLayer(object);
   ScatterFlyer(c, w, v, DrawFlyerSpread(c), false);
-  if (GameBlock::Current(c)->mode.get() == 1 && LeadFlyer(w)) EscortFlyerDeathRing(c, object, w.x, w.y);
+  // Through the symbol: the common build's libraries fire their own ring.
+  if (GameBlock::Current(c)->mode.get() == 1 && LeadFlyer(w)) {
+    c.Call(sym::EscortFlyerDeathRing, object.address(), w.x.get(), w.y.get());
+  }
 
   const int32_t u1 = RandomBelow(c, 16), u2 = RandomBelow(c, 16);
   int32_t ex = AddWrap(w.x, PixelsToFixed(u1 - 8));
@@ -333,6 +342,5 @@ XRT_GUEST_ROUTINE(sym::EscortFlyerUpdate, EscortFlyerUpdate);
 XRT_GUEST_ROUTINE(sym::EscortFlyerDraw, EscortFlyerDraw);
 XRT_GUEST_ROUTINE(sym::EscortFlyerHit, EscortFlyerHit);
 XRT_GUEST_ROUTINE(sym::EscortFlyerSteer, EscortFlyerSteer);
-XRT_GUEST_ROUTINE(sym::EscortFlyerDeathRing, EscortFlyerDeathRing);
 
 }  // namespace orvane::module

@@ -3,7 +3,9 @@
 // them: one routine per play mode, chosen by each type's initialiser.
 //
 // The facing-shot pair (one type shoots bursts with a shots-left count, the
-// other single volleys) waits out a countdown, then fires only while the
+// other single volleys; the latter's play-mode-2 routine is the gun carrier's
+// own, enemy_41c.cpp, which fires under the common build's rules in these
+// libraries) waits out a countdown, then fires only while the
 // muzzle is inside the play area and clear of both players. The facing-burst
 // pair fires short bursts from a muzzle 128 units ahead along the snapped
 // facing. A set hold word restarts the pause at once. Shots meeting the
@@ -218,7 +220,6 @@ int32_t VolleyPause(const GuestContext& c, int32_t longest) {
   return SubWrap(longest, static_cast<int32_t>(Tempo(c) >> 2));
 }
 
-template <bool kMode2>
 void FacingShotFrameB(GuestContext& c, gp<ObjectRecord> object) {
   const gp<FacingShotWorkB> w = WorkOf<FacingShotWorkB>(object);
   if (w->stopped.get() != 0 || !EntryLive(w->hit_entry.get())) return;
@@ -231,12 +232,7 @@ void FacingShotFrameB(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t x = w->muzzle_x.get(), y = w->muzzle_y.get();
   if (!ClearToShoot(c, x, y)) return;
   const uint32_t q = Snapped(w->facing.get(), 32);
-  if (kMode2) {
-    PlainShot(c, object.address(), 17, x, y, -10, q);
-    PlainShot(c, object.address(), 15, x, y, -8, q);
-  } else {
-    PlainShot(c, object.address(), 15, x, y, -10, q);
-  }
+  PlainShot(c, object.address(), 15, x, y, -10, q);
 }
 
 // The slowest mode holds only on the phase word, and fires low on the
@@ -341,8 +337,7 @@ void FacingShotMotionMode0(GuestContext& c, gp<ObjectRecord> object) { FacingSho
 void FacingShotMotionMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode1Shots); }
 void FacingShotMotionMode2(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode2Shots); }
 void FacingShotMotionBMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameBMode0(c, object); }
-void FacingShotMotionBMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameB<false>(c, object); }
-void FacingShotMotionBMode2(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameB<true>(c, object); }
+void FacingShotMotionBMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameB(c, object); }
 
 void FireKind18Shot(GuestContext& c, uint32_t shooter, int32_t x, int32_t y, int32_t speed, uint32_t direction) {
   PlainShot(c, shooter, 18, x, y, speed, direction);
@@ -393,7 +388,6 @@ ORVANE_FACING_ROUTINE(FacingShotMotionMode1);
 ORVANE_FACING_ROUTINE(FacingShotMotionMode2);
 ORVANE_FACING_ROUTINE(FacingShotMotionBMode0);
 ORVANE_FACING_ROUTINE(FacingShotMotionBMode1);
-ORVANE_FACING_ROUTINE(FacingShotMotionBMode2);
 ORVANE_FACING_ROUTINE(FireKind18Shot);
 ORVANE_FACING_ROUTINE(FireKind17Volley);
 #undef ORVANE_FACING_ROUTINE

@@ -8,6 +8,8 @@
 // skips the bullet it refused. The fourth character's formation fires
 // straight from every piece, and its pieces take their hits one by one.
 
+#include "generated/module/enemies/formation_zigzag_shots.h"
+
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
@@ -132,7 +134,11 @@ bool BurstDue(gp<FormationWork> w) {
   return true;
 }
 
+}  // namespace formation_zigzag_shots
+}  // namespace
+
 void FormationSideShotMotion(GuestContext& c, uint32_t object) {
+  using namespace formation_zigzag_shots;
   const uint32_t work = gp<ObjectRecord>(object)->work_address.get();
   const gp<FormationWork> w(work);
   if (w->firing.get() == 0) return Idle(w);
@@ -148,6 +154,9 @@ void FormationSideShotMotion(GuestContext& c, uint32_t object) {
     Shoot(c, object, side->bullet_kind.get(), p->x.get(), p->y.get(), side->bullet_speed.get(), direction);
   }
 }
+
+namespace {
+namespace formation_zigzag_shots {
 
 void FormationSpreadMotion(GuestContext& c, uint32_t object) {
   const uint32_t work = gp<ObjectRecord>(object)->work_address.get();
@@ -171,7 +180,11 @@ void FormationSpreadMotion(GuestContext& c, uint32_t object) {
   w->burst_count = AddWrap(w->burst_count.get(), 1);
 }
 
+}  // namespace formation_zigzag_shots
+}  // namespace
+
 void ZigzagShotMotion(GuestContext& c, uint32_t object) {
+  using namespace formation_zigzag_shots;
   const gp<ZigzagWork> w(gp<ObjectRecord>(object)->work_address.get());
   if (w->phase.get() < 3 || w->firing.get() == 0) return;
   if (!RunsOut(w->shot_countdown)) return;
@@ -184,6 +197,9 @@ void ZigzagShotMotion(GuestContext& c, uint32_t object) {
   }
   w->zigzag = SubWrap(0, w->zigzag.get());
 }
+
+namespace {
+namespace formation_zigzag_shots {
 
 // ---- the fourth character's formation -----------------------------------------------
 //
@@ -265,8 +281,12 @@ constexpr uint32_t kBurstSound[] = {5, 90, 40, 32};
 constexpr uint32_t kBurstEntryKind = 20, kBurstFlashKind = 21;
 constexpr uint32_t kBurstEntryWord = 8, kBurstFlashWord = 2, kBurstFlashWord140 = 144;
 
+}  // namespace formation_zigzag_shots
+}  // namespace
+
 // Every alive piece fires one plain bullet along its own heading.
 void FourthFormationSideShotMotion(GuestContext& c, uint32_t object) {
+  using namespace formation_zigzag_shots;
   const uint32_t work = gp<ObjectRecord>(object)->work_address.get();
   const gp<FormationWork> w(work);
   if (w->firing.get() == 0) return Idle(w);
@@ -278,6 +298,9 @@ void FourthFormationSideShotMotion(GuestContext& c, uint32_t object) {
     Shoot(c, object, 27, p->x.get(), p->y.get(), -20, p->direction.get());
   }
 }
+
+namespace {
+namespace formation_zigzag_shots {
 
 // A ring entry takes its position from the creation words: their x and the
 // y two words on.
@@ -340,17 +363,13 @@ uint32_t FormationPieceHit(GuestContext& c, uint32_t shot_address, uint32_t hand
 }  // namespace formation_zigzag_shots
 }  // namespace
 
-// The fourth character's sideways motion is its own; its spread steps
-// through its smaller pieces.
-ORVANE_ROUTINE_VERSIONS(sym::FormationSideShotMotion, &BuildDescriptor::formation_motions, kNotBuilt,
-                        &formation_zigzag_shots::FormationSideShotMotion,
-                        &formation_zigzag_shots::FourthFormationSideShotMotion);
+// The fourth character's spread steps through its smaller pieces. (The
+// sideways and zigzag motions run at the base routines' symbols,
+// segment_ring.cpp and pivot_dasher.cpp.)
 // Only the fourth character's pieces take their hits alone.
 ORVANE_ROUTINE_VERSIONS(sym::FormationPieceHit, &BuildDescriptor::formation_motions, kNotBuilt, kNotBuilt,
                         &formation_zigzag_shots::FormationPieceHit);
 ORVANE_ROUTINE_VERSIONS(sym::FormationSpreadMotion, &BuildDescriptor::formation_motions, kNotBuilt,
                         &formation_zigzag_shots::FormationSpreadMotion, &formation_zigzag_shots::FormationSpreadMotion);
-ORVANE_ROUTINE_VERSIONS(sym::ZigzagShotMotion, &BuildDescriptor::formation_motions, kNotBuilt,
-                        &formation_zigzag_shots::ZigzagShotMotion, &formation_zigzag_shots::ZigzagShotMotion);
 
 }  // namespace orvane::module

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
+#include "generated/module/enemies/formation_zigzag_shots.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -540,7 +542,9 @@ void RemoveWithEntryC(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::PivotDasherInit, PivotDasherInit);
 XRT_GUEST_ROUTINE(sym::PivotDasherUpdate, PivotDasherUpdate);
 XRT_GUEST_ROUTINE(sym::PivotDasherDraw, PivotDasherDraw);
-XRT_GUEST_ROUTINE(sym::PivotDasherWobbleShot, PivotDasherWobbleShot);
+// The common build's zigzag shooter fires with its own motion.
+ORVANE_ROUTINE_VERSIONS(sym::PivotDasherWobbleShot, &BuildDescriptor::formation_motions, &PivotDasherWobbleShot,
+                        &ZigzagShotMotion, &ZigzagShotMotion);
 XRT_GUEST_ROUTINE(sym::PivotDasherAimedShot, PivotDasherAimedShot);
 XRT_GUEST_ROUTINE(sym::PivotDasherBehaviour, PivotDasherBehaviour);
 XRT_GUEST_ROUTINE(sym::PivotDasherBreakUp, PivotDasherBreakUp);

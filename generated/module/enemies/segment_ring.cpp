@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/formation_zigzag_shots.h"
 #include "generated/module/enemies/ring_growth.h"
 #include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/math/random_angles.h"
@@ -508,7 +510,10 @@ XRT_GUEST_ROUTINE(sym::SegmentRingInit, SegmentRingInit);
 XRT_GUEST_ROUTINE(sym::SegmentRingUpdate, SegmentRingUpdate);
 XRT_GUEST_ROUTINE(sym::SegmentRingDraw, SegmentRingDraw);
 XRT_GUEST_ROUTINE(sym::SegmentRingVolleyA, SegmentRingVolleyA);
-XRT_GUEST_ROUTINE(sym::SegmentRingVolleyB, SegmentRingVolleyB);
+// The common build's formation fires its sideways bursts with its own
+// motion, the fourth character's with another.
+ORVANE_ROUTINE_VERSIONS(sym::SegmentRingVolleyB, &BuildDescriptor::formation_motions, &SegmentRingVolleyB,
+                        &FormationSideShotMotion, &FourthFormationSideShotMotion);
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryH, ReleaseListedEntryH);
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryHSecond, ReleaseListedEntryH);
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryHThird, ReleaseListedEntryH);

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/object_emitters.h"
+#include "generated/module/enemies/batch2_family.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/game_block.h"
@@ -84,6 +86,12 @@ constexpr GunnerType kGunnerTypes[] = {
      false},
 };
 constexpr size_t kTypeF = 5;
+
+// The types' inits, which the creation routines call through their symbols:
+// the common build's libraries run their own inits there.
+constexpr CodeSymbol kGunnerInits[] = {sym::SmallGunnerA_Init, sym::SmallGunnerB_Init, sym::SmallGunnerC_Init,
+                                       sym::SmallGunnerD_Init, sym::SmallGunnerE_Init, sym::SmallGunnerF_Init,
+                                       sym::SmallGunnerG_Init, sym::SmallGunnerH_Init};
 
 void SmallGunnerAddPartRecord(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SmallGunnerWork> w = SmallGunnerWorkOf(object);
@@ -183,7 +191,7 @@ void GateAgainAfterInit(GuestContext& c, gp<ObjectRecord> object) {
 template <size_t T>
 void SmallGunnerCreate(GuestContext& c, gp<ObjectRecord> object) {
   if (SmallGunnerSpawnGate(c, object) != 1) return;
-  SmallGunnerInit<T>(c, object);
+  c.Call<uint32_t>(kGunnerInits[T], object.address());
   GateAgainAfterInit<T>(c, object);
 }
 
@@ -191,7 +199,7 @@ void SmallGunnerCreate(GuestContext& c, gp<ObjectRecord> object) {
 template <size_t T>
 void SmallGunnerCreateMirrored(GuestContext& c, gp<ObjectRecord> object) {
   if (SmallGunnerSpawnGate(c, object) != 1) return;
-  const gp<SmallGunnerWork> w(SmallGunnerInit<T>(c, object));
+  const gp<SmallGunnerWork> w(c.Call<uint32_t>(kGunnerInits[T], object.address()));
   if (w) w->x = SubWrap(T == kTypeF ? kMirrorAxisF : kMirrorAxis, w->x.get());
   GateAgainAfterInit<T>(c, object);
 }
@@ -229,18 +237,30 @@ XRT_GUEST_ROUTINE(sym::SmallGunner_AnimEventStopE, GunnerCourseEvent<ScriptEnd::
 XRT_GUEST_ROUTINE(sym::SmallGunner_AnimEventStopF, GunnerCourseEvent<ScriptEnd::kAtFirstEvent>);
 XRT_GUEST_ROUTINE(sym::SmallGunner_AnimEventStopH, GunnerCourseEvent<ScriptEnd::kAtFirstEvent>);
 
-#define ORVANE_SMALL_GUNNER_TYPE(Letter, index)                                   \
-  XRT_GUEST_ROUTINE(sym::SmallGunner##Letter##_Init, SmallGunnerInit<index>);     \
+#define ORVANE_SMALL_GUNNER_CREATE(Letter, index)                                 \
   XRT_GUEST_ROUTINE(sym::SmallGunner##Letter##_Create, SmallGunnerCreate<index>); \
   XRT_GUEST_ROUTINE(sym::SmallGunner##Letter##_CreateMirrored, SmallGunnerCreateMirrored<index>)
-ORVANE_SMALL_GUNNER_TYPE(A, 0);
-ORVANE_SMALL_GUNNER_TYPE(B, 1);
-ORVANE_SMALL_GUNNER_TYPE(C, 2);
-ORVANE_SMALL_GUNNER_TYPE(D, 3);
-ORVANE_SMALL_GUNNER_TYPE(E, 4);
-ORVANE_SMALL_GUNNER_TYPE(F, 5);
-ORVANE_SMALL_GUNNER_TYPE(G, 6);
-ORVANE_SMALL_GUNNER_TYPE(H, 7);
-#undef ORVANE_SMALL_GUNNER_TYPE
+ORVANE_SMALL_GUNNER_CREATE(A, 0);
+ORVANE_SMALL_GUNNER_CREATE(B, 1);
+ORVANE_SMALL_GUNNER_CREATE(C, 2);
+ORVANE_SMALL_GUNNER_CREATE(D, 3);
+ORVANE_SMALL_GUNNER_CREATE(E, 4);
+ORVANE_SMALL_GUNNER_CREATE(F, 5);
+ORVANE_SMALL_GUNNER_CREATE(G, 6);
+ORVANE_SMALL_GUNNER_CREATE(H, 7);
+#undef ORVANE_SMALL_GUNNER_CREATE
+
+XRT_GUEST_ROUTINE(sym::SmallGunnerA_Init, SmallGunnerInit<0>);
+XRT_GUEST_ROUTINE(sym::SmallGunnerB_Init, SmallGunnerInit<1>);
+XRT_GUEST_ROUTINE(sym::SmallGunnerC_Init, SmallGunnerInit<2>);
+XRT_GUEST_ROUTINE(sym::SmallGunnerD_Init, SmallGunnerInit<3>);
+XRT_GUEST_ROUTINE(sym::SmallGunnerE_Init, SmallGunnerInit<4>);
+// Members J and L of the common build's family take the places of types F
+// and H.
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerF_Init, &BuildDescriptor::common_batch_enemies, &SmallGunnerInit<5>,
+                        &Batch2EnemyJInit);
+XRT_GUEST_ROUTINE(sym::SmallGunnerG_Init, SmallGunnerInit<6>);
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerH_Init, &BuildDescriptor::common_batch_enemies, &SmallGunnerInit<7>,
+                        &Batch2EnemyLInit);
 
 }  // namespace orvane::module

@@ -11,12 +11,15 @@
 // Its release routine is the turret classes' shared one (directed_fire.cpp),
 // which reads the hit target and attachment key where this work area keeps
 // them.
+#include "generated/module/enemies/turret_crawler.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
-
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -49,6 +52,7 @@ struct TurretCrawlerWork {
   be<int32_t> gun_turn_delay, gun_turn_period;
   be<int32_t> track_delay, track_period, track_frame;
   be<int32_t> fire_delay;
+  uint8_t unused_64[4];
   be<uint32_t> turret_lost;
   be<int32_t> strength;
   be<int32_t> hull_strength;
@@ -59,7 +63,6 @@ struct TurretCrawlerWork {
   be<uint32_t> layer;
   be<uint32_t> killer_word;
   be<uint32_t> killer;
-  uint8_t unused_104[4];
   // Where the shared release routine reads them.
   be<uint32_t> hit_target;
   be<uint32_t> link_key;
@@ -71,10 +74,11 @@ XRT_CHECK_OFFSET(TurretCrawlerWork, speed, 28);
 XRT_CHECK_OFFSET(TurretCrawlerWork, gun_angle, 36);
 XRT_CHECK_OFFSET(TurretCrawlerWork, track_delay, 48);
 XRT_CHECK_OFFSET(TurretCrawlerWork, fire_delay, 60);
-XRT_CHECK_OFFSET(TurretCrawlerWork, strength, 68);
-XRT_CHECK_OFFSET(TurretCrawlerWork, colour, 80);
-XRT_CHECK_OFFSET(TurretCrawlerWork, layer, 92);
-XRT_CHECK_OFFSET(TurretCrawlerWork, killer, 100);
+XRT_CHECK_OFFSET(TurretCrawlerWork, turret_lost, 68);
+XRT_CHECK_OFFSET(TurretCrawlerWork, strength, 72);
+XRT_CHECK_OFFSET(TurretCrawlerWork, colour, 84);
+XRT_CHECK_OFFSET(TurretCrawlerWork, layer, 96);
+XRT_CHECK_OFFSET(TurretCrawlerWork, killer, 104);
 XRT_CHECK_OFFSET(TurretCrawlerWork, hit_target, 108);
 XRT_CHECK_OFFSET(TurretCrawlerWork, link_key, 112);
 XRT_CHECK_SIZE(TurretCrawlerWork, 124);
@@ -444,9 +448,32 @@ void CrawlerShot(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawlerWork>
 
 }  // namespace
 
+// The fourth character's mode-0 routine: one aimed shot at the gun's angle
+// whenever the delay runs out inside the play area and away from the
+// players, at any height and whatever the player-state byte.
+void AimedEnemyShot(GuestContext& c, gp<ObjectRecord> object) {
+  constexpr uint32_t kHeldMode = 2;
+  constexpr int32_t kShotSpeed = 4;
+  const gp<TurretCrawlerWork> w = CrawlerOf(object);
+  if (w->turret_lost.get() != 0 || gp<HitEntry>(w->hit_target)->enabled == 0) return;
+  if (Word(c, sym::PlayMode).get() == kHeldMode) {
+    w->fire_delay = CrawlerMode0Wait(c);
+    return;
+  }
+  w->fire_delay = SubWrap(w->fire_delay.get(), 1);
+  if (w->fire_delay.get() >= 0) return;
+  w->fire_delay = CrawlerMode0Wait(c);
+  const int32_t x = w->gun_x, y = w->gun_y;
+  if (c.Call<uint32_t>(sym::IsInActiveArea, x, y) == 0) return;
+  if (c.Call<uint32_t>(sym::IsAwayFromPlayers, x, y) == 0) return;
+  if (PoolNoFire(c)) return;
+  TakeOwnedPoolShot(c, object.address(), {kCrawlerShotKind, x, y, kShotSpeed, w->gun_angle.get()});
+}
+
 XRT_GUEST_ROUTINE(sym::TurretCrawler_Init, TurretCrawlerInit);
 XRT_GUEST_ROUTINE(sym::TurretCrawler_FireShot, TurretCrawlerFireShot);
-XRT_GUEST_ROUTINE(sym::TurretCrawler_AltMotionMode0, CrawlerFire<0>);
+ORVANE_ROUTINE_VERSIONS(sym::TurretCrawler_AltMotionMode0, &BuildDescriptor::fourth_character_objects, &CrawlerFire<0>,
+                        &AimedEnemyShot);
 XRT_GUEST_ROUTINE(sym::TurretCrawler_AltMotionMode1, CrawlerFire<1>);
 XRT_GUEST_ROUTINE(sym::TurretCrawler_AltMotionMode2, CrawlerFire<2>);
 XRT_GUEST_ROUTINE(sym::TurretCrawler_AnimEvent, TurretCrawlerAnimEvent);

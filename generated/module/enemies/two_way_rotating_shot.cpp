@@ -2,10 +2,12 @@
 // libraries carry it: while armed, a pair of bullets at right angles to the
 // current direction, on opposite sides, every period, the direction turning
 // 6 units a pair; while unarmed, a countdown to the next arming. Only the
-// no-fire word holds the pairs back.
+// no-fire word holds the pairs back. It runs at the drift gunner's sweep
+// fire's symbol (drift_gunner.cpp), which the object's init stores.
+#include "generated/module/enemies/two_way_rotating_shot.h"
+
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
@@ -53,7 +55,11 @@ bool RunsOut(be<int32_t>& countdown) {
   return countdown.get() < 0;
 }
 
+}  // namespace two_way_rotating_shot
+}  // namespace
+
 void TwoWayRotatingShot(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace two_way_rotating_shot;
   RotatingShotWork& w = *gp<RotatingShotWork>(object->work_address);
   if (w.armed.get() == 0) {
     if (!RunsOut(w.arming_countdown)) return;
@@ -73,11 +79,5 @@ void TwoWayRotatingShot(GuestContext& c, gp<ObjectRecord> object) {
   }
   w.direction = w.turn_up.get() != 0 ? AddWrap(w.direction.get(), kTurn) : SubWrap(w.direction.get(), kTurn);
 }
-
-}  // namespace two_way_rotating_shot
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::TwoWayRotatingShot, &BuildDescriptor::two_way_rotating_shot, kNotBuilt,
-                        &two_way_rotating_shot::TwoWayRotatingShot);
 
 }  // namespace orvane::module

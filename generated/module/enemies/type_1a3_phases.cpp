@@ -3,6 +3,8 @@
 // the phase-end report that cancels the enemy bullets, and the hit routine.
 #include <cstddef>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/phase_requests.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
@@ -48,6 +50,12 @@ void Type1a3ReportPhaseEnd(GuestContext& c, uint32_t object, gp<PhaseEndRecord> 
                      record->request_argument);
 }
 
+// The phases report their end through the symbol: the fourth character's
+// libraries post it with their own request routine.
+void ReportPhaseEnd(GuestContext& c, uint32_t object, gp<PhaseEndRecord> record) {
+  c.Call(sym::Type1a3ReportPhaseEnd, object, record.address());
+}
+
 void Type1a3EndPhase(GuestContext& c, uint32_t kind, gp<Type1a3Work> work, gp<HitRecord> hit) {
   Type1a3Work& w = *work;
   w.phase_ended = 1;
@@ -58,7 +66,7 @@ void Type1a3EndPhase(GuestContext& c, uint32_t kind, gp<Type1a3Work> work, gp<Hi
       w.no_damage = 1;
       AwardPhaseScore(c, work, hit, sym::Type1a3PhaseAScore);
       Body(work).health = w.t1.get();
-      Type1a3ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseA));
+      ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseA));
       StartController(c, work, sym::Type1a3AfterPhaseAController);
       break;
     case kEndPhaseB:
@@ -77,7 +85,7 @@ void Type1a3EndPhase(GuestContext& c, uint32_t kind, gp<Type1a3Work> work, gp<Hi
       w.bar_maxima[2] = 0;
       w.gauge_reset = kGaugeResetStart;
       c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 0;
-      Type1a3ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseB));
+      ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseB));
       StartController(c, work, sym::Type1a3AfterPhaseBController);
       break;
     case kDefeat:
@@ -89,7 +97,7 @@ void Type1a3EndPhase(GuestContext& c, uint32_t kind, gp<Type1a3Work> work, gp<Hi
       Body(work).health = 0;
       Body(work).no_blink = 1;
       DeactivateParts(work);
-      Type1a3ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseC));
+      ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseC));
       c.Call<uint32_t>(sym::FlagEntriesAndNotify);
       StartController(c, work, sym::Type1a3DefeatController);
       break;
@@ -126,7 +134,7 @@ void DefeatByTimeOut(GuestContext& c, gp<Type1a3Work> work) {
   Body(work).no_blink = 1;
   Body(work).health = 0;
   DeactivateParts(work);
-  Type1a3ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseC));
+  ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseC));
   StartController(c, work, sym::Type1a3DefeatController);
 }
 
@@ -205,7 +213,7 @@ void Type1a3PhaseTimers(GuestContext& c, gp<Type1a3Work> work) {
       w.phase_done[kPhaseA] = 1;
       PhaseEnd(work, kPhaseA)->kind = kPhaseTimedOut;
       Body(work).health = w.t1.get();
-      Type1a3ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseA));
+      ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseA));
       StartController(c, work, sym::Type1a3AfterPhaseAController);
       break;
     case kPhaseB:
@@ -224,7 +232,8 @@ XRT_GUEST_ROUTINE(sym::Type1a3Hit, Type1a3Hit);
 XRT_GUEST_ROUTINE(sym::Type1a3HitEntry, Type1a3HitEntry);
 XRT_GUEST_ROUTINE(sym::Type1a3EndPhase, Type1a3EndPhase);
 XRT_GUEST_ROUTINE(sym::Type1a3PhaseTimers, Type1a3PhaseTimers);
-XRT_GUEST_ROUTINE(sym::Type1a3ReportPhaseEnd, Type1a3ReportPhaseEnd);
+ORVANE_ROUTINE_VERSIONS(sym::Type1a3ReportPhaseEnd, &BuildDescriptor::phase_request_routines, &Type1a3ReportPhaseEnd,
+                        &ClearMarksPostRequestA);
 XRT_GUEST_ROUTINE(sym::Type1a3ThirdPhaseAllowed, Type1a3ThirdPhaseAllowed);
 
 }  // namespace orvane::module

@@ -3,12 +3,15 @@
 // name until the name entry screen stores the typed initials; the screens
 // find the player's place and read its fields through the small readers.
 
+#include "generated/module/players/high_scores.h"
+
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/high_score_entry.h"
-#include "generated/module/players/high_scores.h"
+#include "generated/module/players/second_layout_side_routines.h"
 #include "generated/module/score/score_digits.h"
 
 namespace orvane::module {
@@ -166,7 +169,9 @@ XRT_GUEST_ROUTINE(sym::GetHighScoreRank, high_scores::GetHighScoreRank);
 XRT_GUEST_ROUTINE(sym::GetRankedEntryWord12, high_scores::GetRankedEntryWord12);
 XRT_GUEST_ROUTINE(sym::GetRankedEntryWord16, high_scores::GetRankedEntryWord16);
 XRT_GUEST_ROUTINE(sym::GetRankedEntryWord20, high_scores::GetRankedEntryWord20);
-XRT_GUEST_ROUTINE(sym::GetRankedEntryWord28, high_scores::GetRankedEntryWord28);
+// The second layout's libraries read the word from their own tables.
+ORVANE_ROUTINE_VERSIONS(sym::GetRankedEntryWord28, &BuildDescriptor::second_layout_side_routines,
+                        &high_scores::GetRankedEntryWord28, &GetHighScoreEntryWord28);
 XRT_GUEST_ROUTINE(sym::GetHighScoreTableIndex, high_scores::GetHighScoreTableIndex);
 XRT_GUEST_ROUTINE(sym::SetBestScore, high_scores::SetBestScore);
 XRT_GUEST_ROUTINE(sym::GetBestScore, high_scores::GetBestScore);

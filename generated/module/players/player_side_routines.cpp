@@ -9,6 +9,8 @@
 // the sides); the counter step, the publication and the entry preset are
 // also the other characters' that the descriptor names, on their layouts.
 
+#include "generated/module/players/player_side_routines.h"
+
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
@@ -226,12 +228,20 @@ void ApplyObjectToSideGauge(GuestContext&, gp<SlotPlayerRecord> record, gp<SideS
 
 uint32_t Size(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
-void PassSideWordAToObject(GuestContext&, gp<SlotPlayerRecord> record, gp<SideStepObject> object) {
+}  // namespace player_side_routines
+}  // namespace
+
+void PassSideWordAToObject(GuestContext&, gp<SlotPlayerRecord> record, uint32_t object_address) {
+  using namespace player_side_routines;
+  const gp<SideStepObject> object(object_address);
   if (object->enabled.get() == 0) return;
   const int32_t a = record->current().vx;
   const int32_t level = object->level;
   if (level == 0 || Size(level) < Size(a)) object->level = a;
 }
+
+namespace {
+namespace player_side_routines {
 
 void ClampPlayerTally(GuestContext&, gp<SlotPlayerRecord> record) {
   if (record->lifetime_pickups.get() <= 0) record->lifetime_pickups = 0;
@@ -270,7 +280,6 @@ ORVANE_SIDE_ROUTINE(ToggleSide);
 ORVANE_SIDE_ROUTINE(CanSelectSide);
 ORVANE_SIDE_ROUTINE(ResetPlayerRecord);
 ORVANE_SIDE_ROUTINE(ApplyObjectToSideGauge);
-ORVANE_SIDE_ROUTINE(PassSideWordAToObject);
 ORVANE_SIDE_ROUTINE(ClampPlayerTally);
 ORVANE_SIDE_ROUTINE(SpendAndTally);
 #undef ORVANE_SIDE_ROUTINE

@@ -8,6 +8,8 @@
 // and automatic specials on its two-side records), the side object's kind
 // effect step, and a hit that is the slot unit's miss.
 
+#include "generated/module/players/second_layout_side_routines.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -380,8 +382,12 @@ uint32_t BothPlayersIdle(GuestContext&, gp<BlockHolder> holder) {
   return PlayerWords(block.player(0)).busy.get() == 0 && PlayerWords(block.player(1)).busy.get() == 0 ? 1 : 0;
 }
 
+}  // namespace second_layout_side_routines
+}  // namespace
+
 // Word +28 of the player's own entry in its high-score table, 0 without one.
 uint32_t GetHighScoreEntryWord28(GuestContext& c, uint32_t record) {
+  using namespace second_layout_side_routines;
   const uint32_t rank = c.Call<uint32_t>(sym::FindPlayerHighScoreRank, record);
   if (rank == 0) return 0;
   const PlayerBlock player(record);
@@ -393,6 +399,9 @@ uint32_t GetHighScoreEntryWord28(GuestContext& c, uint32_t record) {
                          (rank - 1) * uint32_t{sizeof(SecondLayoutHighScoreEntry)};
   return gp<SecondLayoutHighScoreEntry>(entry)->word_28;
 }
+
+namespace {
+namespace second_layout_side_routines {
 
 // Copies pair i of the record's pair table to the output.
 uint32_t GetPairEntry(GuestContext&, uint32_t record, gp<SecondLayoutPair> out, uint32_t index) {
@@ -431,7 +440,6 @@ uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t param
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::field, kNotBuilt, \
                           &second_layout_side_routines::name)
 ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_side_routines, BothPlayersIdle);
-ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_side_routines, GetHighScoreEntryWord28);
 ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_pair_getter, GetPairEntry);
 ORVANE_SECOND_LAYOUT_ROUTINE(option_bytes_skip, OptionBytesMatch);
 #undef ORVANE_SECOND_LAYOUT_ROUTINE

@@ -3,8 +3,10 @@
 // pick of the frame's strongest player movement, and the draw of one tile
 // layer's window.
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_side_routines.h"
 #include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
 
@@ -62,7 +64,9 @@ void DrawItemTileLayer(GuestContext& c, gp<StageLayer> layer) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::DriftPlayerWithSegment, DriftPlayerWithSegment);
-XRT_GUEST_ROUTINE(sym::TrackPeakPlayerMove, TrackPeakPlayerMove);
+// The two-side player record keeps its move in the current side's words.
+ORVANE_ROUTINE_VERSIONS(sym::TrackPeakPlayerMove, &BuildDescriptor::player_side_routines, &TrackPeakPlayerMove,
+                        &PassSideWordAToObject);
 XRT_GUEST_ROUTINE(sym::DrawItemTileLayer, DrawItemTileLayer);
 
 }  // namespace orvane::module

@@ -4,6 +4,8 @@
 // two-pattern attack's formation bursts and eight-bullet volleys, and the
 // no-fire word, which holds the bullets and not the counters.
 
+#include "generated/module/composites/ambrel_enemy_attacks.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -224,7 +226,9 @@ TEST_F(AmbrelTwoPatternTest, TheFormationStaysAt5AndTheNoFireWordHoldsOnlyTheBul
   EXPECT_EQ(W(116), 25);
 }
 
-// Only the third character's libraries have the three attacks.
+// Only the third character's libraries have the twin spread and the
+// two-pattern attack; the growing burst is their version of the composite
+// unit's wing worker, which every other library keeps at its symbol.
 class AmbrelEnemyAttacksLibraries : public AmbrelEnemyAttacksTest,
                                     public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -233,9 +237,13 @@ class AmbrelEnemyAttacksLibraries : public AmbrelEnemyAttacksTest,
 
 TEST_P(AmbrelEnemyAttacksLibraries, OnlyTheThirdCharactersLibrariesHaveTheAttacks) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (const CodeSymbol s : {sym::AmbrelTwinSpreadWorker, sym::AmbrelGrowingBurstWorker, sym::AmbrelTwoPatternAttack}) {
+  for (const CodeSymbol s : {sym::AmbrelTwinSpreadWorker, sym::AmbrelTwoPatternAttack}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }
+  ASSERT_NE(ThisImage().RoutineOf(sym::AttackTask3CWingWorker), nullptr);
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::AttackTask3CWingWorker) == &::xrt::kit::Entry<&AmbrelGrowingBurstWorker, &ThisImage>),
+      ambrel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelEnemyAttacksLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -342,7 +342,10 @@ class HitPointEnemyLibraryTest : public HitPointEnemyTest,
 
 TEST_P(HitPointEnemyLibraryTest, CarriesTheLibrarysSpritesAndSpray) {
   const EnemyEForm& l = LibraryRow(kEnemyEForms, GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch1EnemyEDraw) != nullptr, l.built);
+  // The draw stands at the class E part's draw, which the base library
+  // keeps.
+  ASSERT_NE(ThisImage().RoutineOf(sym::UnitEDraw), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::UnitEDraw) == &xrt::kit::Entry<&Batch1EnemyEDraw, &ThisImage>), l.built);
   EXPECT_EQ(ThisImage().RoutineOf(sym::Batch1EnemyEHit) != nullptr, l.built);
   if (!l.built) return;
   W()->variant = 1;

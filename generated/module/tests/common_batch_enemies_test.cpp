@@ -1026,7 +1026,12 @@ class FamilyInitLibraryTest : public FamilyInitTest, public ::testing::WithParam
 TEST_P(FamilyInitLibraryTest, SetsTheLibrarysDrawOrderAndGUpdate) {
   const FamilyLayout& l = LibraryRow(kFamilyLayouts, GetParam());
   EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyEInit) != nullptr, l.built);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyLInit) != nullptr, l.built);
+  // Members J and L stand at the small gunners' inits of types F and H,
+  // which the base library keeps.
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SmallGunnerF_Init) == &xrt::kit::Entry<&Batch2EnemyJInit, &ThisImage>),
+            l.built);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SmallGunnerH_Init) == &xrt::kit::Entry<&Batch2EnemyLInit, &ThisImage>),
+            l.built);
   if (!l.built) return;
   Call<uint32_t>(sym::Batch2EnemyGInit, object_);
   EXPECT_EQ(ObjectWord(168), l.draw_order);

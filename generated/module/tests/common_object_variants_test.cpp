@@ -13,6 +13,7 @@
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/escort_flyer.h"
 #include "generated/module/enemies/group3_object_shots.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tests/module_fixture.h"
@@ -203,9 +204,14 @@ class ObjectShotsLibraryTest : public ObjectShotsTest, public ::testing::WithPar
 INSTANTIATE_TEST_SUITE_P(AllLibraries, ObjectShotsLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_P(ObjectShotsLibraryTest, TheBaseLibraryRegistersNoneOfTheCommonShots) {
-  for (CodeSymbol s : {sym::Group3aObjectDMotion, sym::Group3cObjectECancelBullets, sym::Batch1EnemyARingShot}) {
+  for (CodeSymbol s : {sym::Group3aObjectDMotion, sym::Group3cObjectECancelBullets}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carried());
   }
+  // Enemy A's ring stands at the escort flyer's death ring, which the flyer's
+  // hit fires through its symbol; the base library keeps the flyer's own.
+  ASSERT_NE(ThisImage().RoutineOf(sym::EscortFlyerDeathRing), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::EscortFlyerDeathRing) != &xrt::kit::Entry<&EscortFlyerDeathRing, &ThisImage>),
+            Carried());
   // The family's shot stands at the small gunners' shot and object G's
   // motions at the shutter pod's volleys, which the base library runs in
   // their own forms.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
@@ -645,7 +646,11 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
   const bool vostik = library.find("vostik") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::SwingStreamShotTask) != nullptr, !base);
   EXPECT_EQ(ThisImage().RoutineOf(sym::RotatingEmitterTask) != nullptr, !base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::RotatingLauncherTask) != nullptr, !base);
+  // The rotating launcher stands at the first sweeping turret's worker,
+  // which the base library keeps.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SweepingTurretWorker), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SweepingTurretWorker) == &xrt::kit::Entry<&RotatingLauncherTask, &ThisImage>),
+            !base);
   // The fourth character's libraries run a turret worker of their own.
   EXPECT_EQ(ThisImage().RoutineOf(sym::TurretBurstTask) != nullptr, !base && !vostik);
   if (base) return;

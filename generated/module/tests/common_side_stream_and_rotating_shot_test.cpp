@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/enemies/two_way_rotating_shot.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
@@ -193,10 +194,12 @@ class TwoWayRotatingShotTest : public CommonSideStreamTest {
 };
 
 TEST_P(TwoWayRotatingShotTest, ArmedPairsLeaveSidewaysAndTurnSixUnitsAPair) {
-  if (!Common()) {
-    EXPECT_EQ(ThisImage().RoutineOf(sym::TwoWayRotatingShot), nullptr);
-    return;
-  }
+  // The shot stands at the drift gunner's sweep fire, which the base
+  // library keeps.
+  ASSERT_NE(ThisImage().RoutineOf(sym::DriftGunnerSweepFire), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::DriftGunnerSweepFire) == &xrt::kit::Entry<&TwoWayRotatingShot, &ThisImage>),
+            Common());
+  if (!Common()) return;
   SetPlayers(false);  // never read
   W(20, 0);
   W(96, -40);

@@ -4,6 +4,8 @@
 // timeline with the pool, the template copy, the aimed shots and the aiming
 // doubled; held fire; tasks without task memory; and which libraries carry
 // the routines.
+#include "generated/module/composites/common_sub_task_starters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -358,11 +360,23 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
   const std::string library = BuildName({GetParam(), 0});
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool vostik = library.find("vostik") != std::string::npos;
-  for (const CodeSymbol routine :
-       {sym::SubTaskStartA, sym::SubTaskStartB, sym::SubTaskStartD, sym::StartTwinStreamShotTask, sym::SubTaskStartF,
-        sym::TwinStreamShotTask, sym::SubTaskA, sym::SubTaskB}) {
+  for (const CodeSymbol routine : {sym::SubTaskStartB, sym::SubTaskStartD, sym::SubTaskB}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base) << ThisImage().Address(routine);
   }
+  // Starters A and F and the twin streams stand at the base starters and
+  // worker of the same sub-tasks, which the base library keeps.
+  struct Standing {
+    CodeSymbol base;
+    RecompiledFunction common;
+  };
+  for (const Standing& s : {Standing{sym::StartOpeningSideSweepG5B, &xrt::kit::Entry<&SubTaskStartA, &ThisImage>},
+                            Standing{sym::PairedAimedWaveStarter, &xrt::kit::Entry<&SubTaskStartF, &ThisImage>},
+                            Standing{sym::TwinGunFanStarter, &xrt::kit::Entry<&StartTwinStreamShotTask, &ThisImage>},
+                            Standing{sym::TwinGunFanWorker, &xrt::kit::Entry<&TwinStreamShotTask, &ThisImage>}}) {
+    ASSERT_NE(ThisImage().RoutineOf(s.base), nullptr) << ThisImage().Address(s.base);
+    EXPECT_EQ(ThisImage().RoutineOf(s.base) == s.common, !base) << ThisImage().Address(s.base);
+  }
+  EXPECT_NE(ThisImage().RoutineOf(sym::SubTaskA), nullptr);
   // What the starters and their launchers hand on to is the shared routine
   // of every library: task C is the twin-muzzle aimed pair, task G the
   // second wing volley, the part sequence starts as the opening animation,

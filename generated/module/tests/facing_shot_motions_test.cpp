@@ -70,9 +70,9 @@ class FacingShotBursts : public FacingShotFixture {
 
 TEST_P(FacingShotBursts, ABurstIsAShotEverySixFramesThenATempoShortenedPause) {
   if (!Common()) {
-    for (CodeSymbol s : {sym::FacingShotMotionMode0, sym::FacingShotMotionMode1, sym::FacingShotMotionMode2,
-                         sym::FacingShotMotionBMode0, sym::FacingShotMotionBMode1, sym::FacingShotMotionBMode2,
-                         sym::FireKind18Shot, sym::FireKind17Volley}) {
+    for (CodeSymbol s :
+         {sym::FacingShotMotionMode0, sym::FacingShotMotionMode1, sym::FacingShotMotionMode2,
+          sym::FacingShotMotionBMode0, sym::FacingShotMotionBMode1, sym::FireKind18Shot, sym::FireKind17Volley}) {
       EXPECT_EQ(ThisImage().RoutineOf(s), nullptr);
     }
   }

@@ -1,6 +1,8 @@
 // The common build's firing motions of the sixteen-piece formation and the
 // zigzag shooter, on a recording bullet pool.
 
+#include "generated/module/enemies/formation_zigzag_shots.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -218,8 +220,15 @@ TEST_P(FormationShotLibraryTest, EachLibraryCarriesItsMotions) {
   const bool vostik = library.find("vostik") != std::string::npos;
   const bool ambrel = library.find("ambrel") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::FormationSpreadMotion) != nullptr, !base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::ZigzagShotMotion) != nullptr, !base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FormationSideShotMotion) != nullptr, !base);
+  // The sideways and zigzag motions stand at the segment ring's and the pivot
+  // dasher's routines, which the base library keeps.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SegmentRingVolleyB), nullptr);
+  ASSERT_NE(ThisImage().RoutineOf(sym::PivotDasherWobbleShot), nullptr);
+  const RecompiledFunction sideways = vostik ? &xrt::kit::Entry<&FourthFormationSideShotMotion, &ThisImage>
+                                             : &xrt::kit::Entry<&FormationSideShotMotion, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SegmentRingVolleyB) == sideways, !base);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::PivotDasherWobbleShot) == &xrt::kit::Entry<&ZigzagShotMotion, &ThisImage>),
+            !base);
   if (base) return;
 
   SetPiece(1, 8);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "generated/module/enemies/turret_crawler.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -34,10 +35,21 @@ class FourthCharacterObjectLibraries : public ModuleTest,
 TEST_P(FourthCharacterObjectLibraries, OnlyTheFourthCharacterRegistersThem) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
   for (CodeSymbol s :
-       {sym::MeterTargetHit, sym::LargeSpriteFrameStep, sym::FormationUpdate, sym::AimedEnemyShot, sym::FiveWayFanShot,
+       {sym::MeterTargetHit, sym::LargeSpriteFrameStep, sym::FormationUpdate, sym::FiveWayFanShot,
         sym::AimedShotStarter, sym::Group5AttackStarter, sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.carried) << ThisImage().Address(s);
   }
+}
+
+// The aimed shooter is the turret crawler of the fourth character's
+// libraries: they run their own shot at the crawler's mode-0 symbol, which
+// every other library keeps for the crawler's shot.
+TEST_P(FourthCharacterObjectLibraries, TheAimedShooterRunsAtTheCrawlersMode0Symbol) {
+  const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
+  ASSERT_NE(ThisImage().RoutineOf(sym::TurretCrawler_AltMotionMode0), nullptr);
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::TurretCrawler_AltMotionMode0) == &::xrt::kit::Entry<&AimedEnemyShot, &ThisImage>),
+      row.carried);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, FourthCharacterObjectLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -1294,7 +1294,11 @@ TEST_F(CommonSubTaskSweepTest, TheCommonWorkersFireAsTheBaseSweepsDoWithTheByteS
                         Case{"B", sym::StartRotatingSweepBurstG5B, sym::FireEnemyBullet, sym::SubTaskStartB, false,
                              {2, 30, static_cast<uint32_t>(-5), 1}, 8}}) {
     SCOPED_TRACE(k.name);
+    // The opening sweep's starter is starter A itself outside the base
+    // library: the base form runs in the base library.
+    SetBuild(kSelaRuzareraBuild);
     const TaskShots base = RunTask(k.base_starter, k.params, true, k.fired, false);
+    SetBuild(kSelaNormalBuild);
     const TaskShots common = RunTask(k.common_starter, k.params, false, k.fired, k.pooled);
     ASSERT_NE(common.end, 0);
     EXPECT_EQ(common.end, base.end);

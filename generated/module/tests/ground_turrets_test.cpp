@@ -31,8 +31,8 @@ constexpr uint32_t kX = 4, kY = 8, kBurstAim = 24, kBursts = 28, kFrameTimer = 3
 namespace tc {
 constexpr uint32_t kX = 4, kY = 8, kSpawnKind = 12, kCarrier = 16, kGunX = 20, kGunY = 24, kSpeed = 28, kDirection = 32,
                    kGunAngle = 36, kGunTurnDelay = 40, kGunTurnPeriod = 44, kTrackDelay = 48, kTrackPeriod = 52,
-                   kTrackFrame = 56, kFireDelay = 60, kTurretLost = 64, kStrength = 68, kHull = 72, kMax = 76,
-                   kColour = 80, kHitCount = 84, kSeen = 88, kLayer = 92, kKillerWord = 96, kKiller = 100,
+                   kTrackFrame = 56, kFireDelay = 60, kTurretLost = 68, kStrength = 72, kHull = 76, kMax = 80,
+                   kColour = 84, kHitCount = 88, kSeen = 92, kLayer = 96, kKillerWord = 100, kKiller = 104,
                    kTarget = 108, kLinkKey = 112;
 }
 

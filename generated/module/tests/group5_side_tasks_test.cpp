@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/composites/group5_side_guns.h"
 #include "generated/module/enemies/three_block_core.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/sub_task_fixture.h"
@@ -846,17 +847,29 @@ TEST_F(Group5SideTaskTest, DoubleFanLatticeWithoutShotsWaitsForEver) {
 TEST_P(Group5SideTaskLibraries, OnlyTheCommonLibrariesRegisterThem) {
   for (const CodeSymbol routine :
        {sym::TrackedSideSweepStarter, sym::TrackedSideFanStarter, sym::TrackedSideSweepWorker, sym::CrossPairStarter,
-        sym::CrossPairWorker, sym::ScissorPairStarter, sym::ScissorPairWorker, sym::TwinFanBurstWorker,
-        sym::HomingStreamWorker, sym::SideStepShotStarter, sym::SideStepShotWorker, sym::SideSwitchVolleyStarter,
-        sym::SideSwitchVolleyWorker, sym::WobbleSprayWorker, sym::DoubleFanLatticeWorker}) {
+        sym::CrossPairWorker, sym::TwinFanBurstWorker, sym::HomingStreamWorker, sym::SideStepShotStarter,
+        sym::SideStepShotWorker, sym::SideSwitchVolleyStarter, sym::SideSwitchVolleyWorker, sym::WobbleSprayWorker,
+        sym::DoubleFanLatticeWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base());
   }
-  // The wide-fan burst and the second scissor pair run at the fixed-angle
-  // stream's and the narrow twin-gun spread's symbols, which every library
-  // registers.
-  for (const CodeSymbol routine :
-       {sym::WideFanBurstStarter, sym::WideFanBurstWorker, sym::ScissorPairStarterB, sym::ScissorPairWorkerB}) {
+  // The wide-fan burst runs at the fixed-angle stream's symbols, which every
+  // library registers.
+  for (const CodeSymbol routine : {sym::WideFanBurstStarter, sym::WideFanBurstWorker}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
+  }
+  // The scissor pairs' starters and workers stand at the G5B twin-gun
+  // spread's and narrow twin-gun spread's, which the base library keeps.
+  struct Standing {
+    CodeSymbol base;
+    RecompiledFunction common;
+  };
+  for (const Standing& s :
+       {Standing{sym::StartTwinGunSpreadG5B, &xrt::kit::Entry<&ScissorPairStarter, &ThisImage>},
+        Standing{sym::TwinGunSpreadG5BWorker, &xrt::kit::Entry<&ScissorPairWorker, &ThisImage>},
+        Standing{sym::StartNarrowTwinGunSpreadG5B, &xrt::kit::Entry<&ScissorPairStarterB, &ThisImage>},
+        Standing{sym::NarrowTwinGunSpreadG5BWorker, &xrt::kit::Entry<&ScissorPairWorkerB, &ThisImage>}}) {
+    ASSERT_NE(ThisImage().RoutineOf(s.base), nullptr) << ThisImage().Address(s.base);
+    EXPECT_EQ(ThisImage().RoutineOf(s.base) == s.common, !base()) << ThisImage().Address(s.base);
   }
 }
 

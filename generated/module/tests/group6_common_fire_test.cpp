@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/composites/group6_twin_gun_volleys.h"
 #include "generated/module/tests/request_pool_fixture.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
@@ -148,8 +149,8 @@ void Expect(const std::vector<PoolRequest>& got, const std::vector<Want>& want, 
 // symbols in all eight, the base library with its own body.
 TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   for (const CodeSymbol routine :
-       {sym::TurningFanStreamWorker, sym::CrossingQuadShotWorker, sym::LockedTwinFanWorker, sym::WideningTwinFanWorker,
-        sym::SweepingLineVolleyStarter, sym::SweepingLineVolleyWorker}) {
+       {sym::LockedTwinFanWorker, sym::WideningTwinFanWorker, sym::SweepingLineVolleyStarter,
+        sym::SweepingLineVolleyWorker}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, Common());
   }
   // The turret spawners and the wing volley B run at the base tasks'
@@ -163,6 +164,16 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::ConvergingTwinStreamWorker),
             ThisImage().RoutineOf(sym::ConvergingTwinStreamWorkerC));
+  // The crossing quad shot and its starter stand at the four-part unit's
+  // quad volley and its starter, which the base library keeps.
+  // So does the turning fan stream at the mounted part's homing burst.
+  ASSERT_NE(ThisImage().RoutineOf(sym::BodyQuadVolleyWorker), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::BodyQuadVolleyWorker) == &xrt::kit::Entry<&CrossingQuadShotWorker, &ThisImage>),
+            Common());
+  ASSERT_NE(ThisImage().RoutineOf(sym::PartHomingBurstWorker), nullptr);
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::PartHomingBurstWorker) == &xrt::kit::Entry<&TurningFanStreamWorker, &ThisImage>),
+      Common());
   // The fourth character's barrage and sweep-assault starters switch to
   // workers of its own, not built: its libraries register neither worker.
   // Its object drop is the common one.
@@ -173,6 +184,18 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
                                    sym::PartSpawnBurstWorker}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
+}
+
+// With the player-state byte clear the base library's quad volley starter
+// takes the clear byte's values; the crossing quad shot's starter that
+// stands there in the other libraries always writes the set byte's.
+TEST_P(Group6CommonFireTest, TheQuadVolleyStarterWritesTheSetBytesValuesOutsideTheBaseLibrary) {
+  const uint32_t handle = Launch(sym::StartBodyQuadVolley);
+  EXPECT_EQ(BlockWord(handle, 4), Common() ? 16 : 32);
+  EXPECT_EQ(BlockWord(handle, 12), Common() ? 6 : 12);
+  EXPECT_EQ(BlockWord(handle, 20), Common() ? 28 : 14);
+  EXPECT_EQ(BlockWord(handle, 56), 19);
+  EXPECT_EQ(BlockWord(handle, 60), 4);
 }
 
 // Without task memory the starters and workers end their task on their

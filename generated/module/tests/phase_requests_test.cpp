@@ -1,3 +1,5 @@
+#include "generated/module/bullets/phase_requests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -151,12 +153,18 @@ class PhaseRequestLibraries : public PhaseRequests, public ::testing::WithParamI
 };
 
 // Only the fourth character's modules carry this family; the common build's
-// own family is a different set of routines.
+// own family is a different set of routines. The first unit's member runs at
+// the type 1a-3 unit's phase-end report, which the other libraries keep.
 TEST_P(PhaseRequestLibraries, CarriedByTheFourthCharacterOnly) {
   const bool carried = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
   for (const RequestRoutine& r : kRequestRoutines) {
+    if (Addr(r.routine) == Addr(sym::ClearMarksPostRequestA)) continue;
     EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, carried);
   }
+  ASSERT_NE(ThisImage().RoutineOf(sym::Type1a3ReportPhaseEnd), nullptr);
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::Type1a3ReportPhaseEnd) == &xrt::kit::Entry<&ClearMarksPostRequestA, &ThisImage>),
+      carried);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, PhaseRequestLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -1,3 +1,5 @@
+#include "generated/module/players/player_side_routines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -303,13 +305,17 @@ class PlayerSideRoutineLibraries : public PlayerSideRoutinesTest,
 
 TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
   const CarriedRoutines& row = Row();
-  for (CodeSymbol symbol : {sym::ReadSideWordC, sym::SetSideCharges, sym::ReadSideWordsAB,
-                            sym::ReadCurrentSideWordsAB, sym::ClearPlayerCounters, sym::SetPlayerMark,
-                            sym::ToggleSide, sym::CanSelectSide, sym::ResetPlayerRecord,
-                            sym::ApplyObjectToSideGauge, sym::PassSideWordAToObject, sym::ClampPlayerTally,
-                            sym::SpendAndTally}) {
+  for (CodeSymbol symbol :
+       {sym::ReadSideWordC, sym::SetSideCharges, sym::ReadSideWordsAB, sym::ReadCurrentSideWordsAB,
+        sym::ClearPlayerCounters, sym::SetPlayerMark, sym::ToggleSide, sym::CanSelectSide, sym::ResetPlayerRecord,
+        sym::ApplyObjectToSideGauge, sym::ClampPlayerTally, sym::SpendAndTally}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, row.side_routines);
   }
+  // The side word's hand-over stands at the segment job's peak-move tracker,
+  // which the other libraries keep.
+  ASSERT_NE(ThisImage().RoutineOf(sym::TrackPeakPlayerMove), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::TrackPeakPlayerMove) == &xrt::kit::Entry<&PassSideWordAToObject, &ThisImage>),
+            row.side_routines);
   EXPECT_EQ(ThisImage().RoutineOf(sym::IncrementPlayerCounter) != nullptr, row.counter != 0);
   EXPECT_EQ(ThisImage().RoutineOf(sym::PublishPlayerWords) != nullptr, row.spendable != 0);
   EXPECT_EQ(ThisImage().RoutineOf(sym::PresetEntryBytes) != nullptr, row.spendable != 0);

@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, HatchGunshipCommonAttack, testing::ValuesIn(
 
 // ---- the turret crawler's attacks --------------------------------------------
 
-enum CrawlerWord : uint32_t { kCGunX = 20, kCGunY = 24, kCAngle = 36, kCDelay = 60, kCLost = 64, kCTarget = 108 };
+enum CrawlerWord : uint32_t { kCGunX = 20, kCGunY = 24, kCAngle = 36, kCDelay = 60, kCLost = 68, kCTarget = 108 };
 
 class TurretCrawlerCommonAttack : public PodToSweepLibraryTest {
  protected:

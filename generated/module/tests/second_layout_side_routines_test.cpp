@@ -1,3 +1,5 @@
+#include "generated/module/players/second_layout_side_routines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -530,9 +532,13 @@ class SecondLayoutLibraries : public SecondLayoutSideRoutines,
 
 TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
   const SecondLayoutCarried& row = LibraryRow(SecondLayoutRows(), GetParam());
-  for (CodeSymbol s : {sym::BothPlayersIdle, sym::GetHighScoreEntryWord28}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.side_routines);
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::BothPlayersIdle) != nullptr, row.side_routines);
+  // The entry getter stands at the ranked-entry getter of the same word,
+  // which the other libraries keep.
+  ASSERT_NE(ThisImage().RoutineOf(sym::GetRankedEntryWord28), nullptr);
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::GetRankedEntryWord28) == &xrt::kit::Entry<&GetHighScoreEntryWord28, &ThisImage>),
+      row.side_routines);
   // The first character's normal module has a side object contact of its
   // own, and with it the kind effect step.
   const bool sela_normal = GetParam() == &kSelaNormalBuild;

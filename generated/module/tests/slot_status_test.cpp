@@ -2,6 +2,8 @@
 // emitter unit, side panel and player status display, on synthetic guest
 // memory with doubles at the routines they reach.
 
+#include "generated/module/screens/slot_status.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +11,10 @@
 #include <vector>
 
 #include "generated/module/effects/item_pool.h"
+#include "generated/module/effects/slot_item_pickups.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/players/player_record.h"
-#include "generated/module/screens/slot_status.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/slot_status_fixture.h"
@@ -997,10 +999,21 @@ class SlotStatusLibraryTest : public ModuleTest, public ::testing::WithParamInte
 
 TEST_P(SlotStatusLibraryTest, OnlyTheFirstCharactersNormalModuleHasThem) {
   const bool own = GetParam() == &kSelaNormalBuild;
-  for (CodeSymbol symbol : {sym::CollectStockItem, sym::CollectFullPowerItem, sym::CollectPowerItem,
-                            sym::InitTargetingUnit, sym::SetWatchedPoint, sym::RunEmitterUnitStep,
-                            sym::DrawSidePanel, sym::DrawStockRow, sym::DrawPlayerStatus}) {
+  for (CodeSymbol symbol : {sym::InitTargetingUnit, sym::SetWatchedPoint, sym::RunEmitterUnitStep, sym::DrawSidePanel,
+                            sym::DrawStockRow, sym::DrawPlayerStatus}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, own);
+  }
+  // The item handlers stand at the shared handlers of the same items, which
+  // the other libraries keep.
+  struct Handler {
+    CodeSymbol shared;
+    RecompiledFunction own;
+  };
+  for (const Handler& h : {Handler{sym::AimedItemHit, &xrt::kit::Entry<&CollectStockItem, &ThisImage>},
+                           Handler{sym::BouncingItemHitA, &xrt::kit::Entry<&CollectFullPowerItem, &ThisImage>},
+                           Handler{sym::BouncingItemHitB, &xrt::kit::Entry<&CollectPowerItem, &ThisImage>}}) {
+    ASSERT_NE(ThisImage().RoutineOf(h.shared), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(h.shared) == h.own, own);
   }
 }
 

@@ -356,6 +356,26 @@ TEST_F(GunnerTest, MirroredCreationMirrorsOnlyX) {
   }
 }
 
+// The creation routines run the init at its type's symbol, where the common
+// build's libraries keep their family's init.
+TEST_F(GunnerTest, CreationRunsTheInitAtItsSymbol) {
+  struct Row {
+    CodeSymbol create, init;
+  };
+  for (const Row& row : {Row{sym::SmallGunnerF_Create, sym::SmallGunnerF_Init},
+                         Row{sym::SmallGunnerF_CreateMirrored, sym::SmallGunnerF_Init},
+                         Row{sym::SmallGunnerH_Create, sym::SmallGunnerH_Init},
+                         Row{sym::SmallGunnerH_CreateMirrored, sym::SmallGunnerH_Init}}) {
+    std::vector<uint32_t> inits;
+    RegisterRoutine(ThisImage(), row.init, [&inits](PPCContext& c, uint8_t*) {
+      inits.push_back(static_cast<uint32_t>(c.r3));
+      c.r3 = 0;  // no work area: nothing to mirror
+    });
+    Create(row.create);
+    EXPECT_EQ(inits, std::vector<uint32_t>{object_});
+  }
+}
+
 // Type F's creation routines ask the gate once more after the init.
 TEST_F(GunnerTest, TypeFAsksTheGateAgain) {
   SetStage(0);

@@ -812,10 +812,23 @@ TEST_P(TurretWaveBuildTest, StartersTakeTheSetBytesValuesOutsideTheBaseLibrary) 
     std::vector<std::pair<uint32_t, int32_t>> words;
   };
   const std::vector<Case> cases = {
-      {sym::PairedAimedWaveStarter, sym::PairedAimedWaveWorker, {2}, 1,
+      {sym::PairedAimedWaveStarter,
+       sym::PairedAimedWaveWorker,
+       {2},
+       1,
        {{68, set ? 32 : 16}, {76, set ? 10 : 5}, {80, set ? 28 : 56}}},
       {sym::SweepingTurretStarterB, sym::SweepingTurretWorkerB, {0}, 0, {{64, set ? 16 : 8}}},
-      {sym::TurningAimBurstStarterB, sym::TurningAimBurstWorkerB, {}, 0,
+      // Sweeping turret A's starter is the rotating launcher's there (which
+      // also writes +8 = 2 and +12 = 3).
+      {sym::SweepingTurretStarter,
+       sym::SweepingTurretWorker,
+       {0},
+       0,
+       {{28, set ? 12 : 40}, {60, set ? 4 : -2}, {64, set ? 128 : 16}}},
+      {sym::TurningAimBurstStarterB,
+       sym::TurningAimBurstWorkerB,
+       {},
+       0,
        {{4, set ? 24 : 48}, {12, set ? 4 : 16}, {20, set ? 2 : 1}}},
       // The second wing volley starts with the common sub-task starter G there.
       {sym::WingVolleyStarterB, sym::WingVolleyWorkerB, {0, 1, 4, 0}, 1,

@@ -678,6 +678,18 @@ TEST_F(Type1a3Test, TheBodysHitRoutineTakesEveryHit) {
   EXPECT_EQ(Peek<uint32_t>(Entry(kShield) + 8), 0u);
 }
 
+// A phase's end is reported at the report's symbol, where the fourth
+// character's libraries post it with their own request routine.
+TEST_F(Type1a3Test, APhaseEndIsReportedThroughTheReportsSymbol) {
+  Init();
+  std::vector<uint32_t> reports;
+  RegisterRoutine(ThisImage(), sym::Type1a3ReportPhaseEnd,
+                  [&reports](PPCContext& c, uint8_t*) { reports.push_back(static_cast<uint32_t>(c.r3)); });
+  Hit(kBodyHealth - kType1a3T1);
+  EXPECT_EQ(WorkWord(kPhase), static_cast<uint32_t>(kPhaseB));
+  EXPECT_EQ(reports, std::vector<uint32_t>{object_});
+}
+
 // One version in every library, its symbols placed or not.
 class Type1a3LibraryTest : public Type1a3Test,
                            public ::testing::WithParamInterface<const BuildDescriptor*> {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/unit5_pair_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
@@ -661,11 +662,17 @@ TEST(Unit5FanTaskLibraries, CommonLibrariesRunTheCommonBodies) {
     t.RunFor(handle, 2);
     EXPECT_EQ(t.Shots().size(), common ? 2u : 0u);
     EXPECT_EQ(t.Of(sym::FireEnemyBulletChecked).size(), common ? 0u : 2u);
-    for (const CodeSymbol s : {sym::CyclingFanWorker, sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker,
-                               sym::SideStreamFanWorker, sym::SwingingPairWorker, sym::MirrorPointStreamWorker,
-                               sym::QuickeningFanStarter, sym::PairedGunFanWorker}) {
+    for (const CodeSymbol s :
+         {sym::CyclingFanWorker, sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker, sym::SideStreamFanWorker,
+          sym::SwingingPairWorker, sym::QuickeningFanStarter, sym::PairedGunFanWorker}) {
       EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, common);
     }
+    // The mirrored point stream stands at the mirror spiral's symbol, which
+    // the base library keeps.
+    ASSERT_NE(ThisImage().RoutineOf(sym::MirrorSpiralWorker), nullptr);
+    EXPECT_EQ(
+        (ThisImage().RoutineOf(sym::MirrorSpiralWorker) == &xrt::kit::Entry<&MirrorPointStreamWorker, &ThisImage>),
+        common);
   }
 }
 
