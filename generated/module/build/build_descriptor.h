@@ -890,6 +890,12 @@ struct CompositeTaskRules {
   uint32_t triple_gun_points;
   // The periods of the triple gun's third emitter.
   int32_t triple_gun_periods;
+  // Unit 3B's escalating stream: the speed words of its first and second
+  // shot as the starter leaves them.
+  int32_t escalating_stream_first_speed;
+  int32_t escalating_stream_second_speed;
+  // Unit 3B's side spawns: the wait between bursts as the starter leaves it.
+  int32_t side_spawn_pause;
 };
 
 // Composite unit 2A's sub-tasks: the base unit's, or the common build's.
@@ -2317,11 +2323,9 @@ struct BuildDescriptor {
   // The group-1 composites' common attack tasks (the side stream pair, and
   // the scissor burst and listed volley A in their common form) and the
   // group-3a object's two-way rotating shot (every library but the base
-  // one), and the score items' player distance callback (the first
-  // character's normal module).
+  // one).
   CommonOwnRoutineVersion group_1_side_streams;
   CommonOwnRoutineVersion two_way_rotating_shot;
-  CommonOwnRoutineVersion own_player_distance;
   // The composite units' common sub-task starters and their twin-stream,
   // swing-stream and rotating emitter workers: none in the base library, the
   // common ones elsewhere, the fourth character's with its own aimed pair and

@@ -35,15 +35,6 @@ uint32_t StartAttack(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   return StartQuietSubTask<StarterWords<Bytes>>(c, owner, manager, handle, worker, fill);
 }
 
-// Writes `values` to the words from +offset on, one after another.
-template <uint32_t Bytes>
-void SetRun(StarterWords<Bytes>& b, uint32_t offset, std::initializer_list<int32_t> values) {
-  for (int32_t v : values) {
-    b.Set(offset, v);
-    offset += 4;
-  }
-}
-
 inline int32_t SideOf(int32_t word, int32_t off) { return word != 0 ? 1 : off; }
 
 // The fourth starter's two mirrored set-ups: the guns' angles, sides and
@@ -60,7 +51,7 @@ constexpr uint32_t kGunRecordBytes = 16;
 uint32_t Group2AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   return StartAttack<84>(c, owner, manager, handle, sym::Group2AttackWorkerA, [&](StarterWords<84>& b) {
-    SetRun(b, 0, {p[0].get(), 30, 16, 0, 2, 0, 16, 0, p[2].get(), 64, 49, -16, 0, SideOf(p[1].get(), -1), 0, 0, 1, 11});
+    b.SetRun(0, {p[0].get(), 30, 16, 0, 2, 0, 16, 0, p[2].get(), 64, 49, -16, 0, SideOf(p[1].get(), -1), 0, 0, 1, 11});
     b.Set(76, 1);
     b.Set(80, 1);
   });
@@ -69,12 +60,12 @@ uint32_t Group2AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group2AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   return StartAttack<100>(c, owner, manager, handle, sym::Group2AttackWorkerB, [&](StarterWords<100>& b) {
-    SetRun(b, 4, {24, CommonAttackWords().group2_b_wait, 0, 2, 0, 6, 0, p[0].get(), p[0].get()});
-    SetRun(b, 48, {MulWrap(4, p[2].get()), 18, -16});
-    SetRun(b, 64, {0, 1, 7});
+    b.SetRun(4, {24, CommonAttackWords().group2_b_wait, 0, 2, 0, 6, 0, p[0].get(), p[0].get()});
+    b.SetRun(48, {MulWrap(4, p[2].get()), 18, -16});
+    b.SetRun(64, {0, 1, 7});
     // The sweep's first side: one step of the shared generator.
     b.Set(76, (SharedRandomHalf(c) & 1) != 0 ? -1 : 1);
-    SetRun(b, 80, {p[1].get(), 0, 2, 2});
+    b.SetRun(80, {p[1].get(), 0, 2, 2});
   });
 }
 
@@ -82,10 +73,10 @@ uint32_t Group3AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
                               gp<be<int32_t>> p) {
   const CommonAttackTaskWords& w = CommonAttackWords();
   return StartFlippingSubTask<96>(c, owner, manager, handle, sym::Group3AttackWorkerA, [&](StarterWords<96>& b) {
-    SetRun(b, 4, {0, 56, 4, w.group3_a_word_16, 0, 9, 0, 1, 8, 8, 0, p[3].get(), 256, 21, w.group3_a_word_60, 0});
+    b.SetRun(4, {0, 56, 4, w.group3_a_word_16, 0, 9, 0, 1, 8, 8, 0, p[3].get(), 256, 21, w.group3_a_word_60, 0});
     b.Set(68, static_cast<int32_t>(SharedRandomHalf(c) & 1));
     b.Set(72, 0);
-    SetRun(b, 80, {p[2].get(), w.group3_a_word_84, 8, SideOf(p[1].get(), 0)});
+    b.SetRun(80, {p[2].get(), w.group3_a_word_84, 8, SideOf(p[1].get(), 0)});
   });
 }
 
@@ -93,7 +84,7 @@ uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
                               gp<be<int32_t>> p) {
   constexpr uint32_t kSideDraw = 11, kFirstSideShare = 5;  // +1 for 5 of 11 draws
   return StartFlippingSubTask<56>(c, owner, manager, handle, sym::Group3AttackWorkerB, [&](StarterWords<56>& b) {
-    SetRun(b, 0, {p[0].get(), 0, 40, 4, 1, 0, 10, 0, 2, 256, 18, -4, 0});
+    b.SetRun(0, {p[0].get(), 0, 40, 4, 1, 0, 10, 0, 2, 256, 18, -4, 0});
     b.Set(52, SharedRandomHalf(c) % kSideDraw < kFirstSideShare ? 1 : -1);
   });
 }
@@ -101,7 +92,7 @@ uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group3AttackStarterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   return StartFlippingSubTask<52>(c, owner, manager, handle, sym::Group3AttackWorkerC, [&](StarterWords<52>& b) {
-    SetRun(b, 0, {p[0].get(), 0, 32, 0, p[2].get(), 0, p[1].get(), 1, 256, 34, -6, p[3].get(), p[4].get()});
+    b.SetRun(0, {p[0].get(), 0, 32, 0, p[2].get(), 0, p[1].get(), 1, 256, 34, -6, p[3].get(), p[4].get()});
   });
 }
 
@@ -109,9 +100,9 @@ uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
                               gp<be<int32_t>> p) {
   return StartFlippingSubTask<100>(c, owner, manager, handle, sym::Group3AttackWorkerD, [&](StarterWords<100>& b) {
     const int32_t g = static_cast<int32_t>(Word(c, sym::Group3GunSpan).get());
-    SetRun(b, 0, {p[0].get(), 16, 20, 0, 1, 0, 4, 1, 1});
-    SetRun(b, 44, {25, 0, p[2].get()});
-    SetRun(b, 68, {SubWrap(g, 4), 2, SubWrap(SubWrap(SubWrap(0, g / 2), 8), g), 0});
+    b.SetRun(0, {p[0].get(), 16, 20, 0, 1, 0, 4, 1, 1});
+    b.SetRun(44, {25, 0, p[2].get()});
+    b.SetRun(68, {SubWrap(g, 4), 2, SubWrap(SubWrap(SubWrap(0, g / 2), 8), g), 0});
     // Another side word leaves the gun words as the block held them.
     const uint32_t side = static_cast<uint32_t>(p[1].get());
     if (side > 1) return;
@@ -130,7 +121,6 @@ uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 
 }  // namespace common_attack_starters
 
-using common_attack_starters::SetRun;
 using common_attack_starters::SideOf;
 using common_attack_starters::StartAttack;
 
@@ -138,11 +128,11 @@ uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t
                                gp<be<int32_t>>) {
   constexpr uint32_t kSignDraw = 11, kPlusShare = 5;  // +1 for 5 of 11 draws
   return StartAttack<60>(c, owner, manager, handle, sym::ScatterSpawnTask, [&](StarterWords<60>& b) {
-    SetRun(b, 0, {0, 40, 4, 2, 0, 16, 8, 2, 256, 18, -8, 0});
+    b.SetRun(0, {0, 40, 4, 2, 0, 16, 8, 2, 256, 18, -8, 0});
     // A sign the drops never read, drawn all the same: one step of the
     // shared generator.
     b.Set(48, SharedRandomHalf(c) % kSignDraw < kPlusShare ? 1 : -1);
-    SetRun(b, 52, {0, 0});
+    b.SetRun(52, {0, 0});
   });
 }
 
@@ -150,7 +140,7 @@ uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
                             gp<be<int32_t>> p) {
   return StartAttack<56>(c, owner, manager, handle, sym::ObjectFanTask, [&](StarterWords<56>& b) {
     const bool right = p[1].get() != 0;
-    SetRun(b, 0, {0, p[0].get(), CommonAttackWords().object_fan_pause, 0, 24, 0, 1, 1, right ? 32 : 480, 36,
+    b.SetRun(0, {0, p[0].get(), CommonAttackWords().object_fan_pause, 0, 24, 0, 1, 1, right ? 32 : 480, 36,
                   SideOf(p[1].get(), -1), right ? 0x200000 : -0x200000, 0, p[2].get()});
   });
 }
@@ -160,10 +150,10 @@ uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 uint32_t StartUnitBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> p) {
   return StartSubTask<StarterWords<80>>(c, owner, manager, handle, sym::UnitBurstTask, [&](gp<StarterWords<80>> b) {
-    SetRun(*b, 0, {0, 2, 0, 1, 0, 4, p[0].get()});
-    SetRun(*b, 44, {40, 0, 0});
+    b->SetRun(0, {0, 2, 0, 1, 0, 4, p[0].get()});
+    b->SetRun(44, {40, 0, 0});
     b->Set(60, static_cast<int32_t>(SharedRandomHalf(c) & 1));
-    SetRun(*b, 64, {2, 0, 12, 24});
+    b->SetRun(64, {2, 0, 12, 24});
   });
 }
 

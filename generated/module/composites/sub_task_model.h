@@ -267,6 +267,13 @@ template <uint32_t Bytes>
 struct StarterWords {
   be<int32_t> words[Bytes / 4];
   void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
+  // Writes `values` to the words from +offset on, one after another.
+  void SetRun(uint32_t offset, std::initializer_list<int32_t> values) {
+    for (int32_t v : values) {
+      Set(offset, v);
+      offset += 4;
+    }
+  }
 };
 
 // StartSubTask on a row of `Bytes` bytes of words; `fill` gets the row itself.

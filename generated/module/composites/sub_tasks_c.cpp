@@ -11,7 +11,7 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/part_layout_c.h"
 #include "generated/module/composites/sub_task_model.h"
-#include "generated/module/composites/unit1c_spiral_stream.h"
+#include "generated/module/composites/unit1c_common_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -664,17 +664,25 @@ uint32_t RunCrossfireTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 }  // namespace sub_tasks_c
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::StartTwinStreamTask, sub_tasks_c::StartTwinStreamTask);
-XRT_GUEST_ROUTINE(sym::RunTwinStreamTask, sub_tasks_c::RunTwinStreamTask);
-XRT_GUEST_ROUTINE(sym::StartAimedCurtainTask, sub_tasks_c::StartAimedCurtainTask);
-XRT_GUEST_ROUTINE(sym::RunAimedCurtainTask, sub_tasks_c::RunAimedCurtainTask);
-// Composite unit 1C runs its spiral and streams in the libraries that carry
-// them, at the spiral pair's symbols.
+// Composite unit 1C runs its own sub-tasks in the libraries that carry them,
+// at the symbols of the base sub-tasks in the same place of the driver's
+// order: the triple gun at the twin stream's, the escalating fan at the aimed
+// curtain's, the spiral and streams at the spiral pair's, and the barrage
+// behind the crossfire's starter, which both keep.
+ORVANE_ROUTINE_VERSIONS(sym::StartTwinStreamTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::StartTwinStreamTask,
+                        &CompositeUnit1CTripleGunStarter);
+ORVANE_ROUTINE_VERSIONS(sym::RunTwinStreamTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::RunTwinStreamTask,
+                        &CompositeUnit1CTripleGunTask);
+ORVANE_ROUTINE_VERSIONS(sym::StartAimedCurtainTask, &BuildDescriptor::unit1c_tasks,
+                        &sub_tasks_c::StartAimedCurtainTask, &CompositeUnit1CEscalatingFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::RunAimedCurtainTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::RunAimedCurtainTask,
+                        &CompositeUnit1CEscalatingFanTask);
 ORVANE_ROUTINE_VERSIONS(sym::StartSpiralPairTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::StartSpiralPairTask,
                         &CompositeUnit1CSpiralStreamStarter);
 ORVANE_ROUTINE_VERSIONS(sym::RunSpiralPairTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::RunSpiralPairTask,
                         &CompositeUnit1CSpiralStreamTask);
 XRT_GUEST_ROUTINE(sym::StartCrossfireTask, sub_tasks_c::StartCrossfireTask);
-XRT_GUEST_ROUTINE(sym::RunCrossfireTask, sub_tasks_c::RunCrossfireTask);
+ORVANE_ROUTINE_VERSIONS(sym::RunCrossfireTask, &BuildDescriptor::unit1c_tasks, &sub_tasks_c::RunCrossfireTask,
+                        &CompositeUnit1CBarrageTask);
 
 }  // namespace orvane::module

@@ -11,6 +11,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit1c_common_tasks.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -208,7 +209,12 @@ void FanEmitter(FireGate& gate, gp<ObjectRecord> owner, BarrageBlock& b, Point b
   b.fan_left = b.fan_series.get();
 }
 
-uint32_t BarrageTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+}  // namespace unit1c_barrage
+}  // namespace
+
+uint32_t CompositeUnit1CBarrageTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                    gp<be<int32_t>>) {
+  using namespace unit1c_barrage;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<BarrageBlock>(run, [&](gp<BarrageBlock> block) -> uint32_t {
     BarrageBlock& b = *block;
@@ -226,11 +232,5 @@ uint32_t BarrageTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
     return 1;
   });
 }
-
-}  // namespace unit1c_barrage
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CBarrageTask, &BuildDescriptor::unit1c_tasks, kNotBuilt,
-                        &unit1c_barrage::BarrageTask);
 
 }  // namespace orvane::module

@@ -12,6 +12,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit1c_common_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -82,32 +83,6 @@ void QueueShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t x,
   if (entry == 0) return;
   fields(*gp<BulletRequest>(entry));
   c.Call(sym::CopyBulletTemplate, entry, shot_template.address());
-}
-
-uint32_t EscalatingFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                              gp<be<int32_t>>) {
-  const Unit1CFanRules& rules = Build().unit1c_fan_rules;
-  return StartQuietSubTask<EscalatingFanBlock>(
-      c, owner, manager, handle, sym::CompositeUnit1CEscalatingFanTask, [&](EscalatingFanBlock& b) {
-        b.countdown = 64;
-        b.unused_4 = 32;
-        b.reload = 32;
-        b.volleys_left = rules.phase_volleys;
-        b.phase_volleys = rules.phase_volleys;
-        b.phases_left = 15;
-        b.pause = 24;
-        b.unused_36 = 37;
-        b.level = rules.start_level;
-        b.shots = 7;
-        b.fan_step = 21;
-        b.ring_step = 13;
-        b.ring_parameter = 16;
-        b.parity = Draw(c) & 1;
-        b.ring_side = 0;
-        b.unused_68 = 8;
-        b.spare_level = 8;
-        b.form = 1;
-      });
 }
 
 // The fan: n shots `fan_step` apart on a small ellipse round the gun,
@@ -185,8 +160,39 @@ void DrawForm(const GuestContext& c, EscalatingFanBlock& b) {
   }
 }
 
-uint32_t EscalatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>>) {
+}  // namespace unit1c_escalating_fan
+}  // namespace
+
+uint32_t CompositeUnit1CEscalatingFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                             uint32_t handle, gp<be<int32_t>>) {
+  using namespace unit1c_escalating_fan;
+  const Unit1CFanRules& rules = Build().unit1c_fan_rules;
+  return StartQuietSubTask<EscalatingFanBlock>(
+      c, owner, manager, handle, sym::CompositeUnit1CEscalatingFanTask, [&](EscalatingFanBlock& b) {
+        b.countdown = 64;
+        b.unused_4 = 32;
+        b.reload = 32;
+        b.volleys_left = rules.phase_volleys;
+        b.phase_volleys = rules.phase_volleys;
+        b.phases_left = 15;
+        b.pause = 24;
+        b.unused_36 = 37;
+        b.level = rules.start_level;
+        b.shots = 7;
+        b.fan_step = 21;
+        b.ring_step = 13;
+        b.ring_parameter = 16;
+        b.parity = Draw(c) & 1;
+        b.ring_side = 0;
+        b.unused_68 = 8;
+        b.spare_level = 8;
+        b.form = 1;
+      });
+}
+
+uint32_t CompositeUnit1CEscalatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                          gp<be<int32_t>>) {
+  using namespace unit1c_escalating_fan;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<EscalatingFanBlock>(run, [&](gp<EscalatingFanBlock> block) -> uint32_t {
     EscalatingFanBlock& b = *block;
@@ -240,13 +246,5 @@ uint32_t EscalatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     return 1;
   });
 }
-
-}  // namespace unit1c_escalating_fan
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CEscalatingFanStarter, &BuildDescriptor::unit1c_tasks, kNotBuilt,
-                        &unit1c_escalating_fan::EscalatingFanStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CEscalatingFanTask, &BuildDescriptor::unit1c_tasks, kNotBuilt,
-                        &unit1c_escalating_fan::EscalatingFanTask);
 
 }  // namespace orvane::module

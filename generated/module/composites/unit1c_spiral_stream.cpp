@@ -5,7 +5,7 @@
 // spiral guns never stop: in the stream phase they keep firing without
 // turning. Shots are queued inline and held back by the no-fire word alone.
 
-#include "generated/module/composites/unit1c_spiral_stream.h"
+#include "generated/module/composites/unit1c_common_tasks.h"
 
 #include <cstring>
 
@@ -152,10 +152,9 @@ bool StreamEmitter(GuestContext& c, const TaskRun& run, gp<ObjectRecord> owner, 
 }  // namespace unit1c_spiral_stream
 }  // namespace
 
-using namespace unit1c_spiral_stream;
-
 uint32_t CompositeUnit1CSpiralStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
+  using namespace unit1c_spiral_stream;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<SpiralStreamBlock> block = run.Take<SpiralStreamBlock>();
   if (!block) return run.End();
@@ -186,6 +185,7 @@ uint32_t CompositeUnit1CSpiralStreamStarter(GuestContext& c, gp<ObjectRecord> ow
 
 uint32_t CompositeUnit1CSpiralStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>>) {
+  using namespace unit1c_spiral_stream;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SpiralStreamBlock>(run, [&](gp<SpiralStreamBlock> block) -> uint32_t {
     SpiralEmitter(c, owner, *block);

@@ -9,6 +9,7 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit1c_common_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
@@ -70,45 +71,6 @@ constexpr int32_t kColumnWait = 96, kColumnEvery = 24, kColumnsPerPeriod = 9;
 int32_t Wrap(int32_t angle) { return static_cast<int32_t>(static_cast<uint32_t>(angle) & kAngleMask); }
 
 uint32_t Draw(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
-
-uint32_t CompositeUnit1CTripleGunStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
-                                         uint32_t handle) {
-  return StartWorker<TripleGunBlock>(
-      SubTaskRun(c, owner, manager, handle), sym::CompositeUnit1CTripleGunTask, [&](gp<TripleGunBlock> t) {
-        for (SweepEmitter* e : {&t->a, &t->b}) {
-          e->countdown = kFirstCountdown;
-          e->pause = kPause;
-          e->reload = 1;
-          e->series_left = kSeries;
-        }
-        t->unread_16 = 6;
-        t->unread_20 = 3;
-        // One emitter, at random, starts with a long series.
-        if ((Draw(c) & 1) == 0) {
-          t->b.series_left = kLongSeries;
-        } else {
-          t->a.series_left = kLongSeries;
-        }
-        t->fan_speed = kFanSpeed;
-        t->pair_speed = kPairSpeed;
-        const bool back = (Draw(c) & 1) != 0;
-        t->fan_turn = back ? -2 : 2;
-        t->pair_turn = back ? -4 : 4;
-        t->column_speed = 2;
-        t->periods_left = Build().composite_task_rules.triple_gun_periods;
-        const int32_t a = Wrap(static_cast<int32_t>(Draw(c)));
-        const int32_t r = static_cast<int32_t>(Draw(c) & 63);
-        t->columns_left = kColumnsPerPeriod;
-        t->columns_per_period = kColumnsPerPeriod;
-        t->a_pair_angle = a;
-        t->b_pair_angle = a;
-        t->column_countdown = kColumnWait;
-        t->unread_92 = 0;
-        const int32_t fan = (a + 128) & (r + 479);
-        t->a_fan_angle = fan;
-        t->b_fan_angle = fan;
-      });
-}
 
 // ---- the shots ----------------------------------------------------------------
 
@@ -181,7 +143,51 @@ constexpr ColumnBullet kColumn[] = {
     {true, 18, 0xA0000, 0x170000, 19, 252},   {true, 19, 0x100000, 0x240000, 16, 252},
 };
 
+}  // namespace unit1c_triple_gun
+}  // namespace
+
+uint32_t CompositeUnit1CTripleGunStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                         uint32_t handle) {
+  using namespace unit1c_triple_gun;
+  return StartWorker<TripleGunBlock>(
+      SubTaskRun(c, owner, manager, handle), sym::CompositeUnit1CTripleGunTask, [&](gp<TripleGunBlock> t) {
+        for (SweepEmitter* e : {&t->a, &t->b}) {
+          e->countdown = kFirstCountdown;
+          e->pause = kPause;
+          e->reload = 1;
+          e->series_left = kSeries;
+        }
+        t->unread_16 = 6;
+        t->unread_20 = 3;
+        // One emitter, at random, starts with a long series.
+        if ((Draw(c) & 1) == 0) {
+          t->b.series_left = kLongSeries;
+        } else {
+          t->a.series_left = kLongSeries;
+        }
+        t->fan_speed = kFanSpeed;
+        t->pair_speed = kPairSpeed;
+        const bool back = (Draw(c) & 1) != 0;
+        t->fan_turn = back ? -2 : 2;
+        t->pair_turn = back ? -4 : 4;
+        t->column_speed = 2;
+        t->periods_left = Build().composite_task_rules.triple_gun_periods;
+        const int32_t a = Wrap(static_cast<int32_t>(Draw(c)));
+        const int32_t r = static_cast<int32_t>(Draw(c) & 63);
+        t->columns_left = kColumnsPerPeriod;
+        t->columns_per_period = kColumnsPerPeriod;
+        t->a_pair_angle = a;
+        t->b_pair_angle = a;
+        t->column_countdown = kColumnWait;
+        t->unread_92 = 0;
+        const int32_t fan = (a + 128) & (r + 479);
+        t->a_fan_angle = fan;
+        t->b_fan_angle = fan;
+      });
+}
+
 uint32_t CompositeUnit1CTripleGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+  using namespace unit1c_triple_gun;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TripleGunBlock>(run, [&](gp<TripleGunBlock> block) {
     TripleGunBlock& t = *block;
@@ -236,15 +242,5 @@ uint32_t CompositeUnit1CTripleGunTask(GuestContext& c, gp<ObjectRecord> owner, u
     return 1u;
   });
 }
-
-}  // namespace unit1c_triple_gun
-}  // namespace
-
-using namespace unit1c_triple_gun;
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CTripleGunStarter, &BuildDescriptor::unit1c_tasks, kNotBuilt,
-                        &CompositeUnit1CTripleGunStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit1CTripleGunTask, &BuildDescriptor::unit1c_tasks, kNotBuilt,
-                        &CompositeUnit1CTripleGunTask);
 
 }  // namespace orvane::module

@@ -1,5 +1,6 @@
 // Composite unit 3B's attack tasks in the common build: the twin muzzles,
-// the escalating stream and the side spawns fired from the body's position,
+// the escalating stream and the side spawns fired from the body's position
+// (with their starters),
 // and the twin and split fans fired from points measured off the body's
 // second position pair. Every worker waits, then fires bursts of volleys and
 // returns 1 on every frame, also on the one on which it ends its task. The
@@ -438,6 +439,41 @@ uint32_t CompositeUnit3BSplitFanStarter(GuestContext& c, gp<ObjectRecord> object
   return 1;
 }
 
+// The starters of the three attacks fired from the body's position: each
+// takes its block, writes the attack's words, hands the owner's target to
+// the other player and switches to its worker.
+uint32_t CompositeUnit3BTwinMuzzleStarter(GuestContext& c, gp<ObjectRecord> object, uint32_t manager,
+                                          uint32_t handle, gp<be<int32_t>>) {
+  return StartFlippingSubTask<64>(c, object, manager, handle, sym::CompositeUnit3BTwinMuzzleWorker,
+                                  [](StarterWords<64>& b) {
+                                    b.SetRun(0, {0, 32, 0, 4, 0, 8, 4});
+                                    b.SetRun(40, {19, 12});
+                                    b.Set(56, 0);
+                                  });
+}
+
+uint32_t CompositeUnit3BEscalatingStreamStarter(GuestContext& c, gp<ObjectRecord> object, uint32_t manager,
+                                                uint32_t handle, gp<be<int32_t>>) {
+  const CompositeTaskRules& rules = Build().composite_task_rules;
+  return StartFlippingSubTask<64>(
+      c, object, manager, handle, sym::CompositeUnit3BEscalatingStreamWorker, [&](StarterWords<64>& b) {
+        b.SetRun(0, {40, 32, 0, 6, 0, 2, 3});
+        b.SetRun(36, {19, rules.escalating_stream_first_speed, rules.escalating_stream_second_speed});
+        b.Set(56, 0);
+      });
+}
+
+uint32_t CompositeUnit3BSideSpawnStarter(GuestContext& c, gp<ObjectRecord> object, uint32_t manager,
+                                         uint32_t handle, gp<be<int32_t>>) {
+  const CompositeTaskRules& rules = Build().composite_task_rules;
+  return StartFlippingSubTask<60>(c, object, manager, handle, sym::CompositeUnit3BSideSpawnWorker,
+                                  [&](StarterWords<60>& b) {
+                                    b.SetRun(0, {56, rules.side_spawn_pause, 0, 4, 0, 2, 11});
+                                    // The first side, at random.
+                                    b.SetRun(48, {static_cast<int32_t>(SubTaskRandomBit(c)), 0});
+                                  });
+}
+
 }  // namespace unit3b_attacks
 }  // namespace
 
@@ -455,5 +491,11 @@ ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BSplitFanWorker, &BuildDescriptor::un
                         &CompositeUnit3BSplitFanWorker);
 ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BSplitFanStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
                         &CompositeUnit3BSplitFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BTwinMuzzleStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
+                        &CompositeUnit3BTwinMuzzleStarter);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BEscalatingStreamStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
+                        &CompositeUnit3BEscalatingStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BSideSpawnStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
+                        &CompositeUnit3BSideSpawnStarter);
 
 }  // namespace orvane::module

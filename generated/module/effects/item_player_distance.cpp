@@ -76,7 +76,4 @@ uint32_t MeasurePlayerDistance(GuestContext& c, uint32_t player, uint32_t item_a
   return slot * kSlotWords;
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::MeasurePlayerDistance, &BuildDescriptor::own_player_distance, kNotBuilt,
-                        &MeasurePlayerDistance);
-
 }  // namespace orvane::module

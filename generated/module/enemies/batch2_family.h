@@ -59,10 +59,17 @@ XRT_CHECK_OFFSET(Batch2FamilyWorkArea, play_mode, 132);
 XRT_CHECK_OFFSET(Batch2FamilyWorkArea, entry, 136);
 XRT_CHECK_SIZE(Batch2FamilyWorkArea, 144);
 
-// The common build's inits of members J and L. They take the place of the
-// small gunners' inits of types F and H and run at those symbols, through
-// which the gunners' creation routines call them (small_gunner.cpp).
+// The common build's inits of members E to L, which stand in for the small
+// gunners' inits of types A to H and run at their symbols, through which the
+// gunners' creation routines call them (small_gunner.cpp): the work area's
+// address, or 0 when the heap had no room.
+uint32_t Batch2EnemyEInit(GuestContext& c, gp<ObjectRecord> object);
+uint32_t Batch2EnemyFInit(GuestContext& c, gp<ObjectRecord> object);
+uint32_t Batch2EnemyGInit(GuestContext& c, gp<ObjectRecord> object);
+uint32_t Batch2EnemyHInit(GuestContext& c, gp<ObjectRecord> object);
+uint32_t Batch2EnemyIInit(GuestContext& c, gp<ObjectRecord> object);
 uint32_t Batch2EnemyJInit(GuestContext& c, gp<ObjectRecord> object);
+uint32_t Batch2EnemyKInit(GuestContext& c, gp<ObjectRecord> object);
 uint32_t Batch2EnemyLInit(GuestContext& c, gp<ObjectRecord> object);
 
 }  // namespace orvane::module

@@ -104,35 +104,34 @@ const Member kK{sym::Batch2FamilyAnimEventD, sym::Batch2EnemyKUpdate, false, fal
 const Member kL{sym::Batch2FamilyAnimEventB, sym::Batch2EnemyLUpdate, false, false, false,
                 {{{kTurnReload, 2}, {kTurnCountdown, 2}, {kAimTurns, 50}, {kWord108, 64}}}, 4};
 
-uint32_t Batch2EnemyEInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kE); }
-uint32_t Batch2EnemyFInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kF); }
-uint32_t Batch2EnemyGInit(GuestContext& c, gp<ObjectRecord> object) {
-  Member g = kG;
-  if (Build().batch2_g_own_update) g.update = sym::Batch2EnemyGOwnUpdate;
-  return RunInit(c, object, g);
-}
-uint32_t Batch2EnemyHInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kH); }
-uint32_t Batch2EnemyIInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kI); }
-uint32_t Batch2EnemyKInit(GuestContext& c, gp<ObjectRecord> object) { return RunInit(c, object, kK); }
-
 }  // namespace batch2_family_inits
 }  // namespace
 
+uint32_t Batch2EnemyEInit(GuestContext& c, gp<ObjectRecord> object) {
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kE);
+}
+uint32_t Batch2EnemyFInit(GuestContext& c, gp<ObjectRecord> object) {
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kF);
+}
+uint32_t Batch2EnemyGInit(GuestContext& c, gp<ObjectRecord> object) {
+  batch2_family_inits::Member g = batch2_family_inits::kG;
+  if (Build().batch2_g_own_update) g.update = sym::Batch2EnemyGOwnUpdate;
+  return batch2_family_inits::RunInit(c, object, g);
+}
+uint32_t Batch2EnemyHInit(GuestContext& c, gp<ObjectRecord> object) {
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kH);
+}
+uint32_t Batch2EnemyIInit(GuestContext& c, gp<ObjectRecord> object) {
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kI);
+}
 uint32_t Batch2EnemyJInit(GuestContext& c, gp<ObjectRecord> object) {
   return batch2_family_inits::RunInit(c, object, batch2_family_inits::kJ);
+}
+uint32_t Batch2EnemyKInit(GuestContext& c, gp<ObjectRecord> object) {
+  return batch2_family_inits::RunInit(c, object, batch2_family_inits::kK);
 }
 uint32_t Batch2EnemyLInit(GuestContext& c, gp<ObjectRecord> object) {
   return batch2_family_inits::RunInit(c, object, batch2_family_inits::kL);
 }
-
-#define ORVANE_BATCH2_FAMILY_INIT(Name) \
-  ORVANE_ROUTINE_VERSIONS(sym::Name, &BuildDescriptor::common_batch_enemies, kNotBuilt, &batch2_family_inits::Name)
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyEInit);
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyFInit);
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyGInit);
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyHInit);
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyIInit);
-ORVANE_BATCH2_FAMILY_INIT(Batch2EnemyKInit);
-#undef ORVANE_BATCH2_FAMILY_INIT
 
 }  // namespace orvane::module

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
@@ -23,6 +24,7 @@
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/facing_shot_motions.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/scenery_sequence.h"
@@ -479,8 +481,12 @@ XRT_GUEST_ROUTINE(sym::Enemy41CReleaseTwin, enemy41c::Enemy41CRelease);
 XRT_GUEST_ROUTINE(sym::Enemy41CAnimEventTwin, enemy41c::Enemy41CAnimEvent);
 XRT_GUEST_ROUTINE(sym::Enemy41CRelease, enemy41c::Enemy41CRelease);
 XRT_GUEST_ROUTINE(sym::Enemy41CAttackC, enemy41c::Attack41C<enemy41c::AttackC>);
-XRT_GUEST_ROUTINE(sym::Enemy41CAttackB, enemy41c::Attack41C<enemy41c::AttackB>);
-XRT_GUEST_ROUTINE(sym::Enemy41CAttackA, enemy41c::Attack41C<enemy41c::AttackA>);
+// The common build's single facing volleys stand in for the attacks of play
+// modes 0 and 1.
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41CAttackB, &BuildDescriptor::facing_shot_motions,
+                        &enemy41c::Attack41C<enemy41c::AttackB>, &FacingShotMotionBMode1);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41CAttackA, &BuildDescriptor::facing_shot_motions,
+                        &enemy41c::Attack41C<enemy41c::AttackA>, &FacingShotMotionBMode0);
 XRT_GUEST_ROUTINE(sym::Enemy41CAnimEvent, enemy41c::Enemy41CAnimEvent);
 XRT_GUEST_ROUTINE(sym::Enemy41CDraw, enemy41c::Enemy41CDraw);
 XRT_GUEST_ROUTINE(sym::Enemy41CUpdate, enemy41c::Enemy41CUpdate);

@@ -333,16 +333,6 @@ constexpr BurstForm kBurstBMode0{{15, -2}, {0, 0}, false, 68, true};
 
 // --- The routines ----------------------------------------------------------
 
-void FacingShotMotionMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode0Shots); }
-void FacingShotMotionMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode1Shots); }
-void FacingShotMotionMode2(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode2Shots); }
-void FacingShotMotionBMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameBMode0(c, object); }
-void FacingShotMotionBMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameB(c, object); }
-
-void FireKind18Shot(GuestContext& c, uint32_t shooter, int32_t x, int32_t y, int32_t speed, uint32_t direction) {
-  PlainShot(c, shooter, 18, x, y, speed, direction);
-}
-
 void FireKind17Volley(GuestContext& c, uint32_t work, uint32_t shooter, int32_t x, int32_t y, int32_t speed,
                       uint32_t direction) {
   const gp<VolleyWork> w(work);
@@ -368,6 +358,14 @@ void FireKind17Volley(GuestContext& c, uint32_t work, uint32_t shooter, int32_t 
 
 using namespace facing_shot_motions;
 
+void FacingShotMotionBMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameBMode0(c, object); }
+void FacingShotMotionBMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrameB(c, object); }
+void FacingShotMotionMode0(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode0Shots); }
+void FacingShotMotionMode1(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode1Shots); }
+void FacingShotMotionMode2(GuestContext& c, gp<ObjectRecord> object) { FacingShotFrame(c, object, &Mode2Shots); }
+void FireKind18Shot(GuestContext& c, uint32_t shooter, int32_t x, int32_t y, int32_t speed, uint32_t direction) {
+  PlainShot(c, shooter, 18, x, y, speed, direction);
+}
 void FacingBurstMotionMode0(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode0>(c, o); }
 void FacingBurstMotionMode1(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode1>(c, o); }
 void FacingBurstMotionMode2(GuestContext& c, gp<ObjectRecord> o) { FacingBurstFrame<FacingBurstWork, kBurstMode2>(c, o); }
@@ -383,12 +381,6 @@ void FacingBurstMotionBMode2(GuestContext& c, gp<ObjectRecord> o) {
 
 #define ORVANE_FACING_ROUTINE(name) \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::facing_shot_motions, kNotBuilt, &facing_shot_motions::name)
-ORVANE_FACING_ROUTINE(FacingShotMotionMode0);
-ORVANE_FACING_ROUTINE(FacingShotMotionMode1);
-ORVANE_FACING_ROUTINE(FacingShotMotionMode2);
-ORVANE_FACING_ROUTINE(FacingShotMotionBMode0);
-ORVANE_FACING_ROUTINE(FacingShotMotionBMode1);
-ORVANE_FACING_ROUTINE(FireKind18Shot);
 ORVANE_FACING_ROUTINE(FireKind17Volley);
 #undef ORVANE_FACING_ROUTINE
 

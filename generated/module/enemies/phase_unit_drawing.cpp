@@ -282,16 +282,6 @@ uint32_t DrawPhaseUnitExtras(GuestContext& c, gp<ObjectRecord> object, uint32_t,
   return 1;
 }
 
-// The sprite routines as the guest calls them.
-void DrawSpriteTintedEntry(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, int32_t priority, uint32_t colour,
-                           uint32_t level) {
-  DrawSpriteTinted(c, sprite, x, y, priority, colour, level);
-}
-void DrawSpriteWithGlowEntry(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, int32_t priority, uint32_t colour,
-                             uint32_t level, int32_t glow) {
-  DrawSpriteWithGlow(c, sprite, x, y, priority, colour, level, glow);
-}
-
 }  // namespace phase_unit_drawing
 }  // namespace
 
@@ -301,8 +291,8 @@ void DrawSpriteWithGlowEntry(GuestContext& c, uint32_t sprite, int32_t x, int32_
 PHASE_UNIT_DRAWING_ROUTINE(sym::StartPhaseUnitDrawing, &phase_unit_drawing::StartPhaseUnitDrawing);
 PHASE_UNIT_DRAWING_ROUTINE(sym::StartPhaseUnitOverlay, &phase_unit_drawing::StartPhaseUnitOverlay);
 PHASE_UNIT_DRAWING_ROUTINE(sym::DrawPhaseUnitBody, &phase_unit_drawing::DrawPhaseUnitBody);
-PHASE_UNIT_DRAWING_ROUTINE(sym::DrawSpriteWithGlow, &phase_unit_drawing::DrawSpriteWithGlowEntry);
-PHASE_UNIT_DRAWING_ROUTINE(sym::DrawSpriteTinted, &phase_unit_drawing::DrawSpriteTintedEntry);
+PHASE_UNIT_DRAWING_ROUTINE(sym::DrawSpriteWithGlow, &phase_unit_drawing::DrawSpriteWithGlow);
+PHASE_UNIT_DRAWING_ROUTINE(sym::DrawSpriteTinted, &phase_unit_drawing::DrawSpriteTinted);
 PHASE_UNIT_DRAWING_ROUTINE(sym::DrawPhaseUnitExtras, &phase_unit_drawing::DrawPhaseUnitExtras);
 PHASE_UNIT_DRAWING_ROUTINE(sym::DrawPhaseUnitItems, &phase_unit_drawing::DrawPhaseUnitItems);
 PHASE_UNIT_DRAWING_ROUTINE(sym::DrawBurstRings, &phase_unit_drawing::DrawBurstRings);

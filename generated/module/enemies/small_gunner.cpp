@@ -250,17 +250,18 @@ ORVANE_SMALL_GUNNER_CREATE(G, 6);
 ORVANE_SMALL_GUNNER_CREATE(H, 7);
 #undef ORVANE_SMALL_GUNNER_CREATE
 
-XRT_GUEST_ROUTINE(sym::SmallGunnerA_Init, SmallGunnerInit<0>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerB_Init, SmallGunnerInit<1>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerC_Init, SmallGunnerInit<2>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerD_Init, SmallGunnerInit<3>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerE_Init, SmallGunnerInit<4>);
-// Members J and L of the common build's family take the places of types F
-// and H.
-ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerF_Init, &BuildDescriptor::common_batch_enemies, &SmallGunnerInit<5>,
-                        &Batch2EnemyJInit);
-XRT_GUEST_ROUTINE(sym::SmallGunnerG_Init, SmallGunnerInit<6>);
-ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerH_Init, &BuildDescriptor::common_batch_enemies, &SmallGunnerInit<7>,
-                        &Batch2EnemyLInit);
+// The common build's family inits of the same units in its libraries.
+#define ORVANE_SMALL_GUNNER_INIT(Letter, index, common)                                           \
+  ORVANE_ROUTINE_VERSIONS(sym::SmallGunner##Letter##_Init, &BuildDescriptor::common_batch_enemies, \
+                          &SmallGunnerInit<index>, common)
+ORVANE_SMALL_GUNNER_INIT(A, 0, &Batch2EnemyEInit);
+ORVANE_SMALL_GUNNER_INIT(B, 1, &Batch2EnemyFInit);
+ORVANE_SMALL_GUNNER_INIT(C, 2, &Batch2EnemyGInit);
+ORVANE_SMALL_GUNNER_INIT(D, 3, &Batch2EnemyHInit);
+ORVANE_SMALL_GUNNER_INIT(E, 4, &Batch2EnemyIInit);
+ORVANE_SMALL_GUNNER_INIT(F, 5, &Batch2EnemyJInit);
+ORVANE_SMALL_GUNNER_INIT(G, 6, &Batch2EnemyKInit);
+ORVANE_SMALL_GUNNER_INIT(H, 7, &Batch2EnemyLInit);
+#undef ORVANE_SMALL_GUNNER_INIT
 
 }  // namespace orvane::module

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pool.h"
@@ -23,6 +24,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/facing_shot_motions.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/offset_frames.h"
@@ -439,10 +441,16 @@ void TwoStageGunnerRelease(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 XRT_GUEST_ROUTINE(sym::TwoStageGunner_OnRelease, TwoStageGunnerRelease);
-XRT_GUEST_ROUTINE(sym::TwoStageGunner_FireSingle, TwoStageGunnerFireSingle);
-XRT_GUEST_ROUTINE(sym::TwoStageGunner_AltMotionMode2, (TwoStageFire<TwoStageShotMode2, TwoStagePauseMode2>));
-XRT_GUEST_ROUTINE(sym::TwoStageGunner_AltMotionMode1, (TwoStageFire<TwoStageShotMode1, TwoStageBurstPause>));
-XRT_GUEST_ROUTINE(sym::TwoStageGunner_AltMotionMode0, (TwoStageFire<TwoStageShotMode0, TwoStageBurstPause>));
+// The common build's facing shots stand in for the gunner's shots, one a
+// play mode, and for its single shot.
+ORVANE_ROUTINE_VERSIONS(sym::TwoStageGunner_FireSingle, &BuildDescriptor::facing_shot_motions, &TwoStageGunnerFireSingle,
+                        &FireKind18Shot);
+ORVANE_ROUTINE_VERSIONS(sym::TwoStageGunner_AltMotionMode2, &BuildDescriptor::facing_shot_motions,
+                        (&TwoStageFire<TwoStageShotMode2, TwoStagePauseMode2>), &FacingShotMotionMode2);
+ORVANE_ROUTINE_VERSIONS(sym::TwoStageGunner_AltMotionMode1, &BuildDescriptor::facing_shot_motions,
+                        (&TwoStageFire<TwoStageShotMode1, TwoStageBurstPause>), &FacingShotMotionMode1);
+ORVANE_ROUTINE_VERSIONS(sym::TwoStageGunner_AltMotionMode0, &BuildDescriptor::facing_shot_motions,
+                        (&TwoStageFire<TwoStageShotMode0, TwoStageBurstPause>), &FacingShotMotionMode0);
 XRT_GUEST_ROUTINE(sym::TwoStageGunner_AnimEvent, FollowScriptCourse<TwoStageWork>);
 XRT_GUEST_ROUTINE(sym::TwoStageGunner_Draw, TwoStageGunnerDraw);
 XRT_GUEST_ROUTINE(sym::TwoStageGunner_Update, TwoStageGunnerUpdate);

@@ -1025,13 +1025,23 @@ class FamilyInitLibraryTest : public FamilyInitTest, public ::testing::WithParam
 
 TEST_P(FamilyInitLibraryTest, SetsTheLibrarysDrawOrderAndGUpdate) {
   const FamilyLayout& l = LibraryRow(kFamilyLayouts, GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch2EnemyEInit) != nullptr, l.built);
-  // Members J and L stand at the small gunners' inits of types F and H,
-  // which the base library keeps.
-  EXPECT_EQ((ThisImage().RoutineOf(sym::SmallGunnerF_Init) == &xrt::kit::Entry<&Batch2EnemyJInit, &ThisImage>),
-            l.built);
-  EXPECT_EQ((ThisImage().RoutineOf(sym::SmallGunnerH_Init) == &xrt::kit::Entry<&Batch2EnemyLInit, &ThisImage>),
-            l.built);
+  // The small gunners' creation routines run the family's inits where the
+  // library carries them, at the gunners' init symbols.
+  struct InitAt {
+    CodeSymbol gunner;
+    RecompiledFunction family;
+  };
+  for (const InitAt& i : std::vector<InitAt>{{sym::SmallGunnerA_Init, &xrt::kit::Entry<&Batch2EnemyEInit, &ThisImage>},
+                                             {sym::SmallGunnerB_Init, &xrt::kit::Entry<&Batch2EnemyFInit, &ThisImage>},
+                                             {sym::SmallGunnerC_Init, &xrt::kit::Entry<&Batch2EnemyGInit, &ThisImage>},
+                                             {sym::SmallGunnerD_Init, &xrt::kit::Entry<&Batch2EnemyHInit, &ThisImage>},
+                                             {sym::SmallGunnerE_Init, &xrt::kit::Entry<&Batch2EnemyIInit, &ThisImage>},
+                                             {sym::SmallGunnerF_Init, &xrt::kit::Entry<&Batch2EnemyJInit, &ThisImage>},
+                                             {sym::SmallGunnerG_Init, &xrt::kit::Entry<&Batch2EnemyKInit, &ThisImage>},
+                                             {sym::SmallGunnerH_Init, &xrt::kit::Entry<&Batch2EnemyLInit, &ThisImage>}}) {
+    ASSERT_NE(ThisImage().RoutineOf(i.gunner), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(i.gunner) == i.family, l.built);
+  }
   if (!l.built) return;
   Call<uint32_t>(sym::Batch2EnemyGInit, object_);
   EXPECT_EQ(ObjectWord(168), l.draw_order);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/effects/score_items.h"
 #include "generated/module/enemies/two_way_rotating_shot.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
@@ -276,12 +277,11 @@ class ItemPlayerDistanceTest : public ModuleTest, public ::testing::WithParamInt
 };
 
 TEST_P(ItemPlayerDistanceTest, KeepsTheNearestPlayerWithTheItemsWeights) {
-  if (GetParam() != &kSelaNormalBuild) {
-    EXPECT_EQ(ThisImage().RoutineOf(sym::MeasurePlayerDistance), nullptr);
-    return;
-  }
-  // The score items' nearer-player test is this one.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PickNearerPlayerB), ThisImage().RoutineOf(sym::MeasurePlayerDistance));
+  // The score items' nearer-player test is this one in the first
+  // character's normal module, the base one elsewhere.
+  const RecompiledFunction own = &xrt::kit::Entry<&MeasurePlayerDistance, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::PickNearerPlayerB) == own, GetParam() == &kSelaNormalBuild);
+  if (GetParam() != &kSelaNormalBuild) return;
   constexpr int32_t kX = 100 * kPx, kY = 50 * kPx;
   struct Case {
     const char* name;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
@@ -159,8 +160,43 @@ TEST_P(CommonTaskLibraryTest, TheBaseLibraryRegistersNoneOfTheUnit3BTasks) {
   EXPECT_EQ(Carries3B(), GetParam() != &kSelaRuzareraBuild);
   for (CodeSymbol s : {sym::CompositeUnit3BTwinMuzzleWorker, sym::CompositeUnit3BEscalatingStreamWorker,
                        sym::CompositeUnit3BSideSpawnWorker, sym::CompositeUnit3BTwinFanWorker,
-                       sym::CompositeUnit3BSplitFanWorker, sym::CompositeUnit3BSplitFanStarter}) {
+                       sym::CompositeUnit3BSplitFanWorker, sym::CompositeUnit3BSplitFanStarter,
+                       sym::CompositeUnit3BTwinMuzzleStarter, sym::CompositeUnit3BEscalatingStreamStarter,
+                       sym::CompositeUnit3BSideSpawnStarter}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carries3B());
+  }
+}
+
+// The starters of the attacks fired from the body's position leave their
+// workers' words on dirty task memory and hand the owner's target to the
+// other player; the fourth character's escalating stream starts faster and
+// its side spawns wait less between bursts. Only the side spawns draw.
+TEST_P(CommonTaskLibraryTest, TheBodyAttacksStartersWriteTheirLibrarysWords) {
+  if (!Carries3B()) GTEST_SKIP() << "not carried";
+  const bool vostik = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
+  struct Row {
+    const char* name;
+    CodeSymbol starter, worker;
+    int draws;
+    std::vector<std::pair<uint32_t, int32_t>> words;
+  };
+  const std::vector<Row> rows = {
+      {"twin muzzles", sym::CompositeUnit3BTwinMuzzleStarter, sym::CompositeUnit3BTwinMuzzleWorker, 0,
+       {{0, 0}, {4, 32}, {8, 0}, {12, 4}, {16, 0}, {20, 8}, {24, 4}, {40, 19}, {44, 12}, {56, 0}}},
+      {"escalating stream", sym::CompositeUnit3BEscalatingStreamStarter, sym::CompositeUnit3BEscalatingStreamWorker,
+       0,
+       {{0, 40}, {4, 32}, {8, 0}, {12, 6}, {16, 0}, {20, 2}, {24, 3}, {36, 19}, {40, vostik ? 16 : 12},
+        {44, vostik ? 8 : 4}, {56, 0}}},
+      {"side spawns", sym::CompositeUnit3BSideSpawnStarter, sym::CompositeUnit3BSideSpawnWorker, 1,
+       {{0, 56}, {4, vostik ? 8 : 24}, {8, 0}, {12, 4}, {16, 0}, {20, 2}, {24, 11},
+        {48, static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1)}, {52, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const uint32_t target : {0u, 1u}) {
+      const uint32_t h = LaunchStarter(row.starter, row.worker, {}, true, target, row.draws);
+      for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(h, offset), value) << "+" << offset;
+    }
   }
 }
 
@@ -504,8 +540,6 @@ class TripleGunTest : public CommonTaskLibraryTest {
 INSTANTIATE_TEST_SUITE_P(AllLibraries, TripleGunTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_P(TripleGunTest, StarterDrawsTheLongSeriesTheTurnsAndTheAngles) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit1CTripleGunTask) != nullptr, Carried());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit1CTripleGunStarter) != nullptr, Carried());
   if (!Carried()) GTEST_SKIP() << "not carried";
   for (const uint32_t seed : {1u, 77u, 4321u, 99999u}) {
     SCOPED_TRACE(seed);

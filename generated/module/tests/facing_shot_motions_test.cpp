@@ -70,11 +70,23 @@ class FacingShotBursts : public FacingShotFixture {
 
 TEST_P(FacingShotBursts, ABurstIsAShotEverySixFramesThenATempoShortenedPause) {
   if (!Common()) {
-    for (CodeSymbol s :
-         {sym::FacingShotMotionMode0, sym::FacingShotMotionMode1, sym::FacingShotMotionMode2,
-          sym::FacingShotMotionBMode0, sym::FacingShotMotionBMode1, sym::FireKind18Shot, sym::FireKind17Volley}) {
+    for (CodeSymbol s : {sym::FireKind17Volley}) {
       EXPECT_EQ(ThisImage().RoutineOf(s), nullptr);
     }
+  }
+  // The bursts' shots and the plain shot stand at the two-stage gunner's
+  // shot routines, and the single volleys of modes 0 and 1 at the gun unit
+  // 41C's attacks, which the base library runs in their own forms.
+  const RecompiledFunction shots[] = {
+      &xrt::kit::Entry<&FacingShotMotionMode0, &ThisImage>,  &xrt::kit::Entry<&FacingShotMotionMode1, &ThisImage>,
+      &xrt::kit::Entry<&FacingShotMotionMode2, &ThisImage>,  &xrt::kit::Entry<&FireKind18Shot, &ThisImage>,
+      &xrt::kit::Entry<&FacingShotMotionBMode0, &ThisImage>, &xrt::kit::Entry<&FacingShotMotionBMode1, &ThisImage>};
+  const CodeSymbol gunner[] = {sym::TwoStageGunner_AltMotionMode0, sym::TwoStageGunner_AltMotionMode1,
+                               sym::TwoStageGunner_AltMotionMode2, sym::TwoStageGunner_FireSingle,
+                               sym::Enemy41CAttackA,               sym::Enemy41CAttackB};
+  for (size_t k = 0; k < 6; ++k) {
+    ASSERT_NE(ThisImage().RoutineOf(gunner[k]), nullptr) << k;
+    EXPECT_EQ(ThisImage().RoutineOf(gunner[k]) == shots[k], Common()) << k;
   }
   // The facing bursts stand at the two turrets' attack routines, which the
   // base library runs in its own forms.

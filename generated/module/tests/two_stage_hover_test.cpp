@@ -656,8 +656,9 @@ class TwoStageBuildTest : public TwoStageTest, public ::testing::WithParamInterf
 };
 
 // Only the base library reads the player-state byte: elsewhere mode 2 draws
-// one delay, mode 0 fires, the single shot has no height rule and the aimed
-// bullet is made directly.
+// one delay, and the common build's facing shots fire in its place: mode 0
+// fires, the plain shot has no height rule and the full shot is placed by
+// the library's bullet routine.
 TEST_P(TwoStageBuildTest, PlayerStateRulesOnlyInTheBase) {
   uint32_t seed = Seed();
   RandomDraw(seed, 15);
@@ -676,17 +677,15 @@ TEST_P(TwoStageBuildTest, PlayerStateRulesOnlyInTheBase) {
   ClearLogs();
   SetWorkWord(ts::kFireDelay, 0);
   Fire(2);
-  EXPECT_EQ(ShotsOf(sym::FireEnemyBullet).size(), Base() ? 1u : 0u);
+  const auto full = ShotsOf(sym::FireEnemyBullet);
+  ASSERT_EQ(full.size(), 1u);
   const auto direct = ShotsOf(sym::AllocBullet);
-  ASSERT_EQ(direct.size(), Base() ? 0u : 2u);
+  ASSERT_EQ(direct.size(), Base() ? 0u : 1u);
   if (!Base()) {
-    // The aimed pair keeps its two words.
-    EXPECT_EQ(direct[0].kind, 17u);
-    EXPECT_EQ(direct[0].speed, -8);
-    EXPECT_EQ(Peek<uint8_t>(direct[0].bullet), 2u);
-    EXPECT_EQ(Peek<uint16_t>(direct[0].bullet + 18), 2u);
-    EXPECT_EQ(Peek<uint16_t>(direct[0].bullet + 20), 8u);
-    EXPECT_EQ(direct[1].speed, -6);
+    EXPECT_EQ(full[0].kind, 17u);
+    EXPECT_EQ(full[0].speed, -8);
+    EXPECT_EQ(direct[0].kind, 18u);
+    EXPECT_EQ(direct[0].speed, -6);
     EXPECT_EQ(WorkWord(ts::kFireDelay), 5u);
   }
 }

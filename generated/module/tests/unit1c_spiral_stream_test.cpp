@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_template.h"
-#include "generated/module/composites/unit1c_spiral_stream.h"
+#include "generated/module/composites/unit1c_common_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
@@ -89,17 +89,33 @@ class SpiralStreamTest : public sub_task_tests::SubTaskTest {
   using SubTaskTest::object_;
 };
 
-// The unit's driver starts the spiral pair's symbol: the libraries that
-// carry the common build's tasks run the spiral and streams there.
-TEST(SpiralStreamBuildsTest, RunsAtTheSpiralPairsSymbolsWhereCarried) {
+// The unit's driver starts the base sub-tasks' symbols: the libraries that
+// carry the common build's tasks run the unit's own sub-tasks there, each at
+// the sub-task of its place in the driver's order; the crossfire's starter
+// stays and installs the barrage.
+TEST(SpiralStreamBuildsTest, TheUnitsSubTasksRunAtTheBaseSubTasksSymbolsWhereCarried) {
+  struct Row {
+    CodeSymbol base;
+    RecompiledFunction common;
+  };
+  const std::vector<Row> rows = {
+      {sym::StartTwinStreamTask, &xrt::kit::Entry<&CompositeUnit1CTripleGunStarter, &ThisImage>},
+      {sym::RunTwinStreamTask, &xrt::kit::Entry<&CompositeUnit1CTripleGunTask, &ThisImage>},
+      {sym::StartAimedCurtainTask, &xrt::kit::Entry<&CompositeUnit1CEscalatingFanStarter, &ThisImage>},
+      {sym::RunAimedCurtainTask, &xrt::kit::Entry<&CompositeUnit1CEscalatingFanTask, &ThisImage>},
+      {sym::StartSpiralPairTask, &xrt::kit::Entry<&CompositeUnit1CSpiralStreamStarter, &ThisImage>},
+      {sym::RunSpiralPairTask, &xrt::kit::Entry<&CompositeUnit1CSpiralStreamTask, &ThisImage>},
+      {sym::RunCrossfireTask, &xrt::kit::Entry<&CompositeUnit1CBarrageTask, &ThisImage>},
+  };
   for (const BuildDescriptor* build : AllBuilds()) {
     SCOPED_TRACE(build->library);
     SpiralStreamTest t(*build);
     const bool carried = build->unit1c_tasks == CompositeTaskVersion::kCommon;
-    const RecompiledFunction starter = &xrt::kit::Entry<&CompositeUnit1CSpiralStreamStarter, &ThisImage>;
-    const RecompiledFunction worker = &xrt::kit::Entry<&CompositeUnit1CSpiralStreamTask, &ThisImage>;
-    EXPECT_EQ(ThisImage().RoutineOf(sym::StartSpiralPairTask) == starter, carried);
-    EXPECT_EQ(ThisImage().RoutineOf(sym::RunSpiralPairTask) == worker, carried);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(ThisImage().symbols()[row.base.index].name);
+      ASSERT_NE(ThisImage().RoutineOf(row.base), nullptr);
+      EXPECT_EQ(ThisImage().RoutineOf(row.base) == row.common, carried);
+    }
   }
 }
 

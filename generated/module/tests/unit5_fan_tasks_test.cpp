@@ -133,6 +133,7 @@ class Unit5FanTaskTest : public sub_task_tests::SubTaskTest {
   int copies_ = 0;
 
   using SubTaskTest::Addr;
+  using SubTaskTest::DirtyTaskMemory;
   using SubTaskTest::area_;
   using SubTaskTest::kStarterSeed;
   using SubTaskTest::Launch;
@@ -183,6 +184,72 @@ BlockWords AimedSevenWayWords() {
 BlockWords SideThirteenWayWords(int32_t side, int32_t offset) {
   return {{0, 9},  {4, 0},  {8, 32}, {12, 4},   {16, 8},   {20, 0},      {24, 1},
           {28, 0}, {32, 3}, {36, 256}, {40, 40}, {44, -16}, {48, offset}, {52, side}};
+}
+
+// ---- the starters of the cycling fan, the lattice, the paired guns and the
+// locked twin fans -------------------------------------------------------------
+
+// Each starter leaves its worker's words on dirty task memory, draws
+// nothing and switches to its worker; only the locked twin fans hand the
+// owner's target to the other player.
+TEST(Unit5FanStarters, FillTheirWorkersWordsAndSwitchToThem) {
+  struct Row {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> params;
+    BlockWords words;
+    bool flips;
+  };
+  const BlockWords lattice = {{4, 32},  {8, 40},   {12, 0},  {16, 12},  {20, 0},  {24, 6},  {28, 0}, {32, 0},
+                              {36, 256}, {40, 17}, {44, -20}, {48, -40}, {52, 0}, {56, -1}, {60, -1}};
+  const BlockWords locked = {{0, 0}, {4, 32}, {8, 0}, {12, 3}, {16, 0}, {20, 8}, {40, 19}, {44, 10}};
+  const std::vector<Row> rows = {
+      {"cycling fan", sym::CyclingFanStarter, sym::CyclingFanWorker, {7}, CyclingFanWords(7), false},
+      {"double-fan lattice", sym::DoubleFanLatticeStarter, sym::DoubleFanLatticeWorker, {6, 0}, lattice, false},
+      {"paired-gun fan", sym::PairedGunFanStarter, sym::PairedGunFanWorker, {5, 1}, PairedGunFanWords(), false},
+      {"locked twin fan", sym::LockedTwinFanStarter, sym::LockedTwinFanWorker, {}, locked, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const uint32_t target : {0u, 1u}) {
+      Unit5FanTaskTest t;
+      t.DirtyTaskMemory();
+      t.Poke<uint32_t>(t.object_ + 8, target);
+      t.SetSeed(Unit5FanTaskTest::kStarterSeed);
+      const uint32_t handle = t.Launch(row.starter, row.params);
+      EXPECT_EQ(t.Peek<uint32_t>(t.Record30(handle) + offsetof(TaskRecord, routine)), t.Addr(row.worker));
+      EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), row.flips ? 1 - target : target);
+      EXPECT_EQ(t.Seed(), Unit5FanTaskTest::kStarterSeed);
+      for (const auto& [offset, value] : row.words) EXPECT_EQ(t.BlockWord(handle, offset), value) << "+" << offset;
+    }
+  }
+}
+
+// The lattice's and the paired guns' sweeps start on the side the second
+// parameter word gives.
+TEST(Unit5FanStarters, TheSecondWordPicksTheSweepsSide) {
+  for (const uint32_t word : {0u, 3u}) {
+    const int32_t side = word != 0 ? 1 : -1;
+    Unit5FanTaskTest t;
+    const uint32_t lattice = t.Launch(sym::DoubleFanLatticeStarter, {6, word});
+    EXPECT_EQ(t.BlockWord(lattice, 56), side);
+    EXPECT_EQ(t.BlockWord(lattice, 60), side);
+    const uint32_t guns = t.Launch(sym::PairedGunFanStarter, {5, word});
+    EXPECT_EQ(t.BlockWord(guns, 60), side);
+    EXPECT_EQ(t.BlockWord(guns, 64), side);
+  }
+}
+
+// The base library carries none of them.
+TEST(Unit5FanStarters, OnlyTheCommonLibrariesCarryThem) {
+  for (const BuildDescriptor* build : AllBuilds()) {
+    SCOPED_TRACE(build->library);
+    Unit5FanTaskTest t(*build);
+    for (CodeSymbol s : {sym::CyclingFanStarter, sym::DoubleFanLatticeStarter, sym::PairedGunFanStarter,
+                         sym::LockedTwinFanStarter}) {
+      EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, build != &kSelaRuzareraBuild);
+    }
+  }
 }
 
 // ---- the cycling fan ------------------------------------------------------------
