@@ -378,7 +378,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .pulse_flag_words = 0,
     .pulse_flags_task = PulseFlagsTaskVersion::kNone,
     .seek_hover_starter = SeekHoverStarterVersion::kOwn,
-    .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kAmbrel,
     .composite_b_signal_word = 80,
     .g2b_starters = G2BStarterVersion::kFirstCopyWideGap,

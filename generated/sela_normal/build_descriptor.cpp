@@ -373,7 +373,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .pulse_flag_words = 1696,
     .pulse_flags_task = PulseFlagsTaskVersion::kBase,
     .seek_hover_starter = SeekHoverStarterVersion::kNone,
-    .composite_b_end_shift = 4,
     .composite_b_end_test = CompositeBEndTestVersion::kModeOnly,
     .composite_b_signal_word = 84,
     .g2b_starters = G2BStarterVersion::kFirstCopy,

@@ -372,7 +372,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .pulse_flag_words = 1692,
     .pulse_flags_task = PulseFlagsTaskVersion::kBase,
     .seek_hover_starter = SeekHoverStarterVersion::kNone,
-    .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kBase,
     .composite_b_signal_word = 84,
     .g2b_starters = G2BStarterVersion::kFirstCopy,

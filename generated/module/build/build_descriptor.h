@@ -1841,11 +1841,9 @@ struct BuildDescriptor {
   uint32_t pulse_flag_words;
   PulseFlagsTaskVersion pulse_flags_task;
   SeekHoverStarterVersion seek_hover_starter;
-  // Composite enemy B: bytes by which its end phases' glow level and last
-  // break record lie later in the work area; the end phase starter's test;
-  // the work-area word of the signalled object that the variant end's final
-  // explosion sets.
-  uint32_t composite_b_end_shift;
+  // Composite enemy B (its owner's words lie as type1a10_tail_shift says):
+  // the end phase starter's test; the work-area word of the signalled object
+  // that the variant end's final explosion sets.
   CompositeBEndTestVersion composite_b_end_test;
   uint32_t composite_b_signal_word;
   // Composite enemy G2B: which copies of its starters and gun sub-tasks the

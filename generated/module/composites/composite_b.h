@@ -83,22 +83,23 @@ inline gp<CompositeBWords> CompositeBWordsOf(gp<ObjectRecord> owner) {
 }
 
 // The glow level 0..255 and the three break records (one per health
-// threshold, in the order of the breaks), which one build keeps a word
-// later than the others, as its owner writes them.
+// threshold, in the order of the breaks). They lie among the owner's words
+// from its first health threshold on, which one build keeps a word later
+// than the others (Build().type1a10_tail_shift).
 inline constexpr uint32_t kCompositeBGlow = 9960, kCompositeBFirstBreak = 9988;
 inline constexpr uint32_t kCompositeBBreaks = 3;
 inline be<int32_t>& CompositeBGlow(gp<CompositeBWords> w) {
-  return *w.at<be<int32_t>>(kCompositeBGlow + Build().composite_b_end_shift);
+  return *w.at<be<int32_t>>(kCompositeBGlow + Build().type1a10_tail_shift);
 }
 inline gp<BreakRecord> CompositeBBreak(gp<CompositeBWords> w, uint32_t index) {
   return w.at<BreakRecord>(kCompositeBFirstBreak + index * static_cast<uint32_t>(sizeof(BreakRecord)) +
-                           Build().composite_b_end_shift);
+                           Build().type1a10_tail_shift);
 }
 inline gp<BreakRecord> CompositeBLastBreak(gp<CompositeBWords> w) { return CompositeBBreak(w, kCompositeBBreaks - 1); }
 
 // The effect request the attack sequences raise and the owner's update
 // fades: while the flag is set the level rises to 255, once it is cleared
-// it falls to 0 and the code is cleared. One build keeps it a word later.
+// it falls to 0 and the code is cleared. It lies among the same words.
 struct CompositeBEffect {
   be<uint32_t> flag;
   be<int32_t> code;
@@ -107,7 +108,7 @@ struct CompositeBEffect {
 XRT_CHECK_SIZE(CompositeBEffect, 12);
 inline constexpr uint32_t kCompositeBEffect = 10232;
 inline gp<CompositeBEffect> CompositeBEffectOf(gp<CompositeBWords> w) {
-  return w.at<CompositeBEffect>(kCompositeBEffect + Build().composite_b_end_shift);
+  return w.at<CompositeBEffect>(kCompositeBEffect + Build().type1a10_tail_shift);
 }
 
 // The owner's draw-priority base.
