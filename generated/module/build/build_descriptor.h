@@ -233,8 +233,8 @@ enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 
 // The playable characters' display: the base library's (the second
 // character's modules register it too), the first character's normal
-// module's own, the third character's close variant of the base one, and
-// the fourth character's own.
+// module's own, the fourth character's close variant of the base one, and
+// the third character's own.
 // Which common sub-task starters and shot workers a library carries.
 enum class CommonSubTaskVersion : uint8_t { kBase, kCommon, kVostik };
 
