@@ -58,6 +58,7 @@ code TaggedInit      -
 code Unfound         -
 code Unbuilt         8300
 code Lost            -
+code LostFirst       -
 code Defeat          -
 code Hit             -
 code HitEntry        -
@@ -134,14 +135,16 @@ XRT_GUEST_ROUTINE(sym::Unfound, kNoSuchBody);
 """
 
 # Plain calls whose callers run or don't: a table runs Burst, which calls the
-# function that Lost's entry wraps, and Step, whose first statement returns
-# by the descriptor's pool before it calls Fade; only HitEntry, which
-# nothing reaches, leads to Defeat's call; only RingInit reaches itself.
+# function that Lost's entry wraps (LostFirst's, which passes a value of its
+# own, wraps nothing), and Step, whose first statement returns by the
+# descriptor's pool before it calls Fade; only HitEntry, which nothing
+# reaches, leads to Defeat's call; only RingInit reaches itself.
 REASONS = """\
 namespace image {
 void Lost(GuestContext& c, uint32_t ship) {}
 void LostEntry(GuestContext& c, uint32_t ship) { Lost(c, gp<Ship>(ship)); }
 void Burst(GuestContext& c) { Lost(c, 0); }
+void LostFirst(GuestContext& c) { Lost(c, 1); }
 void Fade(GuestContext& c) {}
 void Step(GuestContext& c) {
   if (Build().pool == PoolVersion::kCommon) return StepCommon(c);
@@ -155,6 +158,7 @@ void RingBurst(GuestContext& c) {}
 void SetUpRing(GuestContext& c) { TakeWork(c, sym::RingInit); }
 void RingInit(GuestContext& c) { SetUpRing(c); RingBurst(c); }
 XRT_GUEST_ROUTINE(sym::Lost, LostEntry);
+XRT_GUEST_ROUTINE(sym::LostFirst, LostFirst);
 XRT_GUEST_ROUTINE(sym::Fade, Fade);
 XRT_GUEST_ROUTINE(sym::Defeat, Defeat);
 XRT_GUEST_ROUTINE(sym::Hit, Hit);
@@ -275,7 +279,7 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "second SecondOnly\nsecond TailCallee\nsecond Placed\n"
                                      "first Starter32\nfirst Homing 0\nsecond Homing 1\nfirst VolleyStarter\n"
                                      "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n"
-                                     "first Lost\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
+                                     "first Lost\nfirst LostFirst\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
                                      "first RingInit\nfirst RingBurst\nsecond Fade\n")
         # The first library's descriptor has the pool that Step returns by.
         self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n")
@@ -382,6 +386,7 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Handled", "runs as a plain call of its body from versions.cpp, in code that runs nowhere "
                                  "in this library: it runs only from routines unreached here too, Shared"),
             ("first", "Lost", "runs as a plain call of the function its body wraps from reasons.cpp"),
+            ("first", "LostFirst", None),
             ("first", "Defeat", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                                 "this library: it runs only from routines unreached here too, HitEntry"),
             ("first", "Hit", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
@@ -412,7 +417,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 18, second 8", result.stdout)
+        self.assertIn("unreached routines of image image: first 19, second 8", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [
