@@ -231,13 +231,13 @@ enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
 // through the routine version table).
 enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 
+// Which common sub-task starters and shot workers a library carries.
+enum class CommonSubTaskVersion : uint8_t { kBase, kCommon, kVostik };
+
 // The playable characters' display: the base library's (the second
 // character's modules register it too), the first character's normal
 // module's own, the fourth character's close variant of the base one, and
 // the third character's own.
-// Which common sub-task starters and shot workers a library carries.
-enum class CommonSubTaskVersion : uint8_t { kBase, kCommon, kVostik };
-
 enum class CharacterDisplayVersion : uint8_t { kBase, kSelaNormal, kVostik, kAmbrel };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
