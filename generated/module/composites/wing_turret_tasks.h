@@ -1,12 +1,12 @@
 #pragma once
 // The wing-and-turret unit's attack sub-tasks as the common build has them:
 // the fan, sweep and converge barrages from its wing points, the turret
-// burst from its turret and spiral points, and the turret-volley starters.
-// (Its mirror sweep is the base unit's second mirrored-spiral starter with
-// the common build's worker of it.) Their starters take a cleared block (the task
-// memory isn't cleared when it is handed out) and fill it; their workers
-// queue their shots from the bullet pool themselves, held back only by the
-// no-fire word, and never look at the player-state byte.
+// burst from its turret and spiral points, and the turret-volley starters
+// (its mirror sweep is the base unit's second mirrored-spiral starter with
+// the common build's worker of it). Their starters take a cleared block
+// (the task memory isn't cleared when it is handed out) and fill it; their
+// workers queue their shots from the bullet pool themselves, held back only
+// by the no-fire word, and never look at the player-state byte.
 
 #include <cstdint>
 #include <cstring>
