@@ -1027,18 +1027,17 @@ struct Unit2BSweepWords {
   int16_t sweep_speed_top;
 };
 
-// The wing-and-turret unit's fan, sweep, converge and turret barrages and
-// its mirror-sweep and turret-volley starters: carried by the common build
-// only; the second turret-volley starter also in a form of the fourth
-// character's own, both in the place of the base unit's ring-and-flank
-// burst starter.
-enum class WingTurretTaskVersion : uint8_t { kNotCarried, kCommon };
+// The wing-and-turret unit's barrages, turret burst and turret volleys: the
+// base library's, which follow the player-state byte, or the common
+// build's, which take the set byte's values, at the same symbols; the
+// second turret-volley starter also in a form of the fourth character's
+// own.
+enum class WingTurretTaskVersion : uint8_t { kBase, kCommon };
 enum class WingTurretVolleyBVersion : uint8_t { kBase, kCommon, kOwn };
 // The character values of those barrages.
 struct WingTurretRules {
-  // How many bytes lower the unit's wing, turret, spiral and mirror points
-  // and the mirror-sweep flag lie (4 outside the first character's normal
-  // module).
+  // How many bytes lower the unit's wing, turret and spiral points lie (4
+  // outside the first character's normal module).
   uint32_t point_drop;
   // The fan barrage's shortening cycles (4 for the second character, else
   // 6) and the angles its sway turns at (196 and 268 for the second
