@@ -35,9 +35,7 @@ struct CrossPairBlock {
   SubTaskSchedule schedule;  // +0..+20
   be<int32_t> swing;         // +24: 0 at each volley, +22 a burst
   be<int32_t> volleys_left;  // +28
-  be<int32_t> unread_32;     // +32
-  be<int32_t> unread_36;     // +36
-  uint8_t unused_40[8];
+  uint8_t unused_32[16];
   be<int32_t> kind;         // +48
   be<int32_t> speed;        // +52
   be<int32_t> start_speed;  // +56
@@ -114,8 +112,6 @@ uint32_t CrossPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     CrossPairBlock& b = *bp;
     FillSubTaskCounters(b.schedule, 16, 4, 7);
     b.volleys_left = 3;
-    b.unread_32 = 0;
-    b.unread_36 = 4;
     b.kind = 19;
     b.speed = -8;
     b.start_speed = -8;
