@@ -614,7 +614,7 @@ enum class BurstUpdateVersion : uint8_t { kItemWords, kGaugeAndTally, kPlayerUni
 // the first character's normal style's; the base routines with the third
 // character's changes (a hit with flag 8 stops the bullet too, the dying
 // bullets' effects at layer 125 and, in mode 0, a row of effects along the
-// bullet's path, the normal style's three-argument request word); or the
+// bullet's path; the request word is the base's four-argument one); or the
 // base routines with the fourth character's request
 // word (two arguments, flag 0, the tag only while its record's word +176 is
 // clear).
