@@ -1,17 +1,14 @@
-// The third character's own enemy attacks: a composite's twin spread (a
-// fixed pair from two muzzles per shot), its growing burst (single aimed
-// bullets left and right of the unit, every second burst one shot longer,
-// the unit's part workers started once the bursts run out), and a unit's
-// two-pattern attack (aimed formation bursts that widen up to five, and
-// eight-bullet volleys from two side muzzles that sweep apart). Every bullet
-// is requested from the pool with the enemy's ordinary template; while the
-// no-fire word is set the counters run on and no bullet is requested.
-//   Twin spread     - AmbrelTwinSpreadWorker
-//   Growing burst   - AmbrelGrowingBurstWorker (at the unit's wing worker's
-//                     symbol, attack3c_bullets.cpp)
-//   Two patterns    - AmbrelTwoPatternAttack
-
-#include "generated/module/composites/ambrel_enemy_attacks.h"
+// The third character's own enemy attack: a unit's two-pattern attack
+// (aimed formation bursts that widen up to five, and eight-bullet volleys
+// from two side muzzles that sweep apart). Every bullet is requested from
+// the pool with the enemy's ordinary template; while the no-fire word is
+// set the counters run on and no bullet is requested.
+//
+// The third character's other composite attacks are versions of common
+// ones that carry their differences as library values: its twin spread is
+// G2C's twin scatter shot with the fixed pair (`unit_2b_flank_pairs.cpp`),
+// its growing burst composite unit 3B's split fan without its side pairs
+// (`unit3b_attacks.cpp`).
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
@@ -47,139 +44,6 @@ bool RunsOut(be<int32_t>& countdown, const be<int32_t>& reload) {
 uint32_t Aim(GuestContext& c, uint32_t enemy, int32_t x, int32_t y) {
   return c.Call<uint32_t>(sym::AimAtTargetPlayer, enemy, x, y);
 }
-
-// --- Twin spread --------------------------------------------------------------
-
-struct TwinSpreadArea {
-  uint8_t unit_owned_0[14664];
-  be<int32_t> x, y;  // the muzzles' centre
-};
-XRT_CHECK_OFFSET(TwinSpreadArea, x, 14664);
-XRT_CHECK_OFFSET(TwinSpreadArea, y, 14668);
-
-struct TwinSpreadBlock {
-  uint8_t unused_0[4];
-  be<int32_t> pause, pause_reload;
-  be<int32_t> interval, interval_reload;
-  be<int32_t> shots_left, shots;
-  uint8_t unused_28[8];
-  be<int32_t> direction;
-  uint8_t unused_40[8];
-  be<int32_t> kind, speed;
-  be<int32_t> running;  // cleared as the task ends
-};
-XRT_CHECK_OFFSET(TwinSpreadBlock, pause, 4);
-XRT_CHECK_OFFSET(TwinSpreadBlock, shots_left, 20);
-XRT_CHECK_OFFSET(TwinSpreadBlock, direction, 36);
-XRT_CHECK_OFFSET(TwinSpreadBlock, kind, 48);
-XRT_CHECK_OFFSET(TwinSpreadBlock, running, 56);
-
-constexpr int32_t kTwinSideOffset = 45 * kPx;
-constexpr int32_t kTwinRise = 23 * kPx;
-constexpr int32_t kTwinFirstDirection = 256;
-constexpr int32_t kTwinSpread = 16;
-
-uint32_t AmbrelTwinSpreadWorker(GuestContext& c, gp<ObjectRecord> enemy, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, enemy.address(), manager, handle, TaskPool::k30);
-  return RunWorker<TwinSpreadBlock>(run, [&](gp<TwinSpreadBlock> b) -> uint32_t {
-    if (b->shots_left == 0) {
-      if (RunsOut(b->pause, b->pause_reload)) b->shots_left = b->shots.get();
-      return 1;
-    }
-    if (!RunsOut(b->interval, b->interval_reload)) return 1;
-    if (b->shots_left == b->shots) b->direction = kTwinFirstDirection;
-
-    const gp<TwinSpreadArea> w(enemy->work_address);
-    const int32_t x = w->x, y = SubWrap(w->y.get(), kTwinRise);
-    const int32_t d = b->direction;
-    Fire(c, enemy.address(), {b->kind, AddWrap(x, kTwinSideOffset), y, b->speed, SubWrap(d, kTwinSpread) & 0xFFFF});
-    Fire(c, enemy.address(), {b->kind, SubWrap(x, kTwinSideOffset), y, b->speed, AddWrap(d, kTwinSpread) & 0xFFFF});
-
-    b->shots_left = SubWrap(b->shots_left.get(), 1);
-    if (b->shots_left.get() > 0) return 1;
-    b->shots_left = 0;
-    b->running = 0;
-    return run.End();
-  });
-}
-
-// --- Growing burst --------------------------------------------------------------
-
-struct GrowingBurstArea {
-  uint8_t unit_owned_0[8];
-  be<int32_t> x, y;
-};
-XRT_CHECK_OFFSET(GrowingBurstArea, x, 8);
-
-struct GrowingBurstBlock {
-  be<int32_t> pause, pause_reload;
-  be<int32_t> interval, interval_reload;
-  be<int32_t> shots_left, shots;
-  be<int32_t> bursts_left;
-  uint8_t unused_28[4];
-  be<int32_t> odd_direction, even_direction;
-  be<int32_t> kind;
-  be<int32_t> speed, speed_reset;
-  uint8_t unused_52[4];
-  be<int32_t> bursts_fired;
-  be<int32_t> growth_countdown;
-};
-XRT_CHECK_OFFSET(GrowingBurstBlock, bursts_left, 24);
-XRT_CHECK_OFFSET(GrowingBurstBlock, odd_direction, 32);
-XRT_CHECK_OFFSET(GrowingBurstBlock, kind, 40);
-XRT_CHECK_OFFSET(GrowingBurstBlock, speed_reset, 48);
-XRT_CHECK_OFFSET(GrowingBurstBlock, bursts_fired, 56);
-XRT_CHECK_OFFSET(GrowingBurstBlock, growth_countdown, 60);
-
-constexpr int32_t kBurstSideOffset = 80 * kPx;
-constexpr int32_t kBurstRise = 120 * kPx;
-constexpr int32_t kBurstsPerGrowth = 2;
-
-}  // namespace ambrel_enemy_attacks
-}  // namespace
-
-uint32_t AmbrelGrowingBurstWorker(GuestContext& c, gp<ObjectRecord> enemy, uint32_t manager, uint32_t handle) {
-  using namespace ambrel_enemy_attacks;
-  const TaskRun run(c, enemy.address(), manager, handle, TaskPool::k30);
-  return RunWorker<GrowingBurstBlock>(run, [&](gp<GrowingBurstBlock> b) -> uint32_t {
-    if (b->shots_left == 0) {
-      if (RunsOut(b->pause, b->pause_reload)) b->shots_left = b->shots.get();
-      return 1;
-    }
-    if (!RunsOut(b->interval, b->interval_reload)) return 1;
-
-    // Even bursts to the right of the unit, odd ones to the left.
-    const gp<GrowingBurstArea> w(enemy->work_address);
-    const bool odd = (b->bursts_fired.get() & 1) != 0;
-    const int32_t x = odd ? SubWrap(w->x.get(), kBurstSideOffset) : AddWrap(w->x.get(), kBurstSideOffset);
-    const int32_t y = SubWrap(w->y.get(), kBurstRise);
-    be<int32_t>& direction = odd ? b->odd_direction : b->even_direction;
-    const uint32_t aim = Aim(c, enemy.address(), x, y);
-    if (b->shots_left == b->shots) direction = static_cast<int32_t>(aim);
-    Fire(c, enemy.address(), {b->kind, x, y, b->speed, direction});
-
-    b->shots_left = SubWrap(b->shots_left.get(), 1);
-    if (b->shots_left.get() > 0) return 1;
-    b->shots_left = 0;
-    b->bursts_fired = AddWrap(b->bursts_fired.get(), 1);
-    b->growth_countdown = SubWrap(b->growth_countdown.get(), 1);
-    if (b->growth_countdown.get() <= 0) {
-      b->growth_countdown = kBurstsPerGrowth;
-      b->shots = AddWrap(b->shots.get(), 1);
-    }
-    b->bursts_left = SubWrap(b->bursts_left.get(), 1);
-    b->speed = b->speed_reset.get();
-    if (b->bursts_left.get() <= 0) {
-      run.End();
-      c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::StartPartWorkerA), 0u);
-      c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::StartPartWorkerB), 0u);
-    }
-    return 1;
-  });
-}
-
-namespace {
-namespace ambrel_enemy_attacks {
 
 // --- Two patterns ---------------------------------------------------------------
 
@@ -298,9 +162,7 @@ uint32_t AmbrelTwoPatternAttack(GuestContext& c, gp<ObjectRecord> enemy) {
 }  // namespace ambrel_enemy_attacks
 }  // namespace
 
-// Only the third character's modules have these attacks.
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelTwinSpreadWorker, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
-                        &ambrel_enemy_attacks::AmbrelTwinSpreadWorker);
+// Only the third character's modules have this attack.
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelTwoPatternAttack, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
                         &ambrel_enemy_attacks::AmbrelTwoPatternAttack);
 

@@ -4,7 +4,7 @@
 // two-pattern attack's formation bursts and eight-bullet volleys, and the
 // no-fire word, which holds the bullets and not the counters.
 
-#include "generated/module/composites/ambrel_enemy_attacks.h"
+#include "generated/module/composites/unit3b_attacks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,12 @@ class AmbrelEnemyAttacksTest : public CommonAttackTest {
 // Pause 1, interval 1, two shots a burst: the pair leaves on frames 3 and 5
 // from 45 pixels either side of the centre, 23 above it, turned 16 out of
 // direction 256; the task ends on frame 5.
+// The twin spread runs at G2C's twin scatter shot's symbol.
 TEST_F(AmbrelEnemyAttacksTest, TheTwinSpreadFiresFixedPairsAndEnds) {
   for (const bool no_fire : {false, true}) {
     shots_.clear();
     SetNoFire(no_fire);
-    const uint32_t handle = StartWorkerOn(sym::AmbrelTwinSpreadWorker, 60,
+    const uint32_t handle = StartWorkerOn(sym::G2CTwinScatterShot, 60,
                                           {{4, 1}, {8, 1}, {12, 0}, {16, 1}, {24, 2}, {36, 99}, {48, 7}, {52, 10}, {56, 1}});
     std::vector<uint32_t> results;
     for (int f = 0; f < 5; ++f) results.push_back(Run(handle));
@@ -226,9 +227,10 @@ TEST_F(AmbrelTwoPatternTest, TheFormationStaysAt5AndTheNoFireWordHoldsOnlyTheBul
   EXPECT_EQ(W(116), 25);
 }
 
-// Only the third character's libraries have the twin spread and the
-// two-pattern attack; the growing burst is their version of the composite
-// unit's wing worker, which every other library keeps at its symbol.
+// Only the third character's libraries have the two-pattern attack; the
+// twin spread is their twin scatter shot of G2C, and the growing burst
+// their split fan, the common build's version of the composite unit's wing
+// worker, which the base library keeps at its symbol.
 class AmbrelEnemyAttacksLibraries : public AmbrelEnemyAttacksTest,
                                     public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -237,13 +239,11 @@ class AmbrelEnemyAttacksLibraries : public AmbrelEnemyAttacksTest,
 
 TEST_P(AmbrelEnemyAttacksLibraries, OnlyTheThirdCharactersLibrariesHaveTheAttacks) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (const CodeSymbol s : {sym::AmbrelTwinSpreadWorker, sym::AmbrelTwoPatternAttack}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelTwoPatternAttack) != nullptr, ambrel);
   ASSERT_NE(ThisImage().RoutineOf(sym::AttackTask3CWingWorker), nullptr);
-  EXPECT_EQ(
-      (ThisImage().RoutineOf(sym::AttackTask3CWingWorker) == &::xrt::kit::Entry<&AmbrelGrowingBurstWorker, &ThisImage>),
-      ambrel);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::AttackTask3CWingWorker) ==
+             &::xrt::kit::Entry<&CompositeUnit3BSplitFanWorker, &ThisImage>),
+            GetParam()->unit3b_tasks == CompositeTaskVersion::kCommon);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelEnemyAttacksLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
