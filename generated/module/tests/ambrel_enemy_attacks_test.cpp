@@ -1,5 +1,5 @@
-// The third character's own enemy attacks on the landed task manager with a
-// recording bullet pool: the twin spread's fixed pairs and its end, the
+// The third character's enemy attacks (its versions of common ones, run at
+// their symbols) on the landed task manager with a recording bullet pool: the twin spread's fixed pairs and its end, the
 // growing burst's burst lengths, sides, speed reset and part workers, the
 // two-pattern attack's formation bursts and eight-bullet volleys, and the
 // no-fire word, which holds the bullets and not the counters.
@@ -142,7 +142,7 @@ class AmbrelTwoPatternTest : public AmbrelEnemyAttacksTest {
   }
   void Attack() {
     ++frame_;
-    Call(sym::AmbrelTwoPatternAttack, object_);
+    Call(sym::UnitJAttackMode2, object_);
   }
   int32_t W(uint32_t offset) { return Peek<int32_t>(area_ + offset); }
 };
@@ -227,19 +227,18 @@ TEST_F(AmbrelTwoPatternTest, TheFormationStaysAt5AndTheNoFireWordHoldsOnlyTheBul
   EXPECT_EQ(W(116), 25);
 }
 
-// Only the third character's libraries have the two-pattern attack; the
-// twin spread is their twin scatter shot of G2C, and the growing burst
-// their split fan, the common build's version of the composite unit's wing
-// worker, which the base library keeps at its symbol.
+// The third character's attacks are versions of common ones: the twin
+// spread is their twin scatter shot of G2C, the two-pattern attack their
+// enemy J weapon of mode 2, and the growing burst their split fan, the
+// common build's version of the composite unit's wing worker, which the
+// base library keeps at its symbol.
 class AmbrelEnemyAttacksLibraries : public AmbrelEnemyAttacksTest,
                                     public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   AmbrelEnemyAttacksLibraries() : AmbrelEnemyAttacksTest(*GetParam()) {}
 };
 
-TEST_P(AmbrelEnemyAttacksLibraries, OnlyTheThirdCharactersLibrariesHaveTheAttacks) {
-  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelTwoPatternAttack) != nullptr, ambrel);
+TEST_P(AmbrelEnemyAttacksLibraries, TheGrowingBurstIsTheCommonSplitFan) {
   ASSERT_NE(ThisImage().RoutineOf(sym::AttackTask3CWingWorker), nullptr);
   EXPECT_EQ((ThisImage().RoutineOf(sym::AttackTask3CWingWorker) ==
              &::xrt::kit::Entry<&CompositeUnit3BSplitFanWorker, &ThisImage>),
