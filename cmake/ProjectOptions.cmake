@@ -25,6 +25,9 @@ endif()
 # Warnings for the project's own code. Third-party sources get their own flags.
 add_library(orvane_warnings INTERFACE)
 target_compile_options(orvane_warnings INTERFACE -Wall -Wextra)
+# A narrowing conversion in braces is ill-formed: clang rejects it, g++ only
+# warns. Both builds reject it, so no value is cut without a cast that says so.
+target_compile_options(orvane_warnings INTERFACE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Werror=narrowing>)
 
 # Guest code must round exactly like the console: no contraction of a*b+c into
 # a fused multiply-add unless the routine asks for one explicitly.

@@ -467,7 +467,8 @@ void AimedEnemyShot(GuestContext& c, gp<ObjectRecord> object) {
   if (c.Call<uint32_t>(sym::IsInActiveArea, x, y) == 0) return;
   if (c.Call<uint32_t>(sym::IsAwayFromPlayers, x, y) == 0) return;
   if (PoolNoFire(c)) return;
-  TakeOwnedPoolShot(c, object.address(), {kCrawlerShotKind, x, y, kShotSpeed, w->gun_angle.get()});
+  const auto angle = static_cast<int32_t>(w->gun_angle.get());
+  TakeOwnedPoolShot(c, object.address(), {kCrawlerShotKind, x, y, kShotSpeed, angle});
 }
 
 XRT_GUEST_ROUTINE(sym::TurretCrawler_Init, TurretCrawlerInit);
