@@ -559,7 +559,9 @@ TEST_P(SlotFlowLibraryTest, OnlyTheSlotRecordLibraryRunsTheseVersions) {
   }
   // The shared entry reader's symbol runs the slot records' version, on
   // their 44-byte entries from +392.
-  if (slots) EXPECT_EQ(Call<uint32_t>(sym::GetHighScoreEntry, block_, 5u, 4u), block_ + 392 + 44 * 29);
+  if (slots) {
+    EXPECT_EQ(Call<uint32_t>(sym::GetHighScoreEntry, block_, 5u, 4u), block_ + 392 + 44 * 29);
+  }
   // The shared symbols run the library's own version: with the start gate
   // up, the slot records' reset writes +3504, the base form does not.
   Poke<uint32_t>(block_ + 3504, 0x77);

@@ -282,7 +282,9 @@ TEST(Unit2ABuildsTest, TheUnitsStartersRunTheLibrarysFourGunsAndCurveVolley) {
       BuildRow t(*build);
       const uint32_t handle = t.Start(starter, sym::G2ASegmentFixedFan);
       EXPECT_EQ(t.BlockWord(handle, 48), common ? 0 : 25);
-      if (common) EXPECT_EQ(t.BlockWord(handle, 64), 25);
+      if (common) {
+        EXPECT_EQ(t.BlockWord(handle, 64), 25);
+      }
     }
     for (CodeSymbol starter : {sym::CurveTaskStarterC, sym::G2ACurveMinesStarter}) {
       BuildRow t(*build);
