@@ -4,6 +4,8 @@
 // the ring burst (sixteen bullets round the enemy per burst, from a random
 // start angle).
 
+#include "generated/module/objects/direct_shot_steps.h"
+
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/math/random_angles.h"
@@ -89,6 +91,31 @@ constexpr int32_t kRingDrop = 0xE00000;  // 14.0
 int32_t Shifted(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
 bool FireHeld(GuestContext& c) { return Word(c, sym::NoFireTimer).get() != 0; }
 
+void RingBurstStep(GuestContext& c, gp<ObjectRecord> object) {
+  const gp<RingBurstWork> w(object->work_address.get());
+  if (w->enabled.get() == 0 || w->bursts_left.get() == 0) return;
+  w->bursts_left = SubWrap(w->bursts_left.get(), 1);
+  const uint32_t start = c.Call<uint32_t>(sym::RandomInt, 511u);
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+  const gp<BulletTemplate> shot = frame.Alloc<BulletTemplate>(1);
+  shot->owner = object.address();
+  shot->timed_motion = 0;
+  for (uint32_t k = 0; k < kRingBullets; ++k) {
+    const uint32_t t = start + kRingSpacing * k;
+    const uint32_t a = t & kAngleMask;
+    const int32_t x = AddWrap(w->x.get(), MulWrap(kRingReachX, Sine(c, a)));
+    const int32_t y = AddWrap(AddWrap(w->y.get(), MulWrap(kRingReachY, Sine(c, a + 128))), kRingDrop);
+    if (FireHeld(c)) continue;
+    const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, kRingBulletKind, x, y, 0, t & 0xFFFF);
+    if (entry != 0) c.Call(sym::CopyBulletTemplate, entry, shot.address());
+  }
+}
+
+}  // namespace direct_shot_steps
+}  // namespace
+
+using namespace direct_shot_steps;
+
 void UnitShotStep(GuestContext& c, gp<ObjectRecord> object) {
   const gp<UnitShotWork> w(object->work_address.get());
   if (w->delayed.get() != 0 && w->started.get() == 0) {
@@ -138,31 +165,6 @@ void UnitShotStep(GuestContext& c, gp<ObjectRecord> object) {
   w->shot_count = AddWrap(w->shot_count.get(), 1);
 }
 
-void RingBurstStep(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<RingBurstWork> w(object->work_address.get());
-  if (w->enabled.get() == 0 || w->bursts_left.get() == 0) return;
-  w->bursts_left = SubWrap(w->bursts_left.get(), 1);
-  const uint32_t start = c.Call<uint32_t>(sym::RandomInt, 511u);
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> shot = frame.Alloc<BulletTemplate>(1);
-  shot->owner = object.address();
-  shot->timed_motion = 0;
-  for (uint32_t k = 0; k < kRingBullets; ++k) {
-    const uint32_t t = start + kRingSpacing * k;
-    const uint32_t a = t & kAngleMask;
-    const int32_t x = AddWrap(w->x.get(), MulWrap(kRingReachX, Sine(c, a)));
-    const int32_t y = AddWrap(AddWrap(w->y.get(), MulWrap(kRingReachY, Sine(c, a + 128))), kRingDrop);
-    if (FireHeld(c)) continue;
-    const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, kRingBulletKind, x, y, 0, t & 0xFFFF);
-    if (entry != 0) c.Call(sym::CopyBulletTemplate, entry, shot.address());
-  }
-}
-
-}  // namespace direct_shot_steps
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::UnitShotStep, &BuildDescriptor::unit_shot_step, kNotBuilt,
-                        &direct_shot_steps::UnitShotStep);
 ORVANE_ROUTINE_VERSIONS(sym::RingBurstStep, &BuildDescriptor::ring_burst_step, kNotBuilt,
                         &direct_shot_steps::RingBurstStep);
 

@@ -46,7 +46,8 @@ class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
     Poke<int32_t>(work_ + 124, 3);
     Poke<int32_t>(work_ + 176, 5);
   }
-  void Shoot() { Call(sym::UnitShotStep, object_); }
+  // The shot step runs where the neck unit's init puts its mode-0 head gun.
+  void Shoot() { Call(sym::Unit28_201_HeadGunMode0, object_); }
   int32_t ShotCount() { return Peek<int32_t>(work_ + 176); }
 
   void ReadyRing(int32_t bursts) {
@@ -219,9 +220,12 @@ class DirectShotStepLibraries : public DirectShotStepsTest,
 
 TEST_P(DirectShotStepLibraries, EachLibraryFiresByItsValues) {
   const ShotStepRow& row = LibraryRow(ShotStepRows(), GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitShotStep) != nullptr, row.unit_shot);
   EXPECT_EQ(ThisImage().RoutineOf(sym::RingBurstStep) != nullptr, row.ring_burst);
   if (!row.unit_shot) return;
+  // The player-state byte clear: the shot step never reads it.
+  const uint32_t game_block = Alloc(2048);
+  SetWord(sym::GameBlockPointer, game_block);
+  Poke<uint8_t>(game_block + 144, 0);
   // Pushed straight down (cosine entry 256: 640 x 256), the shot lands just
   // above the library's limit (fires), then past it (held back, uncounted).
   constexpr int32_t kPush = 640 * 256;
