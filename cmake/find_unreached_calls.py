@@ -26,6 +26,13 @@ stops. A routine registered in a library that no code of the library
 reaches by symbol and that no known guest address places there is an
 unreached routine of the library: only a guest address the library doesn't
 know (a table of the game's data, an entry of the program) can reach it.
+Where code calls such a routine's body by its C++ name (or the function
+that a body only hands its own arguments on to), its reason says whether
+that code is live in the library: run from a table, a class or an
+initialiser, from a routine an address places or from one that live code
+reaches by symbol. Where it isn't, the reason names what keeps it from
+running: the routines, unreached too, it runs from, or the function whose
+first statement returns by the library's descriptor before it.
 
 Code that calls a routine's body by its C++ name, not through the symbol,
 runs that body whatever the library registers at the symbol. Where code
@@ -41,13 +48,15 @@ so that each wrong step is listed once, where it is taken.
         --sources DIR.. --registered FILE --lists FILE1 FILE2..
         --routine-lists FILE1 FILE2.. --other-version-lists FILE1 FILE2..
         --address-lists FILE1 FILE2.. [--addresses FILE1 FILE2..]
+        [--descriptors FILE1 FILE2..]
     writes each library's four lists (the unreached calls, one line per
     symbol with the files that reach it; the unreached routines, one line
     per symbol; the plain calls of other versions, one line per symbol with
     the files that call its body; the placed addresses with no routine, one
     line per symbol with its address) and prints the counts per library; a
     library's address file places its routines, the map's addresses those
-    of an image of one build;
+    of an image of one build; a library's descriptor file gives the values
+    its functions' first statements may return by;
 
     find_unreached_calls.py check --image NAME --libraries L1,L2..
         --known FILE --lists FILE1 FILE2.. [--update] [--write-missing]
@@ -407,6 +416,35 @@ def unit_name(header):
     return None
 
 
+# A function's first statement that returns by a descriptor field's value:
+# `if (Build().pool == PoolVersion::kCommon) return StepCommonPool(c);`.
+DESCRIPTOR_GUARD = re.compile(r"\s*if\s*\(\s*Build\(\)\.(\w+)\s*([!=]=)\s*([\w:]+)\s*\)\s*(return\b[^;{}]*;)")
+# A library's descriptor's value of a field: `.pool = PoolVersion::kBase,`.
+DESCRIPTOR_VALUE = re.compile(r"^\s*\.(\w+)\s*=\s*([\w:]+)\s*,?\s*$", re.M)
+
+# A parameter handed on as it is or converted: `ship`, `gp<PlayerShip>(ship)`.
+HANDED_ON = re.compile(r"(?:[A-Za-z_][\w:]*\s*\(\s*)?([A-Za-z_]\w*)\s*\)?")
+
+
+def passes_on(name, block):
+    """Whether the function `name` whose block is `block` does nothing but
+    call one function (not one of a template's bodies, which the code
+    doesn't tell apart) with its own parameters, each in its order, as they
+    are or converted (a routine's entry that converts its arguments): it
+    runs what that function runs, and nothing of its own."""
+    header, inner = block[:block.find("{")], block[block.find("{") + 1:block.rfind("}")].strip()
+    declared = re.search(r"\b" + re.escape(name) + r"\s*(?:<[^(){};]*>\s*)?\(", header)
+    call = re.match(r"(?:return\s+)?[A-Za-z_][\w:]*\s*\(", inner)
+    if declared is None or call is None or not inner.endswith(";") or re.search(r"[;{]", inner[:-1]):
+        return False
+    declared_args, called_args = arguments_at(header, declared.end() - 1), arguments_at(inner, call.end() - 1)
+    if declared_args is None or called_args is None or called_args[1] != len(inner) - 1:
+        return False
+    parameters = [IDENT.findall(re.sub(r"<[^<>]*>|=.*", "", p))[-1:] for p in declared_args[0] if p]
+    handed = [HANDED_ON.fullmatch(re.sub(r"<[^<>]*>", "", a)) for a in called_args[0] if a]
+    return all(handed) and [m.group(1) for m in handed] == [p[0] for p in parameters if p]
+
+
 def source_files(roots):
     for root in roots:
         if os.path.isfile(root):
@@ -504,10 +542,7 @@ class CodeModel:
         # Per unit: [where it is registered as (symbol, version), its file,
         # the symbols it names, the units it names]; the tables and classes
         # of its file or of a header it names.
-        def add_unit(where, code, registered=(), scope=None):
-            # The unit's functions and its tables and classes as its code
-            # names them.
-            k = len(self.units)
+        def functions_named(where, code, scope=None):
             callees = set()
             plain = SYMBOL_USE.sub(" ", code)
             mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", plain))}
@@ -516,13 +551,32 @@ class CodeModel:
             for qualifier, ident in mentioned:
                 for called in {ident, "~" + ident} & of_name.keys():
                     callees |= named(where, called, qualifier, scope)
+            return callees, mentioned
+
+        def add_unit(where, code, registered=(), scope=None):
+            # The unit's functions and its tables and classes as its code
+            # names them.
+            k = len(self.units)
+            callees, mentioned = functions_named(where, code, scope)
             self.units.append([set(registered), where, set(SYMBOL_USE.findall(code)), callees - {k}])
             self.records_named.append({j for _, ident in mentioned for j in of_declared.get(ident, set())
                                        if units[j][1] == where or units[j][1].endswith(".h")} - {k})
 
-        self.units, self.records_named = [], []
-        for name, where, _, block, _ in units:
+        # Per function: the one it wraps; the test of its first statement
+        # where that returns by a descriptor field's value, as (field, whether
+        # it returns at that value or at any other, value, the symbols and
+        # functions the statement names); its name.
+        self.units, self.records_named, self.wraps, self.guards, self.names = [], [], {}, {}, {}
+        for k, (name, where, _, block, _) in enumerate(units):
             add_unit(where, without_own_name(name, block))
+            self.names[k] = name
+            if name and len(self.units[k][3]) == 1 and passes_on(name, block):
+                self.wraps[k] = next(iter(self.units[k][3]))
+            guard = DESCRIPTOR_GUARD.match(block, block.find("{") + 1) if name else None
+            if guard:
+                self.guards[k] = (guard.group(1), guard.group(2) == "==", guard.group(3),
+                                  set(SYMBOL_USE.findall(guard.group(4))),
+                                  functions_named(where, guard.group(4))[0] - {k})
         self.records = set().union(*of_declared.values())
         # A registration's body's template arguments run where the library
         # runs that registration: the symbols they name (a task a starter
@@ -605,16 +659,95 @@ class CodeModel:
         """Whether the image's code registers a routine at one of `idents`."""
         return any(symbol in idents for symbol, _ in self.written)
 
+    def steps(self, k, descriptor):
+        """The functions and the symbols that unit `k` names and runs or
+        reaches in a library of `descriptor` ({field: value}): where its
+        first statement returns by the field's value there, only what that
+        statement names."""
+        guard = self.guards.get(k)
+        if guard and guard[0] in descriptor and (descriptor[guard[0]] == guard[2]) == guard[1]:
+            return guard[4], guard[3]
+        return self.units[k][3], self.units[k][2]
+
+    def live(self, runs, versions, name_of, placed, descriptor):
+        """The units of `runs` that run from what reaches a library that
+        runs `versions` (`name_of` giving an identifier's name in the map)
+        and has `descriptor`: the tables, classes and initialisers, the
+        bodies of the routines that an address the library knows places
+        (names in `placed`) or that live code reaches by symbol, and what
+        live code calls; with {name: the units of `runs` that reach that
+        routine by symbol there} and {name: those that name its symbol}. A
+        body whose routine only code that runs from nothing reaches (or
+        nothing at all) runs there, but isn't live."""
+        at, users, naming = {}, {}, {}
+        for k in runs:
+            registered, _, symbols, _ = self.units[k]
+            for symbol, version in registered:
+                if symbol in versions and versions[symbol] == version:
+                    at.setdefault(name_of.get(symbol, symbol), set()).add(k)
+            reaching = self.steps(k, descriptor)[1]
+            for ident in symbols:
+                if ident not in versions or (ident, versions[ident]) not in registered:
+                    naming.setdefault(name_of.get(ident, ident), set()).add(k)
+                    if ident in reaching:
+                        users.setdefault(name_of.get(ident, ident), set()).add(k)
+        live = (self.roots & runs) | {k for name in placed for k in at.get(name, ())}
+        pending, reached = list(live), set()
+        while pending:
+            k = pending.pop()
+            callees, symbols = self.steps(k, descriptor)
+            more = set(callees)
+            for ident in symbols:
+                name = name_of.get(ident, ident)
+                if k in users.get(name, ()) and name not in reached:
+                    reached.add(name)
+                    more |= at.get(name, set())
+            for j in more - live:
+                live.add(j)
+                pending.append(j)
+        return live, users, naming
+
     def how_run(self, idents, version, runs):
         """What the code shows of a routine registered at one of `idents`
         at `version`, where `runs` run: (whether the image has its body, the
-        files of the other units of `runs` that call the body, the other
-        (symbol, version) pairs the same body is registered at)."""
+        other units of `runs` that call the body or the function it wraps,
+        the units they call of these, whether they call a wrapped one, the
+        other (symbol, version) pairs the same body is registered at)."""
         bodies = set().union(*(self.bodies.get((ident, version), set()) for ident in idents))
-        callers = {self.units[j][1] for k in bodies for j in (self.namers.get(k, set()) & runs) - bodies}
+        wrapped = {self.wraps[k] for k in bodies if k in self.wraps} - bodies
+        callers = {j for k in bodies for j in self.namers.get(k, set()) & runs} - bodies
+        wrapped_callers = {j for k in wrapped for j in self.namers.get(k, set()) & runs} - bodies - wrapped
         twins = {pair for ident in idents for body in self.written.get((ident, version), set())
                  for pair in self.registered_at[body] if pair[0] not in idents}
-        return bool(bodies), callers, twins
+        return (bool(bodies), callers or wrapped_callers, bodies if callers else wrapped,
+                not callers and bool(wrapped_callers), twins)
+
+    def starts_of(self, units, runs, versions, live, name_of, descriptor):
+        """Where the code of `units` (none of them live) runs from: following
+        back the units of `runs` that call them or reach them by symbol,
+        (the units that nothing calls or reaches, the units whose first
+        statement returns by the library's descriptor before they call or
+        reach one that follows, all the units met)."""
+        _, users, naming = live
+        seen, pending, starts, guarded = set(units), list(units), set(), set()
+        while pending:
+            k = pending.pop()
+            namers = self.namers.get(k, set()) & runs
+            before = {j for j in namers if k in self.steps(j, descriptor)[0]}
+            cut = namers - before
+            for symbol, version in self.units[k][0]:
+                if symbol in versions and versions[symbol] == version:
+                    name = name_of.get(symbol, symbol)
+                    before |= users.get(name, set())
+                    cut |= naming.get(name, set()) - users.get(name, set())
+            before -= {k}
+            guarded |= cut - before - {k}
+            if not before and not cut - {k}:
+                starts.add(k)
+            for j in before - seen:
+                seen.add(j)
+                pending.append(j)
+        return starts, guarded, seen
 
 
 # --- the lists ----------------------------------------------------------------
@@ -631,6 +764,12 @@ def read_registered(path):
     return registered
 
 
+def read_descriptor(path):
+    """{field: value} of a library's descriptor (`.pool = PoolVersion::kBase,`)."""
+    with open(path, encoding="utf-8") as f:
+        return dict(DESCRIPTOR_VALUE.findall(f.read()))
+
+
 def placed_routines(symbols, names, addresses):
     """{name: address} of the routines that an address places: the
     library's address file's, or the map's own addresses without one."""
@@ -640,12 +779,15 @@ def placed_routines(symbols, names, addresses):
     return {symbols[i]["name"]: address for i, (address, _) in placed.items() if symbols[i]["kind"] == "code"}
 
 
-def routine_reason(library, name, idents, version, model, runs, found, name_of):
+def routine_reason(library, name, idents, version, model, runs, found, name_of, live, descriptor, reason_of):
     """Why nothing reaches the routine `name` of `library` by symbol, as far
     as the code shows it (None where it shows nothing): `found` holds each
     library's (reached names, placed names, versions of the registered
-    identifiers), `name_of` the map's name of an identifier."""
-    has_body, callers, twins = model.how_run(idents, version, runs)
+    identifiers), `name_of` the map's name of an identifier, `live` what
+    CodeModel.live tells of the library, `descriptor` its descriptor's
+    values and `reason_of` gives another unreached routine's reason by its
+    name."""
+    has_body, callers, called, of_wrapped, twins = model.how_run(idents, version, runs)
     if not has_body:
         # The image's code registers the symbol and no body of it is found:
         # that shows nothing. Only a symbol the code never registers is a
@@ -653,9 +795,40 @@ def routine_reason(library, name, idents, version, model, runs, found, name_of):
         if model.registers(idents):
             return None
         return "the runtime registers this routine of the console's libraries in every image; the code never calls it"
-    if callers:
-        return f"runs as a plain call of its body from {', '.join(sorted(map(os.path.basename, callers)))}"
     reached, placed, versions = found[library]
+    if callers:
+        what = "of the function its body wraps" if of_wrapped else "of its body"
+        files = ", ".join(sorted({os.path.basename(model.units[k][1]) for k in callers}))
+        calling = {j for j in callers if model.steps(j, descriptor)[0] & called}
+        if calling & live[0]:
+            return f"runs as a plain call {what} from {files}"
+        # The code that makes the call runs only from routines that nothing
+        # reaches here either, whose reasons are this one's, or from code
+        # that returns before it by this library's descriptor.
+        starts, guarded, seen = model.starts_of(calling, runs, versions, live, name_of, descriptor)
+        guarded |= callers - calling
+        facts = []
+        if starts or not guarded:
+            routines = sorted({name_of.get(symbol, symbol) for k in starts or seen
+                               for symbol, version in model.units[k][0]
+                               if symbol in versions and versions[symbol] == version})
+            by_reason = {}
+            for routine in routines[:3]:
+                # A routine that runs as a plain call itself tells its own line.
+                why = reason_of(routine) if starts else None
+                by_reason.setdefault(None if why is None or why.startswith("runs as a plain call") else why,
+                                     []).append(routine)
+            more = f" and {len(routines) - 3} more" if len(routines) > 3 else ""
+            facts.append(("it runs only from routines unreached here too, " if starts else
+                          "it runs only from routines that nothing but they themselves reach, ")
+                         + ", ".join(", ".join(names) + ("" if why is None else
+                                                         f" ({'each: ' if len(names) > 1 else ''}{why})")
+                                     for why, names in by_reason.items()) + more)
+        for k in sorted(guarded, key=lambda k: model.names[k]):
+            field = model.guards[k][0]
+            value = descriptor[field].split("::")[-1]
+            facts.append(f"{model.names[k]} returns before it, {field} being {value}")
+        return f"runs as a plain call {what} from {files}, in code that runs nowhere in this library: " + "; ".join(facts)
     shared = sorted({name_of[ident] for ident, twin_version in twins
                      if versions.get(ident, -1) == twin_version and (name_of[ident] in reached or name_of[ident] in placed)})
     if shared:
@@ -737,12 +910,25 @@ def list_unreached(args):
     # of the reason.
     name_of = {ident: entry["name"] for ident, entry in code_by_ident.items()}
     for k, library in enumerate(args.libraries):
-        reached, placed, _ = found[library]
+        reached, placed, versions = found[library]
         have = registered.get(library, {})
+        descriptor = read_descriptor(args.descriptors[k]) if args.descriptors else {}
+        live = model.live(runs[library], versions, name_of, placed, descriptor)
+        reasons = {}
+
+        def reason_of(name):
+            # Each routine's reason once; a routine met again on the way to
+            # its own reason (code that runs only from itself) shows nothing.
+            if name not in reasons:
+                reasons[name] = None
+                idents = idents_of.get(name, {generate_symbols.identifier(name)})
+                reasons[name] = routine_reason(library, name, idents, have[name], model, runs[library], found,
+                                               name_of, live, descriptor, reason_of)
+            return reasons[name]
+
         lines = []
         for name in sorted(name for name in have if name not in reached and name not in placed):
-            idents = idents_of.get(name, {generate_symbols.identifier(name)})
-            reason = routine_reason(library, name, idents, have[name], model, runs[library], found, name_of)
+            reason = reason_of(name)
             lines.append(name if reason is None else f"{name} {reason}")
         write_list(args.routine_lists[k],
                    [f"{library}: routines registered in this library that {args.image}'s code never",
@@ -895,6 +1081,9 @@ def main():
                            help="each library's other_version_calls.txt, in the order of --libraries")
             p.add_argument("--address-lists", required=True, nargs="+",
                            help="each library's empty_addresses.txt, in the order of --libraries")
+            p.add_argument("--descriptors", nargs="+",
+                           help="each library's build_descriptor.cpp, in the order of --libraries (without "
+                                "them, no function's first statement returns by a descriptor's value)")
             p.add_argument("--addresses", nargs="+",
                            help="each library's address file, in the order of --libraries "
                                 "(without them, the map's addresses place the routines)")
@@ -906,7 +1095,7 @@ def main():
                            help="add to the file the missing entries whose list line states their reason "
                                 "(the unreached routines' lists do where the code shows it)")
     args = parser.parse_args()
-    for option in ("lists", "routine_lists", "other_version_lists", "address_lists", "addresses"):
+    for option in ("lists", "routine_lists", "other_version_lists", "address_lists", "addresses", "descriptors"):
         if getattr(args, option, None) and len(getattr(args, option)) != len(args.libraries):
             parser.error(f"--{option.replace('_', '-')} needs one file per library")
     try:

@@ -57,6 +57,14 @@ code SelfInit        -
 code TaggedInit      -
 code Unfound         -
 code Unbuilt         8300
+code Lost            -
+code LostFirst       -
+code Defeat          -
+code Hit             -
+code HitEntry        -
+code Fade            -
+code RingInit        -
+code RingBurst       -
 alias StarterAlias Starter32
 data Table - 4
 """
@@ -123,6 +131,40 @@ XRT_GUEST_ROUTINE(sym::SetField, SetFieldOf<&WriteField>);
 XRT_GUEST_ROUTINE(sym::SelfInit, SelfInit);
 XRT_GUEST_ROUTINE(sym::TaggedInit, TaggedInit);
 XRT_GUEST_ROUTINE(sym::Unfound, kNoSuchBody);
+}  // namespace image
+"""
+
+# Plain calls whose callers run or don't: a table runs Burst, which calls the
+# function that Lost's entry wraps (LostFirst's, which passes a value of its
+# own, wraps nothing), and Step, whose first statement returns by the
+# descriptor's pool before it calls Fade; only HitEntry, which nothing
+# reaches, leads to Defeat's call; only RingInit reaches itself.
+REASONS = """\
+namespace image {
+void Lost(GuestContext& c, uint32_t ship) {}
+void LostEntry(GuestContext& c, uint32_t ship) { Lost(c, gp<Ship>(ship)); }
+void Burst(GuestContext& c) { Lost(c, 0); }
+void LostFirst(GuestContext& c) { Lost(c, 1); }
+void Fade(GuestContext& c) {}
+void Step(GuestContext& c) {
+  if (Build().pool == PoolVersion::kCommon) return StepCommon(c);
+  Fade(c);
+}
+const Entry kSteps[] = {{&Burst}, {&Step}};
+void Defeat(GuestContext& c) {}
+void Hit(GuestContext& c) { Defeat(c); }
+void HitEntry(GuestContext& c) { Hit(c); }
+void RingBurst(GuestContext& c) {}
+void SetUpRing(GuestContext& c) { TakeWork(c, sym::RingInit); }
+void RingInit(GuestContext& c) { SetUpRing(c); RingBurst(c); }
+XRT_GUEST_ROUTINE(sym::Lost, LostEntry);
+XRT_GUEST_ROUTINE(sym::LostFirst, LostFirst);
+XRT_GUEST_ROUTINE(sym::Fade, Fade);
+XRT_GUEST_ROUTINE(sym::Defeat, Defeat);
+XRT_GUEST_ROUTINE(sym::Hit, Hit);
+XRT_GUEST_ROUTINE(sym::HitEntry, HitEntry);
+XRT_GUEST_ROUTINE(sym::RingInit, RingInit);
+XRT_GUEST_ROUTINE(sym::RingBurst, RingBurst);
 }  // namespace image
 """
 
@@ -229,13 +271,19 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/versions.cpp", VERSIONS)
         self.write("image/code/other_step.cpp", OTHER_STEP)
         self.write("image/code/starters.cpp", STARTERS)
+        self.write("image/code/reasons.cpp", REASONS)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
         self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
                                      "first Unused\nfirst Placed\nfirst TailRoutine\nfirst Handled\n"
                                      "first RuntimeOnly\nsecond Called\nsecond Registered\nsecond Shared 1\n"
                                      "second SecondOnly\nsecond TailCallee\nsecond Placed\n"
                                      "first Starter32\nfirst Homing 0\nsecond Homing 1\nfirst VolleyStarter\n"
-                                     "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n")
+                                     "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n"
+                                     "first Lost\nfirst LostFirst\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
+                                     "first RingInit\nfirst RingBurst\nsecond Fade\n")
+        # The first library's descriptor has the pool that Step returns by.
+        self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n")
+                            for name, pool in (("first", "kCommon"), ("second", "kBase"))]
         # The first library's address file places Placed, Unbuilt (which it
         # doesn't register) and Starter32 by another name, the second's
         # nothing.
@@ -272,7 +320,8 @@ class UnreachedCallsTest(unittest.TestCase):
                                  "--registered", os.path.join(self.root, "registered.txt"),
                                  "--routine-lists", *self.routine_lists, "--other-version-lists",
                                  *(os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")),
-                                 "--address-lists", *self.address_lists, *addresses)
+                                 "--address-lists", *self.address_lists, "--descriptors", *self.descriptors,
+                                 *addresses)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
@@ -327,8 +376,28 @@ class UnreachedCallsTest(unittest.TestCase):
             # (Placed in the first), registered nowhere (Commented): not listed.
             ("first", "Registered", None), ("first", "FirstVersion", None), ("first", "Shared", None),
             ("first", "Unused", "its body runs at Placed too, which the code reaches or an address places"),
-            ("first", "TailRoutine", "runs as a plain call of its body from versions.cpp"),
-            ("first", "Handled", "runs as a plain call of its body from versions.cpp"),
+            # A plain call of a body, or of the function a body wraps, from
+            # code that runs; from code that runs only from routines nothing
+            # reaches (Shared, HitEntry), or that only reach themselves
+            # (RingInit), or after a first statement that returns by the
+            # library's descriptor: what keeps that code from running.
+            ("first", "TailRoutine", "runs as a plain call of its body from versions.cpp, in code that runs nowhere "
+                                     "in this library: it runs only from routines unreached here too, Shared"),
+            ("first", "Handled", "runs as a plain call of its body from versions.cpp, in code that runs nowhere "
+                                 "in this library: it runs only from routines unreached here too, Shared"),
+            ("first", "Lost", "runs as a plain call of the function its body wraps from reasons.cpp"),
+            ("first", "LostFirst", None),
+            ("first", "Defeat", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                                "this library: it runs only from routines unreached here too, HitEntry"),
+            ("first", "Hit", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                             "this library: it runs only from routines unreached here too, HitEntry"),
+            ("first", "HitEntry", None),
+            ("first", "RingBurst", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                                   "this library: it runs only from routines that nothing but they themselves "
+                                   "reach, RingInit"),
+            ("first", "Fade", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                              "this library: Step returns before it, pool being kCommon"),
+            ("second", "Fade", "runs as a plain call of its body from reasons.cpp"),
             ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
                                      "the code never calls it"),
             # Reached by its own work tag only: listed, with the code of the
@@ -348,7 +417,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 12, second 7", result.stdout)
+        self.assertIn("unreached routines of image image: first 19, second 8", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [

@@ -535,7 +535,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_2b_sweep_words = {.pause_interval = 8, .pause_shots_halved = true, .sweep_speed_rise = 4, .sweep_speed_top = 20},
     .unit_2b_arm_columns = Unit2BSubTaskVersion::kBase,
     .unit_2b_late_tempo_word = false,
-    .wing_turret_tasks = WingTurretTaskVersion::kNotCarried,
+    .wing_turret_tasks = WingTurretTaskVersion::kBase,
     .wing_turret_volley_b = WingTurretVolleyBVersion::kBase,
     .wing_turret_rules = {.point_drop = 4, .fan_cycles = 6, .fan_sway_low = 176, .fan_sway_high = 288, .sweep_cycles = 4, .sweep_turn_pause = 48, .converge_cycles = 3, .converge_drawn_spacing = true},
     .twin_gun_sub_tasks = TwinGunSubTaskVersion::kBase,

@@ -231,13 +231,13 @@ enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
 // through the routine version table).
 enum class StepWorkerCopyVersion : uint8_t { kBase, kCommon };
 
-// The playable characters' display: the base library's (the second
-// character's modules register it too), the first character's normal
-// module's own, the third character's close variant of the base one, and
-// the fourth character's own.
 // Which common sub-task starters and shot workers a library carries.
 enum class CommonSubTaskVersion : uint8_t { kBase, kCommon, kVostik };
 
+// The playable characters' display: the base library's (the second
+// character's modules register it too), the first character's normal
+// module's own, the fourth character's close variant of the base one, and
+// the third character's own.
 enum class CharacterDisplayVersion : uint8_t { kBase, kSelaNormal, kVostik, kAmbrel };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
@@ -614,7 +614,7 @@ enum class BurstUpdateVersion : uint8_t { kItemWords, kGaugeAndTally, kPlayerUni
 // the first character's normal style's; the base routines with the third
 // character's changes (a hit with flag 8 stops the bullet too, the dying
 // bullets' effects at layer 125 and, in mode 0, a row of effects along the
-// bullet's path, the normal style's three-argument request word); or the
+// bullet's path; the request word is the base's four-argument one); or the
 // base routines with the fourth character's request
 // word (two arguments, flag 0, the tag only while its record's word +176 is
 // clear).
@@ -1027,18 +1027,17 @@ struct Unit2BSweepWords {
   int16_t sweep_speed_top;
 };
 
-// The wing-and-turret unit's fan, sweep, converge and turret barrages and
-// its mirror-sweep and turret-volley starters: carried by the common build
-// only; the second turret-volley starter also in a form of the fourth
-// character's own, both in the place of the base unit's ring-and-flank
-// burst starter.
-enum class WingTurretTaskVersion : uint8_t { kNotCarried, kCommon };
+// The wing-and-turret unit's barrages, turret burst and turret volleys: the
+// base library's, which follow the player-state byte, or the common
+// build's, which take the set byte's values, at the same symbols; the
+// second turret-volley starter also in a form of the fourth character's
+// own.
+enum class WingTurretTaskVersion : uint8_t { kBase, kCommon };
 enum class WingTurretVolleyBVersion : uint8_t { kBase, kCommon, kOwn };
 // The character values of those barrages.
 struct WingTurretRules {
-  // How many bytes lower the unit's wing, turret, spiral and mirror points
-  // and the mirror-sweep flag lie (4 outside the first character's normal
-  // module).
+  // How many bytes lower the unit's wing, turret and spiral points lie (4
+  // outside the first character's normal module).
   uint32_t point_drop;
   // The fan barrage's shortening cycles (4 for the second character, else
   // 6) and the angles its sway turns at (196 and 268 for the second

@@ -45,11 +45,9 @@ constexpr int32_t kSlowestFade = 16;
 // --- Cancels ----------------------------------------------------------------
 
 void SetRequestWord(GuestContext& c, uint32_t frames, uint32_t record, uint32_t selector_a, int32_t selector_b) {
-  // The third character's modules post their requests with the normal
-  // style's three arguments.
-  if (Build().bullet_pool == BulletPoolVersion::kCommon || Build().bullet_pool == BulletPoolVersion::kAmbrel) {
-    return SetCommonRequestWord(c, frames, record, selector_a);
-  }
+  // The first character's normal style posts its requests with three
+  // arguments; the third character's modules keep the base's four.
+  if (Build().bullet_pool == BulletPoolVersion::kCommon) return SetCommonRequestWord(c, frames, record, selector_a);
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   if (Build().bullet_pool == BulletPoolVersion::kVostik) {

@@ -1,8 +1,11 @@
 // The third character's coasting motion of the first composite unit, run on
 // its stand-alone task record: the starter holds the speed to at most 32,
 // then every frame the speed falls by one down to 0 while the unit moves
-// and its parts are laid out, so it coasts to a stop.
-#include "generated/module/build/routine_versions.h"
+// and its parts are laid out, so it coasts to a stop. They are that
+// character's versions of the unit's cruise and run at the cruise's symbols
+// (composite_body_moves.cpp).
+#include "generated/module/composites/ambrel_coast_motion.h"
+
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/objects/task_manager.h"
 
@@ -12,6 +15,11 @@ namespace ambrel_coast_motion {
 
 constexpr uint32_t kCoastBlockBytes = 56;  // neither routine reads it
 constexpr int32_t kCoastTopSpeed = 32;
+
+}  // namespace ambrel_coast_motion
+}  // namespace
+
+using namespace ambrel_coast_motion;
 
 uint32_t AmbrelStartCoastTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record) {
   const gp<PartLayoutArea> w = PartLayoutAreaOf(object);
@@ -28,13 +36,5 @@ uint32_t AmbrelCoastTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManage
   c.Call(sym::MoveAndLayOutParts, w.address());
   return 1;
 }
-
-}  // namespace ambrel_coast_motion
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelStartCoastTask, &BuildDescriptor::coast_task_routines, kNotBuilt,
-                        &ambrel_coast_motion::AmbrelStartCoastTask);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelCoastTask, &BuildDescriptor::coast_task_routines, kNotBuilt,
-                        &ambrel_coast_motion::AmbrelCoastTask);
 
 }  // namespace orvane::module

@@ -12,6 +12,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3a.h"
+#include "generated/module/composites/unit3b_attacks.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -249,13 +250,19 @@ uint32_t AttackTask3AStagedSpreadWorker(GuestContext& c, gp<ObjectRecord> owner,
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinFanStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3a_fans::AttackTask3ATwinFanStarter, &attack3a_fans::CommonAttackTask3ATwinFanStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3ATwinFanWorker, attack3a_fans::AttackTask3ATwinFanWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3ATwinSpreadStarter, attack3a_fans::AttackTask3ATwinSpreadStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3ATwinSpreadWorker, attack3a_fans::AttackTask3ATwinSpreadWorker);
+// The common build's twin spread is composite unit 3B's twin muzzles.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinSpreadStarter, &BuildDescriptor::unit3b_tasks,
+                        &attack3a_fans::AttackTask3ATwinSpreadStarter, &CompositeUnit3BTwinMuzzleStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinSpreadWorker, &BuildDescriptor::unit3b_tasks,
+                        &attack3a_fans::AttackTask3ATwinSpreadWorker, &CompositeUnit3BTwinMuzzleWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3AStagedFanStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3a_fans::AttackTask3AStagedFanStarter,
                         &attack3a_fans::CommonAttackTask3AStagedFanStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3AStagedFanWorker, attack3a_fans::AttackTask3AStagedFanWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3AStagedSpreadStarter, attack3a_fans::AttackTask3AStagedSpreadStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3AStagedSpreadWorker, attack3a_fans::AttackTask3AStagedSpreadWorker);
+// The common build's staged spread is composite unit 3B's escalating stream.
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3AStagedSpreadStarter, &BuildDescriptor::unit3b_tasks,
+                        &attack3a_fans::AttackTask3AStagedSpreadStarter, &CompositeUnit3BEscalatingStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3AStagedSpreadWorker, &BuildDescriptor::unit3b_tasks,
+                        &attack3a_fans::AttackTask3AStagedSpreadWorker, &CompositeUnit3BEscalatingStreamWorker);
 
 }  // namespace orvane::module

@@ -5,12 +5,14 @@
 //
 // The sway starter reads no player-state byte, so the common build's copy
 // stores its words as they are and installs that build's narrow spinning
-// fan (`common_twin_muzzle_unit_tasks.cpp`).
+// fan (`common_twin_muzzle_unit_tasks.cpp`). The common build's launcher
+// fan is composite unit 3B's side spawns (`unit3b_attacks.cpp`).
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/attack3a.h"
+#include "generated/module/composites/unit3b_attacks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -233,8 +235,10 @@ uint32_t AttackTask3ASwayWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 
 XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherStarter, attack3a_launchers::AttackTask3ALauncherStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherWorker, attack3a_launchers::AttackTask3ALauncherWorker);
-XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherFanStarter, attack3a_launchers::AttackTask3ALauncherFanStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3ALauncherFanWorker, attack3a_launchers::AttackTask3ALauncherFanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ALauncherFanStarter, &BuildDescriptor::unit3b_tasks,
+                        &attack3a_launchers::AttackTask3ALauncherFanStarter, &CompositeUnit3BSideSpawnStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ALauncherFanWorker, &BuildDescriptor::unit3b_tasks,
+                        &attack3a_launchers::AttackTask3ALauncherFanWorker, &CompositeUnit3BSideSpawnWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ASwayStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3a_launchers::AttackTask3ASwayStarter, &attack3a_launchers::CommonAttackTask3ASwayStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3ASwayWorker, attack3a_launchers::AttackTask3ASwayWorker);

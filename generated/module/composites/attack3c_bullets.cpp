@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/composites/ambrel_enemy_attacks.h"
 #include "generated/module/composites/attack3c.h"
 #include "generated/module/composites/common_attack_tasks.h"
+#include "generated/module/composites/unit3b_attacks.h"
 #include "generated/module/math/random_angles.h"
 
 namespace orvane::module {
@@ -143,8 +143,12 @@ uint32_t AttackTask3CTwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uin
                                             });
 }
 
-// The base build's worker, and the common build's (the unit burst), which
-// keeps the set byte's values and makes its requests at any height.
+// The base build's worker, and the common build's (the unit burst, composite
+// unit 3B's twin fan), which keeps the set byte's values and makes its
+// requests at any height. The common build's speed word is its own module's
+// bullet speed word, as the base build's is. The slowing countdown's reload
+// (template word +16) with the byte set is the library's: the third
+// character's twin fan reloads it with 2.
 template <bool kCommon>
 uint32_t AttackTask3CTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    uint32_t) {
@@ -171,7 +175,7 @@ uint32_t AttackTask3CTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint
               const bool players = kCommon || PlayerStateSet(c);
               const int32_t speed = SubWrap(!players && turned ? 4 : 0, BulletSpeedWord(c));
               const int32_t sweep = turned ? SubWrap(0, b.sweep.get()) : b.sweep.get();
-              const Attack3CTemplate shape{1, 1, 16, players ? 1 : 3, -1};
+              const Attack3CTemplate shape{1, 1, 16, players ? Build().composite_task_rules.twin_fan_step_reload : 3, -1};
               for (const auto& [x, aim] : {std::pair<int32_t, int32_t>{left, b.left_aim}, {right, b.right_aim}}) {
                 for (int32_t j = 0; j < n; ++j) {
                   const int32_t angle = AddWrap(AddWrap(SubWrap(aim, half), MulWrap(j, s)), sweep);
@@ -273,8 +277,11 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CTwinFanStarter, &BuildDescriptor::commo
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CTwinFanWorker, &BuildDescriptor::common_attack_tasks,
                         &attack3c_bullets::AttackTask3CTwinFanWorker<false>,
                         &attack3c_bullets::AttackTask3CTwinFanWorker<true>);
-XRT_GUEST_ROUTINE(sym::AttackTask3CWingStarter, attack3c_bullets::AttackTask3CWingStarter);
-ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CWingWorker, &BuildDescriptor::ambrel_mode_routines,
-                        &attack3c_bullets::AttackTask3CWingWorker, &AmbrelGrowingBurstWorker);
+// The common build's wing pair is composite unit 3B's split fan (the third
+// character's without its side pairs).
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CWingStarter, &BuildDescriptor::unit3b_tasks,
+                        &attack3c_bullets::AttackTask3CWingStarter, &CompositeUnit3BSplitFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3CWingWorker, &BuildDescriptor::unit3b_tasks,
+                        &attack3c_bullets::AttackTask3CWingWorker, &CompositeUnit3BSplitFanWorker);
 
 }  // namespace orvane::module

@@ -9,7 +9,9 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/boss_patterns.h"
+#include "generated/module/composites/group56_starters.h"
 #include "generated/module/composites/group5_aimed_fans.h"
+#include "generated/module/composites/group5_sprays.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
 
@@ -334,9 +336,14 @@ uint32_t FixedAngleStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32
 }  // namespace boss_timed_volleys
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::AimedTripleVolleyStarter, boss_timed_volleys::AimedTripleVolleyStarter);
-XRT_GUEST_ROUTINE(sym::AimedTripleVolleyWorker, boss_timed_volleys::AimedTripleVolleyWorker);
-XRT_GUEST_ROUTINE(sym::AcceleratingBurstStarter, boss_timed_volleys::AcceleratingBurstStarter);
+// The common build's double-fan lattice takes the aimed triple volley's
+// place, and its cycling fan starts from the accelerating burst's starter.
+ORVANE_ROUTINE_VERSIONS(sym::AimedTripleVolleyStarter, &BuildDescriptor::group5_side_tasks,
+                        &boss_timed_volleys::AimedTripleVolleyStarter, &DoubleFanLatticeStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AimedTripleVolleyWorker, &BuildDescriptor::group5_side_tasks,
+                        &boss_timed_volleys::AimedTripleVolleyWorker, &DoubleFanLatticeWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AcceleratingBurstStarter, &BuildDescriptor::group5_side_tasks,
+                        &boss_timed_volleys::AcceleratingBurstStarter, &CyclingFanStarter);
 XRT_GUEST_ROUTINE(sym::AcceleratingBurstWorker, boss_timed_volleys::AcceleratingBurstWorker);
 // The common build's wide-fan burst takes the fixed-angle stream's place.
 ORVANE_ROUTINE_VERSIONS(sym::FixedAngleStreamStarter, &BuildDescriptor::group5_side_tasks,

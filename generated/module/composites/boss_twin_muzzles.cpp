@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/boss_patterns.h"
+#include "generated/module/composites/group5_sprays.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -381,7 +383,10 @@ uint32_t TwinMuzzleRoundsWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::SweepingTwinFanStarter, boss_twin_muzzles::SweepingTwinFanStarter);
-XRT_GUEST_ROUTINE(sym::SweepingTwinFanWorker, boss_twin_muzzles::SweepingTwinFanWorker);
+// The common build's wobble spray takes the sweeping twin fan's place; its
+// starter writes the same words in every library.
+ORVANE_ROUTINE_VERSIONS(sym::SweepingTwinFanWorker, &BuildDescriptor::group5_side_tasks,
+                        &boss_twin_muzzles::SweepingTwinFanWorker, &WobbleSprayWorker);
 XRT_GUEST_ROUTINE(sym::SweepingTwinShotStarter, boss_twin_muzzles::SweepingTwinShotStarter);
 XRT_GUEST_ROUTINE(sym::SweepingTwinShotWorker, boss_twin_muzzles::SweepingTwinShotWorker);
 XRT_GUEST_ROUTINE(sym::TwinMuzzleTemplateVolleyStarter, boss_twin_muzzles::TwinMuzzleTemplateVolleyStarter);

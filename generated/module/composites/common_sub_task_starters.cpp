@@ -12,8 +12,8 @@
 // streams turning away from each other by 32 units a volley, and closes
 // with two aimed bullets from the unit's lower corners before it ends.
 //
-// Starters A, F and G and the twin streams take the places of base starters
-// and workers of the same sub-tasks and run at their symbols
+// Starters A, B, F and G and the twin streams take the places of base
+// starters and workers of the same sub-tasks and run at their symbols
 // (common_sub_task_starters.h).
 
 #include "generated/module/composites/common_sub_task_starters.h"
@@ -58,11 +58,9 @@ uint32_t SubTaskStartA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   });
 }
 
-namespace {
-namespace common_sub_task_starters {
-
 uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
+  using namespace common_sub_task_starters;
   return StartFlippingSubTask<112>(c, owner, manager, handle, sym::SubTaskB, [&](StarterWords<112>& m) {
     // The first wait (+0) is cleared as well: left as the task memory held
     // it, an earlier task's word would put off the first burst by any
@@ -84,6 +82,9 @@ uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     m.Set(100, -10);
   });
 }
+
+namespace {
+namespace common_sub_task_starters {
 
 // The one starter that leaves the unit's target player alone.
 uint32_t SubTaskStartD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -301,7 +302,6 @@ uint32_t SubTaskStartG(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 #define ORVANE_COMMON_SUB_TASK(name)                                                                                 \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::common_sub_tasks, kNotBuilt, &common_sub_task_starters::name, \
                           &common_sub_task_starters::name)
-ORVANE_COMMON_SUB_TASK(SubTaskStartB);
 ORVANE_COMMON_SUB_TASK(SubTaskStartD);
 #undef ORVANE_COMMON_SUB_TASK
 

@@ -11,6 +11,8 @@
 #include <limits>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/ambrel_coast_motion.h"
 #include "generated/module/composites/composite_bodies.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/composites/part_layout_b.h"
@@ -375,10 +377,13 @@ uint32_t MainTaskMoveToBodyB(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
 }  // namespace composite_body_moves
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::MainTaskCruiseBodyA, composite_body_moves::MainTaskCruiseBodyA);
+// The third character's cruise coasts to a stop.
+ORVANE_ROUTINE_VERSIONS(sym::MainTaskCruiseBodyA, &BuildDescriptor::coast_task_routines,
+                        &composite_body_moves::MainTaskCruiseBodyA, &AmbrelCoastTask);
 XRT_GUEST_ROUTINE(sym::MainTaskRestBodyA, composite_body_moves::MainTaskCruiseBodyA);
 XRT_GUEST_ROUTINE(sym::MainTaskGlideBodyA, composite_body_moves::MainTaskGlideBodyA);
-XRT_GUEST_ROUTINE(sym::StartMainTaskCruiseBodyA, composite_body_moves::StartMainTaskCruiseBodyA);
+ORVANE_ROUTINE_VERSIONS(sym::StartMainTaskCruiseBodyA, &BuildDescriptor::coast_task_routines,
+                        &composite_body_moves::StartMainTaskCruiseBodyA, &AmbrelStartCoastTask);
 XRT_GUEST_ROUTINE(sym::StartMainTaskRestBodyA, composite_body_moves::StartMainTaskRestBodyA);
 XRT_GUEST_ROUTINE(sym::StartMainTaskGlideBodyA, composite_body_moves::StartMainTaskGlideBodyA);
 XRT_GUEST_ROUTINE(sym::MainTaskSeekBodyA, composite_body_moves::MainTaskSeekBodyA);

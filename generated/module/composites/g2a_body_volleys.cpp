@@ -184,7 +184,10 @@ uint32_t G2ASideFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, u
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::G2AAimedFanStarter, g2a_body_volleys::G2AAimedFanStarter);
-XRT_GUEST_ROUTINE(sym::G2AAimedFan, g2a_body_volleys::G2AAimedFan);
+// The common build's aimed fan is its aimed stream (the fourth character's
+// without the heavier last bullet).
+ORVANE_ROUTINE_VERSIONS(sym::G2AAimedFan, &BuildDescriptor::unit_2_common_tasks, &g2a_body_volleys::G2AAimedFan,
+                        &AimedStreamTask, &FourthCharacterAimedStreamTask);
 XRT_GUEST_ROUTINE(sym::G2AGrowingFanStarter, g2a_body_volleys::G2AGrowingFanStarter);
 XRT_GUEST_ROUTINE(sym::G2AGrowingFan, g2a_body_volleys::G2AGrowingFan);
 XRT_GUEST_ROUTINE(sym::G2APincerFanStarter, g2a_body_volleys::G2APincerFanStarter);

@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g5a.h"
+#include "generated/module/composites/group5_aimed_fans.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
 
@@ -697,13 +698,17 @@ XRT_GUEST_ROUTINE(sym::AimedBurstMode2G5AWorker, AimedBurstMode2G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartAimedBurstMode1G5A, StartAimedBurstMode1G5A);
 XRT_GUEST_ROUTINE(sym::AimedBurstMode1G5AWorker, AimedBurstMode1G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartAimedPairBurstMode0G5A, StartAimedPairBurstMode0G5A);
-XRT_GUEST_ROUTINE(sym::AimedPairBurstMode0G5AWorker, AimedPairBurstMode0G5AWorker);
+// The common build's twin-fan burst and homing stream take the places of
+// the mode-0 pair burst's and stream's workers.
+ORVANE_ROUTINE_VERSIONS(sym::AimedPairBurstMode0G5AWorker, &BuildDescriptor::group5_side_tasks,
+                        &AimedPairBurstMode0G5AWorker, &TwinFanBurstWorker);
 XRT_GUEST_ROUTINE(sym::StartTrackingStreamMode2G5A, StartTrackingStreamMode2G5A);
 XRT_GUEST_ROUTINE(sym::TrackingStreamMode2G5AWorker, TrackingStreamMode2G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartAimedStreamMode1G5A, StartAimedStreamMode1G5A);
 XRT_GUEST_ROUTINE(sym::AimedStreamMode1G5AWorker, AimedStreamMode1G5AWorker);
 XRT_GUEST_ROUTINE(sym::StartAimedStreamMode0G5A, StartAimedStreamMode0G5A);
-XRT_GUEST_ROUTINE(sym::AimedStreamMode0G5AWorker, AimedStreamMode0G5AWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AimedStreamMode0G5AWorker, &BuildDescriptor::group5_side_tasks,
+                        &AimedStreamMode0G5AWorker, &HomingStreamWorker);
 XRT_GUEST_ROUTINE(sym::StartSweepLaunchMode2G5A, StartSweepLaunchMode2G5A);
 ORVANE_ROUTINE_VERSIONS(sym::SweepLaunchMode2G5AWorker, &BuildDescriptor::step_worker_copies,
                         &SweepLaunchMode2G5AWorker, &CommonSweepLaunchMode2G5AWorker);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
+#include "generated/module/composites/group5_aimed_fans.h"
+#include "generated/module/composites/group5_side_guns.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -209,10 +212,16 @@ uint32_t PincerSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager
 
 using namespace g5b_gun_patterns;
 
-XRT_GUEST_ROUTINE(sym::StartAlternatingGunShotG5B, StartAlternatingGunShotG5B);
-XRT_GUEST_ROUTINE(sym::AlternatingGunShotG5BWorker, AlternatingGunShotG5BWorker);
-XRT_GUEST_ROUTINE(sym::StartCrossingGunStreamsG5B, StartCrossingGunStreamsG5B);
-XRT_GUEST_ROUTINE(sym::CrossingGunStreamsG5BWorker, CrossingGunStreamsG5BWorker);
+// The common build's side-step shots and crossing pair take the places of
+// the alternating gun shots and the crossing streams.
+ORVANE_ROUTINE_VERSIONS(sym::StartAlternatingGunShotG5B, &BuildDescriptor::group5_side_tasks,
+                        &StartAlternatingGunShotG5B, &SideStepShotStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AlternatingGunShotG5BWorker, &BuildDescriptor::group5_side_tasks,
+                        &AlternatingGunShotG5BWorker, &SideStepShotWorker);
+ORVANE_ROUTINE_VERSIONS(sym::StartCrossingGunStreamsG5B, &BuildDescriptor::group5_side_tasks,
+                        &StartCrossingGunStreamsG5B, &CrossPairStarter);
+ORVANE_ROUTINE_VERSIONS(sym::CrossingGunStreamsG5BWorker, &BuildDescriptor::group5_side_tasks,
+                        &CrossingGunStreamsG5BWorker, &CrossPairWorker);
 XRT_GUEST_ROUTINE(sym::StartPincerSweepG5B, StartPincerSweepG5B);
 XRT_GUEST_ROUTINE(sym::PincerSweepG5BWorker, PincerSweepG5BWorker);
 

@@ -22,19 +22,23 @@ using xrt::kit::SubWrap;
 
 struct SideSweepWords {
   G5BStepHead schedule;
-  uint8_t unused_24[16];
+  uint8_t unused_24[4];
+  be<int32_t> shots_fired;            // +28: the common opening sweep's count of a burst's shots, never read
+  be<int32_t> burst_aim[2];           // +32, +36: the common opening sweep's aim at a burst's start, never read
   be<int32_t> sweep_odd, sweep_even;  // +40, +44: where each side's next shot points
   be<int32_t> aim;                    // +48
-  uint8_t unused_52[4];
-  be<int32_t> bursts;       // +56: its parity picks the side
-  be<int32_t> offset;       // +60
-  be<int32_t> bursts_left;  // +64
-  uint8_t unused_68[4];
-  be<int32_t> word_e;  // +72: the closing sweep's
+  be<int32_t> unread_52;              // +52: cleared by the common starters
+  be<int32_t> bursts;                 // +56: its parity picks the side
+  be<int32_t> offset;                 // +60
+  be<int32_t> bursts_left;            // +64
+  be<int32_t> parameter_1;            // +68: the common starters keep parameter word 1 here, never read
+  be<int32_t> word_e;                 // +72: the closing sweep's
   uint8_t unused_76[16];
   be<int32_t> kind;    // +92: the opening sweep's
   be<int32_t> word96;  // +96: the closing sweep's kind, the opening sweep's speed
 };
+XRT_CHECK_OFFSET(SideSweepWords, shots_fired, 28);
+XRT_CHECK_OFFSET(SideSweepWords, burst_aim, 32);
 XRT_CHECK_OFFSET(SideSweepWords, sweep_odd, 40);
 XRT_CHECK_OFFSET(SideSweepWords, aim, 48);
 XRT_CHECK_OFFSET(SideSweepWords, bursts, 56);
@@ -136,9 +140,13 @@ uint32_t OpeningStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   const bool mode = common || PlayerStateSet(c);
   return SweepFrame(
       c, owner, run, block, kSweepStep,
-      [](SideSweepWords& b) {
+      [&](SideSweepWords& b) {
         b.sweep_odd = b.aim.get();
         b.sweep_even = b.aim.get();
+        if (common) {
+          b.burst_aim[0] = b.aim.get();
+          b.burst_aim[1] = b.aim.get();
+        }
       },
       [](const SideSweepWords& b, bool even) {
         return even ? AddWrap(b.sweep_even.get(), b.offset.get()) : SubWrap(b.sweep_odd.get(), b.offset.get());
@@ -146,12 +154,15 @@ uint32_t OpeningStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
       [&](OpeningSweepBlock& b, G2APoint gun, int32_t direction) {
         const int32_t speed = mode ? b.words.word96.get() : SubWrap(b.words.word96.get(), 15);
         OpeningShot(c, owner, common, b.words.kind.get(), gun, speed, direction);
+        if (common) b.words.shots_fired = AddWrap(b.words.shots_fired.get(), 1);
       },
       [&](OpeningSweepBlock& b) {
         b.words.offset = AddWrap(b.words.offset.get(), mode ? 24 : 28);
         b.words.word96 = AddWrap(b.words.word96.get(), mode ? 12 : 4);
       },
-      [](OpeningSweepBlock&) {});
+      [&](OpeningSweepBlock& b) {
+        if (common) b.words.shots_fired = 0;
+      });
 }
 
 void FillWords(GuestContext& c, SideSweepWords& b, uint32_t parameters, int32_t interval, int32_t steps) {
@@ -162,12 +173,20 @@ void FillWords(GuestContext& c, SideSweepWords& b, uint32_t parameters, int32_t 
   b.bursts_left = G5BParameter(parameters, 0);
 }
 
+// The common build's copy (`kCommon`, the tracked side fan's starter)
+// never reads the mode byte, writes what this one writes while the byte is
+// set, and also clears +52 and keeps parameter word 1 at +68.
+template <bool kCommon>
 uint32_t StartClosingSideSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
-  const bool mode = PlayerStateSet(c);
+  const bool mode = kCommon || PlayerStateSet(c);
   return StartG5BStep<ClosingSweepBlock>(c, object, manager, handle, sym::ClosingSideSweepG5BWorker,
                                          [&](ClosingSweepBlock& b) {
                                            FillWords(c, b.words, parameters, 1, G5BByMode(mode, 12, 8));
+                                           if (kCommon) {
+                                             b.words.unread_52 = 0;
+                                             b.words.parameter_1 = G5BParameter(parameters, 1);
+                                           }
                                            b.words.word_e = 1;
                                            b.words.word96 = 20;
                                            b.speed = -7;
@@ -191,7 +210,8 @@ uint32_t StartOpeningSideSweepG5B(GuestContext& c, uint32_t object, uint32_t man
       });
 }
 // The common build's copy (`kCommon`) never reads the mode byte and always
-// does what this one does while the byte is set, testing no height.
+// does what this one does while the byte is set, testing no height; it
+// also counts a burst's shots at +28 and keeps the aim at +32 and +36.
 template <bool kCommon>
 uint32_t OpeningSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunOwnG5BStep<OpeningSweepBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<OpeningSweepBlock> b) {
@@ -202,14 +222,19 @@ uint32_t OpeningSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 }  // namespace g5b_side_sweeps
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::StartClosingSideSweepG5B, g5b_side_sweeps::StartClosingSideSweepG5B);
+// The common build's tracked side fan starts the closing sweep there.
+ORVANE_ROUTINE_VERSIONS(sym::StartClosingSideSweepG5B, &BuildDescriptor::group5_side_tasks,
+                        &g5b_side_sweeps::StartClosingSideSweepG5B<false>,
+                        &g5b_side_sweeps::StartClosingSideSweepG5B<true>);
 // The closing sweep never reads the mode byte and fires through the
-// library's own FireEnemyBulletVariant5, so every library's copy runs this
-// one body; the other libraries' copy is settled with the base library's
-// values.
+// library's own FireEnemyBulletVariant5, so every library's copy (the
+// common build's tracked side fan) runs this one body; the other
+// libraries' copy is settled with the base library's values.
 XRT_GUEST_ROUTINE(sym::ClosingSideSweepG5BWorker, g5b_side_sweeps::ClosingSideSweepG5BWorker);
-// The common build's sub-task starter A starts the opening sweep, whose
-// worker there runs as the base library's does with the mode byte set.
+// The common build's sub-task starter A (its tracked side-sweep starter)
+// starts the opening sweep, whose worker there runs as the base library's
+// does with the mode byte set and also keeps the burst's shot count and
+// first aim.
 ORVANE_ROUTINE_VERSIONS(sym::StartOpeningSideSweepG5B, &BuildDescriptor::common_sub_tasks,
                         &g5b_side_sweeps::StartOpeningSideSweepG5B, &SubTaskStartA, &SubTaskStartA);
 ORVANE_ROUTINE_VERSIONS(sym::OpeningSideSweepG5BWorker, &BuildDescriptor::common_sub_tasks,

@@ -5,6 +5,7 @@
 // lengthens its bursts, the rotating series turns the base after every
 // burst and swings back after every series).
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_sub_task_starters.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/composites/group5_side_guns.h"
 #include "generated/module/effects/burst_records.h"
@@ -310,11 +311,13 @@ ORVANE_ROUTINE_VERSIONS(sym::NarrowTwinGunSpreadG5BWorker, &BuildDescriptor::gro
                         &g5b_spread_bursts::NarrowTwinGunSpreadG5BWorker, &ScissorPairWorkerB);
 XRT_GUEST_ROUTINE(sym::StartGrowingSweepBurstG5B, g5b_spread_bursts::StartGrowingSweepBurstG5B);
 XRT_GUEST_ROUTINE(sym::GrowingSweepBurstG5BWorker, g5b_spread_bursts::GrowingSweepBurstG5BWorker);
-XRT_GUEST_ROUTINE(sym::StartRotatingSweepBurstG5B, g5b_spread_bursts::StartRotatingSweepBurstG5B);
-XRT_GUEST_ROUTINE(sym::RotatingSweepBurstG5BWorker, g5b_spread_bursts::RotatingSweepBurstG5BWorker<false>);
-// The common sub-task starter B's worker: the rotating series as the base
-// library runs it with the mode byte set.
-ORVANE_ROUTINE_VERSIONS(sym::SubTaskB, &BuildDescriptor::common_sub_tasks, kNotBuilt,
+// The common build's sub-task starter B (its sweeping fan burst) starts the
+// rotating series there, whose worker runs as the base library's does with
+// the mode byte set.
+ORVANE_ROUTINE_VERSIONS(sym::StartRotatingSweepBurstG5B, &BuildDescriptor::common_sub_tasks,
+                        &g5b_spread_bursts::StartRotatingSweepBurstG5B, &SubTaskStartB, &SubTaskStartB);
+ORVANE_ROUTINE_VERSIONS(sym::RotatingSweepBurstG5BWorker, &BuildDescriptor::common_sub_tasks,
+                        &g5b_spread_bursts::RotatingSweepBurstG5BWorker<false>,
                         &g5b_spread_bursts::RotatingSweepBurstG5BWorker<true>,
                         &g5b_spread_bursts::RotatingSweepBurstG5BWorker<true>);
 

@@ -6,7 +6,8 @@
 //
 // The common build's wing-and-turret unit runs the ring step as its second
 // turret volley: from its spiral points (the ring guns) and turret points
-// (the flank points), always with the values of a set player-state byte.
+// (the flank points), always with the values of a set player-state byte,
+// and the opposite-pair step, with versions of its own, as its turret burst.
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
@@ -465,11 +466,13 @@ uint32_t OppositePairFlankBurstWorker(GuestContext& c, uint32_t object, uint32_t
 // libraries that carry it.
 ORVANE_ROUTINE_VERSIONS(sym::StartRingAndFlankBurst, &BuildDescriptor::wing_turret_volley_b, &StartRingAndFlankBurst,
                         &TurretVolleyStarterB, &OwnTurretVolleyStarterB);
-XRT_GUEST_ROUTINE(sym::RingAndFlankBurstWorker, RingAndFlankBurstWorker);
-XRT_GUEST_ROUTINE(sym::StartOppositePairFlankBurst, StartOppositePairFlankBurst);
-XRT_GUEST_ROUTINE(sym::OppositePairFlankBurstWorker, OppositePairFlankBurstWorker);
-// The fourth character's libraries carry a worker of their own here.
-ORVANE_ROUTINE_VERSIONS(sym::TurretVolleyWorkerB, &BuildDescriptor::wing_turret_volley_b, kNotBuilt,
+ORVANE_ROUTINE_VERSIONS(sym::StartOppositePairFlankBurst, &BuildDescriptor::wing_turret_tasks,
+                        &StartOppositePairFlankBurst, &TurretBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::OppositePairFlankBurstWorker, &BuildDescriptor::wing_turret_tasks,
+                        &OppositePairFlankBurstWorker, &TurretBurstWorker);
+// The common build's worker of the second turret volley runs here too; the
+// fourth character's libraries carry a worker of their own here.
+ORVANE_ROUTINE_VERSIONS(sym::RingAndFlankBurstWorker, &BuildDescriptor::wing_turret_volley_b, &RingAndFlankBurstWorker,
                         &TurretVolleyWorkerB, kNotBuilt);
 
 }  // namespace orvane::module

@@ -7,7 +7,13 @@
 // The sweep step's guns fire three-bullet volleys whose directions sweep to
 // and fro; the converging step's guns close in to straight down and then
 // follow the target.
+//
+// The common build's wing-and-turret unit runs its sweep and converge
+// barrages at these symbols: versions of their own that never read the
+// player-state byte.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/group1a_volley_steps.h"
+#include "generated/module/composites/wing_turret_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 
@@ -342,9 +348,13 @@ uint32_t ConvergingGunSalvoWorker(GuestContext& c, uint32_t object, uint32_t man
   return RunSalvoStep<ConvergingSalvoBlock>(c, object, manager, handle, ConvergingFrame);
 }
 
-XRT_GUEST_ROUTINE(sym::StartTwinGunSweepSalvo, StartTwinGunSweepSalvo);
-XRT_GUEST_ROUTINE(sym::TwinGunSweepSalvoWorker, TwinGunSweepSalvoWorker);
-XRT_GUEST_ROUTINE(sym::StartConvergingGunSalvo, StartConvergingGunSalvo);
-XRT_GUEST_ROUTINE(sym::ConvergingGunSalvoWorker, ConvergingGunSalvoWorker);
+ORVANE_ROUTINE_VERSIONS(sym::StartTwinGunSweepSalvo, &BuildDescriptor::wing_turret_tasks, &StartTwinGunSweepSalvo,
+                        &SweepBarrageStarter);
+ORVANE_ROUTINE_VERSIONS(sym::TwinGunSweepSalvoWorker, &BuildDescriptor::wing_turret_tasks, &TwinGunSweepSalvoWorker,
+                        &SweepBarrageWorker);
+ORVANE_ROUTINE_VERSIONS(sym::StartConvergingGunSalvo, &BuildDescriptor::wing_turret_tasks, &StartConvergingGunSalvo,
+                        &ConvergeBarrageStarter);
+ORVANE_ROUTINE_VERSIONS(sym::ConvergingGunSalvoWorker, &BuildDescriptor::wing_turret_tasks,
+                        &ConvergingGunSalvoWorker, &ConvergeBarrageWorker);
 
 }  // namespace orvane::module

@@ -4,9 +4,14 @@
 // series the other gun takes over with new base directions. Meanwhile two
 // stages of short bursts alternate between its two middle guns, each stage
 // closed by a stream from the shot point that follows the player.
+//
+// The common build's wing-and-turret unit fires these as its first turret
+// volley: its starter (the set byte's stream speed) and the common copy of
+// the worker run at these symbols.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/group1a_volleys.h"
+#include "generated/module/composites/wing_turret_tasks.h"
 
 namespace orvane::module {
 namespace {
@@ -271,7 +276,8 @@ uint32_t CommonSpokeRingsWorker(GuestContext& c, uint32_t object, uint32_t manag
 }  // namespace group1a_spoke_rings
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::StartSpokeRings, group1a_spoke_rings::StartSpokeRings);
+ORVANE_ROUTINE_VERSIONS(sym::StartSpokeRings, &BuildDescriptor::wing_turret_tasks, &group1a_spoke_rings::StartSpokeRings,
+                        &TurretVolleyStarterA);
 ORVANE_ROUTINE_VERSIONS(sym::SpokeRingsWorker, &BuildDescriptor::step_worker_copies,
                         &group1a_spoke_rings::SpokeRingsWorker, &group1a_spoke_rings::CommonSpokeRingsWorker);
 

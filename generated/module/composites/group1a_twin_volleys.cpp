@@ -2,7 +2,14 @@
 // bullets from each of its two lower guns, the lines' spacing shrinking and
 // then breathing while both lines sweep to and fro together; and aimed
 // salvos from its shot point in a four-phase cycle, ending after 56.
+//
+// The common build's wing-and-turret unit fires these as its fan barrage:
+// the starter is this one in every library (the second character's modules
+// shorten the salvos over four cycles, not six); the worker is the common
+// build's own, run at this worker's symbol.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/group1a_volleys.h"
+#include "generated/module/composites/wing_turret_tasks.h"
 #include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
@@ -194,7 +201,7 @@ uint32_t StartSweepingTwinVolleys(GuestContext& c, uint32_t object, uint32_t man
                                                 b.salvo_period = 32;
                                                 b.salvos_left = 7;
                                                 b.salvos = 7;
-                                                b.cycles_left = 6;
+                                                b.cycles_left = Build().wing_turret_rules.fan_cycles;
                                                 b.extra_cycles = 0;
                                                 b.line_a = kLineStartA;
                                                 b.line_b = kLineStartB;
@@ -224,6 +231,7 @@ uint32_t SweepingTwinVolleysWorker(GuestContext& c, uint32_t object, uint32_t ma
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartSweepingTwinVolleys, group1a_twin_volleys::StartSweepingTwinVolleys);
-XRT_GUEST_ROUTINE(sym::SweepingTwinVolleysWorker, group1a_twin_volleys::SweepingTwinVolleysWorker);
+ORVANE_ROUTINE_VERSIONS(sym::SweepingTwinVolleysWorker, &BuildDescriptor::wing_turret_tasks,
+                        &group1a_twin_volleys::SweepingTwinVolleysWorker, &FanBarrageWorker);
 
 }  // namespace orvane::module

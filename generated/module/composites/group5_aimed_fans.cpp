@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -45,6 +44,11 @@ struct TwinFanBurstBlock {
 XRT_CHECK_OFFSET(TwinFanBurstBlock, speed, 36);
 XRT_CHECK_SIZE(TwinFanBurstBlock, 44);
 
+}  // namespace group5_aimed_fans
+}  // namespace
+
+using namespace group5_aimed_fans;
+
 uint32_t TwinFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TwinFanBurstBlock>(run, [&](gp<TwinFanBurstBlock> bp) -> uint32_t {
@@ -66,6 +70,9 @@ uint32_t TwinFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
+namespace {
+namespace group5_aimed_fans {
+
 struct HomingStreamBlock {
   SubTaskSchedule schedule;  // +0..+20; +16 only says the stream is on
   uint8_t unused_24[4];
@@ -79,6 +86,9 @@ struct HomingStreamBlock {
 XRT_CHECK_OFFSET(HomingStreamBlock, angle, 28);
 XRT_CHECK_OFFSET(HomingStreamBlock, kind, 44);
 XRT_CHECK_SIZE(HomingStreamBlock, 56);
+
+}  // namespace group5_aimed_fans
+}  // namespace
 
 uint32_t HomingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -104,6 +114,9 @@ uint32_t HomingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
+namespace {
+namespace group5_aimed_fans {
+
 // ---- the side-step shots ------------------------------------------------------
 
 struct SideStepShotBlock {
@@ -121,8 +134,11 @@ XRT_CHECK_OFFSET(SideStepShotBlock, fan_size, 44);
 XRT_CHECK_OFFSET(SideStepShotBlock, start_speed, 56);
 XRT_CHECK_SIZE(SideStepShotBlock, 60);
 
+}  // namespace group5_aimed_fans
+}  // namespace
+
 uint32_t SideStepShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return StartSubTask<SideStepShotBlock>(c, owner, manager, handle, sym::SideStepShotWorker,
+  return StartSubTask<SideStepShotBlock>(c, owner, manager, handle, sym::AlternatingGunShotG5BWorker,
                                          [](gp<SideStepShotBlock> bp) {
                                            SideStepShotBlock& b = *bp;
                                            FillSubTaskCounters(b.schedule, 16, 31, 6);
@@ -160,6 +176,9 @@ uint32_t SideStepShotWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
+namespace {
+namespace group5_aimed_fans {
+
 // ---- the side-switch volley ---------------------------------------------------
 
 struct SideSwitchVolleyBlock {
@@ -184,11 +203,14 @@ constexpr int32_t kCentreAimRise = 0x400000;
 constexpr int32_t kInnerSide = 0x140000, kInnerRise = 0x4A0000;
 constexpr int32_t kOuterSide = 0x180000, kOuterRise = 0x600000;
 
+}  // namespace group5_aimed_fans
+}  // namespace
+
 uint32_t SideSwitchVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  uint32_t parameters) {
   const gp<be<int32_t>> params(parameters);
   return StartSubTask<SideSwitchVolleyBlock>(
-      c, owner, manager, handle, sym::SideSwitchVolleyWorker, [&](gp<SideSwitchVolleyBlock> bp) {
+      c, owner, manager, handle, sym::AlternateMuzzleBurstWorker, [&](gp<SideSwitchVolleyBlock> bp) {
         SideSwitchVolleyBlock& b = *bp;
         FillSubTaskCounters(b.schedule, 20, 2, 1);
         b.schedule.wait = params[0].get();
@@ -249,6 +271,9 @@ uint32_t SideSwitchVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
   });
 }
 
+namespace {
+namespace group5_aimed_fans {
+
 // ---- the wide-fan burst -------------------------------------------------------
 
 struct WideFanBurstBlock {
@@ -271,8 +296,6 @@ constexpr int32_t kWideMuzzleRise = 0x440000;
 
 }  // namespace group5_aimed_fans
 }  // namespace
-
-using namespace group5_aimed_fans;
 
 uint32_t WideFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              uint32_t parameters) {
@@ -312,20 +335,5 @@ uint32_t WideFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     return 1;
   });
 }
-
-// Only the common-build libraries carry these; the base library's own
-// versions are not built.
-ORVANE_ROUTINE_VERSIONS(sym::TwinFanBurstWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::TwinFanBurstWorker);
-ORVANE_ROUTINE_VERSIONS(sym::HomingStreamWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::HomingStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::SideStepShotStarter, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::SideStepShotStarter);
-ORVANE_ROUTINE_VERSIONS(sym::SideStepShotWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::SideStepShotWorker);
-ORVANE_ROUTINE_VERSIONS(sym::SideSwitchVolleyStarter, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::SideSwitchVolleyStarter);
-ORVANE_ROUTINE_VERSIONS(sym::SideSwitchVolleyWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_aimed_fans::SideSwitchVolleyWorker);
 
 }  // namespace orvane::module

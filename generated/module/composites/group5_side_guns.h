@@ -1,8 +1,9 @@
 #pragma once
-// The common build's two scissor pairs of the group-5 unit: their starters
-// and workers take the places of the G5B twin-gun spread's and narrow
-// twin-gun spread's and run at their symbols, which the unit's driver
-// starts and the starters install (g5b_spread_bursts.cpp).
+// The common build's crossing pair and two scissor pairs of the group-5
+// unit: their starters and workers take the places of the G5B crossing gun
+// streams' (g5b_gun_patterns.cpp), twin-gun spread's and narrow twin-gun
+// spread's (g5b_spread_bursts.cpp) and run at their symbols, which the
+// unit's driver starts and the starters install.
 
 #include <cstdint>
 
@@ -11,6 +12,8 @@
 
 namespace orvane::module {
 
+uint32_t CrossPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);
+uint32_t CrossPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);
 uint32_t ScissorPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             uint32_t parameters);
 uint32_t ScissorPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,

@@ -3,10 +3,11 @@
 // their angle pairs opened and closed by a sine wobble, every shot also
 // left in the enemy's ring of records) and the double-fan lattice (an
 // aimed lattice a shot, two wide fans every second shot).
+#include "generated/module/composites/group5_sprays.h"
+
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -75,6 +76,11 @@ void GunSpray(GuestContext& c, gp<ObjectRecord> owner, const WobbleSprayBlock& b
   }
 }
 
+}  // namespace group5_sprays
+}  // namespace
+
+using namespace group5_sprays;
+
 uint32_t WobbleSprayWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<WobbleSprayBlock>(run, [&](gp<WobbleSprayBlock> bp) -> uint32_t {
@@ -121,6 +127,9 @@ uint32_t WobbleSprayWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   });
 }
 
+namespace {
+namespace group5_sprays {
+
 struct DoubleFanLatticeBlock {
   uint8_t unused_0[4];
   SubTaskSchedule schedule;   // +4..+24
@@ -142,6 +151,9 @@ XRT_CHECK_SIZE(DoubleFanLatticeBlock, 64);
 // The lattice: five directions 4 apart, each a three-way fan.
 constexpr uint32_t kLatticeKind = 59;
 constexpr uint32_t kFanLayer = 0xFFFFFFFFu, kLatticeLayer = 0xFFFFFFFEu;  // -1 and -2
+
+}  // namespace group5_sprays
+}  // namespace
 
 uint32_t DoubleFanLatticeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -171,15 +183,5 @@ uint32_t DoubleFanLatticeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
     return 1;
   });
 }
-
-}  // namespace group5_sprays
-}  // namespace
-
-// Only the common-build libraries carry these; the base library's own
-// versions are not built.
-ORVANE_ROUTINE_VERSIONS(sym::WobbleSprayWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_sprays::WobbleSprayWorker);
-ORVANE_ROUTINE_VERSIONS(sym::DoubleFanLatticeWorker, &BuildDescriptor::group5_side_tasks, kNotBuilt,
-                        &group5_sprays::DoubleFanLatticeWorker);
 
 }  // namespace orvane::module

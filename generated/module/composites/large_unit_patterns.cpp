@@ -13,6 +13,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/group5_aimed_fans.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/composites/unit5_pair_workers.h"
 #include "generated/module/effects/burst_records.h"
@@ -491,12 +492,16 @@ ORVANE_ROUTINE_VERSIONS(sym::MirrorSpiralWorker, &BuildDescriptor::unit5_fan_tas
 ORVANE_ROUTINE_VERSIONS(sym::SingleAimedFanWorker, &BuildDescriptor::large_unit_fan_direct, &SingleAimedFanWorker,
                         &SingleAimedFanDirectWorker);
 XRT_GUEST_ROUTINE(sym::CrossSweepWorker, CrossSweepWorker);
-XRT_GUEST_ROUTINE(sym::AlternateMuzzleBurstWorker, AlternateMuzzleBurstWorker);
+// The common build's side-switch volley takes the alternate-muzzle burst's
+// place.
+ORVANE_ROUTINE_VERSIONS(sym::AlternateMuzzleBurstWorker, &BuildDescriptor::group5_side_tasks,
+                        &AlternateMuzzleBurstWorker, &SideSwitchVolleyWorker);
 XRT_GUEST_ROUTINE(sym::SideVolleyStarter, SideVolleyStarter);
 XRT_GUEST_ROUTINE(sym::TwinFixedAimStarter, TwinFixedAimStarter);
 XRT_GUEST_ROUTINE(sym::MirrorSpiralStarter, MirrorSpiralStarter);
 XRT_GUEST_ROUTINE(sym::SingleAimedFanStarter, SingleAimedFanStarter);
 XRT_GUEST_ROUTINE(sym::CrossSweepStarter, CrossSweepStarter);
-XRT_GUEST_ROUTINE(sym::AlternateMuzzleBurstStarter, AlternateMuzzleBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AlternateMuzzleBurstStarter, &BuildDescriptor::group5_side_tasks,
+                        &AlternateMuzzleBurstStarter, &SideSwitchVolleyStarter);
 
 }  // namespace orvane::module

@@ -42,7 +42,7 @@ struct QuadPartBattlePhaseRecord {
   be<int32_t> state;  // 0, 10, 20
   uint8_t unused_4[4];
   be<int32_t> word_8;  // 0 from the start
-  be<uint32_t> battle_task;  // the handle of the body's battle task on the 20-pool
+  be<uint32_t> battle_task;  // the handle of the body's colour flash at the fight's start (20-pool)
   uint8_t unused_16[4];
   be<uint32_t> bits[2];  // two random bits drawn at the start
   uint8_t unused_28[8];

@@ -15,7 +15,13 @@
 //   beside the body, the side changing every ring, then end.
 // - The aimed stream fires single bullets at the target player with a small
 //   spread until it is stopped; the period that sees the stop word fires a
-//   heavier last bullet (the fourth character's fires an ordinary one).
+//   heavier last bullet (the fourth character's fires an ordinary one). It
+//   is the common build's G2A aimed fan and runs at that worker's symbol
+//   (g2a_body_volleys.cpp): the aimed fan's starter gives it its block, word
+//   for word, and its steps are the aimed fan's with the player-state byte
+//   set. (The base build's growing fan, whose doubled reload and growing
+//   fans the stream's notes recall, is carried on by these libraries with
+//   a change of its own.)
 // - The four-point volley fires bursts from four of the body's parts, the
 //   speed rising through a burst, and ends after a burst once it is stopped.
 #include <cstddef>
@@ -24,6 +30,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2b_sub_tasks.h"
+#include "generated/module/composites/unit2a_common_tasks.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -247,16 +254,22 @@ uint32_t WideFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, u
 uint32_t SideRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
   return unit2_common_barrages::SideRingTask(c, owner, manager, handle, params);
 }
+uint32_t AimedStreamTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
+  return unit2_common_barrages::AimedStreamTask<Unit2CommonTaskVersion::kCommon>(c, owner, manager, handle, params);
+}
+uint32_t FourthCharacterAimedStreamTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
+                                        uint32_t params) {
+  return unit2_common_barrages::AimedStreamTask<Unit2CommonTaskVersion::kFourthCharacter>(c, owner, manager, handle,
+                                                                                          params);
+}
 
 // The base library has none of these. The wide fan and the first ring are
-// the gap fan's and the twin ring's workers there (g2b_rings.cpp).
+// the gap fan's and the twin ring's workers there (g2b_rings.cpp), the
+// aimed stream G2A's aimed fan (g2a_body_volleys.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::DenseFanBarrageTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
                         &unit2_common_barrages::FanBarrageTask<true>, &unit2_common_barrages::FanBarrageTask<true>);
 ORVANE_ROUTINE_VERSIONS(sym::SideRingTaskB, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
                         &SideRingTask, &SideRingTask);
-ORVANE_ROUTINE_VERSIONS(sym::AimedStreamTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_common_barrages::AimedStreamTask<Unit2CommonTaskVersion::kCommon>,
-                        &unit2_common_barrages::AimedStreamTask<Unit2CommonTaskVersion::kFourthCharacter>);
 ORVANE_ROUTINE_VERSIONS(sym::FourPointVolleyTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
                         &unit2_common_barrages::FourPointVolleyTask, &unit2_common_barrages::FourPointVolleyTask);
 

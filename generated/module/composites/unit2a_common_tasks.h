@@ -33,5 +33,10 @@ uint32_t CompositeUnit2AScissorPairStarter(GuestContext& c, gp<ObjectRecord> own
                                            gp<be<int32_t>> parameters);
 uint32_t CompositeUnit2AScissorPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                         gp<be<int32_t>> parameters);
+// The aimed stream, the common build's aimed fan, and the fourth
+// character's (unit2_common_barrages.cpp).
+uint32_t AimedStreamTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
+uint32_t FourthCharacterAimedStreamTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle,
+                                        uint32_t params);
 
 }  // namespace orvane::module

@@ -1,10 +1,18 @@
 // Composite unit 3B's attack tasks in the common build: the twin muzzles,
 // the escalating stream and the side spawns fired from the body's position
-// (with their starters),
-// and the twin and split fans fired from points measured off the body's
-// second position pair. Every worker waits, then fires bursts of volleys and
-// returns 1 on every frame, also on the one on which it ends its task. The
-// only thing that stops a shot is the no-fire word.
+// (with their starters), and the split fan fired from points measured off
+// the body's second position pair. Every worker waits, then fires bursts of
+// volleys and returns 1 on every frame, also on the one on which it ends its
+// task. The only thing that stops a shot is the no-fire word.
+//
+// They are the common build's versions of the base unit's attacks and run
+// at those routines' symbols: the twin muzzles are the twin spread, the
+// escalating stream the staged spread and the side spawns the launcher fan
+// of attack family 3A (`attack3a_*.cpp`), the split fan the wing pair of
+// family 3C (`attack3c_bullets.cpp`). The unit's twin fan is family 3C's
+// twin fan, whose common steps live with the base ones there.
+
+#include "generated/module/composites/unit3b_attacks.h"
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
@@ -29,17 +37,15 @@ using xrt::kit::SubWrap;
 // ---- the unit's body ------------------------------------------------------------
 
 // The words of the unit's work area the attacks aim from: the body's
-// position, and the second pair the fans measure from (its y in two halves).
+// position, and the second pair the split fan measures from.
 struct Unit3BBody {
   uint8_t unknown_0[4];
-  be<int32_t> x;       // +4
-  be<int32_t> y;       // +8, also the fans' x
-  be<int32_t> fan_y;   // +12
-  be<int32_t> fan_dy;  // +16
+  be<int32_t> x;      // +4
+  be<int32_t> y;      // +8, also the split fan's x
+  be<int32_t> fan_y;  // +12
 };
 XRT_CHECK_OFFSET(Unit3BBody, x, 4);
 XRT_CHECK_OFFSET(Unit3BBody, fan_y, 12);
-XRT_CHECK_OFFSET(Unit3BBody, fan_dy, 16);
 
 gp<Unit3BBody> BodyOf(gp<ObjectRecord> object) { return gp<Unit3BBody>(object->work_address); }
 
@@ -83,24 +89,6 @@ struct SideSpawnBlock {
 };
 XRT_CHECK_OFFSET(SideSpawnBlock, side, 48);
 XRT_CHECK_SIZE(SideSpawnBlock, 60);
-
-struct TwinFanBlock {
-  SubTaskSchedule s;
-  be<int32_t> bursts;  // +24
-  uint8_t unknown_28[4];
-  be<int32_t> left_aim, right_aim;  // +32, +36
-  be<int32_t> volleys;              // +40: volleys fired in this burst
-  be<int32_t> kind;                 // +44
-  uint8_t unknown_48[12];
-  be<int32_t> bursts_fired;  // +60: bit 0 turns the sweep the other way
-  uint8_t unknown_64[4];
-  be<int32_t> aimed;  // +68: 1 once the aims are taken
-  be<int32_t> ways;   // +72
-  be<int32_t> step;   // +76
-};
-XRT_CHECK_OFFSET(TwinFanBlock, volleys, 40);
-XRT_CHECK_OFFSET(TwinFanBlock, bursts_fired, 60);
-XRT_CHECK_OFFSET(TwinFanBlock, step, 76);
 
 struct SplitFanBlock {
   SubTaskSchedule s;
@@ -174,6 +162,11 @@ bool LastBurst(const TaskRun& run, Block& b) {
 
 constexpr int32_t kMuzzleDx = 0x440000, kMuzzleRise = 0x180000;
 
+}  // namespace unit3b_attacks
+}  // namespace
+
+using namespace unit3b_attacks;
+
 uint32_t CompositeUnit3BTwinMuzzleWorker(GuestContext& c, gp<ObjectRecord> object, uint32_t manager,
                                          uint32_t handle) {
   const TaskRun run = SubTaskRun(c, object, manager, handle);
@@ -197,6 +190,9 @@ uint32_t CompositeUnit3BTwinMuzzleWorker(GuestContext& c, gp<ObjectRecord> objec
   });
   return 1;
 }
+
+namespace {
+namespace unit3b_attacks {
 
 // ---- the escalating stream ------------------------------------------------------
 
@@ -231,6 +227,9 @@ void StreamVolley(GuestContext& c, gp<ObjectRecord> object, EscalatingStreamBloc
   }
 }
 
+}  // namespace unit3b_attacks
+}  // namespace
+
 uint32_t CompositeUnit3BEscalatingStreamWorker(GuestContext& c, gp<ObjectRecord> object, uint32_t manager,
                                                uint32_t handle) {
   const TaskRun run = SubTaskRun(c, object, manager, handle);
@@ -251,11 +250,17 @@ uint32_t CompositeUnit3BEscalatingStreamWorker(GuestContext& c, gp<ObjectRecord>
   return 1;
 }
 
+namespace {
+namespace unit3b_attacks {
+
 // ---- side spawns --------------------------------------------------------------
 
 constexpr int32_t kSideDx = 0x180000, kSideDrop = 0x100000;
 constexpr uint32_t kSideObject = 129;
 constexpr int32_t kSideSpread = 32;
+
+}  // namespace unit3b_attacks
+}  // namespace
 
 uint32_t CompositeUnit3BSideSpawnWorker(GuestContext& c, gp<ObjectRecord> object, uint32_t manager,
                                         uint32_t handle) {
@@ -287,69 +292,8 @@ uint32_t CompositeUnit3BSideSpawnWorker(GuestContext& c, gp<ObjectRecord> object
   return 1;
 }
 
-// ---- the twin fans ------------------------------------------------------------
-
-constexpr int32_t kFanRise = 0xA00000, kFanDx = 0x280000;
-
-// The fans' template: a bullet that slows by one each time its countdown
-// of 16 runs out, down to -1.
-gp<BulletTemplate> FanTemplate(xrt::kit::StackFrame& frame, gp<ObjectRecord> object) {
-  const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
-  t->owner = object.address();
-  t->timed_motion = 1;
-  t->speed_step = 1;
-  t->step_counter = 16;
-  t->step_reload = Build().composite_task_rules.twin_fan_step_reload;
-  t->speed_limit = -1;
-  return t;
-}
-
-void TwinFanVolley(GuestContext& c, gp<ObjectRecord> object, TwinFanBlock& b) {
-  const gp<Unit3BBody> w = BodyOf(object);
-  const int32_t y = SubWrap(AddWrap(w->fan_y.get(), w->fan_dy.get()), kFanRise);
-  const int32_t lx = SubWrap(w->y.get(), kFanDx), rx = AddWrap(w->y.get(), kFanDx);
-  const uint32_t a = Aim(c, object, lx, y);
-  const uint32_t bb = Aim(c, object, rx, y);
-  if (b.aimed.get() == 0) {
-    b.left_aim = static_cast<int32_t>(a);
-    b.right_aim = static_cast<int32_t>(bb);
-    b.aimed = 1;
-  }
-  const int32_t n = b.ways.get(), s = b.step.get(), h = n / 2;
-  const int32_t sweep = (b.bursts_fired.get() & 1) != 0 ? SubWrap(0, b.volleys.get()) : b.volleys.get();
-  if (NoFire(c)) return;
-  const int32_t speed = SubWrap(0, static_cast<int32_t>(Word(c, sym::CompositeUnit3BFanSpeed).get()));
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> t = FanTemplate(frame, object);
-  for (const bool right : {false, true}) {
-    const int32_t x = right ? rx : lx;
-    const int32_t first = SubWrap(right ? b.right_aim.get() : b.left_aim.get(), MulWrap(s, h));
-    for (int32_t i = 0; i < n; ++i) {
-      PlainShot(c, {b.kind.get(), x, y, speed, AddWrap(AddWrap(first, MulWrap(i, s)), sweep)}, t);
-    }
-  }
-}
-
-uint32_t CompositeUnit3BTwinFanWorker(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
-  const TaskRun run = SubTaskRun(c, object, manager, handle);
-  RunWorker<TwinFanBlock>(run, [&](gp<TwinFanBlock> b) {
-    const bool ended = BurstFrame(*b, [&] { b->volleys = 0; }, [&](bool) {
-      TwinFanVolley(c, object, *b);
-      b->volleys = AddWrap(b->volleys.get(), 1);
-    });
-    if (!ended) return 1u;
-    // Each burst: two volleys more, one shot more per fan, a step narrower,
-    // and the sweep the other way.
-    b->s.steps_left = 0;
-    b->s.steps = AddWrap(b->s.steps.get(), 2);
-    b->step = SubWrap(b->step.get(), 1);
-    b->ways = AddWrap(b->ways.get(), 1);
-    b->bursts_fired = AddWrap(b->bursts_fired.get(), 1);
-    LastBurst(run, *b);
-    return 1u;
-  });
-  return 1;
-}
+namespace {
+namespace unit3b_attacks {
 
 // ---- the split fan ------------------------------------------------------------
 
@@ -386,20 +330,24 @@ void SplitFanVolley(GuestContext& c, gp<ObjectRecord> object, SplitFanBlock& b, 
   }
 }
 
+}  // namespace unit3b_attacks
+}  // namespace
+
 uint32_t CompositeUnit3BSplitFanWorker(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, object, manager, handle);
   RunWorker<SplitFanBlock>(run, [&](gp<SplitFanBlock> b) {
     const bool ended = BurstFrame(*b, [] {}, [&](bool first) { SplitFanVolley(c, object, *b, first); });
     if (!ended) return 1u;
     // The muzzle changes side; every second burst is a volley longer and
-    // fires two side pairs more.
+    // fires two side pairs more. The third character's split fan (its
+    // growing burst) has no side pairs and keeps no count of them.
     b->s.steps_left = 0;
     b->bursts_fired = AddWrap(b->bursts_fired.get(), 1);
     b->widen_in = SubWrap(b->widen_in.get(), 1);
     if (b->widen_in.get() <= 0) {
       b->widen_in = 2;
       b->s.steps = AddWrap(b->s.steps.get(), 1);
-      b->half_pairs = AddWrap(b->half_pairs.get(), 1);
+      if (Build().composite_task_rules.split_fan_side_pairs) b->half_pairs = AddWrap(b->half_pairs.get(), 1);
     }
     b->bursts = SubWrap(b->bursts.get(), 1);
     b->speed = b->start_speed.get();
@@ -473,29 +421,5 @@ uint32_t CompositeUnit3BSideSpawnStarter(GuestContext& c, gp<ObjectRecord> objec
                                     b.SetRun(48, {static_cast<int32_t>(SubTaskRandomBit(c)), 0});
                                   });
 }
-
-}  // namespace unit3b_attacks
-}  // namespace
-
-using namespace unit3b_attacks;
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BTwinMuzzleWorker, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BTwinMuzzleWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BEscalatingStreamWorker, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BEscalatingStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BSideSpawnWorker, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BSideSpawnWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BTwinFanWorker, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BTwinFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BSplitFanWorker, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BSplitFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BSplitFanStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BSplitFanStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BTwinMuzzleStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BTwinMuzzleStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BEscalatingStreamStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BEscalatingStreamStarter);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3BSideSpawnStarter, &BuildDescriptor::unit3b_tasks, kNotBuilt,
-                        &CompositeUnit3BSideSpawnStarter);
 
 }  // namespace orvane::module

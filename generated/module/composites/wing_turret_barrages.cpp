@@ -11,10 +11,14 @@
 //    in from the sides; once closed, the six angles drift in step.
 //  - Converge barrage: one shot from each wing, the angles closing in to
 //    straight up and then following the aim one unit per volley.
+//
+// They are the common build's versions of the base unit's twin-point
+// volleys, sweep salvo and converging salvo, and run at those routines'
+// symbols. The fan barrage's starter is the base one: it fills the same
+// block in every library but for the shortening cycles.
 
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/wing_turret_tasks.h"
 #include "xrt/kit/numeric.h"
 
@@ -58,32 +62,6 @@ XRT_CHECK_OFFSET(FanBarrageBlock, breath_countdown, 80);
 XRT_CHECK_SIZE(FanBarrageBlock, 84);
 
 constexpr int32_t kFanAngleA = 232, kFanAngleB = 280, kFanSpacing = 160;
-
-uint32_t FanBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>>) {
-  return StartWingTurretTask<FanBarrageBlock>(c, owner, manager, handle, sym::FanBarrageWorker,
-                                              [&](FanBarrageBlock& b) {
-    b.aimed_countdown = 64;
-    b.reload = 32;
-    b.volleys_left = 7;
-    b.volleys = 7;
-    b.shortening_cycles = Build().wing_turret_rules.fan_cycles;
-    b.further_cycles = 0;
-    b.angle_a = kFanAngleA;
-    b.angle_b = kFanAngleB;
-    b.aimed_speed = -25;
-    b.spacing = kFanSpacing;
-    b.spray_countdown = 16;
-    b.spray_speed = -40;
-    b.reset_seen = 0;
-    b.phase = WingTurretDraw(c, 2);
-    b.swaying = 0;
-    b.breathing = 0;
-    StartWingTurretPartMode(c, manager, sym::PartModeOneStarter);
-    ToggleTargetPlayer(owner);
-    MarkWingTurretLink(owner);
-  });
-}
 
 // The spray spacing: first it closes in by 2 a volley; at 10 or less the
 // sway and the breathing start, and the spacing then breathes between 0
@@ -178,23 +156,6 @@ void FanAimed(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, c
   EndWingTurretCycle(run, b, [&] { b.aimed_speed = AddWrap(b.aimed_speed.get(), 1); });
 }
 
-uint32_t FanBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<FanBarrageBlock>(run, [&](gp<FanBarrageBlock> block) -> uint32_t {
-    FanBarrageBlock& b = *block;
-    WingTurretShots shots(c, owner);
-    const gp<WingTurretArea> area = WingTurretAreaOf(owner);
-    const int32_t px = area->x.get(), py = AddWrap(area->y.get(), kWingTurretBodyDrop);
-    if (CountDown(b.spray_countdown)) {
-      b.spray_countdown = 1;
-      FanSprays(c, owner, shots, b);
-    }
-    if (CountDown(b.aimed_countdown)) FanAimed(c, owner, shots, run, b, px, py);
-    return 1;
-  });
-}
-
 // ---- the sweep barrage --------------------------------------------------------
 
 struct SweepBarrageBlock {
@@ -239,29 +200,6 @@ void SweepSprayStart(SweepBarrageBlock& b) {
   b.single_offset = 128;
   b.second_spacing = 192;
   b.fan_spacing = 256;
-}
-
-uint32_t SweepBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
-  return StartWingTurretTask<SweepBarrageBlock>(c, owner, manager, handle, sym::SweepBarrageWorker,
-                                                [&](SweepBarrageBlock& b) {
-    b.aimed_countdown = 64;
-    b.reload = 32;
-    b.volleys_left = 7;
-    b.volleys = 7;
-    b.shortening_cycles = Build().wing_turret_rules.sweep_cycles;
-    b.further_cycles = 0;
-    SweepSprayStart(b);
-    b.aimed_speed = -25;
-    b.volley_countdown = 16;
-    b.volley_speed = -20;
-    b.reset_seen = 0;
-    b.phase = WingTurretDraw(c, 2);
-    b.drifting = 0;
-    StartWingTurretPartMode(c, manager, sym::PartModeOneStarter);
-    ToggleTargetPlayer(owner);
-    MarkWingTurretLink(owner);
-  });
 }
 
 void SweepVolley(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, SweepBarrageBlock& b) {
@@ -329,23 +267,6 @@ void SweepAimed(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots,
   EndWingTurretCycle(run, b, [&] { b.aimed_speed = AddWrap(b.aimed_speed.get(), 3); });
 }
 
-uint32_t SweepBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<SweepBarrageBlock>(run, [&](gp<SweepBarrageBlock> block) -> uint32_t {
-    SweepBarrageBlock& b = *block;
-    WingTurretShots shots(c, owner);
-    const gp<WingTurretArea> area = WingTurretAreaOf(owner);
-    const int32_t px = area->x.get(), py = AddWrap(area->y.get(), kWingTurretBodyDrop);
-    if (CountDown(b.volley_countdown)) {
-      b.volley_countdown = 1;
-      SweepVolley(c, owner, shots, b);
-    }
-    if (CountDown(b.aimed_countdown)) SweepAimed(c, owner, shots, run, b, px, py);
-    return 1;
-  });
-}
-
 // ---- the converge barrage -----------------------------------------------------
 
 struct ConvergeBarrageBlock {
@@ -371,30 +292,6 @@ XRT_CHECK_OFFSET(ConvergeBarrageBlock, tracking, 56);
 XRT_CHECK_SIZE(ConvergeBarrageBlock, 60);
 
 constexpr int32_t kConvergeAngleA = 384, kConvergeAngleB = 128, kStraightUp = 256;
-
-uint32_t ConvergeBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                gp<be<int32_t>>) {
-  return StartWingTurretTask<ConvergeBarrageBlock>(c, owner, manager, handle, sym::ConvergeBarrageWorker,
-                                                   [&](ConvergeBarrageBlock& b) {
-    b.aimed_countdown = 64;
-    b.reload = 18;
-    b.volleys_left = 9;
-    b.volleys = 9;
-    b.shortening_cycles = Build().wing_turret_rules.converge_cycles;
-    b.further_cycles = 0;
-    b.angle_a = kConvergeAngleA;
-    b.angle_b = kConvergeAngleB;
-    b.aimed_speed = -12;
-    b.wing_countdown = 16;
-    b.wing_speed = -30;
-    b.reset_seen = 0;
-    b.phase = WingTurretDraw(c, 2);
-    b.tracking = 0;
-    StartWingTurretPartMode(c, manager, sym::PartModeOneStarter);
-    ToggleTargetPlayer(owner);
-    MarkWingTurretLink(owner);
-  });
-}
 
 void ConvergeWings(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots, ConvergeBarrageBlock& b, int32_t px, int32_t py) {
   const gp<WingTurretArea> points = WingTurretPoints(owner);
@@ -442,19 +339,46 @@ void ConvergeAimed(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& sho
   EndWingTurretCycle(run, b, [&] { b.aimed_speed = AddWrap(b.aimed_speed.get(), 4); });
 }
 
-uint32_t ConvergeBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                               gp<be<int32_t>>) {
+// ---- what the barrages share -------------------------------------------------
+
+// A barrage starter's aimed cycle and its steps after the block: the first
+// aimed volley on the 65th frame, `volleys` a cycle `reload` + 1 frames
+// apart, `cycles` shortening cycles; the reset flag clear and the phase
+// drawn; then the part opened, the target player flipped and the linked
+// record told.
+template <typename Block>
+void StartWingBarrage(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Block& b, int32_t reload,
+                      int32_t volleys, int32_t cycles) {
+  b.aimed_countdown = 64;
+  b.reload = reload;
+  b.volleys_left = volleys;
+  b.volleys = volleys;
+  b.shortening_cycles = cycles;
+  b.further_cycles = 0;
+  b.reset_seen = 0;
+  b.phase = WingTurretDraw(c, 2);
+  StartWingTurretPartMode(c, manager, sym::PartModeOneStarter);
+  ToggleTargetPlayer(owner);
+  MarkWingTurretLink(owner);
+}
+
+// One frame of a barrage worker: the wing section when its countdown runs
+// out (reloaded with `period`), then the aimed section when the aimed
+// countdown does; both fire from the body point below the unit.
+template <typename Block, typename Wings, typename Aimed>
+uint32_t RunWingBarrage(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                        be<int32_t> Block::*wing_countdown, int32_t period, Wings&& wings, Aimed&& aimed) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<ConvergeBarrageBlock>(run, [&](gp<ConvergeBarrageBlock> block) -> uint32_t {
-    ConvergeBarrageBlock& b = *block;
+  return RunWorker<Block>(run, [&](gp<Block> block) -> uint32_t {
+    Block& b = *block;
     WingTurretShots shots(c, owner);
     const gp<WingTurretArea> area = WingTurretAreaOf(owner);
     const int32_t px = area->x.get(), py = AddWrap(area->y.get(), kWingTurretBodyDrop);
-    if (CountDown(b.wing_countdown)) {
-      b.wing_countdown = 3;
-      ConvergeWings(c, owner, shots, b, px, py);
+    if (CountDown(b.*wing_countdown)) {
+      b.*wing_countdown = period;
+      wings(shots, b, px, py);
     }
-    if (CountDown(b.aimed_countdown)) ConvergeAimed(c, owner, shots, run, b, px, py);
+    if (CountDown(b.aimed_countdown)) aimed(shots, run, b, px, py);
     return 1;
   });
 }
@@ -462,17 +386,65 @@ uint32_t ConvergeBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 }  // namespace wing_turret_barrages
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::FanBarrageStarter, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_barrages::FanBarrageStarter);
-ORVANE_ROUTINE_VERSIONS(sym::FanBarrageWorker, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_barrages::FanBarrageWorker);
-ORVANE_ROUTINE_VERSIONS(sym::SweepBarrageStarter, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_barrages::SweepBarrageStarter);
-ORVANE_ROUTINE_VERSIONS(sym::SweepBarrageWorker, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_barrages::SweepBarrageWorker);
-ORVANE_ROUTINE_VERSIONS(sym::ConvergeBarrageStarter, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_barrages::ConvergeBarrageStarter);
-ORVANE_ROUTINE_VERSIONS(sym::ConvergeBarrageWorker, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_barrages::ConvergeBarrageWorker);
+using namespace wing_turret_barrages;
+
+uint32_t FanBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>>) {
+  return RunWingBarrage<FanBarrageBlock>(
+      c, owner, manager, handle, &FanBarrageBlock::spray_countdown, 1,
+      [&](WingTurretShots& shots, FanBarrageBlock& b, int32_t, int32_t) { FanSprays(c, owner, shots, b); },
+      [&](WingTurretShots& shots, const TaskRun& run, FanBarrageBlock& b, int32_t px, int32_t py) {
+        FanAimed(c, owner, shots, run, b, px, py);
+      });
+}
+
+uint32_t SweepBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>>) {
+  return StartWingTurretTask<SweepBarrageBlock>(c, owner, manager, handle, sym::SweepBarrageWorker,
+                                                [&](SweepBarrageBlock& b) {
+    SweepSprayStart(b);
+    b.aimed_speed = -25;
+    b.volley_countdown = 16;
+    b.volley_speed = -20;
+    b.drifting = 0;
+    StartWingBarrage(c, owner, manager, b, 32, 7, Build().wing_turret_rules.sweep_cycles);
+  });
+}
+
+uint32_t SweepBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>>) {
+  return RunWingBarrage<SweepBarrageBlock>(
+      c, owner, manager, handle, &SweepBarrageBlock::volley_countdown, 1,
+      [&](WingTurretShots& shots, SweepBarrageBlock& b, int32_t, int32_t) { SweepVolley(c, owner, shots, b); },
+      [&](WingTurretShots& shots, const TaskRun& run, SweepBarrageBlock& b, int32_t px, int32_t py) {
+        SweepAimed(c, owner, shots, run, b, px, py);
+      });
+}
+
+uint32_t ConvergeBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>>) {
+  return StartWingTurretTask<ConvergeBarrageBlock>(c, owner, manager, handle, sym::ConvergeBarrageWorker,
+                                                   [&](ConvergeBarrageBlock& b) {
+    b.angle_a = kConvergeAngleA;
+    b.angle_b = kConvergeAngleB;
+    b.aimed_speed = -12;
+    b.wing_countdown = 16;
+    b.wing_speed = -30;
+    b.tracking = 0;
+    StartWingBarrage(c, owner, manager, b, 18, 9, Build().wing_turret_rules.converge_cycles);
+  });
+}
+
+uint32_t ConvergeBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>>) {
+  return RunWingBarrage<ConvergeBarrageBlock>(
+      c, owner, manager, handle, &ConvergeBarrageBlock::wing_countdown, 3,
+      [&](WingTurretShots& shots, ConvergeBarrageBlock& b, int32_t px, int32_t py) {
+        ConvergeWings(c, owner, shots, b, px, py);
+      },
+      [&](WingTurretShots& shots, const TaskRun& run, ConvergeBarrageBlock& b, int32_t px, int32_t py) {
+        ConvergeAimed(c, owner, shots, run, b, px, py);
+      });
+}
 
 }  // namespace orvane::module

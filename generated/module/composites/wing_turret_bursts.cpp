@@ -1,5 +1,5 @@
-// The wing-and-turret unit's turret burst, mirror sweep and turret volleys
-// in the common build.
+// The wing-and-turret unit's turret burst and turret volleys in the common
+// build.
 //
 // The turret burst runs two patterns side by side: every fourth frame a
 // pair of opposite bullets from one of two spiral points, the points taking
@@ -8,13 +8,13 @@
 // following the player by at most 2 units a volley, each wave closed by a
 // widening, quickening burst of aimed fans from the body.
 //
-// The mirror sweep fires mirrored pairs from one point of the unit with an
-// angle that keeps turning; the turret-volley starters only fill the blocks
-// of the unit's own turret-volley workers.
+// The turret-volley starters only fill the blocks of the unit's turret-volley
+// workers. All of them are the common build's versions of the base unit's
+// opposite-pair flank burst, spoke rings and ring-and-flank burst, and run
+// at those routines' symbols.
 
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/wing_turret_tasks.h"
 #include "xrt/kit/numeric.h"
 
@@ -62,35 +62,6 @@ XRT_CHECK_OFFSET(TurretBurstBlock, next_closing_count, 96);
 XRT_CHECK_SIZE(TurretBurstBlock, 100);
 
 constexpr int32_t kClosingSpeedCap = 80, kClosingCountCap = 15;
-
-uint32_t TurretBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
-  return StartWingTurretTask<TurretBurstBlock>(c, owner, manager, handle, sym::TurretBurstWorker,
-                                               [&](TurretBurstBlock& b) {
-    b.burst_countdown = 192;
-    b.unread_4 = 80;
-    b.pause_cut = 0;
-    b.burst_reload = 2;
-    b.volleys_left = 2;
-    b.turret_volleys = 2;
-    b.closing_volleys = 7;
-    b.bursts_left = 4;
-    b.bursts = 4;
-    b.waves_left = 2;
-    b.turret_speed = 0;
-    b.spiral_countdown = 64;
-    b.spiral_a_angle = 0;
-    b.spiral_b_angle = 512;
-    b.spiral_step = 3;
-    b.spiral_pairs = WingTurretDraw(c, 2);
-    b.closing_speed = 15;
-    // The first wave's end raises this by 5 for the second wave; the block
-    // is cleared, so it starts from 0.
-    b.next_closing_speed = 0;
-    b.closing_count = 7;
-    b.next_closing_count = 7;
-  });
-}
 
 bool Steep(int32_t a) { return a >= 128 && a <= 384; }
 
@@ -188,86 +159,6 @@ void BurstEnd(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Turre
   StartWingTurretPartMode(c, run.manager(), sym::PartModeThreeStarter);
 }
 
-uint32_t TurretBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<TurretBurstBlock>(run, [&](gp<TurretBurstBlock> block) -> uint32_t {
-    TurretBurstBlock& b = *block;
-    WingTurretShots shots(c, owner);
-    if (CountDown(b.spiral_countdown)) {
-      b.spiral_countdown = 3;
-      SpiralPair(owner, shots, b);
-    }
-    if (!CountDown(b.burst_countdown)) return 1;
-    b.burst_countdown = b.burst_reload.get();
-    BurstVolley(c, owner, shots, b);
-    if (CountDown(b.volleys_left)) BurstEnd(c, owner, run, b);
-    return 1;
-  });
-}
-
-// ---- the mirror sweep ---------------------------------------------------------
-
-struct MirrorSweepBlock {
-  be<int32_t> countdown;     // +0
-  be<int32_t> reload;        // +4
-  be<int32_t> pairs_left;    // +8
-  be<int32_t> speed_steps;   // +12: pairs to the next speed step, minus 1
-  be<int32_t> angle;         // +16
-  be<int32_t> speed;         // +20
-  uint8_t unused_24[8];
-  be<int32_t> phase;         // +32
-};
-XRT_CHECK_OFFSET(MirrorSweepBlock, angle, 16);
-XRT_CHECK_OFFSET(MirrorSweepBlock, phase, 32);
-XRT_CHECK_SIZE(MirrorSweepBlock, 36);
-
-constexpr int32_t kMirrorSpeedCap = 45;
-
-uint32_t MirrorSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
-  return StartWingTurretTask<MirrorSweepBlock>(c, owner, manager, handle, sym::MirrorSweepWorker,
-                                               [&](MirrorSweepBlock& b) {
-    b.countdown = 32;
-    b.reload = 1;
-    b.pairs_left = 313;
-    b.speed_steps = 2;
-    b.angle = 4;
-    b.speed = -25;
-    b.phase = 0;
-    WingTurretPoints(owner)->mirror_flag = 1;
-    ToggleTargetPlayer(owner);
-  });
-}
-
-// The sweep: a mirrored pair each time the countdown runs out, the angle
-// turning 9 units a pair and the speed rising every third pair. After the
-// first phase's last pair the block turns to its second phase, which ends
-// the task on its next run.
-uint32_t MirrorSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<MirrorSweepBlock>(run, [&](gp<MirrorSweepBlock> block) -> uint32_t {
-    MirrorSweepBlock& b = *block;
-    if (b.phase.get() != 0) return run.End();
-    if (!CountDown(b.countdown)) return 1;
-    b.countdown = b.reload.get();
-    const WingTurretPoint& p = WingTurretPoints(owner)->mirror_point;
-    WingTurretShots shots(c, owner);
-    const int32_t speed = SubWrap(b.speed.get(), 16);
-    shots.Queue({37, p.x.get(), p.y.get(), speed, b.angle.get()});
-    shots.Queue({37, p.x.get(), p.y.get(), speed, SubWrap(0, b.angle.get())});
-    b.angle = AddWrap(b.angle.get(), 9);
-    if (CountDown(b.speed_steps)) {
-      b.speed_steps = 2;
-      b.speed = Min(AddWrap(b.speed.get(), 1), kMirrorSpeedCap);
-    }
-    b.pairs_left = SubWrap(b.pairs_left.get(), 1);
-    if (b.pairs_left.get() <= 0) b.phase = 1;
-    return 1;
-  });
-}
-
 // ---- the turret-volley starters -----------------------------------------------
 
 struct TurretVolleyBlock {
@@ -320,15 +211,62 @@ uint32_t StartTurretVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   });
 }
 
-uint32_t TurretVolleyStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                              gp<be<int32_t>>) {
-  return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerA, {1, 12, 9, 9, 11});
-}
-
 }  // namespace wing_turret_bursts
 }  // namespace
 
 using namespace wing_turret_bursts;
+
+uint32_t TurretBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>>) {
+  return StartWingTurretTask<TurretBurstBlock>(c, owner, manager, handle, sym::TurretBurstWorker,
+                                               [&](TurretBurstBlock& b) {
+    b.burst_countdown = 192;
+    b.unread_4 = 80;
+    b.pause_cut = 0;
+    b.burst_reload = 2;
+    b.volleys_left = 2;
+    b.turret_volleys = 2;
+    b.closing_volleys = 7;
+    b.bursts_left = 4;
+    b.bursts = 4;
+    b.waves_left = 2;
+    b.turret_speed = 0;
+    b.spiral_countdown = 64;
+    b.spiral_a_angle = 0;
+    b.spiral_b_angle = 512;
+    b.spiral_step = 3;
+    b.spiral_pairs = WingTurretDraw(c, 2);
+    b.closing_speed = 15;
+    // The first wave's end raises this by 5 for the second wave; the block
+    // is cleared, so it starts from 0.
+    b.next_closing_speed = 0;
+    b.closing_count = 7;
+    b.next_closing_count = 7;
+  });
+}
+
+uint32_t TurretBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<TurretBurstBlock>(run, [&](gp<TurretBurstBlock> block) -> uint32_t {
+    TurretBurstBlock& b = *block;
+    WingTurretShots shots(c, owner);
+    if (CountDown(b.spiral_countdown)) {
+      b.spiral_countdown = 3;
+      SpiralPair(owner, shots, b);
+    }
+    if (!CountDown(b.burst_countdown)) return 1;
+    b.burst_countdown = b.burst_reload.get();
+    BurstVolley(c, owner, shots, b);
+    if (CountDown(b.volleys_left)) BurstEnd(c, owner, run, b);
+    return 1;
+  });
+}
+
+uint32_t TurretVolleyStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>>) {
+  return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerA, {1, 12, 9, 9, 11});
+}
 
 uint32_t TurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
@@ -341,16 +279,5 @@ uint32_t OwnTurretVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32
                                  gp<be<int32_t>>) {
   return StartTurretVolley(c, owner, manager, handle, sym::TurretVolleyWorkerB, {80, 14, 4, 6, 7});
 }
-
-ORVANE_ROUTINE_VERSIONS(sym::TurretBurstStarter, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_bursts::TurretBurstStarter);
-ORVANE_ROUTINE_VERSIONS(sym::TurretBurstWorker, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_bursts::TurretBurstWorker);
-ORVANE_ROUTINE_VERSIONS(sym::MirrorSweepStarter, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_bursts::MirrorSweepStarter);
-ORVANE_ROUTINE_VERSIONS(sym::MirrorSweepWorker, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_bursts::MirrorSweepWorker);
-ORVANE_ROUTINE_VERSIONS(sym::TurretVolleyStarterA, &BuildDescriptor::wing_turret_tasks, kNotBuilt,
-                        &wing_turret_bursts::TurretVolleyStarterA);
 
 }  // namespace orvane::module

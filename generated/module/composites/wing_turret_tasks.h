@@ -1,11 +1,12 @@
 #pragma once
 // The wing-and-turret unit's attack sub-tasks as the common build has them:
 // the fan, sweep and converge barrages from its wing points, the turret
-// burst from its turret and spiral points, and the mirror-sweep and
-// turret-volley starters. Their starters take a cleared block (the task
-// memory isn't cleared when it is handed out) and fill it; their workers
-// queue their shots from the bullet pool themselves, held back only by the
-// no-fire word, and never look at the player-state byte.
+// burst from its turret and spiral points, and the turret-volley starters
+// (its mirror sweep is the base unit's second mirrored-spiral starter with
+// the common build's worker of it). Their starters take a cleared block
+// (the task memory isn't cleared when it is handed out) and fill it; their
+// workers queue their shots from the bullet pool themselves, held back only
+// by the no-fire word, and never look at the player-state byte.
 
 #include <cstdint>
 #include <cstring>
@@ -27,8 +28,8 @@ struct WingTurretPoint {
 
 // The unit's work area as the first character's normal module lays it out.
 // The position and the linked record lie there in every library; the points
-// and the mirror-sweep flag lie `point_drop` bytes lower elsewhere, so they
-// are read through WingTurretPoints() alone.
+// lie `point_drop` bytes lower elsewhere, so they are read through
+// WingTurretPoints() alone.
 struct WingTurretArea {
   uint8_t owned_0[8];
   be<int32_t> x, y;  // the unit's position
@@ -38,11 +39,8 @@ struct WingTurretArea {
   WingTurretPoint turret_a, turret_b;
   uint8_t owned_10136[16];
   WingTurretPoint wing_a, wing_b;
-  uint8_t owned_10168[16];
-  WingTurretPoint mirror_point;
+  uint8_t owned_10168[24];
   WingTurretPoint spiral_a, spiral_b;
-  uint8_t owned_10208[52];
-  be<int32_t> mirror_flag;  // 1 while the mirror sweep runs
 };
 XRT_CHECK_OFFSET(WingTurretArea, x, 8);
 XRT_CHECK_OFFSET(WingTurretArea, link, 9736);
@@ -50,10 +48,8 @@ XRT_CHECK_OFFSET(WingTurretArea, turret_a, 10120);
 XRT_CHECK_OFFSET(WingTurretArea, turret_b, 10128);
 XRT_CHECK_OFFSET(WingTurretArea, wing_a, 10152);
 XRT_CHECK_OFFSET(WingTurretArea, wing_b, 10160);
-XRT_CHECK_OFFSET(WingTurretArea, mirror_point, 10184);
 XRT_CHECK_OFFSET(WingTurretArea, spiral_a, 10192);
 XRT_CHECK_OFFSET(WingTurretArea, spiral_b, 10200);
-XRT_CHECK_OFFSET(WingTurretArea, mirror_flag, 10260);
 
 // The head of the record the unit links to: the word a starting barrage
 // sets to 1.
@@ -66,7 +62,7 @@ XRT_CHECK_OFFSET(WingTurretLinkedRecord, barrage_started, 8);
 inline gp<WingTurretArea> WingTurretAreaOf(gp<ObjectRecord> owner) {
   return gp<WingTurretArea>(owner->work_address.get());
 }
-// The view through which this library's points and flag are read.
+// The view through which this library's points are read.
 inline gp<WingTurretArea> WingTurretPoints(gp<ObjectRecord> owner) {
   return gp<WingTurretArea>(owner->work_address.get() - Build().wing_turret_rules.point_drop);
 }
@@ -167,6 +163,30 @@ void EndWingTurretCycle(const TaskRun& run, Block& b, Shorten&& shorten) {
     run.End();
   }
 }
+
+// The common build's versions of the base unit's routines, which run at
+// the base routines' symbols in the libraries that carry them (the
+// descriptor's `wing_turret_tasks`): the fan barrage's worker is the
+// twin-point volleys' (the starter is the base one), the sweep and converge
+// barrages are the sweep and converging salvos, the turret burst is the
+// opposite-pair flank burst, the first turret volley's starter the spoke
+// rings' (the common copy of that worker runs at its symbol).
+uint32_t FanBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> parameters);
+uint32_t SweepBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> parameters);
+uint32_t SweepBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> parameters);
+uint32_t ConvergeBarrageStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>> parameters);
+uint32_t ConvergeBarrageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>> parameters);
+uint32_t TurretBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> parameters);
+uint32_t TurretBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> parameters);
+uint32_t TurretVolleyStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>> parameters);
 
 // The second turret-volley starter of the common build and the fourth
 // character's form of it: they stand in for the base unit's ring-and-flank

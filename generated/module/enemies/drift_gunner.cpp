@@ -23,6 +23,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/group3_object_shots.h"
 #include "generated/module/enemies/two_way_rotating_shot.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -518,8 +519,10 @@ void DriftGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::DriftGunnerInit, DriftGunnerInit);
 XRT_GUEST_ROUTINE(sym::DriftGunnerUpdate, DriftGunnerUpdate);
 XRT_GUEST_ROUTINE(sym::DriftGunnerDraw, DriftGunnerDraw);
-XRT_GUEST_ROUTINE(sym::DriftGunnerVolleyFire, DriftGunnerVolleyFire);
-// The common build's libraries fire their two-way rotating shot there.
+// The common build's libraries fire their own fan there (and their own
+// two-way rotating shot in mode 2).
+ORVANE_ROUTINE_VERSIONS(sym::DriftGunnerVolleyFire, &BuildDescriptor::object_shots, &DriftGunnerVolleyFire,
+                        &Group3aObjectDMotion);
 ORVANE_ROUTINE_VERSIONS(sym::DriftGunnerSweepFire, &BuildDescriptor::two_way_rotating_shot, &DriftGunnerSweepFire,
                         &TwoWayRotatingShot);
 XRT_GUEST_ROUTINE(sym::DriftGunnerHit, DriftGunnerHit);

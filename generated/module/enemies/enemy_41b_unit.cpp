@@ -78,7 +78,13 @@ constexpr int32_t kSecondSpread = 192;
 constexpr int32_t kVolleyBase = 48;
 
 // The game mode whose set-up and attack the walker takes: where the library
-// doesn't tell mode 2 from mode 1, mode 2 takes mode 1's.
+// doesn't tell mode 2 from mode 1, mode 2 takes mode 1's. That holds for the
+// attack routine in slot +72 too: the common build's init stores the second
+// attack in mode 2 and leaves the third (its own mode-2 motion, which such
+// a library still carries at the third attack's symbol) unused. An outline
+// of the common init names that motion for mode 2, but the walker's init
+// as it is laid out word by word gives mode 2 the mode-1 column with the
+// second attack, and that init decides.
 uint32_t WalkerSetUpMode(uint32_t mode) { return mode == 2 && !Build().walker.mode_2_apart ? 1 : mode; }
 
 void SetUpWalkerBox(gp<HitEntry> entry, gp<WalkerWork> work) {

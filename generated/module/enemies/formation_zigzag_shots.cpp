@@ -155,10 +155,8 @@ void FormationSideShotMotion(GuestContext& c, uint32_t object) {
   }
 }
 
-namespace {
-namespace formation_zigzag_shots {
-
 void FormationSpreadMotion(GuestContext& c, uint32_t object) {
+  using namespace formation_zigzag_shots;
   const uint32_t work = gp<ObjectRecord>(object)->work_address.get();
   const gp<FormationWork> w(work);
   if (w->firing.get() == 0) {
@@ -179,9 +177,6 @@ void FormationSpreadMotion(GuestContext& c, uint32_t object) {
   }
   w->burst_count = AddWrap(w->burst_count.get(), 1);
 }
-
-}  // namespace formation_zigzag_shots
-}  // namespace
 
 void ZigzagShotMotion(GuestContext& c, uint32_t object) {
   using namespace formation_zigzag_shots;
@@ -363,13 +358,10 @@ uint32_t FormationPieceHit(GuestContext& c, uint32_t shot_address, uint32_t hand
 }  // namespace formation_zigzag_shots
 }  // namespace
 
-// The fourth character's spread steps through its smaller pieces. (The
-// sideways and zigzag motions run at the base routines' symbols,
-// segment_ring.cpp and pivot_dasher.cpp.)
+// (The sideways, spread and zigzag motions run at the base routines'
+// symbols, segment_ring.cpp and pivot_dasher.cpp.)
 // Only the fourth character's pieces take their hits alone.
 ORVANE_ROUTINE_VERSIONS(sym::FormationPieceHit, &BuildDescriptor::formation_motions, kNotBuilt, kNotBuilt,
                         &formation_zigzag_shots::FormationPieceHit);
-ORVANE_ROUTINE_VERSIONS(sym::FormationSpreadMotion, &BuildDescriptor::formation_motions, kNotBuilt,
-                        &formation_zigzag_shots::FormationSpreadMotion, &formation_zigzag_shots::FormationSpreadMotion);
 
 }  // namespace orvane::module

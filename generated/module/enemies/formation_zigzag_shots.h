@@ -12,6 +12,8 @@
 namespace orvane::module {
 
 void FormationSideShotMotion(GuestContext& c, uint32_t object);
+// The fourth character's spread steps through its smaller pieces.
+void FormationSpreadMotion(GuestContext& c, uint32_t object);
 void FourthFormationSideShotMotion(GuestContext& c, uint32_t object);
 void ZigzagShotMotion(GuestContext& c, uint32_t object);
 

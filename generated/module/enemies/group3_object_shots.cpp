@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/bullets/pool_shots.h"
@@ -85,48 +84,6 @@ constexpr int32_t kFanFirstSpeed = -40;
 constexpr int32_t kFanSpread = 142;
 constexpr uint32_t kFanBullet = 20;
 
-// Bursts of three-bullet fans with a pause between bursts.
-void Group3aObjectDMotion(GuestContext& c, gp<ObjectRecord> object) {
-  FanObjectWork& w = *gp<FanObjectWork>(object->work_address.get());
-  if (w.shots_left == 0) {
-    w.pause = SubWrap(w.pause.get(), 1);
-    if (w.pause >= 0) return;
-    w.pause = w.pause_reload.get();
-    w.shots_left = w.shots_per_burst.get();
-    return;
-  }
-  w.shot = SubWrap(w.shot.get(), 1);
-  if (w.shot >= 0) return;
-  w.shot = w.shot_reload.get();
-
-  const int32_t y = AddWrap(w.y.get(), w.y_offset.get());
-  if (y > kFanLowestShot) {
-    const uint32_t aim = Aim(c, object.address(), w.x, y);
-    if (w.shots_left == w.shots_per_burst) {
-      w.aim = static_cast<int32_t>(aim);
-      w.speed = kFanFirstSpeed;
-    }
-    w.aim = c.Call<int32_t>(sym::TurnAngleToward, aim, w.aim.get(), 2u);
-
-    // The same template for the three bullets, zeroed before it is filled.
-    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-    const gp<BulletTemplate> t = OwnerTemplate(frame, object.address());
-    t->timed_motion = 1;
-    t->speed_step = 1;
-    t->step_counter = 56;
-    t->step_reload = 1;
-    t->speed_limit = 36;
-    const bool each_bullet = Build().object_shot_rules.fan_checks_each_bullet;
-    const bool fires = !NoFire(c);
-    const int32_t d = w.direction.get();
-    for (const int32_t angle : {AddWrap(d, kFanSpread), SubWrap(d, kFanSpread), d}) {
-      if (each_bullet ? NoFire(c) : !fires) continue;
-      CopyTemplate(c, Take(c, kFanBullet, w.x, y, w.speed.get(), angle), t);
-    }
-  }
-  w.shots_left = SubWrap(w.shots_left.get(), 1);
-}
-
 // ---- Group-3b object D: the formation unit --------------------------------
 
 constexpr int32_t kPartLowestShot = 0x300000;      // modes 1 and 2: from 48 pixels down
@@ -147,32 +104,6 @@ XRT_CHECK_OFFSET(CancelRecord, level, 16);
 
 constexpr uint32_t kShortCancel = 96, kLongCancel = 304;
 
-// The destroyed object clears the screen of enemy bullets: briefly with
-// the cancel flag -1, or for a long while, through the request word when
-// a forcing hit ended it in the chain mode.
-void Group3cObjectECancelBullets(GuestContext& c, gp<CancelRecord> r) {
-  if (r->kind == 2) {
-    ApplyBulletRequest(c, kShortCancel, static_cast<uint32_t>(kCancelRequestFlag), 0);
-    return;
-  }
-  const ObjectShotRules& rules = Build().object_shot_rules;
-  const int32_t mode = ModeWord(c);
-  if (r->force != 0 && (rules.cancel_request_from_mode_1_up ? mode >= 1 : mode == 1)) {
-    switch (rules.cancel_call) {
-      case ObjectCancelCall::kThreeWords:
-        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get(), r->force.get());
-        break;
-      case ObjectCancelCall::kFourWords:
-        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get(), r->force.get(), r->level.get());
-        break;
-      case ObjectCancelCall::kTwoWords:
-        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get());
-        break;
-    }
-    return;
-  }
-  ApplyBulletRequest(c, kLongCancel, static_cast<uint32_t>(OrdinaryRequestFlag()), 0);
-}
 
 // ---- Group-3d object G ------------------------------------------------------
 
@@ -405,6 +336,81 @@ void BurstMotion(GuestContext& c, gp<ObjectRecord> object, BurstForm form) {
 
 using namespace group3_object_shots;
 
+// The drift gunner's mode-1 fire in the common build: bursts of three-bullet
+// fans with a pause between bursts, with no bound on the height and no
+// single shot while the player-state byte is 0.
+void Group3aObjectDMotion(GuestContext& c, gp<ObjectRecord> object) {
+  FanObjectWork& w = *gp<FanObjectWork>(object->work_address.get());
+  if (w.shots_left == 0) {
+    w.pause = SubWrap(w.pause.get(), 1);
+    if (w.pause >= 0) return;
+    w.pause = w.pause_reload.get();
+    w.shots_left = w.shots_per_burst.get();
+    return;
+  }
+  w.shot = SubWrap(w.shot.get(), 1);
+  if (w.shot >= 0) return;
+  w.shot = w.shot_reload.get();
+
+  const int32_t y = AddWrap(w.y.get(), w.y_offset.get());
+  if (y > kFanLowestShot) {
+    const uint32_t aim = Aim(c, object.address(), w.x, y);
+    if (w.shots_left == w.shots_per_burst) {
+      w.aim = static_cast<int32_t>(aim);
+      w.speed = kFanFirstSpeed;
+    }
+    w.aim = c.Call<int32_t>(sym::TurnAngleToward, aim, w.aim.get(), 2u);
+
+    // The same template for the three bullets, zeroed before it is filled.
+    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+    const gp<BulletTemplate> t = OwnerTemplate(frame, object.address());
+    t->timed_motion = 1;
+    t->speed_step = 1;
+    t->step_counter = 56;
+    t->step_reload = 1;
+    t->speed_limit = 36;
+    const bool each_bullet = Build().object_shot_rules.fan_checks_each_bullet;
+    const bool fires = !NoFire(c);
+    const int32_t d = w.direction.get();
+    for (const int32_t angle : {AddWrap(d, kFanSpread), SubWrap(d, kFanSpread), d}) {
+      if (each_bullet ? NoFire(c) : !fires) continue;
+      CopyTemplate(c, Take(c, kFanBullet, w.x, y, w.speed.get(), angle), t);
+    }
+  }
+  w.shots_left = SubWrap(w.shots_left.get(), 1);
+}
+
+// The defeated two-block core clears the screen of enemy bullets: briefly
+// with the cancel flag -1, or for a long while, through the request word
+// when a forcing hit ended it in the chain mode. The common build's long
+// cancel carries the library's unit flag (1 in the first character's
+// normal module), where the base's carries 0; the third character's
+// libraries take the request word in every mode from 1 up.
+void Group3cObjectECancelBullets(GuestContext& c, uint32_t record) {
+  const gp<CancelRecord> r(record);
+  if (r->kind == 2) {
+    ApplyBulletRequest(c, kShortCancel, static_cast<uint32_t>(kCancelRequestFlag), 0);
+    return;
+  }
+  const ObjectShotRules& rules = Build().object_shot_rules;
+  const int32_t mode = ModeWord(c);
+  if (r->force != 0 && (rules.cancel_request_from_mode_1_up ? mode >= 1 : mode == 1)) {
+    switch (rules.cancel_call) {
+      case ObjectCancelCall::kThreeWords:
+        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get(), r->force.get());
+        break;
+      case ObjectCancelCall::kFourWords:
+        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get(), r->force.get(), r->level.get());
+        break;
+      case ObjectCancelCall::kTwoWords:
+        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get());
+        break;
+    }
+    return;
+  }
+  ApplyBulletRequest(c, kLongCancel, static_cast<uint32_t>(OrdinaryRequestFlag()), 0);
+}
+
 void Group3dObjectGMotion0(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kPairs); }
 void Group3dObjectGMotion1(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kTriples); }
 void Group3dObjectGMotion2(GuestContext& c, gp<ObjectRecord> object) { BurstMotion(c, object, BurstForm::kFives); }
@@ -451,8 +457,5 @@ uint32_t CommonFormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t,
   return 0;
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::Group3aObjectDMotion, &BuildDescriptor::object_shots, kNotBuilt, &Group3aObjectDMotion);
-ORVANE_ROUTINE_VERSIONS(sym::Group3cObjectECancelBullets, &BuildDescriptor::object_shots, kNotBuilt,
-                        &Group3cObjectECancelBullets);
 
 }  // namespace orvane::module

@@ -5,11 +5,13 @@
 // at the unit's own places (its position, the mover's speed and direction
 // that the entry clears, its task manager, the entry's offset words, the two
 // part records that close at time-out and the flash fade); the level,
-// window, sway and bounce words follow the unit's defeat words.
+// window and sway words follow the unit's defeat words, and the bounce is
+// the body's own offset of its part group 15.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/composites/composite_bodies.h"
 #include "generated/module/composites/g5a.h"
 #include "generated/module/module_image.h"
 
@@ -47,16 +49,20 @@ struct OrbitingUnitWork {
   be<uint32_t> orbit_active;   // 1 while the orbiting piece is away from its base line
   be<int32_t> orbit_offset_y;  // 16.16
   uint8_t unit_owned_60[24];
-  // The level, the window, the sway and the bounce, in the unit's order.
+  // The level, the window and the sway, in the unit's order.
   be<int32_t> layer_index;
   be<int32_t> level;
   be<int32_t> level_target;
   be<int32_t> level_period;  // frames between steps, 0 = every frame
   WindowPoints window;
-  be<int32_t> sway;           // 16.16
-  be<int32_t> bounce_offset;  // 16.16
-  be<int32_t> pivot_x;        // 16.16
-  uint8_t unit_owned_148[5872];
+  be<int32_t> sway;  // 16.16
+  uint8_t unit_owned_140[4];
+  be<int32_t> pivot_x;  // 16.16
+  uint8_t unit_owned_148[4360];
+  // The bounce is the vertical offset of the body's part group 15 (this
+  // frame's snapshot), which the body's drawing reads in thirtieths.
+  be<int32_t> bounce_offset;  // 16.16 x 30
+  uint8_t unit_owned_4512[1508];
   // The part records the unit turns to their closing animation.
   FadeSlot fade_slots[2];
   uint8_t unit_owned_6188[864];
@@ -72,6 +78,7 @@ XRT_CHECK_OFFSET(OrbitingUnitWork, orbit_offset_y, 56);
 XRT_CHECK_OFFSET(OrbitingUnitWork, layer_index, 84);
 XRT_CHECK_OFFSET(OrbitingUnitWork, window, 100);
 XRT_CHECK_OFFSET(OrbitingUnitWork, pivot_x, 144);
+XRT_CHECK_OFFSET(OrbitingUnitWork, bounce_offset, 4508);
 XRT_CHECK_OFFSET(OrbitingUnitWork, fade_slots, 6020);
 XRT_CHECK_OFFSET(OrbitingUnitWork, fade_level, 7052);
 XRT_CHECK_OFFSET(OrbitingUnitWork, fade_colour, 7056);
@@ -86,5 +93,8 @@ static_assert(offsetof(OrbitingUnitWork, fade_slots) == offsetof(CompositeEnemyG
 static_assert(offsetof(OrbitingUnitWork, fade_level) == offsetof(CompositeEnemyG5AWorkArea, fade_level));
 static_assert(offsetof(OrbitingUnitWork, fade_colour) == offsetof(CompositeEnemyG5AWorkArea, fade_colour));
 static_assert(sizeof(OrbitingUnitWork) == sizeof(CompositeEnemyG5AWorkArea));
+static_assert(offsetof(OrbitingUnitWork, bounce_offset) == offsetof(CompositeBodyA, groups) +
+                                                            15 * sizeof(PartHistory) +
+                                                            offsetof(PartSnapshot, offset_y));
 
 }  // namespace orvane::module

@@ -509,9 +509,11 @@ void SegmentRingDismiss(GuestContext& c, uint32_t object) {
 XRT_GUEST_ROUTINE(sym::SegmentRingInit, SegmentRingInit);
 XRT_GUEST_ROUTINE(sym::SegmentRingUpdate, SegmentRingUpdate);
 XRT_GUEST_ROUTINE(sym::SegmentRingDraw, SegmentRingDraw);
-XRT_GUEST_ROUTINE(sym::SegmentRingVolleyA, SegmentRingVolleyA);
-// The common build's formation fires its sideways bursts with its own
-// motion, the fourth character's with another.
+// The common build's formation fires its mode-2 spread with its own motion
+// (the fourth character's through its smaller pieces), and its sideways
+// bursts too, the fourth character's with another.
+ORVANE_ROUTINE_VERSIONS(sym::SegmentRingVolleyA, &BuildDescriptor::formation_motions, &SegmentRingVolleyA,
+                        &FormationSpreadMotion, &FormationSpreadMotion);
 ORVANE_ROUTINE_VERSIONS(sym::SegmentRingVolleyB, &BuildDescriptor::formation_motions, &SegmentRingVolleyB,
                         &FormationSideShotMotion, &FourthFormationSideShotMotion);
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryH, ReleaseListedEntryH);

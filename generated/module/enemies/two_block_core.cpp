@@ -6,8 +6,10 @@
 
 #include <cstddef>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/group3_object_shots.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
@@ -162,7 +164,7 @@ void TwinBlockCoreDefeat(GuestContext& c, uint32_t work_address, uint32_t hit) {
   w.blocks[0].health = 0;
   w.blocks[0].no_blink = 1;
   SetTwinBlocksActive(TwinCoreBlocks(work), TwinBlockCoreWork::kBlocks, 0);
-  TwinBlockCoreRequest(c, work.at<DefeatRequest>(offsetof(TwinBlockCoreWork, request)));
+  c.Call(sym::TwinBlockCoreRequest, work.address() + offsetof(TwinBlockCoreWork, request));
 
   const uint32_t manager = w.task_manager;
   if (manager == 0) return;  // no manager: no tasks to end or start
@@ -207,7 +209,9 @@ XRT_GUEST_ROUTINE(sym::TwinBlockCoreInit, TwinBlockCoreInit);
 XRT_GUEST_ROUTINE(sym::TwinBlockCoreRelease, TwinBlockCoreRelease);
 XRT_GUEST_ROUTINE(sym::TwinBlockCoreUpdate, TwinBlockCoreUpdate);
 XRT_GUEST_ROUTINE(sym::TwinBlockCoreWatch, TwinBlockCoreWatch);
-XRT_GUEST_ROUTINE(sym::TwinBlockCoreRequest, TwinBlockCoreRequest);
+// The common build's libraries file their own cancel there.
+ORVANE_ROUTINE_VERSIONS(sym::TwinBlockCoreRequest, &BuildDescriptor::object_shots, &TwinBlockCoreRequest,
+                        &Group3cObjectECancelBullets);
 XRT_GUEST_ROUTINE(sym::UnitAccessorB, UnitAccessorB);
 XRT_GUEST_ROUTINE(sym::TwinBlockCoreDefeat, TwinBlockCoreDefeat);
 XRT_GUEST_ROUTINE(sym::TwinBlockCoreHit, TwinBlockCoreHit);

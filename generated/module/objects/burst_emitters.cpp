@@ -213,6 +213,12 @@ struct FinalBurstBlock {
 };
 XRT_CHECK_SIZE(FinalBurstBlock, 24);
 
+// The phased target's entry starts this as its first entry task and waits
+// for it to end: the entry holds the body's drawing task at state 0 when it
+// starts the task, and the burst's second phase is the one routine that sets
+// that task's state back to 1, so without it the body would never be drawn
+// in the fight; the burst's level request (15 at once) also comes before the
+// entry's own level 8.
 uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<FinalBurstBlock> b = t.Allocate<FinalBurstBlock>();

@@ -4,6 +4,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/players/ship_routines.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/work_table_accessors.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -163,8 +164,9 @@ void ClearOptionSlots(GuestContext& c, PlayerBlock status) {
 
 ORVANE_ROUTINE_VERSIONS(sym::ApplyShipType, &BuildDescriptor::ship_type, &ship_types::ApplyShipType,
                         &ship_types::ApplyShipTypePaired, kNotBuilt);
+// The first character's normal module clears the unit's work tables itself.
 ORVANE_ROUTINE_VERSIONS(sym::ClearShipUnitSlots, &BuildDescriptor::ship_unit_slots, &ship_types::ClearShipUnitSlots,
-                        kNotBuilt);
+                        &ResetPlayerWorkTables);
 XRT_GUEST_ROUTINE(sym::GetShipSpreadOffset, ship_types::GetShipSpreadOffset);
 
 }  // namespace orvane::module

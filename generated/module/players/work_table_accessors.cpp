@@ -103,10 +103,10 @@ uint32_t ResetWorkTableC(GuestContext& c, gp<ResetArguments> arguments) {
   return 1;
 }
 
-void ResetPlayerWorkTables(GuestContext& c, gp<UnitNumberHead> unit_record) {
+void ResetPlayerWorkTables(GuestContext& c, uint32_t unit_record) {
   StackFrame frame(c.ctx, c.base, sizeof(ResetArguments));
   const gp<ResetArguments> arguments = frame.Alloc<ResetArguments>(1);  // zeroed
-  arguments->unit = unit_record->unit;
+  arguments->unit = gp<UnitNumberHead>(unit_record)->unit;
   ResetWorkTableC(c, arguments);
   ResetWorkTableA(c, arguments);
   ResetWorkTableB(c, arguments);
@@ -137,7 +137,6 @@ SLOT_UNIT_ROUTINE(ClearWorkTableC);
 SLOT_UNIT_ROUTINE(ResetWorkTableA);
 SLOT_UNIT_ROUTINE(ResetWorkTableB);
 SLOT_UNIT_ROUTINE(ResetWorkTableC);
-SLOT_UNIT_ROUTINE(ResetPlayerWorkTables);
 SLOT_UNIT_ROUTINE(EvaluateCurve);
 #undef SLOT_UNIT_ROUTINE
 

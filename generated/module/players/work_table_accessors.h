@@ -12,4 +12,9 @@ namespace orvane::module {
 // whole pixels, into the two words at `out`; gives 1.
 uint32_t EvaluateCurve(GuestContext& c, uint32_t t, uint32_t out, gp<OptionPath> curve);
 
+// This library's clearing of a player unit's option slots at the unit
+// record (unit number in byte +1): the reset of its three work tables, in
+// the order C, A, B. It stands at the ship's slot clearing.
+void ResetPlayerWorkTables(GuestContext& c, uint32_t unit_record);
+
 }  // namespace orvane::module

@@ -189,6 +189,8 @@ void WatchSequence(GuestContext& c, StartDisplayRecord& d) {
   c.Call(sym::PushSoundCommand, kSequenceSound[0], kSequenceSound[1], kSequenceSound[2], kSequenceSound[3]);
 }
 
+}  // namespace
+
 // The start display's frame: fade in, then count the frames after it; ask
 // for the first latch while it is clear and watch the button sequence while
 // the second is; then draw the picture.
@@ -227,6 +229,8 @@ void AmbrelCommitStartLatches(GuestContext& c, uint32_t, uint32_t record) {
   }
   c.Call(sym::FreePhysicalBlock, record);
 }
+
+namespace {
 
 uint32_t RecordHeadIsDefault(GuestContext& c, uint32_t skip_third) {
   const bool skips = Build().default_test_may_skip_3 && skip_third != 0;
@@ -356,10 +360,6 @@ ORVANE_ROUTINE_VERSIONS(sym::ResetRecordHeadArrays, &BuildDescriptor::ambrel_mod
                         &AmbrelLoadStageTexts);
 ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchA, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchA);
 ORVANE_ROUTINE_VERSIONS(sym::SetInfoLatchB, &BuildDescriptor::ambrel_mode_routines, kNotBuilt, &SetInfoLatchB);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelStartDisplayStep, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
-                        &AmbrelStartDisplayStep);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelCommitStartLatches, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
-                        &AmbrelCommitStartLatches);
 XRT_GUEST_ROUTINE(sym::RecordHeadIsDefault, RecordHeadIsDefault);
 XRT_GUEST_ROUTINE(sym::ClearRecordHeadLastFlag, ClearRecordHeadLastFlag);
 XRT_GUEST_ROUTINE(sym::LoadRecordHeadFromParams, LoadRecordHeadFromParams);

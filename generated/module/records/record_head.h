@@ -11,6 +11,12 @@ namespace orvane::module {
 // The head's mark byte: non-zero once the head was marked.
 uint32_t GetRecordHeadMark(GuestContext& c);
 
+// The third character's start display (its version of the composition
+// screen's variant B): its frame step and its end, which commits the latches
+// the display requested. They run at the composition's symbols.
+void AmbrelStartDisplayStep(GuestContext& c, uint32_t owner);
+void AmbrelCommitStartLatches(GuestContext& c, uint32_t object, uint32_t record);
+
 // The guest address of the body's mirror in the record exchange buffer.
 uint32_t RecordBodyMirror(const GuestContext& c);
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/records/record_head.h"
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -239,9 +241,13 @@ void CompositionSetUp(GuestContext& c, uint32_t block) {
 XRT_GUEST_ROUTINE(sym::CompositionInitA, composition_screen::CompositionInitA);
 XRT_GUEST_ROUTINE(sym::CompositionInitB, composition_screen::CompositionInitB);
 XRT_GUEST_ROUTINE(sym::CompositionStepA, composition_screen::CompositionStepA);
-XRT_GUEST_ROUTINE(sym::CompositionStepB, composition_screen::CompositionStepB);
+// The third character's variant B is its start display, which watches for
+// its button sequence and commits the latches it asked for.
+ORVANE_ROUTINE_VERSIONS(sym::CompositionStepB, &BuildDescriptor::ambrel_mode_routines,
+                        &composition_screen::CompositionStepB, &AmbrelStartDisplayStep);
 XRT_GUEST_ROUTINE(sym::FreeBlockIfSet, composition_screen::FreeBlockIfSet);
-XRT_GUEST_ROUTINE(sym::CompositionCleanupB, composition_screen::CompositionCleanupB);
+ORVANE_ROUTINE_VERSIONS(sym::CompositionCleanupB, &BuildDescriptor::ambrel_mode_routines,
+                        &composition_screen::CompositionCleanupB, &AmbrelCommitStartLatches);
 XRT_GUEST_ROUTINE(sym::CompositionSetUp, CompositionSetUp);
 
 }  // namespace orvane::module

@@ -36,6 +36,12 @@ uint32_t StartEffectFadeA(GuestContext& c, uint32_t object, uint32_t manager, ui
   return TaskRun(c, object, manager, handle).SwitchTo(sym::EffectFadeTaskA);
 }
 
+// The four-part unit's battle phase starts this fade (as QuadPartBattleTask)
+// when its fight opens and keeps the handle: the second composite is that
+// unit, whose lit body draw is the colour-effect task B and whose colour and
+// level are its words +3820 and +3816; the phase's other sub-tasks, the
+// level ramps, stand beside it in the same group of starters, and no other
+// routine of that group starts without parameters from the unit.
 uint32_t StartEffectFadeB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const LargeComposite work = LargeComposite::Of(object);
   *work.At<be<uint32_t>>(LargeComposite::kFadeColourB) = kFadeColourB;

@@ -73,7 +73,7 @@ XRT_CHECK_SIZE(OrbitWindowBlock, 16);
 struct OrbitBounceBlock {
   be<int32_t> state;
   be<int32_t> phase;
-  uint8_t unused_8[12];
+  be<int32_t> unread_8, unread_12, unread_16;  // set by the starter, never read by the worker
 };
 XRT_CHECK_SIZE(OrbitBounceBlock, 20);
 
@@ -486,10 +486,20 @@ int32_t OrbitBounceAdvance(int32_t p) {
 
 }  // namespace
 
+// The orbit's end starts the bounce, and so does the body's seek at the end
+// of its hop (there under the name StartPartWobbleA): the unit is body A, its
+// orbit offset and flag are the body's lift and lift flag, and both ends
+// clear those two and start this task on the body's sub-task manager. The
+// hop's starter is known to set the block's three last words to 30, 0 and
+// 1 as well; the worker never reads them.
 uint32_t BounceStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return StartWorker<OrbitBounceBlock>(run, sym::BounceWorker,
-                                       [](gp<OrbitBounceBlock> b) { b->state = kOrbitBounceStart; });
+  return StartWorker<OrbitBounceBlock>(run, sym::BounceWorker, [](gp<OrbitBounceBlock> b) {
+    b->state = kOrbitBounceStart;
+    b->unread_8 = 30;
+    b->unread_12 = 0;
+    b->unread_16 = 1;
+  });
 }
 
 uint32_t BounceWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {

@@ -110,6 +110,13 @@ constexpr PartFrameStarter kFrameStartJ{18, kFromState2, 5, 2, &kFrameWorkerH, F
 constexpr PartFrameStarter kFrameStartK{18, kFromState2, 3, 2, &kFrameWorkerI, FrameSound::kNone};
 constexpr PartFrameStarter kFrameStartL{14, kFromState0, 1, 1, &kFrameWorkerL, FrameSound::kNone};
 constexpr PartFrameStarter kFrameStartM{13, kFromState0, 1, 1, &kFrameWorkerL, FrameSound::kNone};
+// N and O are the four-attack loop's close and open sequences of part 7
+// (StartCloseSequenceC and StartOpenSequenceC, which keep their handles and
+// wait for them to end): the same part record, the same reset from state 0,
+// state, period and run. The loop is a routine of the first task-routine
+// family, not of the second as the starters' own list of callers has it;
+// a second caller family would not make them two routines, so one body
+// serves both names.
 constexpr PartFrameStarter kFrameStartN{7, kFromState0, 3, 2, &kFrameWorkerJ, FrameSound::kNone};
 constexpr PartFrameStarter kFrameStartO{7, kFromState0, 1, 2, &kFrameWorkerG, FrameSound::kNone};
 

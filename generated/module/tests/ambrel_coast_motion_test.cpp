@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/composites/ambrel_coast_motion.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
@@ -41,13 +42,13 @@ TEST_F(AmbrelCoastMotion, TheSpeedIsHeldTo32AndFallsByOneAFrameToAStop) {
     SCOPED_TRACE(r.start);
     speeds_.clear();
     Area().speed = r.start;
-    EXPECT_EQ(Call<uint32_t>(sym::AmbrelStartCoastTask, object_, manager_, Record(), 0u), 1u);
+    EXPECT_EQ(Call<uint32_t>(sym::StartMainTaskCruiseBodyA, object_, manager_, Record(), 0u), 1u);
     EXPECT_EQ(Area().speed.get(), r.held);
-    EXPECT_EQ(gp<MainTaskRecord>(Record())->routine.get(), Addr(sym::AmbrelCoastTask));
+    EXPECT_EQ(gp<MainTaskRecord>(Record())->routine.get(), Addr(sym::MainTaskCruiseBodyA));
     const uint32_t block = gp<MainTaskRecord>(Record())->memory.address.get();
     EXPECT_NE(block, 0u);
     for (int f = 0; f < 40; ++f) {
-      EXPECT_EQ(Call<uint32_t>(sym::AmbrelCoastTask, object_, manager_, Record(), 0u), 1u);
+      EXPECT_EQ(Call<uint32_t>(sym::MainTaskCruiseBodyA, object_, manager_, Record(), 0u), 1u);
     }
     EXPECT_EQ(gp<MainTaskRecord>(Record())->memory.address.get(), block);  // the block is kept
     ASSERT_EQ(speeds_.size(), 40u);  // laid out every frame, also standing still
@@ -65,10 +66,15 @@ class AmbrelCoastLibraries : public AmbrelCoastMotionTest,
   AmbrelCoastLibraries() : AmbrelCoastMotionTest(*GetParam()) {}
 };
 
+// The coast runs at the unit's cruise starter and cruise; the other
+// libraries run the cruise itself there.
 TEST_P(AmbrelCoastLibraries, CarriedByTheThirdCharacterOnly) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelStartCoastTask) != nullptr, ambrel);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelCoastTask) != nullptr, ambrel);
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::StartMainTaskCruiseBodyA) == &::xrt::kit::Entry<&AmbrelStartCoastTask, &ThisImage>),
+      ambrel);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::MainTaskCruiseBodyA) == &::xrt::kit::Entry<&AmbrelCoastTask, &ThisImage>),
+            ambrel);
 }
 
 }  // namespace

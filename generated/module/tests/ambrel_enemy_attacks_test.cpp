@@ -1,10 +1,10 @@
-// The third character's own enemy attacks on the landed task manager with a
-// recording bullet pool: the twin spread's fixed pairs and its end, the
+// The third character's enemy attacks (its versions of common ones, run at
+// their symbols) on the landed task manager with a recording bullet pool: the twin spread's fixed pairs and its end, the
 // growing burst's burst lengths, sides, speed reset and part workers, the
 // two-pattern attack's formation bursts and eight-bullet volleys, and the
 // no-fire word, which holds the bullets and not the counters.
 
-#include "generated/module/composites/ambrel_enemy_attacks.h"
+#include "generated/module/composites/unit3b_attacks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,12 @@ class AmbrelEnemyAttacksTest : public CommonAttackTest {
 // Pause 1, interval 1, two shots a burst: the pair leaves on frames 3 and 5
 // from 45 pixels either side of the centre, 23 above it, turned 16 out of
 // direction 256; the task ends on frame 5.
+// The twin spread runs at G2C's twin scatter shot's symbol.
 TEST_F(AmbrelEnemyAttacksTest, TheTwinSpreadFiresFixedPairsAndEnds) {
   for (const bool no_fire : {false, true}) {
     shots_.clear();
     SetNoFire(no_fire);
-    const uint32_t handle = StartWorkerOn(sym::AmbrelTwinSpreadWorker, 60,
+    const uint32_t handle = StartWorkerOn(sym::G2CTwinScatterShot, 60,
                                           {{4, 1}, {8, 1}, {12, 0}, {16, 1}, {24, 2}, {36, 99}, {48, 7}, {52, 10}, {56, 1}});
     std::vector<uint32_t> results;
     for (int f = 0; f < 5; ++f) results.push_back(Run(handle));
@@ -141,7 +142,7 @@ class AmbrelTwoPatternTest : public AmbrelEnemyAttacksTest {
   }
   void Attack() {
     ++frame_;
-    Call(sym::AmbrelTwoPatternAttack, object_);
+    Call(sym::UnitJAttackMode2, object_);
   }
   int32_t W(uint32_t offset) { return Peek<int32_t>(area_ + offset); }
 };
@@ -226,24 +227,22 @@ TEST_F(AmbrelTwoPatternTest, TheFormationStaysAt5AndTheNoFireWordHoldsOnlyTheBul
   EXPECT_EQ(W(116), 25);
 }
 
-// Only the third character's libraries have the twin spread and the
-// two-pattern attack; the growing burst is their version of the composite
-// unit's wing worker, which every other library keeps at its symbol.
+// The third character's attacks are versions of common ones: the twin
+// spread is their twin scatter shot of G2C, the two-pattern attack their
+// enemy J weapon of mode 2, and the growing burst their split fan, the
+// common build's version of the composite unit's wing worker, which the
+// base library keeps at its symbol.
 class AmbrelEnemyAttacksLibraries : public AmbrelEnemyAttacksTest,
                                     public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   AmbrelEnemyAttacksLibraries() : AmbrelEnemyAttacksTest(*GetParam()) {}
 };
 
-TEST_P(AmbrelEnemyAttacksLibraries, OnlyTheThirdCharactersLibrariesHaveTheAttacks) {
-  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (const CodeSymbol s : {sym::AmbrelTwinSpreadWorker, sym::AmbrelTwoPatternAttack}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
-  }
+TEST_P(AmbrelEnemyAttacksLibraries, TheGrowingBurstIsTheCommonSplitFan) {
   ASSERT_NE(ThisImage().RoutineOf(sym::AttackTask3CWingWorker), nullptr);
-  EXPECT_EQ(
-      (ThisImage().RoutineOf(sym::AttackTask3CWingWorker) == &::xrt::kit::Entry<&AmbrelGrowingBurstWorker, &ThisImage>),
-      ambrel);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::AttackTask3CWingWorker) ==
+             &::xrt::kit::Entry<&CompositeUnit3BSplitFanWorker, &ThisImage>),
+            GetParam()->unit3b_tasks == CompositeTaskVersion::kCommon);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelEnemyAttacksLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

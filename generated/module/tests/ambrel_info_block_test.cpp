@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/records/record_head.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -99,7 +100,7 @@ TEST_F(AmbrelInfoBlockTest, CommittingTheStartDisplaysRequests) {
     const uint32_t record = Alloc(64);
     Poke<uint16_t>(record + 50, k.request_a);
     Poke<uint16_t>(record + 54, k.request_b);
-    Call(sym::AmbrelCommitStartLatches, 0x1234u, record);
+    Call(sym::CompositionCleanupB, 0x1234u, record);  // the composition's end
     const std::string at = std::to_string(k.request_a) + "/" + std::to_string(k.request_b) + "/" +
                            std::to_string(k.latch_b_before);
     EXPECT_EQ(Peek<uint32_t>(mode_block + 56), k.mode_a) << at;
@@ -142,7 +143,8 @@ class AmbrelStartDisplayTest : public AmbrelInfoBlockTest {
     Poke<uint8_t>(Addr(sym::RecordHead) + 13, 0);
     for (uint32_t k = 0; k < 12; ++k) SetWord(sym::StartDisplaySequence, 1u << k, k);
   }
-  void Step() { Call(sym::AmbrelStartDisplayStep, kOwner); }
+  // The display's frame runs at the composition's variant B step.
+  void Step() { Call(sym::CompositionStepB, kOwner); }
   // One frame with `pressed` newly pressed on the first pad, which holds
   // `held`.
   void Press(uint32_t pressed, uint32_t held = kBack) {
@@ -281,15 +283,15 @@ TEST_F(AmbrelStartDisplayTest, TheSecondLatchSetStopsTheWatch) {
 // A display whose owner is not listed, or whose node holds no record, has
 // nothing to step or draw.
 TEST_F(AmbrelStartDisplayTest, NoRecordNoStep) {
-  Call(sym::AmbrelStartDisplayStep, kOwner + 2);
+  Call(sym::CompositionStepB, kOwner + 2);
   Poke<uint32_t>(node_ + 28, 0);
   Step();
   EXPECT_TRUE(CalledAddresses().empty());
   EXPECT_EQ(Peek<uint32_t>(record_ + kFading), 0u);
 }
 
-// Only the third character's libraries have the latch setters and the
-// start display's routines.
+// Only the third character's libraries have the latch setters, and the
+// start display's routines at the composition's variant B step and end.
 class AmbrelInfoBlockLibraries : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   AmbrelInfoBlockLibraries() : ModuleTest(*GetParam()) {}
@@ -297,10 +299,15 @@ class AmbrelInfoBlockLibraries : public ModuleTest, public ::testing::WithParamI
 
 TEST_P(AmbrelInfoBlockLibraries, OnlyTheThirdCharactersLibrariesHaveTheLatchRoutines) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (const CodeSymbol s : {sym::SetInfoLatchA, sym::SetInfoLatchB, sym::AmbrelStartDisplayStep,
-                             sym::AmbrelCommitStartLatches}) {
+  for (const CodeSymbol s : {sym::SetInfoLatchA, sym::SetInfoLatchB}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::CompositionStepB) == &::xrt::kit::Entry<&AmbrelStartDisplayStep, &ThisImage>),
+      ambrel);
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::CompositionCleanupB) == &::xrt::kit::Entry<&AmbrelCommitStartLatches, &ThisImage>),
+      ambrel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelInfoBlockLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

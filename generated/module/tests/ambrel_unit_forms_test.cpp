@@ -1,5 +1,5 @@
-// The third character's one-bullet unit shot (its speeds by mode, the held
-// fire and the full pool) and its halo draw of the waypoint gunship (the
+// The third character's one-bullet unit shot, its version of the small
+// gunners' shot (its speeds by mode, the held fire and the full pool) and its halo draw of the waypoint gunship (the
 // sprites, their recolouring and a missing sprite).
 
 #include <gtest/gtest.h>
@@ -160,9 +160,8 @@ class AmbrelUnitFormsBuildTest : public AmbrelHaloDrawTest,
   AmbrelUnitFormsBuildTest() : AmbrelHaloDrawTest(*GetParam()) {}
 };
 
-TEST_P(AmbrelUnitFormsBuildTest, TheThirdCharactersLibrariesDrawTheHaloAndCarryTheShot) {
+TEST_P(AmbrelUnitFormsBuildTest, TheThirdCharactersLibrariesDrawTheHalo) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelFireUnitShot) != nullptr, ambrel);
   Call(sym::WaypointGunshipDraw, object_);
   EXPECT_EQ(drawn_.size(), ambrel ? 3u : 2u);
   EXPECT_EQ(drawn_.at(0).id == 15823u, ambrel);

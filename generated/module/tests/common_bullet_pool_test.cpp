@@ -711,8 +711,8 @@ TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
 }
 
 // The request word: the base build's four arguments (flag 1 only for a
-// player's tag from level 40 with force, which then spawns for nobody), the
-// normal style's three (also the third character's), and the fourth
+// player's tag from level 40 with force, which then spawns for nobody; the
+// third character's too), the normal style's three, and the fourth
 // character's two (flag 0, the tag only while its record's word +176 is
 // clear).
 TEST_P(PoolBuildTest, TheRequestWordByLibrary) {
@@ -723,8 +723,10 @@ TEST_P(PoolBuildTest, TheRequestWordByLibrary) {
     bool tagged[4];
   };
   for (const Case& k :
-       {Case{0, 1, 40, {1, 1, 1, 0}, {false, true, true, true}}, Case{0, 0, 0, {0, 0, 0, 0}, {true, true, true, true}},
-        Case{1, 1, 0, {0, 1, 1, 0}, {true, true, true, false}}}) {
+       {Case{0, 1, 40, {1, 1, 1, 0}, {false, true, false, true}}, Case{0, 0, 0, {0, 0, 0, 0}, {true, true, true, true}},
+        Case{1, 1, 0, {0, 1, 0, 0}, {true, true, true, false}},
+        // Below level 40 only the normal style's flag is 1.
+        Case{0, 1, 10, {0, 1, 0, 0}, {false, true, false, true}}}) {
     Block()->mode = 1;
     Call(sym::ResetBulletPool, game_block_);
     const gp<LiveBullet> b = Emit();

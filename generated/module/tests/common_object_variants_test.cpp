@@ -204,9 +204,14 @@ class ObjectShotsLibraryTest : public ObjectShotsTest, public ::testing::WithPar
 INSTANTIATE_TEST_SUITE_P(AllLibraries, ObjectShotsLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_P(ObjectShotsLibraryTest, TheBaseLibraryRegistersNoneOfTheCommonShots) {
-  for (CodeSymbol s : {sym::Group3aObjectDMotion, sym::Group3cObjectECancelBullets}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carried());
-  }
+  // Object D's fan and object E's cancellation stand at the drift gunner's
+  // mode-1 fire and the two-block core's cancel, which the base library
+  // runs in their own forms.
+  EXPECT_EQ((ThisImage().RoutineOf(sym::DriftGunnerVolleyFire) == &xrt::kit::Entry<&Group3aObjectDMotion, &ThisImage>),
+            Carried());
+  EXPECT_EQ(
+      (ThisImage().RoutineOf(sym::TwinBlockCoreRequest) == &xrt::kit::Entry<&Group3cObjectECancelBullets, &ThisImage>),
+      Carried());
   // Enemy A's ring stands at the escort flyer's death ring, which the flyer's
   // hit fires through its symbol; the base library keeps the flyer's own.
   ASSERT_NE(ThisImage().RoutineOf(sym::EscortFlyerDeathRing), nullptr);
@@ -243,7 +248,8 @@ TEST_P(ObjectShotsLibraryTest, FanObjectFiresAFanOnTheSecondFrameAndEveryFourthA
   if (!Carried()) GTEST_SKIP() << "not carried";
   FanObject(*this, 200 * kPx, 256);
   W(kFanOffset, 8 * kPx);
-  Run(sym::Group3aObjectDMotion, 14);
+  // Run where the gunner's init stores it, with the player-state byte 0.
+  Run(sym::DriftGunnerVolleyFire, 14);
   const std::vector<Shot> shots = Shots();
   EXPECT_EQ(FramesOf(shots), (std::vector<int>{2, 2, 2, 6, 6, 6, 10, 10, 10, 14, 14, 14}));
   EXPECT_EQ(AnglesOf(shots), (std::vector<uint32_t>{398, 114, 256, 398, 114, 256, 398, 114, 256, 398, 114, 256}));
@@ -480,7 +486,7 @@ TEST_P(ObjectShotsLibraryTest, CancellationTakesTheLibrarysRequestForm) {
     Poke<uint32_t>(r + 4, row.force);
     Poke<uint32_t>(r + 8, 0x7A6);
     Poke<uint32_t>(r + 16, 44);
-    Call(sym::Group3cObjectECancelBullets, r);
+    Call(sym::TwinBlockCoreRequest, r);  // as the core's defeat files it
     ASSERT_EQ(Count(sym::SetRequestWord), row.request ? 1u : 0u);
     if (row.request) {
       const xrt::testkit::RecordedCall call = Since(sym::SetRequestWord)[0];

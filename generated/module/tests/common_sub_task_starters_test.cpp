@@ -360,16 +360,17 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
   const std::string library = BuildName({GetParam(), 0});
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool vostik = library.find("vostik") != std::string::npos;
-  for (const CodeSymbol routine : {sym::SubTaskStartB, sym::SubTaskStartD, sym::SubTaskB}) {
+  for (const CodeSymbol routine : {sym::SubTaskStartD}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base) << ThisImage().Address(routine);
   }
-  // Starters A and F and the twin streams stand at the base starters and
+  // Starters A, B and F and the twin streams stand at the base starters and
   // worker of the same sub-tasks, which the base library keeps.
   struct Standing {
     CodeSymbol base;
     RecompiledFunction common;
   };
   for (const Standing& s : {Standing{sym::StartOpeningSideSweepG5B, &xrt::kit::Entry<&SubTaskStartA, &ThisImage>},
+                            Standing{sym::StartRotatingSweepBurstG5B, &xrt::kit::Entry<&SubTaskStartB, &ThisImage>},
                             Standing{sym::PairedAimedWaveStarter, &xrt::kit::Entry<&SubTaskStartF, &ThisImage>},
                             Standing{sym::TwinGunFanStarter, &xrt::kit::Entry<&StartTwinStreamShotTask, &ThisImage>},
                             Standing{sym::TwinGunFanWorker, &xrt::kit::Entry<&TwinStreamShotTask, &ThisImage>}}) {
@@ -377,6 +378,7 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
     EXPECT_EQ(ThisImage().RoutineOf(s.base) == s.common, !base) << ThisImage().Address(s.base);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::SubTaskA), nullptr);
+  EXPECT_NE(ThisImage().RoutineOf(sym::SubTaskB), nullptr);
   // What the starters and their launchers hand on to is the shared routine
   // of every library: task C is the twin-muzzle aimed pair, task G the
   // second wing volley, the part sequence starts as the opening animation,

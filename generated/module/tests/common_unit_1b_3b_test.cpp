@@ -15,6 +15,7 @@
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/composites/unit1b_workers.h"
+#include "generated/module/composites/unit3b_attacks.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
@@ -88,6 +89,7 @@ class CommonTaskTest : public SubTaskTest {
   }
 
  public:
+  using SubTaskTest::SetPlayers;
 
   void Body(uint32_t offset, int32_t value) { Poke<int32_t>(body_ + offset, value); }
   void SetNoFire(bool on) { SetWord(sym::NoFireTimer, on ? 1 : 0); }
@@ -156,21 +158,34 @@ class CommonTaskLibraryTest : public CommonTaskTest, public ::testing::WithParam
 };
 INSTANTIATE_TEST_SUITE_P(AllLibraries, CommonTaskLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
-TEST_P(CommonTaskLibraryTest, TheBaseLibraryRegistersNoneOfTheUnit3BTasks) {
+// Unit 3B's attacks are the common build's versions of the base unit's and
+// run at those routines' symbols; the base library runs its own there.
+TEST_P(CommonTaskLibraryTest, TheLibrariesWithTheUnitRunItsTasksAtTheBaseTasksSymbols) {
   EXPECT_EQ(Carries3B(), GetParam() != &kSelaRuzareraBuild);
-  for (CodeSymbol s : {sym::CompositeUnit3BTwinMuzzleWorker, sym::CompositeUnit3BEscalatingStreamWorker,
-                       sym::CompositeUnit3BSideSpawnWorker, sym::CompositeUnit3BTwinFanWorker,
-                       sym::CompositeUnit3BSplitFanWorker, sym::CompositeUnit3BSplitFanStarter,
-                       sym::CompositeUnit3BTwinMuzzleStarter, sym::CompositeUnit3BEscalatingStreamStarter,
-                       sym::CompositeUnit3BSideSpawnStarter}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Carries3B());
+  struct Row {
+    CodeSymbol symbol;
+    RecompiledFunction common;
+  };
+  using ::xrt::kit::Entry;
+  for (const Row& row :
+       {Row{sym::AttackTask3ATwinSpreadStarter, &Entry<&CompositeUnit3BTwinMuzzleStarter, &ThisImage>},
+        Row{sym::AttackTask3ATwinSpreadWorker, &Entry<&CompositeUnit3BTwinMuzzleWorker, &ThisImage>},
+        Row{sym::AttackTask3AStagedSpreadStarter, &Entry<&CompositeUnit3BEscalatingStreamStarter, &ThisImage>},
+        Row{sym::AttackTask3AStagedSpreadWorker, &Entry<&CompositeUnit3BEscalatingStreamWorker, &ThisImage>},
+        Row{sym::AttackTask3ALauncherFanStarter, &Entry<&CompositeUnit3BSideSpawnStarter, &ThisImage>},
+        Row{sym::AttackTask3ALauncherFanWorker, &Entry<&CompositeUnit3BSideSpawnWorker, &ThisImage>},
+        Row{sym::AttackTask3CWingStarter, &Entry<&CompositeUnit3BSplitFanStarter, &ThisImage>},
+        Row{sym::AttackTask3CWingWorker, &Entry<&CompositeUnit3BSplitFanWorker, &ThisImage>}}) {
+    ASSERT_NE(ThisImage().RoutineOf(row.symbol), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(row.symbol) == row.common, Carries3B());
   }
 }
 
-// The starters of the attacks fired from the body's position leave their
-// workers' words on dirty task memory and hand the owner's target to the
-// other player; the fourth character's escalating stream starts faster and
-// its side spawns wait less between bursts. Only the side spawns draw.
+// The starters of the attacks fired from the body's position, run at the
+// base starters' symbols, leave their workers' words on dirty task memory
+// whatever the player-state byte and hand the owner's target to the other
+// player; the fourth character's escalating stream starts faster and its
+// side spawns wait less between bursts. Only the side spawns draw.
 TEST_P(CommonTaskLibraryTest, TheBodyAttacksStartersWriteTheirLibrarysWords) {
   if (!Carries3B()) GTEST_SKIP() << "not carried";
   const bool vostik = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
@@ -181,21 +196,23 @@ TEST_P(CommonTaskLibraryTest, TheBodyAttacksStartersWriteTheirLibrarysWords) {
     std::vector<std::pair<uint32_t, int32_t>> words;
   };
   const std::vector<Row> rows = {
-      {"twin muzzles", sym::CompositeUnit3BTwinMuzzleStarter, sym::CompositeUnit3BTwinMuzzleWorker, 0,
+      {"twin muzzles", sym::AttackTask3ATwinSpreadStarter, sym::CompositeUnit3BTwinMuzzleWorker, 0,
        {{0, 0}, {4, 32}, {8, 0}, {12, 4}, {16, 0}, {20, 8}, {24, 4}, {40, 19}, {44, 12}, {56, 0}}},
-      {"escalating stream", sym::CompositeUnit3BEscalatingStreamStarter, sym::CompositeUnit3BEscalatingStreamWorker,
+      {"escalating stream", sym::AttackTask3AStagedSpreadStarter, sym::CompositeUnit3BEscalatingStreamWorker,
        0,
        {{0, 40}, {4, 32}, {8, 0}, {12, 6}, {16, 0}, {20, 2}, {24, 3}, {36, 19}, {40, vostik ? 16 : 12},
         {44, vostik ? 8 : 4}, {56, 0}}},
-      {"side spawns", sym::CompositeUnit3BSideSpawnStarter, sym::CompositeUnit3BSideSpawnWorker, 1,
+      {"side spawns", sym::AttackTask3ALauncherFanStarter, sym::CompositeUnit3BSideSpawnWorker, 1,
        {{0, 56}, {4, vostik ? 8 : 24}, {8, 0}, {12, 4}, {16, 0}, {20, 2}, {24, 11},
         {48, static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1)}, {52, 0}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const uint32_t target : {0u, 1u}) {
-      const uint32_t h = LaunchStarter(row.starter, row.worker, {}, true, target, row.draws);
-      for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(h, offset), value) << "+" << offset;
+    for (const bool players : {true, false}) {
+      for (const uint32_t target : {0u, 1u}) {
+        const uint32_t h = LaunchStarter(row.starter, row.worker, {}, players, target, row.draws);
+        for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(h, offset), value) << "+" << offset;
+      }
     }
   }
 }
@@ -205,11 +222,13 @@ TEST_P(CommonTaskLibraryTest, TheBodyAttacksStartersWriteTheirLibrarysWords) {
 constexpr int32_t kBodyX = 200 * kPx, kBodyY = 300 * kPx;
 
 // The starter's values: one burst of 8 volleys, 5 frames apart, kind 19
-// with V12 12.
+// with V12 12. The workers run at the base workers' symbols with the
+// player-state byte clear, which the common build never reads.
 void TwinMuzzles(CommonTaskTest& t) {
+  t.SetPlayers(false);
   t.Body(4, kBodyX);
   t.Body(8, kBodyY);
-  t.Begin(sym::CompositeUnit3BTwinMuzzleWorker, 64, {0, 32, 0, 4, 0, 8, 4, 0, 0, 0, 19, 12, 0, 0, 0, 0});
+  t.Begin(sym::AttackTask3ATwinSpreadWorker, 64, {0, 32, 0, 4, 0, 8, 4, 0, 0, 0, 19, 12, 0, 0, 0, 0});
 }
 
 TEST_F(CommonTaskTest, TwinMuzzlesFireOneBurstOnAimsTakenAtTheFirstVolley) {
@@ -264,9 +283,10 @@ TEST_F(CommonTaskTest, TwinMuzzlesKeepTheirScheduleWithoutBullets) {
 // ---- unit 3B: the escalating stream -----------------------------------------------
 
 TEST_F(CommonTaskTest, EscalatingStreamRisesALevelAfterEachOfItsFirstTwoBursts) {
+  SetPlayers(false);
   Body(4, kBodyX);
   Body(8, kBodyY);
-  Begin(sym::CompositeUnit3BEscalatingStreamWorker, 64, {40, 32, 0, 6, 0, 2, 3, 0, 0, 19, 12, 4, 0, 0, 0, 0});
+  Begin(sym::AttackTask3AStagedSpreadWorker, 64, {40, 32, 0, 6, 0, 2, 3, 0, 0, 19, 12, 4, 0, 0, 0, 0});
   const int32_t x = kBodyX, y = kBodyY - 0x400000;
   const uint32_t a = static_cast<uint32_t>(Aim(x, y));
   EXPECT_EQ(RunWorker(300), 164);
@@ -304,9 +324,10 @@ TEST_F(CommonTaskTest, EscalatingStreamRisesALevelAfterEachOfItsFirstTwoBursts) 
 }
 
 TEST_F(CommonTaskTest, EscalatingStreamTurnsTowardTheAimByFourAVolley) {
+  SetPlayers(false);
   Body(4, kBodyX);
   Body(8, kBodyY);
-  Begin(sym::CompositeUnit3BEscalatingStreamWorker, 64, {0, 32, 0, 0, 0, 4, 3, 0, 0, 19, 12, 4, 0, 0, 0, 0});
+  Begin(sym::AttackTask3AStagedSpreadWorker, 64, {0, 32, 0, 0, 0, 4, 3, 0, 0, 19, 12, 4, 0, 0, 0, 0});
   const int32_t y = kBodyY - 0x400000;
   RunWorker(2);
   // The aim jumps by 30 (10 pixels to the right): the stream follows by 4.
@@ -331,7 +352,8 @@ TEST_F(CommonTaskTest, SideSpawnsAlternateSidesAcrossBurstsAndSpawnWhileFireIsHe
     Body(4, kBodyX);
     Body(8, kBodyY);
     DirtyStack();
-    Begin(sym::CompositeUnit3BSideSpawnWorker, 60, {56, 24, 0, 4, 0, 2, 2, 0, 0, 0, 0, 0, 1, 0, 0});
+    SetPlayers(false);
+    Begin(sym::AttackTask3ALauncherFanWorker, 60, {56, 24, 0, 4, 0, 2, 2, 0, 0, 0, 0, 0, 1, 0, 0});
     EXPECT_EQ(RunWorker(200), 98);
     const std::vector<Logged> spawns = Of(sym::StartListedObject);
     const std::vector<int> frames = {58, 63, 93, 98};
@@ -363,12 +385,13 @@ constexpr int32_t kFanX = 200 * kPx, kFanY = 400 * kPx, kFanDy = 16 * kPx;
 
 TEST_P(CommonTaskLibraryTest, TwinFansSweepBothWaysAndWidenEveryBurst) {
   if (!Carries3B()) GTEST_SKIP() << "not carried";
-  SetWord(sym::CompositeUnit3BFanSpeed, 5);
+  SetWord(sym::BulletSpeedWord, 5);
+  SetPlayers(false);
   Body(8, kFanX);
   Body(12, kFanY);
   Body(16, kFanDy);
   DirtyStack();
-  Begin(sym::CompositeUnit3BTwinFanWorker, 80,
+  Begin(sym::AttackTask3CTwinFanWorker, 80,
         {0, 3, 0, 1, 0, 2, 2, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 3, 10});
   const int32_t y = kFanY + kFanDy - 0xA00000, lx = kFanX - 0x280000, rx = kFanX + 0x280000;
   const int32_t al = Aim(lx, y), ar = Aim(rx, y);
@@ -411,7 +434,7 @@ TEST_P(CommonTaskLibraryTest, TwinFansSweepBothWaysAndWidenEveryBurst) {
 TEST_F(CommonTaskTest, TwinFansWithoutWaysFireNothingButCount) {
   Body(8, kFanX);
   Body(12, kFanY);
-  Begin(sym::CompositeUnit3BTwinFanWorker, 80, {0, 3, 0, 1, 0, 2, 5, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, -1, 10});
+  Begin(sym::AttackTask3CTwinFanWorker, 80, {0, 3, 0, 1, 0, 2, 5, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, -1, 10});
   EXPECT_EQ(RunWorker(5), 0);
   EXPECT_TRUE(Shots().empty());
   EXPECT_EQ(T(20), 4);   // two volleys more
@@ -425,7 +448,7 @@ TEST_F(CommonTaskTest, TwinFansWithoutWaysFireNothingButCount) {
 
 TEST_P(CommonTaskLibraryTest, SplitFanStarterFillsItsBlockAndPicksARandomSide) {
   if (!Carries3B()) GTEST_SKIP() << "not carried";
-  const uint32_t h = LaunchStarter(sym::CompositeUnit3BSplitFanStarter, sym::CompositeUnit3BSplitFanWorker,
+  const uint32_t h = LaunchStarter(sym::AttackTask3CWingStarter, sym::CompositeUnit3BSplitFanWorker,
                                    {7, 3, 10, 4}, false, 0, 1);
   const int32_t speed = Ambrel() ? 10 : 18;
   const std::vector<std::pair<uint32_t, int32_t>> want = {{0, 7},  {4, 4},      {8, 0},      {12, 2},  {16, 0},
@@ -438,11 +461,12 @@ TEST_P(CommonTaskLibraryTest, SplitFanStarterFillsItsBlockAndPicksARandomSide) {
 TEST_P(CommonTaskLibraryTest, SplitFanFiresItsMuzzleShotAndSidePairs) {
   if (!Carries3B()) GTEST_SKIP() << "not carried";
   SetRampSine();
+  SetPlayers(false);
   Body(8, kFanX);
   Body(12, kFanY);
   // One burst of one volley with one half-pair (two side pairs), from the
   // right muzzle (an even burst count).
-  Begin(sym::CompositeUnit3BSplitFanWorker, 72, {0, 1, 0, 2, 0, 1, 1, 0, 0, 0, 18, 20, 30, 0, 0, 1, 0, 1});
+  Begin(sym::AttackTask3CWingWorker, 72, {0, 1, 0, 2, 0, 1, 1, 0, 0, 0, 18, 20, 30, 0, 0, 1, 0, 1});
   EXPECT_EQ(RunWorker(10), 2);
   const int32_t x0 = kFanX + 0x500000, y0 = kFanY - 0x780000;
   const int32_t a = Aim(x0, y0);
@@ -480,7 +504,7 @@ TEST_P(CommonTaskLibraryTest, SplitFanFiresItsMuzzleShotAndSidePairs) {
 TEST_F(CommonTaskTest, SplitFanChangesSidesAndWidensEveryOtherBurst) {
   Body(8, kFanX);
   Body(12, kFanY);
-  Begin(sym::CompositeUnit3BSplitFanWorker, 72, {0, 0, 0, 2, 0, 5, 3, 0, 0, 0, 18, 20, 20, 0, 0, 2, 0, 0});
+  Begin(sym::AttackTask3CWingWorker, 72, {0, 0, 0, 2, 0, 5, 3, 0, 0, 0, 18, 20, 20, 0, 0, 2, 0, 0});
   EXPECT_EQ(RunWorker(14), 0);  // the first burst's five volleys
   EXPECT_EQ(T(56), 1);
   EXPECT_EQ(T(60), 1);

@@ -505,7 +505,7 @@ class FinalBurstTest : public DebrisTest, public ::testing::WithParamInterface<c
 TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   const uint32_t target = Alloc(512);
   Poke<uint32_t>(Addr(sym::StageControlBlock) + 32, target);
-  const uint32_t handle = Start(sym::StartFinalBurst);
+  const uint32_t handle = Start(sym::Composite3DEntryTaskA);  // as the phased target's entry starts it
   EXPECT_EQ(RunTask(handle), 1u);
   EXPECT_EQ(Work(8), 120 * kPx);
   EXPECT_EQ(Work(12), 372 * kPx);

@@ -219,9 +219,11 @@ TEST_P(FormationShotLibraryTest, EachLibraryCarriesItsMotions) {
   const bool base = library == "orvane_sela_ruzarera";
   const bool vostik = library.find("vostik") != std::string::npos;
   const bool ambrel = library.find("ambrel") != std::string::npos;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FormationSpreadMotion) != nullptr, !base);
-  // The sideways and zigzag motions stand at the segment ring's and the pivot
-  // dasher's routines, which the base library keeps.
+  // The spread, sideways and zigzag motions stand at the segment ring's and
+  // the pivot dasher's routines, which the base library keeps.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SegmentRingVolleyA), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SegmentRingVolleyA) == &xrt::kit::Entry<&FormationSpreadMotion, &ThisImage>),
+            !base);
   ASSERT_NE(ThisImage().RoutineOf(sym::SegmentRingVolleyB), nullptr);
   ASSERT_NE(ThisImage().RoutineOf(sym::PivotDasherWobbleShot), nullptr);
   const RecompiledFunction sideways = vostik ? &xrt::kit::Entry<&FourthFormationSideShotMotion, &ThisImage>
@@ -233,7 +235,7 @@ TEST_P(FormationShotLibraryTest, EachLibraryCarriesItsMotions) {
 
   SetPiece(1, 8);
   FiringNow(0);
-  Call(sym::FormationSpreadMotion, object_);
+  Call(sym::SegmentRingVolleyA, object_);  // where the ring's init stores it in mode 2
   ASSERT_EQ(pool_shots_.size(), 2u);
   EXPECT_EQ(pool_shots_[0].x, 0x20000);
   EXPECT_EQ(Piece(1) - Piece(0), vostik ? 36u : 48u);

@@ -666,16 +666,32 @@ TEST_P(G5ABuildTest, TheMode1SweepPassesTheLibrarysB) {
   EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args[6], Base() ? 6 : 8);
 }
 
-// The other streams and bursts read the byte in every library.
-TEST_P(G5ABuildTest, TheMode0StreamAndPairBurstThinOutEverywhere) {
+// The base library's mode-0 stream and pair burst thin out with the byte
+// clear; the other libraries run the common build's homing stream and
+// twin-fan burst there, which keep the set byte's pace and take their fans
+// from the pool.
+TEST_P(G5ABuildTest, TheMode0StreamAndPairBurstThinOutInTheBaseLibraryOnly) {
+  // The pool gives no entry; its requests are logged with their runs.
+  for (const CodeSymbol s : {sym::AllocBullet, sym::CopyBulletTemplate}) {
+    RegisterRoutine(ThisImage(), s, [this, s](PPCContext& ctx, uint8_t*) {
+      log_.push_back({run_, ThisImage().Address(s), {0, static_cast<int32_t>(ctx.r3)}, {}});
+      ctx.r3 = 0;
+    });
+  }
   Start(sym::StartAimedStreamMode0G5A, {1});
   RunWorker(sym::AimedStreamMode0G5AWorker, 2);
-  ASSERT_EQ(Of(sym::FireEnemyBullet).size(), 1u);
-  EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args[7], 64);
+  if (Base()) {
+    ASSERT_EQ(Of(sym::FireEnemyBullet).size(), 1u);
+    EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args[7], 64);
+  } else {
+    EXPECT_TRUE(Of(sym::FireEnemyBullet).empty());
+    EXPECT_EQ(Runs(sym::AllocBullet), (Ints{2}));
+  }
   log_.clear();
   Start(sym::StartAimedPairBurstMode0G5A, {2});
   RunWorker(sym::AimedPairBurstMode0G5AWorker, 400);
-  EXPECT_EQ(Runs(sym::FireEnemyBullet), (Ints{66, 101}));
+  EXPECT_EQ(Runs(sym::FireEnemyBullet), Base() ? (Ints{66, 101}) : (Ints{}));
+  EXPECT_EQ(Runs(sym::AllocBullet), Base() ? (Ints{}) : (Ints{66, 91}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G5ABuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -1231,9 +1231,9 @@ TEST_P(G5BSequenceBuildTest, TheOtherLibrariesCopiesTakeTheirBulletsFromThePool)
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G5BSequenceBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
-// The common sub-task starters A and B hand their tasks to the opening
-// sweep and the rotating series as the base library runs them with the mode
-// byte set: on a common library with the byte clear their shots come on the
+// The common sub-task starters A and B and the tracked side fan's starter
+// hand their tasks to the opening sweep, the rotating series and the closing
+// sweep as the base library runs them with the mode byte set: on a common library with the byte clear their shots come on the
 // same frames with the same words, also below the lowest firing height (the
 // guns here are at y 104), and the tasks end on the same frame. The opening
 // sweep's copy takes its bullets from the pool itself, held back by the
@@ -1292,7 +1292,9 @@ TEST_F(CommonSubTaskSweepTest, TheCommonWorkersFireAsTheBaseSweepsDoWithTheByteS
   for (const Case& k : {Case{"A", sym::StartOpeningSideSweepG5B, sym::FireEnemyBulletChecked, sym::SubTaskStartA, true,
                              {3, 9}, 36},
                         Case{"B", sym::StartRotatingSweepBurstG5B, sym::FireEnemyBullet, sym::SubTaskStartB, false,
-                             {2, 30, static_cast<uint32_t>(-5), 1}, 8}}) {
+                             {2, 30, static_cast<uint32_t>(-5), 1}, 8},
+                        Case{"tracked fan", sym::StartClosingSideSweepG5B, sym::FireEnemyBulletVariant5,
+                             sym::TrackedSideFanStarter, false, {2, 9}, 27}}) {
     SCOPED_TRACE(k.name);
     // The opening sweep's starter is starter A itself outside the base
     // library: the base form runs in the base library.

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/composites/group56_starters.h"
+#include "generated/module/composites/group5_aimed_fans.h"
 #include "generated/module/composites/group5_side_guns.h"
+#include "generated/module/composites/group5_sprays.h"
 #include "generated/module/enemies/three_block_core.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/sub_task_fixture.h"
@@ -222,7 +225,7 @@ const StarterCase kStarters[] = {
      {},
      true,
      0,
-     {{0, 0}, {4, 16}, {8, 0}, {12, 4}, {16, 0}, {20, 7}, {28, 3}, {32, 0}, {36, 4}, {48, 19}, {52, -8}, {56, -8}}},
+     {{0, 0}, {4, 16}, {8, 0}, {12, 4}, {16, 0}, {20, 7}, {28, 3}, {48, 19}, {52, -8}, {56, -8}}},
     {"scissor pair",
      sym::ScissorPairStarter,
      sym::ScissorPairWorker,
@@ -292,6 +295,50 @@ const StarterCase kStarters[] = {
      0,
      {{4, 32}, {8, 40}, {12, 0}, {16, 2}, {20, 0}, {24, 3}, {28, 0}, {32, 256}, {36, 19}, {40, -28}, {52, -1}}},
     {"wide fan, word 1 set", sym::WideFanBurstStarter, sym::WideFanBurstWorker, {3, 5, 2}, false, 0, {{52, 1}}},
+    // The callers start the base module's symbols of the same places; the
+    // common versions run there, whatever the byte.
+    {"tracked fan at the closing sweep",
+     sym::StartClosingSideSweepG5B,
+     sym::ClosingSideSweepG5BWorker,
+     {3, 9},
+     true,
+     1,
+     {{20, 12}, {52, 0}, {68, 9}, {72, 1}}},
+    {"cross pair at the crossing streams",
+     sym::StartCrossingGunStreamsG5B,
+     sym::CrossingGunStreamsG5BWorker,
+     {},
+     true,
+     0,
+     {{12, 4}, {52, -8}}},
+    {"side step at the alternating shots",
+     sym::StartAlternatingGunShotG5B,
+     sym::AlternatingGunShotG5BWorker,
+     {},
+     true,
+     0,
+     {{44, 5}, {52, -20}}},
+    {"side switch at the alternate-muzzle burst",
+     sym::AlternateMuzzleBurstStarter,
+     sym::AlternateMuzzleBurstWorker,
+     {5, 30},
+     true,
+     1,
+     {{36, 256}, {80, 7}, {84, 7}}},
+    {"lattice at the aimed triple volley",
+     sym::AimedTripleVolleyStarter,
+     sym::AimedTripleVolleyWorker,
+     {6, 0},
+     false,
+     0,
+     {{24, 6}, {44, -20}, {56, -1}, {60, -1}}},
+    {"cycling fan at the accelerating burst",
+     sym::AcceleratingBurstStarter,
+     sym::CyclingFanWorker,
+     {7},
+     false,
+     0,
+     {{16, 28}, {24, 7}, {84, 38}}},
 };
 
 TEST_F(Group5SideTaskTest, StartersFillTheirBlocksOverDirtyMemory) {
@@ -300,6 +347,8 @@ TEST_F(Group5SideTaskTest, StartersFillTheirBlocksOverDirtyMemory) {
       SCOPED_TRACE(row.name);
       Call<uint32_t>(sym::KillAllTasks30, manager_);
       DirtyTaskMemory();
+      // The common starters never read the player-state byte.
+      SetPlayers(false);
       Poke<uint32_t>(object_ + 8, 1);
       SetSeed(seed);
       DirtyStack();
@@ -426,6 +475,19 @@ TEST_F(TrackedSideSweep, HeldFireAndAFullPoolKeepTheSweep) {
   EXPECT_EQ(calls_.size(), 24u);
   ASSERT_EQ(copies_.size(), 24u);
   for (const Copy& copy : copies_) EXPECT_EQ(copy.request, 0u);
+}
+
+// Run at the opening sweep's symbol, which the callers start: each volley's
+// start clears the burst count at +28, every burst adds one, and the first
+// burst keeps the tracked aim at +32 and +36.
+TEST_F(TrackedSideSweep, CountsTheBurstsAndKeepsTheFirstAim) {
+  const uint32_t handle =
+      StartOn(sym::OpeningSideSweepG5BWorker, 112,
+              {{12, 1}, {20, 12}, {28, 99}, {32, 7}, {36, 7}, {48, 256}, {60, 16}, {64, 2}, {92, 20}, {96, -36}});
+  for (int f = 0; f < 4; ++f) Run(handle);
+  EXPECT_EQ(BlockWord(handle, 28), 2);
+  EXPECT_EQ(BlockWord(handle, 32), Tracked(2));
+  EXPECT_EQ(BlockWord(handle, 36), Tracked(2));
 }
 
 // ---- the mirrored pairs --------------------------------------------------------
@@ -842,29 +904,38 @@ TEST_F(Group5SideTaskTest, DoubleFanLatticeWithoutShotsWaitsForEver) {
   EXPECT_EQ(BlockWord(handle, 4), 40);
 }
 
-// The base library has its own versions there, not built: it registers
-// none of them.
-TEST_P(Group5SideTaskLibraries, OnlyTheCommonLibrariesRegisterThem) {
+// Every sub-task stands at the base module's routine of the same place,
+// which the base library keeps.
+TEST_P(Group5SideTaskLibraries, TheCommonVersionsStandAtTheBaseRoutines) {
+  // The tracked side-sweep and side fan run at the G5B opening and closing
+  // sweeps' symbols, the wide-fan burst at the fixed-angle stream's.
   for (const CodeSymbol routine :
-       {sym::TrackedSideSweepStarter, sym::TrackedSideFanStarter, sym::TrackedSideSweepWorker, sym::CrossPairStarter,
-        sym::CrossPairWorker, sym::TwinFanBurstWorker, sym::HomingStreamWorker, sym::SideStepShotStarter,
-        sym::SideStepShotWorker, sym::SideSwitchVolleyStarter, sym::SideSwitchVolleyWorker, sym::WobbleSprayWorker,
-        sym::DoubleFanLatticeWorker}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base());
-  }
-  // The wide-fan burst runs at the fixed-angle stream's symbols, which every
-  // library registers.
-  for (const CodeSymbol routine : {sym::WideFanBurstStarter, sym::WideFanBurstWorker}) {
+       {sym::TrackedSideSweepStarter, sym::TrackedSideFanStarter, sym::TrackedSideSweepWorker,
+        sym::TrackedSideFanWorker, sym::WideFanBurstStarter, sym::WideFanBurstWorker, sym::WobbleSprayStarter}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
-  // The scissor pairs' starters and workers stand at the G5B twin-gun
-  // spread's and narrow twin-gun spread's, which the base library keeps.
+  // The others' starters and workers stand at the G5B crossing streams',
+  // alternating gun shots', twin-gun spread's and narrow twin-gun spread's,
+  // G5A's mode-0 pair burst and stream workers, the alternate-muzzle
+  // burst's, the sweeping twin fan worker and the aimed triple volley's.
   struct Standing {
     CodeSymbol base;
     RecompiledFunction common;
   };
   for (const Standing& s :
-       {Standing{sym::StartTwinGunSpreadG5B, &xrt::kit::Entry<&ScissorPairStarter, &ThisImage>},
+       {Standing{sym::StartCrossingGunStreamsG5B, &xrt::kit::Entry<&CrossPairStarter, &ThisImage>},
+        Standing{sym::CrossingGunStreamsG5BWorker, &xrt::kit::Entry<&CrossPairWorker, &ThisImage>},
+        Standing{sym::StartAlternatingGunShotG5B, &xrt::kit::Entry<&SideStepShotStarter, &ThisImage>},
+        Standing{sym::AlternatingGunShotG5BWorker, &xrt::kit::Entry<&SideStepShotWorker, &ThisImage>},
+        Standing{sym::AimedPairBurstMode0G5AWorker, &xrt::kit::Entry<&TwinFanBurstWorker, &ThisImage>},
+        Standing{sym::AimedStreamMode0G5AWorker, &xrt::kit::Entry<&HomingStreamWorker, &ThisImage>},
+        Standing{sym::AlternateMuzzleBurstStarter, &xrt::kit::Entry<&SideSwitchVolleyStarter, &ThisImage>},
+        Standing{sym::AlternateMuzzleBurstWorker, &xrt::kit::Entry<&SideSwitchVolleyWorker, &ThisImage>},
+        Standing{sym::SweepingTwinFanWorker, &xrt::kit::Entry<&WobbleSprayWorker, &ThisImage>},
+        Standing{sym::AimedTripleVolleyStarter, &xrt::kit::Entry<&DoubleFanLatticeStarter, &ThisImage>},
+        Standing{sym::AimedTripleVolleyWorker, &xrt::kit::Entry<&DoubleFanLatticeWorker, &ThisImage>},
+        Standing{sym::AcceleratingBurstStarter, &xrt::kit::Entry<&CyclingFanStarter, &ThisImage>},
+        Standing{sym::StartTwinGunSpreadG5B, &xrt::kit::Entry<&ScissorPairStarter, &ThisImage>},
         Standing{sym::TwinGunSpreadG5BWorker, &xrt::kit::Entry<&ScissorPairWorker, &ThisImage>},
         Standing{sym::StartNarrowTwinGunSpreadG5B, &xrt::kit::Entry<&ScissorPairStarterB, &ThisImage>},
         Standing{sym::NarrowTwinGunSpreadG5BWorker, &xrt::kit::Entry<&ScissorPairWorkerB, &ThisImage>}}) {

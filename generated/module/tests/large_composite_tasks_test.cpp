@@ -478,7 +478,9 @@ TEST_F(CompositeTasksTest, AFadeFallsFromFullAndSwitchesItsEffectOffAtZero) {
     CodeSymbol off;
   };
   for (const Case& k : {Case{sym::StartEffectFadeA, 35028, sym::SetPriorityEffectOff},
-                        Case{sym::StartEffectFadeB, 3816, sym::SetPriorityEffectOffB}}) {
+                        Case{sym::StartEffectFadeB, 3816, sym::SetPriorityEffectOffB},
+                        // The four-part unit's battle phase starts the second fade.
+                        Case{sym::QuadPartBattleTask, 3816, sym::SetPriorityEffectOffB}}) {
     SCOPED_TRACE(k.level);
     const size_t offs = CallsOf(k.off).size();
     const uint32_t handle = Start(k.starter);

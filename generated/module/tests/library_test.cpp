@@ -671,8 +671,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // four-part unit's drift start and its two piece sprays, the three-phase
   // core's phase and defeat tasks, the gauged core's body draw, the paired
   // parts' burst and sweep starters, unit C's last phase task and its
-  // close, and the fade of the tinted picture A (composite enemy B's flash).
-  const size_t joined_call_names = base ? 8 + 1 + 3 + 3 + 1 + 2 + 2 + 1 : 0;
+  // close, the fade of the tinted picture A (composite enemy B's flash), the
+  // body's hop bounce (the orbit's), the four-part unit's battle flash (the
+  // second composite's fade) and the two-block core's main task (composite
+  // unit 3A's entry sequence).
+  const size_t joined_call_names = base ? 8 + 1 + 3 + 3 + 1 + 2 + 2 + 1 + 3 : 0;
   // Placed addresses that reach the routines built for their roles: in the
   // base library composite enemy G4's four routines (the part-slot unit's),
   // the three composites' openings, the hatch turret's init and three

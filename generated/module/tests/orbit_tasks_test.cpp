@@ -403,20 +403,29 @@ TEST_F(OrbitTaskTest, WindowShrinksOverFiftyFramesWithCorrectionsInWholeUnits) {
 }
 
 TEST_F(OrbitTaskTest, BounceDipsAndOvershootsOverNinetySevenFrames) {
-  const uint32_t handle = Start(sym::BounceStarter);
-  Frame();
-  std::vector<int32_t> offsets;
-  for (int frame = 1; frame <= 120 && Running(handle); ++frame) {
+  // The orbit's end starts the bounce by its own name, the body's hop by
+  // the other; the bounce swings the body's part group 15 either way.
+  for (CodeSymbol starter : {sym::BounceStarter, sym::StartPartWobbleA}) {
+    SCOPED_TRACE(Addr(starter));
+    const uint32_t handle = Start(starter);
     Frame();
-    offsets.push_back(W().bounce_offset.get());
+    const uint32_t block = BlockOf(handle);
+    EXPECT_EQ(Peek<int32_t>(block + 8), 30);
+    EXPECT_EQ(Peek<int32_t>(block + 12), 0);
+    EXPECT_EQ(Peek<int32_t>(block + 16), 1);
+    std::vector<int32_t> offsets;
+    for (int frame = 1; frame <= 120 && Running(handle); ++frame) {
+      Frame();
+      offsets.push_back(Peek<int32_t>(work_ + 4508));
+    }
+    ASSERT_EQ(offsets.size(), 97u);
+    EXPECT_EQ(offsets[0], 0);
+    EXPECT_EQ(offsets[10], 5 * GameSine(386) * 1024);  // phase 130, near the dip's bottom
+    EXPECT_NEAR(offsets[10] / double(kPx), -320.0, 0.5);
+    EXPECT_EQ(offsets[10 + 63], 0);                       // phase 256
+    EXPECT_EQ(offsets[10 + 71], 5 * GameSine(16) * 512);  // phase 272
+    EXPECT_EQ(offsets.back(), 0);                         // phase 288
   }
-  ASSERT_EQ(offsets.size(), 97u);
-  EXPECT_EQ(offsets[0], 0);
-  EXPECT_EQ(offsets[10], 5 * GameSine(386) * 1024);  // phase 130, near the dip's bottom
-  EXPECT_NEAR(offsets[10] / double(kPx), -320.0, 0.5);
-  EXPECT_EQ(offsets[10 + 63], 0);                       // phase 256
-  EXPECT_EQ(offsets[10 + 71], 5 * GameSine(16) * 512);  // phase 272
-  EXPECT_EQ(offsets.back(), 0);                         // phase 288
 }
 
 // ---- without task memory ---------------------------------------------------------

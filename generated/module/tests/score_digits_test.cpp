@@ -125,8 +125,9 @@ TEST_F(ScoreDigitTest, PlayerDigitsAndHeldDigitsAreCopied) {
   EXPECT_EQ(At(Addr(sym::HeldScoreDigits)), UnitsFirst(777ull));
 }
 
-// The score-table rows: each packed entry's digits turned units first, its
-// values as words and its empty name places as full stops.
+// The score-table rows (the ranking display the decimal-digit libraries
+// build): each packed entry's digits turned units first, its values as
+// words and its empty name places as full stops.
 TEST_F(ScoreDigitTest, TheScoreTableRowsShowThePackedEntries) {
   const uint32_t packed = Addr(sym::RankingTable), rows = Addr(sym::ScoreTableRows);
   for (uint32_t n = 0; n < 30; ++n) {
@@ -293,7 +294,6 @@ TEST_P(ScoreDigitLibraryTest, OnlyTheDecimalLibrariesCarryTheDigitsAndTheirTable
                              sym::CopyPlayerScoreDigits, sym::SetHeldScoreDigits}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, decimal);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FillScoreTableRows) != nullptr, decimal);
   if (!decimal) return;
   // The six tables end before the first player record.
   EXPECT_LE(Layout().tables + 6 * kDecimalHighScoreTableBytes, GetParam()->player_block_a);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/players/work_table_accessors.h"
 #include "generated/module/tests/player_ship_fixture.h"
+#include "xrt/kit/routine.h"
 
 namespace orvane::module::ship_hits_test {
 namespace {
@@ -352,9 +354,10 @@ class ShipHandlerBuildTest : public ShipHitsTest, public ::testing::WithParamInt
   ShipHandlerBuildTest() : ShipHitsTest(*GetParam()) {}
 };
 
-TEST_P(ShipHandlerBuildTest, OnlyTheBaseRulesBuildsRegisterTheSlotClearing) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::ClearShipUnitSlots) != nullptr,
-            GetParam()->ship_unit_slots == ShipUnitSlotsVersion::kBase);
+TEST_P(ShipHandlerBuildTest, EveryLibraryRegistersTheSlotClearingTheOwnBuildItsOwn) {
+  ASSERT_NE(ThisImage().RoutineOf(sym::ClearShipUnitSlots), nullptr);
+  const bool own = ThisImage().RoutineOf(sym::ClearShipUnitSlots) == &xrt::kit::Entry<&ResetPlayerWorkTables, &ThisImage>;
+  EXPECT_EQ(own, GetParam()->ship_unit_slots == ShipUnitSlotsVersion::kOwn);
 }
 
 // Every library's ship takes contact reports at its hit entry. A hit while

@@ -220,7 +220,7 @@ TEST_F(WorkTableTest, TheResetsFadeBusySlotsOfTheUnitsRecordsAndClearTheirWords)
   Poke<uint32_t>(TableA(0) + 544, 1);
   const uint32_t unit = Alloc(16);
   Poke<uint8_t>(unit + 1, 1);
-  Call(sym::ResetPlayerWorkTables, unit);
+  Call(sym::ClearShipUnitSlots, unit);  // the ship's slot clearing
   for (uint32_t table : {TableA(1), TableB(1), TableC(1)}) {
     EXPECT_EQ(Peek<uint8_t>(table + 2), 0u);
     EXPECT_EQ(Peek<uint32_t>(table + 120), 0xABu);  // free: untouched
@@ -706,8 +706,7 @@ TEST_P(SlotUnitBuildTest, OnlyTheSlotUnitsModuleRegistersItsShotsAndAccessors) {
   // third character's modules' own, the plain hit award elsewhere.
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardHitScore), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardScoreWithEffect), nullptr);
-  for (CodeSymbol s : {sym::ReadWorkSlotPairA, sym::ResetPlayerWorkTables, sym::EvaluateCurve,
-                       sym::StopWorkTableB}) {
+  for (CodeSymbol s : {sym::ReadWorkSlotPairA, sym::EvaluateCurve, sym::StopWorkTableB}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, slot_units);
   }
 }

@@ -250,9 +250,12 @@ TEST_P(Unit2CommonBarrageTest, SecondSideRingIsTheSameRoutineOnTheBaseStartersVa
 // The starter's block: a shot every 15 frames, kind 52 at -32, word A 13.
 const std::vector<int32_t> kStreamBlock = {0, 16, 0, 14, 0, 6, 0, 0, 0, 0, 0, 13, 52, -32, -32};
 
+// The stream runs at the aimed fan's symbol, with the player-state byte
+// clear, which it never reads.
 TEST_P(Unit2CommonBarrageTest, AimedStreamFiresSpreadAimedShotsUntilTheStopWordsLastShot) {
   if (!Common()) GTEST_SKIP() << "the base library has no common stream";
-  const uint32_t handle = StartOnBlock(sym::AimedStreamTask, 60, kStreamBlock);
+  SetPlayers(false);
+  const uint32_t handle = StartOnBlock(sym::G2AAimedFan, 60, kStreamBlock);
   SetSeed(91);
   HostSeed seed{91};
   RunFor(handle, 32);
@@ -574,14 +577,14 @@ TEST_P(Unit2CommonBarrageTest, WithoutTaskMemoryTheWorkersEndTheirTasksAndTouchN
   }
 }
 
-// The wide fan and the first ring stand at the base build's gap fan and
-// twin ring workers, which the base library runs there.
+// The wide fan, the first ring and the aimed stream stand at the base
+// build's gap fan, twin ring and aimed fan workers, which the base library
+// runs there.
 TEST_P(Unit2CommonBarrageTest, OnlyTheCommonLibrariesCarryTheRoutines) {
-  for (CodeSymbol worker :
-       {sym::DenseFanBarrageTask, sym::SideRingTaskB, sym::AimedStreamTask, sym::FourPointVolleyTask}) {
+  for (CodeSymbol worker : {sym::DenseFanBarrageTask, sym::SideRingTaskB, sym::FourPointVolleyTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
   }
-  for (CodeSymbol worker : {sym::WideFanBarrageTask, sym::SideRingTask}) {
+  for (CodeSymbol worker : {sym::WideFanBarrageTask, sym::SideRingTask, sym::AimedStreamTask}) {
     EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
   }
 }

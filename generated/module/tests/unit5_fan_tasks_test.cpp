@@ -240,13 +240,14 @@ TEST(Unit5FanStarters, TheSecondWordPicksTheSweepsSide) {
   }
 }
 
-// The base library carries none of them.
+// The base library carries none of them; the cycling fan's and the
+// lattice's starters stand at the base module's accelerating burst and
+// aimed triple volley, which it keeps.
 TEST(Unit5FanStarters, OnlyTheCommonLibrariesCarryThem) {
   for (const BuildDescriptor* build : AllBuilds()) {
     SCOPED_TRACE(build->library);
     Unit5FanTaskTest t(*build);
-    for (CodeSymbol s : {sym::CyclingFanStarter, sym::DoubleFanLatticeStarter, sym::PairedGunFanStarter,
-                         sym::LockedTwinFanStarter}) {
+    for (CodeSymbol s : {sym::PairedGunFanStarter, sym::LockedTwinFanStarter}) {
       EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, build != &kSelaRuzareraBuild);
     }
   }

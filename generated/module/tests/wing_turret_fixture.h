@@ -164,6 +164,7 @@ class WingTurretTest : public sub_task_tests::SubTaskTest {
   using SubTaskTest::Addr;
   using SubTaskTest::area_;
   using SubTaskTest::kStarterSeed;
+  using SubTaskTest::kTaskMemoryGarbage;
   using SubTaskTest::Block;
   using SubTaskTest::BlockWord;
   using SubTaskTest::Call;

@@ -1,9 +1,11 @@
-// The wing-and-turret unit's sub-tasks in the common build: which libraries
-// carry them, the starters' blocks in every library, a starter or worker
-// without task memory, the request lists of the barrages' volleys, their
-// spacing, sway, drift and tracking edges per library, the reset watch, the
-// aimed cycles per library, held fire and a full pool, the turret burst's
-// waves and spirals, and the mirror sweep.
+// The wing-and-turret unit's sub-tasks in the common build: the versions
+// each library runs at the base unit's symbols, the starters' blocks in
+// every library (also under the attack sequences' names with the
+// player-state byte clear), a starter or worker without task memory, the
+// request lists of the barrages' volleys, their spacing, sway, drift and
+// tracking edges per library, the reset watch, the aimed cycles per
+// library, held fire and a full pool, the turret burst's waves and spirals,
+// and the mirror sweep.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,7 +33,9 @@ Row Request(uint32_t owner, int32_t kind, int32_t x, int32_t y, int32_t speed, i
 }
 
 // One starter: its worker, its block size, and its block as the library
-// leaves it (the words it doesn't set are 0), with the draws it makes.
+// leaves it, with the draws it makes. The words it doesn't set are 0 where
+// the starter clears its block, else what the task memory held. A row may
+// clear the player-state byte first.
 struct StarterCase {
   const char* name;
   CodeSymbol starter, worker;
@@ -39,6 +43,8 @@ struct StarterCase {
   bool flips, part_mode, marks_link;
   int draws;
   std::vector<std::pair<uint32_t, int32_t>> words;
+  bool cleared = true;
+  bool byte_clear = false;
 };
 
 std::vector<StarterCase> StarterCases(const BuildDescriptor& b) {
@@ -46,8 +52,9 @@ std::vector<StarterCase> StarterCases(const BuildDescriptor& b) {
   const int32_t fan_cycles = Ambrel(b) ? 4 : 6, sweep_cycles = Vostik(b) ? 6 : 4, converge = Vostik(b) ? 5 : 3;
   std::vector<StarterCase> out = {
       {"fan", sym::FanBarrageStarter, sym::FanBarrageWorker, 84, true, true, true, 1,
-       {{0, 64}, {4, 32}, {8, 7}, {12, 7}, {16, fan_cycles}, {28, 232}, {32, 280}, {44, -25}, {48, 160}, {52, 16},
-        {56, -40}, {64, d0}}},
+       {{0, 64}, {4, 32}, {8, 7}, {12, 7}, {16, fan_cycles}, {20, 0}, {28, 232}, {32, 280}, {44, -25}, {48, 160},
+        {52, 16}, {56, -40}, {60, 0}, {64, d0}, {68, 0}, {72, 0}},
+       false},
       {"sweep", sym::SweepBarrageStarter, sym::SweepBarrageWorker, 96, true, true, true, 1,
        {{0, 64}, {4, 32}, {8, 7}, {12, 7}, {16, sweep_cycles}, {28, 264}, {32, 224}, {36, 232}, {40, 248},
         {44, 288}, {48, 280}, {60, -25}, {64, 128}, {68, 192}, {72, 256}, {76, 16}, {80, -20}, {88, d0}}},
@@ -58,7 +65,8 @@ std::vector<StarterCase> StarterCases(const BuildDescriptor& b) {
        {{0, 192}, {4, 80}, {12, 2}, {16, 2}, {20, 2}, {24, 7}, {28, 4}, {32, 4}, {36, 2}, {64, 64}, {72, 512},
         {76, 3}, {80, d0}, {84, 15}, {92, 7}, {96, 7}}},
       {"mirror sweep", sym::MirrorSweepStarter, sym::MirrorSweepWorker, 36, true, false, false, 0,
-       {{0, 32}, {4, 1}, {8, 313}, {12, 2}, {16, 4}, {20, -25}}},
+       {{0, 32}, {4, 1}, {8, 313}, {12, 2}, {16, 4}, {20, -25}, {32, 0}},
+       false},
   };
   const int32_t a = 256 + WingTurretTest::Draw(kSeed, 1, 64), c = 192 + WingTurretTest::Draw(kSeed, 2, 64);
   const int32_t e = WingTurretTest::Draw(kSeed, 3, 2), f = WingTurretTest::Draw(kSeed, 4, 2);
@@ -73,22 +81,64 @@ std::vector<StarterCase> StarterCases(const BuildDescriptor& b) {
   // The fourth character's own second starter: 4 at +28 and +32, 6 at +84.
   out.push_back({"turret volley B", sym::TurretVolleyStarterB, sym::TurretVolleyWorkerB, 120, false, false, true, 4,
                  Vostik(b) ? volley(80, 14, 4, 6, 7) : volley(80, 14, 3, 7, 7)});
+  // The same starters under the names the unit's attack sequences start
+  // them by, with the player-state byte clear: the common build's values
+  // all the same.
+  const std::pair<const char*, CodeSymbol> sequence_names[] = {
+      {"fan", sym::StartLoopPairAttackA1},          {"turret volley A", sym::StartLoopPairAttackA2},
+      {"sweep", sym::StartLoopPairAttackB1},        {"converge", sym::StartLoopPairAttackC1},
+      {"turret burst", sym::StartLoopPairAttackC2}, {"mirror sweep", sym::StartRunOnceAttackC2}};
+  for (const auto& [name, symbol] : sequence_names) {
+    for (size_t i = 0, n = out.size(); i < n; ++i) {
+      if (std::string(out[i].name) != name) continue;
+      StarterCase k = out[i];
+      k.starter = symbol;
+      k.byte_clear = true;
+      out.push_back(k);
+    }
+  }
   return out;
 }
 
-TEST(WingTurretLibraries, OnlyTheCommonLibrariesCarryTheRoutines) {
-  const CodeSymbol routines[] = {sym::FanBarrageStarter,  sym::FanBarrageWorker,     sym::SweepBarrageStarter,
-                                 sym::SweepBarrageWorker, sym::ConvergeBarrageStarter, sym::ConvergeBarrageWorker,
-                                 sym::TurretBurstStarter, sym::TurretBurstWorker,    sym::MirrorSweepStarter,
-                                 sym::MirrorSweepWorker,  sym::TurretVolleyStarterA};
-  for (const BuildDescriptor* build : AllBuilds()) {
-    SCOPED_TRACE(build->library);
-    WingTurretTest t(*build);
-    const bool base = build == &kSelaRuzareraBuild;
-    for (CodeSymbol routine : routines) EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base);
-    // The second turret volley starts at the base unit's ring-and-flank
-    // burst, which every library registers.
-    EXPECT_NE(ThisImage().RoutineOf(sym::TurretVolleyStarterB), nullptr);
+// The unit's routines are the base unit's steps: every library registers
+// them at the base routines' symbols, the common libraries their own
+// versions where the two builds differ, the base starter where they don't.
+TEST(WingTurretLibraries, TheCommonVersionsRunAtTheBaseRoutinesSymbols) {
+  const struct {
+    CodeSymbol routine, base;
+    bool versioned;
+    bool own_in_vostik = false;  // the fourth character's own version
+  } routines[] = {
+      {sym::FanBarrageStarter, sym::StartSweepingTwinVolleys, false},
+      {sym::FanBarrageWorker, sym::SweepingTwinVolleysWorker, true},
+      {sym::SweepBarrageStarter, sym::StartTwinGunSweepSalvo, true},
+      {sym::SweepBarrageWorker, sym::TwinGunSweepSalvoWorker, true},
+      {sym::ConvergeBarrageStarter, sym::StartConvergingGunSalvo, true},
+      {sym::ConvergeBarrageWorker, sym::ConvergingGunSalvoWorker, true},
+      {sym::TurretBurstStarter, sym::StartOppositePairFlankBurst, true},
+      {sym::TurretBurstWorker, sym::OppositePairFlankBurstWorker, true},
+      {sym::MirrorSweepStarter, sym::StartMirroredSpiralsB, false},
+      {sym::MirrorSweepWorker, sym::MirroredSpiralsWorkerB, true},
+      {sym::TurretVolleyStarterA, sym::StartSpokeRings, true},
+      {sym::TurretVolleyWorkerA, sym::SpokeRingsWorker, true},
+      {sym::TurretVolleyStarterB, sym::StartRingAndFlankBurst, true, true},
+      {sym::TurretVolleyWorkerB, sym::RingAndFlankBurstWorker, true, true},
+  };
+  for (const auto& k : routines) {
+    SCOPED_TRACE(ThisImage().Address(k.base));
+    EXPECT_EQ(ThisImage().Address(k.routine), ThisImage().Address(k.base));
+    const auto entry_of = [&](const BuildDescriptor& build) {
+      WingTurretTest t(build);
+      return ThisImage().RoutineOf(k.base);
+    };
+    const auto base = entry_of(kSelaRuzareraBuild), common = entry_of(kSelaNormalBuild);
+    EXPECT_NE(base, nullptr);
+    EXPECT_NE(common, nullptr);
+    EXPECT_EQ(base != common, k.versioned);
+    for (const BuildDescriptor* build : AllBuilds()) {
+      if (!Common(*build)) continue;
+      EXPECT_EQ(entry_of(*build) == common, !(k.own_in_vostik && Vostik(*build))) << build->library;
+    }
   }
 }
 
@@ -98,9 +148,10 @@ TEST(WingTurretStarters, FillTheirBlocksInEveryLibrary) {
     for (const StarterCase& s : StarterCases(*build)) {
       SCOPED_TRACE(std::string(build->library) + " " + s.name);
       WingTurretTest t(*build);
+      t.SetPlayers(!s.byte_clear);
       const uint32_t handle = t.Start(s.starter);
       EXPECT_EQ(t.starter_result_, 1u);
-      std::vector<int32_t> expected(s.size / 4, 0);
+      std::vector<int32_t> expected(s.size / 4, s.cleared ? 0 : static_cast<int32_t>(WingTurretTest::kTaskMemoryGarbage));
       for (const auto& [offset, value] : s.words) expected[offset / 4] = value;
       EXPECT_EQ(t.BlockWords(handle, s.size), expected);
       EXPECT_EQ(t.Peek<uint32_t>(t.Record30(handle) + offsetof(TaskRecord, routine)), t.Addr(s.worker));
@@ -129,35 +180,44 @@ TEST(WingTurretStarters, WithoutTaskMemoryEndTheTaskAndWriteNothing) {
     EXPECT_EQ(t.Peek<int32_t>(t.area_ + 10260), 0);
     EXPECT_TRUE(t.PartStarts().empty());
 
-    // A worker that finds no block ends its task too, and fires nothing.
+    // A worker that finds no block ends its task too, and fires nothing;
+    // the mirror sweep's goes on doing nothing.
     const uint32_t worker = t.Call<uint32_t>(sym::StartTask30, t.manager_, t.Addr(s.worker), 0u);
-    if (t.Addr(s.worker) == t.Addr(sym::TurretVolleyWorkerA)) continue;
-    EXPECT_EQ(t.Run(worker), 0u);
-    EXPECT_FALSE(t.Running(worker));
+    const bool ends = t.Addr(s.worker) != t.Addr(sym::MirrorSweepWorker);
+    EXPECT_EQ(t.Run(worker), ends ? 0u : 1u);
+    EXPECT_EQ(t.Running(worker), !ends);
     EXPECT_EQ(t.pool_calls_, 0);
   }
 }
 
-// Every worker fires from the points where the library keeps them.
+// Every worker fires from the points where the library keeps them, also
+// when started under its attack sequence's name with the byte clear.
 TEST(WingTurretLibraries, WorkersReadTheirPointsWhereTheLibraryKeepsThem) {
+  const std::vector<std::pair<int32_t, int32_t>> turret_points = {
+      {kSpiralAX, kSpiralAY}, {kSpiralBX, kSpiralBY}, {kTurretBX - 8 * kPx, kTurretBY - 22 * kPx},
+      {kTurretAX + 8 * kPx, kTurretAY - 22 * kPx}};
   const struct {
     CodeSymbol starter;
     int frames;
     std::vector<std::pair<int32_t, int32_t>> points;
+    bool byte_clear = false;
   } cases[] = {
       {sym::FanBarrageStarter, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}},
       {sym::SweepBarrageStarter, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}},
       {sym::ConvergeBarrageStarter, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}},
-      {sym::TurretBurstStarter, 280,
-       {{kSpiralAX, kSpiralAY}, {kSpiralBX, kSpiralBY}, {kTurretBX - 8 * kPx, kTurretBY - 22 * kPx},
-        {kTurretAX + 8 * kPx, kTurretAY - 22 * kPx}}},
+      {sym::TurretBurstStarter, 280, turret_points},
       {sym::MirrorSweepStarter, 33, {{kMirrorX, kMirrorY}}},
+      {sym::StartLoopPairAttackA1, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}, true},
+      {sym::StartLoopPairAttackB1, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}, true},
+      {sym::StartLoopPairAttackC1, 17, {{kWingAX, kWingAY}, {kWingBX, kWingBY}}, true},
+      {sym::StartLoopPairAttackC2, 280, turret_points, true},
   };
   for (const BuildDescriptor* build : AllBuilds()) {
     if (!Common(*build)) continue;
     for (const auto& k : cases) {
-      SCOPED_TRACE(std::string(build->library) + " " + std::to_string(k.frames));
+      SCOPED_TRACE(std::string(build->library) + " " + std::to_string(k.frames) + (k.byte_clear ? " byte clear" : ""));
       WingTurretTest t(*build);
+      t.SetPlayers(!k.byte_clear);
       const uint32_t handle = t.Start(k.starter);
       for (int f = 0; f < k.frames; ++f) t.Run(handle);
       for (const auto& [x, y] : k.points) EXPECT_FALSE(t.FramesFrom(x, y).empty()) << (x >> 16) << "," << (y >> 16);
@@ -522,12 +582,19 @@ TEST(WingTurretBarrages, AimedCyclesPerLibrary) {
     const struct {
       CodeSymbol starter;
       int32_t interval, volleys, shortening;
+      bool byte_clear = false;
     } cases[] = {{sym::FanBarrageStarter, 33, 8, Ambrel(*build) ? 4 : 6},
                  {sym::SweepBarrageStarter, 33, 8, Vostik(*build) ? 6 : 4},
-                 {sym::ConvergeBarrageStarter, 19, 10, Vostik(*build) ? 5 : 3}};
+                 {sym::ConvergeBarrageStarter, 19, 10, Vostik(*build) ? 5 : 3},
+                 // Under the attack sequences' names, with the byte clear.
+                 {sym::StartLoopPairAttackA1, 33, 8, Ambrel(*build) ? 4 : 6, true},
+                 {sym::StartLoopPairAttackB1, 33, 8, Vostik(*build) ? 6 : 4, true},
+                 {sym::StartLoopPairAttackC1, 19, 10, Vostik(*build) ? 5 : 3, true}};
     for (const auto& k : cases) {
-      SCOPED_TRACE(std::string(build->library) + " interval " + std::to_string(k.interval));
+      SCOPED_TRACE(std::string(build->library) + " interval " + std::to_string(k.interval) +
+                   (k.byte_clear ? " byte clear" : ""));
       WingTurretTest t(*build);
+      t.SetPlayers(!k.byte_clear);
       const uint32_t handle = t.Start(k.starter);
       const int end = t.RunUntilGone(handle);
       std::vector<int> expected{65};
@@ -733,24 +800,32 @@ TEST(WingTurretTurretBurst, TurretAimSnapsOnTheFirstVolleyThenTurnsByTwo) {
 
 // ---- the mirror sweep ---------------------------------------------------------
 
-TEST(WingTurretMirrorSweep, MirroredPairsThenTheEnd) {
+TEST(WingTurretMirrorSweep, MirroredPairsThenTheClosingShots) {
   for (const BuildDescriptor* build : {&kSelaNormalBuild, &kVostikNormalBuild}) {
     SCOPED_TRACE(build->library);
     WingTurretTest t(*build);
     const uint32_t handle = t.Start(sym::MirrorSweepStarter);
     const int end = t.RunUntilGone(handle);
     const std::vector<int> frames = t.FramesFrom(kMirrorX, kMirrorY);
-    ASSERT_EQ(frames.size(), 313u);
+    // 313 pairs and one bullet straight down every second frame, then an
+    // aimed shot 41 frames on and a second 17 frames after it.
+    ASSERT_EQ(frames.size(), 316u);
     EXPECT_EQ(frames.front(), 33);
-    EXPECT_EQ(frames.back(), 33 + 2 * 312);
-    EXPECT_EQ(end, frames.back() + 1);
+    EXPECT_EQ(frames[313], 33 + 2 * 313);
+    EXPECT_EQ(frames[314], 700);
+    EXPECT_EQ(frames[315], 717);
+    EXPECT_EQ(end, 717);
     const uint32_t o = t.Owner();
     EXPECT_EQ(t.Shots(33), (std::vector<Row>{Request(o, 37, kMirrorX, kMirrorY, -41, 4),
                                              Request(o, 37, kMirrorX, kMirrorY, -41, -4)}));
     // Every third pair is one faster, up to 45.
     EXPECT_EQ(t.Shots(37)[0], Request(o, 37, kMirrorX, kMirrorY, -41, 22));
     EXPECT_EQ(t.Shots(39)[0], Request(o, 37, kMirrorX, kMirrorY, -40, 31));
-    EXPECT_EQ(t.Shots(frames.back())[1], Request(o, 37, kMirrorX, kMirrorY, 29, -(4 + 9 * 312)));
+    EXPECT_EQ(t.Shots(33 + 2 * 312)[1], Request(o, 37, kMirrorX, kMirrorY, 29, -(4 + 9 * 312)));
+    EXPECT_EQ(t.Shots(33 + 2 * 313), (std::vector<Row>{Request(o, 37, kMirrorX, kMirrorY, 29, 256)}));
+    const int32_t aim = Aim(kMirrorX, kMirrorY);
+    EXPECT_EQ(t.Shots(700), (std::vector<Row>{Request(o, 37, kMirrorX, kMirrorY, -6, aim, 31, 16)}));
+    EXPECT_EQ(t.Shots(717), (std::vector<Row>{Request(o, 37, kMirrorX, kMirrorY, 24, aim + 8, 35, 8)}));
   }
 }
 
