@@ -2259,8 +2259,9 @@ struct BuildDescriptor {
   OwnRoutineVersion player_counter_step;
   OwnRoutineVersion player_words_routines;
   PlayerRecordWordOffsets player_record_words;
-  // The unit shot step and the ring burst that place their bullets directly,
-  // and the unit shot's values.
+  // The unit shot step that places its bullet directly, and its values;
+  // the dropping launcher's ring fire that always fires the ring straight
+  // from the pool (kNotCarried: the ring under the player-state byte's rules).
   OwnRoutineVersion unit_shot_step;
   UnitShotValues unit_shot_values;
   OwnRoutineVersion ring_burst_step;
@@ -2281,7 +2282,7 @@ struct BuildDescriptor {
   // The firing family's form: FireEnemyBullet, FireEnemyBulletKind2,
   // FireEnemyBulletAlt and FireEnemyBulletVariant5 to 7.
   EnemyFiringVersion enemy_firing;
-  // The attached parts' firing motions and the shot-damage burst.
+  // The shot-damage burst of the common build's libraries.
   SharedCommonRoutineVersion shared_common_routines;
   // The score entry of a destroyed object, and the kill request with where
   // its three work-area words start (the cancel word; the switch word 12

@@ -8,6 +8,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
+#include "generated/module/composites/unit2_pattern_tasks.h"
 #include "generated/module/composites/unit2a_common_tasks.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -156,9 +157,11 @@ uint32_t G2ACurveWalk(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                          });
 }
 
+// The libraries that run the common build's aimed walk in the sweep's place
+// never read the player-state byte: their sweeps start as with the byte set.
 uint32_t G2ACurveSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  const bool players = PlayerStateSet(c);
+  const bool players = PlayerStateSet(c) || Build().unit_2_common_tasks != Unit2CommonTaskVersion::kNone;
   return StartWalk(c, owner, manager, handle, p, sym::G2ACurveSweep, players ? 20 : 60, 2, players ? 6 : 2);
 }
 
@@ -238,14 +241,22 @@ uint32_t G2ACurveMines(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 }  // namespace g2a_curve_tasks
 }  // namespace
 
+// The common build's libraries run their pattern tasks in the places of the
+// four curve workers: rings and walks straight from the pool, whatever the
+// player-state byte.
 XRT_GUEST_ROUTINE(sym::G2ACurveFanStarter, g2a_curve_tasks::G2ACurveFanStarter);
-XRT_GUEST_ROUTINE(sym::G2ACurveFan, g2a_curve_tasks::G2ACurveFan);
+ORVANE_ROUTINE_VERSIONS(sym::G2ACurveFan, &BuildDescriptor::unit_2_common_tasks, &g2a_curve_tasks::G2ACurveFan,
+                        &unit2_pattern_tasks::PatternRingTask<true>, &unit2_pattern_tasks::PatternRingTask<true>);
 XRT_GUEST_ROUTINE(sym::G2ACurveLineStarter, g2a_curve_tasks::G2ACurveLineStarter);
-XRT_GUEST_ROUTINE(sym::G2ACurveLine, g2a_curve_tasks::G2ACurveLine);
+ORVANE_ROUTINE_VERSIONS(sym::G2ACurveLine, &BuildDescriptor::unit_2_common_tasks, &g2a_curve_tasks::G2ACurveLine,
+                        &unit2_pattern_tasks::PatternRingTask<false>, &unit2_pattern_tasks::PatternRingTask<false>);
 XRT_GUEST_ROUTINE(sym::G2ACurveWalkStarter, g2a_curve_tasks::G2ACurveWalkStarter);
-XRT_GUEST_ROUTINE(sym::G2ACurveWalk, g2a_curve_tasks::G2ACurveWalk);
+// The fourth character's walk gives its bullets the moving shot's words.
+ORVANE_ROUTINE_VERSIONS(sym::G2ACurveWalk, &BuildDescriptor::unit_2_common_tasks, &g2a_curve_tasks::G2ACurveWalk,
+                        &unit2_pattern_tasks::PatternWalkTask<false>, &unit2_pattern_tasks::PatternWalkTask<true>);
 XRT_GUEST_ROUTINE(sym::G2ACurveSweepStarter, g2a_curve_tasks::G2ACurveSweepStarter);
-XRT_GUEST_ROUTINE(sym::G2ACurveSweep, g2a_curve_tasks::G2ACurveSweep);
+ORVANE_ROUTINE_VERSIONS(sym::G2ACurveSweep, &BuildDescriptor::unit_2_common_tasks, &g2a_curve_tasks::G2ACurveSweep,
+                        &unit2_pattern_tasks::PatternWalkAimedTask, &unit2_pattern_tasks::PatternWalkAimedTask);
 // The libraries of the common build's sub-tasks lay the curve volley in the
 // mines' place, whatever the player-state byte.
 ORVANE_ROUTINE_VERSIONS(sym::G2ACurveMinesStarter, &BuildDescriptor::unit2a_common_tasks,

@@ -11,9 +11,10 @@
 //   fires bursts aimed off the unit's aim direction. Both advance the walk
 //   by the step increment a bullet and end when the step passes 128 or the
 //   unit's pattern ends.
+#include "generated/module/composites/unit2_pattern_tasks.h"
+
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/g2a_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -22,8 +23,8 @@
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
-namespace {
 namespace unit2_pattern_tasks {
+namespace {
 
 using xrt::kit::AddWrap;
 using xrt::kit::SubWrap;
@@ -78,6 +79,8 @@ uint32_t PatternFrame(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
   return 1;
 }
 
+}  // namespace
+
 template <bool kMovingShots>
 uint32_t PatternRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   return PatternFrame(c, owner, manager, handle, [&](const TaskRun& run, gp<G2AWorkArea> w, PatternTaskBlock& b) {
@@ -105,6 +108,11 @@ uint32_t PatternRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint
   });
 }
 
+template uint32_t PatternRingTask<true>(GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t);
+template uint32_t PatternRingTask<false>(GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t);
+
+namespace {
+
 // The walk's end: the unit's pattern is over, or the step passes 128.
 void AdvanceWalk(const TaskRun& run, gp<G2AWorkArea> w, PatternTaskBlock& b) {
   if (PatternWordsOf(w)->end.get() != 0) {
@@ -114,6 +122,8 @@ void AdvanceWalk(const TaskRun& run, gp<G2AWorkArea> w, PatternTaskBlock& b) {
   b.counters.segment_step = AddWrap(b.counters.segment_step.get(), b.increment.get());
   if (b.counters.segment_step.get() > kWalkEnd) run.End();
 }
+
+}  // namespace
 
 template <bool kMarked>
 uint32_t PatternWalkTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
@@ -132,6 +142,9 @@ uint32_t PatternWalkTask(GuestContext& c, uint32_t owner, uint32_t manager, uint
   });
 }
 
+template uint32_t PatternWalkTask<false>(GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t);
+template uint32_t PatternWalkTask<true>(GuestContext&, uint32_t, uint32_t, uint32_t, uint32_t);
+
 uint32_t PatternWalkAimedTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   return PatternFrame(c, owner, manager, handle, [&](const TaskRun& run, gp<G2AWorkArea> w, PatternTaskBlock& b) {
     const int32_t s = b.counters.segment_step;
@@ -148,16 +161,4 @@ uint32_t PatternWalkAimedTask(GuestContext& c, uint32_t owner, uint32_t manager,
 }
 
 }  // namespace unit2_pattern_tasks
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::PatternRingTaskA, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_pattern_tasks::PatternRingTask<true>, &unit2_pattern_tasks::PatternRingTask<true>);
-ORVANE_ROUTINE_VERSIONS(sym::PatternRingTaskB, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_pattern_tasks::PatternRingTask<false>, &unit2_pattern_tasks::PatternRingTask<false>);
-// The fourth character's walk gives its bullets the moving shot's words.
-ORVANE_ROUTINE_VERSIONS(sym::PatternWalkTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_pattern_tasks::PatternWalkTask<false>, &unit2_pattern_tasks::PatternWalkTask<true>);
-ORVANE_ROUTINE_VERSIONS(sym::PatternWalkAimedTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_pattern_tasks::PatternWalkAimedTask, &unit2_pattern_tasks::PatternWalkAimedTask);
-
 }  // namespace orvane::module

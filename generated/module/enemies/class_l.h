@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
 

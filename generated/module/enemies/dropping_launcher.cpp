@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
@@ -462,29 +463,42 @@ void LandLauncher(GuestContext& c, gp<ObjectRecord> object, DropLauncherWork& w)
 
 // ---- ring fire --------------------------------------------------------------
 
-void DropLauncherRingFire(GuestContext& c, gp<ObjectRecord> object) {
-  DropLauncherWork& w = *LauncherWorkOf(object);
-  if (w.armed.get() != 1 || w.ring_shots.get() <= 0) return;
-  w.ring_shots = SubWrap(w.ring_shots, 1);
-  const uint32_t a = c.Call<uint32_t>(sym::RandomInt, 511u);
-  const bool direct = !PlayerStateHoldsFire(c);
-  uint32_t start = a;
-  if (!direct) {
-    w.ring_counter = AddWrap(w.ring_counter, 1);
-    if ((w.ring_counter.get() & 1) != 0) return;
-    start = (a + 8) & 0x1F0;
-  }
+// One ring of sixteen bullets round the launcher, from a start angle.
+void FireRing(GuestContext& c, gp<ObjectRecord> object, const DropLauncherWork& w, uint32_t start, bool held) {
   for (uint32_t k = 0; k < kRingBullets; ++k) {
     const uint32_t angle = start + kRingStep * k;
     const int32_t x = AddWrap(w.head.x, MulWrap(kRingReachX, Sine(c, angle)));
     const int32_t y = AddWrap(AddWrap(w.head.y, MulWrap(kRingReachY, Sine(c, (angle & kAngleMask) + 128))), kRingDrop);
-    if (direct) {
-      MakeUnitBullet(c, object, {kRingBulletKind, x, y, 0, angle});
+    if (held) {
+      c.Call(sym::FireEnemyBulletChecked, object, kRingBulletKind, x, y, kRingHeldSpeed, angle, 0u);
     } else {
-      FireUnitShot(c, object, {kRingBulletKind, x, y, kRingHeldSpeed, angle});
+      MakeUnitBullet(c, object, {kRingBulletKind, x, y, 0, angle});
     }
   }
 }
+
+// Each armed hit-flash frame uses one of the ring shots and draws a start
+// angle. The base build and the third character's modules fire the ring
+// while the player-state byte is set; with it clear they fire a slower
+// ring, from a start on a 16-unit step, on every second such frame. The
+// other modules never read the byte: they always fire the ring, straight
+// from the bullet pool.
+void RingFireSteps(GuestContext& c, gp<ObjectRecord> object, bool by_player_state) {
+  DropLauncherWork& w = *LauncherWorkOf(object);
+  if (w.armed.get() != 1 || w.ring_shots.get() <= 0) return;
+  w.ring_shots = SubWrap(w.ring_shots, 1);
+  const uint32_t a = c.Call<uint32_t>(sym::RandomInt, 511u);
+  if (!by_player_state || GameBlock::Current(c)->fire_anywhere != 0) {
+    FireRing(c, object, w, a, false);
+    return;
+  }
+  w.ring_counter = AddWrap(w.ring_counter, 1);
+  if ((w.ring_counter.get() & 1) != 0) return;
+  FireRing(c, object, w, (a + 8) & 0x1F0, true);
+}
+
+void DropLauncherRingFireWithStateRules(GuestContext& c, gp<ObjectRecord> object) { RingFireSteps(c, object, true); }
+void DropLauncherRingFireDirect(GuestContext& c, gp<ObjectRecord> object) { RingFireSteps(c, object, false); }
 
 // ---- hit --------------------------------------------------------------------
 
@@ -599,7 +613,6 @@ void DropLauncherOnRelease(GuestContext& c, gp<ObjectRecord> object) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::DropLauncher_Init, DropLauncherInit);
-XRT_GUEST_ROUTINE(sym::DropLauncher_RingFire, DropLauncherRingFire);
 XRT_GUEST_ROUTINE(sym::DropLauncher_OnRelease, DropLauncherOnRelease);
 XRT_GUEST_ROUTINE(sym::DropLauncher_DebrisBurst, DropLauncherDebrisBurst);
 XRT_GUEST_ROUTINE(sym::DropLauncher_AnimEvent, DropLauncherAnimEvent);
@@ -607,6 +620,10 @@ XRT_GUEST_ROUTINE(sym::DropLauncher_DrawBody, DropLauncherDrawBody);
 XRT_GUEST_ROUTINE(sym::DropLauncher_OnHit, DropLauncherOnHit);
 XRT_GUEST_ROUTINE(sym::DropLauncher_Draw, DropLauncherDraw);
 XRT_GUEST_ROUTINE(sym::DropLauncher_Update, DropLauncherUpdate);
+// The ring fire, by the library's descriptor: under the player-state byte's
+// rules, or always straight from the pool.
+ORVANE_ROUTINE_VERSIONS(sym::DropLauncher_RingFire, &BuildDescriptor::ring_burst_step,
+                        &DropLauncherRingFireWithStateRules, &DropLauncherRingFireDirect);
 
 }  // namespace dropping_launcher
 }  // namespace orvane::module

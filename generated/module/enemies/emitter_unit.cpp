@@ -4,7 +4,8 @@
 // along its angle. The bullet is taken directly, at the fast speed pair the
 // other builds keep for a raised player state.
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/emitter_unit.h"
+
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
@@ -94,6 +95,11 @@ void FireBullet(GuestContext& c, gp<ObjectRecord> object, gp<EmitterUnitWork> wo
   c.Call(sym::CopyBulletTemplate, entry, bullet_template.address());
 }
 
+}  // namespace emitter_unit
+}  // namespace
+
+using namespace emitter_unit;
+
 void RunEmitterUnitStep(GuestContext& c, gp<ObjectRecord> object) {
   const gp<EmitterUnitWork> work(WorkBlocksOf(object.address())->address.get());
   const int32_t n = work->steps.get();
@@ -136,11 +142,5 @@ void RunEmitterUnitStep(GuestContext& c, gp<ObjectRecord> object) {
       [&](gp<be<int32_t>> w) { return c.Call<uint32_t>(sym::StartListedObject, kListedKind, x, y, w.address()); });
   work->started_count = AddWrap(work->started_count.get(), 1);
 }
-
-}  // namespace emitter_unit
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::RunEmitterUnitStep, &BuildDescriptor::slot_status, kNotBuilt,
-                        &emitter_unit::RunEmitterUnitStep);
 
 }  // namespace orvane::module

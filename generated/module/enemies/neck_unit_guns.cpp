@@ -4,8 +4,11 @@
 // listed objects from the head while it can be hit.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/emitter_unit.h"
 #include "generated/module/enemies/neck_unit.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/direct_shot_steps.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/stage/phase_cycles.h"
 #include "xrt/kit/numeric.h"
@@ -126,8 +129,15 @@ void Unit28_201HeadGunMode2(GuestContext& c, gp<ObjectRecord> o) {
   }
 }
 
-XRT_GUEST_ROUTINE(sym::Unit28_201_HeadGunMode0, Unit28_201HeadGunMode0);
+// The libraries that carry the common build's shot step fire it in the
+// mode-0 head gun's place: straight from the pool, whatever the player-state
+// byte.
+ORVANE_ROUTINE_VERSIONS(sym::Unit28_201_HeadGunMode0, &BuildDescriptor::unit_shot_step, &Unit28_201HeadGunMode0,
+                        &UnitShotStep);
 XRT_GUEST_ROUTINE(sym::Unit28_201_HeadGunMode1, Unit28_201HeadGunMode1);
-XRT_GUEST_ROUTINE(sym::Unit28_201_HeadGunMode2, Unit28_201HeadGunMode2);
+// The first character's normal module runs its emitter unit's frame in the
+// mode-2 head gun's place.
+ORVANE_ROUTINE_VERSIONS(sym::Unit28_201_HeadGunMode2, &BuildDescriptor::slot_status, &Unit28_201HeadGunMode2,
+                        &RunEmitterUnitStep);
 
 }  // namespace orvane::module

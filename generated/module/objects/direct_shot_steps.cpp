@@ -1,10 +1,9 @@
-// Two object routines that place their bullets straight from the pool and
-// never look at the player-state byte: the unit's shot step (one bullet
-// from a point on its curve, pushed out along its angle, on a countdown) and
-// the ring burst (sixteen bullets round the enemy per burst, from a random
-// start angle).
+// The unit's shot step that places its bullet straight from the pool and
+// never looks at the player-state byte: one bullet from a point on its
+// curve, pushed out along its angle, on a countdown.
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/objects/direct_shot_steps.h"
+
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
@@ -61,33 +60,19 @@ XRT_CHECK_OFFSET(UnitShotWork, shot_timer, 120);
 XRT_CHECK_OFFSET(UnitShotWork, shot_reload, 124);
 XRT_CHECK_OFFSET(UnitShotWork, shot_count, 176);
 
-struct RingBurstWork {
-  uint8_t enemy_owned_0[4];
-  be<int32_t> x;  // 16.16
-  be<int32_t> y;
-  uint8_t enemy_owned_12[816];
-  be<uint32_t> enabled;
-  uint8_t enemy_owned_832[76];
-  be<int32_t> bursts_left;
-};
-XRT_CHECK_OFFSET(RingBurstWork, x, 4);
-XRT_CHECK_OFFSET(RingBurstWork, enabled, 828);
-XRT_CHECK_OFFSET(RingBurstWork, bursts_left, 908);
-
 constexpr int32_t kFiringDepth = 0x640000;  // 100.0
 constexpr uint32_t kShotCurveStep = 7;
 constexpr int32_t kShotReach = 640;
 constexpr uint32_t kUnitBulletKind = 19;
 constexpr uint8_t kFanRequest = 2;
 
-constexpr uint32_t kRingBulletKind = 46;
-constexpr uint32_t kRingBullets = 16;
-constexpr uint32_t kRingSpacing = 32;
-constexpr int32_t kRingReachX = 384, kRingReachY = 192;
-constexpr int32_t kRingDrop = 0xE00000;  // 14.0
-
 int32_t Shifted(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
 bool FireHeld(GuestContext& c) { return Word(c, sym::NoFireTimer).get() != 0; }
+
+}  // namespace direct_shot_steps
+}  // namespace
+
+using namespace direct_shot_steps;
 
 void UnitShotStep(GuestContext& c, gp<ObjectRecord> object) {
   const gp<UnitShotWork> w(object->work_address.get());
@@ -137,33 +122,5 @@ void UnitShotStep(GuestContext& c, gp<ObjectRecord> object) {
   }
   w->shot_count = AddWrap(w->shot_count.get(), 1);
 }
-
-void RingBurstStep(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<RingBurstWork> w(object->work_address.get());
-  if (w->enabled.get() == 0 || w->bursts_left.get() == 0) return;
-  w->bursts_left = SubWrap(w->bursts_left.get(), 1);
-  const uint32_t start = c.Call<uint32_t>(sym::RandomInt, 511u);
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-  const gp<BulletTemplate> shot = frame.Alloc<BulletTemplate>(1);
-  shot->owner = object.address();
-  shot->timed_motion = 0;
-  for (uint32_t k = 0; k < kRingBullets; ++k) {
-    const uint32_t t = start + kRingSpacing * k;
-    const uint32_t a = t & kAngleMask;
-    const int32_t x = AddWrap(w->x.get(), MulWrap(kRingReachX, Sine(c, a)));
-    const int32_t y = AddWrap(AddWrap(w->y.get(), MulWrap(kRingReachY, Sine(c, a + 128))), kRingDrop);
-    if (FireHeld(c)) continue;
-    const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, kRingBulletKind, x, y, 0, t & 0xFFFF);
-    if (entry != 0) c.Call(sym::CopyBulletTemplate, entry, shot.address());
-  }
-}
-
-}  // namespace direct_shot_steps
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::UnitShotStep, &BuildDescriptor::unit_shot_step, kNotBuilt,
-                        &direct_shot_steps::UnitShotStep);
-ORVANE_ROUTINE_VERSIONS(sym::RingBurstStep, &BuildDescriptor::ring_burst_step, kNotBuilt,
-                        &direct_shot_steps::RingBurstStep);
 
 }  // namespace orvane::module

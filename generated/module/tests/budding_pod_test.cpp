@@ -167,10 +167,15 @@ TEST_F(BuddingPodTest, ASetSideFlagTurnsThePodTheOtherWay) {
 // ---- Growth ----------------------------------------------------------------
 
 TEST_F(BuddingPodTest, ItGrowsOnItsParentForNinetySevenFramesThenLeavesIt) {
-  for (uint32_t mode : {1u, 2u}) {
-    SCOPED_TRACE(mode);
-    SetMode(mode);
-    MakePod();
+  // The heading it leaves with: the radial flight's by its side, the fan
+  // flight's at the targeted player.
+  const struct {
+    uint32_t mode, side_flag, heading;
+  } kRows[] = {{1, 0, 240}, {1, 1, 272}, {2, 0, 300}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(testing::Message() << "mode " << row.mode << " side flag " << row.side_flag);
+    SetMode(row.mode);
+    MakePod(row.side_flag);
     std::vector<int> steps;
     int grown = -1;
     for (int frame = 1; frame <= 100; ++frame) {
@@ -193,7 +198,7 @@ TEST_F(BuddingPodTest, ItGrowsOnItsParentForNinetySevenFramesThenLeavesIt) {
     EXPECT_EQ(Peek<uint32_t>(Entry() + 8), 1u);
     EXPECT_EQ(WorkWord(kWait), 40);
     EXPECT_EQ(WorkWord(kSpeed), 0);
-    EXPECT_EQ(static_cast<uint32_t>(WorkWord(kHeading)), mode == 1 ? 240u : 300u);
+    EXPECT_EQ(static_cast<uint32_t>(WorkWord(kHeading)), row.heading);
   }
 }
 
@@ -433,6 +438,42 @@ TEST_P(BuddingPodBuildTest, EachLibraryRegistersItsOwnFireAndNodeSize) {
   SetHalf(kFireCountdown, 0);
   Motion();
   EXPECT_TRUE(taken.empty());
+}
+
+// The radial volleys of the libraries that fire straight: one at the volley
+// line itself, none above it (nor any counting), and a last volley of its
+// group that the no-fire word drops still costs its volley and brings the
+// pause.
+TEST_P(BuddingPodBuildTest, StraightRadialVolleysAtTheLineAndUnderTheNoFireWord) {
+  if (base()) return;  // its volleys go through the checked routine (above)
+  const struct {
+    const char* name;
+    int32_t y;
+    uint32_t no_fire;
+    int16_t volleys_left;
+    size_t taken;
+    int16_t countdown, left;
+  } kRows[] = {
+      {"at the line", 64 * kPixel, 0, 2, 8, 3, 1},
+      {"above the line", 64 * kPixel - 1, 0, 2, 0, 0, 2},
+      {"last of the group, no-fire word", 100 * kPixel, 1, 1, 0, 16, 8},
+  };
+  SetMode(1);
+  SetPlayerState(0);
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    MakePod();
+    Fly(100 * kPixel, row.y);
+    SetHalf(kFireCountdown, 0);
+    SetHalf(kVolleysLeft, row.volleys_left);
+    SetWord(sym::NoFireTimer, row.no_fire);
+    taken.clear();
+    Motion();
+    EXPECT_EQ(taken.size(), row.taken);
+    EXPECT_EQ(Half(kFireCountdown), row.countdown);
+    EXPECT_EQ(Half(kVolleysLeft), row.left);
+  }
+  SetWord(sym::NoFireTimer, 0);
 }
 
 // ---- The end -----------------------------------------------------------------

@@ -12,8 +12,8 @@ namespace {
 constexpr uint32_t kShooterRecordBytes = 2312;
 
 // An object record with its work area, a sine table whose entry a is a
-// (so every angle can be read back off a position), a curve point double
-// and a random double, on the recording bullet pool.
+// (so every angle can be read back off a position) and a curve point
+// double, on the recording bullet pool.
 class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
  protected:
   explicit DirectShotStepsTest(const BuildDescriptor& build = kSelaNormalBuild) : DirectShotsTest(build) {
@@ -25,10 +25,6 @@ class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
       blend_t_.push_back(static_cast<uint32_t>(c.r3));
       Poke<int32_t>(static_cast<uint32_t>(c.r8), point_x_);
       Poke<int32_t>(static_cast<uint32_t>(c.r8) + 4, point_y_);
-    });
-    RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& c, uint8_t*) {
-      random_args_.push_back(static_cast<uint32_t>(c.r3));
-      c.r3 = random_value_;
     });
   }
 
@@ -46,21 +42,13 @@ class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
     Poke<int32_t>(work_ + 124, 3);
     Poke<int32_t>(work_ + 176, 5);
   }
-  void Shoot() { Call(sym::UnitShotStep, object_); }
+  // The shot step runs where the neck unit's init puts its mode-0 head gun.
+  void Shoot() { Call(sym::Unit28_201_HeadGunMode0, object_); }
   int32_t ShotCount() { return Peek<int32_t>(work_ + 176); }
-
-  void ReadyRing(int32_t bursts) {
-    Poke<int32_t>(work_ + 4, 0x400000);
-    Poke<int32_t>(work_ + 8, 0x200000);
-    Poke<uint32_t>(work_ + 828, 1);
-    Poke<int32_t>(work_ + 908, bursts);
-  }
-  void Burst() { Call(sym::RingBurstStep, object_); }
 
   uint32_t object_ = 0, work_ = 0;
   int32_t point_x_ = 100, point_y_ = 200;
-  uint32_t random_value_ = 500;
-  std::vector<uint32_t> blend_t_, random_args_;
+  std::vector<uint32_t> blend_t_;
 };
 
 // The shot's point: the curve point in whole units pushed 640 along the
@@ -145,68 +133,24 @@ TEST_F(DirectShotStepsTest, UnitShotStartDelay) {
   EXPECT_EQ(blend_t_.back(), 0u);
 }
 
-TEST_F(DirectShotStepsTest, RingBurstFiresOneRingPerBurst) {
-  ReadyRing(1);
-  Burst();
-  EXPECT_EQ(random_args_, (std::vector<uint32_t>{511}));
-  EXPECT_EQ(Peek<int32_t>(work_ + 908), 0);
-  ASSERT_EQ(pool_shots_.size(), 16u);
-  for (uint32_t k = 0; k < 16; ++k) {
-    const uint32_t t = 500 + 32 * k;
-    const int32_t a = static_cast<int32_t>(t & 511);
-    const PoolShot& s = pool_shots_[k];
-    EXPECT_EQ(s.kind, 46u);
-    EXPECT_EQ(s.x, 0x400000 + 384 * a) << k;
-    EXPECT_EQ(s.y, 0x200000 + 192 * static_cast<int32_t>((t + 128) & 511) + 0xE00000) << k;
-    EXPECT_EQ(s.first, 0);
-    EXPECT_EQ(s.second, t);
-    EXPECT_EQ(s.shooter, object_);
-  }
-  EXPECT_EQ(Copied(), 16u);
-  Burst();  // none left
-  EXPECT_EQ(pool_shots_.size(), 16u);
-  EXPECT_EQ(random_args_.size(), 1u);
-}
-
-TEST_F(DirectShotStepsTest, RingBurstHeldOffOrOutOfEntries) {
-  ReadyRing(3);
-  Poke<uint32_t>(work_ + 828, 0);  // disabled: nothing at all
-  Burst();
-  EXPECT_EQ(random_args_.size(), 0u);
-  EXPECT_EQ(Peek<int32_t>(work_ + 908), 3);
-
-  Poke<uint32_t>(work_ + 828, 1);
-  SetWord(sym::NoFireTimer, 1);  // held: the burst and the draw are used up
-  Burst();
-  EXPECT_EQ(random_args_.size(), 1u);
-  EXPECT_EQ(Peek<int32_t>(work_ + 908), 2);
-  EXPECT_EQ(pool_shots_.size(), 0u);
-
-  SetWord(sym::NoFireTimer, 0);
-  entries_left_ = 3;  // the pool runs full: only those bullets are skipped
-  Burst();
-  EXPECT_EQ(pool_shots_.size(), 16u);
-  EXPECT_EQ(Copied(), 3u);
-}
-
 // ---- A row per library ------------------------------------------------------
 
 struct ShotStepRow {
   const BuildDescriptor* build;
-  bool unit_shot, ring_burst;
+  bool unit_shot;
   int32_t speed, height_limit;
 };
 
 const std::vector<ShotStepRow>& ShotStepRows() {
   static const std::vector<ShotStepRow> rows = {
-      {&kSelaRuzareraBuild, false, false, 0, 0},
-      {&kSelaNormalBuild, true, true, 8, 0x1B80000},
-      {&kTamoRuzareraBuild, true, true, 8, 0x1B80000},
-      {&kTamoNormalBuild, true, true, 8, 0x1B80000},
-      {&kAmbrelRuzareraBuild, true, false, 8, 0x1B80000},
-      {&kAmbrelNormalBuild, true, false, 8, 0x1B80000},
-      {&kVostikRuzareraBuild, true, true, 16, 0x1400000},
-      {&kVostikNormalBuild, true, true, 16, 0x1400000},
+      {&kSelaRuzareraBuild, false, 0, 0},
+      {&kSelaNormalBuild, true, 8, 0x1B80000},
+      {&kTamoRuzareraBuild, true, 8, 0x1B80000},
+      {&kTamoNormalBuild, true, 8, 0x1B80000},
+      {&kAmbrelRuzareraBuild, true, 8, 0x1B80000},
+      {&kAmbrelNormalBuild, true, 8, 0x1B80000},
+      {&kVostikRuzareraBuild, true, 16, 0x1400000},
+      {&kVostikNormalBuild, true, 16, 0x1400000},
   };
   return rows;
 }
@@ -219,9 +163,11 @@ class DirectShotStepLibraries : public DirectShotStepsTest,
 
 TEST_P(DirectShotStepLibraries, EachLibraryFiresByItsValues) {
   const ShotStepRow& row = LibraryRow(ShotStepRows(), GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitShotStep) != nullptr, row.unit_shot);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::RingBurstStep) != nullptr, row.ring_burst);
   if (!row.unit_shot) return;
+  // The player-state byte clear: the shot step never reads it.
+  const uint32_t game_block = Alloc(2048);
+  SetWord(sym::GameBlockPointer, game_block);
+  Poke<uint8_t>(game_block + 144, 0);
   // Pushed straight down (cosine entry 256: 640 x 256), the shot lands just
   // above the library's limit (fires), then past it (held back, uncounted).
   constexpr int32_t kPush = 640 * 256;

@@ -386,15 +386,38 @@ TEST_F(DropLauncherTest, DrawShowsTheShadowWhileInTheAirAndTheBodyByGroundState)
   EXPECT_EQ(DrawnWithIds(1001, 2).size(), 4u);
 }
 
-// The other libraries read no player-state byte: their rings are made
-// directly with the byte clear, and their sprite ids are their own.
+// The base build and the third character's modules fire their rings by the
+// player-state byte; the other libraries read no byte: their rings are made
+// directly with the byte clear. The sprite ids are each library's own.
 class DropLauncherBuildTest : public DropLauncherTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   DropLauncherBuildTest() : DropLauncherTest(*GetParam()) {}
+  bool RingByByte() const {
+    return GetParam() == &kSelaRuzareraBuild || GetParam() == &kAmbrelRuzareraBuild ||
+           GetParam() == &kAmbrelNormalBuild;
+  }
+  // An armed launcher with one ring shot left, its bullets made straight:
+  // the byte set where the library reads it.
+  void ArmStraightRing() {
+    Init(2);
+    SetPlayerState(RingByByte() ? 1 : 0);
+    Poke<uint32_t>(work_ + kArmed, 1);
+    Poke<int32_t>(work_ + kRingShots, 1);
+    RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& c, uint8_t*) {
+      random_args.push_back(static_cast<uint32_t>(c.r3));
+      c.r3 = 500;
+    });
+    RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
+      c.r3 = entries_left > 0 ? Alloc(64) : 0;
+      --entries_left;
+    });
+  }
+  std::vector<uint32_t> random_args;
+  int entries_left = 1 << 20;  // the pool's entries
 };
 
 TEST_P(DropLauncherBuildTest, RingsAndSpritesFollowTheLibrary) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
+  const bool by_byte = RingByByte();
   Init(2);
   SetPlayerState(0);
   Poke<uint32_t>(work_ + kArmed, 1);
@@ -402,8 +425,8 @@ TEST_P(DropLauncherBuildTest, RingsAndSpritesFollowTheLibrary) {
     Poke<int32_t>(work_ + kRingShots, 3);
     Call(sym::DropLauncher_RingFire, object_);
   }
-  EXPECT_EQ(CallsOf(sym::AllocBullet).size(), base ? 0u : 32u);
-  EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), base ? 16u : 0u);
+  EXPECT_EQ(CallsOf(sym::AllocBullet).size(), by_byte ? 0u : 32u);
+  EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), by_byte ? 16u : 0u);
 
   Call(sym::DropLauncher_Draw, object_);
   const int32_t shift = GetParam()->sprite_id_shift;
@@ -428,6 +451,69 @@ TEST_P(DropLauncherBuildTest, TheKillKeepsTheLibrarysAttackerWords) {
   ASSERT_EQ(W(kStep), 1);
   ASSERT_EQ(effects.size(), 1u);
   ExpectKillLinks({{effects[0], 0x31, 0x21, attacker, WorkWord(kKillerWords), WorkWord(kKillerWords + 4)}});
+}
+
+// The straight ring: sixteen bullets 32 units apart from the drawn start,
+// round the launcher shifted down by 224 pixels, their angles unmasked.
+TEST_P(DropLauncherBuildTest, AStraightRingIsSixteenBulletsFromARandomStart) {
+  ArmStraightRing();
+  ClearCalls();
+  Call(sym::DropLauncher_RingFire, object_);
+  EXPECT_EQ(random_args, (std::vector<uint32_t>{511}));
+  EXPECT_EQ(W(kRingShots), 0);
+  const auto placed = CallsOf(sym::AllocBullet);
+  ASSERT_EQ(placed.size(), 16u);
+  for (uint32_t k = 0; k < 16; ++k) {
+    SCOPED_TRACE(k);
+    const uint32_t t = 500 + 32 * k;
+    EXPECT_EQ(placed[k].r[0], 46u);
+    EXPECT_EQ(static_cast<int32_t>(placed[k].r[1]), kX + 384 * GameSine(t & 511));
+    EXPECT_EQ(static_cast<int32_t>(placed[k].r[2]), kY + 192 * GameSine((t + 128) & 511) + 0xE00000);
+    EXPECT_EQ(placed[k].r[3], 0u);
+    EXPECT_EQ(placed[k].r[4], t);
+  }
+  const auto copies = CallsOf(sym::CopyBulletTemplate);
+  ASSERT_EQ(copies.size(), 16u);
+  EXPECT_EQ(Peek<uint32_t>(static_cast<uint32_t>(copies[0].r[1])), object_);
+  EXPECT_EQ(Peek<uint16_t>(static_cast<uint32_t>(copies[0].r[1]) + 6), 0u);
+  EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), 0u);
+
+  // None left: nothing, not even a draw.
+  Call(sym::DropLauncher_RingFire, object_);
+  EXPECT_EQ(CallsOf(sym::AllocBullet).size(), 16u);
+  EXPECT_EQ(random_args.size(), 1u);
+}
+
+TEST_P(DropLauncherBuildTest, AStraightRingUnarmedHeldOrOutOfEntries) {
+  const struct {
+    const char* name;
+    uint32_t armed, no_fire;
+    int entries;  // the pool's entries left
+    size_t draws, allocs, filled;
+    int32_t shots_left;
+  } kRows[] = {
+      {"not armed: nothing at all", 0, 0, 100, 0, 0, 0, 1},
+      {"no-fire word: the shot and the draw are used up", 1, 1, 100, 1, 0, 0, 0},
+      {"the pool runs full: only those bullets are skipped", 1, 0, 3, 1, 16, 3, 0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    FreeHeaps();
+    random_args.clear();
+    ArmStraightRing();
+    Poke<uint32_t>(work_ + kArmed, row.armed);
+    SetWord(sym::NoFireTimer, row.no_fire);
+    entries_left = row.entries;
+    ClearCalls();
+    Call(sym::DropLauncher_RingFire, object_);
+    EXPECT_EQ(random_args.size(), row.draws);
+    EXPECT_EQ(W(kRingShots), row.shots_left);
+    EXPECT_EQ(CallsOf(sym::AllocBullet).size(), row.allocs);
+    size_t filled = 0;
+    for (const auto& copy : CallsOf(sym::CopyBulletTemplate)) filled += copy.r[0] != 0 ? 1 : 0;
+    EXPECT_EQ(filled, row.filled);
+  }
+  SetWord(sym::NoFireTimer, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DropLauncherBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -12,6 +12,7 @@
 
 #include "generated/module/effects/item_pool.h"
 #include "generated/module/effects/slot_item_pickups.h"
+#include "generated/module/enemies/emitter_unit.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/players/player_record.h"
@@ -294,7 +295,8 @@ class EmitterUnitTest : public SlotStatusTest {
   void Step() {
     ClearCalls();
     blend_t_.clear();
-    Call(sym::RunEmitterUnitStep, object_);
+    // The unit runs where the neck unit's init puts its mode-2 head gun.
+    Call(sym::Unit28_201_HeadGunMode2, object_);
   }
 
   uint32_t object_ = 0, work_ = 0, bullet_ = 0;
@@ -999,19 +1001,21 @@ class SlotStatusLibraryTest : public ModuleTest, public ::testing::WithParamInte
 
 TEST_P(SlotStatusLibraryTest, OnlyTheFirstCharactersNormalModuleHasThem) {
   const bool own = GetParam() == &kSelaNormalBuild;
-  for (CodeSymbol symbol : {sym::InitTargetingUnit, sym::SetWatchedPoint, sym::RunEmitterUnitStep, sym::DrawSidePanel,
-                            sym::DrawStockRow, sym::DrawPlayerStatus}) {
+  for (CodeSymbol symbol :
+       {sym::InitTargetingUnit, sym::SetWatchedPoint, sym::DrawSidePanel, sym::DrawStockRow, sym::DrawPlayerStatus}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, own);
   }
   // The item handlers stand at the shared handlers of the same items, which
-  // the other libraries keep.
+  // the other libraries keep; the emitter unit's frame at the neck unit's
+  // mode-2 head gun.
   struct Handler {
     CodeSymbol shared;
     RecompiledFunction own;
   };
   for (const Handler& h : {Handler{sym::AimedItemHit, &xrt::kit::Entry<&CollectStockItem, &ThisImage>},
                            Handler{sym::BouncingItemHitA, &xrt::kit::Entry<&CollectFullPowerItem, &ThisImage>},
-                           Handler{sym::BouncingItemHitB, &xrt::kit::Entry<&CollectPowerItem, &ThisImage>}}) {
+                           Handler{sym::BouncingItemHitB, &xrt::kit::Entry<&CollectPowerItem, &ThisImage>},
+                           Handler{sym::Unit28_201_HeadGunMode2, &xrt::kit::Entry<&RunEmitterUnitStep, &ThisImage>}}) {
     ASSERT_NE(ThisImage().RoutineOf(h.shared), nullptr);
     EXPECT_EQ(ThisImage().RoutineOf(h.shared) == h.own, own);
   }

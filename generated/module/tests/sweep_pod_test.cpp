@@ -317,6 +317,50 @@ TEST_P(SweepPodTest, ModeOneFiresAFanEverySixthFrameOrSingleShotsWhenSoftened) {
   SetWord(sym::NoFireTimer, 0);
 }
 
+// The mode-1 sweep's far sides: it leaves at x 300.0 sweeping toward larger
+// x and at -60.0 toward smaller x; a heading of neither side turns nothing
+// and never leaves. Its fan's angles run on past 511.
+TEST_P(SweepPodTest, ModeOneSweepLeavesRightAtItsFarSide) {
+  GuestContext c = Guest();
+  const uint32_t fan = StartPod();
+  SetWork(fan, kState, 20);
+  SetWork(fan, kShotCountdown, 0);
+  SetWork(fan, kShotAngle, 500);
+  ClearCalls();
+  bullets_.clear();
+  c.Call(sym::SweepPodMode1Motion, fan);
+  std::vector<uint32_t> angles;
+  for (const PodBullet& b : bullets_) angles.push_back(b.angle);
+  for (const auto& shot : CallsOf(sym::FireEnemyBulletChecked)) angles.push_back(static_cast<uint32_t>(shot.r[5]));
+  EXPECT_EQ(angles, (std::vector<uint32_t>{500, 670, 840}));
+  Record(fan)->active = 0;
+
+  const struct {
+    uint32_t heading;
+    int32_t x, turned;
+    bool leaves;
+  } kRows[] = {
+      {128, 300 * kSweepUnit - 1, 4, false}, {128, 300 * kSweepUnit, 4, true},
+      {384, -60 * kSweepUnit + 1, -4, false}, {384, -60 * kSweepUnit, -4, true},
+      {0, 0x7FFFFFFF, 0, false},
+  };
+  SetWord(sym::NoFireTimer, 1);
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(testing::Message() << "heading " << row.heading << " x " << row.x);
+    const uint32_t pod = StartPod();
+    SetWork(pod, kState, 20);
+    SetWork(pod, kHeading, static_cast<int32_t>(row.heading));
+    SetWork(pod, kX, row.x);
+    SetWork(pod, kShotAngle, 100);
+    c.Call(sym::SweepPodMode1Motion, pod);
+    EXPECT_EQ(Work(pod, kShotAngle), 100 + row.turned);
+    EXPECT_EQ(Removed(pod), row.leaves);
+    EXPECT_EQ(gp<HitEntry>(static_cast<uint32_t>(Work(pod, kEntry)))->enabled.get(), row.leaves ? 0u : 1u);
+    Record(pod)->active = 0;
+  }
+  SetWord(sym::NoFireTimer, 0);
+}
+
 // Mode 2 climbs firing aimed bursts, then sweeps streaming.
 TEST_P(SweepPodTest, ModeTwoBurstsWhileClimbingAndStreamsWhileSweeping) {
   const BuildDescriptor& build = *GetParam();

@@ -404,6 +404,44 @@ TEST_P(Unit2PatternTaskTest, RingAFiresEightFannedMovingBulletsFromThePatternEve
   EXPECT_EQ(PoolFrames().back(), 17);
 }
 
+// The unit's curve starters install the workers at the curve fan's, line's,
+// walk's and sweep's symbols, where these libraries run their pattern tasks:
+// with the byte clear the bullets still come from the pool, on the byte-set
+// schedule.
+TEST_P(Unit2PatternTaskTest, TheCurveStartersRunThePatternTasksWithTheByteClear) {
+  if (!Common()) GTEST_SKIP() << "the base library has no common pattern tasks";
+  struct Case {
+    const char* name;
+    CodeSymbol starter;
+    std::vector<uint32_t> params;
+    std::vector<int> frames;  // of the first 20 on which bullets leave the pool
+    size_t shots;             // on the first of them
+    Args first;               // the first bullet's AllocBullet arguments
+  };
+  const std::vector<Case> cases = {
+      {"curve fan", sym::G2ACurveFanStarter, {}, {2, 7, 12, 17}, 8,
+       {20, PatternX(1, 0), PatternY(1, 0), -32, 300 + 64}},
+      {"curve line", sym::G2ACurveLineStarter, {}, {2}, 8, {20, PatternX(1, 0), PatternY(1, 0), -32, 300 + 64}},
+      {"curve walk", sym::G2ACurveWalkStarter, {0, 1, 4}, {2, 11, 20}, 1,
+       {18, PatternX(1, 0), PatternY(1, 0), -20, 256}},
+      {"curve sweep", sym::G2ACurveSweepStarter, {0, 1, 4}, {2, 5, 8, 11, 14, 17}, 1,
+       {18, PatternX(1, 0), PatternY(1, 0), -20, 40 - 32}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    pool_.clear();
+    SetPatternWords(300, 40, 0);
+    SetPlayers(false);
+    const uint32_t handle = Launch(k.starter, k.params);
+    RunFor(handle, 20);
+    EXPECT_EQ(PoolFrames(), k.frames);
+    const std::vector<PoolCall> first = PoolOn(2);
+    ASSERT_EQ(first.size(), k.shots);
+    EXPECT_EQ(first[0].args, k.first);
+  }
+}
+
 TEST_P(Unit2PatternTaskTest, RingBStoppedBeforeItsFirstPeriodFiresOneDefaultRingOnTheSecondFrame) {
   if (!Common()) GTEST_SKIP() << "the base library has no common pattern tasks";
   SetPatternWords(0, 0, 0);
