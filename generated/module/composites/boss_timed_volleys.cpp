@@ -11,6 +11,7 @@
 #include "generated/module/composites/boss_patterns.h"
 #include "generated/module/composites/group5_aimed_fans.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit5_fan_workers.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -337,7 +338,10 @@ uint32_t FixedAngleStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32
 XRT_GUEST_ROUTINE(sym::AimedTripleVolleyStarter, boss_timed_volleys::AimedTripleVolleyStarter);
 XRT_GUEST_ROUTINE(sym::AimedTripleVolleyWorker, boss_timed_volleys::AimedTripleVolleyWorker);
 XRT_GUEST_ROUTINE(sym::AcceleratingBurstStarter, boss_timed_volleys::AcceleratingBurstStarter);
-XRT_GUEST_ROUTINE(sym::AcceleratingBurstWorker, boss_timed_volleys::AcceleratingBurstWorker);
+// The common build's libraries fire their cycling fan there; their starter
+// writes what this one writes (it reads no player-state byte).
+ORVANE_ROUTINE_VERSIONS(sym::AcceleratingBurstWorker, &BuildDescriptor::unit5_fan_tasks,
+                        &boss_timed_volleys::AcceleratingBurstWorker, &CyclingFanWorker);
 // The common build's wide-fan burst takes the fixed-angle stream's place.
 ORVANE_ROUTINE_VERSIONS(sym::FixedAngleStreamStarter, &BuildDescriptor::group5_side_tasks,
                         &boss_timed_volleys::FixedAngleStreamStarter, &WideFanBurstStarter);
