@@ -1,5 +1,6 @@
 // The group-6 units' aimed fan streams and twin-gun volleys, as the common
-// build's libraries carry them (the base library has none of them):
+// build's libraries carry them, each at the symbol of the base library's
+// routine whose place it takes:
 //  - the turning fan stream: a burst of seven-way fans from a point its
 //    starter names, the centre turning at most 2 units a fan toward the
 //    target and every fan 3 faster than the last (at the mounted part's
