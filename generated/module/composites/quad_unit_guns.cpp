@@ -189,6 +189,19 @@ uint32_t StartBodyGrowingPairBurst(GuestContext& c, gp<ObjectRecord> owner, uint
                                                   });
 }
 
+// The common build's starter writes the set byte's values and draws no bit.
+uint32_t WideningTwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                uint32_t) {
+  return StartSubTask<BodyGrowingPairBurstRecord>(c, owner, manager, handle, sym::WideningTwinFanWorker,
+                                                  [&](gp<BodyGrowingPairBurstRecord> r) {
+                                                    FillHead(r->head, 56, 64, 16, 2);
+                                                    r->bursts_left = 2;
+                                                    r->bullet_type = 25;
+                                                    r->term = 8;
+                                                    r->spread = 4;
+                                                  });
+}
+
 uint32_t BodyGrowingPairBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     uint32_t) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -274,14 +287,20 @@ uint32_t BodyTurningStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 // The common build's crossing quad shot takes the place of the quad volley.
 ORVANE_ROUTINE_VERSIONS(sym::BodyQuadVolleyWorker, &BuildDescriptor::group6_sub_tasks,
                         &quad_unit_guns::BodyQuadVolleyWorker, &CrossingQuadShotWorker, &CrossingQuadShotWorker);
-XRT_GUEST_ROUTINE(sym::BodyTwinAimedBurstWorker, quad_unit_guns::BodyTwinAimedBurstWorker);
-XRT_GUEST_ROUTINE(sym::BodyGrowingPairBurstWorker, quad_unit_guns::BodyGrowingPairBurstWorker);
+// ... the locked twin fan the place of the twin aimed burst, and the
+// widening twin fan that of the growing pair burst.
+ORVANE_ROUTINE_VERSIONS(sym::BodyTwinAimedBurstWorker, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::BodyTwinAimedBurstWorker, &LockedTwinFanWorker, &LockedTwinFanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::BodyGrowingPairBurstWorker, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::BodyGrowingPairBurstWorker, &WideningTwinFanWorker, &WideningTwinFanWorker);
 XRT_GUEST_ROUTINE(sym::BodyTurningStreamWorker, quad_unit_guns::BodyTurningStreamWorker);
 ORVANE_ROUTINE_VERSIONS(sym::StartBodyQuadVolley, &BuildDescriptor::group6_sub_tasks,
                         &quad_unit_guns::StartBodyQuadVolley, &quad_unit_guns::CrossingQuadShotStarter,
                         &quad_unit_guns::CrossingQuadShotStarter);
 XRT_GUEST_ROUTINE(sym::StartBodyTwinAimedBurst, quad_unit_guns::StartBodyTwinAimedBurst);
-XRT_GUEST_ROUTINE(sym::StartBodyGrowingPairBurst, quad_unit_guns::StartBodyGrowingPairBurst);
+ORVANE_ROUTINE_VERSIONS(sym::StartBodyGrowingPairBurst, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::StartBodyGrowingPairBurst, &quad_unit_guns::WideningTwinFanStarter,
+                        &quad_unit_guns::WideningTwinFanStarter);
 XRT_GUEST_ROUTINE(sym::StartBodyTurningStream, quad_unit_guns::StartBodyTurningStream);
 
 }  // namespace orvane::module

@@ -7,6 +7,8 @@
 // are queued from the pool directly, held only by the no-fire word; the
 // player-state byte is never read.
 
+#include "generated/module/composites/unit5_fan_workers.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -70,45 +72,6 @@ CycleFan FanOfCycle(const CyclingFanBlock& b) {
     case 1: return {16, 5, 12};
     default: return {0, b.third_ways.get(), b.third_spacing.get()};
   }
-}
-
-uint32_t CyclingFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<CyclingFanBlock>(run, [&](gp<CyclingFanBlock> block) -> uint32_t {
-    CyclingFanBlock& b = *block;
-    if (b.fans_left.get() == 0) {
-      if (!CountDown(b.wait)) return 1;
-      b.wait = b.pause.get();
-      b.fans_left = b.fans.get();
-      const G2COrigin centre = BossReferencePoint(owner);
-      const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, centre.x, SubWrap(centre.y, kCyclingMuzzleUp)));
-      b.wait_aim = aim;
-      b.wait_aim_copy = aim;
-      return 1;
-    }
-    if (!CountDown(b.fan_countdown)) return 1;
-    const int32_t interval = b.fan_interval.get();
-    b.fan_countdown = interval;
-    b.fan_interval = SubWrap(interval, 2) <= kShortestFanInterval ? kShortestFanInterval : SubWrap(interval, 2);
-
-    const G2COrigin centre = BossReferencePoint(owner);
-    const int32_t mx = centre.x, my = SubWrap(centre.y, kCyclingMuzzleUp);
-    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, mx, my));
-    const CycleFan fan = FanOfCycle(b);
-    InlinePoolShot(c, owner.address(), {b.kind.get(), mx, my, AddWrap(b.speed.get(), fan.speed_add), aim}, fan.ways,
-                   fan.spacing);
-
-    b.cycle = (b.cycle.get() + 1) % 3;
-    if (b.cycle.get() == 0) {
-      b.third_ways = AddWrap(b.third_ways.get(), 1) < kMostThirdWays ? AddWrap(b.third_ways.get(), 1) : kMostThirdWays;
-      b.fan_countdown = AddWrap(b.fan_countdown.get(), kCyclePause);
-    }
-    b.fans_left = SubWrap(b.fans_left.get(), 1);
-    b.fan_counter = AddWrap(b.fan_counter.get(), 2);
-    if (b.fans_left.get() <= 0) run.End();
-    return 1;
-  });
 }
 
 // ---- the sweeping fan bursts --------------------------------------------------
@@ -231,8 +194,105 @@ constexpr int32_t kSideFanUp = 40 * kUnit;
 constexpr int32_t kStreamBullets = 7, kStreamStep = 8;
 constexpr int32_t kSideFanKind = 19, kSideFanSpacing = 16;
 
+// The common build's side volleys: the set byte's start values, and the
+// parameter word picks two words the worker never reads.
+void FillSideStreamFan(GuestContext& c, SideStreamFanBlock& b, int32_t side_word) {
+  FillSubTaskCounters(b.schedule, 128, 14, 1);
+  b.unread_32 = side_word == 0 ? -13 : 13;
+  b.volleys = static_cast<int32_t>(SubTaskRandomBit(c));
+  b.stream_offset = 12;
+  b.aim = side_word == 0 ? 288 : 224;
+  b.fan_ways = 3;
+  b.stream_kind = 46;
+  b.fan_speed = 0;
+  b.stream_speed = 0;
+}
+
+// ---- the quickening fan ------------------------------------------------------
+
+struct QuickeningFanBlock {
+  SubTaskSchedule schedule;  // wait, its reload (2 less each reload, not below 8), shot countdown, ...
+  be<int32_t> parameter;     // +24: not read
+  be<int32_t> unset_28;
+  be<int32_t> bursts;        // +32: +1 a burst
+  be<int32_t> aim;           // +36: taken as each wait ends
+  be<int32_t> unread_40;     // +40: 32 at each wave
+  uint8_t unset_44[16];
+  be<int32_t> ways_parity;   // +60: the fan has this + 11 ways
+  uint8_t unset_64[8];
+  be<int32_t> kind;          // +72
+  be<int32_t> speed;         // +76
+  be<int32_t> unread_80;
+  uint8_t unset_84[8];
+};
+XRT_CHECK_OFFSET(QuickeningFanBlock, aim, 36);
+XRT_CHECK_OFFSET(QuickeningFanBlock, ways_parity, 60);
+XRT_CHECK_OFFSET(QuickeningFanBlock, kind, 72);
+XRT_CHECK_SIZE(QuickeningFanBlock, 92);
+
+constexpr int32_t kQuickeningWays = 11, kQuickeningSpacing = 16;
+constexpr int32_t kShortestQuickeningPause = 8;
+constexpr int32_t kQuickeningWaveWord = 32;
+
+}  // namespace unit5_fan_workers
+}  // namespace
+
+uint32_t CyclingFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<CyclingFanBlock>(run, [&](gp<CyclingFanBlock> block) -> uint32_t {
+    CyclingFanBlock& b = *block;
+    if (b.fans_left.get() == 0) {
+      if (!CountDown(b.wait)) return 1;
+      b.wait = b.pause.get();
+      b.fans_left = b.fans.get();
+      const G2COrigin centre = BossReferencePoint(owner);
+      const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, centre.x, SubWrap(centre.y, kCyclingMuzzleUp)));
+      b.wait_aim = aim;
+      b.wait_aim_copy = aim;
+      return 1;
+    }
+    if (!CountDown(b.fan_countdown)) return 1;
+    const int32_t interval = b.fan_interval.get();
+    b.fan_countdown = interval;
+    b.fan_interval = SubWrap(interval, 2) <= kShortestFanInterval ? kShortestFanInterval : SubWrap(interval, 2);
+
+    const G2COrigin centre = BossReferencePoint(owner);
+    const int32_t mx = centre.x, my = SubWrap(centre.y, kCyclingMuzzleUp);
+    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, mx, my));
+    const CycleFan fan = FanOfCycle(b);
+    InlinePoolShot(c, owner.address(), {b.kind.get(), mx, my, AddWrap(b.speed.get(), fan.speed_add), aim}, fan.ways,
+                   fan.spacing);
+
+    b.cycle = (b.cycle.get() + 1) % 3;
+    if (b.cycle.get() == 0) {
+      b.third_ways = AddWrap(b.third_ways.get(), 1) < kMostThirdWays ? AddWrap(b.third_ways.get(), 1) : kMostThirdWays;
+      b.fan_countdown = AddWrap(b.fan_countdown.get(), kCyclePause);
+    }
+    b.fans_left = SubWrap(b.fans_left.get(), 1);
+    b.fan_counter = AddWrap(b.fan_counter.get(), 2);
+    if (b.fans_left.get() <= 0) run.End();
+    return 1;
+  });
+}
+
+uint32_t SideStreamFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>> params) {
+  using namespace unit5_fan_workers;
+  return StartSubTask<SideStreamFanBlock>(c, owner, manager, handle, sym::SideStreamFanWorker,
+                                          [&](gp<SideStreamFanBlock> block) {
+                                            FillSideStreamFan(c, *block, params[0].get());
+                                          });
+}
+
+// Seven-bullet streams from alternating muzzles, fanned out to the muzzle's
+// side of the aim; every volley from the right adds an aimed fan that grows
+// by two while the stream closes on the aim. It runs until it is asked to
+// end, after a volley.
 uint32_t SideStreamFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SideStreamFanBlock>(run, [&](gp<SideStreamFanBlock> block) -> uint32_t {
     SideStreamFanBlock& b = *block;
@@ -270,30 +330,9 @@ uint32_t SideStreamFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   });
 }
 
-// ---- the quickening fan ------------------------------------------------------
-
-struct QuickeningFanBlock {
-  SubTaskSchedule schedule;  // wait, its reload (2 less each reload, not below 8), shot countdown, ...
-  be<int32_t> parameter;     // +24: not read
-  be<int32_t> unset_28;
-  be<int32_t> bursts;        // +32: +1 a burst
-  be<int32_t> aim;           // +36: taken as each wait ends
-  be<int32_t> unread_40;     // +40: 32 at each wave
-  uint8_t unset_44[16];
-  be<int32_t> ways_parity;   // +60: the fan has this + 11 ways
-  uint8_t unset_64[8];
-  be<int32_t> kind;          // +72
-  be<int32_t> speed;         // +76
-  be<int32_t> unread_80;
-  uint8_t unset_84[8];
-};
-XRT_CHECK_OFFSET(QuickeningFanBlock, aim, 36);
-XRT_CHECK_OFFSET(QuickeningFanBlock, ways_parity, 60);
-XRT_CHECK_OFFSET(QuickeningFanBlock, kind, 72);
-XRT_CHECK_SIZE(QuickeningFanBlock, 92);
-
 uint32_t QuickeningFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> params) {
+  using namespace unit5_fan_workers;
   return StartSubTask<QuickeningFanBlock>(
       c, owner, manager, handle, sym::QuickeningFanWorker, [&](gp<QuickeningFanBlock> block) {
         QuickeningFanBlock& b = *block;
@@ -309,15 +348,12 @@ uint32_t QuickeningFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
       });
 }
 
-constexpr int32_t kQuickeningWays = 11, kQuickeningSpacing = 16;
-constexpr int32_t kShortestQuickeningPause = 8;
-constexpr int32_t kQuickeningWaveWord = 32;
-
 // Waves of one fan from the enemy's position, each wait 2 frames shorter
 // than the last (never under 8) and aimed as it ends; the fans take 11 and
 // 12 ways by turns. After a wave the task ends when asked to.
 uint32_t QuickeningFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<QuickeningFanBlock>(run, [&](gp<QuickeningFanBlock> block) -> uint32_t {
     QuickeningFanBlock& b = *block;
@@ -340,20 +376,9 @@ uint32_t QuickeningFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   });
 }
 
-}  // namespace unit5_fan_workers
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CyclingFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::CyclingFanWorker);
 ORVANE_ROUTINE_VERSIONS(sym::SweepingFanBurstStarter, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
                         &unit5_fan_workers::SweepingFanBurstStarter);
 ORVANE_ROUTINE_VERSIONS(sym::SweepingFanBurstWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
                         &unit5_fan_workers::SweepingFanBurstWorker);
-ORVANE_ROUTINE_VERSIONS(sym::SideStreamFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::SideStreamFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::QuickeningFanStarter, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::QuickeningFanStarter);
-ORVANE_ROUTINE_VERSIONS(sym::QuickeningFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::QuickeningFanWorker);
 
 }  // namespace orvane::module
