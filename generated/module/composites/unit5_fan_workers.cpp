@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/boss_patterns.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -106,68 +105,6 @@ XRT_CHECK_OFFSET(SweepingFanBurstBlock, kind, 92);
 XRT_CHECK_SIZE(SweepingFanBurstBlock, 112);
 
 constexpr int32_t kSweepShotDown = 16 * kUnit;
-
-uint32_t SweepingFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 gp<be<int32_t>> params) {
-  return StartSubTask<SweepingFanBurstBlock>(
-      c, owner, manager, handle, sym::SweepingFanBurstWorker, [&](gp<SweepingFanBurstBlock> block) {
-        SweepingFanBurstBlock& b = *block;
-        FillSubTaskCounters(b.schedule, 2, 1, 2);
-        b.offset = 0;
-        b.bursts_left = params[0].get();
-        b.bursts = params[0].get();
-        b.ways = params[1].get();
-        b.spacing = 40;
-        b.aimed = 0;
-        b.random_bit = static_cast<int32_t>(SubTaskRandomBit(c));
-        b.sweep_step = params[2].get();
-        b.angle_step = params[2].get() > 0 ? 12 : -12;
-        b.sweeps_left = params[3].get();
-        b.kind = 19;
-        b.speed = -10;
-        b.unread_100 = -10;
-      });
-}
-
-uint32_t SweepingFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<SweepingFanBurstBlock>(run, [&](gp<SweepingFanBurstBlock> block) -> uint32_t {
-    SweepingFanBurstBlock& b = *block;
-    if (ScheduleWaits(b.schedule, [] {})) return 1;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1;
-
-    const G2COrigin at = BossLaunchPoint(owner);
-    const int32_t sx = at.x, sy = AddWrap(at.y, kSweepShotDown);
-    if (b.aimed.get() == 0) {
-      b.aimed = 1;
-      const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, sx, sy));
-      b.base_angle = aim;
-      // The sweep turns toward the half of the circle the aim points into.
-      const bool lower = (aim & 511) < 256;
-      const int32_t step = b.sweep_step.get();
-      if ((lower && step < 0) || (!lower && step >= 0)) b.sweep_step = SubWrap(0, step);
-    }
-    InlinePoolShot(c, owner.address(),
-                   {b.kind.get(), sx, sy, b.speed.get(), AddWrap(b.base_angle.get(), b.offset.get())}, b.ways.get(),
-                   b.spacing.get());
-
-    b.spacing = SubWrap(b.spacing.get(), 1);
-    b.offset = AddWrap(b.offset.get(), b.angle_step.get());
-    if (CountStep(b.schedule)) return 1;
-
-    b.offset = 0;
-    b.base_angle = AddWrap(b.base_angle.get(), b.sweep_step.get());
-    b.bursts_left = SubWrap(b.bursts_left.get(), 1);
-    if (b.bursts_left.get() > 0) return 1;
-
-    b.sweep_step = SubWrap(0, b.sweep_step.get());
-    b.bursts_left = b.bursts.get();
-    b.sweeps_left = SubWrap(b.sweeps_left.get(), 1);
-    if (b.sweeps_left.get() >= 0) return 1;
-    return run.End();
-  });
-}
 
 // ---- the side stream fan ------------------------------------------------------
 
@@ -277,6 +214,50 @@ uint32_t CyclingFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   });
 }
 
+// Two-fan bursts from just below the enemy, their base angle swept to and
+// fro from the aim of the task's first shot; the task ends after its last
+// sweep. The starter is the common sub-task starter B.
+uint32_t SweepingFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<SweepingFanBurstBlock>(run, [&](gp<SweepingFanBurstBlock> block) -> uint32_t {
+    SweepingFanBurstBlock& b = *block;
+    if (ScheduleWaits(b.schedule, [] {})) return 1;
+    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1;
+
+    const G2COrigin at = BossLaunchPoint(owner);
+    const int32_t sx = at.x, sy = AddWrap(at.y, kSweepShotDown);
+    if (b.aimed.get() == 0) {
+      b.aimed = 1;
+      const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, sx, sy));
+      b.base_angle = aim;
+      // The sweep turns toward the half of the circle the aim points into.
+      const bool lower = (aim & 511) < 256;
+      const int32_t step = b.sweep_step.get();
+      if ((lower && step < 0) || (!lower && step >= 0)) b.sweep_step = SubWrap(0, step);
+    }
+    InlinePoolShot(c, owner.address(),
+                   {b.kind.get(), sx, sy, b.speed.get(), AddWrap(b.base_angle.get(), b.offset.get())}, b.ways.get(),
+                   b.spacing.get());
+
+    b.spacing = SubWrap(b.spacing.get(), 1);
+    b.offset = AddWrap(b.offset.get(), b.angle_step.get());
+    if (CountStep(b.schedule)) return 1;
+
+    b.offset = 0;
+    b.base_angle = AddWrap(b.base_angle.get(), b.sweep_step.get());
+    b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+    if (b.bursts_left.get() > 0) return 1;
+
+    b.sweep_step = SubWrap(0, b.sweep_step.get());
+    b.bursts_left = b.bursts.get();
+    b.sweeps_left = SubWrap(b.sweeps_left.get(), 1);
+    if (b.sweeps_left.get() >= 0) return 1;
+    return run.End();
+  });
+}
+
 uint32_t SideStreamFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> params) {
   using namespace unit5_fan_workers;
@@ -375,10 +356,5 @@ uint32_t QuickeningFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     return SubTaskStopRequested(run) ? run.End() : 1;
   });
 }
-
-ORVANE_ROUTINE_VERSIONS(sym::SweepingFanBurstStarter, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::SweepingFanBurstStarter);
-ORVANE_ROUTINE_VERSIONS(sym::SweepingFanBurstWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::SweepingFanBurstWorker);
 
 }  // namespace orvane::module

@@ -4,8 +4,10 @@
 // symbols: the side stream fan at the large unit's side volleys, which the
 // crossing phase starts (large_unit_patterns.cpp); the cycling fan at the
 // boss's accelerating burst, which the three-phase cycle starts
-// (boss_timed_volleys.cpp); the quickening fan at the second composite's
-// quick aimed shot, which its step sequencer starts (g5b_aimed_shots.cpp).
+// (boss_timed_volleys.cpp); the sweeping fan bursts at the second
+// composite's rotating sweep burst (g5b_spread_bursts.cpp) and the
+// quickening fan at its quick aimed shot, which its step sequencer starts
+// (g5b_aimed_shots.cpp).
 
 #include <cstdint>
 
@@ -20,6 +22,8 @@ uint32_t QuickeningFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
                               gp<be<int32_t>> params);
 uint32_t QuickeningFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> params);
+uint32_t SweepingFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>> params);
 uint32_t SideStreamFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> params);
 uint32_t SideStreamFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,

@@ -195,9 +195,11 @@ BlockWords SideThirteenWayWords(int32_t side, int32_t offset) {
 // ---- the starters of the cycling fan, the lattice, the paired guns and the
 // locked twin fans -------------------------------------------------------------
 
-// Each starter leaves its worker's words on dirty task memory and switches
-// to its worker, in every common library and whatever the player-state byte
-// holds. The base library's large-unit starters stand at the symbols the
+// Each starter, run at the base symbol its callers start, leaves its
+// worker's words on dirty task memory and switches to its worker, in every
+// common library and whatever the player-state byte holds: the locked twin
+// fans at the four-part unit's twin aimed burst take the words that starter
+// writes only while the byte is set. The base library's large-unit starters stand at the symbols the
 // sway sequences start: in the common libraries they write the words the
 // base library writes only while the byte is set (and the words the common
 // workers read besides); they draw one random bit and hand the owner's
@@ -217,10 +219,11 @@ TEST(Unit5FanStarters, FillTheirWorkersWordsAndSwitchToThem) {
                               {36, 256}, {40, 17}, {44, -20}, {48, -40}, {52, 0}, {56, -1}, {60, -1}};
   const BlockWords locked = {{0, 0}, {4, 32}, {8, 0}, {12, 3}, {16, 0}, {20, 8}, {40, 19}, {44, 10}};
   const std::vector<Row> rows = {
-      {"cycling fan", sym::CyclingFanStarter, sym::CyclingFanWorker, {7}, CyclingFanWords(7), false},
+      {"cycling fan", sym::AcceleratingBurstStarter, sym::AcceleratingBurstWorker, {7}, CyclingFanWords(7), false},
       {"double-fan lattice", sym::DoubleFanLatticeStarter, sym::DoubleFanLatticeWorker, {6, 0}, lattice, false},
-      {"paired-gun fan", sym::PairedGunFanStarter, sym::PairedGunFanWorker, {5, 1}, PairedGunFanWords(), false},
-      {"locked twin fan", sym::LockedTwinFanStarter, sym::LockedTwinFanWorker, {}, locked, true},
+      {"paired-gun fan", sym::TwinMuzzleAimedPairStarter, sym::TwinMuzzleAimedPairWorker, {5, 1}, PairedGunFanWords(),
+       false},
+      {"locked twin fan", sym::StartBodyTwinAimedBurst, sym::BodyTwinAimedBurstWorker, {}, locked, true},
       {"side stream fan", sym::SideVolleyStarter, sym::SideVolleyWorker, {1}, SideStreamWords(kBit), true, 1},
       {"side stream fan, side word 0", sym::SideVolleyStarter, sym::SideVolleyWorker, {0},
        {{32, -13}, {36, kBit}, {40, 12}, {44, 288}, {52, 3}, {60, 0}, {64, 0}}, true, 1},
@@ -274,22 +277,9 @@ TEST(Unit5FanStarters, TheSecondWordPicksTheSweepsSide) {
     const uint32_t lattice = t.Launch(sym::DoubleFanLatticeStarter, {6, word});
     EXPECT_EQ(t.BlockWord(lattice, 56), side);
     EXPECT_EQ(t.BlockWord(lattice, 60), side);
-    const uint32_t guns = t.Launch(sym::PairedGunFanStarter, {5, word});
+    const uint32_t guns = t.Launch(sym::TwinMuzzleAimedPairStarter, {5, word});
     EXPECT_EQ(t.BlockWord(guns, 60), side);
     EXPECT_EQ(t.BlockWord(guns, 64), side);
-  }
-}
-
-// The base library carries none of them; the cycling fan's and the
-// lattice's starters stand at the base module's accelerating burst and
-// aimed triple volley, which it keeps.
-TEST(Unit5FanStarters, OnlyTheCommonLibrariesCarryThem) {
-  for (const BuildDescriptor* build : AllBuilds()) {
-    SCOPED_TRACE(build->library);
-    Unit5FanTaskTest t(*build);
-    for (CodeSymbol s : {sym::PairedGunFanStarter, sym::LockedTwinFanStarter}) {
-      EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, build != &kSelaRuzareraBuild);
-    }
   }
 }
 
@@ -348,7 +338,7 @@ TEST(Unit5SweepingFanBurst, StarterFillsItsWordsOnDirtyMemory) {
   for (const int32_t step : {20, -20, 0}) {
     SCOPED_TRACE(step);
     Unit5FanTaskTest t;
-    const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker,
+    const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker,
                                             {3, 5, static_cast<uint32_t>(step), 1}, true, 0, 1);
     const int32_t bit = static_cast<int32_t>((NextSeed(Unit5FanTaskTest::kStarterSeed) >> 16) & 1);
     const BlockWords words = {{0, 0},   {4, 2},    {8, 0},    {12, 1},  {16, 0},   {20, 2},   {32, 0},
@@ -363,7 +353,7 @@ TEST(Unit5SweepingFanBurst, StarterWithoutABlockEndsItsTask) {
   t.RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   t.SetSeed(99);
   t.Poke<uint32_t>(t.object_ + 8, 0);
-  const uint32_t handle = t.Launch(sym::SweepingFanBurstStarter, {3, 5, 20, 1});
+  const uint32_t handle = t.Launch(sym::StartRotatingSweepBurstG5B, {3, 5, 20, 1});
   EXPECT_FALSE(t.Alive(handle));
   EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), 0u);
   EXPECT_EQ(t.Seed(), 99u);
@@ -371,7 +361,7 @@ TEST(Unit5SweepingFanBurst, StarterWithoutABlockEndsItsTask) {
 
 TEST(Unit5SweepingFanBurst, BurstsSweepToAndFroAndEnd) {
   Unit5FanTaskTest t;
-  const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker, {2, 7, 20, 1},
+  const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker, {2, 7, 20, 1},
                                           true, 0, 1);
   const std::vector<uint32_t> results = t.RunFor(handle, 100);
   ASSERT_EQ(results.size(), 25u);
@@ -399,7 +389,7 @@ TEST(Unit5SweepingFanBurst, SweepTakesTheSideOfTheFirstAim) {
     SCOPED_TRACE(testing::Message() << row.x << "," << row.y << " step " << row.step);
     Unit5FanTaskTest t;
     t.MoveTo(row.x * kU, row.y * kU);
-    const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker,
+    const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker,
                                             {1, 3, static_cast<uint32_t>(row.step), 1}, true, 0, 1);
     t.RunFor(handle, 4);
     const int32_t a = Aim(row.x * kU, (row.y + 16) * kU);
@@ -413,7 +403,7 @@ TEST(Unit5SweepingFanBurst, SweepTakesTheSideOfTheFirstAim) {
 TEST(Unit5SweepingFanBurst, HeldFireStillNarrowsAndCounts) {
   Unit5FanTaskTest t;
   t.SetNoFire(true);
-  const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker, {2, 7, 20, 1},
+  const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker, {2, 7, 20, 1},
                                           true, 0, 1);
   EXPECT_EQ(t.RunFor(handle, 100).size(), 25u);
   EXPECT_TRUE(t.Shots().empty());
@@ -774,15 +764,13 @@ TEST(Unit5FanTaskLibraries, CommonLibrariesRunTheCommonBodies) {
     t.RunFor(handle, 2);
     EXPECT_EQ(t.Shots().size(), common ? 2u : 0u);
     EXPECT_EQ(t.Of(sym::FireEnemyBulletChecked).size(), common ? 0u : 2u);
-    for (const CodeSymbol s : {sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker}) {
-      EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, common);
-    }
     // The side stream fan, the swinging pair, the twin-muzzle aimed pair and
     // the mirrored point stream stand at the large unit's side volleys,
     // cross sweep, twin fixed aim and mirror spiral; the paired-gun fans and
     // the cycling fan at the boss's twin-muzzle aimed pair and accelerating
-    // burst; the quickening fan at the second composite's quick aimed shot:
-    // routines the base library keeps.
+    // burst; the sweeping fan bursts and the quickening fan at the second
+    // composite's rotating sweep burst and quick aimed shot: routines the
+    // base library keeps.
     const bool vostik = build->common_sub_tasks == CommonSubTaskVersion::kVostik;
     const struct {
       CodeSymbol symbol;
@@ -799,6 +787,7 @@ TEST(Unit5FanTaskLibraries, CommonLibrariesRunTheCommonBodies) {
         {sym::MirrorSpiralWorker, &xrt::kit::Entry<&MirrorPointStreamWorker, &ThisImage>},
         {sym::TwinMuzzleAimedPairWorker, &xrt::kit::Entry<&CommonPairedGunFanWorker, &ThisImage>},
         {sym::AcceleratingBurstWorker, &xrt::kit::Entry<&CyclingFanWorker, &ThisImage>},
+        {sym::RotatingSweepBurstG5BWorker, &xrt::kit::Entry<&SweepingFanBurstWorker, &ThisImage>},
         {sym::StartQuickAimedShotG5B, &xrt::kit::Entry<&QuickeningFanStarter, &ThisImage>},
         {sym::QuickAimedShotG5BWorker, &xrt::kit::Entry<&QuickeningFanWorker, &ThisImage>},
     };
