@@ -2327,7 +2327,8 @@ struct BuildDescriptor {
   // The composite units' common sub-task starters and their twin-stream,
   // swing-stream and rotating emitter workers: none in the base library, the
   // common ones elsewhere, the fourth character's with its own aimed pair and
-  // emitter shots.
+  // emitter shots. Also which starter of the large unit's cross sweep runs
+  // (the swinging pair's, the fourth character's own in its libraries).
   CommonSubTaskVersion common_sub_tasks;
 
   // The fourth character's spend step with its floor of 1.

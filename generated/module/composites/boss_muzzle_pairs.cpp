@@ -400,10 +400,12 @@ ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorker, &BuildDescriptor::uni
 XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamStarterB, ConvergingMuzzleStreamStarterB);
 ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorkerB, &BuildDescriptor::unit5_fan_tasks, &ConvergingMuzzleStreamWorkerB,
                         &CommonNarrowingPairVolleyWorker);
-ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairStarter, &BuildDescriptor::unit5_fan_tasks, &TwinMuzzleAimedPairStarter,
-                        &CommonTwinMuzzleAimedPairStarter);
+// The aimed pair's starter reads no player-state byte, so every library
+// writes the same words; the common libraries fire the pair as their
+// paired-gun fans.
+XRT_GUEST_ROUTINE(sym::TwinMuzzleAimedPairStarter, TwinMuzzleAimedPairStarter);
 ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairWorker, &BuildDescriptor::unit5_fan_tasks, &TwinMuzzleAimedPairWorker,
-                        &CommonTwinMuzzleAimedPairWorker);
+                        &CommonPairedGunFanWorker);
 XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyStarter, AlternatingMuzzleVolleyStarter);
 ORVANE_ROUTINE_VERSIONS(sym::AlternatingMuzzleVolleyWorker, &BuildDescriptor::group56_fan_forms,
                         &boss_muzzle_pairs::AlternatingMuzzleVolleyWorker, &CommonAlternatingSideFanWorker,

@@ -13,6 +13,7 @@
 #include "generated/module/composites/group5_aimed_fans.h"
 #include "generated/module/composites/group5_sprays.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/unit5_fan_workers.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -337,14 +338,16 @@ uint32_t FixedAngleStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32
 }  // namespace
 
 // The common build's double-fan lattice takes the aimed triple volley's
-// place, and its cycling fan starts from the accelerating burst's starter.
+// place.
 ORVANE_ROUTINE_VERSIONS(sym::AimedTripleVolleyStarter, &BuildDescriptor::group5_side_tasks,
                         &boss_timed_volleys::AimedTripleVolleyStarter, &DoubleFanLatticeStarter);
 ORVANE_ROUTINE_VERSIONS(sym::AimedTripleVolleyWorker, &BuildDescriptor::group5_side_tasks,
                         &boss_timed_volleys::AimedTripleVolleyWorker, &DoubleFanLatticeWorker);
-ORVANE_ROUTINE_VERSIONS(sym::AcceleratingBurstStarter, &BuildDescriptor::group5_side_tasks,
-                        &boss_timed_volleys::AcceleratingBurstStarter, &CyclingFanStarter);
-XRT_GUEST_ROUTINE(sym::AcceleratingBurstWorker, boss_timed_volleys::AcceleratingBurstWorker);
+XRT_GUEST_ROUTINE(sym::AcceleratingBurstStarter, boss_timed_volleys::AcceleratingBurstStarter);
+// The common build's libraries fire their cycling fan there; their starter
+// writes what this one writes (it reads no player-state byte).
+ORVANE_ROUTINE_VERSIONS(sym::AcceleratingBurstWorker, &BuildDescriptor::unit5_fan_tasks,
+                        &boss_timed_volleys::AcceleratingBurstWorker, &CyclingFanWorker);
 // The common build's wide-fan burst takes the fixed-angle stream's place.
 ORVANE_ROUTINE_VERSIONS(sym::FixedAngleStreamStarter, &BuildDescriptor::group5_side_tasks,
                         &boss_timed_volleys::FixedAngleStreamStarter, &WideFanBurstStarter);

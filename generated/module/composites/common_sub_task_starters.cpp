@@ -62,9 +62,6 @@ uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
                        gp<be<int32_t>> params) {
   using namespace common_sub_task_starters;
   return StartFlippingSubTask<112>(c, owner, manager, handle, sym::SubTaskB, [&](StarterWords<112>& m) {
-    // The first wait (+0) is cleared as well: left as the task memory held
-    // it, an earlier task's word would put off the first burst by any
-    // number of frames.
     m.Set(4, 2);
     for (uint32_t at : {0u, 8u, 16u, 32u, 56u}) m.Set(at, 0);
     m.Set(12, 1);

@@ -3,7 +3,8 @@
 // of the base module's of the same sub-tasks at the same drivers and run at
 // their symbols:
 //   SubTaskStartA           - the G5B opening side sweep's starter (g5b_side_sweeps.cpp)
-//   SubTaskStartB           - the G5B rotating sweep burst's starter (g5b_spread_bursts.cpp)
+//   SubTaskStartB           - the G5B rotating sweep burst's starter, which starts the
+//                             sweeping fan bursts (g5b_spread_bursts.cpp)
 //   SubTaskStartF           - the paired aimed wave's starter (twin_muzzle_waves.cpp)
 //   SubTaskStartG           - the base unit's second wing-volley starter (wing_volleys.cpp)
 //   StartTwinStreamShotTask - the twin-gun fan's starter (twin_gun_bursts.cpp)

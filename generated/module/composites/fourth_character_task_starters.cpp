@@ -3,6 +3,8 @@
 // first break. Each runs once: it takes its task's block, fills it and
 // switches the task to the routine that runs from then on. A task whose
 // block can't be had ends at once and installs nothing.
+#include "generated/module/composites/fourth_character_task_starters.h"
+
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -22,6 +24,11 @@ struct Group5AttackBlock {
 };
 XRT_CHECK_SIZE(Group5AttackBlock, 56);
 
+struct StarterWord {
+  uint32_t offset;
+  int32_t value;
+};
+
 struct FamilyATaskBlock {
   be<int32_t> words[15];
   void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
@@ -34,22 +41,6 @@ struct UnitStageBlock {
   uint8_t owned_4[40];
 };
 XRT_CHECK_SIZE(UnitStageBlock, 44);
-
-struct StarterWord {
-  uint32_t offset;
-  int32_t value;
-};
-
-uint32_t Group5AttackStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>> p) {
-  return StartSubTask<Group5AttackBlock>(c, owner, manager, handle, sym::Group5AttackWorker,
-                                         [&](gp<Group5AttackBlock> b) {
-    const StarterWord words[] = {{0, 0},  {4, 128}, {8, 0},   {12, 3},  {16, 0},
-                                 {20, p[0].get()},  {36, 256}, {44, 58}, {48, 0}, {52, 0}};
-    for (const StarterWord& w : words) b->Set(w.offset, w.value);
-    b->Set(32, static_cast<int32_t>(SharedRandomHalf(c) & 1));
-  });
-}
 
 uint32_t FamilyATaskStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
@@ -76,8 +67,20 @@ uint32_t EnterUnitStageA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 }  // namespace fourth_character_task_starters
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::Group5AttackStarter, &BuildDescriptor::fourth_character_objects, kNotBuilt,
-                        &fourth_character_task_starters::Group5AttackStarter);
+// The large unit's swinging pair (the cross sweep of the base library) as the
+// fourth character starts it: the pair's speed starts at 0, not -3.
+uint32_t Group5AttackStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> p) {
+  using namespace fourth_character_task_starters;
+  return StartSubTask<Group5AttackBlock>(c, owner, manager, handle, sym::Group5AttackWorker,
+                                         [&](gp<Group5AttackBlock> b) {
+    const StarterWord words[] = {{0, 0},  {4, 128}, {8, 0},   {12, 3},  {16, 0},
+                                 {20, p[0].get()},  {36, 256}, {44, 58}, {48, 0}, {52, 0}};
+    for (const StarterWord& w : words) b->Set(w.offset, w.value);
+    b->Set(32, static_cast<int32_t>(SharedRandomHalf(c) & 1));
+  });
+}
+
 ORVANE_ROUTINE_VERSIONS(sym::FamilyATaskStarter, &BuildDescriptor::fourth_character_objects, kNotBuilt,
                         &fourth_character_task_starters::FamilyATaskStarter);
 ORVANE_ROUTINE_VERSIONS(sym::EnterUnitStageA, &BuildDescriptor::fourth_character_objects, kNotBuilt,

@@ -3,7 +3,9 @@
 // that alternates between two values, until the owner asks the step to
 // stop; and the captured-point bursts, which note where the target is at
 // the start of each burst and fire the whole burst at that point.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
+#include "generated/module/composites/unit5_fan_workers.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/object_table.h"
@@ -202,8 +204,11 @@ uint32_t CapturedAimBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 
 XRT_GUEST_ROUTINE(sym::StartSingleAimedShotG5B, g5b_aimed_shots::StartSingleAimedShotG5B);
 XRT_GUEST_ROUTINE(sym::SingleAimedShotG5BWorker, g5b_aimed_shots::SingleAimedShotG5BWorker);
-XRT_GUEST_ROUTINE(sym::StartQuickAimedShotG5B, g5b_aimed_shots::StartQuickAimedShotG5B);
-XRT_GUEST_ROUTINE(sym::QuickAimedShotG5BWorker, g5b_aimed_shots::QuickAimedShotG5BWorker);
+// The common build's libraries fire their quickening fan there.
+ORVANE_ROUTINE_VERSIONS(sym::StartQuickAimedShotG5B, &BuildDescriptor::unit5_fan_tasks,
+                        &g5b_aimed_shots::StartQuickAimedShotG5B, &QuickeningFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::QuickAimedShotG5BWorker, &BuildDescriptor::unit5_fan_tasks,
+                        &g5b_aimed_shots::QuickAimedShotG5BWorker, &QuickeningFanWorker);
 XRT_GUEST_ROUTINE(sym::StartCapturedAimBurstG5B, g5b_aimed_shots::StartCapturedAimBurstG5B);
 XRT_GUEST_ROUTINE(sym::CapturedAimBurstG5BWorker, g5b_aimed_shots::CapturedAimBurstG5BWorker);
 

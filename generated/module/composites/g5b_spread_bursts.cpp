@@ -8,6 +8,7 @@
 #include "generated/module/composites/common_sub_task_starters.h"
 #include "generated/module/composites/g5b_steps.h"
 #include "generated/module/composites/group5_side_guns.h"
+#include "generated/module/composites/unit5_fan_workers.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/math/random_angles.h"
@@ -281,19 +282,15 @@ uint32_t StartRotatingSweepBurstG5B(GuestContext& c, uint32_t object, uint32_t m
         G5BRandomValue(c);  // a draw the starter keeps nowhere we read
       });
 }
-// The common build's copy (`kCommon`) never reads the mode byte and always
-// does what this one does while the byte is set; its shots go through that
-// build's FireEnemyBullet, which tests no height.
-template <bool kCommon>
 uint32_t RotatingSweepBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<RotatingSweepBlock>(
       c, object, manager, handle, [](RotatingSweepBlock&) {},
       [&](const RotatingSweepBlock& b) {
-        return AddWrap(b.schedule.step_interval.get(), G5BByMode(kCommon || PlayerStateSet(c), 0, 5));
+        return AddWrap(b.schedule.step_interval.get(), G5BByMode(PlayerStateSet(c), 0, 5));
       },
       [&](const TaskRun& run, RotatingSweepBlock& b, gp<G2AWorkArea> w) {
-        return RotatingSweepShot(c, owner, run, b, *w, kCommon || PlayerStateSet(c));
+        return RotatingSweepShot(c, owner, run, b, *w, PlayerStateSet(c));
       });
 }
 
@@ -311,14 +308,14 @@ ORVANE_ROUTINE_VERSIONS(sym::NarrowTwinGunSpreadG5BWorker, &BuildDescriptor::gro
                         &g5b_spread_bursts::NarrowTwinGunSpreadG5BWorker, &ScissorPairWorkerB);
 XRT_GUEST_ROUTINE(sym::StartGrowingSweepBurstG5B, g5b_spread_bursts::StartGrowingSweepBurstG5B);
 XRT_GUEST_ROUTINE(sym::GrowingSweepBurstG5BWorker, g5b_spread_bursts::GrowingSweepBurstG5BWorker);
-// The common build's sub-task starter B (its sweeping fan burst) starts the
-// rotating series there, whose worker runs as the base library's does with
-// the mode byte set.
+// The common build's sub-task starter B starts its sweeping fan bursts
+// there: the words this starter writes while the mode byte is set, the
+// byte never read; their worker fires each fan from the pool itself, held
+// only by the no-fire word.
 ORVANE_ROUTINE_VERSIONS(sym::StartRotatingSweepBurstG5B, &BuildDescriptor::common_sub_tasks,
                         &g5b_spread_bursts::StartRotatingSweepBurstG5B, &SubTaskStartB, &SubTaskStartB);
 ORVANE_ROUTINE_VERSIONS(sym::RotatingSweepBurstG5BWorker, &BuildDescriptor::common_sub_tasks,
-                        &g5b_spread_bursts::RotatingSweepBurstG5BWorker<false>,
-                        &g5b_spread_bursts::RotatingSweepBurstG5BWorker<true>,
-                        &g5b_spread_bursts::RotatingSweepBurstG5BWorker<true>);
+                        &g5b_spread_bursts::RotatingSweepBurstG5BWorker, &SweepingFanBurstWorker,
+                        &SweepingFanBurstWorker);
 
 }  // namespace orvane::module

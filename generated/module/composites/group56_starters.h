@@ -1,8 +1,8 @@
 #pragma once
-// The common build's starters of the group-5 composite's cycling fan and
-// double-fan lattice: they take the places of the base module's
-// accelerating burst and aimed triple volley and run at their symbols
-// (boss_timed_volleys.cpp), which the enemy's three-phase cycle starts.
+// The common build's starter of the group-5 composite's double-fan lattice:
+// it takes the place of the base module's aimed triple volley and runs at
+// its symbol (boss_timed_volleys.cpp), which the enemy's three-phase cycle
+// starts.
 
 #include <cstdint>
 
@@ -11,8 +11,6 @@
 
 namespace orvane::module {
 
-uint32_t CyclingFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>> p);
 uint32_t DoubleFanLatticeStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> p);
 

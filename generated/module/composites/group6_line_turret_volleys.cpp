@@ -1,5 +1,6 @@
 // The group-6 units' sweeping line volleys and turret spawners, as the
-// common build's libraries carry them (the base library has none of them).
+// common build's libraries carry them, at the symbols of the base library's
+// twin-muzzle fan and turret tasks, whose places they take.
 //  - The sweeping line volley: two upper guns 80.0 either side of the unit
 //    and 160.0 above it fire lines of bullets spread around the aims locked
 //    on the task's first volley; each volley of a burst pushes the lines
@@ -64,24 +65,6 @@ XRT_CHECK_SIZE(LineVolleyBlock, 80);
 constexpr int32_t kLineGunSide = 80 * kPx, kLineGunRise = 160 * kPx;
 constexpr int32_t kOpeningFanKind = 46;
 
-uint32_t SweepingLineVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                   gp<be<int32_t>> p) {
-  // Cleared first: the aims and the sweep are set before they are read,
-  // but no stale word is left in the block.
-  return StartSubTaskOnBlock<LineVolleyBlock>(c, owner, manager, handle, sym::SweepingLineVolleyWorker, true,
-                                              [&](gp<LineVolleyBlock> block) {
-                                                LineVolleyBlock& b = *block;
-                                                FillSubTaskCounters(b.schedule, 4, 1, 2);
-                                                b.bursts_left = p[0].get();
-                                                b.kind = 40;
-                                                b.fan_speed = -4;
-                                                b.side = static_cast<int32_t>(SubTaskRandomBit(c));
-                                                b.aimed = 0;
-                                                b.bullets = 12;
-                                                b.spacing = 24;
-                                              });
-}
-
 // One gun's line and, on a burst's first volley, its opening fan.
 void FireLine(GuestContext& c, gp<ObjectRecord> owner, const LineVolleyBlock& b, int32_t x, int32_t y, int32_t aim,
               int32_t line_reload, bool opening) {
@@ -106,53 +89,6 @@ void FireLine(GuestContext& c, gp<ObjectRecord> owner, const LineVolleyBlock& b,
   if (!opening) return;
   record->timed_motion = 0;
   MarkedPoolShot(c, {kOpeningFanKind, x, y, b.fan_speed.get(), aim}, record, CarryWords(9, 16));
-}
-
-uint32_t SweepingLineVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                  uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<LineVolleyBlock>(run, [&](gp<LineVolleyBlock> bp) -> uint32_t {
-    LineVolleyBlock& b = *bp;
-    SubTaskSchedule& s = b.schedule;
-    if (s.steps_left.get() == 0) {
-      if (CountDown(s.wait)) {
-        b.sweep = 0;
-        s.wait = s.pause.get();
-        s.steps_left = s.steps.get();
-      }
-      return 1;
-    }
-    if (!CountDown(s.step_countdown)) return 1;
-    s.step_countdown = s.step_interval.get();
-    const Attack3CArea& area = *Attack3CAreaOf(owner);
-    const int32_t y = SubWrap(AddWrap(area.y.get(), area.y_shift.get()), kLineGunRise);
-    const int32_t left = SubWrap(area.x.get(), kLineGunSide), right = AddWrap(area.x.get(), kLineGunSide);
-    const int32_t left_aim = static_cast<int32_t>(SubTaskAim(c, owner, left, y));
-    const int32_t right_aim = static_cast<int32_t>(SubTaskAim(c, owner, right, y));
-    if (b.aimed.get() == 0) {
-      b.left_aim = left_aim;
-      b.right_aim = right_aim;
-      b.aimed = 1;
-    }
-    if (!PoolNoFire(c)) {
-      const bool opening = s.steps_left.get() == s.steps.get();
-      // The two guns' lines differ in their timed-motion reload (the vostik
-      // libraries give both 1).
-      FireLine(c, owner, b, left, y, b.left_aim.get(), Group6VostikValues() ? 1 : 2, opening);
-      FireLine(c, owner, b, right, y, b.right_aim.get(), 1, opening);
-    }
-    s.steps_left = SubWrap(s.steps_left.get(), 1);
-    b.sweep = SubWrap(AddWrap(b.sweep.get(), s.steps.get()), 1);
-    if (s.steps_left.get() > 0) return 1;
-    s.steps_left = 0;
-    s.steps = AddWrap(s.steps.get(), 1);
-    b.spacing = SubWrap(b.spacing.get(), 4);
-    b.bullets = AddWrap(b.bullets.get(), 1);
-    b.bursts_left = SubWrap(b.bursts_left.get(), 1);
-    b.side = AddWrap(b.side.get(), 1);
-    if (b.bursts_left.get() <= 0) run.End();
-    return 1;
-  });
 }
 
 // ---- the turret spawners ----------------------------------------------------------------
@@ -228,6 +164,71 @@ void TurretFans(GuestContext& c, gp<ObjectRecord> owner, const Attack3CArea& are
 }  // namespace
 
 using namespace group6_line_turret_volleys;
+
+uint32_t SweepingLineVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                   gp<be<int32_t>> p) {
+  // Cleared first: the aims and the sweep are set before they are read,
+  // but no stale word is left in the block.
+  return StartSubTaskOnBlock<LineVolleyBlock>(c, owner, manager, handle, sym::SweepingLineVolleyWorker, true,
+                                              [&](gp<LineVolleyBlock> block) {
+                                                LineVolleyBlock& b = *block;
+                                                FillSubTaskCounters(b.schedule, 4, 1, 2);
+                                                b.bursts_left = p[0].get();
+                                                b.kind = 40;
+                                                b.fan_speed = -4;
+                                                b.side = static_cast<int32_t>(SubTaskRandomBit(c));
+                                                b.aimed = 0;
+                                                b.bullets = 12;
+                                                b.spacing = 24;
+                                              });
+}
+
+uint32_t SweepingLineVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  uint32_t) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<LineVolleyBlock>(run, [&](gp<LineVolleyBlock> bp) -> uint32_t {
+    LineVolleyBlock& b = *bp;
+    SubTaskSchedule& s = b.schedule;
+    if (s.steps_left.get() == 0) {
+      if (CountDown(s.wait)) {
+        b.sweep = 0;
+        s.wait = s.pause.get();
+        s.steps_left = s.steps.get();
+      }
+      return 1;
+    }
+    if (!CountDown(s.step_countdown)) return 1;
+    s.step_countdown = s.step_interval.get();
+    const Attack3CArea& area = *Attack3CAreaOf(owner);
+    const int32_t y = SubWrap(AddWrap(area.y.get(), area.y_shift.get()), kLineGunRise);
+    const int32_t left = SubWrap(area.x.get(), kLineGunSide), right = AddWrap(area.x.get(), kLineGunSide);
+    const int32_t left_aim = static_cast<int32_t>(SubTaskAim(c, owner, left, y));
+    const int32_t right_aim = static_cast<int32_t>(SubTaskAim(c, owner, right, y));
+    if (b.aimed.get() == 0) {
+      b.left_aim = left_aim;
+      b.right_aim = right_aim;
+      b.aimed = 1;
+    }
+    if (!PoolNoFire(c)) {
+      const bool opening = s.steps_left.get() == s.steps.get();
+      // The two guns' lines differ in their timed-motion reload (the vostik
+      // libraries give both 1).
+      FireLine(c, owner, b, left, y, b.left_aim.get(), Group6VostikValues() ? 1 : 2, opening);
+      FireLine(c, owner, b, right, y, b.right_aim.get(), 1, opening);
+    }
+    s.steps_left = SubWrap(s.steps_left.get(), 1);
+    b.sweep = SubWrap(AddWrap(b.sweep.get(), s.steps.get()), 1);
+    if (s.steps_left.get() > 0) return 1;
+    s.steps_left = 0;
+    s.steps = AddWrap(s.steps.get(), 1);
+    b.spacing = SubWrap(b.spacing.get(), 4);
+    b.bullets = AddWrap(b.bullets.get(), 1);
+    b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+    b.side = AddWrap(b.side.get(), 1);
+    if (b.bursts_left.get() <= 0) run.End();
+    return 1;
+  });
+}
 
 // The turret's starters: the block, the turret's angle and mode words, the
 // turret's animation task when the turret is closed, and the other target
@@ -358,11 +359,5 @@ uint32_t TurretSpawnArcWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
     return 1;
   });
 }
-
-// Only the common build's libraries carry these.
-ORVANE_ROUTINE_VERSIONS(sym::SweepingLineVolleyStarter, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &SweepingLineVolleyStarter, &SweepingLineVolleyStarter);
-ORVANE_ROUTINE_VERSIONS(sym::SweepingLineVolleyWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &SweepingLineVolleyWorker, &SweepingLineVolleyWorker);
 
 }  // namespace orvane::module

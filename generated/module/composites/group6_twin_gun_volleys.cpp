@@ -1,5 +1,6 @@
 // The group-6 units' aimed fan streams and twin-gun volleys, as the common
-// build's libraries carry them (the base library has none of them):
+// build's libraries carry them, each at the symbol of the base library's
+// routine whose place it takes:
 //  - the turning fan stream: a burst of seven-way fans from a point its
 //    starter names, the centre turning at most 2 units a fan toward the
 //    target and every fan 3 faster than the last (at the mounted part's
@@ -8,9 +9,9 @@
 //    the inner pair crossing in front of the unit (at the four-part unit's
 //    quad volley's symbol, quad_unit_guns.cpp);
 //  - the locked twin fan: three-way fans from both guns along the aims of
-//    the burst's first volley;
+//    the burst's first volley (at the twin aimed burst's symbol);
 //  - the widening twin fan: aimed fans from two points whose ways grow by
-//    two from burst to burst.
+//    two from burst to burst (at the growing pair burst's symbol).
 // Every one waits (+0, reloaded from +4) while no volleys are left (+16 is
 // 0), then fires whenever the volley countdown (+8, reloaded from +12) runs
 // out, +20 volleys to a burst, and ends its own task after its last burst.
@@ -166,6 +167,8 @@ namespace group6_twin_gun_volleys {
 // The two guns of the crossing and locked patterns: 68.0 either side and
 // 24.0 above the unit.
 constexpr int32_t kGunSide = 68 * kPx, kGunRise = 24 * kPx;
+// The widening fans' points: 24.0 either side and 16.0 below the unit.
+constexpr int32_t kPointSide = 24 * kPx, kPointDrop = 16 * kPx;
 
 }  // namespace group6_twin_gun_volleys
 }  // namespace
@@ -192,10 +195,8 @@ uint32_t CrossingQuadShotWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
       [](const TaskRun& run, CrossingQuadBlock&) { run.End(); });
 }
 
-namespace {
-namespace group6_twin_gun_volleys {
-
 uint32_t LockedTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group6_twin_gun_volleys;
   return VolleyFrame<LockedTwinFanBlock>(
       c, owner, manager, handle, [](LockedTwinFanBlock&) {},
       [&](LockedTwinFanBlock& b) {
@@ -216,10 +217,8 @@ uint32_t LockedTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
       });
 }
 
-// The widening fans' points: 24.0 either side and 16.0 below the unit.
-constexpr int32_t kPointSide = 24 * kPx, kPointDrop = 16 * kPx;
-
 uint32_t WideningTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group6_twin_gun_volleys;
   return VolleyFrame<WideningTwinFanBlock>(
       c, owner, manager, handle,
       [](WideningTwinFanBlock& b) { b.schedule.steps = AddWrap(b.schedule.steps.get(), 2); },
@@ -240,15 +239,5 @@ uint32_t WideningTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
         if (b.bursts_left.get() <= 0) run.End();
       });
 }
-
-}  // namespace group6_twin_gun_volleys
-}  // namespace
-
-// Only the common build's libraries carry these.
-ORVANE_ROUTINE_VERSIONS(sym::LockedTwinFanWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_twin_gun_volleys::LockedTwinFanWorker, &group6_twin_gun_volleys::LockedTwinFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::WideningTwinFanWorker, &BuildDescriptor::group6_sub_tasks, kNotBuilt,
-                        &group6_twin_gun_volleys::WideningTwinFanWorker,
-                        &group6_twin_gun_volleys::WideningTwinFanWorker);
 
 }  // namespace orvane::module

@@ -15,5 +15,10 @@ uint32_t TurningFanStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 // The four-part unit's quad volley (quad_unit_guns.cpp).
 uint32_t CrossingQuadShotWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 uint32_t params);
+// Its twin aimed burst and growing pair burst (quad_unit_guns.cpp).
+uint32_t LockedTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             uint32_t params);
+uint32_t WideningTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               uint32_t params);
 
 }  // namespace orvane::module

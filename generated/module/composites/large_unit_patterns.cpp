@@ -15,6 +15,8 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/group5_aimed_fans.h"
 #include "generated/module/composites/sub_task_model.h"
+#include "generated/module/composites/fourth_character_task_starters.h"
+#include "generated/module/composites/unit5_fan_workers.h"
 #include "generated/module/composites/unit5_pair_workers.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/timed_twin_core.h"
@@ -482,25 +484,36 @@ uint32_t AlternateMuzzleBurstStarter(GuestContext& c, gp<ObjectRecord> owner, ui
 
 using namespace large_unit_patterns;
 
-XRT_GUEST_ROUTINE(sym::SideVolleyWorker, SideVolleyWorker);
-XRT_GUEST_ROUTINE(sym::TwinFixedAimWorker, TwinFixedAimWorker);
-// The common build's libraries fire their mirrored point stream there.
+// In the common build's libraries the side stream fan, the twin-muzzle aimed
+// pair, the mirror point stream and the swinging pair take the place of the
+// side volleys, the twin fixed aim, the mirror spiral and the cross sweep:
+// they run at these symbols, which the sway sequences start. The fourth
+// character's libraries start the swinging pair with a starter of their own.
+ORVANE_ROUTINE_VERSIONS(sym::SideVolleyWorker, &BuildDescriptor::unit5_fan_tasks, &SideVolleyWorker,
+                        &SideStreamFanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::TwinFixedAimWorker, &BuildDescriptor::unit5_fan_tasks, &TwinFixedAimWorker,
+                        &CommonTwinMuzzleAimedPairWorker);
 ORVANE_ROUTINE_VERSIONS(sym::MirrorSpiralWorker, &BuildDescriptor::unit5_fan_tasks, &MirrorSpiralWorker,
                         &MirrorPointStreamWorker);
+ORVANE_ROUTINE_VERSIONS(sym::CrossSweepWorker, &BuildDescriptor::unit5_fan_tasks, &CrossSweepWorker,
+                        &SwingingPairWorker);
+ORVANE_ROUTINE_VERSIONS(sym::SideVolleyStarter, &BuildDescriptor::unit5_fan_tasks, &SideVolleyStarter,
+                        &SideStreamFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::TwinFixedAimStarter, &BuildDescriptor::unit5_fan_tasks, &TwinFixedAimStarter,
+                        &CommonTwinMuzzleAimedPairStarter);
+ORVANE_ROUTINE_VERSIONS(sym::MirrorSpiralStarter, &BuildDescriptor::unit5_fan_tasks, &MirrorSpiralStarter,
+                        &MirrorPointStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::CrossSweepStarter, &BuildDescriptor::common_sub_tasks, &CrossSweepStarter,
+                        &SwingingPairStarter, &Group5AttackStarter);
 // The base library fires the fan only while the byte is set; the others ask
 // the pool for it directly.
 ORVANE_ROUTINE_VERSIONS(sym::SingleAimedFanWorker, &BuildDescriptor::large_unit_fan_direct, &SingleAimedFanWorker,
                         &SingleAimedFanDirectWorker);
-XRT_GUEST_ROUTINE(sym::CrossSweepWorker, CrossSweepWorker);
+XRT_GUEST_ROUTINE(sym::SingleAimedFanStarter, SingleAimedFanStarter);
 // The common build's side-switch volley takes the alternate-muzzle burst's
 // place.
 ORVANE_ROUTINE_VERSIONS(sym::AlternateMuzzleBurstWorker, &BuildDescriptor::group5_side_tasks,
                         &AlternateMuzzleBurstWorker, &SideSwitchVolleyWorker);
-XRT_GUEST_ROUTINE(sym::SideVolleyStarter, SideVolleyStarter);
-XRT_GUEST_ROUTINE(sym::TwinFixedAimStarter, TwinFixedAimStarter);
-XRT_GUEST_ROUTINE(sym::MirrorSpiralStarter, MirrorSpiralStarter);
-XRT_GUEST_ROUTINE(sym::SingleAimedFanStarter, SingleAimedFanStarter);
-XRT_GUEST_ROUTINE(sym::CrossSweepStarter, CrossSweepStarter);
 ORVANE_ROUTINE_VERSIONS(sym::AlternateMuzzleBurstStarter, &BuildDescriptor::group5_side_tasks,
                         &AlternateMuzzleBurstStarter, &SideSwitchVolleyStarter);
 

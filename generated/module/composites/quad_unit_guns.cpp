@@ -130,15 +130,36 @@ uint32_t BodyQuadVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 
 // ---- two bullets, each muzzle's aim locked at the burst's first volley -------
 
+// The common build's locked twin fans take the same words in an 80-byte
+// block.
+struct LockedTwinFanBlock {
+  BodyTwinAimedBurstRecord burst;
+  uint8_t unused_64[16];
+};
+XRT_CHECK_SIZE(LockedTwinFanBlock, 80);
+
+BodyTwinAimedBurstRecord& TwinBurstOf(BodyTwinAimedBurstRecord& r) { return r; }
+BodyTwinAimedBurstRecord& TwinBurstOf(LockedTwinFanBlock& b) { return b.burst; }
+
+// The values of the player-state byte `set`.
+template <typename Block>
+uint32_t StartTwinAimedBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, bool set) {
+  return StartSubTask<Block>(c, owner, manager, handle, sym::BodyTwinAimedBurstWorker, [&](gp<Block> block) {
+    BodyTwinAimedBurstRecord& r = TwinBurstOf(*block);
+    FillHead(r.head, 0, 32, Pick(set, 6, 3), Pick(set, 4, 8));
+    r.bullet_type = 19;
+    r.term = 10;
+  });
+}
+
 uint32_t StartBodyTwinAimedBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  uint32_t) {
-  const bool set = PlayerStateSet(c);
-  return StartSubTask<BodyTwinAimedBurstRecord>(c, owner, manager, handle, sym::BodyTwinAimedBurstWorker,
-                                                [&](gp<BodyTwinAimedBurstRecord> r) {
-                                                  FillHead(r->head, 0, 32, Pick(set, 6, 3), Pick(set, 4, 8));
-                                                  r->bullet_type = 19;
-                                                  r->term = 10;
-                                                });
+  return StartTwinAimedBurst<BodyTwinAimedBurstRecord>(c, owner, manager, handle, PlayerStateSet(c));
+}
+
+// The common build's starter always takes the values of the set byte.
+uint32_t LockedTwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartTwinAimedBurst<LockedTwinFanBlock>(c, owner, manager, handle, true);
 }
 
 uint32_t BodyTwinAimedBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -185,6 +206,19 @@ uint32_t StartBodyGrowingPairBurst(GuestContext& c, gp<ObjectRecord> owner, uint
                                                     r->bullet_type = 25;
                                                     r->term = 8;
                                                     r->volley_count = static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) & 1);
+                                                    r->spread = 4;
+                                                  });
+}
+
+// The common build's starter writes the set byte's values and draws no bit.
+uint32_t WideningTwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                uint32_t) {
+  return StartSubTask<BodyGrowingPairBurstRecord>(c, owner, manager, handle, sym::WideningTwinFanWorker,
+                                                  [&](gp<BodyGrowingPairBurstRecord> r) {
+                                                    FillHead(r->head, 56, 64, 16, 2);
+                                                    r->bursts_left = 2;
+                                                    r->bullet_type = 25;
+                                                    r->term = 8;
                                                     r->spread = 4;
                                                   });
 }
@@ -274,14 +308,22 @@ uint32_t BodyTurningStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 // The common build's crossing quad shot takes the place of the quad volley.
 ORVANE_ROUTINE_VERSIONS(sym::BodyQuadVolleyWorker, &BuildDescriptor::group6_sub_tasks,
                         &quad_unit_guns::BodyQuadVolleyWorker, &CrossingQuadShotWorker, &CrossingQuadShotWorker);
-XRT_GUEST_ROUTINE(sym::BodyTwinAimedBurstWorker, quad_unit_guns::BodyTwinAimedBurstWorker);
-XRT_GUEST_ROUTINE(sym::BodyGrowingPairBurstWorker, quad_unit_guns::BodyGrowingPairBurstWorker);
+// ... the locked twin fan the place of the twin aimed burst, and the
+// widening twin fan that of the growing pair burst.
+ORVANE_ROUTINE_VERSIONS(sym::BodyTwinAimedBurstWorker, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::BodyTwinAimedBurstWorker, &LockedTwinFanWorker, &LockedTwinFanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::BodyGrowingPairBurstWorker, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::BodyGrowingPairBurstWorker, &WideningTwinFanWorker, &WideningTwinFanWorker);
 XRT_GUEST_ROUTINE(sym::BodyTurningStreamWorker, quad_unit_guns::BodyTurningStreamWorker);
 ORVANE_ROUTINE_VERSIONS(sym::StartBodyQuadVolley, &BuildDescriptor::group6_sub_tasks,
                         &quad_unit_guns::StartBodyQuadVolley, &quad_unit_guns::CrossingQuadShotStarter,
                         &quad_unit_guns::CrossingQuadShotStarter);
-XRT_GUEST_ROUTINE(sym::StartBodyTwinAimedBurst, quad_unit_guns::StartBodyTwinAimedBurst);
-XRT_GUEST_ROUTINE(sym::StartBodyGrowingPairBurst, quad_unit_guns::StartBodyGrowingPairBurst);
+ORVANE_ROUTINE_VERSIONS(sym::StartBodyTwinAimedBurst, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::StartBodyTwinAimedBurst, &quad_unit_guns::LockedTwinFanStarter,
+                        &quad_unit_guns::LockedTwinFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::StartBodyGrowingPairBurst, &BuildDescriptor::group6_sub_tasks,
+                        &quad_unit_guns::StartBodyGrowingPairBurst, &quad_unit_guns::WideningTwinFanStarter,
+                        &quad_unit_guns::WideningTwinFanStarter);
 XRT_GUEST_ROUTINE(sym::StartBodyTurningStream, quad_unit_guns::StartBodyTurningStream);
 
 }  // namespace orvane::module

@@ -8,6 +8,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/common_sub_task_starters.h"
+#include "generated/module/composites/group6_line_turret_volleys.h"
 #include "generated/module/composites/turret_wave_tasks.h"
 #include "generated/module/math/random_angles.h"
 
@@ -252,8 +253,13 @@ uint32_t PairedAimedWaveWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 }  // namespace twin_muzzle_waves
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::TwinMuzzleFanStarter, twin_muzzle_waves::TwinMuzzleFanStarter);
-XRT_GUEST_ROUTINE(sym::TwinMuzzleFanWorker, twin_muzzle_waves::TwinMuzzleFanWorker);
+// The common build's libraries fire their sweeping line volley there.
+ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleFanStarter, &BuildDescriptor::group6_sub_tasks,
+                        &twin_muzzle_waves::TwinMuzzleFanStarter, &SweepingLineVolleyStarter,
+                        &SweepingLineVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleFanWorker, &BuildDescriptor::group6_sub_tasks,
+                        &twin_muzzle_waves::TwinMuzzleFanWorker, &SweepingLineVolleyWorker,
+                        &SweepingLineVolleyWorker);
 // The common build's sub-task starter F starts the paired wave there.
 ORVANE_ROUTINE_VERSIONS(sym::PairedAimedWaveStarter, &BuildDescriptor::common_sub_tasks,
                         &twin_muzzle_waves::PairedAimedWaveStarter, &SubTaskStartF, &SubTaskStartF);

@@ -7,10 +7,11 @@
 // are queued from the pool directly, held only by the no-fire word; the
 // player-state byte is never read.
 
+#include "generated/module/composites/unit5_fan_workers.h"
+
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/boss_patterns.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -72,8 +73,110 @@ CycleFan FanOfCycle(const CyclingFanBlock& b) {
   }
 }
 
+// ---- the sweeping fan bursts --------------------------------------------------
+
+struct SweepingFanBurstBlock {
+  SubTaskSchedule schedule;     // wait, pause, shot countdown, interval, shots left, shots
+  be<int32_t> unset_24;
+  be<int32_t> base_angle;       // +28: the first shot's aim, turned by the sweep step each burst
+  be<int32_t> offset;           // +32: the angle step per shot, 0 after a burst
+  be<int32_t> unset_36;
+  be<int32_t> bursts_left;      // +40: of the sweep
+  be<int32_t> bursts;           // +44: per sweep
+  be<int32_t> ways;             // +48
+  be<int32_t> spacing;          // +52: one less a shot, never reset
+  be<int32_t> aimed;            // +56: 0 until the first shot has aimed
+  be<int32_t> unset_60;
+  be<int32_t> random_bit;       // +64: not read
+  be<int32_t> sweep_step;       // +68: its sign chosen at the first shot, flipped each sweep
+  be<int32_t> angle_step;       // +72
+  be<int32_t> sweeps_left;      // +76: after the current one
+  uint8_t unset_80[12];
+  be<int32_t> kind;             // +92
+  be<int32_t> speed;            // +96
+  be<int32_t> unread_100;
+  uint8_t unset_104[8];
+};
+XRT_CHECK_OFFSET(SweepingFanBurstBlock, base_angle, 28);
+XRT_CHECK_OFFSET(SweepingFanBurstBlock, bursts_left, 40);
+XRT_CHECK_OFFSET(SweepingFanBurstBlock, aimed, 56);
+XRT_CHECK_OFFSET(SweepingFanBurstBlock, sweeps_left, 76);
+XRT_CHECK_OFFSET(SweepingFanBurstBlock, kind, 92);
+XRT_CHECK_SIZE(SweepingFanBurstBlock, 112);
+
+constexpr int32_t kSweepShotDown = 16 * kUnit;
+
+// ---- the side stream fan ------------------------------------------------------
+
+struct SideStreamFanBlock {
+  SubTaskSchedule schedule;   // +16 is set once from +20 and then only tells it isn't waiting
+  uint8_t unset_24[8];
+  be<int32_t> unread_32;
+  be<int32_t> volleys;        // +36: even volleys stream from the left, odd ones from the right with a fan
+  be<int32_t> stream_offset;  // +40: 4 less after each fan, not below 0
+  be<int32_t> aim;            // +44: of the current volley
+  be<int32_t> unset_48;
+  be<int32_t> fan_ways;       // +52: 2 more after each fan
+  be<int32_t> stream_kind;    // +56
+  be<int32_t> fan_speed;      // +60: the fan flies at this - 8; 5 more after each fan
+  be<int32_t> stream_speed;   // +64: the stream flies at this - 16; the fan speed's reload
+};
+XRT_CHECK_OFFSET(SideStreamFanBlock, volleys, 36);
+XRT_CHECK_OFFSET(SideStreamFanBlock, fan_ways, 52);
+XRT_CHECK_OFFSET(SideStreamFanBlock, stream_speed, 64);
+XRT_CHECK_SIZE(SideStreamFanBlock, 68);
+
+constexpr int32_t kSideMuzzleOut = 20 * kUnit, kSideMuzzleUp = 74 * kUnit;
+constexpr int32_t kSideFanUp = 40 * kUnit;
+constexpr int32_t kStreamBullets = 7, kStreamStep = 8;
+constexpr int32_t kSideFanKind = 19, kSideFanSpacing = 16;
+
+// The common build's side volleys: the set byte's start values, and the
+// parameter word picks two words the worker never reads.
+void FillSideStreamFan(GuestContext& c, SideStreamFanBlock& b, int32_t side_word) {
+  FillSubTaskCounters(b.schedule, 128, 14, 1);
+  b.unread_32 = side_word == 0 ? -13 : 13;
+  b.volleys = static_cast<int32_t>(SubTaskRandomBit(c));
+  b.stream_offset = 12;
+  b.aim = side_word == 0 ? 288 : 224;
+  b.fan_ways = 3;
+  b.stream_kind = 46;
+  b.fan_speed = 0;
+  b.stream_speed = 0;
+}
+
+// ---- the quickening fan ------------------------------------------------------
+
+struct QuickeningFanBlock {
+  SubTaskSchedule schedule;  // wait, its reload (2 less each reload, not below 8), shot countdown, ...
+  be<int32_t> parameter;     // +24: not read
+  be<int32_t> unset_28;
+  be<int32_t> bursts;        // +32: +1 a burst
+  be<int32_t> aim;           // +36: taken as each wait ends
+  be<int32_t> unread_40;     // +40: 32 at each wave
+  uint8_t unset_44[16];
+  be<int32_t> ways_parity;   // +60: the fan has this + 11 ways
+  uint8_t unset_64[8];
+  be<int32_t> kind;          // +72
+  be<int32_t> speed;         // +76
+  be<int32_t> unread_80;
+  uint8_t unset_84[8];
+};
+XRT_CHECK_OFFSET(QuickeningFanBlock, aim, 36);
+XRT_CHECK_OFFSET(QuickeningFanBlock, ways_parity, 60);
+XRT_CHECK_OFFSET(QuickeningFanBlock, kind, 72);
+XRT_CHECK_SIZE(QuickeningFanBlock, 92);
+
+constexpr int32_t kQuickeningWays = 11, kQuickeningSpacing = 16;
+constexpr int32_t kShortestQuickeningPause = 8;
+constexpr int32_t kQuickeningWaveWord = 32;
+
+}  // namespace unit5_fan_workers
+}  // namespace
+
 uint32_t CyclingFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<CyclingFanBlock>(run, [&](gp<CyclingFanBlock> block) -> uint32_t {
     CyclingFanBlock& b = *block;
@@ -111,63 +214,12 @@ uint32_t CyclingFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   });
 }
 
-// ---- the sweeping fan bursts --------------------------------------------------
-
-struct SweepingFanBurstBlock {
-  SubTaskSchedule schedule;     // wait, pause, shot countdown, interval, shots left, shots
-  be<int32_t> unset_24;
-  be<int32_t> base_angle;       // +28: the first shot's aim, turned by the sweep step each burst
-  be<int32_t> offset;           // +32: the angle step per shot, 0 after a burst
-  be<int32_t> unset_36;
-  be<int32_t> bursts_left;      // +40: of the sweep
-  be<int32_t> bursts;           // +44: per sweep
-  be<int32_t> ways;             // +48
-  be<int32_t> spacing;          // +52: one less a shot, never reset
-  be<int32_t> aimed;            // +56: 0 until the first shot has aimed
-  be<int32_t> unset_60;
-  be<int32_t> random_bit;       // +64: not read
-  be<int32_t> sweep_step;       // +68: its sign chosen at the first shot, flipped each sweep
-  be<int32_t> angle_step;       // +72
-  be<int32_t> sweeps_left;      // +76: after the current one
-  uint8_t unset_80[12];
-  be<int32_t> kind;             // +92
-  be<int32_t> speed;            // +96
-  be<int32_t> unread_100;
-  uint8_t unset_104[8];
-};
-XRT_CHECK_OFFSET(SweepingFanBurstBlock, base_angle, 28);
-XRT_CHECK_OFFSET(SweepingFanBurstBlock, bursts_left, 40);
-XRT_CHECK_OFFSET(SweepingFanBurstBlock, aimed, 56);
-XRT_CHECK_OFFSET(SweepingFanBurstBlock, sweeps_left, 76);
-XRT_CHECK_OFFSET(SweepingFanBurstBlock, kind, 92);
-XRT_CHECK_SIZE(SweepingFanBurstBlock, 112);
-
-constexpr int32_t kSweepShotDown = 16 * kUnit;
-
-uint32_t SweepingFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 gp<be<int32_t>> params) {
-  return StartSubTask<SweepingFanBurstBlock>(
-      c, owner, manager, handle, sym::SweepingFanBurstWorker, [&](gp<SweepingFanBurstBlock> block) {
-        SweepingFanBurstBlock& b = *block;
-        FillSubTaskCounters(b.schedule, 2, 1, 2);
-        b.offset = 0;
-        b.bursts_left = params[0].get();
-        b.bursts = params[0].get();
-        b.ways = params[1].get();
-        b.spacing = 40;
-        b.aimed = 0;
-        b.random_bit = static_cast<int32_t>(SubTaskRandomBit(c));
-        b.sweep_step = params[2].get();
-        b.angle_step = params[2].get() > 0 ? 12 : -12;
-        b.sweeps_left = params[3].get();
-        b.kind = 19;
-        b.speed = -10;
-        b.unread_100 = -10;
-      });
-}
-
+// Two-fan bursts from just below the enemy, their base angle swept to and
+// fro from the aim of the task's first shot; the task ends after its last
+// sweep. The starter is the common sub-task starter B.
 uint32_t SweepingFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SweepingFanBurstBlock>(run, [&](gp<SweepingFanBurstBlock> block) -> uint32_t {
     SweepingFanBurstBlock& b = *block;
@@ -206,33 +258,22 @@ uint32_t SweepingFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
   });
 }
 
-// ---- the side stream fan ------------------------------------------------------
+uint32_t SideStreamFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>> params) {
+  using namespace unit5_fan_workers;
+  return StartSubTask<SideStreamFanBlock>(c, owner, manager, handle, sym::SideStreamFanWorker,
+                                          [&](gp<SideStreamFanBlock> block) {
+                                            FillSideStreamFan(c, *block, params[0].get());
+                                          });
+}
 
-struct SideStreamFanBlock {
-  SubTaskSchedule schedule;   // +16 is set once from +20 and then only tells it isn't waiting
-  uint8_t unset_24[8];
-  be<int32_t> unread_32;
-  be<int32_t> volleys;        // +36: even volleys stream from the left, odd ones from the right with a fan
-  be<int32_t> stream_offset;  // +40: 4 less after each fan, not below 0
-  be<int32_t> aim;            // +44: of the current volley
-  be<int32_t> unset_48;
-  be<int32_t> fan_ways;       // +52: 2 more after each fan
-  be<int32_t> stream_kind;    // +56
-  be<int32_t> fan_speed;      // +60: the fan flies at this - 8; 5 more after each fan
-  be<int32_t> stream_speed;   // +64: the stream flies at this - 16; the fan speed's reload
-};
-XRT_CHECK_OFFSET(SideStreamFanBlock, volleys, 36);
-XRT_CHECK_OFFSET(SideStreamFanBlock, fan_ways, 52);
-XRT_CHECK_OFFSET(SideStreamFanBlock, stream_speed, 64);
-XRT_CHECK_SIZE(SideStreamFanBlock, 68);
-
-constexpr int32_t kSideMuzzleOut = 20 * kUnit, kSideMuzzleUp = 74 * kUnit;
-constexpr int32_t kSideFanUp = 40 * kUnit;
-constexpr int32_t kStreamBullets = 7, kStreamStep = 8;
-constexpr int32_t kSideFanKind = 19, kSideFanSpacing = 16;
-
+// Seven-bullet streams from alternating muzzles, fanned out to the muzzle's
+// side of the aim; every volley from the right adds an aimed fan that grows
+// by two while the stream closes on the aim. It runs until it is asked to
+// end, after a volley.
 uint32_t SideStreamFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SideStreamFanBlock>(run, [&](gp<SideStreamFanBlock> block) -> uint32_t {
     SideStreamFanBlock& b = *block;
@@ -270,30 +311,9 @@ uint32_t SideStreamFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   });
 }
 
-// ---- the quickening fan ------------------------------------------------------
-
-struct QuickeningFanBlock {
-  SubTaskSchedule schedule;  // wait, its reload (2 less each reload, not below 8), shot countdown, ...
-  be<int32_t> parameter;     // +24: not read
-  be<int32_t> unset_28;
-  be<int32_t> bursts;        // +32: +1 a burst
-  be<int32_t> aim;           // +36: taken as each wait ends
-  be<int32_t> unread_40;     // +40: 32 at each wave
-  uint8_t unset_44[16];
-  be<int32_t> ways_parity;   // +60: the fan has this + 11 ways
-  uint8_t unset_64[8];
-  be<int32_t> kind;          // +72
-  be<int32_t> speed;         // +76
-  be<int32_t> unread_80;
-  uint8_t unset_84[8];
-};
-XRT_CHECK_OFFSET(QuickeningFanBlock, aim, 36);
-XRT_CHECK_OFFSET(QuickeningFanBlock, ways_parity, 60);
-XRT_CHECK_OFFSET(QuickeningFanBlock, kind, 72);
-XRT_CHECK_SIZE(QuickeningFanBlock, 92);
-
 uint32_t QuickeningFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> params) {
+  using namespace unit5_fan_workers;
   return StartSubTask<QuickeningFanBlock>(
       c, owner, manager, handle, sym::QuickeningFanWorker, [&](gp<QuickeningFanBlock> block) {
         QuickeningFanBlock& b = *block;
@@ -309,15 +329,12 @@ uint32_t QuickeningFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
       });
 }
 
-constexpr int32_t kQuickeningWays = 11, kQuickeningSpacing = 16;
-constexpr int32_t kShortestQuickeningPause = 8;
-constexpr int32_t kQuickeningWaveWord = 32;
-
 // Waves of one fan from the enemy's position, each wait 2 frames shorter
 // than the last (never under 8) and aimed as it ends; the fans take 11 and
 // 12 ways by turns. After a wave the task ends when asked to.
 uint32_t QuickeningFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
+  using namespace unit5_fan_workers;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<QuickeningFanBlock>(run, [&](gp<QuickeningFanBlock> block) -> uint32_t {
     QuickeningFanBlock& b = *block;
@@ -339,21 +356,5 @@ uint32_t QuickeningFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     return SubTaskStopRequested(run) ? run.End() : 1;
   });
 }
-
-}  // namespace unit5_fan_workers
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CyclingFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::CyclingFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::SweepingFanBurstStarter, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::SweepingFanBurstStarter);
-ORVANE_ROUTINE_VERSIONS(sym::SweepingFanBurstWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::SweepingFanBurstWorker);
-ORVANE_ROUTINE_VERSIONS(sym::SideStreamFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::SideStreamFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::QuickeningFanStarter, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::QuickeningFanStarter);
-ORVANE_ROUTINE_VERSIONS(sym::QuickeningFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_fan_workers::QuickeningFanWorker);
 
 }  // namespace orvane::module

@@ -204,9 +204,6 @@ uint32_t SideThirteenWayFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 }  // namespace unit5_gun_fans
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::PairedGunFanWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_gun_fans::PairedGunFanWorker);
-
 uint32_t CommonNarrowingPairVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                          gp<be<int32_t>> params) {
   return unit5_gun_fans::NarrowingPairVolleyWorker(c, owner, manager, handle, params);
@@ -218,6 +215,10 @@ uint32_t CommonAimedSevenWayFanWorker(GuestContext& c, gp<ObjectRecord> owner, u
 uint32_t CommonSideThirteenWayFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                         gp<be<int32_t>> params) {
   return unit5_gun_fans::SideThirteenWayFanWorker(c, owner, manager, handle, params);
+}
+uint32_t CommonPairedGunFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>> params) {
+  return unit5_gun_fans::PairedGunFanWorker(c, owner, manager, handle, params);
 }
 
 }  // namespace orvane::module

@@ -1,6 +1,6 @@
 #pragma once
 // The common build's bodies of the group-5 boss's gun-pair and single-point
-// fan sub-tasks and of its twin-muzzle aimed pair, which share their symbols
+// fan sub-tasks, which share their symbols
 // with the base library's patterns of the same places: the base library
 // registers its own, the seven common libraries these.
 
@@ -19,9 +19,8 @@ uint32_t CommonAimedSevenWayFanWorker(GuestContext& c, gp<ObjectRecord> owner, u
                                       gp<be<int32_t>> params);
 uint32_t CommonSideThirteenWayFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                         gp<be<int32_t>> params);
-uint32_t CommonTwinMuzzleAimedPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                          gp<be<int32_t>> params);
-uint32_t CommonTwinMuzzleAimedPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                         gp<be<int32_t>> params);
+// The paired-gun fans, at the base library's twin-muzzle aimed pair.
+uint32_t CommonPairedGunFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>> params);
 
 }  // namespace orvane::module

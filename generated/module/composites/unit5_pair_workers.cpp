@@ -1,6 +1,6 @@
 // The group-5 boss's paired sub-tasks as the common build has them: the
 // swinging pair (two bullets that start 54 units off the aim and swing
-// across it), the twin-muzzle aimed pair (each muzzle keeps the aim it took
+// across it) with its starter, the twin-muzzle aimed pair (each muzzle keeps the aim it took
 // at the first shot) with its starter, and the mirror point stream (bullet
 // pairs from mirrored points of the game's point table on an aim that
 // follows the player slowly, opened once the attack sequence raises its
@@ -99,14 +99,6 @@ uint32_t PairFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, 
   return 1;
 }
 
-uint32_t SwingingPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<SwingingPairBlock>(run, [&](gp<SwingingPairBlock> block) {
-    return PairFrame(c, owner, run, *block, block->speed, kSwingingPair);
-  });
-}
-
 uint32_t TwinMuzzleAimedPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -118,7 +110,7 @@ uint32_t TwinMuzzleAimedPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint
 uint32_t TwinMuzzleAimedPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>> params) {
   return StartSubTask<TwinMuzzleAimedPairBlock>(
-      c, owner, manager, handle, sym::TwinMuzzleAimedPairWorker, [&](gp<TwinMuzzleAimedPairBlock> block) {
+      c, owner, manager, handle, sym::TwinFixedAimWorker, [&](gp<TwinMuzzleAimedPairBlock> block) {
         TwinMuzzleAimedPairBlock& b = *block;
         FillSubTaskCounters(b.schedule, 128, params[2].get(), params[0].get());
         b.unread_32 = params[3].get();
@@ -209,11 +201,56 @@ uint32_t MirrorPointStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
   });
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::SwingingPairWorker, &BuildDescriptor::unit5_fan_tasks, kNotBuilt,
-                        &unit5_pair_workers::SwingingPairWorker);
+// The mirror point stream's start: the set byte's step and its four-volley
+// wave (the worker only ever uses the wave's first word).
+uint32_t MirrorPointStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>>) {
+  using namespace unit5_pair_workers;
+  return StartSubTask<MirrorPointStreamBlock>(c, owner, manager, handle, sym::MirrorPointStreamWorker,
+                                              [&](gp<MirrorPointStreamBlock> block) {
+                                                MirrorPointStreamBlock& b = *block;
+                                                FillSubTaskCounters(b.schedule, 96, 1, 4);
+                                                b.first_point = 0;
+                                                b.second_point = 0;
+                                                b.steps = static_cast<int32_t>(SubTaskRandomBit(c));
+                                                b.spread = 0;
+                                                b.tracked_aim = 256;
+                                                b.unread_56 = 46;
+                                                b.speed = -2;
+                                                b.start_speed = -2;
+                                              });
+}
 
-// The twin-muzzle aimed pair of the seven common libraries, reached by the
-// base library's symbols of that name (the base library keeps its own).
+// The swinging pair: two bullets that start 54 units outside the aim and
+// swing across it, turned back toward it by 2 a shot.
+uint32_t SwingingPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> params) {
+  using namespace unit5_pair_workers;
+  return StartSubTask<SwingingPairBlock>(c, owner, manager, handle, sym::SwingingPairWorker,
+                                         [&](gp<SwingingPairBlock> block) {
+                                           SwingingPairBlock& b = *block;
+                                           FillSubTaskCounters(b.schedule, 128, 3, params[0].get());
+                                           b.unread_32 = static_cast<int32_t>(SubTaskRandomBit(c));
+                                           b.unread_36 = 256;
+                                           b.kind = 58;
+                                           b.speed = -3;
+                                           b.start_speed = -3;
+                                         });
+}
+
+uint32_t SwingingPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>>) {
+  using namespace unit5_pair_workers;
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<SwingingPairBlock>(run, [&](gp<SwingingPairBlock> block) {
+    return PairFrame(c, owner, run, *block, block->speed, kSwingingPair);
+  });
+}
+
+// The twin-muzzle aimed pair of the seven common libraries: the final
+// phase's volley, which the base library fires as its twin fixed aim (the
+// boss's pattern of the same name in the base library is another routine,
+// whose common form is the paired-gun fans).
 uint32_t CommonTwinMuzzleAimedPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                           gp<be<int32_t>> params) {
   return unit5_pair_workers::TwinMuzzleAimedPairStarter(c, owner, manager, handle, params);

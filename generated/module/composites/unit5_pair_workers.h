@@ -1,7 +1,8 @@
 #pragma once
-// The common build's mirrored point stream of the unit-5 composite: it takes
-// the place of the base module's mirror spiral and runs at that worker's
-// symbol, which the shared starter installs (large_unit_patterns.cpp).
+// The common build's mirrored point stream and swinging pair of the unit-5
+// composite: they take the place of the base module's mirror spiral and
+// cross sweep and run at those routines' symbols, which the shared sway
+// sequences start (large_unit_patterns.cpp).
 
 #include <cstdint>
 
@@ -10,7 +11,19 @@
 
 namespace orvane::module {
 
+uint32_t MirrorPointStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>> params);
 uint32_t MirrorPointStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> params);
+// The large unit's twin fixed aim in the common build: its twin-muzzle
+// aimed pair.
+uint32_t CommonTwinMuzzleAimedPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                          gp<be<int32_t>> params);
+uint32_t CommonTwinMuzzleAimedPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> params);
+uint32_t SwingingPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> params);
+uint32_t SwingingPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> params);
 
 }  // namespace orvane::module

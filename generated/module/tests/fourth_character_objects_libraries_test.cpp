@@ -36,7 +36,7 @@ TEST_P(FourthCharacterObjectLibraries, OnlyTheFourthCharacterRegistersThem) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
   for (CodeSymbol s :
        {sym::MeterTargetHit, sym::LargeSpriteFrameStep, sym::FormationUpdate, sym::FiveWayFanShot,
-        sym::Group5AttackStarter, sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
+        sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.carried) << ThisImage().Address(s);
   }
 }

@@ -1236,8 +1236,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, G5BSequenceBuildTest, ::testing::ValuesIn(Al
 // sweep as the base library runs them with the mode byte set: on a common library with the byte clear their shots come on the
 // same frames with the same words, also below the lowest firing height (the
 // guns here are at y 104), and the tasks end on the same frame. The opening
-// sweep's copy takes its bullets from the pool itself, held back by the
-// no-fire word alone.
+// sweep's and the rotating series' copies take their bullets from the pool
+// itself, held back by the no-fire word alone.
 class CommonSubTaskSweepTest : public G5BSequenceTest {
  protected:
   CommonSubTaskSweepTest() : G5BSequenceTest(kSelaNormalBuild) {
@@ -1291,7 +1291,7 @@ TEST_F(CommonSubTaskSweepTest, TheCommonWorkersFireAsTheBaseSweepsDoWithTheByteS
   };
   for (const Case& k : {Case{"A", sym::StartOpeningSideSweepG5B, sym::FireEnemyBulletChecked, sym::SubTaskStartA, true,
                              {3, 9}, 36},
-                        Case{"B", sym::StartRotatingSweepBurstG5B, sym::FireEnemyBullet, sym::SubTaskStartB, false,
+                        Case{"B", sym::StartRotatingSweepBurstG5B, sym::FireEnemyBullet, sym::StartRotatingSweepBurstG5B, true,
                              {2, 30, static_cast<uint32_t>(-5), 1}, 8},
                         Case{"tracked fan", sym::StartClosingSideSweepG5B, sym::FireEnemyBulletVariant5,
                              sym::TrackedSideFanStarter, false, {2, 9}, 27}}) {

@@ -934,7 +934,6 @@ TEST_P(Group5SideTaskLibraries, TheCommonVersionsStandAtTheBaseRoutines) {
         Standing{sym::SweepingTwinFanWorker, &xrt::kit::Entry<&WobbleSprayWorker, &ThisImage>},
         Standing{sym::AimedTripleVolleyStarter, &xrt::kit::Entry<&DoubleFanLatticeStarter, &ThisImage>},
         Standing{sym::AimedTripleVolleyWorker, &xrt::kit::Entry<&DoubleFanLatticeWorker, &ThisImage>},
-        Standing{sym::AcceleratingBurstStarter, &xrt::kit::Entry<&CyclingFanStarter, &ThisImage>},
         Standing{sym::StartTwinGunSpreadG5B, &xrt::kit::Entry<&ScissorPairStarter, &ThisImage>},
         Standing{sym::TwinGunSpreadG5BWorker, &xrt::kit::Entry<&ScissorPairWorker, &ThisImage>},
         Standing{sym::StartNarrowTwinGunSpreadG5B, &xrt::kit::Entry<&ScissorPairStarterB, &ThisImage>},

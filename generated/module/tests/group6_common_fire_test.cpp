@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/composites/group6_line_turret_volleys.h"
 #include "generated/module/composites/group6_twin_gun_volleys.h"
 #include "generated/module/tests/request_pool_fixture.h"
 #include "generated/module/tests/sub_task_fixture.h"
@@ -144,15 +145,9 @@ void Expect(const std::vector<PoolRequest>& got, const std::vector<Want>& want, 
 
 // ---- which library registers what ----------------------------------------------------
 
-// The routines no base image has are registered by the seven common
-// libraries alone; the converging streams and the wing volley keep their
-// symbols in all eight, the base library with its own body.
+// The converging streams and the wing volley keep their symbols in all
+// eight libraries, the base library with its own body.
 TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
-  for (const CodeSymbol routine :
-       {sym::LockedTwinFanWorker, sym::WideningTwinFanWorker, sym::SweepingLineVolleyStarter,
-        sym::SweepingLineVolleyWorker}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, Common());
-  }
   // The turret spawners and the wing volley B run at the base tasks'
   // symbols, the base library's own bodies there.
   for (const CodeSymbol routine :
@@ -164,16 +159,27 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::ConvergingTwinStreamWorker),
             ThisImage().RoutineOf(sym::ConvergingTwinStreamWorkerC));
-  // The crossing quad shot and its starter stand at the four-part unit's
-  // quad volley and its starter, which the base library keeps.
-  // So does the turning fan stream at the mounted part's homing burst.
-  ASSERT_NE(ThisImage().RoutineOf(sym::BodyQuadVolleyWorker), nullptr);
-  EXPECT_EQ((ThisImage().RoutineOf(sym::BodyQuadVolleyWorker) == &xrt::kit::Entry<&CrossingQuadShotWorker, &ThisImage>),
-            Common());
-  ASSERT_NE(ThisImage().RoutineOf(sym::PartHomingBurstWorker), nullptr);
-  EXPECT_EQ(
-      (ThisImage().RoutineOf(sym::PartHomingBurstWorker) == &xrt::kit::Entry<&TurningFanStreamWorker, &ThisImage>),
-      Common());
+  // The crossing quad shot, the locked and the widening twin fans stand at
+  // the four-part unit's quad volley, twin aimed burst and growing pair
+  // burst, the turning fan stream at the mounted part's homing burst and
+  // the sweeping line volley at the boss's twin-muzzle fan, all of which the
+  // base library keeps.
+  const struct {
+    CodeSymbol symbol;
+    RecompiledFunction common;
+  } kStandIns[] = {
+      {sym::BodyQuadVolleyWorker, &xrt::kit::Entry<&CrossingQuadShotWorker, &ThisImage>},
+      {sym::BodyTwinAimedBurstWorker, &xrt::kit::Entry<&LockedTwinFanWorker, &ThisImage>},
+      {sym::BodyGrowingPairBurstWorker, &xrt::kit::Entry<&WideningTwinFanWorker, &ThisImage>},
+      {sym::PartHomingBurstWorker, &xrt::kit::Entry<&TurningFanStreamWorker, &ThisImage>},
+      {sym::TwinMuzzleFanStarter, &xrt::kit::Entry<&SweepingLineVolleyStarter, &ThisImage>},
+      {sym::TwinMuzzleFanWorker, &xrt::kit::Entry<&SweepingLineVolleyWorker, &ThisImage>},
+  };
+  for (const auto& row : kStandIns) {
+    SCOPED_TRACE(ThisImage().Address(row.symbol));
+    ASSERT_NE(ThisImage().RoutineOf(row.symbol), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(row.symbol) == row.common, Common());
+  }
   // The fourth character's barrage and sweep-assault starters switch to
   // workers of its own, not built: its libraries register neither worker.
   // Its object drop is the common one.
@@ -186,16 +192,34 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
   }
 }
 
-// With the player-state byte clear the base library's quad volley starter
-// takes the clear byte's values; the crossing quad shot's starter that
-// stands there in the other libraries always writes the set byte's.
-TEST_P(Group6CommonFireTest, TheQuadVolleyStarterWritesTheSetBytesValuesOutsideTheBaseLibrary) {
-  const uint32_t handle = Launch(sym::StartBodyQuadVolley);
-  EXPECT_EQ(BlockWord(handle, 4), Common() ? 16 : 32);
-  EXPECT_EQ(BlockWord(handle, 12), Common() ? 6 : 12);
-  EXPECT_EQ(BlockWord(handle, 20), Common() ? 28 : 14);
-  EXPECT_EQ(BlockWord(handle, 56), 19);
-  EXPECT_EQ(BlockWord(handle, 60), 4);
+// With the player-state byte clear the base library's starters take the
+// clear byte's values; the common starters that stand there in the other
+// libraries (the crossing quad shot's, the widening twin fans', the
+// sweeping line volley's) always write the set byte's.
+TEST_P(Group6CommonFireTest, TheBaseStartersWriteTheSetBytesValuesOutsideTheBaseLibrary) {
+  using Words = std::vector<std::pair<uint32_t, int32_t>>;
+  const struct {
+    const char* name;
+    CodeSymbol starter;
+    std::vector<uint32_t> params;
+    Words base, common;
+  } kRows[] = {
+      {"quad volley", sym::StartBodyQuadVolley, {},
+       {{4, 32}, {12, 12}, {20, 14}, {56, 19}, {60, 4}}, {{4, 16}, {12, 6}, {20, 28}, {56, 19}, {60, 4}}},
+      {"growing pair burst", sym::StartBodyGrowingPairBurst, {},
+       {{0, 112}, {4, 128}, {8, 0}, {12, 32}, {16, 0}, {20, 1}, {24, 1}, {36, 25}, {40, 8}, {52, 4}},
+       {{0, 56}, {4, 64}, {8, 0}, {12, 16}, {16, 0}, {20, 2}, {24, 2}, {36, 25}, {40, 8}, {52, 4}}},
+      {"twin-muzzle fan", sym::TwinMuzzleFanStarter, {2},
+       {{4, 4}, {12, 1}, {20, 2}, {24, 2}, {44, 40}, {48, -4}, {72, 6}, {76, 48}},
+       {{4, 4}, {12, 1}, {20, 2}, {24, 2}, {44, 40}, {48, -4}, {72, 12}, {76, 24}}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const uint32_t handle = Launch(row.starter, row.params);
+    for (const auto& [offset, value] : Common() ? row.common : row.base) {
+      EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
+    }
+  }
 }
 
 // Without task memory the starters and workers end their task on their
@@ -387,7 +411,7 @@ TEST_P(Group6CommonFireTest, LockedTwinFanKeepsTheFirstAims) {
   if (!Common()) GTEST_SKIP();
   Poke<int32_t>(area_ + 4, kUnitX);
   Poke<int32_t>(area_ + 8, kUnitY);
-  const uint32_t handle = StartOn(sym::LockedTwinFanWorker, 48,
+  const uint32_t handle = StartOn(sym::BodyTwinAimedBurstWorker, 48,
                                   {{0, 0}, {4, 32}, {8, 0}, {12, 3}, {16, 0}, {20, 8}, {40, 19}, {44, 10}});
   before_frame_ = [&](int f) {
     if (f == 3) Poke<int32_t>(area_ + 4, kUnitX + 50 * kPx);
@@ -415,7 +439,7 @@ TEST_P(Group6CommonFireTest, WideningTwinFanGrowsFromBurstToBurst) {
   Poke<int32_t>(area_ + 4, kUnitX);
   Poke<int32_t>(area_ + 8, kUnitY);
   const uint32_t handle =
-      StartOn(sym::WideningTwinFanWorker, 56,
+      StartOn(sym::BodyGrowingPairBurstWorker, 56,
               {{0, 56}, {4, 64}, {8, 0}, {12, 16}, {16, 0}, {20, 2}, {24, 2}, {36, 25}, {40, 8}, {52, 4}});
   const std::vector<PoolRequest> got = RunFor(handle, 400);
   const int32_t y = kUnitY + 16 * kPx, l = kUnitX - 24 * kPx, r = kUnitX + 24 * kPx;
@@ -533,7 +557,7 @@ TEST_P(Group6CommonFireTest, SweepingLineVolleyStarterWritesItsBlock) {
   if (!Common()) GTEST_SKIP();
   DirtyStack();
   const uint32_t handle =
-      LaunchStarter(sym::SweepingLineVolleyStarter, sym::SweepingLineVolleyWorker, {2}, false, 0, 1);
+      LaunchStarter(sym::TwinMuzzleFanStarter, sym::TwinMuzzleFanWorker, {2}, false, 0, 1);
   block_ = Block(handle);
   const int32_t side = static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) % 2);
   const std::vector<std::pair<uint32_t, int32_t>> want = {{0, 0},   {4, 4},   {8, 0},   {12, 1},  {16, 0},
@@ -551,7 +575,7 @@ TEST_P(Group6CommonFireTest, SweepingLineVolleySweepsAndGrows) {
   if (!Common()) GTEST_SKIP();
   SetWord(sym::BulletSpeedWord, 3);
   const uint32_t handle =
-      StartOn(sym::SweepingLineVolleyWorker, 80,
+      StartOn(sym::TwinMuzzleFanWorker, 80,
               {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 2}, {24, 2}, {44, 40}, {48, -4}, {60, 0}, {68, 0},
                {72, 3}, {76, 24}});
   // The unit moves after the first volley: the aims stay locked.

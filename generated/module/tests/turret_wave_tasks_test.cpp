@@ -833,8 +833,8 @@ TEST_P(TurretWaveBuildTest, StartersTakeTheSetBytesValuesOutsideTheBaseLibrary) 
       // The second wing volley starts with the common sub-task starter G there.
       {sym::WingVolleyStarterB, sym::WingVolleyWorkerB, {0, 1, 4, 0}, 1,
        {{12, set ? 2 : 8}, {20, set ? 3 : 2}, {44, set ? 2 : 0}}},
-      // The others follow the byte in every library.
-      {sym::TwinMuzzleFanStarter, sym::TwinMuzzleFanWorker, {2}, 1, {{72, 6}, {76, 48}}},
+      // The twin-muzzle fan's starter is the sweeping line volley's there.
+      {sym::TwinMuzzleFanStarter, sym::TwinMuzzleFanWorker, {2}, 1, {{72, set ? 12 : 6}, {76, set ? 24 : 48}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(Addr(k.starter));

@@ -6,10 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/fourth_character_task_starters.h"
+#include "generated/module/composites/unit5_fan_workers.h"
+#include "generated/module/composites/unit5_gun_fans.h"
 #include "generated/module/composites/unit5_pair_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/sub_task_fixture.h"
@@ -151,6 +155,8 @@ class Unit5FanTaskTest : public sub_task_tests::SubTaskTest {
   using SubTaskTest::Seed;
   using SubTaskTest::SetSeed;
   using SubTaskTest::SetWord;
+  using SubTaskTest::SeedAfter;
+  using SubTaskTest::SetPlayers;
   using SubTaskTest::RegisterRoutine;
 };
 
@@ -189,9 +195,15 @@ BlockWords SideThirteenWayWords(int32_t side, int32_t offset) {
 // ---- the starters of the cycling fan, the lattice, the paired guns and the
 // locked twin fans -------------------------------------------------------------
 
-// Each starter leaves its worker's words on dirty task memory, draws
-// nothing and switches to its worker; only the locked twin fans hand the
-// owner's target to the other player.
+// Each starter, run at the base symbol its callers start, leaves its
+// worker's words on dirty task memory and switches to its worker, in every
+// common library and whatever the player-state byte holds: the locked twin
+// fans at the four-part unit's twin aimed burst take the words that starter
+// writes only while the byte is set. The base library's large-unit starters stand at the symbols the
+// sway sequences start: in the common libraries they write the words the
+// base library writes only while the byte is set (and the words the common
+// workers read besides); they draw one random bit and hand the owner's
+// target to the other player, as the locked twin fans do.
 TEST(Unit5FanStarters, FillTheirWorkersWordsAndSwitchToThem) {
   struct Row {
     const char* name;
@@ -199,28 +211,59 @@ TEST(Unit5FanStarters, FillTheirWorkersWordsAndSwitchToThem) {
     std::vector<uint32_t> params;
     BlockWords words;
     bool flips;
+    int draws = 0;
+    BlockWords vostik_words = {};  // where the fourth character's libraries differ
   };
+  constexpr int32_t kBit = 0x7FFF0001;  // the drawn bit
   const BlockWords lattice = {{4, 32},  {8, 40},   {12, 0},  {16, 12},  {20, 0},  {24, 6},  {28, 0}, {32, 0},
                               {36, 256}, {40, 17}, {44, -20}, {48, -40}, {52, 0}, {56, -1}, {60, -1}};
   const BlockWords locked = {{0, 0}, {4, 32}, {8, 0}, {12, 3}, {16, 0}, {20, 8}, {40, 19}, {44, 10}};
   const std::vector<Row> rows = {
-      {"cycling fan", sym::CyclingFanStarter, sym::CyclingFanWorker, {7}, CyclingFanWords(7), false},
+      {"cycling fan", sym::AcceleratingBurstStarter, sym::AcceleratingBurstWorker, {7}, CyclingFanWords(7), false},
       {"double-fan lattice", sym::DoubleFanLatticeStarter, sym::DoubleFanLatticeWorker, {6, 0}, lattice, false},
-      {"paired-gun fan", sym::PairedGunFanStarter, sym::PairedGunFanWorker, {5, 1}, PairedGunFanWords(), false},
-      {"locked twin fan", sym::LockedTwinFanStarter, sym::LockedTwinFanWorker, {}, locked, true},
+      {"paired-gun fan", sym::TwinMuzzleAimedPairStarter, sym::TwinMuzzleAimedPairWorker, {5, 1}, PairedGunFanWords(),
+       false},
+      {"locked twin fan", sym::StartBodyTwinAimedBurst, sym::BodyTwinAimedBurstWorker, {}, locked, true},
+      {"side stream fan", sym::SideVolleyStarter, sym::SideVolleyWorker, {1}, SideStreamWords(kBit), true, 1},
+      {"side stream fan, side word 0", sym::SideVolleyStarter, sym::SideVolleyWorker, {0},
+       {{32, -13}, {36, kBit}, {40, 12}, {44, 288}, {52, 3}, {60, 0}, {64, 0}}, true, 1},
+      {"swinging pair", sym::CrossSweepStarter, sym::CrossSweepWorker, {6},
+       {{0, 0}, {4, 128}, {8, 0}, {12, 3}, {16, 0}, {20, 6}, {32, kBit}, {36, 256}, {44, 58}, {48, -3}, {52, -3}},
+       true, 1, {{48, 0}, {52, 0}}},
+      {"twin-muzzle aimed pair", sym::TwinFixedAimStarter, sym::TwinFixedAimWorker, {3, 9, 5, 7},
+       {{0, 0}, {4, 128}, {8, 0}, {12, 5}, {16, 0}, {20, 3}, {32, 7}, {36, kBit}, {40, 256}, {44, 9}, {52, 40},
+        {56, -2}, {60, -2}},
+       true, 1},
+      {"mirror point stream", sym::MirrorSpiralStarter, sym::MirrorSpiralWorker, {}, MirrorStreamWords(kBit), true,
+       1},
+      {"quickening fan", sym::StartQuickAimedShotG5B, sym::QuickAimedShotG5BWorker, {77},
+       {{0, 0}, {4, 24}, {8, 0}, {12, 0}, {16, 0}, {20, 1}, {24, 77}, {32, kBit}, {36, 256}, {60, 0}, {72, 25},
+        {76, -16}, {80, -16}},
+       true, 1},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    for (const uint32_t target : {0u, 1u}) {
-      Unit5FanTaskTest t;
-      t.DirtyTaskMemory();
-      t.Poke<uint32_t>(t.object_ + 8, target);
-      t.SetSeed(Unit5FanTaskTest::kStarterSeed);
-      const uint32_t handle = t.Launch(row.starter, row.params);
-      EXPECT_EQ(t.Peek<uint32_t>(t.Record30(handle) + offsetof(TaskRecord, routine)), t.Addr(row.worker));
-      EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), row.flips ? 1 - target : target);
-      EXPECT_EQ(t.Seed(), Unit5FanTaskTest::kStarterSeed);
-      for (const auto& [offset, value] : row.words) EXPECT_EQ(t.BlockWord(handle, offset), value) << "+" << offset;
+  for (const BuildDescriptor* build : AllBuilds()) {
+    if (build == &kSelaRuzareraBuild) continue;
+    SCOPED_TRACE(build->library);
+    const bool vostik = build->common_sub_tasks == CommonSubTaskVersion::kVostik;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      for (const uint32_t target : {0u, 1u}) {
+        Unit5FanTaskTest t(*build);
+        t.SetPlayers(false);
+        t.DirtyTaskMemory();
+        t.Poke<uint32_t>(t.object_ + 8, target);
+        t.SetSeed(Unit5FanTaskTest::kStarterSeed);
+        const int32_t bit = static_cast<int32_t>(Unit5FanTaskTest::SeedAfter(Unit5FanTaskTest::kStarterSeed, 1) >> 16 & 1);
+        const uint32_t handle = t.Launch(row.starter, row.params);
+        EXPECT_EQ(t.Peek<uint32_t>(t.Record30(handle) + offsetof(TaskRecord, routine)), t.Addr(row.worker));
+        EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), row.flips ? 1 - target : target);
+        EXPECT_EQ(t.Seed(), Unit5FanTaskTest::SeedAfter(Unit5FanTaskTest::kStarterSeed, row.draws));
+        BlockWords words = row.words;
+        if (vostik) words.insert(words.end(), row.vostik_words.begin(), row.vostik_words.end());
+        std::map<uint32_t, int32_t> want;
+        for (const auto& [offset, value] : words) want[offset] = value == kBit ? bit : value;
+        for (const auto& [offset, value] : want) EXPECT_EQ(t.BlockWord(handle, offset), value) << "+" << offset;
+      }
     }
   }
 }
@@ -234,22 +277,9 @@ TEST(Unit5FanStarters, TheSecondWordPicksTheSweepsSide) {
     const uint32_t lattice = t.Launch(sym::DoubleFanLatticeStarter, {6, word});
     EXPECT_EQ(t.BlockWord(lattice, 56), side);
     EXPECT_EQ(t.BlockWord(lattice, 60), side);
-    const uint32_t guns = t.Launch(sym::PairedGunFanStarter, {5, word});
+    const uint32_t guns = t.Launch(sym::TwinMuzzleAimedPairStarter, {5, word});
     EXPECT_EQ(t.BlockWord(guns, 60), side);
     EXPECT_EQ(t.BlockWord(guns, 64), side);
-  }
-}
-
-// The base library carries none of them; the cycling fan's and the
-// lattice's starters stand at the base module's accelerating burst and
-// aimed triple volley, which it keeps.
-TEST(Unit5FanStarters, OnlyTheCommonLibrariesCarryThem) {
-  for (const BuildDescriptor* build : AllBuilds()) {
-    SCOPED_TRACE(build->library);
-    Unit5FanTaskTest t(*build);
-    for (CodeSymbol s : {sym::PairedGunFanStarter, sym::LockedTwinFanStarter}) {
-      EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, build != &kSelaRuzareraBuild);
-    }
   }
 }
 
@@ -257,7 +287,8 @@ TEST(Unit5FanStarters, OnlyTheCommonLibrariesCarryThem) {
 
 TEST(Unit5CyclingFan, FansCycleAndQuickenUntilTheBurstEnds) {
   Unit5FanTaskTest t;
-  const uint32_t handle = t.StartWith(sym::CyclingFanWorker, 92, CyclingFanWords(7));
+  t.SetPlayers(false);  // the common workers never read the byte
+  const uint32_t handle = t.StartWith(sym::AcceleratingBurstWorker, 92, CyclingFanWords(7));
   const std::vector<uint32_t> results = t.RunFor(handle, 400);
   EXPECT_EQ(results.size(), 194u);  // ended on the seventh fan
   EXPECT_EQ(results.back(), 1u);
@@ -307,7 +338,7 @@ TEST(Unit5SweepingFanBurst, StarterFillsItsWordsOnDirtyMemory) {
   for (const int32_t step : {20, -20, 0}) {
     SCOPED_TRACE(step);
     Unit5FanTaskTest t;
-    const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker,
+    const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker,
                                             {3, 5, static_cast<uint32_t>(step), 1}, true, 0, 1);
     const int32_t bit = static_cast<int32_t>((NextSeed(Unit5FanTaskTest::kStarterSeed) >> 16) & 1);
     const BlockWords words = {{0, 0},   {4, 2},    {8, 0},    {12, 1},  {16, 0},   {20, 2},   {32, 0},
@@ -322,7 +353,7 @@ TEST(Unit5SweepingFanBurst, StarterWithoutABlockEndsItsTask) {
   t.RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   t.SetSeed(99);
   t.Poke<uint32_t>(t.object_ + 8, 0);
-  const uint32_t handle = t.Launch(sym::SweepingFanBurstStarter, {3, 5, 20, 1});
+  const uint32_t handle = t.Launch(sym::StartRotatingSweepBurstG5B, {3, 5, 20, 1});
   EXPECT_FALSE(t.Alive(handle));
   EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), 0u);
   EXPECT_EQ(t.Seed(), 99u);
@@ -330,7 +361,7 @@ TEST(Unit5SweepingFanBurst, StarterWithoutABlockEndsItsTask) {
 
 TEST(Unit5SweepingFanBurst, BurstsSweepToAndFroAndEnd) {
   Unit5FanTaskTest t;
-  const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker, {2, 7, 20, 1},
+  const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker, {2, 7, 20, 1},
                                           true, 0, 1);
   const std::vector<uint32_t> results = t.RunFor(handle, 100);
   ASSERT_EQ(results.size(), 25u);
@@ -358,7 +389,7 @@ TEST(Unit5SweepingFanBurst, SweepTakesTheSideOfTheFirstAim) {
     SCOPED_TRACE(testing::Message() << row.x << "," << row.y << " step " << row.step);
     Unit5FanTaskTest t;
     t.MoveTo(row.x * kU, row.y * kU);
-    const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker,
+    const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker,
                                             {1, 3, static_cast<uint32_t>(row.step), 1}, true, 0, 1);
     t.RunFor(handle, 4);
     const int32_t a = Aim(row.x * kU, (row.y + 16) * kU);
@@ -372,7 +403,7 @@ TEST(Unit5SweepingFanBurst, SweepTakesTheSideOfTheFirstAim) {
 TEST(Unit5SweepingFanBurst, HeldFireStillNarrowsAndCounts) {
   Unit5FanTaskTest t;
   t.SetNoFire(true);
-  const uint32_t handle = t.LaunchStarter(sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker, {2, 7, 20, 1},
+  const uint32_t handle = t.LaunchStarter(sym::StartRotatingSweepBurstG5B, sym::RotatingSweepBurstG5BWorker, {2, 7, 20, 1},
                                           true, 0, 1);
   EXPECT_EQ(t.RunFor(handle, 100).size(), 25u);
   EXPECT_TRUE(t.Shots().empty());
@@ -383,7 +414,8 @@ TEST(Unit5SweepingFanBurst, HeldFireStillNarrowsAndCounts) {
 
 TEST(Unit5SideStreamFan, StreamsAlternateAndEveryOtherVolleyAddsAGrowingFan) {
   Unit5FanTaskTest t;
-  const uint32_t handle = t.StartWith(sym::SideStreamFanWorker, 68, SideStreamWords(0));
+  t.SetPlayers(false);  // the common workers never read the byte
+  const uint32_t handle = t.StartWith(sym::SideVolleyWorker, 68, SideStreamWords(0));
   EXPECT_EQ(t.RunFor(handle, 47), std::vector<uint32_t>(47, 1u));
   const int32_t my = kY - 74 * kU, fy = kY - 40 * kU;
   const int32_t a = Aim(kX, my), a2 = Aim(kX, fy);
@@ -433,7 +465,8 @@ TEST(Unit5SideStreamFan, EndRequestEndsTheTaskAfterTheVolley) {
 
 TEST(Unit5AimedPairs, SwingingPairCrossesTheAim) {
   Unit5FanTaskTest t;
-  const uint32_t handle = t.StartWith(sym::SwingingPairWorker, 56, SwingingPairWords(6));
+  t.SetPlayers(false);  // the common workers never read the byte
+  const uint32_t handle = t.StartWith(sym::CrossSweepWorker, 56, SwingingPairWords(6));
   const std::vector<uint32_t> results = t.RunFor(handle, 100);
   ASSERT_EQ(results.size(), 22u);
   EXPECT_EQ(results.back(), 0u);
@@ -451,8 +484,7 @@ TEST(Unit5AimedPairs, SwingingPairCrossesTheAim) {
 
 TEST(Unit5AimedPairs, TwinMuzzlePairKeepsItsFirstAims) {
   Unit5FanTaskTest t;
-  const uint32_t handle = t.LaunchStarter(sym::TwinMuzzleAimedPairStarter, sym::TwinMuzzleAimedPairWorker,
-                                          {3, 9, 5, 7}, true, 1, 1);
+  const uint32_t handle = t.LaunchStarter(sym::TwinFixedAimStarter, sym::TwinFixedAimWorker, {3, 9, 5, 7}, false, 1, 1);
   const int32_t bit = static_cast<int32_t>((NextSeed(Unit5FanTaskTest::kStarterSeed) >> 16) & 1);
   const BlockWords words = {{0, 0},   {4, 128}, {8, 0},   {12, 5},  {16, 0},  {20, 3},  {32, 7},
                        {36, bit}, {40, 256}, {44, 9}, {52, 40}, {56, -2}, {60, -2}};
@@ -503,7 +535,7 @@ TEST(Unit5AimedPairs, TwinMuzzleStarterWithoutABlockEndsItsTask) {
   t.RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   t.Poke<uint32_t>(t.object_ + 8, 1);
   t.SetSeed(5);
-  const uint32_t handle = t.Launch(sym::TwinMuzzleAimedPairStarter, {3, 9, 5, 7});
+  const uint32_t handle = t.Launch(sym::TwinFixedAimStarter, {3, 9, 5, 7});
   EXPECT_FALSE(t.Alive(handle));
   EXPECT_EQ(t.Peek<uint32_t>(t.object_ + 8), 1u);
   EXPECT_EQ(t.Seed(), 5u);
@@ -598,7 +630,8 @@ TEST(Unit5QuickeningFan, WavesQuickenAndAlternateTheirWays) {
   Unit5FanTaskTest t;
   const BlockWords words = {{0, 0}, {4, 24}, {8, 0}, {12, 0}, {16, 0}, {20, 1}, {32, 0}, {36, 256},
                             {60, 0}, {72, 0x119}, {76, -16}};
-  const uint32_t handle = t.StartWith(sym::QuickeningFanWorker, 92, words);
+  t.SetPlayers(false);  // the common workers never read the byte
+  const uint32_t handle = t.StartWith(sym::QuickAimedShotG5BWorker, 92, words);
   EXPECT_EQ(t.RunFor(handle, 52), std::vector<uint32_t>(52, 1u));
   const int32_t a = Aim(kX, kY);
   const std::vector<Shot> expected = {Fan(2, 25, kX, kY, -16, a, 11, 16), Fan(28, 25, kX, kY, -16, a, 12, 16),
@@ -650,7 +683,8 @@ TEST(Unit5GunPairs, NarrowingPairStreamsCrossAndEnd) {
 
 TEST(Unit5GunPairs, PairedGunFansRepeatUntilAskedAtABurstsEnd) {
   Unit5FanTaskTest t;
-  const uint32_t handle = t.StartWith(sym::PairedGunFanWorker, 72, PairedGunFanWords());
+  t.SetPlayers(false);  // the common workers never read the byte
+  const uint32_t handle = t.StartWith(sym::TwinMuzzleAimedPairWorker, 72, PairedGunFanWords());
   EXPECT_EQ(t.RunFor(handle, 35), std::vector<uint32_t>(35, 1u));
   t.AskToEnd(handle);
   const std::vector<uint32_t> results = t.RunFor(handle, 100);
@@ -730,17 +764,38 @@ TEST(Unit5FanTaskLibraries, CommonLibrariesRunTheCommonBodies) {
     t.RunFor(handle, 2);
     EXPECT_EQ(t.Shots().size(), common ? 2u : 0u);
     EXPECT_EQ(t.Of(sym::FireEnemyBulletChecked).size(), common ? 0u : 2u);
-    for (const CodeSymbol s :
-         {sym::CyclingFanWorker, sym::SweepingFanBurstStarter, sym::SweepingFanBurstWorker, sym::SideStreamFanWorker,
-          sym::SwingingPairWorker, sym::QuickeningFanStarter, sym::PairedGunFanWorker}) {
-      EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, common);
+    // The side stream fan, the swinging pair, the twin-muzzle aimed pair and
+    // the mirrored point stream stand at the large unit's side volleys,
+    // cross sweep, twin fixed aim and mirror spiral; the paired-gun fans and
+    // the cycling fan at the boss's twin-muzzle aimed pair and accelerating
+    // burst; the sweeping fan bursts and the quickening fan at the second
+    // composite's rotating sweep burst and quick aimed shot: routines the
+    // base library keeps.
+    const bool vostik = build->common_sub_tasks == CommonSubTaskVersion::kVostik;
+    const struct {
+      CodeSymbol symbol;
+      RecompiledFunction common;
+    } kStandIns[] = {
+        {sym::SideVolleyStarter, &xrt::kit::Entry<&SideStreamFanStarter, &ThisImage>},
+        {sym::SideVolleyWorker, &xrt::kit::Entry<&SideStreamFanWorker, &ThisImage>},
+        {sym::CrossSweepStarter, vostik ? &xrt::kit::Entry<&Group5AttackStarter, &ThisImage>
+                                        : &xrt::kit::Entry<&SwingingPairStarter, &ThisImage>},
+        {sym::CrossSweepWorker, &xrt::kit::Entry<&SwingingPairWorker, &ThisImage>},
+        {sym::TwinFixedAimStarter, &xrt::kit::Entry<&CommonTwinMuzzleAimedPairStarter, &ThisImage>},
+        {sym::TwinFixedAimWorker, &xrt::kit::Entry<&CommonTwinMuzzleAimedPairWorker, &ThisImage>},
+        {sym::MirrorSpiralStarter, &xrt::kit::Entry<&MirrorPointStreamStarter, &ThisImage>},
+        {sym::MirrorSpiralWorker, &xrt::kit::Entry<&MirrorPointStreamWorker, &ThisImage>},
+        {sym::TwinMuzzleAimedPairWorker, &xrt::kit::Entry<&CommonPairedGunFanWorker, &ThisImage>},
+        {sym::AcceleratingBurstWorker, &xrt::kit::Entry<&CyclingFanWorker, &ThisImage>},
+        {sym::RotatingSweepBurstG5BWorker, &xrt::kit::Entry<&SweepingFanBurstWorker, &ThisImage>},
+        {sym::StartQuickAimedShotG5B, &xrt::kit::Entry<&QuickeningFanStarter, &ThisImage>},
+        {sym::QuickAimedShotG5BWorker, &xrt::kit::Entry<&QuickeningFanWorker, &ThisImage>},
+    };
+    for (const auto& row : kStandIns) {
+      SCOPED_TRACE(ThisImage().Address(row.symbol));
+      ASSERT_NE(ThisImage().RoutineOf(row.symbol), nullptr);
+      EXPECT_EQ(ThisImage().RoutineOf(row.symbol) == row.common, common);
     }
-    // The mirrored point stream stands at the mirror spiral's symbol, which
-    // the base library keeps.
-    ASSERT_NE(ThisImage().RoutineOf(sym::MirrorSpiralWorker), nullptr);
-    EXPECT_EQ(
-        (ThisImage().RoutineOf(sym::MirrorSpiralWorker) == &xrt::kit::Entry<&MirrorPointStreamWorker, &ThisImage>),
-        common);
   }
 }
 
