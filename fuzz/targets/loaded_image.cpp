@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr const char* kImageName = "default.xex";
+
 using namespace xrt;
 
 constexpr uint32_t kLargestImage = 32u << 20;
@@ -74,12 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   GuestSpace& space = Space();
   std::unique_ptr<LoadedImage> image;
-  const uint32_t status = LoadedImage::Load(space.memory, *space.code_space, "default.xex",
+  const uint32_t status = LoadedImage::Load(space.memory, *space.code_space, kImageName,
                                             std::vector<uint8_t>(data, data + size), info, RetailKey(), &image);
   if (status != kStatusSuccess) {
     FUZZ_CHECK(!image);
     FUZZ_CHECK(RangeFree(space, base));
-    FUZZ_CHECK(space.code_space->ImageNameOf(base).empty());
+    // A refused image leaves no range of its own behind. Its base may lie in
+    // a range that was there before it (the dispatcher's own code range),
+    // which the refusal rightly leaves alone.
+    FUZZ_CHECK(space.code_space->ImageNameOf(base) != kImageName);
     return 0;
   }
   FUZZ_CHECK(image);
