@@ -104,7 +104,6 @@ XRT_CHECK_OFFSET(CancelRecord, level, 16);
 
 constexpr uint32_t kShortCancel = 96, kLongCancel = 304;
 
-
 // ---- Group-3d object G ------------------------------------------------------
 
 struct BurstObjectWork {
@@ -456,6 +455,5 @@ uint32_t CommonFormationUnitHit(GuestContext& c, uint32_t hit_address, uint32_t,
   c.Call(sym::EnlistObject, w.owner.get());
   return 0;
 }
-
 
 }  // namespace orvane::module
