@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kCoreHitAreaKey = 1;
 constexpr uint32_t kCoreModes = 3;          // modes above 2 play as mode 0
 constexpr uint32_t kCoreLowGaugeMode = 2;   // the mode with the lower gauge maximum
-constexpr int32_t kSpareHitPoints = 512;  // given back while kills are not enabled
+constexpr int32_t kSpareHitPoints = 512;  // given back while the play mode allows no defeat
 constexpr int32_t kCoreCentreX = 120 * kUnit;
 constexpr int32_t kCoreStartY = 380 * kUnit;
 constexpr int32_t kCoreLeftBelowY = 384 * kUnit;
@@ -173,11 +173,11 @@ void ShowCoreGauge(GuestContext& c, const GaugedCoreWork& w) {
   gauge.values[0] = h < 0 ? 0 : h;
 }
 
-// Hit points that reach 0 defeat the core only while kills are enabled;
-// otherwise it keeps 512. False when the core survives.
+// Hit points that reach 0 defeat the core only while the play mode allows
+// defeats; otherwise it keeps 512. False when the core survives.
 bool DefeatOrSpareCore(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hit) {
   GaugedCoreWork& w = *work;
-  if (Word(c, sym::CoreKillEnableWord) == 0) {
+  if (!DefeatAllowed(c)) {
     w.parts[0].health = kSpareHitPoints;
     return false;
   }
@@ -340,8 +340,9 @@ void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hi
 
   if (!Build().core_defeat_event) return;
   if (Word(c, sym::OneShotEnabled) == 0 || Word(c, sym::EventLevelWord) < kCoreDefeatEventLevel) return;
-  if (Word(c, sym::CoreEventDeferWord) != 0) {
-    Word(c, sym::CoreEventPendingWord) = 1;
+  // The event's hold word defers it: its pending word then keeps it.
+  if (Word(c, sym::OneShotKeys, 2 * kCoreDefeatEvent) != 0) {
+    Word(c, sym::OneShotKeys, 2 * kCoreDefeatEvent + 1) = 1;
   } else {
     c.Call(sym::SignalOneShotEvent, kCoreDefeatEvent);
   }

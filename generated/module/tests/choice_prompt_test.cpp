@@ -101,7 +101,8 @@ TEST_F(ChoicePromptTest, MovesTheCursorAndConfirms) {
   EXPECT_EQ(WordAt(sym::SoundRingWriteIndex), 1u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::SoundCommandRing)), 65u);
   Poke<uint32_t>(Addr(sym::PadStates) + 12, 0);
-  SetWord(sym::CountdownExpiredWord, 1);
+  // A choice screen's countdown ran out: its time-up flag confirms at once.
+  SetWord(sym::DrumTimeUpFlag, 1);
   Frame();
   EXPECT_EQ(W(8), 5u);
   EXPECT_EQ(WordAt(sym::PromptChoiceWord), 1u);

@@ -946,7 +946,7 @@ TEST_F(FamilyInitTest, EachMemberSetsUpItsWorkAreaSlotsAndTimers) {
       {sym::Batch2EnemyLInit, sym::Batch2FamilyAnimEventB, sym::Batch2EnemyLUpdate, false, false,
        {{48, 2}, {44, 2}, {84, 50}}},
   };
-  SetWord(sym::Batch2FamilyShotRank, 0x250);
+  SetWord(sym::DifficultyLevel, 0x250);  // the level word the first shot delay shortens by
   for (const InitRow& row : rows) {
     SCOPED_TRACE(row.constants.size());
     calls_.clear();

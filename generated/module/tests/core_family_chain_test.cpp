@@ -61,7 +61,7 @@ class CoreFamilyChainTest : public EnemyTest,
       SetWord(sym::CoreModeRecords, 1, 5 * m + 4);
       SetWord(sym::CoreScores, 50000, m);
     }
-    SetWord(sym::CoreKillEnableWord, 1);
+    SetDefeatSwitch(1);
     SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
     player_ = PlayerRecord(0);
     Poke<uint32_t>(player_ + 20, 0);      // a player without a chain: the effects spawn

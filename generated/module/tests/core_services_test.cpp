@@ -253,25 +253,26 @@ TEST_F(ModuleTest, ChannelLevelsAreSixteenthsOfTheBaseUnderTheChannelsLock) {
 
 // ---- the callback channel's result records --------------------------------
 
+// A channel's result record is its cue slot's request record: a sound
+// played into the slot keeps it busy until the slot stops playing.
 TEST_F(ModuleTest, AChannelsResultRecordIsClearedOnlyWhileTheChannelIsIdle) {
-  const uint32_t results = Addr(sym::CallbackChannelResults);
-  for (uint32_t i = 0; i < 32; ++i) Poke<uint32_t>(results + 4 * i, 0x50 + i);
+  const uint32_t results = Addr(sym::SlotRequests);
+  for (uint32_t i = 0; i < 24; ++i) Poke<uint32_t>(results + 4 * i, 0x50 + i);
   struct Row {
     uint32_t argument, channel;
-    uint32_t busy;
+    uint32_t playing;
   };
   for (const Row& r : {Row{6, 6, 0}, Row{14, 6, 0}, Row{3, 3, 1}, Row{0xFFFFFFFF, 7, 0}}) {
     SCOPED_TRACE(r.argument);
-    const uint32_t entry = results + 16 * r.channel;
-    Poke<uint32_t>(entry, r.busy);
-    for (uint32_t k = 1; k < 4; ++k) Poke<uint32_t>(entry + 4 * k, 0x77);
-    EXPECT_EQ(Call<uint32_t>(sym::ClearChannelResult, r.argument), entry + 4);
-    for (uint32_t k = 1; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(entry + 4 * k), r.busy ? 0x77u : 0u) << k;
-    EXPECT_EQ(Peek<uint32_t>(entry), r.busy);
+    const uint32_t entry = results + 12 * r.channel;
+    SetWord(sym::CueSlots, r.playing, 6 * r.channel + 1);  // the slot's playing word
+    for (uint32_t k = 0; k < 3; ++k) Poke<uint32_t>(entry + 4 * k, 0x77);
+    EXPECT_EQ(Call<uint32_t>(sym::ClearChannelResult, r.argument), entry);
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(Peek<uint32_t>(entry + 4 * k), r.playing ? 0x77u : 0u) << k;
   }
   // The other channels' words are untouched.
   EXPECT_EQ(Peek<uint32_t>(results), 0x50u);
-  EXPECT_EQ(Peek<uint32_t>(results + 16 * 5 + 8), 0x50u + 22);
+  EXPECT_EQ(Peek<uint32_t>(results + 12 * 5 + 8), 0x50u + 17);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ constexpr uint32_t kKillerInfo = 7132, kKiller = 7136, kShotDown = 7140, kKiller
 constexpr int32_t kMode0Health = 0x2F000, kMode1Health = 0x1F000, kMode2Health = 0x17000;
 // The gauge block's arrays.
 constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeVisible = 0x88;
+// The one-shot event the defeat raises.
+constexpr uint32_t kCoreEvent = 4;
 
 // A gauged core set up from synthetic mode records: mode 0's hit points go
 // to part 0 through three hit boxes, mode 1's to part 1 through one, mode
@@ -48,7 +50,7 @@ class GaugedCoreTest : public EnemyTest {
     SetModeRecord(1, {1, static_cast<uint32_t>(kMode1Health), Addr(sym::GaugedCoreHitEntry), templates_ + 32, 1});
     SetModeRecord(2, {0, static_cast<uint32_t>(kMode2Health), Addr(sym::GaugedCoreHitEntry), templates_, 2});
     for (uint32_t m = 0; m < 3; ++m) SetWord(sym::CoreScores, 10000 * (m + 1), m);
-    SetWord(sym::CoreKillEnableWord, 1);
+    SetDefeatSwitch(1);
     player_ = PlayerRecord(0);
     Poke<uint32_t>(player_ + 20, 0x77);   // its chain word: the killer info
     Poke<uint32_t>(player_ + 164, 0x51);  // the two words the core keeps of its killer
@@ -118,7 +120,7 @@ TEST_F(GaugedCoreTest, SetsUpItsPartsHitBoxesGaugeAndSequence) {
   SetWord(sym::AssemblyHandleWords, 8, kAssembly1OverlayHandle);
   SetWord(sym::GaugeBlock, 9, 20);  // a gauge value from before
   SetWord(sym::GaugeBlock, 0, kGaugeVisible / 4);
-  SetWord(sym::CoreEndedWord, 2);
+  SetWord(sym::BreakUpSignal, 2);  // the unit end word of a timed-out fight
   SetGameWord(kSelaRuzareraBuild.layer_x_offsets + 12, 0x80000);
   Init();
   EXPECT_EQ(WordAt(sym::LiveCoreWord), object_);
@@ -295,7 +297,7 @@ TEST_F(GaugedCoreTest, HitsLowerTheHitPointsAndAHitToExactlyZeroDefeats) {
     awards_.clear();
     Init();
     Call(sym::GaugedCoreSetHittable, object_, 1u);
-    SetWord(sym::CoreKillEnableWord, k.kills ? 1 : 0);
+    SetDefeatSwitch(k.kills ? 1 : 0);
     SetWorkWord(kNoKill, k.no_kill ? 1 : 0);
     SetWorkWord(kLeaving, k.leaving ? 1 : 0);
     if (k.relayed) {
@@ -482,16 +484,16 @@ TEST_P(GaugedCoreLibraryTest, TheDefeatSignalsItsEventWhereTheLibraryHasIt) {
     EXPECT_EQ(WorkWord(kGaugeMax), build.core_gauge_maximum_mode_2);
     SetWord(sym::OneShotEnabled, k.enabled);
     SetWord(sym::EventLevelWord, k.level);
-    SetWord(sym::CoreEventDeferWord, k.defer);
-    SetWord(sym::CoreEventPendingWord, 0);
+    SetWord(sym::OneShotKeys, k.defer, 2 * kCoreEvent);  // the event's hold word
+    SetWord(sym::OneShotKeys, 0, 2 * kCoreEvent + 1);
     const size_t before = CallsOf(sym::SignalOneShotEvent).size();
     EXPECT_EQ(Hit(kMode2Health, player_), 0u);
     const auto signals = CallsOf(sym::SignalOneShotEvent);
     EXPECT_EQ(signals.size() - before, k.signalled && build.core_defeat_event ? 1u : 0u);
     if (signals.size() > before) {
-      EXPECT_EQ(signals.back().r[0], 4u);
+      EXPECT_EQ(signals.back().r[0], kCoreEvent);
     }
-    EXPECT_EQ(WordAt(sym::CoreEventPendingWord), k.pending && build.core_defeat_event ? 1u : 0u);
+    EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * kCoreEvent + 1), k.pending && build.core_defeat_event ? 1u : 0u);
   }
   FreeHeaps();
   SetGameWord(84, 0);
