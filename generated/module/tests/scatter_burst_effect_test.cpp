@@ -116,7 +116,7 @@ TEST_F(ScatterBurstEffectTest, FirstFrameScattersThreeEntriesAndPlaysItsSound) {
 }
 
 TEST_F(ScatterBurstEffectTest, SoundGuardHoldsTheSound) {
-  SetWord(sym::BurstEffectSoundGuard, 1);
+  SetWord(sym::SoundGateB, 1);  // another unit's sound still holds the kill gate
   Update();
   EXPECT_TRUE(CallsOf(sym::PushSoundCommandB).empty());
   EXPECT_EQ(WordAt(sym::BurstEffectSoundGuard), 1u);
