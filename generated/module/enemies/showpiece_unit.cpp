@@ -32,8 +32,9 @@ constexpr int32_t kActivationDelay = 91;
 constexpr int32_t kEmitterPriority = 163, kOverlayItemPriority = 166, kSparkPriority = 161;
 constexpr int32_t kOverlayFloor = 192;
 constexpr uint32_t kEffectObjectType = 248;
-// The stage record of the host's report that takes the host's words while it
-// records (the words 156 and 160 bytes into the report).
+// The host's report runs on into the stage records: its words 156 and 160
+// bytes in are those of stage record 15, where the unit notes the host's
+// words while the host records.
 constexpr uint32_t kReportRecord = 15;
 
 // ---- The current player block's words the sequence writes and reads (the
