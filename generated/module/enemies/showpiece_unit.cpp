@@ -10,6 +10,7 @@
 #include "generated/module/enemies/showpiece.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -31,6 +32,10 @@ constexpr int32_t kActivationDelay = 91;
 constexpr int32_t kEmitterPriority = 163, kOverlayItemPriority = 166, kSparkPriority = 161;
 constexpr int32_t kOverlayFloor = 192;
 constexpr uint32_t kEffectObjectType = 248;
+// The host's report runs on into the stage records: its words 156 and 160
+// bytes in are those of stage record 15, where the unit notes the host's
+// words while the host records.
+constexpr uint32_t kReportRecord = 15;
 
 // ---- The current player block's words the sequence writes and reads (the
 // block is the mode block's player block, at the mode block's +160) ----
@@ -128,12 +133,7 @@ void Activate(GuestContext& c, gp<ShowpieceWorkArea> w) {
   c.Call(sym::PushSoundCommand, 6u, 215u, 125u, 254u);
   c.Call(sym::PushSoundCommand, 4u, 251u, 125u, 254u);
 
-  // A request of the host in progress gets the unit's words for its report.
-  if (Word(c, sym::ModuleRequestWords, 0).get() == 2) {
-    const uint32_t report = c.Address(sym::HostReportRecord);
-    *gp<be<uint32_t>>(report + 156) = Word(c, sym::ModuleRequestWords, 2).get();
-    *gp<be<uint16_t>>(report + 160) = static_cast<uint16_t>(Word(c, sym::ModuleRequestWords, 1).get());
-  }
+  NoteHostWords(c, kReportRecord);
 }
 
 // Whether the watched item still runs (none counts as finished).

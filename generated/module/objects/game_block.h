@@ -708,6 +708,11 @@ class GameBlock {
 // it, not of the block the pointer names.
 inline be<uint32_t>& ControlEnableWord(const GuestContext& c) { return GameBlock::Fixed(c)->flow_word_128; }
 
+// The quiet-play word: the fixed block's sound hold. While it is set (a
+// recorded demo plays) sounds play at half volume, no host sound request
+// goes out and no high score is recorded.
+inline be<uint32_t>& QuietPlayWord(const GuestContext& c) { return GameBlock::Fixed(c).sound_hold(); }
+
 // The defeat switch of the enemies that fight in phases or damage blocks:
 // the game block's play mode word. While it is 0 they can't be defeated:
 // their main hit points come back and a timed last phase starts again.

@@ -48,7 +48,7 @@ void FillDecimalHighScoreEntry(GuestContext& c, uint32_t entry, uint32_t record)
 void InsertDecimalHighScore(GuestContext& c, uint32_t record, uint32_t unused) {
   (void)unused;
   using namespace decimal_high_scores;
-  if (Word(c, sym::HostQuietWord).get() != 0) return;  // a recorded demo plays
+  if (QuietPlayWord(c).get() != 0) return;  // a recorded demo plays
   const DecimalHighScoreLayout& layout = Build().decimal_high_scores;
   const gp<SlotPlayerRecord> r(record);
   const uint32_t block = GameBlockOf(record);

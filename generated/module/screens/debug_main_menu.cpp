@@ -1,9 +1,10 @@
 // The debug main menu: a title and eleven items, a cursor moved with the
 // first pad, and a selection that makes the item's own page current. On the
 // very first entry the menu shows a notice for four frames while it brings
-// the debug work area's block in from its defaults; later entries go straight
-// to the active menu.
+// the debug work area's block in from the ranking mirror; later entries go
+// straight to the active menu.
 #include "generated/module/input/pad_state.h"
+#include "generated/module/records/record_head.h"
 #include "generated/module/screens/debug_page_lines.h"
 #include "xrt/kit/numeric.h"
 
@@ -70,7 +71,9 @@ uint32_t DebugMainMenu(GuestContext& c, uint32_t) {
     case kNotice:
       m.notice_countdown = m.notice_countdown.get() - 1;
       if (m.notice_countdown.get() > 0) break;
-      c.Call(sym::memcpy, c.Address(sym::DebugWorkArea), c.Address(sym::DebugMenuDefaults), kDataBlockSize);
+      // The work area comes back from the ranking mirror, the block the
+      // settings screen keeps behind the settings.
+      c.Call(sym::memcpy, c.Address(sym::DebugWorkArea), RecordBodyMirror(c), kDataBlockSize);
       m.state = kActive;
       StepStateOf(c)->menu_flag = 1;
       ready = 1;

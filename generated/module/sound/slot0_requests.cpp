@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sound/slot_requests.h"
 
 namespace orvane::module {
@@ -20,7 +21,7 @@ struct SoundRequest {
 };
 
 void RequestHostSound(GuestContext& c, gp<SoundRequest> record) {
-  if (Word(c, sym::QuietPlayWord).get() != 0) return;
+  if (QuietPlayWord(c).get() != 0) return;
   const int32_t sound = record->sound.get();
   const gp<SlotRequest> request = RequestOf(c, 0);
   request->requested = 1;

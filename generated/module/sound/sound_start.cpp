@@ -2,6 +2,7 @@
 // rules and the four start routines of the sound ring's commands.
 #include "generated/module/sound/sound_start.h"
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sound/slot_requests.h"
 
 namespace orvane::module {
@@ -62,7 +63,7 @@ enum class Rule { kByPriority, kSameIdFirst, kPreferredFirst };
 uint32_t StartSound(GuestContext& c, Rule rule, CodeSymbol play, uint32_t preferred, uint32_t sound,
                     uint32_t volume, uint32_t priority) {
   uint32_t v = static_cast<int32_t>(volume) > 0 ? volume : 0;
-  if (Word(c, sym::QuietPlayWord).get() != 0 && sound != kAlwaysLoudSound) {
+  if (QuietPlayWord(c).get() != 0 && sound != kAlwaysLoudSound) {
     v /= 2;
     if (*HostOf(c.Address(sym::QuietPlaySoundByte)) == 0) return 0;
   }

@@ -96,7 +96,8 @@ TEST_F(DebugMainMenuTest, FirstEntryShowsTheNoticeForFourFramesThenBringsTheBloc
   Frame(kPadDown);
   ASSERT_EQ(CallsOf(sym::memcpy).size(), 1u);
   EXPECT_EQ(CallsOf(sym::memcpy)[0].r[0], Addr(sym::DebugWorkArea));
-  EXPECT_EQ(CallsOf(sym::memcpy)[0].r[1], Addr(sym::DebugMenuDefaults));
+  // The block the settings screen keeps behind the settings.
+  EXPECT_EQ(CallsOf(sym::memcpy)[0].r[1], Addr(sym::DebugSaveArea) + 28);
   EXPECT_EQ(CallsOf(sym::memcpy)[0].r[2], 480u);
   EXPECT_EQ(WordAt(sym::StepState, 0), 1u);
   EXPECT_EQ(State(), 2u);

@@ -254,7 +254,7 @@ TEST_F(DecimalHighScoreTest, TheBestScoreMovesOnlyOnAGreaterScore) {
 }
 
 TEST_F(DecimalHighScoreTest, NothingIsRecordedWhileTheHostIsQuiet) {
-  SetWord(sym::HostQuietWord, 1);
+  GameBlock(Addr(sym::PlayerBlock)).sound_hold() = 1;
   Insert(9000);
   EXPECT_EQ(Scores(4), (std::vector<uint64_t>{5000, 4000, 3000, 2000, 1000}));
   EXPECT_EQ(Peek<uint64_t>(block_ + Layout().best_score), 4000u);

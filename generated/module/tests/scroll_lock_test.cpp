@@ -113,9 +113,10 @@ class ScrollLockMarkTest : public ScrollLockTest, public ::testing::WithParamInt
 TEST_P(ScrollLockMarkTest, PassingTheMarkStartsTheSequencesWaitAndHandsTheExchangeWords) {
   const MarkRow& row = GetParam();
   Block().progress_word() = row.progress;
-  SetWord(sym::ExchangeSelectWord, row.exchange_select);
-  SetWord(sym::ExchangeSourceA, 0xA1A2A3A4);
-  SetWord(sym::ExchangeSourceB, 0xB1B2B3B4);
+  // The exchange words are the host's record mode and its two words.
+  SetWord(sym::HostRecordMode, row.exchange_select);
+  SetWord(sym::HostRecordWordB, 0xA1A2A3A4);
+  SetWord(sym::HostRecordWordA, 0xB1B2B3B4);
   const uint32_t exchange = Addr(sym::CommandExchangeBlock);
   const uint32_t handle = StartLock();
   Frame();

@@ -10,6 +10,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
+#include "generated/module/stage/stage_control.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -127,6 +128,8 @@ class ShowpieceTest : public ModuleTest {
   uint32_t Colour(const DrawnSprite& s) { return Peek<uint32_t>(s.entry + 48); }
   be<int32_t>& BlockWord(uint32_t offset) { return *gp<be<int32_t>>(game_block_ + offset); }
   be<int32_t>& Orbit(uint32_t offset) { return *gp<be<int32_t>>(Addr(sym::OrbitTable) + offset); }
+  // The words 156 and 160 bytes into the host's report: stage record 15.
+  const StageRecord& Report() { return gp<StageRecord>(Addr(sym::StageRecordTable))[15]; }
   size_t Calls(CodeSymbol symbol) { return CallsOf(symbol).size(); }
 
   uint32_t game_block_ = 0, object_ = 0, work_ = 0;
@@ -267,9 +270,10 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOr
   Orbit(588) = 100;
   const uint32_t record = Alloc(512);
   Orbit(32) = static_cast<int32_t>(record);
-  SetWord(sym::ModuleRequestWords, 2, 0);
-  SetWord(sym::ModuleRequestWords, 0x00051234, 1);
-  SetWord(sym::ModuleRequestWords, 777, 2);
+  // The host records (its record mode is 2) and hands over its two words.
+  SetWord(sym::HostRecordMode, 2);
+  SetWord(sym::HostRecordWordA, 0x00051234);
+  SetWord(sym::HostRecordWordB, 777);
 
   Step();  // state 0, then 1
   W()->activation = 1;
@@ -323,9 +327,9 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOr
   for (uint32_t offset : {128u, 340u}) EXPECT_EQ(Orbit(offset).get(), 0x15300000);
   for (uint32_t offset : {324u, 112u, 64u}) EXPECT_EQ(Orbit(offset).get(), 1);
 
-  // The host's report gets the request words.
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HostReportRecord) + 156), 777u);
-  EXPECT_EQ(Peek<uint16_t>(Addr(sym::HostReportRecord) + 160), 0x1234u);
+  // The host's report gets the host's words.
+  EXPECT_EQ(Report().word.get(), 777u);
+  EXPECT_EQ(Report().half.get(), 0x1234u);
 }
 
 TEST_F(ShowpieceTest, ActivationOffTheAxisGivesTheRingsBothTermsAndTheOffsetPairsTheNegatedCosine) {
@@ -359,13 +363,16 @@ TEST_F(ShowpieceTest, ActivationOffTheAxisGivesTheRingsBothTermsAndTheOffsetPair
 
 TEST_F(ShowpieceTest, ActivationWithoutARingRecordOrRequestWritesNeither) {
   Orbit(588) = 7;
+  // The effect pattern request is not the host's request.
+  SetWord(sym::ModuleRequestWords, 2, 0);
+  SetWord(sym::ModuleRequestWords, 777, 2);
   Step();
   W()->activation = 1;
   W()->countdown = 0;
   Step();
   EXPECT_EQ(W()->state.get(), 10);
   EXPECT_EQ(Orbit(588).get(), 11);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HostReportRecord) + 156), 0u);
+  EXPECT_EQ(Report().word.get(), 0u);
 }
 
 // ---- The sequence ------------------------------------------------------------
@@ -413,8 +420,10 @@ TEST_F(ShowpieceTest, SequenceRunsFromTheEmitterThroughTheOverlayToRemoval) {
   EXPECT_EQ(BlockWord(124).get(), 0);
   EXPECT_EQ(BlockWord(128).get(), 1);
   for (uint32_t offset : {256u, 468u, 680u, 892u}) EXPECT_EQ(Orbit(offset).get(), 0);
-  EXPECT_EQ(WordAt(sym::ModuleRequestRecord, 0), 1u);
-  EXPECT_EQ(WordAt(sym::ModuleRequestRecord, 1), 20u);
+  // The request words are those of host channel 0, which the dispatch hands over.
+  EXPECT_EQ(WordAt(sym::HostChannelRequests, 0), 1u);
+  EXPECT_EQ(WordAt(sym::HostChannelRequests, 1), 20u);
+  EXPECT_EQ(WordAt(sym::HostChannelRequests, 2), 0u);
   const auto requests = CallsOf(sym::HostChannelDispatch);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ((std::vector<uint64_t>{requests[0].r[0], requests[0].r[1], requests[0].r[2], requests[0].r[3]}),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -59,7 +60,7 @@ TEST_F(Slot0RequestTest, PlaysARecordInSlotZeroAtHalfItsLevel) {
 
 TEST_F(Slot0RequestTest, QuietPlayLeavesSlotZeroAlone) {
   Plays(0, 3);
-  SetWord(sym::QuietPlayWord, 1);
+  GameBlock(Addr(sym::PlayerBlock)).sound_hold() = 1;
   Call(sym::RequestSoundTableEntry20);
   EXPECT_EQ(CallsTo(Addr(sym::PlayCueInSlot)), 0u);
   EXPECT_EQ(RequestWord(0, 1), 3u);

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sound/sound_ring.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -195,7 +196,8 @@ TEST_F(SoundTest, AllBusyAtAHigherPriorityStartsNothing) {
 }
 
 TEST_F(SoundTest, QuietPlayHalvesOrSilencesAllButSound64) {
-  SetWord(sym::QuietPlayWord, 1);
+  // Quiet play is the game block's sound hold, set while a recorded demo plays.
+  GameBlock(Addr(sym::PlayerBlock)).sound_hold() = 1;
   EXPECT_EQ(Call<uint32_t>(sym::StartSoundPreferredSlot, 1u, 5u, 135u, 1u), 0u);
   Poke<uint8_t>(Addr(sym::QuietPlaySoundByte), 1);
   EXPECT_EQ(Call<uint32_t>(sym::StartSoundPreferredSlot, 1u, 5u, 135u, 1u), 1u);
