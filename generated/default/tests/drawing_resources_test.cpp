@@ -47,6 +47,7 @@ class DrawingResourcesTest : public DrawingLayerTest {
       std::vector<uint32_t> rest;
       for (unsigned position = 8; position < 14; ++position) rest.push_back(StackArgument(ctx, position));
       EXPECT_THAT(rest, ElementsAre(0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u, 0u));
+      pattern_rooms_.push_back(HasOwnRoom(static_cast<uint32_t>(ctx.r4), static_cast<uint32_t>(ctx.r5)));
       const bool fail = failing_pattern_ == ++patterns_made_;
       Poke<uint32_t>(StackArgument(ctx, 14), fail ? 0 : NextResource());
     });
@@ -67,6 +68,9 @@ class DrawingResourcesTest : public DrawingLayerTest {
   uint32_t widescreen_ = 1;
   uint32_t patterns_made_ = 0;
   uint32_t failing_pattern_ = 0;
+  // For each pattern file handed to the loader: whether the bytes it reads
+  // are the file's own.
+  std::vector<bool> pattern_rooms_;
 };
 
 TEST_F(DrawingResourcesTest, SetUpMakesSurfacesFormatsShadersAndPatternsInOrder) {
@@ -106,6 +110,11 @@ TEST_F(DrawingResourcesTest, SetUpMakesSurfacesFormatsShadersAndPatternsInOrder)
   EXPECT_EQ(patterns[0], "CreateTextureFromFileInMemoryEx(dev," + std::to_string(Addr(sym::PatternFile1)) + ",192)");
   EXPECT_EQ(patterns[5], "CreateTextureFromFileInMemoryEx(dev," + std::to_string(Addr(sym::PatternFile6)) + ",1280)");
   EXPECT_EQ(Word(sym::PatternTextures, 8), made_.back());
+}
+
+TEST_F(DrawingResourcesTest, TheLoaderReadsEachPatternFileWithinItsOwnBytes) {
+  Init();
+  EXPECT_EQ(pattern_rooms_, std::vector<bool>(kPatterns, true));
 }
 
 TEST_F(DrawingResourcesTest, PatternScalesAreTheReciprocalSizesAndAMissingTextureGetsNone) {

@@ -17,7 +17,8 @@ class ListScreenTest : public ScreensTest {
   ListScreenTest() {
     PokeText(sym::ListWidget_Name, "listwid");
     PokeText(sym::ListScreen_ListCaption, "list caption");
-    std::vector<uint32_t> slots(24, 0);
+    // The list screen's table: its 23 slots end where the next class's table begins.
+    std::vector<uint32_t> slots(23, 0);
     for (uint32_t& slot : slots) slot = NewRoutine();
     slots[0] = Addr(sym::ListScreen_DeletingDestructor);
     slots[1] = Addr(sym::TaskGroup_Update);

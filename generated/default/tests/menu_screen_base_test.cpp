@@ -27,7 +27,8 @@ class MenuScreenBaseTest : public ScreensTest {
     PokeText(sym::MenuScreen_HighlightBlock, "entry highlighted");
     PokeText(sym::MenuScreen_CloseBlock, "close");
     PokeText(sym::MenuScreen_ClosedName, "shut!");
-    std::vector<uint32_t> slots(24, 0);
+    // The menu screen's table: its 22 slots end where the next class's table begins.
+    std::vector<uint32_t> slots(22, 0);
     for (uint32_t& slot : slots) slot = NewRoutine();
     slots[0] = Addr(sym::MenuScreen_DeletingDestructor);
     slots[1] = Addr(sym::TaskGroup_Update);

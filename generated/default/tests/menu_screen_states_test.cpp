@@ -28,7 +28,8 @@ class MenuScreenStatesTest : public ScreensTest {
     SeedTable(sym::VisualList_vtable, {FreeingDestructor(), NewRoutine(), NewRoutine()});
     SeedTable(sym::PositionNode_vtable, {FreeingDestructor(), NewRoutine(), NewRoutine()});
     SeedTable(sym::ListWidget_vtable, {Addr(sym::ListWidget_DeletingDestructor)});
-    std::vector<uint32_t> slots(24, 0);
+    // The menu screen's table: its 22 slots end where the next class's table begins.
+    std::vector<uint32_t> slots(22, 0);
     for (uint32_t& slot : slots) slot = NewRoutine();
     slots[kMenuSlotSetResult] = Addr(sym::MenuScreen_SetResult);
     slots[kMenuSlotSubChoice] = NewRoutine([this](PPCContext& ctx, uint8_t*) {

@@ -188,6 +188,16 @@ TEST_F(TaskModelTest, DestroyedListTakesTheBareTablesAndDeletesItsTasks) {
   EXPECT_EQ(Peek<uint32_t>(list), Addr(sym::Task_vtable));
 }
 
+// The classes built on the task group that keep a table of their own give
+// it the group's four operations: deleting destructor, update, draw, step.
+TEST_F(TaskModelTest, OwnGroupTablesHaveRoomForTheGroupOperations) {
+  constexpr uint32_t kGroupTableSize = 4 * 4;
+  for (const DataSymbol table : {sym::StorageCheckTask_vtable, sym::LeaderboardReadFlow_vtable,
+                                 sym::EntryDownloadFlow_vtable, sym::BackdropLayer_vtable}) {
+    EXPECT_TRUE(HasOwnRoom(Addr(table), kGroupTableSize)) << ThisImage().NameAt(Addr(table));
+  }
+}
+
 class TaskGroupTest : public TaskModelTest {
  protected:
   uint32_t NewGroup() {

@@ -64,7 +64,7 @@ class GuestFrame {
   }
   uint32_t Stepped() {
     GuestContext c = Context();
-    return Word(c, sym::SteppedObjectTotal);
+    return Word(c, sym::FrameTallies, kSteppedObjectTally);
   }
 
  private:

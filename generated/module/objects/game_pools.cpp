@@ -7,6 +7,7 @@
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/render/display_list.h"
+#include "generated/module/screens/status_overlay.h"
 
 namespace orvane::module {
 namespace {
@@ -48,7 +49,8 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   Word(c, sym::CreationCounter) = (seed >> 16) & 1;
 
   StartGaugeBlock(c);
-  Word(c, sym::SharedStateWord) = 0;
+  // The status panel's bump starts over with the gauge, as at every restart.
+  c.Data<StatusPanel>(sym::StatusPanelBlock)->state = 0;
 }
 
 XRT_GUEST_ROUTINE(sym::ResetGamePools, ResetGamePools);

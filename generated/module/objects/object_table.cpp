@@ -175,7 +175,7 @@ void RunFrameStep(GuestContext& c) {
   }
   *gp<be<uint16_t>>(c.Address(sym::SteppedObjectCount)) = static_cast<uint16_t>(stepped);
   if (marks) Word(c, sym::StepRunningWord) = 0;
-  Word(c, sym::SteppedObjectTotal) = stepped;
+  Word(c, sym::FrameTallies, kSteppedObjectTally) = stepped;
 
   uint8_t& request = *HostOf(c.Address(sym::StageSegmentRequest));
   if (request != 0) {

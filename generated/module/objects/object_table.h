@@ -15,6 +15,9 @@ inline constexpr uint32_t kObjectRecordSize = 2336;
 inline constexpr uint32_t kObjectTypeCount = 256;
 inline constexpr uint32_t kSpriteEntriesA = 20;
 inline constexpr uint32_t kObjectOverlays = 10;
+// The frame tally that counts the objects whose step ran to its end; the
+// frame's load estimate reads it.
+inline constexpr uint32_t kSteppedObjectTally = 5;
 
 // While the module is paused objects neither think nor move.
 inline bool ModulePaused(const GuestContext& c) { return Word(c, sym::ModulePauseWord) != 0; }

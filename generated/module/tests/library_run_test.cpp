@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/objects/object_table.h"
 #include "generated/module/system/system_library.h"
 #include "generated/module/tests/library_fixture.h"
 #include "xrt/testkit/known_unreached.h"
@@ -250,7 +251,7 @@ class LibraryRunTest : public LibraryTest, public ::testing::WithParamInterface<
     const uint32_t set_event = SymbolAddress("SetEvent");
     const uint32_t wait = SymbolAddress("WaitForMultipleObjects");
     const uint32_t render = SymbolAddress("RenderModuleFrame");
-    const uint32_t stepped = SymbolAddress("SteppedObjectTotal");
+    const uint32_t stepped = SymbolAddress("FrameTallies") + 4 * kSteppedObjectTally;
     // The worker's next hand-over; false when the worker ended instead, or
     // when another of the module's threads stopped.
     const auto handed_over = [&](uint32_t frame) {

@@ -86,7 +86,7 @@ TEST_F(ObjectTableTest, StepsEachObjectsRoutinesInOrder) {
   EXPECT_EQ(CallsFor(fresh), V{"update"});
   EXPECT_EQ(Peek<uint32_t>(fresh + 24), 1u);
   EXPECT_EQ(Peek<uint16_t>(Addr(sym::SteppedObjectCount)), 2u);
-  EXPECT_EQ(WordAt(sym::SteppedObjectTotal), 2u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kSteppedObjectTally), 2u);
 }
 
 TEST_F(ObjectTableTest, WhilePausedOnlyTheTaskTickAndTheDrawRun) {

@@ -180,6 +180,7 @@ TEST_F(ObjectUtilitiesTest, StartFrameStepResetsThePoolsAndBecomesTheFrameStep) 
   SetWord(sym::RemovalCount, 3);
   SetWord(sym::RandomSeed, 0);
   SetWord(sym::SharedGameWords, 9, 21);
+  SetWord(sym::StatusPanelBlock, 4);
   // The event ran StartFrameStep; its second pass runs the frame step.
   EXPECT_EQ(gp<EventNode>(FindEventNode(c, serial))->routine.get(), Addr(sym::RunFrameStep));
   SetWord(sym::GameBlockPointer, 0);
@@ -194,6 +195,7 @@ TEST_F(ObjectUtilitiesTest, StartFrameStepResetsThePoolsAndBecomesTheFrameStep) 
   EXPECT_EQ(WordAt(sym::CreationCounter), 0u);  // bit 16 of 12345
   EXPECT_EQ(WordAt(sym::SharedStateRecord, 4), 241u);
   EXPECT_EQ(WordAt(sym::SharedStateRecord, 8), 2u);
+  EXPECT_EQ(WordAt(sym::StatusPanelBlock), 0u);  // the panel's bump state
 }
 
 TEST_F(ObjectUtilitiesTest, ClearDeferredCallsEmptiesThePool) {

@@ -161,7 +161,7 @@ class FrameStepTest : public CoreTest {
     return out;
   }
   void Step() { Call(sym::RunFrameStep); }
-  uint32_t Stepped() { return WordAt(sym::SteppedObjectTotal); }
+  uint32_t Stepped() { return WordAt(sym::FrameTallies, kSteppedObjectTally); }
 
   uint32_t update_ = 0, draw_ = 0, second_ = 0, task_ = 0;
   uint32_t ended_by_script_ = 0, removed_by_update_ = 0;
