@@ -91,6 +91,9 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 # Folders of an image's tree that hold no code of the image.
 SKIPPED_FOLDERS = ("tests", "bench")
 
+# What the check prints in place of a reason that a missing line needs.
+PLACEHOLDER_REASON = "<reason>"
+
 IDENT = re.compile(r"[A-Za-z_]\w*")
 SYMBOL_USE = re.compile(r"\bsym::([A-Za-z_]\w*)")
 # A name called, with its template arguments: `Step(`, `Run<&Body>(`.
@@ -975,6 +978,9 @@ def read_known(path, libraries, per_library):
                     errors.append(f"{where}: expected '<symbol> <reason>'")
                     continue
                 named = libraries[:1]
+            if fields[2 if per_library else 1:] == [PLACEHOLDER_REASON]:
+                errors.append(f"{where}: {fields[0]} waits for its reason")
+                continue
             for library in named:
                 if library not in libraries:
                     errors.append(f"{where}: unknown library '{library}'")
@@ -1017,46 +1023,55 @@ def with_entries(lines, entries, per_library, libraries):
 
 
 def check_known(args):
-    per_library = len(args.libraries) > 1
-    lines, known, errors = read_known(args.known, args.libraries, per_library)
     found, lists = {}, dict(zip(args.libraries, args.lists))  # (symbol, library): the reason its list states
     for library, path in lists.items():
         for name, rest in read_unreached(path).items():
             found[(name, library)] = rest.strip() if args.write_missing else ""
+    compare_known(args.image, args.libraries, args.known, found, lists, args.update)
+
+
+def compare_known(image, libraries, known_path, found, lists, update):
+    """Compares the file of known entries with what was found ({(symbol,
+    library): the reason stated for it, or ""}, `lists` naming where each
+    library's entries come from): exits with the lines to add or take off,
+    after writing the entries with a stated reason (and, with `update`,
+    taking the stale ones off)."""
+    per_library = len(libraries) > 1
+    lines, known, errors = read_known(known_path, libraries, per_library)
     stale = sorted(set(known) - set(found))
     missing = sorted(set(found) - set(known))
     stated = {}
     for name, library in missing:
         if found[(name, library)]:
             stated.setdefault((name, found[(name, library)]), []).append(library)
-    if not errors and (stated or args.update and stale):
-        lines = with_entries(lines, stated, per_library, args.libraries)
-        text = (without_stale(lines, found, args.libraries, per_library) if args.update
+    if not errors and (stated or update and stale):
+        lines = with_entries(lines, stated, per_library, libraries)
+        text = (without_stale(lines, found, libraries, per_library) if update
                 else "".join(raw for raw, _, _ in lines))
-        generate_symbols.write_if_changed(args.known, text)
+        generate_symbols.write_if_changed(known_path, text)
         added = {(name, library) for (name, _), named in stated.items() for library in named}
-        print(f"{args.known}: took off {len(stale) if args.update else 0} entries that the lists no longer "
+        print(f"{known_path}: took off {len(stale) if update else 0} entries that the lists no longer "
               f"hold, added {len(added)} with the reasons their lists state")
         missing = [entry for entry in missing if entry not in added]
-        stale = [] if args.update else stale
+        stale = [] if update else stale
     for name, library in stale:
         errors.append(f"{known[(name, library)]}: {name} is no longer in {library}'s "
                       f"{os.path.basename(lists[library])}; take it off the line (--update does)")
     # What to add: one line per symbol, waiting for its reason.
     to_add = {}
     for name, library in missing:
-        errors.append(f"{library}: {lists[library]} lists {name} and {args.known} doesn't")
+        errors.append(f"{library}: {lists[library]} lists {name} and {known_path} doesn't")
         to_add.setdefault(name, []).append(library)
     if to_add:
-        errors.append(f"lines to add to {args.known}, each with its reason:")
+        errors.append(f"lines to add to {known_path}, each with its reason:")
         for name, named in to_add.items():
-            field = libraries_field(named, args.libraries) + " " if per_library else ""
-            errors.append(f"  {name} {field}<reason>")
+            field = libraries_field(named, libraries) + " " if per_library else ""
+            errors.append(f"  {name} {field}{PLACEHOLDER_REASON}")
     for error in errors:
         print(error, file=sys.stderr)
     if errors:
         sys.exit(1)
-    print(f"{args.image}: every entry of the lists is in {os.path.basename(args.known)} with its reason "
+    print(f"{image}: every entry of the lists is in {os.path.basename(known_path)} with its reason "
           f"({len(found)} in all)")
 
 

@@ -490,6 +490,8 @@ class UnreachedCallsTest(unittest.TestCase):
             ("missing, the line to add", "FirstOnly first x\n", 1, "  Both * <reason>\n"),
             ("stale", "Both * x\nFirstOnly * x\n", 1, "FirstOnly is no longer in second's second.txt"),
             ("no reason", "Both *\nFirstOnly first x\n", 1, "expected '<symbol> <libraries>"),
+            ("the reason still to write", "Both * <reason>\nFirstOnly first x\n", 1,
+             "Both waits for its reason"),
             ("unknown library", "Both * x\nFirstOnly third x\n", 1, "unknown library 'third'"),
             ("twice", "Both * x\nBoth second y\nFirstOnly first x\n", 1, "Both is listed twice for second"),
         ]

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "generated/module/composites/c3b.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "xrt/kit/numeric.h"
@@ -37,6 +38,8 @@ constexpr uint32_t kC3BThirdPieceKind = 10;
 constexpr uint32_t kC3BShotSparkKind = 11;
 constexpr int32_t kC3BOverlayStart = 192, kC3BOverlayStep = 3;
 constexpr int32_t kC3BExplosionRise = 96 * kUnit;
+// The final explosion's flash: the camera table of kind 4.
+constexpr uint32_t kFinalFlashPattern = 4;
 
 struct C3BDestructionFrame {
   GuestContext& c;
@@ -212,10 +215,7 @@ void C3BExplosion(const C3BDestructionFrame& f) {
   w.drift_speed = 48;
   w.drift_heading = (f.Random(8) - 4) & kAngleMask;
 
-  const gp<be<uint32_t>> request = c.Data<be<uint32_t>>(sym::ModuleRequestWords);
-  request[0] = 4;
-  request[1] = 0;
-  request[4] = Word(c, sym::Composite3BRequestDatum).get();
+  StartEffectPattern(c, kFinalFlashPattern);
   C3BBossWords(c, 1, 1, 1);
   c.Call(sym::StopLayerPriorityTask, f.manager);
   for (be<uint32_t>& key : w.pair_keys_a) {

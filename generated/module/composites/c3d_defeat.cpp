@@ -7,6 +7,7 @@
 
 #include "generated/module/composites/c3d.h"
 #include "generated/module/composites/composite_b.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -40,6 +41,8 @@ constexpr int32_t kBrightnessMax = 255, kBrightnessBase = 128, kFlashStep = 8;
 constexpr uint32_t kGreyScale = 0x10101;
 constexpr uint32_t kDebrisEntries = 64, kShardEvery = 3, kScatterPairs = 34;
 constexpr int32_t kOverlayFull = 192, kOverlayStep = 3;
+// The final explosion's flash: the camera table of kind 4.
+constexpr uint32_t kFinalFlashPattern = 4;
 
 struct DefeatFrame {
   const PhaseTask& t;
@@ -264,9 +267,7 @@ void Explosion(const DefeatFrame& f) {
   f.w.param_a = 48;
   f.w.param_b = (f.Random(8) - 4) & static_cast<int32_t>(kAngleMask);
 
-  Word(c, sym::ModuleRequestWords, 0) = 4;
-  Word(c, sym::ModuleRequestWords, 1) = 0;
-  Word(c, sym::ModuleRequestWords, 4) = Word(c, sym::Composite3DFlashSceneValue).get();
+  StartEffectPattern(c, kFinalFlashPattern);
   f.Sound(6, 123, 90, 50);
   SetEndScene(c, 1, 1, 1);
   c.Call(sym::SetOwnTaskStateG, f.t.manager, 0u);

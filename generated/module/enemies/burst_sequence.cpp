@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -61,16 +62,6 @@ XRT_CHECK_OFFSET(BurstSequenceWork, state, 28);
 XRT_CHECK_OFFSET(BurstSequenceWork, frame, 48);
 XRT_CHECK_OFFSET(BurstSequenceWork, screen_space, 56);
 XRT_CHECK_SIZE(BurstSequenceWork, 60);
-
-// The module's offset-sequence request: its consumer steps through the
-// table one pair a frame.
-struct OffsetRequest {
-  be<uint32_t> level;
-  be<uint32_t> step;
-  be<int32_t> offset_x, offset_y;
-  be<uint32_t> table;  // 0 = idle
-};
-XRT_CHECK_SIZE(OffsetRequest, 20);
 
 // The event log: entry n at +76 + 8n.
 struct EventLogEntry {
@@ -140,6 +131,10 @@ constexpr SoundCommand kRumbleCue{6, 127, 80, 50};
 constexpr SoundCommand kBreakUpCue{5, 95, 50, 35};
 constexpr SoundCommand kFinalCue{5, 96, 70, 37};
 constexpr int32_t kRumbleCueTimer = 69;  // the rumble cue plays while the timer is this or more
+// The camera shakes the rumble and the bursts ask for: each kind runs the
+// offset table that the module's list of camera tables holds for it.
+constexpr uint32_t kRumbleOffsets = 7;
+constexpr uint32_t kBurstOffsets = 6;
 
 int32_t Pixels(int32_t n) { return MulWrap(n, kUnit); }
 
@@ -147,13 +142,6 @@ int32_t Pixels(int32_t n) { return MulWrap(n, kUnit); }
 
 void PushCue(GuestContext& c, const SoundCommand& cue, CodeSymbol push = sym::PushSoundCommandC) {
   c.Call(push, cue.command, cue.a, cue.b, cue.c);
-}
-
-void RequestOffsets(GuestContext& c, uint32_t level, DataSymbol table_word) {
-  OffsetRequest& request = *c.Data<OffsetRequest>(sym::OffsetSequenceRequest);
-  request.level = level;
-  request.step = 0;
-  request.table = Word(c, table_word).get();
 }
 
 uint32_t Draw(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }
@@ -229,7 +217,7 @@ void LogWreckHit(GuestContext& c) {
 
 void Rumble(GuestContext& c, gp<BurstSequenceWork> w, const BurstSequenceVariant& v) {
   if ((Word(c, sym::StageFrameCounter) & 3) == 0) {
-    RequestOffsets(c, 7, sym::OffsetTableAWord);
+    StartEffectPattern(c, kRumbleOffsets);
     if (v.sound_cues && w->timer >= kRumbleCueTimer) PushCue(c, kRumbleCue, sym::PushSoundCommandB);
   }
   w->timer = SubWrap(w->timer, 1);
@@ -248,7 +236,7 @@ void SecondBurst(GuestContext& c, gp<BurstSequenceWork> w, const BurstSequenceVa
   if (w->timer >= 0) return;
 
   if (v.sound_cues) PushCue(c, kBurstCue);
-  RequestOffsets(c, 7, sym::OffsetTableAWord);
+  StartEffectPattern(c, kRumbleOffsets);
   const int32_t x = w->x, y = w->y;
   FireFragments(c, w, {v.f2, 11, x, AddWrap(y, Pixels(40)), 32, {42, 39}, 12, 11, false, true, false});
   FireFragments(c, w, {v.f2, 11, AddWrap(x, Pixels(16)), AddWrap(y, Pixels(44)), 32, {42, 39}, 12, 11,
@@ -270,12 +258,12 @@ void BreakUp(GuestContext& c, gp<BurstSequenceWork> w, const BurstSequenceVarian
   if (f >= 11) w->frame_wait = 3;
   if (f >= 14) w->frame_wait = 2;
   if (f == 16) {
-    RequestOffsets(c, 6, sym::OffsetTableBWord);
+    StartEffectPattern(c, kBurstOffsets);
     Emit(c, w, v.s16, 9, AddWrap(w->x, Pixels(40)), SubWrap(w->y, Pixels(24)), 62);
     if (v.sound_cues) PushCue(c, kBreakUpCue);
   }
   if (f == 18) {
-    RequestOffsets(c, 6, sym::OffsetTableBWord);
+    StartEffectPattern(c, kBurstOffsets);
     Emit(c, w, v.s18, 9, SubWrap(w->x, Pixels(96)), AddWrap(w->y, Pixels(32)), 62);
     if (v.sound_cues) PushCue(c, kBreakUpCue);
     w->frame_wait = 15;
@@ -306,7 +294,7 @@ void FinalBurst(GuestContext& c, gp<BurstSequenceWork> w, const BurstSequenceVar
     w->frame_wait_reload = 1;
     w->jolt = 80;
     w->screen_space = 1;
-    RequestOffsets(c, 6, sym::OffsetTableBWord);
+    StartEffectPattern(c, kBurstOffsets);
     const int32_t x = w->x, y = w->y;
     Emit(c, w, v.e1, 18, x, SubWrap(y, Pixels(48)), 63);
     Emit(c, w, v.e2, 12, x, SubWrap(y, Pixels(48)), 64);

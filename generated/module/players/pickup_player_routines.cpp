@@ -8,6 +8,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/stage/launch_options.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -92,7 +93,7 @@ void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x) {
   player.x() = static_cast<int32_t>(x);
   player.y() = kEntryY;
   player->ranking_byte = player->pick;
-  player->panel_columns = static_cast<int8_t>(*c.Data<uint8_t>(sym::PlayerEntryByte));
+  player->panel_columns = static_cast<int8_t>(Launch(c).respawn_special);
 
   // An entering player keeps three quarters of the pickup value and half
   // the total; in the bonusless mode at least one unit of value.

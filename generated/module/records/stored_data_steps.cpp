@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/input/pad_state.h"
 #include "generated/module/module_image.h"
 #include "generated/module/records/record_head.h"
 #include "generated/module/records/stored_image.h"
@@ -122,11 +123,11 @@ uint32_t RunStoredDataCheck(GuestContext& c, gp<StoredCheckRecord> record) {
       }
       const uint32_t read_length = 0;
       if (read_length != HeaderBytes()) r.state = kCheckWrite;
-      // Holding the reset combination asks for the defaults as well.
+      // Both players holding the reset combination asks for the defaults as well.
       bool held = true;
       for (uint32_t k = 0; k < 2; ++k) {
         const uint32_t mask = Word(c, sym::StoredResetInputMasks, k).get();
-        held = held && (Word(c, sym::StoredCheckInputs, k).get() & mask) == mask;
+        held = held && (Pad(c, k).held.get() & mask) == mask;
       }
       if (held) r.state = kCheckWrite;
       if (r.state.get() == kCheckWrite) {

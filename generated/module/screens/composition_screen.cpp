@@ -193,15 +193,12 @@ void FreeBlockIfSet(GuestContext& c, uint32_t, uint32_t block) {
 }
 
 // A screen that saw the finishing flag clear finishes the game's progress
-// itself when it goes.
+// itself when it goes: the flag is the record head's mark, set once and
+// copied to the exchange buffer.
 void CompositionCleanupB(GuestContext& c, uint32_t, uint32_t block) {
   if (Composition(block).state().finishing_mark.get() != 0) {
-    ProgressRecord& p = Progress(c);
-    if (p.finishing == 0) {
-      p.finishing = 1;
-      Word(c, sym::FinishingWordCopy) = gp<be<uint16_t>>(c.Address(sym::ProgressRecord) + 12)->get();
-    }
-    Word(c, sym::CompositionFinished) = p.finishing;
+    c.Call(sym::MarkRecordHeadOnce);
+    Word(c, sym::CompositionFinished) = c.Call<uint32_t>(sym::GetRecordHeadMark);
   }
   c.Call(sym::FreePhysicalBlock, block);
 }

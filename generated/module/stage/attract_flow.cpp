@@ -184,33 +184,13 @@ void DrawScreenOverlay(GuestContext& c) {
 
 // --- [requests] -------------------------------------------------------------
 
-// The host's start record bytes a new option request copies into the
-// launch options.
-struct OptionCopy {
-  size_t option;  // offset in the launch options
-  uint32_t record_byte;
-  uint8_t add;
-};
-constexpr OptionCopy kOptionCopies[] = {
-    {offsetof(LaunchOptions, extend_setting) + 0, 9, 0},
-    {offsetof(LaunchOptions, extend_setting) + 1, 10, 0},
-    {offsetof(LaunchOptions, extend_setting) + 2, 11, 0},
-    {offsetof(LaunchOptions, start_stock), 12, 1},
-    {offsetof(LaunchOptions, start_special), 13, 0},
-    {offsetof(LaunchOptions, respawn_special), 14, 0},
-    {offsetof(LaunchOptions, continues_allowed), 15, 0},
-    {offsetof(LaunchOptions, join_prompt_hold), 16, 0},
-};
-
 void TakeOptionRequests(GuestContext& c) {
   be<uint32_t>& options = Word(c, sym::OptionRequest);
   if (options.get() != 0) {
     options = 0;
-    LaunchOptions& launch = Launch(c);
-    const gp<uint8_t> record = c.Data<uint8_t>(sym::HostStartRecord);
-    for (const OptionCopy& copy : kOptionCopies) {
-      reinterpret_cast<uint8_t*>(&launch)[copy.option] = static_cast<uint8_t>(record[copy.record_byte] + copy.add);
-    }
+    // The host's new options come in the play header; the launch options
+    // are the record head's bytes.
+    c.Call(sym::LoadRecordHeadFromParams);
   }
   be<uint32_t>& start_params = Word(c, sym::StartParamsRequest);
   if (start_params.get() != 0) {

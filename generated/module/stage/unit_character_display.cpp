@@ -368,7 +368,7 @@ void ChargeRing(const Frame& f) {
   const int32_t r = MulWrap(constant, ring.w);
   ring.ra = MulWrap(32, r) / 100;
   ring.rb = MulWrap(27, r) / 100;
-  ring.tick = Word(f.c, sym::TickCounter).get();
+  ring.tick = Word(f.c, sym::StageFrameCounter).get();
   ring.count = 64;
   ring.step = 8;
   ring.phase1 = ring.tick & kAngleMask;

@@ -31,7 +31,7 @@ class AmbrelBulletPoolTest : public BulletManagerTest {
     SetWord(sym::BulletModeCopy, mode);
     SetWord(sym::DifficultyLevel, level);
     SetWord(sym::BulletSpeedBonus, 0);
-    SetWord(sym::BulletBoostWordA, phase);
+    SetWord(sym::EnemyDefeatWord, phase);  // as the composites set the encounter phase word
     SetWord(sym::BulletBoostWordB, 0);
     SetWord(sym::StageFrameCounter, frame);
     Block().ambrel_bullet_variant_word(0) = boost == 1 ? 1 : 0;

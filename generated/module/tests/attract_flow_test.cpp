@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/screen_fade.h"
@@ -488,7 +489,9 @@ TEST_F(AttractFlowTest, TheRequestWordsAreTakenOncePerFrame) {
   }
   SetWord(sym::PhasePrefetchRequest, 3);
   SetWord(sym::LastPrefetchedPhase, 0xFFFFFFFF);
-  SetWord(sym::StartParamsRequest, 1);
+  // A saved ranking handed over with command 20 asks for the start
+  // parameters.
+  ASSERT_EQ(Command(20, Words({Alloc(kPlayExtraBlockSize), 0})), 0u);
   SetWord(sym::OptionRequest, 1);
   const uint32_t record = Addr(sym::HostStartRecord);
   for (uint32_t i = 9; i <= 16; ++i) Poke<uint8_t>(record + i, static_cast<uint8_t>(0x10 + i));

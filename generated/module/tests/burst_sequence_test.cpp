@@ -32,8 +32,8 @@ class BurstSequenceTest : public BurstTest {
  protected:
   explicit BurstSequenceTest(const BuildDescriptor& build = kSelaRuzareraBuild) : BurstTest(build) {
     Poke<uint32_t>(Addr(sym::StageControlBlock) + 32, game_block());  // the stage flow record
-    SetWord(sym::OffsetTableAWord, 0xA0A0);
-    SetWord(sym::OffsetTableBWord, 0xB0B0);
+    SetWord(sym::CameraTableList, 0xA0A0, 7);  // the rumble's offsets
+    SetWord(sym::CameraTableList, 0xB0B0, 6);  // the bursts' offsets
   }
 
   // The object after its first frame (the init).
@@ -91,8 +91,8 @@ TEST_F(BurstSequenceTest, TheScheduleRunsOnItsOwnCounters) {
   EXPECT_EQ(state5, 332);
   EXPECT_EQ(WorkWord(kFrame), 31);
   EXPECT_EQ(WorkWord(kSpeed), 64);
-  // The final burst asked for table B's offsets at level 6.
-  const uint32_t request = Addr(sym::OffsetSequenceRequest);
+  // The final burst asked the camera tables' runner for table 6.
+  const uint32_t request = Addr(sym::CameraTableState);
   EXPECT_EQ(Peek<uint32_t>(request), 6u);
   EXPECT_EQ(Peek<uint32_t>(request + 16), 0xB0B0u);
   EXPECT_GE(state4, 0);

@@ -335,7 +335,7 @@ class C3BDestructionTest : public C3BTest {
     SetW(kOuterX + 4, 0x400000);
     SetW(kOuterX + kOuterStride, 0x500000);
     SetW(kOuterX + kOuterStride + 4, 0x600000);
-    SetWord(sym::Composite3BRequestDatum, 0xDA);
+    SetWord(sym::CameraTableList, 0xDA, 4);  // the flash's camera table
     Poke<uint32_t>(object_ + 96, 5);
   }
   int32_t State() { return BlockWord(handle_, 0); }

@@ -26,7 +26,7 @@ class C3DDefeatChainTest : public C3DTest {
       d.effect_kind = 90;
       d.effect_count = 1;
     }
-    SetWord(sym::Composite3DFlashSceneValue, 0xC0FFEE);
+    SetWord(sym::CameraTableList, 0xC0FFEE, 4);  // the flash's camera table
     W()->parts[0].opening = 1;  // slot 0 in use, slot 1 not
   }
   // Draws from `from` to `to`.

@@ -294,7 +294,8 @@ class CommonStageSetUpTest : public ModuleTest {
 
   GameBlock Game() { return GameBlock(game_); }
   void Init() { Call(sym::InitScreen, kKey, game_); }
-  uint32_t Mask() { return WordAt(sym::ProgressMaskWord); }
+  // The mask goes back to the main image with the finished record.
+  uint32_t Mask() { return WordAt(sym::RecordTagWord); }
   std::vector<uint32_t> Events() {
     std::vector<uint32_t> out;
     for (const auto& call : CallsOf(sym::ArmOneShotEvent)) out.push_back(static_cast<uint32_t>(call.r[0]));
@@ -321,7 +322,9 @@ class CommonStageMaskTest : public CommonStageSetUpTest, public ::testing::WithP
 
 TEST_P(CommonStageMaskTest, TheCurrentPlayerMarksItsModeAndNibbleAndTheFullMasksRaiseTheirEvents) {
   const MaskCase& row = GetParam();
-  SetWord(sym::ProgressMaskWord, row.mask_before);
+  // The main image hands over the mask it keeps with module command 20 (a
+  // mask of 0 leaves the word as it is).
+  EXPECT_EQ(Command(20, Words({0, row.mask_before})), 0u);
   Game()->mode = row.mode;
   Game().player(0)->kind = row.kind;
   Game().player(0).screen_second_event() = row.second_word;

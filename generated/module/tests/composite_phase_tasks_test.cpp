@@ -210,8 +210,10 @@ TEST_F(PhaseTaskTest, ColourEffectStartsItsPriorityTaskAtFullWhite) {
   EXPECT_EQ(Work(35028), 255);
   EXPECT_EQ(Work(35032), 0xFFFFFF);
   const uint32_t entry = manager_ + offsetof(TaskManager, entries);
-  EXPECT_EQ(WordAt(sym::PriorityEffectHandle), Peek<uint16_t>(entry + 92));
-  EXPECT_NE(WordAt(sym::PriorityEffectHandle), 0u);
+  // The handle is kept in the tinted figure task's word, which the figure
+  // task switches stop and resume.
+  EXPECT_EQ(WordAt(sym::FigureTintedTaskHandle), Peek<uint16_t>(entry + 92));
+  EXPECT_NE(WordAt(sym::FigureTintedTaskHandle), 0u);
   EXPECT_EQ(Peek<uint16_t>(entry + 94), 30u);
   EXPECT_EQ(Peek<uint32_t>(entry + 8), Addr(sym::ColourEffectTaskA));
   EXPECT_EQ(Peek<uint32_t>(entry + 12), work_ + 35032);

@@ -232,14 +232,18 @@ TEST_F(CompositionScreenTest, VariantBsRemovalFinishesTheProgressWhenItSawItUnfi
     Progress().finishing = k.flag_during;
     Poke<uint8_t>(Addr(sym::ProgressRecord) + 13, 0x77);
     SetWord(sym::CompositionFinished, 0xDDDD);
-    SetWord(sym::FinishingWordCopy, 0xEEEE);
+    const uint32_t copy = Addr(sym::RecordExchangeBuffer) + 12;  // the head's mirror of the flag's word
+    Poke<uint16_t>(copy, 0xEEEE);
     Frame();
     Progress().finishing = k.flag_at_removal;
     Forget();
     Call(sym::CompositionCleanupB, kKey, block);
     EXPECT_EQ(Progress().finishing, k.flag_after);
     EXPECT_EQ(WordAt(sym::CompositionFinished), k.finished);
-    EXPECT_EQ(WordAt(sym::FinishingWordCopy), k.copy);
+    EXPECT_EQ(Peek<uint16_t>(copy), k.copy);
+    // The flag is the record head's mark, which opens the ranking display's
+    // highest column.
+    EXPECT_EQ(Call<uint32_t>(sym::GetRecordHeadMark), k.flag_after);
     const auto freed = CallsOf(sym::FreePhysicalBlock);
     ASSERT_EQ(freed.size(), 1u);
     EXPECT_EQ(freed[0].r[0], block);

@@ -683,7 +683,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // (the segment job's), the two sprite preparations, the blend and the
   // emission, object type 1a-10's two draw-task creators, the saved
   // ranking's receipt, the fading body draw, the three-phase core's opening
-  // task and the class C init placed by its role (the core's other tasks,
+  // task, the class C init and the start of the first composite's colour
+  // effect (the task that keeps its handle in the tinted figure's word)
+  // placed by their roles (the core's other tasks,
   // the paired parts, the part ends and the orbiting unit's body task, which
   // is the gauged core's body draw, are counted with the joined call names);
   // in the first character's normal library the
@@ -691,7 +693,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // distance and 28 update, draw, release and hit routines of the classes'
   // inits.
   const size_t placed_by_role =
-      base ? 4 + 3 + 4 + 1 + 2 + 4 + 2 + 1 + 1 + 1 + 1 : &build == &kSelaNormalBuild ? 3 + 28 : 0;
+      base ? 4 + 3 + 4 + 1 + 2 + 4 + 2 + 1 + 1 + 1 + 1 + 1 : &build == &kSelaNormalBuild ? 3 + 28 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +

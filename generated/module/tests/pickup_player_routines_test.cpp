@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/stage/launch_options.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -149,7 +151,9 @@ TEST_F(PickupPlayerRoutines, EntryResetsTheRecordAndPlaysTheEntrySound) {
   Poke<int32_t>(record_ + 160, 9999);
   Poke<int32_t>(record_ + 164, 99999);
   Poke<int8_t>(record_ + 1, 1);
-  Poke<uint8_t>(Addr(sym::PlayerEntryByte), 0x07);
+  // The launch options' special stock after a respawn, as the host's option
+  // request sets it.
+  Poke<uint8_t>(Addr(sym::LaunchOptions) + offsetof(LaunchOptions, respawn_special), 0x07);
   Mode(0);
   Level(0);
   Call(sym::ResetPlayerEntry, record_, 0xB40000u);

@@ -160,8 +160,9 @@ TEST_F(PlayerScoreTest, LoseLifeReportsAPlayerWhoseStockRunsOut) {
     SetStock(k.stock, 9);
     Poke<int8_t>(record_ + kNumber, static_cast<int8_t>(k.number));
     SetB(kStockFrozen, k.frozen);
-    SetWord(sym::PlayerOutCallback, k.routine, 0);
-    SetWord(sym::PlayerOutCallback, object, 1);
+    // The main image hands its player-out routine over as command 9's
+    // fourth pair.
+    ASSERT_EQ(Command(9, Words({0, 0, 0, 0, 0, 0, k.routine, object})), 0u);
     Call<void>(sym::LoseLife, record_);
     EXPECT_EQ(Stock(), k.stock_after);
     ASSERT_EQ(CallsTo(callback), k.reported ? 1u : 0u) << k.stock;

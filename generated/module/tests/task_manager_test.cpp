@@ -300,8 +300,9 @@ TEST_P(TaskManagerBuildTest, CountsRunsAndDoublesPoolRunsAsItsLibraryDoes) {
   EXPECT_EQ(WordAt(sym::FrameTallies, kPool20Tally), 0u);
   EXPECT_EQ(WordAt(sym::FrameTallies, kPriorityTally), counted);
 
-  // Speed mode 2 on an odd stage frame, the game block's guard word not 2.
-  SetWord(sym::SpeedModeWord, 2);
+  // Speed mode 2 (the encounter phase word, as a composite's later phase
+  // sets it) on an odd stage frame, the game block's guard word not 2.
+  SetWord(sym::EnemyDefeatWord, 2);
   SetWord(sym::StageFrameCounter, 7);
   ran_.clear();
   Run();

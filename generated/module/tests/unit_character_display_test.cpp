@@ -63,7 +63,7 @@ class UnitCharacterDisplay : public ModuleTest {
     SetWord(sym::SideOverlayBases, 7, 2);
     SetWord(sym::SidePairFrames, 5, 5);
     SetWord(sym::SideFlashSwitch, 0);
-    SetWord(sym::TickCounter, 0);
+    SetWord(sym::StageFrameCounter, 0);
     SetUp(0);
     SetUp(1);
 
@@ -553,6 +553,27 @@ TEST_F(UnitCharacterDisplay, TheChargeRingMarksTheChargeAndTurnsTowardTheCurrent
     Draw(1);
     EXPECT_EQ(drawn_[1].layer, gap == 0x140000 ? 158u : 215u);
   }
+}
+
+// The charge ring turns with the stage's frame counter: four frames on, a
+// charging ring's first marker stands where its second stood (the markers
+// are four directions apart). The worker's tick counter plays no part.
+TEST_F(UnitCharacterDisplay, TheChargeRingTurnsWithTheStageFrameCounter) {
+  std::vector<Drawn> at_frame[2];
+  for (uint32_t k = 0; k < 2; ++k) {
+    SetUp(1);
+    Tail(1)->blend_factor = 64;
+    player_->slot(1).gauge = 5000;
+    SetWord(sym::StageFrameCounter, 4 * k);
+    SetWord(sym::TickCounter, 40);
+    Draw(1);
+    at_frame[k] = drawn_;
+  }
+  ASSERT_GT(at_frame[0].size(), 3u);
+  ASSERT_EQ(at_frame[1].size(), at_frame[0].size());
+  EXPECT_NE(at_frame[1][1].x, at_frame[0][1].x);
+  EXPECT_EQ(at_frame[1][1].x, at_frame[0][2].x);
+  EXPECT_EQ(at_frame[1][1].y, at_frame[0][2].y);
 }
 
 // The meter steps once per frame toward its target and its countdown falls
