@@ -1365,11 +1365,11 @@ struct BuildDescriptor {
   TargetLinkVersion target_link;      // the bursts' link of their particles to the target
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
-  // The enemy units of the first character's common build score their kills
-  // with the hit alone, link their debris with the scorer and its word only
-  // (the fighter its craft's kill with the craft's two attacker words), make
-  // their chain requests with the scorer and its word alone (the library's
-  // own score, target and request routines), and their direct bullet cancel
+  // The enemy units of the first character's common build link their debris
+  // with the scorer and its word only (the fighter its craft's kill with the
+  // craft's two attacker words), make their chain requests with the scorer
+  // and its word alone (the library's own target and request routines), and
+  // their direct bullet cancel
   // of a fatal hit without a chaining scorer sets the flag word
   // `unit_cancel_flag` (1 there, 0 elsewhere).
   bool short_kill_calls;
@@ -1710,9 +1710,9 @@ struct BuildDescriptor {
   FormationUnitHitVersion formation_unit_hit;
   uint32_t formation_end_signal;
   // The seven-part-slot unit: the byte offsets in a hit's attacker record of
-  // the three words its link records keep (`value`, `b`, `c`), and whether
-  // the build's kill score takes the hit report and the score alone (no
-  // object).
+  // the three words its link records keep (`value`, `b`, `c`). Whether the
+  // build's kill score takes the hit report and the score alone (no object):
+  // its award routine's form, which every kill passes through `AwardKill`.
   HitSourceWords hit_source_words;
   bool kill_score_from_report;
 

@@ -14,6 +14,7 @@
 #include "generated/module/enemies/launched_pod_enemy.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -98,7 +99,7 @@ void AmbrelDamageHandlerA(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<RingU
   const gp<ObjectRecord> object(w.object.get());
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
   c.Call(sym::KillEnemyUnitA, work);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  AwardKill(c, object, hit, kKillScore);
 
   const uint32_t ring = w.ring_kind.get();
   const bool ring_kind = ring == 1 || ring == 2;

@@ -13,6 +13,7 @@
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/build/routine_versions.h"
 #include "xrt/kit/numeric.h"
@@ -124,7 +125,7 @@ uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
 
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  AwardUnitKillScore(c, object.address(), hit.address(), kKillPoints);
+  AwardKill(c, object.address(), hit.address(), kKillPoints);
 
   const int32_t x = w.x, y = w.y;
   SetSpawnPosition(c, x, y);

@@ -28,6 +28,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/enemies/unit_kill_effects.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -414,7 +415,7 @@ uint32_t BurstGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Burst
   if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, 870u);
+  AwardKill(c, object, hit, 870u);
 
   SetSpawnPosition(c, w.head.x, w.head.y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, AddWrap(depth, 1));

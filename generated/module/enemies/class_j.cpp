@@ -24,6 +24,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -446,7 +447,7 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   const gp<DelayedEffectRecord> last = SpawnUnitJMover(c, kUnitJLastKind, q + 2);
   LaunchUnitJMover<Form>(c, o, w, last, kUnitJLastSpeed, static_cast<int32_t>(kUnitJLastAngle), nullptr);
 
-  AwardUnitKillScore(c, o.address(), hit.address(), kUnitJKillScore);
+  AwardKill(c, o.address(), hit.address(), kUnitJKillScore);
   // Without an attacker's chain word the object leaves its end effect.
   if (w->killer_word.get() == 0) {
     PlaceUnitJSpawn(c, x, y);

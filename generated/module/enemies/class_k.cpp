@@ -19,6 +19,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -463,7 +464,7 @@ uint32_t UnitKHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitKWork> wo
   KeepKillerWords(object, killer);
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 98u, 85u, 50u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kUnitKScore);
+  AwardKill(c, object, hit, kUnitKScore);
 
   CreationWords& spawn = Creation(c);
   for (uint32_t i = 0; i < 3; ++i) {

@@ -15,6 +15,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -244,7 +245,7 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
     }
   }
   UnitLMovers<Form>(c, object, w, d2);
-  AwardUnitKillScore(c, object.address(), hit.address(), kUnitLScore);
+  AwardKill(c, object.address(), hit.address(), kUnitLScore);
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   if (w.killer_word == 0) {
     const uint32_t effect = Build().unit_l_end_effect;

@@ -31,6 +31,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -601,7 +602,7 @@ void DiagonalCarrierUpdate(GuestContext& c, gp<ObjectRecord> object) {
       w.end_value = kPoolAEndValue;
       CarrierRequest(c, w, kPoolAEndValue, GameBlock::Current(c)->mode);
       w.dead = 1;
-      AwardUnitKill(c, object, gp<HitRecord>(work.front.address() + offsetof(CarrierWorkFront, kept_hit)),
+      AwardKill(c, object, gp<HitRecord>(work.front.address() + offsetof(CarrierWorkFront, kept_hit)),
                     kCarrierKillPoints);
       w.death_phase = kCarrierDeathStart;
       SetEntryActive(entry, 0);

@@ -20,6 +20,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -260,11 +261,7 @@ void TakeDamage(GuestContext& c, const Enemy41A& u) {
     ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag);
   }
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, u.hit_copy(k), kKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, u.object, u.hit_copy(k), kKillScore);
-  }
+  AwardKill(c, u.object, u.hit_copy(k), kKillScore);
   w.life_state = kDestroyed;
   SetEntryActive(u.hit_entry(), 0);
 }

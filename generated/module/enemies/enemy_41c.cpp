@@ -30,6 +30,7 @@
 #include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -377,7 +378,7 @@ uint32_t LoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, gp
   box->value = static_cast<uint32_t>(w.max_hit_points.get());
   w.broken = 1;
   w.break_hit_points = w.hit_points.get();
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
 
   CreationWords& words = Creation(c);
@@ -405,7 +406,7 @@ uint32_t LoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, gp
 // the item and the effect follow the side's channel.
 uint32_t Destroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, Enemy41CWork& w, int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
 
   for (int k = 0; k < 2; ++k) {
     SetSpawnPosition(c, w.head.x, w.head.y);

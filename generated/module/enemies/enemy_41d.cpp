@@ -30,6 +30,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -188,7 +189,7 @@ uint32_t Enemy41DHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ene
   TakeKillAttribution(object, hit, w.attacker_tag, w.attacker);
   w.attacker_chain = object->free_words[1].get();
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
 
   EntryOf(w)->enabled = 0;
   if (const gp<SideRecord> record = SideRecordOf(c, w.side)) record->destroyed = 1;

@@ -27,6 +27,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -416,11 +417,7 @@ uint32_t Enemy41GHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
   if (Build().enemy41g_kill.keeps_attacker) w.killer = attacker.get();
 
   Enemy41GBurst(c, work);
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kEnemy41GScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kEnemy41GScore);
-  }
+  AwardKill(c, object, hit, kEnemy41GScore);
 
   Enemy41GRevenge(c, object, w);
 

@@ -30,6 +30,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -450,7 +451,7 @@ uint32_t EscortDroneOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Escor
   if (!TakeFatalHit(object, hit, w)) return 1;
   if (w.state == kHover) object->class_word = 1;
   EscortDroneDebris(c, work);
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
   if (w.killer_word == 0) CloseDrone(c, w);
   c.Call<uint32_t>(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   c.Call(sym::EnlistObject, object);

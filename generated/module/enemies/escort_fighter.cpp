@@ -20,6 +20,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -335,11 +336,7 @@ uint32_t FighterOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, uint
   if (w.strength > 0) return 1;
   const gp<ObjectRecord> object = OwnerOf(w);
   Explode(c, gp<FighterWork>(work));
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  }
+  AwardKill(c, object, hit, kKillScore);
   c.Call(sym::EnlistObject, object);
   return 0;
 }

@@ -33,6 +33,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -415,7 +416,7 @@ uint32_t FlankGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Objec
     LinkEffectToKill(c, piece, object, w.killer_word, w.killer);
   }
 
-  AwardUnitKill(c, object, hit, kGunnerScore);
+  AwardKill(c, object, hit, kGunnerScore);
   SetEntryActive(GunnerTarget(w), 0);
   if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().flank_gunner_effect_layer);
 

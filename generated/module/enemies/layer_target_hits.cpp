@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
@@ -91,11 +92,7 @@ bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object,
   }
   const KillSound& sound = rule.sound;
   c.Call<uint32_t>(sym::PushSoundCommandC, sound.command, sound.a, sound.b, sound.c);
-  if (slot_records) {
-    c.Call<uint32_t>(sym::AwardKillScore, object, rule.score);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, rule.score);
-  }
+  AwardKill(c, object, hit, rule.score);
   kill = {object, static_cast<uint32_t>(DrawOrderOverride(object, 0)), w->layer.get(), w->killer_word.get(),
           killer};
   return true;

@@ -26,6 +26,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -466,7 +467,7 @@ void BreakUpFollower(GuestContext& c, gp<ObjectRecord> object, gp<FollowerWork> 
   }
 
   if (parent && parent->state.get() == kFollowerBreakUpAndScore) {
-    c.Call(sym::AwardKillScore, object,
+    AwardKill(c, object,
            parent.address() + static_cast<uint32_t>(offsetof(FollowerParentWork, strongest_hit)),
            kFollowerScore);
   }

@@ -18,6 +18,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -476,7 +477,7 @@ uint32_t SegmentRingHit(GuestContext& c, uint32_t hit_address, uint32_t node, ui
   w.hitter = hitter;
   record->free_words[1] = hitter ? player.phase_end_word_b().get() : 0;
   record->free_words[0] = hitter ? static_cast<uint32_t>(player.tally_total().get()) : 0;
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit_address, kRingScore);
+  AwardKill(c, object, hit_address, kRingScore);
   SegmentRingSound(c);
 
   const uint32_t layer = SegmentRingLayer(object) + 1;

@@ -14,6 +14,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -156,7 +157,7 @@ bool TakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, Dri
     object->free_words[0] = 0;
   }
   w.killer = k;
-  if (w.killer != 0) c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  if (w.killer != 0) AwardKill(c, object, hit, kKillScore);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/stack_frame.h"
@@ -350,7 +351,7 @@ uint32_t Unit29_103OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Sturdy
   w.killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w.killer = killer;
   KeepKillerWords(object, killer);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kSturdyKillScore);
+  AwardKill(c, object, hit, kSturdyKillScore);
   w.destroyed = 1;
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   return 0;

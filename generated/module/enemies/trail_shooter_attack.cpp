@@ -13,6 +13,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
@@ -293,7 +294,7 @@ uint32_t TrailShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   w->killer_word = attacker ? gp<be<uint32_t>>(attacker + 20)->get() : 0;
   w->killer = attacker;
   KeepKillerWords(object, attacker);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kTrailShooterKillScore);
+  AwardKill(c, object, hit, kTrailShooterKillScore);
   DropItems(c, w, w->pos_x, w->pos_y);
   Explode(c, object, w, layer);
   if (const gp<HitEntry> body{w->body}) body->enabled = 0;

@@ -26,6 +26,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -499,8 +500,8 @@ void Launch(GuestContext& c, uint32_t effect, int32_t speed, int32_t angle) {
   c.Call(sym::SetVelocityFromAngle, effect, speed, angle);
 }
 // The two forms of the hit: the base build's, and the first character's
-// normal module's, which scores with the hit alone and links debris with
-// the attacker's kind and record only.
+// normal module's, which links debris with the attacker's kind and record
+// only.
 enum class HitForm { kBase, kCommon };
 
 // The debris piece's words and its share of the kill.
@@ -518,13 +519,6 @@ void FinishDebris(GuestContext& c, gp<ObjectRecord> object, const TwinGunWork& w
   c.Call(sym::SetObjectTarget, effect, object->class_word.get(), w.killer_word.get(), w.killer.get(),
          object->free_words[0].get(), object->free_words[1].get());
 }
-void AwardTwinGunScore(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, int32_t score, HitForm form) {
-  if (form == HitForm::kCommon) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, score);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, score);
-  }
-}
 void SpawnSparks(GuestContext& c, const TwinGunWork& w, int32_t depth) {
   SetSpawnPosition(c, w.head.x, w.head.y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, depth);
@@ -537,7 +531,7 @@ void BreakSideParts(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp
   box->value = static_cast<uint32_t>(w.hull_strength.get());
   w.max_strength = w.strength.get();
   w.damaged = 1;
-  AwardTwinGunScore(c, object, hit, kFirstStageScore, form);
+  AwardKill(c, object, hit, kFirstStageScore);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
 
   uint32_t e = SpawnDebris(c, w, 4, depth + 2, -18, -20);
@@ -592,7 +586,7 @@ constexpr WreckPiece kWreck[] = {
 
 void Wreck(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecord> hit, int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kFinalScore);
+  AwardKill(c, object, hit, kFinalScore);
   for (int twice = 0; twice < 2; ++twice) {
     for (int i = 0; i < 2; ++i) {
       const uint32_t kind = Roll(c, 1);
@@ -722,7 +716,7 @@ void FireCommonPartingShots(GuestContext& c, gp<ObjectRecord> object, const Twin
 // random bits and angles are inline steps of the seed.
 void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecord> hit, int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
-  c.Call<uint32_t>(sym::AwardKillScore, hit, kFinalScore);
+  AwardKill(c, object, hit, kFinalScore);
   for (int twice = 0; twice < 2; ++twice) {
     for (int i = 0; i < 2; ++i) {
       const uint32_t kind = StepUnitSeed(c) & 1;

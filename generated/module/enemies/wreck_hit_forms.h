@@ -3,7 +3,7 @@
 // first character's normal module's. They break the unit up alike and differ
 // only in how a wreck particle is tied to the attacker and in unit J's blast
 // effect value; the attacker's credit words (`HitSourceOf`) and the kill
-// score's call (`AwardUnitKillScore`) take the library's offsets and form.
+// score's call (`AwardKill`) take the library's offsets and form.
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"

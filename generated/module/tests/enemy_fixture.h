@@ -87,6 +87,15 @@ class EnemyTest : public ModuleTest {
   // alone, elsewhere all six; the other routine is not called.
   void ExpectKillLinks(const std::vector<KillLink>& links);
 
+  // A kill score award in the words of the award that takes three: the
+  // object, the hit and the points, read from the first argument registers
+  // in the library's form (where the award takes the hit and the points
+  // alone, the object is 0).
+  struct KillAward {
+    uint32_t object, hit, points;
+  };
+  static KillAward KillAwardOf(uint64_t first, uint64_t second, uint64_t third);
+
   // A double at `s` that logs `args` argument words (those past r10 from
   // the caller's parameter area) and answers result(), or 0.
   void Log(CodeSymbol s, unsigned args, std::function<uint32_t()> result = {});
