@@ -9,6 +9,7 @@
 
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
@@ -60,8 +61,8 @@ void LinkFragment(GuestContext& c, gp<ObjectRecord> object, uint32_t fragment, c
   if (Build().batch6_enemy_e_common_forms) {
     c.Call<uint32_t>(sym::FragmentLinkCommon, fragment, w.killer_word.get(), w.killer.get());
   } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, fragment, object->class_word.get(), object->free_words[0].get(),
-                     object->free_words[1].get());
+    LinkKill(c, fragment, object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+             object->free_words[1].get());
   }
 }
 

@@ -20,6 +20,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -401,7 +402,7 @@ void GunnerSpark(gp<DelayedEffectRecord> piece, int32_t delay) {
 }
 
 void GunnerLink(GuestContext& c, gp<DelayedEffectRecord> piece, gp<ObjectRecord> object, const BurstGunnerWork& w) {
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 }
 

@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -382,7 +383,8 @@ void LaunchUnitJMover(GuestContext& c, gp<ObjectRecord> o, gp<UnitJWork> w, gp<D
     m->flags = static_cast<uint32_t>(words[1]);
     m->alpha = words[2];
   }
-  LinkWreckParticle(c, Form, m.address(), o, w->killer_word.get(), w->killer.get());
+  LinkKill(c, m.address(), o->class_word.get(), w->killer_word.get(), w->killer.get(), o->free_words[0].get(),
+           o->free_words[1].get());
 }
 
 template <WreckHitForm Form>

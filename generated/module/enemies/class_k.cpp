@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -426,7 +427,7 @@ void UnitKDebris(GuestContext& c, gp<ObjectRecord> object, const UnitKWork& w) {
       m->look = row.look.get();
       m->link = w.layer.get();
     }
-    c.Call<uint32_t>(sym::SetObjectTarget, m, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+    LinkKill(c, m, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                      object->free_words[0].get(), object->free_words[1].get());
   }
 }

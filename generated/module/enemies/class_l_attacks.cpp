@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_l.h"
 #include "generated/module/enemies/directed_fire.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -210,7 +211,8 @@ void UnitLMovers(GuestContext& c, gp<ObjectRecord> object, const UnitLWork& w, i
       m->value = row.value;
       m->alpha = static_cast<int32_t>(row.alpha);
     }
-    LinkWreckParticle(c, Form, m.address(), object, w.killer_word.get(), w.killer.get());
+    LinkKill(c, m.address(), object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+             object->free_words[1].get());
   }
 }
 

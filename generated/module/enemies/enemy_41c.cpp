@@ -19,6 +19,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -418,12 +419,8 @@ uint32_t Destroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, En
   if (fragment) fragment->anchor = w.layer.get();
   const auto turn = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u));
   c.Call<uint32_t>(sym::SetVelocityFromAngle, fragment, 4u, SubWrap(turn, 4));
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::SetObjectTarget, fragment, w.attacker_tag.get(), w.attacker.get());
-  } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, fragment, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(),
-                     object->free_words[0].get(), object->free_words[1].get());
-  }
+  LinkKill(c, fragment, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(), object->free_words[0].get(),
+           object->free_words[1].get());
 
   const uint32_t follow = SideFollowPair(c, w.side);
   const int32_t item_depth =

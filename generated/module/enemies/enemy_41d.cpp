@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -226,7 +227,7 @@ void Launch(GuestContext& c, gp<DelayedEffectRecord> piece, int32_t speed, int32
 }
 // The killer's credit for a piece.
 void Credit(GuestContext& c, gp<ObjectRecord> object, const Enemy41DWork& w, gp<DelayedEffectRecord> piece) {
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(),
+  LinkKill(c, piece, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 }
 

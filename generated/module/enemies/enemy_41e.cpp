@@ -14,6 +14,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -173,9 +174,8 @@ constexpr Enemy41EDebris kEnemy41EDebris[] = {
 constexpr uint32_t kEnemy41EPoints = 3140;
 constexpr uint32_t kSegmentedEnemyEndEffect = 125;
 
-// How the debris is linked to the killer: the base form hands the record's
-// class word and the object's two kept words along, the first character's
-// normal module's own form the killer's words alone.
+// Whose debris rule the burst follows: the base hit routine's, or the first
+// character's normal module's own (the last piece's words).
 enum class DebrisLink { kBase, kCommon };
 
 void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork& w, DebrisLink link) {
@@ -212,12 +212,8 @@ void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork&
       piece->flags = d.flags;
       piece->alpha = d.alpha;
     }
-    if (link == DebrisLink::kCommon) {
-      c.Call<uint32_t>(sym::SetObjectTarget, piece, w.killer_word.get(), w.killer.get());
-    } else {
-      c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                       object->free_words[0].get(), object->free_words[1].get());
-    }
+    LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+             object->free_words[1].get());
   }
 }
 

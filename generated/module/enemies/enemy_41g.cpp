@@ -18,6 +18,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -311,7 +312,7 @@ void Enemy41GBurst(GuestContext& c, gp<Enemy41GWork> work) {
   // parent that has gone passes nothing.
   const gp<Enemy41GParentWork> parent = Enemy41GParent(w);
   if (parent && parent->state == kEnemy41GParentDestroyed) {
-    c.Call<uint32_t>(sym::SetObjectTarget, shard, object->class_word.get(), parent->kill_words[0].get(),
+    LinkKill(c, shard, object->class_word.get(), parent->kill_words[0].get(),
                      parent->kill_words[1].get(), parent->kill_words[2].get(), parent->kill_words[3].get());
   }
 

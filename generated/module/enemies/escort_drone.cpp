@@ -19,6 +19,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -418,7 +419,7 @@ void ThrowDroneDebris(GuestContext& c, const EscortDroneWork& w, uint32_t killer
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, debris, killer_word, killer);
   } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, debris, object->class_word.get(), killer_word, killer, power, count);
+    LinkKill(c, debris, object->class_word.get(), killer_word, killer, power, count);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/drifters.h"
@@ -295,12 +296,8 @@ void Explode(GuestContext& c, gp<FighterWork> work) {
   SetSpawnPosition(c, x, y);
   const uint32_t linked = c.Call<uint32_t>(sym::SpawnDelayedEffect, kExplosionKind, depth - 1);
   if (fate == kCraftDestroyed) {
-    if (Build().short_kill_calls) {
-      c.Call(sym::SetObjectTarget, linked, craft->killer_word.get(), craft->killer.get());
-    } else {
-      c.Call(sym::SetObjectTarget, linked, object->class_word.get(), craft->killer_word.get(), craft->killer.get(),
+    LinkKill(c, linked, object->class_word.get(), craft->killer_word.get(), craft->killer.get(),
              craft->killer_value_a.get(), craft->killer_value.get());
-    }
   }
 
   SetSpawnPosition(c, x, y);

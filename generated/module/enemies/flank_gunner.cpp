@@ -20,6 +20,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -223,7 +224,7 @@ void DismissGunner(GuestContext& c, gp<ObjectRecord> object, FlankGunnerWork& w,
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece, carrier.kill_word(0), carrier.kill_word(1));
   } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), carrier.kill_word(0), carrier.kill_word(1),
+    LinkKill(c, piece, object->class_word.get(), carrier.kill_word(0), carrier.kill_word(1),
                      carrier.kill_word(2), carrier.kill_word(3));
   }
   if (carrier.kill_word(0) == 0) SpawnClosingEffect(c, w.head.x, w.head.y, Build().flank_gunner_effect_layer);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_riders.h"
@@ -154,7 +155,7 @@ void ThrowPiece(GuestContext& c, gp<ObjectRecord> object, SturdyTargetWork& w, c
     piece->value = p.row.piece_value.get() & 0xFFFF;
     piece->link = w.layer.get();
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 }
 

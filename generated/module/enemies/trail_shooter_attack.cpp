@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/direct_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -117,7 +118,7 @@ gp<DelayedEffectRecord> SpawnPiece(GuestContext& c, gp<ObjectRecord> object, gp<
   spawn.x = x;
   spawn.y = y;
   const uint32_t piece = c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, layer);
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w->killer_word.get(), w->killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w->killer_word.get(), w->killer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
   return gp<DelayedEffectRecord>(piece);
 }
