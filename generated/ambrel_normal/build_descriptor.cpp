@@ -187,7 +187,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kNone,
     .aimed_gun_flash_sprite = 43528,
     .type1_option_block_size = 3768,
-    .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
     .type1_options = Type1OptionVersion::kPublishing,
     .type1_body_sprite = 42927,
     .type1_idle_sprite = 42890,

@@ -182,7 +182,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kNone,
     .aimed_gun_flash_sprite = 43321,
     .type1_option_block_size = 3368,
-    .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
     .type1_options = Type1OptionVersion::kOwnerBlock,
     .type1_body_sprite = 42720,
     .type1_idle_sprite = 42683,

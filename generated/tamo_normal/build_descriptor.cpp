@@ -177,7 +177,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kPlaced,
     .aimed_gun_flash_sprite = 43321,
     .type1_option_block_size = 3768,
-    .shot_hit_score = ShotHitScore::kLevel,
     .type1_options = Type1OptionVersion::kBase,
     .type1_body_sprite = 42720,
     .type1_idle_sprite = 42683,

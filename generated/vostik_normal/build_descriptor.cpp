@@ -181,7 +181,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kPlaced,
     .aimed_gun_flash_sprite = 43319,
     .type1_option_block_size = 3768,
-    .shot_hit_score = ShotHitScore::kLevel,
     .type1_options = Type1OptionVersion::kBase,
     .type1_body_sprite = 42718,
     .type1_idle_sprite = 42681,

@@ -397,11 +397,8 @@ struct SpriteIdException {
 };
 
 // The aimed gun shot's spawn routine, which some libraries lack (nothing
-// places their aimed gun shots), and what the shot units' hit handlers hand
-// the hit score: the level alone, or also the shot's position and whether
-// it is still launching.
+// places their aimed gun shots).
 enum class AimedGunShotSpawnVersion : uint8_t { kPlaced, kNone };
-enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 
 // The spreading and fused carrier shots: a spawn takes its group from the
 // player's number and the shot launches briefly, or (the common build) the
@@ -1365,13 +1362,11 @@ struct BuildDescriptor {
   TargetLinkVersion target_link;      // the bursts' link of their particles to the target
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
-  // The enemy units of the first character's common build score their kills
-  // with the hit alone, link their debris with the scorer and its word only
-  // (the fighter its craft's kill with the craft's two attacker words), make
-  // their chain requests with the scorer and its word alone (the library's
-  // own score, target and request routines), and their direct bullet cancel
-  // of a fatal hit without a chaining scorer sets the flag word
-  // `unit_cancel_flag` (1 there, 0 elsewhere).
+  // The enemy units of the first character's common build make their chain
+  // requests with the scorer and its word alone (the library's own request
+  // routine), and their direct bullet cancel of a fatal hit without a
+  // chaining scorer sets the flag word `unit_cancel_flag` (1 there, 0
+  // elsewhere).
   bool short_kill_calls;
   uint32_t unit_cancel_flag;
 
@@ -1554,12 +1549,11 @@ struct BuildDescriptor {
   uint32_t spreading_shot_slots;
 
   // The aimed gun shot: its spawn routine's version, its launch flash's
-  // first sprite; the bytes of a side's type-1 option block, whose options
-  // are its guns; and what the shot units' hit handlers hand the hit score.
+  // first sprite; and the bytes of a side's type-1 option block, whose
+  // options are its guns.
   AimedGunShotSpawnVersion aimed_gun_shot_spawn;
   uint32_t aimed_gun_flash_sprite;
   uint32_t type1_option_block_size;
-  ShotHitScore shot_hit_score;
 
   // The type-1 option unit: its version, and the first of its body's
   // direction sprites and of its idle sprites.
@@ -1710,9 +1704,9 @@ struct BuildDescriptor {
   FormationUnitHitVersion formation_unit_hit;
   uint32_t formation_end_signal;
   // The seven-part-slot unit: the byte offsets in a hit's attacker record of
-  // the three words its link records keep (`value`, `b`, `c`), and whether
-  // the build's kill score takes the hit report and the score alone (no
-  // object).
+  // the three words its link records keep (`value`, `b`, `c`). Whether the
+  // build's kill score takes the hit report and the score alone (no object):
+  // its award routine's form, which every kill passes through `AwardKill`.
   HitSourceWords hit_source_words;
   bool kill_score_from_report;
 

@@ -17,6 +17,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 
@@ -175,7 +176,7 @@ void EndUnitPhase(GuestContext& c, const PhaseEndLayout& l, uint32_t kind, uint3
       points = AddWrap(points, MulWrap(kBonusScale, value));
     }
   }
-  c.Call(sym::AwardKillScore, unit->object.get(), kill, points);
+  AwardKill(c, unit->object.get(), kill, points);
 
   if (kind != kKinds) {
     WorkWord(work, l.target) = WorkWord(work, l.source[k]).get();

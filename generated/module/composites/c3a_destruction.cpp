@@ -16,6 +16,7 @@
 #include "generated/module/composites/c3a.h"
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/effects/effect_pattern.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/two_block_core.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -285,7 +286,7 @@ void C3AFinalPiece(const C3ADestructionFrame& f, const FinalDebrisRecord& t, uin
     piece->value = t.value.get() & 0xFFFF;
   }
   const DefeatRequest& r = w.request;
-  f.c.Call<uint32_t>(sym::SetObjectTarget, piece.address(), gp<ObjectRecord>(w.object)->class_word.get(),
+  LinkKill(f.c, piece.address(), gp<ObjectRecord>(w.object)->class_word.get(),
                      r.hitter_word_20.get(), r.hitter.get(), r.hitter_word_164.get(), r.hitter_word_176.get());
 
   if (i % 3 == 0) {

@@ -10,6 +10,7 @@
 #include "generated/module/composites/composite_b.h"
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/part_layout_a.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/composite_tasks.h"
@@ -198,7 +199,7 @@ void C3BThrowDebris(GuestContext& c, uint32_t work, uint32_t link_address, gp<Fi
     const gp<PartLink> link = C3BLinkAt(link_address);
     if (link_address != 0 && link->enabled.get() == 1) {
       const uint32_t owner = gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
-      c.Call(sym::SetObjectTarget, p, owner, link->words[0].get(), link->words[1].get(), link->words[2].get(),
+      LinkKill(c, p, owner, link->words[0].get(), link->words[1].get(), link->words[2].get(),
              link->words[3].get());
     }
     effects(e, at.x.get(), at.y.get());

@@ -4,6 +4,7 @@
 // sparks' slowing words and in how the effects are made; the second ring
 // burst throws its pieces wider, with lifetimes of a random extra.
 #include "generated/module/composites/c3b.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "xrt/kit/numeric.h"
@@ -83,7 +84,7 @@ void C3BRingBurstB(GuestContext& c, uint32_t work, uint32_t link, gp<BurstPositi
     }
     if (target->enabled.get() == 1) {
       const uint32_t owner = work == 0 ? 0 : gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
-      c.Call(sym::SetObjectTarget, piece, owner, target->words[0].get(), target->words[1].get(), target->words[2].get(),
+      LinkKill(c, piece, owner, target->words[0].get(), target->words[1].get(), target->words[2].get(),
              target->words[3].get());
     }
 

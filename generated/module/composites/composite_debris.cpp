@@ -1,6 +1,7 @@
 // The debris bursts of the composite enemies' phases.
 #include "generated/module/composites/composite_debris.h"
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -38,7 +39,7 @@ void LinkDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisReco
   // The owner's class word goes with the link; without a work area there is
   // no owner to read it from.
   const uint32_t value = work == 0 ? 0 : gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
-  c.Call(sym::SetObjectTarget, debris.address(), value, link->words[0].get(), link->words[1].get(),
+  LinkKill(c, debris.address(), value, link->words[0].get(), link->words[1].get(),
          link->words[2].get(), link->words[3].get());
 }
 

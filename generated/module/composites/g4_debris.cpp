@@ -1,5 +1,6 @@
 // The composite enemies' part debris and G4's debris burst.
 #include "generated/module/composites/g4.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "xrt/kit/numeric.h"
@@ -29,7 +30,7 @@ void Throw(const GuestContext& c, gp<DebrisRecord> r, int32_t speed, uint32_t an
 // The target routine ignores a refused entity, so none is handed to it.
 void Target(GuestContext& c, gp<DebrisRecord> r, const PartDebrisTarget& target) {
   if (!target.linked || !r) return;
-  c.Call(sym::SetObjectTarget, r.address(), target.words[0], target.words[1], target.words[2], target.words[3],
+  LinkKill(c, r.address(), target.words[0], target.words[1], target.words[2], target.words[3],
          target.words[4]);
 }
 

@@ -6,6 +6,7 @@
 #include "generated/module/composites/defeat_sequence.h"
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/g4.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -65,7 +66,7 @@ class G4Defeat final : public DefeatUnit {
   // one.
   void Follow(GuestContext& c, uint32_t entity) override {
     const CompositeEnemyG4Link& link = *Link();
-    c.Call(sym::SetObjectTarget, entity, gp<ObjectRecord>(object_)->class_word.get(), link.words[0].get(),
+    LinkKill(c, entity, gp<ObjectRecord>(object_)->class_word.get(), link.words[0].get(),
            link.words[1].get(), link.words[2].get(), link.words[3].get());
   }
   void PartBlown(GuestContext& c, uint32_t k) override {

@@ -1,6 +1,7 @@
 // The wreck thrower shared by the large units, and the large unit's own
 // form of it.
 #include "generated/module/composites/wreck_tables.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
@@ -54,7 +55,7 @@ void LinkWreckPiece(GuestContext& c, const WreckPieceLink& link, uint32_t piece)
   if (link.hit_words_only) {
     c.Call(sym::SetObjectTargetTwoWords, piece, link.words[1], link.words[2]);
   } else {
-    c.Call(sym::SetObjectTarget, piece, link.words[0], link.words[1], link.words[2], link.words[3], link.words[4]);
+    LinkKill(c, piece, link.words[0], link.words[1], link.words[2], link.words[3], link.words[4]);
   }
 }
 

@@ -143,9 +143,12 @@ uint32_t LinkKillEntry(GuestContext&, gp<DelayedEffectRecord> record, uint32_t s
 ORVANE_ROUTINE_VERSIONS(sym::SetObjectTarget, &BuildDescriptor::object_target, &SetObjectTarget,
                         &AmbrelSetObjectTarget, &LinkKillEntry, &LinkKillEntryFixedStep);
 
-// The kill routines of the first character's normal module that reach the
-// link under its two-word name run the same routine.
-ORVANE_ROUTINE_VERSIONS(sym::SetObjectTargetTwoWords, &BuildDescriptor::object_target, kNotBuilt,
-                        kNotBuilt, &LinkKillEntry, kNotBuilt);
+// Every library but the first character's abnormal style also has the
+// three-word link of the first character's normal module under its
+// two-word name: their part bursts and wrecks link a debris piece with the
+// two words of its parent's kill alone, and rely only on its doing nothing
+// for a missing piece.
+ORVANE_ROUTINE_VERSIONS(sym::SetObjectTargetTwoWords, &BuildDescriptor::part_burst_link, kNotBuilt,
+                        &LinkKillEntry);
 
 }  // namespace orvane::module

@@ -1,13 +1,28 @@
 #pragma once
-// The first character's normal module's link of a kill effect (a record of
-// the delayed effect ring) to the player who made the kill.
+// The link of a kill effect (a record of the delayed effect ring) to the
+// player who made the kill, and the first character's normal module's link.
 
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/players/player_record.h"
 
 namespace orvane::module {
+
+// Links the kill effect `effect` to a kill: the killed object's class word,
+// the killer's word and the killer, and the killed object's two free words.
+// The library's link takes all six, or, where it links from the killer's
+// word and the killer alone, those two after the effect. Every kill link
+// goes through here, so that no caller passes the other library's form.
+template <typename EffectAddress>
+uint32_t LinkKill(GuestContext& c, EffectAddress effect, uint32_t class_word, uint32_t killer_word, uint32_t killer,
+                  uint32_t word_b, uint32_t word_a) {
+  if (Build().object_target == ObjectTargetVersion::kSwitchAndPlayer) {
+    return c.Call<uint32_t>(sym::SetObjectTarget, effect, killer_word, killer);
+  }
+  return c.Call<uint32_t>(sym::SetObjectTarget, effect, class_word, killer_word, killer, word_b, word_a);
+}
 
 // Returns 1 once the link words are written; 0, writing nothing, for a
 // missing effect or player.

@@ -9,11 +9,13 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/launched_pod_enemy.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -98,7 +100,7 @@ void AmbrelDamageHandlerA(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<RingU
   const gp<ObjectRecord> object(w.object.get());
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
   c.Call(sym::KillEnemyUnitA, work);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  AwardKill(c, object, hit, kKillScore);
 
   const uint32_t ring = w.ring_kind.get();
   const bool ring_kind = ring == 1 || ring == 2;
@@ -184,12 +186,12 @@ void AmbrelDestroyObjectC(GuestContext& c, gp<LaunchedPodEnemyWork> work, uint32
     // this one: one that has gone hands on nothing.
     const gp<ThrowerCredit> owner(LiveParentWork(object, w.parent_work.get()));
     if (owner && owner->credit_switch.get() == 1) {
-      c.Call<uint32_t>(sym::AmbrelSetObjectTarget, wreck, type_flag, owner->hit_kind.get(), owner->attacker.get(),
+      LinkKill(c, wreck, type_flag, owner->hit_kind.get(), owner->attacker.get(),
                        owner->values[0].get(), owner->values[1].get());
       if (owner->hit_kind.get() == 0) SpawnVanishEffect(c, w.x, w.y);
     }
   } else {
-    c.Call<uint32_t>(sym::AmbrelSetObjectTarget, wreck, type_flag, w.killer_word.get(), w.killer.get(),
+    LinkKill(c, wreck, type_flag, w.killer_word.get(), w.killer.get(),
                      object->free_words[0].get(), object->free_words[1].get());
     if (w.killer_word.get() == 0) SpawnVanishEffect(c, w.x, w.y);
   }

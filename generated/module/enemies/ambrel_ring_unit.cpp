@@ -128,7 +128,10 @@ void ReleaseRing(GuestContext& c, gp<RingUnitWork> w, bool last) {
 // and the play mode is above 0, else straight to the bullet manager.
 void RequestBonus(GuestContext& c, gp<RingUnitWork> w) {
   if (w->bonus_switch.get() != 0 && static_cast<int32_t>(GameBlock::Current(c)->mode.get()) > 0) {
-    c.Call(sym::SetRequestWord, kBonusRequest, w->bonus_a.get(), w->bonus_b.get());
+    // The unit hands the request word three words; the level the routine
+    // also reads is 0, so the request never forces the cancel flag (it
+    // would otherwise read whatever the register last held).
+    c.Call(sym::SetRequestWord, kBonusRequest, w->bonus_a.get(), w->bonus_b.get(), 0u);
   } else {
     ApplyBulletRequest(c, kBonusRequest, 0);
   }

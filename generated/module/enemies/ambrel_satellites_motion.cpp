@@ -8,6 +8,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/ambrel_satellites.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/math/random_angles.h"
@@ -141,7 +142,7 @@ gp<uint8_t> TakeFragment(GuestContext& c, gp<ObjectRecord> object, int32_t x, in
 void CreditKill(GuestContext& c, gp<ObjectRecord> object, gp<uint8_t> f, gp<PhaseUnitRequest> r, int32_t x, int32_t y) {
   if (!r || r->kind.get() != 1) return;
   if (f) {
-    c.Call<uint32_t>(sym::AmbrelSetObjectTarget, f.address(), object->class_word.get(), r->source_word.get(),
+    LinkKill(c, f.address(), object->class_word.get(), r->source_word.get(),
                      r->source.get(), r->word_12.get(), r->word_16.get());
   }
   if (r->source_word.get() != 0) return;

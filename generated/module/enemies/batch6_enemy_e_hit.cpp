@@ -9,10 +9,12 @@
 
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/build/routine_versions.h"
 #include "xrt/kit/numeric.h"
@@ -59,8 +61,8 @@ void LinkFragment(GuestContext& c, gp<ObjectRecord> object, uint32_t fragment, c
   if (Build().batch6_enemy_e_common_forms) {
     c.Call<uint32_t>(sym::FragmentLinkCommon, fragment, w.killer_word.get(), w.killer.get());
   } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, fragment, object->class_word.get(), object->free_words[0].get(),
-                     object->free_words[1].get());
+    LinkKill(c, fragment, object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+             object->free_words[1].get());
   }
 }
 
@@ -124,7 +126,7 @@ uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
 
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  AwardUnitKillScore(c, object.address(), hit.address(), kKillPoints);
+  AwardKill(c, object.address(), hit.address(), kKillPoints);
 
   const int32_t x = w.x, y = w.y;
   SetSpawnPosition(c, x, y);

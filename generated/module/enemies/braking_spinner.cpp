@@ -20,6 +20,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -264,7 +265,7 @@ void Unit29_122BreakUp(GuestContext& c, gp<SpinnerWork> w) {
   // Only a linked end by a parent that is still there names a target.
   const gp<SpinnerParentWork> parent = SpinnerParent(w);
   if (parent && parent->end_request.get() == kSpinnerEndLinked) {
-    c.Call(sym::SetObjectTarget, second, object->class_word.get(), parent->targets[0].get(),
+    LinkKill(c, second, object->class_word.get(), parent->targets[0].get(),
            parent->targets[1].get(), parent->targets[2].get(), parent->targets[3].get());
   }
   SetEntryActive(SpinnerEntry(w), 0);

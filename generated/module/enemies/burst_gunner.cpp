@@ -20,6 +20,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -28,6 +29,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/enemies/unit_kill_effects.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -400,7 +402,7 @@ void GunnerSpark(gp<DelayedEffectRecord> piece, int32_t delay) {
 }
 
 void GunnerLink(GuestContext& c, gp<DelayedEffectRecord> piece, gp<ObjectRecord> object, const BurstGunnerWork& w) {
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 }
 
@@ -414,7 +416,7 @@ uint32_t BurstGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Burst
   if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, 870u);
+  AwardKill(c, object, hit, 870u);
 
   SetSpawnPosition(c, w.head.x, w.head.y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, AddWrap(depth, 1));

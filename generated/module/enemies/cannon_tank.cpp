@@ -34,6 +34,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -367,7 +368,7 @@ uint32_t CannonTankHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<O
 
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 100u, 54u, 50u);
-  AwardUnitKill(c, object, hit, kTankPoints);
+  AwardKill(c, object, hit, kTankPoints);
 
   const int32_t x = w.head.x, y = w.head.y;
   for (int k = 0; k < 2; ++k) {

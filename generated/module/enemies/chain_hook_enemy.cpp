@@ -16,6 +16,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -293,11 +294,7 @@ uint32_t ChainHookCoreHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t /*
   if (w.core_hit_points > 0) return 1;
 
   const int32_t depth = DrawOrderOverride(object, 0);
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kCoreScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kCoreScore);
-  }
+  AwardKill(c, object, hit, kCoreScore);
   w.cover_close_request = 1;
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 102u, 60u, 50u);

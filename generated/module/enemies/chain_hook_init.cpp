@@ -14,6 +14,7 @@
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -307,7 +308,7 @@ uint32_t HitLargeEnemyCore(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/,
   c.Call(sym::PushSoundCommandC, 6u, 100u, 110u, 50u);
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 102u, 60u, 50u);
-  AwardUnitKill(c, object, hit, kBodyScore);
+  AwardKill(c, object, hit, kBodyScore);
 
   SetEntryActive(gp<HitEntry>(w.hit_entry_b), 0);
   CreationWords& spawn = Creation(c);

@@ -20,6 +20,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/chain_hook_enemy.h"
 #include "generated/module/enemies/chain_hook_steps.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -92,12 +93,8 @@ int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<u
 
 // Hands the killer to a piece, in the library's form of the call.
 void Credit(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnemyWork& w, gp<DelayedEffectRecord> piece) {
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::SetObjectTarget, piece, w.killer_word.get(), w.killer.get());
-    return;
-  }
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+           object->free_words[1].get());
 }
 
 // ---- [death] -----------------------------------------------------------------

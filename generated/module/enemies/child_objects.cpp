@@ -1,5 +1,6 @@
 #include "generated/module/enemies/child_objects.h"
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -70,7 +71,7 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, 
   if (form.link == TargetLinkVersion::kTwoWords) {
     c.Call(sym::SetObjectTargetTwoWords, entry, end.word_c, end.record);
   } else {
-    c.Call(sym::SetObjectTarget, entry, object->class_word.get(), end.word_c, end.record, end.word_a, end.word_b);
+    LinkKill(c, entry, object->class_word.get(), end.word_c, end.record, end.word_a, end.word_b);
   }
   if (end.word_c != 0) return;
   words.x = x;
@@ -93,7 +94,7 @@ uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word,
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
     return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, particle, target0, target1);
   }
-  return c.Call<uint32_t>(sym::SetObjectTarget, particle, word, target0, target1, target2, target3);
+  return LinkKill(c, particle, word, target0, target1, target2, target3);
 }
 
 uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, uint32_t parameter,

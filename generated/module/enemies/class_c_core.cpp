@@ -16,6 +16,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -221,7 +222,7 @@ uint32_t UnitCHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t obje
   object->free_words[0] = h ? gp<be<uint32_t>>(h + b.target_attacker_word)->get() : 0;
   object->free_words[1] = h ? gp<be<uint32_t>>(h + b.target_attacker_power)->get() : 0;
 
-  c.Call<uint32_t>(sym::AwardKillScore, object_address, hit_address, Word(c, sym::UnitCKillScores, w.mode).get());
+  AwardKill(c, object_address, hit_address, Word(c, sym::UnitCKillScores, w.mode).get());
 
   w.dead = 1;
   w.hit_points = 0;

@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -24,6 +25,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -381,7 +383,8 @@ void LaunchUnitJMover(GuestContext& c, gp<ObjectRecord> o, gp<UnitJWork> w, gp<D
     m->flags = static_cast<uint32_t>(words[1]);
     m->alpha = words[2];
   }
-  LinkWreckParticle(c, Form, m.address(), o, w->killer_word.get(), w->killer.get());
+  LinkKill(c, m.address(), o->class_word.get(), w->killer_word.get(), w->killer.get(), o->free_words[0].get(),
+           o->free_words[1].get());
 }
 
 template <WreckHitForm Form>
@@ -446,7 +449,7 @@ void DestroyUnitJ(GuestContext& c, gp<HitRecord> hit, gp<UnitJWork> w) {
   const gp<DelayedEffectRecord> last = SpawnUnitJMover(c, kUnitJLastKind, q + 2);
   LaunchUnitJMover<Form>(c, o, w, last, kUnitJLastSpeed, static_cast<int32_t>(kUnitJLastAngle), nullptr);
 
-  AwardUnitKillScore(c, o.address(), hit.address(), kUnitJKillScore);
+  AwardKill(c, o.address(), hit.address(), kUnitJKillScore);
   // Without an attacker's chain word the object leaves its end effect.
   if (w->killer_word.get() == 0) {
     PlaceUnitJSpawn(c, x, y);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -19,6 +20,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -425,7 +427,7 @@ void UnitKDebris(GuestContext& c, gp<ObjectRecord> object, const UnitKWork& w) {
       m->look = row.look.get();
       m->link = w.layer.get();
     }
-    c.Call<uint32_t>(sym::SetObjectTarget, m, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+    LinkKill(c, m, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                      object->free_words[0].get(), object->free_words[1].get());
   }
 }
@@ -463,7 +465,7 @@ uint32_t UnitKHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitKWork> wo
   KeepKillerWords(object, killer);
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 98u, 85u, 50u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kUnitKScore);
+  AwardKill(c, object, hit, kUnitKScore);
 
   CreationWords& spawn = Creation(c);
   for (uint32_t i = 0; i < 3; ++i) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_l.h"
 #include "generated/module/enemies/directed_fire.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -15,6 +16,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -209,7 +211,8 @@ void UnitLMovers(GuestContext& c, gp<ObjectRecord> object, const UnitLWork& w, i
       m->value = row.value;
       m->alpha = static_cast<int32_t>(row.alpha);
     }
-    LinkWreckParticle(c, Form, m.address(), object, w.killer_word.get(), w.killer.get());
+    LinkKill(c, m.address(), object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+             object->free_words[1].get());
   }
 }
 
@@ -244,7 +247,7 @@ uint32_t UnitLHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitLWork> wo
     }
   }
   UnitLMovers<Form>(c, object, w, d2);
-  AwardUnitKillScore(c, object.address(), hit.address(), kUnitLScore);
+  AwardKill(c, object.address(), hit.address(), kUnitLScore);
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   if (w.killer_word == 0) {
     const uint32_t effect = Build().unit_l_end_effect;

@@ -1,5 +1,6 @@
 #include "generated/module/enemies/core_children.h"
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/drifters.h"
 #include "generated/module/math/random_angles.h"
@@ -66,7 +67,7 @@ void BreakUpOnCoreSignal(GuestContext& c, gp<ObjectRecord> object, int32_t x, in
   if (fragment) fragment->alpha = kFragmentAlpha;
 
   if (signal.enabled.get() != kLinkedBreakUp) return;
-  c.Call(sym::SetObjectTarget, fragment, object->class_word.get(), signal.link_value.get(), signal.link_a.get(),
+  LinkKill(c, fragment, object->class_word.get(), signal.link_value.get(), signal.link_a.get(),
          signal.link_b.get(), signal.link_c.get());
   if (signal.link_value.get() != 0) return;
   at.x = x;

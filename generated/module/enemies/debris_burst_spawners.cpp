@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -128,7 +129,7 @@ void ThrowCreditedDebris(GuestContext& c, DataSymbol table, uint32_t point, uint
     if (credit.two_words) {
       c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece.address(), credit.words[1], credit.words[2]);
     } else {
-      c.Call<uint32_t>(sym::SetObjectTarget, piece.address(), credit.words[0], credit.words[1], credit.words[2],
+      LinkKill(c, piece.address(), credit.words[0], credit.words[1], credit.words[2],
                        credit.words[3], credit.words[4]);
     }
     ThrowSmoke(c, row, x, y, priority);

@@ -31,6 +31,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -73,7 +74,11 @@ void KeepCarrierAttacker(gp<ObjectRecord> object, CarrierWorkBack& w, uint32_t a
 // ended the pool in the chain mode, else they are cancelled outright.
 void CarrierRequest(GuestContext& c, const CarrierWorkBack& w, int32_t value, uint32_t mode) {
   if (w.killer_word != 0 && IsChainMode(mode)) {
-    c.Call(sym::SetRequestWord, value, w.killer.get());
+    // The carrier hands the request word only the value and the killer;
+    // where the routine also reads a force word and a level, they are 0, so
+    // the request never forces the cancel flag (it would otherwise read
+    // whatever the registers last held).
+    c.Call(sym::SetRequestWord, value, w.killer.get(), 0u, 0u);
     return;
   }
   ApplyBulletRequest(c, static_cast<uint32_t>(value), 0);
@@ -601,7 +606,7 @@ void DiagonalCarrierUpdate(GuestContext& c, gp<ObjectRecord> object) {
       w.end_value = kPoolAEndValue;
       CarrierRequest(c, w, kPoolAEndValue, GameBlock::Current(c)->mode);
       w.dead = 1;
-      AwardUnitKill(c, object, gp<HitRecord>(work.front.address() + offsetof(CarrierWorkFront, kept_hit)),
+      AwardKill(c, object, gp<HitRecord>(work.front.address() + offsetof(CarrierWorkFront, kept_hit)),
                     kCarrierKillPoints);
       w.death_phase = kCarrierDeathStart;
       SetEntryActive(entry, 0);

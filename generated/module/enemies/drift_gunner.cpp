@@ -20,6 +20,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -433,7 +434,7 @@ void LinkFlashToUnit(GuestContext& c, gp<ObjectRecord> gunner, uint32_t flash) {
   const gp<GunnerBreakWords> words(unit->work_address);
   if (words->enable != kGunnerBreakLinked) return;
   const gp<ObjectRecord> unit_owner(words->owner);
-  c.Call(sym::SetObjectTarget, flash, gunner->class_word.get(), words->value.get(), words->word.get(),
+  LinkKill(c, flash, gunner->class_word.get(), words->value.get(), words->word.get(),
          unit_owner->free_words[0].get(), unit_owner->free_words[1].get());
 }
 

@@ -4,6 +4,7 @@
 // it ends in the same burst as soon as its parent's link record is enabled.
 #include <cstring>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/tinted_unit_b.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -29,7 +30,7 @@ void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, in
 
   const WideLinkRecord& link = *TintedUnitBLink(parent, link_index);
   if (link.link.enabled != 1) return;
-  c.Call<uint32_t>(sym::SetObjectTarget, entry, gp<ObjectRecord>(parent->owner.get())->class_word.get(),
+  LinkKill(c, entry, gp<ObjectRecord>(parent->owner.get())->class_word.get(),
                    link.link.link_value.get(), link.link.link_a.get(), link.link_d.get(), link.link_e.get());
   if (link.link.link_value != 0) return;
   at.x = x;

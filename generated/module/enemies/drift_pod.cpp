@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_children.h"
@@ -411,7 +412,7 @@ void DriftPodBreakUp(GuestContext& c, gp<DriftPodWork> work) {
   const gp<TimedCoreLateWords> late = parent ? TimedCoreLate(parent) : gp<TimedCoreLateWords>();
   const bool linked = signal == kLinkedBreakUp && late;
   if (linked) {
-    c.Call(sym::SetObjectTarget, link, object->class_word.get(), late->hitter_word_20.get(), late->hitter.get(),
+    LinkKill(c, link, object->class_word.get(), late->hitter_word_20.get(), late->hitter.get(),
            late->target_word_c.get(), late->target_word_d.get());
   }
 

@@ -12,6 +12,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/drifters.h"
@@ -230,7 +231,7 @@ void BreakApart(GuestContext& c, gp<DriftingPodWork> work) {
       q->start_delay = row.start_delay.get();
       q->anchor = static_cast<int32_t>(w.drift_layer.get());
     }
-    c.Call<uint32_t>(sym::SetObjectTarget, q.address(), owner->class_word.get(), kill.killer_word.get(),
+    LinkKill(c, q.address(), owner->class_word.get(), kill.killer_word.get(),
                      kill.killer.get(), kill.killer_word_a.get(), kill.killer_word_b.get());
   }
 

@@ -27,6 +27,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
@@ -512,7 +513,7 @@ uint32_t DropLauncherOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Obje
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
   w.killer_words[0] = object->free_words[0].get();
   w.killer_words[1] = object->free_words[1].get();
-  c.Call(sym::AwardKillScore, object, hit, static_cast<uint32_t>(kScore));
+  AwardKill(c, object, hit, static_cast<uint32_t>(kScore));
   if (const gp<HitEntry> entry = LauncherTarget(w)) entry->enabled = 0;
   w.death_phase = 1;
   w.explosion_step = 0;

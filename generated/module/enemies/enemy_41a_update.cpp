@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/articulated_body.h"
 #include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/enemy_41a.h"
@@ -20,6 +21,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -41,12 +43,8 @@ constexpr uint32_t kDestroyedTint = 0x00FFFFFF;
 // Hands the kill's scorer to a thrown piece (nothing for none).
 void CreditPiece(GuestContext& c, const Enemy41A& u, uint32_t piece) {
   const Enemy41AState& w = *u.state;
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::SetObjectTarget, piece, w.scorer_word.get(), w.scorer.get());
-    return;
-  }
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, u.object->class_word.get(), w.scorer_word.get(), w.scorer.get(),
-                   u.object->free_words[0].get(), u.object->free_words[1].get());
+  LinkKill(c, piece, u.object->class_word.get(), w.scorer_word.get(), w.scorer.get(), u.object->free_words[0].get(),
+           u.object->free_words[1].get());
 }
 
 // ---- [dying] ---------------------------------------------------------------
@@ -260,11 +258,7 @@ void TakeDamage(GuestContext& c, const Enemy41A& u) {
     ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag);
   }
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, u.hit_copy(k), kKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, u.object, u.hit_copy(k), kKillScore);
-  }
+  AwardKill(c, u.object, u.hit_copy(k), kKillScore);
   w.life_state = kDestroyed;
   SetEntryActive(u.hit_entry(), 0);
 }

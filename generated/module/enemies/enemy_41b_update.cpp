@@ -15,6 +15,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/enemy_41b.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -66,7 +67,7 @@ void TargetWalkerPiece(GuestContext& c, gp<ObjectRecord> object, const WalkerWor
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece, w.scorer_tag.get(), w.scorer.get());
     return;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.scorer_tag.get(), w.scorer.get(),
+  LinkKill(c, piece, object->class_word.get(), w.scorer_tag.get(), w.scorer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 }
 

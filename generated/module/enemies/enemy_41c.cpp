@@ -19,6 +19,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -30,6 +31,7 @@
 #include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -377,7 +379,7 @@ uint32_t LoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, gp
   box->value = static_cast<uint32_t>(w.max_hit_points.get());
   w.broken = 1;
   w.break_hit_points = w.hit_points.get();
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
 
   CreationWords& words = Creation(c);
@@ -405,7 +407,7 @@ uint32_t LoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, gp
 // the item and the effect follow the side's channel.
 uint32_t Destroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, Enemy41CWork& w, int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
 
   for (int k = 0; k < 2; ++k) {
     SetSpawnPosition(c, w.head.x, w.head.y);
@@ -417,12 +419,8 @@ uint32_t Destroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, En
   if (fragment) fragment->anchor = w.layer.get();
   const auto turn = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u));
   c.Call<uint32_t>(sym::SetVelocityFromAngle, fragment, 4u, SubWrap(turn, 4));
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::SetObjectTarget, fragment, w.attacker_tag.get(), w.attacker.get());
-  } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, fragment, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(),
-                     object->free_words[0].get(), object->free_words[1].get());
-  }
+  LinkKill(c, fragment, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(), object->free_words[0].get(),
+           object->free_words[1].get());
 
   const uint32_t follow = SideFollowPair(c, w.side);
   const int32_t item_depth =

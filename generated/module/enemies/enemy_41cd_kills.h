@@ -1,7 +1,6 @@
 #pragma once
-// The kill steps the gun carrier Enemy41C and the side turret Enemy41D
-// share: the kill score in the library's form of the call, and the test of a
-// kill that goes through the killer's chain.
+// The kill step the gun carrier Enemy41C and the side turret Enemy41D
+// share: the test of a kill that goes through the killer's chain.
 
 #include <cstdint>
 
@@ -11,16 +10,6 @@
 #include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
-
-// The kill score: the object, the hit and the points, or, where the
-// library's score routine takes the short form, the hit and the points.
-inline void AwardUnitKill(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, uint32_t points) {
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, points);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, points);
-  }
-}
 
 // A kill by a player whose chain word is set counts for the chain in the
 // chain mode: game mode 1, or any mode above 0 where the library chains in

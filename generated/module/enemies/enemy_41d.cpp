@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -30,6 +31,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -188,7 +190,7 @@ uint32_t Enemy41DHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ene
   TakeKillAttribution(object, hit, w.attacker_tag, w.attacker);
   w.attacker_chain = object->free_words[1].get();
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
 
   EntryOf(w)->enabled = 0;
   if (const gp<SideRecord> record = SideRecordOf(c, w.side)) record->destroyed = 1;
@@ -225,7 +227,7 @@ void Launch(GuestContext& c, gp<DelayedEffectRecord> piece, int32_t speed, int32
 }
 // The killer's credit for a piece.
 void Credit(GuestContext& c, gp<ObjectRecord> object, const Enemy41DWork& w, gp<DelayedEffectRecord> piece) {
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(),
+  LinkKill(c, piece, object->class_word.get(), w.attacker_tag.get(), w.attacker.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 }
 

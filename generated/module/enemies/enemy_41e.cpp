@@ -14,6 +14,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -22,6 +23,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
@@ -172,9 +174,8 @@ constexpr Enemy41EDebris kEnemy41EDebris[] = {
 constexpr uint32_t kEnemy41EPoints = 3140;
 constexpr uint32_t kSegmentedEnemyEndEffect = 125;
 
-// How the debris is linked to the killer: the base form hands the record's
-// class word and the object's two kept words along, the first character's
-// normal module's own form the killer's words alone.
+// Whose debris rule the burst follows: the base hit routine's, or the first
+// character's normal module's own (the last piece's words).
 enum class DebrisLink { kBase, kCommon };
 
 void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork& w, DebrisLink link) {
@@ -211,25 +212,20 @@ void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork&
       piece->flags = d.flags;
       piece->alpha = d.alpha;
     }
-    if (link == DebrisLink::kCommon) {
-      c.Call<uint32_t>(sym::SetObjectTarget, piece, w.killer_word.get(), w.killer.get());
-    } else {
-      c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                       object->free_words[0].get(), object->free_words[1].get());
-    }
+    LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+             object->free_words[1].get());
   }
 }
 
 // The end both hit routines share once the strength has run out: the
 // sounds, the burst and its debris, the score, the hit target switched off,
-// the explosion of a kill without a chain and the removal. `award` pays.
-template <typename Award>
-uint32_t Enemy41EDestroyed(GuestContext& c, gp<ObjectRecord> object, Enemy41EWork& w, DebrisLink link,
-                           uint32_t end_effect, Award&& award) {
+// the explosion of a kill without a chain and the removal.
+uint32_t Enemy41EDestroyed(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, Enemy41EWork& w,
+                           DebrisLink link, uint32_t end_effect) {
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 101u, 100u, 50u);
   Enemy41EBurst(c, object, w, link);
-  award();
+  AwardKill(c, object, hit, kEnemy41EPoints);
   gp<HitEntry>(w.hit_target)->enabled = 0;
 
   // A kill without a chain leaves the score effect.
@@ -250,8 +246,7 @@ uint32_t Enemy41EHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Obj
   Enemy41EWork& w = *work;
   if (w.shield != 0) return 1;
   if (!TakeFatalHit(object, hit, w)) return 1;
-  return Enemy41EDestroyed(c, object, w, DebrisLink::kBase, Build().enemy41e_set_up.end_effect,
-                           [&] { c.Call<uint32_t>(sym::AwardKillScore, object, hit, kEnemy41EPoints); });
+  return Enemy41EDestroyed(c, object, hit, w, DebrisLink::kBase, Build().enemy41e_set_up.end_effect);
 }
 
 // The first character's normal module's own hit routine: the same end,
@@ -262,8 +257,7 @@ uint32_t SegmentedEnemyHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Obje
   Enemy41EWork& w = *work;
   if (w.strength <= 0 || w.shield != 0) return 1;
   if (!TakeFatalHit(object, hit, w)) return 1;
-  return Enemy41EDestroyed(c, object, w, DebrisLink::kCommon, kSegmentedEnemyEndEffect,
-                           [&] { c.Call<uint32_t>(sym::AwardKillScore, hit, kEnemy41EPoints); });
+  return Enemy41EDestroyed(c, object, hit, w, DebrisLink::kCommon, kSegmentedEnemyEndEffect);
 }
 
 }  // namespace

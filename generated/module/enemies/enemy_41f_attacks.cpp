@@ -18,6 +18,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -113,11 +114,7 @@ constexpr uint32_t kEnemy41FSmokeSprites = 1, kEnemy41FSmokeLayer = 101;
 constexpr int32_t kEnemy41FSmokeDy = 20 * kUnit;
 
 void Enemy41FScore(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, uint32_t points) {
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, points);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, points);
-  }
+  AwardKill(c, object, hit, points);
 }
 
 void Enemy41FSparks(GuestContext& c, int32_t depth, int count) {

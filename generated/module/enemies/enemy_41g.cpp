@@ -18,6 +18,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -27,6 +28,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -310,7 +312,7 @@ void Enemy41GBurst(GuestContext& c, gp<Enemy41GWork> work) {
   // parent that has gone passes nothing.
   const gp<Enemy41GParentWork> parent = Enemy41GParent(w);
   if (parent && parent->state == kEnemy41GParentDestroyed) {
-    c.Call<uint32_t>(sym::SetObjectTarget, shard, object->class_word.get(), parent->kill_words[0].get(),
+    LinkKill(c, shard, object->class_word.get(), parent->kill_words[0].get(),
                      parent->kill_words[1].get(), parent->kill_words[2].get(), parent->kill_words[3].get());
   }
 
@@ -416,11 +418,7 @@ uint32_t Enemy41GHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
   if (Build().enemy41g_kill.keeps_attacker) w.killer = attacker.get();
 
   Enemy41GBurst(c, work);
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kEnemy41GScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kEnemy41GScore);
-  }
+  AwardKill(c, object, hit, kEnemy41GScore);
 
   Enemy41GRevenge(c, object, w);
 

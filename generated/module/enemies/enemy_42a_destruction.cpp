@@ -19,6 +19,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -42,11 +43,7 @@ uint32_t Enemy42AHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
   w.scorer_level = object->free_words[1].get();
   w.life_state = kEnemy42ADestroyed;
   if (const gp<HitEntry> entry{w.hit_entry}) entry->enabled = 0;
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  }
+  AwardKill(c, object, hit, kKillScore);
   w.exit_word = kExitDestroyed;
   w.exit_countdown = 0;
   return 1;

@@ -7,6 +7,7 @@
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/enemy_42b.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -48,7 +49,7 @@ struct Enemy42BKill {
     r->vx1 = v.x;
   }
   void Bonus(gp<DelayedEffectRecord> r) const {
-    c.Call<uint32_t>(sym::SetObjectTarget, r, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+    LinkKill(c, r, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                      object->free_words[0].get(), object->free_words[1].get());
   }
 };

@@ -8,6 +8,7 @@
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -141,7 +142,7 @@ void Enemy42CCollapse(GuestContext& c, gp<Enemy42CWork> work) {
   at.kind = 4;
   const gp<DelayedEffectRecord> piece(c.Call<uint32_t>(sym::SpawnDelayedEffect, 4u, AddWrap(order, 2)));
   if (piece) piece->anchor = static_cast<int32_t>(w.layer.get());
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), killer_word,
+  LinkKill(c, piece, object->class_word.get(), killer_word,
                    parent ? parent->killer.get() : 0u, parent ? parent->killer_words[0].get() : 0u,
                    parent ? parent->killer_words[1].get() : 0u);
 

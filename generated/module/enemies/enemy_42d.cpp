@@ -30,6 +30,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -269,7 +270,7 @@ uint32_t Enemy42DHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ene
   // record and the points alone and the link the scorer's words alone, so
   // the others' arguments would score the hit record's address as points
   // and read the object's class word as a player record.
-  AwardUnitKillScore(c, object.address(), hit.address(), kWalkerKillPoints);
+  AwardKill(c, object.address(), hit.address(), kWalkerKillPoints);
 
   SetSpawnPosition(c, x, y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, kExplosionKind, AddWrap(depth, 1));

@@ -236,14 +236,4 @@ void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t
 void PostUnitRequest(GuestContext& c, uint32_t value, uint32_t kind, uint32_t tied, uint32_t player,
                      bool timed_out_posts = true);
 
-// The kill score in the library's form of the call: with the owner object
-// first, or with the hit record alone where the kill score takes it so.
-inline void AwardUnitKillScore(GuestContext& c, uint32_t owner, uint32_t hit, uint32_t points) {
-  if (Build().kill_score_from_report) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, points);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, owner, hit, points);
-  }
-}
-
 }  // namespace orvane::module

@@ -19,6 +19,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -30,6 +31,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -417,7 +419,7 @@ void ThrowDroneDebris(GuestContext& c, const EscortDroneWork& w, uint32_t killer
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, debris, killer_word, killer);
   } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, debris, object->class_word.get(), killer_word, killer, power, count);
+    LinkKill(c, debris, object->class_word.get(), killer_word, killer, power, count);
   }
 }
 
@@ -450,7 +452,7 @@ uint32_t EscortDroneOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Escor
   if (!TakeFatalHit(object, hit, w)) return 1;
   if (w.state == kHover) object->class_word = 1;
   EscortDroneDebris(c, work);
-  AwardUnitKill(c, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
   if (w.killer_word == 0) CloseDrone(c, w);
   c.Call<uint32_t>(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   c.Call(sym::EnlistObject, object);

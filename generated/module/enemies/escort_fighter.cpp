@@ -12,6 +12,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/drifters.h"
@@ -20,6 +21,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -294,12 +296,8 @@ void Explode(GuestContext& c, gp<FighterWork> work) {
   SetSpawnPosition(c, x, y);
   const uint32_t linked = c.Call<uint32_t>(sym::SpawnDelayedEffect, kExplosionKind, depth - 1);
   if (fate == kCraftDestroyed) {
-    if (Build().short_kill_calls) {
-      c.Call(sym::SetObjectTarget, linked, craft->killer_word.get(), craft->killer.get());
-    } else {
-      c.Call(sym::SetObjectTarget, linked, object->class_word.get(), craft->killer_word.get(), craft->killer.get(),
+    LinkKill(c, linked, object->class_word.get(), craft->killer_word.get(), craft->killer.get(),
              craft->killer_value_a.get(), craft->killer_value.get());
-    }
   }
 
   SetSpawnPosition(c, x, y);
@@ -335,11 +333,7 @@ uint32_t FighterOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, uint
   if (w.strength > 0) return 1;
   const gp<ObjectRecord> object = OwnerOf(w);
   Explode(c, gp<FighterWork>(work));
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  }
+  AwardKill(c, object, hit, kKillScore);
   c.Call(sym::EnlistObject, object);
   return 0;
 }

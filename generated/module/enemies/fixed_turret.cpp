@@ -23,6 +23,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -223,7 +224,7 @@ uint32_t FixedTurretHitHandler(GuestContext& c, gp<HitRecord> hit, gp<HitShapePa
   const int32_t x = w.t.head.x.get(), y = w.t.head.y.get();
   const int32_t debris_y = AddWrap(y, kFixedTurretDebrisDy);
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  AwardUnitKill(c, object, hit, kFixedTurretScore);
+  AwardKill(c, object, hit, kFixedTurretScore);
 
   for (uint32_t i = 0; i < kFixedTurretChips; ++i) {
     SetSpawnPosition(c, x, y);

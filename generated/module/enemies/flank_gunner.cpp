@@ -20,6 +20,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -33,6 +34,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -222,7 +224,7 @@ void DismissGunner(GuestContext& c, gp<ObjectRecord> object, FlankGunnerWork& w,
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece, carrier.kill_word(0), carrier.kill_word(1));
   } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), carrier.kill_word(0), carrier.kill_word(1),
+    LinkKill(c, piece, object->class_word.get(), carrier.kill_word(0), carrier.kill_word(1),
                      carrier.kill_word(2), carrier.kill_word(3));
   }
   if (carrier.kill_word(0) == 0) SpawnClosingEffect(c, w.head.x, w.head.y, Build().flank_gunner_effect_layer);
@@ -415,7 +417,7 @@ uint32_t FlankGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Objec
     LinkEffectToKill(c, piece, object, w.killer_word, w.killer);
   }
 
-  AwardUnitKill(c, object, hit, kGunnerScore);
+  AwardKill(c, object, hit, kGunnerScore);
   SetEntryActive(GunnerTarget(w), 0);
   if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().flank_gunner_effect_layer);
 

@@ -11,6 +11,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/players/player_record.h"
 #include "xrt/kit/numeric.h"
@@ -321,7 +322,7 @@ void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hi
       c.Call<uint32_t>(sym::AddScore, killer, (flags & kHitScoresTenth) != 0 ? points / 10 : points);
     }
   } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object.address(), hit.address(), points);
+    AwardKill(c, object.address(), hit.address(), points);
   }
 
   w.stopped = 1;

@@ -24,6 +24,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -255,7 +256,7 @@ uint32_t GroundTurretOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/,
   const int32_t piece_depth = DrawOrderOverride(object, 0);
   TakeKillAttribution(object, hit, w->killer_word, w->killer);
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kGroundTurretScore);
+  AwardKill(c, object, hit, kGroundTurretScore);
 
   const int32_t x = w->head.x, y = w->head.y;
   const uint32_t layer = w->layer;

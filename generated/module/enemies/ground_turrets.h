@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
@@ -23,7 +24,7 @@ inline gp<DelayedEffectRecord> SpawnTurretPiece(GuestContext& c, uint32_t kind, 
 // score link and attacker words and the killer the work area kept.
 inline void HandTurretKill(GuestContext& c, gp<DelayedEffectRecord> piece, gp<ObjectRecord> object,
                            uint32_t killer_word, uint32_t killer) {
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), killer_word, killer,
+  LinkKill(c, piece, object->class_word.get(), killer_word, killer,
                    object->free_words[0].get(), object->free_words[1].get());
 }
 

@@ -28,6 +28,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -499,7 +500,7 @@ uint32_t HatchGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   if (!TakeFatalHit(object, hit, *w)) return 1;
 
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  AwardKill(c, object, hit, kKillScore);
   BurstApart(c, object, w);
   TargetOf(w)->enabled = 0;
   if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, kEndEffectDepth);

@@ -25,6 +25,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -297,7 +298,7 @@ void BreakUp(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, gp<Hat
   const int32_t pa = DrawOrderOverride(object, 0);
 
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
-  AwardUnitKill(c, object, hit, kKillScore);
+  AwardKill(c, object, hit, kKillScore);
 
   for (int i = 0; i < 6; ++i) {
     SetSpawnPosition(c, x, y);

@@ -14,6 +14,7 @@
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -236,7 +237,7 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
   w.killer = killer;
   KeepKillerWords(object, killer);
 
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kHeavyKillScore);
+  AwardKill(c, object, hit, kHeavyKillScore);
   c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 92u, 70u, 34u);
 
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);

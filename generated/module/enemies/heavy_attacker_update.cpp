@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/heavy_attacker.h"
 #include "generated/module/math/random_angles.h"
@@ -111,7 +112,7 @@ void StepBreakUp(GuestContext& c, gp<ObjectRecord> object, HeavyAttackerWork& w,
     piece->value = row.value.get() & 0xFFFF;
     piece->link = w.layer.get();
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 
   w.break_step = static_cast<uint16_t>(w.break_step.get() + 1);

@@ -23,6 +23,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -362,7 +363,7 @@ uint32_t HitTurret(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, g
     box->value = static_cast<uint32_t>(t.second_strength.get());
     t.turret_lost = 1;
     t.max_strength = t.strength.get();
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, u.loss_score);
+    AwardKill(c, object, hit, u.loss_score);
     c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
     ThrowTurretDebris(c, object, w, u.turret_debris, depth);
     w.link_key = AttachTurretFire(c, object, work, u);
@@ -370,7 +371,7 @@ uint32_t HitTurret(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, g
   }
 
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, u.kill_score);
+  AwardKill(c, object, hit, u.kill_score);
   ThrowTurretDebris(c, object, w, u.body_debris, depth);
 
   CreationWords& spawn = Creation(c);

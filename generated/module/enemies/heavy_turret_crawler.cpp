@@ -18,6 +18,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -212,7 +213,7 @@ uint32_t HitSwayCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> b
     box->value = static_cast<uint32_t>(w.hull_strength.get());
     w.turret_lost = 1;
     w.max_strength = w.strength.get();
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, stage.score);
+    AwardKill(c, object, hit, stage.score);
     c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
     SpawnSwayCrawlerEffects(c, object, w, stage, depth);
     const auto particle_depth = static_cast<uint32_t>(AddWrap(depth, 1));
@@ -228,7 +229,7 @@ uint32_t HitSwayCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> b
 
   const SwayCrawlerStage& stage = death.hull;
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, stage.score);
+  AwardKill(c, object, hit, stage.score);
   for (uint32_t i = 0; i < stage.particles; ++i) {
     SetSpawnPosition(c, w.x, w.y);
     c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, static_cast<uint32_t>(AddWrap(depth, 1)));

@@ -26,6 +26,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -490,11 +491,7 @@ uint32_t HoppingGunnerHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, 
   if (!TakeFatalHit(object, hit, *w)) return 1;
 
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  if (Build().kill_score_from_report) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  }
+  AwardKill(c, object, hit, kKillScore);
   BurstApart(c, object, w);
 
   if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, Build().end_effect_value);

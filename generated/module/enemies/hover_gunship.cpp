@@ -27,6 +27,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -439,7 +440,7 @@ uint32_t HoverGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Hove
   if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, 10000u);
+  AwardKill(c, object, hit, 10000u);
 
   // The first piece's spread: -11 to -5 or 4 to 11.
   const int32_t o = HoverRandom(c, 14);

@@ -24,6 +24,7 @@
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -462,7 +463,7 @@ uint32_t JointedGiantOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Obje
   if (w.strength > 0) return 1;
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
   c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  AwardUnitKill(c, object, hit, kGiantKillPoints);
+  AwardKill(c, object, hit, kGiantKillPoints);
   w.destruction = kGiantDestructionRequested;
   SetEntryActive(GiantEntry(w), 0);
   return 1;

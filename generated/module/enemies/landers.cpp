@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -505,7 +506,7 @@ void LanderBreakUp(GuestContext& c, gp<LanderWork> work, uint32_t ordered) {
   const bool mode_one = GameBlock::Current(c)->mode.get() == 1;
   bool effect = false;
   if (ordered != 0) {
-    c.Call<uint32_t>(sym::SetObjectTarget, f, object->class_word.get(), r.hitter_word_20.get(), r.hitter.get(),
+    LinkKill(c, f, object->class_word.get(), r.hitter_word_20.get(), r.hitter.get(),
                      r.hitter_word_164.get(), r.hitter_word_176.get());
     effect = r.kind.get() == kPhaseEndedByDamage && !(mode_one && r.hitter_word_20.get() != 0);
   } else {

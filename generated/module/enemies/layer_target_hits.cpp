@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/effects/kill_entry_link.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
@@ -91,11 +93,7 @@ bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object,
   }
   const KillSound& sound = rule.sound;
   c.Call<uint32_t>(sym::PushSoundCommandC, sound.command, sound.a, sound.b, sound.c);
-  if (slot_records) {
-    c.Call<uint32_t>(sym::AwardKillScore, object, rule.score);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, rule.score);
-  }
+  AwardKill(c, object, hit, rule.score);
   kill = {object, static_cast<uint32_t>(DrawOrderOverride(object, 0)), w->layer.get(), w->killer_word.get(),
           killer};
   return true;
@@ -368,7 +366,7 @@ uint32_t Unit29XIOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<
   spawn.y = above;
   const gp<DelayedEffectRecord> smoke(c.Call<uint32_t>(sym::SpawnDelayedEffect, 22u, kill.priority + 3));
   if (smoke) smoke->anchor = static_cast<int32_t>(variant);
-  c.Call<uint32_t>(sym::SetObjectTarget, smoke, object->class_word.get(), kill.killer_word, kill.killer,
+  LinkKill(c, smoke, object->class_word.get(), kill.killer_word, kill.killer,
                    object->free_words[0].get(), object->free_words[1].get());
   if (smoke) smoke->flags = 8;
 

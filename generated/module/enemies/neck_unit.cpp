@@ -10,6 +10,7 @@
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -275,7 +276,7 @@ uint32_t Unit28_201OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<NeckWo
   w->killer_copy_a = o->free_words[0].get();
   w->killer_copy_b = o->free_words[1].get();
 
-  c.Call<uint32_t>(sym::AwardKillScore, o, hit, kNeckKillScore);
+  AwardKill(c, o, hit, kNeckKillScore);
   CancelEnemyBullets(c, kNeckBulletRequest, kPhaseEndedByDamage, w->killer_word, w->killer, w->killer_copy_b);
   SetEntryActive(NeckHitEntry(w), 0);
   return 0;

@@ -13,6 +13,7 @@
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/neck_unit.h"
@@ -88,7 +89,7 @@ gp<DelayedEffectRecord> SpawnNeckPiece(GuestContext& c, uint32_t kind, uint32_t 
 }
 
 void LinkNeckPiece(GuestContext& c, gp<ObjectRecord> o, gp<NeckWork> w, gp<DelayedEffectRecord> p) {
-  c.Call<uint32_t>(sym::SetObjectTarget, p, o->class_word.get(), w->killer_word.get(), w->killer.get(),
+  LinkKill(c, p, o->class_word.get(), w->killer_word.get(), w->killer.get(),
                    o->free_words[0].get(), o->free_words[1].get());
 }
 

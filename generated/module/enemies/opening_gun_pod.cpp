@@ -35,6 +35,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -224,7 +225,7 @@ uint32_t OpeningGunPodOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ope
 
   const gp<ObjectRecord> object = PodRecord(w);
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kPodScore);
+  AwardKill(c, object, hit, kPodScore);
   const int32_t depth = AddWrap(PodDeathDepth(object), 1);
   const int32_t x = w.head.x, y = w.head.y;
 

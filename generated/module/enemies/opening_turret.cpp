@@ -33,6 +33,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -332,7 +333,7 @@ uint32_t OpeningTurretOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ope
   if (!TakeFatalHit(object, hit, w)) return 1;
 
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  AwardUnitKill(c, object, hit, kTurretScore);
+  AwardKill(c, object, hit, kTurretScore);
 
   const int32_t x = w.head.x, y = w.head.y;
   const int32_t layer = w.layer;

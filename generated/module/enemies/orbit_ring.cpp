@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -296,7 +297,7 @@ void OrbitRingScatter(GuestContext& c, gp<OrbitRingWork> w) {
       spawn.y = w->part[k].y.get();
       const uint32_t fragment = c.Call<uint32_t>(sym::SpawnPoolObject, kFragmentKind, kFragmentLayer);
       if (r.kind.get() == kPhaseEndedByDamage) {
-        c.Call<uint32_t>(sym::SetObjectTarget, fragment, object->class_word.get(), r.hitter_word_20.get(),
+        LinkKill(c, fragment, object->class_word.get(), r.hitter_word_20.get(),
                          r.hitter.get(), r.hitter_word_164.get(), r.hitter_word_176.get());
       }
     }

@@ -13,6 +13,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/module_image.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
@@ -191,7 +192,7 @@ inline void LinkHitSource(gp<ParentLinkRecord> link, uint32_t attacker) {
 }
 // The kill score in the build's form of the call.
 inline void AwardPartSlotScore(GuestContext& c, uint32_t owner, uint32_t report, uint32_t score) {
-  AwardUnitKillScore(c, owner, report, score);
+  AwardKill(c, owner, report, score);
 }
 
 void SetPartBlockSelect(GuestContext& c, gp<ObjectRecord> owner, uint32_t value);

@@ -19,6 +19,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/direct_shots.h"
@@ -26,6 +27,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -435,7 +437,7 @@ void BreakUpFollower(GuestContext& c, gp<ObjectRecord> object, gp<FollowerWork> 
     first->anchor = w->layer.get();
   }
   if (parent) {
-    c.Call(sym::SetObjectTarget, first, object->class_word.get(), parent->piece_targets[0].get(),
+    LinkKill(c, first, object->class_word.get(), parent->piece_targets[0].get(),
            parent->piece_targets[1].get(), parent->piece_targets[2].get(), parent->piece_targets[3].get());
   }
 
@@ -466,7 +468,7 @@ void BreakUpFollower(GuestContext& c, gp<ObjectRecord> object, gp<FollowerWork> 
   }
 
   if (parent && parent->state.get() == kFollowerBreakUpAndScore) {
-    c.Call(sym::AwardKillScore, object,
+    AwardKill(c, object,
            parent.address() + static_cast<uint32_t>(offsetof(FollowerParentWork, strongest_hit)),
            kFollowerScore);
   }

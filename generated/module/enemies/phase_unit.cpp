@@ -12,6 +12,7 @@
 #include "generated/module/enemies/phase_unit_steps.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
@@ -98,7 +99,7 @@ gp<PhaseUnitRequest> Request(gp<PhaseUnitWork> w, int32_t phase) {
 void Award(GuestContext& c, gp<PhaseUnitWork> w, int32_t phase) {
   const uint32_t source = w->requests[phase - 1].source;
   if (source == 0) return;
-  c.Call<uint32_t>(sym::AwardKillScore, w->object.get(), source, PhaseScore(c, phase, w->mode));
+  AwardKill(c, w->object.get(), source, PhaseScore(c, phase, w->mode));
 }
 
 }  // namespace phase_unit

@@ -6,6 +6,7 @@
 
 #include "generated/module/enemies/phased_target.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -89,13 +90,13 @@ void PhasedTargetTransition(GuestContext& c, uint32_t kind, gp<PhasedTargetWork>
   if (kind == kTargetPhaseEnd) {
     w.phase_over[0] = 1;
     w.phase = 1;
-    c.Call(sym::AwardKillScore, object, hit, TargetScore(c, sym::PhasedTargetPhaseScores, work, hit));
+    AwardKill(c, object, hit, TargetScore(c, sym::PhasedTargetPhaseScores, work, hit));
     EndPhase0(c, work);
     return;
   }
 
   w.phase_over[1] = 1;
-  c.Call(sym::AwardKillScore, object, hit, TargetScore(c, sym::PhasedTargetFinalScores, work, hit));
+  AwardKill(c, object, hit, TargetScore(c, sym::PhasedTargetFinalScores, work, hit));
   EndTargetFight(w);
   UnitHelperB(c, object, 0);
   SetRequestWordPair(c, work.at<RequestPair>(offsetof(PhasedTargetWork, pairs) + sizeof(RequestPair)));

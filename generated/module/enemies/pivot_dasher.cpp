@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
 #include "generated/module/enemies/formation_zigzag_shots.h"
@@ -418,7 +419,7 @@ void PivotDasherBreakUp(GuestContext& c, gp<PivotDasherWork> work) {
   const gp<ThreePhaseCoreWork> core = LiveParentCore(w.parent, w.parent_work);
   if (ParentRequestKind(core, kDasherRequest) == kPhaseTimedOut) return;
   const DefeatRequest& request = core->requests[kDasherRequest];
-  c.Call(sym::SetObjectTarget, fragment.address(), object->class_word.get(), request.hitter_word_20.get(),
+  LinkKill(c, fragment.address(), object->class_word.get(), request.hitter_word_20.get(),
          request.hitter.get(), request.hitter_word_164.get(), request.hitter_word_176.get());
   if (request.hitter_word_20.get() == 0) SpawnEscortEffect(c, w.x, w.y);
 }

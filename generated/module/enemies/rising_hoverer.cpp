@@ -27,6 +27,7 @@
 #include "generated/module/enemies/unit_tint_step.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -336,7 +337,7 @@ uint32_t RisingHovererOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ris
   if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  AwardUnitKill(c, object, hit, 180);
+  AwardKill(c, object, hit, 180);
 
   SetSpawnPosition(c, w.head.x, w.head.y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, AddWrap(depth, 1));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/particles.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -60,7 +61,7 @@ void LinkEffectToKillWords(GuestContext& c, gp<DelayedEffectRecord> effect, gp<O
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, effect, killer_word, killer);
     return;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, effect, object->class_word.get(), killer_word, killer, word_b, word_a);
+  LinkKill(c, effect, object->class_word.get(), killer_word, killer, word_b, word_a);
 }
 
 }  // namespace orvane::module

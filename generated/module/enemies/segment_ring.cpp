@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/formation_zigzag_shots.h"
@@ -18,6 +19,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -263,7 +265,7 @@ void SegmentRingBurst(GuestContext& c, uint32_t work_address, uint32_t segment, 
   if (const uint32_t core = SegmentRingCore(w); core != 0) {
     const DefeatRequest& r = gp<ThreePhaseCoreWork>(core)->requests[kRingBreakPhase];
     if (r.kind.get() == kPhaseEndedByDamage) {
-      c.Call<uint32_t>(sym::SetObjectTarget, spark.address(), gp<ObjectRecord>(o)->class_word.get(),
+      LinkKill(c, spark.address(), gp<ObjectRecord>(o)->class_word.get(),
                        r.hitter_word_20.get(), r.hitter.get(), r.hitter_word_164.get(), r.hitter_word_176.get());
       if (r.hitter_word_20.get() == 0) {
         CreationWords& spawn = Creation(c);
@@ -476,13 +478,13 @@ uint32_t SegmentRingHit(GuestContext& c, uint32_t hit_address, uint32_t node, ui
   w.hitter = hitter;
   record->free_words[1] = hitter ? player.phase_end_word_b().get() : 0;
   record->free_words[0] = hitter ? static_cast<uint32_t>(player.tally_total().get()) : 0;
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit_address, kRingScore);
+  AwardKill(c, object, hit_address, kRingScore);
   SegmentRingSound(c);
 
   const uint32_t layer = SegmentRingLayer(object) + 1;
   const gp<DebrisRecord> shard = SegmentRingFragment(c, s, kRingShardKind, layer);
   SegmentRingThrow(c, shard, kRingShardSpeed, s.angle);
-  c.Call<uint32_t>(sym::SetObjectTarget, shard.address(), record->class_word.get(), w.hitter_word_20.get(),
+  LinkKill(c, shard.address(), record->class_word.get(), w.hitter_word_20.get(),
                    w.hitter.get(), record->free_words[0].get(), record->free_words[1].get());
   SegmentRingThrow(c, SegmentRingFragment(c, s, kRingSparkKind, layer), kRingSparkSpeed, s.angle);
 

@@ -9,11 +9,13 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/shadowed_drifters.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -104,7 +106,7 @@ void MarkPiece(gp<DelayedEffectRecord> q, uint32_t mirror, int32_t alpha, uint32
 
 // Credits a piece to the drifter's killer.
 void TargetPiece(GuestContext& c, gp<ObjectRecord> object, const DrifterWork& w, gp<DelayedEffectRecord> q) {
-  c.Call<uint32_t>(sym::SetObjectTarget, q.address(), object->class_word.get(), w.killer_word.get(),
+  LinkKill(c, q.address(), object->class_word.get(), w.killer_word.get(),
                    w.killer.get(), object->free_words[0].get(), object->free_words[1].get());
 }
 
@@ -156,7 +158,7 @@ bool TakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, Dri
     object->free_words[0] = 0;
   }
   w.killer = k;
-  if (w.killer != 0) c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  if (w.killer != 0) AwardKill(c, object, hit, kKillScore);
   return true;
 }
 

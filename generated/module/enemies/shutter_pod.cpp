@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
 #include "generated/module/enemies/group3_object_shots.h"
@@ -246,7 +247,7 @@ void ShutterPodBreakUp(GuestContext& c, gp<ShutterPodWork> work) {
   }
   if (signal == kPhaseEndedByDamage) {
     const DefeatRequest& r = core->requests[kPodRequest];
-    c.Call(sym::SetObjectTarget, first.address(), object->class_word.get(), r.hitter_word_20.get(), r.hitter.get(),
+    LinkKill(c, first.address(), object->class_word.get(), r.hitter_word_20.get(), r.hitter.get(),
            r.hitter_word_164.get(), r.hitter_word_176.get());
   }
 

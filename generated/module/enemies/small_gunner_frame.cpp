@@ -21,6 +21,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -164,7 +165,7 @@ uint32_t SmallGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Small
 
   const gp<ObjectRecord> object(w->owner);
   TakeKillAttribution(object, hit, w->attacker_word, w->attacker);
-  c.Call(sym::AwardKillScore, object, hit, kGunnerKillPoints);
+  AwardKill(c, object, hit, kGunnerKillPoints);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
 
   // The debris flies off 4 to 11 steps of 4 units to either side.

@@ -13,11 +13,13 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/stack_frame.h"
@@ -153,7 +155,7 @@ void ThrowPiece(GuestContext& c, gp<ObjectRecord> object, SturdyTargetWork& w, c
     piece->value = p.row.piece_value.get() & 0xFFFF;
     piece->link = w.layer.get();
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
 }
 
@@ -350,7 +352,7 @@ uint32_t Unit29_103OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Sturdy
   w.killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w.killer = killer;
   KeepKillerWords(object, killer);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kSturdyKillScore);
+  AwardKill(c, object, hit, kSturdyKillScore);
   w.destroyed = 1;
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   return 0;

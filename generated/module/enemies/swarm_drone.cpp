@@ -25,6 +25,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
@@ -499,7 +500,7 @@ uint32_t SwarmDroneOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<SwarmD
   if (w.strength.get() > 0) return 1;
   const gp<ObjectRecord> object = DroneOwner(w);
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
-  c.Call(sym::AwardKillScore, object, hit, static_cast<uint32_t>(kScore));
+  AwardKill(c, object, hit, static_cast<uint32_t>(kScore));
   SwarmDroneBurst(c, work);
   return 0;
 }

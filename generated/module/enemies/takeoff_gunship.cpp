@@ -27,6 +27,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -609,7 +610,7 @@ void BreakUp(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, gp<Tak
   if (Build().takeoff_gunship_scores_itself) {
     AddOwnKillScore(c, hit, kKillScore);
   } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+    AwardKill(c, object, hit, kKillScore);
   }
 }
 

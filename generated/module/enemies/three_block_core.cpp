@@ -17,6 +17,7 @@
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -234,7 +235,7 @@ void TriBlockCoreStage(GuestContext& c, uint32_t n, uint32_t work_address, uint3
     w.stage_ended[stage] = 1;
     w.stage_change = 1;
     w.phase = stage + 1;
-    c.Call<uint32_t>(sym::AwardKillScore, o, hit.address(), points);
+    AwardKill(c, o, hit.address(), points);
     TriBlockMain(work).health = w.stage_end[stage].get();
     TriBlockCoreRequest(c, o, TriBlockRequestOf(work, stage).address());
     TriBlockNextTask(c, work, stage);
@@ -242,7 +243,7 @@ void TriBlockCoreStage(GuestContext& c, uint32_t n, uint32_t work_address, uint3
   }
   w.stage_change = 1;
   w.stage_ended[stage] = 1;
-  c.Call<uint32_t>(sym::AwardKillScore, o, hit.address(), points);
+  AwardKill(c, o, hit.address(), points);
   TriBlockDefeat(work);
   TriBlockCoreRequest(c, o, TriBlockRequestOf(work, stage).address());
   c.Call<uint32_t>(sym::StopSlot0AndFlagEntries);

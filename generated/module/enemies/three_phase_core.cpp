@@ -11,6 +11,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 
@@ -236,7 +237,7 @@ void ThreePhaseAdvance(GuestContext& c, gp<ThreePhaseCoreWork> work, uint32_t k,
   if (!last) w.phase = k;
   if (by_damage) {
     const uint32_t points = Word(c, sym::ThreePhaseCoreScores, 4 * index + w.mode.get()).get() + KillBonus(c, hit);
-    c.Call<uint32_t>(sym::AwardKillScore, o, hit.address(), points);
+    AwardKill(c, o, hit.address(), points);
   } else if (last) {
     c.Call(sym::RaiseDefeatSignal);
   }

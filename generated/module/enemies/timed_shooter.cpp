@@ -15,6 +15,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -256,7 +257,7 @@ uint32_t TimedShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   w->hit_points = SubWrap(w->hit_points.get(), hit->damage.get());
   if (w->hit_points.get() > 0) return 1;
   const gp<ObjectRecord> object(w->owner);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kTimedShooterKillScore);
+  AwardKill(c, object, hit, kTimedShooterKillScore);
   PlayShooterBlast(c);
   c.Call<uint32_t>(sym::SpawnItem, kDropKind, w->pos_x.get(), w->pos_y.get());
   BlowUpShooter(c, object, w->pos_x, w->pos_y, w->body);

@@ -13,6 +13,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_attachments.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
@@ -162,7 +163,7 @@ void TimedCoreDefeat(GuestContext& c, uint32_t work_address, uint32_t hit_addres
   if (rules.own_score) {
     AddOwnKillScore(c, hit, points);
   } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object.address(), hit.address(), points);
+    AwardKill(c, object.address(), hit.address(), points);
   }
 
   w.defeated = 1;

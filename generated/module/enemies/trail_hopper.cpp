@@ -33,6 +33,7 @@
 #include "generated/module/enemies/unit_tint_step.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -326,7 +327,7 @@ uint32_t TrailHopperOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Trail
   if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  AwardUnitKill(c, object, hit, 210);
+  AwardKill(c, object, hit, 210);
 
   SetSpawnPosition(c, w.hopper_x, w.hopper_y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, 8u, AddWrap(depth, 1));

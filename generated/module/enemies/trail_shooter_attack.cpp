@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/direct_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -13,6 +14,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
@@ -116,7 +118,7 @@ gp<DelayedEffectRecord> SpawnPiece(GuestContext& c, gp<ObjectRecord> object, gp<
   spawn.x = x;
   spawn.y = y;
   const uint32_t piece = c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, layer);
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w->killer_word.get(), w->killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w->killer_word.get(), w->killer.get(),
                    object->free_words[0].get(), object->free_words[1].get());
   return gp<DelayedEffectRecord>(piece);
 }
@@ -293,7 +295,7 @@ uint32_t TrailShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   w->killer_word = attacker ? gp<be<uint32_t>>(attacker + 20)->get() : 0;
   w->killer = attacker;
   KeepKillerWords(object, attacker);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kTrailShooterKillScore);
+  AwardKill(c, object, hit, kTrailShooterKillScore);
   DropItems(c, w, w->pos_x, w->pos_y);
   Explode(c, object, w, layer);
   if (const gp<HitEntry> body{w->body}) body->enabled = 0;

@@ -25,6 +25,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -530,7 +531,7 @@ uint32_t TurningChargerHitHandler(GuestContext& c, gp<HitRecord> hit, gp<HitShap
   const int32_t d = DrawOrderOverride(object, 0);
   const int32_t x = w.head.x.get(), y = w.head.y.get();
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
-  AwardUnitKill(c, object, hit, kChargerScore);
+  AwardKill(c, object, hit, kChargerScore);
 
   // The first piece flies off within 5 to 11 steps of 4 either side of the
   // charger's course.

@@ -24,6 +24,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/enemies/unit_kill_effects.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -394,7 +395,7 @@ uint32_t TurningCruiserOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Tu
   if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, 760u);
+  AwardKill(c, object, hit, 760u);
 
   for (int k = 0; k < 4; ++k) {
     SetSpawnPosition(c, w.head.x, w.head.y);

@@ -34,6 +34,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -617,7 +618,7 @@ uint32_t HitCarrier(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams>, gp<O
   TakeKillAttribution(object, hit, w.b.killer_word, w.b.killer);
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 102u, 60u, 50u);
-  AwardUnitKill(c, object, hit, kCarrierKillScore);
+  AwardKill(c, object, hit, kCarrierKillScore);
 
   const int32_t x = w.f.head.x, y = w.f.head.y;
   const int32_t chip_depth = AddWrap(depth, 3);

@@ -32,6 +32,7 @@
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -217,7 +218,7 @@ void LoseCrawlerTurret(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawle
   box->value = static_cast<uint32_t>(w->hull_strength.get());
   w->turret_lost = 1;
   w->max_strength = w->strength.get();
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kCrawlerTurretScore);
+  AwardKill(c, object, hit, kCrawlerTurretScore);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
 
   const int32_t x = w->gun_x, y = SubWrap(w->gun_y.get(), 2 * kUnit);
@@ -242,7 +243,7 @@ void LoseCrawlerTurret(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawle
 void DestroyCrawlerHull(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawlerWork> w, gp<HitRecord> hit,
                         int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kCrawlerHullScore);
+  AwardKill(c, object, hit, kCrawlerHullScore);
   const int32_t x = w->head.x, y = w->head.y;
   const uint32_t layer = w->layer;
   SpawnCrawlerParticles(c, x, y, depth + 1);

@@ -33,6 +33,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -740,7 +741,7 @@ uint32_t TwinGunCannonHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_
     if (params) params->value = static_cast<uint32_t>(w.second_form_hit_points.get());
     w.form = 1;
     w.full_hit_points = w.hit_points.get();
-    AwardUnitKill(c, object, contact, kFirstFormScore);
+    AwardKill(c, object, contact, kFirstFormScore);
     c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
     BlowOffGuns(c, object, w);
     AttachCannonWrecks(c, object, work);
@@ -750,7 +751,7 @@ uint32_t TwinGunCannonHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_
 
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 98u, 85u, 50u);
-  AwardUnitKill(c, object, contact, kSecondFormScore);
+  AwardKill(c, object, contact, kSecondFormScore);
   if (!RequestCannonCancel(c, w, words, kCancelValue)) {
     const int32_t s = SubWrap(BaseDrawOrder(object), 1);
     const int32_t corners[4][2] = {

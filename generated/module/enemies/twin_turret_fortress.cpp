@@ -28,6 +28,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -189,11 +190,7 @@ uint32_t FortressHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
 
   c.Call(sym::PushSoundCommandC, 5u, 96u, 70u, 37u);
   c.Call(sym::PushSoundCommandC, 6u, 133u, 100u, 50u);
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kFortressKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kFortressKillScore);
-  }
+  AwardKill(c, object, hit, kFortressKillScore);
   SetEntryActive(gp<HitEntry>(w.hit_target), 0);
   Word(c, sym::HoldFireWordB) = 0;
   w.death_state = kDeathStart;

@@ -9,6 +9,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/two_bar_attacker.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/kill_score.h"
 
 namespace orvane::module {
 namespace {
@@ -143,14 +144,14 @@ uint32_t Unit29_132OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Ob
     w->grace_timer = kSecondBarGrace;
     w->second_bar = 1;
     w->bar_full = w->hit_points.get();
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kFirstBarScore);
+    AwardKill(c, object, hit, kFirstBarScore);
     PushSound(c, sym::PushSoundCommandB, kSecondBarSound);
     BarBurst(c, w, order);
     return 1;
   }
 
   PushSound(c, sym::PushSoundCommandC, kDestroyedSound);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kSecondBarScore);
+  AwardKill(c, object, hit, kSecondBarScore);
   w->death_state = Unit29_132Work::kDeathStart;
   // Without a hit entry there is nothing to switch off.
   if (const gp<HitEntry> entry(w->hit_entry); entry) entry->enabled = 0;

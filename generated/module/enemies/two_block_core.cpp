@@ -11,6 +11,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/group3_object_shots.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -159,7 +160,7 @@ void TwinBlockCoreDefeat(GuestContext& c, uint32_t work_address, uint32_t hit) {
   const uint32_t object = w.object;
   w.defeat_started = 1;
   const uint32_t points = Word(c, sym::TwinBlockCoreScores, BlockScoreIndex(w.mode)).get();
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, points);
+  AwardKill(c, object, hit, points);
   w.defeated = 1;
   w.blocks[0].health = 0;
   w.blocks[0].no_blink = 1;

@@ -31,6 +31,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -369,7 +370,7 @@ uint32_t TwoStageLoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
   box->value = static_cast<uint32_t>(w.hull_strength.get());
   w.gun_lost = 1;
   w.max_strength = w.strength.get();
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, 220u);
+  AwardKill(c, object, hit, 220u);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
 
   SetSpawnPosition(c, w.gun_x, w.gun_y);
@@ -393,7 +394,7 @@ uint32_t TwoStageLoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
 // mark and, unless a mode-1 kill already scored a chain, the explosion.
 uint32_t TwoStageDestroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, TwoStageWork& w, int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, 450u);
+  AwardKill(c, object, hit, 450u);
 
   SetSpawnPosition(c, w.head.x, w.head.y);
   TwoStageSparks(c, AddWrap(depth, 1));

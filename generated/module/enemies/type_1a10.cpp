@@ -16,6 +16,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -150,7 +151,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       work->no_damage = 1;
       work->phase = kType1a10PhaseB;
       phases.phase_done[0] = 1;
-      AwardUnitKillScore(c, object.address(), hit.address(), Type1a10Points(c, work, 0, hit));
+      AwardKill(c, object.address(), hit.address(), Type1a10Points(c, work, 0, hit));
       part.health = phases.t1.get();
       Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 0));
       Type1a10HandOver(c, work, kType1a10EndA);
@@ -159,7 +160,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       work->no_damage = 1;
       phases.phase_done[1] = 1;
       work->phase = kType1a10PhaseC;
-      AwardUnitKillScore(c, object.address(), hit.address(), Type1a10Points(c, work, 1, hit));
+      AwardKill(c, object.address(), hit.address(), Type1a10Points(c, work, 1, hit));
       part.health = phases.t2.get();
       Type1a10ReportPhaseEnd(c, Type1a10PhaseEnd(work, 1));
       Type1a10HandOver(c, work, kType1a10EndB);
@@ -168,7 +169,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
     case kType1a10Defeat:
       work->no_damage = 1;
       phases.phase_done[2] = 1;
-      AwardUnitKillScore(c, object.address(), hit.address(), Type1a10Points(c, work, 2, hit));
+      AwardKill(c, object.address(), hit.address(), Type1a10Points(c, work, 2, hit));
       work->defeated = 1;
       part.health = 0;
       part.no_blink = 1;

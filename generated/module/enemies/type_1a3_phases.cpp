@@ -6,6 +6,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/phase_requests.h"
 #include "generated/module/enemies/type_1a3.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 
@@ -41,7 +42,7 @@ void DeactivateParts(gp<Type1a3Work> work) {
 
 void AwardPhaseScore(GuestContext& c, gp<Type1a3Work> work, gp<HitRecord> hit, DataSymbol score) {
   const uint32_t points = Word(c, score).get() + KillBonus(c, hit);
-  c.Call<uint32_t>(sym::AwardKillScore, work->object.get(), hit.address(), points);
+  AwardKill(c, work->object.get(), hit.address(), points);
 }
 
 void Type1a3ReportPhaseEnd(GuestContext& c, uint32_t object, gp<PhaseEndRecord> record) {

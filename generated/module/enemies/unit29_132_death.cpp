@@ -7,6 +7,7 @@
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit29_132_death.h"
 #include "generated/module/math/random_angles.h"
@@ -74,7 +75,7 @@ uint32_t SpawnDebris(GuestContext& c, uint32_t routine_word, int32_t priority) {
 
 // The killing hit's attacker takes the credit for a piece (0 for none).
 void CreditKiller(GuestContext& c, gp<ObjectRecord> object, const Unit29_132Work& w, uint32_t piece) {
-  c.Call(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+  LinkKill(c, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
          object->free_words[0].get(), object->free_words[1].get());
 }
 

@@ -7,6 +7,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -70,7 +71,7 @@ void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitR
 
   const uint32_t score =
       Word(c, kUnitCPhaseScores[phase], static_cast<uint32_t>(w.unit_mode.get())).get() + KillBonus(c, kill);
-  AwardUnitKillScore(c, w.owner.get(), kill.address(), score);
+  AwardKill(c, w.owner.get(), kill.address(), score);
 
   if (p == kUnitCEndPhase0) w.main_part.health = w.Tail().threshold_a.get();
   if (p == kUnitCEndPhase1) w.main_part.health = w.Tail().threshold_b.get();

@@ -17,6 +17,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -26,6 +27,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -498,32 +500,16 @@ uint32_t SpawnDebris(GuestContext& c, const TwinGunWork& w, uint32_t kind, int32
 void Launch(GuestContext& c, uint32_t effect, int32_t speed, int32_t angle) {
   c.Call(sym::SetVelocityFromAngle, effect, speed, angle);
 }
-// The two forms of the hit: the base build's, and the first character's
-// normal module's, which scores with the hit alone and links debris with
-// the attacker's kind and record only.
-enum class HitForm { kBase, kCommon };
-
 // The debris piece's words and its share of the kill.
 void FinishDebris(GuestContext& c, gp<ObjectRecord> object, const TwinGunWork& w, uint32_t effect,
-                  const DebrisWords& words, HitForm form = HitForm::kBase) {
+                  const DebrisWords& words) {
   if (const gp<DelayedEffectRecord> debris{effect}) {
     if (words.flags != kUnset) debris->flags = static_cast<uint32_t>(words.flags);
     if (words.start_delay != kUnset) debris->start_delay = words.start_delay;
     if (words.alpha != kUnset) debris->alpha = words.alpha;
   }
-  if (form == HitForm::kCommon) {
-    c.Call<uint32_t>(sym::SetObjectTarget, effect, w.killer_word.get(), w.killer.get());
-    return;
-  }
-  c.Call(sym::SetObjectTarget, effect, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-         object->free_words[0].get(), object->free_words[1].get());
-}
-void AwardTwinGunScore(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, int32_t score, HitForm form) {
-  if (form == HitForm::kCommon) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, score);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, score);
-  }
+  LinkKill(c, effect, object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
+           object->free_words[1].get());
 }
 void SpawnSparks(GuestContext& c, const TwinGunWork& w, int32_t depth) {
   SetSpawnPosition(c, w.head.x, w.head.y);
@@ -532,42 +518,42 @@ void SpawnSparks(GuestContext& c, const TwinGunWork& w, int32_t depth) {
 
 // The first stock used up: the side parts break off.
 void BreakSideParts(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecord> hit, gp<HitShapeParams> box,
-                    int32_t depth, HitForm form) {
+                    int32_t depth) {
   w.strength = w.hull_strength.get();
   box->value = static_cast<uint32_t>(w.hull_strength.get());
   w.max_strength = w.strength.get();
   w.damaged = 1;
-  AwardTwinGunScore(c, object, hit, kFirstStageScore, form);
+  AwardKill(c, object, hit, kFirstStageScore);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
 
   uint32_t e = SpawnDebris(c, w, 4, depth + 2, -18, -20);
   int32_t speed = static_cast<int32_t>(Roll(c, 2)) + 4;
   Launch(c, e, speed, static_cast<int32_t>(Roll(c, 8)) - 4);
-  FinishDebris(c, object, w, e, {10, 0, 96}, form);
+  FinishDebris(c, object, w, e, {10, 0, 96});
 
   e = SpawnDebris(c, w, 5, depth + 1, 18, -28);
   speed = static_cast<int32_t>(Roll(c, 2)) + 4;
   Launch(c, e, speed, static_cast<int32_t>(Roll(c, 8)) - 4);
-  FinishDebris(c, object, w, e, {10, 3, 96}, form);
+  FinishDebris(c, object, w, e, {10, 3, 96});
 
   e = SpawnDebris(c, w, 0, depth, 0, 0);
   speed = static_cast<int32_t>(Roll(c, 8)) + 24;
   Launch(c, e, speed, 320 - static_cast<int32_t>(Roll(c, 8)));
-  FinishDebris(c, object, w, e, {10, 6, 96}, form);
+  FinishDebris(c, object, w, e, {10, 6, 96});
 
   const int32_t s = static_cast<int32_t>(Roll(c, 8)) + 24;
   const int32_t b = static_cast<int32_t>(Roll(c, 8)) + 192;
   e = SpawnDebris(c, w, 1, depth, 0, 0);
   Launch(c, e, s, b);
-  FinishDebris(c, object, w, e, {2, 9, 80}, form);
+  FinishDebris(c, object, w, e, {2, 9, 80});
 
   e = SpawnDebris(c, w, 0, depth, 0, 0);
   Launch(c, e, s + 8, b + 2 * (static_cast<int32_t>(Roll(c, 32)) - 16));
-  FinishDebris(c, object, w, e, {2, 11, 32}, form);
+  FinishDebris(c, object, w, e, {2, 11, 32});
 
   e = SpawnDebris(c, w, 4, depth - 1, 0, 0);
   Launch(c, e, 24, static_cast<int32_t>(Roll(c, 96)) + 208);
-  FinishDebris(c, object, w, e, {10, 13, 48}, form);
+  FinishDebris(c, object, w, e, {10, 13, 48});
 
   CreationWords& words = Creation(c);
   words.number = static_cast<uint32_t>(depth + 1);
@@ -592,7 +578,7 @@ constexpr WreckPiece kWreck[] = {
 
 void Wreck(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecord> hit, int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kFinalScore);
+  AwardKill(c, object, hit, kFinalScore);
   for (int twice = 0; twice < 2; ++twice) {
     for (int i = 0; i < 2; ++i) {
       const uint32_t kind = Roll(c, 1);
@@ -676,7 +662,7 @@ uint32_t TwinGunOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, uint32_t
   w.killer_value = object->free_words[1].get();
   const int32_t depth = DrawOrderOverride(object, 0);
   if (w.damaged == 0) {
-    BreakSideParts(c, object, w, hit, gp<HitShapeParams>(box), depth, HitForm::kBase);
+    BreakSideParts(c, object, w, hit, gp<HitShapeParams>(box), depth);
     return 1;
   }
   Wreck(c, object, w, hit, depth);
@@ -722,7 +708,7 @@ void FireCommonPartingShots(GuestContext& c, gp<ObjectRecord> object, const Twin
 // random bits and angles are inline steps of the seed.
 void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecord> hit, int32_t depth) {
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
-  c.Call<uint32_t>(sym::AwardKillScore, hit, kFinalScore);
+  AwardKill(c, object, hit, kFinalScore);
   for (int twice = 0; twice < 2; ++twice) {
     for (int i = 0; i < 2; ++i) {
       const uint32_t kind = StepUnitSeed(c) & 1;
@@ -737,7 +723,7 @@ void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<Hi
       const int32_t angle = fragment.angle == kUnset ? static_cast<int32_t>(StepUnitSeed(c) & 31) - 16 : fragment.angle;
       Launch(c, e, fragment.speed, angle);
     }
-    FinishDebris(c, object, w, e, fragment.words, HitForm::kCommon);
+    FinishDebris(c, object, w, e, fragment.words);
   }
   // Two last fragments fly apart at 24 to 40, one to either side.
   for (const bool second : {false, true}) {
@@ -750,7 +736,7 @@ void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<Hi
     const auto r1 = static_cast<int32_t>(StepUnitSeed(c) % 17);
     const auto r2 = static_cast<int32_t>(StepUnitSeed(c) % 17);
     Launch(c, e, 24 + r1, second ? 328 - r2 : 168 + r2);
-    FinishDebris(c, object, w, e, {kUnset, kUnset, kUnset}, HitForm::kCommon);
+    FinishDebris(c, object, w, e, {kUnset, kUnset, kUnset});
   }
 
   // The enemy bullets go with the craft: through the chain request in the
@@ -788,7 +774,7 @@ uint32_t TwinGunOnHitCommon(GuestContext& c, gp<HitRecord> hit, uint32_t box, ui
   w.killer_value = object->free_words[1].get();
   const int32_t depth = DrawOrderOverride(object, 0);
   if (w.damaged == 0) {
-    BreakSideParts(c, object, w, hit, gp<HitShapeParams>(box), depth, HitForm::kCommon);
+    BreakSideParts(c, object, w, hit, gp<HitShapeParams>(box), depth);
     return 1;
   }
   WreckCommon(c, object, w, hit, depth);

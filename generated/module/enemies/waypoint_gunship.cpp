@@ -33,6 +33,7 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -720,7 +721,7 @@ uint32_t WaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<W
     LinkEffectToKill(c, fragment, object, w.killer_word, w.killer);
   }
 
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
   gp<HitEntry>(w.hit_target)->enabled = 0;
   if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().end_effect_value);
   c.Call(sym::EnlistObject, object);
@@ -781,7 +782,7 @@ uint32_t CommonWaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t
     c.Call<uint32_t>(sym::FragmentLinkCommon, fragment, w.killer_word.get(), w.killer.get());
   }
 
-  c.Call<uint32_t>(sym::AwardKillScore, hit, kKillPoints);
+  AwardKill(c, object, hit, kKillPoints);
   gp<HitEntry>(w.hit_target)->enabled = 0;
   if (w.killer_word == 0) SpawnClosingEffect(c, x, y, kCommonEndEffect);
   c.Call(sym::EnlistObject, object);

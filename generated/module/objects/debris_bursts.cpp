@@ -6,6 +6,7 @@
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -74,7 +75,7 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, r, pair.value.get(), pair.attacker.get());
     return;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, r, s.t.owner->class_word.get(), pair.value.get(), pair.attacker.get(),
+  LinkKill(c, r, s.t.owner->class_word.get(), pair.value.get(), pair.attacker.get(),
                    pair.word.get(), pair.power.get());
 }
 

@@ -25,6 +25,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/players/player_ship.h"
+#include "generated/module/players/score_award.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/stage/beam_pools.h"
 #include "generated/module/stage/scene_groups.h"
@@ -174,7 +175,7 @@ void AwardAtPoint(GuestContext& c, uint32_t target, const SceneElement& r, int32
   const gp<ChainPoint> point = frame.Alloc<ChainPoint>();
   point->x = x;
   point->y = y;
-  c.Call(sym::AmbrelAwardScoreWithEffect, target, r.owner.get(), static_cast<uint32_t>(r.kind), point.address(),
+  AwardHit(c, target, r.owner.get(), static_cast<uint32_t>(r.kind), point.address(),
          near ? 1u : 0u);
 }
 

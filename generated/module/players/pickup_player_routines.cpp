@@ -9,6 +9,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/stage/launch_options.h"
+#include "generated/module/objects/kill_score.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -61,7 +62,7 @@ uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, ui
       points = AddWrap(points, MulWrap(kBonusScale, value));
     }
   }
-  return c.Call<uint32_t>(sym::AwardKillScore, object, kill, points);
+  return AwardKill(c, object, kill, points);
 }
 
 uint32_t AddPickupCounters(GuestContext&, uint32_t record, uint32_t kind, uint32_t doubled) {

@@ -1,5 +1,6 @@
 #pragma once
-// The slot units' score award: what their shots' hit handlers call in the
+// The score award of a scoring hit, in the form the library's award takes,
+// and the slot units' award: what their shots' hit handlers call in the
 // first character's normal module.
 
 #include <cstdint>
@@ -8,6 +9,22 @@
 #include "generated/module/module_image.h"
 
 namespace orvane::module {
+
+// Credits a scoring hit: 10 x (level + 1) points to `owner` for the contact
+// `report`, marked at `position` (the address of the hitter's x, y pair)
+// with an effect where `show_effect` asks for one. The library's award takes
+// all five, or, where it credits the points alone, the first three. Every
+// scoring hit goes through here, so that no caller passes the other
+// library's form.
+template <typename ReportAddress>
+void AwardHit(GuestContext& c, ReportAddress report, uint32_t owner, uint32_t level, uint32_t position,
+              uint32_t show_effect) {
+  if (Build().slot_unit_shots == SlotUnitShotsVersion::kBase) {
+    c.Call(sym::AwardScoreWithEffect, report, owner, level);
+    return;
+  }
+  c.Call(sym::AwardScoreWithEffect, report, owner, level, position, show_effect);
+}
 
 // Credits 10 x (level + 1) points to `owner` for the contact `report`
 // names, and marks the award at the x, y pair at `position` with an effect

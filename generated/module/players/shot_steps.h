@@ -12,6 +12,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/players/score_award.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -422,16 +423,11 @@ bool StepCarrierShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
   return slot->launch_countdown == 0;
 }
 
-// Scores a hit on `slot` for its player at the shot's level. Where the
-// library's award also takes a position and a flag, every shot hands it its
-// own position and 1 while it is still launching.
+// Scores a hit on `slot` for its player at the shot's level, marked at the
+// shot's own position, with the effect while it is still launching.
 inline void AwardShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot) {
-  if (Build().shot_hit_score == ShotHitScore::kLevel) {
-    c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level));
-  } else {
-    c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level),
-           slot.address() + 8, slot->launch_countdown != 0 ? 1u : 0u);
-  }
+  AwardHit(c, hit, slot->player_record.get(), static_cast<uint32_t>(slot->level), slot.address() + 8,
+           slot->launch_countdown != 0 ? 1u : 0u);
 }
 
 // A hit on a flying shot scores for its player and takes the hit's damage

@@ -188,7 +188,8 @@ uint32_t OptionLockOf(const GuestContext& c, gp<ShotSlot> slot) {
 
 uint32_t Hit(GuestContext& c, gp<HitReport> report, uint32_t, gp<ShotSlot> slot) {
   if (slot->state == kShotFlying) {
-    c.Call(sym::AwardHitScore, report.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level));
+    AwardHit(c, report, slot->player_record.get(), static_cast<uint32_t>(slot->level), slot.address() + 8,
+             slot->launch_countdown != 0 ? 1u : 0u);
     slot->hit_points = SubWrap(slot->hit_points.get(), static_cast<int32_t>(report->value.get()));
     if (slot->hit_points <= 0) {
       // Destroyed on its option's lock target: marked.

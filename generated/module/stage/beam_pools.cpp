@@ -10,6 +10,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/players/score_award.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -139,7 +140,7 @@ void AwardCut(GuestContext& c, uint32_t hit, const SceneElement& beam, int32_t y
   const gp<CutPoint> at = frame.Alloc<CutPoint>();
   at->x = beam.x;
   at->y = y;
-  c.Call<uint32_t>(sym::AwardScoreWithEffect, hit, beam.owner.get(), static_cast<uint32_t>(beam.kind), at.address(),
+  AwardHit(c, hit, beam.owner.get(), static_cast<uint32_t>(beam.kind), at.address(),
                    near ? 1u : 0u);
 }
 

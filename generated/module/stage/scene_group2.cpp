@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/players/score_award.h"
 #include "generated/module/stage/scene_groups.h"
 #include "xrt/kit/numeric.h"
 
@@ -206,7 +207,8 @@ uint32_t SceneGroup2Burst(GuestContext& c, gp<SceneGroup2Element> o) {
 uint32_t SceneGroup2Hit(GuestContext& c, uint32_t contact, uint32_t, gp<SceneGroup2Element> o) {
   SceneElement& e = o->head;
   if (e.state != kElementRunning) return 1;
-  c.Call(sym::AwardScoreWithEffect, contact, e.owner.get(), static_cast<uint32_t>(e.kind));
+  // The award marks the element's own position, with no effect of its own.
+  AwardHit(c, contact, e.owner.get(), static_cast<uint32_t>(e.kind), PositionOf(gp<SceneElement>(o.address())), 0u);
   constexpr uint32_t kContactDamage = 4;
   e.hit_points = SubWrap(e.hit_points, *gp<be<int32_t>>(contact + kContactDamage));
   if (e.hit_points.get() <= 0) {

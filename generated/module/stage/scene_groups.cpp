@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "generated/module/players/option_units.h"
+#include "generated/module/players/score_award.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -161,8 +162,8 @@ uint32_t CutChain(GuestContext& c, uint32_t contact, gp<HitShape> cell,
   const int32_t origin_y = element->y;
   if (AddWrap(origin_y, cell->params.chain_length) < kept->y.get()) return 0;
   cell->params.chain_length = SubWrap(kept->y, origin_y);
-  c.Call(sym::AwardScoreWithEffect, contact, element->owner.get(),
-         static_cast<uint32_t>(element->kind));
+  // The award marks the element's own position, with no effect of its own.
+  AwardHit(c, contact, element->owner.get(), static_cast<uint32_t>(element->kind), PositionOf(element), 0u);
   return 1;
 }
 

@@ -95,6 +95,10 @@ XRT_CHECK_OFFSET(SceneElement, linked, 136);
 XRT_CHECK_OFFSET(SceneElement, routine, 140);
 XRT_CHECK_SIZE(SceneElement, 144);
 
+// The guest address of an element's coordinate pair (x, then y), which its
+// score award marks.
+inline uint32_t PositionOf(gp<SceneElement> element) { return element.address() + offsetof(SceneElement, x); }
+
 // What a spawn routine's caller fills on its stack (a group reads only the
 // fields it uses).
 struct SceneSpawnRecord {

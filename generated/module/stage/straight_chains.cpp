@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/players/score_award.h"
 #include "generated/module/stage/beam_pools.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -230,8 +231,8 @@ uint32_t SceneGroup4Hit(GuestContext& c, uint32_t contact, uint32_t cell_words,
   const int32_t top = static_cast<int32_t>(cell->params.recorded_box[1].get() << 16);
   if (cell->params.chain_points.get() < top) return 0;
   cell->params.chain_points = top;
-  c.Call<uint32_t>(sym::AwardScoreWithEffect, contact, e->head.owner.get(),
-                   static_cast<uint32_t>(e->head.kind));
+  AwardHit(c, contact, e->head.owner.get(), static_cast<uint32_t>(e->head.kind),
+           PositionOf(gp<SceneElement>(e.address())), 0u);
   return 1;
 }
 

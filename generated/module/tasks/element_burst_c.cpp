@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/two_block_children.h"
 #include "generated/module/tasks/burst_worker.h"
 
@@ -20,7 +21,7 @@ void LinkToCoreHitter(const BurstStep& s, gp<DebrisRecord> o) {
   const gp<TwinBlockCoreWork> w(s.work);
   const DefeatRequest& r = w->request;
   const gp<ObjectRecord> core(w->object.get());
-  s.c.Call<uint32_t>(sym::SetObjectTarget, o, core->class_word.get(), r.hitter_word_20.get(), r.hitter.get(),
+  LinkKill(s.c, o, core->class_word.get(), r.hitter_word_20.get(), r.hitter.get(),
                      r.hitter_word_164.get(), r.hitter_word_176.get());
 }
 

@@ -6,6 +6,7 @@
 //
 // Sections: [shared throws] [element bursts] [twin bursts]
 #include "generated/module/effects/effect_pool.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/tasks/burst_worker.h"
@@ -70,7 +71,7 @@ void LinkToDefeatingPlayer(GuestContext& c, uint32_t work, gp<DebrisRecord> o) {
     return;
   }
   const gp<ObjectRecord> core(w->object.get());
-  c.Call<uint32_t>(sym::SetObjectTarget, o, core->class_word.get(), hitter->hitter_word_20.get(), hitter->hitter.get(),
+  LinkKill(c, o, core->class_word.get(), hitter->hitter_word_20.get(), hitter->hitter.get(),
                    core->free_words[0].get(), core->free_words[1].get());
 }
 
@@ -157,7 +158,7 @@ void LinkToSlot(const BurstStep& s, gp<DebrisRecord> o) {
       w.at<ParentLinkRecord>(offsetof(PartCoreWork, link_slots) + sizeof(ParentLinkRecord) * s.link_slot);
   if (slot->enabled.get() != 1) return;
   const gp<ObjectRecord> core(w->object.get());
-  s.c.Call<uint32_t>(sym::SetObjectTarget, o, core->class_word.get(), slot->link_value.get(), slot->link_a.get(),
+  LinkKill(s.c, o, core->class_word.get(), slot->link_value.get(), slot->link_a.get(),
                      slot->link_b.get(), slot->link_c.get());
 }
 

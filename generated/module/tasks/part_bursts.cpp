@@ -7,6 +7,7 @@
 // the enemy over to its swell when it ends.
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/tinted_unit_a.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
@@ -123,7 +124,7 @@ void LinkBurstDebris(GuestContext& c, gp<ObjectRecord> owner, gp<TintedUnitAWork
     return;
   }
   if (link->enabled.get() != kLiveLink) return;
-  c.Call<uint32_t>(sym::SetObjectTarget, debris, owner->class_word.get(), link->link_value.get(), link->link_a.get(),
+  LinkKill(c, debris, owner->class_word.get(), link->link_value.get(), link->link_a.get(),
                    link->link_b.get(), link->link_c.get());
 }
 

@@ -6,6 +6,7 @@
 // state and flags change once, on the first run. The six runs A to F are
 // one family over a row of what each member does its own way.
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/tasks/part_steps.h"
@@ -145,11 +146,11 @@ void LinkFirstDebris(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMe
         *gp<ParentLinkRecord>(work.address() + G2AWorkArea::TailOffset(offsetof(G2ATail, parent_links)) +
                               static_cast<uint32_t>(sizeof(ParentLinkRecord)) * b.link_index.get());
     if (link.enabled.get() != kLinked) return;
-    c.Call<uint32_t>(sym::SetObjectTarget, first, owner->class_word.get(), link.link_value.get(), link.link_a.get(),
+    LinkKill(c, first, owner->class_word.get(), link.link_value.get(), link.link_a.get(),
                      link.link_b.get(), link.link_c.get());
   } else if (member.link == DebrisLink::kShotLink) {
     if (work->Tail().shot_link_enabled.get() != static_cast<int32_t>(kLinked)) return;
-    c.Call<uint32_t>(sym::SetObjectTarget, first, owner->class_word.get(), work->Tail().shot_link_value.get(),
+    LinkKill(c, first, owner->class_word.get(), work->Tail().shot_link_value.get(),
                      work->Tail().shot_link_a.get(), owner->free_words[0].get(), owner->free_words[1].get());
   }
 }

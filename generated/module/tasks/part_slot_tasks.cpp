@@ -3,6 +3,7 @@
 #include "generated/module/tasks/part_slot_tasks.h"
 
 #include "generated/module/effects/effect_pool.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -11,7 +12,7 @@
 namespace orvane::module {
 
 void AimPartSlotDebris(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisRecord> r, gp<ParentLinkRecord> link) {
-  c.Call<uint32_t>(sym::SetObjectTarget, r, owner->class_word.get(), link->link_value.get(), link->link_a.get(),
+  LinkKill(c, r, owner->class_word.get(), link->link_value.get(), link->link_a.get(),
                    link->link_b.get(), link->link_c.get());
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
@@ -105,7 +106,7 @@ void ArcSprayStep(GuestContext& c, gp<ObjectRecord> owner, gp<ArcSprayMemory> m)
   }
   const uint32_t j = m->link;
   if (work.link(j, 0).get() == 1) {
-    c.Call<uint32_t>(sym::SetObjectTarget, mover, gp<ObjectRecord>(work.object())->class_word.get(),
+    LinkKill(c, mover, gp<ObjectRecord>(work.object())->class_word.get(),
                      work.link(j, 1).get(), work.link(j, 2).get(), work.link(j, 3).get(), work.link(j, 4).get());
   }
   ThrowTurnedParticles(c, x, y, depth, h);

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/effects/sprite_effect_pool.h"
 #include "generated/module/enemies/draw_task_slots.h"
@@ -202,7 +203,7 @@ void SetVelocity(GuestContext& c, gp<DelayedEffectRecord> r, int32_t speed, int3
 void LinkDebris(const TaskRun& run, gp<TintedUnitBWork> w, uint32_t index, gp<DelayedEffectRecord> r) {
   const ParentLinkRecord& link = TintedUnitBLink(w, index)->link;
   if (link.enabled != kLinked) return;
-  run.c().Call<uint32_t>(sym::SetObjectTarget, r, gp<ObjectRecord>(w->owner.get())->class_word.get(),
+  LinkKill(run.c(), r, gp<ObjectRecord>(w->owner.get())->class_word.get(),
                          link.link_value.get(), link.link_a.get(), link.link_b.get(), link.link_c.get());
 }
 

@@ -64,7 +64,7 @@ class AmbrelRingUnitTest : public ModuleTest {
     });
     RegisterRoutine(ThisImage(), sym::SetRequestWord, [this](PPCContext& ctx, uint8_t*) {
       requests_made_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4),
-                                static_cast<uint32_t>(ctx.r5)});
+                                static_cast<uint32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6)});
     });
     RegisterRoutine(ThisImage(), sym::ApplyRequestWord, [this](PPCContext&, uint8_t*) { ++manager_requests_; });
     RegisterRoutine(ThisImage(), sym::ApplyLayerShift, [](PPCContext&, uint8_t*) {});
@@ -187,7 +187,8 @@ TEST_F(AmbrelRingUnitTest, TheEighthRingAsksForABonusWhenNoPlayerIsNear) {
     Update();
     EXPECT_EQ(requests_made_.size(), row.words);
     if (row.words) {
-      EXPECT_EQ(requests_made_[0], (std::vector<uint32_t>{50, 7, 9}));
+      // The level word is 0: the request never forces the cancel flag.
+      EXPECT_EQ(requests_made_[0], (std::vector<uint32_t>{50, 7, 9, 0}));
     }
     EXPECT_EQ(static_cast<size_t>(manager_requests_), row.manager);
     EXPECT_EQ(Peek<int32_t>(work_ + 140), row.near ? 0 : 1);

@@ -364,9 +364,13 @@ TEST_P(Batch6EnemyEHitLibraryTest, LibraryForms) {
     const auto link = CallsOf(sym::SetObjectTarget);
     ASSERT_EQ(link.size(), 1u);
     EXPECT_EQ(static_cast<uint32_t>(link[0].r[0]), first);
+    // The class word, the killer's word and the killer, and the two
+    // attacker words the object keeps.
     EXPECT_EQ(static_cast<uint32_t>(link[0].r[1]), 0x0C0Cu);
-    EXPECT_EQ(static_cast<uint32_t>(link[0].r[2]), 0x1000 + row.word_a);
-    EXPECT_EQ(static_cast<uint32_t>(link[0].r[3]), 0x1000 + row.word_b);
+    EXPECT_EQ(static_cast<uint32_t>(link[0].r[2]), 0u);
+    EXPECT_EQ(static_cast<uint32_t>(link[0].r[3]), attacker_);
+    EXPECT_EQ(static_cast<uint32_t>(link[0].r[4]), 0x1000 + row.word_a);
+    EXPECT_EQ(static_cast<uint32_t>(link[0].r[5]), 0x1000 + row.word_b);
     EXPECT_TRUE(CallsOf(sym::FragmentLinkCommon).empty());
   }
   const auto test = CallsOf(sym::GetPlayerTargetPosition);

@@ -285,11 +285,12 @@ class KillEntryLinkLibraryTest : public KillEntryLinkTest,
 // The base library and the second character's keep the six-word routine,
 // the first character's normal style has the two-word link, the fourth
 // character's its fixed-step link and the third's its own: every library
-// has one.
+// has one. Every library but the base one also has the two-word link under
+// its two-word name.
 TEST_P(KillEntryLinkLibraryTest, EachLibraryRegistersItsOwnLink) {
   const bool two_words = GetParam() == &kSelaNormalBuild;
   EXPECT_NE(ThisImage().RoutineOf(sym::LinkKillEntry), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SetObjectTargetTwoWords) != nullptr, two_words);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SetObjectTargetTwoWords) != nullptr, GetParam() != &kSelaRuzareraBuild);
   if (!two_words) return;
   player_->current_slot = 1;
   player_->slots[0].gauge = 9999;

@@ -332,6 +332,9 @@ TEST_F(CarrierTest, PoolEndsRequestByModeAndAttacker) {
     if (r.by_request) {
       EXPECT_EQ(requests[0].r[0], U(r.value));
       EXPECT_EQ(requests[0].r[1], attacker);
+      // No force word and no level: the request never forces the flag.
+      EXPECT_EQ(requests[0].r[2], 0u);
+      EXPECT_EQ(requests[0].r[3], 0u);
     } else {
       EXPECT_EQ(Manager()->cancel_countdown.get(), r.value) << r.pool_a;
       EXPECT_EQ(Manager()->cancel_value.get(), 0);

@@ -479,8 +479,9 @@ TEST_P(Enemy41EBuildTest, FatalHitKeepsTheKillersWords) {
   EXPECT_TRUE(CallsOf(sym::SpawnEffect).empty());
   const auto targets = CallsOf(sym::SetObjectTarget);
   ASSERT_EQ(targets.size(), 6u);
-  EXPECT_EQ((std::vector<uint64_t>(targets[5].r + 1, targets[5].r + 6)),
-            (std::vector<uint64_t>{1, 7, player, 1000 + r.word_b, 1000 + r.word_a}));
+  const std::vector<uint64_t> words =
+      TargetWordsOf({static_cast<uint32_t>(targets[5].r[0]), 1, 7, player, 1000 + r.word_b, 1000 + r.word_a});
+  EXPECT_EQ(std::vector<uint64_t>(targets[5].r, targets[5].r + words.size()), words);
 }
 
 // ---- update ----------------------------------------------------------------

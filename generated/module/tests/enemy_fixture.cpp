@@ -188,6 +188,16 @@ void EnemyTest::ExpectFullQueueSwitchesOff(CodeSymbol release, uint32_t object, 
   EXPECT_EQ(Peek<uint32_t>(entry + 32), 0u);
 }
 
+EnemyTest::KillAward EnemyTest::KillAwardOf(uint64_t first, uint64_t second, uint64_t third) {
+  if (Build().kill_score_from_report) return {0, static_cast<uint32_t>(first), static_cast<uint32_t>(second)};
+  return {static_cast<uint32_t>(first), static_cast<uint32_t>(second), static_cast<uint32_t>(third)};
+}
+
+std::vector<uint64_t> EnemyTest::TargetWordsOf(const KillLink& l) {
+  if (Build().object_target == ObjectTargetVersion::kSwitchAndPlayer) return {l.effect, l.killer_word, l.killer};
+  return {l.effect, l.class_word, l.killer_word, l.killer, l.word_b, l.word_a};
+}
+
 void EnemyTest::ExpectKillLinks(const std::vector<KillLink>& links) {
   const bool two_words = Build().target_link == TargetLinkVersion::kTwoWords;
   EXPECT_EQ(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).size(), 0u);

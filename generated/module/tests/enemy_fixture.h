@@ -86,6 +86,19 @@ class EnemyTest : public ModuleTest {
   // character's normal module) the effect, the killer's word and the killer
   // alone, elsewhere all six; the other routine is not called.
   void ExpectKillLinks(const std::vector<KillLink>& links);
+  // The words a kill link through the target routine passes for `link` in
+  // the library's form: all six, or, where the routine links from the
+  // killer's word and the killer alone, the effect and those two.
+  static std::vector<uint64_t> TargetWordsOf(const KillLink& link);
+
+  // A kill score award in the words of the award that takes three: the
+  // object, the hit and the points, read from the first argument registers
+  // in the library's form (where the award takes the hit and the points
+  // alone, the object is 0).
+  struct KillAward {
+    uint32_t object, hit, points;
+  };
+  static KillAward KillAwardOf(uint64_t first, uint64_t second, uint64_t third);
 
   // A double at `s` that logs `args` argument words (those past r10 from
   // the caller's parameter area) and answers result(), or 0.

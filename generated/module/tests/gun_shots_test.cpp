@@ -302,7 +302,7 @@ class ShotHitScoreTest : public ShotUnitTest, public ::testing::WithParamInterfa
 
 TEST_P(ShotHitScoreTest, EveryUnitsHitHandsTheAwardWhatItsLibrarysAwardReads) {
   const std::string library = GetParam()->library;
-  EXPECT_EQ(GetParam()->shot_hit_score == ShotHitScore::kLevelPositionLaunch,
+  EXPECT_EQ(GetParam()->slot_unit_shots != SlotUnitShotsVersion::kBase,
             library == "orvane_sela_normal" || library.find("ambrel") != std::string::npos);
   struct Handler {
     CodeSymbol hit;

@@ -1114,7 +1114,8 @@ TEST_P(LibraryUnitTest, HatchDestructionInSeedOrder) {
     EXPECT_EQ(links[0].r[0], spawned_[6].record);
     EXPECT_EQ(links[0].r[two_words ? 1 : 2], chain);
     EXPECT_EQ(links[0].r[two_words ? 2 : 3], attacker);
-    EXPECT_EQ(CallsOf(sym::AwardKillScore).at(0).r[2], 680u);
+    const auto& award = CallsOf(sym::AwardKillScore).at(0);
+    EXPECT_EQ(KillAwardOf(award.r[0], award.r[1], award.r[2]).points, 680u);
     EXPECT_EQ(CallsOf(sym::PushSoundCommandC).at(0).r[1], 93u);
     if (chain == 0) {
       EXPECT_EQ(spawned_.back().spawner, "explosion");

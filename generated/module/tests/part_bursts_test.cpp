@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generated/module/enemies/type_1a10.h"
+#include "generated/module/players/player_record.h"
 #include "generated/module/tests/tinted_unit_a_fixture.h"
 
 namespace orvane::module {
@@ -317,14 +318,14 @@ class PartBurstLinkTest : public PartBurstTest, public ::testing::WithParamInter
  protected:
   PartBurstLinkTest() : PartBurstTest(*GetParam().build) {}
 
-  // One phase of `worker` with link 2 set as `link`; the task is ended
-  // after it, so that it fires no later phase.
-  void Phase(CodeSymbol worker, LinkCase link) {
+  // One phase of `worker` with link 2 set as `link` (its third word
+  // `link_b`); the task is ended after it, so that it fires no later phase.
+  void Phase(CodeSymbol worker, LinkCase link, uint32_t link_b = 0xB2) {
     ParentLinkRecord& r = *TintedUnitAParentLink(W(), 2);
     r.enabled = link.enabled;
     r.link_value = link.value;
     r.link_a = 0xA1;
-    r.link_b = 0xB2;
+    r.link_b = link_b;
     r.link_c = 0xC3;
     const uint32_t handle = StartBurst(worker, 6, kDepth, 1, 2);
     Frame();
@@ -375,6 +376,41 @@ TEST_F(PartBurstTest, TheLinkIsTheOwnersRecordOfTheBreak) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PartBurstLinkTest, ::testing::ValuesIn(LinkRows()),
+                         [](const auto& info) { return std::string(info.param.build->library); });
+
+// The common build's three-word link, run as each of its libraries
+// registers it: a live parent link hands the first debris to the player
+// record in its third word, with the strong effect once the player holds
+// 20,000 pick-ups.
+class PartBurstCommonLinkTest : public PartBurstLinkTest {};
+
+TEST_P(PartBurstCommonLinkTest, TheDebrisGoesToTheLinkedPlayer) {
+  UseModuleRoutine(sym::SetObjectTargetTwoWords);
+  const uint32_t player = Alloc(sizeof(SlotPlayerRecord));
+  struct Case {
+    int32_t pickups;
+    uint32_t strong;
+  };
+  for (const Case& k : {Case{20000, 1}, Case{19999, 0}}) {
+    gp<SlotPlayerRecord>(player)->pickup_total = k.pickups;
+    records_.clear();
+    Phase(sym::PartBurstC, LinkCase{0, 1}, player);
+    const DelayedEffectRecord& debris = *gp<DelayedEffectRecord>(records_.at(0));
+    EXPECT_EQ(debris.burst_object.get(), player) << k.pickups;
+    EXPECT_EQ(debris.burst_count.get(), 1) << k.pickups;
+    EXPECT_EQ(debris.burst_parameter.get(), k.strong) << k.pickups;
+  }
+}
+
+std::vector<LinkRow> CommonLinkRows() {
+  std::vector<LinkRow> rows;
+  for (const LinkRow& row : LinkRows()) {
+    if (row.two_words) rows.push_back(row);
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonBuilds, PartBurstCommonLinkTest, ::testing::ValuesIn(CommonLinkRows()),
                          [](const auto& info) { return std::string(info.param.build->library); });
 
 }  // namespace

@@ -42,7 +42,8 @@ class PhasedTargetTest : public EnemyTest {
       c.r3 = list_full_ ? 0 : NewHitArea(body_nodes_ ? body_nodes_ : static_cast<uint32_t>(c.r3));
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
-      awards_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
+      const KillAward award = KillAwardOf(c.r3, c.r4, c.r5);
+      awards_.push_back({award.object, award.hit, award.points});
     });
     RegisterRoutine(ThisImage(), sym::GetLayerDrift, [this](PPCContext& c, uint8_t*) {
       c.r3 = static_cast<uint32_t>(drift_);

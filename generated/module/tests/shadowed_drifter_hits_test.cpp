@@ -80,10 +80,10 @@ class DrifterHitTest : public DrifterTest {
   void CheckTarget(uint32_t record) {
     const auto targets = CallsOf(sym::SetObjectTarget);
     ASSERT_EQ(targets.size(), 1u);
-    const uint32_t words[] = {record, Peek<uint32_t>(object_ + 12), static_cast<uint32_t>(W(kKillerWord)),
-                              static_cast<uint32_t>(W(kKiller)), Peek<uint32_t>(object_ + 2328),
-                              Peek<uint32_t>(object_ + 2332)};
-    for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(targets[0].r[k], words[k]) << k;
+    const std::vector<uint64_t> words = TargetWordsOf(
+        {record, Peek<uint32_t>(object_ + 12), static_cast<uint32_t>(W(kKillerWord)), static_cast<uint32_t>(W(kKiller)),
+         Peek<uint32_t>(object_ + 2328), Peek<uint32_t>(object_ + 2332)});
+    EXPECT_EQ(std::vector<uint64_t>(targets[0].r, targets[0].r + words.size()), words);
   }
 
   uint32_t player_ = 0, hit_ = 0;

@@ -202,7 +202,7 @@ class ShotUnitTest : public ModuleTest {
     EXPECT_EQ(awards[0].r[0], hit);
     EXPECT_EQ(awards[0].r[1], slot->player_record.get());
     EXPECT_EQ(awards[0].r[2], static_cast<uint32_t>(slot->level));
-    if (Build().shot_hit_score == ShotHitScore::kLevelPositionLaunch) {
+    if (Build().slot_unit_shots != SlotUnitShotsVersion::kBase) {
       EXPECT_EQ(awards[0].r[3], slot.address() + 8);
       EXPECT_EQ(awards[0].r[4], 1u);
     }

@@ -386,8 +386,15 @@ TEST_P(PhaseTaskLibraryTest, LateWordsAndLinkRecordsLieWhereTheLibraryKeepsThem)
   RunTask(spray);
   const auto targets = CallsOf(sym::SetObjectTarget);
   ASSERT_EQ(targets.size(), 1u);
-  EXPECT_EQ(targets[0].r[2], 11u);
-  EXPECT_EQ(targets[0].r[5], 44u);
+  // The link words in the library's form: all four after the owner's class
+  // word, or the first two alone.
+  if (Build().object_target == ObjectTargetVersion::kSwitchAndPlayer) {
+    EXPECT_EQ(targets[0].r[1], 11u);
+    EXPECT_EQ(targets[0].r[2], 22u);
+  } else {
+    EXPECT_EQ(targets[0].r[2], 11u);
+    EXPECT_EQ(targets[0].r[5], 44u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, PhaseTaskLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);

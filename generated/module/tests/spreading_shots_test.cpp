@@ -563,7 +563,7 @@ TEST_P(SpreadingShotBuildTest, EachLibraryGroupsLaunchesAndDelaysItsWay) {
 
   // The hit score: also the shot's position and its launch flag where the
   // library's hit handler hands them.
-  EXPECT_EQ(GetParam()->shot_hit_score == ShotHitScore::kLevelPositionLaunch, ambrel || common);
+  EXPECT_EQ(GetParam()->slot_unit_shots != SlotUnitShotsVersion::kBase, ambrel || common);
   ExpectLaunchHitScore(sym::SpreadingShotHit, slot);
 }
 

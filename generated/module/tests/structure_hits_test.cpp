@@ -239,7 +239,8 @@ TEST_F(SlotRecordStructureHitTest, OneDropAndTheSlotRecordsKillerWords) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x184u) << k.name;
     const auto awards = CallsOf(sym::AwardKillScore);
     ASSERT_EQ(awards.size(), 1u) << k.name;
-    EXPECT_EQ(awards[0].r[0], object_);
+    // The award record is the hit: its word +8 is the attacker it credits.
+    EXPECT_EQ(Peek<uint32_t>(static_cast<uint32_t>(awards[0].r[0]) + 8), attacker_) << k.name;
     EXPECT_EQ(awards[0].r[1], 2950u);
   }
 }

@@ -36,8 +36,7 @@ class Type1a3Test : public EnemyTest {
       c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), cell_word_);
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
-      awards_.push_back(
-          {static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
+      awards_.push_back(KillAwardOf(c.r3, c.r4, c.r5));
     });
     for (CodeSymbol s : {sym::FlagEntriesAndNotify, sym::SetRequestWord, sym::ApplyRequestWord}) {
       RegisterRoutine(ThisImage(), s);
@@ -61,9 +60,6 @@ class Type1a3Test : public EnemyTest {
     player_ = PlayerRecord(0);
   }
 
-  struct Award {
-    uint32_t object, hit, points;
-  };
 
   uint32_t NewEntry(uint32_t cells, uint32_t cell_word) {
     const uint32_t entry = Alloc(40);
@@ -126,7 +122,7 @@ class Type1a3Test : public EnemyTest {
     return out;
   }
 
-  std::vector<Award> awards_;
+  std::vector<KillAward> awards_;
   bool list_full_ = false;
   uint32_t cell_word_ = 0;
   uint32_t player_ = 0;
