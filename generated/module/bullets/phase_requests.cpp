@@ -90,13 +90,16 @@ void ClearMarksPostRequestA(GuestContext& c, uint32_t object, uint32_t holder) {
   PostRequest(c, gp<RequestTriple>(holder + 8), 176, 176);
 }
 
-namespace {
-namespace phase_requests {
-
+// The three-block core's: its table of 80-byte projectiles.
 void ClearMarksPostRequestB(GuestContext& c, uint32_t object, uint32_t triple) {
+  using namespace phase_requests;
   ClearMarks(object, kMarksB);
   PostRequest(c, gp<RequestTriple>(triple), 176, 176);
 }
+
+namespace {
+namespace phase_requests {
+
 void ClearMarksPostRequestC(GuestContext& c, uint32_t object, uint32_t triple) {
   ClearMarks(object, kMarksC);
   PostRequest(c, gp<RequestTriple>(triple), 176, 176);
@@ -205,18 +208,18 @@ void EndUnitPhase(GuestContext& c, const PhaseEndLayout& l, uint32_t kind, uint3
   c.Call<uint32_t>(sym::StartTask5, tasks, c.Address(l.next_stage[k]), 0u);
 }
 
-void EndUnitPhaseA(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill) {
-  EndUnitPhase(c, kPhaseEndA, kind, work, kill);
-}
-void EndUnitPhaseB(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill) {
-  EndUnitPhase(c, kPhaseEndB, kind, work, kill);
-}
-void EndUnitPhaseC(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill) {
-  EndUnitPhase(c, kPhaseEndC, kind, work, kill);
-}
-
 }  // namespace phase_requests
 }  // namespace
+
+void EndUnitPhaseA(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill) {
+  phase_requests::EndUnitPhase(c, phase_requests::kPhaseEndA, kind, work, kill);
+}
+void EndUnitPhaseB(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill) {
+  phase_requests::EndUnitPhase(c, phase_requests::kPhaseEndB, kind, work, kill);
+}
+void EndUnitPhaseC(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill) {
+  phase_requests::EndUnitPhase(c, phase_requests::kPhaseEndC, kind, work, kill);
+}
 
 ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestA, &BuildDescriptor::phase_request_routines, kNotBuilt,
                         &phase_requests::PostPhaseRequestA);
@@ -224,15 +227,7 @@ ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestB, &BuildDescriptor::phase_request_
                         &phase_requests::PostPhaseRequestB);
 ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestC, &BuildDescriptor::phase_request_routines, kNotBuilt,
                         &phase_requests::PostPhaseRequestC);
-ORVANE_ROUTINE_VERSIONS(sym::ClearMarksPostRequestB, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::ClearMarksPostRequestB);
 ORVANE_ROUTINE_VERSIONS(sym::ClearMarksPostRequestC, &BuildDescriptor::phase_request_routines, kNotBuilt,
                         &phase_requests::ClearMarksPostRequestC);
-ORVANE_ROUTINE_VERSIONS(sym::EndUnitPhaseA, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::EndUnitPhaseA);
-ORVANE_ROUTINE_VERSIONS(sym::EndUnitPhaseB, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::EndUnitPhaseB);
-ORVANE_ROUTINE_VERSIONS(sym::EndUnitPhaseC, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::EndUnitPhaseC);
 
 }  // namespace orvane::module

@@ -1,7 +1,12 @@
 #pragma once
-// The fourth character's request routine of the type 1a-3 unit: it clears the
-// unit's first mark table and posts the phase's request, and runs in those
-// libraries at the unit's phase-end report (type_1a3_phases.cpp).
+// The fourth character's request routines and phase ends that run at the
+// shared units' symbols in those libraries: the type 1a-3 unit's request,
+// which clears the unit's first mark table and posts the phase's request
+// (at its phase-end report, type_1a3_phases.cpp); the three-block core's
+// request, which clears its projectiles first (three_block_core.cpp); and
+// the phase ends of the type 1a-10 unit (type_1a10.cpp), of unit C
+// (unit_c_damage.cpp) and of the three-block core, each with the kind
+// (1, 2 or 3), the work area and the kill record.
 
 #include <cstdint>
 
@@ -10,5 +15,9 @@
 namespace orvane::module {
 
 void ClearMarksPostRequestA(GuestContext& c, uint32_t object, uint32_t holder);
+void ClearMarksPostRequestB(GuestContext& c, uint32_t object, uint32_t triple);
+void EndUnitPhaseA(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill);
+void EndUnitPhaseB(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill);
+void EndUnitPhaseC(GuestContext& c, uint32_t kind, uint32_t work, uint32_t kill);
 
 }  // namespace orvane::module

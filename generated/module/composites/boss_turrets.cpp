@@ -32,7 +32,10 @@ struct TrackingTurretRecord {
   uint8_t unused_8[8];
   be<int32_t> objects_left;  // +16: of the volley
   be<int32_t> objects;       // +20: per volley
-  uint8_t unused_24[4];
+  // +24, +68: the common build's count of objects launched in the volley
+  // and its late launch speed, which only its starter and its cone
+  // launcher write.
+  be<int32_t> launched;
   be<int32_t> side_countdown;  // +28
   be<int32_t> side_period;     // +32
   be<int32_t> volleys_left;    // +36
@@ -43,16 +46,18 @@ struct TrackingTurretRecord {
   be<int32_t> side_kind;         // +56
   be<int32_t> side_speed;        // +60
   be<int32_t> object_speed;      // +64: for the next object
-  uint8_t unused_68[4];
+  be<int32_t> late_speed;        // +68
   be<int32_t> frozen;  // +72: 1 through a volley
   uint8_t unused_76[4];
   be<int32_t> side_row;  // +80: bit 0 picks the side shots' word +18
   uint8_t unused_84[8];
 };
 XRT_CHECK_OFFSET(TrackingTurretRecord, objects_left, 16);
+XRT_CHECK_OFFSET(TrackingTurretRecord, launched, 24);
 XRT_CHECK_OFFSET(TrackingTurretRecord, side_countdown, 28);
 XRT_CHECK_OFFSET(TrackingTurretRecord, direction, 44);
 XRT_CHECK_OFFSET(TrackingTurretRecord, direction_offset, 52);
+XRT_CHECK_OFFSET(TrackingTurretRecord, late_speed, 68);
 XRT_CHECK_OFFSET(TrackingTurretRecord, frozen, 72);
 XRT_CHECK_OFFSET(TrackingTurretRecord, side_row, 80);
 XRT_CHECK_SIZE(TrackingTurretRecord, 92);
@@ -144,26 +149,30 @@ void SetUpTurret(GuestContext& c, gp<ObjectRecord> owner, int32_t direction, int
   OpenAttack3CTurretSlot(c, w);
 }
 
+void TrackingTurretFill(GuestContext& c, gp<ObjectRecord> owner, TrackingTurretRecord& r,
+                        const TrackingTurretTask& task) {
+  r.countdown = 64;
+  r.reload = 4;
+  r.objects_left = 12;
+  r.objects = 12;
+  r.side_countdown = 96;
+  r.side_period = 32;
+  r.volleys_left = 4;
+  r.direction = 256;
+  r.direction_offset = 0;
+  r.side_kind = 19;
+  r.side_speed = task.side_speed;
+  r.object_speed = 48;
+  r.frozen = 0;
+  r.side_row = static_cast<int32_t>(SubTaskRandomBit(c));
+  SetUpTurret(c, owner, 256, 2);
+}
+
 uint32_t TrackingTurretStart(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              const TrackingTurretTask& task) {
   return StartSubTask<TrackingTurretRecord>(c, owner, manager, handle, task.worker,
                                             [&](gp<TrackingTurretRecord> block) {
-                                              TrackingTurretRecord& r = *block;
-                                              r.countdown = 64;
-                                              r.reload = 4;
-                                              r.objects_left = 12;
-                                              r.objects = 12;
-                                              r.side_countdown = 96;
-                                              r.side_period = 32;
-                                              r.volleys_left = 4;
-                                              r.direction = 256;
-                                              r.direction_offset = 0;
-                                              r.side_kind = 19;
-                                              r.side_speed = task.side_speed;
-                                              r.object_speed = 48;
-                                              r.frozen = 0;
-                                              r.side_row = static_cast<int32_t>(SubTaskRandomBit(c));
-                                              SetUpTurret(c, owner, 256, 2);
+                                              TrackingTurretFill(c, owner, *block, task);
                                             });
 }
 
@@ -274,6 +283,20 @@ uint32_t TrackingTurretStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_
                                 uint32_t) {
   return TrackingTurretStart(c, owner, manager, handle, kTrackingB);
 }
+// The common build's starter: the same block, with the cone launcher's
+// pair timer and pair speed, and its volley count and late speed cleared.
+uint32_t ConeLauncherStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartSubTask<TrackingTurretRecord>(c, owner, manager, handle, kTrackingA.worker,
+                                            [&](gp<TrackingTurretRecord> block) {
+                                              TrackingTurretRecord& r = *block;
+                                              TrackingTurretFill(c, owner, r, kTrackingA);
+                                              r.launched = 0;
+                                              r.side_countdown = 64;
+                                              r.side_period = 6;
+                                              r.side_speed = 12;
+                                              r.late_speed = 0;
+                                            });
+}
 uint32_t TrackingTurretRun(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            const TrackingTurretTask& task) {
   return AttackTask3AWorkerFrame<TrackingTurretRecord>(
@@ -330,8 +353,12 @@ uint32_t SweepingTurretWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 }  // namespace boss_turrets
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::TrackingTurretStarter, boss_turrets::TrackingTurretStarter);
-XRT_GUEST_ROUTINE(sym::TrackingTurretWorker, boss_turrets::TrackingTurretWorker);
+// The common build's libraries run the cone launcher in the first tracking
+// turret's place.
+ORVANE_ROUTINE_VERSIONS(sym::TrackingTurretStarter, &BuildDescriptor::common_attack_tasks,
+                        &boss_turrets::TrackingTurretStarter, &boss_turrets::ConeLauncherStarter);
+ORVANE_ROUTINE_VERSIONS(sym::TrackingTurretWorker, &BuildDescriptor::common_attack_tasks,
+                        &boss_turrets::TrackingTurretWorker, &ConeLauncherTask);
 XRT_GUEST_ROUTINE(sym::TrackingTurretStarterB, boss_turrets::TrackingTurretStarterB);
 XRT_GUEST_ROUTINE(sym::TrackingTurretWorkerB, boss_turrets::TrackingTurretWorkerB);
 // The common build's libraries run the rotating launcher in the first

@@ -112,6 +112,11 @@ uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 // starter, boss_turrets.cpp).
 uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> params);
+// The cone launcher, the common build's version of the tracking turret's
+// first worker (the same block, with the pair timer of its own starter,
+// boss_turrets.cpp).
+uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> params);
 
 }  // namespace orvane::module
 

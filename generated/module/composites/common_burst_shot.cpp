@@ -3,12 +3,14 @@
 // one bullet from above the unit (two on every second volley), faster from
 // volley to volley, all in the direction aimed at the burst's first volley.
 // The fourth character's burst starts at angle 256 and turns
-// toward the aim by 2 units a volley instead.
+// toward the aim by 2 units a volley instead. It runs in the place of the
+// G2C drop spawn volley's worker, whose starter fills its block
+// (g2c_listed_spawns.cpp).
 
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
 
@@ -85,8 +87,12 @@ void Shot(GuestContext& c, gp<ObjectRecord> owner, const BurstShotBlock& m, int3
          word_20, 0u);
 }
 
+}  // namespace common_burst_shot
+}  // namespace
+
 uint32_t BurstShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>>) {
+  using namespace common_burst_shot;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<BurstShotBlock> block = run.Resume<BurstShotBlock>();
   // Without its block the worker has nothing to run on and waits for its
@@ -121,11 +127,5 @@ uint32_t BurstShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   run.End();
   return 1;
 }
-
-}  // namespace common_burst_shot
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::BurstShotTask, &BuildDescriptor::common_sub_tasks, kNotBuilt,
-                        &common_burst_shot::BurstShotTask, &common_burst_shot::BurstShotTask);
 
 }  // namespace orvane::module

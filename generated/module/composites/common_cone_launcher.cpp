@@ -2,8 +2,10 @@
 // it aims a launcher inside a downward cone (192 to 320) a unit a frame
 // until the first volley of each burst, launches three objects a volley
 // from a circle round its point, and fires bullet pairs on its own timer.
-// The third character's modules keep to the first pair pattern. The base
-// build launches one object a volley and fires slower, lighter pairs.
+// The third character's modules keep to the first pair pattern. It runs in
+// the place of the tracking turret's first worker, whose starter fills its
+// block (boss_turrets.cpp); the base build's turret launches one object a
+// volley and fires slower, lighter pairs.
 #include <cstdint>
 
 #include "generated/module/composites/common_attack_tasks.h"
@@ -79,8 +81,12 @@ void Launch(GuestContext& c, gp<ConeOwnerWork> w, const ConeBlock& b, uint32_t a
   }
 }
 
+}  // namespace common_cone_launcher
+}  // namespace
+
 uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>>) {
+  using namespace common_cone_launcher;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunCommonWorker<ConeBlock>(run, [&](gp<ConeBlock> b) -> uint32_t {
     const gp<ConeOwnerWork> w(owner->work_address.get());
@@ -137,10 +143,5 @@ uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     return 1;
   });
 }
-
-}  // namespace common_cone_launcher
-}  // namespace
-
-ORVANE_COMMON_ATTACK_TASK(sym::ConeLauncherTask, common_cone_launcher::ConeLauncherTask);
 
 }  // namespace orvane::module

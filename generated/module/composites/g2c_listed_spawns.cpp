@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
@@ -129,18 +130,16 @@ int32_t DropSpawnHeading(GuestContext& c, gp<ObjectRecord> owner, int32_t d) {
   return SubWrap(-256, MulWrap(80, d)) & 511;
 }
 
+// The series schedule both starters give: the first series at once, a
+// volley every third frame, parameter word 0 volleys.
+G2CScheduleStart DropSpawnSchedule(gp<be<int32_t>> parameters) { return {0, 12, 4, 2, parameters[0].get()}; }
+
 uint32_t G2CDropSpawnVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> parameters) {
   return StartQuietSubTask<G2CDropSpawnVolleyBlock>(c, owner, manager, handle, sym::G2CDropSpawnVolley,
                                                     [&](G2CDropSpawnVolleyBlock& b) {
-                                                      G2CSchedule& n = b.counters;
-                                                      n.step_countdown = 4;
-                                                      n.wait = 0;
-                                                      n.pause = 12;
-                                                      n.step_interval = 2;
-                                                      n.steps_left = 0;
+                                                      StartG2CSchedule(b.counters, DropSpawnSchedule(parameters));
                                                       b.unused_28[0] = 4;
-                                                      n.steps = parameters[0].get();
                                                       b.unused_28[1] = 3;
                                                       b.kind = 19;
                                                       b.speed = -4;
@@ -150,6 +149,39 @@ uint32_t G2CDropSpawnVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint
                                                       b.spawn_speed = 0;
                                                       b.heading = DropSpawnHeading(c, owner, b.direction);
                                                     });
+}
+
+// The common build's block: the same schedule, spawns and kind over 64
+// bytes, the side at +56 where the base keeps it at +52 (the worker keeps
+// its burst's direction there), and a first bullet speed of -20.
+struct BurstShotStartBlock {
+  be<int32_t> mode;
+  G2CSchedule counters;
+  uint8_t unused_28[8];
+  be<int32_t> heading;
+  be<int32_t> kind;
+  be<int32_t> speed;
+  be<int32_t> spawn_speed;
+  uint8_t unused_52[4];
+  be<int32_t> side;
+  uint8_t unused_60[4];
+};
+XRT_CHECK_OFFSET(BurstShotStartBlock, heading, 36);
+XRT_CHECK_OFFSET(BurstShotStartBlock, side, 56);
+XRT_CHECK_SIZE(BurstShotStartBlock, 64);
+
+uint32_t BurstShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> parameters) {
+  return StartQuietSubTask<BurstShotStartBlock>(c, owner, manager, handle, sym::G2CDropSpawnVolley,
+                                                [&](BurstShotStartBlock& b) {
+                                                  StartG2CSchedule(b.counters, DropSpawnSchedule(parameters));
+                                                  b.kind = 19;
+                                                  b.speed = -20;
+                                                  b.mode = parameters[2].get();
+                                                  b.side = parameters[1].get() != 0 ? 1 : -1;
+                                                  b.spawn_speed = 0;
+                                                  b.heading = DropSpawnHeading(c, owner, b.side);
+                                                });
 }
 
 // Every second volley's bullet: by style one bullet, a fan of style + 1 or
@@ -205,7 +237,12 @@ uint32_t G2CDropSpawnVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 
 XRT_GUEST_ROUTINE(sym::G2CFanSpawnStarter, g2c_listed_spawns::G2CFanSpawnStarter);
 XRT_GUEST_ROUTINE(sym::G2CFanSpawn, g2c_listed_spawns::G2CFanSpawn);
-XRT_GUEST_ROUTINE(sym::G2CDropSpawnVolleyStarter, g2c_listed_spawns::G2CDropSpawnVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2CDropSpawnVolley, g2c_listed_spawns::G2CDropSpawnVolley);
+// The common build's libraries run the burst shot in the drop spawn
+// volley's place.
+ORVANE_ROUTINE_VERSIONS(sym::G2CDropSpawnVolleyStarter, &BuildDescriptor::common_sub_tasks,
+                        &g2c_listed_spawns::G2CDropSpawnVolleyStarter, &g2c_listed_spawns::BurstShotStarter,
+                        &g2c_listed_spawns::BurstShotStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CDropSpawnVolley, &BuildDescriptor::common_sub_tasks,
+                        &g2c_listed_spawns::G2CDropSpawnVolley, &BurstShotTask, &BurstShotTask);
 
 }  // namespace orvane::module

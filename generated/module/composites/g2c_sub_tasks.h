@@ -371,6 +371,11 @@ XRT_CHECK_OFFSET(G2CDropSpawnVolleyBlock, counters, 4);
 XRT_CHECK_OFFSET(G2CDropSpawnVolleyBlock, heading, 36);
 XRT_CHECK_OFFSET(G2CDropSpawnVolleyBlock, direction, 52);
 XRT_CHECK_SIZE(G2CDropSpawnVolleyBlock, 60);
+// The common build's burst shot, its version of the drop spawn volley's
+// worker (common_burst_shot.cpp): a block four bytes longer, the side at
+// +56 and the burst's direction at +52.
+uint32_t BurstShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                       gp<be<int32_t>> params);
 
 // ---- the series schedule --------------------------------------------------------
 

@@ -2,7 +2,6 @@
 // the column fire, the crossfire and the ring barrage one after the other,
 // waits for each to end, and moves the unit twice around the barrage before
 // it starts again.
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/enemies/phase_unit_volley_steps.h"
 #include "xrt/kit/numeric.h"
@@ -81,14 +80,15 @@ uint32_t CycleStep(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, C
   }
 }
 
+}  // namespace phase_unit_cycle
+}  // namespace
+
 uint32_t AmbrelCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
+  using namespace phase_unit_cycle;
   const TaskRun run(c, object.address(), manager, handle, TaskPool::k5);
   return RunWorker<CrossingCycleBlock>(run,
                                        [&](gp<CrossingCycleBlock> b) { return CycleStep(c, object, manager, *b); });
 }
-
-}  // namespace phase_unit_cycle
-}  // namespace
 
 uint32_t AmbrelStartCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, object.address(), manager, handle, TaskPool::k5);
@@ -98,12 +98,5 @@ uint32_t AmbrelStartCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint
                                                              b->countdown = 0;
                                                            });
 }
-
-#define PHASE_UNIT_CYCLE(name) \
-  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::phase_unit_routines, kNotBuilt, &phase_unit_cycle::name)
-
-PHASE_UNIT_CYCLE(AmbrelCrossingCycle);
-
-#undef PHASE_UNIT_CYCLE
 
 }  // namespace orvane::module

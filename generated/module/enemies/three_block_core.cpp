@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/phase_requests.h"
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
@@ -273,14 +275,14 @@ void TriBlockStageCheck(GuestContext& c, gp<G2CWorkArea> work, gp<HitRecord> hit
     case 1:
       if (health > work->stage_end[phase].get()) return;
       TriBlockRecordEnd(work, phase, hit);
-      TriBlockCoreStage(c, phase + 1, work.address(), hit.address());
+      c.Call(sym::TriBlockCoreStage, phase + 1, work.address(), hit.address());
       return;
     case 2:
       if (health > 0 || !MainHitPointsRunOut(c, main)) return;
       TriBlockRecordEnd(work, phase, hit);
       Word(c, sym::EnemyDefeatWord) = 1;
       c.Call<uint32_t>(sym::StopSlot0AndFlagEntries);
-      TriBlockCoreStage(c, phase + 1, work.address(), hit.address());
+      c.Call(sym::TriBlockCoreStage, phase + 1, work.address(), hit.address());
       if (defeated) *defeated = true;
       return;
     default:
@@ -307,7 +309,7 @@ void TriBlockCoreTimers(GuestContext& c, uint32_t work_address) {
     w.stage_ended[stage] = 1;
     request->kind = kPhaseTimedOut;
     TriBlockMain(work).health = w.stage_end[stage].get();
-    TriBlockCoreRequest(c, o, request.address());
+    c.Call(sym::TriBlockCoreRequest, o, request.address());
     TriBlockNextTask(c, work, stage);
     return;
   }
@@ -322,7 +324,7 @@ void TriBlockCoreTimers(GuestContext& c, uint32_t work_address) {
   request->kind = kPhaseTimedOut;
   c.Call<uint32_t>(sym::StopSlot0AndFlagEntries);
   TriBlockDefeat(work);
-  TriBlockCoreRequest(c, o, request.address());
+  c.Call(sym::TriBlockCoreRequest, o, request.address());
   TriBlockNextTask(c, work, stage);
 }
 
@@ -364,8 +366,12 @@ XRT_GUEST_ROUTINE(sym::TriBlockCoreClearSides, TriBlockCoreClearSides);
 XRT_GUEST_ROUTINE(sym::TriBlockCoreTick, TriBlockCoreTick);
 XRT_GUEST_ROUTINE(sym::TriBlockCoreHit, TriBlockCoreHit);
 XRT_GUEST_ROUTINE(sym::TriBlockCoreHitAlt, TriBlockCoreHitAlt);
-XRT_GUEST_ROUTINE(sym::TriBlockCoreStage, TriBlockCoreStage);
+// The fourth character's libraries end the stages and post the requests
+// with their own routines.
+ORVANE_ROUTINE_VERSIONS(sym::TriBlockCoreStage, &BuildDescriptor::phase_request_routines, &TriBlockCoreStage,
+                        &EndUnitPhaseC);
 XRT_GUEST_ROUTINE(sym::TriBlockCoreTimers, TriBlockCoreTimers);
-XRT_GUEST_ROUTINE(sym::TriBlockCoreRequest, TriBlockCoreRequest);
+ORVANE_ROUTINE_VERSIONS(sym::TriBlockCoreRequest, &BuildDescriptor::phase_request_routines, &TriBlockCoreRequest,
+                        &ClearMarksPostRequestB);
 
 }  // namespace orvane::module

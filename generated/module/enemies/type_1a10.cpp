@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/phase_requests.h"
 #include "generated/module/enemies/type_1a11_draw.h"
 #include "generated/module/enemies/type_1a9.h"
 #include "generated/module/math/random_angles.h"
@@ -197,12 +199,12 @@ void Type1a10ApplyDamage(GuestContext& c, gp<Type1a10Work> work, int32_t damage,
     case kType1a10PhaseA:
       if (h > phases.t1) return;
       Type1a10FillPhaseEnd(phases.phase_end[0], object, hit);
-      Type1a10EndPhase(c, kType1a10EndA, work, hit);
+      c.Call(sym::Type1a10EndPhase, kType1a10EndA, work.address(), hit.address());
       break;
     case kType1a10PhaseB:
       if (h > phases.t2) return;
       Type1a10FillPhaseEnd(phases.phase_end[1], object, hit);
-      Type1a10EndPhase(c, kType1a10EndB, work, hit);
+      c.Call(sym::Type1a10EndPhase, kType1a10EndB, work.address(), hit.address());
       break;
     case kType1a10PhaseC:
       if (h > 0) return;
@@ -213,7 +215,7 @@ void Type1a10ApplyDamage(GuestContext& c, gp<Type1a10Work> work, int32_t damage,
       Type1a10FillPhaseEnd(phases.phase_end[2], object, hit);
       Word(c, sym::EnemyDefeatWord) = 1;
       c.Call<uint32_t>(sym::FlagEntriesAndNotify);
-      Type1a10EndPhase(c, kType1a10Defeat, work, hit);
+      c.Call(sym::Type1a10EndPhase, kType1a10Defeat, work.address(), hit.address());
       break;
     default:
       break;
@@ -473,7 +475,9 @@ XRT_GUEST_ROUTINE(sym::Type1a10Update, Type1a10Update);
 XRT_GUEST_ROUTINE(sym::Type1a10Remove, Type1a10Remove);
 XRT_GUEST_ROUTINE(sym::Type1a10TaskMain, Type1a10TaskMain);
 XRT_GUEST_ROUTINE(sym::Type1a10PhaseTimers, Type1a10PhaseTimers);
-XRT_GUEST_ROUTINE(sym::Type1a10EndPhase, Type1a10EndPhase);
+// The fourth character's libraries end the phases with their own routine.
+ORVANE_ROUTINE_VERSIONS(sym::Type1a10EndPhase, &BuildDescriptor::phase_request_routines, &Type1a10EndPhase,
+                        &EndUnitPhaseA);
 XRT_GUEST_ROUTINE(sym::Type1a10ReportPhaseEnd, Type1a10ReportPhaseEnd);
 XRT_GUEST_ROUTINE(sym::Type1a10Hit, Type1a10Hit);
 XRT_GUEST_ROUTINE(sym::Type1a10HitEntry, Type1a10HitEntry);

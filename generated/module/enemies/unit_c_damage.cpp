@@ -4,6 +4,8 @@
 // (without), the hand-over to the next phase's opening, and the gauge.
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/phase_requests.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/game_block.h"
@@ -95,10 +97,10 @@ bool ApplyUnitCDamage(GuestContext& c, gp<G2AWorkArea> work, uint32_t hitter) {
   const int32_t phase = w.phase_index;
   if (phase == 0 && health <= w.Tail().threshold_a) {
     RecordUnitCHitter(work, w.Tail().phase_results[0], hitter);
-    PhaseEndByDamage(c, kUnitCEndPhase0, work, kill);
+    c.Call(sym::PhaseEndByDamage, kUnitCEndPhase0, work.address(), kill.address());
   } else if (phase == 1 && health <= w.Tail().threshold_b) {
     RecordUnitCHitter(work, w.Tail().phase_results[1], hitter);
-    PhaseEndByDamage(c, kUnitCEndPhase1, work, kill);
+    c.Call(sym::PhaseEndByDamage, kUnitCEndPhase1, work.address(), kill.address());
   } else if (phase == 2 && health <= 0) {
     if (!DefeatAllowed(c)) {
       w.main_part.health = kUnitCSpareHealth;
@@ -107,7 +109,7 @@ bool ApplyUnitCDamage(GuestContext& c, gp<G2AWorkArea> work, uint32_t hitter) {
     RecordUnitCHitter(work, w.Tail().phase_results[2], hitter);
     Word(c, sym::EnemyDefeatWord) = 1;
     c.Call<uint32_t>(sym::RequestAndMarkEntries);
-    PhaseEndByDamage(c, kUnitCEndFight, work, kill);
+    c.Call(sym::PhaseEndByDamage, kUnitCEndFight, work.address(), kill.address());
     return true;
   }
   return false;
@@ -187,7 +189,9 @@ void PhaseTimerStep(GuestContext& c, gp<G2AWorkArea> work, uint32_t) {
 XRT_GUEST_ROUTINE(sym::UnitUpdateC, UnitUpdateC);
 XRT_GUEST_ROUTINE(sym::UnitHitC, UnitHitC);
 XRT_GUEST_ROUTINE(sym::UnitHitEntryC, UnitHitEntryC);
-XRT_GUEST_ROUTINE(sym::PhaseEndByDamage, PhaseEndByDamage);
+// The fourth character's libraries end the phases with their own routine.
+ORVANE_ROUTINE_VERSIONS(sym::PhaseEndByDamage, &BuildDescriptor::phase_request_routines, &PhaseEndByDamage,
+                        &EndUnitPhaseB);
 XRT_GUEST_ROUTINE(sym::PhaseTimerStep, PhaseTimerStep);
 
 }  // namespace orvane::module

@@ -1,6 +1,7 @@
 // Kill score awards: points to a player, and in the chain mode the player's
 // chain counter (0 to 48) with its level (1, 3 or 6). The library whose
 // award takes the award record and the points alone has no chain.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_score.h"
 
@@ -75,6 +76,9 @@ uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t source, gp<AwardRecor
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::AwardKillScore, AwardKillScoreEntry);
-XRT_GUEST_ROUTINE(sym::AwardKillScoreWithBonus, AwardKillScoreWithBonus);
+// The fourth character's libraries take their bonus from the pickup value
+// whatever the stage.
+ORVANE_ROUTINE_VERSIONS(sym::AwardKillScoreWithBonus, &BuildDescriptor::pickup_player_routines,
+                        &AwardKillScoreWithBonus, &AwardKillScoreBonus);
 
 }  // namespace orvane::module

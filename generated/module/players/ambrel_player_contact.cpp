@@ -66,7 +66,5 @@ uint32_t AmbrelShipContact(GuestContext& c, uint32_t entry, uint32_t params, uin
   return AmbrelPlayerContactCallback(c, gp<ContactEntry>(entry), params, gp<PlayerSideWork>(ship));
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelPlayerContactCallback, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
-                        &ambrel_player_contact::AmbrelPlayerContactCallback);
 
 }  // namespace orvane::module

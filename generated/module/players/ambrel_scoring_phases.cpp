@@ -425,10 +425,6 @@ uint32_t HomingFlight(GuestContext& c, uint32_t record) {
 
 }  // namespace ambrel_flight_phases
 
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelCurveFlightPhase, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
-                        &ambrel_flight_phases::CurveFlight);
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelHomingFlightPhase, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
-                        &ambrel_flight_phases::HomingFlight);
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelBurstPhase, &BuildDescriptor::ambrel_object_routines, kNotBuilt,
                         &ambrel_scoring_phases::AmbrelBurstPhase);
 

@@ -8,8 +8,9 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/stage/launch_options.h"
 #include "generated/module/objects/kill_score.h"
+#include "generated/module/players/player_score.h"
+#include "generated/module/stage/launch_options.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -53,17 +54,6 @@ constexpr PickupStep kPickupSteps[kLastKind + 1] = {
     {1, 1, 10, 10},
     {1, 1, 20, 20},
 };
-
-uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, uint32_t points) {
-  if (GameBlock::Current(c)->mode.get() != kBonuslessMode) {
-    const uint32_t player = gp<KillRecordView>(kill)->player.get();
-    if (player != 0) {
-      const uint32_t value = static_cast<uint32_t>(PlayerBlock(player).item_value().get());
-      points = AddWrap(points, MulWrap(kBonusScale, value));
-    }
-  }
-  return AwardKill(c, object, kill, points);
-}
 
 uint32_t AddPickupCounters(GuestContext&, uint32_t record, uint32_t kind, uint32_t doubled) {
   if (kind > kLastKind) return 0;
@@ -113,8 +103,18 @@ void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x) {
 }  // namespace pickup_player_routines
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::AwardKillScoreBonus, &BuildDescriptor::pickup_player_routines, kNotBuilt,
-                        &pickup_player_routines::AwardKillScoreBonus);
+uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, uint32_t points) {
+  using namespace pickup_player_routines;
+  if (GameBlock::Current(c)->mode.get() != kBonuslessMode) {
+    const uint32_t player = gp<KillRecordView>(kill)->player.get();
+    if (player != 0) {
+      const uint32_t value = static_cast<uint32_t>(PlayerBlock(player).item_value().get());
+      points = AddWrap(points, MulWrap(kBonusScale, value));
+    }
+  }
+  return AwardKill(c, object, kill, points);
+}
+
 ORVANE_ROUTINE_VERSIONS(sym::AddPickupCounters, &BuildDescriptor::pickup_player_routines, kNotBuilt,
                         &pickup_player_routines::AddPickupCounters);
 ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerEntry, &BuildDescriptor::pickup_player_routines, kNotBuilt,

@@ -46,6 +46,10 @@ uint32_t AddScore(GuestContext& c, PlayerBlock record, uint32_t points);
 // libraries whose descriptor names AddScoreVersion::kDecimalDigits):
 // AddScore runs it there.
 uint32_t AddDecimalScore(GuestContext& c, uint32_t record, uint32_t points);
+// The fourth character's kill award with its pickup bonus, which ignores
+// the stage (pickup_player_routines.cpp); its libraries run it at
+// AwardKillScoreWithBonus.
+uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, uint32_t points);
 uint32_t AddLife(PlayerBlock record);
 // Passes at most one extend threshold: the player's next extend.
 void RunExtendCheck(GuestContext& c, PlayerBlock record);

@@ -201,9 +201,16 @@ void ResetPlayerRecord(GuestContext&, gp<SlotPlayerRecord> record, uint32_t bloc
   }
 }
 
+uint32_t Size(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+
+}  // namespace player_side_routines
+}  // namespace
+
 // Side words of the unit: x is the gauge (with y its companion), vx and vy
 // are words A and B.
-void ApplyObjectToSideGauge(GuestContext&, gp<SlotPlayerRecord> record, gp<SideStepObject> object) {
+void ApplyObjectToSideGauge(GuestContext&, gp<SlotPlayerRecord> record, uint32_t object_address) {
+  using namespace player_side_routines;
+  const gp<SideStepObject> object(object_address);
   PlayerSlotRecord& side = record->current();
   const uint32_t p = static_cast<uint32_t>(record->player_index) & 1;
   int32_t g = side.x;
@@ -225,11 +232,6 @@ void ApplyObjectToSideGauge(GuestContext&, gp<SlotPlayerRecord> record, gp<SideS
   side.x = g;
   side.y = companion;
 }
-
-uint32_t Size(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
-}  // namespace player_side_routines
-}  // namespace
 
 void PassSideWordAToObject(GuestContext&, gp<SlotPlayerRecord> record, uint32_t object_address) {
   using namespace player_side_routines;
@@ -279,7 +281,6 @@ ORVANE_SIDE_ROUTINE(SetPlayerMark);
 ORVANE_SIDE_ROUTINE(ToggleSide);
 ORVANE_SIDE_ROUTINE(CanSelectSide);
 ORVANE_SIDE_ROUTINE(ResetPlayerRecord);
-ORVANE_SIDE_ROUTINE(ApplyObjectToSideGauge);
 ORVANE_SIDE_ROUTINE(ClampPlayerTally);
 ORVANE_SIDE_ROUTINE(SpendAndTally);
 #undef ORVANE_SIDE_ROUTINE

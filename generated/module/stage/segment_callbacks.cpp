@@ -63,8 +63,10 @@ void DrawItemTileLayer(GuestContext& c, gp<StageLayer> layer) {
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::DriftPlayerWithSegment, DriftPlayerWithSegment);
-// The two-side player record keeps its move in the current side's words.
+// The two-side player record keeps its gauge and its move in the current
+// side's words.
+ORVANE_ROUTINE_VERSIONS(sym::DriftPlayerWithSegment, &BuildDescriptor::player_side_routines, &DriftPlayerWithSegment,
+                        &ApplyObjectToSideGauge);
 ORVANE_ROUTINE_VERSIONS(sym::TrackPeakPlayerMove, &BuildDescriptor::player_side_routines, &TrackPeakPlayerMove,
                         &PassSideWordAToObject);
 XRT_GUEST_ROUTINE(sym::DrawItemTileLayer, DrawItemTileLayer);

@@ -494,11 +494,12 @@ uint32_t AttackPhaseD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
 
 using namespace attack_phase_cycle;
 
-// Where the others start this cycle, the third character's libraries start
-// their crossing cycle in its place.
+// Where the others start and run this cycle, the third character's
+// libraries start and run their crossing cycle in its place.
 ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseA,
                         &AmbrelStartCrossingCycle);
-ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseA, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseA,
+                        &AmbrelCrossingCycle);
 ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseB, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseB, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseB, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseB, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseC, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseC, kNotBuilt);

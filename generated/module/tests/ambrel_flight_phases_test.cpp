@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/players/ambrel_flight_phases.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -361,10 +362,15 @@ class AmbrelFlightBuildTest : public ModuleTest, public ::testing::WithParamInte
   AmbrelFlightBuildTest() : ModuleTest(*GetParam()) {}
 };
 
+// They run at the stage objects' flight routines, which every library has.
 TEST_P(AmbrelFlightBuildTest, OnlyTheThirdCharactersLibrariesCarryTheFlights) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelCurveFlightPhase) != nullptr, ambrel);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelHomingFlightPhase) != nullptr, ambrel);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::AmbrelCurveFlightPhase) ==
+             &xrt::kit::Entry<&ambrel_flight_phases::CurveFlight, &ThisImage>),
+            ambrel);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::AmbrelHomingFlightPhase) ==
+             &xrt::kit::Entry<&ambrel_flight_phases::HomingFlight, &ThisImage>),
+            ambrel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, AmbrelFlightBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/players/ship_routines.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -246,7 +247,9 @@ class AmbrelScoringBuildTest : public ModuleTest, public ::testing::WithParamInt
 
 TEST_P(AmbrelScoringBuildTest, OnlyTheThirdCharactersLibrariesCarryTheirOwnRoutines) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelPlayerContactCallback) != nullptr, ambrel);
+  // The contact callback runs at the ship's hit entry's routine.
+  EXPECT_EQ((ThisImage().RoutineOf(sym::AmbrelPlayerContactCallback) == &xrt::kit::Entry<&AmbrelShipContact, &ThisImage>),
+            ambrel);
   EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelBurstPhase) != nullptr, ambrel);
 }
 

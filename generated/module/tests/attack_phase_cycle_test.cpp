@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/phase_unit.h"
 #include "generated/module/tests/phase_cycle_fixture.h"
 
 namespace orvane::module {
@@ -313,11 +314,14 @@ class AttackPhaseCycleLibraryTest : public AttackPhaseCycleTest,
 TEST_P(AttackPhaseCycleLibraryTest, RegistersTheCycleUnlessTheLibraryHasNone) {
   const bool none = GetParam()->no_attack_phase_cycle;
   EXPECT_EQ(none, std::string(GetParam()->library).find("ambrel") != std::string::npos);
-  for (CodeSymbol routine : {sym::AttackPhaseA, sym::StartAttackPhaseB, sym::AttackPhaseB, sym::StartAttackPhaseC,
-                             sym::AttackPhaseC, sym::StartAttackPhaseD, sym::AttackPhaseD}) {
+  for (CodeSymbol routine : {sym::StartAttackPhaseB, sym::AttackPhaseB, sym::StartAttackPhaseC, sym::AttackPhaseC,
+                             sym::StartAttackPhaseD, sym::AttackPhaseD}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, none);
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::StartAttackPhaseA), nullptr);
+  // The crossing cycle runs at the first phase's worker.
+  ASSERT_NE(ThisImage().RoutineOf(sym::AttackPhaseA), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::AttackPhaseA) == &xrt::kit::Entry<&AmbrelCrossingCycle, &ThisImage>), none);
   if (none) return;
   StartCycle(sym::StartAttackPhaseD);
   Frame();

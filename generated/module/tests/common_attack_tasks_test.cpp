@@ -224,6 +224,9 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   const RecompiledFunction part_ring = &xrt::kit::Entry<&PartRingBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::AttackTask3CRingWorker) == part_ring, !Base());
   // The unit burst and its starter run at the 3C twin fan's symbols.
+  // The cone launcher runs at the first tracking turret's worker.
+  const RecompiledFunction cone = &xrt::kit::Entry<&ConeLauncherTask, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingTurretWorker) == cone, !Base());
   const RecompiledFunction unit_burst_starter = &xrt::kit::Entry<&StartUnitBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StartUnitBurstTask) == unit_burst_starter, !Base());
   for (CodeSymbol s :

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "generated/module/composites/common_attack_tasks.h"
+#include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
@@ -686,7 +687,22 @@ class BurstShotTaskLibraryTest : public BurstShotTaskTest,
 TEST_P(BurstShotTaskLibraryTest, TheFourthCharactersBurstTurnsTowardTheAimAndFiresSlowerWords) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool vostik = BuildName({GetParam(), 0}).find("vostik") != std::string::npos;
-  ASSERT_EQ(ThisImage().RoutineOf(sym::BurstShotTask) != nullptr, !base);
+  // The burst shot runs at the G2C drop spawn volley's worker, and that
+  // worker's starter fills the burst shot's block there.
+  ASSERT_NE(ThisImage().RoutineOf(sym::G2CDropSpawnVolley), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::BurstShotTask) == &xrt::kit::Entry<&BurstShotTask, &ThisImage>), !base);
+  RegisterRoutine(ThisImage(), sym::GetTargetPlayerPosition, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+  const uint32_t params = Alloc(80);
+  for (const auto& [at, word] : {std::pair{0u, 5u}, {4u, 1u}, {8u, 3u}}) Poke<uint32_t>(params + at, word);
+  const uint32_t started = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::G2CDropSpawnVolleyStarter), params);
+  EXPECT_EQ(Run(started), 1u);
+  EXPECT_EQ(Peek<uint32_t>(Record30(started) + offsetof(TaskRecord, routine)), Addr(sym::G2CDropSpawnVolley));
+  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory30, manager_, started, 0u);
+  EXPECT_EQ(Peek<int32_t>(block + 0), 3);
+  EXPECT_EQ(Peek<int32_t>(block + 24), 5);
+  EXPECT_EQ(Peek<int32_t>(block + 44), base ? -4 : -20);
+  EXPECT_EQ(Peek<int32_t>(block + 56), base ? 80 : 1);
+  Call<uint32_t>(sym::KillTask30, manager_, started);
   if (base) return;
   const uint32_t handle = Burst(1, -20, 1);
   for (int f = 0; f < 18; ++f) Run(handle);

@@ -14,16 +14,17 @@ struct ChainRow {
   uint32_t game_block, counter, level, bonus;
   bool every_mode;
   bool bonus_from_source;
+  bool late_bonus;  // the second bonus value from stage 4 on
 };
 const ChainRow kChainRows[] = {
-    {&kSelaRuzareraBuild, 128, 176, 184, 160, false, false},
-    {&kSelaNormalBuild, 132, 176, 184, 164, false, true},
-    {&kTamoRuzareraBuild, 128, 176, 184, 160, false, false},
-    {&kTamoNormalBuild, 128, 176, 184, 160, false, false},
-    {&kAmbrelRuzareraBuild, 148, 196, 204, 160, true, false},
-    {&kAmbrelNormalBuild, 148, 196, 204, 160, true, false},
-    {&kVostikRuzareraBuild, 128, 176, 184, 160, false, false},
-    {&kVostikNormalBuild, 128, 176, 184, 160, false, false},
+    {&kSelaRuzareraBuild, 128, 176, 184, 160, false, false, true},
+    {&kSelaNormalBuild, 132, 176, 184, 164, false, true, true},
+    {&kTamoRuzareraBuild, 128, 176, 184, 160, false, false, true},
+    {&kTamoNormalBuild, 128, 176, 184, 160, false, false, true},
+    {&kAmbrelRuzareraBuild, 148, 196, 204, 160, true, false, true},
+    {&kAmbrelNormalBuild, 148, 196, 204, 160, true, false, true},
+    {&kVostikRuzareraBuild, 128, 176, 184, 160, false, false, false},
+    {&kVostikNormalBuild, 128, 176, 184, 160, false, false, false},
 };
 
 class KillScoreTest : public ModuleTest, public ::testing::WithParamInterface<ChainRow> {
@@ -114,7 +115,7 @@ TEST_P(KillScoreTest, AddsTheBonusOutsideTheChainMode) {
   Poke<int32_t>(player_ + bonus + 4, 7);
   Set(2, 4, 0, 0, 0);
   Award(sym::AwardKillScoreWithBonus, 5);
-  EXPECT_EQ(PointsAdded(), 705u);
+  EXPECT_EQ(PointsAdded(), GetParam().late_bonus ? 705u : 305u);
   Set(2, 3, 0, 0, 0);
   Award(sym::AwardKillScoreWithBonus, 5);
   EXPECT_EQ(PointsAdded(), 305u);

@@ -154,17 +154,32 @@ class PhaseRequestLibraries : public PhaseRequests, public ::testing::WithParamI
 
 // Only the fourth character's modules carry this family; the common build's
 // own family is a different set of routines. The first unit's member runs at
-// the type 1a-3 unit's phase-end report, which the other libraries keep.
+// the type 1a-3 unit's phase-end report, the three-block core's at the
+// core's request, and the phase ends at the three units' phase ends, which
+// the other libraries keep.
 TEST_P(PhaseRequestLibraries, CarriedByTheFourthCharacterOnly) {
   const bool carried = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
   for (const RequestRoutine& r : kRequestRoutines) {
-    if (Addr(r.routine) == Addr(sym::ClearMarksPostRequestA)) continue;
+    if (Addr(r.routine) == Addr(sym::ClearMarksPostRequestA) || Addr(r.routine) == Addr(sym::ClearMarksPostRequestB)) {
+      continue;
+    }
     EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, carried);
   }
-  ASSERT_NE(ThisImage().RoutineOf(sym::Type1a3ReportPhaseEnd), nullptr);
-  EXPECT_EQ(
-      (ThisImage().RoutineOf(sym::Type1a3ReportPhaseEnd) == &xrt::kit::Entry<&ClearMarksPostRequestA, &ThisImage>),
-      carried);
+  const struct {
+    CodeSymbol symbol;
+    RecompiledFunction version;
+  } versions[] = {
+      {sym::Type1a3ReportPhaseEnd, &xrt::kit::Entry<&ClearMarksPostRequestA, &ThisImage>},
+      {sym::TriBlockCoreRequest, &xrt::kit::Entry<&ClearMarksPostRequestB, &ThisImage>},
+      {sym::Type1a10EndPhase, &xrt::kit::Entry<&EndUnitPhaseA, &ThisImage>},
+      {sym::PhaseEndByDamage, &xrt::kit::Entry<&EndUnitPhaseB, &ThisImage>},
+      {sym::TriBlockCoreStage, &xrt::kit::Entry<&EndUnitPhaseC, &ThisImage>},
+  };
+  for (const auto& v : versions) {
+    SCOPED_TRACE(Addr(v.symbol));
+    ASSERT_NE(ThisImage().RoutineOf(v.symbol), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(v.symbol) == v.version, carried);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, PhaseRequestLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

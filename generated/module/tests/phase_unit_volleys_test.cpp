@@ -773,7 +773,7 @@ TEST_P(PhaseUnitSequenceLibraries, CarriedByTheThirdCharacterOnly) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   for (CodeSymbol s :
        {sym::AmbrelStartVolleyPhase, sym::AmbrelVolleyPhase, sym::AmbrelStartRingVolley, sym::AmbrelRingVolley,
-        sym::AmbrelCrossingCycle, sym::AmbrelStartColumnFire, sym::AmbrelColumnFire, sym::AmbrelStartCrossfire,
+        sym::AmbrelStartColumnFire, sym::AmbrelColumnFire, sym::AmbrelStartCrossfire,
         sym::AmbrelCrossfire, sym::AmbrelStartRingBarrage, sym::AmbrelRingBarrage}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }

@@ -230,7 +230,9 @@ TEST_P(PickupPlayerLibraries, CarriedByTheFourthCharacterOnly) {
               {&kAmbrelRuzareraBuild, false, 0}, {&kAmbrelNormalBuild, false, 0},
               {&kVostikRuzareraBuild, true, 0}, {&kVostikNormalBuild, true, 0}};
   const Row& row = LibraryRow(rows, GetParam());
-  for (CodeSymbol symbol : {sym::AwardKillScoreBonus, sym::AddPickupCounters, sym::ResetPlayerEntry}) {
+  // The kill bonus runs at AwardKillScoreWithBonus, which every library has.
+  EXPECT_NE(ThisImage().RoutineOf(sym::AwardKillScoreBonus), nullptr);
+  for (CodeSymbol symbol : {sym::AddPickupCounters, sym::ResetPlayerEntry}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, row.carried);
   }
   if (Build().add_score == AddScoreVersion::kDecimalDigits) return;  // another score form

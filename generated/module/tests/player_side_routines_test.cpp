@@ -308,11 +308,15 @@ TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
   for (CodeSymbol symbol :
        {sym::ReadSideWordC, sym::SetSideCharges, sym::ReadSideWordsAB, sym::ReadCurrentSideWordsAB,
         sym::ClearPlayerCounters, sym::SetPlayerMark, sym::ToggleSide, sym::CanSelectSide, sym::ResetPlayerRecord,
-        sym::ApplyObjectToSideGauge, sym::ClampPlayerTally, sym::SpendAndTally}) {
+        sym::ClampPlayerTally, sym::SpendAndTally}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, row.side_routines);
   }
-  // The side word's hand-over stands at the segment job's peak-move tracker,
-  // which the other libraries keep.
+  // The side gauge's push stands at the segment job's player push, and the
+  // side word's hand-over at its peak-move tracker, which the other
+  // libraries keep.
+  ASSERT_NE(ThisImage().RoutineOf(sym::DriftPlayerWithSegment), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::DriftPlayerWithSegment) == &xrt::kit::Entry<&ApplyObjectToSideGauge, &ThisImage>),
+            row.side_routines);
   ASSERT_NE(ThisImage().RoutineOf(sym::TrackPeakPlayerMove), nullptr);
   EXPECT_EQ((ThisImage().RoutineOf(sym::TrackPeakPlayerMove) == &xrt::kit::Entry<&PassSideWordAToObject, &ThisImage>),
             row.side_routines);

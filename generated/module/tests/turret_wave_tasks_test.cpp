@@ -805,6 +805,8 @@ class TurretWaveBuildTest : public TurretWaveTest, public ::testing::WithParamIn
 TEST_P(TurretWaveBuildTest, StartersTakeTheSetBytesValuesOutsideTheBaseLibrary) {
   EXPECT_EQ(Common(), std::string(GetParam()->library) != "orvane_sela_ruzarera");
   const bool set = Common();
+  // A word the base starter leaves as the task memory held it.
+  const int32_t kGarbage = static_cast<int32_t>(kTaskMemoryGarbage);
   struct Case {
     CodeSymbol starter, worker;
     std::vector<uint32_t> params;
@@ -818,6 +820,17 @@ TEST_P(TurretWaveBuildTest, StartersTakeTheSetBytesValuesOutsideTheBaseLibrary) 
        1,
        {{68, set ? 32 : 16}, {76, set ? 10 : 5}, {80, set ? 28 : 56}}},
       {sym::SweepingTurretStarterB, sym::SweepingTurretWorkerB, {0}, 0, {{64, set ? 16 : 8}}},
+      // Tracking turret A's starter is the cone launcher's there (which also
+      // clears +24 and +68).
+      {sym::TrackingTurretStarter,
+       sym::TrackingTurretWorker,
+       {},
+       1,
+       {{24, set ? 0 : kGarbage},
+        {28, set ? 64 : 96},
+        {32, set ? 6 : 32},
+        {60, set ? 12 : -4},
+        {68, set ? 0 : kGarbage}}},
       // Sweeping turret A's starter is the rotating launcher's there (which
       // also writes +8 = 2 and +12 = 3).
       {sym::SweepingTurretStarter,
