@@ -601,7 +601,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .spend_floor_one = OwnRoutineVersion::kNotCarried,
     .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
     .second_layout_pair_getter = OwnRoutineVersion::kCarried,
-    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kCarried,

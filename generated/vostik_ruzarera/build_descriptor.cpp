@@ -595,7 +595,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .spend_floor_one = OwnRoutineVersion::kCarried,
     .second_layout_side_routines = OwnRoutineVersion::kCarried,
     .second_layout_pair_getter = OwnRoutineVersion::kCarried,
-    .option_bytes_skip = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,

@@ -1,8 +1,11 @@
 #pragma once
-// The two-side player record's step that hands the current side's word A to
-// a segment object: it takes the place of the segment job's peak-move
-// tracker and runs at its symbol in the library of that record
-// (segment_callbacks.cpp), which the segment job hands to the player walk.
+// The two-side player record's routines that run at the base routines'
+// symbols in the libraries of that record: the step that hands the current
+// side's word A to a segment object, in the place of the segment job's
+// peak-move tracker (segment_callbacks.cpp), which the segment job hands to
+// the player walk; the start of the continue wait (player_records.cpp) and
+// the player's reset at a segment's start (play_step.cpp), on the record's
+// own layout.
 
 #include <cstdint>
 
@@ -12,5 +15,7 @@
 namespace orvane::module {
 
 void PassSideWordAToObject(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t object);
+void PresetEntryBytes(GuestContext& c, uint32_t record);
+void ResetPlayerRecord(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t block_address);
 
 }  // namespace orvane::module
