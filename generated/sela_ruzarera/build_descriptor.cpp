@@ -372,7 +372,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .composite_b_signal_word = 84,
     .g2b_starters = G2BStarterVersion::kBase,
     .g2b_guns = G2BGunVersion::kBase,
-    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kBase,
     .g2c_arc_stream_swing = 80,
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = true,

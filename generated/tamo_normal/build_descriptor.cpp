@@ -372,7 +372,6 @@ const BuildDescriptor kTamoNormalBuild = {
     .composite_b_signal_word = 84,
     .g2b_starters = G2BStarterVersion::kFirstCopy,
     .g2b_guns = G2BGunVersion::kFirstCopy,
-    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kCommon,
     .g2c_arc_stream_swing = 80,
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = false,

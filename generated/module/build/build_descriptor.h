@@ -220,10 +220,6 @@ enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // starters that store a set byte's values, the latter installing that
 // build's second side burst); its sweep streams are its own.
 enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
-// G2C's arc stream starter: the base build's, which switches to the base
-// build's arc worker, or the common build's copy, which switches to the
-// common build's own.
-enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
 // The large composites' attack-step workers whose common-build copies differ
 // beyond the values the descriptor carries (the group 1a snipe-then-stream
 // and spoke-ring workers, five of G5B's): the base build's, or the common
@@ -1849,9 +1845,8 @@ struct BuildDescriptor {
   // library carries.
   G2BStarterVersion g2b_starters;
   G2BGunVersion g2b_guns;
-  // G2C's arc stream starter: which version the library registers, and the
-  // swing value its arc starts from (80, 64 in the vostik modules).
-  G2CArcStreamStarterVersion g2c_arc_stream_starter;
+  // The swing value G2C's arc stream starts from (80, 64 in the vostik
+  // modules).
   int32_t g2c_arc_stream_swing;
 
   // G2A's track movement stores the target's x as it is, without holding

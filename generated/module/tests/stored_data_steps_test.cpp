@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/records/stored_image.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -210,26 +211,33 @@ TEST_P(StoredDataStepLibraries, HeaderLengthByLibrary) {
   for (const auto& row : rows) {
     if (row.build == GetParam()) header = row.header;
   }
-  for (CodeSymbol symbol : {sym::RunStoredDataCheck, sym::StoredDataWriteStep, sym::StoredDataReadStep,
-                            sym::LoadStoredBody, sym::WriteStoredBytes}) {
+  for (CodeSymbol symbol : {sym::LoadStoredBody, sym::WriteStoredBytes}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, header != 0);
   }
+  // The check and its steps stand at the save image's check and the record
+  // head's streaming steps, which the other libraries keep.
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SyncSaveImageStep) == &xrt::kit::Entry<&RunStoredDataCheck, &ThisImage>),
+            header != 0);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::StreamRecordOut) == &xrt::kit::Entry<&StoredDataWriteStep, &ThisImage>),
+            header != 0);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::StreamRecordIn) == &xrt::kit::Entry<&StoredDataReadStep, &ThisImage>),
+            header != 0);
   if (header == 0) return;
   EXPECT_EQ(header_bytes_, header);
   uint32_t header_calls = 0;
   while (Phase() == 0) {
-    Call<uint32_t>(sym::StoredDataReadStep, position_);
+    Call<uint32_t>(sym::StreamRecordIn, position_);
     ++header_calls;
   }
   EXPECT_EQ(header_calls, header / 2);
   for (uint32_t i = 0; i < header; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::StoredHeader) + i), 0) << i;
   Restart();
-  while (Call<uint32_t>(sym::StoredDataWriteStep, position_) != 0) {
+  while (Call<uint32_t>(sym::StreamRecordOut, position_) != 0) {
   }
   EXPECT_EQ(requests_.back(), (Request{header + kBodyBytes, 256}));
   const uint32_t record = Alloc(64);
   Poke<int32_t>(record + 52, 2);
-  EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::SyncSaveImageStep, record), 1u);
   EXPECT_EQ(Peek<int32_t>(record + 12), 1);  // the header length never matches
 }
 
