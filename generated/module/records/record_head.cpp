@@ -13,7 +13,6 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
 #include "generated/module/players/ambrel_mode_block.h"
-#include "generated/module/records/stored_image.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -378,11 +377,7 @@ XRT_GUEST_ROUTINE(sym::CopyRecordBodyIn, CopyRecordBodyIn);
 XRT_GUEST_ROUTINE(sym::CopyToRecordExchange, CopyToRecordExchange);
 XRT_GUEST_ROUTINE(sym::RecordExchangeSizeBad, RecordExchangeSizeBad);
 XRT_GUEST_ROUTINE(sym::ResetRecordTransfer, ResetRecordTransfer);
-// The modules that keep no second copy of the stored image move it with
-// steps of their own in the place of the two streaming steps.
-ORVANE_ROUTINE_VERSIONS(sym::StreamRecordOut, &BuildDescriptor::stored_data_steps, &StreamRecord<true>,
-                        &StoredDataWriteStep);
-ORVANE_ROUTINE_VERSIONS(sym::StreamRecordIn, &BuildDescriptor::stored_data_steps, &StreamRecord<false>,
-                        &StoredDataReadStep);
+XRT_GUEST_ROUTINE(sym::StreamRecordOut, StreamRecord<true>);
+XRT_GUEST_ROUTINE(sym::StreamRecordIn, StreamRecord<false>);
 
 }  // namespace orvane::module

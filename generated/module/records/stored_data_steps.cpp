@@ -93,12 +93,7 @@ void WriteStoredBytes(GuestContext& c, uint32_t source, uint32_t offset, uint32_
   c.Call(sym::FreePhysicalBlock, image);
 }
 
-}  // namespace stored_data_steps
-}  // namespace
-
-uint32_t StoredDataWriteStep(GuestContext& c, uint32_t position_address) {
-  using namespace stored_data_steps;
-  const gp<be<int32_t>> position(position_address);
+uint32_t StoredDataWriteStep(GuestContext& c, gp<be<int32_t>> position) {
   WritePosition(c, position);
   if (Phase(c).get() == kHeaderPhase) {
     HeaderCursor(c) = HeaderCursor(c).get() + kCursorStep;
@@ -113,9 +108,7 @@ uint32_t StoredDataWriteStep(GuestContext& c, uint32_t position_address) {
   return 0;
 }
 
-uint32_t StoredDataReadStep(GuestContext& c, uint32_t position_address) {
-  using namespace stored_data_steps;
-  const gp<be<int32_t>> position(position_address);
+uint32_t StoredDataReadStep(GuestContext& c, gp<be<int32_t>> position) {
   WritePosition(c, position);
   if (Phase(c).get() == kHeaderPhase) {
     HeaderCursor(c) = HeaderCursor(c).get() + kCursorStep;
@@ -135,10 +128,13 @@ uint32_t StoredDataReadStep(GuestContext& c, uint32_t position_address) {
   return 0;
 }
 
+}  // namespace stored_data_steps
+}  // namespace
+
 uint32_t RunStoredDataCheck(GuestContext& c, uint32_t record_address) {
   using namespace stored_data_steps;
   StoredCheckRecord& r = *gp<StoredCheckRecord>(record_address);
-  const uint32_t position = record_address + static_cast<uint32_t>(offsetof(StoredCheckRecord, position));
+  const gp<be<int32_t>> position(record_address + static_cast<uint32_t>(offsetof(StoredCheckRecord, position)));
   switch (r.state.get()) {
     case kCheckStart: {
       r.position = AddWrap(r.position.get(), kCursorStep);
@@ -197,6 +193,8 @@ void PassStoredImage(GuestContext& c) {
 #define ORVANE_STORED_DATA_ROUTINE(name)                                                   \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::stored_data_steps, kNotBuilt, \
                           &stored_data_steps::name)
+ORVANE_STORED_DATA_ROUTINE(StoredDataWriteStep);
+ORVANE_STORED_DATA_ROUTINE(StoredDataReadStep);
 ORVANE_STORED_DATA_ROUTINE(LoadStoredBody);
 ORVANE_STORED_DATA_ROUTINE(WriteStoredBytes);
 #undef ORVANE_STORED_DATA_ROUTINE

@@ -11,12 +11,9 @@ namespace orvane::module {
 // copied.
 void PassStoredImage(GuestContext& c);
 
-// The check of the stored image and its two transfer steps, which these
-// modules run in the place of the save image's check (page_sequence.cpp)
-// and of the record head's two streaming steps (record_head.cpp): the same
-// work block, the same progress word and the same answers.
+// The check of the stored image, which these modules run in the place of
+// the save image's check (page_sequence.cpp): the same work block and the
+// same answers.
 uint32_t RunStoredDataCheck(GuestContext& c, uint32_t record);
-uint32_t StoredDataWriteStep(GuestContext& c, uint32_t position);
-uint32_t StoredDataReadStep(GuestContext& c, uint32_t position);
 
 }  // namespace orvane::module

@@ -211,28 +211,25 @@ TEST_P(StoredDataStepLibraries, HeaderLengthByLibrary) {
   for (const auto& row : rows) {
     if (row.build == GetParam()) header = row.header;
   }
-  for (CodeSymbol symbol : {sym::LoadStoredBody, sym::WriteStoredBytes}) {
+  for (CodeSymbol symbol : {sym::StoredDataWriteStep, sym::StoredDataReadStep, sym::LoadStoredBody,
+                            sym::WriteStoredBytes}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, header != 0);
   }
-  // The check and its steps stand at the save image's check and the record
-  // head's streaming steps, which the other libraries keep.
+  // The check stands at the save image's check, which the other libraries
+  // keep.
   EXPECT_EQ((ThisImage().RoutineOf(sym::SyncSaveImageStep) == &xrt::kit::Entry<&RunStoredDataCheck, &ThisImage>),
-            header != 0);
-  EXPECT_EQ((ThisImage().RoutineOf(sym::StreamRecordOut) == &xrt::kit::Entry<&StoredDataWriteStep, &ThisImage>),
-            header != 0);
-  EXPECT_EQ((ThisImage().RoutineOf(sym::StreamRecordIn) == &xrt::kit::Entry<&StoredDataReadStep, &ThisImage>),
             header != 0);
   if (header == 0) return;
   EXPECT_EQ(header_bytes_, header);
   uint32_t header_calls = 0;
   while (Phase() == 0) {
-    Call<uint32_t>(sym::StreamRecordIn, position_);
+    Call<uint32_t>(sym::StoredDataReadStep, position_);
     ++header_calls;
   }
   EXPECT_EQ(header_calls, header / 2);
   for (uint32_t i = 0; i < header; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::StoredHeader) + i), 0) << i;
   Restart();
-  while (Call<uint32_t>(sym::StreamRecordOut, position_) != 0) {
+  while (Call<uint32_t>(sym::StoredDataWriteStep, position_) != 0) {
   }
   EXPECT_EQ(requests_.back(), (Request{header + kBodyBytes, 256}));
   const uint32_t record = Alloc(64);
