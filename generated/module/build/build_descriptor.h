@@ -220,10 +220,6 @@ enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // starters that store a set byte's values, the latter installing that
 // build's second side burst); its sweep streams are its own.
 enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
-// G2C's arc stream starter: the base build's, which switches to the base
-// build's arc worker, or the common build's copy, which switches to the
-// common build's own.
-enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
 // The large composites' attack-step workers whose common-build copies differ
 // beyond the values the descriptor carries (the group 1a snipe-then-stream
 // and spoke-ring workers, five of G5B's): the base build's, or the common
@@ -1843,9 +1839,8 @@ struct BuildDescriptor {
   // library carries.
   G2BStarterVersion g2b_starters;
   G2BGunVersion g2b_guns;
-  // G2C's arc stream starter: which version the library registers, and the
-  // swing value its arc starts from (80, 64 in the vostik modules).
-  G2CArcStreamStarterVersion g2c_arc_stream_starter;
+  // The swing value G2C's arc stream starts from (80, 64 in the vostik
+  // modules).
   int32_t g2c_arc_stream_swing;
 
   // G2A's track movement stores the target's x as it is, without holding
@@ -2328,11 +2323,9 @@ struct BuildDescriptor {
   // The fourth character's spend step with its floor of 1.
   OwnRoutineVersion spend_floor_one;
   // The second and fourth characters' side contact, idle test and high-score
-  // getter; the pair getter (also the third character's); the option-byte
-  // comparison that can pass over byte 3 (the second character's).
+  // getter; the pair getter (also the third character's).
   OwnRoutineVersion second_layout_side_routines;
   OwnRoutineVersion second_layout_pair_getter;
-  OwnRoutineVersion option_bytes_skip;
   // The fourth character's player routines: the kill bonus from the pickup
   // value, the pickup counters and the player's entry into play.
   OwnRoutineVersion pickup_player_routines;

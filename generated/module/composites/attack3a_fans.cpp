@@ -12,6 +12,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3a.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/unit3b_attacks.h"
 #include "xrt/kit/numeric.h"
 
@@ -83,7 +84,7 @@ uint32_t AttackTask3ATwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uin
 
 uint32_t CommonAttackTask3ATwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                           uint32_t handle, gp<be<int32_t>>) {
-  return StartTwin(c, owner, manager, handle, sym::TwinAimedBurstTask, kTwinFanStart, true);
+  return StartTwin(c, owner, manager, handle, sym::AttackTask3ATwinFanWorker, kTwinFanStart, true);
 }
 
 // 11-way fans with the byte set, 7-way ones twice as wide with it clear;
@@ -222,7 +223,7 @@ uint32_t AttackTask3AStagedFanStarter(GuestContext& c, gp<ObjectRecord> owner, u
 
 uint32_t CommonAttackTask3AStagedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                             uint32_t handle, gp<be<int32_t>>) {
-  return StartStaged(c, owner, manager, handle, sym::SweepingBurstTask, kStagedFanStart, true);
+  return StartStaged(c, owner, manager, handle, sym::AttackTask3AStagedFanWorker, kStagedFanStart, true);
 }
 
 // The byte is read at every volley.
@@ -249,7 +250,8 @@ uint32_t AttackTask3AStagedSpreadWorker(GuestContext& c, gp<ObjectRecord> owner,
 
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinFanStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3a_fans::AttackTask3ATwinFanStarter, &attack3a_fans::CommonAttackTask3ATwinFanStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3ATwinFanWorker, attack3a_fans::AttackTask3ATwinFanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinFanWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3a_fans::AttackTask3ATwinFanWorker, &TwinAimedBurstTask);
 // The common build's twin spread is composite unit 3B's twin muzzles.
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinSpreadStarter, &BuildDescriptor::unit3b_tasks,
                         &attack3a_fans::AttackTask3ATwinSpreadStarter, &CompositeUnit3BTwinMuzzleStarter);
@@ -258,7 +260,8 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ATwinSpreadWorker, &BuildDescriptor::uni
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3AStagedFanStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3a_fans::AttackTask3AStagedFanStarter,
                         &attack3a_fans::CommonAttackTask3AStagedFanStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3AStagedFanWorker, attack3a_fans::AttackTask3AStagedFanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3AStagedFanWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3a_fans::AttackTask3AStagedFanWorker, &SweepingBurstTask);
 // The common build's staged spread is composite unit 3B's escalating stream.
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3AStagedSpreadStarter, &BuildDescriptor::unit3b_tasks,
                         &attack3a_fans::AttackTask3AStagedSpreadStarter, &CompositeUnit3BEscalatingStreamStarter);

@@ -12,6 +12,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/attack3a.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/unit3b_attacks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -157,7 +158,7 @@ uint32_t AttackTask3ASwayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 
 uint32_t CommonAttackTask3ASwayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                        gp<be<int32_t>>) {
-  return StartAttackTask3ASway(c, owner, manager, handle, sym::SpinFanTaskNarrow);
+  return StartAttackTask3ASway(c, owner, manager, handle, sym::AttackTask3ASwayWorker);
 }
 
 // The sway of the fans' base angles. Kept as the game computes it: the
@@ -241,6 +242,7 @@ ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ALauncherFanWorker, &BuildDescriptor::un
                         &attack3a_launchers::AttackTask3ALauncherFanWorker, &CompositeUnit3BSideSpawnWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ASwayStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3a_launchers::AttackTask3ASwayStarter, &attack3a_launchers::CommonAttackTask3ASwayStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3ASwayWorker, attack3a_launchers::AttackTask3ASwayWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3ASwayWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3a_launchers::AttackTask3ASwayWorker, &SpinFanTaskNarrow);
 
 }  // namespace orvane::module

@@ -5,6 +5,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -86,7 +87,7 @@ uint32_t AttackTask3B1StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uin
 // installs that worker.
 uint32_t CommonAttackTask3B1StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                           gp<be<int32_t>>) {
-  return StartSubTask<Attack3B1StreamBlock>(c, owner, manager, handle, sym::TwinGunTrackTask,
+  return StartSubTask<Attack3B1StreamBlock>(c, owner, manager, handle, sym::AttackTask3B1StreamWorker,
                                             [&](gp<Attack3B1StreamBlock> b) {
                                               FillStream(*b);
                                               b->timers.increment = 0;
@@ -169,7 +170,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B1BurstStarter, attack3b1::AttackTask3B1BurstS
 XRT_GUEST_ROUTINE(sym::AttackTask3B1BurstWorker, attack3b1::AttackTask3B1BurstWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B1StreamStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b1::AttackTask3B1StreamStarter, &attack3b1::CommonAttackTask3B1StreamStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B1StreamWorker, attack3b1::AttackTask3B1StreamWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B1StreamWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3b1::AttackTask3B1StreamWorker, &TwinGunTrackTask);
 XRT_GUEST_ROUTINE(sym::AttackTask3B1DropStarter, attack3b1::AttackTask3B1DropStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B1DropWorker, attack3b1::AttackTask3B1DropWorker);
 

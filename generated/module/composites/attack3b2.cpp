@@ -8,6 +8,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/unit3a_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -55,7 +56,7 @@ uint32_t AttackTask3B2FanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 // unit does, and installs that build's part spiral worker.
 uint32_t CommonAttackTask3B2FanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                        gp<be<int32_t>> p) {
-  return StartSubTask<Attack3B2Block>(c, owner, manager, handle, sym::PartSpiralTask,
+  return StartSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2FanWorker,
                                       [&](gp<Attack3B2Block> b) { FillFan(*b, p, true); });
 }
 
@@ -352,7 +353,8 @@ uint32_t AttackTask3B2DropWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2FanStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b2::AttackTask3B2FanStarter, &attack3b2::CommonAttackTask3B2FanStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B2FanWorker, attack3b2::AttackTask3B2FanWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2FanWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3b2::AttackTask3B2FanWorker, &PartSpiralTask);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimStarter, attack3b2::AttackTask3B2AimStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimWorker, attack3b2::AttackTask3B2AimWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2SprayStarter, &BuildDescriptor::unit3a_workers,

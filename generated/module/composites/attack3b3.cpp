@@ -6,6 +6,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -238,7 +239,7 @@ uint32_t AttackTask3B3AimedStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 // build's part gun worker.
 uint32_t CommonAttackTask3B3AimedStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                          gp<be<int32_t>> p) {
-  return StartSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::PartGunTask,
+  return StartSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::AttackTask3B3AimedWorker,
                                            [&](gp<Attack3BTurretBlock> b) { FillAimed(*b, p); });
 }
 
@@ -453,7 +454,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B3SpiralStarter, attack3b3::AttackTask3B3Spira
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SpiralWorker, attack3b3::AttackTask3B3SpiralWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3AimedStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b3::AttackTask3B3AimedStarter, &attack3b3::CommonAttackTask3B3AimedStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B3AimedWorker, attack3b3::AttackTask3B3AimedWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3AimedWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3b3::AttackTask3B3AimedWorker, &PartGunTask);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossStarter, attack3b3::AttackTask3B3CrossStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossWorker, attack3b3::AttackTask3B3CrossWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3TwinStarter, &BuildDescriptor::unit3a_workers,

@@ -15,6 +15,7 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/composites/attack3a.h"
 #include "generated/module/composites/c3c.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/math/random_angles.h"
@@ -126,7 +127,7 @@ uint32_t Composite3CVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
 }
 
 uint32_t CommonComposite3CVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  return StartAttackTask3ASway(c, owner, manager, handle, sym::SpinFanTaskWide);
+  return StartAttackTask3ASway(c, owner, manager, handle, sym::Composite3CVolleyStep);
 }
 
 // The spin step grows on the 64th frame and every 4th after; the wait ends
@@ -162,6 +163,7 @@ uint32_t Composite3CVolleyStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
 ORVANE_ROUTINE_VERSIONS(sym::Composite3CVolleyStarter, &BuildDescriptor::common_attack_tasks,
                         &c3c_volley::Composite3CVolleyStarter, &c3c_volley::CommonComposite3CVolleyStarter);
-XRT_GUEST_ROUTINE(sym::Composite3CVolleyStep, c3c_volley::Composite3CVolleyStep);
+ORVANE_ROUTINE_VERSIONS(sym::Composite3CVolleyStep, &BuildDescriptor::common_attack_tasks,
+                        &c3c_volley::Composite3CVolleyStep, &SpinFanTaskWide);
 
 }  // namespace orvane::module

@@ -118,6 +118,35 @@ uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>> params);
 
+// The common build's versions of the base build's attack-step workers,
+// which its starters install at the base workers' symbols: the sweeping
+// volleys and the swinging twin fans of G2C (the arc volley's, the arc
+// stream's and the twin turret fans' workers), the twin gun track, the part
+// spiral and the part gun of composite 3B (the 3B1 stream's, the 3B2 fan's
+// and the 3B3 aimed workers), and the spinning fans and aimed bursts of the
+// twin-muzzle unit (the 3C volley step and the 3A sway, twin fan and staged
+// fan workers).
+uint32_t SweepVolleyTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> params);
+uint32_t SweepVolleyTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> params);
+uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         gp<be<int32_t>> params);
+uint32_t TwinGunTrackTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> params);
+uint32_t PartSpiralTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                        gp<be<int32_t>> params);
+uint32_t PartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                     gp<be<int32_t>> params);
+uint32_t SpinFanTaskWide(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         gp<be<int32_t>> params);
+uint32_t SpinFanTaskNarrow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> params);
+uint32_t TwinAimedBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>> params);
+uint32_t SweepingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> params);
+
 }  // namespace orvane::module
 
 // Registers `body` at `symbol` in the libraries that carry the common

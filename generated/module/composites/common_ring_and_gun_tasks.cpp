@@ -155,45 +155,6 @@ XRT_CHECK_SIZE(TwinGunTrackBlock, 64);
 
 constexpr int32_t kNarrowestSpread = 8;
 
-uint32_t TwinGunTrackTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunCommonWorker<TwinGunTrackBlock>(run, [&](gp<TwinGunTrackBlock> b) -> uint32_t {
-    const LargeComposite w = LargeComposite::Of(owner);
-    const int32_t x = w.x().get(), y = w.y().get();
-    if (b->burst.get() == 0) {
-      if (CommonCountDown(b->wait)) {
-        b->burst = b->burst_reload.get();
-        b->wait = b->pause.get();
-        b->tracked = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
-      }
-      return 1;
-    }
-    if (!CommonCountDown(b->volley_countdown)) return 1;
-    b->volley_countdown = b->volley_interval.get();
-
-    const uint32_t aim = SubTaskAim(c, owner, x, y);
-    b->tracked = TurnSubTaskAngle(c, aim, b->tracked.get(), 1);
-    const int32_t a = static_cast<int32_t>(aim), spread = b->spread.get();
-    // The two guns, at the owner's two gun offsets, fire either side of
-    // the exact aim.
-    const struct {
-      uint32_t gun;
-      int32_t angle;
-    } guns[2] = {{0, AddWrap(a, spread)}, {1, SubWrap(a, spread)}};
-    for (const auto& g : guns) {
-      if (PoolNoFire(c)) continue;
-      const int32_t gx = AddWrap(x, w.wing_offset(2 * g.gun).get());
-      const int32_t gy = SubWrap(AddWrap(y, w.wing_offset(2 * g.gun + 1).get()), kGunRise);
-      TakeOwnedPoolShot(c, owner.address(), {b->kind.get(), gx, gy, b->speed.get(), g.angle},
-                        [](gp<BulletRequest> e) { e->layer_offset = -1; });
-    }
-    const int32_t narrower = SubWrap(spread, 3);
-    b->spread = narrower <= kNarrowestSpread ? kNarrowestSpread : narrower;
-    return 1;
-  });
-}
-
 // The wait and burst words of the two part workers, from +4.
 struct PartBurstWords {
   be<int32_t> wait, pause;
@@ -271,6 +232,52 @@ void TurnPart(CompositePart& p, int32_t spiral) {
   p.turn_angle = m;
 }
 
+constexpr int32_t kPartGunKind = 37;
+
+}  // namespace common_ring_and_gun_tasks
+}  // namespace
+
+using namespace common_ring_and_gun_tasks;
+
+uint32_t TwinGunTrackTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunCommonWorker<TwinGunTrackBlock>(run, [&](gp<TwinGunTrackBlock> b) -> uint32_t {
+    const LargeComposite w = LargeComposite::Of(owner);
+    const int32_t x = w.x().get(), y = w.y().get();
+    if (b->burst.get() == 0) {
+      if (CommonCountDown(b->wait)) {
+        b->burst = b->burst_reload.get();
+        b->wait = b->pause.get();
+        b->tracked = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
+      }
+      return 1;
+    }
+    if (!CommonCountDown(b->volley_countdown)) return 1;
+    b->volley_countdown = b->volley_interval.get();
+
+    const uint32_t aim = SubTaskAim(c, owner, x, y);
+    b->tracked = TurnSubTaskAngle(c, aim, b->tracked.get(), 1);
+    const int32_t a = static_cast<int32_t>(aim), spread = b->spread.get();
+    // The two guns, at the owner's two gun offsets, fire either side of
+    // the exact aim.
+    const struct {
+      uint32_t gun;
+      int32_t angle;
+    } guns[2] = {{0, AddWrap(a, spread)}, {1, SubWrap(a, spread)}};
+    for (const auto& g : guns) {
+      if (PoolNoFire(c)) continue;
+      const int32_t gx = AddWrap(x, w.wing_offset(2 * g.gun).get());
+      const int32_t gy = SubWrap(AddWrap(y, w.wing_offset(2 * g.gun + 1).get()), kGunRise);
+      TakeOwnedPoolShot(c, owner.address(), {b->kind.get(), gx, gy, b->speed.get(), g.angle},
+                        [](gp<BulletRequest> e) { e->layer_offset = -1; });
+    }
+    const int32_t narrower = SubWrap(spread, 3);
+    b->spread = narrower <= kNarrowestSpread ? kNarrowestSpread : narrower;
+    return 1;
+  });
+}
+
 uint32_t PartSpiralTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                         gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -310,8 +317,6 @@ uint32_t PartSpiralTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
   });
 }
 
-constexpr int32_t kPartGunKind = 37;
-
 uint32_t PartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunCommonWorker<PartGunBlock>(run, [&](gp<PartGunBlock> b) -> uint32_t {
@@ -337,16 +342,10 @@ uint32_t PartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   });
 }
 
-}  // namespace common_ring_and_gun_tasks
-}  // namespace
-
 uint32_t RingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
   return common_ring_and_gun_tasks::RingBurstTask(c, owner, manager, handle, params);
 }
 
-ORVANE_COMMON_ATTACK_TASK(sym::TwinGunTrackTask, common_ring_and_gun_tasks::TwinGunTrackTask);
-ORVANE_COMMON_ATTACK_TASK(sym::PartSpiralTask, common_ring_and_gun_tasks::PartSpiralTask);
-ORVANE_COMMON_ATTACK_TASK(sym::PartGunTask, common_ring_and_gun_tasks::PartGunTask);
 
 }  // namespace orvane::module

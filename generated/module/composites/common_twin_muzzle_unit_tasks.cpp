@@ -118,18 +118,6 @@ uint32_t SpinFanFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
   });
 }
 
-uint32_t SpinFanTaskWide(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>>) {
-  return SpinFanFrame(c, owner, manager, handle, {kWideLeft, kWideRight}, kWideSwingShift);
-}
-
-uint32_t SpinFanTaskNarrow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>>) {
-  const FanTable table = CommonAttackWords().spaced_narrow_spin_fan ? FanTable{kSpacedLeft, kSpacedRight}
-                                                                    : FanTable{kNarrowLeft, kNarrowRight};
-  return SpinFanFrame(c, owner, manager, handle, table, kNarrowSwingShift);
-}
-
 // ---- the aimed bursts -------------------------------------------------------------------
 
 struct TwinAimedBurstBlock {
@@ -146,6 +134,48 @@ struct TwinAimedBurstBlock {
 XRT_CHECK_OFFSET(TwinAimedBurstBlock, locked, 32);
 XRT_CHECK_OFFSET(TwinAimedBurstBlock, speed, 44);
 XRT_CHECK_SIZE(TwinAimedBurstBlock, 64);
+
+struct SweepingBurstBlock {
+  be<int32_t> wait, pause;
+  be<int32_t> shot_countdown, shot_reload;
+  be<int32_t> volleys_left;  // shots left in the burst; 0 while pausing
+  be<int32_t> burst_length;  // one more after each burst
+  be<int32_t> bursts_left;
+  be<int32_t> unused_28;
+  be<uint32_t> direction;  // kept to 16 bits
+  be<uint32_t> kind;
+  be<int32_t> first_speed;  // 3 faster after each burst
+  be<int32_t> second_speed;
+  uint8_t unused_48[8];
+  be<int32_t> mode;  // 0, 2 or 4
+  be<int32_t> shots_fired;
+};
+XRT_CHECK_OFFSET(SweepingBurstBlock, direction, 32);
+XRT_CHECK_OFFSET(SweepingBurstBlock, mode, 56);
+XRT_CHECK_SIZE(SweepingBurstBlock, 64);
+
+constexpr int32_t kSweepMuzzleRise = 0x400000;
+constexpr uint32_t kSweepTurnStep = 4;
+constexpr int32_t kSweepSpeedStep = 3;
+// Fewer than this many bursts left: the next burst's mode is 2 higher.
+constexpr int32_t kDenserBelow = 3;
+
+}  // namespace common_twin_muzzle_unit_tasks
+}  // namespace
+
+using namespace common_twin_muzzle_unit_tasks;
+
+uint32_t SpinFanTaskWide(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         gp<be<int32_t>>) {
+  return SpinFanFrame(c, owner, manager, handle, {kWideLeft, kWideRight}, kWideSwingShift);
+}
+
+uint32_t SpinFanTaskNarrow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>>) {
+  const FanTable table = CommonAttackWords().spaced_narrow_spin_fan ? FanTable{kSpacedLeft, kSpacedRight}
+                                                                    : FanTable{kNarrowLeft, kNarrowRight};
+  return SpinFanFrame(c, owner, manager, handle, table, kNarrowSwingShift);
+}
 
 uint32_t TwinAimedBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
@@ -172,31 +202,6 @@ uint32_t TwinAimedBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     return 1;
   });
 }
-
-struct SweepingBurstBlock {
-  be<int32_t> wait, pause;
-  be<int32_t> shot_countdown, shot_reload;
-  be<int32_t> volleys_left;  // shots left in the burst; 0 while pausing
-  be<int32_t> burst_length;  // one more after each burst
-  be<int32_t> bursts_left;
-  be<int32_t> unused_28;
-  be<uint32_t> direction;  // kept to 16 bits
-  be<uint32_t> kind;
-  be<int32_t> first_speed;  // 3 faster after each burst
-  be<int32_t> second_speed;
-  uint8_t unused_48[8];
-  be<int32_t> mode;  // 0, 2 or 4
-  be<int32_t> shots_fired;
-};
-XRT_CHECK_OFFSET(SweepingBurstBlock, direction, 32);
-XRT_CHECK_OFFSET(SweepingBurstBlock, mode, 56);
-XRT_CHECK_SIZE(SweepingBurstBlock, 64);
-
-constexpr int32_t kSweepMuzzleRise = 0x400000;
-constexpr uint32_t kSweepTurnStep = 4;
-constexpr int32_t kSweepSpeedStep = 3;
-// Fewer than this many bursts left: the next burst's mode is 2 higher.
-constexpr int32_t kDenserBelow = 3;
 
 uint32_t SweepingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>>) {
@@ -244,12 +249,5 @@ uint32_t SweepingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   });
 }
 
-}  // namespace common_twin_muzzle_unit_tasks
-}  // namespace
-
-ORVANE_COMMON_ATTACK_TASK(sym::SpinFanTaskWide, common_twin_muzzle_unit_tasks::SpinFanTaskWide);
-ORVANE_COMMON_ATTACK_TASK(sym::SpinFanTaskNarrow, common_twin_muzzle_unit_tasks::SpinFanTaskNarrow);
-ORVANE_COMMON_ATTACK_TASK(sym::TwinAimedBurstTask, common_twin_muzzle_unit_tasks::TwinAimedBurstTask);
-ORVANE_COMMON_ATTACK_TASK(sym::SweepingBurstTask, common_twin_muzzle_unit_tasks::SweepingBurstTask);
 
 }  // namespace orvane::module

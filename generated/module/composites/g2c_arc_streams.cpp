@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "xrt/kit/numeric.h"
 
@@ -24,12 +25,11 @@ constexpr int32_t kLongestSeries = 29;
 constexpr int32_t kSecondSlowdown = 4;
 constexpr int32_t kSecondExtra = 1;
 
-// The base build's starter and the common build's copy, which switches to
-// that build's own worker; both start the arc at the build's swing.
-template <const CodeSymbol& Worker>
+// Every library starts the arc at its own swing; the common build runs its
+// own sweeping volley worker at the arc stream's symbol.
 uint32_t G2CArcStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> p) {
-  return StartQuietSubTask<G2CArcStreamBlock>(c, owner, manager, handle, Worker, [&](G2CArcStreamBlock& b) {
+  return StartQuietSubTask<G2CArcStreamBlock>(c, owner, manager, handle, sym::G2CArcStream, [&](G2CArcStreamBlock& b) {
     b.kept_0 = p[0].get();
     StartG2CSchedule(b.counters, {.wait = 0, .pause = 0, .step_countdown = 4, .step_interval = 0, .steps = 16});
     StartG2CArc(b.arc, {.growth = 1, .swing = Build().g2c_arc_stream_swing, .kind = 18, .speed = -24});
@@ -135,10 +135,9 @@ uint32_t G2CTripleFanSpawn(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace g2c_arc_streams
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::G2CArcStreamStarter, &BuildDescriptor::g2c_arc_stream_starter,
-                        &g2c_arc_streams::G2CArcStreamStarter<sym::G2CArcStream>,
-                        &g2c_arc_streams::G2CArcStreamStarter<sym::SweepVolleyTaskB>);
-XRT_GUEST_ROUTINE(sym::G2CArcStream, g2c_arc_streams::G2CArcStream);
+XRT_GUEST_ROUTINE(sym::G2CArcStreamStarter, g2c_arc_streams::G2CArcStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CArcStream, &BuildDescriptor::common_attack_tasks,
+                        &g2c_arc_streams::G2CArcStream, &SweepVolleyTaskB);
 XRT_GUEST_ROUTINE(sym::G2CTripleFanSpawnStarter, g2c_arc_streams::G2CTripleFanSpawnStarter);
 XRT_GUEST_ROUTINE(sym::G2CTripleFanSpawn, g2c_arc_streams::G2CTripleFanSpawn);
 

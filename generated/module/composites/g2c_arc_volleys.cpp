@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/enemies/body_layout.h"
 #include "generated/module/math/random_angles.h"
@@ -87,12 +88,11 @@ void FireArcBullet(GuestContext& c, gp<ObjectRecord> owner, const G2CArcMuzzle& 
   FireSubTaskFan(c, owner, {kind, m.x, m.y, speed, m.heading, ways, spacing, 0});
 }
 
-// The base build's starter and the common build's copy, which stores the
-// same words and switches to that build's own sweeping volley worker.
-template <const CodeSymbol& Worker>
+// Every library stores the same words; the common build runs its own
+// sweeping volley worker at the arc volley's symbol.
 uint32_t G2CArcVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> p) {
-  return StartQuietSubTask<G2CArcVolleyBlock>(c, owner, manager, handle, Worker, [&](G2CArcVolleyBlock& b) {
+  return StartQuietSubTask<G2CArcVolleyBlock>(c, owner, manager, handle, sym::G2CArcVolley, [&](G2CArcVolleyBlock& b) {
     b.kept_0 = p[0].get();
     StartG2CSchedule(b.counters, {.wait = 0, .pause = 0, .step_countdown = 4, .step_interval = 14, .steps = 32});
     StartG2CArc(b.arc, {.growth = 0, .swing = kStartSwing, .kind = kArcKind, .speed = -24});
@@ -206,10 +206,9 @@ uint32_t ArcSideVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 }  // namespace g2c_arc_volleys
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::G2CArcVolleyStarter, &BuildDescriptor::common_attack_tasks,
-                        &g2c_arc_volleys::G2CArcVolleyStarter<sym::G2CArcVolley>,
-                        &g2c_arc_volleys::G2CArcVolleyStarter<sym::SweepVolleyTaskA>);
-XRT_GUEST_ROUTINE(sym::G2CArcVolley, g2c_arc_volleys::G2CArcVolley);
+XRT_GUEST_ROUTINE(sym::G2CArcVolleyStarter, g2c_arc_volleys::G2CArcVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CArcVolley, &BuildDescriptor::common_attack_tasks,
+                        &g2c_arc_volleys::G2CArcVolley, &SweepVolleyTaskA);
 XRT_GUEST_ROUTINE(sym::G2CArcSideVolleyStarter, g2c_arc_volleys::G2CArcSideVolleyStarter);
 ORVANE_ROUTINE_VERSIONS(sym::G2CArcSideVolley, &BuildDescriptor::unit_2b_arm_columns,
                         &g2c_arc_volleys::ArcSideVolley<false>, &g2c_arc_volleys::ArcSideVolley<true>);

@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -130,13 +131,12 @@ int32_t AimOfMuzzles(GuestContext& c, gp<ObjectRecord> owner, gp<G2CWorkArea> ar
       SubTaskAim(c, owner, area->attack_origin()[0], SubWrap(area->attack_origin()[1].get(), kMuzzleUp)));
 }
 
-// The base build's starter and the common build's copy, which stores the
-// same words and switches to that build's own swinging fan worker.
-template <const CodeSymbol& Worker>
+// Every library stores the same words; the common build runs its own
+// swinging fan worker at the twin turret fans' symbol.
 uint32_t G2CTwinTurretFansStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> p) {
   return StartQuietSubTask<G2CTwinTurretFansBlock>(
-      c, owner, manager, handle, Worker, [&](G2CTwinTurretFansBlock& b) {
+      c, owner, manager, handle, sym::G2CTwinTurretFans, [&](G2CTwinTurretFansBlock& b) {
         b.mark_kind = kNoMarkKind;
         StartG2CSchedule(b.counters, {.wait = 0, .pause = 24, .step_countdown = 0, .step_interval = 2, .steps = 16});
         b.unused_28[0] = 2;
@@ -214,9 +214,8 @@ uint32_t G2CTwinTurretFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 XRT_GUEST_ROUTINE(sym::G2CMirrorPairVolleyStarter, g2c_muzzles::G2CMirrorPairVolleyStarter);
 ORVANE_ROUTINE_VERSIONS(sym::G2CMirrorPairVolley, &BuildDescriptor::unit_2b_arm_columns,
                         &g2c_muzzles::MirrorPairVolley<false>, &g2c_muzzles::MirrorPairVolley<true>);
-ORVANE_ROUTINE_VERSIONS(sym::G2CTwinTurretFansStarter, &BuildDescriptor::common_attack_tasks,
-                        &g2c_muzzles::G2CTwinTurretFansStarter<sym::G2CTwinTurretFans>,
-                        &g2c_muzzles::G2CTwinTurretFansStarter<sym::RotatingFanTask>);
-XRT_GUEST_ROUTINE(sym::G2CTwinTurretFans, g2c_muzzles::G2CTwinTurretFans);
+XRT_GUEST_ROUTINE(sym::G2CTwinTurretFansStarter, g2c_muzzles::G2CTwinTurretFansStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CTwinTurretFans, &BuildDescriptor::common_attack_tasks,
+                        &g2c_muzzles::G2CTwinTurretFans, &RotatingFanTask);
 
 }  // namespace orvane::module

@@ -2,15 +2,14 @@
 // side units to a random spot beside its anchor, and once the unit is there
 // fires lined-up volleys from it every second frame and a cycle of aimed
 // pairs with an extra bullet on every second pair; after each cycle the unit
-// moves on, for the cycles the sequencer asks for. The other libraries'
-// copy never reads the mode byte: it takes the values the base library's
-// step has while the byte is set, and takes its bullets from the pool
-// directly, held back only by the no-fire word.
+// moves on, for the cycles the sequencer asks for. The other libraries run
+// their relocating part gun at this worker's symbol (group5_burst_guns.cpp).
 #include <algorithm>
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
+#include "generated/module/composites/group5_burst_guns.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "xrt/kit/numeric.h"
 
@@ -135,14 +134,13 @@ void Shot(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint 
   b.pair_word = SubWrap(b.pair_word.get(), 2);
 }
 
-// `common`: the other libraries' copy.
 uint32_t Hold(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, RelocatingBlock& b, G2AWorkArea& w,
-              const G5BSideUnit& s, bool common) {
+              const G5BSideUnit& s) {
   // The spot drifts with the body's layer (not while the game is paused).
   s.unit.mover_target_x = AddWrap(s.unit.mover_target_x.get(), PartLayoutDrift(c, w.burst_copy_word.get()));
   if (s.unit.travelling.get() != 0) return 1;
-  const bool hard = common || PlayerStateSet(c);
-  const G5BFire fire = common ? &FireG5BFromPool : &FireG5B;
+  const bool hard = PlayerStateSet(c);
+  const G5BFire fire = &FireG5B;
   const G2APoint at{s.unit.mover_x.get(), s.unit.mover_y.get()};
   if (CountDown(b.volley_countdown)) {
     b.volley_countdown = b.volley_interval.get();
@@ -172,7 +170,7 @@ uint32_t Hold(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Reloc
   return run.End();
 }
 
-uint32_t RelocatingVolleyFrame(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, bool common) {
+uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<RelocatingBlock>(run, [&](gp<RelocatingBlock> block) -> uint32_t {
@@ -180,16 +178,8 @@ uint32_t RelocatingVolleyFrame(GuestContext& c, uint32_t object, uint32_t manage
     G2AWorkArea& w = *G2AWorkAreaOf(object);
     const G5BSideUnit s = G5BSideUnitOf(w, b.side.get());
     if (b.state.get() == kPlace) return Place(c, b, s);
-    return Hold(c, owner, run, b, w, s, common);
+    return Hold(c, owner, run, b, w, s);
   });
-}
-
-uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RelocatingVolleyFrame(c, object, manager, handle, false);
-}
-
-uint32_t CommonRelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RelocatingVolleyFrame(c, object, manager, handle, true);
 }
 
 }  // namespace g5b_relocating_volley
@@ -198,7 +188,7 @@ uint32_t CommonRelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint3
 using namespace g5b_relocating_volley;
 
 XRT_GUEST_ROUTINE(sym::StartRelocatingVolleyG5B, StartRelocatingVolleyG5B);
-ORVANE_ROUTINE_VERSIONS(sym::RelocatingVolleyG5BWorker, &BuildDescriptor::step_worker_copies, &RelocatingVolleyG5BWorker,
-                        &CommonRelocatingVolleyG5BWorker);
+ORVANE_ROUTINE_VERSIONS(sym::RelocatingVolleyG5BWorker, &BuildDescriptor::group5_burst_guns, &RelocatingVolleyG5BWorker,
+                        &RelocatingPartGunTask);
 
 }  // namespace orvane::module

@@ -135,29 +135,6 @@ uint32_t SweepFrame(GuestContext& c, gp<ObjectRecord> owner, Block& b, int32_t s
 
 constexpr int32_t kUnboundedBurst = 0x7FFFFFFF;  // the first sweep's bursts grow without a cap
 
-uint32_t SweepVolleyTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
-  return RunCommonWorker<SweepVolleyBlockA>(SubTaskRun(c, owner, manager, handle), [&](gp<SweepVolleyBlockA> b) {
-    return SweepFrame(c, owner, *b, 4, kUnboundedBurst, 64, [](const SweepMuzzle&, int32_t) {}, [] {});
-  });
-}
-
-uint32_t SweepVolleyTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
-  return RunCommonWorker<SweepVolleyBlockB>(SubTaskRun(c, owner, manager, handle), [&](gp<SweepVolleyBlockB> b) {
-    const bool seconds = (b->volleys.get() & 1) != 0;
-    return SweepFrame(
-        c, owner, *b, 2, CommonAttackWords().sweep_b_longest_burst, Build().g2c_arc_stream_swing,
-        [&](const SweepMuzzle& p, int32_t speed) {
-          if (!seconds) return;
-          FireSubTaskFan(c, owner,
-                         {b->second_kind.get(), p.x, p.y, SubWrap(speed, 4), p.angle, b->word_18.get(),
-                          b->word_20.get(), 1});
-        },
-        [&] { b->volleys = AddWrap(b->volleys.get(), 1); });
-  });
-}
-
 // ---- the aimed shot and the aimed bursts ------------------------------------------
 
 constexpr int32_t kAimedShotKind = 58;
@@ -311,6 +288,34 @@ XRT_CHECK_SIZE(RotatingFanBlock, 84);
 constexpr int32_t kFanMuzzleRise = 0x580000;
 constexpr int32_t kFastestSwing = 16;
 
+}  // namespace group2_common_volleys
+}  // namespace
+
+using namespace group2_common_volleys;
+
+uint32_t SweepVolleyTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>>) {
+  return RunCommonWorker<SweepVolleyBlockA>(SubTaskRun(c, owner, manager, handle), [&](gp<SweepVolleyBlockA> b) {
+    return SweepFrame(c, owner, *b, 4, kUnboundedBurst, 64, [](const SweepMuzzle&, int32_t) {}, [] {});
+  });
+}
+
+uint32_t SweepVolleyTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>>) {
+  return RunCommonWorker<SweepVolleyBlockB>(SubTaskRun(c, owner, manager, handle), [&](gp<SweepVolleyBlockB> b) {
+    const bool seconds = (b->volleys.get() & 1) != 0;
+    return SweepFrame(
+        c, owner, *b, 2, CommonAttackWords().sweep_b_longest_burst, Build().g2c_arc_stream_swing,
+        [&](const SweepMuzzle& p, int32_t speed) {
+          if (!seconds) return;
+          FireSubTaskFan(c, owner,
+                         {b->second_kind.get(), p.x, p.y, SubWrap(speed, 4), p.angle, b->word_18.get(),
+                          b->word_20.get(), 1});
+        },
+        [&] { b->volleys = AddWrap(b->volleys.get(), 1); });
+  });
+}
+
 uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                          gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -364,11 +369,6 @@ uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   });
 }
 
-}  // namespace group2_common_volleys
-}  // namespace
-
-using namespace group2_common_volleys;
-
 // One bullet of kind 58 per volley, aimed anew each time; the task ends on
 // the volley that fires the burst's last.
 uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
@@ -390,10 +390,7 @@ uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   });
 }
 
-ORVANE_COMMON_ATTACK_TASK(sym::SweepVolleyTaskA, group2_common_volleys::SweepVolleyTaskA);
-ORVANE_COMMON_ATTACK_TASK(sym::SweepVolleyTaskB, group2_common_volleys::SweepVolleyTaskB);
 ORVANE_COMMON_ATTACK_TASK(sym::AimedBurstTaskA, group2_common_volleys::AimedBurstTaskA);
 ORVANE_COMMON_ATTACK_TASK(sym::AimedBurstTaskB, group2_common_volleys::AimedBurstTaskB);
-ORVANE_COMMON_ATTACK_TASK(sym::RotatingFanTask, group2_common_volleys::RotatingFanTask);
 
 }  // namespace orvane::module

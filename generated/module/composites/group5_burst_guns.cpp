@@ -213,6 +213,75 @@ void PickSpot(const GuestContext& c, BurstGunPart& part, int32_t px, int32_t py,
   } while (part.target_x.get() == old_x && part.target_y.get() == old_y);
 }
 
+}  // namespace group5_burst_guns
+}  // namespace
+
+using namespace group5_burst_guns;
+
+uint32_t PairedBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  constexpr int32_t kKind = 18, kSecondSpeedStep = 8, kMostWord18 = 7, kLeastWord20 = 40, kMostVolleys = 7;
+  constexpr int32_t kGroupPauseExtra = 20;
+  return BurstFrame<PairedBurstBlock>(
+      c, owner, manager, handle, [&](PairedBurstBlock&) { ToggleTargetPlayer(owner); },
+      [&](PairedBurstBlock& b, int32_t x, int32_t y, uint32_t d) {
+        if (b.volleys_left.get() == b.volleys.get()) b.aim = d;
+        if (!PoolNoFire(c)) {
+          const auto aim = static_cast<int32_t>(b.aim.get());
+          const int32_t a = b.word_18.get(), w = b.word_20.get();
+          TakeOwnedPoolShot(c, owner.address(), PoolShot{kKind, x, y, b.speed.get(), aim}, CarryWords(a, w));
+          TakeOwnedPoolShot(c, owner.address(), PoolShot{kKind, x, y, AddWrap(b.speed.get(), kSecondSpeedStep), aim},
+                            CarryWords(AddWrap(a, 1), w));
+        }
+        b.volleys_left = SubWrap(b.volleys_left.get(), 1);
+        if (b.volleys_left.get() > 0) return;
+        b.sign = SubWrap(0, b.sign.get());
+        b.word_18 = std::min(AddWrap(b.word_18.get(), 1), kMostWord18);
+        b.word_20 = std::max(SubWrap(b.word_20.get(), 2), kLeastWord20);
+        b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+        if (b.bursts_left.get() > 0) return;
+        // A group of bursts done: longer bursts, and a longer pause first.
+        b.volleys = std::min(AddWrap(b.volleys.get(), 1), kMostVolleys);
+        b.bursts_left = b.bursts.get();
+        b.wait = AddWrap(b.pause.get(), kGroupPauseExtra);
+      });
+}
+
+uint32_t TrackingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  constexpr int32_t kKind = 37, kWord20 = 24, kMostWord18 = 7, kMostVolleys = 6, kFastestSpeed = -16;
+  constexpr uint32_t kTurn = 2;
+  return BurstFrame<TrackingBurstBlock>(
+      c, owner, manager, handle, [](TrackingBurstBlock& b) { b.step = 0; },
+      [&](TrackingBurstBlock& b, int32_t x, int32_t y, uint32_t d) {
+        if (b.volleys_left.get() == b.volleys.get()) b.heading = d;
+        b.heading = static_cast<uint32_t>(TurnSubTaskAngle(c, d, static_cast<int32_t>(b.heading.get()), kTurn));
+        const int32_t a = AddWrap(b.word_18.get(), static_cast<int32_t>(b.parity.get() & 1));
+        CarriedShot(c, owner, PoolShot{kKind, x, y, b.speed.get(), static_cast<int32_t>(b.heading.get())}, a, kWord20);
+        b.volleys_left = SubWrap(b.volleys_left.get(), 1);
+        if (b.volleys_left.get() > 0) return;
+        b.speed = std::min(AddWrap(b.speed.get(), 1), kFastestSpeed);
+        b.word_18 = std::min(AddWrap(b.word_18.get(), 1), kMostWord18);
+        b.volleys = std::min(AddWrap(b.volleys.get(), 1), kMostVolleys);
+      });
+}
+
+uint32_t ReaimingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  constexpr int32_t kWord18 = 16, kWord20 = 32, kWays = 5, kWaySpacing = 4;
+  return BurstFrame<ReaimingBurstBlock>(
+      c, owner, manager, handle, [](ReaimingBurstBlock& b) { b.speed = b.burst_speed.get(); },
+      [&](ReaimingBurstBlock& b, int32_t x, int32_t y, uint32_t d) {
+        b.last_aim = d;
+        if (!PoolNoFire(c)) {
+          const PoolShot shot{b.kind.get(), x, y, b.speed.get(), static_cast<int32_t>(d)};
+          TakeOwnedPoolShot(c, owner.address(), shot, [](gp<BulletRequest> r) {
+            CarryWords(kWord18, kWord20)(r);
+            r->ways = kWays;
+            r->way_spacing = kWaySpacing;
+          });
+        }
+        b.volleys_left = SubWrap(b.volleys_left.get(), 1);
+      });
+}
+
 uint32_t RelocatingPartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   constexpr int32_t kRingKind = 37, kRingSpeed = 16, kRingWord18 = 2, kFirstSpacing = 192, kSpacingStep = 4,
                     kLeastSpacing = 64, kFirstStep = 32, kTrackingSpeedDrop = 14, kExtraKind = 18, kExtraWord20 = 12;
@@ -314,79 +383,5 @@ uint32_t RelocatingPartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t
     return run.End();
   });
 }
-
-}  // namespace group5_burst_guns
-}  // namespace
-
-using namespace group5_burst_guns;
-
-uint32_t PairedBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  constexpr int32_t kKind = 18, kSecondSpeedStep = 8, kMostWord18 = 7, kLeastWord20 = 40, kMostVolleys = 7;
-  constexpr int32_t kGroupPauseExtra = 20;
-  return BurstFrame<PairedBurstBlock>(
-      c, owner, manager, handle, [&](PairedBurstBlock&) { ToggleTargetPlayer(owner); },
-      [&](PairedBurstBlock& b, int32_t x, int32_t y, uint32_t d) {
-        if (b.volleys_left.get() == b.volleys.get()) b.aim = d;
-        if (!PoolNoFire(c)) {
-          const auto aim = static_cast<int32_t>(b.aim.get());
-          const int32_t a = b.word_18.get(), w = b.word_20.get();
-          TakeOwnedPoolShot(c, owner.address(), PoolShot{kKind, x, y, b.speed.get(), aim}, CarryWords(a, w));
-          TakeOwnedPoolShot(c, owner.address(), PoolShot{kKind, x, y, AddWrap(b.speed.get(), kSecondSpeedStep), aim},
-                            CarryWords(AddWrap(a, 1), w));
-        }
-        b.volleys_left = SubWrap(b.volleys_left.get(), 1);
-        if (b.volleys_left.get() > 0) return;
-        b.sign = SubWrap(0, b.sign.get());
-        b.word_18 = std::min(AddWrap(b.word_18.get(), 1), kMostWord18);
-        b.word_20 = std::max(SubWrap(b.word_20.get(), 2), kLeastWord20);
-        b.bursts_left = SubWrap(b.bursts_left.get(), 1);
-        if (b.bursts_left.get() > 0) return;
-        // A group of bursts done: longer bursts, and a longer pause first.
-        b.volleys = std::min(AddWrap(b.volleys.get(), 1), kMostVolleys);
-        b.bursts_left = b.bursts.get();
-        b.wait = AddWrap(b.pause.get(), kGroupPauseExtra);
-      });
-}
-
-uint32_t TrackingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  constexpr int32_t kKind = 37, kWord20 = 24, kMostWord18 = 7, kMostVolleys = 6, kFastestSpeed = -16;
-  constexpr uint32_t kTurn = 2;
-  return BurstFrame<TrackingBurstBlock>(
-      c, owner, manager, handle, [](TrackingBurstBlock& b) { b.step = 0; },
-      [&](TrackingBurstBlock& b, int32_t x, int32_t y, uint32_t d) {
-        if (b.volleys_left.get() == b.volleys.get()) b.heading = d;
-        b.heading = static_cast<uint32_t>(TurnSubTaskAngle(c, d, static_cast<int32_t>(b.heading.get()), kTurn));
-        const int32_t a = AddWrap(b.word_18.get(), static_cast<int32_t>(b.parity.get() & 1));
-        CarriedShot(c, owner, PoolShot{kKind, x, y, b.speed.get(), static_cast<int32_t>(b.heading.get())}, a, kWord20);
-        b.volleys_left = SubWrap(b.volleys_left.get(), 1);
-        if (b.volleys_left.get() > 0) return;
-        b.speed = std::min(AddWrap(b.speed.get(), 1), kFastestSpeed);
-        b.word_18 = std::min(AddWrap(b.word_18.get(), 1), kMostWord18);
-        b.volleys = std::min(AddWrap(b.volleys.get(), 1), kMostVolleys);
-      });
-}
-
-uint32_t ReaimingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  constexpr int32_t kWord18 = 16, kWord20 = 32, kWays = 5, kWaySpacing = 4;
-  return BurstFrame<ReaimingBurstBlock>(
-      c, owner, manager, handle, [](ReaimingBurstBlock& b) { b.speed = b.burst_speed.get(); },
-      [&](ReaimingBurstBlock& b, int32_t x, int32_t y, uint32_t d) {
-        b.last_aim = d;
-        if (!PoolNoFire(c)) {
-          const PoolShot shot{b.kind.get(), x, y, b.speed.get(), static_cast<int32_t>(d)};
-          TakeOwnedPoolShot(c, owner.address(), shot, [](gp<BulletRequest> r) {
-            CarryWords(kWord18, kWord20)(r);
-            r->ways = kWays;
-            r->way_spacing = kWaySpacing;
-          });
-        }
-        b.volleys_left = SubWrap(b.volleys_left.get(), 1);
-      });
-}
-
-// Only the common-build libraries carry the part gun; the three bursts run
-// at the base bursts' symbols (g5b_aimed_bursts.cpp).
-ORVANE_ROUTINE_VERSIONS(sym::RelocatingPartGunTask, &BuildDescriptor::group5_burst_guns, kNotBuilt,
-                        &RelocatingPartGunTask);
 
 }  // namespace orvane::module

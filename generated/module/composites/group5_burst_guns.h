@@ -1,8 +1,9 @@
 #pragma once
-// The group-5 composite enemy's aimed bursts in the common build: the
-// paired, tracking and re-aiming bursts stand in for the base enemy's
-// paired, homing and delayed aimed bursts and run at their workers'
-// symbols in the libraries that carry them.
+// The group-5 composite enemy's aimed bursts and relocating part gun in the
+// common build: the paired, tracking and re-aiming bursts and the part gun
+// stand in for the base enemy's paired, homing and delayed aimed bursts and
+// its relocating side-unit volleys, and run at their workers' symbols in the
+// libraries that carry them.
 
 #include <cstdint>
 
@@ -14,5 +15,6 @@ namespace orvane::module {
 uint32_t PairedBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);
 uint32_t TrackingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);
 uint32_t ReaimingBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);
+uint32_t RelocatingPartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t);
 
 }  // namespace orvane::module

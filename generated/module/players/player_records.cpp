@@ -16,6 +16,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/ambrel_counters.h"
 #include "generated/module/players/ambrel_mode_state.h"
+#include "generated/module/players/player_side_routines.h"
 #include "generated/module/players/slot_records.h"
 #include "generated/module/stage/demo_input.h"
 #include "generated/module/stage/launch_options.h"
@@ -357,7 +358,10 @@ ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerForRespawn, &BuildDescriptor::player_cou
                         &player_records::ResetPlayerForRespawnRoutine, &player_records::ResetPlayerForRespawnRoutine,
                         &ResetPlayerCounters);
 XRT_GUEST_ROUTINE(sym::MarkPlayerLost, player_records::MarkPlayerLostRoutine);
-XRT_GUEST_ROUTINE(sym::StartContinueWait, player_records::StartContinueWaitRoutine);
+// The libraries of the two-side and the third character's records start the
+// wait on their own layout.
+ORVANE_ROUTINE_VERSIONS(sym::StartContinueWait, &BuildDescriptor::player_words_routines,
+                        &player_records::StartContinueWaitRoutine, &PresetEntryBytes);
 XRT_GUEST_ROUTINE(sym::StartContinueCountdown, player_records::StartContinueCountdownRoutine);
 XRT_GUEST_ROUTINE(sym::CountContinueWaiters, player_records::CountContinueWaiters);
 // The first character's normal module spends the current slot's stock.

@@ -158,14 +158,6 @@ uint32_t CanSelectSide(GuestContext&, gp<SlotPlayerRecord> record, uint32_t side
   return record->link_word.get() != 0 ? 1 : 0;
 }
 
-void PresetEntryBytes(GuestContext&, uint32_t record) {
-  *gp<be<uint32_t>>(record + offsetof(SlotPlayerRecord, word_144)) = 1;
-  const GameBlock block(*gp<be<uint32_t>>(record + Build().player_game_block));
-  block.entry_byte(0) = kContinueCount;
-  block.entry_byte(1) = kContinueFrames;
-  block.entry_byte(2) = kContinueFrames;
-}
-
 void PublishPlayerWords(GuestContext& c, uint32_t record, uint32_t object) {
   const PlayerRecordWordOffsets& words = Build().player_record_words;
   be<int32_t>& calls = RecordWord(object, words.publish_count);
@@ -176,29 +168,6 @@ void PublishPlayerWords(GuestContext& c, uint32_t record, uint32_t object) {
   published->tally[p] = RecordWord(record, words.tally).get();
   published->spendable[p] = RecordWord(record, words.spendable).get();
   (void)c;
-}
-
-void ResetPlayerRecord(GuestContext&, gp<SlotPlayerRecord> record, uint32_t block_address) {
-  SlotPlayerRecord& r = *record;
-  const GameBlock block(block_address);
-  ClearCounters(r);
-  const gp<PlayerStartValues> start(ThisImage().Address(sym::PlayerStartValues));
-  const uint32_t mode = block->mode;
-  if (block.side_progress_state().get() == static_cast<int32_t>(kResetPresetState)) {
-    block->level_frames = start->level_frames.get();
-    r.lifetime_pickups = start->tally.get();
-    // The play mode picks one of the three start amounts; a mode past them
-    // leaves the cleared value.
-    if (mode < kPlayModes) r.pickup_total = start->spendable[mode].get();
-    const uint32_t i = r.current_slot;
-    r.slot(i).gauge = start->current_charge.get();
-    r.slot(Other(i)).gauge = start->other_charge.get();
-  }
-  // The mode table has an entry per play mode only.
-  const gp<PlayModeEntry> modes(ThisImage().Address(sym::PlayModeTable));
-  if (block->stage_segment.get() == 0 && mode < kPlayModes && modes[mode].kind.get() == kPowerResetKind) {
-    r.record_owned_7 = 0;
-  }
 }
 
 uint32_t Size(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
@@ -242,6 +211,44 @@ void PassSideWordAToObject(GuestContext&, gp<SlotPlayerRecord> record, uint32_t 
   if (level == 0 || Size(level) < Size(a)) object->level = a;
 }
 
+// The start of a player's continue wait on this record's layout: the wait
+// word and the game block's countdown bytes lie further on than the base
+// layout's.
+void PresetEntryBytes(GuestContext&, uint32_t record) {
+  using namespace player_side_routines;
+  *gp<be<uint32_t>>(record + offsetof(SlotPlayerRecord, word_144)) = 1;
+  const GameBlock block(*gp<be<uint32_t>>(record + Build().player_game_block));
+  block.entry_byte(0) = kContinueCount;
+  block.entry_byte(1) = kContinueFrames;
+  block.entry_byte(2) = kContinueFrames;
+}
+
+// The reset of a player at the start of a stage segment on this record's
+// layout, with its own start values and the sides' charges.
+void ResetPlayerRecord(GuestContext&, gp<SlotPlayerRecord> record, uint32_t block_address) {
+  using namespace player_side_routines;
+  SlotPlayerRecord& r = *record;
+  const GameBlock block(block_address);
+  ClearCounters(r);
+  const gp<PlayerStartValues> start(ThisImage().Address(sym::PlayerStartValues));
+  const uint32_t mode = block->mode;
+  if (block.side_progress_state().get() == static_cast<int32_t>(kResetPresetState)) {
+    block->level_frames = start->level_frames.get();
+    r.lifetime_pickups = start->tally.get();
+    // The play mode picks one of the three start amounts; a mode past them
+    // leaves the cleared value.
+    if (mode < kPlayModes) r.pickup_total = start->spendable[mode].get();
+    const uint32_t i = r.current_slot;
+    r.slot(i).gauge = start->current_charge.get();
+    r.slot(Other(i)).gauge = start->other_charge.get();
+  }
+  // The mode table has an entry per play mode only.
+  const gp<PlayModeEntry> modes(ThisImage().Address(sym::PlayModeTable));
+  if (block->stage_segment.get() == 0 && mode < kPlayModes && modes[mode].kind.get() == kPowerResetKind) {
+    r.record_owned_7 = 0;
+  }
+}
+
 namespace {
 namespace player_side_routines {
 
@@ -280,7 +287,6 @@ ORVANE_SIDE_ROUTINE(ClearPlayerCounters);
 ORVANE_SIDE_ROUTINE(SetPlayerMark);
 ORVANE_SIDE_ROUTINE(ToggleSide);
 ORVANE_SIDE_ROUTINE(CanSelectSide);
-ORVANE_SIDE_ROUTINE(ResetPlayerRecord);
 ORVANE_SIDE_ROUTINE(ClampPlayerTally);
 ORVANE_SIDE_ROUTINE(SpendAndTally);
 #undef ORVANE_SIDE_ROUTINE
@@ -288,8 +294,6 @@ ORVANE_ROUTINE_VERSIONS(sym::IncrementPlayerCounter, &BuildDescriptor::player_co
                         &player_side_routines::IncrementPlayerCounter);
 ORVANE_ROUTINE_VERSIONS(sym::PublishPlayerWords, &BuildDescriptor::player_words_routines, kNotBuilt,
                         &player_side_routines::PublishPlayerWords);
-ORVANE_ROUTINE_VERSIONS(sym::PresetEntryBytes, &BuildDescriptor::player_words_routines, kNotBuilt,
-                        &player_side_routines::PresetEntryBytes);
 ORVANE_ROUTINE_VERSIONS(sym::SpendWithFloorOne, &BuildDescriptor::spend_floor_one, kNotBuilt,
                         &player_side_routines::SpendWithFloorOne);
 

@@ -1,9 +1,12 @@
 #pragma once
-// The two-side player record's steps that the segment job hands to the
-// player walk: the push of the current side's gauge by the segment's shift,
-// and the hand-over of the side's word A to the segment object. They take
-// the place of the segment job's player push and peak-move tracker and run
-// at their symbols in the library of that record (segment_callbacks.cpp).
+// The two-side player record's routines that run at the base routines'
+// symbols in the libraries of that record: the push of the current side's
+// gauge by the segment's shift and the hand-over of the side's word A to a
+// segment object, in the place of the segment job's player push and
+// peak-move tracker (segment_callbacks.cpp), which the segment job hands to
+// the player walk; the start of the continue wait (player_records.cpp) and
+// the player's reset at a segment's start (play_step.cpp), on the record's
+// own layout.
 
 #include <cstdint>
 
@@ -14,5 +17,7 @@ namespace orvane::module {
 
 void ApplyObjectToSideGauge(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t object);
 void PassSideWordAToObject(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t object);
+void PresetEntryBytes(GuestContext& c, uint32_t record);
+void ResetPlayerRecord(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t block_address);
 
 }  // namespace orvane::module

@@ -2,8 +2,8 @@
 // layout (player records and tables 4 bytes lower than the base layout):
 // the side object's contact, which never sets off an automatic bomb, the
 // test that neither player is busy, a high-score entry getter, the pair
-// getter (the third character's too) and the option-byte comparison that
-// can pass over byte 3. The first character's normal module has its own
+// getter (the third character's too). Their option-byte comparison that can
+// pass over byte 3 is the record head's default test. The first character's normal module has its own
 // side object contact under the same symbol (pickups, charging contacts
 // and automatic specials on its two-side records), the side object's kind
 // effect step, and a hit that is the slot unit's miss.
@@ -412,22 +412,6 @@ uint32_t GetPairEntry(GuestContext&, uint32_t record, gp<SecondLayoutPair> out, 
   return 1;
 }
 
-// The stored header's option bytes against the expected pattern; with the
-// skip flag byte 3 may differ.
-constexpr uint32_t kOptionByteOffset = 20;
-constexpr uint32_t kOptionBytes = 8;
-constexpr uint32_t kSkippableOptionByte = 3;
-
-uint32_t OptionBytesMatch(GuestContext&, uint32_t skip) {
-  const uint8_t* header = xrt::kit::HostOf(ThisImage().Address(sym::StoredHeader) + kOptionByteOffset);
-  const uint8_t* pattern = xrt::kit::HostOf(ThisImage().Address(sym::OptionBytePattern));
-  for (uint32_t k = 0; k < kOptionBytes; ++k) {
-    if (skip != 0 && k == kSkippableOptionByte) continue;
-    if (header[k] != pattern[k]) return 0;
-  }
-  return 1;
-}
-
 }  // namespace second_layout_side_routines
 }  // namespace
 
@@ -441,10 +425,10 @@ uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t param
                           &second_layout_side_routines::name)
 ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_side_routines, BothPlayersIdle);
 ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_pair_getter, GetPairEntry);
-ORVANE_SECOND_LAYOUT_ROUTINE(option_bytes_skip, OptionBytesMatch);
 #undef ORVANE_SECOND_LAYOUT_ROUTINE
-ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt,
-                        &second_layout_side_routines::SideObjectContact,
+// On the second layout the side object is the player's ship: its contact is
+// the ship's hit handler and stands at that symbol alone (ship_hits.cpp).
+ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
                         &second_layout_side_routines::CommonSideObjectContact);
 ORVANE_ROUTINE_VERSIONS(sym::SideObjectKindEffect, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
                         &second_layout_side_routines::SideObjectKindEffect);

@@ -72,6 +72,28 @@ void WritePosition(GuestContext& c, gp<be<int32_t>> position) {
   position.get()->set(static_cast<int32_t>(HeaderCursor(c).get() + BodyCursor(c).get()));
 }
 
+void LoadStoredBody(GuestContext& c) {
+  const uint32_t image = TakeImage(c);
+  if (image == 0) return;
+  std::memset(Host(image), 0, HeaderBytes() + kStoredBodyBytes);
+  std::memcpy(Host(image), Host(Header()), HeaderBytes());
+  std::memcpy(Host(Body()), Host(image + HeaderBytes()), kStoredBodyBytes);
+  c.Call(sym::FreePhysicalBlock, image);
+}
+
+void WriteStoredBytes(GuestContext& c, uint32_t source, uint32_t offset, uint32_t count) {
+  const uint32_t image = TakeImage(c);
+  if (image == 0) return;
+  AssembleImage(image);
+  // The bytes land inside the body only: an offset past it writes nothing,
+  // a count past its end is cut at the end.
+  if (offset < kStoredBodyBytes) {
+    const uint32_t n = std::min(count, kStoredBodyBytes - offset);
+    std::memcpy(Host(image + HeaderBytes() + offset), Host(source), n);
+  }
+  c.Call(sym::FreePhysicalBlock, image);
+}
+
 uint32_t StoredDataWriteStep(GuestContext& c, gp<be<int32_t>> position) {
   WritePosition(c, position);
   if (Phase(c).get() == kHeaderPhase) {
@@ -107,9 +129,13 @@ uint32_t StoredDataReadStep(GuestContext& c, gp<be<int32_t>> position) {
   return 0;
 }
 
-uint32_t RunStoredDataCheck(GuestContext& c, gp<StoredCheckRecord> record) {
-  StoredCheckRecord& r = *record;
-  const gp<be<int32_t>> position(record.address() + offsetof(StoredCheckRecord, position));
+}  // namespace stored_data_steps
+}  // namespace
+
+uint32_t RunStoredDataCheck(GuestContext& c, uint32_t record_address) {
+  using namespace stored_data_steps;
+  StoredCheckRecord& r = *gp<StoredCheckRecord>(record_address);
+  const gp<be<int32_t>> position(record_address + static_cast<uint32_t>(offsetof(StoredCheckRecord, position)));
   switch (r.state.get()) {
     case kCheckStart: {
       r.position = AddWrap(r.position.get(), kCursorStep);
@@ -157,31 +183,6 @@ uint32_t RunStoredDataCheck(GuestContext& c, gp<StoredCheckRecord> record) {
   return r.state.get() < kCheckDone ? 1 : 0;
 }
 
-void LoadStoredBody(GuestContext& c) {
-  const uint32_t image = TakeImage(c);
-  if (image == 0) return;
-  std::memset(Host(image), 0, HeaderBytes() + kStoredBodyBytes);
-  std::memcpy(Host(image), Host(Header()), HeaderBytes());
-  std::memcpy(Host(Body()), Host(image + HeaderBytes()), kStoredBodyBytes);
-  c.Call(sym::FreePhysicalBlock, image);
-}
-
-void WriteStoredBytes(GuestContext& c, uint32_t source, uint32_t offset, uint32_t count) {
-  const uint32_t image = TakeImage(c);
-  if (image == 0) return;
-  AssembleImage(image);
-  // The bytes land inside the body only: an offset past it writes nothing,
-  // a count past its end is cut at the end.
-  if (offset < kStoredBodyBytes) {
-    const uint32_t n = std::min(count, kStoredBodyBytes - offset);
-    std::memcpy(Host(image + HeaderBytes() + offset), Host(source), n);
-  }
-  c.Call(sym::FreePhysicalBlock, image);
-}
-
-}  // namespace stored_data_steps
-}  // namespace
-
 void PassStoredImage(GuestContext& c) {
   using namespace stored_data_steps;
   if (const uint32_t image = TakeImage(c); image != 0) {
@@ -193,7 +194,6 @@ void PassStoredImage(GuestContext& c) {
 #define ORVANE_STORED_DATA_ROUTINE(name)                                                   \
   ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::stored_data_steps, kNotBuilt, \
                           &stored_data_steps::name)
-ORVANE_STORED_DATA_ROUTINE(RunStoredDataCheck);
 ORVANE_STORED_DATA_ROUTINE(StoredDataWriteStep);
 ORVANE_STORED_DATA_ROUTINE(StoredDataReadStep);
 ORVANE_STORED_DATA_ROUTINE(LoadStoredBody);

@@ -11,4 +11,9 @@ namespace orvane::module {
 // copied.
 void PassStoredImage(GuestContext& c);
 
+// The check of the stored image, which these modules run in the place of
+// the save image's check (page_sequence.cpp): the same work block and the
+// same answers.
+uint32_t RunStoredDataCheck(GuestContext& c, uint32_t record);
+
 }  // namespace orvane::module

@@ -8,6 +8,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
+#include "generated/module/records/stored_image.h"
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/stage/stage_loader.h"
@@ -158,16 +159,7 @@ bool StageTableRunning(GuestContext& c, uint32_t table) {
   return false;
 }
 
-// The libraries whose rankings keep decimal digits check their larger save
-// image with a step of their own, which takes the same block and answers
-// the same way: 1 while the check goes on, 0 once the image is in place.
-uint32_t CheckStoredData(GuestContext& c, gp<SequenceBlock> s) {
-  return c.Call<uint32_t>(sym::RunStoredDataCheck, s);
-}
-
-using ImageStep = uint32_t (*)(GuestContext& c, gp<SequenceBlock> s);
-
-void RunSequence(GuestContext& c, uint32_t key, ImageStep image_step) {
+void RunPageSequence(GuestContext& c, uint32_t key) {
   const gp<SequenceBlock> s(PageNodeBlock(c, key));
   Word(c, sym::TextStyleWord) = kTextStyle;
 
@@ -199,7 +191,11 @@ void RunSequence(GuestContext& c, uint32_t key, ImageStep image_step) {
       s->state = kSyncImage;
       break;
     case kSyncImage:
-      if (image_step(c, s) != 0) break;
+      // The libraries whose rankings keep decimal digits check their larger
+      // save image with a step of their own at the image step's symbol: the
+      // same block, the same answers (1 while the check goes on, 0 once the
+      // image is in place).
+      if (c.Call<uint32_t>(sym::SyncSaveImageStep, s) != 0) break;
       if (s->wait.get() != 0) {
         s->wait = s->wait.get() - 1;
         break;
@@ -224,9 +220,6 @@ void RunSequence(GuestContext& c, uint32_t key, ImageStep image_step) {
   }
 }
 
-void RunPageSequence(GuestContext& c, uint32_t key) { RunSequence(c, key, &SyncSaveImageStep); }
-void RunPageSequenceCheckingStoredData(GuestContext& c, uint32_t key) { RunSequence(c, key, &CheckStoredData); }
-
 }  // namespace page_sequence
 }  // namespace
 
@@ -234,11 +227,10 @@ XRT_GUEST_ROUTINE(sym::InitPageSequence, page_sequence::InitPageSequence);
 XRT_GUEST_ROUTINE(sym::ReleasePageSequence, page_sequence::ReleasePageSequence);
 XRT_GUEST_ROUTINE(sym::PressHookSound, page_sequence::PressHookSound);
 XRT_GUEST_ROUTINE(sym::ResetPressHook, page_sequence::ResetPressHook);
+XRT_GUEST_ROUTINE(sym::RunPageSequence, page_sequence::RunPageSequence);
 // The libraries whose rankings keep decimal digits have no save-image step
-// of this form: their sequence runs their stored-data check in its place.
+// of this form: their stored-data check stands in its place.
 ORVANE_ROUTINE_VERSIONS(sym::SyncSaveImageStep, &BuildDescriptor::ranking_scores, &page_sequence::SyncSaveImageStep,
-                        kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::RunPageSequence, &BuildDescriptor::ranking_scores,
-                        &page_sequence::RunPageSequence, &page_sequence::RunPageSequenceCheckingStoredData);
+                        &RunStoredDataCheck);
 
 }  // namespace orvane::module

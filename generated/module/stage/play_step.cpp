@@ -10,6 +10,7 @@
 #include "generated/module/players/high_scores.h"
 #include "generated/module/players/player_iterators.h"
 #include "generated/module/players/player_records.h"
+#include "generated/module/players/player_side_routines.h"
 #include "generated/module/stage/difficulty_level.h"
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
@@ -249,7 +250,9 @@ XRT_GUEST_ROUTINE(sym::RunPlayStep, RunPlayStep);
 ORVANE_ROUTINE_VERSIONS(sym::SpawnRequestedPlayers, &BuildDescriptor::game_flow, &SpawnRequestedPlayers, &slot_flow::PlaceStartedPlayers);
 ORVANE_ROUTINE_VERSIONS(sym::StartPlayerJob, &BuildDescriptor::game_flow, &StartPlayerJob, &slot_flow::TakeStartRequest);
 XRT_GUEST_ROUTINE(sym::UpdatePlayerLife, UpdatePlayerLife);
-XRT_GUEST_ROUTINE(sym::ResetPlayerForSegment, ResetPlayerForSegment);
+// The two-side records' library resets its players on their own layout.
+ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerForSegment, &BuildDescriptor::player_side_routines, &ResetPlayerForSegment,
+                        &ResetPlayerRecord);
 XRT_GUEST_ROUTINE(sym::RetirePlayer, RetirePlayer);
 XRT_GUEST_ROUTINE(sym::RequestQuit, RequestQuit);
 

@@ -229,12 +229,29 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingTurretWorker) == cone, !Base());
   const RecompiledFunction unit_burst_starter = &xrt::kit::Entry<&StartUnitBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StartUnitBurstTask) == unit_burst_starter, !Base());
-  for (CodeSymbol s :
-       {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedBurstTaskA, sym::AimedBurstTaskB, sym::RotatingFanTask,
-        sym::TwinGunTrackTask, sym::PartSpiralTask, sym::PartGunTask, sym::ScatterSpawnTask, sym::ObjectFanTask,
-        sym::SpinFanTaskWide, sym::SpinFanTaskNarrow, sym::TwinAimedBurstTask, sym::SweepingBurstTask,
-        sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
+  for (CodeSymbol s : {sym::AimedBurstTaskA, sym::AimedBurstTaskB, sym::ScatterSpawnTask, sym::ObjectFanTask,
+                       sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
+  }
+  // The others stand at the base workers that their starters install there.
+  const struct {
+    CodeSymbol worker;
+    RecompiledFunction common;
+  } versions[] = {
+      {sym::G2CArcVolley, &xrt::kit::Entry<&SweepVolleyTaskA, &ThisImage>},
+      {sym::G2CArcStream, &xrt::kit::Entry<&SweepVolleyTaskB, &ThisImage>},
+      {sym::G2CTwinTurretFans, &xrt::kit::Entry<&RotatingFanTask, &ThisImage>},
+      {sym::AttackTask3B1StreamWorker, &xrt::kit::Entry<&TwinGunTrackTask, &ThisImage>},
+      {sym::AttackTask3B2FanWorker, &xrt::kit::Entry<&PartSpiralTask, &ThisImage>},
+      {sym::AttackTask3B3AimedWorker, &xrt::kit::Entry<&PartGunTask, &ThisImage>},
+      {sym::Composite3CVolleyStep, &xrt::kit::Entry<&SpinFanTaskWide, &ThisImage>},
+      {sym::AttackTask3ASwayWorker, &xrt::kit::Entry<&SpinFanTaskNarrow, &ThisImage>},
+      {sym::AttackTask3ATwinFanWorker, &xrt::kit::Entry<&TwinAimedBurstTask, &ThisImage>},
+      {sym::AttackTask3AStagedFanWorker, &xrt::kit::Entry<&SweepingBurstTask, &ThisImage>},
+  };
+  for (const auto& v : versions) {
+    ASSERT_NE(ThisImage().RoutineOf(v.worker), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(v.worker) == v.common, !Base());
   }
 }
 

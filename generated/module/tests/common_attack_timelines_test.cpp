@@ -526,6 +526,7 @@ struct SpinFanRow {
   int shift;
   int32_t spin = 0;        // the accumulator before the volley
   int32_t sine = -247000;  // the table's sine where the volley's spin points
+  bool byte_set = true;     // the player-state byte
 };
 
 // The first volley, on the second frame: the left muzzle's fan turned by
@@ -548,10 +549,19 @@ TEST_F(SpinFans, FirstVolleyFromBothMuzzles) {
        {{248, 2}, {176, 3}, {128, 2}, {320, 3}, {368, 2}},
        {{264, 2}, {192, 3}, {144, 2}, {336, 3}, {384, 2}},
        22},
+      // The unit C volley step and the 3A sway worker that the starters
+      // install run these fans whatever the byte holds.
+      {"wide at the unit C volley step, the byte clear", sym::Composite3CVolleyStep, wide_left, wide_right, 16, 0,
+       -247000, false},
+      {"narrow at the 3A sway worker, the byte clear", sym::AttackTask3ASwayWorker,
+       {{248, 2}, {176, 3}, {128, 2}, {320, 3}, {368, 2}},
+       {{264, 2}, {192, 3}, {144, 2}, {336, 3}, {384, 2}},
+       22, 0, -247000, false},
   };
   for (const SpinFanRow& row : rows) {
     SCOPED_TRACE(row.name);
     shots_.clear();
+    SetPlayers(row.byte_set);
     const uint32_t h = StartWorkerOn(row.worker, 80, kSpinFanStart);
     Poke<int32_t>(Block(h) + 32, row.spin);
     Run(h);

@@ -90,7 +90,7 @@ class Group5BurstGunTest : public sub_task_tests::SubTaskTest {
     return StartOn(sym::ReaimingBurstTask, 64, {{0, 192}, {4, 64}, {12, 16}, {20, 3}, {52, 19}, {60, -24}});
   }
   uint32_t StartRelocating(int32_t side, int32_t bursts, int32_t volleys, int32_t ring_shots) {
-    return StartOn(sym::RelocatingPartGunTask, 140,
+    return StartOn(sym::RelocatingVolleyG5BWorker, 140,
                      {{12, 2}, {16, 8}, {24, 4}, {32, volleys}, {56, bursts}, {64, 10}, {72, side},
                       {96, 17}, {100, -16}, {104, -16}, {112, -16}, {120, 1}, {124, 1}, {136, ring_shots}});
   }
@@ -450,10 +450,9 @@ TEST_F(Group5BurstGunTest, RelocatingPartEndsAfterItsLastBurst) {
 
 // The drift follows each library's layout of the game block (its scroll
 // words one word lower outside the first character's modules); the base
-// library carries no part gun and runs its own bursts at the bursts'
+// library runs its own bursts and side-unit volleys at the workers'
 // symbols, where the others run theirs.
 TEST_P(Group5BurstGunLibraries, DriftAndRegistration) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::RelocatingPartGunTask) != nullptr, !base());
   struct Row {
     CodeSymbol worker;
     RecompiledFunction common;
@@ -461,7 +460,8 @@ TEST_P(Group5BurstGunLibraries, DriftAndRegistration) {
   for (const Row& row : std::vector<Row>{
            {sym::PairedAimedBurstG5BWorker, &xrt::kit::Entry<&PairedBurstTask, &ThisImage>},
            {sym::HomingAimedBurstG5BWorker, &xrt::kit::Entry<&TrackingBurstTask, &ThisImage>},
-           {sym::DelayedAimedBurstG5BWorker, &xrt::kit::Entry<&ReaimingBurstTask, &ThisImage>}}) {
+           {sym::DelayedAimedBurstG5BWorker, &xrt::kit::Entry<&ReaimingBurstTask, &ThisImage>},
+           {sym::RelocatingVolleyG5BWorker, &xrt::kit::Entry<&RelocatingPartGunTask, &ThisImage>}}) {
     EXPECT_EQ(ThisImage().RoutineOf(row.worker) == row.common, !base());
   }
   if (base()) return;

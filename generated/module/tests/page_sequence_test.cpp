@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/records/stored_image.h"
 #include "generated/module/tests/ranking_pages_fixture.h"
 
 namespace orvane::module {
@@ -293,16 +294,19 @@ class PageSequenceBuildTest : public PageSequenceTest, public ::testing::WithPar
 TEST_P(PageSequenceBuildTest, StateThreeRunsTheLibrarysOwnImageCheck) {
   const bool stored = GetParam().checks_stored_data;
   EXPECT_NE(ThisImage().RoutineOf(sym::RunPageSequence), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SyncSaveImageStep) != nullptr, !stored);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SyncSaveImageStep) == &xrt::kit::Entry<&RunStoredDataCheck, &ThisImage>),
+            stored);
   for (const CodeSymbol routine : {sym::InitPageSequence, sym::ReleasePageSequence, sym::PressHookSound,
                                    sym::ResetPressHook, sym::InitTextPage, sym::RunTextPage}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 
   uint32_t answers = 0;
-  RegisterRoutine(ThisImage(), sym::RunStoredDataCheck, [&answers](PPCContext& ctx, uint8_t*) {
-    ctx.r3 = ++answers < 3 ? 1 : 0;
-  });
+  if (stored) {
+    RegisterRoutine(ThisImage(), sym::RunStoredDataCheck, [&answers](PPCContext& ctx, uint8_t*) {
+      ctx.r3 = ++answers < 3 ? 1 : 0;
+    });
+  }
   RunToImageCheck(Image(kTag, 28));
   for (int frame = 0; frame < 2; ++frame) {
     Step();
@@ -314,7 +318,6 @@ TEST_P(PageSequenceBuildTest, StateThreeRunsTheLibrarysOwnImageCheck) {
     EXPECT_EQ(CallsOf(sym::RunStoredDataCheck)[0].r[0], Block());
     EXPECT_TRUE(CallsOf(sym::ResetRecordTransfer).empty());
   } else {
-    EXPECT_TRUE(CallsOf(sym::RunStoredDataCheck).empty());
     EXPECT_EQ(CallsOf(sym::ResetRecordTransfer).size(), 1u);
     Step();
   }

@@ -172,7 +172,7 @@ TEST_F(PlayerSideRoutinesTest, ResetPlayerRecord) {
     Block()->mode = k.mode;
     Block()->stage_segment = static_cast<int32_t>(k.segment);
     Block()->level_frames = 0x11;
-    Call(sym::ResetPlayerRecord, record_[0], block_);
+    Call(sym::ResetPlayerForSegment, record_[0], block_);
     EXPECT_EQ(R().miss_mark.get(), 0u);
     EXPECT_EQ(R().pickup_total.get(), k.spendable) << k.state << " " << k.mode;
     EXPECT_EQ(R().lifetime_pickups.get(), k.tally);
@@ -307,7 +307,7 @@ TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
   const CarriedRoutines& row = Row();
   for (CodeSymbol symbol :
        {sym::ReadSideWordC, sym::SetSideCharges, sym::ReadSideWordsAB, sym::ReadCurrentSideWordsAB,
-        sym::ClearPlayerCounters, sym::SetPlayerMark, sym::ToggleSide, sym::CanSelectSide, sym::ResetPlayerRecord,
+        sym::ClearPlayerCounters, sym::SetPlayerMark, sym::ToggleSide, sym::CanSelectSide,
         sym::ClampPlayerTally, sym::SpendAndTally}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, row.side_routines);
   }
@@ -322,7 +322,16 @@ TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
             row.side_routines);
   EXPECT_EQ(ThisImage().RoutineOf(sym::IncrementPlayerCounter) != nullptr, row.counter != 0);
   EXPECT_EQ(ThisImage().RoutineOf(sym::PublishPlayerWords) != nullptr, row.spendable != 0);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PresetEntryBytes) != nullptr, row.spendable != 0);
+  // The reset at a segment's start on the two-side record stands at the base
+  // reset, which the other libraries keep.
+  ASSERT_NE(ThisImage().RoutineOf(sym::ResetPlayerForSegment), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::ResetPlayerForSegment) == &xrt::kit::Entry<&ResetPlayerRecord, &ThisImage>),
+            row.side_routines);
+  // The continue wait on the record's own layout stands at the base start of
+  // the continue wait, which the other libraries keep.
+  ASSERT_NE(ThisImage().RoutineOf(sym::StartContinueWait), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::StartContinueWait) == &xrt::kit::Entry<&PresetEntryBytes, &ThisImage>),
+            row.spendable != 0);
 
   if (row.counter != 0) {
     for (auto [before, after] : {std::pair{0, 1}, {8, 9}, {9, 9}, {40, 9}}) {
@@ -348,8 +357,10 @@ TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
     Call(sym::PublishPlayerWords, record_[1], object_);
     EXPECT_EQ(Peek<uint32_t>(published + 4), 1u);
 
-    Call(sym::PresetEntryBytes, record_[0]);
+    Poke<uint32_t>(record_[0] + 140, 0);
+    Call(sym::StartContinueWait, record_[0]);
     EXPECT_EQ(Peek<uint32_t>(record_[0] + 144), 1u);
+    EXPECT_EQ(Peek<uint32_t>(record_[0] + 140), 0u);  // the base layout's wait word
     EXPECT_EQ(Peek<uint8_t>(block_ + row.entry_bytes), 9);
     EXPECT_EQ(Peek<uint8_t>(block_ + row.entry_bytes + 1), 90);
     EXPECT_EQ(Peek<uint8_t>(block_ + row.entry_bytes + 2), 90);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/players/ship_routines.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -83,13 +84,13 @@ TEST_F(SecondLayoutSideRoutines, ContactIsAPickupOrAHitNeverAnAutomaticBomb) {
     Poke<uint32_t>(block_ + 120, k.block_guard);
     Poke<uint32_t>(record_[0] + 112, k.player_guard);
     Poke<uint8_t>(record_[0] + 6, 2);  // bombs in hand change nothing
-    EXPECT_EQ(Call<uint32_t>(sym::SideObjectContact, contact_, 0xDEADu, side_), 1u) << std::hex << k.flags;
+    EXPECT_EQ(Call<uint32_t>(sym::PlayerShipMessage, contact_, 0xDEADu, side_), 1u) << std::hex << k.flags;
     EXPECT_EQ(Called(), k.called) << std::hex << k.flags << " " << k.player_guard;
   }
   ClearCalls();
   Poke<uint32_t>(contact_, 0x40);
   Poke<uint32_t>(contact_ + 4, 0);
-  Call(sym::SideObjectContact, contact_, 0u, side_);
+  Call(sym::PlayerShipMessage, contact_, 0u, side_);
   ASSERT_EQ(CallsOf(sym::RaiseSideLevel).size(), 1u);
   EXPECT_EQ(static_cast<uint32_t>(CallsOf(sym::RaiseSideLevel)[0].r[1]), 0u);
 }
@@ -540,12 +541,21 @@ TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
       (ThisImage().RoutineOf(sym::GetRankedEntryWord28) == &xrt::kit::Entry<&GetHighScoreEntryWord28, &ThisImage>),
       row.side_routines);
   // The first character's normal module has a side object contact of its
-  // own, and with it the kind effect step.
+  // own, and with it the kind effect step; on the second layout the contact
+  // is the ship's and stands at the ship's hit handler only.
   const bool sela_normal = GetParam() == &kSelaNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectContact) != nullptr, row.side_routines || sela_normal);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectContact) != nullptr, sela_normal);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::PlayerShipMessage) == &xrt::kit::Entry<&SideObjectShipContact, &ThisImage>),
+            row.side_routines);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectKindEffect) != nullptr, sela_normal);
   EXPECT_EQ(ThisImage().RoutineOf(sym::GetPairEntry) != nullptr, row.pair_getter);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::OptionBytesMatch) != nullptr, row.option_skip);
+  // The option-byte comparison is the record head's default test; only the
+  // second character's passes over byte 3.
+  for (uint32_t b = 0; b < 8; ++b) {
+    Poke<uint8_t>(Addr(sym::OptionBytePattern) + b, static_cast<uint8_t>(0x30 + b));
+    Poke<uint8_t>(Addr(sym::StoredHeader) + Build().record_head_values + b, static_cast<uint8_t>(0x30 + b + (b == 3)));
+  }
+  EXPECT_EQ(Call<uint32_t>(sym::OptionBytesMatch, 1u), row.option_skip ? 1u : 0u);
   if (row.side_routines) {
     // The same layout in both characters: player 1's busy word at +1644 + 28.
     const uint32_t holder = Alloc(8);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/records/stored_image.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -210,10 +211,14 @@ TEST_P(StoredDataStepLibraries, HeaderLengthByLibrary) {
   for (const auto& row : rows) {
     if (row.build == GetParam()) header = row.header;
   }
-  for (CodeSymbol symbol : {sym::RunStoredDataCheck, sym::StoredDataWriteStep, sym::StoredDataReadStep,
-                            sym::LoadStoredBody, sym::WriteStoredBytes}) {
+  for (CodeSymbol symbol : {sym::StoredDataWriteStep, sym::StoredDataReadStep, sym::LoadStoredBody,
+                            sym::WriteStoredBytes}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, header != 0);
   }
+  // The check stands at the save image's check, which the other libraries
+  // keep.
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SyncSaveImageStep) == &xrt::kit::Entry<&RunStoredDataCheck, &ThisImage>),
+            header != 0);
   if (header == 0) return;
   EXPECT_EQ(header_bytes_, header);
   uint32_t header_calls = 0;
@@ -229,7 +234,7 @@ TEST_P(StoredDataStepLibraries, HeaderLengthByLibrary) {
   EXPECT_EQ(requests_.back(), (Request{header + kBodyBytes, 256}));
   const uint32_t record = Alloc(64);
   Poke<int32_t>(record + 52, 2);
-  EXPECT_EQ(Call<uint32_t>(sym::RunStoredDataCheck, record), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::SyncSaveImageStep, record), 1u);
   EXPECT_EQ(Peek<int32_t>(record + 12), 1);  // the header length never matches
 }
 
