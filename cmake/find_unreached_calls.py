@@ -65,10 +65,13 @@ so that each wrong step is listed once, where it is taken.
     the routines, known_other_version_calls.txt for the plain calls of
     other versions, known_empty_addresses.txt for the placed addresses
     with no routine): every entry of a list must be in the file with its
-    reason, and every entry of the file must still be in a list. A failing
+    reason, every entry of the file must still be in a list, and a reason
+    of the kinds the lists compute (with the routines the code runs from)
+    must be the one its list computes now. A failing
     check prints the lines to add; --update takes the stale entries off the
     file, and --write-missing adds the entries whose list line states their
-    reason (an unreached routine's, where the code shows it).
+    reason (an unreached routine's, where the code shows it); together they
+    put a list's reason in the place of one it no longer computes.
 
 Known-entry lines ('#' comments): `<symbol> <libraries> <reason>`,
 <libraries> being `*` or names joined by commas, for an image built as
@@ -215,6 +218,16 @@ def without_parentheses(argument):
     while text.startswith("(") and arguments_at(text, 0)[1] == len(text):
         text = text[1:-1].strip()
     return text
+
+
+def without_template_arguments(text):
+    """The text without its template argument lists, nested ones whole
+    (`gp<Pair<A, B>>(p)` is `gp(p)`)."""
+    while True:
+        stripped = re.sub(r"<[^<>]*>", "", text)
+        if stripped == text:
+            return text
+        text = stripped
 
 
 def template_arguments(args):
@@ -388,7 +401,7 @@ def without_own_name(name, block):
 def declared_name(header):
     """The name a class's or an initialiser's header declares (`struct
     Holder`, `const Handler kHandlers[] =`), or None."""
-    header = re.sub(r"<[^<>]*>|\[[^\[\]]*\]", "", header.strip().rstrip("=").strip())
+    header = re.sub(r"\[[^\[\]]*\]", "", without_template_arguments(header.strip().rstrip("=").strip()))
     kind = re.search(r"\b(?:class|struct|union|enum)\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)", header)
     names = IDENT.findall(header)
     return kind.group(1) if kind else names[-1] if names else None
@@ -443,8 +456,8 @@ def passes_on(name, block):
     declared_args, called_args = arguments_at(header, declared.end() - 1), arguments_at(inner, call.end() - 1)
     if declared_args is None or called_args is None or called_args[1] != len(inner) - 1:
         return False
-    parameters = [IDENT.findall(re.sub(r"<[^<>]*>|=.*", "", p))[-1:] for p in declared_args[0] if p]
-    handed = [HANDED_ON.fullmatch(re.sub(r"<[^<>]*>", "", a)) for a in called_args[0] if a]
+    parameters = [IDENT.findall(re.sub(r"=.*", "", without_template_arguments(p)))[-1:] for p in declared_args[0] if p]
+    handed = [HANDED_ON.fullmatch(without_template_arguments(a)) for a in called_args[0] if a]
     return all(handed) and [m.group(1) for m in handed] == [p[0] for p in parameters if p]
 
 
@@ -603,6 +616,12 @@ class CodeModel:
         for j, unit in enumerate(self.units):
             for k in unit[3]:
                 self.namers.setdefault(k, set()).add(j)
+        # The tables and classes by the units that name them, and their names.
+        self.readers = {}
+        for j, records in enumerate(self.records_named):
+            for k in records:
+                self.readers.setdefault(k, set()).add(j)
+        self.declared = {k: declared for k, (_, _, _, _, declared) in enumerate(units) if declared}
 
     def runs(self, versions):
         """The units that run in a library whose registered symbols'
@@ -681,7 +700,9 @@ class CodeModel:
         live code calls; with {name: the units of `runs` that reach that
         routine by symbol there} and {name: those that name its symbol}. A
         body whose routine only code that runs from nothing reaches (or
-        nothing at all) runs there, but isn't live."""
+        nothing at all) runs there, but isn't live. A table or a class that
+        only code the library doesn't run names (another library's version)
+        makes nothing live there."""
         at, users, naming = {}, {}, {}
         for k in runs:
             registered, _, symbols, _ = self.units[k]
@@ -694,7 +715,7 @@ class CodeModel:
                     naming.setdefault(name_of.get(ident, ident), set()).add(k)
                     if ident in reaching:
                         users.setdefault(name_of.get(ident, ident), set()).add(k)
-        live = (self.roots & runs) | {k for name in placed for k in at.get(name, ())}
+        live = (((self.roots - self.unread(runs)) & runs) | {k for name in placed for k in at.get(name, ())})
         pending, reached = list(live), set()
         while pending:
             k = pending.pop()
@@ -709,6 +730,10 @@ class CodeModel:
                 live.add(j)
                 pending.append(j)
         return live, users, naming
+
+    def unread(self, runs):
+        """The tables and classes that code names, none of it of `runs`."""
+        return {k for k, readers in self.readers.items() if not readers & runs}
 
     def how_run(self, idents, version, runs):
         """What the code shows of a routine registered at one of `idents`
@@ -811,8 +836,11 @@ def routine_reason(library, name, idents, version, model, runs, found, name_of, 
         starts, guarded, seen = model.starts_of(calling, runs, versions, live, name_of, descriptor)
         guarded |= callers - calling
         facts = []
-        if starts or not guarded:
-            routines = sorted({name_of.get(symbol, symbol) for k in starts or seen
+        # The tables and classes it runs from that only code this library
+        # doesn't run reads start nothing here.
+        tables = starts & model.records
+        if starts - tables or not (starts or guarded):
+            routines = sorted({name_of.get(symbol, symbol) for k in starts - tables or seen
                                for symbol, version in model.units[k][0]
                                if symbol in versions and versions[symbol] == version})
             by_reason = {}
@@ -827,6 +855,9 @@ def routine_reason(library, name, idents, version, model, runs, found, name_of, 
                          + ", ".join(", ".join(names) + ("" if why is None else
                                                          f" ({'each: ' if len(names) > 1 else ''}{why})")
                                      for why, names in by_reason.items()) + more)
+        if tables:
+            facts.append("only code that this library doesn't run reads "
+                         + ", ".join(sorted(model.declared[k] for k in tables)))
         for k in sorted(guarded, key=lambda k: model.names[k]):
             field = model.guards[k][0]
             value = descriptor[field].split("::")[-1]
@@ -844,6 +875,12 @@ def routine_reason(library, name, idents, version, model, runs, found, name_of, 
     if placing:
         return f"only its address reaches it, which {','.join(placing)} place and this library doesn't"
     return None
+
+
+# How the reasons that the code shows begin: a known entry's reason that
+# begins so is one the lists compute, and stays what they compute.
+COMPUTED_REASONS = ("runs as a plain call ", "its body runs at ", "only code that other libraries run names it",
+                    "only its address reaches it", "the runtime registers this routine")
 
 
 def write_list(path, comment, lines):
@@ -998,17 +1035,17 @@ def libraries_field(named, libraries):
 
 
 def without_stale(lines, found, libraries, per_library):
-    """The file's text with the entries that `found` no longer holds taken
-    off their lines (a line with none left goes), order and reasons kept."""
+    """The file's lines with the entries that `found` no longer holds taken
+    off them (a line with none left goes), order and reasons kept."""
     out = []
     for raw, symbol, named in lines:
         kept = [library for library in named if (symbol, library) in found]
         if kept == named:
-            out.append(raw)
+            out.append((raw, symbol, named))
         elif kept and per_library:
             field = libraries_field(kept, libraries)
-            out.append(re.sub(r"^(\s*\S+\s+)\S+", lambda m: m.group(1) + field, raw, count=1))
-    return "".join(out)
+            out.append((re.sub(r"^(\s*\S+\s+)\S+", lambda m: m.group(1) + field, raw, count=1), symbol, kept))
+    return out
 
 
 def with_entries(lines, entries, per_library, libraries):
@@ -1026,37 +1063,49 @@ def check_known(args):
     found, lists = {}, dict(zip(args.libraries, args.lists))  # (symbol, library): the reason its list states
     for library, path in lists.items():
         for name, rest in read_unreached(path).items():
-            found[(name, library)] = rest.strip() if args.write_missing else ""
-    compare_known(args.image, args.libraries, args.known, found, lists, args.update)
+            found[(name, library)] = rest.strip()
+    compare_known(args.image, args.libraries, args.known, found, lists, args.update, args.write_missing)
 
 
-def compare_known(image, libraries, known_path, found, lists, update):
+def compare_known(image, libraries, known_path, found, lists, update, write_missing=True):
     """Compares the file of known entries with what was found ({(symbol,
     library): the reason stated for it, or ""}, `lists` naming where each
     library's entries come from): exits with the lines to add or take off,
-    after writing the entries with a stated reason (and, with `update`,
-    taking the stale ones off)."""
+    after writing the entries with a stated reason (with `write_missing`)
+    and, with `update`, taking the stale ones off."""
     per_library = len(libraries) > 1
     lines, known, errors = read_known(known_path, libraries, per_library)
-    stale = sorted(set(known) - set(found))
-    missing = sorted(set(found) - set(known))
+    # An entry whose reason is one the lists compute (its root among them)
+    # must state what its list computes now; else it is stale, and its list's
+    # reason is missing.
+    written = {(symbol, library): raw.split("#", 1)[0].split(None, 2 if per_library else 1)[-1].strip()
+               for raw, symbol, named in lines for library in named}
+    changed = {entry for entry in set(known) & set(found)
+               if found[entry] and written[entry].startswith(COMPUTED_REASONS) and written[entry] != found[entry]}
+    stale = sorted(set(known) - set(found) | changed)
+    missing = sorted(set(found) - set(known) | (changed if update else set()))
     stated = {}
     for name, library in missing:
-        if found[(name, library)]:
+        if write_missing and found[(name, library)]:
             stated.setdefault((name, found[(name, library)]), []).append(library)
     if not errors and (stated or update and stale):
+        if update:
+            lines = without_stale(lines, set(found) - changed, libraries, per_library)
         lines = with_entries(lines, stated, per_library, libraries)
-        text = (without_stale(lines, found, libraries, per_library) if update
-                else "".join(raw for raw, _, _ in lines))
-        generate_symbols.write_if_changed(known_path, text)
+        generate_symbols.write_if_changed(known_path, "".join(raw for raw, _, _ in lines))
         added = {(name, library) for (name, _), named in stated.items() for library in named}
         print(f"{known_path}: took off {len(stale) if update else 0} entries that the lists no longer "
               f"hold, added {len(added)} with the reasons their lists state")
         missing = [entry for entry in missing if entry not in added]
         stale = [] if update else stale
     for name, library in stale:
-        errors.append(f"{known[(name, library)]}: {name} is no longer in {library}'s "
-                      f"{os.path.basename(lists[library])}; take it off the line (--update does)")
+        if (name, library) in changed:
+            errors.append(f"{known[(name, library)]}: {name}'s reason is not what {library}'s "
+                          f"{os.path.basename(lists[library])} computes now, '{found[(name, library)]}'; "
+                          "--update --write-missing put that in its place")
+        else:
+            errors.append(f"{known[(name, library)]}: {name} is no longer in {library}'s "
+                          f"{os.path.basename(lists[library])}; take it off the line (--update does)")
     # What to add: one line per symbol, waiting for its reason.
     to_add = {}
     for name, library in missing:

@@ -65,6 +65,9 @@ code HitEntry        -
 code Fade            -
 code RingInit        -
 code RingBurst       -
+code Drift           -
+code Spark           -
+code Mode            -
 alias StarterAlias Starter32
 data Table - 4
 """
@@ -135,15 +138,18 @@ XRT_GUEST_ROUTINE(sym::Unfound, kNoSuchBody);
 """
 
 # Plain calls whose callers run or don't: a table runs Burst, which calls the
-# function that Lost's entry wraps (LostFirst's, which passes a value of its
-# own, wraps nothing), and Step, whose first statement returns by the
-# descriptor's pool before it calls Fade; only HitEntry, which nothing
-# reaches, leads to Defeat's call; only RingInit reaches itself.
+# functions that Lost's and Drift's entries wrap (LostFirst's, which passes a
+# value of its own, wraps nothing), and Step, whose first statement returns
+# by the descriptor's pool before it calls Fade; only HitEntry, which nothing
+# reaches, leads to Defeat's call; only RingInit reaches itself; only the
+# second version of Mode reads the table that runs Volley, Spark's caller.
 REASONS = """\
 namespace image {
 void Lost(GuestContext& c, uint32_t ship) {}
 void LostEntry(GuestContext& c, uint32_t ship) { Lost(c, gp<Ship>(ship)); }
-void Burst(GuestContext& c) { Lost(c, 0); }
+void Drift(GuestContext& c, uint32_t ship) {}
+void DriftEntry(GuestContext& c, uint32_t ship) { Drift(c, gp<Hull<Frame<2>>>(ship)); }
+void Burst(GuestContext& c) { Lost(c, 0); Drift(c, 0); }
 void LostFirst(GuestContext& c) { Lost(c, 1); }
 void Fade(GuestContext& c) {}
 void Step(GuestContext& c) {
@@ -157,6 +163,11 @@ void HitEntry(GuestContext& c) { Hit(c); }
 void RingBurst(GuestContext& c) {}
 void SetUpRing(GuestContext& c) { TakeWork(c, sym::RingInit); }
 void RingInit(GuestContext& c) { SetUpRing(c); RingBurst(c); }
+void Spark(GuestContext& c) {}
+void Volley(GuestContext& c) { Spark(c); }
+const Entry kVolleys[] = {{&Volley}};
+void Pause(GuestContext& c) {}
+void SecondMode(GuestContext& c) { RunAll(c, kVolleys); }
 XRT_GUEST_ROUTINE(sym::Lost, LostEntry);
 XRT_GUEST_ROUTINE(sym::LostFirst, LostFirst);
 XRT_GUEST_ROUTINE(sym::Fade, Fade);
@@ -165,6 +176,9 @@ XRT_GUEST_ROUTINE(sym::Hit, Hit);
 XRT_GUEST_ROUTINE(sym::HitEntry, HitEntry);
 XRT_GUEST_ROUTINE(sym::RingInit, RingInit);
 XRT_GUEST_ROUTINE(sym::RingBurst, RingBurst);
+XRT_GUEST_ROUTINE(sym::Drift, DriftEntry);
+XRT_GUEST_ROUTINE(sym::Spark, Spark);
+ORVANE_ROUTINE_VERSIONS(sym::Mode, &BuildDescriptor::mode, &Pause, &SecondMode);
 }  // namespace image
 """
 
@@ -280,7 +294,8 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "first Starter32\nfirst Homing 0\nsecond Homing 1\nfirst VolleyStarter\n"
                                      "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n"
                                      "first Lost\nfirst LostFirst\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
-                                     "first RingInit\nfirst RingBurst\nsecond Fade\n")
+                                     "first RingInit\nfirst RingBurst\nsecond Fade\nfirst Drift\nfirst Spark\n"
+                                     "first Mode 0\n")
         # The first library's descriptor has the pool that Step returns by.
         self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n")
                             for name, pool in (("first", "kCommon"), ("second", "kBase"))]
@@ -386,6 +401,8 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Handled", "runs as a plain call of its body from versions.cpp, in code that runs nowhere "
                                  "in this library: it runs only from routines unreached here too, Shared"),
             ("first", "Lost", "runs as a plain call of the function its body wraps from reasons.cpp"),
+            # A wrapper that converts its argument through nested templates.
+            ("first", "Drift", "runs as a plain call of the function its body wraps from reasons.cpp"),
             ("first", "LostFirst", None),
             ("first", "Defeat", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                                 "this library: it runs only from routines unreached here too, HitEntry"),
@@ -398,6 +415,11 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Fade", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                               "this library: Step returns before it, pool being kCommon"),
             ("second", "Fade", "runs as a plain call of its body from reasons.cpp"),
+            # A table that only another library's version reads makes
+            # nothing live.
+            ("first", "Spark", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                               "this library: only code that this library doesn't run reads kVolleys"),
+            ("first", "Mode", None),
             ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
                                      "the code never calls it"),
             # Reached by its own work tag only: listed, with the code of the
@@ -417,7 +439,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 19, second 8", result.stdout)
+        self.assertIn("unreached routines of image image: first 22, second 8", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [
@@ -500,6 +522,45 @@ class UnreachedCallsTest(unittest.TestCase):
                 result = self.run_script("check", "--known", self.write("known.txt", known))
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertIn(message, result.stderr)
+
+    # A routine's reason as the lists compute it: the code that calls its body
+    # runs nowhere in the first library, from Entry, and runs in the second.
+    NOWHERE = ("runs as a plain call of its body from a.cpp, in code that runs nowhere in this library: it runs "
+               "only from routines unreached here too, Entry")
+    LIVE = "runs as a plain call of its body from a.cpp"
+
+    def write_reasons(self):
+        self.write("first.txt", f"# first: header\n\nBurst {self.NOWHERE}\nQuiet\n")
+        self.write("second.txt", f"# second: header\n\nBurst {self.LIVE}\n")
+
+    def test_check_refuses_a_reason_whose_computed_root_the_lists_no_longer_give(self):
+        self.write_reasons()
+        cases = [
+            ("as computed", f"Burst first {self.NOWHERE}\nBurst second {self.LIVE}\nQuiet first read\n", 0, ""),
+            # A reason of the list maker's own words is not one the lists compute.
+            ("own words", "Burst * the burst's own words\nQuiet first read\n", 0, ""),
+            ("stale root", f"Burst first {self.NOWHERE[:-len('Entry')]}Start\nBurst second {self.LIVE}\n"
+                           "Quiet first read\n", 1, "Burst's reason is not what first's first.txt computes now"),
+            ("said to run", f"Burst * {self.LIVE}\nQuiet first read\n", 1,
+             f"Burst's reason is not what first's first.txt computes now, '{self.NOWHERE}'"),
+            ("said to run nowhere", f"Burst * {self.NOWHERE}\nQuiet first read\n", 1,
+             "Burst's reason is not what second's second.txt computes now"),
+        ]
+        for name, known, code, message in cases:
+            with self.subTest(name):
+                result = self.run_script("check", "--known", self.write("known.txt", known))
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(message, result.stderr)
+
+    def test_update_and_write_missing_put_the_computed_reason_in_place_of_a_stale_one(self):
+        self.write_reasons()
+        known = self.write("known.txt", f"# why\nBurst * {self.LIVE}\nQuiet first read\n")
+        result = self.run_script("check", "--known", known, "--update", "--write-missing")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(known, encoding="utf-8") as f:
+            self.assertEqual(f.read(), f"# why\nBurst second {self.LIVE}\nBurst first {self.NOWHERE}\n"
+                                       "Quiet first read\n")
+        self.assertEqual(self.run_script("check", "--known", known).returncode, 0)
 
     def test_update_takes_stale_entries_off_their_lines_and_keeps_the_rest(self):
         self.write_lists()

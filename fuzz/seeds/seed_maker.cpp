@@ -766,18 +766,16 @@ void ModuleDataFiles() {
 }
 
 // A module's stored records: a saved ranking block of thirty digit records
-// (the score, the name, the six fields, six reserved bytes), the record
-// exchange buffer (its head, whose second word is the head's size, and the
-// body), the stored header and body, a write's offset and count, and entries
-// to insert (a row, the digits units first, the fields and the name).
-Bytes ModuleRecords(uint32_t head_size, uint16_t write_offset, uint16_t write_count) {
+// (the score, the name, the six fields, six reserved bytes), the stored
+// header and body, a write's offset and count, and entries to insert (a
+// row, the digits units first, the fields and the name).
+Bytes ModuleRecords(uint16_t write_offset, uint16_t write_count) {
   Bytes block;
   for (uint32_t i = 0; i < 30; ++i) {
     const uint64_t score = uint64_t(30 - i) * 98765432101ull % 100000000000ull;
     block = Joined({block, BigWord(uint32_t(score >> 32)), BigWord(uint32_t(score)), {'A', 'B', 'C', uint8_t('A' + i)},
                     {uint8_t(i % 2), 1, 0x21, 2, 3, 4}, Bytes(6, 0)});
   }
-  Bytes exchange = Joined({BigWord(0x52454344), BigWord(head_size), Pattern(504)});
   const Bytes stored = Pattern(32 + 630);
   Bytes entries;
   for (uint8_t row = 0; row < 6; ++row) {
@@ -785,8 +783,9 @@ Bytes ModuleRecords(uint32_t head_size, uint16_t write_offset, uint16_t write_co
     for (uint32_t k = 0; k < 11; ++k) entries.push_back(uint8_t((row * 3 + k) % 10));
     entries = Joined({entries, {1, 2, 0x43, 4, 5, 6}, {'N', 'E', 'W', uint8_t('0' + row)}});
   }
-  return Joined({block, exchange, stored, {uint8_t(write_offset >> 8), uint8_t(write_offset), uint8_t(write_count >> 8),
-                                           uint8_t(write_count)}, entries});
+  return Joined({block, stored,
+                 {uint8_t(write_offset >> 8), uint8_t(write_offset), uint8_t(write_count >> 8), uint8_t(write_count)},
+                 entries});
 }
 
 // Object command scripts: words of a command (bits 31 to 25), a 9-bit
@@ -835,10 +834,9 @@ void StageTables() {
 }
 
 void ModuleRecordFiles() {
-  Seed("module_records", "saved_records", ModuleRecords(28, 0, 630));
-  // An exchange buffer whose head claims another size, and a write past the
-  // stored body's end.
-  Seed("module_records", "other_head_size", ModuleRecords(32, 600, 0xFFFF));
+  Seed("module_records", "saved_records", ModuleRecords(0, 630));
+  // A write past the stored body's end.
+  Seed("module_records", "write_past_the_body", ModuleRecords(600, 0xFFFF));
   Seed("module_records", "nothing_saved", {});
 }
 

@@ -1,21 +1,20 @@
 // A gameplay module's stored records, as a save hands them back, in the
 // first character's normal library (decimal-digit rankings, the stored data
-// steps carried): the saved ranking block unpacked into the stored table
-// and new entries inserted into it, the record exchange buffer streamed
-// into the record head and body and the body copied in, and the stored-data
+// steps carried, which copy the head and the body together in place of the
+// record exchange buffer's stream): the saved ranking block unpacked into
+// the stored table and new entries inserted into it, and the stored-data
 // check and transfers run over the live header and body. The input, zero
-// padded to the first four parts' sizes, is
+// padded to the first three parts' sizes, is
 //
-//   the saved ranking block (720 bytes), the record exchange buffer (512),
-//   the stored header and body (32 and 630), an offset and a count (two
-//   big-endian halfwords) for a write into the stored image, then entries
-//   to insert (a row byte and a 21-byte entry, its digits units first).
+//   the saved ranking block (720 bytes), the stored header and body (32 and
+//   630), an offset and a count (two big-endian halfwords) for a write into
+//   the stored image, then entries to insert (a row byte and a 21-byte
+//   entry, its digits units first).
 //
 // Promise: every unpacked score is eleven decimal digits and its fields are
 // the record's; after an insertion the saved block is the stored table
-// packed; a stream that passes the size check ends after the head and the
-// body and leaves both as the buffer holds them; every physical block the
-// stored data takes is given back once, with nothing written past its end.
+// packed; every physical block the stored data takes is given back once,
+// with nothing written past its end.
 
 #include <algorithm>
 #include <cstring>
@@ -30,19 +29,17 @@ namespace {
 using namespace orvane::module;
 
 constexpr uint32_t kBlockBytes = sizeof(SavedRankingBlock);
-constexpr uint32_t kExchangeBytes = 512, kExchangeHead = 28, kBodyBytes = 480;
 constexpr uint32_t kStoredHeaderBytes = 32, kStoredBodyBytes = 630;
 constexpr uint32_t kWriteBytes = 4, kEntryBytes = 1 + sizeof(DigitRankingEntry);
-constexpr uint32_t kPrefixBytes = kBlockBytes + kExchangeBytes + kStoredHeaderBytes + kStoredBodyBytes + kWriteBytes;
+constexpr uint32_t kPrefixBytes = kBlockBytes + kStoredHeaderBytes + kStoredBodyBytes + kWriteBytes;
 constexpr uint32_t kLargestInput = kPrefixBytes + 64 * kEntryBytes;
-constexpr uint32_t kStreamCalls = (kExchangeHead + kBodyBytes) / 2;
 constexpr uint32_t kCheckCalls = 64, kCheckRecordBytes = 64;
 constexpr uint32_t kBlockArea = 1u << 20;
 
 struct State {
-  // Guest memory of the target's own: the stream's progress word, the
-  // stage's check record, the source of a write and an entry to insert.
-  uint32_t progress = 0, record = 0, source = 0, entry = 0;
+  // Guest memory of the target's own: the stage's check record, the source
+  // of a write and an entry to insert.
+  uint32_t record = 0, source = 0, entry = 0;
 } state;
 
 uint8_t* Host(uint32_t address) { return gp<uint8_t>(address).get(); }
@@ -56,7 +53,6 @@ void Prepare(xrt::testkit::BenchGuestSpace& space) {
     code.RegisterFunction(at(symbol), &Nothing);
   }
   orvane::fuzz::DoublePhysicalBlocks(space, kBlockArea);
-  state.progress = space.Alloc(4);
   state.record = space.Alloc(kCheckRecordBytes);
   state.source = space.Alloc(0x10000);
   state.entry = space.Alloc(sizeof(DigitRankingEntry));
@@ -103,19 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(SavedNumber(e) == records[i].number.get() % 100000000000ull);
       FUZZ_CHECK(SameFields(e, records[i]));
     }
-  }
-
-  // The record head and body from the exchange buffer.
-  std::memcpy(Host(c.Address(sym::RecordExchangeBuffer)), at, kExchangeBytes);
-  const std::vector<uint8_t> exchange(at, at + kExchangeBytes);
-  at += kExchangeBytes;
-  if (c.Call<uint32_t>(sym::RecordExchangeSizeBad) == 0) {
-    c.Call(sym::ResetRecordTransfer);
-    uint32_t calls = 0;
-    while (c.Call<uint32_t>(sym::StreamRecordIn, state.progress) != 0) FUZZ_CHECK(++calls <= kStreamCalls);
-    FUZZ_CHECK(std::memcmp(Host(c.Address(sym::RecordHead)), exchange.data(), kExchangeHead) == 0);
-    FUZZ_CHECK(std::memcmp(Host(c.Address(sym::RecordBody)), exchange.data() + kExchangeHead, kBodyBytes) == 0);
-    c.Call(sym::CopyRecordBodyIn);
   }
 
   // The stored data over the live header and body: the check, a load and a

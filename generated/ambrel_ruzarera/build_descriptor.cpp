@@ -60,6 +60,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .record_head_flags = 14,
     .record_head_values = 21,
     .default_test_may_skip_3 = false,
+    .record_exchange = RecordExchangeVersion::kOwnBlock,
     .prompt_sprite_shift = 16,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,

@@ -54,6 +54,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .record_head_flags = 13,
     .record_head_values = 20,
     .default_test_may_skip_3 = false,
+    .record_exchange = RecordExchangeVersion::kOwnBlock,
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kSubEntry,

@@ -50,6 +50,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .record_head_flags = 13,
     .record_head_values = 20,
     .default_test_may_skip_3 = true,
+    .record_exchange = RecordExchangeVersion::kStreamed,
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = true,
     .target_position = TargetPositionVersion::kPlayerBlock,

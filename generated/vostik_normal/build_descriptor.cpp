@@ -54,6 +54,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .record_head_flags = 13,
     .record_head_values = 20,
     .default_test_may_skip_3 = false,
+    .record_exchange = RecordExchangeVersion::kStreamed,
     .prompt_sprite_shift = -2,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,

@@ -45,6 +45,12 @@ enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 // digit table whole (its stage state word setter is described nowhere).
 enum class RankingImageVersion : uint8_t { kShared, kCommon };
 
+// How the record head and body reach the exchange buffer: by the streaming
+// and copying routines of the record, or by the library's own routines that
+// copy the head and a longer body together into one block (it then has none
+// of the record's exchange routines).
+enum class RecordExchangeVersion : uint8_t { kStreamed, kOwnBlock };
+
 // The orbit pair's update: the base build's own, or the common build's
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
@@ -1332,6 +1338,7 @@ struct BuildDescriptor {
   uint32_t record_head_flags;    // offset of the flag array
   uint32_t record_head_values;   // offset of the value array
   bool default_test_may_skip_3;  // a non-zero argument leaves value 3 out of the default test
+  RecordExchangeVersion record_exchange;
   // The two-choice prompt.
   int32_t prompt_sprite_shift;  // added to its sprite ids (all but the backdrop tile)
   bool prompt_b_arms_event;     // its second routine arms one-shot event 40 as the panel leaves

@@ -6,7 +6,6 @@
 
 #include <array>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/batch1_hit_point_enemy.h"
 #include "generated/module/bullets/pool_shots.h"
@@ -139,7 +138,11 @@ void Wreck(GuestContext& c, const Batch1EnemyEWorkArea& w) {
   }
 }
 
+}  // namespace batch1_hit_point_enemy
+}  // namespace
+
 uint32_t Batch1EnemyEHit(GuestContext& c, uint32_t hitter, uint32_t collision, uint32_t object) {
+  using namespace batch1_hit_point_enemy;
   if (gp<be<uint32_t>>(collision + 40)->get() != 0) return 1;
   Batch1EnemyEWorkArea& w = *WorkOf(object);
   if (w.hit_points.get() <= 0) return 1;
@@ -155,11 +158,5 @@ uint32_t Batch1EnemyEHit(GuestContext& c, uint32_t hitter, uint32_t collision, u
   c.Call(sym::EnlistObject, w.owner.get());
   return 0;
 }
-
-}  // namespace batch1_hit_point_enemy
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::Batch1EnemyEHit, &BuildDescriptor::common_batch_enemies, kNotBuilt,
-                        &batch1_hit_point_enemy::Batch1EnemyEHit);
 
 }  // namespace orvane::module

@@ -40,8 +40,10 @@ XRT_CHECK_OFFSET(Batch1EnemyEWorkArea, overlay_word, 168);
 XRT_CHECK_OFFSET(Batch1EnemyEWorkArea, entry, 208);
 XRT_CHECK_SIZE(Batch1EnemyEWorkArea, 212);
 
-// The common build's draw of the enemy; it stands in for the class E part's
-// draw and runs at that symbol, which the shared init stores.
+// The common build's draw and hit of the enemy; they stand in for the class
+// E part's draw and hit and run at those symbols, which the shared init
+// stores.
 void Batch1EnemyEDraw(GuestContext& c, gp<ObjectRecord> object);
+uint32_t Batch1EnemyEHit(GuestContext& c, uint32_t hitter, uint32_t collision, uint32_t object);
 
 }  // namespace orvane::module

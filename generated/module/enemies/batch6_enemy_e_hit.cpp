@@ -10,13 +10,13 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
+#include "generated/module/enemies/batch6_enemy_e_hit.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/build/routine_versions.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -113,8 +113,8 @@ void FireLastShot(GuestContext& c, gp<ObjectRecord> object, const EnemyEWork& w,
 
 }  // namespace
 
-uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<EnemyEWork> work) {
-  EnemyEWork& w = *work;
+uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t work_address) {
+  EnemyEWork& w = *gp<EnemyEWork>(work_address);
   const gp<ObjectRecord> object(w.owner);
   if (w.durability <= 0) return 1;
   w.durability = SubWrap(w.durability, hit->damage.get());
@@ -175,10 +175,6 @@ uint32_t Batch6EnemyEBehaviour(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<
   c.Call(sym::EnlistObject, object);
   return 0;
 }
-
-// The base library has no enemy E of this batch; every other library has.
-ORVANE_ROUTINE_VERSIONS(sym::Batch6EnemyEBehaviour, &BuildDescriptor::batch6_enemy_e_hit, kNotBuilt,
-                        &Batch6EnemyEBehaviour);
 
 }  // namespace batch6_enemy_e_hit
 }  // namespace orvane::module

@@ -350,6 +350,7 @@ XRT_GUEST_ROUTINE(sym::UnitEUpdate, pulsing_part::UnitEUpdate);
 ORVANE_ROUTINE_VERSIONS(sym::UnitEDraw, &BuildDescriptor::common_batch_enemies, &pulsing_part::UnitEDraw,
                         &Batch1EnemyEDraw);
 XRT_GUEST_ROUTINE(sym::UnitERelease, pulsing_part::UnitERelease);
-XRT_GUEST_ROUTINE(sym::UnitEHit, pulsing_part::UnitEHit);
+ORVANE_ROUTINE_VERSIONS(sym::UnitEHit, &BuildDescriptor::common_batch_enemies, &pulsing_part::UnitEHit,
+                        &Batch1EnemyEHit);
 
 }  // namespace orvane::module

@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/effects/object_emitters.h"
+#include "generated/module/enemies/batch6_enemy_e_hit.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -386,7 +388,9 @@ uint32_t RisingHovererOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ris
 XRT_GUEST_ROUTINE(sym::RisingHovererRollWander, RisingHovererRollWander);
 XRT_GUEST_ROUTINE(sym::RisingHovererUpdate, RisingHovererUpdate);
 XRT_GUEST_ROUTINE(sym::RisingHovererDraw, RisingHovererDraw);
-XRT_GUEST_ROUTINE(sym::RisingHovererOnHit, RisingHovererOnHit);
+// The common build's libraries run their own destruction in the hit's place.
+ORVANE_ROUTINE_VERSIONS(sym::RisingHovererOnHit, &BuildDescriptor::batch6_enemy_e_hit, &RisingHovererOnHit,
+                        &batch6_enemy_e_hit::Batch6EnemyEBehaviour);
 XRT_GUEST_ROUTINE(sym::RisingHovererInit, RisingHovererInit);
 
 }  // namespace orvane::module

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_children.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/swoop_craft.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -404,7 +406,9 @@ XRT_GUEST_ROUTINE(sym::SwoopCraftDraw, SwoopCraftDraw);
 XRT_GUEST_ROUTINE(sym::SwoopCraftAimedShot, SwoopCraftAimedShot);
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryF, ReleaseListedEntryF);
 XRT_GUEST_ROUTINE(sym::WanderingTwinGun_OnRelease, ReleaseListedEntryF);
-XRT_GUEST_ROUTINE(sym::SwoopCraftHit, SwoopCraftHit);
+// The common build's libraries run their own destruction in the hit's place.
+ORVANE_ROUTINE_VERSIONS(sym::SwoopCraftHit, &BuildDescriptor::shared_common_routines, &SwoopCraftHit,
+                        &ShotDamageBurst);
 XRT_GUEST_ROUTINE(sym::SwoopCraftTurnAndAnimate, SwoopCraftTurnAndAnimate);
 XRT_GUEST_ROUTINE(sym::RemoveWithEntryF, RemoveWithEntryF);
 

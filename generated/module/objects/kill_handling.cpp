@@ -3,7 +3,8 @@
 // player who made the kill, the burst of an object that a player's shots
 // wear down, and the kill request that cancels the enemy bullets.
 //   Score effect  - DestroyedScoreEntry (first character's normal module)
-//   Damage burst  - ShotDamageBurst (every library but the base one)
+//   Damage burst  - ShotDamageBurst (every library but the base one, at the
+//                   swoop craft's hit)
 //   Kill request  - PostKillRequest (first character's normal module, and
 //                   the fourth character's form)
 #include "generated/module/build/routine_versions.h"
@@ -11,6 +12,7 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
+#include "generated/module/enemies/swoop_craft.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -159,13 +161,44 @@ void FireBurstBullet(GuestContext& c, const DamageBurstWork& w) {
   if (entry) *gp<be<uint16_t>>(entry + 16) = 1;
 }
 
-void ShotDamageBurst(GuestContext& c, gp<PlayerShotHit> shot, uint32_t, gp<ObjectRecord> object) {
+// --- Kill request ---------------------------------------------------------------
+
+struct KillRequestWords {
+  be<uint32_t> cancel;
+  uint8_t owned_4[8];
+  be<uint32_t> switch_word;
+  be<uint32_t> player;
+};
+XRT_CHECK_OFFSET(KillRequestWords, switch_word, 12);
+XRT_CHECK_OFFSET(KillRequestWords, player, 16);
+
+constexpr int32_t kCancelFrames = 96;
+constexpr int32_t kKillFrames = 176;
+
+void PostRequest(GuestContext& c, int32_t frames, int32_t flag) {
+  const BulletManager manager = BulletManager::Current(c);
+  if (!manager) return;
+  manager->cancel_countdown = frames;
+  manager->cancel_value = flag;
+  c.Call(sym::ApplyRequestWord, static_cast<uint32_t>(flag), 0u);
+}
+
+}  // namespace kill_handling
+}  // namespace
+
+using namespace kill_handling;
+
+// The common build's destruction of the swoop craft (it runs at the craft's
+// hit symbol): 1 while the hit points last, 0 for the hit that uses them up.
+uint32_t ShotDamageBurst(GuestContext& c, uint32_t shot_address, uint32_t, uint32_t object_address) {
+  const gp<PlayerShotHit> shot(shot_address);
+  const gp<ObjectRecord> object(object_address);
   DamageBurstWork& w = *gp<DamageBurstWork>(object->work_address);
   const gp<ObjectRecord> own(w.object);
   const int32_t score = BaseScore(*own);
-  if (w.hit_points <= 0) return;
+  if (w.hit_points <= 0) return 1;
   w.hit_points = SubWrap(w.hit_points.get(), shot->damage.get());
-  if (w.hit_points > 0) return;
+  if (w.hit_points > 0) return 1;
 
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   // The first shard flies off to one side of the object's heading, never
@@ -195,34 +228,8 @@ void ShotDamageBurst(GuestContext& c, gp<PlayerShotHit> shot, uint32_t, gp<Objec
 
   if (w.hit_entry != 0) gp<HitEntry>(w.hit_entry)->enabled = 0;
   c.Call(sym::EnlistObject, own.address());
+  return 0;
 }
-
-// --- Kill request ---------------------------------------------------------------
-
-struct KillRequestWords {
-  be<uint32_t> cancel;
-  uint8_t owned_4[8];
-  be<uint32_t> switch_word;
-  be<uint32_t> player;
-};
-XRT_CHECK_OFFSET(KillRequestWords, switch_word, 12);
-XRT_CHECK_OFFSET(KillRequestWords, player, 16);
-
-constexpr int32_t kCancelFrames = 96;
-constexpr int32_t kKillFrames = 176;
-
-void PostRequest(GuestContext& c, int32_t frames, int32_t flag) {
-  const BulletManager manager = BulletManager::Current(c);
-  if (!manager) return;
-  manager->cancel_countdown = frames;
-  manager->cancel_value = flag;
-  c.Call(sym::ApplyRequestWord, static_cast<uint32_t>(flag), 0u);
-}
-
-}  // namespace kill_handling
-}  // namespace
-
-using namespace kill_handling;
 
 // The timed core's request in the first character's normal library and the
 // fourth character's (they run it at the core's request symbol): a cancel
@@ -249,7 +256,5 @@ void PostKillRequest(GuestContext& c, gp<ObjectRecord> object) {
 
 ORVANE_ROUTINE_VERSIONS(sym::DestroyedScoreEntry, &BuildDescriptor::destroyed_score_entry, kNotBuilt,
                         &kill_handling::DestroyedScoreEntry, kNotBuilt, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::ShotDamageBurst, &BuildDescriptor::shared_common_routines, kNotBuilt,
-                        &kill_handling::ShotDamageBurst);
 
 }  // namespace orvane::module

@@ -371,13 +371,17 @@ XRT_GUEST_ROUTINE(sym::SetRecordHeadFlag, SetRecordHeadFlag);
 XRT_GUEST_ROUTINE(sym::GetRecordHeadFlag, GetRecordHeadFlag);
 XRT_GUEST_ROUTINE(sym::SetRecordHeadValue, SetRecordHeadValue);
 XRT_GUEST_ROUTINE(sym::GetRecordHeadValue, GetRecordHeadValue);
-XRT_GUEST_ROUTINE(sym::CopyRecordHeadOut, CopyRecordHeadOut);
 XRT_GUEST_ROUTINE(sym::CopyRecordBodyOut, CopyRecordBodyOut);
-XRT_GUEST_ROUTINE(sym::CopyRecordBodyIn, CopyRecordBodyIn);
-XRT_GUEST_ROUTINE(sym::CopyToRecordExchange, CopyToRecordExchange);
-XRT_GUEST_ROUTINE(sym::RecordExchangeSizeBad, RecordExchangeSizeBad);
 XRT_GUEST_ROUTINE(sym::ResetRecordTransfer, ResetRecordTransfer);
-XRT_GUEST_ROUTINE(sym::StreamRecordOut, StreamRecord<true>);
-XRT_GUEST_ROUTINE(sym::StreamRecordIn, StreamRecord<false>);
+// The libraries that copy the head and a longer body into one block of
+// their own have none of the exchange buffer's routines.
+ORVANE_ROUTINE_VERSIONS(sym::CopyRecordHeadOut, &BuildDescriptor::record_exchange, &CopyRecordHeadOut, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::CopyRecordBodyIn, &BuildDescriptor::record_exchange, &CopyRecordBodyIn, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::CopyToRecordExchange, &BuildDescriptor::record_exchange, &CopyToRecordExchange,
+                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::RecordExchangeSizeBad, &BuildDescriptor::record_exchange, &RecordExchangeSizeBad,
+                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::StreamRecordOut, &BuildDescriptor::record_exchange, &StreamRecord<true>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::StreamRecordIn, &BuildDescriptor::record_exchange, &StreamRecord<false>, kNotBuilt);
 
 }  // namespace orvane::module

@@ -145,7 +145,7 @@ class HitPointEnemyTest : public ModuleTest {
   uint32_t Hit(uint32_t damage, uint32_t mode) {
     Poke<uint32_t>(block_ + 84, mode);
     Poke<uint32_t>(hitter_ + 4, damage);
-    return Call<uint32_t>(sym::Batch1EnemyEHit, hitter_, collision_, object_);
+    return Call<uint32_t>(sym::UnitEHit, hitter_, collision_, object_);
   }
   uint32_t Enabled() { return Peek<uint32_t>(entry_ + offsetof(HitEntry, enabled)); }
   gp<DelayedEffectRecord> Record(size_t n) { return gp<DelayedEffectRecord>(shards_[n].record); }
@@ -342,11 +342,12 @@ class HitPointEnemyLibraryTest : public HitPointEnemyTest,
 
 TEST_P(HitPointEnemyLibraryTest, CarriesTheLibrarysSpritesAndSpray) {
   const EnemyEForm& l = LibraryRow(kEnemyEForms, GetParam());
-  // The draw stands at the class E part's draw, which the base library
-  // keeps.
+  // The draw and the hit stand at the class E part's, which the base
+  // library keeps.
   ASSERT_NE(ThisImage().RoutineOf(sym::UnitEDraw), nullptr);
   EXPECT_EQ((ThisImage().RoutineOf(sym::UnitEDraw) == &xrt::kit::Entry<&Batch1EnemyEDraw, &ThisImage>), l.built);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Batch1EnemyEHit) != nullptr, l.built);
+  ASSERT_NE(ThisImage().RoutineOf(sym::UnitEHit), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::UnitEHit) == &xrt::kit::Entry<&Batch1EnemyEHit, &ThisImage>), l.built);
   if (!l.built) return;
   W()->variant = 1;
   W()->frame = 3;

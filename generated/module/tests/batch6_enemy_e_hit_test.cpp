@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "generated/module/enemies/batch6_enemy_e_hit.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -113,7 +114,7 @@ class Batch6EnemyEHitTest : public EnemyTest {
     Poke<uint32_t>(hit + 8, attacker);
     return hit;
   }
-  uint32_t OnHit(uint32_t hit) { return Call<uint32_t>(sym::Batch6EnemyEBehaviour, hit, 0u, work_); }
+  uint32_t OnHit(uint32_t hit) { return Call<uint32_t>(sym::RisingHovererOnHit, hit, 0u, work_); }
   void Kill(uint32_t attacker = 0) { OnHit(Hit(300, attacker)); }
 
   std::vector<Taken> TakenBullets() {
@@ -338,10 +339,13 @@ class Batch6EnemyEHitLibraryTest : public Batch6EnemyEHitTest,
 
 TEST_P(Batch6EnemyEHitLibraryTest, LibraryForms) {
   const FormsRow& row = LibraryRow(kLibraryRows, GetParam());
-  if (row.build == &kSelaRuzareraBuild) {
-    EXPECT_FALSE(ThisImage().RoutineOf(sym::Batch6EnemyEBehaviour));
-    return;
-  }
+  // The destruction stands at the rising hoverer's hit, which the base
+  // library keeps.
+  ASSERT_NE(ThisImage().RoutineOf(sym::RisingHovererOnHit), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::RisingHovererOnHit) ==
+             &xrt::kit::Entry<&batch6_enemy_e_hit::Batch6EnemyEBehaviour, &ThisImage>),
+            row.build != &kSelaRuzareraBuild);
+  if (row.build == &kSelaRuzareraBuild) return;
   // A chain of 0 from this attacker leaves the explosion.
   Poke<uint32_t>(attacker_ + 20, 0);
   const uint32_t hit = Hit(300, attacker_);

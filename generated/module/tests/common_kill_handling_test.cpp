@@ -7,6 +7,7 @@
 
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/swoop_craft.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
@@ -90,8 +91,8 @@ class ShotDamageBurstTest : public KillHandlingTest {
     Poke<uint32_t>(work_ + 96, object_.address());
     Poke<uint32_t>(work_ + 112, hit_entry_.address());
   }
-  void Hit(int32_t damage) {
-    Call(sym::ShotDamageBurst, Words({0, static_cast<uint32_t>(damage)}), 0u, object_.address());
+  uint32_t Hit(int32_t damage) {
+    return Call<uint32_t>(sym::SwoopCraftHit, Words({0, static_cast<uint32_t>(damage)}), 0u, object_.address());
   }
   int32_t HitPoints() { return Peek<int32_t>(work_ + 92); }
 
@@ -109,7 +110,8 @@ TEST_F(ShotDamageBurstTest, BurstsOnceTheHitPointsAreUsedUp) {
                         Case{-2, 1, -2, false}}) {
     ClearCalls();
     Poke<int32_t>(work_ + 92, k.hit_points);
-    Hit(k.damage);
+    // The hit pass reads the answer: 0 for the hit that ends the object.
+    EXPECT_EQ(Hit(k.damage), k.bursts ? 0u : 1u);
     EXPECT_EQ(HitPoints(), k.left) << k.hit_points << " " << k.damage;
     EXPECT_EQ(Removed(), k.bursts ? 1u : 0u);
     EXPECT_EQ(CallsOf(sym::PushSoundCommandB).size(), k.bursts ? 1u : 0u);
@@ -411,7 +413,9 @@ TEST_P(KillHandlingLibraryTest, EachLibraryRegistersItsForms) {
   const bool sela_normal = GetParam() == &kSelaNormalBuild;
   const bool vostik = library.find("vostik") != std::string::npos;
   const auto has = [&](CodeSymbol s) { return ThisImage().RoutineOf(s) != nullptr; };
-  EXPECT_EQ(has(sym::ShotDamageBurst), !base);
+  // The damage burst runs at the swoop craft's hit.
+  ASSERT_TRUE(has(sym::SwoopCraftHit));
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SwoopCraftHit) == &::xrt::kit::Entry<&ShotDamageBurst, &ThisImage>), !base);
   EXPECT_EQ(has(sym::DestroyedScoreEntry), sela_normal);
   // The kill request runs at the timed core's request symbol.
   const RecompiledFunction kill_request = &::xrt::kit::Entry<&PostKillRequest, &ThisImage>;

@@ -551,6 +551,10 @@ TEST_P(HovererBuildTest, SightByTheLibrarysLayerOffset) {
 }
 
 TEST_P(HovererBuildTest, KillOfTheLibrary) {
+  // The common build's libraries run the batch-6 enemy E's destruction at
+  // the hit's symbol (its own tests); only the base library kills the hoverer
+  // there.
+  if (GetParam()->batch6_enemy_e_hit == Batch6EnemyEHitVersion::kBuilt) return;
   Init(3, 1);
   ExpectLibraryKill(*GetParam(), sym::RisingHovererOnHit, kStrength, 180);
 }

@@ -11,12 +11,13 @@ struct HeadRow {
   const BuildDescriptor* build;
   uint32_t size, flags, values;
   bool skips_third;
+  bool streams;  // has the exchange buffer's streaming and copying routines
 };
 const HeadRow kHeadRows[] = {
-    {&kSelaRuzareraBuild, 28, 13, 20, false},   {&kSelaNormalBuild, 28, 13, 20, false},
-    {&kTamoRuzareraBuild, 28, 13, 20, true},    {&kTamoNormalBuild, 28, 13, 20, true},
-    {&kAmbrelRuzareraBuild, 32, 14, 21, false}, {&kAmbrelNormalBuild, 32, 14, 21, false},
-    {&kVostikRuzareraBuild, 28, 13, 20, false}, {&kVostikNormalBuild, 28, 13, 20, false},
+    {&kSelaRuzareraBuild, 28, 13, 20, false, true},    {&kSelaNormalBuild, 28, 13, 20, false, false},
+    {&kTamoRuzareraBuild, 28, 13, 20, true, true},     {&kTamoNormalBuild, 28, 13, 20, true, true},
+    {&kAmbrelRuzareraBuild, 32, 14, 21, false, false}, {&kAmbrelNormalBuild, 32, 14, 21, false, false},
+    {&kVostikRuzareraBuild, 28, 13, 20, false, true},  {&kVostikNormalBuild, 28, 13, 20, false, true},
 };
 
 class RecordHeadTest : public ModuleTest, public ::testing::WithParamInterface<HeadRow> {
@@ -68,6 +69,15 @@ TEST_P(RecordHeadTest, LoadsValuesFromThePlayHeader) {
   EXPECT_EQ(HeadByte(row.values + 6), 0x45u);
   EXPECT_EQ(HeadByte(row.flags + 2), 0x47u);
   EXPECT_EQ(HeadByte(row.flags + 6), 0x48u);
+}
+
+TEST_P(RecordHeadTest, HasTheExchangeRoutinesOnlyWhereItStreamsTheRecord) {
+  for (const CodeSymbol routine : {sym::CopyToRecordExchange, sym::CopyRecordBodyIn, sym::StreamRecordOut,
+                                   sym::RecordExchangeSizeBad, sym::CopyRecordHeadOut, sym::StreamRecordIn}) {
+    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().streams) << Addr(routine);
+  }
+  // The accessors and the transfer reset are in every library.
+  EXPECT_NE(ThisImage().RoutineOf(sym::ResetRecordTransfer), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, RecordHeadTest, ::testing::ValuesIn(kHeadRows),
