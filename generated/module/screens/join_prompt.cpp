@@ -6,6 +6,7 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/status_overlay.h"
+#include "generated/module/stage/launch_options.h"
 
 namespace orvane::module {
 namespace {
@@ -39,7 +40,7 @@ void UpdateJoinPrompt(GuestContext& c, uint32_t player_address, uint32_t block) 
   const uint32_t k = panel->label.frame & 15u;
   const int32_t marker = overlay.has_continue_marker() ? overlay.continue_marker().get() : 0;
   const int32_t y0 = SubWrap(layout->y, marker);
-  const bool held = *c.Data<uint8_t>(sym::JoinPromptHold) != 0;
+  const bool held = Launch(c).join_prompt_hold != 0;
 
   if (c.Call<uint32_t>(sym::EventTableLookup, game->segment_job.get()) != 0 || game.lead_in_started() != 0) {
     if (PromptHidden(game) || held) return;

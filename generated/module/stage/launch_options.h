@@ -20,7 +20,7 @@ struct LaunchOptions {
   uint8_t start_kind;         // kStartAtPlay: play starts directly, skipping mode 1
   uint8_t continues_allowed;  // non-zero: the continue countdown runs
   uint8_t stage_options[3];   // set on the debug menu's first settings screen
-  uint8_t join_prompt_hold;   // the join prompt's hold (JoinPromptHold), cleared by the flow's reset
+  uint8_t join_prompt_hold;   // non-zero: the join prompt is not drawn; cleared by the flow's reset
   uint8_t player_state;       // copied to the game block's player-state byte
   // A player record's set-up: the extend setting of courses 0, 1 and 2, the
   // starting stock, whether the controls keep button 0x40 (non-zero), and

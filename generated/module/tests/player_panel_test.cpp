@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/stage/launch_options.h"
 #include "generated/module/tests/overlay_fixture.h"
 
 namespace orvane::module {
@@ -371,7 +372,7 @@ TEST_F(PanelTest, TheJoinPromptShowsUnlessHiddenAndTheButtonJoins) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Poke<uint32_t>(Late(1864), k.mode);
-    Poke<uint8_t>(Addr(sym::JoinPromptHold), k.hold);
+    Launch(Guest()).join_prompt_hold = k.hold;
     Poke<uint32_t>(Addr(sym::PadStates) + 88 + 8, k.pressed ? 0x8000 : 0x4000);
     Poke<uint32_t>(Block() + 184, 1);
     Poke<uint16_t>(Block() + 184 + 28, 0x13);
