@@ -89,6 +89,14 @@ uint32_t GuestTest::Alloc(uint32_t size) {
   return address;
 }
 
+bool GuestTest::HasOwnRoom(const kit::GuestImage& image, uint32_t address, uint32_t size) {
+  if (!image.Holds(address, size)) return false;
+  for (uint32_t at = address + 1; at - address < size; ++at) {
+    if (!image.NameAt(at).empty()) return false;
+  }
+  return true;
+}
+
 uint32_t GuestTest::String(const std::string& text) {
   const uint32_t address = Alloc(static_cast<uint32_t>(text.size() + 1));
   std::memcpy(memory_->TranslateVirtual(address), text.c_str(), text.size() + 1);

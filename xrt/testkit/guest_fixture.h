@@ -60,6 +60,9 @@ class GuestTest : public ::testing::Test {
 
   // Binds an image for the test's lifetime with the given description.
   void BindImage(kit::GuestImage& image, const PPCImageInfo& info);
+  // Whether the `size` bytes at `address` lie in the image and no other of
+  // its symbols starts inside them: a block read whole stays in its own room.
+  static bool HasOwnRoom(const kit::GuestImage& image, uint32_t address, uint32_t size);
 
   // Registers a routine at a guest address (any address, inside an image or
   // not). Every call is recorded in calls() before `routine` runs.

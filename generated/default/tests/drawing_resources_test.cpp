@@ -47,7 +47,7 @@ class DrawingResourcesTest : public DrawingLayerTest {
       std::vector<uint32_t> rest;
       for (unsigned position = 8; position < 14; ++position) rest.push_back(StackArgument(ctx, position));
       EXPECT_THAT(rest, ElementsAre(0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u, 0u));
-      pattern_rooms_.push_back(HasOwnRoom(static_cast<uint32_t>(ctx.r4), static_cast<uint32_t>(ctx.r5)));
+      pattern_rooms_.push_back(HasOwnRoom(ThisImage(), static_cast<uint32_t>(ctx.r4), static_cast<uint32_t>(ctx.r5)));
       const bool fail = failing_pattern_ == ++patterns_made_;
       Poke<uint32_t>(StackArgument(ctx, 14), fail ? 0 : NextResource());
     });

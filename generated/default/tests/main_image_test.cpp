@@ -37,14 +37,6 @@ void MainImageTest::SeedTable(DataSymbol table, std::initializer_list<uint32_t> 
   }
 }
 
-bool MainImageTest::HasOwnRoom(uint32_t address, uint32_t size) const {
-  if (!ThisImage().Holds(address, size)) return false;
-  for (uint32_t at = address + 1; at - address < size; ++at) {
-    if (!ThisImage().NameAt(at).empty()) return false;
-  }
-  return true;
-}
-
 std::vector<uint32_t> MainImageTest::VectorWords(uint32_t vector) {
   std::vector<uint32_t> out;
   for (uint32_t at = Peek<uint32_t>(vector + 12); at != Peek<uint32_t>(vector + 16); at += 4) {

@@ -41,9 +41,6 @@ class MainImageTest : public xrt::testkit::GuestTest {
 
   // Writes a virtual table's slots (guest code addresses).
   void SeedTable(DataSymbol table, std::initializer_list<uint32_t> slots);
-  // Whether the `size` bytes at `address` lie in the image and no other
-  // symbol starts inside them: a block read whole stays in its own room.
-  bool HasOwnRoom(uint32_t address, uint32_t size) const;
   // The virtual tables of the lists, groups, callback and routine tasks.
   void SeedTaskClasses();
   // The task classes with doubles of the sprite code's callback-task factory

@@ -194,7 +194,7 @@ TEST_F(TaskModelTest, OwnGroupTablesHaveRoomForTheGroupOperations) {
   constexpr uint32_t kGroupTableSize = 4 * 4;
   for (const DataSymbol table : {sym::StorageCheckTask_vtable, sym::LeaderboardReadFlow_vtable,
                                  sym::EntryDownloadFlow_vtable, sym::BackdropLayer_vtable}) {
-    EXPECT_TRUE(HasOwnRoom(Addr(table), kGroupTableSize)) << ThisImage().NameAt(Addr(table));
+    EXPECT_TRUE(HasOwnRoom(ThisImage(), Addr(table), kGroupTableSize)) << ThisImage().NameAt(Addr(table));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/tests/library_fixture.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -209,6 +210,32 @@ TEST_F(ActiveAreaTest, TestsTheModesBounds) {
     EXPECT_EQ(Inside(k.mode, k.x, k.y), k.inside) << k.mode << ": " << k.x << "," << k.y;
   }
 }
+
+// The tables of the module's data with an entry per stage, read by the game
+// block's stage index: in every library each stage's entry lies in the
+// table's own room, not in the storage of the symbol after it.
+class StageTablesTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  StageTablesTest() : ModuleTest(*GetParam()) {}
+};
+
+TEST_P(StageTablesTest, HoldAnEntryForEveryStage) {
+  constexpr uint32_t kStages = 6;
+  struct Table {
+    DataSymbol table;
+    uint32_t entry_size;
+  };
+  const Table tables[] = {
+      {sym::StageValueTable, 4},  {sym::StageDistanceTable, 4},     {sym::StageAreaTable, 8},
+      {sym::StageMarginTable, 4}, {sym::SmallGunnerFiringLines, 4},
+  };
+  for (const Table& t : tables) {
+    EXPECT_TRUE(HasOwnRoom(ThisImage(), Addr(t.table), kStages * t.entry_size)) << ThisImage().NameAt(Addr(t.table));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, StageTablesTest, ::testing::ValuesIn(testing::kBuilds),
+                         [](const auto& info) { return std::string(info.param->library); });
 
 }  // namespace
 }  // namespace orvane::module
