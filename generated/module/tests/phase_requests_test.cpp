@@ -54,11 +54,12 @@ class PhaseRequests : public ModuleTest {
 struct RequestRoutine {
   CodeSymbol routine;
   uint32_t value, silent_value;
+  bool core_routine;  // the large unit's own routine, which every library keeps
 };
 const RequestRoutine kRequestRoutines[] = {
-    {sym::PostPhaseRequestA, 96, 96},       {sym::PostPhaseRequestB, 176, 176},
-    {sym::PostPhaseRequestC, 304, 96},      {sym::ClearMarksPostRequestA, 176, 176},
-    {sym::ClearMarksPostRequestB, 176, 176}, {sym::ClearMarksPostRequestC, 176, 176},
+    {sym::PostPhaseRequestA, 96, 96, false},        {sym::PostPhaseRequestB, 176, 176, false},
+    {sym::PostPhaseRequestC, 304, 96, true},        {sym::ClearMarksPostRequestA, 176, 176, false},
+    {sym::ClearMarksPostRequestB, 176, 176, false}, {sym::ClearMarksPostRequestC, 176, 176, true},
 };
 
 TEST_F(PhaseRequests, KindModeAndSwitchPickTheCancel) {
@@ -154,12 +155,13 @@ class PhaseRequestLibraries : public PhaseRequests, public ::testing::WithParamI
 
 // Only the fourth character's modules carry this family; the common build's
 // own family is a different set of routines. The first unit's member runs at
-// the type 1a-3 unit's phase-end report, which the other libraries keep.
+// the type 1a-3 unit's phase-end report, which the other libraries keep, and
+// the two cores' members are the cores' own routines in every library.
 TEST_P(PhaseRequestLibraries, CarriedByTheFourthCharacterOnly) {
   const bool carried = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
   for (const RequestRoutine& r : kRequestRoutines) {
     if (Addr(r.routine) == Addr(sym::ClearMarksPostRequestA)) continue;
-    EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, carried);
+    EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, carried || r.core_routine);
   }
   ASSERT_NE(ThisImage().RoutineOf(sym::Type1a3ReportPhaseEnd), nullptr);
   EXPECT_EQ(

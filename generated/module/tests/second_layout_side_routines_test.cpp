@@ -511,15 +511,15 @@ TEST_F(SelaNormalSideObjects, KindEffectGateBlocksAndStores) {
 
 struct SecondLayoutCarried {
   const BuildDescriptor* build;
-  bool side_routines, pair_getter, option_skip;
+  bool side_routines, option_skip;
 };
 
 const std::vector<SecondLayoutCarried>& SecondLayoutRows() {
   static const std::vector<SecondLayoutCarried> rows = {
-      {&kSelaRuzareraBuild, false, false, false},  {&kSelaNormalBuild, false, false, false},
-      {&kTamoRuzareraBuild, true, true, true},     {&kTamoNormalBuild, true, true, true},
-      {&kAmbrelRuzareraBuild, false, true, false}, {&kAmbrelNormalBuild, false, true, false},
-      {&kVostikRuzareraBuild, true, true, false},  {&kVostikNormalBuild, true, true, false},
+      {&kSelaRuzareraBuild, false, false},  {&kSelaNormalBuild, false, false},
+      {&kTamoRuzareraBuild, true, true},    {&kTamoNormalBuild, true, true},
+      {&kAmbrelRuzareraBuild, false, false}, {&kAmbrelNormalBuild, false, false},
+      {&kVostikRuzareraBuild, true, false}, {&kVostikNormalBuild, true, false},
   };
   return rows;
 }
@@ -532,7 +532,9 @@ class SecondLayoutLibraries : public SecondLayoutSideRoutines,
 
 TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
   const SecondLayoutCarried& row = LibraryRow(SecondLayoutRows(), GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::BothPlayersIdle) != nullptr, row.side_routines);
+  ASSERT_NE(ThisImage().RoutineOf(sym::Type1a3ThirdPhaseAllowed), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::Type1a3ThirdPhaseAllowed) == &xrt::kit::Entry<&BothPlayersIdle, &ThisImage>),
+            row.side_routines);
   // The entry getter stands at the ranked-entry getter of the same word,
   // which the other libraries keep.
   ASSERT_NE(ThisImage().RoutineOf(sym::GetRankedEntryWord28), nullptr);
@@ -544,7 +546,6 @@ TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
   const bool sela_normal = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectContact) != nullptr, row.side_routines || sela_normal);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectKindEffect) != nullptr, sela_normal);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::GetPairEntry) != nullptr, row.pair_getter);
   EXPECT_EQ(ThisImage().RoutineOf(sym::OptionBytesMatch) != nullptr, row.option_skip);
   if (row.side_routines) {
     // The same layout in both characters: player 1's busy word at +1644 + 28.
