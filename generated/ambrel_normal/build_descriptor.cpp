@@ -599,7 +599,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .common_sub_tasks = CommonSubTaskVersion::kCommon,
     .spend_floor_one = OwnRoutineVersion::kNotCarried,
     .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
-    .second_layout_pair_getter = OwnRoutineVersion::kCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kCarried,

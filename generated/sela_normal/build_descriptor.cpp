@@ -594,7 +594,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .common_sub_tasks = CommonSubTaskVersion::kCommon,
     .spend_floor_one = OwnRoutineVersion::kNotCarried,
     .second_layout_side_routines = OwnRoutineVersion::kNotCarried,
-    .second_layout_pair_getter = OwnRoutineVersion::kNotCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,

@@ -589,7 +589,6 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .common_sub_tasks = CommonSubTaskVersion::kCommon,
     .spend_floor_one = OwnRoutineVersion::kNotCarried,
     .second_layout_side_routines = OwnRoutineVersion::kCarried,
-    .second_layout_pair_getter = OwnRoutineVersion::kCarried,
     .pickup_player_routines = OwnRoutineVersion::kNotCarried,
     .phase_request_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,

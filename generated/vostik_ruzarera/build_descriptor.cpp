@@ -593,7 +593,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .common_sub_tasks = CommonSubTaskVersion::kVostik,
     .spend_floor_one = OwnRoutineVersion::kCarried,
     .second_layout_side_routines = OwnRoutineVersion::kCarried,
-    .second_layout_pair_getter = OwnRoutineVersion::kCarried,
     .pickup_player_routines = OwnRoutineVersion::kCarried,
     .phase_request_routines = OwnRoutineVersion::kCarried,
     .ambrel_mode_routines = OwnRoutineVersion::kNotCarried,

@@ -2330,9 +2330,8 @@ struct BuildDescriptor {
   // The fourth character's spend step with its floor of 1.
   OwnRoutineVersion spend_floor_one;
   // The second and fourth characters' side contact, idle test and high-score
-  // getter; the pair getter (also the third character's).
+  // getter.
   OwnRoutineVersion second_layout_side_routines;
-  OwnRoutineVersion second_layout_pair_getter;
   // The fourth character's player routines: the kill bonus from the pickup
   // value, the pickup counters and the player's entry into play.
   OwnRoutineVersion pickup_player_routines;

@@ -4,18 +4,19 @@
 // unit's request, ends all the unit's sub-tasks and starts its next stage.
 //
 // The cancels: a unit posts a request value to the bullet manager,
-// a unit posts a request value to the bullet manager, crediting the
-// player that ended the phase only in play mode 1 and only where the unit's
-// request triple asks for it; a triple of kind 2 cancels with the silent
-// flag and credits nobody. Three of the units first clear the marks of
-// their target table.
+// crediting the player that ended the phase only in play mode 1 and only
+// where the unit's request triple asks for it; a triple of kind 2 cancels
+// with the silent flag and credits nobody. Two of the units first clear the
+// marks of their target table. The two-block core's cancel and the
+// three-phase core's mark clearing and cancel are the cores' own routines,
+// which already post the same requests in these libraries.
 
 #include "generated/module/bullets/phase_requests.h"
 
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
@@ -47,23 +48,14 @@ struct MarkTable {
 };
 constexpr MarkTable kMarksA{1884, 96, 14176};
 constexpr MarkTable kMarksB{15784, 80, 0};
-constexpr MarkTable kMarksC{35296, 120, 0};
 
-void CancelUncredited(GuestContext& c, uint32_t value, int32_t flag) {
-  const BulletManager manager = BulletManager::Current(c);
-  if (!manager) return;
-  manager->cancel_countdown = static_cast<int32_t>(value);
-  manager->cancel_value = flag;
-  c.Call(sym::ApplyRequestWord, static_cast<uint32_t>(flag), 0u);
-}
-
-void PostRequest(GuestContext& c, gp<RequestTriple> triple, uint32_t value, uint32_t silent_value) {
-  if (triple->kind.get() == kSilentKind) return CancelUncredited(c, silent_value, kSilentFlag);
+void PostRequest(GuestContext& c, gp<RequestTriple> triple, uint32_t value) {
+  if (triple->kind.get() == kSilentKind) return ApplyBulletRequest(c, value, static_cast<uint32_t>(kSilentFlag));
   if (triple->credit.get() != 0 && GameBlock::Current(c)->mode.get() == kCreditMode) {
     c.Call(sym::SetRequestWord, value, triple->player.get());
     return;
   }
-  CancelUncredited(c, value, 0);
+  ApplyBulletRequest(c, value, 0);
 }
 
 void ClearMarks(uint32_t object, const MarkTable& table) {
@@ -75,10 +67,8 @@ void ClearMarks(uint32_t object, const MarkTable& table) {
   if (table.count != 0) *gp<be<uint32_t>>(work + table.count) = 0;
 }
 
-void PostPhaseRequestA(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 96, 96); }
-void PostPhaseRequestB(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 176, 176); }
-// The third unit cancels for longer, but its silent cancel is the short one.
-void PostPhaseRequestC(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 304, 96); }
+void PostPhaseRequestA(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 96); }
+void PostPhaseRequestB(GuestContext& c, uint32_t triple) { PostRequest(c, gp<RequestTriple>(triple), 176); }
 
 }  // namespace phase_requests
 }  // namespace
@@ -87,23 +77,18 @@ void PostPhaseRequestC(GuestContext& c, uint32_t triple) { PostRequest(c, gp<Req
 void ClearMarksPostRequestA(GuestContext& c, uint32_t object, uint32_t holder) {
   using namespace phase_requests;
   ClearMarks(object, kMarksA);
-  PostRequest(c, gp<RequestTriple>(holder + 8), 176, 176);
+  PostRequest(c, gp<RequestTriple>(holder + 8), 176);
 }
 
 // The three-block core's: its table of 80-byte projectiles.
 void ClearMarksPostRequestB(GuestContext& c, uint32_t object, uint32_t triple) {
   using namespace phase_requests;
   ClearMarks(object, kMarksB);
-  PostRequest(c, gp<RequestTriple>(triple), 176, 176);
+  PostRequest(c, gp<RequestTriple>(triple), 176);
 }
 
 namespace {
 namespace phase_requests {
-
-void ClearMarksPostRequestC(GuestContext& c, uint32_t object, uint32_t triple) {
-  ClearMarks(object, kMarksC);
-  PostRequest(c, gp<RequestTriple>(triple), 176, 176);
-}
 
 // ---- the phase ends ----
 
@@ -225,9 +210,5 @@ ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestA, &BuildDescriptor::phase_request_
                         &phase_requests::PostPhaseRequestA);
 ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestB, &BuildDescriptor::phase_request_routines, kNotBuilt,
                         &phase_requests::PostPhaseRequestB);
-ORVANE_ROUTINE_VERSIONS(sym::PostPhaseRequestC, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::PostPhaseRequestC);
-ORVANE_ROUTINE_VERSIONS(sym::ClearMarksPostRequestC, &BuildDescriptor::phase_request_routines, kNotBuilt,
-                        &phase_requests::ClearMarksPostRequestC);
 
 }  // namespace orvane::module

@@ -8,6 +8,7 @@
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/players/second_layout_side_routines.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -178,7 +179,7 @@ void Type1a3ApplyDamage(GuestContext& c, gp<Type1a3Work> work, int32_t damage, g
       if (health > w.t2.get()) break;
       if (!DefeatAllowed(c)) {
         body.health = kHeldHealth;
-      } else if (Type1a3ThirdPhaseAllowed(c, work) != 0) {
+      } else if (c.Call<uint32_t>(sym::Type1a3ThirdPhaseAllowed, work.address()) != 0) {
         RecordEndByDamage(work, kPhaseB, hit);
         Type1a3EndPhase(c, kEndPhaseB, work, hit);
       } else {
@@ -235,6 +236,9 @@ XRT_GUEST_ROUTINE(sym::Type1a3EndPhase, Type1a3EndPhase);
 XRT_GUEST_ROUTINE(sym::Type1a3PhaseTimers, Type1a3PhaseTimers);
 ORVANE_ROUTINE_VERSIONS(sym::Type1a3ReportPhaseEnd, &BuildDescriptor::phase_request_routines, &Type1a3ReportPhaseEnd,
                         &ClearMarksPostRequestA);
-XRT_GUEST_ROUTINE(sym::Type1a3ThirdPhaseAllowed, Type1a3ThirdPhaseAllowed);
+// On the second layout the third phase waits only until neither player is
+// busy, whatever the player-state byte holds.
+ORVANE_ROUTINE_VERSIONS(sym::Type1a3ThirdPhaseAllowed, &BuildDescriptor::second_layout_side_routines,
+                        &Type1a3ThirdPhaseAllowed, &BothPlayersIdle);
 
 }  // namespace orvane::module

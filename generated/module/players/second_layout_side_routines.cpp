@@ -46,19 +46,10 @@ struct SecondLayoutHighScoreEntry {
 XRT_CHECK_OFFSET(SecondLayoutHighScoreEntry, word_28, 28);
 XRT_CHECK_SIZE(SecondLayoutHighScoreEntry, 36);
 
-struct SecondLayoutPair {
-  be<uint32_t> first;
-  be<uint32_t> second;
-};
-XRT_CHECK_SIZE(SecondLayoutPair, 8);
-
 struct SecondLayoutTables {
-  uint8_t block_owned_0[268];
-  SecondLayoutPair pairs[1];  // indexed by the caller
-  uint8_t block_owned_276[92];
+  uint8_t block_owned_0[368];
   SecondLayoutHighScoreEntry high_scores[1][kHighScoreRanks];  // table = mode + 3 x selector
 };
-XRT_CHECK_OFFSET(SecondLayoutTables, pairs, 268);
 XRT_CHECK_OFFSET(SecondLayoutTables, high_scores, 368);
 
 // The player's side object is its ship record (PlayerShip): in the first
@@ -370,20 +361,21 @@ void SideObjectKindEffect(GuestContext& c, gp<PlayerShip> side) {
   player.unit_word(1) = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(o.auto_fire_pulse)));
 }
 
-// The argument's word +4 is the block; 1 when neither player is busy.
+// The argument's word +4 is the block.
 struct BlockHolder {
   uint8_t holder_owned_0[4];
   be<uint32_t> block;
 };
 XRT_CHECK_OFFSET(BlockHolder, block, 4);
 
-uint32_t BothPlayersIdle(GuestContext&, gp<BlockHolder> holder) {
-  const GameBlock block(holder->block);
-  return PlayerWords(block.player(0)).busy.get() == 0 && PlayerWords(block.player(1)).busy.get() == 0 ? 1 : 0;
-}
-
 }  // namespace second_layout_side_routines
 }  // namespace
+
+uint32_t BothPlayersIdle(GuestContext&, uint32_t holder_address) {
+  using namespace second_layout_side_routines;
+  const GameBlock block(gp<BlockHolder>(holder_address)->block);
+  return PlayerWords(block.player(0)).busy.get() == 0 && PlayerWords(block.player(1)).busy.get() == 0 ? 1 : 0;
+}
 
 // Word +28 of the player's own entry in its high-score table, 0 without one.
 uint32_t GetHighScoreEntryWord28(GuestContext& c, uint32_t record) {
@@ -400,32 +392,11 @@ uint32_t GetHighScoreEntryWord28(GuestContext& c, uint32_t record) {
   return gp<SecondLayoutHighScoreEntry>(entry)->word_28;
 }
 
-namespace {
-namespace second_layout_side_routines {
-
-// Copies pair i of the record's pair table to the output.
-uint32_t GetPairEntry(GuestContext&, uint32_t record, gp<SecondLayoutPair> out, uint32_t index) {
-  const uint32_t at = record + uint32_t{offsetof(SecondLayoutTables, pairs)} + index * uint32_t{sizeof(SecondLayoutPair)};
-  const SecondLayoutPair& pair = *gp<SecondLayoutPair>(at);
-  out->first = pair.first.get();
-  out->second = pair.second.get();
-  return 1;
-}
-
-}  // namespace second_layout_side_routines
-}  // namespace
-
 uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t params, uint32_t ship) {
   using namespace second_layout_side_routines;
   return SideObjectContact(c, gp<SideContact>(contact), params, gp<PlayerShip>(ship));
 }
 
-#define ORVANE_SECOND_LAYOUT_ROUTINE(field, name)                               \
-  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::field, kNotBuilt, \
-                          &second_layout_side_routines::name)
-ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_side_routines, BothPlayersIdle);
-ORVANE_SECOND_LAYOUT_ROUTINE(second_layout_pair_getter, GetPairEntry);
-#undef ORVANE_SECOND_LAYOUT_ROUTINE
 // On the second layout the side object is the player's ship: its contact is
 // the ship's hit handler and stands at that symbol alone (ship_hits.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,

@@ -54,11 +54,12 @@ class PhaseRequests : public ModuleTest {
 struct RequestRoutine {
   CodeSymbol routine;
   uint32_t value, silent_value;
+  bool core_routine;  // the large unit's own routine, which every library keeps
 };
 const RequestRoutine kRequestRoutines[] = {
-    {sym::PostPhaseRequestA, 96, 96},       {sym::PostPhaseRequestB, 176, 176},
-    {sym::PostPhaseRequestC, 304, 96},      {sym::ClearMarksPostRequestA, 176, 176},
-    {sym::ClearMarksPostRequestB, 176, 176}, {sym::ClearMarksPostRequestC, 176, 176},
+    {sym::PostPhaseRequestA, 96, 96, false},        {sym::PostPhaseRequestB, 176, 176, false},
+    {sym::PostPhaseRequestC, 304, 96, true},        {sym::ClearMarksPostRequestA, 176, 176, false},
+    {sym::ClearMarksPostRequestB, 176, 176, false}, {sym::ClearMarksPostRequestC, 176, 176, true},
 };
 
 TEST_F(PhaseRequests, KindModeAndSwitchPickTheCancel) {
@@ -156,14 +157,15 @@ class PhaseRequestLibraries : public PhaseRequests, public ::testing::WithParamI
 // own family is a different set of routines. The first unit's member runs at
 // the type 1a-3 unit's phase-end report, the three-block core's at the
 // core's request, and the phase ends at the three units' phase ends, which
-// the other libraries keep.
+// the other libraries keep; the two-block and three-phase cores' members are
+// the cores' own routines in every library.
 TEST_P(PhaseRequestLibraries, CarriedByTheFourthCharacterOnly) {
   const bool carried = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
   for (const RequestRoutine& r : kRequestRoutines) {
     if (Addr(r.routine) == Addr(sym::ClearMarksPostRequestA) || Addr(r.routine) == Addr(sym::ClearMarksPostRequestB)) {
       continue;
     }
-    EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, carried);
+    EXPECT_EQ(ThisImage().RoutineOf(r.routine) != nullptr, carried || r.core_routine);
   }
   const struct {
     CodeSymbol symbol;

@@ -512,15 +512,15 @@ TEST_F(SelaNormalSideObjects, KindEffectGateBlocksAndStores) {
 
 struct SecondLayoutCarried {
   const BuildDescriptor* build;
-  bool side_routines, pair_getter, option_skip;
+  bool side_routines, option_skip;
 };
 
 const std::vector<SecondLayoutCarried>& SecondLayoutRows() {
   static const std::vector<SecondLayoutCarried> rows = {
-      {&kSelaRuzareraBuild, false, false, false},  {&kSelaNormalBuild, false, false, false},
-      {&kTamoRuzareraBuild, true, true, true},     {&kTamoNormalBuild, true, true, true},
-      {&kAmbrelRuzareraBuild, false, true, false}, {&kAmbrelNormalBuild, false, true, false},
-      {&kVostikRuzareraBuild, true, true, false},  {&kVostikNormalBuild, true, true, false},
+      {&kSelaRuzareraBuild, false, false},  {&kSelaNormalBuild, false, false},
+      {&kTamoRuzareraBuild, true, true},    {&kTamoNormalBuild, true, true},
+      {&kAmbrelRuzareraBuild, false, false}, {&kAmbrelNormalBuild, false, false},
+      {&kVostikRuzareraBuild, true, false}, {&kVostikNormalBuild, true, false},
   };
   return rows;
 }
@@ -533,7 +533,9 @@ class SecondLayoutLibraries : public SecondLayoutSideRoutines,
 
 TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
   const SecondLayoutCarried& row = LibraryRow(SecondLayoutRows(), GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::BothPlayersIdle) != nullptr, row.side_routines);
+  ASSERT_NE(ThisImage().RoutineOf(sym::Type1a3ThirdPhaseAllowed), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::Type1a3ThirdPhaseAllowed) == &xrt::kit::Entry<&BothPlayersIdle, &ThisImage>),
+            row.side_routines);
   // The entry getter stands at the ranked-entry getter of the same word,
   // which the other libraries keep.
   ASSERT_NE(ThisImage().RoutineOf(sym::GetRankedEntryWord28), nullptr);
@@ -548,7 +550,6 @@ TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
   EXPECT_EQ((ThisImage().RoutineOf(sym::PlayerShipMessage) == &xrt::kit::Entry<&SideObjectShipContact, &ThisImage>),
             row.side_routines);
   EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectKindEffect) != nullptr, sela_normal);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::GetPairEntry) != nullptr, row.pair_getter);
   // The option-byte comparison is the record head's default test; only the
   // second character's passes over byte 3.
   for (uint32_t b = 0; b < 8; ++b) {

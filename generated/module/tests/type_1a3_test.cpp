@@ -701,10 +701,18 @@ TEST_P(Type1a3LibraryTest, APhaseEndsByDamageAndTheEnemyIsDefeatedInPhaseB) {
   ASSERT_EQ(awards_.size(), 1u);
   EXPECT_EQ(awards_[0].points, 1000u);
   SetWorkWord(kNoDamage, 0);
-  Hit(kType1a3T1);  // the player-state byte is 0: no third phase
-  EXPECT_EQ(WorkWord(kDefeated), 1u);
-  EXPECT_EQ(awards_.back().points, 2000u);
-  EXPECT_EQ(Controllers(), std::vector<uint32_t>{Addr(sym::Type1a3DefeatController)});
+  // The player-state byte is 0 and neither player is busy: the base test
+  // allows no third phase, the second layout's allows it.
+  Hit(kType1a3T1);
+  if (Build().second_layout_side_routines == OwnRoutineVersion::kCarried) {
+    EXPECT_EQ(WorkWord(kPhase), static_cast<uint32_t>(kPhaseC));
+    EXPECT_EQ(WorkWord(kDefeated), 0u);
+    EXPECT_EQ(Controllers(), std::vector<uint32_t>{Addr(sym::Type1a3AfterPhaseBController)});
+  } else {
+    EXPECT_EQ(WorkWord(kDefeated), 1u);
+    EXPECT_EQ(awards_.back().points, 2000u);
+    EXPECT_EQ(Controllers(), std::vector<uint32_t>{Addr(sym::Type1a3DefeatController)});
+  }
   Call(sym::Type1a3Remove, object_);
   EXPECT_EQ(WordAt(sym::HitRemovalCount), 2u);
 }
