@@ -16,6 +16,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
@@ -60,7 +61,7 @@ void CancelUncredited(GuestContext& c, uint32_t value, int32_t flag) {
 void PostRequest(GuestContext& c, gp<RequestTriple> triple, uint32_t value, uint32_t silent_value) {
   if (triple->kind.get() == kSilentKind) return CancelUncredited(c, silent_value, kSilentFlag);
   if (triple->credit.get() != 0 && GameBlock::Current(c)->mode.get() == kCreditMode) {
-    c.Call(sym::SetRequestWord, value, triple->player.get());
+    RequestBulletCancel(c, value, triple->player.get(), 0, 0);
     return;
   }
   CancelUncredited(c, value, 0);
