@@ -283,11 +283,10 @@ enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 // The large swaying gunship (Enemy42A) of a library: whether its set-up
 // raises both presence words in modes 1 and 2 (else the second hold-fire
 // word alone); and the bullet cancel of its fatal hit: through the request
-// word with the scorer's level or without it, in mode 1 only or in every
-// mode above 0 (the direct cancel otherwise sets `unit_cancel_flag`).
+// word in mode 1 only or in every mode above 0 (the direct cancel otherwise
+// sets `unit_cancel_flag`).
 struct Enemy42ARules {
   bool both_presence_words;
-  bool request_with_level;
   bool request_any_mode;
 };
 
@@ -340,8 +339,7 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 
 // The ring tower: its init and attack routines (the base build's, or the
 // common build's, which never reads the player-state byte), and the bullet cancel of its kill (a kill with
-// a chain word in the chain's modes cancels through the request word):
-// whether that request takes the killer's counter as its fourth word, the
+// a chain word in the chain's modes cancels through the request word): the
 // flag of the direct cancel, and whether the direct cancel follows the
 // closing effect in mode 2 only (else in every mode).
 enum class RingTowerVersion : uint8_t { kBase, kCommon };
@@ -350,7 +348,6 @@ struct RingTowerCommonForm {
   bool ring_waits_for_line;
 };
 struct RingTowerCancel {
-  bool request_counter;
   uint32_t cancel_flag;
   bool mode_2_cancel_only;
 };
@@ -358,21 +355,18 @@ struct RingTowerCancel {
 // The chain-hook enemy's death request (see `chain_hook_death_request`).
 struct ChainHookDeathRequest {
   uint32_t value;
-  bool counter;
 };
 
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
 // request routine (the kill has a scorer's chain word and the game mode is
 // 1, or above 0) or cancels nothing at all (its direct cancel sets
-// `unit_cancel_flag`); whether the
-// request takes the scorer's counter as its fourth word; whether its
-// set-up and attack tell game mode 2 from mode 1 (else mode 2 runs mode
-// 1's); the turn of the right sweep's volley shots in mode 1 with the
-// player-state byte set; and whether its fans skip the no-fire word.
+// `unit_cancel_flag`); whether its set-up and attack tell game mode 2 from
+// mode 1 (else mode 2 runs mode 1's); the turn of the right sweep's volley
+// shots in mode 1 with the player-state byte set; and whether its fans skip
+// the no-fire word.
 enum class WalkerCancelRule : uint8_t { kModeOneRequest, kAnyModeRequest, kNone };
 struct WalkerRules {
   WalkerCancelRule cancel;
-  bool request_counter;
   bool mode_2_apart;
   int32_t mode_1_volley_turn;
   bool fans_ignore_no_fire;
@@ -822,13 +816,6 @@ enum class CurveShotEndVersion : uint8_t { kBlue, kRed };
 // base library's own versions of them aren't built, so it registers none.
 enum class ObjectShotsVersion : uint8_t { kBase, kCommon };
 
-// How the bullet cancellation of the group-3c object E asks the pool.
-enum class ObjectCancelCall : uint8_t {
-  kThreeWords,  // SetRequestWord(value, tag, force) in mode 1
-  kFourWords,   // SetRequestWord(value, tag, force, level) with the level word
-  kTwoWords,    // SetRequestWord(value, tag) in mode 1
-};
-
 struct ObjectShotRules {
   // The group-3a object D's fan reads the no-fire word before each bullet
   // (its library's own firing routine) instead of once per fan.
@@ -840,7 +827,6 @@ struct ObjectShotRules {
   // The batch-2 family shot is always of kind 15 and fires mode 2 like the
   // other modes (no-fire word honoured, the request left as the pool set it).
   bool family_plain_shot;
-  ObjectCancelCall cancel_call;
   // The long cancellation goes through SetRequestWord from mode 1 up, not
   // in mode 1 only.
   bool cancel_request_from_mode_1_up;
@@ -1736,10 +1722,6 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
-  // The side turret Enemy41D's fatal hit: whether its chain request passes
-  // three words, as the fourth character's modules do (their request
-  // routine reads only the first two).
-  bool enemy41d_own_request;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
   // The hopping gunner's init.
@@ -1805,8 +1787,8 @@ struct BuildDescriptor {
   bool cannon_aimed_shot_anywhere;
   uint32_t pod_burst_effect;
   // The chain-hook enemy's death: the value of its bullet request, made
-  // through the request word for a chain kill (with the killer's counter as
-  // its fourth word where `counter` is set) and as a direct cancel otherwise.
+  // through the request word for a chain kill and as a direct cancel
+  // otherwise.
   ChainHookDeathRequest chain_hook_death_request;
   // Whether the cannon tank's init takes the bursts of the player-state
   // byte set whatever the byte holds (else the shorter ones while it is 0).

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/kill_score.h"
@@ -52,7 +53,7 @@ constexpr MarkTable kMarksB{15784, 80, 0};
 void PostRequest(GuestContext& c, gp<RequestTriple> triple, uint32_t value) {
   if (triple->kind.get() == kSilentKind) return ApplyBulletRequest(c, value, static_cast<uint32_t>(kSilentFlag));
   if (triple->credit.get() != 0 && GameBlock::Current(c)->mode.get() == kCreditMode) {
-    c.Call(sym::SetRequestWord, value, triple->player.get());
+    RequestBulletCancel(c, value, triple->player.get(), 0, 0);
     return;
   }
   ApplyBulletRequest(c, value, 0);

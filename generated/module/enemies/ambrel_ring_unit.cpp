@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/cancel_request.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/bullet_requests.h"
@@ -131,7 +132,7 @@ void RequestBonus(GuestContext& c, gp<RingUnitWork> w) {
     // The unit hands the request word three words; the level the routine
     // also reads is 0, so the request never forces the cancel flag (it
     // would otherwise read whatever the register last held).
-    c.Call(sym::SetRequestWord, kBonusRequest, w->bonus_a.get(), w->bonus_b.get(), 0u);
+    RequestBulletCancel(c, kBonusRequest, w->bonus_a.get(), w->bonus_b.get(), 0);
   } else {
     ApplyBulletRequest(c, kBonusRequest, 0);
   }

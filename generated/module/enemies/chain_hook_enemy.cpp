@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
@@ -275,7 +276,7 @@ namespace {
 // cancel through the bullet manager.
 void SendCoreRequest(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnemyWork& w) {
   if (w.killer_word != 0 && static_cast<int32_t>(GameBlock::Current(c)->mode.get()) > 0) {
-    c.Call(sym::SetRequestWord, kCoreRequestWord, w.killer.get(), w.killer_word.get(), object->free_words[1].get());
+    RequestBulletCancel(c, kCoreRequestWord, w.killer.get(), w.killer_word.get(), object->free_words[1].get());
     return;
   }
   ApplyBulletRequest(c, kCoreRequestWord, 0, 0);

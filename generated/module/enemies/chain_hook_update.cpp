@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
@@ -125,10 +126,8 @@ void RequestCancel(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnem
   const ChainHookDeathRequest& request = Build().chain_hook_death_request;
   if (!IsChainKill(c, w.killer_word)) {
     ApplyBulletRequest(c, request.value, Build().unit_cancel_flag);
-  } else if (request.counter) {
-    c.Call(sym::SetRequestWord, request.value, w.killer.get(), w.killer_word.get(), object->free_words[1].get());
   } else {
-    c.Call(sym::SetRequestWord, request.value, w.killer.get(), w.killer_word.get());
+    RequestBulletCancel(c, request.value, w.killer.get(), w.killer_word.get(), object->free_words[1].get());
   }
 }
 

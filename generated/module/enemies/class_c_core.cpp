@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_a_to_d.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -199,7 +200,7 @@ void RequestCoreCancel(GuestContext& c, gp<ObjectRecord> object, const UnitCCore
   const uint32_t mode = GameBlock::Current(c)->mode.get();
   const bool request_mode = Build().boss_core_request_any_mode ? mode != 0 : mode == kCoreRequestMode;
   if (w.hitter_word.get() != 0 && request_mode) {
-    c.Call(sym::SetRequestWord, kCoreRequestValue, w.hitter.get(), w.hitter_word.get(), object->free_words[1].get());
+    RequestBulletCancel(c, kCoreRequestValue, w.hitter.get(), w.hitter_word.get(), object->free_words[1].get());
     return;
   }
   ApplyBulletRequest(c, kCoreRequestValue, 0);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
@@ -78,7 +79,7 @@ void CarrierRequest(GuestContext& c, const CarrierWorkBack& w, int32_t value, ui
     // where the routine also reads a force word and a level, they are 0, so
     // the request never forces the cancel flag (it would otherwise read
     // whatever the registers last held).
-    c.Call(sym::SetRequestWord, value, w.killer.get(), 0u, 0u);
+    RequestBulletCancel(c, value, w.killer.get(), 0, 0);
     return;
   }
   ApplyBulletRequest(c, static_cast<uint32_t>(value), 0);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/articulated_body.h"
@@ -253,7 +254,7 @@ void TakeDamage(GuestContext& c, const Enemy41A& u) {
   if (w.hit_points > 0) return;
 
   if (GameBlock::Current(c)->mode == kChainMode && w.scorer_word != 0) {
-    c.Call(sym::SetRequestWord, kCancelValue, w.scorer.get(), w.scorer_word.get(), w.scorer_level.get());
+    RequestBulletCancel(c, kCancelValue, w.scorer.get(), w.scorer_word.get(), w.scorer_level.get());
   } else {
     ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag);
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41b.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -198,11 +199,7 @@ void CancelWalkerBullets(GuestContext& c, const WalkerWork& w) {
   const WalkerRules& rules = Build().walker;
   if (rules.cancel == WalkerCancelRule::kNone) return;
   if (WalkerChainKill(w)) {
-    if (rules.request_counter) {
-      c.Call(sym::SetRequestWord, 8u, w.scorer.get(), w.scorer_tag.get(), w.scorer_counters[1].get());
-    } else {
-      c.Call(sym::SetRequestWord, 8u, w.scorer.get(), w.scorer_tag.get());
-    }
+    RequestBulletCancel(c, 8, w.scorer.get(), w.scorer_tag.get(), w.scorer_counters[1].get());
     return;
   }
   const auto mode = static_cast<int32_t>(w.game_mode.get());

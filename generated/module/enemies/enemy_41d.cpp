@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -168,13 +169,10 @@ constexpr uint32_t kCancelValue = 32;
 // Every live enemy bullet goes: through the killer's chain request when the
 // kill counts for the chain, else cancelled outright.
 void CancelBullets(GuestContext& c, const Enemy41DWork& w) {
-  const BuildDescriptor& b = Build();
   if (!IsChainKill(c, w.attacker_tag)) {
     ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag);
-  } else if (b.short_kill_calls || b.enemy41d_own_request) {
-    c.Call(sym::SetRequestWord, kCancelValue, w.attacker.get(), w.attacker_tag.get());
   } else {
-    c.Call(sym::SetRequestWord, kCancelValue, w.attacker.get(), w.attacker_tag.get(), w.attacker_chain.get());
+    RequestBulletCancel(c, kCancelValue, w.attacker.get(), w.attacker_tag.get(), w.attacker_chain.get());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
@@ -104,11 +105,7 @@ void CancelBullets(GuestContext& c, const Enemy42AWork& w) {
   const auto mode = static_cast<int32_t>(GameBlock::Current(c)->mode.get());
   const bool by_request = rules.request_any_mode ? mode > 0 : mode == static_cast<int32_t>(kRequestMode);
   if (w.scorer_word != 0 && by_request) {
-    if (rules.request_with_level) {
-      c.Call(sym::SetRequestWord, kCancelValue, w.scorer.get(), w.scorer_word.get(), w.scorer_level.get());
-    } else {
-      c.Call(sym::SetRequestWord, kCancelValue, w.scorer.get(), w.scorer_word.get());
-    }
+    RequestBulletCancel(c, kCancelValue, w.scorer.get(), w.scorer_word.get(), w.scorer_level.get());
     return;
   }
   ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag, 0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/kill_entry_link.h"
@@ -103,10 +104,10 @@ void CancelEnemy42BBullets(const Enemy42BKill& k) {
   const Enemy42BWork& w = k.w;
   const uint32_t value = w.mode == 2 ? 32 : 16;
   if (w.mode == 1 && w.killer_word != 0) {
-    c.Call(sym::SetRequestWord, 16u, w.killer.get(), w.killer_word.get(), w.killer_words[1].get());
+    RequestBulletCancel(c, 16, w.killer.get(), w.killer_word.get(), w.killer_words[1].get());
     return;
   }
-  c.Call(sym::SetRequestWord, value, 0u, 0u, 0u);
+  RequestBulletCancel(c, value, 0, 0, 0);
   const int32_t x = w.x, y = w.y, d = kEnemy42BBlastSpread;
   const int32_t order = SubWrap(k.base, 1);
   const struct {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "xrt/base/logging.h"
@@ -198,7 +199,7 @@ void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t
   if (kind == kPhaseTimedOut) {
     ApplyBulletRequest(c, value, kCancelAll);
   } else if (source_word_c != 0 && GameBlock::Current(c)->mode.get() == kChainMode) {
-    c.Call(sym::SetRequestWord, value, source, source_word_c, request_argument);
+    RequestBulletCancel(c, value, source, source_word_c, request_argument);
   } else {
     ApplyBulletRequest(c, value, 0);
   }
@@ -211,7 +212,7 @@ void PostUnitRequest(GuestContext& c, uint32_t value, uint32_t kind, uint32_t ti
     if (!timed_out_posts) return;
     flag = kCancelRequestFlag;
   } else if (tied != 0 && GameBlock::Current(c)->mode.get() == kChainMode) {
-    c.Call(sym::SetRequestWord, value, player, tied);
+    RequestBulletCancel(c, value, player, tied, 0);
     return;
   }
   ApplyBulletRequest(c, value, static_cast<uint32_t>(flag));

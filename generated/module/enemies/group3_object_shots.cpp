@@ -11,6 +11,7 @@
 
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/enemies/formation_unit.h"
 #include "generated/module/module_image.h"
@@ -394,17 +395,7 @@ void Group3cObjectECancelBullets(GuestContext& c, uint32_t record) {
   const ObjectShotRules& rules = Build().object_shot_rules;
   const int32_t mode = ModeWord(c);
   if (r->force != 0 && (rules.cancel_request_from_mode_1_up ? mode >= 1 : mode == 1)) {
-    switch (rules.cancel_call) {
-      case ObjectCancelCall::kThreeWords:
-        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get(), r->force.get());
-        break;
-      case ObjectCancelCall::kFourWords:
-        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get(), r->force.get(), r->level.get());
-        break;
-      case ObjectCancelCall::kTwoWords:
-        c.Call(sym::SetRequestWord, kLongCancel, r->tag.get());
-        break;
-    }
+    RequestBulletCancel(c, kLongCancel, r->tag.get(), r->force.get(), r->level.get());
     return;
   }
   ApplyBulletRequest(c, kLongCancel, static_cast<uint32_t>(OrdinaryRequestFlag()), 0);

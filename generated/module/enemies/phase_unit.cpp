@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/phase_unit_steps.h"
@@ -116,8 +117,7 @@ void ClearPhaseUnitItems(GuestContext& c, gp<ObjectRecord> object, gp<PhaseUnitR
   EndPhaseUnitBursts(w);
   const int32_t mode = static_cast<int32_t>(GameBlock::Current(c)->mode.get());
   if (request->kind.get() != 2 && request->source_word.get() != 0 && mode > 0) {
-    c.Call(sym::SetRequestWord, kCancelValue, request->source.get(), request->source_word.get(),
-           request->word_16.get());
+    RequestBulletCancel(c, kCancelValue, request->source.get(), request->source_word.get(), request->word_16.get());
     return;
   }
   // Every live bullet vanishes.

@@ -5,6 +5,7 @@
 // enemy bullets, through the killer's request where the kill was chained.
 #include <cstdint>
 
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -95,12 +96,7 @@ uint32_t RingTowerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*shape*/, 
   bool cancel = true;
   if (IsChainMode(mode)) {
     if (w->killer_word.get() != 0) {
-      if (rule.request_counter) {
-        c.Call(sym::SetRequestWord, kCancelCountdown, w->killer.get(), w->killer_word.get(),
-               object->free_words[1].get());
-      } else {
-        c.Call(sym::SetRequestWord, kCancelCountdown, w->killer.get(), w->killer_word.get());
-      }
+      RequestBulletCancel(c, kCancelCountdown, w->killer.get(), w->killer_word.get(), object->free_words[1].get());
       cancel = false;
     }
   } else {

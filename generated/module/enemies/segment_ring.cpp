@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -287,8 +288,8 @@ void SegmentRingGrow(GuestContext&, uint32_t object) { GrowRing(*SegmentRingWork
 void SegmentRingChainBurst(GuestContext& c, SegmentRingWork& w, RingSegment& s, uint32_t object) {
   const uint32_t layer = SegmentRingLayer(object);
   SegmentRingSound(c);
-  c.Call(sym::SetRequestWord, kRingRequestValue, w.hitter.get(), w.hitter_word_20.get(),
-         gp<ObjectRecord>(object)->free_words[1].get());
+  RequestBulletCancel(c, kRingRequestValue, w.hitter.get(), w.hitter_word_20.get(),
+                      gp<ObjectRecord>(object)->free_words[1].get());
   SegmentRingThrow(c, SegmentRingFragment(c, s, kRingShardKind, layer + 2), kRingShardSpeed, s.angle);
   SegmentRingThrow(c, SegmentRingFragment(c, s, kRingSparkKind, layer + 1), kRingSparkSpeed, s.angle);
   s.active = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/own_kill_score.h"
@@ -243,8 +244,8 @@ void TimedCoreRequest(GuestContext& c, uint32_t object) {
   const int32_t mode = static_cast<int32_t>(GameBlock::Current(c)->mode.get());
   const bool by_request = Build().timed_core.request_any_mode ? mode > 0 : mode == kTimedCoreRequestMode;
   if (late->hitter_word_20.get() != 0 && by_request) {
-    c.Call(sym::SetRequestWord, kTimedCoreRequestValue, late->hitter.get(), late->hitter_word_20.get(),
-           gp<ObjectRecord>(object)->free_words[1].get());
+    RequestBulletCancel(c, kTimedCoreRequestValue, late->hitter.get(), late->hitter_word_20.get(),
+                        gp<ObjectRecord>(object)->free_words[1].get());
     return;
   }
   ApplyBulletRequest(c, kTimedCoreRequestValue, 0);

@@ -17,6 +17,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
@@ -660,11 +661,7 @@ constexpr uint32_t kCancelValue = 96, kFirstFormRequest = 4;
 // direct cancel; true for the chain request.
 bool RequestCannonCancel(GuestContext& c, const TwinGunCannonWork& w, CannonKillerWords& words, uint32_t value) {
   if (IsChainKill(c, w.killer_word)) {
-    if (Build().short_kill_calls) {
-      c.Call(sym::SetRequestWord, value, w.killer.get(), w.killer_word.get());
-    } else {
-      c.Call(sym::SetRequestWord, value, w.killer.get(), w.killer_word.get(), words.c.get());
-    }
+    RequestBulletCancel(c, value, w.killer.get(), w.killer_word.get(), words.c.get());
     return true;
   }
   ApplyBulletRequest(c, value, Build().unit_cancel_flag, 0);

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
@@ -278,7 +279,7 @@ void StartDying(GuestContext& c, FortressWork& w) {
   // with the scorer; otherwise the cancel starts directly.
   if (w.killer_word != 0 && GameBlock::Current(c)->mode == 1) {
     const gp<ObjectRecord> object(w.head.owner);
-    c.Call(sym::SetRequestWord, kCancelCountdown, w.killer.get(), w.killer_word.get(), object->free_words[1].get());
+    RequestBulletCancel(c, kCancelCountdown, w.killer.get(), w.killer_word.get(), object->free_words[1].get());
   } else {
     ApplyBulletRequest(c, kCancelCountdown, 0);
   }

@@ -2,14 +2,16 @@
 // ever slower, cancels the enemy bullets, plays its dying sounds and throws
 // out debris, then one final burst of particles and 59 debris records laid
 // out left and right of it, an effect pattern and the last sounds.
+#include "generated/module/enemies/unit29_132_death.h"
+
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/enemy_records.h"
-#include "generated/module/enemies/unit29_132_death.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
@@ -91,7 +93,7 @@ void RequestCancel(GuestContext& c, const Unit29_132Work& w) {
   if (!chain) {
     ApplyBulletRequest(c, kCancelRequest, 0);
   } else if (!Build().inline_death_request) {
-    c.Call(sym::SetRequestWord, kCancelRequest, w.killer.get(), w.killer_word.get(), w.killer_copy_b.get());
+    RequestBulletCancel(c, kCancelRequest, w.killer.get(), w.killer_word.get(), w.killer_copy_b.get());
   } else {
     // The vostik modules apply the request themselves, with the killer as
     // its value while the killer's word +176 is clear.

@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
@@ -611,7 +612,7 @@ void Wreck(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecor
   // chain mode when a chaining player ended it, else cancelled outright.
   const uint32_t mode = w.mode_copy;
   if (mode == kChainMode && w.killer_word != 0) {
-    c.Call(sym::SetRequestWord, 2u, w.killer.get(), w.killer_word.get(), w.killer_value.get());
+    RequestBulletCancel(c, 2, w.killer.get(), w.killer_word.get(), w.killer_value.get());
   } else if (mode == kChainMode) {
     ApplyBulletRequest(c, 2, 0);
   } else {
@@ -744,7 +745,7 @@ void WreckCommon(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<Hi
   // (in the chain mode and from mode 2 on; mode 0 only shows the effect).
   const uint32_t mode = w.mode_copy;
   if (mode == kChainMode && w.killer_word != 0) {
-    c.Call(sym::SetRequestWord, 2u, w.killer.get(), w.killer_word.get());
+    RequestBulletCancel(c, 2, w.killer.get(), w.killer_word.get(), w.killer_value.get());
   } else if (mode == kChainMode) {
     CancelBulletsDirectly(c);
   } else {

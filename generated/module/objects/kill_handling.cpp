@@ -10,6 +10,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/bullets/cancel_request.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/swoop_craft.h"
@@ -244,11 +245,7 @@ void PostKillRequest(GuestContext& c, gp<ObjectRecord> object) {
   }
   if (w.switch_word != 0 && GameBlock::Current(c)->mode == 1) {
     // The player who made the kill through the switch is credited.
-    if (vostik) {
-      c.Call(sym::SetRequestWord, static_cast<uint32_t>(kKillFrames), w.player.get());
-    } else {
-      c.Call(sym::SetRequestWord, static_cast<uint32_t>(kKillFrames), w.player.get(), w.switch_word.get());
-    }
+    RequestBulletCancel(c, static_cast<uint32_t>(kKillFrames), w.player.get(), w.switch_word.get(), 0);
     return;
   }
   PostRequest(c, kKillFrames, vostik ? 0 : 1);

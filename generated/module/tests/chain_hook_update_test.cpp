@@ -300,7 +300,7 @@ TEST_F(ChainHookTest, DriftSideFollowsTheAnchorAt120) {
 struct RequestRow {
   const BuildDescriptor* build;
   uint32_t value;
-  bool counter;
+  uint32_t request_words;  // the words of the request its library reads
   bool any_mode;
 };
 
@@ -311,10 +311,10 @@ class ChainHookRequestTest : public ChainHookTest, public ::testing::WithParamIn
 
 TEST_P(ChainHookRequestTest, StartRequestsTheCancelInTheLibrarysForm) {
   static const std::vector<RequestRow> rows = {
-      {&kSelaRuzareraBuild, 256, true, false},   {&kSelaNormalBuild, 256, false, false},
-      {&kTamoRuzareraBuild, 256, true, false},   {&kTamoNormalBuild, 256, true, false},
-      {&kAmbrelRuzareraBuild, 256, true, true},  {&kAmbrelNormalBuild, 256, true, true},
-      {&kVostikRuzareraBuild, 64, false, false}, {&kVostikNormalBuild, 64, false, false},
+      {&kSelaRuzareraBuild, 256, 4, false},  {&kSelaNormalBuild, 256, 3, false},
+      {&kTamoRuzareraBuild, 256, 4, false},  {&kTamoNormalBuild, 256, 4, false},
+      {&kAmbrelRuzareraBuild, 256, 4, true}, {&kAmbrelNormalBuild, 256, 4, true},
+      {&kVostikRuzareraBuild, 64, 2, false}, {&kVostikNormalBuild, 64, 2, false},
   };
   const RequestRow& row = LibraryRow(rows, GetParam());
   const uint32_t manager = BulletManagerAt();
@@ -339,8 +339,8 @@ TEST_P(ChainHookRequestTest, StartRequestsTheCancelInTheLibrarysForm) {
       std::vector<uint32_t> args = {row.value, kKiller, kKillerWord, kWordC};
       const auto logged = Logged(sym::SetRequestWord);
       ASSERT_EQ(logged.size(), 1u);
-      EXPECT_EQ(std::vector<uint32_t>(logged[0].begin(), logged[0].begin() + (row.counter ? 4 : 3)),
-                std::vector<uint32_t>(args.begin(), args.begin() + (row.counter ? 4 : 3)));
+      EXPECT_EQ(std::vector<uint32_t>(logged[0].begin(), logged[0].begin() + row.request_words),
+                std::vector<uint32_t>(args.begin(), args.begin() + row.request_words));
       EXPECT_EQ(Count(sym::ApplyRequestWord), 0u);
       EXPECT_EQ(Peek<uint32_t>(words + 20), 0xBBBBu);
     } else {

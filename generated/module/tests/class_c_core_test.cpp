@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generated/module/tests/first_classes_fixture.h"
+#include "generated/module/tests/request_words.h"
 
 namespace orvane::module::class_c_core_test {
 namespace {
@@ -305,8 +306,8 @@ TEST_P(ClassCBuildTest, DeathWordsAndRequests) {
       if (by_request) {
         EXPECT_EQ(requests[0].r[0], 176u);
         EXPECT_EQ(requests[0].r[1], player_);
-        EXPECT_EQ(requests[0].r[2], chain);
-        EXPECT_EQ(requests[0].r[3], 0x1000u + row.word_c);
+        if (RequestWordsOf(*GetParam()) > 2) EXPECT_EQ(requests[0].r[2], chain);
+        if (RequestWordsOf(*GetParam()) > 3) EXPECT_EQ(requests[0].r[3], 0x1000u + row.word_c);
       } else {
         EXPECT_EQ(applied[0].r[0], 0u);
         EXPECT_EQ(applied[0].r[1], 0u);

@@ -493,10 +493,10 @@ TEST_P(ObjectShotsLibraryTest, CancellationTakesTheLibrarysRequestForm) {
       const uint64_t* r0 = call.r;
       EXPECT_EQ(r0[0], 304u);
       EXPECT_EQ(r0[1], 0x7A6u);
-      if (b.object_shot_rules.cancel_call != ObjectCancelCall::kTwoWords) {
+      if (b.bullet_pool != BulletPoolVersion::kVostik) {
         EXPECT_EQ(r0[2], 5u);
       }
-      if (b.object_shot_rules.cancel_call == ObjectCancelCall::kFourWords) {
+      if (b.bullet_pool == BulletPoolVersion::kBase || b.bullet_pool == BulletPoolVersion::kAmbrel) {
         EXPECT_EQ(r0[3], 44u);
       }
     }
@@ -514,11 +514,7 @@ TEST_P(ObjectShotsLibraryTest, CancellationTakesTheLibrarysRequestForm) {
 }
 
 TEST(ObjectShotRulesTest, CancellationFormsFollowTheCharacters) {
-  EXPECT_EQ(kSelaNormalBuild.object_shot_rules.cancel_call, ObjectCancelCall::kThreeWords);
-  EXPECT_EQ(kTamoNormalBuild.object_shot_rules.cancel_call, ObjectCancelCall::kFourWords);
-  EXPECT_EQ(kAmbrelRuzareraBuild.object_shot_rules.cancel_call, ObjectCancelCall::kFourWords);
   EXPECT_TRUE(kAmbrelNormalBuild.object_shot_rules.cancel_request_from_mode_1_up);
-  EXPECT_EQ(kVostikRuzareraBuild.object_shot_rules.cancel_call, ObjectCancelCall::kTwoWords);
   EXPECT_EQ(kSelaNormalBuild.unit_cancel_flag, 1u);
   EXPECT_EQ(kVostikNormalBuild.unit_cancel_flag, 0u);
 }

@@ -1236,7 +1236,7 @@ TEST_P(WalkerLibraryTest, TheFatalHitCancelsByTheLibrarysRules) {
     const bool request = !vostik && r.with_scorer && (ambrel ? r.mode > 0 : r.mode == 1);
     const auto requests = CallsOf(sym::SetRequestWord);
     ASSERT_EQ(requests.size(), request ? 1u : 0u);
-    if (request && build.walker.request_counter) {
+    if (request && build.bullet_pool != BulletPoolVersion::kCommon) {
       EXPECT_EQ(requests[0].r[3], build.target_attacker_power);
     }
     const auto cancels = CallsOf(sym::ApplyRequestWord);

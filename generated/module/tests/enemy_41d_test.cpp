@@ -15,6 +15,7 @@
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/scripted_unit_fixture.h"
+#include "generated/module/tests/request_words.h"
 
 namespace orvane::module::scripted_unit_tests::turret {
 namespace {
@@ -295,7 +296,7 @@ TEST_P(TurretBuildTest, FatalHitCancelOfTheLibrary) {
     if (chain) {
       EXPECT_EQ(request[0].r[0], 32u);
       EXPECT_EQ(request[0].r[1], attacker);
-      EXPECT_EQ(request[0].r[2], 0x1014u);
+      if (RequestWordsOf(b) > 2) EXPECT_EQ(request[0].r[2], 0x1014u);
       if (!IsSelaNormal(b) && !IsVostik(b)) {
         EXPECT_EQ(request[0].r[3], 0x1000u + (IsAmbrel(b) ? 196 : 176));
       }

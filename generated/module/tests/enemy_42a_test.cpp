@@ -607,7 +607,7 @@ class Enemy42ALibraryTest : public Enemy42ATest, public testing::WithParamInterf
 
 struct CancelRow {
   const BuildDescriptor* build;
-  uint32_t request_args;  // 4 with the level, 3 without
+  uint32_t request_words;  // the words of the request its library reads
   bool mode2_requests;
   uint32_t direct_flag;
   uint32_t release_limit;
@@ -622,8 +622,8 @@ const std::vector<CancelRow> kLibraryRows = {
     {&kTamoNormalBuild, 4, false, 0, 3000, false, 0, 176},
     {&kAmbrelRuzareraBuild, 4, true, 0, 3000, false, 19, 196},
     {&kAmbrelNormalBuild, 4, true, 0, 3000, false, 19, 196},
-    {&kVostikRuzareraBuild, 3, false, 0, 3000, false, -2, 176},
-    {&kVostikNormalBuild, 3, false, 0, 3000, false, -2, 176},
+    {&kVostikRuzareraBuild, 2, false, 0, 3000, false, -2, 176},
+    {&kVostikNormalBuild, 2, false, 0, 3000, false, -2, 176},
 };
 
 TEST_P(Enemy42ALibraryTest, FatalHitScoresAndCancelsTheLibrarysWay) {
@@ -649,8 +649,8 @@ TEST_P(Enemy42ALibraryTest, FatalHitScoresAndCancelsTheLibrarysWay) {
     if (request) {
       EXPECT_EQ(requests[0][0], 96u);
       EXPECT_EQ(requests[0][1], scorer);
-      EXPECT_EQ(requests[0][2], 0x11u);
-      if (row.request_args == 4) {
+      if (row.request_words > 2) EXPECT_EQ(requests[0][2], 0x11u);
+      if (row.request_words > 3) {
         EXPECT_EQ(requests[0][3], 0x33u);
       }
     } else {

@@ -823,8 +823,10 @@ TEST_P(RingTowerHitTest, TheKillCancelsTheBulletsByTheLibrarysRules) {
     if (r.request) {
       EXPECT_EQ(requests[0].r[0], 16u);
       EXPECT_EQ(requests[0].r[1], attacker);
-      EXPECT_EQ(requests[0].r[2], r.chain_word);
-      if (b.ring_tower_cancel.request_counter) {
+      if (b.bullet_pool != BulletPoolVersion::kVostik) {
+        EXPECT_EQ(requests[0].r[2], r.chain_word);
+      }
+      if (b.bullet_pool == BulletPoolVersion::kBase || b.bullet_pool == BulletPoolVersion::kAmbrel) {
         EXPECT_EQ(requests[0].r[3], Peek<uint32_t>(object_ + 2332));
       }
     }

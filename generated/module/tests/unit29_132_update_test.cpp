@@ -11,6 +11,7 @@
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/request_words.h"
 
 namespace orvane::module {
 namespace {
@@ -459,7 +460,7 @@ TEST_P(Unit29_132DyingBuildTest, TheChainModeHandsOnTheKillersRequest) {
       EXPECT_EQ(requests[0].r[0], 64u);
       EXPECT_EQ(requests[0].r[1], PlayerRecord(0));
       EXPECT_EQ(requests[0].r[2], 0x33u);
-      EXPECT_EQ(requests[0].r[3], 44u);
+      if (RequestWordsOf(*GetParam()) > 3) EXPECT_EQ(requests[0].r[3], 44u);
       EXPECT_TRUE(applied.empty());
       continue;
     }
