@@ -26,6 +26,7 @@
 #include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/score_award.h"
+#include "generated/module/players/type3_hold.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/stage/beam_pools.h"
 #include "generated/module/stage/scene_groups.h"
@@ -244,8 +245,8 @@ uint32_t AmbrelHitWeaponEntryD(GuestContext& c, uint32_t target, gp<HitShapePara
   if (owner == 0) return 0;
   AwardAtPoint(c, target, r, r.x, limit, SubWrap(limit, gp<OwnerWords>(owner)->y) <= kEntryDNearReach);
   const uint32_t object = TargetObject(target);
-  c.Call(sym::HoldLockSlot, owner, object, 0u);
-  c.Call(sym::HoldLockSlot, owner, object, 1u);
+  LockType3OptionHold(c, owner, object, 0);
+  LockType3OptionHold(c, owner, object, 1);
   return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/type3_hold.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -176,7 +177,7 @@ void StartHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       ClearSpread(ship);
       break;
     case 3:
-      c.Call(sym::StartType3Hold, status.address());
+      StartType3OptionHold(c, status.address());
       break;
     default:
       break;
@@ -195,7 +196,7 @@ void StartPairedHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       ClearSpread(ship);
       break;
     case 3:
-      c.Call(sym::StartType3Hold, ship->status.get());
+      StartType3OptionHold(c, ship->status.get());
       break;
     default:
       break;

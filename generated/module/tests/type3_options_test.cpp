@@ -13,6 +13,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/option_units.h"
+#include "generated/module/players/type3_hold.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/shot_fixture.h"
@@ -867,6 +868,21 @@ TEST_P(Type3BuildTest, EachLibraryRegistersTheRoutinesItHas) {
   EXPECT_EQ(Call<uint32_t>(sym::StartType3Options, request), 1u);
   EXPECT_EQ(std::vector<uint8_t>(past, past + sizeof(Type3OptionBlock)), before);
   EXPECT_EQ(CallsOf(sym::PushSoundCommandD).size(), 1u);
+}
+
+// The hold start and the hold lock the ships and the weapon entries ask
+// for reach the owner's side in every library, whichever form its routines
+// take.
+TEST_P(Type3BuildTest, TheHoldStartAndLockReachTheOwnersSideInEveryLibrary) {
+  Start();
+  GuestContext g = Guest();
+  StartType3OptionHold(g, player_);
+  EXPECT_EQ(Block()->hold.get(), 1);
+  EXPECT_EQ(Block(0)->hold.get(), 0);
+  const uint32_t entry = Target(0, 0);
+  LockType3OptionHold(g, player_, entry, 1);
+  EXPECT_EQ(Block()->lock[1].get(), entry);
+  EXPECT_EQ(Block()->lock_timer[1].get(), 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type3BuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
