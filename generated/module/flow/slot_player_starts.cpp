@@ -12,6 +12,7 @@
 #include "generated/module/flow/slot_flow.h"
 #include "generated/module/flow/slot_game_block.h"
 #include "generated/module/players/high_scores.h"
+#include "generated/module/players/player_unit_start.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -109,8 +110,8 @@ uint32_t TakeStartRequest(GuestContext& c, uint32_t block_address, uint32_t side
   if (block.side_started[side].get() == 0) return 0;
   // Both units are queued whichever side completes its start.
   for (uint32_t unit = 0; unit < 2; ++unit) {
-    block.unit_entries[unit] = c.Call<uint32_t>(sym::SetEventEntry, c.Address(sym::InitPlayerUnit),
-                                                slot_player_starts::kUnitPriorities[unit], unit);
+    block.unit_entries[unit] =
+        QueuePlayerUnit(c, slot_player_starts::kUnitPriorities[unit], SlotRecordAddress(block_address, unit), unit);
   }
   SlotPlayerRecord& record = block.record(side);
   record.current_slot = side;

@@ -11,6 +11,7 @@
 #include "generated/module/players/player_iterators.h"
 #include "generated/module/players/player_records.h"
 #include "generated/module/players/player_side_routines.h"
+#include "generated/module/players/player_unit_start.h"
 #include "generated/module/stage/difficulty_level.h"
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
@@ -61,8 +62,7 @@ uint32_t StartPlayerJob(GuestContext& c, uint32_t block_address, uint32_t k) {
   const GameBlock block(block_address);
   if (block->spawn_requests[k].get() == 0) return 0;
   const PlayerBlock record = block.player(k);
-  block->player_jobs[k] = c.Call<uint32_t>(sym::StartJob, c.Address(sym::PlayerJob), kPlayerJobKinds[k],
-                                           record.address());
+  block->player_jobs[k] = QueuePlayerUnit(c, kPlayerJobKinds[k], record.address(), k);
   record->ranking_byte = record->pick;
   block->spawn_requests[k] = 0;
   return record.address();

@@ -12,6 +12,7 @@
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/players/player_iterators.h"
 #include "generated/module/players/player_score.h"
+#include "generated/module/players/player_unit_start.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/status_overlay.h"
 #include "generated/module/stage/difficulty_level.h"
@@ -184,7 +185,11 @@ void RestoreSnapshotPlayers(GuestContext& c) {
   game_flow_block::RestoreFlowSnapshot(c);
   for (uint32_t k = 0; k < 2; ++k) {
     if (block.player_present(k).get() == 0) continue;
-    block->player_jobs[k] = StartJob(c, sym::PlayerJob, kPlayerJobKinds[k], block.player(k).address());
+    // The restored players start as their start requests start them: with
+    // the player record, or where the set-up builds two slot units, with
+    // unit k, so that the segment's restart never hands the record's address
+    // to a set-up that takes a unit number.
+    block->player_jobs[k] = QueuePlayerUnit(c, kPlayerJobKinds[k], block.player(k).address(), k);
   }
   block->sounds_stopped = 1;
   block->flow_word_128 = 0;

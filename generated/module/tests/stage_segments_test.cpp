@@ -23,7 +23,7 @@ constexpr uint32_t kTransitionJob = 321;
 // record their calls.
 class StageSegmentTest : public ModuleTest {
  protected:
-  StageSegmentTest() {
+  explicit StageSegmentTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     SetWord(sym::RandomSeed, kSegmentSeed);
     RegisterRoutine(ThisImage(), sym::SetEventEntry, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = next_job_++; });
     RegisterRoutine(ThisImage(), sym::EventTableLookup,
@@ -308,6 +308,32 @@ TEST_F(StageSegmentTest, FastForwardRunsSkippingFrames) {
     }
   }
 }
+
+// The restored players' units start again in the form the library's
+// set-up takes: player k's record, or where the player runs two slot units,
+// unit k (never the record's address as a unit number).
+class RestoredPlayersTest : public StageSegmentTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  RestoredPlayersTest() : StageSegmentTest(*GetParam()) {}
+};
+
+TEST_P(RestoredPlayersTest, EachPresentPlayersUnitStartsInTheLibrarysForm) {
+  const bool unit_numbers = GetParam()->player_units == PlayerUnitVersion::kSlotUnits;
+  Block().player_present(0) = 1;
+  Block().player_present(1) = 1;
+  Call(sym::RestoreSnapshotPlayers);
+  const auto starts = CallsOf(sym::SetEventEntry);
+  ASSERT_EQ(starts.size(), 2u);
+  for (uint32_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(starts[k].r[0], Addr(sym::SetupPlayerShip));
+    EXPECT_EQ(starts[k].r[1], k == 0 ? 40u : 39u);
+    EXPECT_EQ(starts[k].r[2], unit_numbers ? k : Block().player(k).address());
+    EXPECT_EQ(Block()->player_jobs[k].get(), kFirstJob + k);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RestoredPlayersTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(StageSegmentTest, TransitionEndStartsTheHostCountdown) {
   Call(sym::EndSegmentTransition, kTransitionJob, Addr(sym::TransitionRecord));
