@@ -7,6 +7,7 @@
 
 #include "generated/module/bullets/kind_steps.h"
 #include "generated/module/bullets/live_bullet.h"
+#include "generated/module/bullets/plain_bullet_fire.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -210,8 +211,7 @@ void FireFromCountdown(GuestContext& c, gp<LiveBullet> b) {
     c.Call(sym::FireEnemyBulletVariant3, b->owner.get(), kind, b->x.get(), b->y.get(), speed, aim, 1u, 16u, 7u,
            layer);
   } else if (Word(c, sym::StageFrameCounter).get() % 5 == 0) {
-    c.Call(sym::FireEnemyBulletVariant1, b->owner.get(), kind, b->x.get(), b->y.get(), speed, aim, kCountdownSpeedLimit, 16u, 7u,
-           layer);
+    FirePlainBullet(c, b->owner.get(), kind, b->x.get(), b->y.get(), speed, aim, kCountdownSpeedLimit, 16, 7, layer);
   }
 }
 

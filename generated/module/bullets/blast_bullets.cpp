@@ -11,6 +11,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/kind_steps.h"
+#include "generated/module/bullets/plain_bullet_fire.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 
@@ -164,8 +165,8 @@ uint32_t AmbrelChargeShotRoutine(GuestContext& c, gp<LiveBullet> b) {
       const ChargeShot& shot = b->step_counter.get() != 0 ? kSecondChargeShot : kFirstChargeShot;
       const int32_t bonus = static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get());
       const uint32_t direction = Beside(b, b->speed_step.get() > 0 ? shot.side_high : shot.side_low);
-      c.Call(sym::FireEnemyBulletPlain, b->owner.get(), shot.kind, b->x.get(), b->y.get(),
-             static_cast<uint32_t>(SubWrap(shot.speed, bonus)), direction, shot.limit, shot.delay, shot.interval);
+      FirePlainBullet(c, b->owner.get(), shot.kind, b->x.get(), b->y.get(),
+                      static_cast<uint32_t>(SubWrap(shot.speed, bonus)), direction, shot.limit, shot.delay, shot.interval, 0);
     }
     b->frame = static_cast<int8_t>(b->frame - 1);
     if (b->frame <= 0) return 0;

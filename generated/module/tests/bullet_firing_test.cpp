@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "generated/module/bullets/plain_bullet_fire.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -11,7 +12,7 @@ namespace {
 // and copies templates as the bullet code does.
 class BulletFiringTest : public ModuleTest {
  protected:
-  BulletFiringTest() {
+  explicit BulletFiringTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     game_block_ = Alloc(512);
     SetWord(sym::GameBlockPointer, game_block_);
     entry_ = Alloc(108);
@@ -147,6 +148,27 @@ TEST_F(BulletFiringTest, TheCallersTemplateGetsTheShooterAndAFullPoolWritesNothi
   Call(sym::FireEnemyBulletBasic, kShooter, 3u, 0, 0xA00000, 0u, 0u, 0u);
   EXPECT_EQ(Fired(), 3u);
 }
+
+// The plain shot in every library: its limit, delay and interval in the
+// template, and its layer in the entry's field where the library's member
+// takes one (the third character's leaves it 0).
+class PlainBulletTest : public BulletFiringTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  PlainBulletTest() : BulletFiringTest(*GetParam()) {}
+};
+
+TEST_P(PlainBulletTest, ThePlainShotKeepsItsLayerWhereTheLibrarysMemberTakesOne) {
+  const bool layer_kept = GetParam()->ambrel_mode_routines != OwnRoutineVersion::kCarried;
+  GuestContext c = Guest();
+  FirePlainBullet(c, kShooter, 3, 0, 0xA00000, 0, 0, 70, 80, 90, 9);
+  ASSERT_EQ(Fired(), 1u);
+  EXPECT_EQ(TemplateWord(20), 70u);
+  EXPECT_EQ(TemplateWord(12), 80u);
+  EXPECT_EQ(TemplateWord(16), 90u);
+  EXPECT_EQ(EntryHalf(16), layer_kept ? 9u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, PlainBulletTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
