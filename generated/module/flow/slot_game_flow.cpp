@@ -21,6 +21,7 @@
 #include "generated/module/flow/slot_game_block.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/records/record_head.h"
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/launch_options.h"
 #include "xrt/kit/numeric.h"
@@ -307,7 +308,7 @@ uint32_t State3(GuestContext& c) {
   switch (block.sub_state.get()) {
     case kDecide: {
       const uint32_t f = block.direct_start.get() == 0 && block.pending.get() == 0 ? 1 : 0;
-      const uint32_t t = c.Call<uint32_t>(sym::MatchEightBytes);
+      const uint32_t t = RecordHeadMatchesDefaults(c, 0);
       block.sub_state = kAwaitGate;
       Word(c, sym::SidePhaseDivisor) = block.play_mode.get() == 2 ? kLongPauseWord : kPauseWord;
       Word(c, sym::OneShotEnabled) = Word(c, sym::OneShotCount).get() != 0 && t == 1 ? f : 0;

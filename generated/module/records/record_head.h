@@ -8,6 +8,15 @@
 
 namespace orvane::module {
 
+// Whether the head's values are the defaults: 1 when all eight match. The
+// second character's test takes a flag that, when not 0, leaves value 3 out;
+// the others' takes no argument and compares all eight. Every test goes
+// through here, so that no caller passes the other library's form.
+inline uint32_t RecordHeadMatchesDefaults(GuestContext& c, uint32_t skip_third) {
+  if (Build().default_test_may_skip_3) return c.Call<uint32_t>(sym::RecordHeadIsDefault, skip_third);
+  return c.Call<uint32_t>(sym::RecordHeadIsDefault);
+}
+
 // The head's mark byte: non-zero once the head was marked.
 uint32_t GetRecordHeadMark(GuestContext& c);
 

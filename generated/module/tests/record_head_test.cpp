@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "generated/module/records/record_head.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -51,6 +52,10 @@ TEST_P(RecordHeadTest, ResetsToTheDefaults) {
   EXPECT_EQ(Call<uint32_t>(sym::RecordHeadIsDefault, 1u), row.skips_third ? 1u : 0u);
   EXPECT_EQ(Call<uint32_t>(sym::RecordHeadIsDefault, 0u), 0u);
   EXPECT_EQ(Call<uint32_t>(sym::GetRecordHeadValue, 3u), 0u);
+  // The same through the test's one entry, in the library's form.
+  GuestContext g = Guest();
+  EXPECT_EQ(RecordHeadMatchesDefaults(g, 1), row.skips_third ? 1u : 0u);
+  EXPECT_EQ(RecordHeadMatchesDefaults(g, 0), 0u);
   Call(sym::SetRecordHeadFlag, 2u, 0x1FFu);
   EXPECT_EQ(HeadByte(row.flags + 2), 0xFFu);
 }
