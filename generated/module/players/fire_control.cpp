@@ -426,6 +426,10 @@ void StartSpecialAttack(GuestContext& c, PlayerBlock status) {
   status->end_signal = 1;
   const uint32_t slot = kSpecialSoundSlot + PlayerOf(status);
   for (int32_t type = 0; type < kShipTypes; ++type) {
+    // The third word says whether a hit started the attack; a press never
+    // did. The second character's fire control gives no third word at all,
+    // but its start routine reads one, so the press passes 0 there as well
+    // rather than leave the routine a word from an earlier call.
     if (c.Call<uint32_t>(sym::TriggerSpecial, status.address(), static_cast<uint32_t>(type), 0u) == 0) continue;
     const uint32_t* sound = kSpecialSounds[type < 2 ? 0 : 1];
     c.Call(sym::PushSoundCommand, slot, sound[0], sound[1], sound[2]);
