@@ -166,7 +166,8 @@ uint32_t AmbrelChargeShotRoutine(GuestContext& c, gp<LiveBullet> b) {
       const int32_t bonus = static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get());
       const uint32_t direction = Beside(b, b->speed_step.get() > 0 ? shot.side_high : shot.side_low);
       FirePlainBullet(c, b->owner.get(), shot.kind, b->x.get(), b->y.get(),
-                      static_cast<uint32_t>(SubWrap(shot.speed, bonus)), direction, shot.limit, shot.delay, shot.interval, 0);
+                      static_cast<uint32_t>(SubWrap(shot.speed, bonus)), direction, shot.limit, shot.delay,
+                      shot.interval, 0);
     }
     b->frame = static_cast<int8_t>(b->frame - 1);
     if (b->frame <= 0) return 0;
