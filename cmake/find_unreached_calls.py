@@ -19,7 +19,9 @@ runs in: a routine's body runs in a library that registers it at its symbol
 (where a table of versions registers the symbol, only the body of the
 library's version); any function, a body too, runs in a library where code
 that runs there names it (calls it or hands it on); a table, a class and an
-initialiser run in every library, with all they name. A reached symbol with
+initialiser run in every library, with all they name; a function whose
+first statement returns by the library's descriptor reaches there only what
+that statement names. A reached symbol with
 no routine registered for a library (as orvane_registered_routines lists
 them) is an unreached call of that library: the guest thread that makes it
 stops. A routine registered in a library that no code of the library
@@ -665,14 +667,16 @@ class CodeModel:
                 pending.append(k)
         return found
 
-    def reached(self, runs, versions):
+    def reached(self, runs, versions, descriptor):
         """{identifier: files} that the units `runs` reach in a library that
-        runs `versions`. A routine's body that names its own symbol (an
-        init that tags its work with it) doesn't reach it."""
+        runs `versions` and has `descriptor`. A routine's body that names
+        its own symbol (an init that tags its work with it) doesn't reach
+        it; a function whose first statement returns by the descriptor
+        reaches only what that statement names."""
         reached = {}
         for k in runs:
-            registered, where, symbols, _ = self.units[k]
-            for ident in symbols:
+            registered, where, _, _ = self.units[k]
+            for ident in self.steps(k, descriptor)[1]:
                 if ident not in versions or (ident, versions[ident]) not in registered:
                     reached.setdefault(ident, set()).add(where)
         return reached
@@ -908,11 +912,12 @@ def list_unreached(args):
         have = registered.get(library, {})
         versions = {ident: version for name, version in have.items()
                     for ident in idents_of.get(name, {generate_symbols.identifier(name)})}
+        descriptor = read_descriptor(args.descriptors[k]) if args.descriptors else {}
         runs[library] = model.runs(versions)
         # One line per symbol of the map, under the name the map defines it
         # by; the files of all its names together.
         by_symbol = {}
-        for ident, files in model.reached(runs[library], versions).items():
+        for ident, files in model.reached(runs[library], versions, descriptor).items():
             entry = code_by_ident.get(ident)
             if entry is not None:
                 by_symbol.setdefault(entry["name"], set()).update(files)

@@ -68,6 +68,7 @@ code RingBurst       -
 code Drift           -
 code Spark           -
 code Mode            -
+code GuardedCallee   -
 alias StarterAlias Starter32
 data Table - 4
 """
@@ -194,7 +195,12 @@ SOURCE = """\
 #define CALL_IT(c) (c).Call(sym::MacroCalled, \\
                            1)
 namespace image {
+void Link(GuestContext& c) {
+  if (Build().pool != PoolVersion::kCommon) return;
+  c.Call(sym::GuardedCallee);
+}
 void Run(GuestContext& c) {
+  Link(c);
   c.Call(sym::Called);      // sym::Commented is only named here
   Log("sym::Quoted");
   c.Call(sym::OtherName);
@@ -375,12 +381,15 @@ class UnreachedCallsTest(unittest.TestCase):
             # An init's own work tag reaches it nowhere; another routine's
             # naming it does, where that routine runs.
             ("SelfInit", ("second",)),
+            # A function whose first statement returns by the library's
+            # descriptor reaches nothing after it there.
+            ("GuardedCallee", first),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:
             with self.subTest(symbol):
                 self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
-        self.assertIn("first 16, second 10", result.stdout)
+        self.assertIn("first 17, second 10", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 

@@ -53,7 +53,7 @@ void LinkWreckPiece(GuestContext& c, const WreckPieceLink& link, uint32_t piece)
       break;
   }
   if (link.hit_words_only) {
-    c.Call(sym::SetObjectTargetTwoWords, piece, link.words[1], link.words[2]);
+    LinkKillByKillerWords(c, piece, link.words[1], link.words[2]);
   } else {
     LinkKill(c, piece, link.words[0], link.words[1], link.words[2], link.words[3], link.words[4]);
   }

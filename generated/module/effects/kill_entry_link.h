@@ -24,6 +24,16 @@ uint32_t LinkKill(GuestContext& c, EffectAddress effect, uint32_t class_word, ui
   return c.Call<uint32_t>(sym::SetObjectTarget, effect, class_word, killer_word, killer, word_b, word_a);
 }
 
+// Links the effect `effect` to the killer from the killer's word and the
+// killer alone, through the three-word link that the libraries other than the
+// base one have; the base library links every kill through LinkKill, so there
+// this links nothing. Every three-word link goes through here.
+template <typename EffectAddress>
+uint32_t LinkKillByKillerWords(GuestContext& c, EffectAddress effect, uint32_t killer_word, uint32_t killer) {
+  if (Build().part_burst_link != TargetLinkVersion::kTwoWords) return 0;
+  return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, effect, killer_word, killer);
+}
+
 // Returns 1 once the link words are written; 0, writing nothing, for a
 // missing effect or player.
 uint32_t LinkKillEntry(GuestContext& c, gp<DelayedEffectRecord> record, uint32_t switch_word,

@@ -59,7 +59,7 @@ uint32_t TakeBullet(GuestContext& c, int32_t x, int32_t y, int32_t speed, uint32
 // target link with the enemy's class word and the two kept attacker words.
 void LinkFragment(GuestContext& c, gp<ObjectRecord> object, uint32_t fragment, const EnemyEWork& w) {
   if (Build().batch6_enemy_e_common_forms) {
-    c.Call<uint32_t>(sym::FragmentLinkCommon, fragment, w.killer_word.get(), w.killer.get());
+    LinkKillByKillerWords(c, fragment, w.killer_word.get(), w.killer.get());
   } else {
     LinkKill(c, fragment, object->class_word.get(), w.killer_word.get(), w.killer.get(), object->free_words[0].get(),
              object->free_words[1].get());

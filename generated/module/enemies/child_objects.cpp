@@ -69,7 +69,7 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, 
   const uint32_t entry = c.Call<uint32_t>(sym::StartRingEntry, kRingEntryKind, number);
   if (end.kind != kPhaseEndedByDamage) return;
   if (form.link == TargetLinkVersion::kTwoWords) {
-    c.Call(sym::SetObjectTargetTwoWords, entry, end.word_c, end.record);
+    LinkKillByKillerWords(c, entry, end.word_c, end.record);
   } else {
     LinkKill(c, entry, object->class_word.get(), end.word_c, end.record, end.word_a, end.word_b);
   }
@@ -92,7 +92,7 @@ void DrawBodyAndGlow(GuestContext& c, uint32_t frame, int32_t x, int32_t y, uint
 uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0, uint32_t target1,
                               uint32_t target2, uint32_t target3) {
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, particle, target0, target1);
+    return LinkKillByKillerWords(c, particle, target0, target1);
   }
   return LinkKill(c, particle, word, target0, target1, target2, target3);
 }

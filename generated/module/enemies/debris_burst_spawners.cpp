@@ -127,7 +127,7 @@ void ThrowCreditedDebris(GuestContext& c, DataSymbol table, uint32_t point, uint
     // The link is asked for also without a piece: the target routine then
     // does nothing.
     if (credit.two_words) {
-      c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece.address(), credit.words[1], credit.words[2]);
+      LinkKillByKillerWords(c, piece.address(), credit.words[1], credit.words[2]);
     } else {
       LinkKill(c, piece.address(), credit.words[0], credit.words[1], credit.words[2],
                        credit.words[3], credit.words[4]);

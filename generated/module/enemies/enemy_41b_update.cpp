@@ -64,7 +64,7 @@ int32_t WalkerDraw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.
 // Links a piece to the kill's scorer, in the library's form of the call.
 void TargetWalkerPiece(GuestContext& c, gp<ObjectRecord> object, const WalkerWork& w, uint32_t piece) {
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece, w.scorer_tag.get(), w.scorer.get());
+    LinkKillByKillerWords(c, piece, w.scorer_tag.get(), w.scorer.get());
     return;
   }
   LinkKill(c, piece, object->class_word.get(), w.scorer_tag.get(), w.scorer.get(),

@@ -417,7 +417,7 @@ void ThrowDroneDebris(GuestContext& c, const EscortDroneWork& w, uint32_t killer
   Creation(c).kind = kDebrisKind;
   const gp<DelayedEffectRecord> debris(c.Call<uint32_t>(sym::SpawnDelayedEffect, kDebrisKind, depth));
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, debris, killer_word, killer);
+    LinkKillByKillerWords(c, debris, killer_word, killer);
   } else {
     LinkKill(c, debris, object->class_word.get(), killer_word, killer, power, count);
   }

@@ -222,7 +222,7 @@ void DismissGunner(GuestContext& c, gp<ObjectRecord> object, FlankGunnerWork& w,
   }
   // The library with the short target routine links it to the first two.
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece, carrier.kill_word(0), carrier.kill_word(1));
+    LinkKillByKillerWords(c, piece, carrier.kill_word(0), carrier.kill_word(1));
   } else {
     LinkKill(c, piece, object->class_word.get(), carrier.kill_word(0), carrier.kill_word(1),
                      carrier.kill_word(2), carrier.kill_word(3));

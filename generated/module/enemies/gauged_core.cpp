@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -274,7 +275,7 @@ uint32_t LinkPrimaryUnitTarget(GuestContext& c, uint32_t a, uint32_t /*unused*/)
   const gp<ObjectRecord> core = ShotDownCore(c);
   if (!core) return 0;
   const GaugedCoreKillWords& w = *CoreKillWords(core->work_address);
-  c.Call<uint32_t>(sym::SetObjectTargetTwoWords, a, w.killer_info.get(), w.killer.get());
+  LinkKillByKillerWords(c, a, w.killer_info.get(), w.killer.get());
   return 0;
 }
 

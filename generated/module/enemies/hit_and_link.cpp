@@ -4,6 +4,7 @@
 // three-argument target routine, with the link effect where the unit has no
 // link word.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
@@ -48,7 +49,7 @@ void HitAndLinkUnit(GuestContext& c, gp<HitLinkRecord> h) {
 
   const gp<HitLinkWork> w(h->work);
   if (w->link_request.get() != kLinkRequested) return;
-  c.Call<uint32_t>(sym::SetObjectTargetTwoWords, record, w->link_word.get(), w->link_mode.get());
+  LinkKillByKillerWords(c, record, w->link_word.get(), w->link_mode.get());
   if (w->link_word.get() != 0) return;
   words.x = h->x.get();
   words.y = h->y.get();

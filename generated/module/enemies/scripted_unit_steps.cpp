@@ -58,7 +58,7 @@ void LinkEffectToKill(GuestContext& c, gp<DelayedEffectRecord> effect, gp<Object
 void LinkEffectToKillWords(GuestContext& c, gp<DelayedEffectRecord> effect, gp<ObjectRecord> object,
                            uint32_t killer_word, uint32_t killer, uint32_t word_b, uint32_t word_a) {
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, effect, killer_word, killer);
+    LinkKillByKillerWords(c, effect, killer_word, killer);
     return;
   }
   LinkKill(c, effect, object->class_word.get(), killer_word, killer, word_b, word_a);

@@ -24,6 +24,7 @@
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -779,7 +780,7 @@ uint32_t CommonWaypointGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t
       fragment->alpha = row.alpha;
       fragment->flags = row.flags;
     }
-    c.Call<uint32_t>(sym::FragmentLinkCommon, fragment, w.killer_word.get(), w.killer.get());
+    LinkKillByKillerWords(c, fragment, w.killer_word.get(), w.killer.get());
   }
 
   AwardKill(c, object, hit, kKillPoints);

@@ -72,7 +72,7 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
   if (pair.mode.get() != kAimedMode) return;
   GuestContext& c = s.t.c;
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, r, pair.value.get(), pair.attacker.get());
+    LinkKillByKillerWords(c, r, pair.value.get(), pair.attacker.get());
     return;
   }
   LinkKill(c, r, s.t.owner->class_word.get(), pair.value.get(), pair.attacker.get(),

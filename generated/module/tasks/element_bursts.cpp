@@ -67,7 +67,7 @@ void LinkToDefeatingPlayer(GuestContext& c, uint32_t work, gp<DebrisRecord> o) {
   const gp<TimedCoreWork> w(work);
   const gp<TimedCoreLateWords> hitter = TimedCoreLate(w);
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, o, hitter->hitter_word_20.get(), hitter->hitter.get());
+    LinkKillByKillerWords(c, o, hitter->hitter_word_20.get(), hitter->hitter.get());
     return;
   }
   const gp<ObjectRecord> core(w->object.get());

@@ -120,7 +120,7 @@ void LinkBurstDebris(GuestContext& c, gp<ObjectRecord> owner, gp<TintedUnitAWork
   const gp<ParentLinkRecord> link = TintedUnitAParentLink(work, b->burst_link_index.get());
   if (Build().part_burst_link == TargetLinkVersion::kTwoWords) {
     if (link->link_value.get() != kLiveLink) return;
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, debris, link->link_a.get(), link->link_b.get());
+    LinkKillByKillerWords(c, debris, link->link_a.get(), link->link_b.get());
     return;
   }
   if (link->enabled.get() != kLiveLink) return;
