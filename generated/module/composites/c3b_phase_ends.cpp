@@ -170,6 +170,9 @@ uint32_t C3BPhaseAState(const C3BPhaseFrame& f) {
       b.countdown = SubWrap(b.countdown.get(), 1);
       if (b.countdown.get() > 0) break;
       C3BStartByMode(c, f.manager, f.work->mode.get(), kC3BFollowUpsA);
+      // The side task is the part launch: it writes the launch words again,
+      // sends out the two parts and then raises the phase word to 2, which
+      // the follow-up attack waits for; nothing else raises it.
       c.Call<uint32_t>(sym::StartTask20, f.manager, c.Address(sym::PhaseASideTask), 0u);
       f.work->phase_ended = 0;
       ThreePhaseCoreLate(f.work)->signal = 0;

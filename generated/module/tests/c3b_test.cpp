@@ -54,11 +54,10 @@ class C3BTest : public EnemyTest {
     Log(sym::AttachPairA, 1);
     Log(sym::AttachPairE, 1);
     Log(sym::SpawnEffect, 3);
-    for (CodeSymbol task :
-         {sym::DestructionMainRoutineB, sym::DestructionSideTask, sym::PhaseMainRoutine, sym::PhaseFightRoutine,
-          sym::PhaseASideTask, sym::PhaseBSideTask, sym::PartFallTaskA, sym::PartFallTaskB, sym::EntrySideTask,
-          sym::FollowUpA0, sym::FollowUpA1, sym::FollowUpA2, sym::FollowUpB0, sym::FollowUpB1, sym::FollowUpB2,
-          sym::FollowUpE0, sym::FollowUpE1, sym::FollowUpE2}) {
+    for (CodeSymbol task : {sym::DestructionMainRoutineB, sym::DestructionSideTask, sym::PhaseMainRoutine,
+                            sym::PhaseFightRoutine, sym::PhaseBSideTask, sym::PartFallTaskA, sym::PartFallTaskB,
+                            sym::EntrySideTask, sym::FollowUpA0, sym::FollowUpA1, sym::FollowUpA2, sym::FollowUpB0,
+                            sym::FollowUpB1, sym::FollowUpB2, sym::FollowUpE0, sym::FollowUpE1, sym::FollowUpE2}) {
       Log(task, 4, [] { return 1u; });
     }
   }
@@ -572,7 +571,12 @@ TEST_F(C3BPhaseTest, FirstPhaseEndStartsTheModesFollowUpAndItsSideTask) {
     std::vector<uint32_t> expected;
     for (CodeSymbol s : row.follow_up) expected.push_back(Addr(s));
     EXPECT_EQ(Started5(), expected);
-    EXPECT_EQ(Running20(sym::PhaseASideTask), 1u);
+    // The side task is the part launch: started in the same frame, its
+    // starter has readied both parts' hand-off words and goes on as the
+    // launch's worker.
+    EXPECT_EQ(Running20(sym::PartLaunchTask), 1u);
+    EXPECT_EQ(W(33092), 1);
+    EXPECT_EQ(W(33180), 1);
     EXPECT_EQ(WorkWord(kSignal), 0u);
     EXPECT_EQ(WorkWord(35048), 0u);
     EXPECT_EQ(W(30272), 1);
