@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
@@ -332,7 +332,11 @@ void BurstPiece(GuestContext& c, const gp<FourthFormationWork> w, uint32_t k, ui
   if (node) node->sprite_shown = 0;
 }
 
+}  // namespace formation_zigzag_shots
+}  // namespace
+
 uint32_t FormationPieceHit(GuestContext& c, uint32_t shot_address, uint32_t handler, uint32_t object) {
+  using namespace formation_zigzag_shots;
   const gp<FourthFormationWork> w(gp<ObjectRecord>(object)->work_address.get());
   const uint32_t k = gp<PieceHandlerRecord>(handler)->piece.get();
   // The score words of the score object (where its draw order words lie).
@@ -355,13 +359,7 @@ uint32_t FormationPieceHit(GuestContext& c, uint32_t shot_address, uint32_t hand
   return 1;
 }
 
-}  // namespace formation_zigzag_shots
-}  // namespace
-
-// (The sideways, spread and zigzag motions run at the base routines'
-// symbols, segment_ring.cpp and pivot_dasher.cpp.)
-// Only the fourth character's pieces take their hits alone.
-ORVANE_ROUTINE_VERSIONS(sym::FormationPieceHit, &BuildDescriptor::formation_motions, kNotBuilt, kNotBuilt,
-                        &formation_zigzag_shots::FormationPieceHit);
+// (The sideways, spread and zigzag motions and the piece hit run at the
+// base routines' symbols, segment_ring.cpp and pivot_dasher.cpp.)
 
 }  // namespace orvane::module

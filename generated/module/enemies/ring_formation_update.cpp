@@ -3,11 +3,12 @@
 // along its heading and with its scroll layer. The formation bursts every
 // piece when its parent ends it or a player's unit starts, leaves quietly
 // when it drifts out of the window, and flashes while its pieces are hit.
+#include "generated/module/enemies/ring_formation_update.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/ring_growth.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -84,7 +85,6 @@ struct FormationDamageBlock {
 };
 XRT_CHECK_OFFSET(FormationDamageBlock, end, 35156);
 
-constexpr uint32_t kAngleMask = 511;
 constexpr int32_t kPieceSpacing = 32;
 constexpr uint32_t kHitFlags = 0xC3F;
 constexpr uint32_t kPlainTint = 0x808080, kFlashTint = 0xC0C000;
@@ -112,7 +112,11 @@ bool InsideWindow(GuestContext& c, gp<ObjectRecord> object, const RingFormationW
          SubWrap(x, 64 * kUnit) < 280 * kUnit;
 }
 
+}  // namespace ring_formation_update
+}  // namespace
+
 void FormationUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace ring_formation_update;
   const gp<RingFormationWork> work(object->work_address.get());
   RingFormationWork& w = *work;
   if (Ending(c, w)) {
@@ -166,17 +170,8 @@ void FormationUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
-// The ring grows as the segment ring does, on this work area's words.
 void FormationStateStep(GuestContext&, gp<ObjectRecord> object) {
-  GrowRing(*gp<RingFormationWork>(object->work_address.get()));
+  GrowRing(*gp<ring_formation_update::RingFormationWork>(object->work_address.get()));
 }
-
-}  // namespace ring_formation_update
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::FormationUpdate, &BuildDescriptor::fourth_character_objects, kNotBuilt,
-                        &ring_formation_update::FormationUpdate);
-ORVANE_ROUTINE_VERSIONS(sym::FormationStateStep, &BuildDescriptor::fourth_character_objects, kNotBuilt,
-                        &ring_formation_update::FormationStateStep);
 
 }  // namespace orvane::module
