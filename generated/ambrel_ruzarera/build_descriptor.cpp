@@ -322,6 +322,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
                      .header_row_x = 20,
                      .sprite_shift = 16,
                      .fixed_particle_colours = true},
+    .composition_step_b = CompositionStepBVersion::kThirdCharacter,
     .unit_l_set_up = UnitLSetUpVersion::kMode2Fixed,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,

@@ -317,6 +317,7 @@ const BuildDescriptor kSelaNormalBuild = {
                      .header_row_x = 40,
                      .sprite_shift = 0,
                      .fixed_particle_colours = false},
+    .composition_step_b = CompositionStepBVersion::kCommon,
     .unit_l_set_up = UnitLSetUpVersion::kMode2StateSet,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kOwn,

@@ -312,6 +312,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
                      .header_row_x = 40,
                      .sprite_shift = 0,
                      .fixed_particle_colours = false},
+    .composition_step_b = CompositionStepBVersion::kCommon,
     .unit_l_set_up = UnitLSetUpVersion::kBase,
     .unit_l_attacks = UnitLRoutineVersion::kBase,
     .unit_l_hit = UnitLRoutineVersion::kBase,

@@ -312,6 +312,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
                      .header_row_x = 20,
                      .sprite_shift = 0,
                      .fixed_particle_colours = false},
+    .composition_step_b = CompositionStepBVersion::kCommon,
     .unit_l_set_up = UnitLSetUpVersion::kMode2StateSet,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,

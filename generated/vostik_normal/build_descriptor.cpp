@@ -316,6 +316,7 @@ const BuildDescriptor kVostikNormalBuild = {
                      .header_row_x = 20,
                      .sprite_shift = 0,
                      .fixed_particle_colours = false},
+    .composition_step_b = CompositionStepBVersion::kFourthCharacter,
     .unit_l_set_up = UnitLSetUpVersion::kLevelStreams,
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,

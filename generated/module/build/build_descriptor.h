@@ -660,6 +660,12 @@ struct CompositionValues {
   bool fixed_particle_colours;
 };
 
+// The frame of the composition screen's variant B: the common build's,
+// which marks the finish on every frame while the progress is unfinished;
+// the third character's start display; or the fourth character's, which
+// marks it only once a button sequence has been entered.
+enum class CompositionStepBVersion : uint8_t { kCommon, kThirdCharacter, kFourthCharacter };
+
 // The timed twin-block core: its gauge maximum by mode (mode 0 and 3 or
 // more, mode 1, mode 2, and mode 2 with the player-state byte at 0), how far
 // its work words from +7680 on lie behind the base layout, the offsets of the
@@ -1714,8 +1720,9 @@ struct BuildDescriptor {
   // is the base build's or the library's own.
   TwinChildBoxes twin_child_boxes;
   UnshootableChildUpdateVersion unshootable_child_update;
-  // The composition screen.
+  // The composition screen, and its variant B's frame.
   CompositionValues composition;
+  CompositionStepBVersion composition_step_b;
   // The large swaying enemy: its per-mode set-up, its attack and hit
   // routines, and the effect its kill leaves without a chain.
   UnitLSetUpVersion unit_l_set_up;
@@ -2271,9 +2278,10 @@ struct BuildDescriptor {
   // The eleven-digit score routines and high-score tables (see their types).
   ScoreDigitsVersion score_digits;
   DecimalHighScoreLayout decimal_high_scores;
-  // The formation's and zigzag shooter's firing motions: their version, the
-  // size of a formation piece and how far a zigzag shot turns per unit of
-  // the zigzag offset.
+  // The formation's and zigzag shooter's firing motions, and the
+  // formation's update, growth and piece hit: their version, the size of a
+  // formation piece and how far a zigzag shot turns per unit of the zigzag
+  // offset.
   FormationMotionVersion formation_motions;
   uint32_t formation_piece_bytes;
   int32_t zigzag_turn_scale;
@@ -2362,9 +2370,8 @@ struct BuildDescriptor {
   OwnRoutineVersion stage_event_routines;
 
   // The fourth character's own object routines: the meter target's hit, the
-  // large sprite event's frame step, the formation's update, the group-3
-  // gun worker, the aimed and five-way fan shots and the burst effect; the
-  // heavy attacker's hit; the group-2b shooting unit.
+  // group-3 gun worker, the aimed and five-way fan shots and the burst
+  // effect; the heavy attacker's hit; the group-2b shooting unit.
   OwnRoutineVersion fourth_character_objects;
   HeavyAttackerHitVersion heavy_attacker_hit;
   ShootingUnitVersion shooting_unit;

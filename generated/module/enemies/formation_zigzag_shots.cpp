@@ -12,10 +12,12 @@
 
 #include <cstring>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/fourth_formation.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -198,51 +200,11 @@ namespace formation_zigzag_shots {
 
 // ---- the fourth character's formation -----------------------------------------------
 //
-// Its pieces are 36 bytes with their own hit points; each piece has a
-// collision handler record of its own, so a shot hits one piece, and a piece
-// that runs out of hit points bursts alone.
+// Its pieces are 36 bytes with their own hit points (fourth_formation.h);
+// each piece has a collision handler record of its own, so a shot hits one
+// piece, and a piece that runs out of hit points bursts alone.
 
-struct FourthFormationPiece {
-  be<uint32_t> alive;
-  be<uint32_t> direction;  // low half used
-  uint8_t unknown_8[8];
-  be<int32_t> x;
-  be<int32_t> y;
-  be<int32_t> hit_points;
-  be<uint32_t> hit_flag;
-  uint8_t unknown_32[4];
-};
-XRT_CHECK_OFFSET(FourthFormationPiece, x, 16);
-XRT_CHECK_OFFSET(FourthFormationPiece, hit_points, 24);
-XRT_CHECK_OFFSET(FourthFormationPiece, hit_flag, 28);
-XRT_CHECK_SIZE(FourthFormationPiece, 36);
-
-struct FourthFormationWork {
-  be<uint32_t> damage_block;
-  uint8_t unknown_4[104];
-  be<uint32_t> score_object;    // its score words are the ones a burst is worth
-  uint8_t unknown_112[12];
-  be<uint32_t> handler_object;  // its type word +28 heads the pieces' handler chain
-  uint8_t unknown_128[40];
-  FourthFormationPiece pieces[kPieces];
-  uint8_t unknown_744[32];
-  be<uint32_t> no_damage;       // non-zero: hits take no hit points
-};
-XRT_CHECK_OFFSET(FourthFormationWork, score_object, 108);
-XRT_CHECK_OFFSET(FourthFormationWork, handler_object, 124);
 XRT_CHECK_OFFSET(FourthFormationWork, pieces, offsetof(FormationWork, pieces));
-XRT_CHECK_OFFSET(FourthFormationWork, no_damage, 776);
-
-// The formation's damage block: the running damage total and a copy of the
-// last shot's record.
-constexpr uint32_t kLastShotBytes = 32;
-struct FormationDamageBlock {
-  uint8_t unknown_0[35052];
-  be<int32_t> damage_total;
-  uint8_t last_shot[kLastShotBytes];
-};
-XRT_CHECK_OFFSET(FormationDamageBlock, damage_total, 35052);
-XRT_CHECK_OFFSET(FormationDamageBlock, last_shot, 35056);
 
 struct FormationShot {
   uint8_t unknown_0[4];
@@ -326,13 +288,16 @@ void BurstPiece(GuestContext& c, const gp<FourthFormationWork> w, uint32_t k, ui
   }
   // The piece's handler record is the k-th of the chain; a shorter chain
   // hides nothing.
-  const gp<ObjectRecord> holder(w->handler_object.get());
-  gp<PieceHandlerRecord> node(*gp<be<uint32_t>>(holder.address() + offsetof(ObjectRecord, type_owned_28)));
+  gp<PieceHandlerRecord> node(gp<HitEntry>(w->hit_entry.get())->first_shape.get());
   for (uint32_t step = 0; step < k && node; ++step) node = gp<PieceHandlerRecord>(node->next.get());
   if (node) node->sprite_shown = 0;
 }
 
+}  // namespace formation_zigzag_shots
+}  // namespace
+
 uint32_t FormationPieceHit(GuestContext& c, uint32_t shot_address, uint32_t handler, uint32_t object) {
+  using namespace formation_zigzag_shots;
   const gp<FourthFormationWork> w(gp<ObjectRecord>(object)->work_address.get());
   const uint32_t k = gp<PieceHandlerRecord>(handler)->piece.get();
   // The score words of the score object (where its draw order words lie).
@@ -343,25 +308,19 @@ uint32_t FormationPieceHit(GuestContext& c, uint32_t shot_address, uint32_t hand
   const gp<FormationDamageBlock> damage(w->damage_block.get());
   damage->damage_total = AddWrap(damage->damage_total.get(), shot->damage.get());
   c.Call(sym::memcpy, damage.address() + static_cast<uint32_t>(offsetof(FormationDamageBlock, last_shot)),
-         shot_address, kLastShotBytes);
+         shot_address, kFormationLastShotBytes);
   // A handler record naming no piece of the sixteen hits nothing more.
   if (k >= kPieces) return 1;
   FourthFormationPiece& piece = w->pieces[k];
   if (piece.hit_points.get() <= 0) return 1;
   piece.hit_flag = 1;
-  if (w->no_damage.get() == 0) piece.hit_points = SubWrap(piece.hit_points.get(), shot->damage.get());
+  if (w->guard_countdown.get() == 0) piece.hit_points = SubWrap(piece.hit_points.get(), shot->damage.get());
   if (piece.hit_points.get() > 0) return 1;
   BurstPiece(c, w, k, score);
   return 1;
 }
 
-}  // namespace formation_zigzag_shots
-}  // namespace
-
-// (The sideways, spread and zigzag motions run at the base routines'
-// symbols, segment_ring.cpp and pivot_dasher.cpp.)
-// Only the fourth character's pieces take their hits alone.
-ORVANE_ROUTINE_VERSIONS(sym::FormationPieceHit, &BuildDescriptor::formation_motions, kNotBuilt, kNotBuilt,
-                        &formation_zigzag_shots::FormationPieceHit);
+// (The sideways, spread and zigzag motions and the piece hit run at the
+// base routines' symbols, segment_ring.cpp and pivot_dasher.cpp.)
 
 }  // namespace orvane::module

@@ -14,6 +14,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/formation_zigzag_shots.h"
+#include "generated/module/enemies/ring_formation_update.h"
 #include "generated/module/enemies/ring_growth.h"
 #include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/math/random_angles.h"
@@ -509,8 +510,14 @@ void SegmentRingDismiss(GuestContext& c, uint32_t object) {
 
 }  // namespace
 
+// The fourth character's formation keeps its pieces at 36 bytes, and the
+// words from the spin angle on 192 bytes nearer; its update and growth and
+// its pieces' hit run where the init stores the ring's. How its init and
+// draw lay out and show those pieces is not known, so the ring's own init
+// and draw stand at their symbols in every library.
 XRT_GUEST_ROUTINE(sym::SegmentRingInit, SegmentRingInit);
-XRT_GUEST_ROUTINE(sym::SegmentRingUpdate, SegmentRingUpdate);
+ORVANE_ROUTINE_VERSIONS(sym::SegmentRingUpdate, &BuildDescriptor::formation_motions, &SegmentRingUpdate,
+                        &SegmentRingUpdate, &FormationUpdate);
 XRT_GUEST_ROUTINE(sym::SegmentRingDraw, SegmentRingDraw);
 // The common build's formation fires its mode-2 spread with its own motion
 // (the fourth character's through its smaller pieces), and its sideways
@@ -522,9 +529,11 @@ ORVANE_ROUTINE_VERSIONS(sym::SegmentRingVolleyB, &BuildDescriptor::formation_mot
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryH, ReleaseListedEntryH);
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryHSecond, ReleaseListedEntryH);
 XRT_GUEST_ROUTINE(sym::ReleaseListedEntryHThird, ReleaseListedEntryH);
-XRT_GUEST_ROUTINE(sym::SegmentRingHit, SegmentRingHit);
+ORVANE_ROUTINE_VERSIONS(sym::SegmentRingHit, &BuildDescriptor::formation_motions, &SegmentRingHit, &SegmentRingHit,
+                        &FormationPieceHit);
 XRT_GUEST_ROUTINE(sym::SegmentRingBurst, SegmentRingBurst);
-XRT_GUEST_ROUTINE(sym::SegmentRingGrow, SegmentRingGrow);
+ORVANE_ROUTINE_VERSIONS(sym::SegmentRingGrow, &BuildDescriptor::formation_motions, &SegmentRingGrow,
+                        &SegmentRingGrow, &FormationStateStep);
 XRT_GUEST_ROUTINE(sym::SegmentRingDismiss, SegmentRingDismiss);
 
 }  // namespace orvane::module

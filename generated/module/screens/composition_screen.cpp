@@ -3,13 +3,15 @@
 // timed steps, holds it and whitens again before it ends itself; variant B,
 // which the mode state machine starts, fades its picture in and runs until
 // its owner ends it), their frame steps and their removal routines, and the
-// scene's set-up that both share.
+// scene's set-up that both share. In the fourth character's modules variant
+// B marks the finish only once a button sequence has been entered.
 #include "generated/module/screens/composition_screen.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/input/pad_state.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/records/record_head.h"
 #include "generated/module/screens/page_nodes.h"
@@ -39,6 +41,14 @@ constexpr int32_t kHoldCount = 128;
 constexpr int32_t kFirstCometFlash = 256;
 
 enum VariantAState : uint32_t { kWhiteScreen, kReveal, kEmblem, kHold, kEnding };
+
+// The fourth character's finishing sequence: ten presses on the first pad,
+// each while the second pad holds one of three buttons, and the sound of
+// the press that completes it.
+constexpr uint32_t kFinishingSequenceLength = 10;
+constexpr uint32_t kFinishingSequenceHoldPad = 1;
+constexpr uint32_t kFinishingSequenceHold = kPadStart | kPadBack | kPadLeftThumb;
+constexpr uint32_t kFinishingSequenceSound[4] = {5, 240, 95, 254};
 
 // The drift layers' start: speed, heading, alpha factor and further word.
 struct DriftStart {
@@ -166,26 +176,35 @@ void CompositionStepA(GuestContext& c, uint32_t id) {
   SetScreenFade(c, b.state().white_level.get(), kWhite, kFadeLayer);
 }
 
+// Variant B's fade: the backdrop and the emblem come up together; the frame
+// the emblem is full the letters and the comet flash and the state moves on.
+void FadeInVariantB(Composition b) {
+  CompositionState& s = b.state();
+  s.pieces_running = 1;
+  s.backdrop_level = static_cast<int16_t>(std::min(s.backdrop_level.get() + 8, kCompositionFull));
+  s.emblem_level = static_cast<int16_t>(s.emblem_level.get() + 8);
+  if (s.emblem_level.get() >= kCompositionFull) {
+    s.letter_flash = kCompositionFull;
+    StartCometFlash(b);
+    s.emblem_level = kCompositionFull;
+    s.backdrop_level = kCompositionFull;
+    s.state = 1;
+  }
+}
+
+// Variant B draws its particles on every frame, unlike variant A.
+void DrawVariantB(GuestContext& c, uint32_t block) {
+  DrawScene(c, block);
+  CompositionParticles(c, block);
+}
+
 void CompositionStepB(GuestContext& c, uint32_t id) {
   const uint32_t block = PageNodeBlock(c, id);
   if (block == 0) return;
   Composition b(block);
-  CompositionState& s = b.state();
-  if (s.state.get() == 0) {
-    s.pieces_running = 1;
-    s.backdrop_level = static_cast<int16_t>(std::min(s.backdrop_level.get() + 8, kCompositionFull));
-    s.emblem_level = static_cast<int16_t>(s.emblem_level.get() + 8);
-    if (s.emblem_level.get() >= kCompositionFull) {
-      s.letter_flash = kCompositionFull;
-      StartCometFlash(b);
-      s.emblem_level = kCompositionFull;
-      s.backdrop_level = kCompositionFull;
-      s.state = 1;
-    }
-  }
-  if (Progress(c).finishing == 0) s.finishing_mark = 1;
-  DrawScene(c, block);
-  CompositionParticles(c, block);
+  if (b.state().state.get() == 0) FadeInVariantB(b);
+  if (Progress(c).finishing == 0) b.state().finishing_mark = 1;
+  DrawVariantB(c, block);
 }
 
 void FreeBlockIfSet(GuestContext& c, uint32_t, uint32_t block) {
@@ -205,6 +224,30 @@ void CompositionCleanupB(GuestContext& c, uint32_t, uint32_t block) {
 
 }  // namespace composition_screen
 }  // namespace
+
+// The fourth character's frame: while the progress is unfinished and the
+// sequence not yet entered, each new press of the first pad is matched
+// against the sequence; the press that completes it marks the finish.
+void LargeSpriteFrameStep(GuestContext& c, uint32_t id) {
+  using namespace composition_screen;
+  const uint32_t block = PageNodeBlock(c, id);
+  if (block == 0) return;
+  Composition b(block);
+  CompositionState& s = b.state();
+  if (s.state.get() == 0) FadeInVariantB(b);
+  if (s.finishing_mark.get() == 0 && Progress(c).finishing == 0) {
+    uint32_t step = static_cast<uint32_t>(s.sequence_step.get());
+    const bool entered = StepButtonSequence(c, sym::LargeSpriteSequence, kFinishingSequenceLength,
+                                            kFinishingSequenceHoldPad, kFinishingSequenceHold, step);
+    s.sequence_step = static_cast<int16_t>(step);
+    if (entered) {
+      s.finishing_mark = 1;
+      c.Call(sym::PushSoundCommand, kFinishingSequenceSound[0], kFinishingSequenceSound[1],
+             kFinishingSequenceSound[2], kFinishingSequenceSound[3]);
+    }
+  }
+  DrawVariantB(c, block);
+}
 
 void CompositionSetUp(GuestContext& c, uint32_t block) {
   Composition b(block);
@@ -239,9 +282,11 @@ XRT_GUEST_ROUTINE(sym::CompositionInitA, composition_screen::CompositionInitA);
 XRT_GUEST_ROUTINE(sym::CompositionInitB, composition_screen::CompositionInitB);
 XRT_GUEST_ROUTINE(sym::CompositionStepA, composition_screen::CompositionStepA);
 // The third character's variant B is its start display, which watches for
-// its button sequence and commits the latches it asked for.
-ORVANE_ROUTINE_VERSIONS(sym::CompositionStepB, &BuildDescriptor::ambrel_mode_routines,
-                        &composition_screen::CompositionStepB, &AmbrelStartDisplayStep);
+// its button sequence and commits the latches it asked for; the fourth
+// character's waits for its own sequence before it marks the finish.
+ORVANE_ROUTINE_VERSIONS(sym::CompositionStepB, &BuildDescriptor::composition_step_b,
+                        &composition_screen::CompositionStepB, &AmbrelStartDisplayStep,
+                        &LargeSpriteFrameStep);
 XRT_GUEST_ROUTINE(sym::FreeBlockIfSet, composition_screen::FreeBlockIfSet);
 ORVANE_ROUTINE_VERSIONS(sym::CompositionCleanupB, &BuildDescriptor::ambrel_mode_routines,
                         &composition_screen::CompositionCleanupB, &AmbrelCommitStartLatches);

@@ -39,7 +39,7 @@ struct CompositionState {
   be<uint32_t> pieces_running;
   be<uint32_t> particles_on;  // variant A: once level 2 has reached 96
   be<int32_t> ticker_scroll;  // pixels
-  uint8_t unused48[2];
+  be<int16_t> sequence_step;    // variant B: presses of the button sequence matched
   be<uint16_t> finishing_mark;  // variant B
   be<uint32_t> pieces_mode;     // 0 fly in from afar, 1 fade in at rest
 };
@@ -47,6 +47,7 @@ XRT_CHECK_OFFSET(CompositionState, white_level, 16);
 XRT_CHECK_OFFSET(CompositionState, strip_scroll, 24);
 XRT_CHECK_OFFSET(CompositionState, letter_flash, 32);
 XRT_CHECK_OFFSET(CompositionState, ticker_scroll, 44);
+XRT_CHECK_OFFSET(CompositionState, sequence_step, 48);
 XRT_CHECK_OFFSET(CompositionState, finishing_mark, 50);
 XRT_CHECK_SIZE(CompositionState, 56);
 
@@ -243,6 +244,9 @@ void MoveCompositionPoint(const GuestContext& c, be<int32_t>& x, be<int32_t>& y,
 void FlagComposition(GuestContext& c, gp<SpriteCommand> sprite, uint32_t pattern, int32_t alpha);
 
 void CompositionSetUp(GuestContext& c, uint32_t block);
+// The fourth character's frame of variant B, which marks the finish only
+// once the first pad has entered its button sequence.
+void LargeSpriteFrameStep(GuestContext& c, uint32_t id);
 void CompositionDraw(GuestContext& c, uint32_t block);
 void CompositionPiecesInit(GuestContext& c, uint32_t block);
 void CompositionPiecesStep(GuestContext& c, uint32_t block);

@@ -1,12 +1,15 @@
 // Which libraries carry the fourth character's own object routines: the
 // two fourth-character libraries register them, the six others nothing at
-// their symbols.
+// their symbols; and where the two run their versions at symbols that
+// every library registers.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "generated/module/enemies/ring_formation_update.h"
 #include "generated/module/enemies/turret_crawler.h"
+#include "generated/module/screens/composition_screen.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -35,8 +38,7 @@ class FourthCharacterObjectLibraries : public ModuleTest,
 TEST_P(FourthCharacterObjectLibraries, OnlyTheFourthCharacterRegistersThem) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
   for (CodeSymbol s :
-       {sym::MeterTargetHit, sym::LargeSpriteFrameStep, sym::FormationUpdate, sym::FiveWayFanShot,
-        sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
+       {sym::MeterTargetHit, sym::FiveWayFanShot, sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.carried) << ThisImage().Address(s);
   }
 }
@@ -50,6 +52,26 @@ TEST_P(FourthCharacterObjectLibraries, TheAimedShooterRunsAtTheCrawlersMode0Symb
   EXPECT_EQ(
       (ThisImage().RoutineOf(sym::TurretCrawler_AltMotionMode0) == &::xrt::kit::Entry<&AimedEnemyShot, &ThisImage>),
       row.carried);
+}
+
+// The formation's frame and growth and the large sprite event's frame are
+// the fourth character's versions of the segment ring's update and growth
+// and of the composition screen's variant B frame: its libraries run them
+// at those symbols, which every library registers.
+TEST_P(FourthCharacterObjectLibraries, TheFormationAndLargeSpriteFramesRunAtTheSharedSymbols) {
+  const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
+  const struct {
+    CodeSymbol symbol;
+    RecompiledFunction version;
+  } versions[] = {
+      {sym::SegmentRingUpdate, &::xrt::kit::Entry<&FormationUpdate, &ThisImage>},
+      {sym::SegmentRingGrow, &::xrt::kit::Entry<&FormationStateStep, &ThisImage>},
+      {sym::CompositionStepB, &::xrt::kit::Entry<&LargeSpriteFrameStep, &ThisImage>},
+  };
+  for (const auto& v : versions) {
+    ASSERT_NE(ThisImage().RoutineOf(v.symbol), nullptr) << ThisImage().Address(v.symbol);
+    EXPECT_EQ(ThisImage().RoutineOf(v.symbol) == v.version, row.carried) << ThisImage().Address(v.symbol);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, FourthCharacterObjectLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/enemies/formation_zigzag_shots.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tests/direct_shots_fixture.h"
 #include "generated/module/tests/module_fixture.h"
@@ -74,7 +75,9 @@ class FourthFormationTest : public DirectShotsTest<ModuleTest> {
   }
   uint32_t Piece(uint32_t k) const { return work_ + 168 + kPieceBytes * k; }
   int32_t HitPoints(uint32_t k) { return Peek<int32_t>(Piece(k) + 24); }
-  uint32_t Hit(uint32_t k) { return Call<uint32_t>(sym::FormationPieceHit, shot_, handlers_[k], object_); }
+  // A hit as the collision code delivers it, through the routine the ring's
+  // init stores in the handler records.
+  uint32_t Hit(uint32_t k) { return Call<uint32_t>(sym::SegmentRingHit, shot_, handlers_[k], object_); }
 
   uint32_t object_, work_, damage_, scorer_, holder_, shot_;
   uint32_t handlers_[16] = {};
@@ -215,7 +218,7 @@ TEST_F(FourthFormationTest, AHandlerPastTheSixteenPiecesOnlyCountsTheHit) {
   for (const uint32_t piece : {16u, 0xFFFFFFFFu}) {
     Poke<uint32_t>(handlers_[15] + 40, piece);
     const int32_t before = Peek<int32_t>(damage_ + kDamageTotal);
-    EXPECT_EQ(Call<uint32_t>(sym::FormationPieceHit, shot_, handlers_[15], object_), 1u);
+    EXPECT_EQ(Hit(15), 1u);
     EXPECT_EQ(Peek<int32_t>(damage_ + kDamageTotal), before + 4);
     for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(HitPoints(k), 10) << k;
     EXPECT_EQ(Peek<uint32_t>(work_ + 168 + kPieceBytes * 16 + 28), 0u);
@@ -223,15 +226,19 @@ TEST_F(FourthFormationTest, AHandlerPastTheSixteenPiecesOnlyCountsTheHit) {
   EXPECT_TRUE(ring_.empty());
 }
 
-// Only the fourth character's two libraries carry the single-piece hit.
+// Only the fourth character's two libraries run the single-piece hit at the
+// ring's hit; the others keep the ring's own.
 class FourthFormationLibraries : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   FourthFormationLibraries() : ModuleTest(*GetParam()) {}
 };
 
-TEST_P(FourthFormationLibraries, OnlyTheFourthCharacterCarriesThePieceHit) {
+TEST_P(FourthFormationLibraries, OnlyTheFourthCharacterRunsThePieceHitAtTheRingsHit) {
   const std::string library = GetParam()->library;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FormationPieceHit) != nullptr, library.find("vostik") != std::string::npos);
+  ASSERT_NE(ThisImage().RoutineOf(sym::SegmentRingHit), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SegmentRingHit) == &::xrt::kit::Entry<&FormationPieceHit, &ThisImage>),
+            library.find("vostik") != std::string::npos);
+  ExpectSameRoutine(sym::FormationPieceHit, sym::SegmentRingHit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, FourthFormationLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -42,7 +42,9 @@ class RingFormationUpdateTest : public ModuleTest {
     Poke<uint32_t>(node_a_, node_b_);
     Poke<int32_t>(work_ + kRadius, 40);
   }
-  void Update() { Call(sym::FormationUpdate, object_); }
+  // The frame as the object list runs it, through the update the ring's
+  // init stores.
+  void Update() { Call(sym::SegmentRingUpdate, object_); }
   int32_t Work(uint32_t offset) { return Peek<int32_t>(work_ + offset); }
   int32_t Sine(uint32_t a) { return static_cast<int32_t>(WordAt(sym::SineTable512, a & 511)); }
   uint32_t Piece(uint32_t i) { return work_ + kPieces + 36 * i; }
@@ -203,7 +205,7 @@ TEST_F(RingFormationUpdateTest, TheStateStepGrowsTheRing) {
       {"grown, countdown out", 1, 0, 96, 9, 0, 100, 1, 100, 10, 7},
       {"other state", 2, 0, 40, 3, 0, -1, 2, 40, 3, 0},
   };
-  UseModuleRoutine(sym::FormationStateStep);
+  UseModuleRoutine(sym::SegmentRingGrow);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Poke<uint32_t>(work_ + kState, row.state);
@@ -215,7 +217,7 @@ TEST_F(RingFormationUpdateTest, TheStateStepGrowsTheRing) {
     Poke<int32_t>(work_ + kCountdown, row.countdown);
     Poke<int32_t>(work_ + kPeriod, 7);
     Poke<int32_t>(work_ + kY, row.y);
-    Call(sym::FormationStateStep, object_);
+    Call(sym::SegmentRingGrow, object_);
     EXPECT_EQ(Peek<uint32_t>(work_ + kState), row.state_after);
     EXPECT_EQ(Work(kRadius), row.radius_after);
     EXPECT_EQ(Work(kSpeed), row.speed_after);
@@ -224,7 +226,8 @@ TEST_F(RingFormationUpdateTest, TheStateStepGrowsTheRing) {
 }
 
 // A piece's burst is the segment ring's: the same work words and the same
-// piece position.
+// piece position. The frame and the growth run at the ring's update and
+// growth.
 class RingFormationPieceBurst : public ModuleTest {
  protected:
   RingFormationPieceBurst() : ModuleTest(kVostikNormalBuild) {}
@@ -232,6 +235,8 @@ class RingFormationPieceBurst : public ModuleTest {
 
 TEST_F(RingFormationPieceBurst, ThePieceBurstIsTheSegmentRings) {
   ExpectSameRoutine(sym::FormationPieceBurst, sym::SegmentRingBurst);
+  ExpectSameRoutine(sym::FormationUpdate, sym::SegmentRingUpdate);
+  ExpectSameRoutine(sym::FormationStateStep, sym::SegmentRingGrow);
 }
 
 }  // namespace
