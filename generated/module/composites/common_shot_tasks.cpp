@@ -16,6 +16,12 @@
 // with its own words: its launched objects' value climbs more slowly, and
 // its pairs fly closer to the angle at a steady speed, in series of quick
 // pairs with a long pause after each series.
+//
+// The three run at the base workers whose places they take: the swing
+// stream at the emitter's sweeping volley worker and the emitter at the
+// second sweeping turret's worker, on the blocks of the starters they share
+// with the base build; the launcher at the first sweeping turret's worker,
+// on its own starter's block.
 
 #include <algorithm>
 #include <cstdint>
