@@ -367,7 +367,9 @@ ORVANE_ROUTINE_VERSIONS(sym::SweepingTurretStarter, &BuildDescriptor::common_att
                         &boss_turrets::SweepingTurretStarter, &boss_turrets::RotatingLauncherStarter);
 ORVANE_ROUTINE_VERSIONS(sym::SweepingTurretWorker, &BuildDescriptor::common_attack_tasks,
                         &boss_turrets::SweepingTurretWorker, &RotatingLauncherTask);
+// The shared starter B installs the common build's rotating emitter there.
 XRT_GUEST_ROUTINE(sym::SweepingTurretStarterB, boss_turrets::SweepingTurretStarterB);
-XRT_GUEST_ROUTINE(sym::SweepingTurretWorkerB, boss_turrets::SweepingTurretWorkerB);
+ORVANE_ROUTINE_VERSIONS(sym::SweepingTurretWorkerB, &BuildDescriptor::common_attack_tasks,
+                        &boss_turrets::SweepingTurretWorkerB, &RotatingEmitterTask);
 
 }  // namespace orvane::module

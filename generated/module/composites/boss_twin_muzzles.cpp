@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/boss_patterns.h"
+#include "generated/module/composites/common_sub_task_starters.h"
 #include "generated/module/composites/group5_sprays.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
@@ -389,7 +390,14 @@ ORVANE_ROUTINE_VERSIONS(sym::SweepingTwinFanWorker, &BuildDescriptor::group5_sid
                         &boss_twin_muzzles::SweepingTwinFanWorker, &WobbleSprayWorker);
 XRT_GUEST_ROUTINE(sym::SweepingTwinShotStarter, boss_twin_muzzles::SweepingTwinShotStarter);
 XRT_GUEST_ROUTINE(sym::SweepingTwinShotWorker, boss_twin_muzzles::SweepingTwinShotWorker);
-XRT_GUEST_ROUTINE(sym::TwinMuzzleTemplateVolleyStarter, boss_twin_muzzles::TwinMuzzleTemplateVolleyStarter);
+// The common build's sub-task starter D starts the template volley there:
+// it installs this volley's worker on a block of the same 68 bytes with
+// this starter's set-byte words. The mirror pair's starter, whose words
+// (kind 27, speed -8, its direction from a parameter) are the nearest to
+// the ones starter D leaves out, belongs to another unit and installs a
+// worker of its own.
+ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleTemplateVolleyStarter, &BuildDescriptor::common_sub_tasks,
+                        &boss_twin_muzzles::TwinMuzzleTemplateVolleyStarter, &SubTaskStartD, &SubTaskStartD);
 XRT_GUEST_ROUTINE(sym::TwinMuzzleTemplateVolleyWorker, boss_twin_muzzles::TwinMuzzleTemplateVolleyWorker);
 XRT_GUEST_ROUTINE(sym::TwinMuzzleRoundsStarter, boss_twin_muzzles::TwinMuzzleRoundsStarter);
 XRT_GUEST_ROUTINE(sym::TwinMuzzleRoundsWorker, boss_twin_muzzles::TwinMuzzleRoundsWorker);

@@ -112,6 +112,14 @@ uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 // starter, boss_turrets.cpp).
 uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> params);
+// The swing stream, the common build's version of the emitter's sweeping
+// volley worker (the block of the shared sweeping volley starter).
+uint32_t SwingStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> params);
+// The rotating emitter, the common build's version of the sweeping
+// turret's second worker (the block of the shared starter B).
+uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>> params);
 // The cone launcher, the common build's version of the tracking turret's
 // first worker (the same block, with the pair timer of its own starter,
 // boss_turrets.cpp).

@@ -16,6 +16,12 @@
 // with its own words: its launched objects' value climbs more slowly, and
 // its pairs fly closer to the angle at a steady speed, in series of quick
 // pairs with a long pause after each series.
+//
+// The three run at the base workers whose places they take: the swing
+// stream at the emitter's sweeping volley worker and the emitter at the
+// second sweeping turret's worker, on the blocks of the starters they share
+// with the base build; the launcher at the first sweeping turret's worker,
+// on its own starter's block.
 
 #include <algorithm>
 #include <cstdint>
@@ -126,8 +132,7 @@ bool CountSwingEnd(SwingStreamBlock& m) {
   return m.sets_left.get() <= 0;
 }
 
-uint32_t SwingStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
+uint32_t SwingStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<SwingStreamBlock> block = run.Resume<SwingStreamBlock>();
   // Without its block the worker has nothing to run on and waits for its
@@ -204,7 +209,12 @@ struct EmitterBlock {
   be<int32_t> speed;      // +60
   be<int32_t> value;      // +64: handed to the spawned objects
   be<int32_t> unread_68;
-  be<int32_t> spacing_cut;  // +72: the emitter's bullets' +20 is the build's spacing less this
+  // +72: the emitter's bullets' +20 is the build's spacing less this. The
+  // sweeping turret's starter B, which installs the emitter, takes 88 bytes
+  // and never writes this word, and task memory is not cleared: the word is
+  // what the memory last held, 0 where no earlier task used it, which gives
+  // the build's own spacing (24; the fourth character's 14).
+  be<int32_t> spacing_cut;
 };
 XRT_CHECK_OFFSET(EmitterBlock, pairs_to_pause, 8);
 XRT_CHECK_OFFSET(EmitterBlock, emissions_left, 16);
@@ -317,13 +327,19 @@ uint32_t RotatingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
   return 1;
 }
 
-uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
-  return RotatingTask(c, owner, manager, handle, EmitterWords());
-}
-
 }  // namespace common_shot_tasks
 }  // namespace
+
+uint32_t SwingStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>>) {
+  return common_shot_tasks::SwingStream(c, owner, manager, handle);
+}
+
+uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                             gp<be<int32_t>>) {
+  using namespace common_shot_tasks;
+  return RotatingTask(c, owner, manager, handle, EmitterWords());
+}
 
 uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
@@ -331,9 +347,5 @@ uint32_t RotatingLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
   return RotatingTask(c, owner, manager, handle, kLauncherWords);
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::SwingStreamShotTask, &BuildDescriptor::common_sub_tasks, kNotBuilt,
-                        &common_shot_tasks::SwingStreamShotTask, &common_shot_tasks::SwingStreamShotTask);
-ORVANE_ROUTINE_VERSIONS(sym::RotatingEmitterTask, &BuildDescriptor::common_sub_tasks, kNotBuilt,
-                        &common_shot_tasks::RotatingEmitterTask, &common_shot_tasks::RotatingEmitterTask);
 
 }  // namespace orvane::module

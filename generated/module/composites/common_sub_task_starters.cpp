@@ -12,7 +12,7 @@
 // streams turning away from each other by 32 units a volley, and closes
 // with two aimed bullets from the unit's lower corners before it ends.
 //
-// Starters A, B, F and G and the twin streams take the places of base
+// Starters A, B, D, F and G and the twin streams take the places of base
 // starters and workers of the same sub-tasks and run at their symbols
 // (common_sub_task_starters.h).
 
@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
@@ -80,12 +80,11 @@ uint32_t SubTaskStartB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   });
 }
 
-namespace {
-namespace common_sub_task_starters {
-
-// The one starter that leaves the unit's target player alone.
+// The one starter that leaves the unit's target player alone: the
+// template volley's set-byte values, whatever the byte holds.
 uint32_t SubTaskStartD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
+  using namespace common_sub_task_starters;
   return StartQuietSubTask<StarterWords<68>>(c, owner, manager, handle, sym::SubTaskD, [&](StarterWords<68>& m) {
     for (uint32_t at : {4u, 12u, 20u, 48u}) m.Set(at, 0);
     m.Set(8, 24);
@@ -101,9 +100,6 @@ uint32_t SubTaskStartD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     m.Set(64, Param(params, 1));
   });
 }
-
-}  // namespace common_sub_task_starters
-}  // namespace
 
 uint32_t SubTaskStartF(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                        gp<be<int32_t>> params) {
@@ -295,11 +291,5 @@ uint32_t SubTaskStartG(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     m.Set(60, 2);
   });
 }
-
-#define ORVANE_COMMON_SUB_TASK(name)                                                                                 \
-  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::common_sub_tasks, kNotBuilt, &common_sub_task_starters::name, \
-                          &common_sub_task_starters::name)
-ORVANE_COMMON_SUB_TASK(SubTaskStartD);
-#undef ORVANE_COMMON_SUB_TASK
 
 }  // namespace orvane::module

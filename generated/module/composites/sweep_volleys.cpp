@@ -3,6 +3,8 @@
 // firing fans at its second and third ends; the homing burst fires fans
 // that turn toward the target by a little each shot and grow from burst to
 // burst. Both fire from the emitter point of the owner's work area.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/mounted_attacks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
@@ -238,7 +240,10 @@ uint32_t HomingBurstWorker(GuestContext& c, uint32_t object, uint32_t manager, u
 }
 
 XRT_GUEST_ROUTINE(sym::SweepVolleyStarter, SweepVolleyStarter);
-XRT_GUEST_ROUTINE(sym::SweepVolleyWorker, SweepVolleyWorker);
+// The common build's libraries run the swing stream there, on the block of
+// the same starter.
+ORVANE_ROUTINE_VERSIONS(sym::SweepVolleyWorker, &BuildDescriptor::common_attack_tasks, &SweepVolleyWorker,
+                        &SwingStreamShotTask);
 XRT_GUEST_ROUTINE(sym::HomingBurstStarter, HomingBurstStarter);
 XRT_GUEST_ROUTINE(sym::HomingBurstWorker, HomingBurstWorker);
 

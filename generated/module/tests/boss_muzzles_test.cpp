@@ -661,14 +661,17 @@ class BossMuzzlesBuildTest : public ::testing::WithParamInterface<const BuildDes
   BossMuzzlesBuildTest() : BossMuzzlesTest(*GetParam()) {}
 };
 
+// With the byte clear the base library's round is three volleys ramping by
+// 4; the others start the template volley with their own starter D, whose
+// round is the set byte's four, ramping by 8.
 TEST_P(BossMuzzlesBuildTest, TemplateVolleyRampReadsTheByteOnlyInTheBaseLibrary) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const uint32_t handle = Begin(sym::TwinMuzzleTemplateVolleyStarter, {5, 9}, false);
   RunFor(handle, 300);
   std::vector<int32_t> terms;
   for (const Logged& l : Of(sym::FireEnemyBulletKind2)) terms.push_back(l.args[4]);
-  EXPECT_EQ(terms,
-            base ? (std::vector<int32_t>{-16, -16, -12, -12, -8, -8}) : (std::vector<int32_t>{-16, -16, -8, -8, 0, 0}));
+  EXPECT_EQ(terms, base ? (std::vector<int32_t>{-16, -16, -12, -12, -8, -8})
+                        : (std::vector<int32_t>{-16, -16, -8, -8, 0, 0, 8, 8}));
 }
 
 // The other libraries' own fourth sub-task starter hands its task to the

@@ -645,8 +645,14 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
   const std::string library = BuildName({GetParam(), 0});
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool vostik = library.find("vostik") != std::string::npos;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SwingStreamShotTask) != nullptr, !base);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::RotatingEmitterTask) != nullptr, !base);
+  // The swing stream stands at the emitter's sweeping volley worker.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SweepVolleyWorker), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SweepVolleyWorker) == &xrt::kit::Entry<&SwingStreamShotTask, &ThisImage>),
+            !base);
+  // The rotating emitter stands at the second sweeping turret's worker.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SweepingTurretWorkerB), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SweepingTurretWorkerB) == &xrt::kit::Entry<&RotatingEmitterTask, &ThisImage>),
+            !base);
   // The rotating launcher stands at the first sweeping turret's worker,
   // which the base library keeps.
   ASSERT_NE(ThisImage().RoutineOf(sym::SweepingTurretWorker), nullptr);
@@ -654,6 +660,55 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
             !base);
   // The fourth character's libraries run a turret worker of their own.
   EXPECT_EQ(ThisImage().RoutineOf(sym::TurretBurstTask) != nullptr, !base && !vostik);
+  {
+    SCOPED_TRACE("sweeping turret B, byte 0");
+    // An earlier task leaves 6 at +72 of the memory that starter B takes
+    // next; the starter writes no +72.
+    const uint32_t earlier = StartWith(sym::GuestReturnOne, 88, {{72, 6}});
+    const uint32_t memory = Block(earlier);
+    Call<uint32_t>(sym::KillTask30, manager_, earlier);
+    SetPlayers(false);
+    const uint32_t handle = Launch(sym::SweepingTurretStarterB, {0});
+    ASSERT_EQ(Block(handle), memory);
+    for (int f = 0; f < 97; ++f) Run(handle);
+    Settle();
+    // The base worker holds its pairs back while the byte is 0; the
+    // emitter fires its first one at frame 97, kind 19, speed 8, 96 (72)
+    // either side of the swept angle, +20 the spacing less the 6.
+    EXPECT_TRUE(Of(sym::FireEnemyBullet).empty());
+    ASSERT_EQ(entries_.size(), base ? 0u : 2u);
+    const int32_t side = vostik ? 72 : 96;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& e = entries_[i];
+      EXPECT_EQ((std::vector<int32_t>{e.frame, e.kind, e.speed, e.angle}),
+                (std::vector<int32_t>{97, 19, 8, 216 + 9 + (i == 0 ? side : -side)}));
+      EXPECT_EQ(e.word_20, vostik ? 8u : 18u);
+    }
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    entries_.clear();
+    log_.clear();
+  }
+  {
+    SCOPED_TRACE("sweeping volley, byte 0");
+    // The shared starter's block (speed word 8 - 18); the base worker's
+    // first stream shot goes through the checked service 20 slower, the
+    // swing stream takes it from the pool at the block's speed.
+    Record(sym::FireEnemyBulletChecked, 7);
+    Poke<uint32_t>(area_, object_);
+    const uint32_t handle = Launch(sym::SweepVolleyStarter, {3, 9, 8});
+    Run(handle);
+    Settle();
+    const auto checked = Of(sym::FireEnemyBulletChecked);
+    ASSERT_EQ(checked.size(), base ? 1u : 0u);
+    ASSERT_EQ(entries_.size(), base ? 0u : 1u);
+    const int32_t speed = base ? checked[0].args[4] : entries_[0].speed;
+    const int32_t kind = base ? checked[0].args[1] : entries_[0].kind;
+    EXPECT_EQ((std::vector<int32_t>{kind, speed}), (std::vector<int32_t>{26, base ? -30 : -10}));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    entries_.clear();
+    log_.clear();
+    SetPlayers(true);
+  }
   if (base) return;
   Run(Emitter());
   Settle();

@@ -360,17 +360,16 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
   const std::string library = BuildName({GetParam(), 0});
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool vostik = library.find("vostik") != std::string::npos;
-  for (const CodeSymbol routine : {sym::SubTaskStartD}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !base) << ThisImage().Address(routine);
-  }
-  // Starters A, B and F and the twin streams stand at the base starters and
-  // worker of the same sub-tasks, which the base library keeps.
+  // Starters A, B, D and F and the twin streams stand at the base starters
+  // and worker of the same sub-tasks, which the base library keeps.
   struct Standing {
     CodeSymbol base;
     RecompiledFunction common;
   };
   for (const Standing& s : {Standing{sym::StartOpeningSideSweepG5B, &xrt::kit::Entry<&SubTaskStartA, &ThisImage>},
                             Standing{sym::StartRotatingSweepBurstG5B, &xrt::kit::Entry<&SubTaskStartB, &ThisImage>},
+                            Standing{sym::TwinMuzzleTemplateVolleyStarter,
+                                     &xrt::kit::Entry<&SubTaskStartD, &ThisImage>},
                             Standing{sym::PairedAimedWaveStarter, &xrt::kit::Entry<&SubTaskStartF, &ThisImage>},
                             Standing{sym::TwinGunFanStarter, &xrt::kit::Entry<&StartTwinStreamShotTask, &ThisImage>},
                             Standing{sym::TwinGunFanWorker, &xrt::kit::Entry<&TwinStreamShotTask, &ThisImage>}}) {
@@ -379,6 +378,20 @@ TEST_P(CommonSubTaskLibraryTest, EveryLibraryButTheBaseCarriesThemAndTheFourthCh
   }
   EXPECT_NE(ThisImage().RoutineOf(sym::SubTaskA), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::SubTaskB), nullptr);
+  {
+    // With the player-state byte 0 the base template volley starter writes
+    // its clear-byte delay, period, round and value d; starter D the set
+    // byte's, and it leaves the target player alone too.
+    SetPlayers(false);
+    Poke<uint32_t>(object_ + 8, 0);
+    const uint32_t handle = Launch(sym::TwinMuzzleTemplateVolleyStarter, {5, 9});
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::SubTaskD));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+    EXPECT_EQ((Args{BlockWord(handle, 8), BlockWord(handle, 16), BlockWord(handle, 24), BlockWord(handle, 56)}),
+              base ? (Args{40, 64, 3, 56}) : (Args{24, 32, 4, 36}));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetPlayers(true);
+  }
   // What the starters and their launchers hand on to is the shared routine
   // of every library: task C is the twin-muzzle aimed pair, task G the
   // second wing volley, the part sequence starts as the opening animation,
