@@ -1227,8 +1227,8 @@ enum class Group5BurstGunVersion : uint8_t { kBase, kCommon };
 
 // The large mirrored enemy 41E's set-up values: its strength, the spray
 // shots of its game-mode-2 attack, and the end effect of the base hit
-// routine. The first character's normal module alone has its own hit
-// routine (SegmentedEnemyHit) and stores it in the hit target.
+// routine. The first character's normal module alone runs a hit routine of
+// its own (SegmentedEnemyHit) at the enemy's hit routine.
 struct Enemy41ESetUpValues {
   int32_t strength;
   int32_t mode_two_spray_shots;

@@ -203,13 +203,6 @@ int32_t SourceDistance(uint32_t source, gp<LiveBullet> b) {
 
 // --- Proximity ----------------------------------------------------------------
 
-void TrackBulletClosestApproach(GuestContext&, uint32_t source, gp<LiveBullet> b) {
-  const int32_t d = SourceDistance(source, b);
-  if (d < 0x800000) b->step_counter = 0;  // +56, the graze timer of the item mode
-  const int32_t near = d < 0x1000000 ? 256 : d;
-  if (near < b->speed_limit.get()) b->speed_limit = near;
-}
-
 constexpr uint32_t kFarProximityLevel = 16;
 
 void RateBulletProximity(GuestContext& c, uint32_t source, gp<LiveBullet> b) {
@@ -249,6 +242,15 @@ void SetRequestWordFlagByte(GuestContext& c, uint32_t value, uint32_t flag_byte)
 }  // namespace
 
 using namespace common_bullet_pool;
+
+// The number's hold callback: the closest approach to the source's current
+// element ends the item's graze timer and caps its life.
+void TrackBulletClosestApproach(GuestContext&, uint32_t source, gp<LiveBullet> b) {
+  const int32_t d = SourceDistance(source, b);
+  if (d < 0x800000) b->step_counter = 0;  // +56, the graze timer of the item mode
+  const int32_t near = d < 0x1000000 ? 256 : d;
+  if (near < b->speed_limit.get()) b->speed_limit = near;
+}
 
 void ResetCommonBulletPool(GuestContext& c, uint32_t owner) {
   const uint32_t block = c.Address(sym::BulletManagerBlock);
@@ -535,7 +537,7 @@ uint32_t StepCommonCancelledBullet(GuestContext& c, gp<LiveBullet> b) {
       const int32_t life = SubWrap(b->speed_limit.get(), level);
       b->speed_limit = life > 0 ? life : 0;
     }
-    c.Call(sym::StepBulletItem, b.address());
+    c.Call(sym::DrawBulletNumber, b.address());
     return 1;
   }
 
@@ -582,8 +584,6 @@ uint32_t DrawCommonPoolEntry(GuestContext& c, gp<LiveBullet> b, uint32_t id, boo
 
 ORVANE_ROUTINE_VERSIONS(sym::SetRequestWordFlagByte, &BuildDescriptor::bullet_pool, kNotBuilt,
                         &common_bullet_pool::SetRequestWordFlagByte, kNotBuilt, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::TrackBulletClosestApproach, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &common_bullet_pool::TrackBulletClosestApproach, kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::RateBulletProximity, &BuildDescriptor::bullet_pool, kNotBuilt,
                         &common_bullet_pool::RateBulletProximity, kNotBuilt, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::MeasureBulletProximity, &BuildDescriptor::bullet_pool, kNotBuilt,

@@ -8,7 +8,7 @@
 //   Starting to die - SetBulletDying, BulletHitRoutine
 //   Dying step      - UpdateDyingBullet
 //   The number      - GetNumberFadeStep, PickNumberFadeStep,
-//                     HoldNumberNearPlayer, DrawBulletNumber, StepBulletItem
+//                     HoldNumberNearPlayer, DrawBulletNumber
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
@@ -281,14 +281,15 @@ void DrawNumberSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_
     FlagSprite(c, sprite, kAdditivePatternB | ((static_cast<uint32_t>(fade) << kFadeShift) & 0xFFFF));
 }
 
-// The number's frame: each player's callback `hold` may keep it near that
-// player, then its digits are drawn and it counts up toward its target.
-void DrawNumberHeldBy(GuestContext& c, gp<LiveBullet> b, CodeSymbol hold) {
+// The number's frame: each player's hold callback may keep it near that
+// player, then its digits are drawn and it counts up toward its target. The
+// common pool's item step draws its number here too, with its own callback.
+void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b) {
   be<uint32_t>& numbers = Word(c, sym::BulletNumberCount);
   if (numbers > kMaxNumbers) return;
   numbers = numbers + 1;
 
-  ForEachPlayer(c, b, hold);
+  ForEachPlayer(c, b, sym::HoldNumberNearPlayer);
   int32_t v = b->shown_number;
   const int32_t fade = b->number_fade;
   if (v == 0) return;
@@ -317,12 +318,6 @@ void DrawNumberHeldBy(GuestContext& c, gp<LiveBullet> b, CodeSymbol hold) {
   }
 }
 
-void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b) { DrawNumberHeldBy(c, b, sym::HoldNumberNearPlayer); }
-
-// The common pool's item step: the same number, whose players' callback
-// tracks the closest approach to the pool's source element.
-void StepBulletItem(GuestContext& c, gp<LiveBullet> b) { DrawNumberHeldBy(c, b, sym::TrackBulletClosestApproach); }
-
 }  // namespace dying_bullets
 
 XRT_GUEST_ROUTINE(sym::SetRequestWord, dying_bullets::SetRequestWord);
@@ -333,9 +328,9 @@ XRT_GUEST_ROUTINE(sym::SetBulletDying, SetBulletDying);
 XRT_GUEST_ROUTINE(sym::BulletHitRoutine, dying_bullets::BulletHitRoutine);
 XRT_GUEST_ROUTINE(sym::UpdateDyingBullet, UpdateDyingBullet);
 XRT_GUEST_ROUTINE(sym::DrawBulletNumber, dying_bullets::DrawBulletNumber);
-ORVANE_ROUTINE_VERSIONS(sym::StepBulletItem, &BuildDescriptor::bullet_pool, kNotBuilt, &dying_bullets::StepBulletItem,
-                        kNotBuilt, kNotBuilt);
-XRT_GUEST_ROUTINE(sym::HoldNumberNearPlayer, dying_bullets::HoldNumberNearPlayer);
+ORVANE_ROUTINE_VERSIONS(sym::HoldNumberNearPlayer, &BuildDescriptor::bullet_pool,
+                        &dying_bullets::HoldNumberNearPlayer, &TrackBulletClosestApproach,
+                        &dying_bullets::HoldNumberNearPlayer, &dying_bullets::HoldNumberNearPlayer);
 XRT_GUEST_ROUTINE(sym::PickNumberFadeStep, dying_bullets::PickNumberFadeStep);
 XRT_GUEST_ROUTINE(sym::GetNumberFadeStep, dying_bullets::GetNumberFadeStep);
 

@@ -4,10 +4,10 @@
 // emitter bursts kind-9 entries at scattered points above the unit, in
 // bursts that grow and come faster, until they are asked to stop.
 //
-// In the common libraries the 3B6 emitter burst's starter is that build's
-// scatter drop starter (`common_attack_starters.cpp`): the same words, as
-// the set byte has them, for that build's scatter drops, which never thin
-// their entries.
+// In the common libraries the 3B6 emitter burst's starter and worker are
+// that build's scatter drops (`common_attack_starters.cpp`,
+// `common_scatter_fan_tasks.cpp`): the same words, as the set byte has them,
+// and drops that never thin their entries.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -171,6 +171,7 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B5EmitterBurstStarter, attack3b56_emitters::At
 XRT_GUEST_ROUTINE(sym::AttackTask3B5EmitterBurstWorker, attack3b56_emitters::AttackTask3B5EmitterBurstWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6EmitterBurstStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b56_emitters::AttackTask3B6EmitterBurstStarter, &StartScatterSpawnTask);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6EmitterBurstWorker, attack3b56_emitters::AttackTask3B6EmitterBurstWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6EmitterBurstWorker, &BuildDescriptor::common_attack_tasks,
+                        &attack3b56_emitters::AttackTask3B6EmitterBurstWorker, &ScatterSpawnTask);
 
 }  // namespace orvane::module

@@ -127,7 +127,7 @@ using common_attack_starters::StartAttack;
 uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>>) {
   constexpr uint32_t kSignDraw = 11, kPlusShare = 5;  // +1 for 5 of 11 draws
-  return StartAttack<60>(c, owner, manager, handle, sym::ScatterSpawnTask, [&](StarterWords<60>& b) {
+  return StartAttack<60>(c, owner, manager, handle, sym::AttackTask3B6EmitterBurstWorker, [&](StarterWords<60>& b) {
     b.SetRun(0, {0, 40, 4, 2, 0, 16, 8, 2, 256, 18, -8, 0});
     // A sign the drops never read, drawn all the same: one step of the
     // shared generator.

@@ -86,7 +86,8 @@ inline void CarriedPoolShot(GuestContext& c, gp<ObjectRecord> owner, bool fires,
 // The starters of the scatter drops and the object fans. The common build
 // runs them also in the places of the base build's starters of the attacks
 // they stand in for, the 3B6 emitter burst's and the 3B7 launcher's, whose
-// set byte's words they write.
+// set byte's words they write; the scatter drops' starter installs them at
+// the 3B6 emitter burst's worker.
 uint32_t StartScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> params);
 uint32_t StartObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -124,6 +125,11 @@ uint32_t RotatingEmitterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 // first worker (the same block, with the pair timer of its own starter,
 // boss_turrets.cpp).
 uint32_t ConeLauncherTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>> params);
+// The scatter drops, the common build's version of the 3B6 emitter burst's
+// worker (the same block; the base build's thinner drops while the
+// player-state byte is clear are not there).
+uint32_t ScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>> params);
 
 // The common build's versions of the base build's attack-step workers,

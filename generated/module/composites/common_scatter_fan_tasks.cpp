@@ -43,49 +43,6 @@ constexpr int32_t kWaitsBeforeFinalBurst = 3, kFinalBurst = 16, kFinalBurstDelay
 constexpr uint32_t kDropSpread = 64, kDropRiseRange = 16;
 constexpr int32_t kDropHalfSpread = 32, kDropRise = 56;
 
-uint32_t ScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunCommonWorker<ScatterSpawnBlock>(run, [&](gp<ScatterSpawnBlock> b) -> uint32_t {
-    if (b->drops_left.get() == 0) {
-      if (CommonCountDown(b->wait)) {
-        const int32_t h = b->wait_length.get();
-        b->wait = h;
-        const int32_t shorter = SubWrap(h, kWaitShortening);
-        b->wait_length = shorter <= kShortestWait ? kShortestWait : shorter;
-        b->drops_left = b->burst_length.get();
-        b->waits_done = AddWrap(b->waits_done.get(), 1);
-        if (b->waits_done.get() == kWaitsBeforeFinalBurst) {
-          b->burst_length = kFinalBurst;
-          b->drops_left = kFinalBurst;
-          b->drop_interval = 0;
-          b->drop_countdown = kFinalBurstDelay;
-          b->burst_growth = 0;
-        }
-      }
-      return 1;
-    }
-    if (!CommonCountDown(b->drop_countdown)) return 1;
-    b->drop_countdown = b->drop_interval.get();
-
-    const LargeComposite w = LargeComposite::Of(owner);
-    const int32_t dx = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kDropSpread)) - kDropHalfSpread;
-    const int32_t x = AddWrap(w.x().get(), static_cast<int32_t>(static_cast<uint32_t>(dx) << 16));
-    const int32_t rise = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kDropRiseRange)) + kDropRise;
-    const int32_t y = SubWrap(w.y().get(), static_cast<int32_t>(static_cast<uint32_t>(rise) << 16));
-    c.Call(sym::AddWorkRingRecordB, owner.address(), kDropEntryKind, x, y, kDropDisplayWord, b->heading.get(),
-           AddWrap(b->speed_base.get(), b->speed_extra.get()), b->shot_kind.get());
-    // The owner's stop request is seen on drop frames only.
-    if (SubTaskStopRequested(run)) return run.End();
-
-    if (LastVolleyFired(b->drops_left)) {
-      b->heading = AddWrap(b->heading.get(), 2);
-      b->burst_length = AddWrap(b->burst_length.get(), b->burst_growth.get());
-    }
-    return 1;
-  });
-}
-
 // ---- the object fans --------------------------------------------------------------------
 
 struct ObjectFanBlock {
@@ -170,7 +127,52 @@ uint32_t ObjectFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
 }  // namespace common_scatter_fan_tasks
 }  // namespace
 
-ORVANE_COMMON_ATTACK_TASK(sym::ScatterSpawnTask, common_scatter_fan_tasks::ScatterSpawnTask);
+// The scatter drops, the common build's version of the 3B6 emitter burst's
+// worker: the same block, dropping on every drop frame.
+uint32_t ScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                          gp<be<int32_t>>) {
+  using namespace common_scatter_fan_tasks;
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunCommonWorker<ScatterSpawnBlock>(run, [&](gp<ScatterSpawnBlock> b) -> uint32_t {
+    if (b->drops_left.get() == 0) {
+      if (CommonCountDown(b->wait)) {
+        const int32_t h = b->wait_length.get();
+        b->wait = h;
+        const int32_t shorter = SubWrap(h, kWaitShortening);
+        b->wait_length = shorter <= kShortestWait ? kShortestWait : shorter;
+        b->drops_left = b->burst_length.get();
+        b->waits_done = AddWrap(b->waits_done.get(), 1);
+        if (b->waits_done.get() == kWaitsBeforeFinalBurst) {
+          b->burst_length = kFinalBurst;
+          b->drops_left = kFinalBurst;
+          b->drop_interval = 0;
+          b->drop_countdown = kFinalBurstDelay;
+          b->burst_growth = 0;
+        }
+      }
+      return 1;
+    }
+    if (!CommonCountDown(b->drop_countdown)) return 1;
+    b->drop_countdown = b->drop_interval.get();
+
+    const LargeComposite w = LargeComposite::Of(owner);
+    const int32_t dx = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kDropSpread)) - kDropHalfSpread;
+    const int32_t x = AddWrap(w.x().get(), static_cast<int32_t>(static_cast<uint32_t>(dx) << 16));
+    const int32_t rise = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kDropRiseRange)) + kDropRise;
+    const int32_t y = SubWrap(w.y().get(), static_cast<int32_t>(static_cast<uint32_t>(rise) << 16));
+    c.Call(sym::AddWorkRingRecordB, owner.address(), kDropEntryKind, x, y, kDropDisplayWord, b->heading.get(),
+           AddWrap(b->speed_base.get(), b->speed_extra.get()), b->shot_kind.get());
+    // The owner's stop request is seen on drop frames only.
+    if (SubTaskStopRequested(run)) return run.End();
+
+    if (LastVolleyFired(b->drops_left)) {
+      b->heading = AddWrap(b->heading.get(), 2);
+      b->burst_length = AddWrap(b->burst_length.get(), b->burst_growth.get());
+    }
+    return 1;
+  });
+}
+
 ORVANE_COMMON_ATTACK_TASK(sym::ObjectFanTask, common_scatter_fan_tasks::ObjectFanTask);
 
 }  // namespace orvane::module

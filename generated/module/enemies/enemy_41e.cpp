@@ -79,10 +79,8 @@ void Enemy41EInit(GuestContext& c, gp<ObjectRecord> object) {
       TakeUnitWork(c, object, sizeof(Enemy41EWork), sym::Enemy41EInit, ScoreLink::kKeep).address());
   if (!w) return;
   const gp<UnitHead> head(w.address());
-  // The first character's normal module hands hits to its own routine.
-  const CodeSymbol on_hit = Build().segmented_enemy_hit == SegmentedEnemyHitVersion::kCommon ? sym::SegmentedEnemyHit
-                                                                                              : sym::Enemy41EHitRoutine;
-  const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 1, 0, on_hit, kEnemy41EBox, /*hit_word=*/0);
+  const gp<HitEntry> entry =
+      GiveUnitHitTarget(c, object, head, 1, 0, sym::Enemy41EHitRoutine, kEnemy41EBox, /*hit_word=*/0);
   w->hit_target = entry.address();
   if (!entry) return;
   // The hit routine is handed the object, not the work area.
@@ -269,8 +267,8 @@ XRT_GUEST_ROUTINE(sym::Enemy41EAttachEmitters, Enemy41EAttachEmitters);
 XRT_GUEST_ROUTINE(sym::Enemy41EAnimEvent, FollowScriptCourse<Enemy41EWork>);
 XRT_GUEST_ROUTINE(sym::Enemy41EAnimEventTwin, FollowScriptCourse<Enemy41EWork>);
 XRT_GUEST_ROUTINE(sym::Enemy41ERelease, Enemy41ERelease);
-XRT_GUEST_ROUTINE(sym::Enemy41EHitRoutine, Enemy41EHitRoutine);
-// Only the first character's normal module has its own hit routine.
-ORVANE_ROUTINE_VERSIONS(sym::SegmentedEnemyHit, &BuildDescriptor::segmented_enemy_hit, kNotBuilt, &SegmentedEnemyHit);
+// Only the first character's normal module has a hit routine of its own.
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41EHitRoutine, &BuildDescriptor::segmented_enemy_hit, &Enemy41EHitRoutine,
+                        &SegmentedEnemyHit);
 
 }  // namespace orvane::module

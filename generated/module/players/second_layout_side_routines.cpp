@@ -18,7 +18,6 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/players/ship_routines.h"
-#include "generated/module/players/slot_units.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -403,10 +402,5 @@ ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_co
                         &second_layout_side_routines::CommonSideObjectContact);
 ORVANE_ROUTINE_VERSIONS(sym::SideObjectKindEffect, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
                         &second_layout_side_routines::SideObjectKindEffect);
-// On the second layout the side object is the player's ship, and its hit is
-// the ship's; in the first character's normal module the side objects are
-// the player's two slot units, and the hit is the unit's miss.
-ORVANE_ROUTINE_VERSIONS(sym::PlayerSideHit, &BuildDescriptor::side_object_contact, kNotBuilt, &PlayerShipHit,
-                        &StartUnitMiss);
 
 }  // namespace orvane::module

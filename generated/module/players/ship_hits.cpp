@@ -5,6 +5,7 @@
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/players/player_pose.h"
 #include "generated/module/players/ship_routines.h"
+#include "generated/module/players/slot_units.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -66,7 +67,7 @@ uint32_t PlayerShipMessage(GuestContext& c, uint32_t report, uint32_t, uint32_t 
   if ((kinds & kHitKinds) == 0) return 1;
 
   if (status.stock_items() == 0 || block.player(0)->end_signal.get() != 0 || block.player(1)->end_signal.get() != 0) {
-    PlayerShipHit(c, ship);
+    c.Call(sym::PlayerShipHit, ship.address());
   } else {
     TurnHitIntoSpecial(c, ship, status);
   }
@@ -124,7 +125,11 @@ void PlayShipLostSound(GuestContext& c, gp<PlayerShip> ship) {
   ship_hits::Play(c, ship, block->stage.get() > 1 ? ship_hits::kLostSoundLateStage : ship_hits::kLostSound);
 }
 
-XRT_GUEST_ROUTINE(sym::PlayerShipHit, ship_hits::PlayerShipHitRoutine);
+// A side object's hit: the ship's where the player's side object is the
+// ship; in the first character's normal module the side objects are the
+// player's two slot units, and the hit is the unit's miss.
+ORVANE_ROUTINE_VERSIONS(sym::PlayerShipHit, &BuildDescriptor::player_units, &ship_hits::PlayerShipHitRoutine,
+                        &StartUnitMiss);
 // In the second to fourth characters' libraries the ship's hit entry runs
 // the character's own contact routine.
 ORVANE_ROUTINE_VERSIONS(sym::PlayerShipMessage, &BuildDescriptor::ship_hit_handler, &ship_hits::PlayerShipMessage,

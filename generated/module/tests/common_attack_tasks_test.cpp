@@ -229,7 +229,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingTurretWorker) == cone, !Base());
   const RecompiledFunction unit_burst_starter = &xrt::kit::Entry<&StartUnitBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StartUnitBurstTask) == unit_burst_starter, !Base());
-  for (CodeSymbol s : {sym::AimedBurstTaskA, sym::AimedBurstTaskB, sym::ScatterSpawnTask, sym::ObjectFanTask,
+  for (CodeSymbol s : {sym::AimedBurstTaskA, sym::AimedBurstTaskB, sym::ObjectFanTask,
                        sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
@@ -248,6 +248,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
       {sym::AttackTask3ASwayWorker, &xrt::kit::Entry<&SpinFanTaskNarrow, &ThisImage>},
       {sym::AttackTask3ATwinFanWorker, &xrt::kit::Entry<&TwinAimedBurstTask, &ThisImage>},
       {sym::AttackTask3AStagedFanWorker, &xrt::kit::Entry<&SweepingBurstTask, &ThisImage>},
+      {sym::AttackTask3B6EmitterBurstWorker, &xrt::kit::Entry<&ScatterSpawnTask, &ThisImage>},
   };
   for (const auto& v : versions) {
     ASSERT_NE(ThisImage().RoutineOf(v.worker), nullptr);
@@ -259,7 +260,8 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
 // byte clear over dirty task memory: the base library's store the clear
 // byte's words and install their own workers; the common libraries' are
 // the scatter drop and object fan starters, with the set byte's words (the
-// fourth character's shorter pause). Neither flips the target player.
+// fourth character's shorter pause); the scatter drops run at the emitter
+// burst's worker. Neither flips the target player.
 TEST_P(CommonAttackLibraries, ScatterAndLauncherStartersInstallTheLibrarysTasks) {
   using Words = std::vector<std::pair<uint32_t, int32_t>>;
   const int32_t side52 = FirstHalf() % 11 < 5 ? 1 : -1;
@@ -274,7 +276,7 @@ TEST_P(CommonAttackLibraries, ScatterAndLauncherStartersInstallTheLibrarysTasks)
                          {32, 256}, {36, 18}, {40, -8}, {44, 0}, {48, side52}, {52, 0},  {56, 0}};
   const Row rows[] = {
       {"3B6 emitter burst", sym::AttackTask3B6EmitterBurstStarter, sym::AttackTask3B6EmitterBurstWorker,
-       sym::ScatterSpawnTask, {}, 1, scatter, scatter},
+       sym::AttackTask3B6EmitterBurstWorker, {}, 1, scatter, scatter},
       {"3B7 launcher",
        sym::AttackTask3B7LauncherStarter,
        sym::AttackTask3B7LauncherWorker,

@@ -44,7 +44,7 @@ class CommonBulletPoolTest : public BulletManagerTest {
     });
     RegisterRoutine(ThisImage(), sym::MeasureBulletProximity,
                     [this](PPCContext& c, uint8_t*) { c.r3 = static_cast<uint32_t>(proximity_); });
-    RegisterRoutine(ThisImage(), sym::StepBulletItem, [this](PPCContext&, uint8_t*) { ++item_steps_; });
+    RegisterRoutine(ThisImage(), sym::DrawBulletNumber, [this](PPCContext&, uint8_t*) { ++item_steps_; });
     RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
   }
 

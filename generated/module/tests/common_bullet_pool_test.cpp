@@ -549,9 +549,10 @@ TEST_F(PoolTest, AnItemModeBulletFliesSpawnsWhenItsCountdownEndsAndLivesByProxim
 }
 
 // The item step draws the bullet's number as the base number does, with the
-// closest-approach callback run for the players of its game block.
+// closest-approach callback, which runs at the number's hold callback, run
+// for the players of its game block.
 TEST_F(PoolTest, TheItemStepDrawsTheNumberTrackingTheClosestApproach) {
-  UseModuleRoutine(sym::StepBulletItem);
+  UseModuleRoutine(sym::DrawBulletNumber);
   std::vector<uint32_t> callbacks;
   RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [&](PPCContext& ctx, uint8_t*) {
     EXPECT_EQ(ctx.r3, game_block_);
@@ -562,8 +563,8 @@ TEST_F(PoolTest, TheItemStepDrawsTheNumberTrackingTheClosestApproach) {
   b->shown_number = 50;
   b->number_target = 50;
   drawn_.clear();
-  Call(sym::StepBulletItem, b.address());
-  EXPECT_EQ(callbacks, std::vector<uint32_t>{Addr(sym::TrackBulletClosestApproach)});
+  Call(sym::DrawBulletNumber, b.address());
+  EXPECT_EQ(callbacks, std::vector<uint32_t>{Addr(sym::HoldNumberNearPlayer)});
   // The mark, then the digits 5 and 0.
   ASSERT_EQ(drawn_.size(), 3u);
   EXPECT_EQ(drawn_[1].id, 6u);
@@ -591,7 +592,8 @@ TEST_F(PoolTest, ProximityCallbacksMeasureToTheSourcesCurrentElement) {
     EXPECT_EQ(WordAt(sym::BulletProximityLevel), k.level) << k.d;
     b->speed_limit = 0x7FFFFFFF;
     b->step_counter = 9;
-    Call(sym::TrackBulletClosestApproach, source.address(), b.address());
+    // The closest approach runs at the number's hold callback.
+    Call(sym::HoldNumberNearPlayer, source.address(), b.address());
     EXPECT_EQ(b->speed_limit.get(), k.closest);
     EXPECT_EQ(b->step_counter.get() == 0, k.grazed);
   }
@@ -689,10 +691,13 @@ class PoolBuildTest : public CommonBulletPoolTest, public ::testing::WithParamIn
 TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
   const bool common = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(Build().bullet_pool == BulletPoolVersion::kCommon, common);
-  for (CodeSymbol s : {sym::SetRequestWordFlagByte, sym::TrackBulletClosestApproach, sym::RateBulletProximity,
-                       sym::MeasureBulletProximity}) {
+  for (CodeSymbol s : {sym::SetRequestWordFlagByte, sym::RateBulletProximity, sym::MeasureBulletProximity}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, common);
   }
+  // The closest approach is that style's version of the number's hold
+  // callback, which every library runs.
+  const RecompiledFunction closest = &xrt::kit::Entry<&TrackBulletClosestApproach, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::HoldNumberNearPlayer) == closest, common);
   Block()->mode = 1;
   Call(sym::ResetBulletPool, game_block_);
   EXPECT_EQ(BulletManager::RecordSize(), common ? 216u : 148u);

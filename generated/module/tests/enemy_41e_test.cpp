@@ -971,32 +971,34 @@ TEST_P(Enemy41EBuildTest, VersionsAndPlayerStateRule) {
   EXPECT_EQ(WorkWord(kSprayPerBurst), Base() || ambrel ? 4u : 8u);
 }
 
-// The common-build libraries start the unit far stronger; only the first
-// character's normal module has its own hit routine and stores it.
+// The common-build libraries start the unit far stronger; every library
+// stores the enemy's hit routine, where the first character's normal module
+// runs its own.
 TEST_P(Enemy41EBuildTest, StrengthAndHitRoutineByLibrary) {
-  const bool own_hit = GetParam() == &kSelaNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SegmentedEnemyHit) != nullptr, own_hit);
   Init();
   EXPECT_EQ(static_cast<int32_t>(WorkWord(kStrength)), Base() ? 2048 : 0x80000);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(own_hit ? sym::SegmentedEnemyHit : sym::Enemy41EHitRoutine));
+  EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(sym::Enemy41EHitRoutine));
 }
 
-// The base hit routine's explosion of a kill without a chain: kind 140,
-// 125 in the third character's modules.
-TEST_P(Enemy41EBuildTest, BaseHitEndEffectByLibrary) {
+// The hit routine's explosion of a kill without a chain: kind 140, 125 in
+// the third character's modules and in the first character's normal
+// module's own hit.
+TEST_P(Enemy41EBuildTest, HitEndEffectByLibrary) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  const bool own_hit = GetParam() == &kSelaNormalBuild;
   Init();
   SetWorkWord(kShield, 0);
   EXPECT_EQ(HitUnit(Hit(0x80000)), 0u);
   const auto effect = CallsOf(sym::SpawnEffect);
   ASSERT_EQ(effect.size(), 1u);
-  EXPECT_EQ(effect[0].r[1], ambrel ? 125u : 140u);
+  EXPECT_EQ(effect[0].r[1], ambrel || own_hit ? 125u : 140u);
 }
 
 class SegmentedEnemyOwnHitTest : public Enemy41ETest {
  protected:
   SegmentedEnemyOwnHitTest() : Enemy41ETest(kSelaNormalBuild) {}
-  uint32_t OwnHit(uint32_t hit) { return Call<uint32_t>(sym::SegmentedEnemyHit, hit, Box() + 24, object_); }
+  // The hit the enemy's hit entry holds.
+  uint32_t OwnHit(uint32_t hit) { return Call<uint32_t>(sym::Enemy41EHitRoutine, hit, Box() + 24, object_); }
 };
 
 // The first character's normal module's own hit routine: no damage while

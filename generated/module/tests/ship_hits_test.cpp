@@ -252,6 +252,8 @@ class ShipLastHitTest : public ShipHitsTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(ShipLastHitTest, TheLastShipsLossStartsTheEffectAndInTheBaseRulesTheFollowUpWord) {
+  // The slot units' side-object hit is the unit's miss (slot_units_test).
+  if (Build().player_units == PlayerUnitVersion::kSlotUnits) GTEST_SKIP() << "slot units";
   Status().stock() = 1;
   Ship()->x = 0x500000;
   Ship()->y = 0x600000;

@@ -35,12 +35,11 @@ TEST_P(SlotUnitLibraryTest, OnlyTheFirstCharactersNormalModuleHasTheSlotUnitRout
   for (CodeSymbol symbol : {sym::SetUpUnitWeapon, sym::UpdateUnitWeaponLevel, sym::PushSlotStateSound}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, slots);
   }
-  // A unit's miss is the hit its side object's contact runs; the layouts
-  // whose side object is the ship run the ship's hit there instead.
-  if (slots) {
-    EXPECT_NE(ThisImage().RoutineOf(sym::PlayerSideHit), nullptr);
-    EXPECT_NE(ThisImage().RoutineOf(sym::PlayerSideHit), ThisImage().RoutineOf(sym::PlayerShipHit));
-  }
+  // A unit's miss is the hit its side object's contact runs, at the ship's
+  // hit; the layouts whose side object is the ship run the ship's hit there.
+  ASSERT_NE(ThisImage().RoutineOf(sym::PlayerShipHit), nullptr);
+  const RecompiledFunction unit_miss = &xrt::kit::Entry<&StartUnitMiss, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::PlayerShipHit) == unit_miss, slots);
   // The ship controller and set-up run in every library, as ships or as
   // slot units.
   EXPECT_NE(ThisImage().RoutineOf(sym::UpdatePlayerUnit), nullptr);
@@ -442,7 +441,8 @@ TEST_P(StartUnitMissTest, OnlyTheCurrentUnitsMissIsThePlayersBothStartTheirMissP
   Unit(0)->hold_fire_mode = 1;
   Entry(0)->enabled = 1;
 
-  Call(sym::StartUnitMiss, Unit(0).address());
+  // The side object's hit, as its contact calls it.
+  Call(sym::PlayerShipHit, Unit(0).address());
 
   EXPECT_EQ(Record().miss_count.get(), row.counted ? 3u : 2u);
   EXPECT_EQ(Record().scoring_lock.get(), row.counted ? 1u : 0u);
