@@ -58,8 +58,8 @@ constexpr int32_t kTrailSpeedUp = 6;
 
 // A shot of one worker: the gun point (the unit's x, the muzzle's y), the
 // block's speed, the turned aim and the shot count before this shot.
-using Pattern = void (*)(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed,
-                         int32_t aim, int32_t n);
+using Pattern = void (*)(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed, int32_t aim,
+                         int32_t n);
 
 // Two bullets from the gun on the shot's side: the right one on even
 // shots, the left one on odd.
@@ -126,26 +126,23 @@ uint32_t StreamFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   });
 }
 
-uint32_t TwinStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return StreamFrame(c, owner, manager, handle, &TwinShot);
-}
-uint32_t AlternatingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 uint32_t) {
-  return StreamFrame(c, owner, manager, handle, &AlternatingShot);
-}
-uint32_t AlternatingStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                  uint32_t) {
-  return StreamFrame(c, owner, manager, handle, &AlternatingShotB);
-}
-
 }  // namespace unit3a_streams
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ATwinStreamWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_streams::TwinStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorker, &BuildDescriptor::unit3a_workers,
-                        kNotBuilt, &unit3a_streams::AlternatingStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorkerB, &BuildDescriptor::unit3a_workers,
-                        kNotBuilt, &unit3a_streams::AlternatingStreamWorkerB);
+uint32_t CompositeUnit3ATwinStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         uint32_t) {
+  using namespace unit3a_streams;
+  return StreamFrame(c, owner, manager, handle, &TwinShot);
+}
+uint32_t CompositeUnit3AAlternatingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                uint32_t handle, uint32_t) {
+  using namespace unit3a_streams;
+  return StreamFrame(c, owner, manager, handle, &AlternatingShot);
+}
+uint32_t CompositeUnit3AAlternatingStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                 uint32_t handle, uint32_t) {
+  using namespace unit3a_streams;
+  return StreamFrame(c, owner, manager, handle, &AlternatingShotB);
+}
 
 }  // namespace orvane::module
