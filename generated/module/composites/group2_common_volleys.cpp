@@ -2,8 +2,8 @@
 // three-muzzle volleys, the aimed shot and aimed bursts, and the swinging
 // twin fans. All fire from the owner's attack origin, wait, then burst, and
 // place their bullets in the pool themselves after the no-fire test alone.
-// The common build's copies of G2C's arc stream, arc volley, aimed stream,
-// aimed pair stream and twin turret fan starters install them.
+// They run at the workers of G2C's arc stream, arc volley, aimed stream,
+// aimed pair stream and twin turret fans, which those starters install.
 #include <cstdint>
 #include <type_traits>
 

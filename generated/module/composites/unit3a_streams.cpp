@@ -2,9 +2,9 @@
 // them: after a pause the unit fires a burst of shots, one every few frames,
 // each along an aim that turns a little toward its target player. The
 // common build always fires the full pattern and makes its bullets as
-// two-parameter bullets itself, held back by the no-fire word alone. The
-// common build's copies of the ring starters install them
-// (`attack3b56_rings.cpp`).
+// two-parameter bullets itself, held back by the no-fire word alone. They
+// run at the ring workers of families 3B5 and 3B6 (`attack3b56_rings.cpp`),
+// which every library's ring starters install.
 //
 // Every worker of the unit counts with the same block: a pause countdown
 // (+4) and its reload (+8), a shot countdown (+12) and its reload (+16), the

@@ -2,8 +2,8 @@
 // one burst of plain bullets from a muzzle beside the unit, each shot
 // turned a fixed step further from the aim taken at the first, the first
 // fan closing with one aimed two-parameter bullet along that first aim.
-// They are that build's side sweeps of families 3B5, 3B6 and 3B7, whose
-// common starters install them.
+// They are that build's side sweeps of families 3B5, 3B6 and 3B7 and run
+// at those families' sweep workers, which the sweep starters install.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
