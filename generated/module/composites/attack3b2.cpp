@@ -166,7 +166,7 @@ uint32_t AttackTask3B2SprayStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 // unit does, and installs that build's part spread worker.
 uint32_t CommonAttackTask3B2SprayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                          gp<be<int32_t>> p) {
-  return StartSubTask<Attack3B3CrossBlock>(c, owner, manager, handle, sym::CompositeUnit3APartSpreadWorker,
+  return StartSubTask<Attack3B3CrossBlock>(c, owner, manager, handle, sym::AttackTask3B2SprayWorker,
                                            [&](gp<Attack3B3CrossBlock> b) { FillSpray(*b, p, true); });
 }
 
@@ -220,7 +220,7 @@ uint32_t AttackTask3B2TripleStarter(GuestContext& c, gp<ObjectRecord> owner, uin
 // orbit worker.
 uint32_t CommonAttackTask3B2TripleStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                           gp<be<int32_t>> p) {
-  return StartSubTask<Attack3B2Block>(c, owner, manager, handle, sym::CompositeUnit3APartOrbitWorker,
+  return StartSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2TripleWorker,
                                       [&](gp<Attack3B2Block> b) {
                                         FillTriple(*b, p, true);
                                         b->word80 = 0;
@@ -359,10 +359,12 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B2AimStarter, attack3b2::AttackTask3B2AimStart
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimWorker, attack3b2::AttackTask3B2AimWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2SprayStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b2::AttackTask3B2SprayStarter, &attack3b2::CommonAttackTask3B2SprayStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B2SprayWorker, attack3b2::AttackTask3B2SprayWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2SprayWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b2::AttackTask3B2SprayWorker, &CompositeUnit3APartSpreadWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2TripleStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b2::AttackTask3B2TripleStarter, &attack3b2::CommonAttackTask3B2TripleStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleWorker, attack3b2::AttackTask3B2TripleWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2TripleWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b2::AttackTask3B2TripleWorker, &CompositeUnit3APartOrbitWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainStarter, attack3b2::AttackTask3B2ChainStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainWorker, attack3b2::AttackTask3B2ChainWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B2DropStarter, &BuildDescriptor::unit3a_workers,

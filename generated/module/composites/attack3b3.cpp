@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "generated/module/composites/common_attack_tasks.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -336,7 +337,7 @@ uint32_t AttackTask3B3TwinStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
 // build's second part orbit worker.
 uint32_t CommonAttackTask3B3TwinStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                         gp<be<int32_t>> p) {
-  return StartSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::CompositeUnit3APartOrbitWorkerB,
+  return StartSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::AttackTask3B3TwinWorker,
                                            [&](gp<Attack3BTurretBlock> b) { FillTwin(*b, p); });
 }
 
@@ -460,7 +461,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossStarter, attack3b3::AttackTask3B3CrossS
 XRT_GUEST_ROUTINE(sym::AttackTask3B3CrossWorker, attack3b3::AttackTask3B3CrossWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3TwinStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b3::AttackTask3B3TwinStarter, &attack3b3::CommonAttackTask3B3TwinStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B3TwinWorker, attack3b3::AttackTask3B3TwinWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B3TwinWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b3::AttackTask3B3TwinWorker, &CompositeUnit3APartOrbitWorkerB);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SpreadStarter, attack3b3::AttackTask3B3SpreadStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SpreadWorker, attack3b3::AttackTask3B3SpreadWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B3SubTaskStarter, attack3b3::AttackTask3B3SubTaskStarter);

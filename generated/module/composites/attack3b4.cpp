@@ -8,6 +8,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
 #include "generated/module/composites/common_attack_starters.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -189,7 +190,7 @@ uint32_t AttackTask3B4BodyShotStarter(GuestContext& c, gp<ObjectRecord> owner, u
 // build's stoppable aimed worker.
 uint32_t CommonAttackTask3B4BodyShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                             uint32_t handle, gp<be<int32_t>>) {
-  return StartSubTask<Attack3B4BodyShotBlock>(c, owner, manager, handle, sym::CompositeUnit3AStoppableAimedWorker,
+  return StartSubTask<Attack3B4BodyShotBlock>(c, owner, manager, handle, sym::AttackTask3B4BodyShotWorker,
                                               [](gp<Attack3B4BodyShotBlock> b) { FillBodyShot(*b); });
 }
 
@@ -287,10 +288,12 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedWorker, attack3b4::AttackTask3B4AimedWo
 // that build's part two-stage worker.
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4TwoChannelStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b4::AttackTask3B4TwoChannelStarter, &common_attack_starters::Group3AttackStarterA);
-XRT_GUEST_ROUTINE(sym::AttackTask3B4TwoChannelWorker, attack3b4::AttackTask3B4TwoChannelWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4TwoChannelWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b4::AttackTask3B4TwoChannelWorker, &CompositeUnit3APartTwoStageWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4BodyShotStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b4::AttackTask3B4BodyShotStarter, &attack3b4::CommonAttackTask3B4BodyShotStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B4BodyShotWorker, attack3b4::AttackTask3B4BodyShotWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4BodyShotWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b4::AttackTask3B4BodyShotWorker, &CompositeUnit3AStoppableAimedWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TurretShotStarter, attack3b4::AttackTask3B4TurretShotStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4TurretShotWorker, attack3b4::AttackTask3B4TurretShotWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B4SubTaskStarter, attack3b4::AttackTask3B4SubTaskStarter);

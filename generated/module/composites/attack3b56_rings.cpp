@@ -7,13 +7,14 @@
 //
 // The common build's copies of the starters store the words of a set byte
 // whatever the byte holds, flip the owner's target player as every starter
-// of that build's unit does, and install that build's own stream workers,
-// which always fire the set byte's rings.
+// of that build's unit does, and install the family's workers, which in
+// that build are its stream workers and always fire the set byte's rings.
 #include <cstdint>
 #include <span>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -129,10 +130,10 @@ uint32_t AttackTask3B5DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner,
   return StartRing(c, owner, manager, handle, params, sym::AttackTask3B5DoubleRingWorker, k3B5DoubleStart);
 }
 
-// Both double ring starters of the common build install its one twin stream.
+// In the common build both double ring workers run its one twin stream.
 uint32_t CommonAttackTask3B5DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                               uint32_t handle, gp<be<int32_t>> params) {
-  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3ATwinStreamWorker, k3B5DoubleStart);
+  return StartCommonRing(c, owner, manager, handle, params, sym::AttackTask3B5DoubleRingWorker, k3B5DoubleStart);
 }
 
 uint32_t AttackTask3B5DoubleRingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -151,7 +152,7 @@ uint32_t AttackTask3B6DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner,
 
 uint32_t CommonAttackTask3B6DoubleRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                               uint32_t handle, gp<be<int32_t>> params) {
-  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3ATwinStreamWorker, k3B6DoubleStart);
+  return StartCommonRing(c, owner, manager, handle, params, sym::AttackTask3B6DoubleRingWorker, k3B6DoubleStart);
 }
 
 // With the byte clear one ring a shot, and the shots come slower.
@@ -192,8 +193,7 @@ uint32_t AttackTask3B5AlternateRingStarter(GuestContext& c, gp<ObjectRecord> own
 
 uint32_t CommonAttackTask3B5AlternateRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                                  uint32_t handle, gp<be<int32_t>> params) {
-  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3AAlternatingStreamWorker,
-                         k3B5AlternateStart);
+  return StartCommonRing(c, owner, manager, handle, params, sym::AttackTask3B5AlternateRingWorker, k3B5AlternateStart);
 }
 
 uint32_t AttackTask3B5AlternateRingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -212,8 +212,7 @@ uint32_t AttackTask3B6AlternateRingStarter(GuestContext& c, gp<ObjectRecord> own
 
 uint32_t CommonAttackTask3B6AlternateRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                                                  uint32_t handle, gp<be<int32_t>> params) {
-  return StartCommonRing(c, owner, manager, handle, params, sym::CompositeUnit3AAlternatingStreamWorkerB,
-                         k3B6AlternateStart);
+  return StartCommonRing(c, owner, manager, handle, params, sym::AttackTask3B6AlternateRingWorker, k3B6AlternateStart);
 }
 
 // A thinned shot is skipped but still counted.
@@ -232,18 +231,22 @@ uint32_t AttackTask3B6AlternateRingWorker(GuestContext& c, gp<ObjectRecord> owne
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5DoubleRingStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_rings::AttackTask3B5DoubleRingStarter,
                         &attack3b56_rings::CommonAttackTask3B5DoubleRingStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B5DoubleRingWorker, attack3b56_rings::AttackTask3B5DoubleRingWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5DoubleRingWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B5DoubleRingWorker, &CompositeUnit3ATwinStreamWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5AlternateRingStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_rings::AttackTask3B5AlternateRingStarter,
                         &attack3b56_rings::CommonAttackTask3B5AlternateRingStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B5AlternateRingWorker, attack3b56_rings::AttackTask3B5AlternateRingWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5AlternateRingWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B5AlternateRingWorker, &CompositeUnit3AAlternatingStreamWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6DoubleRingStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_rings::AttackTask3B6DoubleRingStarter,
                         &attack3b56_rings::CommonAttackTask3B6DoubleRingStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6DoubleRingWorker, attack3b56_rings::AttackTask3B6DoubleRingWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6DoubleRingWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B6DoubleRingWorker, &CompositeUnit3ATwinStreamWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6AlternateRingStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_rings::AttackTask3B6AlternateRingStarter,
                         &attack3b56_rings::CommonAttackTask3B6AlternateRingStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6AlternateRingWorker, attack3b56_rings::AttackTask3B6AlternateRingWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6AlternateRingWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_rings::AttackTask3B6AlternateRingWorker, &CompositeUnit3AAlternatingStreamWorkerB);
 
 }  // namespace orvane::module

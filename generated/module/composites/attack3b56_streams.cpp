@@ -9,6 +9,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -97,7 +98,7 @@ uint32_t CommonAttackTask3B5StreamStarter(GuestContext& c, gp<ObjectRecord> owne
                                           gp<be<int32_t>> params) {
   StreamStart start = k3B5Start;
   start.ways_set = Build().unit3a_random_spread_word_56;
-  return StartCommonStream(c, owner, manager, handle, params, sym::CompositeUnit3ARandomSpreadWorker, start);
+  return StartCommonStream(c, owner, manager, handle, params, sym::AttackTask3B5StreamWorker, start);
 }
 
 // Once firing, the stream never runs out: its shots aren't counted down.
@@ -131,7 +132,7 @@ uint32_t AttackTask3B6StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uin
 
 uint32_t CommonAttackTask3B6StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                           gp<be<int32_t>> params) {
-  return StartCommonStream(c, owner, manager, handle, params, sym::CompositeUnit3ARandomSpreadBurstWorker, k3B6Start);
+  return StartCommonStream(c, owner, manager, handle, params, sym::AttackTask3B6StreamWorker, k3B6Start);
 }
 
 // A thinned shot still draws its offset and is counted.
@@ -159,10 +160,12 @@ uint32_t AttackTask3B6StreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5StreamStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_streams::AttackTask3B5StreamStarter,
                         &attack3b56_streams::CommonAttackTask3B5StreamStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B5StreamWorker, attack3b56_streams::AttackTask3B5StreamWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5StreamWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_streams::AttackTask3B5StreamWorker, &CompositeUnit3ARandomSpreadWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6StreamStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_streams::AttackTask3B6StreamStarter,
                         &attack3b56_streams::CommonAttackTask3B6StreamStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6StreamWorker, attack3b56_streams::AttackTask3B6StreamWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6StreamWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_streams::AttackTask3B6StreamWorker, &CompositeUnit3ARandomSpreadBurstWorker);
 
 }  // namespace orvane::module

@@ -8,12 +8,13 @@
 //
 // The common build's copies of the starters store the same words (the byte
 // plays no part in them), flip the owner's target player as every starter
-// of that build's unit does, and install that build's own sweep workers,
-// which always sweep by the set byte's step and fire every shot.
+// of that build's unit does, and install the family's workers, whose common
+// versions always sweep by the set byte's step and fire every shot.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -119,7 +120,7 @@ uint32_t AttackTask3B5SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 // The common copy writes the first base angle by the side.
 uint32_t CommonAttackTask3B5SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                          gp<be<int32_t>> params) {
-  return StartCommonSweep(c, owner, manager, handle, params, sym::CompositeUnit3ASweepFanWorker, k3B5Start, true);
+  return StartCommonSweep(c, owner, manager, handle, params, sym::AttackTask3B5SweepWorker, k3B5Start, true);
 }
 
 // The closing ring goes along the aim of the burst's first shot.
@@ -145,7 +146,7 @@ uint32_t AttackTask3B6SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 // The common copy leaves the first base angle as the block held it.
 uint32_t CommonAttackTask3B6SweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                          gp<be<int32_t>> params) {
-  return StartCommonSweep(c, owner, manager, handle, params, sym::CompositeUnit3ASweepFanWorkerB, k3B6Start, false);
+  return StartCommonSweep(c, owner, manager, handle, params, sym::AttackTask3B6SweepWorker, k3B6Start, false);
 }
 
 // A thinned shot is skipped; the next keeps the angle of its place.
@@ -165,10 +166,12 @@ uint32_t AttackTask3B6SweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5SweepStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_sweeps::AttackTask3B5SweepStarter,
                         &attack3b56_sweeps::CommonAttackTask3B5SweepStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B5SweepWorker, attack3b56_sweeps::AttackTask3B5SweepWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5SweepWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_sweeps::AttackTask3B5SweepWorker, &CompositeUnit3ASweepFanWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6SweepStarter, &BuildDescriptor::unit3a_workers,
                         &attack3b56_sweeps::AttackTask3B6SweepStarter,
                         &attack3b56_sweeps::CommonAttackTask3B6SweepStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6SweepWorker, attack3b56_sweeps::AttackTask3B6SweepWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6SweepWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_sweeps::AttackTask3B6SweepWorker, &CompositeUnit3ASweepFanWorkerB);
 
 }  // namespace orvane::module

@@ -8,6 +8,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/unit3a_workers.h"
 
 namespace orvane::module {
 namespace {
@@ -49,10 +50,11 @@ uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 // worker. The aim offset +32 follows the side as this family's starter
 // writes it (32 or 480), though the object fan worker's own description
 // lists only the 480 of side 0: the starter is where the side is chosen.
+template <CodeSymbol Worker>
 uint32_t CommonVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> parameters) {
-  return StartSubTask<AttackTask3B5VolleyBlock>(c, owner, manager, handle, sym::CompositeUnit3AObjectFanWorker,
-                                                [&](gp<AttackTask3B5VolleyBlock> b) { FillVolley(*b, parameters, false); });
+  return StartSubTask<AttackTask3B5VolleyBlock>(
+      c, owner, manager, handle, Worker, [&](gp<AttackTask3B5VolleyBlock> b) { FillVolley(*b, parameters, false); });
 }
 
 // The aim is taken every frame, from the unit itself. The volley: per ring
@@ -108,10 +110,14 @@ uint32_t AttackTask3B6VolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint
 }  // namespace
 
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5VolleyStarter, &BuildDescriptor::unit3a_workers,
-                        &attack3b56_volleys::AttackTask3B5VolleyStarter, &attack3b56_volleys::CommonVolleyStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B5VolleyWorker, attack3b56_volleys::AttackTask3B5VolleyWorker);
+                        &attack3b56_volleys::AttackTask3B5VolleyStarter,
+                        &attack3b56_volleys::CommonVolleyStarter<sym::AttackTask3B5VolleyWorker>);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B5VolleyWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_volleys::AttackTask3B5VolleyWorker, &CompositeUnit3AObjectFanWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6VolleyStarter, &BuildDescriptor::unit3a_workers,
-                        &attack3b56_volleys::AttackTask3B6VolleyStarter, &attack3b56_volleys::CommonVolleyStarter);
-XRT_GUEST_ROUTINE(sym::AttackTask3B6VolleyWorker, attack3b56_volleys::AttackTask3B6VolleyWorker);
+                        &attack3b56_volleys::AttackTask3B6VolleyStarter,
+                        &attack3b56_volleys::CommonVolleyStarter<sym::AttackTask3B6VolleyWorker>);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B6VolleyWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b56_volleys::AttackTask3B6VolleyWorker, &CompositeUnit3AObjectFanWorker);
 
 }  // namespace orvane::module

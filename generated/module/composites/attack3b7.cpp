@@ -18,6 +18,7 @@
 #include "generated/module/composites/attack3b.h"
 #include "generated/module/composites/common_attack_starters.h"
 #include "generated/module/composites/common_attack_tasks.h"
+#include "generated/module/composites/unit3a_workers.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -343,10 +344,12 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B7SprayStarter, attack3b7::AttackTask3B7SprayS
 XRT_GUEST_ROUTINE(sym::AttackTask3B7SprayWorker, attack3b7::AttackTask3B7SprayWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7VeeStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b7::AttackTask3B7VeeStarter, &common_attack_starters::Group3AttackStarterC);
-XRT_GUEST_ROUTINE(sym::AttackTask3B7VeeWorker, attack3b7::AttackTask3B7VeeWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7VeeWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b7::AttackTask3B7VeeWorker, &CompositeUnit3AFixedAimPairWorker);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7SweepStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b7::AttackTask3B7SweepStarter, &common_attack_starters::Group3AttackStarterD);
-XRT_GUEST_ROUTINE(sym::AttackTask3B7SweepWorker, attack3b7::AttackTask3B7SweepWorker);
+ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7SweepWorker, &BuildDescriptor::unit3a_workers,
+                        &attack3b7::AttackTask3B7SweepWorker, &CompositeUnit3ASweepFanWorkerC);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7LauncherStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b7::AttackTask3B7LauncherStarter, &StartObjectFanTask);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7LauncherWorker, attack3b7::AttackTask3B7LauncherWorker);

@@ -134,8 +134,9 @@ uint32_t ScatterSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
 // The common build's versions of the base build's attack-step workers,
 // which its starters install at the base workers' symbols: the sweeping
-// volleys and the swinging twin fans of G2C (the arc volley's, the arc
-// stream's and the twin turret fans' workers), the twin gun track, the part
+// volleys, the swinging twin fans and the aimed bursts of G2C (the arc
+// volley's, the arc stream's, the twin turret fans', the aimed pair
+// stream's and the aimed stream's workers), the twin gun track, the part
 // spiral and the part gun of composite 3B (the 3B1 stream's, the 3B2 fan's
 // and the 3B3 aimed workers), and the spinning fans and aimed bursts of the
 // twin-muzzle unit (the 3C volley step and the 3A sway, twin fan and staged
@@ -145,6 +146,10 @@ uint32_t SweepVolleyTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 uint32_t SweepVolleyTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>> params);
 uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         gp<be<int32_t>> params);
+uint32_t AimedBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         gp<be<int32_t>> params);
+uint32_t AimedBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                          gp<be<int32_t>> params);
 uint32_t TwinGunTrackTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>> params);

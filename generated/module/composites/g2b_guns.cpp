@@ -67,17 +67,17 @@ template <G2BGunVersion Version>
 uint32_t G2BSideSweepStreamsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>> p) {
   constexpr bool kBase = Version == G2BGunVersion::kBase;
-  constexpr CodeSymbol kWorker = kBase ? sym::G2BSideSweepStreams : sym::CompositeUnit2BSideBurstTaskB;
-  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BSidePairBlock> b) {
-    const bool set = !kBase || PlayerStateSet(c);
-    FillSubTaskCounters(b->counters, 5, 3, set ? 5 : 2);
-    b->series = static_cast<int32_t>(SubTaskRandomBit(c));
-    b->aim = 256;
-    b->parameter = p[kSweepWord].get();
-    b->kind = 33;
-    b->speed = -16;
-    b->start_speed = -16;
-  });
+  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, sym::G2BSideSweepStreams,
+                                        [&](gp<G2BSidePairBlock> b) {
+                                          const bool set = !kBase || PlayerStateSet(c);
+                                          FillSubTaskCounters(b->counters, 5, 3, set ? 5 : 2);
+                                          b->series = static_cast<int32_t>(SubTaskRandomBit(c));
+                                          b->aim = 256;
+                                          b->parameter = p[kSweepWord].get();
+                                          b->kind = 33;
+                                          b->speed = -16;
+                                          b->start_speed = -16;
+                                        });
 }
 
 // Each burst comes from the side after the last one's: two fans a volley
@@ -168,7 +168,7 @@ ORVANE_ROUTINE_VERSIONS(sym::G2BSideSweepStreamsStarter, &BuildDescriptor::g2b_g
                         &g2b_guns::G2BSideSweepStreamsStarter<G2BGunVersion::kBase>,
                         &g2b_guns::G2BSideSweepStreamsStarter<G2BGunVersion::kFirstCopy>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSideSweepStreams, &BuildDescriptor::g2b_guns, &g2b_guns::G2BSideSweepStreams,
-                        kNotBuilt);
+                        &CompositeUnit2BSideBurstTaskB);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSideLauncherStarter, &BuildDescriptor::g2b_guns,
                         &g2b_guns::G2BSideLauncherStarter<G2BGunVersion::kBase>,
                         &g2b_guns::G2BSideLauncherStarter<G2BGunVersion::kFirstCopy>);

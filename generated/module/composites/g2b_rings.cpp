@@ -94,12 +94,11 @@ uint32_t G2BTwinRing(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 
 // ---- aimed fan -------------------------------------------------------------------
 
-template <G2BStarterVersion Version>
+// Every library starts the same block; the common build runs its raised
+// aimed shot at the aimed fan.
 uint32_t G2BAimedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> p) {
-  constexpr CodeSymbol kWorker =
-      Version == G2BStarterVersion::kBase ? sym::G2BAimedFan : sym::CompositeUnit2BRaisedAimTask;
-  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BVolleyBlock> b) {
+  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BAimedFan, [&](gp<G2BVolleyBlock> b) {
     FillSubTaskCounters(b->counters, 128, 4, 1);
     b->side = static_cast<int32_t>(SubTaskRandomBit(c));
     b->preset = 256;
@@ -138,17 +137,14 @@ ORVANE_ROUTINE_VERSIONS(sym::G2BTwinRingStarter, &BuildDescriptor::g2b_starters,
                         &g2b_rings::G2BTwinRingStarter<G2BStarterVersion::kBase>,
                         &g2b_rings::G2BTwinRingStarter<G2BStarterVersion::kFirstCopy>,
                         &g2b_rings::G2BTwinRingStarter<G2BStarterVersion::kFirstCopy>);
-ORVANE_ROUTINE_VERSIONS(sym::G2BAimedFanStarter, &BuildDescriptor::g2b_starters,
-                        &g2b_rings::G2BAimedFanStarter<G2BStarterVersion::kBase>,
-                        &g2b_rings::G2BAimedFanStarter<G2BStarterVersion::kFirstCopy>,
-                        &g2b_rings::G2BAimedFanStarter<G2BStarterVersion::kFirstCopy>);
+XRT_GUEST_ROUTINE(sym::G2BAimedFanStarter, g2b_rings::G2BAimedFanStarter);
 // The common build's copies of the starters switch to that build's own
 // workers at the same symbols.
 ORVANE_ROUTINE_VERSIONS(sym::G2BGapFanVolley, &BuildDescriptor::g2b_starters, &g2b_rings::G2BGapFanVolley,
                         &WideFanBarrageTask, &WideFanBarrageTask);
-ORVANE_ROUTINE_VERSIONS(sym::G2BTwinRing, &BuildDescriptor::g2b_starters, &g2b_rings::G2BTwinRing,
-                        &SideRingTask, &SideRingTask);
-ORVANE_ROUTINE_VERSIONS(sym::G2BAimedFan, &BuildDescriptor::g2b_starters, &g2b_rings::G2BAimedFan, kNotBuilt,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::G2BTwinRing, &BuildDescriptor::g2b_starters, &g2b_rings::G2BTwinRing, &SideRingTask,
+                        &SideRingTask);
+ORVANE_ROUTINE_VERSIONS(sym::G2BAimedFan, &BuildDescriptor::g2b_starters, &g2b_rings::G2BAimedFan,
+                        &CompositeUnit2BRaisedAimTask, &CompositeUnit2BRaisedAimTask);
 
 }  // namespace orvane::module

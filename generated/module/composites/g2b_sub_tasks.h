@@ -210,5 +210,15 @@ void LaunchG2BSide(GuestContext& c, gp<ObjectRecord> owner, G2BSideLaunchBlock& 
 // blocks, the bullets straight from the pool.
 uint32_t WideFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
 uint32_t SideRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
+// The common build's raised aimed shot and side bursts: the raised aimed
+// shot at both blocks' aimed workers (the aimed shot and the aimed fan),
+// the side bursts at the first block's side pair volley and the second
+// block's side sweep streams.
+uint32_t CompositeUnit2BRaisedAimTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                      gp<be<int32_t>> params);
+uint32_t CompositeUnit2BSideBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                      gp<be<int32_t>> params);
+uint32_t CompositeUnit2BSideBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                       gp<be<int32_t>> params);
 
 }  // namespace orvane::module

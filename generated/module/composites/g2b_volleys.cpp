@@ -95,10 +95,13 @@ void FireG2BAimedShot(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkArea
   FireSubTaskFan(c, owner, {b.kind.get(), x, y, b.speed.get(), a, G2BPick(set, 11, 4), G2BPick(set, 12, 48), 0});
 }
 
+// The common build's copy stores the values of a set byte whatever the
+// byte holds; at the aimed shot that build runs its raised aimed shot.
+template <bool Common>
 uint32_t G2BAimedShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> p) {
   return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BAimedShot, [&](gp<G2BVolleyBlock> block) {
-    const bool set = PlayerStateSet(c);
+    const bool set = Common || PlayerStateSet(c);
     FillG2BVolley(c, *block, kWaitPause, G2BPick(set, 4, 8), 1, 46, AddWrap(p[0].get(), G2BPick(set, 6, -18)));
   });
 }
@@ -165,15 +168,11 @@ void FireG2BSidePair(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkArea&
 }
 
 // The common build's copy stores the values of a set byte whatever the
-// byte holds and installs that build's side burst,
-// CompositeUnit2BSideBurstTask. It used to be the base build's in every
-// library, so a common library ran the base worker and, with the byte
-// clear, its slower, shorter bursts.
+// byte holds; at the side pair volley that build runs its side burst.
 template <bool Common>
 uint32_t G2BSidePairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> p) {
-  constexpr CodeSymbol kWorker = Common ? sym::CompositeUnit2BSideBurstTask : sym::G2BSidePairVolley;
-  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, kWorker,
+  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, sym::G2BSidePairVolley,
                                         [&](gp<G2BSidePairBlock> block) {
                                           G2BSidePairBlock& b = *block;
                                           const bool set = Common || PlayerStateSet(c);
@@ -212,13 +211,17 @@ uint32_t G2BSidePairVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 
 XRT_GUEST_ROUTINE(sym::G2BRingVolleyStarter, g2b_volleys::G2BRingVolleyStarter);
 XRT_GUEST_ROUTINE(sym::G2BRingVolley, g2b_volleys::G2BRingVolley);
-XRT_GUEST_ROUTINE(sym::G2BAimedShotStarter, g2b_volleys::G2BAimedShotStarter);
-XRT_GUEST_ROUTINE(sym::G2BAimedShot, g2b_volleys::G2BAimedShot);
+ORVANE_ROUTINE_VERSIONS(sym::G2BAimedShotStarter, &BuildDescriptor::g2b_starters,
+                        &g2b_volleys::G2BAimedShotStarter<false>, &g2b_volleys::G2BAimedShotStarter<true>,
+                        &g2b_volleys::G2BAimedShotStarter<true>);
+ORVANE_ROUTINE_VERSIONS(sym::G2BAimedShot, &BuildDescriptor::g2b_starters, &g2b_volleys::G2BAimedShot,
+                        &CompositeUnit2BRaisedAimTask, &CompositeUnit2BRaisedAimTask);
 XRT_GUEST_ROUTINE(sym::G2BTwinStreamStarter, g2b_volleys::G2BTwinStreamStarter);
 XRT_GUEST_ROUTINE(sym::G2BTwinStream, g2b_volleys::G2BTwinStream);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSidePairStarter, &BuildDescriptor::g2b_starters,
                         &g2b_volleys::G2BSidePairStarter<false>, &g2b_volleys::G2BSidePairStarter<true>,
                         &g2b_volleys::G2BSidePairStarter<true>);
-XRT_GUEST_ROUTINE(sym::G2BSidePairVolley, g2b_volleys::G2BSidePairVolley);
+ORVANE_ROUTINE_VERSIONS(sym::G2BSidePairVolley, &BuildDescriptor::g2b_starters, &g2b_volleys::G2BSidePairVolley,
+                        &CompositeUnit2BSideBurstTask, &CompositeUnit2BSideBurstTask);
 
 }  // namespace orvane::module

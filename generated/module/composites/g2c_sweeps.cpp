@@ -12,6 +12,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/composites/common_attack_starters.h"
+#include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/g2c_sub_tasks.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "xrt/kit/numeric.h"
@@ -250,13 +251,11 @@ int32_t AlternatingWays(be<int32_t>& sign) {
   return ways;
 }
 
-// The stream starters of the base build and the common build's copies,
-// which store the same words and switch to that build's own aimed burst
-// workers.
-template <const CodeSymbol& Worker>
+// The stream starters store the same words in every library; the common
+// build runs its aimed bursts at the stream workers.
 uint32_t G2CAimedPairStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CAimedPairStreamBlock>(c, owner, manager, handle, Worker,
+  return StartQuietSubTask<G2CAimedPairStreamBlock>(c, owner, manager, handle, sym::G2CAimedPairStream,
                                                     [&](G2CAimedPairStreamBlock& b) {
                                                       FillStream(b.head, parameters);
                                                       b.head.counters.step_interval = kPairStreamFirstInterval;
@@ -287,10 +286,9 @@ uint32_t G2CAimedPairStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
-template <const CodeSymbol& Worker>
 uint32_t G2CAimedStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CAimedStreamBlock>(c, owner, manager, handle, Worker,
+  return StartQuietSubTask<G2CAimedStreamBlock>(c, owner, manager, handle, sym::G2CAimedStream,
                                                 [&](G2CAimedStreamBlock& b) {
                                                   FillStream(b.head, parameters);
                                                   b.head.counters.step_interval = parameters[2].get();
@@ -332,11 +330,11 @@ ORVANE_ROUTINE_VERSIONS(sym::G2CEndlessSweepStarter, &BuildDescriptor::unit_2b_s
                         &g2c_sweeps::StartEndlessSweep<false>, &g2c_sweeps::StartEndlessSweep<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2CEndlessSweep, &BuildDescriptor::unit_2b_sweeps, &g2c_sweeps::EndlessSweep<false>,
                         &g2c_sweeps::EndlessSweep<true>);
-ORVANE_ROUTINE_VERSIONS(sym::G2CAimedPairStreamStarter, &BuildDescriptor::common_attack_tasks,
-                        &g2c_sweeps::G2CAimedPairStreamStarter<sym::G2CAimedPairStream>, &g2c_sweeps::G2CAimedPairStreamStarter<sym::AimedBurstTaskA>);
-XRT_GUEST_ROUTINE(sym::G2CAimedPairStream, g2c_sweeps::G2CAimedPairStream);
-ORVANE_ROUTINE_VERSIONS(sym::G2CAimedStreamStarter, &BuildDescriptor::common_attack_tasks,
-                        &g2c_sweeps::G2CAimedStreamStarter<sym::G2CAimedStream>, &g2c_sweeps::G2CAimedStreamStarter<sym::AimedBurstTaskB>);
-XRT_GUEST_ROUTINE(sym::G2CAimedStream, g2c_sweeps::G2CAimedStream);
+XRT_GUEST_ROUTINE(sym::G2CAimedPairStreamStarter, g2c_sweeps::G2CAimedPairStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedPairStream, &BuildDescriptor::common_attack_tasks, &g2c_sweeps::G2CAimedPairStream,
+                        &AimedBurstTaskA);
+XRT_GUEST_ROUTINE(sym::G2CAimedStreamStarter, g2c_sweeps::G2CAimedStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CAimedStream, &BuildDescriptor::common_attack_tasks, &g2c_sweeps::G2CAimedStream,
+                        &AimedBurstTaskB);
 
 }  // namespace orvane::module

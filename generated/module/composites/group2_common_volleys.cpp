@@ -2,8 +2,8 @@
 // three-muzzle volleys, the aimed shot and aimed bursts, and the swinging
 // twin fans. All fire from the owner's attack origin, wait, then burst, and
 // place their bullets in the pool themselves after the no-fire test alone.
-// The common build's copies of G2C's arc stream, arc volley, aimed stream,
-// aimed pair stream and twin turret fan starters install them.
+// They run at the workers of G2C's arc stream, arc volley, aimed stream,
+// aimed pair stream and twin turret fans, which those starters install.
 #include <cstdint>
 #include <type_traits>
 
@@ -40,7 +40,7 @@ struct SweepHead {
   BurstCounters n;
   be<int32_t> burst_growth;  // added to the burst length after each burst
   be<int32_t> unused_32;
-  be<int32_t> spread;        // L, swept up and down through a burst
+  be<int32_t> spread;  // L, swept up and down through a burst
   be<int32_t> kind;
   be<int32_t> speed_base;
   be<int32_t> speed_addend;  // used a quarter at a time; cleared after each burst
@@ -53,7 +53,7 @@ struct SweepVolleyBlockA {
   SweepHead h;
   be<int32_t> word_18, word_20;  // the bullets' +18 and +20
   be<int32_t> unused_60;
-  be<int32_t> side;              // 1 or -1, flipped after each burst
+  be<int32_t> side;  // 1 or -1, flipped after each burst
 };
 XRT_CHECK_OFFSET(SweepVolleyBlockA, word_18, 52);
 XRT_CHECK_OFFSET(SweepVolleyBlockA, side, 64);
@@ -207,10 +207,13 @@ void EndAimedBurst(const TaskRun& run, AimedBurstHead& h) {
   run.End();
 }
 
+}  // namespace group2_common_volleys
+}  // namespace
+
 // Two bullets per volley along the burst's direction; the volleys come a
 // frame closer each time, down to 13 frames apart.
-uint32_t AimedBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>>) {
+uint32_t AimedBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+  using namespace group2_common_volleys;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunCommonWorker<AimedBurstBlockA>(run, [&](gp<AimedBurstBlockA> b) -> uint32_t {
     AimedBurstHead& h = b->h;
@@ -224,8 +227,8 @@ uint32_t AimedBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     const CommonOrigin o = Group2Origin(owner);
     const int32_t y = SubWrap(o.y, kBurstMuzzleRise);
     const int32_t d = h.direction.get();
-    CarriedPoolShot(c, owner, !PoolNoFire(c), {h.kind.get(), o.x, y, h.speed.get(), d},
-                    b->alternator.get() < 0 ? 9 : 8, 32);
+    CarriedPoolShot(c, owner, !PoolNoFire(c), {h.kind.get(), o.x, y, h.speed.get(), d}, b->alternator.get() < 0 ? 9 : 8,
+                    32);
     CarriedPoolShot(c, owner, !PoolNoFire(c), {18, o.x, y, SubWrap(h.speed.get(), 12), d}, 4, 24);
     b->alternator = SubWrap(0, b->alternator.get());
     h.n.volleys_left = SubWrap(h.n.volleys_left.get(), 1);
@@ -238,8 +241,8 @@ uint32_t AimedBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 // One bullet per volley along the first direction as it stood before the
 // volley; in mode 20 with the split on the two directions part by four
 // split steps a volley.
-uint32_t AimedBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>>) {
+uint32_t AimedBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+  using namespace group2_common_volleys;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunCommonWorker<AimedBurstBlockB>(run, [&](gp<AimedBurstBlockB> b) -> uint32_t {
     AimedBurstHead& h = b->h;
@@ -261,6 +264,9 @@ uint32_t AimedBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     return 1;
   });
 }
+
+namespace {
+namespace group2_common_volleys {
 
 // ---- the swinging twin fans ---------------------------------------------------------
 
@@ -293,31 +299,29 @@ constexpr int32_t kFastestSwing = 16;
 
 using namespace group2_common_volleys;
 
-uint32_t SweepVolleyTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
+uint32_t SweepVolleyTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   return RunCommonWorker<SweepVolleyBlockA>(SubTaskRun(c, owner, manager, handle), [&](gp<SweepVolleyBlockA> b) {
-    return SweepFrame(c, owner, *b, 4, kUnboundedBurst, 64, [](const SweepMuzzle&, int32_t) {}, [] {});
+    return SweepFrame(
+        c, owner, *b, 4, kUnboundedBurst, 64, [](const SweepMuzzle&, int32_t) {}, [] {});
   });
 }
 
-uint32_t SweepVolleyTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                          gp<be<int32_t>>) {
+uint32_t SweepVolleyTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   return RunCommonWorker<SweepVolleyBlockB>(SubTaskRun(c, owner, manager, handle), [&](gp<SweepVolleyBlockB> b) {
     const bool seconds = (b->volleys.get() & 1) != 0;
     return SweepFrame(
         c, owner, *b, 2, CommonAttackWords().sweep_b_longest_burst, Build().g2c_arc_stream_swing,
         [&](const SweepMuzzle& p, int32_t speed) {
           if (!seconds) return;
-          FireSubTaskFan(c, owner,
-                         {b->second_kind.get(), p.x, p.y, SubWrap(speed, 4), p.angle, b->word_18.get(),
-                          b->word_20.get(), 1});
+          FireSubTaskFan(
+              c, owner,
+              {b->second_kind.get(), p.x, p.y, SubWrap(speed, 4), p.angle, b->word_18.get(), b->word_20.get(), 1});
         },
         [&] { b->volleys = AddWrap(b->volleys.get(), 1); });
   });
 }
 
-uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                         gp<be<int32_t>>) {
+uint32_t RotatingFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunCommonWorker<RotatingFanBlock>(run, [&](gp<RotatingFanBlock> b) -> uint32_t {
     // The swing runs on every frame, waiting or not.
@@ -389,8 +393,5 @@ uint32_t AimedShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     return 1;
   });
 }
-
-ORVANE_COMMON_ATTACK_TASK(sym::AimedBurstTaskA, group2_common_volleys::AimedBurstTaskA);
-ORVANE_COMMON_ATTACK_TASK(sym::AimedBurstTaskB, group2_common_volleys::AimedBurstTaskB);
 
 }  // namespace orvane::module

@@ -77,9 +77,14 @@ constexpr uint32_t kFanObjectType = 180;
 // The five directions of a row, around the row's centre.
 constexpr int32_t kRowSpread[5] = {0, 48, -48, 96, -96};
 
+}  // namespace unit3a_listed_objects
+}  // namespace
+
 // Aims every frame; after the pause, one volley every interval: `rows` rows
 // of five objects, each row numbered in the objects' word +28.
-uint32_t ObjectFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3AObjectFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t) {
+  using namespace unit3a_listed_objects;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<ObjectFanBlock>(run, [&](gp<ObjectFanBlock> bp) -> uint32_t {
     ObjectFanBlock& b = *bp;
@@ -123,11 +128,9 @@ uint32_t ObjectFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   });
 }
 
-}  // namespace unit3a_listed_objects
-}  // namespace
-
 uint32_t CompositeUnit3AListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                             gp<be<int32_t>> parameters) {
+  using namespace unit3a_listed_objects;
   using namespace unit3a_listed_objects;
   return StartSubTask<ListedObjectBlock>(c, owner, manager, handle, sym::CompositeUnit3AListedObjectWorker,
                                          [&](gp<ListedObjectBlock> b) {
@@ -139,8 +142,5 @@ uint32_t CompositeUnit3AListedObjectStarter(GuestContext& c, gp<ObjectRecord> ow
                                            b->words[84 / 4] = left ? 1 : 0;
                                          });
 }
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AObjectFanWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_listed_objects::ObjectFanWorker);
 
 }  // namespace orvane::module

@@ -106,9 +106,14 @@ uint32_t OrbitFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, u
   });
 }
 
+}  // namespace unit3a_parts
+}  // namespace
+
 // Three bullets a shot through the firing service, slower and with less
 // spread one after the other; the spread grows 3 a shot.
-uint32_t PartOrbitWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3APartOrbitWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t) {
+  using namespace unit3a_parts;
   return OrbitFrame(c, owner, manager, handle, [&](OrbitBlock& b) {
     const OrbitShot s = AimFromPart(c, owner, b, static_cast<uint32_t>(b.words_72[2].get()), 48);
     const bool fast = Build().unit3a_fast_part_orbit;
@@ -127,7 +132,9 @@ uint32_t PartOrbitWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 }
 
 // Two two-parameter bullets a shot, made here.
-uint32_t PartOrbitWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3APartOrbitWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         uint32_t) {
+  using namespace unit3a_parts;
   return OrbitFrame(c, owner, manager, handle, [&](OrbitBlock& b) {
     const OrbitShot s = AimFromPart(c, owner, b, static_cast<uint32_t>(b.words_72[1].get()), 48);
     if (!PoolNoFire(c)) {
@@ -137,6 +144,9 @@ uint32_t PartOrbitWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     return b.words_72[0].get();
   });
 }
+
+namespace {
+namespace unit3a_parts {
 
 struct TwoStageBlock {
   be<int32_t> starter_0;
@@ -171,9 +181,14 @@ constexpr int32_t kSmallKind = 18;
 // Once the first stage is over its pause never runs out again.
 constexpr int32_t kPauseForever = 65536;
 
+}  // namespace unit3a_parts
+}  // namespace
+
 // A burst from the part turning its aim toward the target 2 units a shot,
 // then a stream of small bullets along the same turning aim.
-uint32_t PartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3APartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           uint32_t) {
+  using namespace unit3a_parts;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TwoStageBlock>(run, [&](gp<TwoStageBlock> bp) -> uint32_t {
     TwoStageBlock& b = *bp;
@@ -225,6 +240,9 @@ uint32_t PartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   });
 }
 
+namespace {
+namespace unit3a_parts {
+
 struct SpreadBlock {
   be<int32_t> starter_0;
   be<int32_t> pause, pause_reload;  // +4, +8
@@ -253,10 +271,15 @@ XRT_CHECK_SIZE(SpreadBlock, 84);
 constexpr int32_t kPairSide = 48;
 constexpr int32_t kPlainFaster = 4;
 
+}  // namespace unit3a_parts
+}  // namespace
+
 // One burst: every shot a slowing bullet and three pairs, each pair one
 // bullet through the firing service and one plain bullet made here (held
 // back by the no-fire word, read once a shot); the task ends after it.
-uint32_t PartSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3APartSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         uint32_t) {
+  using namespace unit3a_parts;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SpreadBlock>(run, [&](gp<SpreadBlock> bp) -> uint32_t {
     SpreadBlock& b = *bp;
@@ -311,17 +334,5 @@ uint32_t PartSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     return 1;
   });
 }
-
-}  // namespace unit3a_parts
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartOrbitWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_parts::PartOrbitWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartOrbitWorkerB, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_parts::PartOrbitWorkerB);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartSpreadWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_parts::PartSpreadWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3APartTwoStageWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_parts::PartTwoStageWorker);
 
 }  // namespace orvane::module

@@ -114,9 +114,14 @@ bool ShotDue(be<int32_t>& shot, const be<int32_t>& reload) {
   return true;
 }
 
+}  // namespace unit3a_spreads
+}  // namespace
+
 // Never lowers its shots left, so every shot aims afresh; runs until its
 // owner ends it.
-uint32_t RandomSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3ARandomSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           uint32_t) {
+  using namespace unit3a_spreads;
   return RunWorker<SpreadBlock>(SubTaskRun(c, owner, manager, handle), [&](gp<SpreadBlock> bp) -> uint32_t {
     SpreadBlock& b = *bp;
     if (SpreadPause(b) || !ShotDue(b.shot, b.shot_reload)) return 1;
@@ -131,8 +136,9 @@ uint32_t RandomSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 }
 
 // Bursts of a narrower scatter, made here; ends after its last burst.
-uint32_t RandomSpreadBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 uint32_t) {
+uint32_t CompositeUnit3ARandomSpreadBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                uint32_t handle, uint32_t) {
+  using namespace unit3a_spreads;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SpreadBlock>(run, [&](gp<SpreadBlock> bp) -> uint32_t {
     SpreadBlock& b = *bp;
@@ -156,7 +162,9 @@ uint32_t RandomSpreadBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
 
 // One burst along the aim of its first shot. The bullets name the object
 // that owns the unit's work area.
-uint32_t FixedAimPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3AFixedAimPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           uint32_t) {
+  using namespace unit3a_spreads;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<PairBlock>(run, [&](gp<PairBlock> bp) -> uint32_t {
     PairBlock& b = *bp;
@@ -196,7 +204,9 @@ uint32_t FixedAimPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 
 // Inactive for one pause, then an aimed bullet every interval, until the
 // task's stop word is set: it ends then, before any counter moves.
-uint32_t StoppableAimedWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3AStoppableAimedWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                             uint32_t) {
+  using namespace unit3a_spreads;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<StoppableBlock>(run, [&](gp<StoppableBlock> bp) -> uint32_t {
     if (SubTaskStopRequested(run)) {
@@ -221,17 +231,5 @@ uint32_t StoppableAimedWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
     return 1;
   });
 }
-
-}  // namespace unit3a_spreads
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ARandomSpreadWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_spreads::RandomSpreadWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ARandomSpreadBurstWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_spreads::RandomSpreadBurstWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AFixedAimPairWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_spreads::FixedAimPairWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AStoppableAimedWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_spreads::StoppableAimedWorker);
 
 }  // namespace orvane::module

@@ -2,9 +2,9 @@
 // them: after a pause the unit fires a burst of shots, one every few frames,
 // each along an aim that turns a little toward its target player. The
 // common build always fires the full pattern and makes its bullets as
-// two-parameter bullets itself, held back by the no-fire word alone. The
-// common build's copies of the ring starters install them
-// (`attack3b56_rings.cpp`).
+// two-parameter bullets itself, held back by the no-fire word alone. They
+// run at the ring workers of families 3B5 and 3B6 (`attack3b56_rings.cpp`),
+// which every library's ring starters install.
 //
 // Every worker of the unit counts with the same block: a pause countdown
 // (+4) and its reload (+8), a shot countdown (+12) and its reload (+16), the
@@ -58,8 +58,8 @@ constexpr int32_t kTrailSpeedUp = 6;
 
 // A shot of one worker: the gun point (the unit's x, the muzzle's y), the
 // block's speed, the turned aim and the shot count before this shot.
-using Pattern = void (*)(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed,
-                         int32_t aim, int32_t n);
+using Pattern = void (*)(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t speed, int32_t aim,
+                         int32_t n);
 
 // Two bullets from the gun on the shot's side: the right one on even
 // shots, the left one on odd.
@@ -126,26 +126,23 @@ uint32_t StreamFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   });
 }
 
-uint32_t TwinStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return StreamFrame(c, owner, manager, handle, &TwinShot);
-}
-uint32_t AlternatingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 uint32_t) {
-  return StreamFrame(c, owner, manager, handle, &AlternatingShot);
-}
-uint32_t AlternatingStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                  uint32_t) {
-  return StreamFrame(c, owner, manager, handle, &AlternatingShotB);
-}
-
 }  // namespace unit3a_streams
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ATwinStreamWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_streams::TwinStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorker, &BuildDescriptor::unit3a_workers,
-                        kNotBuilt, &unit3a_streams::AlternatingStreamWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3AAlternatingStreamWorkerB, &BuildDescriptor::unit3a_workers,
-                        kNotBuilt, &unit3a_streams::AlternatingStreamWorkerB);
+uint32_t CompositeUnit3ATwinStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         uint32_t) {
+  using namespace unit3a_streams;
+  return StreamFrame(c, owner, manager, handle, &TwinShot);
+}
+uint32_t CompositeUnit3AAlternatingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                uint32_t handle, uint32_t) {
+  using namespace unit3a_streams;
+  return StreamFrame(c, owner, manager, handle, &AlternatingShot);
+}
+uint32_t CompositeUnit3AAlternatingStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                 uint32_t handle, uint32_t) {
+  using namespace unit3a_streams;
+  return StreamFrame(c, owner, manager, handle, &AlternatingShotB);
+}
 
 }  // namespace orvane::module

@@ -2,8 +2,8 @@
 // one burst of plain bullets from a muzzle beside the unit, each shot
 // turned a fixed step further from the aim taken at the first, the first
 // fan closing with one aimed two-parameter bullet along that first aim.
-// They are that build's side sweeps of families 3B5, 3B6 and 3B7, whose
-// common starters install them.
+// They are that build's side sweeps of families 3B5, 3B6 and 3B7 and run
+// at those families' sweep workers, which the sweep starters install.
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
@@ -99,12 +99,22 @@ uint32_t SweepFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, u
   });
 }
 
-uint32_t SweepFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+}  // namespace unit3a_sweeps
+}  // namespace
+
+uint32_t CompositeUnit3ASweepFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                       uint32_t) {
+  using namespace unit3a_sweeps;
   return SweepFrame(c, owner, manager, handle, true);
 }
-uint32_t SweepFanWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3ASweepFanWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t) {
+  using namespace unit3a_sweeps;
   return SweepFrame(c, owner, manager, handle, false);
 }
+
+namespace {
+namespace unit3a_sweeps {
 
 // The third fan's own block: the same counters one word further on, a
 // sweep step of its own and no closing bullet.
@@ -131,10 +141,15 @@ XRT_CHECK_OFFSET(SweepCBlock, kind, 44);
 XRT_CHECK_OFFSET(SweepCBlock, muzzle_side, 60);
 XRT_CHECK_SIZE(SweepCBlock, 100);
 
+}  // namespace unit3a_sweeps
+}  // namespace
+
 // The third fan: starts `sweep_start` steps off the aim and turns
 // `unit3a_sweep_c_turn` steps further each shot; it ends quietly after the
 // last shot and keeps running its frame out.
-uint32_t SweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t CompositeUnit3ASweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t) {
+  using namespace unit3a_sweeps;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SweepCBlock>(run, [&](gp<SweepCBlock> bp) -> uint32_t {
     SweepCBlock& b = *bp;
@@ -167,15 +182,5 @@ uint32_t SweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     return 1;
   });
 }
-
-}  // namespace unit3a_sweeps
-}  // namespace
-
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorker, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_sweeps::SweepFanWorker);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorkerB, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_sweeps::SweepFanWorkerB);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit3ASweepFanWorkerC, &BuildDescriptor::unit3a_workers, kNotBuilt,
-                        &unit3a_sweeps::SweepFanWorkerC);
 
 }  // namespace orvane::module

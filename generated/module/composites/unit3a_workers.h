@@ -22,4 +22,39 @@ inline void Unit3ABullet(GuestContext& c, uint32_t owner, int32_t kind, int32_t 
 uint32_t CompositeUnit3AListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                             gp<be<int32_t>> parameters);
 
+// The common build's workers of the unit's attack families. Each runs at
+// the symbol of the base build's worker of the same place, the one the
+// base starter installs and the common starter installs too, and fires the
+// pattern the base worker fires while the player-state byte is set.
+uint32_t CompositeUnit3ATwinStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         uint32_t);
+uint32_t CompositeUnit3AAlternatingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                uint32_t handle, uint32_t);
+uint32_t CompositeUnit3AAlternatingStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                 uint32_t handle, uint32_t);
+uint32_t CompositeUnit3ARandomSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           uint32_t);
+uint32_t CompositeUnit3ARandomSpreadBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
+                                                uint32_t handle, uint32_t);
+uint32_t CompositeUnit3AFixedAimPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           uint32_t);
+uint32_t CompositeUnit3AStoppableAimedWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                             uint32_t);
+uint32_t CompositeUnit3ASweepFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                       uint32_t);
+uint32_t CompositeUnit3ASweepFanWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t);
+uint32_t CompositeUnit3ASweepFanWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t);
+uint32_t CompositeUnit3APartOrbitWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t);
+uint32_t CompositeUnit3APartOrbitWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         uint32_t);
+uint32_t CompositeUnit3APartTwoStageWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           uint32_t);
+uint32_t CompositeUnit3APartSpreadWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         uint32_t);
+uint32_t CompositeUnit3AObjectFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        uint32_t);
+
 }  // namespace orvane::module

@@ -41,10 +41,14 @@ uint32_t VolleyFrame(SubTaskCounters& k, Arm&& arm, Volley&& volley) {
   return volley();
 }
 
+}  // namespace unit_2b_aimed_bursts
+}  // namespace
+
 // One aimed shot from 40 pixels above the body per volley; after the
 // burst's last the task ends.
 uint32_t CompositeUnit2BRaisedAimTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                       gp<be<int32_t>>) {
+  using namespace unit_2b_aimed_bursts;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> b) -> uint32_t {
     return VolleyFrame(
@@ -58,6 +62,9 @@ uint32_t CompositeUnit2BRaisedAimTask(GuestContext& c, gp<ObjectRecord> owner, u
         });
   });
 }
+
+namespace {
+namespace unit_2b_aimed_bursts {
 
 // The two shots of a side volley: how far to the side and how far up each
 // starts.
@@ -96,8 +103,8 @@ uint32_t SideBurstFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
         for (int shot = 0; shot < 2; ++shot) {
           const SideShot& s = kSideShots[shot];
           const int32_t x = right ? AddWrap(body.x, s.side) : SubWrap(body.x, s.side);
-          FireMovingShot(c, owner, b.kind.get(), x, SubWrap(body.y, s.rise), b.speed.get(), angle,
-                         shape.word_18[shot], shape.word_20[shot]);
+          FireMovingShot(c, owner, b.kind.get(), x, SubWrap(body.y, s.rise), b.speed.get(), angle, shape.word_18[shot],
+                         shape.word_20[shot]);
         }
         sweep = right ? SubWrap(sweep.get(), 1) : AddWrap(sweep.get(), 1);
         b.speed = AddWrap(b.speed.get(), kSideSpeedStep);
@@ -105,39 +112,29 @@ uint32_t SideBurstFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
       });
 }
 
+}  // namespace unit_2b_aimed_bursts
+}  // namespace
+
 // The first block's side burst: its stream turns a unit a volley; the
 // second character's libraries space the shots' words +20 wider.
 uint32_t CompositeUnit2BSideBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                       gp<be<int32_t>>) {
+  using namespace unit_2b_aimed_bursts;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const Unit2BSideBurstWords& words = Build().unit_2b_side_burst_words;
   const SideBurstShape shape{1, {7, 8}, {words.first_word_20, words.second_word_20}};
-  return RunWorker<G2BSidePairBlock>(
-      run, [&](gp<G2BSidePairBlock> b) { return SideBurstFrame(c, owner, run, *b, shape); });
+  return RunWorker<G2BSidePairBlock>(run,
+                                     [&](gp<G2BSidePairBlock> b) { return SideBurstFrame(c, owner, run, *b, shape); });
 }
 
 // The second block's side burst: two units a volley, thinner shots.
 uint32_t CompositeUnit2BSideBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                        gp<be<int32_t>>) {
+  using namespace unit_2b_aimed_bursts;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   constexpr SideBurstShape kShape{2, {3, 2}, {96, 112}};
-  return RunWorker<G2BSidePairBlock>(
-      run, [&](gp<G2BSidePairBlock> b) { return SideBurstFrame(c, owner, run, *b, kShape); });
+  return RunWorker<G2BSidePairBlock>(run,
+                                     [&](gp<G2BSidePairBlock> b) { return SideBurstFrame(c, owner, run, *b, kShape); });
 }
-
-}  // namespace unit_2b_aimed_bursts
-}  // namespace
-
-// The base build has the first block's and the second block's own workers
-// in these places; only the common build's libraries carry these.
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit2BRaisedAimTask, &BuildDescriptor::g2b_starters, kNotBuilt,
-                        &unit_2b_aimed_bursts::CompositeUnit2BRaisedAimTask,
-                        &unit_2b_aimed_bursts::CompositeUnit2BRaisedAimTask);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit2BSideBurstTask, &BuildDescriptor::g2b_starters, kNotBuilt,
-                        &unit_2b_aimed_bursts::CompositeUnit2BSideBurstTask,
-                        &unit_2b_aimed_bursts::CompositeUnit2BSideBurstTask);
-ORVANE_ROUTINE_VERSIONS(sym::CompositeUnit2BSideBurstTaskB, &BuildDescriptor::g2b_starters, kNotBuilt,
-                        &unit_2b_aimed_bursts::CompositeUnit2BSideBurstTaskB,
-                        &unit_2b_aimed_bursts::CompositeUnit2BSideBurstTaskB);
 
 }  // namespace orvane::module

@@ -72,4 +72,13 @@ uint32_t Batch2EnemyJInit(GuestContext& c, gp<ObjectRecord> object);
 uint32_t Batch2EnemyKInit(GuestContext& c, gp<ObjectRecord> object);
 uint32_t Batch2EnemyLInit(GuestContext& c, gp<ObjectRecord> object);
 
+// The common build's frame routines of members E, H, J and K, which take
+// the place of the small gunners' updates of types A, D, F and G and run at
+// their symbols, where those members' inits store them
+// (small_gunner_variants.cpp).
+void Batch2EnemyEUpdate(GuestContext& c, gp<ObjectRecord> object);
+void Batch2EnemyHUpdate(GuestContext& c, gp<ObjectRecord> object);
+void Batch2EnemyJUpdate(GuestContext& c, gp<ObjectRecord> object);
+void Batch2EnemyKUpdate(GuestContext& c, gp<ObjectRecord> object);
+
 }  // namespace orvane::module

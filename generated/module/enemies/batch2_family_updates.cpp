@@ -76,9 +76,13 @@ bool Lives(const Frame& f) {
   return f.c.Call<uint32_t>(sym::Batch2FamilyFrameCheck, f.object.address(), f.w.address()) != 0;
 }
 
+}  // namespace batch2_family_updates
+}  // namespace
+
 // Bursts of shots four frames apart along the tracked aim; between bursts
 // it tracks the player and re-aims its heading a few times.
 void Batch2EnemyEUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace batch2_family_updates;
   const Frame f{c, object, WorkOf(object)};
   Batch2FamilyWorkArea& w = *f.w;
   if (!Lives(f) || f.Paused()) return;
@@ -109,6 +113,7 @@ void Batch2EnemyEUpdate(GuestContext& c, gp<ObjectRecord> object) {
 // Fires at intervals in both phases; slows to a stop, turns to its return
 // heading, waits and speeds up again to 64.
 void Batch2EnemyHUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace batch2_family_updates;
   const Frame f{c, object, WorkOf(object)};
   Batch2FamilyWorkArea& w = *f.w;
   if (!Lives(f) || f.Paused()) return;
@@ -152,6 +157,7 @@ void Batch2EnemyHUpdate(GuestContext& c, gp<ObjectRecord> object) {
 // Slows to a stop while aiming and firing, then speeds up to 56 turning
 // home in steps of 32 without firing.
 void Batch2EnemyJUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace batch2_family_updates;
   const Frame f{c, object, WorkOf(object)};
   Batch2FamilyWorkArea& w = *f.w;
   if (!Lives(f) || f.Paused()) return;
@@ -208,6 +214,7 @@ void Batch2EnemyJUpdate(GuestContext& c, gp<ObjectRecord> object) {
 // Steered toward the player a few units at a time while it has turns left,
 // firing single aimed shots from 120 units ahead of itself.
 void Batch2EnemyKUpdate(GuestContext& c, gp<ObjectRecord> object) {
+  using namespace batch2_family_updates;
   const Frame f{c, object, WorkOf(object)};
   Batch2FamilyWorkArea& w = *f.w;
   if (!Lives(f)) return;
@@ -240,16 +247,5 @@ void Batch2EnemyKUpdate(GuestContext& c, gp<ObjectRecord> object) {
     TakeOwnedPoolShot(c, object.address(), shot);
   }
 }
-
-}  // namespace batch2_family_updates
-}  // namespace
-
-#define ORVANE_BATCH2_FAMILY_UPDATE(Name) \
-  ORVANE_ROUTINE_VERSIONS(sym::Name, &BuildDescriptor::common_batch_enemies, kNotBuilt, &batch2_family_updates::Name)
-ORVANE_BATCH2_FAMILY_UPDATE(Batch2EnemyEUpdate);
-ORVANE_BATCH2_FAMILY_UPDATE(Batch2EnemyHUpdate);
-ORVANE_BATCH2_FAMILY_UPDATE(Batch2EnemyJUpdate);
-ORVANE_BATCH2_FAMILY_UPDATE(Batch2EnemyKUpdate);
-#undef ORVANE_BATCH2_FAMILY_UPDATE
 
 }  // namespace orvane::module

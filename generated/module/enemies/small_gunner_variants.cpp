@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/batch2_family.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/small_gunner.h"
 #include "generated/module/math/random_angles.h"
@@ -329,13 +331,17 @@ void SmallGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::SmallGunnerA_Update, SmallGunnerUpdate<MachineA>);
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerA_Update, &BuildDescriptor::common_batch_enemies, &SmallGunnerUpdate<MachineA>,
+                        &Batch2EnemyEUpdate);
 XRT_GUEST_ROUTINE(sym::SmallGunnerB_Update, SmallGunnerUpdate<MachineB>);
 XRT_GUEST_ROUTINE(sym::SmallGunnerC_Update, SmallGunnerUpdate<MachineC>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerD_Update, SmallGunnerUpdate<MachineD>);
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerD_Update, &BuildDescriptor::common_batch_enemies, &SmallGunnerUpdate<MachineD>,
+                        &Batch2EnemyHUpdate);
 XRT_GUEST_ROUTINE(sym::SmallGunnerE_Update, SmallGunnerUpdate<MachineE>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerF_Update, SmallGunnerUpdate<MachineF>);
-XRT_GUEST_ROUTINE(sym::SmallGunnerG_Update, SmallGunnerUpdate<MachineG>);
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerF_Update, &BuildDescriptor::common_batch_enemies, &SmallGunnerUpdate<MachineF>,
+                        &Batch2EnemyJUpdate);
+ORVANE_ROUTINE_VERSIONS(sym::SmallGunnerG_Update, &BuildDescriptor::common_batch_enemies, &SmallGunnerUpdate<MachineG>,
+                        &Batch2EnemyKUpdate);
 XRT_GUEST_ROUTINE(sym::SmallGunnerH_Update, SmallGunnerUpdate<MachineH>);
 
 }  // namespace orvane::module

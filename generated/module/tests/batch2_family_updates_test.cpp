@@ -60,9 +60,8 @@ class FamilyUpdateTest : public ModuleTest {
       checks_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4)});
       ctx.r3 = lives_ ? 1 : 0;
     });
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& ctx, uint8_t*) {
-      ctx.r3 = static_cast<uint32_t>(aim_);
-    });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer,
+                    [this](PPCContext& ctx, uint8_t*) { ctx.r3 = static_cast<uint32_t>(aim_); });
     // Moves `current` toward `target` by at most `step`.
     RegisterRoutine(ThisImage(), sym::TurnAngleToward, [this](PPCContext& ctx, uint8_t*) {
       const int32_t to = static_cast<int32_t>(ctx.r3), from = static_cast<int32_t>(ctx.r4),
@@ -176,9 +175,8 @@ TEST_F(FamilyUpdateTest, MemberEFiresBurstsFourFramesApart) {
     std::vector<int> frames;
   };
   Poke<int32_t>(block_ + 208 + 4 * kLayer, 0);  // holds X still
-  for (const Row& r : std::vector<Row>{{1, 2, kY, {1, 5, 33, 37, 65, 69}},
-                                       {0, 1, kY, {1, 29, 57}},
-                                       {1, 2, kLimit, {}}}) {
+  for (const Row& r :
+       std::vector<Row>{{1, 2, kY, {1, 5, 33, 37, 65, 69}}, {0, 1, kY, {1, 29, 57}}, {1, 2, kLimit, {}}}) {
     SCOPED_TRACE(r.mode);
     shots_.clear();
     W()->y = r.y;
@@ -286,12 +284,12 @@ TEST_F(FamilyUpdateTest, AimedShotsNeedAnAimTheFiringLineAndFreeFire) {
     bool fires;
   };
   const std::vector<Row> rows = {
-      {sym::Batch2EnemyHUpdate, 64, false, false, kY, true},    {sym::Batch2EnemyHUpdate, -1, false, false, kY, false},
-      {sym::Batch2EnemyHUpdate, 64, true, false, kY, false},    {sym::Batch2EnemyHUpdate, 64, false, false, kLimit, false},
-      {sym::Batch2EnemyJUpdate, 64, false, false, kY, true},    {sym::Batch2EnemyJUpdate, -1, false, false, kY, false},
-      {sym::Batch2EnemyJUpdate, 64, true, false, kY, false},    {sym::Batch2EnemyJUpdate, 64, false, false, kLimit, false},
-      {sym::Batch2EnemyKUpdate, 64, false, false, kY, true},    {sym::Batch2EnemyKUpdate, -1, false, false, kY, false},
-      {sym::Batch2EnemyKUpdate, 64, true, false, kY, false},    {sym::Batch2EnemyKUpdate, 64, false, false, kLimit, false},
+      {sym::Batch2EnemyHUpdate, 64, false, false, kY, true}, {sym::Batch2EnemyHUpdate, -1, false, false, kY, false},
+      {sym::Batch2EnemyHUpdate, 64, true, false, kY, false}, {sym::Batch2EnemyHUpdate, 64, false, false, kLimit, false},
+      {sym::Batch2EnemyJUpdate, 64, false, false, kY, true}, {sym::Batch2EnemyJUpdate, -1, false, false, kY, false},
+      {sym::Batch2EnemyJUpdate, 64, true, false, kY, false}, {sym::Batch2EnemyJUpdate, 64, false, false, kLimit, false},
+      {sym::Batch2EnemyKUpdate, 64, false, false, kY, true}, {sym::Batch2EnemyKUpdate, -1, false, false, kY, false},
+      {sym::Batch2EnemyKUpdate, 64, true, false, kY, false}, {sym::Batch2EnemyKUpdate, 64, false, false, kLimit, false},
       {sym::Batch2EnemyKUpdate, 64, false, true, kY, true},
   };
   for (const Row& r : rows) {
@@ -420,23 +418,31 @@ struct LibraryForm {
   int32_t marked_speed;
 };
 const std::vector<LibraryForm> kLibraryForms = {
-    {&kSelaRuzareraBuild, false, 208, 0},  {&kSelaNormalBuild, true, 208, 8},
-    {&kTamoRuzareraBuild, true, 204, 8},   {&kTamoNormalBuild, true, 204, 8},
-    {&kAmbrelRuzareraBuild, true, 204, 8}, {&kAmbrelNormalBuild, true, 204, 8},
+    {&kSelaRuzareraBuild, false, 208, 0},   {&kSelaNormalBuild, true, 208, 8},     {&kTamoRuzareraBuild, true, 204, 8},
+    {&kTamoNormalBuild, true, 204, 8},      {&kAmbrelRuzareraBuild, true, 204, 8}, {&kAmbrelNormalBuild, true, 204, 8},
     {&kVostikRuzareraBuild, true, 204, 12}, {&kVostikNormalBuild, true, 204, 12},
 };
 
-class FamilyUpdateLibraryTest : public FamilyUpdateTest,
-                                public ::testing::WithParamInterface<const BuildDescriptor*> {
+class FamilyUpdateLibraryTest : public FamilyUpdateTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   FamilyUpdateLibraryTest() : FamilyUpdateTest(*GetParam()) {}
 };
 
 TEST_P(FamilyUpdateLibraryTest, CarriesTheLibrarysForm) {
   const LibraryForm& l = LibraryRow(kLibraryForms, GetParam());
-  for (CodeSymbol s : {sym::Batch2EnemyEUpdate, sym::Batch2EnemyHUpdate, sym::Batch2EnemyJUpdate,
-                       sym::Batch2EnemyKUpdate}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, l.built);
+  // The family's updates run at the small gunners' updates that the inits
+  // store, where the library carries them.
+  struct UpdateAt {
+    CodeSymbol gunner;
+    RecompiledFunction family;
+  };
+  for (const UpdateAt& u :
+       std::vector<UpdateAt>{{sym::SmallGunnerA_Update, &xrt::kit::Entry<&Batch2EnemyEUpdate, &ThisImage>},
+                             {sym::SmallGunnerD_Update, &xrt::kit::Entry<&Batch2EnemyHUpdate, &ThisImage>},
+                             {sym::SmallGunnerF_Update, &xrt::kit::Entry<&Batch2EnemyJUpdate, &ThisImage>},
+                             {sym::SmallGunnerG_Update, &xrt::kit::Entry<&Batch2EnemyKUpdate, &ThisImage>}}) {
+    ASSERT_NE(ThisImage().RoutineOf(u.gunner), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(u.gunner) == u.family, l.built);
   }
   if (!l.built) return;
   Poke<int32_t>(block_ + 208 + 4 * kLayer, 0);

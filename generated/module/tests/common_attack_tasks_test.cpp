@@ -229,8 +229,7 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::TrackingTurretWorker) == cone, !Base());
   const RecompiledFunction unit_burst_starter = &xrt::kit::Entry<&StartUnitBurstTask, &ThisImage>;
   EXPECT_EQ(ThisImage().RoutineOf(sym::StartUnitBurstTask) == unit_burst_starter, !Base());
-  for (CodeSymbol s : {sym::AimedBurstTaskA, sym::AimedBurstTaskB, sym::ObjectFanTask,
-                       sym::LaggingAimBurstTask, sym::Group3AttackWorkerA}) {
+  for (CodeSymbol s : {sym::ObjectFanTask, sym::LaggingAimBurstTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
   // The others stand at the base workers that their starters install there.
@@ -241,6 +240,8 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
       {sym::G2CArcVolley, &xrt::kit::Entry<&SweepVolleyTaskA, &ThisImage>},
       {sym::G2CArcStream, &xrt::kit::Entry<&SweepVolleyTaskB, &ThisImage>},
       {sym::G2CTwinTurretFans, &xrt::kit::Entry<&RotatingFanTask, &ThisImage>},
+      {sym::G2CAimedPairStream, &xrt::kit::Entry<&AimedBurstTaskA, &ThisImage>},
+      {sym::G2CAimedStream, &xrt::kit::Entry<&AimedBurstTaskB, &ThisImage>},
       {sym::AttackTask3B1StreamWorker, &xrt::kit::Entry<&TwinGunTrackTask, &ThisImage>},
       {sym::AttackTask3B2FanWorker, &xrt::kit::Entry<&PartSpiralTask, &ThisImage>},
       {sym::AttackTask3B3AimedWorker, &xrt::kit::Entry<&PartGunTask, &ThisImage>},

@@ -2,10 +2,11 @@
 // run frame by frame on the owner's 30-record pool with a pool of fire
 // requests: the aimed streams (a short pause, then a burst of three shots
 // whose aim turns at most 4 units a shot toward a target that moved) and
-// the workers that fire from above the unit and the sweeping fans. The base
-// library registers none of them; the starters of the unit's attack
-// families install them in the common libraries. The player-state byte is clear
-// throughout: the common build fires the set byte's patterns.
+// the workers that fire from above the unit and the sweeping fans. They run
+// at the workers of the unit's attack families, which the families'
+// starters install; the base library runs its own workers there. The
+// player-state byte is clear throughout: the common build fires the set
+// byte's patterns.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "generated/module/composites/unit3a_workers.h"
 #include "generated/module/tests/request_pool_fixture.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
@@ -159,19 +161,40 @@ const WorkerCase kWorkers[] = {
     {"twin", sym::CompositeUnit3ATwinStreamWorker, &TwinWant},
     {"alternating", sym::CompositeUnit3AAlternatingStreamWorker, &AlternatingWant},
     {"alternating B", sym::CompositeUnit3AAlternatingStreamWorkerB, &AlternatingBWant},
+    // The second double ring's worker fires the twin stream too.
+    {"twin, 3B6", sym::AttackTask3B6DoubleRingWorker, &TwinWant},
 };
 
-// The base library has its own workers there, not built: it registers none.
-TEST_P(CommonUnit3AStreamTest, OnlyTheCommonLibrariesRegisterTheWorkers) {
-  for (const CodeSymbol worker :
-       {sym::CompositeUnit3ATwinStreamWorker, sym::CompositeUnit3AAlternatingStreamWorker,
-        sym::CompositeUnit3AAlternatingStreamWorkerB, sym::CompositeUnit3ARandomSpreadWorker,
-        sym::CompositeUnit3ARandomSpreadBurstWorker, sym::CompositeUnit3AFixedAimPairWorker,
-        sym::CompositeUnit3AStoppableAimedWorker, sym::CompositeUnit3ASweepFanWorker,
-        sym::CompositeUnit3ASweepFanWorkerB, sym::CompositeUnit3ASweepFanWorkerC, sym::CompositeUnit3APartOrbitWorker,
-        sym::CompositeUnit3APartOrbitWorkerB, sym::CompositeUnit3APartTwoStageWorker,
-        sym::CompositeUnit3APartSpreadWorker}) {
-    EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
+// The unit's workers run at the family workers' symbols, which every
+// starter installs: the base library runs its own workers there, the
+// common libraries the unit's (both double rings the one twin stream, both
+// volleys the one object fan).
+TEST_P(CommonUnit3AStreamTest, TheFamilyWorkersRunTheUnitsWorkersInTheCommonLibraries) {
+  const struct {
+    CodeSymbol worker;
+    RecompiledFunction common;
+  } versions[] = {
+      {sym::AttackTask3B5DoubleRingWorker, &xrt::kit::Entry<&CompositeUnit3ATwinStreamWorker, &ThisImage>},
+      {sym::AttackTask3B6DoubleRingWorker, &xrt::kit::Entry<&CompositeUnit3ATwinStreamWorker, &ThisImage>},
+      {sym::AttackTask3B5AlternateRingWorker, &xrt::kit::Entry<&CompositeUnit3AAlternatingStreamWorker, &ThisImage>},
+      {sym::AttackTask3B6AlternateRingWorker, &xrt::kit::Entry<&CompositeUnit3AAlternatingStreamWorkerB, &ThisImage>},
+      {sym::AttackTask3B5StreamWorker, &xrt::kit::Entry<&CompositeUnit3ARandomSpreadWorker, &ThisImage>},
+      {sym::AttackTask3B6StreamWorker, &xrt::kit::Entry<&CompositeUnit3ARandomSpreadBurstWorker, &ThisImage>},
+      {sym::AttackTask3B7VeeWorker, &xrt::kit::Entry<&CompositeUnit3AFixedAimPairWorker, &ThisImage>},
+      {sym::AttackTask3B4BodyShotWorker, &xrt::kit::Entry<&CompositeUnit3AStoppableAimedWorker, &ThisImage>},
+      {sym::AttackTask3B5SweepWorker, &xrt::kit::Entry<&CompositeUnit3ASweepFanWorker, &ThisImage>},
+      {sym::AttackTask3B6SweepWorker, &xrt::kit::Entry<&CompositeUnit3ASweepFanWorkerB, &ThisImage>},
+      {sym::AttackTask3B7SweepWorker, &xrt::kit::Entry<&CompositeUnit3ASweepFanWorkerC, &ThisImage>},
+      {sym::AttackTask3B2TripleWorker, &xrt::kit::Entry<&CompositeUnit3APartOrbitWorker, &ThisImage>},
+      {sym::AttackTask3B3TwinWorker, &xrt::kit::Entry<&CompositeUnit3APartOrbitWorkerB, &ThisImage>},
+      {sym::AttackTask3B4TwoChannelWorker, &xrt::kit::Entry<&CompositeUnit3APartTwoStageWorker, &ThisImage>},
+      {sym::AttackTask3B2SprayWorker, &xrt::kit::Entry<&CompositeUnit3APartSpreadWorker, &ThisImage>},
+      {sym::AttackTask3B5VolleyWorker, &xrt::kit::Entry<&CompositeUnit3AObjectFanWorker, &ThisImage>},
+      {sym::AttackTask3B6VolleyWorker, &xrt::kit::Entry<&CompositeUnit3AObjectFanWorker, &ThisImage>},
+  };
+  for (const auto& v : versions) {
+    ASSERT_NE(ThisImage().RoutineOf(v.worker), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(v.worker) == v.common, Common());
   }
 }
 
@@ -255,19 +278,35 @@ TEST_P(CommonUnit3AStreamTest, NoShotsKeepsPausing) {
 TEST_P(CommonUnit3AStreamTest, RingStartersInstallTheStreamWorkersWithASetBytesWords) {
   struct Row {
     const char* name;
-    CodeSymbol starter, base_worker, common_worker;
+    CodeSymbol starter, worker;
     int32_t set[4], clear[4];  // +4, +8, +16, +40
     int32_t tag;
   };
   const Row rows[] = {
-      {"3B5 double", sym::AttackTask3B5DoubleRingStarter, sym::AttackTask3B5DoubleRingWorker,
-       sym::CompositeUnit3ATwinStreamWorker, {32, 8, 4, -20}, {48, 20, 8, -35}, 1},
-      {"3B6 double", sym::AttackTask3B6DoubleRingStarter, sym::AttackTask3B6DoubleRingWorker,
-       sym::CompositeUnit3ATwinStreamWorker, {32, 8, 4, -20}, {32, 8, 4, -20}, 1},
-      {"3B5 alternate", sym::AttackTask3B5AlternateRingStarter, sym::AttackTask3B5AlternateRingWorker,
-       sym::CompositeUnit3AAlternatingStreamWorker, {8, 8, 8, -20}, {40, 40, 40, -35}, 3},
-      {"3B6 alternate", sym::AttackTask3B6AlternateRingStarter, sym::AttackTask3B6AlternateRingWorker,
-       sym::CompositeUnit3AAlternatingStreamWorkerB, {8, 8, 8, -16}, {8, 8, 8, -16}, 3},
+      {"3B5 double",
+       sym::AttackTask3B5DoubleRingStarter,
+       sym::AttackTask3B5DoubleRingWorker,
+       {32, 8, 4, -20},
+       {48, 20, 8, -35},
+       1},
+      {"3B6 double",
+       sym::AttackTask3B6DoubleRingStarter,
+       sym::AttackTask3B6DoubleRingWorker,
+       {32, 8, 4, -20},
+       {32, 8, 4, -20},
+       1},
+      {"3B5 alternate",
+       sym::AttackTask3B5AlternateRingStarter,
+       sym::AttackTask3B5AlternateRingWorker,
+       {8, 8, 8, -20},
+       {40, 40, 40, -35},
+       3},
+      {"3B6 alternate",
+       sym::AttackTask3B6AlternateRingStarter,
+       sym::AttackTask3B6AlternateRingWorker,
+       {8, 8, 8, -16},
+       {8, 8, 8, -16},
+       3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -276,13 +315,15 @@ TEST_P(CommonUnit3AStreamTest, RingStartersInstallTheStreamWorkersWithASetBytesW
     Poke<uint32_t>(object_ + 8, 1);
     const uint32_t handle = Launch(row.starter, {7});
     EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
-              Addr(Common() ? row.common_worker : row.base_worker));
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
     const int32_t* v = Common() ? row.set : row.clear;
     const std::vector<std::pair<uint32_t, int32_t>> words = {
-        {4, v[0]}, {8, v[1]}, {12, 0}, {16, v[2]}, {20, 0}, {24, 7}, {28, row.tag}, {32, 256}, {40, v[3]},
-        {44, static_cast<int32_t>(kTaskMemoryGarbage)}};  // the shot count is left as the block held it
+        {4, v[0]},     {8, v[1]},
+        {12, 0},       {16, v[2]},
+        {20, 0},       {24, 7},
+        {28, row.tag}, {32, 256},
+        {40, v[3]},    {44, static_cast<int32_t>(kTaskMemoryGarbage)}};  // the shot count is left as the block held it
     for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
   }
 }
@@ -300,14 +341,14 @@ TEST_P(CommonUnit3AStreamTest, FamilyStartersInstallTheUnitsWorkersWithASetBytes
   using Words = std::vector<std::pair<uint32_t, int32_t>>;
   struct Row {
     const char* name;
-    CodeSymbol starter, base_worker, common_worker;
+    CodeSymbol starter, worker;
     std::vector<uint32_t> params;
     Words set;
     Words clear;  // the base library's instead of some of them, with the byte clear
   };
   const Words stream = {{4, 8}, {8, 32}, {12, 0}, {16, 3}, {20, 0}, {24, 6}, {28, 2}, {36, 18}};
-  const Words volley = {{0, 0},  {4, 7},  {8, 64}, {12, 0},  {16, 24},
-                        {20, 0}, {24, 1}, {28, 1}, {36, 36}, {48, 0}, {52, 3}};
+  const Words volley = {{0, 0},  {4, 7},  {8, 64},  {12, 0}, {16, 24}, {20, 0},
+                        {24, 1}, {28, 1}, {36, 36}, {48, 0}, {52, 3}};
   auto with = [](Words words, const Words& more) {
     words.insert(words.end(), more.begin(), more.end());
     return words;
@@ -315,18 +356,36 @@ TEST_P(CommonUnit3AStreamTest, FamilyStartersInstallTheUnitsWorkersWithASetBytes
   // The endless stream's +56: 3 in the third character's libraries.
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   const Row rows[] = {
-      {"3B5 stream", sym::AttackTask3B5StreamStarter, sym::AttackTask3B5StreamWorker,
-       sym::CompositeUnit3ARandomSpreadWorker, {6, 2, 3}, with(stream, {{40, -28}, {56, ambrel ? 3 : 5}, {60, 4}}),
+      {"3B5 stream",
+       sym::AttackTask3B5StreamStarter,
+       sym::AttackTask3B5StreamWorker,
+       {6, 2, 3},
+       with(stream, {{40, -28}, {56, ambrel ? 3 : 5}, {60, 4}}),
        {{40, -38}, {56, 3}, {60, 3}}},
-      {"3B6 stream", sym::AttackTask3B6StreamStarter, sym::AttackTask3B6StreamWorker,
-       sym::CompositeUnit3ARandomSpreadBurstWorker, {6, 2, 3}, with(stream, {{40, -24}, {56, 9}, {60, 24}}), {}},
-      {"3B5 volley, side 1", sym::AttackTask3B5VolleyStarter, sym::AttackTask3B5VolleyWorker,
-       sym::CompositeUnit3AObjectFanWorker, {7, 1, 3}, with(volley, {{32, 32}, {40, 1}, {44, 32 * kPx}}), {{32, 48}}},
-      {"3B5 volley, side 0", sym::AttackTask3B5VolleyStarter, sym::AttackTask3B5VolleyWorker,
-       sym::CompositeUnit3AObjectFanWorker, {7, 0, 3}, with(volley, {{32, 480}, {40, -1}, {44, -32 * kPx}}),
+      {"3B6 stream",
+       sym::AttackTask3B6StreamStarter,
+       sym::AttackTask3B6StreamWorker,
+       {6, 2, 3},
+       with(stream, {{40, -24}, {56, 9}, {60, 24}}),
+       {}},
+      {"3B5 volley, side 1",
+       sym::AttackTask3B5VolleyStarter,
+       sym::AttackTask3B5VolleyWorker,
+       {7, 1, 3},
+       with(volley, {{32, 32}, {40, 1}, {44, 32 * kPx}}),
+       {{32, 48}}},
+      {"3B5 volley, side 0",
+       sym::AttackTask3B5VolleyStarter,
+       sym::AttackTask3B5VolleyWorker,
+       {7, 0, 3},
+       with(volley, {{32, 480}, {40, -1}, {44, -32 * kPx}}),
        {{32, 464}}},
-      {"3B6 volley", sym::AttackTask3B6VolleyStarter, sym::AttackTask3B6VolleyWorker,
-       sym::CompositeUnit3AObjectFanWorker, {7, 1, 3}, with(volley, {{32, 32}, {40, 1}, {44, 32 * kPx}}), {}},
+      {"3B6 volley",
+       sym::AttackTask3B6VolleyStarter,
+       sym::AttackTask3B6VolleyWorker,
+       {7, 1, 3},
+       with(volley, {{32, 32}, {40, 1}, {44, 32 * kPx}}),
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -335,8 +394,7 @@ TEST_P(CommonUnit3AStreamTest, FamilyStartersInstallTheUnitsWorkersWithASetBytes
     Poke<uint32_t>(object_ + 8, 1);
     const uint32_t handle = Launch(row.starter, row.params);
     EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
-              Addr(Common() ? row.common_worker : row.base_worker));
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
     Words words = row.set;
     for (const auto& [offset, value] : Common() ? Words{} : row.clear) {
@@ -672,8 +730,8 @@ TEST_P(CommonUnit3AStreamTest, ListedObjectWorkerDropsFromTheStartersPart) {
   for (uint32_t side : {0u, 5u}) {
     SCOPED_TRACE(side);
     log_.clear();
-    const uint32_t handle = LaunchStarter(sym::AttackTask3B2DropStarter, sym::CompositeUnit3AListedObjectWorker,
-                                          {0, side, 9}, false, 0, 0);
+    const uint32_t handle =
+        LaunchStarter(sym::AttackTask3B2DropStarter, sym::CompositeUnit3AListedObjectWorker, {0, side, 9}, false, 0, 0);
     Poke<int32_t>(Block(handle) + 72, 0);  // the row starts at the part
     RunFor(handle, 10);
     const std::vector<Logged> drops = Of(sym::StartListedObject);
@@ -690,39 +748,40 @@ TEST_P(CommonUnit3AStreamTest, ListedObjectWorkerDropsFromTheStartersPart) {
 // the row index times 4 in word +28; no rows start nothing, and the burst
 // of two volleys still ends on the second's frame.
 TEST_P(CommonUnit3AStreamTest, ObjectFanStartsRowsOfFive) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::CompositeUnit3AObjectFanWorker) != nullptr, Common());
   if (!Common()) GTEST_SKIP();
   constexpr int32_t kSide = 32 * kPx, kDrop = kPx;
   const int32_t first = Aim(kAnchorX, kAnchorY), second = Aim(kAnchorX + kMoved, kAnchorY);
-  for (const int32_t rows : {2, 0}) {
-    SCOPED_TRACE(rows);
-    frame_ = 0;
-    log_.clear();
-    const uint32_t handle = StartOn(sym::CompositeUnit3AObjectFanWorker,
-                                    {7, 1, 64, 0, 2, 0, 2, 0x5555, 480, 36, 0x5555, kSide, kDrop, rows});
-    EXPECT_TRUE(RunFor(handle, 20).empty());
-    EXPECT_EQ(ended_, 6);
-    EXPECT_EQ(end_result_, 1u);
-    EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 6u);
-    const std::vector<Logged> got = Of(sym::StartListedObject);
-    ASSERT_EQ(got.size(), static_cast<size_t>(2 * rows * 5));
-    const int32_t spread[5] = {0, 48, -48, 96, -96};
-    for (size_t i = 0; i < got.size(); ++i) {
-      SCOPED_TRACE(i);
-      const std::vector<int32_t>& a = got[i].args;
-      const bool later = i >= got.size() / 2;
-      const int32_t target = later ? second : first;
-      EXPECT_EQ(got[i].frame, later ? 6 : 3);
-      EXPECT_EQ(a[0], 180);
-      EXPECT_EQ(a[1], (later ? kX : kAnchorX) + kSide);
-      EXPECT_EQ(a[2], kAnchorY + kDrop);
-      EXPECT_EQ(a[4 + 3], 7);
-      EXPECT_EQ(a[4 + 4], target - 480 + spread[i % 5]);
-      EXPECT_EQ(a[4 + 5], 36);
-      EXPECT_EQ(a[4 + 6], static_cast<int32_t>(object_));
-      EXPECT_EQ(a[4 + 7], static_cast<int32_t>(4 * ((i / 5) % rows)));
-      EXPECT_EQ(a[4 + 8], target);
-      for (const int k : {0, 1, 2, 9, 10}) EXPECT_EQ(a[4 + k], 0) << k;
+  // Both volleys' workers run the one fan.
+  for (const CodeSymbol worker : {sym::AttackTask3B5VolleyWorker, sym::AttackTask3B6VolleyWorker}) {
+    for (const int32_t rows : {2, 0}) {
+      SCOPED_TRACE(rows);
+      frame_ = 0;
+      log_.clear();
+      const uint32_t handle = StartOn(worker, {7, 1, 64, 0, 2, 0, 2, 0x5555, 480, 36, 0x5555, kSide, kDrop, rows});
+      EXPECT_TRUE(RunFor(handle, 20).empty());
+      EXPECT_EQ(ended_, 6);
+      EXPECT_EQ(end_result_, 1u);
+      EXPECT_EQ(Of(sym::AimAtTargetPlayer).size(), 6u);
+      const std::vector<Logged> got = Of(sym::StartListedObject);
+      ASSERT_EQ(got.size(), static_cast<size_t>(2 * rows * 5));
+      const int32_t spread[5] = {0, 48, -48, 96, -96};
+      for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<int32_t>& a = got[i].args;
+        const bool later = i >= got.size() / 2;
+        const int32_t target = later ? second : first;
+        EXPECT_EQ(got[i].frame, later ? 6 : 3);
+        EXPECT_EQ(a[0], 180);
+        EXPECT_EQ(a[1], (later ? kX : kAnchorX) + kSide);
+        EXPECT_EQ(a[2], kAnchorY + kDrop);
+        EXPECT_EQ(a[4 + 3], 7);
+        EXPECT_EQ(a[4 + 4], target - 480 + spread[i % 5]);
+        EXPECT_EQ(a[4 + 5], 36);
+        EXPECT_EQ(a[4 + 6], static_cast<int32_t>(object_));
+        EXPECT_EQ(a[4 + 7], static_cast<int32_t>(4 * ((i / 5) % rows)));
+        EXPECT_EQ(a[4 + 8], target);
+        for (const int k : {0, 1, 2, 9, 10}) EXPECT_EQ(a[4 + k], 0) << k;
+      }
     }
   }
 }
@@ -915,9 +974,9 @@ TEST_P(CommonUnit3AStreamTest, PartSpreadFiresTheSlowingBulletAndThreePairs) {
     frame_ = 0;
     SetWord(sym::NoFireTimer, held ? 1 : 0);
     std::vector<int32_t> block(21, 0);
-    const std::pair<uint32_t, int32_t> words[] = {{4, 0},   {8, 56},  {12, 4},  {16, 3},  {20, 0},
-                                                  {24, 2},  {36, 256}, {44, 16}, {48, 19}, {52, 54},
-                                                  {56, -12}, {60, -8}, {72, 6 * kPx}, {80, 1}};
+    const std::pair<uint32_t, int32_t> words[] = {{4, 0},    {8, 56},   {12, 4},       {16, 3},  {20, 0},
+                                                  {24, 2},   {36, 256}, {44, 16},      {48, 19}, {52, 54},
+                                                  {56, -12}, {60, -8},  {72, 6 * kPx}, {80, 1}};
     for (const auto& [offset, value] : words) block[offset / 4] = value;
     const uint32_t handle = StartOn(sym::CompositeUnit3APartSpreadWorker, block);
     const std::vector<PoolRequest> got = RunFor(handle, 20);
@@ -970,35 +1029,58 @@ TEST_P(CommonUnit3AStreamTest, PartSpreadFiresTheSlowingBulletAndThreePairs) {
 TEST_P(CommonUnit3AStreamTest, SideSweepStartersInstallTheSweepingFans) {
   struct Row {
     const char* name;
-    CodeSymbol starter, base_worker, common_worker;
+    CodeSymbol starter, worker;
     uint32_t side;
     std::vector<std::pair<uint32_t, int32_t>> words, base_words, common_words;  // (offset, value)
   };
   constexpr int32_t kSide = 0x180000, kStale = static_cast<int32_t>(kTaskMemoryGarbage);
   const Row rows[] = {
-      {"3B5 right", sym::AttackTask3B5SweepStarter, sym::AttackTask3B5SweepWorker, sym::CompositeUnit3ASweepFanWorker,
+      {"3B5 right",
+       sym::AttackTask3B5SweepStarter,
+       sym::AttackTask3B5SweepWorker,
        1,
-       {{0, 16}, {4, 20}, {8, 0}, {12, 0}, {16, 0}, {20, 16}, {24, 1}, {36, 256}, {40, 25}, {44, -16}, {48, 5},
-        {52, 1}, {56, kSide}, {64, 0}, {68, 4}},
+       {{0, 16},
+        {4, 20},
+        {8, 0},
+        {12, 0},
+        {16, 0},
+        {20, 16},
+        {24, 1},
+        {36, 256},
+        {40, 25},
+        {44, -16},
+        {48, 5},
+        {52, 1},
+        {56, kSide},
+        {64, 0},
+        {68, 4}},
        {{32, kStale}},
        {{32, 244}}},
-      {"3B5 left", sym::AttackTask3B5SweepStarter, sym::AttackTask3B5SweepWorker, sym::CompositeUnit3ASweepFanWorker,
+      {"3B5 left",
+       sym::AttackTask3B5SweepStarter,
+       sym::AttackTask3B5SweepWorker,
        0,
        {{52, -1}, {56, -kSide}},
        {{32, kStale}},
        {{32, 268}}},
-      {"3B5, other side", sym::AttackTask3B5SweepStarter, sym::AttackTask3B5SweepWorker,
-       sym::CompositeUnit3ASweepFanWorker, 7,
+      {"3B5, other side",
+       sym::AttackTask3B5SweepStarter,
+       sym::AttackTask3B5SweepWorker,
+       7,
        {{52, 1}, {56, kSide}},
        {},
        {{32, 244}}},
-      {"3B6 right", sym::AttackTask3B6SweepStarter, sym::AttackTask3B6SweepWorker,
-       sym::CompositeUnit3ASweepFanWorkerB, 1,
+      {"3B6 right",
+       sym::AttackTask3B6SweepStarter,
+       sym::AttackTask3B6SweepWorker,
+       1,
        {{0, 16}, {4, 20}, {12, 1}, {20, 8}, {40, 25}, {44, -12}, {48, 5}, {52, 1}, {56, kSide}},
        {{32, 244}},
        {{32, kStale}}},
-      {"3B7 left", sym::AttackTask3B7SweepStarter, sym::AttackTask3B7SweepWorker,
-       sym::CompositeUnit3ASweepFanWorkerC, 0,
+      {"3B7 left",
+       sym::AttackTask3B7SweepStarter,
+       sym::AttackTask3B7SweepWorker,
+       0,
        {{0, 0}, {12, 0}, {20, 0}, {36, 268}, {44, 25}, {48, 0}, {52, 5}, {56, -1}, {60, -kSide}},
        {{4, 32}, {8, 40}, {16, 2}, {24, 2}},
        {{4, 16}, {8, 20}, {16, 1}, {24, 4}}},
@@ -1010,8 +1092,7 @@ TEST_P(CommonUnit3AStreamTest, SideSweepStartersInstallTheSweepingFans) {
     Poke<uint32_t>(object_ + 8, 1);
     const uint32_t handle = Launch(row.starter, {0, row.side, 5});
     EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
-              Addr(Common() ? row.common_worker : row.base_worker));
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
     for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
     for (const auto& [offset, value] : Common() ? row.common_words : row.base_words) {

@@ -153,8 +153,8 @@ TEST_P(Unit2BSweepsTest, ClosingPairAndFlankShotStartersStoreASetBytesValuesWith
                       {}});
 }
 
-// The common build's side-burst starters (the side pairs' and the sweep
-// streams') and its turning guns' starter store a set byte's values with
+// The common build's aimed shot starter, its side-burst starters (the side
+// pairs' and the sweep streams') and its turning guns' starter store a set byte's values with
 // the byte clear (a side burst: wait 6 frames, five volleys 4 frames apart at
 // -16; the turning guns: the whole volley count), their random bit from one
 // draw; the side-burst starters install that build's first and second side
@@ -169,6 +169,12 @@ TEST_P(Unit2BSweepsTest, SideBurstAndTurningGunStartersStoreASetBytesValues) {
     BlockWords words;
   };
   const Row rows[] = {
+      // The first block's aimed shot: one volley a burst at the parameter's
+      // speed + 6, 4 frames apart.
+      {"aimed shot",
+       sym::G2BAimedShotStarter,
+       sym::G2BAimedShot,
+       {{0, 0}, {4, 128}, {8, 0}, {12, 4}, {16, 0}, {20, 1}, {44, 46}, {48, 83}, {52, 83}}},
       {"side pairs", sym::G2BSidePairStarter, sym::CompositeUnit2BSideBurstTask, burst},
       {"sweep streams", sym::G2BSideSweepStreamsStarter, sym::CompositeUnit2BSideBurstTaskB, burst},
       {"turning guns",

@@ -3,6 +3,7 @@
 // shots each volley takes from the pool (with the words the pool hands on),
 // blocked fire, a full pool, the stop word, tasks without task memory, and
 // a row per library.
+#include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/tests/g2b_sub_task_fixture.h"
 
 namespace orvane::module {
@@ -40,8 +41,8 @@ class Unit2BTest : public g2b_sub_task_tests::G2BSubTaskTest {
       for (uint32_t i = 1; i < 18; ++i) others |= Peek<int32_t>(t + 4 * i);
       log_.push_back({frame_,
                       Addr(sym::CopyBulletTemplate),
-                      {Peek<uint8_t>(entry), Peek<int16_t>(entry + 18), Peek<int16_t>(entry + 20),
-                       Peek<int32_t>(t), others != 0}});
+                      {Peek<uint8_t>(entry), Peek<int16_t>(entry + 18), Peek<int16_t>(entry + 20), Peek<int32_t>(t),
+                       others != 0}});
       ctx.r3 = 0;
     });
   }
@@ -64,8 +65,7 @@ class Unit2BTest : public g2b_sub_task_tests::G2BSubTaskTest {
     return out;
   }
   // A moving shot of the owner with words `w18` and `w20`.
-  Shot Moving(int frame, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle, int32_t w18,
-              int32_t w20) {
+  Shot Moving(int frame, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle, int32_t w18, int32_t w20) {
     return {frame, {kind, x, y, speed, angle & 0xFFFF}, {2, w18, w20, Owner(), 0}};
   }
   void SetNoFire(bool on) { SetWord(sym::NoFireTimer, on ? 1u : 0u); }
@@ -87,17 +87,24 @@ TEST_F(Unit2BTest, RaisedAimFiresItsBurstOfAimedShotsFromAboveTheBodyAndEnds) {
     int32_t volleys;
     bool no_fire, full;
     std::vector<int> frames;  // of the volleys
+    CodeSymbol worker = sym::CompositeUnit2BRaisedAimTask;
+    bool players = true;
   };
-  for (const Case& k : std::vector<Case>{{"one volley", 1, false, false, {2}},
-                                         {"three volleys", 3, false, false, {2, 7, 12}},
-                                         {"no fire", 1, true, false, {2}},
-                                         {"full pool", 1, false, true, {2}}}) {
+  // The first block's aimed shot is the same worker, which fires the set
+  // byte's shot with the byte clear too.
+  for (const Case& k :
+       std::vector<Case>{{"one volley", 1, false, false, {2}},
+                         {"three volleys", 3, false, false, {2, 7, 12}},
+                         {"no fire", 1, true, false, {2}},
+                         {"full pool", 1, false, true, {2}},
+                         {"aimed shot, byte clear", 3, false, false, {2, 7, 12}, sym::G2BAimedShot, false}}) {
     SCOPED_TRACE(k.name);
     log_.clear();
     frame_ = 0;
     SetNoFire(k.no_fire);
+    SetPlayers(k.players);
     pool_full_ = k.full;
-    const uint32_t handle = StartWorker(sym::CompositeUnit2BRaisedAimTask, 56, RaisedAimBlock(k.volleys));
+    const uint32_t handle = StartWorker(k.worker, 56, RaisedAimBlock(k.volleys));
     EXPECT_EQ(RunToEnd(handle), k.frames.back());
     EXPECT_FALSE(Alive(handle));
     EXPECT_EQ(FramesOf(sym::AimAtTargetPlayer), k.frames);
@@ -117,8 +124,8 @@ TEST_F(Unit2BTest, RaisedAimFiresItsBurstOfAimedShotsFromAboveTheBodyAndEnds) {
 
 // The block as the starter fills it, the first side bit `bit`.
 BlockWords SideBurstBlock(int32_t bit) {
-  return {{0, 0},  {4, 5},    {8, 0},   {12, 3},  {16, 0},   {20, 5},
-          {24, 9}, {28, -9},  {32, bit}, {36, 256}, {40, 0}, {76, 33}, {80, 55}, {84, -16}};
+  return {{0, 0},   {4, 5},    {8, 0},    {12, 3}, {16, 0},  {20, 5},  {24, 9},
+          {28, -9}, {32, bit}, {36, 256}, {40, 0}, {76, 33}, {80, 55}, {84, -16}};
 }
 
 // The volley frames of the first two bursts: five volleys 4 frames apart,
@@ -136,8 +143,8 @@ class Unit2BSideTest : public Unit2BTest {
  protected:
   // The two shots of volley `v` (from 0) of a burst on `right`, aimed at
   // `aim`, from the body at x `bx`.
-  void ExpectSideVolley(const std::vector<Shot>& shots, size_t at, int frame, bool right,
-                        int32_t aim, int32_t v, int32_t bx, const SideShape& s) {
+  void ExpectSideVolley(const std::vector<Shot>& shots, size_t at, int frame, bool right, int32_t aim, int32_t v,
+                        int32_t bx, const SideShape& s) {
     const int32_t side = right ? 1 : -1;
     const int32_t angle = aim + side * -1 * s.turn * v;
     const int32_t speed = -16 + 3 * v;
@@ -228,8 +235,8 @@ TEST_F(Unit2BSideTest, SideBurstsAdvanceTheirSweepAndSpeedWithoutFiring) {
 }
 
 TEST_F(Unit2BTest, WorkersWithoutTaskMemoryEndAtOnce) {
-  for (CodeSymbol worker : {sym::CompositeUnit2BRaisedAimTask, sym::CompositeUnit2BSideBurstTask,
-                            sym::CompositeUnit2BSideBurstTaskB}) {
+  for (CodeSymbol worker :
+       {sym::CompositeUnit2BRaisedAimTask, sym::CompositeUnit2BSideBurstTask, sym::CompositeUnit2BSideBurstTaskB}) {
     CheckEndsWithoutTaskMemory(worker);
   }
 }
@@ -244,12 +251,21 @@ class Unit2BBuildTest : public Unit2BSideTest, public ::testing::WithParamInterf
 };
 
 // The base build has workers of its own in these places; every common-build
-// library carries these, the second character's with the first side burst's
-// words +20 wider.
+// library runs these there, the second character's with the first side
+// burst's words +20 wider.
 TEST_P(Unit2BBuildTest, EveryCommonLibraryCarriesTheWorkersTheSecondCharactersWithWiderSideShots) {
-  for (CodeSymbol worker : {sym::CompositeUnit2BRaisedAimTask, sym::CompositeUnit2BSideBurstTask,
-                            sym::CompositeUnit2BSideBurstTaskB}) {
-    EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, !Base());
+  const struct {
+    CodeSymbol worker;
+    RecompiledFunction common;
+  } versions[] = {
+      {sym::G2BAimedShot, &xrt::kit::Entry<&CompositeUnit2BRaisedAimTask, &ThisImage>},
+      {sym::G2BAimedFan, &xrt::kit::Entry<&CompositeUnit2BRaisedAimTask, &ThisImage>},
+      {sym::G2BSidePairVolley, &xrt::kit::Entry<&CompositeUnit2BSideBurstTask, &ThisImage>},
+      {sym::G2BSideSweepStreams, &xrt::kit::Entry<&CompositeUnit2BSideBurstTaskB, &ThisImage>},
+  };
+  for (const auto& v : versions) {
+    ASSERT_NE(ThisImage().RoutineOf(v.worker), nullptr);
+    EXPECT_EQ(ThisImage().RoutineOf(v.worker) == v.common, !Base());
   }
   if (Base()) return;
   SideShape a = kSideBurstA;

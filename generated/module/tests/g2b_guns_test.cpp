@@ -2,6 +2,7 @@
 // frame through their entries: the starters' blocks, the guns' turning, the
 // streams' sides and sweeps, the launcher's sides, tables and wobble, the
 // stop word and the common build's copies.
+#include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/g2b_sub_task_fixture.h"
 
@@ -244,8 +245,11 @@ class G2BGunBuildTest : public G2BGunTest, public ::testing::WithParamInterface<
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
-TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnCopiesAndNoSweepStreams) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::G2BSideSweepStreams) != nullptr, Base());
+// The common libraries run their second side burst at the sweep streams.
+TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnCopiesAndItsSideBurstAtTheSweepStreams) {
+  const RecompiledFunction side_burst = &xrt::kit::Entry<&CompositeUnit2BSideBurstTaskB, &ThisImage>;
+  ASSERT_NE(ThisImage().RoutineOf(sym::G2BSideSweepStreams), nullptr);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::G2BSideSweepStreams) == side_burst, !Base());
   for (CodeSymbol routine : {sym::G2BTurningGunPairStarter, sym::G2BSideSweepStreamsStarter, sym::G2BTurningGunPair,
                              sym::G2BSideLauncherStarter, sym::G2BSideLauncher}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);

@@ -431,18 +431,19 @@ TEST_P(G2BStarterBuildTest, TheCommonBuildsStartersCarryTheFirstCopysValuesAndSw
        {{4, 128}, {12, base ? 16 : 4}, {20, base ? 2 : 8}, {32, kBit}, {44, base ? 19 : 18}, {48, -20}, {52, -20}}},
       {"aimed fan",
        sym::G2BAimedFanStarter,
-       base ? sym::G2BAimedFan : sym::CompositeUnit2BRaisedAimTask,
+       sym::G2BAimedFan,
        {2},
        true,
        1,
        {{4, 128}, {12, 4}, {20, 1}, {32, kBit}, {44, 46}, {48, 8}, {52, 8}}},
   };
   for (const StarterCase& k : cases) CheckStarter(k);
-  // The gap fan's and the twin ring's workers are every library's own (the
-  // common ones: unit2_common_barrages_test.cpp); the aimed fan's base
-  // worker is the base build's alone.
-  for (CodeSymbol worker : {sym::G2BGapFanVolley, sym::G2BTwinRing}) EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::G2BAimedFan) != nullptr, base);
+  // The gap fan's, the twin ring's and the aimed fan's workers are every
+  // library's own (the common ones: unit2_common_barrages_test.cpp and
+  // common_unit_2b_test.cpp).
+  for (CodeSymbol worker : {sym::G2BGapFanVolley, sym::G2BTwinRing, sym::G2BAimedFan}) {
+    EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
+  }
   for (CodeSymbol routine :
        {sym::G2BSweepFanStarter, sym::G2BSweepFan, sym::G2BSpawnStreamStarter, sym::G2BSpawnStream}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
