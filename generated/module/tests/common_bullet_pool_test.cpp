@@ -682,17 +682,21 @@ class PoolBuildTest : public CommonBulletPoolTest, public ::testing::WithParamIn
   PoolBuildTest() : CommonBulletPoolTest(*GetParam()) {}
 };
 
-// Only the first character's normal style has the flag-byte setter, the
-// proximity callbacks (the base ones are not built) and the longer record;
-// every other library keeps the base pool: no running counts, the base
-// request word (flag 0 for a player's tag) and no hit branch.
+// Only the first character's normal style has the flag-byte setter, its
+// proximity callbacks at the number's (which measure from the source's
+// current element) and the longer record; every other library keeps the
+// base pool: no running counts, the base request word (flag 0 for a
+// player's tag) and no hit branch.
 TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
   const bool common = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(Build().bullet_pool == BulletPoolVersion::kCommon, common);
-  for (CodeSymbol s : {sym::SetRequestWordFlagByte, sym::TrackBulletClosestApproach, sym::RateBulletProximity,
-                       sym::MeasureBulletProximity}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, common);
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SetRequestWordFlagByte) != nullptr, common);
+  const RecompiledFunction track = &xrt::kit::Entry<&TrackBulletClosestApproach, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::HoldNumberNearPlayer) == track, common);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::PickNumberFadeStep) == &xrt::kit::Entry<&RateBulletProximity, &ThisImage>),
+            common);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::GetNumberFadeStep) == &xrt::kit::Entry<&MeasureBulletProximity, &ThisImage>),
+            common);
   Block()->mode = 1;
   Call(sym::ResetBulletPool, game_block_);
   EXPECT_EQ(BulletManager::RecordSize(), common ? 216u : 148u);
