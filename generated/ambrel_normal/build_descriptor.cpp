@@ -531,7 +531,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .hatch_turret_motions = HatchTurretMotionVersion::kSingleSideFans,
     .trail_gun_attacks = TrailGunAttackVersion::kUnsplitStreams,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 1, .mode2_centre = {7, 24}, .mode1_centre = {3, 8}},
-    .enemy41g_kill = {.sound = 30, .keeps_attacker = false},
+    .enemy41g_kill = {.sound = 40, .keeps_attacker = true},
     .brood_carrier = {.flash_and_animation = true, .ring_heading_from_place = true},
     .quad_gun_announces = false,
     .quad_gun_attacks = Enemy42AAttackVersion::kOwn,

@@ -792,9 +792,10 @@ enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 // pick-up counters of six kinds.
 enum class PlayerRecordVersion : uint8_t { kBase, kSlots };
 // The player counters' routines: the base build's, those of the record with
-// two slots, or the third character's (counters A and C, the tallies of
-// its score items).
-enum class PlayerCounterVersion : uint8_t { kBase, kSlots, kAmbrel };
+// two slots, the third character's (counters A and C, the tallies of its
+// score items), or the fourth character's, whose respawn keeps other shares
+// of the pickup value and total.
+enum class PlayerCounterVersion : uint8_t { kBase, kSlots, kAmbrel, kVostik };
 // How a score award adds its points: to a 32-bit score word with the fixed
 // cap and the hundred-million events, or to an eleven-digit decimal score
 // up to the module's cap, with no events; or to the score word with a

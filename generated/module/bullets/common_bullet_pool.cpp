@@ -2,8 +2,7 @@
 //   Pool          - ResetCommonBulletPool, SetCommonRequestWord, SetRequestWordFlagByte
 //   Emission      - EmitCommonBullet, CommonBulletMessage
 //   Frame         - StepCommonBulletPool, the speed model, StepCommonCancelledBullet
-//   Proximity     - TrackBulletClosestApproach, RateBulletProximity,
-//                   MeasureBulletProximity
+//   Proximity     - TrackBulletClosestApproach, RateBulletProximity
 //   Drawing       - DrawCommonPoolEntry
 
 #include "generated/module/bullets/common_bullet_pool.h"
@@ -194,38 +193,13 @@ bool InField(gp<LiveBullet> b) {
   return x >= 0 && static_cast<uint32_t>(x) <= kFieldRight && y >= 0 && static_cast<uint32_t>(y) <= kFieldBottom;
 }
 
+// The proximity level of a bullet near no player.
+
 // The octagonal distance from the bullet to the source's current element.
 int32_t SourceDistance(uint32_t source, gp<LiveBullet> b) {
   const PlayerBlock s(source);
   const uint32_t entry = s->current_sub_entry.get();
   return EstimatedDistance(b->x.get(), b->y.get(), s.sub_entry_x(entry).get(), s.sub_entry_y(entry).get());
-}
-
-// --- Proximity ----------------------------------------------------------------
-
-constexpr uint32_t kFarProximityLevel = 16;
-
-void RateBulletProximity(GuestContext& c, uint32_t source, gp<LiveBullet> b) {
-  const int32_t d = SourceDistance(source, b);
-  be<uint32_t>& level = Word(c, sym::BulletProximityLevel);
-  if (d < 0x400000) {
-    level = 32;
-  } else if (d < 0x800000) {
-    level = 28;
-  } else if (d < 0xC00000) {
-    level = 24;
-  } else if (d < 0x1000000) {
-    level = 20;
-  }
-}
-
-// The level a bullet's nearness earns: 16, raised by the rating that runs
-// for every player in play of the bullet's game block.
-uint32_t MeasureBulletProximity(GuestContext& c, gp<LiveBullet> b) {
-  be<uint32_t>& level = Word(c, sym::BulletProximityLevel);
-  level = kFarProximityLevel;
-  c.Call(sym::RunCallbackSlotD, b->game_block.get(), c.Address(sym::RateBulletProximity), b.address());
-  return level;
 }
 
 // --- Pool -----------------------------------------------------------------------
@@ -533,7 +507,7 @@ uint32_t StepCommonCancelledBullet(GuestContext& c, gp<LiveBullet> b) {
     if (b->step_counter != 0) {
       b->step_counter = SubWrap(b->step_counter.get(), 1);
     } else {
-      const auto level = static_cast<int32_t>(c.Call<uint32_t>(sym::MeasureBulletProximity, b.address()));
+      const auto level = static_cast<int32_t>(c.Call<uint32_t>(sym::GetNumberFadeStep, b.address()));
       const int32_t life = SubWrap(b->speed_limit.get(), level);
       b->speed_limit = life > 0 ? life : 0;
     }
@@ -565,6 +539,29 @@ uint32_t StepCommonCancelledBullet(GuestContext& c, gp<LiveBullet> b) {
   return 1;
 }
 
+// --- Proximity ----------------------------------------------------------------
+
+void TrackBulletClosestApproach(GuestContext&, uint32_t source, gp<LiveBullet> b) {
+  const int32_t d = SourceDistance(source, b);
+  if (d < 0x800000) b->step_counter = 0;  // +56, the graze timer of the item mode
+  const int32_t near = d < 0x1000000 ? 256 : d;
+  if (near < b->speed_limit.get()) b->speed_limit = near;
+}
+
+void RateBulletProximity(GuestContext& c, uint32_t source, gp<LiveBullet> b) {
+  const int32_t d = SourceDistance(source, b);
+  be<uint32_t>& level = Word(c, sym::BulletProximityLevel);
+  if (d < 0x400000) {
+    level = 32;
+  } else if (d < 0x800000) {
+    level = 28;
+  } else if (d < 0xC00000) {
+    level = 24;
+  } else if (d < 0x1000000) {
+    level = 20;
+  }
+}
+
 uint32_t DrawCommonPoolEntry(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool flagged) {
   const uint32_t layer = static_cast<uint32_t>(static_cast<int32_t>(b->layer.get()));
   const gp<SpriteCommand> sprite = DrawSprite(c, id, b->x.get(), b->y.get(), layer);
@@ -584,9 +581,5 @@ uint32_t DrawCommonPoolEntry(GuestContext& c, gp<LiveBullet> b, uint32_t id, boo
 
 ORVANE_ROUTINE_VERSIONS(sym::SetRequestWordFlagByte, &BuildDescriptor::bullet_pool, kNotBuilt,
                         &common_bullet_pool::SetRequestWordFlagByte, kNotBuilt, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::RateBulletProximity, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &common_bullet_pool::RateBulletProximity, kNotBuilt, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::MeasureBulletProximity, &BuildDescriptor::bullet_pool, kNotBuilt,
-                        &common_bullet_pool::MeasureBulletProximity, kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

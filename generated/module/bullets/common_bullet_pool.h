@@ -48,9 +48,11 @@ uint32_t CommonBulletMessage(GuestContext& c, uint32_t message, gp<LiveBullet> b
 void StepCommonBulletPool(GuestContext& c);
 uint32_t StepCommonCancelledBullet(GuestContext& c, gp<LiveBullet> b);
 uint32_t DrawCommonPoolEntry(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool flagged);
-// The style's hold callback of a dying bullet's number (the base one's
-// version, which measures to the source's current element).
+// The item mode's proximity callbacks, which measure from the source's
+// current element: the closest approach, the level rating and the level
+// that the rating raises for every player.
 void TrackBulletClosestApproach(GuestContext& c, uint32_t source, gp<LiveBullet> b);
+void RateBulletProximity(GuestContext& c, uint32_t source, gp<LiveBullet> b);
 
 // The overlay mode's effect period for a mode, a target variant and a hit
 // count, and the splinter cooldown limit of a mode.

@@ -185,7 +185,6 @@ uint32_t UpdateBurst(GuestContext& c, gp<LiveBullet> b) {
   return 1;
 }
 
-uint32_t GetNumberFadeStep(GuestContext& c, gp<LiveBullet> b);
 void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b);
 
 uint32_t UpdateNumber(GuestContext& c, gp<LiveBullet> b) {
@@ -208,7 +207,8 @@ uint32_t UpdateNumber(GuestContext& c, gp<LiveBullet> b) {
   if (b->number_hold != 0) {
     b->number_hold = SubWrap(b->number_hold.get(), 1);
   } else {
-    const int32_t fade = SubWrap(b->number_fade.get(), static_cast<int32_t>(GetNumberFadeStep(c, b)));
+    const auto step = static_cast<int32_t>(c.Call<uint32_t>(sym::GetNumberFadeStep, b));
+    const int32_t fade = SubWrap(b->number_fade.get(), step);
     b->number_fade = fade > 0 ? fade : 0;
   }
 
@@ -328,10 +328,12 @@ XRT_GUEST_ROUTINE(sym::SetBulletDying, SetBulletDying);
 XRT_GUEST_ROUTINE(sym::BulletHitRoutine, dying_bullets::BulletHitRoutine);
 XRT_GUEST_ROUTINE(sym::UpdateDyingBullet, UpdateDyingBullet);
 XRT_GUEST_ROUTINE(sym::DrawBulletNumber, dying_bullets::DrawBulletNumber);
-ORVANE_ROUTINE_VERSIONS(sym::HoldNumberNearPlayer, &BuildDescriptor::bullet_pool,
-                        &dying_bullets::HoldNumberNearPlayer, &TrackBulletClosestApproach,
-                        &dying_bullets::HoldNumberNearPlayer, &dying_bullets::HoldNumberNearPlayer);
-XRT_GUEST_ROUTINE(sym::PickNumberFadeStep, dying_bullets::PickNumberFadeStep);
+// The common pool's item mode measures from the source's current element.
+ORVANE_ROUTINE_VERSIONS(sym::HoldNumberNearPlayer, &BuildDescriptor::bullet_pool, &dying_bullets::HoldNumberNearPlayer,
+                        &TrackBulletClosestApproach, &dying_bullets::HoldNumberNearPlayer,
+                        &dying_bullets::HoldNumberNearPlayer);
+ORVANE_ROUTINE_VERSIONS(sym::PickNumberFadeStep, &BuildDescriptor::bullet_pool, &dying_bullets::PickNumberFadeStep,
+                        &RateBulletProximity, &dying_bullets::PickNumberFadeStep, &dying_bullets::PickNumberFadeStep);
 XRT_GUEST_ROUTINE(sym::GetNumberFadeStep, dying_bullets::GetNumberFadeStep);
 
 }  // namespace orvane::module

@@ -111,8 +111,6 @@ bool Enemy41GModeRings(uint32_t mode) { return mode == 1 || mode == 2; }
 
 }  // namespace
 
-void Enemy41GBurst(GuestContext& c, gp<Enemy41GWork> work);
-
 // ---- [set-up] --------------------------------------------------------------
 
 void Enemy41GInit(GuestContext& c, gp<ObjectRecord> object) {
@@ -193,7 +191,7 @@ void Enemy41GUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Enemy41GParentWork> parent = Enemy41GParent(w);
   if (!parent || parent->state != 0) {
     c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-    Enemy41GBurst(c, work);
+    c.Call(sym::Enemy41GBurst, work);
     if (parent && parent->state == kEnemy41GParentDestroyed && parent->kill_words[0] == 0) {
       SpawnClosingEffect(c, w.x, w.y, kEnemy41GItemDepth);
     }
@@ -417,7 +415,7 @@ uint32_t Enemy41GHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
   TakeKillAttribution(object, hit, w.killer_word, attacker);
   if (Build().enemy41g_kill.keeps_attacker) w.killer = attacker.get();
 
-  Enemy41GBurst(c, work);
+  c.Call(sym::Enemy41GBurst, work);
   AwardKill(c, object, hit, kEnemy41GScore);
 
   Enemy41GRevenge(c, object, w);

@@ -1,7 +1,7 @@
 // The fourth character's player routines around its plain 32-bit score:
 // the kill bonus that a player's pickup value adds, the pickup counters of
-// the four pickup kinds with the value and total they raise, and the reset
-// of a player's record when the player enters play.
+// the four pickup kinds with the value and total they raise, and the
+// respawn, which keeps its own shares of the pickup value and total.
 
 #include <cstdint>
 
@@ -70,7 +70,23 @@ uint32_t AddPickupCounters(GuestContext&, uint32_t record, uint32_t kind, uint32
   return 1;
 }
 
+}  // namespace pickup_player_routines
+}  // namespace
+
+uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, uint32_t points) {
+  using namespace pickup_player_routines;
+  if (GameBlock::Current(c)->mode.get() != kBonuslessMode) {
+    const uint32_t player = gp<KillRecordView>(kill)->player.get();
+    if (player != 0) {
+      const uint32_t value = static_cast<uint32_t>(PlayerBlock(player).item_value().get());
+      points = AddWrap(points, MulWrap(kBonusScale, value));
+    }
+  }
+  return AwardKill(c, object, kill, points);
+}
+
 void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x) {
+  using namespace pickup_player_routines;
   const PlayerBlock player(record);
   player.event_word() = 0;
   player.own_move_x() = 0;
@@ -100,24 +116,7 @@ void ResetPlayerEntry(GuestContext& c, uint32_t record, uint32_t x) {
          (high_kind ? kSoundHighKind : kSoundLowKind) + step, high_kind ? kVolumeHighKind : kVolumeLowKind, kSoundPan);
 }
 
-}  // namespace pickup_player_routines
-}  // namespace
-
-uint32_t AwardKillScoreBonus(GuestContext& c, uint32_t object, uint32_t kill, uint32_t points) {
-  using namespace pickup_player_routines;
-  if (GameBlock::Current(c)->mode.get() != kBonuslessMode) {
-    const uint32_t player = gp<KillRecordView>(kill)->player.get();
-    if (player != 0) {
-      const uint32_t value = static_cast<uint32_t>(PlayerBlock(player).item_value().get());
-      points = AddWrap(points, MulWrap(kBonusScale, value));
-    }
-  }
-  return AwardKill(c, object, kill, points);
-}
-
 ORVANE_ROUTINE_VERSIONS(sym::AddPickupCounters, &BuildDescriptor::pickup_player_routines, kNotBuilt,
                         &pickup_player_routines::AddPickupCounters);
-ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerEntry, &BuildDescriptor::pickup_player_routines, kNotBuilt,
-                        &pickup_player_routines::ResetPlayerEntry);
 
 }  // namespace orvane::module

@@ -8,7 +8,9 @@
 
 #include "generated/module/players/player_iterators.h"
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_side_routines.h"
 
 namespace orvane::module {
 namespace player_iterators {
@@ -87,7 +89,10 @@ XRT_GUEST_ROUTINE(sym::RunCallbackSlotB, RunCallbackSlotB);
 XRT_GUEST_ROUTINE(sym::RunCallbackSlotC, RunCallbackSlotC);
 XRT_GUEST_ROUTINE(sym::RunCallbackSlotD, RunCallbackSlotD);
 XRT_GUEST_ROUTINE(sym::CountLivePlayer, CountLivePlayer);
-XRT_GUEST_ROUTINE(sym::CountJoinedPlayer, CountJoinedPlayer);
+// The libraries of the two-side and the third character's records count a
+// joined player on their own layout.
+ORVANE_ROUTINE_VERSIONS(sym::CountJoinedPlayer, &BuildDescriptor::player_words_routines, &CountJoinedPlayer,
+                        &PublishPlayerWords);
 XRT_GUEST_ROUTINE(sym::CountActivePlayer, CountActivePlayer);
 
 }  // namespace player_iterators

@@ -16,6 +16,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/ambrel_counters.h"
 #include "generated/module/players/ambrel_mode_state.h"
+#include "generated/module/players/player_score.h"
 #include "generated/module/players/player_side_routines.h"
 #include "generated/module/players/slot_records.h"
 #include "generated/module/stage/demo_input.h"
@@ -351,12 +352,13 @@ ORVANE_ROUTINE_VERSIONS(sym::InitPlayerRecord, &BuildDescriptor::ambrel_mode_rou
 XRT_GUEST_ROUTINE(sym::LoadExtendSetting, player_records::LoadExtendSettingRoutine);
 XRT_GUEST_ROUTINE(sym::ClearPlayerRecords, player_records::ClearPlayerRecords);
 // The third character's modules reset their counters A and C and restart
-// a record from the restart record after a result.
+// a record from the restart record after a result; the fourth character's
+// keep other shares of the pickup value and total.
 ORVANE_ROUTINE_VERSIONS(sym::RespawnPlayer, &BuildDescriptor::player_counters, &player_records::RespawnPlayerRoutine,
-                        &player_records::RespawnPlayerRoutine, &AmbrelRestartPlayerRecord);
+                        &player_records::RespawnPlayerRoutine, &AmbrelRestartPlayerRecord, &ResetPlayerEntry);
 ORVANE_ROUTINE_VERSIONS(sym::ResetPlayerForRespawn, &BuildDescriptor::player_counters,
                         &player_records::ResetPlayerForRespawnRoutine, &player_records::ResetPlayerForRespawnRoutine,
-                        &ResetPlayerCounters);
+                        &ResetPlayerCounters, &player_records::ResetPlayerForRespawnRoutine);
 XRT_GUEST_ROUTINE(sym::MarkPlayerLost, player_records::MarkPlayerLostRoutine);
 // The libraries of the two-side and the third character's records start the
 // wait on their own layout.

@@ -158,18 +158,6 @@ uint32_t CanSelectSide(GuestContext&, gp<SlotPlayerRecord> record, uint32_t side
   return record->link_word.get() != 0 ? 1 : 0;
 }
 
-void PublishPlayerWords(GuestContext& c, uint32_t record, uint32_t object) {
-  const PlayerRecordWordOffsets& words = Build().player_record_words;
-  be<int32_t>& calls = RecordWord(object, words.publish_count);
-  calls = AddWrap(calls.get(), 1);
-  const uint32_t p = static_cast<uint32_t>(Record(record)->player_index) & 1;
-  const gp<PublishedPlayerWords> published(ThisImage().Address(sym::PublishedPlayerWords));
-  if (Record(record)->word_12.get() != 0) published->flag[p] = 1;
-  published->tally[p] = RecordWord(record, words.tally).get();
-  published->spendable[p] = RecordWord(record, words.spendable).get();
-  (void)c;
-}
-
 uint32_t Size(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
 }  // namespace player_side_routines
@@ -221,6 +209,21 @@ void PresetEntryBytes(GuestContext&, uint32_t record) {
   block.entry_byte(0) = kContinueCount;
   block.entry_byte(1) = kContinueFrames;
   block.entry_byte(2) = kContinueFrames;
+}
+
+// The play step's count of a joined player on this record's layout: the
+// game block counts it, and the player's flag, spendable value and tally go
+// to the module's per-player words.
+void PublishPlayerWords(GuestContext&, uint32_t record, uint32_t object) {
+  using namespace player_side_routines;
+  const PlayerRecordWordOffsets& words = Build().player_record_words;
+  be<int32_t>& calls = RecordWord(object, words.publish_count);
+  calls = AddWrap(calls.get(), 1);
+  const uint32_t p = static_cast<uint32_t>(Record(record)->player_index) & 1;
+  const gp<PublishedPlayerWords> published(ThisImage().Address(sym::PublishedPlayerWords));
+  if (Record(record)->word_12.get() != 0) published->flag[p] = 1;
+  published->tally[p] = RecordWord(record, words.tally).get();
+  published->spendable[p] = RecordWord(record, words.spendable).get();
 }
 
 // The reset of a player at the start of a stage segment on this record's
@@ -292,8 +295,6 @@ ORVANE_SIDE_ROUTINE(SpendAndTally);
 #undef ORVANE_SIDE_ROUTINE
 ORVANE_ROUTINE_VERSIONS(sym::IncrementPlayerCounter, &BuildDescriptor::player_counter_step, kNotBuilt,
                         &player_side_routines::IncrementPlayerCounter);
-ORVANE_ROUTINE_VERSIONS(sym::PublishPlayerWords, &BuildDescriptor::player_words_routines, kNotBuilt,
-                        &player_side_routines::PublishPlayerWords);
 ORVANE_ROUTINE_VERSIONS(sym::SpendWithFloorOne, &BuildDescriptor::spend_floor_one, kNotBuilt,
                         &player_side_routines::SpendWithFloorOne);
 

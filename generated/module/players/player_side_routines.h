@@ -4,9 +4,9 @@
 // gauge by the segment's shift and the hand-over of the side's word A to a
 // segment object, in the place of the segment job's player push and
 // peak-move tracker (segment_callbacks.cpp), which the segment job hands to
-// the player walk; the start of the continue wait (player_records.cpp) and
-// the player's reset at a segment's start (play_step.cpp), on the record's
-// own layout.
+// the player walk; the start of the continue wait (player_records.cpp), the
+// player's reset at a segment's start and the count of a joined player
+// (play_step.cpp, player_iterators.cpp), on the record's own layout.
 
 #include <cstdint>
 
@@ -18,6 +18,7 @@ namespace orvane::module {
 void ApplyObjectToSideGauge(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t object);
 void PassSideWordAToObject(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t object);
 void PresetEntryBytes(GuestContext& c, uint32_t record);
+void PublishPlayerWords(GuestContext& c, uint32_t record, uint32_t object);
 void ResetPlayerRecord(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t block_address);
 
 }  // namespace orvane::module

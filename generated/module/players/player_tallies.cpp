@@ -168,16 +168,17 @@ void ChargePlayerGauge(PlayerBlock player, bool charge, bool short_charge) {
 
 // The record with two slots counts six kinds of pick-up and fills its gauge;
 // the third character's modules keep their own tallies and counters A and C.
+// The fourth character's tallies are the base build's.
 ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse0, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse0,
-                        &slot_records::CountPickup, &TallyScoreItemMode0);
+                        &slot_records::CountPickup, &TallyScoreItemMode0, &player_tallies::AddTallyCourse0);
 ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse1, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse1,
-                        &player_tallies::AddTallyCourse1, &TallyScoreItemMode1);
+                        &player_tallies::AddTallyCourse1, &TallyScoreItemMode1, &player_tallies::AddTallyCourse1);
 ORVANE_ROUTINE_VERSIONS(sym::AddTallyCourse2, &BuildDescriptor::player_counters, &player_tallies::AddTallyCourse2,
-                        &player_tallies::AddTallyCourse2, &TallyScoreItemMode2);
-ORVANE_ROUTINE_VERSIONS(sym::SubtractTallyValue, &BuildDescriptor::player_counters,
-                        &player_tallies::SubtractTallyValue, &player_tallies::SubtractTallyValue, &LowerCounterC);
-ORVANE_ROUTINE_VERSIONS(sym::SubtractTallyTotal, &BuildDescriptor::player_counters,
-                        &player_tallies::SubtractTallyTotal, &player_tallies::SubtractTallyTotal, &LowerCounterA);
+                        &player_tallies::AddTallyCourse2, &TallyScoreItemMode2, &player_tallies::AddTallyCourse2);
+ORVANE_ROUTINE_VERSIONS(sym::SubtractTallyValue, &BuildDescriptor::player_counters, &player_tallies::SubtractTallyValue,
+                        &player_tallies::SubtractTallyValue, &LowerCounterC, &player_tallies::SubtractTallyValue);
+ORVANE_ROUTINE_VERSIONS(sym::SubtractTallyTotal, &BuildDescriptor::player_counters, &player_tallies::SubtractTallyTotal,
+                        &player_tallies::SubtractTallyTotal, &LowerCounterA, &player_tallies::SubtractTallyTotal);
 XRT_GUEST_ROUTINE(sym::ChargeGauge, player_tallies::ChargeGauge);
 XRT_GUEST_ROUTINE(sym::AddGaugeStep, player_tallies::AddGaugeStep);
 XRT_GUEST_ROUTINE(sym::ResetPlayerTallies, player_tallies::ResetPlayerTallies);

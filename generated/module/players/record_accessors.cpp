@@ -9,8 +9,10 @@
 #include <iterator>
 #include <utility>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/slot_records.h"
 
 namespace orvane::module {
 namespace record_accessors {
@@ -369,5 +371,19 @@ bool RegisterAccessors(std::index_sequence<I...>) {
 
 [[maybe_unused]] const bool kAccessorsRegistered = RegisterAccessors(std::make_index_sequence<std::size(kAccessors)>{});
 
+// The row of `symbol` in the table.
+constexpr size_t RowOf(CodeSymbol symbol) {
+  size_t row = 0;
+  while (row < std::size(kAccessors) && kAccessors[row].symbol.index != symbol.index) ++row;
+  return row;
+}
+
 }  // namespace record_accessors
+
+// The record with two slots sets the slots' flags with its slot choice; the
+// row's version takes the place of the table's setter there.
+ORVANE_ROUTINE_VERSIONS(sym::SetRecordShip, &BuildDescriptor::player_records,
+                        &record_accessors::AccessorRoutine<record_accessors::RowOf(sym::SetRecordShip)>,
+                        &slot_records::SetSlotChoice);
+
 }  // namespace orvane::module

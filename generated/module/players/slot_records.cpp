@@ -98,16 +98,6 @@ void CopyOut(gp<be<int32_t>> out, int32_t value) {
 
 // ---- slot choice and flags ----------------------------------------------------
 
-uint32_t SetSlotChoice(GuestContext&, uint32_t record, uint32_t value) {
-  SlotPlayerRecord& r = RecordAt(record);
-  r.slot_choice = static_cast<uint8_t>(value);
-  const auto own = static_cast<uint32_t>(static_cast<int32_t>(r.player_index));
-  if (!slot_records::ValidSlot(record, own, "SetSlotChoice")) return 0;
-  r.slot(own).flag = value;
-  r.slot(own ^ 1).flag = (value & 1) == 0 ? 1 : 0;
-  return 1;
-}
-
 uint32_t GetSlotFlag(GuestContext&, uint32_t record, uint32_t slot) {
   if (!slot_records::ValidSlot(record, slot, "GetSlotFlag")) return 0;
   return RecordAt(record).slot(slot).flag.get();
@@ -306,10 +296,19 @@ uint32_t AddSlotStock(GuestContext&, uint32_t record, uint32_t slot) {
   return 1;
 }
 
+// The slot choice, which also sets the two slots' flags.
+uint32_t SetSlotChoice(GuestContext&, uint32_t record, uint32_t value) {
+  SlotPlayerRecord& r = RecordAt(record);
+  r.slot_choice = static_cast<uint8_t>(value);
+  const auto own = static_cast<uint32_t>(static_cast<int32_t>(r.player_index));
+  if (!ValidSlot(record, own, "SetSlotChoice")) return 0;
+  r.slot(own).flag = value;
+  r.slot(own ^ 1).flag = (value & 1) == 0 ? 1 : 0;
+  return 1;
+}
+
 }  // namespace slot_records
 
-ORVANE_ROUTINE_VERSIONS(sym::SetSlotChoice, &BuildDescriptor::player_records, kNotBuilt,
-                        &slot_records_cpp::SetSlotChoice);
 ORVANE_ROUTINE_VERSIONS(sym::GetSlotFlag, &BuildDescriptor::player_records, kNotBuilt, &slot_records_cpp::GetSlotFlag);
 ORVANE_ROUTINE_VERSIONS(sym::FillSlotTrail, &BuildDescriptor::player_records, kNotBuilt,
                         &slot_records_cpp::FillSlotTrail);

@@ -21,6 +21,10 @@ void ResetPlayerCounters(GuestContext& c, uint32_t record);
 // One stock more in `slot` (at most 6), unless the game block's stock gate
 // is set.
 uint32_t AddSlotStock(GuestContext& c, uint32_t record, uint32_t slot);
+// The slot choice byte; the slot the player's number names takes the value
+// as its flag, the other slot 1 when the value is even, else 0 (the base
+// record keeps the byte alone).
+uint32_t SetSlotChoice(GuestContext& c, uint32_t record, uint32_t value);
 // A pick-up of `kind` (0 to 5): the gauge, then the counters.
 uint32_t CountPickup(GuestContext& c, uint32_t record, uint32_t kind, uint32_t bonus_a, uint32_t bonus_b);
 // The miss: the count, the scoring lock, the mark, the link's end and the

@@ -51,12 +51,12 @@ void InitStageWorkEntry(GuestContext& c, uint32_t entry) {
 }  // namespace
 
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelSetModeCopies, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,
-                        &ambrel_stage_setters::AmbrelSetModeCopies);
+                        &ambrel_stage_setters::AmbrelSetModeCopies, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::AmbrelResetStageWords, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,
-                        &ambrel_stage_setters::AmbrelResetStageWords);
+                        &ambrel_stage_setters::AmbrelResetStageWords, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::RaiseStageWorkFlag, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,
-                        &ambrel_stage_setters::RaiseStageWorkFlag);
+                        &ambrel_stage_setters::RaiseStageWorkFlag, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::InitStageWorkEntry, &BuildDescriptor::player_counters, kNotBuilt, kNotBuilt,
-                        &ambrel_stage_setters::InitStageWorkEntry);
+                        &ambrel_stage_setters::InitStageWorkEntry, kNotBuilt);
 
 }  // namespace orvane::module

@@ -117,7 +117,7 @@ void UpdatePlayerLife(GuestContext& c, uint32_t record_address, uint32_t block_a
   } else if (record.stock().get() != 0) {
     const int32_t x = block.players_in_game().get() > 1 ? kPairX[k] : kAloneX;
     block->spawn_requests[k] = 1;
-    player_records::RespawnPlayer(c, record, x);
+    player_records::Respawn(c, record, block, x);
     c.Call(sym::StartPlayerJob, block.address(), k);
   } else if (launch.continues_allowed == 0) {
     // Without continues the player leaves play once the game has frozen.

@@ -115,10 +115,12 @@ class AmbrelRingUnitDamageTest : public AmbrelEnemyUnitsTest {
     Poke<uint32_t>(work_ + 232, invulnerable);
     Poke<uint32_t>(work_ + 236, ring);
   }
-  void Hit(int32_t damage, uint32_t attacker) {
+  // The hit routine's result: 1, or 0 when the hit destroys the unit (the
+  // hit pass then switches its box off).
+  uint32_t Hit(int32_t damage, uint32_t attacker) {
     Poke<int32_t>(hit_ + 4, damage);
     Poke<uint32_t>(hit_ + 8, attacker);
-    Call(sym::AmbrelDamageHandlerA, hit_, 0u, work_);
+    return Call<uint32_t>(sym::Enemy41GHitRoutine, hit_, 0u, work_);
   }
 };
 
@@ -138,7 +140,7 @@ TEST_F(AmbrelRingUnitDamageTest, AHitThatLeavesHitPointsOrFindsTheUnitShieldedCh
     SCOPED_TRACE(row.what);
     log_.clear();
     SetUnit(row.hit_points, 1, 200 * kUnit, row.invulnerable);
-    Hit(row.damage, attacker_);
+    EXPECT_EQ(Hit(row.damage, attacker_), 1u);
     EXPECT_EQ(Peek<int32_t>(work_ + 128), row.after);
     EXPECT_TRUE(log_.empty());
   }
@@ -169,7 +171,7 @@ TEST_F(AmbrelRingUnitDamageTest, TheKillCreditsTheAttackerAndFiresTheRingByKind)
     template_owners_.clear();
     players_away_ = row.away;
     SetUnit(5, row.ring, row.y);
-    Hit(5, attacker_);
+    EXPECT_EQ(Hit(5, attacker_), 0u);
     EXPECT_EQ(Peek<uint32_t>(work_ + 224), 0x77u);
     EXPECT_EQ(Peek<uint32_t>(work_ + 228), attacker_);
     EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x184u);
@@ -362,7 +364,9 @@ class AmbrelEnemyUnitsBuildTest : public AmbrelEnemyUnitsTest,
 
 TEST_P(AmbrelEnemyUnitsBuildTest, OnlyTheThirdCharactersLibrariesCarryTheUnitVariants) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelDamageHandlerA) != nullptr, ambrel);
+  // The ring unit's damage routine is its hit routine, which every library
+  // has on its own rules.
+  EXPECT_NE(ThisImage().RoutineOf(sym::Enemy41GHitRoutine), nullptr);
   // The launched pod's destruction: the third character's at the pod's own
   // symbol, which the pod's update and hit handler call.
   const RecompiledFunction own_destroy = &::xrt::kit::Entry<&AmbrelDestroyObjectC, &ThisImage>;

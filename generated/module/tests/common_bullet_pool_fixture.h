@@ -42,7 +42,7 @@ class CommonBulletPoolTest : public BulletManagerTest {
     RegisterRoutine(ThisImage(), sym::SetObjectVelocityB, [this](PPCContext& c, uint8_t*) {
       velocities_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
     });
-    RegisterRoutine(ThisImage(), sym::MeasureBulletProximity,
+    RegisterRoutine(ThisImage(), sym::GetNumberFadeStep,
                     [this](PPCContext& c, uint8_t*) { c.r3 = static_cast<uint32_t>(proximity_); });
     RegisterRoutine(ThisImage(), sym::DrawBulletNumber, [this](PPCContext&, uint8_t*) { ++item_steps_; });
     RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });

@@ -602,12 +602,12 @@ TEST_F(PoolTest, ProximityCallbacksMeasureToTheSourcesCurrentElement) {
 // The measure starts from 16 and lets the rating run for the players in
 // play of the bullet's game block; what the rating leaves stands.
 TEST_F(PoolTest, TheProximityMeasureRatesTheBulletThroughItsGameBlock) {
-  UseModuleRoutine(sym::MeasureBulletProximity);
+  UseModuleRoutine(sym::GetNumberFadeStep);
   uint32_t rated = 0;
   std::vector<uint32_t> bullets;
   RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [&](PPCContext& ctx, uint8_t*) {
     EXPECT_EQ(ctx.r3, game_block_);
-    EXPECT_EQ(ctx.r4, Addr(sym::RateBulletProximity));
+    EXPECT_EQ(ctx.r4, Addr(sym::PickNumberFadeStep));
     EXPECT_EQ(WordAt(sym::BulletProximityLevel), 16u);
     bullets.push_back(static_cast<uint32_t>(ctx.r5));
     if (rated != 0) SetWord(sym::BulletProximityLevel, rated);
@@ -619,7 +619,7 @@ TEST_F(PoolTest, TheProximityMeasureRatesTheBulletThroughItsGameBlock) {
     rated = r;
     bullets.clear();
     SetWord(sym::BulletProximityLevel, 5);
-    EXPECT_EQ(Call<uint32_t>(sym::MeasureBulletProximity, b.address()), r != 0 ? r : 16u);
+    EXPECT_EQ(Call<uint32_t>(sym::GetNumberFadeStep, b.address()), r != 0 ? r : 16u);
     EXPECT_EQ(bullets, std::vector<uint32_t>{b.address()});
   }
 }
@@ -684,20 +684,19 @@ class PoolBuildTest : public CommonBulletPoolTest, public ::testing::WithParamIn
   PoolBuildTest() : CommonBulletPoolTest(*GetParam()) {}
 };
 
-// Only the first character's normal style has the flag-byte setter, the
-// proximity callbacks (the base ones are not built) and the longer record;
-// every other library keeps the base pool: no running counts, the base
-// request word (flag 0 for a player's tag) and no hit branch.
+// Only the first character's normal style has the flag-byte setter, its
+// proximity callbacks at the number's (which measure from the source's
+// current element) and the longer record; every other library keeps the
+// base pool: no running counts, the base request word (flag 0 for a
+// player's tag) and no hit branch.
 TEST_P(PoolBuildTest, OnlyTheNormalStyleOfTheFirstCharacterRunsTheCommonPool) {
   const bool common = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(Build().bullet_pool == BulletPoolVersion::kCommon, common);
-  for (CodeSymbol s : {sym::SetRequestWordFlagByte, sym::RateBulletProximity, sym::MeasureBulletProximity}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, common);
-  }
-  // The closest approach is that style's version of the number's hold
-  // callback, which every library runs.
-  const RecompiledFunction closest = &xrt::kit::Entry<&TrackBulletClosestApproach, &ThisImage>;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::HoldNumberNearPlayer) == closest, common);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SetRequestWordFlagByte) != nullptr, common);
+  const RecompiledFunction track = &xrt::kit::Entry<&TrackBulletClosestApproach, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::HoldNumberNearPlayer) == track, common);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::PickNumberFadeStep) == &xrt::kit::Entry<&RateBulletProximity, &ThisImage>),
+            common);
   Block()->mode = 1;
   Call(sym::ResetBulletPool, game_block_);
   EXPECT_EQ(BulletManager::RecordSize(), common ? 216u : 148u);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_score.h"
 #include "generated/module/stage/launch_options.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -142,6 +143,7 @@ TEST_F(PickupPlayerRoutines, PickupCountersByKindAndFlag) {
   }
 }
 
+// A player enters play again through the respawn.
 TEST_F(PickupPlayerRoutines, EntryResetsTheRecordAndPlaysTheEntrySound) {
   for (uint32_t offset = 8; offset < 200; offset += 4) SetW(offset, 0xA5A5A5A5u);
   SetW(128, block_);
@@ -156,7 +158,7 @@ TEST_F(PickupPlayerRoutines, EntryResetsTheRecordAndPlaysTheEntrySound) {
   Poke<uint8_t>(Addr(sym::LaunchOptions) + offsetof(LaunchOptions, respawn_special), 0x07);
   Mode(0);
   Level(0);
-  Call(sym::ResetPlayerEntry, record_, 0xB40000u);
+  Call(sym::RespawnPlayer, record_, 0xB40000u);
 
   for (uint32_t offset : {12u, 72u, 76u, 136u, 140u, 144u, 148u, 152u, 156u, 176u, 180u}) {
     EXPECT_EQ(W(offset), 0u) << offset;
@@ -201,7 +203,7 @@ TEST_F(PickupPlayerRoutines, EntryValueFloorAndSoundByKindAndLevel) {
     Level(k.level);
     Poke<uint8_t>(record_ + 8, k.kind);
     Poke<int32_t>(record_ + 160, k.value);
-    Call(sym::ResetPlayerEntry, record_, 0x780000u);
+    Call(sym::RespawnPlayer, record_, 0x780000u);
     EXPECT_EQ(Peek<int32_t>(record_ + 160), k.value_after) << k.mode << " " << k.value;
     const auto sounds = CallsOf(sym::PushSoundCommand);
     ASSERT_EQ(sounds.size(), ++n);
@@ -230,11 +232,12 @@ TEST_P(PickupPlayerLibraries, CarriedByTheFourthCharacterOnly) {
               {&kAmbrelRuzareraBuild, false, 0}, {&kAmbrelNormalBuild, false, 0},
               {&kVostikRuzareraBuild, true, 0}, {&kVostikNormalBuild, true, 0}};
   const Row& row = LibraryRow(rows, GetParam());
-  // The kill bonus runs at AwardKillScoreWithBonus, which every library has.
+  // The kill bonus runs at AwardKillScoreWithBonus, and the entry of a
+  // player at RespawnPlayer, which every library has.
   EXPECT_NE(ThisImage().RoutineOf(sym::AwardKillScoreBonus), nullptr);
-  for (CodeSymbol symbol : {sym::AddPickupCounters, sym::ResetPlayerEntry}) {
-    EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, row.carried);
-  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AddPickupCounters) != nullptr, row.carried);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::RespawnPlayer) == &xrt::kit::Entry<&ResetPlayerEntry, &ThisImage>),
+            row.carried);
   if (Build().add_score == AddScoreVersion::kDecimalDigits) return;  // another score form
   Mode(0);
   SetW(Build().player_game_block, block_);

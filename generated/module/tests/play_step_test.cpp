@@ -298,6 +298,43 @@ TEST_P(LifeTest, UpdatesThePlayersLife) {
 INSTANTIATE_TEST_SUITE_P(Lives, LifeTest, ::testing::ValuesIn(kLifeRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A respawn runs the library's own version at RespawnPlayer in the form that
+// version takes: the third character's restart places no ship and is handed
+// the record's game block, every other version the column.
+class RespawnFormTest : public GameFlowTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  RespawnFormTest() : GameFlowTest(*GetParam()) {}
+};
+
+TEST_P(RespawnFormTest, HandsTheRespawnTheColumnOrTheGameBlock) {
+  struct Row {
+    const BuildDescriptor* build;
+    bool takes_game_block;
+  };
+  const std::vector<Row> rows = {{&kSelaRuzareraBuild, false},   {&kSelaNormalBuild, false},
+                                 {&kTamoRuzareraBuild, false},   {&kTamoNormalBuild, false},
+                                 {&kAmbrelRuzareraBuild, true},  {&kAmbrelNormalBuild, true},
+                                 {&kVostikRuzareraBuild, false}, {&kVostikNormalBuild, false}};
+  const Row& row = LibraryRow(rows, GetParam());
+  // The job start and the record's step run on each library's own layout;
+  // only the respawn's form is looked at here.
+  for (CodeSymbol s : {sym::RespawnPlayer, sym::StartPlayerJob, sym::StepPlayerRecord}) RegisterRoutine(ThisImage(), s);
+  const GameBlock block(block_);
+  const PlayerBlock record = block.player(1);
+  record->number = 1;
+  record.stock() = 2;
+  block.players_in_game() = 2;
+
+  Call(sym::UpdatePlayerLife, record.address(), block_);
+
+  const auto respawns = CallsOf(sym::RespawnPlayer);
+  ASSERT_EQ(respawns.size(), 1u);
+  EXPECT_EQ(respawns[0].r[0], record.address());
+  EXPECT_EQ(respawns[0].r[1], row.takes_game_block ? block_ : 180 * kUnitX);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLibraries, RespawnFormTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 // The job start and the record's step are the routines the library registers
 // at their symbols: the first character's normal module has its own.
 TEST_F(PlayStepTest, ALifeStartsTheJobAndStepsTheRecordThroughTheirSymbols) {

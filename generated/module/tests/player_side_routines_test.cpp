@@ -321,7 +321,11 @@ TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
   EXPECT_EQ((ThisImage().RoutineOf(sym::TrackPeakPlayerMove) == &xrt::kit::Entry<&PassSideWordAToObject, &ThisImage>),
             row.side_routines);
   EXPECT_EQ(ThisImage().RoutineOf(sym::IncrementPlayerCounter) != nullptr, row.counter != 0);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PublishPlayerWords) != nullptr, row.spendable != 0);
+  // The publication of a player's words stands at the play step's count of
+  // a joined player, which the other libraries keep.
+  ASSERT_NE(ThisImage().RoutineOf(sym::CountJoinedPlayer), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::CountJoinedPlayer) == &xrt::kit::Entry<&PublishPlayerWords, &ThisImage>),
+            row.spendable != 0);
   // The reset at a segment's start on the two-side record stands at the base
   // reset, which the other libraries keep.
   ASSERT_NE(ThisImage().RoutineOf(sym::ResetPlayerForSegment), nullptr);
@@ -347,14 +351,14 @@ TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
     Poke<int32_t>(record_[1] + row.spendable, 321);
     Poke<int32_t>(record_[1] + row.tally, 654);
     Poke<uint32_t>(record_[1] + 12, 0);
-    Call(sym::PublishPlayerWords, record_[1], object_);
+    Call(sym::CountJoinedPlayer, record_[1], object_);
     EXPECT_EQ(Peek<int32_t>(object_ + row.publish_count), 5);
     EXPECT_EQ(Peek<uint32_t>(published + 4), 0xEEu);  // no flag: untouched
     EXPECT_EQ(Peek<int32_t>(published + 12), 321);
     EXPECT_EQ(Peek<int32_t>(published + 20), 654);
     EXPECT_EQ(Peek<uint32_t>(published + 0), 0xEEu);  // player 0's words untouched
     Poke<uint32_t>(record_[1] + 12, 2);
-    Call(sym::PublishPlayerWords, record_[1], object_);
+    Call(sym::CountJoinedPlayer, record_[1], object_);
     EXPECT_EQ(Peek<uint32_t>(published + 4), 1u);
 
     Poke<uint32_t>(record_[0] + 140, 0);

@@ -7,6 +7,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
+#include "generated/module/players/slot_records.h"
 #include "generated/module/stage/launch_options.h"
 #include "generated/module/tests/module_fixture.h"
 #include "generated/module/tests/score_digit_doubles.h"
@@ -766,8 +767,7 @@ class SlotLibraryTest : public PlayerRecordTest, public ::testing::WithParamInte
 
 TEST_P(SlotLibraryTest, OnlyTheRecordWithTwoSlotsHasTheSlotRoutines) {
   const bool slots = GetParam() == &kSelaNormalBuild;
-  for (CodeSymbol symbol : {sym::SetSlotChoice,
-                            sym::GetSlotFlag,
+  for (CodeSymbol symbol : {sym::GetSlotFlag,
                             sym::FillSlotTrail,
                             sym::GetSlotTrailPoint,
                             sym::GetCurrentSlotPosition,
@@ -794,6 +794,11 @@ TEST_P(SlotLibraryTest, OnlyTheRecordWithTwoSlotsHasTheSlotRoutines) {
                             sym::IntegerDistance}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, slots);
   }
+  // The slot choice stands at the base record's setter of the same byte,
+  // which the other libraries keep.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SetRecordShip), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SetRecordShip) == &xrt::kit::Entry<&slot_records::SetSlotChoice, &ThisImage>),
+            slots);
   // The stock routine and the pick-up counter exist everywhere, each
   // library's on its own record.
   EXPECT_NE(ThisImage().RoutineOf(sym::AddSpecialStock), nullptr);

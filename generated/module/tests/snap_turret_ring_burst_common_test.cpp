@@ -339,8 +339,8 @@ class RingBurstCommonHitByLibrary : public RingBurstCommonHit,
 };
 
 // Each library's kill: the attacker's words it keeps, how it scores, the
-// effect without an attacker and the sound. The third character's
-// libraries keep the form that landed before the common build's.
+// effect without an attacker and the sound. Only the base build's kill
+// keeps no attacker and sounds its lower note.
 TEST_P(RingBurstCommonHitByLibrary, ScoresAndSoundsByItsLibrary) {
   struct Row {
     const BuildDescriptor* build;
@@ -353,8 +353,8 @@ TEST_P(RingBurstCommonHitByLibrary, ScoresAndSoundsByItsLibrary) {
       {&kSelaNormalBuild, 168, 184, true, true, 125, 40},
       {&kTamoRuzareraBuild, 164, 176, false, true, 140, 40},
       {&kTamoNormalBuild, 164, 176, false, true, 140, 40},
-      {&kAmbrelRuzareraBuild, 184, 196, false, false, 125, 30},
-      {&kAmbrelNormalBuild, 184, 196, false, false, 125, 30},
+      {&kAmbrelRuzareraBuild, 184, 196, false, true, 125, 40},
+      {&kAmbrelNormalBuild, 184, 196, false, true, 125, 40},
       {&kVostikRuzareraBuild, 164, 176, false, true, 140, 40},
       {&kVostikNormalBuild, 164, 176, false, true, 140, 40},
   };
