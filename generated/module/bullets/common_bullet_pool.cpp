@@ -193,8 +193,6 @@ bool InField(gp<LiveBullet> b) {
   return x >= 0 && static_cast<uint32_t>(x) <= kFieldRight && y >= 0 && static_cast<uint32_t>(y) <= kFieldBottom;
 }
 
-// The proximity level of a bullet near no player.
-
 // The octagonal distance from the bullet to the source's current element.
 int32_t SourceDistance(uint32_t source, gp<LiveBullet> b) {
   const PlayerBlock s(source);
@@ -216,15 +214,6 @@ void SetRequestWordFlagByte(GuestContext& c, uint32_t value, uint32_t flag_byte)
 }  // namespace
 
 using namespace common_bullet_pool;
-
-// The number's hold callback: the closest approach to the source's current
-// element ends the item's graze timer and caps its life.
-void TrackBulletClosestApproach(GuestContext&, uint32_t source, gp<LiveBullet> b) {
-  const int32_t d = SourceDistance(source, b);
-  if (d < 0x800000) b->step_counter = 0;  // +56, the graze timer of the item mode
-  const int32_t near = d < 0x1000000 ? 256 : d;
-  if (near < b->speed_limit.get()) b->speed_limit = near;
-}
 
 void ResetCommonBulletPool(GuestContext& c, uint32_t owner) {
   const uint32_t block = c.Address(sym::BulletManagerBlock);
