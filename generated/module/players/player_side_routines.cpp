@@ -43,15 +43,6 @@ XRT_CHECK_OFFSET(SideStepObject, limit_flag, 16);
 XRT_CHECK_OFFSET(SideStepObject, delay, 20);
 XRT_CHECK_OFFSET(SideStepObject, enabled, 36);
 
-// The per-player words the publication fills: a flag, the spendable value
-// and the tally of each player.
-struct PublishedPlayerWords {
-  be<uint32_t> flag[2];
-  be<int32_t> spendable[2];
-  be<int32_t> tally[2];
-};
-XRT_CHECK_SIZE(PublishedPlayerWords, 24);
-
 // The start values of a reset: the tally, the spendable value per play mode,
 // the charges of the current and the other side, and the game block's level
 // frames.

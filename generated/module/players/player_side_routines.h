@@ -15,6 +15,18 @@
 
 namespace orvane::module {
 
+// The per-player words the publication of a joined player fills, in the
+// module's data: a flag, the spendable value and the tally of each player.
+// The game block holds a player record where the base layout keeps the
+// flag and the tally, so these libraries' play step reads and clears them
+// here.
+struct PublishedPlayerWords {
+  be<uint32_t> flag[2];
+  be<int32_t> spendable[2];
+  be<int32_t> tally[2];
+};
+XRT_CHECK_SIZE(PublishedPlayerWords, 24);
+
 void ApplyObjectToSideGauge(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t object);
 void PassSideWordAToObject(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t object);
 void PresetEntryBytes(GuestContext& c, uint32_t record);

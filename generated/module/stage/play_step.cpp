@@ -150,6 +150,22 @@ void StepContinueCountdown(GuestContext& c, const GameBlock& block) {
   c.Call(sym::PushSoundCommandB, kTickSound[0], kTickSound[1], kTickSound[2], kTickSound[3]);
 }
 
+// The flag and the tally that the count of a joined player leaves for
+// player k: the game block's words, or the module's per-player words where
+// the library's records count on their own layout.
+struct JoinedPlayerWords {
+  be<uint32_t>& flag;
+  be<int32_t>& tally;
+};
+
+JoinedPlayerWords JoinedWords(const GameBlock& block, uint32_t k) {
+  if (Build().player_words_routines == OwnRoutineVersion::kCarried) {
+    PublishedPlayerWords& published = *gp<PublishedPlayerWords>(ThisImage().Address(sym::PublishedPlayerWords));
+    return {published.flag[k], published.tally[k]};
+  }
+  return {block.player_flag(k), block.tally_total(k)};
+}
+
 void RunPlayStep(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   // The library's own start of the requested players: the first character's
@@ -170,20 +186,22 @@ void RunPlayStep(GuestContext& c) {
   block.players_in_game() = 0;
   block.live_players() = 0;
   for (uint32_t k = 0; k < 2; ++k) {
-    block.player_flag(k) = 0;
-    block.tally_total(k) = 0;
+    const JoinedPlayerWords joined = JoinedWords(block, k);
+    joined.flag = 0;
+    joined.tally = 0;
   }
   player_iterators::RunCallbackSlotD(c, block.address(), c.Address(sym::CountActivePlayer), block.address());
   player_iterators::RunCallbackSlotB(c, block.address(), c.Address(sym::CountJoinedPlayer), block.address());
   player_iterators::RunCallbackSlotC(c, block.address(), c.Address(sym::CountLivePlayer), block.address());
 
-  const bool flagged = block.player_flag(0).get() != 0 || block.player_flag(1).get() != 0;
+  const JoinedPlayerWords first = JoinedWords(block, 0), second = JoinedWords(block, 1);
+  const bool flagged = first.flag.get() != 0 || second.flag.get() != 0;
   block.segment_word_320() = flagged ? 1 : 0;
   if (block.segment_flag_byte() != 0 &&
       (block.player(0)->end_signal.get() != 0 || block.player(1)->end_signal.get() != 0)) {
     block.segment_flag_byte() = 0;
   }
-  const bool high = block.tally_total(0).get() >= kHighTallyTotal || block.tally_total(1).get() >= kHighTallyTotal;
+  const bool high = first.tally.get() >= kHighTallyTotal || second.tally.get() >= kHighTallyTotal;
   block.high_tally() = high ? 1 : 0;
 
   // The game freezes on the ninth frame after the last live player job.

@@ -371,6 +371,33 @@ TEST_P(PlayerSideRoutineLibraries, EachLibraryCarriesItsRoutinesOnItsLayout) {
   }
 }
 
+// The play step clears and reads the joined players' flags and tallies
+// where the library's count leaves them: where the records count on their
+// own layout the game block holds a player record at the base layout's
+// words, which the step leaves alone.
+TEST_P(PlayerSideRoutineLibraries, ThePlayStepClearsTheJoinedWordsWhereTheCountLeavesThem) {
+  const bool published = Row().spendable != 0;
+  for (CodeSymbol s : {sym::SpawnRequestedPlayers, sym::CountActivePlayer, sym::CountJoinedPlayer,
+                       sym::CountLivePlayer, sym::UpdatePlayerLife}) {
+    RegisterRoutine(ThisImage(), s);
+  }
+  // The base layout's words, where the late words of the block lie.
+  const uint32_t flow_block = Addr(sym::PlayerBlock) - Build().late_words_shift;
+  const uint32_t table = Addr(sym::PublishedPlayerWords);
+  constexpr uint32_t kStale = 0x5A5A5A5A;
+  for (uint32_t i = 0; i < 4; ++i) Poke<uint32_t>(flow_block + 1936 + 4 * i, kStale);
+  for (uint32_t i = 0; i < 6; ++i) Poke<uint32_t>(table + 4 * i, kStale);
+  Call(sym::RunPlayStep);
+  for (uint32_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Peek<uint32_t>(flow_block + 1936 + 4 * k), published ? kStale : 0u);
+    EXPECT_EQ(Peek<uint32_t>(flow_block + 1944 + 4 * k), published ? kStale : 0u);
+    EXPECT_EQ(Peek<uint32_t>(table + 4 * k), published ? 0u : kStale);       // the flag
+    EXPECT_EQ(Peek<uint32_t>(table + 16 + 4 * k), published ? 0u : kStale);  // the tally
+    EXPECT_EQ(Peek<uint32_t>(table + 8 + 4 * k), kStale);                    // the spendable value
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLibraries, PlayerSideRoutineLibraries, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
