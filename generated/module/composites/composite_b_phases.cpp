@@ -6,8 +6,11 @@
 // throws its debris, knocks the body back and breaks its parts off one by
 // one at random delays, sends the body back to its station, opens other
 // parts and, once the watched opening has ended, hands over to the next
-// attack routine.
+// attack routine. The fourth character's first break leaves the broken
+// part's box as it is (fourth_character_task_starters.cpp).
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/composite_b.h"
+#include "generated/module/composites/fourth_character_task_starters.h"
 #include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
@@ -376,7 +379,8 @@ uint32_t CompositeBBreakPhase2(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
 XRT_GUEST_ROUTINE(sym::StartCompositeBEntryPhase, composite_b_phases::StartCompositeBEntryPhase);
 XRT_GUEST_ROUTINE(sym::CompositeBEntryPhase, composite_b_phases::CompositeBEntryPhase);
-XRT_GUEST_ROUTINE(sym::StartCompositeBBreakPhase1, composite_b_phases::StartCompositeBBreakPhase1);
+ORVANE_ROUTINE_VERSIONS(sym::StartCompositeBBreakPhase1, &BuildDescriptor::fourth_character_objects,
+                        &composite_b_phases::StartCompositeBBreakPhase1, &EnterUnitStageA);
 XRT_GUEST_ROUTINE(sym::CompositeBBreakPhase1, composite_b_phases::CompositeBBreakPhase1);
 XRT_GUEST_ROUTINE(sym::StartCompositeBBreakPhase2, composite_b_phases::StartCompositeBBreakPhase2);
 XRT_GUEST_ROUTINE(sym::CompositeBBreakPhase2, composite_b_phases::CompositeBBreakPhase2);

@@ -1,13 +1,13 @@
-// The fourth character's own starters: a unit-group-5 attack, a task of
-// task-routine family A, and the first composite unit's entry into its
-// first break. Each runs once: it takes its task's block, fills it and
-// switches the task to the routine that runs from then on. A task whose
-// block can't be had ends at once and installs nothing.
+// The fourth character's own starters: a unit-group-5 attack and the first
+// composite unit's entry into its first break. Each runs once: it takes its
+// task's block, fills it and switches the task to the routine that runs from
+// then on. A task whose block can't be had ends at once and installs
+// nothing. Its starter of the salvo cycle's bursting phase is the common one
+// (salvo_cycle.cpp), which reads these libraries' burst timing.
 #include "generated/module/composites/fourth_character_task_starters.h"
 
 #include <cstdint>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/common_attack_tasks.h"
 #include "generated/module/composites/composite_b.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -29,40 +29,12 @@ struct StarterWord {
   int32_t value;
 };
 
-struct FamilyATaskBlock {
-  be<int32_t> words[15];
-  void Set(uint32_t offset, int32_t value) { words[offset / 4] = value; }
-};
-XRT_CHECK_SIZE(FamilyATaskBlock, 60);
-
 // The stage's block: only its step word is set here.
 struct UnitStageBlock {
   be<int32_t> step;
   uint8_t owned_4[40];
 };
 XRT_CHECK_SIZE(UnitStageBlock, 44);
-
-uint32_t FamilyATaskStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
-  return StartWorker<FamilyATaskBlock>(run, sym::FamilyATaskWorker, [&](gp<FamilyATaskBlock> b) {
-    const StarterWord words[] = {{0, 0},  {4, 0},  {16, 0}, {20, 48}, {24, 40}, {28, 0}, {32, 8},
-                                 {36, 0}, {40, 3}, {44, 3}, {48, 3},  {56, 0}};
-    for (const StarterWord& w : words) b->Set(w.offset, w.value);
-    b->Set(52, static_cast<int32_t>(SharedRandomHalf(c) & 1));
-  });
-}
-
-// The unit's hit entry stops taking hits for the break; its box keeps its
-// size.
-uint32_t EnterUnitStageA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
-  return StartWorker<UnitStageBlock>(run, sym::CompositeBBreakPhase1, [&](gp<UnitStageBlock> b) {
-    b->step = 0;
-    const gp<HitEntry> entry(CompositeBWordsOf(owner)->hit_entry.get());
-    if (entry) entry->enabled = 0;
-    Word(c, sym::BreakUpSignal) = 1;
-  });
-}
 
 }  // namespace fourth_character_task_starters
 }  // namespace
@@ -81,9 +53,18 @@ uint32_t Group5AttackStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   });
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::FamilyATaskStarter, &BuildDescriptor::fourth_character_objects, kNotBuilt,
-                        &fourth_character_task_starters::FamilyATaskStarter);
-ORVANE_ROUTINE_VERSIONS(sym::EnterUnitStageA, &BuildDescriptor::fourth_character_objects, kNotBuilt,
-                        &fourth_character_task_starters::EnterUnitStageA);
+// The first composite unit's entry into its first break as the fourth
+// character builds it, run at the common starter's symbol: the unit's hit
+// entry stops taking hits for the break, but its box keeps its size.
+uint32_t EnterUnitStageA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace fourth_character_task_starters;
+  const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
+  return StartWorker<UnitStageBlock>(run, sym::CompositeBBreakPhase1, [&](gp<UnitStageBlock> b) {
+    b->step = 0;
+    const gp<HitEntry> entry(CompositeBWordsOf(owner)->hit_entry.get());
+    if (entry) entry->enabled = 0;
+    Word(c, sym::BreakUpSignal) = 1;
+  });
+}
 
 }  // namespace orvane::module

@@ -308,6 +308,10 @@ uint32_t PhaseThreeEnd(const PhaseTask& t, const SalvoMember& m, be<int32_t>& st
   return 1;
 }
 
+// The bursting phase's start, the fourth character's libraries' too (their
+// family-A starter): only the timing is theirs. A task that finds no room in
+// the task memory keeps this starter, like every starter of the cycle, and
+// tries again next frame.
 uint32_t StartBurstPhase(const PhaseTask& t, const SalvoMember& m) {
   const gp<BurstPhaseBlock> b = t.TakeMemory<BurstPhaseBlock>();
   if (!b) return 1;  // no room yet: try again next frame

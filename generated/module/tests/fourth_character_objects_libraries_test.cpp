@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "generated/module/composites/fourth_character_task_starters.h"
 #include "generated/module/enemies/ring_formation_update.h"
 #include "generated/module/enemies/turret_crawler.h"
 #include "generated/module/screens/composition_screen.h"
@@ -37,8 +38,7 @@ class FourthCharacterObjectLibraries : public ModuleTest,
 
 TEST_P(FourthCharacterObjectLibraries, OnlyTheFourthCharacterRegistersThem) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
-  for (CodeSymbol s :
-       {sym::MeterTargetHit, sym::FiveWayFanShot, sym::FamilyATaskStarter, sym::EnterUnitStageA}) {
+  for (CodeSymbol s : {sym::MeterTargetHit, sym::FiveWayFanShot}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, row.carried) << ThisImage().Address(s);
   }
 }
@@ -54,10 +54,11 @@ TEST_P(FourthCharacterObjectLibraries, TheAimedShooterRunsAtTheCrawlersMode0Symb
       row.carried);
 }
 
-// The formation's frame and growth and the large sprite event's frame are
-// the fourth character's versions of the segment ring's update and growth
-// and of the composition screen's variant B frame: its libraries run them
-// at those symbols, which every library registers.
+// The formation's frame and growth, the large sprite event's frame and the
+// first composite unit's break entry are the fourth character's versions of
+// the segment ring's update and growth, of the composition screen's variant
+// B frame and of the unit's first break starter: its libraries run them at
+// those symbols, which every library registers.
 TEST_P(FourthCharacterObjectLibraries, TheFormationAndLargeSpriteFramesRunAtTheSharedSymbols) {
   const OwnObjectRow& row = LibraryRow(OwnObjectRows(), GetParam());
   const struct {
@@ -67,6 +68,7 @@ TEST_P(FourthCharacterObjectLibraries, TheFormationAndLargeSpriteFramesRunAtTheS
       {sym::SegmentRingUpdate, &::xrt::kit::Entry<&FormationUpdate, &ThisImage>},
       {sym::SegmentRingGrow, &::xrt::kit::Entry<&FormationStateStep, &ThisImage>},
       {sym::CompositionStepB, &::xrt::kit::Entry<&LargeSpriteFrameStep, &ThisImage>},
+      {sym::StartCompositeBBreakPhase1, &::xrt::kit::Entry<&EnterUnitStageA, &ThisImage>},
   };
   for (const auto& v : versions) {
     ASSERT_NE(ThisImage().RoutineOf(v.symbol), nullptr) << ThisImage().Address(v.symbol);

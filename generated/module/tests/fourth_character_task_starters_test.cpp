@@ -2,7 +2,7 @@
 // each fills its block, steps the generator as often as it says and
 // switches its task; the unit's break entry switches off the unit's hit
 // entry and raises the break signal; a task without room in the task
-// memory ends and installs nothing.
+// memory installs nothing.
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST_F(FourthCharacterStarters, Group5AttackFillsItsBlockAndFlipsTheTargetEachSt
 TEST_F(FourthCharacterStarters, FamilyATaskFillsItsBlockInTheFivePoolAndLeavesTheOwner) {
   Poke<uint32_t>(object_ + 8, 1);
   SetSeed(kStarterSeed);
-  const uint32_t task = Launch5(sym::FamilyATaskStarter);
+  const uint32_t task = Launch5(sym::StartSalvoPhaseThreeA);
   EXPECT_EQ(starter_result_, 1u);
   EXPECT_EQ(Routine5(task), Addr(sym::FamilyATaskWorker));
   EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, 1));
@@ -81,7 +81,9 @@ TEST_F(FourthCharacterStarters, FamilyATaskFillsItsBlockInTheFivePoolAndLeavesTh
   const ExpectedWords words = {{0, 0},  {4, 0},  {16, 0}, {20, 48}, {24, 40}, {28, 0}, {32, 8},
                        {36, 0}, {40, 3}, {44, 3}, {48, 3},  {52, r},  {56, 0}};
   for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord5(task, offset), value) << offset;
-  for (const uint32_t offset : {8u, 12u}) EXPECT_EQ(static_cast<uint32_t>(BlockWord5(task, offset)), 0xDEADBEEFu);
+  // The salvo cycle's starters clear their block first: the words the
+  // worker writes before it reads them (+8) or never uses (+12) hold 0.
+  for (const uint32_t offset : {8u, 12u}) EXPECT_EQ(BlockWord5(task, offset), 0) << offset;
 }
 
 TEST_F(FourthCharacterStarters, UnitStageEntryStopsTheHitsRaisesTheSignalAndLeavesTheBox) {
@@ -95,7 +97,9 @@ TEST_F(FourthCharacterStarters, UnitStageEntryStopsTheHitsRaisesTheSignalAndLeav
     Poke<uint32_t>(area_ + 9736, linked ? entry : 0);
     SetWord(sym::BreakUpSignal, 0);
     SetSeed(kStarterSeed);
-    const uint32_t task = Launch5(sym::EnterUnitStageA);
+    // Started at the common starter's symbol, which the unit's phase end
+    // starts: the fourth character's entry runs there.
+    const uint32_t task = Launch5(sym::StartCompositeBBreakPhase1);
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Routine5(task), Addr(sym::CompositeBBreakPhase1));
     EXPECT_EQ(BlockWord5(task, 0), 0);
@@ -108,18 +112,21 @@ TEST_F(FourthCharacterStarters, UnitStageEntryStopsTheHitsRaisesTheSignalAndLeav
   }
 }
 
-// Without room in the task memory a starter ends its task at once: nothing
-// is written, installed, flipped or raised.
-TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTask) {
+// Without room in the task memory a starter writes nothing and installs,
+// flips or raises nothing. The fourth character's own starters end their
+// task at once; the salvo cycle's bursting phase, whose common starter these
+// libraries run, keeps its starter and tries again next frame.
+TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTaskOrWaits) {
   struct Row {
     const char* name;
     CodeSymbol starter;
     bool pool5;
+    bool waits;
   };
   const Row rows[] = {
-      {"group-5 attack", sym::Group5AttackStarter, false},
-      {"family-A task", sym::FamilyATaskStarter, true},
-      {"unit stage entry", sym::EnterUnitStageA, true},
+      {"group-5 attack", sym::Group5AttackStarter, false, false},
+      {"family-A task", sym::StartSalvoPhaseThreeA, true, true},
+      {"unit stage entry", sym::StartCompositeBBreakPhase1, true, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -137,7 +144,11 @@ TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTask) {
     ASSERT_NE(handle, 0u);
     GuestContext c = Guest();
     c.Call<uint32_t>(Addr(row.starter), object_, manager_, handle, parameters);
-    EXPECT_EQ(row.pool5 ? Record5(handle) : Record30(handle), 0u);
+    if (row.waits) {
+      EXPECT_EQ(Routine5(handle), Addr(row.starter));
+    } else {
+      EXPECT_EQ(row.pool5 ? Record5(handle) : Record30(handle), 0u);
+    }
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
     EXPECT_EQ(WordAt(sym::BreakUpSignal), 0u);
@@ -147,7 +158,8 @@ TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTask) {
 
 // What the starters install is shared with the other modules: the attack
 // worker is the swinging pair's, the family-A routine the salvo cycle's
-// third phase of its first member.
+// third phase of its first member, whose common starter is the family-A
+// starter.
 class FourthCharacterInstalledRoutines : public ModuleTest {
  protected:
   FourthCharacterInstalledRoutines() : ModuleTest(kVostikNormalBuild) {}
@@ -156,6 +168,7 @@ class FourthCharacterInstalledRoutines : public ModuleTest {
 TEST_F(FourthCharacterInstalledRoutines, TheWorkersAreTheSharedOnes) {
   ExpectSameRoutine(sym::Group5AttackWorker, sym::SwingingPairWorker);
   ExpectSameRoutine(sym::FamilyATaskWorker, sym::SalvoPhaseThreeA);
+  ExpectSameRoutine(sym::FamilyATaskStarter, sym::StartSalvoPhaseThreeA);
 }
 
 }  // namespace
