@@ -7,6 +7,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/screens/slot_status.h"
 #include "generated/module/screens/status_overlay.h"
 
 namespace orvane::module {
@@ -233,8 +234,9 @@ void DrawPlayerPanel(GuestContext& c, uint32_t player_address, uint32_t block) {
 }  // namespace player_panel
 }  // namespace
 
-// The third character's libraries draw their own status display.
+// The third character's libraries and the first character's normal module
+// draw their own status display.
 ORVANE_ROUTINE_VERSIONS(sym::DrawPlayerPanel, &BuildDescriptor::player_panel, &player_panel::DrawPlayerPanel,
-                        kNotBuilt, &AmbrelDrawPlayerStatus, kNotBuilt);
+                        kNotBuilt, &AmbrelDrawPlayerStatus, &SlotDrawPlayerStatus);
 
 }  // namespace orvane::module

@@ -346,9 +346,11 @@ void DrawPlayerStatus(GuestContext& c, gp<SlotPlayerRecord> record, gp<StatusDis
 }  // namespace slot_player_status
 }  // namespace
 
+void SlotDrawPlayerStatus(GuestContext& c, uint32_t record, uint32_t block) {
+  slot_player_status::DrawPlayerStatus(c, gp<SlotPlayerRecord>(record), gp<StatusDisplayBlock>(block));
+}
+
 ORVANE_ROUTINE_VERSIONS(sym::SetWatchedPoint, &BuildDescriptor::slot_status, kNotBuilt,
                         &slot_player_status::SetWatchedPoint);
-ORVANE_ROUTINE_VERSIONS(sym::DrawPlayerStatus, &BuildDescriptor::slot_status, kNotBuilt,
-                        &slot_player_status::DrawPlayerStatus);
 
 }  // namespace orvane::module

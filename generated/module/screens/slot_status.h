@@ -168,4 +168,9 @@ inline int32_t StatusLayoutShift(const GuestContext& c) {
 // estimate of the larger difference plus half the smaller.
 int32_t NearerWatchedPoint(const StatusDisplayBlock& block, int32_t x, int32_t y);
 
+// This module's status display of a player, with its score kept as decimal
+// digit bytes: it runs at the common player panel's symbol, which the status
+// display family's controller hands to the callback slot.
+void SlotDrawPlayerStatus(GuestContext& c, uint32_t record, uint32_t block);
+
 }  // namespace orvane::module

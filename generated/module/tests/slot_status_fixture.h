@@ -126,7 +126,7 @@ class PlayerStatusTest : public SlotStatusTest {
   }
   void Draw(uint32_t k = 0) {
     ClearDrawn();
-    Call(sym::DrawPlayerStatus, Record(k), block_);
+    Call(sym::DrawPlayerPanel, Record(k), block_);
   }
 
   uint32_t block_ = 0;

@@ -1002,7 +1002,7 @@ class SlotStatusLibraryTest : public ModuleTest, public ::testing::WithParamInte
 TEST_P(SlotStatusLibraryTest, OnlyTheFirstCharactersNormalModuleHasThem) {
   const bool own = GetParam() == &kSelaNormalBuild;
   for (CodeSymbol symbol :
-       {sym::InitTargetingUnit, sym::SetWatchedPoint, sym::DrawSidePanel, sym::DrawStockRow, sym::DrawPlayerStatus}) {
+       {sym::InitTargetingUnit, sym::SetWatchedPoint, sym::DrawSidePanel, sym::DrawStockRow}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, own);
   }
   // The item handlers stand at the shared handlers of the same items, which
@@ -1019,6 +1019,9 @@ TEST_P(SlotStatusLibraryTest, OnlyTheFirstCharactersNormalModuleHasThem) {
     ASSERT_NE(ThisImage().RoutineOf(h.shared), nullptr);
     EXPECT_EQ(ThisImage().RoutineOf(h.shared) == h.own, own);
   }
+  // The player status display stands at the common player panel.
+  EXPECT_EQ((ThisImage().RoutineOf(sym::DrawPlayerPanel) == &xrt::kit::Entry<&SlotDrawPlayerStatus, &ThisImage>),
+            own);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, SlotStatusLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -117,9 +117,11 @@ TEST_P(OverlaySetUpTest, RegistersTheFrameRoutinesOfItsOwnVersionOnly) {
   EXPECT_EQ(ThisImage().RoutineOf(sym::SamplePlayerPosition) != nullptr, shared);
   const bool panels = library.find("sela_ruzarera") != std::string::npos ||
                       library.find("tamo") != std::string::npos;
-  // The third character's libraries draw their own status display there;
-  // the fourth character has a join prompt of its own.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPlayerPanel) != nullptr, panels || library.find("ambrel") != std::string::npos);
+  // The third character's libraries and the first character's normal module
+  // draw their own status display there; the fourth character has a join
+  // prompt of its own.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawPlayerPanel) != nullptr,
+            panels || !shared || library.find("ambrel") != std::string::npos);
   const bool prompt = panels || library.find("vostik") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateJoinPrompt) != nullptr, prompt);
   for (CodeSymbol s : {sym::InitStatusOverlay, sym::GetOverlayPanelOffset, sym::SetTallyEntry,
