@@ -14,27 +14,34 @@ template's commas) and a routine's body naming its own symbol (an init that
 tags its work with it). A registration's body's template arguments run
 where the registration does: the symbols they name (the task a starter
 starts) are reached there, the functions they name (the step a wrapper
-runs) run there. Code reaches what it names only in a library it
-runs in: a routine's body runs in a library that registers it at its symbol
-(where a table of versions registers the symbol, only the body of the
-library's version); any function, a body too, runs in a library where code
-that runs there names it (calls it or hands it on); a table, a class and an
-initialiser run in every library, with all they name; a function whose
-first statement returns by the library's descriptor reaches there only what
-that statement names. A reached symbol with
-no routine registered for a library (as orvane_registered_routines lists
-them) is an unreached call of that library: the guest thread that makes it
-stops. A routine registered in a library that no code of the library
-reaches by symbol and that no known guest address places there is an
-unreached routine of the library: only a guest address the library doesn't
-know (a table of the game's data, an entry of the program) can reach it.
+runs) run there. Code reaches what it names only in a library it runs in:
+a routine's body runs in a library that registers it at its symbol (where a
+table of versions registers the symbol, only the body of the library's
+version); any function, a body too, runs in a library where code that runs
+there names it (calls it or hands it on); a table, a class, an initialiser
+and a constant (`constexpr CodeSymbol kMove = sym::Move;`) run in every
+library, with all they name; a function whose first statement returns by
+the library's descriptor reaches there only what that statement names. A
+reached symbol with no routine registered for a library (as
+orvane_registered_routines lists them) is an unreached call of that
+library: the guest thread that makes it stops. A routine registered in a
+library that no code of the library reaches by symbol and that no known
+guest address places there is an unreached routine of the library: only a
+guest address the library doesn't know (a table of the game's data, an
+entry of the program) can reach it.
 Where code calls such a routine's body by its C++ name (or the function
 that a body only hands its own arguments on to), its reason says whether
-that code is live in the library: run from a table, a class or an
-initialiser, from a routine an address places or from one that live code
-reaches by symbol. Where it isn't, the reason names what keeps it from
-running: the routines, unreached too, it runs from, or the function whose
-first statement returns by the library's descriptor before it.
+that code is live in the library: run from an entry of the image, from a
+routine an address places or from one that live code reaches by symbol, or
+called or read by live code. A table, a class, an initialiser or a constant
+that code names is live only where live code names it, and so is what it
+names: one that only unreached routines read, directly or through other
+tables, runs nowhere there (one that no code names is live everywhere).
+Where the calling code isn't live, the reason names what keeps it from
+running: the routines, unreached too, it runs from (followed back through
+what calls, reads or reaches it), the tables that only code the library
+doesn't run reads, or the function whose first statement returns by the
+library's descriptor before it.
 
 Code that calls a routine's body by its C++ name, not through the symbol,
 runs that body whatever the library registers at the symbol. Where code
@@ -50,7 +57,7 @@ so that each wrong step is listed once, where it is taken.
         --sources DIR.. --registered FILE --lists FILE1 FILE2..
         --routine-lists FILE1 FILE2.. --other-version-lists FILE1 FILE2..
         --address-lists FILE1 FILE2.. [--addresses FILE1 FILE2..]
-        [--descriptors FILE1 FILE2..]
+        [--descriptors FILE1 FILE2..] [--entries NAME..]
     writes each library's four lists (the unreached calls, one line per
     symbol with the files that reach it; the unreached routines, one line
     per symbol; the plain calls of other versions, one line per symbol with
@@ -58,7 +65,10 @@ so that each wrong step is listed once, where it is taken.
     line per symbol with its address) and prints the counts per library; a
     library's address file places its routines, the map's addresses those
     of an image of one build; a library's descriptor file gives the values
-    its functions' first statements may return by;
+    its functions' first statements may return by; the entries are the
+    routines that the program enters from outside the image's code (an
+    export of the image): they are live, and stay on the list of routines
+    that nothing reaches;
 
     find_unreached_calls.py check --image NAME --libraries L1,L2..
         --known FILE --lists FILE1 FILE2.. [--update] [--write-missing]
@@ -327,12 +337,14 @@ def qualifier_of(text):
 
 
 def split_units(text):
-    """The text's namespace-scope blocks as (function name or None, the
-    names of its namespaces, block text, the name a class or an initialiser
-    declares or None): a function's body with its header, or a class or an
-    initialiser (no function name). Text outside every block is one unit of
-    no name, without the names its statements declare. Also {the number of a
-    registration's mark: the names of the namespaces it stands in}."""
+    """The text's namespace-scope units as (function name or None, the
+    names of its namespaces, its text, the name a class, an initialiser or
+    a constant declares or None): a function's body with its header, or a
+    class or an initialiser (a block of no function name), or a statement
+    that defines a constant (`constexpr CodeSymbol kMove = sym::Move;`), a
+    unit per name it defines. The other statements outside every block are
+    one unit of no name, without the names they declare. Also {the number
+    of a registration's mark: the names of the namespaces it stands in}."""
     units, loose, marks = [], [], {}
     depth_stack = []  # for each open '{': a namespace's names, else None
     header_start, block_start = 0, None
@@ -368,9 +380,14 @@ def split_units(text):
             elif block_start is None:
                 header_start = i + 1
         elif c == ";" and block_start is None:
+            namespaces = tuple(part for names in depth_stack if names for part in names)
             for mark in REGISTRATION_MARK.findall(text, header_start, i):
-                marks[int(mark)] = tuple(part for names in depth_stack if names for part in names)
-            loose.append(without_declared_name(text[header_start:i + 1]))
+                marks[int(mark)] = namespaces
+            statement = text[header_start:i + 1]
+            constants = defined_constants(statement)
+            units += [(None, namespaces, statement, name) for name in constants]
+            if not constants:
+                loose.append(without_declared_name(statement))
             header_start = i + 1
         i += 1
     loose.append(text[header_start:] if block_start is None else text[block_start[0]:])
@@ -378,11 +395,42 @@ def split_units(text):
     return units, marks
 
 
+# A declarator's name where it stands in parentheses: `(*const kStep)`,
+# `(&kVariants)`.
+PARENTHESISED_DECLARATOR = re.compile(r"\(\s*[*&]+\s*(?:const\s+)?([A-Za-z_]\w*)\s*\)")
+
+
+def defined_constants(statement):
+    """The names that a namespace-scope statement defines with an
+    initialiser after `=` (`constexpr CodeSymbol kA = sym::A, kB = sym::B;`),
+    none for an alias, an assertion or a declaration."""
+    text = without_template_arguments(without_template_heads(statement.strip()))
+    if re.match(r"(?:using|typedef|namespace|static_assert|extern)\b", text):
+        return []
+    names, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        depth += {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}.get(c, 0)
+        if depth or c not in ",;":
+            continue
+        part = text[start:i]
+        start = i + 1
+        assign = re.search(r"(?<![=!<>])=(?!=)", part)
+        if assign is None or "(" in part[:assign.start()] and not PARENTHESISED_DECLARATOR.search(part):
+            continue
+        declarator = re.sub(r"\[[^\[\]]*\]", "", part[:assign.start()])
+        parenthesised = PARENTHESISED_DECLARATOR.search(declarator)
+        idents = [parenthesised.group(1)] if parenthesised else IDENT.findall(declarator)
+        if idents:
+            names.append(idents[-1])
+    return names
+
+
 def without_declared_name(statement):
     """A namespace-scope statement without the name it declares: a function
-    declared there (`void Step(GuestContext& c);`) or brought into the
-    namespace (`using ns::Step;`) is no use of it."""
-    if re.match(r"\s*using\b[^=]*;$", statement):
+    or a variable declared there (`void Step(GuestContext& c);`, `extern
+    const Entry kSteps[];`) or brought into the namespace (`using
+    ns::Step;`) is no use of it."""
+    if re.match(r"\s*(?:using\b[^=]*|extern\b.*);$", statement, re.S):
         return ""
     call = CALL.search(statement)
     if call is None or "=" in statement[:call.start()]:
@@ -480,18 +528,20 @@ class CodeModel:
     library. A routine's body runs in a library that registers it at its
     symbol (at the library's version, where a table of versions registers
     the symbol). A function runs in a library where code that runs there
-    names it: calls it, or hands it on to be called. A table, a class or an
-    initialiser runs in every library, and so does every function it names
-    (a class's destructor runs where the class is named, an operator
-    everywhere). Functions are told apart by name and file: a name reaches
-    the functions of that name of its own file and of the headers where its
-    file defines one, else every function of that name its file sees (one
-    of another source file only where a header names it, and never one of
-    an anonymous namespace there); `ns::Name` reaches those of a namespace
-    ending in ns, where the code has one, and a registration's body those
-    of the namespaces the registration stands in or of those around them,
-    where there are any. A function's header doesn't name the function it
-    declares. What runs in a library reaches there what it names by
+    names it: calls it, or hands it on to be called. A table, a class, an
+    initialiser or a constant runs in every library, and so does every
+    function it names (a class's destructor runs where the class is named,
+    an operator everywhere); it is live only where live code reads it
+    (CodeModel.live). Functions are told apart by name and file: a name
+    reaches the functions of that name of its own file and of the headers
+    where its file defines one, else every function of that name its file
+    sees (one of another source file only where a header names it, and
+    never one of an anonymous namespace there); `ns::Name` reaches those of
+    a namespace ending in ns, where the code has one, and a registration's
+    body those of the namespaces the registration stands in or of those
+    around them, where there are any; a table, a class or a constant is
+    seen as a function is. A function's header doesn't name the function
+    it declares. What runs in a library reaches there what it names by
     symbol."""
 
     def __init__(self, roots, project_root):
@@ -527,14 +577,15 @@ class CodeModel:
         paths = [tuple(part for part in namespaces if part) for _, _, namespaces, _, _ in units]
         namespace_qualifiers = {path[k:] for path in paths for k in range(len(path))}
 
-        # A function of a source file is seen from other files only where a
-        # header names it, and never from an anonymous namespace.
+        # A function, a table, a class or a constant of a source file is
+        # seen from other files only where a header names it, and never from
+        # an anonymous namespace.
         in_any_header = {ident for path, code in texts.items() if path.endswith(".h") for ident in IDENT.findall(code)}
 
         def seen_from(where, k):
-            name, defined_in, namespaces, _, _ = units[k]
+            name, defined_in, namespaces, _, declared = units[k]
             return (defined_in == where or defined_in.endswith(".h")
-                    or ("" not in namespaces and name.lstrip("~") in in_any_header))
+                    or ("" not in namespaces and (name or declared).lstrip("~") in in_any_header))
 
         def named(where, name, qualifier=(), scope=None):
             # `ns::Name` names the functions of that name in a namespace
@@ -552,15 +603,17 @@ class CodeModel:
         # Operators run where their operands are used: they count as run
         # everywhere, like tables and classes.
         self.roots = of_name.get(None, set()) | of_name.get("operator", set())
-        # The tables and classes by the names they declare.
+        # The tables, classes and constants by the names they declare.
         of_declared = {}
         for k, (_, _, _, _, declared) in enumerate(units):
             if declared:
                 of_declared.setdefault(declared, set()).add(k)
         # Per unit: [where it is registered as (symbol, version), its file,
-        # the symbols it names, the units it names]; the tables and classes
-        # of its file or of a header it names.
-        def functions_named(where, code, scope=None):
+        # the symbols it names, the units it names]; the tables, classes and
+        # constants it names that its file sees.
+        def units_named(where, code, scope=None):
+            # The functions and the tables, classes and constants that code
+            # names.
             callees = set()
             plain = SYMBOL_USE.sub(" ", code)
             mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", plain))}
@@ -569,21 +622,20 @@ class CodeModel:
             for qualifier, ident in mentioned:
                 for called in {ident, "~" + ident} & of_name.keys():
                     callees |= named(where, called, qualifier, scope)
-            return callees, mentioned
+            records = {j for _, ident in mentioned for j in of_declared.get(ident, set()) if seen_from(where, j)}
+            return callees, records
 
         def add_unit(where, code, registered=(), scope=None):
-            # The unit's functions and its tables and classes as its code
-            # names them.
             k = len(self.units)
-            callees, mentioned = functions_named(where, code, scope)
+            callees, records = units_named(where, code, scope)
             self.units.append([set(registered), where, set(SYMBOL_USE.findall(code)), callees - {k}])
-            self.records_named.append({j for _, ident in mentioned for j in of_declared.get(ident, set())
-                                       if units[j][1] == where or units[j][1].endswith(".h")} - {k})
+            self.records_named.append(records - {k})
 
         # Per function: the one it wraps; the test of its first statement
         # where that returns by a descriptor field's value, as (field, whether
-        # it returns at that value or at any other, value, the symbols and
-        # functions the statement names); its name.
+        # it returns at that value or at any other, value, the symbols,
+        # functions and tables, classes and constants the statement names);
+        # its name.
         self.units, self.records_named, self.wraps, self.guards, self.names = [], [], {}, {}, {}
         for k, (name, where, _, block, _) in enumerate(units):
             add_unit(where, without_own_name(name, block))
@@ -592,9 +644,9 @@ class CodeModel:
                 self.wraps[k] = next(iter(self.units[k][3]))
             guard = DESCRIPTOR_GUARD.match(block, block.find("{") + 1) if name else None
             if guard:
+                callees, records = units_named(where, guard.group(4))
                 self.guards[k] = (guard.group(1), guard.group(2) == "==", guard.group(3),
-                                  set(SYMBOL_USE.findall(guard.group(4))),
-                                  functions_named(where, guard.group(4))[0] - {k})
+                                  set(SYMBOL_USE.findall(guard.group(4))), callees - {k}, records - {k})
         self.records = set().union(*of_declared.values())
         # A registration's body's template arguments run where the library
         # runs that registration: the symbols they name (a task a starter
@@ -618,7 +670,8 @@ class CodeModel:
         for j, unit in enumerate(self.units):
             for k in unit[3]:
                 self.namers.setdefault(k, set()).add(j)
-        # The tables and classes by the units that name them, and their names.
+        # The tables, classes and constants by the units that name them, and
+        # their names.
         self.readers = {}
         for j, records in enumerate(self.records_named):
             for k in records:
@@ -686,27 +739,27 @@ class CodeModel:
         return any(symbol in idents for symbol, _ in self.written)
 
     def steps(self, k, descriptor):
-        """The functions and the symbols that unit `k` names and runs or
-        reaches in a library of `descriptor` ({field: value}): where its
-        first statement returns by the field's value there, only what that
-        statement names."""
+        """The functions, the symbols and the tables, classes and constants
+        that unit `k` names and runs, reaches or reads in a library of
+        `descriptor` ({field: value}): where its first statement returns by
+        the field's value there, only what that statement names."""
         guard = self.guards.get(k)
         if guard and guard[0] in descriptor and (descriptor[guard[0]] == guard[2]) == guard[1]:
-            return guard[4], guard[3]
-        return self.units[k][3], self.units[k][2]
+            return guard[4], guard[3], guard[5]
+        return self.units[k][3], self.units[k][2], self.records_named[k]
 
     def live(self, runs, versions, name_of, placed, descriptor):
         """The units of `runs` that run from what reaches a library that
         runs `versions` (`name_of` giving an identifier's name in the map)
-        and has `descriptor`: the tables, classes and initialisers, the
-        bodies of the routines that an address the library knows places
+        and has `descriptor`: the code outside functions that nothing names,
+        the bodies of the routines that an address the library knows places
         (names in `placed`) or that live code reaches by symbol, and what
-        live code calls; with {name: the units of `runs` that reach that
-        routine by symbol there} and {name: those that name its symbol}. A
-        body whose routine only code that runs from nothing reaches (or
-        nothing at all) runs there, but isn't live. A table or a class that
-        only code the library doesn't run names (another library's version)
-        makes nothing live there."""
+        live code calls or reads; with {name: the units of `runs` that reach
+        that routine by symbol there} and {name: those that name its
+        symbol}. A body whose routine only code that runs from nothing
+        reaches (or nothing at all) runs there, but isn't live; so is a
+        table, a class or a constant that only such code or code the library
+        doesn't run (another library's version) names, and what it names."""
         at, users, naming = {}, {}, {}
         for k in runs:
             registered, _, symbols, _ = self.units[k]
@@ -719,12 +772,12 @@ class CodeModel:
                     naming.setdefault(name_of.get(ident, ident), set()).add(k)
                     if ident in reaching:
                         users.setdefault(name_of.get(ident, ident), set()).add(k)
-        live = (((self.roots - self.unread(runs)) & runs) | {k for name in placed for k in at.get(name, ())})
+        live = (((self.roots - self.readers.keys()) & runs) | {k for name in placed for k in at.get(name, ())})
         pending, reached = list(live), set()
         while pending:
             k = pending.pop()
-            callees, symbols = self.steps(k, descriptor)
-            more = set(callees)
+            callees, symbols, records = self.steps(k, descriptor)
+            more = callees | records
             for ident in symbols:
                 name = name_of.get(ident, ident)
                 if k in users.get(name, ()) and name not in reached:
@@ -734,10 +787,6 @@ class CodeModel:
                 live.add(j)
                 pending.append(j)
         return live, users, naming
-
-    def unread(self, runs):
-        """The tables and classes that code names, none of it of `runs`."""
-        return {k for k, readers in self.readers.items() if not readers & runs}
 
     def how_run(self, idents, version, runs):
         """What the code shows of a routine registered at one of `idents`
@@ -756,17 +805,19 @@ class CodeModel:
 
     def starts_of(self, units, runs, versions, live, name_of, descriptor):
         """Where the code of `units` (none of them live) runs from: following
-        back the units of `runs` that call them or reach them by symbol,
-        (the units that nothing calls or reaches, the units whose first
-        statement returns by the library's descriptor before they call or
-        reach one that follows, all the units met)."""
+        back the units of `runs` that call them, read them or reach them by
+        symbol, (the units that nothing calls, reads or reaches, the units
+        whose first statement returns by the library's descriptor before
+        they call, read or reach one that follows, all the units met)."""
         _, users, naming = live
         seen, pending, starts, guarded = set(units), list(units), set(), set()
         while pending:
             k = pending.pop()
             namers = self.namers.get(k, set()) & runs
-            before = {j for j in namers if k in self.steps(j, descriptor)[0]}
-            cut = namers - before
+            readers = self.readers.get(k, set()) & runs
+            before = ({j for j in namers if k in self.steps(j, descriptor)[0]}
+                      | {j for j in readers if k in self.steps(j, descriptor)[2]})
+            cut = (namers | readers) - before
             for symbol, version in self.units[k][0]:
                 if symbol in versions and versions[symbol] == version:
                     name = name_of.get(symbol, symbol)
@@ -958,7 +1009,7 @@ def list_unreached(args):
         reached, placed, versions = found[library]
         have = registered.get(library, {})
         descriptor = read_descriptor(args.descriptors[k]) if args.descriptors else {}
-        live = model.live(runs[library], versions, name_of, placed, descriptor)
+        live = model.live(runs[library], versions, name_of, placed | set(args.entries or ()), descriptor)
         reasons = {}
 
         def reason_of(name):
@@ -1153,6 +1204,9 @@ def main():
             p.add_argument("--descriptors", nargs="+",
                            help="each library's build_descriptor.cpp, in the order of --libraries (without "
                                 "them, no function's first statement returns by a descriptor's value)")
+            p.add_argument("--entries", nargs="+",
+                           help="the routines that the program enters from outside the image's code (an "
+                                "image's export), live in every library that registers them")
             p.add_argument("--addresses", nargs="+",
                            help="each library's address file, in the order of --libraries "
                                 "(without them, the map's addresses place the routines)")

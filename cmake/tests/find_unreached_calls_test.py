@@ -69,6 +69,15 @@ code Drift           -
 code Spark           -
 code Mode            -
 code GuardedCallee   -
+code Glow            -
+code FlareTask       -
+code FlareInit       -
+code Fizzle          -
+code Reply           -
+code Command         -
+code Glowing         -
+code Cinder          -
+code Smoulder        -
 alias StarterAlias Starter32
 data Table - 4
 """
@@ -141,9 +150,14 @@ XRT_GUEST_ROUTINE(sym::Unfound, kNoSuchBody);
 # Plain calls whose callers run or don't: a table runs Burst, which calls the
 # functions that Lost's and Drift's entries wrap (LostFirst's, which passes a
 # value of its own, wraps nothing), and Step, whose first statement returns
-# by the descriptor's pool before it calls Fade; only HitEntry, which nothing
-# reaches, leads to Defeat's call; only RingInit reaches itself; only the
-# second version of Mode reads the table that runs Volley, Spark's caller.
+# by the descriptor's pool before it calls Fade and reads the table that runs
+# Fizzle; only HitEntry, which nothing reaches, leads to Defeat's call; only
+# RingInit reaches itself; only the second version of Mode reads the table
+# that runs Volley, Spark's caller; only the task that FlareInit, which
+# nothing reaches, starts reads the table whose constant names Flare, Glow's
+# caller; only Command, the image's entry, reads the table that runs Answer,
+# Reply's caller; a table runs Kindle, which reads embers.cpp's table that
+# runs Ember, Glowing's caller.
 REASONS = """\
 namespace image {
 void Lost(GuestContext& c, uint32_t ship) {}
@@ -153,9 +167,12 @@ void DriftEntry(GuestContext& c, uint32_t ship) { Drift(c, gp<Hull<Frame<2>>>(sh
 void Burst(GuestContext& c) { Lost(c, 0); Drift(c, 0); }
 void LostFirst(GuestContext& c) { Lost(c, 1); }
 void Fade(GuestContext& c) {}
+void Fizzle(GuestContext& c) {}
+const Entry kFizzles[] = {{&Fizzle}};
 void Step(GuestContext& c) {
   if (Build().pool == PoolVersion::kCommon) return StepCommon(c);
   Fade(c);
+  RunAll(c, kFizzles);
 }
 const Entry kSteps[] = {{&Burst}, {&Step}};
 void Defeat(GuestContext& c) {}
@@ -180,6 +197,48 @@ XRT_GUEST_ROUTINE(sym::RingBurst, RingBurst);
 XRT_GUEST_ROUTINE(sym::Drift, DriftEntry);
 XRT_GUEST_ROUTINE(sym::Spark, Spark);
 ORVANE_ROUTINE_VERSIONS(sym::Mode, &BuildDescriptor::mode, &Pause, &SecondMode);
+void Glow(GuestContext& c) {}
+void Flare(GuestContext& c) { Glow(c); }
+constexpr auto kFlare = &Flare;
+const Entry kFlares[] = {{kFlare}};
+void FlareTask(GuestContext& c) { RunAll(c, kFlares); }
+void FlareInit(GuestContext& c) { c.StartTask(sym::FlareTask); }
+void Reply(GuestContext& c) {}
+void Answer(GuestContext& c) { Reply(c); }
+const Entry kAnswers[] = {{&Answer}};
+void Command(GuestContext& c) { RunAll(c, kAnswers); }
+void Kindle(GuestContext& c) { RunAll(c, kEmbers); }
+const Entry kKindling[] = {{&Kindle}};
+XRT_GUEST_ROUTINE(sym::Glow, Glow);
+XRT_GUEST_ROUTINE(sym::FlareTask, FlareTask);
+XRT_GUEST_ROUTINE(sym::FlareInit, FlareInit);
+XRT_GUEST_ROUTINE(sym::Fizzle, Fizzle);
+XRT_GUEST_ROUTINE(sym::Reply, Reply);
+XRT_GUEST_ROUTINE(sym::Command, Command);
+}  // namespace image
+"""
+
+# Tables of another file that a header declares: reasons.cpp's Kindle reads
+# the embers, only Smoulder, which nothing reaches, the ashes.
+EMBERS_HEADER = """\
+namespace image {
+extern const Entry kEmbers[];
+extern const Entry kAshes[];
+}  // namespace image
+"""
+
+EMBERS = """\
+namespace image {
+void Glowing(GuestContext& c) {}
+void Ember(GuestContext& c) { Glowing(c); }
+void Cinder(GuestContext& c) {}
+void Ash(GuestContext& c) { Cinder(c); }
+const Entry kEmbers[] = {{&Ember}};
+const Entry kAshes[] = {{&Ash}};
+void Smoulder(GuestContext& c) { RunAll(c, kEmbers); RunAll(c, kAshes); }
+XRT_GUEST_ROUTINE(sym::Glowing, Glowing);
+XRT_GUEST_ROUTINE(sym::Cinder, Cinder);
+XRT_GUEST_ROUTINE(sym::Smoulder, Smoulder);
 }  // namespace image
 """
 
@@ -292,6 +351,8 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/other_step.cpp", OTHER_STEP)
         self.write("image/code/starters.cpp", STARTERS)
         self.write("image/code/reasons.cpp", REASONS)
+        self.write("image/code/embers.h", EMBERS_HEADER)
+        self.write("image/code/embers.cpp", EMBERS)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
         self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
                                      "first Unused\nfirst Placed\nfirst TailRoutine\nfirst Handled\n"
@@ -301,7 +362,9 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "first SetField\nfirst SelfInit\nfirst Unfound\nsecond TaggedInit\n"
                                      "first Lost\nfirst LostFirst\nfirst Fade\nfirst Defeat\nfirst Hit\nfirst HitEntry\n"
                                      "first RingInit\nfirst RingBurst\nsecond Fade\nfirst Drift\nfirst Spark\n"
-                                     "first Mode 0\n")
+                                     "first Mode 0\nfirst Glow\nfirst FlareTask\nfirst FlareInit\n"
+                                     "first Fizzle\nsecond Fizzle\nfirst Reply\nfirst Command\nfirst Glowing\n"
+                                     "first Cinder\nfirst Smoulder\n")
         # The first library's descriptor has the pool that Step returns by.
         self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n")
                             for name, pool in (("first", "kCommon"), ("second", "kBase"))]
@@ -342,7 +405,7 @@ class UnreachedCallsTest(unittest.TestCase):
                                  "--routine-lists", *self.routine_lists, "--other-version-lists",
                                  *(os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")),
                                  "--address-lists", *self.address_lists, "--descriptors", *self.descriptors,
-                                 *addresses)
+                                 "--entries", "Command", *addresses)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
@@ -424,11 +487,27 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Fade", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                               "this library: Step returns before it, pool being kCommon"),
             ("second", "Fade", "runs as a plain call of its body from reasons.cpp"),
+            ("first", "Fizzle", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                                "this library: Step returns before it, pool being kCommon"),
+            ("second", "Fizzle", "runs as a plain call of its body from reasons.cpp"),
             # A table that only another library's version reads makes
             # nothing live.
             ("first", "Spark", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
                                "this library: only code that this library doesn't run reads kVolleys"),
             ("first", "Mode", None),
+            # A table or a constant runs only where live code reads it, so
+            # code that only unreached routines read runs nowhere, from them.
+            ("first", "Glow", "runs as a plain call of its body from reasons.cpp, in code that runs nowhere in "
+                              "this library: it runs only from routines unreached here too, FlareInit"),
+            ("first", "FlareInit", None),
+            # The image's entry is live, and listed; so is a table of another
+            # file that a header declares, where live code reads it (and not
+            # where only the header declares it).
+            ("first", "Reply", "runs as a plain call of its body from reasons.cpp"), ("first", "Command", None),
+            ("first", "Glowing", "runs as a plain call of its body from embers.cpp"),
+            ("first", "Cinder", "runs as a plain call of its body from embers.cpp, in code that runs nowhere in "
+                                "this library: it runs only from routines unreached here too, Smoulder"),
+            ("first", "Smoulder", None),
             ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
                                      "the code never calls it"),
             # Reached by its own work tag only: listed, with the code of the
@@ -448,7 +527,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 22, second 8", result.stdout)
+        self.assertIn("unreached routines of image image: first 30, second 9", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [
