@@ -49,8 +49,10 @@ whose half is not the one the code does.
     named.
 
 The translation units are dumped and read in parallel, one process per
-core; the module's 118 units take about 70 s on 8 cores (about 25 s of
-them on one unit's worth of work each: clang's dump and its reading).
+core: the module's 118 units take about 5 minutes of processor time in all,
+so 35 to 50 s on a 15-core machine and about a minute on the CI's 8 cores
+(80 s there beside the other tests); a unit's dump is about 1.5 s of clang
+and 1 s of reading.
 """
 
 import argparse
@@ -550,8 +552,6 @@ class Climber:
                         "IntegralCast", "ReinterpretCast", "ConstructorConversion", "UserDefinedConversion",
                         "LValueBitCast", "PointerToIntegral", "IntegralToPointer", "Dependent"):
                 return self._climb(parent, state, seen)
-            if state == STORAGE and cast in ("ToVoid",):
-                return None
             return None
         if kind == "UnaryOperator":
             op = parent.get("opcode")
@@ -704,8 +704,6 @@ class Climber:
             if name in ("operator*", "operator[]"):
                 return self._climb(call, STORAGE, seen)
             return None
-        if state == STORAGE:
-            return self._terminal(BOTH, call, seen)
         return self._terminal(BOTH, call, seen)
 
     def _argument(self, call, index, node, state, seen):
