@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""The check of the module's one-sided words on a small tree of module code
+over the kit's own headers: what counts as a read, a write and both, a view
+over a placed symbol, and the check's ways of failing."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CMAKE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(CMAKE)
+SCRIPT = os.path.join(CMAKE, "find_one_sided_words.py")
+
+MAP = """\
+code HandOn       -
+data Counter      - 4
+data Table        - 16
+alias TableAlias  Table
+data Status       - 16
+data Handed       - 4
+data Idle         - 4
+data Tally        - 4
+"""
+ADDRESSES = """\
+range 0x82000000 0x1000 0x10000
+Status 0x82008000
+"""
+
+HEADER = """\
+#pragma once
+#include <cstring>
+#include "symbols.h"
+#include "xrt/kit/routine.h"
+
+namespace orvane::module {
+using namespace xrt::kit;
+
+// The status block, placed: its hold word is written and never read, its
+// mode word read and never written; its counter both.
+struct StatusView {
+  be<uint32_t> hold;
+  be<uint32_t> mode;
+  be<uint32_t> counter;
+  uint8_t spare[4];
+};
+
+inline be<uint32_t>& Word(const GuestContext& c, DataSymbol symbol, uint32_t index = 0) {
+  return *gp<be<uint32_t>>(c.Address(symbol) + index * 4);
+}
+inline StatusView& Status(const GuestContext& c) { return *c.Data<StatusView>(sym::Status); }
+void Step(GuestContext& c);
+}  // namespace orvane::module
+"""
+
+SOURCE = """\
+#include "words.h"
+
+namespace orvane::module {
+namespace {
+uint32_t Peek(const be<uint32_t>& word) { return word.get(); }
+}  // namespace
+
+void Step(GuestContext& c) {
+  Word(c, sym::Counter) = 0;                  // Counter: written only
+  uint32_t sum = Peek(Word(c, sym::TableAlias, 2));  // Table, by its other name: read only
+  StatusView& s = Status(c);
+  s.hold = 90;                                // StatusView::hold: written only
+  sum += s.mode;                              // StatusView::mode: read only
+  s.counter += 1;                             // both
+  std::memset(&s, 0, 4);                      // the first four bytes: hold again
+  c.Call(sym::HandOn, c.Address(sym::Handed));  // an address handed on: both
+  if (c.Address(sym::Idle) != 0) sum += 1;      // an address compared: nothing
+  Word(c, sym::Tally) += sum;                 // both
+}
+}  // namespace orvane::module
+"""
+
+
+class OneSidedWordsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.map = cls.write("module/symbols.map", MAP)
+        cls.addresses = cls.write("first/addresses.txt", ADDRESSES)
+        subprocess.run([sys.executable, os.path.join(CMAKE, "generate_symbols.py"), "--map", cls.map,
+                        "--image", "module", "--namespace", "orvane::module",
+                        "--header", cls.path("module/symbols.h"), "--header-name", "symbols.h",
+                        "--source", cls.path("build/symbols.cpp")], check=True, capture_output=True)
+        cls.write("module/words.h", HEADER)
+        source = cls.write("module/step.cpp", SOURCE)
+        # A test folder's source is not read.
+        cls.write("module/tests/step_test.cpp", '#include "../words.h"\nvoid T(xrt::kit::GuestContext& c) '
+                  "{ orvane::module::Word(c, orvane::module::sym::Counter).get(); }\n")
+        command = f"c++ -std=c++20 -I{ROOT} -I{cls.path('module')} -c {source} -o step.o"
+        test_command = (f"c++ -std=c++20 -I{ROOT} -I{cls.path('module')} -c "
+                        f"{cls.path('module/tests/step_test.cpp')} -o t.o")
+        cls.commands = cls.write("build/compile_commands.json", json.dumps([
+            {"directory": cls.path("build"), "command": command, "file": source},
+            {"directory": cls.path("build"), "command": test_command,
+             "file": cls.path("module/tests/step_test.cpp")}]))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    @classmethod
+    def path(cls, name):
+        return os.path.join(cls.dir.name, name)
+
+    @classmethod
+    def write(cls, name, text):
+        path = cls.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def read(self, path):
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+
+    def run_script(self, known, *options):
+        return subprocess.run([sys.executable, SCRIPT, "check", "--map", self.map, "--addresses", self.addresses,
+                               "--compile-commands", self.commands, "--sources", self.path("module"),
+                               "--known", known, *options], capture_output=True, text=True)
+
+    EXACT = ("# what the file is\n"
+             "Counter write-only the host reads it\n"
+             "StatusView::hold write-only the main image reads it\n"
+             "StatusView::mode read-only the main image writes it\n"
+             "Table read-only the game's image holds the table\n")
+
+    def test_check_accepts_the_exact_list_and_refuses_a_missing_stale_or_turned_line(self):
+        cases = [
+            ("exact", self.EXACT, 0, ""),
+            ("missing: a read-only word", self.EXACT.replace("Table read-only the game's image holds the table\n", ""),
+             1, "  Table <reason>"),
+            ("missing: a write-only field", self.EXACT.replace("StatusView::hold write-only the main image reads it\n",
+                                                               ""), 1, "  StatusView::hold <reason>"),
+            ("stale: an address handed on is read and written", self.EXACT + "Handed write-only x\n", 1,
+             "Handed is no longer in module's"),
+            ("stale: written and read", self.EXACT + "StatusView::counter write-only x\n", 1,
+             "StatusView::counter is no longer in module's"),
+            ("stale: touched by nothing", self.EXACT + "Idle read-only x\n", 1, "Idle is no longer in module's"),
+            ("the other half", self.EXACT.replace("Counter write-only", "Counter read-only"), 1,
+             "Counter is write-only in the code, not read-only"),
+            ("the reason still to write", self.EXACT.replace("Table read-only the game's image holds the table",
+                                                             "Table <reason>"), 1, "Table waits for its reason"),
+        ]
+        for name, known, code, message in cases:
+            with self.subTest(name):
+                result = self.run_script(self.write("known.txt", known))
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(message, result.stderr)
+
+    def test_show_names_the_routines_of_each_half(self):
+        result = self.run_script(self.write("known.txt", self.EXACT), "--show", "StatusView::hold", "Handed")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("StatusView::hold read by: -\n", result.stdout)
+        self.assertIn("StatusView::hold written by: Step\n", result.stdout)
+        self.assertIn("Handed read by: Step\nHanded written by: Step\n",
+                      result.stdout)
+
+    def test_update_and_write_missing_mend_the_file_in_its_order(self):
+        known = self.write("known.txt", "# why\nGone read-only went\nTable read-only the image's table\n")
+        reasons = self.write("reasons.txt", "Counter write-only the host reads it\n"
+                                            "StatusView::hold write-only the main image reads it\n"
+                                            "StatusView::mode write-only the wrong half\n")
+        result = self.run_script(known, "--update", "--write-missing", reasons)
+        self.assertEqual(result.returncode, 1)
+        # The line whose half is not the code's is not taken.
+        self.assertIn("  StatusView::mode <reason>", result.stderr)
+        self.assertEqual(self.read(known), "# why\nCounter write-only the host reads it\n"
+                                           "StatusView::hold write-only the main image reads it\n"
+                                           "Table read-only the image's table\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
