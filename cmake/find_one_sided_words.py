@@ -939,11 +939,11 @@ class Module:
         return accesses, records
 
 
-def words(map_path, address_paths, module):
+def words(map_path, address_paths, module, source_roots):
     """{word: {(R|W, routine)}} for every data symbol of the map and every
     field of a view over a placed symbol, the views' order after the map's."""
     symbols, names = generate_symbols.parse(map_path)
-    unplaced = set(find_unplaced_data.unplaced_data(map_path, address_paths))
+    unplaced = set(find_unplaced_data.unplaced_data(map_path, address_paths, source_roots))
     ident_of = {}
     for name, entry in names.items():
         if entry["kind"] == "data":
@@ -1015,7 +1015,7 @@ def routine_names(module, routines):
 
 def check(args):
     module = read_all_units(args.compile_commands, args.sources)
-    found = words(args.map, args.addresses, module)
+    found = words(args.map, args.addresses, module, [args.sources])
     halves = one_sided(found)
     for word in args.show or ():
         accesses = found.get(word)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The check of the module's unplaced data on a small map and two address
-files: what counts as placed, and the check's two ways of failing."""
+"""The check of unplaced data on small maps: the module's form with two
+address files, the one-build form placed by its map, what counts as placed
+or filled, and the check's two ways of failing."""
 
 import os
 import subprocess
@@ -35,12 +36,29 @@ range 0x82000000 0x1000 0x10000
 derive ../first/addresses.txt 8 after Boundary
 """
 
+# An image of one build: its map places Placed itself, and its code fills
+# Loose by the other name; a comment, a text and a test don't fill Free.
+ONE_BUILD_MAP = """\
+code Routine   0x82000100
+data Placed    0x82008000 4
+data Free      - 4
+data Loose     - 16
+alias Loose::Other Loose
+"""
+ONE_BUILD_CODE = {
+    "game/tables.cpp": "XRT_GUEST_DATA_FILLER(::game::sym::Loose_Other, FillLoose);\n"
+                       "// XRT_GUEST_DATA_FILLER(sym::Free, FillFree);\n"
+                       'const char* kNote = "XRT_GUEST_DATA_FILLER(sym::Free, FillFree)";\n',
+    "tests/tables_test.cpp": "XRT_GUEST_DATA_FILLER(sym::Free, FillFree);\n",
+}
+
 
 class UnplacedDataTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.map = self.write("module/symbols.map", MAP)
         self.addresses = [self.write("first/addresses.txt", FIRST), self.write("second/addresses.txt", SECOND)]
+        self.sources = os.path.join(self.dir.name, "module")
 
     def tearDown(self):
         self.dir.cleanup()
@@ -56,10 +74,25 @@ class UnplacedDataTest(unittest.TestCase):
         with open(path, encoding="utf-8") as f:
             return f.read()
 
-    def run_script(self, known, *options):
-        return subprocess.run([sys.executable, SCRIPT, "check", "--map", self.map,
-                               "--addresses", *self.addresses, "--known", known, *options],
+    def run_script(self, known, *options, image="module"):
+        where = ["--addresses", *self.addresses] if image == "module" else []
+        return subprocess.run([sys.executable, SCRIPT, "check", "--image", image, "--map", self.map,
+                               "--sources", self.sources, *where, "--known", known, *options],
                               capture_output=True, text=True)
+
+    def check_cases(self, cases, image="module"):
+        """Each case's file of known entries checked: (name, file, exit code, what the output says)."""
+        for name, known, code, message in cases:
+            with self.subTest(name):
+                result = self.run_script(self.write("known.txt", known), image=image)
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(message, result.stdout + result.stderr)
+
+    def use_one_build(self):
+        self.map = self.write("default/symbols.map", ONE_BUILD_MAP)
+        self.sources = os.path.join(self.dir.name, "default")
+        for name, text in ONE_BUILD_CODE.items():
+            self.write(os.path.join("default", name), text)
 
     def test_check_accepts_the_exact_list_and_refuses_a_missing_or_stale_line(self):
         cases = [
@@ -74,11 +107,17 @@ class UnplacedDataTest(unittest.TestCase):
             ("the reason still to write", "Free <reason>\nLoose y\n", 1, "Free waits for its reason"),
             ("twice", "Free x\nFree y\nLoose z\n", 1, "Free is listed twice"),
         ]
-        for name, known, code, message in cases:
-            with self.subTest(name):
-                result = self.run_script(self.write("known.txt", known))
-                self.assertEqual(result.returncode, code, result.stderr)
-                self.assertIn(message, result.stderr)
+        self.check_cases(cases)
+
+    def test_one_build_is_placed_by_its_map_and_leaves_out_what_its_code_fills(self):
+        self.use_one_build()
+        cases = [
+            ("exact", "Free no address\n", 0, "default: every entry"),
+            ("missing", "# nothing yet\n", 1, "  Free <reason>\n"),
+            ("stale: placed by the map", "Free x\nPlaced y\n", 1, "Placed is no longer in default's"),
+            ("stale: filled by the code", "Free x\nLoose y\n", 1, "Loose is no longer in default's"),
+        ]
+        self.check_cases(cases, image="default")
 
     def test_update_and_write_missing_mend_the_file_in_its_order(self):
         known = self.write("known.txt", "# why\nGone went\nLoose a table\n")

@@ -121,6 +121,21 @@ TEST_F(TextTableTaskTest, EverySlotCopiesItsEntryAndReadsItsFile) {
   EXPECT_EQ(StateRoutine(table_), Addr(sym::TextTable_BuildState));
 }
 
+// The list the table copies is the start-up list that the image's
+// initialiser fills.
+TEST_F(TextTableTaskTest, TheSlotsCopyTheListTheInitialiserFills) {
+  const std::string path = "game:\\text\\mains.bin";
+  for (size_t i = 0; i < path.size(); ++i) Poke<uint8_t>(Addr(sym::DefinitionPath0) + uint32_t(i), uint8_t(path[i]));
+  Call(sym::InitDefinitionLoadTable);
+  Load();
+  EXPECT_EQ(ReadString(Slot(0)), path);
+  for (uint32_t i = 0; i < kTextTableSlots; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Peek<uint32_t>(Slot(i) + offsetof(TextTableSlot, id)), i);
+    EXPECT_EQ(Peek<uint32_t>(Slot(i) + offsetof(TextTableSlot, kind)), kKinds[i]);
+  }
+}
+
 TEST_F(TextTableTaskTest, TheBuildMakesEachDefinitionOnceAndThenTheTableIsReady) {
   Load();
   Poke<uint8_t>(Slot(6) + offsetof(TextTableSlot, done), 0);

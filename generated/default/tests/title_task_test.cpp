@@ -84,6 +84,9 @@ TEST_F(TitleTaskTest, TheBuildHangsThePictureAndTheHiddenLabelsUnderTheItemLayer
   Build();
   EXPECT_EQ(Peek<float>(Addr(sym::PublishedEasedPeriodicValue)), 0.0f);
   EXPECT_EQ(Peek<float>(Addr(sym::PublishedEasedPlainValue)), 1.0f);
+  // They are the values that the backdrop cross-fade publishes.
+  EXPECT_EQ(Peek<float>(Addr(sym::BackdropPeriodicValue)), 0.0f);
+  EXPECT_EQ(Peek<float>(Addr(sym::BackdropPlainValue)), 1.0f);
   EXPECT_EQ(Peek<float>(screen_state_ + offsetof(ScreenSettings, angle_b)), 0.25f);
   EXPECT_EQ(Peek<float>(screen_state_ + offsetof(ScreenSettings, angle_b_now)), 0.25f);
   EXPECT_EQ(Peek<float>(screen_state_ + offsetof(ScreenSettings, aspect_b)), 1.0f);
