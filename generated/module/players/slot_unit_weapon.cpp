@@ -4,8 +4,8 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/players/option_unit_start.h"
 #include "generated/module/players/slot_units.h"
+#include "generated/module/players/work_table_accessors.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -20,16 +20,6 @@ constexpr int32_t kMissIdleFrames = 2;
 constexpr int32_t kBlendDelta = 46;
 constexpr int32_t kCycleCountdown = 2;
 constexpr uint32_t kSoundChannelBase = 5;
-
-// What the work-table resets are handed: the player record, which the base
-// form reads, and the unit number, which this library's resets read.
-struct WorkTableBlock {
-  be<uint32_t> record;
-  uint8_t block_owned_4[8];
-  be<uint32_t> unit;
-};
-XRT_CHECK_OFFSET(WorkTableBlock, unit, 12);
-XRT_CHECK_SIZE(WorkTableBlock, 16);
 
 // A weapon of the module data: its speeds, blend bytes and shot words.
 struct UnitWeapon {
@@ -100,15 +90,7 @@ void StartMiss(GuestContext& c, uint32_t address) {
     c.Call(sym::DispatchByTableA, u.unit->status.get());
   }
 
-  {
-    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(WorkTableBlock));
-    const gp<WorkTableBlock> block = frame.Alloc<WorkTableBlock>();
-    block->record = u.unit->status.get();
-    block->unit = u.number;
-    for (CodeSymbol reset : {sym::ResetWorkTableC, sym::ResetWorkTableA, sym::ResetWorkTableB}) {
-      c.Call(reset, block.address());
-    }
-  }
+  ResetUnitWorkTables(c, u.unit->status, u.number);
 
   u.unit->hold_fire_mode = 0;
   u.unit->hold_countdown = static_cast<int8_t>(kMissHoldFrames);
