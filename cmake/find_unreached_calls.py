@@ -490,20 +490,24 @@ def parameter_types(name, header):
     """The types of the parameters that the header of the function `name`
     declares, as its routine's entry reads them: without the guest context
     first, the parameters' names and default values, `const`, references
-    and namespaces; None where the header declares no such function."""
+    and namespaces; None for a parameter left without a name, which the
+    function doesn't read, and none for those after the last it reads.
+    None where the header declares no such function."""
     declared = re.search(r"\b" + re.escape(name) + r"\s*(?:<[^(){};]*>\s*)?\(", without_template_heads(header.strip()))
     call = declared and arguments_at(declared.string, declared.end() - 1)
     if not call:
         return None
     types = []
-    for parameter in call[0]:
+    for k, parameter in enumerate(call[0]):
         text = re.sub(r"\b(?:const|volatile)\b|&", " ", re.sub(r"=.*", "", parameter, flags=re.S)).strip()
         named = PARAMETER_NAME.fullmatch(text)
         text = re.sub(r"\b[A-Za-z_]\w*\s*::\s*|^\s*::", "", named.group(1) if named else text)
         text = re.sub(r"\s*([<>,*()\[\]])\s*", r"\1", re.sub(r"\s+", " ", text)).strip()
-        if text and text != "void":
-            types.append(text)
-    return tuple(types[1:] if types and types[0] == "GuestContext" else types)
+        if text and text != "void" and not (k == 0 and text == "GuestContext"):
+            types.append(text if named else None)
+    while types and types[-1] is None:
+        types.pop()
+    return tuple(types)
 
 
 def source_files(roots):
