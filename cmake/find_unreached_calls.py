@@ -91,6 +91,7 @@ several libraries; `<symbol> <reason>` for an image of one build.
 """
 
 import argparse
+import bisect
 import os
 import re
 import sys
@@ -274,7 +275,8 @@ class Scanner:
 
     def expand(self, text, depth=0, active=frozenset()):
         """The text with the project's macros expanded and the registration
-        forms taken out, each leaving its mark; returns (text,
+        forms taken out, each leaving its mark, on the lines they stood on
+        (each line of the text stays where it was); returns (text,
         registrations), each registration being (its symbol, its version's
         index or None, its body's name, its body as written without spaces
         and '&', its body's text, its mark's number)."""
@@ -296,6 +298,8 @@ class Scanner:
                 continue
             args, end = call
             out.append(text[pos:m.start()])
+            # What takes the call's place keeps its line breaks, after it.
+            breaks = "\n" * text.count("\n", m.start(), end)
             pos = end
             if name in REGISTRATION_FORMS:
                 if args:
@@ -306,17 +310,18 @@ class Scanner:
                     bodies = ([(None, body) for body in args[1:2]] if name == "XRT_GUEST_ROUTINE"
                               else list(enumerate(args[2:])))
                     self.registered += 1
-                    out.append(f"\x00{self.registered}\x00")
+                    out.append(f"\x00{self.registered}\x00{breaks}")
                     registrations += [(symbol, version, body_name(body),
                                        re.sub(r"[\s&]", "", without_parentheses(body)), body, self.registered)
                                       for symbol in SYMBOL_USE.findall(args[0])
                                       for version, body in bodies if body_name(body)]
                 continue
             if name in active or depth > 16:
+                out.append(breaks)
                 continue
             params, body = self.macros[name]
             expanded, more = self.expand(substitute(params, body, args), depth + 1, active | {name})
-            out.append(expanded)
+            out.append(expanded.replace("\n", " ") + breaks)
             registrations += more
         out.append(text[pos:])
         return "".join(out), registrations
@@ -339,13 +344,21 @@ def qualifier_of(text):
 def split_units(text):
     """The text's namespace-scope units as (function name or None, the
     names of its namespaces, its text, the name a class, an initialiser or
-    a constant declares or None): a function's body with its header, or a
+    a constant declares or None, the lines its text starts on as (offset in
+    its text, line of `text`)): a function's body with its header, or a
     class or an initialiser (a block of no function name), or a statement
     that defines a constant (`constexpr CodeSymbol kMove = sym::Move;`), a
     unit per name it defines. The other statements outside every block are
     one unit of no name, without the names they declare. Also {the number
-    of a registration's mark: the names of the namespaces it stands in}."""
-    units, loose, marks = [], [], {}
+    of a registration's mark: (the names of the namespaces it stands in,
+    its line)}."""
+    units, loose, starts, marks = [], [], [], {}
+    loose_length = 0
+    breaks = [k for k, c in enumerate(text) if c == "\n"]
+
+    def line_at(offset):
+        return bisect.bisect_left(breaks, offset) + 1
+
     depth_stack = []  # for each open '{': a namespace's names, else None
     header_start, block_start = 0, None
     i, n = 0, len(text)
@@ -374,7 +387,8 @@ def split_units(text):
                 header = text[block_start[0]:text.index("{", block_start[0])]
                 namespaces = tuple(part for names in depth_stack if names for part in names)
                 name = unit_name(header)
-                units.append((name, namespaces, text[block_start[0]:i + 1], None if name else declared_name(header)))
+                units.append((name, namespaces, text[block_start[0]:i + 1], None if name else declared_name(header),
+                              [(0, line_at(block_start[0]))]))
                 block_start = None
                 header_start = i + 1
             elif block_start is None:
@@ -382,16 +396,21 @@ def split_units(text):
         elif c == ";" and block_start is None:
             namespaces = tuple(part for names in depth_stack if names for part in names)
             for mark in REGISTRATION_MARK.findall(text, header_start, i):
-                marks[int(mark)] = namespaces
+                marks[int(mark)] = (namespaces,
+                                    line_at(header_start + text[header_start:i].find(f"\x00{mark}\x00")))
             statement = text[header_start:i + 1]
             constants = defined_constants(statement)
-            units += [(None, namespaces, statement, name) for name in constants]
+            units += [(None, namespaces, statement, name, [(0, line_at(header_start))]) for name in constants]
             if not constants:
+                starts.append((loose_length, line_at(header_start)))
                 loose.append(without_declared_name(statement))
+                loose_length += len(loose[-1])
             header_start = i + 1
         i += 1
-    loose.append(text[header_start:] if block_start is None else text[block_start[0]:])
-    units.append((None, (), "".join(loose), None))
+    rest = header_start if block_start is None else block_start[0]
+    starts.append((loose_length, line_at(rest)))
+    loose.append(text[rest:])
+    units.append((None, (), "".join(loose), None, starts))
     return units, marks
 
 
@@ -511,6 +530,34 @@ def passes_on(name, block):
     return all(handed) and [m.group(1) for m in handed] == [p[0] for p in parameters if p]
 
 
+# A parameter's name after its type (`gp<Record> record`, `char* text`).
+PARAMETER_NAME = re.compile(r"(.*?[\w>*\]])(?:\s+|(?<=[*>\]]))[A-Za-z_]\w*", re.S)
+
+
+def parameter_types(name, header):
+    """The types of the parameters that the header of the function `name`
+    declares, as its routine's entry reads them: without the guest context
+    first, the parameters' names and default values, `const`, references
+    and namespaces; None for a parameter left without a name, which the
+    function doesn't read, and none for those after the last it reads.
+    None where the header declares no such function."""
+    declared = re.search(r"\b" + re.escape(name) + r"\s*(?:<[^(){};]*>\s*)?\(", without_template_heads(header.strip()))
+    call = declared and arguments_at(declared.string, declared.end() - 1)
+    if not call:
+        return None
+    types = []
+    for k, parameter in enumerate(call[0]):
+        text = re.sub(r"\b(?:const|volatile)\b|&", " ", re.sub(r"=.*", "", parameter, flags=re.S)).strip()
+        named = PARAMETER_NAME.fullmatch(text)
+        text = re.sub(r"\b[A-Za-z_]\w*\s*::\s*|^\s*::", "", named.group(1) if named else text)
+        text = re.sub(r"\s*([<>,*()\[\]])\s*", r"\1", re.sub(r"\s+", " ", text)).strip()
+        if text and text != "void" and not (k == 0 and text == "GuestContext"):
+            types.append(text if named else None)
+    while types and types[-1] is None:
+        types.pop()
+    return tuple(types)
+
+
 def source_files(roots):
     for root in roots:
         if os.path.isfile(root):
@@ -556,15 +603,17 @@ class CodeModel:
             texts[path] = code
         scanner = Scanner(macros)
         # (name, file, namespaces, block, declared name); (file, symbol,
-        # version, body, body as written, the namespaces it stands in)
-        units, registrations = [], []
+        # version, body, body as written, the namespaces it stands in, its
+        # line); per unit, the lines its block starts on
+        units, registrations, self.starts = [], [], []
         for path, code in texts.items():
             expanded, found = scanner.expand(code)
             where = os.path.relpath(path, project_root)
             file_units, marks = split_units(expanded)
-            registrations += [(where,) + registration[:-1] + (marks.get(registration[-1], ()),)
+            registrations += [(where,) + registration[:-1] + marks.get(registration[-1], ((), None))
                               for registration in found]
-            units += [(name, where, namespaces, block, declared) for name, namespaces, block, declared in file_units]
+            units += [(name, where, namespaces, block, declared) for name, namespaces, block, declared, _ in file_units]
+            self.starts += [starts for _, _, _, _, starts in file_units]
         of_name, in_headers, of_file_name = {}, {}, {}
         for k, (name, where, _, _, _) in enumerate(units):
             of_name.setdefault(name, set()).add(k)
@@ -629,17 +678,22 @@ class CodeModel:
             k = len(self.units)
             callees, records = units_named(where, code, scope)
             self.units.append([set(registered), where, set(SYMBOL_USE.findall(code)), callees - {k}])
+            self.texts.append(code)
             self.records_named.append(records - {k})
 
         # Per function: the one it wraps; the test of its first statement
         # where that returns by a descriptor field's value, as (field, whether
         # it returns at that value or at any other, value, the symbols,
         # functions and tables, classes and constants the statement names);
-        # its name.
+        # its name; a function's header; the text the model reads of each
+        # unit.
         self.units, self.records_named, self.wraps, self.guards, self.names = [], [], {}, {}, {}
+        self.headers, self.texts = {}, []
         for k, (name, where, _, block, _) in enumerate(units):
             add_unit(where, without_own_name(name, block))
             self.names[k] = name
+            if name:
+                self.headers[k] = block[:block.find("{")]
             if name and len(self.units[k][3]) == 1 and passes_on(name, block):
                 self.wraps[k] = next(iter(self.units[k][3]))
             guard = DESCRIPTOR_GUARD.match(block, block.find("{") + 1) if name else None
@@ -652,15 +706,16 @@ class CodeModel:
         # runs that registration: the symbols they name (a task a starter
         # starts) are reached there, the functions they name (the step a
         # wrapper runs) run there.
-        for where, symbol, version, _, _, text, scope in registrations:
+        for where, symbol, version, _, _, text, scope, line in registrations:
             body = without_parentheses(text)
             if "<" in body:
                 add_unit(where, body[body.index("<"):], [(symbol, version)], tuple(part for part in scope if part))
+                self.starts.append([(0, line)])
         # (symbol, version): its body's units, and the body as written with
         # its file; that body: the (symbol, version) pairs it is registered
         # at; unit: the units that name it.
         self.bodies, self.written, self.registered_at, self.namers = {}, {}, {}, {}
-        for where, symbol, version, body, written, _, scope in registrations:
+        for where, symbol, version, body, written, _, scope, line in registrations:
             qualifier = qualifier_of(re.sub(r"<.*>", "", written).rpartition("::")[0])
             for k in named(where, body, qualifier, tuple(part for part in scope if part)):
                 self.units[k][0].add((symbol, version))
@@ -677,6 +732,24 @@ class CodeModel:
             for k in records:
                 self.readers.setdefault(k, set()).add(j)
         self.declared = {k: declared for k, (_, _, _, _, declared) in enumerate(units) if declared}
+
+    def definition_line(self, k):
+        """The line where the header of function unit `k` names it."""
+        header = self.headers[k]
+        at = re.search(r"\b" + re.escape(self.names[k]) + r"\s*(?:<[^(){};]*>\s*)?\(", header)
+        return self.starts[k][0][1] + header.count("\n", 0, at.start() if at else 0)
+
+    def lines_naming(self, j, name):
+        """The lines where unit `j`'s code names the function `name`, with any
+        qualification (its symbol is no such name)."""
+        text = self.texts[j]
+        plain = SYMBOL_USE.sub(lambda m: " " * len(m.group(0)), text)
+        lines = []
+        for m in re.finditer(r"\b" + re.escape(name) + r"\b", plain):
+            offset, line = max((start for start in self.starts[j] if start[0] <= m.start()), default=(0, None))
+            if line is not None:
+                lines.append(line + text.count("\n", offset, m.start()))
+        return lines
 
     def runs(self, versions):
         """The units that run in a library whose registered symbols'

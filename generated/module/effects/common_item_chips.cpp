@@ -7,6 +7,7 @@
 // corner of the score panel, one chip per guard period. A touch without a
 // player reads the player's words as 0 and leaves them alone.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/collected_item_steps.h"
 #include "generated/module/effects/score_items.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -83,12 +84,13 @@ uint32_t CollectItemCommon(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_
   if (r->kind >= kFirstCollectedFormKind && r->kind <= kLastCollectedFormKind) {
     r->kind = r->kind + kCollectedFormShift;
   }
-  c.Call(sym::CountPickup, player, static_cast<uint32_t>(r->kind.get()),
-         static_cast<uint32_t>(r.early_countdown().get()), static_cast<uint32_t>(r.sprite_set()));
+  // The library's pickup counter stands at the course-0 tally.
+  TallyPickup(c, 0, player, static_cast<uint32_t>(r->kind.get()), static_cast<uint32_t>(r.early_countdown().get()),
+              static_cast<uint32_t>(r.sprite_set()));
   c.Call(sym::AddScore, player, static_cast<uint32_t>(r->value.get()));
   r->value = TallyOf(player);
 
-  if (c.Call<uint32_t>(sym::StartCollectPhase, r.address()) == 0) r->in_use = -1;
+  if (StartItemCollectPhase(c, r.address(), 0) == 0) r->in_use = -1;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 // value and vanishes. One collect phase starts per guard period: an item
 // that the guard refuses still counts and scores, and is removed.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/collected_item_steps.h"
 #include "generated/module/effects/score_items.h"
 #include "generated/module/enemies/enemy_records.h"
 
@@ -93,7 +94,7 @@ uint32_t StartCollectPhase(GuestContext& c, uint32_t item, int32_t mode) {
 
 // A collected item the guard refuses a phase is removed on its next frame.
 void StartPhaseOrRemove(GuestContext& c, const EffectRecord& r, int32_t mode) {
-  if (c.Call<uint32_t>(sym::StartCollectPhase, r.address(), mode) == 0) r->in_use = -1;
+  if (StartItemCollectPhase(c, r.address(), mode) == 0) r->in_use = -1;
 }
 
 // The item was collected by `player` (its record, 0 for none: then the
@@ -113,14 +114,14 @@ uint32_t CollectScoreItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
   const uint32_t early = static_cast<uint32_t>(r.early_countdown().get());
   const uint32_t game_mode = GameBlock(r.game_block())->mode;
   if (game_mode == kModeByTotal || game_mode == kModeByTotalA) {
-    c.Call(game_mode == kModeByTotalA ? sym::AddKindCountsA : sym::AddKindCountsB, player, kind, early);
+    TallyPickup(c, game_mode, player, kind, early, 0);
     r->value = ItemValueOf(player);
     c.Call(sym::AddScore, player, static_cast<uint32_t>(ItemValueOf(player)));
     if (early != 0) c.Call(sym::AddScore, player, static_cast<uint32_t>(r->value.get()));
     r->value = ItemTotalOf(player);
     StartPhaseOrRemove(c, r, kNumberOfTotal);
   } else if (game_mode == kModeByValue) {
-    c.Call(sym::AddKindCountsC, player, kind, early);
+    TallyPickup(c, game_mode, player, kind, early, 0);
     c.Call(sym::AddScore, player, static_cast<uint32_t>(r->value.get()));
     r->value = ItemValueOf(player);
     StartPhaseOrRemove(c, r, kNumberOfValue);

@@ -5,6 +5,7 @@
 // tallied and scored by the game's mode and then starts its collect phase
 // (or is removed when the collect guard refuses one). A touch without a
 // player reads the player's words as 0 and leaves them alone.
+#include "generated/module/effects/collected_item_steps.h"
 #include "generated/module/effects/score_items.h"
 
 namespace orvane::module {
@@ -60,13 +61,7 @@ void EndDrainItem(GuestContext& c, const EffectRecord& r, uint32_t player) {
 
 // A collected item the guard refuses a phase is removed on its next frame.
 void StartPhaseOrRemove(GuestContext& c, const EffectRecord& r, int32_t mode) {
-  if (c.Call<uint32_t>(sym::StartCollectPhase, r.address(), mode) == 0) r->in_use = -1;
-}
-
-// The mode's tally of the player's pickups.
-CodeSymbol TallyOf(uint32_t mode) {
-  if (mode == kModeByValue) return sym::AddKindCountsC;
-  return mode == kModeByTotalA ? sym::AddKindCountsA : sym::AddKindCountsB;
+  if (StartItemCollectPhase(c, r.address(), mode) == 0) r->in_use = -1;
 }
 
 // ---- The third character's modules
@@ -115,7 +110,7 @@ uint32_t CollectItemThird(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
   const uint32_t sprite_set = static_cast<uint32_t>(r.second_countdown().get());
   if (mode == kModeByValue || mode == kModeByTotalA) {
     if (scores) {
-      c.Call(TallyOf(mode), player, static_cast<uint32_t>(r->kind.get()), early, sprite_set);
+      TallyPickup(c, mode, player, static_cast<uint32_t>(r->kind.get()), early, sprite_set);
       c.Call(sym::AddScore, player, static_cast<uint32_t>(r->value.get()));
     }
     r->value = ItemValueOf(player);
@@ -124,7 +119,7 @@ uint32_t CollectItemThird(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
     // The category is unsigned: anything above 3 counts as 0.
     const auto kind = static_cast<uint32_t>(r->kind.get());
     if (kind > static_cast<uint32_t>(kLastPlainKind)) r->kind = 0;
-    if (scores) c.Call(TallyOf(mode), player, static_cast<uint32_t>(r->kind.get()), early, sprite_set);
+    if (scores) TallyPickup(c, mode, player, static_cast<uint32_t>(r->kind.get()), early, sprite_set);
     const int32_t value = ItemValueOf(player);
     r->value = kind >= static_cast<uint32_t>(kTenthKinds) ? static_cast<int32_t>(static_cast<uint32_t>(value) / 10)
                                                           : value;
@@ -176,7 +171,7 @@ uint32_t CollectItemFourth(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_
   } else if (mode == kModeByTotal || mode == kModeByTotalA) {
     r->value = ItemValueOf(player);
     c.Call(sym::AddScore, player, static_cast<uint32_t>(ItemValueOf(player)));
-    c.Call(TallyOf(mode), player, kind, early);
+    TallyPickup(c, mode, player, kind, early, 0);
     StartPhaseOrRemove(c, r, kNumberOfTotal);
   }
   return 0;

@@ -68,7 +68,10 @@ void LinkFragment(GuestContext& c, gp<ObjectRecord> object, uint32_t fragment, c
 
 bool TargetReported(GuestContext& c, int32_t x, int32_t y) {
   if (c.Call<uint32_t>(sym::GetPlayerTargetPositionC, x, y) == 0) return false;
-  if (Build().batch6_enemy_e_common_forms) return c.Call<uint32_t>(sym::GetPlayerTargetPosition, x) != 0;
+  // The proximity test measures from the point to both players' positions,
+  // so it takes the point's x and y in every library: the first character's
+  // normal module's own test is the same routine over its slot records, not
+  // one that reads x alone.
   return c.Call<uint32_t>(sym::GetPlayerTargetPosition, x, y) != 0;
 }
 

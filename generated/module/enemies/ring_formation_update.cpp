@@ -66,7 +66,7 @@ void FormationUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
   if (w.guard_countdown.get() != 0) w.guard_countdown = std::max(SubWrap(w.guard_countdown.get(), 1), 0);
-  c.Call(sym::FormationStateStep, object);
+  StepRingGrowth(c, object.address());
 
   const GameBlock game = GameBlock::Current(c);
   const int32_t scroll = ModulePaused(c) ? 0 : game.layer_step(w.layer.get()).get();

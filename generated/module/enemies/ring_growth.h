@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/module_image.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -44,5 +45,12 @@ void GrowRing(Work& w) {
       break;
   }
 }
+
+// Runs the growth step of the ring object `object` that its library keeps at
+// the segment ring's growth symbol, where the fourth character's formation
+// has a step of its own. Every library's takes the object (the fourth
+// character's as its record, the others' as a word); every growth step of
+// a ring's frame goes through here.
+inline void StepRingGrowth(GuestContext& c, uint32_t object) { c.Call(sym::SegmentRingGrow, object); }
 
 }  // namespace orvane::module

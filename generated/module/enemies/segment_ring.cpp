@@ -316,7 +316,7 @@ void SegmentRingUpdate(GuestContext& c, uint32_t object) {
     return;
   }
   if (w.hit_proof.get() != 0) w.hit_proof = w.hit_proof.get() - 1;
-  SegmentRingGrow(c, object);
+  StepRingGrowth(c, object);
 
   int32_t x = w.x;
   if (!ModulePaused(c)) x = AddWrap(x, block.layer_step(w.drift_layer));

@@ -87,7 +87,8 @@ void DestroyedScoreEntry(GuestContext& c, gp<DestroyedScoreRecord> record) {
 
   const KillTripleBlock& kill = *gp<KillTripleBlock>(r.unit_block);
   if (kill.kind != 1) return;
-  LinkKillEntry(c, gp<DelayedEffectRecord>(entry), kill.switch_word, gp<SlotPlayerRecord>(kill.player));
+  // The link of this library takes the switch word and the player alone.
+  LinkKill(c, entry, o.class_word, kill.switch_word, kill.player, o.free_words[0], o.free_words[1]);
   if (kill.switch_word == 0) {
     // A kill nobody is credited with gets the plain effect.
     SetOrigin(c, r.x, r.y, kUnlinkedKillEffect, 0);

@@ -26,6 +26,7 @@
 #include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/score_award.h"
+#include "generated/module/players/type1_option_lock.h"
 #include "generated/module/players/type3_hold.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/stage/beam_pools.h"
@@ -229,7 +230,7 @@ uint32_t AmbrelHitWeaponEntryA(GuestContext& c, uint32_t target, gp<HitShapePara
   if (owner == 0) return 0;
   AwardAtPoint(c, target, r, r.x, y, reach <= kChainNearReach);
   if (gp<OwnerWords>(owner)->active.get() != 0 && (ContinueWord(c) != 0 || y < kLockLine)) {
-    c.Call(sym::LockSlotOnTarget, owner, gp<be<uint32_t>>(r.linked.get() + 12)->get(), TargetObject(target));
+    LockType1OptionOnTarget(c, owner, gp<OptionLink>(r.linked), TargetObject(target));
   }
   return 1;
 }

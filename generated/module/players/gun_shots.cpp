@@ -8,6 +8,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/type1_option_lock.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -51,7 +52,7 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
     ClaimShotSlot(group, slot, k, phase, Word(c, sym::GunShotSpreadTable, static_cast<uint32_t>(spread)).get(),
                   ShotLevelEntry(c, sym::GunShotSpriteSets, level, k, 8), request);
     slot->gun = gun;
-    slot->gun_record = request->gun_record.get();
+    slot->gun_record = FiringOptionLink(request);
 
     const uint16_t heading = static_cast<uint16_t>(request->heading.get());
     if (mode == kOnRequestMode) {
@@ -155,8 +156,7 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t box_area, gp<ShotSlot>
   // shot without its gun's record has nothing to lock).
   const uint32_t box_word = gp<be<uint32_t>>(box_area + 40)->get();
   if (box_word == kLockingBox && slot->gun_record != 0) {
-    const uint32_t gun = gp<be<uint32_t>>(slot->gun_record + 12)->get();
-    c.Call(sym::LockGunOnTarget, slot->player_record.get(), gun, hit->other_body.get());
+    LockType1OptionOnTarget(c, slot->player_record, gp<OptionLink>(slot->gun_record), hit->other_body);
   }
   return TakeShotHit(c, hit, slot, sym::GunShotSpent);
 }

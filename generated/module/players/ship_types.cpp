@@ -2,6 +2,7 @@
 // burst and hold-fire rates by formation, and its option unit; the option
 // units' slot clearing and the spread offset's reader.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/players/option_unit_start.h"
 #include "generated/module/players/ship_routines.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/players/work_table_accessors.h"
@@ -49,11 +50,9 @@ gp<ShipParams> ParamsOf(const GuestContext& c, uint32_t mode, int8_t type) {
 
 // Starts an option unit for the player's record at the ship's formation.
 void StartUnit(GuestContext& c, CodeSymbol start, gp<PlayerShip> ship) {
-  StackFrame frame(c.ctx, c.base, sizeof(ShotRequest));
-  const gp<ShotRequest> request = frame.Alloc<ShotRequest>();
-  request->player_record = ship->status.get();
-  request->member = static_cast<int16_t>(ship->formation.get());
-  c.Call<uint32_t>(start, request.address());
+  const PlayerBlock status(ship->status);
+  StartOptionUnit(c, start, status.address(), static_cast<int16_t>(ship->formation.get()),
+                  static_cast<uint32_t>(status->number));
 }
 
 void ClearSpread(gp<PlayerShip> ship) {

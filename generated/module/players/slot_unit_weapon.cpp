@@ -2,9 +2,10 @@
 // set-up at creation and the part that follows the shot level) and the
 // sound that tells which slot the player has.
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/players/option_unit_start.h"
 #include "generated/module/players/slot_units.h"
+#include "generated/module/players/work_table_accessors.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -19,19 +20,6 @@ constexpr int32_t kMissIdleFrames = 2;
 constexpr int32_t kBlendDelta = 46;
 constexpr int32_t kCycleCountdown = 2;
 constexpr uint32_t kSoundChannelBase = 5;
-
-// What the work-table routines are handed: the player record, the shot
-// level and the unit number.
-struct WorkTableBlock {
-  be<uint32_t> record;
-  uint8_t block_owned_4[4];
-  be<int16_t> shot_level;
-  uint8_t block_owned_10[2];
-  be<uint32_t> unit;
-};
-XRT_CHECK_OFFSET(WorkTableBlock, shot_level, 8);
-XRT_CHECK_OFFSET(WorkTableBlock, unit, 12);
-XRT_CHECK_SIZE(WorkTableBlock, 16);
 
 // A weapon of the module data: its speeds, blend bytes and shot words.
 struct UnitWeapon {
@@ -70,12 +58,8 @@ void ApplyLevelRow(GuestContext& c, const SlotUnit& u, uint8_t type, int32_t lev
 // The shot type's work table, set up for the level: types 0 and 1 use
 // table C, types 2 and 3 table B.
 void SetUpWorkTables(GuestContext& c, const SlotUnit& u, uint8_t type, int32_t level) {
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(WorkTableBlock));
-  const gp<WorkTableBlock> block = frame.Alloc<WorkTableBlock>();
-  block->record = u.unit->status.get();
-  block->shot_level = static_cast<int16_t>(level);
-  block->unit = u.number;
-  c.Call(LargeShotType(type) ? sym::SetUpWorkTableB : sym::SetUpWorkTableC, block.address());
+  StartOptionUnit(c, LargeShotType(type) ? sym::SetUpWorkTableB : sym::SetUpWorkTableC, u.unit->status,
+                  static_cast<int16_t>(level), u.number);
   u.unit->spread_offset = 0;
   u.unit->spread_timer = 0;
   u.unit->spread_reload = 0;
@@ -106,15 +90,7 @@ void StartMiss(GuestContext& c, uint32_t address) {
     c.Call(sym::DispatchByTableA, u.unit->status.get());
   }
 
-  {
-    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(WorkTableBlock));
-    const gp<WorkTableBlock> block = frame.Alloc<WorkTableBlock>();
-    block->record = u.unit->status.get();
-    block->unit = u.number;
-    for (CodeSymbol reset : {sym::ResetWorkTableC, sym::ResetWorkTableA, sym::ResetWorkTableB}) {
-      c.Call(reset, block.address());
-    }
-  }
+  ResetUnitWorkTables(c, u.unit->status, u.number);
 
   u.unit->hold_fire_mode = 0;
   u.unit->hold_countdown = static_cast<int8_t>(kMissHoldFrames);

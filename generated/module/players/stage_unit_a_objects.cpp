@@ -455,8 +455,8 @@ uint32_t StepCurveShot(GuestContext& c, gp<ShotSlot> shot) {
 // it fell on its pair's lock target. No spark.
 uint32_t HitCurveShot(GuestContext& c, gp<HitRecord> report, uint32_t, gp<ShotSlot> shot) {
   if (shot->state == kShotFlying) {
-    AwardScoreWithEffect(c, report, shot->player_record.get(), shot->level, shot.address() + offsetof(ShotSlot, x),
-                         shot->halo != 0 ? 1u : 0u);
+    AwardHit(c, report, shot->player_record.get(), shot->level, shot.address() + offsetof(ShotSlot, x),
+             shot->halo != 0 ? 1u : 0u);
     shot->hit_points = SubWrap(shot->hit_points.get(), report->damage.get());
     if (shot->hit_points <= 0) {
       const uint32_t lock = OptionLockOf(c, shot);

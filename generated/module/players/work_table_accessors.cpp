@@ -18,7 +18,8 @@ namespace work_table_accessors {
 
 // The reset argument block: the unit number at +12.
 struct ResetArguments {
-  uint8_t caller_owned_0[12];
+  be<uint32_t> record;
+  uint8_t caller_owned_4[8];
   be<uint32_t> unit;
 };
 XRT_CHECK_OFFSET(ResetArguments, unit, 12);
@@ -110,6 +111,16 @@ void ResetPlayerWorkTables(GuestContext& c, uint32_t unit_record) {
   ResetWorkTableC(c, arguments);
   ResetWorkTableA(c, arguments);
   ResetWorkTableB(c, arguments);
+}
+
+void ResetUnitWorkTables(GuestContext& c, uint32_t record, uint32_t unit) {
+  StackFrame frame(c.ctx, c.base, sizeof(ResetArguments));
+  const gp<ResetArguments> arguments = frame.Alloc<ResetArguments>(1);
+  arguments->record = record;
+  arguments->unit = unit;
+  for (CodeSymbol reset : {sym::ResetWorkTableC, sym::ResetWorkTableA, sym::ResetWorkTableB}) {
+    c.Call(reset, arguments.address());
+  }
 }
 
 uint32_t EvaluateCurve(GuestContext&, uint32_t t, uint32_t out, gp<OptionPath> curve) {

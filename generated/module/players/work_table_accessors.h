@@ -17,4 +17,11 @@ uint32_t EvaluateCurve(GuestContext& c, uint32_t t, uint32_t out, gp<OptionPath>
 // the order C, A, B. It stands at the ship's slot clearing.
 void ResetPlayerWorkTables(GuestContext& c, uint32_t unit_record);
 
+// Resets the three work tables, in the order C, A, B, of the player unit
+// `unit` of the player record `record` through the library's resets. They
+// take a block of reset arguments: the record at +0, which the base form
+// reads, and the unit number at +12, which this library's resets read. Every
+// reset from outside this unit's file goes through here.
+void ResetUnitWorkTables(GuestContext& c, uint32_t record, uint32_t unit);
+
 }  // namespace orvane::module

@@ -9,6 +9,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/screens/name_entry.h"
+#include "generated/module/screens/score_number.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -246,7 +247,7 @@ void DrawPanel(GuestContext& c, NameEntryBlock block, uint32_t i) {
 
   const uint32_t row_base = block->row_base;
   panel.Element(24 + 4 * row_base);
-  DrawDecimal(c, block.key(i), panel.SpriteAt(176), panel.X(176), panel.Y(176));
+  DrawScore(c, block.key(i), panel.SpriteAt(176), panel.X(176), panel.Y(176));
   panel.Pulsed(40);
   panel.Element(44 + 4 * (2 * p.kind.get() + p.player_byte.get()));
   panel.Element(60 + 4 * p.place.get());

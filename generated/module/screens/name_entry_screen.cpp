@@ -146,7 +146,10 @@ void StartNameEntry(GuestContext& c, uint32_t key, uint32_t game_address) {
 }
 
 // The entry a present player leaves in the ranking: the placed entry's key
-// and attributes, the player and the name.
+// and attributes, the player and the name. The name entry runs where the
+// rankings keep scores as words (its frame routine is built there alone),
+// whose insert takes this 16-byte entry; the libraries whose rankings keep
+// decimal digits insert a 21-byte entry of digits.
 void InsertEntry(GuestContext& c, NameEntryBlock block, uint32_t i) {
   const NameEntryPlayerFields& p = *block.player(i);
   StackFrame frame(c.ctx, c.base, sizeof(RankingEntry));

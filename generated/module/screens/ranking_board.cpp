@@ -316,6 +316,8 @@ void RunDigitRankingBoard(GuestContext& c, uint32_t key) {
 }  // namespace ranking_board
 }  // namespace
 
+void ShowRankingBoardRow(GuestContext& c, uint32_t block, uint32_t row) { c.Call(sym::ShowRankingRow, block, row); }
+
 int32_t FindAlphabetIndex(GuestContext& c, uint32_t character) {
   const uint8_t* alphabet = HostOf(c.Address(sym::RankingAlphabet));
   const uint8_t wanted = static_cast<uint8_t>(character);

@@ -123,7 +123,7 @@ void InitDigitRankingBoard(GuestContext& c, uint32_t key) {
   // The words outlast the board and pick a row of the tables: a row outside
   // the six is left unshown rather than filled past the cells.
   const uint32_t row = static_cast<uint32_t>(AddWrap(MulWrap(3, b->set.get()), b->category.get()));
-  if (row < kRankingRows) ShowDigitRankingRow(c, b, row);
+  if (row < kRankingRows) ShowRankingBoardRow(c, b.address(), row);
   InstallPageNode(c, key, block, c.Address(sym::ReleaseNodeBlockB), c.Address(sym::RunRankingBoard));
 }
 

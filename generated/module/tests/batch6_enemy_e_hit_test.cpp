@@ -62,8 +62,12 @@ class Batch6EnemyEHitTest : public EnemyTest {
       if (!randoms_.empty()) randoms_.pop_front();
     });
     RegisterRoutine(ThisImage(), sym::StartObjectMotion, [](PPCContext& c, uint8_t*) { c.r3 = kAim; });
-    RegisterRoutine(ThisImage(), sym::GetPlayerTargetPositionC,
-                    [this](PPCContext& c, uint8_t*) { c.r3 = target_c_; });
+    // The first test leaves its argument registers as a routine may, so a
+    // word the second test isn't passed doesn't come through by chance.
+    RegisterRoutine(ThisImage(), sym::GetPlayerTargetPositionC, [this](PPCContext& c, uint8_t*) {
+      c.r3 = target_c_;
+      c.r4 = 0xDEAD0004;
+    });
     RegisterRoutine(ThisImage(), sym::GetPlayerTargetPosition, [this](PPCContext& c, uint8_t*) { c.r3 = target_; });
     RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
       uint32_t entry = 0;
@@ -321,7 +325,7 @@ TEST_F(Batch6EnemyEHitTest, NoTargetNoLastShot) {
 struct FormsRow {
   const BuildDescriptor* build;
   uint32_t word_a, word_b;  // attacker offsets kept in object +2328, +2332
-  bool common;              // score by hit, common link, one-word target test
+  bool common;              // score by hit, common link
   uint32_t end_effect;
 };
 const std::vector<FormsRow> kLibraryRows = {
@@ -377,12 +381,11 @@ TEST_P(Batch6EnemyEHitLibraryTest, LibraryForms) {
     EXPECT_EQ(static_cast<uint32_t>(link[0].r[5]), 0x1000 + row.word_b);
     EXPECT_TRUE(CallsOf(sym::FragmentLinkCommon).empty());
   }
+  // The proximity test takes the point's x and y in every library.
   const auto test = CallsOf(sym::GetPlayerTargetPosition);
   ASSERT_EQ(test.size(), 1u);
   EXPECT_EQ(static_cast<int32_t>(test[0].r[0]), 100 * kPx);
-  if (!row.common) {
-    EXPECT_EQ(static_cast<int32_t>(test[0].r[1]), 150 * kPx);
-  }
+  EXPECT_EQ(static_cast<int32_t>(test[0].r[1]), 150 * kPx);
 
   const auto effect = CallsOf(sym::SpawnEffect);
   ASSERT_EQ(effect.size(), 1u);

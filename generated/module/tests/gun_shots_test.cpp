@@ -19,7 +19,7 @@ constexpr int32_t kGunX = 120 * kPx, kGunY = 250 * kPx;
 
 class GunShotTest : public ShotUnitTest {
  protected:
-  GunShotTest() {
+  explicit GunShotTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {
     Poke<uint8_t>(Addr(sym::GunShotBatchSizes) + kLevel, 1);
     const uint32_t members = Alloc(4);
     Poke<int16_t>(members, kSpeed);
@@ -49,7 +49,7 @@ class GunShotTest : public ShotUnitTest {
   }
 
   uint32_t Spawn(uint32_t mode, int16_t heading = 0, int16_t gun = kGun) {
-    const uint32_t request = Alloc(36);
+    const uint32_t request = Alloc(40);
     Poke<uint32_t>(request, player_);
     Poke<uint16_t>(request + 4, kLevel);
     Poke<int16_t>(request + 6, heading);
@@ -58,13 +58,26 @@ class GunShotTest : public ShotUnitTest {
     Poke<int32_t>(request + 20, 200 * kPx);
     Poke<uint32_t>(request + 28, mode);
     Poke<uint32_t>(request + 32, gun_record_);
+    Poke<uint32_t>(request + 36, option_link_);
     return Call<uint32_t>(sym::SpawnGunShots, request);
+  }
+  // A probe struck on `target` with its box word at `box_word` (1 while it
+  // sits on the gun): the hit handler's calls of the lock.
+  std::vector<xrt::testkit::RecordedCall> LocksOfAProbeHit(uint32_t target, uint32_t box_word = 1) {
+    Spawn(0);
+    const gp<ShotSlot> slot = Slot();
+    Call(sym::WalkGunShots);
+    const uint32_t box = Box(slot);
+    Poke<uint32_t>(box + 64, box_word);
+    EXPECT_EQ(Call<uint32_t>(sym::GunShotHit, Words({0, 1, 0, target}), box + 24, slot.address()), 1u);
+    return CallsOf(sym::LockGunOnTarget);
   }
   ShotGroup Group(uint32_t index = 4 + kGun) { return ShotGroupOf(Guest(), kGunShotShape, index); }
   gp<ShotSlot> Slot() { return Group().slot(1); }
 
   uint32_t damage_word_ = 12;
   uint32_t gun_record_ = 0;
+  uint32_t option_link_ = 0;  // behind the request, where the options have an owner block
 };
 
 // ---- Spawn ------------------------------------------------------------------
@@ -230,15 +243,8 @@ class GunShotLockTest : public GunShotTest, public ::testing::WithParamInterface
 TEST_P(GunShotLockTest, AHitOnABoxStillOnTheGunLocksTheGun) {
   const LockCase& row = GetParam();
   if (!row.gun_record) gun_record_ = 0;
-  Spawn(0);
-  const gp<ShotSlot> slot = Slot();
-  Call(sym::WalkGunShots);
-  const uint32_t box = Box(slot);
-  Poke<uint32_t>(box + 64, row.box_word);
   const uint32_t target = Alloc(40);
-  const uint32_t hit = Words({0, 1, 0, target});
-  EXPECT_EQ(Call<uint32_t>(sym::GunShotHit, hit, box + 24, slot.address()), 1u);
-  const auto locks = CallsOf(sym::LockGunOnTarget);
+  const auto locks = LocksOfAProbeHit(target, row.box_word);
   ASSERT_EQ(locks.size(), row.locks ? 1u : 0u);
   if (row.locks) {
     EXPECT_EQ(locks[0].r[0], player_);
@@ -247,7 +253,7 @@ TEST_P(GunShotLockTest, AHitOnABoxStillOnTheGunLocksTheGun) {
   }
   // A probe has no hit points: any hit scores and spends it.
   EXPECT_EQ(CallsOf(sym::AwardHitScore).size(), 1u);
-  EXPECT_EQ(slot->routine.get(), Addr(sym::GunShotSpent));
+  EXPECT_EQ(Slot()->routine.get(), Addr(sym::GunShotSpent));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, GunShotLockTest,
@@ -255,6 +261,39 @@ INSTANTIATE_TEST_SUITE_P(Boxes, GunShotLockTest,
                                            LockCase{"FollowingTheShot", 0, true, false},
                                            LockCase{"WithoutAGunRecord", 1, false, false}),
                          [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// Where the options reach their owner through an owner block, their shots
+// carry the side where the others carry the option's link, and the link
+// behind the request; that library's lock takes the touched entry and the
+// option's own entry, in the side's block the link lies in.
+struct OwnerBlockLockCase {
+  const char* name;
+  uint32_t side, option;
+};
+class GunShotOwnerBlockLockTest : public GunShotTest, public ::testing::WithParamInterface<OwnerBlockLockCase> {
+ protected:
+  GunShotOwnerBlockLockTest() : GunShotTest(kSelaNormalBuild) {}
+};
+
+TEST_P(GunShotOwnerBlockLockTest, TheLockTakesTheTargetAndTheOptionOfTheShotsLink) {
+  const OwnerBlockLockCase& row = GetParam();
+  const uint32_t block = Addr(sym::Type1OptionBlock) + 3368 * row.side;
+  option_link_ = block + 3260 + 24 * row.option;
+  Poke<int32_t>(option_link_ + 12, static_cast<int32_t>(row.option));
+  gun_record_ = row.side;
+  const uint32_t target = Alloc(40);
+  const auto locks = LocksOfAProbeHit(target);
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_EQ(locks[0].r[0], target);
+  EXPECT_EQ(locks[0].r[1], block + 128 * row.option);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GunShotOwnerBlockLockTest,
+                         ::testing::Values(OwnerBlockLockCase{"FirstSideThirdOption", 0, 2},
+                                           OwnerBlockLockCase{"SecondSideSecondOption", 1, 1}),
+                         [](const ::testing::TestParamInfo<OwnerBlockLockCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(GunShotTest, AShotStruckInItsLaunchShowsTheLaunchDebrisBesideItsOwn) {
   for (const int8_t launch : {int8_t{1}, int8_t{0}}) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/screens/score_number.h"
 #include "generated/module/tests/name_entry_fixture.h"
 
 namespace orvane::module {
@@ -68,6 +69,37 @@ TEST_F(NameEntryDrawingTest, ADecimalLeavesLeadingZerosBlank) {
     }
   }
 }
+
+// A score reaches the library's drawing in its form: the number itself, or,
+// where the rankings keep decimal digits, its digits, the units first.
+struct ScoreFormCase {
+  const BuildDescriptor* build;
+  std::vector<uint32_t> ids;  // in the order drawn
+  std::vector<int32_t> x;     // pixels right of the score's x
+};
+class ScoreFormTest : public NameEntryDrawingTest, public ::testing::WithParamInterface<ScoreFormCase> {
+ protected:
+  ScoreFormTest() : NameEntryDrawingTest(*GetParam().build) {}
+};
+
+TEST_P(ScoreFormTest, AScoreReachesTheLibrarysDrawingInItsForm) {
+  const ScoreFormCase& row = GetParam();
+  drawn_.clear();
+  GuestContext c = Guest();
+  DrawScore(c, 12345, 500, 10 * kPixel, 20 * kPixel);
+  ASSERT_EQ(drawn_.size(), row.ids.size());
+  for (size_t n = 0; n < drawn_.size(); ++n) {
+    EXPECT_EQ(drawn_[n].id, row.ids[n]);
+    EXPECT_EQ(drawn_[n].x, 10 * kPixel + row.x[n] * kPixel);
+    EXPECT_EQ(drawn_[n].y, 20 * kPixel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ScoreFormTest,
+    ::testing::Values(ScoreFormCase{&kSelaRuzareraBuild, {501, 502, 503, 504, 505}, {65, 78, 91, 104, 117}},
+                      ScoreFormCase{&kSelaNormalBuild, {505, 504, 503, 502, 501}, {99, 88, 77, 66, 55}}),
+    [](const ::testing::TestParamInfo<ScoreFormCase>& info) { return std::string(info.param.build->library); });
 
 TEST_F(NameEntryDrawingTest, TileRowsCountTheirSpritesOnAcrossRows) {
   const uint32_t table = Alloc(6);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -468,9 +469,14 @@ TEST_F(CurveShotTest, AHitScoresWithTheEffectAndSpendsAMarkedShot) {
   const uint32_t other = Body();
   Poke<uint32_t>(Addr(sym::PlayerWorkTableB) + 2352 * kUnit + 620, other);  // word j = 1 / 2 = 0
   EXPECT_EQ(Call<uint32_t>(sym::HitCurveShot, Report(2, other), 0u, shot.address()), 1u);
-  ASSERT_EQ(CallsOf(sym::AddScore).size(), 1u);
-  EXPECT_EQ(CallsOf(sym::AddScore)[0].r[1], 40u);
-  EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);  // the halo is up
+  // The library's award takes the player, the level, the shot's position and
+  // the effect, asked for while the halo is up.
+  const auto awards = CallsOf(sym::AwardScoreWithEffect);
+  ASSERT_EQ(awards.size(), 1u);
+  EXPECT_EQ(awards[0].r[1], record_);
+  EXPECT_EQ(awards[0].r[2], 3u);
+  EXPECT_EQ(awards[0].r[3], shot.address() + offsetof(ShotSlot, x));
+  EXPECT_EQ(awards[0].r[4], 1u);
   EXPECT_EQ(shot->mark.get(), other);
   EXPECT_EQ(Peek<uint32_t>(shot->body + 8), 0u);
   EXPECT_EQ(shot->routine.get(), Addr(sym::EndCurveShot));
@@ -499,7 +505,7 @@ TEST_F(CurveShotTest, OnlyAFlyingShotScoresAndTheSparkWordIsSetOnce) {
     EXPECT_EQ(shot->hit_points.get(), 5);
     EXPECT_EQ(shot->hit_effect.get(), row.spark_after);
   }
-  EXPECT_TRUE(CallsOf(sym::AddScore).empty());
+  EXPECT_TRUE(CallsOf(sym::AwardScoreWithEffect).empty());
 }
 
 // ---- Curve volley ---------------------------------------------------------------
