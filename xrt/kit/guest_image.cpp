@@ -1,9 +1,12 @@
 #include "xrt/kit/guest_image.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "xrt/base/logging.h"
+#include "xrt/guest/memory_access.h"
 
 namespace xrt::kit {
 namespace {
@@ -71,8 +74,28 @@ void GuestImage::AddRoutine(CodeSymbol symbol, RecompiledFunction entry) {
 
 void GuestImage::AddDataFiller(DataSymbol symbol, DataFiller filler) { fillers_[symbol.index] = filler; }
 
+void GuestImage::WriteRoutineTable(uint8_t* base, uint32_t table, uint32_t size,
+                                   std::span<const CodeSymbol> routines) const {
+  const size_t room = size / 4;
+  if (room < routines.size()) {
+    // The slots left out stay empty, and a call through them stops.
+    std::string name = NameAt(table);
+    if (name.empty()) name = fmt::format("the table at {:08X}", table);
+    XRT_LOG_CRITICAL(Log(), "Image {}: {} has room for {} of its {} routines", name_, name, room, routines.size());
+  }
+  for (size_t i = 0; i < routines.size() && i < room; ++i) {
+    StoreBE<uint32_t>(base, table + static_cast<uint32_t>(i) * 4, Address(routines[i]));
+  }
+}
+
 RecompiledFunction GuestImage::RoutineOf(CodeSymbol symbol) const {
   return routines_[symbol.index];
+}
+
+void GuestImage::ReportEmptySlot(uint32_t table, uint32_t slot) const {
+  std::string name = space_ ? space_->Describe(table) : NameAt(table);
+  XRT_LOG_ERROR(Log(), "Virtual call through empty slot {} of {} ({:08X}) from image {}", slot,
+                name.empty() ? "an unnamed table" : name, table, name_);
 }
 
 RecompiledFunction GuestImage::Resolve(PPCContext& ctx, uint32_t target) const {
@@ -105,7 +128,8 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
   range_ = space.RangeOf(info.code_base);
   project_range_ = space.RangeOf(runtime::kProjectCodeBase);
 
-  // Room for the unplaced data symbols, zeroed; their owners initialise them.
+  // Room for the unplaced data symbols, zeroed; their fillers (below) or
+  // their owners' code write them.
   uint32_t data_size = 0;
   for (const SymbolInfo& symbol : symbols_) {
     if (symbol.kind == SymbolKind::kData && symbol.address == 0) {

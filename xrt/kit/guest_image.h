@@ -81,8 +81,15 @@ class GuestImage {
   // addresses. A placed symbol's contents are the loaded image's own, so
   // its filler never runs.
   void AddDataFiller(DataSymbol symbol, DataFiller filler);
+  // Writes the addresses of `routines`, one word each, into the table at
+  // `table` whose room is `size` bytes; a room too small for all of them
+  // keeps the first ones and is logged.
+  void WriteRoutineTable(uint8_t* base, uint32_t table, uint32_t size, std::span<const CodeSymbol> routines) const;
   // The routine registered for a symbol, or null.
   RecompiledFunction RoutineOf(CodeSymbol symbol) const;
+  // Logs a virtual call that found slot `slot` of the virtual table at
+  // `table` empty, naming the table.
+  [[gnu::cold, gnu::noinline]] void ReportEmptySlot(uint32_t table, uint32_t slot) const;
 
   // The image's mapping table: its placed routines in ascending address
   // order, ended by a pair of zeros.

@@ -76,9 +76,24 @@ struct GuestContext {
   // as the first argument.
   template <typename R = void, typename T, typename... A>
   [[gnu::always_inline]] R CallVirtual(gp<T> object, uint32_t slot, const A&... args) {
-    const uint32_t table = LoadBE<uint32_t>(base, object.address());
+    return Call<R>(VirtualTarget(object.address(), slot), object, args...);
+  }
+  // The same for a slot that answers through a hidden result pointer, which
+  // comes before the object.
+  template <typename R, typename T, typename... A>
+  [[gnu::always_inline]] void CallVirtual(Hidden<R> result, gp<T> object, uint32_t slot, const A&... args) {
+    Call(VirtualTarget(object.address(), slot), result, object, args...);
+  }
+  // The routine in slot `slot` of the guest virtual table of `object`. An
+  // empty slot is logged with its table and slot; the call through it then
+  // stops the guest thread as any call that reaches no host code does.
+  [[gnu::always_inline]] uint32_t VirtualTarget(uint32_t object, uint32_t slot) const {
+    const uint32_t table = LoadBE<uint32_t>(base, object);
     const uint32_t target = LoadBE<uint32_t>(base, table + slot * 4);
-    return Call<R>(target, object, args...);
+    if (target == 0) [[unlikely]] {
+      image.ReportEmptySlot(table, slot);
+    }
+    return target;
   }
 
  private:
@@ -165,6 +180,14 @@ struct DataFillerRegistrar {
     image.AddDataFiller(symbol, filler);
   }
 };
+
+// The filler of a table of routine addresses: one word per symbol of
+// `Routines` (an array of code symbols), in order. A class's virtual table
+// is one, its slots in slot order.
+template <const auto& Routines>
+void FillRoutineTable(const GuestImage& image, uint8_t* base, uint32_t table, uint32_t size) {
+  image.WriteRoutineTable(base, table, size, Routines);
+}
 
 }  // namespace xrt::kit
 

@@ -281,4 +281,9 @@ XRT_GUEST_ROUTINE(sym::DecompressTask_Destructor, DecompressTaskDestructor);
 XRT_GUEST_ROUTINE(sym::CompressTask_DeletingDestructor, DeleteWithBody<CompressTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::DecompressTask_DeletingDestructor, DeleteWithBody<DecompressTaskDestructor>);
 
+constexpr auto kCompressTaskTable = TaskGroupTable(sym::CompressTask_DeletingDestructor, sym::RunStateRoutine);
+constexpr auto kDecompressTaskTable = TaskGroupTable(sym::DecompressTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::CompressTask_vtable, FillRoutineTable<kCompressTaskTable>);
+XRT_GUEST_DATA_FILLER(sym::DecompressTask_vtable, FillRoutineTable<kDecompressTaskTable>);
+
 }  // namespace orvane::main_image

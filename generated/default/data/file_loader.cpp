@@ -273,4 +273,7 @@ XRT_GUEST_ROUTINE(sym::FileRequest_Open, OpenDataFile);
 XRT_GUEST_ROUTINE(sym::FileLoader_ThreadEntry, FileLoaderThreadEntry);
 XRT_GUEST_ROUTINE(sym::FileLoader_ReadThreadProc, ReadThreadProc);
 
+constexpr auto kFileLoaderTable = TaskGroupTable(sym::FileLoader_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::FileLoader_vtable, FillRoutineTable<kFileLoaderTable>);
+
 }  // namespace orvane::main_image

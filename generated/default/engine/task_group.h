@@ -3,12 +3,21 @@
 // another) and a parallel list (lasting children). Scene roots, named tasks,
 // layers and most front-end objects are groups.
 
+#include <array>
+
 #include "generated/default/engine/task_list.h"
 
 namespace orvane::main_image {
 
 // The group's own step, called while no queued action is pending.
 inline constexpr uint32_t kTaskGroupSlotStep = 3;
+
+// The virtual table of a task-group class, in slot order: the class's
+// deleting destructor, the group's update and draw, and its step (for a
+// state-machine task, the routine that runs its current state routine).
+constexpr std::array<CodeSymbol, 4> TaskGroupTable(CodeSymbol destructor, CodeSymbol step) {
+  return {destructor, sym::TaskGroup_Update, sym::TaskGroup_Draw, step};
+}
 
 struct TaskGroup {
   Task task;

@@ -5,6 +5,7 @@
 #include "generated/default/frontend/button_assign_screen.h"
 
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_services.h"
 
 namespace orvane::main_image {
@@ -87,5 +88,9 @@ XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_WaitForResult, WaitForAssignResult);
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_WaitForPanelsGone, WaitForAssignPanelsGone);
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_Destructor, ButtonAssignScreenDestructor);
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_DeletingDestructor, DeleteWithBody<ButtonAssignScreenDestructor>);
+
+constexpr auto kButtonAssignScreenTable =
+    TaskGroupTable(sym::ButtonAssignScreen_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::ButtonAssignScreen_vtable, FillRoutineTable<kButtonAssignScreenTable>);
 
 }  // namespace orvane::main_image

@@ -9,6 +9,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/save/save_tasks.h"
 #include "generated/default/services/clip_transfer_tasks.h"
@@ -156,5 +157,9 @@ XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_SaveState, DownloadFlowSaveState);
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_WaitNoticeState, DownloadFlowWaitNoticeState);
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_FinishNoticeState, DownloadFlowFinishNoticeState);
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_EndState, DownloadEndState);
+
+constexpr auto kEntryDownloadFlowTable =
+    TaskGroupTable(sym::EntryDownloadFlow_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::EntryDownloadFlow_vtable, FillRoutineTable<kEntryDownloadFlowTable>);
 
 }  // namespace orvane::main_image

@@ -12,6 +12,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -246,5 +247,9 @@ XRT_GUEST_ROUTINE(sym::SetByteOptionAndRefresh, SetByteOptionAndRefresh);
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_HideItem4, HidePanelItem4);
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_Destructor, FrontEndPanelDestructor);
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_DeletingDestructor, DeleteWithBody<FrontEndPanelDestructor>);
+
+constexpr auto kFrontEndPanelTaskTable =
+    TaskGroupTable(sym::FrontEndPanelTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::FrontEndPanelTask_vtable, FillRoutineTable<kFrontEndPanelTaskTable>);
 
 }  // namespace orvane::main_image

@@ -13,6 +13,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/services/stats_read_tasks.h"
@@ -175,5 +176,9 @@ XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_AfterPageState, ReadFlowAfterPageStat
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_PassState, ReadFlowPassState);
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_PassStateTwin, ReadFlowPassState);
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_EndState, ReadFlowEndState);
+
+constexpr auto kLeaderboardReadFlowTable =
+    TaskGroupTable(sym::LeaderboardReadFlow_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::LeaderboardReadFlow_vtable, FillRoutineTable<kLeaderboardReadFlowTable>);
 
 }  // namespace orvane::main_image

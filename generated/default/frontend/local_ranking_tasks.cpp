@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/ranking_screens.h"
@@ -130,5 +131,10 @@ XRT_GUEST_ROUTINE(sym::PromptTask_Ask, PromptAsk);
 XRT_GUEST_ROUTINE(sym::PromptTask_CheckAnswer, PromptCheckAnswer);
 XRT_GUEST_ROUTINE(sym::PromptTask_Save, PromptSave);
 XRT_GUEST_ROUTINE(sym::PromptTask_Report, PromptReport);
+
+constexpr auto kNameFillTaskTable = TaskGroupTable(sym::NameFillTask_DeletingDestructor, sym::RunStateRoutine);
+constexpr auto kPromptTaskTable = TaskGroupTable(sym::PromptTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::NameFillTask_vtable, FillRoutineTable<kNameFillTaskTable>);
+XRT_GUEST_DATA_FILLER(sym::PromptTask_vtable, FillRoutineTable<kPromptTaskTable>);
 
 }  // namespace orvane::main_image

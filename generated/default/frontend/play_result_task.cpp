@@ -11,6 +11,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/text_lookup.h"
@@ -289,5 +290,9 @@ XRT_GUEST_ROUTINE(sym::OnlineWatchTask_OnlineWatchTask, OnlineWatchTaskConstruct
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_Destructor, OnlineWatchTaskDestructor);
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_DeletingDestructor, DeleteWithBody<OnlineWatchTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::OnlineRequestWatcher_Step, CheckOnlineWatch);
+
+constexpr auto kPlayResultTaskTable =
+    TaskGroupTable(sym::PlayResultTask_DeletingDestructor, sym::PlayResultTask_RunState);
+XRT_GUEST_DATA_FILLER(sym::PlayResultTask_vtable, FillRoutineTable<kPlayResultTaskTable>);
 
 }  // namespace orvane::main_image

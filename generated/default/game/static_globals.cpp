@@ -10,7 +10,6 @@
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/graphics/video_config.h"
 #include "generated/default/text/guest_string.h"
-#include "xrt/base/logging.h"
 
 namespace orvane::main_image {
 namespace {
@@ -148,18 +147,7 @@ void DestroySecondList(GuestContext& c) { c.Call(sym::List8_Destructor, c.Addres
 void RegisterDataRootPath(GuestContext& c) { RegisterAtExit(c, sym::DestroyDataRootPath); }
 void DestroyDataRootPath(GuestContext& c) { ReleaseString(c, c.Data<GuestString>(sym::DataRootPath)); }
 
-void FillInitializerList(const GuestImage& image, uint8_t* base, uint32_t list, uint32_t size) {
-  if (size < kInitializers.size() * 4) {
-    // The start-up would skip the globals of those left out.
-    XRT_LOG_CRITICAL(GameLog(), "The initialiser list has room for {} of the {} initialisers", size / 4,
-                     kInitializers.size());
-  }
-  for (uint32_t i = 0; i < kInitializers.size() && i < size / 4; ++i) {
-    xrt::StoreBE<uint32_t>(base, list + i * 4, image.Address(kInitializers[i]));
-  }
-}
-
-XRT_GUEST_DATA_FILLER(sym::crt_initializers, FillInitializerList);
+XRT_GUEST_DATA_FILLER(sym::crt_initializers, FillRoutineTable<kInitializers>);
 XRT_GUEST_ROUTINE(sym::InitDefinitionLoadTable, InitDefinitionLoadTable);
 XRT_GUEST_ROUTINE(sym::DestroyDefinitionLoadTable, DestroyDefinitionLoadTable);
 XRT_GUEST_ROUTINE(sym::InitSharedVector, InitSharedVector);

@@ -16,8 +16,7 @@ enum class ViewKind { kColoured, kOffset };
 // Slots 7 and 8 answer through a hidden result pointer.
 template <typename T>
 void CallWithResult(GuestContext& c, gp<TargetView> view, uint32_t slot, gp<T> result) {
-  const uint32_t table = gp<be<uint32_t>>(view.address())->get();
-  c.Call(gp<be<uint32_t>>(table + slot * 4)->get(), Hidden<T>{result}, view);
+  c.CallVirtual(Hidden<T>{result}, view, slot);
 }
 
 uint32_t PieceCount(gp<TargetView> view) {

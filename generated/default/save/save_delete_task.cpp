@@ -7,6 +7,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
 
@@ -71,5 +72,8 @@ XRT_GUEST_ROUTINE(sym::SaveDeleteTask_Destructor, SaveDeleteTaskDestructor);
 XRT_GUEST_ROUTINE(sym::SaveDeleteTask_DeletingDestructor, DeleteWithBody<SaveDeleteTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::SaveDeleteTask_DeleteState, DeleteEntryState);
 XRT_GUEST_ROUTINE(sym::SaveDeleteTask_FinishState, FinishDeleteState);
+
+constexpr auto kSaveDeleteTaskTable = TaskGroupTable(sym::SaveDeleteTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::SaveDeleteTask_vtable, FillRoutineTable<kSaveDeleteTaskTable>);
 
 }  // namespace orvane::main_image

@@ -16,6 +16,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
@@ -285,5 +286,9 @@ XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_AskDeviceState, EntryAskDeviceState);
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_AwaitDeviceAnswerState, EntryAwaitDeviceAnswerState);
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_RequestDeviceState, EntryRequestDeviceState);
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_AwaitDeviceState, EntryAwaitDeviceState);
+
+constexpr auto kSaveEntryWriteTaskTable =
+    TaskGroupTable(sym::SaveEntryWriteTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::SaveEntryWriteTask_vtable, FillRoutineTable<kSaveEntryWriteTaskTable>);
 
 }  // namespace orvane::main_image

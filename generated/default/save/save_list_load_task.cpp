@@ -11,6 +11,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
@@ -172,5 +173,9 @@ XRT_GUEST_ROUTINE(sym::SaveListLoadTask_QuerySizeState, QueryListSizeState);
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_ReadFileState, ReadListFileState);
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_ParseState, ParseListState);
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_CloseState, CloseListState);
+
+constexpr auto kSaveListLoadTaskTable =
+    TaskGroupTable(sym::SaveListLoadTask_DeletingDestructor, sym::SaveListLoadTask_Step);
+XRT_GUEST_DATA_FILLER(sym::SaveListLoadTask_vtable, FillRoutineTable<kSaveListLoadTaskTable>);
 
 }  // namespace orvane::main_image

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_flows.h"
 
 namespace orvane::main_image {
@@ -189,5 +190,10 @@ XRT_GUEST_ROUTINE(sym::DeclineLoad, DeclineLoad);
 XRT_GUEST_ROUTINE(sym::EndLoadNoDevice, EndLoadNoDevice);
 XRT_GUEST_ROUTINE(sym::CheckLoadDevice, CheckLoadDevice);
 XRT_GUEST_ROUTINE(sym::AwaitLoadDevice, AwaitLoadDevice);
+
+// The task releases nothing beyond its lists: the groups' shared deleting
+// destructor.
+constexpr auto kSaveLoadTaskTable = TaskGroupTable(sym::TaskGroup_DeletingDestructor, sym::SaveLoadTask_RunState);
+XRT_GUEST_DATA_FILLER(sym::SaveLoadTask_vtable, FillRoutineTable<kSaveLoadTaskTable>);
 
 }  // namespace orvane::main_image

@@ -12,6 +12,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/compression_tasks.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
 
@@ -152,5 +153,8 @@ XRT_GUEST_ROUTINE(sym::SaveReadTask_Step, StepSaveReadTask);
 XRT_GUEST_ROUTINE(sym::SaveReadTask_CopyEntryState, ReadCopyEntryState);
 XRT_GUEST_ROUTINE(sym::SaveReadTask_CheckEntryState, ReadCheckEntryState);
 XRT_GUEST_ROUTINE(sym::SaveReadTask_UnpackState, ReadUnpackState);
+
+constexpr auto kSaveReadTaskTable = TaskGroupTable(sym::SaveReadTask_DeletingDestructor, sym::SaveReadTask_Step);
+XRT_GUEST_DATA_FILLER(sym::SaveReadTask_vtable, FillRoutineTable<kSaveReadTaskTable>);
 
 }  // namespace orvane::main_image

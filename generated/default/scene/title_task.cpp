@@ -9,6 +9,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -81,7 +82,7 @@ uint32_t NewTitleLabel(GuestContext& c, const TitleLabelSpec& spec) {
     StackFrame frame(c.ctx, c.base, kFrameStringSize + 2 * sizeof(Vec2));
     const gp<Vec2> metrics = frame.Alloc<Vec2>();
     const gp<Vec2> extent = frame.Alloc<Vec2>();
-    c.Call(gp<be<uint32_t>>(font->vtable.get())[kFontSlotScaledMetrics].get(), Hidden<Vec2>{metrics}, font);
+    c.CallVirtual(Hidden<Vec2>{metrics}, font, kFontSlotScaledMetrics);
     const float height = metrics->y;
     c.Call(sym::DrawText, Hidden<Vec2>{extent}, font, FrameText(c, frame, spec.measured, spec.measured_length),
            ByValue<Vec2>{MakeVec2(zero, zero)});
@@ -254,5 +255,8 @@ XRT_GUEST_ROUTINE(sym::TitleScreenState, TitleScreenState);
 XRT_GUEST_ROUTINE(sym::TitleTask_StartPressedState, TitleStartPressedState);
 XRT_GUEST_ROUTINE(sym::TitleTask_Destructor, TitleTaskDestructor);
 XRT_GUEST_ROUTINE(sym::TitleTask_DeletingDestructor, DeleteWithBody<TitleTaskDestructor>);
+
+constexpr auto kTitleTaskTable = TaskGroupTable(sym::TitleTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::TitleTask_vtable, FillRoutineTable<kTitleTaskTable>);
 
 }  // namespace orvane::main_image

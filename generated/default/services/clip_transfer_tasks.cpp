@@ -15,6 +15,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/services/console_parts.h"
 #include "generated/default/services/overlapped_task.h"
 #include "xrt/kit/stack_frame.h"
@@ -258,5 +259,10 @@ XRT_GUEST_ROUTINE(sym::ClipUploadTask_ReportNextFrame, ReportClipUploadNextFrame
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_Report, ReportClipUpload);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_Destructor, ClipUploadTaskDestructor);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_DeletingDestructor, DeleteWithBody<ClipUploadTaskDestructor>);
+
+constexpr auto kClipDownloadTaskTable = TaskGroupTable(sym::ClipDownloadTask_DeletingDestructor, sym::RunStateRoutine);
+constexpr auto kClipUploadTaskTable = TaskGroupTable(sym::ClipUploadTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::ClipDownloadTask_vtable, FillRoutineTable<kClipDownloadTaskTable>);
+XRT_GUEST_DATA_FILLER(sym::ClipUploadTask_vtable, FillRoutineTable<kClipUploadTaskTable>);
 
 }  // namespace orvane::main_image

@@ -100,4 +100,7 @@ XRT_GUEST_ROUTINE(sym::ReportFirstContent, ReportFirstContent);
 XRT_GUEST_ROUTINE(sym::ReportSecondContent, ReportSecondContent);
 XRT_GUEST_ROUTINE(sym::FinishContentCheck, FinishContentCheck);
 
+constexpr auto kContentCheckTaskTable = TaskGroupTable(sym::ContentCheckTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::ContentCheckTask_vtable, FillRoutineTable<kContentCheckTaskTable>);
+
 }  // namespace orvane::main_image

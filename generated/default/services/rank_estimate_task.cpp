@@ -12,6 +12,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/services/overlapped_task.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -129,5 +130,8 @@ XRT_GUEST_ROUTINE(sym::RankEstimateTask_Poll, PollRankEstimate);
 XRT_GUEST_ROUTINE(sym::RankEstimateTask_Finish, FinishRankEstimate);
 XRT_GUEST_ROUTINE(sym::RankEstimateTask_Destructor, RankEstimateTaskDestructor);
 XRT_GUEST_ROUTINE(sym::RankEstimateTask_DeletingDestructor, DeleteWithBody<RankEstimateTaskDestructor>);
+
+constexpr auto kRankEstimateTaskTable = TaskGroupTable(sym::RankEstimateTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::RankEstimateTask_vtable, FillRoutineTable<kRankEstimateTaskTable>);
 
 }  // namespace orvane::main_image

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/services/overlapped_task.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -374,5 +375,10 @@ XRT_GUEST_ROUTINE(sym::StatsEnumTask_FinishNextFrame, FinishStatsEnumNextFrame);
 XRT_GUEST_ROUTINE(sym::StatsEnumTask_Finish, FinishStatsEnum);
 XRT_GUEST_ROUTINE(sym::StatsEnumTask_Destructor, StatsEnumTaskDestructor);
 XRT_GUEST_ROUTINE(sym::StatsEnumTask_DeletingDestructor, DeleteWithBody<&StatsEnumTaskDestructor>);
+
+constexpr auto kStatsEnumTaskTable = TaskGroupTable(sym::StatsEnumTask_DeletingDestructor, sym::RunStateRoutine);
+constexpr auto kStatsReadTaskTable = TaskGroupTable(sym::StatsReadTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::StatsEnumTask_vtable, FillRoutineTable<kStatsEnumTaskTable>);
+XRT_GUEST_DATA_FILLER(sym::StatsReadTask_vtable, FillRoutineTable<kStatsReadTaskTable>);
 
 }  // namespace orvane::main_image

@@ -16,8 +16,9 @@
 
 #include <algorithm>
 
-#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/services/console_parts.h"
 #include "generated/default/services/overlapped_task.h"
 #include "xrt/kit/stack_frame.h"
@@ -348,5 +349,8 @@ XRT_GUEST_ROUTINE(sym::StatsWriteTask_BuildView, BuildWriteView);
 XRT_GUEST_ROUTINE(sym::StatsWriteTask_FindJoinedUser, FindJoinedUser);
 XRT_GUEST_ROUTINE(sym::StatsWriteTask_Destructor, StatsWriteTaskDestructor);
 XRT_GUEST_ROUTINE(sym::StatsWriteTask_DeletingDestructor, DeleteWithBody<&StatsWriteTaskDestructor>);
+
+constexpr auto kStatsWriteTaskTable = TaskGroupTable(sym::StatsWriteTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::StatsWriteTask_vtable, FillRoutineTable<kStatsWriteTaskTable>);
 
 }  // namespace orvane::main_image

@@ -70,8 +70,7 @@ void CheckText(GuestContext& c, gp<SubpartObject> font, uint32_t text) {
 
 // Whatever font it is: its own size operation.
 gp<Vec2> FontSize(GuestContext& c, Hidden<Vec2> result, gp<FontBase> font) {
-  const uint32_t table = font->vtable;
-  c.Call(gp<be<uint32_t>>(table)[kFontSlotScaledMetrics].get(), result, font);
+  c.CallVirtual(result, font, kFontSlotScaledMetrics);
   return result.destination;
 }
 

@@ -11,6 +11,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -148,5 +149,8 @@ XRT_GUEST_ROUTINE(sym::TextTable_LoadState, TextTableLoadState);
 XRT_GUEST_ROUTINE(sym::TextTable_BuildState, TextTableBuildState);
 XRT_GUEST_ROUTINE(sym::TextTable_Destructor, TextTableDestructor);
 XRT_GUEST_ROUTINE(sym::TextTable_DeletingDestructor, DeleteWithBody<TextTableDestructor>);
+
+constexpr auto kTextTableTable = TaskGroupTable(sym::TextTable_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::TextTable_vtable, FillRoutineTable<kTextTableTable>);
 
 }  // namespace orvane::main_image

@@ -14,9 +14,7 @@ constexpr uint16_t kLineFeed = 0x000A;
 Vec2 GlyphSize(GuestContext& c, gp<void> font, uint16_t code) {
   StackFrame frame(c.ctx, c.base, sizeof(Vec2));
   const gp<Vec2> size = frame.Alloc<Vec2>();
-  const uint32_t table = *gp<be<uint32_t>>(font.address());
-  const uint32_t slot = *gp<be<uint32_t>>(table + kFontSlotGlyphSize * 4);
-  c.Call(slot, Hidden<Vec2>{size}, font, uint32_t{code});
+  c.CallVirtual(Hidden<Vec2>{size}, font, kFontSlotGlyphSize, uint32_t{code});
   return *size;
 }
 

@@ -8,6 +8,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/text_lookup.h"
 #include "generated/default/save/save_tasks.h"
@@ -146,5 +147,10 @@ XRT_GUEST_ROUTINE(sym::DataLoadTask_Finish, FinishDataLoad);
 XRT_GUEST_ROUTINE(sym::DeferredCallTask_Destructor, DeferredCallTaskDestructor);
 XRT_GUEST_ROUTINE(sym::DeferredCallTask_DeletingDestructor, DeleteWithBody<DeferredCallTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::DeferredCallTask_Run, RunDeferredCall);
+
+constexpr auto kDataLoadTaskTable = TaskGroupTable(sym::DataLoadTask_DeletingDestructor, sym::RunStateRoutine);
+constexpr auto kDeferredCallTaskTable = TaskGroupTable(sym::DeferredCallTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::DataLoadTask_vtable, FillRoutineTable<kDataLoadTaskTable>);
+XRT_GUEST_DATA_FILLER(sym::DeferredCallTask_vtable, FillRoutineTable<kDeferredCallTaskTable>);
 
 }  // namespace orvane::main_image

@@ -6,12 +6,14 @@
 // texts and starts a pulse task for it; with no line shown before (old
 // cursor -1) every line plays its leave block.
 
+#include "generated/default/widgets/entry_pulse_task.h"
+
 #include <cmath>
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/image_constants.h"
-#include "generated/default/widgets/entry_pulse_task.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/menu_screens.h"
 #include "generated/default/widgets/model_blocks.h"
@@ -112,5 +114,8 @@ XRT_GUEST_ROUTINE(sym::EntryPulseTask_DeletingDestructor, DeleteWithBody<EntryPu
 XRT_GUEST_ROUTINE(sym::EntryPulseTask_Start, StartEntryPulse);
 XRT_GUEST_ROUTINE(sym::EntryPulseTask_Step, StepEntryPulse);
 XRT_GUEST_ROUTINE(sym::EntryPulseTask_Finish, FinishWidget);
+
+constexpr auto kEntryPulseTaskTable = TaskGroupTable(sym::EntryPulseTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::EntryPulseTask_vtable, FillRoutineTable<kEntryPulseTaskTable>);
 
 }  // namespace orvane::main_image

@@ -4,10 +4,12 @@
 // most one transition runs: a new move drops the running one where it
 // stands.
 
+#include "generated/default/widgets/entry_transition_task.h"
+
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/image_constants.h"
-#include "generated/default/widgets/entry_transition_task.h"
 #include "generated/default/widgets/menu_screens.h"
 #include "generated/default/widgets/model_blocks.h"
 
@@ -157,5 +159,9 @@ XRT_GUEST_ROUTINE(sym::EntryTransitionTask_EntryTransitionTask, EntryTransitionT
 XRT_GUEST_ROUTINE(sym::EntryTransitionTask_Destructor, EntryTransitionTaskDestructor);
 XRT_GUEST_ROUTINE(sym::EntryTransitionTask_DeletingDestructor, DeleteWithBody<EntryTransitionTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::EntryTransitionTask_Update, UpdateEntryTransition);
+
+constexpr auto kEntryTransitionTaskTable =
+    TaskGroupTable(sym::EntryTransitionTask_DeletingDestructor, sym::EntryTransitionTask_Update);
+XRT_GUEST_DATA_FILLER(sym::EntryTransitionTask_vtable, FillRoutineTable<kEntryTransitionTaskTable>);
 
 }  // namespace orvane::main_image

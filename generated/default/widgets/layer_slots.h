@@ -31,8 +31,7 @@ inline Vec2 MakeVec2(float x, float y) {
 template <typename R, typename T>
 R QuerySlot(GuestContext& c, gp<T> object, uint32_t slot, gp<R> result) {
   *result = R{};
-  const uint32_t table = *gp<be<uint32_t>>(object.address());
-  c.Call(gp<be<uint32_t>>(table + slot * 4)->get(), Hidden<R>{result}, object);
+  c.CallVirtual(Hidden<R>{result}, object, slot);
   return *result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/guest_string.h"
 #include "generated/default/widgets/layer_slots.h"
@@ -121,5 +122,8 @@ XRT_GUEST_ROUTINE(sym::SlideTask_Destructor, SlideTaskDestructor);
 XRT_GUEST_ROUTINE(sym::SlideTask_DeletingDestructor, DeleteWithBody<SlideTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::SlideTask_StepPart, StepSlidePart);
 XRT_GUEST_ROUTINE(sym::SlideTask_Update, UpdateSlideTask);
+
+constexpr auto kSlideTaskTable = TaskGroupTable(sym::SlideTask_DeletingDestructor, sym::SlideTask_Update);
+XRT_GUEST_DATA_FILLER(sym::SlideTask_vtable, FillRoutineTable<kSlideTaskTable>);
 
 }  // namespace orvane::main_image

@@ -10,6 +10,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/widget.h"
@@ -162,5 +163,8 @@ XRT_GUEST_ROUTINE(sym::WidgetGroup_DeletingDestructor, DeleteWithBody<WidgetGrou
 XRT_GUEST_ROUTINE(sym::WidgetGroup_Start, StartWidgetGroup);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_Move, MoveWidgetGroup);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_End, EndWidgetGroup);
+
+constexpr auto kWidgetGroupTable = TaskGroupTable(sym::WidgetGroup_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::WidgetGroup_vtable, FillRoutineTable<kWidgetGroupTable>);
 
 }  // namespace orvane::main_image

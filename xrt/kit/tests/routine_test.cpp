@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,16 @@ TEST_F(RoutineTest, VirtualCallsGoThroughTheObjectsTable) {
   OnSlot(probe, 2, [](PPCContext& ctx, uint8_t*) { ctx.r3 = ctx.r4 * 2; });
   EXPECT_EQ(c.CallVirtual<uint32_t>(gp<void>(probe), 2, 21u), 42u);
   EXPECT_THAT(SlotsCalledOn(probe), ElementsAre(2));
+}
+
+TEST_F(RoutineTest, AVirtualCallThroughAnEmptySlotNamesTheTableAndTheSlotThenStops) {
+  GuestContext c = Context();
+  const uint32_t table = ThisImage().Address(sym::Probe_Table);  // unplaced room: zeroed, never filled
+  const uint32_t object = Alloc(8);
+  Poke<uint32_t>(object, table);
+  EXPECT_THROW(c.CallVirtual(gp<void>(object), 3, 7u), runtime::GuestThreadStop);
+  EXPECT_TRUE(log().Contains(fmt::format("Virtual call through empty slot 3 of Probe::Table ({:08X})", table)));
+  EXPECT_TRUE(log().Contains("Call to guest address 00000000 from image kit_test reached no host code"));
 }
 
 TEST_F(RoutineTest, CallToAPlacedSymbolWithoutCodeNamesItAndStops) {

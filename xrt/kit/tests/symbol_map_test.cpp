@@ -1,6 +1,9 @@
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "test_image.h"
 #include "xrt/testkit/guest_fixture.h"
@@ -8,6 +11,7 @@
 namespace xrt::kit_test {
 namespace {
 
+using ::testing::ElementsAreArray;
 using SymbolMapTest = testkit::GuestTest;
 
 TEST_F(SymbolMapTest, PlacedSymbolsKeepTheirAddressesAndAliasesShareThem) {
@@ -16,7 +20,7 @@ TEST_F(SymbolMapTest, PlacedSymbolsKeepTheirAddressesAndAliasesShareThem) {
   EXPECT_EQ(image.Address(sym::Probe_OtherName), 0x82010000u);
   EXPECT_EQ(image.Address(sym::Probe_PlacedWord), 0x82008000u);
   EXPECT_EQ(image.placed_count(), 8u);
-  EXPECT_EQ(image.unplaced_count(), 4u);
+  EXPECT_EQ(image.unplaced_count(), 5u);
   EXPECT_EQ(image.Address(sym::Probe_Unplaced), 0u) << "no address before binding";
 }
 
@@ -85,6 +89,26 @@ TEST_F(SymbolMapTest, EveryBindingFillsUnplacedDataOnceAllAddressesAreKnown) {
     EXPECT_NE(Peek<uint32_t>(filled + 4), 0u);
     image.Unbind();
   }
+}
+
+TEST_F(SymbolMapTest, ARoutineTableGetsItsRoutinesInOrderAndARoomTooSmallKeepsTheFirst) {
+  GuestImage& image = ThisImage();
+  ASSERT_TRUE(image.Bind(code_space(), ImageInfo()));
+  std::vector<uint32_t> routines;
+  for (const CodeSymbol routine : kProbeSlots) routines.push_back(image.Address(routine));
+  const uint32_t slots = image.Address(sym::Probe_Slots);
+  EXPECT_THAT((std::vector{Peek<uint32_t>(slots), Peek<uint32_t>(slots + 4), Peek<uint32_t>(slots + 8)}),
+              ElementsAreArray(routines));
+  EXPECT_FALSE(log().Contains("has room"));
+
+  const uint32_t short_room = Alloc(12);
+  Poke<uint32_t>(short_room + 8, 0xCAFEF00D);
+  image.WriteRoutineTable(base(), short_room, 8, kProbeSlots);
+  EXPECT_EQ(Peek<uint32_t>(short_room), routines[0]);
+  EXPECT_EQ(Peek<uint32_t>(short_room + 4), routines[1]);
+  EXPECT_EQ(Peek<uint32_t>(short_room + 8), 0xCAFEF00Du) << "nothing past the room";
+  EXPECT_TRUE(log().Contains(fmt::format("{:08X} has room for 2 of its 3 routines", short_room)));
+  image.Unbind();
 }
 
 TEST_F(SymbolMapTest, HoldsReadsInsideTheImageRangeOrItsUnplacedData) {

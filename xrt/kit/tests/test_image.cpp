@@ -7,6 +7,8 @@ GuestImage& ThisImage() {
   return image;
 }
 
+const CodeSymbol kProbeSlots[3] = {sym::Probe_Ints, sym::Probe_Unplaced, sym::Probe_Mixed};
+
 PPCImageInfo ImageInfo() {
   PPCImageInfo info{};
   info.image_base = 0x82000000;
@@ -66,6 +68,7 @@ void FillFilled(const GuestImage& image, uint8_t* base, uint32_t address, uint32
 }  // namespace
 
 XRT_GUEST_DATA_FILLER(sym::Probe_Filled, FillFilled);
+XRT_GUEST_DATA_FILLER(sym::Probe_Slots, FillRoutineTable<kProbeSlots>);
 XRT_GUEST_ROUTINE(sym::Probe_Ints, Ints);
 XRT_GUEST_ROUTINE(sym::Probe_Mixed, Mixed);
 XRT_GUEST_ROUTINE(sym::Probe_Pair, Pair);

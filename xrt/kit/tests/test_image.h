@@ -14,6 +14,10 @@ using namespace xrt::kit;
 GuestImage& ThisImage();
 PPCImageInfo ImageInfo();
 
+// The routines that fill Probe::Slots, in order; one of them is placed only
+// by binding.
+extern const CodeSymbol kProbeSlots[3];
+
 struct Vec2 {
   be<float> x;
   be<float> y;
