@@ -11,6 +11,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/players/shot_steps.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -130,7 +131,9 @@ uint32_t UpdateBurstEffect(GuestContext& c, gp<ShotSlot> slot) {
   if (e.started == 0) Start(c, e);
   e.x = AddWrap(e.x.get(), e.velocity_x.get());
   e.y = AddWrap(e.y.get(), e.velocity_y.get());
-  const uint32_t base = *gp<be<uint16_t>>(c.Address(sym::BurstEffectSpriteBases) + 2 * e.sprite_base.get());
+  // The breaking objects' base sprites, which the other characters' break-up
+  // draws from too.
+  const uint32_t base = ShotSpriteBase(c, sym::StageUnitCBreakSprites, static_cast<int32_t>(e.sprite_base.get()));
   const gp<SpriteCommand> body = DrawSprite(c, base + e.frame, e.x.get(), e.y.get(), kLayer);
   uint32_t glow = e.look < 4 ? kSmallGlow : kLargeGlow;
   if (e.tint.get() != 0) {

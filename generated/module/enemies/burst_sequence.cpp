@@ -16,6 +16,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/burst_table.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -63,20 +64,9 @@ XRT_CHECK_OFFSET(BurstSequenceWork, frame, 48);
 XRT_CHECK_OFFSET(BurstSequenceWork, screen_space, 56);
 XRT_CHECK_SIZE(BurstSequenceWork, 60);
 
-// The event log: entry n at +76 + 8n.
-struct EventLogEntry {
-  be<uint32_t> value;
-  be<uint16_t> half;
-  uint8_t unused_6[2];
-};
-struct EventLog {
-  uint8_t log_owned_0[76];
-  EventLogEntry entries[8];
-};
-XRT_CHECK_OFFSET(EventLog, entries, 76);
-XRT_CHECK_SIZE(EventLog, 140);
-constexpr uint32_t kEventLogRecording = 2;
-constexpr uint32_t kWreckHitLogEntry = 7;
+// The play record's checkpoint that the wreck hit marks while a recording
+// runs.
+constexpr uint32_t kWreckHitCheckpoint = 7;
 
 // Offset pairs of the sprite tables: whole pixels as words (table A) and as
 // bytes (table B).
@@ -206,12 +196,6 @@ void Emit(GuestContext& c, gp<BurstSequenceWork> w, DataSymbol table, uint32_t c
   EmitBurstTable(c, c.Data<BurstEntry>(table), count, at, parameter, w->layer.get());
 }
 
-void LogWreckHit(GuestContext& c) {
-  if (Word(c, sym::EventLogMode) != kEventLogRecording) return;
-  EventLogEntry& entry = c.Data<EventLog>(sym::EventLogRecord)->entries[kWreckHitLogEntry];
-  entry.value = Word(c, sym::EventLogValueC).get();
-  entry.half = static_cast<uint16_t>(Word(c, sym::EventLogValueB).get());
-}
 
 // ---- [behaviour] -----------------------------------------------------------
 
@@ -226,7 +210,7 @@ void Rumble(GuestContext& c, gp<BurstSequenceWork> w, const BurstSequenceVariant
   w->jolt = 32;
   w->jolt_direction = kJoltUpLeft;
   c.Call(sym::RequestHostSound, c.Address(sym::BurstSequenceHostSound));
-  if (v.sound_cues) LogWreckHit(c);
+  if (v.sound_cues) NotePlayCheckpoint(c, kWreckHitCheckpoint);
   w->state = kSecondBurst;
   w->timer = 30;
 }

@@ -15,6 +15,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/part_sprites.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -46,7 +47,8 @@ constexpr int32_t kDescentDarkenBelowY = 76 * kUnit;
 constexpr int32_t kDescentCrashBelowY = 140 * kUnit;
 constexpr int32_t kDescentDarkestShade = 128;
 constexpr int32_t kDescentDarkestSecondShade = 255;
-constexpr uint32_t kDescentHostRecord = 3;
+// The play record's checkpoint that the crash marks while a recording runs.
+constexpr uint32_t kDescentCheckpoint = 3;
 constexpr uint32_t kDescentScrolledLayers = 3;
 
 // Burning: the crash pushes it on at 64, slowing by 2 a frame; the burst
@@ -287,7 +289,7 @@ void DescentSink(GuestContext& c, DescentBurstWork& w, int32_t layer) {
     if (w.countdown <= 0) {
       w.countdown = 0;
       c.Call(sym::RequestHostSound, c.Address(sym::DescentBurstHostSound));
-      NoteHostWords(c, kDescentHostRecord);
+      NotePlayCheckpoint(c, kDescentCheckpoint);
     }
   } else if ((Word(c, sym::StageFrameCounter).get() & 3) == 0) {
     // The background layers turn outward a little more every fourth frame.

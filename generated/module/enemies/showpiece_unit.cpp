@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "generated/module/enemies/showpiece.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/stage/stage_control.h"
@@ -32,10 +33,8 @@ constexpr int32_t kActivationDelay = 91;
 constexpr int32_t kEmitterPriority = 163, kOverlayItemPriority = 166, kSparkPriority = 161;
 constexpr int32_t kOverlayFloor = 192;
 constexpr uint32_t kEffectObjectType = 248;
-// The host's report runs on into the stage records: its words 156 and 160
-// bytes in are those of stage record 15, where the unit notes the host's
-// words while the host records.
-constexpr uint32_t kReportRecord = 15;
+// The play record's checkpoint that the unit marks while a recording runs.
+constexpr uint32_t kReportCheckpoint = 15;
 
 // ---- The current player block's words the sequence writes and reads (the
 // block is the mode block's player block, at the mode block's +160) ----
@@ -133,7 +132,7 @@ void Activate(GuestContext& c, gp<ShowpieceWorkArea> w) {
   c.Call(sym::PushSoundCommand, 6u, 215u, 125u, 254u);
   c.Call(sym::PushSoundCommand, 4u, 251u, 125u, 254u);
 
-  NoteHostWords(c, kReportRecord);
+  NotePlayCheckpoint(c, kReportCheckpoint);
 }
 
 // Whether the watched item still runs (none counts as finished).

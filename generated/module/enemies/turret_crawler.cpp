@@ -23,6 +23,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/directed_fire.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -457,7 +458,7 @@ void AimedEnemyShot(GuestContext& c, gp<ObjectRecord> object) {
   constexpr int32_t kShotSpeed = 4;
   const gp<TurretCrawlerWork> w = CrawlerOf(object);
   if (w->turret_lost.get() != 0 || gp<HitEntry>(w->hit_target)->enabled == 0) return;
-  if (Word(c, sym::PlayMode).get() == kHeldMode) {
+  if (StatusBytes(c).play_mode.get() == kHeldMode) {
     w->fire_delay = CrawlerMode0Wait(c);
     return;
   }

@@ -10,6 +10,7 @@
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/showpiece.h"
 #include "generated/module/enemies/part_sprites.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/stage/stage_control.h"
@@ -30,9 +31,8 @@ constexpr int32_t kFull = 255;
 // Frames of state 1 between the trigger and the leave (timer 91 down to -1).
 constexpr int32_t kLeaveDelay = 91;
 constexpr uint32_t kLeaveWordValue = 64;
-// The record of the stage record table in which the leave notes the host's
-// words.
-constexpr uint32_t kLeaveRecord = 10;
+// The play record's checkpoint that the leave marks while a recording runs.
+constexpr uint32_t kLeaveCheckpoint = 10;
 
 enum State : uint32_t { kAppearing = 0, kFloating = 1, kLeaving = 10, kEnding = 20 };
 
@@ -106,7 +106,7 @@ void Leave(GuestContext& c, gp<Type1a9Work> w) {
   block->sounds_stopped = 0;
   ControlEnableWord(c) = 1;
   c.Call(sym::RequestHostSound, c.Address(sym::Type1a9LeaveSound));
-  NoteHostWords(c, kLeaveRecord);
+  NotePlayCheckpoint(c, kLeaveCheckpoint);
 }
 
 void Float(GuestContext& c, gp<Type1a9Work> w) {

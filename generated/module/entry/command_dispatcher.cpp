@@ -143,7 +143,9 @@ uint32_t SetPace(GuestContext& c, uint32_t argument) {
   return 0;
 }
 
-// 12 to 14: play words and run states.
+// 12 to 14: play words and run states. The run state is the request word
+// the attract flow takes each frame: 1 restarts play, 2 begins the segment
+// transition, which waits while the status is held after the last one.
 uint32_t ResetPlay(GuestContext& c, uint32_t) {
   ResetPlayWords(c);
   return 0;
@@ -188,7 +190,8 @@ uint32_t PlayExtraBlock(GuestContext& c, uint32_t argument) {
   return 0;
 }
 
-// 19: post a selection (0 to 4 and 10 to 14; anything else is none).
+// 19: post a selection (0 to 4 and 10 to 14; anything else is none): the
+// phase whose stage tables the attract flow prefetches next.
 uint32_t PostSelection(GuestContext& c, uint32_t argument) {
   if (!argument) return 0;
   const uint32_t v = ArgumentWord(argument, 0);
@@ -243,7 +246,7 @@ void StopModule(GuestContext& c) {
 
 void ResetPlayWords(GuestContext& c) {
   Word(c, sym::PendingSelection) = static_cast<uint32_t>(kNoSelection);
-  Word(c, sym::PlayMode) = 3;
+  StatusBytes(c).play_mode = 3;
   Word(c, sym::PlayInputMask) = 0x8000;
 }
 

@@ -48,8 +48,20 @@ struct RoutinePair {
 };
 XRT_CHECK_SIZE(RoutinePair, 8);
 
+// A player's 16-bit pad buttons in the upper half of a word of the flow
+// status block.
+struct StatusPadHalf {
+  be<uint16_t> buttons;
+  uint8_t unused[2];
+};
+XRT_CHECK_SIZE(StatusPadHalf, 4);
+
 // The flow status block the main image reads (command 8 hands over its
-// address): the status bytes, then the game flow's words.
+// address): the status bytes, then the game flow's words, among them the
+// play record's counters of a recording or playback and the players'
+// buttons of the frame. The module words between them (the frame-count
+// query, the flow's request words, the host callbacks) have symbols of
+// their own.
 struct FlowStatusBlock {
   uint8_t started;         // 0
   uint8_t values[2];       // 1, 2: the low bytes of the players' continue-wait words
@@ -61,44 +73,46 @@ struct FlowStatusBlock {
   uint8_t unused;          // 11
   be<uint32_t> x[2];       // 12, 16
   be<uint32_t> y[2];       // 20, 24
-  // The words beyond the status bytes: the transition countdown (90 as a
-  // segment transition ends), the recording state (the module word
-  // HostRecordMode, +48: 2 enables the segment records and the result
-  // report), the recording values and the play kind
-  // that mode 1 reads; the four halves mode 2 clears. The module words
-  // between them (the flow's request words, the host callbacks) are not
-  // the block's.
   uint8_t flow_owned_28[4];
+  // Frames until the worker clears the hold byte (0 = not counting); 90
+  // as a segment transition ends.
   be<uint32_t> transition_countdown;
   uint8_t flow_owned_36[12];
-  uint8_t recording_state_48[4];  // HostRecordMode
-  be<uint32_t> recording_values[3];
-  be<uint32_t> play_kind;
+  // The play record's mode (0 off, 2 recording, 4 playing back; 2 also
+  // enables the segment records and the result report), the frames of the
+  // entry being recorded or left to play, the entries in use (while
+  // playing, the next entry to load) and the entries of the record played.
+  be<uint32_t> record_mode;
+  be<uint32_t> record_run_length;
+  be<uint32_t> record_entry_count;
+  be<uint32_t> playback_entry_count;
+  // How play was started (0 to 3, by commands 12 and 15 to 18): the play
+  // kind that flow mode 1 takes.
+  be<uint32_t> play_mode;
   uint8_t flow_owned_68[8];
-  be<uint32_t> recording_word;   // cleared with the recording words
+  // The ranking block's changed word: 1 once the saved ranking block was
+  // rewritten, and then the play extra block goes with a finished record.
+  be<uint32_t> ranking_block_changed;
   uint8_t flow_owned_80[28];
-  be<uint16_t> mode_2_half_108;
-  uint8_t flow_owned_110[2];
-  be<uint16_t> mode_2_half_112;
-  uint8_t flow_owned_114[10];
-  be<uint16_t> mode_2_half_124;
-  uint8_t flow_owned_126[2];
-  be<uint16_t> mode_2_half_128;
-  uint8_t flow_owned_130[2];
+  // The players' buttons of the frame (first, then second) and those of
+  // the frame before.
+  StatusPadHalf pad_buttons[2];
+  uint8_t flow_owned_116[8];
+  StatusPadHalf previous_pad_buttons[2];
 };
 XRT_CHECK_OFFSET(FlowStatusBlock, hold, 3);
 XRT_CHECK_OFFSET(FlowStatusBlock, stage_byte, 10);
 XRT_CHECK_OFFSET(FlowStatusBlock, x, 12);
 XRT_CHECK_OFFSET(FlowStatusBlock, y, 20);
 XRT_CHECK_OFFSET(FlowStatusBlock, transition_countdown, 32);
-XRT_CHECK_OFFSET(FlowStatusBlock, recording_state_48, 48);
-XRT_CHECK_OFFSET(FlowStatusBlock, recording_values, 52);
-XRT_CHECK_OFFSET(FlowStatusBlock, play_kind, 64);
-XRT_CHECK_OFFSET(FlowStatusBlock, recording_word, 76);
-XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_108, 108);
-XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_112, 112);
-XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_124, 124);
-XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_128, 128);
+XRT_CHECK_OFFSET(FlowStatusBlock, record_mode, 48);
+XRT_CHECK_OFFSET(FlowStatusBlock, record_run_length, 52);
+XRT_CHECK_OFFSET(FlowStatusBlock, record_entry_count, 56);
+XRT_CHECK_OFFSET(FlowStatusBlock, playback_entry_count, 60);
+XRT_CHECK_OFFSET(FlowStatusBlock, play_mode, 64);
+XRT_CHECK_OFFSET(FlowStatusBlock, ranking_block_changed, 76);
+XRT_CHECK_OFFSET(FlowStatusBlock, pad_buttons, 108);
+XRT_CHECK_OFFSET(FlowStatusBlock, previous_pad_buttons, 124);
 XRT_CHECK_SIZE(FlowStatusBlock, 132);
 // The status bytes that the worker's start clears.
 inline constexpr uint32_t kStatusBytes = 28;

@@ -105,7 +105,7 @@ void StartModuleWorker(GuestContext& c) {
   SetFrameHook<sym::FrameHookB>(c, 0);
   Word(c, sym::TickCounter) = 0;
   Word(c, sym::TickPace) = 1;
-  Word(c, sym::StatusHoldCountdown) = 0;
+  StatusBytes(c).transition_countdown = 0;
   Word(c, sym::WorkerSpareWord) = 0;
   std::memset(&StatusBytes(c), 0, kStatusBytes);
   StatusBytes(c).started = 1;
@@ -147,7 +147,7 @@ void HandOverFrame(GuestContext& c, int32_t frames) {
     if (wanted > n) n = wanted;
   }
   // Ticks that pass without an input step of their own.
-  if (n > 1 && Word(c, sym::HostRecordMode).get() == kRecording) {
+  if (n > 1 && StatusBytes(c).record_mode.get() == kRecording) {
     be<uint32_t>& added = Record(c).added_frames;
     added = added.get() + static_cast<uint32_t>(n - 1);
   }
@@ -170,7 +170,7 @@ void HandOverFrame(GuestContext& c, int32_t frames) {
   RunInputStep(c);
   const RoutinePair hook = Pair(c, sym::FrameHookA);
   c.Call(hook.routine.get(), hook.argument.get());
-  be<uint32_t>& countdown = Word(c, sym::StatusHoldCountdown);
+  be<uint32_t>& countdown = StatusBytes(c).transition_countdown;
   if (countdown.get() != 0) {
     countdown = countdown.get() - 1;
     if (countdown.get() == 0) StatusBytes(c).hold = 0;

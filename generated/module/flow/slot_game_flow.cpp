@@ -221,7 +221,7 @@ uint32_t State1(GuestContext& c) {
       } else {
         return 1;
       }
-      const uint32_t kind = StatusBytes(c).play_kind.get();
+      const uint32_t kind = StatusBytes(c).play_mode.get();
       block.pending = kind;
       if (kind == kPlayNone) {
         block.sub_state = kEndGame;

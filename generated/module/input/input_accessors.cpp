@@ -34,8 +34,8 @@ uint32_t QueryPadWords(GuestContext& c) {
 uint32_t GetPlayerStatusByte(GuestContext& c, uint32_t player) {
   return Byte(c, sym::PlayerStatusBytes, player);
 }
-uint32_t GetFirstPadButtons(GuestContext& c) { return Half(c, sym::PadButtons, 0); }
-uint32_t GetSecondPadButtons(GuestContext& c) { return Half(c, sym::PadButtons, 1); }
+uint32_t GetFirstPadButtons(GuestContext& c) { return PadButtons(c, 0); }
+uint32_t GetSecondPadButtons(GuestContext& c) { return PadButtons(c, 1); }
 
 uint32_t GetFirstSideWord(GuestContext& c) {
   return Swapped(c) ? Half(c, sym::SidePadWordB, 0) : Half(c, sym::SidePadWordA, 0);
@@ -73,7 +73,7 @@ uint32_t SetPendingSelection(GuestContext& c, uint32_t value) {
   return stored;
 }
 
-uint32_t GetPlayMode(GuestContext& c) { return Word(c, sym::PlayMode); }
+uint32_t GetPlayMode(GuestContext& c) { return StatusBytes(c).play_mode; }
 uint32_t PadBlockAddress(GuestContext& c) { return c.Address(sym::PadBlock); }
 
 }  // namespace

@@ -12,7 +12,7 @@ constexpr uint32_t kPadButtonMask = 0xB0FF;
 
 void ReadPadButtons(GuestContext& c) {
   for (uint32_t player = 0; player < kPlayerCount; ++player) {
-    Pad(c, player).held = Half(c, sym::PadButtons, player).get() & kPadButtonMask;
+    Pad(c, player).held = PadButtons(c, player).get() & kPadButtonMask;
   }
 }
 

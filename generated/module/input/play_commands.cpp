@@ -29,9 +29,11 @@ void PressStart(GuestContext& c, bool second_player) {
   Word(c, sym::PlayInputMask) = second_player ? kSecondPlayerStart : kFirstPlayerStart;
 }
 
+// The attract flow takes the ready word as its option request: the play
+// header's bytes become the launch options.
 void DataReady(GuestContext& c, uint32_t mode) {
   Word(c, sym::PlayDataReady) = 1;
-  Word(c, sym::PlayMode) = mode;
+  StatusBytes(c).play_mode = mode;
 }
 
 }  // namespace
@@ -83,7 +85,7 @@ void PadBlockCommand(GuestContext& c, gp<const uint8_t> block) {
 void PlayExtraCommand(GuestContext& c, gp<const uint8_t> extra, uint32_t tag) {
   if (extra) {
     std::memcpy(HostOf(c.Address(sym::PlayExtraBlock)), extra.get(), kPlayExtraBlockSize);
-    Word(c, sym::PlayExtraBlockAttached) = 0;
+    StatusBytes(c).ranking_block_changed = 0;
     Word(c, sym::PlayExtraBlockPosted) = 1;
   }
   if (tag) Word(c, sym::RecordTagWord) = tag;
@@ -97,7 +99,7 @@ void PlaySetUp(GuestContext& c) {
   Half(c, sym::SidePadWordA, 0) = 0;
   Half(c, sym::SidePadWordB, 0) = 0;
   for (uint32_t player = 0; player < kPlayerCount; ++player) {
-    Half(c, sym::PadButtons, player) = 0;
+    PadButtons(c, player) = 0;
     Byte(c, sym::PlayerStatusBytes, player) = 0;
   }
   Word(c, sym::PlaySpareWord) = 0;
@@ -110,15 +112,15 @@ void PlaySetUp(GuestContext& c) {
   UseDefaultHeader(c);
 
   std::memset(HostOf(c.Address(sym::PlayExtraBlock)), 0, kPlayExtraBlockSize);
-  Word(c, sym::PlayExtraBlockAttached) = 0;
+  StatusBytes(c).ranking_block_changed = 0;
   Word(c, sym::PlayExtraBlockPosted) = 0;
   Word(c, sym::RecordTagWord) = 0;
   std::memset(HostOf(c.Address(sym::PadBlock)), 0, kPadBlockSize);
 
   Word(c, sym::PendingSelection) = static_cast<uint32_t>(kNoSelection);
   Word(c, sym::PlayDataReady) = 0;
-  Word(c, sym::HostRecordMode) = kRecordOff;
-  Word(c, sym::PlayMode) = 0;
+  StatusBytes(c).record_mode = kRecordOff;
+  StatusBytes(c).play_mode = 0;
 }
 
 namespace {
@@ -132,8 +134,8 @@ uint8_t LiveButtons(GuestContext& c) {
   const uint32_t second_side = Half(c, swapped ? sym::SidePadWordA : sym::SidePadWordB, 0);
   const uint8_t flags = static_cast<uint8_t>(SideByteSeen(c));
   const uint32_t mask = Word(c, sym::PlayInputMask);
-  Half(c, sym::PadButtons, 0) = static_cast<uint16_t>(first | first_side | mask);
-  Half(c, sym::PadButtons, 1) = static_cast<uint16_t>(second | second_side | mask >> 16);
+  PadButtons(c, 0) = static_cast<uint16_t>(first | first_side | mask);
+  PadButtons(c, 1) = static_cast<uint16_t>(second | second_side | mask >> 16);
   Byte(c, sym::ModuleFlagByte) = flags;
   return flags;
 }
@@ -141,24 +143,24 @@ uint8_t LiveButtons(GuestContext& c) {
 void KeepAsPrevious(GuestContext& c, uint8_t flags) {
   Byte(c, sym::PreviousFlagByte) = flags;
   for (uint32_t player = 0; player < kPlayerCount; ++player) {
-    Half(c, sym::PreviousPadButtons, player) = Half(c, sym::PadButtons, player).get();
+    PreviousPadButtons(c, player) = PadButtons(c, player).get();
   }
 }
 
 void RecordFrame(GuestContext& c) {
   PlayRecord& record = Record(c);
-  be<uint32_t>& run = Word(c, sym::RecordRunLength);
-  be<uint32_t>& entries = Word(c, sym::RecordEntryCount);
-  const uint16_t b0 = Half(c, sym::PadButtons, 0);
-  const uint16_t b1 = Half(c, sym::PadButtons, 1);
-  if (b0 == Half(c, sym::PreviousPadButtons, 0).get() &&
-      b1 == Half(c, sym::PreviousPadButtons, 1).get() && run.get() < kLongestRun) {
+  be<uint32_t>& run = StatusBytes(c).record_run_length;
+  be<uint32_t>& entries = StatusBytes(c).record_entry_count;
+  const uint16_t b0 = PadButtons(c, 0);
+  const uint16_t b1 = PadButtons(c, 1);
+  if (b0 == PreviousPadButtons(c, 0).get() &&
+      b1 == PreviousPadButtons(c, 1).get() && run.get() < kLongestRun) {
     run = run.get() + 1;
     return;
   }
   record.run_length[entries.get() - 1] = static_cast<uint8_t>(run.get());
   if (entries.get() >= kRecordEntries) {
-    Word(c, sym::HostRecordMode) = kRecordOff;
+    StatusBytes(c).record_mode = kRecordOff;
   } else {
     const uint32_t e = entries;
     record.low_buttons[0][e] = static_cast<uint8_t>(b0);
@@ -173,27 +175,27 @@ void RecordFrame(GuestContext& c) {
 // streams hold; playback ends at the end of the streams.
 void PlayFrame(GuestContext& c) {
   const PlayRecord& record = Record(c);
-  be<uint32_t>& run = Word(c, sym::RecordRunLength);
+  be<uint32_t>& run = StatusBytes(c).record_run_length;
   const uint32_t left = run;
   run = left - 1;
   if (left != 1) return;
-  const uint32_t e = Word(c, sym::RecordEntryCount);
+  const uint32_t e = StatusBytes(c).record_entry_count;
   if (e >= kRecordEntries) {
-    Word(c, sym::HostRecordMode) = kRecordOff;
+    StatusBytes(c).record_mode = kRecordOff;
     return;
   }
   const uint8_t high = record.high_buttons[e];
-  Half(c, sym::PadButtons, 0) = static_cast<uint16_t>(record.low_buttons[0][e] | (high & 0x0F) << 12);
-  Half(c, sym::PadButtons, 1) = static_cast<uint16_t>(record.low_buttons[1][e] | (high >> 4) << 12);
+  PadButtons(c, 0) = static_cast<uint16_t>(record.low_buttons[0][e] | (high & 0x0F) << 12);
+  PadButtons(c, 1) = static_cast<uint16_t>(record.low_buttons[1][e] | (high >> 4) << 12);
   run = record.run_length[e];
-  Word(c, sym::RecordEntryCount) = e + 1;
-  if (e + 1 >= Word(c, sym::PlaybackEntryCount).get()) Word(c, sym::HostRecordMode) = kRecordOff;
+  StatusBytes(c).record_entry_count = e + 1;
+  if (e + 1 >= StatusBytes(c).playback_entry_count.get()) StatusBytes(c).record_mode = kRecordOff;
 }
 
 }  // namespace
 
 void RunInputStep(GuestContext& c) {
-  const uint32_t mode = Word(c, sym::HostRecordMode);
+  const uint32_t mode = StatusBytes(c).record_mode;
   uint8_t flags;
   if (mode == kPlayingBack) {
     Byte(c, sym::PlayerStatusBytes, 0) = 0;

@@ -15,21 +15,22 @@ namespace {
 
 void ClearButtons(GuestContext& c) {
   for (uint32_t player = 0; player < kPlayerCount; ++player) {
-    Half(c, sym::PadButtons, player) = 0;
-    Half(c, sym::PreviousPadButtons, player) = 0;
+    PadButtons(c, player) = 0;
+    PreviousPadButtons(c, player) = 0;
   }
 }
 
 void StartPlayRecording(GuestContext& c, gp<const uint8_t> a, gp<const uint8_t> b) {
   PlayRecord& record = Record(c);
-  Word(c, sym::HostRecordMode) = kRecording;
+  FlowStatusBlock& status = StatusBytes(c);
+  status.record_mode = kRecording;
   ClearButtons(c);
   record.low_buttons[0][0] = 0;
   record.low_buttons[1][0] = 0;
   record.high_buttons[0] = 0;
   record.run_length[0] = 1;
-  Word(c, sym::RecordEntryCount) = 1;
-  Word(c, sym::RecordRunLength) = 1;
+  status.record_entry_count = 1;
+  status.record_run_length = 1;
   record.recorded_frames = 0;
   record.added_frames = 0;
   if (a) std::memcpy(record.start_value_a, a.get(), sizeof(record.start_value_a));
@@ -37,14 +38,15 @@ void StartPlayRecording(GuestContext& c, gp<const uint8_t> a, gp<const uint8_t> 
 }
 
 void EndPlayRecording(GuestContext& c, gp<const uint8_t> info) {
-  if (Word(c, sym::HostRecordMode).get() == kRecording && info) {
+  FlowStatusBlock& status = StatusBytes(c);
+  if (status.record_mode.get() == kRecording && info) {
     PlayRecord& record = Record(c);
     std::memcpy(record.end_record, info.get(), sizeof(record.end_record));
-    const uint32_t entries = Word(c, sym::RecordEntryCount);
+    const uint32_t entries = status.record_entry_count;
     // Close the open entry; a count the record can't hold (0, or a word
     // overwritten past the stream) names no entry to close.
     if (entries >= 1 && entries <= kRecordEntries) {
-      record.run_length[entries - 1] = static_cast<uint8_t>(Word(c, sym::RecordRunLength).get());
+      record.run_length[entries - 1] = static_cast<uint8_t>(status.record_run_length.get());
     }
     record.recorded_entries = entries;
     record.tag = kPlayRecordTag;
@@ -52,38 +54,26 @@ void EndPlayRecording(GuestContext& c, gp<const uint8_t> info) {
     const RoutinePair host = Pair(c, sym::HostCallbackA);
     if (host.routine.get()) {
       const uint32_t extra =
-          Word(c, sym::PlayExtraBlockAttached).get() ? c.Address(sym::PlayExtraBlock) : 0;
+          status.ranking_block_changed.get() ? c.Address(sym::PlayExtraBlock) : 0;
       c.Call(host.routine.get(), host.argument.get(), c.Address(sym::PlayRecord), extra,
              Word(c, sym::RecordTagWord).get());
     }
   }
-  Word(c, sym::HostRecordMode) = kRecordOff;
-  Word(c, sym::RecordRunLength) = 0;
-  Word(c, sym::RecordEntryCount) = 0;
-  Word(c, sym::PlayMode) = 0;
-  Word(c, sym::PlayExtraBlockAttached) = 0;
+  ClearRecordingWords(status);
 }
 
 void StartPlayback(GuestContext& c) {
   PlayRecord& record = Record(c);
-  Word(c, sym::PlaybackEntryCount) = record.recorded_entries.get();
-  Word(c, sym::RecordRunLength) = record.run_length[0];
-  Word(c, sym::RecordEntryCount) = 1;
-  Word(c, sym::HostRecordMode) = kPlayingBack;
+  FlowStatusBlock& status = StatusBytes(c);
+  status.playback_entry_count = record.recorded_entries.get();
+  status.record_run_length = record.run_length[0];
+  status.record_entry_count = 1;
+  status.record_mode = kPlayingBack;
   ClearButtons(c);
 }
 
-// Game code keeps the index below 32.
-void MarkPlayCheckpoint(GuestContext& c, uint32_t index) {
-  if (Word(c, sym::HostRecordMode).get() != kRecording) return;
-  PlayCheckpoint& checkpoint =
-      gp<PlayCheckpoint>(c.Address(sym::PlayRecord) + offsetof(PlayRecord, checkpoints))[index];
-  checkpoint.entry_count = Word(c, sym::RecordEntryCount).get();
-  checkpoint.run_length = static_cast<uint16_t>(Word(c, sym::RecordRunLength).get());
-}
-
 void AddRecordedFrames(GuestContext& c, int32_t count) {
-  if (count <= 0 || Word(c, sym::HostRecordMode).get() != kRecording) return;
+  if (count <= 0 || StatusBytes(c).record_mode.get() != kRecording) return;
   be<uint32_t>& added = Record(c).added_frames;
   added = added.get() + static_cast<uint32_t>(count);
 }
@@ -103,10 +93,20 @@ uint32_t PlayRecordHeaderAddress(GuestContext& c) {
 void SetPlayExtraBlock(GuestContext& c, gp<const uint8_t> source, uint32_t attach) {
   if (!source) return;
   std::memcpy(HostOf(c.Address(sym::PlayExtraBlock)), source.get(), kPlayExtraBlockSize);
-  Word(c, sym::PlayExtraBlockAttached) = attach;
+  StatusBytes(c).ranking_block_changed = attach;
 }
 
 }  // namespace
+
+// Game code keeps the index below 32.
+void NotePlayCheckpoint(GuestContext& c, uint32_t index) {
+  const FlowStatusBlock& status = StatusBytes(c);
+  if (status.record_mode.get() != kRecording) return;
+  PlayCheckpoint& checkpoint =
+      gp<PlayCheckpoint>(c.Address(sym::PlayRecord) + offsetof(PlayRecord, checkpoints))[index];
+  checkpoint.entry_count = status.record_entry_count.get();
+  checkpoint.run_length = static_cast<uint16_t>(status.record_run_length.get());
+}
 
 void ResetPlayRecord(GuestContext& c) {
   PlayRecord& record = Record(c);
@@ -127,7 +127,7 @@ XRT_GUEST_ROUTINE(sym::ResetPlayRecord, ResetPlayRecord);
 XRT_GUEST_ROUTINE(sym::StartPlayRecording, StartPlayRecording);
 XRT_GUEST_ROUTINE(sym::EndPlayRecording, EndPlayRecording);
 XRT_GUEST_ROUTINE(sym::StartPlayback, StartPlayback);
-XRT_GUEST_ROUTINE(sym::MarkPlayCheckpoint, MarkPlayCheckpoint);
+XRT_GUEST_ROUTINE(sym::MarkPlayCheckpoint, NotePlayCheckpoint);
 XRT_GUEST_ROUTINE(sym::AddRecordedFrames, AddRecordedFrames);
 XRT_GUEST_ROUTINE(sym::GetStartValueA, GetStartValueA);
 XRT_GUEST_ROUTINE(sym::GetStartValueB, GetStartValueB);

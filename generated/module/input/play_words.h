@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/module_image.h"
 
 namespace orvane::module {
 
 inline constexpr uint32_t kPlayerCount = 2;
 
-// HostRecordMode: the recording state, the flow status block's word +48.
+// The play record's mode, the flow status block's word +48.
 inline constexpr uint32_t kRecordOff = 0;
 inline constexpr uint32_t kRecording = 2;
 inline constexpr uint32_t kPlayingBack = 4;
@@ -69,9 +70,28 @@ XRT_CHECK_SIZE(PlayRecord, kPlayRecordSize);
 
 inline PlayRecord& Record(const GuestContext& c) { return *c.Data<PlayRecord>(sym::PlayRecord); }
 
-// The two players' 16-bit words of a pair (buttons, previous buttons).
+// The two players' 16-bit words of a pair (the side words).
 inline be<uint16_t>& Half(const GuestContext& c, DataSymbol pair, uint32_t player) {
   return c.Data<be<uint16_t>>(pair)[player];
+}
+// A player's buttons of the frame and of the frame before, in the flow
+// status block.
+inline be<uint16_t>& PadButtons(const GuestContext& c, uint32_t player) {
+  return StatusBytes(c).pad_buttons[player].buttons;
+}
+inline be<uint16_t>& PreviousPadButtons(const GuestContext& c, uint32_t player) {
+  return StatusBytes(c).previous_pad_buttons[player].buttons;
+}
+// The flow status block's recording words that the end of a recording, a
+// segment transition and a restart of play clear together: the play
+// record's mode and its two counters, the play mode and the ranking block's
+// changed word.
+inline void ClearRecordingWords(FlowStatusBlock& status) {
+  status.record_mode = kRecordOff;
+  status.record_run_length = 0;
+  status.record_entry_count = 0;
+  status.play_mode = 0;
+  status.ranking_block_changed = 0;
 }
 inline uint8_t& Byte(const GuestContext& c, DataSymbol symbol, uint32_t index = 0) {
   return c.Data<uint8_t>(symbol)[index];
@@ -89,5 +109,10 @@ uint32_t ConvertPadWord(GuestContext& c, uint32_t player);
 // bits 4 and 5 exchanged.
 uint32_t SideByteSeen(const GuestContext& c);
 void ResetPlayRecord(GuestContext& c);
+// While recording, checkpoint n of the play record := the entry count and
+// the low half of the run length, which together name the frame reached:
+// the checkpoint routine's work, which stage and object code also does
+// inline at its own checkpoints.
+void NotePlayCheckpoint(GuestContext& c, uint32_t index);
 
 }  // namespace orvane::module

@@ -57,14 +57,16 @@ void AwardModeTwo(GuestContext& c, PlayerBlock player, uint32_t flag, uint32_t s
   AddToCounterC(c, player.address(), step);
 }
 
-// Mode 0's effect: on the phases of counter A by the effect period, odd
-// phases for a flagged player, even ones otherwise (no period: phase 0).
+// Mode 0's effect: on the phases of counter A by the period word that the
+// kill link and the status display divide the same counter by (the game
+// flow sets it by course), odd phases for a flagged player, even ones
+// otherwise (no period: phase 0).
 void AwardModeZero(GuestContext& c, PlayerBlock player, uint32_t position, uint32_t flag, uint32_t state) {
   if (state != 0) return;
   const GameBlock block(player.game_block());
   const uint32_t kind = block.ambrel_bullet_variant_word(0).get() != 0 ? kBoostedEffect : kPlainEffect;
   if (flag == 0) return;
-  const uint32_t period = Word(c, sym::EffectPeriodWord);
+  const uint32_t period = Word(c, sym::SidePhaseDivisor);
   const uint32_t phase = period != 0 ? player.counter_a().get() / period : 0;
   const bool odd = (phase & 1) != 0;
   if (player.award_rule_flag().get() != 0 ? !odd : odd) return;

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/records/record_head.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -120,7 +121,7 @@ void SaveDefaultRankings(GuestContext& c) {
     CopyRow(c, Ranking::kStored, r, DefaultRow(c, r));
   }
   SaveStoredRankings<kPack>(c);
-  Word(c, sym::RankingBlockChanged) = 0;
+  StatusBytes(c).ranking_block_changed = 0;
 }
 
 template <BlockRoutine kUnpack, BlockRoutine kPack>
@@ -163,7 +164,7 @@ void InsertRankingEntry(GuestContext& c, uint32_t row, gp<RankingEntry> entry) {
               (kRankingPlaces - place) * sizeof(RankingEntry));
 
   SaveStoredRankings<&PackRankingBlock>(c);
-  Word(c, sym::RankingBlockChanged) = 1;
+  StatusBytes(c).ranking_block_changed = 1;
 }
 
 // ---- [Accessors] ----
@@ -312,7 +313,7 @@ void InsertDigitRankingEntry(GuestContext& c, uint32_t row, uint32_t entry) {
   ReverseDigits(e.digits, units_first);
 
   SaveStoredRankings<&PackDigitRankingBlock>(c);
-  Word(c, sym::RankingBlockChanged) = 1;
+  StatusBytes(c).ranking_block_changed = 1;
 }
 
 uint8_t& DigitFieldByte(const GuestContext& c, Ranking table, uint32_t row, uint32_t place, ByteField f) {

@@ -45,6 +45,8 @@ XRT_CHECK_OFFSET(StoredCheckRecord, signature, 56);
 uint32_t HeaderBytes() { return Build().stored_header_bytes; }
 uint8_t* Host(uint32_t address) { return gp<uint8_t>(address).get(); }
 uint32_t Header() { return ThisImage().Address(sym::StoredHeader); }
+// The body is the build's stored ranking table, as the base build's record
+// body is its own.
 uint32_t Body() { return ThisImage().Address(sym::StoredBody); }
 // The steps move the image by the record head's transfer words.
 be<uint32_t>& HeaderCursor(GuestContext& c) { return RecordTransfer(c)->head_offset; }

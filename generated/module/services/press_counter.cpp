@@ -38,7 +38,7 @@ void InstallPressHandler(GuestContext& c) {
 void PollPressButtons(GuestContext& c) {
   if (!Word(c, sym::PressEnabled).get()) return;
   const uint32_t buttons =
-      uint32_t{Half(c, sym::PadButtons, 1).get()} << 16 | Half(c, sym::PadButtons, 0).get();
+      uint32_t{PadButtons(c, 1).get()} << 16 | PadButtons(c, 0).get();
   const uint32_t pressed = buttons & ~Word(c, sym::PressLastButtons).get();
   Word(c, sym::PressLastButtons) = buttons;
   uint32_t player;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/records/ranking_tables.h"
 
 namespace orvane::module {
@@ -20,7 +21,7 @@ uint32_t FindSavedRankingBlock(GuestContext& c) {
 void ReceiveSavedRanking(GuestContext& c, gp<const uint8_t> block, uint32_t changed) {
   if (!block) return;
   std::memcpy(HostOf(c.Address(sym::SavedRankingBlock)), block.get(), sizeof(SavedRankingBlock));
-  Word(c, sym::RankingBlockChanged) = changed;
+  StatusBytes(c).ranking_block_changed = changed;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_records.h"
 #include "generated/module/screens/screen_fade.h"
@@ -303,10 +304,7 @@ void RunAttractCycle(GuestContext& c, gp<AttractModeHead> block, uint32_t presse
 
 void RunPlay(GuestContext& c, gp<AttractModeHead> block, uint32_t request) {
   if (request == kRestartPlay) {
-    for (DataSymbol word : {sym::HostRecordMode, sym::HostRecordWordA, sym::HostRecordWordB,
-                            sym::ContentSkipRequest, sym::RankingBlockChanged}) {
-      Word(c, word) = 0;
-    }
+    ClearRecordingWords(StatusBytes(c));
     Word(c, sym::QuickRestartRequest) = 1;
     game_flow_block::KillFlowJobs(c);
     c.Call(sym::RunJobs);

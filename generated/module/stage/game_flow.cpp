@@ -304,7 +304,7 @@ uint32_t WaitStartPress(GuestContext& c) {
       const bool pad_0 = (Pad(c, 0).pressed.get() & kStartPress) != 0;
       const bool pad_1 = (Pad(c, 1).pressed.get() & kStartPress) != 0;
       if (!pad_0 && !pad_1) break;
-      const uint32_t kind = StatusBytes(c).play_kind.get();
+      const uint32_t kind = StatusBytes(c).play_mode.get();
       block.start_mode() = kind;
       if (kind == kPlayNone) {
         block->flow_sub_state = kEndGame;
@@ -375,17 +375,17 @@ void StoreNormalStart(GuestContext& c, const GameBlock& block) {
 void TakeRecordedStart(GuestContext& c) {
   FlowStatusBlock& status = StatusBytes(c);
   const PlayRecord& record = Record(c);
-  Word(c, sym::HostRecordMode) = kPlayingBack;
+  status.record_mode = kPlayingBack;
   const gp<be<uint32_t>> pair(c.Address(sym::PlayRecord) + offsetof(PlayRecord, start_value_b));
   Word(c, sym::RandomSeed) = pair[0].get();
   Word(c, sym::StageFrameCounter) = pair[1].get();
-  status.mode_2_half_108 = 0;
-  status.mode_2_half_112 = 0;
-  status.mode_2_half_124 = 0;
-  status.mode_2_half_128 = 0;
-  status.recording_values[1] = 1;
-  status.recording_values[0] = record.run_length[0];
-  status.recording_values[2] = record.recorded_entries.get();
+  for (uint32_t player = 0; player < kPlayerCount; ++player) {
+    PadButtons(c, player) = 0;
+    PreviousPadButtons(c, player) = 0;
+  }
+  status.record_entry_count = 1;
+  status.record_run_length = record.run_length[0];
+  status.playback_entry_count = record.recorded_entries.get();
 }
 
 void ClearLevelTerms(GuestContext& c) {

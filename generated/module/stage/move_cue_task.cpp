@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "generated/module/input/play_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/stage/stage_control.h"
@@ -34,9 +35,9 @@ constexpr int32_t kMoveCueWords[] = {120 << 16, 230 << 16, 8 << 16, -8 << 16, 4 
 constexpr int32_t kMoveCueDelay = 16;
 // The cue: slot 6, sound 220, volume 135, priority 254.
 constexpr uint32_t kMoveCueSlot = 6, kMoveCueSound = 220, kMoveCueVolume = 135, kMoveCuePriority = 254;
-// The stage record it notes the host's words in (the one stage 5's host
-// sound call also fills).
-constexpr uint32_t kMoveCueRecord = 11;
+// The play record's checkpoint it marks while a recording runs (the one
+// stage 5's host sound call also marks).
+constexpr uint32_t kMoveCueCheckpoint = 11;
 
 }  // namespace
 
@@ -80,7 +81,7 @@ uint32_t MoveCueTask(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager,
                                              c.Address(sym::StartSpinEntries), 0u);
         memory->state = kMoveCueIdle;
         memory->timer = 0;
-        NoteHostWords(c, kMoveCueRecord);
+        NotePlayCheckpoint(c, kMoveCueCheckpoint);
       }
       break;
     default:

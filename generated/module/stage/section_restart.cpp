@@ -14,6 +14,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/emblem_scene.h"
 #include "generated/module/screens/screen_fade.h"
@@ -23,15 +24,6 @@
 namespace orvane::module {
 namespace {
 namespace section_restart {
-
-// A section's entry of the section start table: the recorded values a
-// recording play keeps for it.
-struct SectionStart {
-  be<uint32_t> value;
-  be<uint16_t> half;
-  uint8_t unknown_6[10];
-};
-XRT_CHECK_SIZE(SectionStart, 16);
 
 // What a layout's reset clears past the words every layout shares: the flag
 // byte the continue countdown clears, its words, and its runs of bytes.
@@ -69,7 +61,6 @@ constexpr uint32_t kCountdown = 2;
 constexpr uint32_t kFullFade = 255;
 constexpr uint32_t kFadeWhite = 0x00FFFFFF;
 constexpr uint32_t kFadeLayer = 248;
-constexpr uint32_t kRecordingSegments = 2;  // the recording state that keeps segment records
 constexpr uint32_t kNoPosition = 0xFFFFFFFF;
 constexpr uint32_t kStoredHeaderByte19 = 19;
 
@@ -101,13 +92,9 @@ void ResetModeStateForSection(GuestContext& c, uint32_t section) {
   status.bytes[1] = static_cast<uint8_t>(section);            // byte 7: the section
   *gp<uint8_t>(c.Address(sym::StoredHeader) + kStoredHeaderByte19) = 0;
 
-  // A recording play keeps the section's recorded values; sections past the
-  // table have no entry.
-  if (section < kSections && Word(c, sym::HostRecordMode).get() == kRecordingSegments) {
-    SectionStart& entry = c.Data<SectionStart>(sym::SectionStartTable)[section];
-    entry.value = status.recording_values[1].get();
-    entry.half = static_cast<uint16_t>(status.recording_values[0].get());
-  }
+  // A recording marks the section's checkpoint, two a section; sections
+  // past the checkpoints have none.
+  if (section < kSections) NotePlayCheckpoint(c, 2 * section);
 }
 
 void StartSectionRestart(GuestContext& c, uint32_t id, uint32_t section) {

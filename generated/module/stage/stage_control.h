@@ -154,19 +154,6 @@ XRT_CHECK_OFFSET(StageFlowRecord, scroll, 240);
 XRT_CHECK_OFFSET(StageFlowRecord, word_1864, 1864);
 XRT_CHECK_OFFSET(StageFlowRecord, word_1896, 1896);
 
-// A record the host's words are noted in, per stage.
-struct StageRecord {
-  be<uint32_t> word;
-  be<uint16_t> half;
-  uint8_t unused_6[2];
-};
-XRT_CHECK_SIZE(StageRecord, 8);
-
-// While the host asks for them (its record mode is 2), notes the host's two
-// words in a record of the stage record table.
-inline constexpr uint32_t kHostRecordingMode = 2;
-void NoteHostWords(GuestContext& c, uint32_t record);
-
 // Raises layer k's scroll speed by `increase` and hands the new steps to
 // the stage flow's scroll words, as a stage command that sets a layer's
 // motion does.

@@ -176,8 +176,8 @@ void RestartSegment(GuestContext& c, uint32_t block_address) {
   StatusBytes(c).bytes[1] = static_cast<uint8_t>(segment);
   if (Word(c, sym::SeedClearWord).get() != 0) Word(c, sym::RandomSeed) = 0;
 
-  // The host's two recording words are kept per segment, two records apart.
-  if (segment < kRecordedSegments) NoteHostWords(c, 2 * segment);
+  // A recording marks a checkpoint per segment, two apart.
+  if (segment < kRecordedSegments) NotePlayCheckpoint(c, 2 * segment);
 }
 
 void RestoreSnapshotPlayers(GuestContext& c) {
@@ -231,11 +231,7 @@ void BeginSegmentTransition(GuestContext& c) {
   // layers up again), not the draw priority beside it, which the segment
   // job rewrites every frame and which would leave the layers moving.
   for (StageLayer& layer : Segment(c).layers) layer.end_flag = 1;
-  Word(c, sym::HostRecordMode) = kRecordOff;
-  status.recording_values[0] = 0;
-  status.recording_values[1] = 0;
-  status.play_kind = 0;
-  status.recording_word = 0;
+  ClearRecordingWords(status);
   Word(c, sym::OneShotEnabled) = 0;
 
   c.Call(sym::PostHostRequest, kTransitionRequest);

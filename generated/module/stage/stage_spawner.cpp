@@ -6,6 +6,7 @@
 // Sections: the commands' layers and values / the loop and its replay /
 // the host's words / the spawner.
 
+#include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
@@ -117,14 +118,14 @@ void SelectStagePair(GuestContext& c, uint32_t entry) {
   Word(c, sym::CurrentStagePair, 1) = gp<be<uint32_t>>(pair + 4)->get();
 }
 
-// A routine named by the table; after the host-sound request the host's
-// two words are noted for the stage while the host asks for it.
+// A routine named by the table; after the host-sound request a recording
+// marks the stage's checkpoint.
 void CallStageRoutine(GuestContext& c, uint32_t routine, int32_t layer_index, int32_t time,
                  gp<StageLayer> layer) {
   c.Call(routine, layer_index, time, layer);
   if (routine != c.Address(sym::HostSoundCue)) return;
   const uint32_t stage = StageFlowOf(*layer).stage;
-  if (stage < kRecordedStages) NoteHostWords(c, 2 * stage + 1);
+  if (stage < kRecordedStages) NotePlayCheckpoint(c, 2 * stage + 1);
 }
 
 void ToggleStageWords(StageControlBlock& control, uint32_t a1) {
@@ -194,15 +195,6 @@ bool LoopLayer(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, const
 }
 
 }  // namespace
-
-// --- the host's words ------------------------------------------------------
-
-void NoteHostWords(GuestContext& c, uint32_t record) {
-  if (Word(c, sym::HostRecordMode).get() != kHostRecordingMode) return;
-  StageRecord& entry = gp<StageRecord>(c.Address(sym::StageRecordTable))[record];
-  entry.word = Word(c, sym::HostRecordWordB).get();
-  entry.half = static_cast<uint16_t>(Word(c, sym::HostRecordWordA).get());
-}
 
 void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase) {
   StageControlBlock& control = *c.Data<StageControlBlock>(sym::StageControlBlock);

@@ -8,6 +8,7 @@
 //
 // Sections: [lock] [ramp]
 #include "generated/module/enemies/tinted_unit_a.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tasks/layer_offsets.h"
@@ -41,7 +42,9 @@ XRT_CHECK_OFFSET(ScrollLockBlock, decay_countdown, 36);
 XRT_CHECK_SIZE(ScrollLockBlock, 48);
 
 // The module block that the main image's parameter commands copy to and
-// from: the two words the lock hands over.
+// from: a checkpoint of the play record, which the lock marks as the
+// recording's checkpoint routine would (which checkpoint is not known, so
+// the block keeps a place of its own).
 struct CommandExchange {
   be<uint32_t> exchange_word_a;
   be<uint16_t> exchange_half_b;
@@ -61,7 +64,6 @@ constexpr int32_t kRequestWait = 48;
 constexpr uint32_t kLockRequest = 96;
 constexpr int32_t kProgressMark = 1746;
 constexpr int32_t kSequenceWait = 32;
-constexpr uint32_t kExchangeSelected = 2;
 constexpr int32_t kDecayPeriod = 48;
 constexpr int32_t kFirstDecay = 52;
 constexpr int32_t kDecaySlowdown = 4;
@@ -100,10 +102,10 @@ void Wait(GuestContext& c, gp<ScrollLockBlock> b) {
   if (GameBlock::Current(c).progress_word().get() <= kProgressMark) return;
   b->lock_timer = kSequenceWait;
   b->lock_state = kLockSequences;
-  if (Word(c, sym::ExchangeSelectWord).get() == kExchangeSelected) {
+  if (StatusBytes(c).record_mode.get() == kRecording) {
     CommandExchange& exchange = *c.Data<CommandExchange>(sym::CommandExchangeBlock);
-    exchange.exchange_word_a = Word(c, sym::ExchangeSourceA).get();
-    exchange.exchange_half_b = static_cast<uint16_t>(Word(c, sym::ExchangeSourceB).get());
+    exchange.exchange_word_a = StatusBytes(c).record_entry_count.get();
+    exchange.exchange_half_b = static_cast<uint16_t>(StatusBytes(c).record_run_length.get());
   }
 }
 

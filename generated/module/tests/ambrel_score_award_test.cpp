@@ -113,6 +113,8 @@ TEST_F(AmbrelScoreAwardTest, ModeZeroSpawnsItsEffectOnAlternatingPhases) {
       {"odd phase, flagged rule", 0, 1, 1, 10, 15, 0, 4},
       {"odd phase", 0, 1, 0, 10, 15, 0, 0},
       {"even phase", 0, 1, 0, 10, 25, 0, 4},
+      {"course 0's period: an odd phase", 0, 1, 0, 500, 1500, 0, 0},
+      {"course 2's period: an even phase", 0, 1, 0, 2000, 1500, 0, 4},
       {"the boost word makes kind 5", 0, 1, 0, 10, 25, 1, 5},
       {"no flag", 0, 0, 0, 0, 0, 0, 0},
       {"award state 1", 1, 1, 0, 0, 0, 0, 0},
@@ -122,7 +124,8 @@ TEST_F(AmbrelScoreAwardTest, ModeZeroSpawnsItsEffectOnAlternatingPhases) {
     SetPlayer(0, row.rule, 0, 7, row.counter_a);
     Poke<uint32_t>(game_ + 368, row.boost);
     SetWord(sym::AwardStateWord, row.state);
-    SetWord(sym::EffectPeriodWord, row.period);
+    // The period word that the game flow sets by course.
+    SetWord(sym::SidePhaseDivisor, row.period);
     effects_.clear();
     Award(0, row.flag);
     EXPECT_EQ(CounterC(), 7u);

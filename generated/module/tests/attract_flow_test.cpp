@@ -312,9 +312,13 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
   GameBlock play(game_);
   play->flow_mode = 4;  // play
   play->body_leave_word = 10;
-  SetWord(sym::FlowRequest, 2);
+  // Command 14 asks for the transition once the hold byte is clear.
+  Status().hold = 0;
+  ASSERT_EQ(Command(14), 0u);
+  const size_t before = started_.size();
   Frame();
   EXPECT_EQ(WordAt(sym::FlowRequest), 0u);
+  ASSERT_EQ(started_.size(), before + 1);
   EXPECT_EQ(Status().hold, 1);
   EXPECT_EQ(LastJob().routine, Addr(sym::StartSegmentTransition));
   EXPECT_EQ(play->segment_job.get(), LastJob().id);
@@ -397,19 +401,18 @@ TEST_F(AttractFlowTest, ARestartRequestLeadsStraightBackToPlay) {
   PressStart(0);
   Frame();
   PressStart(0, 0);
-  for (DataSymbol word : {sym::HostRecordMode, sym::HostRecordWordA, sym::HostRecordWordB,
-                          sym::ContentSkipRequest, sym::RankingBlockChanged}) {
-    SetWord(word, 0x11);
-  }
-  SetWord(sym::FlowRequest, 1);
+  // The play record's mode and counters, the play mode and the ranking
+  // block's changed word.
+  for (uint32_t offset : {48u, 52u, 56u, 64u, 76u}) Poke<uint32_t>(Addr(sym::FlowStatusBlock) + offset, 0x11);
+  // Command 13 asks for the restart.
+  ASSERT_EQ(Command(13), 0u);
   GameBlock(game_)->body_leave_word = 10;
   Frame();
   EXPECT_EQ(Mode(), kAttractFullReset);
   EXPECT_EQ(WordAt(sym::QuickRestartRequest), 1u);
   EXPECT_EQ(GameBlock(game_)->body_leave_word.get(), 10u);  // no game flow step
-  for (DataSymbol word : {sym::HostRecordMode, sym::HostRecordWordA, sym::HostRecordWordB,
-                          sym::ContentSkipRequest, sym::RankingBlockChanged}) {
-    EXPECT_EQ(WordAt(word), 0u);
+  for (uint32_t offset : {48u, 52u, 56u, 64u, 76u}) {
+    EXPECT_EQ(Peek<uint32_t>(Addr(sym::FlowStatusBlock) + offset), 0u) << offset;
   }
 
   const size_t jobs = started_.size();
@@ -487,14 +490,17 @@ TEST_F(AttractFlowTest, TheRequestWordsAreTakenOncePerFrame) {
     table[1].file = -1;
     SetWord(sym::StageTableDirectory, table.address(), n);
   }
-  SetWord(sym::PhasePrefetchRequest, 3);
   SetWord(sym::LastPrefetchedPhase, 0xFFFFFFFF);
   // A saved ranking handed over with command 20 asks for the start
-  // parameters.
+  // parameters; a play header handed over with command 15 (selector 2,
+  // which posts no start press) brings new options; command 19 posts
+  // phase 3 for the prefetch.
   ASSERT_EQ(Command(20, Words({Alloc(kPlayExtraBlockSize), 0})), 0u);
-  SetWord(sym::OptionRequest, 1);
-  const uint32_t record = Addr(sym::HostStartRecord);
-  for (uint32_t i = 9; i <= 16; ++i) Poke<uint8_t>(record + i, static_cast<uint8_t>(0x10 + i));
+  const uint32_t header = Alloc(20);  // the 16 header bytes, then the selector
+  for (uint32_t i = 0; i < 16; ++i) Poke<uint8_t>(header + i, static_cast<uint8_t>(0x18 + i));
+  Poke<uint32_t>(header + 16, 2);
+  ASSERT_EQ(Command(15, header), 0u);
+  ASSERT_EQ(Command(19, Words({3})), 0u);
   const LaunchOptions before = Launch(Guest());
   Frame();
 
@@ -513,7 +519,7 @@ TEST_F(AttractFlowTest, TheRequestWordsAreTakenOncePerFrame) {
   expected.start_special = 0x1D;
   expected.respawn_special = 0x1E;
   expected.continues_allowed = 0x1F;
-  expected.join_prompt_hold = 0x20;
+  expected.join_prompt_hold = 0;  // the header's byte 8, which command 15 clears
   EXPECT_EQ(std::memcmp(&Launch(Guest()), &expected, sizeof(LaunchOptions)), 0);
 
   // No request: nothing is prefetched or copied.

@@ -166,7 +166,7 @@ TEST_F(BestScoresTest, InsertionPlacesAScoreBelowEqualOnesAndWritesTheSaveAreaTh
   for (const Case& k : cases) {
     FillList(3, kBefore);
     std::memset(HostOf(SaveArea()), 0xEE, 720);
-    SetWord(sym::RankingBlockChanged, 7);
+    FlowStatus().ranking_block_changed = 7;
     const uint32_t entry = Alloc(kEntry);
     PutDigits(entry, UnitsFirst(k.score));
     for (uint32_t b = 11; b < kEntry; ++b) Poke<uint8_t>(entry + b, static_cast<uint8_t>(0xA0 + b));
@@ -176,7 +176,7 @@ TEST_F(BestScoresTest, InsertionPlacesAScoreBelowEqualOnesAndWritesTheSaveAreaTh
     for (uint32_t p = 0; p < 5; ++p) EXPECT_EQ(ScoreAt(3, p), k.after[p]) << k.score << " place " << p;
     EXPECT_EQ(std::vector<uint8_t>(HostOf(At(Best(), 2, 0)), HostOf(At(Best(), 2, 0)) + kRow), other);
     if (k.place < 0) {
-      EXPECT_EQ(WordAt(sym::RankingBlockChanged), 7u) << k.score;
+      EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 7u) << k.score;
       EXPECT_EQ(Peek<uint32_t>(SaveArea()), 0xEEEEEEEEu) << k.score;
       continue;
     }
@@ -186,7 +186,7 @@ TEST_F(BestScoresTest, InsertionPlacesAScoreBelowEqualOnesAndWritesTheSaveAreaTh
     if (k.place < 4) {
       EXPECT_EQ(Peek<uint8_t>(At(Best(), 3, static_cast<uint32_t>(k.place) + 1) + 11), 16u * k.place + 11);
     }
-    EXPECT_EQ(WordAt(sym::RankingBlockChanged), 1u) << k.score;
+    EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 1u) << k.score;
     const uint32_t record = SaveArea() + 24 * (15 + static_cast<uint32_t>(k.place));
     uint64_t number = 0;
     for (uint32_t i = 11; i-- > 0;) number = number * 10 + Peek<uint8_t>(placed + i);
@@ -240,7 +240,7 @@ TEST_P(DigitPreparationTest, AnEmptySaveAreaTakesTheDefaultListsAndSavesThemAsNu
     std::memset(HostOf(Best()), 0x77, 630);
     // Whatever the stack held never reaches the save area.
     std::memset(HostOf(static_cast<uint32_t>(ctx().r1) - 0x1000), 0xCD, 0x1000);
-    SetWord(sym::RankingBlockChanged, 7);
+    FlowStatus().ranking_block_changed = 7;
     Call(k.routine);
 
     for (uint32_t list = 0; list < 6; ++list) {
@@ -257,7 +257,7 @@ TEST_P(DigitPreparationTest, AnEmptySaveAreaTakesTheDefaultListsAndSavesThemAsNu
       EXPECT_EQ(Read(r + 12, 6), Read(e + 11, 6)) << i;
       EXPECT_EQ(Read(r + 18, 6), std::vector<uint8_t>(6, 0)) << i;
     }
-    EXPECT_EQ(WordAt(sym::RankingBlockChanged), 0u);
+    EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 0u);
   }
 }
 
@@ -272,7 +272,7 @@ TEST_P(DigitPreparationTest, ASavedAreaIsLoadedAndOnlyTheFullPreparationResetsTh
     std::memset(HostOf(SaveArea()), 0, 720);
     Poke<uint64_t>(SaveArea() + 24 * 29, 54321000000u);
     std::memset(HostOf(Seed()), 0x77, 630);
-    SetWord(sym::RankingBlockChanged, 7);
+    FlowStatus().ranking_block_changed = 7;
     Call(k.routine);
 
     EXPECT_EQ(DigitsAt(At(Best(), 5, 4)), (Digits{0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5}));
@@ -281,7 +281,7 @@ TEST_P(DigitPreparationTest, ASavedAreaIsLoadedAndOnlyTheFullPreparationResetsTh
       EXPECT_EQ(Read(At(Seed(), list, 0), kRow),
                 full ? Read(defaults_[list], kRow) : std::vector<uint8_t>(kRow, 0x77)) << list;
     }
-    EXPECT_EQ(WordAt(sym::RankingBlockChanged), 7u);
+    EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 7u);
   }
 }
 

@@ -393,10 +393,13 @@ TEST_F(BurstSequenceTest, VariantBAddsItsCuesTheEventLogAndASecondScrollPush) {
       Poke<uint32_t>(records + 212 * layer, 0x20080);  // direction 128 after the mask
       Poke<int32_t>(records + 212 * layer + 4, 10);
     }
-    SetWord(sym::EventLogMode, 2);
-    SetWord(sym::EventLogValueB, 0x12345678);
-    SetWord(sym::EventLogValueC, 0xCAFEBABE);
-    Poke<uint32_t>(Addr(sym::EventLogRecord) + 132, 0);
+    // A recording runs: its second entry is open, three frames long.
+    Call(sym::StartPlayRecording, 0u, 0u);
+    SetWord(sym::PadWords, 0x40, 0);
+    for (int frame = 0; frame < 3; ++frame) Call(sym::RunInputStep);
+    const uint32_t checkpoint = Addr(sym::PlayRecord) + 0x4C + 8 * 7;
+    Poke<uint32_t>(checkpoint, 0);
+    Poke<uint16_t>(checkpoint + 4, 0);
     Start(v);
     for (int call = 0; call < 332; ++call) Update();
 
@@ -413,13 +416,21 @@ TEST_F(BurstSequenceTest, VariantBAddsItsCuesTheEventLogAndASecondScrollPush) {
       // rumble cue follows while the timer is 69 or more (180 down to 69).
       EXPECT_EQ(b_cues, 112u);
       EXPECT_EQ(CallsOf(sym::PushSoundCommandB)[0].r[0], 6u);
-      EXPECT_EQ(Peek<uint32_t>(Addr(sym::EventLogRecord) + 132), 0xCAFEBABEu);
-      EXPECT_EQ(Peek<uint16_t>(Addr(sym::EventLogRecord) + 136), 0x5678u);
+      // The recording's checkpoint 7, as the play record's own checkpoint
+      // routine marks it.
+      EXPECT_EQ(Peek<uint32_t>(checkpoint), 2u);
+      EXPECT_EQ(Peek<uint16_t>(checkpoint + 4), 3u);
+      Poke<uint32_t>(checkpoint, 0);
+      Poke<uint16_t>(checkpoint + 4, 0);
+      Call(sym::MarkPlayCheckpoint, 7u);
+      EXPECT_EQ(Peek<uint32_t>(checkpoint), 2u);
+      EXPECT_EQ(Peek<uint16_t>(checkpoint + 4), 3u);
     } else {
       EXPECT_TRUE(c_cues.empty());
       EXPECT_EQ(b_cues, 0u);
-      EXPECT_EQ(Peek<uint32_t>(Addr(sym::EventLogRecord) + 132), 0u);
+      EXPECT_EQ(Peek<uint32_t>(checkpoint), 0u);
     }
+    Call(sym::EndPlayRecording, 0u);
     const int32_t sine128 = static_cast<int32_t>(WordAt(sym::SineTable512, 128));
     EXPECT_EQ(Peek<uint32_t>(records + 212), 128u);
     EXPECT_EQ(Peek<int32_t>(records + 212 + 4), 54);

@@ -99,7 +99,7 @@ TEST_F(CommandDispatcherTest, StoresParameterWords) {
 
   EXPECT_EQ(Command(12), 0u);
   EXPECT_EQ(WordAt(sym::PendingSelection), 0xFFFFFFFFu);
-  EXPECT_EQ(WordAt(sym::PlayMode), 3u);
+  EXPECT_EQ(FlowStatus().play_mode.get(), 3u);
   EXPECT_EQ(WordAt(sym::PlayInputMask), 0x8000u);
 }
 
@@ -146,14 +146,14 @@ TEST_F(CommandDispatcherTest, HandsThePlayCommandsToTheirHandlers) {
     uint8_t defaults[kPlayHeaderSize] = {10, 11, 12, 13};
     std::memcpy(HostOf(Addr(sym::PlayHeaderDefaults)), defaults, sizeof(defaults));
     std::memset(HostOf(Addr(sym::PlayRecord)), 0, kPlayRecordSize);
-    for (DataSymbol word : {sym::PlayMode, sym::PlayInputMask, sym::RecordTagWord,
-                            sym::PlayExtraBlockPosted}) {
+    FlowStatus().play_mode = kUntouched;
+    for (DataSymbol word : {sym::PlayInputMask, sym::RecordTagWord, sym::PlayExtraBlockPosted}) {
       SetWord(word, kUntouched);
     }
     Poke<uint32_t>(result, kUntouched);
     Poke<uint32_t>(Addr(sym::PlayExtraBlock), 0);
     EXPECT_EQ(Command(c.command, c.argument), 0u);
-    EXPECT_EQ(WordAt(sym::PlayMode), c.play_mode);
+    EXPECT_EQ(FlowStatus().play_mode.get(), c.play_mode);
     EXPECT_EQ(WordAt(sym::PlayInputMask), c.input_mask);
     EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayRecord) + offsetof(PlayRecord, header) + 3),
               c.header_byte_3);

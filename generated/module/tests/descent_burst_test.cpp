@@ -125,9 +125,9 @@ TEST_F(DescentBurstTest, WithoutAWorkAreaTheObjectGoesUnsetUp) {
 TEST_F(DescentBurstTest, FrameTimelineFromPlacementToRemoval) {
   Poke<int32_t>(Origin(), 10 * kPx);
   Poke<int32_t>(scroll_ + Build().layer_positions, 3 * kPx);  // the pair subtracted once
-  SetWord(sym::HostRecordMode, 2);
-  SetWord(sym::HostRecordWordA, 0x12345);
-  SetWord(sym::HostRecordWordB, 0xCAFE);
+  FlowStatus().record_mode = 2;
+  FlowStatus().record_run_length = 0x12345;
+  FlowStatus().record_entry_count = 0xCAFE;
   Init();
   EXPECT_EQ(W(kX), 110 * kPx);
   EXPECT_EQ(W(kY), -112 * kPx);
@@ -182,7 +182,7 @@ TEST_F(DescentBurstTest, FrameTimelineFromPlacementToRemoval) {
   }
   EXPECT_EQ(f, 602u);
   EXPECT_EQ(sound_frames, std::vector<uint32_t>{193});
-  const uint32_t record = Addr(sym::StageRecordTable) + 8 * 3;
+  const uint32_t record = CheckpointAddress(3);
   EXPECT_EQ(Peek<uint32_t>(record), 0xCAFEu);
   EXPECT_EQ(Peek<uint16_t>(record + 4), 0x2345u);
   EXPECT_EQ(peak_shade, 128);

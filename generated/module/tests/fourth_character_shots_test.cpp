@@ -174,7 +174,7 @@ TEST_F(AimedEnemyShotTest, ChecksThatHoldTheShot) {
     Poke<int32_t>(work_ + 60, 0);
     Poke<uint32_t>(work_ + 68, r.dying);
     Poke<uint32_t>(link_ + 8, r.linked);
-    SetWord(sym::PlayMode, r.mode);
+    FlowStatus().play_mode = r.mode;
     SetWord(sym::NoFireTimer, r.no_fire);
     inside_ = r.inside;
     away_ = r.away;

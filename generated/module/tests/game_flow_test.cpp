@@ -15,6 +15,9 @@ constexpr uint32_t kSegmentJob = 0x40;
 constexpr uint32_t kHighScoreEntry = 36;
 // The play record's start values, its entry count and its first run.
 constexpr uint32_t kStartValueA = 0x18, kStartValueB = 0x20, kRecordedEntries = 0x48, kFirstRun = 0x9E48C;
+// The streams of the first player's low buttons and of both players' top
+// nibbles.
+constexpr uint32_t kFirstButtons = 0x14C, kTopNibbles = 0x698CC;
 
 // The mode machine with the bytes that the main image's report, the start
 // record and the pads hand over.
@@ -285,7 +288,11 @@ TEST_F(GameFlowModesTest, PlayKindTwoStartsFromThePlayKindTable) {
 
 TEST_F(GameFlowModesTest, PlayKindOneTakesTheHostStartRecord) {
   SetMode(1);
-  SetStatusWord(64, 1);
+  // The main image hands over a whole record (command 17): play kind 1.
+  Poke<uint32_t>(Addr(sym::PlayRecord), 864'336);
+  Poke<uint32_t>(Addr(sym::PlayRecord) + 4, 0x09092400);
+  Call(sym::ModuleCommand17Handler, Addr(sym::PlayRecord), 0u);
+  EXPECT_EQ(StatusWord(64), 1u);
   const uint8_t host[8] = {2, 0xEE, 1, 4, 0, 5, 1, 3};
   for (uint32_t i = 0; i < 8; ++i) Poke<uint8_t>(Addr(sym::PlayRecord) + kStartValueA + i, host[i]);
   Press(0);
@@ -308,9 +315,18 @@ TEST_F(GameFlowModesTest, ARecordedPlayReplaysFromThePlayRecord) {
   Poke<uint32_t>(record + kStartValueB + 4, 0x321);
   Poke<uint32_t>(record + kRecordedEntries, 77);
   Poke<uint8_t>(record + kFirstRun, 12);
+  // Entry 1: the first player's low buttons 0x21, the second player's top
+  // nibble 1, for 4 frames.
+  Poke<uint8_t>(record + kFirstButtons + 1, 0x21);
+  Poke<uint8_t>(record + kTopNibbles + 1, 0x10);
+  Poke<uint8_t>(record + kFirstRun + 1, 4);
+  // A live frame with the first player's button held.
+  SetWord(sym::PadWords, 0x40, 0);
+  Call(sym::RunInputStep);
+  EXPECT_EQ(Call<uint32_t>(sym::GetFirstPadButtons), 0x0001u);
   for (uint32_t offset : {108u, 112u, 124u, 128u}) Poke<uint16_t>(Addr(sym::FlowStatusBlock) + offset, 0x5555);
   Frame();
-  EXPECT_EQ(WordAt(sym::HostRecordMode), 4u);
+  EXPECT_EQ(FlowStatus().record_mode.get(), 4u);
   EXPECT_EQ(WordAt(sym::RandomSeed), 0xABCDu);
   EXPECT_EQ(WordAt(sym::StageFrameCounter), 0x321u);
   EXPECT_EQ((std::vector<uint32_t>{StatusWord(52), StatusWord(56), StatusWord(60)}),
@@ -320,6 +336,19 @@ TEST_F(GameFlowModesTest, ARecordedPlayReplaysFromThePlayRecord) {
   }
   EXPECT_TRUE(CallsOf(sym::StoreStartRecord).empty());
   EXPECT_EQ(Mode(), 3);
+
+  // The pad records take no held button from before the replay.
+  Call(sym::ReadPadButtons);
+  EXPECT_EQ(Call<uint32_t>(sym::GetPadHeld, 0u), 0u);
+  // The input step plays the record from there: entry 0 for its 12 frames,
+  // then entry 1.
+  for (int frame = 1; frame < 12; ++frame) Call(sym::RunInputStep);
+  EXPECT_EQ(Call<uint32_t>(sym::GetFirstPadButtons), 0u);
+  Call(sym::RunInputStep);
+  EXPECT_EQ(Call<uint32_t>(sym::GetFirstPadButtons), 0x21u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetSecondPadButtons), 0x1000u);
+  EXPECT_EQ((std::vector<uint32_t>{StatusWord(48), StatusWord(52), StatusWord(56)}),
+            (std::vector<uint32_t>{4, 4, 2}));
 }
 
 struct JoinRow {

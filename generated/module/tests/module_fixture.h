@@ -47,6 +47,12 @@ class ModuleTest : public xrt::testkit::GuestTest {
   void SetWord(DataSymbol symbol, uint32_t value, uint32_t index = 0) {
     Poke<uint32_t>(Addr(symbol) + index * 4, value);
   }
+  // The flow status block, whose words include the play record's counters
+  // and the players' buttons of the frame.
+  FlowStatusBlock& FlowStatus() { return *gp<FlowStatusBlock>(Addr(sym::FlowStatusBlock)); }
+  // Checkpoint n of the play record (8 bytes each from +0x4C): the entry
+  // count, then the low half of the run length.
+  uint32_t CheckpointAddress(uint32_t n) { return Addr(sym::PlayRecord) + 0x4C + 8 * n; }
   std::string TextAt(DataSymbol symbol);
   void SetText(DataSymbol symbol, const std::string& text);
 

@@ -251,8 +251,8 @@ TEST_F(PadInputTest, TakesThePadsEndsTheWaitAndRaisesTheButtonCallback) {
     SetWord(sym::QuitStartedWord, c.input_lock);
     SetWord(sym::InputMarkTick, 100);
     SetWord(sym::PressLastButtons, 0);
-    Poke<uint16_t>(Addr(sym::PadButtons), c.raw[0]);
-    Poke<uint16_t>(Addr(sym::PadButtons) + 2, c.raw[1]);
+    FlowStatus().pad_buttons[0].buttons = c.raw[0];
+    FlowStatus().pad_buttons[1].buttons = c.raw[1];
     ClearCalls();
     Call(sym::ReceivePadInput, 0u);
     EXPECT_EQ(WordAt(sym::WorkerWaitWord), 0u);

@@ -223,7 +223,7 @@ TEST_F(HandOverFrameTest, TicksAndHandshakesByPaceAndFrameCount) {
     if (c.record_mode == kRecording) {
       Call(sym::StartPlayRecording, 0u, 0u);
     } else {
-      SetWord(sym::HostRecordMode, c.record_mode);
+      FlowStatus().record_mode = c.record_mode;
     }
     SetWord(sym::PlayRecord, 0, 0x44 / 4);
     uint32_t query = 0;
@@ -276,15 +276,25 @@ TEST_F(HandOverFrameTest, ResetsTheDisplayListAndCountsTheStatusHoldDown) {
   const uint32_t list = Alloc(64);
   SetWord(sym::DisplayListStart, list);
   SetWord(sym::DisplayListWrite, list + 40);
-  SetWord(sym::StatusHoldCountdown, 2);
-  Poke<uint8_t>(Addr(sym::ModuleStatusBytes) + 3, 1);
   Call(sym::HandOverFrame, 1);
   EXPECT_EQ(WordAt(sym::DisplayListWrite), list);
   EXPECT_EQ(Peek<uint32_t>(list), 0xFFFFFFFFu);
-  EXPECT_EQ(Peek<uint8_t>(Addr(sym::ModuleStatusBytes) + 3), 1u);
+
+  // A segment transition's end holds the status for 90 frames: the hold
+  // byte stays, and command 14 waits, until the 90th hand-over clears it.
+  const uint32_t status = Addr(sym::FlowStatusBlock);
+  Poke<uint8_t>(status + 3, 1);
+  Call(sym::EndSegmentTransition, 0u, Addr(sym::TransitionRecord));
+  for (int frame = 1; frame < 90; ++frame) Call(sym::HandOverFrame, 1);
+  EXPECT_EQ(Peek<uint32_t>(status + 32), 1u);
+  EXPECT_EQ(Peek<uint8_t>(status + 3), 1u);
+  EXPECT_EQ(Command(14), 0u);
+  EXPECT_EQ(WordAt(sym::ModuleRunState), 0u);
   Call(sym::HandOverFrame, 1);
-  EXPECT_EQ(WordAt(sym::StatusHoldCountdown), 0u);
-  EXPECT_EQ(Peek<uint8_t>(Addr(sym::ModuleStatusBytes) + 3), 0u);
+  EXPECT_EQ(Peek<uint32_t>(status + 32), 0u);
+  EXPECT_EQ(Peek<uint8_t>(status + 3), 0u);
+  EXPECT_EQ(Command(14), 0u);
+  EXPECT_EQ(WordAt(sym::ModuleRunState), 2u);
 }
 
 TEST_F(ModuleWorkerTest, NamesThreadsThroughTheExceptionThatContinues) {

@@ -6,6 +6,7 @@
 
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/stage/stage_control.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -32,8 +33,8 @@ class MoveCueTest : public ModuleTest {
     });
     RegisterRoutine(ThisImage(), sym::PushSoundCommand);
     RegisterRoutine(ThisImage(), sym::SetTaskRoutine5);
-    SetWord(sym::HostRecordWordA, 0x99998765);
-    SetWord(sym::HostRecordWordB, 0x12345678);
+    FlowStatus().record_run_length = 0x99998765;
+    FlowStatus().record_entry_count = 0x12345678;
   }
 
   void Frame() {
@@ -74,9 +75,9 @@ TEST_F(MoveCueTest, SixteenFramesAfterTheCueRoutineItCuesOnceAndNotesTheHostsWor
     SCOPED_TRACE(mode);
     ClearCalls();
     std::memset(HostOf(memory_), 0, 12);
-    std::memset(HostOf(Addr(sym::StageRecordTable)), 0, 256);
+    std::memset(HostOf(CheckpointAddress(0)), 0, 256);
     gp<TaskManager>(manager_)->main.routine = 0;
-    SetWord(sym::HostRecordMode, mode);
+    FlowStatus().record_mode = mode;
     Frame();
     Frame();
     ReachCue();
@@ -100,9 +101,9 @@ TEST_F(MoveCueTest, SixteenFramesAfterTheCueRoutineItCuesOnceAndNotesTheHostsWor
     EXPECT_EQ(State(), 30);
     EXPECT_EQ(Peek<int32_t>(memory_ + 4), 0);
     EXPECT_EQ(Peek<uint32_t>(memory_ + 8), kFollowUpHandle);
-    const StageRecord& record = gp<StageRecord>(Addr(sym::StageRecordTable))[11];
-    EXPECT_EQ(record.word.get(), mode == 2 ? 0x12345678u : 0u);
-    EXPECT_EQ(record.half.get(), mode == 2 ? 0x8765u : 0u);
+    const PlayCheckpoint& record = *gp<PlayCheckpoint>(CheckpointAddress(11));
+    EXPECT_EQ(record.entry_count.get(), mode == 2 ? 0x12345678u : 0u);
+    EXPECT_EQ(record.run_length.get(), mode == 2 ? 0x8765u : 0u);
     // Afterwards it stays idle.
     for (int frame = 0; frame < 20; ++frame) Frame();
     EXPECT_EQ(Cues(), 1u);

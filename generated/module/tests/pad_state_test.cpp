@@ -52,8 +52,8 @@ TEST_F(PadStateTest, ACounterSetToOneFiresNextAndReloadsWithTheInterval) {
 }
 
 TEST_F(PadStateTest, ReadsTheMaskedButtonsAndAnyOtherPlayerIsTheSecond) {
-  Poke<uint16_t>(Addr(sym::PadButtons), 0xFFFF);
-  Poke<uint16_t>(Addr(sym::PadButtons) + 2, 0x0F01);
+  FlowStatus().pad_buttons[0].buttons = 0xFFFF;
+  FlowStatus().pad_buttons[1].buttons = 0x0F01;
   Call(sym::ReadPadButtons);
   EXPECT_EQ(Call<uint32_t>(sym::GetPadHeld, 0u), 0xB0FFu);
   EXPECT_EQ(Call<uint32_t>(sym::GetPadHeld, 5u), 0x0001u);

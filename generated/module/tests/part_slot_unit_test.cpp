@@ -347,13 +347,22 @@ TEST_F(PartSlotUnitTest, DefeatWithoutAttackerClearsTheLinksAndRaisesEventSix) {
   struct Row {
     uint32_t gate, level, hold;
     bool signalled, pending;
+    bool set_up;  // the gate and the level from the one-shot events' set-up
   };
-  for (const Row& r : std::vector<Row>{
-           {1, 7, 0, true, false}, {1, 7, 3, false, true}, {1, 6, 0, false, false}, {0, 9, 0, false, false}}) {
+  for (const Row& r : std::vector<Row>{{1, 7, 0, true, false, true},
+                                       {1, 7, 0, true, false, false},
+                                       {1, 7, 3, false, true, false},
+                                       {1, 6, 0, false, false, false},
+                                       {0, 9, 0, false, false, false}}) {
     SCOPED_TRACE(r.level);
     ClearCalls();
-    SetWord(sym::OneShotEnabled, r.gate);
-    SetWord(sym::EventLevelWord, r.level);
+    if (r.set_up) {
+      // Seven events, none of them done yet.
+      Call(sym::SetUpOneShotEvents, Alloc(8 * 7), Alloc(8), r.level);
+    } else {
+      SetWord(sym::OneShotEnabled, r.gate);
+      SetWord(sym::OneShotCount, r.level);
+    }
     SetWord(sym::OneShotKeys, r.hold, 12);
     SetWord(sym::OneShotKeys, 0, 13);
     Init();

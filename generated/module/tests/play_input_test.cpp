@@ -17,7 +17,7 @@ class PlayTest : public ModuleTest {
     Call(sym::PlaySetUp);
   }
   uint32_t HeaderByte(uint32_t i) { return Peek<uint8_t>(Addr(sym::PlayRecord) + 8 + i); }
-  uint32_t Buttons(uint32_t player) { return Peek<uint16_t>(Addr(sym::PadButtons) + player * 2); }
+  uint32_t Buttons(uint32_t player) { return FlowStatus().pad_buttons[player].buttons.get(); }
   uint32_t RecordWord(uint32_t offset) { return Peek<uint32_t>(Addr(sym::PlayRecord) + offset); }
   uint8_t Stream(uint32_t stream, uint32_t entry) {
     return Peek<uint8_t>(Addr(sym::PlayRecord) + 0x14C + stream * 216'000 + entry);
@@ -39,8 +39,8 @@ TEST_F(PlayTest, TheSetUpClearsThePlayWords) {
   EXPECT_EQ(WordAt(sym::PendingSelection), 0xFFFFFFFFu);
   EXPECT_EQ(HeaderByte(0), 1u);
   EXPECT_EQ(HeaderByte(15), 16u);
-  EXPECT_EQ(WordAt(sym::PlayMode), 0u);
-  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
+  EXPECT_EQ(FlowStatus().play_mode.get(), 0u);
+  EXPECT_EQ(FlowStatus().record_mode.get(), 0u);
 }
 
 TEST_F(PlayTest, TheHeaderCommandsPressStartForTheChosenPlayer) {
@@ -65,7 +65,7 @@ TEST_F(PlayTest, TheHeaderCommandsPressStartForTheChosenPlayer) {
     SCOPED_TRACE(c.what);
     SetWord(sym::PlayInputMask, 0x1234);
     SetWord(sym::PendingSelection, 3);
-    SetWord(sym::PlayMode, 9);
+    FlowStatus().play_mode = 9;
     const uint32_t block = Alloc(static_cast<uint32_t>(c.block.size() * 4));
     for (size_t i = 0; i < c.block.size(); ++i) Poke<uint32_t>(block + i * 4, c.block[i]);
     EXPECT_EQ(Command(c.command, block), 0u);
@@ -74,7 +74,7 @@ TEST_F(PlayTest, TheHeaderCommandsPressStartForTheChosenPlayer) {
     EXPECT_EQ(HeaderByte(7), c.byte7);
     EXPECT_EQ(HeaderByte(8), c.byte8);
     EXPECT_EQ(WordAt(sym::PlayDataReady), 1u);
-    EXPECT_EQ(WordAt(sym::PlayMode), 0u);
+    EXPECT_EQ(FlowStatus().play_mode.get(), 0u);
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(PlayTest, ARecordIsTakenOnlyWithItsSizeAndTag) {
   const uint32_t bad = Words({864'336, 0x09092401});
   EXPECT_EQ(Command(17, Words({bad, result})), 0u);
   EXPECT_EQ(Peek<uint32_t>(result), 0u);
-  EXPECT_EQ(WordAt(sym::PlayMode), 0u);
+  EXPECT_EQ(FlowStatus().play_mode.get(), 0u);
 
   const uint32_t record = Alloc(864'336);
   Poke<uint32_t>(record, 864'336);
@@ -92,13 +92,13 @@ TEST_F(PlayTest, ARecordIsTakenOnlyWithItsSizeAndTag) {
   EXPECT_EQ(Command(17, Words({record, result})), 0u);
   EXPECT_EQ(Peek<uint32_t>(result), 1u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayRecord) + 864'335), 0xABu);
-  EXPECT_EQ(WordAt(sym::PlayMode), 1u);
+  EXPECT_EQ(FlowStatus().play_mode.get(), 1u);
   EXPECT_EQ(WordAt(sym::PlayInputMask), 0x8000u);
 
   // Its own record passes without a copy; no result word is fine.
-  SetWord(sym::PlayMode, 0);
+  FlowStatus().play_mode = 0;
   EXPECT_EQ(Command(17, Words({Addr(sym::PlayRecord), 0})), 0u);
-  EXPECT_EQ(WordAt(sym::PlayMode), 1u);
+  EXPECT_EQ(FlowStatus().play_mode.get(), 1u);
 }
 
 TEST_F(PlayTest, APadBlockSetsTheHeaderBytesItGives) {
@@ -108,7 +108,7 @@ TEST_F(PlayTest, APadBlockSetsTheHeaderBytesItGives) {
   EXPECT_EQ(HeaderByte(4), 5u);
   EXPECT_EQ(HeaderByte(5), 6u);
   EXPECT_EQ(HeaderByte(7), 0u);
-  EXPECT_EQ(WordAt(sym::PlayMode), 2u);
+  EXPECT_EQ(FlowStatus().play_mode.get(), 2u);
   EXPECT_EQ(WordAt(sym::PlayInputMask), 0x80000000u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::PadBlock) + 40), 1u);
 
@@ -121,10 +121,10 @@ TEST_F(PlayTest, APadBlockSetsTheHeaderBytesItGives) {
 TEST_F(PlayTest, TheExtraBlockAndTheTag) {
   const uint32_t extra = Alloc(720);
   Poke<uint8_t>(extra + 719, 5);
-  SetWord(sym::PlayExtraBlockAttached, 1);
+  FlowStatus().ranking_block_changed = 1;
   EXPECT_EQ(Command(20, Words({extra, 0})), 0u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayExtraBlock) + 719), 5u);
-  EXPECT_EQ(WordAt(sym::PlayExtraBlockAttached), 0u);
+  EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 0u);
   EXPECT_EQ(Call<uint32_t>(sym::TakePlayExtraBlockPosted), 1u);
   EXPECT_EQ(Call<uint32_t>(sym::TakePlayExtraBlockPosted), 0u);
   EXPECT_EQ(Call<uint32_t>(sym::PlayExtraBlockIfAny), Addr(sym::PlayExtraBlock));
@@ -145,6 +145,15 @@ TEST_F(PlayTest, TheLiveStepMixesPadsSideWordsAndTheStartPressOnce) {
   EXPECT_EQ(Buttons(1), 0x8000u | 0x0200u | 0x8000u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayerStatusBytes)), 0x11u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::ModuleFlagByte)), 0x14u);
+  // The buttons and, after the step, the previous buttons are the halves
+  // +108, +112 and +124, +128 of the block that command 8 reports.
+  const uint32_t reported = Alloc(4);
+  EXPECT_EQ(Command(8, reported), 0u);
+  const uint32_t status = Peek<uint32_t>(reported);
+  EXPECT_EQ(Peek<uint16_t>(status + 108), 0x0110u);
+  EXPECT_EQ(Peek<uint16_t>(status + 112), 0x8200u);
+  EXPECT_EQ(Peek<uint16_t>(status + 124), 0x0110u);
+  EXPECT_EQ(Peek<uint16_t>(status + 128), 0x8200u);
   Pads(0, 0);
   Step();
   EXPECT_EQ(Buttons(1), 0x0200u);  // the press lasted one frame
@@ -161,8 +170,8 @@ TEST_F(PlayTest, RecordingMakesRunsOfAtMost255Frames) {
   Call(sym::StartPlayRecording, 0u, 0u);
   Step(300);
   EXPECT_EQ(Stream(3, 0), 255u);
-  EXPECT_EQ(WordAt(sym::RecordEntryCount), 2u);
-  EXPECT_EQ(WordAt(sym::RecordRunLength), 46u);
+  EXPECT_EQ(FlowStatus().record_entry_count.get(), 2u);
+  EXPECT_EQ(FlowStatus().record_run_length.get(), 46u);
   EXPECT_EQ(RecordWord(0x40), 300u);
 
   // A change every frame makes one entry per frame.
@@ -175,7 +184,7 @@ TEST_F(PlayTest, RecordingMakesRunsOfAtMost255Frames) {
   EXPECT_EQ(Stream(3, 2), 1u);
   EXPECT_EQ(Stream(0, 3), 0x00u);
   EXPECT_EQ(Stream(2, 3), 0x49u);  // second player 0x4000, first 0x9000
-  EXPECT_EQ(WordAt(sym::RecordEntryCount), 4u);
+  EXPECT_EQ(FlowStatus().record_entry_count.get(), 4u);
 }
 
 TEST_F(PlayTest, EndingARecordingHandsItToTheMainImage) {
@@ -183,7 +192,7 @@ TEST_F(PlayTest, EndingARecordingHandsItToTheMainImage) {
   SetWord(sym::HostCallbackA, host, 0);
   SetWord(sym::HostCallbackA, 0xC0DE, 1);
   SetWord(sym::RecordTagWord, 0x55);
-  SetWord(sym::PlayExtraBlockAttached, 1);
+  FlowStatus().ranking_block_changed = 1;
   Call(sym::StartPlayRecording, 0u, 0u);
   Call(sym::EndPlayRecording, Alloc(24));
   EXPECT_EQ(RecordWord(0x48), 1u);
@@ -198,8 +207,8 @@ TEST_F(PlayTest, EndingARecordingHandsItToTheMainImage) {
     EXPECT_EQ(call.r[2], Addr(sym::PlayExtraBlock));
     EXPECT_EQ(call.r[3], 0x55u);
   }
-  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
-  EXPECT_EQ(WordAt(sym::PlayExtraBlockAttached), 0u);
+  EXPECT_EQ(FlowStatus().record_mode.get(), 0u);
+  EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 0u);
 
   // Outside a recording nothing is written and nobody is told.
   Poke<uint32_t>(Addr(sym::PlayRecord) + 0x48, 9);
@@ -214,8 +223,8 @@ TEST_F(PlayTest, EndingARecordingWithAnEntryCountOutsideTheStreamClosesNoEntry) 
   for (uint32_t entries : {0u, kRecordEntries + 1, 0xFFFFFFFFu}) {
     SCOPED_TRACE(entries);
     Call(sym::StartPlayRecording, 0u, 0u);
-    SetWord(sym::RecordEntryCount, entries);
-    SetWord(sym::RecordRunLength, 7);
+    FlowStatus().record_entry_count = entries;
+    FlowStatus().record_run_length = 7;
     const uint32_t stream = Addr(sym::PlayRecord) + offsetof(PlayRecord, run_length);
     Poke<uint8_t>(stream - 1, 0xAB);
     Poke<uint8_t>(stream + kRecordEntries, 0xCD);
@@ -223,7 +232,7 @@ TEST_F(PlayTest, EndingARecordingWithAnEntryCountOutsideTheStreamClosesNoEntry) 
     EXPECT_EQ(Peek<uint8_t>(stream - 1), 0xAB);
     EXPECT_EQ(Peek<uint8_t>(stream + kRecordEntries), 0xCD);
     EXPECT_EQ(RecordWord(0x48), entries);
-    EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
+    EXPECT_EQ(FlowStatus().record_mode.get(), 0u);
   }
 }
 
@@ -237,11 +246,11 @@ TEST_F(PlayTest, PlaybackHoldsEachEntryForItsRunAndEndsAfterTheLast) {
   Pads(0x08, 0);
   Step(2);
   EXPECT_EQ(Buttons(0), 0u);
-  EXPECT_EQ(WordAt(sym::HostRecordMode), 4u);
+  EXPECT_EQ(FlowStatus().record_mode.get(), 4u);
   Step();
   EXPECT_EQ(Buttons(0), 0x1001u);
   EXPECT_EQ(Buttons(1), 0x2000u);
-  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
+  EXPECT_EQ(FlowStatus().record_mode.get(), 0u);
   Step();
   EXPECT_EQ(Buttons(0), 0x8000u);  // live again
 }
@@ -249,11 +258,11 @@ TEST_F(PlayTest, PlaybackHoldsEachEntryForItsRunAndEndsAfterTheLast) {
 TEST_F(PlayTest, PlaybackOfARecordClaimingTooManyEntriesStopsAtTheStreamsEnd) {
   Poke<uint32_t>(Addr(sym::PlayRecord) + 0x48, 0xFFFFFFFF);
   Call(sym::StartPlayback);
-  SetWord(sym::RecordEntryCount, 216'000);
-  SetWord(sym::RecordRunLength, 1);
+  FlowStatus().record_entry_count = 216'000;
+  FlowStatus().record_run_length = 1;
   Step();
-  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
-  EXPECT_EQ(WordAt(sym::RecordEntryCount), 216'000u);
+  EXPECT_EQ(FlowStatus().record_mode.get(), 0u);
+  EXPECT_EQ(FlowStatus().record_entry_count.get(), 216'000u);
 }
 
 TEST_F(PlayTest, CheckpointsAndAddedFramesCountOnlyWhileRecording) {

@@ -29,7 +29,7 @@ class RankingTablesTest : public ModuleTest {
   uint32_t Stored() { return Addr(sym::RankingTable); }
   uint32_t Mirror() { return Addr(sym::RecordExchangeBuffer) + kMirrorOffset; }
   uint32_t Block() { return Addr(sym::SavedRankingBlock); }
-  uint32_t Changed() { return WordAt(sym::RankingBlockChanged); }
+  uint32_t Changed() { return FlowStatus().ranking_block_changed.get(); }
 
   Bytes Read(uint32_t address, uint32_t size) {
     const uint8_t* p = HostOf(address);
@@ -83,7 +83,7 @@ TEST_F(RankingTablesTest, InsertionKeepsEqualKeysAheadAndRefreshesTheMirrorFromI
     for (uint32_t p = 0; p < 5; ++p) PutEntry(row + 16 * p, keys[p]);
     Set(Mirror(), kTableBytes, 0xEE);
     Set(Block(), kBlockBytes, 0x11);
-    SetWord(sym::RankingBlockChanged, 7);
+    FlowStatus().ranking_block_changed = 7;
     const uint32_t entry = Alloc(16);
     PutEntry(entry, k.key);
     const Bytes before = Read(row, 80), added = Read(entry, 16);
@@ -147,7 +147,7 @@ TEST_F(RankingTablesTest, PackingMovesTheFieldsAndLeavesTheReservedBytes) {
 TEST_F(RankingTablesTest, PreparingWithAnEmptyBlockSavesTheDefaultsAndFindsThemNextTime) {
   // Whatever the stack held never reaches the saved block.
   Set(static_cast<uint32_t>(ctx().r1) - 0x1000, 0x1000, 0xCD);
-  SetWord(sym::RankingBlockChanged, 7);
+  FlowStatus().ranking_block_changed = 7;
   Call(sym::PrepareRankingTables);
 
   for (uint32_t r = 0; r < kRankingRows; ++r) {
@@ -165,7 +165,7 @@ TEST_F(RankingTablesTest, PreparingWithAnEmptyBlockSavesTheDefaultsAndFindsThemN
   // working table only.
   Poke<uint32_t>(Block() + 4, 0x12345678);
   Set(Working(), kTableBytes, 0x77);
-  SetWord(sym::RankingBlockChanged, 7);
+  FlowStatus().ranking_block_changed = 7;
   Call(sym::PrepareRankingTables);
   EXPECT_EQ(KeyAt(Stored(), 0, 0), 0x12345678u);
   EXPECT_EQ(Read(Working(), 80), Read(default_rows_[0], 80));
@@ -182,7 +182,7 @@ TEST_F(RankingTablesTest, PreparingTheStoredTableAloneLeavesTheWorkingTable) {
     Set(Block(), kBlockBytes, 0);
     if (k.saved) Poke<uint32_t>(Block() + 24 * 29 + 4, 0xBEEF);
     Set(Working(), kTableBytes, 0x77);
-    SetWord(sym::RankingBlockChanged, 7);
+    FlowStatus().ranking_block_changed = 7;
     Call(sym::PrepareStoredRankings);
     EXPECT_EQ(Read(Working(), kTableBytes), Bytes(kTableBytes, 0x77));
     if (k.saved) {
@@ -232,7 +232,7 @@ TEST_F(RankingTablesTest, AReceivedRankingIsTheSavedBlockWithItsChangedWord) {
   Fill(handed, kBlockBytes);
   Fill(Block(), kBlockBytes);
   const Bytes before = Read(Block(), kBlockBytes);
-  SetWord(sym::RankingBlockChanged, 7);
+  FlowStatus().ranking_block_changed = 7;
   Call(sym::ReceiveSavedRanking, 0u, 1u);
   EXPECT_EQ(Read(Block(), kBlockBytes), before);
   EXPECT_EQ(Changed(), 7u);

@@ -45,14 +45,14 @@ TEST_P(RecordingStateTest, TheStateReachesTheEndOfTheRecording) {
       break;
     }
     case Writer::kMainImage:
-      SetWord(sym::HostRecordMode, kRecording);
-      SetWord(sym::RecordEntryCount, 1);
+      FlowStatus().record_mode = kRecording;
+      FlowStatus().record_entry_count = 1;
       break;
     case Writer::kPlayback:
       Call(sym::StartPlayback);
       break;
   }
-  EXPECT_EQ(WordAt(sym::HostRecordMode), row.closed ? kRecording : kPlayingBack);
+  EXPECT_EQ(FlowStatus().record_mode.get(), row.closed ? kRecording : kPlayingBack);
 
   // The game flow's report of a normal play hands its result to the end of
   // the recording.
@@ -65,7 +65,7 @@ TEST_P(RecordingStateTest, TheStateReachesTheEndOfTheRecording) {
   const PlayRecord& record = Record(Guest());
   EXPECT_EQ(record.tag.get(), row.closed ? kPlayRecordTag : 0u);
   EXPECT_EQ(record.end_record[18], row.closed ? kResultSegment : 0);
-  EXPECT_EQ(WordAt(sym::HostRecordMode), kRecordOff);
+  EXPECT_EQ(FlowStatus().record_mode.get(), kRecordOff);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RecordingStateTest, ::testing::ValuesIn(kRecordingRows),

@@ -51,7 +51,8 @@ class ScatterBurstEffectTest : public ModuleTest {
     Poke<int32_t>(effect_ + 68, -7);
     Poke<int32_t>(effect_ + 76, 300);
     Poke<uint32_t>(effect_ + 120, 3);
-    Poke<uint16_t>(Addr(sym::BurstEffectSpriteBases) + 6, 2000);
+    // Sprite set 3 of the breaking objects' base sprites.
+    Poke<uint16_t>(Addr(sym::StageUnitCBreakSprites) + 6, 2000);
     Poke<uint32_t>(effect_ + 128, entry_);
     Poke<uint32_t>(entry_ + 8, 1);
     Poke<uint32_t>(entry_ + 28, node_);

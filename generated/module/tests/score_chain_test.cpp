@@ -124,7 +124,7 @@ TEST_F(ScoreChainTest, AHitsPointsReachTheSavedBestScoresAndComeBack) {
     SCOPED_TRACE(k.name);
     SetList(kList, kList4);
     std::memset(HostOf(SaveArea()), 0xEE, kSaveBytes);
-    SetWord(sym::RankingBlockChanged, 0);
+    FlowStatus().ranking_block_changed = 0;
     Put(Score(), UnitsFirst(k.score));
     Put(High(), UnitsFirst(k.high));
     Block().sides[0].new_high_score = 0;
@@ -161,7 +161,7 @@ TEST_F(ScoreChainTest, AHitsPointsReachTheSavedBestScoresAndComeBack) {
     EXPECT_EQ(Bytes(Best(), kTableBytes), expected);
     // The save area is rewritten whole from a cleared block.
     EXPECT_EQ(Bytes(SaveArea(), kSaveBytes), SaveImageOf(expected, 0));
-    EXPECT_EQ(WordAt(sym::RankingBlockChanged), 1u);
+    EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 1u);
 
     // Loading the save area gives back every entry, and the list's score
     // getter the player's digits.
@@ -179,7 +179,7 @@ TEST_F(ScoreChainTest, AHitsPointsReachTheSavedBestScoresAndComeBack) {
 TEST_F(ScoreChainTest, AScoreBelowTheWholeListIsNotSaved) {
   SetList(kList, {90000, 80000, 70000, 60000, 50000});
   std::memset(HostOf(SaveArea()), 0xEE, kSaveBytes);
-  SetWord(sym::RankingBlockChanged, 0);
+  FlowStatus().ranking_block_changed = 0;
   Put(Score(), UnitsFirst(49990));
   Call(sym::AwardScoreWithEffect, message_, Record(0), 0u, position_, 1u);
   Draw();
@@ -190,7 +190,7 @@ TEST_F(ScoreChainTest, AScoreBelowTheWholeListIsNotSaved) {
   Call(sym::InsertBestScore, kList, entry);
   EXPECT_EQ(Bytes(Best(), kTableBytes), table);
   EXPECT_EQ(Bytes(SaveArea(), kSaveBytes), std::vector<uint8_t>(kSaveBytes, 0xEE));
-  EXPECT_EQ(WordAt(sym::RankingBlockChanged), 0u);
+  EXPECT_EQ(FlowStatus().ranking_block_changed.get(), 0u);
 }
 
 }  // namespace score_chain_test

@@ -114,9 +114,9 @@ TEST_P(ScrollLockMarkTest, PassingTheMarkStartsTheSequencesWaitAndHandsTheExchan
   const MarkRow& row = GetParam();
   Block().progress_word() = row.progress;
   // The exchange words are the host's record mode and its two words.
-  SetWord(sym::HostRecordMode, row.exchange_select);
-  SetWord(sym::HostRecordWordB, 0xA1A2A3A4);
-  SetWord(sym::HostRecordWordA, 0xB1B2B3B4);
+  FlowStatus().record_mode = row.exchange_select;
+  FlowStatus().record_entry_count = 0xA1A2A3A4;
+  FlowStatus().record_run_length = 0xB1B2B3B4;
   const uint32_t exchange = Addr(sym::CommandExchangeBlock);
   const uint32_t handle = StartLock();
   Frame();

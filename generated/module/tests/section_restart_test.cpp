@@ -16,6 +16,7 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kId = 0x66;
+constexpr uint32_t kCheckpoints = 0x4C;
 
 class SectionRestartTest : public ModuleTest {
  protected:
@@ -28,8 +29,9 @@ class SectionRestartTest : public ModuleTest {
   }
   uint32_t Status(uint32_t offset) { return Peek<uint32_t>(Addr(sym::FlowStatusBlock) + offset); }
   uint8_t StatusByte(uint32_t offset) { return Peek<uint8_t>(Addr(sym::FlowStatusBlock) + offset); }
+  // A section's values: checkpoint 2s of the play record.
   uint32_t Section(uint32_t s, uint32_t offset) {
-    return Peek<uint32_t>(Addr(sym::SectionStartTable) + 16 * s + offset);
+    return Peek<uint32_t>(Addr(sym::PlayRecord) + kCheckpoints + 16 * s + offset);
   }
 
   uint32_t block_;
@@ -104,19 +106,24 @@ INSTANTIATE_TEST_SUITE_P(Characters, SectionResetLayouts, ::testing::ValuesIn(Re
 TEST_F(SectionRestartTest, ARecordingPlayKeepsTheSectionsValuesInsideTheTable) {
   struct Case {
     const char* name;
-    uint32_t section, recording;
+    uint32_t section, recording;  // recording 0: the play record starts one
     bool written;
   } const cases[] = {
       {"section 3 while recording", 3, 2, true},
       {"section 15 while recording", 15, 2, true},
+      {"section 5 of the play record's recording", 5, 0, true},
       {"another recording state", 3, 1, false},
       {"section 16", 16, 2, false},
       {"a section far past the table", 0x80000000u, 2, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    for (uint32_t i = 0; i < 256 + 16; ++i) Poke<uint8_t>(Addr(sym::SectionStartTable) + i, 0);
-    SetWord(sym::HostRecordMode, k.recording);
+    for (uint32_t i = 0; i < 256; ++i) Poke<uint8_t>(Addr(sym::PlayRecord) + kCheckpoints + i, 0);
+    if (k.recording == 0) {
+      Call(sym::StartPlayRecording, 0u, 0u);
+    } else {
+      Poke<uint32_t>(Addr(sym::FlowStatusBlock) + 48, k.recording);
+    }
     Poke<uint32_t>(Addr(sym::FlowStatusBlock) + 52, 0x12345678);
     Poke<uint32_t>(Addr(sym::FlowStatusBlock) + 56, 0xCAFEF00D);
     Call(sym::ResetModeStateForSection, k.section);

@@ -11,6 +11,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/stage/stage_control.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -128,8 +129,8 @@ class ShowpieceTest : public ModuleTest {
   uint32_t Colour(const DrawnSprite& s) { return Peek<uint32_t>(s.entry + 48); }
   be<int32_t>& BlockWord(uint32_t offset) { return *gp<be<int32_t>>(game_block_ + offset); }
   be<int32_t>& Orbit(uint32_t offset) { return *gp<be<int32_t>>(Addr(sym::OrbitTable) + offset); }
-  // The words 156 and 160 bytes into the host's report: stage record 15.
-  const StageRecord& Report() { return gp<StageRecord>(Addr(sym::StageRecordTable))[15]; }
+  // The play record's checkpoint 15, which the recording hands to the host.
+  const PlayCheckpoint& Report() { return *gp<PlayCheckpoint>(CheckpointAddress(15)); }
   size_t Calls(CodeSymbol symbol) { return CallsOf(symbol).size(); }
 
   uint32_t game_block_ = 0, object_ = 0, work_ = 0;
@@ -270,10 +271,10 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOr
   Orbit(588) = 100;
   const uint32_t record = Alloc(512);
   Orbit(32) = static_cast<int32_t>(record);
-  // The host records (its record mode is 2) and hands over its two words.
-  SetWord(sym::HostRecordMode, 2);
-  SetWord(sym::HostRecordWordA, 0x00051234);
-  SetWord(sym::HostRecordWordB, 777);
+  // A recording runs: its second entry is open, three frames long.
+  Call(sym::StartPlayRecording, 0u, 0u);
+  SetWord(sym::PadWords, 0x40, 0);
+  for (int frame = 0; frame < 3; ++frame) Call(sym::RunInputStep);
 
   Step();  // state 0, then 1
   W()->activation = 1;
@@ -328,8 +329,8 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOr
   for (uint32_t offset : {324u, 112u, 64u}) EXPECT_EQ(Orbit(offset).get(), 1);
 
   // The host's report gets the host's words.
-  EXPECT_EQ(Report().word.get(), 777u);
-  EXPECT_EQ(Report().half.get(), 0x1234u);
+  EXPECT_EQ(Report().entry_count.get(), 2u);
+  EXPECT_EQ(Report().run_length.get(), 3u);
 }
 
 TEST_F(ShowpieceTest, ActivationOffTheAxisGivesTheRingsBothTermsAndTheOffsetPairsTheNegatedCosine) {
@@ -372,7 +373,7 @@ TEST_F(ShowpieceTest, ActivationWithoutARingRecordOrRequestWritesNeither) {
   Step();
   EXPECT_EQ(W()->state.get(), 10);
   EXPECT_EQ(Orbit(588).get(), 11);
-  EXPECT_EQ(Report().word.get(), 0u);
+  EXPECT_EQ(Report().entry_count.get(), 0u);
 }
 
 // ---- The sequence ------------------------------------------------------------

@@ -125,11 +125,11 @@ TEST_F(StageSegmentTest, BeginSegmentTransitionStartsTheTransitionJob) {
   alive_ = {};
   SetWord(sym::SegmentRestartWord, 1);
   for (StageLayer& layer : Segment().layers) layer.draw_priority = 0x1234;
-  SetWord(sym::HostRecordMode, 2);
-  Status().recording_values[0] = 3;
-  Status().recording_values[1] = 4;
-  Status().play_kind = 5;
-  Status().recording_word = 6;
+  Status().record_mode = 2;
+  Status().record_run_length = 3;
+  Status().record_entry_count = 4;
+  Status().play_mode = 5;
+  Status().ranking_block_changed = 6;
   Status().transition_countdown = 9;
   SetWord(sym::OneShotEnabled, 1);
   SetWord(sym::GaugeBlock, 0x55, 20);
@@ -156,11 +156,11 @@ TEST_F(StageSegmentTest, BeginSegmentTransitionStartsTheTransitionJob) {
     EXPECT_EQ(layer.end_flag.get(), 1u);           // the hold word
     EXPECT_EQ(layer.draw_priority.get(), 0x1234u);  // not the draw priority
   }
-  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
-  EXPECT_EQ(Status().recording_values[0].get(), 0u);
-  EXPECT_EQ(Status().recording_values[1].get(), 0u);
-  EXPECT_EQ(Status().play_kind.get(), 0u);
-  EXPECT_EQ(Status().recording_word.get(), 0u);
+  EXPECT_EQ(Status().record_mode.get(), 0u);
+  EXPECT_EQ(Status().record_run_length.get(), 0u);
+  EXPECT_EQ(Status().record_entry_count.get(), 0u);
+  EXPECT_EQ(Status().play_mode.get(), 0u);
+  EXPECT_EQ(Status().ranking_block_changed.get(), 0u);
   EXPECT_EQ(Status().transition_countdown.get(), 0u);
   EXPECT_EQ(WordAt(sym::OneShotEnabled), 0u);
   EXPECT_EQ(Block()->flow_word_128.get(), 0u);
@@ -335,6 +335,28 @@ TEST_P(RestoredPlayersTest, EachPresentPlayersUnitStartsInTheLibrarysForm) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, RestoredPlayersTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+// The transition clears the recording words of the flow status block in
+// every library, the ranking block's changed word among them: a record
+// finished after it carries no extra block.
+class TransitionWordsTest : public StageSegmentTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  TransitionWordsTest() : StageSegmentTest(*GetParam()) {}
+};
+
+TEST_P(TransitionWordsTest, ARecordFinishedAfterTheTransitionCarriesNoExtraBlock) {
+  const uint32_t extra = Alloc(720);
+  Poke<uint8_t>(extra, 1);
+  Call(sym::SetPlayExtraBlock, extra, 1u);
+  Call(sym::BeginSegmentTransition);
+  uint32_t handed = 0xFFFFFFFF;
+  SetWord(sym::HostCallbackA, NewRoutine([&](PPCContext& ctx, uint8_t*) { handed = static_cast<uint32_t>(ctx.r5); }));
+  Call(sym::StartPlayRecording, 0u, 0u);
+  Call(sym::EndPlayRecording, Alloc(24));
+  EXPECT_EQ(handed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, TransitionWordsTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 TEST_F(StageSegmentTest, TransitionEndStartsTheHostCountdown) {
   Call(sym::EndSegmentTransition, kTransitionJob, Addr(sym::TransitionRecord));
   EXPECT_EQ(Status().transition_countdown.get(), 90u);
@@ -359,7 +381,7 @@ TEST_F(StageSegmentTest, RestartSegmentStartsTheSegmentJobAgain) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     ClearCalls();
-    std::memset(HostOf(Addr(sym::StageRecordTable)), 0, 256);
+    std::memset(HostOf(CheckpointAddress(0)), 0, 256);
     SetWord(sym::RandomSeed, kSegmentSeed);
     SetWord(sym::SeedClearWord, k.seed_reset);
     Block()->stage_segment = k.segment;
@@ -370,11 +392,9 @@ TEST_F(StageSegmentTest, RestartSegmentStartsTheSegmentJobAgain) {
     Block().lead_in_started() = 1;
     Block().player(1)->flags = 1;
     Status().bytes[2] = 1;
-    // The recording words are the flow status block's words +48, +52 and
-    // +56, named by the stage records' own symbols.
-    SetWord(sym::HostRecordMode, k.recording);
-    SetWord(sym::HostRecordWordA, 0xAAAA1234);
-    SetWord(sym::HostRecordWordB, 0xBBBB);
+    Status().record_mode = k.recording;
+    Status().record_run_length = 0xAAAA1234;
+    Status().record_entry_count = 0xBBBB;
     const uint32_t units = Addr(sym::LayerSpriteEntries);
     for (uint32_t i = 0; i < 128; ++i) Poke<uint16_t>(units + 40 * i, 0x0101);
     SetWord(sym::LayerSpriteCount, 7);
@@ -407,7 +427,7 @@ TEST_F(StageSegmentTest, RestartSegmentStartsTheSegmentJobAgain) {
     EXPECT_EQ(WordAt(sym::LayerSpriteRingIndex), 0u);
     EXPECT_EQ(CallsOf(sym::UpdateBulletPool).size(), 1u);
     EXPECT_EQ(WordAt(sym::RandomSeed), k.seed_reset ? 0u : kSegmentSeed);
-    const uint32_t record = Addr(sym::StageRecordTable) + 16 * static_cast<uint32_t>(k.segment);
+    const uint32_t record = CheckpointAddress(2 * static_cast<uint32_t>(k.segment));
     EXPECT_EQ(Peek<uint32_t>(record), k.recorded ? 0xBBBBu : 0u);
     EXPECT_EQ(Peek<uint16_t>(record + 4), k.recorded ? 0x1234 : 0);
     Block().player(1)->flags = 0;

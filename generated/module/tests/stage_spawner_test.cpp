@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generated/module/stage/stage_control.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -301,8 +302,8 @@ TEST_F(StageTest, TheHoldTimeCommandStopsOneLayerOrAllFour) {
 
 TEST_F(StageTest, TheCallCommandCallsItsRoutineAndNotesTheHostsWordsForTheSoundRequest) {
   const uint32_t other = NewRoutine();
-  SetWord(sym::HostRecordWordA, 0xAAAA1234);
-  SetWord(sym::HostRecordWordB, 0xBBBBBBBB);
+  FlowStatus().record_run_length = 0xAAAA1234;
+  FlowStatus().record_entry_count = 0xBBBBBBBB;
   const struct {
     const char* what;
     bool sound;
@@ -318,9 +319,9 @@ TEST_F(StageTest, TheCallCommandCallsItsRoutineAndNotesTheHostsWordsForTheSoundR
   for (const auto& [what, sound, stage, mode, recorded] : cases) {
     SCOPED_TRACE(what);
     ClearCalls();
-    std::memset(HostOf(Addr(sym::StageRecordTable)), 0, 256);
+    std::memset(HostOf(CheckpointAddress(0)), 0, 256);
     flow_->stage = stage;
-    SetWord(sym::HostRecordMode, mode);
+    FlowStatus().record_mode = mode;
     const uint32_t routine = sound ? Addr(sym::HostSoundCue) : other;
     Table({{4, 18, routine}}, 1);
     Run(4, 1);
@@ -330,10 +331,10 @@ TEST_F(StageTest, TheCallCommandCallsItsRoutineAndNotesTheHostsWordsForTheSoundR
     EXPECT_EQ(calls()[0].r[1], 4u);
     EXPECT_EQ(calls()[0].r[2], LayerAddress(1));
     for (uint32_t s = 0; s < 32; ++s) {
-      const StageRecord& record = gp<StageRecord>(Addr(sym::StageRecordTable))[s];
+      const PlayCheckpoint& record = *gp<PlayCheckpoint>(CheckpointAddress(s));
       const bool this_one = recorded && s == 2 * stage + 1;
-      EXPECT_EQ(record.word.get(), this_one ? 0xBBBBBBBBu : 0u) << s;
-      EXPECT_EQ(record.half.get(), this_one ? 0x1234u : 0u) << s;
+      EXPECT_EQ(record.entry_count.get(), this_one ? 0xBBBBBBBBu : 0u) << s;
+      EXPECT_EQ(record.run_length.get(), this_one ? 0x1234u : 0u) << s;
     }
   }
 }

@@ -148,8 +148,12 @@ TEST_F(StoredDataStepsTest, CheckInReadStateReadsZerosAndCopiesTheStageParameter
 }
 
 TEST_F(StoredDataStepsTest, LoadStoredBodyClearsTheBody) {
+  // The body is the stored ranking table: the rankings read it cleared.
+  for (uint32_t i = 0; i < kBodyBytes; ++i) Poke<uint8_t>(Addr(sym::RankingTable) + i, 0xFF);
+  EXPECT_NE(Call<uint32_t>(sym::GetStoredRankingPlayerByte, 5u, 4u), 0u);
   Call(sym::LoadStoredBody);
   EXPECT_TRUE(BodyIsZero());
+  EXPECT_EQ(Call<uint32_t>(sym::GetStoredRankingPlayerByte, 5u, 4u), 0u);
   ASSERT_EQ(released_.size(), 1u);
   std::vector<uint8_t> expected(28 + kBodyBytes, 0);
   for (uint32_t i = 0; i < 28; ++i) expected[i] = HeaderByte(i);

@@ -90,8 +90,8 @@ class PressCounterTest : public ModuleTest {
     SetWord(sym::HostCallbackD, 0xC0DE, 1);
   }
   void Poll(uint16_t first, uint16_t second) {
-    Poke<uint16_t>(Addr(sym::PadButtons), first);
-    Poke<uint16_t>(Addr(sym::PadButtons) + 2, second);
+    FlowStatus().pad_buttons[0].buttons = first;
+    FlowStatus().pad_buttons[1].buttons = second;
     Call(sym::PollPressButtons);
   }
   std::vector<uint64_t> HandlerPlayers() {

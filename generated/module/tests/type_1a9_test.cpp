@@ -313,11 +313,11 @@ TEST_F(Type1a9Test, TheNewObjectGetsAZeroedBlockWhateverTheStackHeld) {
 }
 
 TEST_F(Type1a9Test, TheLeaveNotesTheHostWordsOnlyWhileTheHostRecords) {
-  const uint32_t record = Addr(sym::StageRecordTable) + 8 * 10;
+  const uint32_t record = CheckpointAddress(10);
   for (uint32_t mode : {2u, 1u, 0u}) {
-    SetWord(sym::HostRecordMode, mode);
-    SetWord(sym::HostRecordWordA, 0x12345678);
-    SetWord(sym::HostRecordWordB, 0xCAFEF00D);
+    FlowStatus().record_mode = mode;
+    FlowStatus().record_run_length = 0x12345678;
+    FlowStatus().record_entry_count = 0xCAFEF00D;
     Poke<uint32_t>(record, 0);
     Poke<uint16_t>(record + 4, 0);
     Init();
