@@ -22,6 +22,7 @@
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/module_space.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/records/ranking_tables.h"
 
 namespace {
@@ -121,9 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const uint8_t* end = input.data() + input.size(); end - at >= kEntryBytes; at += kEntryBytes) {
     std::memcpy(Host(entry), at + 1, sizeof(DigitRankingEntry));
     for (uint32_t k = 0; k < kRankingDigits; ++k) Host(entry)[k] %= 10;
-    Word(c, sym::RankingBlockChanged) = 0;
+    StatusBytes(c).ranking_block_changed = 0;
     c.Call(sym::InsertRankingEntry, uint32_t{at[0]} % kRankingRows, entry);
-    if (Word(c, sym::RankingBlockChanged).get() == 0) continue;
+    if (StatusBytes(c).ranking_block_changed.get() == 0) continue;
     const auto* records = reinterpret_cast<const DigitRankingRecord*>(block.get());
     for (uint32_t i = 0; i < kRankingCells; ++i) {
       FUZZ_CHECK(records[i].number.get() == SavedNumber(stored->cells[i]));
