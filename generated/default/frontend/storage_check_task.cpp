@@ -4,6 +4,7 @@
 #include "generated/default/frontend/storage_check_task.h"
 
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/services/console_parts.h"
 
@@ -62,5 +63,9 @@ XRT_GUEST_ROUTINE(sym::StorageCheckTask_RequestState, StorageCheckRequestState);
 XRT_GUEST_ROUTINE(sym::StorageCheckTask_WaitState, StorageCheckWaitState);
 XRT_GUEST_ROUTINE(sym::StorageCheckTask_FinishState, StorageCheckFinishState);
 XRT_GUEST_ROUTINE(sym::StorageCheckTask_Destructor, StorageCheckTaskDestructor);
+XRT_GUEST_ROUTINE(sym::StorageCheckTask_DeletingDestructor, DeleteWithBody<StorageCheckTaskDestructor>);
+
+constexpr auto kStorageCheckTaskTable = TaskGroupTable(sym::StorageCheckTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::StorageCheckTask_vtable, FillRoutineTable<kStorageCheckTaskTable>);
 
 }  // namespace orvane::main_image

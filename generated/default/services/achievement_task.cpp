@@ -11,6 +11,7 @@
 
 #include "generated/default/services/achievement_task.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 
 namespace orvane::main_image {
@@ -200,11 +201,15 @@ void AchievementTaskDestructor(GuestContext& c, gp<AchievementTask> task) {
 XRT_GUEST_ROUTINE(sym::QueueAchievement, QueueAchievement);
 XRT_GUEST_ROUTINE(sym::AchievementTask_AchievementTask, AchievementTaskConstructor);
 XRT_GUEST_ROUTINE(sym::AchievementTask_Destructor, AchievementTaskDestructor);
+XRT_GUEST_ROUTINE(sym::AchievementTask_DeletingDestructor, DeleteWithBody<AchievementTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::AchievementTask_StartState, StartState);
 XRT_GUEST_ROUTINE(sym::AchievementTask_IdleState, IdleState);
 XRT_GUEST_ROUTINE(sym::AchievementTask_CreatorCheckState, CreatorCheckState);
 XRT_GUEST_ROUTINE(sym::AchievementTask_CreatorWaitState, CreatorWaitState);
 XRT_GUEST_ROUTINE(sym::AchievementTask_WriteState, WriteState);
 XRT_GUEST_ROUTINE(sym::AchievementTask_WriteWaitState, WriteWaitState);
+
+constexpr auto kAchievementTaskTable = TaskGroupTable(sym::AchievementTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::AchievementTask_vtable, FillRoutineTable<kAchievementTaskTable>);
 
 }  // namespace orvane::main_image

@@ -14,6 +14,7 @@
 #include "generated/default/services/services_root.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_data_store.h"
 #include "generated/default/services/achievement_task.h"
@@ -244,6 +245,7 @@ void ServicesRootDestructor(GuestContext& c, gp<ServicesRoot> root) {
 
 XRT_GUEST_ROUTINE(sym::ConsoleServices_ConsoleServices, ServicesRootConstructor);
 XRT_GUEST_ROUTINE(sym::ServicesRoot_Destructor, ServicesRootDestructor);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_DeletingDestructor, DeleteWithBody<ServicesRootDestructor>);
 XRT_GUEST_ROUTINE(sym::StartServices, StartServices);
 XRT_GUEST_ROUTINE(sym::WatchServices, WatchServices);
 XRT_GUEST_ROUTINE(sym::MarkContentChanged, MarkContentChanged);
@@ -259,5 +261,8 @@ XRT_GUEST_ROUTINE(sym::ServicesRoot_ContentLoadersSettled, ContentLoadersSettled
 XRT_GUEST_ROUTINE(sym::ServicesRoot_SetWatchFirstContent, SetWatchFirstContent);
 XRT_GUEST_ROUTINE(sym::DestroySaveDataStore, DestroySaveDataStore);
 XRT_GUEST_ROUTINE(sym::AwaitFileLoaderIdle, AwaitFileLoaderIdle);
+
+constexpr auto kServicesRootTable = TaskGroupTable(sym::ServicesRoot_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::ServicesRoot_vtable, FillRoutineTable<kServicesRootTable>);
 
 }  // namespace orvane::main_image

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/sound/front_end_sound.h"
 #include "generated/default/text/guest_string.h"
@@ -172,5 +173,9 @@ XRT_GUEST_ROUTINE(sym::ReadSoundBanks, ReadSoundBanks);
 XRT_GUEST_ROUTINE(sym::CreateSoundBanks, CreateSoundBanks);
 XRT_GUEST_ROUTINE(sym::SoundLoadTask_Idle, SoundLoadIdle);
 XRT_GUEST_ROUTINE(sym::SoundLoadTask_Destructor, SoundLoadTaskDestructor);
+XRT_GUEST_ROUTINE(sym::SoundLoadTask_DeletingDestructor, DeleteWithBody<SoundLoadTaskDestructor>);
+
+constexpr auto kSoundLoadTaskTable = TaskGroupTable(sym::SoundLoadTask_DeletingDestructor, sym::RunStateRoutine);
+XRT_GUEST_DATA_FILLER(sym::SoundLoadTask_vtable, FillRoutineTable<kSoundLoadTaskTable>);
 
 }  // namespace orvane::main_image

@@ -64,6 +64,10 @@ std::vector<ClassTable> FilledTables() {
       {"ButtonAssignScreen", sym::ButtonAssignScreen_vtable, StateMachine(sym::ButtonAssignScreen_DeletingDestructor)},
       {"NameFillTask", sym::NameFillTask_vtable, StateMachine(sym::NameFillTask_DeletingDestructor)},
       {"PromptTask", sym::PromptTask_vtable, StateMachine(sym::PromptTask_DeletingDestructor)},
+      {"ServicesRoot", sym::ServicesRoot_vtable, StateMachine(sym::ServicesRoot_DeletingDestructor)},
+      {"SoundLoadTask", sym::SoundLoadTask_vtable, StateMachine(sym::SoundLoadTask_DeletingDestructor)},
+      {"AchievementTask", sym::AchievementTask_vtable, StateMachine(sym::AchievementTask_DeletingDestructor)},
+      {"StorageCheckTask", sym::StorageCheckTask_vtable, StateMachine(sym::StorageCheckTask_DeletingDestructor)},
   };
 }
 
