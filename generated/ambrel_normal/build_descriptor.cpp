@@ -612,7 +612,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .stage_start_state = StageStartStateVersion::kBase,
     .controller_event_block = OwnRoutineVersion::kNotCarried,
     .section_restart = SectionRestartVersion::kThirdCharacter,
-    .stage_event_routines = OwnRoutineVersion::kNotCarried,
     .fourth_character_objects = OwnRoutineVersion::kNotCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kThirdCharacter,

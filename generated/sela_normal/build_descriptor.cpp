@@ -607,7 +607,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_start_state = StageStartStateVersion::kSlotRecords,
     .controller_event_block = OwnRoutineVersion::kNotCarried,
     .section_restart = SectionRestartVersion::kNone,
-    .stage_event_routines = OwnRoutineVersion::kNotCarried,
     .fourth_character_objects = OwnRoutineVersion::kNotCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kCommon,

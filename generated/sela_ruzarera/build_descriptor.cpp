@@ -602,7 +602,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .stage_start_state = StageStartStateVersion::kBase,
     .controller_event_block = OwnRoutineVersion::kNotCarried,
     .section_restart = SectionRestartVersion::kNone,
-    .stage_event_routines = OwnRoutineVersion::kNotCarried,
     .fourth_character_objects = OwnRoutineVersion::kNotCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kBase,

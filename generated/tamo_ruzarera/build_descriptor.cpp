@@ -602,7 +602,6 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .stage_start_state = StageStartStateVersion::kBase,
     .controller_event_block = OwnRoutineVersion::kCarried,
     .section_restart = SectionRestartVersion::kSecondCharacter,
-    .stage_event_routines = OwnRoutineVersion::kNotCarried,
     .fourth_character_objects = OwnRoutineVersion::kNotCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kModeOneDebris,
     .shooting_unit = ShootingUnitVersion::kCommon,

@@ -606,7 +606,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .stage_start_state = StageStartStateVersion::kFourthCharacter,
     .controller_event_block = OwnRoutineVersion::kCarried,
     .section_restart = SectionRestartVersion::kFourthCharacter,
-    .stage_event_routines = OwnRoutineVersion::kCarried,
     .fourth_character_objects = OwnRoutineVersion::kCarried,
     .heavy_attacker_hit = HeavyAttackerHitVersion::kNoDebris,
     .shooting_unit = ShootingUnitVersion::kFourthCharacter,

@@ -2366,9 +2366,6 @@ struct BuildDescriptor {
   // restart.
   OwnRoutineVersion controller_event_block;
   SectionRestartVersion section_restart;
-  // The fourth character's stage event routines: the set-up of the twin
-  // routines' work block and the frame of the two per-player units.
-  OwnRoutineVersion stage_event_routines;
 
   // The fourth character's own object routines: the meter target's hit, the
   // group-3 gun worker, the aimed and five-way fan shots and the burst
