@@ -2358,7 +2358,9 @@ struct BuildDescriptor {
   ShowpieceUnitVersion showpiece_unit;
 
   // The third character's phase unit: its set-up, frame, phase change,
-  // items, burst rings, attack tasks and motion (the ambrel modules only).
+  // items, burst rings, attack tasks, motion, volley phase and crossing
+  // cycle (the ambrel modules only), and its sequences, composite A's
+  // phases 1 to 3, which start those two in the unit's mode 2.
   OwnRoutineVersion phase_unit_routines;
   // The stage-start state of the mode machine.
   StageStartStateVersion stage_start_state;
