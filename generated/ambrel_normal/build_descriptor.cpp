@@ -343,6 +343,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .enemy41f_chain_any_mode = true,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kTwoRings,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
+    .enemy_42d_sprite_shift = 19,
     .takeoff_gunship = TakeoffGunshipVersion::kCommon,
     .takeoff_gunship_scores_itself = false,
     .takeoff_gunship_end_effect = 140,

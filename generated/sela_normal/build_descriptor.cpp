@@ -338,6 +338,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .enemy41f_chain_any_mode = false,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
+    .enemy_42d_sprite_shift = 0,
     .takeoff_gunship = TakeoffGunshipVersion::kCommon,
     .takeoff_gunship_scores_itself = true,
     .takeoff_gunship_end_effect = 125,

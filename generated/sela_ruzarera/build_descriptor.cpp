@@ -333,6 +333,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .enemy41f_chain_any_mode = false,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
     .enemy_42d_attacks = Enemy42DAttackVersion::kBase,
+    .enemy_42d_sprite_shift = 0,
     .takeoff_gunship = TakeoffGunshipVersion::kBase,
     .takeoff_gunship_scores_itself = false,
     .takeoff_gunship_end_effect = 140,

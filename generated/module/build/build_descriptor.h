@@ -1337,10 +1337,12 @@ struct BuildDescriptor {
   bool prompt_b_arms_event;     // its second routine arms one-shot event 40 as the panel leaves
   TargetPositionVersion target_position;
 
-  // Object types of the sprite assemblies and the object classes around them.
-  // Their sprite ids are written as the first two characters' modules have
-  // them; a library moves every id of 1,000 and more by the shift, except
-  // the listed ones (BuildSpriteId, build/sprite_ids.h).
+  // The routines whose sprite ids move with the library (most of the sprite
+  // assemblies, enemy types and units): their ids are written as the first
+  // two characters' modules have them, and a library moves every id of 1,000
+  // and more by the shift, except the listed ones (BuildSpriteId,
+  // build/sprite_ids.h). Routines whose ids are the same in every library
+  // draw them as they stand.
   int32_t sprite_id_shift;
   std::span<const SpriteIdException> sprite_id_exceptions;
   uint32_t end_effect_value;    // the parameter of the effect a burst with end code 1 spawns
@@ -1753,8 +1755,11 @@ struct BuildDescriptor {
   // revenge rings.
   bool enemy41f_chain_any_mode;
   Enemy41GMode2Rings enemy41g_mode2_rings;
-  // The small walker 42D's attack routines.
+  // The small walker 42D's attack routines, and the shift of its draw's
+  // sprites: 19 in the third character's modules; the others, the fourth
+  // character's too, keep the first two characters' ids.
   Enemy42DAttackVersion enemy_42d_attacks;
+  int32_t enemy_42d_sprite_shift;
   // The takeoff gunship: its set-up and flight routines, whether its kill
   // adds the score itself (else through the kill score routine), and the
   // draw order of the effect a kill without a chain leaves.
