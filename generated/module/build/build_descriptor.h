@@ -1337,10 +1337,12 @@ struct BuildDescriptor {
   bool prompt_b_arms_event;     // its second routine arms one-shot event 40 as the panel leaves
   TargetPositionVersion target_position;
 
-  // Object types of the sprite assemblies and the object classes around them.
-  // Their sprite ids are written as the first two characters' modules have
-  // them; a library moves every id of 1,000 and more by the shift, except
-  // the listed ones (BuildSpriteId, build/sprite_ids.h).
+  // The routines whose sprite ids move with the library (most of the sprite
+  // assemblies, enemy types and units): their ids are written as the first
+  // two characters' modules have them, and a library moves every id of 1,000
+  // and more by the shift, except the listed ones (BuildSpriteId,
+  // build/sprite_ids.h). Routines whose ids are the same in every library
+  // draw them as they stand.
   int32_t sprite_id_shift;
   std::span<const SpriteIdException> sprite_id_exceptions;
   uint32_t end_effect_value;    // the parameter of the effect a burst with end code 1 spawns
@@ -1753,8 +1755,11 @@ struct BuildDescriptor {
   // revenge rings.
   bool enemy41f_chain_any_mode;
   Enemy41GMode2Rings enemy41g_mode2_rings;
-  // The small walker 42D's attack routines.
+  // The small walker 42D's attack routines, and the shift of its draw's
+  // sprites: 19 in the third character's modules; the others, the fourth
+  // character's too, keep the first two characters' ids.
   Enemy42DAttackVersion enemy_42d_attacks;
+  int32_t enemy_42d_sprite_shift;
   // The takeoff gunship: its set-up and flight routines, whether its kill
   // adds the score itself (else through the kill score routine), and the
   // draw order of the effect a kill without a chain leaves.
@@ -2358,7 +2363,9 @@ struct BuildDescriptor {
   ShowpieceUnitVersion showpiece_unit;
 
   // The third character's phase unit: its set-up, frame, phase change,
-  // items, burst rings, attack tasks and motion (the ambrel modules only).
+  // items, burst rings, attack tasks, motion, volley phase and crossing
+  // cycle (the ambrel modules only), and its sequences, composite A's
+  // phases 1 to 3, which start those two in the unit's mode 2.
   OwnRoutineVersion phase_unit_routines;
   // The stage-start state of the mode machine.
   StageStartStateVersion stage_start_state;
@@ -2366,9 +2373,6 @@ struct BuildDescriptor {
   // restart.
   OwnRoutineVersion controller_event_block;
   SectionRestartVersion section_restart;
-  // The fourth character's stage event routines: the set-up of the twin
-  // routines' work block and the frame of the two per-player units.
-  OwnRoutineVersion stage_event_routines;
 
   // The fourth character's own object routines: the meter target's hit, the
   // group-3 gun worker, the aimed and five-way fan shots and the burst

@@ -17,7 +17,8 @@ inline uint32_t ShiftOwnSprite(uint32_t base_id, int32_t shift) {
 }
 
 // The id in the library in force of a base sprite id as the first two
-// characters' modules have it. Add a frame number after mapping the base.
+// characters' modules have it, for a routine whose ids move with the
+// library. Add a frame number after mapping the base.
 inline uint32_t BuildSpriteId(uint32_t base_id) {
   if (base_id < kFirstOwnSprite) return base_id;
   const BuildDescriptor& build = Build();

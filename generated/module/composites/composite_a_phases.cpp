@@ -2,7 +2,14 @@
 // B's approach and runs the opening sub-tasks; phases 2 and 3 each break the
 // previous form up, fire three timed bursts with their sub-tasks, send the
 // body to a new resting point and hand over to a follow-up task.
+//
+// The third character's phase unit runs these phases as its sequences: in
+// its mode 2 each starts the unit's own task where the others start their
+// follow-up (phase 1 the crossing cycle, phases 2 and 3 the volley phase);
+// in its other modes they start the common follow-ups.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/composite_a.h"
+#include "generated/module/enemies/phase_unit.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -29,6 +36,22 @@ void SetCompositeACompanionPhase(const CompositeAPhase& phase, uint32_t value) {
   GameBlock(phase.work->game_block.get())->segment_word_104 = value;
 }
 
+// The task a phase starts as its follow-up, given the one every library
+// starts there.
+using FollowUp = CodeSymbol (*)(const CompositeAPhase& phase, CodeSymbol common);
+CodeSymbol CommonFollowUp(const CompositeAPhase&, CodeSymbol common) { return common; }
+// The phase unit's mode word, taken from the player block at its set-up.
+constexpr int32_t kPhaseUnitOwnTasksMode = 2;
+bool PhaseUnitRunsOwnTasks(const CompositeAPhase& phase) {
+  return PhaseUnitOf(phase.owner)->mode.get() == kPhaseUnitOwnTasksMode;
+}
+CodeSymbol CrossingCycleInModeTwo(const CompositeAPhase& phase, CodeSymbol common) {
+  return PhaseUnitRunsOwnTasks(phase) ? sym::AmbrelStartCrossingCycle : common;
+}
+CodeSymbol VolleyPhaseInModeTwo(const CompositeAPhase& phase, CodeSymbol common) {
+  return PhaseUnitRunsOwnTasks(phase) ? sym::AmbrelStartVolleyPhase : common;
+}
+
 // Lowers a countdown and tells whether it reached 0 or below.
 bool CompositeACountedDown(be<int32_t>& countdown) {
   countdown = SubWrap(countdown.get(), 1);
@@ -44,6 +67,7 @@ uint32_t StartCompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager
   });
 }
 
+template <FollowUp kFollowUp>
 uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CompositeAPhase phase(c, owner, manager, handle);
   return RunWorker<CompositeAOpeningBlock>(phase.run, [&](gp<CompositeAOpeningBlock> block) -> uint32_t {
@@ -83,7 +107,7 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
         b.phase.state = 20;
         break;
       case 20:
-        c.Call(sym::StartTask5, manager, c.Address(sym::CompositeAHoldTask), 0u);
+        c.Call(sym::StartTask5, manager, c.Address(kFollowUp(phase, sym::CompositeAHoldTask)), 0u);
         return phase.run.End();
       default:
         break;
@@ -141,12 +165,13 @@ const CompositeABreakStyle kCompositeAThirdPhase{
 
 struct CompositeABreakPhase : CompositeAPhase {
   const CompositeABreakStyle& style;
+  FollowUp follow_up;
   gp<CompositeABreakBlock> block;
   int32_t x0, y0, p;
 
   CompositeABreakPhase(GuestContext& context, uint32_t owner_address, uint32_t manager_address, uint32_t handle,
-                       const CompositeABreakStyle& s, gp<CompositeABreakBlock> b)
-      : CompositeAPhase(context, owner_address, manager_address, handle), style(s), block(b) {
+                       const CompositeABreakStyle& s, FollowUp f, gp<CompositeABreakBlock> b)
+      : CompositeAPhase(context, owner_address, manager_address, handle), style(s), follow_up(f), block(b) {
     x0 = body->x.get();
     y0 = body->y.get();
     p = Priority(kCompositeABreakPriority);
@@ -264,7 +289,7 @@ uint32_t CompositeABreakPhase::Run() const {
         break;
       }
       if (!HandOverDue()) break;
-      c.Call(sym::StartTask5, run.manager(), c.Address(sym::CycleAPhase1Init), 0u);
+      c.Call(sym::StartTask5, run.manager(), c.Address(follow_up(*this, sym::CycleAPhase1Init)), 0u);
       work->no_damage = 0;
       work->phase_ended = 0;
       body->requested_level = kCompositeAHandOverLevel;
@@ -274,7 +299,7 @@ uint32_t CompositeABreakPhase::Run() const {
       return run.End();
     case 4:
       if (!Third() || !HandOverDue()) break;
-      c.Call(sym::StartTask5, run.manager(), c.Address(sym::MoveCueInit), 0u);
+      c.Call(sym::StartTask5, run.manager(), c.Address(follow_up(*this, sym::MoveCueInit)), 0u);
       work->no_damage = 0;
       work->phase_ended = 0;
       body->requested_level = kCompositeAHandOverLevel;
@@ -312,21 +337,26 @@ uint32_t StartCompositeAPhase3(GuestContext& c, uint32_t owner, uint32_t manager
   return 1;
 }
 
-template <const CompositeABreakStyle& kStyle>
+template <const CompositeABreakStyle& kStyle, FollowUp kFollowUp>
 uint32_t RunCompositeABreakPhase(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   return RunWorker<CompositeABreakBlock>(run, [&](gp<CompositeABreakBlock> block) {
-    return CompositeABreakPhase(c, owner, manager, handle, kStyle, block).Run();
+    return CompositeABreakPhase(c, owner, manager, handle, kStyle, kFollowUp, block).Run();
   });
 }
 
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::Type1a3StartController, StartCompositeAPhase1);
-XRT_GUEST_ROUTINE(sym::CompositeAPhase1, CompositeAPhase1);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase1, &BuildDescriptor::phase_unit_routines, &CompositeAPhase1<&CommonFollowUp>,
+                        &CompositeAPhase1<&CrossingCycleInModeTwo>);
 XRT_GUEST_ROUTINE(sym::Type1a3AfterPhaseAController, StartCompositeAPhase2);
-XRT_GUEST_ROUTINE(sym::CompositeAPhase2, RunCompositeABreakPhase<kCompositeASecondPhase>);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase2, &BuildDescriptor::phase_unit_routines,
+                        &RunCompositeABreakPhase<kCompositeASecondPhase, &CommonFollowUp>,
+                        &RunCompositeABreakPhase<kCompositeASecondPhase, &VolleyPhaseInModeTwo>);
 XRT_GUEST_ROUTINE(sym::Type1a3AfterPhaseBController, StartCompositeAPhase3);
-XRT_GUEST_ROUTINE(sym::CompositeAPhase3, RunCompositeABreakPhase<kCompositeAThirdPhase>);
+ORVANE_ROUTINE_VERSIONS(sym::CompositeAPhase3, &BuildDescriptor::phase_unit_routines,
+                        &RunCompositeABreakPhase<kCompositeAThirdPhase, &CommonFollowUp>,
+                        &RunCompositeABreakPhase<kCompositeAThirdPhase, &VolleyPhaseInModeTwo>);
 
 }  // namespace orvane::module

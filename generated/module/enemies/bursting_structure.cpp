@@ -5,12 +5,11 @@
 // scrolls away.
 #include <cstdint>
 
-#include "generated/module/enemies/direct_shots.h"
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/pool_shots.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/direct_shots.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
@@ -189,11 +188,11 @@ void Unit29XIDraw(GuestContext& c, gp<ObjectRecord> object) {
   const ScreenPoint at = ToScreen(object, w->pos_x, w->pos_y);
   const uint32_t layer = static_cast<uint32_t>(BaseDrawOrder(object));
   const uint32_t tint = w->tint;
-  const gp<SpriteCommand> body = DrawSprite(c, BuildSpriteId(1519), at.x, at.y, layer);
+  const gp<SpriteCommand> body = DrawSprite(c, 1519, at.x, at.y, layer);
   if (!body) return;
   body->colour = tint;
   const uint32_t frame = Word(c, sym::Unit29XIFrames, static_cast<uint32_t>(w->frame.get()));
-  const gp<SpriteCommand> top = DrawSprite(c, BuildSpriteId(frame + kFramesSprite), at.x, at.y, layer);
+  const gp<SpriteCommand> top = DrawSprite(c, frame + kFramesSprite, at.x, at.y, layer);
   if (top) top->colour = tint;
 }
 
@@ -246,8 +245,7 @@ void Unit29XIBodyDraw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Work> w = LayerWork<Work>(object);
   if (w->state.get() != kStanding) return;
   const ScreenPoint at = ToScreen(object, w->pos_x, w->pos_y);
-  const gp<SpriteCommand> body =
-      DrawSprite(c, BuildSpriteId(1519), at.x, at.y, static_cast<uint32_t>(BaseDrawOrder(object)));
+  const gp<SpriteCommand> body = DrawSprite(c, 1519, at.x, at.y, static_cast<uint32_t>(BaseDrawOrder(object)));
   if (body) body->colour = w->tint.get();
 }
 

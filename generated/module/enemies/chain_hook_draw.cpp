@@ -4,7 +4,6 @@
 // them), and the four gun mounts (chain_hook_enemy.h).
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/chain_hook_enemy.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
@@ -61,7 +60,7 @@ TableOffset OffsetAt(const GuestContext& c, DataSymbol table, uint32_t index, bo
 // could not be drawn is left alone.
 void DrawPart(GuestContext& c, uint32_t base_id, uint32_t frame, int32_t x, int32_t y, uint32_t layer, bool mirrored,
               uint32_t colour) {
-  const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(base_id) + frame, x, y, layer);
+  const gp<SpriteCommand> sprite = DrawSprite(c, base_id + frame, x, y, layer);
   if (!sprite) return;
   MirrorSprite(sprite, mirrored ? 1 : 0);
   sprite->colour = colour;
@@ -269,7 +268,7 @@ void DrawLargeEnemy(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t colour_b = w.second_form != 0 ? kDamageableColour : w.core_tint.get();
 
   FlagSprite(c,
-             DrawSprite(c, BuildSpriteId(kShadowSprite), AddWrap(w.anchor_x, 26 * kUnit), SubWrap(y, 88 * kUnit),
+             DrawSprite(c, kShadowSprite, AddWrap(w.anchor_x, 26 * kUnit), SubWrap(y, 88 * kUnit),
                         static_cast<uint32_t>(depth - 1)),
              kShadowPattern);
   ChainHookDrawChain(c, work, depth);

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/diagonal_carrier.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -29,7 +28,7 @@ constexpr uint32_t kAfterimages = 4;
 // The shading over a body part.
 void DiagonalCarrierDrawOverlay(GuestContext& c, int32_t x, int32_t y, int32_t priority) {
   const gp<SpriteCommand> shade =
-      DrawSprite(c, BuildSpriteId(kCarrierOverlaySprite), x, SubWrap(y, 28 * kUnit), static_cast<uint32_t>(priority));
+      DrawSprite(c, kCarrierOverlaySprite, x, SubWrap(y, 28 * kUnit), static_cast<uint32_t>(priority));
   FlagSprite(c, shade, kShadowPattern, kCarrierOverlayColour);
 }
 
@@ -189,7 +188,7 @@ void DiagonalCarrierDraw(GuestContext& c, gp<ObjectRecord> object) {
     const int32_t dx = AddWrap(d.dx, side.cx * kUnit), dy = AddWrap(d.dy, side.cy * kUnit);
     const int32_t x = set->mirror != 0 ? SubWrap(at.x, dx) : AddWrap(at.x, dx);
     const int32_t y = AddWrap(at.y, dy);
-    const uint32_t id = BuildSpriteId(side.sprite + n);
+    const uint32_t id = side.sprite + n;
 
     if (part.kind == CarrierPartKind::kArm) {
       DiagonalCarrierDrawAfterimages(c, id, x, y, SubWrap(p, 1), set->mirror);

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/enemy_41e.h"
 #include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
@@ -189,9 +188,8 @@ void Enemy41EDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t layer = BaseDrawOrder(object);
   const int32_t x = w.head.x, y = w.head.y;
 
-  FlagSprite(
-      c, DrawSprite(c, BuildSpriteId(kShadowSprite), AddWrap(x, 24 * kUnit), SubWrap(y, 96 * kUnit), SubWrap(layer, 1)),
-      kShadowPattern);
+  FlagSprite(c, DrawSprite(c, kShadowSprite, AddWrap(x, 24 * kUnit), SubWrap(y, 96 * kUnit), SubWrap(layer, 1)),
+             kShadowPattern);
 
   const auto tinted = [&](uint32_t id, int32_t px, int32_t py, bool mirrored) {
     const gp<SpriteCommand> sprite = DrawSprite(c, id, px, py, AddWrap(layer, 1));
@@ -209,12 +207,12 @@ void Enemy41EDraw(GuestContext& c, gp<ObjectRecord> object) {
     const int32_t px = d.mirrored ? -p.dx : p.dx;
     const int32_t sx = AddWrap(AddWrap(AddWrap(x, bx), px), d.dx);
     const int32_t sy = AddWrap(AddWrap(AddWrap(y, Enemy41EDrawOffset(live.offset_y)), p.dy), d.dy);
-    tinted(BuildSpriteId(d.sprite) + static_cast<uint32_t>(f), sx, sy, d.mirrored);
+    tinted(d.sprite + static_cast<uint32_t>(f), sx, sy, d.mirrored);
   }
 
   const int32_t top_y = AddWrap(AddWrap(y, Enemy41EDrawOffset(w.parts[0].states[0].offset_y)),
                                 Enemy41EDrawOffset(w.parts[5].states[0].offset_y));
-  tinted(BuildSpriteId(kTopSprite), x, SubWrap(top_y, 12 * kUnit), false);
+  tinted(kTopSprite, x, SubWrap(top_y, 12 * kUnit), false);
 }
 
 }  // namespace

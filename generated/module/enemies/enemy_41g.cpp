@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
@@ -246,7 +245,7 @@ gp<SpriteCommand> DrawEnemy41GPart(GuestContext& c, uint32_t sprite, DataSymbol 
                                    int32_t y, int32_t depth) {
   const BodyOffset at = FrameOffset(c, offsets, f);
   return gp<SpriteCommand>(
-      c.Call<uint32_t>(sym::DrawSpriteById, BuildSpriteId(sprite) + f, AddWrap(x, at.dx), AddWrap(y, at.dy), depth));
+      c.Call<uint32_t>(sym::DrawSpriteById, sprite + f, AddWrap(x, at.dx), AddWrap(y, at.dy), depth));
 }
 gp<SpriteCommand> DrawEnemy41GBody(GuestContext& c, const Enemy41GWork& w, uint32_t f, int32_t depth) {
   return DrawEnemy41GPart(c, kEnemy41GBodySprite, sym::Enemy41GBodyOffsets, f, w.x, w.y, depth);

@@ -171,13 +171,15 @@ void Enemy42DDraw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Enemy42DWork> w = Enemy42DWorkOf(object);
   const uint32_t d = static_cast<uint32_t>(AddWrap(w->direction.get(), 8) >> 4) & 31;
   const int32_t layer = BaseDrawOrder(object);
+  const int32_t shift = Build().enemy_42d_sprite_shift;
 
   const ScreenPoint shadow = ToScreen(object, AddWrap(w->head.x, kShadowDx), AddWrap(w->head.y, kShadowDy));
-  FlagSprite(c, DrawSprite(c, BuildSpriteId(kShadowSprite) + d, shadow.x, shadow.y, SubWrap(layer, 1)), kShadowPattern);
+  FlagSprite(c, DrawSprite(c, ShiftOwnSprite(kShadowSprite, shift) + d, shadow.x, shadow.y, SubWrap(layer, 1)),
+             kShadowPattern);
 
   const ScreenPoint body = ToScreen(object, w->head.x, w->head.y);
   const uint32_t frame = 4 * d + static_cast<uint32_t>(w->walk_frame.get());
-  if (const gp<SpriteCommand> s = DrawSprite(c, BuildSpriteId(kBodySprite) + frame, body.x, body.y, layer)) {
+  if (const gp<SpriteCommand> s = DrawSprite(c, ShiftOwnSprite(kBodySprite, shift) + frame, body.x, body.y, layer)) {
     s->colour = w->tint.get();
   }
 }

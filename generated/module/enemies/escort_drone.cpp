@@ -16,7 +16,6 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
@@ -389,14 +388,13 @@ void EscortDroneDraw(GuestContext& c, gp<ObjectRecord> object) {
   const auto depth = static_cast<uint32_t>(BaseDrawOrder(object));
   const auto f = static_cast<uint32_t>(w.frame.get());
 
-  const gp<SpriteCommand> glow = DrawSprite(c, BuildSpriteId(kGlowSprite + 2 * f), w.head.x, w.head.y, depth);
+  const gp<SpriteCommand> glow = DrawSprite(c, kGlowSprite + 2 * f, w.head.x, w.head.y, depth);
   FlagSprite(c, glow, kGlowPattern | (static_cast<uint32_t>(w.glow.get()) & 255) << kFadeShift, kGlowColour);
 
   // The body's offsets are the first rows of the rising hoverer's table.
   const BodyOffset offset = FrameOffset(c, sym::RisingHovererFrameOffsets, f);
   const int32_t x = AddWrap(w.head.x.get(), offset.dx), y = AddWrap(w.head.y.get(), offset.dy);
-  if (const gp<SpriteCommand> body = DrawSprite(c, BuildSpriteId(kBodySprite + f), x, y, depth))
-    body->colour = w.tint.get();
+  if (const gp<SpriteCommand> body = DrawSprite(c, kBodySprite + f, x, y, depth)) body->colour = w.tint.get();
 }
 
 // ---- [hits] ----------------------------------------------------------------

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/effects/object_emitters.h"
@@ -373,7 +372,7 @@ void FlankGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
   const auto frame = static_cast<uint32_t>(w.anim_frame.get());
   const PixelOffset offset = OffsetPairAt(c, sym::FlankGunnerFrameOffsets, frame);
   const gp<SpriteCommand> gun =
-      DrawSprite(c, BuildSpriteId(kGunnerSprite + frame), AddWrap(AddWrap(w.head.x.get(), offset.dx), 8 * kUnit),
+      DrawSprite(c, kGunnerSprite + frame, AddWrap(AddWrap(w.head.x.get(), offset.dx), 8 * kUnit),
                  AddWrap(w.head.y.get(), offset.dy), BaseDrawOrder(object));
   if (gun) gun->colour = w.colour.get();
 }

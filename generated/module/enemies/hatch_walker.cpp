@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
@@ -226,10 +225,9 @@ void HatchWalkerDraw(GuestContext& c, gp<ObjectRecord> object) {
 
   // The two shadow pieces keep their colour.
   for (const int32_t dy : {-6, -38}) {
-    FlagSprite(c,
-               DrawSprite(c, BuildSpriteId(15803), AddWrap(sx, Pixels(4)), AddWrap(sy, Pixels(dy)),
-                          static_cast<uint32_t>(SubWrap(p, 1))),
-               kShadowPattern);
+    FlagSprite(
+        c, DrawSprite(c, 15803, AddWrap(sx, Pixels(4)), AddWrap(sy, Pixels(dy)), static_cast<uint32_t>(SubWrap(p, 1))),
+        kShadowPattern);
   }
 
   BodySprite body[6];
@@ -280,7 +278,7 @@ void HatchWalkerDraw(GuestContext& c, gp<ObjectRecord> object) {
 
   for (uint32_t i = 0; i < n; ++i) {
     const BodySprite& b = body[i];
-    const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(b.id) + b.frame, b.x, b.y, static_cast<uint32_t>(p));
+    const gp<SpriteCommand> sprite = DrawSprite(c, b.id + b.frame, b.x, b.y, static_cast<uint32_t>(p));
     if (!sprite) continue;
     sprite->colour = w->colour.get();
     if (b.mirrored) MirrorSprite(sprite, 1);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
@@ -431,7 +430,7 @@ void DrawGiantPart(GuestContext& c, const JointedGiantWork& w, const GiantPart& 
   if (part.x_joint != kNoJoint) dx = AddWrap(dx, w.oscillators[part.x_joint].side_word / 10);
   if (part.y_joint != kNoJoint) dy = AddWrap(dy, w.oscillators[part.y_joint].value / 10);
   const GiantFrame frame = mirrored ? part.mirrored_sprite_frame : part.sprite_frame;
-  const uint32_t id = BuildSpriteId(part.sprite + static_cast<uint32_t>(GiantFrameOf(w, frame)));
+  const uint32_t id = part.sprite + static_cast<uint32_t>(GiantFrameOf(w, frame));
   const gp<SpriteCommand> s = DrawSprite(c, id, AddWrap(x0, dx), AddWrap(y0, dy), depth);
   if (!s) return;
   s->colour = w.tint.get();

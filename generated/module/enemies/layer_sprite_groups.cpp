@@ -4,7 +4,6 @@
 // three share their steps and differ by the values of their table.
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/work_block_heap.h"
@@ -74,7 +73,7 @@ void UpdateSpriteGroup(GuestContext& c, gp<ObjectRecord> object, const SpriteGro
 
 // Sprite `id` with its top-left corner at (x, y).
 void DrawGroupSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t priority) {
-  PlaceByCorner(DrawSprite(c, BuildSpriteId(id), x, y, priority));
+  PlaceByCorner(DrawSprite(c, id, x, y, priority));
 }
 
 // The eight sprites from `first_id` on, each at its entry of the offset

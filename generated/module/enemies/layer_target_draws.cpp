@@ -4,7 +4,6 @@
 // opening structure E and the drifting decoration A.
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -24,7 +23,7 @@ struct PiecePlace {
 constexpr uint32_t kKeepTint = 0xFFFFFFFF;
 gp<SpriteCommand> DrawLayerPiece(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, uint32_t priority,
                             uint32_t tint = kKeepTint) {
-  const gp<SpriteCommand> piece = DrawSprite(c, BuildSpriteId(sprite), x, y, priority);
+  const gp<SpriteCommand> piece = DrawSprite(c, sprite, x, y, priority);
   PlaceByCorner(piece);
   if (piece && tint != kKeepTint) piece->colour = tint;
   return piece;
@@ -50,8 +49,8 @@ ScreenPoint ScreenOf(gp<ObjectRecord> object, gp<W> w) {
 void Unit29XADraw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XAWork> w = LayerWork<Unit29XAWork>(object);
   const ScreenPoint at = ScreenOf(object, w);
-  const gp<SpriteCommand> sprite = DrawSprite(
-      c, BuildSpriteId(1604) + static_cast<uint32_t>(w->frame.get()), at.x, at.y, kDecorationPriority);
+  const gp<SpriteCommand> sprite =
+      DrawSprite(c, 1604 + static_cast<uint32_t>(w->frame.get()), at.x, at.y, kDecorationPriority);
   FlagSprite(c, sprite, kAdditivePattern | (w->alpha.get() & 0xFF) << kFadeShift);
 }
 

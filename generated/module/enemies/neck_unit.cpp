@@ -4,7 +4,6 @@
 
 #include <iterator>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -202,7 +201,7 @@ void Unit28_201Draw(GuestContext& c, gp<ObjectRecord> o) {
   const int32_t p = BaseDrawOrder(o);
   const bool mirrored = w->facing.get() < 0;
 
-  const gp<SpriteCommand> base = DrawSprite(c, BuildSpriteId(kNeckBaseSprite), SubWrap(w->pos_x, MulWrap(vx, kUnit)),
+  const gp<SpriteCommand> base = DrawSprite(c, kNeckBaseSprite, SubWrap(w->pos_x, MulWrap(vx, kUnit)),
                                             SubWrap(w->pos_y, MulWrap(vy, kUnit)), static_cast<uint32_t>(p + 1));
   FlagSprite(c, base, kShadowPattern);
   if (mirrored) MirrorSprite(base, 1);

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -60,7 +59,7 @@ PieceOffset PixelPairAt(const GuestContext& c, DataSymbol table, uint32_t i) {
 }
 
 void DrawFlaggedPiece(GuestContext& c, uint32_t sprite, int32_t x, int32_t y, uint32_t priority, uint32_t flags) {
-  const gp<SpriteCommand> piece = DrawSprite(c, BuildSpriteId(sprite), x, y, priority);
+  const gp<SpriteCommand> piece = DrawSprite(c, sprite, x, y, priority);
   FlagSprite(c, piece, flags);
   PlaceByCorner(piece);
 }
@@ -216,7 +215,7 @@ void Unit29XCDraw(GuestContext& c, gp<ObjectRecord> object) {
     } else {
       x = AddWrap(x, MulWrap(a, 104) / 128);
     }
-    PlaceByCorner(DrawSprite(c, BuildSpriteId(1589 + i), x, y, 110));
+    PlaceByCorner(DrawSprite(c, 1589 + i, x, y, 110));
   }
 }
 

@@ -18,7 +18,6 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_record.h"
@@ -294,29 +293,27 @@ void OpeningTurretDraw(GuestContext& c, gp<ObjectRecord> object) {
   const ScreenPoint s = ToScreen(object, w.head.x, w.head.y);
   const auto step = static_cast<uint32_t>(v);
 
-  const gp<SpriteCommand> upper =
-      DrawSprite(c, BuildSpriteId(kTurretUpperShell + step), s.x, SubWrap(s.y, kTurretShellOffset), depth);
+  const gp<SpriteCommand> upper = DrawSprite(c, kTurretUpperShell + step, s.x, SubWrap(s.y, kTurretShellOffset), depth);
   if (fading) BlendTurretSprite(c, upper, kAdditivePatternB, alpha);
 
-  const gp<SpriteCommand> base = DrawSprite(c, BuildSpriteId(kTurretBase), s.x, s.y, depth);
+  const gp<SpriteCommand> base = DrawSprite(c, kTurretBase, s.x, s.y, depth);
   if (base) base->colour = kTurretBaseColour;
   BlendTurretSprite(c, base, kAdditivePattern, alpha / 4);
 
   const auto glow_frame = static_cast<uint32_t>(w.glow_frame.get());
   const uint32_t glow_id = kTurretGlow + Word(c, sym::OpeningTurretGlowOffsets, glow_frame).get();
-  const gp<SpriteCommand> glow = DrawSprite(c, BuildSpriteId(glow_id), s.x, s.y, depth);
+  const gp<SpriteCommand> glow = DrawSprite(c, glow_id, s.x, s.y, depth);
   if (glow) glow->colour = kTurretGlowColour;
   BlendTurretSprite(c, glow, kAdditivePattern, alpha);
 
   const auto core_frame = static_cast<uint32_t>(w.core_frame.get());
   const PixelOffset offset = OffsetPairAt(c, sym::OpeningTurretCoreOffsets, core_frame);
   const gp<SpriteCommand> core =
-      DrawSprite(c, BuildSpriteId(kTurretCore + core_frame), AddWrap(s.x, offset.dx), AddWrap(s.y, offset.dy), depth);
+      DrawSprite(c, kTurretCore + core_frame, AddWrap(s.x, offset.dx), AddWrap(s.y, offset.dy), depth);
   if (core) core->colour = w.colour.get();
   if (fading) BlendTurretSprite(c, core, kAdditivePatternB, alpha);
 
-  const gp<SpriteCommand> lower =
-      DrawSprite(c, BuildSpriteId(kTurretLowerShell + step), s.x, AddWrap(s.y, kTurretShellOffset), depth);
+  const gp<SpriteCommand> lower = DrawSprite(c, kTurretLowerShell + step, s.x, AddWrap(s.y, kTurretShellOffset), depth);
   if (fading) BlendTurretSprite(c, lower, kAdditivePatternB, alpha);
 }
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/part_objects.h"
 #include "generated/module/objects/creation_words.h"
@@ -126,11 +125,11 @@ PartCore PartCoreSprite(const GuestContext& c, int32_t size_step, be<int32_t>& l
         loop_frame = next >= kLoopFrames ? 0 : next;
       }
     }
-    return {BuildSpriteId(kLoopStrip) + static_cast<uint32_t>(loop_frame.get()), x, y};
+    return {kLoopStrip + static_cast<uint32_t>(loop_frame.get()), x, y};
   }
   loop_frame = 0;
   const PixelOffset offset = OffsetPairAt(c, sym::CoreOffsetTable, static_cast<uint32_t>(level));
-  return {BuildSpriteId(kGrowthStrip) + static_cast<uint32_t>(level), AddWrap(x, offset.dx), AddWrap(y, offset.dy)};
+  return {kGrowthStrip + static_cast<uint32_t>(level), AddWrap(x, offset.dx), AddWrap(y, offset.dy)};
 }
 
 XRT_GUEST_ROUTINE(sym::PartBreakStepA, PartBreakStepA);

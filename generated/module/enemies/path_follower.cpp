@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/child_objects.h"
@@ -30,8 +29,8 @@
 #include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
-#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/hit_registry.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -320,7 +319,7 @@ void Unit29_120Draw(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t d = ((heading + 8) >> 4) & 31;
   const PixelOffset head = OffsetPairAt(c, sym::FollowerHeadOffsets, d);
   FlagSprite(c,
-             DrawSprite(c, BuildSpriteId(kFollowerHeadSprite) + d, AddWrap(w->x, head.dx + kFollowerHeadDx),
+             DrawSprite(c, kFollowerHeadSprite + d, AddWrap(w->x, head.dx + kFollowerHeadDx),
                         AddWrap(w->y, head.dy + kFollowerHeadDy), SubWrap(order, 1)),
              kShadowPattern);
 
@@ -330,8 +329,7 @@ void Unit29_120Draw(GuestContext& c, gp<ObjectRecord> object) {
   const FollowerBodySet& set = BodySetOf(w->slot);
   const PixelOffset body = OffsetPairAt(c, set.offsets, e);
   const gp<SpriteCommand> sprite =
-      DrawSprite(c, BuildSpriteId(set.first_sprite) + e, AddWrap(w->x, mirrored ? -body.dx : body.dx),
-                 AddWrap(w->y, body.dy), order);
+      DrawSprite(c, set.first_sprite + e, AddWrap(w->x, mirrored ? -body.dx : body.dx), AddWrap(w->y, body.dy), order);
   if (!sprite) return;
   MirrorSprite(sprite, mirrored);
   // The body takes the parent's colour while the parent is there.

@@ -231,9 +231,4 @@ inline gp<PhaseUnitAttack> PhaseUnitAnimationRecord(gp<PhaseUnitWork> work, uint
   return gp<PhaseUnitAttack>(work.address() + offsetof(PhaseUnitWork, attack) + 88 * index);
 }
 
-// The third character's start of the unit's attack cycle: the crossing
-// cycle's block on the 5-pool (state and countdown 0), then its controller.
-uint32_t AmbrelStartCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle);
-uint32_t AmbrelCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle);
-
 }  // namespace orvane::module

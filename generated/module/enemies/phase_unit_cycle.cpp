@@ -2,6 +2,7 @@
 // the column fire, the crossfire and the ring barrage one after the other,
 // waits for each to end, and moves the unit twice around the barrage before
 // it starts again.
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/enemies/phase_unit_volley_steps.h"
 #include "xrt/kit/numeric.h"
@@ -80,11 +81,7 @@ uint32_t CycleStep(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, C
   }
 }
 
-}  // namespace phase_unit_cycle
-}  // namespace
-
 uint32_t AmbrelCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
-  using namespace phase_unit_cycle;
   const TaskRun run(c, object.address(), manager, handle, TaskPool::k5);
   return RunWorker<CrossingCycleBlock>(run,
                                        [&](gp<CrossingCycleBlock> b) { return CycleStep(c, object, manager, *b); });
@@ -92,11 +89,21 @@ uint32_t AmbrelCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t 
 
 uint32_t AmbrelStartCrossingCycle(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, object.address(), manager, handle, TaskPool::k5);
-  return StartWorker<phase_unit_cycle::CrossingCycleBlock>(run, sym::AmbrelCrossingCycle,
-                                                           [](gp<phase_unit_cycle::CrossingCycleBlock> b) {
-                                                             b->state = 0;
-                                                             b->countdown = 0;
-                                                           });
+  return StartWorker<CrossingCycleBlock>(run, sym::AmbrelCrossingCycle, [](gp<CrossingCycleBlock> b) {
+    b->state = 0;
+    b->countdown = 0;
+  });
 }
+
+}  // namespace phase_unit_cycle
+}  // namespace
+
+#define PHASE_UNIT_CYCLE(name) \
+  ORVANE_ROUTINE_VERSIONS(sym::name, &BuildDescriptor::phase_unit_routines, kNotBuilt, &phase_unit_cycle::name)
+
+PHASE_UNIT_CYCLE(AmbrelStartCrossingCycle);
+PHASE_UNIT_CYCLE(AmbrelCrossingCycle);
+
+#undef PHASE_UNIT_CYCLE
 
 }  // namespace orvane::module

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -319,7 +318,7 @@ void RingTowerDraw(GuestContext& c, gp<ObjectRecord> object) {
     int32_t y = AddWrap(at.y, s.dy * kUnit);
     if (s.first_segment) y = AddWrap(y, e1);
     if (s.second_segment) y = AddWrap(y, e2);
-    if (const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(id), at.x, y, depth)) {
+    if (const gp<SpriteCommand> sprite = DrawSprite(c, id, at.x, y, depth)) {
       sprite->colour = w->colour.get();
     }
   }

@@ -12,7 +12,6 @@
 // the haze starts in its last stage.
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
@@ -187,8 +186,8 @@ void SlidingPanelDraw(GuestContext& c, gp<ObjectRecord> object) {
   for (uint32_t i = 0; i < kPanelPieces; ++i) {
     const PanelPiece& p = pieces[i];
     // Each piece is placed by its corner rather than centred on its point.
-    PlaceByCorner(DrawSprite(c, BuildSpriteId(kPanelSprite + i), AddWrap(at.x, p.dx.get() * kUnit),
-                             AddWrap(at.y, p.dy.get() * kUnit), kPanelDepth));
+    PlaceByCorner(DrawSprite(c, kPanelSprite + i, AddWrap(at.x, p.dx.get() * kUnit), AddWrap(at.y, p.dy.get() * kUnit),
+                             kPanelDepth));
   }
 }
 
@@ -224,8 +223,8 @@ void LayerDecorationDraw(GuestContext& c, gp<ObjectRecord> object) {
   const auto w = LayerWork<LayerDecorationWork>(object);
   const ScreenPoint at = ToScreen(object, w->pos_x, w->pos_y);
   const uint32_t frame = static_cast<uint32_t>(w->frame.get()) & kDecorationFrames;
-  DrawSprite(c, BuildSpriteId(kDecorationSprite + frame), SubWrap(at.x, kDecorationShiftX),
-             SubWrap(at.y, kDecorationShiftY), kDecorationDepth);
+  DrawSprite(c, kDecorationSprite + frame, SubWrap(at.x, kDecorationShiftX), SubWrap(at.y, kDecorationShiftY),
+             kDecorationDepth);
 }
 
 // ---- [haze] ----------------------------------------------------------------
@@ -282,7 +281,7 @@ void HazeLayerDraw(GuestContext& c, gp<ObjectRecord> object) {
     for (uint32_t i = 0; i < kHazeColumns; ++i) {
       const int32_t x = AddWrap(AddWrap(w->tile_scroll.get(), MulWrap(kHazeTile, static_cast<int32_t>(i))), bx);
       const int32_t y = AddWrap(by, MulWrap(kHazeTile, static_cast<int32_t>(j)));
-      FlagSprite(c, DrawSprite(c, BuildSpriteId(kHazeSprite), x, y, kHazeDepth), blend);
+      FlagSprite(c, DrawSprite(c, kHazeSprite, x, y, kHazeDepth), blend);
     }
   }
 }

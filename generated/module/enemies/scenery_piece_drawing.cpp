@@ -5,7 +5,6 @@
 // anchor, the second cross-fades two sprite sets by a channel's progress.
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/scenery_pieces.h"
 #include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/objects/game_block.h"
@@ -76,7 +75,7 @@ void DrawGroupA(GuestContext& c, gp<ObjectRecord> object, gp<SceneryPieceAWork> 
     } else {
       y = AddWrap(y, shift);
     }
-    const gp<SpriteCommand> s = DrawSprite(c, BuildSpriteId(g.first_sprite) + i, x, y, g.priority);
+    const gp<SpriteCommand> s = DrawSprite(c, g.first_sprite + i, x, y, g.priority);
     if (!s) continue;
     if (g.mirrored) {
       MirrorSprite(s, 1);
@@ -133,7 +132,7 @@ void DrawFacingGroup(GuestContext& c, gp<ObjectRecord> object, gp<SceneryPieceBW
     const ParallaxPoint screen = HalfParallax(object, w->x, w->y);
     const LayoutOffset t = LayoutAt(c, sym::SceneryLayout74, i);
     const int32_t channel_y = MotionChannels(c).offset[channel][kChannelY];
-    CrossFadeEntry e{BuildSpriteId(kSpriteA) + i, BuildSpriteId(kSpriteB) + i, 0, 0, kCrossFadePriority, 0, false};
+    CrossFadeEntry e{kSpriteA + i, kSpriteB + i, 0, 0, kCrossFadePriority, 0, false};
     if (right) {
       e.x = SubWrap(screen.x, PixelUnits(t.tx + 24));
       e.y = AddWrap(AddWrap(screen.y, PixelUnits(t.ty - 64)), channel_y);
@@ -158,8 +157,7 @@ void DrawAnchoredGroup(GuestContext& c, gp<ObjectRecord> object, gp<SceneryPiece
     const ParallaxPoint screen = HalfParallax(object, w->x, w->y);
     const LayoutOffset t = LayoutAt(c, sym::SceneryLayout75, i);
     const int32_t y = AddWrap(AddWrap(screen.y, PixelUnits(t.ty)), MotionChannels(c).offset[channel][kChannelY]);
-    CrossFadeEntry e{BuildSpriteId(kSpriteA) + i, BuildSpriteId(kSpriteB) + i, 0, y,
-                     i == 0 ? kCrossFadePriority : kAnchoredLaterPriority, 0, false};
+    CrossFadeEntry e{kSpriteA + i, kSpriteB + i, 0, y, i == 0 ? kCrossFadePriority : kAnchoredLaterPriority, 0, false};
     if (right) {
       e.x = AddWrap(screen.x, PixelUnits(t.tx - 24));
       e.flags = kCrossFadeFlags;
@@ -224,7 +222,7 @@ void Unit29_112CDraw(GuestContext& c, gp<ObjectRecord> object) {
         x = SubWrap(x, block.view_x());
         y = SubWrap(y, block.view_y());
       }
-      const gp<SpriteCommand> s = DrawSprite(c, BuildSpriteId(g.first_sprite) + i, x, y, static_cast<uint32_t>(priority));
+      const gp<SpriteCommand> s = DrawSprite(c, g.first_sprite + i, x, y, static_cast<uint32_t>(priority));
       if (s) PlaceByCorner(s);
     }
     return;

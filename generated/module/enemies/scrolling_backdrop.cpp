@@ -4,7 +4,6 @@
 // never leaves by itself.
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -56,8 +55,7 @@ void DrawBackdropRows(GuestContext& c, int32_t x0, int32_t y, uint32_t rows, int
   const uint32_t flags = kAdditivePattern | (static_cast<uint32_t>(level / 2) & 0xFF) << kFadeShift;
   for (uint32_t row = 0; row < rows; ++row) {
     for (const BackdropTile& t : kBackdropRow) {
-      const gp<SpriteCommand> s =
-          DrawSprite(c, BuildSpriteId(t.sprite), AddWrap(x0, t.dx), AddWrap(y, t.dy), kBackdropPriority);
+      const gp<SpriteCommand> s = DrawSprite(c, t.sprite, AddWrap(x0, t.dx), AddWrap(y, t.dy), kBackdropPriority);
       if (!s) continue;
       FlagSprite(c, s, flags);
       PlaceByCorner(s);

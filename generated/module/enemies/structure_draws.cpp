@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iterator>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -21,14 +20,14 @@ uint32_t LayerOf(gp<ObjectRecord> object) { return static_cast<uint32_t>(BaseDra
 // The three strips of frame `frame` side by side from (x, y).
 void DrawStrips(GuestContext& c, uint32_t frame, int32_t x, int32_t y, uint32_t layer) {
   for (size_t i = 0; i < std::size(kStripSprites); ++i) {
-    DrawSprite(c, BuildSpriteId(kStripSprites[i]) + (frame & kFrameMask), AddWrap(x, kStripOffsets[i]), y, layer);
+    DrawSprite(c, kStripSprites[i] + (frame & kFrameMask), AddWrap(x, kStripOffsets[i]), y, layer);
   }
 }
 
 // A sprite placed by its corner at the point it was drawn at, with the
 // colour `colour`.
 void DrawTinted(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, uint32_t colour) {
-  const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(id), x, y, layer);
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, layer);
   PlaceByCorner(sprite);
   if (sprite) sprite->colour = colour;
 }
@@ -44,7 +43,7 @@ Offset OffsetAt(const GuestContext& c, DataSymbol table, uint32_t i) {
 
 // A decoration sprite in the shadow mode, placed by its corner.
 void DrawShadowed(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer) {
-  const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(id), x, y, layer);
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, layer);
   PlaceByCorner(sprite);
   FlagSprite(c, sprite, kShadowPattern);
 }
@@ -56,7 +55,7 @@ void Unit29XJDraw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XJWork> w = LayerWork<Unit29XJWork>(object);
   const ScreenPoint at = ToScreen(object, w->pos_x, w->pos_y);
   const uint32_t layer = LayerOf(object);
-  for (const uint32_t id : {1516u, 1517u, 1518u}) DrawSprite(c, BuildSpriteId(id), at.x, at.y, layer);
+  for (const uint32_t id : {1516u, 1517u, 1518u}) DrawSprite(c, id, at.x, at.y, layer);
   // The strips' frame counter is the second start word.
   DrawStrips(c, w->start_words[1], SubWrap(at.x, 30 * kUnit), at.y, layer);
 }
@@ -85,7 +84,7 @@ void Unit29XLDraw(GuestContext& c, gp<ObjectRecord> object) {
 void Unit29XMDraw(GuestContext& c, gp<ObjectRecord> object) {
   using namespace structure_draws;
   const gp<Unit29XMWork> w = LayerWork<Unit29XMWork>(object);
-  const uint32_t id = BuildSpriteId(1428) + (static_cast<uint32_t>(w->frame.get()) & kFrameMask);
+  const uint32_t id = 1428 + (static_cast<uint32_t>(w->frame.get()) & kFrameMask);
   const bool mirrored = w->mirrored.get() != 0;
   const uint32_t layer = LayerOf(object);
   // The placement ignores the view: the decoration sits on the screen.
@@ -105,7 +104,7 @@ void Unit29XNDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t clock = w->clock_copy;
   if (!((clock >= 95 && clock <= 167) || clock >= 1121)) return;
   const GameBlock block(object->game_block);
-  const uint32_t id = BuildSpriteId(1543) + (static_cast<uint32_t>(w->frame.get()) & kFrameMask);
+  const uint32_t id = 1543 + (static_cast<uint32_t>(w->frame.get()) & kFrameMask);
   const int32_t x0 = AddWrap(SubWrap(w->pos_x, block.view_x()), 0x200000);
   const int32_t y0 = SubWrap(w->pos_y, block.view_y());
   for (int32_t row = 0; row < 4; ++row) {

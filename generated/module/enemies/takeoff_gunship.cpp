@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -315,20 +314,20 @@ void TakeoffGunshipDraw(GuestContext& c, gp<ObjectRecord> object) {
     shadow_x = AddWrap(x, MulWrap(3 * k, 0x80000) / 7);
     shadow_y = SubWrap(y, MulWrap(3 * k, 0x200000) / 7);
   }
-  FlagSprite(c, DrawSprite(c, BuildSpriteId(15802), shadow_x, shadow_y, static_cast<uint32_t>(SubWrap(p, 1))),
-             kShadowPattern, 0x909090);
+  FlagSprite(c, DrawSprite(c, 15802, shadow_x, shadow_y, static_cast<uint32_t>(SubWrap(p, 1))), kShadowPattern,
+             0x909090);
 
   if (w->takeoff_done == 0) {
     const auto frame = static_cast<uint32_t>(k);
     const uint32_t variant = w->takeoff_variant;
     if (variant == 0) {
       const BodyOffset t = FrameOffset(c, sym::TakeoffGunshipLiftOffsets0, frame);
-      body(BuildSpriteId(13627) + frame, AddWrap(x, t.dx), AddWrap(y, AddWrap(t.dy, Pixels(8))), false);
+      body(13627 + frame, AddWrap(x, t.dx), AddWrap(y, AddWrap(t.dy, Pixels(8))), false);
     } else {
       const BodyOffset t = FrameOffset(c, sym::TakeoffGunshipLiftOffsets2, frame);
       const bool mirrored = variant != 2;
-      body(BuildSpriteId(13645) + frame, mirrored ? SubWrap(x, t.dx) : AddWrap(x, t.dx),
-           AddWrap(y, AddWrap(t.dy, Pixels(8))), mirrored);
+      body(13645 + frame, mirrored ? SubWrap(x, t.dx) : AddWrap(x, t.dx), AddWrap(y, AddWrap(t.dy, Pixels(8))),
+           mirrored);
     }
     return;
   }
@@ -353,7 +352,7 @@ void TakeoffGunshipDraw(GuestContext& c, gp<ObjectRecord> object) {
     const auto frame = static_cast<uint32_t>(piece.frame->get());
     const BodyOffset b = FrameOffset(c, piece.offsets, frame);
     const int32_t bx = piece.mirrored ? SubWrap(Pixels(piece.dx), b.dx) : AddWrap(b.dx, Pixels(piece.dx));
-    body(BuildSpriteId(piece.id) + frame, AddWrap(x, bx), AddWrap(y, AddWrap(b.dy, Pixels(piece.dy))), piece.mirrored);
+    body(piece.id + frame, AddWrap(x, bx), AddWrap(y, AddWrap(b.dy, Pixels(piece.dy))), piece.mirrored);
   }
 }
 

@@ -7,7 +7,6 @@
 // the pad instead.
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/work_block_heap.h"
@@ -188,7 +187,7 @@ void Unit29_124Draw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t priority = BaseDrawOrder(object);
   for (const TilePass& pass : picture->passes) {
     const gp<be<int16_t>> offsets(c.Address(pass.offsets));
-    const uint32_t first = BuildSpriteId(pass.first_id);
+    const uint32_t first = pass.first_id;
     const auto layer = static_cast<uint32_t>(AddWrap(priority, pass.priority_add));
     for (uint32_t i = 0; i < pass.count; ++i) {
       const int32_t dx = offsets[2 * i], dy = offsets[2 * i + 1];

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
@@ -214,7 +213,7 @@ void Unit29XPDraw(GuestContext& c, gp<ObjectRecord> object) {
       if (x <= -0x800000 || x >= 0x1700000) continue;
       const int32_t y = AddWrap(AddWrap(AddWrap(row * kTile, dy), w->tile_y.get()), w->base_y.get());
       if (y <= -0x800000 || y >= 0x1C00000) continue;
-      FlagSprite(c, DrawSprite(c, BuildSpriteId(kTileSprite), x, y, kTileLayer), mode, kNeutralSpriteColour);
+      FlagSprite(c, DrawSprite(c, kTileSprite, x, y, kTileLayer), mode, kNeutralSpriteColour);
     }
   }
 }

@@ -282,8 +282,8 @@ void TrailHopperDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t depth = BaseDrawOrder(object);
   const auto f = static_cast<uint32_t>(AddWrap(w.facing, 8) >> 4) & 31;
   FlagSprite(c,
-             DrawOffsetFrame(c, object, kShadowSprite, sym::CrawlerShadowOffsets, f, w.hopper_x, w.hopper_y,
-                             SubWrap(depth, 1)),
+             DrawOffsetFrame(c, object, BuildSpriteId(kShadowSprite), sym::CrawlerShadowOffsets, f, w.hopper_x,
+                             w.hopper_y, SubWrap(depth, 1)),
              kShadowPattern);
 
   const auto k = static_cast<uint32_t>(w.hop_step.get());
@@ -291,10 +291,12 @@ void TrailHopperDraw(GuestContext& c, gp<ObjectRecord> object) {
   gp<SpriteCommand> hopper;
   switch (w.facing.get()) {
     case 256:
-      hopper = DrawOffsetFrame(c, object, kFrontSprite, sym::TrailHopperHopOffsets, k, w.hopper_x, y, depth);
+      hopper =
+          DrawOffsetFrame(c, object, BuildSpriteId(kFrontSprite), sym::TrailHopperHopOffsets, k, w.hopper_x, y, depth);
       break;
     case 320:
-      hopper = DrawOffsetFrame(c, object, kSideSprite, sym::TrailHopperHopOffsets, k, w.hopper_x, y, depth);
+      hopper =
+          DrawOffsetFrame(c, object, BuildSpriteId(kSideSprite), sym::TrailHopperHopOffsets, k, w.hopper_x, y, depth);
       break;
     case 192: {
       const BodyOffset at = FrameOffset(c, sym::TrailHopperHopOffsets, k);

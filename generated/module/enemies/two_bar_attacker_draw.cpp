@@ -4,7 +4,6 @@
 // The pieces on the right are the left ones mirrored.
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/two_bar_attacker.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -39,7 +38,7 @@ struct TwoBarPainter {
   // Frame `frame` of the piece whose first sprite has the base id `first`,
   // at (dx, dy) from the centre in the attacker's colour, mirrored or not.
   void Piece(uint32_t first, int32_t frame, int32_t dx, int32_t dy, bool mirrored = false) const {
-    const gp<SpriteCommand> s = DrawSprite(c, BuildSpriteId(first) + static_cast<uint32_t>(frame), AddWrap(w->pos_x, dx),
+    const gp<SpriteCommand> s = DrawSprite(c, first + static_cast<uint32_t>(frame), AddWrap(w->pos_x, dx),
                                            AddWrap(w->pos_y, dy), static_cast<uint32_t>(order));
     if (!s) return;
     s->colour = w->tint.get();
@@ -55,7 +54,7 @@ void Unit29_132Draw(GuestContext& c, gp<ObjectRecord> object) {
   const TwoBarPainter paint{c, w, order};
 
   FlagSprite(c,
-             DrawSprite(c, BuildSpriteId(kBackdropSprite), AddWrap(w->pos_x, PixelsToFixed(24)), AddWrap(w->pos_y, PixelsToFixed(-96)),
+             DrawSprite(c, kBackdropSprite, AddWrap(w->pos_x, PixelsToFixed(24)), AddWrap(w->pos_y, PixelsToFixed(-96)),
                         static_cast<uint32_t>(SubWrap(order, 1))),
              kShadowPattern);
 

@@ -306,19 +306,19 @@ void TwoStageGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t depth = BaseDrawOrder(object);
 
   const gp<SpriteCommand> shadow =
-      DrawOffsetFrame(c, object, kTwoStageShadowSprite, sym::HeavyCrawlerShadowOffsets, f,
+      DrawOffsetFrame(c, object, BuildSpriteId(kTwoStageShadowSprite), sym::HeavyCrawlerShadowOffsets, f,
                       AddWrap(w.head.x.get(), kTwoStageShadowDx * kUnit),
                       AddWrap(w.head.y.get(), kTwoStageShadowDy * kUnit), SubWrap(depth, 1));
   FlagSprite(c, shadow, kShadowPattern);
 
   const uint32_t i = 6 * f + static_cast<uint32_t>(w.anim_frame.get());
-  const gp<SpriteCommand> body =
-      DrawOffsetFrame(c, object, kTwoStageBodySprite, sym::TwoStageGunnerBodyOffsets, i, w.head.x, w.head.y, depth);
+  const gp<SpriteCommand> body = DrawOffsetFrame(c, object, BuildSpriteId(kTwoStageBodySprite),
+                                                 sym::TwoStageGunnerBodyOffsets, i, w.head.x, w.head.y, depth);
   if (body) body->colour = w.colour.get();
 
   if (w.gun_lost == 0) {
-    const gp<SpriteCommand> gun =
-        DrawOffsetFrame(c, object, kTwoStageGunSprite, sym::TwoStageGunnerGunOffsets, f, w.gun_x, w.gun_y, depth);
+    const gp<SpriteCommand> gun = DrawOffsetFrame(c, object, BuildSpriteId(kTwoStageGunSprite),
+                                                  sym::TwoStageGunnerGunOffsets, f, w.gun_x, w.gun_y, depth);
     if (gun) gun->colour = w.colour.get();
   }
 }

@@ -16,7 +16,11 @@ namespace screen_init {
 
 constexpr int32_t kWhiteFlash = 255;
 constexpr uint32_t kEndChoiceCourse = 5;
-constexpr uint32_t kCourseWord = 4;  // a course entry's word that picks the sequence's end
+// The word of the mode's 24-byte course entry that picks the sequence's
+// end: word +16. The fourth character's stage event reads it as the first
+// word of the mode rows that begin 16 bytes into the course table, which is
+// the same word.
+constexpr uint32_t kCourseWord = 4;
 constexpr uint32_t kCourseEntryWords = 6;
 constexpr uint32_t kScreenStagePairWord = 12;  // in the stage pair table
 constexpr uint32_t kPanelTables[] = {3, 4};    // by variant
@@ -202,7 +206,8 @@ void InitScreenByVariant(GuestContext& c, uint32_t key, uint32_t game_block) {
   screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByVariant});
 }
 // The fourth character's modules raise no event of reaching the screen and
-// signal no keyed events.
+// signal no keyed events; this set-up is also the start of their stage
+// event that runs the twin routines.
 void InitScreenWithoutEvents(GuestContext& c, uint32_t key, uint32_t game_block) {
   screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::NoEvents, .keyed = false});
 }

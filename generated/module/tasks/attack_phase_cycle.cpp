@@ -15,13 +15,11 @@
 // had no room for the next starter.
 //
 // The third character's libraries have no such cycle: they register none
-// of these routines but their own start of the crossing cycle in the first
-// starter's place.
+// of these routines.
 #include <algorithm>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/part_layout_b.h"
-#include "generated/module/enemies/phase_unit.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tasks/phase_task.h"
@@ -494,12 +492,8 @@ uint32_t AttackPhaseD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
 
 using namespace attack_phase_cycle;
 
-// Where the others start and run this cycle, the third character's
-// libraries start and run their crossing cycle in its place.
-ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseA,
-                        &AmbrelStartCrossingCycle);
-ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseA,
-                        &AmbrelCrossingCycle);
+ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseA, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseA, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseA, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseB, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseB, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::AttackPhaseB, &BuildDescriptor::no_attack_phase_cycle, &AttackPhaseB, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::StartAttackPhaseC, &BuildDescriptor::no_attack_phase_cycle, &StartAttackPhaseC, kNotBuilt);

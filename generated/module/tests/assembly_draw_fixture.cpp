@@ -1,15 +1,6 @@
 #include "generated/module/tests/assembly_draw_fixture.h"
 
-#include <string>
-
 namespace orvane::module {
-
-int32_t LibrarySpriteShift(const BuildDescriptor& build) {
-  const std::string library = build.library;
-  if (library.starts_with("orvane_ambrel")) return 19;
-  if (library.starts_with("orvane_vostik")) return -2;
-  return 0;
-}
 
 AssemblyDrawTest::AssemblyDrawTest(const BuildDescriptor& build) : PartDrawTest(build) {
   owner_ = Addr(sym::ObjectTable);

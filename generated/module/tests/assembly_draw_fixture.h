@@ -17,10 +17,6 @@ inline constexpr int32_t kAssemblyLayer = 105;  // the owner's draw order plus i
 constexpr int32_t Px(int32_t pixels) { return pixels * kPixel; }
 constexpr int32_t H(int32_t halves) { return halves * (kPixel / 2); }
 
-// How far a library's figure sprites lie from the first two characters':
-// 19 higher in the third character's modules, 2 lower in the fourth's.
-int32_t LibrarySpriteShift(const BuildDescriptor& build);
-
 class AssemblyDrawTest : public PartDrawTest {
  protected:
   // What a part sprite was drawn with; `drawn` indexes drawn_.

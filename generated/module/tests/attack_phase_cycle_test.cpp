@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/enemies/phase_unit.h"
 #include "generated/module/tests/phase_cycle_fixture.h"
 
 namespace orvane::module {
@@ -303,8 +302,7 @@ TEST_F(AttackPhaseCycleTest, AStarterWithoutTaskMemoryRetriesNextFrame) {
   }
 }
 
-// The third character's libraries have no such cycle, only their crossing
-// cycle's start in the first starter's place; the others run it.
+// The third character's libraries have no such cycle; the others run it.
 class AttackPhaseCycleLibraryTest : public AttackPhaseCycleTest,
                                     public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -314,14 +312,10 @@ class AttackPhaseCycleLibraryTest : public AttackPhaseCycleTest,
 TEST_P(AttackPhaseCycleLibraryTest, RegistersTheCycleUnlessTheLibraryHasNone) {
   const bool none = GetParam()->no_attack_phase_cycle;
   EXPECT_EQ(none, std::string(GetParam()->library).find("ambrel") != std::string::npos);
-  for (CodeSymbol routine : {sym::StartAttackPhaseB, sym::AttackPhaseB, sym::StartAttackPhaseC, sym::AttackPhaseC,
-                             sym::StartAttackPhaseD, sym::AttackPhaseD}) {
+  for (CodeSymbol routine : {sym::StartAttackPhaseA, sym::AttackPhaseA, sym::StartAttackPhaseB, sym::AttackPhaseB,
+                             sym::StartAttackPhaseC, sym::AttackPhaseC, sym::StartAttackPhaseD, sym::AttackPhaseD}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, none);
   }
-  EXPECT_NE(ThisImage().RoutineOf(sym::StartAttackPhaseA), nullptr);
-  // The crossing cycle runs at the first phase's worker.
-  ASSERT_NE(ThisImage().RoutineOf(sym::AttackPhaseA), nullptr);
-  EXPECT_EQ((ThisImage().RoutineOf(sym::AttackPhaseA) == &xrt::kit::Entry<&AmbrelCrossingCycle, &ThisImage>), none);
   if (none) return;
   StartCycle(sym::StartAttackPhaseD);
   Frame();

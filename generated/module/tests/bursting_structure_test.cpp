@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/direct_shots_fixture.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
@@ -532,8 +531,8 @@ TEST_F(BurstingStructureTest, DrawsItsBodyAndItsFrame) {
   Poke<int32_t>(object_ + 184, 3);
   Call(sym::Unit29XI_Draw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(1519));
-  EXPECT_EQ(drawn_[1].id, BuildSpriteId(1100 + 372));
+  EXPECT_EQ(drawn_[0].id, 1519u);
+  EXPECT_EQ(drawn_[1].id, 1100u + 372);
   for (const DrawnSprite& s : drawn_) {
     EXPECT_EQ(s.x, kKillX - 0x10000);
     EXPECT_EQ(s.y, kKillY + 0x20000);
@@ -553,8 +552,8 @@ class BurstingStructureBuildTest : public BurstingStructureTest,
   BurstingStructureBuildTest() : BurstingStructureTest(*GetParam()) {}
 };
 
-// The builds place the view and the layers' shares apart, and number the
-// sprites apart.
+// The builds place the view and the layers' shares apart; the body is
+// sprite 1519 in every one.
 TEST_P(BurstingStructureBuildTest, ViewSharesAndSpritesOfTheBuild) {
   const BuildDescriptor& build = *GetParam();
   // The third character's structure is its ring unit: the body with the
@@ -573,7 +572,7 @@ TEST_P(BurstingStructureBuildTest, ViewSharesAndSpritesOfTheBuild) {
   Call(sym::Unit29XI_Draw, object_);
   // The fourth character's structure draws its body alone.
   ASSERT_EQ(drawn_.size(), fourth ? 1u : 2u);
-  EXPECT_EQ(drawn_[0].id, 1519 + static_cast<uint32_t>(build.sprite_id_shift));
+  EXPECT_EQ(drawn_[0].id, 1519u);
   EXPECT_EQ(drawn_[0].x, kKillX - 0x30000);
   EXPECT_EQ(drawn_[0].y, kKillY - 0x20000);
 
@@ -706,7 +705,7 @@ TEST_F(BurstingStructureVolleyTest, DrawsTheStandingBodyAloneAndNotTheWreck) {
   SetWorkWord(108, 0xC0C000);
   Call(sym::Unit29XI_Draw, object_);
   ASSERT_EQ(drawn_.size(), 1u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(1519));
+  EXPECT_EQ(drawn_[0].id, 1519u);
   EXPECT_EQ(drawn_[0].layer, 53u);
   EXPECT_EQ(Colour(drawn_[0]), 0xC0C000u);
   SetWorkWord(136, 1);

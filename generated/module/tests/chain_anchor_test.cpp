@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -314,7 +313,7 @@ TEST_P(ChainAnchorLibraryTest, DrawsItsLibrarysBody) {
   Init();
   Call(sym::ChainAnchorDraw, object_);
   ASSERT_FALSE(drawn_.empty());
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(20190));
+  EXPECT_EQ(drawn_[0].id, (ByCharacter{20190u, 20209u, 20188u}.Of(*GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ChainAnchorLibraryTest, ::testing::ValuesIn(AllBuilds()),

@@ -620,7 +620,7 @@ class ChainDrawBuildTest : public ChainDrawTest, public ::testing::WithParamInte
 
 // Each library's shadow, segment, head and plate sprites.
 TEST_P(ChainDrawBuildTest, SpritesByLibrary) {
-  const int32_t shift = GetParam()->sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(*GetParam());
   Work().hook_segment_count = 1;
   DrawChain(10);
   std::vector<uint32_t> ids;

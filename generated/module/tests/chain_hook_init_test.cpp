@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, ChainHookBodyHitBuildTest, ::testing::Values
 
 class ChainHookDrawTest : public ChainHookInitTest {
  protected:
-  ChainHookDrawTest() {
+  explicit ChainHookDrawTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ChainHookInitTest(build) {
     RunInit(0, true);
     ChainHookEnemyWork& w = Work();
     w.hook_burst = 1;  // the chain and the hook draw nothing
@@ -500,9 +500,14 @@ class ChainHookDrawTest : public ChainHookInitTest {
   std::vector<std::vector<uint32_t>> angle_points_;
 };
 
+class ChainHookDrawBuildTest : public ChainHookDrawTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ChainHookDrawBuildTest() : ChainHookDrawTest(*GetParam()) {}
+};
+
 // Alive, destroyed and with the upper body hidden: which sprites in which
-// order.
-TEST_F(ChainHookDrawTest, SpritesByState) {
+// order, the same in every library.
+TEST_P(ChainHookDrawBuildTest, SpritesByState) {
   const std::vector<uint32_t> shadow = {15803};
   const std::vector<uint32_t> lower_alive = {15718, 15718, 15717, 15717, 15716, 15716, 15642, 15642, 15715, 15715,
                                              15720, 15714, 15720, 15714, 15695, 15695, 15694, 15694, 15692, 15692};
@@ -533,6 +538,8 @@ TEST_F(ChainHookDrawTest, SpritesByState) {
     EXPECT_EQ(angle_points_.size(), r.wreck ? 0u : 3u);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ChainHookDrawBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // Paired parts on their slots, the mirrored one with the slot's x negated;
 // the cannons add their frame and its offsets; colour A on the body, B (or

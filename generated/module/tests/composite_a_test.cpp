@@ -161,6 +161,16 @@ class CompositeATest : public ModuleTest {
   uint32_t MainParameter(uint32_t i) {
     return Peek<uint32_t>(manager_ + offsetof(TaskManager, main) + offsetof(MainTaskRecord, parameters) + 4 * i);
   }
+  // Whether a task of the pool of 5 runs `routine`.
+  bool FollowUpRuns(CodeSymbol routine) {
+    for (uint32_t i = 0; i < 5; ++i) {
+      const uint32_t r = manager_ + offsetof(TaskManager, pool5) + sizeof(TaskRecord) * i;
+      if (Peek<uint16_t>(r + offsetof(TaskRecord, state)) != 0 &&
+          Peek<uint32_t>(r + offsetof(TaskRecord, routine)) == Addr(routine))
+        return true;
+    }
+    return false;
+  }
   size_t SubTasks(CodeSymbol routine) {
     size_t n = 0;
     for (uint32_t i = 0; i < 20; ++i) {
@@ -678,15 +688,7 @@ TEST_F(CompositeATest, PhaseOneBringsTheBodyInAndHandsOver) {
   // State 20 starts the follow-up and ends the phase.
   EXPECT_EQ(RunPhase(handle), 0);
   EXPECT_EQ(PhaseRecord(handle), 0u);
-  const uint32_t pool5 = manager_ + offsetof(TaskManager, pool5);
-  bool follow_up = false;
-  for (uint32_t i = 0; i < 5; ++i) {
-    const uint32_t r = pool5 + sizeof(TaskRecord) * i;
-    if (Peek<uint16_t>(r + offsetof(TaskRecord, state)) != 0 &&
-        Peek<uint32_t>(r + offsetof(TaskRecord, routine)) == Addr(sym::CompositeAHoldTask))
-      follow_up = true;
-  }
-  EXPECT_TRUE(follow_up);
+  EXPECT_TRUE(FollowUpRuns(sym::CompositeAHoldTask));
 }
 
 TEST_F(CompositeATest, PhaseOneGoesOnAtOnceWithoutItsSubTask) {
@@ -737,15 +739,6 @@ class BreakPhaseTest : public CompositeATest {
              {{2, 10}, {3, 16}, {4, 1}},
              sym::MoveCueInit,
              0xDC0000}};
-  }
-  bool FollowUpRuns(CodeSymbol routine) {
-    for (uint32_t i = 0; i < 5; ++i) {
-      const uint32_t r = manager_ + offsetof(TaskManager, pool5) + sizeof(TaskRecord) * i;
-      if (Peek<uint16_t>(r + offsetof(TaskRecord, state)) != 0 &&
-          Peek<uint32_t>(r + offsetof(TaskRecord, routine)) == Addr(routine))
-        return true;
-    }
-    return false;
   }
 };
 
@@ -904,6 +897,60 @@ TEST_F(BreakPhaseTest, StartUpEffectNeedsAnEnabledLinkWithoutTarget) {
     }
   }
 }
+
+// The third character's phase unit runs phases 1 to 3 as its sequences: in
+// the unit's mode 2 (its work word +28) each starts the unit's own task in
+// the place of its follow-up, in the other modes the follow-up; the other
+// libraries start the follow-ups whatever the word.
+struct SequenceRow {
+  const char* name;
+  const BuildDescriptor* build;
+  int32_t mode;
+  CodeSymbol starter;
+  int32_t hand_over_state;
+  CodeSymbol started, not_started;
+};
+const SequenceRow kSequenceRows[] = {
+    {"ambrel_phase_1_mode_2", &kAmbrelNormalBuild, 2, sym::Type1a3StartController, 20, sym::AmbrelStartCrossingCycle,
+     sym::CompositeAHoldTask},
+    {"ambrel_phase_1_mode_1", &kAmbrelRuzareraBuild, 1, sym::Type1a3StartController, 20, sym::CompositeAHoldTask,
+     sym::AmbrelStartCrossingCycle},
+    {"ambrel_phase_2_mode_2", &kAmbrelRuzareraBuild, 2, sym::Type1a3AfterPhaseAController, 3,
+     sym::AmbrelStartVolleyPhase, sym::CycleAPhase1Init},
+    {"ambrel_phase_2_mode_0", &kAmbrelNormalBuild, 0, sym::Type1a3AfterPhaseAController, 3, sym::CycleAPhase1Init,
+     sym::AmbrelStartVolleyPhase},
+    {"ambrel_phase_3_mode_2", &kAmbrelNormalBuild, 2, sym::Type1a3AfterPhaseBController, 4, sym::AmbrelStartVolleyPhase,
+     sym::MoveCueInit},
+    {"ambrel_phase_3_mode_1", &kAmbrelRuzareraBuild, 1, sym::Type1a3AfterPhaseBController, 4, sym::MoveCueInit,
+     sym::AmbrelStartVolleyPhase},
+    {"tamo_phase_1_mode_2", &kTamoNormalBuild, 2, sym::Type1a3StartController, 20, sym::CompositeAHoldTask,
+     sym::AmbrelStartCrossingCycle},
+    {"vostik_phase_3_mode_2", &kVostikRuzareraBuild, 2, sym::Type1a3AfterPhaseBController, 4, sym::MoveCueInit,
+     sym::AmbrelStartVolleyPhase},
+};
+
+class PhaseUnitSequenceTest : public CompositeATest, public ::testing::WithParamInterface<SequenceRow> {
+ protected:
+  PhaseUnitSequenceTest() : CompositeATest(*GetParam().build) {}
+};
+
+TEST_P(PhaseUnitSequenceTest, HandOverStartsTheUnitsOwnTaskOnlyInItsModeTwo) {
+  const SequenceRow& row = GetParam();
+  SetWork(28, row.mode);
+  const uint32_t handle = StartPhase(row.starter);
+  ASSERT_EQ(RunPhase(handle), 1);
+  // Straight to the hand-over, with no sub-task and no wait left.
+  const uint32_t block = Block(handle);
+  Poke<int32_t>(block, row.hand_over_state);
+  Poke<int32_t>(block + 4, 0);
+  if (row.hand_over_state != 20) Poke<uint32_t>(block + 36, 0);
+  EXPECT_EQ(RunPhase(handle), 0);
+  EXPECT_TRUE(FollowUpRuns(row.started));
+  EXPECT_FALSE(FollowUpRuns(row.not_started));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, PhaseUnitSequenceTest, ::testing::ValuesIn(kSequenceRows),
+                         [](const ::testing::TestParamInfo<SequenceRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvane::module

@@ -563,7 +563,7 @@ TEST_P(CompositeBodyBuildTest, ReadsTheLibrarysViewAndDrawsItsSpriteIds) {
   Draw();
   EXPECT_EQ(Get(8144), -Px(2));
   EXPECT_EQ(Get(8148), -Px(4));
-  const auto shift = static_cast<uint32_t>(GetParam()->sprite_id_shift);
+  const auto shift = static_cast<uint32_t>(LibrarySpriteShift(*GetParam()));
   std::vector<uint32_t> expected = {700, 700};
   for (uint32_t id : kPlainPieces) expected.push_back(id + shift);
   expected.push_back(27209 + shift);

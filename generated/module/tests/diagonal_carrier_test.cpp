@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/tests/diagonal_carrier_fixture.h"
 
@@ -1171,7 +1170,7 @@ TEST_P(CarrierBuildTest, RoutinesAndWordsByLibrary) {
   Draw();
   ASSERT_FALSE(drawn_.empty());
   EXPECT_EQ(Colour(drawn_[0]), 0x404040u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(14215));
+  EXPECT_EQ(drawn_[0].id, 14215u);
 
   SetWord(sym::AnimatorDoneWord, 1);
   Call(sym::DiagonalCarrierRelease, object_);

@@ -429,7 +429,7 @@ TEST_P(DropLauncherBuildTest, RingsAndSpritesFollowTheLibrary) {
   EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), by_byte ? 16u : 0u);
 
   Call(sym::DropLauncher_Draw, object_);
-  const int32_t shift = GetParam()->sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(*GetParam());
   EXPECT_EQ(DrawnWithIds(static_cast<uint32_t>(11038 + shift), 1).size(), 16u);
 }
 

@@ -338,7 +338,7 @@ TEST_F(Enemy41ATest, ScriptEventsSetTheCourseAndSwitchTheBoxes) {
 // ---- drawing -------------------------------------------------------------------
 
 TEST_P(Enemy41ABuildTest, TheDrawMirrorsTheArmsAndTintsAllButTheShadow) {
-  const int32_t shift = GetParam()->sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(*GetParam());
   SetMode(0);
   ASSERT_NE(NewUnit(50, 80), 0u);
   Poke<uint32_t>(object_ + 184, 2);  // draw layer 132

@@ -1335,7 +1335,7 @@ TEST_P(WalkerLibraryTest, TheDrawTakesTheLibrarysSpriteIdsAndViewOffsets) {
   drawn_.clear();
   Call(sym::Enemy41BDraw, object_);
   ASSERT_FALSE(drawn_.empty());
-  const auto shift = static_cast<uint32_t>(build.sprite_id_shift);
+  const auto shift = static_cast<uint32_t>(LibrarySpriteShift(build));
   EXPECT_EQ(drawn_[0].id, 0x33F4 + shift);
   EXPECT_EQ(drawn_[0].x, 118 * kPx);
   EXPECT_EQ(drawn_[0].y, 97 * kPx - 0x140000);

@@ -678,7 +678,7 @@ TEST_F(Enemy41ETest, UpdateFrameCounters) {
 // The fifteen sprites against the body's table: the frame tables pick the
 // frames, the offset tables move them, the parts' live offsets move them
 // by a tenth (truncated); the mirrored halves are flipped, every part but
-// the shadow takes the tint.
+// the shadow takes the tint. The sprites are the same in every library.
 TEST_P(Enemy41EBuildTest, DrawBuildsTheBody) {
   Init();
   SetWorkWord(kColour, 0x123456);
@@ -738,16 +738,6 @@ TEST_P(Enemy41EBuildTest, DrawBuildsTheBody) {
       row(13186, 4, 1, 10, true, 20 * kPx, 16 * kPx),
       {13173, x, y + by(0) + by(5) - 12 * kPx, kL + 1, false},
   };
-  // The library's sprite ids.
-  struct Shift {
-    const BuildDescriptor* build;
-    int32_t shift;
-  };
-  const std::vector<Shift> shifts = {
-      {&kSelaRuzareraBuild, 0},    {&kSelaNormalBuild, 0},    {&kTamoRuzareraBuild, 0},    {&kTamoNormalBuild, 0},
-      {&kAmbrelRuzareraBuild, 19}, {&kAmbrelNormalBuild, 19}, {&kVostikRuzareraBuild, -2}, {&kVostikNormalBuild, -2},
-  };
-  const int32_t shift = LibraryRow(shifts, GetParam()).shift;
   const uint32_t flagged = WordAt(sym::FrameTallies, kFlaggedSpriteTally);
 
   Call(sym::Enemy41EDraw, object_);
@@ -755,7 +745,7 @@ TEST_P(Enemy41EBuildTest, DrawBuildsTheBody) {
   ASSERT_EQ(drawn_.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(drawn_[i].id, want[i].id + U(shift));
+    EXPECT_EQ(drawn_[i].id, want[i].id);
     EXPECT_EQ(drawn_[i].x, want[i].x);
     EXPECT_EQ(drawn_[i].y, want[i].y);
     EXPECT_EQ(drawn_[i].layer, U(want[i].layer));

@@ -787,8 +787,8 @@ class Enemy41FDrawBuildTest : public Enemy41FTest, public ::testing::WithParamIn
   Enemy41FDrawBuildTest() : Enemy41FTest(*GetParam()) {}
 };
 
+// The sprites are the same in every library.
 TEST_P(Enemy41FDrawBuildTest, DrawShadowBodyAndGun) {
-  const auto shift = static_cast<uint32_t>(SpriteShift(*GetParam()));
   Init();
   Poke<uint16_t>(Addr(sym::HeavyCrawlerShadowOffsets) + 2 * 1, 0x01FE);
   Poke<uint16_t>(Addr(sym::Enemy41FBodyOffsets) + 2 * (6 * 1 + 2), 0x0304);
@@ -810,20 +810,20 @@ TEST_P(Enemy41FDrawBuildTest, DrawShadowBodyAndGun) {
     SetWorkWord(kBroken, broken);
     Call(sym::Enemy41FDraw, object_);
     ASSERT_EQ(drawn_.size(), broken ? 2u : 3u);
-    EXPECT_EQ(drawn_[0].id, 15722u + shift);
+    EXPECT_EQ(drawn_[0].id, 15722u);
     EXPECT_EQ(drawn_[0].x, (100 + 1 - 3 + 4) * kPx);
     EXPECT_EQ(drawn_[0].y, (200 - 2 + 2 - 12) * kPx);
     EXPECT_EQ(drawn_[0].layer, 91u);
     EXPECT_EQ(Header(drawn_[0]), kEntryHeader | 0x02060000u);
     EXPECT_EQ(Colour(drawn_[0]), kEntryColour);
-    EXPECT_EQ(drawn_[1].id, 12497u + shift + 8);
+    EXPECT_EQ(drawn_[1].id, 12497u + 8);
     EXPECT_EQ(drawn_[1].x, (100 + 3 - 3 - 4) * kPx);
     EXPECT_EQ(drawn_[1].y, (200 + 4 + 2) * kPx);
     EXPECT_EQ(drawn_[1].layer, 92u);
     EXPECT_EQ(Header(drawn_[1]), kEntryHeader);
     EXPECT_EQ(Colour(drawn_[1]), 0xC0C000u);
     if (!broken) {
-      EXPECT_EQ(drawn_[2].id, 12690u + shift);
+      EXPECT_EQ(drawn_[2].id, 12690u);
       EXPECT_EQ(drawn_[2].x, (50 - 1 - 3) * kPx);
       EXPECT_EQ(drawn_[2].y, (40 + 2 + 2) * kPx);
       EXPECT_EQ(drawn_[2].layer, 92u);

@@ -319,9 +319,9 @@ class Enemy41GDrawBuildTest : public Enemy41GTest, public ::testing::WithParamIn
 };
 
 // The trail shows the frames 3, 6 and 9 steps back, fading (any frame
-// before 0 shows as 23), behind the current frame.
+// before 0 shows as 23), behind the current frame; the sprites are the same
+// in every library.
 TEST_P(Enemy41GDrawBuildTest, DrawTrailAndSpinner) {
-  const auto shift = static_cast<uint32_t>(SpriteShift(*GetParam()));
   Init();
   for (uint32_t i = 0; i < 24; ++i) {
     Poke<uint8_t>(Addr(sym::Enemy41GBodyOffsets) + 2 * i, static_cast<uint8_t>(i));
@@ -349,11 +349,11 @@ TEST_P(Enemy41GDrawBuildTest, DrawTrailAndSpinner) {
       const uint32_t f = k < 3 ? r.trail[k] : r.frame;
       const DrawnSprite& body = drawn_[2 * k];
       const DrawnSprite& glow = drawn_[2 * k + 1];
-      EXPECT_EQ(body.id, 13379u + shift + f) << k;
+      EXPECT_EQ(body.id, 13379u + f) << k;
       EXPECT_EQ(body.x, static_cast<int32_t>(100 + f) * kPx) << k;
       EXPECT_EQ(body.y, 199 * kPx) << k;
       EXPECT_EQ(body.layer, 220u) << k;
-      EXPECT_EQ(glow.id, 13403u + shift + f) << k;
+      EXPECT_EQ(glow.id, 13403u + f) << k;
       EXPECT_EQ(glow.x, 98 * kPx) << k;
       EXPECT_EQ(glow.y, static_cast<int32_t>(204 + f) * kPx) << k;
       EXPECT_EQ(glow.layer, 220u) << k;

@@ -368,11 +368,9 @@ class WalkerBuildTest : public WalkerTest, public ::testing::WithParamInterface<
   WalkerBuildTest() : WalkerTest(*GetParam()) {}
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
   bool Ambrel() const { return GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild; }
-  int32_t SpriteShift() const {
-    if (Ambrel()) return 19;
-    if (GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild) return -2;
-    return 0;
-  }
+  // The third character's walker draws sprites 19 higher; the fourth
+  // character's keeps the first two characters' ids.
+  int32_t SpriteShift() const { return Ambrel() ? 19 : 0; }
 };
 
 // The 32 directions, the shadow flagged and counted a layer below, the body

@@ -650,6 +650,16 @@ TEST_P(DroneBuildTest, KillWordsAndLayerOffsets) {
   EXPECT_EQ(Count(sym::EnlistObject), 1u);
 }
 
+// The glow and the body are the same sprites in every library.
+TEST_P(DroneBuildTest, DrawsTheSameSprites) {
+  Place(50 * kPx, 60 * kPx);
+  SetWorkWord(kFrame, 2);
+  Call(sym::EscortDroneDraw, object_);
+  ASSERT_EQ(drawn_.size(), 2u);
+  EXPECT_EQ(drawn_[0].id, 400u);
+  EXPECT_EQ(drawn_[1].id, 12723u);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllBuilds, DroneBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_P(GrappleChainTest, TheDrawShowsBodyGlowsAndLinksTowardTheTip) {
   sprites_.clear();
   Guest().Call(sym::GrappleChainDraw, chain);
 
-  const int32_t shift = GetParam()->sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(*GetParam());
   const int32_t x = 100 * kChainUnit, y = 100 * kChainUnit, g = 4 * kChainUnit;
   struct Expected {
     uint32_t id;

@@ -526,7 +526,7 @@ TEST_P(GunPodBuildTest, TheShellAndCoreTakeTheLibrarysSpriteIds) {
   drawn_.clear();
   Call(sym::OpeningGunPod_Draw, object_);
   ASSERT_EQ(drawn_.size(), 12u);
-  const auto shift = static_cast<uint32_t>(build.sprite_id_shift);
+  const auto shift = static_cast<uint32_t>(LibrarySpriteShift(build));
   EXPECT_EQ(drawn_[0].id, 11975 + shift);
   EXPECT_EQ(drawn_[10].id, 11965 + shift);
   for (size_t i = 0; i < 11; ++i) {
@@ -963,7 +963,7 @@ TEST_P(EscortBuildTest, ItsDrawTakesTheLibrarysSpriteIdsAndItsReleaseTheLibrarys
   Poke<uint32_t>(w + kEscTarget, target);
   Call(sym::BouncingEscort_Draw, object_);
   ASSERT_EQ(drawn_.size(), 4u);
-  const auto shift = static_cast<uint32_t>(build.sprite_id_shift);
+  const auto shift = static_cast<uint32_t>(LibrarySpriteShift(build));
   EXPECT_EQ(drawn_[0].id, 11377 + shift);
   EXPECT_EQ(drawn_[2].id, 11038 + shift);
   EXPECT_EQ(drawn_[3].id, 11401 + shift);

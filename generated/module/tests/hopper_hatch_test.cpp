@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/entry_unit_fixture.h"
 
@@ -541,7 +540,7 @@ TEST_P(LibraryUnitTest, HopperCompanionAndEmissions) {
   SetWord(sym::StageFrameCounter, 8);
   Call(sym::HoppingGunner_Update, object_);
   EXPECT_EQ(W(kAlpha), 9);
-  const auto ground = DrawnWithIds(BuildSpriteId(409), 1);
+  const auto ground = DrawnWithIds(409, 1);
   ASSERT_EQ(ground.size(), 1u);
   EXPECT_EQ(ground[0].y, (150 - 16) << 16);
   EXPECT_EQ(ground[0].layer, 92u);
@@ -562,7 +561,7 @@ TEST_P(LibraryUnitTest, HopperCompanionAndEmissions) {
   SetWord(sym::RandomSeed, 1234);
   Call(sym::HoppingGunner_Update, object_);
   EXPECT_EQ(W(kAlpha), 11);
-  EXPECT_EQ(DrawnWithIds(BuildSpriteId(394), 1).size(), 1u);
+  EXPECT_EQ(DrawnWithIds(394, 1).size(), 1u);
   EXPECT_EQ(SpawnedBy("particle64").size(), 0u);
   const auto debris = SpawnedBy("debris");
   ASSERT_EQ(debris.size(), 1u);
@@ -989,9 +988,9 @@ TEST_P(LibraryUnitTest, HatchTrailsExhaustAndAnimates) {
 }
 
 // Every library draws the gunship off its own scroll offsets with its own
-// sprite ids.
+// sprite ids: 19 higher in the third character's, 2 lower in the fourth's.
 TEST_P(LibraryUnitTest, HatchDrawsItsVariants) {
-  const int32_t shift = Build().sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(Build());
   Poke<uint32_t>(object_ + 2304, work_);
   Poke<uint32_t>(object_ + 168, 70);
   SetGameWord(Build().view_offsets, 0x28000);  // 2.5: 2 whole pixels

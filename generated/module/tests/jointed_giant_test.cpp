@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/giant_drone_fixture.h"
 
@@ -642,7 +641,7 @@ TEST_P(JointedGiantDrawTest, PosesFromTheJointsAndFrames) {
     Call(sym::JointedGiantDraw, object_);
     ASSERT_EQ(drawn_.size(), 11u);
     const DrawnSprite& s = drawn_[r.part];
-    EXPECT_EQ(s.id, BuildSpriteId(r.id));
+    EXPECT_EQ(s.id, r.id);
     EXPECT_EQ(s.x, r.x);
     EXPECT_EQ(s.y, r.y);
     EXPECT_EQ(s.layer, depth);

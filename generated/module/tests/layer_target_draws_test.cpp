@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
 namespace orvane::module {
@@ -33,7 +32,7 @@ class LayerDrawTest : public LayerTargetsTest {
     ASSERT_EQ(drawn_.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
       const DrawnSprite& s = drawn_[i];
-      EXPECT_EQ(s.id, BuildSpriteId(want[i].id)) << i;
+      EXPECT_EQ(s.id, want[i].id) << i;
       EXPECT_EQ(s.x, x - 0x10000 + want[i].dx * 0x10000) << i;
       EXPECT_EQ(s.y, y + 0x20000 + want[i].dy * 0x10000) << i;
       EXPECT_EQ(s.layer, priority) << i;
@@ -119,7 +118,7 @@ TEST_F(LayerDrawTest, DecorationDrawsItsFrameAdditivelyAtPriority9) {
   SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Call(sym::Unit29XA_Draw, object_);
   ASSERT_EQ(drawn_.size(), 1u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(1604) + 5);
+  EXPECT_EQ(drawn_[0].id, 1604u + 5);
   EXPECT_EQ(drawn_[0].x, 0x100000 - 0x10000);
   EXPECT_EQ(drawn_[0].y, 0x200000 + 0x20000);
   EXPECT_EQ(drawn_[0].layer, 9u);
@@ -139,7 +138,7 @@ TEST_F(LayerDrawTest, OpeningStructureSpreadsItsPieces) {
                                     {1580, 0, 16},       {1581, 12, 16 - 48},  {1582, 108, 16 - 48}};
   ASSERT_EQ(drawn_.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(drawn_[i].id, BuildSpriteId(want[i].id)) << i;
+    EXPECT_EQ(drawn_[i].id, want[i].id) << i;
     EXPECT_EQ(drawn_[i].x, 0x300000 - 0x10000 + want[i].dx * 0x10000) << i;
     EXPECT_EQ(drawn_[i].y, 0x200000 + 0x20000 + want[i].dy * 0x10000) << i;
     // Only the right side piece is mirrored.
@@ -147,7 +146,8 @@ TEST_F(LayerDrawTest, OpeningStructureSpreadsItsPieces) {
   }
 }
 
-// The sprite ids move with the build's own sprites.
+// The sprite ids are the same in every build; the view origin is the
+// build's.
 class LayerDrawBuildTest : public LayerDrawTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   LayerDrawBuildTest() : LayerDrawTest(*GetParam()) {}
@@ -158,7 +158,7 @@ TEST_P(LayerDrawBuildTest, SpriteIdsAndViewOriginOfTheBuild) {
   SetWorkWord(8, 0x200000);
   Call(sym::Unit29XH_Draw, object_);
   ASSERT_EQ(drawn_.size(), 5u);
-  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(1520 + GetParam()->sprite_id_shift));
+  EXPECT_EQ(drawn_[0].id, 1520u);
   EXPECT_EQ(drawn_[0].x, 0x300000 - 0x10000);
   EXPECT_EQ(drawn_[0].y, 0x200000 + 0x20000);
 }

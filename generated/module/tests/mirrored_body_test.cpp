@@ -233,7 +233,7 @@ class MirroredBodyBuildTest : public MirroredBodyTest,
 
 TEST_P(MirroredBodyBuildTest, DrawsTheLibrarysSpriteIds) {
   // 19 higher in the third character's modules, 2 lower in the fourth's.
-  const int32_t shift = GetParam()->sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(*GetParam());
   Set(kInnerFrame, 3);
   Set(kInnerAnimated, 1);
   Draw(0, 0);

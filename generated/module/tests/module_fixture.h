@@ -32,6 +32,23 @@ const Row& LibraryRow(const std::vector<Row>& rows, const BuildDescriptor* build
   return none;
 }
 
+// A value that a Part gives by character, such as a sprite id or how far
+// its ids lie from the first characters': the one of the first and second
+// characters' libraries, the third's and the fourth's.
+template <typename T>
+struct ByCharacter {
+  T first_two, third, fourth;
+  T Of(const BuildDescriptor& build) const {
+    if (&build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild) return third;
+    if (&build == &kVostikRuzareraBuild || &build == &kVostikNormalBuild) return fourth;
+    return first_two;
+  }
+};
+// How far the sprite ids of a routine that moves them with the library lie
+// from the first two characters': 19 higher in the third character's
+// libraries, 2 lower in the fourth's.
+inline int32_t LibrarySpriteShift(const BuildDescriptor& build) { return ByCharacter{0, 19, -2}.Of(build); }
+
 class ModuleTest : public xrt::testkit::GuestTest {
  protected:
   // The module image bound under `build`'s descriptor.

@@ -365,7 +365,7 @@ TEST_P(NeckUnitBuilds, ReadsTheLibrarysWords) {
   Draw();
   ASSERT_FALSE(drawn_.empty());
   EXPECT_EQ(drawn_[0].x, W()->pos_x.get() - 0x20000);
-  EXPECT_EQ(drawn_[0].id, 15803u + static_cast<uint32_t>(b.sprite_id_shift));
+  EXPECT_EQ(drawn_[0].id, 15803u);
 
   W()->vulnerable = 1;
   const uint32_t attacker = NewAttacker(0, 0x11, 0x22);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
 namespace orvane::module {
@@ -208,13 +207,13 @@ TEST_F(CoverTest, CoverBDrawsLidsAndFrameWithTheirOffsets) {
     }
     ASSERT_EQ(drawn_.size(), 24u);
     for (uint32_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(drawn_[i].id, BuildSpriteId(1599 + i));
+      EXPECT_EQ(drawn_[i].id, 1599 + i);
       EXPECT_EQ(drawn_[i].x, 0x100000 + static_cast<int32_t>(i) * 0x10000);
       EXPECT_EQ(drawn_[i].y, 0x200000 + static_cast<int32_t>(2 * i) * 0x10000 + (i < 2 ? lid : frame)) << k.step;
       EXPECT_EQ(drawn_[i].layer, i < 2 ? 108u : 100u);
       EXPECT_EQ(Header(drawn_[i]), kEntryHeader | (i < 2 ? 0x0223C000u : 0x02060000u));
     }
-    EXPECT_EQ(drawn_[23].id, BuildSpriteId(1603));
+    EXPECT_EQ(drawn_[23].id, 1603u);
     EXPECT_EQ(drawn_[23].x, 0x100000 + 19 * 16 * 0x10000);
     EXPECT_EQ(drawn_[23].y, 0x200000 - 120 * 0x10000 + frame);
     EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 24u);
@@ -229,7 +228,7 @@ TEST_F(CoverTest, CoverCSlidesItsTenPieces) {
   const int32_t a = Sine(64) * 2048;
   ASSERT_EQ(drawn_.size(), 10u);
   for (uint32_t i = 0; i < 10; ++i) {
-    EXPECT_EQ(drawn_[i].id, BuildSpriteId(1589 + i));
+    EXPECT_EQ(drawn_[i].id, 1589 + i);
     EXPECT_EQ(drawn_[i].layer, 110u);
     const int32_t dx = i < 2 ? 0 : (i < 6 ? a * -104 / 128 : a * 104 / 128);
     const int32_t dy = i < 2 ? a * -208 / 128 : 0;

@@ -289,7 +289,6 @@ INSTANTIATE_TEST_SUITE_P(AllBuilds, FollowerReleaseTest, ::testing::ValuesIn(All
 class FollowerDrawTest : public FollowerTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   FollowerDrawTest() : FollowerTest(*GetParam()) {}
-  int32_t Shift() { return GetParam()->sprite_id_shift; }
 };
 
 TEST_P(FollowerDrawTest, HeadAndBodyByHeadingAndSlot) {
@@ -326,14 +325,14 @@ TEST_P(FollowerDrawTest, HeadAndBodyByHeadingAndSlot) {
     Draw();
     ASSERT_EQ(drawn_.size(), 2u);
     const DrawnSprite& head = drawn_[0];
-    EXPECT_EQ(head.id, static_cast<uint32_t>(15721 + Shift()) + r.head) << r.heading;
+    EXPECT_EQ(head.id, 15721u + r.head) << r.heading;
     EXPECT_EQ(head.x, 100 * kPx + (static_cast<int32_t>(r.head) - 40 + 8) * kPx);
     EXPECT_EQ(head.y, 200 * kPx + (static_cast<int32_t>(r.head) - 32) * kPx);
     EXPECT_EQ(head.layer, 156u);
     EXPECT_EQ(Header(head), 0x11000000u | 0x02060000u);
     EXPECT_EQ(WordAt(sym::FrameTallies, 9), counter + 1);
     const DrawnSprite& body = drawn_[1];
-    EXPECT_EQ(body.id, static_cast<uint32_t>(static_cast<int32_t>(r.body_first) + Shift()) + r.body) << r.heading;
+    EXPECT_EQ(body.id, r.body_first + r.body) << r.heading;
     const int32_t dx = static_cast<int32_t>(r.body + 1) * kPx;
     EXPECT_EQ(body.x, 100 * kPx + (r.mirrored ? -dx : dx)) << r.heading;
     EXPECT_EQ(body.y, 200 * kPx - static_cast<int32_t>(r.body) * kPx);

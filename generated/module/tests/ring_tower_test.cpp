@@ -863,7 +863,7 @@ TEST_P(RingTowerHitTest, NoManagerNoDirectCancel) {
 }
 
 // The draw and the release behave alike everywhere, with the library's view
-// words, sprite ids and release queue.
+// words and release queue; the sprite ids are the same in every library.
 TEST_P(RingTowerHitTest, DrawAndReleaseFollowTheLibrarysLayout) {
   const BuildDescriptor& b = *GetParam();
   SetGameWord(b.view_offsets, static_cast<uint32_t>(10 * kPx));
@@ -871,7 +871,7 @@ TEST_P(RingTowerHitTest, DrawAndReleaseFollowTheLibrarysLayout) {
   drawn_.clear();
   Call(sym::RingTowerDraw, object_);
   ASSERT_EQ(drawn_.size(), 7u);
-  EXPECT_EQ(drawn_[2].id, static_cast<uint32_t>(1406 + b.sprite_id_shift));
+  EXPECT_EQ(drawn_[2].id, 1406u);
   EXPECT_EQ(drawn_[2].x, 60 * kPx);
   EXPECT_EQ(drawn_[2].y, 60 * kPx);
 

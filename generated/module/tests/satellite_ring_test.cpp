@@ -220,7 +220,7 @@ TEST_P(SatelliteRingTest, TheDrawShowsEachSatelliteWithItsGlows) {
   for (uint32_t i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
     const PodSprite& body = sprites_[5 * i];
-    EXPECT_EQ(body.id, static_cast<uint32_t>(34440 + GetParam()->sprite_id_shift - f));
+    EXPECT_EQ(body.id, static_cast<uint32_t>(34440 + LibrarySpriteShift(*GetParam()) - f));
     EXPECT_EQ(body.x, SatelliteX(ring, i));
     EXPECT_EQ(body.layer, 211u);
     EXPECT_EQ(Peek<uint32_t>(body.entry + 48), 0x00345678u);

@@ -121,7 +121,7 @@ TEST_P(SceneryLibraryTest, PanelDrawsEightPiecesByTheirCorners) {
   ASSERT_EQ(drawn_.size(), 8u);
   for (uint32_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(drawn_[i].id, static_cast<uint32_t>(1382 + static_cast<int32_t>(i) + build_.sprite_id_shift));
+    EXPECT_EQ(drawn_[i].id, 1382 + i);
     const int32_t x = (-44 + 10 * static_cast<int32_t>(i)) * kPx, y = (102 - 5 * static_cast<int32_t>(i)) * kPx;
     EXPECT_EQ(drawn_[i].x, x);
     EXPECT_EQ(drawn_[i].y, y);
@@ -215,7 +215,7 @@ TEST_P(SceneryLibraryTest, DecorationDrawsItsFrameOffTheView) {
   drawn_.clear();
   Call(sym::LayerDecorationDraw, object_);
   ASSERT_EQ(drawn_.size(), 1u);
-  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(1393 + build_.sprite_id_shift));
+  EXPECT_EQ(drawn_[0].id, 1393u);
   EXPECT_EQ(drawn_[0].x, 32 * kPx);
   EXPECT_EQ(drawn_[0].y, 48 * kPx);
   EXPECT_EQ(drawn_[0].layer, 50u);
@@ -339,7 +339,7 @@ TEST_P(SceneryLibraryTest, HazeDrawsNineTranslucentTilesOnTheScreen) {
   for (uint32_t k = 0; k < 9; ++k) {
     SCOPED_TRACE(k);
     const int32_t i = static_cast<int32_t>(k % 3), j = static_cast<int32_t>(k / 3);
-    EXPECT_EQ(drawn_[k].id, static_cast<uint32_t>(1221 + build_.sprite_id_shift));
+    EXPECT_EQ(drawn_[k].id, 1221u);
     EXPECT_EQ(drawn_[k].x, kPx / 4 + 256 * kPx * i + bx);
     EXPECT_EQ(drawn_[k].y, by + 256 * kPx * j);
     EXPECT_EQ(drawn_[k].layer, 111u);

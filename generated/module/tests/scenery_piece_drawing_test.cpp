@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/sequence_fixture.h"
 
@@ -271,8 +270,8 @@ TEST_F(SceneryDrawingTest, ThirdTypeDrawsAtTheWorldPositionOrInTheView) {
   EXPECT_EQ(Flagged(), 0u);
 }
 
-// Per build: the view offset lies 4 bytes lower from +156 on and the sprite
-// ids move with the build's own sprites.
+// Per build: the view offset lies 4 bytes lower from +156 on; the sprite ids
+// are the same in every build.
 class SceneryDrawingBuilds : public SceneryDrawingTest,
                              public testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -283,16 +282,16 @@ TEST_P(SceneryDrawingBuilds, GroupsTakeTheBuildsViewOffsetAndSpriteIds) {
   Piece(20, 61, 0, 0);
   Call(sym::Unit29_112A_Draw, object_);
   ASSERT_EQ(drawn_.size(), 8u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(1358));
-  EXPECT_EQ(drawn_[7].id, BuildSpriteId(1358) + 7);
+  EXPECT_EQ(drawn_[0].id, 1358u);
+  EXPECT_EQ(drawn_[7].id, 1358u + 7);
   EXPECT_EQ(drawn_[0].x, ScreenX(0) + (Tx(0) - 160) * kPixel);
   drawn_.clear();
   Piece(24, 74, 0, 0);
   SetWorkWord(16, 0);
   Call(sym::Unit29_112B_Draw, object_);
   ASSERT_EQ(drawn_.size(), 10u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(1257));
-  EXPECT_EQ(drawn_[1].id, BuildSpriteId(1369));
+  EXPECT_EQ(drawn_[0].id, 1257u);
+  EXPECT_EQ(drawn_[1].id, 1369u);
   EXPECT_EQ(drawn_[0].y, ScreenY(0) + (Ty(0) - 24) * kPixel + ChannelOffset(0, 1));
 }
 

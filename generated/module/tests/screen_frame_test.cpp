@@ -577,23 +577,25 @@ TEST_F(ScreenInitTest, WithoutABlockNothingIsInstalledAndTheProcessEnds) {
 // Which libraries have the set-up, and the events a counting player of
 // variant byte 0 raises in mode 0, with its second-event word 0 and then
 // set; and the events when the second player, of variant byte 1, counts
-// too (the looked-at player's first).
+// too (the looked-at player's first); and the name under which the
+// library's mode machine starts its stage event, which runs this set-up.
 struct InitBuildRow {
   const BuildDescriptor* build;
   bool built;
   std::vector<uint32_t> events, events_with_word_set;
   uint32_t busy_word;
   std::vector<uint32_t> events_of_both;
+  CodeSymbol stage_event;
 };
 const InitBuildRow kInitBuildRows[] = {
-    {&kSelaRuzareraBuild, true, {9}, {9}, 136, {9, 10}},
-    {&kSelaNormalBuild, true, {}, {}, 140, {}},
-    {&kTamoRuzareraBuild, true, {9, 11}, {9}, 136, {9, 11, 10, 16}},
-    {&kTamoNormalBuild, true, {9, 11}, {9}, 136, {9, 11, 10, 16}},
-    {&kAmbrelRuzareraBuild, true, {50, 54}, {50}, 156, {50, 54, 51, 55}},
-    {&kAmbrelNormalBuild, true, {50, 54}, {50}, 156, {50, 54, 51, 55}},
-    {&kVostikRuzareraBuild, true, {}, {}, 136, {}},
-    {&kVostikNormalBuild, true, {}, {}, 136, {}},
+    {&kSelaRuzareraBuild, true, {9}, {9}, 136, {9, 10}, sym::InitScreen},
+    {&kSelaNormalBuild, true, {}, {}, 140, {}, sym::SetUpStageWorkBlock},
+    {&kTamoRuzareraBuild, true, {9, 11}, {9}, 136, {9, 11, 10, 16}, sym::SetUpStageWorkBlock},
+    {&kTamoNormalBuild, true, {9, 11}, {9}, 136, {9, 11, 10, 16}, sym::SetUpStageWorkBlock},
+    {&kAmbrelRuzareraBuild, true, {50, 54}, {50}, 156, {50, 54, 51, 55}, sym::SetUpStageWorkBlock},
+    {&kAmbrelNormalBuild, true, {50, 54}, {50}, 156, {50, 54, 51, 55}, sym::SetUpStageWorkBlock},
+    {&kVostikRuzareraBuild, true, {}, {}, 136, {}, sym::InitStageEventBlock},
+    {&kVostikNormalBuild, true, {}, {}, 136, {}, sym::InitStageEventBlock},
 };
 
 class ScreenInitBuildTest : public ScreenInitTest, public ::testing::WithParamInterface<InitBuildRow> {
@@ -631,6 +633,18 @@ TEST_P(ScreenInitBuildTest, EachLibraryRaisesItsOwnEventsOrHasNoSetUp) {
   live_ = {0x60, 0x61};
   Init();
   EXPECT_EQ(Args(sym::ArmOneShotEvent), row.events_of_both);
+
+  // Started as the stage event, the set-up takes the end choice from word
+  // +16 of the mode's course entry, not from the entry's first word.
+  Game()->mode = 1;
+  Game()->segment_word_104 = 2;
+  SetWord(sym::CourseTable, 5, 6 * 1);
+  Call(row.stage_event, kKey, game_);
+  EXPECT_EQ(Block().end_choice, 0);
+  SetWord(sym::CourseTable, 0, 6 * 1);
+  SetWord(sym::CourseTable, 5, 6 * 1 + 4);
+  Call(row.stage_event, kKey, game_);
+  EXPECT_EQ(Block().end_choice, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ScreenInitBuildTest, ::testing::ValuesIn(kInitBuildRows),

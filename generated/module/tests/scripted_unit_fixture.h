@@ -327,7 +327,7 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
     return {effect,   Peek<uint32_t>(object_ + kClassWord), 0x1014,
             attacker, 0x1000 + b.target_attacker_word,      0x1000 + b.target_attacker_power};
   }
-  static int32_t SpriteShift(const BuildDescriptor& b) { return IsAmbrel(b) ? 19 : IsVostik(b) ? -2 : 0; }
+  static int32_t SpriteShift(const BuildDescriptor& b) { return LibrarySpriteShift(b); }
   void ClearLogs() {
     ScriptedDoublesTest::ClearLogs();
     shots_.clear();

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/sequence_fixture.h"
 
@@ -179,8 +178,8 @@ class ScrollingBackdropBuilds : public ScrollingBackdropTest,
   ScrollingBackdropBuilds() : ScrollingBackdropTest(*GetParam()) {}
 };
 
-// Per build: the rate words lie 4 bytes lower from +156 on, and the sprites
-// move with the build's own.
+// Per build: the rate words lie 4 bytes lower from +156 on; the sprites are
+// the same in every build.
 TEST_P(ScrollingBackdropBuilds, RatesAndSpritesOfTheBuild) {
   Init();
   SetLateWord(212, 0x30000);
@@ -191,8 +190,9 @@ TEST_P(ScrollingBackdropBuilds, RatesAndSpritesOfTheBuild) {
   EXPECT_EQ(Work(kScrollY), 0x100000 - 0x6000);
   Draw();
   ASSERT_EQ(drawn_.size(), 15u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(1335));
-  EXPECT_EQ(drawn_[1].id, BuildSpriteId(1336));
+  EXPECT_EQ(drawn_[0].id, 1335u);
+  EXPECT_EQ(drawn_[1].id, 1336u);
+  EXPECT_EQ(drawn_[2].id, 1337u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ScrollingBackdropBuilds, testing::ValuesIn(AllBuilds()), BuildName);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -304,7 +303,7 @@ TEST_P(SegmentChainLibraryTest, DrawsItsLibrarysStrip) {
   Init();
   Call(sym::SegmentChainDraw, object_);
   ASSERT_FALSE(drawn_.empty());
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(20192));
+  EXPECT_EQ(drawn_[0].id, (ByCharacter{20192u, 20211u, 20190u}.Of(*GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, SegmentChainLibraryTest, ::testing::ValuesIn(AllBuilds()),

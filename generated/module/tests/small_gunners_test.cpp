@@ -1163,8 +1163,8 @@ TEST_P(GunnerBuildTest, SpritesAndLayerOffsetsByLibrary) {
   SetWork(kStage, 1);
   Call(sym::SmallGunner_Draw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
-  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(15785 + build.sprite_id_shift));
-  EXPECT_EQ(drawn_[1].id, static_cast<uint32_t>(9983 + build.sprite_id_shift));
+  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(15785 + LibrarySpriteShift(build)));
+  EXPECT_EQ(drawn_[1].id, static_cast<uint32_t>(9983 + LibrarySpriteShift(build)));
 
   ClearCalls();
   SetWorkWord(kSeen, 1);

@@ -84,7 +84,7 @@ class SpinnerWalkerTest : public ScriptedDoublesTest {
     EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + b.target_attacker_word);
     EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + b.target_attacker_power);
   }
-  static int32_t SpriteShift(const BuildDescriptor& b) { return b.sprite_id_shift; }
+  static int32_t SpriteShift(const BuildDescriptor& b) { return LibrarySpriteShift(b); }
   // Without room in the heap, or without a hit entry, an init enlists its
   // object and goes no further: no slot written, no script step, no draw.
   void ExpectInitLeavesWithoutRoom(CodeSymbol init) {

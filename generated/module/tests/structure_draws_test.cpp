@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
@@ -50,7 +49,7 @@ class StructureDrawTest : public LayerTargetsTest {
     });
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   }
-  static uint32_t Id(uint32_t base, uint32_t frame = 0) { return BuildSpriteId(base) + frame; }
+  static uint32_t Id(uint32_t base, uint32_t frame = 0) { return base + frame; }
   void ExpectDrawn(const std::vector<Want>& want, const std::string& name) {
     ASSERT_EQ(drawn_.size(), want.size()) << name;
     for (size_t i = 0; i < want.size(); ++i) {

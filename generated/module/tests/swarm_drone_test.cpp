@@ -600,7 +600,7 @@ TEST_P(SwarmDroneBuildTest, TheKillKeepsTheLibrarysAttackerWordsAndSpriteIds) {
   }
   Call(sym::SwarmDrone_Draw, object_);
   ASSERT_EQ(drawn_.size(), 1u);
-  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(11038 + GetParam()->sprite_id_shift) +
+  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(11038 + LibrarySpriteShift(*GetParam())) +
                               16 * static_cast<uint32_t>(W(kRow)) + static_cast<uint32_t>(W(kColumn)));
 }
 

@@ -199,7 +199,7 @@ TEST_P(SweepPodTest, TheDrawOpensThroughTheOffsetTableInTheParentsColour) {
     c.Call(sym::SweepPodDraw, pod);
     ASSERT_EQ(sprites_.size(), 1u);
     EXPECT_EQ(sprites_[0].id,
-              static_cast<uint32_t>(34440 + GetParam()->sprite_id_shift - row.frame));
+              static_cast<uint32_t>(34440 + LibrarySpriteShift(*GetParam()) - row.frame));
     EXPECT_EQ(sprites_[0].x, Work(pod, kX) + row.pair * kSweepUnit);
     EXPECT_EQ(sprites_[0].y, Work(pod, kY) - row.pair * kSweepUnit);
     EXPECT_EQ(sprites_[0].layer, 210u);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/layer_riders_fixture.h"
 
 namespace orvane::module {
@@ -278,7 +277,7 @@ class TileStructureDrawTest : public TileStructureTest {
         ASSERT_LT(n, drawn_.size());
         const DrawnSprite& s = drawn_[n];
         SCOPED_TRACE(n);
-        EXPECT_EQ(s.id, BuildSpriteId(pass.first) + i);
+        EXPECT_EQ(s.id, pass.first + i);
         EXPECT_EQ(s.x, kX + (static_cast<int32_t>(i) - 5) * kPx);
         EXPECT_EQ(s.y, kY + (2 * static_cast<int32_t>(i) + p.y_offset) * kPx);
         EXPECT_EQ(s.layer, 52 + pass.priority);
@@ -318,18 +317,13 @@ class TileStructureBuilds : public TileStructureDrawTest,
   TileStructureBuilds() : TileStructureDrawTest(*GetParam()) {}
 };
 
-// The view origin lies 4 bytes lower outside the first character's modules,
-// and the tiles' sprite ids move with the library's own sprites (by 19 in
-// the ambrel modules, by -2 in the vostik modules).
+// The view origin lies 4 bytes lower outside the first character's modules;
+// the tiles' sprite ids are the same in every library.
 TEST_P(TileStructureBuilds, DrawsWithTheViewAndSpritesOfTheBuild) {
-  const std::string name = Build().library;
-  const int32_t shift = name.find("ambrel") != std::string::npos   ? 19
-                        : name.find("vostik") != std::string::npos ? -2
-                                                                   : 0;
   DrawPicture(235);
   ASSERT_EQ(drawn_.size(), 41u);
-  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(1123 + shift));
-  EXPECT_EQ(drawn_[24].id, static_cast<uint32_t>(1106 + shift));
+  EXPECT_EQ(drawn_[0].id, 1123u);
+  EXPECT_EQ(drawn_[24].id, 1106u);
   ExpectPicture(kPictures[2]);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/tests/layer_targets_fixture.h"
@@ -204,7 +203,7 @@ TEST_F(TiledLayerTest, DrawsTheVisibleTilesOfTheWobblingGrid) {
   ASSERT_EQ(drawn_.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     const DrawnSprite& s = drawn_[i];
-    EXPECT_EQ(s.id, BuildSpriteId(1221)) << i;
+    EXPECT_EQ(s.id, 1221u) << i;
     EXPECT_EQ(s.x, want[i].first) << i;
     EXPECT_EQ(s.y, want[i].second) << i;
     EXPECT_EQ(s.layer, 115u) << i;

@@ -572,6 +572,19 @@ TEST_P(TurretBuildTest, FiringAndDeathRingsByLibrary) {
   EXPECT_EQ(score[IsSelaNormal(*GetParam()) ? 1 : 2], 560u);
 }
 
+// The shells, the core and the base are the same sprites in every library.
+TEST_P(TurretBuildTest, DrawsTheSameSprites) {
+  Init();
+  SetWorkWord(ot::kCore, 3);
+  SetWorkWord(ot::kOpen, 4);
+  Call(sym::OpeningTurretDraw, object_);
+  ASSERT_EQ(drawn_.size(), 5u);
+  EXPECT_EQ(drawn_[0].id, 13831u + 4);
+  EXPECT_EQ(drawn_[1].id, 405u);
+  EXPECT_EQ(drawn_[3].id, 13799u + 3);
+  EXPECT_EQ(drawn_[4].id, 13815u + 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllBuilds, TurretBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // ============================================================================
@@ -1160,6 +1173,15 @@ TEST_P(GunnerBuildTest, ShotsLinksAndEffectsByLibrary) {
   SetWorkWord(fg::kStrength, 1);
   OnHit(Hit(1, NumberedAttacker()));
   ExpectKillWords(b);
+}
+
+// The gun is the same sprite in every library.
+TEST_P(GunnerBuildTest, DrawsTheSameSprite) {
+  Init();
+  SetWorkWord(fg::kFrame, 20);
+  Call(sym::FlankGunnerDraw, object_);
+  ASSERT_EQ(drawn_.size(), 1u);
+  EXPECT_EQ(drawn_[0].id, 14290u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, GunnerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

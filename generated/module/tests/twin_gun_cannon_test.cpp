@@ -948,7 +948,7 @@ TEST_P(CannonBuildTest, DrawsItsSpritesByLibrary) {
   SetWorkWord(kTint, 0xC0C000);
   SetWorkWord(kCannonDir, 235);
   Poke<int8_t>(Addr(sym::TwinGunCannonBarrelOffsets) + 2 * 3, 5);
-  const int32_t shift = b.sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(b);
   Call(sym::TwinGunCannonEnemy_Draw, object_);
   ASSERT_EQ(drawn_.size(), 13u);
   const int32_t x0 = 90 * kPx, y0 = 220 * kPx;

@@ -724,7 +724,7 @@ class FortressDrawTest : public FortressTest, public ::testing::WithParamInterfa
 };
 
 TEST_P(FortressDrawTest, BodySpritesInOrderWithTheLibrarysIds) {
-  const int32_t shift = GetParam()->sprite_id_shift;
+  const int32_t shift = LibrarySpriteShift(*GetParam());
   ASSERT_NE(NewUnit(0, true, 120, 100), 0u);
   Set(kColour, 0x123456);
   // Frames: arms B 2/3, body 2 4/5, body 3 6, arms A 7/8, body 1 9/10,

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/two_bar_fixture.h"
 
 namespace orvane::module {
@@ -68,7 +67,7 @@ class TwoBarDrawTest : public TwoBarTest, public testing::WithParamInterface<con
       const Piece& p = pieces[i];
       const DrawnSprite& s = drawn_[i];
       SCOPED_TRACE(i);
-      EXPECT_EQ(s.id, BuildSpriteId(p.base_id) + p.frame);
+      EXPECT_EQ(s.id, p.base_id + p.frame);
       EXPECT_EQ(s.x, kSpawnX + p.x);
       EXPECT_EQ(s.y, kSpawnY + p.y);
       EXPECT_EQ(s.layer, p.order);

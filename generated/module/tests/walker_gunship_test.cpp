@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/entry_unit_fixture.h"
@@ -562,8 +561,8 @@ TEST_P(BaseUnitTest, WalkerDrawsItsView) {
   }
 }
 
-// The walker's sprites are the library's own ids; its view words are the
-// library's.
+// The walker's sprites are the same in every library; its view words are
+// the library's.
 TEST_P(LibraryUnitTest, WalkerDrawUsesTheLibrarysSpritesAndView) {
   Start(sym::HatchWalkerInit);
   SetGameWord(Build().view_offsets, static_cast<uint32_t>(20 * kPx));
@@ -574,10 +573,10 @@ TEST_P(LibraryUnitTest, WalkerDrawUsesTheLibrarysSpritesAndView) {
   drawn_.clear();
   Call(sym::HatchWalkerDraw, object_);
   ASSERT_EQ(drawn_.size(), 7u);
-  EXPECT_EQ(drawn_[0].id, BuildSpriteId(15803));
-  EXPECT_EQ(drawn_[2].id, BuildSpriteId(13691));
+  EXPECT_EQ(drawn_[0].id, 15803u);
+  EXPECT_EQ(drawn_[2].id, 13691u);
   EXPECT_EQ(drawn_[2].x, (80 + 40) * kPx);
-  EXPECT_EQ(drawn_[6].id, BuildSpriteId(13653));
+  EXPECT_EQ(drawn_[6].id, 13653u);
 }
 
 // Hits do nothing until the hatch has opened; from then on they take the
@@ -1336,7 +1335,7 @@ TEST_P(LibraryUnitTest, GunshipDrawsItsTakeoffAndBody) {
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     Call(sym::TakeoffGunshipDraw, object_);
     ASSERT_EQ(drawn_.size(), 2u);
-    EXPECT_EQ(drawn_[0].id, BuildSpriteId(15802));
+    EXPECT_EQ(drawn_[0].id, 15802u);
     EXPECT_EQ(drawn_[0].x, x + 9 * 0x80000 / 7);
     EXPECT_EQ(drawn_[0].y, y - 9 * 0x200000 / 7);
     EXPECT_EQ(drawn_[0].layer, 134u);
@@ -1344,7 +1343,7 @@ TEST_P(LibraryUnitTest, GunshipDrawsItsTakeoffAndBody) {
     EXPECT_EQ(Colour(drawn_[0]), 0x909090u);
     EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 1u);
     const int32_t t = r.variant == 0 ? t0 : t2;
-    EXPECT_EQ(drawn_[1].id, BuildSpriteId(r.id) + 3);
+    EXPECT_EQ(drawn_[1].id, r.id + 3);
     EXPECT_EQ(drawn_[1].x, r.x);
     EXPECT_EQ(drawn_[1].y, y + (8 - t) * kPx);
     EXPECT_EQ(drawn_[1].layer, 135u);
@@ -1376,7 +1375,7 @@ TEST_P(LibraryUnitTest, GunshipDrawsItsTakeoffAndBody) {
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const DrawnSprite& s = drawn_[1 + i];
-    EXPECT_EQ(s.id, BuildSpriteId(want[i].id) + want[i].frame);
+    EXPECT_EQ(s.id, want[i].id + want[i].frame);
     EXPECT_EQ(s.x, x + want[i].dx * kPx);
     EXPECT_EQ(s.y, y + want[i].dy * kPx);
     EXPECT_EQ(Header(s), kEntryHeader | (want[i].mirrored ? 0x04000000u : 0u));
