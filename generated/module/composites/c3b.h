@@ -15,6 +15,7 @@
 #include "generated/module/module_image.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
@@ -108,13 +109,6 @@ inline constexpr uint32_t kC3BParticleAngle = 26;
 
 // ---- module words -------------------------------------------------------------
 
-// The boss words: gate, pulse and pulse period, set together.
-inline be<uint32_t>& C3BBossGate(const GuestContext& c) { return Word(c, sym::StageSwitchWords, 0); }
-inline void C3BBossWords(const GuestContext& c, uint32_t gate, uint32_t pulse, uint32_t period) {
-  C3BBossGate(c) = gate;
-  Word(c, sym::StageSwitchWords, 1) = pulse;
-  Word(c, sym::StageSwitchWords, 3) = period;
-}
 // A sound command and its three argument bytes.
 inline void C3BSound(GuestContext& c, uint32_t command, uint32_t a, uint32_t b, uint32_t d) {
   c.Call<uint32_t>(sym::PushSoundCommandC, command, a, b, d);

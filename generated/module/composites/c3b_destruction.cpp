@@ -8,6 +8,7 @@
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -216,7 +217,7 @@ void C3BExplosion(const C3BDestructionFrame& f) {
   w.drift_heading = (f.Random(8) - 4) & kAngleMask;
 
   StartEffectPattern(c, kFinalFlashPattern);
-  C3BBossWords(c, 1, 1, 1);
+  SetEndScene(c, 1, 1, 1);
   c.Call(sym::StopLayerPriorityTask, f.manager);
   for (be<uint32_t>& key : w.pair_keys_a) {
     if (key.get() != 0) c.Call(sym::RemoveObjectEmitter, f.object, key.get());
@@ -270,14 +271,14 @@ bool C3BDestructionState(const C3BDestructionFrame& f) {
           w.flash_level = 255;
           b.countdown = 16;
           b.state = kC3BWhiteHold;
-          C3BBossWords(c, 1, 1, 0);
+          SetEndScene(c, 1, 1, 0);
         }
       }
       C3BSetFlashColours(f, w.flash_level.get());
       break;
     case kC3BWhiteHold:
       if (StepCountdown(b.countdown, 0)) {
-        C3BBossGate(c) = 0;
+        EndSceneGate(c) = 0;
         b.countdown = 0;
         b.state = kC3BExplosion;
       }
@@ -288,7 +289,7 @@ bool C3BDestructionState(const C3BDestructionFrame& f) {
     case kC3BFadeA:
       C3BFadeOverlay(w);
       if (StepCountdown(b.countdown, 0)) {
-        C3BBossWords(c, 1, 1, 0);
+        SetEndScene(c, 1, 1, 0);
         b.countdown = 72;
         b.state = kC3BFadeB;
       }
@@ -296,14 +297,14 @@ bool C3BDestructionState(const C3BDestructionFrame& f) {
     case kC3BFadeB:
       C3BFadeOverlay(w);
       if (StepCountdown(b.countdown, 0)) {
-        C3BBossGate(c) = 0;
+        EndSceneGate(c) = 0;
         b.countdown = 120;
         b.state = kC3BFadeEnd;
       }
       break;
     case kC3BFadeEnd:
       C3BFadeOverlay(w);
-      if (b.countdown.get() == 16) Word(c, sym::BossEndWord) = 1;
+      if (b.countdown.get() == 16) GameBlock::Fixed(c).top_dim_request() = 1;
       if (StepCountdown(b.countdown, 0)) {
         *c.Data<uint8_t>(sym::StageSegmentRequest) = 1;
         return false;

@@ -11,6 +11,7 @@
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
 namespace {
@@ -337,7 +338,7 @@ bool DefeatStep(const DefeatFrame& f) {
       break;
     case kWhite:
       if (StepCountdown(f.b.countdown, 0)) {
-        EndSceneWord(c, 0) = 0;
+        EndSceneGate(c) = 0;
         f.b.countdown = 0;
         f.b.state = kExplosion;
       }
@@ -358,14 +359,14 @@ bool DefeatStep(const DefeatFrame& f) {
     case kFade:
       FadeOverlay(f.w);
       if (StepCountdown(f.b.countdown, 0)) {
-        EndSceneWord(c, 0) = 0;
+        EndSceneGate(c) = 0;
         f.b.state = kEnd;
         f.b.countdown = 120;
       }
       break;
     case kEnd:
       FadeOverlay(f.w);
-      if (f.b.countdown.get() == 16) Word(c, sym::BossEndWord) = 1;
+      if (f.b.countdown.get() == 16) GameBlock::Fixed(c).top_dim_request() = 1;
       if (StepCountdown(f.b.countdown, 0)) {
         *c.Data<uint8_t>(sym::StageAdvanceRequest) = 1;
         return false;

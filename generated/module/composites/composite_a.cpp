@@ -10,6 +10,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
@@ -82,13 +83,6 @@ enum FinalState : int32_t {
 bool FinalCountdownRanOut(be<int32_t>& countdown) {
   countdown = SubWrap(countdown.get(), 1);
   return countdown.get() < 0;
-}
-
-// The stage's three switch words, set together.
-void SetFinalStageSwitches(GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
-  Word(c, sym::StageSwitchWords, 0) = a;
-  Word(c, sym::StageSwitchWords, 1) = b;
-  Word(c, sym::StageSwitchWords, 3) = d;
 }
 
 StageControlBlock& FinalStageControl(const GuestContext& c) {
@@ -181,7 +175,7 @@ void CompositeAFinalPhase::TimedBursts() const {
     b.switch_countdown = SubWrap(b.switch_countdown.get(), 1);
     if (b.switch_countdown.get() <= 0) {
       b.switch_countdown = 0;
-      SetFinalStageSwitches(c, 1, 1, 0);
+      SetEndScene(c, 1, 1, 0);
     }
   }
   const int32_t qx = work->body_x.get(), qy = work->body_y.get();
@@ -210,7 +204,7 @@ void CompositeAFinalPhase::BreakUpSetUp() const {
   b.word_56 = 0;
   b.offset_index = Random(7);
   b.bursts_left = kFinalBreakUpBursts;
-  Word(c, sym::StageSwitchWords, 0) = 0;
+  EndSceneGate(c) = 0;
   body->push_speed = 32;
   body->push_heading = static_cast<uint32_t>(Random(16) - 8) & kAngleMask;
   work->sound_reload = 4;
@@ -294,7 +288,7 @@ void CompositeAFinalPhase::Glow() const {
       w.flash_level = 255;
       b.countdown = 50;
       b.phase.state = kFinalSmoke;
-      SetFinalStageSwitches(c, 1, 1, 0);
+      SetEndScene(c, 1, 1, 0);
     }
   }
   SetColours(FinalFlashColour(w.flash_level.get()));
@@ -335,7 +329,7 @@ void CompositeAFinalPhase::Explosion() const {
   body->push_speed = 48;
   body->push_heading = static_cast<uint32_t>(Random(8) - 4) & kAngleMask;
   StartEffectPattern(c, kFinalExplosionPattern);
-  SetFinalStageSwitches(c, 1, 1, 1);
+  SetEndScene(c, 1, 1, 1);
   c.Call(sym::SuspendType1a8BaseTask, run.manager());
   c.Call(sym::ReleaseCompanionObjects, owner.address());
   block->phase.state = kFinalFadeSmoke;
@@ -366,7 +360,7 @@ uint32_t CompositeAFinalPhase::Run() const {
     case kFinalSmoke:
       SmokePair(32);
       if (FinalCountdownRanOut(b.countdown)) {
-        Word(c, sym::StageSwitchWords, 0) = 0;
+        EndSceneGate(c) = 0;
         b.countdown = 0;
         b.phase.state = kFinalExplosion;
       }
@@ -393,8 +387,8 @@ uint32_t CompositeAFinalPhase::Run() const {
     case kFinalWhiteOut:
       w.overlay_alpha = std::min(AddWrap(w.overlay_alpha.get(), 3), 255);
       if (b.countdown.get() == 16) {
-        Word(c, sym::TransitionClearWord) = 1;
-        Word(c, sym::StageSwitchWords, 0) = 0;
+        GameBlock::Fixed(c).top_dim_request() = 1;
+        EndSceneGate(c) = 0;
       }
       if (FinalCountdownRanOut(b.countdown)) {
         // The fight is over; the phase stays here and says so every frame.
@@ -420,7 +414,7 @@ uint32_t StartCompositeAPhase4(GuestContext& c, uint32_t owner, uint32_t manager
   phase.owner->script_running = 0;
   if (b.speed.get() > 0) b.speed = 1;
   b.heading = kFinalHeading;
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   Word(c, sym::EnemyDefeatWord) = 1;
   phase.run.SwitchTo(sym::CompositeAPhase4);
   Word(c, sym::EnemyDefeatWordB) = 1;

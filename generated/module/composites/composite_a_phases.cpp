@@ -13,6 +13,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -82,7 +83,7 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
         phase.body->speed = 4;
         phase.body->heading = 0;
         phase.StartApproach({4, kCompositeAApproachX, 0xF00000}, true);
-        Word(c, sym::EncounterFlag) = 1;
+        HoldEndFlag(c) = 1;
         c.Call(sym::CreateCompanionObjects, owner);
         b.countdown = 0;
         b.phase.state = 1;

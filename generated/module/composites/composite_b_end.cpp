@@ -14,6 +14,7 @@
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 
 namespace orvane::module {
 namespace {
@@ -106,7 +107,7 @@ uint32_t StartCompositeBEndPhase(GuestContext& c, gp<ObjectRecord> owner, uint32
   PartLayoutAreaC& area = *f.area;
   if (area.speed.get() > 0) area.speed = 1;
   area.heading = 256;
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   Word(c, sym::EnemyDefeatWord) = 1;
   f.run.SwitchTo(b->variant.get() != 0 ? sym::CompositeBEndPhaseAlt : sym::CompositeBEndPhase);
   Word(c, sym::EnemyDefeatWordB) = 1;
@@ -404,7 +405,7 @@ bool EndStep(const EndFrame& e) {
     case kBurning:
       if (!kVariant) SmokePair(e, 32);
       if (StepCountdown(b.countdown, 0)) {
-        EndSceneWord(c, 0) = 0;
+        EndSceneGate(c) = 0;
         b.countdown = 0;
         b.state = kFinal;
       }
@@ -424,7 +425,7 @@ bool EndStep(const EndFrame& e) {
         b.state = kFadingLate;
         b.countdown = 72;
       } else if (kVariant) {
-        EndSceneWord(c, 0) = 0;
+        EndSceneGate(c) = 0;
         b.countdown = 120;
         b.state = kGone;
       } else {
@@ -445,8 +446,8 @@ bool EndStep(const EndFrame& e) {
       if (kVariant) break;
       w->white_out = std::min(AddWrap(w->white_out.get(), 3), 255);
       if (b.countdown.get() == 16) {
-        Word(c, sym::TransitionClearWord) = 1;
-        EndSceneWord(c, 0) = 0;
+        GameBlock::Fixed(c).top_dim_request() = 1;
+        EndSceneGate(c) = 0;
       }
       if (StepCountdown(b.countdown, 0)) {
         *c.Data<uint8_t>(sym::StageSegmentRequest) = 1;

@@ -11,7 +11,9 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/composite_b.h"
 #include "generated/module/composites/fourth_character_task_starters.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 
 namespace orvane::module {
 namespace {
@@ -133,7 +135,7 @@ uint32_t CompositeBEntryPhase(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
         break;
       case 1:
         if (!f.SubTaskRuns(b->watched)) {
-          Word(c, sym::EncounterFlag) = 1;
+          HoldEndFlag(c) = 1;
           b->watched = f.StartSubTask(sym::StartCompositeBFlashTask, manager);
           EnableHits(f, 1);
           b->countdown = 0;
@@ -143,7 +145,7 @@ uint32_t CompositeBEntryPhase(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
       case 10:
         if (StepCountdown(b->countdown, 0)) {
           GameBlock(f.words->game_block)->segment_word_104 = 1;
-          *c.Data<uint8_t>(sym::StageAdvanceByte) = 1;
+          StatusBytes(c).bytes[2] = 1;  // the stage advance byte
           b->countdown = 0;
           Word(c, sym::EnemyDefeatWord) = 2;
           b->state = 20;

@@ -9,6 +9,7 @@
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/composite_tasks.h"
+#include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
 
@@ -131,17 +132,6 @@ void ThrowBurstShard(GuestContext& c, int32_t x, int32_t y, int32_t order);
 // 480 plus six bits of an inline seed step (stepped for refused ones too).
 void SpawnSeededEffects(GuestContext& c, CodeSymbol spawner, uint32_t kind, int32_t count, int32_t order, int32_t x,
                         int32_t y);
-
-// The end scene's words A, B and D (0x884F6924, +4 and +12) that a
-// composite's final phase sets as it blows up.
-inline be<uint32_t>& EndSceneWord(const GuestContext& c, uint32_t index) {
-  return Word(c, sym::StageSwitchWords, index);
-}
-inline void SetEndScene(const GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
-  EndSceneWord(c, 0) = a;
-  EndSceneWord(c, 1) = b;
-  EndSceneWord(c, 3) = d;
-}
 
 // The white-out overlay over the whole screen: 80 tiles placed by their
 // corners, blended at `level` (its low 8 bits).

@@ -5,7 +5,9 @@
 // the stage record and hands over to the follow-up the work area selects.
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/composites/g2a_phase_tasks.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 
 namespace orvane::module {
 namespace {
@@ -37,7 +39,7 @@ void G2AEntryStart(const G2APhaseRun& r, G2AEntryTaskBlock& b) {
   r.EnsureMove(sym::G2AMoveStarter, kG2AEntryProfile, kG2AEntryX, kG2AEntryY);
   for (uint32_t segment : kG2AEntrySegments) r.work->part_records[segment].anim_state = kG2AEntrySegmentState;
   c.Call(sym::StartEmitterSlots01C, r.work->owner.get());
-  Word(c, sym::EncounterFlag) = 1;
+  HoldEndFlag(c) = 1;
   b.timer = 0;
   b.state = kG2AEntryArriving;
 }
@@ -53,7 +55,7 @@ void G2AEntryArriving(const G2APhaseRun& r, G2AEntryTaskBlock& b) {
 void G2AEntryArrived(const G2APhaseRun& r, G2AEntryTaskBlock& b) {
   if (!G2ACountdownBelowZero(b.timer)) return;
   gp<GameBlockFixed>(r.work->player_block_link.get())->segment_word_104 = 1;
-  *r.c.Data<uint8_t>(sym::StageAdvanceByte) = 1;
+  StatusBytes(r.c).bytes[2] = 1;  // the stage advance byte
   b.timer = 0;
   Word(r.c, sym::EnemyDefeatWord) = 2;
   b.state = kG2AEntryHandOver;
@@ -63,7 +65,7 @@ uint32_t G2AEntryHandOver(const G2APhaseRun& r) {
   return r.HandOver(kG2AEntryFollowUps, [&r](int32_t selector) {
     // One library's entry clears the first stage switch word after the
     // first follow-up.
-    if (selector == 0 && Build().g2a_entry_clears_stage_switch) Word(r.c, sym::StageSwitchWords, 0) = 0;
+    if (selector == 0 && Build().g2a_entry_clears_stage_switch) EndSceneGate(r.c) = 0;
   });
 }
 

@@ -85,7 +85,7 @@ void G2AMainBurst(const G2AMainFrame& f) {
   w.push_count = 48;
   w.push_angle = (r.Random(8) - 4) & static_cast<int32_t>(kAngleMask);
   StartEffectPattern(c, kG2AEndPattern);
-  G2ASetStageSwitches(c, 1, 1, 1);
+  SetEndScene(c, 1, 1, 1);
   c.Call(sym::SetOwnTaskStateD, r.manager, 0u);
   c.Call(sym::StopEmitterSlots47C, r.owner);
   f.block->state = kG2AMainFlash;
@@ -98,11 +98,11 @@ void G2AMainFlashFade(const G2AMainFrame& f) {
   G2AFlashDown(*f.run.work);
   if (!G2ACountdownBelowZero(b.timer)) return;
   if (b.state.get() == kG2AMainFlash) {
-    G2ASetStageSwitches(f.run.c, 1, 1, 0);
+    SetEndScene(f.run.c, 1, 1, 0);
     b.state = kG2AMainFade;
     b.timer = 72;
   } else {
-    Word(f.run.c, sym::StageSwitchWords, 0) = 0;
+    EndSceneGate(f.run.c) = 0;
     b.state = kG2AMainEndState;
     b.timer = 120;
   }
@@ -111,7 +111,7 @@ void G2AMainFlashFade(const G2AMainFrame& f) {
 bool G2AMainEnd(const G2AMainFrame& f) {
   G2AMainTaskBlock& b = *f.block;
   G2AFlashDown(*f.run.work);
-  if (b.timer.get() == 16) Word(f.run.c, sym::TransitionClearWord) = 1;
+  if (b.timer.get() == 16) GameBlock::Fixed(f.run.c).top_dim_request() = 1;
   if (!G2ACountdownBelowZero(b.timer)) return false;
   // The fight is over: the request stands every frame until the stage
   // segment changes and the enemy is gone.

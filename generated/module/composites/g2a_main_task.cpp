@@ -12,6 +12,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -177,7 +178,7 @@ void G2AMainWhiten(const G2AMainFrame& f) {
       w.Tail().glow_level = kG2AGlowTop;
       b.timer = kG2AWhitenHold;
       b.state = kG2AMainHold;
-      G2ASetStageSwitches(f.run.c, 1, 1, 0);
+      SetEndScene(f.run.c, 1, 1, 0);
     }
   }
   w.main_part.colour = G2AGrey(w.Tail().glow_level.get());
@@ -186,7 +187,7 @@ void G2AMainWhiten(const G2AMainFrame& f) {
 void G2AMainHold(const G2AMainFrame& f) {
   G2AMainTaskBlock& b = *f.block;
   if (!G2ACountdownBelowZero(b.timer)) return;
-  Word(f.run.c, sym::StageSwitchWords, 0) = 0;
+  EndSceneGate(f.run.c) = 0;
   b.timer = 0;
   b.state = kG2AMainBurstState;
 }
@@ -200,7 +201,7 @@ uint32_t G2AMainTaskStarter(GuestContext& c, uint32_t owner, uint32_t manager, u
   G2AWorkArea& w = *r.work;
   if (w.move_param.get() > 0) w.move_param = 1;
   w.move_heading = kG2AMainHeading;
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   Word(c, sym::EnemyDefeatWord) = 1;
   r.SwitchTo(sym::G2AMainTask);
   Word(c, sym::EnemyDefeatWordB) = 1;

@@ -11,6 +11,7 @@
 
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -136,13 +137,6 @@ inline bool G2ACountdownBelowZero(be<int32_t>& countdown) {
 inline uint32_t G2AGrey(int32_t g) {
   const uint32_t u = static_cast<uint32_t>(g);
   return u | u << 8 | u << 16;
-}
-
-// The stage's three switch words the main task sets together.
-inline void G2ASetStageSwitches(const GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
-  Word(c, sym::StageSwitchWords, 0) = a;
-  Word(c, sym::StageSwitchWords, 1) = b;
-  Word(c, sym::StageSwitchWords, 3) = d;
 }
 
 // ---- the main task ------------------------------------------------------------

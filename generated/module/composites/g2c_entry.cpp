@@ -3,7 +3,9 @@
 // record, leaves only part 1 active and hands over to the first attack the
 // work area's selector picks.
 #include "generated/module/composites/g2c_phase_blocks.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 
 namespace orvane::module {
 namespace {
@@ -42,14 +44,14 @@ void Start(const G2CPhaseRun& r) {
     const PhaseTask on_owner{c, r.t.owner, gp<TaskManager>(own.task_manager.get()), r.t.handle};
     on_owner.Start(sym::StartTask20, sym::LevelRampStarterB);
   }
-  Word(c, sym::EncounterFlag) = 1;
+  HoldEndFlag(c) = 1;
 }
 
 void Arrive(const G2CPhaseRun& r, G2CEntryTaskBlock& b) {
   GuestContext& c = r.t.c;
   b.entry_task = r.t.Start(sym::StartTask20, sym::StartFadingControllerB);
   GameBlock(r.w->game_block)->segment_word_104 = 1;
-  *c.Data<uint8_t>(sym::StageAdvanceByte) = 1;
+  StatusBytes(c).bytes[2] = 1;  // the stage advance byte
   Word(c, sym::EnemyDefeatWord) = kArmed;
   const gp<TwinBlock> parts = TriBlockCoreBlocks(r.w);
   SetTwinBlocksActive(parts, G2CWorkArea::kBlocks, 1);

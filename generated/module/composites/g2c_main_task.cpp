@@ -10,6 +10,8 @@
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 
 namespace orvane::module {
 namespace {
@@ -314,7 +316,7 @@ bool MainStep(const MainFrame& e) {
       break;
     case kHold:
       if (StepCountdown(b.timer, 0)) {
-        EndSceneWord(c, 0) = 0;
+        EndSceneGate(c) = 0;
         b.timer = 0;
         b.state = kBurst;
       }
@@ -328,14 +330,14 @@ bool MainStep(const MainFrame& e) {
     case kFade:
       FadeFlash(w);
       if (StepCountdown(b.timer, 0)) {
-        EndSceneWord(c, 0) = 0;
+        EndSceneGate(c) = 0;
         b.state = kEnd;
         b.timer = 120;
       }
       break;
     case kEnd:
       FadeFlash(w);
-      if (b.timer.get() == 16) Word(c, sym::TransitionClearWord) = 1;
+      if (b.timer.get() == 16) GameBlock::Fixed(c).top_dim_request() = 1;
       if (StepCountdown(b.timer, 0)) {
         *c.Data<uint8_t>(sym::StageSegmentRequest) = 1;
         return false;
@@ -358,7 +360,7 @@ uint32_t G2CMainTaskStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMana
   w.motion_word = 0;
   w.phase_task_active = 1;
   Word(c, sym::EnemyDefeatWord) = 1;
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   Word(c, sym::EnemyDefeatWordB) = 1;
   c.Call<uint32_t>(sym::StopSlot0AndFlagEntries);
   r.t.SwitchTo(sym::G2CMainTask);

@@ -7,6 +7,8 @@
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/g4.h"
 #include "generated/module/effects/kill_entry_link.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -96,7 +98,7 @@ class G4Defeat final : public DefeatUnit {
     c.Call(sym::SetOwnTaskStateA, manager, 0u);
     Word(c, sym::SpawnVetoWord) = 0;
   }
-  void Faded(GuestContext& c) override { EndSceneWord(c, 0) = 0; }
+  void Faded(GuestContext& c) override { EndSceneGate(c) = 0; }
 
  private:
   // Gun point `k` of the layout.
@@ -122,7 +124,7 @@ uint32_t StartDefeatSequenceG4(GuestContext& c, uint32_t object, uint32_t manage
   if (!StartDefeatSequence(run)) return 0;
   CompositeEnemyG4Head& head = CompositeEnemyG4Of(gp<ObjectRecord>(object))->head();
   if (head.spread.get() > 0) head.spread = 1;
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   return run.SwitchTo(sym::DefeatSequenceG4Worker);
 }
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "generated/module/composites/g4.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
@@ -75,7 +76,7 @@ void Arrive(GuestContext& c, gp<TaskManager> manager, EntryBlock& b) {
     return;
   }
   ReinstallLayout(c, manager, sym::StartAttackLayoutG4);
-  Word(c, sym::EncounterFlag) = 1;
+  HoldEndFlag(c) = 1;
   b.countdown = 0;
   b.state = kSettle;
 }
@@ -150,7 +151,7 @@ uint32_t TimeLimitG4Worker(GuestContext& c, uint32_t object, uint32_t manager, u
   Word(c, sym::SpawnVetoWord) = 0;
   Word(c, sym::BreakUpSignal) = 1;
   GetUnitWord(c, gp<ObjectRecord>(object), 0);
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "generated/module/composites/g5a.h"
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/enemies/assembly_frame.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
@@ -74,7 +75,7 @@ void Enter(GuestContext& c, gp<TaskManager> manager, CompositeEnemyG5AWorkArea& 
   if (c.Call<uint32_t>(sym::HasRunningTask20, manager, b.entry_task.get()) != 0) return;
   b.entry_task = c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::StartUnitFlashFade), 0u);
   ShowBodies(w, 1);
-  Word(c, sym::EncounterFlag) = 1;
+  HoldEndFlag(c) = 1;
   b.countdown = 0;
   b.state = kSettle;
 }
@@ -159,7 +160,7 @@ uint32_t CompositeEnemyG5ATimeoutTask(GuestContext& c, uint32_t object, uint32_t
   Word(c, sym::BreakUpSignal) = 2;
   Word(c, sym::SpawnVetoWord) = 0;
   ShowBodies(w, 0);
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   return 1;
 }
 

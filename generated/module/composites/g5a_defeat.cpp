@@ -9,6 +9,7 @@
 #include "generated/module/composites/g5a.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -159,7 +160,7 @@ uint32_t StartCompositeEnemyG5ADefeatSequence(GuestContext& c, uint32_t object, 
   if (w.speed.get() > 0) w.speed = 1;
   Word(c, sym::BreakUpSignal) = 1;
   if (w.vertical_offset.get() == 0) w.offset_in_use = 0;
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   return run.SwitchTo(sym::CompositeEnemyG5ADefeatSequence);
 }
 

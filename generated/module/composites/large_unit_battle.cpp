@@ -8,6 +8,7 @@
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/timed_twin_core.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
@@ -66,7 +67,7 @@ uint32_t BattleTimeLimitTask(GuestContext& c, gp<ObjectRecord> object, uint32_t,
   Word(c, sym::BreakUpSignal) = kUnitOutlasted;
   late->time_up = 1;
   c.Call(sym::UnitAccessorA, object.address(), 0u);
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   return 1;
 }
 

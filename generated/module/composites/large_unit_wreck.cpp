@@ -15,6 +15,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
@@ -415,7 +416,7 @@ uint32_t StartWreckSequence(GuestContext& c, gp<ObjectRecord> object, uint32_t m
   object->script_running = 0;
   const gp<TimedCoreWork> work(object->work_address.get());
   if (work->word_20.get() > 0) work->word_20 = static_cast<int32_t>(kUnitMode);
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   Word(c, sym::BreakUpSignal) = kUnitBeaten;
   ApplyBulletRequest(c, kCancelFrames, 0);
   run.SwitchTo(sym::WreckSequenceTask);

@@ -6,6 +6,7 @@
 #include "generated/module/composites/part_layout_a.h"
 #include "generated/module/composites/quad_unit.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
@@ -76,7 +77,7 @@ uint32_t QuadPartTimeLimitTask(GuestContext& c, gp<ObjectRecord> object, uint32_
     MoveBodyTo(c, manager, kLeaveX, kLeaveY);
     w.dying = 1;  // hits no longer count
     Word(c, sym::SpawnVetoWord) = 0;
-    Word(c, sym::EncounterFlag) = 0;
+    HoldEndFlag(c) = 0;
     return 1;
   });
 }

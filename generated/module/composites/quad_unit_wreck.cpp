@@ -12,6 +12,8 @@
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/task_run.h"
@@ -240,7 +242,7 @@ uint32_t StartQuadPartWreck(GuestContext& c, gp<ObjectRecord> object, uint32_t m
   w.brightness = kStartBrightness;
   object->script_running = 0;
   if (w.speed.get() > 0) w.speed = 1;
-  Word(c, sym::EncounterFlag) = 0;
+  HoldEndFlag(c) = 0;
   return run.SwitchTo(sym::QuadPartWreckTask);
 }
 
@@ -301,9 +303,7 @@ void FinalBlast(GuestContext& c, uint32_t manager, QuadPartWreckRecord& r, gp<Un
   UnitCCoreWork& w = *work_area;
   w.flash_alpha = kFlashAlpha;
   Word(c, sym::SpawnVetoWord) = 0;  // the battle is over
-  Word(c, sym::StageSwitchWords, 0) = 1;
-  Word(c, sym::StageSwitchWords, 1) = 1;
-  Word(c, sym::StageSwitchWords, 3) = 0;
+  SetEndScene(c, 1, 1, 0);
   Sound(c, 5, 97, 70, 37);
   Sound(c, 6, 100, 110, 50);
 
@@ -348,7 +348,7 @@ uint32_t QuadPartWreckTask(GuestContext& c, gp<ObjectRecord> object, uint32_t ma
       case kFade:
         w.flash_alpha = SubWrap(w.flash_alpha.get(), kFlashFade);
         if (w.flash_alpha.get() <= 0) w.flash_alpha = 0;
-        if (r.countdown.get() < kFlashOffFrames) Word(c, sym::StageSwitchWords, 0) = 0;
+        if (r.countdown.get() < kFlashOffFrames) EndSceneGate(c) = 0;
         r.countdown = SubWrap(r.countdown.get(), 1);
         if (r.countdown.get() < 0) {
           // The wreck is not ended: it runs on, returning 0, until the unit

@@ -157,9 +157,11 @@ void Unit29_106Init(GuestContext& c, gp<ObjectRecord> object) {
   w.overlay_alpha = kOverlayAlpha;
 
   const GameBlock block = GameBlock::Current(c);
-  Word(c, sym::StatusPanelFreeze) = 1;
+  // While the players enter, the fixed block's freeze word holds them and
+  // the status panel, and its ending word keeps anyone from joining.
+  GameBlock::Fixed(c)->flow_word_136 = 1;
   block->sounds_stopped = 1;
-  Word(c, sym::PlayerEntryRunning) = 1;
+  GameBlock::Fixed(c).lead_in_started() = 1;
 
   for (uint32_t i = 0; i < kEntryPlayers; ++i) {
     const PlayerBlock player = block.player(i);
@@ -304,13 +306,13 @@ void Unit29_106Update(GuestContext& c, gp<ObjectRecord> object) {
   // The frame after the last entry ends, the game is let go.
   if (w.entries_done.get() != 0 || running != 0) return;
   w.entries_done = 1;
-  Word(c, sym::StatusPanelFreeze) = 0;
+  GameBlock::Fixed(c)->flow_word_136 = 0;
   block->sounds_stopped = 0;
   block->body_leave_word = 0;
   for (const PlayerEntry& e : w.entries) {
     if (e.player.get() != 0) EntryWord(PlayerBlock(e.player)) = e.return_word.get();
   }
-  Word(c, sym::PlayerEntryRunning) = 0;
+  GameBlock::Fixed(c).lead_in_started() = 0;
 }
 
 // ---- drawing ---------------------------------------------------------------

@@ -67,12 +67,13 @@ struct FlowStatusBlock {
   uint8_t values[2];       // 1, 2: the low bytes of the players' continue-wait words
   uint8_t hold;            // 3: set as a segment changes or the flow resets
   uint8_t pair[2];         // 4, 5: the attract mode and the demo counter (0 outside the demo)
-  uint8_t bytes[4];        // 6 to 9: the flow mode, the segment number, a byte the reset
-                           // and a segment restart clear, the course index
+  uint8_t bytes[4];        // 6 to 9: the flow mode, the segment number, the stage advance
+                           // byte (how far a composite's fight has come; the reset and a
+                           // segment's start or restart clear it), the course index
   uint8_t stage_byte;      // 10: the low byte of the difficulty level
   uint8_t unused;          // 11
-  be<uint32_t> x[2];       // 12, 16
-  be<uint32_t> y[2];       // 20, 24
+  be<uint32_t> x[2];       // 12, 16: the ship x each player slot's step publishes
+  be<uint32_t> y[2];       // 20, 24: and its y
   uint8_t flow_owned_28[4];
   // Frames until the worker clears the hold byte (0 = not counting); 90
   // as a segment transition ends.

@@ -65,8 +65,13 @@ struct GameBlockFixed {
   // the flow's reset.
   be<uint32_t> flow_word_128;
   be<uint32_t> flow_word_132;      // cleared when play starts at a segment directly
-  be<uint32_t> flow_word_136;      // cleared by the flow's reset
-  be<uint32_t> start_gate;         // set by the flow's reset, cleared as the stage segment starts
+  // The freeze word: while set the ships are neither clamped nor counted
+  // idle, the status panels don't slide back, and the player entry holds it
+  // while the players enter; cleared by the flow's reset.
+  be<uint32_t> flow_word_136;
+  // Set by the flow's reset, cleared as the stage segment starts; the side
+  // displays' status sprite flashes while it is set.
+  be<uint32_t> start_gate;
   union {
     uint8_t fire_anywhere;         // non-zero: enemy bullets fire at any height, in any mode
     be<uint32_t> sounds_stopped_b; // the same sequence raises it too, where the build does
@@ -464,7 +469,9 @@ class GameBlock {
   // The stage lead-in's words (the words from +156 on lie lower in some
   // builds): the sound hold (a start sound plays only while it is 0; while
   // it is not 0 the effect spawns are free of their load limit), the lead-in
-  // flag, two words and a byte cleared as the stage segment starts,
+  // flag (the flow's ending word, which the player choice and the player
+  // entry also raise: no player joins while it is set), two words and a
+  // byte cleared as the stage segment starts,
   // the start mode and the word that moves the first phase to the late ones.
   be<uint32_t>& lead_in_started() const { return At<uint32_t>(Late(308)); }
   be<uint32_t>& sound_hold() const { return At<uint32_t>(Late(316)); }
@@ -635,12 +642,12 @@ class GameBlock {
   }
 
   // The first character's normal module's status display words (its own
-  // layout): the word that freezes the side panel's return, the blink of
+  // layout; its side panel's return waits for the freeze word
+  // flow_word_136 as the other panels do): the blink of
   // the pick-up totals, the continue countdown digit and its two frame
   // counts, the gate that holds back stock pick-ups, and the side panel's
   // state; and for its slot units, the word that keeps the link closed
   // however full the two gauges are.
-  be<uint32_t>& panel_freeze() const { return At<uint32_t>(kSlotPanelFreeze); }
   be<uint32_t>& total_blink() const { return At<uint32_t>(kSlotTotalBlink); }
   int8_t& continue_digit() const { return *gp<int8_t>(address_ + kSlotContinueDigit); }
   uint8_t& continue_frames(uint32_t k) const { return *gp<uint8_t>(address_ + kSlotContinueDigit + 1 + (k & 1)); }
@@ -679,7 +686,6 @@ class GameBlock {
   be<int32_t>& fourth_stage_state() const { return At(kFourthStageState); }
 
  private:
-  static constexpr uint32_t kSlotPanelFreeze = 136;
   static constexpr uint32_t kSlotTotalBlink = 372;
   static constexpr uint32_t kSlotContinueDigit = 388;
   static constexpr uint32_t kSlotStockGate = 3476;
@@ -712,6 +718,19 @@ inline be<uint32_t>& ControlEnableWord(const GuestContext& c) { return GameBlock
 // recorded demo plays) sounds play at half volume, no host sound request
 // goes out and no high score is recorded.
 inline be<uint32_t>& QuietPlayWord(const GuestContext& c) { return GameBlock::Fixed(c).sound_hold(); }
+
+// A composite's end scene drives the segment meter through the fixed
+// block's segment-entry words: while the entry's present word and its entry
+// word are set, the meter raises its request every reload + 1 frames, and
+// clearing the present word alone stops it (the meter then clears the
+// other). SetEndScene sets the three; EndSceneGate is the present word.
+inline be<uint32_t>& EndSceneGate(const GuestContext& c) { return GameBlock::Fixed(c).segment_entry_present(); }
+inline void SetEndScene(const GuestContext& c, uint32_t present, uint32_t word, uint32_t reload) {
+  const GameBlock block = GameBlock::Fixed(c);
+  block.segment_entry_present() = present;
+  block.segment_entry_word() = word;
+  block.meter_reload() = reload;
+}
 
 // The defeat switch of the enemies that fight in phases or damage blocks:
 // the game block's play mode word. While it is 0 they can't be defeated:

@@ -46,8 +46,8 @@ XRT_CHECK_OFFSET(GaugeBlock, fill_visible, 144);
 XRT_CHECK_SIZE(GaugeBlock, 148);
 
 // The gauge's request word under the name the composites' sequences give
-// it: set while a boss fight holds the gauge on screen, cleared as the
-// fight ends (the phase-change signal clears it too).
+// it (their encounter flag): set while a boss fight holds the gauge on
+// screen, cleared as the fight ends (the phase-change signal clears it too).
 inline be<uint32_t>& HoldEndFlag(const GuestContext& c) { return c.Data<GaugeBlock>(sym::GaugeBlock)->refill; }
 
 // What a play starts the gauge's words with.

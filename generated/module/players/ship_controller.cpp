@@ -5,6 +5,7 @@
 // its idle frames toward one-shot event 41, publishes its position and steps
 // its pose.
 #include "generated/module/effects/sprite_effect_pool.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/creation_words.h"
@@ -102,10 +103,12 @@ void CountIdleFrames(GuestContext& c, gp<PlayerShip> ship, GameBlock block, uint
   if (ship->idle_frames.get() != kIdleFrames) return;
   if (Word(c, sym::OneShotEnabled).get() == 0) return;
   if (static_cast<int32_t>(Word(c, sym::OneShotCount).get()) < kIdleEventArmed) return;
-  if (Word(c, sym::IdleEventGate).get() == 0) {
+  // The idle event's entry of the one-shot key table: without a key it
+  // fires at once, with one it is armed until the keyed signal comes.
+  if (Word(c, sym::OneShotKeys, 2 * kIdleEvent).get() == 0) {
     c.Call(sym::SignalOneShotEvent, kIdleEvent);
   } else {
-    Word(c, sym::IdleEventPending) = 1;
+    Word(c, sym::OneShotKeys, 2 * kIdleEvent + 1) = 1;
   }
 }
 
@@ -239,8 +242,8 @@ void PlayerShipStep(GuestContext& c, uint32_t key) {
   if (block->flow_word_136.get() == 0) ClampToPlayArea(ship);
 
   const uint32_t slot = status->number != 0 ? 1 : 0;
-  Word(c, sym::PublishedShipX, slot) = static_cast<uint32_t>(ship->x.get());
-  Word(c, sym::PublishedShipY, slot) = static_cast<uint32_t>(ship->y.get());
+  StatusBytes(c).x[slot] = static_cast<uint32_t>(ship->x.get());
+  StatusBytes(c).y[slot] = static_cast<uint32_t>(ship->y.get());
   ship->frame_counter = static_cast<uint16_t>(ship->frame_counter.get() + kFrameCounterStep);
 
   c.Call<uint32_t>(sym::PlayerInputAndFire, ship.address(), held, pressed);

@@ -4,6 +4,7 @@
 // volley while it is the current unit, and hands its motion back to the
 // slot.
 #include "generated/module/effects/sprite_effect_pool.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -272,8 +273,8 @@ void UpdateUnit(GuestContext& c, uint32_t handle) {
 
   // The shared status words: the current unit's position first.
   const uint32_t side = u.current() ? 0 : 1;
-  Word(c, sym::PublishedShipX, side) = static_cast<uint32_t>(unit->x.get());
-  Word(c, sym::PublishedShipY, side) = static_cast<uint32_t>(unit->y.get());
+  StatusBytes(c).x[side] = static_cast<uint32_t>(unit->x.get());
+  StatusBytes(c).y[side] = static_cast<uint32_t>(unit->y.get());
   unit->frame_counter = static_cast<uint16_t>(unit->frame_counter.get() + kPhaseStep);
 
   c.Call<uint32_t>(sym::HandlePlayerUnitButtons, unit.address(), direction, buttons);

@@ -108,7 +108,7 @@ void StepSlide(SidePanelState& panel) {
 
 void StepHide(SidePanelState& panel, GameBlock block) {
   if (panel.show.get() != 0) {
-    if (block.panel_freeze().get() != 0) return;
+    if (block->flow_word_136.get() != 0) return;  // the freeze word
     const int32_t hide = AddWrap(panel.hide.get(), kPx);
     panel.hide = hide > 0 ? 0 : hide;
   } else {

@@ -86,7 +86,7 @@ void StepPanelSlide(const GuestContext& c, StatusPanel& p) {
   if (p.hold == 0) {
     p.slide_offset = SubWrap(p.slide_offset, kUnit);
     if (p.slide_offset <= kPanelSlideHidden) p.slide_offset = kPanelSlideHidden;
-  } else if (Word(c, sym::StatusPanelFreeze) == 0) {
+  } else if (GameBlock::Fixed(c)->flow_word_136 == 0) {  // the freeze word
     p.slide_offset = AddWrap(p.slide_offset, kUnit);
     if (p.slide_offset >= 0) p.slide_offset = 0;
   }

@@ -39,9 +39,12 @@ constexpr uint32_t kTaggedAttackersSpareGauge = 1;
 // values.
 constexpr uint32_t kThresholdLines = 5;
 
-// The groups whose enabled shapes the two statistics words count.
+// The groups whose enabled shapes the two statistics words count, and the
+// frame tallies they go to (the slowdown model's terms D and W).
 constexpr uint32_t kShapeStatisticGroups[] = {21, 19, 18, 20, 1, 0};
 constexpr uint32_t kBodyStatisticGroups[] = {5, 4, 6, 7, 8, 9, 10};
+constexpr uint32_t kShapeStatisticTally = 10;
+constexpr uint32_t kBodyStatisticTally = 11;
 
 // Runs `visit` on every enabled shape of every enabled entry of a group, in
 // list and chain order; the lists are read as they stand, so entries that a
@@ -409,8 +412,8 @@ void DeliverDeferredSlots(GuestContext& c) {
 void RunCollisionPass(GuestContext& c) {
   FreeQueuedHitEntries(c);
 
-  Word(c, sym::HitStatistics, 0) = CountEnabledShapesOf(c, kShapeStatisticGroups);
-  Word(c, sym::HitStatistics, 1) = CountEnabledShapesOf(c, kBodyStatisticGroups);
+  Word(c, sym::FrameTallies, kShapeStatisticTally) = CountEnabledShapesOf(c, kShapeStatisticGroups);
+  Word(c, sym::FrameTallies, kBodyStatisticTally) = CountEnabledShapesOf(c, kBodyStatisticGroups);
 
   CollideSideAttacks(c, Word(c, sym::StageFrameCounter).get() & 1);
 

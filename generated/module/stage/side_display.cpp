@@ -7,6 +7,7 @@
 //           [Level sprites and side pair] [Routine]
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/stage/scene_group_draws.h"
 #include "generated/module/stage/scene_groups.h"
 #include "generated/module/stage/side_display_parts.h"
@@ -184,7 +185,8 @@ void DrawStatusSprite(GuestContext& c, gp<PlayerShip> r, uint32_t side) {
   const gp<SpriteCommand> sprite =
       DrawSprite(c, out->id, AddWrap(r->x, dx), AddWrap(r->y, out->y), kMainLayer);
   if (!sprite) return;
-  if (Word(c, sym::SideFlashSwitch).get() != 0) {
+  // The status sprite flashes while the game block's start gate holds.
+  if (GameBlock::Fixed(c)->start_gate.get() != 0) {
     FlagSprite(
         c, sprite,
         kBrightAdditive | Intensity(static_cast<int32_t>(Word(c, sym::SideFlashLevel).get())));

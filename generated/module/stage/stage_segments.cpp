@@ -289,7 +289,7 @@ void RunSegmentTransition(GuestContext& c, uint32_t job, uint32_t /*block*/) {
       }
       c.Data<StatusPanel>(sym::StatusPanelBlock)->hold = 1;
       c.Call(sym::ResetGamePools, block.address());
-      Word(c, sym::TransitionClearWord) = 0;
+      GameBlock::Fixed(c).top_dim_request() = 0;
       block->body_leave_word = kRestartLeaveWord;
       block->sounds_stopped = 0;
       RestartSegment(c, block.address());

@@ -233,7 +233,8 @@ bool DrawUnit(const Frame& f, bool full) {
   if (full) DrawTrail(f, u);
 
   const gp<SpriteCommand> s = f.Draw(u.id, AddWrap(f.x, u.dx), AddWrap(f.y, u.dy), f.Layer(160));
-  if (Word(f.c, sym::SideFlashSwitch).get() != 0) {
+  // The level switch: the game block's start gate.
+  if (GameBlock::Fixed(f.c)->start_gate.get() != 0) {
     Extend(f, s, kBright, static_cast<int32_t>(Word(f.c, sym::SideFlashLevel).get()));
   }
   MirrorSprite(s, mirror);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generated/module/enemies/three_phase_core.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
 
@@ -428,10 +429,10 @@ TEST_F(C3BDestructionTest, TheWholeBreakUpFrameByFrame) {
   const int to_hold = RunUntil(25);
   EXPECT_EQ(to_hold, 16 + (255 - 94 + 7) / 8);
   EXPECT_EQ(WorkWord(kBlocks + 120), 0x00FFFFFFu);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 1u);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 3), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).meter_reload().get(), 0u);
   EXPECT_EQ(RunUntil(30), 17);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), 0u);
 
   // The explosion: 45 pieces, the three rings, the requests.
   const uint32_t datum_table = Addr(sym::Composite3BDebrisTable);
@@ -454,7 +455,7 @@ TEST_F(C3BDestructionTest, TheWholeBreakUpFrameByFrame) {
   EXPECT_EQ(W(kDriftSpeed), 48);
   EXPECT_EQ(WordAt(sym::ModuleRequestWords, 0), 4u);
   EXPECT_EQ(WordAt(sym::ModuleRequestWords, 4), 0xDAu);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 3), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).meter_reload().get(), 1u);
   EXPECT_EQ(Count(sym::StopLayerPriorityTask), 1u);
   EXPECT_EQ(Count(sym::RemoveObjectEmitter), 0u);  // both keys 0
   EXPECT_EQ(W(kOverlay), 192);
@@ -473,9 +474,9 @@ TEST_F(C3BDestructionTest, TheWholeBreakUpFrameByFrame) {
   drawn_.clear();
   Frames(104);
   EXPECT_TRUE(drawn_.empty());
-  EXPECT_EQ(WordAt(sym::BossEndWord), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).top_dim_request().get(), 0u);
   Frame();
-  EXPECT_EQ(WordAt(sym::BossEndWord), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).top_dim_request().get(), 1u);
   Frames(15);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 0u);
   Frame();

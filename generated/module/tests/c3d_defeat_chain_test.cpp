@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/tests/c3d_fixture.h"
 
 namespace orvane::module {
@@ -86,12 +87,12 @@ TEST_F(C3DDefeatChainTest, TheDefeatRunsFromItsStarterToTheStageRequest) {
                    W()->overlay_level,
                    tiles - tiles_before,
                    Steps(seed, Seed()),
-                   WordAt(sym::StageSwitchWords, 0),
-                   WordAt(sym::StageSwitchWords, 1),
-                   WordAt(sym::StageSwitchWords, 3)};
+                   GameBlock::Fixed(Guest()).segment_entry_present().get(),
+                   GameBlock::Fixed(Guest()).segment_entry_word().get(),
+                   GameBlock::Fixed(Guest()).meter_reload().get()};
     tiles_before = tiles;
     if (!entered.count(b->state)) entered[b->state] = frame_;
-    if (boss_end < 0 && WordAt(sym::BossEndWord) == 1) boss_end = frame_;
+    if (boss_end < 0 && GameBlock::Fixed(Guest()).top_dim_request().get() == 1) boss_end = frame_;
     if (Peek<uint8_t>(Addr(sym::StageAdvanceRequest)) != 0) {
       requested = frame_;
       break;

@@ -1,5 +1,6 @@
 // Composite unit D: the part bursts through their entries, and the entry,
 // break and defeat sequences state by state on the module's task tick.
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/c3d_fixture.h"
 
@@ -564,7 +565,7 @@ TEST_F(C3DDefeatTest, TheEndFrameRequestsTheSegmentWithoutTheOverlay) {
   b->countdown = 16;
   W()->overlay_level = 100;
   Frame();
-  EXPECT_EQ(WordAt(sym::BossEndWord), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).top_dim_request().get(), 1u);
   EXPECT_EQ(W()->overlay_level.get(), 97);
   EXPECT_EQ(CallsOf(sym::DrawSpriteById).size(), 80u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageAdvanceRequest)), 0u);

@@ -333,8 +333,8 @@ TEST_F(CollisionPassTest, Group21ShapesFollowTheirFlagsEvenWithNoSidePresent) {
   EXPECT_TRUE(CallsOf(sym::CollideHostilePointGroup).empty());
   EXPECT_TRUE(CallsOf(sym::CollideWithSlotGroup).empty());
   // The statistics: groups 21, 19, 18, 20, 1, 0 and 5, 4, 6 to 10.
-  EXPECT_EQ(WordAt(sym::HitStatistics, 0), (1u << 21) | (1u << 19) | (1u << 18) | (1u << 20) | 3u);
-  EXPECT_EQ(WordAt(sym::HitStatistics, 1), 0x7F0u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, 10), (1u << 21) | (1u << 19) | (1u << 18) | (1u << 20) | 3u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, 11), 0x7F0u);
 }
 
 // The pass under every library: where the side records lie, whose contact
@@ -365,6 +365,14 @@ TEST_P(CollisionPassBuildTest, PlacesSideRecordsAndRunsTheLibrarysSideBodyTest) 
   Pass();
   EXPECT_EQ(Player(0).gauge().get(),
             build.side_body_test == SideBodyTestVersion::kGaugeOnEveryTouch ? 2 : 0);
+}
+
+// The enabled-shape counts are the frame tallies D and W (10 and 11) that
+// the slowdown model takes as its remaining-time and time terms.
+TEST_P(CollisionPassBuildTest, CountsTheEnabledShapesIntoTheSlowdownModelsTallies) {
+  Pass();
+  EXPECT_EQ(WordAt(sym::FrameTallies, 10), (1u << 21) | (1u << 19) | (1u << 18) | (1u << 20) | 3u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, 11), 0x7F0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, CollisionPassBuildTest, ::testing::ValuesIn(AllBuilds()),

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "generated/module/enemies/type_1a3.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/composite_task_fixture.h"
 #include "generated/module/tests/module_fixture.h"
@@ -359,14 +361,14 @@ TEST_F(FinalPhaseTest, StarterPreparesTheBodyAndSwitchesToThePhase) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.speed);
     SetWork(kSpeed, row.speed);
-    SetWord(sym::EncounterFlag, 5);
+    HoldEndFlag(Guest()) = 5;
     const uint32_t handle = StartPhase(sym::Type1a3DefeatController);
     EXPECT_EQ(RunPhase(handle), 1);
     EXPECT_EQ(Work(kSpeed), row.expected);
     EXPECT_EQ(Work(kHeading), 256);
     EXPECT_EQ(Work(kLevel), 96);
     EXPECT_EQ(Peek<uint32_t>(object_ + 96), 0u);
-    EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
     EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 1u);
     EXPECT_EQ(WordAt(sym::EnemyDefeatWordB), 1u);
     EXPECT_EQ(State(handle), 0);
@@ -408,8 +410,8 @@ TEST_F(FinalPhaseTest, StatesLastTheirFramesAndTheLastNeverEnds) {
   for (int n = 1; n <= 90; ++n) {
     ASSERT_EQ(RunPhase(handle, frame++), 1);
     if (n == 75) {
-      EXPECT_EQ(WordAt(sym::TransitionClearWord), 1u);
-      EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 0u);
+      EXPECT_EQ(GameBlock::Fixed(Guest()).top_dim_request().get(), 1u);
+      EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), 0u);
     }
   }
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 0u);
@@ -536,9 +538,9 @@ TEST_F(FinalPhaseTest, GlowSmokesOnEvenFramesThenEveryFrame) {
   EXPECT_EQ(State(handle), 25);
   EXPECT_EQ(Work(kFlash), 255);
   EXPECT_EQ(Peek<uint32_t>(work_ + kBodyColour), 0xFFFFFFu);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 1u);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 1), 1u);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 3), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_word().get(), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).meter_reload().get(), 0u);
 }
 
 class FinalExplosionTest : public FinalPhaseTest, public ::testing::WithParamInterface<bool> {};
@@ -591,7 +593,7 @@ TEST_P(FinalExplosionTest, ExplodesAndDrawsTheOverlay) {
   }
   EXPECT_EQ(WordAt(sym::CameraTableState, 0), 4u);
   EXPECT_EQ(WordAt(sym::CameraTableState, 4), 0xCAFEu);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 3), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).meter_reload().get(), 1u);
   EXPECT_EQ(CallsOf(sym::SuspendType1a8BaseTask).size(), 1u);
   EXPECT_EQ(CallsOf(sym::ReleaseCompanionObjects).size(), 1u);
   // The overlay from this frame on: 80 tiles by their corners.
@@ -652,7 +654,7 @@ TEST_F(CompositeATest, PhaseOneBringsTheBodyInAndHandsOver) {
   EXPECT_EQ(RunPhase(handle), 1);
   EXPECT_EQ(State(handle), 1);
   EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 1u);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
   EXPECT_EQ(Work(kSpeed), 4);
   EXPECT_EQ(Work(kHeading), 0);
   EXPECT_EQ(MainInitial(), Addr(sym::StartMotionApproachB));

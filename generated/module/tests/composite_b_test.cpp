@@ -18,6 +18,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/module_fixture.h"
@@ -489,12 +490,12 @@ TEST_F(CompositeBTest, EntryWaitsForTheChoreographyOfType217Only) {
     }
     Frame();
     EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), 1u);
-    EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
     EXPECT_EQ(SubTasks(sym::StartCompositeBFlashTask).size(), 1u);
     Frame();
     EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 2u);
     EXPECT_EQ(GameBlock(game_block_)->segment_word_104.get(), 1u);
-    EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageAdvanceByte)), 1u);
+    EXPECT_EQ(Peek<uint8_t>(Addr(sym::FlowStatusBlock) + 8), 1u);
     Frame();
     EXPECT_EQ(Started(sym::CompositeBEntryPhase), 0u);
     EXPECT_EQ(Started(sym::StartCompositeBAttack1Mode1), 1u);
@@ -581,7 +582,7 @@ TEST_F(CompositeBTest, EndPhaseStatesLastAsLong) {
   EXPECT_EQ(SubTasks(sym::StartPieceBreakG).size(), 1u);
   EXPECT_EQ(SubTasks(sym::StartPieceRunToState7).size(), 1u);
   EXPECT_EQ(SubTasks(sym::StartTimedEventListTask).size(), 1u);
-  EXPECT_EQ(WordAt(sym::TransitionClearWord), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).top_dim_request().get(), 1u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 0u);
   Frame();
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 1u);
@@ -604,8 +605,8 @@ TEST_F(CompositeBTest, FinalExplosionThrowsItsPiecesShardsAndBursts) {
   EXPECT_EQ(CallsOf(sym::SetOwnTaskStateB).size(), 1u);
   EXPECT_EQ(W().elements[19].anim_state.get(), 8);
   EXPECT_EQ(B()->white_out.get(), 208);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 1u);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 3), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).meter_reload().get(), 1u);
 }
 
 TEST_F(CompositeBTest, VariantFadesAndLetsTheOwnerGo) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tests/g2a_phase_fixture.h"
 
 namespace orvane::module {
@@ -77,7 +78,7 @@ TEST_F(G2AEntryTest, EntryMovesInAndHandsOverToTheFollowUp) {
   EXPECT_EQ(W()->part_records[30].anim_state.get(), 3);
   EXPECT_EQ(W()->move_param.get(), 4);
   EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 1u);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
 
   // The move: every frame the body steps and its trail takes the new point.
   int moving = 0;
@@ -113,7 +114,7 @@ TEST_F(G2AEntryTest, EntryMovesInAndHandsOverToTheFollowUp) {
   Frame();
   EXPECT_EQ(EntryState(), 20);
   EXPECT_EQ(gp<GameBlockFixed>(stage_)->segment_word_104.get(), 1u);
-  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageAdvanceByte)), 1u);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::FlowStatusBlock) + 8), 1u);
   EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 2u);
   Frame();
   EXPECT_EQ(StartedRoutines(), std::vector<uint32_t>{Addr(sym::G2AEntryFollowUp1)});
@@ -143,6 +144,19 @@ TEST_F(G2AEntryTest, EntryKeepsAMoveUnderWayAndWaitsForTheHover) {
   M()->main.routine = Addr(sym::G2AHover);
   RunPhase(handle);
   EXPECT_EQ(State(handle), 10);
+}
+
+// The entry's encounter flag is the segment gauge's request: the hidden
+// gauge slides in as the entry starts.
+TEST_F(G2AEntryTest, TheEntrysStartAsksTheSegmentGaugeIn) {
+  gp<GaugeBlock> gauge(Addr(sym::GaugeBlock));
+  gauge->state = 1;  // hidden
+  const uint32_t handle = StartPhase(sym::G2AEntryTaskStarter);
+  RunPhase(handle);
+  RunPhase(handle);
+  Call(sym::SegmentGaugeStep, 0u);
+  EXPECT_EQ(gauge->state.get(), 2u);
+  EXPECT_EQ(gauge->visible.get(), 1u);
 }
 
 TEST_F(G2AEntryTest, WithoutTaskMemoryTheEntryEndsAndWritesNothing) {
@@ -176,7 +190,7 @@ TEST_P(G2AEntryHandOverTest, HandsOverToTheSelectedFollowUp) {
   for (int32_t selector = 0; selector <= 3; ++selector) {
     SCOPED_TRACE(selector);
     W()->unit_mode = selector;
-    SetWord(sym::StageSwitchWords, 1, 0);
+    GameBlock::Fixed(Guest()).segment_entry_present() = 1;
     const uint32_t handle = StartPhase(sym::G2AEntryTaskStarter);
     RunPhase(handle);
     SetBlockWord(handle, 0, 20);
@@ -185,7 +199,7 @@ TEST_P(G2AEntryHandOverTest, HandsOverToTheSelectedFollowUp) {
     EXPECT_EQ(PhaseRecord(handle), 0u);
     EXPECT_EQ(StartedRoutines(),
               selector <= 2 ? std::vector<uint32_t>{Addr(follow_ups[selector])} : std::vector<uint32_t>{});
-    EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), ambrel && selector == 0 ? 0u : 1u);
+    EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), ambrel && selector == 0 ? 0u : 1u);
     Call(sym::KillTask5, manager_, started_.empty() ? 0u : started_[0].handle);
   }
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "generated/module/composites/g2a_phase_tasks.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tests/g2a_phase_fixture.h"
 
 namespace orvane::module {
@@ -57,12 +59,12 @@ TEST_F(G2AMainTaskTest, StarterClampsTheSpeedTurnsTheBodyAndSwitches) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.speed);
     W()->move_param = row.speed;
-    SetWord(sym::EncounterFlag, 5);
+    HoldEndFlag(Guest()) = 5;
     const uint32_t handle = Started();
     EXPECT_EQ(W()->move_param.get(), row.expected);
     EXPECT_EQ(W()->move_heading.get(), 256);
     EXPECT_EQ(Peek<uint32_t>(object_ + 96), 0u);
-    EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
     EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 1u);
     EXPECT_EQ(WordAt(sym::EnemyDefeatWordB), 1u);
     EXPECT_EQ(State(handle), 0);
@@ -203,7 +205,7 @@ TEST_F(G2AMainTaskTest, StatesLastTheirFramesAndTheEndRequestsTheNextSegment) {
   for (int n = 1; n <= 120; ++n) {
     RunPhase(handle);
     if (n == 105) {
-      EXPECT_EQ(WordAt(sym::TransitionClearWord), 1u);
+      EXPECT_EQ(GameBlock::Fixed(Guest()).top_dim_request().get(), 1u);
     }
   }
   EXPECT_EQ(SegmentRequest(), 0);
@@ -349,14 +351,14 @@ TEST_F(G2AMainTaskTest, WhitenAndHoldSetTheStageSwitches) {
   EXPECT_EQ(W()->Tail().glow_level.get(), 255);
   EXPECT_EQ(W()->main_part.colour.get(), 0xFFFFFFu);
   EXPECT_EQ(State(handle), 25);
-  EXPECT_EQ((std::vector<uint32_t>{WordAt(sym::StageSwitchWords, 0), WordAt(sym::StageSwitchWords, 1),
-                                   WordAt(sym::StageSwitchWords, 3)}),
+  EXPECT_EQ((std::vector<uint32_t>{GameBlock::Fixed(Guest()).segment_entry_present().get(), GameBlock::Fixed(Guest()).segment_entry_word().get(),
+                                   GameBlock::Fixed(Guest()).meter_reload().get()}),
             (std::vector<uint32_t>{1, 1, 0}));
   for (int n = 0; n < 16; ++n) RunPhase(handle);
   EXPECT_EQ(State(handle), 25);
   RunPhase(handle);
   EXPECT_EQ(State(handle), 30);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), 0u);
 }
 
 // The body's burst: 64 parts, a shard for every third, the particles turned
@@ -432,8 +434,8 @@ TEST_F(G2AMainTaskTest, BurstThrowsTheBodyInSeedOrder) {
     EXPECT_EQ(WordAt(sym::CameraTableState, 0), 4u);
     EXPECT_EQ(WordAt(sym::CameraTableState, 1), 0u);
     EXPECT_EQ(WordAt(sym::CameraTableState, 4), 0xCAFEu);
-    EXPECT_EQ((std::vector<uint32_t>{WordAt(sym::StageSwitchWords, 0), WordAt(sym::StageSwitchWords, 1),
-                                     WordAt(sym::StageSwitchWords, 3)}),
+    EXPECT_EQ((std::vector<uint32_t>{GameBlock::Fixed(Guest()).segment_entry_present().get(), GameBlock::Fixed(Guest()).segment_entry_word().get(),
+                                     GameBlock::Fixed(Guest()).meter_reload().get()}),
               (std::vector<uint32_t>{1, 1, 1}));
     const auto stop = CallsOf(sym::SetOwnTaskStateD);
     ASSERT_EQ(stop.size(), 1u);

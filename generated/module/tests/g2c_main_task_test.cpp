@@ -6,6 +6,8 @@
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tests/g2c_phase_fixture.h"
 
 namespace orvane::module {
@@ -70,7 +72,12 @@ class G2CMainTaskTest : public G2CPhaseTest {
     for (const G2CPartRecord& part : W()->blocks) out.push_back(part.colour);
     return out;
   }
-  uint32_t Scene(uint32_t i) { return WordAt(sym::StageSwitchWords, i); }
+  // The end scene's words: the segment meter's present word (0), entry
+  // word (1) and reload (3).
+  uint32_t Scene(uint32_t i) {
+    const GameBlock b = GameBlock::Fixed(Guest());
+    return (i == 0 ? b.segment_entry_present() : i == 1 ? b.segment_entry_word() : b.meter_reload()).get();
+  }
   uint8_t SegmentRequest() { return Peek<uint8_t>(Addr(sym::StageSegmentRequest)); }
 };
 
@@ -85,7 +92,7 @@ TEST_F(G2CMainTaskTest, StarterPreparesThePhaseAndSwitchesToTheTask) {
     W()->phase_task_active = 0;
     Poke<uint32_t>(owner_ + 96, 1);
     SetWord(sym::EnemyDefeatWord, 0);
-    SetWord(sym::EncounterFlag, 1);
+    HoldEndFlag(Guest()) = 1;
     SetWord(sym::EnemyDefeatWordB, 0);
     ClearCalls();
     const uint32_t handle = StartCycle(sym::G2CMainTaskStarter);
@@ -96,7 +103,7 @@ TEST_F(G2CMainTaskTest, StarterPreparesThePhaseAndSwitchesToTheTask) {
     EXPECT_EQ(W()->motion_word.get(), 0);
     EXPECT_EQ(W()->phase_task_active.get(), 1u);
     EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 1u);
-    EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
     EXPECT_EQ(WordAt(sym::EnemyDefeatWordB), 1u);
     EXPECT_EQ(CallsOf(sym::StopSlot0AndFlagEntries).size(), 1u);
     Call(sym::KillTask5, manager_, handle);
@@ -327,6 +334,26 @@ TEST_F(G2CMainTaskTest, TheWhiteningWaitsThenBrightensBy8AndHolds) {
   EXPECT_EQ(Scene(0), 0u);
 }
 
+// The end scene's words are the segment meter's: from the whitening's end
+// the meter raises its request every frame (reload 0), and once the hold
+// clears the present word the meter stops and clears the entry word.
+TEST_F(G2CMainTaskTest, TheWhiteningsEndSceneDrivesTheSegmentMeter) {
+  Enter(20, 0);
+  W()->glow_level = 250;
+  Frame();
+  ASSERT_EQ(Block()->state.get(), 25);
+  for (int f = 0; f < 2; ++f) {
+    SetWord(sym::SegmentMeterRequest, 0);
+    Call(sym::StepSegmentMeter);
+    EXPECT_EQ(WordAt(sym::SegmentMeterRequest), 2u) << f;
+  }
+  while (Block()->state.get() == 25) Frame();
+  SetWord(sym::SegmentMeterRequest, 0);
+  Call(sym::StepSegmentMeter);
+  EXPECT_EQ(WordAt(sym::SegmentMeterRequest), 0u);
+  EXPECT_EQ(Scene(1), 0u);
+}
+
 TEST_F(G2CMainTaskTest, TheBurstThrowsTheTableWithSparksAndParticlesAndStartsTheFlash) {
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full);
@@ -476,7 +503,7 @@ TEST_F(G2CMainTaskTest, TheScatterFollowsTheSeed) {
 TEST_F(G2CMainTaskTest, TheFlashFadesAndTheStageSegmentIsRequestedEveryFrameAtTheEnd) {
   Enter(35, 72);
   W()->flash_level = 9;
-  SetWord(sym::StageSwitchWords, 1, 0);
+  GameBlock::Fixed(Guest()).segment_entry_present() = 1;
   for (int f = 0; f < 72; ++f) Frame();
   EXPECT_EQ(Block()->state.get(), 35);
   EXPECT_EQ(W()->flash_level.get(), 0);
@@ -488,10 +515,12 @@ TEST_F(G2CMainTaskTest, TheFlashFadesAndTheStageSegmentIsRequestedEveryFrameAtTh
   int cleared_at = -1;
   for (int f = 1; f <= 120; ++f) {
     Frame();
-    if (cleared_at < 0 && WordAt(sym::TransitionClearWord) == 1) cleared_at = f;
+    if (cleared_at < 0 && GameBlock::Fixed(Guest()).top_dim_request().get() == 1) cleared_at = f;
     EXPECT_EQ(SegmentRequest(), 0);
   }
   EXPECT_EQ(cleared_at, 105);  // as the timer stood at 16
+  // The word raised is the game block's top dim request.
+  EXPECT_EQ(Call<uint32_t>(sym::GetTopDimRequest), 1u);
   W()->flash_level = 30;
   for (int f = 0; f < 3; ++f) {
     ClearCalls();

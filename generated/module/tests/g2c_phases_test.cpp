@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tests/g2c_phase_fixture.h"
 
 namespace orvane::module {
@@ -325,7 +326,7 @@ TEST_F(G2CEntryTaskTest, EntryMovesTheCoreInArmsItAndHandsOver) {
   EXPECT_EQ(W()->entry_state[1].get(), 16);
   ASSERT_EQ(tasks_.size(), 1u);
   EXPECT_EQ(tasks_[0].routine, Addr(sym::LevelRampStarterB));
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
   EXPECT_EQ(Block()->state.get(), 1);
   Frame();
   EXPECT_EQ(Block()->state.get(), 10);
@@ -337,7 +338,7 @@ TEST_F(G2CEntryTaskTest, EntryMovesTheCoreInArmsItAndHandsOver) {
   EXPECT_EQ(tasks_[1].routine, Addr(sym::StartFadingControllerB));
   EXPECT_EQ(Block()->entry_task.get(), tasks_[1].handle);
   EXPECT_EQ(GameBlock(W()->game_block)->segment_word_104.get(), 1u);
-  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageAdvanceByte)), 1);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::FlowStatusBlock) + 8), 1);
   EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 2u);
   // Only part 1 is active, whatever the parts were before.
   EXPECT_EQ((std::vector<uint32_t>{Peek<uint32_t>(W()->blocks[0].entry + 8), Peek<uint32_t>(W()->blocks[1].entry + 8),

@@ -9,6 +9,8 @@
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/defeat_sequence.h"
 #include "generated/module/composites/g4.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tests/defeat_fixture.h"
 
 namespace orvane::module {
@@ -36,7 +38,7 @@ class G4DefeatChainTest : public DefeatTest {
     for (uint32_t k = 0; k < 4; ++k) w.link.words[k] = 0xB0 + k;
     Poke<int32_t>(owner_ + 168, 30);
     Poke<uint32_t>(owner_ + 96, 1);
-    SetWord(sym::EncounterFlag, 1);
+    HoldEndFlag(Guest()) = 1;
     SetWord(sym::SpawnVetoWord, 2);
     SetWord(sym::G2CFlashSceneValue, 0x1357);
     Rows(sym::G4OpeningDebrisA, 6, 100);
@@ -76,7 +78,7 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   StartCycle(sym::StartDefeatSequenceG4);
   Frame();  // the starter
   EXPECT_EQ(W()->head().spread.get(), 1);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   EXPECT_EQ(Peek<uint32_t>(owner_ + 96), 0u);
 
   // The phase each frame starts in, and the brightness as phase 10 ends.
@@ -201,8 +203,8 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   EXPECT_EQ(*(blast_sound - 1), (std::vector<uint32_t>{5, 97, 70, 37}));
   EXPECT_EQ(WordAt(sym::CameraTableState, 0), 4u);
   EXPECT_EQ(WordAt(sym::CameraTableState, 4), 0x1357u);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 0u);  // cleared as the flash fades
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 1), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_present().get(), 0u);  // cleared as the flash fades
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_word().get(), 1u);
   EXPECT_EQ(WordAt(sym::SpawnVetoWord), 0u);
   ASSERT_EQ(ArgumentsOf(sym::SetOwnTaskStateA, 2), (std::vector<std::vector<uint32_t>>{{manager_, 0}}));
   EXPECT_EQ(blown - exploded, 5);

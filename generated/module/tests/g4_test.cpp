@@ -6,6 +6,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tests/phase_cycle_fixture.h"
 
 namespace orvane::module {
@@ -84,11 +85,11 @@ TEST_P(G4EntryTest, DrawsMovesInSettlesAndHandsOverToTheModesPlan) {
 
   // It waits for the entrance move to settle, however long.
   for (int i = 0; i < 50; ++i) Frame();
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   Arrive(sym::HoldLayoutG4);
   Frame();
   EXPECT_EQ(Manager()->main.initial.get(), Addr(sym::StartAttackLayoutG4));
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
   Frame();  // state 10
   Frame();  // state 20: the hand-over
   const std::vector<uint32_t> running = Pool5Routines();
@@ -118,7 +119,7 @@ TEST_F(G4Test, TimeLimitSendsTheUnitAwayOnItsFrame1680) {
   Poke<uint32_t>(entry + 8, 1);
   W()->parts[0].sprite_entry = entry;  // the others are 0: refused by a full list
   SetWord(sym::SpawnVetoWord, 2);
-  SetWord(sym::EncounterFlag, 1);
+  HoldEndFlag(Guest()) = 1;
   StartCycle(sym::StartTimeLimitG4);
   Frame();  // the starter
   for (int i = 0; i < 1679; ++i) Frame();
@@ -132,7 +133,7 @@ TEST_F(G4Test, TimeLimitSendsTheUnitAwayOnItsFrame1680) {
   EXPECT_EQ(W()->link.kind.get(), 2);
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 1u);
   EXPECT_EQ(WordAt(sym::SpawnVetoWord), 0u);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
   EXPECT_EQ(CallsOf(sym::KillAllTasks30).size(), 1u);
   EXPECT_EQ(CallsOf(sym::KillAllTasks20).size(), 1u);

@@ -10,6 +10,7 @@
 #include "generated/module/composites/defeat_sequence.h"
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/tests/defeat_fixture.h"
 
 namespace orvane::module {
@@ -113,7 +114,7 @@ TEST_P(G5AControllerTest, SetsUpWaitsForTheEntryFadesInAndHandsOverToTheModesSeq
   Frame();
   ASSERT_EQ(TasksOf(sym::StartUnitFlashFade).size(), 1u);
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
   Frame();  // state 10, one frame
   EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(sym::CompositeEnemyG5AController)});
   Frame();  // the hand-over ends the controller
@@ -197,7 +198,7 @@ TEST_F(G5ATest, TimeOutEndsThePoolsAndSendsTheUnitAwayOnItsFifteenHundredthRun) 
   W()->debris_target = 1;
   Poke<uint32_t>(entry_ + 8, 1);
   SetWord(sym::SpawnVetoWord, 2);
-  SetWord(sym::EncounterFlag, 1);
+  HoldEndFlag(Guest()) = 1;
   SoilStack();
   StartCycle(sym::StartCompositeEnemyG5ATimeoutTask);
   Frame();  // the starter
@@ -223,7 +224,7 @@ TEST_F(G5ATest, TimeOutEndsThePoolsAndSendsTheUnitAwayOnItsFifteenHundredthRun) 
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 2u);
   EXPECT_EQ(WordAt(sym::SpawnVetoWord), 0u);
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
 }
 
 TEST_F(G5ATest, TimeOutHandsTheLeaveMoverAWhollyZeroedBlock) {
@@ -357,7 +358,7 @@ class G5ADefeatTest : public G5ATest {
     W()->speed = 9;
     W()->vertical_offset = 0x50000;  // 5.0
     W()->offset_in_use = 1;
-    SetWord(sym::EncounterFlag, 1);
+    HoldEndFlag(Guest()) = 1;
     Poke<uint32_t>(owner_ + 96, 1);
   }
   gp<DefeatSequenceBlock> B() { return BlockOf<DefeatSequenceBlock>(sym::CompositeEnemyG5ADefeatSequence); }
@@ -375,7 +376,7 @@ TEST_F(G5ADefeatTest, StarterStopsTheUnitsWordsAndSwitchesToTheSequence) {
   EXPECT_EQ(Peek<uint32_t>(owner_ + 96), 0u);
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 1u);
   EXPECT_EQ(W()->offset_in_use.get(), 1);  // the offset still counts
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   ASSERT_TRUE(B());
   EXPECT_EQ(B()->phase.get(), 0);
 }

@@ -18,6 +18,7 @@
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/objects/composite_tasks.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/sub_task_fixture.h"
@@ -327,7 +328,7 @@ class LargeUnitWreckTest : public LargeUnitTest {
       e.word_148 = 33;
     }
     SetWord(sym::G2CFlashSceneValue, 0x5151);
-    SetWord(sym::EncounterFlag, 1);
+    HoldEndFlag(Guest()) = 1;
     bullets_ = Alloc(296032);
     SetWord(sym::BulletManagerPtr, bullets_);
     Poke<uint32_t>(object_ + 96, 7);
@@ -373,7 +374,7 @@ TEST_F(LargeUnitWreckTest, StarterPreparesTheUnitForItsWreck) {
   EXPECT_EQ(Peek<uint32_t>(Record5(handle) + offsetof(TaskRecord, routine)), Addr(sym::WreckSequenceTask));
   EXPECT_EQ(Peek<uint32_t>(object_ + 96), 0u);
   EXPECT_EQ(Unit().word_20.get(), 1);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 1u);
   EXPECT_EQ(Peek<int32_t>(bullets_ + 296020), 96);
   EXPECT_EQ(Peek<int32_t>(bullets_ + 296016), 0);
@@ -394,7 +395,7 @@ TEST_F(LargeUnitWreckTest, StarterWithoutTaskMemoryEndsItsTask) {
   const uint32_t handle = Start5(sym::StartWreckSequence);
   EXPECT_EQ(Run5(handle), 0u);
   EXPECT_EQ(Record5(handle), 0u);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 96), 7u);
   EXPECT_EQ(Unit().word_20.get(), 5);
@@ -802,7 +803,7 @@ TEST_F(LargeUnitTest, TimeLimitEndsEveryTaskAfter1200Frames) {
   EXPECT_EQ(Run5(handle), 1u);
   EXPECT_EQ(Peek<uint32_t>(Record5(handle) + offsetof(TaskRecord, routine)), Addr(sym::BattleTimeLimitTask));
   const uint32_t other30 = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
-  SetWord(sym::EncounterFlag, 1);
+  HoldEndFlag(Guest()) = 1;
   SetWord(sym::SpawnVetoWord, 2);
   SetWord(sym::ThirdHoldWord, 1);
   frame_ = 0;
@@ -825,7 +826,7 @@ TEST_F(LargeUnitTest, TimeLimitEndsEveryTaskAfter1200Frames) {
   EXPECT_EQ(WordAt(sym::BreakUpSignal), 2u);
   EXPECT_EQ(Late().time_up.get(), 1u);
   EXPECT_EQ(Of(sym::UnitAccessorA).at(0).args, (Args{static_cast<int32_t>(object_), 0}));
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
 }
 
 // ---- the attack patterns --------------------------------------------------------

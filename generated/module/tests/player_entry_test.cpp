@@ -92,9 +92,9 @@ TEST_F(PlayerEntryTest, InitDrawsItsLayersAndTakesPresentPlayersOut) {
   EXPECT_EQ(WorkWord(kPePulseTimer), 2u);
   EXPECT_EQ(WorkWord(kPeOverlayAlpha), 16u);
 
-  EXPECT_EQ(WordAt(sym::StatusPanelFreeze), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest())->flow_word_136.get(), 1u);
   EXPECT_EQ(Peek<uint32_t>(game_block_ + 124), 1u);
-  EXPECT_EQ(WordAt(sym::PlayerEntryRunning), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).lead_in_started().get(), 1u);
 
   EXPECT_EQ(EntryWord(0, kEnActive), 1u);
   EXPECT_EQ(EntryWord(0, kEnKind), 1u);
@@ -133,7 +133,7 @@ TEST_F(PlayerEntryTest, FullHeapLeavesBeforeRaisingFlagsOrMovingPlayers) {
   InitEntry();
   ASSERT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2304), 0u);
-  EXPECT_EQ(WordAt(sym::StatusPanelFreeze), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest())->flow_word_136.get(), 0u);
   EXPECT_EQ(PlayerY(0), 200 * 0x10000);
   EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
 }
@@ -141,13 +141,13 @@ TEST_F(PlayerEntryTest, FullHeapLeavesBeforeRaisingFlagsOrMovingPlayers) {
 TEST_F(PlayerEntryTest, WithoutPlayersTheFirstUpdateClearsTheFlags) {
   Poke<uint32_t>(game_block_ + 120, 5);
   InitEntry();
-  EXPECT_EQ(WordAt(sym::PlayerEntryRunning), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).lead_in_started().get(), 1u);
   UpdateEntry();
   EXPECT_EQ(WorkWord(kPeDone), 1u);
-  EXPECT_EQ(WordAt(sym::StatusPanelFreeze), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest())->flow_word_136.get(), 0u);
   EXPECT_EQ(Peek<uint32_t>(game_block_ + 120), 0u);
   EXPECT_EQ(Peek<uint32_t>(game_block_ + 124), 0u);
-  EXPECT_EQ(WordAt(sym::PlayerEntryRunning), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).lead_in_started().get(), 0u);
 }
 
 // An entry steps first after 22 frames and then every 3; on step 23 the
@@ -169,7 +169,7 @@ TEST_F(PlayerEntryTest, EntryTimelineAndPlayerReturn) {
     if (EntryWord(0, kEnStep) != step) steps.push_back(f);
     if (placed < 0 && PlayerY(0) != -32 * 0x10000) placed = f;
     if (ended < 0 && EntryWord(0, kEnActive) == 0) ended = f;
-    if (WordAt(sym::PlayerEntryRunning) == 0) cleared = f;
+    if (GameBlock::Fixed(Guest()).lead_in_started().get() == 0) cleared = f;
   }
   ASSERT_EQ(steps.size(), 24u);
   EXPECT_EQ(steps[0], 21);
@@ -373,6 +373,15 @@ TEST_P(PlayerEntryBuilds, GameBlockWordsOfTheBuild) {
   SetGameWord(176, 0);
   UpdateEntry();
   EXPECT_EQ(WorkWord(kPePhase), Build().late_words_shift == 0 ? 3u : 2u);
+}
+
+// The entry's ending word is the flow's: while the players enter the flow
+// is busy (no player joins), and it is free again once they are in.
+TEST_P(PlayerEntryBuilds, WhileThePlayersEnterTheFlowIsBusy) {
+  InitEntry();
+  EXPECT_EQ(Call<uint32_t>(sym::IsFlowBusy), 1u);
+  UpdateEntry();
+  EXPECT_EQ(Call<uint32_t>(sym::IsFlowBusy), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PlayerEntryBuilds, testing::ValuesIn(AllBuilds()), BuildName);

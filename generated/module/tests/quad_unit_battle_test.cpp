@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generated/module/composites/quad_unit.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/phase_cycle_fixture.h"
 
@@ -28,7 +29,7 @@ class QuadUnitBattleTest : public PhaseCycleTest {
                          sym::QuadPartAttackPattern2})
       RegisterRoutine(ThisImage(), s);
     SetWord(sym::SpawnVetoWord, 9);
-    SetWord(sym::EncounterFlag, 1);
+    HoldEndFlag(Guest()) = 1;
   }
   int32_t Work(uint32_t offset) { return Peek<int32_t>(work_ + offset); }
   void SetWork(uint32_t offset, int32_t value) { Poke<int32_t>(work_ + offset, value); }
@@ -73,7 +74,7 @@ TEST_F(QuadUnitBattleTest, TimeLimitRunsOutOnFrame900) {
   EXPECT_EQ(Work(offsetof(UnitCCoreWork, speed)), 4);
   EXPECT_EQ(Work(offsetof(UnitCCoreWork, dying)), 1);
   EXPECT_EQ(WordAt(sym::SpawnVetoWord), 0u);
-  EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
 }
 
 // ---- the battle start --------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "generated/module/composites/quad_unit.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/defeat_fixture.h"
 
@@ -63,7 +65,7 @@ class QuadUnitEndTest : public DefeatTest {
     FillPieces(Addr(sym::QuadPartClosingWreckPieces), 12, 1);
     FillBlast(0);
     SetWord(sym::G2CFlashSceneValue, 0x4321);
-    SetWord(sym::EncounterFlag, 1);
+    HoldEndFlag(Guest()) = 1;
     SetWord(sym::SpawnVetoWord, 2);
     RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = draw_; });
     for (CodeSymbol s : {sym::StopMirroredDraw, sym::SetObjectTargetTwoWords, sym::QuadPartDefeatMotion})
@@ -127,13 +129,13 @@ TEST_F(QuadUnitEndTest, WreckStarterPreparesTheUnit) {
   for (const Case& k : cases) {
     Call<uint32_t>(sym::KillAllTasks5, manager_);
     Poke<int32_t>(work_ + offsetof(UnitCCoreWork, speed), k.mode);
-    SetWord(sym::EncounterFlag, 1);
+    HoldEndFlag(Guest()) = 1;
     Call<uint32_t>(sym::StartTask5, manager_, Addr(sym::StartQuadPartWreck), 0u);
     Step();
     EXPECT_EQ(Work(offsetof(UnitCCoreWork, speed)), k.after) << k.mode;
     EXPECT_EQ(Work(offsetof(UnitCCoreWork, brightness)), 128);
     EXPECT_EQ(Peek<uint32_t>(owner_ + offsetof(ObjectRecord, script_running)), 0u);
-    EXPECT_EQ(WordAt(sym::EncounterFlag), 0u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
     const gp<QuadPartWreckRecord> r = BlockOf<QuadPartWreckRecord>(sym::QuadPartWreckTask);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->state.get(), 2);
@@ -154,7 +156,7 @@ TEST_F(QuadUnitEndTest, StartersWithoutTaskMemoryEndTheirTask) {
     EXPECT_TRUE(Pool5Routines().empty());
     EXPECT_EQ(Work(offsetof(UnitCCoreWork, speed)), 5);
     EXPECT_EQ(Work(offsetof(UnitCCoreWork, brightness)), 0);
-    EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
   }
 }
 
@@ -260,7 +262,7 @@ TEST_F(QuadUnitEndTest, DefeatToRemoval) {
     Step();
     tints.push_back(static_cast<uint32_t>(Work(offsetof(UnitCCoreWork, tint))));
     alphas.push_back(Work(offsetof(UnitCCoreWork, flash_alpha)));
-    switch_word.push_back(WordAt(sym::StageSwitchWords, 0));
+    switch_word.push_back(GameBlock::Fixed(Guest()).segment_entry_present().get());
     const auto pool = Pool5Routines();
     const bool wreck = std::count(pool.begin(), pool.end(), Addr(sym::QuadPartWreckTask)) != 0;
     if (asked == 0 && (wreck || std::count(pool.begin(), pool.end(), Addr(sym::StartQuadPartWreck)) != 0))
@@ -294,8 +296,8 @@ TEST_F(QuadUnitEndTest, DefeatToRemoval) {
   EXPECT_EQ(switch_word[blast - 1], 1u);
   EXPECT_EQ(switch_word[enlisted - 17], 1u);  // 17 frames before the removal
   EXPECT_EQ(switch_word[enlisted - 16], 0u);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 1), 1u);
-  EXPECT_EQ(WordAt(sym::StageSwitchWords, 3), 0u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).segment_entry_word().get(), 1u);
+  EXPECT_EQ(GameBlock::Fixed(Guest()).meter_reload().get(), 0u);
   EXPECT_EQ(WordAt(sym::CameraTableState, 0), 4u);
   EXPECT_EQ(WordAt(sym::CameraTableState, 1), 0u);
   EXPECT_EQ(WordAt(sym::CameraTableState, 4), 0x4321u);

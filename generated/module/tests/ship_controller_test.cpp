@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generated/module/effects/sprite_effect_pool.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/tests/player_ship_fixture.h"
 
@@ -28,6 +29,8 @@ class ShipControllerTest : public PlayerShipTest {
     Place(kCentreX, kCentreY);
     Ship()->formation = Status()->setup_byte;
   }
+  // The status block's published ship positions, which the main image reads.
+  FlowStatusBlock& Published() { return StatusBytes(Guest()); }
   std::vector<uint32_t> Called() {
     std::vector<uint32_t> order;
     for (uint32_t address : CalledAddresses()) {
@@ -64,8 +67,8 @@ TEST_P(ShipDirectionTest, TheHeldDirectionSetsTheVelocityTiltAndPublishedPositio
   EXPECT_EQ(Status().y().get(), kCentreY + vy + kShapeY);
   EXPECT_EQ(Status().own_move_x().get(), vx);
   EXPECT_EQ(Status().own_move_y().get(), vy);
-  EXPECT_EQ(WordAt(sym::PublishedShipX), static_cast<uint32_t>(kCentreX + vx));
-  EXPECT_EQ(WordAt(sym::PublishedShipY), static_cast<uint32_t>(kCentreY + vy));
+  EXPECT_EQ(Published().x[0].get(), static_cast<uint32_t>(kCentreX + vx));
+  EXPECT_EQ(Published().y[0].get(), static_cast<uint32_t>(kCentreY + vy));
 
   const uint16_t tilt = DirectionWord(i) == 0 ? 0 : TiltClass(i);
   EXPECT_EQ(Pose()->requested.get(), tilt);
@@ -168,9 +171,22 @@ TEST_F(ShipControllerTest, TheSecondPlayerPublishesInTheSecondSlot) {
   Status(0)->number = 1;
   held = 4;
   Step();
-  EXPECT_EQ(WordAt(sym::PublishedShipX, 1), static_cast<uint32_t>(Ship()->x.get()));
-  EXPECT_EQ(WordAt(sym::PublishedShipY, 1), static_cast<uint32_t>(Ship()->y.get()));
-  EXPECT_EQ(WordAt(sym::PublishedShipX, 0), 0u);
+  EXPECT_EQ(Published().x[1].get(), static_cast<uint32_t>(Ship()->x.get()));
+  EXPECT_EQ(Published().y[1].get(), static_cast<uint32_t>(Ship()->y.get()));
+  EXPECT_EQ(Published().x[0].get(), 0u);
+}
+
+TEST_F(ShipControllerTest, TheStepPublishesOverTheSlotsTheFlowsResetLeftInTheStatusBlock) {
+  for (uint32_t k = 0; k < 2; ++k) {
+    Published().x[k] = 0xFFFFFFFF;
+    Published().y[k] = 0xFFFFFFFF;
+  }
+  held = 4;
+  Step();
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::FlowStatusBlock) + 12), static_cast<uint32_t>(Ship()->x.get()));
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::FlowStatusBlock) + 20), static_cast<uint32_t>(Ship()->y.get()));
+  EXPECT_EQ(Published().x[1].get(), 0xFFFFFFFFu);
+  EXPECT_EQ(Published().y[1].get(), 0xFFFFFFFFu);
 }
 
 // ---- The frame's calls and words ---------------------------------------------
@@ -385,11 +401,11 @@ TEST_F(ShipIdleTest, ThreeHundredIdleFramesRaiseEvent41Once) {
 }
 
 TEST_F(ShipIdleTest, AClosedGateLeavesTheEventPending) {
-  SetWord(sym::IdleEventGate, 1);
+  SetWord(sym::OneShotKeys, 1, 2 * 41);  // event 41's key
   Ship()->idle_frames = 299;
   Step();
   EXPECT_TRUE(CallsOf(sym::SignalOneShotEvent).empty());
-  EXPECT_EQ(WordAt(sym::IdleEventPending), 1u);
+  EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 41 + 1), 1u);  // armed
 }
 
 struct IdleGate {
@@ -454,6 +470,20 @@ TEST_P(ShipIdleBuildTest, OnlyTheBuildsWithTheIdleEventCountIdleFrames) {
   Ship()->special_state = kShipDestroyed;
   Step();
   EXPECT_EQ(Ship()->idle_frames.get(), counts ? 0u : 299u);
+}
+
+// With a key on event 41 the idle count arms the event's entry of the
+// one-shot key table, and the keyed signal then fires it.
+TEST_P(ShipIdleBuildTest, AKeyedIdleEventFiresWithItsKeyedSignal) {
+  if (Build().player_units == PlayerUnitVersion::kSlotUnits) GTEST_SKIP() << "slot units";
+  if (!GetParam()->ship_idle_event) GTEST_SKIP() << "no idle event";
+  SetWord(sym::OneShotKeys, 7, 2 * 41);
+  Ship()->idle_frames = 299;
+  Step();
+  EXPECT_TRUE(CallsOf(sym::SignalOneShotEvent).empty());
+  Call(sym::SignalKeyedEvents, 7u);
+  EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 41 + 1), 0u);
+  EXPECT_NE(Peek<uint8_t>(Addr(sym::OneShotDoneBits) + 41 / 8) & (1u << 41 % 8), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ShipIdleBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/chain_fixture.h"
 
@@ -96,7 +97,7 @@ TEST_P(SideDisplayTest, StatesThreeAndFourDrawOnlyTheStatusSprite) {
     record_->special_state = state;
     record_->hold_gauge = 55;
     status_ = {kStatusSprite, 1, 0x30000, 0x20000};
-    SetWord(sym::SideFlashSwitch, 1);
+    GameBlock::Fixed(Guest())->start_gate = 1;
     SetWord(sym::SideFlashLevel, 0x1234);
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     Draw();
@@ -116,10 +117,28 @@ TEST_P(SideDisplayTest, StatesThreeAndFourDrawOnlyTheStatusSprite) {
   // Without the flash switch the sprite only takes its mirror and colour.
   drawn_.clear();
   status_ = {kStatusSprite, 0, 0x30000, 0};
-  SetWord(sym::SideFlashSwitch, 0);
+  GameBlock::Fixed(Guest())->start_gate = 0;
   Draw();
   EXPECT_EQ(Header(&drawn_[0]), kSpriteCommandHeader);
   EXPECT_EQ(drawn_[0].x, kSideX + 0x30000);
+}
+
+// The flash switch is the game block's start gate: the status sprite
+// flashes from the flow's reset until the stage segment's start clears the
+// gate with the segment flags.
+TEST_P(SideDisplayTest, TheStatusSpriteFlashesFromTheFlowsResetUntilTheSegmentStarts) {
+  record_->special_state = 3;
+  status_ = {kStatusSprite, 0, 0, 0};
+  SetWord(sym::SideFlashLevel, 0x40);
+  Call(sym::ResetGameFlow, 0u);
+  Draw();
+  ASSERT_EQ(drawn_.size(), 1u);
+  EXPECT_EQ(Header(&drawn_[0]), kSpriteCommandHeader | 0x02234000u);
+  drawn_.clear();
+  Call(sym::ClearSegmentFlags);
+  Draw();
+  ASSERT_EQ(drawn_.size(), 1u);
+  EXPECT_EQ(Header(&drawn_[0]), kSpriteCommandHeader);
 }
 
 struct AnchorFrameRow {

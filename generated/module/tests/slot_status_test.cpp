@@ -514,7 +514,7 @@ TEST_F(SidePanelTest, SlidesAndHides) {
     Panel().slide = t.slide;
     Panel().hide = t.hide;
     Panel().show = t.show;
-    Game().panel_freeze() = t.freeze;
+    Game()->flow_word_136 = t.freeze;
     Frame();
     EXPECT_EQ(Panel().state.get(), t.state_after);
     EXPECT_EQ(Panel().slide.get(), t.slide_after);

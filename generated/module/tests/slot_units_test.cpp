@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -523,7 +524,7 @@ TEST_F(SlotUnitTest, TheCurrentUnitFollowsThePadAndHandsItsMotionToTheSlot) {
   EXPECT_EQ(Record().slot(0).x.get(), 0x600000 + 3 * 16384);
   EXPECT_EQ(Record().slot(0).y.get(), 0x800000);
   EXPECT_EQ(Record().slot(0).vx.get(), 3 * 16384);
-  EXPECT_EQ(WordAt(sym::PublishedShipX, 0), static_cast<uint32_t>(u->x.get()));
+  EXPECT_EQ(StatusBytes(Guest()).x[0].get(), static_cast<uint32_t>(u->x.get()));
   EXPECT_EQ(Pose(0)->requested.get(), 256);
   EXPECT_EQ(u->frame_counter.get(), 4);
   EXPECT_EQ(CallsOf(sym::CheckPlayerState).size(), 2u);
@@ -904,7 +905,7 @@ TEST_F(OtherUnitTest, AFollowingUnitOnItsPointStopsAndStillLeavesAMark) {
   EXPECT_EQ(Tail(1)->trail_marks[0].fade.get(), 192);
   // The pad's direction gives no velocity, but the pose still follows it.
   EXPECT_EQ(Pose(1)->requested.get(), 256);
-  EXPECT_EQ(WordAt(sym::PublishedShipX, 1), 0x300000u);
+  EXPECT_EQ(StatusBytes(Guest()).x[1].get(), 0x300000u);
 }
 
 TEST_F(OtherUnitTest, WithEveryMarkBusyNoMarkIsPlaced) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -92,7 +93,7 @@ TEST_F(StatusPanelTest, SlideFollowsTheHoldUnlessFrozen) {
   };
   for (const Row& r : rows) {
     SetPanel(kPanelHold, r.hold);
-    SetWord(sym::StatusPanelFreeze, r.freeze);
+    GameBlock::Fixed(Guest())->flow_word_136 = r.freeze;
     SetPanel(kPanelSlide, static_cast<uint32_t>(r.start));
     Step();
     EXPECT_EQ(Panel(kPanelSlide), r.after) << r.hold << r.freeze << " " << r.start;
@@ -212,6 +213,20 @@ TEST_P(StatusPanelBuilds, PlayerRecordsAndStripSpritesOfTheBuild) {
   EXPECT_EQ(ids[1] - (5212 + shift), 1u);  // slow phase 1 after the first step
   EXPECT_EQ(ids[6] - (5292 + shift), 1u);  // fast phase 1
   EXPECT_EQ(ids[5], 5207u);
+}
+
+// The panel waits for the game block's freeze word, the one the flow's
+// control-lock accessor sets: a panel asked back stays where it is while
+// the lock holds and comes back once it is lifted.
+TEST_P(StatusPanelBuilds, TheFlowsControlLockHoldsThePanelWhereItIs) {
+  SetPanel(kPanelHold, 1);
+  SetPanel(kPanelSlide, static_cast<uint32_t>(-9 * kPanelPx));
+  Call(sym::SetControlLock, 1u);
+  Step();
+  EXPECT_EQ(Panel(kPanelSlide), -9 * kPanelPx);
+  Call(sym::SetControlLock, 0u);
+  Step();
+  EXPECT_EQ(Panel(kPanelSlide), -8 * kPanelPx);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, StatusPanelBuilds, testing::ValuesIn(AllBuilds()), BuildName);

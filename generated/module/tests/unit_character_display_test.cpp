@@ -13,6 +13,7 @@
 
 #include "generated/module/effects/particles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -62,7 +63,7 @@ class UnitCharacterDisplay : public ModuleTest {
     for (uint32_t k = 0; k < 8; ++k) SetWord(sym::CharacterRingMarkers, 1000 + 10 * k, k);
     SetWord(sym::SideOverlayBases, 7, 2);
     SetWord(sym::SidePairFrames, 5, 5);
-    SetWord(sym::SideFlashSwitch, 0);
+    GameBlock::Fixed(Guest())->start_gate = 0;
     SetWord(sym::StageFrameCounter, 0);
     SetUp(0);
     SetUp(1);
@@ -409,7 +410,7 @@ TEST_F(UnitCharacterDisplay, TheTrailAndEchoesFollowTheMarksAndMarkers) {
 // While the level switch word is set the unit's sprite takes the level
 // word's low byte (and counts); its colouring follows as ever.
 TEST_F(UnitCharacterDisplay, TheLevelSwitchExtendsTheUnitSprite) {
-  SetWord(sym::SideFlashSwitch, 1);
+  GameBlock::Fixed(Guest())->start_gate = 1;
   SetWord(sym::SideFlashLevel, 0x1234);
   mirror_ = 1;
   Draw(0);
