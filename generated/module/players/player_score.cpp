@@ -69,9 +69,11 @@ void LoseLife(GuestContext& c, PlayerBlock record) {
   be<int16_t>& stock = record.stock();
   if (BlockOf(record).stock_frozen().get() == 0) stock = static_cast<int16_t>(stock.get() - 1);
   if (stock.get() > 0) return;
-  const PlayerOutCallback& callback = *c.Data<PlayerOutCallback>(sym::PlayerOutCallback);
+  // The main image's player-out routine and its object, of the host
+  // callbacks that command 9 hands over (0: none is called).
+  const RoutinePair callback = Pair(c, sym::PlayerOutCallback);
   if (callback.routine.get() == 0) return;
-  c.Call(callback.routine.get(), callback.object.get(), record->number != 0 ? 1u : 0u, 0u);
+  c.Call(callback.routine.get(), callback.argument.get(), record->number != 0 ? 1u : 0u, 0u);
 }
 
 uint32_t PlayerCanScoreRoutine(GuestContext& c, uint32_t record) { return PlayerCanScore(c, record); }

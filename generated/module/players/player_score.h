@@ -11,14 +11,6 @@ namespace orvane::module {
 // The score never passes this cap: 3,999,999,999.
 inline constexpr uint32_t kScoreCap = 3999999999u;
 
-// The main image's player-out routine and its object (0: none is called),
-// which a lost last life and a segment transition call.
-struct PlayerOutCallback {
-  be<uint32_t> routine;
-  be<uint32_t> object;
-};
-XRT_CHECK_SIZE(PlayerOutCallback, 8);
-
 // The gauge's segment step h: (4 - segment) as an unsigned word halved,
 // 2, 1, 1, 0, 0 for segments 0 to 4 (and huge past them).
 inline int32_t GaugeShift(GameBlock block) {

@@ -282,8 +282,9 @@ struct HostStartRecord {
 XRT_CHECK_SIZE(HostStartRecord, 8);
 
 void SetUpFromHostRecord(GuestContext& c, const GameBlock& block) {
-  const HostStartRecord& host =
-      *gp<HostStartRecord>(c.Address(sym::PlayRecord) + offsetof(PlayRecord, start_value_a));
+  HostStartRecord host;
+  std::memcpy(&host, gp<uint8_t>(c.Address(sym::PlayRecord) + offsetof(PlayRecord, start_value_a)).get(),
+              sizeof host);
   if (host.join_bits & 1) JoinPlayer(c, 0);
   if (host.join_bits & 2) JoinPlayer(c, 1);
   block->mode = host.course;

@@ -212,10 +212,10 @@ void BeginSegmentTransition(GuestContext& c) {
   status.hold = 1;
 
   // The main image hears of each player who is not there.
-  const PlayerOutCallback& callback = *c.Data<PlayerOutCallback>(sym::PlayerOutCallback);
+  const RoutinePair callback = Pair(c, sym::PlayerOutCallback);
   for (uint32_t k = 0; k < 2; ++k) {
     if (block.player_present(k).get() != 0 || callback.routine.get() == 0) continue;
-    c.Call(callback.routine.get(), callback.object.get(), k, 0u);
+    c.Call(callback.routine.get(), callback.argument.get(), k, 0u);
   }
 
   Word(c, sym::SegmentRestartWord) = 0;
