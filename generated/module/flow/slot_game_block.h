@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
 
 namespace orvane::module {
@@ -57,16 +58,11 @@ XRT_CHECK_SIZE(ScoreSeedEntry, 21);
 struct SlotGameBlock {
   // The flow's entry handles.
   be<uint32_t> start_wait_entry;   // priority 30, on the way to the start wait
-  be<uint32_t> start_wait_partner; // ended with it
-  be<uint32_t> new_game_entry;     // priority 31
-  be<uint32_t> permission_entry;   // while listed, no continue is taken
-  be<uint32_t> segment_entry;      // priority 43, a direct start's segment
-  uint8_t block_owned_20[8];
-  be<uint32_t> status_entry;       // priority 32, the status display
-  uint8_t block_owned_32[8];
-  be<uint32_t> end_entry;          // priority 46
-  uint8_t block_owned_44[4];
-  be<uint32_t> quit_entry;         // priority 48
+  // The other handles are the job slots of fixed(): the start wait's
+  // partner, the entries of priority 31 (new game), 43 (a direct start's
+  // segment), 32 (the status display), 46 (the end) and 48 (quit), and the
+  // segment job, while which no continue is taken.
+  uint8_t fixed_4[48];
   be<uint32_t> unit_entries[2];    // the two player units
   be<uint32_t> side_started[2];    // 1: the side has started, its units not yet queued
   be<int32_t> starting_side;
@@ -80,17 +76,12 @@ struct SlotGameBlock {
   uint8_t block_owned_96[8];
   be<uint32_t> record_byte_word;   // its low byte goes into the score record
   uint8_t block_owned_108[4];
-  be<uint32_t> word_112;
-  be<uint32_t> stage_parameter;
+  uint8_t fixed_112[8];            // the difficulty level's words
   be<int32_t> frame_countdown;
-  be<uint32_t> countdown_hold;     // non-zero: the countdown stays full
-  be<uint32_t> word_128;
-  be<uint32_t> word_132;
-  be<uint32_t> word_136;
+  uint8_t fixed_124[16];           // the countdown's hold and the play words of fixed()
   be<uint32_t> start_gate;         // non-zero: state 3 waits
   uint8_t block_owned_144[4];
-  be<uint32_t> extend_switch;      // non-zero: no extra lives
-  be<uint32_t> word_152;
+  uint8_t fixed_148[8];            // the extend switch (respawn hold) and a play word of fixed()
   be<uint32_t> word_156;
   uint8_t block_owned_160[8];
   be<uint32_t> stock_action_block; // frames until a stock may be used again
@@ -136,11 +127,15 @@ struct SlotGameBlock {
   be<uint32_t> word_9552;
 
   SlotPlayerRecord& record(uint32_t side) { return records[side & 1]; }
+  // The words at the offsets every build's game block has, under the names
+  // the shared code reads and writes them by.
+  GameBlockFixed& fixed() { return *reinterpret_cast<GameBlockFixed*>(this); }
 };
-XRT_CHECK_OFFSET(SlotGameBlock, status_entry, 28);
-XRT_CHECK_OFFSET(SlotGameBlock, end_entry, 40);
-XRT_CHECK_OFFSET(SlotGameBlock, quit_entry, 48);
+XRT_CHECK_OFFSET(SlotGameBlock, fixed_4, 4);
 XRT_CHECK_OFFSET(SlotGameBlock, unit_entries, 52);
+XRT_CHECK_OFFSET(SlotGameBlock, fixed_112, 112);
+XRT_CHECK_OFFSET(SlotGameBlock, fixed_124, 124);
+XRT_CHECK_OFFSET(SlotGameBlock, fixed_148, 148);
 XRT_CHECK_OFFSET(SlotGameBlock, side_started, 60);
 XRT_CHECK_OFFSET(SlotGameBlock, starting_side, 68);
 XRT_CHECK_OFFSET(SlotGameBlock, flow_state, 76);
@@ -149,10 +144,8 @@ XRT_CHECK_OFFSET(SlotGameBlock, start_countdown, 80);
 XRT_CHECK_OFFSET(SlotGameBlock, play_mode, 84);
 XRT_CHECK_OFFSET(SlotGameBlock, start_variant, 92);
 XRT_CHECK_OFFSET(SlotGameBlock, record_byte_word, 104);
-XRT_CHECK_OFFSET(SlotGameBlock, word_112, 112);
 XRT_CHECK_OFFSET(SlotGameBlock, frame_countdown, 120);
 XRT_CHECK_OFFSET(SlotGameBlock, start_gate, 140);
-XRT_CHECK_OFFSET(SlotGameBlock, extend_switch, 148);
 XRT_CHECK_OFFSET(SlotGameBlock, stock_action_block, 168);
 XRT_CHECK_OFFSET(SlotGameBlock, counter_d, 172);
 XRT_CHECK_OFFSET(SlotGameBlock, counter_c, 180);

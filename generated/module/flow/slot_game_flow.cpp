@@ -129,7 +129,7 @@ void StartUp(GuestContext& c, SlotGameBlock& block, uint32_t block_address) {
   c.Call(sym::StartPlayJobs);  // the flow's standing entries
   if (block.direct_start.get() != 0) {
     c.Call(sym::SetUpDemoPlayback);
-    block.status_entry = QueueEntry(c, sym::GameStartJob, kStatusPriority, block_address);
+    block.fixed().game_start_job = QueueEntry(c, sym::GameStartJob, kStatusPriority, block_address);
     block.side_started[0] = 1;
     SlotPlayerRecord& record = block.record(0);
     c.Call(sym::InitPlayerRecord, SlotRecordAddress(block_address, 0));
@@ -144,8 +144,8 @@ void StartUp(GuestContext& c, SlotGameBlock& block, uint32_t block_address) {
     EnterState(c, block, kBeginPlay);
   } else if (Launch(c).start_kind == kStartAtPlay) {
     c.Call(sym::JoinPlayer, block.starting_side.get());
-    block.new_game_entry = QueueEntry(c, sym::NewGameJob, kNewGamePriority, block_address);
-    block.status_entry = QueueEntry(c, sym::GameStartJob, kStatusPriority, block_address);
+    block.fixed().new_game_job = QueueEntry(c, sym::NewGameJob, kNewGamePriority, block_address);
+    block.fixed().game_start_job = QueueEntry(c, sym::GameStartJob, kStatusPriority, block_address);
     EnterState(c, block, kNewGame);
   } else {
     block.start_wait_entry = QueueEntry(c, sym::StartWaitJob, kStartWaitPriority, 0);
@@ -240,14 +240,14 @@ uint32_t State1(GuestContext& c) {
     }
     case kStartGame:
       c.Call(sym::CallTableEntryRoutine, block.start_wait_entry.get());
-      c.Call(sym::CallTableEntryRoutine, block.start_wait_partner.get());
-      block.new_game_entry = QueueEntry(c, sym::NewGameJob, kNewGamePriority, block_address);
-      block.status_entry = QueueEntry(c, sym::GameStartJob, kStatusPriority, block_address);
+      c.Call(sym::CallTableEntryRoutine, block.fixed().start_wait_partner_job.get());
+      block.fixed().new_game_job = QueueEntry(c, sym::NewGameJob, kNewGamePriority, block_address);
+      block.fixed().game_start_job = QueueEntry(c, sym::GameStartJob, kStatusPriority, block_address);
       EnterState(c, block, kNewGame);
       return 1;
     case kEndGame:
       c.Call(sym::CallTableEntryRoutine, block.start_wait_entry.get());
-      c.Call(sym::CallTableEntryRoutine, block.start_wait_partner.get());
+      c.Call(sym::CallTableEntryRoutine, block.fixed().start_wait_partner_job.get());
       EnterState(c, block, kReport);
       return 1;
     default:
@@ -283,18 +283,18 @@ void BeginDirectPlay(GuestContext& c, SlotGameBlock& block, uint32_t block_addre
   const uint32_t entry =
       AddWrap(MulWrap(kStageParameterModes, block.start_variant.get()), block.play_mode.get());
   const uint32_t q = Word(c, sym::StageParameterTable, MulWrap(kStageParameterWords, entry));
-  block.stage_parameter = q;
+  block.fixed().level_base = static_cast<int32_t>(q);  // the level the segment starts at
   Word(c, sym::DifficultyLevel) = q;  // the level value
   StatusBytes(c).stage_byte = static_cast<uint8_t>(q);
   block.panels_word = 1;
-  block.word_152 = 0;
-  block.word_112 = 0;
+  block.fixed().play_word_152 = 0;
+  block.fixed().level_frames = 0;
   block.word_156 = 0;
   Word(c, sym::LevelTermPlayer0) = 0;
   Word(c, sym::LevelTermPlayer1) = 0;
-  block.segment_entry = QueueEntry(c, sym::StartSegmentJob, kSegmentPriority, block_address);
-  block.word_128 = 1;
-  block.word_132 = 0;
+  block.fixed().segment_run_job = QueueEntry(c, sym::StartSegmentJob, kSegmentPriority, block_address);
+  block.fixed().flow_word_128 = 1;
+  block.fixed().flow_word_132 = 0;
   block.word_9020 = 1;
   block.word_9552 = 1;
   EnterState(c, block, kPlay);
@@ -321,7 +321,7 @@ uint32_t State3(GuestContext& c) {
       if (block.start_gate.get() != 0) return 1;
       block.start_countdown = kPauseFrames;
       block.panels_word = 1;
-      block.word_152 = 0;
+      block.fixed().play_word_152 = 0;
       block.word_156 = 0;
       block.sub_state = kCountDown;
       break;
@@ -357,7 +357,7 @@ uint32_t State4(GuestContext& c) {
       c.Call(sym::PostHostRequest, kPlayEndedRequest);
       EnterState(c, block, kReport);
     } else {
-      block.quit_entry = QueueEntry(c, sym::QuitJob, kQuitPriority, block_address);
+      block.fixed().quit_job = QueueEntry(c, sym::QuitJob, kQuitPriority, block_address);
       EnterState(c, block, kAwaitQuit);
     }
     return 0;
@@ -365,7 +365,7 @@ uint32_t State4(GuestContext& c) {
   if (block.players_in_game.get() == 0) {
     block.ending_word = 1;
     EnterState(c, block, kAwaitEnd);
-    block.end_entry = QueueEntry(c, sym::PlayEndJob, kEndPriority, block_address);
+    block.fixed().end_job = QueueEntry(c, sym::PlayEndJob, kEndPriority, block_address);
     status.transition_countdown = 0;
     status.hold = 1;
   }
@@ -424,7 +424,7 @@ uint32_t Report(GuestContext& c, SlotGameBlock& block) {
 // ---- [Machine] ----
 
 void StepCountdown(SlotGameBlock& block) {
-  if (block.countdown_hold.get() != 0) {
+  if (block.fixed().sounds_stopped.get() != 0) {
     block.frame_countdown = static_cast<int32_t>(kCountdownHeld);
   } else if (block.frame_countdown.get() != 0) {
     block.frame_countdown = SubWrap(block.frame_countdown.get(), 1);
@@ -463,9 +463,9 @@ void ResetGameFlowState(GuestContext& c, int32_t side) {
   LaunchOptions& launch = Launch(c);
   block.start_gate = 1;
   block.direct_start = 0;
-  block.word_136 = 0;
+  block.fixed().flow_word_136 = 0;
   block.side_mask = 0;
-  block.word_128 = 0;
+  block.fixed().flow_word_128 = 0;
   block.record_byte_word = 0;
   block.table_lead_byte = 0;
   block.pending = 0;

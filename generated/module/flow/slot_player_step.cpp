@@ -140,7 +140,7 @@ void AwardExtends(GuestContext& c, SlotPlayerRecord& record, uint32_t record_add
 
 void ServeContinue(GuestContext& c, SlotPlayerRecord& record, SlotGameBlock& block) {
   if (record.word_144.get() == 0) return;  // the continue prompt
-  if (c.Call<uint32_t>(sym::EventTableLookup, block.permission_entry.get()) != 0) return;
+  if (c.Call<uint32_t>(sym::EventTableLookup, block.fixed().segment_job.get()) != 0) return;
   if (block.ending_word.get() != 0) return;
   const uint32_t side = record.player_index != 0 ? 1 : 0;
   if (Pad(c, side).pressed.get() & kContinueButtons) block.continue_byte = 0;
@@ -248,7 +248,7 @@ void UpdatePlayerRecord(GuestContext& c, uint32_t record_address) {
   const uint32_t last_frame_word = record.cost_flag.get();
   record.unit_fire_flag() = 0;
   record.cost_flag = 0;
-  if (block.extend_switch.get() == 0) step::AwardExtends(c, record, record_address);
+  if (block.fixed().respawn_hold.get() == 0) step::AwardExtends(c, record, record_address);
   step::ServeContinue(c, record, block);
   if (c.Call<uint32_t>(sym::EventTableLookupB, record_address) != 0 &&
       block.variant.get() < step::kAnnouncedVariants) {

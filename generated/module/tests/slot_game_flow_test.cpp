@@ -76,8 +76,8 @@ TEST_F(SlotGameFlowTest, StartUpAtPlayJoinsTheStartingSideAndGoesToANewGame) {
   EXPECT_EQ(FirstArguments(sym::JoinPlayer), (std::vector<uint32_t>{1}));
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::NewGameJob, 31, block_, 0x100),
                                                Entry(sym::GameStartJob, 32, block_, 0x101)}));
-  EXPECT_EQ(Block().new_game_entry.get(), 0x100u);
-  EXPECT_EQ(Block().status_entry.get(), 0x101u);
+  EXPECT_EQ(Block().fixed().new_game_job.get(), 0x100u);
+  EXPECT_EQ(Block().fixed().game_start_job.get(), 0x101u);
   EXPECT_EQ(State(), 2);
 }
 
@@ -105,7 +105,7 @@ TEST_P(SlotDirectStartTest, SetsRecordZeroByTheVariant) {
   EXPECT_EQ(Frame(), 1u);
   EXPECT_EQ(CallsOf(sym::SetUpDemoPlayback).size(), 1u);
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::GameStartJob, 32, block_, 0x100)}));
-  EXPECT_EQ(Block().status_entry.get(), 0x100u);
+  EXPECT_EQ(Block().fixed().game_start_job.get(), 0x100u);
   EXPECT_EQ(Block().side_started[0].get(), 1u);
   EXPECT_EQ(FirstArguments(sym::InitPlayerRecord), (std::vector<uint32_t>{RecAddr(0)}));
   uint8_t bytes[4];
@@ -144,7 +144,7 @@ TEST_F(SlotGameFlowTest, RunsTheSharedStatesAndCountsDown) {
   EXPECT_EQ(Block().frame_countdown.get(), 0);
   EXPECT_EQ(State(), 9);
   // The hold keeps it full.
-  Block().countdown_hold = 1;
+  Block().fixed().sounds_stopped = 1;
   Frame();
   EXPECT_EQ(Block().frame_countdown.get(), static_cast<int32_t>(kHeld));
   Frame();
@@ -231,7 +231,7 @@ TEST_F(SlotGameFlowTest, StateOneWaitsForAPressAndSideZeroWinsATie) {
   EXPECT_EQ(SubState(), 1);
   // Sub-state 1 ends the wait's entries and starts the new game's.
   Block().start_wait_entry = 0x55;
-  Block().start_wait_partner = 0x56;
+  Block().fixed().start_wait_partner_job = 0x56;
   Frame();
   EXPECT_EQ(FirstArguments(sym::CallTableEntryRoutine), (std::vector<uint32_t>{0x55, 0x56}));
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::NewGameJob, 31, block_, 0x100),
@@ -396,13 +396,13 @@ TEST_F(SlotGameFlowTest, StateThreeWaitsForTheGateThenCountsDown64Frames) {
   EXPECT_TRUE(CallsOf(sym::RunPlayStep).empty());  // the early return skips the play step
   EXPECT_EQ(SubState(), 1);
   Block().start_gate = 0;
-  Block().word_152 = 3;
+  Block().fixed().play_word_152 = 3;
   Block().word_156 = 3;
   Frame();
   EXPECT_EQ(SubState(), 2);
   EXPECT_EQ(Block().start_countdown.get(), 64);
   EXPECT_EQ(Block().panels_word.get(), 1u);
-  EXPECT_EQ(Block().word_152.get(), 0u);
+  EXPECT_EQ(Block().fixed().play_word_152.get(), 0u);
   EXPECT_EQ(Block().word_156.get(), 0u);
   SetWord(sym::SeedClearWord, 1);
   SetWord(sym::RandomSeed, 0x1234);
@@ -423,18 +423,18 @@ TEST_F(SlotGameFlowTest, ADirectStartGoesIntoPlayAtItsStageParameter) {
   SetWord(sym::StageParameterTable, 0x1A5, 4 * (4 * 2 + 1));
   SetWord(sym::LevelTermPlayer0, 5);
   SetWord(sym::LevelTermPlayer1, 6);
-  Block().word_112 = 3;
+  Block().fixed().level_frames = 3;
   Frame();
   EXPECT_EQ(Block().variant.get(), 2u);
-  EXPECT_EQ(Block().stage_parameter.get(), 0x1A5u);
+  EXPECT_EQ(Block().fixed().level_base.get(), 0x1A5);
   EXPECT_EQ(WordAt(sym::DifficultyLevel), 0x1A5u);
   EXPECT_EQ(StatusByte(10), 0xA5);
   EXPECT_EQ(WordAt(sym::LevelTermPlayer0), 0u);
   EXPECT_EQ(WordAt(sym::LevelTermPlayer1), 0u);
-  EXPECT_EQ(Block().word_112.get(), 0u);
+  EXPECT_EQ(Block().fixed().level_frames.get(), 0u);
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::StartSegmentJob, 43, block_, 0x100)}));
-  EXPECT_EQ(Block().segment_entry.get(), 0x100u);
-  EXPECT_EQ((std::vector<uint32_t>{Block().word_128.get(), Block().word_132.get(), Block().word_9020.get(),
+  EXPECT_EQ(Block().fixed().segment_run_job.get(), 0x100u);
+  EXPECT_EQ((std::vector<uint32_t>{Block().fixed().flow_word_128.get(), Block().fixed().flow_word_132.get(), Block().word_9020.get(),
                                    Block().word_9552.get(), Block().panels_word.get()}),
             (std::vector<uint32_t>{1, 0, 1, 1, 1}));
   EXPECT_EQ(State(), 4);
@@ -474,7 +474,7 @@ TEST_F(SlotGameFlowTest, StateFourBranchesToTheEndOfPlay) {
   Block().pending = 0;
   EXPECT_EQ(Call<uint32_t>(sym::ContinuePlay), 0u);
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::QuitJob, 48, block_, 0x100)}));
-  EXPECT_EQ(Block().quit_entry.get(), 0x100u);
+  EXPECT_EQ(Block().fixed().quit_job.get(), 0x100u);
   EXPECT_EQ(State(), 7);
 
   // With no players left: state 5 and the end entry.
@@ -487,7 +487,7 @@ TEST_F(SlotGameFlowTest, StateFourBranchesToTheEndOfPlay) {
   EXPECT_EQ(Block().ending_word.get(), 1u);
   EXPECT_EQ(State(), 5);
   EXPECT_EQ(queued_.back(), Entry(sym::PlayEndJob, 46, block_, 0x101));
-  EXPECT_EQ(Block().end_entry.get(), 0x101u);
+  EXPECT_EQ(Block().fixed().end_job.get(), 0x101u);
   EXPECT_EQ(StatusWord(32), 0u);
   EXPECT_EQ(StatusByte(3), 1);
 }
@@ -505,7 +505,7 @@ TEST_F(SlotGameFlowTest, StateFourWaitsOutADirectStart) {
 
 TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
   SlotGameBlock& b = Block();
-  for (be<uint32_t>* word : {&b.direct_start, &b.word_136, &b.side_mask, &b.word_128, &b.record_byte_word,
+  for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &b.side_mask, &b.fixed().flow_word_128, &b.record_byte_word,
                              &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &b.word_3480,
                              &b.start_flag_3484, &b.word_3504}) {
     *word = 0x77;
@@ -519,7 +519,7 @@ TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
   SetLaunchByte(19, 1);
 
   Call(sym::ResetGameFlow, 1u);
-  for (be<uint32_t>* word : {&b.direct_start, &b.word_136, &b.side_mask, &b.word_128, &b.record_byte_word,
+  for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &b.side_mask, &b.fixed().flow_word_128, &b.record_byte_word,
                              &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &b.word_3480,
                              &b.start_flag_3484, &b.word_3504}) {
     EXPECT_EQ(word->get(), 0u);

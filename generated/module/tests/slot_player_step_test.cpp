@@ -302,7 +302,7 @@ TEST_F(SlotPlayerTest, ExtraLivesComeAtTheThresholds) {
     r.mode_params[0] = row.thresholds[0];
     r.mode_params[1] = row.thresholds[1];
     r.word_108 = row.index;
-    Block().extend_switch = row.extend_switch;
+    Block().fixed().respawn_hold = row.extend_switch;
     SetScore(0, row.score);
     life_result_ = row.life_result;
     Step();
@@ -327,7 +327,7 @@ TEST_F(SlotPlayerTest, TheContinuePromptTakesThePadAndEnds) {
   EXPECT_EQ(Block().continue_byte, 0);
   EXPECT_EQ(r.word_144.get(), 1u);
   // While the permission entry is listed nothing happens.
-  Block().permission_entry = 0x90;
+  Block().fixed().segment_job = 0x90;
   live_.insert(0x90);
   Block().continue_countdown = -1;
   Step(1);
