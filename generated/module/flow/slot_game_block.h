@@ -89,13 +89,13 @@ struct SlotGameBlock {
   uint8_t block_owned_176[4];
   be<int32_t> counter_c;
   uint8_t block_owned_184[120];
-  be<uint32_t> panels_word;
+  uint8_t shared_304[4];           // the player panels' switch (GameBlock::panels_shown)
   be<uint32_t> ending_word;        // set as play ends
-  be<uint32_t> side_mask;          // bit k: side k started
+  uint8_t shared_312[4];           // the join mask, bit k: side k started (GameBlock::join_mask)
   be<uint32_t> direct_start;
   uint8_t block_owned_320[8];
   be<uint32_t> active_players;
-  be<uint32_t> players_in_game;
+  uint8_t shared_332[4];           // the players in the game (GameBlock::players_in_game)
   uint8_t block_owned_336[8];
   uint8_t high_score[kScoreDigits];  // the displayed high score, units first
   uint8_t block_owned_355[9];
@@ -103,8 +103,7 @@ struct SlotGameBlock {
   uint8_t block_owned_368[4];
   be<uint32_t> flag_pair_a[2];
   be<uint32_t> flag_pair_b[2];
-  int8_t continue_countdown;
-  uint8_t continue_byte;
+  uint8_t shared_388[2];           // the continue count and frame counter (GameBlock::continue_digit)
   uint8_t block_owned_390;
   uint8_t table_lead_byte;
   LiveScoreEntry score_tables[kLiveScoreEntries];
@@ -116,11 +115,11 @@ struct SlotGameBlock {
   be<uint32_t> state4_wait;        // non-zero: state 4 waits
   be<uint32_t> fixed_lives;
   be<uint32_t> unlimited_stock;
-  be<uint32_t> word_3480;
+  uint8_t shared_3480[4];          // the stage 2 hold (GameBlock::second_stage_hold)
   be<uint32_t> start_flag_3484;
   uint8_t block_owned_3488[8];
   uint8_t score_record_b[8];
-  be<uint32_t> word_3504;
+  uint8_t shared_3504[4];          // the gauge gate (GameBlock::slot_gauge_gate)
   uint8_t block_owned_3508[5512];
   be<uint32_t> word_9020;
   uint8_t block_owned_9024[528];
@@ -149,14 +148,14 @@ XRT_CHECK_OFFSET(SlotGameBlock, start_gate, 140);
 XRT_CHECK_OFFSET(SlotGameBlock, stock_action_block, 168);
 XRT_CHECK_OFFSET(SlotGameBlock, counter_d, 172);
 XRT_CHECK_OFFSET(SlotGameBlock, counter_c, 180);
-XRT_CHECK_OFFSET(SlotGameBlock, panels_word, 304);
+XRT_CHECK_OFFSET(SlotGameBlock, shared_304, 304);
 XRT_CHECK_OFFSET(SlotGameBlock, direct_start, 316);
 XRT_CHECK_OFFSET(SlotGameBlock, active_players, 328);
 XRT_CHECK_OFFSET(SlotGameBlock, high_score, 344);
 XRT_CHECK_OFFSET(SlotGameBlock, record_selector, 364);
 XRT_CHECK_OFFSET(SlotGameBlock, flag_pair_a, 372);
 XRT_CHECK_OFFSET(SlotGameBlock, flag_pair_b, 380);
-XRT_CHECK_OFFSET(SlotGameBlock, continue_countdown, 388);
+XRT_CHECK_OFFSET(SlotGameBlock, shared_388, 388);
 XRT_CHECK_OFFSET(SlotGameBlock, table_lead_byte, 391);
 XRT_CHECK_OFFSET(SlotGameBlock, score_tables, 392);
 XRT_CHECK_OFFSET(SlotGameBlock, records, 1712);
@@ -166,7 +165,7 @@ XRT_CHECK_OFFSET(SlotGameBlock, state4_wait, 3468);
 XRT_CHECK_OFFSET(SlotGameBlock, fixed_lives, 3472);
 XRT_CHECK_OFFSET(SlotGameBlock, start_flag_3484, 3484);
 XRT_CHECK_OFFSET(SlotGameBlock, score_record_b, 3496);
-XRT_CHECK_OFFSET(SlotGameBlock, word_3504, 3504);
+XRT_CHECK_OFFSET(SlotGameBlock, shared_3504, 3504);
 XRT_CHECK_OFFSET(SlotGameBlock, word_9020, 9020);
 XRT_CHECK_OFFSET(SlotGameBlock, word_9552, 9552);
 XRT_CHECK_SIZE(SlotGameBlock, 9556);

@@ -32,6 +32,11 @@ namespace {
 namespace slot_game_flow {
 
 // The priorities of the flow's entries.
+// The block under the names the shared code gives its words: the player
+// panels' switch, the join mask, the players in the game, the stage 2
+// hold and the gauge gate.
+GameBlock Shared(const GuestContext& c) { return GameBlock(c.Address(sym::PlayerBlock)); }
+
 constexpr uint32_t kStartWaitPriority = 30;
 constexpr uint32_t kNewGamePriority = 31;
 constexpr uint32_t kStatusPriority = 32;
@@ -171,7 +176,7 @@ void SetUpTwoRecords(GuestContext& c, SlotGameBlock& block, uint32_t block_addre
     record->record_owned_7 = s.setup_byte;
   }
   block.start_variant = s.segment;
-  block.word_3504 = s.table_owned_8[1];
+  Shared(c).slot_gauge_gate() = s.table_owned_8[1];
   block.variant = s.segment;
   if (s.flag_0_marker == kFlagMarker) block.fixed_lives = 1;
   if (s.flag_1_marker == kFlagMarker) block.unlimited_stock = 1;
@@ -286,7 +291,7 @@ void BeginDirectPlay(GuestContext& c, SlotGameBlock& block, uint32_t block_addre
   block.fixed().level_base = static_cast<int32_t>(q);  // the level the segment starts at
   Word(c, sym::DifficultyLevel) = q;  // the level value
   StatusBytes(c).stage_byte = static_cast<uint8_t>(q);
-  block.panels_word = 1;
+  Shared(c).panels_shown() = 1;
   block.fixed().play_word_152 = 0;
   block.fixed().level_frames = 0;
   block.word_156 = 0;
@@ -320,7 +325,7 @@ uint32_t State3(GuestContext& c) {
     case kAwaitGate:
       if (block.start_gate.get() != 0) return 1;
       block.start_countdown = kPauseFrames;
-      block.panels_word = 1;
+      Shared(c).panels_shown() = 1;
       block.fixed().play_word_152 = 0;
       block.word_156 = 0;
       block.sub_state = kCountDown;
@@ -362,7 +367,7 @@ uint32_t State4(GuestContext& c) {
     }
     return 0;
   }
-  if (block.players_in_game.get() == 0) {
+  if (Shared(c).players_in_game().get() == 0) {
     block.ending_word = 1;
     EnterState(c, block, kAwaitEnd);
     block.fixed().end_job = QueueEntry(c, sym::PlayEndJob, kEndPriority, block_address);
@@ -464,7 +469,7 @@ void ResetGameFlowState(GuestContext& c, int32_t side) {
   block.start_gate = 1;
   block.direct_start = 0;
   block.fixed().flow_word_136 = 0;
-  block.side_mask = 0;
+  slot_game_flow::Shared(c).join_mask() = 0;
   block.fixed().flow_word_128 = 0;
   block.record_byte_word = 0;
   block.table_lead_byte = 0;
@@ -473,9 +478,9 @@ void ResetGameFlowState(GuestContext& c, int32_t side) {
   block.starting_side = launch.start_kind == kStartAtPlay ? side : 0;
   block.fixed_lives = 0;
   block.unlimited_stock = 0;
-  block.word_3480 = 0;
+  slot_game_flow::Shared(c).second_stage_hold() = 0;
   block.start_flag_3484 = 0;
-  block.word_3504 = 0;
+  slot_game_flow::Shared(c).slot_gauge_gate() = 0;
   std::memset(block.score_record_b, 0, sizeof block.score_record_b);
   block.flow_state = 0;  // the sub-state keeps its value
   FlowStatusBlock& status = StatusBytes(c);

@@ -138,13 +138,16 @@ void AwardExtends(GuestContext& c, SlotPlayerRecord& record, uint32_t record_add
   }
 }
 
+// A press takes the continue countdown's frame counter to 0; the count
+// running out ends the record's play.
 void ServeContinue(GuestContext& c, SlotPlayerRecord& record, SlotGameBlock& block) {
   if (record.word_144.get() == 0) return;  // the continue prompt
   if (c.Call<uint32_t>(sym::EventTableLookup, block.fixed().segment_job.get()) != 0) return;
   if (block.ending_word.get() != 0) return;
+  const GameBlock game(record.game_block.get());
   const uint32_t side = record.player_index != 0 ? 1 : 0;
-  if (Pad(c, side).pressed.get() & kContinueButtons) block.continue_byte = 0;
-  if (block.continue_countdown < 0) {
+  if (Pad(c, side).pressed.get() & kContinueButtons) game.continue_frames(0) = 0;
+  if (game.continue_digit() < 0) {
     record.word_144 = 0;
     record.active = 0;
   }

@@ -94,6 +94,8 @@ class SlotFlowTest : public ModuleTest {
   }
 
   SlotGameBlock& Block() { return *gp<SlotGameBlock>(block_); }
+  // The block under the names the shared code gives its words.
+  GameBlock Game() { return GameBlock(block_); }
   SlotPlayerRecord& Rec(uint32_t k) { return Block().record(k); }
   uint32_t RecAddr(uint32_t k) { return SlotRecordAddress(block_, k); }
   QueuedEntry Entry(CodeSymbol routine, uint32_t priority, uint32_t argument, uint32_t handle) {

@@ -282,7 +282,7 @@ TEST_F(SlotGameFlowTest, StartKindTwoSetsBothRecordsFromTheStartParameters) {
   }
   EXPECT_EQ(Block().start_variant.get(), 2u);
   EXPECT_EQ(Block().variant.get(), 2u);
-  EXPECT_EQ(Block().word_3504.get(), 9u);
+  EXPECT_EQ(Game().slot_gauge_gate().get(), 9u);
   EXPECT_EQ(Block().fixed_lives.get(), 1u);
   EXPECT_EQ(Block().unlimited_stock.get(), 1u);
   EXPECT_EQ(Block().start_flag_3484.get(), 1u);
@@ -401,7 +401,7 @@ TEST_F(SlotGameFlowTest, StateThreeWaitsForTheGateThenCountsDown64Frames) {
   Frame();
   EXPECT_EQ(SubState(), 2);
   EXPECT_EQ(Block().start_countdown.get(), 64);
-  EXPECT_EQ(Block().panels_word.get(), 1u);
+  EXPECT_EQ(Game().panels_shown().get(), 1u);
   EXPECT_EQ(Block().fixed().play_word_152.get(), 0u);
   EXPECT_EQ(Block().word_156.get(), 0u);
   SetWord(sym::SeedClearWord, 1);
@@ -435,7 +435,7 @@ TEST_F(SlotGameFlowTest, ADirectStartGoesIntoPlayAtItsStageParameter) {
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::StartSegmentJob, 43, block_, 0x100)}));
   EXPECT_EQ(Block().fixed().segment_run_job.get(), 0x100u);
   EXPECT_EQ((std::vector<uint32_t>{Block().fixed().flow_word_128.get(), Block().fixed().flow_word_132.get(), Block().word_9020.get(),
-                                   Block().word_9552.get(), Block().panels_word.get()}),
+                                   Block().word_9552.get(), Game().panels_shown().get()}),
             (std::vector<uint32_t>{1, 0, 1, 1, 1}));
   EXPECT_EQ(State(), 4);
   EXPECT_EQ(SubState(), 0);
@@ -453,7 +453,7 @@ TEST_F(SlotGameFlowTest, StateFourBranchesToTheEndOfPlay) {
   Block().state4_wait = 0;
 
   // Players in game: play goes on, the records' prompt words are copied.
-  Block().players_in_game = 1;
+  Game().players_in_game() = 1;
   Rec(0).word_144 = 0x1F1;
   Rec(1).word_144 = 0x2F2;
   EXPECT_EQ(Call<uint32_t>(sym::ContinuePlay), 1u);
@@ -480,7 +480,7 @@ TEST_F(SlotGameFlowTest, StateFourBranchesToTheEndOfPlay) {
   // With no players left: state 5 and the end entry.
   SetState(4);
   Block().record_selector = 0;
-  Block().players_in_game = 0;
+  Game().players_in_game() = 0;
   Block().ending_word = 0;
   SetStatusWord(32, 90);
   EXPECT_EQ(Call<uint32_t>(sym::ContinuePlay), 1u);
@@ -495,7 +495,7 @@ TEST_F(SlotGameFlowTest, StateFourBranchesToTheEndOfPlay) {
 TEST_F(SlotGameFlowTest, StateFourWaitsOutADirectStart) {
   SetState(4);
   Block().direct_start = 1;
-  Block().players_in_game = 0;
+  Game().players_in_game() = 0;
   EXPECT_EQ(Call<uint32_t>(sym::ContinuePlay), 1u);
   EXPECT_EQ(CallsOf(sym::RunPlayStep).size(), 1u);
   EXPECT_EQ(State(), 4);
@@ -505,9 +505,9 @@ TEST_F(SlotGameFlowTest, StateFourWaitsOutADirectStart) {
 
 TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
   SlotGameBlock& b = Block();
-  for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &b.side_mask, &b.fixed().flow_word_128, &b.record_byte_word,
-                             &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &b.word_3480,
-                             &b.start_flag_3484, &b.word_3504}) {
+  for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &Game().join_mask(), &b.fixed().flow_word_128, &b.record_byte_word,
+                             &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &Game().second_stage_hold(),
+                             &b.start_flag_3484, &Game().slot_gauge_gate()}) {
     *word = 0x77;
   }
   b.table_lead_byte = 9;
@@ -519,9 +519,9 @@ TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
   SetLaunchByte(19, 1);
 
   Call(sym::ResetGameFlow, 1u);
-  for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &b.side_mask, &b.fixed().flow_word_128, &b.record_byte_word,
-                             &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &b.word_3480,
-                             &b.start_flag_3484, &b.word_3504}) {
+  for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &Game().join_mask(), &b.fixed().flow_word_128, &b.record_byte_word,
+                             &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &Game().second_stage_hold(),
+                             &b.start_flag_3484, &Game().slot_gauge_gate()}) {
     EXPECT_EQ(word->get(), 0u);
   }
   EXPECT_EQ(b.start_gate.get(), 1u);

@@ -321,15 +321,15 @@ TEST_F(SlotPlayerTest, TheContinuePromptTakesThePadAndEnds) {
   r.word_144 = 1;
   r.active = 1;
   Poke<uint32_t>(Addr(sym::PadStates) + 88 + 8, 0x10);
-  Block().continue_byte = 30;
-  Block().continue_countdown = 0;
+  Game().continue_frames(0) = 30;
+  Game().continue_digit() = 0;
   Step(1);
-  EXPECT_EQ(Block().continue_byte, 0);
+  EXPECT_EQ(Game().continue_frames(0), 0);
   EXPECT_EQ(r.word_144.get(), 1u);
   // While the permission entry is listed nothing happens.
   Block().fixed().segment_job = 0x90;
   live_.insert(0x90);
-  Block().continue_countdown = -1;
+  Game().continue_digit() = -1;
   Step(1);
   EXPECT_EQ(r.word_144.get(), 1u);
   live_.erase(0x90);
