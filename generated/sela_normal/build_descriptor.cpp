@@ -87,6 +87,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,
+    .fixed_lives_word = 3472,
     .stage_screen_sprite_shift = 0,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,

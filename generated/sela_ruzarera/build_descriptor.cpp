@@ -83,6 +83,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 0,
+    .fixed_lives_word = 1888,
     .stage_screen_sprite_shift = 0,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,

@@ -83,6 +83,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,
+    .fixed_lives_word = 1884,
     .stage_screen_sprite_shift = 0,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,

@@ -1391,6 +1391,7 @@ struct BuildDescriptor {
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;          // bytes by which the game block's words from +156 lie lower
+  uint32_t fixed_lives_word;          // the game block word that, while set, keeps the lives as they are
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
   int32_t drum_countdown;             // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;

@@ -113,7 +113,7 @@ struct SlotGameBlock {
   uint8_t score_record_a[8];
   be<uint32_t> score_record_word;
   be<uint32_t> state4_wait;        // non-zero: state 4 waits
-  be<uint32_t> fixed_lives;
+  uint8_t shared_3472[4];          // the fixed-lives flag (GameBlock::stock_frozen)
   be<uint32_t> unlimited_stock;
   uint8_t shared_3480[4];          // the stage 2 hold (GameBlock::second_stage_hold)
   be<uint32_t> start_flag_3484;
@@ -162,7 +162,7 @@ XRT_CHECK_OFFSET(SlotGameBlock, records, 1712);
 XRT_CHECK_OFFSET(SlotGameBlock, pending, 3452);
 XRT_CHECK_OFFSET(SlotGameBlock, score_record_word, 3464);
 XRT_CHECK_OFFSET(SlotGameBlock, state4_wait, 3468);
-XRT_CHECK_OFFSET(SlotGameBlock, fixed_lives, 3472);
+XRT_CHECK_OFFSET(SlotGameBlock, shared_3472, 3472);
 XRT_CHECK_OFFSET(SlotGameBlock, start_flag_3484, 3484);
 XRT_CHECK_OFFSET(SlotGameBlock, score_record_b, 3496);
 XRT_CHECK_OFFSET(SlotGameBlock, shared_3504, 3504);

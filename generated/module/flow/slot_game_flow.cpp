@@ -33,8 +33,8 @@ namespace slot_game_flow {
 
 // The priorities of the flow's entries.
 // The block under the names the shared code gives its words: the player
-// panels' switch, the join mask, the players in the game, the stage 2
-// hold and the gauge gate.
+// panels' switch, the join mask, the players in the game, the fixed-lives
+// flag, the stage 2 hold and the gauge gate.
 GameBlock Shared(const GuestContext& c) { return GameBlock(c.Address(sym::PlayerBlock)); }
 
 constexpr uint32_t kStartWaitPriority = 30;
@@ -178,7 +178,7 @@ void SetUpTwoRecords(GuestContext& c, SlotGameBlock& block, uint32_t block_addre
   block.start_variant = s.segment;
   Shared(c).slot_gauge_gate() = s.table_owned_8[1];
   block.variant = s.segment;
-  if (s.flag_0_marker == kFlagMarker) block.fixed_lives = 1;
+  if (s.flag_0_marker == kFlagMarker) Shared(c).stock_frozen() = 1;  // the lives stay as they are
   if (s.flag_1_marker == kFlagMarker) block.unlimited_stock = 1;
   block.start_flag_3484 = s.late_phases != 0 ? 1 : 0;
 }
@@ -476,7 +476,7 @@ void ResetGameFlowState(GuestContext& c, int32_t side) {
   block.pending = 0;
   block.state4_wait = 0;
   block.starting_side = launch.start_kind == kStartAtPlay ? side : 0;
-  block.fixed_lives = 0;
+  slot_game_flow::Shared(c).stock_frozen() = 0;
   block.unlimited_stock = 0;
   slot_game_flow::Shared(c).second_stage_hold() = 0;
   block.start_flag_3484 = 0;

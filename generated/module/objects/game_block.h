@@ -530,7 +530,7 @@ class GameBlock {
   be<uint32_t>& high_tally() const { return At<uint32_t>(Late(364)); }
   int8_t& continue_count() const { return *gp<int8_t>(address_ + ContinueCountdown()); }
   uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + ContinueCountdown() + 1); }
-  be<uint32_t>& stock_frozen() const { return At<uint32_t>(Late(1888)); }
+  be<uint32_t>& stock_frozen() const { return At<uint32_t>(Build().fixed_lives_word); }
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
   bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }

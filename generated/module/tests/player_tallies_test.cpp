@@ -166,10 +166,10 @@ TEST_P(PlayerGaugeBuildTest, ChargesAndStocksAtTheLibrarysOffsets) {
   EXPECT_EQ(RS(build.player_chain_counter), 6);
   EXPECT_EQ(RS(build.player_chain_level), 1);
   SetStock(4, 4);
-  SetB(kStockFrozen - build.late_words_shift, 1);
+  SetB(build.fixed_lives_word, 1);
   EXPECT_EQ(Call<uint32_t>(sym::AddLife, record_), 1u);
   EXPECT_EQ(Stock(), 4);
-  SetB(kStockFrozen - build.late_words_shift, 0);
+  SetB(build.fixed_lives_word, 0);
   EXPECT_EQ(Call<uint32_t>(sym::AddLife, record_), 1u);
   EXPECT_EQ(Stock(), 5);
 }

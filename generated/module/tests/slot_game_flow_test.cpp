@@ -283,10 +283,15 @@ TEST_F(SlotGameFlowTest, StartKindTwoSetsBothRecordsFromTheStartParameters) {
   EXPECT_EQ(Block().start_variant.get(), 2u);
   EXPECT_EQ(Block().variant.get(), 2u);
   EXPECT_EQ(Game().slot_gauge_gate().get(), 9u);
-  EXPECT_EQ(Block().fixed_lives.get(), 1u);
+  EXPECT_EQ(Game().stock_frozen().get(), 1u);
   EXPECT_EQ(Block().unlimited_stock.get(), 1u);
   EXPECT_EQ(Block().start_flag_3484.get(), 1u);
   EXPECT_EQ(SubState(), 1);
+  // The fixed-lives flag keeps an extra life from being added.
+  UseModuleRoutine(sym::AddLife);
+  Rec(1).lives() = 3;
+  Call(sym::AddLife, RecAddr(1));
+  EXPECT_EQ(Rec(1).lives().get(), 3);
 }
 
 TEST_F(SlotGameFlowTest, StartKindOneTakesTheStartOptions) {
@@ -506,7 +511,7 @@ TEST_F(SlotGameFlowTest, StateFourWaitsOutADirectStart) {
 TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
   SlotGameBlock& b = Block();
   for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &Game().join_mask(), &b.fixed().flow_word_128, &b.record_byte_word,
-                             &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &Game().second_stage_hold(),
+                             &b.pending, &b.state4_wait, &Game().stock_frozen(), &b.unlimited_stock, &Game().second_stage_hold(),
                              &b.start_flag_3484, &Game().slot_gauge_gate()}) {
     *word = 0x77;
   }
@@ -520,7 +525,7 @@ TEST_F(SlotGameFlowTest, TheResetPutsTheFlowWordsBack) {
 
   Call(sym::ResetGameFlow, 1u);
   for (be<uint32_t>* word : {&b.direct_start, &b.fixed().flow_word_136, &Game().join_mask(), &b.fixed().flow_word_128, &b.record_byte_word,
-                             &b.pending, &b.state4_wait, &b.fixed_lives, &b.unlimited_stock, &Game().second_stage_hold(),
+                             &b.pending, &b.state4_wait, &Game().stock_frozen(), &b.unlimited_stock, &Game().second_stage_hold(),
                              &b.start_flag_3484, &Game().slot_gauge_gate()}) {
     EXPECT_EQ(word->get(), 0u);
   }
