@@ -21,6 +21,7 @@
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -523,10 +524,12 @@ void Enemy41BUpdate(GuestContext& c, gp<ObjectRecord> object) {
   StepWalkerLegs(c, object, w);
   StepWalkerGauges(w);
 
+  // The body rides the scenery sequence's window channels: the nearer
+  // walkers channel 0's lift, the farther ones channel 1's.
   if (height_word <= kNearHeightWord) {
-    w.y_offset = static_cast<int32_t>(Word(c, sym::WalkerHeightNear).get());
+    w.y_offset = MotionChannels(c).offset[0][kChannelY].get();
   } else if (height_word <= kFarHeightWord) {
-    w.y_offset = static_cast<int32_t>(Word(c, sym::WalkerHeightFar).get());
+    w.y_offset = MotionChannels(c).offset[1][kChannelY].get();
   }
   const gp<HitShape> box(entry->first_shape);
   if (box) box->params.offset_word_y = static_cast<uint32_t>(w.y_offset.get());

@@ -23,6 +23,7 @@
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -223,6 +224,8 @@ void FinalBlast(GuestContext& c, gp<ObjectRecord> object, JointedGiantWork& w) {
 // The amplitude of each oscillator group's swing (0: its phase alone runs).
 constexpr int32_t kOscillatorAmplitudes[kGiantOscillators] = {39, 39, 25, 39, 43, 46, 0, 0, 43, 0, 0};
 constexpr int32_t kPhaseStep = 8;
+// Layer kinds 6 to 8 ride the scenery sequence's drop channels of those
+// numbers, down by the channel's offset.
 constexpr int32_t kFirstDropKind = 6, kLastDropKind = 8;
 // Above this line (-64 pixels) the giant has left the field.
 constexpr int32_t kExitLine = -64 * kUnit;
@@ -283,7 +286,7 @@ void Enemy42EUpdate(GuestContext& c, gp<ObjectRecord> object) {
   w.x = w.base_x.get();
   w.y = w.base_y.get();
   if (const int32_t kind = w.layer_kind; kind >= kFirstDropKind && kind <= kLastDropKind) {
-    w.y = AddWrap(w.y.get(), static_cast<int32_t>(Word(c, sym::LayerKindYOffsets, 2 * (kind - kFirstDropKind)).get()));
+    w.y = AddWrap(w.y.get(), MotionChannels(c).offset[kind][kChannelY].get());
   }
 
   for (uint32_t g = 0; g < kGiantOscillators; ++g) {

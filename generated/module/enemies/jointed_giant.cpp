@@ -21,6 +21,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/kill_score.h"
@@ -39,6 +40,8 @@ gp<HitEntry> GiantEntry(const JointedGiantWork& w) { return gp<HitEntry>(w.hit_t
 constexpr UnitBox kGiantBox{56, 56, 28, 28};
 constexpr int32_t kGiantDepth = 70, kFarLayerDepth = 83, kFrontDepth = 52;
 constexpr uint32_t kFarLayer = 2;
+// Layer kinds 6 to 8 ride the scenery sequence's drop channels of those
+// numbers, down by the channel's offset.
 constexpr int32_t kFirstDropKind = 6, kLastDropKind = 8;
 constexpr int32_t kTurnedAFrom = 288, kTurnedBTo = 224, kMode0SideFrom = 225;
 constexpr int32_t kGiantStrength = 7168;
@@ -84,7 +87,7 @@ void JointedGiantInit(GuestContext& c, gp<ObjectRecord> object) {
   w.layer_kind = static_cast<int32_t>(object->spawn_word_b.get());
   if (const int32_t kind = w.layer_kind; kind >= kFirstDropKind && kind <= kLastDropKind) {
     w.layer_drop = kind - kFirstDropKind + 1;
-    w.y = AddWrap(w.y.get(), static_cast<int32_t>(Word(c, sym::LayerKindYOffsets, 2 * (kind - kFirstDropKind)).get()));
+    w.y = AddWrap(w.y.get(), MotionChannels(c).offset[kind][kChannelY].get());
   }
 
   const int32_t angle = w.heading & static_cast<int32_t>(kAngleMask);

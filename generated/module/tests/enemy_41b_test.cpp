@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "generated/module/bullets/bullet_manager.h"
+#include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/enemy_fixture.h"
@@ -442,9 +443,12 @@ TEST_F(WalkerFrameTest, TheTintFlashesOnEverySecondHitFrameAndBlinksWhenWeak) {
   }
 }
 
+// The heights are the y offsets of the scenery sequence's window channels 0
+// and 1.
 TEST_F(WalkerFrameTest, LowWalkersTakeTheirHeightAndAGreyTint) {
-  SetWord(sym::WalkerHeightNear, 0x200000);
-  SetWord(sym::WalkerHeightFar, 0x300000);
+  MotionChannelTable& channels = *gp<MotionChannelTable>(Addr(sym::MotionChannelTable));
+  channels.offset[0][kChannelY] = 0x200000;
+  channels.offset[1][kChannelY] = 0x300000;
   struct Row {
     uint32_t word;
     int32_t offset_before, offset_after;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/tests/enemy_42de_fixture.h"
 
 namespace orvane::module::enemy_42e_tests {
@@ -138,11 +139,13 @@ TEST_F(GiantTest, Tint) {
 // ---- motion ---------------------------------------------------------------------
 
 // The base position moves along the heading (used modulo 512), rides the
-// layer, and gives the position with the drop of layer kinds 6 to 8.
+// layer, and gives the position with the drop of layer kinds 6 to 8: the y
+// offsets of the scenery sequence's drop channels 6 to 8.
 TEST_F(GiantTest, MotionLayerAndDrop) {
-  SetWord(sym::LayerKindYOffsets, U(3 * kPx), 0);
-  SetWord(sym::LayerKindYOffsets, U(-5 * kPx), 2);
-  SetWord(sym::LayerKindYOffsets, U(7 * kPx), 4);
+  MotionChannelTable& channels = *gp<MotionChannelTable>(Addr(sym::MotionChannelTable));
+  channels.offset[6][kChannelY] = 3 * kPx;
+  channels.offset[7][kChannelY] = -5 * kPx;
+  channels.offset[8][kChannelY] = 7 * kPx;
   struct Row {
     int32_t kind, drop;
   };

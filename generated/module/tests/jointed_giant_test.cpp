@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/giant_drone_fixture.h"
 
@@ -138,9 +139,12 @@ TEST_F(JointedGiantTest, InitPoseLayerAndKind) {
       {225, 2, 0, 0, 1, 52, 0, 0}, {287, 3, 0, 0, 2, 52, 0, 0},       {288, 2, 6, 1, 1, 70, 1, 5},
       {224, 3, 7, 2, 2, 83, 2, 7}, {512 + 100, 0, 8, 2, 0, 70, 3, 9}, {300, 1, 9, 1, 0, 70, 0, 0},
   };
-  SetWord(sym::LayerKindYOffsets, U(5 * kPx), 0);
-  SetWord(sym::LayerKindYOffsets, U(7 * kPx), 2);
-  SetWord(sym::LayerKindYOffsets, U(9 * kPx), 4);
+  // The drops of layer kinds 6 to 8: the y offsets of the scenery
+  // sequence's drop channels 6 to 8.
+  MotionChannelTable& channels = *gp<MotionChannelTable>(Addr(sym::MotionChannelTable));
+  channels.offset[6][kChannelY] = 5 * kPx;
+  channels.offset[7][kChannelY] = 7 * kPx;
+  channels.offset[8][kChannelY] = 9 * kPx;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.heading);
     FreeHeaps();
