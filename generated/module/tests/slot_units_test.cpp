@@ -200,7 +200,12 @@ class SlotUnitTest : public ModuleTest {
       }
       ctx.r3 = 1;
     });
-    // Steering: heading 128 (+x) at speed 2 for units; markers close in 1.0 a frame.
+    // Steering: heading 128 (+x) at speed 2 for units; markers close in 1.0 a
+    // frame. The distance table that the steering walks lies in the game's
+    // data with no known place, and the miss's dispatch is not described.
+    for (CodeSymbol known : {sym::SteerUnitTowardPoint, sym::SteerMarkerTowardPoint, sym::DispatchByTableA}) {
+      ExpectKnownUnreached(known);
+    }
     RegisterRoutine(ThisImage(), sym::SteerUnitTowardPoint, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t unit = static_cast<uint32_t>(ctx.r3);
       Poke<int32_t>(unit + 304, 128);
