@@ -32,9 +32,13 @@ class SlotUnitLibraryTest : public ModuleTest, public ::testing::WithParamInterf
 TEST_P(SlotUnitLibraryTest, OnlyTheFirstCharactersNormalModuleHasTheSlotUnitRoutines) {
   const bool slots = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(Build().player_units == PlayerUnitVersion::kSlotUnits, slots);
-  for (CodeSymbol symbol : {sym::SetUpUnitWeapon, sym::UpdateUnitWeaponLevel, sym::PushSlotStateSound}) {
+  for (CodeSymbol symbol : {sym::SetUpUnitWeapon, sym::PushSlotStateSound}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, slots);
   }
+  // The units' level change runs at the ship type's symbol, where the other
+  // libraries set up their ships' types.
+  const RecompiledFunction level_change = &xrt::kit::Entry<&UpdateUnitWeaponLevel, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::ApplyShipType) == level_change, slots);
   // A unit's miss is the hit its side object's contact runs, at the ship's
   // hit; the layouts whose side object is the ship run the ship's hit there.
   ASSERT_NE(ThisImage().RoutineOf(sym::PlayerShipHit), nullptr);

@@ -25,8 +25,10 @@ TEST_F(StandIns, ACallReachesOneOnlyWhereTheLibraryRegistersARoutine) {
       {&kSelaNormalBuild, sym::DestructionSideTask, true, true},
       // A stand-in there to show that no call is made.
       {&kSelaNormalBuild, sym::DispatchByTableA, false, false},
-      // The base library's ship type set-up.
+      // The base library's ship type set-up, and the first character's
+      // normal module's units' level change at its symbol.
       {&kSelaRuzareraBuild, sym::RaiseSideLevel, true, false},
+      {&kSelaNormalBuild, sym::RaiseSideLevel, true, false},
       // Outside the module's own code.
       {&kSelaNormalBuild, sym::ModuleSoundTick, true, false},
   };
