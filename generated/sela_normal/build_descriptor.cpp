@@ -198,7 +198,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .ship_idle_event = true,
     .ship_loss_flag_pair = true,
-    .ship_type = ShipTypeVersion::kOwn,
+    .ship_type = ShipTypeVersion::kUnitLevel,
     .ship_unit_slots = ShipUnitSlotsVersion::kOwn,
     .ship_hit_handler = ShipHitHandlerVersion::kBase,
 

@@ -139,6 +139,9 @@ void GuestTest::RegisterRoutine(uint32_t address, TestRoutine routine) {
     Trampoline& t = Trampolines()[static_cast<size_t>(index)];
     if (t.address == address) {
       t.routine = std::move(routine);
+      // The image may have registered its own routine there since (a new
+      // library's versions).
+      code_space_->RegisterFunction(address, kTrampolineFunctions[static_cast<size_t>(index)]);
       return;
     }
   }

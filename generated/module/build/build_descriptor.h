@@ -434,12 +434,14 @@ struct StageTallyValues {
   uint32_t stock_words[2];
 };
 
-// The player ship: the type switch as the base build has it, or with only
-// the type-1 and type-3 option units (types 0 and 1 take the first, 2 and 3
-// the second); the option units' slot clearing; and the ship's hit handler,
-// the base build's, the second and fourth characters' side-object contact
-// (no hit turned into a special) or the third character's player contact.
-enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
+// The player ship: the type switch as the base build has it, with only the
+// type-1 and type-3 option units (types 0 and 1 take the first, 2 and 3 the
+// second), or the slot units' level change alone (their set-up at creation
+// is a routine of its own); the option units' slot clearing; and the ship's
+// hit handler, the base build's, the second and fourth characters'
+// side-object contact (no hit turned into a special) or the third
+// character's player contact.
+enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kUnitLevel };
 enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
 enum class ShipHitHandlerVersion : uint8_t { kBase, kSideObject, kAmbrel };
 // The type-1 option unit: the base build's; the one whose options publish

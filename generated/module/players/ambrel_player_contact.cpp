@@ -41,7 +41,7 @@ uint32_t AmbrelPlayerContactCallback(GuestContext& c, gp<ContactEntry> entry, ui
   if ((flags & kPickupContact) != 0) {
     const uint32_t kind = entry->pickup_kind.get();
     if (kind == 0) {
-      if (work->level.get() <= kTopSteppedLevel) c.Call(sym::ApplyPlayerLevelStep, work.address(), 0u);
+      if (work->level.get() <= kTopSteppedLevel) ApplyTypeToShip(c, work.address(), 0);
       c.Call(sym::PlayContactSoundA, work.address());
     } else if (kind == 1) {
       c.Call(sym::PlayContactSoundB, work.address());

@@ -80,7 +80,7 @@ uint32_t SideObjectContact(GuestContext& c, gp<SideContact> contact, uint32_t, g
   const uint32_t flags = contact->flags;
   if ((flags & kPickupContact) != 0) {
     if (contact->pickup_kind.get() == 0) {
-      c.Call(sym::RaiseSideLevel, side.address(), 0u);
+      ApplyTypeToShip(c, side.address(), 0);
       c.Call(sym::SideKindSound, side.address());
     }
     return 1;
@@ -191,7 +191,7 @@ void SidePickup(GuestContext& c, const SideContact& contact, gp<PlayerShip> side
   }
   if (kind != 0) return;
   if (static_cast<uint32_t>(side->formation.get()) < static_cast<uint32_t>(kTopSideLevel)) {
-    c.Call(sym::RaiseSideLevel, side.address());
+    ApplyTypeToShip(c, side.address(), 0);
   }
   SlotPlayerRecord& player = PlayerOf(*side);
   const bool marked = static_cast<int32_t>(player.slot(player.current_slot.get()).flag.get()) >= 1;

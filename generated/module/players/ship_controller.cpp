@@ -205,7 +205,7 @@ void PlayerShipStep(GuestContext& c, uint32_t key) {
   const int32_t formation = status->setup_byte;
   const int32_t previous = ship->formation;
   ship->formation = formation;
-  if (formation != previous) c.Call(sym::ApplyShipType, ship.address(), 0u);
+  if (formation != previous) ApplyTypeToShip(c, ship.address(), 0);
 
   status.pair_word_44(0) = 0;
   status.pair_word_44(1) = 0;

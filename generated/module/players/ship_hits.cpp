@@ -54,7 +54,7 @@ uint32_t PlayerShipMessage(GuestContext& c, uint32_t report, uint32_t, uint32_t 
   const uint32_t kinds = *gp<be<uint32_t>>(report);
   if (kinds & kReapplyKind) {
     if (gp<be<uint32_t>>(report + 4)->get() == 0) {
-      c.Call(sym::ApplyShipType, address, 0u);
+      ApplyTypeToShip(c, address, 0);
       PlayShipChangeSound(c, ship);
     }
     return 1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -78,6 +79,20 @@ inline void ClampToPlayArea(gp<PlayerShip> ship) {
 
 // Ship types 0 and 1 share their sounds and exhaust, as 2 and 3 do.
 inline bool FirstShipPair(int8_t ship_type) { return ship_type == 0 || ship_type == 1; }
+
+// Applies the ship's type to `ship` again: its whole set-up with `reset`
+// set, only what follows the shot level with it clear (a level raise). The
+// first character's normal module's routine there is its units' level
+// change alone, which takes the unit only; their set-up at creation is a
+// routine of its own. Every call goes through here, so that no caller
+// passes the other libraries' form.
+inline void ApplyTypeToShip(GuestContext& c, uint32_t ship, uint32_t reset) {
+  if (Build().ship_type == ShipTypeVersion::kUnitLevel) {
+    c.Call(sym::ApplyShipType, ship);
+    return;
+  }
+  c.Call(sym::ApplyShipType, ship, reset);
+}
 
 // Sends the three option units' options away (the type-0, type-1, then
 // type-3 unit), each handed the player's record.

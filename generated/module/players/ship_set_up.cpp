@@ -7,6 +7,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
+#include "generated/module/players/ship_routines.h"
 #include "generated/module/players/slot_units.h"
 #include "generated/module/sprites/hit_registry.h"
 
@@ -78,7 +79,7 @@ void SetupPlayerShip(GuestContext& c, uint32_t event, uint32_t status_address) {
 
   player_pose::SetPoseType(c, PoseRecordOf(c, player), type);
 
-  c.Call(sym::ApplyShipType, ship.address(), 1u);
+  ApplyTypeToShip(c, ship.address(), 1);
 
   ship->cycle_index = (AdvanceRandomSeed(c) >> 16) & 15;
   if (GameBlock(status.game_block())->mode.get() != 0) ship->hold_gauge = kGaugeStartInMode;

@@ -5,6 +5,7 @@
 #include "generated/module/players/option_unit_start.h"
 #include "generated/module/players/ship_routines.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/slot_units.h"
 #include "generated/module/players/work_table_accessors.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -161,8 +162,11 @@ void ClearOptionSlots(GuestContext& c, PlayerBlock status) {
   }
 }
 
+// The first character's normal module's units take only their level change
+// here (its side objects' level raise); their set-up at creation is
+// SetUpUnitWeapon.
 ORVANE_ROUTINE_VERSIONS(sym::ApplyShipType, &BuildDescriptor::ship_type, &ship_types::ApplyShipType,
-                        &ship_types::ApplyShipTypePaired, kNotBuilt);
+                        &ship_types::ApplyShipTypePaired, &UpdateUnitWeaponLevel);
 // The first character's normal module clears the unit's work tables itself.
 ORVANE_ROUTINE_VERSIONS(sym::ClearShipUnitSlots, &BuildDescriptor::ship_unit_slots, &ship_types::ClearShipUnitSlots,
                         &ResetPlayerWorkTables);

@@ -223,7 +223,7 @@ void UpdateUnit(GuestContext& c, uint32_t handle) {
 
   const int32_t previous = unit->formation;
   unit->formation = p.power();
-  if (unit->formation.get() != previous) UpdateUnitWeaponLevel(c, unit.address());
+  if (unit->formation.get() != previous) ApplyTypeToShip(c, unit.address(), 0);
 
   // The record's two unit words stay only while the other unit charges
   // its gauge outside the link.

@@ -192,8 +192,6 @@ void SetUpUnitWeapon(GuestContext& c, uint32_t unit) { slot_unit_weapon::SetUpWe
 void UpdateUnitWeaponLevel(GuestContext& c, uint32_t unit) { slot_unit_weapon::UpdateWeaponLevel(c, unit); }
 
 ORVANE_ROUTINE_VERSIONS(sym::SetUpUnitWeapon, &BuildDescriptor::player_units, kNotBuilt, &SetUpUnitWeapon);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateUnitWeaponLevel, &BuildDescriptor::player_units, kNotBuilt,
-                        &UpdateUnitWeaponLevel);
 ORVANE_ROUTINE_VERSIONS(sym::PushSlotStateSound, &BuildDescriptor::player_units, kNotBuilt, &slot_unit_weapon::PushSlotStateSound);
 
 }  // namespace orvane::module

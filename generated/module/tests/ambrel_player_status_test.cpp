@@ -422,6 +422,8 @@ TEST_F(AmbrelPlayerStatusTest, TheCounterDisplayShowsCountersAAndC) {
 }
 
 TEST_F(AmbrelPlayerStatusTest, AWaitingPlayerShowsTheCountdownAndTheWaitingPanel) {
+  // This library's waiting panel (its join prompt) is given only in outline.
+  ExpectKnownUnreached(sym::DrawWaitingPlayerPanel);
   Poke<int32_t>(player_ + 160, 1);
   Poke<uint8_t>(game_ + 376, 4);
   SetWord(sym::PressCount, 3);

@@ -66,6 +66,8 @@ TEST_F(AmbrelContactTest, ContactsAreSortedIntoPickUpsAndHits) {
       {"hit in the block's protection", 0x08, 0, 0, 0, 5, 0, {}},
       {"hit in the record's protection", 0x08, 0, 0, 0, 0, 256, {}},
   };
+  // The kind-1 pick-up's sound of this library is not described.
+  ExpectKnownUnreached(sym::PlayContactSoundB);
   for (const ContactRow& row : rows) {
     SCOPED_TRACE(row.what);
     calls_.clear();

@@ -427,6 +427,8 @@ class DigitBoardFrameTest : public BestScoreBoardTest {
     RegisterRoutine(ThisImage(), sym::DrawRankingCell, [this](PPCContext& ctx, uint8_t*) {
       cells_drawn_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4)});
     });
+    // This library's cell drawing is not described.
+    ExpectKnownUnreached(sym::DrawRankingCell);
     SeedTables();
   }
   void Init(uint32_t category, uint32_t set) {

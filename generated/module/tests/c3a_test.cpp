@@ -285,6 +285,10 @@ TEST_F(C3ATest, ArrivalKeepsWhatAlreadyStands) {
 // On its 1,500th frame the watch ends every task, itself among them, and
 // still starts the retreat and writes the unit's words in that frame.
 TEST_F(C3ATest, WatchGivesUpTheFightAfter1500Frames) {
+  // The four tasks the time-out starts are not described.
+  for (CodeSymbol retreat : {sym::RetreatTaskA, sym::RetreatTaskB, sym::RetreatTaskC, sym::RetreatTaskD}) {
+    ExpectKnownUnreached(retreat);
+  }
   const uint32_t watch = Start5(sym::Composite3ATimeoutStarter);
   Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::EnlistObject), 0u);
   Call<uint32_t>(sym::StartTask20, manager_, Addr(sym::BurstFlightStart), 0u);

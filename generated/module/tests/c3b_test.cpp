@@ -320,6 +320,8 @@ TEST_F(C3BTest, AStarterWithoutTaskMemoryEndsAndWritesNothing) {
 class C3BDestructionTest : public C3BTest {
  protected:
   C3BDestructionTest() {
+    // The side task the destruction starts is not described.
+    ExpectKnownUnreached(sym::DestructionSideTask);
     Descriptors(sym::Composite3BBreakTable4, 4, 0);
     Descriptors(sym::Composite3BBreakTable6A, 6, 0);
     Descriptors(sym::Composite3BBreakTable6B, 6, 0);
@@ -688,6 +690,8 @@ TEST_F(C3BPhaseTest, SecondPhaseEndDarkensShapesOneAndTwoOfTheFirstEntry) {
 }
 
 TEST_F(C3BPhaseTest, SecondPhaseEndThrowsItsPartsWaitsForItsSideTaskAndHandsOver) {
+  // The side task that the second phase's end starts is not described.
+  ExpectKnownUnreached(sym::PhaseBSideTask);
   const struct {
     uint32_t mode;
     bool after_entry;  // the main record was started on the same routine and has moved on
@@ -739,6 +743,8 @@ TEST_F(C3BPhaseTest, SecondPhaseEndThrowsItsPartsWaitsForItsSideTaskAndHandsOver
 // ---- entry --------------------------------------------------------------------
 
 TEST_F(C3BTest, EntrySetsTheUnitUpWaitsAndHandsOverByMode) {
+  // The side task the entry starts is not described.
+  ExpectKnownUnreached(sym::EntrySideTask);
   for (uint32_t mode : {0u, 1u, 2u, 3u, 0x80000000u}) {
     SCOPED_TRACE(mode);
     FreshUnit();
@@ -793,6 +799,8 @@ TEST_F(C3BTest, EntryKeepsAMainRecordThatHoldsItsRoutineAndGoesOnWithoutASideTas
 }
 
 TEST_F(C3BTest, EntryWithoutAWatchedObjectStillArmsTheUnit) {
+  // The side task the entry starts is not described.
+  ExpectKnownUnreached(sym::EntrySideTask);
   SetWorkWord(4, 0);
   const uint32_t handle = Start5(sym::Composite3BEntryStarter);
   Frames(3);

@@ -192,11 +192,13 @@ TEST_F(FrameTickTest, EstimatesTheFrameLoadFromTheDisplayList) {
 }
 
 TEST_F(ModuleTest, ThunksRunTheModulesOwnCopyWithoutTheProgramsHookTable) {
-  // This test program exports no hook table.
+  // This test program exports no hook table. In the game the program's hook
+  // serves the call; the library's own copy is a stand-in here.
   for (uint32_t slot : {0u, 2u, 19u, 21u, 44u}) {
     SCOPED_TRACE(slot);
     ClearCalls();
     RegisterRoutine(ThisImage(), HookFallback(slot));
+    ExpectKnownUnreached(HookFallback(slot));
     ctx().r3 = 0x1111;
     ctx().r4 = 0x2222;
     Call(HookEntryPoint(slot), 0x1111u, 0x2222u);

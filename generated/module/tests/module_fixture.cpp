@@ -1,11 +1,14 @@
 #include "generated/module/tests/module_fixture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/system/system_library.h"
 #include "xrt/kernel/exports.h"
+#include "xrt/testkit/known_unreached.h"
 
 namespace orvane::module {
 
@@ -31,13 +34,65 @@ ModuleTest::ModuleTest(const BuildDescriptor& build)
   RegisterRoutine(ThisImage(), sym::FrameCountRoutine, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
 }
 
-// The kernel state goes first: it waits for the threads.
-ModuleTest::~ModuleTest() { kernel_.reset(); }
+// The kernel state goes first: it waits for the threads, which may still
+// reach stand-ins until then.
+ModuleTest::~ModuleTest() {
+  kernel_.reset();
+  CheckStandIns();
+}
 
 const std::vector<CodeSymbol>& ModuleTest::Neighbours() {
   static const std::vector<CodeSymbol> neighbours = {
       sym::ModuleSoundTick, sym::ModuleWorkerMain, sym::FrameCountRoutine, sym::XMemFree};
   return neighbours;
+}
+
+void ModuleTest::RegisterRoutine(GuestImage& image, CodeSymbol symbol, xrt::testkit::TestRoutine routine) {
+  const bool neighbour = std::any_of(Neighbours().begin(), Neighbours().end(),
+                                     [&](CodeSymbol n) { return n.index == symbol.index; });
+  if (&image != &ThisImage() || neighbour) {
+    GuestTest::RegisterRoutine(image, symbol, std::move(routine));
+    return;
+  }
+  GuestTest::RegisterRoutine(image, symbol, [this, symbol, routine = std::move(routine)](PPCContext& ctx, uint8_t* base) {
+    if (ThisImage().RoutineOf(symbol) == nullptr) NoteCallWithoutRoutine(symbol);
+    if (routine) routine(ctx, base);
+  });
+}
+
+void ModuleTest::NoteCallWithoutRoutine(CodeSymbol symbol) {
+  const LibrarySymbol call{symbol.index, Build().library};
+  std::lock_guard lock(stand_ins_mutex_);
+  if (std::find(calls_without_routine_.begin(), calls_without_routine_.end(), call) == calls_without_routine_.end()) {
+    calls_without_routine_.push_back(call);
+  }
+}
+
+void ModuleTest::CheckStandIns() {
+  std::lock_guard lock(stand_ins_mutex_);
+  for (const LibrarySymbol& call : calls_without_routine_) {
+    if (std::find(known_unreached_named_.begin(), known_unreached_named_.end(), call) !=
+        known_unreached_named_.end()) {
+      continue;
+    }
+    ADD_FAILURE() << "a call reached the stand-in at " << ThisImage().symbols()[call.index].name << ", where "
+                  << call.library
+                  << " registers no routine: in the game it stops the guest thread. Build the library's "
+                     "routine, run the test under a library that has one, or name the routine's line "
+                     "of known_unreached.txt (ExpectKnownUnreached)";
+  }
+  calls_without_routine_.clear();
+}
+
+void ModuleTest::ExpectKnownUnreached(CodeSymbol symbol) {
+  static const std::vector<xrt::testkit::KnownUnreached> known = xrt::testkit::ReadKnownUnreached(
+      std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / "module" / "known_unreached.txt",
+      xrt::testkit::UnreachedFileForm::kPerLibrary);
+  const char* name = ThisImage().symbols()[symbol.index].name;
+  EXPECT_TRUE(xrt::testkit::IsKnownUnreached(known, name, Build().library))
+      << "known_unreached.txt has no line of " << name << " for " << Build().library;
+  std::lock_guard lock(stand_ins_mutex_);
+  known_unreached_named_.push_back({symbol.index, Build().library});
 }
 
 std::string ModuleTest::TextAt(DataSymbol symbol) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,24 @@ class ModuleTest : public xrt::testkit::GuestTest {
   // their addresses), the frame-count query and the system library's
   // memory free.
   static const std::vector<CodeSymbol>& Neighbours();
+  // A test routine at a symbol, its calls recorded. A call that reaches a
+  // stand-in for a module routine at which the bound library registers no
+  // routine (it has no body, or the library's version is not built) is one
+  // that stops the guest thread in the game, hidden: it fails the test,
+  // unless the test names the routine's line of known_unreached.txt
+  // (ExpectKnownUnreached) under that library. A stand-in that no call
+  // reaches, there to show that none is made, hides nothing.
+  using GuestTest::RegisterRoutine;
+  void RegisterRoutine(GuestImage& image, CodeSymbol symbol, xrt::testkit::TestRoutine routine = {});
+  // The call at `symbol` reaches no routine in the bound library, as its
+  // line of known_unreached.txt says (a failure where the file lists no
+  // such line for the library): the test's stand-in there is for a call
+  // that line's reason covers.
+  void ExpectKnownUnreached(CodeSymbol symbol);
+  // Fails the test once for each call so far that reached a stand-in where
+  // the library registers no routine and whose line the test has not named
+  // (the fixture runs it at the test's end).
+  void CheckStandIns();
   // Runs the module's own routine at a symbol that has a double, its calls
   // still recorded.
   void UseModuleRoutine(CodeSymbol symbol) {
@@ -130,6 +149,16 @@ class ModuleTest : public xrt::testkit::GuestTest {
   xrt::system::KernelState& kernel() { return *kernel_; }
 
  private:
+  // A symbol under a library: one whose stand-in a call reached where the
+  // library registers no routine, or one whose known line the test named.
+  struct LibrarySymbol {
+    uint32_t index;
+    std::string library;
+    bool operator==(const LibrarySymbol&) const = default;
+  };
+  void NoteCallWithoutRoutine(CodeSymbol symbol);
+  std::mutex stand_ins_mutex_;
+  std::vector<LibrarySymbol> calls_without_routine_, known_unreached_named_;
   std::unique_ptr<xrt::system::KernelState> kernel_;
   std::atomic<uint32_t> worker_frames_{0};
   uint32_t next_draw_command_ = 0, draw_commands_left_ = 0;

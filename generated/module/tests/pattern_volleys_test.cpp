@@ -274,6 +274,9 @@ TEST_P(PatternBuildTest, SetupsStoreTheirTablesAndInstallTheirWorkers) {
 // launches a fixed number of pairs at shrinking intervals, the others one
 // pair every 65 frames with the level rising to 7.
 TEST_P(PatternBuildTest, LaunchPairsComeOnTheirFramesWithRisingLevels) {
+  // The ring attacks the volleys start are not described under their names.
+  ExpectKnownUnreached(sym::TrioVolleyAimed1);
+  ExpectKnownUnreached(sym::TrioVolleyAimed2);
   const bool vostik = IsVostik(*GetParam());
   struct Row {
     int variant;
@@ -317,6 +320,10 @@ TEST_P(PatternBuildTest, LaunchPairsComeOnTheirFramesWithRisingLevels) {
 // byte clear, else 28); 128 frames of holding; the parts back; 32 frames
 // after they are in, the task ends.
 TEST_P(PatternBuildTest, VolleySideTasksAndEndingFollowEachOther) {
+  // The ring attacks the volleys start are not described under their names.
+  for (CodeSymbol s : {sym::TrioVolleyAimed1, sym::TrioVolleyAimed2, sym::TrioVolleyFan1, sym::TrioVolleyFan2}) {
+    ExpectKnownUnreached(s);
+  }
   for (int variant = 1; variant < 3; ++variant) {
     for (uint8_t byte : {uint8_t{0}, uint8_t{1}}) {
       SCOPED_TRACE(testing::Message() << "variant " << variant << " byte " << int{byte});

@@ -52,6 +52,11 @@ class PhaseUnitChain : public EnemyTest {
 };
 
 TEST_F(PhaseUnitChain, FromSetUpThroughTheBurstToPhaseThree) {
+  // This library's frame routine, first task and phase-1 follow-up of the
+  // unit are not described.
+  for (CodeSymbol known : {sym::PhaseUnitFrame, sym::PhaseUnitFirstTask, sym::PhaseFollowUpTask1}) {
+    ExpectKnownUnreached(known);
+  }
   FreeHeaps();
   SetMode(0);
   work_ = Init(sym::SetUpPhaseUnit);

@@ -215,27 +215,63 @@ class SelaNormalSideObjects : public SecondLayoutSideRoutines {
 
 // Kind 0 raises the level below 7 and plays the pickup sound of the side
 // (brighter when the current side's word is set); kind 1 the kind's sound;
-// other kinds nothing.
+// other kinds nothing. The raise is the units' own level change: the
+// player's shot level, its row of the shot type's level table and the shot
+// type's work table.
 TEST_F(SelaNormalSideObjects, PickupsRaiseTheLevelAndPlayTheSideSound) {
+  UseModuleRoutine(sym::RaiseSideLevel);
+  struct WorkTable {
+    uint32_t record;
+    int16_t level;
+    uint32_t unit;
+    bool operator==(const WorkTable&) const = default;
+  };
+  std::vector<WorkTable> work_tables;
+  RegisterRoutine(ThisImage(), sym::SetUpWorkTableC, [&](PPCContext& ctx, uint8_t*) {
+    const uint32_t block = static_cast<uint32_t>(ctx.r3);
+    work_tables.push_back({Peek<uint32_t>(block), Peek<int16_t>(block + 8), Peek<uint32_t>(block + 12)});
+  });
+  // Level rows of shot type 0: level L holds (L, 20 + L, 40 + L).
+  const uint32_t rows = Alloc(3 * 8);
+  for (uint8_t level = 0; level < 8; ++level) {
+    for (uint8_t b = 0; b < 3; ++b) Poke<uint8_t>(rows + 3 * level + b, static_cast<uint8_t>(20 * b + level));
+  }
+  SetWord(sym::SlotUnitLevelTable, rows, 0);
   const struct {
     uint32_t kind, object;
     int32_t level;
     uint32_t current_flag;
     bool raise, kind_sound;
     std::vector<uint32_t> sound;  // command, three arguments; empty: none
+    int8_t shot_level;            // the player's
+    int32_t level_after;
+    std::array<uint8_t, 3> rhythm;  // +150, +153, +155 after
   } cases[] = {
-      {0, 0, 6, 0, true, false, {5, 240, 95, 254}},   {0, 0, 7, 0, false, false, {5, 240, 95, 254}},
-      {0, 0, -1, 0, false, false, {5, 240, 95, 254}}, {0, 1, 0, 1, true, false, {6, 200, 105, 254}},
-      {1, 0, 0, 0, false, true, {}},                  {2, 0, 0, 0, false, false, {}},
+      {0, 0, 6, 0, true, false, {5, 240, 95, 254}, 7, 7, {27, 7, 47}},
+      {0, 0, 7, 0, false, false, {5, 240, 95, 254}, 7, 7, {0, 0, 0}},
+      {0, 0, -1, 0, false, false, {5, 240, 95, 254}, 7, -1, {0, 0, 0}},
+      {0, 1, 0, 1, true, false, {6, 200, 105, 254}, 3, 3, {23, 3, 43}},
+      {1, 0, 0, 0, false, true, {}, 7, 0, {0, 0, 0}},
+      {2, 0, 0, 0, false, false, {}, 7, 0, {0, 0, 0}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.kind * 100 + k.level);
     ClearCalls();
+    work_tables.clear();
     Poke<uint32_t>(contact_ + 4, k.kind);
     Poke<int32_t>(objects_[k.object] + 56, k.level);
+    for (uint32_t at : {150u, 153u, 155u}) Poke<uint8_t>(objects_[k.object] + at, 0);
+    Poke<int8_t>(record_[0] + 7, k.shot_level);
     Poke<uint32_t>(record_[0] + kSlots, k.current_flag);  // current side 0's word +0
     EXPECT_EQ(Contact(0x40 | 0x18, k.object), 1u);
     EXPECT_EQ(CallsOf(sym::RaiseSideLevel).size(), k.raise ? 1u : 0u);
+    EXPECT_EQ(O(56, k.object), k.level_after);
+    EXPECT_EQ((std::array<uint8_t, 3>{Peek<uint8_t>(objects_[k.object] + 150), Peek<uint8_t>(objects_[k.object] + 153),
+                                      Peek<uint8_t>(objects_[k.object] + 155)}),
+              k.rhythm);
+    using WorkTables = std::vector<WorkTable>;
+    const WorkTables expected = k.raise ? WorkTables{{record_[0], k.shot_level, k.object}} : WorkTables{};
+    EXPECT_EQ(work_tables, expected);
     EXPECT_EQ(CallsOf(sym::SideKindSound).size(), k.kind_sound ? 1u : 0u);
     const auto sounds = CallsOf(sym::PushSoundCommand);
     ASSERT_EQ(sounds.size(), k.sound.empty() ? 0u : 1u);

@@ -44,6 +44,9 @@ class SelaHoldTest : public SelaFireTest, public ::testing::WithParamInterface<H
 
 TEST_P(SelaHoldTest, TwelveHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   const HoldCase& row = GetParam();
+  // The further unit start of ship types 2 and 3 is not described under its
+  // name.
+  if (row.own_unit) ExpectKnownUnreached(sym::StartHoldFireUnit);
   ship_->ship_type = row.type;
   SetUnitWord(sym::Type0OptionBlock, kType0Size, 516, 7);
   SetUnitWord(sym::Type1OptionBlock, Type1Size(), 544, 1);

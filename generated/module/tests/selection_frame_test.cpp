@@ -581,6 +581,8 @@ TEST_P(SelectionBuildTest, EachLibraryRegistersItsVersionAndDrawsItsSprites) {
 TEST_P(SelectionBuildTest, TheThirdRowStartsASubEventWhereTheLibraryHasOne) {
   const bool sub_event = RowOf(GetParam()).sub_event;
   SetWord(sym::SelectionThreeRowsWord, 1);
+  // A commit runs the library's own commit routine, which is not described.
+  if (RowOf(GetParam()).own_commit) ExpectKnownUnreached(sym::SelectionOwnCommit);
   RegisterRoutine(ThisImage(), sym::SetEventEntry, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0x77; });
   struct Case {
     int32_t cursor;
@@ -642,6 +644,8 @@ TEST_P(SelectionBuildTest, TheCommitAndTheBounceFollowTheLibrary) {
   SetWord(sym::SelectionThreeRowsWord, 1);
   RegisterRoutine(ThisImage(), sym::SelectionOwnCommit,
                   [this](PPCContext&, uint8_t*) { SetWord(sym::DrumTimeUpFlag, 1); });
+  // The library's own commit routine is not described.
+  if (row.own_commit) ExpectKnownUnreached(sym::SelectionOwnCommit);
   ReadyToChoose();
   ClearCalls();
   Set(kState, 7);

@@ -163,11 +163,12 @@ class ShipTypeBuildTest : public ShipHitsTest, public ::testing::WithParamInterf
 
 TEST_P(ShipTypeBuildTest, EachBuildStartsItsOwnUnits) {
   const ShipTypeVersion version = GetParam()->ship_type;
-  UseModuleRoutine(sym::ApplyShipType);
-  if (version == ShipTypeVersion::kOwn) {
-    EXPECT_EQ(ThisImage().RoutineOf(sym::ApplyShipType), nullptr);
+  if (version == ShipTypeVersion::kUnitLevel) {
+    // The slot units' level change (their own tests), which starts no unit.
+    ExpectSameRoutine(sym::UpdateUnitWeaponLevel, sym::ApplyShipType);
     return;
   }
+  UseModuleRoutine(sym::ApplyShipType);
   std::vector<uint32_t> started;
   for (int8_t type = 0; type < 4; ++type) {
     ClearCalls();

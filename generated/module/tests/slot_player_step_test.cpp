@@ -146,7 +146,9 @@ TEST_F(SlotPlayerTest, TheAccessorsReadTheBlock) {
   EXPECT_EQ(Call<uint32_t>(sym::GetHighScoreEntry, block_, 0u, 0u), block_ + 392);
 
   // The ranked entry: none without a place, else the place's entry of the
-  // record's table (its choice and the play mode).
+  // record's table (its choice and the play mode). The look-up of the place
+  // is not described.
+  ExpectKnownUnreached(sym::FindRankedEntry);
   Rec(0).slot_choice = 1;
   Block().play_mode = 2;
   ranked_place_ = 0;

@@ -828,6 +828,8 @@ TEST_F(PlayerStatusTest, PickupTotalsAlignBySideAndBlink) {
 }
 
 TEST_F(PlayerStatusTest, TheContinuePathShowsTheCaptionAndTheOldCountdownDigit) {
+  // The status extras' number digits are not given.
+  ExpectKnownUnreached(sym::DrawPlayerStatusExtras);
   RecordView(1).continue_flag() = 1;
   SetWord(sym::ContinuePeriodWord, 4);
   SetWord(sym::ContinueCaptions, 0x1234, 1);

@@ -33,9 +33,13 @@ class SlotUnitLibraryTest : public ModuleTest, public ::testing::WithParamInterf
 TEST_P(SlotUnitLibraryTest, OnlyTheFirstCharactersNormalModuleHasTheSlotUnitRoutines) {
   const bool slots = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(Build().player_units == PlayerUnitVersion::kSlotUnits, slots);
-  for (CodeSymbol symbol : {sym::SetUpUnitWeapon, sym::UpdateUnitWeaponLevel, sym::PushSlotStateSound}) {
+  for (CodeSymbol symbol : {sym::SetUpUnitWeapon, sym::PushSlotStateSound}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, slots);
   }
+  // The units' level change runs at the ship type's symbol, where the other
+  // libraries set up their ships' types.
+  const RecompiledFunction level_change = &xrt::kit::Entry<&UpdateUnitWeaponLevel, &ThisImage>;
+  EXPECT_EQ(ThisImage().RoutineOf(sym::ApplyShipType) == level_change, slots);
   // A unit's miss is the hit its side object's contact runs, at the ship's
   // hit; the layouts whose side object is the ship run the ship's hit there.
   ASSERT_NE(ThisImage().RoutineOf(sym::PlayerShipHit), nullptr);
@@ -201,7 +205,12 @@ class SlotUnitTest : public ModuleTest {
       }
       ctx.r3 = 1;
     });
-    // Steering: heading 128 (+x) at speed 2 for units; markers close in 1.0 a frame.
+    // Steering: heading 128 (+x) at speed 2 for units; markers close in 1.0 a
+    // frame. The distance table that the steering walks lies in the game's
+    // data with no known place, and the miss's dispatch is not described.
+    for (CodeSymbol known : {sym::SteerUnitTowardPoint, sym::SteerMarkerTowardPoint, sym::DispatchByTableA}) {
+      ExpectKnownUnreached(known);
+    }
     RegisterRoutine(ThisImage(), sym::SteerUnitTowardPoint, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t unit = static_cast<uint32_t>(ctx.r3);
       Poke<int32_t>(unit + 304, 128);

@@ -808,6 +808,9 @@ TEST_P(Type3BuildTest, EachLibrarySendsItsShotsAndMarksStrongOnesByItsThreshold)
   const bool no_input = Version() == Type3OptionsVersion::kNoInput;
   const bool owner_block = Version() == Type3OptionsVersion::kOwn;
   const int16_t threshold = Version() == Type3OptionsVersion::kShortCharge ? 10 : owner_block ? 20 : 50;
+  // The third character's own spawner, through which its options send every
+  // shot, is not described.
+  if (no_input) ExpectKnownUnreached(sym::SpawnStageObjectsA);
   for (const int16_t charge : {static_cast<int16_t>(threshold + 1), static_cast<int16_t>(threshold - 2)}) {
     Block()->charge = charge;
     path_shots.clear();
