@@ -304,7 +304,7 @@ TEST_P(PartSlotUnitBuildTest, DestroyedPartsLinkTheirDestroyerScoreAndBurst) {
 TEST_P(PartSlotUnitBuildTest, DefeatLinksTheKillerScoresAndEndsTheTasks) {
   // The one-shot table would take event 6.
   SetWord(sym::OneShotEnabled, 1);
-  SetWord(sym::EventLevelWord, 7);
+  SetWord(sym::OneShotCount, 7);
   SetWord(sym::OneShotKeys, 0, 12);
   Init();
   const uint32_t attacker = Attacker();
@@ -345,15 +345,15 @@ INSTANTIATE_TEST_SUITE_P(Builds, PartSlotUnitBuildTest, ::testing::ValuesIn(AllB
 
 TEST_F(PartSlotUnitTest, DefeatWithoutAttackerClearsTheLinksAndRaisesEventSix) {
   struct Row {
-    uint32_t gate, level, hold;
+    uint32_t gate, count, hold;  // count: the events the module keeps
     bool signalled, pending;
   };
   for (const Row& r : std::vector<Row>{
            {1, 7, 0, true, false}, {1, 7, 3, false, true}, {1, 6, 0, false, false}, {0, 9, 0, false, false}}) {
-    SCOPED_TRACE(r.level);
+    SCOPED_TRACE(r.count);
     ClearCalls();
     SetWord(sym::OneShotEnabled, r.gate);
-    SetWord(sym::EventLevelWord, r.level);
+    SetWord(sym::OneShotCount, r.count);
     SetWord(sym::OneShotKeys, r.hold, 12);
     SetWord(sym::OneShotKeys, 0, 13);
     Init();
