@@ -251,7 +251,8 @@ void ClampPlayerTally(GuestContext&, gp<SlotPlayerRecord> record) {
 }
 
 void SpendAndTally(GuestContext& c, gp<SlotPlayerRecord> record, int32_t amount) {
-  if (Word(c, sym::SideModeWords).get() >= kSpendStopMode) return;
+  // The first of the module's two gauge mode words.
+  if (Word(c, sym::GaugeModeWordA).get() >= kSpendStopMode) return;
   SlotPlayerRecord& r = *record;
   const int32_t left = SubWrap(r.pickup_total.get(), amount);
   r.pickup_total = left <= 0 ? 0 : left;

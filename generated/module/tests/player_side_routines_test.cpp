@@ -260,7 +260,7 @@ TEST_F(PlayerSideRoutinesTest, SpendAndTallyAndTheTallyClamp) {
       {2, 100, 5, 30, 100, 5},             // the mode stops it
   };
   for (const auto& k : cases) {
-    SetWord(sym::SideModeWords, k.mode);
+    SetWord(sym::GaugeModeWordA, k.mode);
     R().pickup_total = k.value;
     R().lifetime_pickups = k.tally;
     Call(sym::SpendAndTally, record_[0], k.amount);
