@@ -1418,7 +1418,7 @@ struct BuildDescriptor {
   // the set-up clears last) and where the position samples lie (x, y of
   // slot 0, of slot 1, then their count), whether the block has the
   // continue marker word, the side panel block's
-  // size, whether the set-up clears the library's extra overlay word, the
+  // size, whether the set-up turns the status display's score glow off, the
   // ship record's continue countdown bytes, the shifts of the bottom panel's
   // sprites and of the continue prompt's sprites, and which versions of the
   // frame routines and of the player panel and join prompt the library runs.
@@ -1428,7 +1428,7 @@ struct BuildDescriptor {
   uint32_t overlay_samples;
   bool overlay_continue_marker;
   uint32_t side_panel_size;
-  bool overlay_clears_extra_word;
+  bool overlay_clears_glow_enable;
   uint32_t ship_continue_countdown;
   int32_t overlay_panel_sprite_shift;
   int32_t continue_prompt_sprite_shift;

@@ -1,6 +1,7 @@
 // The aim and approach speed of a point that closes in on a target: the
-// heading toward the target and a speed that the module's approach speed
-// table gives by the distance still to go, in whole pixels.
+// heading toward the target and a speed that the module's distance speed
+// table (the one part-layout library C seeks its arm's hand with) gives by
+// the distance still to go, in whole pixels.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,7 @@ void AimAndApproachSpeed(GuestContext& c, int32_t target_x, int32_t target_y, in
   const int64_t dy = std::llabs(int64_t{target_y} - y);
   const int64_t d = dx < dy ? dy + dx / 2 : dx + dy / 2;
   const uint32_t k = static_cast<uint32_t>(std::min(d >> 16, kLastApproachSpeed));
-  *speed = static_cast<int32_t>(Word(c, sym::AimApproachSpeeds, k).get());
+  *speed = static_cast<int32_t>(Word(c, sym::DistanceSpeedTable, k).get());
 }
 
 }  // namespace

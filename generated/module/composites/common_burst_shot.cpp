@@ -69,7 +69,8 @@ void Spawn(GuestContext& c, gp<ObjectRecord> owner, const BurstShotBlock& m, int
       [&](gp<be<int32_t>> w) {
         w[3] = mode;
         w[4] = AddWrap(m.spawn_angle.get(), 4 * r);
-        w[5] = SubWrap(AddWrap(m.spawn_value.get(), static_cast<int32_t>(Word(c, sym::BurstShotValueWord).get())), 4);
+        // The spawn speed level of the game mode, as the drop spawn volley adds it.
+        w[5] = SubWrap(AddWrap(m.spawn_value.get(), static_cast<int32_t>(Word(c, sym::EmitterShotSpeed).get())), 4);
         w[6] = static_cast<int32_t>(owner.address());
       },
       [&](gp<be<int32_t>> w) {

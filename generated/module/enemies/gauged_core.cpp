@@ -341,7 +341,8 @@ void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hi
   c.Call(sym::StartTask5, w.task_manager.get(), c.Address(sym::CoreDefeatStarter), 0u);
 
   if (!Build().core_defeat_event) return;
-  if (Word(c, sym::OneShotEnabled) == 0 || Word(c, sym::EventLevelWord) < kCoreDefeatEventLevel) return;
+  // The events are on and the module keeps enough of them to have this one.
+  if (Word(c, sym::OneShotEnabled) == 0 || Word(c, sym::OneShotCount) < kCoreDefeatEventLevel) return;
   // The event's hold word defers it: its pending word then keeps it.
   if (Word(c, sym::OneShotKeys, 2 * kCoreDefeatEvent) != 0) {
     Word(c, sym::OneShotKeys, 2 * kCoreDefeatEvent + 1) = 1;

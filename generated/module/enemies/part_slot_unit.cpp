@@ -208,7 +208,8 @@ void PartSlotUnitDefeat(GuestContext& c, gp<PartSlotUnitWork> w, gp<HitRecord> r
   // neither does the third character's form of the defeat.
   if (Build().unit_defeat != UnitDefeatVersion::kBase) return;
   if (Build().ambrel_unit_variants == OwnRoutineVersion::kCarried) return;
-  if (Word(c, sym::OneShotEnabled).get() == 0 || Word(c, sym::EventLevelWord).get() <= kPartSlotDefeatEvent) return;
+  // The events are on and the module keeps enough of them to have this one.
+  if (Word(c, sym::OneShotEnabled).get() == 0 || Word(c, sym::OneShotCount).get() <= kPartSlotDefeatEvent) return;
   be<uint32_t>& hold = Word(c, sym::OneShotKeys, 2 * kPartSlotDefeatEvent);
   if (hold.get() == 0) {
     c.Call(sym::SignalOneShotEvent, kPartSlotDefeatEvent);

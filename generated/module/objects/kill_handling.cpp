@@ -149,8 +149,9 @@ void FireBurstBullet(GuestContext& c, const DamageBurstWork& w) {
   shot->owner = w.object.get();
   int32_t speed = kPlainBurstBulletSpeed;
   if (style == 1) {
-    // A bullet that speeds up from the module's burst speed.
-    speed = static_cast<int16_t>(SubWrap(1, static_cast<int32_t>(Word(c, sym::BurstShotSpeedWord).get())));
+    // A bullet that speeds up from 1: the bullets add the speed bias of the
+    // game mode to the speed they are asked for.
+    speed = static_cast<int16_t>(SubWrap(1, static_cast<int32_t>(Word(c, sym::BulletSpeedBias).get())));
     shot->timed_motion = 1;
     shot->speed_step = 1;
     shot->step_counter = 8;

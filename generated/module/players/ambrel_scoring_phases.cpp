@@ -17,6 +17,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/shot_steps.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -28,7 +29,7 @@ namespace ambrel_scoring_phases {
 // A scoring object's record: the phase routine at +140 runs every step.
 struct ScoringPhaseRecord {
   uint8_t state;             // 2 while flying, 3 while bursting
-  uint8_t kind;
+  uint8_t kind;              // the side the object belongs to
   uint8_t set_up;            // 0: the phase routine sets the record up first
   uint8_t hand_off_column;
   uint8_t hand_off_row;      // also the score units
@@ -131,11 +132,6 @@ struct PathAnchor {
 struct HandOffEntry {
   be<uint32_t> first, second;
 };
-struct DirectionSprite {
-  be<uint16_t> step;
-  be<uint16_t> rotation;
-};
-XRT_CHECK_SIZE(DirectionSprite, 4);
 
 struct CurvePoint {
   be<int32_t> x, y;          // whole pixels
@@ -191,12 +187,12 @@ PathAnchor Anchor(const GuestContext& c, const ScoringPhaseRecord& r) {
   const uint32_t block = c.Address(sym::AmbrelPathBlocks) + kPathBlockSize * PlayerOf(r)->number;
   return *gp<PathAnchor>(block + kAnchorSize * PathIndex(r) + kAnchorX);
 }
-int32_t KindOffset(const GuestContext& c, const ScoringPhaseRecord& r) {
-  return static_cast<int32_t>(Word(c, sym::AmbrelKindOffsets, r.kind).get());
+// The kind byte is the object's side: the x step of its side's scroll that
+// the stage objects' frame routine publishes for this frame.
+int32_t SideStep(const GuestContext& c, const ScoringPhaseRecord& r) {
+  return static_cast<int32_t>(Word(c, sym::SideStepX, r.kind).get());
 }
-uint16_t SpriteBase(const GuestContext& c, DataSymbol table, uint32_t index) {
-  return gp<be<uint16_t>>(c.Address(table) + 2 * index)->get();
-}
+int32_t SpriteSet(const ScoringPhaseRecord& r) { return static_cast<int32_t>(r.sprite_set.get()); }
 
 void SetUpFlight(ScoringPhaseRecord& r) {
   if (r.set_up != 0) return;
@@ -229,10 +225,12 @@ void Animate(ScoringPhaseRecord& r) {
   r.frame = static_cast<uint8_t>(r.frame + 1u > kLastAnimationFrame ? 0 : r.frame + 1);
 }
 
-DirectionSprite DirectionOf(const GuestContext& c, uint32_t heading) {
-  return *gp<DirectionSprite>(c.Address(sym::AmbrelDirectionSprites) + sizeof(DirectionSprite) * ((heading + 4) >> 3 & 63));
+// The stage objects' direction table: the sprite step and the rotation bits
+// of a heading.
+ShotDirection DirectionOf(const GuestContext& c, uint32_t heading) {
+  return ShotDirectionOf(c, static_cast<int32_t>(heading));
 }
-uint32_t RotationBits(const DirectionSprite& d) { return static_cast<uint32_t>(d.rotation.get()) << kTopBitsShift; }
+uint32_t RotationBits(const ShotDirection& d) { return d.flip << kTopBitsShift; }
 
 // The curve point at t, or false when the curve isn't in use.
 bool CurvePointAt(GuestContext& c, const ScoringPhaseRecord& r, int32_t t, CurvePoint& out) {
@@ -246,7 +244,7 @@ bool CurvePointAt(GuestContext& c, const ScoringPhaseRecord& r, int32_t t, Curve
 }
 
 void Drift(GuestContext& c, ScoringPhaseRecord& r) {
-  r.x = AddWrap(r.x.get(), KindOffset(c, r));
+  r.x = AddWrap(r.x.get(), SideStep(c, r));
   const uint32_t heading = r.heading.get();
   r.step_x = MulWrap(Sine(c, heading), r.speed.get());
   r.step_y = MulWrap(Sine(c, heading + kQuarterTurn), r.speed.get());
@@ -281,8 +279,8 @@ uint32_t AmbrelCurveFlightPhase(GuestContext& c, gp<ScoringPhaseRecord> record) 
     Drift(c, r);
   }
 
-  const DirectionSprite dir = DirectionOf(c, r.heading.get());
-  const uint32_t step = 4u * dir.step.get();
+  const ShotDirection dir = DirectionOf(c, r.heading.get());
+  const uint32_t step = 4u * dir.row;
   const uint32_t rotation = RotationBits(dir);
   if (r.start_countdown != 0) {
     if (r.start_countdown == kStartFrames) {
@@ -304,14 +302,16 @@ uint32_t AmbrelCurveFlightPhase(GuestContext& c, gp<ScoringPhaseRecord> record) 
   Animate(r);
   if (r.countdown != 0) r.countdown = static_cast<uint8_t>(r.countdown - 1);
 
-  const uint32_t set = r.sprite_set.get();
+  // The layers are the stage objects' body and glow sprites of the set: the
+  // glow bases lie right after the body bases, four sets further on.
+  const int32_t set = SpriteSet(r);
   const uint32_t tail = step + 3 - r.frame;
   const int32_t x = r.x.get(), y = r.y.get();
   const bool odd = ((Word(c, sym::StageFrameCounter).get() + r.kind) & 1) != 0;
   const uint32_t units = r.hand_off_row;
   if (!odd) {
     const gp<SpriteCommand> body =
-        DrawSprite(c, SpriteBase(c, sym::CurveFlightSpriteBases, set) + tail, x, y, kLayerPriority);
+        DrawSprite(c, ShotSpriteBase(c, sym::BodySpriteBase, set) + tail, x, y, kLayerPriority);
     if (units > kLargeGlowUnits) {
       const bool curve = r.curve_mode != 0;
       FlagSprite(c, body, (curve ? kCurveGlowMode : kDriftGlowMode) | rotation,
@@ -322,7 +322,7 @@ uint32_t AmbrelCurveFlightPhase(GuestContext& c, gp<ScoringPhaseRecord> record) 
     }
   } else {
     const uint32_t alpha = units < kFullAlphaUnits ? 255 : 240;
-    FlagSprite(c, DrawSprite(c, SpriteBase(c, sym::CurveFlightSpriteBases, set + 4) + tail, x, y, kLayerPriority),
+    FlagSprite(c, DrawSprite(c, ShotSpriteBase(c, sym::GlowSpriteBase, set) + tail, x, y, kLayerPriority),
                kSecondLayerMode | alpha << kFadeShift | rotation, kGrey);
   }
   if (r.curve_mode == 0) r.x = Anchor(c, r).x.get();
@@ -346,15 +346,15 @@ uint32_t AmbrelHomingFlightPhase(GuestContext& c, gp<ScoringPhaseRecord> record)
   const int32_t radius = AddWrap(AddWrap(r.speed.get(), r.curve_t.get()), kHomingRadiusBase);
   r.step_x = MulWrap(Sine(c, heading), radius);
   r.step_y = MulWrap(Sine(c, heading + kQuarterTurn), radius);
-  r.x = AddWrap(AddWrap(Anchor(c, r).x.get(), KindOffset(c, r)), r.step_x.get());
+  r.x = AddWrap(AddWrap(Anchor(c, r).x.get(), SideStep(c, r)), r.step_x.get());
   r.y = AddWrap(r.y.get(), r.step_y.get());
   const int32_t x = r.x.get(), y = r.y.get();
   if (y >= kHomingBottom || y <= kHomingTop || x >= kHomingRight || x <= kHomingLeft) return 0;
   Animate(r);
 
-  const DirectionSprite dir = DirectionOf(c, heading);
+  const ShotDirection dir = DirectionOf(c, heading);
   const uint32_t rotation = RotationBits(dir);
-  const uint32_t sprite = SpriteBase(c, sym::HomingFlightSpriteBases, r.sprite_set.get()) + 4u * dir.step.get() + r.frame;
+  const uint32_t sprite = ShotSpriteBase(c, sym::StageUnitCFlightSprites, SpriteSet(r)) + 4u * dir.row + r.frame;
   const gp<SpriteCommand> body = DrawSprite(c, sprite, x, y, kHomingPriority);
   if (body) body->header = body->header.get() | rotation;
   const int32_t trail_x = SubWrap(x, MulWrap(2, r.step_x.get())), trail_y = SubWrap(y, MulWrap(2, r.step_y.get()));
@@ -402,7 +402,7 @@ uint32_t AmbrelBurstPhase(GuestContext& c, gp<ScoringPhaseRecord> record) {
   if (r.set_up == 0) StartBurst(c, r);
   r.x = AddWrap(r.x.get(), r.step_x.get());
   r.y = AddWrap(r.y.get(), r.step_y.get());
-  const uint32_t base = gp<be<uint16_t>>(c.Address(sym::AmbrelBurstSpriteBases) + 2 * r.sprite_set.get())->get();
+  const uint32_t base = ShotSpriteBase(c, sym::AmbrelBurstSpriteBases, SpriteSet(r));
   FlagSprite(c, DrawSprite(c, base + r.frame, r.x.get(), r.y.get(), kBurstSpritePriority), kBurstSpriteMode);
   r.frame_countdown = static_cast<int8_t>(r.frame_countdown - 1);
   if (r.frame_countdown >= 0) return 1;

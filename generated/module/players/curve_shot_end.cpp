@@ -133,7 +133,9 @@ void StartBurst(GuestContext& c, gp<EndingCurveShot> s) {
   // switched on.
   if (const uint32_t node = entry->first_shape; node != 0) {
     if (const uint32_t word = entry->copy_word; word != 0) *gp<be<uint32_t>>(node + kNodeEntryWord) = word;
-    const DataSymbol table = s->listed_entry.get() != 0 ? sym::CurveBurstListedHandOvers : sym::CurveBurstHandOvers;
+    // The hand-over values are the stage objects' break powers by level: the
+    // marked power for a shot spent on a listed entry.
+    const DataSymbol table = s->listed_entry.get() != 0 ? sym::PatternMarkedPowerA : sym::PatternBreakPowerA;
     *gp<be<uint32_t>>(node + kNodeValueWord) = Word(c, table, s->level).get();
   }
   entry->enabled = 1;
@@ -152,7 +154,8 @@ uint32_t EndCurveShot(GuestContext& c, gp<EndingCurveShot> s) {
   s->x = x;
   s->y = y;
   const int32_t f = s->frame;
-  const uint32_t base = gp<be<uint16_t>>(c.Address(sym::CurveBurstSprites) + 2 * s->shot_type.get())->get();
+  // The burst is the stage objects' break-up animation of the shot type.
+  const uint32_t base = gp<be<uint16_t>>(c.Address(sym::BreakSpriteBase) + 2 * s->shot_type.get())->get();
   const uint32_t burst = base + static_cast<uint32_t>(f);
   const bool even = (f & 1) == 0;
   if (s->listed_entry.get() == 0) {

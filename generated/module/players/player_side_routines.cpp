@@ -59,13 +59,13 @@ XRT_CHECK_OFFSET(PlayerStartValues, current_charge, 28);
 XRT_CHECK_OFFSET(PlayerStartValues, level_frames, 36);
 XRT_CHECK_SIZE(PlayerStartValues, 40);
 
-// One entry of the play-mode table: a reset keeps the power byte unless the
-// mode's word +20 is 6.
-struct PlayModeEntry {
+// One entry of the course table, which has one per play mode: a reset keeps
+// the power byte unless the mode's word +20 is 6.
+struct CourseModeEntry {
   uint8_t entry_owned_0[20];
   be<int32_t> kind;
 };
-XRT_CHECK_SIZE(PlayModeEntry, 24);
+XRT_CHECK_SIZE(CourseModeEntry, 24);
 constexpr uint32_t kPlayModes = 3;
 constexpr int32_t kPowerResetKind = 6;
 
@@ -236,8 +236,8 @@ void ResetPlayerRecord(GuestContext&, gp<SlotPlayerRecord> record, uint32_t bloc
     r.slot(i).gauge = start->current_charge.get();
     r.slot(Other(i)).gauge = start->other_charge.get();
   }
-  // The mode table has an entry per play mode only.
-  const gp<PlayModeEntry> modes(ThisImage().Address(sym::PlayModeTable));
+  // The course table has an entry per play mode only.
+  const gp<CourseModeEntry> modes(ThisImage().Address(sym::CourseTable));
   if (block->stage_segment.get() == 0 && mode < kPlayModes && modes[mode].kind.get() == kPowerResetKind) {
     r.record_owned_7 = 0;
   }
@@ -251,7 +251,8 @@ void ClampPlayerTally(GuestContext&, gp<SlotPlayerRecord> record) {
 }
 
 void SpendAndTally(GuestContext& c, gp<SlotPlayerRecord> record, int32_t amount) {
-  if (Word(c, sym::SideModeWords).get() >= kSpendStopMode) return;
+  // The first of the module's two gauge mode words.
+  if (Word(c, sym::GaugeModeWordA).get() >= kSpendStopMode) return;
   SlotPlayerRecord& r = *record;
   const int32_t left = SubWrap(r.pickup_total.get(), amount);
   r.pickup_total = left <= 0 ? 0 : left;

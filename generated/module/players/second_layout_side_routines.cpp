@@ -244,9 +244,10 @@ void GrazingContact(GuestContext& c, const SideContact& contact, gp<PlayerShip> 
     t.far_countdown = SubWrap(t.far_countdown.get(), 1);
     return;
   }
-  const gp<be<int32_t>> modes(c.Address(sym::SideModeWords));
+  // Either of the module's two gauge mode words fills faster.
   int32_t fill = kSlowFill;
-  if (modes[0].get() >= kFastModeWord || modes[1].get() >= kFastModeWord) {
+  if (static_cast<int32_t>(Word(c, sym::GaugeModeWordA).get()) >= kFastModeWord ||
+      static_cast<int32_t>(Word(c, sym::GaugeModeWordB).get()) >= kFastModeWord) {
     fill = kFastFill;
   } else if (BlockOf(player)->mode.get() == 1) {
     fill = kSecondModeFill;

@@ -35,20 +35,20 @@ XRT_CHECK_OFFSET(UnitWeapon, cycle_reload, 16);
 XRT_CHECK_OFFSET(UnitWeapon, shot_value, 36);
 XRT_CHECK_SIZE(UnitWeapon, 40);
 
-// The three weapon tables (mode 1, mode 2, any other mode), four shot
-// types each, and the level table of four shot types.
+// The ship types' lookup tables, four shot types each: the level rows
+// first, then the weapon records of any other mode, of mode 1 and of mode 2.
 constexpr uint32_t kShotTypes = 4;
 
 const UnitWeapon& WeaponOf(GuestContext& c, const SlotUnit& u, uint8_t type) {
   const uint32_t mode = u.block->mode;
-  const uint32_t table = mode == 1 ? 0 : mode == 2 ? 1 : 2;
-  return *gp<UnitWeapon>(Word(c, sym::SlotUnitWeaponTables, table * kShotTypes + type).get());
+  const uint32_t table = mode == 1 || mode == 2 ? mode + 1 : 1;
+  return *gp<UnitWeapon>(Word(c, sym::SceneLookupTables, table * kShotTypes + type).get());
 }
 
 // The level's row of the shot type: its three bytes set the unit's fire
 // rhythm.
 void ApplyLevelRow(GuestContext& c, const SlotUnit& u, uint8_t type, int32_t level) {
-  const uint32_t rows = Word(c, sym::SlotUnitLevelTable, type);
+  const uint32_t rows = Word(c, sym::SceneLookupTables, type);
   const gp<uint8_t> row(rows + static_cast<uint32_t>(MulWrap(level, 3)));
   u.unit->burst_length = row.get()[1];
   u.unit->burst_interval = row.get()[0];

@@ -12,6 +12,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/screens/slot_status.h"
+#include "generated/module/screens/status_overlay.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
@@ -37,14 +38,6 @@ constexpr uint32_t kBlendA = 0x02210000, kBlendB = 0x02230000;
 constexpr uint32_t kGlowFlags = 0x0221FF00, kGlowColour = 0xF08040;
 constexpr int32_t kPanelPriority = 248, kScorePriority = 247;
 
-// One side's layout: icon, score (its right edge less 70 px) and lives row.
-struct StatusLayout {
-  be<int32_t> icon_x, icon_y;
-  be<int32_t> score_x, score_y;
-  be<int32_t> lives_x, lives_y;
-};
-XRT_CHECK_SIZE(StatusLayout, 24);
-
 struct Frame {
   GuestContext& c;
   SlotPlayerRecord& record;
@@ -52,7 +45,9 @@ struct Frame {
   GameBlock game;
   int32_t side;
   StatusSideRecord& s;
-  const StatusLayout& layout;
+  // The side's panel layout: icon, score (its right edge less 70 px) and
+  // lives row.
+  const PanelLayout& layout;
 
   uint32_t FrameCounter() const { return Word(c, sym::StageFrameCounter).get(); }
   bool GlowFrame() const { return Word(c, sym::StatusGlowEnable).get() != 0 && (FrameCounter() & 3) == 0; }
@@ -136,7 +131,7 @@ void DrawIcon(Frame& f) {
     s.icon_countdown = s.icon_reload;
   }
   const uint32_t first = f.side == 0 ? 0x1577 : 0x157F;
-  DrawSprite(f.c, first + static_cast<uint32_t>(s.icon_frame.get()), f.layout.icon_x.get(), f.layout.icon_y.get(),
+  DrawSprite(f.c, first + static_cast<uint32_t>(s.icon_frame.get()), f.layout.portrait_x.get(), f.layout.portrait_y.get(),
              kPanelPriority);
 }
 
@@ -144,16 +139,16 @@ void DrawLives(Frame& f) {
   int32_t n = f.record.lives().get();
   if (n > 8) n = 8;
   const uint32_t id = f.record.slot_choice != 0 ? 0x145B : 0x145A;
-  const int32_t y = AddWrap(f.layout.lives_y.get(), f.block.row_offset.get());
+  const int32_t y = AddWrap(f.layout.stock_y.get(), f.block.row_offset.get());
   const int32_t step = f.side == 0 ? 16 * kPx : -16 * kPx;
   for (int32_t j = 0; j < n - 1; ++j) {
-    DrawSprite(f.c, id, AddWrap(f.layout.lives_x.get(), j * step), y, kPanelPriority);
+    DrawSprite(f.c, id, AddWrap(f.layout.stock_x.get(), j * step), y, kPanelPriority);
   }
 }
 
 void DrawTotals(Frame& f) {
   GuestContext& c = f.c;
-  const int32_t shift = StatusLayoutShift(c);
+  const int32_t shift = StatusLayoutShift(f.game);
   const int32_t row = f.block.row_offset.get();
   const int32_t ref_x = (f.side == 0 ? 10 : 179) * kPx;
   const int32_t d = NearerWatchedPoint(f.block, ref_x, AddWrap(row, 278 * kPx));
@@ -198,8 +193,8 @@ void DrawGaugePanel(Frame& f) {
   const uint32_t sel = shown.current_slot.get() & 1;
   const uint32_t o = 1 - sel;
   const bool linked = f.record.link_word.get() != 0;
-  const int32_t y = SubWrap(f.layout.lives_y.get(), 272 * kPx);
-  const int32_t shift = StatusLayoutShift(c);
+  const int32_t y = SubWrap(f.layout.stock_y.get(), 272 * kPx);
+  const int32_t shift = StatusLayoutShift(f.game);
   const int32_t opacity[2] = {PanelOpacity(b, 10 * kPx, y), PanelOpacity(b, 179 * kPx, y)};
   const uint32_t frame = Word(c, sym::StageFrameCounter).get();
   const uint32_t backdrop = Word(c, sym::GaugeBackdropFrames, (frame >> 1) & 15).get();
@@ -285,7 +280,8 @@ void DrawContinue(Frame& f) {
   GuestContext& c = f.c;
   StatusSideRecord& s = f.s;
   const int32_t countdown = f.game.continue_digit();
-  const uint32_t period = Word(c, sym::ContinuePeriodWord).get();
+  // A new continue period begins with each change of the press count.
+  const uint32_t period = Word(c, sym::PressCount).get();
   if (s.continue_period.get() != period) {
     s.continue_period = period;
     f.record.continue_flag() = 1;
@@ -298,8 +294,8 @@ void DrawContinue(Frame& f) {
   } else {
     Word(c, sym::TextOptionByte) = 0;
     Word(c, sym::TextStyleWord) = 0x80805000u;
-    const uint32_t caption = Word(c, sym::ContinueCaptions, static_cast<uint32_t>(f.side) & 1).get();
-    c.Call(sym::QueueDebugText, f.side == 0 ? 0 : 152, 34, kPanelPriority, caption);
+    c.Call(sym::QueueDebugText, f.side == 0 ? 0 : 152, 34, kPanelPriority,
+           c.Address(f.side == 0 ? sym::PanelSlotLabelA : sym::PanelSlotLabelB));
     c.Call(sym::QueueFormattedText, f.side == 0 ? 80 : 232, 34, kPanelPriority, countdown, 1);
     Word(c, sym::TextStyleWord) = 0x80808080u;
   }
@@ -321,7 +317,7 @@ void DrawPlayerStatus(GuestContext& c, gp<SlotPlayerRecord> record, gp<StatusDis
     s.new_high_score = 1;
   }
   block->extras_offset = 0;
-  const gp<StatusLayout> layout(Word(c, sym::StatusLayoutTable, static_cast<uint32_t>(side)).get());
+  const gp<PanelLayout> layout = PanelLayoutOf(c, static_cast<uint32_t>(side));
   Frame f{c, *record, *block, game, side, s, *layout};
 
   if (record->continue_flag().get() != 0) {

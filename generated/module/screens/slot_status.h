@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -111,6 +112,13 @@ XRT_CHECK_OFFSET(SidePanelState, flash, 44);
 XRT_CHECK_OFFSET(SidePanelState, front_slot, 52);
 XRT_CHECK_SIZE(SidePanelState, 56);
 
+// The sideways shift of the totals and the gauge panel: six times the sum of
+// the side panel's slide and hide offsets, which the game block keeps.
+inline int32_t StatusLayoutShift(GameBlock game) {
+  const SidePanelState& panel = *gp<SidePanelState>(game.side_panel());
+  return xrt::kit::MulWrap(6, xrt::kit::AddWrap(panel.slide.get(), panel.hide.get()));
+}
+
 // The blend patterns with an opacity put in bits 8 to 15.
 inline uint32_t WithOpacity(uint32_t pattern, int32_t opacity) {
   return (pattern & ~0xFF00u) | ((static_cast<uint32_t>(opacity) & 0xFF) << 8);
@@ -156,13 +164,6 @@ void DrawNumberDigits(uint32_t value, uint32_t places, int32_t x, bool every_pla
   }
 }
 
-// The sideways shift of the totals and the gauge panel: six times the sum of
-// the family's two layout offset words.
-inline int32_t StatusLayoutShift(const GuestContext& c) {
-  const int32_t u = xrt::kit::AddWrap(static_cast<int32_t>(Word(c, sym::StatusLayoutOffsets, 0).get()),
-                                      static_cast<int32_t>(Word(c, sym::StatusLayoutOffsets, 1).get()));
-  return xrt::kit::MulWrap(6, u);
-}
 
 // The nearer of the two watched points to (x, y), in whole pixels, by the
 // estimate of the larger difference plus half the smaller.

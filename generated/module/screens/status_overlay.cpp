@@ -46,7 +46,8 @@ void InitStatusOverlay(GuestContext& c, uint32_t key, uint32_t stage_block) {
   StartGaugeBlock(c);
   side->state = 0;
   overlay.continue_dim() = 0;
-  if (build.overlay_clears_extra_word) Word(c, sym::StatusOverlayExtraWord) = 0;
+  // The library whose status display glows its scores starts with the glow off.
+  if (build.overlay_clears_glow_enable) Word(c, sym::StatusGlowEnable) = 0;
 
   // Each of the three stores looks the event's node up anew; without a node
   // the event keeps no frame routine.

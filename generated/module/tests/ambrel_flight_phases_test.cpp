@@ -44,17 +44,21 @@ class AmbrelFlightTest : public ModuleTest {
     Poke<uint32_t>(record_ + 128, owner_);
     Poke<uint32_t>(record_ + 136, selector_);
     Poke<uint32_t>(owner_ + 28, linked_);
-    // The second player's anchor 2, the kind offsets, the direction sprites.
+    // The second player's anchor 2, the side's scroll step, and the stage
+    // objects' direction table and sprite bases (body, glow, homing shot).
     const uint32_t anchor = Addr(sym::AmbrelPathBlocks) + 2352 + 128 * 2 + 16;
     Poke<int32_t>(anchor, 70 * kPx);
     Poke<int32_t>(anchor + 4, 30 * kPx);
-    Poke<int32_t>(Addr(sym::AmbrelKindOffsets) + 4, 2 * kPx);
+    Poke<int32_t>(Addr(sym::SideStepX) + 4, 2 * kPx);
     for (uint32_t d = 0; d < 64; ++d) {
-      Poke<uint16_t>(Addr(sym::AmbrelDirectionSprites) + 4 * d, static_cast<uint16_t>(d));
-      Poke<uint16_t>(Addr(sym::AmbrelDirectionSprites) + 4 * d + 2, static_cast<uint16_t>(d & 3));
+      Poke<uint16_t>(Addr(sym::DirectionFrames) + 4 * d, static_cast<uint16_t>(d));
+      Poke<uint16_t>(Addr(sym::DirectionFrames) + 4 * d + 2, static_cast<uint16_t>(d & 3));
     }
-    for (uint32_t n = 0; n < 8; ++n) Poke<uint16_t>(Addr(sym::CurveFlightSpriteBases) + 2 * n, 1000 + 100 * n);
-    for (uint32_t n = 0; n < 4; ++n) Poke<uint16_t>(Addr(sym::HomingFlightSpriteBases) + 2 * n, 3000 + 100 * n);
+    for (uint32_t n = 0; n < 4; ++n) {
+      Poke<uint16_t>(Addr(sym::BodySpriteBase) + 2 * n, 1000 + 100 * n);
+      Poke<uint16_t>(Addr(sym::GlowSpriteBase) + 2 * n, 1400 + 100 * n);
+      Poke<uint16_t>(Addr(sym::StageUnitCFlightSprites) + 2 * n, 3000 + 100 * n);
+    }
     for (DataSymbol table : {sym::CurveFlightHandOffs, sym::HomingFlightHandOffs}) {
       const uint32_t entries = Words({0, 0, 0x11, 0x22});
       Poke<uint32_t>(Addr(table) + 4 * 2, entries);
@@ -180,6 +184,29 @@ TEST_F(AmbrelFlightTest, TheDriftTakesItsAnchorFromTheOptionBlocks) {
   EXPECT_EQ(Peek<int32_t>(record_ + 8), 77 * kPx);
 }
 
+// The kind byte is the side: the drift and the homing flight move with the
+// scroll step that the stage objects' frame routine gives each side.
+TEST_F(AmbrelFlightTest, TheFlightsMoveWithTheirSidesScrollStep) {
+  struct Row {
+    uint8_t side;
+    int32_t step;
+  };
+  for (const Row row : {Row{0, 3 * kPx}, Row{1, -5 * kPx}}) {
+    SCOPED_TRACE(row.side);
+    Poke<int32_t>(Addr(sym::SideStepX) + 4 * row.side, row.step);
+    Poke<uint8_t>(record_ + 1, row.side);
+    Started();
+    curve_ok_ = false;
+    SetFlight(50 * kPx, 60 * kPx, 0, 10, 0, 1);
+    EXPECT_EQ(Curve(), 1u);
+    EXPECT_EQ(Peek<int32_t>(record_ + 8), 50 * kPx + row.step);
+    Started();
+    SetFlight(0, 100 * kPx, -32, 0, 0, 0);
+    EXPECT_EQ(Homing(), 1u);
+    EXPECT_EQ(Peek<int32_t>(record_ + 8), 70 * kPx + row.step);
+  }
+}
+
 TEST_F(AmbrelFlightTest, TheStartSpriteRunsTwoFramesThenHandsOff) {
   SetFlight(0, 0, 47, 10, 0, 1);
   direction_ = 100;  // direction entry 13: step 13, rotation 1
@@ -286,7 +313,7 @@ TEST_F(AmbrelFlightTest, TheHomingFlightStaysInsideItsBounds) {
     int32_t anchor_x, y;
     uint32_t result;
   };
-  // The radius is 0 (speed -32), so x is the anchor's x plus the kind's 2.0.
+  // The radius is 0 (speed -32), so x is the anchor's x plus the side's scroll step of 2.0.
   for (const Row row : {Row{-26 * kPx, 100 * kPx, 0}, Row{-26 * kPx + 1, 100 * kPx, 1}, Row{262 * kPx, 100 * kPx, 0},
                         Row{100 * kPx, 344 * kPx, 0}, Row{100 * kPx, 344 * kPx - 1, 1}, Row{100 * kPx, -24 * kPx, 0}}) {
     SCOPED_TRACE(row.anchor_x);

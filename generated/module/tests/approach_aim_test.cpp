@@ -12,12 +12,12 @@ namespace {
 constexpr int32_t kAimPixel = 0x10000;
 constexpr uint32_t kAimedAngle = 200;
 
-// A speed table whose entry k reads 100 + k, and a heading routine that
-// answers one angle and keeps what it was asked.
+// The module's distance speed table with entry k reading 100 + k, and a
+// heading routine that answers one angle and keeps what it was asked.
 class ApproachAimTest : public ModuleTest {
  protected:
   ApproachAimTest() {
-    for (uint32_t k = 0; k < 24; ++k) SetWord(sym::AimApproachSpeeds, 100 + k, k);
+    for (uint32_t k = 0; k < 24; ++k) SetWord(sym::DistanceSpeedTable, 100 + k, k);
     RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& c, uint8_t*) {
       aims_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5),
                        static_cast<uint32_t>(c.r6)});

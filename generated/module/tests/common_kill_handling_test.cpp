@@ -202,7 +202,7 @@ TEST_F(ShotDamageBurstTest, AFullRingStillThrowsAndWritesNoShard) {
 }
 
 TEST_F(ShotDamageBurstTest, FiresTheStylesBulletWhileTheNoFireWordAllows) {
-  SetWord(sym::BurstShotSpeedWord, 5);
+  SetWord(sym::BulletSpeedBias, 5);  // the game mode's speed bias that every bullet adds
   struct Case {
     int32_t style;
     uint32_t no_fire;

@@ -552,7 +552,7 @@ class BurstShotTaskTest : public CommonShotTaskTest {
     unit_ = Alloc(16384);
     Poke<uint32_t>(object_ + 2304, unit_);
     SetUnit(kUnitX, kUnitY);
-    SetWord(sym::BurstShotValueWord, 7);
+    SetWord(sym::EmitterShotSpeed, 7);  // the spawn speed level
     // A draw of 0..n gives n.
     RegisterRoutine(ThisImage(), sym::RandomInt, [](PPCContext&, uint8_t*) {});
   }

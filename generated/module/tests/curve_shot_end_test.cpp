@@ -40,10 +40,12 @@ class CurveShotEndTest : public ModuleTest {
       c.r3 = command;
     });
     RegisterRoutine(ThisImage(), sym::PushSoundCommandB);
-    Poke<uint16_t>(Addr(sym::CurveBurstSprites) + 2 * 2, kBurstBase);
+    // The burst and the hand-over read the stage objects' break tables: the
+    // break-up sprites by shot type and the break powers by level.
+    Poke<uint16_t>(Addr(sym::BreakSpriteBase) + 2 * 2, kBurstBase);
     for (uint32_t level = 0; level < 8; ++level) {
-      SetWord(sym::CurveBurstHandOvers, 100 + level, level);
-      SetWord(sym::CurveBurstListedHandOvers, 200 + level, level);
+      SetWord(sym::PatternBreakPowerA, 100 + level, level);
+      SetWord(sym::PatternMarkedPowerA, 200 + level, level);
     }
     SetWord(sym::RandomSeed, 0);
 

@@ -467,12 +467,12 @@ TEST_P(GaugedCoreLibraryTest, TheDefeatSignalsItsEventWhereTheLibraryHasIt) {
   const BuildDescriptor& build = *GetParam();
   struct Case {
     const char* name;
-    uint32_t enabled, level, defer;
+    uint32_t enabled, count, defer;  // count: the events the module keeps
     bool signalled, pending;
   };
   const Case cases[] = {
-      {"enabled at level 5", 1, 5, 0, true, false},
-      {"level 4", 1, 4, 0, false, false},
+      {"enabled with five events", 1, 5, 0, true, false},
+      {"four events: event 4 is not kept", 1, 4, 0, false, false},
       {"disabled", 0, 9, 0, false, false},
       {"deferred", 1, 5, 1, false, true},
   };
@@ -483,7 +483,7 @@ TEST_P(GaugedCoreLibraryTest, TheDefeatSignalsItsEventWhereTheLibraryHasIt) {
     Init();
     EXPECT_EQ(WorkWord(kGaugeMax), build.core_gauge_maximum_mode_2);
     SetWord(sym::OneShotEnabled, k.enabled);
-    SetWord(sym::EventLevelWord, k.level);
+    SetWord(sym::OneShotCount, k.count);
     SetWord(sym::OneShotKeys, k.defer, 2 * kCoreEvent);  // the event's hold word
     SetWord(sym::OneShotKeys, 0, 2 * kCoreEvent + 1);
     const size_t before = CallsOf(sym::SignalOneShotEvent).size();

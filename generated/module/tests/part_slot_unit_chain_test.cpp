@@ -15,7 +15,7 @@ using namespace part_slot;
 
 TEST_F(PartSlotUnitTest, APartBurstsAndTheBodyFallsThroughTheTaskManager) {
   SetWord(sym::OneShotEnabled, 1);
-  SetWord(sym::EventLevelWord, 8);
+  SetWord(sym::OneShotCount, 8);
   Init(1);
   ASSERT_NE(manager_, 0u);
   Poke<uint32_t>(object_ + 12, 0xC1A55);

@@ -304,7 +304,7 @@ TEST_P(PartSlotUnitBuildTest, DestroyedPartsLinkTheirDestroyerScoreAndBurst) {
 TEST_P(PartSlotUnitBuildTest, DefeatLinksTheKillerScoresAndEndsTheTasks) {
   // The one-shot table would take event 6.
   SetWord(sym::OneShotEnabled, 1);
-  SetWord(sym::EventLevelWord, 7);
+  SetWord(sym::OneShotCount, 7);
   SetWord(sym::OneShotKeys, 0, 12);
   Init();
   const uint32_t attacker = Attacker();

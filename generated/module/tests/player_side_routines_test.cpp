@@ -143,7 +143,8 @@ TEST_F(PlayerSideRoutinesTest, ResetPlayerRecord) {
   Poke<int32_t>(start + 28, 5000);
   Poke<int32_t>(start + 32, 6000);
   Poke<uint32_t>(start + 36, 0x77);
-  for (uint32_t m = 0; m < 3; ++m) Poke<int32_t>(Addr(sym::PlayModeTable) + 24 * m + 20, m == 1 ? 6 : 5);
+  // Word +20 of the course table's entry of each play mode.
+  for (uint32_t m = 0; m < 3; ++m) Poke<int32_t>(Addr(sym::CourseTable) + 24 * m + 20, m == 1 ? 6 : 5);
 
   const struct {
     int32_t state;
@@ -259,7 +260,7 @@ TEST_F(PlayerSideRoutinesTest, SpendAndTallyAndTheTallyClamp) {
       {2, 100, 5, 30, 100, 5},             // the mode stops it
   };
   for (const auto& k : cases) {
-    SetWord(sym::SideModeWords, k.mode);
+    SetWord(sym::GaugeModeWordA, k.mode);
     R().pickup_total = k.value;
     R().lifetime_pickups = k.tally;
     Call(sym::SpendAndTally, record_[0], k.amount);

@@ -173,8 +173,8 @@ class SelaNormalSideObjects : public SecondLayoutSideRoutines {
     side_ = objects_[0];
     contact_ = Alloc(28);
     std::fill_n(HostOf(Addr(sym::SideAutoSpecials)), 320, 0);
-    SetWord(sym::SideModeWords, 0, 0);
-    SetWord(sym::SideModeWords, 0, 1);
+    SetWord(sym::GaugeModeWordA, 0);
+    SetWord(sym::GaugeModeWordB, 0);
     for (CodeSymbol s : {sym::PushSoundCommand, sym::AdjustSlotGauge, sym::SpendSlotGauge, sym::TriggerSpecial}) {
       RegisterRoutine(ThisImage(), s);
     }
@@ -384,8 +384,8 @@ TEST_F(SelaNormalSideObjects, GrazingContactsNearAndFar) {
     Poke<int32_t>(objects_[0] + 300, k.rest);
     Poke<int32_t>(objects_[0] + 284, 0);
     Poke<uint32_t>(block_ + 84, k.mode);
-    SetWord(sym::SideModeWords, k.mode_word_a, 0);
-    SetWord(sym::SideModeWords, k.mode_word_b, 1);
+    SetWord(sym::GaugeModeWordA, k.mode_word_a);
+    SetWord(sym::GaugeModeWordB, k.mode_word_b);
     Poke<int32_t>(Gauge(1), k.other_gauge);
     Poke<uint32_t>(record_[0] + 852, 5);
     Contact(0x10);

@@ -93,8 +93,9 @@ class SlotStatusTest : public ModuleTest {
   std::vector<Drawn> drawn_;
 };
 
-// The player status display: its block, a layout per side, watched points
-// far off (full opacity) and the start request the first frame takes.
+// The player status display: its block, a layout per side (the player
+// panels' layout table), watched points far off (full opacity) and the
+// start request the first frame takes.
 class PlayerStatusTest : public SlotStatusTest {
  protected:
   PlayerStatusTest() {
@@ -106,7 +107,7 @@ class PlayerStatusTest : public SlotStatusTest {
       const int32_t words[] = {(side ? 200 : 4) * kPx, 10 * kPx, 20 * kPx, 30 * kPx, (side ? 220 : 8) * kPx,
                                300 * kPx};
       for (uint32_t k = 0; k < 6; ++k) Poke<int32_t>(layout_[side] + 4 * k, words[k]);
-      SetWord(sym::StatusLayoutTable, layout_[side], side);
+      SetWord(sym::PlayerPanelLayouts, layout_[side], side);
     }
     // Watched points far off: full opacity.
     for (uint32_t k = 0; k < 2; ++k) {

@@ -795,8 +795,10 @@ TEST_F(PlayerStatusTest, PickupTotalsFadeByTheNearerWatchedPoint) {
 }
 
 TEST_F(PlayerStatusTest, PickupTotalsAlignBySideAndBlink) {
-  SetWord(sym::StatusLayoutOffsets, kPx, 0);
-  SetWord(sym::StatusLayoutOffsets, kPx, 1);  // u = 2.0: 12 px sideways
+  // The side panel's slide and hide offsets: u = 2.0, 12 px sideways.
+  const gp<SidePanelState> panel(Game().side_panel());
+  panel->slide = kPx;
+  panel->hide = kPx;
   Block().total_x_offset = 3 * kPx;
   struct Case {
     uint32_t side;
@@ -831,8 +833,8 @@ TEST_F(PlayerStatusTest, TheContinuePathShowsTheCaptionAndTheOldCountdownDigit) 
   // The status extras' number digits are not given.
   ExpectKnownUnreached(sym::DrawPlayerStatusExtras);
   RecordView(1).continue_flag() = 1;
-  SetWord(sym::ContinuePeriodWord, 4);
-  SetWord(sym::ContinueCaptions, 0x1234, 1);
+  // A new press count starts a new continue period.
+  SetWord(sym::PressCount, 4);
   Game().continue_digit() = 3;
   Draw(1);
   const StatusSideRecord& s = Block().sides[1];
@@ -845,7 +847,7 @@ TEST_F(PlayerStatusTest, TheContinuePathShowsTheCaptionAndTheOldCountdownDigit) 
   EXPECT_EQ(caption[0].r[0], 152u);
   EXPECT_EQ(caption[0].r[1], 34u);
   EXPECT_EQ(caption[0].r[2], 248u);
-  EXPECT_EQ(caption[0].r[3], 0x1234u);
+  EXPECT_EQ(caption[0].r[3], Addr(sym::PanelSlotLabelB));
   const auto digit = CallsOf(sym::QueueFormattedText);
   ASSERT_EQ(digit.size(), 1u);
   EXPECT_EQ(digit[0].r[0], 232u);

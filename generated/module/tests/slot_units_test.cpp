@@ -154,13 +154,15 @@ class SlotUnitTest : public ModuleTest {
         const int8_t tag = static_cast<int8_t>(10 * table + type);
         for (int k = 0; k < 7; ++k) w.bytes[k] = static_cast<int8_t>(tag + k);
         for (int k = 0; k < 8; ++k) w.words[k] = 1000 * (table + 1) + 100 * type + k;
-        SetWord(sym::SlotUnitWeaponTables, WeaponAddress(table, type), 4 * table + type);
+        // The ship types' lookup tables: any other mode's after the level
+        // rows, then mode 1's and mode 2's.
+        SetWord(sym::SceneLookupTables, WeaponAddress(table, type), 4 * (table == 2 ? 1 : table + 2) + type);
       }
     }
     // Level rows: level L of type t holds (t, L, 9).
     const uint32_t rows = Alloc(4 * 3 * 8);
     for (uint32_t type = 0; type < 4; ++type) {
-      SetWord(sym::SlotUnitLevelTable, rows + 24 * type, type);
+      SetWord(sym::SceneLookupTables, rows + 24 * type, type);
       for (uint32_t level = 0; level < 8; ++level) {
         Poke<uint8_t>(rows + 24 * type + 3 * level, static_cast<uint8_t>(type));
         Poke<uint8_t>(rows + 24 * type + 3 * level + 1, static_cast<uint8_t>(level));

@@ -10,12 +10,12 @@ namespace orvane::module {
 namespace {
 
 // Each library's overlay block: its size, where the stage block's address,
-// the panel records and the continue dim level lie, and the side panel
-// block's size.
+// the panel records and the continue dim level lie, the side panel block's
+// size, and whether the set-up turns the status display's score glow off.
 struct OverlayLayout {
   std::string library;
   uint32_t size, stage_at, panels_at, continue_dim_at, side_size;
-  bool extra_word;
+  bool clears_glow;
 };
 const std::vector<OverlayLayout> kLayouts = {
     {"orvane_sela_ruzarera", 324, 44, 48, 4, 36, false},
@@ -46,7 +46,7 @@ TEST_P(OverlaySetUpTest, ClearsAndStartsTheThreeBlocksAndHandsTheEventItsRoutine
   std::memset(HostOf(Block()), 0xAA, 380);
   std::memset(HostOf(Addr(sym::SidePanelBlock)), 0xAA, l.side_size);
   std::memset(HostOf(Addr(sym::GaugeBlock)), 0xAA, 148);
-  SetWord(sym::StatusOverlayExtraWord, 0xAAAAAAAA);
+  SetWord(sym::StatusGlowEnable, 0xAAAAAAAA);
   const uint32_t stage = 0x884F67C8;
   Call(sym::InitStatusOverlay, kKey, stage);
 
@@ -88,9 +88,9 @@ TEST_P(OverlaySetUpTest, ClearsAndStartsTheThreeBlocksAndHandsTheEventItsRoutine
     const uint32_t expected = at == 16 ? 241u : at == 32 ? 2u : 0u;
     EXPECT_EQ(Peek<uint32_t>(gauge + at), expected) << at;
   }
-  if (l.extra_word) {
-    EXPECT_EQ(WordAt(sym::StatusOverlayExtraWord), 0u);
-  }
+  // The glow enable word that the first character's normal module's status
+  // display reads.
+  EXPECT_EQ(WordAt(sym::StatusGlowEnable), l.clears_glow ? 0u : 0xAAAAAAAAu);
 
   EXPECT_EQ(Peek<uint32_t>(node_ + 28), Block());
   EXPECT_EQ(Peek<uint32_t>(node_ + 20), Block());

@@ -39,7 +39,7 @@ class DefeatTest : public ModuleTest {
     // The one-shot table installed and holding every event, none deferred.
     SetWord(sym::OneShotEnabled, 1);
     SetWord(sym::OneShotCount, 64);
-    SetWord(sym::EventLevelWord, 64);
+    SetWord(sym::OneShotCount, 64);
   }
 
   void SetMode(uint32_t mode) { Poke<uint32_t>(game_block_ + 84, mode); }
