@@ -236,7 +236,7 @@ TEST_F(SelaNormalSideObjects, PickupsRaiseTheLevelAndPlayTheSideSound) {
   for (uint8_t level = 0; level < 8; ++level) {
     for (uint8_t b = 0; b < 3; ++b) Poke<uint8_t>(rows + 3 * level + b, static_cast<uint8_t>(20 * b + level));
   }
-  SetWord(sym::SlotUnitLevelTable, rows, 0);
+  SetWord(sym::SceneLookupTables, rows, 0);
   const struct {
     uint32_t kind, object;
     int32_t level;
