@@ -97,6 +97,14 @@ constexpr uint32_t kBonusScale = 100;
 constexpr uint32_t kKinds = 3;
 
 // Where a unit's work area keeps the words of its phase end.
+// A kind's score table: the unit's table of points by its score index,
+// the same tables the base module's ends of these units read (for unit A
+// three rows of one table).
+struct ScoreRow {
+  DataSymbol table;
+  uint32_t first_word;
+};
+
 struct PhaseEndLayout {
   uint32_t flags;                 // F: ended word, phase number, entry word
   uint32_t done[kKinds];          // per kind
@@ -107,7 +115,7 @@ struct PhaseEndLayout {
   uint32_t triples[kKinds];
   bool clears_marks;              // ClearMarksPostRequestB instead of its own request
   void (*request)(GuestContext&, uint32_t);
-  DataSymbol scores[kKinds];
+  ScoreRow scores[kKinds];
   CodeSymbol next_stage[kKinds];
 };
 
@@ -132,17 +140,21 @@ XRT_CHECK_OFFSET(KillRecordCredit, player, 8);
 const PhaseEndLayout kPhaseEndA{9892,  {9976, 9980, 9984},    {9940, 9944},  9836,
                                 {9888, 9852}, {9736, 0, 0},   {9988, 10008, 10028},
                                 false, &PostPhaseRequestA,
-                                {sym::LargeUnitAPhaseScores1, sym::LargeUnitAPhaseScores2, sym::LargeUnitAPhaseScores3},
+                                {{sym::Type1a10KillScores, 0},
+                                 {sym::Type1a10KillScores, 4},
+                                 {sym::Type1a10KillScores, 8}},
                                 {sym::LargeUnitAStageTwoTask, sym::LargeUnitAStageThreeTask, sym::LargeUnitAFinalStageTask}};
 const PhaseEndLayout kPhaseEndB{15356, {15440, 15444, 15448}, {15404, 15408}, 15300,
                                 {15352, 15316}, {15200, 0, 0}, {15452, 15472, 15492},
                                 false, &PostPhaseRequestB,
-                                {sym::LargeUnitBPhaseScores1, sym::LargeUnitBPhaseScores2, sym::LargeUnitBPhaseScores3},
+                                {{sym::UnitCPhaseScores1, 0}, {sym::UnitCPhaseScores2, 0}, {sym::UnitCPhaseScores3, 0}},
                                 {sym::LargeUnitBStageTwoTask, sym::LargeUnitBStageThreeTask, sym::LargeUnitBFinalStageTask}};
 const PhaseEndLayout kPhaseEndC{15596, {15684, 15688, 15692}, {15648, 15652}, 15252,
                                 {15592, 15268}, {15152, 15296, 15440}, {15696, 15716, 15736},
                                 true, nullptr,
-                                {sym::LargeUnitCPhaseScores1, sym::LargeUnitCPhaseScores2, sym::LargeUnitCPhaseScores3},
+                                {{sym::TriBlockCoreScores1, 0},
+                                 {sym::TriBlockCoreScores2, 0},
+                                 {sym::TriBlockCoreScores3, 0}},
                                 {sym::LargeUnitCStageTwoTask, sym::LargeUnitCStageThreeTask, sym::LargeUnitCFinalStageTask}};
 
 be<uint32_t>& WorkWord(uint32_t work, uint32_t offset) { return *gp<be<uint32_t>>(work + offset); }
@@ -157,7 +169,9 @@ void EndUnitPhase(GuestContext& c, const PhaseEndLayout& l, uint32_t kind, uint3
 
   const gp<PhaseUnitWork> unit(work);
   const uint32_t index = unit->score_index.get();
-  uint32_t points = gp<be<uint32_t>>(AddWrap(c.Address(l.scores[k]), MulWrap(index, 4u)))->get();
+  const ScoreRow& row = l.scores[k];
+  const uint32_t entry = AddWrap(row.first_word, index);
+  uint32_t points = gp<be<uint32_t>>(AddWrap(c.Address(row.table), MulWrap(entry, 4u)))->get();
   if (GameBlock::Current(c)->mode.get() != kCreditMode) {
     const uint32_t player = gp<KillRecordCredit>(kill)->player.get();
     if (player != 0) {

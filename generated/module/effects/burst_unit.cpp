@@ -15,7 +15,6 @@
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/math/random_angles.h"
-#include "generated/module/players/vostik_player_units.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -358,26 +357,30 @@ void DrainGaugeAndTally(PlayerBlock p, bool tally_mode) {
 // The player whose word +12 the end of a burst clears: the one its number
 // names in the unit's game block, or, where the library says so, the
 // burst's own player record.
-PlayerBlock EndedBurstPlayer(const GameBlock& block, gp<BurstRecord> r, bool by_record) {
-  return by_record ? BurstPlayer(r) : block.player(static_cast<uint32_t>(r->player.get()));
-}
-
 void EndBurstRecord(GuestContext& c, gp<BurstRecord> r, bool by_record) {
   // With the release queue full the entry stays registered but is switched
   // off at once, so that the finished burst takes no more contacts.
   if (const gp<HitEntry> entry(r->hit_entry); entry) RetireHitEntry(c, entry);
   const GameBlock block = BurstGameBlock(c);
-  // The word that holds new effects back while the burst runs.
-  EndedBurstPlayer(block, r, by_record)->end_signal = 0;
+  // The word that holds new effects back while the burst runs. The player
+  // number comes from the burst's starter: only players 0 and 1 have a
+  // record to clear.
+  constexpr uint32_t kRecordedPlayers = 2;
+  const uint32_t number = static_cast<uint32_t>(r->player.get());
+  if (by_record) {
+    BurstPlayer(r)->end_signal = 0;
+  } else if (number < kRecordedPlayers) {
+    block.player(number)->end_signal = 0;
+  }
   block.burst_end_word() = kBurstEndValue;
   be<uint32_t>& running = Word(c, sym::BurstActiveCount);
   running = running.get() - 1;
 }
 
 // How the frame reaches the mode routines and the particle step: the unit's
-// own frame calls their bodies; the first character's normal module's
-// frame, a routine of the module core built apart from the unit, calls them
-// through their symbols.
+// own frame calls their bodies; the first and fourth characters' frames,
+// routines of the module core built apart from the unit, call them through
+// their symbols.
 enum class BurstCalls : uint8_t { kBodies, kSymbols };
 
 void RunBurstMode(GuestContext& c, gp<BurstRecord> r, BurstCalls calls) {
@@ -427,6 +430,11 @@ void StepBurstRecords(GuestContext& c, Drain drain, BurstCalls calls, bool end_b
 }
 
 void UpdateBursts(GuestContext& c) { StepBurstRecords(c, DrainBurstItemWords, BurstCalls::kBodies, false); }
+
+// The fourth character's modules run their two player units on these
+// records and blocks, with the mode routines and the particle step called
+// as the module core's routines.
+void StepPlayerUnits(GuestContext& c) { StepBurstRecords(c, DrainBurstItemWords, BurstCalls::kSymbols, false); }
 
 // The first character's normal module drains the gauge and the tally, by
 // the mode word B read once before the records, and its end clears the

@@ -2,7 +2,8 @@
 // its parent or on a player's request, drifts with the scroll, leaves play
 // once it is well off screen, wakes after its start delay, and on two
 // frames out of every 32 fires a pair of bullets out of its sides. Every
-// gunner still in play raises the module's presence total by 100 a frame.
+// gunner still in play raises the frame's load counter by 100 a frame, as
+// the base module's frame of the unit does.
 
 #include "generated/module/enemies/batch1_drifting_gunner.h"
 
@@ -11,6 +12,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -100,8 +102,8 @@ void Batch1EnemyIUpdate(GuestContext& c, gp<ObjectRecord> object) {
     w->frame_countdown = w->frame_reload.get();
   }
 
-  be<uint32_t>& total = Word(c, sym::Batch1EnemyIPresenceTotal);
-  total = total.get() + kPresencePerFrame;
+  be<uint32_t>& load = Word(c, sym::FrameTallies, kObjectLoadTally);
+  load = load.get() + kPresencePerFrame;
 }
 
 }  // namespace orvane::module

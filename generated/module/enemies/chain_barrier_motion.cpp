@@ -11,6 +11,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -27,6 +28,8 @@ constexpr int32_t kSoftChainLine = 64 * kUnit;
 // With the state byte clear, mode 1's links fire only this low.
 constexpr int32_t kLowestChainShot = 160 * kUnit;
 
+// Mode 1 adds this to the frame's load counter (counter A of the frame
+// slowdown estimate, which other units add to and the frame wait clears).
 constexpr uint32_t kMirrorAccumulatorStep = 300;
 
 constexpr uint32_t kChainShotKind = 25;
@@ -270,7 +273,7 @@ void AimedMotion(GuestContext& c, gp<ObjectRecord> object) {
 template <bool kStateRules>
 void MirrorMotion(GuestContext& c, gp<ObjectRecord> object) {
   const gp<ChainBarrierWork> w(object->work_address);
-  be<uint32_t>& accumulator = Word(c, sym::AccumulatorWord);
+  be<uint32_t>& accumulator = Word(c, sym::FrameTallies, kObjectLoadTally);
   accumulator = accumulator.get() + kMirrorAccumulatorStep;
   if (w->state == kBarrierSpreading) {
     RunToEdges(c, w, false);

@@ -56,11 +56,10 @@ constexpr int32_t kEntryWords[2] = {0x1F40000, 16};
 constexpr int32_t kHeldValue = 512;
 constexpr uint32_t kLowBlinkBits = 0xE;  // bits 1 to 3 of the frame counter
 constexpr uint32_t kPhaseThreeEvent = 59;
-constexpr int32_t kEventSeconds = 60;
+// The phase-3 event is raised only while the one-shot events are enabled
+// and the host's event count reaches past it.
+constexpr int32_t kPhaseThreeEventCount = 60;
 constexpr uint32_t kCancelValue = 176;
-
-// The phase-3 event's module words.
-enum EventWord : uint32_t { kCountWord, kSecondCount, kEventBlock, kEventCompanion };
 
 gp<ObjectRecord> Object(gp<PhaseUnitWork> w) { return gp<ObjectRecord>(w->object.get()); }
 
@@ -148,10 +147,11 @@ void ReachUnitPhase(GuestContext& c, int32_t phase, gp<PhaseUnitWork> w) {
   ClearPhaseUnitItems(c, Object(w), Request(w, 3));
   c.Call(sym::AllocTaskMemoryForEntry);
   RestartTasks(c, w, sym::StartCompositeMainTask);
-  if (static_cast<int32_t>(Word(c, sym::PhaseThreeEventWords, kCountWord).get()) > 0 &&
-      static_cast<int32_t>(Word(c, sym::PhaseThreeEventWords, kSecondCount).get()) >= kEventSeconds) {
-    if (Word(c, sym::PhaseThreeEventWords, kEventBlock).get() != 0) {
-      Word(c, sym::PhaseThreeEventWords, kEventCompanion) = 1;
+  // The event's hold word defers it: its pending word then keeps it.
+  if (static_cast<int32_t>(Word(c, sym::OneShotEnabled).get()) > 0 &&
+      static_cast<int32_t>(Word(c, sym::OneShotCount).get()) >= kPhaseThreeEventCount) {
+    if (Word(c, sym::OneShotKeys, 2 * kPhaseThreeEvent).get() != 0) {
+      Word(c, sym::OneShotKeys, 2 * kPhaseThreeEvent + 1) = 1;
     } else {
       c.Call(sym::SignalOneShotEvent, kPhaseThreeEvent);
     }

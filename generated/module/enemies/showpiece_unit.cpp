@@ -48,56 +48,37 @@ be<int32_t>& OverlayRestoreWordB(const GuestContext& c) { return PlayerBlockWord
 be<int32_t>& ShowpieceDoneFlag(const GuestContext& c) { return PlayerBlockWord(c, 128); }
 be<int32_t>& HostRequestHold(const GuestContext& c) { return PlayerBlockWord(c, 312); }
 
-// ---- OrbitTable ----
-be<int32_t>& Orbit(const GuestContext& c, uint32_t offset) {
-  return *gp<be<int32_t>>(c.Address(sym::OrbitTable) + offset);
-}
+// ---- The stage layers the sequence moves ----
+StageControlBlock& Layers(const GuestContext& c) { return *c.Data<StageControlBlock>(sym::StageControlBlock); }
 
-// The orbit words the activation rewrites: the first ring at the old
-// radius, the second and third 4 further out, and the three offset pairs of
-// the record the table points to (word +32; none is written without one).
-void SetUpOrbits(GuestContext& c) {
-  const uint32_t a = static_cast<uint32_t>(Orbit(c, 584).get()) & kAngleMask;
-  const int32_t r = Orbit(c, 588);
+// The activation turns the first three stage layers along the third
+// layer's direction: the first at the third's old speed, the second and
+// third 4 faster, each with its scroll step pair in the stage flow record;
+// it places the first layer and sets the first two layers' second channel.
+void TurnLayers(GuestContext& c) {
+  StageControlBlock& control = Layers(c);
+  const uint32_t a = control.layers[2].direction.get() & kAngleMask;
+  const int32_t r = control.layers[2].speed;
   const int32_t s = Sine(c, a), co = Sine(c, a + 128);
-  const uint32_t record = static_cast<uint32_t>(Orbit(c, 32).get());
-  auto pair = [&](uint32_t offset, int32_t radius) {
-    if (record == 0) return;
-    *gp<be<int32_t>>(record + offset) = MulWrap(radius, s);
-    *gp<be<int32_t>>(record + offset + 4) = SubWrap(0, MulWrap(radius, co));
-  };
-  Orbit(c, 188) = 0x11900000;
-  Orbit(c, 160) = static_cast<int32_t>(a);
-  Orbit(c, 164) = r;
-  Orbit(c, 168) = MulWrap(r, s);
-  Orbit(c, 172) = MulWrap(r, co);
-  Orbit(c, 176) = 0;
-  Orbit(c, 180) = 0;
-  Orbit(c, 184) = 0;
-  pair(236, r);
   const int32_t r2 = AddWrap(r, 4);
-  Orbit(c, 372) = static_cast<int32_t>(a);
-  Orbit(c, 376) = r2;
-  Orbit(c, 380) = MulWrap(r2, s);
-  Orbit(c, 384) = MulWrap(r2, co);
-  pair(244, r2);
-  Orbit(c, 584) = static_cast<int32_t>(a);
-  Orbit(c, 588) = r2;
-  Orbit(c, 592) = MulWrap(r2, s);
-  Orbit(c, 596) = MulWrap(r2, co);
-  pair(252, r2);
-  Orbit(c, 144) = 0x01400000;
-  Orbit(c, 324) = 1;
-  Orbit(c, 356) = 0x01400000;
-  Orbit(c, 112) = 1;
-  Orbit(c, 128) = 0x15300000;
-  Orbit(c, 340) = 0x15300000;
-  Orbit(c, 64) = 1;
+  control.layers[0].y = 0x11900000;
+  SetLayerPolarMotion(c, 0, static_cast<int32_t>(a), r, MulWrap(r, s), MulWrap(r, co));
+  control.layers[0].words_112[0] = 0;
+  control.layers[0].words_112[1] = 0;
+  control.layers[0].x = 0;
+  SetLayerPolarMotion(c, 1, static_cast<int32_t>(a), r2, MulWrap(r2, s), MulWrap(r2, co));
+  SetLayerPolarMotion(c, 2, static_cast<int32_t>(a), r2, MulWrap(r2, s), MulWrap(r2, co));
+  for (uint32_t k = 0; k < 2; ++k) {
+    control.layers[k].channel_enable[1] = 1;
+    control.layers[k].channel_first[1] = 0x15300000;
+    control.layers[k].channel_second[1] = 0x01400000;
+  }
+  control.layers[0].display_mode = 1;
 }
 
-// The overlay's four orbit flags.
-void SetOrbitFlags(const GuestContext& c, int32_t value) {
-  for (uint32_t offset : {256u, 468u, 680u, 892u}) Orbit(c, offset) = value;
+// The overlay's hold of the four layers' distance.
+void HoldLayers(const GuestContext& c, uint32_t value) {
+  for (StageLayer& layer : Layers(c).layers) layer.end_flag = value;
 }
 
 // Starts a child of `type` in the first free object record, as the object
@@ -120,7 +101,7 @@ gp<ObjectRecord> StartChild(GuestContext& c, uint32_t type, int32_t x) {
 }
 
 void Activate(GuestContext& c, gp<ShowpieceWorkArea> w) {
-  SetUpOrbits(c);
+  TurnLayers(c);
 
   // The two side objects stand 56 pixels in from the player block's offset.
   StartChild(c, 47, 0);
@@ -183,7 +164,7 @@ void EndOverlay(GuestContext& c, gp<ShowpieceWorkArea> w) {
   for (uint32_t ring = 0; ring < 4; ++ring) {
     for (uint32_t j = 0; j < 4; ++j) Spark(c, w, 62 + ring + 128 * j, 48 - 2 * static_cast<int32_t>(ring), true);
   }
-  SetOrbitFlags(c, 0);
+  HoldLayers(c, 0);
   OverlayRestoreWordA(c) = 128;
   OverlayRestoreWordB(c) = 0;
   ShowpieceDoneFlag(c) = 1;
@@ -212,11 +193,9 @@ void StartOverlay(GuestContext& c, gp<ShowpieceWorkArea> w) {
   w->overlay = 1;
   w->state = kOverlay;
   w->countdown = 0;
-  Orbit(c, 892) = 1;
-  Orbit(c, 36) = 0;
-  Orbit(c, 256) = 1;
-  Orbit(c, 468) = 1;
-  Orbit(c, 680) = 1;
+  Layers(c).layers[3].end_flag = 1;
+  Layers(c).toggle_flag = 0;
+  for (uint32_t k = 0; k < 3; ++k) Layers(c).layers[k].end_flag = 1;
   ShowpieceItemFill fill;
   fill.kind = kShowpieceProcession;
   fill.counter = 1;

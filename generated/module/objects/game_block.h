@@ -481,8 +481,9 @@ class GameBlock {
   // Non-zero: the full-screen sequence runs without its content.
   be<uint32_t>& screen_skip() const { return At<uint32_t>(Build().screen_content_skip); }
   // The stage flow's scroll step of layer k: x, then y negated.
-  be<int32_t>& scroll_x(uint32_t layer) const { return At(Late(240 + 8 * layer)); }
-  be<int32_t>& scroll_y(uint32_t layer) const { return At(Late(244 + 8 * layer)); }
+  be<int32_t>& scroll_x(uint32_t layer) const { return At(ScrollStepOffset(layer)); }
+  be<int32_t>& scroll_y(uint32_t layer) const { return At(ScrollStepOffset(layer) + 4); }
+  static uint32_t ScrollStepOffset(uint32_t layer) { return Late(240 + 8 * layer); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
   // How far the stage has advanced: the emitters schedule their stages by it.
   be<int32_t>& progress_word() const { return At(Late(184)); }

@@ -390,7 +390,9 @@ void StartBurst(GuestContext& c, ScoringPhaseRecord& r) {
   effect.number = kBurstEffectLayer;
   effect.extra = kBurstEffectExtra;
   c.Call<uint32_t>(sym::AllocEffectEntry64, kBurstEffectKind, kBurstEffectLayer, heading, 0u);
-  be<uint32_t>& throttle = Word(c, sym::BurstSoundThrottle);
+  // The burst sound's gate is the one of the scene bursts, which the sound
+  // ring's steps count back to 0.
+  be<uint32_t>& throttle = Word(c, sym::SoundRepeatGuardA);
   if (throttle.get() == 0) {
     throttle = kBurstSoundHold;
     c.Call(sym::PushSoundCommandB, static_cast<uint32_t>(r.kind) + 3, 80u, 24u, 17u);

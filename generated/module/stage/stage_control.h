@@ -159,6 +159,13 @@ XRT_CHECK_OFFSET(StageFlowRecord, word_1896, 1896);
 // motion does.
 void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase);
 
+// Sets layer k's motion (its direction, speed and the per-frame steps they
+// give, as a composite enemy's task or the showpiece hands them) and writes
+// the steps into the stage flow's scroll step pair of the layer: x, then y
+// negated.
+void SetLayerPolarMotion(GuestContext& c, uint32_t layer, int32_t direction, int32_t speed, int32_t step_x,
+                         int32_t step_y);
+
 // Stops a layer (and takes it off the draw when `clear_mode` is set); a
 // layer of a segment hands the stop to the stage flow's step pair.
 void StopStageLayer(StageLayer& layer, bool clear_mode);

@@ -8,6 +8,7 @@
 
 #include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
 
@@ -208,6 +209,24 @@ void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase) {
   StageScrollStep& scroll = gp<StageFlowRecord>(control.flow.get())->scroll[layer];
   scroll.x = MulWrap(Sine(c, d), m);
   scroll.y = SubWrap(0, MulWrap(Sine(c, d + 128), m));
+}
+
+void SetLayerPolarMotion(GuestContext& c, uint32_t layer, int32_t direction, int32_t speed, int32_t step_x,
+                         int32_t step_y) {
+  StageControlBlock& control = *c.Data<StageControlBlock>(sym::StageControlBlock);
+  StageLayer& record = control.layers[layer];
+  record.direction = static_cast<uint32_t>(direction);
+  record.speed = speed;
+  record.step_x = step_x;
+  record.step_y = step_y;
+
+  // The flow record's address is module data that the game sets: none, or
+  // one whose pair doesn't lie in the module image, takes no pair.
+  const uint32_t flow = control.flow.get();
+  const uint64_t pair = uint64_t{flow} + GameBlock::ScrollStepOffset(layer);
+  if (flow == 0 || pair > UINT32_MAX || !c.image.Holds(static_cast<uint32_t>(pair), sizeof(StageScrollStep))) return;
+  GameBlock(flow).scroll_x(layer) = step_x;
+  GameBlock(flow).scroll_y(layer) = SubWrap(0, step_y);
 }
 
 // --- the spawner ------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/tasks/layer_offsets.h"
+#include "generated/module/stage/stage_control.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -118,26 +118,26 @@ constexpr int32_t kPictureDelay = 20;
 constexpr int32_t kEndDelay = 12;
 constexpr uint32_t kPictureAwake = 1;
 
-// The burst's layer offset: radius 80 at angle 256, its products with the
-// table's values there (0 and 80 x -1/16), and the words after them.
+// The bursts turn the first stage layer: speed 80 at direction 256, its
+// steps there (0 and 80 x -1/16), the layer's two cleared words, its x 0
+// and its y.
 constexpr uint32_t kBurstAngle = 256;
 constexpr int32_t kBurstRadius = 80;
 constexpr int32_t kBurstCos = static_cast<int32_t>(0xFFFB0000);
-constexpr uint32_t kBurstWord28 = 0x0A000000;
-// The record the bursts' scene sets, the first of the block's.
+constexpr int32_t kBurstLayerY = 0x0A000000;
 constexpr uint32_t kBurstOffsetRecord = 0;
 
 // The bursts' centre, and their layers above the owner's.
 constexpr int32_t kBurstX = 0x00780000, kBurstY = 0x00C00000;
 constexpr int32_t kBurstLayerB = 5, kBurstLayerA = 4;
 
-void SetBurstOffset(const GuestContext& c) {
-  SetLayerOffset(c, kBurstOffsetRecord, kBurstAngle, kBurstRadius, 0, kBurstCos);
-  LayerOffsetRecord& r = LayerOffsets(c)->records[kBurstOffsetRecord];
-  r.word_16 = 0;
-  r.word_20 = 0;
-  r.word_24 = 0;
-  r.word_28 = kBurstWord28;
+void SetBurstOffset(GuestContext& c) {
+  SetLayerPolarMotion(c, kBurstOffsetRecord, kBurstAngle, kBurstRadius, 0, kBurstCos);
+  StageLayer& layer = c.Data<StageControlBlock>(sym::StageControlBlock)->layers[kBurstOffsetRecord];
+  layer.words_112[0] = 0;
+  layer.words_112[1] = 0;
+  layer.x = 0;
+  layer.y = kBurstLayerY;
 }
 
 void FireTableBursts(GuestContext& c, gp<G2AWorkArea> work, int32_t d) {

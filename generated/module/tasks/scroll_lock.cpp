@@ -2,23 +2,23 @@
 // layer radius ramp after it. The lock places the enemy and holds it still
 // against the playfield's drift, asks the main image for one request, waits
 // for the stage to pass a mark, then runs two call sequences while the
-// layers' offset radii shrink; when the second sequence has ended it starts
-// the ramp, which puts the three layer offsets straight along the cosine
-// and grows their radius from 1 to 23.
+// speeds of three stage layers shrink; when the second sequence has ended it
+// starts the ramp, which turns those layers straight along the cosine and
+// grows their speed from 1 to 23.
 //
 // Sections: [lock] [ramp]
 #include "generated/module/enemies/tinted_unit_a.h"
 #include "generated/module/input/play_words.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/tasks/layer_offsets.h"
+#include "generated/module/stage/stage_control.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module::scroll_lock {
 namespace {
 
-// The three layer offsets these tasks move, in the layer offset block.
+// The three stage layers whose motion these tasks set.
 constexpr uint32_t kFirstLayerOffset = 1;
 constexpr uint32_t kLayerOffsetCount = 3;
 
@@ -67,7 +67,7 @@ constexpr int32_t kSequenceWait = 32;
 constexpr int32_t kDecayPeriod = 48;
 constexpr int32_t kFirstDecay = 52;
 constexpr int32_t kDecaySlowdown = 4;
-// The middle one of the three records gates the decay; they shrink in this
+// The middle one of the three layers gates the decay; they shrink in this
 // order.
 constexpr uint32_t kDecayGate = kFirstLayerOffset + 1;
 constexpr uint32_t kDecayOrder[] = {kFirstLayerOffset, kFirstLayerOffset + 2, kFirstLayerOffset + 1};
@@ -109,22 +109,22 @@ void Wait(GuestContext& c, gp<ScrollLockBlock> b) {
   }
 }
 
-// A radius that reaches 0 stays there.
+// A speed that reaches 0 stays there.
 void DecayRadii(GuestContext& c, gp<ScrollLockBlock> b) {
-  const LayerOffsetBlock& block = *LayerOffsets(c);
-  if (block.records[kDecayGate].polar_radius.get() <= 0) return;
+  const StageControlBlock& control = *c.Data<StageControlBlock>(sym::StageControlBlock);
+  if (control.layers[kDecayGate].speed.get() <= 0) return;
   const int32_t countdown = SubWrap(b->decay_countdown.get(), 1);
   b->decay_countdown = countdown;
   if (countdown >= 0) return;
   b->decay_countdown = b->decay_period.get();
   for (uint32_t index : kDecayOrder) {
-    const LayerOffsetRecord& record = block.records[index];
-    const int32_t radius = record.polar_radius.get();
-    if (radius <= 0) continue;
-    const int32_t shrunk = radius - 1;
-    const int32_t angle = record.polar_angle.get() & static_cast<int32_t>(kAngleMask);
+    const StageLayer& layer = control.layers[index];
+    const int32_t speed = layer.speed.get();
+    if (speed <= 0) continue;
+    const int32_t shrunk = speed - 1;
+    const int32_t angle = static_cast<int32_t>(layer.direction.get() & kAngleMask);
     const uint32_t a = static_cast<uint32_t>(angle);
-    SetLayerOffset(c, index, angle, shrunk, MulWrap(shrunk, Sine(c, a)), MulWrap(shrunk, Sine(c, a + 128)));
+    SetLayerPolarMotion(c, index, angle, shrunk, MulWrap(shrunk, Sine(c, a)), MulWrap(shrunk, Sine(c, a + 128)));
   }
 }
 
@@ -211,7 +211,7 @@ uint32_t LayerRadiusRampWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
     const int32_t radius = b->ramp_radius.get();
     for (uint32_t k = 0; k < kLayerOffsetCount; ++k) {
-      SetLayerOffset(c, kFirstLayerOffset + k, 0, radius, 0, MulWrap(radius, kCosineOne));
+      SetLayerPolarMotion(c, kFirstLayerOffset + k, 0, radius, 0, MulWrap(radius, kCosineOne));
     }
 
     const int32_t countdown = SubWrap(b->ramp_countdown.get(), 1);

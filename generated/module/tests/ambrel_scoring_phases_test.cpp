@@ -91,7 +91,7 @@ class AmbrelBurstPhaseTest : public ModuleTest {
     for (uint32_t s = 0; s < 4; ++s) Poke<uint16_t>(Addr(sym::AmbrelBurstSpriteBases) + 2 * s, 700 + 20 * s);
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     SetWord(sym::RandomSeed, kSeed);
-    SetWord(sym::BurstSoundThrottle, 0);
+    SetWord(sym::SoundRepeatGuardA, 0);
     record_ = Alloc(160);
     owner_ = Alloc(64);
     linked_ = Alloc(64);
@@ -173,7 +173,7 @@ TEST_F(AmbrelBurstPhaseTest, TheFirstCallSetsUpTheFlightEffectAndSound) {
   EXPECT_EQ(e.extra, 64u);
   ASSERT_EQ(sounds_.size(), 1u);
   EXPECT_EQ(sounds_[0], (std::vector<uint32_t>{5, 80, 24, 17}));
-  EXPECT_EQ(WordAt(sym::BurstSoundThrottle), 3u);
+  EXPECT_EQ(WordAt(sym::SoundRepeatGuardA), 3u);
   // The object has moved one step and is drawn at its new place.
   ASSERT_EQ(sprites_.size(), 1u);
   EXPECT_EQ(sprites_[0].id, 720u);
@@ -197,22 +197,28 @@ TEST_F(AmbrelBurstPhaseTest, TheBurstLastsEightCallsAndSetsUpOnce) {
   EXPECT_EQ(Peek<int32_t>(record_ + 8), (100 << 16) + 8 * step_x);
 }
 
+// The throttle is the sound gate that every step of the sound ring counts
+// down: three steps after a burst sound the next burst sounds again.
 TEST_F(AmbrelBurstPhaseTest, SpeedsDivideTowardZeroAndTheThrottleHoldsTheSound) {
   struct Row {
     int32_t speed, third;
-    uint32_t throttle;
+    uint32_t throttle, ring_steps;
     size_t sounds;
+    uint32_t throttle_after;
   };
-  for (const Row row : {Row{5, 1, 0, 1}, Row{-5, -1, 0, 1}, Row{300, 100, 2, 0}}) {
+  for (const Row row : {Row{5, 1, 0, 0, 1, 3}, Row{-5, -1, 0, 0, 1, 3}, Row{300, 100, 2, 0, 0, 2},
+                        Row{300, 100, 3, 2, 0, 1}, Row{300, 100, 3, 3, 1, 3}}) {
     SCOPED_TRACE(row.speed);
+    SCOPED_TRACE(row.ring_steps);
     sounds_.clear();
     Poke<uint8_t>(record_ + 2, 0);
     Poke<int32_t>(record_ + 68, row.speed);
-    SetWord(sym::BurstSoundThrottle, row.throttle);
+    SetWord(sym::SoundRepeatGuardA, row.throttle);
+    for (uint32_t i = 0; i < row.ring_steps; ++i) Call(sym::SoundRingStep);
     Burst();
     EXPECT_EQ(Peek<int32_t>(record_ + 68), row.third);
     EXPECT_EQ(sounds_.size(), row.sounds);
-    EXPECT_EQ(WordAt(sym::BurstSoundThrottle), row.throttle != 0 ? row.throttle : 3u);
+    EXPECT_EQ(WordAt(sym::SoundRepeatGuardA), row.throttle_after);
   }
 }
 

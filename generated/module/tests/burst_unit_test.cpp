@@ -460,10 +460,8 @@ TEST_P(BurstUnitByLibraryTest, TheLibrariesRecordsAndItemDrain) {
   Start(2, 0, 0, 0, 1);
   EXPECT_EQ(Peek<uint32_t>(BoxOf(hit_entries.back()).address() + 100), unit.box_player_word ? 1u : 0u);
 
-  // The fourth character's frame steps its player units, not these records
-  // (its own test covers it).
-  if (GetParam()->burst_update == BurstUpdateVersion::kPlayerUnits) return;
-
+  // Every library's frame steps these records, the fourth character's as its
+  // player units.
   if (!gauge_form) {
     Block()->mode = 1;
     Player(1).item_value() = 9;

@@ -102,14 +102,16 @@ TEST_F(BarrierMotionTest, OneEndPieceRisesWhileTheOtherStillRuns) {
   EXPECT_EQ(W(kState), 1);
 }
 
+// Mode 1's 300 a frame goes to counter A of the frame tallies, the load
+// counter that the frame slowdown estimate reads.
 TEST_F(BarrierMotionTest, AnEndPieceThatNeverArrivesKeepsTheBarrierWhileMode1Accumulates) {
   MakeBarrier(1);
   SetChildWord(kRunDirection, 0);  // straight down: never at an edge
-  SetWord(sym::AccumulatorWord, 1000);
+  SetWord(sym::FrameTallies, 1000, kObjectLoadTally);
   Frames(400);
   EXPECT_FALSE(Enlisted());
   EXPECT_EQ(W(kRise), 0);
-  EXPECT_EQ(WordAt(sym::AccumulatorWord), 1000u + 400 * 300);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kObjectLoadTally), 1000u + 400 * 300);
 }
 
 TEST_F(BarrierMotionTest, Mode0FiresEightAimedVolleysEveryThirdFrameWhileSpreading) {

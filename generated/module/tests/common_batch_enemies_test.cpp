@@ -213,14 +213,14 @@ TEST_F(DriftingGunnerTest, NoFireWordAndFullPoolDropOnlyTheBullets) {
     shots_.clear();
     SetWord(sym::NoFireTimer, row.no_fire);
     pool_full_ = row.pool_full;
-    SetWord(sym::Batch1EnemyIPresenceTotal, 0);
+    SetWord(sym::FrameTallies, 0, kObjectLoadTally);
     W()->frame_countdown = 0;
     W()->frame = 3;
     RunFrames(sym::Batch1EnemyIUpdate, 1);
     EXPECT_EQ(shots_.size(), row.requests);
     for (const Shot& s : shots_) EXPECT_FALSE(s.taken);
     EXPECT_EQ(W()->frame.get(), 4);
-    EXPECT_EQ(WordAt(sym::Batch1EnemyIPresenceTotal), 100u);
+    EXPECT_EQ(WordAt(sym::FrameTallies, kObjectLoadTally), 100u);
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(DriftingGunnerTest, StartDelayAnimationAndPresenceTotal) {
   W()->start_delay = 2;
   W()->frame_countdown = 1;
   W()->frame_reload = 2;
-  SetWord(sym::Batch1EnemyIPresenceTotal, 50);
+  SetWord(sym::FrameTallies, 50, kObjectLoadTally);
   std::vector<uint32_t> enabled;
   std::vector<int32_t> frames;
   RunFrames(sym::Batch1EnemyIUpdate, 6, [&](int f) {
@@ -245,7 +245,7 @@ TEST_F(DriftingGunnerTest, StartDelayAnimationAndPresenceTotal) {
   EXPECT_EQ(enabled, (std::vector<uint32_t>{kInitEnabled, 1, 1, 1, 1, 1}));
   EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 1, 1, 2, 2}));
   EXPECT_EQ(W()->start_delay.get(), 0);
-  EXPECT_EQ(WordAt(sym::Batch1EnemyIPresenceTotal), 650u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kObjectLoadTally), 650u);
 }
 
 TEST_F(DriftingGunnerTest, ZeroStartDelayLeavesTheEntryAsTheInitLeftIt) {
@@ -280,7 +280,7 @@ TEST_F(DriftingGunnerTest, LeavesPlayWellOffScreenAndDoesNothingElseThatFrame) {
     W()->start_delay = 1;
     Poke<uint32_t>(entry_ + offsetof(HitEntry, enabled), kInitEnabled);
     SetWord(sym::StageFrameCounter, 0);
-    SetWord(sym::Batch1EnemyIPresenceTotal, 0);
+    SetWord(sym::FrameTallies, 0, kObjectLoadTally);
     RunFrames(sym::Batch1EnemyIUpdate, 1);
     EXPECT_EQ(!enlisted_.empty(), row.leaves);
     if (row.leaves) {
@@ -289,7 +289,7 @@ TEST_F(DriftingGunnerTest, LeavesPlayWellOffScreenAndDoesNothingElseThatFrame) {
       EXPECT_TRUE(shots_.empty());
       EXPECT_EQ(W()->frame.get(), 0);
       EXPECT_EQ(W()->start_delay.get(), 1);
-      EXPECT_EQ(WordAt(sym::Batch1EnemyIPresenceTotal), 0u);
+      EXPECT_EQ(WordAt(sym::FrameTallies, kObjectLoadTally), 0u);
     } else {
       EXPECT_EQ(shots_.size(), 2u);
       EXPECT_EQ(W()->frame.get(), 1);
@@ -306,7 +306,7 @@ TEST_F(DriftingGunnerTest, ParentEndBreaksItUpBeforeAnythingElse) {
   EXPECT_EQ(enlisted_, std::vector<uint32_t>{object_});
   EXPECT_TRUE(shots_.empty());
   EXPECT_EQ(W()->x.get(), kX);
-  EXPECT_EQ(WordAt(sym::Batch1EnemyIPresenceTotal), 0u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kObjectLoadTally), 0u);
 }
 
 // Per library: the registration, the player records' break-up words, the

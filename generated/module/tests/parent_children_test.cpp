@@ -631,18 +631,17 @@ TEST_P(ParentChildBuildTest, SpritesEffectLinkAndBoxes) {
     bool two_word_link;
     int32_t thrown_inner, rising_inner;
     uint32_t rising_boxes;
-    bool own_unshootable_update;
     uint32_t break_up_effect;
   };
   const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, 0, 140, false, 4, 4, 2, false, 140},
-      {&kSelaNormalBuild, 0, 125, true, 4, 4, 2, true, 125},
-      {&kTamoRuzareraBuild, 0, 140, false, 4, 4, 2, true, 140},
-      {&kTamoNormalBuild, 0, 140, false, 4, 4, 2, true, 140},
-      {&kAmbrelRuzareraBuild, 19, 125, false, 4, 4, 2, true, 140},
-      {&kAmbrelNormalBuild, 19, 125, false, 4, 4, 2, true, 140},
-      {&kVostikRuzareraBuild, -2, 140, false, 16, 32, 1, true, 140},
-      {&kVostikNormalBuild, -2, 140, false, 16, 32, 1, true, 140},
+      {&kSelaRuzareraBuild, 0, 140, false, 4, 4, 2, 140},
+      {&kSelaNormalBuild, 0, 125, true, 4, 4, 2, 125},
+      {&kTamoRuzareraBuild, 0, 140, false, 4, 4, 2, 140},
+      {&kTamoNormalBuild, 0, 140, false, 4, 4, 2, 140},
+      {&kAmbrelRuzareraBuild, 19, 125, false, 4, 4, 2, 140},
+      {&kAmbrelNormalBuild, 19, 125, false, 4, 4, 2, 140},
+      {&kVostikRuzareraBuild, -2, 140, false, 16, 32, 1, 140},
+      {&kVostikNormalBuild, -2, 140, false, 16, 32, 1, 140},
   };
   const Row& row = LibraryRow(rows, b);
 
@@ -678,10 +677,11 @@ TEST_P(ParentChildBuildTest, SpritesEffectLinkAndBoxes) {
   EXPECT_EQ(sprites[0].id, static_cast<uint32_t>(27213 + row.shift));
   EXPECT_EQ(sprites[1].id, static_cast<uint32_t>(27229 + row.shift));
   // The other libraries run the common build's drifting gunner frame in
-  // the class's update slot: it counts the unit into the presence total.
-  SetWord(sym::Batch1EnemyIPresenceTotal, 0);
+  // the class's update slot; either frame counts the unit into the frame's
+  // load counter.
+  SetWord(sym::FrameTallies, 0, kObjectLoadTally);
   Run(kUnshootable.update);
-  EXPECT_EQ(WordAt(sym::Batch1EnemyIPresenceTotal), row.own_unshootable_update ? 100u : 0u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kObjectLoadTally), 100u);
 
   // The break-up the common build's drifting gunner calls: the end mover
   // takes the kill in the library's form of the link (the three-argument

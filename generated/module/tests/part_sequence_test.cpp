@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "generated/module/objects/composite_tasks.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/stage/stage_control.h"
 #include "generated/module/tests/part_objects_fixture.h"
 
 namespace orvane::module::part_sequence_tests {
@@ -146,7 +148,7 @@ class TableBurstTest : public PartSequenceTest {
     Poke<uint32_t>(block_ + 8, 0xFFFF);
     return handle;
   }
-  uint32_t Offsets(uint32_t offset) { return Peek<uint32_t>(Addr(sym::LayerOffsetBlock) + offset); }
+  StageControlBlock& Control() { return *Guest().Data<StageControlBlock>(sym::StageControlBlock); }
 
   uint32_t block_ = 0;
 };
@@ -183,8 +185,16 @@ TEST_F(TableBurstTest, FiresThenWakesThePictureThenEnds) {
   }
   EXPECT_EQ(picture_runs_, (std::vector<int>{27}));
 
-  const uint32_t kRecord[] = {256, 80, 0, 0xFFFB0000, 0, 0, 0, 0x0A000000};
-  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(Offsets(160 + 4 * i), kRecord[i]) << i;
+  // The bursts turn the first stage layer and place it.
+  const StageLayer& layer = Control().layers[0];
+  EXPECT_EQ(layer.direction.get(), 256u);
+  EXPECT_EQ(layer.speed.get(), 80);
+  EXPECT_EQ(layer.step_x.get(), 0);
+  EXPECT_EQ(layer.step_y.get(), static_cast<int32_t>(0xFFFB0000));
+  EXPECT_EQ(layer.words_112[0].get(), 0);
+  EXPECT_EQ(layer.words_112[1].get(), 0);
+  EXPECT_EQ(layer.x.get(), 0);
+  EXPECT_EQ(layer.y.get(), 0x0A000000);
   // Four draws a row: the object's direction and look, the centre's angle
   // and look.
   SeedModel seed{kSeed};
@@ -200,30 +210,31 @@ TEST_F(TableBurstTest, ClearsItsThirdWordAsItFires) {
   EXPECT_EQ(Peek<uint32_t>(block_ + 8), 0u);
 }
 
-// The sink takes its pair only where it lies inside the module's data.
-TEST_F(TableBurstTest, WritesTheSinkOnlyInsideTheModulesData) {
+// The stage flow record takes the layer's scroll step pair only where it
+// lies inside the module's data.
+TEST_F(TableBurstTest, WritesTheFlowPairOnlyInsideTheModulesData) {
   const struct {
     const char* name;
-    uint32_t sink;
+    uint32_t flow;
     bool written;
   } kRows[] = {
       {"None", 0, false},
-      {"OutsideTheModulesData", Alloc(272), false},
+      {"OutsideTheModulesData", Alloc(512), false},
       {"InsideTheModulesData", Addr(sym::DelayedEffectRecords), true},
   };
   for (const auto& row : kRows) {
-    Poke<uint32_t>(Addr(sym::LayerOffsetBlock) + 32, row.sink);
-    const uint32_t probe = row.sink ? row.sink : Alloc(272);
-    Poke<uint32_t>(probe + 240, 0xAAAA);
-    Poke<uint32_t>(probe + 244, 0xBBBB);
-    Poke<uint32_t>(probe + 248, 0xCCCC);
-    Poke<uint32_t>(Addr(sym::LayerOffsetBlock) + 164, 0);
+    Control().flow = row.flow;
+    const GameBlock probe(row.flow ? row.flow : Alloc(512));
+    probe.scroll_x(0) = 0xAAAA;
+    probe.scroll_y(0) = 0xBBBB;
+    probe.scroll_x(1) = 0xCCCC;
+    Control().layers[0].speed = 0;
     const uint32_t handle = Install(0);
     Run(sym::TableBurstTask, handle);
-    EXPECT_EQ(Offsets(164), 80u) << row.name;
-    EXPECT_EQ(Peek<uint32_t>(probe + 240), row.written ? 0u : 0xAAAAu) << row.name;
-    EXPECT_EQ(Peek<uint32_t>(probe + 244), row.written ? 0x00050000u : 0xBBBBu) << row.name;
-    EXPECT_EQ(Peek<uint32_t>(probe + 248), 0xCCCCu) << row.name;
+    EXPECT_EQ(Control().layers[0].speed.get(), 80) << row.name;
+    EXPECT_EQ(probe.scroll_x(0).get(), row.written ? 0 : 0xAAAA) << row.name;
+    EXPECT_EQ(probe.scroll_y(0).get(), row.written ? 0x00050000 : 0xBBBB) << row.name;
+    EXPECT_EQ(probe.scroll_x(1).get(), 0xCCCC) << row.name;
     Call<uint32_t>(sym::KillTask20, manager_, handle);
   }
 }

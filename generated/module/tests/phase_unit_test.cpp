@@ -235,21 +235,24 @@ TEST_F(PhaseUnitTest, ThePhaseChangeRecordsItsSourceAndStartsTheFollowUp) {
   EXPECT_EQ(w.part.health.get(), 0x1A480);
 }
 
+// The event is the one-shot event 59, raised as the guarded raise does:
+// only while the events are enabled and the host's count reaches past it;
+// its hold word defers it to the keyed signal.
 TEST_F(PhaseUnitTest, PhaseThreeEndsTheValueLogicAndRaisesItsEvent) {
   struct Row {
-    int32_t count, seconds;
-    uint32_t event_block;
+    int32_t enabled, count;
+    uint32_t hold;
     size_t events;
-    uint32_t companion;
+    uint32_t pending;
   };
   for (const Row& r : {Row{1, 60, 0, 1, 0}, Row{1, 59, 0, 0, 0}, Row{0, 99, 0, 0, 0}, Row{2, 60, 0x4000, 0, 1}}) {
-    SCOPED_TRACE(r.seconds);
+    SCOPED_TRACE(r.count);
     SetUp(2);
     log_.clear();
-    for (uint32_t i = 0; i < 4; ++i) SetWord(sym::PhaseThreeEventWords, 0, i);
-    SetWord(sym::PhaseThreeEventWords, static_cast<uint32_t>(r.count), 0);
-    SetWord(sym::PhaseThreeEventWords, static_cast<uint32_t>(r.seconds), 1);
-    SetWord(sym::PhaseThreeEventWords, r.event_block, 2);
+    SetWord(sym::OneShotEnabled, static_cast<uint32_t>(r.enabled));
+    SetWord(sym::OneShotCount, static_cast<uint32_t>(r.count));
+    SetWord(sym::OneShotKeys, r.hold, 2 * 59);
+    SetWord(sym::OneShotKeys, 0, 2 * 59 + 1);
     Unit().requests[2].source = source_;
     Call(sym::ReachUnitPhase, 3, work_);
     const PhaseUnitWork& w = Unit();
@@ -262,7 +265,13 @@ TEST_F(PhaseUnitTest, PhaseThreeEndsTheValueLogicAndRaisesItsEvent) {
     if (r.events != 0) {
       EXPECT_EQ(Logged(sym::SignalOneShotEvent)[0][0], 59u);
     }
-    EXPECT_EQ(WordAt(sym::PhaseThreeEventWords, 3), r.companion);
+    EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 59 + 1), r.pending);
+    if (r.hold != 0) {
+      // The keyed signal of the hold raises the deferred event.
+      Call(sym::SignalKeyedEvents, r.hold);
+      EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 59 + 1), 0u);
+      EXPECT_NE(Peek<uint8_t>(Addr(sym::OneShotDoneBits) + 59 / 8) & 1u << 59 % 8, 0u);
+    }
     // From now on the value logic rests; the display words still follow.
     Unit().part.health = 77;
     Post(100);

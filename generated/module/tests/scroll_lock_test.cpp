@@ -1,17 +1,18 @@
 // The tinted unit A's scroll lock and layer radius ramp through their
 // entries on the task manager: the lock's place, the hold against the drift,
 // the one request, the progress mark and the exchange words, the sequences'
-// start, the radius decay (its first frames, its gate, radii at 0, the sink
-// at 0, outside the image and inside it), the end once the second sequence
-// has ended (and never when it could not start), the ramp's radii frame by
-// frame, and starters without task memory.
+// start, the decay of the stage layers' speeds (its first frames, its gate,
+// speeds at 0, the flow record's pairs at 0, outside the image and inside
+// it), the end once the second sequence has ended (and never when it could
+// not start), the ramp's speeds frame by frame, and starters without task
+// memory.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
-#include "generated/module/tasks/layer_offsets.h"
+#include "generated/module/stage/stage_control.h"
 #include "generated/module/tests/tinted_unit_a_fixture.h"
 
 namespace orvane::module {
@@ -39,13 +40,16 @@ class ScrollLockTest : public TintedUnitATest {
     for (CodeSymbol s : {sym::CallSequenceStarterC, sym::CallSequenceStarterD}) {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
     }
-    Offsets().offset_sink = Addr(sym::RecordExchangeBuffer);
+    Control().flow = Addr(sym::PlayerBlock);
   }
 
   GameBlock Block() { return GameBlock(game_block_); }
-  LayerOffsetBlock& Offsets() { return *LayerOffsets(Guest()); }
-  LayerOffsetRecord& Record(uint32_t k) { return Offsets().records[1 + k]; }
-  LayerOffsetPair& Pair(uint32_t k) { return gp<LayerOffsetSink>(Offsets().offset_sink.get())->pairs[1 + k]; }
+  // The stage layers 1 to 3 that the tasks move, and their scroll step
+  // pairs in the stage flow record.
+  StageControlBlock& Control() { return *Guest().Data<StageControlBlock>(sym::StageControlBlock); }
+  StageLayer& Record(uint32_t k) { return Control().layers[1 + k]; }
+  be<int32_t>& PairX(uint32_t k) { return GameBlock(Control().flow).scroll_x(1 + k); }
+  be<int32_t>& PairY(uint32_t k) { return GameBlock(Control().flow).scroll_y(1 + k); }
   // A lock task past its starter, waiting in state 1 (the starter's frame
   // has run).
   uint32_t StartLock() {
@@ -68,12 +72,12 @@ class ScrollLockTest : public TintedUnitATest {
   void SetRadii(int32_t r0, int32_t r1, int32_t r2) {
     const int32_t radii[] = {r0, r1, r2};
     for (uint32_t k = 0; k < 3; ++k) {
-      Record(k).polar_radius = radii[k];
-      Record(k).polar_angle = 600 + 10 * static_cast<int32_t>(k);
+      Record(k).speed = radii[k];
+      Record(k).direction = 600 + 10 * k;
     }
   }
   std::vector<int32_t> Radii() {
-    return {Record(0).polar_radius.get(), Record(1).polar_radius.get(), Record(2).polar_radius.get()};
+    return {Record(0).speed.get(), Record(1).speed.get(), Record(2).speed.get()};
   }
 };
 
@@ -187,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScrollLockDecayTest,
                                            DecayRow{"OuterAt0", {0, 1, 0}, {0, 0, 0}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The offsets are worked out anew from the masked angle; the sink takes the
-// pairs only where it lies in the module image.
+// The steps are worked out anew from the masked direction; the flow record
+// takes the pairs only where it lies in the module image.
 struct SinkRow {
   const char* name;
   int where;  // 0: no sink, 1: outside the image, 2: module data
@@ -196,24 +200,23 @@ struct SinkRow {
 
 class ScrollLockSinkTest : public ScrollLockTest, public ::testing::WithParamInterface<SinkRow> {};
 
-TEST_P(ScrollLockSinkTest, TheDecayWorksTheOffsetsOutAndWritesTheSinkWhereItMay) {
+TEST_P(ScrollLockSinkTest, TheDecayWorksTheStepsOutAndWritesTheFlowPairsWhereItMay) {
   const SinkRow& row = GetParam();
-  const uint32_t outside = Alloc(sizeof(LayerOffsetSink));
-  const uint32_t sinks[] = {0u, outside, Addr(sym::RecordExchangeBuffer)};
-  Offsets().offset_sink = sinks[row.where];
+  const uint32_t outside = Alloc(512);
+  const uint32_t flows[] = {0u, outside, Addr(sym::PlayerBlock)};
+  Control().flow = flows[row.where];
   SetRadii(3, 3, 3);
   StartDecay();
   Frame();
   for (uint32_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     const uint32_t angle = (600 + 10 * k) & 511;
-    EXPECT_EQ(Record(k).polar_angle.get(), static_cast<int32_t>(angle));
-    EXPECT_EQ(Record(k).offset_sin.get(), 2 * TableSine(angle));
-    EXPECT_EQ(Record(k).offset_cos.get(), 2 * TableSine(angle + 128));
+    EXPECT_EQ(Record(k).direction.get(), angle);
+    EXPECT_EQ(Record(k).step_x.get(), 2 * TableSine(angle));
+    EXPECT_EQ(Record(k).step_y.get(), 2 * TableSine(angle + 128));
     if (row.where == 0) continue;
-    const LayerOffsetPair& pair = Pair(k);
-    EXPECT_EQ(pair.offset_sin.get(), row.where == 2 ? 2 * TableSine(angle) : 0);
-    EXPECT_EQ(pair.negated_cos.get(), row.where == 2 ? -2 * TableSine(angle + 128) : 0);
+    EXPECT_EQ(PairX(k).get(), row.where == 2 ? 2 * TableSine(angle) : 0);
+    EXPECT_EQ(PairY(k).get(), row.where == 2 ? -2 * TableSine(angle + 128) : 0);
   }
 }
 
@@ -264,14 +267,22 @@ TEST_F(ScrollLockTest, TheRampHoldsEachRadiusTwoFramesAndEndsAt23) {
     Frame();
     const int32_t r = (frame + 1) / 2;
     for (uint32_t k = 0; k < 3; ++k) {
-      EXPECT_EQ(Record(k).polar_angle.get(), 0);
-      EXPECT_EQ(Record(k).polar_radius.get(), r);
-      EXPECT_EQ(Record(k).offset_sin.get(), 0);
-      EXPECT_EQ(Record(k).offset_cos.get(), r * 4096);
-      EXPECT_EQ(Pair(k).offset_sin.get(), 0);
-      EXPECT_EQ(Pair(k).negated_cos.get(), -r * 4096);
+      EXPECT_EQ(Record(k).direction.get(), 0u);
+      EXPECT_EQ(Record(k).speed.get(), r);
+      EXPECT_EQ(Record(k).step_x.get(), 0);
+      EXPECT_EQ(Record(k).step_y.get(), r * 4096);
+      EXPECT_EQ(PairX(k).get(), 0);
+      EXPECT_EQ(PairY(k).get(), -r * 4096);
     }
     EXPECT_EQ(Running(handle), frame < 46);
+  }
+  // The layers' motion is the stage's: its accessor reads what the ramp left.
+  const uint32_t heading = Alloc(4), speed = Alloc(4);
+  for (uint32_t k = 0; k < 3; ++k) {
+    Poke<uint32_t>(heading, 99);
+    Call(sym::GetLayerMotion, 1 + k, heading, speed);
+    EXPECT_EQ(Peek<uint32_t>(heading), 0u);
+    EXPECT_EQ(Peek<int32_t>(speed), 23);
   }
 }
 

@@ -128,7 +128,13 @@ class ShowpieceTest : public ModuleTest {
   uint32_t Header(const DrawnSprite& s) { return Peek<uint32_t>(s.entry); }
   uint32_t Colour(const DrawnSprite& s) { return Peek<uint32_t>(s.entry + 48); }
   be<int32_t>& BlockWord(uint32_t offset) { return *gp<be<int32_t>>(game_block_ + offset); }
-  be<int32_t>& Orbit(uint32_t offset) { return *gp<be<int32_t>>(Addr(sym::OrbitTable) + offset); }
+  StageControlBlock& Layers() { return *Guest().Data<StageControlBlock>(sym::StageControlBlock); }
+  // The stage flow record the layers' scroll step pairs go to: the module's
+  // own block.
+  GameBlock FlowRecord() {
+    Layers().flow = Addr(sym::PlayerBlock);
+    return GameBlock(Addr(sym::PlayerBlock));
+  }
   // The play record's checkpoint 15, which the recording hands to the host.
   const PlayCheckpoint& Report() { return *gp<PlayCheckpoint>(CheckpointAddress(15)); }
   size_t Calls(CodeSymbol symbol) { return CallsOf(symbol).size(); }
@@ -258,7 +264,7 @@ TEST_F(ShowpieceTest, SecondSpeedDecaysByTwoToZero) {
 
 // ---- Activation --------------------------------------------------------------
 
-TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOrbits) {
+TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndTurnsTheLayers) {
   const uint32_t table = Addr(sym::ObjectTable);
   // Type 41 has no init; records 0 and 1 are free, the rest of the first
   // four taken.
@@ -267,10 +273,9 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOr
   SetWord(sym::ObjectTypeInitTable, 0x8F002000, 42);
   Poke<uint32_t>(table + 2 * kObjectRecordSize, 1);
   BlockWord(Build().layer_x_offsets) = 10 * kUnit;
-  Orbit(584) = 128 + 512;
-  Orbit(588) = 100;
-  const uint32_t record = Alloc(512);
-  Orbit(32) = static_cast<int32_t>(record);
+  Layers().layers[2].direction = 128 + 512;
+  Layers().layers[2].speed = 100;
+  const GameBlock record = FlowRecord();
   // A recording runs: its second entry is open, three frames long.
   Call(sym::StartPlayRecording, 0u, 0u);
   SetWord(sym::PadWords, 0x40, 0);
@@ -308,62 +313,67 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndOr
   EXPECT_EQ((std::vector<uint64_t>{sounds[1].r[0], sounds[1].r[1], sounds[1].r[2], sounds[1].r[3]}),
             (std::vector<uint64_t>{4, 251, 125, 254}));
 
-  // The three rings at angle 128 (sine 1.0, cosine 0): the first at the
-  // old radius, the others 4 further out.
-  EXPECT_EQ(Orbit(188).get(), 0x11900000);
-  EXPECT_EQ(Orbit(160).get(), 128);
-  EXPECT_EQ(Orbit(164).get(), 100);
-  EXPECT_EQ(Orbit(168).get(), 100 * 0x10000);
-  EXPECT_EQ(Orbit(172).get(), 0);
-  EXPECT_EQ(Orbit(376).get(), 104);
-  EXPECT_EQ(Orbit(380).get(), 104 * 0x10000);
-  EXPECT_EQ(Orbit(584).get(), 128);
-  EXPECT_EQ(Orbit(588).get(), 104);
-  EXPECT_EQ(Orbit(592).get(), 104 * 0x10000);
-  EXPECT_EQ(Peek<int32_t>(record + 236), 100 * 0x10000);
-  EXPECT_EQ(Peek<int32_t>(record + 244), 104 * 0x10000);
-  EXPECT_EQ(Peek<int32_t>(record + 252), 104 * 0x10000);
-  EXPECT_EQ(Peek<int32_t>(record + 256), 0);
-  for (uint32_t offset : {144u, 356u}) EXPECT_EQ(Orbit(offset).get(), 0x01400000);
-  for (uint32_t offset : {128u, 340u}) EXPECT_EQ(Orbit(offset).get(), 0x15300000);
-  for (uint32_t offset : {324u, 112u, 64u}) EXPECT_EQ(Orbit(offset).get(), 1);
+  // The three stage layers turn to direction 128 (sine 1.0, cosine 0): the
+  // first at the third's old speed, the others 4 faster; the first is placed
+  // and drawn, the first two get their second channel.
+  const StageControlBlock& control = Layers();
+  EXPECT_EQ(control.layers[0].y.get(), 0x11900000);
+  EXPECT_EQ(control.layers[0].display_mode.get(), 1u);
+  EXPECT_EQ(control.layers[0].direction.get(), 128u);
+  EXPECT_EQ(control.layers[0].speed.get(), 100);
+  EXPECT_EQ(control.layers[0].step_x.get(), 100 * 0x10000);
+  EXPECT_EQ(control.layers[0].step_y.get(), 0);
+  EXPECT_EQ(control.layers[1].speed.get(), 104);
+  EXPECT_EQ(control.layers[1].step_x.get(), 104 * 0x10000);
+  EXPECT_EQ(control.layers[2].direction.get(), 128u);
+  EXPECT_EQ(control.layers[2].speed.get(), 104);
+  EXPECT_EQ(control.layers[2].step_x.get(), 104 * 0x10000);
+  EXPECT_EQ(record.scroll_x(0).get(), 100 * 0x10000);
+  EXPECT_EQ(record.scroll_x(1).get(), 104 * 0x10000);
+  EXPECT_EQ(record.scroll_x(2).get(), 104 * 0x10000);
+  EXPECT_EQ(record.scroll_y(2).get(), 0);
+  for (uint32_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(control.layers[k].channel_enable[1].get(), 1u);
+    EXPECT_EQ(control.layers[k].channel_first[1].get(), 0x15300000);
+    EXPECT_EQ(control.layers[k].channel_second[1].get(), 0x01400000);
+  }
+  // The stage's accessor of a layer's motion reads what the unit set.
+  const uint32_t heading = Alloc(4), speed = Alloc(4);
+  Call(sym::GetLayerMotion, 1u, heading, speed);
+  EXPECT_EQ(Peek<uint32_t>(heading), 128u);
+  EXPECT_EQ(Peek<int32_t>(speed), 104);
 
   // The host's report gets the host's words.
   EXPECT_EQ(Report().entry_count.get(), 2u);
   EXPECT_EQ(Report().run_length.get(), 3u);
 }
 
-TEST_F(ShowpieceTest, ActivationOffTheAxisGivesTheRingsBothTermsAndTheOffsetPairsTheNegatedCosine) {
+TEST_F(ShowpieceTest, ActivationOffTheAxisGivesTheLayersBothStepsAndTheFlowPairsTheNegatedCosine) {
   // Angle 32: sine 25080, cosine 60547 (16.16), so neither term is 0 and a
   // swapped pair or a lost sign shows.
-  Orbit(584) = 32;
-  Orbit(588) = 10;
-  const uint32_t record = Alloc(512);
-  Orbit(32) = static_cast<int32_t>(record);
+  Layers().layers[2].direction = 32;
+  Layers().layers[2].speed = 10;
+  const GameBlock record = FlowRecord();
   Step();
   W()->activation = 1;
   W()->countdown = 0;
   Step();
   ASSERT_EQ(W()->state.get(), 10);
-  struct Ring {
-    uint32_t angle, radius, sine, cosine;  // orbit word offsets
-    uint32_t pair;                         // offset pair in the record
-    int32_t r;
-  };
-  for (const Ring& ring : std::vector<Ring>{{160, 164, 168, 172, 236, 10},
-                                            {372, 376, 380, 384, 244, 14},
-                                            {584, 588, 592, 596, 252, 14}}) {
-    EXPECT_EQ(Orbit(ring.angle).get(), 32) << ring.angle;
-    EXPECT_EQ(Orbit(ring.radius).get(), ring.r) << ring.angle;
-    EXPECT_EQ(Orbit(ring.sine).get(), ring.r * 25080) << ring.angle;
-    EXPECT_EQ(Orbit(ring.cosine).get(), ring.r * 60547) << ring.angle;
-    EXPECT_EQ(Peek<int32_t>(record + ring.pair), ring.r * 25080) << ring.pair;
-    EXPECT_EQ(Peek<int32_t>(record + ring.pair + 4), -ring.r * 60547) << ring.pair;
+  const int32_t speeds[] = {10, 14, 14};
+  for (uint32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const StageLayer& layer = Layers().layers[k];
+    EXPECT_EQ(layer.direction.get(), 32u);
+    EXPECT_EQ(layer.speed.get(), speeds[k]);
+    EXPECT_EQ(layer.step_x.get(), speeds[k] * 25080);
+    EXPECT_EQ(layer.step_y.get(), speeds[k] * 60547);
+    EXPECT_EQ(record.scroll_x(k).get(), speeds[k] * 25080);
+    EXPECT_EQ(record.scroll_y(k).get(), -speeds[k] * 60547);
   }
 }
 
-TEST_F(ShowpieceTest, ActivationWithoutARingRecordOrRequestWritesNeither) {
-  Orbit(588) = 7;
+TEST_F(ShowpieceTest, ActivationWithoutAFlowRecordOrRequestWritesNeither) {
+  Layers().layers[2].speed = 7;
   // The effect pattern request is not the host's request.
   SetWord(sym::ModuleRequestWords, 2, 0);
   SetWord(sym::ModuleRequestWords, 777, 2);
@@ -372,7 +382,7 @@ TEST_F(ShowpieceTest, ActivationWithoutARingRecordOrRequestWritesNeither) {
   W()->countdown = 0;
   Step();
   EXPECT_EQ(W()->state.get(), 10);
-  EXPECT_EQ(Orbit(588).get(), 11);
+  EXPECT_EQ(Layers().layers[2].speed.get(), 11);
   EXPECT_EQ(Report().entry_count.get(), 0u);
 }
 
@@ -420,7 +430,7 @@ TEST_F(ShowpieceTest, SequenceRunsFromTheEmitterThroughTheOverlayToRemoval) {
   EXPECT_EQ(BlockWord(120).get(), 128);
   EXPECT_EQ(BlockWord(124).get(), 0);
   EXPECT_EQ(BlockWord(128).get(), 1);
-  for (uint32_t offset : {256u, 468u, 680u, 892u}) EXPECT_EQ(Orbit(offset).get(), 0);
+  for (const StageLayer& layer : Layers().layers) EXPECT_EQ(layer.end_flag.get(), 0u);
   // The request words are those of host channel 0, which the dispatch hands over.
   EXPECT_EQ(WordAt(sym::HostChannelRequests, 0), 1u);
   EXPECT_EQ(WordAt(sym::HostChannelRequests, 1), 20u);

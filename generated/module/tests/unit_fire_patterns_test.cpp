@@ -396,12 +396,12 @@ class TwinPodTest : public BarrierTest, public ::testing::WithParamInterface<con
 TEST_P(TwinPodTest, SpreadingPairsAndTheAccumulator) {
   MakeBarrier(1, 0);
   RunStraight();
-  SetWord(sym::AccumulatorWord, 1000);
+  SetWord(sym::FrameTallies, 1000, kObjectLoadTally);
   ninth_arguments.clear();
   const int32_t turn = W(188);
   Frame();
   EXPECT_EQ(W(188) - turn, twin() ? 3 : 16);
-  EXPECT_EQ(WordAt(sym::AccumulatorWord), twin() ? 1000u : 1300u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kObjectLoadTally), twin() ? 1000u : 1300u);
   const auto pairs = CallsOf(sym::FireEnemyBullet);
   ASSERT_EQ(pairs.size(), IsBase(*GetParam()) ? 0u : 2u);
   for (size_t i = 0; i < pairs.size(); ++i) {

@@ -17,7 +17,12 @@ struct PhaseEndRow {
   std::vector<uint32_t> links;
   uint32_t triples[3];
   uint32_t request_value;  // what its request posts for kind 1
-  DataSymbol scores[3];
+  // The base module's score tables of the same units: a table and the
+  // word its row starts at.
+  struct {
+    DataSymbol table;
+    uint32_t first_word;
+  } scores[3];
   CodeSymbol next[3];
 };
 
@@ -25,15 +30,15 @@ const std::vector<PhaseEndRow>& PhaseEndRows() {
   static const std::vector<PhaseEndRow> rows = {
       {sym::EndUnitPhaseA, 9892, {9976, 9980, 9984}, {9940, 9944}, 9836, {9888, 9852}, {9736},
        {9988, 10008, 10028}, 96,
-       {sym::LargeUnitAPhaseScores1, sym::LargeUnitAPhaseScores2, sym::LargeUnitAPhaseScores3},
+       {{sym::Type1a10KillScores, 0}, {sym::Type1a10KillScores, 4}, {sym::Type1a10KillScores, 8}},
        {sym::LargeUnitAStageTwoTask, sym::LargeUnitAStageThreeTask, sym::LargeUnitAFinalStageTask}},
       {sym::EndUnitPhaseB, 15356, {15440, 15444, 15448}, {15404, 15408}, 15300, {15352, 15316}, {15200},
        {15452, 15472, 15492}, 176,
-       {sym::LargeUnitBPhaseScores1, sym::LargeUnitBPhaseScores2, sym::LargeUnitBPhaseScores3},
+       {{sym::UnitCPhaseScores1, 0}, {sym::UnitCPhaseScores2, 0}, {sym::UnitCPhaseScores3, 0}},
        {sym::LargeUnitBStageTwoTask, sym::LargeUnitBStageThreeTask, sym::LargeUnitBFinalStageTask}},
       {sym::EndUnitPhaseC, 15596, {15684, 15688, 15692}, {15648, 15652}, 15252, {15592, 15268},
        {15152, 15296, 15440}, {15696, 15716, 15736}, 176,
-       {sym::LargeUnitCPhaseScores1, sym::LargeUnitCPhaseScores2, sym::LargeUnitCPhaseScores3},
+       {{sym::TriBlockCoreScores1, 0}, {sym::TriBlockCoreScores2, 0}, {sym::TriBlockCoreScores3, 0}},
        {sym::LargeUnitCStageTwoTask, sym::LargeUnitCStageThreeTask, sym::LargeUnitCFinalStageTask}},
   };
   return rows;
@@ -84,7 +89,7 @@ TEST_F(UnitPhaseEnds, EachKindScoresPostsEndsTheTasksAndStartsTheNextStage) {
     for (uint32_t kind = 1; kind <= 3; ++kind) {
       Fresh();
       const uint32_t k = kind - 1;
-      SetWord(row.scores[k], 1000 * kind + 7, 2);
+      SetWord(row.scores[k].table, 1000 * kind + 7, row.scores[k].first_word + 2);
       Poke<uint32_t>(block_ + 84, 0);
       Poke<int32_t>(player_ + 160, 5);
       SetW(row.flags + 4, 9);
@@ -173,7 +178,7 @@ TEST_F(UnitPhaseEnds, BonusOnlyOutsideModeOneAndWithACreditedPlayer) {
   };
   for (const auto& k : cases) {
     Fresh();
-    SetWord(row.scores[0], 1007, 2);
+    SetWord(row.scores[0].table, 1007, row.scores[0].first_word + 2);
     Poke<uint32_t>(block_ + 84, k.mode);
     Poke<int32_t>(block_ + 88, k.level);
     Poke<int32_t>(player_ + 160, k.value);

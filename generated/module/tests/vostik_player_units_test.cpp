@@ -1,7 +1,8 @@
-// The fourth character's frame of the two per-player units: the flash
-// counter, the behaviour by kind, the end of a unit (with the removal queue
-// full too) and the effect blocks' steps after the units; carried by the
-// fourth character's two modules alone.
+// The fourth character's frame of the two per-player units, which are the
+// burst unit's records and particle blocks: the flash counter, the
+// behaviour by kind, the end of a unit (with the removal queue full too)
+// and the effect blocks' steps after the units; carried by the fourth
+// character's two modules alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,14 +16,13 @@
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kUnitSize = 116, kUnitsAt = 8, kEffectBlocksAt = 240, kEffectBlockSize = 15368;
+constexpr uint32_t kUnitSize = 116, kEffectBlockSize = 15368;
 
 class VostikPlayerUnits : public ModuleTest {
  protected:
   VostikPlayerUnits() : ModuleTest(kVostikNormalBuild) {
-    data_ = Addr(sym::PlayerUnitData);
     block_ = Alloc(4096);
-    Poke<uint32_t>(data_ + 4, block_);
+    SetWord(sym::BurstPlayerBlock, block_);
     for (const CodeSymbol behaviour : {sym::PlayerUnitBehaviourA, sym::PlayerUnitBehaviourB}) {
       RegisterRoutine(ThisImage(), behaviour, [this](PPCContext& ctx, uint8_t*) {
         const uint32_t unit = static_cast<uint32_t>(ctx.r3);
@@ -31,12 +31,14 @@ class VostikPlayerUnits : public ModuleTest {
     }
     RegisterRoutine(ThisImage(), sym::StepUnitEffectBlock);
   }
-  uint32_t Unit(uint32_t k) { return data_ + kUnitsAt + kUnitSize * k; }
+  uint32_t Unit(uint32_t k) { return Addr(sym::BurstRecords) + kUnitSize * k; }
+  uint32_t EffectBlock(uint32_t k) { return Addr(sym::BurstParticleBlocks) + kEffectBlockSize * k; }
   // A living unit of `kind` for player `owner`, its object's flash at
   // `flash`, with a hit entry.
   void Live(uint32_t k, int32_t kind, int32_t owner, int32_t flash) {
     const uint32_t object = Alloc(256);
     Poke<int32_t>(object + 160, flash);
+    PlayerBlock(object).game_block() = block_;
     const uint32_t entry = Alloc(sizeof(HitEntry));
     gp<HitEntry>(entry)->enabled = 1;
     gp<HitEntry>(entry)->handler = 0x1234;
@@ -45,14 +47,14 @@ class VostikPlayerUnits : public ModuleTest {
     Poke<int32_t>(Unit(k) + 8, owner);
     Poke<uint32_t>(Unit(k) + 56, object);
     Poke<uint32_t>(Unit(k) + 80, entry);
-    Poke<uint32_t>(data_, Peek<uint32_t>(data_) + 1);
+    SetWord(sym::BurstActiveCount, WordAt(sym::BurstActiveCount) + 1);
   }
   int32_t Flash(uint32_t k) { return Peek<int32_t>(Peek<uint32_t>(Unit(k) + 56) + 160); }
   gp<HitEntry> Entry(uint32_t k) { return gp<HitEntry>(Peek<uint32_t>(Unit(k) + 80)); }
   PlayerBlock Player(uint32_t k) { return GameBlock(block_).player(k); }
   void Frame() { Call(sym::StepPlayerUnits); }
 
-  uint32_t data_ = 0, block_ = 0;
+  uint32_t block_ = 0;
   std::set<uint32_t> ends_;
 };
 
@@ -93,7 +95,7 @@ TEST_F(VostikPlayerUnits, AnEndedUnitIsCountedOutWithTheQueueFullToo) {
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full);
     ClearCalls();
-    Poke<uint32_t>(data_, 0);
+    SetWord(sym::BurstActiveCount, 0);
     SetWord(sym::HitRemovalCount, full ? 3000 : 7);
     Live(0, 2, 1, 40);
     Live(1, 0, 0, 40);
@@ -103,7 +105,7 @@ TEST_F(VostikPlayerUnits, AnEndedUnitIsCountedOutWithTheQueueFullToo) {
     GameBlock(block_)->body_leave_word = 0;
     ends_ = {Unit(0)};
     Frame();
-    EXPECT_EQ(Peek<uint32_t>(data_), 1u);
+    EXPECT_EQ(WordAt(sym::BurstActiveCount), 1u);
     EXPECT_EQ(Player(1)->end_signal.get(), 0u);
     EXPECT_EQ(Player(0)->end_signal.get(), 5u);
     EXPECT_EQ(GameBlock(block_)->body_leave_word.get(), 64u);
@@ -115,9 +117,8 @@ TEST_F(VostikPlayerUnits, AnEndedUnitIsCountedOutWithTheQueueFullToo) {
     EXPECT_EQ(Entry(1)->enabled.get(), 1u);
     EXPECT_EQ(Flash(1), 40);
     ASSERT_EQ(CallsOf(sym::StepUnitEffectBlock).size(), 2u);
-    EXPECT_EQ(static_cast<uint32_t>(CallsOf(sym::StepUnitEffectBlock)[0].r[0]), data_ + kEffectBlocksAt);
-    EXPECT_EQ(static_cast<uint32_t>(CallsOf(sym::StepUnitEffectBlock)[1].r[0]),
-              data_ + kEffectBlocksAt + kEffectBlockSize);
+    EXPECT_EQ(static_cast<uint32_t>(CallsOf(sym::StepUnitEffectBlock)[0].r[0]), EffectBlock(0));
+    EXPECT_EQ(static_cast<uint32_t>(CallsOf(sym::StepUnitEffectBlock)[1].r[0]), EffectBlock(1));
   }
 }
 
@@ -128,7 +129,7 @@ TEST_F(VostikPlayerUnits, AnOwnerPastThePlayersClearsNoRecord) {
   Player(1)->end_signal = 5;
   ends_ = {Unit(0)};
   Frame();
-  EXPECT_EQ(Peek<uint32_t>(data_), 0u);
+  EXPECT_EQ(WordAt(sym::BurstActiveCount), 0u);
   EXPECT_EQ(Player(0)->end_signal.get(), 5u);
   EXPECT_EQ(Player(1)->end_signal.get(), 5u);
   EXPECT_EQ(GameBlock(block_)->body_leave_word.get(), 64u);
