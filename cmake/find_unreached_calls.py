@@ -9,8 +9,9 @@ it as a task, switches a task to it, stores its address as a routine word or
 installs it in a virtual table. Every such use of a code symbol is a reach,
 except the registrations themselves (XRT_GUEST_ROUTINE and
 ORVANE_ROUTINE_VERSIONS, and the project's macros built on them, expanded as
-the preprocessor would; a body may be written in parentheses or with a
-template's commas) and a routine's body naming its own symbol (an init that
+the preprocessor would, each where it is in force: in its file from its
+#define to its #undef, and in the files that include that file; a body may
+be written in parentheses or with a template's commas) and a routine's body naming its own symbol (an init that
 tags its work with it). A registration's body's template arguments run
 where the registration does: the symbols they name (the task a starter
 starts) are reached there, the functions they name (the step a wrapper
@@ -158,26 +159,90 @@ def strip_comments_and_literals(text):
 
 
 def split_directives(text):
-    """(the text without preprocessor lines, the #define lines joined)."""
-    code, defines = [], []
+    """(the text without preprocessor lines, its directives as (the line
+    each starts on, counted from 0, its text after the '#', its continued
+    lines joined))."""
+    code, directives = [], []
     lines = text.split("\n")
     k = 0
     while k < len(lines):
         line = lines[k]
         if line.lstrip().startswith("#"):
-            directive = line
+            start, directive = k, line
             while directive.endswith("\\") and k + 1 < len(lines):
                 k += 1
                 directive = directive[:-1] + " " + lines[k]
                 code.append("")
             code.append("")
-            body = directive.lstrip()[1:].lstrip()
-            if body.startswith("define"):
-                defines.append(body[len("define"):].strip())
+            directives.append((start, directive.lstrip()[1:].strip()))
         else:
             code.append(line)
         k += 1
-    return "\n".join(code), defines
+    return "\n".join(code), directives
+
+
+# A directive that defines or undefines a macro, or includes a file by the
+# name that a raw line gives.
+DEFINE = re.compile(r"define\s+(.*)$", re.S)
+UNDEFINE = re.compile(r"undef\s+([A-Za-z_]\w*)")
+INCLUDED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+class Macros:
+    """The function-like macros that the preprocessor has in force in each
+    file of the code, as it reads them: a file's own from its #define to its
+    #undef, and from an #include on those that the included file (and what
+    it includes in turn) leaves defined. A file includes another of the code
+    by its name beside it, else by the end of its path."""
+
+    def __init__(self, files):
+        # files: {path: (its directives, its raw lines)}
+        self.files = files
+        self.by_end = {}
+        for path in files:
+            parts = os.path.normpath(path).split(os.sep)
+            for k in range(len(parts)):
+                self.by_end.setdefault("/".join(parts[k:]), []).append(path)
+        self.left = {}
+
+    def included(self, path, line):
+        m = INCLUDED.match(self.files[path][1][line])
+        if m is None:
+            return None
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), m.group(1)))
+        if beside in self.files:
+            return beside
+        found = self.by_end.get(os.path.normpath(m.group(1)).replace(os.sep, "/"))
+        return sorted(found)[0] if found else None
+
+    def in_force(self, path, reading=frozenset()):
+        """[(line, {name: (parameters, body)})]: the macros in force in the
+        file from each line on, and those it leaves defined at its end."""
+        table, tables = {}, [(0, {})]
+        for line, text in self.files[path][0]:
+            if (m := DEFINE.match(text)):
+                parsed = parse_define(m.group(1))
+                if parsed is None or parsed[0] in REGISTRATION_FORMS:
+                    continue
+                table[parsed[0]] = (parsed[1], parsed[2])
+            elif (m := UNDEFINE.match(text)):
+                if table.pop(m.group(1), None) is None:
+                    continue
+            elif text.startswith("include"):
+                header = self.included(path, line)
+                # A file included again (#pragma once) or while it is read adds nothing.
+                if header is None or header in reading:
+                    continue
+                table.update(self.left_by(header, reading | {path}))
+            else:
+                continue
+            tables.append((line, dict(table)))
+        return tables, table
+
+    def left_by(self, path, reading):
+        if path not in self.left:
+            self.left[path] = self.in_force(path, reading)[1]
+        return self.left[path]
 
 
 def parse_define(text):
@@ -269,24 +334,28 @@ REGISTRATION_MARK = re.compile(r"\x00(\d+)\x00")
 
 
 class Scanner:
-    def __init__(self, macros):
-        self.macros = macros
+    def __init__(self):
         self.registered = 0
 
-    def expand(self, text, depth=0, active=frozenset()):
+    def expand(self, text, macros, depth=0, active=frozenset()):
         """The text with the project's macros expanded and the registration
         forms taken out, each leaving its mark, on the lines they stood on
-        (each line of the text stays where it was); returns (text,
-        registrations), each registration being (its symbol, its version's
-        index or None, its body's name, its body as written without spaces
-        and '&', its body's text, its mark's number)."""
+        (each line of the text stays where it was); `macros` gives the
+        macros in force from each offset of the text on, as [(offset,
+        {name: (parameters, body)})], a macro's expansion being read with
+        those in force where it is called. Returns (text, registrations),
+        each registration being (its symbol, its version's index or None,
+        its body's name, its body as written without spaces and '&', its
+        body's text, its mark's number)."""
         out, registrations = [], []
         pos = 0
+        names = set(REGISTRATION_FORMS).union(*(table for _, table in macros))
         for m in IDENT.finditer(text):
-            if m.start() < pos:
+            if m.start() < pos or m.group(0) not in names:
                 continue
             name = m.group(0)
-            if name not in self.macros and name not in REGISTRATION_FORMS:
+            in_force = macros[bisect.bisect_right(macros, m.start(), key=lambda table: table[0]) - 1][1]
+            if name not in in_force and name not in REGISTRATION_FORMS:
                 continue
             rest = m.end()
             while rest < len(text) and text[rest] in " \t\n":
@@ -319,8 +388,8 @@ class Scanner:
             if name in active or depth > 16:
                 out.append(breaks)
                 continue
-            params, body = self.macros[name]
-            expanded, more = self.expand(substitute(params, body, args), depth + 1, active | {name})
+            params, body = in_force[name]
+            expanded, more = self.expand(substitute(params, body, args), [(0, in_force)], depth + 1, active | {name})
             out.append(expanded.replace("\n", " ") + breaks)
             registrations += more
         out.append(text[pos:])
@@ -592,22 +661,21 @@ class CodeModel:
     symbol."""
 
     def __init__(self, roots, project_root):
-        texts, macros = {}, {}
+        texts, directives = {}, {}
         for path in source_files(roots):
             with open(path, encoding="utf-8") as f:
-                code, defines = split_directives(strip_comments_and_literals(f.read()))
-            for define in defines:
-                parsed = parse_define(define)
-                if parsed and parsed[0] not in REGISTRATION_FORMS:
-                    macros[parsed[0]] = (parsed[1], parsed[2])
-            texts[path] = code
-        scanner = Scanner(macros)
+                raw = f.read()
+            texts[path], found = split_directives(strip_comments_and_literals(raw))
+            directives[path] = (found, raw.split("\n"))
+        macros, scanner = Macros(directives), Scanner()
         # (name, file, namespaces, block, declared name); (file, symbol,
         # version, body, body as written, the namespaces it stands in, its
         # line); per unit, the lines its block starts on
         units, registrations, self.starts = [], [], []
         for path, code in texts.items():
-            expanded, found = scanner.expand(code)
+            line_starts = [0] + [k + 1 for k, c in enumerate(code) if c == "\n"]
+            expanded, found = scanner.expand(code, [(line_starts[line], table)
+                                                    for line, table in macros.in_force(path)[0]])
             where = os.path.relpath(path, project_root)
             file_units, marks = split_units(expanded)
             registrations += [(where,) + registration[:-1] + marks.get(registration[-1], ((), None))

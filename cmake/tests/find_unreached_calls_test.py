@@ -78,6 +78,10 @@ code Command         -
 code Glowing         -
 code Cinder          -
 code Smoulder        -
+code PingA           -
+code PingB           -
+code PingLater       -
+code PingShared      -
 alias StarterAlias Starter32
 data Table - 4
 """
@@ -276,6 +280,35 @@ ORVANE_ROUTINE_VERSIONS(sym::FirstVersion, &BuildDescriptor::first_version, &ver
 }  // namespace image
 """
 
+# Two files' macros of one name, with other parameters and bodies, each
+# in force in its own file from its #define to its #undef, and a macro of a
+# header that a file includes; the tables run what the macros define.
+PINGS_HEADER = """\
+#define PING_SHARED(c) (c).Call(sym::PingShared)
+"""
+
+PINGS_A = """\
+#define PING(Name, n) \\
+  void Name##n(GuestContext& c) { c.Call(sym::PingA); }
+namespace image {
+PING(PingerA, 0)
+const Entry kPingsA[] = {{&PingerA0}};
+}  // namespace image
+#undef PING
+"""
+
+PINGS_B = """\
+#include "image/code/pings.h"
+#define PING(Name) void Name(GuestContext& c) { c.Call(sym::PingB); PING_SHARED(c); }
+namespace image {
+PING(PingerB)
+#undef PING
+#define PING(Name) void Name(GuestContext& c) { c.Call(sym::PingLater); }
+PING(PingerC)
+const Entry kPingsB[] = {{&PingerB}, {&PingerC}};
+}  // namespace image
+"""
+
 # Bodies called by name: Walk and Own run in both libraries, the others their
 # first versions in the first library and none or another in the second.
 OTHER_VERSIONS_MAP = """\
@@ -353,6 +386,9 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/reasons.cpp", REASONS)
         self.write("image/code/embers.h", EMBERS_HEADER)
         self.write("image/code/embers.cpp", EMBERS)
+        self.write("image/code/pings.h", PINGS_HEADER)
+        self.write("image/code/pings_a.cpp", PINGS_A)
+        self.write("image/code/pings_b.cpp", PINGS_B)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
         self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
                                      "first Unused\nfirst Placed\nfirst TailRoutine\nfirst Handled\n"
@@ -447,12 +483,15 @@ class UnreachedCallsTest(unittest.TestCase):
             # A function whose first statement returns by the library's
             # descriptor reaches nothing after it there.
             ("GuardedCallee", first),
+            # A macro is its own file's, from its #define to its #undef, or
+            # that of a header the file includes.
+            ("PingA", both), ("PingB", both), ("PingLater", both), ("PingShared", both),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:
             with self.subTest(symbol):
                 self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
-        self.assertIn("first 17, second 10", result.stdout)
+        self.assertIn("first 21, second 14", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
