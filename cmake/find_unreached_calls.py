@@ -513,12 +513,48 @@ def defined_constants(statement):
     return names
 
 
+# A function's declaration up to its parameters: its return type, then its
+# name, with template arguments where it instantiates a template.
+FUNCTION_DECLARATION = re.compile(r"\s*(?:template\s+)?(?:(?:[A-Za-z_][\w:]*\s*(?:<[^;{}()]*>)?\s*[*&]*\s+|[*&]+\s*)+)"
+                                  r"~?[A-Za-z_][\w:]*\s*(?:<[^;{}()]*>\s*)?\(")
+# What may follow a declaration's parameters.
+DECLARATION_END = re.compile(r"(?:\b(?:const|volatile|noexcept|override|final)\b|&|->[^;]*|=\s*(?:delete|default|0)|\s)*;")
+BUILTIN_TYPES = {"void", "bool", "char", "short", "int", "long", "unsigned", "signed", "float", "double", "auto"}
+
+
+def declares_parameter(text):
+    """Whether a declaration's argument reads as a parameter: a type with or
+    without a name (`const Task& t`, `gp<Record>`, `uint32_t`), not a value
+    (`sym::Step`, `3`, `Run(c)`)."""
+    text = re.sub(r"=.*", "", text, flags=re.S).strip()
+    plain = without_template_arguments(text).replace("...", " ")
+    if text in ("", "void") or re.search(r"[&*\]]\s*$", plain):
+        return True
+    tokens = re.findall(r"[A-Za-z_][\w:]*|\S", plain)
+    names = [t for t in tokens if t not in "&*"]
+    if len(names) != len([t for t in tokens if re.fullmatch(r"[A-Za-z_][\w:]*", t)]):
+        return False
+    return len(names) >= 2 or len(names) == 1 and (names[0] in BUILTIN_TYPES or names[0].endswith("_t") or "<" in text)
+
+
+def declares_function(statement):
+    """Whether a namespace-scope statement only declares a function or
+    instantiates a template (`void Step(GuestContext& c, const Task& t);`),
+    where its parameters read as declarations; a variable initialised by
+    its arguments (`Holder kHolder(sym::Step);`) is no declaration."""
+    text = without_template_heads(statement.strip())
+    head = FUNCTION_DECLARATION.match(text)
+    call = head and arguments_at(text, head.end() - 1)
+    return bool(call) and all(declares_parameter(a) for a in call[0]) and bool(DECLARATION_END.fullmatch(text[call[1]:]))
+
+
 def without_declared_name(statement):
-    """A namespace-scope statement without the name it declares: a function
-    or a variable declared there (`void Step(GuestContext& c);`, `extern
-    const Entry kSteps[];`) or brought into the namespace (`using
-    ns::Step;`) is no use of it."""
-    if re.match(r"\s*(?:using\b[^=]*|extern\b.*);$", statement, re.S):
+    """A namespace-scope statement without the name it declares: a variable
+    declared there (`extern const Entry kSteps[];`) or a name brought into
+    the namespace (`using ns::Step;`) is no use of it, and a function's
+    declaration (`void Step(GuestContext& c, const Task& t);`) runs nothing:
+    it names neither the function nor its parameters' types."""
+    if re.match(r"\s*(?:using\b[^=]*|extern\b.*);$", statement, re.S) or declares_function(statement):
         return ""
     call = CALL.search(statement)
     if call is None or "=" in statement[:call.start()]:
@@ -657,8 +693,8 @@ class CodeModel:
     body those of the namespaces the registration stands in or of those
     around them, where there are any; a table, a class or a constant is
     seen as a function is. A function's header doesn't name the function
-    it declares. What runs in a library reaches there what it names by
-    symbol."""
+    it declares, and a function's declaration names nothing. What runs in
+    a library reaches there what it names by symbol."""
 
     def __init__(self, roots, project_root):
         texts, directives = {}, {}

@@ -78,6 +78,8 @@ code Command         -
 code Glowing         -
 code Cinder          -
 code Smoulder        -
+code Wick            -
+code Snuff           -
 code PingA           -
 code PingB           -
 code PingLater       -
@@ -246,6 +248,28 @@ XRT_GUEST_ROUTINE(sym::Smoulder, Smoulder);
 }  // namespace image
 """
 
+# A class that only Snuff, which nothing reaches, and a function's
+# declaration name: the declaration runs nothing, so Wick, which the class
+# calls, runs nowhere.
+LANTERNS_HEADER = """\
+namespace image {
+struct Lantern {
+  void Light(GuestContext& c) const { Wick(c); }
+};
+void TendLantern(GuestContext& c, const Lantern& lantern);
+void Wick(GuestContext& c);
+}  // namespace image
+"""
+
+LANTERNS = """\
+namespace image {
+void Wick(GuestContext& c) {}
+void Snuff(GuestContext& c) { Lantern{}.Light(c); }
+XRT_GUEST_ROUTINE(sym::Wick, Wick);
+XRT_GUEST_ROUTINE(sym::Snuff, Snuff);
+}  // namespace image
+"""
+
 # Another file's function of the same name as one of versions.cpp's.
 OTHER_STEP = """\
 namespace image {
@@ -386,6 +410,8 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/reasons.cpp", REASONS)
         self.write("image/code/embers.h", EMBERS_HEADER)
         self.write("image/code/embers.cpp", EMBERS)
+        self.write("image/code/lanterns.h", LANTERNS_HEADER)
+        self.write("image/code/lanterns.cpp", LANTERNS)
         self.write("image/code/pings.h", PINGS_HEADER)
         self.write("image/code/pings_a.cpp", PINGS_A)
         self.write("image/code/pings_b.cpp", PINGS_B)
@@ -400,7 +426,7 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "first RingInit\nfirst RingBurst\nsecond Fade\nfirst Drift\nfirst Spark\n"
                                      "first Mode 0\nfirst Glow\nfirst FlareTask\nfirst FlareInit\n"
                                      "first Fizzle\nsecond Fizzle\nfirst Reply\nfirst Command\nfirst Glowing\n"
-                                     "first Cinder\nfirst Smoulder\n")
+                                     "first Cinder\nfirst Smoulder\nfirst Wick\nfirst Snuff\n")
         # The first library's descriptor has the pool that Step returns by.
         self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n")
                             for name, pool in (("first", "kCommon"), ("second", "kBase"))]
@@ -547,6 +573,10 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Cinder", "runs as a plain call of its body from embers.cpp, in code that runs nowhere in "
                                 "this library: it runs only from routines unreached here too, Smoulder"),
             ("first", "Smoulder", None),
+            # A function's declaration that names a class makes nothing live.
+            ("first", "Wick", "runs as a plain call of its body from lanterns.h, in code that runs nowhere in this "
+                              "library: it runs only from routines unreached here too, Snuff"),
+            ("first", "Snuff", None),
             ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
                                      "the code never calls it"),
             # Reached by its own work tag only: listed, with the code of the
@@ -566,7 +596,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 30, second 9", result.stdout)
+        self.assertIn("unreached routines of image image: first 32, second 9", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [
