@@ -4,32 +4,37 @@ registered that nothing reaches, the calls of a body by its name where the
 library runs another routine at its symbol, and the routine addresses placed
 where the library registers no routine.
 
-Guest code reaches a routine by its symbol (`sym::Name`): it calls it, starts
-it as a task, switches a task to it, stores its address as a routine word or
-installs it in a virtual table. Every such use of a code symbol is a reach,
-except the registrations themselves (XRT_GUEST_ROUTINE and
+Guest code reaches a routine by its symbol (`sym::Name`): it calls it,
+starts it as a task, switches a task to it, stores its address as a routine
+word or installs it in a virtual table. Every such use of a code symbol is a
+reach, except the registrations themselves (XRT_GUEST_ROUTINE and
 ORVANE_ROUTINE_VERSIONS, and the project's macros built on them, expanded as
 the preprocessor would, each where it is in force: in its file from its
 #define to its #undef, and in the files that include that file; a body may
-be written in parentheses or with a template's commas) and a routine's body naming its own symbol (an init that
-tags its work with it). A registration's body's template arguments run
-where the registration does: the symbols they name (the task a starter
-starts) are reached there, the functions they name (the step a wrapper
-runs) run there. Code reaches what it names only in a library it runs in:
-a routine's body runs in a library that registers it at its symbol (where a
-table of versions registers the symbol, only the body of the library's
-version); any function, a body too, runs in a library where code that runs
-there names it (calls it or hands it on); a table, a class, an initialiser
-and a constant (`constexpr CodeSymbol kMove = sym::Move;`) run in every
-library, with all they name; a function whose first statement returns by
-the library's descriptor reaches there only what that statement names. A
+be written in parentheses or with a template's commas) and a routine's body
+naming its own symbol (an init that tags its work with it). A registration's
+body's template arguments run where the registration does: the symbols they
+name (the task a starter starts) are reached there, the functions they name
+(the step a wrapper runs) run there. Code reaches what it names only in a
+library it runs in: a routine's body runs in a library that registers it at
+its symbol (where a table of versions registers the symbol, only the body of
+the library's version); any function, a body too, runs in a library where
+code that runs there names it (calls it or hands it on); a table, a class,
+an initialiser and a constant (`constexpr CodeSymbol kMove = sym::Move;`)
+run in every library, with all they name, except a class's constants
+(`static constexpr CodeSymbol kMove = sym::Move;` in its body), each of
+which names what its initialiser names only in code that names it
+(`Unit::kMove`, `kMove` in the class's own code, or `Class::kMove` in a
+template whose parameter Class an instantiation such as a registration's
+`Step<Unit>` binds to the class); a function whose first statement returns
+by the library's descriptor reaches there only what that statement names. A
 reached symbol with no routine registered for a library (as
-orvane_registered_routines lists them) is an unreached call of that
-library: the guest thread that makes it stops. A routine registered in a
-library that no code of the library reaches by symbol and that no known
-guest address places there is an unreached routine of the library: only a
-guest address the library doesn't know (a table of the game's data, an
-entry of the program) can reach it.
+orvane_registered_routines lists them) is an unreached call of that library:
+the guest thread that makes it stops. A routine registered in a library that
+no code of the library reaches by symbol and that no known guest address
+places there is an unreached routine of the library: only a guest address
+the library doesn't know (a table of the game's data, an entry of the
+program) can reach it.
 Where code calls such a routine's body by its C++ name (or the function
 that a body only hands its own arguments on to), its reason says whether
 that code is live in the library: run from an entry of the image, from a
@@ -468,7 +473,7 @@ def split_units(text):
                 marks[int(mark)] = (namespaces,
                                     line_at(header_start + text[header_start:i].find(f"\x00{mark}\x00")))
             statement = text[header_start:i + 1]
-            constants = defined_constants(statement)
+            constants = [name for name, _ in defined_constants(statement)]
             units += [(None, namespaces, statement, name, [(0, line_at(header_start))]) for name in constants]
             if not constants:
                 starts.append((loose_length, line_at(header_start)))
@@ -489,18 +494,23 @@ PARENTHESISED_DECLARATOR = re.compile(r"\(\s*[*&]+\s*(?:const\s+)?([A-Za-z_]\w*)
 
 
 def defined_constants(statement):
-    """The names that a namespace-scope statement defines with an
-    initialiser after `=` (`constexpr CodeSymbol kA = sym::A, kB = sym::B;`),
-    none for an alias, an assertion or a declaration."""
-    text = without_template_arguments(without_template_heads(statement.strip()))
+    """(name, initialiser) of each name that a namespace-scope statement
+    defines with an initialiser after `=` (`constexpr CodeSymbol kA =
+    sym::A, kB = sym::B;`), none for an alias, an assertion or a
+    declaration."""
+    original = without_template_heads(statement.strip())
+    # The template arguments blanked, so that their commas split nothing.
+    text = original
+    while (blanked := re.sub(r"<[^<>]*>", lambda m: " " * len(m.group(0)), text)) != text:
+        text = blanked
     if re.match(r"(?:using|typedef|namespace|static_assert|extern)\b", text):
         return []
-    names, depth, start = [], 0, 0
+    constants, depth, start = [], 0, 0
     for i, c in enumerate(text):
         depth += {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}.get(c, 0)
         if depth or c not in ",;":
             continue
-        part = text[start:i]
+        part, at = text[start:i], start
         start = i + 1
         assign = re.search(r"(?<![=!<>])=(?!=)", part)
         if assign is None or "(" in part[:assign.start()] and not PARENTHESISED_DECLARATOR.search(part):
@@ -509,8 +519,85 @@ def defined_constants(statement):
         parenthesised = PARENTHESISED_DECLARATOR.search(declarator)
         idents = [parenthesised.group(1)] if parenthesised else IDENT.findall(declarator)
         if idents:
-            names.append(idents[-1])
+            constants.append((idents[-1], original[at + assign.end():i]))
+    return constants
+
+
+# A class's head, and where a statement of its body starts after its
+# access specifiers.
+CLASS_HEAD = re.compile(r"\b(?:class|struct|union)\b")
+ACCESS_SPECIFIERS = re.compile(r"\s*(?:(?:public|protected|private)\s*:(?!:)\s*)*")
+
+
+def without_class_constants(block):
+    """A class's block with its constants' statements (`static constexpr
+    CodeSymbol kInit = sym::Init, kStep = sym::Step;`) blanked, their
+    lines kept; and {each constant's name: its initialiser}."""
+    constants, blanks = {}, []
+    depth, start, initialiser = 0, None, False
+    for i, c in enumerate(block):
+        if c == "{":
+            depth += 1
+            if depth == 1:
+                start = i + 1
+            elif depth == 2:
+                # A brace after the statement's `=` opens its initialiser;
+                # any other opens a member function's body or a nested type.
+                before = block[start:i]
+                while (inner := re.sub(r"\([^()]*\)", "", before)) != before:
+                    before = inner
+                initialiser = bool(re.search(r"(?<![=!<>])=(?!=)", re.sub(r"\boperator\b\W*", "", before)))
+        elif c == "}":
+            depth -= 1
+            if depth == 1 and not initialiser:
+                start = i + 1
+        elif c == ";" and depth == 1:
+            statement = block[start:i + 1]
+            head = ACCESS_SPECIFIERS.match(statement).end()
+            if re.match(r"static\b", statement[head:]):
+                found = defined_constants(re.sub(r"^static\b", "", statement[head:]))
+                constants.update(found)
+                if found:
+                    blanks.append((start + head, i + 1))
+            start, initialiser = i + 1, False
+    for begin, end in reversed(blanks):
+        block = block[:begin] + re.sub(r"[^\n]", " ", block[begin:end]) + block[end:]
+    return block, constants
+
+
+def template_parameters(header):
+    """The names of the parameters of the template heads a header begins
+    with (`template <typename Class, uint32_t kSlot>`: Class, kSlot)."""
+    names = []
+    while (m := re.match(r"\s*template\s*<", header)):
+        args = template_argument_list(header, m.end() - 1)
+        if args is None:
+            break
+        for arg in args[0]:
+            declarator = re.sub(r"=.*", "", arg, flags=re.S)
+            pointer = PARENTHESISED_DECLARATOR.search(declarator)
+            names.append(pointer.group(1) if pointer else (IDENT.findall(declarator) or [""])[-1])
+        header = header[args[1]:]
     return names
+
+
+def template_argument_list(text, open_angle):
+    """The top-level arguments of the template argument list whose '<' is
+    at open_angle, and the index after its '>'; None when it isn't closed."""
+    depth, start, args = 0, open_angle + 1, []
+    for i in range(open_angle, len(text)):
+        c = text[i]
+        if c in "<([{":
+            depth += 1
+        elif c in ">)]}":
+            depth -= 1
+            if depth == 0:
+                args.append(text[start:i])
+                return [a.strip() for a in args if a.strip()], i + 1
+        elif c == "," and depth == 1:
+            args.append(text[start:i])
+            start = i + 1
+    return None
 
 
 # A function's declaration up to its parameters: its return type, then its
@@ -518,7 +605,8 @@ def defined_constants(statement):
 FUNCTION_DECLARATION = re.compile(r"\s*(?:template\s+)?(?:(?:[A-Za-z_][\w:]*\s*(?:<[^;{}()]*>)?\s*[*&]*\s+|[*&]+\s*)+)"
                                   r"~?[A-Za-z_][\w:]*\s*(?:<[^;{}()]*>\s*)?\(")
 # What may follow a declaration's parameters.
-DECLARATION_END = re.compile(r"(?:\b(?:const|volatile|noexcept|override|final)\b|&|->[^;]*|=\s*(?:delete|default|0)|\s)*;")
+DECLARATION_END = re.compile(r"(?:\b(?:const|volatile|noexcept|override|final)\b|&|->[^;]*"
+                             r"|=\s*(?:delete|default|0)|\s)*;")
 BUILTIN_TYPES = {"void", "bool", "char", "short", "int", "long", "unsigned", "signed", "float", "double", "auto"}
 
 
@@ -545,7 +633,8 @@ def declares_function(statement):
     text = without_template_heads(statement.strip())
     head = FUNCTION_DECLARATION.match(text)
     call = head and arguments_at(text, head.end() - 1)
-    return bool(call) and all(declares_parameter(a) for a in call[0]) and bool(DECLARATION_END.fullmatch(text[call[1]:]))
+    return (bool(call) and all(declares_parameter(a) for a in call[0])
+            and bool(DECLARATION_END.fullmatch(text[call[1]:])))
 
 
 def without_declared_name(statement):
@@ -684,11 +773,13 @@ class CodeModel:
     initialiser or a constant runs in every library, and so does every
     function it names (a class's destructor runs where the class is named,
     an operator everywhere); it is live only where live code reads it
-    (CodeModel.live). Functions are told apart by name and file: a name
-    reaches the functions of that name of its own file and of the headers
-    where its file defines one, else every function of that name its file
-    sees (one of another source file only where a header names it, and
-    never one of an anonymous namespace there); `ns::Name` reaches those of
+    (CodeModel.live). A class's constant is read as part of the code that
+    names it: what its initialiser names, that code names. Functions are
+    told apart by name and file: a name reaches the functions of that name
+    of its own file and of the headers where its file defines one, else
+    every function of that name its file sees (one of another source file
+    only where a header names it, and never one of an anonymous namespace
+    there); `ns::Name` reaches those of
     a namespace ending in ns, where the code has one, and a registration's
     body those of the namespaces the registration stands in or of those
     around them, where there are any; a table, a class or a constant is
@@ -718,6 +809,16 @@ class CodeModel:
                               for registration in found]
             units += [(name, where, namespaces, block, declared) for name, namespaces, block, declared, _ in file_units]
             self.starts += [starts for _, _, _, _, starts in file_units]
+        # A class's constants, taken out of its text: {class unit: {name:
+        # initialiser}}, and the classes that have any by their names.
+        members, with_members = {}, {}
+        for k, (name, where, namespaces, block, declared) in enumerate(units):
+            if name is None and declared and CLASS_HEAD.search(block[:block.find("{")]):
+                block, constants = without_class_constants(block)
+                if constants:
+                    units[k] = (name, where, namespaces, block, declared)
+                    members[k] = constants
+                    with_members.setdefault(declared, set()).add(k)
         of_name, in_headers, of_file_name = {}, {}, {}
         for k, (name, where, _, _, _) in enumerate(units):
             of_name.setdefault(name, set()).add(k)
@@ -778,10 +879,88 @@ class CodeModel:
             records = {j for _, ident in mentioned for j in of_declared.get(ident, set()) if seen_from(where, j)}
             return callees, records
 
-        def add_unit(where, code, registered=(), scope=None):
-            k = len(self.units)
+        # A class's constant names what its initialiser names where code
+        # names the constant: as `Class::kName` (or `kName` in the class's
+        # own code), or as `P::kName` in a template whose parameter P an
+        # instantiation binds to the class (`Init<Thrown>`); a parameter
+        # that no template argument binds to a class stands for every class
+        # of such a constant. {function unit: {its template parameter's
+        # index: the names it reads through that parameter}}; {constant: the
+        # symbols, functions, tables and classes, and constants it names}.
+        through_parameters, of_constant = {}, {}
+        for k, (name, _, _, block, _) in enumerate(units):
+            parameters = template_parameters(block[:block.find("{")]) if name else []
+            for index, parameter in enumerate(parameters):
+                used = {m.group(2) for m in QUALIFIED_NAME.finditer(SYMBOL_USE.sub(" ", block))
+                        if qualifier_of(m.group(1))[-1:] == (parameter,)}
+                if used:
+                    through_parameters.setdefault(k, {})[index] = used
+
+        def classes_of(where, name):
+            # The classes of that name with constants that code of `where`
+            # sees; None where no type of that name is seen.
+            if not any(seen_from(where, j) for j in of_declared.get(name, ())):
+                return None
+            return {j for j in with_members.get(name, ()) if seen_from(where, j)}
+
+        def constants_named(where, plain, own, parameters, instances):
+            found = set()
+            for m in QUALIFIED_NAME.finditer(plain):
+                qualifier = qualifier_of(m.group(1))
+                if qualifier[-1] not in parameters:
+                    found |= {(j, m.group(2)) for j in classes_of(where, qualifier[-1]) or ()
+                              if m.group(2) in members[j]}
+            alone = set(IDENT.findall(QUALIFIED_NAME.sub(" ", plain)))
+            found |= {(j, ident) for j in own for ident in alone & members[j].keys()}
+            for k, args in instances:
+                for index, used in through_parameters.get(k, {}).items():
+                    bound = classes_of(where, IDENT.findall(args[index])[-1]) if index < len(args) and \
+                        IDENT.findall(args[index]) else None
+                    classes = bound if bound is not None else {j for j in members if seen_from(units[k][1], j)}
+                    found |= {(j, name) for j in classes for name in used & members[j].keys()}
+            return found
+
+        def instances_in(plain, callees):
+            # The templates among `callees` that code instantiates, with
+            # their template arguments, or with none where it names one
+            # without them.
+            instances = []
+            for k in callees & through_parameters.keys():
+                for m in re.finditer(r"\b" + re.escape(unit_names[k]) + r"\b(\s*<)?", plain):
+                    args = template_argument_list(plain, m.end() - 1) if m.group(1) else None
+                    instances.append((k, args[0] if args else []))
+            return instances
+
+        def names_in(where, code, scope=None, own=(), parameters=(), instances=()):
+            # The symbols, the functions and the tables, classes and
+            # constants that code names, with what the class constants it
+            # names name.
+            plain = SYMBOL_USE.sub(" ", code)
             callees, records = units_named(where, code, scope)
-            self.units.append([set(registered), where, set(SYMBOL_USE.findall(code)), callees - {k}])
+            symbols = set(SYMBOL_USE.findall(code))
+            instances = list(instances) + instances_in(plain, callees)
+            pending = list(constants_named(where, plain, own, parameters, instances))
+            seen = set(pending)
+            while pending:
+                j, name = pending.pop()
+                if (j, name) not in of_constant:
+                    initialiser = members[j][name]
+                    # What a constant names is read as the class's own code.
+                    of_constant[(j, name)] = (
+                        set(SYMBOL_USE.findall(initialiser)), *units_named(units[j][1], initialiser, paths[j]),
+                        constants_named(units[j][1], SYMBOL_USE.sub(" ", initialiser), (j,), (), ()))
+                more_symbols, more_callees, more_records, more = of_constant[(j, name)]
+                symbols |= more_symbols
+                callees |= more_callees
+                records |= more_records
+                pending += list(more - seen)
+                seen |= more
+            return symbols, callees, records
+
+        def add_unit(where, code, registered=(), scope=None, own=(), parameters=(), instances=()):
+            k = len(self.units)
+            symbols, callees, records = names_in(where, code, scope, own, parameters, instances)
+            self.units.append([set(registered), where, symbols, callees - {k}])
             self.texts.append(code)
             self.records_named.append(records - {k})
 
@@ -793,8 +972,15 @@ class CodeModel:
         # unit.
         self.units, self.records_named, self.wraps, self.guards, self.names = [], [], {}, {}, {}
         self.headers, self.texts = {}, []
-        for k, (name, where, _, block, _) in enumerate(units):
-            add_unit(where, without_own_name(name, block))
+        unit_names = {k: name for k, (name, _, _, _, _) in enumerate(units)}
+        for k, (name, where, _, block, declared) in enumerate(units):
+            # A class's own code, and a member function defined outside its
+            # class (`Thrown::Step`), name its constants by their names alone.
+            header = block[:block.find("{")]
+            owner = name and re.search(r"(\w+)\s*::\s*~?" + re.escape(name) + r"\s*(?:<[^(){};]*>\s*)?\(", header)
+            own = ({k} & members.keys() if declared else set()) | (owner and classes_of(where, owner.group(1)) or set())
+            parameters = template_parameters(header) if name else []
+            add_unit(where, without_own_name(name, block), own=own, parameters=parameters)
             self.names[k] = name
             if name:
                 self.headers[k] = block[:block.find("{")]
@@ -802,18 +988,24 @@ class CodeModel:
                 self.wraps[k] = next(iter(self.units[k][3]))
             guard = DESCRIPTOR_GUARD.match(block, block.find("{") + 1) if name else None
             if guard:
-                callees, records = units_named(where, guard.group(4))
-                self.guards[k] = (guard.group(1), guard.group(2) == "==", guard.group(3),
-                                  set(SYMBOL_USE.findall(guard.group(4))), callees - {k}, records - {k})
+                symbols, callees, records = names_in(where, guard.group(4), own=own, parameters=parameters)
+                self.guards[k] = (guard.group(1), guard.group(2) == "==", guard.group(3), symbols, callees - {k},
+                                  records - {k})
         self.records = set().union(*of_declared.values())
         # A registration's body's template arguments run where the library
         # runs that registration: the symbols they name (a task a starter
         # starts) are reached there, the functions they name (the step a
         # wrapper runs) run there.
-        for where, symbol, version, _, _, text, scope, line in registrations:
+        # They instantiate the body: what the body reads through its type
+        # parameters is that of the classes they name.
+        for where, symbol, version, name, written, text, scope, line in registrations:
             body = without_parentheses(text)
             if "<" in body:
-                add_unit(where, body[body.index("<"):], [(symbol, version)], tuple(part for part in scope if part))
+                scope = tuple(part for part in scope if part)
+                qualifier = qualifier_of(re.sub(r"<.*>", "", written).rpartition("::")[0])
+                args = template_argument_list(body, body.index("<"))
+                add_unit(where, body[body.index("<"):], [(symbol, version)], scope,
+                         instances=[(k, args[0] if args else []) for k in named(where, name, qualifier, scope)])
                 self.starts.append([(0, line)])
         # (symbol, version): its body's units, and the body as written with
         # its file; that body: the (symbol, version) pairs it is registered

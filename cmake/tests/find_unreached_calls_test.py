@@ -78,6 +78,12 @@ code Command         -
 code Glowing         -
 code Cinder          -
 code Smoulder        -
+code SporeGrow       -
+code SporeWilt       -
+code MouldGrow       -
+code SporeDrop       -
+code SporePlant      -
+code MouldPlant      -
 code Wick            -
 code Snuff           -
 code PingA           -
@@ -248,6 +254,28 @@ XRT_GUEST_ROUTINE(sym::Smoulder, Smoulder);
 }  // namespace image
 """
 
+# Classes' constants, which reach their routines only where code names
+# them: Drop reads only Spore's work type, and Plant grows the class that
+# each registration instantiates it with.
+SPORES = """\
+namespace image {
+struct Spore {
+  using Work = SporeWork;
+  static constexpr CodeSymbol kGrow = sym::SporeGrow, kWilt = sym::SporeWilt;
+};
+struct Mould {
+  static constexpr CodeSymbol kGrow = sym::MouldGrow;
+};
+template <typename Class>
+void Drop(GuestContext& c) { Take<typename Class::Work>(c); }
+template <typename Class>
+void Plant(GuestContext& c) { c.StartTask(Class::kGrow); }
+XRT_GUEST_ROUTINE(sym::SporeDrop, Drop<Spore>);
+XRT_GUEST_ROUTINE(sym::SporePlant, Plant<Spore>);
+XRT_GUEST_ROUTINE(sym::MouldPlant, Plant<Mould>);
+}  // namespace image
+"""
+
 # A class that only Snuff, which nothing reaches, and a function's
 # declaration name: the declaration runs nothing, so Wick, which the class
 # calls, runs nowhere.
@@ -410,6 +438,7 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/reasons.cpp", REASONS)
         self.write("image/code/embers.h", EMBERS_HEADER)
         self.write("image/code/embers.cpp", EMBERS)
+        self.write("image/code/spores.cpp", SPORES)
         self.write("image/code/lanterns.h", LANTERNS_HEADER)
         self.write("image/code/lanterns.cpp", LANTERNS)
         self.write("image/code/pings.h", PINGS_HEADER)
@@ -426,7 +455,8 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "first RingInit\nfirst RingBurst\nsecond Fade\nfirst Drift\nfirst Spark\n"
                                      "first Mode 0\nfirst Glow\nfirst FlareTask\nfirst FlareInit\n"
                                      "first Fizzle\nsecond Fizzle\nfirst Reply\nfirst Command\nfirst Glowing\n"
-                                     "first Cinder\nfirst Smoulder\nfirst Wick\nfirst Snuff\n")
+                                     "first Cinder\nfirst Smoulder\nfirst Wick\nfirst Snuff\n"
+                                     "first SporeDrop\nsecond SporePlant\nfirst MouldPlant\n")
         # The first library's descriptor has the pool that Step returns by.
         self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n")
                             for name, pool in (("first", "kCommon"), ("second", "kBase"))]
@@ -512,12 +542,16 @@ class UnreachedCallsTest(unittest.TestCase):
             # A macro is its own file's, from its #define to its #undef, or
             # that of a header the file includes.
             ("PingA", both), ("PingB", both), ("PingLater", both), ("PingShared", both),
+            # A class's constant reaches its routine only where code names
+            # it, through a template's parameter where the registration's
+            # template argument binds that to the class.
+            ("SporeGrow", ("second",)), ("MouldGrow", first), ("SporeWilt", ()),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:
             with self.subTest(symbol):
                 self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
-        self.assertIn("first 21, second 14", result.stdout)
+        self.assertIn("first 22, second 15", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
@@ -577,6 +611,7 @@ class UnreachedCallsTest(unittest.TestCase):
             ("first", "Wick", "runs as a plain call of its body from lanterns.h, in code that runs nowhere in this "
                               "library: it runs only from routines unreached here too, Snuff"),
             ("first", "Snuff", None),
+            ("first", "SporeDrop", None), ("first", "MouldPlant", None), ("second", "SporePlant", None),
             ("first", "RuntimeOnly", "the runtime registers this routine of the console's libraries in every image; "
                                      "the code never calls it"),
             # Reached by its own work tag only: listed, with the code of the
@@ -596,7 +631,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 32, second 9", result.stdout)
+        self.assertIn("unreached routines of image image: first 34, second 10", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [
