@@ -235,7 +235,8 @@ class Macros:
                     continue
             elif text.startswith("include"):
                 header = self.included(path, line)
-                # A file included again (#pragma once) or while it is read adds nothing.
+                # A file included while it is read (a cycle of includes,
+                # which #pragma once ends) adds nothing.
                 if header is None or header in reading:
                     continue
                 table.update(self.left_by(header, reading | {path}))
