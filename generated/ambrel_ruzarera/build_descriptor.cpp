@@ -424,7 +424,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
 
-    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .side_point_test = SidePointTestVersion::kRectangle,
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,

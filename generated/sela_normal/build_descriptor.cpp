@@ -419,7 +419,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .side_shooter_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
 
-    .entry_hit_test = EntryHitTestVersion::kSlotDistance,
+    .side_point_test = SidePointTestVersion::kSlotDistance,
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,

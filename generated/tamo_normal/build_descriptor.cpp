@@ -414,7 +414,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
 
-    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .side_point_test = SidePointTestVersion::kRectangle,
     .table_word_pair = TableWordPairVersion::kTableWord,
     .curve_shot_end = CurveShotEndVersion::kBlue,
     .kind_fire_in_full = true,

@@ -811,13 +811,13 @@ struct DecimalScoreLayout {
   uint32_t game_block;
   uint32_t lock;
 };
-// The hit test of the collision entries against one tested object: the
-// rectangle test alone, or, in the library whose records have two slots,
-// a distance test for objects of the other slot and the longer messages.
+// The side shots' test against the points of hit group 20: by the shot's
+// box alone, or, in the library whose records have two slots, by distance
+// for a shot of the other slot, with the longer messages.
 // The table word-pair check: the word of the 14-entry table against 28, or
 // always set. The curve shot's ending burst: tinted blue, or tinted red
 // with its burst sound and the unit's own work table.
-enum class EntryHitTestVersion : uint8_t { kRectangle, kSlotDistance };
+enum class SidePointTestVersion : uint8_t { kRectangle, kSlotDistance };
 enum class TableWordPairVersion : uint8_t { kTableWord, kAlwaysSet };
 enum class CurveShotEndVersion : uint8_t { kBlue, kRed };
 // The common build's shots of the group-3 objects and of the batch-1 and
@@ -1982,9 +1982,9 @@ struct BuildDescriptor {
   // mode-2 attacks (also the third character's modules).
   bool side_shooter_fires_by_rule;
   bool two_bar_fires_by_rule;
-  // The collision entries' hit test, the table word-pair check and the
-  // curve shot's ending burst (see their enumerations).
-  EntryHitTestVersion entry_hit_test;
+  // The side shots' point test, the table word-pair check and the curve
+  // shot's ending burst (see their enumerations).
+  SidePointTestVersion side_point_test;
   TableWordPairVersion table_word_pair;
   CurveShotEndVersion curve_shot_end;
   // The bullet kinds that fire: whether they fire as in full enemy fire
