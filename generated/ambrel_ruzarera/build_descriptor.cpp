@@ -556,6 +556,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .g5a_fan_volley = G5AFanVolleyVersion::kAmbrel,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
     .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .unit_steering = UnitSteeringVersion::kBase,
     .player_side_routines = OwnRoutineVersion::kNotCarried,
     .player_counter_step = OwnRoutineVersion::kCarried,
     .player_words_routines = OwnRoutineVersion::kCarried,

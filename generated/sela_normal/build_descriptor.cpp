@@ -551,6 +551,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kCommon,
     .range_band_routines = OwnRoutineVersion::kCarried,
+    .unit_steering = UnitSteeringVersion::kSlotUnit,
     .player_side_routines = OwnRoutineVersion::kCarried,
     .player_counter_step = OwnRoutineVersion::kCarried,
     .player_words_routines = OwnRoutineVersion::kCarried,

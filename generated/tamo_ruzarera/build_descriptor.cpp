@@ -546,6 +546,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
     .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .unit_steering = UnitSteeringVersion::kBase,
     .player_side_routines = OwnRoutineVersion::kNotCarried,
     .player_counter_step = OwnRoutineVersion::kNotCarried,
     .player_words_routines = OwnRoutineVersion::kNotCarried,

@@ -550,6 +550,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
     .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .unit_steering = UnitSteeringVersion::kBase,
     .player_side_routines = OwnRoutineVersion::kNotCarried,
     .player_counter_step = OwnRoutineVersion::kCarried,
     .player_words_routines = OwnRoutineVersion::kNotCarried,

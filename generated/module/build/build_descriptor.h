@@ -1123,6 +1123,11 @@ enum class AmbrelUnitFormVersion : uint8_t { kCommon, kAmbrel };
 // other library has a version of: without it the library registers nothing
 // at the routine's symbol.
 enum class OwnRoutineVersion : uint8_t { kNotCarried, kCarried };
+// The steering of a unit toward a point over the range bands: the base
+// build's (on other words of its record, the band's speed as it stands), or
+// the first character's normal module's slot units' (twice the band's
+// speed).
+enum class UnitSteeringVersion : uint8_t { kBase, kSlotUnit };
 // The floating body of object group 1a, or the third character's showpiece
 // unit in its place (with the item table's routines, which only it has).
 enum class ShowpieceUnitVersion : uint8_t { kFloatingBody, kShowpiece };
@@ -2245,6 +2250,8 @@ struct BuildDescriptor {
   // The integer square root and the range band (the first character's
   // normal module only).
   OwnRoutineVersion range_band_routines;
+  // The steering of a unit toward a point (see the enumeration).
+  UnitSteeringVersion unit_steering;
   // The routines of the two-side player record (the first character's
   // normal module only), the counter step (also the third and fourth
   // characters'), the per-player words and entry preset (also the third
