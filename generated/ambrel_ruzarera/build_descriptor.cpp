@@ -424,7 +424,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
 
-    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .side_point_test = SidePointTestVersion::kRectangle,
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,
@@ -556,6 +556,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .g5a_fan_volley = G5AFanVolleyVersion::kAmbrel,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
     .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .unit_steering = UnitSteeringVersion::kBase,
     .player_side_routines = OwnRoutineVersion::kNotCarried,
     .player_counter_step = OwnRoutineVersion::kCarried,
     .player_words_routines = OwnRoutineVersion::kCarried,

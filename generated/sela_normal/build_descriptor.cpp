@@ -419,7 +419,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .side_shooter_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
 
-    .entry_hit_test = EntryHitTestVersion::kSlotDistance,
+    .side_point_test = SidePointTestVersion::kSlotDistance,
     .table_word_pair = TableWordPairVersion::kAlwaysSet,
     .curve_shot_end = CurveShotEndVersion::kRed,
     .kind_fire_in_full = true,
@@ -551,6 +551,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kCommon,
     .range_band_routines = OwnRoutineVersion::kCarried,
+    .unit_steering = UnitSteeringVersion::kSlotUnit,
     .player_side_routines = OwnRoutineVersion::kCarried,
     .player_counter_step = OwnRoutineVersion::kCarried,
     .player_words_routines = OwnRoutineVersion::kCarried,

@@ -414,7 +414,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .side_shooter_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
 
-    .entry_hit_test = EntryHitTestVersion::kRectangle,
+    .side_point_test = SidePointTestVersion::kRectangle,
     .table_word_pair = TableWordPairVersion::kTableWord,
     .curve_shot_end = CurveShotEndVersion::kBlue,
     .kind_fire_in_full = true,
@@ -546,6 +546,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .g5a_fan_volley = G5AFanVolleyVersion::kCommon,
     .two_phase_hit = TwoPhaseHitVersion::kBase,
     .range_band_routines = OwnRoutineVersion::kNotCarried,
+    .unit_steering = UnitSteeringVersion::kBase,
     .player_side_routines = OwnRoutineVersion::kNotCarried,
     .player_counter_step = OwnRoutineVersion::kNotCarried,
     .player_words_routines = OwnRoutineVersion::kNotCarried,

@@ -811,13 +811,13 @@ struct DecimalScoreLayout {
   uint32_t game_block;
   uint32_t lock;
 };
-// The hit test of the collision entries against one tested object: the
-// rectangle test alone, or, in the library whose records have two slots,
-// a distance test for objects of the other slot and the longer messages.
+// The side shots' test against the points of hit group 20: by the shot's
+// box alone, or, in the library whose records have two slots, by distance
+// for a shot of the other slot, with the longer messages.
 // The table word-pair check: the word of the 14-entry table against 28, or
 // always set. The curve shot's ending burst: tinted blue, or tinted red
 // with its burst sound and the unit's own work table.
-enum class EntryHitTestVersion : uint8_t { kRectangle, kSlotDistance };
+enum class SidePointTestVersion : uint8_t { kRectangle, kSlotDistance };
 enum class TableWordPairVersion : uint8_t { kTableWord, kAlwaysSet };
 enum class CurveShotEndVersion : uint8_t { kBlue, kRed };
 // The common build's shots of the group-3 objects and of the batch-1 and
@@ -1123,6 +1123,11 @@ enum class AmbrelUnitFormVersion : uint8_t { kCommon, kAmbrel };
 // other library has a version of: without it the library registers nothing
 // at the routine's symbol.
 enum class OwnRoutineVersion : uint8_t { kNotCarried, kCarried };
+// The steering of a unit toward a point over the range bands: the base
+// build's (on other words of its record, the band's speed as it stands), or
+// the first character's normal module's slot units' (twice the band's
+// speed).
+enum class UnitSteeringVersion : uint8_t { kBase, kSlotUnit };
 // The floating body of object group 1a, or the third character's showpiece
 // unit in its place (with the item table's routines, which only it has).
 enum class ShowpieceUnitVersion : uint8_t { kFloatingBody, kShowpiece };
@@ -1982,9 +1987,9 @@ struct BuildDescriptor {
   // mode-2 attacks (also the third character's modules).
   bool side_shooter_fires_by_rule;
   bool two_bar_fires_by_rule;
-  // The collision entries' hit test, the table word-pair check and the
-  // curve shot's ending burst (see their enumerations).
-  EntryHitTestVersion entry_hit_test;
+  // The side shots' point test, the table word-pair check and the curve
+  // shot's ending burst (see their enumerations).
+  SidePointTestVersion side_point_test;
   TableWordPairVersion table_word_pair;
   CurveShotEndVersion curve_shot_end;
   // The bullet kinds that fire: whether they fire as in full enemy fire
@@ -2245,6 +2250,8 @@ struct BuildDescriptor {
   // The integer square root and the range band (the first character's
   // normal module only).
   OwnRoutineVersion range_band_routines;
+  // The steering of a unit toward a point (see the enumeration).
+  UnitSteeringVersion unit_steering;
   // The routines of the two-side player record (the first character's
   // normal module only), the counter step (also the third and fourth
   // characters'), the per-player words and entry preset (also the third

@@ -4,13 +4,17 @@
 // other, and last delivers the slot-group contacts its handlers accepted.
 //
 //   The pass            RunCollisionPass
-//   Side attacks        CollideSideAttacks, CollideSideShotGroup18, CollideSidePointGroup
+//   Side attacks        CollideSideAttacks, CollideSideShotGroup18, CollideSidePointGroup (by
+//                       distance too in the first character's normal module)
 //   Hostile groups      CollideHostileGroups, CollideWithSideBodies (per library)
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_record.h"
 #include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
@@ -77,8 +81,9 @@ bool BeyondThresholdLine(const GuestContext& c, uint32_t threshold, int32_t cent
   return centre_y >= static_cast<int32_t>(Word(c, sym::SideThresholdTable, index).get());
 }
 
-// Two reports of `size` bytes in the caller's frame, cleared before each
-// contact.
+// Two reports of `size` bytes in the caller's frame (TwoReportsRoom bytes
+// of it, each report 8-byte aligned), cleared before each contact.
+uint32_t TwoReportsRoom(uint32_t size) { return 2 * ((size + 7) & ~7u); }
 struct Reports {
   uint32_t first, second, size;
 };
@@ -163,7 +168,7 @@ uint32_t CollideWithSideBodies(GuestContext& c, const SideBodyRules& rules, uint
   const bool beyond = BeyondThresholdLine(c, threshold, centre_y);
   const HitEdges attacker_edges = EdgesOf(*box);
   const uint32_t report_size = rules.long_reports ? sizeof(LongHitReport) : sizeof(HitReport);
-  StackFrame frame(c.ctx, c.base, 2 * report_size);
+  StackFrame frame(c.ctx, c.base, TwoReportsRoom(report_size));
   const Reports r = TwoReports(frame, report_size);
   for (uint32_t at = HitGroupHeadOf(c, kSideBodyGroup + side)->first; at != 0;) {
     const gp<HitEntry> body_entry(at);
@@ -217,57 +222,134 @@ constexpr SideBodyRules kLongReports{&BaseGaugeRule, &ScaledHostileValue, true};
 constexpr SideBodyRules kNoGauge{&NoGaugeRule, &TwoPlayerValue, false};
 
 // The side-shot tests on one target group: the attacker entry's first
-// shape takes part, against the box passed in.
-enum class SideTarget { kBoxes, kPoints };
-
-uint32_t CollideSideShots(GuestContext& c, SideTarget target, uint32_t side, gp<HitShapeBox> box,
-                          gp<HitEntry> attacker_entry) {
-  const gp<HitShape> a0(attacker_entry->first_shape);
-  // An entry without shapes has nothing to hit with.
-  if (!a0) return 1;
-  const uint32_t record = SideRecord(c, side);
-  const uint32_t group = target == SideTarget::kBoxes ? kBoxTargetGroup : kPointGroup;
-  StackFrame frame(c.ctx, c.base, 2 * sizeof(HitReport));
-  const Reports r = TwoReports(frame);
+// shape A0 takes part, against the box passed in (the side attack entries
+// have one shape). `visit` runs on every active, enabled shape of the
+// enabled entries of the target group, in list and chain order, while A0
+// stays active.
+template <typename Visit>
+void ForEachSideShotTarget(const GuestContext& c, uint32_t group, gp<HitShape> a0, Visit visit) {
   for (uint32_t at = HitGroupHeadOf(c, group)->first; at != 0;) {
     const gp<HitEntry> entry(at);
     if (entry->enabled.get() != 0) {
       for (gp<HitShape> shape(entry->first_shape); shape; shape = gp<HitShape>(shape->next)) {
         if (a0->active.get() == 0) break;
         if (shape->enabled.get() == 0 || shape->active.get() == 0) continue;
-        ClearReports(r);
-        const gp<HitReport> to_target = R(r.first), to_attacker = R(r.second);
-        if (target == SideTarget::kBoxes) {
-          if (!BoxTouchesShape(*box, *shape)) continue;
-          shape->contact_flags |= 1;
-          to_target->side_record = record;
-          to_attacker->kind = kBoxTargetKind;
-          to_attacker->value = shape->params.recorded_box[0].get();
-        } else {
-          // A point shape without its position word has no point.
-          if (shape->params.position.get() == 0 || !PointInBox(*box, PositionOf(shape->params))) {
-            continue;
-          }
-          shape->contact_flags |= 1;
-          to_target->kind = kSideShotKind;
-          to_target->side_record = record;
-          to_attacker->kind = kPointKind;
-        }
-        if (!TellHitHandler(c, entry, r.first, shape)) shape->active = 0;
-        if (!TellHitHandler(c, attacker_entry, r.second, a0)) a0->active = 0;
+        visit(entry, shape);
       }
     }
     at = entry->next;
   }
+}
+
+// After a side shot's touch: the target's handler first, then the shot's;
+// one that answers 0 switches its shape off.
+void TellTargetThenShot(GuestContext& c, const Reports& r, gp<HitEntry> target_entry, gp<HitShape> target,
+                        gp<HitEntry> shot_entry, gp<HitShape> a0) {
+  if (!TellHitHandler(c, target_entry, r.first, target)) target->active = 0;
+  if (!TellHitHandler(c, shot_entry, r.second, a0)) a0->active = 0;
+}
+
+uint32_t CollideSideShotGroup18(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitEntry> shot_entry) {
+  const gp<HitShape> a0(shot_entry->first_shape);
+  // An entry without shapes has nothing to hit with.
+  if (!a0) return 1;
+  const uint32_t record = SideRecord(c, side);
+  StackFrame frame(c.ctx, c.base, TwoReportsRoom(sizeof(HitReport)));
+  const Reports r = TwoReports(frame);
+  ForEachSideShotTarget(c, kBoxTargetGroup, a0, [&](gp<HitEntry> entry, gp<HitShape> shape) {
+    if (!BoxTouchesShape(*box, *shape)) return;
+    shape->contact_flags |= 1;
+    ClearReports(r);
+    R(r.first)->side_record = record;
+    R(r.second)->kind = kBoxTargetKind;
+    R(r.second)->value = shape->params.recorded_box[0].get();
+    TellTargetThenShot(c, r, entry, shape, shot_entry, a0);
+  });
   return 1;
 }
 
-uint32_t CollideSideShotGroup18(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitEntry> entry) {
-  return CollideSideShots(c, SideTarget::kBoxes, side, box, entry);
+// The first character's normal module's messages of the point test: the
+// point's handler also hears of the shot's slot.
+struct SlotPointMessage {
+  HitReport report;
+  be<uint32_t> shot_slot;
+};
+XRT_CHECK_OFFSET(SlotPointMessage, shot_slot, 32);
+XRT_CHECK_SIZE(SlotPointMessage, 36);
+
+// How a side's shot tests the points. The first character's normal module
+// tests a shot whose node belongs to the other slot than the side's current
+// one by distance (a rough circle, its radius the mode's share of the
+// shot's lower extent), and its messages are the longer ones; the other
+// libraries test by the shot's box alone.
+struct PointTest {
+  bool slot_messages = false;
+  bool by_distance = false;
+  int32_t radius = 0;
+  uint32_t shot_slot = 0;
+};
+// The distance mode's radius: the mode's constant x 300 / 100 per cent of
+// the shot's lower extent.
+constexpr int32_t kRadiusScale = 300;
+
+// The shot's point test; none (nothing is tested) in the first character's
+// normal module while its side has no record.
+std::optional<PointTest> PointTestOf(GuestContext& c, uint32_t record, gp<HitShape> a0, const HitShapeBox& box,
+                                     int32_t shot_y) {
+  if (Build().side_point_test != SidePointTestVersion::kSlotDistance) return PointTest();
+  if (record == 0) return std::nullopt;
+  PointTest test;
+  test.slot_messages = true;
+  test.shot_slot = gp<LongHitShape>(a0.address())->side.get();
+  test.by_distance = test.shot_slot != gp<SlotPlayerRecord>(record)->current_slot.get();
+  const auto k = static_cast<int32_t>(c.Call<uint32_t>(sym::SelectModeConstants, GameBlock::Current(c).address()));
+  const int32_t share = MulWrap(k, kRadiusScale) / 100;
+  test.radius = MulWrap(share, SubWrap(box.bottom.get(), shot_y)) / 100;
+  return test;
 }
 
-uint32_t CollideSidePointGroup(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitEntry> entry) {
-  return CollideSideShots(c, SideTarget::kPoints, side, box, entry);
+// The estimated distance of two shapes' points (16.16), in whole units.
+int32_t WholeDistance(const HitShapeParams& a, const HitShapeParams& b) {
+  const auto word = [](uint32_t at) { return static_cast<int32_t>(gp<be<uint32_t>>(at)->get()); };
+  return EstimatedDistance(word(a.position), word(a.position + 4), word(b.position), word(b.position + 4)) >> 16;
+}
+
+// The side shots against the points of group 20; `shot_y` is the whole y
+// of the shot's centre, from which its box's bottom edge was built.
+uint32_t CollideSidePointGroup(GuestContext& c, uint32_t side, gp<HitShapeBox> box, gp<HitEntry> shot_entry,
+                               int32_t shot_y) {
+  const gp<HitShape> a0(shot_entry->first_shape);
+  // An entry without shapes has nothing to hit with.
+  if (!a0) return 1;
+  const uint32_t record = SideRecord(c, side);
+  const std::optional<PointTest> test = PointTestOf(c, record, a0, *box, shot_y);
+  if (!test) return 0;
+  // A shot without its position word has no point to measure from: it hits
+  // nothing by distance.
+  if (test->by_distance && a0->params.position.get() == 0) return 1;
+  const uint32_t size = test->slot_messages ? sizeof(SlotPointMessage) : sizeof(HitReport);
+  StackFrame frame(c.ctx, c.base, TwoReportsRoom(size));
+  const Reports r = TwoReports(frame, size);
+  ForEachSideShotTarget(c, kPointGroup, a0, [&](gp<HitEntry> entry, gp<HitShape> shape) {
+    // A point shape without its position word has no point.
+    if (shape->params.position.get() == 0) return;
+    const HitPoint point = PositionOf(shape->params);
+    const bool touch =
+        test->by_distance ? WholeDistance(shape->params, a0->params) <= test->radius : PointInBox(*box, point);
+    if (!touch) return;
+    shape->contact_flags |= 1;
+    ClearReports(r);
+    R(r.first)->kind = kSideShotKind;
+    R(r.first)->side_record = record;
+    R(r.second)->kind = kPointKind;
+    if (test->slot_messages) {
+      gp<SlotPointMessage>(r.first)->shot_slot = test->shot_slot;
+      R(r.second)->other_x = static_cast<uint32_t>(point.x) << 16;
+      R(r.second)->other_y = static_cast<uint32_t>(point.y) << 16;
+    }
+    TellTargetThenShot(c, r, entry, shape, shot_entry, a0);
+  });
+  return 1;
 }
 
 void CollideSideAttacks(GuestContext& c, uint32_t side) {
@@ -286,12 +368,12 @@ void CollideSideAttacks(GuestContext& c, uint32_t side) {
   };
   ForEachEnabledShape(c, kSideTwinGroup + side, [&](gp<HitEntry> entry, gp<HitShape> shape) {
     FillBox(*shape, *box);
-    CollideSidePointGroup(c, side, box, entry);
+    CollideSidePointGroup(c, side, box, entry, CentreOf(*shape).y);
     attack(entry, shape, kTwinKind, 0);
   });
   ForEachEnabledShape(c, kSideShotGroup + side, [&](gp<HitEntry> entry, gp<HitShape> shape) {
     FillBox(*shape, *box);
-    CollideSidePointGroup(c, side, box, entry);
+    CollideSidePointGroup(c, side, box, entry, CentreOf(*shape).y);
     attack(entry, shape, kSideShotKind, kHitBySideShots);
     CollideSideShotGroup18(c, side, box, entry);
     c.Call<uint32_t>(sym::CollideSideShotGroup19, side, box.address(), entry.address());

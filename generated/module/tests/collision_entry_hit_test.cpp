@@ -1,7 +1,8 @@
-// The hit test of the collision entries against one tested object: the
-// rectangle test, the distance test of the two-slot library for an object
-// of the other slot, the messages both handlers get, the refusals that stop
-// further hits, and the libraries that test by rectangle alone.
+// The side shots' test against the points, called on its own with a shot
+// (the tested object): the rectangle test, the distance test of the
+// two-slot library for a shot of the other slot, the messages both handlers
+// get, the refusals that stop further hits, and the libraries that test by
+// rectangle alone.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ namespace orvane::module {
 namespace collision_entry_hit_test {
 
 constexpr int32_t kUnit = 0x10000;
+// The hit group of the points that side shots hit.
+constexpr uint32_t kPointGroup = 20;
 
 class EntryHitTest : public ModuleTest {
  protected:
@@ -39,6 +42,8 @@ class EntryHitTest : public ModuleTest {
     entry_handler_ = NewRoutine([this](PPCContext& c, uint8_t*) { c.r3 = Hear(c, entry_heard_, entry_answer_); });
     object_handler_ = NewRoutine([this](PPCContext& c, uint8_t*) { c.r3 = Hear(c, object_heard_, object_answer_); });
 
+    // The side's record as the collision pass placed it.
+    SetWord(sym::SideRecordPointers, record_, 1);
     object_ = NewEntry(1, object_handler_, 0x0B0B);
     SetPoint(Node(object_, 0), kObjectX * kUnit, kObjectY * kUnit);
     box_ = Words({kObjectX + 10, kObjectX - 10, kObjectY + 4, kObjectY - 6});
@@ -51,8 +56,9 @@ class EntryHitTest : public ModuleTest {
     return answer;
   }
 
-  // A collision entry with `nodes` live 104-byte nodes, enabled, appended to
-  // the list (the tested object is kept off it).
+  // A collision entry with `nodes` live 104-byte nodes, enabled; Append
+  // links it into the point group's list (the tested object is kept off
+  // it).
   gp<HitEntry> NewEntry(uint32_t nodes, uint32_t handler, uint32_t context) {
     const gp<HitEntry> entry(Alloc(sizeof(HitEntry)));
     entry->enabled = 1;
@@ -75,7 +81,7 @@ class EntryHitTest : public ModuleTest {
   }
   void Append(gp<HitEntry> entry) {
     if (!last_) {
-      SetWord(sym::CollisionEntryListHead, entry.address());
+      gp<HitGroupHead>(Addr(sym::HitGroupHeads) + sizeof(HitGroupHead) * kPointGroup)->first = entry.address();
     } else {
       last_->next = entry.address();
     }
@@ -168,6 +174,7 @@ TEST_F(EntryHitTest, TheOtherSlotsObjectIsHitByDistance) {
     int32_t object_y;  // the rectangle's bottom is 54
     int32_t dx, dy;    // 16.16, from the object's point
     bool hit;
+    bool object_point = true;  // the object's node has its position word
   };
   for (const Row& row : std::vector<Row>{
            // 55 x 300 / 100 = 165 per cent of an extent of 4: 6 units.
@@ -185,12 +192,17 @@ TEST_F(EntryHitTest, TheOtherSlotsObjectIsHitByDistance) {
            {"mode constant 10: 1 unit", 10, 50, kUnit, 0, true},
            {"mode constant 10: 2 units", 10, 50, 2 * kUnit, 0, false},
            {"far outside the rectangle but near", 63, 0, 0, 20 * kUnit, true},
+           // Without a point of its own the object is measured from nowhere,
+           // not from (0, 0).
+           {"an object without its point, a node at (0, 0)", 63, 0, -kObjectX * kUnit, -kObjectY * kUnit, false,
+            false},
        }) {
     SCOPED_TRACE(row.what);
     ClearCalls();
     entry_heard_.clear();
     last_ = gp<HitEntry>();
     mode_constant_ = row.mode_constant;
+    if (!row.object_point) Node(object_, 0)->shape.params.position = 0;
     const gp<HitEntry> entry = NewEntry(1, entry_handler_, 0);
     Append(entry);
     SetPoint(Node(entry, 0), kObjectX * kUnit + row.dx, kObjectY * kUnit + row.dy);
@@ -272,6 +284,8 @@ class EntryHitBuildTest : public EntryHitTest, public ::testing::WithParamInterf
 // libraries' messages carry the kind and the side's record alone.
 TEST_P(EntryHitBuildTest, OnlyTheTwoSlotLibraryTestsByDistance) {
   const bool two_slots = GetParam() == &kSelaNormalBuild;
+  // The side shots' point test, under the name its other callers give it.
+  ExpectSameRoutine(sym::TestHitEntriesInRect, sym::CollideSidePointGroup);
   SetSlots(1, 0);
   mode_constant_ = 63;  // 189 per cent of 4: 7 units
   const gp<HitEntry> entry = NewEntry(2, entry_handler_, 0);
@@ -287,7 +301,10 @@ TEST_P(EntryHitBuildTest, OnlyTheTwoSlotLibraryTestsByDistance) {
   ASSERT_EQ(object_heard_.size(), 1u);
   EXPECT_EQ(entry_heard_[0].message[0], 1u);
   EXPECT_EQ(entry_heard_[0].message[2], record_);
-  EXPECT_EQ(entry_heard_[0].message[8], two_slots ? 1u : 0u);
+  // The other libraries' messages end before the slot word.
+  if (two_slots) {
+    EXPECT_EQ(entry_heard_[0].message[8], 1u);
+  }
   EXPECT_EQ(object_heard_[0].message[0], 16u);
   EXPECT_EQ(object_heard_[0].message[5], two_slots ? static_cast<uint32_t>(kObjectX) << 16 : 0u);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_record.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -433,6 +434,53 @@ TEST_F(SelaNormalCollisionTest, BodyTouchesGiveLongReportsScaledByTheModulesWord
   Pass();
   EXPECT_EQ(Peek<int32_t>(Side(0) + 184), 48);
   EXPECT_EQ(Peek<int32_t>(Side(0) + 192), 1);
+}
+
+// The side shots' point test of the first character's normal module: a shot
+// whose node names the side's current slot hits the points inside its box;
+// one whose node names the other slot hits the points within the mode's
+// share of its lower extent (159 per cent in the plain mode: 6 units of 4),
+// whatever its box says. The point's handler hears of the shot's slot, the
+// shot's handler where the point was hit.
+TEST_F(SelaNormalCollisionTest, ASideShotOfTheOtherSlotHitsPointsByDistance) {
+  struct Row {
+    const char* name;
+    uint32_t current_slot;
+    bool near_hit, inside_hit;
+  };
+  for (const Row& row : {Row{"the current slot's shot: by its box", 1, false, true},
+                         Row{"the other slot's shot: by distance", 0, true, false}}) {
+    SCOPED_TRACE(row.name);
+    Call(sym::ResetHitRegistry);
+    reports_.clear();
+    gp<SlotPlayerRecord>(Side(1))->current_slot = row.current_slot;
+    // Side 1's shot at (50, 100), reaching 10 to each side and above, 4 below.
+    const uint32_t shot = Box(3, 0, 0, 10);
+    S(shot)->params.position = Words({50u << 16, 100u << 16});
+    S(shot)->params.extent_down = 4;
+    gp<LongHitShape>(Shape(shot))->side = 1;
+    // A point 5 units below the shot, past its box, and one 10 to its
+    // right, on the box's edge.
+    const uint32_t near = Box(20, 0, 0);
+    S(near)->params.position = Words({50u << 16, 105u << 16});
+    const uint32_t inside = Box(20, 0, 0);
+    S(inside)->params.position = Words({60u << 16, 100u << 16});
+    Pass(0);
+    Pass(1);
+    EXPECT_EQ(S(near)->contact_flags.get(), row.near_hit ? 1u : 0u);
+    EXPECT_EQ(S(inside)->contact_flags.get(), row.inside_hit ? 1u : 0u);
+    ASSERT_EQ(reports_.size(), 2u);
+    const Report& to_point = reports_[0];
+    const Report& to_shot = reports_[1];
+    EXPECT_EQ(to_point.context, row.near_hit ? near : inside);
+    EXPECT_EQ(to_point.words[0], 1u);
+    EXPECT_EQ(to_point.words[2], Side(1));
+    EXPECT_EQ(to_point.words[8], 1u);
+    EXPECT_EQ(to_shot.context, shot);
+    EXPECT_EQ(to_shot.words[0], 0x10u);
+    EXPECT_EQ(to_shot.words[5], (row.near_hit ? 50u : 60u) << 16);
+    EXPECT_EQ(to_shot.words[6], (row.near_hit ? 105u : 100u) << 16);
+  }
 }
 
 }  // namespace

@@ -81,6 +81,25 @@ TEST_F(RangeBandTest, EmptyTableKeepsTheOldBand) {
   }
 }
 
+// The slot units' steering over the same bands: its record's position at
+// +4/+8, the heading at +304 and twice the band at +308, which an empty
+// table leaves as it was.
+TEST_F(RangeBandTest, TheSlotUnitsSteeringTakesTwiceTheBand) {
+  const uint32_t unit = Alloc(1928);
+  Poke<int32_t>(unit + 4, kX);
+  Poke<int32_t>(unit + 8, kY);
+  const auto steer = [&](int32_t dx) { return Call<uint32_t>(sym::SteerUnitTowardPoint, unit, kX + dx, kY); };
+  SetTable({{0x100000, 1}, {0x400000, 2}, {-1, 99}});
+  EXPECT_EQ(steer(0x80000), 0u);
+  EXPECT_EQ(Peek<int32_t>(unit + 308), 2);
+  EXPECT_EQ(Peek<uint32_t>(unit + 304), 0xABCD0123u);
+  EXPECT_EQ(steer(0x200000), 1u);  // 4 is near
+  EXPECT_EQ(Peek<int32_t>(unit + 308), 4);
+  SetTable({{-1, 2}});
+  EXPECT_EQ(steer(0x80000), 1u);
+  EXPECT_EQ(Peek<int32_t>(unit + 308), 4);
+}
+
 // A table without an end mark is walked no further than its room in the
 // module data: a distance past every threshold takes the last entry's band.
 TEST_F(RangeBandTest, UnendedTableStopsAtItsLastEntry) {

@@ -208,11 +208,8 @@ class SlotUnitTest : public ModuleTest {
       ctx.r3 = 1;
     });
     // Steering: heading 128 (+x) at speed 2 for units; markers close in 1.0 a
-    // frame. The distance table that the steering walks lies in the game's
-    // data with no known place, and the miss's dispatch is not described.
-    for (CodeSymbol known : {sym::SteerUnitTowardPoint, sym::SteerMarkerTowardPoint, sym::DispatchByTableA}) {
-      ExpectKnownUnreached(known);
-    }
+    // frame. The miss's dispatch is not described.
+    ExpectKnownUnreached(sym::DispatchByTableA);
     RegisterRoutine(ThisImage(), sym::SteerUnitTowardPoint, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t unit = static_cast<uint32_t>(ctx.r3);
       Poke<int32_t>(unit + 304, 128);
@@ -1063,6 +1060,36 @@ TEST_F(OtherUnitTest, AMarkerFliesToTheOtherSlotAndLands) {
   EXPECT_EQ(static_cast<int32_t>(steer.at(0).r[1]), 0x600000);  // toward the current slot
   Step(1);
   EXPECT_EQ(Tail(1)->markers[0].state.get(), kMarkerFree);
+}
+
+// The module's own steering, from the range bands of the module data (here
+// 2 below 1.0, then 3 below 256.0): the following unit takes the angle
+// toward its trail point and twice the band, a marker the angle toward the
+// current slot, the band as it stands and the estimated distance.
+TEST_F(OtherUnitTest, TheSteeringTakesItsSpeedsFromTheModulesRangeBands) {
+  UseModuleRoutine(sym::SteerUnitTowardPoint);
+  UseModuleRoutine(sym::SteerMarkerTowardPoint);
+  const int32_t bands[][2] = {{0x10000, 2}, {0x1000000, 3}, {-1, 9}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    SetWord(sym::RangeBandTable, static_cast<uint32_t>(bands[i][0]), 2 * i);
+    SetWord(sym::RangeBandTable, static_cast<uint32_t>(bands[i][1]), 2 * i + 1);
+  }
+  HomingMarker& m = Tail(1)->markers[0];
+  m.state = kMarkerFlying;
+  m.x = 0x100000;
+  m.y = 0;
+  Step(1);
+  EXPECT_EQ(Tail(1)->follow_heading.get(), 300);
+  EXPECT_EQ(Tail(1)->follow_speed.get(), 6);
+  EXPECT_EQ(Unit(1)->vx.get(), 6 * TestSine(300));
+  EXPECT_EQ(Unit(1)->vy.get(), 6 * TestSine(428));
+  // The current slot lies at (0x600000, 0x800000).
+  EXPECT_EQ(m.heading.get(), 300);
+  EXPECT_EQ(m.speed.get(), 3);
+  EXPECT_EQ(m.distance.get(), 0x800000 + 0x500000 / 2);
+  EXPECT_EQ(m.x.get(), 0x100000 + 3 * TestSine(300));
+  EXPECT_EQ(m.y.get(), 3 * TestSine(428));
+  EXPECT_EQ(m.state.get(), kMarkerFlying);
 }
 
 // --- The link ---------------------------------------------------------------------------
