@@ -182,10 +182,11 @@ enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 // three, and starts the same sub-event for its third (the vostik modules).
 enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCommit, kTwoRowLayout };
 
-// The player event runner's set-up: the common one, a library's own (the
-// first character's normal module's, not built yet), or the third
-// character's, which also starts runners on a chosen player's own pair of
-// entries (registered through the routine version table).
+// The player event runner's set-up: the common one, the first character's
+// normal module's (its targeting unit's, which starts every first-player
+// runner on the choice mode's pair), or the third character's, which also
+// starts runners on a chosen player's own pair of entries (registered
+// through the routine version table).
 enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn, kAmbrel };
 
 // Part-layout library C's pulse flag task: the common one, or none in the
@@ -783,9 +784,9 @@ struct TrioFirstVariantValues {
 enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScoresOwnInsertion };
 
 // The status display of the first character's normal module and the unit
-// routines around it (item pick-ups, the targeting unit's set-up, the
-// watched point, the emitter unit, the side panel, the player status and
-// its gauge panel): none built for the other libraries yet, or its own.
+// routines around it (item pick-ups, the watched point, the emitter unit,
+// the side panel, the player status and its gauge panel): none built for
+// the other libraries yet, or its own.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
 // The player records' routines: the base build's, on the library's own

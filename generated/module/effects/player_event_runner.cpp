@@ -99,41 +99,41 @@ FoundPlayer FindPlayer(GuestContext& c, gp<RunnerWork> w, uint32_t choice) {
   return found;
 }
 
+struct FoundWords {
+  be<uint32_t> kind;
+  be<int32_t> slot;
+};
+XRT_CHECK_SIZE(FoundWords, 8);
+
+// The player for the runner, through the finder routine, which hands its
+// answers back in two words of the caller's frame.
+FoundPlayer FindPlayerFor(GuestContext& c, gp<RunnerWork> w, uint32_t choice) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(FoundWords));
+  const gp<FoundWords> found = frame.Alloc<FoundWords>();
+  c.Call(sym::FindEventPlayer, w.address(), found.address() + offsetof(FoundWords, kind),
+         found.address() + offsetof(FoundWords, slot), choice);
+  return FoundPlayer{found->kind.get(), found->slot.get()};
+}
+
 void Start(gp<RunnerWork> w, const FoundPlayer& found, int32_t entries, uint32_t entry) {
   w->slot = found.slot;
   w->entries_left = entries;
   w->entry = entry;
 }
 
-// The third character's set-up: a third spawn word starts the runner on
-// the pair of entries of the player whose kind byte is 1's choice, and the
-// player is picked through the group's picker routine. The entries of its
-// own pairs, by the picked kind:
+// The third character's pairs of entries for its third spawn word, by the
+// picked player's kind.
 uint32_t AmbrelPairEntries(GuestContext& c, uint32_t kind) {
   return c.Address(sym::AmbrelChoicePairEntries) + 2 * static_cast<uint32_t>(sizeof(EventEntry)) * kind;
 }
 
-struct PickedWords {
-  be<uint32_t> kind;
-  be<int32_t> slot;
-};
-XRT_CHECK_SIZE(PickedWords, 8);
-
-// The third character's player: through the picker routine.
-FoundPlayer PickPlayer(GuestContext& c, gp<RunnerWork> w, uint32_t choice) {
-  xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(PickedWords));
-  const gp<PickedWords> picked = frame.Alloc<PickedWords>();
-  c.Call(sym::PickUnitPlayer, w.address(), picked.address() + offsetof(PickedWords, kind),
-         picked.address() + offsetof(PickedWords, slot), choice);
-  return FoundPlayer{picked->kind.get(), picked->slot.get()};
-}
-
-using PlayerFinder = FoundPlayer (*)(GuestContext&, gp<RunnerWork>, uint32_t);
-
-// The set-up: the spawn word picks the player, through `find`, and the
-// entries the runner starts on; `third_choice` also takes the third spawn
-// word, the third character's.
-void SetUpRunner(GuestContext& c, gp<ObjectRecord> object, PlayerFinder find, bool third_choice) {
+// The set-up: the spawn word picks the player and the entries the runner
+// starts on. The versions differ in two branches: the first character's
+// normal module starts every first-player runner on the choice mode's pair,
+// whatever the mode and the player's kind; the third character's modules
+// also take a third spawn word, which starts the runner on a pair of their
+// own for the player whose kind is the second choice.
+void SetUpRunner(GuestContext& c, gp<ObjectRecord> object, EventRunnerSetUpVersion version) {
   // Without room in the heap the runner is not set up: it goes with the next
   // frame step, with no routine to run.
   const gp<RunnerWork> w(TakeClassWork(c, object, kWorkSize, sym::InitPlayerEventRunner));
@@ -145,10 +145,11 @@ void SetUpRunner(GuestContext& c, gp<ObjectRecord> object, PlayerFinder find, bo
 
   switch (static_cast<SpawnWord>(static_cast<uint32_t>(object->x.get()))) {
     case SpawnWord::kFirstPlayer: {
-      const FoundPlayer found = find(c, w, 0);
+      const FoundPlayer found = FindPlayerFor(c, w, 0);
       // The mode is read at the fixed game block (the third character's mode
       // block's word +484).
-      if (GameBlock(c.Address(sym::SceneContext)).player_choice_mode() == kChoiceMode) {
+      if (version == EventRunnerSetUpVersion::kOwn ||
+          GameBlock(c.Address(sym::SceneContext)).player_choice_mode() == kChoiceMode) {
         Start(w, found, 2, EntryAddress(c, kChoiceModeEntry));
       } else if (found.kind == 0) {
         Start(w, found, 1, EntryAddress(c, kFirstKindEntry));
@@ -159,7 +160,7 @@ void SetUpRunner(GuestContext& c, gp<ObjectRecord> object, PlayerFinder find, bo
     }
     case SpawnWord::kRandomChoice: {
       const uint32_t choice = (AdvanceRandomSeed(c) >> 16) & 1;
-      const FoundPlayer found = find(c, w, choice);
+      const FoundPlayer found = FindPlayerFor(c, w, choice);
       if (found.kind == 0) {
         Start(w, found, 1, EntryAddress(c, kRandomFirstKindEntry));
       } else if (found.kind == 1) {
@@ -168,8 +169,8 @@ void SetUpRunner(GuestContext& c, gp<ObjectRecord> object, PlayerFinder find, bo
       break;
     }
     case SpawnWord::kSecondChoice: {
-      if (!third_choice) break;
-      const FoundPlayer found = find(c, w, 1);
+      if (version != EventRunnerSetUpVersion::kAmbrel) break;
+      const FoundPlayer found = FindPlayerFor(c, w, 1);
       if (found.kind <= 1) Start(w, found, 2, AmbrelPairEntries(c, found.kind));
       break;
     }
@@ -180,7 +181,15 @@ void SetUpRunner(GuestContext& c, gp<ObjectRecord> object, PlayerFinder find, bo
   object->release = c.Address(sym::EmptyRoutinePlayerEventRunner);
 }
 
-void AmbrelInitRunner(GuestContext& c, gp<ObjectRecord> object) { SetUpRunner(c, object, &PickPlayer, true); }
+// The first character's normal module's set-up, where the runner is its
+// targeting unit.
+void InitTargetingUnit(GuestContext& c, gp<ObjectRecord> object) {
+  SetUpRunner(c, object, EventRunnerSetUpVersion::kOwn);
+}
+
+void AmbrelInitRunner(GuestContext& c, gp<ObjectRecord> object) {
+  SetUpRunner(c, object, EventRunnerSetUpVersion::kAmbrel);
+}
 
 }  // namespace event_runner
 }  // namespace
@@ -196,7 +205,7 @@ void FindEventPlayer(GuestContext& c, uint32_t work, gp<be<uint32_t>> kind, gp<b
 }
 
 void InitPlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) {
-  event_runner::SetUpRunner(c, object, &event_runner::FindPlayer, false);
+  event_runner::SetUpRunner(c, object, EventRunnerSetUpVersion::kCommon);
 }
 
 void UpdatePlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) {
@@ -248,9 +257,10 @@ void UpdatePlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) {
   c.Call(sym::EnlistObject, object);
 }
 
-// The sela_normal and ambrel libraries have set-ups of their own.
+// The first character's normal module and the third character's modules
+// have set-ups of their own.
 ORVANE_ROUTINE_VERSIONS(sym::InitPlayerEventRunner, &BuildDescriptor::event_runner_set_up, &InitPlayerEventRunner,
-                        kNotBuilt, &event_runner::AmbrelInitRunner);
+                        &event_runner::InitTargetingUnit, &event_runner::AmbrelInitRunner);
 XRT_GUEST_ROUTINE(sym::UpdatePlayerEventRunner, UpdatePlayerEventRunner);
 XRT_GUEST_ROUTINE(sym::FindEventPlayer, FindEventPlayer);
 

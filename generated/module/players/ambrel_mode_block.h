@@ -30,21 +30,6 @@ XRT_CHECK_OFFSET(AmbrelRankingEntry, words, 12);
 XRT_CHECK_OFFSET(AmbrelRankingEntry, tail, 40);
 XRT_CHECK_SIZE(AmbrelRankingEntry, 44);
 
-// A pattern cursor: where a pattern start reads its pattern table.
-struct AmbrelPatternCursor {
-  be<uint32_t> player_block;
-  be<uint32_t> selector;
-  be<uint32_t> words_8[4];       // cleared by the set-up
-  be<uint32_t> first_value;      // bytes 16-17 of the table's first record
-  be<uint32_t> record_size;      // 16
-  be<uint32_t> word_32;          // cleared by the set-up
-  be<uint32_t> record;           // the table's first record
-};
-XRT_CHECK_OFFSET(AmbrelPatternCursor, first_value, 24);
-XRT_CHECK_OFFSET(AmbrelPatternCursor, record, 36);
-XRT_CHECK_SIZE(AmbrelPatternCursor, 40);
-inline constexpr uint32_t kAmbrelPatternCursors = 2;
-
 struct AmbrelModeBlockFields {
   uint8_t owned_0[28];
   be<uint32_t> mode_copy_a;      // the mode word, copied by the end state

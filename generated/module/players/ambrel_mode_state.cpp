@@ -10,11 +10,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/players/ambrel_mode_block.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/records/ranking_tables.h"
+#include "generated/module/stage/demo_input.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -73,7 +73,6 @@ struct PatternTable {
 XRT_CHECK_OFFSET(PatternTable, first_step_frames, 16);
 XRT_CHECK_SIZE(PatternTable, 2056);
 constexpr uint32_t kPatternSelectors = 3;
-constexpr uint32_t kCursorRecordSize = 16;
 constexpr uint32_t kPatternRecordOffset = 4;
 
 // A start entry: the four words the player record takes.
@@ -149,7 +148,7 @@ void StartUp(GuestContext& c, const AmbrelModeBlock& mode) {
   c.Call(sym::RegisterPlayfieldEntries);
   uint16_t next;
   if (mode->pattern_start.get() != 0) {
-    AmbrelSetUpPatternCursors(c);
+    c.Call(sym::SetUpDemoPlayback);
     mode->entry_c_handle = SetEntry(c, sym::StartEntryRoutineC, kPlayerSideEntryKind, block);
     mode->player_active[0] = 1;
     AmbrelInitPlayerRecord(c, mode.player_record_address(0));
@@ -247,27 +246,25 @@ void AmbrelSetUpPatternCursors(GuestContext& c) {
   const AmbrelModeBlock mode = AmbrelModeBlock::Current(c);
   const uint32_t selector = mode->selector.get();
   const uint32_t copy = mode->mode_copy_b.get();
-  const gp<AmbrelPatternCursor> cursors = c.Data<AmbrelPatternCursor>(sym::DemoInputRecords);
-  for (uint32_t k = 0; k < kAmbrelPatternCursors; ++k) {
-    AmbrelPatternCursor& cursor = cursors[k];
-    cursor.player_block = mode.player_block();
-    cursor.selector = selector;
-    for (be<uint32_t>& word : cursor.words_8) word = 0;
-    cursor.record_size = kCursorRecordSize;
+  // The cursors are the demo input's records: the selector takes the
+  // segment number's place.
+  for (uint32_t k = 0; k < demo_input::kDemoPlayers; ++k) {
+    demo_input::StartDemoInputRecord(demo_input::DemoInput(c, k), mode.player_block(), selector);
   }
   // Three sets of three tables: the default set, set one (copy word 1) and
   // set two (copy word 2), a table per selector.
   const uint32_t set = copy == 1 || copy == 2 ? copy : 0;
-  for (uint32_t k = 0; k < kAmbrelPatternCursors; ++k) cursors[k].word_32 = 0;
+  for (uint32_t k = 0; k < demo_input::kDemoPlayers; ++k) demo_input::DemoInput(c, k)->step = 0;
   // A selector past the three tables has no table: the cursors keep their
-  // records and the frame counter, level word and seed stay as they are.
+  // recordings and the frame counter, level word and seed stay as they are.
   if (selector >= kPatternSelectors) return;
   const uint32_t table =
       c.Address(sym::DemoRecordings) + static_cast<uint32_t>(sizeof(PatternTable)) * (kPatternSelectors * set + selector);
   const PatternTable& t = *gp<PatternTable>(table);
-  for (uint32_t k = 0; k < kAmbrelPatternCursors; ++k) {
-    cursors[k].record = table + kPatternRecordOffset;
-    cursors[k].first_value = t.first_step_frames.get();
+  for (uint32_t k = 0; k < demo_input::kDemoPlayers; ++k) {
+    const gp<demo_input::DemoInputRecord> cursor = demo_input::DemoInput(c, k);
+    cursor->recording = table + kPatternRecordOffset;
+    cursor->frames_left = t.first_step_frames.get();
   }
   // The play that follows repeats the table's: its frame counter, level
   // word and random seed.
@@ -316,8 +313,5 @@ uint32_t AmbrelInitPlayerRecord(GuestContext& c, uint32_t address) {
   record->ranking_byte = record->pick;
   return record->pick;
 }
-
-ORVANE_ROUTINE_VERSIONS(sym::AmbrelSetUpPatternCursors, &BuildDescriptor::ambrel_mode_routines, kNotBuilt,
-                        &AmbrelSetUpPatternCursors);
 
 }  // namespace orvane::module

@@ -11,7 +11,8 @@ namespace orvane::module {
 // One step of the mode state machine: 1, or 0 on the call that ran the end
 // state.
 uint32_t AmbrelModeStateMachine(GuestContext& c);
-// Points both pattern cursors at the pattern table the selector and the
+// The third character's set-up of the demo playback: points both pattern
+// cursors (the demo input records) at the pattern table the selector and the
 // second mode copy choose and restores the frame counter, the level word and
 // the random seed the table was made with.
 void AmbrelSetUpPatternCursors(GuestContext& c);

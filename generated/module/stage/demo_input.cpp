@@ -7,32 +7,16 @@
 
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/ambrel_mode_state.h"
 
 namespace orvane::module {
 namespace demo_input {
 
-constexpr uint32_t kDemoPlayers = 2;
-constexpr uint32_t kDemoWord28 = 16;
 constexpr uint32_t kActive = 1;
-
-// One player's replay.
-struct DemoInputRecord {
-  be<uint32_t> block;      // the game block
-  be<uint32_t> segment;    // the segment number the recording was chosen for
-  be<uint32_t> active;
-  be<int32_t> held;        // of the current frame
-  be<int32_t> change;      // the pressed value, on the frame its step starts
-  be<int32_t> last_pressed;
-  be<int32_t> frames_left; // in the current step
-  be<uint32_t> word_28;
-  be<uint32_t> step;
-  be<uint32_t> recording;
-};
-XRT_CHECK_OFFSET(DemoInputRecord, frames_left, 24);
-XRT_CHECK_OFFSET(DemoInputRecord, recording, 36);
-XRT_CHECK_SIZE(DemoInputRecord, 40);
+constexpr uint32_t kDemoWord28 = 16;
 
 struct DemoStep {
   be<uint16_t> frames;
@@ -66,6 +50,16 @@ uint32_t RecordingFor(const GuestContext& c, uint32_t segment, uint32_t variant)
   const bool first_variants = variant == 1 || variant == 2;
   const uint32_t index = (first_variants ? 0 : kRecordedSegments) + (kRecordedSegments - 1 - segment);
   return c.Address(sym::DemoRecordings) + index * sizeof(DemoRecording);
+}
+
+void StartDemoInputRecord(gp<DemoInputRecord> d, uint32_t block, uint32_t segment) {
+  d->block = block;
+  d->segment = segment;
+  d->active = 0;
+  d->held = 0;
+  d->change = 0;
+  d->last_pressed = 0;
+  d->word_28 = kDemoWord28;
 }
 
 // A step's duration; none past the recording's steps.
@@ -107,13 +101,7 @@ void SetUpDemoPlayback(GuestContext& c) {
   const uint32_t variant = Word(c, sym::DemoVariantWord);
   for (uint32_t k = 0; k < kDemoPlayers; ++k) {
     const gp<DemoInputRecord> d = DemoInput(c, k);
-    d->block = b.address();
-    d->segment = segment;
-    d->active = 0;
-    d->held = 0;
-    d->change = 0;
-    d->last_pressed = 0;
-    d->word_28 = kDemoWord28;
+    StartDemoInputRecord(d, b.address(), segment);
     if (segment < kRecordedSegments) d->recording = RecordingFor(c, segment, variant);
     d->step = 0;
     const gp<DemoRecording> s(d->recording.get());
@@ -156,7 +144,9 @@ void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
 
 XRT_GUEST_ROUTINE(sym::StepDemoInput, demo_input::StepDemoInput);
 XRT_GUEST_ROUTINE(sym::ReadPlayerPad, ReadPlayerPad);
-XRT_GUEST_ROUTINE(sym::SetUpDemoPlayback, demo_input::SetUpDemoPlayback);
+// The third character's modules set their pattern cursors up instead.
+ORVANE_ROUTINE_VERSIONS(sym::SetUpDemoPlayback, &BuildDescriptor::ambrel_mode_routines, &demo_input::SetUpDemoPlayback,
+                        &AmbrelSetUpPatternCursors);
 XRT_GUEST_ROUTINE(sym::IsDemoInputActive, demo_input::IsDemoInputActive);
 XRT_GUEST_ROUTINE(sym::ClearDemoInput, ClearDemoInput);
 

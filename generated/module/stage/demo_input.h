@@ -21,6 +21,35 @@ void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held, gp<b
 
 namespace demo_input {
 
+// One player's replay: the demo input step plays the recording from its
+// cursor words. The third character's modules call these records their
+// pattern cursors, set up the same way from their own pattern tables.
+struct DemoInputRecord {
+  be<uint32_t> block;      // the game block
+  be<uint32_t> segment;    // the segment number the recording was chosen for
+                           // (the third character's: its pattern selector)
+  be<uint32_t> active;
+  be<int32_t> held;        // of the current frame
+  be<int32_t> change;      // the pressed value, on the frame its step starts
+  be<int32_t> last_pressed;
+  be<int32_t> frames_left; // in the current step
+  be<uint32_t> word_28;    // 16
+  be<uint32_t> step;
+  be<uint32_t> recording;
+};
+XRT_CHECK_OFFSET(DemoInputRecord, frames_left, 24);
+XRT_CHECK_OFFSET(DemoInputRecord, recording, 36);
+XRT_CHECK_SIZE(DemoInputRecord, 40);
+
+// One record per player.
+inline constexpr uint32_t kDemoPlayers = 2;
+
+gp<DemoInputRecord> DemoInput(const GuestContext& c, uint32_t player);
+
+// The first words a set-up gives a record: the game block, the segment (or
+// selector), no input yet and 16 at +28.
+void StartDemoInputRecord(gp<DemoInputRecord> d, uint32_t block, uint32_t segment);
+
 // Sets a replay up as a demo starts.
 void SetUpDemoPlayback(GuestContext& c);
 

@@ -163,13 +163,8 @@ class AmbrelRunnerSetUpLibraries : public AmbrelRunnerSetUp,
   AmbrelRunnerSetUpLibraries() : AmbrelRunnerSetUp(*GetParam()) {}
 };
 
-// Only the third character's libraries know the third spawn word; the first
-// character's normal module has a set-up of its own not built here.
+// Only the third character's libraries know the third spawn word.
 TEST_P(AmbrelRunnerSetUpLibraries, TheThirdSpawnWordIsTheThirdCharacters) {
-  if (GetParam() == &kSelaNormalBuild) {
-    EXPECT_EQ(ThisImage().RoutineOf(sym::InitPlayerEventRunner), nullptr);
-    return;
-  }
   Init(2);
   EXPECT_EQ(W(12), IsAmbrel(Build()) ? Pair(0) : 0u);
 }

@@ -11,6 +11,7 @@
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/players/ambrel_mode_block.h"
+#include "generated/module/players/ambrel_mode_state.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -370,9 +371,20 @@ TEST_P(AmbrelModeStateBuildTest, OnlyTheThirdCharactersLibrariesRunTheirMachineA
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   // The machine is the game flow's routine in every library.
   EXPECT_NE(ThisImage().RoutineOf(sym::RunModeStateMachine), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::AmbrelSetUpPatternCursors) != nullptr, ambrel);
+  // The pattern cursors' set-up stands at the demo playback's set-up, which
+  // every library has.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SetUpDemoPlayback), nullptr);
+  EXPECT_EQ((ThisImage().RoutineOf(sym::SetUpDemoPlayback) == &xrt::kit::Entry<&AmbrelSetUpPatternCursors, &ThisImage>),
+            ambrel);
   ASSERT_NE(ThisImage().RoutineOf(sym::InitPlayerRecord), nullptr);
   if (!ambrel) return;
+  // The game flow's pattern start reaches the set-up through its symbol.
+  uint32_t set_ups = 0;
+  RegisterRoutine(ThisImage(), sym::SetUpDemoPlayback, [&set_ups](PPCContext&, uint8_t*) { ++set_ups; });
+  Poke<uint32_t>(mode_ + 472, 1);
+  EXPECT_EQ(Call<uint32_t>(sym::RunGameFlow), 1u);
+  EXPECT_EQ(set_ups, 1u);
+  EXPECT_EQ(Peek<uint16_t>(mode_ + 236), 3u);
   Call<uint32_t>(sym::InitPlayerRecord, Record(0));
   EXPECT_EQ(Peek<uint32_t>(Record(0) + 132), 256u);
   EXPECT_EQ(Peek<uint32_t>(Record(0) + 192), 0xFFFFFFFFu);

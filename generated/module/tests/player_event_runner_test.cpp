@@ -272,18 +272,20 @@ TEST_F(RunnerTest, OnlyBothStopWordsStopTheRunner) {
 struct RunnerLayout {
   const BuildDescriptor* build;
   uint32_t player_a, player_stride, stop_mode, stop_hold, choice_mode;
-  bool set_up_missing;  // the library's own set-up is not built
+  // What spawn word 0 starts for a player of kind 0 outside the choice
+  // mode: the first character's normal module always takes the pair.
+  uint32_t first_entry, first_entries;
 };
 
 const RunnerLayout kLayouts[] = {
-    {&kSelaRuzareraBuild, 1452, 196, 1864, 1896, 328, false},
-    {&kSelaNormalBuild, 1712, 868, 3452, 3484, 328, true},
-    {&kTamoRuzareraBuild, 1448, 196, 1860, 1888, 324, false},
-    {&kTamoNormalBuild, 1448, 196, 1860, 1888, 324, false},
-    {&kAmbrelRuzareraBuild, 1700, 216, 2136, 2168, 324, false},
-    {&kAmbrelNormalBuild, 1700, 216, 2136, 2168, 324, false},
-    {&kVostikRuzareraBuild, 1448, 196, 1844, 1872, 324, false},
-    {&kVostikNormalBuild, 1448, 196, 1844, 1872, 324, false},
+    {&kSelaRuzareraBuild, 1452, 196, 1864, 1896, 328, 0, 1},
+    {&kSelaNormalBuild, 1712, 868, 3452, 3484, 328, 2, 2},
+    {&kTamoRuzareraBuild, 1448, 196, 1860, 1888, 324, 0, 1},
+    {&kTamoNormalBuild, 1448, 196, 1860, 1888, 324, 0, 1},
+    {&kAmbrelRuzareraBuild, 1700, 216, 2136, 2168, 324, 0, 1},
+    {&kAmbrelNormalBuild, 1700, 216, 2136, 2168, 324, 0, 1},
+    {&kVostikRuzareraBuild, 1448, 196, 1844, 1872, 324, 0, 1},
+    {&kVostikNormalBuild, 1448, 196, 1844, 1872, 324, 0, 1},
 };
 
 class RunnerBuilds : public RunnerTest, public ::testing::WithParamInterface<RunnerLayout> {
@@ -310,8 +312,23 @@ TEST_P(RunnerBuilds, ReadsItsLibrarysWords) {
   Update();
   EXPECT_TRUE(Enlisted());
 
-  // A library whose own set-up is not built registers none of the others'.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::InitPlayerEventRunner) == nullptr, l.set_up_missing);
+  // Every library's set-up picks its player through the finder's symbol,
+  // where a library may run a finder of its own: here one that answers
+  // slot 1 of kind 0, whom the library's own finder would not find.
+  std::vector<uint32_t> finds;
+  RegisterRoutine(ThisImage(), sym::FindEventPlayer, [this, &finds](PPCContext& c, uint8_t*) {
+    finds.push_back(static_cast<uint32_t>(c.r3));
+    Poke<uint32_t>(static_cast<uint32_t>(c.r4), 0);
+    Poke<uint32_t>(static_cast<uint32_t>(c.r5), 1);
+  });
+  Poke<uint32_t>(Addr(sym::SceneContext) + l.choice_mode, 0);
+  Init(0);
+  EXPECT_EQ(finds, std::vector<uint32_t>{work_});
+  EXPECT_EQ(WorkWord(kSlot), 1u);
+  EXPECT_EQ(WorkWord(kEntry), Entry(l.first_entry));
+  EXPECT_EQ(WorkWord(kEntriesLeft), l.first_entries);
+  EXPECT_EQ(Slot(64), Addr(sym::UpdatePlayerEventRunner));
+  EXPECT_EQ(Slot(84), Addr(sym::EmptyRoutinePlayerEventRunner));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RunnerBuilds, ::testing::ValuesIn(kLayouts),

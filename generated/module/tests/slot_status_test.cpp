@@ -176,15 +176,15 @@ TEST_F(TargetingUnitTest, PicksThePatternBySpawnParameterAndKind) {
     uint32_t parameter;
     int32_t kind, index;
     int32_t mode;
-    DataSymbol pattern;  // with mode 0: none
+    uint32_t pattern;  // the event entry it follows; with mode 0: none
     int32_t target;
   } const cases[] = {
-      {"parameter 1, kind 0", 1, 0, 1, 1, sym::TargetingPatternA, 1},
-      {"parameter 1, kind 1", 1, 1, 0, 1, sym::TargetingPatternB, 0},
-      {"parameter 1, other kind", 1, 4, 1, 0, sym::TargetingPatternA, 0},
-      {"parameter 0, no player found", 0, 0, -1, 2, sym::TargetingPatternC, -1},
-      {"parameter 0, any kind", 0, 7, 1, 2, sym::TargetingPatternC, 1},
-      {"parameter 2", 2, 0, 1, 0, sym::TargetingPatternA, 0},
+      {"parameter 1, kind 0", 1, 0, 1, 1, 4, 1},
+      {"parameter 1, kind 1", 1, 1, 0, 1, 5, 0},
+      {"parameter 1, other kind", 1, 4, 1, 0, 0, 0},
+      {"parameter 0, no player found", 0, 0, -1, 2, 2, -1},
+      {"parameter 0, any kind", 0, 7, 1, 2, 2, 1},
+      {"parameter 2", 2, 0, 1, 0, 0, 0},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -196,7 +196,7 @@ TEST_F(TargetingUnitTest, PicksThePatternBySpawnParameterAndKind) {
     EXPECT_EQ(Peek<uint32_t>(work_ + 0), 0u);
     EXPECT_EQ(Peek<uint32_t>(work_ + 4), 0u);
     EXPECT_EQ(Peek<int32_t>(work_ + 8), t.mode);
-    EXPECT_EQ(Peek<uint32_t>(work_ + 12), t.mode ? Addr(t.pattern) : 0u);
+    EXPECT_EQ(Peek<uint32_t>(work_ + 12), t.mode ? Addr(sym::PlayerEventEntries) + 16 * t.pattern : 0u);
     EXPECT_EQ(Peek<int32_t>(work_ + 16), t.target);
     EXPECT_EQ(Peek<uint32_t>(work_ + 20), game_);
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TargetingUnitUpdate));
@@ -1005,8 +1005,7 @@ class SlotStatusLibraryTest : public ModuleTest, public ::testing::WithParamInte
 
 TEST_P(SlotStatusLibraryTest, OnlyTheFirstCharactersNormalModuleHasThem) {
   const bool own = GetParam() == &kSelaNormalBuild;
-  for (CodeSymbol symbol :
-       {sym::InitTargetingUnit, sym::SetWatchedPoint, sym::DrawSidePanel, sym::DrawStockRow}) {
+  for (CodeSymbol symbol : {sym::SetWatchedPoint, sym::DrawSidePanel, sym::DrawStockRow}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, own);
   }
   // The item handlers stand at the shared handlers of the same items, which
