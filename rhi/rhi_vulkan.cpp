@@ -57,6 +57,8 @@ const std::vector<const char*> kOptionalDeviceExtensions = {
     VK_KHR_PRESENT_WAIT_EXTENSION_NAME,
     VK_GOOGLE_DISPLAY_TIMING_EXTENSION_NAME,
     "VK_KHR_portability_subset",
+    // The 8-bit index type that command lists bind R8_UINT index buffers
+    // with; without it they bind 16-bit copies.
     VK_EXT_INDEX_TYPE_UINT8_EXTENSION_NAME,
 };
 
@@ -2645,6 +2647,37 @@ void Chain(void**& tail, T& structure) {
 
 }  // namespace
 
+std::array<uint32_t, 3> ChooseQueueFamilies(const std::vector<VkQueueFamilyProperties>& families) {
+  const uint32_t familyCount = uint32_t(families.size());
+  std::vector<bool> taken(familyCount, false);
+  const VkQueueFlags roleFlags[3] = {VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT,
+                                     VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT, VK_QUEUE_TRANSFER_BIT};
+  std::array<uint32_t, 3> chosen = {};
+  for (uint32_t role = 0; role < 3; role++) {
+    uint32_t bestBits = 32;
+    uint32_t bestIndex = 0;
+    uint32_t bestQueueCount = 0;
+    bool bestTaken = false;
+    for (uint32_t i = 0; i < familyCount; i++) {
+      if ((families[i].queueFlags & roleFlags[role]) != roleFlags[role]) continue;
+      const uint32_t bits = uint32_t(__builtin_popcount(families[i].queueFlags));
+      // Among families with as few capabilities, more queues win, and
+      // otherwise one that no earlier role took.
+      const bool better = bits < bestBits || (bits == bestBits && (families[i].queueCount > bestQueueCount ||
+                                                                   (!taken[i] && bestTaken)));
+      if (better) {
+        bestBits = bits;
+        bestIndex = i;
+        bestQueueCount = families[i].queueCount;
+        bestTaken = taken[i];
+      }
+    }
+    chosen[role] = bestIndex;
+    if (bestIndex < familyCount) taken[bestIndex] = true;
+  }
+  return chosen;
+}
+
 VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& preferredDeviceName)
     : renderInterface(renderInterface) {
   const VkInstance instance = renderInterface->instance;
@@ -2837,35 +2870,15 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
   }
   features.pNext = enableChain;
 
-  // Queue families: graphics, compute and copy, each the family with the
-  // fewest capabilities that still covers its role.
   uint32_t familyCount = 0;
   vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &familyCount, nullptr);
   std::vector<VkQueueFamilyProperties> families(familyCount);
   vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &familyCount, families.data());
   std::vector<bool> taken(familyCount, false);
-  const VkQueueFlags roleFlags[3] = {VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT,
-                                     VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT, VK_QUEUE_TRANSFER_BIT};
+  const std::array<uint32_t, 3> chosen = ChooseQueueFamilies(families);
   for (uint32_t role = 0; role < 3; role++) {
-    uint32_t bestBits = 32;
-    uint32_t bestIndex = 0;
-    uint32_t bestQueueCount = 0;
-    bool bestTaken = false;
-    for (uint32_t i = 0; i < familyCount; i++) {
-      if ((families[i].queueFlags & roleFlags[role]) != roleFlags[role]) continue;
-      const uint32_t bits = uint32_t(__builtin_popcount(families[i].queueFlags));
-      const bool better = bits < bestBits ||
-                          (bits == bestBits && (families[i].queueCount > bestQueueCount ||
-                                                (families[i].queueCount == bestQueueCount && !taken[i] && bestTaken)));
-      if (better) {
-        bestBits = bits;
-        bestIndex = i;
-        bestQueueCount = families[i].queueCount;
-        bestTaken = taken[i];
-      }
-    }
-    queueFamilyIndices[role] = bestIndex;
-    if (bestIndex < familyCount) taken[bestIndex] = true;
+    queueFamilyIndices[role] = chosen[role];
+    if (chosen[role] < familyCount) taken[chosen[role]] = true;
   }
   queueFamilies.resize(familyCount);
   std::vector<VkDeviceQueueCreateInfo> queueInfos;

@@ -2,6 +2,7 @@
 // volk, memory through the Vulkan Memory Allocator.
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <set>
@@ -516,6 +517,11 @@ struct VulkanInterface : RenderInterface {
 // compatible with a framebuffer of the same formats and sample count.
 VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* renderTargetFormats, uint32_t renderTargetCount,
                               VkFormat depthTargetFormat, VkSampleCountFlagBits sampleCount);
+
+// The queue families of the graphics, compute and copy roles: for each
+// role, in that order, the family that covers it with the fewest
+// capabilities (0 when none does).
+std::array<uint32_t, 3> ChooseQueueFamilies(const std::vector<VkQueueFamilyProperties>& families);
 
 // 8-bit indices as 16-bit ones, for devices without 8-bit index buffers.
 void WidenIndices8To16(const uint8_t* source, uint16_t* destination, size_t count);
