@@ -1809,43 +1809,31 @@ void VulkanCommandList::setRaytracingPushConstants(uint32_t rangeIndex, const vo
   pushConstants(activeRaytracingPipelineLayout, 0x3F00, rangeIndex, data, offset, size);
 }
 
-void VulkanCommandList::bindDescriptorSets(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
-                                           RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
-                                           uint32_t setCount, const uint32_t* dynamicOffsets,
-                                           uint32_t dynamicOffsetsCount) {
-  // As many as the renderer's largest layout has (set indices 0 to 7).
-  constexpr uint32_t kMaxSets = 8;
-  if (setCount > kMaxSets) {
-    std::fprintf(stderr, "vkCmdBindDescriptorSets: %u sets in one binding, at most %u.\n", setCount, kMaxSets);
-    return;
-  }
-  VkDescriptorSet sets[kMaxSets];
-  for (uint32_t i = 0; i < setCount; ++i) sets[i] = static_cast<VulkanDescriptorSet*>(descriptorSets[i])->vk;
-  vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, firstSetIndex, setCount, sets, dynamicOffsetsCount,
-                          dynamicOffsets);
+void VulkanCommandList::bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
+                                          RenderDescriptorSet* descriptorSet, uint32_t setIndex,
+                                          const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount) {
+  const VkDescriptorSet set = static_cast<VulkanDescriptorSet*>(descriptorSet)->vk;
+  vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, setIndex, 1, &set, dynamicOffsetsCount, dynamicOffsets);
 }
 
 void VulkanCommandList::setComputeDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_COMPUTE, activeComputePipelineLayout, &descriptorSet, setIndex, 1, nullptr,
-                     0);
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_COMPUTE, activeComputePipelineLayout, descriptorSet, setIndex, nullptr, 0);
 }
 
 void VulkanCommandList::setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, &descriptorSet, setIndex, 1,
-                     nullptr, 0);
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSet, setIndex, nullptr, 0);
 }
 
-void VulkanCommandList::setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const* descriptorSets,
-                                                             uint32_t firstSetIndex, uint32_t setCount,
-                                                             const uint32_t* dynamicOffsets,
-                                                             uint32_t dynamicOffsetsCount) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSets, firstSetIndex,
-                     setCount, dynamicOffsets, dynamicOffsetsCount);
+void VulkanCommandList::setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet* descriptorSet, uint32_t setIndex,
+                                                            const uint32_t* dynamicOffsets,
+                                                            uint32_t dynamicOffsetsCount) {
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSet, setIndex,
+                    dynamicOffsets, dynamicOffsetsCount);
 }
 
 void VulkanCommandList::setRaytracingDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, activeRaytracingPipelineLayout, &descriptorSet, setIndex,
-                     1, nullptr, 0);
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, activeRaytracingPipelineLayout, descriptorSet, setIndex,
+                    nullptr, 0);
 }
 
 const VulkanBuffer* VulkanCommandList::widenIndices(const VulkanBuffer* buffer, uint64_t offset, uint32_t size) {

@@ -329,9 +329,8 @@ struct VulkanCommandList : RenderCommandList {
   void setGraphicsPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setGraphicsPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;
   void setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) override;
-  void setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
-                                            uint32_t setCount, const uint32_t* dynamicOffsets,
-                                            uint32_t dynamicOffsetsCount) override;
+  void setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet* descriptorSet, uint32_t setIndex,
+                                           const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount) override;
   void setGraphicsRootDescriptor(RenderBufferReference, uint32_t) override {}
   void setRaytracingPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setRaytracingPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;
@@ -373,9 +372,9 @@ struct VulkanCommandList : RenderCommandList {
   void endActiveRenderPass();
   void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags kindStages, uint32_t rangeIndex,
                      const void* data, uint32_t offset, uint32_t size);
-  void bindDescriptorSets(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
-                          RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex, uint32_t setCount,
-                          const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount);
+  void bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
+                         RenderDescriptorSet* descriptorSet, uint32_t setIndex, const uint32_t* dynamicOffsets,
+                         uint32_t dynamicOffsetsCount);
   const VulkanBuffer* widenIndices(const VulkanBuffer* buffer, uint64_t offset, uint32_t size);
 };
 
