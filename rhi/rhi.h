@@ -970,11 +970,8 @@ class RenderCommandList {
   virtual void setGraphicsPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset = 0,
                                         uint32_t size = 0) = 0;
   virtual void setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) = 0;
-  // Sets at consecutive set indices from firstSetIndex, with the dynamic
-  // offsets of all of them in order, in one binding.
-  virtual void setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
-                                                    uint32_t setCount, const uint32_t* dynamicOffsets,
-                                                    uint32_t dynamicOffsetsCount) = 0;
+  virtual void setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet* descriptorSet, uint32_t setIndex,
+                                                   const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount) = 0;
   virtual void setGraphicsRootDescriptor(RenderBufferReference bufferReference, uint32_t rootDescriptorIndex) = 0;
   virtual void setRaytracingPipelineLayout(const RenderPipelineLayout* pipelineLayout) = 0;
   virtual void setRaytracingPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset = 0,

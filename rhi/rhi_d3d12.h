@@ -336,8 +336,7 @@ class D3D12CommandList : public RenderCommandList {
   void setGraphicsPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setGraphicsPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;
   void setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) override;
-  void setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const*, uint32_t, uint32_t, const uint32_t*,
-                                            uint32_t) override {}
+  void setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet*, uint32_t, const uint32_t*, uint32_t) override {}
   void setGraphicsRootDescriptor(RenderBufferReference bufferReference, uint32_t rootDescriptorIndex) override;
   void setRaytracingPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setRaytracingPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;

@@ -346,8 +346,12 @@ D3D12GraphicsPipeline::D3D12GraphicsPipeline(D3D12Device* device, const RenderGr
   stateDesc.PS = Bytecode(desc.pixelShader);
   stateDesc.GS = Bytecode(desc.geometryShader);
 
-  // Every target keeps its own blend state; logic operations apply to all
-  // targets alike, so they take target 0's.
+  // Guard against overwritten targets: every target keeps its own blend
+  // state and write mask, as on Vulkan. With one state for all, a target
+  // the renderer leaves unwritten (write mask 0) would take the first
+  // target's mask and be drawn over. Logic operations apply to all targets
+  // alike (Direct3D 12 allows them only without independent blending), so
+  // they take target 0's.
   const uint32_t targetCount = std::min(desc.renderTargetCount, 8u);
   stateDesc.BlendState.AlphaToCoverageEnable = desc.alphaToCoverageEnabled;
   stateDesc.BlendState.IndependentBlendEnable = !desc.logicOpEnabled;

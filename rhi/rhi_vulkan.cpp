@@ -57,6 +57,8 @@ const std::vector<const char*> kOptionalDeviceExtensions = {
     VK_KHR_PRESENT_WAIT_EXTENSION_NAME,
     VK_GOOGLE_DISPLAY_TIMING_EXTENSION_NAME,
     "VK_KHR_portability_subset",
+    // The 8-bit index type that command lists bind R8_UINT index buffers
+    // with; without it they bind 16-bit copies.
     VK_EXT_INDEX_TYPE_UINT8_EXTENSION_NAME,
 };
 
@@ -1807,43 +1809,31 @@ void VulkanCommandList::setRaytracingPushConstants(uint32_t rangeIndex, const vo
   pushConstants(activeRaytracingPipelineLayout, 0x3F00, rangeIndex, data, offset, size);
 }
 
-void VulkanCommandList::bindDescriptorSets(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
-                                           RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
-                                           uint32_t setCount, const uint32_t* dynamicOffsets,
-                                           uint32_t dynamicOffsetsCount) {
-  // As many as the renderer's largest layout has (set indices 0 to 7).
-  constexpr uint32_t kMaxSets = 8;
-  if (setCount > kMaxSets) {
-    std::fprintf(stderr, "vkCmdBindDescriptorSets: %u sets in one binding, at most %u.\n", setCount, kMaxSets);
-    return;
-  }
-  VkDescriptorSet sets[kMaxSets];
-  for (uint32_t i = 0; i < setCount; ++i) sets[i] = static_cast<VulkanDescriptorSet*>(descriptorSets[i])->vk;
-  vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, firstSetIndex, setCount, sets, dynamicOffsetsCount,
-                          dynamicOffsets);
+void VulkanCommandList::bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
+                                          RenderDescriptorSet* descriptorSet, uint32_t setIndex,
+                                          const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount) {
+  const VkDescriptorSet set = static_cast<VulkanDescriptorSet*>(descriptorSet)->vk;
+  vkCmdBindDescriptorSets(vk, bindPoint, layout->vk, setIndex, 1, &set, dynamicOffsetsCount, dynamicOffsets);
 }
 
 void VulkanCommandList::setComputeDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_COMPUTE, activeComputePipelineLayout, &descriptorSet, setIndex, 1, nullptr,
-                     0);
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_COMPUTE, activeComputePipelineLayout, descriptorSet, setIndex, nullptr, 0);
 }
 
 void VulkanCommandList::setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, &descriptorSet, setIndex, 1,
-                     nullptr, 0);
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSet, setIndex, nullptr, 0);
 }
 
-void VulkanCommandList::setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const* descriptorSets,
-                                                             uint32_t firstSetIndex, uint32_t setCount,
-                                                             const uint32_t* dynamicOffsets,
-                                                             uint32_t dynamicOffsetsCount) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSets, firstSetIndex,
-                     setCount, dynamicOffsets, dynamicOffsetsCount);
+void VulkanCommandList::setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet* descriptorSet, uint32_t setIndex,
+                                                            const uint32_t* dynamicOffsets,
+                                                            uint32_t dynamicOffsetsCount) {
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_GRAPHICS, activeGraphicsPipelineLayout, descriptorSet, setIndex,
+                    dynamicOffsets, dynamicOffsetsCount);
 }
 
 void VulkanCommandList::setRaytracingDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) {
-  bindDescriptorSets(VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, activeRaytracingPipelineLayout, &descriptorSet, setIndex,
-                     1, nullptr, 0);
+  bindDescriptorSet(VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, activeRaytracingPipelineLayout, descriptorSet, setIndex,
+                    nullptr, 0);
 }
 
 const VulkanBuffer* VulkanCommandList::widenIndices(const VulkanBuffer* buffer, uint64_t offset, uint32_t size) {
@@ -2645,6 +2635,37 @@ void Chain(void**& tail, T& structure) {
 
 }  // namespace
 
+std::array<uint32_t, 3> ChooseQueueFamilies(const std::vector<VkQueueFamilyProperties>& families) {
+  const uint32_t familyCount = uint32_t(families.size());
+  std::vector<bool> taken(familyCount, false);
+  const VkQueueFlags roleFlags[3] = {VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT,
+                                     VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT, VK_QUEUE_TRANSFER_BIT};
+  std::array<uint32_t, 3> chosen = {};
+  for (uint32_t role = 0; role < 3; role++) {
+    uint32_t bestBits = 32;
+    uint32_t bestIndex = 0;
+    uint32_t bestQueueCount = 0;
+    bool bestTaken = false;
+    for (uint32_t i = 0; i < familyCount; i++) {
+      if ((families[i].queueFlags & roleFlags[role]) != roleFlags[role]) continue;
+      const uint32_t bits = uint32_t(__builtin_popcount(families[i].queueFlags));
+      // Among families with as few capabilities, more queues win, and
+      // otherwise one that no earlier role took.
+      const bool better = bits < bestBits || (bits == bestBits && (families[i].queueCount > bestQueueCount ||
+                                                                   (!taken[i] && bestTaken)));
+      if (better) {
+        bestBits = bits;
+        bestIndex = i;
+        bestQueueCount = families[i].queueCount;
+        bestTaken = taken[i];
+      }
+    }
+    chosen[role] = bestIndex;
+    if (bestIndex < familyCount) taken[bestIndex] = true;
+  }
+  return chosen;
+}
+
 VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& preferredDeviceName)
     : renderInterface(renderInterface) {
   const VkInstance instance = renderInterface->instance;
@@ -2837,35 +2858,15 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
   }
   features.pNext = enableChain;
 
-  // Queue families: graphics, compute and copy, each the family with the
-  // fewest capabilities that still covers its role.
   uint32_t familyCount = 0;
   vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &familyCount, nullptr);
   std::vector<VkQueueFamilyProperties> families(familyCount);
   vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &familyCount, families.data());
   std::vector<bool> taken(familyCount, false);
-  const VkQueueFlags roleFlags[3] = {VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT,
-                                     VK_QUEUE_COMPUTE_BIT | VK_QUEUE_TRANSFER_BIT, VK_QUEUE_TRANSFER_BIT};
+  const std::array<uint32_t, 3> chosen = ChooseQueueFamilies(families);
   for (uint32_t role = 0; role < 3; role++) {
-    uint32_t bestBits = 32;
-    uint32_t bestIndex = 0;
-    uint32_t bestQueueCount = 0;
-    bool bestTaken = false;
-    for (uint32_t i = 0; i < familyCount; i++) {
-      if ((families[i].queueFlags & roleFlags[role]) != roleFlags[role]) continue;
-      const uint32_t bits = uint32_t(__builtin_popcount(families[i].queueFlags));
-      const bool better = bits < bestBits ||
-                          (bits == bestBits && (families[i].queueCount > bestQueueCount ||
-                                                (families[i].queueCount == bestQueueCount && !taken[i] && bestTaken)));
-      if (better) {
-        bestBits = bits;
-        bestIndex = i;
-        bestQueueCount = families[i].queueCount;
-        bestTaken = taken[i];
-      }
-    }
-    queueFamilyIndices[role] = bestIndex;
-    if (bestIndex < familyCount) taken[bestIndex] = true;
+    queueFamilyIndices[role] = chosen[role];
+    if (chosen[role] < familyCount) taken[chosen[role]] = true;
   }
   queueFamilies.resize(familyCount);
   std::vector<VkDeviceQueueCreateInfo> queueInfos;

@@ -2,6 +2,7 @@
 // volk, memory through the Vulkan Memory Allocator.
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <set>
@@ -328,9 +329,8 @@ struct VulkanCommandList : RenderCommandList {
   void setGraphicsPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setGraphicsPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;
   void setGraphicsDescriptorSet(RenderDescriptorSet* descriptorSet, uint32_t setIndex) override;
-  void setGraphicsDescriptorSetsWithOffsets(RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex,
-                                            uint32_t setCount, const uint32_t* dynamicOffsets,
-                                            uint32_t dynamicOffsetsCount) override;
+  void setGraphicsDescriptorSetWithOffsets(RenderDescriptorSet* descriptorSet, uint32_t setIndex,
+                                           const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount) override;
   void setGraphicsRootDescriptor(RenderBufferReference, uint32_t) override {}
   void setRaytracingPipelineLayout(const RenderPipelineLayout* pipelineLayout) override;
   void setRaytracingPushConstants(uint32_t rangeIndex, const void* data, uint32_t offset, uint32_t size) override;
@@ -372,9 +372,9 @@ struct VulkanCommandList : RenderCommandList {
   void endActiveRenderPass();
   void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags kindStages, uint32_t rangeIndex,
                      const void* data, uint32_t offset, uint32_t size);
-  void bindDescriptorSets(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
-                          RenderDescriptorSet* const* descriptorSets, uint32_t firstSetIndex, uint32_t setCount,
-                          const uint32_t* dynamicOffsets, uint32_t dynamicOffsetsCount);
+  void bindDescriptorSet(VkPipelineBindPoint bindPoint, const VulkanPipelineLayout* layout,
+                         RenderDescriptorSet* descriptorSet, uint32_t setIndex, const uint32_t* dynamicOffsets,
+                         uint32_t dynamicOffsetsCount);
   const VulkanBuffer* widenIndices(const VulkanBuffer* buffer, uint64_t offset, uint32_t size);
 };
 
@@ -516,6 +516,11 @@ struct VulkanInterface : RenderInterface {
 // compatible with a framebuffer of the same formats and sample count.
 VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* renderTargetFormats, uint32_t renderTargetCount,
                               VkFormat depthTargetFormat, VkSampleCountFlagBits sampleCount);
+
+// The queue families of the graphics, compute and copy roles: for each
+// role, in that order, the family that covers it with the fewest
+// capabilities (0 when none does).
+std::array<uint32_t, 3> ChooseQueueFamilies(const std::vector<VkQueueFamilyProperties>& families);
 
 // 8-bit indices as 16-bit ones, for devices without 8-bit index buffers.
 void WidenIndices8To16(const uint8_t* source, uint16_t* destination, size_t count);

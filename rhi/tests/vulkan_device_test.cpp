@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "vulkan_fixture.h"
 
@@ -54,6 +56,26 @@ TEST_F(VulkanDeviceTest, QueueFamiliesAndDeviceOptions) {
   EXPECT_TRUE(vulkan.indexTypeUint8);
   EXPECT_EQ(IsPipelineRobustnessEnabled(&device()), vulkan.pipelineRobustness);
   EXPECT_FALSE(IsPipelineRobustnessEnabled(nullptr));
+}
+
+TEST(QueueFamilyChoiceTest, EachRoleTakesTheFamilyWithTheFewestCapabilities) {
+  constexpr VkQueueFlags G = VK_QUEUE_GRAPHICS_BIT, C = VK_QUEUE_COMPUTE_BIT, T = VK_QUEUE_TRANSFER_BIT,
+                         S = VK_QUEUE_SPARSE_BINDING_BIT;
+  struct Case {
+    const char* name;
+    std::vector<VkQueueFamilyProperties> families;  // flags and queue count
+    std::array<uint32_t, 3> chosen;                 // graphics, compute, copy
+  };
+  const auto family = [](VkQueueFlags flags, uint32_t queues) { return VkQueueFamilyProperties{flags, queues, 0, {}}; };
+  const Case cases[] = {
+      {"one family does everything", {family(G | C | T, 1)}, {0, 0, 0}},
+      {"a compute and a copy family", {family(G | C | T | S, 16), family(T | S, 2), family(C | T | S, 8)}, {0, 2, 1}},
+      {"of equal families the one not taken", {family(G | C | T, 1), family(C | T, 4), family(C | T, 4)}, {0, 1, 2}},
+      {"a family not taken wins over more queues of a taken one", {family(G | C | T, 4), family(G | C | T, 2)},
+       {0, 1, 0}},
+      {"no transfer family", {family(G, 1)}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseQueueFamilies(c.families), c.chosen) << c.name;
 }
 
 TEST_F(VulkanDeviceTest, AnUnknownPreferredNameChoosesAsTheEmptyName) {

@@ -9,7 +9,6 @@
 #include "xrt/base/logging.h"
 #include "xrt/runtime/content_manager.h"
 #include "xrt/runtime/content_package.h"
-#include "xrt/runtime/status.h"
 
 namespace orvane {
 namespace {
@@ -40,14 +39,10 @@ void InstallDlcPackages(const fs::path& folder, xrt::system::xam::ContentManager
     std::error_code type_error;
     if (!it->is_regular_file(type_error) || !IsContentPackage(it->path())) continue;
 
+    // The status is only reported, a refusal the same way as a success.
     const uint32_t status = content_manager->InstallContent(it->path());
-    if (xrt::runtime::Failed(status)) {
-      XRT_LOG_ERROR(log, "DLC: InstallContent('{}') failed -> {:#010x}",
-                    xrt::path_to_utf8(it->path()), status);
-    } else {
-      XRT_LOG_INFO(log, "DLC: InstallContent('{}') -> {:#010x}", xrt::path_to_utf8(it->path()),
-                   status);
-    }
+    XRT_LOG_INFO(log, "DLC: InstallContent('{}') -> {:#010x}", xrt::path_to_utf8(it->path()),
+                 status);
   }
 }
 

@@ -63,6 +63,10 @@ std::optional<xrt::PathConfig> OrvaneApp::FinalizePathsThroughLauncher(
                  "game data");
     return paths;
   }
+  // Guard against an invisible setup screen: the overlay that would draw it
+  // is drawn by the renderer, so without a renderer the start-up would wait
+  // for a Play nobody can see. The runtime construction reports the missing
+  // game data instead.
   if (renderer_failed_) {
     XRT_LOG_WARN(CoreLog(),
                  "Launcher: the renderer did not start, so no setup screen; the SDK reports the "

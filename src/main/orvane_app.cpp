@@ -76,10 +76,6 @@ void OrvaneApp::OnLoadIniSettings(xrt::PathConfig& paths) {
 bool OrvaneApp::SaveConfig() { return SaveOrvaneIni(xrt::filesystem::GetExecutableFolder()); }
 
 void OrvaneApp::OnPostInitLogging() {
-  // The renderer draws with Vulkan unless the user chose its back end.
-  if (!xrt::cvar::HasAssignedValue("pavik_gpu_backend")) {
-    xrt::cvar::SetFlagByName("pavik_gpu_backend", "vulkan");
-  }
   StartupToolSettings settings;
   settings.stamp_folder = orvane_pavik_stamp();
   settings.translate_folder = orvane_pavik_translate();

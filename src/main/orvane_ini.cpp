@@ -115,13 +115,9 @@ std::filesystem::path ResolveStoragePath(const std::filesystem::path& exe_folder
     value = value.substr(1, value.size() - 2);
   }
   if (value.empty()) return {};
-  // Folder names are read as UTF-8 on every host, not in the Windows code
-  // page: the file is UTF-8 wherever the program writes into it (the
-  // overlay block is the runtime's settings text, which the runtime's own
-  // reader of this same file reads back as UTF-8), and a save keeps the
-  // user's lines byte for byte, so a name like "Spielstände" typed in an
-  // editor that saves UTF-8 finds the same folder before and after a save.
-  const std::filesystem::path path = xrt::to_path(value);
+  // The name as the platform takes a narrow file name (the system code page
+  // on Windows, the bytes unchanged elsewhere).
+  const std::filesystem::path path(value);
   return path.is_absolute() ? path : exe_folder / path;
 }
 

@@ -21,13 +21,16 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// Editors that save UTF-8 put a byte-order mark before the first line. Read
-// as text it would make the first header "\xEF\xBB\xBF[Display]", which is no
-// header, and every key of the first section would land outside it and be
-// lost; the mark is dropped so that such a file reads as it was meant (and a
-// save writes the file back without it).
+// Guard against lost settings: editors that save UTF-8 may put a byte-order
+// mark before the first line. Read as text it would make a first header
+// "\xEF\xBB\xBF[Display]", which is no header, and every key of that section
+// would stand alone and be ignored. The mark is set aside before the lines
+// are read, as the runtime's reader of this same file and the launcher do,
+// and a save puts it back where it was.
+bool HasBom(std::string_view text) { return text.substr(0, kUtf8Bom.size()) == kUtf8Bom; }
+
 std::string_view WithoutBom(std::string_view text) {
-  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+  if (HasBom(text)) text.remove_prefix(kUtf8Bom.size());
   return text;
 }
 
@@ -54,10 +57,16 @@ bool IsHeader(const std::string& content, std::string* section) {
   return true;
 }
 
-// The merge takes headers and assignments where every start finds them, so
-// that what it writes is what the next start reads.
+// A section header as a save finds one: the whole line, trimmed and
+// lowered, in brackets, comment and all; its section is what stands between
+// them, blanks kept. "[ Display ]" heads a section " display " and
+// "[Display] ; screen" is no header, so a save writes the display keys into
+// a [Display] of its own at the end, which the next start reads last.
 bool IsMergeHeader(const std::string& line, std::string* section) {
-  return IsHeader(Content(line), section);
+  const std::string lowered = LowerTrim(line);
+  if (lowered.size() < 2 || lowered.front() != '[' || lowered.back() != ']') return false;
+  if (section) *section = lowered.substr(1, lowered.size() - 2);
+  return true;
 }
 
 bool EqualsMarker(const std::string& line, std::string_view marker) {
@@ -162,11 +171,12 @@ std::string MergeOrvaneIni(std::string_view text, const std::vector<IniUpdate>& 
     break;
   }
 
-
   std::vector<bool> used(updates.size(), false);
   std::vector<std::string> out;
   std::string section;
-  const auto complete_section = [&] {
+  // The pending updates of the current section: before the empty line that
+  // ends it when a header follows, at the very end after the last line.
+  const auto complete_section = [&](bool before_empty_line) {
     if (section.empty()) return;
     std::vector<std::string> added;
     for (size_t i = 0; i < updates.size(); ++i) {
@@ -176,36 +186,31 @@ std::string MergeOrvaneIni(std::string_view text, const std::vector<IniUpdate>& 
       }
     }
     auto at = out.end();
-    if (!out.empty() && out.back().empty()) --at;
+    if (before_empty_line && !out.empty() && out.back().empty()) --at;
     out.insert(at, added.begin(), added.end());
   };
 
   for (const std::string& line : lines) {
     std::string header_section;
     if (IsMergeHeader(line, &header_section)) {
-      complete_section();
+      complete_section(true);
       section = header_section;
       out.push_back(line);
       continue;
     }
-    if (section.empty()) {
-      out.push_back(line);
-      continue;
-    }
-    const std::string content = Content(line);
-    const size_t content_equals = content.find('=');
-    if (content_equals == std::string::npos) {
-      out.push_back(line);
-      continue;
-    }
-    // Every assignment of an updated key takes the new value: the last one
-    // is the one the next start reads. The line's first '=' is the
-    // content's.
+    const std::string lowered = LowerTrim(line);
     const size_t equals = line.find('=');
-    const std::string key = LowerTrim(std::string_view(content).substr(0, content_equals));
+    if (section.empty() || lowered.empty() || lowered.front() == '#' || lowered.front() == ';' ||
+        equals == std::string::npos) {
+      out.push_back(line);
+      continue;
+    }
+    // The first pending update of the key takes the line; a second line of
+    // a key already written stays as it is.
+    const std::string key = LowerTrim(std::string_view(line).substr(0, equals));
     bool replaced = false;
     for (size_t i = 0; i < updates.size(); ++i) {
-      if (LowerTrim(updates[i].section) != section || LowerTrim(updates[i].key) != key) {
+      if (used[i] || LowerTrim(updates[i].section) != section || LowerTrim(updates[i].key) != key) {
         continue;
       }
       out.push_back(line.substr(0, equals + 1) + " " + updates[i].value);
@@ -215,7 +220,7 @@ std::string MergeOrvaneIni(std::string_view text, const std::vector<IniUpdate>& 
     }
     if (!replaced) out.push_back(line);
   }
-  complete_section();
+  complete_section(false);
 
   for (size_t i = 0; i < updates.size(); ++i) {
     if (used[i]) continue;
@@ -242,7 +247,7 @@ std::string MergeOrvaneIni(std::string_view text, const std::vector<IniUpdate>& 
     out.insert(at, block.begin(), block.end());
   }
 
-  std::string merged;
+  std::string merged(HasBom(text) ? kUtf8Bom : "");
   for (const std::string& line : out) {
     merged += line;
     merged += '\n';

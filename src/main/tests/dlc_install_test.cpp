@@ -75,7 +75,7 @@ TEST_F(DlcInstallTest, EverySignatureIsInstalled) {
   EXPECT_EQ(DlcLines().size(), 3u);
 }
 
-TEST_F(DlcInstallTest, ARefusedPackageIsLoggedAsAFailureAndTheNextIsStillTried) {
+TEST_F(DlcInstallTest, ARefusedPackageIsLoggedLikeAnyOtherAndTheNextIsStillTried) {
   // The signature of a package, but too short for its header.
   const auto broken = folder_.Write("dlc/broken", "LIVE and nothing else");
   folder_.Write("dlc/good", Package("CON "));
@@ -86,13 +86,9 @@ TEST_F(DlcInstallTest, ARefusedPackageIsLoggedAsAFailureAndTheNextIsStillTried) 
   const auto lines = DlcLines();
   ASSERT_EQ(lines.size(), 2u);
   for (const auto& line : lines) {
-    if (line.text.find("broken") == std::string::npos) {
-      EXPECT_EQ(line.level, spdlog::level::info);
-      continue;
-    }
-    EXPECT_EQ(line.level, spdlog::level::err);
-    EXPECT_EQ(line.text,
-              "DLC: InstallContent('" + xrt::path_to_utf8(broken) + "') failed -> 0xc0000102");
+    EXPECT_EQ(line.level, spdlog::level::info);
+    if (line.text.find("broken") == std::string::npos) continue;
+    EXPECT_EQ(line.text, "DLC: InstallContent('" + xrt::path_to_utf8(broken) + "') -> 0xc0000102");
   }
 }
 

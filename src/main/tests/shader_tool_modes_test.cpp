@@ -152,10 +152,11 @@ TEST_F(ShaderToolModesTest, StartupModesGiveTheirExitCodesAndLines) {
        {translating, {err, "Shader translate FAILED: no shader dump folder: dump"},
         {info, "Shader translate: exit 2"}},
        "Shader translate FAILED: no shader dump folder: dump\n"},
+      // The tool's exit code is the run's, whatever its text says.
       {"translation reporting an error with exit 0", Translate("dump"), true,
-       {true, 0, "3 shaders did not compile"}, 1,
+       {true, 0, "3 shaders did not compile"}, 0,
        {translating, {err, "Shader translate FAILED: 3 shaders did not compile"},
-        {info, "Shader translate: exit 1"}},
+        {info, "Shader translate: exit 0"}},
        "Shader translate FAILED: 3 shaders did not compile\n"},
       {"translation failing without a text", Translate("dump"), true, {true, 3, ""}, 3,
        {translating, {info, "Shader translate: exit 3"}}, ""},

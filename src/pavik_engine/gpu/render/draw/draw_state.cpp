@@ -509,11 +509,9 @@ void BindConstants(Backend backend, rhi::RenderCommandList& list, const UploadAl
   if (backend != Backend::D3D12) {
     const uint64_t addresses[3] = {vertex.gpuAddress, pixel.gpuAddress, block.gpuAddress};
     list.setGraphicsPushConstants(0, addresses, 0, sizeof(addresses));
-    rhi::RenderDescriptorSet* const sets[kDynamicSetCount] = {vertex.constantSet4112, pixel.constantSet4112,
-                                                              block.constantSet1360};
-    const uint32_t offsets[kDynamicSetCount] = {uint32_t(vertex.offset), uint32_t(pixel.offset),
-                                                uint32_t(block.offset)};
-    BindDescriptorSetsWithOffsets(list, kFirstDynamicSetIndex, kDynamicSetCount, sets, offsets);
+    BindDescriptorSetWithOffset(list, vertex.constantSet4112, kFirstDynamicSetIndex, uint32_t(vertex.offset));
+    BindDescriptorSetWithOffset(list, pixel.constantSet4112, kFirstDynamicSetIndex + 1, uint32_t(pixel.offset));
+    BindDescriptorSetWithOffset(list, block.constantSet1360, kFirstDynamicSetIndex + 2, uint32_t(block.offset));
     return;
   }
   BindRootBuffer(list, vertex.buffer, vertex.offset, 0);

@@ -77,23 +77,13 @@ void BindRootBuffer(rhi::RenderCommandList& list, const rhi::RenderBuffer* buffe
   slot = {true, buffer, offset};
 }
 
-void BindDescriptorSetsWithOffsets(rhi::RenderCommandList& list, uint32_t first, uint32_t count,
-                                   rhi::RenderDescriptorSet* const* sets, const uint32_t* dynamicOffsets) {
-  if (first < kFirstDynamicSetIndex) return;
-  const uint32_t slot = first - kFirstDynamicSetIndex;
-  if (slot >= kDynamicSetCount || count > kDynamicSetCount - slot) return;
-  CommandListState::DynamicSet* slots = g_state.dynamicSets + slot;
-  uint32_t begin = count;
-  uint32_t end = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (slots[i].set == sets[i] && slots[i].offset == dynamicOffsets[i]) continue;
-    begin = std::min(begin, i);
-    end = i + 1;
-  }
-  if (begin >= end) return;
-  list.setGraphicsDescriptorSetsWithOffsets(sets + begin, first + begin, end - begin, dynamicOffsets + begin,
-                                            end - begin);
-  for (uint32_t i = begin; i < end; ++i) slots[i] = {sets[i], dynamicOffsets[i]};
+void BindDescriptorSetWithOffset(rhi::RenderCommandList& list, rhi::RenderDescriptorSet* set, uint32_t setIndex,
+                                 uint32_t dynamicOffset) {
+  if (setIndex < kFirstDynamicSetIndex || setIndex >= kFirstDynamicSetIndex + kDynamicSetCount) return;
+  CommandListState::DynamicSet& slot = g_state.dynamicSets[setIndex - kFirstDynamicSetIndex];
+  if (slot.set == set && slot.offset == dynamicOffset) return;
+  list.setGraphicsDescriptorSetWithOffsets(set, setIndex, &dynamicOffset, 1);
+  slot = {set, dynamicOffset};
 }
 
 void BindIndexBuffer(rhi::RenderCommandList& list, const rhi::RenderIndexBufferView& view) {

@@ -76,11 +76,9 @@ void SetViewportAndScissor(rhi::RenderCommandList& list, const rhi::RenderViewpo
 // Direct3D 12: a root buffer view at root index 0 to 4.
 void BindRootBuffer(rhi::RenderCommandList& list, const rhi::RenderBuffer* buffer, uint64_t offset,
                     uint32_t rootIndex);
-// Vulkan: `count` descriptor sets from set index `first`, each with one
-// dynamic offset, within set indices 5 to 7. The sets that differ from what
-// is bound go in one binding, with the unchanged ones between them.
-void BindDescriptorSetsWithOffsets(rhi::RenderCommandList& list, uint32_t first, uint32_t count,
-                                   rhi::RenderDescriptorSet* const* sets, const uint32_t* dynamicOffsets);
+// Vulkan: a descriptor set with one dynamic offset at set index 5, 6 or 7.
+void BindDescriptorSetWithOffset(rhi::RenderCommandList& list, rhi::RenderDescriptorSet* set, uint32_t setIndex,
+                                 uint32_t dynamicOffset);
 void BindIndexBuffer(rhi::RenderCommandList& list, const rhi::RenderIndexBufferView& view);
 
 // The blend constant a draw needs: false when no blend factor of the first

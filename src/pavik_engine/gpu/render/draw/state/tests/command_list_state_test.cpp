@@ -23,9 +23,6 @@ class CommandListStateTest : public testing::Test {
     BoundState().viewportValid = false;
   }
   void NewList() { ResetCommandListState(++serial_ + 1000); }
-  void BindOneSet(rhi::RenderDescriptorSet* set, uint32_t index, uint32_t offset) {
-    BindDescriptorSetsWithOffsets(list_, index, 1, &set, &offset);
-  }
 
   RecordingCommandList list_;
   static inline uint64_t serial_ = 0;
@@ -100,7 +97,7 @@ TEST_F(CommandListStateTest, BindingsAreMadeOnlyWhenTheyChangeAndAgainOnANewList
   view.format = rhi::RenderFormat::R16_UINT;
   for (int i = 0; i < 2; ++i) {
     BindRootBuffer(list_, a, 0, 2);
-    BindOneSet(set, 6, 512);
+    BindDescriptorSetWithOffset(list_, set, 6, 512);
     BindIndexBuffer(list_, view);
   }
   EXPECT_EQ(list_.rootCalls.size(), 1u);
@@ -109,7 +106,7 @@ TEST_F(CommandListStateTest, BindingsAreMadeOnlyWhenTheyChangeAndAgainOnANewList
 
   BindRootBuffer(list_, a, 256, 2);               // another offset
   BindRootBuffer(list_, a, 256, 3);               // another slot
-  BindOneSet(set, 6, 768);
+  BindDescriptorSetWithOffset(list_, set, 6, 768);
   view.size = 128;
   BindIndexBuffer(list_, view);
   EXPECT_EQ(list_.rootCalls.size(), 3u);
@@ -118,49 +115,12 @@ TEST_F(CommandListStateTest, BindingsAreMadeOnlyWhenTheyChangeAndAgainOnANewList
 
   NewList();
   BindRootBuffer(list_, a, 256, 3);
-  BindOneSet(set, 6, 768);
+  BindDescriptorSetWithOffset(list_, set, 6, 768);
   BindIndexBuffer(list_, view);
   EXPECT_EQ(list_.rootCalls.size(), 4u);
   EXPECT_EQ(list_.setCalls.size(), 3u);
   EXPECT_EQ(list_.indexCalls.size(), 3u);
   EXPECT_EQ(list_.setCalls.back().offset, 768u);
-}
-
-TEST_F(CommandListStateTest, TheDynamicSetsThatChangedAreBoundInOneCall) {
-  auto* a = reinterpret_cast<rhi::RenderDescriptorSet*>(0x2000);
-  auto* b = reinterpret_cast<rhi::RenderDescriptorSet*>(0x3000);
-  struct Row {
-    const char* what;
-    rhi::RenderDescriptorSet* sets[3];
-    uint32_t offsets[3];
-    uint32_t firstBound, boundCount;  // the sets of the row's one call
-  };
-  const Row rows[] = {
-      {"all new", {a, a, b}, {0, 256, 512}, 5, 3},
-      {"nothing changed", {a, a, b}, {0, 256, 512}, 0, 0},
-      {"the middle offset", {a, a, b}, {0, 768, 512}, 6, 1},
-      {"the first and last: the middle is bound again", {b, a, a}, {0, 768, 1024}, 5, 3},
-      {"the last set, same offset", {b, a, b}, {0, 768, 1024}, 7, 1},
-  };
-  for (const Row& row : rows) {
-    const uint32_t bindings = list_.setBindings;
-    const size_t before = list_.setCalls.size();
-    BindDescriptorSetsWithOffsets(list_, 5, 3, row.sets, row.offsets);
-    ASSERT_EQ(list_.setBindings - bindings, row.boundCount != 0 ? 1u : 0u) << row.what;
-    ASSERT_EQ(list_.setCalls.size() - before, row.boundCount) << row.what;
-    for (uint32_t i = 0; i < row.boundCount; ++i) {
-      const auto& call = list_.setCalls[before + i];
-      EXPECT_EQ(call.index, row.firstBound + i) << row.what;
-      EXPECT_EQ(call.set, row.sets[call.index - 5]) << row.what;
-      EXPECT_EQ(call.offset, row.offsets[call.index - 5]) << row.what;
-    }
-  }
-  // Outside set indices 5 to 7: nothing.
-  const uint32_t offsets[3] = {0, 0, 0};
-  BindDescriptorSetsWithOffsets(list_, 6, 3, rows[0].sets, offsets);
-  BindDescriptorSetsWithOffsets(list_, 8, 1, rows[0].sets, offsets);
-  BindDescriptorSetsWithOffsets(list_, 4, 1, rows[0].sets, offsets);
-  EXPECT_EQ(list_.setBindings, 4u);
 }
 
 TEST_F(CommandListStateTest, AResetForgetsTheListsStateAndAdvancesTheGeneration) {

@@ -23,8 +23,7 @@ class RecordingCommandList final : public rhi::RenderCommandList {
     uint32_t index;
     uint32_t offset;
   };
-  std::vector<SetCall> setCalls;  // one per set bound
-  uint32_t setBindings = 0;       // the calls that bound them
+  std::vector<SetCall> setCalls;
   std::vector<rhi::RenderIndexBufferView> indexCalls;
   std::vector<const rhi::RenderFramebuffer*> framebufferCalls;
 
@@ -37,10 +36,9 @@ class RecordingCommandList final : public rhi::RenderCommandList {
   void setGraphicsRootDescriptor(rhi::RenderBufferReference reference, uint32_t index) override {
     rootCalls.push_back({reference.ref, reference.offset, index});
   }
-  void setGraphicsDescriptorSetsWithOffsets(rhi::RenderDescriptorSet* const* sets, uint32_t first, uint32_t count,
-                                            const uint32_t* offsets, uint32_t offsetCount) override {
-    for (uint32_t i = 0; i < count; ++i) setCalls.push_back({sets[i], first + i, i < offsetCount ? offsets[i] : 0});
-    ++setBindings;
+  void setGraphicsDescriptorSetWithOffsets(rhi::RenderDescriptorSet* set, uint32_t index, const uint32_t* offsets,
+                                           uint32_t count) override {
+    setCalls.push_back({set, index, count > 0 ? offsets[0] : 0});
   }
   void setIndexBuffer(const rhi::RenderIndexBufferView* view) override { indexCalls.push_back(*view); }
   void setFramebuffer(const rhi::RenderFramebuffer* framebuffer) override { framebufferCalls.push_back(framebuffer); }
