@@ -306,8 +306,8 @@ TEST_P(ClassCBuildTest, DeathWordsAndRequests) {
       if (by_request) {
         EXPECT_EQ(requests[0].r[0], 176u);
         EXPECT_EQ(requests[0].r[1], player_);
-        if (RequestWordsOf(*GetParam()) > 2) EXPECT_EQ(requests[0].r[2], chain);
-        if (RequestWordsOf(*GetParam()) > 3) EXPECT_EQ(requests[0].r[3], 0x1000u + row.word_c);
+        if (RequestWordsOf(*GetParam()) > 2) { EXPECT_EQ(requests[0].r[2], chain); }
+        if (RequestWordsOf(*GetParam()) > 3) { EXPECT_EQ(requests[0].r[3], 0x1000u + row.word_c); }
       } else {
         EXPECT_EQ(applied[0].r[0], 0u);
         EXPECT_EQ(applied[0].r[1], 0u);

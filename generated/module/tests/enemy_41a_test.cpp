@@ -470,8 +470,8 @@ TEST_P(Enemy41ABuildTest, TheFatalHitCancelsTheBulletsByModeAndScorer) {
     if (r.requested) {
       EXPECT_EQ(requests[0].r[0], 96u);
       EXPECT_EQ(requests[0].r[1], 0x12340u);
-      if (RequestWordsOf(build) > 2) EXPECT_EQ(requests[0].r[2], 9u);
-      if (RequestWordsOf(build) > 3) EXPECT_EQ(requests[0].r[3], 41u);
+      if (RequestWordsOf(build) > 2) { EXPECT_EQ(requests[0].r[2], 9u); }
+      if (RequestWordsOf(build) > 3) { EXPECT_EQ(requests[0].r[3], 41u); }
     } else {
       const uint32_t flag = build.unit_cancel_flag;
       EXPECT_EQ(cancels[0].r[0], flag);

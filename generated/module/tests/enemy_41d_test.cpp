@@ -296,7 +296,7 @@ TEST_P(TurretBuildTest, FatalHitCancelOfTheLibrary) {
     if (chain) {
       EXPECT_EQ(request[0].r[0], 32u);
       EXPECT_EQ(request[0].r[1], attacker);
-      if (RequestWordsOf(b) > 2) EXPECT_EQ(request[0].r[2], 0x1014u);
+      if (RequestWordsOf(b) > 2) { EXPECT_EQ(request[0].r[2], 0x1014u); }
       if (!IsSelaNormal(b) && !IsVostik(b)) {
         EXPECT_EQ(request[0].r[3], 0x1000u + (IsAmbrel(b) ? 196 : 176));
       }

@@ -649,7 +649,7 @@ TEST_P(Enemy42ALibraryTest, FatalHitScoresAndCancelsTheLibrarysWay) {
     if (request) {
       EXPECT_EQ(requests[0][0], 96u);
       EXPECT_EQ(requests[0][1], scorer);
-      if (row.request_words > 2) EXPECT_EQ(requests[0][2], 0x11u);
+      if (row.request_words > 2) { EXPECT_EQ(requests[0][2], 0x11u); }
       if (row.request_words > 3) {
         EXPECT_EQ(requests[0][3], 0x33u);
       }

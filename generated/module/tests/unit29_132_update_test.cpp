@@ -460,7 +460,7 @@ TEST_P(Unit29_132DyingBuildTest, TheChainModeHandsOnTheKillersRequest) {
       EXPECT_EQ(requests[0].r[0], 64u);
       EXPECT_EQ(requests[0].r[1], PlayerRecord(0));
       EXPECT_EQ(requests[0].r[2], 0x33u);
-      if (RequestWordsOf(*GetParam()) > 3) EXPECT_EQ(requests[0].r[3], 44u);
+      if (RequestWordsOf(*GetParam()) > 3) { EXPECT_EQ(requests[0].r[3], 44u); }
       EXPECT_TRUE(applied.empty());
       continue;
     }

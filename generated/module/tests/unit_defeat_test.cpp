@@ -295,7 +295,7 @@ TEST_P(RequestLibraryTest, UnitCsPhaseWordsLieWhereTheLibraryKeepsThem) {
   const bool own_phase_end = Build().phase_request_routines == OwnRoutineVersion::kCarried;
   const auto posts = CallsOf(sym::SetRequestWordPair);
   ASSERT_EQ(posts.size(), own_phase_end ? 0u : 1u);
-  if (!own_phase_end) EXPECT_EQ(posts[0].r[0], work + 15452 + shift);
+  if (!own_phase_end) { EXPECT_EQ(posts[0].r[0], work + 15452 + shift); }
   EXPECT_EQ(Build().orbit_parent_end, 15452 + shift);
   EXPECT_EQ(G2AWorkArea::Size(), 15544 + shift);
 }
