@@ -223,7 +223,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
 
     .ship_fire_control = ShipFireControlVersion::kOwn,
-    .fire_ship_shot = FireShipShotVersion::kBase,
+    .fire_ship_shot = FireShipShotVersion::kSlotUnits,
     .ship_special_step = ShipSpecialStepVersion::kOwn,
 
     .stage_unit_d = StageUnitDVersion::kNone,
