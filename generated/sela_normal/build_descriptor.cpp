@@ -42,7 +42,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .player_chain_level = 184,
     .player_bonus_values = 164,
     .chain_in_every_mode = false,
-    .bonus_player_from_source = true,
     .flags_game_block_144 = true,
     .sprite_table_entries = 49589,
     .hit_mode_word = 328,

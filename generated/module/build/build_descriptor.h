@@ -1321,7 +1321,6 @@ struct BuildDescriptor {
   uint32_t player_bonus_values;  // bonus below stage 4, then from stage 4 on
   // Behaviour switches of the object utilities.
   bool chain_in_every_mode;       // the kill chain runs in any mode from 1 up, not only in 1
-  bool bonus_player_from_source;  // the bonus goes to the source's player block (+8)
   bool flags_game_block_144;      // stop-and-flag also raises the game block's word 144
   // Sprites and hit tests.
   uint32_t sprite_table_entries;  // valid sprite ids are below this
