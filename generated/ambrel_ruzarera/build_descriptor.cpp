@@ -48,7 +48,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .player_chain_level = 204,
     .player_bonus_values = 160,
     .chain_in_every_mode = true,
-    .bonus_player_from_source = false,
     .flags_game_block_144 = false,
     .sprite_table_entries = 49796,
     .hit_mode_word = 324,

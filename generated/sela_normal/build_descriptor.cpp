@@ -42,7 +42,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .player_chain_level = 184,
     .player_bonus_values = 164,
     .chain_in_every_mode = false,
-    .bonus_player_from_source = true,
     .flags_game_block_144 = true,
     .sprite_table_entries = 49589,
     .hit_mode_word = 328,
@@ -223,7 +222,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
 
     .ship_fire_control = ShipFireControlVersion::kOwn,
-    .fire_ship_shot = FireShipShotVersion::kBase,
+    .fire_ship_shot = FireShipShotVersion::kSlotUnits,
     .ship_special_step = ShipSpecialStepVersion::kOwn,
 
     .stage_unit_d = StageUnitDVersion::kNone,

@@ -42,7 +42,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .player_chain_level = 184,
     .player_bonus_values = 160,
     .chain_in_every_mode = false,
-    .bonus_player_from_source = false,
     .flags_game_block_144 = false,
     .sprite_table_entries = 49587,
     .hit_mode_word = 324,

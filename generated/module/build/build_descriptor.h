@@ -458,12 +458,14 @@ enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 // The player ship's fire control: the tap fire with its fire latch, the tap
 // fire that serves a press at once, the hold-fire rules of the libraries
 // whose first two ship types pair their spawners, or the first character's
-// abnormal module's own (its short hold countdown, its own hold-fire units
-// and wider spread, and the extra button); the ship type's shot routine, or
-// the one that pairs the first two types' spawners; and the destruction
-// sequence, or that module's own (its kinds raised by a ship word).
+// normal module's own (its short hold countdown, its own hold-fire units
+// and wider spread, and the extra button); the ship type's shot routine, the
+// one that pairs the first two types' spawners, or the slot units' side
+// object kind effect (gated by the slots, its requests naming the unit);
+// and the destruction sequence, or that module's own (its kinds raised by a
+// ship word).
 enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kPairedSpawners, kOwn };
-enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
+enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners, kSlotUnits };
 enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 
 // The stage-object hubs: `StageUnitD`'s routines, which some modules lack
@@ -1325,7 +1327,6 @@ struct BuildDescriptor {
   uint32_t player_bonus_values;  // bonus below stage 4, then from stage 4 on
   // Behaviour switches of the object utilities.
   bool chain_in_every_mode;       // the kill chain runs in any mode from 1 up, not only in 1
-  bool bonus_player_from_source;  // the bonus goes to the source's player block (+8)
   bool flags_game_block_144;      // stop-and-flag also raises the game block's word 144
   // Sprites and hit tests.
   uint32_t sprite_table_entries;  // valid sprite ids are below this

@@ -47,9 +47,8 @@ XRT_CHECK_SIZE(TwinFanBurstBlock, 44);
 }  // namespace group5_aimed_fans
 }  // namespace
 
-using namespace group5_aimed_fans;
-
 uint32_t TwinFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group5_aimed_fans;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TwinFanBurstBlock>(run, [&](gp<TwinFanBurstBlock> bp) -> uint32_t {
     TwinFanBurstBlock& b = *bp;
@@ -91,6 +90,7 @@ XRT_CHECK_SIZE(HomingStreamBlock, 56);
 }  // namespace
 
 uint32_t HomingStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group5_aimed_fans;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<HomingStreamBlock>(run, [&](gp<HomingStreamBlock> bp) -> uint32_t {
     HomingStreamBlock& b = *bp;
@@ -138,6 +138,7 @@ XRT_CHECK_SIZE(SideStepShotBlock, 60);
 }  // namespace
 
 uint32_t SideStepShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group5_aimed_fans;
   return StartSubTask<SideStepShotBlock>(c, owner, manager, handle, sym::AlternatingGunShotG5BWorker,
                                          [](gp<SideStepShotBlock> bp) {
                                            SideStepShotBlock& b = *bp;
@@ -154,6 +155,7 @@ uint32_t SideStepShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 }
 
 uint32_t SideStepShotWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group5_aimed_fans;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SideStepShotBlock>(run, [&](gp<SideStepShotBlock> bp) -> uint32_t {
     SideStepShotBlock& b = *bp;
@@ -208,6 +210,7 @@ constexpr int32_t kOuterSide = 0x180000, kOuterRise = 0x600000;
 
 uint32_t SideSwitchVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  uint32_t parameters) {
+  using namespace group5_aimed_fans;
   const gp<be<int32_t>> params(parameters);
   return StartSubTask<SideSwitchVolleyBlock>(
       c, owner, manager, handle, sym::AlternateMuzzleBurstWorker, [&](gp<SideSwitchVolleyBlock> bp) {
@@ -223,6 +226,7 @@ uint32_t SideSwitchVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 }
 
 uint32_t SideSwitchVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group5_aimed_fans;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SideSwitchVolleyBlock>(run, [&](gp<SideSwitchVolleyBlock> bp) -> uint32_t {
     SideSwitchVolleyBlock& b = *bp;
@@ -299,6 +303,7 @@ constexpr int32_t kWideMuzzleRise = 0x440000;
 
 uint32_t WideFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              uint32_t parameters) {
+  using namespace group5_aimed_fans;
   const gp<be<int32_t>> params(parameters);
   return StartQuietSubTask<WideFanBurstBlock>(c, owner, manager, handle, sym::WideFanBurstWorker,
                                               [&](WideFanBurstBlock& b) {
@@ -313,6 +318,7 @@ uint32_t WideFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 }
 
 uint32_t WideFanBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  using namespace group5_aimed_fans;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<WideFanBurstBlock>(run, [&](gp<WideFanBurstBlock> bp) -> uint32_t {
     WideFanBurstBlock& b = *bp;

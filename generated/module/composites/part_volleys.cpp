@@ -5,7 +5,11 @@
 // volley and cycle to cycle. The common build's libraries run pair C's
 // worker with their own shots: the unit's alternation flag picks the fan,
 // the bullets are taken from the pool unless fire is held, and the
-// alternate fan slows by 2 a volley.
+// alternate fan slows by 2 a volley. Their pair B (the roaming part's
+// barrage) takes its bullets from the pool too, with the values the base
+// worker takes while the player-state byte is set, and brings its bullets'
+// word down to 24 at the end of each cycle.
+#include <algorithm>
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
@@ -61,7 +65,7 @@ constexpr int32_t kMuzzleDrop = 0x80000;  // 8.0
 constexpr int32_t kArrived = 4;
 constexpr uint32_t kTurn = 2;
 
-enum class Member { kA, kB, kC, kCommonC };
+enum class Member { kA, kB, kC, kCommonB, kCommonC };
 
 // One shot: its muzzle point and heading.
 struct VolleyShot {
@@ -112,6 +116,17 @@ void FireVolleyShot(GuestContext& c, gp<ObjectRecord> owner, Member member, cons
       }
       return;
     }
+    case Member::kCommonB:
+      // The no-fire word holds the shot back; the volley still counts.
+      if (PoolNoFire(c)) return;
+      if (!alternate) {
+        TakeOwnedPoolShot(c, o, {b.kind.get(), s.at.x, s.at.y, AddWrap(b.term.get(), 4), s.direction});
+      } else {
+        const int32_t speed = SubWrap(SubWrap(b.term.get(), b.correction.get()), 8);
+        TakeOwnedPoolShot(c, o, {b.kind.get(), s.at.x, s.at.y, speed, s.direction},
+                          CarryWords(AddWrap(b.spread.get(), 1), 28));
+      }
+      return;
     case Member::kB:
       if (alternate) {
         c.Call(sym::FireEnemyBullet, o, b.kind.get(), s.at.x, s.at.y,
@@ -126,17 +141,27 @@ void FireVolleyShot(GuestContext& c, gp<ObjectRecord> owner, Member member, cons
 }
 
 // Worker B closes each volley with one shot out to the side from its last
-// muzzle point, when the nearer player is low enough on the screen.
-void ClosingShot(GuestContext& c, gp<ObjectRecord> owner, const VolleyBlock& b, const VolleyShot& last) {
+// muzzle point, when the nearer player is low enough on the screen (the
+// common build's worker tests the first word the query gives, and takes
+// the shot from the pool with the set byte's words).
+void ClosingShot(GuestContext& c, gp<ObjectRecord> owner, Member member, const VolleyBlock& b,
+                 const VolleyShot& last) {
   constexpr int32_t kLowestTargetY = 0x980000;  // 152.0
+  const bool common = member == Member::kCommonB;
   xrt::kit::StackFrame frame(c.ctx, c.base, 8);
   const gp<be<int32_t>> target = frame.Alloc<be<int32_t>>(2);
   const uint32_t body = owner->work_address.get() + offsetof(CompositePartArea, body_x);
   const uint32_t found = c.Call<uint32_t>(sym::GetNearestPlayerPosition, owner.address(), body, target.address(),
                                           target.address() + 4);
-  if (found == 0 || target[1].get() < kLowestTargetY) return;
+  if (found == 0 || target[common ? 0 : 1].get() < kLowestTargetY) return;
   const int32_t side = b.part.get() == 0 ? 120 : 344;
   const int32_t direction = AddWrap(static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 48u)), side);
+  if (common) {
+    if (PoolNoFire(c)) return;
+    TakeOwnedPoolShot(c, owner.address(), {b.kind.get(), last.at.x, last.at.y, AddWrap(b.term.get(), 40), direction},
+                      CarryWords(13, 8));
+    return;
+  }
   const bool set = PartTaskPlayerStateSet(c);
   c.Call(sym::FireEnemyBullet, owner.address(), b.kind.get(), last.at.x, last.at.y,
          AddWrap(b.term.get(), set ? 40 : 8), direction, set ? 13 : 6, set ? 8 : 16, 0);
@@ -216,7 +241,8 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   // The alternate fans slow by 2 a volley; the base library's pair C, which
   // has no alternate fan, leaves the word as it is.
   if (member == Member::kA || member == Member::kCommonC) b.correction = AddWrap(b.correction.get(), 2);
-  if (member == Member::kB) ClosingShot(c, owner, b, shot);
+  const bool barrage = member == Member::kB || member == Member::kCommonB;
+  if (barrage) ClosingShot(c, owner, member, b, shot);
   b.volleys_left = SubWrap(b.volleys_left.get(), 1);
   if (b.volleys_left.get() > 0) return 1;
 
@@ -224,8 +250,9 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   // next move unless the owner has asked the task to stop.
   b.state = kPosition;
   p.steered = 0;
-  if (member == Member::kB) {
-    constexpr int32_t kMostShots = 8;
+  if (barrage) {
+    constexpr int32_t kMostShots = 8, kCommonTermCap = 24;
+    if (member == Member::kCommonB) b.term = std::min(b.term.get(), kCommonTermCap);
     b.volley_countdown = 12;
     if (area->alternate.get() == 0) {
       if (b.shots.get() < kMostShots) b.shots = AddWrap(b.shots.get(), 1);
@@ -337,7 +364,13 @@ XRT_GUEST_ROUTINE(sym::PartVolleyWorkerA, PartVolleyWorkerA);
 // (not built).
 ORVANE_ROUTINE_VERSIONS(sym::PartVolleyStarterB, &BuildDescriptor::group6_sub_tasks, &PartVolleyStarterB,
                         &PartVolleyStarterB, &PartVolleyStarterB);
+uint32_t CommonPartVolleyWorkerB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunPartTask<VolleyBlock>(c, object, manager, handle,
+                                  [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, VolleyBlock& b) {
+                                    return VolleyFrame(c, owner, run, b, Member::kCommonB);
+                                  });
+}
 ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerB, &BuildDescriptor::group6_sub_tasks, &PartVolleyWorkerB,
-                        &PartVolleyWorkerB, kNotBuilt);
+                        &CommonPartVolleyWorkerB, kNotBuilt);
 
 }  // namespace orvane::module

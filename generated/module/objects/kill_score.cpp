@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kNoAward = 0x400;
 constexpr uint32_t kTenthPoints = 0x20;
 constexpr uint32_t kSourceClassWord = 12;
-constexpr uint32_t kSourcePlayer = 8;
 constexpr uint32_t kBonusStages = 4;  // stages below this take the first bonus value
 constexpr uint32_t kBonusScale = 100;
 
@@ -56,21 +55,26 @@ uint32_t AwardKillScoreEntry(GuestContext& c, uint32_t first, uint32_t second, u
   return AwardKillScoreWithChain(c, first, gp<AwardRecord>(second), third);
 }
 
-uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t source, gp<AwardRecord> award,
-                                 uint32_t points) {
+// Outside the chain mode the award's player gets a bonus on top: 100 times
+// its first bonus value, or its second from stage 4 on.
+uint32_t WithBonus(GuestContext& c, gp<AwardRecord> award, uint32_t points) {
   const GameBlock block = GameBlock::Current(c);
-  if (block->mode.get() != 1) {
-    const BuildDescriptor& build = Build();
-    const uint32_t player = build.bonus_player_from_source
-                                ? gp<be<uint32_t>>(source + kSourcePlayer)->get()
-                                : award->player.get();
-    if (player != 0) {
-      const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kBonusStages ? 0 : 1;
-      points += kBonusScale * static_cast<uint32_t>(PlayerBlock(player).bonus(late).get());
-    }
+  if (block->mode.get() == 1) return points;
+  const uint32_t player = award->player;
+  if (player == 0) return points;
+  const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kBonusStages ? 0 : 1;
+  return points + kBonusScale * static_cast<uint32_t>(PlayerBlock(player).bonus(late).get());
+}
+
+// The kill award with the bonus, in the library's form: (source, award,
+// points), or (award, points) where the kill score takes the award alone.
+uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t first, uint32_t second, uint32_t third) {
+  if (Build().kill_score_from_report) {
+    const gp<AwardRecord> award(first);
+    return AwardKillScoreOnly(c, award, WithBonus(c, award, second));
   }
-  if (Build().kill_score_from_report) return AwardKillScoreOnly(c, award, points);
-  return AwardKillScoreWithChain(c, source, award, points);
+  const gp<AwardRecord> award(second);
+  return AwardKillScoreWithChain(c, first, award, WithBonus(c, award, third));
 }
 
 }  // namespace

@@ -1,19 +1,24 @@
 // The player ship's input and fire control: auto-fire pulses, the special
 // attack, the hold-fire mode with its gauge and the ship type's hold-fire
 // routines, the spread steering of ship types 0 and 2, and tap fire in
-// bursts; and the ship type's shot routine. The first character's abnormal
+// bursts; and the ship type's shot routine. The first character's normal
 // module has rules of its own: a shorter hold countdown, the type-0
 // options' hold for ship types 0 and 1, a unit of its own for types 2 and
-// 3, a wider spread steered outside the mode, and the extra button.
+// 3, a wider spread steered outside the mode, and the extra button; its
+// ships are the player's two slot units, whose requests name the unit and
+// whose shot is the side object's kind effect.
 //
-//   - requests     what the shot spawners are handed
+//   - requests     what the shot spawners are handed, and the status stores
 //   - ship types   the shot, hold-fire start, routine and end of each type
 //   - tap fire     the fire latch (or, where the library has none, a press
 //                  served at once) and the burst step
 //   - control      each library's rules and PlayerInputAndFire
+#include <cstddef>
+
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/option_units.h"
+#include "generated/module/players/player_record.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/players/type3_hold.h"
@@ -35,7 +40,7 @@ constexpr uint32_t kAutoFire = 0x40;
 constexpr uint32_t kExtraButton = 0x80;
 
 // The frames fire is held before the hold-fire mode starts: 16, and 12 in
-// the first character's abnormal module.
+// the first character's normal module.
 constexpr int8_t kHoldFrames = 16;
 constexpr int8_t kShortHoldFrames = 12;
 constexpr int32_t kGaugeRise = 8, kGaugeTop = 224, kGaugeFall = 3;
@@ -46,7 +51,7 @@ constexpr int32_t kGaugeFloor = 80, kGaugeFloorInMode = 120;
 constexpr int16_t kType0SpreadLow = -32, kType0SpreadHigh = 32;
 constexpr int16_t kType2SpreadLow = -8, kType2SpreadHigh = 23;
 constexpr int32_t kSpreadRelax = 3;
-// The first character's abnormal module steers types 0 and 1 by 2 within
+// The first character's normal module steers types 0 and 1 by 2 within
 // -48..48.
 constexpr int16_t kWideSpreadLow = -48, kWideSpreadHigh = 48;
 
@@ -60,9 +65,15 @@ uint32_t PlayerOf(PlayerBlock status) { return static_cast<uint32_t>(static_cast
 
 // ---- requests ----
 
+// Where the player's two units share one record, each ship is a slot unit:
+// its byte +1 is the unit, which its requests name.
+bool SlotUnits() { return Build().player_units == PlayerUnitVersion::kSlotUnits; }
+SlotPlayerRecord& SlotRecordOf(gp<PlayerShip> ship) { return *gp<SlotPlayerRecord>(ship->status.get()); }
+
 // A request for the ship's shot spawners; `frame` hands the frame counter
 // too. The block is zeroed first, so that no word a spawner reads is left
-// over from an earlier call.
+// over from an earlier call. A slot unit names itself in word +32, where
+// its spawners take the shot group from.
 gp<ShotRequest> ShipRequest(StackFrame& frame, gp<PlayerShip> ship, bool with_frame) {
   const gp<ShotRequest> request = frame.Alloc<ShotRequest>();
   request->player_record = ship->status;
@@ -70,6 +81,7 @@ gp<ShotRequest> ShipRequest(StackFrame& frame, gp<PlayerShip> ship, bool with_fr
   if (with_frame) request->side = ship->frame_counter;
   request->x = ship->x;
   request->y = ship->y;
+  if (SlotUnits()) request->unit = ship->player;
   return request;
 }
 
@@ -77,11 +89,21 @@ void Spawn(GuestContext& c, CodeSymbol spawner, gp<ShotRequest> request) {
   c.Call<uint32_t>(spawner, request.address());
 }
 
-// The status stores after a shot: the shot flag and the auto-fire pulse.
+// The status stores after a shot: the shot flag and the auto-fire pulse,
+// which the option units read. A slot unit stores them in the record's unit
+// words (+52, +56), which the unit step clears every frame; the record's
+// +44 there is the miss count.
 void StoreShotStatus(gp<PlayerShip> ship) {
+  const uint32_t pulse = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(ship->auto_fire_pulse)));
+  if (SlotUnits()) {
+    SlotPlayerRecord& player = SlotRecordOf(ship);
+    player.unit_word(0) = 1;
+    player.unit_word(1) = pulse;
+    return;
+  }
   const PlayerBlock status = StatusOf(ship);
   status.pair_word_44(0) = 1;
-  status.pair_word_44(1) = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(ship->auto_fire_pulse)));
+  status.pair_word_44(1) = pulse;
 }
 
 // ---- ship types ----
@@ -97,22 +119,20 @@ struct TypeShot {
 };
 using TypeShots = TypeShot[kShipTypes];
 
-// The ship types' shots, by FireShipShotVersion: the base's, and where the
-// first two types' spawners are paired (type 2 fires nothing, type 3 the
-// base's type-2 pair).
-constexpr TypeShots kShipShots[] = {
-    {
-        {1, {sym::SceneGroup2Spawn, sym::SceneGroup2Spawn}, false, true},
-        {1, {sym::SpawnSpreadingShots, sym::SpawnSpreadingShots}, false, true},
-        {2, {sym::SpawnFragmentingShots, sym::SpawnReleasingShots}, true, false},
-        {1, {sym::SpawnStageObjectsD, sym::SpawnStageObjectsD}, true, true},
-    },
-    {
-        {2, {sym::SceneGroup2Spawn, sym::SpawnSpreadingShots}, false, true},
-        {1, {sym::SpawnSpreadingShots, sym::SpawnSpreadingShots}, false, true},
-        {0, {sym::SceneGroup2Spawn, sym::SceneGroup2Spawn}, false, false},
-        {2, {sym::SpawnFragmentingShots, sym::SpawnReleasingShots}, false, true},
-    },
+// The ship types' shots: the base's, and where the first two types'
+// spawners are paired (type 2 fires nothing, type 3 the base's type-2
+// pair).
+constexpr TypeShots kBaseShipShots = {
+    {1, {sym::SceneGroup2Spawn, sym::SceneGroup2Spawn}, false, true},
+    {1, {sym::SpawnSpreadingShots, sym::SpawnSpreadingShots}, false, true},
+    {2, {sym::SpawnFragmentingShots, sym::SpawnReleasingShots}, true, false},
+    {1, {sym::SpawnStageObjectsD, sym::SpawnStageObjectsD}, true, true},
+};
+constexpr TypeShots kPairedShipShots = {
+    {2, {sym::SceneGroup2Spawn, sym::SpawnSpreadingShots}, false, true},
+    {1, {sym::SpawnSpreadingShots, sym::SpawnSpreadingShots}, false, true},
+    {0, {sym::SceneGroup2Spawn, sym::SceneGroup2Spawn}, false, false},
+    {2, {sym::SpawnFragmentingShots, sym::SpawnReleasingShots}, false, true},
 };
 
 // The routine the hold-fire mode runs every reload frames (type 2 has
@@ -143,8 +163,52 @@ void FireTypeShot(GuestContext& c, gp<PlayerShip> ship, const TypeShots& shots) 
   if (shot.stores) StoreShotStatus(ship);
 }
 
+void FireBaseShipShot(GuestContext& c, gp<PlayerShip> ship) { FireTypeShot(c, ship, kBaseShipShots); }
+void FirePairedShipShot(GuestContext& c, gp<PlayerShip> ship) { FireTypeShot(c, ship, kPairedShipShots); }
+
+// A slot unit's shot is its side object's kind effect: the kind is the
+// ship type, and the effects are the base's spawners of that type. It
+// fires for the current unit, a unit whose slot gauge is empty, or while
+// the slots are linked; every kind but 2 has one request, kind 3 none, and
+// the status stores follow every kind.
+void FireSlotUnitShot(GuestContext& c, gp<PlayerShip> ship) {
+  constexpr uint32_t kKinds = 4;
+  SlotPlayerRecord& player = SlotRecordOf(ship);
+  const uint32_t unit = ship->player;
+  const bool open =
+      unit == player.current_slot.get() || player.slot(unit).gauge.get() == 0 || player.link_word.get() != 0;
+  // The kind is the unsigned byte: only 0 to 3 name a kind.
+  const uint32_t kind = static_cast<uint8_t>(ship->ship_type);
+  if (!open || kind >= kKinds) return;
+
+  switch (kind) {
+    case 0:
+    case 1: {
+      StackFrame frame(c.ctx, c.base, sizeof(ShotRequest));
+      Spawn(c, kind == 0 ? sym::SceneGroup2Spawn : sym::SpawnSpreadingShots, ShipRequest(frame, ship, false));
+      break;
+    }
+    case 2: {
+      // Two requests, the second on the frame's next 8-byte boundary: the
+      // first with the frame counter, the second (member 0) with the unit
+      // in its first byte only.
+      constexpr uint32_t kAlignedRequest = (sizeof(ShotRequest) + 7) & ~7u;
+      StackFrame frame(c.ctx, c.base, kAlignedRequest + sizeof(ShotRequest));
+      Spawn(c, sym::SpawnFragmentingShots, ShipRequest(frame, ship, true));
+      const gp<ShotRequest> second = ShipRequest(frame, ship, false);
+      second->unit = 0;
+      *gp<uint8_t>(second.address() + uint32_t{offsetof(ShotRequest, unit)}) = static_cast<uint8_t>(unit);
+      Spawn(c, sym::SpawnReleasingShots, second);
+      break;
+    }
+    default:
+      break;
+  }
+  StoreShotStatus(ship);
+}
+
 void FireShipShot(GuestContext& c, gp<PlayerShip> ship) {
-  FireTypeShot(c, ship, kShipShots[static_cast<size_t>(Build().fire_ship_shot)]);
+  RunVersion<&FireBaseShipShot, &FirePairedShipShot, &FireSlotUnitShot>(Build().fire_ship_shot, c, ship);
 }
 
 void ClearSpread(gp<PlayerShip> ship) {
@@ -224,7 +288,7 @@ void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   }
 }
 
-// In the first character's abnormal module ship types 0 and 1 hold the
+// In the first character's normal module ship types 0 and 1 hold the
 // type-0 options; types 2 and 3 start the module's own hold-fire unit with
 // the player's number and begin their spread from the middle.
 void StartShortHoldFire(GuestContext& c, gp<PlayerShip> ship) {
@@ -484,7 +548,7 @@ void FreeFrame(gp<PlayerShip> ship, uint32_t held) {
   if (ship->ship_type == 0) SteerSpread(ship, held, 1, kType0SpreadLow, kType0SpreadHigh);
 }
 
-// In the first character's abnormal module both of the first two types
+// In the first character's normal module both of the first two types
 // relax their spread in the mode, type 0 still making the status stores;
 // types 2 and 3 keep the base's hold-fire frames.
 void ShortHoldFrame(GuestContext& c, gp<PlayerShip> ship, uint32_t held) {
@@ -500,7 +564,7 @@ void ShortFreeFrame(gp<PlayerShip> ship, uint32_t held) {
   if (ship->ship_type == 0 || ship->ship_type == 1) SteerSpread(ship, held, 2, kWideSpreadLow, kWideSpreadHigh);
 }
 
-// The extra button of the first character's abnormal module: a press is
+// The extra button of the first character's normal module: a press is
 // taken while the player's block has the player's own sub-entry current and
 // refuses no press; it raises the block's request, signals the block it
 // points to and marks the ship.
@@ -624,7 +688,7 @@ constexpr FireRules kUnlatchedRules{kHoldFrames, nullptr,   &StartHoldFire, &End
                                     &HoldFrame,  &FreeFrame, kHoldFireShots, &TapFireUnlatched};
 constexpr FireRules kPairedRules{kHoldFrames,      nullptr,          &StartPairedHoldFire,  &EndPairedHoldFire,
                                  &PairedHoldFrame, &PairedFreeFrame, kPairedHoldFireShots, &TapFireLatched};
-// The first character's abnormal module fires at the countdown and taps as
+// The first character's normal module fires at the countdown and taps as
 // the base does.
 constexpr FireRules kShortHoldRules{kShortHoldFrames, &TakeExtraButton, &StartShortHoldFire, &EndShortHoldFire,
                                     &ShortHoldFrame,  &ShortFreeFrame,  kHoldFireShots,      &TapFireLatched};

@@ -119,9 +119,9 @@ void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) {
 
 
 // What the follow-up request carries beyond the shot's own words: nothing,
-// or (the common build) the player's number in its word +32.
+// or (the common build) the shot's owner in its word +32.
 void KeepRequestOwner(gp<ShotRequest>, gp<ShotSlot>) {}
-void NameRequestPlayer(gp<ShotRequest> request, gp<ShotSlot> slot) { request->gun_record = slot->player; }
+void NameRequestPlayer(gp<ShotRequest> request, gp<ShotSlot> slot) { request->unit = slot->player; }
 
 // The follow-up request: the shot's place, player, level and member; the
 // spread angle, negated with side 2 for a shot heading back, halved for a

@@ -5,8 +5,9 @@
 // getter (the third character's too). Their option-byte comparison that can
 // pass over byte 3 is the record head's default test. The first character's normal module has its own
 // side object contact under the same symbol (pickups, charging contacts
-// and automatic specials on its two-side records), the side object's kind
-// effect step, and a hit that is the slot unit's miss.
+// and automatic specials on its two-side records) and a hit that is the
+// slot unit's miss; the side object's kind effect step is its ship's shot
+// routine (fire_control.cpp).
 
 #include "generated/module/players/second_layout_side_routines.h"
 
@@ -19,7 +20,6 @@
 #include "generated/module/players/player_record.h"
 #include "generated/module/players/ship_routines.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -54,9 +54,9 @@ XRT_CHECK_OFFSET(SecondLayoutTables, high_scores, 368);
 // The player's side object is its ship record (PlayerShip): in the first
 // character's normal module, a slot unit's record with its tail. Its player
 // record is the ship's status word, and its special state makes it ignore
-// harmful contacts; the normal module's contact and kind effect also read its
-// side (the unit number), position, level (the shot level) and kind (the shot
-// type), and keep their timers, marks and heat in the tail.
+// harmful contacts; the normal module's contact also reads its side (the
+// unit number), position, level (the shot level) and kind (the shot type),
+// and keeps its timers, marks and heat in the tail.
 
 // What touched the side object.
 struct SideContact {
@@ -131,26 +131,6 @@ struct SideAutoSpecial {
 XRT_CHECK_OFFSET(SideAutoSpecial, started, 80);
 XRT_CHECK_OFFSET(SideAutoSpecial, held, 96);
 XRT_CHECK_SIZE(SideAutoSpecial, 160);
-
-// The block the kind effects are started with.
-struct SideEffectBlock {
-  be<uint32_t> player_record;
-  be<uint16_t> level;
-  uint8_t block_owned_6[2];
-  be<uint16_t> word_8;
-  uint8_t block_owned_10[2];
-  be<uint16_t> word_12;
-  uint8_t block_owned_14[2];
-  be<int32_t> x, y;
-  uint8_t block_owned_24[8];
-  be<uint32_t> side;  // in the second kind-2 block only its first byte is written
-};
-XRT_CHECK_OFFSET(SideEffectBlock, level, 4);
-XRT_CHECK_OFFSET(SideEffectBlock, word_8, 8);
-XRT_CHECK_OFFSET(SideEffectBlock, word_12, 12);
-XRT_CHECK_OFFSET(SideEffectBlock, x, 16);
-XRT_CHECK_OFFSET(SideEffectBlock, side, 32);
-XRT_CHECK_SIZE(SideEffectBlock, 36);
 
 SlotPlayerRecord& PlayerOf(const PlayerShip& side) { return *gp<SlotPlayerRecord>(side.status.get()); }
 GameBlock BlockOf(const SlotPlayerRecord& player) { return GameBlock(player.game_block.get()); }
@@ -311,56 +291,6 @@ uint32_t CommonSideObjectContact(GuestContext& c, gp<SideContact> contact, uint3
   return 1;
 }
 
-// The kind's effect at the side object, for the current side, a side with
-// an empty charge or while the sides are linked; the player record then
-// takes the object's value.
-void SideObjectKindEffect(GuestContext& c, gp<PlayerShip> side) {
-  const PlayerShip& o = *side;
-  SlotPlayerRecord& player = PlayerOf(o);
-  const uint32_t s = SideOf(o);
-  const bool open = s == player.current_slot.get() || player.slot(s).gauge.get() == 0 || player.link_word.get() != 0;
-  const uint32_t kind = KindOf(o);
-  if (!open || kind >= kSideKinds) return;
-
-  const auto fill = [&](SideEffectBlock& b) {
-    b.player_record = o.status.get();
-    b.level = static_cast<uint16_t>(o.formation.get());
-    b.x = o.x.get();
-    b.y = o.y.get();
-  };
-  switch (kind) {
-    case 0:
-    case 1: {
-      StackFrame frame(c.ctx, c.base, sizeof(SideEffectBlock));
-      const gp<SideEffectBlock> block = frame.Alloc<SideEffectBlock>();
-      fill(*block);
-      block->side = s;
-      c.Call(kind == 0 ? sym::SideEffectA : sym::SideEffectB, block.address());
-      break;
-    }
-    case 2: {
-      // Two blocks, the second on the frame's next 8-byte boundary.
-      constexpr uint32_t kAlignedBlock = (sizeof(SideEffectBlock) + 7) & ~7u;
-      StackFrame frame(c.ctx, c.base, kAlignedBlock + sizeof(SideEffectBlock));
-      const gp<SideEffectBlock> first = frame.Alloc<SideEffectBlock>();
-      fill(*first);
-      first->side = s;
-      first->word_12 = o.frame_counter.get();
-      c.Call(sym::SideEffectC, first.address());
-      const gp<SideEffectBlock> second = frame.Alloc<SideEffectBlock>();
-      fill(*second);
-      second->word_8 = 0;
-      *gp<uint8_t>(second.address() + uint32_t{offsetof(SideEffectBlock, side)}) = static_cast<uint8_t>(s);
-      c.Call(sym::SideEffectD, second.address());
-      break;
-    }
-    default:
-      break;
-  }
-  player.unit_word(0) = 1;
-  player.unit_word(1) = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(o.auto_fire_pulse)));
-}
-
 // The argument's word +4 is the block.
 struct BlockHolder {
   uint8_t holder_owned_0[4];
@@ -401,7 +331,5 @@ uint32_t SideObjectShipContact(GuestContext& c, uint32_t contact, uint32_t param
 // the ship's hit handler and stands at that symbol alone (ship_hits.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::SideObjectContact, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
                         &second_layout_side_routines::CommonSideObjectContact);
-ORVANE_ROUTINE_VERSIONS(sym::SideObjectKindEffect, &BuildDescriptor::side_object_contact, kNotBuilt, kNotBuilt,
-                        &second_layout_side_routines::SideObjectKindEffect);
 
 }  // namespace orvane::module

@@ -374,12 +374,12 @@ inline void DrawMirroredShotFlash(GuestContext& c, gp<ShotSlot> slot) {
 }
 
 // The spreading and fused carrier shots' group owner: the player's number,
-// or, in the common build, the word +32 of the request.
+// or, in the common build, the unit the request names (its word +32).
 inline int64_t CarrierShotOwner(const GuestContext&, gp<ShotRequest> request) {
   return static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
 }
 inline int64_t CarrierShotOwnerOfRequest(const GuestContext&, gp<ShotRequest> request) {
-  return request->gun_record.get();
+  return request->unit.get();
 }
 inline int64_t CarrierShotOwnerOf(const GuestContext& c, gp<ShotRequest> request) {
   return RunVersion<&CarrierShotOwner, &CarrierShotOwnerOfRequest>(Build().carrier_shots, c, request);

@@ -168,11 +168,13 @@ struct ShotRequest {
     be<int32_t> drift;        // a released shot's drift step
   };
   union {
-    // The gun shots' firing gun record; in the common build's spreading and
-    // fused carrier shots, the group the request names.
-    be<uint32_t> gun_record;
+    be<uint32_t> gun_record;   // the gun shots' firing gun record
     be<uint32_t> option_link;  // the firing option's link, for the objects that follow its path
     be<uint32_t> owner_side;   // the firing option's side, where the options have an owner block
+    // The firing unit, where the player's two units share one record: the
+    // common build's spreading and fused carrier shots take their group
+    // from it.
+    be<uint32_t> unit;
   };
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);

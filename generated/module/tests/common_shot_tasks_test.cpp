@@ -435,12 +435,12 @@ class TurretBurstTaskTest : public CommonShotTaskTest {
                      {{0, 1}, {4, 2}, {12, 10 * kPx}, {16, 20 * kPx}, {32, 5}, {40, 1}, {48, 3}, {76, 41}, {80, 30},
                       {100, 6}});
   }
-  // Runs the frames up to `last`, the part arriving after frame 4; the
-  // results of the frames.
+  // Runs the frames up to `last`, the part's mover reporting arrival from
+  // frame 4 on, a frame after each move order; the results of the frames.
   std::vector<uint32_t> RunTo(uint32_t handle, int last) {
     std::vector<uint32_t> results;
     while (frame_ < last && Record30(handle) != 0) {
-      if (frame_ == 4) Poke<int32_t>(Part() + 48, 4);
+      if (frame_ >= 4 && Peek<int32_t>(Part() + 48) == 0) Poke<int32_t>(Part() + 48, 4);
       results.push_back(Run(handle));
     }
     Settle();
@@ -457,11 +457,13 @@ TEST_F(TurretBurstTaskTest, PlacesThePartThenFiresThreeSwungBurstsWithAFarPlayer
   const uint32_t handle = Turret();
   const std::vector<uint32_t> results = RunTo(handle, 35);
   EXPECT_EQ(results, std::vector<uint32_t>(35, 1u));
-  // The move, on frame 3 after the wait, to the offset and the drawn jitter.
-  EXPECT_EQ(Peek<int32_t>(Part() + 144), 16);
-  EXPECT_EQ(Peek<int32_t>(Part() + 152), kAnchorX + 10 * kPx + 4 * 8 * kPx);
-  EXPECT_EQ(Peek<int32_t>(Part() + 156), kAnchorY + 20 * kPx + 3 * 8 * kPx);
-  EXPECT_EQ(Peek<int32_t>(Part() + 164), 4);
+  // The move, on frame 3 after the wait, to the offset and the drawn
+  // jitter: the part record's move order (speed, target, pacing), which
+  // the mover answers with 4 in the mode word the order cleared.
+  EXPECT_EQ(Peek<int32_t>(Part() + 44), 16);
+  EXPECT_EQ(Peek<int32_t>(Part() + 52), kAnchorX + 10 * kPx + 4 * 8 * kPx);
+  EXPECT_EQ(Peek<int32_t>(Part() + 56), kAnchorY + 20 * kPx + 3 * 8 * kPx);
+  EXPECT_EQ(Peek<int32_t>(Part() + 64), 4);
   // The part turns 2 units a frame toward the aim (420) except inside a
   // burst: bursts at facings 268, 280 and 292.
   struct Shot {
@@ -502,6 +504,11 @@ TEST_F(TurretBurstTaskTest, PlacesThePartThenFiresThreeSwungBurstsWithAFarPlayer
   EXPECT_EQ(BlockWord(handle, 80), 24);
   EXPECT_EQ(BlockWord(handle, 28), 12);
   EXPECT_EQ(Peek<int32_t>(Part() + 92), 0);
+  // The next frame's move order clears the mode word the mover had set, so
+  // the next bursts wait for the part to arrive again.
+  EXPECT_EQ(Run(handle), 1u);
+  EXPECT_EQ(BlockWord(handle, 8), 1);
+  EXPECT_EQ(Peek<int32_t>(Part() + 48), 0);
   // The owner's stop word ends the task at the next cycle's end.
   stop_ = 1;
   Poke<int32_t>(Block(handle) + 80, 30);
@@ -624,8 +631,10 @@ TEST_F(BurstShotTaskTest, AModeOutsideZeroToFourSpawnsButFiresNothing) {
 
 TEST_F(CommonShotTaskTest, WorkersWithoutTheirBlockWriteNothingAndReturnOne) {
   FillTaskMemory30();
-  for (const CodeSymbol worker : {sym::SwingStreamShotTask, sym::RotatingEmitterTask, sym::RotatingLauncherTask,
-                                    sym::TurretBurstTask, sym::BurstShotTask}) {
+  // (The turret burst is the part volleys' barrage worker, which ends its
+  // task without a block as they all do.)
+  for (const CodeSymbol worker :
+       {sym::SwingStreamShotTask, sym::RotatingEmitterTask, sym::RotatingLauncherTask, sym::BurstShotTask}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), Alloc(80));
     ASSERT_NE(handle, 0u);
     for (int f = 0; f < 30; ++f) EXPECT_EQ(Run(handle), 1u);
@@ -658,8 +667,10 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
   ASSERT_NE(ThisImage().RoutineOf(sym::SweepingTurretWorker), nullptr);
   EXPECT_EQ((ThisImage().RoutineOf(sym::SweepingTurretWorker) == &xrt::kit::Entry<&RotatingLauncherTask, &ThisImage>),
             !base);
-  // The fourth character's libraries run a turret worker of their own.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::TurretBurstTask) != nullptr, !base && !vostik);
+  // The turret burst is the roaming part's barrage worker, which the base
+  // library has in its own form; the fourth character's libraries run a
+  // worker of their own there.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::TurretBurstTask) != nullptr, !vostik);
   {
     SCOPED_TRACE("sweeping turret B, byte 0");
     // An earlier task leaves 6 at +72 of the memory that starter B takes

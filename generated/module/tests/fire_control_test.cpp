@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "generated/module/tests/ship_fire_fixture.h"
@@ -369,6 +370,10 @@ struct ShotCase {
   std::vector<CodeSymbol> spawners;
   bool frame;  // the request carries the frame counter
   bool status_stores;
+  // The record's shot flag (the fire pulse after it), and whether the
+  // requests name the ship's unit in their word +32.
+  uint32_t status_word = 44;
+  bool names_unit = false;
 };
 
 class FireShipShotTest : public ShipFireTest, public ::testing::WithParamInterface<ShotCase> {
@@ -380,13 +385,20 @@ TEST_P(FireShipShotTest, EachTypeFiresItsSpawnersWithTheShipsRequest) {
   const ShotCase& row = GetParam();
   ship_->ship_type = row.type;
   ship_->auto_fire_pulse = 1;
-  Status().pair_word_44(1) = 9;
+  const uint32_t flag = status_ + row.status_word, pulse = flag + 4;
+  Poke<uint32_t>(pulse, 9);
   Call(sym::FireShipShot, ship_.address());
   std::vector<SpawnCall> expected;
-  for (CodeSymbol s : row.spawners) expected.push_back(Shot(s, row.frame));
+  for (CodeSymbol s : row.spawners) expected.push_back(Shot(s, row.frame, 0, row.names_unit ? kPlayer : 0));
   EXPECT_EQ(spawns, expected);
-  EXPECT_EQ(Status().pair_word_44(0).get(), row.status_stores ? 1u : 0u);
-  EXPECT_EQ(Status().pair_word_44(1).get(), row.status_stores ? 1u : 9u);
+  EXPECT_EQ(Peek<uint32_t>(flag), row.status_stores ? 1u : 0u);
+  EXPECT_EQ(Peek<uint32_t>(pulse), row.status_stores ? 1u : 9u);
+  // Where the stores have words of their own, the base layout's two words
+  // (the miss count there) are left alone.
+  if (row.status_word != 44) {
+    EXPECT_EQ(Status().pair_word_44(0).get(), 0u);
+    EXPECT_EQ(Status().pair_word_44(1).get(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,8 +414,57 @@ INSTANTIATE_TEST_SUITE_P(
         ShotCase{"PairedType1", &kAmbrelNormalBuild, 1, {sym::SpawnSpreadingShots}, false, true},
         ShotCase{"PairedType2FiresNothing", &kAmbrelRuzareraBuild, 2, {}, false, false},
         ShotCase{"PairedType3", &kAmbrelRuzareraBuild, 3, {sym::SpawnFragmentingShots, sym::SpawnReleasingShots},
-                 false, true}),
+                 false, true},
+        // The slot units' shot is their side object's kind effect: the
+        // requests name the unit, and the stores go to the record's unit
+        // words; kind 3 makes only the stores.
+        ShotCase{"SlotUnitType1", &kSelaNormalBuild, 1, {sym::SpawnSpreadingShots}, false, true, 52, true},
+        ShotCase{"SlotUnitType3StoresOnly", &kSelaNormalBuild, 3, {}, false, true, 52, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The unit a request names -----------------------------------------------
+
+// Where the player's two units share one record, each unit's requests name
+// it in word +32, from which its spreading and fused carrier shots take
+// their group; elsewhere nothing writes that word. Ship type 1 fires its
+// spreading shot on a tap, type 2 its fused carrier shot on every hold-fire
+// frame.
+class RequestUnitTest
+    : public FireControlTest,
+      public ::testing::WithParamInterface<std::tuple<const BuildDescriptor*, uint32_t, int8_t>> {
+ protected:
+  RequestUnitTest() : FireControlTest(*std::get<0>(GetParam())) {}
+};
+
+TEST_P(RequestUnitTest, EachUnitsShotsNameItsGroup) {
+  const auto [build, unit, type] = GetParam();
+  ship_->player = static_cast<uint8_t>(unit);
+  ship_->ship_type = type;
+  CodeSymbol spawner = sym::SpawnSpreadingShots;
+  if (type == 1) {
+    Run(kFire, kFire);  // a tap: the press, or where it latches its release, fires
+    Run(0);
+  } else {
+    spawner = sym::SpawnFusedCarrierShots;
+    ship_->hold_fire_mode = 1;
+    Run(kFire);
+  }
+  std::vector<uint32_t> units;
+  for (const SpawnCall& call : spawns) {
+    if (call.spawner == Addr(spawner)) units.push_back(call.unit);
+  }
+  const bool slot_units = std::string(build->library) == "orvane_sela_normal";
+  EXPECT_EQ(units, std::vector<uint32_t>{slot_units ? unit : 0u});
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RequestUnitTest,
+                         ::testing::Combine(::testing::ValuesIn(AllBuilds()), ::testing::Values(0u, 1u),
+                                            ::testing::Values(int8_t{1}, int8_t{2})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)->library).substr(7) + "_Unit" +
+                                  std::to_string(std::get<1>(info.param)) + "_Type" +
+                                  std::to_string(std::get<2>(info.param));
+                         });
 
 // ---- A row per library -----------------------------------------------------
 

@@ -13,7 +13,7 @@ struct ChainRow {
   const BuildDescriptor* build;
   uint32_t game_block, counter, level, bonus;
   bool every_mode;
-  bool bonus_from_source;
+  bool award_only;  // the bonus award takes the award record and the points alone
   bool late_bonus;  // the second bonus value from stage 4 on
 };
 const ChainRow kChainRows[] = {
@@ -34,8 +34,14 @@ class KillScoreTest : public ModuleTest, public ::testing::WithParamInterface<Ch
     SetWord(sym::GameBlockPointer, game_block_);
     player_ = Alloc(512);
     Poke<uint32_t>(player_ + GetParam().game_block, game_block_);
+    // The source's word +8 names another player block, whose bonus no award
+    // may take.
+    decoy_ = Alloc(512);
+    Poke<uint32_t>(decoy_ + GetParam().game_block, game_block_);
+    Poke<int32_t>(decoy_ + GetParam().bonus, 9);
+    Poke<int32_t>(decoy_ + GetParam().bonus + 4, 9);
     source_ = Alloc(32);
-    Poke<uint32_t>(source_ + 8, player_);
+    Poke<uint32_t>(source_ + 8, decoy_);
     award_ = Words({0, 0, player_});
     RegisterRoutine(ThisImage(), sym::AddScore);
   }
@@ -52,9 +58,14 @@ class KillScoreTest : public ModuleTest, public ::testing::WithParamInterface<Ch
   uint32_t Award(CodeSymbol routine, uint32_t points) {
     return Call<uint32_t>(routine, source_, award_, points);
   }
+  // The bonus award in the library's form.
+  uint32_t AwardWithBonus(uint32_t points) {
+    if (GetParam().award_only) return Call<uint32_t>(sym::AwardKillScoreWithBonus, award_, points);
+    return Award(sym::AwardKillScoreWithBonus, points);
+  }
   uint64_t PointsAdded() { return calls().back().r[1]; }
 
-  uint32_t game_block_ = 0, player_ = 0, source_ = 0, award_ = 0;
+  uint32_t game_block_ = 0, player_ = 0, decoy_ = 0, source_ = 0, award_ = 0;
 };
 
 TEST_P(KillScoreTest, StepsTheChainCounter) {
@@ -114,22 +125,28 @@ TEST_P(KillScoreTest, AddsTheBonusOutsideTheChainMode) {
   Poke<int32_t>(player_ + bonus, 3);
   Poke<int32_t>(player_ + bonus + 4, 7);
   Set(2, 4, 0, 0, 0);
-  Award(sym::AwardKillScoreWithBonus, 5);
+  EXPECT_EQ(AwardWithBonus(5), 1u);
   EXPECT_EQ(PointsAdded(), GetParam().late_bonus ? 705u : 305u);
+  EXPECT_EQ(calls().back().r[0], player_);
   Set(2, 3, 0, 0, 0);
-  Award(sym::AwardKillScoreWithBonus, 5);
+  AwardWithBonus(5);
   EXPECT_EQ(PointsAdded(), 305u);
   Set(1, 3, 0, 0, 0);
-  Award(sym::AwardKillScoreWithBonus, 5);
+  AwardWithBonus(5);
   EXPECT_EQ(PointsAdded(), 5u);
-  // Without a player block there is no bonus.
+  // The award's flags hold in every form.
   Set(2, 3, 0, 0, 0);
-  if (GetParam().bonus_from_source) {
-    Poke<uint32_t>(source_ + 8, 0);
-  } else {
-    Poke<uint32_t>(award_ + 8, 0);
-  }
-  Award(sym::AwardKillScoreWithBonus, 5);
+  Poke<uint32_t>(award_, 0x20);
+  AwardWithBonus(5);
+  EXPECT_EQ(PointsAdded(), 30u);
+  Poke<uint32_t>(award_, 0x400);
+  const size_t added = CallsTo(Addr(sym::AddScore));
+  EXPECT_EQ(AwardWithBonus(5), 0u);
+  EXPECT_EQ(CallsTo(Addr(sym::AddScore)), added);
+  Poke<uint32_t>(award_, 0);
+  // Without a player block there is no bonus.
+  Poke<uint32_t>(award_ + 8, 0);
+  AwardWithBonus(5);
   EXPECT_EQ(PointsAdded(), 5u);
 }
 

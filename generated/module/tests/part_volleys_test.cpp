@@ -935,6 +935,27 @@ TEST_P(PartTaskBuildTest, OnlyTheBaseLibraryChoosesByTheByte) {
     EXPECT_EQ(BlockWord(handle, row.offset), base ? row.clear : row.set);
   }
 
+  // The barrage worker: the base library's fires its volleys through the
+  // checked shot; the common libraries' takes its bullets from the pool
+  // and brings the bullets' word down to 24 at the cycle's end.
+  if (!vostik) {
+    SCOPED_TRACE("barrage worker");
+    Record(sym::AllocBullet, 5);
+    SetPlayers(false);
+    log_.clear();
+    SetPart(0, 60 * kPx, 250 * kPx, 0);
+    Poke<int32_t>(Part(0) + 48, 4);
+    const uint32_t handle = Launch(sym::PartVolleyStarterB, {0});
+    SetBlockWord(handle, 4, 0);
+    SetBlockWord(handle, 80, 30);
+    OrderAndArrive(handle, 0);
+    while (BlockWord(handle, 8) != 0 || frame_ < 3) ASSERT_EQ(Run(handle), 1u);
+    EXPECT_EQ(Of(sym::FireEnemyBulletChecked).size(), base ? 6u : 0u);
+    EXPECT_EQ(Of(sym::AllocBullet).size(), base ? 0u : 9u);
+    EXPECT_EQ(BlockWord(handle, 80), base ? 30 : 24);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+  }
+
   // The tri-shot flight fires on every frame, not only on every third.
   SetPlayers(false);
   log_.clear();

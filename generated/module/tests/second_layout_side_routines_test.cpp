@@ -491,8 +491,9 @@ TEST_F(SelaNormalSideObjects, HarmfulContactsUseASpecialOrHitBothSides) {
   EXPECT_EQ(CallsOf(sym::TriggerSpecial).size(), 1u);
 }
 
-// The kind effect runs for the current side, a side with an empty charge
-// or linked sides; each kind's blocks, then the record's two words.
+// The kind effect (the slot unit's shot routine) runs for the current
+// side, a side with an empty charge or linked sides; each kind's blocks,
+// then the record's two words.
 TEST_F(SelaNormalSideObjects, KindEffectGateBlocksAndStores) {
   const struct {
     const char* what;
@@ -579,13 +580,13 @@ TEST_P(SecondLayoutLibraries, EachLibraryCarriesItsOwn) {
       (ThisImage().RoutineOf(sym::GetRankedEntryWord28) == &xrt::kit::Entry<&GetHighScoreEntryWord28, &ThisImage>),
       row.side_routines);
   // The first character's normal module has a side object contact of its
-  // own, and with it the kind effect step; on the second layout the contact
-  // is the ship's and stands at the ship's hit handler only.
+  // own (its kind effect step is its ship's shot routine); on the second
+  // layout the contact is the ship's and stands at the ship's hit handler
+  // only.
   const bool sela_normal = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectContact) != nullptr, sela_normal);
   EXPECT_EQ((ThisImage().RoutineOf(sym::PlayerShipMessage) == &xrt::kit::Entry<&SideObjectShipContact, &ThisImage>),
             row.side_routines);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SideObjectKindEffect) != nullptr, sela_normal);
   // The option-byte comparison is the record head's default test; only the
   // second character's passes over byte 3.
   for (uint32_t b = 0; b < 8; ++b) {

@@ -1,4 +1,4 @@
-// The first character's abnormal module's fire control and destruction:
+// The first character's normal module's fire control and destruction:
 // its 12-frame hold countdown, each ship type's hold start and end, the
 // wider spread, the extra button and the destruction's raised kinds.
 #include <gtest/gtest.h>
@@ -117,13 +117,17 @@ INSTANTIATE_TEST_SUITE_P(ShipTypes, SelaHoldTest,
                                            HoldCase{"Type3", 3, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What each ship type runs on the hold-fire frames: the base's routines.
+// What each ship type runs on the hold-fire frames: the base's routines,
+// with the status stores in the record's unit words (+52, +56), which the
+// unit step clears every frame; the base layout's words there are the miss
+// count and the word after it, which the fire control leaves alone.
 struct HoldRoutineCase {
   const char* name;
   int8_t type;
   std::vector<CodeSymbol> every_frame;
   std::vector<CodeSymbol> on_reload;
   bool stores_every_frame;
+  bool stores_on_reload;
 };
 
 class SelaHoldRoutineTest : public SelaFireTest, public ::testing::WithParamInterface<HoldRoutineCase> {};
@@ -132,28 +136,37 @@ TEST_P(SelaHoldRoutineTest, EachTypeRunsItsHoldFireRoutineAtItsRate) {
   const HoldRoutineCase& row = GetParam();
   ship_->ship_type = row.type;
   ship_->hold_fire_mode = 1;
+  ship_->auto_fire_pulse = 0;
+  constexpr uint32_t kShotFlag = 52, kFirePulse = 56, kMissCount = 44;
   for (int f = 0; f < 6; ++f) {
-    Status().pair_word_44(0) = 0;
+    Poke<uint32_t>(status_ + kShotFlag, 0);
+    Poke<uint32_t>(status_ + kFirePulse, 9);
     std::vector<uint32_t> expected;
     for (CodeSymbol s : row.every_frame) expected.push_back(Addr(s));
-    if (f % 3 == 0) {
+    const bool reload = f % 3 == 0;
+    if (reload) {
       for (CodeSymbol s : row.on_reload) expected.push_back(Addr(s));
     }
     std::vector<uint32_t> got;
-    for (const SpawnCall& call : Frame(kFire)) got.push_back(call.spawner);
-    EXPECT_EQ(got, expected) << "frame " << f;
-    if (row.stores_every_frame) {
-      EXPECT_EQ(Status().pair_word_44(0).get(), 1u) << "frame " << f;
+    for (const SpawnCall& call : Frame(kFire)) {
+      got.push_back(call.spawner);
+      EXPECT_EQ(call.unit, kPlayer) << "frame " << f;  // the requests name the unit
     }
+    EXPECT_EQ(got, expected) << "frame " << f;
+    const bool stores = row.stores_every_frame || (row.stores_on_reload && reload);
+    EXPECT_EQ(Peek<uint32_t>(status_ + kShotFlag), stores ? 1u : 0u) << "frame " << f;
+    EXPECT_EQ(Peek<uint32_t>(status_ + kFirePulse), stores ? 0u : 9u) << "frame " << f;
+    EXPECT_EQ(Peek<uint32_t>(status_ + kMissCount), 0u) << "frame " << f;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ShipTypes, SelaHoldRoutineTest,
-    ::testing::Values(HoldRoutineCase{"Type0", 0, {}, {sym::SpawnSpreadShots}, true},
-                      HoldRoutineCase{"Type1", 1, {}, {sym::SpawnPulledShots}, false},
-                      HoldRoutineCase{"Type2", 2, {sym::SceneGroup4Spawn, sym::SpawnFusedCarrierShots}, {}, false},
-                      HoldRoutineCase{"Type3", 3, {}, {sym::SpawnStageObjectsB}, false}),
+    ::testing::Values(HoldRoutineCase{"Type0", 0, {}, {sym::SpawnSpreadShots}, true, false},
+                      HoldRoutineCase{"Type1", 1, {}, {sym::SpawnPulledShots}, false, true},
+                      HoldRoutineCase{"Type2", 2, {sym::SceneGroup4Spawn, sym::SpawnFusedCarrierShots}, {}, false,
+                                      false},
+                      HoldRoutineCase{"Type3", 3, {}, {sym::SpawnStageObjectsB}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Spread steering -------------------------------------------------------

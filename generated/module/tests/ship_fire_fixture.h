@@ -18,12 +18,13 @@
 
 namespace orvane::module {
 
-// What a shot spawner was handed.
+// What a shot spawner was handed; `unit` is the request's word +32.
 struct SpawnCall {
   uint32_t spawner;
   uint32_t owner;
   int16_t formation, heading, member, frame;
   int32_t x, y;
+  uint32_t unit = 0;
   bool operator==(const SpawnCall&) const = default;
 };
 
@@ -68,7 +69,7 @@ class ShipFireTest : public ShotUnitTest {
         const gp<ShotRequest> request(static_cast<uint32_t>(ctx.r3));
         spawns.push_back({Addr(spawner), request->player_record, static_cast<int16_t>(request->level.get()),
                           request->heading, request->member, static_cast<int16_t>(request->side.get()),
-                          request->x, request->y});
+                          request->x, request->y, Peek<uint32_t>(request.address() + 32)});
         ctx.r3 = 1;
       });
     }
@@ -96,10 +97,10 @@ class ShipFireTest : public ShotUnitTest {
     return spawns;
   }
   // The expected request of a shot of `spawner`, with the frame counter
-  // where `frame`.
-  SpawnCall Shot(CodeSymbol spawner, bool frame = false, int16_t heading = 0) {
+  // where `frame` and `unit` in its word +32.
+  SpawnCall Shot(CodeSymbol spawner, bool frame = false, int16_t heading = 0, uint32_t unit = 0) {
     return SpawnCall{Addr(spawner), status_, 5, heading, 0, static_cast<int16_t>(frame ? 44 : 0),
-                     ship_->x, ship_->y};
+                     ship_->x, ship_->y, unit};
   }
   // The spread after the row's frames (fire held too in the hold-fire
   // mode).
