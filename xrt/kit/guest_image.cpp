@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "xrt/base/logging.h"
 #include "xrt/guest/memory_access.h"
@@ -18,6 +20,18 @@ spdlog::logger* Log() {
 
 constexpr uint32_t kDataAlignment = 8;
 
+// Every image that exists, so that the runtime can find the image behind a
+// plug-in library's description. It is never destroyed: a library closed at
+// process exit still takes its image out.
+struct LiveImages {
+  std::mutex mutex;
+  std::vector<GuestImage*> images;
+};
+LiveImages& Live() {
+  static LiveImages* live = new LiveImages;
+  return *live;
+}
+
 uint32_t AlignUp(uint32_t value, uint32_t alignment) {
   return (value + alignment - 1) & ~(alignment - 1);
 }
@@ -29,6 +43,22 @@ GuestImage::GuestImage(std::string name, std::span<const SymbolInfo> symbols, st
       fillers_(symbols.size(), nullptr) {
   addresses_.reserve(symbols.size());
   for (const SymbolInfo& symbol : symbols) addresses_.push_back(symbol.address);
+  std::lock_guard lock(Live().mutex);
+  Live().images.push_back(this);
+}
+
+GuestImage::~GuestImage() {
+  std::lock_guard lock(Live().mutex);
+  std::erase(Live().images, this);
+}
+
+GuestImage* GuestImage::OwnerOf(const GuestFunctionMapping* mappings) {
+  if (!mappings) return nullptr;
+  std::lock_guard lock(Live().mutex);
+  for (GuestImage* image : Live().images) {
+    if (!image->mappings_.empty() && image->mappings_.data() == mappings) return image;
+  }
+  return nullptr;
 }
 
 size_t GuestImage::placed_count() const {
@@ -122,7 +152,23 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
   if (space_) Unbind();
   info.functions = mappings();
   if (!space.AddImage(name_, info)) return false;
+  return PlaceSymbols(space, info, true);
+}
+
+bool GuestImage::Attach(runtime::CodeSpace& space, const PPCImageInfo& info) {
+  if (space_) Unbind();
+  const runtime::CodeRange range = space.RangeOf(info.code_base);
+  if (!range.table || range.code_base != info.code_base || range.code_size != info.code_size) {
+    XRT_LOG_ERROR(Log(), "Image {}: the code space holds no table of its code {:08X}+{:X}", name_, info.code_base,
+                  info.code_size);
+    return false;
+  }
+  return PlaceSymbols(space, info, false);
+}
+
+bool GuestImage::PlaceSymbols(runtime::CodeSpace& space, const PPCImageInfo& info, bool owns_table) {
   space_ = &space;
+  owns_table_ = owns_table;
   image_base_ = info.image_base;
   image_size_ = info.image_size;
   range_ = space.RangeOf(info.code_base);
@@ -204,8 +250,9 @@ void GuestImage::Unbind() {
   }
   if (describer_) space_->RemoveDescriber(describer_);
   describer_ = 0;
-  space_->RemoveImage(image_base_);
+  if (owns_table_) space_->RemoveImage(image_base_);
   space_ = nullptr;
+  owns_table_ = false;
   range_ = {};
   project_range_ = {};
 }

@@ -52,8 +52,13 @@ struct DataSymbol {
 class GuestImage {
  public:
   GuestImage(std::string name, std::span<const SymbolInfo> symbols, std::span<const SymbolAlias> aliases = {});
+  ~GuestImage();
   GuestImage(const GuestImage&) = delete;
   GuestImage& operator=(const GuestImage&) = delete;
+
+  // The live image whose mapping table is `mappings` (what a plug-in
+  // library's image description hands the runtime), or null.
+  static GuestImage* OwnerOf(const GuestFunctionMapping* mappings);
 
   const std::string& name() const { return name_; }
   std::span<const SymbolInfo> symbols() const { return symbols_; }
@@ -99,6 +104,11 @@ class GuestImage {
   // `info` and the mapping table, unplaced symbols get their addresses and
   // their routines are registered there. False, with a log line, on failure.
   bool Bind(runtime::CodeSpace& space, PPCImageInfo info);
+  // The same for a code space that already holds the image's table, built
+  // and filled by its owner (the runtime, from a plug-in library's
+  // registration): only the unplaced symbols are placed, and the table
+  // stays its owner's when the image is unbound.
+  bool Attach(runtime::CodeSpace& space, const PPCImageInfo& info);
   void Unbind();
   bool bound() const { return space_ != nullptr; }
 
@@ -129,6 +139,7 @@ class GuestImage {
 
  private:
   RecompiledFunction Resolve(PPCContext& ctx, uint32_t target) const;
+  bool PlaceSymbols(runtime::CodeSpace& space, const PPCImageInfo& info, bool owns_table);
   std::optional<uint32_t> FindIndex(std::string_view name, SymbolKind kind) const;
 
   std::string name_;
@@ -139,6 +150,7 @@ class GuestImage {
   std::vector<DataFiller> fillers_;
   std::vector<GuestFunctionMapping> mappings_;
   runtime::CodeSpace* space_ = nullptr;
+  bool owns_table_ = false;
   runtime::CodeRange range_;
   runtime::CodeRange project_range_;
   uint32_t image_base_ = 0;

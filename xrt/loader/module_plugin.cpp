@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "xrt/base/filesystem.h"
+#include "xrt/kit/guest_image.h"
 #include "xrt/loader/refusal.h"
 #include "xrt/loader/status.h"
 
@@ -82,8 +83,24 @@ uint32_t ModulePlugin::Load(memory::Memory& memory, runtime::CodeSpace& code_spa
                  "{}: {} routines registered outside its code range {:08X}-{:08X} were ignored",
                  name, registry.dropped(), info.code_base, uint64_t{info.code_base} + info.code_size);
   }
+  // The registration hands over only the routines with an address in the
+  // image. Those the library's code has without one, and its data without
+  // one, are placed now, in the code space that holds the table, with the
+  // data's first contents: the module's data is in its initial state before
+  // any of its code runs.
+  if (kit::GuestImage* code = kit::GuestImage::OwnerOf(described->functions)) {
+    if (!code->Attach(code_space, info)) {
+      return XRT_LOADER_REFUSE(kStatusNoMemory, "the routines and data of {} without an address cannot be placed",
+                               name);
+    }
+    plugin->code_ = code;
+  }
   *out = std::move(plugin);
   return kStatusSuccess;
+}
+
+ModulePlugin::~ModulePlugin() {
+  if (code_) code_->Unbind();
 }
 
 }  // namespace xrt::loader

@@ -15,18 +15,25 @@
 #include "xrt/loader/module_exports.h"
 #include "xrt/loader/module_library.h"
 
+namespace xrt::kit {
+class GuestImage;
+}
+
 namespace xrt::loader {
 
 class ModulePlugin {
  public:
   // Opens the library, loads the module image `file` as the library
-  // describes it and binds the routines the library registers. On failure
-  // logs why, leaves memory and code space as they were and returns a failure
-  // status.
+  // describes it and binds the routines the library registers; a library
+  // whose description is its guest image's (see guest_image.h) then has the
+  // image's symbols without an address placed. On failure logs why, leaves
+  // memory and code space as they were and returns a failure status.
   static uint32_t Load(memory::Memory& memory, runtime::CodeSpace& code_space,
                        const std::filesystem::path& library_path, std::string_view name,
                        std::vector<uint8_t> file, const AesKey& retail_key,
                        std::unique_ptr<ModulePlugin>* out);
+
+  ~ModulePlugin();
 
   const LoadedImage& image() const { return *image_; }
 
@@ -37,6 +44,9 @@ class ModulePlugin {
   // points into it is gone.
   std::unique_ptr<ModuleLibrary> library_;
   std::unique_ptr<LoadedImage> image_;
+  // The library's guest image while its unplaced symbols are placed in the
+  // code space (it lives in the library); unbound before the table goes.
+  kit::GuestImage* code_ = nullptr;
 };
 
 }  // namespace xrt::loader

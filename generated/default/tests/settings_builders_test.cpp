@@ -172,7 +172,8 @@ std::vector<BuilderCase> BuilderCases() {
                    [](SettingsTest& t, uint32_t, uint32_t) {
                      *gp<be<int32_t>>(t.Live() + 24) = 9;  // clamped to 7 in the copy
                      SeedWideRow(t.Live(), 7, 11);
-                     *gp<be<int32_t>>(t.Live()) = 16;
+                     // The mode word: no word of the row holds its value.
+                     *gp<be<int32_t>>(t.Live()) = 4;
                    },
                    [](SettingsTest& t, uint32_t screen, uint32_t) {
                      return t.Build(sym::Settings_ScreenBuilderB, screen, kResult, kPad);
@@ -187,7 +188,7 @@ std::vector<BuilderCase> BuilderCases() {
                        {2, 0, 1, 0, 0, -120, 240, 0, 5, 13},
                        {3, 8, 1, 0, 0, -320, 320, 0, 5, 17},
                        {4, 8, 1, 0, 0, -256, 256, 0, 5, 18},
-                       {5, 0, 3, 0, 0, 0, 0, 13, 5, 16},
+                       {5, 0, 3, 0, 0, 0, 0, 13, 5, 4},
                        {kSpacerId, 0, 0, 24, 0, 0, 0, 0, 5, kKeep},
                        {6, 0, 0, 0, 0, 0, 0, 0, 5, kKeep},
                        {7, 0, 0, 0, 0, 0, 0, 0, 5, kKeep},

@@ -3,11 +3,12 @@
 // row and switch between the stored and the working table, and fades out
 // after a while without input. Its end and its long countdown also reset
 // the callback channel's ring words, inside the channel's critical section.
-// The libraries whose rankings keep decimal digits run the same frame over
-// their wider cells.
+// The libraries whose rankings keep decimal digits run the same set-up and
+// frame over their wider cells.
 #include "generated/module/screens/ranking_board.h"
 
 #include <cstring>
+#include <optional>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/input/pad_state.h"
@@ -46,10 +47,15 @@ auto& Cell(Board& b, uint32_t row, uint32_t column) {
   return b.cells[kRankingPlaces * row + column];
 }
 
-// A value taken into 0..count - 1.
-int32_t IntoRange(int32_t value, int32_t count) {
-  const int32_t r = value % count;
-  return r < 0 ? r + count : r;
+// The row that the set and the category pick: 3 x set + category. The
+// control words they come from outlast the board and come back from other
+// screens as those left them, and the set is taken as it comes, so the row
+// can lie outside the six: it is then left unshown rather than filled past
+// the cells, and the board waits for an input that picks one of the six.
+std::optional<uint32_t> SelectedRow(int32_t set, int32_t category) {
+  const uint32_t row = static_cast<uint32_t>(AddWrap(MulWrap(3, set), category));
+  if (row >= kRankingRows) return std::nullopt;
+  return row;
 }
 
 void ShowRankingRow(GuestContext& c, gp<RankingBoardBlock> b, uint32_t row) {
@@ -93,22 +99,34 @@ void ShowRankingRow(GuestContext& c, gp<RankingBoardBlock> b, uint32_t row) {
   }
 }
 
-void InitRankingBoard(GuestContext& c, uint32_t key) {
-  const uint32_t block =
-      AllocPageBlock(c, key, sizeof(RankingBoardBlock), c.Address(sym::ReleaseNodeBlockB));
+// What the set-up takes of the working entry into a cell of the word
+// board.
+void TakeSetUpFields(GuestContext& c, RankingCell& cell, uint32_t row, uint32_t column) {
+  const RankingEntry& e = *Entry(c, true, row, column);
+  cell.attribute_d = e.attribute_d;
+  cell.attribute_a = static_cast<int16_t>(e.attributes & 0x0F);
+  cell.player = e.player;
+  cell.key = e.key.get();
+}
+
+// The set-up of either board: a cleared block with the category and set
+// from the control words, every cell with its working entry's first fields,
+// and the selected row shown through the board's row fill.
+template <class Board, auto TakeFields, auto FillRow>
+void InitBoard(GuestContext& c, uint32_t key) {
+  const uint32_t block = AllocPageBlock(c, key, sizeof(Board), c.Address(sym::ReleaseNodeBlockB));
   if (block == 0) return;
   SetPageNodeBlock(c, key, block);
-  const gp<RankingBoardBlock> b(block);
-  std::memset(b.get(), 0, sizeof(RankingBoardBlock));
+  const gp<Board> b(block);
+  std::memset(b.get(), 0, sizeof(Board));
   b->cover = kCovered;
   int32_t categories = kCategories;
   if (Build().ranking_third_category_optional && Word(c, sym::RankingThirdCategory).get() == 0) {
     categories = kFewerCategories;
   }
-  // The control words outlast the board: the category and set come back
-  // into range here, since they pick the row of the tables.
-  b->category = IntoRange(static_cast<int32_t>(Word(c, sym::RankingCategoryWords, 0).get()), categories);
-  b->set = IntoRange(static_cast<int32_t>(Word(c, sym::RankingSetWord).get()), kSets);
+  // The signed remainder: a negative word gives a negative category.
+  b->category = static_cast<int32_t>(Word(c, sym::RankingCategoryWords, 0).get()) % categories;
+  b->set = static_cast<int32_t>(Word(c, sym::RankingSetWord).get());
   b->categories = categories;
   b->word_28 = 2;
   b->long_countdown = kLongCountdown;
@@ -116,20 +134,24 @@ void InitRankingBoard(GuestContext& c, uint32_t key) {
 
   for (uint32_t r = 0; r < kRankingRows; ++r) {
     for (uint32_t k = 0; k < kRankingPlaces; ++k) {
-      const RankingEntry& e = *Entry(c, true, r, k);
-      RankingCell& cell = Cell(*b, r, k);
-      cell.attribute_d = e.attribute_d;
-      cell.attribute_a = static_cast<int16_t>(e.attributes & 0x0F);
-      cell.player = e.player;
-      cell.key = e.key.get();
+      auto& cell = Cell(*b, r, k);
+      TakeFields(c, cell, r, k);
       cell.row = static_cast<int16_t>(r);
       cell.category = static_cast<int16_t>(r % 3);
       cell.cover = kCovered;
       cell.table_switch = 1;
     }
   }
-  ShowRankingRow(c, b, static_cast<uint32_t>(3 * b->set.get() + b->category.get()));
+  if (const std::optional<uint32_t> row = SelectedRow(b->set, b->category)) FillRow(c, b, *row);
   InstallPageNode(c, key, block, c.Address(sym::ReleaseNodeBlockB), c.Address(sym::RunRankingBoard));
+}
+
+void InitRankingBoard(GuestContext& c, uint32_t key) {
+  InitBoard<RankingBoardBlock, &TakeSetUpFields, &ShowRankingRow>(c, key);
+}
+
+void InitDigitRankingBoard(GuestContext& c, uint32_t key) {
+  InitBoard<DigitRankingBoardBlock, &TakeDigitSetUpFields, &ShowDigitRankingRow>(c, key);
 }
 
 // Resets the callback channel's two ring words from its base word, under
@@ -190,11 +212,8 @@ void TakeInput(GuestContext& c, gp<Board> b) {
   if (confirm) {
     for (auto& cell : b->cells) cell.table_switch = static_cast<int16_t>(cell.table_switch.get() + 1);
   }
-  // The digit board takes the control words as they come, so the row can
-  // lie outside the six: it is then left unshown rather than filled past
-  // the cells.
-  const uint32_t row = static_cast<uint32_t>(AddWrap(MulWrap(3, b->set.get()), category));
-  if (row < kRankingRows) FillRow(c, b, row);
+  const std::optional<uint32_t> row = SelectedRow(b->set, category);
+  if (row) FillRow(c, b, *row);
   for (uint32_t r = 0; r < kRankingRows; ++r) {
     if (r == row) continue;
     for (uint32_t k = 0; k < kRankingPlaces; ++k) Cell(*b, r, k).phase = kCellLeaving;
@@ -316,8 +335,6 @@ void RunDigitRankingBoard(GuestContext& c, uint32_t key) {
 }  // namespace ranking_board
 }  // namespace
 
-void ShowRankingBoardRow(GuestContext& c, uint32_t block, uint32_t row) { c.Call(sym::ShowRankingRow, block, row); }
-
 int32_t FindAlphabetIndex(GuestContext& c, uint32_t character) {
   const uint8_t* alphabet = HostOf(c.Address(sym::RankingAlphabet));
   const uint8_t wanted = static_cast<uint8_t>(character);
@@ -333,7 +350,7 @@ int32_t FindAlphabetIndex(GuestContext& c, uint32_t character) {
 // character's modules set it up with a routine of their own, and their frame
 // writes the set to a control word of their own: neither is built).
 ORVANE_ROUTINE_VERSIONS(sym::InitRankingBoard, &BuildDescriptor::best_score_routines,
-                        &ranking_board::InitRankingBoard, &InitDigitRankingBoard, kNotBuilt);
+                        &ranking_board::InitRankingBoard, &ranking_board::InitDigitRankingBoard, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::ShowRankingRow, &BuildDescriptor::ranking_scores, &ranking_board::ShowRankingRow,
                         &ShowDigitRankingRow);
 ORVANE_ROUTINE_VERSIONS(sym::RunRankingBoard, &BuildDescriptor::best_score_routines,

@@ -160,13 +160,10 @@ XRT_CHECK_OFFSET(DigitRankingBoardBlock, cells, 36);
 XRT_CHECK_OFFSET(DigitRankingBoardBlock, words, 2316);
 XRT_CHECK_SIZE(DigitRankingBoardBlock, 2356);
 
-// The board's set-up and row fill over digit cells (ranking_board_digits.cpp).
-void InitDigitRankingBoard(GuestContext& c, uint32_t key);
+// What the set-up takes of the working entry into a digit cell, and the row
+// fill over digit cells (ranking_board_digits.cpp).
+void TakeDigitSetUpFields(GuestContext& c, DigitRankingCell& cell, uint32_t row, uint32_t column);
 void ShowDigitRankingRow(GuestContext& c, gp<DigitRankingBoardBlock> block, uint32_t row);
-// Fills the board block `block` with row `row` of the rankings through the
-// library's row fill, which takes its own board's block (ranking_board.cpp).
-// Every row fill outside the board's own frame goes through here.
-void ShowRankingBoardRow(GuestContext& c, uint32_t block, uint32_t row);
 
 // The drawing's words of a board block in the library in force.
 inline gp<RankingBoardWords> BoardWords(uint32_t block) {

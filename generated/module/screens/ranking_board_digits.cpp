@@ -1,14 +1,11 @@
-// The ranking board of the libraries whose scores are eleven decimal digits:
-// its set-up, which builds the thirty cells from the working table and shows
-// the row that the category and set words pick, and the row fill, which
-// loads a row's five cells from the working or the stored table and winds
-// each cell out along its slide so that the board's frame brings it in.
-#include <cstring>
-
+// The cells of the ranking board of the libraries whose scores are eleven
+// decimal digits: what the set-up takes of a working entry into a cell, and
+// the row fill, which loads a row's five cells from the working or the
+// stored table and winds each cell out along its slide so that the board's
+// frame brings it in. The set-up and the frame are the board's own
+// (ranking_board.cpp).
 #include "generated/module/math/random_angles.h"
-#include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/ranking_board.h"
-#include "generated/module/screens/screen_fade.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -17,8 +14,6 @@ namespace ranking_board_digits {
 
 constexpr int32_t kCovered = 255;
 constexpr int32_t kIdleFrames = 576, kHoldOffFrames = 16;
-constexpr int32_t kCategories = 3, kBoardWord28 = 2;
-constexpr uint32_t kLongCountdown = 1800;
 constexpr int16_t kSlideAngle = 128, kSlideSteps = 36, kRadiusStep = 4;
 constexpr int16_t kDelayPerColumn = 6, kRiseBase = 64, kRisePerColumn = 12;
 constexpr int16_t kDriftSpeed = 256;
@@ -87,44 +82,13 @@ void ShowDigitRankingRow(GuestContext& c, gp<DigitRankingBoardBlock> b, uint32_t
   }
 }
 
-void InitDigitRankingBoard(GuestContext& c, uint32_t key) {
+void TakeDigitSetUpFields(GuestContext& c, DigitRankingCell& cell, uint32_t row, uint32_t column) {
   using namespace ranking_board_digits;
-  const uint32_t block = c.Call<uint32_t>(sym::AllocPhysicalBlock, static_cast<uint32_t>(sizeof(DigitRankingBoardBlock)),
-                                          kPageBlockAlignment);
-  // Without a block there is no board: nothing is cleared, written or
-  // attached to the node.
-  if (block == 0) return;
-  SetPageNodeBlock(c, key, block);
-  const gp<DigitRankingBoardBlock> b(block);
-  std::memset(b.get(), 0, sizeof(DigitRankingBoardBlock));
-  b->cover = kCovered;
-  // The play mode's copy picks the column by its signed remainder.
-  b->category = static_cast<int32_t>(Word(c, sym::RankingCategoryWords, 0).get()) % kCategories;
-  b->set = static_cast<int32_t>(Word(c, sym::RankingSetWord).get());
-  b->categories = kCategories;
-  b->word_28 = kBoardWord28;
-  b->long_countdown = kLongCountdown;
-  SetScreenFade(c, kCovered, 0);
-
-  for (uint32_t r = 0; r < kRankingRows; ++r) {
-    for (uint32_t k = 0; k < kRankingPlaces; ++k) {
-      const DigitRankingEntry& e = *Entry(c, true, r, k);
-      DigitRankingCell& cell = Cell(*b, r, k);
-      cell.attribute_d = e.attribute_d;
-      cell.attribute_a = static_cast<int16_t>(e.attributes & 0x0F);
-      cell.player = e.player;
-      CopyDigits(cell, e);
-      cell.row = static_cast<int16_t>(r);
-      cell.category = static_cast<int16_t>(r % 3);
-      cell.cover = kCovered;
-      cell.table_switch = 1;
-    }
-  }
-  // The words outlast the board and pick a row of the tables: a row outside
-  // the six is left unshown rather than filled past the cells.
-  const uint32_t row = static_cast<uint32_t>(AddWrap(MulWrap(3, b->set.get()), b->category.get()));
-  if (row < kRankingRows) ShowRankingBoardRow(c, b.address(), row);
-  InstallPageNode(c, key, block, c.Address(sym::ReleaseNodeBlockB), c.Address(sym::RunRankingBoard));
+  const DigitRankingEntry& e = *Entry(c, true, row, column);
+  cell.attribute_d = e.attribute_d;
+  cell.attribute_a = static_cast<int16_t>(e.attributes & 0x0F);
+  cell.player = e.player;
+  CopyDigits(cell, e);
 }
 
 }  // namespace orvane::module

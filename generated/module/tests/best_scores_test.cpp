@@ -382,14 +382,17 @@ TEST_F(BestScoreBoardTest, ARowFillTakesEachCellsTableAndWindsItOutAlongItsSlide
   EXPECT_EQ(b->hold_off.get(), 16);
 }
 
-TEST_F(BestScoreBoardTest, WithoutABlockNothingIsWrittenAndWithoutANodeTheBoardStandsAlone) {
+// Without a block the board is not built and its node asks for its end, as
+// the other libraries' board does.
+TEST_F(BestScoreBoardTest, WithoutABlockTheNodeEndsAndWithoutANodeTheBoardStandsAlone) {
   refuse_blocks_ = true;
   SetWord(sym::ScreenFadeWords, 9, 0);
   const std::vector<uint8_t> node(HostOf(node_), HostOf(node_) + 40);
   Call(sym::InitRankingBoard, kKey);
   EXPECT_EQ(std::vector<uint8_t>(HostOf(node_), HostOf(node_) + 40), node);
   EXPECT_EQ(WordAt(sym::ScreenFadeWords, 0), 9u);
-  EXPECT_EQ(EndRequests(), 0u);
+  ASSERT_EQ(EndRequests(), 1u);
+  EXPECT_EQ(EndRoutine(), Addr(sym::ReleaseNodeBlockB));
 
   refuse_blocks_ = false;
   SeedTables();

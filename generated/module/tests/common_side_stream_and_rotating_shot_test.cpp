@@ -203,7 +203,7 @@ TEST_P(TwoWayRotatingShotTest, ArmedPairsLeaveSidewaysAndTurnSixUnitsAPair) {
   if (!Common()) return;
   SetPlayers(false);  // never read
   W(20, 0);
-  W(96, -40);
+  W(96, -25);  // the speed a pair takes; an arming would make it -40
   W(100, 0);
   W(112, 0);
   W(116, 3);
@@ -211,8 +211,8 @@ TEST_P(TwoWayRotatingShotTest, ArmedPairsLeaveSidewaysAndTurnSixUnitsAPair) {
   for (int f = 0; f < 5; ++f) Step();
   EXPECT_EQ(FramesOf(sym::AllocBullet), (std::vector<int>{1, 1, 5, 5}));
   const auto shots = Of(sym::AllocBullet);
-  EXPECT_EQ(shots[0].args, (Args{45, 30 * kPx, 75 * kPx, -40, 128}));
-  EXPECT_EQ(shots[1].args, (Args{45, 30 * kPx, 75 * kPx, -40, 0xFF80}));
+  EXPECT_EQ(shots[0].args, (Args{45, 30 * kPx, 75 * kPx, -25, 128}));
+  EXPECT_EQ(shots[1].args, (Args{45, 30 * kPx, 75 * kPx, -25, 0xFF80}));
   EXPECT_EQ(shots[2].args[4], 122);
   EXPECT_EQ(shots[3].args[4], 0xFF7A);
   EXPECT_EQ(W(100), -12);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "generated/module/tests/direct_shots_fixture.h"
@@ -13,7 +14,8 @@ constexpr uint32_t kShooterRecordBytes = 2312;
 
 // An object record with its work area, a sine table whose entry a is a
 // (so every angle can be read back off a position) and a curve point
-// double, on the recording bullet pool.
+// double that keeps the control points it is handed, on the recording
+// bullet pool.
 class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
  protected:
   explicit DirectShotStepsTest(const BuildDescriptor& build = kSelaNormalBuild) : DirectShotsTest(build) {
@@ -23,15 +25,26 @@ class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
     Poke<uint32_t>(object_ + 2304, work_);
     RegisterRoutine(ThisImage(), sym::ClampedBlend, [this](PPCContext& c, uint8_t*) {
       blend_t_.push_back(static_cast<uint32_t>(c.r3));
+      std::vector<int32_t> controls;
+      for (const uint64_t p : {c.r4, c.r5, c.r6, c.r7}) {
+        controls.push_back(Peek<int32_t>(static_cast<uint32_t>(p)));
+        controls.push_back(Peek<int32_t>(static_cast<uint32_t>(p) + 4));
+      }
+      blend_controls_.push_back(controls);
       Poke<int32_t>(static_cast<uint32_t>(c.r8), point_x_);
       Poke<int32_t>(static_cast<uint32_t>(c.r8) + 4, point_y_);
     });
   }
 
   // A unit ready to fire on this call: deep enough, armed and started, its
-  // countdown run out, four curve points.
+  // countdown run out, four curve points; the curve's three points are
+  // (1, 2) at +12, (5, 6) at +20 and (3, 4) at +28.
   void ReadyUnit() {
     Poke<int32_t>(work_ + 8, 0x640000);
+    for (const auto& [at, x, y] : {std::tuple{12u, 1, 2}, std::tuple{20u, 5, 6}, std::tuple{28u, 3, 4}}) {
+      Poke<int32_t>(work_ + at, x);
+      Poke<int32_t>(work_ + at + 4, y);
+    }
     Poke<int32_t>(work_ + 36, 0x20205);  // push angle 5, direction 0x0205
     Poke<int32_t>(work_ + 52, 4);
     Poke<uint32_t>(work_ + 84, 0);
@@ -49,6 +62,7 @@ class DirectShotStepsTest : public DirectShotsTest<ModuleTest> {
   uint32_t object_ = 0, work_ = 0;
   int32_t point_x_ = 100, point_y_ = 200;
   std::vector<uint32_t> blend_t_;
+  std::vector<std::vector<int32_t>> blend_controls_;  // the four points' words, in order
 };
 
 // The shot's point: the curve point in whole units pushed 640 along the
@@ -72,6 +86,8 @@ TEST_F(DirectShotStepsTest, UnitShotPlacesOneCountedBullet) {
   EXPECT_EQ(s.shooter, object_);
   EXPECT_EQ(s.stray, 0u);
   EXPECT_EQ(blend_t_, (std::vector<uint32_t>{7 * (127 / 3)}));
+  // The first point, the middle one twice, the last.
+  EXPECT_EQ(blend_controls_, (std::vector<std::vector<int32_t>>{{1, 2, 3, 4, 3, 4, 5, 6}}));
   EXPECT_EQ(Peek<int32_t>(work_ + 120), 3);  // reloaded
   EXPECT_EQ(ShotCount(), 6);
 

@@ -214,7 +214,9 @@ TEST_F(Enemy41FTest, UpdateWalksAimsAndAnimates) {
   SetSideOffsets(5 * kPx, 0, 0);
   Poke<int32_t>(object_ + kParameters + 44, 2);
   Init();
-  SetWorkWord(kHeading, 512 + 128);  // the low 9 bits steer: along +x
+  // The low 9 bits steer: -432 walks at direction 80, down and to the right,
+  // where the two components differ.
+  SetWorkWord(kHeading, U(-432));
   SetWorkWord(kSpeed, 16);
   SetWorkWord(kAim, 0);
   aim_ = 100;
@@ -225,11 +227,14 @@ TEST_F(Enemy41FTest, UpdateWalksAimsAndAnimates) {
     aims.push_back(WorkWord(kAim));
     frames.push_back(WorkWord(kAnimFrame));
   }
-  EXPECT_EQ(WorkWord(kBaseX), U(100 * kPx + 6 * 16 * 4096));
-  EXPECT_EQ(WorkWord(kBaseY), U(200 * kPx));
+  const int32_t step_x = 16 * static_cast<int32_t>(WordAt(sym::SineTable512, 80));
+  const int32_t step_y = 16 * static_cast<int32_t>(WordAt(sym::SineTable512, 80 + 128));
+  ASSERT_NE(step_x, step_y);
+  EXPECT_EQ(WorkWord(kBaseX), U(100 * kPx + 6 * step_x));
+  EXPECT_EQ(WorkWord(kBaseY), U(200 * kPx + 6 * step_y));
   // The side offset is laid on the base position afresh each frame.
-  EXPECT_EQ(WorkWord(kX), U(95 * kPx + 6 * 16 * 4096));
-  EXPECT_EQ(WorkWord(kY), U(200 * kPx));
+  EXPECT_EQ(WorkWord(kX), U(95 * kPx + 6 * step_x));
+  EXPECT_EQ(WorkWord(kY), U(200 * kPx + 6 * step_y));
   EXPECT_EQ(WorkWord(kGunX), WorkWord(kX));
   EXPECT_EQ(WorkWord(kGunY), WorkWord(kY) + 4 * kPx);
   // A turn of at most 4 every second frame, the first on the second frame.

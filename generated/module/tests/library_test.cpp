@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,13 +27,16 @@ using testing::SetProgramExports;
 
 class EveryLibraryTest : public LibraryTest, public ::testing::WithParamInterface<const BuildDescriptor*> {};
 
-// A registry that keeps every pair it is handed, in order.
+// A registry that keeps every pair it is handed, in order, and runs
+// `at_first` when it is handed the first.
 class RecordingRegistry final : public ModuleFunctionRegistry {
  public:
   void RegisterFunction(uint32_t guest_address, RecompiledFunction function) override {
+    if (pairs.empty() && at_first) at_first();
     pairs.push_back(GuestFunctionMapping{guest_address, function});
   }
   std::vector<GuestFunctionMapping> pairs;
+  std::function<void()> at_first;
 };
 
 TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStubs) {
@@ -748,13 +752,26 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   }
 
   // The registration hands over exactly the table's pairs, in its order,
-  // and the same ones again on a second load.
+  // and the same ones again on a second load. Before the first pair and
+  // after the last it does nothing: the loaded module's data keeps what it
+  // holds and stays where it is, and nothing is logged.
   auto register_functions = reinterpret_cast<XrtModuleRegisterFunction>(library_->Symbol("XrtModule_Register"));
   ASSERT_NE(register_functions, nullptr);
+  const uint32_t datum = SymbolAddress("ModuleTargetTexture");
+  xrt::testkit::LogRecorder log;
+  const auto untouched = [&] {
+    EXPECT_EQ(SymbolAddress("ModuleTargetTexture"), datum);
+    EXPECT_EQ(Peek<uint32_t>(datum), 0x5EED0001u);
+    EXPECT_TRUE(log.lines().empty());
+  };
   for (int load = 0; load < 2; ++load) {
     SCOPED_TRACE(load);
+    Poke<uint32_t>(datum, 0x5EED0001);
+    log.Clear();
     RecordingRegistry registry;
+    registry.at_first = untouched;
     register_functions(&registry);
+    untouched();
     ASSERT_EQ(registry.pairs.size(), pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i) {
       EXPECT_EQ(registry.pairs[i].guest, pairs[i].guest) << i;
@@ -882,7 +899,11 @@ TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) 
   EXPECT_EQ(Peek<uint32_t>(SymbolAddress("FrameCountQuery")), SymbolAddress("EstimateFrameSlowdown"));
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
   Stop();
+  const uint32_t unplaced = SymbolAddress("ModuleTargetTexture");
   Unload();
+  // Unloading takes the library's symbols out of the code space.
+  EXPECT_EQ(code_space().Locate("ModuleTargetTexture"), std::nullopt);
+  EXPECT_EQ(code_space().Describe(unplaced), "");
 
   Load(kSelaNormalBuild);
   Start();

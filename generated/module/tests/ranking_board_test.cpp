@@ -1,5 +1,5 @@
-// The ranking board: its set-up from the control words (brought into range),
-// the row shown with its slide-in, the fade in and out, the input (one bit a
+// The ranking board: its set-up from the control words (a row they pick
+// outside the six left unshown), the row shown with its slide-in, the fade in and out, the input (one bit a
 // frame, only once the cells have settled), the table switch, the channel
 // words' reset inside the channel's lock, and which libraries have it.
 #include <string>
@@ -112,19 +112,28 @@ TEST_F(RankingBoardTest, SetsUpFromTheControlWordsAndShowsTheirRow) {
 }
 
 // The control words outlast the board and come back from other screens:
-// the category and set are taken into range before they pick a row.
-TEST_F(RankingBoardTest, TakesTheCategoryAndSetIntoRange) {
+// the category is their signed remainder and the set is taken as it comes;
+// a row they pick outside the six is left unshown, nothing written past the
+// cells.
+TEST_F(RankingBoardTest, TakesTheCategoryAsItsSignedRemainderAndLeavesARowOutsideTheSixUnshown) {
   struct Row {
     int32_t category_word, set_word, category, set;
+    int32_t shown;  // the row filled, -1 for none
   };
-  for (const Row& r : {Row{4, 0, 1, 0}, Row{-1, 3, 2, 1}, Row{7, -2, 1, 0}, Row{0x7FFFFFFF, -1, 1, 1}}) {
-    SCOPED_TRACE(r.category_word);
+  for (const Row& r : {Row{4, 0, 1, 0, 1}, Row{-1, 1, -1, 1, 2}, Row{-4, 1, -1, 1, 2}, Row{-1, 3, -1, 3, -1},
+                       Row{7, -2, 1, -2, -1}, Row{0x7FFFFFFF, -1, 1, -1, -1}, Row{-1, 0, -1, 0, -1}}) {
+    SCOPED_TRACE(::testing::Message() << r.category_word << " " << r.set_word);
     SetWord(sym::RankingCategoryWords, static_cast<uint32_t>(r.category_word));
     SetWord(sym::RankingSetWord, static_cast<uint32_t>(r.set_word));
     Init();
     EXPECT_EQ(Board()->category.get(), r.category);
     EXPECT_EQ(Board()->set.get(), r.set);
-    EXPECT_EQ(Cell(3 * r.set + r.category, 0).phase.get(), kCellSlidingIn);
+    EXPECT_EQ(Board()->idle.get(), r.shown < 0 ? 0 : 576);
+    for (uint32_t i = 0; i < kRankingCells; ++i) {
+      EXPECT_EQ(Board()->cells[i].phase.get(), static_cast<int32_t>(i / 5) == r.shown ? kCellSlidingIn : kCellStill)
+          << i;
+    }
+    EXPECT_EQ(Peek<uint32_t>(node_ + 12), Addr(sym::RunRankingBoard));
   }
 }
 

@@ -30,12 +30,18 @@ struct LockWords {
 };
 static_assert(sizeof(LockWords) == 48);
 
+// The module's current block is not the owner's: the drift is read through
+// the owner, the layer's offset and the progress in the current block, and
+// each block holds decoys of the others' words.
 class ScrollLockTest : public TintedUnitATest {
  protected:
-  ScrollLockTest() {
-    SetWord(sym::GameBlockPointer, game_block_);
+  ScrollLockTest() : current_block_(Alloc(2048)) {
+    SetWord(sym::GameBlockPointer, current_block_);
     Block().layer_x_offset(1) = kLayerOffset;
-    Block().scroll_y(2) = kDrift;
+    Block().scroll_y(2) = 3 * kDrift;
+    OwnerBlock().scroll_y(2) = kDrift;
+    OwnerBlock().layer_x_offset(1) = 3 * kLayerOffset;
+    OwnerBlock().progress_word() = 5000;
     RegisterRoutine(ThisImage(), sym::PostHostRequest);
     for (CodeSymbol s : {sym::CallSequenceStarterC, sym::CallSequenceStarterD}) {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
@@ -43,7 +49,8 @@ class ScrollLockTest : public TintedUnitATest {
     Control().flow = Addr(sym::PlayerBlock);
   }
 
-  GameBlock Block() { return GameBlock(game_block_); }
+  GameBlock Block() { return GameBlock(current_block_); }
+  GameBlock OwnerBlock() { return GameBlock(game_block_); }
   // The stage layers 1 to 3 that the tasks move, and their scroll step
   // pairs in the stage flow record.
   StageControlBlock& Control() { return *Guest().Data<StageControlBlock>(sym::StageControlBlock); }
@@ -79,6 +86,8 @@ class ScrollLockTest : public TintedUnitATest {
   std::vector<int32_t> Radii() {
     return {Record(0).speed.get(), Record(1).speed.get(), Record(2).speed.get()};
   }
+
+  const uint32_t current_block_;
 };
 
 // ---- the lock -----------------------------------------------------------------

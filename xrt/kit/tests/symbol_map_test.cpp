@@ -78,6 +78,33 @@ TEST_F(SymbolMapTest, BindingGivesUnplacedSymbolsAddressesAndUnbindingTakesThemB
   EXPECT_EQ(runtime::ResolveIndirectFunction(0x82010000), nullptr);
 }
 
+// A plug-in library's table is the runtime's, built from the library's
+// registration; the runtime finds the library's image by the mapping table
+// its description hands over and attaches it: only the unplaced symbols are
+// placed (the data with its first contents), and unbinding leaves the table.
+TEST_F(SymbolMapTest, AnImageAttachedToItsOwnersTablePlacesItsUnplacedSymbolsAndLeavesTheTable) {
+  GuestImage& image = ThisImage();
+  EXPECT_EQ(GuestImage::OwnerOf(image.mappings()), &image);
+  EXPECT_EQ(GuestImage::OwnerOf(nullptr), nullptr);
+  EXPECT_FALSE(image.Attach(code_space(), ImageInfo())) << "no table to attach to";
+
+  PPCImageInfo owners = ImageInfo();
+  owners.functions = image.mappings();
+  ASSERT_TRUE(code_space().AddImage("owner", owners));
+  ASSERT_TRUE(image.Attach(code_space(), ImageInfo()));
+  const uint32_t code = image.Address(sym::Probe_Unplaced);
+  EXPECT_EQ(code_space().RangeOf(code).code_base, runtime::kProjectCodeBase);
+  EXPECT_EQ(code_space().Locate("Probe::Unplaced"), code);
+  EXPECT_EQ(Peek<uint32_t>(image.Address(sym::Probe_Filled)), 8u);
+  EXPECT_TRUE(image.Holds(image.Address(sym::Probe_Table), 64));
+
+  image.Unbind();
+  EXPECT_EQ(runtime::ResolveIndirectFunction(code), nullptr);
+  EXPECT_EQ(code_space().Locate("Probe::Unplaced"), std::nullopt);
+  EXPECT_NE(runtime::ResolveIndirectFunction(0x82010000), nullptr) << "the owner's table stays";
+  code_space().RemoveImage(owners.image_base);
+}
+
 TEST_F(SymbolMapTest, EveryBindingFillsUnplacedDataOnceAllAddressesAreKnown) {
   GuestImage& image = ThisImage();
   for (int binding = 0; binding < 2; ++binding) {
