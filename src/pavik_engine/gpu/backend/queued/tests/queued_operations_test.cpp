@@ -212,11 +212,18 @@ TEST_F(QueuedOperationsTest, DrawsCarryTheirHintsOnlyWhileTheyRun) {
     d().scissor[0] = 2;
     auto delta = DeviceCaptureChain().CaptureDelta(device_, call);
     auto whole = DeviceCaptureChain().CaptureWhole(device_, call);
+    d().scissor[0] = 4;
+    auto after_whole = DeviceCaptureChain().CaptureDelta(device_, call);
     DeviceForDraw(std::move(start));
     DeviceForDraw(std::move(delta));
     DeviceForDraw(std::move(whole));
+    DeviceForDraw(std::move(after_whole));
   }
-  ASSERT_EQ(path.draws.size(), 3u);
+  ASSERT_EQ(path.draws.size(), 4u);
+  // A whole copy takes no serial: the chain's next delta still follows the
+  // chain's previous draw and names only what changed.
+  EXPECT_EQ(path.draws[3].change.serial, path.draws[1].change.serial + 1);
+  EXPECT_EQ(path.draws[3].change.chunks_high, uint64_t{1} << 8);
   EXPECT_EQ(path.draws[0].vertices, vertices);
   EXPECT_TRUE(path.draws[1].vertices.empty());
   EXPECT_TRUE(path.draws[0].hinted);
