@@ -77,15 +77,17 @@ uint32_t TakeChunk(const uint8_t* live, uint8_t* shadow, uint8_t* out) {
   return kSize;
 }
 
-// Appends the groups of an area that the mask names, run by run. The
-// constant areas travel by the game's dirty masks alone: the shadow's copy
-// of them is never compared, so it is not kept up.
-uint32_t AppendGroups(uint8_t* out, const uint8_t* area, uint64_t mask) {
+// Appends the groups of an area that the mask names, run by run, and keeps
+// them in the shadow's area. The shadow's constants are never compared, but
+// a pending draw whose base another device's draw moves is drawn from the
+// shadow, so it must hold them too.
+uint32_t AppendGroups(uint8_t* out, const uint8_t* area, uint8_t* shadow_area, uint64_t mask) {
   uint32_t written = 0;
   while (mask != 0) {
     const uint32_t first = static_cast<uint32_t>(std::countl_zero(mask));
     const uint32_t run = static_cast<uint32_t>(std::countl_one(mask << first));
     std::memcpy(out + written, area + first * 64, run * 64);
+    std::memcpy(shadow_area + first * 64, area + first * 64, run * 64);
     written += run * 64;
     mask &= run + first >= 64 ? 0 : ~uint64_t{0} >> (first + run);
   }
@@ -154,8 +156,8 @@ std::unique_ptr<DrawCapture> CaptureChain::CaptureDelta(uint32_t device, const D
     } else {
       compare(kWideChunks);
     }
-    position += AppendGroups(out + position, host + kConstantArea0, m0);
-    position += AppendGroups(out + position, host + kConstantArea1, m1);
+    position += AppendGroups(out + position, host + kConstantArea0, shadow_ + kConstantArea0, m0);
+    position += AppendGroups(out + position, host + kConstantArea1, shadow_ + kConstantArea1, m1);
     WriteU64(out, chunks[0]);
     WriteU64(out + 8, chunks[1]);
     WriteU64(out + 16, m0);
