@@ -96,8 +96,8 @@ uint32_t AppendGroups(uint8_t* out, const uint8_t* area, uint8_t* shadow_area, u
 
 void WriteU64(uint8_t* out, uint64_t value) { std::memcpy(out, &value, 8); }
 
-std::unique_ptr<DrawCapture> NewCapture(const DrawCall& call) {
-  auto capture = TakeDrawCapture();
+std::unique_ptr<DrawCapture> NewDrawCapture(const DrawCall& call) {
+  auto capture = NewCapture();
   capture->call = call;
   capture->call.user_vertex_data = nullptr;
   capture->call.user_index_data = nullptr;
@@ -109,7 +109,7 @@ std::unique_ptr<DrawCapture> NewCapture(const DrawCall& call) {
 std::unique_ptr<DrawCapture> CaptureChain::CaptureDelta(uint32_t device, const DrawCall& call) {
   uint8_t* host = GuestToHost(device);
   if (host == nullptr) return nullptr;
-  auto capture = NewCapture(call);
+  auto capture = NewDrawCapture(call);
   ++serial_;
   if (base_ != nullptr && base_ != host && !second_device_) {
     second_device_ = true;
@@ -182,7 +182,7 @@ std::unique_ptr<DrawCapture> CaptureChain::CaptureWhole(uint32_t device, const D
     carried_[1] |= state.dirty[1].get();
   }
   std::memset(host, 0, 40);
-  auto capture = NewCapture(call);
+  auto capture = NewDrawCapture(call);
   capture->image.assign(host, host + kDeviceImageSize);
   capture->kind = CaptureKind::kWhole;
   return capture;

@@ -144,7 +144,7 @@ void DeviceForDraw(std::unique_ptr<DrawCapture> capture) {
   const bool hinted = draw.chained && SnapshotDeltaConstantsEnabled();
   DrawStateLocked(draw.image, &call, hinted ? &rebuilder.upload_hint() : nullptr);
   change = {};
-  RecycleDrawCapture(std::move(capture));
+  ReleaseCapture(std::move(capture));
 }
 
 std::string SnapshotStatsText() {
