@@ -74,20 +74,25 @@ std::vector<uint8_t> ReadPipelineCacheFile(const std::string& path, uint64_t key
       GetLE(header + 8, 8) != key || size == 0 || size > kPipelineCacheMaxDataSize) {
     return {};
   }
-  // The file must hold the data it claims and the checksum before the data
-  // is allocated: a short file must not cost the size its header claims.
+  // A checksum of the data follows it: the header and the key say whose
+  // cache the file is, not that its bytes are still the ones the driver
+  // gave, and the driver may only be handed data it wrote itself. Bytes
+  // after the checksum are not read. The file must hold the data it claims
+  // before the data is allocated, so a short file does not cost the size its
+  // header claims; when its length cannot be told, the reads below decide.
   uint8_t checksum[8];
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-    return {};
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    const long length = std::ftell(file.get());
+    if (length >= 0 && uint64_t(length) < sizeof(header) + size + sizeof(checksum)) {
+      return {};
+    }
   }
-  const long length = std::ftell(file.get());
-  if (length < 0 || uint64_t(length) != sizeof(header) + size + sizeof(checksum) ||
-      std::fseek(file.get(), long(sizeof(header)), SEEK_SET) != 0) {
+  if (std::fseek(file.get(), long(sizeof(header)), SEEK_SET) != 0) {
     return {};
   }
   std::vector<uint8_t> data(size);
   if (std::fread(data.data(), 1, data.size(), file.get()) != data.size() ||
-      std::fread(checksum, 1, sizeof(checksum), file.get()) != sizeof(checksum) || std::fgetc(file.get()) != EOF ||
+      std::fread(checksum, 1, sizeof(checksum), file.get()) != sizeof(checksum) ||
       GetLE(checksum, 8) != PipelineCacheChecksum(data.data(), data.size())) {
     return {};
   }

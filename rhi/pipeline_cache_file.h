@@ -25,8 +25,9 @@ uint64_t PipelineCacheKey(const std::string& keyText, uint32_t vendorID, uint32_
 uint64_t PipelineCacheChecksum(const void* data, size_t size);
 
 // The cache data of a file written for `key`. Empty when the file is
-// missing, short, long, of another key, version or magic, announces no data
-// or more than the limit, or its checksum does not match.
+// missing, short, of another key, version or magic, announces no data or more
+// than the limit, or its checksum does not match; bytes after the checksum
+// are ignored.
 std::vector<uint8_t> ReadPipelineCacheFile(const std::string& path, uint64_t key);
 
 // Writes the file through `path` + ".tmp", which then replaces `path`.

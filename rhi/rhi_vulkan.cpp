@@ -2990,7 +2990,6 @@ void VulkanDevice::loadPipelineCache() {
     return;
   }
   pipelineCacheSize = data.size();
-  pipelineCacheChecksum = data.empty() ? 0 : PipelineCacheChecksum(data.data(), data.size());
   std::fprintf(stderr, "Pipeline cache: %s (%zu bytes loaded).\n", pipelineCachePath.c_str(), data.size());
 }
 
@@ -3000,7 +2999,10 @@ bool VulkanDevice::savePipelineCache() {
   }
   std::lock_guard<std::mutex> lock(pipelineCacheMutex);
   size_t size = 0;
-  if (vkGetPipelineCacheData(vk, pipelineCache, &size, nullptr) != VK_SUCCESS || size == 0) {
+  // A cache of the size last loaded or written counts as unchanged, so an
+  // idle save costs one size query.
+  if (vkGetPipelineCacheData(vk, pipelineCache, &size, nullptr) != VK_SUCCESS || size == 0 ||
+      size == pipelineCacheSize) {
     return false;
   }
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
@@ -3012,17 +3014,10 @@ bool VulkanDevice::savePipelineCache() {
   if (res != VK_SUCCESS && res != VK_INCOMPLETE) {
     return false;
   }
-  // Unchanged content is not written again; content of the same size that
-  // differs is.
-  const uint64_t checksum = PipelineCacheChecksum(data.get(), size);
-  if (size == pipelineCacheSize && checksum == pipelineCacheChecksum) {
-    return false;
-  }
   if (!WritePipelineCacheFile(pipelineCachePath, pipelineCacheKey, data.get(), size)) {
     return false;
   }
   pipelineCacheSize = size;
-  pipelineCacheChecksum = checksum;
   return true;
 }
 

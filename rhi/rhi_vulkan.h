@@ -446,9 +446,8 @@ struct VulkanDevice : RenderDevice {
   VkPipelineCache pipelineCache = VK_NULL_HANDLE;
   std::string pipelineCachePath;
   uint64_t pipelineCacheKey = 0;
-  // Size and checksum of the cache data last loaded or saved.
+  // Size of the cache data last loaded or saved.
   uint64_t pipelineCacheSize = 0;
-  uint64_t pipelineCacheChecksum = 0;
   std::mutex pipelineCacheMutex;
   bool pipelineRobustness = false;
   VmaAllocator allocator = VK_NULL_HANDLE;

@@ -62,6 +62,15 @@ TEST_F(PipelineCacheFileTest, WrittenDataReadsBackUnderTheSameKey) {
   EXPECT_EQ(bytes[16], data.size());
 }
 
+TEST_F(PipelineCacheFileTest, BytesAfterTheChecksumAreIgnored) {
+  const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
+  ASSERT_TRUE(WritePipelineCacheFile(path_, kKey, data.data(), data.size()));
+  std::vector<uint8_t> bytes = FileBytes();
+  bytes.push_back(0);
+  WriteBytes(bytes);
+  EXPECT_EQ(ReadPipelineCacheFile(path_, kKey), data);
+}
+
 TEST_F(PipelineCacheFileTest, ANewWriteReplacesTheOldFile) {
   const std::vector<uint8_t> first = {1, 2, 3};
   const std::vector<uint8_t> second = {9, 8, 7};
@@ -110,7 +119,6 @@ TEST_F(PipelineCacheFileTest, MissingOrDamagedFilesGiveNoData) {
       {"size beyond the data", [&](std::vector<uint8_t>& b) { setLE(b, 16, data.size() + 8, 8); }},
       {"truncated data", [](std::vector<uint8_t>& b) { b.resize(kPipelineCacheHeaderSize + 10); }},
       {"truncated header", [](std::vector<uint8_t>& b) { b.resize(12); }},
-      {"trailing bytes", [](std::vector<uint8_t>& b) { b.push_back(0); }},
       {"changed content", [](std::vector<uint8_t>& b) { b[kPipelineCacheHeaderSize + 3] ^= 1; }},
       {"changed checksum", [](std::vector<uint8_t>& b) { b.back() ^= 1; }},
       {"empty file", [](std::vector<uint8_t>& b) { b.clear(); }},

@@ -104,8 +104,6 @@ class LauncherDialog final : public xrt::ui::ImGuiDialog {
   // the dialog where it was with the failure as the job's result.
   void StartWorker(std::function<void()> body);
   ShaderPrepInput MakeShaderPrepInput() const;
-  // After a failed or cancelled extraction that wrote files.
-  void DropIncompleteGame(const SetupResult& result, SetupProgress& progress) const;
 
   Env env_;
   int32_t mode_;

@@ -11,19 +11,6 @@
 
 namespace orvane::launcher {
 
-void LauncherDialog::DropIncompleteGame(const SetupResult& result, SetupProgress& progress) const {
-  const bool unfinished =
-      result.status == SetupStatus::failed || result.status == SetupStatus::cancelled;
-  if (!unfinished || result.files_in_place == 0) return;
-  // Files were written but the run did not finish: without default.xex the
-  // folder is never taken for a complete game at the next start.
-  std::error_code error;
-  if (std::filesystem::remove(env_.game_dir / "default.xex", error)) {
-    progress.AddLine("The game data folder is incomplete; default.xex was removed so that it is "
-                     "not taken for a complete game.");
-  }
-}
-
 ShaderPrepInput LauncherDialog::MakeShaderPrepInput() const {
   return ShaderPrepInput{env_.exe_path, env_.exe_dir, env_.game_dir, env_.user_dir};
 }
@@ -67,7 +54,6 @@ void LauncherDialog::StartExtraction(const std::filesystem::path& source) {
   SetupProgress* progress = progress_.get();
   StartWorker([this, source, with_shaders, progress] {
     extraction_ = RunSetupWorker(source, env_.game_dir, env_.dlc_dir, *progress);
-    DropIncompleteGame(extraction_, *progress);
     if (extraction_.status == SetupStatus::game_ready && with_shaders && !progress->Cancelled()) {
       shader_present_ = true;
       progress->AddLine("");

@@ -141,8 +141,8 @@ bool VblankInterrupt::HandlerAccepted(const xrt::system::KernelState& kernel_sta
                  kVblankHandlerAddress, hash, hash);
   } else if (hash != handler_digest_) {
     XRT_LOG_WARN(xrt::GetLoggerRaw("core"),
-                 "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, "
-                 "orvane_vblank_handler_digest {:016X}): no guest vblank",
+                 "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, written for "
+                 "{:016X}): no guest vblank",
                  kVblankHandlerAddress, hash, handler_digest_);
   }
   handler_accepted_ = handler_digest_ == 0 || hash == handler_digest_;

@@ -211,6 +211,22 @@ TEST_F(LauncherDialogTest, ASetupSourceRunsFromExtractionToPlay) {
   EXPECT_EQ(Get("assets/media/stage.dat"), "stage");
 }
 
+// A failed extraction leaves what it wrote, default.xex included; the done
+// page tells the user not to play from it.
+TEST_F(LauncherDialogTest, AFailedExtractionLeavesWhatItWrote) {
+  const fs::path image = Path("cut.iso");
+  WriteXdvdfsImage(image, {DiscFile("default.xex", "XEX2 image"),
+                           DiscFolder("media", {DiscFile("stage.dat", std::string(100000, 's'))})});
+  fs::resize_file(image, fs::file_size(image) - 50000);  // the last file's data runs past the end
+  LauncherDialog::Env env = MakeEnv();
+  env.pavik_offered = false;
+  env.setup_source = image;
+  LauncherDialog& dialog = Open(std::move(env), LauncherDialog::kSetupMode);
+  ASSERT_TRUE(FramesUntil([&] { return !dialog.job_running() && dialog.page() == LauncherPage::done; }));
+  EXPECT_TRUE(finishes_.empty());
+  EXPECT_TRUE(fs::exists(Path("assets/default.xex")));
+}
+
 TEST_F(LauncherDialogTest, ATypedPathIsUsedWithoutItsBlanks) {
   WriteGameImage(Path("copy.iso"));
   LauncherDialog::Env env = MakeEnv();

@@ -75,7 +75,7 @@ uint32_t AllocPhysicalBlock(uint32_t size) {
   uint32_t address = 0;
   if (!heap->Alloc(size, 0x10000, xrt::memory::kAllocReserve | xrt::memory::kAllocCommit,
                    xrt::memory::kProtectRead | xrt::memory::kProtectWrite, true, &address)) {
-    PAVIK_LOG_ERROR_LIMITED(16, "Reserving {} bytes of guest physical memory failed", size);
+    PAVIK_LOG_ERROR("Reserving {} bytes of guest physical memory failed", size);
     return 0;
   }
   return address;
@@ -101,7 +101,7 @@ bool Init() {
     // Give the block back, so that a later attempt does not leak another
     // 64 MiB of the guest's physical memory.
     FreePhysicalBlock(block);
-    PAVIK_LOG_ERROR("Record heap: creating the heap failed");
+    PAVIK_LOG_ERROR("Record heap: o1heapInit failed");
     return false;
   }
   heap.block = block;

@@ -175,7 +175,7 @@ TEST_F(VblankInterruptTest, TheHandlerDigestSettingDecidesWhetherTheInterruptIsR
       {"the handler's", fmt::format("{:016X}", hash), true, ""},
       {"the handler's, in lower case", fmt::format("{:016x}", hash), true, ""},
       {"another", fmt::format("{:X}", hash ^ 0x10), false,
-       fmt::format("{} at 820A4C08 differs (hash {:016X}, orvane_vblank_handler_digest {:016X}): no guest vblank",
+       fmt::format("{} at 820A4C08 differs (hash {:016X}, written for {:016X}): no guest vblank",
                    kHandlerLine, hash, hash ^ 0x10)},
   };
   for (const Row& row : rows) {

@@ -1,8 +1,6 @@
 #pragma once
-// Capture records kept for reuse between the game's threads and the render
-// thread: once the render thread has run a record it hands it back, and the
-// next capture takes it with its byte arrays as they were allocated, so a
-// steady stream of draws allocates nothing per draw.
+// Capture records: each draw, clear and resolve gets a fresh one on the
+// game's thread, and the render thread frees it once it has run.
 
 #include <memory>
 
@@ -10,12 +8,10 @@
 
 namespace pavik::gpu {
 
-// A record as a new one stands, from the kept ones when there is one; its
-// image has room for a whole device image or the largest delta.
-std::unique_ptr<DrawCapture> TakeDrawCapture();
-// Hands a record back once nothing reads it any more. Records beyond the
-// number kept, and user vertex or index arrays beyond the size kept, are
-// freed.
-void RecycleDrawCapture(std::unique_ptr<DrawCapture> capture);
+// A new record, every field zero; its image has room for a whole device
+// image or the largest delta.
+std::unique_ptr<DrawCapture> NewCapture();
+// Frees a record and its byte arrays once nothing reads it any more.
+void ReleaseCapture(std::unique_ptr<DrawCapture> capture);
 
 }  // namespace pavik::gpu

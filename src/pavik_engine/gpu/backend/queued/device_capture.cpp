@@ -78,7 +78,9 @@ uint32_t TakeChunk(const uint8_t* live, uint8_t* shadow, uint8_t* out) {
 }
 
 // Appends the groups of an area that the mask names, run by run, and keeps
-// them in the shadow's area.
+// them in the shadow's area. The shadow's constants are never compared, but
+// a pending draw whose base another device's draw moves is drawn from the
+// shadow, so it must hold them too.
 uint32_t AppendGroups(uint8_t* out, const uint8_t* area, uint8_t* shadow_area, uint64_t mask) {
   uint32_t written = 0;
   while (mask != 0) {
@@ -94,8 +96,8 @@ uint32_t AppendGroups(uint8_t* out, const uint8_t* area, uint8_t* shadow_area, u
 
 void WriteU64(uint8_t* out, uint64_t value) { std::memcpy(out, &value, 8); }
 
-std::unique_ptr<DrawCapture> NewCapture(const DrawCall& call) {
-  auto capture = TakeDrawCapture();
+std::unique_ptr<DrawCapture> NewDrawCapture(const DrawCall& call) {
+  auto capture = NewCapture();
   capture->call = call;
   capture->call.user_vertex_data = nullptr;
   capture->call.user_index_data = nullptr;
@@ -107,7 +109,7 @@ std::unique_ptr<DrawCapture> NewCapture(const DrawCall& call) {
 std::unique_ptr<DrawCapture> CaptureChain::CaptureDelta(uint32_t device, const DrawCall& call) {
   uint8_t* host = GuestToHost(device);
   if (host == nullptr) return nullptr;
-  auto capture = NewCapture(call);
+  auto capture = NewDrawCapture(call);
   ++serial_;
   if (base_ != nullptr && base_ != host && !second_device_) {
     second_device_ = true;
@@ -180,7 +182,7 @@ std::unique_ptr<DrawCapture> CaptureChain::CaptureWhole(uint32_t device, const D
     carried_[1] |= state.dirty[1].get();
   }
   std::memset(host, 0, 40);
-  auto capture = NewCapture(call);
+  auto capture = NewDrawCapture(call);
   capture->image.assign(host, host + kDeviceImageSize);
   capture->kind = CaptureKind::kWhole;
   return capture;

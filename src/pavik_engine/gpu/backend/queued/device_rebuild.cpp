@@ -133,16 +133,18 @@ void DeviceForDraw(std::unique_ptr<DrawCapture> capture) {
   if (!capture->vertices.empty()) call.user_vertex_data = capture->vertices.data();
   if (!capture->indices.empty()) call.user_index_data = capture->indices.data();
   DeviceRebuilder& rebuilder = RenderDeviceRebuilder();
-  // Every draw takes a serial, whole copies too: a chain draw after one
-  // says that everything may have changed.
-  const DeviceRebuilder::Draw draw = rebuilder.Apply(*capture, NextDrawSerial());
+  // Only the draws whose device the rebuilt image holds take a serial: the
+  // draw serial numbers the snapshots and deltas applied here, and a whole
+  // copy drawn in place has none (its change hint says nothing).
+  const uint64_t serial = capture->kind == CaptureKind::kWhole ? 0 : NextDrawSerial();
+  const DeviceRebuilder::Draw draw = rebuilder.Apply(*capture, serial);
   DrawChangeHint& change = CurrentDrawChangeHint();
   change = draw.change;
   drune::pavik_gpu::CountDrawSource(0);  // an immediate draw
   const bool hinted = draw.chained && SnapshotDeltaConstantsEnabled();
   DrawStateLocked(draw.image, &call, hinted ? &rebuilder.upload_hint() : nullptr);
   change = {};
-  RecycleDrawCapture(std::move(capture));
+  ReleaseCapture(std::move(capture));
 }
 
 std::string SnapshotStatsText() {

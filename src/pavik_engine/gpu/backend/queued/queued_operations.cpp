@@ -66,7 +66,7 @@ void StorePending(uint32_t device, Pending pending) {
 
 std::unique_ptr<DrawCapture> WholeImage(uint32_t device) {
   const uint8_t* host = GuestToHost(device);
-  auto capture = TakeDrawCapture();
+  auto capture = NewCapture();
   capture->image.assign(host, host + kDeviceImageSize);
   return capture;
 }
@@ -112,7 +112,7 @@ void RunCapture(std::unique_ptr<DrawCapture> capture) {
                          c.slice, c.has_colour ? c.colour : nullptr, c.depth, c.stencil);
       break;
   }
-  RecycleDrawCapture(std::move(capture));
+  ReleaseCapture(std::move(capture));
 }
 
 uint32_t PendingCaptureCount() { return PendingMap().count.load(std::memory_order_relaxed); }

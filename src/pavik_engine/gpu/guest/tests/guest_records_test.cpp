@@ -57,13 +57,13 @@ TEST_F(GuestRecordsTest, PhysicalBlocksComeFromTheTop) {
   EXPECT_TRUE(log().Contains("Reserving 4026531840 bytes of guest physical memory failed"));
 }
 
-TEST_F(GuestRecordsTest, RepeatedPhysicalFailuresAreWrittenAFewTimesOnly) {
+TEST_F(GuestRecordsTest, EveryPhysicalFailureIsWritten) {
   for (int i = 0; i < 40; ++i) EXPECT_EQ(AllocPhysicalBlock(0xF0000000), 0u);
   size_t lines = 0;
   for (const auto& line : log().lines()) {
     lines += line.text.find("bytes of guest physical memory failed") != std::string::npos ? 1 : 0;
   }
-  EXPECT_LE(lines, 16u);
+  EXPECT_EQ(lines, 40u);
 }
 
 TEST_F(GuestRecordsTest, KindsByAddress) {

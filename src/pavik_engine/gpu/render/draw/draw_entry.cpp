@@ -8,7 +8,8 @@ namespace {
 
 std::atomic<DrawPathLink*> g_link{nullptr};
 // Only the render thread draws, so the serial and the hint need no lock.
-uint64_t g_draw_serial = 0;
+// 0 is never handed out: callers use it for a draw without a serial.
+uint64_t g_draw_serial = 1;
 DrawChangeHint g_change_hint;
 
 }  // namespace

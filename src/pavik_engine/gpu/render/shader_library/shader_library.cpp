@@ -139,16 +139,7 @@ std::unique_ptr<rhi::RenderShader> ShaderLibrary::CreateGuestShader(rhi::RenderD
   if (spirvBackend_) return CreateFromSpirv(*device, entry);
   const uint8_t* dxil = Decompress(dxilCache_, table_.dxil.data, table_.dxil.compressedSize,
                                    table_.dxil.decompressedSize, "DXIL");
-  if (dxil == nullptr) {
-    // Said once, so that a Direct3D 12 run of a build without DXIL does not
-    // end in a silent black picture.
-    std::call_once(dxilMissingOnce_, [] {
-      PAVIK_LOG_ERROR(
-          "This build has no Direct3D 12 shaders: nothing of the game is drawn on d3d12. Set pavik_gpu_backend to "
-          "vulkan");
-    });
-    return nullptr;
-  }
+  if (dxil == nullptr) return nullptr;
   if (entry.dxilSize == 0 || uint64_t{entry.dxilOffset} + entry.dxilSize > dxilCache_.bytes.size()) return nullptr;
   return device->createShader(dxil + entry.dxilOffset, entry.dxilSize, "main", rhi::RenderShaderFormat::DXIL);
 }

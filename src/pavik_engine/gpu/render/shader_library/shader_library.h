@@ -100,7 +100,6 @@ class ShaderLibrary {
   std::atomic<bool> layoutReported_{false};
   DecompressedCache spirvCache_;
   DecompressedCache dxilCache_;
-  std::once_flag dxilMissingOnce_;
   std::mutex reportedMutex_;
   std::unordered_set<uint64_t> reportedHashes_;
   SpirvPackage package_;

@@ -168,15 +168,14 @@ TEST_F(ShaderLibraryDeviceTest, OversizedPackageEntryIsDamagedWithoutAllocatingI
   EXPECT_EQ(CountLines(log, "could not be decompressed"), 1u);
 }
 
-TEST(ShaderLibraryD3D12Test, WithoutDxilEveryShaderIsNullAndTheBuildSaysSoOnce) {
+TEST(ShaderLibraryD3D12Test, WithoutDxilEveryShaderIsNullWithoutAMessage) {
   xrt::testkit::LogRecorder log;
   FakeRenderDevice device;
   const BuiltInTable table({{1, {}}, {2, {}}});
   ShaderLibrary library(table.table(), false);
   EXPECT_EQ(library.CreateGuestShader(&device, table.row(0)), nullptr);
   EXPECT_EQ(library.CreateGuestShader(&device, table.row(1)), nullptr);
-  EXPECT_EQ(CountLines(log, "This build has no Direct3D 12 shaders"), 1u);
-  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(ShaderLibraryD3D12Test, SpecConstantMaskIsZeroWithoutOpeningThePackage) {

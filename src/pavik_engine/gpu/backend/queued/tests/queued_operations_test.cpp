@@ -104,8 +104,11 @@ TEST_F(QueuedOperationsTest, PendingDrawsGoWithTheStateOfTheirOwnCall) {
   ResetDeferredChain();
 
   const uint32_t second = records::AllocPhysicalBlock(kDeviceRecordSize);
+  QueueDrawUserData(device_, call_, 0, 0);  // starts the chain
   d().scissor[0] = 5;
-  QueueDraw(device_, call_, GuestToHost(area), 16);
+  d().SetWord(kConstantArea0, 0x3F800000u);  // constant group 0, marked as the game marks it
+  d().dirty[0] = uint64_t{1} << 63;
+  QueueDraw(device_, call_, GuestToHost(area), 16);  // a delta that carries the group
   Poke<uint32_t>(area + 12, 0xABCD0123u);  // the game writes its vertices
   d().scissor[0] = 9;                       // and sets up its next draw
   std::vector<uint8_t> user(16, 0x77);
@@ -114,11 +117,14 @@ TEST_F(QueuedOperationsTest, PendingDrawsGoWithTheStateOfTheirOwnCall) {
   QueueDrawUserData(second, from_user, 16, 0);
   PrepareGuestDeviceCapture(device_);
   render.Finish();
-  ASSERT_EQ(captures_.size(), 2u);
-  EXPECT_EQ(captures_[0].kind, CaptureKind::kChainStart);  // the second device's
-  const DrawCapture& pending = captures_[1];
+  ASSERT_EQ(captures_.size(), 3u);
+  EXPECT_EQ(captures_[1].kind, CaptureKind::kChainStart);  // the second device's
+  const DrawCapture& pending = captures_[2];
   EXPECT_EQ(pending.kind, CaptureKind::kWhole);
   EXPECT_EQ(Scissor(pending.image.data()), 5);
+  uint32_t constant;
+  std::memcpy(&constant, pending.image.data() + kConstantArea0, 4);
+  EXPECT_EQ(xrt::ByteSwap(constant), 0x3F800000u);
   ASSERT_EQ(pending.vertices.size(), 16u);
   EXPECT_EQ(pending.vertices[12], 0xAB);
   EXPECT_NE(SnapshotStatsText().find("(1 of them deltas whose base another device's draw had moved)"),
@@ -129,14 +135,14 @@ TEST_F(QueuedOperationsTest, PendingDrawsGoWithTheStateOfTheirOwnCall) {
   d().scissor[0] = 11;
   QueueDrawUserData(device_, call_, 0, 0);
   render.Finish();
-  ASSERT_EQ(captures_.size(), 3u);
+  ASSERT_EQ(captures_.size(), 4u);
   DeviceRebuilder rebuilder(DeviceCaptureChain().options());
   std::vector<int32_t> drawn;
   for (size_t i = 0; i < captures_.size(); ++i) {
     const DeviceRebuilder::Draw draw = rebuilder.Apply(captures_[i], i + 1);
     drawn.push_back(Scissor(draw.image));
   }
-  EXPECT_EQ(drawn, (std::vector<int32_t>{0, 5, 11}));
+  EXPECT_EQ(drawn, (std::vector<int32_t>{4, 0, 5, 11}));
 }
 
 TEST_F(QueuedOperationsTest, ClearsAndResolvesLeaveTheDirtyMasksDrawsConsumeThem) {
@@ -212,11 +218,18 @@ TEST_F(QueuedOperationsTest, DrawsCarryTheirHintsOnlyWhileTheyRun) {
     d().scissor[0] = 2;
     auto delta = DeviceCaptureChain().CaptureDelta(device_, call);
     auto whole = DeviceCaptureChain().CaptureWhole(device_, call);
+    d().scissor[0] = 4;
+    auto after_whole = DeviceCaptureChain().CaptureDelta(device_, call);
     DeviceForDraw(std::move(start));
     DeviceForDraw(std::move(delta));
     DeviceForDraw(std::move(whole));
+    DeviceForDraw(std::move(after_whole));
   }
-  ASSERT_EQ(path.draws.size(), 3u);
+  ASSERT_EQ(path.draws.size(), 4u);
+  // A whole copy takes no serial: the chain's next delta still follows the
+  // chain's previous draw and names only what changed.
+  EXPECT_EQ(path.draws[3].change.serial, path.draws[1].change.serial + 1);
+  EXPECT_EQ(path.draws[3].change.chunks_high, uint64_t{1} << 8);
   EXPECT_EQ(path.draws[0].vertices, vertices);
   EXPECT_TRUE(path.draws[1].vertices.empty());
   EXPECT_TRUE(path.draws[0].hinted);

@@ -10,12 +10,10 @@
 #include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_bits.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
-#include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
-#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/guest/kernel_calls.h"
@@ -96,18 +94,6 @@ uint32_t AdjustFrontFormat(uint32_t format) {
 }
 
 double SrgbDecode(double x) { return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); }
-
-// The default surfaces of a failed set-up go back, and the record no longer
-// names them.
-void DropDefaultSurfaces(GuestDeviceState& d) {
-  for (be<uint32_t>* word : {&d.front_buffer, &d.default_render_target, &d.default_depth_surface}) {
-    const uint32_t object = *word;
-    *word = 0;
-    if (object != 0) ResourceDestroy(object);
-  }
-  for (be<uint32_t>& target : d.render_targets) target = 0;
-  d.depth_surface = 0;
-}
 
 }  // namespace
 
@@ -313,7 +299,6 @@ uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, u
   const GuestDeviceRef device = GuestDeviceRef::FromGuest(record);
   GuestDeviceState& d = *device.host;
   std::memset(d.Bytes(), 0, kDeviceRecordSize);
-  ForgetVertexArea(record);
   std::memset(GuestToHost(DummyRing()), 0, kDummyRingSize);
 
   d.reference_count = 1;
@@ -345,20 +330,15 @@ uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, u
     CallKernelExport("RtlInitializeCriticalSection", {record + 15180});
     d.SetWord(16920, 0);
     const uint32_t holder = ReadLibraryWord(GuestLibrary().device_pointer);
-    const uint32_t previous_device = ReadLibraryWord(holder);
     if (holder != 0) WriteGuestWord(holder, record);
     const uint32_t frequency = CallKernelExport("KeQueryPerformanceFrequency", {});
     d.SetFloat(21796, static_cast<float>(frequency));
     d.SetFloat(21800, frequency != 0 ? 1.0f / static_cast<float>(frequency) : 0.0f);
     for (uint32_t i = 0; i < 41; ++i) d.SetWord(23592 + 4 * i, 0xFFFFFFFF);
     if (parameters != 0 && !InitializePresentationParameters(device, parameters)) {
+      // The record stays the library's current device, with what was made
+      // for it so far, and is not offered to a later creation.
       PAVIK_LOG_ERROR("Direct3D_CreateDevice: InitializePresentationParameters failed");
-      // Nothing may keep pointing at the half-built record: the library's
-      // current device is what it was, the default surfaces go back and
-      // the record waits for the next creation.
-      if (holder != 0) WriteGuestWord(holder, previous_device);
-      DropDefaultSurfaces(d);
-      GiveBackRecord(record);
       return kOutOfMemory;
     }
     SetDefaultDeviceState(device);
@@ -384,7 +364,6 @@ uint32_t ReleaseGuestDevice(uint32_t device) {
   }
   PrepareGuestDeviceCapture(device);
   if (d.ring_write != 0) DeviceUnbindAll(ref);
-  ReleaseVertexArea(device);
   d.reference_count = 0;
   PAVIK_LOG_INFO("Guest D3D device at {:#010x} released", device);
   HookRendererLink* link = ActiveHookRendererLink();

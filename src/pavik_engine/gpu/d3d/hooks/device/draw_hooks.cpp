@@ -38,7 +38,8 @@ struct VertexArea {
   std::optional<IndexedDraw> open_indexed;
 };
 
-// The vertex area of each live device, allocated at its first Begin.
+// The vertex area of each device address, allocated at its first Begin and
+// kept for the process: a record released and made again reuses it.
 struct VertexAreas {
   std::mutex mutex;
   std::unordered_map<uint32_t, VertexArea> by_device;
@@ -198,8 +199,6 @@ void DeviceEndVertices(uint32_t device) {
 }
 
 void ForgetVertexArea(uint32_t device) { TakeVertexArea(device); }
-
-void ReleaseVertexArea(uint32_t device) { records::FreePhysicalBlock(TakeVertexArea(device)); }
 
 void D3DDevice_DrawVerticesUP_hook(PPCContext& ctx, uint8_t*) {
   DeviceDrawVerticesUP(Arg(ctx.r3), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7));

@@ -41,11 +41,9 @@ IndexedVertexSpaces DeviceBeginIndexedVertices(uint32_t device, uint32_t primiti
 // Closes the draw of the last Begin: an indexed one is queued now, with its
 // vertices and indices; a BeginVertices draw is already queued.
 void DeviceEndVertices(uint32_t device);
-// A device record that is being created has no vertex area yet: whatever
-// the address had belongs to a guest memory that is gone.
+// Drops the device address's vertex area from the table without freeing
+// it, for a guest memory that is gone (a test's).
 void ForgetVertexArea(uint32_t device);
-// The device is released: its vertex area goes back to the guest.
-void ReleaseVertexArea(uint32_t device);
 
 void D3DDevice_DrawVerticesUP_hook(PPCContext& ctx, uint8_t* base);
 void D3DDevice_BeginVertices_hook(PPCContext& ctx, uint8_t* base);

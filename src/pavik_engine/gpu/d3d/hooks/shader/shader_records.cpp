@@ -96,8 +96,8 @@ uint32_t CreateShaderRecord(uint32_t container, uint32_t kind) {
   if (!ShaderContainerSizes(host, header_size, microcode_size)) {
     uint32_t flags;
     std::memcpy(&flags, host, 4);
-    PAVIK_LOG_ERROR_LIMITED(16, "Create{}Shader: not a shader container (flags {:08X})",
-                            ShaderKindName(kind), xrt::ByteSwap(flags));
+    PAVIK_LOG_ERROR("Create{}Shader: not a shader container (flags {:08X})", ShaderKindName(kind),
+                    xrt::ByteSwap(flags));
     return 0;
   }
   auto* record = NewRecord<ShaderRecord>(

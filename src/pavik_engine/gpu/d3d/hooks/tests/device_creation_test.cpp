@@ -107,7 +107,7 @@ TEST_F(CreationFixture, ReleasedRecordsAreReused) {
   EXPECT_EQ(ctx().r3, 0u);
 }
 
-TEST_F(CreationFixture, AReleasedDeviceGivesItsVertexAreaBack) {
+TEST_F(CreationFixture, AReleasedDeviceKeepsItsVertexArea) {
   const uint32_t device = Create(0, 0);
   ASSERT_NE(device, 0u);
   const uint32_t area = DeviceBeginVertices(device, 4, 3, 16);
@@ -115,14 +115,16 @@ TEST_F(CreationFixture, AReleasedDeviceGivesItsVertexAreaBack) {
   DeviceEndVertices(device);
   ctx().r3 = device;
   D3DDevice_Release_hook(ctx(), base());
-  // The block is free again: the next reservation of its size gets it.
-  const uint32_t again = records::AllocPhysicalBlock(kVertexAreaSize);
-  EXPECT_EQ(again, area);
-  records::FreePhysicalBlock(again);
-  // The record, made again, takes a fresh area at its next Begin.
+  // The block still belongs to the device address: another reservation of
+  // its size gets other memory.
+  const uint32_t other = records::AllocPhysicalBlock(kVertexAreaSize);
+  EXPECT_NE(other, area);
+  records::FreePhysicalBlock(other);
+  // The record, made again, gets the same area at its next Begin.
   EXPECT_EQ(Create(0, 0), device);
   EXPECT_EQ(DeviceBeginVertices(device, 4, 3, 16), area);
   DeviceEndVertices(device);
+  ForgetVertexArea(device);  // this guest memory ends with the test
 }
 
 TEST_F(CreationFixture, TheRenderersDeviceIsNotReused) {
@@ -155,10 +157,9 @@ TEST_F(CreationFixture, NoParametersMakeNoSurfacesAndNoRamp) {
   for (uint8_t byte : d.gamma_ramp) ASSERT_EQ(byte, 0);
 }
 
-// A failed set-up leaves nothing pointing at the half-built record: the
-// library's current device is the earlier one again, the surfaces made so
-// far go back, and the record serves the next creation.
-TEST_F(CreationFixture, AFailedSetUpGivesEverythingBack) {
+// A failed set-up keeps the record as the library's current device, with
+// the surfaces made for it so far, and no later creation takes it.
+TEST_F(CreationFixture, AFailedSetUpKeepsItsRecord) {
   const uint32_t released = Create(0, 0);
   ctx().r3 = released;
   D3DDevice_Release_hook(ctx(), base());
@@ -168,13 +169,15 @@ TEST_F(CreationFixture, AFailedSetUpGivesEverythingBack) {
   EXPECT_EQ(Create(0, Parameters(2, false), &status), 0u);  // 2,880 tiles do not fit
   EXPECT_EQ(status, kOutOfMemory);
   EXPECT_TRUE(log().Contains("Direct3D_CreateDevice: InitializePresentationParameters failed"));
-  EXPECT_EQ(Peek<uint32_t>(device_holder_), 0xD0D0u);
+  EXPECT_EQ(Peek<uint32_t>(device_holder_), released);
   EXPECT_EQ(renderer.GuestDevice(), 0u);
   ASSERT_EQ(allocations.size(), 1u);  // the front buffer
-  EXPECT_EQ(physical_freed, std::vector<uint32_t>{allocations[0].address});
+  EXPECT_NE(Record(released).front_buffer.get(), 0u);
+  EXPECT_TRUE(physical_freed.empty());
   EXPECT_EQ(EdramFreeUnits(), kEdramUnitCount);
+  created_.push_back(released);  // its front buffer goes at the end
   const uint32_t device = Create(0, Parameters(0, false));
-  EXPECT_EQ(device, released);  // the record taken by the failed creation
+  EXPECT_NE(device, released);
   EXPECT_EQ(Peek<uint32_t>(device_holder_), device);
 }
 

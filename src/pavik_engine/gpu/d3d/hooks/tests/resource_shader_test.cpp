@@ -81,6 +81,14 @@ TEST_F(ResourceTest, TypesByTheFetchConstant) {
 TEST_F(ResourceTest, ShaderContainersAreCheckedBeforeTheyAreHashed) {
   EXPECT_EQ(CreateShaderRecord(Container(0, 36, 4), 0), 0u);
   EXPECT_TRUE(log().Contains("CreateVertexShader: not a shader container (flags 00000000)"));
+  // Every refusal is logged, however many there are.
+  log().Clear();
+  for (int i = 0; i < 20; ++i) CreateShaderRecord(Container(0x12345600, 36, 4), 1);
+  size_t refusals = 0;
+  for (const xrt::testkit::LogLine& line : log().lines()) {
+    refusals += line.text.find("CreatePixelShader: not a shader container (flags 12345600)") != std::string::npos;
+  }
+  EXPECT_EQ(refusals, 20u);
   // Sizes beyond what a container may have are refused, not read.
   EXPECT_EQ(CreateShaderRecord(Container(0x102A1100, 36, 0x7FFFFFFF), 1), 0u);
   EXPECT_EQ(CreateShaderRecord(Container(0x102A1100, 0x7FFFFFF0, 4), 1), 0u);

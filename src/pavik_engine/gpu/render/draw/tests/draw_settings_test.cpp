@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 #include "src/pavik_engine/gpu/render/draw/stream_dump.h"
 #include "xrt/base/cvar.h"
 
@@ -75,6 +76,13 @@ TEST(DrawSettings, IntegerTextsRejectedKeepTheValue) {
 TEST(DrawSettings, EmptyStreamDumpNamesNoShader) {
   ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_diag_stream_dump_vs", ""));
   EXPECT_EQ(StreamDumpHash(StreamDumpText()), 0u);
+}
+
+// Nothing else in this test program draws, so this is the process's first
+// serial.
+TEST(DrawSerial, TheFirstIsTwoAndEachNextOneMore) {
+  EXPECT_EQ(NextDrawSerial(), 2u);
+  EXPECT_EQ(NextDrawSerial(), 3u);
 }
 
 }  // namespace
