@@ -196,6 +196,10 @@ void ShaderRecompiler::translateAlu(const InstructionWords& instruction) {
 
   const size_t vectorStart = out.size();
   if (in.vectorOp >= 20 && in.vectorOp <= 23) {
+    // HLSL 2021 takes && on scalars only, and the operands carry as many
+    // components as the write mask: the two tests are combined with and()
+    // per component and the predicate takes the first, as it would from a
+    // one-component write.
     static constexpr const char* kCompare[] = {"==", "!=", ">", ">="};
     line("p0 = and({} == 0.0, {} {} 0.0).x;", formatAluOperand(0, 0), formatAluOperand(1, 0),
          kCompare[in.vectorOp - 20]);

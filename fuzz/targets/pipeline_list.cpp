@@ -1,8 +1,8 @@
 // The renderer's persistent pipeline list as it is read before the first
-// draw. Promise: a file with a bad header is moved aside intact; a version
-// 3 file is rewritten as a version 4 file of whole entries, each its old
-// record widened by the eight key bytes version 4 added; a version 4 file is
-// left as it was.
+// draw. Promise: a file with a bad header is deleted; a version 3 file is
+// rewritten as a version 4 file of whole entries, each its old record
+// widened by the eight key bytes version 4 added; a version 4 file (and an
+// empty one) is left as it was.
 
 #include <filesystem>
 #include <fstream>
@@ -41,23 +41,25 @@ bool EntryLengths(const Bytes& file, std::vector<uint32_t>* lengths) {
   return at == file.size();
 }
 
+// Neither version 4 with 192-byte keys nor version 3 with 184-byte keys.
+bool BadHeader(const Bytes& file) {
+  if (file.size() < kHeaderSize) return true;
+  const uint32_t version = Le32(file.data() + 4), key_size = Le32(file.data() + 8);
+  return Le32(file.data()) != kMagic || Le32(file.data() + 12) != kHeaderSize ||
+         !((version == 4 && key_size == 192) || (version == 3 && key_size == 184));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;
   static orvane::fuzz::TemporaryFile file("pipeline_list.bin");
   const fs::path path = file.Write(data, size);
-  const fs::path aside = fs::path(path) += ".bad";
-  std::error_code error;
-  fs::remove(aside, error);
   pavik::gpu::PipelineList(path).Load();
 
   const Bytes input(data, data + size);
-  if (fs::exists(aside)) {
-    FUZZ_CHECK(!fs::exists(path));
-    FUZZ_CHECK(ReadFile(aside) == input);
-    return 0;
-  }
+  FUZZ_CHECK(fs::exists(path) == (size == 0 || !BadHeader(input)));
+  if (!fs::exists(path)) return 0;
   const Bytes after = ReadFile(path);
   if (size < kHeaderSize || Le32(data) != kMagic || Le32(data + 4) != 3) {
     FUZZ_CHECK(after == input);

@@ -521,19 +521,6 @@ void BindConstants(Backend backend, rhi::RenderCommandList& list, const UploadAl
   BindRootBuffer(list, exportBuffer, 0, 4);
 }
 
-// The write counts of the surfaces the draw writes, so that a
-// later resolve knows they changed.
-void CountSurfaceWrites(const DrawTargets& targets, const PipelineKey& key) {
-  const uint32_t colours = targets.colorCount < key.colorCount ? targets.colorCount : key.colorCount;
-  for (uint32_t i = 0; i < colours; i++) {
-    if (targets.colors[i] != nullptr && ((key.colorWriteMask >> (4 * i)) & 0xFu) != 0) targets.colors[i]->writeCount++;
-  }
-  if (targets.depth == nullptr) return;
-  const bool depthWrite = (key.depthControl & 0x6u) == 0x6u;
-  const bool stencilWrite = (key.depthControl & 0x1u) != 0 && ((key.stencilRefMask >> 16) & 0xFFu) != 0;
-  if (depthWrite || stencilWrite) targets.depth->writeCount++;
-}
-
 // The GPU profile's label of the draw.
 void ProfileDraw(const DrawTargets& targets, const ShaderRecord* ps, const PipelineKey& key) {
   if (!gpu_profile::ProfileActive()) return;

@@ -7,6 +7,9 @@
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 #include "src/pavik_engine/gpu/render/draw/state/device_words.h"
+#include "src/pavik_engine/gpu/render/draw/state/draw_targets.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_key.h"
+#include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 
 namespace pavik::gpu {
 
@@ -95,6 +98,19 @@ void WritePointSize(SharedConstants& shared, uint32_t pointSize, uint32_t pointM
 float RenderScaleOf(uint32_t scaleIndex) {
   static constexpr float kScales[8] = {1.0f, 2.0f / 3.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 4.0f / 3.0f};
   return scaleIndex < 8 ? kScales[scaleIndex] : 1.0f;
+}
+
+void CountSurfaceWrites(const DrawTargets& targets, const PipelineKey& key) {
+  const uint32_t colours = targets.colorCount < key.colorCount ? targets.colorCount : key.colorCount;
+  for (uint32_t i = 0; i < colours; i++) {
+    if (targets.colors[i] != nullptr && ((key.colorWriteMask >> (4 * i)) & 0xFu) != 0) targets.colors[i]->writeCount++;
+  }
+  if (targets.depth == nullptr) return;
+  const bool depthWrite = (key.depthControl & 0x6u) == 0x6u;
+  const bool stencilTest = (key.depthControl & 0x1u) != 0;
+  const bool stencilWrite = stencilTest && ((key.stencilRefMask >> 16) & 0xFFu) != 0;
+  if (depthWrite || stencilWrite) targets.depth->writeCount++;
+  if (stencilTest) targets.depth->stencilUsed = true;
 }
 
 }  // namespace pavik::gpu

@@ -9,6 +9,8 @@
 
 namespace pavik::gpu {
 
+struct DrawTargets;
+struct PipelineKey;
 struct ShaderRecord;
 
 // The caller's chain position: the serial (0: no chain) and the changed
@@ -87,5 +89,9 @@ void WritePointSize(SharedConstants& shared, uint32_t pointSize, uint32_t pointM
 
 // The render scale of a render scale index (1, 2/3, 3/2, 2, 3, 4, 6, 4/3).
 float RenderScaleOf(uint32_t scaleIndex);
+
+// The write counts of the surfaces a draw writes, so that a later resolve
+// knows they changed, and the depth surface's stencil-used flag.
+void CountSurfaceWrites(const DrawTargets& targets, const PipelineKey& key);
 
 }  // namespace pavik::gpu

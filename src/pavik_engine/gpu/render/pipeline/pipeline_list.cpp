@@ -53,22 +53,6 @@ void ReportNotWritable(const std::filesystem::path& path) {
   PAVIK_LOG_WARN("Pipeline list {} cannot be written; pipelines are not built ahead next time", path.string());
 }
 
-// Keeps a file whose header is not a pipeline list's for inspection instead
-// of deleting it: it is renamed to "<path>.bad".
-void MoveAside(const std::filesystem::path& path) {
-  std::filesystem::path aside = path;
-  aside += ".bad";
-  std::error_code error;
-  std::filesystem::remove(aside, error);  // an earlier run's; rename does not replace on every host
-  std::filesystem::rename(path, aside, error);
-  if (error) {
-    PAVIK_LOG_WARN("Pipeline list {} has a bad header and could not be moved aside: {}", path.string(),
-                   error.message());
-    return;
-  }
-  PAVIK_LOG_WARN("Pipeline list {} has a bad header; moved aside to {}", path.string(), aside.string());
-}
-
 void InstallJobs(std::vector<std::unique_ptr<PrebuildJob>> jobs) {
   PrebuildRegistry& registry = Prebuild();
   std::lock_guard lock(registry.lock);
@@ -133,7 +117,9 @@ void PipelineList::Load() {
   const uint32_t keySize = headerOk ? Le32(bytes.data() + 8) : 0;
   if (!headerOk ||
       !((version == kVersion && keySize == kKeySize) || (version == kOldVersion && keySize == kOldKeySize))) {
-    MoveAside(path);
+    // Not a list this program reads: it is started over.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     return;
   }
 

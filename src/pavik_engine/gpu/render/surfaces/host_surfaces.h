@@ -41,6 +41,8 @@ struct Surface {
   // Raised by every draw and clear that writes the surface; a resolve that
   // finds it unchanged since an identical resolve need not copy again.
   uint64_t writeCount = 0;
+  // Set by every draw into this depth surface with the stencil test on.
+  bool stencilUsed = false;
 
   uint32_t ScaledWidth() const;
   uint32_t ScaledHeight() const;

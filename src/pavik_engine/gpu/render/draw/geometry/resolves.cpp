@@ -324,7 +324,7 @@ void PrepareDepthWordsTexture(TextureRecord& destination) {
   if (!Tuned(drune::pavik_gpu::Tuning().depth_words_lazy)) return;
   TextureRecord::ResolveHistory& history = destination.resolve;
   history.wordsRead = true;
-  if (history.wordsWritten || history.lastKey == 0) return;
+  if (history.wordsWritten) return;
   Surface* source = FindSurfaceBySerial(history.sourceSerial);
   const rhi::RenderRect rect{history.rect[0], history.rect[1], history.rect[2], history.rect[3]};
   if (source != nullptr && source->writeCount == history.sourceWrites &&

@@ -53,6 +53,7 @@ struct CommandListState {
     bool valid = false;
     rhi::RenderVertexBufferView view;
     uint32_t stride = 0;
+    rhi::RenderInputSlotClassification classification = rhi::RenderInputSlotClassification::PER_VERTEX_DATA;
   };
   VertexBuffer vertexBuffers[kVertexBufferSlotCount];
 

@@ -43,13 +43,15 @@ void BindVertexBuffer(VertexBufferSink& sink, CommandListState& bound, const rhi
   if (inputSlot.index >= kVertexBufferSlotCount) return;
   CommandListState::VertexBuffer& slot = bound.vertexBuffers[inputSlot.index];
   if (slot.valid && slot.view.buffer.ref == view.buffer.ref && slot.view.buffer.offset == view.buffer.offset &&
-      slot.view.size == view.size && slot.stride == inputSlot.stride) {
+      slot.view.size == view.size && slot.stride == inputSlot.stride &&
+      slot.classification == inputSlot.classification) {
     return;
   }
   sink.SetVertexBuffer(inputSlot.index, view, inputSlot);
   slot.valid = true;
   slot.view = view;
   slot.stride = inputSlot.stride;
+  slot.classification = inputSlot.classification;
 }
 
 bool StreamBinder::BindFromCache(StreamEntry& entry, const rhi::RenderInputSlot& slot, uint32_t hostStride,

@@ -93,8 +93,7 @@ class StreamBinder {
 };
 
 // Sets one vertex-buffer slot unless `bound` holds the same buffer, offset,
-// size and stride there (the input rate is the pipeline's on every back
-// end), then remembers them.
+// size, stride and input rate there, then remembers them.
 void BindVertexBuffer(VertexBufferSink& sink, CommandListState& bound, const rhi::RenderVertexBufferView& view,
                       const rhi::RenderInputSlot& inputSlot);
 

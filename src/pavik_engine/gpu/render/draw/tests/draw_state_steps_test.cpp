@@ -8,6 +8,9 @@
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 #include "src/pavik_engine/gpu/render/draw/draw_state.h"
+#include "src/pavik_engine/gpu/render/draw/state/draw_targets.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_key.h"
+#include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "xrt/testkit/log_recorder.h"
 
 namespace pavik::gpu {
@@ -157,6 +160,41 @@ TEST(DrawStateSteps, PointSizesInPixels) {
 TEST(DrawStateSteps, RenderScales) {
   const float expected[] = {1.0f, 2.0f / 3.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 4.0f / 3.0f, 1.0f};
   for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(RenderScaleOf(i), expected[i]) << i;
+}
+
+TEST(DrawStateSteps, SurfaceWritesAndStencilUse) {
+  const struct {
+    uint32_t colorWriteMask;
+    uint32_t depthControl;
+    uint32_t stencilRefMask;
+    uint64_t colorWrites;
+    uint64_t depthWrites;
+    bool stencilUsed;
+  } cases[] = {
+      {0xF, 0x6, 0, 1, 1, false},         // depth test and write
+      {0x0, 0x2, 0, 0, 0, false},         // depth test without write
+      {0xF, 0x1, 0x00FF0000, 1, 1, true},  // stencil test writing stencil
+      {0x0, 0x1, 0x0000FF00, 0, 0, true},  // stencil test with write mask 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depthControl);
+    Surface color;
+    Surface depth;
+    depth.isDepth = true;
+    DrawTargets targets;
+    targets.colors[0] = &color;
+    targets.colorCount = 1;
+    targets.depth = &depth;
+    PipelineKey key{};
+    key.colorCount = 1;
+    key.colorWriteMask = c.colorWriteMask;
+    key.depthControl = c.depthControl;
+    key.stencilRefMask = c.stencilRefMask;
+    CountSurfaceWrites(targets, key);
+    EXPECT_EQ(color.writeCount, c.colorWrites);
+    EXPECT_EQ(depth.writeCount, c.depthWrites);
+    EXPECT_EQ(depth.stencilUsed, c.stencilUsed);
+  }
 }
 
 TEST(DrawStateCompanions, DefaultDeclarationIsEmptyAndBuiltOnce) {

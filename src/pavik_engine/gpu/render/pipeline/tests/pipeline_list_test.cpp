@@ -206,7 +206,7 @@ TEST_F(RecordFixture, VersionThreeIsRewrittenAsVersionFour) {
   EXPECT_EQ(InstalledKeys().size(), 2u);
 }
 
-TEST_F(RecordFixture, BadHeadersAreMovedAside) {
+TEST_F(RecordFixture, BadHeadersAreDeletedWithoutAMessage) {
   const Bytes headers[] = {Header(4, 184), Header(3, 192), Header(5, 192), Bytes{'R', 'N', 'P', 'L', 4, 0}};
   for (const Bytes& header : headers) {
     Bytes file = header;
@@ -216,8 +216,8 @@ TEST_F(RecordFixture, BadHeadersAreMovedAside) {
     PipelineList list(path);
     list.Load();
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadFile(path.string() + ".bad"), file);
-    EXPECT_TRUE(log.Contains("has a bad header; moved aside to"));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".bad"));
+    EXPECT_FALSE(log.Contains("Pipeline list"));
   }
 }
 

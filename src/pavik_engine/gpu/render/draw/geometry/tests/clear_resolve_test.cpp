@@ -350,6 +350,9 @@ TEST_F(ClearResolveTest, ADepthResolveWritesTheDepthAndLeavesTheWordsForTheirFir
   EXPECT_FALSE(destination->resolve.wordsWritten);
   for (float d : depths(*destination)) ASSERT_EQ(d, 0.25f);
   EXPECT_EQ(words(*destination)[0], half) << "the words keep the earlier resolve";
+  // A depth draw that failed after that resolve leaves the key at 0 but the
+  // remembered source: the first bind of the words still draws them.
+  destination->resolve.lastKey = 0;
   PrepareDepthWordsTexture(*destination);
   EXPECT_TRUE(destination->resolve.wordsRead);
   EXPECT_TRUE(destination->resolve.wordsWritten);

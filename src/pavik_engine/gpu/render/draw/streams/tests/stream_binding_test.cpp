@@ -118,6 +118,15 @@ TEST_F(StreamBindingTest, AFreshStreamIsQueuedAndSharedWithinTheKick) {
   ASSERT_TRUE(Run());
   EXPECT_EQ(pending.size(), 1u);
   EXPECT_EQ(sink.Last(1)->view.buffer.offset, first->view.buffer.offset);
+  // The same range on the same list for a tessellated draw steps per
+  // instance: the slot is set again although buffer, offset, size and
+  // stride are unchanged.
+  const size_t bindsBefore = sink.binds.size();
+  geometry.tessellated = 1;
+  ASSERT_TRUE(Run());
+  ASSERT_GT(sink.binds.size(), bindsBefore);
+  EXPECT_EQ(sink.Last(1)->input.classification, rhi::RenderInputSlotClassification::PER_INSTANCE_DATA);
+  geometry.tessellated = 0;
   pending.ConvertPendingStreams(cache);
   NewCommandList();
   ASSERT_TRUE(Run());
