@@ -214,6 +214,8 @@ void StartBackdropLoad(GuestContext& c, gp<BackdropFade> fade, uint32_t image) {
   AssignText(c, path, name.address());
 
   fade->load_buffer = 0;
+  // The read also reports the file's size and its end, so that the accept
+  // step never reads a short file past its end.
   const gp<BackdropLoadReport> report = c.Data<BackdropLoadReport>(sym::BackdropLoadReport);
   report->size = 0;
   report->done = 0;
