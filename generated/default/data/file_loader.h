@@ -59,6 +59,14 @@ XRT_CHECK_OFFSET(FileRequest, compressed, 68);
 XRT_CHECK_OFFSET(FileRequest, done_flag, 72);
 XRT_CHECK_SIZE(FileRequest, 76);
 
+// The task that holds a caller's state machine until the loader has no
+// request left: a plain task group with one more word, which nothing reads.
+struct FileLoadWaitTask {
+  TaskGroup group;
+  be<uint32_t> unused_72;
+};
+XRT_CHECK_SIZE(FileLoadWaitTask, 76);
+
 // One read for the worker.
 struct FileReadEntry {
   be<uint32_t> file;

@@ -149,7 +149,7 @@ void FailState(GuestContext& c, gp<FileLoader> loader) {
 }
 
 gp<TaskGroup> NewFileLoadWaitTask(GuestContext& c) {
-  const gp<TaskGroup> task = GuestNew<TaskGroup>(c, sizeof(TaskGroup));
+  const gp<TaskGroup> task = GuestNew<TaskGroup>(c, sizeof(FileLoadWaitTask));
   if (!task) return task;
   ConstructTaskGroup(c, task);
   task->task.vtable = c.Address(sym::FileLoadWaitTask_vtable);

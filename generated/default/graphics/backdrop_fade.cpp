@@ -180,9 +180,6 @@ void RequestBackdrop(GuestContext& c, int32_t image, int32_t level) {
   if (image == kEndDeferring) {
     fade->defer = 0;
     SnapViewValues(s);
-    // With nothing remembered there is nothing to replay: picture 0 is no
-    // picture, and reading it would leave a texture in an empty slot.
-    if (!fade->deferred_number.get()) return;
     image = static_cast<int32_t>(fade->deferred_number.get());
     level = static_cast<int32_t>(fade->deferred_mode.get());
   } else if (fade->defer) {
@@ -200,6 +197,10 @@ void RequestBackdrop(GuestContext& c, int32_t image, int32_t level) {
   }
   const uint32_t current = fade->number[1].get() ? fade->number[1].get() : fade->number[0].get();
   if (current == wanted) return;
+  // Ending a deferral that remembered nothing replays picture 0, which is no
+  // picture: reading it would leave a texture in a slot that counts as empty.
+  // The brightness target is set as for any replay; only the read is left out.
+  if (wanted == 0) return;
   StartBackdropLoad(c, fade, wanted);
 }
 
@@ -213,6 +214,8 @@ void StartBackdropLoad(GuestContext& c, gp<BackdropFade> fade, uint32_t image) {
   AssignText(c, path, name.address());
 
   fade->load_buffer = 0;
+  // The read also reports the file's size and its end, so that the accept
+  // step never reads a short file past its end.
   const gp<BackdropLoadReport> report = c.Data<BackdropLoadReport>(sym::BackdropLoadReport);
   report->size = 0;
   report->done = 0;

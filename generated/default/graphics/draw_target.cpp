@@ -84,6 +84,8 @@ uint32_t AttachDrawTarget(GuestContext& c, gp<DrawTarget> dt) {
 
 void ApplyDefaultStates(GuestContext& c, gp<DrawTarget> dt) {
   const gp<GraphicsDevice> gd = TheDrawContext(c)->graphics_device.get();
+  // A graphics device that could not be allocated has no device or shaders
+  // to set states on.
   if (!gd) return;
   c.Call(sym::D3DDevice_SetVertexDeclaration, gd->device.get(), uint32_t{0});
   c.Call(sym::D3DDevice_SetRenderState_AlphaRef, gd->device.get(), uint32_t{0});

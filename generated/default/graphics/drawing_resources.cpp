@@ -185,8 +185,10 @@ void ReleaseDrawShaders(GuestContext& c) {
   const gp<DrawContext> dc = TheDrawContext(c);
   if (!dc || !dc->draw_target.get()) return;
   // The 2-D state object must be there; the shaders are unbound on the
-  // device of the video object, like every other drawing call.
-  if (const uint32_t device = dc->graphics_device->device.get()) {
+  // device of the video object, like every other drawing call. Without the
+  // video object (its allocation failed) there is no device to unbind on.
+  const gp<GraphicsDevice> video = dc->graphics_device;
+  if (const uint32_t device = video ? video->device.get() : 0) {
     c.Call(sym::D3DDevice_SetVertexShader, device, uint32_t{0});
     c.Call(sym::D3DDevice_SetPixelShader, device, uint32_t{0});
     c.Call(sym::D3DDevice_SetTexture, device, uint32_t{0}, uint32_t{0}, FetchPending(0));

@@ -154,6 +154,10 @@ void RestoreDrawState(GuestContext& c, LoaderRef) {
   c.Call(sym::D3DDevice_SetRenderState_ViewportEnable, device, uint32_t{1});
 }
 
+// The word handed on is the draw depth, the graphics layer's counter that
+// the off-screen draws raise and the depth scopes lower: its owner's
+// description of it holds over the loader's "frame counter" and "object
+// count" names for it.
 void CopyFrameCounter(GuestContext& c, LoaderRef loader) {
   loader->frame_counter = c.Data<be<uint32_t>>(sym::DrawDepth)->get();
 }

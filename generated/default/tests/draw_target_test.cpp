@@ -159,6 +159,19 @@ TEST_F(DrawTargetTest, ListGrowsInPlaceWhileThereIsRoom) {
   EXPECT_THAT(Listed(), ElementsAre(a, b, c));
 }
 
+TEST_F(DrawTargetTest, WithoutAGraphicsDeviceOnlyTheBlendModeIsSent) {
+  Poke<uint32_t>(Peek<uint32_t>(Addr(sym::DrawContextPointer)) + 152, 0);
+  device_ = 0;
+  Construct(0);
+  EXPECT_EQ(Peek<uint32_t>(dt_ + 4), 0u);
+  EXPECT_EQ(Peek<uint32_t>(dt_ + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(dt_ + 0x1E0), 0u);
+  EXPECT_THAT(events_, ElementsAre("D3DDevice_SetRenderState_SrcBlend(10)", "D3DDevice_SetRenderState_DestBlend(20)",
+                                   "D3DDevice_SetSamplerState_MagFilter(0,1)",
+                                   "D3DDevice_SetSamplerState_MinFilter(0,1)"));
+  EXPECT_EQ(Peek<uint32_t>(dt_ + 0x218), 0xFF000000u);
+}
+
 TEST_F(DrawTargetTest, FailedCreationGivesZeroAndListsNothing) {
   Construct(0);
   texture_result_ = 0;

@@ -202,6 +202,12 @@ TEST_F(DrawingResourcesTest, ReleasingShadersNeedsTheDrawTargetAndUnbindsOnlyWit
   EXPECT_EQ(released_.size(), 2 * kShaderSlots + kPatterns);
 
   released_.clear();
+  Poke<uint32_t>(dc_ + offsetof(DrawContext, graphics_device), 0);
+  Call(sym::ReleaseDrawShaders);
+  EXPECT_TRUE(EventsOf("SetVertexShader").empty()) << "no video object: no device to unbind on";
+  EXPECT_EQ(released_.size(), 2 * kShaderSlots + kPatterns);
+
+  released_.clear();
   Poke<uint32_t>(dc_ + offsetof(DrawContext, draw_target), 0);
   Call(sym::ReleaseDrawShaders);
   Poke<uint32_t>(Addr(sym::DrawContextPointer), 0);

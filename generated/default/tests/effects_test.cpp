@@ -799,7 +799,7 @@ TEST_F(BackdropTest, EndingDeferralWithNothingRememberedReplaysNothing) {
   EXPECT_EQ(Fade()->defer, 0u);
   EXPECT_TRUE(submitted_.empty());
   EXPECT_EQ(Fade()->pending_number.get(), 0u);
-  EXPECT_EQ(Fade()->target_brightness.get(), 0.5f);
+  EXPECT_EQ(Fade()->target_brightness.get(), 0.0f) << "the remembered level 0 still sets the brightness target";
 }
 
 TEST_F(BackdropTest, StartingDeferralClearsTheBorderSwitches) {

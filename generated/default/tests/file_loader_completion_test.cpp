@@ -231,6 +231,7 @@ TEST_F(FileCompletionTest, WithoutRoomForTheDecompressionTheRequestFails) {
 TEST_F(FileCompletionTest, TheWaitTaskEndsOnceTheLoaderHoldsNoRequest) {
   const gp<TaskGroup> idle(Call<uint32_t>(sym::FileLoadWaitTask_New));
   ASSERT_TRUE(idle);
+  EXPECT_EQ(heap().BlockContaining(idle.address())->size, 76u);
   EXPECT_EQ(idle->task.vtable.get(), Addr(sym::FileLoadWaitTask_vtable));
   EXPECT_EQ(idle->task.state.get(), kTaskRunning);
   Call(sym::FileLoadWaitTask_Update, idle);

@@ -152,6 +152,8 @@ TEST_F(ListScreenTest, EntryQueriesAndTheCursorSoundStayInsideTheEntries) {
     EXPECT_EQ(Call<int32_t>(sym::ListScreen_EntryKeyAt, screen, row.index), row.key);
     Call(sym::ListScreen_PlayCursorSound, screen, row.index);
     EXPECT_EQ(TakeEvents(), row.sound);
+    Call(sym::DialogWidget_ScrollTo, screen, row.index);
+    EXPECT_EQ(TakeEvents(), row.sound) << "the choice dialog's cursor move";
   }
   Poke<uint32_t>(screen + offsetof(ListScreen, opener_result), 0);
   Call(sym::ListScreen_SetResult, screen, int32_t{5});
