@@ -103,8 +103,8 @@ void DownloadPassState(GuestContext& c, gp<EntryDownloadFlow> flow) {
 }
 
 // A selection screen that cannot be made counts as nothing chosen: the
-// choice word gets the screen's initial -1, so that whatever the flow's
-// memory held there does not pick a slot to save into.
+// choice word gets the screen's initial -1, so that what the flow's memory
+// holds there (0, in a fresh block) does not pick a slot to save into.
 void DownloadFlowChooseState(GuestContext& c, gp<EntryDownloadFlow> flow) {
   const gp<Task> screen = NewFlowStep(c, kSelectionScreenSize, sym::FrontEndScreenBuilder,
                                       DownloadFlowField(flow, offsetof(EntryDownloadFlow, choice)), kSelectionMode,

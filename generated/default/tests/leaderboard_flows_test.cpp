@@ -527,7 +527,7 @@ TEST_F(EntryDownloadFlowTest, ASelectionScreenThatCannotBeMadeChoosesNothing) {
   for (int frame = 0; frame < 10 && Field(offsetof(StateMachineTask, state_routine)) != choose; ++frame) Frame();
   ASSERT_EQ(Field(offsetof(StateMachineTask, state_routine)), choose);
   ASSERT_THAT(Made(), ElementsAre("download"));
-  Poke<int32_t>(flow_ + offsetof(EntryDownloadFlow, choice), 2);  // what the memory held
+  Poke<int32_t>(flow_ + offsetof(EntryDownloadFlow, choice), 0);  // as a fresh block reads: slot 0
   {
     xrt::testkit::FailingAllocator fail(1);  // the selection screen
     Frame();
