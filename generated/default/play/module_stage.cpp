@@ -120,9 +120,10 @@ void CreateModuleLoader(GuestContext& c, StageRef stage) {
   const int32_t index = stage->index;
   const LoaderRef loader = NewModuleLoader(c, index);
   stage->loader = loader.address();
-  if (!loader) return AbandonPlay(c, stage, {});
-
+  // The presence is the play's whether its loader could be made or not:
+  // the play is given up only where the loader would first be used.
   c.Call(sym::PresenceContext_Set, FrontEndServiceHub(c), PresenceValue(index));
+  if (!loader) return AbandonPlay(c, stage, {});
 
   // The frame owns the loader from here on.
   const gp<RenderTarget> frame = GuestNew<RenderTarget>(c, kModuleFrameSize);
