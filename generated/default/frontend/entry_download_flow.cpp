@@ -102,10 +102,15 @@ void DownloadPassState(GuestContext& c, gp<EntryDownloadFlow> flow) {
   SetFlowState(c, DownloadMachine(flow), sym::EntryDownloadFlow_ChooseState);
 }
 
+// A selection screen that cannot be made counts as nothing chosen: the
+// choice word gets the screen's initial -1, so that what the flow's memory
+// holds there (0, in a fresh block) does not pick a slot to save into.
 void DownloadFlowChooseState(GuestContext& c, gp<EntryDownloadFlow> flow) {
-  QueueTask(DownloadMachine(flow).at<TaskGroup>(),
-                NewFlowStep(c, kSelectionScreenSize, sym::FrontEndScreenBuilder,
-                            DownloadFlowField(flow, offsetof(EntryDownloadFlow, choice)), kSelectionMode, kNothingChosen));
+  const gp<Task> screen = NewFlowStep(c, kSelectionScreenSize, sym::FrontEndScreenBuilder,
+                                      DownloadFlowField(flow, offsetof(EntryDownloadFlow, choice)), kSelectionMode,
+                                      kNothingChosen);
+  if (!screen) flow->choice = kNothingChosen;
+  QueueTask(DownloadMachine(flow).at<TaskGroup>(), screen);
   SetFlowState(c, DownloadMachine(flow), sym::EntryDownloadFlow_CheckChoiceState);
 }
 

@@ -65,11 +65,15 @@ void ReadFlowCheckAskState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
   SetFlowState(c, ReadFlowMachine(flow), ask ? sym::LeaderboardReadFlow_AskState : sym::LeaderboardReadFlow_StartReadState);
 }
 
-// A question that cannot be shown is taken as refused.
+// A question that cannot be shown is taken as refused: the answer word gets
+// the 0 the box would have cleared it to, so that whatever the flow's memory
+// held there does not decide.
 void ReadFlowAskState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
   const uint32_t answer = flow.address() + uint32_t(offsetof(LeaderboardReadFlow, answer));
-  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(), NewFlowTextWidget(c, sym::LeaderboardReadFlow_QuestionKey,
-                                                   sym::LeaderboardReadFlow_QuestionSection, kQuestionKind, answer, 0));
+  const gp<Task> question = NewFlowTextWidget(c, sym::LeaderboardReadFlow_QuestionKey,
+                                              sym::LeaderboardReadFlow_QuestionSection, kQuestionKind, answer, 0);
+  if (!question) flow->answer = 0;
+  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(), question);
   SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_AnswerState);
 }
 

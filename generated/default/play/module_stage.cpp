@@ -120,9 +120,10 @@ void CreateModuleLoader(GuestContext& c, StageRef stage) {
   const int32_t index = stage->index;
   const LoaderRef loader = NewModuleLoader(c, index);
   stage->loader = loader.address();
-  if (!loader) return AbandonPlay(c, stage, {});
-
+  // The presence is the play's whether its loader could be made or not:
+  // the play is given up only where the loader would first be used.
   c.Call(sym::PresenceContext_Set, FrontEndServiceHub(c), PresenceValue(index));
+  if (!loader) return AbandonPlay(c, stage, {});
 
   // The frame owns the loader from here on.
   const gp<RenderTarget> frame = GuestNew<RenderTarget>(c, kModuleFrameSize);
@@ -266,9 +267,12 @@ void WaitModuleReady(GuestContext& c, StageRef stage) {
   SetState(c, stage, sym::ModuleStage_WatchPlay);
 }
 
-// The choice task is the data load, which leaves 1 once it has handed the
-// stored play to the loader; only then is the play stepped. A load that
-// failed or was refused, or none at all (the 9 left from before), ends it.
+// After choice 3 the word is the choice task's to fill, and the choice task
+// is the data load: it leaves 1 once it has handed the stored play to the
+// loader, a failed read's own result (0 among them), or 3 when the loader
+// refused the play. So 1, not 0, is the go-ahead here: stepping on 0 would
+// run on a play whose data never arrived and end one whose data did. Any
+// other word, the 9 left from before included, ends the play.
 void AfterSubScreen(GuestContext& c, StageRef stage) {
   const LoaderRef loader = LoaderOf(stage);
   if (stage->choice == kPlayDataLoaded) {

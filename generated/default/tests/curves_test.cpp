@@ -265,6 +265,10 @@ TEST_F(CurvesTest, PositionsBlendLinearlyOrAlongThePath) {
       // towards the plane's second axis.
       {"x-y plane", 0, true, {1, 1, 0}, {3, 1, 4}, 1, {3, 2, 4}},
       {"x-z plane", 1, true, {1, 5, 0}, {3, 9, 0}, 1, {3, 9, 1}},
+      // Both axes of the plane move, so the turned part of the path point
+      // shows in both: (-4, 2) / 2 in x-y, (-4, 2) / 2 in x-z.
+      {"x-y plane, moving on both axes", 0, true, {1, 1, 0}, {3, 5, 0}, 1, {1, 6, 0}},
+      {"x-z plane, moving on both axes", 1, true, {1, 5, 0}, {3, 9, 4}, 1, {1, 9, 5}},
       {"other plane writes nothing", 2, true, {1, 5, 0}, {3, 9, 0}, 1, {-7, -7, -7}},
   };
   for (const Case& test : cases) {

@@ -245,18 +245,29 @@ TEST_F(LeaderboardReadFlowTest, AQuestionFirstWhenTheScreenAsks) {
     uint32_t ask_after;
     std::vector<std::string> made;
     int32_t count;
+    // The box can't be allocated; `answer` is what the flow's word held.
+    bool box_fails = false;
   };
-  for (const Row& row : {Row{0, 1, {"text"}, -1}, Row{2, 1, {"text"}, -1}, Row{1, 0, {"text", "page"}, 1234}}) {
+  for (const Row& row : {Row{0, 1, {"text"}, -1}, Row{2, 1, {"text"}, -1}, Row{1, 0, {"text", "page"}, 1234},
+                         Row{1, 1, {}, -1, true}}) {
     made_.clear();
     answer_ = row.answer;
     Poke<uint32_t>(ask_, 1);
     rows_ = NewRows();
     AppendRow(rows_, 5, 5);
     Start(0, 1);
-    EXPECT_NE(RunToEnd(), -1);
+    if (row.box_fails) {
+      Poke<int32_t>(flow_ + offsetof(LeaderboardReadFlow, answer), row.answer);
+      xrt::testkit::FailingAllocator fail(1);  // the question box
+      EXPECT_NE(RunToEnd(), -1);
+    } else {
+      EXPECT_NE(RunToEnd(), -1);
+    }
     EXPECT_EQ(Made(), row.made);
-    EXPECT_EQ(MadeOf("text").args[1], 4u) << "a question";
-    EXPECT_EQ(MadeOf("text").args[2], flow_ + offsetof(LeaderboardReadFlow, answer));
+    if (!row.box_fails) {
+      EXPECT_EQ(MadeOf("text").args[1], 4u) << "a question";
+      EXPECT_EQ(MadeOf("text").args[2], flow_ + offsetof(LeaderboardReadFlow, answer));
+    }
     EXPECT_EQ(Peek<uint32_t>(ask_), row.ask_after);
     EXPECT_EQ(Count(), row.count);
     if (row.answer != 1) {
@@ -508,6 +519,21 @@ TEST_F(EntryDownloadFlowTest, WithoutRoomForTheBufferNothingIsDownloaded) {
   EXPECT_EQ(Field(offsetof(EntryDownloadFlow, download)), 0u);
   EXPECT_NE(RunToEnd(), -1);
   EXPECT_THAT(Made(), IsEmpty());
+}
+
+TEST_F(EntryDownloadFlowTest, ASelectionScreenThatCannotBeMadeChoosesNothing) {
+  Start();
+  const uint32_t choose = Addr(sym::EntryDownloadFlow_ChooseState);
+  for (int frame = 0; frame < 10 && Field(offsetof(StateMachineTask, state_routine)) != choose; ++frame) Frame();
+  ASSERT_EQ(Field(offsetof(StateMachineTask, state_routine)), choose);
+  ASSERT_THAT(Made(), ElementsAre("download"));
+  Poke<int32_t>(flow_ + offsetof(EntryDownloadFlow, choice), 0);  // as a fresh block reads: slot 0
+  {
+    xrt::testkit::FailingAllocator fail(1);  // the selection screen
+    Frame();
+  }
+  EXPECT_NE(RunToEnd(), -1);
+  EXPECT_THAT(Made(), ElementsAre("download")) << "nothing saved";
 }
 
 TEST_F(EntryDownloadFlowTest, ANoticeThatCannotBeAllocatedIsNotWaitedFor) {

@@ -154,11 +154,13 @@ TEST_F(ModuleStageTest, TheEndScreensChoiceStartsEndsOrLeavesThePlay) {
     CodeSymbol next;
     int32_t mode;            // the loader's mode after
     bool deleted;
+    int32_t user = 5;        // the active user index: 4 or more is none
   };
   const Case cases[] = {
       {-1, {16}, sym::ModuleStage_WatchPlay, 9, true},
       {6, {16}, sym::ModuleStage_WatchPlay, 9, true},
       {0, {9, 6}, sym::ModuleStage_WatchPlay, 1, false},
+      {0, {9, 6}, sym::ModuleStage_WatchPlay, 1, false, 2},
       {1, {8, 6}, sym::ModuleStage_WatchPlay, 2, false},
       {2, {11, 6}, sym::ModuleStage_WaitModuleReady, 9, false},
       {3, {6}, sym::ModuleStage_AfterSubScreen, 9, false},
@@ -167,7 +169,7 @@ TEST_F(ModuleStageTest, TheEndScreensChoiceStartsEndsOrLeavesThePlay) {
       {7, {6, 15}, sym::ModuleStage_WatchPlay, 9, false},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.choice);
+    SCOPED_TRACE(testing::Message() << test.choice << " user " << test.user);
     const uint32_t loader = ProbeLoader();
     Poke<int32_t>(loader + LOADER_FIELD(mode), 9);
     Poke<uint32_t>(loader + LOADER_FIELD(signed_in), 7);
@@ -176,7 +178,7 @@ TEST_F(ModuleStageTest, TheEndScreensChoiceStartsEndsOrLeavesThePlay) {
     Poke<int32_t>(parameters + offsetof(PlayParameters, start_player), 1);
     Poke<int32_t>(parameters + offsetof(PlayParameters, second_start_player), 0);
     Poke<int32_t>(stage + offsetof(ModuleStage, choice), test.choice);
-    Poke<int32_t>(user_state_ + 40, 5);
+    Poke<int32_t>(user_state_ + 40, test.user);
     Poke<int32_t>(pads_ + offsetof(InputMapping, pressing_pad), 3);
     ClearCalls();
     log_.clear();
@@ -196,7 +198,7 @@ TEST_F(ModuleStageTest, TheEndScreensChoiceStartsEndsOrLeavesThePlay) {
         EXPECT_EQ(LoaderField<int32_t>(loader, LOADER_FIELD(current_player)), 1);
         EXPECT_EQ(LoaderField<int32_t>(loader, LOADER_FIELD(player_controllers) + 4), 2) << "the active controller";
         EXPECT_EQ(LoaderField<int32_t>(loader, LOADER_FIELD(player_controllers)), -1);
-        EXPECT_EQ(LoaderField<uint32_t>(loader, LOADER_FIELD(signed_in)), 0u) << "no user";
+        EXPECT_EQ(LoaderField<uint32_t>(loader, LOADER_FIELD(signed_in)), test.user < 4 ? 1u : 0u);
         EXPECT_EQ(Peek<int32_t>(pads_ + offsetof(InputMapping, pressing_pad)), -1);
         if (test.choice == 0) {
           EXPECT_EQ(SlotArguments(loader, 9)[0][0], 1u);
@@ -302,12 +304,14 @@ TEST_F(ModuleStageTest, APlayWhoseObjectsCannotBeMadeEndsTheStage) {
     SCOPED_TRACE(test.name);
     const uint32_t stage = NewStage(2);
     log_.clear();
+    presence_.clear();
     {
       SizeFailingAllocator fail(test.size);
       Call(sym::CreateModuleLoader, stage);
     }
     EXPECT_EQ(TaskState(stage), kTaskFinished);
     EXPECT_EQ(log_, test.log);
+    EXPECT_THAT(presence_, ElementsAre(2u)) << "the presence of index 2, set before the play is given up";
     EXPECT_EQ(Peek<uint32_t>(stage + offsetof(TaskGroup, parallel) + 16), 0u) << "nothing owned by the stage";
     log_.clear();
     Delete(stage);
