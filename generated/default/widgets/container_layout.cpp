@@ -158,6 +158,9 @@ void BuildContainer(GuestContext& c, gp<ContainerWidget> container) {
   const float width = label_width + value_width + container->column_gap;
   c.CallVirtual(container, kWidgetSlotSetSize, ByValue<Vec2>{MakeVec2(width, caption_height + sum)});
 
+  // The menus' inset pair is the widget's size pair, just set above: the
+  // widget record keeps no other pair beside its size that the build could
+  // scale, and the cells are placed about the container's centre.
   const float caption_factor = ImageFloat(c, sym::ContainerWidget_CaptionFactor);
   const float x0 = caption_factor * container->widget.size.x;
   const float y0 = caption_factor * container->widget.size.y;
