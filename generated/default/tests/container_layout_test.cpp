@@ -142,7 +142,7 @@ TEST_F(ContainerLayoutTest, WithoutAFontOnlyTheBaseIsBuilt) {
   EXPECT_THAT(events_, ElementsAre("base build"));
   EXPECT_EQ(Peek<uint32_t>(menu + 248), 0u);
   EXPECT_THAT(VectorWords(menu + 252), IsEmpty());
-  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_delay)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_delay)), 20u) << "the repeat comes before the font";
 }
 
 TEST_F(ContainerLayoutTest, RowsTheHeapHasNoRoomForEndTheRows) {

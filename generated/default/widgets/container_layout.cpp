@@ -67,12 +67,12 @@ void PlaceCell(GuestContext& c, gp<ItemWidget> cell, float x, float y) {
 
 void BuildContainer(GuestContext& c, gp<ContainerWidget> container) {
   c.Call(sym::Widget_Build, container);
+  SetMenuRepeat(InputMappingObject(c));
   // Without its font the container has nothing to measure or draw with:
-  // it shows its base build alone.
+  // it shows its base build alone; the repeat, set before the font is
+  // needed, stays set, as in the ranking lists' build.
   const gp<void> font(container->font);
   if (!font) return;
-
-  SetMenuRepeat(InputMappingObject(c));
 
   const float d = ImageFloat(c, sym::ZeroFloat);
   const Vec2 cell = QuerySlot<Vec2>(c, font, kFontSlotScaledMetrics);
