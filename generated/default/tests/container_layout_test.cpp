@@ -166,6 +166,9 @@ TEST_F(ContainerLayoutTest, RowsTheHeapHasNoRoomForEndTheRows) {
     row_counts.insert(labels.size());
     HandleInput(menu);
     Call(sym::ContainerWidget_RefreshValueTexts, menu);
+    // A value change on the last row, which may have no cells.
+    Poke<int32_t>(menu + 336, 2);
+    Call(sym::ContainerWidget_ValueChanged, menu, uint64_t{1} << 32, uint64_t{5});
     events_.clear();
   }
   EXPECT_THAT(row_counts, Contains(0u));
