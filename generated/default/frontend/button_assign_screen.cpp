@@ -60,7 +60,11 @@ void CreateButtonAssignPanels(GuestContext& c, gp<ButtonAssignScreen> screen) {
 }
 
 // Both panels are sent to their closing state (which reports nothing), so
-// the outcome stays as the reporting panel left it.
+// the outcome stays as the reporting panel left it. The screen's close
+// request is made here directly rather than through the panels' class
+// table: the table slot it would go through is the widget's result store,
+// which would overwrite a confirmed outcome with the request's -1, and no
+// panel routine is known to close on it.
 void WaitForAssignResult(GuestContext& c, gp<ButtonAssignScreen> screen) {
   const int32_t result = screen->result;
   if (result != kAssignConfirmed && result != kAssignBackedOut) return;

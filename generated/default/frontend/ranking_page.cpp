@@ -108,9 +108,18 @@ void RefreshLocalRankingPage(GuestContext& c, gp<LocalRankingScreen> screen) {
 
 void RefreshOnlineRankingPage(GuestContext& c, gp<OnlineRankingScreen> screen) {
   const gp<RankingList> list = screen.at<RankingList>();
-  // The message is removed outright: asked to close, one that is still
-  // appearing would stay over the filled list.
-  if (list->row_count != 0) DropMessage(screen->message);
+  // Rows have come: the message is asked to close. One that does not take
+  // the request (still appearing) would stay over the filled list once its
+  // pointer is dropped, so it is removed outright instead.
+  if (list->row_count != 0 && screen->message) {
+    const gp<Widget> message(screen->message);
+    c.Call(sym::StateMachineTask_CheckAndAdvance, message, int32_t{0});
+    if (message->state_routine != c.Address(sym::Widget_FinishStub)) {
+      DropMessage(screen->message);
+    } else {
+      screen->message = 0;
+    }
+  }
 
   if (list->row_count == 0) {
     SetHidden(list->up_arrow, true);

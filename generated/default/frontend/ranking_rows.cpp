@@ -137,6 +137,8 @@ void BuildLayouts(GuestContext& c, gp<RankingList> list, const RowTemplate& row_
 
 void BuildLocalRankingRows(GuestContext& c, gp<LocalRankingScreen> screen) {
   const gp<RankingList> list = screen.at<RankingList>();
+  // The openers pass 0 or 1 for the menu word, so the view index is 0 to 3;
+  // the mask keeps any other word within the four titles.
   SetTitle(c, screen->caption, kLocalTitles[uint32_t(LocalRankingPromptEntryId(c, screen)) & 3]);
   list->row_count = int32_t(kLocalRankingSlots);
   FillRowSlots(c, list, screen.at<be<uint32_t>>(offsetof(LocalRankingScreen, row_slots)), kLocalRankingSlots);

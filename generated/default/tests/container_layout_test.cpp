@@ -142,7 +142,7 @@ TEST_F(ContainerLayoutTest, WithoutAFontOnlyTheBaseIsBuilt) {
   EXPECT_THAT(events_, ElementsAre("base build"));
   EXPECT_EQ(Peek<uint32_t>(menu + 248), 0u);
   EXPECT_THAT(VectorWords(menu + 252), IsEmpty());
-  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_delay)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_delay)), 20u) << "the repeat comes before the font";
 }
 
 TEST_F(ContainerLayoutTest, RowsTheHeapHasNoRoomForEndTheRows) {
@@ -166,6 +166,9 @@ TEST_F(ContainerLayoutTest, RowsTheHeapHasNoRoomForEndTheRows) {
     row_counts.insert(labels.size());
     HandleInput(menu);
     Call(sym::ContainerWidget_RefreshValueTexts, menu);
+    // A value change on the last row, which may have no cells.
+    Poke<int32_t>(menu + 336, 2);
+    Call(sym::ContainerWidget_ValueChanged, menu, uint64_t{1} << 32, uint64_t{5});
     events_.clear();
   }
   EXPECT_THAT(row_counts, Contains(0u));

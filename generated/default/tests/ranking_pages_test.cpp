@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/default/tests/ranking_test.h"
+#include "generated/default/widgets/text_widget.h"
 
 namespace orvane::main_image {
 namespace {
@@ -272,6 +273,15 @@ TEST_F(RankingPagesTest, TheOnlineMessageIsKeptWhileEmptyAndRemovedOnceRowsCome)
   GiveRecords(screen, {{1, 1}, {2, 2}});
   Call(sym::OnlineRankingScreen_RefreshPage, screen);
   EXPECT_EQ(Peek<int32_t>(message + offsetof(Task, state)), 2);
+  EXPECT_EQ(Peek<uint32_t>(screen + offsetof(OnlineRankingScreen, message)), 0u);
+
+  // A shown message is asked to close and goes through its closing state.
+  const uint32_t shown = Alloc(sizeof(TextWidget));
+  Poke<uint32_t>(shown + offsetof(Widget, state_routine), Addr(sym::Widget_IdleStub));
+  Poke<uint32_t>(screen + offsetof(OnlineRankingScreen, message), shown);
+  Call(sym::OnlineRankingScreen_RefreshPage, screen);
+  EXPECT_EQ(Peek<uint32_t>(shown + offsetof(Widget, state_routine)), Addr(sym::Widget_FinishStub));
+  EXPECT_EQ(Peek<int32_t>(shown + offsetof(Task, state)), 0);
   EXPECT_EQ(Peek<uint32_t>(screen + offsetof(OnlineRankingScreen, message)), 0u);
 }
 

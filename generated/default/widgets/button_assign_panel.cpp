@@ -335,6 +335,7 @@ void BuildButtonAssignPanel(GuestContext& c, gp<ButtonAssignPanel> panel) {
   const float d = ImageFloat(c, sym::ZeroFloat);
   const float scale = ImageFloat(c, sym::ButtonAssignPanel_PlacementScale);
   widget.position.y = d;
+  // The inset pair is the size pair, as in the container's build.
   widget.position.x = panel->side == 0
                           ? FusedMulAdd(widget.size.x.get(), scale, ImageFloat(c, sym::ButtonAssignPanel_LeftOffset))
                           : FusedMulAdd(-widget.size.x.get(), scale, ImageFloat(c, sym::ButtonAssignPanel_RightOffset));

@@ -67,12 +67,12 @@ void PlaceCell(GuestContext& c, gp<ItemWidget> cell, float x, float y) {
 
 void BuildContainer(GuestContext& c, gp<ContainerWidget> container) {
   c.Call(sym::Widget_Build, container);
+  SetMenuRepeat(InputMappingObject(c));
   // Without its font the container has nothing to measure or draw with:
-  // it shows its base build alone.
+  // it shows its base build alone; the repeat, set before the font is
+  // needed, stays set, as in the ranking lists' build.
   const gp<void> font(container->font);
   if (!font) return;
-
-  SetMenuRepeat(InputMappingObject(c));
 
   const float d = ImageFloat(c, sym::ZeroFloat);
   const Vec2 cell = QuerySlot<Vec2>(c, font, kFontSlotScaledMetrics);
@@ -158,6 +158,9 @@ void BuildContainer(GuestContext& c, gp<ContainerWidget> container) {
   const float width = label_width + value_width + container->column_gap;
   c.CallVirtual(container, kWidgetSlotSetSize, ByValue<Vec2>{MakeVec2(width, caption_height + sum)});
 
+  // The menus' inset pair is the widget's size pair, just set above: the
+  // widget record keeps no other pair beside its size that the build could
+  // scale, and the cells are placed about the container's centre.
   const float caption_factor = ImageFloat(c, sym::ContainerWidget_CaptionFactor);
   const float x0 = caption_factor * container->widget.size.x;
   const float y0 = caption_factor * container->widget.size.y;

@@ -60,6 +60,7 @@ void ContainerSelectionChanged(GuestContext& c, gp<ContainerWidget> container, B
 void ContainerValueChanged(GuestContext& c, gp<ContainerWidget> container, ByValue<IntPair> values,
                            ByValue<IntPair>) {
   const int32_t current = container->current;
+  // A build the heap ran short in gave the first rows their cells only.
   if (uint32_t(current) < CellCount(container)) {
     StackFrame frame(c.ctx, c.base, kFrameStringSize);
     const gp<GuestString> text = frame.Alloc<GuestString>();
