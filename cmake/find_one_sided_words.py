@@ -27,7 +27,14 @@ symbol or a field through what the code makes of it:
   variable, a reference or a pointer bound to it is followed through its
   uses; an address tested or compared touches nothing;
 - a whole record written, read or handed on counts so for each of its
-  fields.
+  fields;
+- a data symbol that a table outside the functions holds (in a record's
+  field, an array of symbols, a template's instance handed on as a
+  template argument) is followed from each use of that field or entry, so
+  that `Word(c, shots.timer_still).get()` reads every symbol a table puts
+  in `timer_still`, whichever table `shots` is; a symbol handed to a
+  constructor there is not followed, and a record that a view class holds
+  by value (such a table's row) is none of the word.
 
 A word that the code only reads, or only writes, has a line in the file of
 known entries, `<word> <read-only|write-only> <reason>`, the reason saying
@@ -152,6 +159,10 @@ class Unit:
         self.record_field_types = {}      # record: {field: record of its type}
         self.methods = {}                 # method declaration id: (record, name, returns a reference)
         self.sym_ids = set()
+        self.symbol_fields = {}           # declaration id of a field that holds a data symbol: (record, field)
+        self.record_members = {}          # record (a template's, for its instances): its fields in order
+        self.held_fields = {}             # (record, field): the data symbols the unit's tables put in it
+        self.held_vars = {}               # a table's declaration id: the data symbols it holds
         self.constants = {}               # constant's declaration id: its value
         self.layouts = {}                 # record: ({field: offset}, size)
         self.events = set()               # (function, source, result)
@@ -234,6 +245,7 @@ class Unit:
             if kind == "ClassTemplateSpecializationDecl":
                 record = None  # a specialization's fields: not a view's
             fields = self.record_fields.setdefault(record, []) if record else []
+            members = []
             field_types = self.record_field_types.setdefault(record, {}) if record else {}
             layout = []
             named = scope + ((name,) if name else ())
@@ -242,6 +254,9 @@ class Unit:
                 if ck == "FieldDecl":
                     self._locate(child)
                     fname = child.get("name")
+                    members.append(fname)
+                    if fname and "DataSymbol" in type_of(child):
+                        self.symbol_fields[child["id"]] = ("::".join(named), fname)
                     if record and fname:
                         self.fields[child["id"]] = (record, fname)
                         fields.append(fname)
@@ -258,11 +273,15 @@ class Unit:
                     self.read(child, named)
             if record and node.get("completeDefinition") and record not in self.layouts:
                 self._layout(record, layout)
+            if node.get("completeDefinition") or kind == "ClassTemplateSpecializationDecl":
+                self.record_members.setdefault("::".join(named), members)
             return
         if kind == "VarDecl" and node.get("constexpr") and inner:
             value = self.constant(inner[0])
             if value is not None:
                 self.constants[node["id"]] = value
+        if kind == "VarDecl" and inner:
+            self._table(node)
         if kind in FUNCTIONS:
             mangled = node.get("mangledName")
             if mangled:
@@ -351,6 +370,46 @@ class Unit:
             else:
                 self._skip(child)
 
+    def _table(self, var):
+        """The data symbols a table outside the functions holds: each in the
+        field of the record its initialiser fills (`CdShots::timer_still`
+        of `constexpr CdShots kShotsC{sym::A, sym::B}`), or in the table
+        itself (`constexpr DataSymbol kTimers[] = {...}`). Nothing runs
+        there; a function reads the symbol where it takes the field's or the
+        table's value."""
+        def walk(n, chain):
+            if n.get("kind") == "DeclRefExpr" and n.get("referencedDecl", {}).get("id") in self.sym_ids:
+                carrier = self._carrier(var, chain)
+                if carrier is not None:
+                    held = self.held_vars if carrier == var["id"] else self.held_fields
+                    held.setdefault(carrier, set()).add(self.symbol_names[n["referencedDecl"]["id"]])
+                return
+            for k, child in enumerate(n.get("inner", ())):
+                walk(child, chain + ((n, k),))
+
+        walk(var, ())
+
+    def _carrier(self, var, chain):
+        """Where the symbol a table's initialiser names lands: the table's
+        declaration id, a (record, field), or None (handed to a constructor
+        or a function, which this reading doesn't follow)."""
+        for parent, k in reversed(chain):
+            kind = parent.get("kind")
+            if kind in CASTS | TRANSPARENT or kind == "CXXConstructExpr" and "DataSymbol" in type_of(parent):
+                continue
+            if kind == "InitListExpr":
+                declared = re.sub(r"\b(const|volatile|struct|class)\b", "", type_of(parent)).strip()
+                if re.search(r"\[\d*\]$", declared) or re.match(r"(::)?std::array<", declared):
+                    continue  # an array's element: the array holds it
+                # The record as its declaration names it (a template's
+                # instances by the template's name).
+                record = re.sub(r"^(::)?" + re.escape(NAMESPACE) + "::", "", re.sub(r"<.*>$", "", declared))
+                record = record.replace("(anonymous namespace)::", "")
+                members = self.record_members.get(record, ())
+                return (record, members[k]) if k < len(members) and members[k] else None
+            return var["id"] if parent is var else None
+        return None
+
     def _skip(self, node, located=False):
         """Walks a node for its locations (and the functions' ids) without
         reading it."""
@@ -387,10 +446,17 @@ class Unit:
                     sources.append((("sym", self.symbol_names[decl["id"]]), n, HANDLE))
                 elif decl.get("id") in template_symbols:
                     sources.append((("sym", template_symbols[decl["id"]]), n, HANDLE))
+                for held in sorted(self.held_vars.get(decl.get("id"), ())):
+                    sources.append((("sym", held), n, HANDLE))
             elif kind == "MemberExpr":
                 field = self.fields.get(n.get("referencedMemberDecl"))
                 if field:
                     sources.append((("field",) + field, n, STORAGE))
+                held = self.symbol_fields.get(n.get("referencedMemberDecl"))
+                if held:
+                    # The symbols the tables put in the field, whichever
+                    # table the record is.
+                    sources.append((("held",) + held, n, HANDLE))
             elif kind == "CXXThisExpr":
                 this_nodes.append(n)
             elif kind == "VarDecl" and n.get("constexpr") and n.get("inner"):
@@ -570,6 +636,12 @@ class Climber:
                     target = STORAGE if state in (ADDRESS, STORAGE) else ADDRESS if state == VIEW else None
                 else:
                     target = STORAGE if state == STORAGE else ADDRESS if state in (VIEW, ADDRESS) else None
+                held = type_of(parent)
+                if state == VIEW and record_name(held) and not is_pointer_like(held) and not held.rstrip().endswith("&"):
+                    # A record a view class holds by value (the shape of the
+                    # pool a shot group walks, a table's row) holds no
+                    # address: none of the word.
+                    target = None
                 if target is None:
                     return None
                 return self._climb(parent, target, seen)
@@ -581,6 +653,8 @@ class Climber:
         if kind == "ArraySubscriptExpr":
             if index == 0 and state == ADDRESS:
                 return self._climb(parent, STORAGE, seen)
+            if index == 0 and state == HANDLE:
+                return self._climb(parent, HANDLE, seen)  # an entry of a table of symbols
             return None
         if kind in ("BinaryOperator", "CompoundAssignOperator"):
             op = parent.get("opcode")
@@ -815,7 +889,7 @@ def read_unit(entry):
         node, pos = decoder.raw_decode(text, pos)
         unit.read_namespace(node)
     return (unit.events, unit.record_fields, unit.record_field_types, unit.function_names,
-            {record: layout[0] for record, layout in unit.layouts.items()})
+            {record: layout[0] for record, layout in unit.layouts.items()}, unit.held_fields)
 
 
 # --- the whole module ----------------------------------------------------------
@@ -863,7 +937,11 @@ class Module:
         self.field_types = {}     # record: {field: record}
         self.names = {}           # function: (qualified name, file, line)
         self.offsets = {}         # record: {field: offset}
-        for events, fields, field_types, names, offsets in results:
+        self.held = {}            # data symbol's identifier: the (record, field)s tables put it in
+        for events, fields, field_types, names, offsets, held in results:
+            for field, symbols in held.items():
+                for symbol in symbols:
+                    self.held.setdefault(symbol, set()).add(field)
             for record, known in offsets.items():
                 self.offsets.setdefault(record, known)
             for function, source, result in events:
@@ -954,9 +1032,10 @@ def words(map_path, address_paths, module, source_roots):
             continue
         accesses, records = set(), set()
         for ident in ident_of[entry["name"]] + [index]:
-            a, s = module.touches(("sym", ident))
-            accesses |= a
-            records |= s
+            for source in [("sym", ident)] + [("held",) + field for field in sorted(module.held.get(ident, ()))]:
+                a, s = module.touches(source)
+                accesses |= a
+                records |= s
         found[entry["name"]] = accesses
         for r in records:
             if r.startswith("whole:"):

@@ -23,10 +23,16 @@ data Status       - 16
 data Handed       - 4
 data Idle         - 4
 data Tally        - 4
+data TimerMoving  - 4
+data TimerStill   - 4
+data Levels       - 8
+data PlanTable    - 8
+data Pool         - 16
 """
 ADDRESSES = """\
 range 0x82000000 0x1000 0x10000
 Status 0x82008000
+Pool 0x82008010
 """
 
 HEADER = """\
@@ -51,6 +57,26 @@ inline be<uint32_t>& Word(const GuestContext& c, DataSymbol symbol, uint32_t ind
   return *gp<be<uint32_t>>(c.Address(symbol) + index * 4);
 }
 inline StatusView& Status(const GuestContext& c) { return *c.Data<StatusView>(sym::Status); }
+
+// A view class over a pool that keeps the pool's shape, a table's row, by
+// value: the shape is none of the pool's words.
+struct Shape {
+  DataSymbol pool;
+  uint32_t slots;
+};
+inline constexpr Shape kShape{sym::Pool, 3};
+class PoolView {
+ public:
+  PoolView(const Shape& shape, uint32_t address) : shape_(shape), address_(address) {}
+  Shape shape() const { return shape_; }
+  be<uint32_t>& slot(uint32_t i) const { return *gp<be<uint32_t>>(address_ + 4 * i); }
+
+ private:
+  Shape shape_;
+  uint32_t address_;
+};
+inline PoolView PoolOf(const GuestContext& c, const Shape& shape) { return PoolView(shape, c.Address(shape.pool)); }
+
 void Step(GuestContext& c);
 }  // namespace orvane::module
 """
@@ -61,6 +87,27 @@ SOURCE = """\
 namespace orvane::module {
 namespace {
 uint32_t Peek(const be<uint32_t>& word) { return word.get(); }
+
+// A unit's two timers, held in a table of the unit's constants: the still
+// timer is read through the table, the moving one never.
+struct Timers {
+  DataSymbol moving, still;
+  uint32_t step;
+};
+uint32_t StillLeft(const GuestContext& c, const Timers& timers) { return Word(c, timers.still).get(); }
+constexpr Timers kTimers{sym::TimerMoving, sym::TimerStill, 2};
+
+// Tables of symbols: an array, and a template's instance handed on as a
+// template argument.
+constexpr DataSymbol kLevels[] = {sym::Levels};
+template <typename T>
+struct Plan {
+  DataSymbol table;
+  T step;
+};
+constexpr Plan<int> kPlan{sym::PlanTable, 4};
+template <const Plan<int>& P>
+uint32_t PlanWord(const GuestContext& c) { return Word(c, P.table, 1).get(); }
 }  // namespace
 
 void Step(GuestContext& c) {
@@ -74,6 +121,11 @@ void Step(GuestContext& c) {
   c.Call(sym::HandOn, c.Address(sym::Handed));  // an address handed on: both
   if (c.Address(sym::Idle) != 0) sum += 1;      // an address compared: nothing
   Word(c, sym::Tally) += sum;                 // both
+  Word(c, sym::TimerMoving) = 9;              // TimerMoving: written only (its field is never read)
+  Word(c, sym::TimerStill) = StillLeft(c, kTimers) + 9;  // both: read through the table
+  sum += Word(c, kLevels[0]).get() + PlanWord<kPlan>(c);  // Levels, PlanTable: read only
+  const PoolView pool = PoolOf(c, kShape);
+  pool.slot(pool.shape().slots) += sum;       // Pool: both; Shape::slots no word
 }
 }  // namespace orvane::module
 """
@@ -129,9 +181,12 @@ class OneSidedWordsTest(unittest.TestCase):
 
     EXACT = ("# what the file is\n"
              "Counter write-only the host reads it\n"
+             "Levels read-only the game's image holds the table\n"
+             "PlanTable read-only the game's image holds the table\n"
              "StatusView::hold write-only the main image reads it\n"
              "StatusView::mode read-only the main image writes it\n"
-             "Table read-only the game's image holds the table\n")
+             "Table read-only the game's image holds the table\n"
+             "TimerMoving write-only the main image reads it\n")
 
     def test_check_accepts_the_exact_list_and_refuses_a_missing_stale_or_turned_line(self):
         cases = [
@@ -145,6 +200,13 @@ class OneSidedWordsTest(unittest.TestCase):
             ("stale: written and read", self.EXACT + "StatusView::counter write-only x\n", 1,
              "StatusView::counter is no longer in module's"),
             ("stale: touched by nothing", self.EXACT + "Idle read-only x\n", 1, "Idle is no longer in module's"),
+            ("stale: read through a table's field", self.EXACT + "TimerStill write-only x\n", 1,
+             "TimerStill is no longer in module's"),
+            ("missing: read through a table of symbols",
+             self.EXACT.replace("Levels read-only the game's image holds the table\n", ""), 1, "  Levels <reason>"),
+            ("missing: read through a template argument's table",
+             self.EXACT.replace("PlanTable read-only the game's image holds the table\n", ""), 1,
+             "  PlanTable <reason>"),
             ("the other half", self.EXACT.replace("Counter write-only", "Counter read-only"), 1,
              "Counter is write-only in the code, not read-only"),
             ("the reason still to write", self.EXACT.replace("Table read-only the game's image holds the table",
