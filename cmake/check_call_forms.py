@@ -84,13 +84,33 @@ def routine_names(names):
 PICKING_BODY = re.compile(r"(?:return\s+)?RunVersion\s*<([^;]*?)>\s*\([^;]*\)\s*;", re.S)
 
 
+def version_bodies(model, routine_of):
+    """{routine: [the units of one of its bodies, ...]}: the body of each
+    registration under any of the routine's names, at each version, or,
+    where that body only runs RunVersion's pick, each version it picks.
+    Where the code has several functions of a body's name that the
+    registration may mean, they are all that body's units."""
+    found = {}
+    for (ident, _), units in sorted(model.bodies.items(), key=lambda item: (item[0][0], str(item[0][1]))):
+        bodies, plain = [], set()
+        for k in units:
+            text = model.texts[k]
+            pick = PICKING_BODY.fullmatch(text[text.find("{") + 1:text.rfind("}")].strip())
+            picked = [{j for j in model.units[k][3] if model.names.get(j) == name}
+                      for name in re.findall(r"&\s*(?:\w+\s*::\s*)*(\w+)", pick.group(1))] if pick else []
+            if any(picked):
+                bodies += [versions for versions in picked if versions]
+            else:
+                plain.add(k)
+        bodies.append(plain)
+        found.setdefault(routine_of.get(ident, ident), []).extend(body for body in bodies if body)
+    return found
+
+
 def body_forms(model, routine_of):
     """{routine: [the forms one of its bodies may take, as {parameter types:
-    {(file, line, function)}}]}: the body of each registration under any of
-    the routine's names, at each version, or, where that body only runs
-    RunVersion's pick, each version it picks. Where the code has several
-    functions of a body's name that the registration may mean, each is one
-    of its forms."""
+    {(file, line, function)}}]}, a body's several functions each one of its
+    forms."""
     def forms_of(units):
         by_types = {}
         for k in units:
@@ -99,21 +119,8 @@ def body_forms(model, routine_of):
                 by_types.setdefault(types, set()).add((model.units[k][1], model.definition_line(k), model.names[k]))
         return by_types
 
-    forms = {}
-    for (ident, _), units in sorted(model.bodies.items(), key=lambda item: (item[0][0], str(item[0][1]))):
-        bodies, plain = [], []
-        for k in units:
-            text = model.texts[k]
-            pick = PICKING_BODY.fullmatch(text[text.find("{") + 1:text.rfind("}")].strip())
-            picked = [{j for j in model.units[k][3] if model.names.get(j) == name}
-                      for name in re.findall(r"&\s*(?:\w+\s*::\s*)*(\w+)", pick.group(1))] if pick else []
-            if any(picked):
-                bodies += [forms_of(versions) for versions in picked if versions]
-            else:
-                plain.append(k)
-        bodies.append(forms_of(plain))
-        forms.setdefault(routine_of.get(ident, ident), []).extend(body for body in bodies if body)
-    return forms
+    return {routine: [forms for forms in map(forms_of, bodies) if forms]
+            for routine, bodies in version_bodies(model, routine_of).items()}
 
 
 def same_form(a, b):

@@ -27,7 +27,14 @@ symbol or a field through what the code makes of it:
   variable, a reference or a pointer bound to it is followed through its
   uses; an address tested or compared touches nothing;
 - a whole record written, read or handed on counts so for each of its
-  fields.
+  fields;
+- a data symbol that a table outside the functions holds (in a record's
+  field, an array of symbols, a template's instance handed on as a
+  template argument) is followed from each use of that field or entry, so
+  that `Word(c, shots.timer_still).get()` reads every symbol a table puts
+  in `timer_still`, whichever table `shots` is; a symbol handed to a
+  constructor there is not followed, and a record that a view class holds
+  by value (such a table's row) is none of the word.
 
 A word that the code only reads, or only writes, has a line in the file of
 known entries, `<word> <read-only|write-only> <reason>`, the reason saying
@@ -38,6 +45,19 @@ word has. The check keeps the file exact both ways: a one-sided word that
 the file lacks fails it, a line whose word the code now reads and writes
 (or doesn't touch, or that names no word) fails it, and so does a line
 whose half is not the one the code does.
+
+A word of one version is one that only one body of a routine whose steps
+differ by library touches (the bodies a row of versions or RunVersion's
+pick gives one symbol, as check_call_forms.py reads them), itself or
+through functions that no other code names. A version body mostly does
+what the base routine does with the same words, so such a word is often
+the word the other bodies touch at that step, under another name: its line
+says which, `other versions: <word>` (a word of the list, a field of a
+record the code declares or an accessor of such a record, that one of the
+other bodies runs a routine touching), or says that they have no such
+step, `other versions: none`. A line of such a word without the decision fails, and so
+does a decision on the line of a word of no one version, or one naming a
+word that none of the other bodies touches.
 
     find_one_sided_words.py check --map M --addresses FILE1 FILE2..
         --compile-commands FILE --sources DIR --known FILE
@@ -65,6 +85,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_call_forms  # noqa: E402
 import find_unplaced_data  # noqa: E402
 import find_unreached_calls  # noqa: E402
 import generate_module_table  # noqa: E402
@@ -152,6 +173,10 @@ class Unit:
         self.record_field_types = {}      # record: {field: record of its type}
         self.methods = {}                 # method declaration id: (record, name, returns a reference)
         self.sym_ids = set()
+        self.symbol_fields = {}           # declaration id of a field that holds a data symbol: (record, field)
+        self.record_members = {}          # record (a template's, for its instances): its fields in order
+        self.held_fields = {}             # (record, field): the data symbols the unit's tables put in it
+        self.held_vars = {}               # a table's declaration id: the data symbols it holds
         self.constants = {}               # constant's declaration id: its value
         self.layouts = {}                 # record: ({field: offset}, size)
         self.events = set()               # (function, source, result)
@@ -234,6 +259,7 @@ class Unit:
             if kind == "ClassTemplateSpecializationDecl":
                 record = None  # a specialization's fields: not a view's
             fields = self.record_fields.setdefault(record, []) if record else []
+            members = []
             field_types = self.record_field_types.setdefault(record, {}) if record else {}
             layout = []
             named = scope + ((name,) if name else ())
@@ -242,6 +268,9 @@ class Unit:
                 if ck == "FieldDecl":
                     self._locate(child)
                     fname = child.get("name")
+                    members.append(fname)
+                    if fname and "DataSymbol" in type_of(child):
+                        self.symbol_fields[child["id"]] = ("::".join(named), fname)
                     if record and fname:
                         self.fields[child["id"]] = (record, fname)
                         fields.append(fname)
@@ -258,11 +287,15 @@ class Unit:
                     self.read(child, named)
             if record and node.get("completeDefinition") and record not in self.layouts:
                 self._layout(record, layout)
+            if node.get("completeDefinition") or kind == "ClassTemplateSpecializationDecl":
+                self.record_members.setdefault("::".join(named), members)
             return
         if kind == "VarDecl" and node.get("constexpr") and inner:
             value = self.constant(inner[0])
             if value is not None:
                 self.constants[node["id"]] = value
+        if kind == "VarDecl" and inner:
+            self._table(node)
         if kind in FUNCTIONS:
             mangled = node.get("mangledName")
             if mangled:
@@ -351,6 +384,46 @@ class Unit:
             else:
                 self._skip(child)
 
+    def _table(self, var):
+        """The data symbols a table outside the functions holds: each in the
+        field of the record its initialiser fills (`CdShots::timer_still`
+        of `constexpr CdShots kShotsC{sym::A, sym::B}`), or in the table
+        itself (`constexpr DataSymbol kTimers[] = {...}`). Nothing runs
+        there; a function reads the symbol where it takes the field's or the
+        table's value."""
+        def walk(n, chain):
+            if n.get("kind") == "DeclRefExpr" and n.get("referencedDecl", {}).get("id") in self.sym_ids:
+                carrier = self._carrier(var, chain)
+                if carrier is not None:
+                    held = self.held_vars if carrier == var["id"] else self.held_fields
+                    held.setdefault(carrier, set()).add(self.symbol_names[n["referencedDecl"]["id"]])
+                return
+            for k, child in enumerate(n.get("inner", ())):
+                walk(child, chain + ((n, k),))
+
+        walk(var, ())
+
+    def _carrier(self, var, chain):
+        """Where the symbol a table's initialiser names lands: the table's
+        declaration id, a (record, field), or None (handed to a constructor
+        or a function, which this reading doesn't follow)."""
+        for parent, k in reversed(chain):
+            kind = parent.get("kind")
+            if kind in CASTS | TRANSPARENT or kind == "CXXConstructExpr" and "DataSymbol" in type_of(parent):
+                continue
+            if kind == "InitListExpr":
+                declared = re.sub(r"\b(const|volatile|struct|class)\b", "", type_of(parent)).strip()
+                if re.search(r"\[\d*\]$", declared) or re.match(r"(::)?std::array<", declared):
+                    continue  # an array's element: the array holds it
+                # The record as its declaration names it (a template's
+                # instances by the template's name).
+                record = re.sub(r"^(::)?" + re.escape(NAMESPACE) + "::", "", re.sub(r"<.*>$", "", declared))
+                record = record.replace("(anonymous namespace)::", "")
+                members = self.record_members.get(record, ())
+                return (record, members[k]) if k < len(members) and members[k] else None
+            return var["id"] if parent is var else None
+        return None
+
     def _skip(self, node, located=False):
         """Walks a node for its locations (and the functions' ids) without
         reading it."""
@@ -387,10 +460,17 @@ class Unit:
                     sources.append((("sym", self.symbol_names[decl["id"]]), n, HANDLE))
                 elif decl.get("id") in template_symbols:
                     sources.append((("sym", template_symbols[decl["id"]]), n, HANDLE))
+                for held in sorted(self.held_vars.get(decl.get("id"), ())):
+                    sources.append((("sym", held), n, HANDLE))
             elif kind == "MemberExpr":
                 field = self.fields.get(n.get("referencedMemberDecl"))
                 if field:
                     sources.append((("field",) + field, n, STORAGE))
+                held = self.symbol_fields.get(n.get("referencedMemberDecl"))
+                if held:
+                    # The symbols the tables put in the field, whichever
+                    # table the record is.
+                    sources.append((("held",) + held, n, HANDLE))
             elif kind == "CXXThisExpr":
                 this_nodes.append(n)
             elif kind == "VarDecl" and n.get("constexpr") and n.get("inner"):
@@ -570,6 +650,12 @@ class Climber:
                     target = STORAGE if state in (ADDRESS, STORAGE) else ADDRESS if state == VIEW else None
                 else:
                     target = STORAGE if state == STORAGE else ADDRESS if state in (VIEW, ADDRESS) else None
+                held = type_of(parent)
+                if state == VIEW and record_name(held) and not is_pointer_like(held) and not held.rstrip().endswith("&"):
+                    # A record a view class holds by value (the shape of the
+                    # pool a shot group walks, a table's row) holds no
+                    # address: none of the word.
+                    target = None
                 if target is None:
                     return None
                 return self._climb(parent, target, seen)
@@ -581,6 +667,8 @@ class Climber:
         if kind == "ArraySubscriptExpr":
             if index == 0 and state == ADDRESS:
                 return self._climb(parent, STORAGE, seen)
+            if index == 0 and state == HANDLE:
+                return self._climb(parent, HANDLE, seen)  # an entry of a table of symbols
             return None
         if kind in ("BinaryOperator", "CompoundAssignOperator"):
             op = parent.get("opcode")
@@ -815,7 +903,7 @@ def read_unit(entry):
         node, pos = decoder.raw_decode(text, pos)
         unit.read_namespace(node)
     return (unit.events, unit.record_fields, unit.record_field_types, unit.function_names,
-            {record: layout[0] for record, layout in unit.layouts.items()})
+            {record: layout[0] for record, layout in unit.layouts.items()}, unit.held_fields)
 
 
 # --- the whole module ----------------------------------------------------------
@@ -863,7 +951,11 @@ class Module:
         self.field_types = {}     # record: {field: record}
         self.names = {}           # function: (qualified name, file, line)
         self.offsets = {}         # record: {field: offset}
-        for events, fields, field_types, names, offsets in results:
+        self.held = {}            # data symbol's identifier: the (record, field)s tables put it in
+        for events, fields, field_types, names, offsets, held in results:
+            for field, symbols in held.items():
+                for symbol in symbols:
+                    self.held.setdefault(symbol, set()).add(field)
             for record, known in offsets.items():
                 self.offsets.setdefault(record, known)
             for function, source, result in events:
@@ -954,9 +1046,10 @@ def words(map_path, address_paths, module, source_roots):
             continue
         accesses, records = set(), set()
         for ident in ident_of[entry["name"]] + [index]:
-            a, s = module.touches(("sym", ident))
-            accesses |= a
-            records |= s
+            for source in [("sym", ident)] + [("held",) + field for field in sorted(module.held.get(ident, ()))]:
+                a, s = module.touches(source)
+                accesses |= a
+                records |= s
         found[entry["name"]] = accesses
         for r in records:
             if r.startswith("whole:"):
@@ -995,6 +1088,157 @@ def one_sided(found):
     """{word: its half} of the words that the code only reads or only writes."""
     return {word: HALVES[kinds] for word, accesses in found.items()
             for kinds in [frozenset(k for k, _ in accesses)] if kinds in HALVES}
+
+
+# --- the words of one version ------------------------------------------------
+
+# A line's decision on a word of one version: the word the row's other
+# bodies touch at that step, or `none` where they have no such step.
+OTHER_VERSIONS = re.compile(r"\bother versions: ([A-Za-z_][\w:]*)")
+NO_SUCH_STEP = "none"
+
+
+class VersionRows:
+    """The routines whose steps differ by library (a symbol with bodies of
+    its own per version, the rows of versions and the picks of RunVersion,
+    as the call-forms check reads them), and the functions that run only as
+    a step of one of their bodies: the body itself, or a function that no
+    code but such functions of that body names."""
+
+    def __init__(self, sources, map_path, module):
+        self.model = find_unreached_calls.CodeModel([sources], sources)
+        _, names = generate_symbols.parse(map_path)
+        bodies = check_call_forms.version_bodies(self.model, check_call_forms.routine_names(names))
+        self.rows = {routine: {frozenset(units) for units in found}
+                     for routine, found in bodies.items() if len({frozenset(units) for units in found}) > 1}
+        self.bodies_of = {}  # unit: {(routine, body)}
+        for routine, found in self.rows.items():
+            for body in found:
+                for k in body:
+                    self.bodies_of.setdefault(k, set()).add((routine, body))
+        self.root = os.path.realpath(sources)
+        self.module = module
+        self.of_file_name = {}
+        for k, name in self.model.names.items():
+            if name:
+                where = os.path.realpath(os.path.join(sources, self.model.units[k][1]))
+                self.of_file_name.setdefault((where, name), []).append(k)
+        self.owners_memo = {}
+
+    def unit(self, function):
+        """The model's function of a routine of clang's reading (by file,
+        name and line), or None (a class's method, a routine it lacks)."""
+        qualified, path, line = self.module.names.get(function, (None, None, None))
+        if qualified is None or path is None:
+            return None
+        found = self.of_file_name.get((os.path.realpath(path), qualified.rsplit("::", 1)[-1]), [])
+        return min(found, key=lambda k: abs(self.model.definition_line(k) - line), default=None)
+
+    def owners(self, k, following=frozenset()):
+        """The (routine, body) pairs unit `k` runs as a step of only, or None
+        where other code runs it too."""
+        if k in self.owners_memo:
+            return self.owners_memo[k]
+        if k in self.bodies_of:
+            found = frozenset(self.bodies_of[k])
+        elif k in following:
+            return frozenset()
+        else:
+            namers = self.model.namers.get(k, set()) - {k}
+            found = frozenset()
+            if not namers or self.model.units[k][0] or k in self.model.roots:
+                found = None
+            for j in sorted(namers) if found is not None else ():
+                above = self.owners(j, following | {k})
+                if above is None:
+                    found = None
+                    break
+                found |= above
+        self.owners_memo[k] = found
+        return found
+
+    def of_one_version(self, accesses):
+        """{routine: the one body of its row that the routines `accesses`
+        touch the word in}, where every one of them runs only as a step of
+        bodies of rows."""
+        steps = []
+        for _, function in accesses:
+            k = self.unit(function)
+            owners = self.owners(k) if k is not None else None
+            if not owners:
+                return {}
+            steps.append(owners)
+        rows = set.intersection(*({routine for routine, _ in owners} for owners in steps)) if steps else set()
+        found = {}
+        for routine in rows:
+            touching = {body for owners in steps for r, body in owners if r == routine}
+            if len(touching) == 1:
+                found[routine] = next(iter(touching))
+        return found
+
+    def accesses(self, found, word):
+        """The {(R|W, routine)} of a word of the list, of a field of a
+        record the code declares (the other version's word may lie in a
+        block no library places), or of an accessor of a record that hands
+        out the word's address (the routines that call it), or None."""
+        if word in found:
+            return found[word]
+        record, _, field = word.rpartition("::")
+        if field in self.module.fields.get(record, ()):
+            return self.module.touches(("field", record, field))[0]
+        if record in self.module.fields:
+            accessors = [f for f, (qualified, _, _) in self.module.names.items() if qualified == word]
+            callers = {(READ, caller) for f in accessors for caller, _ in self.module.events.get(("call", f), ())}
+            return callers or None
+        return None
+
+    def runs_under(self, body):
+        """The units that a body's code runs: itself and what it names."""
+        runs, pending = set(body), list(body)
+        while pending:
+            for k in self.model.units[pending.pop()][3] - runs:
+                runs.add(k)
+                pending.append(k)
+        return runs
+
+    def touched_by_others(self, accesses, one):
+        """Whether another body of a row of `one` ({routine: body}) runs a
+        routine of `accesses`."""
+        units = {self.unit(function) for _, function in accesses} - {None}
+        return any(units & self.runs_under(body)
+                   for routine, own in one.items() for body in self.rows[routine] - {own})
+
+    def name(self, routine, body):
+        return f"{routine}'s body " + "/".join(sorted(f"{self.model.names[k]} ({self.model.units[k][1]})"
+                                                      for k in body))
+
+
+def version_decisions(rows, found, halves, reasons):
+    """The errors of the lines' decisions on the words of one version
+    ({word: its line's reason}): each such word's line names the word the
+    row's other bodies touch at that step (one they touch) or says they
+    have none; no other line carries a decision."""
+    errors = []
+    for word, reason in sorted(reasons.items()):
+        one = rows.of_one_version(found[word]) if word in halves else {}
+        mark = OTHER_VERSIONS.search(reason)
+        bodies = ", ".join(rows.name(routine, body) for routine, body in sorted(one.items(), key=lambda item: item[0]))
+        if one and not mark:
+            errors.append(f"{word}: only {bodies} touches it, of the bodies of its row; its line names the word "
+                          "that the other bodies touch at that step ('other versions: <word>') or says that they "
+                          f"have no such step ('other versions: {NO_SUCH_STEP}')")
+        elif mark and not one:
+            errors.append(f"{word}: no one body of a row of versions alone touches it; take 'other versions:' off "
+                          "its line")
+        elif mark and mark.group(1) != NO_SUCH_STEP:
+            other = mark.group(1)
+            accesses = rows.accesses(found, other)
+            if accesses is None:
+                errors.append(f"{word}: 'other versions: {other}' names no word of the module")
+            elif not rows.touched_by_others(accesses, one):
+                errors.append(f"{word}: 'other versions: {other}' names a word that no other body of the row of "
+                              f"{bodies} touches")
+    return errors
 
 
 def read_all_units(compile_commands, sources):
@@ -1044,6 +1288,11 @@ def check(args):
     if args.update:
         stated = {k: v for k, v in stated.items() if k[0] not in wrong}
         errors = []
+    # The words of one version: their lines' decisions, those of the file
+    # and those --write-missing adds.
+    decisions = {word: raw.split("#", 1)[0] for raw, word, _ in known_lines if word in halves}
+    decisions.update({word: reason for (word, _), reason in stated.items() if reason and word not in decisions})
+    errors += version_decisions(VersionRows(args.sources, args.map, module), found, halves, decisions)
     for error in errors:
         print(error, file=sys.stderr)
     missing = sorted(w for w in halves if w not in {word for _, word, _ in known_lines} and not stated[(w, IMAGE)])

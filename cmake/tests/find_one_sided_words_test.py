@@ -16,6 +16,10 @@ SCRIPT = os.path.join(CMAKE, "find_one_sided_words.py")
 
 MAP = """\
 code HandOn       -
+code Launch       -
+data BaseMark     - 4
+data CommonMark   - 4
+data BaseTable    - 8
 data Counter      - 4
 data Table        - 16
 alias TableAlias  Table
@@ -23,10 +27,16 @@ data Status       - 16
 data Handed       - 4
 data Idle         - 4
 data Tally        - 4
+data TimerMoving  - 4
+data TimerStill   - 4
+data Levels       - 8
+data PlanTable    - 8
+data Pool         - 16
 """
 ADDRESSES = """\
 range 0x82000000 0x1000 0x10000
 Status 0x82008000
+Pool 0x82008010
 """
 
 HEADER = """\
@@ -51,7 +61,57 @@ inline be<uint32_t>& Word(const GuestContext& c, DataSymbol symbol, uint32_t ind
   return *gp<be<uint32_t>>(c.Address(symbol) + index * 4);
 }
 inline StatusView& Status(const GuestContext& c) { return *c.Data<StatusView>(sym::Status); }
+
+// A view class over a pool that keeps the pool's shape, a table's row, by
+// value: the shape is none of the pool's words.
+struct Shape {
+  DataSymbol pool;
+  uint32_t slots;
+};
+inline constexpr Shape kShape{sym::Pool, 3};
+class PoolView {
+ public:
+  PoolView(const Shape& shape, uint32_t address) : shape_(shape), address_(address) {}
+  Shape shape() const { return shape_; }
+  be<uint32_t>& slot(uint32_t i) const { return *gp<be<uint32_t>>(address_ + 4 * i); }
+  uint8_t* bytes() const { return gp<uint8_t>(address_).get(); }
+
+ private:
+  Shape shape_;
+  uint32_t address_;
+};
+inline PoolView PoolOf(const GuestContext& c, const Shape& shape) { return PoolView(shape, c.Address(shape.pool)); }
+
 void Step(GuestContext& c);
+}  // namespace orvane::module
+
+// A routine whose steps differ by library: the library's version picks the
+// body its symbol runs.
+#define ORVANE_ROUTINE_VERSIONS(symbol, field, ...) \
+  [[maybe_unused]] static void (*const XRT_KIT_CONCAT(versions_, __COUNTER__)[])(xrt::kit::GuestContext&) = {__VA_ARGS__}
+"""
+
+# The two versions of the launch: each marks the launch in a word of its own
+# (the base one through a step of its own); only the base reads the base
+# table; both read Table.
+LAUNCH = """\
+#include "words.h"
+
+namespace orvane::module {
+namespace {
+void MarkBase(GuestContext& c) { Word(c, sym::BaseMark) = Word(c, sym::BaseTable).get(); }
+
+void LaunchBase(GuestContext& c) {
+  MarkBase(c);
+  Word(c, sym::Tally) += Word(c, sym::Table).get();
+}
+void LaunchCommon(GuestContext& c) {
+  Word(c, sym::CommonMark) = Word(c, sym::Table, 1).get();
+  PoolOf(c, kShape).bytes()[0] = 1;
+}
+}  // namespace
+
+ORVANE_ROUTINE_VERSIONS(sym::Launch, &Build::launch, &LaunchBase, &LaunchCommon);
 }  // namespace orvane::module
 """
 
@@ -61,6 +121,27 @@ SOURCE = """\
 namespace orvane::module {
 namespace {
 uint32_t Peek(const be<uint32_t>& word) { return word.get(); }
+
+// A unit's two timers, held in a table of the unit's constants: the still
+// timer is read through the table, the moving one never.
+struct Timers {
+  DataSymbol moving, still;
+  uint32_t step;
+};
+uint32_t StillLeft(const GuestContext& c, const Timers& timers) { return Word(c, timers.still).get(); }
+constexpr Timers kTimers{sym::TimerMoving, sym::TimerStill, 2};
+
+// Tables of symbols: an array, and a template's instance handed on as a
+// template argument.
+constexpr DataSymbol kLevels[] = {sym::Levels};
+template <typename T>
+struct Plan {
+  DataSymbol table;
+  T step;
+};
+constexpr Plan<int> kPlan{sym::PlanTable, 4};
+template <const Plan<int>& P>
+uint32_t PlanWord(const GuestContext& c) { return Word(c, P.table, 1).get(); }
 }  // namespace
 
 void Step(GuestContext& c) {
@@ -74,6 +155,11 @@ void Step(GuestContext& c) {
   c.Call(sym::HandOn, c.Address(sym::Handed));  // an address handed on: both
   if (c.Address(sym::Idle) != 0) sum += 1;      // an address compared: nothing
   Word(c, sym::Tally) += sum;                 // both
+  Word(c, sym::TimerMoving) = 9;              // TimerMoving: written only (its field is never read)
+  Word(c, sym::TimerStill) = StillLeft(c, kTimers) + 9;  // both: read through the table
+  sum += Word(c, kLevels[0]).get() + PlanWord<kPlan>(c);  // Levels, PlanTable: read only
+  const PoolView pool = PoolOf(c, kShape);
+  pool.slot(pool.shape().slots) += sum;       // Pool: both; Shape::slots no word
 }
 }  // namespace orvane::module
 """
@@ -91,14 +177,17 @@ class OneSidedWordsTest(unittest.TestCase):
                         "--source", cls.path("build/symbols.cpp")], check=True, capture_output=True)
         cls.write("module/words.h", HEADER)
         source = cls.write("module/step.cpp", SOURCE)
+        launch = cls.write("module/launch.cpp", LAUNCH)
         # A test folder's source is not read.
         cls.write("module/tests/step_test.cpp", '#include "../words.h"\nvoid T(xrt::kit::GuestContext& c) '
                   "{ orvane::module::Word(c, orvane::module::sym::Counter).get(); }\n")
         command = f"c++ -std=c++20 -I{ROOT} -I{cls.path('module')} -c {source} -o step.o"
+        launch_command = f"c++ -std=c++20 -I{ROOT} -I{cls.path('module')} -c {launch} -o launch.o"
         test_command = (f"c++ -std=c++20 -I{ROOT} -I{cls.path('module')} -c "
                         f"{cls.path('module/tests/step_test.cpp')} -o t.o")
         cls.commands = cls.write("build/compile_commands.json", json.dumps([
             {"directory": cls.path("build"), "command": command, "file": source},
+            {"directory": cls.path("build"), "command": launch_command, "file": launch},
             {"directory": cls.path("build"), "command": test_command,
              "file": cls.path("module/tests/step_test.cpp")}]))
 
@@ -128,10 +217,17 @@ class OneSidedWordsTest(unittest.TestCase):
                                "--known", known, *options], capture_output=True, text=True)
 
     EXACT = ("# what the file is\n"
+             "BaseMark write-only the main image reads it; other versions: CommonMark\n"
+             "BaseTable read-only the game's image holds the table; other versions: none, the common launch "
+             "has no such step\n"
+             "CommonMark write-only the main image reads it; other versions: BaseMark\n"
              "Counter write-only the host reads it\n"
+             "Levels read-only the game's image holds the table\n"
+             "PlanTable read-only the game's image holds the table\n"
              "StatusView::hold write-only the main image reads it\n"
              "StatusView::mode read-only the main image writes it\n"
-             "Table read-only the game's image holds the table\n")
+             "Table read-only the game's image holds the table\n"
+             "TimerMoving write-only the main image reads it\n")
 
     def test_check_accepts_the_exact_list_and_refuses_a_missing_stale_or_turned_line(self):
         cases = [
@@ -145,8 +241,35 @@ class OneSidedWordsTest(unittest.TestCase):
             ("stale: written and read", self.EXACT + "StatusView::counter write-only x\n", 1,
              "StatusView::counter is no longer in module's"),
             ("stale: touched by nothing", self.EXACT + "Idle read-only x\n", 1, "Idle is no longer in module's"),
+            ("stale: read through a table's field", self.EXACT + "TimerStill write-only x\n", 1,
+             "TimerStill is no longer in module's"),
+            ("missing: read through a table of symbols",
+             self.EXACT.replace("Levels read-only the game's image holds the table\n", ""), 1, "  Levels <reason>"),
+            ("missing: read through a template argument's table",
+             self.EXACT.replace("PlanTable read-only the game's image holds the table\n", ""), 1,
+             "  PlanTable <reason>"),
             ("the other half", self.EXACT.replace("Counter write-only", "Counter read-only"), 1,
              "Counter is write-only in the code, not read-only"),
+            ("a word of one version without its decision",
+             self.EXACT.replace("; other versions: none, the common launch has no such step", ""), 1,
+             "BaseTable: only Launch's body LaunchBase (launch.cpp) touches it"),
+            ("a word of one version through a step of its own, without its decision",
+             self.EXACT.replace("; other versions: CommonMark", ""), 1,
+             "BaseMark: only Launch's body LaunchBase (launch.cpp) touches it"),
+            ("the decision names a word the other body doesn't touch",
+             self.EXACT.replace("other versions: CommonMark", "other versions: Counter"), 1,
+             "BaseMark: 'other versions: Counter' names a word that no other body"),
+            ("the decision names an accessor that the other body calls",
+             self.EXACT.replace("none, the common launch has no such step", "PoolView::bytes"), 0, ""),
+            ("the decision names an accessor that no other body calls",
+             self.EXACT.replace("none, the common launch has no such step", "PoolView::shape"), 1,
+             "BaseTable: 'other versions: PoolView::shape' names a word that no other body"),
+            ("the decision names no word", self.EXACT.replace("other versions: CommonMark", "other versions: Mark"),
+             1, "BaseMark: 'other versions: Mark' names no word of the module"),
+            ("a decision on a word of no one version",
+             self.EXACT.replace("Counter write-only the host reads it", "Counter write-only the host reads it; "
+                                "other versions: none"), 1,
+             "Counter: no one body of a row of versions alone touches it"),
             ("the reason still to write", self.EXACT.replace("Table read-only the game's image holds the table",
                                                              "Table <reason>"), 1, "Table waits for its reason"),
         ]

@@ -309,7 +309,8 @@ uint32_t RelocatingPartGunTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t
       return 1;
     }
 
-    // The target rides along with the scrolling layer unless the drift is held.
+    // The target rides along with the scrolling layer unless the drift is held
+    // (the drift hold word is the module's pause word, as in the base task).
     if (Word(c, sym::DriftHoldWord).get() == 0) {
       const int32_t drift = GameBlock::Current(c).layer_step(static_cast<uint32_t>(area->drift_layer.get())).get();
       part.target_x = AddWrap(part.target_x.get(), drift);

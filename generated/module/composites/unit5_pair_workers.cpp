@@ -144,14 +144,13 @@ XRT_CHECK_OFFSET(MirrorPointStreamBlock, tracked_aim, 48);
 XRT_CHECK_OFFSET(MirrorPointStreamBlock, speed, 60);
 XRT_CHECK_SIZE(MirrorPointStreamBlock, 68);
 
-// The game's table: four (dx, dy) byte pairs in whole units, then four
-// angle offsets.
-struct MirrorStreamPoints {
-  int8_t point[4][2];
-  be<int32_t> angle_offset[4];
+// The base worker's two tables of the game: four (dx, dy) byte pairs in
+// whole units (MirrorSpiralOffsets), and the four angle offsets
+// (MirrorSpiralDirections).
+struct MirrorPoint {
+  int8_t dx, dy;
 };
-XRT_CHECK_OFFSET(MirrorStreamPoints, angle_offset, 8);
-XRT_CHECK_SIZE(MirrorStreamPoints, 24);
+XRT_CHECK_SIZE(MirrorPoint, 2);
 
 constexpr int32_t kMirrorAimUp = 40 * kUnit;
 constexpr int32_t kMirrorKind = 19;
@@ -175,22 +174,23 @@ uint32_t MirrorPointStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
     b.tracked_aim = tracked;
 
     if ((b.steps.get() & 1) != 0) {
-      const MirrorStreamPoints& table = *gp<MirrorStreamPoints>(c.Address(sym::MirrorPointStreamPoints));
+      const gp<MirrorPoint> points = c.Data<MirrorPoint>(sym::MirrorSpiralOffsets);
+      const gp<be<int32_t>> angle_offsets = c.Data<be<int32_t>>(sym::MirrorSpiralDirections);
       const bool held = PoolNoFire(c);
       const uint32_t i = static_cast<uint32_t>(b.first_point.get()) & 3;
       if (!held) {
-        const int32_t angle = SubWrap(AddWrap(tracked, b.spread.get()), table.angle_offset[i].get());
+        const int32_t angle = SubWrap(AddWrap(tracked, b.spread.get()), angle_offsets[i].get());
         TakeOwnedPoolShot(c, owner.address(),
-                          {kMirrorKind, AddWrap(at.x, table.point[i][0] * kUnit),
-                           AddWrap(at.y, table.point[i][1] * kUnit), b.speed.get(), angle});
+                          {kMirrorKind, AddWrap(at.x, points[i].dx * kUnit), AddWrap(at.y, points[i].dy * kUnit),
+                           b.speed.get(), angle});
       }
       b.first_point = (b.first_point.get() + 1) & 3;
       const uint32_t j = static_cast<uint32_t>(b.second_point.get()) & 3;
       if (!held) {
-        const int32_t angle = SubWrap(AddWrap(tracked, table.angle_offset[j].get()), b.spread.get());
+        const int32_t angle = SubWrap(AddWrap(tracked, angle_offsets[j].get()), b.spread.get());
         TakeOwnedPoolShot(c, owner.address(),
-                          {kMirrorKind, SubWrap(at.x, table.point[j][0] * kUnit),
-                           AddWrap(at.y, table.point[j][1] * kUnit), b.speed.get(), angle});
+                          {kMirrorKind, SubWrap(at.x, points[j].dx * kUnit), AddWrap(at.y, points[j].dy * kUnit),
+                           b.speed.get(), angle});
       }
       b.second_point = (b.second_point.get() + 1) & 3;
     }

@@ -282,7 +282,8 @@ void ShowHighScore(GuestContext& c, SlotGameBlock& block) {
   std::memcpy(block.high_score, order < 0 ? d1.get() : d0.get(), kScoreDigits);
 }
 
-// A direct start goes into play at once, at its variant's stage parameter.
+// A direct start goes into play at once, at its variant's stage parameter
+// (the first word of the level table's row that the level routines read).
 void BeginDirectPlay(GuestContext& c, SlotGameBlock& block, uint32_t block_address) {
   block.variant = block.start_variant.get();
   const uint32_t entry =

@@ -14,6 +14,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
+#include "generated/module/stage/game_flow.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -42,22 +43,6 @@ XRT_CHECK_OFFSET(SideStepObject, level, 12);
 XRT_CHECK_OFFSET(SideStepObject, limit_flag, 16);
 XRT_CHECK_OFFSET(SideStepObject, delay, 20);
 XRT_CHECK_OFFSET(SideStepObject, enabled, 36);
-
-// The start values of a reset: the tally, the spendable value per play mode,
-// the charges of the current and the other side, and the game block's level
-// frames.
-struct PlayerStartValues {
-  uint8_t values_owned_0[12];
-  be<int32_t> tally;
-  be<int32_t> spendable[3];
-  be<int32_t> current_charge;
-  be<int32_t> other_charge;
-  be<uint32_t> level_frames;
-};
-XRT_CHECK_OFFSET(PlayerStartValues, tally, 12);
-XRT_CHECK_OFFSET(PlayerStartValues, current_charge, 28);
-XRT_CHECK_OFFSET(PlayerStartValues, level_frames, 36);
-XRT_CHECK_SIZE(PlayerStartValues, 40);
 
 // One entry of the course table, which has one per play mode: a reset keeps
 // the power byte unless the mode's word +20 is 6.
@@ -218,20 +203,20 @@ void PublishPlayerWords(GuestContext&, uint32_t record, uint32_t object) {
 }
 
 // The reset of a player at the start of a stage segment on this record's
-// layout, with its own start values and the sides' charges.
+// layout: the play-kind table's start values and the sides' charges.
 void ResetPlayerRecord(GuestContext&, gp<SlotPlayerRecord> record, uint32_t block_address) {
   using namespace player_side_routines;
   SlotPlayerRecord& r = *record;
   const GameBlock block(block_address);
   ClearCounters(r);
-  const gp<PlayerStartValues> start(ThisImage().Address(sym::PlayerStartValues));
+  const gp<PlayKindTable> start(ThisImage().Address(sym::PlayKindTable));
   const uint32_t mode = block->mode;
   if (block.side_progress_state().get() == static_cast<int32_t>(kResetPresetState)) {
     block->level_frames = start->level_frames.get();
-    r.lifetime_pickups = start->tally.get();
+    r.lifetime_pickups = start->tally_total.get();
     // The play mode picks one of the three start amounts; a mode past them
     // leaves the cleared value.
-    if (mode < kPlayModes) r.pickup_total = start->spendable[mode].get();
+    if (mode < kPlayModes) r.pickup_total = start->tally_value[mode].get();
     const uint32_t i = r.current_slot;
     r.slot(i).gauge = start->current_charge.get();
     r.slot(Other(i)).gauge = start->other_charge.get();

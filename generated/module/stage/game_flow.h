@@ -19,7 +19,10 @@ enum PlayKind : uint32_t {
 inline constexpr uint32_t kFlowCourses = 3;
 
 // The play-kind table: how a play of kind 2 starts and what its players
-// begin with.
+// begin with. The two-side records' reset takes its start values from the
+// same words: the tally total, the tally value by mode (its spendable
+// value), the charges of the current and the other side and the level
+// frames.
 struct PlayKindTable {
   uint8_t segment;          // the segment it starts at
   uint8_t late_phases;      // non-zero: the third play-kind flag
@@ -32,12 +35,14 @@ struct PlayKindTable {
   uint8_t table_owned_8[4];
   be<int32_t> tally_total;  // both players' tally total
   be<int32_t> tally_value[kFlowCourses];  // a segment's tally value, by course
-  uint8_t table_owned_28[8];
+  be<int32_t> current_charge;  // the two-side records' current side's charge
+  be<int32_t> other_charge;    // and the other side's
   be<uint32_t> level_frames;  // the difficulty level's frames of play at a segment
 };
 XRT_CHECK_OFFSET(PlayKindTable, flag_0_marker, 7);
 XRT_CHECK_OFFSET(PlayKindTable, tally_total, 12);
 XRT_CHECK_OFFSET(PlayKindTable, tally_value, 16);
+XRT_CHECK_OFFSET(PlayKindTable, current_charge, 28);
 XRT_CHECK_OFFSET(PlayKindTable, level_frames, 36);
 XRT_CHECK_SIZE(PlayKindTable, 40);
 

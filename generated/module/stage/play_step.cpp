@@ -42,9 +42,10 @@ constexpr int8_t kContinueCounts = 9;
 constexpr uint8_t kContinueFrames = 90;
 constexpr uint32_t kTickSound[4] = {6, 0x81, 0x2D, 0x50};
 
-// The course rows of six words, and the value of a row's first word on
-// which a first segment clears the set-up byte.
+// The course table's rows of six words, the row's word (+20) on whose value
+// 6 a first segment clears the set-up byte, and that value.
 constexpr uint32_t kCourseRowWords = 6;
+constexpr uint32_t kCourseSetupRuleWord = 5;
 constexpr uint32_t kSetupClearingRow = 6;
 
 // The record's player number as an index of the block's pairs; the two
@@ -244,7 +245,7 @@ void ResetPlayerForSegment(GuestContext& c, uint32_t record_address, uint32_t bl
     if (known_course) record.tally_value() = table.tally_value[course].get();
   }
   if (block->stage_segment.get() == 0 && known_course &&
-      Word(c, sym::CourseRowTable, kCourseRowWords * course).get() == kSetupClearingRow) {
+      Word(c, sym::CourseTable, kCourseRowWords * course + kCourseSetupRuleWord).get() == kSetupClearingRow) {
     record->setup_byte = 0;
   }
 }

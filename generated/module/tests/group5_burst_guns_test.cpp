@@ -347,7 +347,7 @@ TEST_F(Group5BurstGunTest, RelocatingPartDriftsWhileTravelling) {
   Poke<int32_t>(area_ + 32, 5);
   RunFor(handle, 2);
   EXPECT_EQ(Peek<int32_t>(part + 16), target_x + P(2));
-  SetWord(sym::DriftHoldWord, 1);
+  SetWord(sym::ModulePauseWord, 1);  // the drift hold word is the module's pause word
   RunFor(handle, 1);
   EXPECT_EQ(Peek<int32_t>(part + 16), target_x + P(2));
   EXPECT_TRUE(calls_.empty());

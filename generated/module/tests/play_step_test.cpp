@@ -447,9 +447,10 @@ TEST_P(SegmentResetTest, ClearsTheSegmentWords) {
   const uint32_t table = Addr(sym::PlayKindTable);
   Poke<uint32_t>(table + 36, 4444);
   for (uint32_t course = 0; course < 3; ++course) Poke<uint32_t>(table + 16 + 4 * course, 100 * (course + 1));
-  // The three course rows of six words; a course beyond them has none.
+  // Word +20 of the course table's three rows of six words; a course beyond
+  // them has none.
   for (uint32_t course = 0; course < 3; ++course) {
-    SetWord(sym::CourseRowTable, course == row.course || row.course >= 3 ? row.row_word : 0, 6 * course);
+    SetWord(sym::CourseTable, course == row.course || row.course >= 3 ? row.row_word : 0, 6 * course + 5);
   }
   const uint32_t k = 1;
   for (uint32_t offset : {12u, 32u, 108u, 144u, 148u, 152u, 156u, 160u, 168u, 176u, 180u}) SetR(k, offset, 0x55);

@@ -137,7 +137,8 @@ TEST_F(PlayerSideRoutinesTest, SetPlayerMarkRefusesWhileGuarded) {
 }
 
 TEST_F(PlayerSideRoutinesTest, ResetPlayerRecord) {
-  const uint32_t start = Addr(sym::PlayerStartValues);
+  // The start values are the play-kind table's words.
+  const uint32_t start = Addr(sym::PlayKindTable);
   Poke<int32_t>(start + 12, 1234);                     // tally
   for (uint32_t m = 0; m < 3; ++m) Poke<int32_t>(start + 16 + 4 * m, 100 + static_cast<int32_t>(m));
   Poke<int32_t>(start + 28, 5000);

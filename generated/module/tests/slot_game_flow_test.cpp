@@ -425,7 +425,9 @@ TEST_F(SlotGameFlowTest, ADirectStartGoesIntoPlayAtItsStageParameter) {
   Block().direct_start = 1;
   Block().start_variant = 2;
   Block().play_mode = 1;
-  SetWord(sym::StageParameterTable, 0x1A5, 4 * (4 * 2 + 1));
+  // The stage parameter is the first word of the level table's row 4 x variant
+  // + mode, the row the level routines read.
+  SetWord(sym::LevelTable, 0x1A5, 4 * (4 * 2 + 1));
   SetWord(sym::LevelTermPlayer0, 5);
   SetWord(sym::LevelTermPlayer1, 6);
   Block().fixed().level_frames = 3;

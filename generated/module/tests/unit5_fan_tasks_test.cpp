@@ -546,10 +546,10 @@ TEST(Unit5AimedPairs, TwinMuzzleStarterWithoutABlockEndsItsTask) {
 class Unit5MirrorStreamTest : public Unit5FanTaskTest {
  public:
   explicit Unit5MirrorStreamTest(const BuildDescriptor& build = kSelaNormalBuild) : Unit5FanTaskTest(build) {
-    const uint32_t table = Addr(sym::MirrorPointStreamPoints);
+    // The base worker's tables: the point pairs and the angle offsets.
     const int8_t points[8] = {3, -5, 0, 7, -8, 2, 10, 10};
-    for (uint32_t i = 0; i < 8; ++i) Poke<int8_t>(table + i, points[i]);
-    for (uint32_t i = 0; i < 4; ++i) Poke<int32_t>(table + 8 + 4 * i, kOffsets[i]);
+    for (uint32_t i = 0; i < 8; ++i) Poke<int8_t>(Addr(sym::MirrorSpiralOffsets) + i, points[i]);
+    for (uint32_t i = 0; i < 4; ++i) Poke<int32_t>(Addr(sym::MirrorSpiralDirections) + 4 * i, kOffsets[i]);
   }
   static constexpr int32_t kOffsets[4] = {5, -6, 7, 100};
 };
