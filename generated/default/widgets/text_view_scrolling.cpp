@@ -309,6 +309,7 @@ void TextSetUpdate(GuestContext& c, gp<TextSetWidget> widget) {
   if (Pressed(c, kCancelButton)) {
     PlayCancelAndClose(c, widget.at<TextView>());
   } else if (const uint32_t list = widget->view.widget.content_list) {
+    // A text set whose list widget could not be made has no help line.
     c.Call(sym::ListWidget_ShowRowText, list, uint32_t{0}, uint32_t{0});
   }
 }
