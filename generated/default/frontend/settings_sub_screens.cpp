@@ -78,7 +78,7 @@ void LoadRow(GuestContext& c, gp<ContainerScreen> screen, const RowKind& kind) {
     const int32_t selected = RepairRowIndex((*settings).*kind.index);
     const int32_t source = std::min(value - kFirstSourceRow, kLastRow);
     const uint32_t rows = settings.address() + kind.rows;
-    c.Call(sym::memmove, rows + uint32_t(selected) * kind.row_size, rows + uint32_t(source) * kind.row_size,
+    c.Call(sym::memcpy, rows + uint32_t(selected) * kind.row_size, rows + uint32_t(source) * kind.row_size,
            kind.row_size);
   }
   ApplyLiveSettings(c, settings);

@@ -60,6 +60,8 @@ void BuildTextPagesOnce(GuestContext& c, DataSymbol guard, std::span<const TextP
 
 void OpenMessagePanel(GuestContext& c, gp<ContainerScreen> screen, const TextKey& message) {
   const gp<Task> panel = GuestNew<Task>(c, kMessagePanelSize);
+  // Without memory for the message nothing is appended and the screen does
+  // not wait for it.
   if (!panel) return;
   {
     StackFrame frame(c.ctx, c.base, 3 * kFrameStringSize);

@@ -313,6 +313,11 @@ TEST_P(RowLoadTest, LoadsAPresetOrCopiesARow) {
   Poke<int32_t>(record_ + index_at, row.selected);
   std::vector<uint8_t> source(size);
   std::memcpy(source.data(), base() + row_at(row.source), size);
+  // The row is copied with the runtime's memcpy.
+  RegisterRoutine(ThisImage(), sym::memcpy, [this](PPCContext& ctx, uint8_t*) {
+    std::memmove(base() + uint32_t(ctx.r3), base() + uint32_t(ctx.r4), uint32_t(ctx.r5));
+    log_.push_back({"copy", uint32_t(ctx.r3), uint32_t(ctx.r4)});
+  });
   log_.clear();
 
   Call(row.wide ? sym::Settings_MenuScreenH_ActivateItem : sym::Settings_MenuScreenF_ActivateItem, screen, 0);
@@ -326,10 +331,11 @@ TEST_P(RowLoadTest, LoadsAPresetOrCopiesARow) {
     // H folds the row codes (a wide row's first two words) before.
     const uint32_t skip = row.wide ? 8 : 0;
     EXPECT_EQ(std::memcmp(base() + row_at(row.repaired) + skip, source.data() + skip, size - skip), 0);
+    expected = {{"copy", row_at(row.repaired), row_at(row.source)}};
   }
   expected.push_back({"apply", live_, record_});
   expected.push_back({"refresh", screen, 0});
-  std::vector<LoggedCall> logged = Logged({"reset", "wide preset", "narrow preset", "apply", "refresh"});
+  std::vector<LoggedCall> logged = Logged({"reset", "wide preset", "narrow preset", "copy", "apply", "refresh"});
   for (LoggedCall& call : logged) {
     if (call.what == "refresh") call.second = 0;  // takes the screen alone
   }

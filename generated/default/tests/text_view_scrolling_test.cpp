@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,23 @@ TEST_F(TextViewScrollingTest, RollFadeOutRewindAndFadeIn) {
     EXPECT_EQ(ColourOf(items[0]) >> 8, kShownAlpha >> 8);
     EXPECT_EQ(HiddenOf(UpMark(view)), 1);
     EXPECT_EQ(HiddenOf(DownMark(view)), 1);
+  }
+}
+
+// A fade step is one fused multiply-add rounded once: F -/+ s x FFadeStep
+// lands just past the midpoint between two singles, where a rounding
+// through double precision would tie to the even neighbour instead.
+TEST_F(TextViewScrollingTest, FadeStepsRoundOnce) {
+  const float unit = std::ldexp(float((1 << 23) + 1), -23);  // 1 + 2^-23
+  // s x FFadeStep = 2^-24 - 2^-70.
+  Poke<float>(Addr(sym::FUnit), unit);
+  Poke<float>(Addr(sym::FFadeStep), std::ldexp(float((1 << 23) - 1), -47));
+  for (float fade : {unit, -unit}) {
+    SCOPED_TRACE(fade);
+    const uint32_t view = TextSet(100, 3, true, fade);
+    Call(sym::TextSetWidget_ScrollAuto, view);
+    // F -/+ (2^-24 - 2^-70) = +/-(1 + 2^-24 + 2^-70): F itself again.
+    EXPECT_EQ(Fade(view), fade);
   }
 }
 

@@ -142,7 +142,7 @@ void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
     if (y < window.top) d = double(window.top) - y;
     else if (y > window.bottom) d = y - double(window.bottom);
     float alpha = float(full);
-    if (d != 0) alpha = Single(-std::fma(double(Single(d / ch)), full, -full));
+    if (d != 0) alpha = -FusedMulAdd(Single(d / ch), float(full), float(-full));
 
     if (alpha < zero) {
       item->layer.group.task.hidden = 1;
@@ -257,12 +257,14 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
     }
     view->position = position;
   } else if (fade > zero) {
-    fade = Single(std::fma(-double(step), fade_step, double(fade)));
+    // The fades' steps are fused multiply-adds, rounded once to single
+    // precision.
+    fade = FusedMulAdd(-step, float(fade_step), fade);
     if (fade < zero) fade = zero;
     alpha = Single(double(Single(double(unit) - double(fade))) * full);
     fading = true;
   } else if (fade < zero) {
-    fade = Single(std::fma(double(step), fade_step, double(fade)));
+    fade = FusedMulAdd(step, float(fade_step), fade);
     if (fade > zero) fade = zero;
     alpha = Single(-double(fade) * full);
     if (fade == zero) {
@@ -307,6 +309,7 @@ void TextSetUpdate(GuestContext& c, gp<TextSetWidget> widget) {
   if (Pressed(c, kCancelButton)) {
     PlayCancelAndClose(c, widget.at<TextView>());
   } else if (const uint32_t list = widget->view.widget.content_list) {
+    // A text set whose list widget could not be made has no help line.
     c.Call(sym::ListWidget_ShowRowText, list, uint32_t{0}, uint32_t{0});
   }
 }
@@ -342,7 +345,7 @@ void TextListScrollManual(GuestContext& c, gp<TextListWidget> widget) {
     return;
   }
   if (Held(c, kScrollDown)) view->position = Single(double(view->position.get()) + indent);
-  const float limit = Single(std::fma(lines, ch, -box_height));
+  const float limit = FusedMulAdd(float(lines), float(ch), float(-box_height));
   if (!(limit > view->position.get())) {
     view->position = limit;
     SetMarkHidden(view->down_mark, 1);
