@@ -844,7 +844,8 @@ struct ObjectShotRules {
 
 // The unit defeat handlers and their request routines: the base build's,
 // or the first character's normal module's (the two-argument kill score,
-// ordinary requests with flag 1, no one-shot events, its own layouts).
+// ordinary requests with flag 1, no one-shot events, its own layouts, and
+// the orb ring's end burst through the three-word link).
 enum class UnitDefeatVersion : uint8_t { kBase, kCommon };
 // The paired spread bursts: none (the base library has no such units), or
 // the common build's.
