@@ -57,7 +57,7 @@ struct StatusDisplayBlock {
   uint8_t block_owned_11[5];
   be<int32_t> row_offset;        // added to the y of the lives row and the totals
   uint8_t block_owned_20[8];
-  WatchedPoint watched[2];
+  WatchedPoint watched[2];       // the overlay's position samples
   be<int32_t> points_stored;     // counts the watched points handed in
   be<int32_t> extras_offset;     // 0, or 16.0 on the final-score path
   be<int32_t> total_x_offset;    // extra x of the pick-up total

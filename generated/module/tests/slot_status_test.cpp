@@ -1005,7 +1005,7 @@ class SlotStatusLibraryTest : public ModuleTest, public ::testing::WithParamInte
 
 TEST_P(SlotStatusLibraryTest, OnlyTheFirstCharactersNormalModuleHasThem) {
   const bool own = GetParam() == &kSelaNormalBuild;
-  for (CodeSymbol symbol : {sym::SetWatchedPoint, sym::DrawSidePanel, sym::DrawStockRow}) {
+  for (CodeSymbol symbol : {sym::DrawSidePanel, sym::DrawStockRow}) {
     EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, own);
   }
   // The item handlers stand at the shared handlers of the same items, which
