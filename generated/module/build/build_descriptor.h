@@ -141,7 +141,8 @@ enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
 // library's offsets), or a library's own version with scores kept as decimal
 // digit bytes (the two digit-byte libraries differ in their other steps; the
 // first character's normal module samples the positions of its players'
-// current slot records).
+// current slot records, and its status panel is the side panel of the slots
+// of its player in play).
 enum class StatusOverlayVersion : uint8_t { kCommon, kDigitBytes, kDigitBytesAndEvents };
 // The player panel and the join prompt: the common version, or a library's
 // own (with its own states, or with scores kept as decimal digit bytes).

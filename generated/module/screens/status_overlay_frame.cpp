@@ -175,7 +175,7 @@ void UpdateStatusOverlay(GuestContext& c, uint32_t key, uint32_t) {
   if (!node) return;
   const StatusOverlay overlay(node->argument);
 
-  c.Call(sym::UpdateSideBanner);
+  StepStatusPanel(c, overlay.stage_block());
   c.Call(sym::UpdateTallyDisplay, overlay.address());
   for (uint32_t n = 0; n < StatusOverlay::kPanels; ++n) StepFrameCounter(overlay.panel(n)->label, 256);
 
