@@ -139,7 +139,10 @@ enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
 
 // The status overlay's frame routines: the common version (with the
 // library's offsets), or a library's own version with scores kept as decimal
-// digit bytes (the two digit-byte libraries differ in their other steps).
+// digit bytes (the two digit-byte libraries differ in their other steps; the
+// first character's normal module samples the positions of its players'
+// current slot records, and its status panel is the side panel of the slots
+// of its player in play).
 enum class StatusOverlayVersion : uint8_t { kCommon, kDigitBytes, kDigitBytesAndEvents };
 // The player panel and the join prompt: the common version, or a library's
 // own (with its own states, or with scores kept as decimal digit bytes).
@@ -786,9 +789,9 @@ struct TrioFirstVariantValues {
 enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScoresOwnInsertion };
 
 // The status display of the first character's normal module and the unit
-// routines around it (item pick-ups, the watched point, the emitter unit,
-// the side panel, the player status and its gauge panel): none built for
-// the other libraries yet, or its own.
+// routines around it (item pick-ups, the emitter unit, the side panel, the
+// player status and its gauge panel): none built for the other libraries
+// yet, or its own.
 enum class SlotStatusVersion : uint8_t { kNone, kOwn };
 
 // The player records' routines: the base build's, on the library's own
@@ -846,7 +849,8 @@ struct ObjectShotRules {
 
 // The unit defeat handlers and their request routines: the base build's,
 // or the first character's normal module's (the two-argument kill score,
-// ordinary requests with flag 1, no one-shot events, its own layouts).
+// ordinary requests with flag 1, no one-shot events, its own layouts, and
+// the orb ring's end burst through the three-word link).
 enum class UnitDefeatVersion : uint8_t { kBase, kCommon };
 // The paired spread bursts: none (the base library has no such units), or
 // the common build's.

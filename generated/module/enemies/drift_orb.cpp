@@ -16,28 +16,36 @@
 
 namespace orvane::module {
 
-void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y, gp<TintedUnitBWork> parent,
-                           uint32_t link_index) {
+uint32_t SpawnEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y) {
   constexpr uint32_t kBurstKind = 1;
-  constexpr uint32_t kBurstEffect = 140;
   const int32_t depth = xrt::kit::AddWrap(DrawOrderOverride(self, 0), 2);
   CreationWords& at = Creation(c);
   at.x = x;
   at.y = y;
   at.number = static_cast<uint32_t>(depth);
   at.kind = kBurstKind;
-  const uint32_t entry = c.Call<uint32_t>(sym::NewSpawnedObject, kBurstKind, depth);
+  return c.Call<uint32_t>(sym::NewSpawnedObject, kBurstKind, depth);
+}
 
-  const WideLinkRecord& link = *TintedUnitBLink(parent, link_index);
-  if (link.link.enabled != 1) return;
-  LinkKill(c, entry, gp<ObjectRecord>(parent->owner.get())->class_word.get(),
-                   link.link.link_value.get(), link.link.link_a.get(), link.link_d.get(), link.link_e.get());
-  if (link.link.link_value != 0) return;
+void SpawnEndBurstEffect(GuestContext& c, int32_t x, int32_t y, uint32_t effect) {
+  CreationWords& at = Creation(c);
   at.x = x;
   at.y = y;
   at.kind = 0;
-  at.number = kBurstEffect;
-  c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
+  at.number = effect;
+  c.Call(sym::SpawnEffect, 0u, effect, 0u);
+}
+
+void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y, gp<TintedUnitBWork> parent,
+                           uint32_t link_index) {
+  constexpr uint32_t kBurstEffect = 140;
+  const uint32_t entry = SpawnEndBurst(c, self, x, y);
+  const WideLinkRecord& link = *TintedUnitBLink(parent, link_index);
+  if (link.link.enabled != 1) return;
+  LinkKill(c, entry, gp<ObjectRecord>(parent->owner.get())->class_word.get(), link.link.link_value.get(),
+           link.link.link_a.get(), link.link_d.get(), link.link_e.get());
+  if (link.link.link_value != 0) return;
+  SpawnEndBurstEffect(c, x, y, kBurstEffect);
 }
 
 uint32_t TakeCarriedWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init) {

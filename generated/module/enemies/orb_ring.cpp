@@ -5,11 +5,17 @@
 // ring closes when the enemy asks for it, and ends at once in a burst when
 // the enemy's first link record is enabled.
 //
+// The first character's normal module ends the ring in a burst of its own:
+// its hit-and-link step, which reads the enemy's link words 4 bytes higher
+// and links through the three-word target link.
+//
 // Sections: [work area] [set-up and update] [ring and orbs] [drawing]
 #include <algorithm>
 #include <cstddef>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/effects/kill_entry_link.h"
 #include "generated/module/enemies/tinted_unit_b.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -144,10 +150,36 @@ void OrbRingEndBurst(GuestContext& c, gp<OrbRingWork> w) {
   CarriedObjectEndBurst(c, gp<ObjectRecord>(w->self.get()), w->centre_x, w->centre_y, ParentOf(w), kEndLink);
 }
 
+// The enemy's first link record as the first character's normal module lays
+// out the enemy's area: the request (the others' enabled word), the link
+// word and the link mode, each 4 bytes above the others' words.
+struct SlotEndLink {
+  uint8_t unit_owned_0[1596];
+  be<uint32_t> request;  // 1: link
+  be<uint32_t> word;
+  be<uint32_t> mode;
+};
+XRT_CHECK_OFFSET(SlotEndLink, request, 1596);
+XRT_CHECK_OFFSET(SlotEndLink, mode, 1604);
+
+// The first character's normal module's end burst, its hit-and-link step:
+// the burst at the centre, linked through the three-word link when the
+// enemy asks for it, with its own effect where the link has no word.
+void HitAndLinkUnit(GuestContext& c, gp<OrbRingWork> w) {
+  constexpr uint32_t kLinkRequested = 1;
+  constexpr uint32_t kLinkEffect = 125;
+  const uint32_t entry = SpawnEndBurst(c, gp<ObjectRecord>(w->self.get()), w->centre_x, w->centre_y);
+  const SlotEndLink& link = *gp<SlotEndLink>(w->parent_work.get());
+  if (link.request != kLinkRequested) return;
+  LinkKillByKillerWords(c, entry, link.word.get(), link.mode.get());
+  if (link.word != 0) return;
+  SpawnEndBurstEffect(c, w->centre_x, w->centre_y, kLinkEffect);
+}
+
 void OrbRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<OrbRingWork> w = RingOf(object);
   if (TintedUnitBLink(ParentOf(w), kEndLink)->link.enabled != 0) {
-    OrbRingEndBurst(c, w);
+    c.Call(sym::OrbRingEndBurst, w);
     c.Call(sym::EnlistObject, object);
     return;
   }
@@ -363,6 +395,8 @@ XRT_GUEST_ROUTINE(sym::OrbRingInit, orb_ring::OrbRingInit);
 XRT_GUEST_ROUTINE(sym::OrbRingUpdate, orb_ring::OrbRingUpdate);
 XRT_GUEST_ROUTINE(sym::OrbRingMotion, orb_ring::OrbRingMotion);
 XRT_GUEST_ROUTINE(sym::OrbRingDraw, orb_ring::OrbRingDraw);
-XRT_GUEST_ROUTINE(sym::OrbRingEndBurst, orb_ring::OrbRingEndBurst);
+// The first character's normal module's end burst is its hit-and-link step.
+ORVANE_ROUTINE_VERSIONS(sym::OrbRingEndBurst, &BuildDescriptor::unit_defeat, &orb_ring::OrbRingEndBurst,
+                        &orb_ring::HitAndLinkUnit);
 
 }  // namespace orvane::module

@@ -107,6 +107,11 @@ inline gp<WideLinkRecord> TintedUnitBLink(gp<TintedUnitBWork> work, uint32_t ind
 // it names, with the burst effect where the link carries no value.
 void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y, gp<TintedUnitBWork> parent,
                            uint32_t link_index);
+// Its two steps that every library's end burst takes: the spawned object
+// (the entry, or 0 when the pool is full), and the effect `effect` at
+// (x, y).
+uint32_t SpawnEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y);
+void SpawnEndBurstEffect(GuestContext& c, int32_t x, int32_t y, uint32_t effect);
 
 // The cleared work area of a carried object, `size` bytes taken with its
 // init's own address as the tag; 0 when the heap has no room, in which case

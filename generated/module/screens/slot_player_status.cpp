@@ -2,12 +2,12 @@
 // player and frame the character icon, the eleven-digit score (and the high
 // score it keeps), the lives row, the two pick-up totals faded by how near
 // the players are, the continue caption, and the gauge panel of the player
-// in play; and the watched points the fades are measured from.
+// in play; and the nearer of the watched points the fades are measured
+// from (the overlay's position samples, which the library's sample writes).
 
 #include <cstring>
 #include <utility>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
@@ -52,15 +52,6 @@ struct Frame {
   uint32_t FrameCounter() const { return Word(c, sym::StageFrameCounter).get(); }
   bool GlowFrame() const { return Word(c, sym::StatusGlowEnable).get() != 0 && (FrameCounter() & 3) == 0; }
 };
-
-void SetWatchedPoint(GuestContext&, gp<SlotPlayerRecord> record, gp<StatusDisplayBlock> block) {
-  PlayerSlotRecord& slot = record->current();
-  WatchedPoint& point = *gp<WatchedPoint>(block.address() + offsetof(StatusDisplayBlock, watched) +
-                                         static_cast<uint32_t>(int32_t{record->player_index}) * sizeof(WatchedPoint));
-  point.x = slot.x.get();
-  point.y = slot.y.get();
-  block->points_stored = AddWrap(block->points_stored.get(), 1);
-}
 
 // The separator tint by play mode.
 uint32_t SeparatorTint(uint32_t mode) {
@@ -345,8 +336,5 @@ void DrawPlayerStatus(GuestContext& c, gp<SlotPlayerRecord> record, gp<StatusDis
 void SlotDrawPlayerStatus(GuestContext& c, uint32_t record, uint32_t block) {
   slot_player_status::DrawPlayerStatus(c, gp<SlotPlayerRecord>(record), gp<StatusDisplayBlock>(block));
 }
-
-ORVANE_ROUTINE_VERSIONS(sym::SetWatchedPoint, &BuildDescriptor::slot_status, kNotBuilt,
-                        &slot_player_status::SetWatchedPoint);
 
 }  // namespace orvane::module

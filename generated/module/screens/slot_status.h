@@ -8,6 +8,7 @@
 
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/screens/status_overlay.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -57,7 +58,7 @@ struct StatusDisplayBlock {
   uint8_t block_owned_11[5];
   be<int32_t> row_offset;        // added to the y of the lives row and the totals
   uint8_t block_owned_20[8];
-  WatchedPoint watched[2];
+  WatchedPoint watched[2];       // the overlay's position samples
   be<int32_t> points_stored;     // counts the watched points handed in
   be<int32_t> extras_offset;     // 0, or 16.0 on the final-score path
   be<int32_t> total_x_offset;    // extra x of the pick-up total
@@ -87,26 +88,17 @@ XRT_CHECK_OFFSET(StatusDisplayBlock, change_level, 360);
 XRT_CHECK_OFFSET(StatusDisplayBlock, previous_gauge, 368);
 XRT_CHECK_SIZE(StatusDisplayBlock, 380);
 
-// The side panel's state, kept in the game block.
+// The first character's normal module's side panel, kept in the game block:
+// the status panel's words (its bump is the panel's slide, its slide the
+// panel's hide, its hold the show flag, its phases the two animation
+// frames), then per slot its fade and flash levels and the slot in front
+// seen last.
 struct SidePanelState {
-  be<int32_t> state;        // 0 to 5
-  be<int32_t> frame;        // +1 per frame
-  be<int32_t> blink_phase;
-  be<int32_t> layer;
-  be<int32_t> slide;        // 0 down to -8.0
-  be<int32_t> hide;         // 0 down to -16.0
-  be<uint32_t> show;
-  uint8_t frame_a, frame_b;  // 0 to 63
-  int8_t timer_a, timer_b;
-  be<uint32_t> game_block;
+  StatusPanel panel;
   be<int32_t> fade[2];      // per slot, 0 to 255
   be<int32_t> flash[2];     // per slot, 0 to 255
   be<uint32_t> front_slot;  // the slot in front seen last
 };
-XRT_CHECK_OFFSET(SidePanelState, show, 24);
-XRT_CHECK_OFFSET(SidePanelState, frame_a, 28);
-XRT_CHECK_OFFSET(SidePanelState, timer_a, 30);
-XRT_CHECK_OFFSET(SidePanelState, game_block, 32);
 XRT_CHECK_OFFSET(SidePanelState, fade, 36);
 XRT_CHECK_OFFSET(SidePanelState, flash, 44);
 XRT_CHECK_OFFSET(SidePanelState, front_slot, 52);
@@ -115,8 +107,8 @@ XRT_CHECK_SIZE(SidePanelState, 56);
 // The sideways shift of the totals and the gauge panel: six times the sum of
 // the side panel's slide and hide offsets, which the game block keeps.
 inline int32_t StatusLayoutShift(GameBlock game) {
-  const SidePanelState& panel = *gp<SidePanelState>(game.side_panel());
-  return xrt::kit::MulWrap(6, xrt::kit::AddWrap(panel.slide.get(), panel.hide.get()));
+  const StatusPanel& panel = gp<SidePanelState>(game.side_panel())->panel;
+  return xrt::kit::MulWrap(6, xrt::kit::AddWrap(panel.bump_offset.get(), panel.slide_offset.get()));
 }
 
 // The blend patterns with an opacity put in bits 8 to 15.

@@ -93,6 +93,19 @@ XRT_CHECK_OFFSET(StatusPanel, fast_tick, 31);
 XRT_CHECK_OFFSET(StatusPanel, source, 32);
 XRT_CHECK_SIZE(StatusPanel, 36);
 
+// Steps and draws the status panel of the library in force: the first
+// character's normal module's takes the game block that keeps its state and
+// whose player in play it shows; the others' keep theirs in the panel block
+// and take no argument. Every call goes through here, so that no caller
+// passes the other library's form.
+inline void StepStatusPanel(GuestContext& c, uint32_t game_block) {
+  if (Build().status_overlay == StatusOverlayVersion::kDigitBytesAndEvents) {
+    c.Call(sym::StatusPanelStep, game_block);
+  } else {
+    c.Call(sym::StatusPanelStep);
+  }
+}
+
 // The status overlay block of the library in force.
 class StatusOverlay {
  public:

@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_record.h"
 #include "generated/module/screens/status_overlay.h"
 #include "generated/module/screens/tile_grid.h"
 #include "xrt/kit/stack_frame.h"
@@ -63,14 +64,25 @@ uint32_t PanelSprite(uint32_t base_id) {
   return base_id + static_cast<uint32_t>(Build().overlay_panel_sprite_shift);
 }
 
-uint32_t SamplePlayerPosition(GuestContext&, uint32_t player_address, uint32_t block) {
-  const PlayerBlock player(player_address);
-  const StatusOverlay overlay(block);
-  const auto n = static_cast<uint32_t>(player->number);
-  overlay.sample_x(n) = player.x().get();
-  overlay.sample_y(n) = player.y().get();
+// Stores player n's position as its sample and counts it; the new count.
+uint32_t StoreSample(const StatusOverlay& overlay, uint32_t n, int32_t x, int32_t y) {
+  overlay.sample_x(n) = x;
+  overlay.sample_y(n) = y;
   overlay.sample_count() = overlay.sample_count() + 1;
   return overlay.sample_count();
+}
+
+uint32_t SamplePlayerPosition(GuestContext&, uint32_t player_address, uint32_t block) {
+  const PlayerBlock player(player_address);
+  return StoreSample(StatusOverlay(block), static_cast<uint32_t>(player->number), player.x().get(), player.y().get());
+}
+
+// The first character's normal module's sample, which it calls its watched
+// point: the position of the player's current slot record.
+void SetWatchedPoint(GuestContext&, uint32_t player_address, uint32_t block) {
+  SlotPlayerRecord& record = *gp<SlotPlayerRecord>(player_address);
+  const PlayerSlotRecord& slot = record.current();
+  StoreSample(StatusOverlay(block), static_cast<uint32_t>(int32_t{record.player_index}), slot.x.get(), slot.y.get());
 }
 
 void DrawContinuePrompt(GuestContext& c, uint32_t block) {
@@ -163,7 +175,7 @@ void UpdateStatusOverlay(GuestContext& c, uint32_t key, uint32_t) {
   if (!node) return;
   const StatusOverlay overlay(node->argument);
 
-  c.Call(sym::UpdateSideBanner);
+  StepStatusPanel(c, overlay.stage_block());
   c.Call(sym::UpdateTallyDisplay, overlay.address());
   for (uint32_t n = 0; n < StatusOverlay::kPanels; ++n) StepFrameCounter(overlay.panel(n)->label, 256);
 
@@ -225,7 +237,7 @@ ORVANE_ROUTINE_VERSIONS(sym::DrawContinuePrompt, &BuildDescriptor::status_overla
                         &status_overlay_frame::DrawContinuePrompt, &status_overlay_frame::DrawContinuePrompt,
                         kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::SamplePlayerPosition, &BuildDescriptor::status_overlay,
-                        &status_overlay_frame::SamplePlayerPosition,
-                        &status_overlay_frame::SamplePlayerPosition, kNotBuilt);
+                        &status_overlay_frame::SamplePlayerPosition, &status_overlay_frame::SamplePlayerPosition,
+                        &status_overlay_frame::SetWatchedPoint);
 
 }  // namespace orvane::module

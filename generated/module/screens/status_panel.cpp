@@ -2,16 +2,30 @@
 // icon and a row of animated columns, and two fixed panel pieces. Each frame
 // it moves its two vertical offsets (a short bump, and the slide that hides
 // it), advances its two phases and draws.
+//
+// The first character's normal module's panel shows instead the two slots
+// of the player in play: a marker per slot on each side, the slot gauges as
+// bars and a stock row per slot, with a cross-fade when the player switches
+// slots and a short flash of the slot that changed places. It keeps its
+// state in the game block it is given, and runs at the panel's symbols.
+//
+// Sections: [the panel's steps] [the status panel] [the slots' side panel]
 #include <cstdint>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_record.h"
+#include "generated/module/screens/slot_status.h"
 #include "generated/module/screens/status_overlay.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
+
+// ---------------------------------------------------------------------------
+// [the panel's steps]
 
 enum PanelState : uint32_t {
   kPanelReset = 0,
@@ -30,26 +44,16 @@ constexpr int32_t kPanelScrollEnd = 240 * kUnit;
 constexpr uint8_t kPanelPhases = 64;
 constexpr int8_t kPanelSlowTicks = 1;
 
-// The icons, strip widths and fixed pieces; a wide strip belongs to a player
-// of non-zero kind.
+// The markers (a wide strip and an active slot have the first), the fixed
+// pieces and where they stand.
 constexpr uint32_t kPanelWideIcon = 5207, kPanelNarrowIcon = 5208;
-constexpr uint32_t kPanelWideStrip = 64, kPanelNarrowStrip = 32;
 constexpr uint32_t kPanelBack = 5203, kPanelFront = 5206;
 constexpr int32_t kPanelFirstIconX = 60 * kUnit, kPanelSecondIconX = 180 * kUnit, kPanelIconY = 8 * kUnit;
 constexpr int32_t kPanelFirstStripX = 17 * kUnit, kPanelSecondStripX = 226 * kUnit;
 constexpr int32_t kPanelX = 120 * kUnit, kPanelBackY = 12 * kUnit, kPanelFrontY = 8 * kUnit;
 constexpr int32_t kPanelBackLift = 4;
 constexpr uint32_t kPanelFirstIconMode = 0x0223C000, kPanelSecondIconMode = 0x0623C000, kPanelBackMode = 0x0223C000;
-
-// A strip's column sprites: A is drawn twice (the second shaded), B twice
-// one level above.
-constexpr uint32_t kPanelWideColumnsA = 5292, kPanelWideColumnsB = 5260;
-constexpr uint32_t kPanelNarrowColumnsA = 5212, kPanelNarrowColumnsB = 5244;
 constexpr int32_t kPanelColumnY = 6 * kUnit, kPanelColumnStep = 17 * kUnit;
-constexpr uint32_t kPanelColumnModes[4] = {0x0221C000, 0x06133C00, 0x02136000, 0x02137800};
-constexpr uint32_t kPanelColumnShades[3] = {0x545454, 0x606060, 0x787878};
-
-gp<StatusPanel> StatusPanelOf(const GuestContext& c) { return c.Data<StatusPanel>(sym::StatusPanelBlock); }
 
 void StepPanelBump(StatusPanel& p) {
   switch (p.state.get()) {
@@ -82,11 +86,13 @@ void StepPanelBump(StatusPanel& p) {
   }
 }
 
-void StepPanelSlide(const GuestContext& c, StatusPanel& p) {
+// The slide hides the panel while nothing holds it, and brings it back
+// unless `game`'s freeze word is set.
+void StepPanelSlide(StatusPanel& p, GameBlock game) {
   if (p.hold == 0) {
     p.slide_offset = SubWrap(p.slide_offset, kUnit);
     if (p.slide_offset <= kPanelSlideHidden) p.slide_offset = kPanelSlideHidden;
-  } else if (GameBlock::Fixed(c)->flow_word_136 == 0) {  // the freeze word
+  } else if (game->flow_word_136 == 0) {  // the freeze word
     p.slide_offset = AddWrap(p.slide_offset, kUnit);
     if (p.slide_offset >= 0) p.slide_offset = 0;
   }
@@ -98,7 +104,37 @@ void StepPanelPhase(uint8_t& phase, int8_t& tick, int8_t reload) {
   phase = static_cast<uint8_t>(phase + 1 == kPanelPhases ? 0 : phase + 1);
 }
 
-}  // namespace
+// What every library's panel does each frame before it draws its players:
+// the frame count, the bump, the slide and the two phases.
+void StepPanel(StatusPanel& p, GameBlock game) {
+  p.frame_count = p.frame_count.get() + 1;
+  StepPanelBump(p);
+  StepPanelSlide(p, game);
+  StepPanelPhase(p.slow_phase, p.slow_tick, kPanelSlowTicks);
+  StepPanelPhase(p.fast_phase, p.fast_tick, 0);
+}
+
+// And what it draws last: the scroll's step, then the two fixed pieces.
+void DrawPanelPieces(GuestContext& c, StatusPanel& p, int32_t y) {
+  const uint32_t level = static_cast<uint32_t>(p.priority.get());
+  p.scroll = AddWrap(p.scroll, kPanelScrollStep);
+  if (p.scroll >= kPanelScrollEnd) p.scroll = 0;
+  FlagSprite(c, DrawSprite(c, kPanelBack, kPanelX, AddWrap(y, kPanelBackY), level - kPanelBackLift), kPanelBackMode);
+  DrawSprite(c, kPanelFront, kPanelX, AddWrap(y, kPanelFrontY), level);
+}
+
+// ---------------------------------------------------------------------------
+// [the status panel]
+
+// A strip's column sprites: A is drawn twice (the second shaded), B twice
+// one level above. A wide strip belongs to a player of non-zero kind.
+constexpr uint32_t kPanelWideStrip = 64, kPanelNarrowStrip = 32;
+constexpr uint32_t kPanelWideColumnsA = 5292, kPanelWideColumnsB = 5260;
+constexpr uint32_t kPanelNarrowColumnsA = 5212, kPanelNarrowColumnsB = 5244;
+constexpr uint32_t kPanelColumnModes[4] = {0x0221C000, 0x06133C00, 0x02136000, 0x02137800};
+constexpr uint32_t kPanelColumnShades[3] = {0x545454, 0x606060, 0x787878};
+
+gp<StatusPanel> StatusPanelOf(const GuestContext& c) { return c.Data<StatusPanel>(sym::StatusPanelBlock); }
 
 void DrawPlayerStrip(GuestContext& c, uint32_t record, int32_t x, int32_t y, int32_t direction,
                      uint32_t width) {
@@ -135,11 +171,7 @@ void DrawPlayerStrip(GuestContext& c, uint32_t record, int32_t x, int32_t y, int
 
 void StatusPanelStep(GuestContext& c) {
   StatusPanel& p = *StatusPanelOf(c);
-  p.frame_count = p.frame_count.get() + 1;
-  StepPanelBump(p);
-  StepPanelSlide(c, p);
-  StepPanelPhase(p.slow_phase, p.slow_tick, kPanelSlowTicks);
-  StepPanelPhase(p.fast_phase, p.fast_tick, 0);
+  StepPanel(p, GameBlock::Fixed(c));
 
   const int32_t y = AddWrap(p.bump_offset, p.slide_offset);
   const uint32_t level = static_cast<uint32_t>(p.priority.get());
@@ -155,12 +187,7 @@ void StatusPanelStep(GuestContext& c) {
                icon_modes[n]);
     DrawPlayerStrip(c, player.address(), strip_xs[n], y, directions[n], wide ? kPanelWideStrip : kPanelNarrowStrip);
   }
-
-  p.scroll = AddWrap(p.scroll, kPanelScrollStep);
-  if (p.scroll >= kPanelScrollEnd) p.scroll = 0;
-  FlagSprite(c, DrawSprite(c, kPanelBack, kPanelX, AddWrap(y, kPanelBackY), level - kPanelBackLift),
-             kPanelBackMode);
-  DrawSprite(c, kPanelFront, kPanelX, AddWrap(y, kPanelFrontY), level);
+  DrawPanelPieces(c, p, y);
 }
 
 int32_t GetStatusPanelOffset(GuestContext& c) {
@@ -172,8 +199,130 @@ void SetStatusPanelHold(GuestContext& c, uint32_t value) { StatusPanelOf(c)->hol
 
 void ResetStatusPanel(GuestContext& c) { StatusPanelOf(c)->state = kPanelReset; }
 
-XRT_GUEST_ROUTINE(sym::StatusPanelStep, StatusPanelStep);
-XRT_GUEST_ROUTINE(sym::DrawPlayerStrip, DrawPlayerStrip);
+// ---------------------------------------------------------------------------
+// [the slots' side panel]
+
+constexpr uint32_t kSlotTintA = 0x2230000, kSlotTintB = 0x6230000;
+constexpr uint32_t kSlotFlashTint = 0x2210000, kSlotBarGlow = 0x6210000;
+constexpr int32_t kSlotFadeStep = 16, kSlotFlashFall = 8;
+
+gp<SidePanelState> SidePanelOf(GameBlock block) { return gp<SidePanelState>(block.side_panel()); }
+
+gp<SlotPlayerRecord> RecordInPlay(GameBlock block) {
+  return gp<SlotPlayerRecord>(block.player(static_cast<uint32_t>(block->current_player.get())).address());
+}
+
+uint32_t SlotMarker(SlotPlayerRecord& record, uint32_t s) {
+  return record.slot(s).flag.get() != 0 ? kPanelWideIcon : kPanelNarrowIcon;
+}
+
+// The bar's reach for a gauge: 120 px at a full gauge.
+int32_t BarLength(int32_t gauge) { return MulWrap(gauge, 120) / kSlotGaugeMaximum; }
+
+// A slot's stock row: its icons by the slot's state, faded by the slot's
+// fade level, and then the slot's flash a step lower.
+void DrawStockRow(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t s, int32_t x, int32_t y, int32_t direction) {
+  // A player who doesn't take part has no row.
+  if ((record->active & 1) == 0) return;
+  const GameBlock block(record->game_block);
+  const gp<SidePanelState> side = SidePanelOf(block);
+  const int32_t layer = side->panel.priority.get();
+  PlayerSlotRecord& slot = record->slot(s);
+  const bool active = slot.flag.get() != 0;
+  const uint32_t size = active ? kPanelWideStrip : kPanelNarrowStrip;
+  uint32_t frame = size == kPanelWideStrip ? side->panel.fast_phase : side->panel.slow_phase;
+  const int32_t n = slot.stock.get();
+  const bool k_set = block->current_player.get() != 0;
+  int32_t a;
+  if (direction == 1) {
+    a = (k_set ? 64 : 192) * side->fade[s & 1].get() / 255;
+  } else {
+    a = (k_set ? 192 : 64) * side->fade[(1 - s) & 1].get() / 255;
+  }
+  const int32_t q = a / 15;
+  const uint32_t series_p = active ? kPanelWideColumnsA : kPanelNarrowColumnsA;
+  const uint32_t series_q = active ? kPanelWideColumnsB : kPanelNarrowColumnsB;
+  const int32_t icon_y = AddWrap(y, kPanelColumnY);
+  for (int32_t i = 0; i < n; ++i) {
+    DrawBlended(c, series_p + (frame & (size - 1)), x, icon_y, layer, kSlotFlashTint, a);
+    DrawBlended(c, series_p + ((frame + size / 2) & (size - 1)), x, icon_y, layer, 0x6130000, 5 * q, Grey(7 * q));
+    DrawBlended(c, series_q + ((frame + size / 4 - 1) & (size / 2 - 1)), x, icon_y, layer + 1, 0x2130000, 8 * q,
+                Grey(8 * q));
+    DrawBlended(c, series_q + (frame & (size / 2 - 1)), x, icon_y, layer + 1, 0x2130000, 10 * q, Grey(10 * q));
+    frame = (frame + size / 8) & (size - 1);
+    x = AddWrap(x, MulWrap(direction, kPanelColumnStep));
+  }
+  be<int32_t>& flash = side->flash[s & 1];
+  if (flash.get() != 0) flash = flash.get() - kSlotFlashFall < 0 ? 0 : flash.get() - kSlotFlashFall;
+}
+
+void StepSlotFades(SidePanelState& side, uint32_t d) {
+  const uint32_t o = 1 - d;
+  const int32_t up = side.fade[d].get() + kSlotFadeStep;
+  side.fade[d] = up > 255 ? 255 : up;
+  const int32_t down = side.fade[o].get() - kSlotFadeStep;
+  side.fade[o] = down <= 0 ? 0 : down;
+}
+
+void DrawSidePanel(GuestContext& c, uint32_t player_block) {
+  const GameBlock block(player_block);
+  const gp<SidePanelState> side = SidePanelOf(block);
+  StatusPanel& p = side->panel;
+
+  const uint32_t k = static_cast<uint32_t>(block->current_player.get());
+  const gp<SlotPlayerRecord> record = RecordInPlay(block);
+  const uint32_t d = (record->current_slot.get() + k) & 1;
+  const uint32_t o = 1 - d;
+  StepPanel(p, block);
+  if (d != side->front_slot.get()) {
+    side->front_slot = d;
+    // With the second record in play the slot that gained the front place
+    // flashes, with the first the slot that lost it.
+    side->flash[k != 0 ? d : o] = 255;
+  }
+  StepSlotFades(*side, d);
+
+  const int32_t layer = p.priority.get();
+  const int32_t y0 = AddWrap(p.bump_offset, p.slide_offset);
+  const int32_t y1 = AddWrap(y0, kPanelIconY);
+  const int32_t fd = side->fade[d].get(), fo = side->fade[o].get();
+  const uint32_t md = SlotMarker(*record, d), mo = SlotMarker(*record, o);
+
+  // The left side.
+  DrawBlended(c, mo, kPanelFirstIconX, y1, layer, kSlotTintA, 192 * fo / 255);
+  if (const int32_t flash = side->flash[0].get(); flash != 0) {
+    DrawBlended(c, mo, (60 + (255 - flash) * 120 / 255) * kUnit, y1, layer + 2, kSlotFlashTint, flash);
+  }
+  DrawBlended(c, md, kPanelFirstIconX, y1, layer, kSlotTintA, 192 * fd / 255, Grey(64 * fd / 255));
+  const int32_t left_bar = SubWrap(BarLength(record->slot(d).gauge.get()), 60);
+  DrawBlended(c, md, MulWrap(left_bar, kUnit), y1, layer, kSlotTintA, fd);
+  DrawBlended(c, md, MulWrap(left_bar, kUnit), y1, layer, kSlotBarGlow, fd);
+  DrawStockRow(c, record, 1, kPanelFirstStripX, y0, 1);
+  DrawStockRow(c, record, 0, kPanelFirstStripX, y0, 1);
+
+  // The right side.
+  DrawBlended(c, md, kPanelSecondIconX, y1, layer, kSlotTintB, 64 * fo / 255);
+  if (const int32_t flash = side->flash[1].get(); flash != 0) {
+    DrawBlended(c, md, (180 - (255 - flash) * 120 / 255) * kUnit, y1, layer + 2, kSlotFlashTint, flash);
+  }
+  DrawBlended(c, mo, kPanelSecondIconX, y1, layer, kSlotTintB, 192 * fd / 255, Grey(64 * fd / 255));
+  const int32_t right_bar = SubWrap(300, BarLength(record->slot(o).gauge.get()));
+  DrawBlended(c, mo, MulWrap(right_bar, kUnit), y1, layer, kSlotTintB, fd);
+  DrawBlended(c, mo, MulWrap(right_bar, kUnit), y1, layer, kSlotFlashTint, fd);
+  DrawStockRow(c, record, 0, kPanelSecondStripX, y0, -1);
+  DrawStockRow(c, record, 1, kPanelSecondStripX, y0, -1);
+
+  DrawPanelPieces(c, p, y0);
+}
+
+}  // namespace
+
+// The first character's normal module's panel and rows are its own, on the
+// steps every panel takes.
+ORVANE_ROUTINE_VERSIONS(sym::StatusPanelStep, &BuildDescriptor::status_overlay, &StatusPanelStep, &StatusPanelStep,
+                        &DrawSidePanel);
+ORVANE_ROUTINE_VERSIONS(sym::DrawPlayerStrip, &BuildDescriptor::status_overlay, &DrawPlayerStrip, &DrawPlayerStrip,
+                        &DrawStockRow);
 XRT_GUEST_ROUTINE(sym::GetStatusPanelOffset, GetStatusPanelOffset);
 XRT_GUEST_ROUTINE(sym::SetStatusPanelHold, SetStatusPanelHold);
 XRT_GUEST_ROUTINE(sym::ResetStatusPanel, ResetStatusPanel);

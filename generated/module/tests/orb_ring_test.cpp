@@ -44,7 +44,7 @@ constexpr double kFocal = 0x1F40000;  // 500.0 in 16.16: with K1 = 1 an unturned
 
 class OrbRingTest : public TintedUnitBTest {
  protected:
-  OrbRingTest() {
+  explicit OrbRingTest(const BuildDescriptor& build = kSelaRuzareraBuild) : TintedUnitBTest(build) {
     UseChildDoubles();
     RegisterRoutine(ThisImage(), sym::DirectionBetween, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kAway; });
     // Toward the player: the whole x of the point asked from, as an angle.
@@ -404,6 +404,68 @@ TEST_F(OrbRingTest, TheUpdateDriftsTheCentreAndEndsOnTheFirstLink) {
   EXPECT_EQ(bursts[0].args.x.get(), R()->centre_x.get());
   EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
 }
+
+// The update ends the ring in the library's end burst, which runs at the
+// burst's symbol: the first character's normal module's hit-and-link step
+// reads the enemy's link words 4 bytes higher than the others' burst, links
+// through the three-word link and has its own effect.
+class OrbRingLibraryTest : public OrbRingTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  OrbRingLibraryTest() : OrbRingTest(*GetParam()) {}
+};
+
+TEST_P(OrbRingLibraryTest, TheUpdateEndsTheRingInTheLibrarysEndBurst) {
+  const bool own = GetParam() == &kSelaNormalBuild;
+  struct Case {
+    const char* name;
+    uint32_t words[4];  // the enemy's words +1592 to +1604
+    // The others' burst: the link's value and its A word, or no link; and
+    // its effect (0: none).
+    bool links;
+    uint32_t value, a, effect;
+    // The first character's normal module's: the link's word and mode, or
+    // no link; and its effect.
+    bool own_links;
+    uint32_t own_word, own_mode, own_effect;
+  } const cases[] = {
+      {"enabled, a value: the others link without an effect", {1, 1, 0, 3}, true, 1, 0, 0, true, 0, 3, 125},
+      {"enabled, no value: the others' effect", {1, 0, 9, 3}, true, 0, 9, 140, false, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ClearCalls();
+    spawns_.clear();
+    for (uint32_t i = 0; i < 4; ++i) Poke<uint32_t>(work_ + 1592 + 4 * i, k.words[i]);
+    Call(sym::OrbRingUpdate, ring_.address());
+    EXPECT_NE(ring_->removal.get(), 0u);
+    const auto bursts = SpawnsOf(sym::NewSpawnedObject);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(bursts[0].a2, 218u);
+
+    const auto links = CallsOf(sym::SetObjectTarget), own_links = CallsOf(sym::SetObjectTargetTwoWords);
+    ASSERT_EQ(links.size(), !own && k.links ? 1u : 0u);
+    ASSERT_EQ(own_links.size(), own && k.own_links ? 1u : 0u);
+    if (!links.empty()) {
+      EXPECT_EQ(links[0].r[0], bursts[0].record);
+      EXPECT_EQ(links[0].r[2], k.value);
+      EXPECT_EQ(links[0].r[3], k.a);
+    }
+    if (!own_links.empty()) {
+      EXPECT_EQ(own_links[0].r[0], bursts[0].record);
+      EXPECT_EQ(own_links[0].r[1], k.own_word);
+      EXPECT_EQ(own_links[0].r[2], k.own_mode);
+    }
+    const uint32_t effect = own ? k.own_effect : k.effect;
+    const auto effects = CallsOf(sym::SpawnEffect);
+    ASSERT_EQ(effects.size(), effect != 0 ? 1u : 0u);
+    if (effect != 0) {
+      EXPECT_EQ(effects[0].r[1], effect);
+    }
+    ring_->removal = 0;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, OrbRingLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(OrbRingTest, TheRingDrawsItsEightOrbs) {
   Motion();

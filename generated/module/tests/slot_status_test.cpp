@@ -429,16 +429,18 @@ class SidePanelTest : public SlotStatusTest {
  protected:
   SidePanelTest() {
     panel_ = Game().side_panel();
-    Panel().layer = 100;
-    Panel().show = 1;
+    Panel().panel.priority = 100;
+    Panel().panel.hold = 1;
     Panel().fade[0] = 255;
     Panel().fade[1] = 255;
     Panel().front_slot = 0;
   }
   SidePanelState& Panel() { return *gp<SidePanelState>(panel_); }
+  // A frame of the panel as the status display's controller runs it.
   void Frame() {
     ClearDrawn();
-    Call(sym::DrawSidePanel, game_);
+    GuestContext c = Guest();
+    StepStatusPanel(c, game_);
   }
   uint32_t panel_ = 0;
 };
@@ -510,17 +512,17 @@ TEST_F(SidePanelTest, SlidesAndHides) {
   };
   for (const Step& t : steps) {
     SCOPED_TRACE(t.state);
-    Panel().state = t.state;
-    Panel().slide = t.slide;
-    Panel().hide = t.hide;
-    Panel().show = t.show;
+    Panel().panel.state = t.state;
+    Panel().panel.bump_offset = t.slide;
+    Panel().panel.slide_offset = t.hide;
+    Panel().panel.hold = t.show;
     Game()->flow_word_136 = t.freeze;
     Frame();
-    EXPECT_EQ(Panel().state.get(), t.state_after);
-    EXPECT_EQ(Panel().slide.get(), t.slide_after);
-    EXPECT_EQ(Panel().hide.get(), t.hide_after);
+    EXPECT_EQ(Panel().panel.state.get(), t.state_after);
+    EXPECT_EQ(Panel().panel.bump_offset.get(), t.slide_after);
+    EXPECT_EQ(Panel().panel.slide_offset.get(), t.hide_after);
   }
-  EXPECT_EQ(Panel().frame.get(), 8);
+  EXPECT_EQ(Panel().panel.frame_count.get(), 8);
 }
 
 TEST_F(SidePanelTest, SwitchingSlotsFlashesBySideInPlay) {
@@ -553,8 +555,8 @@ TEST_F(SidePanelTest, StockRowsDrawEachStockAndLowerTheFlash) {
   RecordView(0).slots[0].flag = 1;
   Panel().flash[0] = 4;
   Panel().flash[1] = 100;
-  Panel().frame_b = 62;
-  Panel().timer_b = 0;  // frame B steps to 63 this frame
+  Panel().panel.fast_phase = 62;
+  Panel().panel.fast_tick = 0;  // frame B steps to 63 this frame
   Frame();
   // Slot 0's row twice (left and right), two icons of four sprites each.
   const auto p = DrawnIn(5292, 5292 + 63);
@@ -797,8 +799,8 @@ TEST_F(PlayerStatusTest, PickupTotalsFadeByTheNearerWatchedPoint) {
 TEST_F(PlayerStatusTest, PickupTotalsAlignBySideAndBlink) {
   // The side panel's slide and hide offsets: u = 2.0, 12 px sideways.
   const gp<SidePanelState> panel(Game().side_panel());
-  panel->slide = kPx;
-  panel->hide = kPx;
+  panel->panel.bump_offset = kPx;
+  panel->panel.slide_offset = kPx;
   Block().total_x_offset = 3 * kPx;
   struct Case {
     uint32_t side;
@@ -1005,9 +1007,6 @@ class SlotStatusLibraryTest : public ModuleTest, public ::testing::WithParamInte
 
 TEST_P(SlotStatusLibraryTest, OnlyTheFirstCharactersNormalModuleHasThem) {
   const bool own = GetParam() == &kSelaNormalBuild;
-  for (CodeSymbol symbol : {sym::SetWatchedPoint, sym::DrawSidePanel, sym::DrawStockRow}) {
-    EXPECT_EQ(ThisImage().RoutineOf(symbol) != nullptr, own);
-  }
   // The item handlers stand at the shared handlers of the same items, which
   // the other libraries keep; the emitter unit's frame at the neck unit's
   // mode-2 head gun.

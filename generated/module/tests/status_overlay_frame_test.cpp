@@ -411,15 +411,27 @@ TEST_P(OverlayFrameBuildTest, TheBottomPanelsSpritesAreTheLibrarys) {
   EXPECT_EQ(ids[3], vostik ? 8024u : 8026u);
 }
 
+// Every library samples at the sample's symbol, which the frame hands the
+// slot walk: the first character's normal module the position of the
+// player's current slot record (slot 1 here, its record at +520), the
+// others the player block's own position words.
 TEST_P(OverlayFrameBuildTest, ASampleGoesToTheLibrarysSampleWords) {
-  if (!ThisImage().RoutineOf(sym::SamplePlayerPosition)) return;
-  const bool ambrel = std::string(GetParam()->library).find("ambrel") != std::string::npos;
-  const uint32_t position = ambrel ? 84 : 64, samples = ambrel ? 28 : 20;
-  Poke<int32_t>(Player(0) + position, 11 * kPx);
-  Poke<int32_t>(Player(0) + position + 4, 12 * kPx);
-  EXPECT_EQ(Call<uint32_t>(sym::SamplePlayerPosition, Player(0), Block()), 1u);
-  EXPECT_EQ(Peek<int32_t>(Block() + samples), 11 * kPx);
-  EXPECT_EQ(Peek<int32_t>(Block() + samples + 4), 12 * kPx);
+  const std::string library = GetParam()->library;
+  const bool ambrel = library.find("ambrel") != std::string::npos;
+  const bool slots = library == "orvane_sela_normal";
+  const uint32_t position = slots ? 520 + 12 : ambrel ? 84 : 64;
+  const uint32_t samples = slots || ambrel ? 28 : 20;
+  if (slots) Poke<uint32_t>(Player(1) + 832, 1);
+  Poke<int32_t>(Player(1) + position, 11 * kPx);
+  Poke<int32_t>(Player(1) + position + 4, 12 * kPx);
+  const uint32_t count = Call<uint32_t>(sym::SamplePlayerPosition, Player(1), Block());
+  // The first character's normal module's sample gives no result.
+  if (!slots) {
+    EXPECT_EQ(count, 1u);
+  }
+  EXPECT_EQ(Peek<int32_t>(Block() + samples), 0);
+  EXPECT_EQ(Peek<int32_t>(Block() + samples + 8), 11 * kPx);
+  EXPECT_EQ(Peek<int32_t>(Block() + samples + 12), 12 * kPx);
   EXPECT_EQ(Peek<uint32_t>(Block() + samples + 16), 1u);
 }
 

@@ -107,14 +107,14 @@ TEST_P(OverlaySetUpTest, WithoutItsNodeTheEventKeepsNoRoutines) {
 }
 
 // The frame routines that a library's own version replaces are not
-// registered there; the set-up, the accessors and the scenes are everywhere.
+// registered there; the set-up, the position sample (the first character's
+// normal module's own there), the accessors and the scenes are everywhere.
 TEST_P(OverlaySetUpTest, RegistersTheFrameRoutinesOfItsOwnVersionOnly) {
   const std::string library = GetParam()->library;
   const bool common = library.find("ambrel") == std::string::npos && library != "orvane_sela_normal";
   const bool shared = library != "orvane_sela_normal";
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateStatusOverlay) != nullptr, common);
   EXPECT_EQ(ThisImage().RoutineOf(sym::DrawContinuePrompt) != nullptr, shared);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SamplePlayerPosition) != nullptr, shared);
   const bool panels = library.find("sela_ruzarera") != std::string::npos ||
                       library.find("tamo") != std::string::npos;
   // The third character's libraries and the first character's normal module
@@ -124,9 +124,9 @@ TEST_P(OverlaySetUpTest, RegistersTheFrameRoutinesOfItsOwnVersionOnly) {
             panels || !shared || library.find("ambrel") != std::string::npos);
   const bool prompt = panels || library.find("vostik") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateJoinPrompt) != nullptr, prompt);
-  for (CodeSymbol s : {sym::InitStatusOverlay, sym::GetOverlayPanelOffset, sym::SetTallyEntry,
-                       sym::ClearTallyEntries, sym::SetTallyTarget, sym::InitFadeSceneA, sym::UpdateFadeSceneA,
-                       sym::UpdateFadeSceneB, sym::UpdateEmblemScene}) {
+  for (CodeSymbol s : {sym::InitStatusOverlay, sym::SamplePlayerPosition, sym::GetOverlayPanelOffset,
+                       sym::SetTallyEntry, sym::ClearTallyEntries, sym::SetTallyTarget, sym::InitFadeSceneA,
+                       sym::UpdateFadeSceneA, sym::UpdateFadeSceneB, sym::UpdateEmblemScene}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/screens/status_overlay.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -37,9 +38,11 @@ class StatusPanelTest : public EnemyTest {
     Poke<int8_t>(Player(n) + 6, columns);
     Poke<uint8_t>(Player(n) + 8, kind);
   }
+  // A frame of the panel as the status overlay runs it.
   void Step() {
     drawn_.clear();
-    Call(sym::StatusPanelStep);
+    GuestContext c = Guest();
+    StepStatusPanel(c, game_block_);
   }
   std::vector<uint32_t> Ids() {
     std::vector<uint32_t> ids;
@@ -229,7 +232,17 @@ TEST_P(StatusPanelBuilds, TheFlowsControlLockHoldsThePanelWhereItIs) {
   EXPECT_EQ(Panel(kPanelSlide), -8 * kPanelPx);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, StatusPanelBuilds, testing::ValuesIn(AllBuilds()), BuildName);
+// The first character's normal module runs its own panel there, the side
+// panel of its slots (its tests are beside its status display's).
+std::vector<const BuildDescriptor*> PlayerRecordPanelBuilds() {
+  std::vector<const BuildDescriptor*> builds;
+  for (const BuildDescriptor* b : AllBuilds()) {
+    if (b != &kSelaNormalBuild) builds.push_back(b);
+  }
+  return builds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, StatusPanelBuilds, testing::ValuesIn(PlayerRecordPanelBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

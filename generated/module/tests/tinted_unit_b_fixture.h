@@ -33,7 +33,7 @@ class TintedUnitBTest : public ModuleTest {
     uint32_t record;  // 0 when the pool was full
   };
 
-  TintedUnitBTest() {
+  explicit TintedUnitBTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     object_ = Addr(sym::ObjectTable);
     work_ = Alloc(sizeof(TintedUnitBWork));
     game_block_ = Alloc(4096);
@@ -57,8 +57,9 @@ class TintedUnitBTest : public ModuleTest {
     Spawner(sym::NewParticle, 56);
     Spawner(sym::NewParticleB, 64);
     Spawner(sym::NewSpark, sizeof(SpriteEffectRecord));
-    for (CodeSymbol s : {sym::SetVelocityFromAngle, sym::SetObjectTarget, sym::PushSoundCommandC, sym::SpawnEffect,
-                         sym::SuspendUnitPriorityTaskB, sym::ResumeUnitPriorityTaskB}) {
+    for (CodeSymbol s :
+         {sym::SetVelocityFromAngle, sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::PushSoundCommandC,
+          sym::SpawnEffect, sym::SuspendUnitPriorityTaskB, sym::ResumeUnitPriorityTaskB}) {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
     }
   }

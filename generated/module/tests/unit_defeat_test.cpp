@@ -429,7 +429,7 @@ TEST_F(GaugedCoreDefeatTest, TheTargetLinkWaitsForTheCoreToBeShotDown) {
   EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
 }
 
-// ---- The group-3a unit's hit-and-link step -----------------------------------------
+// ---- The orb ring's end burst in the first character's normal module, its hit-and-link step ----
 
 class HitAndLinkTest : public DefeatTest {
  protected:
@@ -502,10 +502,6 @@ TEST_F(HitAndLinkTest, HitsAndLinksAsTheUnitAsks) {
       EXPECT_EQ(CallsOf(sym::SpawnEffect)[0].r[1], 125u);
     }
   }
-}
-
-TEST_P(RequestLibraryTest, OnlyTheFirstCharactersNormalModuleHasTheHitAndLinkStep) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::HitAndLinkUnit) != nullptr, GetParam() == &kSelaNormalBuild);
 }
 
 }  // namespace
