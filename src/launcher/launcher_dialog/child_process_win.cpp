@@ -60,6 +60,8 @@ int RunChildProcess(const ShaderPrepInput& input, const std::vector<std::string>
   std::wstring command_line = QuoteCommandLineArgument(input.program_path.wstring());
   for (const std::string& argument : arguments) {
     std::wstring wide;
+    // An argument that doesn't convert would reach the child empty, and a
+    // child without its tool switch runs the whole game: it isn't started.
     if (!StrictWide(argument, wide)) {
       message = "an argument for " + program_name + " is not valid UTF-8";
       return kChildCouldNotStart;

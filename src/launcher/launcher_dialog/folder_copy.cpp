@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "src/launcher/launcher_dialog/folder_walk.h"
-#include "src/launcher/launcher_dialog/host_file.h"
 #include "src/launcher/launcher_dialog/output_files.h"
 #include "xrt/base/filesystem.h"
 
@@ -24,9 +23,15 @@ bool Contains(const fs::path& outer, const fs::path& inner) {
   return o == outer.end();
 }
 
-void LogSkippedLink(SetupProgress& progress, const fs::path& rel) {
-  progress.AddLine("  SKIPPED    " + xrt::path_to_utf8(rel) +
-                   "  (a link - links are not followed)");
+// A link in the source is taken as what it leads to: a file is copied, a
+// folder is made in the target but not entered (the walk never follows
+// links to folders), anything else is left out. Only the target side
+// refuses links (output_files.h).
+WalkEntry FollowLink(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return WalkEntry::kFolder;
+  if (fs::is_regular_file(path, ec)) return WalkEntry::kFile;
+  return WalkEntry::kOther;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ uint64_t CopyGameFolder(const fs::path& from, const fs::path& to,
       [&](const fs::path& path, WalkEntry kind) {
         if (progress.Cancelled()) return false;
         const fs::path rel = path.lexically_relative(from);
-        switch (kind) {
+        switch (kind == WalkEntry::kLink ? FollowLink(path) : kind) {
           case WalkEntry::kFolder:
             MakeOutputFolders(to, rel);  // a failure shows when its files are copied
             break;
@@ -61,8 +66,6 @@ uint64_t CopyGameFolder(const fs::path& from, const fs::path& to,
             break;
           }
           case WalkEntry::kLink:
-            LogSkippedLink(progress, rel);
-            break;
           case WalkEntry::kOther:
             break;
         }
@@ -100,9 +103,7 @@ uint64_t CopyExtractedFolder(const GameSource& source, const fs::path& game_dir,
     uint64_t copied = 0;
     for (const char* name : kGameFolderEntries) {
       const fs::path p = from / name;
-      if (host::IsLink(p)) {
-        LogSkippedLink(progress, name);
-      } else if (IsFolder(p)) {
+      if (fs::is_directory(p, ec)) {  // a link to a folder is walked too
         copied += CopyGameFolder(p, to / name, {}, progress, problems);
       } else if (fs::exists(p, ec)) {
         if (std::string failure = CopyOutputFile(p, to / name); !failure.empty()) {

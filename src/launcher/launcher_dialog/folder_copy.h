@@ -1,7 +1,8 @@
 #pragma once
 // Copying an already extracted game folder into the game data folder. The
-// copy appends its problems to the setup run's list, overwrites files, and
-// never follows links, in the source or in the target.
+// copy appends its problems to the setup run's list and overwrites files.
+// A link in the source is copied as the file it leads to (a link to a
+// folder gives that folder, empty); links in the target are never followed.
 
 #include <cstdint>
 #include <filesystem>

@@ -60,6 +60,8 @@ void LauncherDialog::DrawSetup() {
   ImGui::Spacing();
   if (env_.pavik_offered) {
     ImGui::Checkbox("Also prepare the Pavik renderer", &prepare_shaders_);
+    // The two child runs of the shader tools open no window (the tool modes
+    // start no video), so the note can't say that the game opens and closes.
     ImGui::TextDisabled("  (optional; the program runs twice in the background, ~15 s)");
   }
   if (!notice_.empty()) {

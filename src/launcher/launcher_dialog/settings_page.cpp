@@ -215,7 +215,7 @@ void LauncherDialog::DrawUpdateCheck() {
     if (!update_future_.valid()) {
       ImGui::SameLine();
       ImGui::TextDisabled("asks %s for the latest release; nothing else is sent",
-                          ReleaseHost().c_str());
+                          kReleaseHost);
     }
     return;
   }

@@ -97,32 +97,21 @@ bool ExtractDisc(Disc& disc, const fs::path& game_dir, SetupProgress& progress,
   return true;
 }
 
-// When the top of the game data folder lacks default.xex: the one of the
-// game's own top folder, the shallowest folder below that holds default.xex
-// together with the media folder. A default.xex elsewhere (a demo, an
-// update) is never taken for the game's.
+// When the top of the game data folder lacks default.xex: the first one the
+// walk meets below it.
 void PlaceTopDefaultXex(const fs::path& game_dir) {
   const fs::path top = game_dir / "default.xex";
   if (IsRegularFile(top)) return;
-  fs::path best;
-  size_t best_depth = 0;
+  fs::path found;
   WalkFolder(
       game_dir,
       [&](const fs::path& path, WalkEntry kind) {
-        if (kind != WalkEntry::kFile || path.filename() != "default.xex" ||
-            !IsFolder(path.parent_path() / "media")) {
-          return true;
-        }
-        const fs::path rel = path.lexically_relative(game_dir);
-        const size_t depth = static_cast<size_t>(std::distance(rel.begin(), rel.end()));
-        if (best.empty() || depth < best_depth) {
-          best = path;
-          best_depth = depth;
-        }
-        return true;
+        if (kind != WalkEntry::kFile || path.filename() != "default.xex") return true;
+        found = path;
+        return false;
       },
       [](const fs::path&, const std::error_code&) {});
-  if (!best.empty()) CopyOutputFile(best, top);  // the test below decides
+  if (!found.empty()) CopyOutputFile(found, top);  // the test below decides
 }
 
 }  // namespace

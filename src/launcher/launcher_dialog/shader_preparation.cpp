@@ -68,6 +68,8 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
     return arguments;
   };
 
+  // The tool runs open no window (their modes start no video), so the line
+  // doesn't tell the user to expect the game to open and close.
   progress.AddLine("1/3  Reading the shaders out of your game's executables...");
   progress.SetFraction(0.1f);
   std::string run_message;
@@ -110,7 +112,9 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
       "--orvane_pavik_translate_common=" +
           xrt::path_to_utf8(PavikToolsPath(input.program_folder, "shader_common.h")),
       "--orvane_renderer=default"};
-  // The package path goes to the translator in its own environment only.
+  // The package path goes to the translator in its own environment only:
+  // changing this process's environment while its other threads may read it
+  // is not safe.
   code = RunChildProcess(
       input, with_user(std::move(translate)),
       {{kSpirvPackageVariable, xrt::path_to_utf8(package)}}, kTranslateTimeLimitSeconds,
@@ -148,8 +152,9 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
 
   const fs::path destination = input.program_folder / kSpirvPackageName;
   {
-    // Copied beside the old package first, so a failed copy leaves the old
-    // one whole.
+    // Copied beside the old package first and then put in its place, so a
+    // copy that fails part-way leaves the old one whole, as every failure
+    // before the install does.
     fs::path partial = destination;
     partial += ".tmp";
     std::error_code error;

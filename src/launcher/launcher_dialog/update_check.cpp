@@ -4,13 +4,7 @@
 #include <thread>
 #include <utility>
 
-#include "xrt/base/setting.h"
-
 namespace orvane::launcher {
-
-XRT_DEFINE_SETTING(std::string, orvane_update_host, "", "Orvane",
-                   "Update check: the release interface's host (host or host:port; empty: the "
-                   "service's own)")
 
 namespace {
 
@@ -130,22 +124,15 @@ UpdateResult DecideUpdate(const ReleaseAnswer& answer, const std::string& versio
   }
 }
 
-std::string ReleaseHost() {
-  const std::string& host = orvane_update_host();
-  return host.empty() ? std::string(kReleaseHost) : host;
-}
-
 UpdateResult CheckForUpdate(const std::string& version) {
-  return DecideUpdate(FetchLatestRelease(ReleaseHost(), version), version);
+  return DecideUpdate(FetchLatestRelease(kReleaseHost, version), version);
 }
 
 std::future<UpdateResult> StartUpdateCheck(const std::string& version) {
   std::promise<UpdateResult> promise;
   std::future<UpdateResult> future = promise.get_future();
-  // The setting is read here, on the caller's thread; the check's thread
-  // works on its own copies.
-  std::thread([promise = std::move(promise), host = ReleaseHost(), version]() mutable {
-    promise.set_value(DecideUpdate(FetchLatestRelease(host, version), version));
+  std::thread([promise = std::move(promise), version]() mutable {
+    promise.set_value(CheckForUpdate(version));
   }).detach();
   return future;
 }

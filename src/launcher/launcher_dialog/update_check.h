@@ -54,9 +54,6 @@ struct ReleaseAnswer {
 // The outcome of an answer for this build's `version`.
 UpdateResult DecideUpdate(const ReleaseAnswer& answer, const std::string& version);
 
-// The release interface's host: the setting orvane_update_host, else
-// kReleaseHost.
-std::string ReleaseHost();
 // GET https://<host>[:port]/repos/<owner>/<project>/releases/latest with the
 // two headers; platform code (libcurl, WinHTTP).
 ReleaseAnswer FetchLatestRelease(const std::string& host, const std::string& version);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "launcher_fixture.h"
 #include "src/launcher/launcher_dialog/dlc_install.h"
 #include "test_images.h"
@@ -80,22 +82,37 @@ TEST_F(FolderCopyTest, AFailedTopLevelCopyIsAProblem) {
   EXPECT_TRUE(problems_[0].starts_with("default.xex: ")) << problems_[0];
 }
 
-TEST_F(FolderCopyTest, LinksAreNotFollowed) {
+TEST_F(FolderCopyTest, SourceLinksAreFollowedTargetLinksAreNot) {
   Put("secret/key.txt", "private");
   Put("outside/keep.txt", "outside");
   Put("pick/default.xex", "xex");
   Put("pick/media/a.bin", "a");
+  Put("pick/media/b.bin", "b");
   if (!Link("pick/media/secret", Path("secret")) ||
       !Link("pick/media/key", Path("secret/key.txt")) || !Link("assets/media", Path("outside"))) {
     GTEST_SKIP() << "this host does not let the test make links";
   }
   CopyFolder("pick");
-  // Nothing from behind the source's links, nothing through the target's.
-  EXPECT_TRUE(Logged("  SKIPPED    media/secret  (a link - links are not followed)"));
-  EXPECT_TRUE(Logged("  SKIPPED    media/key  (a link - links are not followed)"));
-  EXPECT_EQ(problems_, std::vector<std::string>{"media/a.bin: a link is in the way (links are not "
-                                                "followed)"});
+  // Nothing written through the target's link.
+  std::sort(problems_.begin(), problems_.end());
+  EXPECT_EQ(problems_, (std::vector<std::string>{
+                           "media/a.bin: a link is in the way (links are not followed)",
+                           "media/b.bin: a link is in the way (links are not followed)",
+                           "media/key: a link is in the way (links are not followed)"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("outside")), fs::directory_iterator()), 1);
+
+  // Without it, a link to a file is copied as that file and a link to a
+  // folder gives the folder, not entered.
+  problems_.clear();
+  fs::remove(GameDir() / "media");
+  CopyFolder("pick");
+  EXPECT_EQ(problems_, std::vector<std::string>{});
+  ExpectTree(GameDir(), {{"default.xex", "xex"},
+                         {"media/", ""},
+                         {"media/a.bin", "a"},
+                         {"media/b.bin", "b"},
+                         {"media/key", "private"},
+                         {"media/secret/", ""}});
 }
 
 TEST_F(FolderCopyTest, DlcInstallation) {

@@ -198,23 +198,27 @@ TEST_F(SetupWorkerTest, AFailedDlcCopyFailsTheRun) {
   EXPECT_TRUE(Logged("  dlc/pack: copy came out short"));
 }
 
-TEST_F(SetupWorkerTest, TheGameFoldersOwnDefaultXexIsPlacedOnTop) {
-  // The game sits one level down; a demo's default.xex (no media beside it)
-  // lies on the way and must not be taken for the game's.
-  const std::vector<DiscNode> tree = {
-      DiscFolder("demo", {DiscFile("default.xex", "DEMO")}),
-      DiscFolder("game",
-                 {DiscFile("default.xex", "GAME"), DiscFolder("media", {DiscFile("a", "a")})}),
+TEST_F(SetupWorkerTest, ADefaultXexBelowTheTopIsPlacedOnTop) {
+  // Wherever it lies, with or without a media folder beside it.
+  const std::vector<DiscNode> trees[] = {
+      {DiscFolder("game",
+                  {DiscFile("default.xex", "GAME"), DiscFolder("media", {DiscFile("a", "a")})})},
+      {DiscFolder("demo", {DiscFolder("one", {DiscFile("default.xex", "GAME")})}),
+       DiscFolder("media", {DiscFile("a", "a")})},
   };
-  WriteXdvdfsImage(Path("game.iso"), tree);
-  SetupResult result = Run("game.iso");
-  EXPECT_EQ(result.status, SetupStatus::game_ready);
-  EXPECT_EQ(Get("assets/default.xex"), "GAME");
+  for (const std::vector<DiscNode>& tree : trees) {
+    NewProgress();
+    fs::remove_all(GameDir());
+    WriteXdvdfsImage(Path("game.iso"), tree);
+    const SetupResult result = Run("game.iso");
+    EXPECT_EQ(result.status, SetupStatus::game_ready);
+    EXPECT_EQ(Get("assets/default.xex"), "GAME");
+  }
 
   NewProgress();
   fs::remove_all(GameDir());
-  WriteXdvdfsImage(Path("demo.iso"), {tree[0]});
-  result = Run("demo.iso");
+  WriteXdvdfsImage(Path("none.iso"), {DiscFolder("media", {DiscFile("a", "a")})});
+  const SetupResult result = Run("none.iso");
   EXPECT_EQ(result.status, SetupStatus::failed);
   EXPECT_EQ(result.message, "default.xex was not found in the extracted files.");
 }

@@ -187,6 +187,23 @@ TEST_F(ShaderPreparationTest, FailuresKeepTheWorkFolderAndTheOldPackage) {
   Put("plan.txt", "dump_bins=42\npackage_from=" + xrt::path_to_utf8(Path("good_package.bin")));
   const ShaderPrepResult unusable = Prepare();
   EXPECT_EQ(unusable.message.rfind("the package is unusable: ", 0), 0u) << unusable.message;
+
+  // A package that cannot be written beside the program leaves the old one
+  // whole.
+  Plan("");
+  Put("program/vulkan_spirv.bin", "the old package");
+  Put("program/vulkan_spirv.bin.tmp/in the way", "");
+  NewProgress();
+  const ShaderPrepResult unwritten = Prepare();
+  EXPECT_FALSE(unwritten.ok);
+  EXPECT_EQ(unwritten.message.rfind(
+                "cannot write " + xrt::path_to_utf8(input_.program_folder / "vulkan_spirv.bin") +
+                    ": ",
+                0),
+            0u)
+      << unwritten.message;
+  EXPECT_EQ(Get("program/vulkan_spirv.bin"), "the old package");
+  EXPECT_TRUE(fs::exists(Path("program/shader_work/dump")));
 }
 
 TEST_F(ShaderPreparationTest, CountsThatDifferAreNotedAndTheRunGoesOn) {

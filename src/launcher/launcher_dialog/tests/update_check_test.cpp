@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "xrt/base/cvar.h"
+
 namespace orvane::launcher {
 namespace {
 
@@ -104,6 +106,9 @@ TEST(UpdateCheckTest, OutcomeOfEachAnswer) {
 }
 
 TEST(UpdateCheckTest, OnlyTheServicesSiteIsOpened) {
+  // Nor is the check sent anywhere but to the service: no setting names
+  // another host.
+  EXPECT_FALSE(xrt::cvar::SetFlagByName("orvane_update_host", "127.0.0.1:1"));
   EXPECT_TRUE(IsReleasePageAddress(std::string(kReleasePagePrefix) + "v1.6.0"));
   for (const char* address : {"https://github.com", "http://github.com/x",
                               "https://github.com.evil.example/x", "file:///etc/passwd", ""}) {
