@@ -92,6 +92,14 @@ gp<LayoutPart> PartAt(GuestContext& c, gp<AnimatedLayout> layout, uint32_t i) {
   return gp<LayoutPart>(0);
 }
 
+uint32_t TreePartCount(GuestContext& c, gp<AnimatedLayout> layout) {
+  FlattenLayoutTree(c, layout);
+  const gp<GuestVector> list = Flattened(layout);
+  uint32_t total = 0;
+  for (uint32_t k = 0; k < WordCount(*list); ++k) total += PartCount(gp<AnimatedLayout>(WordAt(*list, k)));
+  return total;
+}
+
 // The first layout of the tree whose part-name table holds the name; a
 // layout with its root alone is passed over.
 uint32_t FindPartIndex(GuestContext& c, gp<AnimatedLayout> layout, uint32_t name, gp<be<uint32_t>> out) {

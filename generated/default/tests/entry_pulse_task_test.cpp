@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "generated/default/frontend/menu_screen.h"
+#include "generated/default/layouts/layout_tree.h"
 #include "generated/default/tests/screens_test.h"
 #include "generated/default/widgets/entry_pulse_task.h"
 #include "xrt/testkit/failing_allocator.h"
@@ -143,6 +144,48 @@ TEST_F(EntryPulseTaskTest, ThePulseRunsUpAndDownWhileTheScreenRestsOnTheLine) {
   EXPECT_EQ(seen[40], (std::pair<int32_t, int32_t>{-1, 1}));
   EXPECT_EQ(seen[41], (std::pair<int32_t, int32_t>{0, 1}));
   EXPECT_EQ(ScaleX(nested_[1], 0), 0.0f) << "other lines keep their scale";
+}
+
+// A line with fewer than four parts of its own pulses the parts of the
+// layouts it holds too, numbered as the part look-up numbers them.
+TEST_F(EntryPulseTaskTest, ALineOfFewerPartsPulsesThePartsOfTheLayoutsItHolds) {
+  RegisterRoutine(ThisImage(), sym::Entry524List_At, [this](PPCContext& ctx, uint8_t*) {
+    GuestContext c = Guest();
+    ctx.r3 = main_image::PartAt(c, gp<AnimatedLayout>(uint32_t(ctx.r3)), uint32_t(ctx.r4)).address();
+  });
+  const auto give_parts = [this](uint32_t layout, uint32_t count) {
+    const uint32_t parts = Alloc(count * kNamedItemEntrySize);
+    Poke<uint32_t>(layout + offsetof(AnimatedLayout, parts) + offsetof(GuestVector, first), parts);
+    Poke<uint32_t>(layout + offsetof(AnimatedLayout, parts) + offsetof(GuestVector, last),
+                   parts + count * kNamedItemEntrySize);
+    return parts;
+  };
+  const auto holder_of = [this](uint32_t list) {
+    const uint32_t holder = Alloc(4);
+    Poke<uint32_t>(holder, list);
+    return holder;
+  };
+  // Line 0: one part of its own, a nested part that holds three more.
+  const uint32_t line = Alloc(sizeof(AnimatedLayout));
+  const uint32_t own = give_parts(line, 1);
+  const uint32_t held = Alloc(sizeof(AnimatedLayout));
+  const uint32_t held_parts = give_parts(held, 3);
+  Poke<uint32_t>(own + offsetof(LayoutPart, payload), holder_of(held));
+  const uint32_t nested_index = Alloc(4);  // part 0 is the nested one
+  Poke<uint32_t>(line + offsetof(AnimatedLayout, nested_parts) + offsetof(GuestVector, first), nested_index);
+  Poke<uint32_t>(line + offsetof(AnimatedLayout, nested_parts) + offsetof(GuestVector, last), nested_index + 4);
+  Poke<uint32_t>(PartAt(model_, 1) + offsetof(LayoutPart, payload), holder_of(line));
+
+  Poke<uint32_t>(screen_ + offsetof(MenuScreen, state_routine), Addr(SlotStub(kMenuSlotInput)));
+  Call(sym::TaskList_DeleteAll, screen_ + offsetof(TaskGroup, parallel));
+  Move(0, 1);
+  UpdateScreenChildren();  // Start
+  UpdateScreenChildren();  // the first step: counter 1
+  const float expected = std::fma(1.0f, kPulseStep, kRestOffset);
+  EXPECT_EQ(ScaleX(line, 0), expected);
+  for (uint32_t part = 0; part < 3; ++part) {
+    EXPECT_EQ(Peek<float>(held_parts + part * kNamedItemEntrySize + kItemEntryScale), expected) << part;
+  }
 }
 
 TEST_F(EntryPulseTaskTest, ThePulseEndsWhenTheCursorOrTheStateMoves) {

@@ -14,6 +14,7 @@
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/layouts/layout_tree.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/menu_screens.h"
 #include "generated/default/widgets/model_blocks.h"
@@ -69,8 +70,11 @@ void StepEntryPulse(GuestContext& c, gp<EntryPulseTask> task) {
   if (index < 0 || index >= EntryCount(entries)) return;
   const gp<AnimatedLayout> nested = EntryLine(c, owner, index);
   if (!nested) return;
-  // A line with fewer parts pulses those it has.
-  const uint32_t parts = VectorCount(nested.at<GuestVector>(offsetof(AnimatedLayout, parts)), kNamedItemEntrySize);
+  // The four parts count as the part look-up counts them: the line's own,
+  // then those of the layouts it holds. A line with fewer pulses those it
+  // has.
+  uint32_t parts = PartCount(nested);
+  if (parts < kPulsedParts) parts = TreePartCount(c, nested);
   for (uint32_t k = 0; k < kPulsedParts && k < parts; ++k) {
     const uint32_t entry = c.Call<uint32_t>(sym::Entry524List_At, nested, k);
     *gp<Vec2>(entry + kItemEntryScale) = MakeVec2(scale, scale);
