@@ -105,12 +105,12 @@ void WaitDecompressState(GuestContext& c, gp<FileLoader> loader) {
 }
 
 // A packed tree takes over the buffer it is made over. Without room for the
-// tree the buffer is freed and the caller gets 0 and 0, and a buffer
-// nobody asked for is freed too.
+// tree the caller gets no data but still the size and the done flag; the
+// buffer, which then belongs to no one, is freed, and so is a buffer nobody
+// asked for.
 void DeliverState(GuestContext& c, gp<FileLoader> loader) {
   if (loader->requests.count != 0) {
     const gp<FileRequest> request = FrontRequest(loader);
-    uint32_t size = request->size;
     if (request->data_out) {
       uint32_t delivered = request->data;
       if (HoldsPackedTree(c, request->data, request->size)) {
@@ -122,7 +122,6 @@ void DeliverState(GuestContext& c, gp<FileLoader> loader) {
           c.Call(sym::PackedTree_ParseHeader, tree);
         } else {
           GuestDeleteArray(c, request->data);
-          size = 0;
         }
         delivered = tree.address();
       }
@@ -130,7 +129,7 @@ void DeliverState(GuestContext& c, gp<FileLoader> loader) {
     } else {
       GuestDeleteArray(c, request->data);
     }
-    if (request->size_out) *gp<be<uint32_t>>(request->size_out) = size;
+    if (request->size_out) *gp<be<uint32_t>>(request->size_out) = request->size.get();
     SetDone(request);
     EndFrontRequest(c, loader, request);
   }

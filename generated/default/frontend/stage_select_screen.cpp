@@ -155,7 +155,11 @@ void StageSelectLoadItemValues(GuestContext& c, gp<StageSelectScreen> screen) {
   c.Call(sym::ContainerWidget_RefreshItemTexts, screen);
 }
 
-// The changed value comes in the high half of the value pair.
+// The container's changed-value slot hands every override the current
+// item's 16-byte value block as two 64-bit words, as the base routine takes
+// it, though the stage select screen's own description speaks only of the
+// value: the framework's form decides what arrives in the registers. The
+// value is the block's first word, the high half of the first pair.
 void StageSelectSetItemState(GuestContext& c, gp<StageSelectScreen> screen, uint64_t entry_high, uint64_t entry_low) {
   const auto value = int32_t(uint32_t(entry_high >> 32));
   c.Call(sym::ContainerWidget_SetItemState, screen, entry_high, entry_low);

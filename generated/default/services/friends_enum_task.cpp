@@ -73,9 +73,6 @@ void Enumerate(GuestContext& c, gp<FriendsEnumTask> task) {
   task->enum_state = kWaitForBatch;
 }
 
-// A batch is copied only as far as the creator's records reach: at most
-// `max_count` records in all. Without a count word the batch is counted
-// here, from the first record.
 // A batch is cut at the room left in the creator's records (maxCount in
 // all), so a batch larger than asked for writes nothing past them; without
 // a count word the records are counted from 0 here.

@@ -69,7 +69,7 @@ void DropStatsResults(GuestContext& c, be_gp<StatsResults>& results) {
   results = gp<StatsResults>();
 }
 
-// The rows of one view appended to a caller's vector, in the system's order.
+// The rows of one view appended to a vector, in the system's order.
 void AppendRows(GuestContext& c, gp<GuestVector> rows, gp<StatsView> view) {
   StackFrame frame(c.ctx, c.base, sizeof(ListItemRecord));
   const gp<ListItemRecord> record = frame.Alloc<ListItemRecord>();
@@ -78,6 +78,21 @@ void AppendRows(GuestContext& c, gp<GuestVector> rows, gp<StatsView> view) {
     c.Call(sym::std_vector_ListItemRecord__push_back, rows, record);
     c.Call(sym::ListItemRecord_Destructor, record);
   }
+}
+
+// A view's rows replace a caller's vector: they are gathered in a vector of
+// their own, the caller's vector is cleared and takes the whole range at
+// once, and the gathered rows go.
+void DeliverRows(GuestContext& c, gp<GuestVector> rows, gp<StatsView> view) {
+  StackFrame frame(c.ctx, c.base, sizeof(GuestVector));
+  const gp<GuestVector> gathered = frame.Alloc<GuestVector>();
+  ConstructVector(c, gathered);
+  AppendRows(c, gathered, view);
+  c.Call(sym::std_vector_ListItemRecord__clear, rows);
+  c.Call(sym::std_vector_ListItemRecord__insert, rows, rows->first.get(), gathered->first.get(),
+         gathered->last.get());
+  c.Call(sym::std_vector_ListItemRecord__clear, gathered);
+  DestroyVector(c, gathered);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,8 +215,7 @@ void CollectStatsRead(GuestContext& c, gp<StatsReadTask> task) {
     const uint32_t views = std::min(results->view_count.get(), task->spec_count.get());
     for (uint32_t v = 0; v < views; ++v) {
       const gp<GuestVector> rows(task->dest_vectors.address() + v * uint32_t(sizeof(GuestVector)));
-      c.Call(sym::std_vector_ListItemRecord__clear, rows);
-      AppendRows(c, rows, gp<StatsView>(results->views.address() + v * uint32_t(sizeof(StatsView))));
+      DeliverRows(c, rows, gp<StatsView>(results->views.address() + v * uint32_t(sizeof(StatsView))));
     }
   }
   NextStatsState(c, task, sym::StatsReadTask_Finish);
@@ -318,10 +332,7 @@ void PollStatsEnum(GuestContext& c, gp<StatsEnumTask> task) {
   if (page && page->views.get()) {
     const gp<StatsView> view = page->views;
     task->rows_returned = view->row_count;
-    if (task->dest_vector.get()) {
-      c.Call(sym::std_vector_ListItemRecord__clear, task->dest_vector.get());
-      AppendRows(c, task->dest_vector.get(), view);
-    }
+    if (task->dest_vector.get()) DeliverRows(c, task->dest_vector.get(), view);
     if (task->total_rows_out.get()) *task->total_rows_out.get() = view->total_rows;
   }
   NextStatsState(c, task, sym::StatsEnumTask_FinishNextFrame);

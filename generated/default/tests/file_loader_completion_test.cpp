@@ -188,8 +188,10 @@ TEST_F(FileCompletionTest, TwoRequestsAreDeliveredInOrderTwoFramesApart) {
   EXPECT_EQ(Bytes(Peek<uint32_t>(words_[1].data), 6), "second");
 }
 
-TEST_F(FileCompletionTest, WithoutRoomForTheTreeTheBufferIsFreedAndNothingDelivered) {
-  AddFile("t.bin", std::string(kSignature, sizeof(kSignature)) + "nodes");
+// The caller still learns the size and that the request is done.
+TEST_F(FileCompletionTest, WithoutRoomForTheTreeTheBufferIsFreedAndNoDataDelivered) {
+  const std::string file = std::string(kSignature, sizeof(kSignature)) + "nodes";
+  AddFile("t.bin", file);
   SubmitWith("t.bin", words_[0]);
   const uint32_t buffer = gp<FileRequest>(Requests().at(0))->data;
   ASSERT_TRUE(WaitForReads(Requests()));
@@ -199,7 +201,7 @@ TEST_F(FileCompletionTest, WithoutRoomForTheTreeTheBufferIsFreedAndNothingDelive
     Frame();
   }
   EXPECT_EQ(Peek<uint32_t>(words_[0].data), 0u);
-  EXPECT_EQ(Peek<uint32_t>(words_[0].size), 0u);
+  EXPECT_EQ(Peek<uint32_t>(words_[0].size), file.size());
   EXPECT_EQ(Peek<uint8_t>(words_[0].done), 1);
   EXPECT_FALSE(IsLiveBlock(buffer));
 }

@@ -120,18 +120,23 @@ TEST_F(ListItemRecordTest, VectorsOfRowsAppendInsertEraseCopyAndClear) {
   for (const uint32_t rank : {10u, 20u, 30u}) PushBack(rows, {0, rank, "tag of row " + std::to_string(rank) + " long", 0, 0, {}, 0});
   EXPECT_EQ(Ranks(rows), (std::vector<uint32_t>{10, 20, 30}));
 
-  const uint32_t inserted = Alloc(kRecordSize);
+  const uint32_t inserted = Alloc(2 * kRecordSize);
   Write(inserted, {0, 15, "inserted row with a long tag", 0, 0, {}, 0});
-  Call(sym::std_vector_ListItemRecord__insert, rows, First(rows) + kRecordSize, inserted);
-  EXPECT_EQ(Ranks(rows), (std::vector<uint32_t>{10, 15, 20, 30}));
+  Write(inserted + kRecordSize, {0, 16, "second inserted row, long tag", 0, 0, {}, 0});
+  Call(sym::std_vector_ListItemRecord__insert, rows, First(rows) + kRecordSize, inserted, inserted + 2 * kRecordSize);
+  EXPECT_EQ(Ranks(rows), (std::vector<uint32_t>{10, 15, 16, 20, 30})) << "the whole range, in order";
   EXPECT_EQ(ReadString(First(rows) + kRecordSize + offsetof(ListItemRecord, gamer_tag)), "inserted row with a long tag");
-  EXPECT_EQ(ReadString(First(rows) + 3 * kRecordSize + offsetof(ListItemRecord, gamer_tag)), "tag of row 30 long");
+  EXPECT_NE(TagText(First(rows) + kRecordSize), TagText(inserted)) << "copies own their texts";
+  EXPECT_EQ(ReadString(First(rows) + 4 * kRecordSize + offsetof(ListItemRecord, gamer_tag)), "tag of row 30 long");
 
   const uint32_t erased_text = TagText(First(rows) + kRecordSize);
-  Call(sym::std_vector_ListItemRecord__erase, rows, First(rows) + kRecordSize, First(rows) + 3 * kRecordSize);
+  const uint32_t next = Alloc(8);
+  Call(sym::std_vector_ListItemRecord__erase, next, rows, First(rows) + kRecordSize, First(rows) + 4 * kRecordSize);
   EXPECT_EQ(Ranks(rows), (std::vector<uint32_t>{10, 30}));
   EXPECT_FALSE(IsLiveBlock(erased_text));
   EXPECT_EQ(ReadString(First(rows) + kRecordSize + offsetof(ListItemRecord, gamer_tag)), "tag of row 30 long");
+  EXPECT_EQ(Peek<uint32_t>(next), rows) << "the iterator handed back belongs to the rows";
+  EXPECT_EQ(Peek<uint32_t>(next + 4), First(rows) + kRecordSize) << "and names the row after the range";
 
   const uint32_t copy = Alloc(sizeof(GuestVector));
   Call(sym::std_vector_ListItemRecord__vector, copy, rows);

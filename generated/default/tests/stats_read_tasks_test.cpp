@@ -502,17 +502,23 @@ TEST_F(StatsEnumTest, EachStartOfThePage) {
 
 // A completed page replaces the caller's rows and total, then the task
 // waits a frame before it ends; the enumerator is closed once it has
-// ended.
+// ended. The caller's vector takes the page as one range, so its storage
+// grows once, to room for exactly the page.
 TEST_F(StatsEnumTest, ACompletedPageIsDelivered) {
+  const View two = {{0x22, 51, 1, "Second"}, {0x11, 52, 2, "First"}};
+  const View five = {{0x51, 51, 1, "A"}, {0x52, 52, 2, "B"}, {0x53, 53, 3, "C"}, {0x54, 54, 4, "D"}, {0x55, 55, 5, "E"}};
   struct Case {
     const char* what;
-    bool with_views, with_outputs;
+    const View* page;
+    bool with_outputs;
     std::vector<Held> rows;
-    uint32_t total, returned;
+    uint32_t total, returned, room;
   } cases[] = {
-      {"two rows", true, true, {{0x22, 51, "Second"}, {0x11, 52, "First"}}, 900, 2},
-      {"a buffer without views", false, true, kOldRow, 77, 0},
-      {"no outputs", true, false, kOldRow, 77, 2},
+      {"two rows", &two, true, {{0x22, 51, "Second"}, {0x11, 52, "First"}}, 900, 2, 2},
+      {"five rows", &five, true, {{0x51, 51, "A"}, {0x52, 52, "B"}, {0x53, 53, "C"}, {0x54, 54, "D"}, {0x55, 55, "E"}},
+       900, 5, 5},
+      {"a buffer without views", nullptr, true, kOldRow, 77, 0, 1},
+      {"no outputs", &two, false, kOldRow, 77, 2, 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -521,12 +527,13 @@ TEST_F(StatsEnumTest, ACompletedPageIsDelivered) {
     Step();
     Step();
     EXPECT_EQ(State(), Addr(sym::StatsEnumTask_Poll)) << "pending";
-    if (test.with_views) WriteResults(buffer_, {{{0x22, 51, 1, "Second"}, {0x11, 52, 2, "First"}}}, 900);
+    if (test.page) WriteResults(buffer_, {*test.page}, 900);
     Complete(0);
     imports_.clear();
     Step();
     EXPECT_EQ(imports_, (std::vector<std::string>{"close" + Words({kHandle}) + ", block live"}));
     EXPECT_EQ(RowsOf(rows_), test.rows);
+    EXPECT_EQ(xrt::containers::VectorCapacity(gp<GuestVector>(rows_), sizeof(ListItemRecord)), test.room);
     EXPECT_EQ(Peek<uint32_t>(total_), test.total);
     EXPECT_EQ(Peek<uint32_t>(task_ + offsetof(StatsEnumTask, rows_returned)), test.returned);
     EXPECT_EQ(State(), Addr(sym::StatsEnumTask_FinishNextFrame));

@@ -84,31 +84,70 @@ gp<GuestVector> CopyListItemRecords(GuestContext& c, gp<GuestVector> records, gp
   return records;
 }
 
+namespace {
+
 // A range outside the rows is the library's iterator trap and erases
 // nothing.
-void EraseListItemRecords(GuestContext& c, gp<GuestVector> records, uint32_t from, uint32_t to) {
+void DestroyAndRemoveRecords(GuestContext& c, gp<GuestVector> records, uint32_t from, uint32_t to) {
   if (from <= to && from >= records->first.get() && to <= records->last.get()) {
     for (uint32_t at = from; at != to; at += kRecordSize) ListItemRecordDestructor(c, gp<ListItemRecord>(at));
   }
   EraseElements(c, records, from, to);
 }
 
-void ClearListItemRecords(GuestContext& c, gp<GuestVector> records) {
-  EraseListItemRecords(c, records, records->first, records->last);
+}  // namespace
+
+// The iterator handed back names the row that followed the range, which now
+// stands where the range began.
+void EraseListItemRecords(GuestContext& c, Hidden<xrt::containers::GuestIterator> next, gp<GuestVector> records, uint32_t from,
+                          uint32_t to) {
+  DestroyAndRemoveRecords(c, records, from, to);
+  next.destination->owner = records.address();
+  next.destination->position = from;
 }
 
-// A copy of the row at the position; the rows from there on move up.
-void InsertListItemRecord(GuestContext& c, gp<GuestVector> records, uint32_t position, gp<ListItemRecord> record) {
-  const uint32_t index = (position - records->first.get()) / kRecordSize;
+void ClearListItemRecords(GuestContext& c, gp<GuestVector> records) {
+  DestroyAndRemoveRecords(c, records, records->first, records->last);
+}
+
+// Copies of the rows of [from, to) before the position; the rows from there
+// on move up. The copies are made first, so that a range inside these very
+// rows is read before the storage moves. A position outside the rows is the
+// library's iterator trap and inserts nothing; without room for the copies or
+// for the grown storage nothing is inserted either.
+void InsertListItemRecords(GuestContext& c, gp<GuestVector> records, uint32_t position, uint32_t from,
+                           uint32_t to) {
+  const uint32_t first = records->first, last = records->last;
+  if (position < first || position > last || (position - first) % kRecordSize != 0 || from > to) {
+    xrt::containers::RaiseIteratorTrap(c);
+    return;
+  }
+  const uint32_t added = (to - from) / kRecordSize;
+  if (added == 0) return;
   const uint32_t count = RecordCount(records);
-  PushBackListItemRecord(c, records, record);
-  if (RecordCount(records) == count || index >= count) return;
-  uint8_t moved[kRecordSize];
+  if (added > xrt::containers::MaxVectorCount(kRecordSize) - count) xrt::containers::RaiseLengthError(c);
+  const uint32_t bytes = added * kRecordSize;
+  const uint32_t copies = NewBlock(c, bytes);
+  if (!copies) return;
+  for (uint32_t i = 0; i < added; ++i) {
+    CopyListItemRecord(c, gp<ListItemRecord>(copies + i * kRecordSize), gp<ListItemRecord>(from + i * kRecordSize));
+  }
+  const uint32_t index = (position - first) / kRecordSize;
+  const uint32_t capacity = xrt::containers::VectorCapacity(records, kRecordSize);
+  if (count + added > capacity &&
+      !xrt::containers::ReserveVector(
+          c, kImageHeap, records, kRecordSize,
+          xrt::containers::GrownCapacity(capacity, count + added, xrt::containers::MaxVectorCount(kRecordSize)))) {
+    for (uint32_t i = 0; i < added; ++i) ListItemRecordDestructor(c, gp<ListItemRecord>(copies + i * kRecordSize));
+    GuestDelete(c, copies);
+    return;
+  }
+  // The rows move by their bytes: each text goes with its row.
   const uint32_t at = records->first + index * kRecordSize;
-  const uint32_t last = records->last - kRecordSize;
-  std::memcpy(moved, c.base + last, kRecordSize);
-  std::memmove(c.base + at + kRecordSize, c.base + at, last - at);
-  std::memcpy(c.base + at, moved, kRecordSize);
+  std::memmove(c.base + at + bytes, c.base + at, records->last - at);
+  std::memcpy(c.base + at, c.base + copies, bytes);
+  records->last = records->last + bytes;
+  GuestDelete(c, copies);
 }
 
 XRT_GUEST_ROUTINE(sym::ListItemRecord_ListItemRecord, ListItemRecordConstructor);
@@ -121,6 +160,6 @@ XRT_GUEST_ROUTINE(sym::std_vector_ListItemRecord__vector, CopyListItemRecords);
 XRT_GUEST_ROUTINE(sym::std_vector_ListItemRecord__clear, ClearListItemRecords);
 XRT_GUEST_ROUTINE(sym::std_vector_ListItemRecord__push_back, PushBackListItemRecord);
 XRT_GUEST_ROUTINE(sym::std_vector_ListItemRecord__erase, EraseListItemRecords);
-XRT_GUEST_ROUTINE(sym::std_vector_ListItemRecord__insert, InsertListItemRecord);
+XRT_GUEST_ROUTINE(sym::std_vector_ListItemRecord__insert, InsertListItemRecords);
 
 }  // namespace orvane::main_image

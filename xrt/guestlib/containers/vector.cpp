@@ -7,16 +7,11 @@
 #include "xrt/guestlib/crt/guest_bytes.h"
 
 namespace xrt::containers {
-namespace {
-
-// The library's growth for one more element.
 uint32_t GrownCapacity(uint32_t capacity, uint32_t needed, uint32_t max_count) {
   uint32_t grown = max_count - capacity / 2 < capacity ? 0 : capacity + capacity / 2;
   if (grown < needed) grown = needed;
   return grown;
 }
-
-}  // namespace
 
 void ConstructVector(GuestContext& c, const Heap& heap, gp<GuestVector> vector) {
   const gp<be<uint32_t>> proxy(heap.allocate(c, sizeof(uint32_t)));

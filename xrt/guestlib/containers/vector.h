@@ -48,6 +48,10 @@ inline uint32_t VectorCapacity(gp<GuestVector> vector, uint32_t element_size) {
 // The largest element count the library allows.
 constexpr uint32_t MaxVectorCount(uint32_t element_size) { return 0xFFFFFFFFu / element_size; }
 
+// The library's growth: half as much again as `capacity` (none past the
+// largest count), and at least `needed`.
+uint32_t GrownCapacity(uint32_t capacity, uint32_t needed, uint32_t max_count);
+
 // Appends one element given as its guest bytes: in place while there is
 // room, else the storage grows by half (at least to the new size) and the old
 // block is freed. Past the largest count this raises the length error.
