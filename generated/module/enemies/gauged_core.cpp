@@ -10,11 +10,11 @@
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/part_slot_unit.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/kill_score.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/players/player_record.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -298,21 +298,13 @@ void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hi
   const uint32_t killer = hit->source;
   kill.killer_info = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   kill.killer = killer;
-  // The killer's two words the core's parts link with: its tally and its
-  // phase-end word, or in the first character's normal module its lifetime
-  // pick-ups and its word +184.
-  uint32_t word_a = 0, word_b = 0;
-  if (killer != 0 && common) {
-    const SlotPlayerRecord& record = *gp<SlotPlayerRecord>(killer);
-    word_a = static_cast<uint32_t>(record.lifetime_pickups.get());
-    word_b = record.words_184[0].get();
-  } else if (killer != 0) {
-    const PlayerBlock player(killer);
-    word_a = static_cast<uint32_t>(player.tally_total().get());
-    word_b = player.phase_end_word_b().get();
-  }
-  object->free_words[0] = word_a;
-  object->free_words[1] = word_b;
+  // The killer's two words the core's parts link with. The player record
+  // keeps them where its library's layout puts them (+164 and +176, +168 and
+  // +184 in the first character's normal module, +184 and +196 in the third
+  // character's modules), so they are read by that layout here too.
+  const HitSource source = HitSourceOf(killer);
+  object->free_words[0] = source.b;
+  object->free_words[1] = source.c;
 
   const uint32_t points = Word(c, sym::CoreScores, CoreModeIndex(w.mode)).get();
   if (common) {

@@ -175,13 +175,15 @@ void FireSegmentShot(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, in
   }
 }
 
-// Mode 2's switched shot, with its two spread words.
+// Mode 2's switched shot, with its two spread words and no tag: the firing
+// routine's ninth word is passed as 0, so that no stale stack word becomes
+// the bullet's tag.
 template <bool kStateRules>
 void FireSwitchedShot(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, int32_t speed,
                       uint32_t angle) {
   if constexpr (kStateRules) {
     c.Call(sym::FireEnemyBullet, object, kSwitchedKind, x, y, static_cast<uint32_t>(speed), angle,
-           kSwitchedSpreadA, kSwitchedSpreadB);
+           kSwitchedSpreadA, kSwitchedSpreadB, 0u);
   } else {
     FirePodBullet(c, object, kSwitchedKind, x, y, speed, angle, kSwitchedSpreadA, kSwitchedSpreadB);
   }

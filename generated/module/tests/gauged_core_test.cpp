@@ -53,8 +53,10 @@ class GaugedCoreTest : public EnemyTest {
     SetDefeatSwitch(1);
     player_ = PlayerRecord(0);
     Poke<uint32_t>(player_ + 20, 0x77);   // its chain word: the killer info
-    Poke<uint32_t>(player_ + 164, 0x51);  // the two words the core keeps of its killer
-    Poke<uint32_t>(player_ + 176, 0x52);
+    // The two words the core keeps of its killer, where the library's player
+    // record layout keeps them.
+    Poke<uint32_t>(player_ + Build().hit_source_words.b, 0x51);
+    Poke<uint32_t>(player_ + Build().hit_source_words.c, 0x52);
   }
 
   struct Award {
@@ -511,6 +513,8 @@ TEST_P(GaugedCoreLibraryTest, TheTargetLinkGoesToTheShotDownCoresKiller) {
   EXPECT_EQ(Call<uint32_t>(sym::GaugedCoreLinkTarget, 0x100u, 0x200u), 0u);
   EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
   EXPECT_EQ(Hit(0x7FFFFFF, player_), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x51u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x52u);
   Call<uint32_t>(sym::GaugedCoreLinkTarget, 0x100u, 0x200u);
   const auto four = CallsOf(sym::SetObjectTarget);
   const auto two = CallsOf(sym::SetObjectTargetTwoWords);

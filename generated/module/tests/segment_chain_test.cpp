@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/module/tests/enemy_fixture.h"
+#include "xrt/kit/args.h"
 
 namespace orvane::module {
 namespace {
@@ -167,30 +168,45 @@ TEST_F(SegmentChainTest, TheHeadFliesToTheEdgeAndTheSegmentsStandEvenlyOnTheLine
 TEST_F(SegmentChainTest, EachModeArmsItsSegmentsAndFiresOnTheParentsTrigger) {
   struct Case {
     uint32_t mode;
+    uint32_t variant;  // mode 2's firing variant
     std::vector<uint32_t> armed;
     CodeSymbol fire;
   };
   const Case cases[] = {
-      {0, {3, 5, 7, 9, 11, 13}, sym::FireEnemyBulletChecked},
-      {1, {3, 5, 7, 9, 11, 13, 15}, sym::FireEnemyBulletChecked},
-      {2, {3, 5, 7, 9, 11, 13, 15}, sym::FireEnemyBulletChecked},
-      {3, {}, sym::FireEnemyBulletChecked},
+      {0, 0, {3, 5, 7, 9, 11, 13}, sym::FireEnemyBulletChecked},
+      {1, 0, {3, 5, 7, 9, 11, 13, 15}, sym::FireEnemyBulletChecked},
+      {2, 0, {3, 5, 7, 9, 11, 13, 15}, sym::FireEnemyBulletChecked},
+      {2, 1, {3, 5, 7, 9, 11, 13, 15}, sym::FireEnemyBullet},
+      {3, 0, {}, sym::FireEnemyBulletChecked},
   };
+  // The switched shots' ninth argument, the bullet's tag: it comes on the
+  // stack, whose slot holds a stale word here.
+  std::vector<uint64_t> tags;
+  RegisterRoutine(ThisImage(), sym::FireEnemyBullet, [&tags](PPCContext& c, uint8_t* base) {
+    tags.push_back(xrt::LoadBE<uint64_t>(base, xrt::kit::detail::StackSlot(c, 8)));
+  });
   for (const Case& k : cases) {
     SCOPED_TRACE(k.mode);
     SetGameWord(84, k.mode);
     SetGameWord(144, 0x01000000);  // the player-state byte set: every shot
     Init();
+    Poke<uint32_t>(work_ + 692, k.variant);
     SetParent(kParentTrigger, 1);
+    tags.clear();
+    Poke<uint64_t>(static_cast<uint32_t>(ctx().r1) + 0x50, 0xABCDu);
     const size_t before = CallsOf(k.fire).size();
     Update();
+    for (uint64_t tag : tags) EXPECT_EQ(tag, 0u);
+    EXPECT_EQ(tags.size(), k.variant == 1 ? k.armed.size() : 0u);
     std::vector<uint32_t> armed;
     for (uint32_t i = 0; i < 16; ++i) {
       if (WorkWord(SegmentWord(i, 28))) armed.push_back(i);
     }
     EXPECT_EQ(armed, k.armed);
-    const size_t per_segment = k.mode == 2 ? 2 : 1;
-    EXPECT_EQ(CallsOf(k.fire).size() - before, k.armed.size() * per_segment);
+    const size_t per_segment = k.mode == 2 && k.variant == 0 ? 2 : 1;
+    if (k.variant == 0) {
+      EXPECT_EQ(CallsOf(k.fire).size() - before, k.armed.size() * per_segment);
+    }
     SetParent(kParentTrigger, 0);
   }
 }
