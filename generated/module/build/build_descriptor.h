@@ -33,7 +33,8 @@ enum class SecondFileName : uint8_t {
 enum class TargetPositionVersion : uint8_t { kPlayerBlock, kSubEntry };
 
 // What command 2 does with the one-shot events: sets them up and clears the
-// module state, or, in a module without them, zeroes their words.
+// module state, or, in a module without them, zeroes their words; the
+// module-state reset of such a module restarts only the fired count.
 enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 
 // How the ranking table keeps its scores: as a word, or as eleven decimal

@@ -37,8 +37,6 @@ void SetUpOneShotEvents(GuestContext& c, uint32_t table, uint32_t bitmap, uint32
   ClearModuleState(c);
 }
 
-void ResetOneShotFiredCount(GuestContext& c) { Word(c, sym::OneShotFiredCount) = 0; }
-
 uint32_t SetOneShotEnabled(GuestContext& c, uint32_t enabled) {
   const uint32_t stored = Word(c, sym::OneShotCount) != 0 ? enabled : 0;
   Word(c, sym::OneShotEnabled) = stored;
@@ -87,7 +85,9 @@ void SignalKeyedEvents(GuestContext& c, uint32_t key) {
 
 uint32_t ToBcd(GuestContext&, uint32_t value) { return BcdByte(value); }
 
-void ClearModuleState(GuestContext& c) {
+namespace {
+
+void ClearOneShotState(GuestContext& c) {
   if (const uint32_t n = EventCount(c)) {
     for (uint32_t i = 0; i < n; ++i) Keys(c)[i].armed = 0;
     std::memset(Bits(c, sym::OneShotRunBits), 0, (n + 7) / 8);
@@ -95,9 +95,17 @@ void ClearModuleState(GuestContext& c) {
   Word(c, sym::OneShotFiredCount) = 0;
 }
 
+// A module without one-shot events only restarts the fired count here.
+void ResetOneShotFiredCount(GuestContext& c) { Word(c, sym::OneShotFiredCount) = 0; }
+
+}  // namespace
+
+void ClearModuleState(GuestContext& c) {
+  RunVersion<ClearOneShotState, ResetOneShotFiredCount>(Build().start, c);
+}
+
 XRT_GUEST_ROUTINE(sym::SetUpOneShotEvents, SetUpOneShotEvents);
 XRT_GUEST_ROUTINE(sym::ClearModuleState, ClearModuleState);
-XRT_GUEST_ROUTINE(sym::ResetOneShotFiredCount, ResetOneShotFiredCount);
 XRT_GUEST_ROUTINE(sym::SetOneShotEnabled, SetOneShotEnabled);
 XRT_GUEST_ROUTINE(sym::ArmOneShotEvent, ArmOneShotEvent);
 XRT_GUEST_ROUTINE(sym::SignalOneShotEvent, SignalOneShotEvent);

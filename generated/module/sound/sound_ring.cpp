@@ -1,7 +1,6 @@
 #include "generated/module/sound/sound_ring.h"
 
 #include <bit>
-#include <thread>
 
 #include "generated/module/sound/slot_requests.h"
 #include "generated/module/sound/sound_start.h"
@@ -41,10 +40,11 @@ SoundCommand& Entry(const GuestContext& c, uint32_t index) {
 }
 
 // Waits for a running step to end, writes the entry and publishes it. The
-// step runs on the sound thread: the wait gives up the processor to it.
+// wait is a plain spin: a step lasts one command's execution.
 template <typename Fill>
 void Push(GuestContext& c, Fill fill) {
-  while (Load(c, sym::SoundRingBusyWord) != 0) std::this_thread::yield();
+  while (Load(c, sym::SoundRingBusyWord) != 0) {
+  }
   const uint32_t w = Load(c, sym::SoundRingWriteIndex);
   fill(Entry(c, w));
   Store(c, sym::SoundRingGuardWord, 1);

@@ -83,6 +83,39 @@ TEST_F(OneShotEventTest, ClearingTheStateDisarmsAndRestartsTheCount) {
   EXPECT_EQ(Call<uint32_t>(sym::SetOneShotEnabled, 7u), 0u);
 }
 
+// The module-state reset by library: the vostik modules have no one-shot
+// events, and theirs restarts only the fired count.
+class ModuleStateResetTest : public ModuleTest,
+                             public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ModuleStateResetTest() : ModuleTest(*GetParam()) {}
+};
+
+TEST_P(ModuleStateResetTest, DisarmsTheEventsOnlyWhereTheLibraryHasThem) {
+  struct Row {
+    const BuildDescriptor* build;
+    uint32_t armed_after;
+    uint8_t run_bits_after;
+  };
+  const std::vector<Row> rows = {
+      {&kSelaRuzareraBuild, 0, 0},      {&kSelaNormalBuild, 0, 0},
+      {&kTamoRuzareraBuild, 0, 0},      {&kTamoNormalBuild, 0, 0},
+      {&kAmbrelRuzareraBuild, 0, 0},    {&kAmbrelNormalBuild, 0, 0},
+      {&kVostikRuzareraBuild, 1, 0x24}, {&kVostikNormalBuild, 1, 0x24},
+  };
+  const Row& row = LibraryRow(rows, GetParam());
+  SetWord(sym::OneShotCount, 8);
+  SetWord(sym::OneShotKeys, 1, 2 * 3 + 1);
+  Poke<uint8_t>(Addr(sym::OneShotRunBits), 0x24);
+  SetWord(sym::OneShotFiredCount, 2);
+  Call(sym::ClearModuleState);
+  EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 3 + 1), row.armed_after);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::OneShotRunBits)), row.run_bits_after);
+  EXPECT_EQ(WordAt(sym::OneShotFiredCount), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ModuleStateResetTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 TEST_F(ModuleTest, ConvertsBytesToPackedDecimal) {
   const std::pair<uint32_t, uint32_t> cases[] = {{9, 0x09}, {10, 0x10}, {59, 0x59}, {99, 0x99},
                                                  {0x13B, 0x59}};
