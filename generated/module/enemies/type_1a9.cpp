@@ -230,8 +230,7 @@ void Type1a9Remove(GuestContext& c, gp<ObjectRecord>) { Word(c, sym::Type1a9Live
 }  // namespace
 
 // The third character's modules have the showpiece unit in the body's
-// place: its set-up, step and drawing at the body's symbols. Its update is
-// not built yet, so those modules register none.
+// place: its set-up, update, step and drawing at the body's symbols.
 ORVANE_ROUTINE_VERSIONS(sym::Type1a9Init, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Init,
                         &SetUpShowpieceUnit);
 ORVANE_ROUTINE_VERSIONS(sym::Type1a9Update, &BuildDescriptor::showpiece_unit, &floating_body::Type1a9Update,

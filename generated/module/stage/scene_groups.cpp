@@ -14,6 +14,10 @@ namespace {
 constexpr uint32_t kLookupTableWords = 4;
 constexpr uint32_t kFrameCap = 6;  // segment frames 0..6
 
+// The three work areas are the two sides' blocks of the option units 0, 1
+// and 3 (1,256, 7,536 and 4,704 bytes); the clear follows the blocks'
+// own sizes, so in the library whose unit-1 blocks are 3,368 bytes it
+// clears those two blocks and nothing after them.
 void ClearSceneAreas(GuestContext& c) {
   for (uint32_t side = 0; side < 2; ++side) ClearOptionBlocksOfSide(c, side);
 }

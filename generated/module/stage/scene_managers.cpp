@@ -30,6 +30,9 @@ void ResetSceneManagers(GuestContext& c, uint32_t context, bool draw_context_fro
   *gp<be<uint32_t>>(entries + kRoutineEntryArea) = context;
 
   std::memset(HostOf(entries), 0, kRoutineEntryArea);
+  // The count of entries in use: the word after the context word, or, in
+  // the libraries whose table keeps its count directly after the entries,
+  // that word itself.
   *gp<be<uint32_t>>(entries + Build().routine_entry_count_offset) = 0;
 
   c.Call(sym::ResetDrawState,

@@ -123,7 +123,9 @@ uint32_t ScriptInterpreter(GuestContext& c, gp<ObjectRecord> object) {
           continue;
         case kScriptLayerShift: {
           // The layer's x offset, taken from the block the object was made
-          // in, moves the object with its layer.
+          // in, moves the object with its layer: the block's word at
+          // 220 + 4 x layer, which in the libraries whose game block has
+          // its layer words 4 bytes lower lies 4 bytes lower too.
           const GameBlock block(o.game_block);
           const int32_t shift = block.layer_x_offset(static_cast<uint32_t>(o.scroll_layer.get()) - 1);
           o.x = AddWrap(AddWrap(o.x, shift), kScriptLayerLeftEdge);

@@ -274,8 +274,12 @@ void DrawSidePair(GuestContext& c, gp<PlayerShip> r, uint32_t layer) {
 }
 
 // The base library's display, which the second character's modules share;
-// the first character's normal module has its own, and the third and fourth
-// characters' own versions are not built (they register nothing here).
+// the first character's normal module has its own. The fourth character's
+// modules draw with a close variant of it and the third character's with one
+// of their own, over ship records whose fields lie at those libraries' own
+// offsets; neither version is given step by step, so neither is built (they
+// register nothing here): the base body would read and write the wrong
+// fields of their ships.
 ORVANE_ROUTINE_VERSIONS(sym::SideDisplayDraw, &BuildDescriptor::character_display, &SideDisplayDraw,
                         &DrawPlayerCharacter, kNotBuilt, kNotBuilt);
 

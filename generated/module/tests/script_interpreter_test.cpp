@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -187,7 +186,8 @@ TEST_F(ScriptTest, TheLayerShiftMovesTheObjectByItsLayersOffsetFromItsOwnBlock) 
   Poke<uint32_t>(object_ + 2300, block);
   Poke<int32_t>(object_ + 100, 2);
   Poke<int32_t>(object_ + 32, 0x7FFF0000);
-  GameBlock(block).layer_x_offset(1) = 0x00030000;
+  // Layer 2's offset is the block's word at 220 + 4 x 2.
+  Poke<int32_t>(block + 228, 0x00030000);
   Script({Op(9, 0x1FF, 0xFFFF), Op(0)});
   Step();
   // Past the largest position the sum wraps, as the game's does.
