@@ -41,9 +41,9 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
-// The ranking image and name routines: the first character's own, which the
-// other characters' modules share, or its normal style's, which hands out its
-// digit table whole (its stage state word setter is described nowhere).
+// The ranking table image: the first character's own, which the other
+// characters' modules share, or its normal style's, which hands out its
+// digit table whole.
 enum class RankingImageVersion : uint8_t { kShared, kCommon };
 
 // How the record head and body reach the exchange buffer: by the streaming

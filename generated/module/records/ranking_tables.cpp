@@ -15,8 +15,7 @@
 // steps over their own packing. The third character's modules insert with a
 // routine of their own, not built yet, so they register nothing there. The
 // image routines are the first character's own in every other character's
-// module too; its normal style hands out its whole digit table and has no
-// stage state word setter.
+// module too; its normal style hands out its whole digit table.
 #include "generated/module/records/ranking_tables.h"
 
 #include <cstring>
@@ -380,8 +379,8 @@ BOTH_RANKING_ROUTINE(sym::PrepareStoredRankings, &PrepareStoredRankings<&UnpackR
                      &PrepareStoredRankings<&UnpackDigitRankingBlock, &PackDigitRankingBlock>);
 
 // The image and name routines: the same in the other characters' modules,
-// whatever their rows.
-ORVANE_ROUTINE_VERSIONS(sym::SetStageStateWord, &BuildDescriptor::ranking_image, &SetStageStateWord, kNotBuilt);
+// whatever their rows. Every module has the stage state word and its setter.
+XRT_GUEST_ROUTINE(sym::SetStageStateWord, SetStageStateWord);
 ORVANE_ROUTINE_VERSIONS(sym::GetStoredRankingImage, &BuildDescriptor::ranking_image,
                         &GetStoredRankingImage<RankingTableCells>, &GetStoredRankingImage<DigitRankingTableCells>);
 // The name setter follows the entry's layout.

@@ -233,9 +233,9 @@ void UpdateStatusOverlay(GuestContext& c, uint32_t key, uint32_t) {
 
 ORVANE_ROUTINE_VERSIONS(sym::UpdateStatusOverlay, &BuildDescriptor::status_overlay,
                         &status_overlay_frame::UpdateStatusOverlay, kNotBuilt, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::DrawContinuePrompt, &BuildDescriptor::status_overlay,
-                        &status_overlay_frame::DrawContinuePrompt, &status_overlay_frame::DrawContinuePrompt,
-                        kNotBuilt);
+// The continue prompt is the same routine in every library, over the
+// library's player blocks and ship records.
+XRT_GUEST_ROUTINE(sym::DrawContinuePrompt, status_overlay_frame::DrawContinuePrompt);
 ORVANE_ROUTINE_VERSIONS(sym::SamplePlayerPosition, &BuildDescriptor::status_overlay,
                         &status_overlay_frame::SamplePlayerPosition, &status_overlay_frame::SamplePlayerPosition,
                         &status_overlay_frame::SetWatchedPoint);

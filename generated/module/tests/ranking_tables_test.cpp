@@ -341,20 +341,20 @@ TEST_F(RankingTablesTest, TheStageStateWordTakesItsValue) {
 }
 
 // Per library: the row size of the default copy, which libraries have the
-// word-key packing, insertion and accessors and the stage state word setter,
-// and the size the table image gives (the first character's normal module
-// hands out its whole digit table).
+// word-key packing, insertion and accessors, and the size the table image
+// gives (the first character's normal module hands out its whole digit
+// table).
 struct RankingBuildRow {
   const BuildDescriptor* build;
   uint32_t row_size;
-  bool word_keys, stage_state_word;
+  bool word_keys;
   uint32_t image_size;
 };
 const RankingBuildRow kRankingBuildRows[] = {
-    {&kSelaRuzareraBuild, 80, true, true, 480},     {&kSelaNormalBuild, 105, false, false, 630},
-    {&kTamoRuzareraBuild, 80, true, true, 480},     {&kTamoNormalBuild, 80, true, true, 480},
-    {&kAmbrelRuzareraBuild, 105, false, true, 480}, {&kAmbrelNormalBuild, 105, false, true, 480},
-    {&kVostikRuzareraBuild, 80, true, true, 480},   {&kVostikNormalBuild, 80, true, true, 480},
+    {&kSelaRuzareraBuild, 80, true, 480},     {&kSelaNormalBuild, 105, false, 630},
+    {&kTamoRuzareraBuild, 80, true, 480},     {&kTamoNormalBuild, 80, true, 480},
+    {&kAmbrelRuzareraBuild, 105, false, 480}, {&kAmbrelNormalBuild, 105, false, 480},
+    {&kVostikRuzareraBuild, 80, true, 480},   {&kVostikNormalBuild, 80, true, 480},
 };
 
 class RankingTablesBuildTest : public RankingTablesTest,
@@ -388,8 +388,7 @@ TEST_P(RankingTablesBuildTest, RegistersTheRankingRoutinesOnlyWhereTheyAreBuilt)
   for (CodeSymbol routine : both) EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::InsertRankingEntry) != nullptr,
             GetParam().word_keys || GetParam().build->best_score_routines == BestScoreRoutines::kDigitScores);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SetStageStateWord) != nullptr, GetParam().stage_state_word);
-  for (CodeSymbol routine : {sym::ResetWorkingRankings, sym::FindSavedRankingBlock}) {
+  for (CodeSymbol routine : {sym::ResetWorkingRankings, sym::FindSavedRankingBlock, sym::SetStageStateWord}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }

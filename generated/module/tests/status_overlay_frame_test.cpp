@@ -352,7 +352,7 @@ const std::vector<PromptRow> kPromptRows = {
     {"orvane_sela_ruzarera", 368, 5430, 4},   {"orvane_tamo_ruzarera", 364, 5430, 4},
     {"orvane_tamo_normal", 364, 5430, 4},     {"orvane_vostik_ruzarera", 364, 5430, 4},
     {"orvane_vostik_normal", 364, 5430, 4},   {"orvane_ambrel_ruzarera", 376, 5446, 12},
-    {"orvane_ambrel_normal", 376, 5446, 12},
+    {"orvane_ambrel_normal", 376, 5446, 12},  {"orvane_sela_normal", 388, 5430, 12},
 };
 
 TEST_P(OverlayFrameBuildTest, TheContinuePromptShowsTheWaitingSlotsCountdown) {

@@ -107,14 +107,15 @@ TEST_P(OverlaySetUpTest, WithoutItsNodeTheEventKeepsNoRoutines) {
 }
 
 // The frame routines that a library's own version replaces are not
-// registered there; the set-up, the position sample (the first character's
-// normal module's own there), the accessors and the scenes are everywhere.
+// registered there; the set-up, the continue prompt, the position sample
+// (the first character's normal module's own there), the accessors and the
+// scenes are everywhere.
 TEST_P(OverlaySetUpTest, RegistersTheFrameRoutinesOfItsOwnVersionOnly) {
   const std::string library = GetParam()->library;
   const bool common = library.find("ambrel") == std::string::npos && library != "orvane_sela_normal";
   const bool shared = library != "orvane_sela_normal";
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateStatusOverlay) != nullptr, common);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::DrawContinuePrompt) != nullptr, shared);
+  EXPECT_NE(ThisImage().RoutineOf(sym::DrawContinuePrompt), nullptr);
   const bool panels = library.find("sela_ruzarera") != std::string::npos ||
                       library.find("tamo") != std::string::npos;
   // The third character's libraries and the first character's normal module
