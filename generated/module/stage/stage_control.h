@@ -134,25 +134,18 @@ struct StageScrollStep {
   be<int32_t> y;
 };
 
-// The fields of the stage flow's record that the stage tables touch.
+// The fields of the stage flow's record that the stage tables touch at
+// fixed places. The record is the game block: its words from +156 on (the
+// segment job word, the layer scroll steps, the play-kind pair) lie lower
+// in some libraries, so the commands reach those through the game block's
+// own accessors, where the stage update and the game flow use them.
 struct StageFlowRecord {
   uint8_t flow_owned_0[88];
   be<uint32_t> stage;
-  uint8_t flow_owned_92[112];
-  be<uint32_t> command_word;  // set by a stage command
-  uint8_t flow_owned_208[32];
-  StageScrollStep scroll[kStageLayers];
-  uint8_t flow_owned_272[1592];
-  // 2 and non-zero: the hold-time command leaves the layers running.
-  be<uint32_t> word_1864;
-  uint8_t flow_owned_1868[28];
-  be<uint32_t> word_1896;
+  uint8_t flow_owned_92[1808];
 };
 XRT_CHECK_OFFSET(StageFlowRecord, stage, 88);
-XRT_CHECK_OFFSET(StageFlowRecord, command_word, 204);
-XRT_CHECK_OFFSET(StageFlowRecord, scroll, 240);
-XRT_CHECK_OFFSET(StageFlowRecord, word_1864, 1864);
-XRT_CHECK_OFFSET(StageFlowRecord, word_1896, 1896);
+XRT_CHECK_SIZE(StageFlowRecord, 1900);
 
 // Raises layer k's scroll speed by `increase` and hands the new steps to
 // the stage flow's scroll words, as a stage command that sets a layer's

@@ -65,6 +65,9 @@ gp<StageTableEntry> StageEntryAt(uint32_t table, uint32_t index) {
 
 StageControlBlock& StageControlOf(StageLayer& layer) { return *gp<StageControlBlock>(layer.control); }
 StageFlowRecord& StageFlowOf(StageLayer& layer) { return *gp<StageFlowRecord>(StageControlOf(layer).flow); }
+// The flow record as the game block: the layers' scroll steps, the play
+// kind pair and the segment job word lie where this library keeps them.
+GameBlock FlowBlockOf(StageLayer& layer) { return GameBlock(StageControlOf(layer).flow); }
 
 // The layer a command names; the number comes from the table, so a layer
 // outside the block's four is none and the command does nothing.
@@ -81,9 +84,9 @@ void StopStageLayer(StageLayer& layer, bool clear_mode) {
   // Only a layer of a segment has a step pair in the stage flow, and its
   // own index word picks one of the four pairs.
   if (layer.control.get() == 0 || layer.index.get() >= kStageLayers) return;
-  StageScrollStep& scroll = StageFlowOf(layer).scroll[layer.index];
-  scroll.x = 0;
-  scroll.y = 0;
+  const GameBlock flow = FlowBlockOf(layer);
+  flow.scroll_x(layer.index) = 0;
+  flow.scroll_y(layer.index) = 0;
 }
 
 namespace {
@@ -96,14 +99,15 @@ void SetLayerMotion(GuestContext& c, StageLayer& own, uint32_t number, uint32_t 
   layer->speed = speed;
   layer->step_x = MulWrap(speed, Sine(c, layer->direction));
   layer->step_y = MulWrap(speed, Sine(c, layer->direction + 128));
-  StageScrollStep& scroll = StageFlowOf(own).scroll[number];
-  scroll.x = layer->step_x.get();
-  scroll.y = SubWrap(0, layer->step_y);
+  const GameBlock flow = FlowBlockOf(own);
+  flow.scroll_x(number) = layer->step_x.get();
+  flow.scroll_y(number) = SubWrap(0, layer->step_y);
 }
 
 void HoldLayerTimes(StageLayer& own, int32_t layer_index) {
-  const StageFlowRecord& flow = StageFlowOf(own);
-  if (flow.word_1864.get() == kHoldKeepsRunning && flow.word_1896.get() != 0) return;
+  // The play kind and the fast-forward word, where this library keeps them.
+  const GameBlock flow = FlowBlockOf(own);
+  if (flow.start_mode().get() == kHoldKeepsRunning && flow.late_phases().get() != 0) return;
   StageControlBlock& control = StageControlOf(own);
   if (layer_index == kAllStageLayers) {
     // All four, however many the stage has.
@@ -206,9 +210,9 @@ void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase) {
   record.speed = m;
   record.step_x = MulWrap(Sine(c, d), m);
   record.step_y = MulWrap(Sine(c, d + 128), m);
-  StageScrollStep& scroll = gp<StageFlowRecord>(control.flow.get())->scroll[layer];
-  scroll.x = MulWrap(Sine(c, d), m);
-  scroll.y = SubWrap(0, MulWrap(Sine(c, d + 128), m));
+  const GameBlock flow(control.flow.get());
+  flow.scroll_x(layer) = MulWrap(Sine(c, d), m);
+  flow.scroll_y(layer) = SubWrap(0, MulWrap(Sine(c, d + 128), m));
 }
 
 void SetLayerPolarMotion(GuestContext& c, uint32_t layer, int32_t direction, int32_t speed, int32_t step_x,
@@ -325,7 +329,7 @@ void StageSpawner(GuestContext& c, int32_t layer_index, int32_t time, gp<StageLa
         if (StageLayer* named = NamedStageLayer(own, a1)) named->layer_word = a2;
         break;
       case kStageOpSetFlowWord:
-        StageFlowOf(own).command_word = a1;
+        FlowBlockOf(own).segment_job_word() = a1;
         break;
       default:
         if (opcode >= kStageOpSetChannel0 && opcode <= kStageOpSetChannel3) {

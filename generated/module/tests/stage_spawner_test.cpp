@@ -10,6 +10,7 @@
 
 #include "generated/module/stage/stage_control.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -86,6 +87,9 @@ class StageTest : public ModuleTest {
     }
     return out;
   }
+
+  // The flow record as the game block the stage update reads.
+  GameBlock Flow() const { return GameBlock(flow_.address()); }
 
   gp<StageFlowRecord> flow_;
 };
@@ -195,6 +199,59 @@ TEST_P(StageTimeTest, EntriesRunInOrderUpToTheFirstThatIsNotYetDue) {
 INSTANTIATE_TEST_SUITE_P(TwoLibraries, StageTimeTest,
                          ::testing::Values(&kSelaRuzareraBuild, &kSelaNormalBuild), BuildName);
 
+class StageLibraryTest : public StageTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  StageLibraryTest() : StageTest(*GetParam()) {}
+};
+
+// Every library: the commands and the burst's push write the layers'
+// scroll steps where the stage update reads them (the game block's words,
+// which lie lower in some libraries), the hold-time command reads the play
+// kind and the fast-forward word where the game flow writes them, and the
+// flow-word command sets the segment job word its readers take.
+TEST_P(StageLibraryTest, TheCommandsUseTheGameBlockWordsOfTheirLibrary) {
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    std::function<bool()> done;
+  } cases[] = {
+      {"motion of layer 2 toward +y", [this] { Table({{0, 14, 2, 0, 2}}); Run(0); },
+       [this] { return Flow().scroll_x(2).get() == 0 && Flow().scroll_y(2).get() == -2 * kSineOne; }},
+      {"halt of layer 1", [this] { Table({{0, 1}}, 1); Run(0, 1); },
+       [this] { return Flow().scroll_x(1).get() == 0 && Flow().scroll_y(1).get() == 0; }},
+      {"push of layer 0 toward +x",
+       [this] {
+         layer(0).direction = 128;
+         layer(0).speed = 1;
+         GuestContext c = Guest();
+         PushLayerScroll(c, 0, 2);
+       },
+       [this] { return Flow().scroll_x(0).get() == 3 * kSineOne && Flow().scroll_y(0).get() == 0; }},
+      {"hold time in the fast-forward play kind",
+       [this] {
+         Flow().start_mode() = 2;
+         Flow().late_phases() = 5;
+         Table({{0, 13}});
+         RunAs(-1, 0);
+       },
+       [this] { return layer(0).end_flag.get() == 0 && layer(3).end_flag.get() == 0; }},
+      {"flow word", [this] { Table({{0, 25, 3}}); Run(0); },
+       [this] { return Flow().segment_job_word().get() == 3; }},
+  };
+  for (const auto& [what, run, done] : cases) {
+    SCOPED_TRACE(what);
+    for (uint32_t k = 0; k < kStageLayers; ++k) {
+      Flow().scroll_x(k) = 5;
+      Flow().scroll_y(k) = 5;
+      layer(k).end_flag = 0;
+    }
+    run();
+    EXPECT_TRUE(done());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, StageLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 TEST_F(StageTest, CommandsOnLayersAndWordsWriteWhatTheyName) {
   const struct {
     const char* name;
@@ -204,11 +261,11 @@ TEST_F(StageTest, CommandsOnLayersAndWordsWriteWhatTheyName) {
       {"stop", {0, 0},
        [this] {
          return layer().display_mode.get() == 0 && layer().step_x.get() == 0 &&
-                layer().step_y.get() == 0 && flow_->scroll[0].x.get() == 0 && flow_->scroll[0].y.get() == 0;
+                layer().step_y.get() == 0 && Flow().scroll_x(0).get() == 0 && Flow().scroll_y(0).get() == 0;
        }},
       {"halt keeps the display mode", {0, 1},
        [this] {
-         return layer().display_mode.get() == 2 && layer().step_x.get() == 0 && flow_->scroll[0].x.get() == 0;
+         return layer().display_mode.get() == 2 && layer().step_x.get() == 0 && Flow().scroll_x(0).get() == 0;
        }},
       {"channel 2 of layer 3", {0, 5, 3, 0xFFFF, 2},
        [this] {
@@ -226,15 +283,15 @@ TEST_F(StageTest, CommandsOnLayersAndWordsWriteWhatTheyName) {
        [this] {
          return layer(1).direction.get() == 128 && layer(1).speed.get() == 3 &&
                 layer(1).step_x.get() == 3 * kSineOne && layer(1).step_y.get() == 0 &&
-                flow_->scroll[1].x.get() == 3 * kSineOne && flow_->scroll[1].y.get() == 0;
+                Flow().scroll_x(1).get() == 3 * kSineOne && Flow().scroll_y(1).get() == 0;
        }},
       {"motion toward +y gives the flow a negated y step", {0, 14, 2, 0, 2},
        [this] {
-         return layer(2).step_y.get() == 2 * kSineOne && flow_->scroll[2].y.get() == -2 * kSineOne;
+         return layer(2).step_y.get() == 2 * kSineOne && Flow().scroll_y(2).get() == -2 * kSineOne;
        }},
       {"jump of layer 2's cursor", {0, 23, 2, 17}, [this] { return layer(2).cursor.index.get() == 17; }},
       {"layer word", {0, 24, 3, 0x1234}, [this] { return layer(3).layer_word.get() == 0x1234; }},
-      {"flow word", {0, 25, 0x55}, [this] { return flow_->command_word.get() == 0x55; }},
+      {"flow word", {0, 25, 0x55}, [this] { return Flow().segment_job_word().get() == 0x55; }},
       {"above the format's commands", {0, 27, 1, 2, 3}, [this] { return layer().x.get() == 0; }},
   };
   for (const auto& [name, command, done] : cases) {
@@ -244,8 +301,8 @@ TEST_F(StageTest, CommandsOnLayersAndWordsWriteWhatTheyName) {
       layer(k).display_mode = 2;
       layer(k).step_x = 5;
       layer(k).step_y = 5;
-      flow_->scroll[k].x = 5;
-      flow_->scroll[k].y = 5;
+      Flow().scroll_x(k) = 5;
+      Flow().scroll_y(k) = 5;
     }
     Table({command});
     Run(0);
@@ -292,8 +349,8 @@ TEST_F(StageTest, TheHoldTimeCommandStopsOneLayerOrAllFour) {
   for (const auto& [what, index, word_1864, word_1896, flags] : cases) {
     SCOPED_TRACE(what);
     for (StageLayer& each : control().layers) each.end_flag = 0;
-    flow_->word_1864 = word_1864;
-    flow_->word_1896 = word_1896;
+    Flow().start_mode() = word_1864;
+    Flow().late_phases() = word_1896;
     Table({{0, 13}});
     RunAs(index, 0);
     for (uint32_t k = 0; k < kStageLayers; ++k) EXPECT_EQ(layer(k).end_flag.get(), flags[k]) << k;
