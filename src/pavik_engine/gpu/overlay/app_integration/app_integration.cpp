@@ -27,7 +27,7 @@ namespace pavik::gpu {
 namespace {
 
 // The pump's tick while the game runs.
-constexpr std::chrono::milliseconds kGameTick{16};
+constexpr std::chrono::nanoseconds kGameTick{kPumpTickNs};
 
 struct OverlayPumpFlags {
   std::atomic<bool> stop{true};

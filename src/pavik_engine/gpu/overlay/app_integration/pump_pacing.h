@@ -8,7 +8,10 @@
 // such a change, in which ImGui settles. With nothing to draw it looks again
 // one refresh later, or as soon as input comes. Once the game has its
 // device, the game's presents show the dialogs and the pump keeps its fixed
-// tick (app_integration.cpp). Times are monotonic nanoseconds.
+// tick (app_integration.cpp). Without the pacing the pump's tick drew and
+// presented the idle launcher some 60 times a second, which on a software
+// driver kept several cores busy behind a dialog waiting for a click.
+// Times are monotonic nanoseconds.
 
 #include <cstdint>
 
@@ -16,14 +19,18 @@ namespace pavik::gpu {
 
 // The refresh rate assumed when the display reports none.
 inline constexpr double kDefaultRefreshHz = 60.0;
+// The pump's own tick: paced frames never come closer together than the
+// pump's ticks do, however fast the display refreshes.
+inline constexpr uint64_t kPumpTickNs = 16'000'000;
 // Frames drawn after the last change: ImGui takes a click's press and
 // release on frames of their own, and a window that changed its contents
 // settles its layout over the next frame.
 inline constexpr int32_t kSettleFrames = 3;
 
-// One refresh of a display at `refresh_hz` (kDefaultRefreshHz for 0 or
-// less), in nanoseconds.
-uint64_t RefreshPeriodNs(double refresh_hz);
+// The time between paced frames on a display at `refresh_hz`
+// (kDefaultRefreshHz for 0 or less): one refresh, and no less than the
+// pump's tick, in nanoseconds.
+uint64_t FramePeriodNs(double refresh_hz);
 
 // What the pump sees when it looks.
 struct PumpLook {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint64_t kPeriod60 = 16'666'667;
 
-TEST(RefreshPeriodTest, FromTheDisplaysRate) {
+TEST(FramePeriodTest, FromTheDisplaysRateAndNeverBelowThePumpsTick) {
   struct Case {
     double refresh_hz;
     uint64_t period_ns;
@@ -22,12 +22,14 @@ TEST(RefreshPeriodTest, FromTheDisplaysRate) {
       {60.0, kPeriod60},
       {0.0, kPeriod60},  // the display reports none
       {-1.0, kPeriod60},
-      {144.0, 6'944'444},
+      {144.0, 16'000'000},  // no faster than the pump's 16 ms tick
+      {62.5, 16'000'000},
+      {50.0, 20'000'000},
       {59.94, 16'683'350},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refresh_hz);
-    EXPECT_EQ(RefreshPeriodNs(c.refresh_hz), c.period_ns);
+    EXPECT_EQ(FramePeriodNs(c.refresh_hz), c.period_ns);
   }
 }
 
@@ -118,7 +120,7 @@ TEST_F(PumpPacerTest, WhatAnimatesIsDrawnOnceARefreshWithoutDrift) {
     double refresh_hz;
     uint64_t period_ns;
   };
-  const Case cases[] = {{60.0, kPeriod60}, {0.0, kPeriod60}, {144.0, 6'944'444}};
+  const Case cases[] = {{60.0, kPeriod60}, {0.0, kPeriod60}, {144.0, kPumpTickNs}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refresh_hz);
     pacer_ = PumpPacer();
