@@ -119,7 +119,11 @@ std::unique_ptr<xrt::ui::ImmediateDrawer> OrvaneApp::CreateHostImmediateDrawer()
 }
 
 void OrvaneApp::OnPostLoadXexImage() {
-  RunShaderDumpModeAndExit(*runtime(), orvane_pavik_dump_shaders(), AvailableShaderTools());
+  const std::optional<int32_t> dump_result =
+      RunShaderDumpMode(*runtime(), orvane_pavik_dump_shaders(), AvailableShaderTools());
+  if (!dump_result) return;
+  exit_status_ = *dump_result;
+  RequestExit("shader dump done");
 }
 
 void OrvaneApp::OnPostSetup() {

@@ -57,8 +57,13 @@ class OrvaneApp final : public xrt::XrtApp {
   void OnPreLaunchModule() override;
   std::unique_ptr<xrt::ui::ImmediateDrawer> CreateHostImmediateDrawer() override;
   void OnWindowResized(uint32_t width, uint32_t height) override;
+  int RecordedExitStatus() const override { return exit_status_; }
 
  private:
+  // The shader dump's result, 0 or 2, the exit code once it asked to exit;
+  // -1 until then.
+  int32_t exit_status_ = -1;
+
   void OnLauncherFinished(ResumeCallback resume, const xrt::PathConfig& paths,
                           int64_t opened_ns, bool restart);
 

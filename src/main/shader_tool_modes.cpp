@@ -105,11 +105,4 @@ std::optional<int32_t> RunShaderDumpMode(xrt::Runtime& runtime, std::string_view
   return dumped ? 0 : kDumpFailed;
 }
 
-void RunShaderDumpModeAndExit(xrt::Runtime& runtime, std::string_view dump_folder,
-                              const ShaderTools& tools) {
-  if (const std::optional<int32_t> exit_code = RunShaderDumpMode(runtime, dump_folder, tools)) {
-    EndProcessNow(*exit_code);
-  }
-}
-
 }  // namespace orvane

@@ -83,10 +83,5 @@ void RunStartupToolModeAndExit(const StartupToolSettings& settings, const Shader
 std::optional<int32_t> RunShaderDumpMode(xrt::Runtime& runtime, std::string_view dump_folder,
                                          const ShaderTools& tools);
 
-// RunShaderDumpMode, ending the process at once with the exit code when a
-// dump ran (before the game's main thread starts); returns only when none
-// was asked for.
-void RunShaderDumpModeAndExit(xrt::Runtime& runtime, std::string_view dump_folder,
-                              const ShaderTools& tools);
 
 }  // namespace orvane

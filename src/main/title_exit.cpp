@@ -171,7 +171,14 @@ void OrvaneApp::RequestExit(std::string_view reason) {
   if (title_exit_state().exit_requested.exchange(true)) return;
   XRT_LOG_INFO(CoreLog(), "Title screen: exit requested ({})", reason);
   app_context().CallInUIThread([this] {
-    if (window() && window()->IsOpen()) window()->RequestClose();
+    if (window()) {
+      if (window()->IsOpen()) window()->RequestClose();
+    } else if (!app_context().SupportsWindows()) {
+      // The tool modes' context has no window whose closing would end the
+      // process: end it as closing would, or the request would be lost and
+      // the run would never end.
+      EndAsClosed();
+    }
   });
 }
 

@@ -99,8 +99,8 @@ grep -qx "Shader stamp FAILED: no vulkan_spirv.bin to stamp" "$out" ||
 [[ ! -e $dir/titles.txt ]] || fail "$name: a window was opened"
 
 # 4. A shader dump needs no GPU plug-in, window or display: with the
-# default renderer it reaches the loaded image (which holds no shaders here)
-# and ends with 2.
+# default renderer it reaches the loaded image (which holds no shaders here),
+# asks to exit and ends as a closed window does, with 2.
 name=dump_needs_no_gpu
 launcher=("${no_display[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
 mkdir -p "$work/$name"
@@ -108,6 +108,8 @@ mkdir -p "$work/$name"
 run "$name" -- --game_data_root="$work/$name/game" --orvane_pavik_dump_shaders="$work/$name/dump"
 expect_code 2
 expect_line "[core] [error] Shader dump FAILED: the entrypoint image contains no shader containers"
+expect_line "[core] [info] Title screen: exit requested (shader dump done)"
+expect_line "[core] [info] Title terminated; hard-exiting process."
 ! grep -q "Failed to load GPU plugin" "$out" || fail "$name: the GPU plug-in was loaded"
 [[ ! -e $dir/titles.txt ]] || fail "$name: a window was opened"
 

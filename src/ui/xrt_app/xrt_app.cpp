@@ -479,7 +479,9 @@ bool XrtApp::OnKeyDown(ui::Window&, const ui::KeyEvent& event) {
 
 // --- Shutdown ---------------------------------------------------------------
 
-void XrtApp::OnClosing(ui::Window&) {
+void XrtApp::OnClosing(ui::Window&) { EndAsClosed(); }
+
+void XrtApp::EndAsClosed() {
   XRT_LOG_INFO(CoreLog(), "Window closing, shutting down...");
   closing_.store(true, std::memory_order_release);
   if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();

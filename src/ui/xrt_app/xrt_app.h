@@ -136,6 +136,10 @@ class XrtApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
  protected:
   // Window notifications.
   void OnClosing(ui::Window& window) override;
+  // What closing the window does: the title is terminated and the process
+  // ends at once with the recorded exit status. A context without windows
+  // has no window to close and ends this way directly.
+  [[noreturn]] void EndAsClosed();
   void OnResize(ui::Window& window) override;
   void OnDpiChanged(ui::Window& window) override;
   void OnFocusGained(ui::Window&) override { OnWindowActiveChanged(true); }
