@@ -33,7 +33,10 @@ void Enqueue(std::function<void()> closure, bool under_device_lock, const void* 
 void QueueDrawWork(std::function<void()> closure, const void* capture, const void* image);
 // Ends the render thread once it has run everything queued and waits for
 // it, then removes the render link. Called by the Video's shutdown, without
-// the device mutex.
+// the device mutex. It waits because the shutdown goes straight on to
+// retire the frames and save the pipeline cache, and the process then ends:
+// a thread still draining its queue would submit work after the frames were
+// retired and run on a device and statics already being torn down.
 void Stop();
 
 // The work of a frame closure on the render thread: end-of-frame steps and
