@@ -1302,6 +1302,10 @@ struct BuildDescriptor {
   uint32_t player_block_b;
   // The players' ship records (base 248 bytes, two back to back).
   uint32_t player_ship_size;
+  // The scroll layers' per-frame steps (+208 + 4k) and movement pairs
+  // (+272 + 8k, +276 + 8k) in the first character's modules; like every
+  // game-block word from +156 on they lie 4 bytes lower in the other
+  // characters' modules (+204 + 4k, +268 + 8k), for every reader.
   uint32_t layer_step_words;
   uint32_t layer_positions;
   // The count word of the routine entry table, from the table's start.

@@ -324,9 +324,12 @@ void OrbitPairRelease(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 XRT_GUEST_ROUTINE(sym::OrbitPairInit, OrbitPairInit);
-// The common build's update is the base one with its fire as for a set
-// player-state byte and the parent's end code where its parent keeps it;
-// both come from the descriptor.
+// The common build's update, which the seven libraries other than the base
+// one run, is the base update's steps as for a set player-state byte, with
+// the parent's end code and the players' end words read where its library
+// keeps them; so one body serves both versions, the differences coming from
+// the descriptor (player_state_fire_rules, orbit_parent_end, the player
+// record layout).
 ORVANE_ROUTINE_VERSIONS(sym::OrbitPairUpdate, &BuildDescriptor::orbit_pair_update, &OrbitPairUpdate,
                         &OrbitPairUpdate);
 XRT_GUEST_ROUTINE(sym::OrbitPairBurst, OrbitPairBurst);

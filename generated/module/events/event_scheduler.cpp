@@ -217,7 +217,9 @@ void CallTableEntryRoutine(GuestContext& c, uint32_t serial) {
   StackFrame frame(c.ctx, c.base, sizeof(be<uint32_t>));
   const gp<be<uint32_t>> found = frame.Alloc<be<uint32_t>>();
   if (c.Call<uint32_t>(sym::FindPendingEvent, serial, found) != 0) {
-    // A pending start is withdrawn: the event never starts.
+    // A pending start is withdrawn: its flag is cleared and the event never
+    // starts. Its routine word stays, so a lookup still reports the event
+    // until the next pass has taken the start requests.
     gp<EventRequest>(found->get())->flag = 0;
     return;
   }

@@ -192,6 +192,8 @@ void FreeQueuedHitEntries(GuestContext& c) {
 
 namespace {
 
+// 1 when the entry was queued; 0 for a null entry and for a full queue
+// alike (a full queue never hands the entry back as the result).
 uint32_t QueueHitEntryRemovalEntry(GuestContext& c, gp<HitEntry> entry) {
   return QueueHitEntryRemoval(c, entry) ? 1 : 0;
 }

@@ -257,9 +257,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // 7 twin bursts, the 28 part step, level ramp, fade restart and spray
   // routines, and the triple fade, in the base build.
   const size_t core_sub_tasks = base ? 61 : 0;
-  // The seven-part-slot unit's init and its white-fade creator, in the base
-  // build.
-  const size_t part_slot_unit = base ? 2 : 0;
+  // The seven-part-slot unit's init, its white-fade creator and the fade
+  // worker the creator hands its task to, in the base build.
+  const size_t part_slot_unit = base ? 3 : 0;
   // Unit C's pattern curves, its init and its phase end by damage, in the
   // base build.
   const size_t unit_c = base ? 3 : 0;

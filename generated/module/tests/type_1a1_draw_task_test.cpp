@@ -262,6 +262,54 @@ TEST_F(Type1a1DrawTaskTest, HiddenCoreWritesItsPositionAndStops) {
   EXPECT_TRUE(Directions().empty());
 }
 
+TEST_F(Type1a1DrawTaskTest, TheCoreAndItsTwoSpritesTakeTheirOwnOffsetsWhenMirrored) {
+  // Core at angle 260: direction 31, mirrored, every x offset negated; the
+  // base point is 4 pixels to the left and 4 up.
+  Poke<int32_t>(Part(0) + 8, 260);
+  SetDirectionOffset(7, 31, 3, 4);
+  SetOffsetWords(6, 1, 2);
+  SetDirectionOffset(6, 31, 5, 6);
+  SetOffsetWords(5, 7, 8);
+  SetDirectionOffset(5, 31, 9, 10);
+  SetOffsetWords(4, 11, 12);
+  RunOverlay();
+  struct Row {
+    uint32_t id;
+    int32_t x, y;  // pixels
+    int32_t layer;
+  };
+  const Row rows[] = {{20456 + 31, -8, 202, kLayer + 2},
+                      {20423 + 31, -16, 210, kLayer + 2},
+                      {20390 + 31, -24, 218, kLayer + 4}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    const std::vector<Drawn> d = DrawsOf(row.id);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ((std::vector<int32_t>{d[0].x, d[0].y}), (std::vector<int32_t>{row.x * kPixel, row.y * kPixel}));
+    EXPECT_EQ(d[0].layer, row.layer);
+    EXPECT_EQ(Header(d[0]) & 0x04000000u, 0x04000000u);
+  }
+  EXPECT_EQ(DrawnAt(14588), (std::vector<int32_t>{-8 * kPixel, 202 * kPixel}));
+}
+
+TEST_F(Type1a1DrawTaskTest, SegmentSideMarksLieOffTheirPartsOnTheGround) {
+  // Only part 7 shown, at angle 64: the mark's direction is 192.
+  for (uint32_t k = 0; k < 21; ++k) Poke<uint32_t>(Part(k) + 16, k == 7 ? 0 : 1);
+  Poke<int32_t>(Part(7) + 8, 64);
+  SetWord(sym::SineTable512, 2896, 192);
+  SetWord(sym::SineTable512, static_cast<uint32_t>(-2896), 320);
+  RunBase();
+  const std::vector<Drawn> marks = DrawsOf(15804);
+  ASSERT_EQ(marks.size(), 2u);  // the ground mark, then the side mark
+  // x: 112 pixels + 2896 << 6 is pixel 114, whose shadow is at 126; y: 200
+  // pixels + (-2896 - 0x14000) << 6.
+  EXPECT_EQ(marks[1].x, 126 * kPixel);
+  EXPECT_EQ(marks[1].y, 200 * kPixel - 5428224);
+  EXPECT_EQ(marks[1].layer, kLayer - 20);
+  EXPECT_EQ(Header(marks[1]), kMadeHeader | 0x02060000);
+  EXPECT_EQ(Colour(marks[1]), 0x00808080u);
+}
+
 TEST_F(Type1a1DrawTaskTest, AppendagesGoAboveTheCoreBySide) {
   struct Row {
     int32_t angle;
