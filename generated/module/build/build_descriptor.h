@@ -254,7 +254,7 @@ enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 // The sturdy target's break-up: the base build's steps; the second and
 // fourth characters' (the mode-2 bullet taken straight from the bullet pool,
 // the pieces' velocity set in the other record layout); or the third
-// character's five-bullet steps (not built yet).
+// character's five-bullet steps.
 enum class SturdyTargetVersion : uint8_t { kBase, kPoolBullet, kFiveBullets };
 // The group-4 composite enemy's attack tasks: the base build's, the common
 // build's, or the common build's without the aimed ramp and the swing

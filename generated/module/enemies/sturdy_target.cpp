@@ -120,6 +120,10 @@ struct BreakUpShot {
 constexpr BreakUpShot kFarShot = {80 * kUnit, -40, 0, 2, 256};
 constexpr BreakUpShot kNearShot = {32 * kUnit, -20, 32, 8, 64};
 constexpr uint32_t kBulletTemplateSize = 72;
+// The third character's five bullets: their speed words, and the spread of
+// the turn each takes from the aim.
+constexpr int32_t kFiveShotWords[] = {-20, -18, -16, -14, -12};
+constexpr uint32_t kFiveShotSpread = 24;
 // The two effects of the last step.
 constexpr int32_t kEffectDx = -3 * kUnit;
 constexpr int32_t kFirstEffectDy = 35 * kUnit, kSecondEffectDy = 43 * kUnit;
@@ -188,6 +192,15 @@ void FireBreakUpBullet(GuestContext& c, gp<ObjectRecord> object, const BreakUpPo
          shot.motion_a, shot.motion_b, 0u);
 }
 
+// Hands `bullet` (0 when the pool was full) its template, zeroed but for its
+// owner word.
+void CopyOwnerTemplate(GuestContext& c, gp<ObjectRecord> object, uint32_t bullet) {
+  StackFrame frame(c.ctx, c.base, kBulletTemplateSize);
+  const gp<be<uint32_t>> bullet_template = frame.Alloc<be<uint32_t>>(kBulletTemplateSize / 4);
+  bullet_template[0] = object.address();
+  c.Call<uint32_t>(sym::CopyBulletTemplate, bullet, bullet_template.address());
+}
+
 // The second and fourth characters' mode-2 bullet: always the near one,
 // whatever the player-state byte, taken straight from the bullet pool; only
 // the no-fire word stops it.
@@ -203,11 +216,23 @@ void FirePoolBullet(GuestContext& c, gp<ObjectRecord> object, const BreakUpPoint
     bullet->motion_b = static_cast<uint16_t>(shot.motion_b);
     bullet->state = 2;
   }
-  // The template goes out zeroed but for its owner word.
-  StackFrame frame(c.ctx, c.base, kBulletTemplateSize);
-  const gp<be<uint32_t>> bullet_template = frame.Alloc<be<uint32_t>>(kBulletTemplateSize / 4);
-  bullet_template[0] = object.address();
-  c.Call<uint32_t>(sym::CopyBulletTemplate, bullet, bullet_template.address());
+  CopyOwnerTemplate(c, object, bullet.address());
+}
+
+// The third character's mode-2 step: with no player near, five bullets from
+// the pool at the aim, each turned by up to 12 units either way and each
+// slower than the one before, whatever the player-state byte; only the
+// no-fire word stops a bullet.
+void FireFivePoolBullets(GuestContext& c, gp<ObjectRecord> object, const BreakUpPoint& p) {
+  if (c.Call<uint32_t>(sym::PlayersOutsideRadius, p.x, p.y, kNearShot.radius) != 1) return;
+  const uint32_t aim = c.Call<uint32_t>(sym::AimAngleToPlayer, object, p.x, p.y);
+  for (const int32_t word : kFiveShotWords) {
+    if (Word(c, sym::NoFireTimer) != 0) continue;
+    const uint32_t angle = aim + c.Call<uint32_t>(sym::RandomInt, kFiveShotSpread) - kFiveShotSpread / 2;
+    const uint32_t bullet =
+        c.Call<uint32_t>(sym::AllocBullet, kBulletKind, p.x, p.y, word, angle & 0xFFFF);
+    CopyOwnerTemplate(c, object, bullet);
+  }
 }
 
 // The last step's two effects, left out when a chained kill in mode 1 took
@@ -295,6 +320,9 @@ void Unit29_103Update(GuestContext& c, gp<ObjectRecord> object) {
 void Unit29_103UpdatePoolBullet(GuestContext& c, gp<ObjectRecord> object) {
   UpdateSturdyTarget<&FirePoolBullet>(c, object, sym::SetVelocityFromAngleB);
 }
+void Unit29_103UpdateFiveBullets(GuestContext& c, gp<ObjectRecord> object) {
+  UpdateSturdyTarget<&FireFivePoolBullets>(c, object, sym::SetVelocityFromAngle);
+}
 
 }  // namespace
 
@@ -372,7 +400,7 @@ void Unit29_103Release(GuestContext& c, gp<ObjectRecord> object) {
 
 XRT_GUEST_ROUTINE(sym::Unit29_103_Init, Unit29_103Init);
 ORVANE_ROUTINE_VERSIONS(sym::Unit29_103_Update, &BuildDescriptor::sturdy_target, &Unit29_103Update,
-                        &Unit29_103UpdatePoolBullet, kNotBuilt);
+                        &Unit29_103UpdatePoolBullet, &Unit29_103UpdateFiveBullets);
 XRT_GUEST_ROUTINE(sym::Unit29_103_OnHit, Unit29_103OnHit);
 XRT_GUEST_ROUTINE(sym::Unit29_103_Draw, Unit29_103Draw);
 XRT_GUEST_ROUTINE(sym::Unit29_103_Release, Unit29_103Release);

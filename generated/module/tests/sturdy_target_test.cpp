@@ -548,13 +548,12 @@ TEST_P(SturdyTargetBuilds, KeepsTheKillersWordsOfTheBuild) {
 }
 
 // The update of the build's own version: the base one in the first
-// character's modules, the pool-bullet one in the second's and fourth's;
-// the third's isn't built, so nothing is registered there.
+// character's modules, the pool-bullet one in the second's and fourth's,
+// the five-bullet one in the third's.
 TEST_P(SturdyTargetBuilds, RegistersTheBuildsOwnUpdate) {
-  const bool built = !Is("ambrel");
-  EXPECT_EQ(ThisImage().RoutineOf(sym::Unit29_103_Update) != nullptr, built);
-  if (!built) return;
+  ASSERT_NE(ThisImage().RoutineOf(sym::Unit29_103_Update), nullptr);
   const bool pool = Is("tamo") || Is("vostik");
+  const bool five = Is("ambrel");
   Init(2, 100 * kPx, 200 * kPx);
   Poke<uint8_t>(game_block_ + 144, 0);  // the base build's far shot
   SetLayer(1, 0, 0, 0);
@@ -562,8 +561,34 @@ TEST_P(SturdyTargetBuilds, RegistersTheBuildsOwnUpdate) {
   Update();
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), pool ? 0u : 1u);
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngleB).size(), pool ? 1u : 0u);
-  EXPECT_EQ(CallsOf(sym::FireEnemyBullet).size(), pool ? 0u : 1u);
-  ASSERT_EQ(bullets_.size(), pool ? 1u : 0u);
+  EXPECT_EQ(CallsOf(sym::FireEnemyBullet).size(), pool || five ? 0u : 1u);
+  ASSERT_EQ(bullets_.size(), pool ? 1u : five ? 5u : 0u);
+  if (five) {
+    // Five bullets at the aim, each turned by RandomInt(24) - 12 and each
+    // two speed words slower, whatever the player-state byte.
+    EXPECT_EQ(CallsOf(sym::PlayersOutsideRadius)[0].r[2], static_cast<uint32_t>(32 * kPx));
+    uint32_t seed = kSeed;
+    for (uint32_t k = 0; k < 5; ++k) {
+      SCOPED_TRACE(k);
+      const auto alloc = CallsOf(sym::AllocBullet)[k];
+      // The step's own draws (ten for its particles) come first.
+      if (k == 0) seed = SeedAfter(seed, 10);
+      seed = SeedAfter(seed, 1);
+      const uint32_t turn = (seed >> 16) % 25;
+      const uint64_t expected[] = {45, static_cast<uint32_t>(100 * kPx), static_cast<uint32_t>(200 * kPx),
+                                   static_cast<uint32_t>(-20 + 2 * static_cast<int32_t>(k)),
+                                   (kAim + turn - 12) & 0xFFFF};
+      for (int r = 0; r < 5; ++r) EXPECT_EQ(static_cast<uint32_t>(alloc.r[r]), expected[r]) << r;
+      EXPECT_EQ(CallsOf(sym::CopyBulletTemplate)[k].r[0], bullets_[k]);
+      for (uint32_t w = 0; w < 18; ++w) EXPECT_EQ(templates_[k][w], w == 0 ? object_ : 0u) << w;
+    }
+    // The no-fire word holds every bullet back.
+    SetWord(sym::NoFireTimer, 1);
+    Update();
+    Update();
+    EXPECT_EQ(CallsOf(sym::AllocBullet).size(), 5u);
+    return;
+  }
   if (!pool) return;
   // The near shot straight from the pool, whatever the player-state byte.
   EXPECT_EQ(CallsOf(sym::PlayersOutsideRadius)[0].r[2], static_cast<uint32_t>(32 * kPx));
@@ -599,10 +624,8 @@ TEST_P(SturdyTargetBuilds, PoolBulletStopsOnlyForTheNoFireWord) {
   EXPECT_EQ(CallsOf(sym::CopyBulletTemplate)[0].r[0], 0u);
 }
 
-// The layer words lie 4 bytes lower outside the first character's modules
-// (the third character's update is not built).
+// The layer words lie 4 bytes lower outside the first character's modules.
 TEST_P(SturdyTargetBuilds, RidesTheLayerWordsOfTheBuild) {
-  if (Is("ambrel")) return;
   Init(0, 10 * kPx, 100 * kPx);
   SetLayer(1, 2 * kPx, kPx, 3 * kPx);
   Update();
