@@ -486,11 +486,11 @@ enum class SlotUnitShotsVersion : uint8_t { kBase, kOwn, kSlotUnits };
 enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
 // The objects the type-3 options send off from their anchors: the shared
-// routines; the common build's groups of 24 with its own spawner and a
-// break-up that halves the speed on both paths (its flight not built yet); the
-// third character's shared groups with that break-up and no spawner (its
-// flight its own, not built yet); the fourth character's shared routines
-// with a break-up of its own (not built yet).
+// routines; the common build's groups of 24 with its own spawner, its own
+// homing flight and a break-up that halves the speed on both paths; the
+// third character's shared groups with that break-up, a flight of its own
+// and no spawner; the fourth character's shared routines with a break-up of
+// its own.
 enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, kOwnBreakUp };
 
 // The ship-type-0 option unit: the base build's, the one of the libraries
