@@ -60,8 +60,8 @@ enum class GameFlowVersion : uint8_t { kBase, kSlotRecords };
 
 // The three collision-free bullet inits that the normal style of the first
 // character has as common-build routines: the base build's own, or the
-// common build's (not built yet; registered through the routine version
-// table).
+// common build's (the same inits, then the overlay sprite word +188;
+// registered through the routine version table).
 enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 
 // The side-stream, pair-drop and signal-pair shooter bullets' updates: the
@@ -70,12 +70,13 @@ enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 // routine version table).
 enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
 // The blast, bouncing, drifting and delayed-turn bullet kinds: the three
-// frame-countdown blasts (the base build's own, or the common build's, not
-// built yet); the decelerating burst's fan (by the firing-mode byte, always
-// the full fan, or the full fan of the library whose burst bullet also drops
-// a bullet each time its turning countdown runs out); the drift bullet's
-// update (drawn by its sprite, or through the library's own bullet drawing,
-// not built yet); and the afterimage trail of the delayed-turn, straight and
+// frame-countdown blasts (the base build's own, the common build's, which
+// fire in full, or the third character's charging side shot); the
+// decelerating burst's fan (by the firing-mode byte, always the full fan, or
+// the full fan of the library whose burst bullet also drops a bullet each
+// time its turning countdown runs out); the drift bullet's update (drawn by
+// its sprite, or with the highlight of the library that highlights its
+// bullets); and the afterimage trail of the delayed-turn, straight and
 // firing bullets (the shared one, or the tinted one from a fixed speed that
 // the bullet's word +156 holds back).
 enum class BlastBulletVersion : uint8_t { kBase, kCommon, kAmbrel };
