@@ -60,8 +60,8 @@ enum class GameFlowVersion : uint8_t { kBase, kSlotRecords };
 
 // The three collision-free bullet inits that the normal style of the first
 // character has as common-build routines: the base build's own, or the
-// common build's (not built yet; registered through the routine version
-// table).
+// common build's (the same inits, then the overlay sprite word +188;
+// registered through the routine version table).
 enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 
 // The side-stream, pair-drop and signal-pair shooter bullets' updates: the
@@ -70,12 +70,13 @@ enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 // routine version table).
 enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
 // The blast, bouncing, drifting and delayed-turn bullet kinds: the three
-// frame-countdown blasts (the base build's own, or the common build's, not
-// built yet); the decelerating burst's fan (by the firing-mode byte, always
-// the full fan, or the full fan of the library whose burst bullet also drops
-// a bullet each time its turning countdown runs out); the drift bullet's
-// update (drawn by its sprite, or through the library's own bullet drawing,
-// not built yet); and the afterimage trail of the delayed-turn, straight and
+// frame-countdown blasts (the base build's own, the common build's, which
+// fire in full, or the third character's charging side shot); the
+// decelerating burst's fan (by the firing-mode byte, always the full fan, or
+// the full fan of the library whose burst bullet also drops a bullet each
+// time its turning countdown runs out); the drift bullet's update (drawn by
+// its sprite, or with the highlight of the library that highlights its
+// bullets); and the afterimage trail of the delayed-turn, straight and
 // firing bullets (the shared one, or the tinted one from a fixed speed that
 // the bullet's word +156 holds back).
 enum class BlastBulletVersion : uint8_t { kBase, kCommon, kAmbrel };
@@ -486,11 +487,11 @@ enum class SlotUnitShotsVersion : uint8_t { kBase, kOwn, kSlotUnits };
 enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
 // The objects the type-3 options send off from their anchors: the shared
-// routines; the common build's groups of 24 with its own spawner and a
-// break-up that halves the speed on both paths (its flight not built yet); the
-// third character's shared groups with that break-up and no spawner (its
-// flight its own, not built yet); the fourth character's shared routines
-// with a break-up of its own (not built yet).
+// routines; the common build's groups of 24 with its own spawner, its own
+// homing flight and a break-up that halves the speed on both paths; the
+// third character's shared groups with that break-up, a flight of its own
+// and no spawner; the fourth character's shared routines with a break-up of
+// its own.
 enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, kOwnBreakUp };
 
 // The ship-type-0 option unit: the base build's, the one of the libraries

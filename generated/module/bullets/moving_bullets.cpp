@@ -99,7 +99,8 @@ Drift DriftOf(gp<LiveBullet> b) {
   return {w->word_64, w->word_68, w->word_72, w->word_76, w->word_80, w->word_84, w->word_108, w->word_112};
 }
 
-uint32_t DriftBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
+// The drift's frame; gives the bullet's drawn sprite, undecorated.
+gp<SpriteCommand> StepDrift(GuestContext& c, gp<LiveBullet> b) {
   StepSpeed(c, b);
   MoveKindBullet(b);
 
@@ -118,8 +119,19 @@ uint32_t DriftBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
   }
 
   AnimateMasked(b);
-  DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(), b->y.get(),
-             static_cast<uint32_t>(b->layer.get()));
+  return DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(), b->y.get(),
+                    static_cast<uint32_t>(b->layer.get()));
+}
+
+uint32_t DriftBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
+  StepDrift(c, b);
+  return 1;
+}
+
+// The library that highlights its bullets draws a highlighted drift bullet
+// tinted, with its overlay sprite after it.
+uint32_t HighlightedDriftBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
+  DrawHighlight(c, b, StepDrift(c, b));
   return 1;
 }
 
@@ -205,7 +217,7 @@ uint32_t DelayedTurnBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
 
 XRT_GUEST_ROUTINE(sym::BouncingBulletUpdate, moving_bullets::BouncingBulletUpdate);
 ORVANE_ROUTINE_VERSIONS(sym::DriftBulletUpdate, &BuildDescriptor::drift_bullet_update,
-                        &moving_bullets::DriftBulletUpdate, kNotBuilt);
+                        &moving_bullets::DriftBulletUpdate, &moving_bullets::HighlightedDriftBulletUpdate);
 XRT_GUEST_ROUTINE(sym::DelayedTurnBulletUpdate, moving_bullets::DelayedTurnBulletUpdate);
 
 }  // namespace orvane::module

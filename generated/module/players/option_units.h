@@ -133,7 +133,8 @@ XRT_CHECK_SIZE(OptionPoint, 8);
 
 // A point of a type-1 option's trail.
 struct OptionTrailPoint {
-  uint8_t unit_owned_0[4];
+  be<uint16_t> cleared;       // 0 whenever the trail is reset
+  uint8_t unit_owned_2[2];
   be<int32_t> x, y;
   uint8_t flip;               // OR-ed into bit 26 of the trail sprite's first word
   uint8_t unit_owned_13[3];

@@ -1,7 +1,7 @@
 // The player ship's destruction: the ship bursts into explosion objects and
 // debris in one frame, the wreck rises while it keeps spraying debris until
 // the pose's destruction sequence is over, and 29 frames later the ship's
-// own event ends, which releases the ship. The first character's abnormal
+// own event ends, which releases the ship. The first character's normal
 // module raises the explosion and debris kinds by a word of its larger ship
 // record.
 #include "generated/module/build/routine_versions.h"
@@ -58,7 +58,7 @@ constexpr DebrisMotion kRiseMotion{[](uint32_t d) { return d % 33 + 4; },
                                    [](uint32_t d) { return static_cast<int32_t>(2 * (d % 65)) - 64; }, 510};
 
 // `raise` is added to the explosion and debris kinds handed to the
-// spawners (0 but in the first character's abnormal module).
+// spawners (0 but in the first character's normal module).
 void SpawnDebris(GuestContext& c, gp<PlayerShip> ship, const DebrisMotion& motion, bool keep_kind, uint32_t raise) {
   CreationWords& words = Creation(c);
   const uint32_t pair = ship->ship_type >= 2 ? 1 : 0;
@@ -172,7 +172,7 @@ void SpecialStep(GuestContext& c, gp<PlayerShip> ship, uint32_t raise) {
 
 void PlayerSpecialStep(GuestContext& c, gp<PlayerShip> ship) { SpecialStep(c, ship, 0); }
 
-// The first character's abnormal module: the kinds raised by the ship's
+// The first character's normal module: the kinds raised by the ship's
 // word of its own.
 void RaisedSpecialStep(GuestContext& c, gp<PlayerShip> ship) {
   SpecialStep(c, ship, TailOf(ship)->debris_raise);

@@ -251,7 +251,7 @@ void ResetType1Blocks(GuestContext& c) {
 void ResetOptionTrail(GuestContext&, gp<OptionEntry> option, gp<OptionTrailPoint> trail) {
   for (uint32_t i = 0; i < kType1TrailPoints; ++i) {
     OptionTrailPoint& point = trail.get()[i];
-    std::memset(point.unit_owned_0, 0, sizeof(point.unit_owned_0));
+    point.cleared = 0;
     point.x = option->x.get();
     point.y = option->y.get();
     point.flip = 0;

@@ -35,8 +35,6 @@ using xrt::kit::StackFrame;
 
 constexpr uint32_t kSideways = 0x4 | 0x8;
 
-// A lock lasts this many frames after the last lock call.
-constexpr int32_t kLockFrames = 16;
 // A locked target's aim point must stay inside these bounds (16.16).
 constexpr int32_t kLockTop = -0x280000, kLockBottom = 0x1680000;
 constexpr int32_t kLockLeft = -0x280000, kLockRight = 0x1180000;
@@ -177,10 +175,11 @@ void ClearLocks(gp<Type3OptionBlock> block) {
 }
 
 // A lock call refreshes the word's timer; it takes the entry only into an
-// empty word and only while the entry is enabled.
+// empty word and only while the entry is enabled. The entry comes from a
+// contact report, which may name none: then only the timer is refreshed,
+// as for the shots' own lock captures.
 void Lock(gp<Type3OptionBlock> block, uint32_t word, uint32_t entry) {
-  block->lock_timer[word] = kLockFrames;
-  if (block->lock[word] == 0 && gp<HitEntry>(entry)->enabled != 0) block->lock[word] = entry;
+  LockType3Word(block, gp<HitEntry>(entry), word);
 }
 
 // The word index comes from the module's tables: one past the block's two

@@ -309,10 +309,11 @@ struct Library {
   bool drift;          // its drift update is built
   uint32_t turn_sprites;
   bool tinted_trail;   // from speed 64, tinted, held back by word +156
+  bool highlights = false;  // a bullet whose word +156 is set is tinted and gets its overlay
 };
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
-      {&kSelaRuzareraBuild, true, 3385, false},   {&kSelaNormalBuild, false, 3385, true},
+      {&kSelaRuzareraBuild, true, 3385, false},   {&kSelaNormalBuild, true, 3385, true, true},
       {&kTamoRuzareraBuild, true, 3385, false},   {&kTamoNormalBuild, true, 3385, false},
       {&kAmbrelRuzareraBuild, true, 3401, false}, {&kAmbrelNormalBuild, true, 3401, false},
       {&kVostikRuzareraBuild, true, 3385, false}, {&kVostikNormalBuild, true, 3385, false},
@@ -331,6 +332,20 @@ TEST_P(MovingBulletsBuildTest, RoutinesAndTheTurnedSpriteFollowTheLibrary) {
   EXPECT_NE(ThisImage().RoutineOf(sym::BouncingBulletUpdate), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::DelayedTurnBulletUpdate), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::DriftBulletUpdate) != nullptr, library.drift);
+  // A highlighted drift bullet: tinted, with its overlay sprite after it,
+  // where the library highlights its bullets.
+  bullet_->word_156 = 1;
+  bullet_->word_188 = 27;
+  Run(sym::DriftBulletUpdate);
+  ASSERT_EQ(drawn_.size(), library.highlights ? 2u : 1u);
+  EXPECT_EQ(Colour(drawn_[0].command), library.highlights ? 0x404080u : 0u);
+  if (library.highlights) {
+    EXPECT_EQ(drawn_[1].id, 27u + 372u);
+    EXPECT_EQ(Peek<uint32_t>(drawn_[1].command) & 0x03FFFF00u, 0x02218000u);
+    EXPECT_EQ(Colour(drawn_[1].command), 0x008000u);
+  }
+  drawn_.clear();
+  bullet_->word_156 = 0;
 
   SetTurn(0, 0, 0, 0, 0, 0, 200, 0);
   Run(sym::DelayedTurnBulletUpdate);

@@ -290,7 +290,9 @@ TEST_F(Type1OptionTest, PositionAndTrailResetReadTheOption) {
   std::memset(Block()->trails[3], 0xEE, sizeof(OptionTrailPoint) * kType1TrailPoints);
   Call(sym::ResetOptionTrail, Option(3).address(), Trail(3));
   for (const OptionTrailPoint& point : Block()->trails[3]) {
-    for (uint8_t byte : point.unit_owned_0) EXPECT_EQ(byte, 0);
+    // Only the first halfword is cleared; the two bytes after it are kept.
+    EXPECT_EQ(point.cleared.get(), 0);
+    for (uint8_t byte : point.unit_owned_2) EXPECT_EQ(byte, 0xEE);
     EXPECT_EQ(point.x.get(), 7 * kPx);
     EXPECT_EQ(point.y.get(), 9 * kPx);
     EXPECT_EQ(point.flip, 0);

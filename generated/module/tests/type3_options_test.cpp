@@ -285,13 +285,14 @@ struct LockCase {
   uint32_t word;
   bool taken, enabled;
   bool refreshed, locked;
+  bool no_entry = false;  // the call names no entry at all
 };
 
 class Type3LockTest : public Type3OptionsTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(Type3LockTest, ALockCallRefreshesTheTimerAndFillsOnlyAnEmptyWordWithAnEnabledEntry) {
   const LockCase& row = GetParam();
-  const uint32_t entry = Target(0, 0, row.enabled);
+  const uint32_t entry = row.no_entry ? 0u : Target(0, 0, row.enabled);
   Block()->hold = row.hold;
   for (uint32_t j = 0; j < 2; ++j) {
     Block()->lock[j] = row.taken ? 0x500 : 0;
@@ -316,6 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"OutOfHoldInTheModeIgnored", false, 1, 0, false, true, false, false},
                       LockCase{"TakenWordOnlyRefreshes", false, 0, 0, true, true, true, false},
                       LockCase{"DisabledEntryOnlyRefreshes", false, 0, 0, false, false, true, false},
+                      LockCase{"NoEntryOnlyRefreshes", false, 0, 0, false, true, true, false, true},
+                      LockCase{"HoldNoEntryOnlyRefreshes", true, 1, 1, false, true, true, false, true},
                       LockCase{"HoldWordOneTakes", true, 1, 1, false, true, true, true},
                       LockCase{"HoldWordZeroTakes", true, 1, 0, false, true, true, true},
                       LockCase{"HoldOutOfTheModeIgnored", true, 0, 1, false, true, false, false},
