@@ -128,7 +128,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 }
 
 uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
-  return TakeShotHit(c, hit, slot, sym::AimedGunShotSpent);
+  return TakeShotHit(c, hit, slot, sym::AimedGunShotSpent, ShotAward::kMarked);
 }
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {

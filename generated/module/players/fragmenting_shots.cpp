@@ -127,7 +127,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 
 uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
   if (slot->state != kShotFlying) return 1;
-  AwardShotHit(c, hit, slot);
+  AwardShotHit(c, hit, slot, ShotAward::kPlain);
   slot->hit_points = SubWrap(slot->hit_points.get(), hit->damage.get());
   if (slot->hit_points < 1) {
     // The whole body stops taking hits, not just its first box.

@@ -199,7 +199,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 // ---- Hit and spent ----------------------------------------------------------------
 
 uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
-  return TakeShotHit(c, hit, slot, sym::FusedCarrierShotSpent);
+  return TakeShotHit(c, hit, slot, sym::FusedCarrierShotSpent, ShotAward::kMarked);
 }
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {

@@ -158,7 +158,7 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t box_area, gp<ShotSlot>
   if (box_word == kLockingBox && slot->gun_record != 0) {
     LockType1OptionOnTarget(c, slot->player_record, gp<OptionLink>(slot->gun_record), hit->other_body);
   }
-  return TakeShotHit(c, hit, slot, sym::GunShotSpent);
+  return TakeShotHit(c, hit, slot, sym::GunShotSpent, ShotAward::kPlain);
 }
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {

@@ -199,7 +199,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 // The first hit that reaches the handler scores and ends the shot.
 uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
   if (slot->state != kShotFlying) return 1;
-  AwardShotHit(c, hit, slot);
+  AwardShotHit(c, hit, slot, ShotAward::kPlain);
   if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
   slot->started = 0;
   slot->routine = c.Address(sym::ReleasedShotSpent);

@@ -206,7 +206,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 }
 
 uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
-  return TakeShotHit(c, hit, slot, sym::ReleasingShotSpent);
+  return TakeShotHit(c, hit, slot, sym::ReleasingShotSpent, ShotAward::kPlain);
 }
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {

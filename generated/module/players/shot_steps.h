@@ -423,19 +423,29 @@ bool StepCarrierShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
   return slot->launch_countdown == 0;
 }
 
-// Scores a hit on `slot` for its player at the shot's level, marked at the
-// shot's own position, with the effect while it is still launching.
-inline void AwardShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot) {
-  AwardHit(c, hit, slot->player_record.get(), static_cast<uint32_t>(slot->level), slot.address() + 8,
-           slot->launch_countdown != 0 ? 1u : 0u);
+// What a shot's hit handler hands the award. Every handler hands the hit,
+// the player's record and the level. The units whose handler marks the hit
+// (the aimed gun, spreading and fused carrier shots) add, where the
+// library's award takes them, the shot's position and whether it is still
+// launching. The other units' handlers hand nothing more; but where the
+// library's award reads a position and a flag, a call without them would
+// leave it an address no one gave, so those words are the shot's own
+// position and no flag: the hit is credited as an ordinary one.
+enum class ShotAward { kPlain, kMarked };
+
+// Scores a hit on `slot` for its player at the shot's level, in `form`.
+inline void AwardShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot, ShotAward form) {
+  const uint32_t launching = form == ShotAward::kMarked && slot->launch_countdown != 0 ? 1u : 0u;
+  AwardHit(c, hit, slot->player_record.get(), static_cast<uint32_t>(slot->level), slot.address() + 8, launching);
 }
 
-// A hit on a flying shot scores for its player and takes the hit's damage
-// off its hit points; with none left the shot takes no more hits and turns
-// to `spent`. Any other state takes nothing.
-inline uint32_t TakeShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot, CodeSymbol spent) {
+// A hit on a flying shot scores for its player (in `form`) and takes the
+// hit's damage off its hit points; with none left the shot takes no more
+// hits and turns to `spent`. Any other state takes nothing.
+inline uint32_t TakeShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot, CodeSymbol spent,
+                            ShotAward form) {
   if (slot->state != kShotFlying) return 1;
-  AwardShotHit(c, hit, slot);
+  AwardShotHit(c, hit, slot, form);
   slot->hit_points = SubWrap(slot->hit_points.get(), hit->damage.get());
   if (slot->hit_points <= 0) {
     if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;

@@ -222,7 +222,7 @@ uint32_t Flight(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
 }
 
 uint32_t Hit(GuestContext& c, const SpreadUnit& unit, gp<HitRecord> hit, gp<ShotSlot> slot) {
-  return TakeShotHit(c, hit, slot, unit.spent);
+  return TakeShotHit(c, hit, slot, unit.spent, ShotAward::kPlain);
 }
 
 uint32_t Spent(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {

@@ -254,7 +254,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 // ---- Hit and spent ----------------------------------------------------------------
 
 uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
-  return TakeShotHit(c, hit, slot, sym::SpreadingShotSpent);
+  return TakeShotHit(c, hit, slot, sym::SpreadingShotSpent, ShotAward::kMarked);
 }
 
 // The debris of a shot hit in its launch and of one hit later: the first

@@ -128,7 +128,7 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
   if (options->hold == 1) {
     for (uint32_t j = 0; j < kType3LockWords; ++j) LockType3Word(options, other, j);
   }
-  return TakeShotHit(c, hit, slot, sym::BreakStageObjectB);
+  return TakeShotHit(c, hit, slot, sym::BreakStageObjectB, ShotAward::kMarked);
 }
 
 // The break-up's first frame: out of collision, slowed, on a jittered

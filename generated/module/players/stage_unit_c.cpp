@@ -358,7 +358,7 @@ uint32_t StepHomingShot(GuestContext& c, gp<ShotSlot> slot) {
 // ---- [hits] -----------------------------------------------------------------
 
 uint32_t HitStageObjectC(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
-  return TakeShotHit(c, hit, slot, sym::BreakStageObjectC);
+  return TakeShotHit(c, hit, slot, sym::BreakStageObjectC, ShotAward::kMarked);
 }
 
 namespace stage_unit_c {

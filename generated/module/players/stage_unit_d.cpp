@@ -158,7 +158,7 @@ uint32_t HitStageObjectD(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSl
   // while that unit takes marks.
   const gp<Type3OptionBlock> options = Type3BlockOf(c, slot->player);
   if (options->hold == 0) LockType3Word(options, gp<HitEntry>(hit->other_body.get()), 0);
-  return TakeShotHit(c, hit, slot, sym::BreakStageObjectD);
+  return TakeShotHit(c, hit, slot, sym::BreakStageObjectD, ShotAward::kMarked);
 }
 
 uint32_t BreakStageObjectD(GuestContext& c, gp<ShotSlot> slot) {

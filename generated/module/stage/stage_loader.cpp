@@ -207,6 +207,8 @@ bool StartEntry(GuestContext& c, gp<LoadRequest> r, StageGroupEntry& e,
   }
   const bool read = DataFileOpen(c) &&
                     c.Call<uint32_t>(sym::ReadArchiveEntry, static_cast<uint32_t>(file), block) != 0;
+  // A read that didn't happen leaves the block unread: rather than decode
+  // or build a texture from it, the entry ends without one.
   if (!read) return EndEntryWithoutTexture(c, r, e, g);
   OnFileRead(c, r);
   if (FileKind(c, file) != kFileStored) SetState(r, kLoadDecode);

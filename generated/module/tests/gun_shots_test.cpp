@@ -330,28 +330,33 @@ TEST_F(GunShotTest, AShotStruckInItsLaunchShowsTheLaunchDebrisBesideItsOwn) {
 
 // ---- The hit score in every library -----------------------------------------
 
-// Every unit's hit handler hands the award what that library's award reads:
-// the hit, the player's record and the level, and where the award also
-// takes a position and a flag, the shot's position and whether it is still
-// launching.
+// Every unit's hit handler hands the award the hit, the player's record and
+// the level, and, where the library's award also takes a position and a
+// flag, the shot's position; the handlers of the stage object units add
+// whether the shot is still launching, the plain shot units' handlers an
+// ordinary hit's 0.
 class ShotHitScoreTest : public ShotUnitTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   ShotHitScoreTest() : ShotUnitTest(*GetParam()) {}
 };
 
-TEST_P(ShotHitScoreTest, EveryUnitsHitHandsTheAwardWhatItsLibrarysAwardReads) {
+TEST_P(ShotHitScoreTest, EveryUnitsHitHandsTheAwardWhatItsHandlerPasses) {
   const std::string library = GetParam()->library;
   EXPECT_EQ(GetParam()->slot_unit_shots != SlotUnitShotsVersion::kBase,
             library == "orvane_sela_normal" || library.find("ambrel") != std::string::npos);
   struct Handler {
     CodeSymbol hit;
     const char* what;
+    bool launch_form;
   };
   const Handler handlers[] = {
-      {sym::GunShotHit, "gun shot"},           {sym::SpreadShotHit, "spread shot"},
-      {sym::PulledShotHit, "pulled shot"},     {sym::ReleasedShotHit, "released shot"},
-      {sym::ReleasingShotHit, "releasing shot"}, {sym::FragmentingShotHit, "fragmenting shot"},
-      {sym::HitStageObjectC, "stage object C"},
+      {sym::GunShotHit, "gun shot", false},
+      {sym::SpreadShotHit, "spread shot", false},
+      {sym::PulledShotHit, "pulled shot", false},
+      {sym::ReleasedShotHit, "released shot", false},
+      {sym::ReleasingShotHit, "releasing shot", false},
+      {sym::FragmentingShotHit, "fragmenting shot", false},
+      {sym::HitStageObjectC, "stage object C", true},
   };
   for (const Handler& handler : handlers) {
     SCOPED_TRACE(handler.what);
@@ -360,7 +365,7 @@ TEST_P(ShotHitScoreTest, EveryUnitsHitHandsTheAwardWhatItsLibrarysAwardReads) {
     slot->player_record = player_;
     slot->level = kLevel;
     slot->hit_points = 100;
-    ExpectLaunchHitScore(handler.hit, slot, Alloc(64));
+    ExpectLaunchHitScore(handler.hit, slot, Alloc(64), handler.launch_form);
   }
 }
 

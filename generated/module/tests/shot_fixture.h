@@ -188,14 +188,20 @@ class ShotUnitTest : public ModuleTest {
   }
 
   // A hit on a flying shot in its launch: the hit score gets the hit, the
-  // player's record and the level, and where the library's hit handler
-  // hands them also the shot's position and 1. `box_area` is the struck
-  // box's words as the collision pass hands them.
-  void ExpectLaunchHitScore(CodeSymbol hit_handler, gp<ShotSlot> slot, uint32_t box_area = 0) {
+  // player's record and the level, and, where the library's award takes
+  // them, also the shot's position and, with `launch_form`, 1 (without it,
+  // 0: an ordinary hit). Where the award takes three, the two further words
+  // stay as the handler's caller had them. `box_area` is the struck box's
+  // words as the collision pass hands them.
+  void ExpectLaunchHitScore(CodeSymbol hit_handler, gp<ShotSlot> slot, uint32_t box_area = 0,
+                            bool launch_form = true) {
+    constexpr uint32_t kCallersPosition = 0x5EA5EA, kCallersFlag = 0xF1A6;
     slot->state = kShotFlying;
     slot->launch_countdown = 1;
     const uint32_t hit = Words({0, 1});
     GuestContext c = Guest();
+    c.ctx.r6 = kCallersPosition;
+    c.ctx.r7 = kCallersFlag;
     EXPECT_EQ(c.Call<uint32_t>(hit_handler, hit, box_area, slot.address()), 1u);
     const auto awards = CallsOf(sym::AwardHitScore);
     ASSERT_EQ(awards.size(), 1u);
@@ -204,7 +210,10 @@ class ShotUnitTest : public ModuleTest {
     EXPECT_EQ(awards[0].r[2], static_cast<uint32_t>(slot->level));
     if (Build().slot_unit_shots != SlotUnitShotsVersion::kBase) {
       EXPECT_EQ(awards[0].r[3], slot.address() + 8);
-      EXPECT_EQ(awards[0].r[4], 1u);
+      EXPECT_EQ(awards[0].r[4], launch_form ? 1u : 0u);
+    } else {
+      EXPECT_EQ(awards[0].r[3], kCallersPosition);
+      EXPECT_EQ(awards[0].r[4], kCallersFlag);
     }
   }
 
