@@ -51,10 +51,12 @@ uint32_t LiveParentWork(uint32_t parent_address, uint32_t kept) {
   return parent->work_address.get() == kept ? kept : 0;
 }
 
-uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child) {
+uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child) { return ParentWorkAtSetUp(child, kParentParameter); }
+
+uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child, uint32_t parent_word) {
   // A child spawned without a parent has none: nothing is read through
   // record 0.
-  const gp<ObjectRecord> parent(SpawnParameter(child, kParentParameter));
+  const gp<ObjectRecord> parent(SpawnParameter(child, parent_word));
   return parent ? parent->work_address.get() : 0;
 }
 

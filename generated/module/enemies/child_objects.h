@@ -200,8 +200,10 @@ XRT_CHECK_OFFSET(ChildWorkA, seen, 88);
 XRT_CHECK_SIZE(ChildWorkA, 100);
 
 // The parent's work area word +2304 of the child's parent record, or 0 for
-// a child spawned without a parent.
+// a child spawned without a parent. The parent record is the child's spawn
+// word 3 unless the child's type keeps it in another spawn word.
 uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child);
+uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child, uint32_t parent_word);
 
 // Type 1a-4 bursts part by part, each where it is drawn: `part` is the
 // part's record in the work area.

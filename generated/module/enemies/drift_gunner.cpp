@@ -96,6 +96,13 @@ XRT_CHECK_OFFSET(GunnerBreakWords, value, 132);
 XRT_CHECK_OFFSET(GunnerBreakWords, enable, 140);
 inline constexpr uint32_t kGunnerBreakLinked = 1;
 
+// The spawn words: speed, heading, sweep sign and the parent record, the
+// four from the record's spawn word 3 on.
+constexpr uint32_t kGunnerSpeedWord = 3;
+constexpr uint32_t kGunnerHeadingWord = 4;
+constexpr uint32_t kGunnerSweepWord = 5;
+constexpr uint32_t kGunnerParentWord = 6;
+
 // The parent's break request and value. A parent that has gone (its record
 // freed or holding another work area) is not read: its gunners end as at a
 // break request that links nothing.
@@ -105,7 +112,8 @@ struct GunnerBreak {
 inline constexpr GunnerBreak kGunnerParentGone{2, 0};
 
 GunnerBreak ParentBreakOf(gp<DriftGunnerWork> w) {
-  const gp<GunnerBreakWords> parent(LiveParentWork(gp<ObjectRecord>(w->owner), w->parent_work));
+  const gp<GunnerBreakWords> parent(
+      LiveParentWork(SpawnParameter(gp<ObjectRecord>(w->owner), kGunnerParentWord).get(), w->parent_work));
   if (!parent) return kGunnerParentGone;
   return {parent->enable.get(), parent->value.get()};
 }
@@ -128,10 +136,6 @@ constexpr int32_t kGunnerBox[4] = {28, 28, 40, 14};  // right, left, below, abov
 constexpr int32_t kGunnerDepth = 209;
 constexpr int32_t kGunnerHitPoints = 2560;
 enum GunnerMode : uint32_t { kGunnerQuiet = 0, kGunnerVolleys = 1, kGunnerSweeps = 2 };
-// The spawn words: speed, heading, sweep sign; the parent is the fourth.
-constexpr uint32_t kGunnerSpeedWord = 0;
-constexpr uint32_t kGunnerHeadingWord = 1;
-constexpr uint32_t kGunnerSweepWord = 2;
 
 }  // namespace
 
@@ -167,7 +171,7 @@ void DriftGunnerInit(GuestContext& c, gp<ObjectRecord> object) {
   w->move_speed = static_cast<int32_t>(SpawnParameter(object, kGunnerSpeedWord).get());
   w->heading = static_cast<int32_t>(SpawnParameter(object, kGunnerHeadingWord).get());
   w->sweep_sign = SpawnParameter(object, kGunnerSweepWord).get();
-  w->parent_work = ParentWorkAtSetUp(object);
+  w->parent_work = ParentWorkAtSetUp(object, kGunnerParentWord);
 
   // Other modes give a gunner without hit points, which hits never destroy.
   const uint32_t mode = GameBlock::Current(c)->mode.get();

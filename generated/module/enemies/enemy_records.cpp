@@ -162,12 +162,17 @@ void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2, cons
   }
 }
 
-uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit) {
+uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit, uint32_t early, uint32_t late) {
   const GameBlock block = GameBlock::Current(c);
   const uint32_t source = hit->source;
   if (block->mode.get() == kChainMode || source == 0) return 0;
-  const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kLateStage ? 0 : 1;
-  return kBonusScale * static_cast<uint32_t>(PlayerBlock(source).bonus(late).get());
+  const uint32_t word = static_cast<uint32_t>(block->stage.get()) < kLateStage ? early : late;
+  return kBonusScale * gp<be<uint32_t>>(source + word)->get();
+}
+
+uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit) {
+  const uint32_t early = Build().player_bonus_values;
+  return KillBonus(c, hit, early, early + 4);
 }
 
 void RaiseOneShotEvent(GuestContext& c, uint32_t n) {

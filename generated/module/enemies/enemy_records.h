@@ -203,7 +203,11 @@ void ClearGauge(GuestContext& c);
 // the first bar, then the second, then the third.
 void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2, const be<int32_t> (&maxima)[3]);
 
-// The bonus a kill of the hit's source player adds to a score word's points.
+// The bonus a kill of the hit's source player adds to a score word's points:
+// 100 times the player's bonus word at byte `early` of its block before stage
+// 4, at byte `late` from stage 4 on; nothing in the chain mode or without a
+// source. The plain form reads the player's own bonus pair.
+uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit, uint32_t early, uint32_t late);
 uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit);
 
 // Event n of the main image's one-shot table, raised once the table is

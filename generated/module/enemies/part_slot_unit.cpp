@@ -60,7 +60,8 @@ PartSlot* LayoutSlot(gp<PartSlotUnitWork> w, const PartTableEntry& entry) {
 }
 
 // The address of pair b of part slot a, which hit boxes follow; pairs may
-// run on into later slots, but 0 for one outside the work area.
+// run on into later slots, but 0 for one that the game's layout places
+// outside the work area.
 uint32_t PartSlotPair(gp<PartSlotUnitWork> w, const CellLayout& box) {
   const int64_t offset = static_cast<int64_t>(offsetof(PartSlotUnitWork, slots)) +
                          int64_t{sizeof(PartSlot)} * static_cast<int32_t>(box.anchor_part.get()) +
@@ -84,10 +85,10 @@ void BuildPartSlotEntry(GuestContext& c, gp<ObjectRecord> o, gp<PartSlotUnitWork
     const gp<HitShape> node = LayoutCell(record, k);
     if (!node) return;  // fewer nodes than boxes
     const CellLayout& box = boxes[k];
-    const uint32_t pair = PartSlotPair(w, box);
-    if (pair == 0) continue;
     ApplyCellLayout(node, box);
-    node->params.position = pair;
+    // A box whose pair lies outside the work area keeps its layout words
+    // and follows no point, as unit C's boxes do.
+    if (const uint32_t pair = PartSlotPair(w, box)) node->params.position = pair;
   }
 }
 

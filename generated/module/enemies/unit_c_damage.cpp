@@ -71,8 +71,13 @@ void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitR
   w.Tail().phase_done[phase] = 1;
   if (p != kUnitCEndFight) w.phase_index = static_cast<int32_t>(p);
 
-  const uint32_t score =
-      Word(c, kUnitCPhaseScores[phase], static_cast<uint32_t>(w.unit_mode.get())).get() + KillBonus(c, kill);
+  // The bonus comes from the hitter's word just before the one its phase end
+  // hands on (before stage 4) or from that word itself (from stage 4 on),
+  // wherever the library keeps it: in the third character's libraries that
+  // is +180/+184, not the player's usual bonus pair.
+  const uint32_t handed_on = Build().target_attacker_word;
+  const uint32_t score = Word(c, kUnitCPhaseScores[phase], static_cast<uint32_t>(w.unit_mode.get())).get() +
+                         KillBonus(c, kill, handed_on - 4, handed_on);
   AwardKill(c, w.owner.get(), kill.address(), score);
 
   if (p == kUnitCEndPhase0) w.main_part.health = w.Tail().threshold_a.get();

@@ -36,9 +36,11 @@ class GunnerTest : public GuidedChildTest {
     Poke<int32_t>(object_ + 32, 100 * kPx);
     Poke<int32_t>(object_ + 36, 120 * kPx);
     Poke<int32_t>(object_ + 172, -1);  // no depth override: the base depth holds
-    SetSpawnWord(120, 0);
-    SetSpawnWord(124, 0);
-    SetSpawnWord(128, 1);
+    // Speed, heading, sweep sign and the parent from spawn word 3 (+132) on.
+    SetSpawnWord(132, 0);
+    SetSpawnWord(136, 0);
+    SetSpawnWord(140, 1);
+    SetSpawnWord(144, parent_);
     RegisterRoutine(ThisImage(), sym::NewParticle, [this](PPCContext& c, uint8_t*) {
       const uint32_t creation = Addr(sym::CreationWords);
       particles_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), Peek<int32_t>(creation),
@@ -102,9 +104,9 @@ TEST_F(GunnerTest, InitSetsUpTheGunnerByMode) {
     entries_.clear();
     ClearCalls();
     Poke<uint32_t>(object_ + 72, 0);
-    SetSpawnWord(120, 7);
-    SetSpawnWord(124, 300);
-    SetSpawnWord(128, 0);
+    SetSpawnWord(132, 7);
+    SetSpawnWord(136, 300);
+    SetSpawnWord(140, 0);
     const uint32_t seed = WordAt(sym::RandomSeed);
     Init(row.mode);
     ASSERT_NE(work_, 0u);

@@ -102,8 +102,9 @@ TEST_F(PartSlotUnitTest, SetUpSkipsWhatItCannotHave) {
   ASSERT_NE(work_, 0u);
   EXPECT_EQ(Entry(3), 0u);
   EXPECT_EQ(SlotWord(3, kHealth), 0);
-  EXPECT_EQ(Peek<uint32_t>(Node(6, 0) + 24), 0u);  // the box is left as the list gave it
-  EXPECT_EQ(Peek<uint32_t>(Node(6, 0) + 24 + 36), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Node(6, 0) + 24), 0x13u);  // the box keeps its layout words
+  EXPECT_EQ(Peek<uint32_t>(Node(6, 0) + 24 + 24), 0x23u);
+  EXPECT_EQ(Peek<uint32_t>(Node(6, 0) + 24 + 36), 0u);  // and follows no point
 
   list_full_ = true;
   Init();

@@ -550,6 +550,7 @@ TEST_F(UnitDamageTest, PhasesRunOutOfTimeWithoutScore) {
 struct UnitCHitterWords {
   const BuildDescriptor* build;
   uint32_t value, word_b, word_c;  // byte offsets in the hitter's record
+  uint32_t bonus, late_bonus;      // the bonus words before stage 4 and from stage 4 on
 };
 
 class UnitCBuildTest : public UnitCTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
@@ -559,15 +560,19 @@ class UnitCBuildTest : public UnitCTest, public ::testing::WithParamInterface<co
 
 TEST_P(UnitCBuildTest, PhaseEndsKeepTheHittersWordsOfTheLibrary) {
   static const std::vector<UnitCHitterWords> rows = {
-      {&kSelaRuzareraBuild, 20, 164, 176},   {&kSelaNormalBuild, 20, 168, 184},     {&kTamoRuzareraBuild, 20, 164, 176},
-      {&kTamoNormalBuild, 20, 164, 176},     {&kAmbrelRuzareraBuild, 20, 184, 196}, {&kAmbrelNormalBuild, 20, 184, 196},
-      {&kVostikRuzareraBuild, 20, 164, 176}, {&kVostikNormalBuild, 20, 164, 176},
+      {&kSelaRuzareraBuild, 20, 164, 176, 160, 164},   {&kSelaNormalBuild, 20, 168, 184, 164, 168},
+      {&kTamoRuzareraBuild, 20, 164, 176, 160, 164},   {&kTamoNormalBuild, 20, 164, 176, 160, 164},
+      {&kAmbrelRuzareraBuild, 20, 184, 196, 180, 184}, {&kAmbrelNormalBuild, 20, 184, 196, 180, 184},
+      // The fourth character's own phase end takes the pickup value at every stage.
+      {&kVostikRuzareraBuild, 20, 164, 176, 160, 160}, {&kVostikNormalBuild, 20, 164, 176, 160, 160},
   };
   const UnitCHitterWords& row = LibraryRow(rows, GetParam());
   Poke<uint32_t>(hitter_ + row.value, 0x61);
   Poke<uint32_t>(hitter_ + row.word_b, 0x62);
   Poke<uint32_t>(hitter_ + row.word_c, 0);
+  Poke<uint32_t>(hitter_ + row.bonus, 0x63);
   G2AWorkArea& w = *W();
+  w.kill_info.source = hitter_;
   w.Tail().threshold_a = 100;
   w.main_part.health = 150;
   const uint32_t shot = Alloc(sizeof(HitRecord));
@@ -578,6 +583,15 @@ TEST_P(UnitCBuildTest, PhaseEndsKeepTheHittersWordsOfTheLibrary) {
   EXPECT_EQ(w.Tail().phase_results[0].word.get(), 0x62u);
   EXPECT_EQ(w.Tail().phase_results[0].power.get(), 0u);
   EXPECT_EQ(O()->free_words[0].get(), 0x62u);
+  // The phase scores (all 0 here) get 100 times the hitter's bonus word of
+  // the stage.
+  SetStage(4);
+  Call(sym::PhaseEndByDamage, 2u, work_, FieldAddress(offsetof(G2AWorkArea, kill_info)));
+  const auto awards = CallsOf(sym::AwardKillScore);
+  ASSERT_EQ(awards.size(), 2u);
+  const size_t points = Build().kill_score_from_report ? 1 : 2;  // (award, points) or (owner, award, points)
+  EXPECT_EQ(awards[0].r[points], 100u * Peek<uint32_t>(hitter_ + row.bonus));
+  EXPECT_EQ(awards[1].r[points], 100u * Peek<uint32_t>(hitter_ + row.late_bonus));
 }
 
 // The play mode word that lets the fight end lies a word lower in the
