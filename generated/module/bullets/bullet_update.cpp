@@ -176,23 +176,6 @@ void SetStartSpeed(const GuestContext& c, gp<LiveBullet> b, GameBlock block, boo
   }
 }
 
-// The fourth character's start speed: the rank word's eighth on top in the
-// first mode (held at 16 or more there), never below 2, and 32 more in the
-// first mode while the target's extra-speed word is set.
-void SetVostikStartSpeed(const GuestContext& c, gp<LiveBullet> b, GameBlock block) {
-  const auto mode = static_cast<int32_t>(Word(c, sym::BulletModeCopy).get());
-  const uint32_t rank = Word(c, sym::BulletSpeedUpWord);
-  int32_t base = b->requested_speed;
-  if (mode == 0) {
-    base += static_cast<int32_t>(rank >> 3);
-    if (base < 16) base = 16;
-  }
-  b->requested_speed = static_cast<int16_t>(base);
-  int32_t s = b->requested_speed.get() > 2 ? b->requested_speed.get() : 2;
-  if (mode == 0 && block.bullet_extra_speed(true) != 0) s += 32;
-  b->speed = static_cast<int16_t>(s);
-}
-
 // The afterimages: one for every fifth of the speed beyond the mode's
 // threshold, at most five.
 void SetTrailLength(const GuestContext& c, gp<LiveBullet> b) {
@@ -269,9 +252,10 @@ uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int1
   be<uint32_t>& created = Word(c, sym::FrameTallies, kCreatedBulletTally);
   created = created + 1;
 
-  const BulletPoolVersion pool = Build().bullet_pool;
-  const bool own_layout =
-      Build().create_bullet == CreateBulletVersion::kLateWords || pool == BulletPoolVersion::kVostik;
+  // Only the second character's creation reads the drift and extra-speed
+  // words where its own layout has them; every other library's copy reads
+  // them at the base build's offsets.
+  const bool own_layout = Build().create_bullet == CreateBulletVersion::kLateWords;
   const GameBlock block(b->game_block);
   b->y = y;
   b->priority = priority;
@@ -285,11 +269,7 @@ uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int1
   b->x = SubWrap(x, block.bullet_start_drift(own_layout).get());
   b->requested_speed = static_cast<int16_t>(AddWrap(speed, static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get())));
 
-  if (pool == BulletPoolVersion::kVostik) {
-    SetVostikStartSpeed(c, b, block);
-  } else {
-    SetStartSpeed(c, b, block, own_layout);
-  }
+  SetStartSpeed(c, b, block, own_layout);
   SetTrailLength(c, b);
 
   b->angle = static_cast<uint16_t>(angle & kAngleMask);

@@ -91,15 +91,19 @@ void CreateLineGlyphs(GuestContext& c, gp<ScreenWorkBlock> block, const Style& s
     g->delay = static_cast<uint16_t>(style.first_delay + 4 * made);
     if (!style.roll) g->index = k;
     g->group = static_cast<int8_t>(line.group);
+    // The roll's flight always steps by 1 and leaves the record's speed-step
+    // word as it was; the pages keep their step there for the flight in and
+    // the glyph's colour.
+    uint16_t speed_step = 1;
     if (style.roll) {
       g->angle = line.kind == 1 ? style.roll_angle : 176;
       g->steps = 60;
-      g->speed_step = 1;
       g->alpha_step = 4;
     } else {
       g->angle = line.kind == 1 ? 128 : 384;
       g->steps = line.kind == 1 ? 30 : 60;
-      g->speed_step = line.kind == 1 ? 2 : 1;
+      speed_step = line.kind == 1 ? 2 : 1;
+      g->speed_step = speed_step;
       g->alpha_step = static_cast<uint16_t>(256 / g->steps);
     }
     g->phase = kGlyphWaiting;
@@ -109,7 +113,7 @@ void CreateLineGlyphs(GuestContext& c, gp<ScreenWorkBlock> block, const Style& s
     for (uint32_t step = 0; step < g->steps; ++step) {
       ox = AddWrap(ox, Part(c, style, g->angle, speed));
       oy = AddWrap(oy, Part(c, style, g->angle + 128u, speed));
-      speed += g->speed_step;
+      speed += speed_step;
     }
     g->speed = static_cast<uint16_t>(speed);
     g->offset_x = ox;

@@ -117,24 +117,31 @@ TEST_F(CaptionsTest, ALineAppearsOnTheFrameAfterItsWaitAndAnEmptyOneMakesNothing
   }
 }
 
-// How each routine lays out a line's glyphs, by the line's kind.
+// How each routine lays out a line's glyphs, by the line's kind. The
+// records hold a stale speed-step word of 7 before; the roll steps by 1 and
+// leaves that word alone.
+constexpr uint16_t kStaleSpeedStep = 7;
 struct CreationCase {
   const Caption* caption;
   uint8_t kind;
   uint16_t angle, steps, speed_step, alpha_step;
   int32_t first_delay;
+  uint16_t stored_step;  // the record's speed-step word afterwards
 };
 const CreationCase kCreationCases[] = {
-    {&kPages, 0, 384, 60, 1, 4, 0},
-    {&kPages, 1, 128, 30, 2, 8, 0},
-    {&kRoll, 0, 176, 60, 1, 4, 16},
-    {&kRoll, 1, 320, 60, 1, 4, 16},
+    {&kPages, 0, 384, 60, 1, 4, 0, 1},
+    {&kPages, 1, 128, 30, 2, 8, 0, 2},
+    {&kRoll, 0, 176, 60, 1, 4, 16, kStaleSpeedStep},
+    {&kRoll, 1, 320, 60, 1, 4, 16, kStaleSpeedStep},
 };
 
 TEST_F(CaptionsTest, GlyphsTakeTheirPlacesAndStartFarOutAlongTheirAngle) {
   for (const CreationCase& row : kCreationCases) {
     SCOPED_TRACE(std::string(row.caption->name) + " kind " + std::to_string(row.kind));
-    for (uint32_t i = 0; i < kCaptionGlyphs; ++i) Glyph(i).sprite = 0;
+    for (uint32_t i = 0; i < kCaptionGlyphs; ++i) {
+      Glyph(i).sprite = 0;
+      Glyph(i).speed_step = kStaleSpeedStep;
+    }
     // Glyph 1 is taken: the line's second glyph goes to record 2.
     Glyph(1).sprite = 5;
     Block().sequence_state = 1;
@@ -159,7 +166,7 @@ TEST_F(CaptionsTest, GlyphsTakeTheirPlacesAndStartFarOutAlongTheirAngle) {
       EXPECT_EQ(g.group, -128);
       EXPECT_EQ(g.angle, row.angle);
       EXPECT_EQ(g.steps, row.steps);
-      EXPECT_EQ(g.speed_step, row.speed_step);
+      EXPECT_EQ(g.speed_step, row.stored_step);
       EXPECT_EQ(g.alpha_step, row.alpha_step);
       EXPECT_EQ(g.speed, row.steps * row.speed_step);
       EXPECT_EQ(g.offset_x, ox);
