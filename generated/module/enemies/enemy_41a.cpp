@@ -30,6 +30,7 @@ namespace {
 
 constexpr uint32_t kHoldAll = 2;  // the hold-fire word's value that keeps the unit from appearing
 constexpr uint32_t kHitBoxes = 2, kHitList = 0;
+constexpr uint32_t kBoxFlags = 1;
 constexpr UnitBox kBodyBox{28, 28, 32, 32};
 constexpr UnitBox kWingBox{96, 96, 20, 20};
 constexpr int32_t kDrawOrder = 130;
@@ -80,10 +81,15 @@ void Enemy41AInit(GuestContext& c, gp<ObjectRecord> object) {
   const Enemy41A u = Enemy41A::Of(object);
   Enemy41AState& w = *u.state;
 
-  const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, kHitBoxes, kHitList, sym::RecordBoxHit, kBodyBox);
+  // Both boxes take box flags 1 and no hit word.
+  const gp<HitEntry> entry =
+      GiveUnitHitTarget(c, object, head, kHitBoxes, kHitList, sym::RecordBoxHit, kBodyBox, 0);
   if (!entry) return;
   w.hit_entry = entry.address();
-  SetUpUnitBox(entry, 1, head, kWingBox);
+  SetUpUnitBox(entry, 1, head, kWingBox, 0);
+  for (uint32_t k = 0; k < kHitBoxes; ++k) {
+    if (const gp<HitShape> box = LayoutCell(entry, k)) box->params.flags = kBoxFlags;
+  }
   // The box number picks the hit copy that the hit routine fills.
   if (const gp<HitShape> wing = LayoutCell(entry, 1)) wing->params.copy_word = 1;
 

@@ -251,7 +251,8 @@ TEST_F(Enemy41ATest, TheSetUpFillsItsWorkAreaBoxesSlotsAndEmitters) {
   for (uint32_t k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     const uint32_t box = Box(k);
-    EXPECT_EQ(Peek<uint32_t>(box + 28), 1u);
+    EXPECT_EQ(Peek<uint32_t>(box + 24), 1u);  // box flags
+    EXPECT_EQ(Peek<uint32_t>(box + 28), 0u);  // no hit word
     EXPECT_EQ(Peek<uint32_t>(box + 32), boxes[k].right);
     EXPECT_EQ(Peek<uint32_t>(box + 36), boxes[k].left);
     EXPECT_EQ(Peek<uint32_t>(box + 40), boxes[k].down);

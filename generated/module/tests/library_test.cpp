@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -788,6 +789,24 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
 INSTANTIATE_TEST_SUITE_P(Libraries, EveryLibraryTest, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return std::string(info.param->library); });
+
+// The load counters A and B that units add to are the frame tallies' words
+// 16 and 17 in every library, so a unit counting through the counter's name
+// and one counting through the tallies reach the same word, and the frame's
+// clearing of the tallies clears both.
+TEST(FrameTallyPlacementTest, TheLoadCountersAreTheTalliesWords16And17InEveryLibrary) {
+  for (const BuildDescriptor* build : kBuilds) {
+    SCOPED_TRACE(build->library);
+    const std::map<std::string, uint32_t> placed = PlacedAddresses(*build);
+    const auto tallies = placed.find("FrameTallies");
+    ASSERT_NE(tallies, placed.end());
+    for (const auto& [name, word] : {std::pair{"ChainModeCounter", 16u}, std::pair{"ArrivalMarkerCounter", 17u}}) {
+      const auto counter = placed.find(name);
+      ASSERT_NE(counter, placed.end()) << name;
+      EXPECT_EQ(counter->second, tallies->second + 4 * word) << name;
+    }
+  }
+}
 
 // The task managers' routines stand at each library's own addresses: the
 // base library's, and those the first character's normal style places;
