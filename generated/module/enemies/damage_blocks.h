@@ -70,8 +70,12 @@ inline constexpr int32_t kBlockSpareHitPoints = 512;
 // The tint step of one update over an enemy's `count` blocks in index
 // order: a block with contact (or every block on a `hit_frame`, damage
 // handed in by a child) flashes, a block below its threshold shows the
-// warning. A block without a collision group only takes the warning.
-void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame);
+// warning. Which blocks take the step differs by enemy: the timed core and
+// the two-block core pass over a block without a collision group altogether
+// (its tint keeps whatever a joined block's warning wrote), the three-block
+// and three-phase cores tint it like the others, with no contact of its own.
+enum class GrouplessBlocks : uint8_t { kSkipped, kTinted };
+void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame, GrouplessBlocks groupless);
 
 // The defeat switch for main hit points at 0 or below, once the enemy may
 // be defeated: while the switch is 0 they become 512 again and the answer

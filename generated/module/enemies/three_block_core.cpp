@@ -155,7 +155,8 @@ void TriBlockCoreUpdate(GuestContext& c, uint32_t object) {
   G2CWorkArea& w = *work;
   c.Call(sym::StepCoreProjectiles, object);
   if (w.defeated.get() == 0) {
-    TintTwinBlocks(c, TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, w.pending_damage.get() != 0);
+    TintTwinBlocks(c, TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, w.pending_damage.get() != 0,
+                   GrouplessBlocks::kTinted);
     if (w.pending_damage.get() != 0) {
       // Damage handed in during a stage change, or after the main hit points
       // are used up, is dropped; the sum of one frame's damage is applied

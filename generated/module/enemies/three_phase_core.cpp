@@ -298,7 +298,7 @@ void ThreePhaseCoreUpdate(GuestContext& c, uint32_t object) {
   c.Call(sym::CoreAttackStep, object);
   if (w.defeated.get() == 0) {
     const int32_t d = w.pending_damage;
-    TintTwinBlocks(c, ThreePhaseBlocks(work), ThreePhaseCoreWork::kBlocks, d != 0);
+    TintTwinBlocks(c, ThreePhaseBlocks(work), ThreePhaseCoreWork::kBlocks, d != 0, GrouplessBlocks::kTinted);
     if (d != 0) {
       TwinBlock& main = w.blocks[0];
       if (w.phase_change.get() == 0 && main.health.get() > 0) {

@@ -248,8 +248,9 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
 }
 
 // The tint of both blocks on one update: a flash on every second contact
-// frame, and the warning that a joined block 0 writes on both, which block
-// 1's own step then overwrites.
+// frame, and the warning that a joined block 0 writes on both. Block 1 has no
+// collision group here, so the update passes it over and it keeps the
+// warning.
 TEST_F(TimedCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
   struct Case {
     const char* name;
@@ -261,7 +262,7 @@ TEST_F(TimedCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
       {"contact, even count", 0x1, 0, 0, 40000, 0x808080, 0x808080},
       {"contact, odd count", 0x400, 1, 0, 40000, 0xC0C000, 0x808080},
       {"contact outside the mask", 0x40, 1, 0, 40000, 0x808080, 0x808080},
-      {"low, blink frame", 0, 0, 0x10, 100, 0xFF1010, 0x808080},
+      {"low, blink frame", 0, 0, 0x10, 100, 0xFF1010, 0xFF1010},
       {"low, other frame", 0, 0, 0x2, 100, 0x808080, 0x808080},
   };
   for (const Case& k : cases) {
@@ -283,15 +284,17 @@ TEST_F(TimedCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
     EXPECT_EQ(Gauge(kGaugeMaxima), 115072u);
     EXPECT_EQ(Gauge(kGaugeValues), static_cast<uint32_t>(k.health));
   }
-  // Pending damage flashes both blocks; a negative value shows as 0; after
-  // the defeat only the gauge is published.
+  // Pending damage flashes the blocks that have a group; a negative value
+  // shows as 0; after the defeat only the gauge is published.
   SetWorkWord(kBlock0 + kFlashes, 1);
   SetWorkWord(kBlock1 + kFlashes, 1);
+  SetWorkWord(kBlock1 + kTint, 0x123);
   SetDefeatSwitch(0);
   SetWorkWord(kPending, 5);
   Call(sym::TimedCoreUpdate, object_);
   EXPECT_EQ(WorkWord(kBlock0 + kTint), 0xC0C000u);
-  EXPECT_EQ(WorkWord(kBlock1 + kTint), 0xC0C000u);
+  EXPECT_EQ(WorkWord(kBlock1 + kTint), 0x123u);
+  EXPECT_EQ(WorkWord(kBlock1 + kFlashes), 1u);
   SetHealth(-7);
   SetWorkWord(kDefeated, 1);
   SetWorkWord(kBlock0 + kTint, 0x123);

@@ -276,13 +276,15 @@ TEST_F(TwinBlockCoreTest, HitPointsRunOutWhileBlockedStayOutOfPlay) {
 
 // The tint of both blocks on one update: a flash on every second contact
 // frame, and the warning that a joined block 0 writes on both, which block
-// 1's own step then overwrites with its own tint.
+// 1's own step then overwrites with its own tint; a block 1 without a
+// collision group is passed over and keeps the warning.
 TEST_F(TwinBlockCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
   struct Case {
     const char* name;
     uint32_t contact0, flashes0, frame;
     int32_t health0, health1;
     uint32_t tint0, tint1;
+    bool group1 = true;
   };
   const Case cases[] = {
       {"contact, even count", 0x1, 0, 0, 40000, 1000, 0x808080, 0x808080},
@@ -291,6 +293,7 @@ TEST_F(TwinBlockCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
       {"block 0 low, blink frame", 0, 0, 0x10, 100, 1000, 0xFF1010, 0x808080},
       {"block 0 low, other frame", 0, 0, 0x2, 100, 1000, 0x808080, 0x808080},
       {"block 1 low, blink frame", 0, 0, 0x10, 40000, 10, 0x808080, 0xFF1010},
+      {"block 0 low, block 1 without a group", 0, 0, 0x10, 100, 1000, 0xFF1010, 0xFF1010, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -299,7 +302,7 @@ TEST_F(TwinBlockCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
     SetGameWord(84, 1);
     Init();
     // Block 1 gets a group of its own and a warning below 500.
-    SetWorkWord(kBlock1, NewHitArea(1));
+    if (k.group1) SetWorkWord(kBlock1, NewHitArea(1));
     SetWorkWord(kBlock1 + kThreshold, 500);
     SetWorkWord(kBlock1 + kHealth, static_cast<uint32_t>(k.health1));
     SetHealth(k.health0);
