@@ -52,9 +52,11 @@ inline uint32_t BlockSetUpRow(uint32_t mode, uint8_t player_state) {
   if (mode == 2) return player_state != 0 ? 2 : 3;
   return 0;
 }
-// The word of a three-word score table a mode scores with: modes 3 and
-// above score as mode 0, whose set-up they play with.
-inline uint32_t BlockScoreIndex(uint32_t mode) { return mode < 3 ? mode : 0; }
+// The word of a core's score table that a mode scores with: the tables
+// hold a word for each mode word 0 to 3. A mode word past them (the game
+// sets none) scores with the last word rather than with what lies beyond.
+inline constexpr uint32_t kBlockScoreWords = 4;
+inline uint32_t BlockScoreIndex(uint32_t mode) { return mode < kBlockScoreWords ? mode : kBlockScoreWords - 1; }
 
 // Gives the block that a set-up row names its hit points, with its warning
 // threshold at a quarter of them unless the block is joined. The block

@@ -236,7 +236,8 @@ void ThreePhaseAdvance(GuestContext& c, gp<ThreePhaseCoreWork> work, uint32_t k,
   w.phase_change = 1;
   if (!last) w.phase = k;
   if (by_damage) {
-    const uint32_t points = Word(c, sym::ThreePhaseCoreScores, 4 * index + w.mode.get()).get() + KillBonus(c, hit);
+    const uint32_t score = kBlockScoreWords * index + BlockScoreIndex(w.mode);
+    const uint32_t points = Word(c, sym::ThreePhaseCoreScores, score).get() + KillBonus(c, hit);
     AwardKill(c, o, hit.address(), points);
   } else if (last) {
     c.Call(sym::RaiseDefeatSignal);

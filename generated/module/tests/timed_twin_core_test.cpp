@@ -190,9 +190,11 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
     int32_t health, damage;
     int32_t health_after;
     bool defeated;
+    uint32_t mode = 0, score = 1000;  // the score word of the mode at work +32
   };
   const Case cases[] = {
       {"a hit", false, 1, 0, 0, 0, 1000, 100, 900, false},
+      {"a hit to exactly 0 in mode 3", false, 1, 0, 0, 0, 1000, 1000, 0, true, 3, 4000},
       {"a hit leaving 1", false, 0, 0, 0, 0, 1000, 999, 1, false},
       {"a hit to exactly 0, switch off", false, 0, 0, 0, 0, 1000, 1000, 512, false},
       {"a hit to exactly 0", false, 1, 0, 0, 0, 1000, 1000, 0, true},
@@ -214,6 +216,8 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
     SetWorkWord(Late(kTimeUp), k.time_up);
     SetWorkWord(kBlocked, k.blocked);
     SetWorkWord(kStarted, k.started);
+    SetWorkWord(32, k.mode);
+    SetWord(sym::TimedCoreScores, 4000, 3);
     SetHealth(k.health);
     const size_t before = CallsOf(sym::AwardKillScore).size();
     if (k.pending) {
@@ -234,7 +238,7 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
     if (k.pending) {
       EXPECT_EQ(awards.back().r[1], work_ + kPendingHit);
     }
-    EXPECT_EQ(awards.back().r[2], 1000u);
+    EXPECT_EQ(awards.back().r[2], k.score);
     EXPECT_EQ(WorkWord(kStarted), 1u);
     EXPECT_EQ(WorkWord(kBlock0 + kNoBlink), 1u);
     EXPECT_EQ(Peek<uint32_t>(Entry(kBlock0) + 8), 0u);

@@ -205,9 +205,11 @@ TEST_F(TwinBlockCoreTest, HitsFollowTheDefeatRules) {
     int32_t health, damage;
     int32_t health_after;
     bool defeated;
+    uint32_t mode = 0, score = 1000;  // the score word of the mode at work +28
   };
   const Case cases[] = {
       {"a hit", 1, 0, 0, 0, 1000, 100, 900, false},
+      {"a hit to exactly 0 in mode 3", 1, 0, 0, 0, 1000, 1000, 0, true, 3, 4000},
       {"a hit to exactly 0, switch off", 0, 0, 0, 0, 1000, 1000, 512, false},
       {"a hit to exactly 0", 1, 0, 0, 0, 1000, 1000, 0, true},
       {"a hit past 0", 1, 0, 0, 0, 1000, 1500, 0, true},
@@ -224,6 +226,8 @@ TEST_F(TwinBlockCoreTest, HitsFollowTheDefeatRules) {
     SetWorkWord(kLocked, k.locked);
     SetWorkWord(kBlocked, k.blocked);
     SetWorkWord(kStarted, k.started);
+    SetWorkWord(28, k.mode);
+    SetWord(sym::TwinBlockCoreScores, 4000, 3);
     SetHealth(k.health);
     const size_t before = CallsOf(sym::AwardKillScore).size();
     const uint32_t hit = HitRecordOf(k.damage, player_);
@@ -237,7 +241,7 @@ TEST_F(TwinBlockCoreTest, HitsFollowTheDefeatRules) {
     if (!k.defeated) continue;
     EXPECT_EQ(awards.back().r[0], object_);
     EXPECT_EQ(awards.back().r[1], hit);
-    EXPECT_EQ(awards.back().r[2], 1000u);
+    EXPECT_EQ(awards.back().r[2], k.score);
     // The request record and the object's hitter words.
     EXPECT_EQ(WorkWord(kRequest), 1u);
     EXPECT_EQ(WorkWord(kRequest + 4), 0x1000u + 20);
