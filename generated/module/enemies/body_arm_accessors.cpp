@@ -106,14 +106,14 @@ uint32_t ArmAimTurnStarter(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> ma
 }
 
 // Turns the arm's aim 4 units a frame the short way round, onto the target
-// once within 4, and ends the task on the frame the aim reaches it. The
-// target is compared on the circle, so that a word of 512 or more still
-// ends the turn.
+// once within 4, and ends the task on the frame the aim equals the target
+// word. The turned aim is always below 512, so a target word of 512 or more
+// keeps the task running, the aim held on the target's direction.
 uint32_t ArmAimTurnWorker(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const gp<ArmAimTurnMemory> m(c.Call<uint32_t>(sym::AllocTaskMemory20, manager, handle, 0u));
   if (!m) return EndArmAimTurn(c, manager, handle);
   ArmRecord& arm = ArmOf(owner, m->arm);
-  const uint32_t target = m->target.get() & kAngleMask;
+  const uint32_t target = m->target.get();
   const uint32_t aim = TurnAngle(target, static_cast<uint32_t>(arm.aim.get()), kArmAimTurnStep);
   arm.aim = static_cast<int32_t>(aim);
   if (aim != target) return 1;

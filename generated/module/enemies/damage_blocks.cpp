@@ -7,8 +7,9 @@
 
 namespace orvane::module {
 
-void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame) {
+void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame, GrouplessBlocks groupless) {
   for (uint32_t i = 0; i < count; ++i) {
+    if (groupless == GrouplessBlocks::kSkipped && blocks[i].entry.get() == 0) continue;
     FlashOrBlink(c, blocks + static_cast<int32_t>(i), hit_frame, blocks, count);
   }
 }

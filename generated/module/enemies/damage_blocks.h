@@ -52,9 +52,11 @@ inline uint32_t BlockSetUpRow(uint32_t mode, uint8_t player_state) {
   if (mode == 2) return player_state != 0 ? 2 : 3;
   return 0;
 }
-// The word of a three-word score table a mode scores with: modes 3 and
-// above score as mode 0, whose set-up they play with.
-inline uint32_t BlockScoreIndex(uint32_t mode) { return mode < 3 ? mode : 0; }
+// The word of a core's score table that a mode scores with: the tables
+// hold a word for each mode word 0 to 3. A mode word past them (the game
+// sets none) scores with the last word rather than with what lies beyond.
+inline constexpr uint32_t kBlockScoreWords = 4;
+inline uint32_t BlockScoreIndex(uint32_t mode) { return mode < kBlockScoreWords ? mode : kBlockScoreWords - 1; }
 
 // Gives the block that a set-up row names its hit points, with its warning
 // threshold at a quarter of them unless the block is joined. The block
@@ -70,8 +72,12 @@ inline constexpr int32_t kBlockSpareHitPoints = 512;
 // The tint step of one update over an enemy's `count` blocks in index
 // order: a block with contact (or every block on a `hit_frame`, damage
 // handed in by a child) flashes, a block below its threshold shows the
-// warning. A block without a collision group only takes the warning.
-void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame);
+// warning. Which blocks take the step differs by enemy: the timed core and
+// the two-block core pass over a block without a collision group altogether
+// (its tint keeps whatever a joined block's warning wrote), the three-block
+// and three-phase cores tint it like the others, with no contact of its own.
+enum class GrouplessBlocks : uint8_t { kSkipped, kTinted };
+void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame, GrouplessBlocks groupless);
 
 // The defeat switch for main hit points at 0 or below, once the enemy may
 // be defeated: while the switch is 0 they become 512 again and the answer

@@ -88,6 +88,9 @@ void FormationUnitInit(GuestContext& c, gp<ObjectRecord> object) {
   w.move_speed = kFormationStartSpeed;
   w.heading = kFormationStartHeading;
   const gp<ObjectRecord> parent(spawn.parent);
+  // A spawn block that names no parent gives the unit none, rather than a
+  // work area read through address 0; the unit then ends as when its parent
+  // has gone.
   w.parent_work = parent ? parent->work_address.get() : 0;
   w.parent_object = spawn.parent.get();
   w.slot_index = spawn.slot.get();

@@ -206,6 +206,9 @@ void LanderInit(GuestContext& c, gp<ObjectRecord> object, const LanderTwin& t) {
   w.leave_direction = spawn.word_140.get();
   w.word_72 = spawn.word_144.get();
   const gp<ObjectRecord> parent(spawn.parent.get());
+  // A spawn block that names no parent gives the lander none, rather than a
+  // work area read through address 0; the lander then breaks up as when its
+  // parent has gone.
   w.parent_work = parent ? parent->work_address.get() : 0;
   w.distance = EstimatedDistance(w.x, w.y, w.target_x, w.target_y);
 

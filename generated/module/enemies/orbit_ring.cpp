@@ -153,6 +153,9 @@ void OrbitRingInit(GuestContext& c, gp<ObjectRecord> object) {
   w->full_radius = spawn.full_radius.get();
   w->growth = spawn.growth.get();
   const gp<ObjectRecord> parent(spawn.parent.get());
+  // A spawn block that names no parent gives the ring none, rather than a
+  // work area read through address 0; the ring then scatters as when its
+  // parent has gone.
   w->parent_work = parent ? parent->work_address.get() : 0;
   w->turn_step = 1;
   w->frame_period = 1;

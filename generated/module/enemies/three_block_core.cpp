@@ -32,7 +32,6 @@ constexpr int32_t kTriBlockDrawOrder = 15;
 constexpr uint32_t kTriBlockRequestValue = 176;
 constexpr int32_t kTriBlockRestartTime = 300;  // the last stage's timer while no defeat is allowed
 constexpr uint32_t kTriBlockDefeatEvent = 3;
-constexpr uint32_t kTriBlockScoreModes = 4;  // the score tables' words, one per mode
 
 // The first words of the tasks' records.
 constexpr int32_t kTriBlockTaskWords[G2CWorkArea::kTaskRecords] = {328, 332, 330, 334, 292, 364, 220, 224, 256, 292,
@@ -155,7 +154,8 @@ void TriBlockCoreUpdate(GuestContext& c, uint32_t object) {
   G2CWorkArea& w = *work;
   c.Call(sym::StepCoreProjectiles, object);
   if (w.defeated.get() == 0) {
-    TintTwinBlocks(c, TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, w.pending_damage.get() != 0);
+    TintTwinBlocks(c, TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, w.pending_damage.get() != 0,
+                   GrouplessBlocks::kTinted);
     if (w.pending_damage.get() != 0) {
       // Damage handed in during a stage change, or after the main hit points
       // are used up, is dropped; the sum of one frame's damage is applied
@@ -229,9 +229,7 @@ void TriBlockCoreStage(GuestContext& c, uint32_t n, uint32_t work_address, uint3
   const uint32_t stage = n - 1;
   const uint32_t o = w.object;
 
-  // Modes past the score tables score as the last mode.
-  const uint32_t mode = w.mode.get() < kTriBlockScoreModes ? w.mode.get() : kTriBlockScoreModes - 1;
-  const uint32_t points = Word(c, kTriBlockStages[stage].scores, mode).get() + KillBonus(c, hit);
+  const uint32_t points = Word(c, kTriBlockStages[stage].scores, BlockScoreIndex(w.mode)).get() + KillBonus(c, hit);
 
   if (stage < 2) {
     w.stage_ended[stage] = 1;

@@ -236,7 +236,8 @@ void ThreePhaseAdvance(GuestContext& c, gp<ThreePhaseCoreWork> work, uint32_t k,
   w.phase_change = 1;
   if (!last) w.phase = k;
   if (by_damage) {
-    const uint32_t points = Word(c, sym::ThreePhaseCoreScores, 4 * index + w.mode.get()).get() + KillBonus(c, hit);
+    const uint32_t score = kBlockScoreWords * index + BlockScoreIndex(w.mode);
+    const uint32_t points = Word(c, sym::ThreePhaseCoreScores, score).get() + KillBonus(c, hit);
     AwardKill(c, o, hit.address(), points);
   } else if (last) {
     c.Call(sym::RaiseDefeatSignal);
@@ -298,7 +299,7 @@ void ThreePhaseCoreUpdate(GuestContext& c, uint32_t object) {
   c.Call(sym::CoreAttackStep, object);
   if (w.defeated.get() == 0) {
     const int32_t d = w.pending_damage;
-    TintTwinBlocks(c, ThreePhaseBlocks(work), ThreePhaseCoreWork::kBlocks, d != 0);
+    TintTwinBlocks(c, ThreePhaseBlocks(work), ThreePhaseCoreWork::kBlocks, d != 0, GrouplessBlocks::kTinted);
     if (d != 0) {
       TwinBlock& main = w.blocks[0];
       if (w.phase_change.get() == 0 && main.health.get() > 0) {

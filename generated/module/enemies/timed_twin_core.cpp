@@ -207,7 +207,7 @@ void TimedCoreUpdate(GuestContext& c, uint32_t object) {
       }
       w.pending_damage = 0;
     }
-    TintTwinBlocks(c, TimedCoreBlocks(work), TimedCoreWork::kBlocks, hit_frame);
+    TintTwinBlocks(c, TimedCoreBlocks(work), TimedCoreWork::kBlocks, hit_frame, GrouplessBlocks::kSkipped);
   }
   PublishGaugeSlot(c, 0, late->gauge_maximum, w.blocks[0].health);
 }

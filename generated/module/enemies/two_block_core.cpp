@@ -127,7 +127,8 @@ void TwinBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
 
 void TwinBlockCoreUpdate(GuestContext& c, uint32_t object) {
   const gp<TwinBlockCoreWork> work = TwinBlockCoreWorkOf(object);
-  if (work->defeated.get() == 0) TintTwinBlocks(c, TwinCoreBlocks(work), TwinBlockCoreWork::kBlocks, false);
+  if (work->defeated.get() == 0) TintTwinBlocks(c, TwinCoreBlocks(work), TwinBlockCoreWork::kBlocks, false,
+                                                 GrouplessBlocks::kSkipped);
   PublishGaugeSlot(c, 0, work->gauge_maximum, work->blocks[0].health);
 }
 

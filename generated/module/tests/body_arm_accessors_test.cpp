@@ -126,7 +126,8 @@ TEST_F(BodyArmAccessorsTest, TheAimTurnStarterKeepsTheArmAndTheAngle) {
 }
 
 // Each frame the aim turns by 4 the short way round, lands on the target
-// within 4 and the task ends on that frame.
+// within 4 and the task ends on that frame; a target word past 511 is
+// never equalled, so that task goes on.
 TEST_F(BodyArmAccessorsTest, TheAimTurnStepsBy4AndEndsOnTheTarget) {
   struct Row {
     int32_t aim;
@@ -136,7 +137,7 @@ TEST_F(BodyArmAccessorsTest, TheAimTurnStepsBy4AndEndsOnTheTarget) {
   };
   for (const Row row : {Row{100, 120, 104, false}, Row{100, 103, 103, true}, Row{120, 100, 116, false},
                         Row{10, 500, 6, false}, Row{500, 10, 504, false}, Row{2, 510, 510, true},
-                        Row{88, 600, 88, true}}) {
+                        Row{88, 600, 88, false}}) {
     SCOPED_TRACE(testing::Message() << row.aim << " to " << row.target);
     ClearCalls();
     Poke<uint32_t>(turn_memory_ + 4, 0);

@@ -190,9 +190,11 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
     int32_t health, damage;
     int32_t health_after;
     bool defeated;
+    uint32_t mode = 0, score = 1000;  // the score word of the mode at work +32
   };
   const Case cases[] = {
       {"a hit", false, 1, 0, 0, 0, 1000, 100, 900, false},
+      {"a hit to exactly 0 in mode 3", false, 1, 0, 0, 0, 1000, 1000, 0, true, 3, 4000},
       {"a hit leaving 1", false, 0, 0, 0, 0, 1000, 999, 1, false},
       {"a hit to exactly 0, switch off", false, 0, 0, 0, 0, 1000, 1000, 512, false},
       {"a hit to exactly 0", false, 1, 0, 0, 0, 1000, 1000, 0, true},
@@ -214,6 +216,8 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
     SetWorkWord(Late(kTimeUp), k.time_up);
     SetWorkWord(kBlocked, k.blocked);
     SetWorkWord(kStarted, k.started);
+    SetWorkWord(32, k.mode);
+    SetWord(sym::TimedCoreScores, 4000, 3);
     SetHealth(k.health);
     const size_t before = CallsOf(sym::AwardKillScore).size();
     if (k.pending) {
@@ -234,7 +238,7 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
     if (k.pending) {
       EXPECT_EQ(awards.back().r[1], work_ + kPendingHit);
     }
-    EXPECT_EQ(awards.back().r[2], 1000u);
+    EXPECT_EQ(awards.back().r[2], k.score);
     EXPECT_EQ(WorkWord(kStarted), 1u);
     EXPECT_EQ(WorkWord(kBlock0 + kNoBlink), 1u);
     EXPECT_EQ(Peek<uint32_t>(Entry(kBlock0) + 8), 0u);
@@ -248,8 +252,9 @@ TEST_F(TimedCoreTest, HitsAndPendingDamageFollowTheDefeatRules) {
 }
 
 // The tint of both blocks on one update: a flash on every second contact
-// frame, and the warning that a joined block 0 writes on both, which block
-// 1's own step then overwrites.
+// frame, and the warning that a joined block 0 writes on both. Block 1 has no
+// collision group here, so the update passes it over and it keeps the
+// warning.
 TEST_F(TimedCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
   struct Case {
     const char* name;
@@ -261,7 +266,7 @@ TEST_F(TimedCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
       {"contact, even count", 0x1, 0, 0, 40000, 0x808080, 0x808080},
       {"contact, odd count", 0x400, 1, 0, 40000, 0xC0C000, 0x808080},
       {"contact outside the mask", 0x40, 1, 0, 40000, 0x808080, 0x808080},
-      {"low, blink frame", 0, 0, 0x10, 100, 0xFF1010, 0x808080},
+      {"low, blink frame", 0, 0, 0x10, 100, 0xFF1010, 0xFF1010},
       {"low, other frame", 0, 0, 0x2, 100, 0x808080, 0x808080},
   };
   for (const Case& k : cases) {
@@ -283,15 +288,17 @@ TEST_F(TimedCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
     EXPECT_EQ(Gauge(kGaugeMaxima), 115072u);
     EXPECT_EQ(Gauge(kGaugeValues), static_cast<uint32_t>(k.health));
   }
-  // Pending damage flashes both blocks; a negative value shows as 0; after
-  // the defeat only the gauge is published.
+  // Pending damage flashes the blocks that have a group; a negative value
+  // shows as 0; after the defeat only the gauge is published.
   SetWorkWord(kBlock0 + kFlashes, 1);
   SetWorkWord(kBlock1 + kFlashes, 1);
+  SetWorkWord(kBlock1 + kTint, 0x123);
   SetDefeatSwitch(0);
   SetWorkWord(kPending, 5);
   Call(sym::TimedCoreUpdate, object_);
   EXPECT_EQ(WorkWord(kBlock0 + kTint), 0xC0C000u);
-  EXPECT_EQ(WorkWord(kBlock1 + kTint), 0xC0C000u);
+  EXPECT_EQ(WorkWord(kBlock1 + kTint), 0x123u);
+  EXPECT_EQ(WorkWord(kBlock1 + kFlashes), 1u);
   SetHealth(-7);
   SetWorkWord(kDefeated, 1);
   SetWorkWord(kBlock0 + kTint, 0x123);

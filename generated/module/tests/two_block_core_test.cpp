@@ -205,9 +205,11 @@ TEST_F(TwinBlockCoreTest, HitsFollowTheDefeatRules) {
     int32_t health, damage;
     int32_t health_after;
     bool defeated;
+    uint32_t mode = 0, score = 1000;  // the score word of the mode at work +28
   };
   const Case cases[] = {
       {"a hit", 1, 0, 0, 0, 1000, 100, 900, false},
+      {"a hit to exactly 0 in mode 3", 1, 0, 0, 0, 1000, 1000, 0, true, 3, 4000},
       {"a hit to exactly 0, switch off", 0, 0, 0, 0, 1000, 1000, 512, false},
       {"a hit to exactly 0", 1, 0, 0, 0, 1000, 1000, 0, true},
       {"a hit past 0", 1, 0, 0, 0, 1000, 1500, 0, true},
@@ -224,6 +226,8 @@ TEST_F(TwinBlockCoreTest, HitsFollowTheDefeatRules) {
     SetWorkWord(kLocked, k.locked);
     SetWorkWord(kBlocked, k.blocked);
     SetWorkWord(kStarted, k.started);
+    SetWorkWord(28, k.mode);
+    SetWord(sym::TwinBlockCoreScores, 4000, 3);
     SetHealth(k.health);
     const size_t before = CallsOf(sym::AwardKillScore).size();
     const uint32_t hit = HitRecordOf(k.damage, player_);
@@ -237,7 +241,7 @@ TEST_F(TwinBlockCoreTest, HitsFollowTheDefeatRules) {
     if (!k.defeated) continue;
     EXPECT_EQ(awards.back().r[0], object_);
     EXPECT_EQ(awards.back().r[1], hit);
-    EXPECT_EQ(awards.back().r[2], 1000u);
+    EXPECT_EQ(awards.back().r[2], k.score);
     // The request record and the object's hitter words.
     EXPECT_EQ(WorkWord(kRequest), 1u);
     EXPECT_EQ(WorkWord(kRequest + 4), 0x1000u + 20);
@@ -276,13 +280,15 @@ TEST_F(TwinBlockCoreTest, HitPointsRunOutWhileBlockedStayOutOfPlay) {
 
 // The tint of both blocks on one update: a flash on every second contact
 // frame, and the warning that a joined block 0 writes on both, which block
-// 1's own step then overwrites with its own tint.
+// 1's own step then overwrites with its own tint; a block 1 without a
+// collision group is passed over and keeps the warning.
 TEST_F(TwinBlockCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
   struct Case {
     const char* name;
     uint32_t contact0, flashes0, frame;
     int32_t health0, health1;
     uint32_t tint0, tint1;
+    bool group1 = true;
   };
   const Case cases[] = {
       {"contact, even count", 0x1, 0, 0, 40000, 1000, 0x808080, 0x808080},
@@ -291,6 +297,7 @@ TEST_F(TwinBlockCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
       {"block 0 low, blink frame", 0, 0, 0x10, 100, 1000, 0xFF1010, 0x808080},
       {"block 0 low, other frame", 0, 0, 0x2, 100, 1000, 0x808080, 0x808080},
       {"block 1 low, blink frame", 0, 0, 0x10, 40000, 10, 0x808080, 0xFF1010},
+      {"block 0 low, block 1 without a group", 0, 0, 0x10, 100, 1000, 0xFF1010, 0xFF1010, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -299,7 +306,7 @@ TEST_F(TwinBlockCoreTest, TheUpdateTintsBothBlocksAndPublishesTheGauge) {
     SetGameWord(84, 1);
     Init();
     // Block 1 gets a group of its own and a warning below 500.
-    SetWorkWord(kBlock1, NewHitArea(1));
+    if (k.group1) SetWorkWord(kBlock1, NewHitArea(1));
     SetWorkWord(kBlock1 + kThreshold, 500);
     SetWorkWord(kBlock1 + kHealth, static_cast<uint32_t>(k.health1));
     SetHealth(k.health0);
