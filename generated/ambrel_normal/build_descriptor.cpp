@@ -622,6 +622,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .ambrel_unit_variants = OwnRoutineVersion::kCarried,
     .coast_task_routines = OwnRoutineVersion::kCarried,
     .ambrel_unit_forms = AmbrelUnitFormVersion::kAmbrel,
+    .motion_track_setup = OwnRoutineVersion::kNotCarried,
+    .point_rotations = OwnRoutineVersion::kNotCarried,
+    .decimal_digit_count = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

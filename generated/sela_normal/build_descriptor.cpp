@@ -617,6 +617,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
     .coast_task_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,
+    .motion_track_setup = OwnRoutineVersion::kNotCarried,
+    .point_rotations = OwnRoutineVersion::kCarried,
+    .decimal_digit_count = OwnRoutineVersion::kNotCarried,
 };
 
 }  // namespace orvane::module

@@ -616,6 +616,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .ambrel_unit_variants = OwnRoutineVersion::kNotCarried,
     .coast_task_routines = OwnRoutineVersion::kNotCarried,
     .ambrel_unit_forms = AmbrelUnitFormVersion::kCommon,
+    .motion_track_setup = OwnRoutineVersion::kCarried,
+    .point_rotations = OwnRoutineVersion::kCarried,
+    .decimal_digit_count = OwnRoutineVersion::kCarried,
 };
 
 }  // namespace orvane::module

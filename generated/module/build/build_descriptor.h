@@ -2422,6 +2422,15 @@ struct BuildDescriptor {
   OwnRoutineVersion coast_task_routines;
   // The third character's drifter hit and tiled layer set-up.
   AmbrelUnitFormVersion ambrel_unit_forms;
+  // Leaf routines that only some libraries carry: the motion track's set-up
+  // (with the controller set-up that calls it; not in the first character's
+  // normal module nor the third character's), the point projection and the
+  // three rotations (not the third character's), and the decimal digit
+  // count (neither the third character's nor the first character's normal
+  // module).
+  OwnRoutineVersion motion_track_setup;
+  OwnRoutineVersion point_rotations;
+  OwnRoutineVersion decimal_digit_count;
 };
 
 // Runs the version that `version` names of a routine with the functions

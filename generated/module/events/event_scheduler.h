@@ -10,7 +10,10 @@
 namespace orvane::module {
 
 // Pending starts wait in a table of 40; at most 20 events run at once, and
-// at most 20 stops wait for the next pass.
+// at most 20 stops wait for the next pass. The game's callers queue no more
+// than 20 starts between two passes either; the start table's 40 entries are
+// its size in the module's data (its count word follows them), and they
+// bound every walk and append of the table.
 inline constexpr uint32_t kPendingEventCount = 40;
 inline constexpr uint32_t kEventRequestCount = 20;
 inline constexpr uint32_t kEventNodeCount = 20;

@@ -1,12 +1,14 @@
 // Curves, projection and rotations for moving along paths and placing the
 // points of three-dimensional formations on the screen.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/math/bezier_point.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kCurveSteps = 128;
+constexpr uint32_t kCurveSteps = kBezierSteps;
 constexpr uint32_t kCurveShift = 21;         // 128 cubed
 constexpr int32_t kEyeDistance = 0x1F40000;  // 500 units
 
@@ -17,21 +19,16 @@ struct Point2 {
   be<uint32_t> x, y;
 };
 
-uint32_t Blend(uint32_t s, uint32_t t, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
-  return s * s * s * p0 + 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t * p3;
+// The weighted sum of the four points' coordinates, modulo 2^32.
+uint32_t Blend(const BezierWeights& w, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
+  return w.w[0] * p0 + w.w[1] * p1 + w.w[2] * p2 + w.w[3] * p3;
 }
 
 void ClampedBlend(GuestContext&, uint32_t t, gp<Point2> p0, gp<Point2> p1, gp<Point2> p2,
                   gp<Point2> p3, gp<Point2> out) {
-  uint32_t s;
-  if (t > kCurveSteps) {
-    t = kCurveSteps;
-    s = 0;
-  } else {
-    s = kCurveSteps - t;
-  }
-  const uint32_t x = Blend(s, t, p0->x, p1->x, p2->x, p3->x);
-  const uint32_t y = Blend(s, t, p0->y, p1->y, p2->y, p3->y);
+  const BezierWeights w = BezierWeightsAt(t > kCurveSteps ? kCurveSteps : t);
+  const uint32_t x = Blend(w, p0->x, p1->x, p2->x, p3->x);
+  const uint32_t y = Blend(w, p0->y, p1->y, p2->y, p3->y);
   out->x = x >> kCurveShift;
   out->y = y >> kCurveShift;
 }
@@ -102,10 +99,14 @@ uint32_t CountDecimalDigits(GuestContext&, uint32_t n) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ClampedBlend, ClampedBlend);
-XRT_GUEST_ROUTINE(sym::ProjectPoint, ProjectPoint);
-XRT_GUEST_ROUTINE(sym::RotatePointFma, RotatePointFma);
-XRT_GUEST_ROUTINE(sym::RotatePointFmaB, RotatePointFmaB);
-XRT_GUEST_ROUTINE(sym::RotatePointFmaC, RotatePointFmaC);
-XRT_GUEST_ROUTINE(sym::CountDecimalDigits, CountDecimalDigits);
+// The third character's libraries have neither the projection nor the
+// rotations, and they and the first character's normal module have no
+// digit count.
+ORVANE_ROUTINE_VERSIONS(sym::ProjectPoint, &BuildDescriptor::point_rotations, kNotBuilt, &ProjectPoint);
+ORVANE_ROUTINE_VERSIONS(sym::RotatePointFma, &BuildDescriptor::point_rotations, kNotBuilt, &RotatePointFma);
+ORVANE_ROUTINE_VERSIONS(sym::RotatePointFmaB, &BuildDescriptor::point_rotations, kNotBuilt, &RotatePointFmaB);
+ORVANE_ROUTINE_VERSIONS(sym::RotatePointFmaC, &BuildDescriptor::point_rotations, kNotBuilt, &RotatePointFmaC);
+ORVANE_ROUTINE_VERSIONS(sym::CountDecimalDigits, &BuildDescriptor::decimal_digit_count, kNotBuilt,
+                        &CountDecimalDigits);
 
 }  // namespace orvane::module

@@ -2,6 +2,7 @@
 // same steps in reverse) and two small record helpers.
 #include "generated/module/math/motion_tracks.h"
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -71,7 +72,10 @@ void StepPairTable(GuestContext&, gp<OffsetPairRecord> r) { StepOffsetPairs(*r);
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::InitMotionTrack, InitMotionTrack);
+// The first character's normal module and the third character's have no
+// set-up of their own for the tracks (nor the controller set-up that calls
+// it).
+ORVANE_ROUTINE_VERSIONS(sym::InitMotionTrack, &BuildDescriptor::motion_track_setup, kNotBuilt, &InitMotionTrack);
 XRT_GUEST_ROUTINE(sym::UpdateMotionTracks, UpdateMotionTracks);
 XRT_GUEST_ROUTINE(sym::ScaleRecordPair, ScaleRecordPair);
 XRT_GUEST_ROUTINE(sym::StepPairTable, StepPairTable);

@@ -68,7 +68,9 @@ void Fire(GuestContext& c, const Member& m, const Args& a) {
   if (m.no_fire_timer && Word(c, sym::NoFireTimer).get() != 0) return;
   // The common form of the six main members fires as the base form does
   // while the player-state byte is set: at any height, with the values as
-  // passed, and it never looks at the game block at all.
+  // passed, and it never looks at the game block at all. These are the
+  // common build's own versions of those members, which all seven libraries
+  // but the base one carry; the base family's rules are the base library's.
   const bool common = m.has_common_form && Build().enemy_firing == EnemyFiringVersion::kCommon;
   // Only the members with a height limit or motion words read the game
   // block's player-state byte; the others never look at it.

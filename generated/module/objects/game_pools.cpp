@@ -49,7 +49,9 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   Word(c, sym::CreationCounter) = (seed >> 16) & 1;
 
   StartGaugeBlock(c);
-  // The status panel's bump starts over with the gauge, as at every restart.
+  // The status panel's bump starts over with the gauge, as at every restart:
+  // the shared state word that follows the gauge block's reset is the
+  // panel block's first word, its bump state.
   c.Data<StatusPanel>(sym::StatusPanelBlock)->state = 0;
 }
 

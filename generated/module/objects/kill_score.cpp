@@ -81,7 +81,10 @@ uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t first, uint32_t secon
 
 XRT_GUEST_ROUTINE(sym::AwardKillScore, AwardKillScoreEntry);
 // The fourth character's libraries take their bonus from the pickup value
-// whatever the stage.
+// whatever the stage: they keep the base build's plain score and carry their
+// own builds of the routines around it (this one, AddScore, the pickup
+// counters and the player entry), which every caller there calls; their
+// kill award itself is the base one.
 ORVANE_ROUTINE_VERSIONS(sym::AwardKillScoreWithBonus, &BuildDescriptor::pickup_player_routines,
                         &AwardKillScoreWithBonus, &AwardKillScoreBonus);
 

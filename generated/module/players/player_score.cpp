@@ -91,7 +91,12 @@ void LoseLifeRoutine(GuestContext& c, uint32_t record) { LoseLife(c, PlayerBlock
 
 }  // namespace player_score
 
-void RaisePlayerEvent(GuestContext& c, uint32_t event) { c.Call(sym::ArmOneShotEvent, event); }
+// A module without one-shot events has none of their routines, and raises
+// nothing here.
+void RaisePlayerEvent(GuestContext& c, uint32_t event) {
+  if (Build().start == StartVersion::kNoOneShotEvents) return;
+  c.Call(sym::ArmOneShotEvent, event);
+}
 
 uint32_t PlayerCanScore(GuestContext& c, uint32_t record) {
   using namespace player_score;

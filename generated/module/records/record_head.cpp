@@ -273,16 +273,29 @@ void ApplyRecordHeadPair(GuestContext& c, uint32_t address) {
   *HostOf(address) = Head(c)[kPairSecond];
 }
 
-// The indices are the callers' own (0..6 and 0..7); one past an array
-// reaches only into the head.
+// Byte `index` of the array at `array` in the head. The indices are the
+// callers' own (0..6 and 0..7) and go unchecked: one past the flags is the
+// first value. Only an index that would leave the head altogether names no
+// byte (null): the accessors then write nothing and read 0.
+uint8_t* HeadArrayByte(const GuestContext& c, uint32_t array, uint32_t index) {
+  if (index >= Build().record_head_size - array) return nullptr;
+  return Head(c) + array + index;
+}
+
 void SetRecordHeadFlag(GuestContext& c, uint32_t index, uint32_t value) {
-  Flags(c)[index % kFlags] = static_cast<uint8_t>(value);
+  if (uint8_t* b = HeadArrayByte(c, Build().record_head_flags, index)) *b = static_cast<uint8_t>(value);
 }
-uint32_t GetRecordHeadFlag(GuestContext& c, uint32_t index) { return Flags(c)[index % kFlags]; }
+uint32_t GetRecordHeadFlag(GuestContext& c, uint32_t index) {
+  const uint8_t* b = HeadArrayByte(c, Build().record_head_flags, index);
+  return b ? *b : 0;
+}
 void SetRecordHeadValue(GuestContext& c, uint32_t index, uint32_t value) {
-  Values(c)[index % kValues] = static_cast<uint8_t>(value);
+  if (uint8_t* b = HeadArrayByte(c, Build().record_head_values, index)) *b = static_cast<uint8_t>(value);
 }
-uint32_t GetRecordHeadValue(GuestContext& c, uint32_t index) { return Values(c)[index % kValues]; }
+uint32_t GetRecordHeadValue(GuestContext& c, uint32_t index) {
+  const uint8_t* b = HeadArrayByte(c, Build().record_head_values, index);
+  return b ? *b : 0;
+}
 
 void CopyRecordHeadOut(GuestContext& c) { std::memcpy(Exchange(c), Head(c), kExchangeHead); }
 void CopyRecordBodyOut(GuestContext& c) {

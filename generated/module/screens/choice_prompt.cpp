@@ -300,7 +300,9 @@ void Prompt::DrawPanel(const Routine& routine) {
   auto [bx, by] = at(0, 31);
   const uint32_t base = Sprite(5723, bx, by, Mask::kPanelBase, 0);
   if (alpha < 255 && base) {
-    const uint32_t g = static_cast<uint32_t>(255 - alpha / 2) & 0xFF;
+    // Grey from 255 down to 128 as the panel fades in; the shifts and ORs
+    // take g whole, so a panel alpha below 0 carries its high bits along.
+    const uint32_t g = static_cast<uint32_t>(255 - alpha / 2);
     Colour(base, ((g << 8 | g) << 8) | g);
   }
   auto [lx, ly] = at(0, 52);

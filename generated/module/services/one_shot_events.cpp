@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/math/bcd.h"
 
@@ -104,12 +105,13 @@ void ClearModuleState(GuestContext& c) {
   RunVersion<ClearOneShotState, ResetOneShotFiredCount>(Build().start, c);
 }
 
-XRT_GUEST_ROUTINE(sym::SetUpOneShotEvents, SetUpOneShotEvents);
 XRT_GUEST_ROUTINE(sym::ClearModuleState, ClearModuleState);
-XRT_GUEST_ROUTINE(sym::SetOneShotEnabled, SetOneShotEnabled);
-XRT_GUEST_ROUTINE(sym::ArmOneShotEvent, ArmOneShotEvent);
-XRT_GUEST_ROUTINE(sym::SignalOneShotEvent, SignalOneShotEvent);
-XRT_GUEST_ROUTINE(sym::SignalKeyedEvents, SignalKeyedEvents);
+// A module without one-shot events has none of their routines.
+ORVANE_ROUTINE_VERSIONS(sym::SetUpOneShotEvents, &BuildDescriptor::start, &SetUpOneShotEvents, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::SetOneShotEnabled, &BuildDescriptor::start, &SetOneShotEnabled, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::ArmOneShotEvent, &BuildDescriptor::start, &ArmOneShotEvent, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::SignalOneShotEvent, &BuildDescriptor::start, &SignalOneShotEvent, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::SignalKeyedEvents, &BuildDescriptor::start, &SignalKeyedEvents, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::ToBcd, ToBcd);
 
 }  // namespace orvane::module

@@ -114,6 +114,9 @@ uint32_t CollideHostilePointGroup(GuestContext& c, gp<ProbeBox> box, gp<HitShape
   const Messages m = ClearedMessages(frame);
   Walk(c, kPointList, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
     if ((node->params.flags.get() & kExcludedMode) || node->active.get() == 0) return;
+    // The game reads the point through the node's position address as it
+    // stands; a node without one (address 0) is taken at (0, 0), as the box
+    // passes centre it, rather than read from address 0.
     const HitPoint point = PositionOf(node->params);
     if (!PointInBox(*box, point)) return;
     const int32_t px = point.x, py = point.y;

@@ -605,7 +605,8 @@ uint32_t AwaitEndJob(GuestContext& c) {
   } else {
     EnterMode(c, block, kModeReport);
   }
-  c.Call(sym::SignalCountedEvent, kEndCounter);
+  // A module without one-shot events has no keyed signal to give.
+  if (Build().start == StartVersion::kOneShotEvents) c.Call(sym::SignalCountedEvent, kEndCounter);
   return 1;
 }
 

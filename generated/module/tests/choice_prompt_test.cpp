@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,23 @@ TEST_F(ChoicePromptTest, DrawsThePanelRowsAndHighlightsWithTheirBlends) {
   }
 }
 
+// The panel base's grey is 255 - alpha / 2 in each of the three low bytes,
+// shifted and OR-ed whole: a panel alpha below 0 brings its high bits along.
+TEST_F(ChoicePromptTest, ThePanelBaseTakesItsGreyWhole) {
+  const struct {
+    int32_t alpha;
+    uint32_t colour;
+  } cases[] = {{200, 0x9B9B9B}, {0, 0xFFFFFF}, {-2, 0x1010100}};
+  for (const auto& k : cases) {
+    SetW(8, 9);
+    SetW(20, static_cast<uint32_t>(k.alpha));
+    Frame();
+    const auto base = std::find_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 5723; });
+    ASSERT_NE(base, drawn_.end());
+    EXPECT_EQ(Peek<uint32_t>(base->command + 48), k.colour) << k.alpha;
+  }
+}
+
 TEST_F(ChoicePromptTest, StreaksStartAgainPastTheirExitSide) {
   struct Case {
     uint32_t angle;
@@ -239,11 +257,13 @@ TEST_F(ChoicePromptTest, StreaksStartAgainPastTheirExitSide) {
 struct ShiftRow {
   const BuildDescriptor* build;
   uint32_t first_streak_sprite;
+  bool second_arms_event;  // the second routine arms event 40 as the panel leaves
 };
 const ShiftRow kShiftRows[] = {
-    {&kSelaRuzareraBuild, 5741},   {&kSelaNormalBuild, 5741},     {&kTamoRuzareraBuild, 5741},
-    {&kTamoNormalBuild, 5741},     {&kAmbrelRuzareraBuild, 5757}, {&kAmbrelNormalBuild, 5757},
-    {&kVostikRuzareraBuild, 5739}, {&kVostikNormalBuild, 5739},
+    {&kSelaRuzareraBuild, 5741, true},    {&kSelaNormalBuild, 5741, false},
+    {&kTamoRuzareraBuild, 5741, true},    {&kTamoNormalBuild, 5741, true},
+    {&kAmbrelRuzareraBuild, 5757, false}, {&kAmbrelNormalBuild, 5757, false},
+    {&kVostikRuzareraBuild, 5739, false}, {&kVostikNormalBuild, 5739, false},
 };
 class ChoicePromptBuildTest : public ChoicePromptTest,
                               public ::testing::WithParamInterface<ShiftRow> {
@@ -257,6 +277,18 @@ TEST_P(ChoicePromptBuildTest, ShiftsItsSpriteIdsButTheBackdropTile) {
   SetW(8, 9);
   Frame();
   EXPECT_EQ(first_id_, GetParam().first_streak_sprite);
+}
+
+TEST_P(ChoicePromptBuildTest, TheSecondRoutineArmsItsEventAsThePanelLeaves) {
+  SetW(8, 3);
+  SetW(40, 1);
+  Frame(sym::ChoicePromptRoutineB);
+  Frame(sym::ChoicePromptRoutineA);
+  const std::vector<xrt::testkit::RecordedCall> armed = CallsOf(sym::ArmOneShotEvent);
+  ASSERT_EQ(armed.size(), GetParam().second_arms_event ? 1u : 0u);
+  if (!armed.empty()) {
+    EXPECT_EQ(armed[0].r[0], 40u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, ChoicePromptBuildTest, ::testing::ValuesIn(kShiftRows),

@@ -96,14 +96,19 @@ TEST_P(ModuleStateResetTest, DisarmsTheEventsOnlyWhereTheLibraryHasThem) {
     const BuildDescriptor* build;
     uint32_t armed_after;
     uint8_t run_bits_after;
+    bool event_routines;  // the library has the one-shot events' own routines
   };
   const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, 0, 0},      {&kSelaNormalBuild, 0, 0},
-      {&kTamoRuzareraBuild, 0, 0},      {&kTamoNormalBuild, 0, 0},
-      {&kAmbrelRuzareraBuild, 0, 0},    {&kAmbrelNormalBuild, 0, 0},
-      {&kVostikRuzareraBuild, 1, 0x24}, {&kVostikNormalBuild, 1, 0x24},
+      {&kSelaRuzareraBuild, 0, 0, true},      {&kSelaNormalBuild, 0, 0, true},
+      {&kTamoRuzareraBuild, 0, 0, true},      {&kTamoNormalBuild, 0, 0, true},
+      {&kAmbrelRuzareraBuild, 0, 0, true},    {&kAmbrelNormalBuild, 0, 0, true},
+      {&kVostikRuzareraBuild, 1, 0x24, false}, {&kVostikNormalBuild, 1, 0x24, false},
   };
   const Row& row = LibraryRow(rows, GetParam());
+  for (const CodeSymbol routine : {sym::SetUpOneShotEvents, sym::SetOneShotEnabled, sym::ArmOneShotEvent,
+                                   sym::SignalOneShotEvent, sym::SignalKeyedEvents}) {
+    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, row.event_routines) << Addr(routine);
+  }
   SetWord(sym::OneShotCount, 8);
   SetWord(sym::OneShotKeys, 1, 2 * 3 + 1);
   Poke<uint8_t>(Addr(sym::OneShotRunBits), 0x24);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <cstring>
 
 #include "generated/module/tests/module_fixture.h"
@@ -107,6 +108,35 @@ TEST_F(CurveMathTest, CountsDecimalDigits) {
     EXPECT_EQ(Call<uint32_t>(sym::CountDecimalDigits, k.n), k.digits) << k.n;
   }
 }
+
+// Which of the leaf routines a library carries: the third character's have
+// neither the projection nor the rotations, and they and the first
+// character's normal module have no digit count.
+struct CurveRoutinesRow {
+  const BuildDescriptor* build;
+  bool rotations, digits;
+};
+const CurveRoutinesRow kCurveRoutinesRows[] = {
+    {&kSelaRuzareraBuild, true, true},    {&kSelaNormalBuild, true, false},
+    {&kTamoRuzareraBuild, true, true},    {&kTamoNormalBuild, true, true},
+    {&kAmbrelRuzareraBuild, false, false}, {&kAmbrelNormalBuild, false, false},
+    {&kVostikRuzareraBuild, true, true},  {&kVostikNormalBuild, true, true},
+};
+class CurveRoutinesTest : public ModuleTest, public ::testing::WithParamInterface<CurveRoutinesRow> {
+ protected:
+  CurveRoutinesTest() : ModuleTest(*GetParam().build) {}
+};
+
+TEST_P(CurveRoutinesTest, CarriesTheRoutinesItsLibraryHas) {
+  for (const CodeSymbol routine : {sym::ProjectPoint, sym::RotatePointFma, sym::RotatePointFmaB, sym::RotatePointFmaC}) {
+    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().rotations) << Addr(routine);
+  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::CountDecimalDigits) != nullptr, GetParam().digits);
+  EXPECT_NE(ThisImage().RoutineOf(sym::ClampedBlend), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, CurveRoutinesTest, ::testing::ValuesIn(kCurveRoutinesRows),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 }  // namespace
 }  // namespace orvane::module

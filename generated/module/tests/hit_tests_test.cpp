@@ -142,11 +142,17 @@ TEST_F(HitTestTest, PointProbesTestTheNodesPosition) {
   const uint32_t outside = NewEntry(20);
   Poke<uint32_t>(NodeOf(inside) + 60, Words({0x50000, 0xFFFB0000u}));
   Poke<uint32_t>(NodeOf(outside) + 60, Words({0x60000, 0}));
+  // A node without a position address is taken at (0, 0), inside the box.
+  const uint32_t unplaced = NewEntry(20);
   Call(sym::CollideHostilePointGroup, box_, probe_, probe_entry_, 3, 4);
-  ASSERT_EQ(messages_.size(), 2u);
+  ASSERT_EQ(messages_.size(), 4u);
   EXPECT_EQ(messages_[0].words[5], 3u << 16);
   EXPECT_EQ(messages_[1].words[0], 0x10u);
   EXPECT_EQ(messages_[1].words[6], 0xFFFB0000u);
+  EXPECT_EQ(messages_[2].node, NodeOf(unplaced));
+  EXPECT_EQ(messages_[3].words[0], 0x10u);
+  EXPECT_EQ(messages_[3].words[5], 0u);
+  EXPECT_EQ(messages_[3].words[6], 0u);
 }
 
 TEST_F(HitTestTest, CountsTheLiveNodesOfActiveEntries) {

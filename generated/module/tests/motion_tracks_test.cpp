@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -92,6 +94,30 @@ TEST_F(MotionTrackTest, RecordHelpersScaleAndStep) {
   Call(sym::StepPairTable, r);
   EXPECT_EQ(Peek<uint32_t>(r + 4), 2u);
 }
+
+// The track set-up, with the controller set-up that calls it, is only in
+// the libraries that have that controller; every library steps tracks.
+struct TrackRoutinesRow {
+  const BuildDescriptor* build;
+  bool set_up;
+};
+const TrackRoutinesRow kTrackRoutinesRows[] = {
+    {&kSelaRuzareraBuild, true},    {&kSelaNormalBuild, false},    {&kTamoRuzareraBuild, true},
+    {&kTamoNormalBuild, true},      {&kAmbrelRuzareraBuild, false}, {&kAmbrelNormalBuild, false},
+    {&kVostikRuzareraBuild, true},  {&kVostikNormalBuild, true},
+};
+class TrackRoutinesTest : public ModuleTest, public ::testing::WithParamInterface<TrackRoutinesRow> {
+ protected:
+  TrackRoutinesTest() : ModuleTest(*GetParam().build) {}
+};
+
+TEST_P(TrackRoutinesTest, SetsTracksUpOnlyWhereItsLibraryDoes) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::InitMotionTrack) != nullptr, GetParam().set_up);
+  EXPECT_NE(ThisImage().RoutineOf(sym::UpdateMotionTracks), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, TrackRoutinesTest, ::testing::ValuesIn(kTrackRoutinesRows),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 }  // namespace
 }  // namespace orvane::module

@@ -303,10 +303,14 @@ TEST_P(PartSlotUnitBuildTest, DestroyedPartsLinkTheirDestroyerScoreAndBurst) {
 }
 
 TEST_P(PartSlotUnitBuildTest, DefeatLinksTheKillerScoresAndEndsTheTasks) {
-  // The one-shot table would take event 6.
-  SetWord(sym::OneShotEnabled, 1);
-  SetWord(sym::OneShotCount, 7);
-  SetWord(sym::OneShotKeys, 0, 12);
+  // The one-shot table would take event 6; a library without one-shot
+  // events never has the table on.
+  const bool events = Build().start == StartVersion::kOneShotEvents;
+  if (events) {
+    SetWord(sym::OneShotEnabled, 1);
+    SetWord(sym::OneShotCount, 7);
+    SetWord(sym::OneShotKeys, 0, 12);
+  }
   Init();
   const uint32_t attacker = Attacker();
   Start(sym::SlotBurstStarter6);
@@ -339,7 +343,7 @@ TEST_P(PartSlotUnitBuildTest, DefeatLinksTheKillerScoresAndEndsTheTasks) {
   EXPECT_EQ(WorkWord(offsetof(PartSlotUnitWork, update_halted)), 1u);
   EXPECT_EQ(WorkWord(offsetof(PartSlotUnitWork, defeat_by_hit)), 1u);
   EXPECT_EQ(SlotWord(0, kDestroyed), 1);
-  EXPECT_EQ(CallsOf(sym::SignalOneShotEvent).size(), row().defeat_event ? 1u : 0u);
+  EXPECT_EQ(CallsOf(sym::SignalOneShotEvent).size(), row().defeat_event && events ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PartSlotUnitBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

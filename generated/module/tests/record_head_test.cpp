@@ -58,6 +58,11 @@ TEST_P(RecordHeadTest, ResetsToTheDefaults) {
   EXPECT_EQ(RecordHeadMatchesDefaults(g, 0), 0u);
   Call(sym::SetRecordHeadFlag, 2u, 0x1FFu);
   EXPECT_EQ(HeadByte(row.flags + 2), 0xFFu);
+  // An index goes unchecked: one past the flags is the first value.
+  Call(sym::SetRecordHeadFlag, 7u, 0x55u);
+  EXPECT_EQ(HeadByte(row.values), 0x55u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetRecordHeadFlag, 7u), 0x55u);
+  EXPECT_EQ(HeadByte(row.flags), 0x10u);
 }
 
 TEST_P(RecordHeadTest, LoadsValuesFromThePlayHeader) {
