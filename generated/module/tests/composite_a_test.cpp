@@ -518,6 +518,29 @@ TEST_F(FinalPhaseTest, BreakUpWalksOffsetsAndRecords) {
   EXPECT_EQ(Peek<uint32_t>(work_ + kShieldColour), 162u * 0x010101u);
 }
 
+// A break-up burst draws its six values (angle, two speeds, the mark and
+// the spark's offsets) whether or not the fragment pool has room.
+TEST_F(FinalPhaseTest, BreakUpBurstDrawsAlikeWithTheFragmentPoolFull) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    const uint32_t handle = StartPhase(sym::Type1a3DefeatController);
+    RunPhase(handle);
+    uint32_t frame = 0;
+    RunUntil(handle, 10, 100, frame);
+    ASSERT_EQ(State(handle), 10);
+    SetWord(sym::RandomSeed, 0x1234);
+    fragments_full_ = full;
+    ClearLogs();
+    RunPhase(handle, frame);
+    EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 3u);
+    HostSeed expected{0x1234};
+    for (int k = 0; k < 6; ++k) expected.Next();
+    EXPECT_EQ(Seed(), expected.seed);
+    fragments_full_ = false;
+    Call(sym::KillTask5, manager_, handle);
+  }
+}
+
 // The glow: smoke on even frames while its countdown runs, then on every
 // frame while the level climbs; the colour words take the level itself.
 TEST_F(FinalPhaseTest, GlowSmokesOnEvenFramesThenEveryFrame) {
