@@ -235,10 +235,10 @@ void CompositeAFinalPhase::BreakUp() const {
   const gp<DebrisRecord> piece = Fragment(e.kind.get(), p - 9, ox, oy);
   if (piece) piece->value = e.value.get() & 0xFFFF;
   SetVelocity(piece, Random(16) + 16, a);
-  if (piece) {
-    piece->link = 0;
-    if (Random(10) < 5) piece->mark = 1;
-  }
+  if (piece) piece->link = 0;
+  // The mark's draw is made whether or not the pool gave a piece, as the
+  // velocity's is.
+  if (Random(10) < 5 && piece) piece->mark = 1;
   const gp<DebrisRecord> second = Fragment(10, p - 10, ox, oy);
   if (second) second->value = 2;
   SetVelocity(second, Random(16) + 16, a);

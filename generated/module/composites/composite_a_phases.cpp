@@ -297,14 +297,17 @@ uint32_t CompositeABreakPhase::Run() const {
       StartSubTask(run.manager(), sym::StartFadeFromFull);
       SetPartEnabled(kBodyPart, 1);
       SetPartEnabled(kShieldPart, 0);
-      return run.End();
+      // Unlike phase 1's, this hand-over frame still reports 1.
+      run.End();
+      return 1;
     case 4:
       if (!Third() || !HandOverDue()) break;
       c.Call(sym::StartTask5, run.manager(), c.Address(follow_up(*this, sym::MoveCueInit)), 0u);
       work->no_damage = 0;
       work->phase_ended = 0;
       body->requested_level = kCompositeAHandOverLevel;
-      return run.End();
+      run.End();
+      return 1;
     default:
       break;
   }

@@ -136,14 +136,17 @@ struct TwinShooter {
   }
 
   // A 2-way and a 3-way volley; the bullets outside 64..448 are skipped.
+  // The first bullet's angle is tested as given (the second stream's base
+  // plus its offset can pass 511, and such a bullet is skipped); the angle
+  // is brought back into one turn only as it steps on.
   void Volley(const MuzzlePointC& at, int32_t two_angle, int32_t three_angle, int32_t two_speed, int32_t three_speed,
               bool two_through_copy) const {
     auto fires = [](int32_t a) { return a >= 64 && a <= 448; };
-    int32_t a = two_angle & 511;
+    int32_t a = two_angle;
     for (int i = 0; i < 2; ++i, a = (a - 256) & 511) {
       if (fires(a)) Fire(kTwoWayKind, at.x, at.y, two_speed, a, two_through_copy);
     }
-    a = three_angle & 511;
+    a = three_angle;
     for (int i = 0; i < 3; ++i, a = (a + 170) & 511) {
       if (fires(a)) Fire(kThreeWayKind, at.x, at.y, three_speed, a);
     }

@@ -18,6 +18,8 @@ struct Pool {
   uint32_t tally;    // the frame tally of its routine calls
   bool clears_mark;  // a new task's mark word starts at 0
 };
+// A task started on the pool of 5 keeps the mark word its record's previous
+// task left; only the pools of 30 and 20 start it at 0.
 constexpr Pool kPools[] = {
     {offsetof(TaskManager, pool5), 5, kPool5Tally, false},
     {offsetof(TaskManager, pool30), 30, kPool30Tally, true},

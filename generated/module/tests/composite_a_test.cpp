@@ -518,6 +518,29 @@ TEST_F(FinalPhaseTest, BreakUpWalksOffsetsAndRecords) {
   EXPECT_EQ(Peek<uint32_t>(work_ + kShieldColour), 162u * 0x010101u);
 }
 
+// A break-up burst draws its six values (angle, two speeds, the mark and
+// the spark's offsets) whether or not the fragment pool has room.
+TEST_F(FinalPhaseTest, BreakUpBurstDrawsAlikeWithTheFragmentPoolFull) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    const uint32_t handle = StartPhase(sym::Type1a3DefeatController);
+    RunPhase(handle);
+    uint32_t frame = 0;
+    RunUntil(handle, 10, 100, frame);
+    ASSERT_EQ(State(handle), 10);
+    SetWord(sym::RandomSeed, 0x1234);
+    fragments_full_ = full;
+    ClearLogs();
+    RunPhase(handle, frame);
+    EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 3u);
+    HostSeed expected{0x1234};
+    for (int k = 0; k < 6; ++k) expected.Next();
+    EXPECT_EQ(Seed(), expected.seed);
+    fragments_full_ = false;
+    Call(sym::KillTask5, manager_, handle);
+  }
+}
+
 // The glow: smoke on even frames while its countdown runs, then on every
 // frame while the level climbs; the colour words take the level itself.
 TEST_F(FinalPhaseTest, GlowSmokesOnEvenFramesThenEveryFrame) {
@@ -803,15 +826,16 @@ TEST_F(BreakPhaseTest, PhasesRunTheirStatesAndHandOver) {
     fragments_.clear();
     std::vector<int> burst_frames;
     int64_t result = 1;
-    for (int n = 1; n < 200 && result == 1; ++n) {
+    for (int n = 1; n < 200 && PhaseRecord(handle) != 0; ++n) {
       const size_t before = fragments_.size();
       // The push dies away after 5 frames, as the layout would let it.
       if (n == 5) SetWork(kPushSpeed, 0);
       result = RunPhase(handle, frame++);
       if (fragments_.size() > before) burst_frames.push_back(n);
-      if (result == 1) Note(runs, State(handle));
+      if (PhaseRecord(handle) != 0) Note(runs, State(handle));
     }
-    EXPECT_EQ(result, 0);
+    // The hand-over frame ends the task and still reports 1.
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(PhaseRecord(handle), 0u);
     // One burst per countdown, on the frame it reaches 0.
     std::vector<int> expected_bursts(c, c + 3);
@@ -946,7 +970,9 @@ TEST_P(PhaseUnitSequenceTest, HandOverStartsTheUnitsOwnTaskOnlyInItsModeTwo) {
   Poke<int32_t>(block, row.hand_over_state);
   Poke<int32_t>(block + 4, 0);
   if (row.hand_over_state != 20) Poke<uint32_t>(block + 36, 0);
-  EXPECT_EQ(RunPhase(handle), 0);
+  // Only phase 1's hand-over (its state 20) reports 0.
+  EXPECT_EQ(RunPhase(handle), row.hand_over_state == 20 ? 0 : 1);
+  EXPECT_EQ(PhaseRecord(handle), 0u);
   EXPECT_TRUE(FollowUpRuns(row.started));
   EXPECT_FALSE(FollowUpRuns(row.not_started));
 }

@@ -644,9 +644,11 @@ class TwinStreamTest : public MuzzleTaskTest {
 };
 
 // Both streams' first volleys on frame 33: the 2-way half a turn apart, the
-// 3-way 170 units apart, each bullet outside 64..448 skipped.
+// 3-way 170 units apart, each bullet outside 64..448 skipped. The first
+// angle is tested as it stands: seeds 1, 2 and 6 give the second stream a
+// base of 597, 639 and 630, whose first bullet is skipped.
 TEST_F(TwinStreamTest, FirstVolleysSkipTheBulletsOutsideTheArcAndCarryTheTemplate) {
-  for (uint32_t seed : {5u, 6u, 7u, 8u}) {
+  for (uint32_t seed : {1u, 2u, 5u, 6u, 7u, 8u}) {
     SCOPED_TRACE(seed);
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     log_.clear();
@@ -663,10 +665,10 @@ TEST_F(TwinStreamTest, FirstVolleysSkipTheBulletsOutsideTheArcAndCarryTheTemplat
     }
     std::vector<Args> expected;
     auto volley = [&](int32_t x, int32_t y, int32_t two, int32_t three) {
-      for (int32_t i = 0, t = two & 511; i < 2; ++i, t = (t - 256) & 511) {
+      for (int32_t i = 0, t = two; i < 2; ++i, t = (t - 256) & 511) {
         if (t >= 64 && t <= 448) expected.push_back({61, x, y, -18, t});
       }
-      for (int32_t i = 0, t = three & 511; i < 3; ++i, t = (t + 170) & 511) {
+      for (int32_t i = 0, t = three; i < 3; ++i, t = (t + 170) & 511) {
         if (t >= 64 && t <= 448) expected.push_back({35, x, y, -30, t});
       }
     };
