@@ -2083,11 +2083,10 @@ struct BuildDescriptor {
   // work area (+35,176 as the base build has it, +35,180 in the first
   // character's normal module).
   uint32_t ring_parent_end_word;
-  // The library's break-up end effect: the one that the shrinking ring's and
-  // the drifting pair gunner's break-ups, and the common build's break-up of
-  // a formation unit on its last hit, leave where their parent's killer left
-  // no first kill word (140 as the base build has it, 125 in the first
-  // character's normal module).
+  // The library's break-up end effect: the one that the shrinking ring's
+  // break-up and the common build's break-up of a formation unit on its last
+  // hit leave where their parent's killer left no first kill word (140 as
+  // the base build has it, 125 in the first character's normal module).
   uint32_t break_up_end_effect;
   // The second batch's family enemies as their inits set them up: their
   // objects' draw order (130; 141 in the third character's modules), and

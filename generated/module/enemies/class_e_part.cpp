@@ -347,6 +347,9 @@ uint32_t UnitEHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp
 
 XRT_GUEST_ROUTINE(sym::UnitEInit, pulsing_part::UnitEInit);
 XRT_GUEST_ROUTINE(sym::UnitEUpdate, pulsing_part::UnitEUpdate);
+// The libraries of the common build draw and hit the part with the common
+// build's own routines (their sprite ids and their mode-2 shots), which take
+// the place of these two there; the update is the same everywhere.
 ORVANE_ROUTINE_VERSIONS(sym::UnitEDraw, &BuildDescriptor::common_batch_enemies, &pulsing_part::UnitEDraw,
                         &Batch1EnemyEDraw);
 XRT_GUEST_ROUTINE(sym::UnitERelease, pulsing_part::UnitERelease);

@@ -103,7 +103,11 @@ void UnitIKill(GuestContext& c, uint32_t work, uint32_t link) {
   if (link != 1) return;
   const DefeatRequest end = ParentEndWords(w.parent_object, w.parent_work, &ChildEndWords::rising_end);
   if (end.kind == kPhaseTimedOut) return;
-  LinkChildEndMover(c, object, mover, end, w.x, w.y, Build().break_up_end_effect);
+  // The end effect is the one the twin children leave (125 in the third
+  // character's modules and in the first character's normal module, 140 in
+  // the others), also where the common build's drifting gunner calls this
+  // end from its own frame.
+  LinkChildEndMover(c, object, mover, end, w.x, w.y, Build().end_effect_value);
   gp<HitEntry>(w.entry)->enabled = 0;
 }
 

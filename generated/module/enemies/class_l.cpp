@@ -178,6 +178,8 @@ void UnitLInit(GuestContext& c, gp<ObjectRecord> object) {
     box->params.position = work.address() + static_cast<uint32_t>(offsetof(UnitLWork, x));
   }
 
+  // 832 hit points in every library: the common build's init of this enemy
+  // differs from the base one only in its mode rows.
   w.hit_points = kUnitLHitPoints;
   object->draw_order = kUnitLDepth;
   w.x = object->x.get();

@@ -638,8 +638,8 @@ TEST_P(ParentChildBuildTest, SpritesEffectLinkAndBoxes) {
       {&kSelaNormalBuild, 0, 125, true, 4, 4, 2, 125},
       {&kTamoRuzareraBuild, 0, 140, false, 4, 4, 2, 140},
       {&kTamoNormalBuild, 0, 140, false, 4, 4, 2, 140},
-      {&kAmbrelRuzareraBuild, 19, 125, false, 4, 4, 2, 140},
-      {&kAmbrelNormalBuild, 19, 125, false, 4, 4, 2, 140},
+      {&kAmbrelRuzareraBuild, 19, 125, false, 4, 4, 2, 125},
+      {&kAmbrelNormalBuild, 19, 125, false, 4, 4, 2, 125},
       {&kVostikRuzareraBuild, -2, 140, false, 16, 32, 1, 140},
       {&kVostikNormalBuild, -2, 140, false, 16, 32, 1, 140},
   };
@@ -686,7 +686,7 @@ TEST_P(ParentChildBuildTest, SpritesEffectLinkAndBoxes) {
   // The break-up the common build's drifting gunner calls: the end mover
   // takes the kill in the library's form of the link (the three-argument
   // link with the killer's word and the killer alone) and, with no first
-  // kill word, the library's break-up effect.
+  // kill word, the library's end effect.
   SetKillWords(kUnshootable.end_words, 1, 0);
   ClearCalls();
   movers.clear();
