@@ -82,7 +82,10 @@ uint32_t G2CEntryTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> m
       break;
     case kHandOver:
       if (!StepCountdown(b.timer, 0)) break;
-      return r.HandOver(kFirstAttacks);
+      // Unlike the later phases, the entry reports 0 on the frame in which it
+      // hands over and ends.
+      r.HandOver(kFirstAttacks);
+      return 0;
     default:
       break;
   }

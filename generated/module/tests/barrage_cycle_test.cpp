@@ -158,6 +158,14 @@ TEST_P(CycleBarrageTest, FiresItsBarrageAndHandsOverToTheShift) {
   // The effects come before each volley, B's then A's.
   EXPECT_EQ(FramesOf(sym::StartAnimCountUpA), (Frames{59, 238}));
   EXPECT_EQ(FramesOf(sym::StartAnimCountUpB), (Frames{59, 238}));
+  std::vector<uint32_t> effects;
+  for (const auto& s : tasks_) {
+    if (s.routine == Addr(sym::StartAnimCountUpA) || s.routine == Addr(sym::StartAnimCountUpB)) {
+      effects.push_back(s.routine);
+    }
+  }
+  const uint32_t first = Addr(sym::StartAnimCountUpA), second = Addr(sym::StartAnimCountUpB);
+  EXPECT_EQ(effects, (std::vector<uint32_t>{first, second, first, second}));
   EXPECT_EQ(FramesOf(sym::StartPulseCounter), (Frames{25, 155, 240}));
   for (const WordList& w : WordsOf(sym::StartPulseCounter, 2)) EXPECT_EQ(w, (WordList{2, 0}));
   ASSERT_EQ(moves_.size(), 1u);

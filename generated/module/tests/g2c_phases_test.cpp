@@ -361,7 +361,12 @@ TEST_F(G2CEntryTaskTest, TheSelectorPicksTheFirstAttack) {
     W()->mode = row.selector;
     Begin();
     Block()->state = 20;
-    Frame();
+    uint32_t entry = 0;
+    for (const TaskRecord& r : Manager()->pool5) {
+      if (r.state.get() != 0 && r.routine.get() == Addr(sym::G2CEntryTask)) entry = r.handle.get();
+    }
+    // The hand-over frame reports 0.
+    EXPECT_EQ(Call<uint32_t>(sym::G2CEntryTask, owner_, manager_, entry, 0u), 0u);
     std::vector<uint32_t> expected;
     for (CodeSymbol s : row.follow_up) expected.push_back(Addr(s));
     EXPECT_EQ(Pool5Routines(), expected);

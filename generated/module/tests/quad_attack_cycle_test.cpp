@@ -347,24 +347,49 @@ TEST_F(QuadCycleTest, RootWithoutTaskMemoryRetriesNextFrame) {
 // The owner hovers 8 + RandomInt(64) runs, then moves at speed 4, profile 3,
 // to a random point on alternate sides; while it moves nothing counts.
 TEST_F(QuadCycleTest, WanderStepAlternatesSidesAfterRandomHovers) {
+  // The worker that wanders, the draw its first delay is (the volley set-ups
+  // draw a bit before it) and the worker's y base.
+  struct Row {
+    CodeSymbol setup;
+    uint32_t first_draw;
+    int32_t y_base;
+  };
+  const Row rows[] = {
+      {kVolleySetups[1], 2, 274},
+      {kVolleySetups[0], 2, 294},
+      {kWanderSetups[0], 1, 264},
+      {kWanderSetups[1], 1, 254},
+  };
   life_["Down"] = kForever;  // the volley phase holds in state 1
+  life_["WBurst0"] = life_["WBurst1"] = kForever;  // the wander phase holds in state 10
   move_frames_ = 5;
   const uint32_t seed = 0x2468ACE1;
-  const uint32_t params = Words({1});
-  Start(kVolleySetups[1], params);
-  Frames(200);
-  const auto moves = WordsOf("Move");
-  ASSERT_GE(moves.size(), 2u);
-  // Draws: setup's bit (1), delay (2), r (3), s (4), delay (5), r (6), s (7).
-  const int32_t w1 = 8 + Draw(seed, 2, 64), r1 = Draw(seed, 3, 24), s1 = Draw(seed, 4, 32);
-  const int32_t w2 = 8 + Draw(seed, 5, 64), r2 = Draw(seed, 6, 24), s2 = Draw(seed, 7, 32);
-  EXPECT_EQ(moves[0], (std::vector<int32_t>{4, 3, (60 - (r1 + 8)) << 17, (274 + s1) << 16}));
-  EXPECT_EQ(moves[1], (std::vector<int32_t>{4, 3, (60 + (r2 + 8)) << 17, (274 + s2) << 16}));
-  const auto frames = FramesOf("Move");
-  // Set-up on frame 1; the worker draws its delay on frame 2 and moves on
-  // the w1-th run after; the mover takes 5 frames, then one run draws again.
-  EXPECT_EQ(frames[0], 2 + w1);
-  EXPECT_EQ(frames[1], frames[0] + 5 + w2);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.y_base);
+    for (const TaskRecord& r : Manager()->pool5) {
+      if (r.state.get() != 0) Call(sym::KillTask5, manager_, static_cast<uint32_t>(r.handle.get()));
+    }
+    Manager()->main.routine = Addr(sym::HoverUnitStep);
+    SetWord(sym::RandomSeed, seed);
+    events_.clear();
+    frame_ = 0;
+    const uint32_t params = Words({1});
+    Start(row.setup, params);
+    Frames(200);
+    const auto moves = WordsOf("Move");
+    ASSERT_GE(moves.size(), 2u);
+    // Draws from the first: delay, r, s, delay, r, s.
+    const uint32_t d = row.first_draw;
+    const int32_t w1 = 8 + Draw(seed, d, 64), r1 = Draw(seed, d + 1, 24), s1 = Draw(seed, d + 2, 32);
+    const int32_t w2 = 8 + Draw(seed, d + 3, 64), r2 = Draw(seed, d + 4, 24), s2 = Draw(seed, d + 5, 32);
+    EXPECT_EQ(moves[0], (std::vector<int32_t>{4, 3, (60 - (r1 + 8)) << 17, (row.y_base + s1) << 16}));
+    EXPECT_EQ(moves[1], (std::vector<int32_t>{4, 3, (60 + (r2 + 8)) << 17, (row.y_base + s2) << 16}));
+    const auto frames = FramesOf("Move");
+    // Set-up on frame 1; the worker draws its delay on frame 2 and moves on
+    // the w1-th run after; the mover takes 5 frames, then one run draws again.
+    EXPECT_EQ(frames[0], 2 + w1);
+    EXPECT_EQ(frames[1], frames[0] + 5 + w2);
+  }
 }
 
 // ---- the volley phase --------------------------------------------------------------
