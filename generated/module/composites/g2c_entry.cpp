@@ -82,7 +82,9 @@ uint32_t G2CEntryTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> m
       break;
     case kHandOver:
       if (!StepCountdown(b.timer, 0)) break;
-      return r.HandOver(kFirstAttacks);
+      // The entry ends its own task on this frame and reports it with 0.
+      r.HandOver(kFirstAttacks);
+      return 0;
     default:
       break;
   }

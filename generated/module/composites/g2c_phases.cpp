@@ -238,7 +238,8 @@ uint32_t RunPhase(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manag
       w.stage_change = 0;
       w.stage_ended_notice = 0;
       w.phase_task_active = 0;
-      return r.HandOver(row.follow_ups);
+      r.HandOver(row.follow_ups);
+      return 1;
     default:
       break;
   }

@@ -359,9 +359,11 @@ TEST_F(G2CEntryTaskTest, TheSelectorPicksTheFirstAttack) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.selector);
     W()->mode = row.selector;
-    Begin();
-    Block()->state = 20;
+    const uint32_t handle = StartCycle(sym::G2CEntryTaskStarter);
     Frame();
+    Block()->state = 20;
+    // The hand-over frame ends the entry's own task, and its result says so.
+    EXPECT_EQ(Call<uint32_t>(sym::G2CEntryTask, owner_, manager_, handle, 0u), 0u);
     std::vector<uint32_t> expected;
     for (CodeSymbol s : row.follow_up) expected.push_back(Addr(s));
     EXPECT_EQ(Pool5Routines(), expected);
