@@ -269,10 +269,19 @@ TEST_P(G2CAttackPhaseTest, ThePhaseGoesHomeWaitsForItsLastSubTaskAndHandsOver) {
     for (int f = 0; f < 5; ++f) Frame();
     EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(P().task)});
     running_.clear();
+    // The follow-up starts while the phase's flags still stand.
+    std::vector<uint32_t> flags_at_follow_up;
+    const auto start5 = ThisImage().RoutineOf(sym::StartTask5);
+    RegisterRoutine(ThisImage(), sym::StartTask5, [&, start5](PPCContext& ctx, uint8_t* base) {
+      flags_at_follow_up = {W()->stage_change.get(), W()->stage_ended_notice.get(), W()->phase_task_active.get()};
+      start5(ctx, base);
+    });
     Frame();
+    UseModuleRoutine(sym::StartTask5);
     std::vector<uint32_t> expected;
     if (row.follow_up >= 0) expected.push_back(Addr(P().follow_ups[row.follow_up]));
     EXPECT_EQ(Pool5Routines(), expected);
+    if (row.follow_up >= 0) EXPECT_EQ(flags_at_follow_up, (std::vector<uint32_t>{1, 1, 1}));
     EXPECT_EQ(W()->stage_change.get(), 0u);
     EXPECT_EQ(W()->stage_ended_notice.get(), 0u);
     EXPECT_EQ(W()->phase_task_active.get(), 0u);
