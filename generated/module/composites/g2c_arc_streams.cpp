@@ -138,7 +138,11 @@ uint32_t G2CTripleFanSpawn(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 XRT_GUEST_ROUTINE(sym::G2CArcStreamStarter, g2c_arc_streams::G2CArcStreamStarter);
 ORVANE_ROUTINE_VERSIONS(sym::G2CArcStream, &BuildDescriptor::common_attack_tasks,
                         &g2c_arc_streams::G2CArcStream, &SweepVolleyTaskB);
-XRT_GUEST_ROUTINE(sym::G2CTripleFanSpawnStarter, g2c_arc_streams::G2CTripleFanSpawnStarter);
+// The common build's libraries carry the triple fan spawn's worker as it
+// stands here, but not this starter: they start the worker with a starter
+// of their own, which isn't built.
+ORVANE_ROUTINE_VERSIONS(sym::G2CTripleFanSpawnStarter, &BuildDescriptor::common_attack_tasks,
+                        &g2c_arc_streams::G2CTripleFanSpawnStarter, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::G2CTripleFanSpawn, g2c_arc_streams::G2CTripleFanSpawn);
 
 }  // namespace orvane::module

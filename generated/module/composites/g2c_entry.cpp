@@ -82,8 +82,7 @@ uint32_t G2CEntryTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> m
       break;
     case kHandOver:
       if (!StepCountdown(b.timer, 0)) break;
-      // Unlike the later phases, the entry reports 0 on the frame in which it
-      // hands over and ends.
+      // The entry ends its own task on this frame and reports it with 0.
       r.HandOver(kFirstAttacks);
       return 0;
     default:

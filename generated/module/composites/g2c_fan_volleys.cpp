@@ -54,11 +54,11 @@ uint32_t G2CCrossVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t
         b.unused_52 = 0;
         b.rotation = 16;
         b.parity = static_cast<int32_t>(SubTaskRandomBit(c));
-        // The cross starts one unit off 0 toward the target player (the
-        // base angle is turned from 0, not from whatever the task memory
-        // held).
+        // The base angle is not set here: the cross starts one unit from
+        // what the task memory held there toward the target player.
         const G2COrigin m = FanMuzzle(owner);
-        b.angle = static_cast<int32_t>(TurnAngle(SubTaskAim(c, owner, m.x, m.y), 0, 1));
+        b.angle =
+            static_cast<int32_t>(TurnAngle(SubTaskAim(c, owner, m.x, m.y), static_cast<uint32_t>(b.angle.get()), 1));
         b.sign_60 = DrawnSign(c);
         if (!PlayerStateSet(c)) {
           n.pause = 64;
@@ -250,8 +250,9 @@ uint32_t G2CSplitFanVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace g2c_fan_volleys
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::G2CCrossVolleyStarter, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CCrossVolleyStarter,
-                        &unit_2b_rotating_cross::RotatingCrossStarter, &unit_2b_rotating_cross::RotatingCrossStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2CCrossVolleyStarter, &BuildDescriptor::g2b_starters,
+                        &g2c_fan_volleys::G2CCrossVolleyStarter, &unit_2b_rotating_cross::RotatingCrossStarter,
+                        &unit_2b_rotating_cross::RotatingCrossStarter);
 ORVANE_ROUTINE_VERSIONS(sym::G2CCrossVolley, &BuildDescriptor::g2b_starters, &g2c_fan_volleys::G2CCrossVolley,
                         &unit_2b_rotating_cross::RotatingCrossTask, &unit_2b_rotating_cross::RotatingCrossTask);
 XRT_GUEST_ROUTINE(sym::G2CTwinFanVolleyStarter, g2c_fan_volleys::G2CTwinFanVolleyStarter);

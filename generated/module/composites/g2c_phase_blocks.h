@@ -64,12 +64,18 @@ struct G2CPhaseRun {
     return OnWorkManager().StartWithWords(sym::StartTask20, routine, {first_word});
   }
   // The follow-up the work area's selector picks (0 to 2; any other value,
-  // read unsigned, picks none), then the task ends.
-  uint32_t HandOver(const CodeSymbol (&follow_ups)[3]) const {
+  // read unsigned, picks none), then `after` (the last words the phase
+  // writes), then the task ends. What the ending frame returns is the
+  // caller's: the attack phases report 1, the entry 0.
+  template <typename After>
+  void HandOver(const CodeSymbol (&follow_ups)[3], After&& after) const {
     const uint32_t selector = w->mode;
     if (selector < 3) t.Start(sym::StartTask5, follow_ups[selector]);
+    after();
     t.c.Call<uint32_t>(sym::KillTask5, t.manager, t.handle);
-    return 1;
+  }
+  void HandOver(const CodeSymbol (&follow_ups)[3]) const {
+    HandOver(follow_ups, [] {});
   }
 };
 

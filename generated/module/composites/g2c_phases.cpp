@@ -235,10 +235,13 @@ uint32_t RunPhase(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manag
       if (c.Call<uint32_t>(sym::HasRunningTask20, manager, b.final_task.get()) != 0) break;
       timer = SubWrap(timer.get(), 1);
       if (timer.get() > 0) break;
-      w.stage_change = 0;
-      w.stage_ended_notice = 0;
-      w.phase_task_active = 0;
-      return r.HandOver(row.follow_ups);
+      // The phase's flags fall after the follow-up has been started.
+      r.HandOver(row.follow_ups, [&w] {
+        w.stage_change = 0;
+        w.stage_ended_notice = 0;
+        w.phase_task_active = 0;
+      });
+      return 1;
     default:
       break;
   }

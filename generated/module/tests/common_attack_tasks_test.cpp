@@ -232,6 +232,9 @@ TEST_P(CommonAttackLibraries, RegisterTheTasksInEveryLibraryButTheBase) {
   for (CodeSymbol s : {sym::ObjectFanTask, sym::LaggingAimBurstTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, !Base());
   }
+  // The triple fan spawn's starter is the base library's alone: the others
+  // carry only its worker.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::G2CTripleFanSpawnStarter) != nullptr, Base());
   // The others stand at the base workers that their starters install there.
   const struct {
     CodeSymbol worker;

@@ -269,10 +269,19 @@ TEST_P(G2CAttackPhaseTest, ThePhaseGoesHomeWaitsForItsLastSubTaskAndHandsOver) {
     for (int f = 0; f < 5; ++f) Frame();
     EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(P().task)});
     running_.clear();
+    // The follow-up starts while the phase's flags still stand.
+    std::vector<uint32_t> flags_at_follow_up;
+    const auto start5 = ThisImage().RoutineOf(sym::StartTask5);
+    RegisterRoutine(ThisImage(), sym::StartTask5, [&, start5](PPCContext& ctx, uint8_t* base) {
+      flags_at_follow_up = {W()->stage_change.get(), W()->stage_ended_notice.get(), W()->phase_task_active.get()};
+      start5(ctx, base);
+    });
     Frame();
+    UseModuleRoutine(sym::StartTask5);
     std::vector<uint32_t> expected;
     if (row.follow_up >= 0) expected.push_back(Addr(P().follow_ups[row.follow_up]));
     EXPECT_EQ(Pool5Routines(), expected);
+    if (row.follow_up >= 0) EXPECT_EQ(flags_at_follow_up, (std::vector<uint32_t>{1, 1, 1}));
     EXPECT_EQ(W()->stage_change.get(), 0u);
     EXPECT_EQ(W()->stage_ended_notice.get(), 0u);
     EXPECT_EQ(W()->phase_task_active.get(), 0u);
@@ -359,14 +368,11 @@ TEST_F(G2CEntryTaskTest, TheSelectorPicksTheFirstAttack) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.selector);
     W()->mode = row.selector;
-    Begin();
+    const uint32_t handle = StartCycle(sym::G2CEntryTaskStarter);
+    Frame();
     Block()->state = 20;
-    uint32_t entry = 0;
-    for (const TaskRecord& r : Manager()->pool5) {
-      if (r.state.get() != 0 && r.routine.get() == Addr(sym::G2CEntryTask)) entry = r.handle.get();
-    }
-    // The hand-over frame reports 0.
-    EXPECT_EQ(Call<uint32_t>(sym::G2CEntryTask, owner_, manager_, entry, 0u), 0u);
+    // The hand-over frame ends the entry's own task, and its result says so.
+    EXPECT_EQ(Call<uint32_t>(sym::G2CEntryTask, owner_, manager_, handle, 0u), 0u);
     std::vector<uint32_t> expected;
     for (CodeSymbol s : row.follow_up) expected.push_back(Addr(s));
     EXPECT_EQ(Pool5Routines(), expected);

@@ -53,8 +53,9 @@ TEST_F(G2CVolleyTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
     BlockWords words;
     std::vector<uint32_t> left_alone;
   };
-  // The cross's base angle turns one unit from 0 toward the aim: 488 lies
-  // behind, 1 next to it, 100 ahead.
+  // The cross's base angle turns one unit toward the aim from what the task
+  // memory held there (the dirty word, 239 in its low nine bits): 488 lies
+  // ahead, 1 behind, and 240 is one unit ahead, where it snaps to the aim.
   const std::vector<Row> rows = {
       {"cross volley",
        sym::G2CCrossVolleyStarter,
@@ -72,7 +73,7 @@ TEST_F(G2CVolleyTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
         {28, 0},
         {32, 3},
         {36, 3},
-        {40, 511},
+        {40, 240},
         {44, 61},
         {48, -20},
         {52, 0},
@@ -87,16 +88,16 @@ TEST_F(G2CVolleyTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        false,
        {0, 1, 1},
        25,
-       {{8, 64}, {16, 3}, {24, 2}, {32, 5}, {36, 5}, {40, 1}, {48, -30}, {56, 0}, {60, -1}, {64, -24}},
+       {{8, 64}, {16, 3}, {24, 2}, {32, 5}, {36, 5}, {40, 238}, {48, -30}, {56, 0}, {60, -1}, {64, -24}},
        {0}},
-      {"cross volley, aim ahead",
+      {"cross volley, aim one unit ahead",
        sym::G2CCrossVolleyStarter,
        sym::G2CCrossVolley,
        {1},
        true,
        {0, 0, 1},
-       124,
-       {{40, 1}, {64, -16}},
+       264,
+       {{40, 240}, {64, -16}},
        {0}},
       {"twin fan volley",
        sym::G2CTwinFanVolleyStarter,
