@@ -376,6 +376,9 @@ uint32_t Composite3ADestructionStep(GuestContext& c, uint32_t object, uint32_t m
     const gp<TwinBlockCoreWork> work = TwinBlockCoreWorkOf(object);
     const C3ADestructionFrame f{c,     object,         manager,
                                 *work, work.address(), AddWrap(AddWrap(o->draw_order, o->draw_order_offset), 5)};
+    // The watched object is the game block. Its words from +156 lie 4 bytes
+    // lower in the second to fourth characters' modules, as the block's own
+    // layout has it, so the word is read through the block's view there.
     if (GameBlock(work->game_block).stage_word_176() >= kSequenceModeOffAt) Word(c, sym::SequenceModeWord) = 0;
 
     switch (m.state.get()) {
