@@ -303,11 +303,8 @@ void C3AFinalPiece(const C3ADestructionFrame& f, const FinalDebrisRecord& t, uin
   }
 
   // The effects spread upward, each drawn with the generator's own step.
-  SpawnPoolEffects(f.c, sym::SpawnPooledEffect, t.effect_kind, t.effect_count, AddWrap(f.kind, 5),
-                   AddWrap(w.x, t.offset_x), AddWrap(w.y, t.offset_y), [&](uint32_t effect) {
-                     const uint32_t seed = AdvanceRandomSeed(f.c);
-                     if (effect) C3AEffectHeading(effect) = static_cast<uint16_t>((seed >> 16 & 63) + 480);
-                   });
+  SpawnSeededEffects(f.c, sym::SpawnPooledEffect, t.effect_kind, t.effect_count, AddWrap(f.kind, 5),
+                     AddWrap(w.x, t.offset_x), AddWrap(w.y, t.offset_y));
 }
 
 void C3AExplosion(const C3ADestructionFrame& f, Composite3ADestructionBlock& m) {
