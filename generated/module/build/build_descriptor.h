@@ -935,9 +935,9 @@ struct Unit1CSpiralRules {
   int32_t stream_growth;       // volleys added to a stream series
   int32_t stream_speed_growth; // added to the stream's start speed
 };
-// The composite unit 3A's attack workers: the common build's, which
-// fire the set byte's patterns and never read the byte, or none (the base
-// library's own are not built).
+// The composite unit 3A's attack workers: the base library's (the attack
+// families' own workers), or the common build's, which fire the set byte's
+// patterns and never read the byte.
 enum class Unit3AWorkerVersion : uint8_t { kBase, kCommon };
 
 // The worker of family 3B2's drop attack (the common build's listed-object

@@ -131,7 +131,15 @@ uint32_t AttackTask3B1DropStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
                                   gp<be<int32_t>> p) {
   return StartQuietSubTask<Attack3B1DropBlock>(
       c, owner, manager, handle, sym::AttackTask3B1DropWorker, [&](Attack3B1DropBlock& b) {
-        Attack3BFillTimers(b.timers, 0, PlayerStateSet(c) ? 8 : 24, 0, 0, 1, 0);
+        // The burst counters' last two words stay as the block held them:
+        // the drop makes one burst and never reads them.
+        Attack3BTimers& t = b.timers;
+        t.idle = 0;
+        t.idle_reload = PlayerStateSet(c) ? 8 : 24;
+        t.shot = 0;
+        t.shot_interval = 0;
+        t.shots_left = 0;
+        t.burst_length = 1;
         b.word5 = p[3].get();
         b.word7 = p[2].get();
         b.direction = Attack3BSideOf(p).direction;

@@ -21,7 +21,8 @@ constexpr int32_t kUp = 256;
 constexpr int32_t kMask = static_cast<int32_t>(kAngleMask);
 
 // The side's part, its direction and the starter's common words.
-void FillPartAttack(Attack3B2Block& b, gp<be<int32_t>> p, int32_t interval, int32_t shots, int32_t bursts) {
+template <typename Block>
+void FillPartAttack(Block& b, gp<be<int32_t>> p, int32_t interval, int32_t shots, int32_t bursts) {
   const Attack3BSideChoice s = Attack3BSideOf(p);
   Attack3BFillTimers(b.timers, 0, 56, 4, interval, shots, bursts);
   b.cleared = 0;
@@ -93,20 +94,22 @@ uint32_t AttackTask3B2FanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 
 // ---- aim --------------------------------------------------------------------------
 
+// The aim keeps its words in the 80-byte block of the turret attacks; its
+// part is the block's last word.
 uint32_t AttackTask3B2AimStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> p) {
-  return StartQuietSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2AimWorker,
-                                           [&](Attack3B2Block& b) {
-                                             const bool set = PlayerStateSet(c);
-                                             FillPartAttack(b, p, set ? 20 : 30, set ? 13 : 9, 1);
-                                             b.sweep = kUp;
-                                             b.kind = 76;
-                                             b.speed = set ? -16 : -24;
-                                             b.ways = set ? 9 : 7;
-                                             b.spacing = set ? 24 : 40;
-                                             b.word72 = 4;
-                                             b.word76 = PartOf(p);
-                                           });
+  return StartQuietSubTask<Attack3BTurretBlock>(c, owner, manager, handle, sym::AttackTask3B2AimWorker,
+                                                [&](Attack3BTurretBlock& b) {
+                                                  const bool set = PlayerStateSet(c);
+                                                  FillPartAttack(b, p, set ? 20 : 30, set ? 13 : 9, 1);
+                                                  b.aim = kUp;
+                                                  b.kind = 76;
+                                                  b.speed = set ? -16 : -24;
+                                                  b.ways = set ? 9 : 7;
+                                                  b.spacing = set ? 24 : 40;
+                                                  b.angle_step = 4;  // written, never read
+                                                  b.side = PartOf(p);
+                                                });
 }
 
 // Each shot a fan and a stepped fan of kind 37 along the aim, turned 4
@@ -115,14 +118,14 @@ uint32_t AttackTask3B2AimStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 uint32_t AttackTask3B2AimWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3B2Block>(run, [&](gp<Attack3B2Block> b) {
-    Attack3BSideRecord& part = *Attack3BSide(owner, b->word76.get());
+  return RunWorker<Attack3BTurretBlock>(run, [&](gp<Attack3BTurretBlock> b) {
+    Attack3BSideRecord& part = *Attack3BSide(owner, b->side.get());
     const int32_t x = AddWrap(part.x.get(), b->muzzle_dx.get()), y = part.y.get();
     const Attack3BFrame frame =
-        Attack3BTimerFrame(b->timers, [&] { b->sweep = static_cast<int32_t>(SubTaskAim(c, owner, x, y)); });
+        Attack3BTimerFrame(b->timers, [&] { b->aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y)); });
     if (frame != Attack3BFrame::kShot) return 1u;
-    const int32_t a = TurnSubTaskAngle(c, SubTaskAim(c, owner, x, y), b->sweep.get(), 4);
-    b->sweep = a;
+    const int32_t a = TurnSubTaskAngle(c, SubTaskAim(c, owner, x, y), b->aim.get(), 4);
+    b->aim = a;
     const bool set = PlayerStateSet(c);
     FireSubTaskFan(c, owner, {b->kind.get(), x, y, b->speed.get(), a, b->ways.get(), b->spacing.get(), 0});
     c.Call(sym::FireEnemyBulletVariant6, owner.address(), 37u, x, y, static_cast<uint32_t>(set ? -16 : -24), a,
@@ -132,7 +135,7 @@ uint32_t AttackTask3B2AimWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
     part.flash = 16;
     part.display_angle = SubWrap(a, kUp) & kMask;
     const Attack3BShot shot = Attack3BCountShot(b->timers, b->cleared);
-    if (shot != Attack3BShot::kGoesOn) b->sweep = kUp;
+    if (shot != Attack3BShot::kGoesOn) b->aim = kUp;
     if (shot == Attack3BShot::kLast) run.End();
     return 1u;
   });
@@ -309,6 +312,10 @@ uint32_t AttackTask3B2DropStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
                                                  b.word60 = 1;
                                                  b.word64 = 24;
                                                  b.word68 = 32;
+                                                 // The worker steps the row word from drop to
+                                                 // drop; the game's starter leaves it as the
+                                                 // block held it, so the first drop would fall
+                                                 // at a stale offset. The row starts at 0.
                                                  b.row = 0;
                                                  b.fall = set ? 960 : 840;
                                                  b.heading = 256;

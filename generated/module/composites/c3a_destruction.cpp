@@ -303,11 +303,8 @@ void C3AFinalPiece(const C3ADestructionFrame& f, const FinalDebrisRecord& t, uin
   }
 
   // The effects spread upward, each drawn with the generator's own step.
-  SpawnPoolEffects(f.c, sym::SpawnPooledEffect, t.effect_kind, t.effect_count, AddWrap(f.kind, 5),
-                   AddWrap(w.x, t.offset_x), AddWrap(w.y, t.offset_y), [&](uint32_t effect) {
-                     const uint32_t seed = AdvanceRandomSeed(f.c);
-                     if (effect) C3AEffectHeading(effect) = static_cast<uint16_t>((seed >> 16 & 63) + 480);
-                   });
+  SpawnSeededEffects(f.c, sym::SpawnPooledEffect, t.effect_kind, t.effect_count, AddWrap(f.kind, 5),
+                     AddWrap(w.x, t.offset_x), AddWrap(w.y, t.offset_y));
 }
 
 void C3AExplosion(const C3ADestructionFrame& f, Composite3ADestructionBlock& m) {
@@ -376,6 +373,9 @@ uint32_t Composite3ADestructionStep(GuestContext& c, uint32_t object, uint32_t m
     const gp<TwinBlockCoreWork> work = TwinBlockCoreWorkOf(object);
     const C3ADestructionFrame f{c,     object,         manager,
                                 *work, work.address(), AddWrap(AddWrap(o->draw_order, o->draw_order_offset), 5)};
+    // The watched object is the game block. Its words from +156 lie 4 bytes
+    // lower in the second to fourth characters' modules, as the block's own
+    // layout has it, so the word is read through the block's view there.
     if (GameBlock(work->game_block).stage_word_176() >= kSequenceModeOffAt) Word(c, sym::SequenceModeWord) = 0;
 
     switch (m.state.get()) {

@@ -58,8 +58,8 @@ void C3BRingBurst(GuestContext& c, gp<BurstPosition> at, int32_t layer) {
 }
 
 // The second ring: the pieces a sector higher, the sparks at the base
-// position itself on the pieces' layer, and each lifetime longer by a
-// random 0 or 2.
+// position itself on the pieces' layer (slowing as the linked burst's do),
+// and each lifetime longer by a random 0 or 2.
 void C3BRingBurstB(GuestContext& c, uint32_t work, uint32_t link, gp<BurstPosition> at, int32_t layer) {
   constexpr int32_t kSectorLift = 8;
   constexpr int32_t kSparkLifetimeLift = 2;
@@ -95,6 +95,10 @@ void C3BRingBurstB(GuestContext& c, uint32_t work, uint32_t link, gp<BurstPositi
     const int32_t spark_lift = static_cast<int32_t>(2 * (C3BSeedHalf(c) & 1));
     if (spark) {
       SetDebrisMotion(spark, c, kC3BBurstSparkSpeed, spark_angle);
+      // The spark slows down as the linked burst's sparks do.
+      spark->word_164 = 1;
+      spark->word_168 = 1;
+      spark->word_172 = 1;
       spark->alpha = kC3BPieceAlpha;
       spark->look = AddWrap(AddWrap(d.look.get(), kSparkLifetimeLift), spark_lift);
     }

@@ -202,11 +202,7 @@ void C3BExplosion(const C3BDestructionFrame& f) {
                                  AddWrap(SubWrap(f.y, kC3BExplosionRise), e.offset_y.get()));
       },
       [&](const FinalDebrisRecord& e, int32_t x, int32_t y) {
-        SpawnPoolEffects(
-            c, sym::SpawnPooledEffect, e.effect_kind.get(), e.effect_count.get(), effects, x, y, [&](uint32_t q) {
-              const uint32_t seed = AdvanceRandomSeed(c);
-              if (q != 0) *gp<be<uint16_t>>(q + kC3BParticleAngle) = static_cast<uint16_t>(((seed >> 16) & 63) + 480);
-            });
+        SpawnSeededEffects(c, sym::SpawnPooledEffect, e.effect_kind.get(), e.effect_count.get(), effects, x, y);
       });
 
   C3BRingBurst(c, C3BUnitPosition(f.work), effects);

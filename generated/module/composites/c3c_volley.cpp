@@ -153,7 +153,8 @@ uint32_t Composite3CVolleyStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
     if (!CountDown(b.volley_countdown)) return 1u;
     FireC3CVolley(c, owner, b);
-    if (c.Call<uint32_t>(sym::GetTaskWord30, manager, handle) != 0) return run.End();
+    // The step returns 1 on every frame, also on the one that ends it.
+    if (c.Call<uint32_t>(sym::GetTaskWord30, manager, handle) != 0) run.End();
     return 1u;
   });
 }

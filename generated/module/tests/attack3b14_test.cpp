@@ -97,6 +97,7 @@ struct StarterRow {
 TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
   SetWord(sym::BulletSpeedWord, 7);
   const uint32_t other = 5;
+  constexpr int32_t kDirty = static_cast<int32_t>(0xDEADBEEF);
   const std::vector<StarterRow> rows = {
       {"burst",
        sym::AttackTask3B1BurstStarter,
@@ -132,7 +133,7 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
        sym::AttackTask3B1DropWorker,
        {0, 0, 70, 80},
        true,
-       {{4, 0}, {8, 8}, {12, 0}, {16, 0}, {20, 0}, {24, 1}, {40, 80}, {48, 70}, {52, -1}}},
+       {{4, 0}, {8, 8}, {12, 0}, {16, 0}, {20, 0}, {24, 1}, {28, kDirty}, {32, kDirty}, {40, 80}, {48, 70}, {52, -1}}},
       {"drop B clear, other",
        sym::AttackTask3B1DropStarter,
        sym::AttackTask3B1DropWorker,
@@ -376,6 +377,30 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
       EXPECT_EQ(BlockWord(handle, 68), static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1));
     }
     EXPECT_EQ(Peek<int32_t>(area_ + 35228), Addr(row.starter) == Addr(sym::AttackTask3B1DropStarter) ? 0 : 0x1234);
+  }
+}
+
+// The starters ask the task memory for their blocks' sizes (80 and 84
+// bytes take the same two units, so the request itself is checked).
+TEST_F(Attack3B14Test, StartersAskForTheirBlocksSizes) {
+  const struct {
+    const char* name;
+    CodeSymbol starter;
+    uint32_t bytes;
+  } rows[] = {
+      {"3B2 aim", sym::AttackTask3B2AimStarter, 80},
+  };
+  const uint32_t scratch = Alloc(128);
+  uint32_t asked = 0;
+  RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [&](PPCContext& ctx, uint8_t*) {
+    asked = static_cast<uint32_t>(ctx.r5);
+    ctx.r3 = scratch;
+  });
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    asked = 0;
+    Launch(row.starter, {0, 1});
+    EXPECT_EQ(asked, row.bytes);
   }
 }
 
@@ -719,6 +744,7 @@ TEST_F(Attack3B14Test, DropLaysFourObjectsAlongARowEachWithARing) {
        {Row{true, 1, 24, -0x20000, 960, -32, 64, 8, 4}, Row{false, 0, -24, 0x20000, 840, -36, 16, 32, 3}}) {
     SCOPED_TRACE(r.players);
     Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTwoUnits();
     log_.clear();
     SetPlayers(r.players);
     const uint32_t handle = Launch(sym::AttackTask3B2DropStarter, {0, r.side, 7});

@@ -293,6 +293,8 @@ TEST_F(C3BTest, RingBurstsThrowTheirTwelveFixedDescriptors) {
     EXPECT_EQ(Peek<uint32_t>(spark.record + 108), spark_angle);
     EXPECT_EQ(Peek<int32_t>(spark.record + 112), 52 + spark_extra);
     EXPECT_EQ(Peek<int32_t>(spark.record + 140), 112);
+    EXPECT_EQ(Peek<int32_t>(spark.record + 164), 1);
+    EXPECT_EQ(Peek<int32_t>(spark.record + 172), 1);
   }
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(Count(sym::SetObjectTarget), 12u);

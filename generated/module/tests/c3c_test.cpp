@@ -798,7 +798,12 @@ TEST_F(C3CVolleyTest, TheTaskWordEndsTheTaskOnlyRightAfterAVolley) {
   Frames(3);
   EXPECT_TRUE(Running(handle));
   EXPECT_EQ(bullets_.size(), 30u);
-  Frames(1);
+  // The volley frame that ends the task still returns 1.
+  ++frame_;
+  GuestContext c = Guest();
+  EXPECT_EQ(c.Call<uint32_t>(sym::Composite3CVolleyStep, object_, manager_, handle,
+                             record + offsetof(TaskRecord, parameters)),
+            1u);
   EXPECT_FALSE(Running(handle));
   EXPECT_EQ(bullets_.size(), 60u);
 }
