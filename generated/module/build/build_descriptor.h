@@ -316,7 +316,8 @@ enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
 enum class FortressAttackVersion : uint8_t { kBase, kCommon, kCommonOwnShots };
 
 // The takeoff gunship's set-up and flight routines: the base build's, or the
-// common build's own (not built).
+// common build's (the player-state byte never read, the shots taken from the
+// bullet pool directly).
 enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 // The waypoint gunship's routines that a library may have as its own: its
 // set-up and attack routines (the common build's), its draw routine and its
