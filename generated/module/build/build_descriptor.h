@@ -316,12 +316,13 @@ enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
 enum class FortressAttackVersion : uint8_t { kBase, kCommon, kCommonOwnShots };
 
 // The takeoff gunship's set-up and flight routines: the base build's, or the
-// common build's own (not built).
+// common build's (the player-state byte never read, the shots taken from the
+// bullet pool directly).
 enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 // The waypoint gunship's routines that a library may have as its own: its
-// set-up and attack routines (the common build's), its draw routine and its
-// hit routine (not built); the base build's serve where the library has no
-// own version.
+// set-up and attack routines (the common build's), its draw routine (the
+// third character's) and its hit routine (the first character's normal
+// style's); the base build's serve where the library has no own version.
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The turning cruiser's and the burst gunner's firing routines of the three

@@ -5,7 +5,10 @@
 // The work area starts with the words every library keeps at one offset
 // (its owner and position, the launch path, the frame's damage and the hit
 // message kept of it); the words from +136 on lie Build().diagonal_carrier_shift
-// bytes further in the libraries whose hit messages are longer. The
+// bytes further in the libraries whose hit messages are longer. It is the
+// longer message kept at +104 that moves them, so the shift starts at +136
+// for every routine of the carrier, the common build's set-up and volleys
+// included (not only the words from +316 on). The
 // carrier's own routines reach them through CarrierWork; objects that keep
 // the carrier's work area (its flank gunners) through CarrierView, which
 // gives a word only while the carrier is the live object holding that work

@@ -117,21 +117,25 @@ void SetSpawnWords(const GuestContext& c, int32_t x, int32_t y, int32_t depth, u
 
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
   if (Build().player_state_fire_rules) {
-    if (shot.words && shot.steps) {
-      c.Call(sym::FireEnemyBulletVariant6, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a,
-             shot.word_b, shot.step_a, shot.step_b, shot.extra);
-    } else if (shot.steps) {
-      c.Call(sym::FireEnemyBulletVariant5, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.step_a,
-             shot.step_b, shot.extra);
-    } else if (shot.words) {
-      c.Call(sym::FireEnemyBullet, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a, shot.word_b,
-             shot.extra);
-    } else {
-      c.Call(sym::FireEnemyBulletChecked, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.extra);
-    }
+    FireUnitShotThroughServices(c, shooter, shot);
     return;
   }
   MakeUnitBullet(c, shooter, shot);
+}
+
+void FireUnitShotThroughServices(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
+  if (shot.words && shot.steps) {
+    c.Call(sym::FireEnemyBulletVariant6, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a,
+           shot.word_b, shot.step_a, shot.step_b, shot.extra);
+  } else if (shot.steps) {
+    c.Call(sym::FireEnemyBulletVariant5, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.step_a,
+           shot.step_b, shot.extra);
+  } else if (shot.words) {
+    c.Call(sym::FireEnemyBullet, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a, shot.word_b,
+           shot.extra);
+  } else {
+    c.Call(sym::FireEnemyBulletChecked, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.extra);
+  }
 }
 
 namespace {

@@ -166,6 +166,10 @@ struct UnitShot {
 // variant for `steps` shots, the sixth for shots with both); the other
 // libraries make the bullet themselves as MakeUnitBullet does.
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
+// The shot through the firing routines in every library, for the types
+// that are the same routine in all of them; each library's firing routines
+// apply its own rules.
+void FireUnitShotThroughServices(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
 // The bullet made straight from the pool, held back by the no-fire word
 // alone (unless the shot ignores it).
 void MakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);

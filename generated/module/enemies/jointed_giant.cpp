@@ -35,6 +35,12 @@ namespace jointed_giant {
 
 gp<HitEntry> GiantEntry(const JointedGiantWork& w) { return gp<HitEntry>(w.hit_target); }
 
+// The giant is the same routine in every library: it reads the game block's
+// player-state byte itself in all of them (a clear byte gives the gentler
+// bursts), and its shots go through the firing routines, which apply each
+// library's own firing rules.
+bool GiantStateByteClear(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere == 0; }
+
 // ---- [init] ----------------------------------------------------------------
 
 constexpr UnitBox kGiantBox{56, 56, 28, 28};
@@ -110,7 +116,7 @@ void JointedGiantInit(GuestContext& c, gp<ObjectRecord> object) {
 
   const uint32_t mode = GameBlock::Current(c)->mode;
   if (mode < 3) {
-    const BurstSetUp& s = kBurstSetUps[mode][PlayerStateHoldsFire(c) ? 1 : 0];
+    const BurstSetUp& s = kBurstSetUps[mode][GiantStateByteClear(c) ? 1 : 0];
     w.pause = w.pose == kGiantFront ? s.front_first_pause : s.first_pause;
     w.shot_reload = s.shot_reload;
     w.shots_per_burst = s.shots;
@@ -293,21 +299,21 @@ void JointedGiantAttackMode0(GuestContext& c, gp<ObjectRecord> object) {
     GiantBurstStarts(w, kMode0LowestY);
     return;
   }
-  const bool held = PlayerStateHoldsFire(c);
+  const bool held = GiantStateByteClear(c);
   if (!GiantShotDue(w, held ? 20 : 0)) return;
   const Muzzle m = GiantMuzzle(w);
   const uint32_t aim = AimFromMuzzle(c, object, m);
   if (w.shots_left == w.shots_per_burst) {
     w.burst_aim = aim;
     const uint32_t spread = held ? 104 : 64;
-    FireUnitShot(c, object, FanShot(kLargeBullet, m, -16, aim - spread, 3, 32));
-    FireUnitShot(c, object, FanShot(kLargeBullet, m, -16, aim + spread, 3, 32));
+    FireUnitShotThroughServices(c, object, FanShot(kLargeBullet, m, -16, aim - spread, 3, 32));
+    FireUnitShotThroughServices(c, object, FanShot(kLargeBullet, m, -16, aim + spread, 3, 32));
   }
   if (held) {
-    FireUnitShot(c, object, {kSmallBullet, m.x, m.y, -14, w.burst_aim});
+    FireUnitShotThroughServices(c, object, {kSmallBullet, m.x, m.y, -14, w.burst_aim});
   } else {
-    FireUnitShot(c, object, {kSmallBullet, m.x, m.y, 4, w.burst_aim});
-    FireUnitShot(c, object, FanShot(kSmallBullet, m, 0, w.burst_aim, 2, 16));
+    FireUnitShotThroughServices(c, object, {kSmallBullet, m.x, m.y, 4, w.burst_aim});
+    FireUnitShotThroughServices(c, object, FanShot(kSmallBullet, m, 0, w.burst_aim, 2, 16));
   }
   w.shots_left = SubWrap(w.shots_left.get(), 1);
   if (w.shots_left == 0) {
@@ -330,7 +336,7 @@ void JointedGiantAttack(GuestContext& c, gp<ObjectRecord> object) {
     }
     return;
   }
-  const bool held = PlayerStateHoldsFire(c);
+  const bool held = GiantStateByteClear(c);
   if (!GiantShotDue(w, kMode == 1 && held ? 10 : 0)) return;
   const Muzzle m = GiantMuzzle(w);
   const bool even = (w.burst_shots & 1) == 0;
@@ -340,9 +346,9 @@ void JointedGiantAttack(GuestContext& c, gp<ObjectRecord> object) {
     w.shot_step = AddWrap(w.shot_step.get(), 8);
     if (m.y >= kHighShotY) {
       if (even) {
-        FireUnitShot(c, object, FanShot(kLargeBullet, m, -20, aim, 9, 10));
+        FireUnitShotThroughServices(c, object, FanShot(kLargeBullet, m, -20, aim, 9, 10));
       } else {
-        FireUnitShot(c, object, FanShot(kLargeBullet, m, held ? -5 : 5, aim, 8, 20));
+        FireUnitShotThroughServices(c, object, FanShot(kLargeBullet, m, held ? -5 : 5, aim, 8, 20));
         w.shot_countdown = 32;
       }
     }
@@ -351,11 +357,11 @@ void JointedGiantAttack(GuestContext& c, gp<ObjectRecord> object) {
     w.shot_step = AddWrap(w.shot_step.get(), 8);
     const bool second = (w.burst_shots & 4) != 0;
     if (held && m.y >= kHeldShotY) {
-      FireUnitShot(c, object,
-                   second ? FanShot(kLargeBullet, m, -17, w.burst_aim, 8, 44, 0xFFFFFFFF)
-                          : FanShot(kSmallBullet, m, -30, w.burst_aim, 5, 40));
+      FireUnitShotThroughServices(c, object,
+                                  second ? FanShot(kLargeBullet, m, -17, w.burst_aim, 8, 44, 0xFFFFFFFF)
+                                         : FanShot(kSmallBullet, m, -30, w.burst_aim, 5, 40));
     } else if (!held && m.y >= kHighShotY) {
-      FireUnitShot(
+      FireUnitShotThroughServices(
           c, object,
           second ? FanShot(kLargeBullet, m, 3, w.burst_aim, 16, 20) : FanShot(kSmallBullet, m, -20, w.burst_aim, 9, 5));
     }

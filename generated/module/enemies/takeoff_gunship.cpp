@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -154,8 +155,11 @@ void TakeoffGunshipAddParts(GuestContext& c, gp<ObjectRecord> object) {
                  w.address() + static_cast<uint32_t>(offsetof(TakeoffGunshipWork, direction)), kExhaustKind, p, p);
 }
 
-void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
-  using namespace takeoff_gunship;
+namespace takeoff_gunship {
+
+// The set-up; `byte_rules` where the firing values follow the player-state
+// byte (the base library), else they are always the ones for a set byte.
+void SetUpGunship(GuestContext& c, gp<ObjectRecord> object, bool byte_rules) {
   // The gunship keeps its score link. Without room for the work area or
   // the target the object leaves at once.
   const gp<TakeoffGunshipWork> w(
@@ -204,7 +208,7 @@ void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t mode = GameBlock::Current(c)->mode;
   if (mode < 3) {
     const FiringSetUp& f = kFiringSetUps[mode];
-    const bool held = PlayerStateHoldsFire(c);
+    const bool held = byte_rules && PlayerStateHoldsFire(c);
     w->speed = kFlightSpeed;
     w->pairs_per_volley = held ? f.held_pairs : f.pairs;
     w->volley_pause_period = f.pause_period;
@@ -223,6 +227,15 @@ void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
                    sym::TakeoffGunshipFlightMode2);
   }
   SetClassRoutines(c, object, sym::TakeoffGunshipUpdate, sym::TakeoffGunshipDraw, sym::TakeoffGunshipRelease);
+}
+
+}  // namespace takeoff_gunship
+
+void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) { takeoff_gunship::SetUpGunship(c, object, true); }
+
+// The common build's set-up never reads the player-state byte.
+void CommonTakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
+  takeoff_gunship::SetUpGunship(c, object, false);
 }
 
 // ---- [frame] ---------------------------------------------------------------
@@ -417,31 +430,53 @@ void Fly(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w) {
   }
 }
 
-// Each mode's gun shot and burst shot; `held` where the player-state byte
-// is 0 at the shot.
+// How a shot is made: through the firing services, with the player-state
+// byte read at the shot (the base library), or, in the common build, taken
+// from the bullet pool directly with only the no-fire word tested and the
+// values of a set byte.
+struct ShotRules {
+  bool common;
+  bool held;  // the player-state byte is 0 (never in the common build)
+};
+
+void Shoot(GuestContext& c, gp<ObjectRecord> object, const ShotRules& rules, const UnitShot& shot) {
+  if (rules.common) {
+    MakeUnitBullet(c, object, shot);
+  } else {
+    FireUnitShot(c, object, shot);
+  }
+}
+
+// Each mode's gun shot and burst shot.
 struct ModeShots {
-  void (*gun)(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held);
-  void (*burst)(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held);
+  void (*gun)(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
+              const ShotRules& rules);
+  void (*burst)(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
+                const ShotRules& rules);
   int32_t volley_count_after;  // the volley counter once the volleys give way to the burst
 };
 
-void GunMode0(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork>, Point at, uint32_t aim, bool held) {
-  FireUnitShot(c, object, {33, at.x, at.y, held ? -24 : -14, aim});
+void GunMode0(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork>, Point at, uint32_t aim,
+              const ShotRules& rules) {
+  Shoot(c, object, rules, {33, at.x, at.y, rules.held ? -24 : -14, aim});
 }
-void GunMode1(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool) {
-  FireUnitShot(c, object, {25, at.x, at.y, 6, aim, true, static_cast<uint32_t>(w->volley_count.get()), 32});
+void GunMode1(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
+              const ShotRules& rules) {
+  Shoot(c, object, rules, {25, at.x, at.y, 6, aim, true, static_cast<uint32_t>(w->volley_count.get()), 32});
 }
-void GunMode2(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held) {
+void GunMode2(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
+              const ShotRules& rules) {
   const int32_t count = w->volley_count;
-  if (held) {
-    FireUnitShot(c, object, {25, at.x, at.y, -9, aim, true, static_cast<uint32_t>(count / 2), 4, 5});
+  if (rules.held) {
+    Shoot(c, object, rules, {25, at.x, at.y, -9, aim, true, static_cast<uint32_t>(count / 2), 4, 5});
   } else {
-    FireUnitShot(c, object, {25, at.x, at.y, 6, aim, true, static_cast<uint32_t>(count), 6, 5});
+    Shoot(c, object, rules, {25, at.x, at.y, 6, aim, true, static_cast<uint32_t>(count), 6, 5});
   }
 }
 
 // Mode 0's burst sweeps toward the player by 2 a shot, each shot 2 faster.
-void BurstMode0(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held) {
+void BurstMode0(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
+                const ShotRules& rules) {
   if (w->burst_left == w->burst_size) {
     w->burst_direction = aim;
     w->burst_speed = -4;
@@ -449,26 +484,40 @@ void BurstMode0(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork>
   const uint32_t d = c.Call<uint32_t>(sym::TurnAngleToward, aim, w->burst_direction.get(), 2u);
   w->burst_direction = d;
   const int32_t speed = w->burst_speed;
-  if (held) {
-    FireUnitShot(c, object, {19, at.x, at.y, SubWrap(speed, 10), d, true, 3, 36});
+  if (rules.held) {
+    Shoot(c, object, rules, {19, at.x, at.y, SubWrap(speed, 10), d, true, 3, 36});
   } else {
-    FireUnitShot(c, object, {19, at.x, at.y, speed, d, true, 7, 16});
+    Shoot(c, object, rules, {19, at.x, at.y, speed, d, true, 7, 16});
   }
   w->burst_speed = AddWrap(speed, 2);
 }
-void BurstMode1(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool) {
+void BurstMode1(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
+                const ShotRules& rules) {
   w->burst_speed = 10;
   w->burst_direction = aim;
-  FireUnitShot(c, object, {18, at.x, at.y, 10, aim, true, 9, 22});
+  Shoot(c, object, rules, {18, at.x, at.y, 10, aim, true, 9, 22});
 }
-void BurstMode2(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held) {
+// Mode 2's burst shot carries four words: its ways and their spacing (+22,
+// +24) and the bullets per way and their spacing (+18, +20).
+void BurstMode2(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
+                const ShotRules& rules) {
   w->burst_speed = 5;
   w->burst_direction = aim;
-  if (held) {
-    c.Call(sym::FireEnemyBulletAlt, object, 18u, at.x, at.y, -20, aim, 6u, 34u, 2u, 3u, 0u);
-  } else {
-    c.Call(sym::FireEnemyBulletAlt, object, 18u, at.x, at.y, 5, aim, 9u, 24u, 3u, 3u, 0u);
+  const int32_t speed = rules.held ? -20 : 5;
+  const uint32_t ways = rules.held ? 6 : 9, way_spacing = rules.held ? 34 : 24, per_way = rules.held ? 2 : 3;
+  constexpr uint32_t kSpacing = 3;
+  if (!rules.common) {
+    c.Call(sym::FireEnemyBulletAlt, object, 18u, at.x, at.y, speed, aim, ways, way_spacing, per_way, kSpacing, 0u);
+    return;
   }
+  if (PoolNoFire(c)) return;
+  TakeOwnedPoolShot(c, object.address(), {18, at.x, at.y, speed, static_cast<int32_t>(aim)}, [&](gp<BulletRequest> r) {
+    r->state = 2;
+    r->ways = static_cast<uint16_t>(ways);
+    r->way_spacing = static_cast<uint16_t>(way_spacing);
+    r->fan_count = static_cast<uint16_t>(per_way);
+    r->fan_spacing = static_cast<uint16_t>(kSpacing);
+  });
 }
 
 constexpr ModeShots kMode0{GunMode0, BurstMode0, 3};
@@ -477,7 +526,7 @@ constexpr ModeShots kMode2{GunMode2, BurstMode2, 5};
 
 // Volleys of aimed pairs from the two guns, then a burst from the centre,
 // and the volleys again; the counters run whether or not a shot is made.
-void Fire(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, const ModeShots& shots) {
+void Fire(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, const ModeShots& shots, bool common) {
   const int32_t x = w->head.x, y = w->head.y;
   const Point left{SubWrap(x, Pixels(20)), SubWrap(y, Pixels(18))};
   const Point right{AddWrap(x, Pixels(20)), SubWrap(y, Pixels(18))};
@@ -489,8 +538,8 @@ void Fire(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, co
         w->aim_left = AimFrom(c, object, left);
         w->aim_right = AimFrom(c, object, right);
       }
-      shots.gun(c, object, w, left, w->aim_left, PlayerStateHoldsFire(c));
-      shots.gun(c, object, w, right, w->aim_right, PlayerStateHoldsFire(c));
+      shots.gun(c, object, w, left, w->aim_left, {common, !common && PlayerStateHoldsFire(c)});
+      shots.gun(c, object, w, right, w->aim_right, {common, !common && PlayerStateHoldsFire(c)});
       w->pairs_left = SubWrap(w->pairs_left.get(), 1);
       if (w->pairs_left == 0) {
         w->volleys_left = SubWrap(w->volleys_left.get(), 1);
@@ -511,17 +560,20 @@ void Fire(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, co
     // The burst's wait starts on the frame after the last volley.
     w->burst_countdown = w->burst_period.get();
     const Point centre{x, SubWrap(y, Pixels(16))};
-    shots.burst(c, object, w, centre, AimFrom(c, object, centre), PlayerStateHoldsFire(c));
+    const uint32_t aim = AimFrom(c, object, centre);
+    shots.burst(c, object, w, centre, aim, {common, !common && PlayerStateHoldsFire(c)});
     w->burst_left = SubWrap(w->burst_left.get(), 1);
     if (w->burst_left == 0) w->volleys_left = w->volleys_per_cycle.get();
   }
 }
 
-template <const ModeShots& kShots>
+// The flight and firing of a mode: the base library's, or the common
+// build's (`kCommon`), whose shots come from the pool directly.
+template <const ModeShots& kShots, bool kCommon>
 void FlyAndFire(GuestContext& c, gp<ObjectRecord> object) {
   const gp<TakeoffGunshipWork> w = WorkOf(object);
   Fly(c, object, w);
-  if (w->head.y > kFiringLine) Fire(c, object, w, kShots);
+  if (w->head.y > kFiringLine) Fire(c, object, w, kShots, kCommon);
 }
 
 }  // namespace takeoff_gunship
@@ -633,14 +685,19 @@ void TakeoffGunshipRelease(GuestContext& c, gp<ObjectRecord> object) {
   RetireHitEntry(c, takeoff_gunship::TargetOf(takeoff_gunship::WorkOf(object)));
 }
 
-// The other libraries have their own set-up and flight routines.
-ORVANE_ROUTINE_VERSIONS(sym::TakeoffGunshipInit, &BuildDescriptor::takeoff_gunship, &TakeoffGunshipInit, kNotBuilt);
+// The other libraries have set-up and flight routines of their own: the
+// player-state byte is never read and the shots come from the pool.
+ORVANE_ROUTINE_VERSIONS(sym::TakeoffGunshipInit, &BuildDescriptor::takeoff_gunship, &TakeoffGunshipInit,
+                        &CommonTakeoffGunshipInit);
 ORVANE_ROUTINE_VERSIONS(sym::TakeoffGunshipFlightMode0, &BuildDescriptor::takeoff_gunship,
-                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode0>, kNotBuilt);
+                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode0, false>,
+                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode0, true>);
 ORVANE_ROUTINE_VERSIONS(sym::TakeoffGunshipFlightMode1, &BuildDescriptor::takeoff_gunship,
-                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode1>, kNotBuilt);
+                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode1, false>,
+                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode1, true>);
 ORVANE_ROUTINE_VERSIONS(sym::TakeoffGunshipFlightMode2, &BuildDescriptor::takeoff_gunship,
-                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode2>, kNotBuilt);
+                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode2, false>,
+                        &takeoff_gunship::FlyAndFire<takeoff_gunship::kMode2, true>);
 XRT_GUEST_ROUTINE(sym::TakeoffGunshipAddParts, TakeoffGunshipAddParts);
 XRT_GUEST_ROUTINE(sym::TakeoffGunshipUpdate, TakeoffGunshipUpdate);
 XRT_GUEST_ROUTINE(sym::TakeoffGunshipDraw, TakeoffGunshipDraw);

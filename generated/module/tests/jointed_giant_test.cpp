@@ -678,5 +678,27 @@ TEST_P(JointedGiantDrawTest, KillWordsByLibrary) {
   }
 }
 
+// The giant is the same routine in every library: a clear player-state
+// byte gives the gentler bursts there too, and the shots go through the
+// firing routines (which apply the library's own rules).
+TEST_P(JointedGiantDrawTest, StateByteAndFiringRoutinesInEveryLibrary) {
+  Init(0, 0);
+  EXPECT_EQ(SW(work_, kShotsPerBurst), 2);
+  EXPECT_EQ(SW(work_, kPauseReload), 48);
+
+  ClearLogs();
+  Place(220 * kPx, 0, 0);
+  SetWorkWord(kShotsPerBurst, 4);
+  SetWorkWord(kShotsLeft, 3);
+  SetWorkWord(kShotReload, 3);
+  SetWorkWord(kBurstAim, 111);
+  SetWorkWord(kShotCountdown, 0);
+  Call(sym::JointedGiantAttackMode0, object_);
+  const uint32_t x = U(120 * kPx), y = U(188 * kPx);
+  EXPECT_EQ(Logged(sym::FireEnemyBulletChecked),
+            (std::vector<std::vector<uint32_t>>{{object_, 18, x, y, U(-14), 111, 0}}));
+  EXPECT_EQ(SW(work_, kShotCountdown), 23);
+}
+
 }  // namespace
 }  // namespace orvane::module::jointed_giant_tests

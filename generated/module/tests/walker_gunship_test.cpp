@@ -201,8 +201,8 @@ class UnitTest : public EntryUnitTest {
     Call(init, object_);
   }
   // The gunship's work area as its init leaves it in mode 3, set up by hand
-  // so that the libraries without that init can run its other routines: at
-  // (120, 200) pixels on layer index 2, full strength, its target hittable.
+  // the same in every library: at (120, 200) pixels on layer index 2, full
+  // strength, its target hittable.
   void PlaceGunship() {
     FreeHeaps();
     ClearCalls();
@@ -832,19 +832,63 @@ TEST_P(BaseUnitTest, GunshipTakesItsBoxesAndParts) {
   }
 }
 
-// Only the base library has the set-up and flight routines; the others'
-// own are not built, so nothing is registered there.
+// Every library has the set-up and flight routines: the base library's,
+// or the common build's.
 TEST_P(LibraryUnitTest, GunshipRoutinesOfTheLibrary) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
-  for (CodeSymbol s : {sym::TakeoffGunshipInit, sym::TakeoffGunshipFlightMode0, sym::TakeoffGunshipFlightMode1,
-                       sym::TakeoffGunshipFlightMode2}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
-  }
-  for (CodeSymbol s : {sym::TakeoffGunshipUpdate, sym::TakeoffGunshipDraw, sym::TakeoffGunshipOnHit,
-                       sym::TakeoffGunshipRelease, sym::TakeoffGunshipAddParts, sym::HatchWalkerInit,
-                       sym::HatchWalkerHatch, sym::HatchWalkerHatchTwinA, sym::HatchWalkerHatchTwinB}) {
+  for (CodeSymbol s :
+       {sym::TakeoffGunshipInit, sym::TakeoffGunshipFlightMode0, sym::TakeoffGunshipFlightMode1,
+        sym::TakeoffGunshipFlightMode2, sym::TakeoffGunshipUpdate, sym::TakeoffGunshipDraw, sym::TakeoffGunshipOnHit,
+        sym::TakeoffGunshipRelease, sym::TakeoffGunshipAddParts, sym::HatchWalkerInit, sym::HatchWalkerHatch,
+        sym::HatchWalkerHatchTwinA, sym::HatchWalkerHatchTwinB}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
+}
+
+// The common build never reads the player-state byte: a clear byte gives
+// the set byte's volleys and burst, and the shots come from the bullet pool
+// itself, tested against the no-fire word alone.
+TEST_P(LibraryUnitTest, GunshipCommonFormsIgnoreTheStateByte) {
+  if (Build().takeoff_gunship != TakeoffGunshipVersion::kCommon) GTEST_SKIP() << "the base library's forms";
+  std::vector<uint32_t> bullets;
+  RegisterRoutine(ThisImage(), sym::AllocBullet, [this, &bullets](PPCContext& c, uint8_t*) {
+    const uint32_t bullet = Alloc(108);
+    Poke<uint8_t>(bullet + 1, static_cast<uint8_t>(c.r3));
+    Poke<uint16_t>(bullet + 12, static_cast<uint16_t>(c.r6));
+    Poke<uint16_t>(bullet + 14, static_cast<uint16_t>(c.r7));
+    bullets.push_back(bullet);
+    c.r3 = bullet;
+  });
+  RegisterRoutine(ThisImage(), sym::CopyBulletTemplate);
+  SetMode(2, false);
+  Start(sym::TakeoffGunshipInit);
+  EXPECT_EQ(W(kPairsPerVolley), 7);
+  EXPECT_EQ(W(kBurstSize), 5);
+
+  SetW(kGSpeed, 0);
+  SetW(kFlight, 1);
+  SetW(kFlightCountdown, 10);
+  SetW(kVolleysLeft, 0);
+  aim_ = 300;
+  shots_.clear();
+  for (const uint32_t no_fire : {1u, 0u}) {
+    SCOPED_TRACE(no_fire);
+    SetWord(sym::NoFireTimer, no_fire);
+    bullets.clear();
+    SetW(kBurstLeft, W(kBurstSize));
+    SetW(kBurstCountdown, 0);
+    Call(sym::TakeoffGunshipFlightMode2, object_);
+    EXPECT_TRUE(shots_.empty());
+    ASSERT_EQ(bullets.size(), no_fire ? 0u : 1u);
+  }
+  const uint32_t b = bullets[0];
+  EXPECT_EQ(Peek<uint8_t>(b + 1), 18u);
+  EXPECT_EQ(static_cast<int16_t>(Peek<uint16_t>(b + 12)), 5);
+  EXPECT_EQ(Peek<uint16_t>(b + 14), 300u);
+  EXPECT_EQ(Peek<uint8_t>(b), 2u);
+  EXPECT_EQ(Peek<uint16_t>(b + 22), 9u);
+  EXPECT_EQ(Peek<uint16_t>(b + 24), 24u);
+  EXPECT_EQ(Peek<uint16_t>(b + 18), 3u);
+  EXPECT_EQ(Peek<uint16_t>(b + 20), 3u);
 }
 
 // The flight: from speed 24 down by 1 a frame to below 3 (22 frames), then
