@@ -197,8 +197,11 @@ void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
   object->release = c.Address(sym::TwinGunCannonEnemy_MessageHandler);
 }
 
-// The common build's init: the base build's with the player-state byte
-// read as set, two pause words drawn from the seed, the tread frames and
+// The common build's init. The cannon's own description lists no init
+// difference for the other libraries but the sela normal-style work area;
+// the description of the common build's init gives its own version, and
+// that one holds for those libraries: the base build's with the
+// player-state byte read as set, two pause words drawn from the seed, the tread frames and
 // strengths of the library, and the hold-fire word set in the library's
 // modes. A full hit list leaves the cannon without a hit entry (it cannot
 // be hit) instead of ending the init, so it still gets its routines.
@@ -723,19 +726,18 @@ uint32_t TwinGunCannonHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_
 
   if (w.form == 0) {
     // The surplus of the blow is not carried into the second form. The new
-    // strength is the box's contact value, the word the collision pass hands
-    // to whatever the box touches as its damage. The hit registry's box
-    // record places it 24 bytes into the parameter block that the handler
-    // is given (word +48 of the box); the block's first word, +24 of the box,
-    // is the box's flags. The pods' relayed damage comes without a box: the
-    // entry's one box then takes the new strength.
+    // strength goes into the first word of the block the handler is given
+    // (word +24 of the touched box, its "power" word); the box's contact
+    // value (+48) keeps what the registry gave it. The pods' relayed damage
+    // comes without a box (a 0 block, which the game would write through):
+    // the entry's one box then takes the new strength.
     w.hit_points = w.second_form_hit_points.get();
     gp<HitShapeParams> params(box);
     if (!params) {
       if (const gp<HitShape> shape = FindCell(CannonEntry(w), 0))
         params = gp<HitShapeParams>(shape.address() + offsetof(HitShape, params));
     }
-    if (params) params->value = static_cast<uint32_t>(w.second_form_hit_points.get());
+    if (params) params->flags = static_cast<uint32_t>(w.second_form_hit_points.get());
     w.form = 1;
     w.full_hit_points = w.hit_points.get();
     AwardKill(c, object, contact, kFirstFormScore);

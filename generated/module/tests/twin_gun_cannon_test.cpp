@@ -261,7 +261,8 @@ TEST_F(CannonHitTest, FirstFormEndsWithTheGuns) {
     EXPECT_EQ(WorkWord(kForm), 1u);
     EXPECT_EQ(SW(work_, kHitPoints), 44032);
     EXPECT_EQ(SW(work_, kFullHitPoints), 44032);
-    EXPECT_EQ(Peek<uint32_t>(Box() + 48), 44032u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 24), 44032u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 48), kUnsetContactValue);
     EXPECT_EQ(WorkWord(kKiller), attacker_);
     EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0xBu);
     EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0xCu);
@@ -342,7 +343,8 @@ TEST_F(CannonHitTest, RelayedDamageIsOneContactAFrame) {
     SetWorkWord(kRelayedDamage, 60);
     Update();
     EXPECT_EQ(WorkWord(kForm), active ? 1u : 0u);
-    EXPECT_EQ(Peek<uint32_t>(Box() + 48), active ? 44032u : 32767u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 24), active ? 44032u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 48), kUnsetContactValue);
   }
 }
 
