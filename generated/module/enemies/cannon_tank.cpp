@@ -418,7 +418,10 @@ uint32_t CannonTankHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<O
   return 0;
 }
 
-// The other libraries fire the common build's swivel bursts.
+// The other libraries fire the common build's swivel bursts: the tank's own
+// description gives no attack difference for them, but the description of
+// the common build's burst routines gives versions of their own, and those
+// hold for the libraries that carry them.
 ORVANE_ROUTINE_VERSIONS(sym::CannonTankEnemy_AttackMode2, &BuildDescriptor::swivel_turret_bursts,
                         &CannonTankAttackMode2, &SwivelTurretModeTwoMotion);
 ORVANE_ROUTINE_VERSIONS(sym::CannonTankEnemy_AttackMode1, &BuildDescriptor::swivel_turret_bursts,

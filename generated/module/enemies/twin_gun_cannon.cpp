@@ -661,13 +661,16 @@ constexpr uint32_t kFirstFormScore = 12450, kSecondFormScore = 8900;
 constexpr uint32_t kCancelValue = 96, kFirstFormRequest = 4;
 
 // The chain request of `value` when the kill counts for the chain, else the
-// direct cancel; true for the chain request.
+// direct cancel; true for the chain request. The cannon's direct cancel
+// carries flag word 0 in every library: its list of library differences
+// gives none for the flag, so the sela normal-style library's ordinary
+// request flag (1) does not apply to this unit.
 bool RequestCannonCancel(GuestContext& c, const TwinGunCannonWork& w, CannonKillerWords& words, uint32_t value) {
   if (IsChainKill(c, w.killer_word)) {
     RequestBulletCancel(c, value, w.killer.get(), w.killer_word.get(), words.c.get());
     return true;
   }
-  ApplyBulletRequest(c, value, Build().unit_cancel_flag, 0);
+  ApplyBulletRequest(c, value, 0, 0);
   return false;
 }
 
