@@ -240,6 +240,9 @@ void CannonTankDraw(GuestContext& c, gp<ObjectRecord> object) {
   const CannonTankWork& w = *TankWorkOf(object);
   const int32_t s = BaseDrawOrder(object);
   const uint32_t colour = w.colour;
+  // The camera words lie where the library's player block keeps them
+  // (4 bytes lower in every library but the first character's), not only
+  // in the second character's libraries.
   const ScreenPoint p = ToScreen(object, w.head.x, w.head.y);
 
   FlagSprite(c, DrawSprite(c, kTankShadowSprite, AddWrap(p.x, 4 * kUnit), SubWrap(p.y, 12 * kUnit), SubWrap(s, 1)),
