@@ -203,8 +203,7 @@ void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
 // that one holds for those libraries: the base build's with the
 // player-state byte read as set, two pause words drawn from the seed, the tread frames and
 // strengths of the library, and the hold-fire word set in the library's
-// modes. A full hit list leaves the cannon without a hit entry (it cannot
-// be hit) instead of ending the init, so it still gets its routines.
+// modes.
 constexpr int32_t kDrawnPauseBase = 92, kDrawnPauseInterval = 5;
 
 void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
@@ -213,20 +212,24 @@ void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
       TakeUnitWork(c, object, CannonWorkSize(), sym::TwinGunCannonEnemy_Init, ScoreLink::kKeep).address());
   if (!work) return;
   TwinGunCannonWork& w = *work;
+  // Without a hit entry the object is enlisted and the init goes no
+  // further, as in the base build's init.
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
   w.hit_entry = entry.address();
-  if (entry) {
-    entry->context = object.address();
-    entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
-    entry->enabled = 1;
-    if (const gp<HitShape> box = FindCell(entry, 0)) {
-      HitShapeParams& p = box->params;
-      p.extent_right = kCannonBox.right;
-      p.extent_left = kCannonBox.left;
-      p.extent_down = kCannonBox.down;
-      p.extent_up = kCannonBox.up;
-      p.position = UnitXAddress(gp<UnitHead>(work.address()));
-    }
+  if (!entry) {
+    c.Call(sym::EnlistObject, object);
+    return;
+  }
+  entry->context = object.address();
+  entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
+  entry->enabled = 1;
+  if (const gp<HitShape> box = FindCell(entry, 0)) {
+    HitShapeParams& p = box->params;
+    p.extent_right = kCannonBox.right;
+    p.extent_left = kCannonBox.left;
+    p.extent_down = kCannonBox.down;
+    p.extent_up = kCannonBox.up;
+    p.position = UnitXAddress(gp<UnitHead>(work.address()));
   }
 
   object->draw_order = kCannonDepth;
