@@ -88,18 +88,18 @@ constexpr uint32_t kSpreadAim = 256;
 // The spawn word: 1 sets the first waits, 2 lengthens them.
 constexpr int32_t kEarlyWait = 144, kEarlyGunWaitMode0 = 172, kEarlyGunWaitMode0Byte0 = 182, kLateWait = 128;
 
-void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
-  // Without room in the heap or a hit entry the object is enlisted and the
-  // init goes no further.
+// The work area and the hit entry with its one box, for both inits;
+// without room in the heap or a hit entry the object is enlisted and 0
+// comes back.
+gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object) {
   const gp<TwinGunCannonWork> work(
       TakeUnitWork(c, object, CannonWorkSize(), sym::TwinGunCannonEnemy_Init, ScoreLink::kKeep).address());
-  if (!work) return;
-  TwinGunCannonWork& w = *work;
+  if (!work) return work;
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
-  w.hit_entry = entry.address();
+  work->hit_entry = entry.address();
   if (!entry) {
     c.Call(sym::EnlistObject, object);
-    return;
+    return gp<TwinGunCannonWork>();
   }
   entry->context = object.address();
   entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
@@ -112,6 +112,15 @@ void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
     p.extent_up = kCannonBox.up;
     p.position = UnitXAddress(gp<UnitHead>(work.address()));
   }
+  return work;
+}
+
+void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
+  // Without room in the heap or a hit entry the object is enlisted and the
+  // init goes no further.
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object);
+  if (!work) return;
+  TwinGunCannonWork& w = *work;
 
   object->draw_order = kCannonDepth;
   w.head.x = object->x.get();
@@ -208,29 +217,9 @@ constexpr int32_t kDrawnPauseBase = 92, kDrawnPauseInterval = 5;
 
 void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
   const TwinGunInitValues& v = Build().twin_gun_init_values;
-  const gp<TwinGunCannonWork> work(
-      TakeUnitWork(c, object, CannonWorkSize(), sym::TwinGunCannonEnemy_Init, ScoreLink::kKeep).address());
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object);
   if (!work) return;
   TwinGunCannonWork& w = *work;
-  // Without a hit entry the object is enlisted and the init goes no
-  // further, as in the base build's init.
-  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
-  w.hit_entry = entry.address();
-  if (!entry) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
-  entry->context = object.address();
-  entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
-  entry->enabled = 1;
-  if (const gp<HitShape> box = FindCell(entry, 0)) {
-    HitShapeParams& p = box->params;
-    p.extent_right = kCannonBox.right;
-    p.extent_left = kCannonBox.left;
-    p.extent_down = kCannonBox.down;
-    p.extent_up = kCannonBox.up;
-    p.position = UnitXAddress(gp<UnitHead>(work.address()));
-  }
 
   object->draw_order = kCannonDepth;
   w.head.x = object->x.get();
