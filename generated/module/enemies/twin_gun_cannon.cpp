@@ -88,12 +88,11 @@ constexpr uint32_t kSpreadAim = 256;
 // The spawn word: 1 sets the first waits, 2 lengthens them.
 constexpr int32_t kEarlyWait = 144, kEarlyGunWaitMode0 = 172, kEarlyGunWaitMode0Byte0 = 182, kLateWait = 128;
 
-// The work area and the hit entry with its one box, for both inits;
-// without room in the heap or a hit entry the object is enlisted and 0
-// comes back.
-gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<TwinGunCannonWork> work(
-      TakeUnitWork(c, object, CannonWorkSize(), sym::TwinGunCannonEnemy_Init, ScoreLink::kKeep).address());
+// The work area (tagged with the init's own address) and the hit entry with
+// its one box, for both inits; without room in the heap or a hit entry the
+// object is enlisted and 0 comes back.
+gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init) {
+  const gp<TwinGunCannonWork> work(TakeUnitWork(c, object, CannonWorkSize(), init, ScoreLink::kKeep).address());
   if (!work) return work;
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
   work->hit_entry = entry.address();
@@ -118,7 +117,7 @@ gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object) {
 void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap or a hit entry the object is enlisted and the
   // init goes no further.
-  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object);
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init);
   if (!work) return;
   TwinGunCannonWork& w = *work;
 
@@ -217,7 +216,7 @@ constexpr int32_t kDrawnPauseBase = 92, kDrawnPauseInterval = 5;
 
 void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
   const TwinGunInitValues& v = Build().twin_gun_init_values;
-  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object);
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init);
   if (!work) return;
   TwinGunCannonWork& w = *work;
 
