@@ -240,6 +240,9 @@ void CannonTankDraw(GuestContext& c, gp<ObjectRecord> object) {
   const CannonTankWork& w = *TankWorkOf(object);
   const int32_t s = BaseDrawOrder(object);
   const uint32_t colour = w.colour;
+  // The camera words lie where the library's player block keeps them
+  // (4 bytes lower in every library but the first character's), not only
+  // in the second character's libraries.
   const ScreenPoint p = ToScreen(object, w.head.x, w.head.y);
 
   FlagSprite(c, DrawSprite(c, kTankShadowSprite, AddWrap(p.x, 4 * kUnit), SubWrap(p.y, 12 * kUnit), SubWrap(s, 1)),
@@ -418,7 +421,10 @@ uint32_t CannonTankHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<O
   return 0;
 }
 
-// The other libraries fire the common build's swivel bursts.
+// The other libraries fire the common build's swivel bursts: the tank's own
+// description gives no attack difference for them, but the description of
+// the common build's burst routines gives versions of their own, and those
+// hold for the libraries that carry them.
 ORVANE_ROUTINE_VERSIONS(sym::CannonTankEnemy_AttackMode2, &BuildDescriptor::swivel_turret_bursts,
                         &CannonTankAttackMode2, &SwivelTurretModeTwoMotion);
 ORVANE_ROUTINE_VERSIONS(sym::CannonTankEnemy_AttackMode1, &BuildDescriptor::swivel_turret_bursts,

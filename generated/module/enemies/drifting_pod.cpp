@@ -364,8 +364,6 @@ XRT_GUEST_ROUTINE(sym::Unit28_208_Init, Init);
 XRT_GUEST_ROUTINE(sym::Unit28_208_Update, Update);
 XRT_GUEST_ROUTINE(sym::Unit28_208_Draw, Draw);
 XRT_GUEST_ROUTINE(sym::Unit28_208_Release, Release);
-// Another type installs the same release routine at its second address.
-XRT_GUEST_ROUTINE(sym::ReleaseHitEntryMessageHandlerB, Release);
 XRT_GUEST_ROUTINE(sym::Unit28_208_BreakApart, BreakApart);
 XRT_GUEST_ROUTINE(sym::BrightenTint, BrightenTint);
 

@@ -661,9 +661,25 @@ uint32_t HitCarrier(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams>, gp<O
   return 0;
 }
 
+// ---- [release] -------------------------------------------------------------
+
+// The removal step's release: the carrier's hit entry goes to the removal
+// queue (switched off at once when the queue is full). The two-box carrier
+// keeps its entry 16 bytes later, with the other words from +184 on; its
+// release reads it there, since the one-box layout's entry word is its hit
+// count, which would be taken for an entry and written through.
+template <typename Work>
+void ReleaseCarrier(GuestContext& c, gp<ObjectRecord> object) {
+  RetireHitEntry(c, gp<HitEntry>(CarrierWorkOf<Work>(object)->b.hit_target));
+}
+
 }  // namespace
 
 // ---- [versions] ------------------------------------------------------------
+
+ORVANE_ROUTINE_VERSIONS(sym::ReleaseHitEntryMessageHandlerB, &BuildDescriptor::turret_carrier,
+                        &ReleaseCarrier<TurretCarrierWork>, &ReleaseCarrier<TurretCarrierWork>,
+                        &ReleaseCarrier<TwoBoxCarrierWork>);
 
 ORVANE_ROUTINE_VERSIONS(sym::TurretCarrierEnemy_Init, &BuildDescriptor::turret_carrier, &CarrierInit, &CarrierInit,
                         &TwoBoxCarrierInit);

@@ -88,18 +88,17 @@ constexpr uint32_t kSpreadAim = 256;
 // The spawn word: 1 sets the first waits, 2 lengthens them.
 constexpr int32_t kEarlyWait = 144, kEarlyGunWaitMode0 = 172, kEarlyGunWaitMode0Byte0 = 182, kLateWait = 128;
 
-void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
-  // Without room in the heap or a hit entry the object is enlisted and the
-  // init goes no further.
-  const gp<TwinGunCannonWork> work(
-      TakeUnitWork(c, object, CannonWorkSize(), sym::TwinGunCannonEnemy_Init, ScoreLink::kKeep).address());
-  if (!work) return;
-  TwinGunCannonWork& w = *work;
+// The work area (tagged with the init's own address) and the hit entry with
+// its one box, for both inits; without room in the heap or a hit entry the
+// object is enlisted and 0 comes back.
+gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init) {
+  const gp<TwinGunCannonWork> work(TakeUnitWork(c, object, CannonWorkSize(), init, ScoreLink::kKeep).address());
+  if (!work) return work;
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
-  w.hit_entry = entry.address();
+  work->hit_entry = entry.address();
   if (!entry) {
     c.Call(sym::EnlistObject, object);
-    return;
+    return gp<TwinGunCannonWork>();
   }
   entry->context = object.address();
   entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
@@ -112,6 +111,15 @@ void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
     p.extent_up = kCannonBox.up;
     p.position = UnitXAddress(gp<UnitHead>(work.address()));
   }
+  return work;
+}
+
+void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
+  // Without room in the heap or a hit entry the object is enlisted and the
+  // init goes no further.
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init);
+  if (!work) return;
+  TwinGunCannonWork& w = *work;
 
   object->draw_order = kCannonDepth;
   w.head.x = object->x.get();
@@ -197,34 +205,20 @@ void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
   object->release = c.Address(sym::TwinGunCannonEnemy_MessageHandler);
 }
 
-// The common build's init: the base build's with the player-state byte
-// read as set, two pause words drawn from the seed, the tread frames and
+// The common build's init. The cannon's own description lists no init
+// difference for the other libraries but the sela normal-style work area;
+// the description of the common build's init gives its own version, and
+// that one holds for those libraries: the base build's with the
+// player-state byte read as set, two pause words drawn from the seed, the tread frames and
 // strengths of the library, and the hold-fire word set in the library's
-// modes. A full hit list leaves the cannon without a hit entry (it cannot
-// be hit) instead of ending the init, so it still gets its routines.
+// modes.
 constexpr int32_t kDrawnPauseBase = 92, kDrawnPauseInterval = 5;
 
 void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
   const TwinGunInitValues& v = Build().twin_gun_init_values;
-  const gp<TwinGunCannonWork> work(
-      TakeUnitWork(c, object, CannonWorkSize(), sym::TwinGunCannonEnemy_Init, ScoreLink::kKeep).address());
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init);
   if (!work) return;
   TwinGunCannonWork& w = *work;
-  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
-  w.hit_entry = entry.address();
-  if (entry) {
-    entry->context = object.address();
-    entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
-    entry->enabled = 1;
-    if (const gp<HitShape> box = FindCell(entry, 0)) {
-      HitShapeParams& p = box->params;
-      p.extent_right = kCannonBox.right;
-      p.extent_left = kCannonBox.left;
-      p.extent_down = kCannonBox.down;
-      p.extent_up = kCannonBox.up;
-      p.position = UnitXAddress(gp<UnitHead>(work.address()));
-    }
-  }
 
   object->draw_order = kCannonDepth;
   w.head.x = object->x.get();
@@ -658,13 +652,16 @@ constexpr uint32_t kFirstFormScore = 12450, kSecondFormScore = 8900;
 constexpr uint32_t kCancelValue = 96, kFirstFormRequest = 4;
 
 // The chain request of `value` when the kill counts for the chain, else the
-// direct cancel; true for the chain request.
+// direct cancel; true for the chain request. The cannon's direct cancel
+// carries flag word 0 in every library: its list of library differences
+// gives none for the flag, so the sela normal-style library's ordinary
+// request flag (1) does not apply to this unit.
 bool RequestCannonCancel(GuestContext& c, const TwinGunCannonWork& w, CannonKillerWords& words, uint32_t value) {
   if (IsChainKill(c, w.killer_word)) {
     RequestBulletCancel(c, value, w.killer.get(), w.killer_word.get(), words.c.get());
     return true;
   }
-  ApplyBulletRequest(c, value, Build().unit_cancel_flag, 0);
+  ApplyBulletRequest(c, value, 0, 0);
   return false;
 }
 
@@ -723,19 +720,18 @@ uint32_t TwinGunCannonHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_
 
   if (w.form == 0) {
     // The surplus of the blow is not carried into the second form. The new
-    // strength is the box's contact value, the word the collision pass hands
-    // to whatever the box touches as its damage. The hit registry's box
-    // record places it 24 bytes into the parameter block that the handler
-    // is given (word +48 of the box); the block's first word, +24 of the box,
-    // is the box's flags. The pods' relayed damage comes without a box: the
-    // entry's one box then takes the new strength.
+    // strength goes into the first word of the block the handler is given
+    // (word +24 of the touched box, its "power" word); the box's contact
+    // value (+48) keeps what the registry gave it. The pods' relayed damage
+    // comes without a box (a 0 block, which the game would write through):
+    // the entry's one box then takes the new strength.
     w.hit_points = w.second_form_hit_points.get();
     gp<HitShapeParams> params(box);
     if (!params) {
       if (const gp<HitShape> shape = FindCell(CannonEntry(w), 0))
         params = gp<HitShapeParams>(shape.address() + offsetof(HitShape, params));
     }
-    if (params) params->value = static_cast<uint32_t>(w.second_form_hit_points.get());
+    if (params) params->flags = static_cast<uint32_t>(w.second_form_hit_points.get());
     w.form = 1;
     w.full_hit_points = w.hit_points.get();
     AwardKill(c, object, contact, kFirstFormScore);

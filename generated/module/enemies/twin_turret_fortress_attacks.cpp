@@ -474,8 +474,10 @@ ORVANE_ROUTINE_VERSIONS(sym::TwinTurretFortressEnemy_AttackMode0, &BuildDescript
                         &FortressAttack<0>, &CommonFortressAttack<0>, &CommonFortressAttack<0>);
 ORVANE_ROUTINE_VERSIONS(sym::TwinTurretFortressEnemy_AttackMode1, &BuildDescriptor::fortress_attacks,
                         &FortressAttack<1>, &CommonFortressAttack<1>, &CommonFortressAttack<1>);
-ORVANE_ROUTINE_VERSIONS(sym::TwinTurretFortressEnemy_AttackMode2, &BuildDescriptor::fortress_attacks,
-                        &FortressAttack<2>, kNotBuilt, kNotBuilt);
+// The common build has forms of its own for modes 0 and 1 only; its mode-2
+// routine is the copy of this one (without the player-state rules it reads
+// every test as byte set).
+XRT_GUEST_ROUTINE(sym::TwinTurretFortressEnemy_AttackMode2, FortressAttack<2>);
 
 }  // namespace twin_turret_fortress
 }  // namespace orvane::module

@@ -1,7 +1,7 @@
 // The common build's twin-gun cannon init in each library, on the scripted
 // units' doubles: the mode's word set whatever the player-state byte holds,
 // the pauses drawn from the seed, the library's words, and an init that
-// carries on without a hit entry.
+// goes no further without a hit entry.
 
 #include <gtest/gtest.h>
 
@@ -130,14 +130,15 @@ TEST_P(TwinGunEnemyInits, TheSpawnWordsAdjustTheWaitsTheLayerAndTheStrength) {
   }
 }
 
-TEST_P(TwinGunEnemyInits, AFullHitListLeavesTheCannonUnhittableButSetUp) {
+TEST_P(TwinGunEnemyInits, AFullHitListEnlistsTheObjectAndGoesNoFurther) {
   list_full_ = true;
   Init(1);
-  EXPECT_EQ(Enlisted(), 0u);
+  EXPECT_EQ(Enlisted(), 1u);
   EXPECT_EQ(WorkWord(420), 0u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TwinGunCannonEnemy_Update));
-  EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(sym::TwinGunCannonEnemy_AttackMode1));
-  EXPECT_EQ(W(388), Vostik() ? 0x6000 : 0x5E00);
+  EXPECT_NE(Peek<uint32_t>(object_ + 64), Addr(sym::TwinGunCannonEnemy_Update));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0u);
+  EXPECT_EQ(W(388), 0);
+  EXPECT_EQ(WordAt(sym::HoldFireWordA), 0u);
 }
 
 TEST_P(TwinGunEnemyInits, AFullHeapEnlistsTheObjectAndWritesNothing) {

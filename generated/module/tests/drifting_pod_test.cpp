@@ -182,6 +182,10 @@ TEST_P(PodBuilds, ReleaseStackBoundOfTheBuild) {
   EXPECT_EQ(ReleasedEntry(bound - 1), entry);
   EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
 
+  // The turret carrier's release is the same routine where the carrier
+  // keeps its entry at the pod's offset (the two-box carrier keeps it
+  // later).
+  if (GetParam()->turret_carrier == TurretCarrierVersion::kTwoBoxes) return;
   Poke<uint32_t>(entry + 8, 1);
   Call(sym::ReleaseHitEntryMessageHandlerB, object_);
   EXPECT_EQ(Released(), bound);

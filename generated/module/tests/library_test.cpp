@@ -404,8 +404,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // family members), with the release routine of the units whose hit entry
   // lies at +200 at its three addresses, in the base build.
   const size_t fixed_charger = base ? 7 + 7 + 3 : 0;
-  // The twin-turret fortress's seven routines, in the base build.
-  const size_t twin_turret_fortress = base ? 7 : 0;
+  // The twin-turret fortress's seven routines, in the base build, and its
+  // mode-2 attack, the base one's copy, at the address the sela normal-style
+  // library places.
+  const size_t twin_turret_fortress = base ? 7 : &build == &kSelaNormalBuild ? 1 : 0;
   // The composite enemies' attack sub-tasks: eight pairs, in the base build.
   const size_t attack_sub_tasks = base ? 8 * 2 : 0;
   // The second group's eight pairs and its cross fan, the third group's

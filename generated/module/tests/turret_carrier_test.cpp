@@ -189,6 +189,21 @@ TEST_P(CarrierLibraryTest, RegistersTheLibrarysVersions) {
   }
 }
 
+// The release queues the carrier's own hit entry in every library (the
+// two-box carrier's lies 16 bytes later, where the other layout keeps the
+// hit count).
+TEST_P(CarrierLibraryTest, TheReleaseQueuesTheCarriersOwnEntry) {
+  SetMode(0);
+  Init();
+  ASSERT_NE(work_, 0u);
+  SetWorkWord(at_.hit_count, 5);
+  SetWord(sym::HitRemovalCount, 0);
+  Call(sym::ReleaseHitEntryMessageHandlerB, object_);
+  ASSERT_EQ(WordAt(sym::HitRemovalCount), 1u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue), Entry());
+  EXPECT_EQ(Peek<uint32_t>(Entry() + 8), 0u);
+}
+
 TEST_F(CarrierTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
   ExpectInitLeavesAtOnce(
       [&] {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/tests/scripted_unit_fixture.h"
@@ -261,7 +262,8 @@ TEST_F(CannonHitTest, FirstFormEndsWithTheGuns) {
     EXPECT_EQ(WorkWord(kForm), 1u);
     EXPECT_EQ(SW(work_, kHitPoints), 44032);
     EXPECT_EQ(SW(work_, kFullHitPoints), 44032);
-    EXPECT_EQ(Peek<uint32_t>(Box() + 48), 44032u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 24), 44032u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 48), kUnsetContactValue);
     EXPECT_EQ(WorkWord(kKiller), attacker_);
     EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0xBu);
     EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0xCu);
@@ -342,7 +344,8 @@ TEST_F(CannonHitTest, RelayedDamageIsOneContactAFrame) {
     SetWorkWord(kRelayedDamage, 60);
     Update();
     EXPECT_EQ(WorkWord(kForm), active ? 1u : 0u);
-    EXPECT_EQ(Peek<uint32_t>(Box() + 48), active ? 44032u : 32767u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 24), active ? 44032u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 48), kUnsetContactValue);
   }
 }
 
@@ -1007,10 +1010,16 @@ TEST_P(CannonBuildTest, FormEndsByLibrary) {
 
   ClearLogs();
   SetWorkWord(kHitPoints, 1);
+  SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
   const uint32_t fatal = Hit(1, attacker);
   EXPECT_EQ(OnHit(fatal), 0u);
   EXPECT_EQ(SpawnsOf(sym::SpawnEffect).size(), IsAmbrel(b) ? 0u : 4u);
   ASSERT_EQ(Calls(sym::SetRequestWord), IsAmbrel(b) ? 1u : 0u);
+  // The direct cancel carries flag word 0 in every library.
+  ASSERT_EQ(Calls(sym::ApplyRequestWord), IsAmbrel(b) ? 0u : 1u);
+  if (!IsAmbrel(b)) {
+    EXPECT_EQ(CallsOf(sym::ApplyRequestWord)[0].r[0], 0u);
+  }
   EXPECT_EQ(Calls(sym::AwardKillScore), 1u);
   EXPECT_EQ(CallsOf(sym::AwardKillScore)[0].r[0], b.short_kill_calls ? fatal : object_);
 

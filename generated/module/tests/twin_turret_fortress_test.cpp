@@ -1214,16 +1214,15 @@ class FortressBuildTest : public FortressTest, public ::testing::WithParamInterf
   FortressBuildTest() : FortressTest(*GetParam()) {}
 };
 
-// Every library has the mode-0 and mode-1 attack routines (the others the
-// common build's), only the base library its mode-2 one, and only it reads
-// the byte in its set-up; the hit routine calls the library's form of the
-// kill score with its killer words.
+// Every library has the three attack routines (the others the common
+// build's for modes 0 and 1, the base one's copy for mode 2), and only the
+// base library reads the byte in its set-up; the hit routine calls the
+// library's form of the kill score with its killer words.
 TEST_P(FortressBuildTest, AttacksAndKillScoreByLibrary) {
   const BuildDescriptor& build = *GetParam();
-  const bool base = build.fortress_attacks == FortressAttackVersion::kBase;
   EXPECT_NE(ThisImage().RoutineOf(sym::TwinTurretFortressEnemy_AttackMode0), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::TwinTurretFortressEnemy_AttackMode1), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::TwinTurretFortressEnemy_AttackMode2) != nullptr, base);
+  EXPECT_NE(ThisImage().RoutineOf(sym::TwinTurretFortressEnemy_AttackMode2), nullptr);
   // Without the player-state rules the set-up takes the values of the byte
   // set.
   const bool rules = build.player_state_fire_rules;
