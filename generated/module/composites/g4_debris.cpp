@@ -16,7 +16,6 @@ constexpr uint32_t kSparkKind = 11;
 constexpr uint32_t kSparkValue = 4;
 constexpr int32_t kSparkSpeed = 32;
 constexpr int32_t kDebrisAlpha = 112;
-constexpr uint32_t kSeedStepsPerRow = 3;
 
 uint32_t SeedHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
@@ -27,9 +26,9 @@ void Throw(const GuestContext& c, gp<DebrisRecord> r, int32_t speed, uint32_t an
   r->velocity_y = MulWrap(Sine(c, angle + 128), speed);
 }
 
-// The target routine ignores a refused entity, so none is handed to it.
+// A refused entity (0) is handed on too: the target routine ignores it.
 void Target(GuestContext& c, gp<DebrisRecord> r, const PartDebrisTarget& target) {
-  if (!target.linked || !r) return;
+  if (!target.linked) return;
   LinkKill(c, r.address(), target.words[0], target.words[1], target.words[2], target.words[3],
          target.words[4]);
 }
@@ -93,25 +92,6 @@ void ThrowPartDebris(GuestContext& c, gp<DebrisEntry> rows, int32_t count, gp<Bu
       spawn.x = px;
       spawn.y = py;
       spawn.kind = e.particle_kind.get();
-    }
-    // Once both pools refuse, they refuse every later row too: such rows
-    // would only step the seed and set the spawn words, so the rest of the
-    // table is settled at once. While the small pool still has room the
-    // later rows' small effects are thrown as usual.
-    if (!piece && !spark && small_refused && i + 1 < count) {
-      const DebrisEntry& last = rows[count - 1];
-      const int32_t lx = AddWrap(at->x.get(), last.offset_x.get()), ly = AddWrap(at->y.get(), last.offset_y.get());
-      Word(c, sym::RandomSeed) =
-          SeedAfterSteps(Word(c, sym::RandomSeed).get(), kSeedStepsPerRow * static_cast<uint32_t>(count - 1 - i));
-      spawn.x = at->x.get();
-      spawn.y = at->y.get();
-      spawn.kind = kSparkKind;
-      if (last.particle_count.get() > 0) {
-        spawn.x = lx;
-        spawn.y = ly;
-        spawn.kind = last.particle_kind.get();
-      }
-      return;
     }
   }
 }

@@ -166,7 +166,7 @@ struct DebrisRow {
   const char* name;
   int32_t count;
   uint32_t room, small_room;
-  size_t targets;  // SetObjectTarget calls
+  size_t targets;  // SetObjectTarget calls, refused entities included
 };
 
 class G4DebrisTest : public G4Test, public ::testing::WithParamInterface<DebrisRow> {};
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pools, G4DebrisTest,
     ::testing::Values(DebrisRow{"NoRows", 0, 1000, 1000, 0}, DebrisRow{"Negative", -2, 1000, 1000, 0},
                       DebrisRow{"Room", 4, 1000, 1000, 8}, DebrisRow{"SmallPoolFull", 4, 1000, 1, 8},
-                      DebrisRow{"PoolFillsOnRowTwo", 4, 3, 1000, 3}, DebrisRow{"PoolFull", 4, 0, 1000, 0}),
+                      DebrisRow{"PoolFillsOnRowTwo", 4, 3, 1000, 8}, DebrisRow{"PoolFull", 4, 0, 1000, 8}),
     [](const ::testing::TestParamInfo<DebrisRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -275,7 +275,8 @@ TEST_P(G5APartDebrisTest, ThrowsAFragmentASparkAndTheTrailingEntriesPerPart) {
   EXPECT_EQ(Seed(), SeedAfter(kSeed, 3 * n));  // D, A and b per part
   EXPECT_EQ(spawn.number.get(), n == 0 ? 99u : 26u);
   EXPECT_EQ(smalls_.size(), row.small_calls);
-  const size_t linked = row.target_mode == 1 ? std::min<size_t>(2 * n, row.room) : 0;
+  // Refused fragments and sparks are handed to the target routine too.
+  const size_t linked = row.target_mode == 1 ? 2 * n : 0;
   ASSERT_EQ(CallsOf(sym::SetObjectTarget).size(), linked);
   for (const auto& call : CallsOf(sym::SetObjectTarget)) {
     EXPECT_EQ(call.r[1], kClassWord);
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The entity pool is full from the third entity on, the small pool still
                       // has room: the later parts' trailing entries are all thrown.
                       DebrisRow{"EntityPoolFills", 4, 1, 2, 1000, 12},
-                      // Both pools full: the rest of the table only steps the seed.
+                      // Both pools full: one refused trailing entry, then none.
                       DebrisRow{"BothFull", 4, 1, 0, 0, 1}),
     [](const ::testing::TestParamInfo<DebrisRow>& info) { return std::string(info.param.name); });
 
