@@ -260,8 +260,8 @@ struct ArcBlock {
   be<int32_t> volley_counter;  // +56: odd volleys get one bullet more
   be<int32_t> arc_counter;     // +60: its parity turns the arc round
   be<int32_t> unread_64;
-  be<int32_t> level;  // +68: lowered a segment, not below 2; never read
-  be<int32_t> fan;    // +72: non-zero a centred fan next, 0 a converging arc
+  be<int32_t> unread_68;
+  be<int32_t> fan;  // +72: non-zero a centred fan next, 0 a converging arc
 };
 XRT_CHECK_OFFSET(ArcBlock, volleys, 16);
 XRT_CHECK_OFFSET(ArcBlock, speed, 40);
@@ -299,7 +299,7 @@ void FillArc(GuestContext& c, ArcBlock& b) {
   b.unread_52 = 3;
   b.arc_counter = 0;
   b.unread_64 = 8;
-  b.level = 8;
+  b.unread_68 = 8;
   b.fan = 1;
   b.volley_counter = Draw(c, 1);
 }
@@ -385,7 +385,6 @@ uint32_t ArcStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Ar
     b.step = SubWrap(b.step.get(), 2) < 10 ? 10 : SubWrap(b.step.get(), 2);
     b.count = AddWrap(b.count.get(), 1) > 15 ? 15 : AddWrap(b.count.get(), 1);
     b.volley_counter = AddWrap(b.volley_counter.get(), 1);
-    b.level = SubWrap(b.level.get(), 1) < 2 ? 2 : SubWrap(b.level.get(), 1);
     b.segments_left = SubWrap(b.segments_left.get(), 1);
     if (b.segments_left.get() < 0) {
       run.End();

@@ -650,13 +650,14 @@ TEST_F(GunPointStepsTest, TheBarragesSegmentEndKeepsItsLimitsAndReversesTheTurns
 }
 
 // A segment end of the arc volleys: the next segment's volleys come sooner,
-// faster, denser and closer, each level held at its limit.
+// faster, denser and closer, each level held at its limit; the word at +68
+// that the starter leaves is not touched.
 TEST_F(GunPointStepsTest, TheArcsSegmentEndHardensTheNextAndKeepsItsLimits) {
   const struct {
     std::vector<std::pair<uint32_t, int32_t>> before, after;
   } cases[] = {
       {{{44, 6}, {48, 11}, {68, 3}},
-       {{12, 2}, {40, 25}, {44, 7}, {48, 10}, {68, 2}, {24, 23}, {0, 23}, {20, 4}, {72, 1}}},
+       {{12, 2}, {40, 25}, {44, 7}, {48, 10}, {68, 3}, {24, 23}, {0, 23}, {20, 4}, {72, 1}}},
       {{{44, 15}, {48, 13}, {68, 2}}, {{44, 15}, {48, 11}, {68, 2}, {20, 4}}},
   };
   for (const auto& k : cases) {
