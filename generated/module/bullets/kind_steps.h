@@ -164,4 +164,11 @@ bool KindFiresInFull(GameBlock block);
 // Takes the bullet out of the collision pass (its hit entry disabled).
 void DisableBulletCollisions(gp<LiveBullet> b);
 
+namespace kind_steps {
+// The bullet's sprite at its frame without its flip code; in the pool that
+// highlights marked bullets, with the overlay of a marked one. The sprite
+// entry, or 0.
+uint32_t DrawPoolEntrySpriteNoFlags(GuestContext& c, gp<LiveBullet> b);
+}  // namespace kind_steps
+
 }  // namespace orvane::module

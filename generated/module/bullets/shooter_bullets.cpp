@@ -122,26 +122,29 @@ uint32_t AimedFanShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
 
 // Kind words: +68 countdown, +72 reload, +76 the next bullet's speed. The
 // template's first word (+52) picks the side: 0 or above fires to the left
-// of the flight, below 0 to the right.
+// of the flight, below 0 to the right. Where the kinds fire in full (every
+// library but the base one) each shot goes out as with the player-state
+// byte set, straight from the pool with the no-fire word its only check.
 uint32_t SideStreamShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   const gp<BulletKindWords> w = KindWordsOf(b);
   if (CountdownFallsBelowZero(w->word_68, w->word_72.get())) {
     const uint32_t direction = Beside(b, b->speed_step.get() >= 0 ? -kStreamSide : kStreamSide);
-    const bool full = FullEnemyFire(c);
+    const bool full = KindFiresInFull(GameBlock::Current(c));
     if (full || ReducedFireAllows(c)) {
       // Reduced fire sends the bullet a little slower.
       const int32_t speed = full ? w->word_76.get() : SubWrap(w->word_76.get(), kStreamReducedSlowdown);
-      c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kStreamKind, b->x.get(), b->y.get(),
-             static_cast<uint32_t>(speed), direction, static_cast<uint32_t>(kShotLayer));
+      FireKindShot(c, b, kStreamKind, speed, direction, kShotLayer);
     }
     w->word_76 = AddWrap(w->word_76.get(), 1);
   }
 
   AnimateMasked(b);
-  // The bullet without its flip code, and its glow on top.
-  DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(), b->y.get(), b->layer.get());
+  // The bullet without its flip code (through the pool's drawer, which adds
+  // the overlay of a marked bullet where the pool highlights them), and its
+  // glow on top.
+  kind_steps::DrawPoolEntrySpriteNoFlags(c, b);
   FlagSprite(c, DrawSprite(c, kStreamGlowSprite, b->x.get(), b->y.get(), kStreamGlowLayer),
              kAdditivePattern | kStreamGlowLevel << kFadeShift);
   return 1;
@@ -223,7 +226,7 @@ XRT_GUEST_ROUTINE(sym::CollectAimCandidate, shooter_bullets::CollectAimCandidate
 XRT_GUEST_ROUTINE(sym::AimAtRandomPlayer, shooter_bullets::AimAtRandomPlayer);
 XRT_GUEST_ROUTINE(sym::AimedFanShooterUpdate, shooter_bullets::AimedFanShooterUpdate);
 ORVANE_ROUTINE_VERSIONS(sym::SideStreamShooterUpdate, &BuildDescriptor::shooter_updates,
-                        &shooter_bullets::SideStreamShooterUpdate, kNotBuilt);
+                        &shooter_bullets::SideStreamShooterUpdate, &shooter_bullets::SideStreamShooterUpdate);
 ORVANE_ROUTINE_VERSIONS(sym::PairDropShooterUpdate, &BuildDescriptor::shooter_updates,
                         &shooter_bullets::PairDropShooterUpdate, &shooter_bullets::TrailShooterStep);
 ORVANE_ROUTINE_VERSIONS(sym::SignalPairShooterUpdate, &BuildDescriptor::shooter_updates,

@@ -362,6 +362,10 @@ uint32_t ParticleStepE(GuestContext& c, uint32_t record) {
   const int8_t* offset = reinterpret_cast<const int8_t*>(HostOf(c.Address(sym::ParticleFrameOffsets) + 2 * f));
   const int32_t x = AddWrap(p->x.get(), MulWrap(static_cast<int32_t>(offset[0]), kUnit));
   const int32_t y = AddWrap(p->y.get(), MulWrap(static_cast<int32_t>(offset[1]), kUnit));
+  // The opacity is the countdown's low byte, as for the other kinds, in
+  // every library: the larger ring's copy of this step is the same routine,
+  // and a countdown that starts below 256 would leave a high byte of 0,
+  // drawing every frame fully transparent.
   Blend(c, DrawAt(c, p, Sprites().step_e_first + f, x, y), LevelAlpha(p));
   return 1;
 }

@@ -104,6 +104,9 @@ void RunEmitterUnitStep(GuestContext& c, gp<ObjectRecord> object) {
   const gp<EmitterUnitWork> work(WorkBlocksOf(object.address())->address.get());
   const int32_t n = work->steps.get();
   const int32_t limit = n == 6 ? kHighLimit : kLowLimit;
+  // This unit's own rule: it acts while its y is short of the limit and
+  // stops once it reaches it, the other way round from the neck unit's head
+  // guns, whose slot it takes here (they hold fire until y reaches theirs).
   if (work->y.get() >= limit || work->hold.get() != 0) return;
 
   const int32_t t = n == 1 ? 0 : 127 / (n - 1);

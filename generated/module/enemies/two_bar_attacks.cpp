@@ -108,7 +108,9 @@ void Unit29_132RunSweepEmitters25(GuestContext& c, uint32_t array, gp<ObjectReco
   const gp<GunPoint> at(point);
   for (uint32_t i = 0; i < SweepEmitter::kPerSide; ++i) {
     if (e[i].half == 0 || !SweepShotDue(e[i])) continue;
-    const bool held = Word(c, sym::NoFireTimer) != 0 || (!PlayerStateSet(c) && at->y < kLowestShotY);
+    // These are mode-1 attack shots too: where the attacks fire by the
+    // no-fire word alone, the byte's height test is not made here either.
+    const bool held = Word(c, sym::NoFireTimer) != 0 || (!AttackChoicesSet(c) && at->y < kLowestShotY);
     if (!held) {
       const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, 25u, at->x.get(), at->y.get(), 12u,
                                                static_cast<uint32_t>(static_cast<uint16_t>(e[i].angle.get())));

@@ -151,6 +151,9 @@ void CrossBurst(GuestContext& c, const SlotUnit& u) {
   }
 }
 
+// The link's requests 2 and 16 go to the bullet manager's request words and
+// its listeners, like every unit request of this module; they are not host
+// requests, which only the game flow's end of play posts.
 void Request(GuestContext& c, uint32_t value) {
   ApplyBulletRequest(c, value, static_cast<uint32_t>(OrdinaryRequestFlag()), 0);
 }

@@ -296,6 +296,21 @@ TEST_P(TwoBarRuleTest, TheModeTwoVolleyAndItsReload) {
   }
 }
 
+// The mode-1 attack's sweep shots straight from the pool: low on the screen
+// with the byte clear they fire where the rule holds, and are held back by
+// the byte elsewhere.
+TEST_P(TwoBarRuleTest, TheModeOneSweepShotsIgnoreTheByteWhereTheRuleHolds) {
+  Start(1);
+  const uint32_t array = work_ + kSweepLeft;
+  const uint32_t point = Alloc(8);
+  Poke<int32_t>(point, kX);
+  Poke<int32_t>(point + 4, kY);
+  Call(sym::Unit29_132_StartSweepEmitter28, array, 10u, 2u);
+  ClearShots();
+  Call(sym::Unit29_132_RunSweepEmitters25, array, object_, point);
+  EXPECT_EQ(ShotsOf(sym::AllocBullet).size(), Rule() ? 1u : 0u);
+}
+
 // The no-fire word holds every shot back; the series runs on.
 // The libraries whose attacks fire by the rule.
 class RuleTwoBarTest : public TwoBarRuleTest {};

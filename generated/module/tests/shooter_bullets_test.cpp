@@ -457,14 +457,14 @@ struct Library {
   uint32_t position;    // the player record's position words
   bool sub_entries;     // aims at the current sub-entry's position instead
   bool fan_by_mode;     // the aimed fan holds its fans back in reduced fire
-  bool shooters_built;  // the side stream
+  bool stream_by_rule;  // the side stream fires straight from the pool, as for a set byte
 };
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
-      {&kSelaRuzareraBuild, 64, false, true, true},    {&kSelaNormalBuild, 64, true, false, false},
-      {&kTamoRuzareraBuild, 64, false, false, false},  {&kTamoNormalBuild, 64, false, false, false},
-      {&kAmbrelRuzareraBuild, 84, false, false, false}, {&kAmbrelNormalBuild, 84, false, false, false},
-      {&kVostikRuzareraBuild, 64, false, false, false}, {&kVostikNormalBuild, 64, false, false, false},
+      {&kSelaRuzareraBuild, 64, false, true, false},  {&kSelaNormalBuild, 64, true, false, true},
+      {&kTamoRuzareraBuild, 64, false, false, true},  {&kTamoNormalBuild, 64, false, false, true},
+      {&kAmbrelRuzareraBuild, 84, false, false, true}, {&kAmbrelNormalBuild, 84, false, false, true},
+      {&kVostikRuzareraBuild, 64, false, false, true}, {&kVostikNormalBuild, 64, false, false, true},
   };
   return libraries;
 }
@@ -504,7 +504,40 @@ TEST_P(ShooterBulletsBuildTest, AimPositionFanGateAndVersionsFollowTheLibrary) {
 
   // The signal pair is everybody's (firing in full where the kinds do).
   EXPECT_NE(ThisImage().RoutineOf(sym::SignalPairShooterUpdate), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SideStreamShooterUpdate) != nullptr, library.shooters_built);
+  // The side stream is every library's. With the byte clear, low on the
+  // screen and off the third frame, the base library holds the shot back;
+  // the others take it from the pool with marker 1, the no-fire word their
+  // only check.
+  ASSERT_NE(ThisImage().RoutineOf(sym::SideStreamShooterUpdate), nullptr);
+  fired_.clear();
+  requested_.clear();
+  SetFullFire(false);
+  SetWord(sym::StageFrameCounter, 1);
+  SetKindWords(0, 1, 10);
+  bullet_->speed_step = 0;
+  Run(sym::SideStreamShooterUpdate);
+  EXPECT_EQ(Words()->word_76.get(), 11);
+  EXPECT_TRUE(fired_.empty());
+  if (library.stream_by_rule) {
+    ASSERT_EQ(requested_.size(), 1u);
+    EXPECT_EQ(requested_[0].kind, 30u);
+    EXPECT_EQ(requested_[0].speed, 10);
+    EXPECT_EQ(requested_[0].direction, U(bullet_->angle.get() - 24) & 0xFFFF);
+    ASSERT_TRUE(requested_[0].copied);
+    EXPECT_EQ(TemplateWord(requested_[0].copy, 0), static_cast<int32_t>(kOwner));
+    EXPECT_EQ(Peek<uint16_t>(requested_[0].request + 16), 1u);
+  } else {
+    EXPECT_TRUE(requested_.empty());
+  }
+  // A marked bullet gets its overlay, between its own sprite and the glow,
+  // in the library whose pool highlights them.
+  drawn_.clear();
+  bullet_->word_156 = 1;
+  bullet_->word_188 = 27;
+  Run(sym::SideStreamShooterUpdate);
+  const bool overlay = GetParam() == &kSelaNormalBuild;
+  ASSERT_EQ(drawn_.size(), overlay ? 3u : 2u);
+  EXPECT_EQ(drawn_[1].id, overlay ? 399u : 45190u);
   // The pair drop is every library's: the others' is the common trail shooter.
   EXPECT_NE(ThisImage().RoutineOf(sym::PairDropShooterUpdate), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::CollectAimCandidate), nullptr);
