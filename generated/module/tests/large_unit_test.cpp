@@ -369,8 +369,13 @@ class LargeUnitWreckTest : public LargeUnitTest {
 
 TEST_F(LargeUnitWreckTest, StarterPreparesTheUnitForItsWreck) {
   Unit().word_20 = 5;
+  DirtyTaskMemory();
   const uint32_t handle = StartWreck();
   EXPECT_EQ(Block5Word(handle, 0), 0);
+  // Only the state is set: the other words are the sequence's to write.
+  for (uint32_t offset = 4; offset < 56; offset += 4) {
+    EXPECT_EQ(static_cast<uint32_t>(Block5Word(handle, offset)), kTaskMemoryGarbage) << offset;
+  }
   EXPECT_EQ(Peek<uint32_t>(Record5(handle) + offsetof(TaskRecord, routine)), Addr(sym::WreckSequenceTask));
   EXPECT_EQ(Peek<uint32_t>(object_ + 96), 0u);
   EXPECT_EQ(Unit().word_20.get(), 1);
@@ -749,8 +754,10 @@ TEST_F(LargeUnitTest, BattlePhaseWaitsForTheUnitAndStartsItsVariant) {
     Unit().mode = k.variant;
     Unit().ready = 0;
     DirtyStack();
+    DirtyTaskMemory();
     const uint32_t handle = Start5(sym::StartBattlePhaseTask);
     EXPECT_EQ(Run5(handle), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(Block5Word(handle, 8)), kTaskMemoryGarbage);  // left to state 1
     EXPECT_EQ(Peek<uint32_t>(Record5(handle) + offsetof(TaskRecord, routine)), Addr(sym::BattlePhaseTask));
     frame_ = 0;
     for (int f = 0; f < 5; ++f) EXPECT_EQ(Run5(handle), 1u);  // not ready: nothing
