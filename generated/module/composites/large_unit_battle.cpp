@@ -143,7 +143,6 @@ uint32_t StartBattlePhaseTask(GuestContext& c, gp<ObjectRecord> object, uint32_t
                                         sym::BattlePhaseTask, [](gp<BattlePhaseRecord> r) {
                                           r->state = kWaiting;
                                           r->countdown = 0;
-                                          r->fade_task = 0;
                                         });
 }
 

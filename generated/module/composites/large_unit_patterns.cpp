@@ -145,15 +145,16 @@ struct PatternRun {
   bool EndRequested() const { return SubTaskStopRequested(run); }
 };
 
-// A starter: a zeroed record (so no word a worker reads is left as it was),
-// filled by `fill` with the player-state byte and the drawn bit, then the
-// owner's target flipped and the worker switched in. Without task memory
-// the task ends and writes nothing.
+// A starter: its record filled by `fill` with the player-state byte and
+// the drawn bit (the words it doesn't write keep what the task memory held;
+// each worker writes its own before it reads them), then the owner's target
+// flipped and the worker switched in. Without task memory the task ends and
+// writes nothing.
 template <typename Record, typename Fill>
 uint32_t StartPattern(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                       Fill&& fill) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<Record> r = run.TakeZeroed<Record>();
+  const gp<Record> r = run.Take<Record>();
   if (!r) return run.End();
   const bool set = PlayerStateSet(c);
   const int32_t bit = static_cast<int32_t>(SubTaskRandomBit(c));

@@ -410,7 +410,7 @@ uint32_t StartWreckSequence(GuestContext& c, gp<ObjectRecord> object, uint32_t m
   const TaskRun run(c, object.address(), manager, handle, TaskPool::k5);
   // Without task memory there is no sequence to run: the starter writes
   // nothing and ends its task.
-  const gp<WreckSequenceRecord> r = run.TakeZeroed<WreckSequenceRecord>();
+  const gp<WreckSequenceRecord> r = run.Take<WreckSequenceRecord>();
   if (!r) return run.End();
   r->state = kOpening;
   object->script_running = 0;

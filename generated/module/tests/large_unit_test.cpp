@@ -369,8 +369,13 @@ class LargeUnitWreckTest : public LargeUnitTest {
 
 TEST_F(LargeUnitWreckTest, StarterPreparesTheUnitForItsWreck) {
   Unit().word_20 = 5;
+  DirtyTaskMemory();
   const uint32_t handle = StartWreck();
   EXPECT_EQ(Block5Word(handle, 0), 0);
+  // Only the state is set: the other words are the sequence's to write.
+  for (uint32_t offset = 4; offset < 56; offset += 4) {
+    EXPECT_EQ(static_cast<uint32_t>(Block5Word(handle, offset)), kTaskMemoryGarbage) << offset;
+  }
   EXPECT_EQ(Peek<uint32_t>(Record5(handle) + offsetof(TaskRecord, routine)), Addr(sym::WreckSequenceTask));
   EXPECT_EQ(Peek<uint32_t>(object_ + 96), 0u);
   EXPECT_EQ(Unit().word_20.get(), 1);
@@ -749,8 +754,10 @@ TEST_F(LargeUnitTest, BattlePhaseWaitsForTheUnitAndStartsItsVariant) {
     Unit().mode = k.variant;
     Unit().ready = 0;
     DirtyStack();
+    DirtyTaskMemory();
     const uint32_t handle = Start5(sym::StartBattlePhaseTask);
     EXPECT_EQ(Run5(handle), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(Block5Word(handle, 8)), kTaskMemoryGarbage);  // left to state 1
     EXPECT_EQ(Peek<uint32_t>(Record5(handle) + offsetof(TaskRecord, routine)), Addr(sym::BattlePhaseTask));
     frame_ = 0;
     for (int f = 0; f < 5; ++f) EXPECT_EQ(Run5(handle), 1u);  // not ready: nothing
@@ -832,7 +839,8 @@ TEST_F(LargeUnitTest, TimeLimitEndsEveryTaskAfter1200Frames) {
 // ---- the attack patterns --------------------------------------------------------
 
 // Every starter's record, with the byte set and clear: the words it
-// writes (the others 0 on a dirty block), one seed step, the target flipped.
+// writes (the others as the dirty block left them), one seed step, the
+// target flipped.
 TEST_F(LargeUnitTest, StartersFillTheirRecords) {
   struct Case {
     const char* name;
@@ -855,11 +863,11 @@ TEST_F(LargeUnitTest, StartersFillTheirRecords) {
       {"cross clear", sym::CrossSweepStarter, sym::CrossSweepWorker, 56, false,
        {{4, 128}, {12, 9}, {20, 4}, {44, 58}, {48, -3}, {52, -3}}},
       {"side", sym::SideVolleyStarter, sym::SideVolleyWorker, 68, true,
-       {{4, 128}, {12, 14}, {20, 1}, {36, kBit}, {40, 12}, {52, 3}, {56, 46}}},
+       {{4, 128}, {12, 14}, {20, 1}, {36, kBit}, {40, 12}, {52, 3}, {56, 46}, {60, 0}, {64, 0}}},
       {"spiral set", sym::MirrorSpiralStarter, sym::MirrorSpiralWorker, 68, true,
-       {{4, 96}, {12, 1}, {20, 4}, {32, kBit}, {48, 256}, {60, -2}, {64, -2}}},
+       {{4, 96}, {12, 1}, {20, 4}, {24, 0}, {28, 0}, {32, kBit}, {36, 0}, {48, 256}, {60, -2}, {64, -2}}},
       {"spiral clear", sym::MirrorSpiralStarter, sym::MirrorSpiralWorker, 68, false,
-       {{4, 96}, {12, 2}, {20, 3}, {32, kBit}, {48, 256}, {60, -2}, {64, -2}}},
+       {{4, 96}, {12, 2}, {20, 3}, {24, 0}, {28, 0}, {32, kBit}, {36, 0}, {48, 256}, {60, -2}, {64, -2}}},
       {"alternate", sym::AlternateMuzzleBurstStarter, sym::AlternateMuzzleBurstWorker, 96, true,
        {{0, 7}, {4, 20}, {12, 2}, {20, 1}, {32, kBit}, {80, 7}}},
   };
@@ -869,7 +877,9 @@ TEST_F(LargeUnitTest, StartersFillTheirRecords) {
     const uint32_t handle = LaunchStarter(k.starter, k.worker, params, k.set, 0, 1);
     for (uint32_t offset = 0; offset < k.size; offset += 4) {
       const auto it = k.words.find(offset);
-      const int32_t want = it == k.words.end() ? 0 : it->second == kBit ? bit : it->second;
+      // Every starter writes the six frame words; the unlisted ones are 0.
+      const int32_t unwritten = offset < 24 ? 0 : static_cast<int32_t>(kTaskMemoryGarbage);
+      const int32_t want = it == k.words.end() ? unwritten : it->second == kBit ? bit : it->second;
       EXPECT_EQ(BlockWord(handle, offset), want) << offset;
     }
   }
