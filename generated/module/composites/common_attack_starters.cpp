@@ -5,7 +5,11 @@
 // the player-state byte is clear; these always write the full set.
 // Each takes the place of a base-build starter, whose version row registers
 // it in the common libraries; the common libraries keep no other copy of
-// these starters. The group-3 starters flip the owner's target player.
+// these starters. None of the six reads or changes the owner object: the
+// owner's target player is left alone, as their base counterparts leave it
+// (the general rule that an attack's starter toggles the owner's word +8
+// does not hold for these six, whose own steps are take the block, write
+// it, switch to the worker).
 #include "generated/module/composites/common_attack_starters.h"
 
 #include <cstdint>
@@ -26,9 +30,7 @@ XRT_CHECK_SIZE(StarterWords<80>, 80);
 
 // A starter: the block of `Bytes` (none: the task ends and nothing is
 // written), the words `fill` writes, then the worker; the owner's target
-// is left alone, as the group-2 starters' base counterparts leave it. Every
-// attack starter of unit group 3 in this build also hands the owner's
-// target to the other player (the word +8 flipped): StartFlippingSubTask.
+// is left alone.
 template <uint32_t Bytes, typename Fill>
 uint32_t StartAttack(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                      Fill&& fill) {
@@ -72,7 +74,7 @@ uint32_t Group2AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group3AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   const CommonAttackTaskWords& w = CommonAttackWords();
-  return StartFlippingSubTask<96>(c, owner, manager, handle, sym::Group3AttackWorkerA, [&](StarterWords<96>& b) {
+  return StartAttack<96>(c, owner, manager, handle, sym::Group3AttackWorkerA, [&](StarterWords<96>& b) {
     b.SetRun(4, {0, 56, 4, w.group3_a_word_16, 0, 9, 0, 1, 8, 8, 0, p[3].get(), 256, 21, w.group3_a_word_60, 0});
     b.Set(68, static_cast<int32_t>(SharedRandomHalf(c) & 1));
     b.Set(72, 0);
@@ -83,7 +85,7 @@ uint32_t Group3AttackStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   constexpr uint32_t kSideDraw = 11, kFirstSideShare = 5;  // +1 for 5 of 11 draws
-  return StartFlippingSubTask<56>(c, owner, manager, handle, sym::Group3AttackWorkerB, [&](StarterWords<56>& b) {
+  return StartAttack<56>(c, owner, manager, handle, sym::Group3AttackWorkerB, [&](StarterWords<56>& b) {
     b.SetRun(0, {p[0].get(), 0, 40, 4, 1, 0, 10, 0, 2, 256, 18, -4, 0});
     b.Set(52, SharedRandomHalf(c) % kSideDraw < kFirstSideShare ? 1 : -1);
   });
@@ -91,14 +93,14 @@ uint32_t Group3AttackStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 
 uint32_t Group3AttackStarterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  return StartFlippingSubTask<52>(c, owner, manager, handle, sym::Group3AttackWorkerC, [&](StarterWords<52>& b) {
+  return StartAttack<52>(c, owner, manager, handle, sym::Group3AttackWorkerC, [&](StarterWords<52>& b) {
     b.SetRun(0, {p[0].get(), 0, 32, 0, p[2].get(), 0, p[1].get(), 1, 256, 34, -6, p[3].get(), p[4].get()});
   });
 }
 
 uint32_t Group3AttackStarterD(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  return StartFlippingSubTask<100>(c, owner, manager, handle, sym::Group3AttackWorkerD, [&](StarterWords<100>& b) {
+  return StartAttack<100>(c, owner, manager, handle, sym::Group3AttackWorkerD, [&](StarterWords<100>& b) {
     const int32_t g = static_cast<int32_t>(Word(c, sym::Group3GunSpan).get());
     b.SetRun(0, {p[0].get(), 16, 20, 0, 1, 0, 4, 1, 1});
     b.SetRun(44, {25, 0, p[2].get()});

@@ -249,7 +249,13 @@ void QuadRingInit(GuestContext& c, gp<ObjectRecord> object) { SetUpQuadRing(c, o
 
 // The common build's initialiser: mode 0's sets of four, and mode 1's
 // bursts of 20 whatever the firing mode. Its words are the ones the part's
-// update, drawing and motions read, which every build shares.
+// update, drawing and motions read, which every build shares. The common
+// initialiser's own description places these words elsewhere in the 376
+// bytes (the centre at +16, the pause at +96, the mode-1 bursts from +172,
+// the owner at +344) and adds words (+144 to +156, +292, +300, +324, the
+// mode at +368) that none of the type's routines reads; the work area is the
+// type's record, laid out by the type's own description, so that layout
+// holds here too and the extra words are not written.
 void CommonQuadRingInit(GuestContext& c, gp<ObjectRecord> object) { SetUpQuadRing(c, object, kCommonModes, false); }
 
 void QuadRingUpdate(GuestContext& c, gp<ObjectRecord> object) {

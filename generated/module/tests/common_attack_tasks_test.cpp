@@ -118,18 +118,18 @@ TEST_F(CommonAttackTest, CommonStarterWithoutTaskMemoryEndsItsTask) {
   EXPECT_EQ(Seed(), kSeed);  // nothing drawn
 }
 
-// The unit burst's and the group-3 starters hand the owner's target to the
-// other player; the others leave it.
-TEST_F(CommonAttackTest, UnitBurstAndGroup3StartersFlipTheTargetPlayer) {
+// The unit burst's starter hands the owner's target to the other player;
+// the attack starters of groups 2 and 3 and the others leave it.
+TEST_F(CommonAttackTest, OnlyTheUnitBurstStarterFlipsTheTargetPlayer) {
   struct Row {
     CodeSymbol starter;
     std::vector<uint32_t> params;
     bool flips;
   };
   const Row rows[] = {
-      {sym::StartUnitBurstTask, {1}, true},           {sym::Group3AttackStarterA, {1, 2, 3, 4}, true},
-      {sym::Group3AttackStarterB, {8}, true},         {sym::Group3AttackStarterC, {1, 2, 3, 4, 5}, true},
-      {sym::Group3AttackStarterD, {1, 1, 3}, true},   {sym::Group2AttackStarterA, {7, 1, 9}, false},
+      {sym::StartUnitBurstTask, {1}, true},           {sym::Group3AttackStarterA, {1, 2, 3, 4}, false},
+      {sym::Group3AttackStarterB, {8}, false},        {sym::Group3AttackStarterC, {1, 2, 3, 4, 5}, false},
+      {sym::Group3AttackStarterD, {1, 1, 3}, false},  {sym::Group2AttackStarterA, {7, 1, 9}, false},
       {sym::Group2AttackStarterB, {5, 6, 3}, false},  {sym::StartObjectFanTask, {1, 1, 1}, false},
       {sym::StartScatterSpawnTask, {}, false},
   };
@@ -314,9 +314,8 @@ TEST_P(CommonAttackLibraries, ScatterAndLauncherStartersInstallTheLibrarysTasks)
 // The group-2 and group-3 starters take the places of base-build starters
 // that the drivers start: there the common libraries run them (installing
 // their workers, with the full set of values while the player-state byte
-// is clear; the group-3 ones hand the owner's target to the other player)
-// and the base library keeps its own starter and worker, which write the
-// gentler values and leave the target.
+// is clear) and the base library keeps its own starter and worker, which
+// write the gentler values; neither hands the owner's target on.
 TEST_P(CommonAttackLibraries, DriversStartTheLibrarysStarterAtEachPlace) {
   struct Place {
     const char* name;
@@ -325,23 +324,22 @@ TEST_P(CommonAttackLibraries, DriversStartTheLibrarysStarterAtEachPlace) {
     std::vector<uint32_t> params;
     uint32_t offset;  // a word the two starters write differently
     int32_t base_value, common_value;
-    bool common_flips;  // the common starter flips the owner's target player
   };
   const Place places[] = {
       {"sway burst", sym::G2CAimedSweepStarter, sym::Group2AttackStarterA, sym::G2CAimedSweep,
-       sym::Group2AttackWorkerA, {20, 0, 5}, 24, 8, 16, false},
+       sym::Group2AttackWorkerA, {20, 0, 5}, 24, 8, 16},
       {"sway narrowing pairs", sym::G2CNarrowingPairsStarter, sym::G2CNarrowingPairsStarter, sym::G2CNarrowingPairs,
-       sym::Group2AttackWorkerA, {20, 0, 3}, 8, 32, 16, false},
+       sym::Group2AttackWorkerA, {20, 0, 3}, 8, 32, 16},
       {"volley burst", sym::QuadVolleyBurst2, sym::Group2AttackStarterB, sym::G2CSplitFanVolley,
-       sym::Group2AttackWorkerB, {2, 1, 3}, 4, 40, 24, false},
+       sym::Group2AttackWorkerB, {2, 1, 3}, 4, 40, 24},
       {"side volley", sym::StartSideVolleyTaskC, sym::Group3AttackStarterA, sym::AttackTask3B4TwoChannelWorker,
-       sym::Group3AttackWorkerA, {0, 1, 3, 4}, 24, 4, 9, true},
+       sym::Group3AttackWorkerA, {0, 1, 3, 4}, 24, 4, 9},
       {"swing summon", sym::TrioSwingSummon0, sym::Group3AttackStarterB, sym::AttackTask3B7ScatterWorker,
-       sym::Group3AttackWorkerB, {10}, 8, 80, 40, true},
+       sym::Group3AttackWorkerB, {10}, 8, 80, 40},
       {"tour fire", sym::TrioTourFire0, sym::Group3AttackStarterC, sym::AttackTask3B7VeeWorker,
-       sym::Group3AttackWorkerC, {10, 2, 1, 7, 44}, 8, 96, 32, true},
+       sym::Group3AttackWorkerC, {10, 2, 1, 7, 44}, 8, 96, 32},
       {"swing side fire", sym::TrioSwingSideFire0, sym::Group3AttackStarterD, sym::AttackTask3B7SweepWorker,
-       sym::Group3AttackWorkerD, {5, 1, 3}, 8, 40, 20, true},
+       sym::Group3AttackWorkerD, {5, 1, 3}, 8, 40, 20},
   };
   SetPlayers(false);
   for (const Place& place : places) {
@@ -356,7 +354,7 @@ TEST_P(CommonAttackLibraries, DriversStartTheLibrarysStarterAtEachPlace) {
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
               Addr(Base() ? place.base_worker : place.common_worker));
     EXPECT_EQ(BlockWord(handle, place.offset), Base() ? place.base_value : place.common_value);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), !Base() && place.common_flips ? 0u : 1u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
   }
 }
 
