@@ -228,8 +228,9 @@ class RingTowerCommonLibraryTest : public RingTowerCommonTest,
 };
 
 // The common build sets the tower up as the base build does with the
-// player-state byte set, whatever the byte holds; the base library still
-// reads it.
+// player-state byte set, whatever the byte holds, and keeps its inline
+// draws and a few words beside them that the base build leaves 0; the base
+// library still reads the byte.
 TEST_P(RingTowerCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
   struct ModeRow {
     uint32_t mode;
@@ -246,8 +247,21 @@ TEST_P(RingTowerCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
     for (const bool state : {true, false}) {
       SCOPED_TRACE(m.mode * 10 + state);
       SetWord(sym::RandomSeed, kSeed);
+      Poke<uint32_t>(object_ + 4, 0x2C);
       InitTower(m.mode, state);
       ASSERT_NE(work_, 0u);
+      // The four inline draws: the common build keeps an angle, the angle
+      // plus 31 to 62, and two frames of 0 to 15; the base build none.
+      uint32_t early = kSeed;
+      const uint32_t drawn = Draw(early, 511), spread = Draw(early, 31);
+      const uint32_t first_frame = Draw(early, 15), second_frame = Draw(early, 15);
+      const bool kept = Row().common;
+      EXPECT_EQ(WorkWord(100), kept ? drawn : 0u);
+      EXPECT_EQ(WorkWord(104), kept ? drawn + spread + 31 : 0u);
+      const uint32_t cycle[] = {2, 2, first_frame, 4, 4, second_frame};
+      for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(WorkWord(28 + 4 * k), kept ? cycle[k] : 0u) << k;
+      EXPECT_EQ(WorkWord(96), kept ? 0x2Cu : 0u);
+      EXPECT_EQ(W(208), kept && m.mode < 3 ? 400 : 0);
       uint32_t seed = Steps(kSeed, 4);
       uint32_t angle = 0, second_angle = 0;
       bool negated = false;
