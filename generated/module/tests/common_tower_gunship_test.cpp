@@ -554,8 +554,8 @@ class WaypointCommonLibraryTest : public WaypointCommonTest,
 
 // The common build sets the gunship up as the base build does with the
 // player-state byte set, but with five shots a burst in mode 2, whatever the
-// byte holds; the third character's has one box. The base library still
-// reads the byte.
+// byte holds, and with six preset words the base build leaves 0; the third
+// character's has one box. The base library still reads the byte.
 TEST_P(WaypointCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
   const bool common = GetParam() != &kSelaRuzareraBuild;
   const bool one_box = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
@@ -582,6 +582,8 @@ TEST_P(WaypointCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
       EXPECT_EQ(W(gunship::kStrength), m.mode < 3 ? (held ? 1598 : 2048) : 0);
       EXPECT_EQ(W(gunship::kMax), W(gunship::kStrength));
       EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(m.attack));
+      const int32_t presets[] = {0, 3, 0, 61, 2, 7};
+      for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(W(140 + 4 * k), common ? presets[k] : 0) << k;
       EXPECT_EQ(boxes_, common && one_box ? 1u : 2u);
       const uint32_t entry = WorkWord(gunship::kEntry);
       EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::WaypointGunshipOnHit));
