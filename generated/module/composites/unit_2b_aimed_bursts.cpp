@@ -116,7 +116,7 @@ uint32_t SideBurstFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
 }  // namespace
 
 // The first block's side burst: its stream turns a unit a volley; the
-// second character's libraries space the shots' words +20 wider.
+// third character's libraries space the shots' words +20 wider.
 uint32_t CompositeUnit2BSideBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                       gp<be<int32_t>>) {
   using namespace unit_2b_aimed_bursts;

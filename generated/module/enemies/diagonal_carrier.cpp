@@ -86,7 +86,7 @@ constexpr CarrierModeRow kCarrierModes[] = {
 };
 constexpr int32_t kSeriesReload = 96, kFirstLaunchDelay = 16, kFixedPulseDelay = 16;
 
-// The second character's health of the two pools by game mode.
+// The third character's health of the two pools by game mode.
 constexpr int32_t kAmbrelCarrierHealth[3][2] = {{9984, 13568}, {9728, 11008}, {12032, 12288}};
 
 void SetUpCarrierMode(GuestContext& c, gp<ObjectRecord> object, CarrierWorkBack& w, uint32_t mode,

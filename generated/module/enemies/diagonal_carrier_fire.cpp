@@ -83,7 +83,7 @@ struct CarrierMode0 {
 };
 
 // The common build's volleys: the bullets are taken from the pool by the
-// carrier itself, the no-fire word read once a volley; the second
+// carrier itself, the no-fire word read once a volley; the third
 // character's carrier takes none once it is dead. Modes 1 and 2 carry two
 // words on each bullet.
 template <int32_t Speed, int32_t Step, bool Moves, int32_t Word18, int32_t Word20, size_t Count>
@@ -225,8 +225,8 @@ void DiagonalCarrierFire(GuestContext& c, gp<ObjectRecord> object) {
 
 }  // namespace
 
-// The common build and the second character share one body of each mode;
-// the second character's carrier takes no bullets once it is dead.
+// The common build and the third character share one body of each mode;
+// the third character's carrier takes no bullets once it is dead.
 ORVANE_ROUTINE_VERSIONS(sym::DiagonalCarrierFireMode2, &BuildDescriptor::diagonal_carrier_set_up,
                         &DiagonalCarrierFire<CarrierMode2>, &DiagonalCarrierFire<CarrierPoolMode2>,
                         &DiagonalCarrierFire<CarrierPoolMode2>);

@@ -204,20 +204,37 @@ void SetUpRingTower(GuestContext& c, gp<ObjectRecord> object, bool common) {
     p.extent_right = common ? Build().ring_tower_common.box_side : kBox.right;
   }
 
-  // Two seed steps whose values the tower doesn't use.
-  StepUnitSeed(c);
-  StepUnitSeed(c);
+  // Two seed steps; the base build's tower doesn't use their values, the
+  // common build's keeps an angle and its end.
+  const uint32_t angle = StepUnitSeed(c) & kAngleMask;
+  const uint32_t spread = StepUnitSeed(c) & 0x1F;
 
   w->pos_x = object->x.get();
   w->pos_y = object->y.get();
+  if (common) {
+    w->drawn_angle = static_cast<int32_t>(angle);
+    w->drawn_angle_end = static_cast<int32_t>(angle + spread + 31);
+  }
   StartScriptNow(c, object, sym::RingTowerAnimEvent);
 
   object->draw_order = kDepth;
   w->layer = StartLayer(object);
   if (w->layer.get() == 2) object->draw_order = kDepthLayer2;
 
-  StepUnitSeed(c);
-  StepUnitSeed(c);
+  // Two more seed steps; again only the common build keeps them, with the
+  // words it loads beside them.
+  const uint32_t first_frame = StepUnitSeed(c) & 0xF;
+  const uint32_t second_frame = StepUnitSeed(c) & 0xF;
+  if (common) {
+    w->word_16 = 0;
+    w->cycle_words[1] = 2;
+    w->cycle_words[0] = 2;
+    w->cycle_words[4] = 4;
+    w->cycle_words[3] = 4;
+    w->cycle_words[2] = static_cast<int32_t>(first_frame);
+    w->cycle_words[5] = static_cast<int32_t>(second_frame);
+    w->spawn_word = object->type.get();
+  }
 
   const uint32_t mode = GameBlock::Current(c)->mode;
   w->mode = mode;
@@ -226,6 +243,7 @@ void SetUpRingTower(GuestContext& c, gp<ObjectRecord> object, bool common) {
     const bool held = !common && PlayerStateHoldsFire(c);
     w->ring_interval = s.interval;
     w->ring_countdown = s.interval;
+    if (common) w->firing_reload = kFiringWord;
     w->firing = kFiringWord;
 
     w->ring_angle = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 511u));

@@ -20,10 +20,13 @@ enum RingTowerUnfold : int32_t {
 
 struct RingTowerWork {
   be<int32_t> pos_x, pos_y;  // the box follows them
-  uint8_t unused_8[12];
+  uint8_t unused_8[8];
+  be<int32_t> word_16;    // the common build's init clears it after the script's first step
   be<int32_t> speed;      // the script's drift speed, 0 while it stands
   be<int32_t> direction;  // the script's direction (its low 9 bits)
-  uint8_t unused_28[24];
+  // The common build's init loads them: 2, 2, a draw of 0 to 15, 4, 4 and a
+  // draw of 0 to 15; the base build leaves them 0.
+  be<int32_t> cycle_words[6];
   be<uint32_t> colour;  // the tint of all seven sprites
   be<int32_t> hit_count;
   uint8_t unused_60[4];
@@ -32,7 +35,11 @@ struct RingTowerWork {
   be<int32_t> max_strength;
   be<uint32_t> owner;        // the object record
   be<uint32_t> damage_lock;  // no damage until the tower has come down far enough
-  uint8_t unused_84[24];
+  uint8_t unused_84[12];
+  // The common build's init keeps the record's word +4 and its first two
+  // draws here: an angle of 0 to 511, and that angle plus 31 to 62.
+  be<uint32_t> spawn_word;
+  be<int32_t> drawn_angle, drawn_angle_end;
   be<uint32_t> hit_target;
   be<int32_t> unfold;        // RingTowerUnfold
   be<int32_t> extension[2];  // the two segments, 16.16
@@ -46,7 +53,7 @@ struct RingTowerWork {
   be<int32_t> ring_countdown;
   be<int32_t> ring_interval;
   be<int32_t> firing;  // the attacks fire only while it is non-zero
-  uint8_t unused_208[4];
+  be<int32_t> firing_reload;  // the common build's init sets it with +204; nothing reloads from it
   be<int32_t> second_countdown;
   be<int32_t> second_interval;
   be<int32_t> ring_angle;
@@ -57,11 +64,15 @@ struct RingTowerWork {
   be<uint32_t> killer;
   be<uint32_t> mode;  // the game mode at the init
 };
+XRT_CHECK_OFFSET(RingTowerWork, word_16, 16);
 XRT_CHECK_OFFSET(RingTowerWork, speed, 20);
+XRT_CHECK_OFFSET(RingTowerWork, cycle_words, 28);
 XRT_CHECK_OFFSET(RingTowerWork, colour, 52);
 XRT_CHECK_OFFSET(RingTowerWork, layer, 64);
 XRT_CHECK_OFFSET(RingTowerWork, owner, 76);
 XRT_CHECK_OFFSET(RingTowerWork, damage_lock, 80);
+XRT_CHECK_OFFSET(RingTowerWork, spawn_word, 96);
+XRT_CHECK_OFFSET(RingTowerWork, drawn_angle_end, 104);
 XRT_CHECK_OFFSET(RingTowerWork, hit_target, 108);
 XRT_CHECK_OFFSET(RingTowerWork, extension, 116);
 XRT_CHECK_OFFSET(RingTowerWork, spin_first, 128);
@@ -69,6 +80,7 @@ XRT_CHECK_OFFSET(RingTowerWork, phase, 152);
 XRT_CHECK_OFFSET(RingTowerWork, aim, 184);
 XRT_CHECK_OFFSET(RingTowerWork, ring_countdown, 196);
 XRT_CHECK_OFFSET(RingTowerWork, firing, 204);
+XRT_CHECK_OFFSET(RingTowerWork, firing_reload, 208);
 XRT_CHECK_OFFSET(RingTowerWork, second_countdown, 212);
 XRT_CHECK_OFFSET(RingTowerWork, ring_angle, 220);
 XRT_CHECK_OFFSET(RingTowerWork, second_step, 232);

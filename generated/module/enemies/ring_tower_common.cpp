@@ -1,5 +1,7 @@
 // The common build's ring tower: set up as the base build sets it up with
-// the player-state byte set, and fired the same way, but its rings are taken
+// the player-state byte set (keeping, besides, the values of its inline
+// draws and a few words the base build leaves 0), and fired the same way,
+// but its rings are taken
 // straight from the bullet pool. The no-fire word is read once per ring and
 // holds back the whole ring; the countdowns and the ring angles go on as if
 // it had fired. The fourth character's modules fire the main ring wherever

@@ -77,7 +77,10 @@ struct WaypointWork {
   be<int32_t> pause_countdown, pause_period;
   be<int32_t> shot_countdown, shot_period;
   be<int32_t> shots_left, shots_per_burst;
-  uint8_t unused_128[36];
+  uint8_t unused_128[12];
+  // The common build's init loads them with 0, 3, 0, 61, 2 and 7; the base
+  // build leaves them 0, and no routine of the type reads them.
+  be<int32_t> preset_words[6];
   be<uint32_t> colour;
   be<int32_t> hit_count;
   be<uint32_t> seen;
@@ -101,6 +104,7 @@ XRT_CHECK_OFFSET(WaypointWork, anim_frame, 58);
 XRT_CHECK_OFFSET(WaypointWork, shot_speed, 92);
 XRT_CHECK_OFFSET(WaypointWork, pause_countdown, 104);
 XRT_CHECK_OFFSET(WaypointWork, shots_per_burst, 124);
+XRT_CHECK_OFFSET(WaypointWork, preset_words, 140);
 XRT_CHECK_OFFSET(WaypointWork, colour, 164);
 XRT_CHECK_OFFSET(WaypointWork, layer, 176);
 XRT_CHECK_OFFSET(WaypointWork, hit_target, 188);
@@ -162,7 +166,8 @@ namespace {
 
 // The set-up of both builds: the common build's never reads the player-state
 // byte (it sets the gunship up as with the byte set, with five shots a
-// burst in mode 2) and takes its number of boxes from the library.
+// burst in mode 2), takes its number of boxes from the library and loads
+// six preset words the base build leaves 0.
 void SetUpWaypointGunship(GuestContext& c, gp<ObjectRecord> object, bool common) {
   // Without room in the heap or a hit target the object is enlisted and
   // the init goes no further. The record's link word stays as the spawner
@@ -194,6 +199,10 @@ void SetUpWaypointGunship(GuestContext& c, gp<ObjectRecord> object, bool common)
     w.speed_period = 2;
   }
 
+  if (common) {
+    constexpr int32_t kPresetWords[] = {0, 3, 0, 61, 2, 7};
+    for (size_t k = 0; k < std::size(kPresetWords); ++k) w.preset_words[k] = kPresetWords[k];
+  }
   w.immunity = 0;
   w.layer = LayerIndex(object);
   WaypointGunshipAttachEffects(c, object);

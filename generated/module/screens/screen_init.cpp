@@ -202,6 +202,12 @@ void InitScreenWithSecondEvents(GuestContext& c, uint32_t key, uint32_t game_blo
 }
 // The third character's modules raise their events by variant byte for
 // each counting player, the looked-at one first, as the other libraries do.
+// Their set-up is read as the base set-up carried with the third
+// character's layout and events, whose walk takes both players; the first
+// character's normal-style set-up, the only one that looks at the
+// looked-at player alone, is not the one these libraries carry, although
+// that set-up's own description lists their events beside it as its
+// variant.
 void InitScreenByVariant(GuestContext& c, uint32_t key, uint32_t game_block) {
   screen_init::SetUpScreen(c, key, game_block, {.raise = &screen_init::RaiseByVariant});
 }

@@ -228,8 +228,9 @@ class RingTowerCommonLibraryTest : public RingTowerCommonTest,
 };
 
 // The common build sets the tower up as the base build does with the
-// player-state byte set, whatever the byte holds; the base library still
-// reads it.
+// player-state byte set, whatever the byte holds, and keeps its inline
+// draws and a few words beside them that the base build leaves 0; the base
+// library still reads the byte.
 TEST_P(RingTowerCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
   struct ModeRow {
     uint32_t mode;
@@ -246,8 +247,21 @@ TEST_P(RingTowerCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
     for (const bool state : {true, false}) {
       SCOPED_TRACE(m.mode * 10 + state);
       SetWord(sym::RandomSeed, kSeed);
+      Poke<uint32_t>(object_ + 4, 0x2C);
       InitTower(m.mode, state);
       ASSERT_NE(work_, 0u);
+      // The four inline draws: the common build keeps an angle, the angle
+      // plus 31 to 62, and two frames of 0 to 15; the base build none.
+      uint32_t early = kSeed;
+      const uint32_t drawn = Draw(early, 511), spread = Draw(early, 31);
+      const uint32_t first_frame = Draw(early, 15), second_frame = Draw(early, 15);
+      const bool kept = Row().common;
+      EXPECT_EQ(WorkWord(100), kept ? drawn : 0u);
+      EXPECT_EQ(WorkWord(104), kept ? drawn + spread + 31 : 0u);
+      const uint32_t cycle[] = {2, 2, first_frame, 4, 4, second_frame};
+      for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(WorkWord(28 + 4 * k), kept ? cycle[k] : 0u) << k;
+      EXPECT_EQ(WorkWord(96), kept ? 0x2Cu : 0u);
+      EXPECT_EQ(W(208), kept && m.mode < 3 ? 400 : 0);
       uint32_t seed = Steps(kSeed, 4);
       uint32_t angle = 0, second_angle = 0;
       bool negated = false;
@@ -540,8 +554,8 @@ class WaypointCommonLibraryTest : public WaypointCommonTest,
 
 // The common build sets the gunship up as the base build does with the
 // player-state byte set, but with five shots a burst in mode 2, whatever the
-// byte holds; the third character's has one box. The base library still
-// reads the byte.
+// byte holds, and with six preset words the base build leaves 0; the third
+// character's has one box. The base library still reads the byte.
 TEST_P(WaypointCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
   const bool common = GetParam() != &kSelaRuzareraBuild;
   const bool one_box = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
@@ -568,6 +582,8 @@ TEST_P(WaypointCommonLibraryTest, InitSetsUpByModeWithoutThePlayerStateByte) {
       EXPECT_EQ(W(gunship::kStrength), m.mode < 3 ? (held ? 1598 : 2048) : 0);
       EXPECT_EQ(W(gunship::kMax), W(gunship::kStrength));
       EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(m.attack));
+      const int32_t presets[] = {0, 3, 0, 61, 2, 7};
+      for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(W(140 + 4 * k), common ? presets[k] : 0) << k;
       EXPECT_EQ(boxes_, common && one_box ? 1u : 2u);
       const uint32_t entry = WorkWord(gunship::kEntry);
       EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::WaypointGunshipOnHit));
