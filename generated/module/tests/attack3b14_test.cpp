@@ -429,6 +429,9 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
     CodeSymbol starter, base_worker, common_worker;
     std::vector<uint32_t> params;
     std::vector<Word> base_words, common_words;
+    // The common copies flip the owner's target player, but for the 3B4
+    // two-channel starter, which doesn't read the owner at all.
+    bool common_flips_target = true;
   };
   const Row rows[] = {
       {"3B1 stream",
@@ -495,7 +498,8 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
         {88, 8},  {92, 1}},
        {{4, 0},   {8, 56},  {12, 4}, {16, fourth ? 4 : 3}, {20, 0}, {24, 9}, {28, 0}, {32, 1},  {36, 8},  {40, 8},
         {44, 0},  {48, 7},  {52, 256}, {56, 21}, {60, fourth ? 12 : 2}, {64, 0}, {68, phase}, {72, 0}, {76, kDirty},
-        {80, 5},  {84, fourth ? 8 : 6}, {88, 8}, {92, 1}}},
+        {80, 5},  {84, fourth ? 8 : 6}, {88, 8}, {92, 1}},
+       false},
       {"3B4 body shot",
        sym::AttackTask3B4BodyShotStarter,
        sym::AttackTask3B4BodyShotWorker,
@@ -517,7 +521,7 @@ TEST_P(Attack3B14BuildTest, CommonCopiesOfTheStartersInstallTheLibrarysWorkers) 
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
               Addr(base ? row.base_worker : row.common_worker));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), base ? 1u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), base || !row.common_flips_target ? 1u : 0u);
     for (const Word& w : base ? row.base_words : row.common_words) {
       EXPECT_EQ(BlockWord(handle, w.offset), w.value) << "+" << w.offset;
     }

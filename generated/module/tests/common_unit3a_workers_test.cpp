@@ -1032,6 +1032,9 @@ TEST_P(CommonUnit3AStreamTest, SideSweepStartersInstallTheSweepingFans) {
     CodeSymbol starter, worker;
     uint32_t side;
     std::vector<std::pair<uint32_t, int32_t>> words, base_words, common_words;  // (offset, value)
+    // The common build's 3B5 and 3B6 starters flip the owner's target
+    // player; its 3B7 sweep starter doesn't read the owner at all.
+    bool common_flips_target = true;
   };
   constexpr int32_t kSide = 0x180000, kStale = static_cast<int32_t>(kTaskMemoryGarbage);
   const Row rows[] = {
@@ -1083,7 +1086,8 @@ TEST_P(CommonUnit3AStreamTest, SideSweepStartersInstallTheSweepingFans) {
        0,
        {{0, 0}, {12, 0}, {20, 0}, {36, 268}, {44, 25}, {48, 0}, {52, 5}, {56, -1}, {60, -kSide}},
        {{4, 32}, {8, 40}, {16, 2}, {24, 2}},
-       {{4, 16}, {8, 20}, {16, 1}, {24, 4}}},
+       {{4, 16}, {8, 20}, {16, 1}, {24, 4}},
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1093,7 +1097,7 @@ TEST_P(CommonUnit3AStreamTest, SideSweepStartersInstallTheSweepingFans) {
     const uint32_t handle = Launch(row.starter, {0, row.side, 5});
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() ? 0u : 1u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), Common() && row.common_flips_target ? 0u : 1u);
     for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
     for (const auto& [offset, value] : Common() ? row.common_words : row.base_words) {
       EXPECT_EQ(BlockWord(handle, offset), value) << offset;
