@@ -246,6 +246,9 @@ void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
   // the cannon (the base build's init starts them at 0).
   w.gun1_direction = w.heading.get();
   w.gun2_direction = w.heading.get();
+  w.common_init_words_56[0] = 1;
+  w.common_init_words_56[1] = 1;
+  w.common_init_word_72 = 1;
   PlaceCannonGuns(w, w.head.x, w.head.y);
   w.drawn_pause_a = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));
   w.drawn_pause_b = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));
