@@ -110,8 +110,8 @@ struct TwinGunCannonWork {
 XRT_CHECK_OFFSET(TwinGunCannonWork, guns, 12);
 XRT_CHECK_OFFSET(TwinGunCannonWork, speed, 44);
 XRT_CHECK_OFFSET(TwinGunCannonWork, gun1_direction, 52);
-XRT_CHECK_OFFSET(TwinGunCannonWork, gun1_hold, 64);
 XRT_CHECK_OFFSET(TwinGunCannonWork, common_init_words_56, 56);
+XRT_CHECK_OFFSET(TwinGunCannonWork, gun1_hold, 64);
 XRT_CHECK_OFFSET(TwinGunCannonWork, gun2_direction, 68);
 XRT_CHECK_OFFSET(TwinGunCannonWork, common_init_word_72, 72);
 XRT_CHECK_OFFSET(TwinGunCannonWork, gun2_hold, 76);
