@@ -330,7 +330,8 @@ void WalkerVolleysMode12(const WalkerFire& f, uint32_t mode) {
       w.right_sweep = -84;
       w.volley_shots_left = w.volley_size.get();
       const int32_t d = f.Aim(centre);
-      // The common build's gun turns toward the player by 2 each sweep.
+      // The common build's gun turns toward the player by 2 each sweep. Its
+      // angle is kept in the work area's 32-bit aim word, as its low 16 bits.
       if (f.common && mode == 2) {
         w.volley_aim = static_cast<int32_t>(f.c.Call<uint32_t>(sym::TurnAngleToward, d, w.volley_aim.get(), 2u) & 0xFFFF);
       }

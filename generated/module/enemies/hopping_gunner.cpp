@@ -35,6 +35,12 @@ namespace hopping_gunner {
 
 // ---- [work] ----------------------------------------------------------------
 
+// The layout is the unit's own field order, for every library. The common
+// build's init is also described with the volley size at +120, the speed
+// offset at +128, the strength at +144 and the hit target at +176; the unit's
+// other routines are the same in every library and read the words here, so
+// that init writes them here too (shots per hop, the shot speed adjustment,
+// the strength, the hit target).
 struct HoppingGunnerWork {
   UnitHead head;
   be<int32_t> lift;        // 16.16 above the ground: drawn, hit and fired from that much higher

@@ -48,7 +48,7 @@ XRT_CHECK_OFFSET(TrailGunWork, stream_angle, 104);
 XRT_CHECK_OFFSET(TrailGunWork, mode, 148);
 
 constexpr int32_t kUnitPx = 0x10000;
-constexpr int32_t kSideGun = 30 * kUnitPx, kSideGunRise = 1, kCentreGunRise = 16 * kUnitPx;
+constexpr int32_t kSideGun = 30 * kUnitPx, kSideGunRise = kUnitPx, kCentreGunRise = 16 * kUnitPx;
 constexpr int32_t kSideKind = 25, kStreamKind = 18;
 
 TrailGunAttackVersion Version() { return Build().trail_gun_attacks; }

@@ -90,8 +90,11 @@ constexpr int32_t kEarlyWait = 144, kEarlyGunWaitMode0 = 172, kEarlyGunWaitMode0
 
 // The work area (tagged with the init's own address) and the hit entry with
 // its one box, for both inits; without room in the heap or a hit entry the
-// object is enlisted and 0 comes back.
-gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init) {
+// object is enlisted and 0 comes back. The common build's init also copies
+// the entry's box word into the box (`copies_entry_word`); the base build's
+// leaves the box without it.
+gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init,
+                                     bool copies_entry_word) {
   const gp<TwinGunCannonWork> work(TakeUnitWork(c, object, CannonWorkSize(), init, ScoreLink::kKeep).address());
   if (!work) return work;
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
@@ -103,7 +106,7 @@ gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object, C
   entry->context = object.address();
   entry->handler = c.Address(sym::TwinGunCannonEnemy_HitHandler);
   entry->enabled = 1;
-  if (const gp<HitShape> box = FindCell(entry, 0)) {
+  if (const gp<HitShape> box = copies_entry_word ? LayoutCell(entry, 0) : FindCell(entry, 0)) {
     HitShapeParams& p = box->params;
     p.extent_right = kCannonBox.right;
     p.extent_left = kCannonBox.left;
@@ -117,7 +120,7 @@ gp<TwinGunCannonWork> TakeCannonWork(GuestContext& c, gp<ObjectRecord> object, C
 void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap or a hit entry the object is enlisted and the
   // init goes no further.
-  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init);
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init, false);
   if (!work) return;
   TwinGunCannonWork& w = *work;
 
@@ -216,7 +219,7 @@ constexpr int32_t kDrawnPauseBase = 92, kDrawnPauseInterval = 5;
 
 void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
   const TwinGunInitValues& v = Build().twin_gun_init_values;
-  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init);
+  const gp<TwinGunCannonWork> work = TakeCannonWork(c, object, sym::TwinGunCannonEnemy_Init, true);
   if (!work) return;
   TwinGunCannonWork& w = *work;
 
@@ -243,6 +246,9 @@ void TwinGunEnemyInit(GuestContext& c, gp<ObjectRecord> object) {
   // the cannon (the base build's init starts them at 0).
   w.gun1_direction = w.heading.get();
   w.gun2_direction = w.heading.get();
+  w.common_init_words_56[0] = 1;
+  w.common_init_words_56[1] = 1;
+  w.common_init_word_72 = 1;
   PlaceCannonGuns(w, w.head.x, w.head.y);
   w.drawn_pause_a = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));
   w.drawn_pause_b = AddWrap(kDrawnPauseBase, static_cast<int32_t>((StepUnitSeed(c) >> 1) & 31));

@@ -30,10 +30,10 @@ struct TwinGunCannonWork {
   be<int32_t> speed;  // the script's course
   be<uint32_t> heading;
   be<uint32_t> gun1_direction;  // 0..511
-  uint8_t unused_56[8];
+  be<int32_t> common_init_words_56[2];  // 1 from the common build's init; no routine here reads them
   be<uint32_t> gun1_hold;  // 1 while a gun burst runs: gun 1 doesn't turn
   be<uint32_t> gun2_direction;
-  uint8_t unused_72[4];
+  be<int32_t> common_init_word_72;  // likewise
   be<uint32_t> gun2_hold;
   be<int32_t> tread1_timer, tread1_interval;
   be<uint32_t> left_tread1_frame, right_tread1_frame;  // 0..15
@@ -110,8 +110,10 @@ struct TwinGunCannonWork {
 XRT_CHECK_OFFSET(TwinGunCannonWork, guns, 12);
 XRT_CHECK_OFFSET(TwinGunCannonWork, speed, 44);
 XRT_CHECK_OFFSET(TwinGunCannonWork, gun1_direction, 52);
+XRT_CHECK_OFFSET(TwinGunCannonWork, common_init_words_56, 56);
 XRT_CHECK_OFFSET(TwinGunCannonWork, gun1_hold, 64);
 XRT_CHECK_OFFSET(TwinGunCannonWork, gun2_direction, 68);
+XRT_CHECK_OFFSET(TwinGunCannonWork, common_init_word_72, 72);
 XRT_CHECK_OFFSET(TwinGunCannonWork, gun2_hold, 76);
 XRT_CHECK_OFFSET(TwinGunCannonWork, tread1_timer, 80);
 XRT_CHECK_OFFSET(TwinGunCannonWork, tread2_timer, 96);

@@ -778,6 +778,7 @@ TEST_F(CompositeOnePhaseStartTest, ModeTwoAlwaysTakesTheSecondMainRoutine) {
     EXPECT_EQ(static_cast<int32_t>(Work(16)), row.counter_after);
     EXPECT_EQ(Work(20), 256u);
     EXPECT_EQ(owner_->script_running.get(), 0u);
+    EXPECT_EQ(WordAt(sym::EnemyDefeatWordB), 1u);
     const auto switched = CallsOf(sym::SetTaskRoutine5);
     ASSERT_EQ(switched.size(), 1u);
     EXPECT_EQ(switched[0].r[2], Addr(row.routine));

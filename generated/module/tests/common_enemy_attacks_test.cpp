@@ -596,6 +596,7 @@ TEST_P(TrailGunAttack, ModeZeroTurnsItsStream) {
     EXPECT_EQ(all[i].frame, 75);
     EXPECT_EQ(all[i].kind, 25u);
     EXPECT_EQ(all[i].x, burst_x[i] * kPx);
+    EXPECT_EQ(all[i].y, 191 * kPx);  // the side guns sit a pixel above the centre
     EXPECT_EQ(all[i].v12, 8);
     EXPECT_EQ(all[i].angle, burst_angle[i]);
     EXPECT_EQ(all[i].state, 1);

@@ -44,8 +44,14 @@ TEST_P(TwinGunEnemyInits, EachModeWritesItsWordSet) {
   RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& ctx, uint8_t*) {
     Poke<uint32_t>(Peek<uint32_t>(static_cast<uint32_t>(ctx.r3) + 2304) + 48, 300);
   });
+  // An entry that carries a word for its boxes.
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
+    entry_ = NewHitArea(static_cast<uint32_t>(c.r3));
+    Poke<uint32_t>(entry_ + 24, 0x5150);
+    c.r3 = entry_;
+  });
   const Field fields[] = {
-      {52, {300, 300, 300}}, {68, {300, 300, 300}},
+      {52, {300, 300, 300}}, {68, {300, 300, 300}}, {56, {1, 1, 1}}, {60, {1, 1, 1}}, {72, {1, 1, 1}},
       {152, {92, 64, 64}}, {156, {0, 4, 4}},    {160, {48, 68, 68}},    {168, {2, 3, 2}},     {176, {5, 6, 8}},
       {180, {5, 5, 5}},    {184, {5, 5, 5}},    {204, {1, 1, 7}},       {212, {64, 64, 64}},  {216, {8, 8, 8}},
       {220, {32, 40, 40}}, {228, {6, 4, 4}},    {236, {1, 1, 1}},       {240, {1, 1, 1}},     {244, {3, 4, 4}},
@@ -60,6 +66,7 @@ TEST_P(TwinGunEnemyInits, EachModeWritesItsWordSet) {
     Init(mode);
     for (const Field& f : fields) EXPECT_EQ(W(f.offset), f.values[mode]) << "+" << f.offset;
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), Addr(slots[mode]));
+    EXPECT_EQ(Peek<uint32_t>(Box() + 64), 0x5150u);  // the entry's word, copied into its box
     const int32_t hp = Vostik() ? 0x6000 : 0x5E00, second = Vostik() ? 0xB000 : 0xAC00;
     EXPECT_EQ(W(388), hp);
     EXPECT_EQ(W(392), second);
