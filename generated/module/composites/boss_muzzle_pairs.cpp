@@ -406,7 +406,9 @@ ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorkerB, &BuildDescriptor::un
 XRT_GUEST_ROUTINE(sym::TwinMuzzleAimedPairStarter, TwinMuzzleAimedPairStarter);
 ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairWorker, &BuildDescriptor::unit5_fan_tasks, &TwinMuzzleAimedPairWorker,
                         &CommonPairedGunFanWorker);
-XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyStarter, AlternatingMuzzleVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AlternatingMuzzleVolleyStarter, &BuildDescriptor::group56_fan_forms,
+                        &boss_muzzle_pairs::AlternatingMuzzleVolleyStarter, &CommonAlternatingSideFanStarter,
+                        &CommonAlternatingSideFanStarter);
 ORVANE_ROUTINE_VERSIONS(sym::AlternatingMuzzleVolleyWorker, &BuildDescriptor::group56_fan_forms,
                         &boss_muzzle_pairs::AlternatingMuzzleVolleyWorker, &CommonAlternatingSideFanWorker,
                         &CommonAlternatingSideFanWorker);
