@@ -322,6 +322,13 @@ TEST_F(SwingLineSpawnForms, SingleShotsAlongTheSwing) {
   }
 }
 
+// The two swing starters' blocks (with 2 bursts) but for their drawn side:
+// the first bullet's speed and the bullets per line differ.
+BlockWords SwingStarterWords(int32_t speed, int32_t per_line) {
+  return {{4, 0},  {8, 64},   {12, 0},  {16, 8},      {20, 0}, {24, 10},       {28, 0}, {32, 2},
+          {36, 2}, {40, 256}, {44, 19}, {48, speed}, {52, 0}, {56, per_line}, {64, 0}};
+}
+
 // The starters over dirty task memory: each block with its one draw (bit 16
 // or bit 24 of the stepped seed, as a sign or as the side counter), the
 // swing phase written 0, the worker switched in and the owner's target
@@ -362,42 +369,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwingStarterRow{"SwingShot",
                                       sym::SwingShotSpawnStarter,
                                       sym::SwingShotSpawnWorker,
-                                      {{4, 0},
-                                       {8, 64},
-                                       {12, 0},
-                                       {16, 8},
-                                       {20, 0},
-                                       {24, 10},
-                                       {28, 0},
-                                       {32, 2},
-                                       {36, 2},
-                                       {40, 256},
-                                       {44, 19},
-                                       {48, 0},
-                                       {52, 0},
-                                       {56, 1},
-                                       {64, 0}},
+                                      SwingStarterWords(0, 1),
                                       60,
                                       16,
                                       true},
                       SwingStarterRow{"SwingLine",
                                       sym::SwingLineSpawnStarter,
                                       sym::SwingLineSpawnWorker,
-                                      {{4, 0},
-                                       {8, 64},
-                                       {12, 0},
-                                       {16, 8},
-                                       {20, 0},
-                                       {24, 10},
-                                       {28, 0},
-                                       {32, 2},
-                                       {36, 2},
-                                       {40, 256},
-                                       {44, 19},
-                                       {48, -8},
-                                       {52, 0},
-                                       {56, 2},
-                                       {64, 0}},
+                                      SwingStarterWords(-8, 2),
                                       60,
                                       24,
                                       true},
@@ -755,17 +734,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HeldFireRow{"SwingShot",
                                   sym::SwingShotSpawnWorker,
                                   68,
-                                  {{4, 0},
-                                   {8, 64},
-                                   {12, 0},
-                                   {16, 8},
-                                   {20, 0},
-                                   {24, 10},
-                                   {32, 2},
-                                   {44, 19},
-                                   {48, 0},
-                                   {56, 1},
-                                   {64, 0}},
+                                  SwingStarterWords(0, 1),
                                   83,
                                   {{20, 0}, {16, 6}, {24, 20}, {48, 8}, {56, 2}, {32, 1}},
                                   20},
