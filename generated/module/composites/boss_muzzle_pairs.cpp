@@ -118,16 +118,28 @@ uint32_t ConvergingMuzzleStreamStarter(GuestContext& c, gp<ObjectRecord> owner, 
                                             });
 }
 
-uint32_t ConvergingMuzzleStreamStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                        gp<be<int32_t>> p) {
+// The second stream's start; `set` says whether the player-state byte's
+// set values are taken.
+uint32_t StartConvergingStreamB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>> p, bool set) {
   return StartBossPattern<ConvergingStreamRecordB>(
       c, owner, manager, handle, sym::ConvergingMuzzleStreamWorkerB, [&](ConvergingStreamRecordB& r) {
-        const bool set = BossPlayersSet(c);
         FillConvergingStream(r.pair, p[0], set ? 4 : 8, 20, set ? 2 : 1, 18, -16);
         r.pair.word_60 = 2;
         r.pair.word_64 = 256;
         r.word_76 = 0;
       });
+}
+
+uint32_t ConvergingMuzzleStreamStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                        gp<be<int32_t>> p) {
+  return StartConvergingStreamB(c, owner, manager, handle, p, BossPlayersSet(c));
+}
+// The common build's narrowing pair B never reads the byte: it always
+// starts with the set byte's values.
+uint32_t CommonNarrowingPairVolleyStarterB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                           gp<be<int32_t>> p) {
+  return StartConvergingStreamB(c, owner, manager, handle, p, true);
 }
 
 // One frame of a converging stream; `wide` (the second stream with the byte
@@ -397,7 +409,8 @@ using namespace boss_muzzle_pairs;
 XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamStarter, ConvergingMuzzleStreamStarter);
 ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorker, &BuildDescriptor::unit5_fan_tasks, &ConvergingMuzzleStreamWorker,
                         &CommonNarrowingPairVolleyWorker);
-XRT_GUEST_ROUTINE(sym::ConvergingMuzzleStreamStarterB, ConvergingMuzzleStreamStarterB);
+ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamStarterB, &BuildDescriptor::unit5_fan_tasks,
+                        &ConvergingMuzzleStreamStarterB, &boss_muzzle_pairs::CommonNarrowingPairVolleyStarterB);
 ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorkerB, &BuildDescriptor::unit5_fan_tasks, &ConvergingMuzzleStreamWorkerB,
                         &CommonNarrowingPairVolleyWorker);
 // The aimed pair's starter reads no player-state byte, so every library
@@ -406,7 +419,9 @@ ORVANE_ROUTINE_VERSIONS(sym::ConvergingMuzzleStreamWorkerB, &BuildDescriptor::un
 XRT_GUEST_ROUTINE(sym::TwinMuzzleAimedPairStarter, TwinMuzzleAimedPairStarter);
 ORVANE_ROUTINE_VERSIONS(sym::TwinMuzzleAimedPairWorker, &BuildDescriptor::unit5_fan_tasks, &TwinMuzzleAimedPairWorker,
                         &CommonPairedGunFanWorker);
-XRT_GUEST_ROUTINE(sym::AlternatingMuzzleVolleyStarter, AlternatingMuzzleVolleyStarter);
+ORVANE_ROUTINE_VERSIONS(sym::AlternatingMuzzleVolleyStarter, &BuildDescriptor::group56_fan_forms,
+                        &boss_muzzle_pairs::AlternatingMuzzleVolleyStarter, &CommonAlternatingSideFanStarter,
+                        &CommonAlternatingSideFanStarter);
 ORVANE_ROUTINE_VERSIONS(sym::AlternatingMuzzleVolleyWorker, &BuildDescriptor::group56_fan_forms,
                         &boss_muzzle_pairs::AlternatingMuzzleVolleyWorker, &CommonAlternatingSideFanWorker,
                         &CommonAlternatingSideFanWorker);

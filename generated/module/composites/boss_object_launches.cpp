@@ -438,13 +438,17 @@ XRT_GUEST_ROUTINE(sym::RepeatedObjectLaunchStarter, RepeatedObjectLaunchStarter)
 XRT_GUEST_ROUTINE(sym::RepeatedObjectLaunchWorker, RepeatedObjectLaunchWorker);
 XRT_GUEST_ROUTINE(sym::RepeatedObjectLaunchStarterB, RepeatedObjectLaunchStarterB);
 XRT_GUEST_ROUTINE(sym::RepeatedObjectLaunchWorkerB, RepeatedObjectLaunchWorkerB);
-XRT_GUEST_ROUTINE(sym::WobbleStreamLaunchStarter, WobbleStreamLaunchStarter);
+ORVANE_ROUTINE_VERSIONS(sym::WobbleStreamLaunchStarter, &BuildDescriptor::group56_fan_forms,
+                        &boss_object_launches::WobbleStreamLaunchStarter, &CommonSwingLineSpawnStarter,
+                        &CommonSwingLineSpawnStarter);
 ORVANE_ROUTINE_VERSIONS(sym::WobbleStreamLaunchWorker, &BuildDescriptor::group56_fan_forms,
                         &boss_object_launches::WobbleStreamLaunchWorker, &CommonSwingLineSpawnWorker,
                         &CommonSwingLineSpawnWorker);
 ORVANE_ROUTINE_VERSIONS(sym::WobbleStreamLaunchStarterB, &BuildDescriptor::group56_fan_forms,
                         &boss_object_launches::WobbleStreamLaunchStarterB, &CommonSwingShotSpawnStarter,
                         &CommonSwingShotSpawnStarter);
-XRT_GUEST_ROUTINE(sym::WobbleStreamLaunchWorkerB, WobbleStreamLaunchWorkerB);
+ORVANE_ROUTINE_VERSIONS(sym::WobbleStreamLaunchWorkerB, &BuildDescriptor::group56_fan_forms,
+                        &boss_object_launches::WobbleStreamLaunchWorkerB, &CommonSwingShotSpawnWorker,
+                        &CommonSwingShotSpawnWorker);
 
 }  // namespace orvane::module

@@ -446,11 +446,18 @@ void LaunchAlongSweep(GuestContext& c, gp<ObjectRecord> owner, G5APoint at, cons
       });
 }
 
+// The common build's sweep starters open the sweep straight up; the worker
+// sets it anew before the first volley reads it, and the base library's
+// starters leave the word as the task memory held it.
+constexpr int32_t kSweepStart = 256;
+bool SweepOpensStraightUp() { return Build().step_worker_copies == StepWorkerCopyVersion::kCommon; }
+
 uint32_t StartSweepLaunch(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters,
-                          CodeSymbol worker, int32_t volleys, int32_t kind, int32_t a_base) {
+                          CodeSymbol worker, int32_t volleys, int32_t kind, int32_t a_base, bool straight_up) {
   return StartSubTask<SweepLaunchBlock>(c, gp<ObjectRecord>(object), manager, handle, worker,
                                         [&](gp<SweepLaunchBlock> b) {
                                           FillSubTaskCounters(b->schedule, 24, 12, volleys);
+                                          if (straight_up) b->direction = kSweepStart;
                                           b->series_left = G5AStepWord(parameters, 0);
                                           b->launch_reload = 64;
                                           b->kind = kind;
@@ -475,7 +482,7 @@ uint32_t StartSweepLaunchMode2G5A(GuestContext& c, uint32_t object, uint32_t man
   // The common build's series have the set byte's ten volleys whatever it
   // holds.
   return StartSweepLaunch(c, object, manager, handle, parameters, sym::SweepLaunchMode2G5AWorker,
-                          StepPlayerStateSet(c) ? 10 : 8, 46, -28);
+                          StepPlayerStateSet(c) ? 10 : 8, 46, -28, SweepOpensStraightUp());
 }
 
 uint32_t SweepLaunchMode2G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
@@ -500,7 +507,7 @@ uint32_t SweepLaunchMode2G5AWorker(GuestContext& c, uint32_t object, uint32_t ma
 
 uint32_t StartSweepLaunchMode1G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
-  return StartSweepLaunch(c, object, manager, handle, parameters, sym::SweepLaunchMode1G5AWorker, 10, 33, -20);
+  return StartSweepLaunch(c, object, manager, handle, parameters, sym::SweepLaunchMode1G5AWorker, 10, 33, -20, false);
 }
 
 uint32_t SweepLaunchMode1G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
@@ -523,6 +530,7 @@ uint32_t StartSweepVolleyMode0G5A(GuestContext& c, uint32_t object, uint32_t man
   return StartSubTask<SweepVolleyBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::SweepVolleyMode0G5AWorker,
                                         [&](gp<SweepVolleyBlock> b) {
                                           FillSubTaskCounters(b->schedule, 0, G5AStepWord(parameters, 1), 10);
+                                          if (SweepOpensStraightUp()) b->direction = kSweepStart;
                                           b->series_left = G5AStepWord(parameters, 0);
                                           b->kind = 37;
                                           b->a_base = -16;

@@ -139,6 +139,12 @@ uint32_t StartRotatingPointBurstG5B(GuestContext& c, uint32_t object, uint32_t m
                                        b.sense = first == 1 ? -1 : 1;
                                        b.kind = 25;
                                        b.start_speed = -12;
+                                       // The common build's starter also writes the speed its
+                                       // reload gives at each volley start; the base library's
+                                       // leaves it to the first reload.
+                                       if (Build().step_worker_copies == StepWorkerCopyVersion::kCommon) {
+                                         b.speed = b.start_speed.get();
+                                       }
                                      });
 }
 

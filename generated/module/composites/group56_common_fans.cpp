@@ -46,8 +46,9 @@ int32_t Aim(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y) {
 int32_t SignedDraw(GuestContext& c, uint32_t n) {
   return static_cast<int16_t>(static_cast<uint16_t>(c.Call<uint32_t>(sym::RandomInt, n)));
 }
-// The random bit the starters draw inline: bit 16 of the seed after one step.
-int32_t SeedBit16(const GuestContext& c) { return static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) & 1); }
+// The random bits the starters draw inline: bit 16 or bit 24 of the seed
+// after one step, as each starter has it.
+int32_t SeedBit(const GuestContext& c, int bit) { return static_cast<int32_t>((AdvanceRandomSeed(c) >> bit) & 1); }
 
 // A fan request of the owner (state 2, count at +18, spacing at +20); the
 // caller has read the no-fire word.
@@ -186,10 +187,22 @@ XRT_CHECK_OFFSET(SwingSpawnBlock, launcher, 28);
 XRT_CHECK_SIZE(SwingSpawnBlock, 72);
 
 constexpr int32_t kSwingCentre = 256, kSwingPhaseStep = 4, kSwingScale = 15, kSwingShift = 10;
-constexpr int32_t kLineSpeedStep = -4, kLineSpeedRise = 16, kMostVolleys = 30, kMostPerLine = 4;
-constexpr int32_t kLineReloadFall = 4;
+constexpr int32_t kLineSpeedStep = -4, kMostVolleys = 30;
 
-uint32_t SwingLineSpawnWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+// What a burst's end does to the two sisters' blocks: the shots' speed
+// rises, the volley reload falls to its floor, and the bullets per line
+// (a plain counter for the single shot) rise to their cap.
+struct SwingForm {
+  bool line;  // a line of +56 bullets a volley, else one shot held by the no-fire word
+  int32_t speed_rise, reload_fall, shortest_reload, most_per_line;
+};
+constexpr SwingForm kSwingLine{.line = true, .speed_rise = 16, .reload_fall = 4, .shortest_reload = 0,
+                               .most_per_line = 4};
+constexpr SwingForm kSwingShot{.line = false, .speed_rise = 8, .reload_fall = 2, .shortest_reload = 4,
+                               .most_per_line = 3};
+
+uint32_t SwingSpawnFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         const SwingForm& form) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SwingBlock>(run, [&](gp<SwingBlock> block) -> uint32_t {
     SwingBlock& b = *block;
@@ -220,49 +233,65 @@ uint32_t SwingLineSpawnWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
     c.Call<uint32_t>(sym::StartListedObject, kSwingObjectType, o.x, y, spawn.address());
     spawn->owner = owner.address();
     spawn->timed_motion = 0;
-    // The line goes out even while fire is held.
-    const gp<BulletRequest> r =
-        AttachedPoolShot(c, {b.kind.get(), o.x, y, b.speed.get(), swing}, gp<BulletTemplate>(spawn.address()));
-    if (r) {
-      r->speed_steps = static_cast<uint16_t>(b.per_line.get());
-      r->state = 2;
-      r->speed_increment = static_cast<int16_t>(kLineSpeedStep);
+    const PoolShot shot{b.kind.get(), o.x, y, b.speed.get(), swing};
+    if (form.line) {
+      // The line goes out even while fire is held.
+      const gp<BulletRequest> r = AttachedPoolShot(c, shot, gp<BulletTemplate>(spawn.address()));
+      if (r) {
+        r->speed_steps = static_cast<uint16_t>(b.per_line.get());
+        r->state = 2;
+        r->speed_increment = static_cast<int16_t>(kLineSpeedStep);
+      }
+    } else if (!PoolNoFire(c)) {
+      PlainPoolShot(c, shot, gp<BulletTemplate>(spawn.address()));
     }
 
     b.volleys_left = SubWrap(b.volleys_left.get(), 1);
     if (b.volleys_left.get() > 0) return 1;
     b.volleys_left = 0;
-    b.volley_reload = std::max(SubWrap(b.volley_reload.get(), kLineReloadFall), 0);
-    b.speed = AddWrap(b.speed.get(), kLineSpeedRise);
+    b.volley_reload = std::max(SubWrap(b.volley_reload.get(), form.reload_fall), form.shortest_reload);
+    b.speed = AddWrap(b.speed.get(), form.speed_rise);
     b.volleys = std::min(MulWrap(2, b.volleys.get()), kMostVolleys);
-    b.per_line = std::min(AddWrap(b.per_line.get(), 1), kMostPerLine);
+    b.per_line = std::min(AddWrap(b.per_line.get(), 1), form.most_per_line);
     b.bursts_left = SubWrap(b.bursts_left.get(), 1);
     if (b.bursts_left.get() <= 0) run.End();
     return 1;
   });
 }
 
-// The single-shot sister's block: the line's layout with a shot of speed 0
-// and a faster volley reload. The swing phase starts at 0.
+// The two sisters' blocks: the same layout and timing, the line's shots
+// from speed -8 two to a line, the single shot's from speed 0. The swing
+// phase starts at 0.
+void FillSwingBlock(SwingBlock& b, int32_t bursts, int32_t speed, int32_t per_line, int32_t side) {
+  b.wait = 0;
+  b.wait_reload = 64;
+  b.volley_countdown = 0;
+  b.volley_reload = 8;
+  b.volleys_left = 0;
+  b.volleys = 10;
+  b.word_28 = 0;
+  b.bursts_left = bursts;
+  b.word_36 = bursts;
+  b.word_40 = 256;
+  b.kind = 19;
+  b.speed = speed;
+  b.word_52 = 0;
+  b.per_line = per_line;
+  b.side = side;
+  b.phase = 0;
+}
+
+uint32_t SwingLineSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>> parameters) {
+  return StartQuietSubTask<SwingBlock>(c, owner, manager, handle, sym::SwingLineSpawnWorker, [&](SwingBlock& b) {
+    FillSwingBlock(b, parameters[0].get(), -8, 2, SeedBit(c, 24) != 0 ? -1 : 1);
+  });
+}
+
 uint32_t SwingShotSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<SwingBlock>(c, owner, manager, handle, sym::WobbleStreamLaunchWorkerB, [&](SwingBlock& b) {
-    b.wait = 0;
-    b.wait_reload = 64;
-    b.volley_countdown = 0;
-    b.volley_reload = 8;
-    b.volleys_left = 0;
-    b.volleys = 10;
-    b.word_28 = 0;
-    b.bursts_left = parameters[0].get();
-    b.word_36 = parameters[0].get();
-    b.word_40 = 256;
-    b.kind = 19;
-    b.speed = 0;
-    b.word_52 = 0;
-    b.per_line = 1;
-    b.side = SeedBit16(c) != 0 ? -1 : 1;
-    b.phase = 0;
+  return StartQuietSubTask<SwingBlock>(c, owner, manager, handle, sym::SwingShotSpawnWorker, [&](SwingBlock& b) {
+    FillSwingBlock(b, parameters[0].get(), 0, 1, SeedBit(c, 16) != 0 ? -1 : 1);
   });
 }
 
@@ -291,6 +320,31 @@ XRT_CHECK_OFFSET(SideFanBlock, side, 72);
 XRT_CHECK_SIZE(SideFanBlock, 84);
 
 constexpr int32_t kMostBurstsPerStep = 6, kMostSideCount = 3, kStepEndWait = 32;
+
+// Steps of four one-bullet bursts to begin with, from the side of the
+// seed's bit 24.
+uint32_t AlternatingSideFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+  return StartQuietSubTask<SideFanBlock>(c, owner, manager, handle, sym::AlternatingSideFanWorker,
+                                         [&](SideFanBlock& b) {
+                                           b.wait = 16;
+                                           b.wait_reload = 4;
+                                           b.volley_countdown = 0;
+                                           b.volley_reload = 4;
+                                           b.volleys_left = 0;
+                                           b.volleys = 4;
+                                           b.word_28 = 1;
+                                           b.bursts_left = 4;
+                                           b.bursts_per_step = 4;
+                                           b.aim = 256;
+                                           b.kind = 19;
+                                           b.speed = -8;
+                                           b.word_60 = 0;
+                                           b.count = 1;
+                                           b.spacing = 24;
+                                           b.side = SeedBit(c, 24);
+                                           b.word_80 = 0;
+                                         });
+}
 
 uint32_t AlternatingSideFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
@@ -472,7 +526,7 @@ uint32_t SweepingTripleStreamStarter(GuestContext& c, gp<ObjectRecord> owner, ui
     b->wide_countdown = 0;
     b->wide_reload = 4;
     b->sweep = 0;
-    b->sweep_step = SeedBit16(c) != 0 ? -3 : 3;
+    b->sweep_step = SeedBit(c, 16) != 0 ? -3 : 3;
     b->word_28 = 0;
     const G2COrigin tip = ArmTip(owner);
     b->aim = Aim(c, owner, tip.x, tip.y);
@@ -579,7 +633,7 @@ uint32_t TripleObjectVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint
     b->active = 0;
     b->active_value = 2;
     b->wait_reload = 80;
-    b->parity = SeedBit16(c);
+    b->parity = SeedBit(c, 16);
   });
 }
 
@@ -620,12 +674,22 @@ uint32_t TripleObjectVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
 uint32_t CommonMirroredFanPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   return group56_common_fans::MirroredFanPairWorker(c, owner, manager, handle);
 }
+uint32_t CommonSwingLineSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                     gp<be<int32_t>> parameters) {
+  return group56_common_fans::SwingLineSpawnStarter(c, owner, manager, handle, parameters);
+}
 uint32_t CommonSwingLineSpawnWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  return group56_common_fans::SwingLineSpawnWorker(c, owner, manager, handle);
+  return group56_common_fans::SwingSpawnFrame(c, owner, manager, handle, group56_common_fans::kSwingLine);
 }
 uint32_t CommonSwingShotSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                      gp<be<int32_t>> parameters) {
   return group56_common_fans::SwingShotSpawnStarter(c, owner, manager, handle, parameters);
+}
+uint32_t CommonSwingShotSpawnWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+  return group56_common_fans::SwingSpawnFrame(c, owner, manager, handle, group56_common_fans::kSwingShot);
+}
+uint32_t CommonAlternatingSideFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+  return group56_common_fans::AlternatingSideFanStarter(c, owner, manager, handle);
 }
 uint32_t CommonAlternatingSideFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   return group56_common_fans::AlternatingSideFanWorker(c, owner, manager, handle);

@@ -15,9 +15,13 @@ namespace orvane::module {
 
 // The group-5 composite (its centre at work area +14664/+14668).
 uint32_t CommonMirroredFanPairWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
+uint32_t CommonSwingLineSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                     gp<be<int32_t>> parameters);
 uint32_t CommonSwingLineSpawnWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
 uint32_t CommonSwingShotSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                      gp<be<int32_t>> parameters);
+uint32_t CommonSwingShotSpawnWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
+uint32_t CommonAlternatingSideFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
 uint32_t CommonAlternatingSideFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
 
 // The group-6 segmented unit (its arm tip at work area +8000/+8004).

@@ -260,7 +260,10 @@ void SweepAimed(GuestContext& c, gp<ObjectRecord> owner, WingTurretShots& shots,
   const int32_t aim = b.aim.get();
   static constexpr int32_t kAngleShift[] = {266, 246, 8, -8};
   const int32_t angle = phase >= 2 ? aim + kAngleShift[phase] : kAngleShift[phase];
-  shots.Queue({46, px, py, SubWrap(b.aimed_speed.get(), 10), angle, 5, phase >= 2 ? 10 : 3, 1});
+  // The aimed fan goes through the firing service (which reads the no-fire
+  // word itself); the random shot is the worker's own request.
+  c.Call(sym::FireEnemyBullet, owner.address(), 46u, px, py, SubWrap(b.aimed_speed.get(), 10), angle, 5u,
+         static_cast<uint32_t>(phase >= 2 ? 10 : 3), 1u);
   if (phase != 0) {
     shots.Queue({51, px, py, -21, aim + WingTurretDraw(c, 16) - 8, 0, 0, 2});
   }

@@ -259,6 +259,7 @@ TEST_F(CommonCurvePointVolleys, PartPointBurstsGrowAndGoRoundThePoints) {
   EXPECT_EQ(BlockWord(20), 3) << "the set byte's first volley, the byte clear";
   EXPECT_EQ(BlockWord(60), 0);
   EXPECT_EQ(BlockWord(64), 1);
+  EXPECT_EQ(BlockWord(72), -12);
   EXPECT_EQ(Drive(sym::FourPointVolleyWorker, 60), 0);
   // The first volley starts in the worker's first frame: 3 bursts 3 frames
   // apart; a wait of 17 frames, then 4 bursts; a wait of 15, then 5.

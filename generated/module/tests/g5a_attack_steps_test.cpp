@@ -218,12 +218,16 @@ struct StarterRow {
   bool byte_set;
   uint32_t draws;                                   // inline seed steps
   std::vector<std::pair<uint32_t, int32_t>> words;  // offset, value; kBit for the drawn bit
+  const BuildDescriptor* build = &kSelaRuzareraBuild;
 };
 
 constexpr int32_t kBit = 0x7FFF0001;
 constexpr int32_t kD = kDirtyWord;
 
-class G5AStarterTest : public G5AStepsTest, public ::testing::WithParamInterface<StarterRow> {};
+class G5AStarterTest : public G5AStepsTest, public ::testing::WithParamInterface<StarterRow> {
+ protected:
+  G5AStarterTest() : G5AStepsTest(*GetParam().build) {}
+};
 
 TEST_P(G5AStarterTest, FillsItsBlockFlipsTheTargetAndSwitches) {
   const StarterRow& row = GetParam();
@@ -311,6 +315,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {80, 46},
                     {84, -28},
                     {88, -28}}},
+        // The common build's starter also opens the sweep straight up.
+        StarterRow{"SweepLaunchMode2Common",
+                   sym::StartSweepLaunchMode2G5A,
+                   sym::SweepLaunchMode2G5AWorker,
+                   {3},
+                   false,
+                   1,
+                   {{0, 0}, {4, 24}, {12, 12}, {20, 10}, {28, kBit}, {32, 256}, {36, 3}, {44, 64}, {80, 46}},
+                   &kSelaNormalBuild},
         StarterRow{"SweepLaunchMode2Thinned",
                    sym::StartSweepLaunchMode2G5A,
                    sym::SweepLaunchMode2G5AWorker,
@@ -344,6 +357,14 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             1,
             {{0, 0}, {4, 0}, {8, 0}, {12, 9}, {16, 0}, {20, 10}, {28, kBit}, {36, 3}, {72, 37}, {76, -16}, {80, -16}}},
+        StarterRow{"SweepVolleyMode0Common",
+                   sym::StartSweepVolleyMode0G5A,
+                   sym::SweepVolleyMode0G5AWorker,
+                   {3, 9},
+                   false,
+                   1,
+                   {{12, 9}, {20, 10}, {28, kBit}, {32, 256}, {36, 3}, {72, 37}, {76, -16}},
+                   &kSelaNormalBuild},
         StarterRow{"LaunchOnceMode2",
                    sym::StartLaunchOnceMode2G5A,
                    sym::LaunchOnceMode2G5AWorker,

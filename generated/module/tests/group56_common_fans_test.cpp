@@ -295,26 +295,114 @@ TEST_F(SwingLineSpawnForms, BurstsGrowToTheirLimitsAndTheTaskEnds) {
   EXPECT_EQ(last_result_, 1u);
 }
 
-// The single-shot sister's starter over dirty task memory: its block with the
-// swing phase written 0, one draw for the side word, its worker switched in
-// and the owner's target left alone.
-TEST_F(SwingLineSpawnForms, SingleShotStarterFillsItsBlock) {
+// The single-shot sister: one plain request a volley along the swing, at
+// the line's times, speed 0 in the first burst and 8 in the second.
+TEST_F(SwingLineSpawnForms, SingleShotsAlongTheSwing) {
+  const uint32_t handle =
+      StartOn(sym::SwingShotSpawnWorker, 68,
+              {{4, 0}, {8, 64}, {12, 0}, {16, 8}, {20, 0}, {24, 10}, {32, 2}, {44, 19}, {48, 0}, {56, 1}, {64, 0}});
+  const auto got = RunFor(handle, 157);
+  std::vector<int> frames;
+  for (int k = 0; k < 10; ++k) frames.push_back(2 + 9 * k);
+  frames.push_back(157);
+  ASSERT_EQ(got.size(), frames.size());
+  EXPECT_EQ(Of(sym::StartListedObject).size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const PoolRequest& r = got[i];
+    EXPECT_EQ(r.frame, frames[i]);
+    EXPECT_EQ(r.kind, 19u);
+    EXPECT_EQ(r.x, kCentreX);
+    EXPECT_EQ(r.y, kCentreY - 72 * kPx);
+    EXPECT_EQ(r.v12, i < 10 ? 0 : 8);
+    EXPECT_EQ(r.angle, U16(Swing(frames[i])));
+    EXPECT_EQ(r.state, 1);
+    EXPECT_EQ(r.owner, object_);
+    EXPECT_FALSE(r.fired);
+  }
+}
+
+// The two swing starters' blocks (with 2 bursts) but for their drawn side:
+// the first bullet's speed and the bullets per line differ.
+BlockWords SwingStarterWords(int32_t speed, int32_t per_line) {
+  return {{4, 0},  {8, 64},   {12, 0},  {16, 8},      {20, 0}, {24, 10},       {28, 0}, {32, 2},
+          {36, 2}, {40, 256}, {44, 19}, {48, speed}, {52, 0}, {56, per_line}, {64, 0}};
+}
+
+// The starters over dirty task memory: each block with its one draw (bit 16
+// or bit 24 of the stepped seed, as a sign or as the side counter), the
+// swing phase written 0, the worker switched in and the owner's target
+// left alone.
+struct SwingStarterRow {
+  const char* name;
+  CodeSymbol starter, worker;
+  BlockWords words;  // every word but the drawn one
+  uint32_t drawn;    // the drawn word's offset
+  int bit;
+  bool sign;  // -1 for a set bit, else 1; otherwise the bit itself
+};
+
+class Group56Starters : public Group56Test, public ::testing::WithParamInterface<SwingStarterRow> {};
+
+TEST_P(Group56Starters, FillTheirBlocks) {
+  const SwingStarterRow& row = GetParam();
   DirtyTaskMemory();
   Poke<uint32_t>(object_ + 8, 0);
-  const uint32_t handle = Launch(sym::SwingShotSpawnStarter, {2});
+  const uint32_t handle = Launch(row.starter, {2});
   EXPECT_EQ(starter_result_, 1u);
-  EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::WobbleStreamLaunchWorkerB));
+  EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
   EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
   HostSeed seed{kStarterSeed};
-  const int32_t side = (seed.Next() & 1) != 0 ? -1 : 1;
+  seed.Next();
+  const int32_t bit = static_cast<int32_t>((seed.seed >> row.bit) & 1);
   EXPECT_EQ(Seed(), seed.seed);
-  const BlockWords want = {{4, 0},  {8, 64},   {12, 0},  {16, 8}, {20, 0}, {24, 10}, {28, 0},    {32, 2},
-                           {36, 2}, {40, 256}, {44, 19}, {48, 0}, {52, 0}, {56, 1},  {60, side}, {64, 0}};
+  BlockWords want = row.words;
+  want[row.drawn] = row.sign ? (bit != 0 ? -1 : 1) : bit;
   for (const auto& [offset, value] : want) {
     SCOPED_TRACE(offset);
     EXPECT_EQ(BlockWord(handle, offset), value);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Starters, Group56Starters,
+    ::testing::Values(SwingStarterRow{"SwingShot",
+                                      sym::SwingShotSpawnStarter,
+                                      sym::SwingShotSpawnWorker,
+                                      SwingStarterWords(0, 1),
+                                      60,
+                                      16,
+                                      true},
+                      SwingStarterRow{"SwingLine",
+                                      sym::SwingLineSpawnStarter,
+                                      sym::SwingLineSpawnWorker,
+                                      SwingStarterWords(-8, 2),
+                                      60,
+                                      24,
+                                      true},
+                      SwingStarterRow{"SideFan",
+                                      sym::AlternatingSideFanStarter,
+                                      sym::AlternatingSideFanWorker,
+                                      {{4, 16},
+                                       {8, 4},
+                                       {12, 0},
+                                       {16, 4},
+                                       {20, 0},
+                                       {24, 4},
+                                       {28, 1},
+                                       {32, 4},
+                                       {36, 4},
+                                       {40, 256},
+                                       {52, 19},
+                                       {56, -8},
+                                       {60, 0},
+                                       {64, 1},
+                                       {68, 24},
+                                       {80, 0}},
+                                      72,
+                                      24,
+                                      false}),
+    [](const ::testing::TestParamInfo<SwingStarterRow>& info) { return info.param.name; });
 
 // ---- the alternating side guns ------------------------------------------------------------
 
@@ -643,7 +731,14 @@ TEST_P(Group56HeldFire, CountsOnWithoutRequests) {
 
 INSTANTIATE_TEST_SUITE_P(
     Workers, Group56HeldFire,
-    ::testing::Values(HeldFireRow{"SideFan",
+    ::testing::Values(HeldFireRow{"SwingShot",
+                                  sym::SwingShotSpawnWorker,
+                                  68,
+                                  SwingStarterWords(0, 1),
+                                  83,
+                                  {{20, 0}, {16, 6}, {24, 20}, {48, 8}, {56, 2}, {32, 1}},
+                                  20},
+                      HeldFireRow{"SideFan",
                                   sym::AlternatingSideFanWorker,
                                   84,
                                   SideFanWords(0),

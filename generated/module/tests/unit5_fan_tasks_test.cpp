@@ -221,6 +221,10 @@ TEST(Unit5FanStarters, FillTheirWorkersWordsAndSwitchToThem) {
   const std::vector<Row> rows = {
       {"cycling fan", sym::AcceleratingBurstStarter, sym::AcceleratingBurstWorker, {7}, CyclingFanWords(7), false},
       {"double-fan lattice", sym::DoubleFanLatticeStarter, sym::DoubleFanLatticeWorker, {6, 0}, lattice, false},
+      {"narrowing pair B", sym::NarrowingPairVolleyStarterB, sym::NarrowingPairVolleyWorkerB, {7},
+       {{4, 7}, {8, 16}, {12, 0}, {16, 4}, {20, 0}, {24, 20}, {28, 1}, {32, 2}, {36, 256}, {48, 18}, {52, -16},
+        {56, 0}, {60, 2}, {64, 256}, {76, 0}},
+       false},
       {"paired-gun fan", sym::TwinMuzzleAimedPairStarter, sym::TwinMuzzleAimedPairWorker, {5, 1}, PairedGunFanWords(),
        false},
       {"locked twin fan", sym::StartBodyTwinAimedBurst, sym::BodyTwinAimedBurstWorker, {}, locked, true},

@@ -8,6 +8,7 @@
 // and the mirror sweep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -441,7 +442,13 @@ TEST(WingTurretSweepBarrage, AimedFansByPhase) {
     t.SetBlock(handle, 88, k.phase_before);
     t.SetSeed(31);
     t.Run(handle);
-    std::vector<Row> expected{Request(t.Owner(), 46, kBodyX, kBodyY, -35, k.angle, 5, k.spacing, 1)};
+    // The aimed fan goes through the firing service, the random shot is a
+    // request of the worker's own.
+    const std::vector<sub_task_tests::Logged> fans = t.Of(sym::FireEnemyBullet);
+    ASSERT_EQ(fans.size(), 1u);
+    EXPECT_EQ(fans[0].args, (std::vector<int32_t>{static_cast<int32_t>(t.Owner()), 46, kBodyX, kBodyY, -35, k.angle,
+                                                  5, k.spacing, 1}));
+    std::vector<Row> expected;
     if (k.shot) {
       expected.push_back(
           Request(t.Owner(), 51, kBodyX, kBodyY, -21, aim + WingTurretTest::Draw(31, 1, 16) - 8, 0, 0, 2));
@@ -602,7 +609,13 @@ TEST(WingTurretBarrages, AimedCyclesPerLibrary) {
         for (int32_t v = 0; v < k.volleys; ++v) expected.push_back(expected.back() + k.interval - 2 * cycle);
       }
       expected.pop_back();
-      EXPECT_EQ(t.FramesFrom(kBodyX, kBodyY), expected);
+      // The body's volleys: its own requests and the sweep barrage's fans
+      // through the firing service.
+      std::vector<int> frames = t.FramesFrom(kBodyX, kBodyY);
+      for (const sub_task_tests::Logged& l : t.Of(sym::FireEnemyBullet)) frames.push_back(l.frame);
+      std::sort(frames.begin(), frames.end());
+      frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+      EXPECT_EQ(frames, expected);
       EXPECT_EQ(end, expected.back());
     }
   }
