@@ -5,7 +5,7 @@
 //    the gun point, closing on the burst's aim by 14 units a volley; one
 //    burst, then the task ends.
 //  - The scatter pair fires from two guns 23 pixels above, each shot
-//    scattered by its own draw about the burst's aim (the second character
+//    scattered by its own draw about the burst's aim (the third character
 //    fires them straight down, 16 units to either side, without draws).
 //  - The double aim fires two aimed shots of two kinds from 72 pixels above,
 //    a volley a burst, until asked to stop.

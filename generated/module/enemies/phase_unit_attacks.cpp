@@ -5,6 +5,7 @@
 // 11 and the long charge of code 10 with its two item rings.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/phase_unit.h"
@@ -164,6 +165,9 @@ struct AttackRun {
 //                           code last next
 constexpr AttackRun kAttackRunA{6, 11, 7};
 constexpr AttackRun kAttackRunB{4, 15, 7};
+// Code 5 counts in the same way but has no last cycle of its own: it runs
+// until the unit's next attack sets another code.
+constexpr AttackRun kAttackRunD{5, INT32_MAX, 5};
 
 template <const AttackRun& R>
 uint32_t AttackRunFrame(GuestContext&, gp<ObjectRecord>, const TaskRun& run, AttackBlock& b) {
@@ -338,6 +342,9 @@ uint32_t AttackWorkerA(GuestContext& c, gp<ObjectRecord> object, uint32_t manage
 uint32_t AttackWorkerB(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   return Worker<AttackBlock>(c, object, manager, handle, AttackRunFrame<kAttackRunB>);
 }
+uint32_t AttackWorkerD(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
+  return Worker<AttackBlock>(c, object, manager, handle, AttackRunFrame<kAttackRunD>);
+}
 
 void PushUnitSound251(GuestContext& c) { PushUnitSound(c, kSoundHigh); }
 void PushUnitSound249(GuestContext& c) { PushUnitSound(c, kSoundLow); }
@@ -360,6 +367,7 @@ PHASE_UNIT_ATTACK(RunAttackCode11);
 PHASE_UNIT_ATTACK(RunAttackCode12);
 PHASE_UNIT_ATTACK(AttackWorkerA);
 PHASE_UNIT_ATTACK(AttackWorkerB);
+PHASE_UNIT_ATTACK(AttackWorkerD);
 PHASE_UNIT_ATTACK(PushUnitSound251);
 PHASE_UNIT_ATTACK(PushUnitSound249);
 

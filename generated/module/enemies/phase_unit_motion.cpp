@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/part_layout_b.h"
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -154,6 +155,81 @@ void MovePhaseUnit(GuestContext& c, gp<PhaseUnitWork> work) {
   }
 }
 
+// ---- The point-to-point motion --------------------------------------------
+//
+// The volleys and the attack cycle send the unit to a point on its
+// stand-alone record. The move ramps up and down as the composite bodies'
+// approach does (table index clamped to the table's 16 entries, target x in
+// layer coordinates, speed at most 28), but it moves the unit with its own
+// point-to-point words (+16 speed, +20 heading) and lays it out with the
+// unit's own dispatcher: the composite bodies' layout would write their
+// trail, particle ring and level over the unit's history, items and past the
+// end of its 13,276-byte work area. On arrival the record goes back to the
+// unit's stand-alone step, which holds the unit there.
+
+constexpr int32_t kPointMoveMaxSpeed = 28;
+constexpr uint32_t kPointMoveTurnStep = 4;
+constexpr uint32_t kPointMoveAimedWithin = 64;
+
+// One pass of the unit's own motion: along its point-to-point speed and
+// heading, then the unit's move.
+void StepUnitAlongPointMove(GuestContext& c, gp<PhaseUnitWork> work) {
+  PhaseUnitWork& w = *work;
+  Advance(c, w.x, w.y, w.move_speed, w.move_heading);
+  c.Call(sym::CompositePartDispatcher, work.address());
+}
+
+// The target x in the unit's coordinates; a layer number the block hasn't
+// has no offset, as it has no scroll.
+int32_t PointMoveTargetX(const GuestContext& c, const PhaseUnitWork& w, const LayoutApproachB& m) {
+  const uint32_t layer = static_cast<uint32_t>(w.scroll_layer.get());
+  return layer < GameBlock::kLayers ? SubWrap(m.target_x.get(), PartLayoutLayerOffset(c, w.scroll_layer.get()))
+                                    : m.target_x.get();
+}
+
+uint32_t MoveToPointStep(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager> manager,
+                         gp<MainTaskRecord> record);
+
+// Without its block (the task memory is full) the starter writes nothing
+// and stays the record's routine, so the move is tried again next pass.
+uint32_t MoveToPointTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record,
+                         gp<be<int32_t>> parameters) {
+  const gp<LayoutApproachB> block = MotionMemory<LayoutApproachB>(c, record, sizeof(LayoutApproachB));
+  if (!block) return 1;
+  LayoutApproachB& m = *block;
+  PhaseUnitWork& w = *PhaseUnitOf(object);
+  FillApproach(c, m, sym::ApproachTableB, parameters);
+  if (w.move_speed.get() == 0) w.move_speed = 1;
+  const int32_t tx = PointMoveTargetX(c, w, m);
+  m.half_distance = EstimatedDistance(tx, m.target_y.get(), w.x.get(), w.y.get()) / 2;
+  w.move_heading = static_cast<int32_t>(c.Call<uint32_t>(sym::AngleStep, tx, m.target_y.get(), w.x.get(), w.y.get()));
+  return InstallMotion(c, record, sym::MoveToPointStep);
+}
+
+uint32_t MoveToPointStep(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager> manager,
+                         gp<MainTaskRecord> record) {
+  const gp<LayoutApproachB> block = MotionMemory<LayoutApproachB>(c, record, 0);
+  const gp<PhaseUnitWork> work = PhaseUnitOf(object);
+  StepUnitAlongPointMove(c, work);
+  if (!block) return 1;
+  LayoutApproachB& m = *block;
+  PhaseUnitWork& w = *work;
+  const int32_t tx = PointMoveTargetX(c, w, m), ty = m.target_y.get();
+  const int32_t d = EstimatedDistance(tx, ty, w.x.get(), w.y.get());
+  const bool arrived = ApproachSpeedFrame(w.move_speed, m, d, kPointMoveMaxSpeed, [&] {
+    const uint32_t to = c.Call<uint32_t>(sym::AngleStep, tx, ty, w.x.get(), w.y.get());
+    const uint32_t heading =
+        c.Call<uint32_t>(sym::TurnAngleToward, to, static_cast<uint32_t>(w.move_heading.get()), kPointMoveTurnStep);
+    w.move_heading = static_cast<int32_t>(heading);
+    const uint32_t off = (to - heading) & 511u;
+    return (off > 256 ? 512 - off : off) < kPointMoveAimedWithin;
+  });
+  if (!arrived) return 1;
+  w.move_speed = 0;
+  RestartMotion(c, manager, sym::CompositeStandAloneTask, [](gp<be<int32_t>>) {});
+  return 1;
+}
+
 // The composite units' stand-alone task in the phase unit's version: the
 // unit's motion step, with the stand-alone record.
 uint32_t CompositeStandAloneTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t record, uint32_t) {
@@ -175,5 +251,9 @@ ORVANE_ROUTINE_VERSIONS(sym::StepPhaseUnitMotion, &BuildDescriptor::phase_unit_r
                         &phase_unit_motion::StepPhaseUnitMotion);
 ORVANE_ROUTINE_VERSIONS(sym::MovePhaseUnit, &BuildDescriptor::phase_unit_routines, kNotBuilt,
                         &phase_unit_motion::MovePhaseUnit);
+ORVANE_ROUTINE_VERSIONS(sym::MoveToPointTask, &BuildDescriptor::phase_unit_routines, kNotBuilt,
+                        &phase_unit_motion::MoveToPointTask);
+ORVANE_ROUTINE_VERSIONS(sym::MoveToPointStep, &BuildDescriptor::phase_unit_routines, kNotBuilt,
+                        &phase_unit_motion::MoveToPointStep);
 
 }  // namespace orvane::module

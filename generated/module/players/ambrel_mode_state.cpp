@@ -60,20 +60,21 @@ XRT_CHECK_SIZE(AmbrelLaunchBytes, 28);
 
 const AmbrelLaunchBytes& LaunchBytes(const GuestContext& c) { return *c.Data<AmbrelLaunchBytes>(sym::LaunchOptions); }
 
-// A pattern table: the frame counter, the level word and the seed it was
-// made with, then its steps (the first one's length at +16).
-struct PatternTable {
+// A pattern table is 2,056 bytes; its recording (the record the cursors
+// play) begins 4 bytes in: the last step, the frame counter, the level word
+// and the seed it was made with, then its steps (the first one's length at
+// the recording's +16).
+constexpr uint32_t kPatternTableSize = 2056;
+constexpr uint32_t kPatternRecordOffset = 4;
+struct PatternRecording {
   be<uint32_t> last_step;
   be<uint32_t> frame_counter;
   be<uint32_t> level;
   be<uint32_t> seed;
   be<uint16_t> first_step_frames;
-  uint8_t steps[2038];
 };
-XRT_CHECK_OFFSET(PatternTable, first_step_frames, 16);
-XRT_CHECK_SIZE(PatternTable, 2056);
+XRT_CHECK_OFFSET(PatternRecording, first_step_frames, 16);
 constexpr uint32_t kPatternSelectors = 3;
-constexpr uint32_t kPatternRecordOffset = 4;
 
 // A start entry: the four words the player record takes.
 struct StartEntry {
@@ -258,12 +259,12 @@ void AmbrelSetUpPatternCursors(GuestContext& c) {
   // A selector past the three tables has no table: the cursors keep their
   // recordings and the frame counter, level word and seed stay as they are.
   if (selector >= kPatternSelectors) return;
-  const uint32_t table =
-      c.Address(sym::DemoRecordings) + static_cast<uint32_t>(sizeof(PatternTable)) * (kPatternSelectors * set + selector);
-  const PatternTable& t = *gp<PatternTable>(table);
+  const uint32_t recording =
+      c.Address(sym::DemoRecordings) + kPatternTableSize * (kPatternSelectors * set + selector) + kPatternRecordOffset;
+  const PatternRecording& t = *gp<PatternRecording>(recording);
   for (uint32_t k = 0; k < demo_input::kDemoPlayers; ++k) {
     const gp<demo_input::DemoInputRecord> cursor = demo_input::DemoInput(c, k);
-    cursor->recording = table + kPatternRecordOffset;
+    cursor->recording = recording;
     cursor->frames_left = t.first_step_frames.get();
   }
   // The play that follows repeats the table's: its frame counter, level

@@ -136,11 +136,13 @@ TEST_F(AmbrelModeStateTest, APatternStartTakesTheTableOfTheSelectorAndTheCopyWor
       {3, 0, -1, {9, 8, 6, 6}},
   };
   for (int t = 0; t < 9; ++t) {
-    const uint32_t table = Addr(sym::DemoRecordings) + kPatternTableBytes * t;
-    Poke<uint32_t>(table + 4, 1000 + t);
-    Poke<uint32_t>(table + 8, 2000 + t);
-    Poke<uint32_t>(table + 12, 3000 + t);
-    Poke<uint16_t>(table + 16, static_cast<uint16_t>(40 + t));
+    // The recording begins 4 bytes into its table; its words follow its
+    // last-step word.
+    const uint32_t recording = Addr(sym::DemoRecordings) + kPatternTableBytes * t + 4;
+    Poke<uint32_t>(recording + 4, 1000 + t);
+    Poke<uint32_t>(recording + 8, 2000 + t);
+    Poke<uint32_t>(recording + 12, 3000 + t);
+    Poke<uint16_t>(recording + 16, static_cast<uint16_t>(40 + t));
   }
   for (const PatternRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "selector " << row.selector << " copy " << row.copy);
@@ -284,7 +286,7 @@ TEST_F(AmbrelModeStateTest, AfterAnEndInModeTwoAPatternStartTakesSetTwo) {
   Poke<uint32_t>(mode_ + 2296, 3);
   Poke<uint32_t>(mode_ + 244, 2);
   Step();
-  Poke<uint32_t>(Addr(sym::DemoRecordings) + kPatternTableBytes * 7 + 12, 0xC0FFEE);
+  Poke<uint32_t>(Addr(sym::DemoRecordings) + kPatternTableBytes * 7 + 4 + 12, 0xC0FFEE);
   Poke<uint16_t>(mode_ + 236, 0);
   Poke<uint32_t>(mode_ + 472, 1);
   Poke<uint32_t>(mode_ + 252, 1);

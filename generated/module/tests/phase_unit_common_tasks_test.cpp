@@ -88,6 +88,7 @@ TEST_F(PhaseUnitCommonTasks, AttackRunsEndAtOnceOnAnotherCode) {
     CodeSymbol starter, worker;
   } rows[] = {{sym::StartAttackCode6, sym::AttackWorkerA},
               {sym::StartAttackCode4, sym::AttackWorkerB},
+              {sym::StartAttackCode5, sym::AttackWorkerD},
               {sym::StartAttackCode3, sym::MainPartFrameRunD}};
   for (const auto& r : rows) {
     const uint32_t handle = Start(r.starter);
@@ -98,6 +99,19 @@ TEST_F(PhaseUnitCommonTasks, AttackRunsEndAtOnceOnAnotherCode) {
     EXPECT_EQ(Unit().attack.code.get(), 12);
     EXPECT_EQ(Unit().attack.cycle.get(), 6);
   }
+}
+
+// Code 5 steps its cycle every period like the others but has no last
+// cycle: it runs on until another code is set.
+TEST_F(PhaseUnitCommonTasks, CodeFiveStepsItsCycleUntilAnotherCode) {
+  const uint32_t handle = Start(sym::StartAttackCode5);
+  EXPECT_EQ(Routine20(handle), Addr(sym::AttackWorkerD));
+  for (int frame = 1; frame <= 40; ++frame) {
+    ASSERT_EQ(Call<uint32_t>(sym::AttackWorkerD, object_, manager_, handle, 0u), 1u) << frame;
+  }
+  EXPECT_EQ(Unit().attack.cycle.get(), 20);
+  EXPECT_EQ(Unit().attack.code.get(), 5);
+  EXPECT_EQ(Routine20(handle), Addr(sym::AttackWorkerD));
 }
 
 TEST_F(PhaseUnitCommonTasks, CodeThreeRestartedInItsOwnCodeKeepsTheCycle) {
@@ -171,7 +185,8 @@ class PhaseUnitCommonTaskLibraries : public PhaseUnitCommonTasks,
 
 TEST_P(PhaseUnitCommonTaskLibraries, CarriedByTheThirdCharacterOnly) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  for (CodeSymbol s : {sym::AttackWorkerA, sym::AttackWorkerB, sym::StartAttackCode3, sym::CompositeStandAloneTask,
+  for (CodeSymbol s : {sym::AttackWorkerA, sym::AttackWorkerB, sym::AttackWorkerD, sym::StartAttackCode3,
+                       sym::CompositeStandAloneTask,
                        sym::CompositePartDispatcher, sym::StartCompositeMainTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }

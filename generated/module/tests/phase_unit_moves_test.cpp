@@ -3,12 +3,14 @@
 // workers with their effects, items and seed steps).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "generated/module/enemies/phase_unit.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
 
@@ -75,6 +77,50 @@ TEST_F(PhaseUnitMoves, EntryStepStartsTheMotionSeventeenPassesAfterTheFlightEnds
   EXPECT_EQ(Unit().move_speed.get(), 1);
   EXPECT_EQ(Count(sym::CompositePartDispatcher), static_cast<size_t>(passes));
   EXPECT_EQ(Logged(sym::CompositePartDispatcher)[0][0], work_);
+}
+
+// The point-to-point motion moves the unit with its own words and its own
+// move, inside its work area, to the target given in layer coordinates, and
+// hands the record back to the unit's stand-alone step on arrival.
+TEST_F(PhaseUnitMoves, PointMoveStaysInTheUnitsAreaAndEndsOnTheStandAloneStep) {
+  Log(sym::DirectionToward, 4, [] { return 128u; });  // the target lies along +x
+  const uint32_t main = manager_ + 5720;
+  MainTaskRecord& record = gp<TaskManager>(manager_)->main;
+  const uint32_t table = Addr(sym::ApproachTableB);
+  for (uint32_t n = 0; n < 16; ++n) {
+    Poke<int32_t>(table + 8 * n, 0);
+    Poke<int32_t>(table + 8 * n + 4, n == 15 ? 3 : 0);  // only the last entry ramps
+  }
+  GameBlock(game_block_).layer_x_offset(2) = 10 * kPx;
+  std::memset(HostOf(work_ + PhaseUnitWork::kSize), 0xA5, 26500 - PhaseUnitWork::kSize);
+  PhaseUnitWork& w = Unit();
+  w.scroll_layer = 2;
+  w.x = 100 * kPx;
+  w.y = 50 * kPx;
+  const uint32_t parameters = Alloc(80);
+  Poke<int32_t>(parameters, 20);  // past the table: its last entry
+  Poke<int32_t>(parameters + 4, 140 * kPx);
+  Poke<int32_t>(parameters + 8, 50 * kPx);
+  Call<uint32_t>(sym::InitMainTaskRecord, manager_, Addr(sym::MoveToPointTask), parameters);
+
+  GuestContext c = Guest();
+  int32_t top_speed = 0;
+  int passes = 0;
+  for (; passes < 200 && record.routine.get() != Addr(sym::CompositeStandAloneTask); ++passes) {
+    EXPECT_EQ(c.Call<uint32_t>(record.routine.get(), object_, manager_, main, main + 16), 1u);
+    if (passes == 0) {
+      EXPECT_EQ(w.move_speed.get(), 1);
+      EXPECT_EQ(w.move_heading.get(), 128);  // straight along +x
+    }
+    top_speed = std::max(top_speed, w.move_speed.get());
+  }
+  EXPECT_LT(passes, 200);
+  EXPECT_GE(top_speed, 4);
+  EXPECT_EQ(w.move_speed.get(), 0);
+  EXPECT_NEAR(w.x.get(), 130 * kPx, 4 * kPx);
+  EXPECT_EQ(Count(sym::CompositePartDispatcher), static_cast<size_t>(passes - 1));
+  const uint8_t* past = HostOf(work_ + PhaseUnitWork::kSize);
+  for (uint32_t i = 0; i < 26500 - PhaseUnitWork::kSize; ++i) ASSERT_EQ(past[i], 0xA5) << "byte " << i;
 }
 
 TEST_F(PhaseUnitMoves, MoveScrollsUnlessPausedAndShiftsTheHistory) {
