@@ -191,6 +191,9 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
       b.jitter_x = MulWrap(SubWrap(jx, 4), kSpotStep);
       const int32_t jy = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 6u));
       b.jitter_y = MulWrap(SubWrap(jy, 3), kSpotStep);
+      // The move order goes to the part record's own words (+44 speed, +48
+      // mode 0, +52/+56 target, +64 pacing), which for part 0 are work
+      // +144 to +164; the part's mover reads them there for every part.
       p.target_x = AddWrap(AddWrap(area->body_x.get(), b.offset_x.get()), b.jitter_x.get());
       p.target_y = AddWrap(AddWrap(area->body_y.get(), b.offset_y.get()), b.jitter_y.get());
       p.move_speed = 16;
