@@ -131,7 +131,6 @@ uint32_t CompositeUnit3AObjectFanWorker(GuestContext& c, gp<ObjectRecord> owner,
 uint32_t CompositeUnit3AListedObjectStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                             gp<be<int32_t>> parameters) {
   using namespace unit3a_listed_objects;
-  using namespace unit3a_listed_objects;
   return StartSubTask<ListedObjectBlock>(c, owner, manager, handle, sym::CompositeUnit3AListedObjectWorker,
                                          [&](gp<ListedObjectBlock> b) {
                                            for (const FixedWord& w : kFixed) b->words[w.offset / 4] = w.value;
