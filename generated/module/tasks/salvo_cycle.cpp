@@ -309,9 +309,10 @@ uint32_t PhaseThreeEnd(const PhaseTask& t, const SalvoMember& m, be<int32_t>& st
 }
 
 // The bursting phase's start, the fourth character's libraries' too (their
-// family-A starter): only the timing is theirs. A task that finds no room in
-// the task memory keeps this starter, like every starter of the cycle, and
-// tries again next frame.
+// family-A starter): only the timing is theirs; every other library, the
+// common build's included, runs the base timing (its burst pause stays 0).
+// A task that finds no room in the task memory keeps this starter, like every
+// starter of the cycle, and tries again next frame.
 uint32_t StartBurstPhase(const PhaseTask& t, const SalvoMember& m) {
   const gp<BurstPhaseBlock> b = t.TakeMemory<BurstPhaseBlock>();
   if (!b) return 1;  // no room yet: try again next frame
