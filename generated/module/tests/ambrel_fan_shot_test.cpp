@@ -21,6 +21,13 @@ struct FanBullet {
   int run;
   uint32_t kind;
   int32_t x, y, speed, direction;
+  uint32_t request;
+};
+
+// The template copied after a bullet: onto which request, its owner word
+// and its half-word +6.
+struct FanTemplate {
+  uint32_t request, owner, selector;
 };
 
 class FanShotTest : public EnemyTest {
@@ -32,9 +39,14 @@ class FanShotTest : public EnemyTest {
     Log(sym::AimAtTargetPlayer, 3, [] { return static_cast<uint32_t>(kAim); });
     Log(sym::FireEnemyBulletChecked, 7);
     RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
+      const uint32_t request = pool_full_ ? 0 : Alloc(108);
       bullets_.push_back({run_, static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
-                          static_cast<int16_t>(c.r6), static_cast<int32_t>(c.r7)});
-      c.r3 = pool_full_ ? 0 : Alloc(108);
+                          static_cast<int16_t>(c.r6), static_cast<int32_t>(c.r7), request});
+      c.r3 = request;
+    });
+    RegisterRoutine(ThisImage(), sym::CopyBulletTemplate, [this](PPCContext& c, uint8_t*) {
+      const auto t = static_cast<uint32_t>(c.r4);
+      templates_.push_back({static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), Peek<uint16_t>(t + 6)});
     });
   }
   // Starts the volley with parameter words {bursts, shot period}; the side
@@ -61,6 +73,7 @@ class FanShotTest : public EnemyTest {
   int run_ = 0;
   bool pool_full_ = false;
   std::vector<FanBullet> bullets_;
+  std::vector<FanTemplate> templates_;
 };
 
 using AmbrelFanShotTask = FanShotTest;
@@ -69,6 +82,7 @@ TEST_F(AmbrelFanShotTask, EveryShotFiresFourFansAQuarterTurnApartAndTheBurstsSwe
   const int32_t start_side = Start(2, 5, 12345);
   EXPECT_EQ(RunToEnd(), 117);  // bursts of 10 shots every 6 runs, a 1-run pause
   ASSERT_EQ(bullets_.size(), 2u * 10 * 16);
+  ASSERT_EQ(templates_.size(), bullets_.size());
   for (int burst = 0; burst < 2; ++burst) {
     // The side flips as each burst begins; odd sweeps up.
     const bool up = ((start_side + 1 + burst) & 1) != 0;
@@ -85,6 +99,11 @@ TEST_F(AmbrelFanShotTask, EveryShotFiresFourFansAQuarterTurnApartAndTheBurstsSwe
           EXPECT_EQ(b.y, kY);
           EXPECT_EQ(b.speed, -16 + 4 * shot + 4 * j);
           EXPECT_EQ(b.direction, base + 128 * arm + (up ? 2 * j : -2 * j));
+          // Every bullet gets the unit's own template straight after it.
+          const FanTemplate& t = templates_[first + static_cast<size_t>(4 * arm + j)];
+          EXPECT_EQ(t.request, b.request);
+          EXPECT_EQ(t.owner, object_);
+          EXPECT_EQ(t.selector, 0u);
         }
       }
     }
