@@ -32,6 +32,9 @@ uint32_t AmbrelStartCoastTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskM
 uint32_t AmbrelCoastTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record) {
   const gp<PartLayoutArea> w = PartLayoutAreaOf(object);
   MotionMemory<uint8_t>(c, record, 0);
+  // The speed falls before the move, so a unit held at 32 moves with 31 in
+  // its first frame and stands still from its 32nd, as one started at 10
+  // moves with 9 first.
   if (w->speed.get() > 0) w->speed = w->speed.get() - 1;
   c.Call(sym::MoveAndLayOutParts, w.address());
   return 1;
