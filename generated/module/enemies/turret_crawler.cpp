@@ -448,6 +448,12 @@ void CrawlerShot(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawlerWork>
   }
 }
 
+// The fourth character's mode-0 wait: the halved level keeps only its low
+// 28 bits.
+int32_t AimedEnemyShotWait(GuestContext& c) {
+  return SubWrap(136, static_cast<int32_t>((CrawlerLevel(c) >> 1) & 0x0FFFFFFFu));
+}
+
 }  // namespace
 
 // The fourth character's mode-0 routine: one aimed shot at the gun's angle
@@ -459,12 +465,12 @@ void AimedEnemyShot(GuestContext& c, gp<ObjectRecord> object) {
   const gp<TurretCrawlerWork> w = CrawlerOf(object);
   if (w->turret_lost.get() != 0 || gp<HitEntry>(w->hit_target)->enabled == 0) return;
   if (StatusBytes(c).play_mode.get() == kHeldMode) {
-    w->fire_delay = CrawlerMode0Wait(c);
+    w->fire_delay = AimedEnemyShotWait(c);
     return;
   }
   w->fire_delay = SubWrap(w->fire_delay.get(), 1);
   if (w->fire_delay.get() >= 0) return;
-  w->fire_delay = CrawlerMode0Wait(c);
+  w->fire_delay = AimedEnemyShotWait(c);
   const int32_t x = w->gun_x, y = w->gun_y;
   if (c.Call<uint32_t>(sym::IsInActiveArea, x, y) == 0) return;
   if (c.Call<uint32_t>(sym::IsAwayFromPlayers, x, y) == 0) return;

@@ -185,11 +185,22 @@ TEST_F(AimedEnemyShotTest, ChecksThatHoldTheShot) {
 }
 
 // A difficulty level above 272 makes the reload negative: a shot every frame.
+// The halved level keeps only its low 28 bits, so a level with high bits
+// set reloads as its low bits do.
 TEST_F(AimedEnemyShotTest, NegativeIntervalFiresEveryFrame) {
-  SetWord(sym::DifficultyLevel, 300);  // v = 150: the interval is -14
-  for (int f = 0; f < 3; ++f) Step();
-  EXPECT_EQ(pool_shots_.size(), 3u);
-  EXPECT_EQ(Countdown(), -14);
+  struct Row {
+    uint32_t level;
+    int32_t interval;
+  };
+  const Row rows[] = {{300, -14}, {0x60000000u + 300, -14}};  // v = 150: the interval is -14
+  for (const Row& r : rows) {
+    pool_shots_.clear();
+    Poke<int32_t>(work_ + 60, 0);
+    SetWord(sym::DifficultyLevel, r.level);
+    for (int f = 0; f < 3; ++f) Step();
+    EXPECT_EQ(pool_shots_.size(), 3u) << r.level;
+    EXPECT_EQ(Countdown(), r.interval) << r.level;
+  }
 }
 
 class FiveWayFanShotTest : public FourthCharacterEnemyShots {
