@@ -113,7 +113,9 @@ uint32_t StartSweepingFanBursts(GuestContext& c, uint32_t object, uint32_t manag
   return StartType1a10Volley<FanBurstBlock>(c, object, manager, handle, sym::SweepingFanBurstsWorker,
                                             [&](const Type1a10Volley& v, FanBurstBlock& b) {
                                               // The common build takes the set byte's values
-                                              // without reading it, and clears the fan count.
+                                              // without reading it, and clears the fan count;
+                                              // the base build's starter leaves that byte as
+                                              // the task memory held it.
                                               const bool common = CommonG4Attacks();
                                               const bool full = common || v.full();
                                               const bool b1 = SubTaskRandomBit(c) == 1;

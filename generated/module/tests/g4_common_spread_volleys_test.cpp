@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generated/module/tests/g4_common_attack_fixture.h"
@@ -107,6 +108,7 @@ TEST_F(G4SpreadVolleys, FirstSpreadAndVolleyPhases) {
 // The extra aimed shots come in as the volleys grow heavier: one when the
 // parameter base becomes 15, both when it becomes 25.
 TEST_F(G4SpreadVolleys, ExtraShotsJoinInOrder) {
+  SetSeed(77);
   const uint32_t handle = StartC1();
   Poke<int32_t>(Block(handle) + 44, 1);
   Poke<int32_t>(Block(handle) + 48, 0);
@@ -119,6 +121,34 @@ TEST_F(G4SpreadVolleys, ExtraShotsJoinInOrder) {
   EXPECT_EQ(Half(shots[1], 20), 80);
   EXPECT_EQ(shots[0].angle, kGunAim);
   EXPECT_EQ(State(shots[2]), 0);
+  // The spread shot turns off the aim by the draw of 0..24, less 12.
+  HostSeed seed{77};
+  EXPECT_EQ(shots[2].angle, kGunAim + static_cast<int32_t>(seed.Int(24)) - 12);
+}
+
+// The end of a volley phase: the parameter base rises by 10 to 45; the
+// extra-shot level rises by 2 when it becomes 15 or 25, and the tick reload
+// shortens by 1 (to 2 at least) each time it ends at 45.
+TEST_F(G4SpreadVolleys, VolleyPhaseEndRaisesTheLevelAndShortensTheTicks) {
+  struct Row {
+    int32_t base, level, next_reload;        // +76, +80, +60 before
+    int32_t new_base, new_level, new_reload;  // after
+  };
+  for (const Row row : {Row{15, 2, 4, 25, 4, 4}, Row{35, 4, 4, 45, 4, 3}, Row{45, 4, 2, 45, 4, 2}}) {
+    SCOPED_TRACE(row.base);
+    const uint32_t handle = StartC1();
+    for (const auto& [offset, value] :
+         {std::pair<uint32_t, int32_t>{44, 1}, {48, 0}, {64, 0}, {76, row.base}, {80, row.level}, {60, row.next_reload}})
+      Poke<int32_t>(Block(handle) + offset, value);
+    Run(handle);
+    EXPECT_EQ(BlockWord(handle, 44), 0);
+    EXPECT_EQ(BlockWord(handle, 76), row.new_base);
+    EXPECT_EQ(BlockWord(handle, 72), row.new_base);
+    EXPECT_EQ(BlockWord(handle, 80), row.new_level);
+    EXPECT_EQ(BlockWord(handle, 60), row.new_reload);
+    EXPECT_EQ(BlockWord(handle, 56), row.new_reload);
+    Call<uint32_t>(sym::KillTask30, manager_, handle);
+  }
 }
 
 }  // namespace
