@@ -65,7 +65,16 @@ constexpr int32_t kMuzzleDrop = 0x80000;  // 8.0
 constexpr int32_t kArrived = 4;
 constexpr uint32_t kTurn = 2;
 
-enum class Member { kA, kB, kC, kCommonB, kCommonC };
+enum class Member { kA, kB, kC, kCommonB, kCommonC, kVostikGunnerB };
+
+// The roaming gunner frames of the common build: pair C's worker, and in
+// the fourth character's libraries also the worker its own barrage starter
+// switches to, the same frame with narrower fans.
+bool CommonGunner(Member m) { return m == Member::kCommonC || m == Member::kVostikGunnerB; }
+
+// That second gunner's shapes: three ways 32 apart, one bullet a line, with
+// the flag clear; the way base and three more, 8 apart, with it set.
+constexpr RoamingGunnerShapes kVostikGunnerBShapes = {3, 32, 1, 0, 3, 8};
 
 // One shot: its muzzle point and heading.
 struct VolleyShot {
@@ -96,10 +105,12 @@ void FireVolleyShot(GuestContext& c, gp<ObjectRecord> owner, Member member, cons
                0);
       }
       return;
-    case Member::kCommonC: {
+    case Member::kCommonC:
+    case Member::kVostikGunnerB: {
       // The no-fire word holds the shot back; the volley still counts.
       if (PoolNoFire(c)) return;
-      const RoamingGunnerShapes& shape = Build().roaming_gunner_shapes;
+      const RoamingGunnerShapes& shape =
+          member == Member::kVostikGunnerB ? kVostikGunnerBShapes : Build().roaming_gunner_shapes;
       if (!alternate) {
         TakeOwnedPoolShot(c, o, {b.kind.get(), s.at.x, s.at.y, SubWrap(b.term.get(), 4), s.direction},
                           [&](gp<BulletRequest> r) {
@@ -172,13 +183,13 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   // part number from the task's parameters beyond them leaves the frame
   // idle.
   const uint32_t part = static_cast<uint32_t>(b.part.get());
-  if (member == Member::kCommonC && part >= CompositePartArea::kParts) return 1;
+  if (CommonGunner(member) && part >= CompositePartArea::kParts) return 1;
   const gp<CompositePartArea> area = CompositePartAreaOf(owner);
   CompositePartEntry& p = *CompositePartOf(owner, b.part.get());
 
   // The part turns toward the target player: C in every frame, A and B only
   // while no volley is under way.
-  if (member == Member::kC || member == Member::kCommonC || b.shots_left.get() == 0) {
+  if (member == Member::kC || CommonGunner(member) || b.shots_left.get() == 0) {
     const uint32_t aim = SubTaskAim(c, owner, p.x.get(), p.y.get());
     p.direction = static_cast<uint32_t>(TurnSubTaskAngle(c, aim, static_cast<int32_t>(p.direction.get()), kTurn));
     p.steered = 1;
@@ -243,7 +254,7 @@ uint32_t VolleyFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   b.shots_left = 0;
   // The alternate fans slow by 2 a volley; the base library's pair C, which
   // has no alternate fan, leaves the word as it is.
-  if (member == Member::kA || member == Member::kCommonC) b.correction = AddWrap(b.correction.get(), 2);
+  if (member == Member::kA || CommonGunner(member)) b.correction = AddWrap(b.correction.get(), 2);
   const bool barrage = member == Member::kB || member == Member::kCommonB;
   if (barrage) ClosingShot(c, owner, member, b, shot);
   b.volleys_left = SubWrap(b.volleys_left.get(), 1);
@@ -363,8 +374,6 @@ ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerC, &BuildDescriptor::group6_sub_tas
                         &CommonPartVolleyWorkerC, &CommonPartVolleyWorkerC);
 XRT_GUEST_ROUTINE(sym::PartVolleyStarterA, PartVolleyStarterA);
 XRT_GUEST_ROUTINE(sym::PartVolleyWorkerA, PartVolleyWorkerA);
-// The fourth character's barrage starter switches to a worker of its own
-// (not built).
 ORVANE_ROUTINE_VERSIONS(sym::PartVolleyStarterB, &BuildDescriptor::group6_sub_tasks, &PartVolleyStarterB,
                         &PartVolleyStarterB, &PartVolleyStarterB);
 uint32_t CommonPartVolleyWorkerB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
@@ -373,7 +382,15 @@ uint32_t CommonPartVolleyWorkerB(GuestContext& c, uint32_t object, uint32_t mana
                                     return VolleyFrame(c, owner, run, b, Member::kCommonB);
                                   });
 }
+// The fourth character's barrage starter switches to a roaming gunner of
+// its own.
+uint32_t VostikPartVolleyWorkerB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
+  return RunPartTask<VolleyBlock>(c, object, manager, handle,
+                                  [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, VolleyBlock& b) {
+                                    return VolleyFrame(c, owner, run, b, Member::kVostikGunnerB);
+                                  });
+}
 ORVANE_ROUTINE_VERSIONS(sym::PartVolleyWorkerB, &BuildDescriptor::group6_sub_tasks, &PartVolleyWorkerB,
-                        &CommonPartVolleyWorkerB, kNotBuilt);
+                        &CommonPartVolleyWorkerB, &VostikPartVolleyWorkerB);
 
 }  // namespace orvane::module

@@ -180,12 +180,11 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
     ASSERT_NE(ThisImage().RoutineOf(row.symbol), nullptr);
     EXPECT_EQ(ThisImage().RoutineOf(row.symbol) == row.common, Common());
   }
-  // The fourth character's barrage and sweep-assault starters switch to
-  // workers of its own, not built: its libraries register neither worker.
-  // Its object drop is the common one.
-  for (const CodeSymbol routine : {sym::PartVolleyWorkerB, sym::PartSweepGunWorker}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, Vostik());
-  }
+  // The fourth character's sweep-assault starter switches to a worker of
+  // its own, not built; its barrage starter switches to a roaming gunner of
+  // its own. Its object drop is the common one.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::PartSweepGunWorker) == nullptr, Vostik());
+  EXPECT_NE(ThisImage().RoutineOf(sym::PartVolleyWorkerB), nullptr);
   for (const CodeSymbol routine : {sym::PartVolleyStarterB, sym::PartSweepGunStarter, sym::PartSpawnBurstStarter,
                                    sym::PartSpawnBurstWorker}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
@@ -825,8 +824,8 @@ class Group6GunnerTest : public Group6CommonFireTest {
     });
   }
   // The block as the starter leaves it, for part `part`.
-  uint32_t StartGunner(int32_t part) {
-    return StartOn(sym::PartVolleyWorkerC, 104,
+  uint32_t StartGunner(int32_t part, CodeSymbol worker = sym::PartVolleyWorkerC) {
+    return StartOn(worker, 104,
                    {{0, part}, {4, 1}, {8, 0}, {12, -70 * kPx}, {16, -100 * kPx}, {28, 0}, {32, 4}, {36, 2},
                     {40, 2}, {44, 0}, {48, 3}, {60, 3}, {76, 52}, {80, 4}, {96, 0}, {100, 0}});
   }
@@ -843,18 +842,35 @@ INSTANTIATE_TEST_SUITE_P(AllLibraries, Group6GunnerTest, ::testing::ValuesIn(All
 // shapes, the alternate one 2 slower a salvo.
 TEST_P(Group6GunnerTest, CyclesThroughItsSalvosAndEndsAtTheRequest) {
   if (!Common()) GTEST_SKIP();
-  const RoamingGunnerShapes& shape = GetParam()->roaming_gunner_shapes;
+  const RoamingGunnerShapes& own = GetParam()->roaming_gunner_shapes;
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(shape.clear_ways, Vostik() ? 5 : 17);
-  EXPECT_EQ(shape.clear_per_line, ambrel ? 1 : 2);
-  EXPECT_EQ(shape.set_extra_ways, Vostik() ? 3 : 15);
-  EXPECT_EQ(shape.set_spacing, ambrel || Vostik() ? 8 : 4);
-  for (const int32_t flag : {0, 1}) {
+  EXPECT_EQ(own.clear_ways, Vostik() ? 5 : 17);
+  EXPECT_EQ(own.clear_per_line, ambrel ? 1 : 2);
+  EXPECT_EQ(own.set_extra_ways, Vostik() ? 3 : 15);
+  EXPECT_EQ(own.set_spacing, ambrel || Vostik() ? 8 : 4);
+  // The fourth character's barrage worker is a second gunner: three ways
+  // 32 apart, one bullet a line; the way base and three more, 8 apart.
+  const RoamingGunnerShapes kVostikSecond = {3, 32, 1, 0, 3, 8};
+  struct Gunner {
+    CodeSymbol worker;
+    const RoamingGunnerShapes& shape;
+  };
+  std::vector<Gunner> gunners = {{sym::PartVolleyWorkerC, own}};
+  if (Vostik()) gunners.push_back({sym::PartVolleyWorkerB, kVostikSecond});
+  for (const auto& [flag, gunner] : [&] {
+         std::vector<std::pair<int32_t, Gunner>> runs;
+         for (const Gunner& g : gunners) {
+           for (const int32_t f : {0, 1}) runs.push_back({f, g});
+         }
+         return runs;
+       }()) {
     SCOPED_TRACE(flag);
+    SCOPED_TRACE(ThisImage().Address(gunner.worker));
+    const RoamingGunnerShapes& shape = gunner.shape;
     Poke<int32_t>(area_ + 9108, flag);
     Poke<int32_t>(area_ + kPart0 + 48, 7);
     draws_.clear();
-    const uint32_t handle = StartGunner(0);
+    const uint32_t handle = StartGunner(0, gunner.worker);
     before_frame_ = [&](int f) {
       if (f == 4) Poke<int32_t>(area_ + kPart0 + 48, 4);
       if (f == 30) RequestEnd(handle);
@@ -939,8 +955,8 @@ TEST_P(Group6GunnerTest, StarterClearsTheBlockAndTakesTheSetValues) {
 
 // The part pattern starters of the common build write the set byte's
 // values whatever the byte holds; the vostik libraries' own barrage and
-// sweep-assault starters write their own words (the workers they switch to
-// are not built here).
+// sweep-assault starters write their own words (the barrage's worker is
+// their second roaming gunner, the sweep assault's is not built here).
 TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
   if (!Common()) GTEST_SKIP();
   struct Row {
