@@ -669,8 +669,8 @@ TEST_P(CommonShotTaskLibraryTest, EveryLibraryButTheBaseCarriesThemWithTheFourth
             !base);
   // The turret burst is the roaming part's barrage worker, which the base
   // library has in its own form; the fourth character's libraries run a
-  // worker of their own there.
-  EXPECT_EQ(ThisImage().RoutineOf(sym::TurretBurstTask) != nullptr, !vostik);
+  // worker of their own there (its fans are tested with the roaming gunner).
+  EXPECT_NE(ThisImage().RoutineOf(sym::TurretBurstTask), nullptr);
   {
     SCOPED_TRACE("sweeping turret B, byte 0");
     // An earlier task leaves 6 at +72 of the memory that starter B takes
