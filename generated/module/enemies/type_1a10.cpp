@@ -147,6 +147,9 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
   const bool events = Build().unit_defeat == UnitDefeatVersion::kBase;
   Type1a3Part& part = work->part;
   Type1a10PhaseWords& phases = *Type1a10Phases(work);
+  // Any call marks a phase ended, whatever its kind; only kinds 1 to 3 go
+  // on. The first character's normal module's handler keeps this step too:
+  // it departs from this routine only in its score, requests and events.
   work->phase_ended = 1;
   switch (end) {
     case kType1a10EndA:

@@ -64,6 +64,8 @@ gp<RequestPair> UnitCResult(gp<G2AWorkArea> work, uint32_t phase) {
 
 void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitRecord> kill) {
   G2AWorkArea& w = *work;
+  // Any call raises the flag, whatever its phase number; only 1 to 3 go on,
+  // in the first character's normal module too.
   w.damage_slot_flag = 1;
   if (p < kUnitCEndPhase0 || p > kUnitCEndFight) return;
   const uint32_t phase = p - 1;

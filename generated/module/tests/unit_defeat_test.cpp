@@ -195,15 +195,24 @@ TEST_F(Type1a10DefeatTest, EndsItsPhasesWithTheTwoWordScoreItsRequestsAndNoEvent
     int32_t health;
     uint32_t points;
     CodeSymbol controller;
+    bool by_player = false;  // the hit credits a player, at stage 4
   };
+  // The player's pick-up total and, from stage 4 on, its lifetime total (+164
+  // and +168 of this library's player record) give the bonus.
+  const uint32_t player = Alloc(868);
+  Poke<uint32_t>(player + 164, 3);
+  Poke<uint32_t>(player + 168, 5);
   const Case cases[] = {{1, 3000, 1001, sym::Type1a10ControllerPhaseB},
                         {2, 2000, 1005, sym::Type1a10ControllerPhaseC},
-                        {3, 0, 1009, sym::Type1a10ControllerDefeat}};
+                        {3, 0, 1009, sym::Type1a10ControllerDefeat},
+                        {1, 3000, 1001 + 100 * 5, sym::Type1a10ControllerPhaseB, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.end);
     ClearCalls();
     ClearManager();
     SetMode(0);
+    Poke<uint32_t>(game_block_ + 88, k.by_player ? 4 : 0);
+    Poke<uint32_t>(hit_ + 8, k.by_player ? player : 0);
     Poke<uint32_t>(Record(k.end - 1), 1);  // ended by damage, untied
     Call(sym::HandleUnitDefeatA, k.end, work_, hit_);
     const auto awards = CallsOf(sym::AwardKillScore);
