@@ -591,7 +591,9 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer, and the
 // falling, falling-volley, countdown and rising bullets' updates: the common
-// ones, or the library's own (not built yet). The sweep-firing bullet's
+// ones, or the first character's normal module's (the slow-down and the
+// marked bullets' overlay; those four bullets drawn through its pool
+// drawer). The sweep-firing bullet's
 // update, by what holds its shots back: enemy fire held, or the player
 // block's firing-mode byte clear while the bullet is high on the screen
 // (kPlayerGate); enemy fire held alone (kNoFireOnly); or, held by enemy

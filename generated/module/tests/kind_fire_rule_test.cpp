@@ -160,11 +160,6 @@ TEST_P(KindFireRuleTest, MembersFireInFullWithTheByteClearExceptInTheBaseBuild) 
   const bool in_full = GetParam() != &kSelaRuzareraBuild;
   for (const Member& m : Members()) {
     SCOPED_TRACE(m.what);
-    // The falling members of the library with its own are not built yet.
-    if (ThisImage().RoutineOf(m.update) == nullptr) {
-      EXPECT_EQ(GetParam(), &kSelaNormalBuild);
-      continue;
-    }
     ClearCalls();
     requested_.clear();
     Ready();
@@ -209,7 +204,6 @@ TEST_P(KindFireRuleTest, HeldFireOrAFullPoolFiresNothing) {
     pool_full_ = !held;
     for (const Member& m : Members()) {
       SCOPED_TRACE(m.what);
-      if (ThisImage().RoutineOf(m.update) == nullptr) continue;
       requested_.clear();
       Ready();
       m.arm(*this, bullet_);
