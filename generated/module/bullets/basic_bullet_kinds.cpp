@@ -55,11 +55,11 @@ bool StepSpeed(gp<LiveBullet> b, bool capped) {
   return true;
 }
 
-void DrawBullet(GuestContext& c, gp<LiveBullet> b) {
+gp<SpriteCommand> DrawBullet(GuestContext& c, gp<LiveBullet> b) {
   const uint32_t id = b->sprite.get() + b->frame;
-  if (const gp<SpriteCommand> sprite = DrawSprite(c, id, b->x, b->y, b->layer.get()); sprite) {
-    sprite->header = sprite->header.get() | static_cast<uint32_t>(b->flags) << kTopBitsShift;
-  }
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, b->x, b->y, b->layer.get());
+  if (sprite) sprite->header = sprite->header.get() | static_cast<uint32_t>(b->flags) << kTopBitsShift;
+  return sprite;
 }
 
 uint32_t Glow(int32_t level) { return static_cast<uint32_t>(level & 255) << kFadeShift; }
@@ -198,7 +198,9 @@ uint32_t TurningBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
     b->frame = static_cast<int8_t>(b->frame + 1);
     if (b->frame == 4) b->frame = 0;
   }
-  DrawBullet(c, b);
+  // The library that marks its bullets draws a marked turning bullet tinted
+  // under its overlay sprite.
+  DrawHighlight(c, b, DrawBullet(c, b));
   return 1;
 }
 

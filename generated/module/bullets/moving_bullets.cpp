@@ -72,8 +72,11 @@ uint32_t BouncingBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
   }
 
   AnimateMasked(b);
-  // Drawn without its flags, in the bullet tint of the game mode (or
-  // highlighted).
+  // Drawn without its flags, in the bullet tint of the game mode. The first
+  // character's normal module marks bullets, and its own form of this
+  // routine draws a marked one highlighted like its other marked bullets;
+  // that form holds over the word that this routine is the same in every
+  // module.
   const gp<SpriteCommand> sprite = DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(),
                                               b->y.get(), static_cast<uint32_t>(b->layer.get()));
   if (sprite) sprite->colour = Word(c, sym::BulletTintColour).get();

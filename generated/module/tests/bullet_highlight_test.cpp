@@ -1,7 +1,7 @@
-// Marked bullets in the library that highlights them: the bouncing bullet's
-// own sprite tinted under the overlay sprite (drawn even when its own sprite
-// wasn't), the tri-shot's afterimages left out, and the libraries that draw
-// marked bullets as any other.
+// Marked bullets in the library that highlights them: the bouncing and
+// turning bullets' own sprite tinted under the overlay sprite (drawn even
+// when its own sprite wasn't), the tri-shot's afterimages left out, and the
+// libraries that draw marked bullets as any other.
 
 #include <gtest/gtest.h>
 
@@ -28,25 +28,38 @@ class BulletHighlightTest : public BulletKindsBTest, public ::testing::WithParam
   bool Highlights() const { return GetParam() == &kSelaNormalBuild; }
 };
 
-TEST_P(BulletHighlightTest, AMarkedBouncingBulletIsTintedUnderItsOverlay) {
+// The bouncing bullet (in the bullet tint) and the turning bullet draw their
+// own sprite and then, marked, the overlay.
+TEST_P(BulletHighlightTest, AMarkedBouncingOrTurningBulletIsTintedUnderItsOverlay) {
   struct Row {
     const char* what;
+    CodeSymbol update;
     uint32_t mark;
-    int refused;  // the draw refused: 1 its own sprite
+    int refused;   // the draw refused: 1 its own sprite
+    bool in_tint;  // unmarked, drawn in the bullet tint
   };
-  for (const Row& row : std::vector<Row>{{"unmarked", 0, 0}, {"marked", 1, 0}, {"marked, own sprite refused", 7, 1}}) {
+  const std::vector<Row> rows = {{"bouncing, unmarked", sym::BouncingBulletUpdate, 0, 0, true},
+                                 {"bouncing, marked", sym::BouncingBulletUpdate, 1, 0, true},
+                                 {"bouncing, marked, own sprite refused", sym::BouncingBulletUpdate, 7, 1, true},
+                                 {"turning, unmarked", sym::TurningBulletUpdate, 0, 0, false},
+                                 {"turning, marked", sym::TurningBulletUpdate, 1, 0, false}};
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     drawn_.clear();
     draws_ = 0;
     refused_draw_ = row.refused;
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     bullet_->word_156 = row.mark;
-    EXPECT_EQ(Run(sym::BouncingBulletUpdate), 1u);
+    EXPECT_EQ(Run(row.update), 1u);
 
     const bool overlay = Highlights() && row.mark != 0;
     ASSERT_EQ(drawn_.size(), overlay ? 2u : 1u);
     if (row.refused == 0) {
-      EXPECT_EQ(Peek<uint32_t>(drawn_[0].command + 48), overlay ? 0x404080u : kTint);
+      if (overlay) {
+        EXPECT_EQ(Peek<uint32_t>(drawn_[0].command + 48), 0x404080u);
+      } else if (row.in_tint) {
+        EXPECT_EQ(Peek<uint32_t>(drawn_[0].command + 48), kTint);
+      }
       EXPECT_EQ(Peek<uint32_t>(drawn_[0].command), kHeader);
     }
     if (!overlay) {
