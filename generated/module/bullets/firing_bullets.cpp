@@ -81,8 +81,8 @@ uint32_t UpdateSpreadFiringBullet(GuestContext& c, gp<LiveBullet> b) {
 // +52 the turn per shot; kind words: +68 countdown, +72 reload, +76 firing
 // (non-zero), +88 the shots' speed. The shots of this and of the falling
 // volley go straight to the pool wherever the kinds fire in full: the other
-// libraries' copies of both routines keep the base steps but share the
-// common build's firing change, which names them.
+// libraries' copies of both routines keep the base steps but fire as the
+// common build does.
 template <bool kPoolDrawer>
 uint32_t UpdateFallingFiringBullet(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);

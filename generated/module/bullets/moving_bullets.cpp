@@ -73,10 +73,9 @@ uint32_t BouncingBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
 
   AnimateMasked(b);
   // Drawn without its flags, in the bullet tint of the game mode. The first
-  // character's normal module marks bullets, and its own form of this
-  // routine draws a marked one highlighted like its other marked bullets;
-  // that form holds over the word that this routine is the same in every
-  // module.
+  // character's normal module marks bullets and draws a marked bouncing
+  // bullet highlighted like its other marked bullets, though this routine is
+  // otherwise the same in every library.
   const gp<SpriteCommand> sprite = DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(),
                                               b->y.get(), static_cast<uint32_t>(b->layer.get()));
   if (sprite) sprite->colour = Word(c, sym::BulletTintColour).get();
