@@ -1413,6 +1413,19 @@ struct BuildDescriptor {
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;          // bytes by which the game block's words from +156 lie lower
+  // The stage change's word raised as the next stage's table set starts
+  // (a game block word in every library), and the segment restart word and
+  // the loading transition's 32 bytes, which are module words of their own
+  // (offset 0) unless the library's layout keeps them in its game block.
+  // The base module's two module words lie where its block's +5828 and
+  // +6856 are; the second character's block keeps all three 16 bytes lower
+  // than the base layout has them.
+  struct StageBlockWords {
+    uint32_t table_set_started;
+    uint32_t segment_restart;
+    uint32_t transition;
+  };
+  StageBlockWords stage_block_words;
   uint32_t fixed_lives_word;          // the game block word that, while set, keeps the lives as they are
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
   int32_t drum_countdown;             // the drum choice's countdown at its start and its restarts

@@ -187,6 +187,11 @@ uint32_t CompositeUnit3AFixedAimPairWorker(GuestContext& c, gp<ObjectRecord> own
         Unit3ABullet(c, unit, kPairKind, at.x, at.y, b.speed.get(), b.aim.get(), static_cast<uint16_t>(b.param.get()),
                      static_cast<uint16_t>(spacing));
       } else {
+        // The pair's own steps give both bullets +18 = 2 and +20 = 2 and 4
+        // times the spacing plus 16, held back by the usual no-fire word;
+        // a shorter account, given beside the fourth character's version,
+        // of a first bullet offset by 8 and a no-fire word read elsewhere
+        // is not this routine's, and the routine's own steps hold.
         Unit3ABullet(c, unit, kPairKind, at.x, at.y, b.speed.get(), b.aim.get(), 2,
                      static_cast<uint16_t>(AddWrap(MulWrap(2, spacing), 16)));
         Unit3ABullet(c, unit, kPairKind, at.x, at.y, b.speed.get(), b.aim.get(), 2,

@@ -284,7 +284,10 @@ uint32_t UpdateHomingItemFourth(GuestContext& c, uint32_t record, const HomingIt
   const GameBlock stage(c.Address(sym::PlayerBlock));
   const int32_t x = SubWrap(AddWrap(r->x, r->jitter_x), stage.view_x());
   const int32_t y = SubWrap(AddWrap(r->y, r->jitter_y), stage.view_y());
-  const uint32_t main = kind.main_sprite + static_cast<uint32_t>(r->anim_frame.get());
+  // The fourth character's kind B differs from its kind A only in its
+  // distances and its tremble, so it draws kind A's sprites (827 + frame),
+  // not the 875 + frame of the other libraries' kind B.
+  const uint32_t main = kItemKindA.main_sprite + static_cast<uint32_t>(r->anim_frame.get());
   FlagSprite(c, DrawSprite(c, main, x, y, static_cast<uint32_t>(r.layer().get())), kLatePattern, kLateColour);
   return 1;
 }

@@ -119,7 +119,12 @@ void Fire(GuestContext& c, const Member& m, const Args& a) {
   }
 }
 
-// The members, as the family's table has them.
+// The members, as the family's table has them. The seventh argument goes
+// to +18 and the eighth to +20 for every caller of the first member and of
+// the templated one, the third character's volleys among them, which pass
+// their formation words in that order (a list of those two routines'
+// arguments that names the seventh w20 and the eighth w18 has them the
+// other way round; the family's own table holds).
 const Member kFireEnemyBullet{.no_fire_timer = true,
                               .height_limit = true,
                               .source = Template::kLocal,

@@ -587,11 +587,18 @@ class GameBlock {
   // word is also segment_word_172() and cue_clock(), the next three the
   // stage words a segment restart clears).
   be<int32_t>& layer_row(uint32_t layer) const { return At(Late(172 + 4 * layer)); }
-  // The stage change's words (the word +5828 it clears is
-  // SegmentRestartWord): set to 1 as the next stage's table set starts or
-  // the game ends, and the first character's normal module's word that
-  // holds back its stage 2 checks.
-  be<uint32_t>& table_set_started() const { return At<uint32_t>(Late(5996)); }
+  // The stage change's words: set to 1 as the next stage's table set
+  // starts or the game ends, and the first character's normal module's word
+  // that holds back its stage 2 checks.
+  be<uint32_t>& table_set_started() const { return At<uint32_t>(Build().stage_block_words.table_set_started); }
+  // The segment restart word: raised as a stage's play begins (the segment
+  // job spawns its row events only while it is set), cleared as a stage
+  // segment or the stage change starts. The second character's modules keep
+  // it in this block; the others have it as a module word of its own.
+  be<uint32_t>& segment_restart_word(const GuestContext& c) const {
+    const uint32_t in_block = Build().stage_block_words.segment_restart;
+    return in_block != 0 ? At<uint32_t>(in_block) : Word(c, sym::SegmentRestartWord);
+  }
   be<uint32_t>& second_stage_hold() const { return At<uint32_t>(kSecondStageHold); }
   // The word a burst's end sets to 64 (body_leave_word where the block is
   // laid out as the base build has it).

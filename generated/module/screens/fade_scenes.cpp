@@ -130,7 +130,7 @@ void DrawEmblem(GuestContext& c, uint32_t frame) {
 }
 
 void UpdateEmblemScene(GuestContext& c, uint32_t key) {
-  const gp<EmblemSceneWords> w = c.Data<EmblemSceneWords>(sym::EmblemSceneWords);
+  const gp<EmblemSceneWords> w = TransitionWords(c);
   StepScene(c, key, w->mode, w->level, w->countdown, kEmblemHold, true, sym::EmptyRoutineEmblemScene);
   c.Call(sym::RunModeStateMachine);
 

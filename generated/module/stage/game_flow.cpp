@@ -447,7 +447,7 @@ void BeginDemoSegment(GuestContext& c, const GameBlock& block) {
   block->segment_run_job = StartFlowJob(c, sym::StartSegmentJob, kSegmentJobKind, block.address());
   block->flow_word_128 = 1;
   block->flow_word_132 = 0;
-  Word(c, sym::SegmentRestartWord) = 1;
+  block.segment_restart_word(c) = 1;
   HoldStatusPanel(c);
   EnterMode(c, block, kModePlay);
 }

@@ -98,7 +98,7 @@ void ResetModeStateForSection(GuestContext& c, uint32_t section) {
 }
 
 void StartSectionRestart(GuestContext& c, uint32_t id, uint32_t section) {
-  const gp<EmblemSceneWords> transition = c.Data<EmblemSceneWords>(sym::EmblemSceneWords);
+  const gp<EmblemSceneWords> transition = TransitionWords(c);
   c.Call(sym::memset, transition.address(), 0u, static_cast<uint32_t>(sizeof(EmblemSceneWords)));
   ClearDemoInput(c);
 

@@ -364,7 +364,7 @@ void StartSegmentJob(GuestContext& c, uint32_t job, uint32_t block_address) {
   state.event_list = course.event_list.get();
   state.parameter_table = course.parameter_table.get();
 
-  Word(c, sym::SegmentRestartWord) = 1;
+  block.segment_restart_word(c) = 1;
 
   uint32_t divisors = 0;
   const gp<CourseLayerEntry> entries(course.layers.get());
@@ -392,7 +392,7 @@ void RunSegment(GuestContext& c, uint32_t job, uint32_t block_address) {
 
   for (uint32_t k = 0; k < LayerCount(state); ++k) StepLayer(c, state, block, k, camera, frozen);
 
-  if (Word(c, sym::SegmentRestartWord).get() != 0) SpawnRowEvents(c, state, block);
+  if (block.segment_restart_word(c).get() != 0) SpawnRowEvents(c, state, block);
 }
 
 XRT_GUEST_ROUTINE(sym::StartSegmentJob, StartSegmentJob);

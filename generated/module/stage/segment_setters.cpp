@@ -3,6 +3,7 @@
 // speed, hold and position of the segment's tile layers.
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/stage/stage_control.h"
 
 namespace orvane::module {
@@ -34,7 +35,7 @@ void SetLayerHoldWord(GuestContext& c, uint32_t value, int32_t layer) {
   segment.layers[layer].end_flag = value;
 }
 
-void SetSegmentRestartWord(GuestContext& c, uint32_t value) { Word(c, sym::SegmentRestartWord) = value; }
+void SetSegmentRestartWord(GuestContext& c, uint32_t value) { GameBlock::Fixed(c).segment_restart_word(c) = value; }
 
 void GetLayerMotion(GuestContext& c, int32_t layer, gp<be<uint32_t>> heading, gp<be<int32_t>> speed) {
   if (!IsSegmentLayer(layer)) return;

@@ -112,7 +112,7 @@ uint32_t LoadValue(const GuestContext& c, DataSymbol pointer, uint32_t offset) {
 void StartStageSegment(GuestContext& c, uint32_t block_address, uint32_t segment) {
   if (segment > kLastSegment) return;
   const GameBlock block(block_address);
-  Word(c, sym::SegmentRestartWord) = 0;
+  block.segment_restart_word(c) = 0;
   c.Call(sym::RunListedObjects);
   if (IsJobAlive(c, block->segment_job)) return;
   if (segment < kLastSegment) {
@@ -165,7 +165,7 @@ void RestartSegment(GuestContext& c, uint32_t block_address) {
   SelectSegmentEntry(c, block_address);
 
   block.lead_in_started() = 0;  // the ending word
-  Word(c, sym::SegmentRestartWord) = 1;
+  block.segment_restart_word(c) = 1;
   const uint32_t units = c.Address(sym::LayerSpriteEntries);
   for (uint32_t i = 0; i < kUnitEntries; ++i) *gp<uint8_t>(units + kUnitEntryBytes * i) = 0;
   Word(c, sym::LayerSpriteRingIndex) = 0;
@@ -218,7 +218,7 @@ void BeginSegmentTransition(GuestContext& c) {
     c.Call(callback.routine.get(), callback.argument.get(), k, 0u);
   }
 
-  Word(c, sym::SegmentRestartWord) = 0;
+  block.segment_restart_word(c) = 0;
   c.Call(sym::RunListedObjects);
   StartGaugeBlock(c);
   StatusPanel& panel = *c.Data<StatusPanel>(sym::StatusPanelBlock);

@@ -147,7 +147,7 @@ void StageTransitionSetup(GuestContext& c, uint32_t id, uint32_t block_address) 
 
   block->flow_word_132 = 1;  // the ships steer to their start targets
   block.table_set_started() = 0;
-  Word(c, sym::SegmentRestartWord) = 0;
+  block.segment_restart_word(c) = 0;
 
   w->next_stage = block->stage_segment.get();
   w->current_stage = block->stage.get();

@@ -15,6 +15,12 @@ namespace {
 
 constexpr uint32_t kId = 0x77;
 constexpr uint32_t kCounters = 1852;  // five section counter bytes (the second character's layout)
+// The block words the set-up clears in that layout (the word the stage
+// change raises as a table set starts, and the segment restart word), and
+// the word where a layout 4 bytes below the base one would have the first.
+constexpr uint32_t kTableSetStarted = 5980;
+constexpr uint32_t kSegmentRestart = 5812;
+constexpr uint32_t kNotAStageWord = 5992;
 
 struct SectionCase {
   const char* name;
@@ -56,6 +62,7 @@ TEST_P(SectionEventsTest, LeavingTheSectionPlayBeganRaisesItsEvent) {
   Block()->stage = k.begun;
   Block()->stage_segment = k.started;
   Block()->flow_word_136 = 7;
+  for (const uint32_t word : {kTableSetStarted, kSegmentRestart, kNotAStageWord}) Poke<uint32_t>(block_ + word, 1);
   for (uint32_t i = 0; i < 5; ++i) Poke<uint8_t>(block_ + kCounters + i, k.counters[i]);
   SetWord(sym::OneShotEnabled, k.enabled);
   SetWord(sym::OneShotCount, k.count);
@@ -72,6 +79,9 @@ TEST_P(SectionEventsTest, LeavingTheSectionPlayBeganRaisesItsEvent) {
   if (k.released) {
     EXPECT_EQ(releases[0].r[0], 1u);
   }
+  EXPECT_EQ(Peek<uint32_t>(block_ + kTableSetStarted), 0u);
+  EXPECT_EQ(Peek<uint32_t>(block_ + kSegmentRestart), 0u);
+  EXPECT_EQ(Peek<uint32_t>(block_ + kNotAStageWord), 1u);
   // The freeze word is cleared only on leaving the section.
   EXPECT_EQ(Block()->flow_word_136.get(), k.begun == k.started ? 7u : 0u);
 }

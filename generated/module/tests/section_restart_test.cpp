@@ -138,7 +138,7 @@ TEST_F(SectionRestartTest, ARecordingPlayKeepsTheSectionsValuesInsideTheTable) {
 
 TEST_F(SectionRestartTest, TheEventStartSetsTheTransitionAndHandsItToTheEmblemScene) {
   const ListedNodes nodes = ListEventNodes(kId, kId + 1);
-  const uint32_t scene = Addr(sym::EmblemSceneWords);
+  const uint32_t scene = block_ + 6840;  // the second character's block keeps the scene's words
   for (uint32_t i = 0; i < 32; ++i) Poke<uint8_t>(scene + i, 0x5A);
   for (uint32_t i = 0; i < 80; ++i) Poke<uint8_t>(Addr(sym::DemoInputRecords) + i, 0x77);
   Poke<uint32_t>(nodes.node + offsetof(EventNode, end_argument), 0x1234);

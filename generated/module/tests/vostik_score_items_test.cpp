@@ -146,6 +146,17 @@ TEST_F(VostikScoreItemTest, KindATremblesOnlyWhenItsCountdownRunsOutKindBEveryNe
 }
 
 TEST_F(VostikScoreItemTest, AHomingItemDrawsItsMainSpriteAloneAtTheView) {
+  // Kind B draws kind A's sprites too: 827 + frame.
+  {
+    const EffectRecord b = NewItem(sym::InitItemKindB);
+    b->motion_state = 1;
+    b.target_player() = 1;
+    b->anim_frame = 3;
+    b->anim_countdown = 5;
+    Run(sym::UpdateItemKindB, b);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(sprites[0].id, 830u);
+  }
   const EffectRecord r = NewItem(sym::InitItemKindA);
   r->motion_state = 1;
   r.target_player() = 1;
