@@ -76,14 +76,16 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<ScissorBurstBlock>(run, [&](gp<ScissorBurstBlock> b) -> uint32_t {
     SubTaskCounters& n = b->counters;
+    // The common build never reads the byte: every burst is the set byte's.
+    // Its burst also reloads the wait from +4 as it begins.
+    const bool common = Build().group_1_side_streams == CommonOwnRoutineVersion::kCommon;
     if (SubTaskWaits(n, [&] {
+          if (common) n.wait = n.pause.get();
           n.steps_left = n.steps.get();
           b->speed = b->start_speed.get();
         })) {
       return 1;
     }
-    // The common build never reads the byte: every burst is the set byte's.
-    const bool common = Build().group_1_side_streams == CommonOwnRoutineVersion::kCommon;
     const bool players = common || PlayerStateSet(c);
     const int32_t interval = n.step_interval;
     if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, kScissorSlowInterval))) return 1;
