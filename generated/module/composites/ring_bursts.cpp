@@ -8,8 +8,8 @@
 // The common build's ring bursts never read the player-state byte and take
 // the set byte's values; their side shots and fans come straight from the
 // pool, the wait is reloaded as the volley begins, and A's sign flips after
-// every step as B's does. Its starter A fills more words of the block and
-// always gives the byte-set interval and steps. The common build's listed
+// every step as B's does. Its starters fill more words of the block, and
+// its starter A always gives the byte-set interval and steps. The common build's listed
 // volley A fires one pool bullet at every step of a slow wave.
 #include <algorithm>
 #include <cstdint>
@@ -51,6 +51,18 @@ void FillRingBurst(const GuestContext& c, RingBurstBlock& b, int32_t interval, i
   b.start_speed = start_speed;
 }
 
+// The words the common build's two starters write beyond the shared ones:
+// the wait its worker reloads as the volley begins, the segment, a word
+// -1, the parameter word 0 and the speed. Neither worker reads the last
+// three.
+void FillCommonRingBurst(RingBurstBlock& b, gp<be<int32_t>> parameters) {
+  b.counters.pause = kRingWait;
+  b.counters.segment_step = 0;
+  b.unread_28 = -1;
+  b.parameter = parameters[0].get();
+  b.speed = b.start_speed.get();
+}
+
 void BeginVolley(RingBurstBlock& b) {
   SubTaskCounters& n = b.counters;
   if (CommonTrailShotTasks()) n.wait = n.pause.get();
@@ -82,11 +94,7 @@ uint32_t StartRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   return StartSubTask<RingBurstBlock>(c, owner, manager, handle, sym::RunRingBurstTaskA, [&](gp<RingBurstBlock> b) {
     if (CommonTrailShotTasks()) {
       FillRingBurst(c, *b, kRingIntervalA, kRingStepsA, -20);
-      b->counters.pause = kRingWait;
-      b->counters.segment_step = 0;
-      b->unread_28 = -1;
-      b->parameter = parameters[0].get();
-      b->speed = -20;
+      FillCommonRingBurst(*b, parameters);
       return;
     }
     const bool players = PlayerStateSet(c);
@@ -127,10 +135,13 @@ uint32_t RunRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
   });
 }
 
+// The common build's starter B fills the same further words as its
+// starter A: its worker, too, reloads the wait from +4.
 uint32_t StartRingBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             gp<be<int32_t>>) {
+                             gp<be<int32_t>> parameters) {
   return StartSubTask<RingBurstBlock>(c, owner, manager, handle, sym::RunRingBurstTaskB, [&](gp<RingBurstBlock> b) {
     FillRingBurst(c, *b, kRingIntervalB, kRingStepsB, -16);
+    if (CommonTrailShotTasks()) FillCommonRingBurst(*b, parameters);
   });
 }
 

@@ -3,7 +3,8 @@
 // burst fires fans along one of two arms that open from the parent's sweep
 // angle, the last one a special bullet; the fan burst fires turning 5-way
 // fans every 3 frames. The common build's scissor burst takes the set
-// player-state byte's values whatever the byte holds.
+// player-state byte's values whatever the byte holds, and its starters
+// fill a word or two more.
 #include <cstdint>
 
 #include "generated/module/composites/sub_task_model.h"
@@ -36,6 +37,11 @@ XRT_CHECK_SIZE(ScissorTemplate, kScissorTemplateBytes);
 constexpr int32_t kFanKind = 46;
 constexpr int32_t kFanInterval = 2;
 
+// The common build's starters also write the wait reload +4, which a burst
+// of one volley never uses, and the speed, which the burst's start sets
+// again.
+constexpr int32_t kCommonBurstPause = 64;
+
 // The counters of a burst: no wait, steps `interval` + 1 frames apart, the
 // burst's steps from parameter word 4 and its segment from word 0.
 void FillBurstCounters(SubTaskCounters& n, gp<be<int32_t>> p, int32_t interval, int32_t steps_base) {
@@ -58,6 +64,10 @@ uint32_t StartScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t
                                            b->arm_step = SubWrap(p[kTurnWord].get(), 2);
                                            b->kind = kScissorKind;
                                            b->start_speed = SubWrap(p[kSpeedWord].get(), 24);
+                                           if (CommonTrailShotTasks()) {
+                                             b->counters.pause = kCommonBurstPause;
+                                             b->speed = b->start_speed.get();
+                                           }
                                          });
 }
 
@@ -66,14 +76,16 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<ScissorBurstBlock>(run, [&](gp<ScissorBurstBlock> b) -> uint32_t {
     SubTaskCounters& n = b->counters;
+    // The common build never reads the byte: every burst is the set byte's.
+    // Its burst also reloads the wait from +4 as it begins.
+    const bool common = Build().group_1_side_streams == CommonOwnRoutineVersion::kCommon;
     if (SubTaskWaits(n, [&] {
+          if (common) n.wait = n.pause.get();
           n.steps_left = n.steps.get();
           b->speed = b->start_speed.get();
         })) {
       return 1;
     }
-    // The common build never reads the byte: every burst is the set byte's.
-    const bool common = Build().group_1_side_streams == CommonOwnRoutineVersion::kCommon;
     const bool players = common || PlayerStateSet(c);
     const int32_t interval = n.step_interval;
     if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, kScissorSlowInterval))) return 1;
@@ -116,6 +128,10 @@ uint32_t StartFanBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     b->angle_step = p[kTurnWord].get();
     b->kind = kFanKind;
     b->start_speed = SubWrap(p[kSpeedWord].get(), 8);
+    if (CommonTrailShotTasks()) {
+      b->counters.pause = kCommonBurstPause;
+      b->speed = b->start_speed.get();
+    }
   });
 }
 

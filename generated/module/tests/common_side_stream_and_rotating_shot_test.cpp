@@ -115,8 +115,9 @@ TEST_P(CommonSideStreamTest, WithoutTaskMemoryTheStarterLeavesTheOwnerAloneAndTh
 }
 
 // The scissor burst and listed volley A in the common build: the set
-// byte's burst whatever the byte holds, and a pool bullet at every step of
-// a slow wave; both return 1 on the frame they end.
+// byte's burst whatever the byte holds (the burst reloads its wait from +4
+// as it begins), and a pool bullet at every step of a slow wave; both
+// return 1 on the frame they end.
 TEST_P(CommonSideStreamTest, CommonScissorBurstTakesTheSetBytesShotsAndEndsAfterItsHeavyLastShot) {
   if (!Common()) GTEST_SKIP() << "the base library's burst follows the byte";
   using sub_task_tests::SegX;
@@ -126,6 +127,7 @@ TEST_P(CommonSideStreamTest, CommonScissorBurstTakesTheSetBytesShotsAndEndsAfter
   int gone = 0;
   while (frame_ < 40 && gone == 0) {
     EXPECT_EQ(Run(handle), 1u);
+    if (frame_ == 1) EXPECT_EQ(BlockWord(handle, 0), 64);
     if (!Alive(handle)) gone = frame_;
   }
   EXPECT_EQ(gone, 4);

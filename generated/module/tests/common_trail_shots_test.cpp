@@ -1,6 +1,7 @@
 // The trail shot tasks of the eight-attack composite as the common build
-// carries them (ring burst A's starter and worker, the two aimed streams
-// and ring burst B's worker), run on the owner's 30-record pool with a pool
+// carries them (the starters of the ring bursts and the chained bursts,
+// ring burst A's worker, the two aimed streams and ring burst B's worker),
+// run on the owner's 30-record pool with a pool
 // of fire requests and a row per common library. The player-state byte is
 // clear throughout: the common build takes the set byte's values.
 
@@ -68,23 +69,50 @@ int32_t Turn(int32_t target, int32_t current, int32_t step) {
   return step < 512 - d ? (current - step) & 511 : target & 511;
 }
 
-// ---- ring burst A ---------------------------------------------------------------
+// ---- the starters ---------------------------------------------------------------
 
-// Its starter fills the whole block the worker reads, with the byte-set
-// interval and steps whatever the byte holds.
-TEST_P(CommonTrailShotTest, RingBurstAStarterFillsItsBlock) {
-  const uint32_t handle =
-      LaunchStarter(sym::CompositeUnit1AShotStarterB, sym::CompositeUnit1AShotWorkerB, {7}, false, 1, 1);
+// The ring bursts' and the chained bursts' starters fill every word of the
+// common build's lists, the wait reload +4 among them (the ring bursts'
+// workers reload their wait from it), and ring burst A's takes the
+// byte-set interval and steps whatever the byte holds.
+TEST_P(CommonTrailShotTest, StartersFillTheCommonBlocks) {
+  struct Case {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> params;
+    int draws;
+    std::map<uint32_t, int32_t> words;  // kSign: the sign the random bit picks
+  };
+  constexpr int32_t kSign = -101;
+  const std::vector<Case> cases = {
+      {"ring burst A", sym::CompositeUnit1AShotStarterB, sym::CompositeUnit1AShotWorkerB, {7}, 1,
+       {{0, 64}, {4, 64}, {8, 0}, {12, 14}, {16, 0}, {20, 10}, {24, 0},
+        {28, -1}, {32, kSign}, {48, 256}, {52, 7}, {88, 46}, {92, -20}, {96, -20}}},
+      {"ring burst B", sym::CompositeUnit1AShotStarterF, sym::CompositeUnit1AShotWorkerF, {5}, 1,
+       {{0, 64}, {4, 64}, {8, 0}, {12, 14}, {16, 0}, {20, 10}, {24, 0},
+        {28, -1}, {32, kSign}, {48, 256}, {52, 5}, {88, 46}, {92, -16}, {96, -16}}},
+      {"scissor burst", sym::CompositeUnit1AShotStarterA, sym::CompositeUnit1AShotWorkerA,
+       {4, 7, static_cast<uint32_t>(-4), 200, 2, 1}, 0,
+       {{0, 0}, {4, 64}, {8, 0}, {12, 1}, {16, 0}, {20, 10}, {24, 4},
+        {28, 200}, {32, 200}, {40, 1}, {48, -6}, {76, 26}, {80, -17}, {84, -17}}},
+      {"fan burst", sym::CompositeUnit1AShotStarterE, sym::CompositeUnit1AShotWorkerE,
+       {5, 3, static_cast<uint32_t>(-2), 120, 1}, 0,
+       {{0, 0}, {4, 64}, {8, 0}, {12, 2}, {16, 0}, {20, 6},
+        {24, 5}, {28, 120}, {40, -2}, {68, 46}, {72, -5}, {76, -5}}},
+  };
   HostSeed s{kStarterSeed};
   const int32_t sign = s.Next() % 2 == 1 ? -1 : 1;
-  const std::map<uint32_t, int32_t> words = {{0, 64},  {4, 64},    {8, 0},  {12, 14},  {16, 0},
-                                             {20, 10}, {24, 0},    {28, -1}, {32, sign}, {48, 256},
-                                             {52, 7},  {88, 46},   {92, -20}, {96, -20}};
-  for (const auto& [offset, value] : words) {
-    SCOPED_TRACE(offset);
-    EXPECT_EQ(BlockWord(handle, offset), value);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint32_t handle = LaunchStarter(k.starter, k.worker, k.params, false, 1, k.draws);
+    for (const auto& [offset, value] : k.words) {
+      SCOPED_TRACE(offset);
+      EXPECT_EQ(BlockWord(handle, offset), value == kSign ? sign : value);
+    }
   }
 }
+
+// ---- ring burst A ---------------------------------------------------------------
 
 // After the wait, ten volleys 15 frames apart, one trail point further each:
 // the random ring through FireEnemyBullet (extra word -1) and the two aimed
@@ -263,7 +291,6 @@ TEST_P(CommonTrailShotTest, StreamGBurst) {
 }
 
 // ---- ring burst B ---------------------------------------------------------------
-// (its starter keeps the base library's form)
 
 // Each volley: the random ring through FireEnemyBullet, then three shots
 // from the pool along the direction the first point had (words 16 and 32),
