@@ -2206,7 +2206,8 @@ struct BuildDescriptor {
   int32_t g4_sweep_b_parameter;
   int32_t g4_sweep_c_period;
   // Which form of the segment beams' update and draw, the long beams' draw
-  // and the clip beam's hit the library carries.
+  // and the clip beam's hit the library carries (the common form's clip
+  // beam reset also points each beam at its point block).
   BeamPoolVersion beam_pools;
   // Which form of the long beam's hit the library carries, and how far below
   // its origin a cut still counts as near for the score's effect (0xA00000;

@@ -284,6 +284,9 @@ uint32_t MainGunStreamG4Worker(GuestContext& c, uint32_t object, uint32_t manage
   return RunG4Step<StreamBlock>(c, object, manager, handle, StreamStep);
 }
 
+// Unlike the series and the sweep starters, this one takes nothing from its
+// parameter block: its row length is its own 14, and the sequencer starts it
+// without parameters.
 uint32_t StartRotorAndRowG4(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartSubTask<RotorBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::RotorAndRowG4Worker,
                                   [&](gp<RotorBlock> b) {

@@ -122,6 +122,8 @@ void SetModeWords(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
   }
   w.grace = kGraceFrames;
   if (mode == 0) return;
+  // Outside the base library the init raises the hold-fire word alone, not
+  // the presence word beside it; the unit's end still clears both.
   if (rules.both_presence_words) {
     SetEnemy42APresence(c, 1);
   } else {

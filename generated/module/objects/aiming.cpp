@@ -33,7 +33,8 @@ uint32_t AimAt(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
 // The target player's position: in its block, or, where the library keeps
 // it in the sub-entries, in the sub-entry named by the player block of the
 // game block that `AimSubEntryPlayer` selects (0: player 0's, else player
-// 1's).
+// 1's), not the target's own current sub-entry, which only the position
+// getter below reads.
 Position BlockPosition(GuestContext&, PlayerBlock player) { return PlayerPosition(player); }
 Position SelectedSubEntryPosition(GuestContext& c, PlayerBlock player) {
   const PlayerBlock selected = GameBlock::Current(c).player(Word(c, sym::AimSubEntryPlayer) == 0 ? 0 : 1);

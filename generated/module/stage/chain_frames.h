@@ -31,6 +31,8 @@ void SetUpChainSlots(GuestContext& c, DataSymbol pool, uint32_t first_layer_side
           ElementOf(slots + static_cast<int32_t>(kChainSlotsPerSide * side + slot));
       seed = NextSeed(seed);
       Word(c, sym::RandomSeed) = seed;
+      // The whole word holds the phase, in every library: the spawn counts
+      // it on and wraps it at 4.
       e->phase = (seed >> 16) & 3;
       e->points_address = e.address() + offsetof(Element, points);
       const uint32_t layer = (side == 0 ? first_layer_side0 : first_layer_side1) + slot;

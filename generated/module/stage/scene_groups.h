@@ -270,7 +270,9 @@ struct SceneGroup4Element {
   SceneElement head;
   uint8_t element_owned_144[4];
   be<int32_t> spawn_y;  // origin y at spawn, whole pixels
-  uint8_t element_owned_152[24];
+  uint8_t element_owned_152[8];
+  be<uint32_t> points_address;  // the address of `point_block` where the reset sets it
+  uint8_t point_block[12];
   be<uint32_t> phase;    // flicker phase 0..2
   be<uint32_t> counter;  // 0..7
   uint8_t element_owned_184[4];
@@ -281,6 +283,7 @@ struct SceneGroup4Element {
   be<uint32_t> spawn_frames;
 };
 XRT_CHECK_OFFSET(SceneGroup4Element, spawn_y, 148);
+XRT_CHECK_OFFSET(SceneGroup4Element, points_address, 160);
 XRT_CHECK_OFFSET(SceneGroup4Element, phase, 176);
 XRT_CHECK_OFFSET(SceneGroup4Element, ran, 188);
 XRT_CHECK_OFFSET(SceneGroup4Element, spawn_frames, 204);

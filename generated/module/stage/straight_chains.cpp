@@ -92,6 +92,11 @@ void SceneGroup4Setup(GuestContext& c) {
   for (uint32_t side = 0; side < kSceneSides; ++side) {
     const gp<StraightChain> e = StraightChainOf(c, side);
     e->phase = static_cast<uint16_t>(AdvanceRandomSeed(c) >> 16) % kStraightFlickerFrames;
+    // The common build's reset points the beam at its point block as the
+    // segment and long beams' resets do; the base build's leaves it 0.
+    if (Build().beam_pools == BeamPoolVersion::kCommon) {
+      e->points_address = e.address() + static_cast<uint32_t>(offsetof(StraightChain, point_block));
+    }
     const uint32_t layer = side == 0 ? kStraightLayerSide0 : kStraightLayerSide1;
     const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, layer));
     e->head.entry = entry.address();

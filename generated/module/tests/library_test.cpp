@@ -607,15 +607,18 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                                      : build.spread_gunner_volleys == SpreadGunnerVolleyVersion::kFourShots ? 1
                                                                          : 0;
   // The group-4 composite enemy's common attack tasks, placed in the first
-  // character's normal module (the base build's were placed before).
-  const size_t g4_common_attack_tasks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;
+  // character's normal module (the base build's were placed before), and
+  // there the starters of its five gun and stream workers and the first
+  // starter of each of its first two phase drivers.
+  const size_t g4_common_attack_tasks = base ? 0 : &build == &kSelaNormalBuild ? 16 + 7 : 0;
   // The common forms' callees that the first character's normal module
-  // places: 80 routines.
-  const size_t common_form_callees = base ? 0 : &build == &kSelaNormalBuild ? 80 : 0;
+  // places: 80 routines, and the score routine of its kill awards.
+  const size_t common_form_callees = base ? 0 : &build == &kSelaNormalBuild ? 80 + 1 : 0;
   // The common build's beam pools (segment update, stop and draw, long beam
   // draw and hit, clip beam hit, the group drawer) and composite one's phase
-  // starter.
-  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 8 : 0;
+  // starter; then the three pools' resets, the segment beam's hit and the
+  // stage update sequence that steps the segment beams.
+  const size_t common_beam_pools = base ? 0 : &build == &kSelaNormalBuild ? 8 + 5 : 0;
   // The common build's hatch turret, heading, broad-wing and trail-gun attacks,
   // placed in the first character's normal module.
   const size_t hatch_and_heading_attacks = base ? 0 : &build == &kSelaNormalBuild ? 16 : 0;

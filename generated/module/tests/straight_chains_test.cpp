@@ -74,6 +74,10 @@ TEST_P(StraightChainsTest, SetupGivesEachSideAnEntryAndARandomFlickerPhase) {
     EXPECT_EQ(Chain(side)->head.entry.get(), added_entries_[side]);
     EXPECT_EQ(EntryAt(added_entries_[side])->handler.get(), Addr(sym::SceneGroup4Hit));
     EXPECT_EQ(EntryAt(added_entries_[side])->context.get(), Element(side));
+    // The common build's pools point each beam at its point block, as the
+    // other pools do; the base build's clip beams are left without one.
+    EXPECT_EQ(Chain(side)->points_address.get(),
+              Build().beam_pools == BeamPoolVersion::kCommon ? Element(side) + 164 : 0u);
   }
 }
 
