@@ -1869,10 +1869,12 @@ struct BuildDescriptor {
   PulseFlagsTaskVersion pulse_flags_task;
   SeekHoverStarterVersion seek_hover_starter;
   // Composite enemy B (its owner's words lie as type1a10_tail_shift says):
-  // the end phase starter's test; the work-area word of the signalled object
-  // that the variant end's final explosion sets.
+  // the end phase starter's test.
   CompositeBEndTestVersion composite_b_end_test;
-  uint32_t composite_b_signal_word;
+  // The work-area word of the live floating body (or of the showpiece that
+  // takes its place) that starts its end sequence; type 1a-10's signal and
+  // composite B's variant end set it.
+  uint32_t floating_body_signal_word;
   // Composite enemy G2B: which copies of its starters and gun sub-tasks the
   // library carries.
   G2BStarterVersion g2b_starters;

@@ -12,6 +12,7 @@
 
 #include "generated/module/composites/composite_b.h"
 #include "generated/module/effects/effect_pattern.h"
+#include "generated/module/enemies/type_1a9.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
@@ -316,13 +317,7 @@ void FinalExplosion(const EndFrame& e) {
   area.attachment = 0;
 
   if (kVariant) {
-    // The signalled object may have no work area (yet, or any longer):
-    // then nothing is written.
-    const gp<ObjectRecord> other(Word(c, sym::Type1a9LiveObject));
-    if (other) {
-      const uint32_t work = other->work_address;
-      if (work != 0) *gp<be<uint32_t>>(work + Build().composite_b_signal_word) = 1;
-    }
+    SignalFloatingBody(c);
     f.words->white_out = kFlash;
   } else {
     e.ListBurst(sym::CompositeBSecondDebrisA, 18, e.second, q1);

@@ -1,8 +1,9 @@
 // The phase unit's attack tasks on its 20-record pool: the starters that set
 // an attack code, its period and its sound and hand over to a worker, the
-// common attack workers of codes 6 and 4 in the unit's version, and the
-// unit's own three workers: the exhaust of code 12, the item spray of code
-// 11 and the long charge of code 10 with its two item rings.
+// common attack workers of codes 6 and 4 and the common starter that hands
+// the composite main task's opening over to code 11, in the unit's version,
+// and the unit's own three workers: the exhaust of code 12, the item spray
+// of code 11 and the long charge of code 10 with its two item rings.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +112,13 @@ uint32_t StartAttackCode6(GuestContext& c, gp<ObjectRecord> object, uint32_t man
 // idle at code 0.
 uint32_t StartAttackCode3(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   return StartAttack(c, object, manager, handle, 3, 3, sym::MainPartFrameRunD, [](AttackBlock&) {});
+}
+// The composite main task's opening attack: the common starter hands its
+// task straight to the item spray of code 11. It takes no block and sets no
+// code, so the spray runs only while the attack record is in that code;
+// otherwise it ends on its first frame and the main task goes on.
+uint32_t CompositeTaskA(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
+  return TaskRun(c, object.address(), manager, handle).SwitchTo(sym::RunAttackCode11);
 }
 uint32_t StartAttackCode12(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   return StartAttack(c, object, manager, handle, 12, 3, sym::RunAttackCode12, [&](AttackBlock& b) {
@@ -362,6 +370,7 @@ PHASE_UNIT_ATTACK(StartAttackCode5);
 PHASE_UNIT_ATTACK(StartAttackCode6);
 PHASE_UNIT_ATTACK(StartAttackCode10);
 PHASE_UNIT_ATTACK(StartAttackCode12);
+PHASE_UNIT_ATTACK(CompositeTaskA);
 PHASE_UNIT_ATTACK(RunAttackCode10);
 PHASE_UNIT_ATTACK(RunAttackCode11);
 PHASE_UNIT_ATTACK(RunAttackCode12);

@@ -384,10 +384,7 @@ void Type1a10ClearThirdCell(GuestContext& /*c*/, gp<ObjectRecord> object) {
 }
 
 // Starts the floating body's end sequence, when one lives.
-void Type1a10SignalType1a9(GuestContext& c) {
-  const uint32_t body = Word(c, sym::Type1a9LiveObject);
-  if (body != 0) Type1a9WorkOf(gp<ObjectRecord>(body))->trigger = 1;
-}
+void Type1a10SignalType1a9(GuestContext& c) { SignalFloatingBody(c); }
 
 // ---- Set-up ------------------------------------------------------------
 

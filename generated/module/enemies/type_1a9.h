@@ -59,4 +59,15 @@ inline gp<Type1a9Work> Type1a9WorkOf(gp<ObjectRecord> object) {
   return gp<Type1a9Work>(object->work_address.get());
 }
 
+// Starts the live body's end sequence: its trigger word := 1. The word lies
+// where the library's body watches it; the showpiece, which takes the body's
+// place in the third character's libraries, watches its activation word. A
+// body without a work area (yet, or any longer) gets nothing.
+inline void SignalFloatingBody(GuestContext& c) {
+  const gp<ObjectRecord> body(Word(c, sym::Type1a9LiveObject));
+  if (!body) return;
+  const uint32_t work = body->work_address;
+  if (work != 0) *gp<be<uint32_t>>(work + Build().floating_body_signal_word) = 1;
+}
+
 }  // namespace orvane::module

@@ -19,6 +19,8 @@ uint32_t AddDecimalScore(GuestContext& c, uint32_t record, uint32_t points) {
   // The player's scoring permission is its job in the event table.
   const uint32_t job = block->player_jobs[player->number == 0 ? 0 : 1];
   if (c.Call<uint32_t>(sym::EventTableLookup, job) == 0) return 0;
+  // A locked score refuses the points and answers 0, as a player without
+  // the entry does; the third character's callers read no result either way.
   if (gp<be<uint32_t>>(record + layout.lock)->get() != 0) return 0;
   const uint32_t digits = record + layout.digits;
   xrt::kit::StackFrame frame(c.ctx, c.base, 16);

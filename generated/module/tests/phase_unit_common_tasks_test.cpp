@@ -1,5 +1,6 @@
 // The common routines in the phase unit's versions: the attack runs that its
-// starters hand over to (codes 6, 4, 1 and 3) and their end on another code;
+// starters hand over to (codes 6, 4, 1 and 3) and their end on another code,
+// and the main task's opening starter that hands over to code 11;
 // the stand-alone task and the part-layout dispatcher that carry its motion;
 // the starter of its composite main task; and the libraries that carry them.
 #include <gtest/gtest.h>
@@ -89,9 +90,11 @@ TEST_F(PhaseUnitCommonTasks, AttackRunsEndAtOnceOnAnotherCode) {
   } rows[] = {{sym::StartAttackCode6, sym::AttackWorkerA},
               {sym::StartAttackCode4, sym::AttackWorkerB},
               {sym::StartAttackCode5, sym::AttackWorkerD},
-              {sym::StartAttackCode3, sym::MainPartFrameRunD}};
+              {sym::StartAttackCode3, sym::MainPartFrameRunD},
+              {sym::CompositeTaskA, sym::RunAttackCode11}};
   for (const auto& r : rows) {
     const uint32_t handle = Start(r.starter);
+    EXPECT_EQ(Routine20(handle), Addr(r.worker));
     Unit().attack.code = 12;
     Unit().attack.cycle = 6;
     EXPECT_EQ(Call<uint32_t>(r.worker, object_, manager_, handle, 0u), 0u);
@@ -186,7 +189,7 @@ class PhaseUnitCommonTaskLibraries : public PhaseUnitCommonTasks,
 TEST_P(PhaseUnitCommonTaskLibraries, CarriedByTheThirdCharacterOnly) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   for (CodeSymbol s : {sym::AttackWorkerA, sym::AttackWorkerB, sym::AttackWorkerD, sym::StartAttackCode3,
-                       sym::CompositeStandAloneTask,
+                       sym::CompositeTaskA, sym::CompositeStandAloneTask,
                        sym::CompositePartDispatcher, sym::StartCompositeMainTask}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, ambrel);
   }

@@ -542,8 +542,10 @@ TEST_F(Type1a10Test, SignalsTheFloatingBodyWhenItLives) {
   Call(sym::Type1a10SignalType1a9);
   const uint32_t body = Alloc(2336);
   const uint32_t body_work = Alloc(7832);
-  Poke<uint32_t>(body + 2304, body_work);
+  // A body whose work area is not there (yet, or any longer) gets nothing.
   SetWord(sym::Type1a9LiveObject, body);
+  Call(sym::Type1a10SignalType1a9);
+  Poke<uint32_t>(body + 2304, body_work);
   Call(sym::Type1a10SignalType1a9);
   EXPECT_EQ(Peek<uint32_t>(body_work + 84), 1u);
 }
@@ -573,6 +575,19 @@ TEST_P(Type1a10LayoutTest, TheWordsFromTheFirstThresholdOnLieWhereTheLibraryKeep
   EXPECT_EQ(WorkWord(10240 + shift), 104u);
   // The draw task's anchors: part 20's glow at +10172 in most libraries.
   EXPECT_EQ(reinterpret_cast<uint8_t*>(&W()->Tail().anchors.part20), HostOf(work_ + 10172 + shift));
+}
+
+// The signal sets the word the library's body watches: the showpiece, in
+// the body's place in the third character's libraries, its activation word
+// (+80); the floating body its trigger (+84).
+TEST_P(Type1a10LayoutTest, TheSignalSetsTheWordTheLibrarysBodyWatches) {
+  const bool showpiece = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  const uint32_t body = Alloc(2336), body_work = Alloc(7832);
+  Poke<uint32_t>(body + 2304, body_work);
+  SetWord(sym::Type1a9LiveObject, body);
+  Call(sym::Type1a10SignalType1a9);
+  EXPECT_EQ(Peek<uint32_t>(body_work + 80), showpiece ? 1u : 0u);
+  EXPECT_EQ(Peek<uint32_t>(body_work + 84), showpiece ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type1a10LayoutTest, ::testing::ValuesIn(AllBuilds()), BuildName);
