@@ -219,19 +219,23 @@ enum class CompositeBEndTestVersion : uint8_t { kBase, kModeOnly, kAmbrel };
 // word alone.
 enum class ChainHookAttackVersion : uint8_t { kBase, kCommon };
 enum class TrailShotTaskVersion : uint8_t { kBase, kCommon };
-// Composite enemy G2B's gap fan, twin ring and aimed fan starters: the
-// base build's, which switch to the workers beside them, or the common
-// build's first copies (a shorter gap fan interval with a smaller drift, a
-// longer twin ring burst of another kind), which switch to that build's own
-// workers; the ambrel modules' gap fan copy also opens a wider gap.
+// Composite enemy G2B's fan, ring and aimed sub-tasks: the base build's
+// two blocks, or the common build's, whose workers are its own and whose
+// first block (the sweep fan, ring volley and aimed shot) starts with the
+// first copies of the second block's gap fan, twin ring and aimed fan
+// starters (a shorter gap fan interval with a smaller drift, a longer twin
+// ring burst of another kind); the ambrel modules' gap fan copy also opens
+// a wider gap.
 enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // Composite enemy G2B's gun sub-tasks: the base build's, or the common
-// build's first copies (wider fans from the turning guns, a launcher whose
-// interval doesn't grow while the player-state byte is clear and whose
-// starter launches on every second frame, turning gun and sweep stream
-// starters that store a set byte's values, the latter installing that
-// build's second side burst); its sweep streams are its own.
-enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
+// build's (the turning guns' first copy with wider fans at the first
+// block's twin stream, a launcher whose interval doesn't grow while the
+// player-state byte is clear, at the launcher and at the first block's
+// spawn stream, whose starter's copy launches on every second frame,
+// turning gun and sweep stream starters that store a set byte's values, the
+// latter installing that build's second side burst); its sweep streams are
+// its own.
+enum class G2BGunVersion : uint8_t { kBase, kCommon };
 // The large composites' attack-step workers whose common-build copies differ
 // beyond the values the descriptor carries (the group 1a snipe-then-stream
 // and spoke-ring workers, five of G5B's): the base build's, or the common

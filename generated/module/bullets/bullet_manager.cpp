@@ -33,6 +33,9 @@ uint32_t AllocBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, uint3
   r->speed = static_cast<int16_t>(speed);
   r->direction = static_cast<uint16_t>(angle);
   r->layer_offset = 0;
+  // A plain request is one way of one bullet at one speed (+18, +22 and +26
+  // hold 1, not 256): the pattern setters widen it, and the manager reads
+  // these as counts.
   r->fan_count = 1;
   r->fan_spacing = 0;
   r->ways = 1;

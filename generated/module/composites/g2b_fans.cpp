@@ -1,7 +1,9 @@
 // Composite enemy G2B's sweeping fan and spawn stream, which run until they
 // are stopped, and the split fans and side launches that its other pairs
 // share. Neither pair thins its step interval with the player-state byte:
-// their starters pick the interval.
+// their starters pick the interval. The common build runs copies of the gap
+// fan's and the launcher's routines in their places (g2b_sub_tasks.h).
+#include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
@@ -96,9 +98,14 @@ uint32_t G2BSpawnStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 }  // namespace g2b_fans
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::G2BSweepFanStarter, g2b_fans::G2BSweepFanStarter);
-XRT_GUEST_ROUTINE(sym::G2BSweepFan, g2b_fans::G2BSweepFan);
-XRT_GUEST_ROUTINE(sym::G2BSpawnStreamStarter, g2b_fans::G2BSpawnStreamStarter);
-XRT_GUEST_ROUTINE(sym::G2BSpawnStream, g2b_fans::G2BSpawnStream);
+ORVANE_ROUTINE_VERSIONS(sym::G2BSweepFanStarter, &BuildDescriptor::g2b_starters, &g2b_fans::G2BSweepFanStarter,
+                        &G2BGapFanVolleyStarterFirstCopy<G2BStarterVersion::kFirstCopy>,
+                        &G2BGapFanVolleyStarterFirstCopy<G2BStarterVersion::kFirstCopyWideGap>);
+ORVANE_ROUTINE_VERSIONS(sym::G2BSweepFan, &BuildDescriptor::g2b_starters, &g2b_fans::G2BSweepFan,
+                        &WideFanBarrageTask, &WideFanBarrageTask);
+ORVANE_ROUTINE_VERSIONS(sym::G2BSpawnStreamStarter, &BuildDescriptor::g2b_guns, &g2b_fans::G2BSpawnStreamStarter,
+                        &G2BSideLauncherStarterFirstCopy);
+ORVANE_ROUTINE_VERSIONS(sym::G2BSpawnStream, &BuildDescriptor::g2b_guns, &g2b_fans::G2BSpawnStream,
+                        &G2BCommonSideLauncher);
 
 }  // namespace orvane::module

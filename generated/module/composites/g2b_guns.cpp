@@ -1,11 +1,17 @@
 // Composite enemy G2B's gun sub-tasks: a pair of guns that turn toward the
 // target, streams from alternating sides that sweep away from it, and a
 // launcher of listed objects beside the body. The common build's libraries
-// carry their own copies of the turning guns and of the launcher with its
-// starter; its turning gun and sweep stream starters store the base build's
-// values for a set player-state byte without reading the byte, and its
-// sweep stream starter installs that build's second side burst in place of
-// the sweep streams.
+// carry the turning guns twice, the launcher twice and its starter three
+// times: the second copies, as the base build's but for a launcher whose
+// interval never grows while the player-state byte is clear, stand here;
+// the first copies (wider fans from the guns, a starter that launches on
+// every second frame) stand at the first block's twin stream and spawn
+// stream with its starter (g2b_sub_tasks.h); the starter's third copy
+// switches to another unit's worker and stands at one of that unit's
+// places, which no routine here names. Its turning gun and sweep stream
+// starters are its own: they store the base build's values for a set byte
+// without reading the byte, and the sweep stream starter installs that
+// build's second side burst in place of the sweep streams.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
@@ -40,13 +46,12 @@ uint32_t G2BTurningGunPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
   });
 }
 
-// The two guns' fans, wider in the common build's copy; the burst ends the
-// task.
-template <G2BGunVersion Version>
-uint32_t G2BTurningGunPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                           gp<be<int32_t>>) {
-  constexpr int32_t kWays = Version == G2BGunVersion::kBase ? 7 : 11;
-  constexpr int32_t kSpacing = Version == G2BGunVersion::kBase ? 38 : 22;
+// The two guns' fans, wider in the common build's first copy; the burst
+// ends the task.
+template <bool kFirstCopy>
+uint32_t TurningGunPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+  constexpr int32_t kWays = kFirstCopy ? 11 : 7;
+  constexpr int32_t kSpacing = kFirstCopy ? 22 : 38;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> b) -> uint32_t {
     return G2BWorkerFrame(
@@ -56,6 +61,11 @@ uint32_t G2BTurningGunPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
           return EndG2BBurstStep(run, b->counters);
         });
   });
+}
+
+uint32_t G2BTurningGunPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>>) {
+  return TurningGunPair<false>(c, owner, manager, handle);
 }
 
 // ---- side sweep streams -----------------------------------------------------------
@@ -120,12 +130,14 @@ uint32_t G2BSideSweepStreams(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 
 // ---- side launcher ----------------------------------------------------------------
 
-template <G2BGunVersion Version>
-uint32_t G2BSideLauncherStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                gp<be<int32_t>>) {
+// The starter and its first copy, which runs at the spawn stream's starter
+// and switches to the worker there.
+template <bool kFirstCopy>
+uint32_t StartSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           CodeSymbol worker) {
   return StartSubTask<G2BSideLaunchBlock>(
-      c, owner, manager, handle, sym::G2BSideLauncher, [&](gp<G2BSideLaunchBlock> b) {
-        FillSubTaskCounters(b->counters, 96, Version == G2BGunVersion::kBase ? 3 : 1, 4);
+      c, owner, manager, handle, worker, [&](gp<G2BSideLaunchBlock> b) {
+        FillSubTaskCounters(b->counters, 96, kFirstCopy ? 1 : 3, 4);
         b->indices.right_index = 0;
         b->indices.left_index = 0;
         b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
@@ -137,10 +149,15 @@ uint32_t G2BSideLauncherStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
       });
 }
 
+uint32_t G2BSideLauncherStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>>) {
+  return StartSideLauncher<false>(c, owner, manager, handle, sym::G2BSideLauncher);
+}
+
 // Once its wait is over it launches on every step for as long as its task
 // lives; the wobble's phase moves every frame, waits included.
 template <G2BGunVersion Version>
-uint32_t G2BSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+uint32_t RunSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<G2BSideLaunchBlock>(run, [&](gp<G2BSideLaunchBlock> b) -> uint32_t {
     b->wobble_phase = AddWrap(b->wobble_phase.get(), 1);
@@ -155,25 +172,39 @@ uint32_t G2BSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
   });
 }
 
+uint32_t G2BSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
+  return RunSideLauncher<G2BGunVersion::kBase>(c, owner, manager, handle);
+}
+
 }  // namespace g2b_guns
 }  // namespace
 
+uint32_t G2BTurningGunPairFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                    gp<be<int32_t>>) {
+  return g2b_guns::TurningGunPair<true>(c, owner, manager, handle);
+}
+uint32_t G2BSideLauncherStarterFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>>) {
+  return g2b_guns::StartSideLauncher<true>(c, owner, manager, handle, sym::G2BSpawnStream);
+}
+uint32_t G2BCommonSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>>) {
+  return g2b_guns::RunSideLauncher<G2BGunVersion::kCommon>(c, owner, manager, handle);
+}
+
 ORVANE_ROUTINE_VERSIONS(sym::G2BTurningGunPairStarter, &BuildDescriptor::g2b_guns,
                         &g2b_guns::G2BTurningGunPairStarter<G2BGunVersion::kBase>,
-                        &g2b_guns::G2BTurningGunPairStarter<G2BGunVersion::kFirstCopy>);
-ORVANE_ROUTINE_VERSIONS(sym::G2BTurningGunPair, &BuildDescriptor::g2b_guns,
-                        &g2b_guns::G2BTurningGunPair<G2BGunVersion::kBase>,
-                        &g2b_guns::G2BTurningGunPair<G2BGunVersion::kFirstCopy>);
+                        &g2b_guns::G2BTurningGunPairStarter<G2BGunVersion::kCommon>);
+// Every library runs the second copies of the turning guns and of the
+// launcher's starter here, with the base build's values.
+XRT_GUEST_ROUTINE(sym::G2BTurningGunPair, g2b_guns::G2BTurningGunPair);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSideSweepStreamsStarter, &BuildDescriptor::g2b_guns,
                         &g2b_guns::G2BSideSweepStreamsStarter<G2BGunVersion::kBase>,
-                        &g2b_guns::G2BSideSweepStreamsStarter<G2BGunVersion::kFirstCopy>);
+                        &g2b_guns::G2BSideSweepStreamsStarter<G2BGunVersion::kCommon>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSideSweepStreams, &BuildDescriptor::g2b_guns, &g2b_guns::G2BSideSweepStreams,
                         &CompositeUnit2BSideBurstTaskB);
-ORVANE_ROUTINE_VERSIONS(sym::G2BSideLauncherStarter, &BuildDescriptor::g2b_guns,
-                        &g2b_guns::G2BSideLauncherStarter<G2BGunVersion::kBase>,
-                        &g2b_guns::G2BSideLauncherStarter<G2BGunVersion::kFirstCopy>);
-ORVANE_ROUTINE_VERSIONS(sym::G2BSideLauncher, &BuildDescriptor::g2b_guns,
-                        &g2b_guns::G2BSideLauncher<G2BGunVersion::kBase>,
-                        &g2b_guns::G2BSideLauncher<G2BGunVersion::kFirstCopy>);
+XRT_GUEST_ROUTINE(sym::G2BSideLauncherStarter, g2b_guns::G2BSideLauncherStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2BSideLauncher, &BuildDescriptor::g2b_guns, &g2b_guns::G2BSideLauncher,
+                        &G2BCommonSideLauncher);
 
 }  // namespace orvane::module

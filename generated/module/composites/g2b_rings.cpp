@@ -1,9 +1,12 @@
 // Composite enemy G2B's gap fan, twin ring and aimed fan. The gap fan
 // volleys until it is stopped; the ring and the aimed fan fire one burst and
-// end. The common build's libraries carry their own copies of the three
-// starters, which switch to that build's own workers: the wide fan barrage
-// and the side ring at the gap fan's and the twin ring's symbols, and the
-// raised aim for the aimed fan.
+// end. The common build's libraries carry each of the three starters twice:
+// the second copy, with the values of the base build's, stands here and
+// switches to that build's dense fan barrage, second side ring and raised
+// aim; the first copy stands at the first block's starter of the same place
+// in the attack (the sweep fan's, the ring volley's and the aimed shot's),
+// whose set-byte values it stores, and switches to the worker there
+// (g2b_sub_tasks.h).
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g2b_sub_tasks.h"
 #include "generated/module/math/random_angles.h"
@@ -21,11 +24,13 @@ constexpr uint32_t kSpeedWord = 0;
 
 // ---- gap fan ---------------------------------------------------------------------
 
+// The starter and its first copy, which runs at the sweep fan's starter and
+// switches to the worker there.
 template <G2BStarterVersion Version>
-uint32_t G2BGapFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                gp<be<int32_t>> p) {
+uint32_t StartGapFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> p,
+                     CodeSymbol worker) {
   constexpr bool kBaseCopy = Version == G2BStarterVersion::kBase;
-  return StartSubTask<G2BSplitFanBlock>(c, owner, manager, handle, sym::G2BGapFanVolley, [&](gp<G2BSplitFanBlock> b) {
+  return StartSubTask<G2BSplitFanBlock>(c, owner, manager, handle, worker, [&](gp<G2BSplitFanBlock> b) {
     const bool side = p[kSideWord].get() != 0;
     const int32_t drift = kBaseCopy ? 13 : 6;
     FillSubTaskCounters(b->counters, 128, kBaseCopy ? 14 : 3, 1);
@@ -36,6 +41,11 @@ uint32_t G2BGapFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
     b->speed = 0;
     b->start_speed = 0;
   });
+}
+
+uint32_t G2BGapFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>> p) {
+  return StartGapFan<G2BStarterVersion::kBase>(c, owner, manager, handle, p, sym::G2BGapFanVolley);
 }
 
 // A split fan and a layered shot into the gap every volley; the gap then
@@ -65,11 +75,11 @@ uint32_t G2BGapFanVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 
 // ---- twin ring -------------------------------------------------------------------
 
-template <G2BStarterVersion Version>
-uint32_t G2BTwinRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                            gp<be<int32_t>>) {
-  constexpr bool kBaseCopy = Version == G2BStarterVersion::kBase;
-  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BTwinRing, [&](gp<G2BVolleyBlock> b) {
+// The starter and its first copy, which runs at the ring volley's starter
+// and switches to the worker there.
+template <bool kBaseCopy>
+uint32_t StartTwinRing(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker) {
+  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, worker, [&](gp<G2BVolleyBlock> b) {
     FillSubTaskCounters(b->counters, 128, kBaseCopy ? 16 : 4, kBaseCopy ? 2 : 8);
     b->side = static_cast<int32_t>(SubTaskRandomBit(c));
     b->preset = 256;
@@ -77,6 +87,11 @@ uint32_t G2BTwinRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     b->speed = -20;
     b->start_speed = -20;
   });
+}
+
+uint32_t G2BTwinRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                            gp<be<int32_t>>) {
+  return StartTwinRing<true>(c, owner, manager, handle, sym::G2BTwinRing);
 }
 
 // Two rings, the second on the other side; the burst ends the task.
@@ -129,19 +144,30 @@ uint32_t G2BAimedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 }  // namespace g2b_rings
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::G2BGapFanVolleyStarter, &BuildDescriptor::g2b_starters,
-                        &g2b_rings::G2BGapFanVolleyStarter<G2BStarterVersion::kBase>,
-                        &g2b_rings::G2BGapFanVolleyStarter<G2BStarterVersion::kFirstCopy>,
-                        &g2b_rings::G2BGapFanVolleyStarter<G2BStarterVersion::kFirstCopyWideGap>);
-ORVANE_ROUTINE_VERSIONS(sym::G2BTwinRingStarter, &BuildDescriptor::g2b_starters,
-                        &g2b_rings::G2BTwinRingStarter<G2BStarterVersion::kBase>,
-                        &g2b_rings::G2BTwinRingStarter<G2BStarterVersion::kFirstCopy>,
-                        &g2b_rings::G2BTwinRingStarter<G2BStarterVersion::kFirstCopy>);
+template <G2BStarterVersion Version>
+uint32_t G2BGapFanVolleyStarterFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> params) {
+  return g2b_rings::StartGapFan<Version>(c, owner, manager, handle, params, sym::G2BSweepFan);
+}
+template uint32_t G2BGapFanVolleyStarterFirstCopy<G2BStarterVersion::kFirstCopy>(GuestContext&, gp<ObjectRecord>,
+                                                                                 uint32_t, uint32_t,
+                                                                                 gp<be<int32_t>>);
+template uint32_t G2BGapFanVolleyStarterFirstCopy<G2BStarterVersion::kFirstCopyWideGap>(GuestContext&,
+                                                                                        gp<ObjectRecord>, uint32_t,
+                                                                                        uint32_t, gp<be<int32_t>>);
+uint32_t G2BTwinRingStarterFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                     gp<be<int32_t>>) {
+  return g2b_rings::StartTwinRing<false>(c, owner, manager, handle, sym::G2BRingVolley);
+}
+
+// Every library runs the second copies of the starters here, with the base
+// build's values.
+XRT_GUEST_ROUTINE(sym::G2BGapFanVolleyStarter, g2b_rings::G2BGapFanVolleyStarter);
+XRT_GUEST_ROUTINE(sym::G2BTwinRingStarter, g2b_rings::G2BTwinRingStarter);
 XRT_GUEST_ROUTINE(sym::G2BAimedFanStarter, g2b_rings::G2BAimedFanStarter);
-// The common build's copies of the starters switch to that build's own
-// workers at the same symbols.
+// The common build's workers of the second block.
 ORVANE_ROUTINE_VERSIONS(sym::G2BGapFanVolley, &BuildDescriptor::g2b_starters, &g2b_rings::G2BGapFanVolley,
-                        &WideFanBarrageTask, &WideFanBarrageTask);
+                        &DenseFanBarrageTask, &DenseFanBarrageTask);
 ORVANE_ROUTINE_VERSIONS(sym::G2BTwinRing, &BuildDescriptor::g2b_starters, &g2b_rings::G2BTwinRing, &SideRingTask,
                         &SideRingTask);
 ORVANE_ROUTINE_VERSIONS(sym::G2BAimedFan, &BuildDescriptor::g2b_starters, &g2b_rings::G2BAimedFan,

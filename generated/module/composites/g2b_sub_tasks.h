@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/composites/g2b_body.h"
 #include "generated/module/composites/sub_task_model.h"
 
@@ -205,11 +206,40 @@ struct G2BLaunchTables {
 void LaunchG2BSide(GuestContext& c, gp<ObjectRecord> owner, G2BSideLaunchBlock& b, const G2BLaunchTables& tables,
                    int32_t heading, int32_t speed);
 
-// The common build's wide fan barrage and side ring: the versions of the gap
-// fan's and the twin ring's workers that those libraries run, on the same
-// blocks, the bullets straight from the pool.
+// G2B's two blocks of sub-tasks in the common build. Its second block (the
+// gap fan, twin ring, aimed fan, turning guns and launcher) keeps the base
+// build's starters' values, and its first block (the sweep fan, ring volley,
+// aimed shot, twin stream and spawn stream) runs copies of the second
+// block's routines with the values the base build's first block stores for
+// a set player-state byte (where each copy stands follows from those
+// values: both fan barrages are copies of the gap fan's worker, but only the
+// dense one keeps the gap fan's values, while the wide one's pairs, period
+// and drift are the sweep fan's; so for the rings and the launchers):
+// - the fan barrages: the wide one at the sweep fan, from the first copy of
+//   the gap fan's starter (a wider gap in the ambrel modules), the dense one
+//   at the gap fan;
+// - the side rings: the first at the ring volley, from the first copy of the
+//   twin ring's starter, the second (the same steps) at the twin ring;
+// - the turning guns' first copy, with the wider fans, at the twin stream;
+// - the launcher's starter's first copy, launching on every second frame,
+//   at the spawn stream's starter, and the launcher (both copies alike:
+//   its interval never grows while the byte is clear) at the spawn stream
+//   and at the launcher.
+// The bullets of the fans and rings come straight from the pool.
 uint32_t WideFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
+uint32_t DenseFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
 uint32_t SideRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params);
+template <G2BStarterVersion Version>
+uint32_t G2BGapFanVolleyStarterFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> params);
+uint32_t G2BTwinRingStarterFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                     gp<be<int32_t>> params);
+uint32_t G2BTurningGunPairFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                    gp<be<int32_t>> params);
+uint32_t G2BSideLauncherStarterFirstCopy(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> params);
+uint32_t G2BCommonSideLauncher(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                               gp<be<int32_t>> params);
 // The common build's raised aimed shot and side bursts: the raised aimed
 // shot at both blocks' aimed workers (the aimed shot and the aimed fan),
 // the side bursts at the first block's side pair volley and the second

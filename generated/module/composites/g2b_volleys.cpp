@@ -209,15 +209,22 @@ uint32_t G2BSidePairVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 }  // namespace g2b_volleys
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::G2BRingVolleyStarter, g2b_volleys::G2BRingVolleyStarter);
-XRT_GUEST_ROUTINE(sym::G2BRingVolley, g2b_volleys::G2BRingVolley);
+// The common build runs the twin ring's starter's first copy and its first
+// side ring here, and the turning guns' first copy at the twin stream
+// (g2b_sub_tasks.h); its twin stream starter is the base build's.
+ORVANE_ROUTINE_VERSIONS(sym::G2BRingVolleyStarter, &BuildDescriptor::g2b_starters,
+                        &g2b_volleys::G2BRingVolleyStarter, &G2BTwinRingStarterFirstCopy,
+                        &G2BTwinRingStarterFirstCopy);
+ORVANE_ROUTINE_VERSIONS(sym::G2BRingVolley, &BuildDescriptor::g2b_starters, &g2b_volleys::G2BRingVolley,
+                        &SideRingTask, &SideRingTask);
 ORVANE_ROUTINE_VERSIONS(sym::G2BAimedShotStarter, &BuildDescriptor::g2b_starters,
                         &g2b_volleys::G2BAimedShotStarter<false>, &g2b_volleys::G2BAimedShotStarter<true>,
                         &g2b_volleys::G2BAimedShotStarter<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BAimedShot, &BuildDescriptor::g2b_starters, &g2b_volleys::G2BAimedShot,
                         &CompositeUnit2BRaisedAimTask, &CompositeUnit2BRaisedAimTask);
 XRT_GUEST_ROUTINE(sym::G2BTwinStreamStarter, g2b_volleys::G2BTwinStreamStarter);
-XRT_GUEST_ROUTINE(sym::G2BTwinStream, g2b_volleys::G2BTwinStream);
+ORVANE_ROUTINE_VERSIONS(sym::G2BTwinStream, &BuildDescriptor::g2b_guns, &g2b_volleys::G2BTwinStream,
+                        &G2BTurningGunPairFirstCopy);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSidePairStarter, &BuildDescriptor::g2b_starters,
                         &g2b_volleys::G2BSidePairStarter<false>, &g2b_volleys::G2BSidePairStarter<true>,
                         &g2b_volleys::G2BSidePairStarter<true>);

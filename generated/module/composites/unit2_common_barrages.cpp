@@ -251,6 +251,9 @@ static_assert(offsetof(G2AWorkArea, part_records) + 21 * sizeof(G2ASegment) + of
 uint32_t WideFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
   return unit2_common_barrages::FanBarrageTask<false>(c, owner, manager, handle, params);
 }
+uint32_t DenseFanBarrageTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
+  return unit2_common_barrages::FanBarrageTask<true>(c, owner, manager, handle, params);
+}
 uint32_t SideRingTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
   return unit2_common_barrages::SideRingTask(c, owner, manager, handle, params);
 }
@@ -263,13 +266,9 @@ uint32_t FourthCharacterAimedStreamTask(GuestContext& c, uint32_t owner, uint32_
                                                                                           params);
 }
 
-// The base library has none of these. The wide fan and the first ring are
-// the gap fan's and the twin ring's workers there (g2b_rings.cpp), the
-// aimed stream G2A's aimed fan (g2a_body_volleys.cpp).
-ORVANE_ROUTINE_VERSIONS(sym::DenseFanBarrageTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_common_barrages::FanBarrageTask<true>, &unit2_common_barrages::FanBarrageTask<true>);
-ORVANE_ROUTINE_VERSIONS(sym::SideRingTaskB, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &SideRingTask, &SideRingTask);
+// The base library has none of these. The fans and the rings are G2B's
+// workers there (g2b_fans.cpp, g2b_volleys.cpp, g2b_rings.cpp), the aimed
+// stream G2A's aimed fan (g2a_body_volleys.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::FourPointVolleyTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
                         &unit2_common_barrages::FourPointVolleyTask, &unit2_common_barrages::FourPointVolleyTask);
 

@@ -54,9 +54,10 @@ class G2BGunTest : public G2BSubTaskTest {
   // Runs the launcher for `frames` frames and checks each launch: sides in
   // turn, each walking its own table, the heading turned toward the aim by
   // 4 units a launch plus a wobble of the frame's phase, rounded down.
-  void CheckSideLauncher(const std::vector<int>& launch_frames, int frames) {
+  void CheckSideLauncher(const std::vector<int>& launch_frames, int frames,
+                         CodeSymbol starter = sym::G2BSideLauncherStarter) {
     SetSeed(8);
-    const uint32_t handle = Launch(sym::G2BSideLauncherStarter);
+    const uint32_t handle = Launch(starter);
     HostSeed s{8};
     const int32_t first = static_cast<int32_t>(s.Next() % 2);
     for (int f = 1; f <= frames; ++f) {
@@ -245,13 +246,16 @@ class G2BGunBuildTest : public G2BGunTest, public ::testing::WithParamInterface<
   bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
 };
 
-// The common libraries run their second side burst at the sweep streams.
+// The common libraries run their second side burst at the sweep streams,
+// the second copies of the turning guns and of the launcher with its starter
+// at those routines, and the first copies at the first block's twin stream
+// and spawn stream with its starter.
 TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnCopiesAndItsSideBurstAtTheSweepStreams) {
   const RecompiledFunction side_burst = &xrt::kit::Entry<&CompositeUnit2BSideBurstTaskB, &ThisImage>;
   ASSERT_NE(ThisImage().RoutineOf(sym::G2BSideSweepStreams), nullptr);
   EXPECT_EQ(ThisImage().RoutineOf(sym::G2BSideSweepStreams) == side_burst, !Base());
   for (CodeSymbol routine : {sym::G2BTurningGunPairStarter, sym::G2BSideSweepStreamsStarter, sym::G2BTurningGunPair,
-                             sym::G2BSideLauncherStarter, sym::G2BSideLauncher}) {
+                             sym::G2BSideLauncherStarter, sym::G2BSideLauncher, sym::G2BTwinStream}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
   CheckStarter({"side launcher",
@@ -260,26 +264,60 @@ TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnCopiesAndItsSideBurstAtTheSwe
                 {},
                 true,
                 1,
-                {{4, 96}, {12, Base() ? 3 : 1}, {20, 4}, {48, 256}, {60, 12}, {64, 12}}});
+                {{4, 96}, {12, 3}, {20, 4}, {48, 256}, {60, 12}, {64, 12}}});
+  // The byte is clear: the base build's spawn stream starter reads it, the
+  // common build's launcher copy doesn't.
+  const std::vector<std::pair<uint32_t, int32_t>> spawn_words =
+      Base() ? std::vector<std::pair<uint32_t, int32_t>>{{4, 96}, {12, 4}, {20, 4}, {48, 256}}
+             : std::vector<std::pair<uint32_t, int32_t>>{{4, 96}, {12, 1}, {20, 4}, {48, 256}, {56, 46}, {60, 12},
+                                                          {64, 12}};
+  CheckStarter({"spawn stream", sym::G2BSpawnStreamStarter, sym::G2BSpawnStream, {}, false, 1, spawn_words});
 }
 
+// The second copy of the turning guns fires the base build's fans; the
+// first, at the twin stream, the wider ones whatever the byte holds.
 TEST_P(G2BGunBuildTest, TheCommonBuildsTurningGunsFireWiderFans) {
-  const uint32_t handle = Launch(sym::G2BTurningGunPairStarter, {2});
-  RunFor(handle, 2);
-  const int32_t y = kBodyY - 0x1C0000;
-  const int32_t ways = Base() ? 7 : 11, spacing = Base() ? 38 : 22;
-  std::vector<Args> expected;
-  for (int32_t x : {kBodyX + 0xC0000, kBodyX - 0xC0000}) {
-    expected.push_back({Owner(), 19, x, y, 4, Aim(x, y), ways, spacing, -1});
+  struct Row {
+    const char* name;
+    CodeSymbol starter;
+    bool players;
+    int32_t ways, spacing;
+  };
+  const Row rows[] = {
+      {"turning guns", sym::G2BTurningGunPairStarter, true, 7, 38},
+      {"twin stream, byte set", sym::G2BTwinStreamStarter, true, 11, 22},
+      {"twin stream, byte clear", sym::G2BTwinStreamStarter, false, Base() ? 5 : 11, Base() ? 56 : 22},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    log_.clear();
+    SetPlayers(row.players);
+    const uint32_t handle = Launch(row.starter, {2});
+    const int32_t speed = BlockWord(handle, 48);
+    RunFor(handle, 2);
+    const int32_t y = kBodyY - 0x1C0000;
+    std::vector<Args> expected;
+    for (int32_t x : {kBodyX + 0xC0000, kBodyX - 0xC0000}) {
+      expected.push_back({Owner(), 19, x, y, speed, Aim(x, y), row.ways, row.spacing, -1});
+    }
+    EXPECT_EQ(On(sym::FireEnemyBullet, 2), expected);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
   }
-  EXPECT_EQ(On(sym::FireEnemyBullet, 2), expected);
 }
 
+// Both copies of the launcher launch every 4 frames whatever the byte
+// holds, the first from the spawn stream's starter every 2.
 TEST_P(G2BGunBuildTest, TheCommonBuildsLauncherDoesNotSlowDownWhileTheByteIsClear) {
   SetPlayers(false);
   std::vector<int> frames;
-  for (int f = 2; f <= 30; f += Base() ? 14 : 2) frames.push_back(f);
+  for (int f = 2; f <= 30; f += Base() ? 14 : 4) frames.push_back(f);
   CheckSideLauncher(frames, 30);
+  if (Base()) return;
+  log_.clear();
+  Call<uint32_t>(sym::KillAllTasks30, manager_);
+  frames.clear();
+  for (int f = 2; f <= 30; f += 2) frames.push_back(f);
+  CheckSideLauncher(frames, 30, sym::G2BSpawnStreamStarter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G2BGunBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -404,6 +404,11 @@ class G2BStarterBuildTest : public G2BSubTaskTest, public ::testing::WithParamIn
   G2BStarterBuildTest() : G2BSubTaskTest(*GetParam()) {}
 };
 
+// The common build carries the gap fan's, the twin ring's and the aimed
+// fan's starters twice: the second copies, with the base build's values, at
+// those starters, and the first copies, with the values the base build's
+// sweep fan, ring volley and aimed shot starters store for a set byte, at
+// those three (the byte is clear here, which the copies never read).
 TEST_P(G2BStarterBuildTest, TheCommonBuildsStartersCarryTheFirstCopysValuesAndSwitchToItsOwnWorkers) {
   const bool base = GetParam() == &kSelaRuzareraBuild;
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
@@ -412,23 +417,53 @@ TEST_P(G2BStarterBuildTest, TheCommonBuildsStartersCarryTheFirstCopysValuesAndSw
        sym::G2BGapFanVolleyStarter,
        sym::G2BGapFanVolley,
        {1},
-       true,
+       false,
        0,
-       {{4, 128}, {12, base ? 14 : 3}, {20, 1}, {32, base ? 13 : 6}, {36, ambrel ? 46 : 32}, {40, 224}, {48, 46}}},
-      {"gap fan, side 0",
-       sym::G2BGapFanVolleyStarter,
-       sym::G2BGapFanVolley,
+       {{4, 128}, {12, 14}, {20, 1}, {32, 13}, {36, 32}, {40, 224}, {48, 46}, {52, 0}, {56, 0}}},
+      {"gap fan, side 0", sym::G2BGapFanVolleyStarter, sym::G2BGapFanVolley, {0}, false, 0, {{32, -13}, {40, 288}}},
+      {"sweep fan",
+       sym::G2BSweepFanStarter,
+       sym::G2BSweepFan,
+       {1},
+       false,
+       0,
+       {{4, 128},
+        {12, base ? 4 : 3},
+        {20, 1},
+        {32, base ? 4 : 6},
+        {36, base ? 64 : ambrel ? 46 : 32},
+        {40, base ? 240 : 224},
+        {48, 46},
+        {52, base ? -5 : 0},
+        {56, base ? -5 : 0}}},
+      {"sweep fan, side 0",
+       sym::G2BSweepFanStarter,
+       sym::G2BSweepFan,
        {0},
-       true,
+       false,
        0,
-       {{32, base ? -13 : -6}, {40, 288}}},
+       {{32, base ? -4 : -6}, {40, base ? 272 : 288}}},
       {"twin ring",
        sym::G2BTwinRingStarter,
        sym::G2BTwinRing,
        {},
-       true,
+       false,
        1,
-       {{4, 128}, {12, base ? 16 : 4}, {20, base ? 2 : 8}, {32, kBit}, {44, base ? 19 : 18}, {48, -20}, {52, -20}}},
+       {{4, 128}, {12, 16}, {20, 2}, {32, kBit}, {36, 256}, {44, 19}, {48, -20}, {52, -20}}},
+      {"ring volley",
+       sym::G2BRingVolleyStarter,
+       sym::G2BRingVolley,
+       {},
+       false,
+       1,
+       {{4, 128},
+        {12, base ? 64 : 4},
+        {20, base ? 4 : 8},
+        {32, kBit},
+        {36, 256},
+        {44, 18},
+        {48, base ? -36 : -20},
+        {52, base ? -36 : -20}}},
       {"aimed fan",
        sym::G2BAimedFanStarter,
        sym::G2BAimedFan,
@@ -438,14 +473,13 @@ TEST_P(G2BStarterBuildTest, TheCommonBuildsStartersCarryTheFirstCopysValuesAndSw
        {{4, 128}, {12, 4}, {20, 1}, {32, kBit}, {44, 46}, {48, 8}, {52, 8}}},
   };
   for (const StarterCase& k : cases) CheckStarter(k);
-  // The gap fan's, the twin ring's and the aimed fan's workers are every
-  // library's own (the common ones: unit2_common_barrages_test.cpp and
-  // common_unit_2b_test.cpp).
-  for (CodeSymbol worker : {sym::G2BGapFanVolley, sym::G2BTwinRing, sym::G2BAimedFan}) {
+  // The workers are every library's own (the common ones:
+  // unit2_common_barrages_test.cpp and common_unit_2b_test.cpp).
+  for (CodeSymbol worker :
+       {sym::G2BGapFanVolley, sym::G2BTwinRing, sym::G2BAimedFan, sym::G2BSweepFan, sym::G2BRingVolley}) {
     EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
   }
-  for (CodeSymbol routine :
-       {sym::G2BSweepFanStarter, sym::G2BSweepFan, sym::G2BSpawnStreamStarter, sym::G2BSpawnStream}) {
+  for (CodeSymbol routine : {sym::G2BSpawnStreamStarter, sym::G2BSpawnStream}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }

@@ -125,7 +125,8 @@ std::vector<int32_t> FanHeadings(int32_t centre, int32_t gap, int32_t pairs, int
 TEST_P(Unit2CommonBarrageTest, WideFanFiresItsPairsAndAHeavyRandomBulletEveryFourFramesUntilStopped) {
   if (!Common()) GTEST_SKIP() << "the base library has no common fan";
   SetSeed(777);
-  const uint32_t handle = Launch(sym::G2BGapFanVolleyStarter, {1});
+  // The first copy of the gap fan's starter, at the base build's sweep fan.
+  const uint32_t handle = Launch(sym::G2BSweepFanStarter, {1});
   EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::WideFanBarrageTask));
   SetPlayers(false);  // never read
   for (int f = 1; f <= 10; ++f) {
@@ -168,6 +169,10 @@ TEST_P(Unit2CommonBarrageTest, WideFanFiresItsPairsAndAHeavyRandomBulletEveryFou
 
 TEST_P(Unit2CommonBarrageTest, DenseFanNarrowsPastItsCentreAndStepsTheGeneratorWhileFireIsHeld) {
   if (!Common()) GTEST_SKIP() << "the base library has no common fan";
+  // The gap fan's starter, with the base build's values, installs it.
+  const uint32_t started = Launch(sym::G2BGapFanVolleyStarter, {1});
+  EXPECT_EQ(Peek<uint32_t>(Record30(started) + offsetof(TaskRecord, routine)), Addr(sym::DenseFanBarrageTask));
+  Call<uint32_t>(sym::KillAllTasks30, manager_);
   // The dense starter's block, its gap already 1 and the centre at 224.
   const uint32_t handle =
       StartOnBlock(sym::DenseFanBarrageTask, 60, {0, 128, 0, 14, 0, 1, 0, 0, 13, 1, 224, 0, 46, 0, 0});
@@ -204,7 +209,9 @@ TEST_P(Unit2CommonBarrageTest, DenseFanNarrowsPastItsCentreAndStepsTheGeneratorW
 TEST_P(Unit2CommonBarrageTest, SideRingFiresEightRingsFiveFramesApartOnAlternateSidesThenEnds) {
   if (!Common()) GTEST_SKIP() << "the base library has no common ring";
   SetSeed(31);
-  const uint32_t handle = Launch(sym::G2BTwinRingStarter);
+  // The first copy of the twin ring's starter, at the base build's ring
+  // volley.
+  const uint32_t handle = Launch(sym::G2BRingVolleyStarter);
   EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(sym::SideRingTask));
   HostSeed seed{31};
   const int32_t side = static_cast<int32_t>(seed.Next() % 2);
@@ -229,6 +236,10 @@ TEST_P(Unit2CommonBarrageTest, SideRingFiresEightRingsFiveFramesApartOnAlternate
 
 TEST_P(Unit2CommonBarrageTest, SecondSideRingIsTheSameRoutineOnTheBaseStartersValues) {
   if (!Common()) GTEST_SKIP() << "the base library has no common ring";
+  // The twin ring's starter, with the base build's values, installs it.
+  const uint32_t started = Launch(sym::G2BTwinRingStarter);
+  EXPECT_EQ(Peek<uint32_t>(Record30(started) + offsetof(TaskRecord, routine)), Addr(sym::SideRingTaskB));
+  Call<uint32_t>(sym::KillAllTasks30, manager_);
   // Two rings 17 frames apart, kind 19, starting on the lower side; the
   // generator's first draw 0 puts the first bullet at angle 0.
   const uint32_t handle = StartOnBlock(sym::SideRingTaskB, 56, {0, 128, 0, 16, 0, 2, 0, 0, 0, 256, 0, 19, -20, -20});
@@ -547,7 +558,7 @@ TEST_P(Unit2CommonBarrageTest, HeldFireOrAFullPoolDropsOnlyBulletsAndTheCounters
     pool_.clear();
     SetWord(sym::NoFireTimer, held ? 1 : 0);
     pool_full_ = !held;
-    const uint32_t ring = Launch(sym::G2BTwinRingStarter);
+    const uint32_t ring = Launch(sym::G2BRingVolleyStarter);
     EXPECT_EQ(RunUntilGone(ring), 37);
     const uint32_t volley = StartOnBlock(sym::FourPointVolleyTask, 60, kVolleyBlock);
     RunFor(volley, 17);
@@ -577,14 +588,13 @@ TEST_P(Unit2CommonBarrageTest, WithoutTaskMemoryTheWorkersEndTheirTasksAndTouchN
   }
 }
 
-// The wide fan, the first ring and the aimed stream stand at the base
-// build's gap fan, twin ring and aimed fan workers, which the base library
-// runs there.
+// The fans and the rings stand at the base build's sweep fan, gap fan, ring
+// volley and twin ring workers, the aimed stream at G2A's aimed fan, which
+// the base library runs there.
 TEST_P(Unit2CommonBarrageTest, OnlyTheCommonLibrariesCarryTheRoutines) {
-  for (CodeSymbol worker : {sym::DenseFanBarrageTask, sym::SideRingTaskB, sym::FourPointVolleyTask}) {
-    EXPECT_EQ(ThisImage().RoutineOf(worker) != nullptr, Common());
-  }
-  for (CodeSymbol worker : {sym::WideFanBarrageTask, sym::SideRingTask, sym::AimedStreamTask}) {
+  EXPECT_EQ(ThisImage().RoutineOf(sym::FourPointVolleyTask) != nullptr, Common());
+  for (CodeSymbol worker : {sym::WideFanBarrageTask, sym::DenseFanBarrageTask, sym::SideRingTask, sym::SideRingTaskB,
+                            sym::AimedStreamTask}) {
     EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
   }
 }
