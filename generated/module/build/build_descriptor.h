@@ -1472,6 +1472,9 @@ struct BuildDescriptor {
   ParticleSpawnVersion particle_spawn;
   ParticleUpdateVersion particle_update;
   ParticleRedStepVersion particle_red_step;
+  // The setter of the flag word that the longer record keeps at +32 (the
+  // first character's normal module's only).
+  OwnRoutineVersion particle_flag_word;
   ParticleSpriteIds particle_sprites;
 
   // The delayed effect pool.
