@@ -589,9 +589,11 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // 144; its pop-up not built yet). Registered through the routine version
 // table.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
-// The bullet kinds' shared timed speed change and sprite drawer, and the
-// falling, falling-volley, countdown and rising bullets' updates: the common
-// ones, or the library's own (not built yet). The sweep-firing bullet's
+// The bullet kinds' shared timed speed change and sprite drawer: the common
+// ones, or the first character's normal module's own (the slowed motion and
+// the highlight overlay). The falling, falling-volley, countdown and rising
+// bullets' updates (FiringBulletVersion): the common ones, or that module's
+// own, which draw through the pool's drawer. The sweep-firing bullet's
 // update, by what holds its shots back: enemy fire held, or the player
 // block's firing-mode byte clear while the bullet is high on the screen
 // (kPlayerGate); enemy fire held alone (kNoFireOnly); or, held by enemy

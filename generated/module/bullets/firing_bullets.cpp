@@ -44,6 +44,18 @@ constexpr TimedStep kSweepShotMotion{.owner = 0, .step = 1, .first_countdown = 1
 
 uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 
+// The six-frame step, drawn by the routine itself or, where the library's
+// pooled entries carry the highlight overlay (kPoolDrawer), handed to the
+// pool's drawer with the table's offset as its frame. The sprite id drawn.
+template <bool kPoolDrawer>
+uint32_t DrawSixFramesBy(GuestContext& c, gp<LiveBullet> b) {
+  if (!kPoolDrawer) return DrawSixFrames(c, b);
+  Animate(b, {CycleRule::kRestart, 6});
+  const uint32_t id = SixFrameSprite(c, b);
+  c.Call(sym::DrawPoolEntrySpriteWithFrame, b.address(), id - b->sprite.get());
+  return id;
+}
+
 // Kind words: +68 countdown, +72 reload, +76 volleys until the next count
 // (0: none at all), +88 the volley's speed, +92 counted volleys.
 uint32_t UpdateSpreadFiringBullet(GuestContext& c, gp<LiveBullet> b) {
@@ -68,6 +80,7 @@ uint32_t UpdateSpreadFiringBullet(GuestContext& c, gp<LiveBullet> b) {
 
 // +52 the turn per shot; kind words: +68 countdown, +72 reload, +76 firing
 // (non-zero), +88 the shots' speed.
+template <bool kPoolDrawer>
 uint32_t UpdateFallingFiringBullet(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
   b->vy = AddWrap(b->vy.get(), kFallingGravity);
@@ -78,7 +91,7 @@ uint32_t UpdateFallingFiringBullet(GuestContext& c, gp<LiveBullet> b) {
     FireKindShot(c, b, kAimedKind, w->word_88.get(), uint32_t{b->angle.get()}, 1);
   }
 
-  DrawSixFrames(c, b);
+  DrawSixFramesBy<kPoolDrawer>(c, b);
   return 1;
 }
 
@@ -109,6 +122,7 @@ uint32_t UpdateGlowFiringBullet(GuestContext& c, gp<LiveBullet> b) {
 
 // +52 a quarter of the turn per shot; kind words: +76 the shot's speed, +80
 // its angle, +84 countdown, +88 reload, +92 shots left.
+template <bool kPoolDrawer>
 uint32_t UpdateFallingVolleyBullet(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
   b->vy = AddWrap(b->vy.get(), kVolleyGravity);
@@ -125,19 +139,21 @@ uint32_t UpdateFallingVolleyBullet(GuestContext& c, gp<LiveBullet> b) {
     }
   }
 
-  DrawAfterimages(c, b, DrawSixFrames(c, b), false);
+  DrawAfterimages(c, b, DrawSixFramesBy<kPoolDrawer>(c, b), false);
   return 1;
 }
 
 // +52 the countdown; kind words: +76 its reload, +80 counting (non-zero).
+template <bool kPoolDrawer>
 uint32_t UpdateCountdownBullet(GuestContext& c, gp<LiveBullet> b) {
   if (KindWordsOf(b)->word_80.get() != 0) CountdownFallsBelowZero(b->speed_step, KindWordsOf(b)->word_76.get());
   MoveKindBullet(b);
-  DrawSixFrames(c, b);
+  DrawSixFramesBy<kPoolDrawer>(c, b);
   return 1;
 }
 
 // +52 the change of the extra vertical speed per frame, +56 that speed.
+template <bool kPoolDrawer>
 uint32_t UpdateRisingBullet(GuestContext& c, gp<LiveBullet> b) {
   b->x = AddWrap(b->x.get(), b->vx.get());
   const int32_t extra = b->step_counter.get();
@@ -146,7 +162,7 @@ uint32_t UpdateRisingBullet(GuestContext& c, gp<LiveBullet> b) {
   const int32_t next = AddWrap(extra, b->speed_step.get());
   b->step_counter = next <= kRisingFloor ? kRisingFloor : next;
 
-  DrawSixFrames(c, b);
+  DrawSixFramesBy<kPoolDrawer>(c, b);
   return 1;
 }
 
@@ -188,27 +204,25 @@ uint32_t UpdateSweepFiringBullet(GuestContext& c, gp<LiveBullet> b) {
   }
 
   MoveKindBullet(b);
-  if (kPoolDrawer) {
-    Animate(b, {CycleRule::kRestart, 6});
-    c.Call(sym::DrawPoolEntrySpriteWithFrame, b.address(), SixFrameSprite(c, b) - b->sprite.get());
-  } else {
-    DrawSixFrames(c, b);
-  }
+  DrawSixFramesBy<kPoolDrawer>(c, b);
   return 1;
 }
 
 }  // namespace firing_bullets
 
 XRT_GUEST_ROUTINE(sym::UpdateSpreadFiringBullet, firing_bullets::UpdateSpreadFiringBullet);
+// The first character's normal module's own versions draw through the pool's
+// drawer, which adds the overlay of a highlighted bullet; their shots and
+// the volley's afterimages follow that module's rules already.
 ORVANE_ROUTINE_VERSIONS(sym::UpdateFallingFiringBullet, &BuildDescriptor::firing_bullets,
-                        &firing_bullets::UpdateFallingFiringBullet, kNotBuilt);
+                        &firing_bullets::UpdateFallingFiringBullet<false>, &firing_bullets::UpdateFallingFiringBullet<true>);
 XRT_GUEST_ROUTINE(sym::UpdateGlowFiringBullet, firing_bullets::UpdateGlowFiringBullet);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateFallingVolleyBullet, &BuildDescriptor::firing_bullets,
-                        &firing_bullets::UpdateFallingVolleyBullet, kNotBuilt);
+                        &firing_bullets::UpdateFallingVolleyBullet<false>, &firing_bullets::UpdateFallingVolleyBullet<true>);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateCountdownBullet, &BuildDescriptor::firing_bullets,
-                        &firing_bullets::UpdateCountdownBullet, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateRisingBullet, &BuildDescriptor::firing_bullets, &firing_bullets::UpdateRisingBullet,
-                        kNotBuilt);
+                        &firing_bullets::UpdateCountdownBullet<false>, &firing_bullets::UpdateCountdownBullet<true>);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateRisingBullet, &BuildDescriptor::firing_bullets,
+                        &firing_bullets::UpdateRisingBullet<false>, &firing_bullets::UpdateRisingBullet<true>);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateSweepFiringBullet, &BuildDescriptor::sweep_firing,
                         &firing_bullets::UpdateSweepFiringBullet<false>, &firing_bullets::UpdateSweepFiringBullet<false>,
                         &firing_bullets::UpdateSweepFiringBullet<true>);

@@ -291,13 +291,12 @@ TEST_F(SweepFiringTest, HeldShotStillMovesTheSweep) {
 struct Library {
   const BuildDescriptor* build;
   bool player_gate;  // the sweep holds its shots high on the screen in reduced fire
-  bool own_firing;   // falling, falling volley, countdown and rising are its own
 };
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
-      {&kSelaRuzareraBuild, true, false},    {&kSelaNormalBuild, false, true},      {&kTamoRuzareraBuild, false, false},
-      {&kTamoNormalBuild, false, false},     {&kAmbrelRuzareraBuild, false, false}, {&kAmbrelNormalBuild, false, false},
-      {&kVostikRuzareraBuild, false, false}, {&kVostikNormalBuild, false, false},
+      {&kSelaRuzareraBuild, true},    {&kSelaNormalBuild, false},     {&kTamoRuzareraBuild, false},
+      {&kTamoNormalBuild, false},     {&kAmbrelRuzareraBuild, false}, {&kAmbrelNormalBuild, false},
+      {&kVostikRuzareraBuild, false}, {&kVostikNormalBuild, false},
   };
   return libraries;
 }
@@ -309,11 +308,9 @@ class FiringBulletsBuildTest : public SweepFiringTest, public ::testing::WithPar
 
 TEST_P(FiringBulletsBuildTest, SweepGateAndVersionsFollowTheLibrary) {
   const Library& library = LibraryRow(Libraries(), GetParam());
-  for (const CodeSymbol s :
-       {sym::UpdateFallingFiringBullet, sym::UpdateFallingVolleyBullet, sym::UpdateCountdownBullet, sym::UpdateRisingBullet}) {
-    EXPECT_EQ(ThisImage().RoutineOf(s) == nullptr, library.own_firing);
-  }
-  for (const CodeSymbol s : {sym::UpdateSpreadFiringBullet, sym::UpdateGlowFiringBullet, sym::UpdateSweepFiringBullet}) {
+  for (const CodeSymbol s : {sym::UpdateSpreadFiringBullet, sym::UpdateFallingFiringBullet, sym::UpdateGlowFiringBullet,
+                             sym::UpdateFallingVolleyBullet, sym::UpdateCountdownBullet, sym::UpdateRisingBullet,
+                             sym::UpdateSweepFiringBullet}) {
     EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
   }
 
@@ -333,27 +330,34 @@ TEST_P(FiringBulletsBuildTest, SweepGateAndVersionsFollowTheLibrary) {
   }
 }
 
-// The sweep's draw: the six-frame step drawn itself, or in the first
-// character's normal module handed to the pool's drawer with the table's
-// offset as its frame.
-TEST_P(FiringBulletsBuildTest, SweepDrawsItsSixFramesByTheLibrarysDrawer) {
+// The six-frame draw of the sweep, the falls, the countdown and the rise:
+// drawn by the routine itself, or in the first character's normal module
+// handed to the pool's drawer (which adds a highlighted bullet's overlay)
+// with the table's offset as its frame.
+TEST_P(FiringBulletsBuildTest, SixFrameBulletsDrawByTheLibrarysDrawer) {
   const bool pool_drawer = GetParam() == &kSelaNormalBuild;
   RegisterRoutine(ThisImage(), sym::DrawPoolEntrySpriteWithFrame);
-  bullet_->frame = 2;
-  bullet_->timer = 0;
-  bullet_->timer_reload = 3;
-  Run(sym::UpdateSweepFiringBullet);
-  EXPECT_EQ(bullet_->frame, 3);
-  const auto handed = CallsOf(sym::DrawPoolEntrySpriteWithFrame);
-  if (pool_drawer) {
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0].r[0], bullet_.address());
-    EXPECT_EQ(handed[0].r[1], kTable6[3]);
-    EXPECT_TRUE(drawn_.empty());
-  } else {
-    EXPECT_TRUE(handed.empty());
-    ASSERT_EQ(drawn_.size(), 1u);
-    EXPECT_EQ(drawn_[0].id, kBase + kTable6[3]);
+  for (const CodeSymbol update : {sym::UpdateSweepFiringBullet, sym::UpdateFallingFiringBullet,
+                                  sym::UpdateFallingVolleyBullet, sym::UpdateCountdownBullet, sym::UpdateRisingBullet}) {
+    SCOPED_TRACE(ThisImage().NameAt(Addr(update)));
+    ClearCalls();
+    drawn_.clear();
+    bullet_->frame = 2;
+    bullet_->timer = 0;
+    bullet_->timer_reload = 3;
+    Run(update);
+    EXPECT_EQ(bullet_->frame, 3);
+    const auto handed = CallsOf(sym::DrawPoolEntrySpriteWithFrame);
+    if (pool_drawer) {
+      ASSERT_EQ(handed.size(), 1u);
+      EXPECT_EQ(handed[0].r[0], bullet_.address());
+      EXPECT_EQ(handed[0].r[1], kTable6[3]);
+      EXPECT_TRUE(drawn_.empty());
+    } else {
+      EXPECT_TRUE(handed.empty());
+      ASSERT_EQ(drawn_.size(), 1u);
+      EXPECT_EQ(drawn_[0].id, kBase + kTable6[3]);
+    }
   }
 }
 

@@ -160,11 +160,7 @@ TEST_P(KindFireRuleTest, MembersFireInFullWithTheByteClearExceptInTheBaseBuild) 
   const bool in_full = GetParam() != &kSelaRuzareraBuild;
   for (const Member& m : Members()) {
     SCOPED_TRACE(m.what);
-    // The falling members of the library with its own are not built yet.
-    if (ThisImage().RoutineOf(m.update) == nullptr) {
-      EXPECT_EQ(GetParam(), &kSelaNormalBuild);
-      continue;
-    }
+    ASSERT_NE(ThisImage().RoutineOf(m.update), nullptr);
     ClearCalls();
     requested_.clear();
     Ready();
@@ -209,7 +205,7 @@ TEST_P(KindFireRuleTest, HeldFireOrAFullPoolFiresNothing) {
     pool_full_ = !held;
     for (const Member& m : Members()) {
       SCOPED_TRACE(m.what);
-      if (ThisImage().RoutineOf(m.update) == nullptr) continue;
+      ASSERT_NE(ThisImage().RoutineOf(m.update), nullptr);
       requested_.clear();
       Ready();
       m.arm(*this, bullet_);
