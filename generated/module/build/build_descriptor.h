@@ -497,7 +497,7 @@ enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, k
 
 // The ship-type-0 option unit: the base build's, the one of the libraries
 // whose ship types fly only the other two units (no start or hold routines;
-// its blocks are never bound), or the first character's abnormal module's
+// its blocks are never bound), or the first character's normal module's
 // start and per-frame routines, which reach the owner through that module's
 // owner block (the side from the start request, the position in the side's
 // sub-entry, its shot gate and the link after the shot request's side).
