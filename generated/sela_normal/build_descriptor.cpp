@@ -124,6 +124,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .particle_spawn = ParticleSpawnVersion::kCommon,
     .particle_update = ParticleUpdateVersion::kPassOverCleared,
     .particle_red_step = ParticleRedStepVersion::kRedCycle,
+    .particle_flag_word = OwnRoutineVersion::kCarried,
     .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
 
     .object_target = ObjectTargetVersion::kSwitchAndPlayer,

@@ -501,7 +501,7 @@ enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, k
 
 // The ship-type-0 option unit: the base build's, the one of the libraries
 // whose ship types fly only the other two units (no start or hold routines;
-// its blocks are never bound), or the first character's abnormal module's
+// its blocks are never bound), or the first character's normal module's
 // start and per-frame routines, which reach the owner through that module's
 // owner block (the side from the start request, the position in the side's
 // sub-entry, its shot gate and the link after the shot request's side).
@@ -593,11 +593,11 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // 144; its pop-up not built yet). Registered through the routine version
 // table.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
-// The bullet kinds' shared timed speed change and sprite drawer, and the
-// falling, falling-volley, countdown and rising bullets' updates: the common
-// ones, or the first character's normal module's (the slow-down and the
-// marked bullets' overlay; those four bullets drawn through its pool
-// drawer). The sweep-firing bullet's
+// The bullet kinds' shared timed speed change and sprite drawer: the common
+// ones, or the first character's normal module's own (the slowed motion and
+// the highlight overlay). The falling, falling-volley, countdown and rising
+// bullets' updates (FiringBulletVersion): the common ones, or that module's
+// own, which draw through the pool's drawer. The sweep-firing bullet's
 // update, by what holds its shots back: enemy fire held, or the player
 // block's firing-mode byte clear while the bullet is high on the screen
 // (kPlayerGate); enemy fire held alone (kNoFireOnly); or, held by enemy
@@ -1491,6 +1491,9 @@ struct BuildDescriptor {
   ParticleSpawnVersion particle_spawn;
   ParticleUpdateVersion particle_update;
   ParticleRedStepVersion particle_red_step;
+  // The setter of the flag word that the longer record keeps at +32 (the
+  // first character's normal module's only).
+  OwnRoutineVersion particle_flag_word;
   ParticleSpriteIds particle_sprites;
 
   // The delayed effect pool.

@@ -50,7 +50,10 @@ uint32_t SpawnParticleUnder(GuestContext& c, LoadLimit load_limit, uint32_t kind
   if (load_limit(c)) return 0;
   const Particle p(ring.Take());
 
-  // Everything else keeps what the record's last user left.
+  // Everything else keeps what the record's last user left, the longer
+  // record's flag word included: the spawn leaves the six bytes after
+  // parameter A as they were rather than clearing the flag word, and the
+  // callers that use the flag word write it after the spawn.
   const CreationWords& spawn = Creation(c);
   ParticleTail& t = p.tail();
   p->kind = static_cast<uint8_t>(kind);
@@ -162,6 +165,12 @@ uint32_t SetParticleAnchor(GuestContext&, uint32_t record, uint32_t anchor) {
   return 1;
 }
 
+uint32_t SetEffectFlagWord(GuestContext&, uint32_t record, uint32_t flags) {
+  if (record == 0) return 0;
+  Particle(record).extension().flag_word = flags;
+  return 1;
+}
+
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ResetManagerD, ResetManagerD);
@@ -177,5 +186,8 @@ XRT_GUEST_ROUTINE(sym::GetParticleStepRoutine, GetParticleStepRoutine);
 XRT_GUEST_ROUTINE(sym::GetParticleStartRoutine, GetParticleStartRoutine);
 XRT_GUEST_ROUTINE(sym::SetParticleVelocity, SetParticleVelocity);
 XRT_GUEST_ROUTINE(sym::SetParticleAnchor, SetParticleAnchor);
+// Only the longer record has the flag word, and only its library the setter.
+ORVANE_ROUTINE_VERSIONS(sym::SetEffectFlagWord, &BuildDescriptor::particle_flag_word, kNotBuilt,
+                        &SetEffectFlagWord);
 
 }  // namespace orvane::module

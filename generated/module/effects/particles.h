@@ -56,6 +56,15 @@ XRT_CHECK_OFFSET(ParticleTail, frame, 10);
 XRT_CHECK_OFFSET(ParticleTail, anchor, 13);
 XRT_CHECK_SIZE(ParticleTail, 14);
 
+// The six bytes that the longer record keeps after parameter A: a flag word
+// at +32, which only the library's own setter writes.
+struct ParticleExtension {
+  uint8_t reserved_30[2];
+  be<uint32_t> flag_word;
+};
+XRT_CHECK_OFFSET(ParticleExtension, flag_word, 2);
+XRT_CHECK_SIZE(ParticleExtension, 6);
+
 // A particle record by its guest address, laid out for the library in force.
 class Particle {
  public:
@@ -64,6 +73,8 @@ class Particle {
 
   ParticleHead* operator->() const { return gp<ParticleHead>(address_).operator->(); }
   ParticleTail& tail() const { return *gp<ParticleTail>(address_ + sizeof(ParticleHead) + Build().particle_tail_shift); }
+  // Only in the libraries whose record has the six further bytes.
+  ParticleExtension& extension() const { return *gp<ParticleExtension>(address_ + sizeof(ParticleHead)); }
 
   static uint32_t Size() { return Build().particle_record_size; }
 

@@ -4,6 +4,7 @@
 // unit fires 64 salvos (one a frame), both gauges drain, a shrinking ring
 // fires while slot 0's gauge is low, and the link ends as the gauge runs
 // out.
+#include "generated/module/effects/particles.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
@@ -55,7 +56,7 @@ void Shot(GuestContext& c, int32_t x, int32_t y, uint32_t kind, uint32_t sprite,
   spawn.y = y;
   const uint32_t entry = c.Call<uint32_t>(sym::TakeEffectEntry, kind, sprite, angle, 0u);
   c.Call<uint32_t>(sym::SetEntryVelocityFromAngle, entry, speed, velocity_angle);
-  if (entry != 0) *gp<be<uint32_t>>(entry + 32) = flags;
+  if (entry != 0) Particle(entry).extension().flag_word = flags;
 }
 
 CreationWords& StartBurst(GuestContext& c) {

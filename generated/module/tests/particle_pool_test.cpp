@@ -42,6 +42,8 @@ TEST_P(ParticlePoolByLibraryTest, RegistersTheCommonRoutinesWhereTheLibraryUsesT
                              sym::GetParticleStartRoutine, sym::GetParticleStepRoutine}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
+  // Only the longer record has a flag word to set.
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SetEffectFlagWord) != nullptr, GetParam() == &kSelaNormalBuild);
 }
 
 TEST_P(ParticlePoolByLibraryTest, EveryLibrarysUpdateStartsAndStepsAParticle) {
@@ -84,6 +86,7 @@ TEST_P(ParticlePoolByLibraryTest, FillsTheLibrarysLayoutAndKeepsTheRestOfTheReco
   EXPECT_EQ(Peek<int8_t>(p + TailOffset(43)), -1);
   if (GetParam() == &kSelaNormalBuild) {
     EXPECT_EQ(Peek<uint16_t>(p + 30), 0xEEEEu);
+    EXPECT_EQ(Peek<uint32_t>(p + 32), 0xEEEEEEEEu);  // the flag word is not cleared
   }
   EXPECT_EQ(Count(), 1u);
   EXPECT_EQ(Spawn(), Record(1));
@@ -123,6 +126,15 @@ TEST_P(ParticlePoolByLibraryTest, SetsAGivenRecordsVelocityAndAnchor) {
   EXPECT_EQ(Peek<uint8_t>(p), 5u);
   EXPECT_EQ(Call<uint32_t>(sym::SetParticleAnchor, p, 0x102u), 1u);
   EXPECT_EQ(Peek<int8_t>(p + TailOffset(43)), 2);
+  if (GetParam() == &kSelaNormalBuild) {
+    Poke<uint32_t>(p + 28, 0x11112222);
+    Poke<uint32_t>(p + 36, 0x33334444);
+    EXPECT_EQ(Call<uint32_t>(sym::SetEffectFlagWord, 0u, 0x802010u), 0u);
+    EXPECT_EQ(Call<uint32_t>(sym::SetEffectFlagWord, p, 0x80201001u), 1u);
+    EXPECT_EQ(Peek<uint32_t>(p + 32), 0x80201001u);
+    EXPECT_EQ(Peek<uint32_t>(p + 28), 0x11112222u);
+    EXPECT_EQ(Peek<uint32_t>(p + 36), 0x33334444u);
+  }
 }
 
 TEST_P(ParticlePoolByLibraryTest, ReadsTheKindTablesRoutines) {
