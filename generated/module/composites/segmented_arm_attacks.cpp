@@ -314,11 +314,17 @@ uint32_t ArmSweepGunsWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 }  // namespace segmented_arm_attacks
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::ArmShotSeriesStarter, segmented_arm_attacks::ArmShotSeriesStarter);
+// The common build starts its fan groups and opening double fans with
+// starters of its own, which read no player-state byte.
+ORVANE_ROUTINE_VERSIONS(sym::ArmShotSeriesStarter, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmShotSeriesStarter, &CommonFanGroupBurstStarter,
+                        &CommonFanGroupBurstStarter);
 ORVANE_ROUTINE_VERSIONS(sym::ArmShotSeriesWorker, &BuildDescriptor::group56_fan_forms,
                         &segmented_arm_attacks::ArmShotSeriesWorker, &CommonFanGroupBurstWorker,
                         &AmbrelFanGroupBurstWorker);
-XRT_GUEST_ROUTINE(sym::ArmDoubleShotSeriesStarter, segmented_arm_attacks::ArmDoubleShotSeriesStarter);
+ORVANE_ROUTINE_VERSIONS(sym::ArmDoubleShotSeriesStarter, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmDoubleShotSeriesStarter, &CommonOpeningDoubleFanStarter,
+                        &CommonOpeningDoubleFanStarter);
 ORVANE_ROUTINE_VERSIONS(sym::ArmDoubleShotSeriesWorker, &BuildDescriptor::group56_fan_forms,
                         &segmented_arm_attacks::ArmDoubleShotSeriesWorker, &CommonOpeningDoubleFanWorker,
                         &CommonOpeningDoubleFanWorker);

@@ -330,16 +330,16 @@ BlockWords SwingStarterWords(int32_t speed, int32_t per_line) {
 }
 
 // The starters over dirty task memory: each block with its one draw (bit 16
-// or bit 24 of the stepped seed, as a sign or as the side counter), the
-// swing phase written 0, the worker switched in and the owner's target
-// left alone.
+// or bit 24 of the stepped seed, as a sign or as the side counter) or none,
+// the worker switched in and the owner's target left alone or flipped.
 struct SwingStarterRow {
   const char* name;
   CodeSymbol starter, worker;
   BlockWords words;  // every word but the drawn one
   uint32_t drawn;    // the drawn word's offset
-  int bit;
+  int bit;           // -1: the starter draws nothing
   bool sign;  // -1 for a set bit, else 1; otherwise the bit itself
+  bool flips = false;  // the owner's target word goes from 0 to 1
 };
 
 class Group56Starters : public Group56Test, public ::testing::WithParamInterface<SwingStarterRow> {};
@@ -348,16 +348,18 @@ TEST_P(Group56Starters, FillTheirBlocks) {
   const SwingStarterRow& row = GetParam();
   DirtyTaskMemory();
   Poke<uint32_t>(object_ + 8, 0);
-  const uint32_t handle = Launch(row.starter, {2});
+  const uint32_t handle = Launch(row.starter, {2, 3});
   EXPECT_EQ(starter_result_, 1u);
   EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
-  EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 8), row.flips ? 1u : 0u);
   HostSeed seed{kStarterSeed};
-  seed.Next();
-  const int32_t bit = static_cast<int32_t>((seed.seed >> row.bit) & 1);
-  EXPECT_EQ(Seed(), seed.seed);
   BlockWords want = row.words;
-  want[row.drawn] = row.sign ? (bit != 0 ? -1 : 1) : bit;
+  if (row.bit >= 0) {
+    seed.Next();
+    const int32_t bit = static_cast<int32_t>((seed.seed >> row.bit) & 1);
+    want[row.drawn] = row.sign ? (bit != 0 ? -1 : 1) : bit;
+  }
+  EXPECT_EQ(Seed(), seed.seed);
   for (const auto& [offset, value] : want) {
     SCOPED_TRACE(offset);
     EXPECT_EQ(BlockWord(handle, offset), value);
@@ -401,7 +403,52 @@ INSTANTIATE_TEST_SUITE_P(
                                        {80, 0}},
                                       72,
                                       24,
-                                      false}),
+                                      false},
+                      // The arm's two series, with the player-state byte
+                      // clear: the byte-set values, the aim, +36 and +52
+                      // written too.
+                      SwingStarterRow{"FanGroups",
+                                      sym::FanGroupBurstStarter,
+                                      sym::FanGroupBurstWorker,
+                                      {{0, 16},
+                                       {4, 4},
+                                       {8, 0},
+                                       {12, 5},
+                                       {16, 0},
+                                       {20, 4},
+                                       {24, 0},
+                                       {28, 3},
+                                       {32, 44},
+                                       {36, 0},
+                                       {40, 2},
+                                       {44, 61},
+                                       {48, -22},
+                                       {52, -22}},
+                                      0,
+                                      -1,
+                                      false,
+                                      true},
+                      SwingStarterRow{"OpeningDoubleFans",
+                                      sym::OpeningDoubleFanStarter,
+                                      sym::OpeningDoubleFanWorker,
+                                      {{0, 0},
+                                       {4, 4},
+                                       {8, 0},
+                                       {12, 3},
+                                       {16, 0},
+                                       {20, 5},
+                                       {24, 0},
+                                       {28, 3},
+                                       {32, 32},
+                                       {36, 0},
+                                       {40, 2},
+                                       {44, 33},
+                                       {48, -4},
+                                       {52, -4}},
+                                      0,
+                                      -1,
+                                      false,
+                                      true}),
     [](const ::testing::TestParamInfo<SwingStarterRow>& info) { return info.param.name; });
 
 // ---- the alternating side guns ------------------------------------------------------------
