@@ -423,33 +423,6 @@ uint32_t SeriesFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   });
 }
 
-// The two series' starts: the byte-set values of the base library's
-// starters, whatever the byte holds, and the words those leave unset (the
-// burst's aim, +36 and the speed's copy at +52) written too.
-struct SeriesStart {
-  int32_t wait, interval, steps, spacing, kind, speed;
-};
-constexpr SeriesStart kFanGroupStart = {16, 5, 4, 44, 61, -22};
-constexpr SeriesStart kOpeningDoubleStart = {0, 3, 5, 32, 33, -4};
-constexpr int32_t kSeriesPause = 4;
-
-uint32_t StartSeries(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                     gp<be<int32_t>> parameters, CodeSymbol worker, const SeriesStart& v) {
-  return StartSubTask<SeriesBlock>(c, owner, manager, handle, worker, [&](gp<SeriesBlock> block) {
-    SeriesBlock& b = *block;
-    FillSubTaskCounters(b.schedule, kSeriesPause, v.interval, v.steps);
-    b.schedule.wait = v.wait;
-    b.aim = 0;
-    b.width = parameters[1].get();
-    b.spacing = v.spacing;
-    b.word_36 = 0;
-    b.bursts_left = parameters[0].get();
-    b.kind = v.kind;
-    b.speed = v.speed;
-    b.word_52 = v.speed;
-  });
-}
-
 constexpr int32_t kGroupFanCount = 13;
 constexpr int32_t kGroupSpeedRise = 3;
 
@@ -720,16 +693,6 @@ uint32_t CommonAlternatingSideFanStarter(GuestContext& c, gp<ObjectRecord> owner
 }
 uint32_t CommonAlternatingSideFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   return group56_common_fans::AlternatingSideFanWorker(c, owner, manager, handle);
-}
-uint32_t CommonFanGroupBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                    gp<be<int32_t>> parameters) {
-  return group56_common_fans::StartSeries(c, owner, manager, handle, parameters, sym::FanGroupBurstWorker,
-                                          group56_common_fans::kFanGroupStart);
-}
-uint32_t CommonOpeningDoubleFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                       gp<be<int32_t>> parameters) {
-  return group56_common_fans::StartSeries(c, owner, manager, handle, parameters, sym::OpeningDoubleFanWorker,
-                                          group56_common_fans::kOpeningDoubleStart);
 }
 uint32_t CommonFanGroupBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   return group56_common_fans::FanGroupBurstFrame(c, owner, manager, handle, 3);

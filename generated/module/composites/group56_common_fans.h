@@ -25,10 +25,6 @@ uint32_t CommonAlternatingSideFanStarter(GuestContext& c, gp<ObjectRecord> owner
 uint32_t CommonAlternatingSideFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
 
 // The group-6 segmented unit (its arm tip at work area +8000/+8004).
-uint32_t CommonFanGroupBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                    gp<be<int32_t>> parameters);
-uint32_t CommonOpeningDoubleFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                       gp<be<int32_t>> parameters);
 uint32_t CommonFanGroupBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
 uint32_t AmbrelFanGroupBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle);
 uint32_t CommonSweepingTripleStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,

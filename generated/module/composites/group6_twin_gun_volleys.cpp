@@ -136,10 +136,11 @@ bool FirstVolley(const SubTaskSchedule& s) { return s.steps_left.get() == s.step
 // The turning fan stream's start: the byte-set burst of twelve fans from
 // speed -28, whatever the player-state byte holds, from the position record
 // the first parameter word names. It leaves the owner's target alone.
-uint32_t TurningFanStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                                 gp<be<int32_t>> params) {
+uint32_t TurningFanStreamStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
+                                 uint32_t parameters) {
   using namespace group6_twin_gun_volleys;
-  return StartQuietSubTask<TurningFanBlock>(c, owner, manager, handle, sym::TurningFanStreamWorker,
+  const gp<be<int32_t>> params(parameters);
+  return StartQuietSubTask<TurningFanBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::TurningFanStreamWorker,
                                             [&](TurningFanBlock& b) {
                                               FillSubTaskCounters(b.schedule, 8, 1, 12);
                                               b.schedule.step_countdown = 40;
