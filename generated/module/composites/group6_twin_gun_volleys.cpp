@@ -133,6 +133,24 @@ bool FirstVolley(const SubTaskSchedule& s) { return s.steps_left.get() == s.step
 }  // namespace group6_twin_gun_volleys
 }  // namespace
 
+// The turning fan stream's start: the byte-set burst of twelve fans from
+// speed -28, whatever the player-state byte holds, from the position record
+// the first parameter word names. It leaves the owner's target alone.
+uint32_t TurningFanStreamStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
+                                 uint32_t parameters) {
+  using namespace group6_twin_gun_volleys;
+  const gp<be<int32_t>> params(parameters);
+  return StartQuietSubTask<TurningFanBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::TurningFanStreamWorker,
+                                            [&](TurningFanBlock& b) {
+                                              FillSubTaskCounters(b.schedule, 8, 1, 12);
+                                              b.schedule.step_countdown = 40;
+                                              b.centre = 256;
+                                              b.kind = 61;
+                                              b.speed = -28;
+                                              b.source = static_cast<uint32_t>(params[0].get());
+                                            });
+}
+
 uint32_t TurningFanStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   using namespace group6_twin_gun_volleys;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);

@@ -10,6 +10,8 @@
 namespace orvane::module {
 
 // The mounted part's homing burst (part_mounted_shots.cpp).
+uint32_t TurningFanStreamStarter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
+                                 uint32_t parameters);
 uint32_t TurningFanStreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                 uint32_t params);
 // The four-part unit's quad volley (quad_unit_guns.cpp).

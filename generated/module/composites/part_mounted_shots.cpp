@@ -226,8 +226,10 @@ uint32_t PartSweepStreamWorkerB(GuestContext& c, uint32_t object, uint32_t manag
                           });
 }
 
-XRT_GUEST_ROUTINE(sym::PartHomingBurstStarter, PartHomingBurstStarter);
-// The common build's libraries fire their turning fan stream there.
+// The common build's libraries start and fire their turning fan stream
+// there.
+ORVANE_ROUTINE_VERSIONS(sym::PartHomingBurstStarter, &BuildDescriptor::group6_sub_tasks, &PartHomingBurstStarter,
+                        &TurningFanStreamStarter, &TurningFanStreamStarter);
 ORVANE_ROUTINE_VERSIONS(sym::PartHomingBurstWorker, &BuildDescriptor::group6_sub_tasks, &PartHomingBurstWorker,
                         &TurningFanStreamWorker, &TurningFanStreamWorker);
 XRT_GUEST_ROUTINE(sym::PartHomingBurstStarterB, PartHomingBurstStarterB);

@@ -39,11 +39,11 @@ struct SeriesBlock {
   be<int32_t> aim;           // +24: fixed for the series
   be<int32_t> spread;        // +28: p7, one more after every series
   be<int32_t> width;         // +32: p8
-  uint8_t unused_36[4];
-  be<int32_t> series_left;  // +40
-  be<int32_t> kind;         // +44
-  be<int32_t> speed;        // +48: p5
-  uint8_t unused_52[4];
+  be<int32_t> word_36;       // written 0 by the common build's starters only
+  be<int32_t> series_left;   // +40
+  be<int32_t> kind;          // +44
+  be<int32_t> speed;         // +48: p5
+  be<int32_t> speed_copy;    // +52: the common build's starters copy the speed here
 };
 XRT_CHECK_OFFSET(SeriesBlock, aim, 24);
 XRT_CHECK_OFFSET(SeriesBlock, series_left, 40);
@@ -56,9 +56,12 @@ struct SeriesStart {
 constexpr SeriesStart kShotSeries = {16, 4, 7, 5, 4, 44, 61, -22, -27};
 constexpr SeriesStart kDoubleShotSeries = {0, 4, 4, 3, 5, 32, 33, -4, -4};
 
+// The common build's starters (`common`, its fan groups and opening double
+// fans) never read the player-state byte: they write the byte-set values,
+// and the series' aim, +36 and the speed's copy at +52 as well.
 uint32_t StartSeries(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                     gp<be<int32_t>> parameters, CodeSymbol worker, const SeriesStart& v) {
-  const bool set = PlayerStateSet(c);
+                     gp<be<int32_t>> parameters, CodeSymbol worker, const SeriesStart& v, bool common) {
+  const bool set = common || PlayerStateSet(c);
   return StartSubTask<SeriesBlock>(c, owner, manager, handle, worker, [&](gp<SeriesBlock> b) {
     FillSubTaskCounters(b->schedule, set ? v.pause : v.pause_clear, v.interval, v.shots);
     b->schedule.wait = v.wait;
@@ -67,6 +70,11 @@ uint32_t StartSeries(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
     b->series_left = parameters[0];
     b->kind = v.kind;
     b->speed = set ? v.speed : v.speed_clear;
+    if (common) {
+      b->aim = 0;
+      b->word_36 = 0;
+      b->speed_copy = v.speed;
+    }
   });
 }
 
@@ -99,7 +107,11 @@ void Fire9(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t x, int
 
 uint32_t ArmShotSeriesStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> parameters) {
-  return StartSeries(c, owner, manager, handle, parameters, sym::ArmShotSeriesWorker, kShotSeries);
+  return StartSeries(c, owner, manager, handle, parameters, sym::ArmShotSeriesWorker, kShotSeries, false);
+}
+uint32_t FanGroupBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<int32_t>> parameters) {
+  return StartSeries(c, owner, manager, handle, parameters, sym::FanGroupBurstWorker, kShotSeries, true);
 }
 
 // The first shot of a series goes through the two-stage gun, its spread
@@ -126,7 +138,12 @@ uint32_t ArmShotSeriesWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 
 uint32_t ArmDoubleShotSeriesStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>> parameters) {
-  return StartSeries(c, owner, manager, handle, parameters, sym::ArmDoubleShotSeriesWorker, kDoubleShotSeries);
+  return StartSeries(c, owner, manager, handle, parameters, sym::ArmDoubleShotSeriesWorker, kDoubleShotSeries,
+                     false);
+}
+uint32_t OpeningDoubleFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>> parameters) {
+  return StartSeries(c, owner, manager, handle, parameters, sym::OpeningDoubleFanWorker, kDoubleShotSeries, true);
 }
 
 // The series' aim is spread up to 16 units either side of the player; its
@@ -314,11 +331,18 @@ uint32_t ArmSweepGunsWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 }  // namespace segmented_arm_attacks
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::ArmShotSeriesStarter, segmented_arm_attacks::ArmShotSeriesStarter);
+// The common build starts its fan groups and opening double fans with
+// starters of its own, which read no player-state byte.
+ORVANE_ROUTINE_VERSIONS(sym::ArmShotSeriesStarter, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmShotSeriesStarter, &segmented_arm_attacks::FanGroupBurstStarter,
+                        &segmented_arm_attacks::FanGroupBurstStarter);
 ORVANE_ROUTINE_VERSIONS(sym::ArmShotSeriesWorker, &BuildDescriptor::group56_fan_forms,
                         &segmented_arm_attacks::ArmShotSeriesWorker, &CommonFanGroupBurstWorker,
                         &AmbrelFanGroupBurstWorker);
-XRT_GUEST_ROUTINE(sym::ArmDoubleShotSeriesStarter, segmented_arm_attacks::ArmDoubleShotSeriesStarter);
+ORVANE_ROUTINE_VERSIONS(sym::ArmDoubleShotSeriesStarter, &BuildDescriptor::group56_fan_forms,
+                        &segmented_arm_attacks::ArmDoubleShotSeriesStarter,
+                        &segmented_arm_attacks::OpeningDoubleFanStarter,
+                        &segmented_arm_attacks::OpeningDoubleFanStarter);
 ORVANE_ROUTINE_VERSIONS(sym::ArmDoubleShotSeriesWorker, &BuildDescriptor::group56_fan_forms,
                         &segmented_arm_attacks::ArmDoubleShotSeriesWorker, &CommonOpeningDoubleFanWorker,
                         &CommonOpeningDoubleFanWorker);

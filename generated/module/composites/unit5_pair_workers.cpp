@@ -222,7 +222,9 @@ uint32_t MirrorPointStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
 }
 
 // The swinging pair: two bullets that start 54 units outside the aim and
-// swing across it, turned back toward it by 2 a shot.
+// swing across it, turned back toward it by 2 a shot. Its speed words start
+// at -3, as the pair's own block has them, although the fourth character's
+// starter (which starts them at 0) is said to write what this one writes.
 uint32_t SwingingPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> params) {
   using namespace unit5_pair_workers;

@@ -74,6 +74,9 @@ uint32_t BodyMoveToTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager
   return WithMoveMemory(c, object, record, kSetUpMemory, [&](BodyMoveMemory& m, ArticulatedBody& body) {
     m.state = kMoveAccelerate;
 
+    // The first word numbers one of the table's profiles, clamped to the
+    // table (a negative word takes the first one); it is not read as a sign
+    // choosing between two entries.
     const auto profile = static_cast<uint32_t>(std::clamp(params[0].get(), 0, kLastMoveProfile));
     const auto reload = static_cast<int32_t>(Word(c, sym::BodyMoveProfileTable, 2 * profile).get());
     m.step_countdown = reload;

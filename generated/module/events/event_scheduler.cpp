@@ -31,6 +31,8 @@ void StartEvent(GuestContext& c, const EventRequest& request) {
   node->state = kEventStarted;
 
   // Descending priority; a new event goes before the others of its priority.
+  // This is the runner's own order, and it holds even where a caller's
+  // account has ascending keys with the newest after its equals.
   const uint32_t address =
       c.Address(sym::EventNodePool) + cursor % kEventNodeCount * static_cast<uint32_t>(sizeof(EventNode));
   const uint32_t tail = s.tail;

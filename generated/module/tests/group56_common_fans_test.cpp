@@ -329,17 +329,28 @@ BlockWords SwingStarterWords(int32_t speed, int32_t per_line) {
           {36, 2}, {40, 256}, {44, 19}, {48, speed}, {52, 0}, {56, per_line}, {64, 0}};
 }
 
+// The arm's two series' blocks as their starters write them, with the
+// bursts and the fan width from the parameter words.
+BlockWords FanGroupWords(int32_t bursts, int32_t width) {
+  return {{0, 16},     {4, 4},   {8, 0},  {12, 5},      {16, 0},  {20, 4},   {24, 0},
+          {28, width}, {32, 44}, {36, 0}, {40, bursts}, {44, 61}, {48, -22}, {52, -22}};
+}
+BlockWords OpeningDoubleFanWords(int32_t bursts, int32_t width) {
+  return {{0, 0},      {4, 4},   {8, 0},  {12, 3},      {16, 0},  {20, 5},  {24, 0},
+          {28, width}, {32, 32}, {36, 0}, {40, bursts}, {44, 33}, {48, -4}, {52, -4}};
+}
+
 // The starters over dirty task memory: each block with its one draw (bit 16
-// or bit 24 of the stepped seed, as a sign or as the side counter), the
-// swing phase written 0, the worker switched in and the owner's target
-// left alone.
+// or bit 24 of the stepped seed, as a sign or as the side counter) or none,
+// the worker switched in and the owner's target left alone or flipped.
 struct SwingStarterRow {
   const char* name;
   CodeSymbol starter, worker;
-  BlockWords words;  // every word but the drawn one
-  uint32_t drawn;    // the drawn word's offset
-  int bit;
-  bool sign;  // -1 for a set bit, else 1; otherwise the bit itself
+  BlockWords words;    // every word but the drawn one
+  uint32_t drawn;      // the drawn word's offset
+  int bit;             // -1: the starter draws nothing
+  bool sign;           // -1 for a set bit, else 1; otherwise the bit itself
+  bool flips = false;  // the owner's target word goes from 0 to 1
 };
 
 class Group56Starters : public Group56Test, public ::testing::WithParamInterface<SwingStarterRow> {};
@@ -348,16 +359,18 @@ TEST_P(Group56Starters, FillTheirBlocks) {
   const SwingStarterRow& row = GetParam();
   DirtyTaskMemory();
   Poke<uint32_t>(object_ + 8, 0);
-  const uint32_t handle = Launch(row.starter, {2});
+  const uint32_t handle = Launch(row.starter, {2, 3});
   EXPECT_EQ(starter_result_, 1u);
   EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
-  EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 8), row.flips ? 1u : 0u);
   HostSeed seed{kStarterSeed};
-  seed.Next();
-  const int32_t bit = static_cast<int32_t>((seed.seed >> row.bit) & 1);
-  EXPECT_EQ(Seed(), seed.seed);
   BlockWords want = row.words;
-  want[row.drawn] = row.sign ? (bit != 0 ? -1 : 1) : bit;
+  if (row.bit >= 0) {
+    seed.Next();
+    const int32_t bit = static_cast<int32_t>((seed.seed >> row.bit) & 1);
+    want[row.drawn] = row.sign ? (bit != 0 ? -1 : 1) : bit;
+  }
+  EXPECT_EQ(Seed(), seed.seed);
   for (const auto& [offset, value] : want) {
     SCOPED_TRACE(offset);
     EXPECT_EQ(BlockWord(handle, offset), value);
@@ -401,7 +414,26 @@ INSTANTIATE_TEST_SUITE_P(
                                        {80, 0}},
                                       72,
                                       24,
-                                      false}),
+                                      false},
+                      // The arm's two series, with the player-state byte
+                      // clear: the byte-set values, the aim, +36 and +52
+                      // written too.
+                      SwingStarterRow{"FanGroups",
+                                      sym::FanGroupBurstStarter,
+                                      sym::FanGroupBurstWorker,
+                                      FanGroupWords(2, 3),
+                                      0,
+                                      -1,
+                                      false,
+                                      true},
+                      SwingStarterRow{"OpeningDoubleFans",
+                                      sym::OpeningDoubleFanStarter,
+                                      sym::OpeningDoubleFanWorker,
+                                      OpeningDoubleFanWords(2, 3),
+                                      0,
+                                      -1,
+                                      false,
+                                      true}),
     [](const ::testing::TestParamInfo<SwingStarterRow>& info) { return info.param.name; });
 
 // ---- the alternating side guns ------------------------------------------------------------
@@ -467,21 +499,7 @@ class ArmSeriesForms : public Group56Test, public ::testing::WithParamInterface<
 // volley one bullet wider and 3 faster, and the next burst 5 frames later
 // (its first volley when the volley countdown next runs out, at 47).
 TEST_P(ArmSeriesForms, FanGroupsOpenEachBurst) {
-  const uint32_t handle = StartOn(sym::FanGroupBurstWorker, 56,
-                                  {{0, 16},
-                                   {4, 4},
-                                   {8, 0},
-                                   {12, 5},
-                                   {16, 0},
-                                   {20, 4},
-                                   {24, 0},
-                                   {28, 3},
-                                   {32, 44},
-                                   {36, 0},
-                                   {40, 2},
-                                   {44, 61},
-                                   {48, -22},
-                                   {52, -22}});
+  const uint32_t handle = StartOn(sym::FanGroupBurstWorker, 56, FanGroupWords(2, 3));
   const auto got = RunFor(handle, 200);
   EXPECT_EQ(ended_, 65);
   EXPECT_EQ(last_result_, 0u);
@@ -501,21 +519,7 @@ TEST_P(ArmSeriesForms, FanGroupsOpenEachBurst) {
 // of at most 16 from one draw, five volleys 4 frames apart from call 2; the
 // opening one adds a fan one wider and 12 slower.
 TEST_P(ArmSeriesForms, OpeningDoubleFanAddsASlowerWiderFan) {
-  const uint32_t handle = StartOn(sym::OpeningDoubleFanWorker, 56,
-                                  {{0, 0},
-                                   {4, 4},
-                                   {8, 0},
-                                   {12, 3},
-                                   {16, 0},
-                                   {20, 5},
-                                   {24, 0},
-                                   {28, 2},
-                                   {32, 32},
-                                   {36, 0},
-                                   {40, 1},
-                                   {44, 33},
-                                   {48, -4},
-                                   {52, -4}});
+  const uint32_t handle = StartOn(sym::OpeningDoubleFanWorker, 56, OpeningDoubleFanWords(1, 2));
   const auto got = RunFor(handle, 100);
   EXPECT_EQ(ended_, 18);
   EXPECT_EQ(last_result_, 0u);

@@ -194,7 +194,8 @@ TEST_P(Group6CommonFireTest, EachLibraryRegistersItsVersion) {
 // With the player-state byte clear the base library's starters take the
 // clear byte's values; the common starters that stand there in the other
 // libraries (the crossing quad shot's, the widening twin fans', the
-// sweeping line volley's) always write the set byte's.
+// sweeping line volley's, the turning fan stream's) always write the set
+// byte's.
 TEST_P(Group6CommonFireTest, TheBaseStartersWriteTheSetBytesValuesOutsideTheBaseLibrary) {
   using Words = std::vector<std::pair<uint32_t, int32_t>>;
   const struct {
@@ -211,6 +212,9 @@ TEST_P(Group6CommonFireTest, TheBaseStartersWriteTheSetBytesValuesOutsideTheBase
       {"twin-muzzle fan", sym::TwinMuzzleFanStarter, {2},
        {{4, 4}, {12, 1}, {20, 2}, {24, 2}, {44, 40}, {48, -4}, {72, 6}, {76, 48}},
        {{4, 4}, {12, 1}, {20, 2}, {24, 2}, {44, 40}, {48, -4}, {72, 12}, {76, 24}}},
+      {"turning fan stream", sym::TurningFanStreamStarter, {0x5000},
+       {{0, 0}, {4, 8}, {8, 40}, {12, 1}, {16, 0}, {20, 8}, {32, 256}, {36, 61}, {40, -38}, {68, 0x5000}},
+       {{0, 0}, {4, 8}, {8, 40}, {12, 1}, {16, 0}, {20, 12}, {32, 256}, {36, 61}, {40, -28}, {68, 0x5000}}},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.name);
