@@ -19,6 +19,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/tasks/phase_task.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -237,11 +238,7 @@ struct CycleCall {
     End();
   }
   void End() const { c.Call<uint32_t>(sym::KillTask5, manager, handle); }
-  // A stage without its task memory can't go on: it ends.
-  uint32_t EndWithoutMemory() const {
-    End();
-    return 0;
-  }
+  uint32_t EndWithoutMemory() const { return PhaseTask{c, owner, manager, handle}.EndWithoutMemory(); }
   void StartLevelStep(uint32_t target) const {
     work()->level_target = target;
     Start(sym::StartTask20, work()->manager.get(), sym::StartLevelStep, Words({0}));
