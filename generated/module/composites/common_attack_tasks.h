@@ -57,11 +57,11 @@ bool BurstWaits(Counters& n, Begin&& begin) {
 }
 
 // A worker's frame on the block its starter filled. A task that holds no
-// block (its starter could not get one) does nothing this frame and goes on.
+// block (its starter could not get one) ends.
 template <typename Block, typename Step>
 uint32_t RunCommonWorker(const TaskRun& run, Step&& step) {
   const gp<Block> block = run.Resume<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   return step(block);
 }
 

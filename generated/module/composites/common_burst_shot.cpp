@@ -96,9 +96,7 @@ uint32_t BurstShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
   using namespace common_burst_shot;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<BurstShotBlock> block = run.Resume<BurstShotBlock>();
-  // Without its block the worker has nothing to run on and waits for its
-  // owner to end it.
-  if (!block) return 1;
+  if (!block) return run.End();
   BurstShotBlock& m = *block;
   if (m.volleys_left.get() == 0) {
     if (!CountDown(m.wait)) return 1;

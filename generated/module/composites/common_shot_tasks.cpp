@@ -135,9 +135,7 @@ bool CountSwingEnd(SwingStreamBlock& m) {
 uint32_t SwingStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<SwingStreamBlock> block = run.Resume<SwingStreamBlock>();
-  // Without its block the worker has nothing to run on and waits for its
-  // owner to end it.
-  if (!block) return 1;
+  if (!block) return run.End();
   SwingStreamBlock& m = *block;
   if (m.pause.get() != 0) {
     m.pause = SubWrap(m.pause.get(), 1);
@@ -303,7 +301,7 @@ uint32_t RotatingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
                       const RotatingTaskWords& words) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<EmitterBlock> block = run.Resume<EmitterBlock>();
-  if (!block) return 1;
+  if (!block) return run.End();
   EmitterBlock& m = *block;
   const gp<EmitterArea> area(owner->work_address);
   if (CountDown(m.turn_countdown)) {

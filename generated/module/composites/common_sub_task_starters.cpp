@@ -240,9 +240,7 @@ uint32_t TwinStreamShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   using namespace common_sub_task_starters;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<TwinStreamBlock> block = run.Resume<TwinStreamBlock>();
-  // Without its block the worker has nothing to run on and waits for its
-  // owner to end it.
-  if (!block) return 1;
+  if (!block) return run.End();
   TwinStreamBlock& m = *block;
   const gp<TwinStreamArea> area = TwinStreamAreaOf(owner);
   const int32_t x = area->x.get(), y = area->y.get();

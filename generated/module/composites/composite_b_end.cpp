@@ -97,9 +97,7 @@ uint32_t AmbrelEndTest(const GuestContext& c, gp<CompositeBWords> w) {
 uint32_t StartCompositeBEndPhase(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CompositeBPhase f(c, owner, manager, handle);
   const gp<EndBlock> b = f.run.Take<EndBlock>();
-  // Without task memory the common build's starter stays as it is and
-  // tries again next frame; the others end the task.
-  if (!b) return Build().composite_b_end_test == CompositeBEndTestVersion::kModeOnly ? 1 : f.run.End();
+  if (!b) return f.run.End();
   b->state = kEntry;
   b->variant = 0;
   b->variant = RunVersion<&BaseEndTest, &ModeOnlyEndTest, &AmbrelEndTest>(Build().composite_b_end_test,

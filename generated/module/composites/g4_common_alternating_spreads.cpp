@@ -222,9 +222,8 @@ uint32_t CommonAlternatingSpreadAttackA(GuestContext& c, uint32_t object, uint32
   using namespace g4_common_alternating_spreads;
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  // Without its block the task does nothing and goes on.
   const gp<AlternatingSpreadBlock> block = run.Resume<AlternatingSpreadBlock>();
-  if (!block) return 1;
+  if (!block) return run.End();
   Type1a10Work& work = *Type1a10WorkOf(owner);
   if (block->aiming.get() == 0) {
     SpreadFrame(c, owner, run, work, *block);

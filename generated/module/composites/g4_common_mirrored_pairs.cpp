@@ -79,13 +79,13 @@ auto Words(int32_t word_18, int32_t word_20, int32_t word_26, int32_t word_28) {
 }
 
 // The worker frame of a mirrored-pair attack: the block taken by its size
-// (the one the task owns); without it the worker goes on doing nothing.
+// (the one the task owns); without it the task ends.
 template <typename Block, typename Step>
 uint32_t RunPairs(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Step&& step) {
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<Block> block = run.Take<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   Block& b = *block;
   if (!CountDown(b.countdown)) return 1;
   b.countdown = b.period.get();

@@ -152,7 +152,7 @@ uint32_t CommonSpreadVolleyAttackC(GuestContext& c, uint32_t object, uint32_t ma
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<SpreadVolleyBlock> block = run.Take<SpreadVolleyBlock>();
-  if (!block) return 1;
+  if (!block) return run.End();
   Type1a10Work& work = *Type1a10WorkOf(owner);
   if (block->volleying.get() == 0) {
     SpreadFrame(c, owner, run, work, *block);

@@ -288,7 +288,7 @@ uint32_t RunSweepBurst(GuestContext& c, uint32_t object, uint32_t manager, uint3
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<Block> block = run.Resume<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   const Type1a11Anchors& guns = Type1a10WorkOf(owner)->Tail().anchors;
   if (burst(c, owner, run, guns.part6, *block)) sweep(c, owner, guns.part5_tip, *block);
   return 1;

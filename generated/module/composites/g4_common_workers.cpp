@@ -152,13 +152,13 @@ bool CountShot(const TaskRun& run, SubTaskSchedule& s) {
   return false;
 }
 
-// A worker frame on its block; without it the worker goes on doing nothing.
+// A worker frame on its block; without it the task ends.
 template <typename Block, typename Step>
 uint32_t RunG4Worker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Step&& step) {
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   const gp<Block> block = run.Resume<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   return step(owner, run, *block);
 }
 

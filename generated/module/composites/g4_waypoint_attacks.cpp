@@ -268,7 +268,7 @@ uint32_t StartWaypointWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
                              CodeSymbol worker, Fill&& fill) {
   const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
   const gp<Block> block = run.Take<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   WaypointBlock& head = Head(*block);
   head.move = 0;
   head.next = 0;
@@ -303,7 +303,7 @@ uint32_t RunWaypointWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
                            const Member& m, Step&& attack) {
   const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
   const gp<Block> block = run.Resume<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   const Worker k{c, owner, manager, CompositeEnemyG4Of(owner)->head()};
   Move(m, k, Head(*block));
   attack(k, *block);

@@ -10,6 +10,7 @@
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/stage/stage_control.h"
+#include "generated/module/tasks/phase_task.h"
 
 namespace orvane::module {
 namespace {
@@ -41,21 +42,19 @@ constexpr uint32_t kMoveCueCheckpoint = 11;
 
 }  // namespace
 
-uint32_t MoveCueInit(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager, uint32_t handle) {
+uint32_t MoveCueInit(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const gp<MoveCueMemory> memory(c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle,
                                                   static_cast<uint32_t>(sizeof(MoveCueMemory))));
-  // Without its block the task stays as it is, as the task itself does.
-  if (!memory) return 1;
+  if (!memory) return PhaseTask{c, owner, manager, handle}.EndWithoutMemory();
   memory->state = kMoveCueStart;
   memory->timer = 0;
   c.Call(sym::SetTaskRoutine5, manager, handle, c.Address(sym::MoveCueTask));
   return 1;
 }
 
-uint32_t MoveCueTask(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager, uint32_t handle) {
+uint32_t MoveCueTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const gp<MoveCueMemory> memory(c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle, 0u));
-  // Without its block (no task runs under the handle) the task does nothing.
-  if (!memory) return 1;
+  if (!memory) return PhaseTask{c, owner, manager, handle}.EndWithoutMemory();
 
   switch (memory->state.get()) {
     case kMoveCueStart: {

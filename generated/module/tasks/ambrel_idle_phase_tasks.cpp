@@ -24,8 +24,11 @@ constexpr int32_t kCounting = 0, kFlipped = 10;
 // state with the countdown at 0, so from then on it flips every call.
 uint32_t AmbrelIdlePhaseTask(GuestContext& c, gp<ObjectRecord>, uint32_t manager, uint32_t handle) {
   const gp<IdleBlock> block(c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle, 0u));
-  // A task without its block has nothing to count.
-  if (!block) return 1;
+  // A task without its block has nothing to count: it ends.
+  if (!block) {
+    c.Call<uint32_t>(sym::KillTask5, manager, handle);
+    return 0;
+  }
   IdleBlock& b = *block;
   const int32_t state = b.state;
   if (state != kCounting && state != kFlipped) return 1;

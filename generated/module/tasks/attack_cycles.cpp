@@ -6,9 +6,8 @@
 // the two side parts and starts the side-part, aim and shot tasks, waits for
 // them and kills its own task.
 //
-// Every starter that gets no task memory writes nothing and stays the
-// task's routine, so it tries again on the next frame; a worker that finds
-// no block does nothing.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 
 #include <algorithm>
 #include <cstdint>
@@ -142,7 +141,7 @@ template <typename Block, typename Step>
 uint32_t RunOnBlock(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, Step&& step) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<Block> block = run.Resume<Block>();
-  if (!block) return 1;  // never installed without its block
+  if (!block) return run.End();
   step(*block);
   return 1;
 }
@@ -153,7 +152,7 @@ uint32_t StartOnBlock(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
                       Fill&& fill) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<Block> block = run.Take<Block>();
-  if (!block) return 1;  // no task memory: tried again next frame
+  if (!block) return run.End();
   fill(*block);
   return run.SwitchTo(worker);
 }

@@ -9,9 +9,8 @@
 // a state acts only on a frame that begins at 0, so a timer set to N acts
 // again N + 1 frames later. The shot countdowns act once they go below 0.
 //
-// A starter that gets no task memory writes nothing and stays installed, so
-// it asks again on the next frame; the worker is only installed with its
-// block. The hand-over to the next phase ends this one even when the pool
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block. The hand-over to the next phase ends this one even when the pool
 // had no room for the next starter.
 //
 // The third character's libraries have no such cycle: they register none
@@ -147,7 +146,7 @@ struct Phase : PhaseTask {
 template <typename Block, typename Fill>
 uint32_t StartPhase(Phase& p, CodeSymbol worker, Fill&& fill) {
   const gp<Block> block = p.TakeMemory<Block>();
-  if (!block) return 1;  // no task memory this frame: try again on the next
+  if (!block) return p.EndWithoutMemory();
   fill(*block);
   p.SwitchTo(worker);
   return 1;

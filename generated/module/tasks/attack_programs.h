@@ -12,9 +12,9 @@
 // sub-tasks (part orders in the pool of 20, shot and spawn tasks in the pool
 // of 30) they start, wait for, signal and kill.
 //
-// A starter that finds the task memory full writes nothing and stays
-// installed, so that it tries again on the next frame; its worker is only
-// ever installed together with its block. Every block a starter takes starts
+// A starter that finds the task memory full writes nothing and ends its
+// task; its worker is only ever installed together with its block, and one
+// that finds none ends as well. Every block a starter takes starts
 // zeroed, and every parameter block handed on starts zeroed, so that the
 // words a routine leaves unset read the same on every run.
 
@@ -149,12 +149,11 @@ class AttackProgramRun : public TaskRun {
 };
 
 // The starter shape: takes the block, lets `fill` write it and installs
-// `worker`. Without a block nothing is written and the starter stays
-// installed to try again on the next frame.
+// `worker`. Without a block nothing is written and the task ends.
 template <typename Block, typename Fill>
 uint32_t StartProgramStep(const AttackProgramRun& run, CodeSymbol worker, Fill&& fill) {
   const gp<Block> block = run.template TakeBlock<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   fill(block);
   run.SwitchTo(worker);
   return 1;
@@ -164,7 +163,8 @@ uint32_t StartProgramStep(const AttackProgramRun& run, CodeSymbol worker, Fill&&
 template <typename Block, typename Step>
 uint32_t RunProgramStep(const AttackProgramRun& run, Step&& step) {
   const gp<Block> block = run.template Resume<Block>();
-  if (block) step(block);
+  if (!block) return run.End();
+  step(block);
   return 1;
 }
 

@@ -143,14 +143,13 @@ bool CountDown(be<int32_t>& countdown) {
 
 // The starter of every sequence: the block with state 0 (and the first
 // countdown where the sequence has one), then the worker from the next
-// frame. Without task memory it writes nothing and stays the task's routine,
-// so that it tries again next frame.
+// frame. Without task memory it writes nothing and ends its task.
 template <typename Block>
 uint32_t StartSequence(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                        int32_t countdown, bool sets_countdown) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<Block> block = run.Take<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   block->state = 0;
   if (sets_countdown) block->countdown = countdown;
   return run.SwitchTo(worker);
@@ -161,7 +160,7 @@ template <typename Block, typename Step>
 uint32_t RunSequence(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Step&& step) {
   const TaskRun run(c, owner.address(), manager, handle, TaskPool::k5);
   const gp<Block> block = run.Resume<Block>();
-  if (!block) return 1;
+  if (!block) return run.End();
   step(Sequence(c, owner, manager), *block);
   return 1;
 }

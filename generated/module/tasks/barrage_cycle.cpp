@@ -9,9 +9,8 @@
 // stack buffer, zeroed once per call: a later block keeps the words of an
 // earlier one that it doesn't set, and no started routine reads them.
 //
-// A routine that gets no task memory writes nothing and stays installed,
-// so it asks again on the next frame; a worker is only ever installed once
-// its block is filled.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 #include <cstdint>
 #include <initializer_list>
 
@@ -20,6 +19,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/tasks/phase_task.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -238,6 +238,7 @@ struct CycleCall {
     End();
   }
   void End() const { c.Call<uint32_t>(sym::KillTask5, manager, handle); }
+  uint32_t EndWithoutMemory() const { return PhaseTask{c, owner, manager, handle}.EndWithoutMemory(); }
   void StartLevelStep(uint32_t target) const {
     work()->level_target = target;
     Start(sym::StartTask20, work()->manager.get(), sym::StartLevelStep, Words({0}));
@@ -267,7 +268,7 @@ uint32_t Root(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle
   const CycleVariant& variant = kVariants[v];
   const gp<BarrageHead> head =
       k.Take<BarrageHead>(variant.covered ? sizeof(CoveredBarrageMemory) : sizeof(BarrageMemory));
-  if (!head) return 1;  // no task memory this frame: try again on the next
+  if (!head) return k.EndWithoutMemory();
   const gp<CycleUnitWork> work = k.work();
   work->side = (work->side.get() - 1u) & 1;
   BarrageHead& b = *head;
@@ -307,7 +308,7 @@ uint32_t Barrage(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t han
   const CycleCall k(c, owner, manager, handle);
   const CycleVariant& variant = kVariants[v];
   const gp<BarrageHead> head = k.Fetch<BarrageHead>();
-  if (!head) return 1;  // no task memory: nothing to go on from
+  if (!head) return k.EndWithoutMemory();
   BarrageHead& b = *head;
   be<int32_t>& volley_countdown = variant.covered ? gp<CoveredBarrageMemory>(head.address())->volley_countdown
                                                   : gp<BarrageMemory>(head.address())->volley_countdown;
@@ -410,7 +411,7 @@ uint32_t Barrage(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t han
 uint32_t ShiftSetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t v) {
   const CycleCall k(c, owner, manager, handle);
   const gp<ShiftMemory> m = k.Take<ShiftMemory>(kVariants[v].covered ? 20 : 12);
-  if (!m) return 1;  // no task memory this frame: try again on the next
+  if (!m) return k.EndWithoutMemory();
   m->state = 0;
   m->delay = 1;
   m->word_8 = 2;
@@ -424,7 +425,7 @@ uint32_t Shift(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handl
   const CycleCall k(c, owner, manager, handle);
   const CycleVariant& variant = kVariants[v];
   const gp<ShiftMemory> memory = k.Fetch<ShiftMemory>();
-  if (!memory) return 1;  // no task memory: nothing to go on from
+  if (!memory) return k.EndWithoutMemory();
   ShiftMemory& m = *memory;
   const gp<CycleUnitWork> work = k.work();
   const bool second = twice && m.second_pass.get() != 0;
@@ -516,7 +517,7 @@ uint32_t Shift(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handl
 uint32_t FinaleSetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, FinaleIndex f) {
   const CycleCall k(c, owner, manager, handle);
   const gp<FinaleMemory> memory = k.Take<FinaleMemory>(sizeof(FinaleMemory));
-  if (!memory) return 1;  // no task memory this frame: try again on the next
+  if (!memory) return k.EndWithoutMemory();
   FinaleMemory& m = *memory;
   m.state = 0;
   m.delay = 0;
@@ -538,7 +539,7 @@ uint32_t FinaleStep(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t 
   const CycleCall k(c, owner, manager, handle);
   const Finale& finale = kFinales[f];
   const gp<FinaleMemory> memory = k.Fetch<FinaleMemory>();
-  if (!memory) return 1;  // no task memory: nothing to go on from
+  if (!memory) return k.EndWithoutMemory();
   FinaleMemory& m = *memory;
   switch (m.state.get()) {
     case 0: {

@@ -8,9 +8,8 @@
 // with the move-to routine and know that a move has arrived when the main
 // task has handed over to the wander routine.
 //
-// Every starter that gets no task memory writes nothing and stays the
-// task's routine, so it tries again on the next frame; the worker is only
-// installed together with its block.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 
 #include <algorithm>
 #include <cstdint>
@@ -186,8 +185,7 @@ uint32_t StartBurst(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t 
                     const BurstMember& m) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<BurstBlock> block = run.Take<BurstBlock>();
-  // No task memory: nothing is written, the starter tries again next frame.
-  if (!block) return 1;
+  if (!block) return run.End();
   const gp<be<uint32_t>> seed = c.Data<be<uint32_t>>(sym::RandomSeed);
   *seed = AddWrap(MulWrap(seed->get(), 1103515245u), 12345u);
   BurstBlock& b = *block;
@@ -304,7 +302,7 @@ void BurstFrame(GuestContext& c, uint32_t owner, uint32_t manager, BurstBlock& b
 uint32_t RunBurst(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, const BurstMember& m) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<BurstBlock> block = run.Resume<BurstBlock>();
-  if (!block) return 1;  // never installed without its block
+  if (!block) return run.End();
   BurstFrame(c, owner, manager, *block, m);
   return 1;
 }
@@ -330,7 +328,7 @@ uint32_t StartBurstPatternTaskC(GuestContext& c, uint32_t owner, uint32_t manage
                                 gp<be<int32_t>> params) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<VolleyBlock> block = run.Take<VolleyBlock>();
-  if (!block) return 1;  // tried again next frame
+  if (!block) return run.End();
   const BurstVolleyRow& row = Build().burst_volleys;
   VolleyBlock& b = *block;
   b.state = 0;
@@ -399,7 +397,7 @@ void VolleyFrame(GuestContext& c, uint32_t owner, uint32_t manager, VolleyBlock&
 uint32_t BurstPatternTaskC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<VolleyBlock> block = run.Resume<VolleyBlock>();
-  if (!block) return 1;
+  if (!block) return run.End();
   VolleyFrame(c, owner, manager, *block);
   return 1;
 }
@@ -422,7 +420,7 @@ gp<be<int32_t>> RunCounter(uint32_t owner) {
 uint32_t StartDirector(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, const DirectorMember& m) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<DirectorBlock> block = run.Take<DirectorBlock>();
-  if (!block) return 1;  // tried again next frame
+  if (!block) return run.End();
   block->phase = 0;
   block->timer = 0;
   block->direction = CoreOf(owner)->x.get() < kHomeX ? 1 : -1;
@@ -433,7 +431,7 @@ uint32_t StartDirector(GuestContext& c, uint32_t owner, uint32_t manager, uint32
 uint32_t RunDirector(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, const DirectorMember& m) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<DirectorBlock> block = run.Resume<DirectorBlock>();
-  if (!block) return 1;
+  if (!block) return run.End();
   DirectorBlock& b = *block;
   switch (b.phase.get()) {
     case 0:

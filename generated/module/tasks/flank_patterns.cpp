@@ -11,8 +11,8 @@
 //    double-run mode) and starts the root again.
 //
 // A variant table gives each pattern its attack tasks and values. A stage
-// that finds no task memory writes nothing and keeps its routine, so it
-// tries again next frame; the next stage is installed only with the block.
+// that finds no task memory writes nothing and ends its task; the next
+// stage is installed only with the block.
 #include <cstdint>
 
 #include "generated/module/composites/g5a.h"
@@ -173,7 +173,7 @@ void ArcToFlank(const PhaseTask& t, uint32_t side_counter) {
 
 uint32_t Root(const PhaseTask& t, const Variant& v) {
   const gp<VolleyBlock> m = TakeBlock<VolleyBlock>(t, v.root_block_size);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->phase = 0;
   m->timer = 128;
   m->burst_task = 0;
@@ -239,7 +239,7 @@ void Bursts(const PhaseTask& t, const gp<VolleyBlock>& m, const Variant& v) {
 
 uint32_t Volley(const PhaseTask& t, const Variant& v) {
   const gp<VolleyBlock> m = t.Memory5<VolleyBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   Reposition(t, m);
   switch (m->phase.get()) {
     case 0:
@@ -272,7 +272,7 @@ uint32_t Volley(const PhaseTask& t, const Variant& v) {
 
 uint32_t Move(const PhaseTask& t, const Variant& v) {
   const gp<DropBlock> m = TakeBlock<DropBlock>(t, sizeof(DropBlock));
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->phase = 0;
   m->timer = 16;
   const gp<CompositeEnemyG5AWorkArea> w = Work(t);
@@ -287,7 +287,7 @@ uint32_t Move(const PhaseTask& t, const Variant& v) {
 
 uint32_t Drop(const PhaseTask& t, const Variant& v) {
   const gp<DropBlock> m = t.Memory5<DropBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   const gp<CompositeEnemyG5AWorkArea> w = Work(t);
   switch (m->phase.get()) {
     case 0:

@@ -10,9 +10,8 @@
 // barrage to stop.
 //
 // Every starter takes its task's block first. When the task memory has no
-// room, the starter writes nothing, leaves the main task as it is and stays
-// the task's routine, so that it tries again on the next frame; a worker is
-// installed only once its block is there.
+// room, the starter writes nothing, leaves the main task as it is and ends
+// its task; a worker is installed only once its block is there.
 
 #include <cstdint>
 
@@ -115,7 +114,7 @@ bool Expired(be<int32_t>& timer) {
 template <typename Block>
 uint32_t StartLeg(const PhaseTask& t, CodeSymbol move, CodeSymbol worker, int32_t timer) {
   const gp<Block> b = t.TakeMemory<Block>();
-  if (!b) return 1;  // no room yet: the main task is left alone, try again next frame
+  if (!b) return t.EndWithoutMemory();  // the main task is left alone
   b->state = 0;
   b->timer = timer;
   t.MoveOwner(move, kMoveSpeed, kMoveX, kMoveY);

@@ -8,9 +8,8 @@
 // ended; the fan gets the cycle's direction and flips it, B and C get the
 // flipped one. Attack D's starter exists in the image but no cycle starts it.
 //
-// A routine that finds the task memory full writes nothing and stays what it
-// is, so it tries again next frame; a worker is installed only with its
-// block.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 #include <cstdint>
 
 #include "generated/module/objects/game_block.h"
@@ -155,7 +154,7 @@ enum CycleState : int32_t { kAwaitPhase = 0, kFan = 10, kAttackB = 40, kAttackC 
 
 uint32_t PatternPairRoot0(const PhaseTask& t) {
   const gp<CycleMemory> m = TakeMemory<CycleMemory>(t);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   const PairUnit unit = PairUnit::Of(t.owner);
   m->state = kAwaitPhase;
   m->countdown = 0;
@@ -183,7 +182,7 @@ bool AttackOver(const PhaseTask& t, const gp<CycleMemory>& m) {
 
 uint32_t PatternPairCycle0(const PhaseTask& t) {
   const gp<CycleMemory> m = t.Memory5<CycleMemory>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   const PairUnit unit = PairUnit::Of(t.owner);
   switch (m->state.get()) {
     case kAwaitPhase:
@@ -226,7 +225,7 @@ int32_t Direction(const gp<be<int32_t>>& parameters) { return parameters[0].get(
 
 uint32_t StartFanLike(const PhaseTask& t, gp<be<int32_t>> parameters, CodeSymbol worker) {
   const gp<FanMemory> m = TakeMemory<FanMemory>(t);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->state = 0;
   m->countdown = 0;
   m->direction = Direction(parameters);
@@ -236,7 +235,7 @@ uint32_t StartFanLike(const PhaseTask& t, gp<be<int32_t>> parameters, CodeSymbol
 
 uint32_t PatternPairStartB0(const PhaseTask& t, gp<be<int32_t>> parameters) {
   const gp<AttackBMemory> m = TakeMemory<AttackBMemory>(t);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->state = 0;
   m->countdown = 0;
   // The random bit is bit 16 of the seed advanced once, as RandomInt(1)
@@ -315,7 +314,7 @@ bool BurstsOver(const PhaseTask& t, const gp<FanMemory>& m) {
 
 uint32_t PatternPairFan0(const PhaseTask& t) {
   const gp<FanMemory> m = t.Memory5<FanMemory>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   const PairUnit unit = PairUnit::Of(t.owner);
   const int32_t d = m->direction.get();
   switch (m->state.get()) {

@@ -13,8 +13,8 @@
 //  4. the launcher sends the pods out on sorties, sides alternating, at
 //     shrinking intervals, and 96 frames after the last starts a new root.
 //
-// A routine that finds no task memory writes nothing and keeps its routine,
-// so it tries again next frame. A hand-over into a full pool still ends the
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block. A hand-over into a full pool still ends the
 // current task: the cycle stops there.
 #include <algorithm>
 #include <cstdint>
@@ -112,7 +112,7 @@ PodTask PodTaskOf(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manag
 
 uint32_t Root(const PodTask& t, const PodVariant& v) {
   const gp<PodBarrageMemory> m = t.Take<PodBarrageMemory>(sizeof(PodBarrageMemory));
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   m->state = kAppear;
   m->countdown = 96;
   // Every root restarts the way home, whatever the unit was doing.
@@ -133,7 +133,7 @@ void OrderPod(CompositePartEntry& pod, int32_t x, int32_t y) {
 
 uint32_t Barrage(const PodTask& t, const PodVariant& v) {
   const gp<PodBarrageMemory> block = t.Take<PodBarrageMemory>(0);
-  if (!block) return 1;
+  if (!block) return t.EndWithoutMemory();
   PodBarrageMemory& m = *block;
   switch (m.state.get()) {
     case kAppear: {
@@ -178,7 +178,7 @@ uint32_t Barrage(const PodTask& t, const PodVariant& v) {
 
 uint32_t SortieSetup(const PodTask& t, const PodVariant& v) {
   const gp<PodSortieMemory> m = t.Take<PodSortieMemory>(sizeof(PodSortieMemory));
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   const SortieSeries series = SeriesOf(t.c, v);
   m->state = kLaunching;
   m->delay = 0;
@@ -200,7 +200,7 @@ uint32_t SortieSetup(const PodTask& t, const PodVariant& v) {
 
 uint32_t Launcher(const PodTask& t, const PodVariant& v) {
   const gp<PodSortieMemory> block = t.Take<PodSortieMemory>(0);
-  if (!block) return 1;
+  if (!block) return t.EndWithoutMemory();
   PodSortieMemory& m = *block;
   switch (m.state.get()) {
     case kLaunching: {

@@ -11,9 +11,8 @@
 // The volley phase lowers the part frames, fires passes of volleys, each
 // series closed by a burst, raises the frames and ends, wandering all along.
 //
-// Task memory: a routine that gets no block writes nothing and stays what it
-// is, so that it tries again on the next frame; a worker is only installed
-// once its block holds every word it reads.
+// Task memory: a routine that gets no block writes nothing and ends its
+// task; a worker is only installed once its block holds every word it reads.
 
 #include "generated/module/tasks/quad_attack_cycle.h"
 
@@ -94,7 +93,7 @@ template <int V>
 uint32_t Root(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, 0);
   const gp<QuadCycleMemory> m = q.t.TakeMemory<QuadCycleMemory>();
-  if (!m) return 1;  // no room yet: try again next frame
+  if (!m) return q.t.EndWithoutMemory();
   m->state = kVolleyPhase;
   m->frames = 0;
   m->direction = q.work()->x.get() < kQuadCentreX ? 1 : -1;
@@ -115,7 +114,7 @@ template <int V>
 uint32_t Cycle(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, 0);
   const gp<QuadCycleMemory> m = q.t.Memory5<QuadCycleMemory>();
-  if (!m) return 1;
+  if (!m) return q.t.EndWithoutMemory();
   const CycleRow& row = kCycles[V];
   const int32_t state = m->state.get();
   if (state == kVolleyPhase) {
@@ -254,7 +253,7 @@ uint32_t VolleySetupWith(GuestContext& c, uint32_t owner, uint32_t manager, uint
                          bool full) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, parameters);
   const gp<VolleyMemory<V>> m = q.t.TakeMemory<VolleyMemory<V>>();
-  if (!m) return 1;  // no room yet: try again next frame, with no worker
+  if (!m) return q.t.EndWithoutMemory();
   VolleyHead& h = m->head;
   VolleyTail& t = m->tail;
   h.state = kLowerFrames;
@@ -366,7 +365,7 @@ template <int V>
 uint32_t Volley(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, 0);
   const gp<VolleyMemory<V>> m = q.t.Memory5<VolleyMemory<V>>();
-  if (!m) return 1;
+  if (!m) return q.t.EndWithoutMemory();
   VolleyHead& h = m->head;
   VolleyTail& t = m->tail;
   QuadWanderStep(q, {t.wander_phase, t.wander_delay, t.wander_direction}, kVolleys[V].wander_y);

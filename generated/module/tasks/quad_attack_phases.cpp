@@ -10,8 +10,7 @@
 // launches, and waits before the phase ends.
 //
 // Task memory: a set-up that gets no block writes nothing, orders no move
-// and installs no worker, so that it tries again on the next frame; a
-// worker without its block does nothing that run.
+// and ends its task; a worker without its block ends as well.
 
 #include <cstdint>
 #include <type_traits>
@@ -93,7 +92,7 @@ template <int V>
 uint32_t SalvoSetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, 0);
   const gp<SalvoMemory> m = q.t.TakeMemory<SalvoMemory>();
-  if (!m) return 1;  // no room yet: try again next frame
+  if (!m) return q.t.EndWithoutMemory();
   m->state = kAtHome;
   m->frames = kSalvoFirstWait;
   m->barrage_a = 0;
@@ -128,7 +127,7 @@ template <int V>
 uint32_t Salvo(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, 0);
   const gp<SalvoMemory> m = q.t.Memory5<SalvoMemory>();
-  if (!m) return 1;
+  if (!m) return q.t.EndWithoutMemory();
   const SalvoRow& row = kSalvos[V];
   switch (m->state.get()) {
     case kAtHome:
@@ -260,7 +259,7 @@ template <int V>
 uint32_t WanderSetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t parameters) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, parameters);
   const gp<WanderMemory> m = q.t.TakeMemory<WanderMemory>();
-  if (!m) return 1;  // no room yet: try again next frame
+  if (!m) return q.t.EndWithoutMemory();
   m->state = kStartStream;
   m->frames = 0;
   m->burst = 0;
@@ -274,7 +273,7 @@ template <int V>
 uint32_t Wander(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, 0);
   const gp<WanderMemory> m = q.t.Memory5<WanderMemory>();
-  if (!m) return 1;
+  if (!m) return q.t.EndWithoutMemory();
   const WanderRow& row = kWanders[V];
   QuadWanderStep(q, {m->wander_phase, m->wander_delay, m->wander_direction}, row.wander_y);
   switch (m->state.get()) {
@@ -361,7 +360,7 @@ template <int V>
 uint32_t LaunchSetup(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t parameters) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, parameters);
   const gp<LaunchBlock<V>> m = q.t.TakeMemory<LaunchBlock<V>>();
-  if (!m) return 1;  // no room yet: try again next frame
+  if (!m) return q.t.EndWithoutMemory();
   m->state = kFlyIn;
   m->frames = 0;
   m->direction = q.Direction();
@@ -374,7 +373,7 @@ template <int V>
 uint32_t Launch(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const QuadTask q = MakeQuadTask(c, owner, manager, handle, 0);
   const gp<LaunchBlock<V>> m = q.t.Memory5<LaunchBlock<V>>();
-  if (!m) return 1;
+  if (!m) return q.t.EndWithoutMemory();
   const LaunchRow& row = kLaunches[V];
   switch (m->state.get()) {
     case kFlyIn:

@@ -9,9 +9,8 @@
 // cycle; each variant is the same three bodies run over its member row.
 //
 // Every starter takes its task's block first. When the task memory has no
-// room, the starter writes nothing, starts nothing and stays the task's
-// routine, so that it tries again on the next frame; a worker is installed
-// only once its block is there.
+// room, the starter writes nothing, starts nothing and ends its task; a
+// worker is installed only once its block is there.
 
 #include <algorithm>
 #include <cstdint>
@@ -184,7 +183,7 @@ void MoveParts(const PhaseTask& t, const CodeSymbol (&starters)[3], bool falling
 
 uint32_t StartPhaseOne(const PhaseTask& t, const SalvoMember& m) {
   const gp<PhaseOneBlock> b = t.TakeMemory<PhaseOneBlock>();
-  if (!b) return 1;  // no room yet: try again next frame
+  if (!b) return t.EndWithoutMemory();
   b->state = kOpen;
   b->timer = 0;
   b->mid_started = 0;
@@ -264,7 +263,7 @@ uint32_t PhaseOne(const PhaseTask& t, const SalvoMember& m) {
 
 uint32_t StartPhaseTwo(const PhaseTask& t, const SalvoMember& m) {
   const gp<PhaseTwoBlock> b = t.TakeMemory<PhaseTwoBlock>();
-  if (!b) return 1;  // no room yet: try again next frame
+  if (!b) return t.EndWithoutMemory();
   b->state = kSpawn;
   b->timer = 0;
   t.SwitchTo(m.phase_two);
@@ -311,11 +310,11 @@ uint32_t PhaseThreeEnd(const PhaseTask& t, const SalvoMember& m, be<int32_t>& st
 // The bursting phase's start, the fourth character's libraries' too (their
 // family-A starter): only the timing is theirs; every other library, the
 // common build's included, runs the base timing (its burst pause stays 0).
-// A task that finds no room in the task memory keeps this starter, like every
-// starter of the cycle, and tries again next frame.
+// A task that finds no room in the task memory ends, like every starter of
+// the cycle.
 uint32_t StartBurstPhase(const PhaseTask& t, const SalvoMember& m) {
   const gp<BurstPhaseBlock> b = t.TakeMemory<BurstPhaseBlock>();
-  if (!b) return 1;  // no room yet: try again next frame
+  if (!b) return t.EndWithoutMemory();
   const SalvoBurstTiming& timing = Build().salvo_burst_timing;
   b->state = kRiseParts;
   b->timer = timing.rise_wait;
@@ -390,7 +389,7 @@ uint32_t BurstPhase(const PhaseTask& t, const SalvoMember& m) {
 
 uint32_t StartSpawnPhase(const PhaseTask& t, const SalvoMember& m) {
   const gp<SpawnPhaseBlock> b = t.TakeMemory<SpawnPhaseBlock>();
-  if (!b) return 1;  // no room yet: try again next frame
+  if (!b) return t.EndWithoutMemory();
   b->state = kRiseParts;
   b->timer = 0;
   t.SwitchTo(m.phase_three);

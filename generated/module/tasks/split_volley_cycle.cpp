@@ -10,9 +10,8 @@
 // which the new value is 0 or less, so a countdown of N acts on the N-th
 // frame after it was set.
 //
-// A starter that gets no task memory writes nothing and stays installed, so
-// it asks again on the next frame; the worker is only installed with its
-// block.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 #include "generated/module/composites/composite_part_entry.h"
 #include "generated/module/tasks/phase_task.h"
 #include "xrt/kit/numeric.h"
@@ -80,7 +79,7 @@ bool CountedDown(be<int32_t>& countdown) {
 uint32_t StartSplitPhase(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CyclePhase p(c, owner, manager, handle);
   const gp<SplitBlock> block = p.TakeMemory<SplitBlock>();
-  if (!block) return 1;  // no task memory this frame: try again on the next
+  if (!block) return p.EndWithoutMemory();
   block->state = 0;
   block->countdown = 96;
   // The move restarts whether or not one is under way.
@@ -140,7 +139,7 @@ uint32_t SplitPhase(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t 
 uint32_t StartVolleyPhase(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CyclePhase p(c, owner, manager, handle);
   const gp<VolleyBlock> block = p.TakeMemory<VolleyBlock>();
-  if (!block) return 1;  // no task memory this frame: try again on the next
+  if (!block) return p.EndWithoutMemory();
   VolleyBlock& b = *block;
   b.state = 0;
   b.countdown = 1;

@@ -9,8 +9,8 @@
 //
 // The three sequences share their steps; a member table gives each one's
 // attack tasks and values. A starter that finds the task memory full writes
-// nothing and stays the task's routine, so it tries again next frame; its
-// worker is installed only once the block is there.
+// nothing and ends its task; its worker is installed only once the block
+// is there.
 #include <cstdint>
 #include <initializer_list>
 
@@ -151,7 +151,7 @@ Growth GrowthOf(const GuestContext& c, BurstSteps steps) {
 
 uint32_t StartSwayPhase(const Frame& t, const SwayMember& member) {
   const gp<SwayBlock> m = t.TakeMemory<SwayBlock>();
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->state = kOpening;
   m->timer = 16;
   m->cover_task = 0;
@@ -234,7 +234,7 @@ void SwayBursts(const Frame& t, const gp<SwayBlock>& m, const SwayMember& member
 
 uint32_t SwayPhase(const Frame& t, const SwayMember& member) {
   const gp<SwayBlock> m = t.Memory5<SwayBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   SwayMoves(t, m);
   switch (m->state.get()) {
     case kOpening:
@@ -298,7 +298,7 @@ const CrossMember kCrossC{sym::CrossPhaseC, sym::StartCrossShotTaskC, sym::Start
 
 uint32_t StartCrossPhase(const Frame& t, const CrossMember& member) {
   const gp<CrossBlock> m = t.TakeMemory<CrossBlock>();
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->state = kToSide;
   m->timer = 0;
   m->word_8 = 0;
@@ -314,7 +314,7 @@ uint32_t StartCrossPhase(const Frame& t, const CrossMember& member) {
 
 uint32_t CrossPhase(const Frame& t, const CrossMember& member) {
   const gp<CrossBlock> m = t.Memory5<CrossBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   const bool from_left = m->side.get() == 1;
   switch (m->state.get()) {
     case kToSide:
@@ -436,7 +436,7 @@ gp<Block> TakeFinalBlock(const Frame& t) {
 
 uint32_t StartFinalPhaseA(const Frame& t) {
   const gp<FinalBlockA> m = TakeFinalBlock<FinalBlockA>(t);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->spread_sign = 1;
   m->volley_reload = 64;
   m->volley_word0 = 8;
@@ -450,7 +450,7 @@ uint32_t StartFinalPhaseA(const Frame& t) {
 
 uint32_t FinalPhaseA(const Frame& t) {
   const gp<FinalBlockA> m = t.Memory5<FinalBlockA>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   if (!FinalOpening(t, m, sym::StartFinalOpeningTaskA)) return 1;
   const int32_t word1 = int32_t{m->spread_sign.get()} * int32_t{m->spread_size.get()};
   const int32_t word3 = m->volley_word3.get();
@@ -469,7 +469,7 @@ uint32_t FinalPhaseA(const Frame& t) {
 
 uint32_t StartFinalPhaseBC(const Frame& t, const FinalMember& member) {
   const gp<FinalBlockBC> m = TakeFinalBlock<FinalBlockBC>(t);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->volley_word0 = 2;
   m->volley_reload = 96;
   t.SwitchTo(member.worker);
@@ -478,7 +478,7 @@ uint32_t StartFinalPhaseBC(const Frame& t, const FinalMember& member) {
 
 uint32_t FinalPhaseBC(const Frame& t, const FinalMember& member) {
   const gp<FinalBlockBC> m = t.Memory5<FinalBlockBC>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   if (!FinalOpening(t, m, member.opening)) return 1;
   const int32_t word0 = m->volley_word0.get();
   const int32_t next = AddWrap(word0, 2);

@@ -7,9 +7,8 @@
 // its signal word up, then counts the cycle and starts the next one in the
 // other direction.
 //
-// A routine that finds no task memory writes nothing and keeps its
-// routine, so it tries again next frame; a worker is installed only once
-// its block is there.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
@@ -127,7 +126,7 @@ int32_t RandomSwingCountdown(const PhaseTask& t) {
 
 uint32_t Root(const PhaseTask& t, const Variant& v) {
   const gp<LoopBlock> m = TakeBlock<LoopBlock>(t);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->state = kLoopOpening;
   m->counter = 0;
   const gp<G2CWorkArea> w = Work(t);
@@ -139,7 +138,7 @@ uint32_t Root(const PhaseTask& t, const Variant& v) {
 
 uint32_t Loop(const PhaseTask& t, const Variant& v) {
   const gp<LoopBlock> m = t.Memory5<LoopBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   switch (m->state.get()) {
     case kLoopOpening:
       if (!LowerAndTest(m->counter)) break;
@@ -174,7 +173,7 @@ uint32_t Loop(const PhaseTask& t, const Variant& v) {
 
 uint32_t Setup(const PhaseTask& t, const Variant& v, gp<be<int32_t>> parameters) {
   const gp<WorkerBlock> m = TakeBlock<WorkerBlock>(t);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->state = kOpening;
   m->counter = 64;
   m->direction = parameters[0];
@@ -225,7 +224,7 @@ void FireBurst(const PhaseTask& t, const gp<WorkerBlock>& m, const Variant& v) {
 
 uint32_t Worker(const PhaseTask& t, const Variant& v) {
   const gp<WorkerBlock> m = t.Memory5<WorkerBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   Swing(t, m, v);
   switch (m->state.get()) {
     case kOpening:

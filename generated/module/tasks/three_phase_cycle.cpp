@@ -22,9 +22,8 @@
 // less, a "below zero" test once it is below 0, and a "run-out" wait spends
 // every frame on which the counter is not yet 0.
 //
-// A root or set-up that gets no task memory writes nothing and stays the
-// task's routine, so it asks again on the next frame; a worker is only ever
-// installed together with its block.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -344,7 +343,7 @@ int32_t SideWord(uint32_t parameters) { return gp<be<int32_t>>(parameters)[0].ge
 
 uint32_t Root(const Triad& t, const Variant& v) {
   const gp<CycleBlock> m = t.TakeMemory<CycleBlock>();
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m->state = 0;
   m->timer = 0;
   m->phase = 0;
@@ -362,7 +361,7 @@ uint32_t Root(const Triad& t, const Variant& v) {
 
 uint32_t Cycle(const Triad& t, const Variant& v) {
   const gp<CycleBlock> m = t.Memory5<CycleBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   const int32_t state = m->state.get();
   switch (state) {
     case 0:
@@ -401,7 +400,7 @@ uint32_t Cycle(const Triad& t, const Variant& v) {
 template <typename Block>
 uint32_t VolleySetup(const Triad& t, const Variant& v, uint32_t parameters) {
   const gp<Block> m = t.TakeMemory<Block>();
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   const VolleyPlan& plan = ValuesOf(t.c, v).volley;
   VolleyHead& h = m->head;
   VolleyCounts& n = m->counts;
@@ -453,7 +452,7 @@ void FireVolley(const Triad& t, const Variant& v, Block& b) {
 template <typename Block>
 uint32_t Volley(const Triad& t, const Variant& v) {
   const gp<Block> m = t.Memory5<Block>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   VolleyHead& h = m->head;
   switch (h.state.get()) {
     case 0:
@@ -501,7 +500,7 @@ uint32_t Volley(const Triad& t, const Variant& v) {
 
 uint32_t CentreSetup(const Triad& t, const Variant& v, uint32_t parameters) {
   const gp<CentreBlock> m = t.TakeMemory<CentreBlock>();
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   const ByteValues& values = ValuesOf(t.c, v);
   m->state = 0;
   m->timer = 0;
@@ -519,7 +518,7 @@ bool FramesHeld(const UnitPartRecord& part) { return part.anim_state.get() == kF
 
 uint32_t Centre(const Triad& t, const Variant& v) {
   const gp<CentreBlock> m = t.Memory5<CentreBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   G2CWorkArea& w = *t.work();
   UnitPartRecord& frames_c = w.parts[kFramePartC];
   UnitPartRecord& frames_d = w.parts[kFramePartD];
@@ -582,7 +581,7 @@ uint32_t Centre(const Triad& t, const Variant& v) {
 
 uint32_t StreamSetup(const Triad& t, const Variant& v, uint32_t parameters) {
   const gp<StreamBlock> m = t.TakeMemory<StreamBlock>();
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   const int32_t side = SideWord(parameters);
   m->state = 0;
   m->timer = 0;
@@ -594,7 +593,7 @@ uint32_t StreamSetup(const Triad& t, const Variant& v, uint32_t parameters) {
 
 uint32_t Stream(const Triad& t, const Variant& v) {
   const gp<StreamBlock> m = t.Memory5<StreamBlock>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   switch (m->state.get()) {
     case 0:
       if (!LowerAndTest(m->timer)) return 1;

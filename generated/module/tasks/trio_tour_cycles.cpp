@@ -8,9 +8,8 @@
 // the even one by the unit's tour counter) firing on the way, brings it back
 // and takes the parts in.
 //
-// A routine that finds the task memory full writes nothing and stays what it
-// is, so it tries again next frame; a worker is installed only with its
-// block.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 #include <cstdint>
 
 #include "generated/module/composites/sub_task_model.h"
@@ -131,7 +130,7 @@ enum CyclePhase : int32_t { kSwing = 0, kTour = 10, kVolley = 20, kCycleEnd = 30
 
 uint32_t Root(const PhaseTask& t, const CycleVariant& v) {
   const gp<CycleMemory> m(TakeMemory(t, sizeof(CycleMemory)));
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   const TrioUnit unit = TrioUnit::Of(t.owner);
   m->phase = kSwing;
   m->delay = 0;
@@ -155,7 +154,7 @@ bool PatternOver(const PhaseTask& t, const gp<CycleMemory>& m) {
 
 uint32_t Cycle(const PhaseTask& t, const CycleVariant& v) {
   const gp<CycleMemory> m = t.Memory5<CycleMemory>();
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   switch (m->phase.get()) {
     case kSwing: {
       if (!CountedDown(m->delay)) break;
@@ -273,7 +272,7 @@ enum PointState : int32_t { kPointWait = 0, kDepart = 1, kFlying = 2, kLastPoint
 
 uint32_t TourSetup(const PhaseTask& t, const TourVariant& v) {
   const TourMemory m(TakeMemory(t, v.at.size), v.at);
-  if (!m) return 1;  // the task memory is full: again next frame
+  if (!m) return t.EndWithoutMemory();
   m.phase() = kTourArrive;
   m.countdown() = 60;
   m.word(v.at.point_state) = kPointWait;
@@ -485,7 +484,7 @@ void PhaseMachine(const PhaseTask& t, const TourVariant& v, const TourMemory& m,
 
 uint32_t Tour(const PhaseTask& t, const TourVariant& v) {
   const TourMemory m(TakeMemory(t, 0), v.at);
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   const TrioUnit unit = TrioUnit::Of(t.owner);
   if (v.number != 0) RanDown(unit.arrival_countdown());
   PointMachine(t, v, m, unit);

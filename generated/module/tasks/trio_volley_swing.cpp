@@ -12,9 +12,8 @@
 //    summon task is told to end.
 //
 // One body per routine serves the three variants through a variant table.
-// A set-up or worker that finds no task memory writes nothing and keeps its
-// routine, so it tries again next frame; a worker is installed only once its
-// set-up has its block.
+// A routine that finds the task memory full writes nothing and ends its
+// task; a worker is only installed with its block.
 //
 // Counting words: to run a word down is to lower it toward 0 and hold it
 // there; to count it down is to lower it and act at 0 or below; to tick it
@@ -153,8 +152,7 @@ constexpr int32_t kFirstLaunchFloor = 32, kFirstLevelCap = 5;
 uint32_t VolleySetup(const Pattern& t, const VolleyVariant& v, gp<be<int32_t>> parameters) {
   const gp<TrioVolleyMemory> m =
       t.Take<TrioVolleyMemory>(v.first ? kFirstVolleyMemorySize : uint32_t{sizeof(TrioVolleyMemory)});
-  // No memory: try again next frame.
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   m->phase = kPartsOut;
   m->countdown = 0;
   m->roaming = 0;
@@ -251,7 +249,7 @@ void SideTasks(const Pattern& t, const VolleyVariant& v, TrioVolleyMemory& m) {
 
 uint32_t Volley(const Pattern& t, const VolleyVariant& v) {
   const gp<TrioVolleyMemory> block = t.Take<TrioVolleyMemory>(0);
-  if (!block) return 1;
+  if (!block) return t.EndWithoutMemory();
   TrioVolleyMemory& m = *block;
   Roam(t, m);
   switch (m.phase.get()) {
@@ -343,7 +341,7 @@ const SwingVariant kSwings[3] = {
 
 uint32_t SwingSetup(const Pattern& t, const SwingVariant& v) {
   const gp<TrioSwingMemory> m = t.Take<TrioSwingMemory>(sizeof(TrioSwingMemory));
-  if (!m) return 1;
+  if (!m) return t.EndWithoutMemory();
   int32_t gap = 24;
   if (v.first) gap = Build().trio_first_variant.swing_gap_word;
   if (v.gaps_by_player_byte && !StepPlayerStateSet(t.c)) gap = 40;
@@ -415,7 +413,7 @@ void Bursts(const Pattern& t, const SwingVariant& v, TrioSwingMemory& m) {
 
 uint32_t SwingWorker(const Pattern& t, const SwingVariant& v) {
   const gp<TrioSwingMemory> block = t.Take<TrioSwingMemory>(0);
-  if (!block) return 1;
+  if (!block) return t.EndWithoutMemory();
   TrioSwingMemory& m = *block;
   Swing(t, m);
   switch (m.phase.get()) {

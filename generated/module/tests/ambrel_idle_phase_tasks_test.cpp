@@ -42,9 +42,11 @@ TEST_F(AmbrelIdlePhaseTasks, CountDownThenFlipEveryCall) {
     EXPECT_EQ(Peek<int32_t>(block_ + 4), 5);
   }
   EXPECT_EQ(Logged(sym::AllocTaskMemory5)[0], (std::vector<uint32_t>{0x9000, 3, 0}));
-  // A task without its block does nothing.
+  // A task without its block ends and writes nothing.
+  Log(sym::KillTask5, 2);
   block_ = 0;
-  EXPECT_EQ(Call<uint32_t>(sym::AmbrelIdlePhaseTask1, object_, 0x9000u, 3u, 0u), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::AmbrelIdlePhaseTask1, object_, 0x9000u, 3u, 0u), 0u);
+  EXPECT_EQ(Logged(sym::KillTask5), (std::vector<std::vector<uint32_t>>{{0x9000, 3}}));
 }
 
 }  // namespace

@@ -85,19 +85,23 @@ TEST_P(AttackStarterTest, FillsTheBlockAndHandsOverToTheWorker) {
   }
 }
 
-TEST_P(AttackStarterTest, WithoutTaskMemoryWritesNothingAndTriesAgain) {
+// Without task memory the starter writes nothing and ends its task; so
+// does a worker that finds no block.
+TEST_P(AttackStarterTest, WithoutTaskMemoryWritesNothingAndEndsItsTask) {
   const StarterRow& row = GetParam();
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+  RegisterRoutine(ThisImage(), sym::KillTask5);
   Poke<int32_t>(work_ + Late(35220), 7);
   const uint32_t params = Alloc(80);
-  EXPECT_EQ(Call<uint32_t>(row.starter, owner_, manager_, 1u, params), 1u);
+  EXPECT_EQ(Call<uint32_t>(row.starter, owner_, manager_, 1u, params), 0u);
   EXPECT_TRUE(CallsOf(sym::SetTaskRoutine5).empty());
   EXPECT_TRUE(moves_.empty());
   EXPECT_EQ(Seed(), 0x1357u);
   EXPECT_EQ(Peek<int32_t>(work_ + 28), 0);
   EXPECT_EQ(Peek<int32_t>(work_ + Late(35220)), 7);
-  // A worker that finds no block does nothing.
-  EXPECT_EQ(Call<uint32_t>(row.worker, owner_, manager_, 1u, params), 1u);
+  EXPECT_EQ(ArgumentsOf(sym::KillTask5, 2), (std::vector<std::vector<uint32_t>>{{manager_, 1}}));
+  EXPECT_EQ(Call<uint32_t>(row.worker, owner_, manager_, 1u, params), 0u);
+  EXPECT_EQ(ArgumentsOf(sym::KillTask5, 2), (std::vector<std::vector<uint32_t>>(2, {manager_, 1})));
   EXPECT_TRUE(tasks_.empty());
   EXPECT_TRUE(moves_.empty());
 }

@@ -269,15 +269,14 @@ TEST_F(AttackPhaseCycleTest, AFullShotPoolStillCountsTheShots) {
   EXPECT_EQ(FramesOf(sym::StartPhaseDShot), (Frames{325, 454, 583}));
 }
 
-// A starter without task memory writes nothing and asks again next frame.
-TEST_F(AttackPhaseCycleTest, AStarterWithoutTaskMemoryRetriesNextFrame) {
+// A starter without task memory writes nothing, starts nothing and ends
+// its task.
+TEST_F(AttackPhaseCycleTest, AStarterWithoutTaskMemoryEndsItsTask) {
   for (CodeSymbol starter :
        {sym::StartAttackPhaseA, sym::StartAttackPhaseB, sym::StartAttackPhaseC, sym::StartAttackPhaseD}) {
     SCOPED_TRACE(Addr(starter));
-    int refusals = 2;
     RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [&](PPCContext& ctx, uint8_t* base) {
-      if (refusals > 0 && ctx.r5 != 0) {
-        --refusals;
+      if (ctx.r5 != 0) {
         ctx.r3 = 0;
         return;
       }
@@ -286,18 +285,13 @@ TEST_F(AttackPhaseCycleTest, AStarterWithoutTaskMemoryRetriesNextFrame) {
     const uint32_t seed = Seed();
     moves_.clear();
     Poke<int32_t>(work_ + 16, 99);
-    const uint32_t handle = StartCycle(starter);
-    Frame();
+    StartCycle(starter);
     Frame();
     EXPECT_TRUE(moves_.empty());
+    EXPECT_TRUE(tasks_.empty());
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(WorkWord(16), 99);
-    EXPECT_TRUE(Pool5Has(starter));
-    Frame();
-    EXPECT_FALSE(Pool5Has(starter));
-    EXPECT_EQ(moves_.size(), 1u);
-    Call(sym::KillTask5, manager_, handle);
-    Manager()->main.initial = 0;
+    EXPECT_TRUE(Pool5Routines().empty());
     UseModuleRoutine(sym::AllocTaskMemory5);
   }
 }

@@ -164,35 +164,30 @@ TEST_F(AttackProgramTest, StrikeDeployMembersHoldShootDeployAndIdle) {
   }
 }
 
-TEST_F(AttackProgramTest, StartersWithoutTaskMemoryWriteNothingAndRetry) {
+// A starter without task memory writes nothing, orders no move and ends
+// its task.
+TEST_F(AttackProgramTest, StartersWithoutTaskMemoryWriteNothingAndEndTheirTask) {
   const CodeSymbol starters[] = {sym::StartStrikeDeployA, sym::StartStrikeDeployC, sym::StartRoamingBarrage,
                                  sym::StartLinkChainPhase};
   for (CodeSymbol starter : starters) {
     SCOPED_TRACE(Addr(starter));
     const std::vector<uint32_t> hogs = TakeAllTaskMemory();
     ASSERT_LE(hogs.size(), 4u);  // room left in the pool of 5 for the starter
-    const uint32_t task = StartCycle(starter);
+    StartCycle(starter);
     moves_.clear();
     W()->move_param = 77;
     W()->Tail().arm_angle = 9;
     W()->satellite_slots[0].release_delay = 5;
     const uint32_t seed = Seed();
     Frame();
-    Frame();
     EXPECT_TRUE(moves_.empty());
     EXPECT_EQ(W()->move_param.get(), 77);
     EXPECT_EQ(W()->Tail().arm_angle.get(), 9u);
     EXPECT_EQ(W()->satellite_slots[0].release_delay.get(), 5);
     EXPECT_EQ(Seed(), seed);
-    EXPECT_EQ(Pool5Routines().back(), Addr(starter));
-    // Once memory is free again the starter sets up on the next frame.
+    // Only the tasks holding the memory are left in the pool.
+    EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>(hogs.size(), Addr(sym::GuestReturnOne)));
     for (uint32_t hog : hogs) Call(sym::KillTask5, manager_, hog);
-    Frame();
-    EXPECT_EQ(moves_.size(), 1u);
-    EXPECT_NE(Call<uint32_t>(sym::AllocTaskMemory5, manager_, task, 0u), 0u);
-    ASSERT_EQ(Pool5Routines().size(), 1u);
-    EXPECT_NE(Pool5Routines()[0], Addr(starter));
-    Call(sym::KillTask5, manager_, task);
   }
 }
 

@@ -187,20 +187,12 @@ TEST_F(AttackSequencesTest, StartersTakeTheirBlockAndHandOver) {
   }
 }
 
-// A starter that gets no task memory writes nothing and runs again next
-// frame; it hands over once memory is free.
-TEST_F(AttackSequencesTest, StarterWithoutTaskMemoryTriesAgain) {
-  bool full = true;
-  RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [&](PPCContext& ctx, uint8_t*) { ctx.r3 = full ? 0 : area_ + 200; });
+// A starter that gets no task memory writes nothing and ends its task.
+TEST_F(AttackSequencesTest, StarterWithoutTaskMemoryEndsItsTask) {
+  RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   Start(sym::StartAttackLoopPairA);
-  Frames(3);
-  EXPECT_EQ(M().pool5[0].state.get(), 1u);
-  EXPECT_EQ(M().pool5[0].routine.get(), Addr(sym::StartAttackLoopPairA));
-  full = false;
-  gp<be<int32_t>>(area_ + 200)[1] = 5;
   Frame();
-  EXPECT_EQ(M().pool5[0].routine.get(), Addr(sym::AttackLoopPairA));
-  EXPECT_EQ(gp<be<int32_t>>(area_ + 200)[1].get(), 32);
+  EXPECT_EQ(M().pool5[0].state.get(), 0u);
 }
 
 // ---- the one-pass run ---------------------------------------------------------------

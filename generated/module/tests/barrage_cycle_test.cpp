@@ -237,9 +237,9 @@ TEST_F(BarrageCycleTest, AHandOverIntoAFullPoolEndsTheCycle) {
 
 // ---- Stages without task memory ----
 
-// A stage that sets up task memory and gets none writes nothing, stays
-// installed and asks again on the next frame.
-TEST_F(BarrageCycleTest, ASetUpWithoutTaskMemoryRetriesNextFrame) {
+// A stage that sets up task memory and gets none writes nothing, starts
+// nothing and ends its task.
+TEST_F(BarrageCycleTest, ASetUpWithoutTaskMemoryEndsItsTask) {
   const CodeSymbol setups[] = {sym::PatternCycleRoot2,         sym::PatternCycleRoot1,
                                sym::PatternCycleRoot0,         sym::PatternCycleShiftSetup2,
                                sym::PatternCycleShiftSetup1,   sym::PatternCycleShiftSetup0,
@@ -248,10 +248,8 @@ TEST_F(BarrageCycleTest, ASetUpWithoutTaskMemoryRetriesNextFrame) {
                                sym::PatternCycleFinaleSetup0B};
   for (CodeSymbol setup : setups) {
     SCOPED_TRACE(Addr(setup));
-    int refusals = 1;
     RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [&](PPCContext& ctx, uint8_t* base) {
-      if (refusals > 0 && ctx.r5 != 0) {
-        --refusals;
+      if (ctx.r5 != 0) {
         ctx.r3 = 0;
         return;
       }
@@ -263,17 +261,14 @@ TEST_F(BarrageCycleTest, ASetUpWithoutTaskMemoryRetriesNextFrame) {
     SetWorkWord(kCount2A, 0);
     SetWorkWord(kCount2B, 0);
     const uint32_t seed = Seed();
-    const uint32_t handle = StartCycle(setup);
+    StartCycle(setup);
     Step();
-    EXPECT_TRUE(Pool5Has(setup));
+    EXPECT_TRUE(Pool5Routines().empty());
     EXPECT_TRUE(moves_.empty());
     EXPECT_TRUE(tasks_.empty());
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(WorkWord(kSide), 0);
     EXPECT_EQ(WorkWord(kCount2A) + WorkWord(kCount2B), 0);
-    Step();
-    EXPECT_FALSE(Pool5Has(setup));
-    Call(sym::KillTask5, manager_, handle);
     UseModuleRoutine(sym::AllocTaskMemory5);
   }
 }

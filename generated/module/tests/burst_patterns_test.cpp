@@ -127,15 +127,19 @@ TEST_P(BurstStarterTest, FillsTheBlockAndHandsOverToTheWorker) {
   EXPECT_EQ(Seed(), row.draws_seed ? SeedAfter(0x1357, 1) : 0x1357u);
 }
 
-TEST_P(BurstStarterTest, WithoutTaskMemoryWritesNothingAndTriesAgain) {
+// Without task memory the starter writes nothing and ends its task; so
+// does a worker that finds no block.
+TEST_P(BurstStarterTest, WithoutTaskMemoryWritesNothingAndEndsItsTask) {
   const StarterRow& row = GetParam();
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+  RegisterRoutine(ThisImage(), sym::KillTask5);
   const uint32_t params = Alloc(80);
-  EXPECT_EQ(Call<uint32_t>(row.starter, owner_, manager_, 1u, params), 1u);
+  EXPECT_EQ(Call<uint32_t>(row.starter, owner_, manager_, 1u, params), 0u);
   EXPECT_TRUE(CallsOf(sym::SetTaskRoutine5).empty());
   EXPECT_EQ(Seed(), 0x1357u);
-  // A worker that finds no block does nothing.
-  EXPECT_EQ(Call<uint32_t>(row.worker, owner_, manager_, 1u, params), 1u);
+  EXPECT_EQ(ArgumentsOf(sym::KillTask5, 2), (std::vector<std::vector<uint32_t>>{{manager_, 1}}));
+  EXPECT_EQ(Call<uint32_t>(row.worker, owner_, manager_, 1u, params), 0u);
+  EXPECT_EQ(ArgumentsOf(sym::KillTask5, 2), (std::vector<std::vector<uint32_t>>(2, {manager_, 1})));
   EXPECT_TRUE(tasks_.empty());
   EXPECT_TRUE(moves_.empty());
 }
@@ -438,13 +442,17 @@ TEST_P(BurstDirectorBuildTest, CountsRunsInTheBuildsWord) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BurstDirectorBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+// Without task memory a director's starter leaves the counter and ends its
+// task.
 TEST_F(BurstPatternTest, DirectorStarterWithoutTaskMemoryLeavesTheCounter) {
   Poke<int32_t>(work_ + 35224, 5);
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+  RegisterRoutine(ThisImage(), sym::KillTask5);
   for (CodeSymbol s :
        {sym::StartBurstPatternDirectorA, sym::StartBurstPatternDirectorB, sym::StartBurstPatternDirectorC})
-    EXPECT_EQ(Call<uint32_t>(s, owner_, manager_, 1u, 0u), 1u);
+    EXPECT_EQ(Call<uint32_t>(s, owner_, manager_, 1u, 0u), 0u);
   EXPECT_TRUE(CallsOf(sym::SetTaskRoutine5).empty());
+  EXPECT_EQ(ArgumentsOf(sym::KillTask5, 2), (std::vector<std::vector<uint32_t>>(3, {manager_, 1})));
   EXPECT_EQ(Peek<int32_t>(work_ + 35224), 5);
 }
 

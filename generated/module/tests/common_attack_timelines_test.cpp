@@ -936,8 +936,8 @@ TEST_F(ScatterAndFans, ConeLauncherCapsItsSpeedsAndAimsAgainAfterABurst) {
   EXPECT_EQ(ShotsOn(2)[0].speed, 12);
 }
 
-// A worker whose task holds no block does nothing and goes on.
-TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
+// A worker whose task holds no block writes nothing and ends its task.
+TEST_F(GroupThreeGuns, WorkersWithoutABlockEndTheirTask) {
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
   ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 399u * 64u), 0u);
   for (CodeSymbol worker : {sym::SweepVolleyTaskA, sym::SweepVolleyTaskB, sym::AimedShotTask, sym::AimedBurstTaskA,
@@ -947,8 +947,8 @@ TEST_F(GroupThreeGuns, WorkersWithoutABlockGoOn) {
                             sym::SweepingBurstTask, sym::PartRingBurstTask, sym::LaggingAimBurstTask,
                             sym::ConeLauncherTask}) {
     const uint32_t h = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
-    EXPECT_EQ(Run(h), 1u);
-    EXPECT_TRUE(Alive(h));
+    EXPECT_EQ(Run(h), 0u);
+    EXPECT_FALSE(Alive(h));
   }
   EXPECT_TRUE(shots_.empty());
 }

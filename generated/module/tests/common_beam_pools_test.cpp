@@ -785,14 +785,17 @@ TEST_F(CompositeOnePhaseStartTest, ModeTwoAlwaysTakesTheSecondMainRoutine) {
   }
 }
 
-// Without task memory the starter writes nothing, doesn't switch and stays
-// to try again.
-TEST_F(CompositeOnePhaseStartTest, WithoutTaskMemoryItReturnsOneWithoutSwitching) {
+// Without task memory the starter writes nothing, doesn't switch and ends
+// its task.
+TEST_F(CompositeOnePhaseStartTest, WithoutTaskMemoryItEndsItsTaskWithoutSwitching) {
   memory_ = 0;
   Poke<uint32_t>(work_ + 20, 3);
-  EXPECT_EQ(Start(), 1u);
+  EXPECT_EQ(Start(), 0u);
   EXPECT_TRUE(CallsOf(sym::SetTaskRoutine5).empty());
-  EXPECT_TRUE(CallsOf(sym::KillTask5).empty());
+  const auto killed = CallsOf(sym::KillTask5);
+  ASSERT_EQ(killed.size(), 1u);
+  EXPECT_EQ(killed[0].r[0], 0x5000u);
+  EXPECT_EQ(killed[0].r[1], 9u);
   EXPECT_EQ(Work(20), 3u);
   EXPECT_EQ(owner_->script_running.get(), 7u);
 }

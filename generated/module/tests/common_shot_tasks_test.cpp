@@ -629,7 +629,8 @@ TEST_F(BurstShotTaskTest, AModeOutsideZeroToFourSpawnsButFiresNothing) {
 
 // ---- without task memory, and the libraries ---------------------------------------------
 
-TEST_F(CommonShotTaskTest, WorkersWithoutTheirBlockWriteNothingAndReturnOne) {
+// A worker without its block writes nothing and ends its task at once.
+TEST_F(CommonShotTaskTest, WorkersWithoutTheirBlockWriteNothingAndEndTheirTask) {
   FillTaskMemory30();
   // (The turret burst is the part volleys' barrage worker, which ends its
   // task without a block as they all do.)
@@ -637,7 +638,8 @@ TEST_F(CommonShotTaskTest, WorkersWithoutTheirBlockWriteNothingAndReturnOne) {
        {sym::SwingStreamShotTask, sym::RotatingEmitterTask, sym::RotatingLauncherTask, sym::BurstShotTask}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), Alloc(80));
     ASSERT_NE(handle, 0u);
-    for (int f = 0; f < 30; ++f) EXPECT_EQ(Run(handle), 1u);
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Record30(handle), 0u);
   }
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(Peek<int32_t>(area_ + 56), 0);

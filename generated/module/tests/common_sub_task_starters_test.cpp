@@ -340,11 +340,13 @@ TEST_F(TwinStreamShotTaskTest, AFullPoolStillHandsTheTemplateCallNoEntry) {
   EXPECT_EQ(copies[0].args[0], 0);
 }
 
-TEST_F(TwinStreamShotTaskTest, AWorkerWithoutItsBlockWritesNothingAndReturnsOne) {
+// A worker without its block writes nothing and ends its task at once.
+TEST_F(TwinStreamShotTaskTest, AWorkerWithoutItsBlockWritesNothingAndEndsItsTask) {
   FillTaskMemory30();
   const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::TwinStreamShotTask), Alloc(80));
   ASSERT_NE(handle, 0u);
-  for (int f = 0; f < 10; ++f) EXPECT_EQ(Run(handle), 1u);
+  EXPECT_EQ(Run(handle), 0u);
+  EXPECT_EQ(Record30(handle), 0u);
   EXPECT_TRUE(log_.empty());
 }
 

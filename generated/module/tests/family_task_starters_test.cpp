@@ -63,6 +63,11 @@ class FamilyFiveRecordStarters : public ModuleTest, public ::testing::WithParamI
       switched_.push_back(static_cast<uint32_t>(ctx.r5));
       ctx.r3 = 1;
     });
+    RegisterRoutine(ThisImage(), sym::KillTask5, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(ctx.r3, manager_);
+      killed_.push_back(static_cast<uint32_t>(ctx.r4));
+      ctx.r3 = 1;
+    });
     const auto starts = [this](std::vector<StartCall>* log, uint32_t handle) {
       return [this, log, handle](PPCContext& ctx, uint8_t*) {
         const uint32_t b = static_cast<uint32_t>(ctx.r5);
@@ -94,7 +99,7 @@ class FamilyFiveRecordStarters : public ModuleTest, public ::testing::WithParamI
   uint32_t game_block_ = 0, manager_ = 0, work_ = 0, owner_ = 0, params_ = 0, block_ = 0;
   bool give_block_ = true;
   uint32_t handle30_ = 9;
-  std::vector<uint32_t> sizes_, switched_;
+  std::vector<uint32_t> sizes_, switched_, killed_;
   std::vector<StartCall> main_starts_, starts20_, starts30_;
 };
 
@@ -191,12 +196,14 @@ TEST_P(FamilyFiveRecordStarters, TheBarrageStarterAlternatesTheSideAndStartsItsT
 }
 
 // Without task memory a starter writes nothing, draws nothing, starts
-// nothing, stays the task's routine and returns 1.
-TEST_P(FamilyFiveRecordStarters, AStarterWithoutTaskMemoryLeavesEverythingAsItWas) {
+// nothing, installs no worker and ends its own task, returning 0.
+TEST_P(FamilyFiveRecordStarters, AStarterWithoutTaskMemoryEndsItsTask) {
   give_block_ = false;
   for (CodeSymbol starter : {sym::StartFamilyBDriverTask, sym::StartFamilyCWorkerATask, sym::StartFamilyCWorkerBTask}) {
     Poke<uint32_t>(work_ + 9100, 1);
-    EXPECT_EQ(Start(starter), 1u);
+    killed_.clear();
+    EXPECT_EQ(Start(starter), 0u);
+    EXPECT_EQ(killed_, std::vector<uint32_t>{kHandle});
     EXPECT_TRUE(switched_.empty());
     EXPECT_TRUE(main_starts_.empty() && starts20_.empty() && starts30_.empty());
     EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);

@@ -314,9 +314,8 @@ TEST_F(FlankPatternTest, FlankRuns) {
 }
 
 // A root or a set-up that gets no task memory writes nothing, orders no
-// move, draws nothing and keeps its routine; the next frame with memory
-// goes on as usual.
-TEST_F(FlankPatternTest, StagesWaitForTaskMemory) {
+// move, draws nothing and ends its task.
+TEST_F(FlankPatternTest, StagesWithoutTaskMemoryEndTheirTask) {
   for (const Pattern& p : kPatterns) {
     for (CodeSymbol first : {p.root, p.move}) {
       SCOPED_TRACE(first.index);
@@ -327,16 +326,12 @@ TEST_F(FlankPatternTest, StagesWaitForTaskMemory) {
       Work()->arc_flag = 1;
       StartCycle(first);
       Frames(3);
-      EXPECT_EQ(Pool5Routines(), (std::vector<uint32_t>{Addr(first)}));
+      EXPECT_TRUE(Pool5Routines().empty());
       EXPECT_TRUE(moves_.empty());
       EXPECT_EQ(Seed(), seed);
       EXPECT_EQ(Work()->side_counter.get(), side);
       EXPECT_EQ(Work()->arc_flag.get(), 1);
       UseModuleRoutine(sym::AllocTaskMemory5);
-      Frame();
-      EXPECT_EQ(Pool5Routines(), (std::vector<uint32_t>{Addr(first.index == p.root.index ? p.volley : p.drop)}));
-      EXPECT_EQ(moves_.size(), 1u);
-      Call<uint32_t>(sym::KillAllTasks5, manager_);
     }
   }
 }

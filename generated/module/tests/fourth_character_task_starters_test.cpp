@@ -112,21 +112,20 @@ TEST_F(FourthCharacterStarters, UnitStageEntryStopsTheHitsRaisesTheSignalAndLeav
   }
 }
 
-// Without room in the task memory a starter writes nothing and installs,
-// flips or raises nothing. The fourth character's own starters end their
-// task at once; the salvo cycle's bursting phase, whose common starter these
-// libraries run, keeps its starter and tries again next frame.
-TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTaskOrWaits) {
+// Without room in the task memory a starter writes nothing, installs, flips
+// or raises nothing and ends its task at once: the fourth character's own
+// starters and the salvo cycle's bursting phase, whose common starter these
+// libraries run, alike.
+TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTask) {
   struct Row {
     const char* name;
     CodeSymbol starter;
     bool pool5;
-    bool waits;
   };
   const Row rows[] = {
-      {"group-5 attack", sym::Group5AttackStarter, false, false},
-      {"family-A task", sym::StartSalvoPhaseThreeA, true, true},
-      {"unit stage entry", sym::StartCompositeBBreakPhase1, true, false},
+      {"group-5 attack", sym::Group5AttackStarter, false},
+      {"family-A task", sym::StartSalvoPhaseThreeA, true},
+      {"unit stage entry", sym::StartCompositeBBreakPhase1, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -143,12 +142,8 @@ TEST_F(FourthCharacterStarters, AStarterWithoutTaskMemoryEndsItsTaskOrWaits) {
                                            Addr(row.starter), parameters);
     ASSERT_NE(handle, 0u);
     GuestContext c = Guest();
-    c.Call<uint32_t>(Addr(row.starter), object_, manager_, handle, parameters);
-    if (row.waits) {
-      EXPECT_EQ(Routine5(handle), Addr(row.starter));
-    } else {
-      EXPECT_EQ(row.pool5 ? Record5(handle) : Record30(handle), 0u);
-    }
+    EXPECT_EQ(c.Call<uint32_t>(Addr(row.starter), object_, manager_, handle, parameters), 0u);
+    EXPECT_EQ(row.pool5 ? Record5(handle) : Record30(handle), 0u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 8), 0u);
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
     EXPECT_EQ(WordAt(sym::BreakUpSignal), 0u);

@@ -323,13 +323,14 @@ TEST_P(G4SprayFans, WithTheStagesRunOutTheFanStopsAtOnce) {
   EXPECT_EQ(end, 49 + 20);
 }
 
-TEST_P(G4SprayFans, WorkersWithoutTheirBlockWaitAndGoOn) {
+// A worker without its block fires nothing and ends its task.
+TEST_P(G4SprayFans, WorkersWithoutTheirBlockEndTheirTask) {
   if (base()) GTEST_SKIP() << "the base library's workers are tested with it";
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   for (const CodeSymbol worker : {sym::AlternatingSpreadTask, sym::SprayFanTask}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
-    EXPECT_EQ(Run(handle), 1u);
-    EXPECT_NE(Record30(handle), 0u);
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Record30(handle), 0u);
   }
   EXPECT_TRUE(shots_.empty());
 }

@@ -212,11 +212,11 @@ TEST_F(G4SweepBurstC, BurstsAndWidningFansEndWithTheBurstAfterTheLastWave) {
   EXPECT_EQ(at, sweep.size());
 }
 
-// Without task memory a starter writes nothing and ends its task; a worker
-// whose block is gone does nothing and goes on.
+// Without task memory a starter writes nothing and ends its task; so does a
+// worker whose block is gone.
 class G4AttackMemory : public G4CommonAttackTest {};
 
-TEST_F(G4AttackMemory, StartersEndAndWorkersWaitWithoutTheirBlock) {
+TEST_F(G4AttackMemory, StartersAndWorkersWithoutTheirBlockEndTheirTask) {
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   for (const CodeSymbol starter : {sym::StartCenteredFansA, sym::StartCenteredFansB, sym::StartSweepingFanBursts,
                                    sym::StartMirroredSpiralsA, sym::StartMirroredSpiralsB}) {
@@ -232,8 +232,8 @@ TEST_F(G4AttackMemory, StartersEndAndWorkersWaitWithoutTheirBlock) {
         sym::MirroredSpiralsWorkerB, sym::MainGunSeriesG4Worker, sym::RotorAndRowG4Worker, sym::SweepAndRowG4Worker,
         sym::AimedShotsWorker, sym::TrackingStreamWorker}) {
     const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(worker), 0u);
-    EXPECT_EQ(Run(handle), 1u);
-    EXPECT_NE(Record30(handle), 0u);
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Record30(handle), 0u);
   }
   EXPECT_TRUE(shots_.empty());
 }

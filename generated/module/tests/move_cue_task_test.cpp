@@ -33,6 +33,7 @@ class MoveCueTest : public ModuleTest {
     });
     RegisterRoutine(ThisImage(), sym::PushSoundCommand);
     RegisterRoutine(ThisImage(), sym::SetTaskRoutine5);
+    RegisterRoutine(ThisImage(), sym::KillTask5);
     FlowStatus().record_run_length = 0x99998765;
     FlowStatus().record_entry_count = 0x12345678;
   }
@@ -133,15 +134,16 @@ TEST_F(MoveCueTest, TheInitialiserClearsTheStateAndTimerAndHandsOver) {
   EXPECT_EQ(CallsTo(Addr(sym::InitMainTaskRecord)), 0u);
 }
 
-TEST_F(MoveCueTest, WithoutItsTaskMemoryTheTaskDoesNothing) {
-  EXPECT_EQ(Call<uint32_t>(sym::MoveCueTask, Addr(sym::ObjectTable), manager_, kHandle + 1), 1u);
-  ASSERT_EQ(calls().size(), 1u);
-  EXPECT_EQ(calls()[0].address, Addr(sym::AllocTaskMemory5));
-  // Nor does its initialiser: the task keeps its routine.
-  ClearCalls();
-  EXPECT_EQ(Call<uint32_t>(sym::MoveCueInit, Addr(sym::ObjectTable), manager_, kHandle + 1), 1u);
-  ASSERT_EQ(calls().size(), 1u);
-  EXPECT_EQ(calls()[0].address, Addr(sym::AllocTaskMemory5));
+TEST_F(MoveCueTest, WithoutItsTaskMemoryTheTaskEndsAndWritesNothing) {
+  for (CodeSymbol routine : {sym::MoveCueTask, sym::MoveCueInit}) {
+    ClearCalls();
+    EXPECT_EQ(Call<uint32_t>(routine, Addr(sym::ObjectTable), manager_, kHandle + 1), 0u);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[0].address, Addr(sym::AllocTaskMemory5));
+    EXPECT_EQ(calls()[1].address, Addr(sym::KillTask5));
+    EXPECT_EQ(calls()[1].r[0], manager_);
+    EXPECT_EQ(calls()[1].r[1], kHandle + 1);
+  }
 }
 
 }  // namespace

@@ -246,10 +246,11 @@ TEST_F(PairedPartTest, StartersFillTheirBlocksAndInstallTheirWorkers) {
   }
 }
 
-TEST_F(PairedPartTest, WithoutTaskMemoryNothingIsWrittenAndTheTaskTriesAgain) {
+// Without task memory a root or starter writes nothing, orders no move and
+// ends its task; so does a worker whose block is gone.
+TEST_F(PairedPartTest, WithoutTaskMemoryNothingIsWrittenAndTheTaskEnds) {
   bool refuse = true;
   RefuseMemory(refuse);
-  for (CodeSymbol w : {sym::PatternPairFan0, sym::AttackDriverC}) RegisterRoutine(ThisImage(), w);
   const uint32_t seed = Seed();
   SetWorkWord(kSpeed, 99);
   SetWorkWord(kCycles, 99);
@@ -257,28 +258,20 @@ TEST_F(PairedPartTest, WithoutTaskMemoryNothingIsWrittenAndTheTaskTriesAgain) {
   const uint32_t fan = StartWithDirection(sym::PatternPairFanStart0, 1);
   const uint32_t b = StartWithDirection(sym::PatternPairStartB0, 1);
   Frame();
-  Frame();
-  EXPECT_EQ(RoutineOf(root), Addr(sym::PatternPairRoot0));
-  EXPECT_EQ(RoutineOf(fan), Addr(sym::PatternPairFanStart0));
-  EXPECT_EQ(RoutineOf(b), Addr(sym::PatternPairStartB0));
+  EXPECT_EQ(RoutineOf(root), 0u);
+  EXPECT_EQ(RoutineOf(fan), 0u);
+  EXPECT_EQ(RoutineOf(b), 0u);
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(WorkWord(kSpeed), 99);
   EXPECT_EQ(WorkWord(kCycles), 99);
   EXPECT_TRUE(moves_.empty());
-  refuse = false;
-  Frame();
-  EXPECT_EQ(RoutineOf(root), Addr(sym::PatternPairCycle0));
-  EXPECT_EQ(RoutineOf(fan), Addr(sym::PatternPairFan0));
-  EXPECT_EQ(RoutineOf(b), Addr(sym::AttackDriverC));
-  EXPECT_EQ(WorkWord(kCycles), 0);
-  // A worker whose block is gone does nothing and stays.
-  refuse = true;
-  UseModuleRoutine(sym::PatternPairFan0);
   SetWorkWord(kPhase, 2);
   SetWorkWord(kWord35040, 5);
+  const uint32_t worker = StartWithDirection(sym::PatternPairFan0, 1);
   Frame();
+  EXPECT_EQ(RoutineOf(worker), 0u);
   EXPECT_EQ(WorkWord(kWord35040), 5);
-  EXPECT_EQ(moves_.size(), 1u);
+  EXPECT_TRUE(moves_.empty());
   UseModuleRoutine(sym::AllocTaskMemory5);
 }
 

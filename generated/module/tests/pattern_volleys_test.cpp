@@ -523,32 +523,20 @@ TEST_F(PatternTest, HoldingAndPartsBackCountExactly) {
 }
 
 // Unchecked task memory, mended: a set-up or worker without a block writes
-// nothing, starts nothing and keeps its routine; it goes on once memory is
-// free.
-TEST_F(PatternTest, WithoutTaskMemoryTheTrioRoutinesWaitAFrame) {
-  const struct {
-    CodeSymbol routine;
-    bool worker;
-  } rows[] = {{sym::PatternTrioVolleySetup0, false}, {sym::PatternTrioVolleySetup2, false},
-              {sym::PatternTrioSwingSetup1, false},  {sym::PatternTrioVolley1, true},
-              {sym::PatternTrioSwing2, true}};
-  for (const auto& row : rows) {
+// nothing, starts nothing and ends its task.
+TEST_F(PatternTest, WithoutTaskMemoryTheTrioRoutinesEndTheirTask) {
+  const CodeSymbol routines[] = {sym::PatternTrioVolleySetup0, sym::PatternTrioVolleySetup2,
+                                 sym::PatternTrioSwingSetup1, sym::PatternTrioVolley1, sym::PatternTrioSwing2};
+  for (const CodeSymbol routine : routines) {
     events_.clear();
     const uint32_t hog = FillTaskMemory();
     const uint32_t seed = WordAt(sym::RandomSeed);
-    const uint32_t h = Start5(row.routine, {1});
+    const uint32_t h = Start5(routine, {1});
     Steps(3);
-    EXPECT_EQ(Record5(h).routine.get(), Addr(row.routine));
-    EXPECT_EQ(Record5(h).memory.count.get(), 0u);
+    EXPECT_FALSE(Runs5(h));
     EXPECT_TRUE(events_.empty());
     EXPECT_EQ(WordAt(sym::RandomSeed), seed);
     FreeTaskMemory(hog);
-    if (!row.worker) {
-      Step();
-      EXPECT_NE(Record5(h).routine.get(), Addr(row.routine));
-      EXPECT_NE(Record5(h).memory.count.get(), 0u);
-    }
-    Call<uint32_t>(sym::KillTask5, manager_, h);
   }
 }
 

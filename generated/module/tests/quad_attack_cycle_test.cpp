@@ -327,19 +327,15 @@ TEST_F(QuadCycleTest, PhaseThatFindsNoRecordCountsAsEnded) {
   EXPECT_EQ(Work()->quad_cycles.get(), 2);
 }
 
-// Without task memory the root writes nothing and stays the root; it takes
-// over once the memory has room.
-TEST_F(QuadCycleTest, RootWithoutTaskMemoryRetriesNextFrame) {
+// Without task memory the root writes nothing and ends its task.
+TEST_F(QuadCycleTest, RootWithoutTaskMemoryEndsItsTask) {
   Work()->quad_cycles = 9;
   const uint32_t hog = FillTaskMemory();
   Start(kRoots[0]);
   Frames(3);
-  EXPECT_TRUE(Runs5(kRoots[0]));
+  for (const TaskRecord& r : Manager()->pool5) EXPECT_EQ(r.state.get(), 0u);
   EXPECT_EQ(Work()->quad_cycles.get(), 9);
   Call<uint32_t>(sym::KillTask20, manager_, hog);
-  Frame();
-  EXPECT_TRUE(Runs5(kCycles[0]));
-  EXPECT_EQ(Work()->quad_cycles.get(), 0);
 }
 
 // ---- the wander step ---------------------------------------------------------------
@@ -537,25 +533,22 @@ TEST_F(QuadCycleTest, VolleyPhaseVariantTwoBurstDelayAndHeldFrames) {
   EXPECT_TRUE(Runs5(kVolleys[2]));
 }
 
-// Without task memory a set-up writes nothing, installs no worker and tries
-// again on the next frame.
+// Without task memory a set-up writes nothing, installs no worker and ends
+// its task.
 TEST_F(QuadCycleTest, SetUpsWithoutTaskMemoryInstallNoWorker) {
   const CodeSymbol setups[] = {kVolleySetups[0], kVolleySetups[1], kVolleySetups[2], kSalvoSetups[0],
                                kSalvoSetups[1],  kSalvoSetups[2],  kWanderSetups[0], kWanderSetups[1],
                                kWanderSetups[2], kLaunchSetups[0], kLaunchSetups[1], kLaunchSetups[2]};
   const uint32_t hog = FillTaskMemory();
   for (CodeSymbol setup : setups) {
-    Call<uint32_t>(sym::KillAllTasks5, manager_);
     const uint32_t seed = WordAt(sym::RandomSeed);
     Start(setup, Words({1}));
     Frames(2);
-    EXPECT_TRUE(Runs5(setup));
+    for (const TaskRecord& r : Manager()->pool5) EXPECT_EQ(r.state.get(), 0u);
     EXPECT_EQ(WordAt(sym::RandomSeed), seed);
   }
   EXPECT_TRUE(Events({"Move"}).empty());
   Call<uint32_t>(sym::KillTask20, manager_, hog);
-  Frame();
-  EXPECT_TRUE(Runs5(kLaunches[2]));
 }
 
 // A sub-task that never ends holds its phase: the volley phase in state 5

@@ -447,20 +447,17 @@ struct StarterRow {
 class CycleStarterTest : public CycleTest, public ::testing::WithParamInterface<StarterRow> {};
 
 // A starter that gets no block writes nothing, starts nothing, leaves the
-// main task and the seed alone and stays installed; once memory is free it
-// installs its worker on the next frame.
-TEST_P(CycleStarterTest, WithoutTaskMemoryWaitsAndRetries) {
+// main task and the seed alone and ends its task: only the task holding
+// the memory is left in the pool.
+TEST_P(CycleStarterTest, WithoutTaskMemoryEndsItsTask) {
   const uint32_t hog = FillTaskMemory();
   StartCycle(GetParam().starter);
   Ticks(3);
-  EXPECT_TRUE(InPool5(GetParam().starter));
+  EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(sym::GuestReturnOne)});
   EXPECT_TRUE(moves_.empty());
   EXPECT_TRUE(tasks_.empty());
   EXPECT_EQ(Seed(), kSeed);
   Call<uint32_t>(sym::KillTask5, manager_, hog);
-  Tick();
-  EXPECT_TRUE(InPool5(GetParam().worker));
-  EXPECT_NE(BlockOf<uint32_t>(GetParam().worker).address(), 0u);
 }
 
 // Any state value but the listed ones leaves a worker idle, frame after frame.

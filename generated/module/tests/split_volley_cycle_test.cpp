@@ -144,14 +144,13 @@ TEST_F(SplitVolleyCycleTest, VolleyStarterMovesOnlyWhenNotAlreadyMoving) {
   Call(sym::KillTask5, manager_, handle);
 }
 
-// A starter without task memory writes nothing and asks again next frame.
-TEST_F(SplitVolleyCycleTest, AStarterWithoutTaskMemoryRetriesNextFrame) {
+// A starter without task memory writes nothing, starts nothing and ends
+// its task.
+TEST_F(SplitVolleyCycleTest, AStarterWithoutTaskMemoryEndsItsTask) {
   for (CodeSymbol starter : {sym::StartSplitPhase, sym::StartVolleyPhase}) {
     SCOPED_TRACE(Addr(starter));
-    int refusals = 1;
     RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [&](PPCContext& ctx, uint8_t* base) {
-      if (refusals > 0 && ctx.r5 != 0) {
-        --refusals;
+      if (ctx.r5 != 0) {
         ctx.r3 = 0;
         return;
       }
@@ -159,15 +158,11 @@ TEST_F(SplitVolleyCycleTest, AStarterWithoutTaskMemoryRetriesNextFrame) {
     });
     moves_.clear();
     Manager()->main.initial = 0;
-    const uint32_t handle = StartCycle(starter);
+    StartCycle(starter);
     Frame();
     EXPECT_TRUE(moves_.empty());
     EXPECT_TRUE(CallsOf(sym::StartObjectMotion).empty());
-    EXPECT_TRUE(Pool5Has(starter));
-    Frame();
-    EXPECT_FALSE(Pool5Has(starter));
-    EXPECT_EQ(moves_.size(), 1u);
-    Call(sym::KillTask5, manager_, handle);
+    EXPECT_TRUE(Pool5Routines().empty());
     UseModuleRoutine(sym::AllocTaskMemory5);
   }
 }

@@ -560,14 +560,14 @@ INSTANTIATE_TEST_SUITE_P(Halves, SideSwitchCrossingTest,
 
 struct StarterRow {
   const char* name;
-  CodeSymbol starter, worker;
+  CodeSymbol starter;
 };
 
 class StageStarterTest : public StageCycleTest, public ::testing::WithParamInterface<StarterRow> {};
 
 // A starter that gets no task memory writes nothing, starts nothing, draws
-// nothing and stays installed; the next frame with room it starts.
-TEST_P(StageStarterTest, RetriesWithoutTaskMemory) {
+// nothing and ends its task.
+TEST_P(StageStarterTest, EndsItsTaskWithoutTaskMemory) {
   const StarterRow& row = GetParam();
   UseModuleRoutine(row.starter);
   Hold();
@@ -579,25 +579,21 @@ TEST_P(StageStarterTest, RetriesWithoutTaskMemory) {
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
   EXPECT_EQ(Work()->move_param.get(), 3);
-  EXPECT_EQ(RoutineOfPool5(0), Addr(row.starter));
+  EXPECT_EQ(RoutineOfPool5(0), 0u);
   EXPECT_EQ(Manager()->pool5[0].memory.address.get(), 0u);
   for (uint32_t i = 0; i < kTaskMemoryUnits; ++i) Poke<uint8_t>(Addr(sym::TaskMemoryMap) + i, 0);
-  Frame();
-  EXPECT_EQ(RoutineOfPool5(0), Addr(row.worker));
-  EXPECT_NE(Manager()->pool5[0].memory.address.get(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starters, StageStarterTest,
-                         ::testing::Values(StarterRow{"WaypointA", sym::StartWaypointStageA, sym::WaypointStageA},
-                                           StarterRow{"WaypointB", sym::StartWaypointStageB, sym::WaypointStageB},
-                                           StarterRow{"WaypointC", sym::StartWaypointStageC, sym::WaypointStageC},
-                                           StarterRow{"CenterB", sym::StartCenterStageB, sym::CenterStageB},
-                                           StarterRow{"CenterC", sym::StartCenterStageC, sym::CenterStageC},
-                                           StarterRow{"BurstA", sym::StartBurstStageA, sym::BurstStageA},
-                                           StarterRow{"BurstB", sym::StartBurstStageB, sym::BurstStageB},
-                                           StarterRow{"BurstC", sym::StartBurstStageC, sym::BurstStageC},
-                                           StarterRow{"SideSwitchA", sym::StartSideSwitchStageA,
-                                                      sym::SideSwitchStageA}),
+                         ::testing::Values(StarterRow{"WaypointA", sym::StartWaypointStageA},
+                                           StarterRow{"WaypointB", sym::StartWaypointStageB},
+                                           StarterRow{"WaypointC", sym::StartWaypointStageC},
+                                           StarterRow{"CenterB", sym::StartCenterStageB},
+                                           StarterRow{"CenterC", sym::StartCenterStageC},
+                                           StarterRow{"BurstA", sym::StartBurstStageA},
+                                           StarterRow{"BurstB", sym::StartBurstStageB},
+                                           StarterRow{"BurstC", sym::StartBurstStageC},
+                                           StarterRow{"SideSwitchA", sym::StartSideSwitchStageA}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The blocks the stages hand on are zeroed past the words they write, though

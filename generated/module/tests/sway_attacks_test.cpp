@@ -443,36 +443,22 @@ TEST_F(SwayAttackTest, HandOverIntoFullPoolEndsTheSequence) {
 }
 
 // A starter that finds the task memory full writes nothing, gives no move
-// order, draws no random number and tries again next frame; its worker is
-// installed only with its block.
-TEST_F(SwayAttackTest, StarterWaitsForTaskMemory) {
-  struct Row {
-    CodeSymbol start, worker;
-    bool moves;
-  };
-  const Row rows[] = {
-      {sym::StartSwayPhaseA, sym::SwayPhaseA, true},    {sym::StartSwayPhaseB, sym::SwayPhaseB, true},
-      {sym::StartSwayPhaseC, sym::SwayPhaseC, true},    {sym::StartCrossPhaseA, sym::CrossPhaseA, false},
-      {sym::StartCrossPhaseB, sym::CrossPhaseB, false}, {sym::StartCrossPhaseC, sym::CrossPhaseC, false},
-      {sym::StartFinalPhaseA, sym::FinalPhaseA, true},  {sym::StartFinalPhaseB, sym::FinalPhaseB, true},
-      {sym::StartFinalPhaseC, sym::FinalPhaseC, true},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.worker.index);
+// order, draws no random number and ends its task.
+TEST_F(SwayAttackTest, StarterWithoutTaskMemoryEndsItsTask) {
+  const CodeSymbol starters[] = {sym::StartSwayPhaseA,  sym::StartSwayPhaseB,  sym::StartSwayPhaseC,
+                                 sym::StartCrossPhaseA, sym::StartCrossPhaseB, sym::StartCrossPhaseC,
+                                 sym::StartFinalPhaseA, sym::StartFinalPhaseB, sym::StartFinalPhaseC};
+  for (const CodeSymbol start : starters) {
+    SCOPED_TRACE(start.index);
     moves_.clear();
     RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
     const uint32_t seed = Seed();
-    StartCycle(row.start);
+    StartCycle(start);
     Steps(3);
-    EXPECT_TRUE(Pool5Is({row.start}));
+    EXPECT_TRUE(Pool5Routines().empty());
     EXPECT_TRUE(moves_.empty());
     EXPECT_EQ(Seed(), seed);
     UseModuleRoutine(sym::AllocTaskMemory5);
-    Step();
-    EXPECT_TRUE(Pool5Is({row.worker}));
-    EXPECT_NE(BlockOf<uint32_t>(row.worker).address(), 0u);
-    EXPECT_EQ(moves_.size(), row.moves ? 1u : 0u);
-    Call<uint32_t>(sym::KillAllTasks5, manager_);
   }
 }
 

@@ -284,8 +284,8 @@ TEST_F(SwayPatternTest, RunningBurstHoldsTheWorker) {
 }
 
 // A root or a set-up that gets no task memory writes nothing, draws
-// nothing and keeps its routine; with memory it goes on next frame.
-TEST_F(SwayPatternTest, RoutinesWaitForTaskMemory) {
+// nothing and ends its task.
+TEST_F(SwayPatternTest, RoutinesWithoutTaskMemoryEndTheirTask) {
   for (const Pattern& p : kPatterns) {
     for (CodeSymbol first : {p.root, p.setup}) {
       SCOPED_TRACE(first.index);
@@ -294,15 +294,10 @@ TEST_F(SwayPatternTest, RoutinesWaitForTaskMemory) {
       const uint32_t seed = Seed();
       StartCycle(first);
       Frames(3);
-      EXPECT_EQ(Pool5Routines(), (std::vector<uint32_t>{Addr(first)}));
+      EXPECT_TRUE(Pool5Routines().empty());
       EXPECT_EQ(Seed(), seed);
       EXPECT_EQ(Work()->sway_cycles.get(), 77);
       UseModuleRoutine(sym::AllocTaskMemory5);
-      Frame();
-      const bool root = first.index == p.root.index;
-      EXPECT_EQ(Pool5Routines(), (std::vector<uint32_t>{Addr(root ? p.loop : p.worker)}));
-      EXPECT_EQ(Work()->sway_cycles.get(), root ? 0 : 77);
-      Call<uint32_t>(sym::KillAllTasks5, manager_);
     }
   }
 }

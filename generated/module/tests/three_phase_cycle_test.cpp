@@ -279,10 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Variants, TriadRootTest,
                                            RootRow{1, 0x77FFFF, 1, 248 * kPx}, RootRow{1, 0x780000, -1, 248 * kPx},
                                            RootRow{2, -5, 1, 248 * kPx}, RootRow{2, 0x7FFFFFFF, -1, 248 * kPx}));
 
-// With the task memory full the root and every set-up write nothing, stay
-// their task's routine and try again on the next frame; the worker comes
-// only with its block.
-TEST_F(TriadCycleTest, RootsAndSetUpsWithoutTaskMemoryWaitForIt) {
+// With the task memory full the root and every set-up write nothing, order
+// no move and end their task; no worker is installed.
+TEST_F(TriadCycleTest, RootsAndSetUpsWithoutTaskMemoryEndTheirTask) {
   for (int v = 0; v < 3; ++v) {
     for (CodeSymbol first : {kTriad[v].root, kTriad[v].volley_setup, kTriad[v].centre_setup, kTriad[v].stream_setup}) {
       SCOPED_TRACE(v);
@@ -291,22 +290,19 @@ TEST_F(TriadCycleTest, RootsAndSetUpsWithoutTaskMemoryWaitForIt) {
       events_.clear();
       FillTaskMemory(1);
       W()->attack_cycles = 9;
-      const uint32_t handle = Start5(first, {1});
+      Start5(first, {1});
       Frames(2);
-      EXPECT_TRUE(Runs(first));
+      for (const TaskRecord& r : Manager()->pool5) EXPECT_EQ(r.state.get(), 0u);
       EXPECT_EQ(W()->attack_cycles.get(), 9);
       EXPECT_TRUE(Events({"Move"}).empty());
       FillTaskMemory(0);
-      Frame();
-      EXPECT_FALSE(Runs(first));
-      EXPECT_NE(Call<uint32_t>(sym::AllocTaskMemory5, manager_, handle, 0u), 0u);
     }
   }
 }
 
 // A cycle or worker that finds no block (started on its own while the task
-// memory is full) writes nothing, starts nothing and stays.
-TEST_F(TriadCycleTest, CyclesAndWorkersWithoutABlockDoNothing) {
+// memory is full) writes nothing, starts nothing and ends its task.
+TEST_F(TriadCycleTest, CyclesAndWorkersWithoutABlockEndTheirTask) {
   FillTaskMemory(1);
   for (int v = 0; v < 3; ++v) {
     for (CodeSymbol routine : {kTriad[v].cycle, kTriad[v].volley, kTriad[v].centre, kTriad[v].stream}) {
@@ -314,7 +310,7 @@ TEST_F(TriadCycleTest, CyclesAndWorkersWithoutABlockDoNothing) {
       Call<uint32_t>(sym::KillAllTasks5, manager_);
       Start5(routine);
       Frames(2);
-      EXPECT_TRUE(Runs(routine));
+      EXPECT_FALSE(Runs(routine));
     }
   }
   EXPECT_TRUE(events_.empty());

@@ -245,46 +245,30 @@ TEST_P(TrioTourSetupTest, SetUpsStoreTheirStartingValuesAndMoveTheUnitHome) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, TrioTourSetupTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
-TEST_F(TrioTourTest, SetUpWithoutTaskMemoryWritesNothingAndTriesAgain) {
-  bool refuse = true;
-  RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [&refuse](PPCContext& ctx, uint8_t* base) {
-    if (refuse) {
-      ctx.r3 = 0;
-      return;
-    }
-    ThisImage().RoutineOf(sym::AllocTaskMemory5)(ctx, base);
-  });
-  RegisterRoutine(ThisImage(), sym::PatternTrioTour1);
-  RegisterRoutine(ThisImage(), sym::PatternTrioSwingSetup1);
+// Without task memory a set-up or root writes nothing, orders no move and
+// ends its task; so does a tour whose block is gone, before its arrival
+// countdown.
+TEST_F(TrioTourTest, SetUpWithoutTaskMemoryWritesNothingAndEndsItsTask) {
+  RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   const uint32_t seed = Seed();
   SetWorkWord(kTours, 3);
   SetWorkWord(kCycles, 3);
   const uint32_t setup = StartWithSide(sym::PatternTrioTourSetup1, 1);
   const uint32_t root = StartCycle(sym::PatternTrioRoot1);
   Frame();
-  Frame();
-  EXPECT_EQ(RoutineOf(setup), Addr(sym::PatternTrioTourSetup1));
-  EXPECT_EQ(RoutineOf(root), Addr(sym::PatternTrioRoot1));
+  EXPECT_EQ(RoutineOf(setup), 0u);
+  EXPECT_EQ(RoutineOf(root), 0u);
   EXPECT_EQ(Seed(), seed);
   EXPECT_TRUE(moves_.empty());
   EXPECT_EQ(WorkWord(kTours), 3);
   EXPECT_EQ(WorkWord(kCycles), 3);
-  refuse = false;
-  Frame();
-  EXPECT_EQ(RoutineOf(setup), Addr(sym::PatternTrioTour1));
-  EXPECT_EQ(RoutineOf(root), Addr(sym::PatternTrioCycle1));
-  EXPECT_EQ(WorkWord(kTours), 4);
-  // A tour whose block is gone does nothing, not even its arrival countdown.
-  UseModuleRoutine(sym::PatternTrioTour1);
   SetWorkWord(kArrival, 5);
-  refuse = true;
   Arrive(sym::BodyWanderPhase);
+  const uint32_t tour = StartWithSide(sym::PatternTrioTour1, 1);
   Frame();
+  EXPECT_EQ(RoutineOf(tour), 0u);
   EXPECT_EQ(WorkWord(kArrival), 5);
   EXPECT_TRUE(tasks_.empty());
-  refuse = false;
-  Frame();
-  EXPECT_EQ(WorkWord(kArrival), 4);
   UseModuleRoutine(sym::AllocTaskMemory5);
 }
 

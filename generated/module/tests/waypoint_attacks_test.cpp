@@ -156,20 +156,14 @@ TEST_F(WaypointAttacksTest, StartersFillTheirBlockAndHandOver) {
   }
 }
 
-// Without task memory the starter leaves the speed alone and tries again.
-TEST_F(WaypointAttacksTest, StarterWithoutTaskMemoryTriesAgain) {
-  bool full = true;
-  const uint32_t block = Alloc(104);
-  RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [&](PPCContext& ctx, uint8_t*) { ctx.r3 = full ? 0 : block; });
+// Without task memory the starter leaves the speed alone and ends its task.
+TEST_F(WaypointAttacksTest, StarterWithoutTaskMemoryEndsItsTask) {
+  RegisterRoutine(ThisImage(), sym::AllocTaskMemory5, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   H().spread = 7;
   Start(sym::StartWaypointVolleyTask);
   Frame();
-  EXPECT_EQ(M().pool5[0].routine.get(), Addr(sym::StartWaypointVolleyTask));
+  EXPECT_EQ(M().pool5[0].state.get(), 0u);
   EXPECT_EQ(H().spread.get(), 7);
-  full = false;
-  Frame();
-  EXPECT_EQ(M().pool5[0].routine.get(), Addr(sym::WaypointVolleyTask));
-  EXPECT_EQ(gp<be<int32_t>>(block)[25].get(), 5);
 }
 
 // ---- the movement -------------------------------------------------------------------

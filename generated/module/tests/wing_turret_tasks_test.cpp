@@ -181,12 +181,10 @@ TEST(WingTurretStarters, WithoutTaskMemoryEndTheTaskAndWriteNothing) {
     EXPECT_EQ(t.Peek<int32_t>(t.area_ + 10260), 0);
     EXPECT_TRUE(t.PartStarts().empty());
 
-    // A worker that finds no block ends its task too, and fires nothing;
-    // the mirror sweep's goes on doing nothing.
+    // A worker that finds no block ends its task too, and fires nothing.
     const uint32_t worker = t.Call<uint32_t>(sym::StartTask30, t.manager_, t.Addr(s.worker), 0u);
-    const bool ends = t.Addr(s.worker) != t.Addr(sym::MirrorSweepWorker);
-    EXPECT_EQ(t.Run(worker), ends ? 0u : 1u);
-    EXPECT_EQ(t.Running(worker), !ends);
+    EXPECT_EQ(t.Run(worker), 0u);
+    EXPECT_FALSE(t.Running(worker));
     EXPECT_EQ(t.pool_calls_, 0);
   }
 }
