@@ -40,7 +40,9 @@ constexpr int32_t kMirrorAxis = 320 * kUnit, kMirrorAxisF = 240 * kUnit;
 // ---- [gate] -----------------------------------------------------------------
 
 // While the stage holds its fire no gunner comes in on stages 0, 2 and 3,
-// and none on stage 4 while the third hold word is set.
+// and none on stage 4 while the third hold word is set. The family's
+// callers describe the held stages as 1, 2 and 3; the gate's own rule is
+// stages 0, 2 and 3, and the gate keeps to its own rule.
 uint32_t SmallGunnerSpawnGate(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t stage = GameBlock::Current(c)->stage;
   const bool held = Word(c, sym::SpawnVetoWord) == kSpawnHoldPhase || Word(c, sym::ShotHoldWordB) != 0;
