@@ -111,7 +111,10 @@ void SmallGunnerAddPartRecord(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 // The set-up every type shares; false when no hit target was left, and the
-// object is then on its way out.
+// object is then on its way out. Some of the family's callers count the
+// current player block among the words it fills (work +4); the set-up's
+// own steps leave that word 0, as the zeroed area gave it, and no routine
+// of the family reads it: the frame steps take the block from the module.
 bool SmallGunnerCommonInit(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunnerWork> w) {
   const gp<UnitHead> head(w.address());
   const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 1, kGunnerHitLayer, sym::SmallGunner_OnHit, kGunnerBox);
