@@ -157,6 +157,10 @@ void StartSpawnedRecord(GuestContext& c, const EffectRecord& r, const GameBlock&
   r.offset_pair() = 0;
 }
 
+// The arguments are the kind, the draw layer and the player or 0. Some of
+// the callers' notes name them (source or 0, kind, 0); the spawner's own
+// order is kept, and the common end effect (0, 125 or 140, 0) is the kind 0
+// drawn on that layer either way.
 uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t player) {
   const EffectManager m = EffectManager::Current(c);
   if (!m || kind < 0 || m.count() >= m.limit()) return 0;

@@ -40,7 +40,9 @@ constexpr int32_t kMirrorAxis = 320 * kUnit, kMirrorAxisF = 240 * kUnit;
 // ---- [gate] -----------------------------------------------------------------
 
 // While the stage holds its fire no gunner comes in on stages 0, 2 and 3,
-// and none on stage 4 while the third hold word is set.
+// and none on stage 4 while the third hold word is set. The family's
+// callers describe the held stages as 1, 2 and 3; the gate's own rule is
+// stages 0, 2 and 3, and the gate keeps to its own rule.
 uint32_t SmallGunnerSpawnGate(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t stage = GameBlock::Current(c)->stage;
   const bool held = Word(c, sym::SpawnVetoWord) == kSpawnHoldPhase || Word(c, sym::ShotHoldWordB) != 0;
@@ -109,7 +111,10 @@ void SmallGunnerAddPartRecord(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 // The set-up every type shares; false when no hit target was left, and the
-// object is then on its way out.
+// object is then on its way out. Some of the family's callers count the
+// current player block among the words it fills (work +4); the set-up's
+// own steps leave that word 0, as the zeroed area gave it, and no routine
+// of the family reads it: the frame steps take the block from the module.
 bool SmallGunnerCommonInit(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunnerWork> w) {
   const gp<UnitHead> head(w.address());
   const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 1, kGunnerHitLayer, sym::SmallGunner_OnHit, kGunnerBox);

@@ -175,7 +175,11 @@ void SetUpWeapon(GuestContext& c, uint32_t address) {
 }
 
 // Only what follows the shot level: the speeds, the blend words and the
-// shot rhythm stay as they are.
+// shot rhythm stay as they are. The side objects' callers describe this
+// raise more loosely (the level taken only when the player's byte is
+// non-zero, a level effect only for kinds 0 and 1); the routine itself
+// always takes the player's level and sets up the work table of every
+// shot type, and that is what is built.
 void UpdateWeaponLevel(GuestContext& c, uint32_t address) {
   const SlotUnit u = SlotUnitAt(address);
   const int32_t level = TakeShotLevel(u);
