@@ -92,6 +92,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,
+    .late_words_gap = {0, 0, 0},
     .stage_block_words = {5992, 0, 0},
     .fixed_lives_word = 1884,
     .stage_screen_sprite_shift = 16,

@@ -1417,6 +1417,17 @@ struct BuildDescriptor {
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;          // bytes by which the game block's words from +156 lie lower
+  // A run of the game block's words that a library keeps `extra` bytes
+  // lower still: the base offsets from `from` up to `to` (0, 0, 0: none).
+  // The second character's block has one word fewer after the play kind
+  // (+1864): its words from the result value to the result bytes (+1872 to
+  // +1915) lie 8 bytes lower in all.
+  struct LateWordsGap {
+    uint32_t from;
+    uint32_t to;
+    uint32_t extra;
+  };
+  LateWordsGap late_words_gap;
   // The stage change's word raised as the next stage's table set starts
   // (a game block word in every library), and the segment restart word and
   // the loading transition's 32 bytes, which are module words of their own

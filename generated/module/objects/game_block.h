@@ -712,8 +712,13 @@ class GameBlock {
   be<T>& At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);
   }
-  // A base-build offset from +156 on, in the build in force.
-  static uint32_t Late(uint32_t offset) { return offset - Build().late_words_shift; }
+  // A base-build offset from +156 on, in the build in force (in the run of
+  // words the library keeps lower still, lower by its extra bytes too).
+  static uint32_t Late(uint32_t offset) {
+    const BuildDescriptor::LateWordsGap& gap = Build().late_words_gap;
+    const uint32_t extra = offset >= gap.from && offset < gap.to ? gap.extra : 0;
+    return offset - Build().late_words_shift - extra;
+  }
   uint32_t address_;
 };
 

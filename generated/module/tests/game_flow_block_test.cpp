@@ -23,7 +23,7 @@ constexpr uint32_t kRecordJobSlot = 11;  // +44
 // job doubles that record cancels and answer from a set of live jobs.
 class GameFlowBlockTest : public ModuleTest {
  protected:
-  GameFlowBlockTest() {
+  explicit GameFlowBlockTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     block_ = Addr(sym::PlayerBlock);
     Scramble(block_, kBlockBytes, 0x1F10B);
     Scramble(Addr(sym::FlowStatusBlock), sizeof(FlowStatusBlock), 0x57A7);
@@ -59,20 +59,40 @@ class GameFlowBlockTest : public ModuleTest {
   std::set<uint32_t> alive_;
 };
 
+// Where a library's game block keeps the words the reset clears: the
+// words, the flag byte, the five flow bytes and the eight result bytes.
+struct ResetLayout {
+  std::vector<uint32_t> words;
+  uint32_t flag_byte;
+  uint32_t flow_bytes;
+  uint32_t result_bytes;
+};
+const ResetLayout kBaseReset = {{316, 136, 312, 128, 104, 1864, 1848, 1852, 1884, 1888, 1892, 1896}, 371, 1856, 1908};
+// The second character's block: 4 bytes lower up to the play kind, 8 bytes
+// lower from the freeze-step word on.
+const ResetLayout kSecondCharacterReset = {{312, 136, 308, 128, 104, 1860, 1844, 1848, 1876, 1880, 1884, 1888},
+                                           367, 1852, 1900};
+
 struct ResetRow {
   const char* name;
   uint8_t start_kind;  // launch byte +14
   int32_t player;
   int32_t main_player;  // +68 after the reset
+  const BuildDescriptor* build = &kSelaRuzareraBuild;
+  const ResetLayout* layout = &kBaseReset;
 };
 const ResetRow kResetRows[] = {
     {"DirectStartKeepsThePlayer", 18, 1, 1},
     {"OtherStartStoresPlayerZero", 17, 1, 0},
     {"NoStartKindStoresPlayerZero", 0, 1, 0},
     {"DirectStartWithPlayerZero", 18, 0, 0},
+    {"SecondCharactersLayout", 17, 1, 0, &kTamoNormalBuild, &kSecondCharacterReset},
 };
 
-class ResetGameFlowTest : public GameFlowBlockTest, public ::testing::WithParamInterface<ResetRow> {};
+class ResetGameFlowTest : public GameFlowBlockTest, public ::testing::WithParamInterface<ResetRow> {
+ protected:
+  ResetGameFlowTest() : GameFlowBlockTest(*GetParam().build) {}
+};
 
 TEST_P(ResetGameFlowTest, StoresTheResetWordsAndNothingElse) {
   const ResetRow& row = GetParam();
@@ -85,14 +105,13 @@ TEST_P(ResetGameFlowTest, StoresTheResetWordsAndNothingElse) {
 
   Call(sym::ResetGameFlow, row.player);
 
+  const ResetLayout& layout = *row.layout;
   PutWord(block, 140, 1);
-  for (uint32_t offset : {316u, 136u, 312u, 128u, 104u, 1864u, 1848u, 1852u, 1884u, 1888u, 1892u, 1896u}) {
-    PutWord(block, offset, 0);
-  }
-  block[371] = 0;
+  for (uint32_t offset : layout.words) PutWord(block, offset, 0);
+  block[layout.flag_byte] = 0;
   PutWord(block, 68, static_cast<uint32_t>(row.main_player));
-  for (uint32_t offset = 1856; offset <= 1860; ++offset) block[offset] = 0;
-  for (uint32_t offset = 1908; offset <= 1915; ++offset) block[offset] = 0;
+  for (uint32_t i = 0; i < 5; ++i) block[layout.flow_bytes + i] = 0;
+  for (uint32_t i = 0; i < 8; ++i) block[layout.result_bytes + i] = 0;
   block[76] = block[77] = 0;
   block[144] = launch_bytes[20];
   EXPECT_EQ(Bytes(block_, kBlockBytes), block);
