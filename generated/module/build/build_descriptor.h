@@ -232,9 +232,9 @@ enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // block's twin stream, a launcher whose interval doesn't grow while the
 // player-state byte is clear, at the launcher and at the first block's
 // spawn stream, whose starter's copy launches on every second frame,
-// turning gun and sweep stream starters that store a set byte's values, the
-// latter installing that build's second side burst); its sweep streams are
-// its own.
+// turning gun, twin stream and sweep stream starters that store a set
+// byte's values, the last installing that build's second side burst); its
+// sweep streams are its own.
 enum class G2BGunVersion : uint8_t { kBase, kCommon };
 // The large composites' attack-step workers whose common-build copies differ
 // beyond the values the descriptor carries (the group 1a snipe-then-stream
