@@ -154,10 +154,9 @@ enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDig
 // own (the spawn: the fourth character's load limit that ignores the hold
 // word); and whether the library has the red cycling kind.
 enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
-// The update: the base walk, which every library with the base pool of 64
-// records of 52 bytes runs, or kPassOverCleared, the first character's
-// normal module's: the base walk over its larger pool, passing over a
-// record whose first-frame routine freed it.
+// The update: the base walk, or kPassOverCleared, the common walk that the
+// seven other libraries run over their own pool: the base walk, passing
+// over a record whose first-frame routine freed it.
 enum class ParticleUpdateVersion : uint8_t { kBase, kPassOverCleared };
 enum class ParticleRedStepVersion : uint8_t { kNone, kRedCycle };
 
