@@ -128,7 +128,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .particle_record_size = 52,
     .particle_tail_shift = 0,
     .particle_spawn = ParticleSpawnVersion::kCommon,
-    .particle_update = ParticleUpdateVersion::kBase,
+    .particle_update = ParticleUpdateVersion::kPassOverCleared,
     .particle_red_step = ParticleRedStepVersion::kNone,
     .particle_flag_word = OwnRoutineVersion::kNotCarried,
     .particle_sprites = {.steps_a_c = 44499, .step_b_second = 44483, .step_e_first = 12088, .step_f = 44024},

@@ -118,7 +118,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .particle_record_size = 52,
     .particle_tail_shift = 0,
     .particle_spawn = ParticleSpawnVersion::kCommon,
-    .particle_update = ParticleUpdateVersion::kBase,
+    .particle_update = ParticleUpdateVersion::kPassOverCleared,
     .particle_red_step = ParticleRedStepVersion::kNone,
     .particle_flag_word = OwnRoutineVersion::kNotCarried,
     .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},

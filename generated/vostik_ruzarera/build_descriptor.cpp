@@ -122,7 +122,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .particle_record_size = 52,
     .particle_tail_shift = 0,
     .particle_spawn = ParticleSpawnVersion::kOwn,
-    .particle_update = ParticleUpdateVersion::kBase,
+    .particle_update = ParticleUpdateVersion::kPassOverCleared,
     .particle_red_step = ParticleRedStepVersion::kNone,
     .particle_flag_word = OwnRoutineVersion::kNotCarried,
     .particle_sprites = {.steps_a_c = 44290, .step_b_second = 44274, .step_e_first = 12086, .step_f = 43815},

@@ -154,10 +154,9 @@ enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDig
 // own (the spawn: the fourth character's load limit that ignores the hold
 // word); and whether the library has the red cycling kind.
 enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
-// The update: the base walk, which every library with the base pool of 64
-// records of 52 bytes runs, or kPassOverCleared, the first character's
-// normal module's: the base walk over its larger pool, passing over a
-// record whose first-frame routine freed it.
+// The update: the base walk, or kPassOverCleared, the common walk that the
+// seven other libraries run over their own pool: the base walk, passing
+// over a record whose first-frame routine freed it.
 enum class ParticleUpdateVersion : uint8_t { kBase, kPassOverCleared };
 enum class ParticleRedStepVersion : uint8_t { kNone, kRedCycle };
 
@@ -232,9 +231,9 @@ enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // block's twin stream, a launcher whose interval doesn't grow while the
 // player-state byte is clear, at the launcher and at the first block's
 // spawn stream, whose starter's copy launches on every second frame,
-// turning gun and sweep stream starters that store a set byte's values, the
-// latter installing that build's second side burst); its sweep streams are
-// its own.
+// turning gun, twin stream and sweep stream starters that store a set
+// byte's values, the last installing that build's second side burst); its
+// sweep streams are its own.
 enum class G2BGunVersion : uint8_t { kBase, kCommon };
 // The large composites' attack-step workers whose common-build copies differ
 // beyond the values the descriptor carries (the group 1a snipe-then-stream

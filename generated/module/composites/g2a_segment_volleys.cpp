@@ -96,13 +96,22 @@ uint32_t G2ASegmentFixedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint
   });
 }
 
-XRT_GUEST_ROUTINE(sym::G2ASegmentAimedFanStarter, g2a_segment_volleys::G2ASegmentAimedFanStarter);
-XRT_GUEST_ROUTINE(sym::G2ASegmentAimedFan, g2a_segment_volleys::G2ASegmentAimedFan);
-// The libraries of the common build's sub-tasks fire the four-gun burst,
-// aimed per gun, in the fixed fans' place.
-ORVANE_ROUTINE_VERSIONS(sym::G2ASegmentFixedFanStarter, &BuildDescriptor::unit2a_common_tasks,
-                        &G2ASegmentFixedFanStarter, &CompositeUnit2AFourGunBurstStarter);
-ORVANE_ROUTINE_VERSIONS(sym::G2ASegmentFixedFan, &BuildDescriptor::unit2a_common_tasks,
-                        &g2a_segment_volleys::G2ASegmentFixedFan, &CompositeUnit2AFourGunBurstTask);
+// The common build's libraries run two workers of their own here, each
+// standing where its block and bullets put it, though both take the fixed
+// fans' role in the unit's attacks: the four-gun burst, whose 76-byte block
+// keeps the four aims of a burst's first volley at +44 to +56 and the kind
+// at +64, and whose guns fire the aimed fans' bullet (5 and 32) at those
+// aims, runs at the aimed fans, from its starter, which writes the aimed
+// fans' words for a set byte; the four-point volley, whose 60-byte block
+// and start values are the fixed fans' and whose guns fire their bullet (3
+// and 32) at 272, 240, 256 and 256, runs at the fixed fans, from the fixed
+// fans' own starter, which never reads the byte.
+ORVANE_ROUTINE_VERSIONS(sym::G2ASegmentAimedFanStarter, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_segment_volleys::G2ASegmentAimedFanStarter, &CompositeUnit2AFourGunBurstStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2ASegmentAimedFan, &BuildDescriptor::unit2a_common_tasks,
+                        &g2a_segment_volleys::G2ASegmentAimedFan, &CompositeUnit2AFourGunBurstTask);
+XRT_GUEST_ROUTINE(sym::G2ASegmentFixedFanStarter, G2ASegmentFixedFanStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2ASegmentFixedFan, &BuildDescriptor::unit_2_common_tasks,
+                        &g2a_segment_volleys::G2ASegmentFixedFan, &FourPointVolleyTask, &FourPointVolleyTask);
 
 }  // namespace orvane::module

@@ -220,7 +220,8 @@ void LaunchG2BSide(GuestContext& c, gp<ObjectRecord> owner, G2BSideLaunchBlock& 
 //   at the gap fan;
 // - the side rings: the first at the ring volley, from the first copy of the
 //   twin ring's starter, the second (the same steps) at the twin ring;
-// - the turning guns' first copy, with the wider fans, at the twin stream;
+// - the turning guns' first copy, with the wider fans, at the twin stream,
+//   whose starter stores the set byte's values without reading it;
 // - the launcher's starter's first copy, launching on every second frame,
 //   at the spawn stream's starter, and the launcher (both copies alike:
 //   its interval never grows while the byte is clear) at the spawn stream

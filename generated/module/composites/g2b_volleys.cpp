@@ -119,10 +119,15 @@ void FireG2BTwinStream(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkAre
   FireG2BTwinStreams(c, owner, w, b, G2BPick(set, 11, 5), G2BPick(set, 22, 56));
 }
 
+// The common build's copy stores the values of a set byte whatever the
+// byte holds: its first block takes the second block's shape, and the block
+// written here is the one that build's own turning gun starter writes for
+// the same pair of guns, which run at the twin stream there.
+template <bool Common>
 uint32_t G2BTwinStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BTwinStream, [&](gp<G2BVolleyBlock> block) {
-    const bool set = PlayerStateSet(c);
+    const bool set = Common || PlayerStateSet(c);
     FillG2BVolley(c, *block, G2BPick(set, 128, 160), G2BPick(set, 4, 5), p[0].get(), 19, G2BPick(set, 4, -11));
   });
 }
@@ -211,7 +216,7 @@ uint32_t G2BSidePairVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 
 // The common build runs the twin ring's starter's first copy and its first
 // side ring here, and the turning guns' first copy at the twin stream
-// (g2b_sub_tasks.h); its twin stream starter is the base build's.
+// (g2b_sub_tasks.h), from its own twin stream starter.
 ORVANE_ROUTINE_VERSIONS(sym::G2BRingVolleyStarter, &BuildDescriptor::g2b_starters,
                         &g2b_volleys::G2BRingVolleyStarter, &G2BTwinRingStarterFirstCopy,
                         &G2BTwinRingStarterFirstCopy);
@@ -222,7 +227,8 @@ ORVANE_ROUTINE_VERSIONS(sym::G2BAimedShotStarter, &BuildDescriptor::g2b_starters
                         &g2b_volleys::G2BAimedShotStarter<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BAimedShot, &BuildDescriptor::g2b_starters, &g2b_volleys::G2BAimedShot,
                         &CompositeUnit2BRaisedAimTask, &CompositeUnit2BRaisedAimTask);
-XRT_GUEST_ROUTINE(sym::G2BTwinStreamStarter, g2b_volleys::G2BTwinStreamStarter);
+ORVANE_ROUTINE_VERSIONS(sym::G2BTwinStreamStarter, &BuildDescriptor::g2b_guns,
+                        &g2b_volleys::G2BTwinStreamStarter<false>, &g2b_volleys::G2BTwinStreamStarter<true>);
 ORVANE_ROUTINE_VERSIONS(sym::G2BTwinStream, &BuildDescriptor::g2b_guns, &g2b_volleys::G2BTwinStream,
                         &G2BTurningGunPairFirstCopy);
 ORVANE_ROUTINE_VERSIONS(sym::G2BSidePairStarter, &BuildDescriptor::g2b_starters,

@@ -202,6 +202,11 @@ uint32_t G2CAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 }  // namespace g2c_pair_bursts
 }  // namespace
 
+// The common libraries' starter here writes the 84-byte block of a set
+// byte, the sweep step 11 and the fan burst word 1 included, and hands the
+// task to the narrowing pairs: word for word the group-2 attack starter
+// that they run at the aimed sweep's place (g2c_sweeps.cpp), which installs
+// the same worker, so the one body serves both places.
 ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairsStarter, &BuildDescriptor::unit_2b_sweeps,
                         &g2c_pair_bursts::G2CNarrowingPairsStarter, &common_attack_starters::Group2AttackStarterA);
 ORVANE_ROUTINE_VERSIONS(sym::G2CNarrowingPairs, &BuildDescriptor::unit_2b_sweeps,

@@ -322,7 +322,9 @@ uint32_t G2CAimedStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 }  // namespace
 
 // The common libraries start the narrowing pairs here, with the values of a
-// set player-state byte.
+// set player-state byte: their group-2 attack starter stands in for the
+// aimed sweep's (an 84-byte block where the base build's is 80, the same
+// words but +80), so their aimed sweep is never started.
 ORVANE_ROUTINE_VERSIONS(sym::G2CAimedSweepStarter, &BuildDescriptor::common_attack_tasks,
                         &g2c_sweeps::G2CAimedSweepStarter, &common_attack_starters::Group2AttackStarterA);
 XRT_GUEST_ROUTINE(sym::G2CAimedSweep, g2c_sweeps::G2CAimedSweep);

@@ -24,6 +24,9 @@
 //   a change of its own.)
 // - The four-point volley fires bursts from four of the body's parts, the
 //   speed rising through a burst, and ends after a burst once it is stopped.
+//   It is the common build's G2A fixed segment fans and runs at that
+//   worker's symbol (g2a_segment_volleys.cpp): the fixed fans' starter gives
+//   it its block, word for word, and its bullets are theirs.
 #include <cstddef>
 #include <cstdint>
 
@@ -265,11 +268,8 @@ uint32_t FourthCharacterAimedStreamTask(GuestContext& c, uint32_t owner, uint32_
   return unit2_common_barrages::AimedStreamTask<Unit2CommonTaskVersion::kFourthCharacter>(c, owner, manager, handle,
                                                                                           params);
 }
-
-// The base library has none of these. The fans and the rings are G2B's
-// workers there (g2b_fans.cpp, g2b_volleys.cpp, g2b_rings.cpp), the aimed
-// stream G2A's aimed fan (g2a_body_volleys.cpp).
-ORVANE_ROUTINE_VERSIONS(sym::FourPointVolleyTask, &BuildDescriptor::unit_2_common_tasks, kNotBuilt,
-                        &unit2_common_barrages::FourPointVolleyTask, &unit2_common_barrages::FourPointVolleyTask);
+uint32_t FourPointVolleyTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t params) {
+  return unit2_common_barrages::FourPointVolleyTask(c, owner, manager, handle, params);
+}
 
 }  // namespace orvane::module

@@ -174,11 +174,12 @@ uint32_t SetEffectFlagWord(GuestContext&, uint32_t record, uint32_t flags) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ResetManagerD, ResetManagerD);
-// The fourth character's modules spawn under a load limit of their own. The
-// libraries that keep the base pool (64 records of 52 bytes) step it with the
-// base walk, which the common walk is on that layout; the first character's
-// normal module's walk covers its larger pool and passes over a record its
-// first-frame routine freed.
+// The fourth character's modules spawn under a load limit of their own.
+// Every library but the base one steps its pool with the common walk, which
+// passes over a record its first-frame routine freed: the first character's
+// normal module over its larger pool, the six others over the base pool of
+// 64 records of 52 bytes (their walker is the same as the other modules',
+// only on that layout).
 ORVANE_ROUTINE_VERSIONS(sym::SpawnParticle, &BuildDescriptor::particle_spawn, &SpawnParticle, &SpawnParticleFourth);
 ORVANE_ROUTINE_VERSIONS(sym::UpdateParticles, &BuildDescriptor::particle_update, &UpdateParticles,
                         &UpdateEffectRing);

@@ -275,25 +275,32 @@ TEST_P(G2BGunBuildTest, TheCommonBuildCarriesItsOwnCopiesAndItsSideBurstAtTheSwe
 }
 
 // The second copy of the turning guns fires the base build's fans; the
-// first, at the twin stream, the wider ones whatever the byte holds.
+// first, at the twin stream, the wider ones whatever the byte holds, from
+// the block its starter fills with the set byte's wait, interval and speed
+// (the base build's starter there gives 160, 5 and -11 while it is clear).
 TEST_P(G2BGunBuildTest, TheCommonBuildsTurningGunsFireWiderFans) {
   struct Row {
     const char* name;
     CodeSymbol starter;
     bool players;
+    int32_t wait, interval, speed;
     int32_t ways, spacing;
   };
   const Row rows[] = {
-      {"turning guns", sym::G2BTurningGunPairStarter, true, 7, 38},
-      {"twin stream, byte set", sym::G2BTwinStreamStarter, true, 11, 22},
-      {"twin stream, byte clear", sym::G2BTwinStreamStarter, false, Base() ? 5 : 11, Base() ? 56 : 22},
+      {"turning guns", sym::G2BTurningGunPairStarter, true, 128, 4, 4, 7, 38},
+      {"twin stream, byte set", sym::G2BTwinStreamStarter, true, 128, 4, 4, 11, 22},
+      {"twin stream, byte clear", sym::G2BTwinStreamStarter, false, Base() ? 160 : 128, Base() ? 5 : 4,
+       Base() ? -11 : 4, Base() ? 5 : 11, Base() ? 56 : 22},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     log_.clear();
     SetPlayers(row.players);
     const uint32_t handle = Launch(row.starter, {2});
+    EXPECT_EQ(BlockWord(handle, 4), row.wait);
+    EXPECT_EQ(BlockWord(handle, 12), row.interval);
     const int32_t speed = BlockWord(handle, 48);
+    EXPECT_EQ(speed, row.speed);
     RunFor(handle, 2);
     const int32_t y = kBodyY - 0x1C0000;
     std::vector<Args> expected;

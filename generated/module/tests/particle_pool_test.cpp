@@ -32,12 +32,13 @@ class ParticlePoolByLibraryTest : public ParticlePoolTest,
   bool OwnSpawn() const { return GetParam()->particle_spawn == ParticleSpawnVersion::kOwn; }
 };
 
-// Every library steps the pool: those with the base pool with the base
-// walk, the first character's normal module with its own over its larger
-// pool (passing over records their first-frame routine frees). Every
-// library spawns, the fourth character's under a load limit of its own.
+// Every library steps the pool: the base library with the base walk, the
+// seven others with the common walk over their own pool (passing over
+// records their first-frame routine frees). Every library spawns, the
+// fourth character's under a load limit of its own.
 TEST_P(ParticlePoolByLibraryTest, RegistersTheCommonRoutinesWhereTheLibraryUsesThem) {
-  EXPECT_EQ(GetParam()->particle_update == ParticleUpdateVersion::kPassOverCleared, GetParam() == &kSelaNormalBuild);
+  EXPECT_EQ(GetParam()->particle_update == ParticleUpdateVersion::kPassOverCleared,
+            GetParam() != &kSelaRuzareraBuild);
   for (CodeSymbol routine : {sym::UpdateParticles, sym::SpawnParticle, sym::ResetManagerD, sym::SetParticleVelocity, sym::SetParticleAnchor,
                              sym::GetParticleStartRoutine, sym::GetParticleStepRoutine}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
@@ -46,6 +47,9 @@ TEST_P(ParticlePoolByLibraryTest, RegistersTheCommonRoutinesWhereTheLibraryUsesT
   EXPECT_EQ(ThisImage().RoutineOf(sym::SetEffectFlagWord) != nullptr, GetParam() == &kSelaNormalBuild);
 }
 
+// A particle that its first-frame routine frees: the base walk goes on to
+// move and step it; the common walk, which every other library runs,
+// passes over it.
 TEST_P(ParticlePoolByLibraryTest, EveryLibrarysUpdateStartsAndStepsAParticle) {
   SetSpawnPosition(Px(50), Px(60));
   const uint32_t p = Spawn();
@@ -54,6 +58,19 @@ TEST_P(ParticlePoolByLibraryTest, EveryLibrarysUpdateStartsAndStepsAParticle) {
   EXPECT_EQ(started_, std::vector<uint32_t>{p});
   EXPECT_EQ(stepped_, std::vector<uint32_t>{p});
   EXPECT_EQ(Count(), 1u);
+
+  const uint32_t freed = Spawn(1);
+  ASSERT_NE(freed, 0u);
+  SetKindRow(sym::ParticleKindTable, 1, NewRoutine([this](PPCContext& c, uint8_t*) {
+               Poke<uint8_t>(static_cast<uint32_t>(c.r3), 0);
+               c.r3 = 1;
+             }),
+             step_);
+  stepped_.clear();
+  Call(sym::UpdateParticles);
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  const std::vector<uint32_t> stepped = base ? std::vector<uint32_t>{p, freed} : std::vector<uint32_t>{p};
+  EXPECT_EQ(stepped_, stepped);
 }
 
 TEST_P(ParticlePoolByLibraryTest, FillsTheLibrarysLayoutAndKeepsTheRestOfTheRecord) {

@@ -589,12 +589,12 @@ TEST_P(Unit2CommonBarrageTest, WithoutTaskMemoryTheWorkersEndTheirTasksAndTouchN
 }
 
 // The fans and the rings stand at the base build's sweep fan, gap fan, ring
-// volley and twin ring workers, the aimed stream at G2A's aimed fan, which
-// the base library runs there.
+// volley and twin ring workers, the aimed stream at G2A's aimed fan and the
+// four-point volley at its fixed segment fans, which the base library runs
+// there.
 TEST_P(Unit2CommonBarrageTest, OnlyTheCommonLibrariesCarryTheRoutines) {
-  EXPECT_EQ(ThisImage().RoutineOf(sym::FourPointVolleyTask) != nullptr, Common());
   for (CodeSymbol worker : {sym::WideFanBarrageTask, sym::DenseFanBarrageTask, sym::SideRingTask, sym::SideRingTaskB,
-                            sym::AimedStreamTask}) {
+                            sym::AimedStreamTask, sym::FourPointVolleyTask}) {
     EXPECT_NE(ThisImage().RoutineOf(worker), nullptr);
   }
 }

@@ -271,19 +271,46 @@ TEST(Unit2ABuildsTest, FourGunBurstsLengthenInTheThirdCharactersLibraries) {
 
 // The unit's attack routines start the base sub-tasks' symbols (the point
 // shot is the fixed fans' starter, the third curve task the mines'): the
-// libraries of the common build run the four-gun burst there, with its kind
-// at +64 of its longer block, and the curve volley, whose 32 bullets come
-// whatever the player-state byte.
+// libraries of the common build run the four-gun burst at the aimed fans,
+// from its longer block with the kind at +64 and a set byte's six volleys,
+// the four-point volley at the fixed fans, from the fixed fans' own block,
+// and the curve volley, whose 32 bullets come whatever the player-state
+// byte. Their bullets come straight from the pool (the base build's go
+// through the checked fire).
 TEST(Unit2ABuildsTest, TheUnitsStartersRunTheLibrarysFourGunsAndCurveVolley) {
   for (const BuildDescriptor* build : AllBuilds()) {
     SCOPED_TRACE(build->library);
     const bool common = build->unit2a_common_tasks == Unit2ACommonTasksVersion::kCommon;
-    for (CodeSymbol starter : {sym::PointShotStarter, sym::G2ASegmentFixedFanStarter}) {
+    // Each segment fans' place: a word its starter writes (the fixed fans'
+    // kind, the aimed fans' volleys a burst with the byte clear), and the
+    // common worker's bullets: fixed headings or the guns' aims, and p18.
+    struct Place {
+      CodeSymbol starter, worker;
+      uint32_t offset;
+      int32_t base_value, common_value;
+      bool aimed;
+      int32_t w18;
+    };
+    const Place places[] = {
+        {sym::PointShotStarter, sym::G2ASegmentFixedFan, 48, 25, 25, false, 3},
+        {sym::G2ASegmentFixedFanStarter, sym::G2ASegmentFixedFan, 48, 25, 25, false, 3},
+        {sym::G2ASegmentAimedFanStarter, sym::G2ASegmentAimedFan, 20, 1, 6, true, 5},
+    };
+    for (const Place& place : places) {
       BuildRow t(*build);
-      const uint32_t handle = t.Start(starter, sym::G2ASegmentFixedFan);
-      EXPECT_EQ(t.BlockWord(handle, 48), common ? 0 : 25);
-      if (common) {
-        EXPECT_EQ(t.BlockWord(handle, 64), 25);
+      const uint32_t handle = t.Start(place.starter, place.worker);
+      EXPECT_EQ(t.BlockWord(handle, place.offset), common ? place.common_value : place.base_value);
+      t.Run(handle);
+      t.Run(handle);
+      const std::vector<Shot> shots = t.Shots();
+      ASSERT_EQ(shots.size(), common ? 4u : 0u);
+      const int32_t headings[] = {272, 240, 256, 256};
+      for (uint32_t g = 0; g < shots.size(); ++g) {
+        EXPECT_EQ(shots[g].x, GunX(g));
+        EXPECT_EQ(shots[g].speed, -24);
+        EXPECT_EQ(shots[g].angle, place.aimed ? Aim(GunX(g), GunY(g)) : headings[g]);
+        EXPECT_EQ(shots[g].w18, place.w18);
+        EXPECT_EQ(shots[g].w20, 32);
       }
     }
     for (CodeSymbol starter : {sym::CurveTaskStarterC, sym::G2ACurveMinesStarter}) {
