@@ -1744,10 +1744,11 @@ struct BuildDescriptor {
   TimedCoreRequestVersion timed_core_request;
   FormationUnitHitVersion formation_unit_hit;
   uint32_t formation_end_signal;
-  // The seven-part-slot unit: the byte offsets in a hit's attacker record of
-  // the three words its link records keep (`value`, `b`, `c`). Whether the
-  // build's kill score takes the hit report and the score alone (no object):
-  // its award routine's form, which every kill passes through `AwardKill`.
+  // The byte offsets in a hit's attacker record of the three words that the
+  // defeats reading it by the library's record layout keep (`value`, `b`,
+  // `c`; `HitSourceOf`). Whether the build's kill score takes the hit report
+  // and the score alone (no object): its award routine's form, which every
+  // kill passes through `AwardKill`.
   HitSourceWords hit_source_words;
   bool kill_score_from_report;
 
