@@ -1563,9 +1563,8 @@ struct BuildDescriptor {
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
 
-  // The layer targets and the heavy attacker: the offset of the attacker's
-  // two words (the second 12 bytes on) that a killing hit keeps in the target's
-  // record.
+  // The layer targets: the offset of the attacker's two words (the second
+  // 12 bytes on) that a killing hit keeps in the target's record.
   uint32_t layer_target_killer_words;
 
   // The parent-guided path follower and the braking spinner: the follower's
