@@ -1439,12 +1439,10 @@ struct BuildDescriptor {
   // background tile).
   int32_t result_screen_sprite_shift;
 
-  // The phased target: the words of its attacker's player block that its
-  // damage handler keeps (with the chain word +20, the same everywhere), the
-  // bonus words its phase ends score before stage 4 and from stage 4 on, and
-  // whether its final blow raises one-shot event 1.
-  uint32_t target_attacker_word;
-  uint32_t target_attacker_power;
+  // The phased target: the bonus words its phase ends score before stage 4
+  // and from stage 4 on, and whether its final blow raises one-shot event 1.
+  // The words of its attacker that its damage handler keeps are
+  // `hit_source_words`.
   uint32_t target_bonus_early;
   uint32_t target_bonus_late;
   bool target_final_event;
