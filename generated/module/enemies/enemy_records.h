@@ -234,7 +234,9 @@ void RaiseOneShotEvent(GuestContext& c, uint32_t n);
 // it starts the next phase's controller.
 void EndAllPhaseTasks(GuestContext& c, uint32_t manager);
 
-// Fills a phase-end record for an end by damage from the hit's source.
+// Fills a phase-end record for an end by damage from the hit's source, with
+// its words +164 and +176 in every library (the records' readers by layout
+// go through `HitSourceOf`).
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);
 
 // Cancels every active enemy bullet with the request value, as the report of
