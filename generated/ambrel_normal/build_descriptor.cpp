@@ -100,8 +100,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .drum_choice = DrumChoiceVersion::kPicks,
     .result_screen_sprite_shift = 16,
 
-    .target_attacker_word = 184,
-    .target_attacker_power = 196,
     .target_bonus_early = 180,
     .target_bonus_late = 184,
     .target_final_event = false,

@@ -94,8 +94,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
     .result_screen_sprite_shift = 0,
 
-    .target_attacker_word = 168,
-    .target_attacker_power = 184,
     .target_bonus_early = 164,
     .target_bonus_late = 168,
     .target_final_event = false,

@@ -90,8 +90,6 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .drum_choice = DrumChoiceVersion::kCommon,
     .result_screen_sprite_shift = 0,
 
-    .target_attacker_word = 164,
-    .target_attacker_power = 176,
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,

@@ -94,8 +94,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .drum_choice = DrumChoiceVersion::kCommon,
     .result_screen_sprite_shift = -2,
 
-    .target_attacker_word = 164,
-    .target_attacker_power = 176,
     .target_bonus_early = 160,
     .target_bonus_late = 160,
     .target_final_event = false,

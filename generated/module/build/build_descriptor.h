@@ -1449,12 +1449,10 @@ struct BuildDescriptor {
   // background tile).
   int32_t result_screen_sprite_shift;
 
-  // The phased target: the words of its attacker's player block that its
-  // damage handler keeps (with the chain word +20, the same everywhere), the
-  // bonus words its phase ends score before stage 4 and from stage 4 on, and
-  // whether its final blow raises one-shot event 1.
-  uint32_t target_attacker_word;
-  uint32_t target_attacker_power;
+  // The phased target: the bonus words its phase ends score before stage 4
+  // and from stage 4 on, and whether its final blow raises one-shot event 1.
+  // The words of its attacker that its damage handler keeps are
+  // `hit_source_words`.
   uint32_t target_bonus_early;
   uint32_t target_bonus_late;
   bool target_final_event;
@@ -1573,9 +1571,8 @@ struct BuildDescriptor {
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
 
-  // The layer targets and the heavy attacker: the offset of the attacker's
-  // two words (the second 12 bytes on) that a killing hit keeps in the target's
-  // record.
+  // The layer targets: the offset of the attacker's two words (the second
+  // 12 bytes on) that a killing hit keeps in the target's record.
   uint32_t layer_target_killer_words;
 
   // The parent-guided path follower and the braking spinner: the follower's
@@ -1754,10 +1751,11 @@ struct BuildDescriptor {
   TimedCoreRequestVersion timed_core_request;
   FormationUnitHitVersion formation_unit_hit;
   uint32_t formation_end_signal;
-  // The seven-part-slot unit: the byte offsets in a hit's attacker record of
-  // the three words its link records keep (`value`, `b`, `c`). Whether the
-  // build's kill score takes the hit report and the score alone (no object):
-  // its award routine's form, which every kill passes through `AwardKill`.
+  // The byte offsets in a hit's attacker record of the three words that the
+  // defeats reading it by the library's record layout keep (`value`, `b`,
+  // `c`; `HitSourceOf`). Whether the build's kill score takes the hit report
+  // and the score alone (no object): its award routine's form, which every
+  // kill passes through `AwardKill`.
   HitSourceWords hit_source_words;
   bool kill_score_from_report;
 

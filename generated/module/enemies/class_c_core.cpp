@@ -217,11 +217,11 @@ uint32_t UnitCHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t obje
 
   w.dying = 1;
   const uint32_t h = hit->source;
-  const BuildDescriptor& b = Build();
-  w.hitter_word = h ? PlayerBlock(h)->chain_hold.get() : 0;
+  const HitSource from = HitSourceOf(h);
+  w.hitter_word = from.value;
   w.hitter = h;
-  object->free_words[0] = h ? gp<be<uint32_t>>(h + b.target_attacker_word)->get() : 0;
-  object->free_words[1] = h ? gp<be<uint32_t>>(h + b.target_attacker_power)->get() : 0;
+  object->free_words[0] = from.b;
+  object->free_words[1] = from.c;
 
   AwardKill(c, object_address, hit_address, Word(c, sym::UnitCKillScores, w.mode).get());
 

@@ -85,7 +85,9 @@ void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool 
 bool MainHitPointsRunOut(GuestContext& c, TwinBlock& main);
 
 // Fills the request with `kind` and the hitter of `hit` (its words 0
-// without a hitter).
+// without a hitter). The hitter's words are its +164 and +176 in every
+// library, whatever its player record's layout: only the gauged core's
+// defeat reads them by layout.
 void RecordDefeatRequest(gp<DefeatRequest> request, uint32_t kind, gp<HitRecord> hit);
 
 // Switches the collision groups of the blocks on or off (word +8); blocks

@@ -44,7 +44,6 @@ namespace {
 
 constexpr uint32_t kCarrierKillPoints = 25810;
 constexpr int32_t kPoolAEndValue = 32;
-constexpr uint32_t kAttackerChainWord = 20;
 
 // True while a launched object has not yet set its done word.
 bool CarrierLaunchUnreported(const CarrierWorkBack& w) {
@@ -59,16 +58,13 @@ bool CarrierLaunchUnreported(const CarrierWorkBack& w) {
 // one): its chain word and itself, and the build's two attacker words in the
 // work area and the record.
 void KeepCarrierAttacker(gp<ObjectRecord> object, CarrierWorkBack& w, uint32_t attacker) {
-  const auto word = [attacker](uint32_t offset) {
-    return attacker != 0 ? gp<be<uint32_t>>(attacker + offset)->get() : 0u;
-  };
-  const BuildDescriptor& b = Build();
-  w.killer_word = word(kAttackerChainWord);
+  const HitSource from = HitSourceOf(attacker);
+  w.killer_word = from.value;
   w.killer = attacker;
-  object->free_words[1] = word(b.target_attacker_power);
-  object->free_words[0] = word(b.target_attacker_word);
-  w.killer_a = word(b.target_attacker_word);
-  w.killer_b = word(b.target_attacker_power);
+  object->free_words[1] = from.c;
+  object->free_words[0] = from.b;
+  w.killer_a = from.b;
+  w.killer_b = from.c;
 }
 
 // The enemy bullets go through the request word when a chaining attacker

@@ -397,12 +397,12 @@ uint32_t DriftGunnerHit(GuestContext& c, gp<HitRecord> report, uint32_t, gp<Drif
   // The attacker's words are kept for whoever reads the kill; the words'
   // places in the attacker's record differ between the libraries.
   const uint32_t attacker = report->source;
-  const BuildDescriptor& b = Build();
+  const HitSource from = HitSourceOf(attacker);
   const gp<ObjectRecord> owner(w->owner);
   w->killer = attacker;
-  w->kill_value = attacker ? PlayerBlock(attacker)->chain_hold.get() : 0;
-  owner->free_words[0] = attacker ? gp<be<uint32_t>>(attacker + b.target_attacker_word)->get() : 0;
-  owner->free_words[1] = attacker ? gp<be<uint32_t>>(attacker + b.target_attacker_power)->get() : 0;
+  w->kill_value = from.value;
+  owner->free_words[0] = from.b;
+  owner->free_words[1] = from.c;
 
   DriftGunnerBreakUp(c, w, 0);
   EndGunner(c, w);

@@ -37,6 +37,21 @@ XRT_CHECK_OFFSET(HitRecord, other_body, 12);
 XRT_CHECK_OFFSET(HitRecord, last_word, 28);
 XRT_CHECK_SIZE(HitRecord, 32);
 
+// The three words of a hit's attacker that a defeat keeps for its link and
+// its children (all 0 without an attacker): the chain word, and the two
+// words the player record keeps where its library lays them out (+164 and
+// +176, +168 and +184 in the first character's normal module, +184 and
+// +196 in the third character's modules).
+struct HitSource {
+  uint32_t value, b, c;
+};
+inline HitSource HitSourceOf(uint32_t attacker) {
+  if (attacker == 0) return {0, 0, 0};
+  const HitSourceWords& at = Build().hit_source_words;
+  return {gp<be<uint32_t>>(attacker + at.value)->get(), gp<be<uint32_t>>(attacker + at.b)->get(),
+          gp<be<uint32_t>>(attacker + at.c)->get()};
+}
+
 // How a phase of a multi-phase enemy ended, for its children and for the
 // bullet cancel. The source words come from the player that ended it (all
 // 0 without one).
@@ -219,7 +234,9 @@ void RaiseOneShotEvent(GuestContext& c, uint32_t n);
 // it starts the next phase's controller.
 void EndAllPhaseTasks(GuestContext& c, uint32_t manager);
 
-// Fills a phase-end record for an end by damage from the hit's source.
+// Fills a phase-end record for an end by damage from the hit's source, with
+// its words +164 and +176 in every library (the records' readers by layout
+// go through `HitSourceOf`).
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);
 
 // Cancels every active enemy bullet with the request value, as the report of

@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kBlinkFrameBits = 14;
 constexpr uint8_t kFanState = 2;
-constexpr uint32_t kChainWordOffset = offsetof(PlayerBlockFixed, chain_hold);
 
 gp<UnitHead> OwnedUnitWork(gp<ObjectRecord> object, uint32_t work, ScoreLink link) {
   const gp<UnitHead> unit(work);
@@ -93,11 +92,11 @@ void MoveUnit(GuestContext& c, gp<UnitHead> unit, int32_t speed, uint32_t angle,
 
 void TakeKillAttribution(gp<ObjectRecord> object, gp<HitRecord> hit, be<uint32_t>& killer_word, be<uint32_t>& killer) {
   const uint32_t attacker = hit->source;
-  killer_word = attacker ? gp<be<uint32_t>>(attacker + kChainWordOffset)->get() : 0;
+  const HitSource from = HitSourceOf(attacker);
+  killer_word = from.value;
   killer = attacker;
-  const BuildDescriptor& b = Build();
-  object->free_words[0] = attacker ? gp<be<uint32_t>>(attacker + b.target_attacker_word)->get() : 0;
-  object->free_words[1] = attacker ? gp<be<uint32_t>>(attacker + b.target_attacker_power)->get() : 0;
+  object->free_words[0] = from.b;
+  object->free_words[1] = from.c;
 }
 
 void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y) {

@@ -186,7 +186,6 @@ uint32_t Unit29_104AnimEvent(GuestContext&, uint32_t, int32_t value, int32_t fla
 constexpr uint32_t kHeavyKillScore = 1120;
 constexpr uint32_t kHeavyRiseFrames = 32;
 constexpr uint32_t kHeavyBlastPattern = 5;
-constexpr uint32_t kKillerWordOffset = 20;
 
 // The effect pattern request's words.
 constexpr uint32_t kPatternKindWord = 0, kPatternStepWord = 1, kPatternTableWord = 4;
@@ -231,11 +230,17 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
   w.hit_points = SubWrap(w.hit_points, hit->damage);
   if (w.hit_points.get() >= 1) return 1;
 
+  // The killer's chain word and its two words for the pieces' credit, read
+  // on each library's own player record: +164 and +176 in the base layout,
+  // the lifetime pick-up total +168 and the word +184 in the first
+  // character's normal module, +184 and +196 in the third character's.
   const gp<ObjectRecord> object(w.owner);
   const uint32_t killer = hit->source;
-  w.killer_word = killer ? gp<be<uint32_t>>(killer + kKillerWordOffset)->get() : 0;
+  const HitSource from = HitSourceOf(killer);
+  w.killer_word = from.value;
   w.killer = killer;
-  KeepKillerWords(object, killer);
+  object->free_words[0] = from.b;
+  object->free_words[1] = from.c;
 
   AwardKill(c, object, hit, kHeavyKillScore);
   c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 92u, 70u, 34u);

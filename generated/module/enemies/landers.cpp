@@ -528,7 +528,9 @@ void LanderBreakUp(GuestContext& c, gp<LanderWork> work, uint32_t ordered) {
 }
 
 // The contact routine of both landers: a lander without hit points cannot
-// be destroyed; damage that uses up the rest breaks it up.
+// be destroyed; damage that uses up the rest breaks it up. Every library
+// keeps the hitter's words +164 and +176, whatever its player record's
+// layout.
 uint32_t LanderHit(GuestContext& c, uint32_t contact, uint32_t, uint32_t work_address) {
   const gp<HitRecord> hit(contact);
   const gp<LanderWork> work(work_address);

@@ -468,7 +468,11 @@ void StepFrame(gp<W> w) {
 }
 
 // The two words a killing hit keeps in the record (free words +2328 and
-// +2332): the attacker's chain bookkeeping, 0 without an attacker.
+// +2332): the attacker's chain bookkeeping, 0 without an attacker. They are
+// the attacker's +164 and +176, or +184 and +196 with the third
+// character's player records; the first character's normal module's
+// targets, the neck unit and the sturdy target read +164 and +176 too (only
+// the follow-up structure reads that module's own layout).
 void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker);
 
 // ---- [bursts] --------------------------------------------------------------

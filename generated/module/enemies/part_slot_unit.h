@@ -170,17 +170,6 @@ inline gp<ParentLinkRecord> PartLink(gp<PartSlotUnitWork> w, uint32_t i) {
                               sizeof(ParentLinkRecord) * i);
 }
 
-// The three words of a hit's attacker that a link record keeps (all 0
-// without an attacker).
-struct HitSource {
-  uint32_t value, b, c;
-};
-inline HitSource HitSourceOf(uint32_t attacker) {
-  if (attacker == 0) return {0, 0, 0};
-  const HitSourceWords& at = Build().hit_source_words;
-  return {gp<be<uint32_t>>(attacker + at.value)->get(), gp<be<uint32_t>>(attacker + at.b)->get(),
-          gp<be<uint32_t>>(attacker + at.c)->get()};
-}
 // Fills a link record for a defeat by `attacker`.
 inline void LinkHitSource(gp<ParentLinkRecord> link, uint32_t attacker) {
   const HitSource s = HitSourceOf(attacker);

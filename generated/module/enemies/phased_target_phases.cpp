@@ -4,6 +4,7 @@
 // target's tasks.
 #include <cstdint>
 
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/phased_target.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/kill_score.h"
@@ -27,12 +28,11 @@ gp<ObjectRecord> TargetObjectOf(gp<PhasedTargetWork> work) { return gp<ObjectRec
 // attacker and its two phase-end words (all 0 without an attacker), also
 // kept in the object record's two damage words.
 void FillPairFromAttacker(gp<PhasedTargetWork> work, RequestPair& pair, uint32_t attacker) {
-  const BuildDescriptor& b = Build();
-  const PlayerBlock a(attacker);
-  const uint32_t word = attacker ? *gp<be<uint32_t>>(attacker + b.target_attacker_word) : 0;
-  const uint32_t power = attacker ? *gp<be<uint32_t>>(attacker + b.target_attacker_power) : 0;
+  const HitSource from = HitSourceOf(attacker);
+  const uint32_t word = from.b;
+  const uint32_t power = from.c;
   pair.mode = kPhaseEndedByDamage;
-  pair.value = attacker ? a->chain_hold.get() : 0;
+  pair.value = from.value;
   pair.attacker = attacker;
   pair.word = word;
   pair.power = power;

@@ -473,6 +473,8 @@ uint32_t SegmentRingHit(GuestContext& c, uint32_t hit_address, uint32_t node, ui
   if (s.hit_points.get() > 0) return 1;
 
   s.active = 0;
+  // Every library keeps the hitter's words +164 and +176, whatever its
+  // player record's layout.
   const gp<ObjectRecord> record(object);
   const uint32_t hitter = hit->source;
   const PlayerBlock player(hitter);

@@ -119,6 +119,8 @@ uint32_t Unit29_132OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Ob
 
   const int32_t order = DrawOrderOverride(object, 0);
 
+  // Every library keeps the attacker's words +164 and +176, whatever its
+  // player record's layout.
   const uint32_t a = hit->source;
   if (a != 0) {
     const PlayerBlock attacker(a);

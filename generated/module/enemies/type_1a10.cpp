@@ -89,7 +89,7 @@ bool Type1a10PlayModeHoldsDefeat(const GuestContext& c) {
 // Cancels every active enemy bullet with the request value 96.
 void Type1a10ReportPhaseEndBase(GuestContext& c, gp<Type1a10PhaseEndRecord> record) {
   CancelEnemyBullets(c, kType1a10BulletCancelValue, record->kind, record->source_word_20,
-                     record->source, record->source_word_176);
+                     record->source, record->source_word_c);
 }
 
 // The first character's normal module's report: its own request flags, and
@@ -114,22 +114,23 @@ void Type1a10HandOver(GuestContext& c, gp<Type1a10Work> work, uint32_t end) {
 
 // ---- Damage and phase ends ---------------------------------------------
 
+// The source's chain word and its two words that the object keeps for the
+// pieces' credit. The first character's normal module's defeat reads them
+// on its own player record (the lifetime pick-up total at +168 and the word
+// at +184, where the base build reads +164 and +176), and the third
+// character's modules on theirs (+184 and +196), as the unit's other
+// defeats do: so they are read by the library's layout.
 void Type1a10FillPhaseEnd(Type1a10PhaseEndRecord& record, gp<ObjectRecord> object,
                           gp<HitRecord> hit) {
   const uint32_t source = hit->source;
+  const HitSource from = HitSourceOf(source);
   record.kind = kPhaseEndedByDamage;
-  record.source_word_20 = 0;
-  record.source_word_164 = 0;
-  record.source_word_176 = 0;
+  record.source_word_20 = from.value;
+  record.source_word_b = from.b;
+  record.source_word_c = from.c;
   record.source = source;
-  if (source != 0) {
-    const PlayerBlock player(source);
-    record.source_word_20 = player->chain_hold;
-    record.source_word_164 = static_cast<uint32_t>(player.tally_total().get());
-    record.source_word_176 = player.phase_end_word_b();
-  }
-  object->free_words[0] = record.source_word_164;
-  object->free_words[1] = record.source_word_176;
+  object->free_words[0] = from.b;
+  object->free_words[1] = from.c;
 }
 
 uint32_t Type1a10Points(GuestContext& c, gp<Type1a10Work> work, uint32_t row, gp<HitRecord> hit) {

@@ -62,8 +62,8 @@ struct Type1a10PhaseEndRecord {
   be<uint32_t> kind;  // 1 by damage, 2 by time-out
   be<uint32_t> source_word_20;
   be<uint32_t> source;
-  be<uint32_t> source_word_164;
-  be<uint32_t> source_word_176;
+  be<uint32_t> source_word_b;  // the source's two words by its record layout (`HitSourceOf`)
+  be<uint32_t> source_word_c;
 };
 XRT_CHECK_SIZE(Type1a10PhaseEndRecord, 20);
 

@@ -30,9 +30,9 @@ const DataSymbol kUnitCPhaseScores[G2AWorkArea::kPhases] = {sym::UnitCPhaseScore
 // The result of an end by damage: the hitter's words (0 without a hitter),
 // also kept in the owner's two hitter words for the debris it links.
 void RecordUnitCHitter(gp<G2AWorkArea> work, RequestPair& result, uint32_t hitter) {
-  const BuildDescriptor& b = Build();
-  const uint32_t word_b = hitter ? gp<be<uint32_t>>(hitter + b.target_attacker_word)->get() : 0;
-  const uint32_t word_c = hitter ? gp<be<uint32_t>>(hitter + b.target_attacker_power)->get() : 0;
+  const HitSource from = HitSourceOf(hitter);
+  const uint32_t word_b = from.b;
+  const uint32_t word_c = from.c;
   result.mode = kPhaseEndedByDamage;
   result.value = hitter ? PlayerBlock(hitter)->chain_hold.get() : 0;
   result.attacker = hitter;
@@ -77,7 +77,7 @@ void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitR
   // hands on (before stage 4) or from that word itself (from stage 4 on),
   // wherever the library keeps it: in the third character's libraries that
   // is +180/+184, not the player's usual bonus pair.
-  const uint32_t handed_on = Build().target_attacker_word;
+  const uint32_t handed_on = Build().hit_source_words.b;
   const uint32_t score = Word(c, kUnitCPhaseScores[phase], static_cast<uint32_t>(w.unit_mode.get())).get() +
                          KillBonus(c, kill, handed_on - 4, handed_on);
   AwardKill(c, w.owner.get(), kill.address(), score);

@@ -230,8 +230,8 @@ TEST_P(ChainHookBuildTest, CoreKillByLibrary) {
     const uint32_t hit = Contact(0, 1, k);
     ASSERT_EQ(OnCoreHit(hit), 0u);
 
-    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.hit_source_words.b);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.hit_source_words.c);
     const uint32_t chain_word = r.chain ? 0x1014u : 0u;
     if (b.short_kill_calls) {
       const auto score = Logged(sym::AwardKillScore)[0];
@@ -248,8 +248,8 @@ TEST_P(ChainHookBuildTest, CoreKillByLibrary) {
       EXPECT_EQ(credit[1], 0x51u);
       EXPECT_EQ(credit[2], chain_word);
       EXPECT_EQ(credit[3], k);
-      EXPECT_EQ(credit[4], 0x1000u + b.target_attacker_word);
-      EXPECT_EQ(credit[5], 0x1000u + b.target_attacker_power);
+      EXPECT_EQ(credit[4], 0x1000u + b.hit_source_words.b);
+      EXPECT_EQ(credit[5], 0x1000u + b.hit_source_words.c);
     }
 
     const bool requests = b.chain_hook_core_request;
@@ -258,7 +258,7 @@ TEST_P(ChainHookBuildTest, CoreKillByLibrary) {
     ASSERT_EQ(Count(sym::SetRequestWord), killer_request ? 1u : 0u);
     if (killer_request) {
       EXPECT_EQ(Logged(sym::SetRequestWord)[0],
-                (std::vector<uint32_t>{64, k, 0x1014, 0x1000u + b.target_attacker_power}));
+                (std::vector<uint32_t>{64, k, 0x1014, 0x1000u + b.hit_source_words.c}));
     }
     EXPECT_EQ(m->cancel_countdown, cancel ? 64 : 0);
     EXPECT_EQ(m->cancel_value, cancel ? 0 : 7);

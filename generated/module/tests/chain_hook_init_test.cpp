@@ -449,8 +449,8 @@ TEST_P(ChainHookBodyHitBuildTest, BodyKillByLibrary) {
   Work().body_hit_points = 1;
   const uint32_t hit = Contact(0, 1, NumberedAttacker());
   ASSERT_EQ(OnBodyHit(hit), 0u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.hit_source_words.c);
   const std::vector<uint32_t> score =
       b.short_kill_calls ? std::vector<uint32_t>{hit, 58450, 0} : std::vector<uint32_t>{object_, hit, 58450};
   ASSERT_EQ(Count(sym::AwardKillScore), 1u);

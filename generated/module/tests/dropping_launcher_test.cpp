@@ -438,8 +438,8 @@ TEST_P(DropLauncherBuildTest, TheKillKeepsTheLibrarysAttackerWords) {
   Poke<int32_t>(work_ + kInvulnerable, 0);
   Poke<uint32_t>(object_ + 12, 0x31);
   Call<uint32_t>(sym::DropLauncher_OnHit, Hit(9000), 0u, object_);
-  EXPECT_EQ(WorkWord(kKillerWords), 0x1000u + GetParam()->target_attacker_word);
-  EXPECT_EQ(WorkWord(kKillerWords + 4), 0x1000u + GetParam()->target_attacker_power);
+  EXPECT_EQ(WorkWord(kKillerWords), 0x1000u + GetParam()->hit_source_words.b);
+  EXPECT_EQ(WorkWord(kKillerWords + 4), 0x1000u + GetParam()->hit_source_words.c);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), WorkWord(kKillerWords));
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), WorkWord(kKillerWords + 4));
 

@@ -1231,9 +1231,9 @@ TEST_P(WalkerLibraryTest, TheFatalHitCancelsByTheLibrarysRules) {
     BulletManager(manager)->cancel_value = 9;
     ClearCalls();
     Hit(20000, r.with_scorer ? scorer : 0);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), r.with_scorer ? build.target_attacker_word : 0u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), r.with_scorer ? build.target_attacker_power : 0u);
-    EXPECT_EQ(W(w, kCounters + 4), r.with_scorer ? build.target_attacker_power : 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2328), r.with_scorer ? build.hit_source_words.b : 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2332), r.with_scorer ? build.hit_source_words.c : 0u);
+    EXPECT_EQ(W(w, kCounters + 4), r.with_scorer ? build.hit_source_words.c : 0u);
     const auto score = CallsOf(sym::AwardKillScore);
     ASSERT_EQ(score.size(), 1u);
     EXPECT_EQ(score[0].r[build.kill_score_from_report ? 1 : 2], 14820u);
@@ -1241,7 +1241,7 @@ TEST_P(WalkerLibraryTest, TheFatalHitCancelsByTheLibrarysRules) {
     const auto requests = CallsOf(sym::SetRequestWord);
     ASSERT_EQ(requests.size(), request ? 1u : 0u);
     if (request && build.bullet_pool != BulletPoolVersion::kCommon) {
-      EXPECT_EQ(requests[0].r[3], build.target_attacker_power);
+      EXPECT_EQ(requests[0].r[3], build.hit_source_words.c);
     }
     const auto cancels = CallsOf(sym::ApplyRequestWord);
     const bool direct = !vostik && !request;

@@ -684,8 +684,8 @@ TEST_P(Enemy41FKillBuildTest, SecondKillDestroysTheUnit) {
     EXPECT_EQ(targets[0].r[1], 0x33u);
     EXPECT_EQ(targets[0].r[2], 0x1014u);
     EXPECT_EQ(targets[0].r[3], attacker);
-    EXPECT_EQ(targets[0].r[4], 0x1000u + b.target_attacker_word);
-    EXPECT_EQ(targets[0].r[5], 0x1000u + b.target_attacker_power);
+    EXPECT_EQ(targets[0].r[4], 0x1000u + b.hit_source_words.b);
+    EXPECT_EQ(targets[0].r[5], 0x1000u + b.hit_source_words.c);
   }
 
   const auto marks = SpawnsOf(sym::SpawnLayerSprite);

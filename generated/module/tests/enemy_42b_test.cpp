@@ -768,10 +768,10 @@ TEST_P(Enemy42BLibraryTest, TheKillKeepsTheLibrarysScorerWordsAndAwardsItsPoints
   const uint32_t hit = Hit(1, scorer);
   Call<uint32_t>(sym::Enemy42BHitRoutine, hit, 0u, w);
   const BuildDescriptor& b = *GetParam();
-  EXPECT_EQ(W(w, kBKillerWordA), 0x1000u + b.target_attacker_word);
-  EXPECT_EQ(W(w, kBKillerWordB), 0x1000u + b.target_attacker_power);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+  EXPECT_EQ(W(w, kBKillerWordA), 0x1000u + b.hit_source_words.b);
+  EXPECT_EQ(W(w, kBKillerWordB), 0x1000u + b.hit_source_words.c);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.hit_source_words.c);
   const auto awards = CallsOf(sym::AwardKillScore);
   ASSERT_EQ(awards.size(), 1u);
   const uint32_t points = &b == &kVostikRuzareraBuild || &b == &kVostikNormalBuild ? 420 : 21330;

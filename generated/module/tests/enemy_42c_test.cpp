@@ -809,8 +809,8 @@ TEST_P(Enemy42CLibraryTest, TheKillKeepsTheLibrarysScorerWordsAndFiresItsLastSho
   const uint32_t hit = Hit(500, scorer);
   Call<uint32_t>(sym::Enemy42CHitRoutine, hit, 0u, w);
   const BuildDescriptor& b = *GetParam();
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.hit_source_words.c);
   const auto pieces = SpawnedBy(sym::SpawnDelayedEffect);
   ASSERT_EQ(pieces.size(), 1u);
   const bool two_words = &b == &kSelaNormalBuild;
@@ -819,8 +819,8 @@ TEST_P(Enemy42CLibraryTest, TheKillKeepsTheLibrarysScorerWordsAndFiresItsLastSho
   EXPECT_TRUE(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).empty());
   const std::vector<uint64_t> link =
       two_words ? std::vector<uint64_t>{pieces[0].record, 6, scorer}
-                : std::vector<uint64_t>{pieces[0].record, 0x55, 6, scorer, 0x1000u + b.target_attacker_word,
-                                        0x1000u + b.target_attacker_power};
+                : std::vector<uint64_t>{pieces[0].record, 0x55, 6, scorer, 0x1000u + b.hit_source_words.b,
+                                        0x1000u + b.hit_source_words.c};
   EXPECT_EQ(std::vector<uint64_t>(links[0].r, links[0].r + link.size()), link);
   const auto awards = CallsOf(sym::AwardKillScore);
   ASSERT_EQ(awards.size(), 1u);

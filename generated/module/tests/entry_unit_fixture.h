@@ -66,8 +66,8 @@ class EntryUnitTest : public EnemyTest, public testing::WithParamInterface<const
   uint32_t Attacker(uint32_t chain_word) {
     const uint32_t a = Alloc(400);
     Poke<uint32_t>(a + 20, chain_word);
-    Poke<uint32_t>(a + Build().target_attacker_word, 0x1111);
-    Poke<uint32_t>(a + Build().target_attacker_power, 0x2222);
+    Poke<uint32_t>(a + Build().hit_source_words.b, 0x1111);
+    Poke<uint32_t>(a + Build().hit_source_words.c, 0x2222);
     return a;
   }
   void SetLayerOffset(uint32_t layer, int32_t value) {

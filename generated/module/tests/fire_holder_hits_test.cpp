@@ -28,8 +28,8 @@ class FireHolderTest : public EnemyTest, public testing::WithParamInterface<cons
     Poke<uint32_t>(work_, object_);
     attacker_ = Alloc(512);
     Poke<uint32_t>(attacker_ + 20, 7);
-    Poke<uint32_t>(attacker_ + GetParam()->target_attacker_word, 0x164);
-    Poke<uint32_t>(attacker_ + GetParam()->target_attacker_power, 0x176);
+    Poke<uint32_t>(attacker_ + GetParam()->hit_source_words.b, 0x164);
+    Poke<uint32_t>(attacker_ + GetParam()->hit_source_words.c, 0x176);
   }
   // A hit record of nine words, the attacker third, and a box of link value k.
   uint32_t HitRecordOf(uint32_t first, uint32_t attacker) { return Words({first, 30, attacker, 4, 5, 6, 7, 8, 9}); }

@@ -552,13 +552,13 @@ TEST_P(GunPodBuildTest, TheFatalHitKeepsTheLibrarysAttackerWords) {
   spawned_at_.clear();
   const uint32_t hit = Words({0, 100000, attacker, 0, 0, 0, 0, 0});
   EXPECT_EQ(Call<uint32_t>(sym::OpeningGunPod_OnHit, hit, 0u, w), 0u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), build.target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), build.target_attacker_power);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), build.hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), build.hit_source_words.c);
   // The flash and the shard take the kill in the library's form of the
   // link.
   ASSERT_EQ(spawned_at_.size(), 2u);
   const auto link = [&](uint32_t effect) {
-    return KillLink{effect, 0x31, 0x55, attacker, build.target_attacker_word, build.target_attacker_power};
+    return KillLink{effect, 0x31, 0x55, attacker, build.hit_source_words.b, build.hit_source_words.c};
   };
   ExpectKillLinks({link(spawned_at_[0].record), link(spawned_at_[1].record)});
 }

@@ -312,13 +312,17 @@ TEST_P(HeavyAttackerBuilds, SequenceClockLiesAtTheBuildsOffset) {
   EXPECT_EQ(WorkInt(kHwHitPoints), Build().late_words_shift == 0 ? 2048 : 1024);
 }
 
+// The killer's words on the library's own player record: the lifetime
+// pick-up total +168 and the word +184 in the first character's normal
+// module, +184 and +196 in the third character's, else +164 and +176.
 TEST_P(HeavyAttackerBuilds, KillerWordsOfTheBuild) {
   Init();
+  const bool sela_normal = GetParam() == &kSelaNormalBuild;
   const uint32_t attacker = Alloc(256);
-  for (uint32_t off : {164u, 176u, 184u, 196u}) Poke<uint32_t>(attacker + off, off);
+  for (uint32_t off : {164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(attacker + off, off);
   OnHit(Hit(4000, attacker));
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), Third() ? 184u : 164u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), Third() ? 196u : 176u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), Third() ? 184u : sela_normal ? 168u : 164u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), Third() ? 196u : sela_normal ? 184u : 176u);
 }
 
 // A kill in mode 1 throws the five debris objects in every library but the

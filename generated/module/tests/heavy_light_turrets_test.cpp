@@ -800,8 +800,8 @@ TEST_P(TurretHitLibraryTest, TheKillKeepsTheLibrarysKillerWordsAndCreditsInItsFo
   const BuildDescriptor& b = *GetParam();
   SetUp(kHeavy, 1, 1);
   EXPECT_EQ(Hit(kHeavy, 1, player_), 1u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), b.target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), b.target_attacker_power);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), b.hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), b.hit_source_words.c);
   const auto full = CallsOf(sym::SetObjectTarget);
   const auto short_form = CallsOf(sym::SetObjectTargetTwoWords);
   if (&b == &kSelaNormalBuild) {
@@ -812,8 +812,8 @@ TEST_P(TurretHitLibraryTest, TheKillKeepsTheLibrarysKillerWordsAndCreditsInItsFo
   } else {
     ASSERT_EQ(full.size(), 1u);
     EXPECT_TRUE(short_form.empty());
-    EXPECT_EQ(full[0].r[4], b.target_attacker_word);
-    EXPECT_EQ(full[0].r[5], b.target_attacker_power);
+    EXPECT_EQ(full[0].r[4], b.hit_source_words.b);
+    EXPECT_EQ(full[0].r[5], b.hit_source_words.c);
   }
 }
 

@@ -364,8 +364,8 @@ TEST_P(PodBuildTest, BurstAndRelayByLibrary) {
   const uint32_t copied = IsSelaNormal(b) ? 36 : 32;
   EXPECT_EQ(Launcher(kRelayedContact + copied - 4), 0x500u + copied - 4);
   EXPECT_EQ(Launcher(kRelayedContact + copied), 0xAAAAu);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.hit_source_words.c);
   if (IsAmbrel(b)) {
     // The third character's pod bursts in its own way: a wreck that flies
     // on (an effect record of kind 22), credited from its own latest hit.

@@ -366,8 +366,8 @@ TEST_F(PartBurstTest, TheLinkIsTheOwnersRecordOfTheBreak) {
   second.kind = 1;
   second.source_word_20 = 0x20;
   second.source = 0x5005;
-  second.source_word_164 = 0x164;
-  second.source_word_176 = 0x176;
+  second.source_word_b = 0x164;
+  second.source_word_c = 0x176;
   const uint32_t handle = StartBurst(sym::PartBurstC, 6, kDepth, 0, 1);
   Frame();
   Call<uint32_t>(sym::KillTask20, manager_, handle);

@@ -629,8 +629,8 @@ TEST_P(RingTowerHitTest, TheFatalHitThrowsOutTheWreck) {
 
   EXPECT_EQ(WorkWord(kKillerWord), 0x77u);
   EXPECT_EQ(WorkWord(kKiller), attacker);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), Peek<uint32_t>(attacker + b.target_attacker_word));
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), Peek<uint32_t>(attacker + b.target_attacker_power));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), Peek<uint32_t>(attacker + b.hit_source_words.b));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), Peek<uint32_t>(attacker + b.hit_source_words.c));
   const auto sound = CallsOf(sym::PushSoundCommandC);
   ASSERT_EQ(sound.size(), 1u);
   EXPECT_EQ(sound[0].r[0], 5u);

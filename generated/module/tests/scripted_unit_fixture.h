@@ -325,7 +325,7 @@ class ScriptedUnitTest : public ScriptedDoublesTest {
   KillLink NumberedKillLink(uint32_t effect, uint32_t attacker) {
     const BuildDescriptor& b = Build();
     return {effect,   Peek<uint32_t>(object_ + kClassWord), 0x1014,
-            attacker, 0x1000 + b.target_attacker_word,      0x1000 + b.target_attacker_power};
+            attacker, 0x1000 + b.hit_source_words.b,      0x1000 + b.hit_source_words.c};
   }
   static int32_t SpriteShift(const BuildDescriptor& b) { return LibrarySpriteShift(b); }
   void ClearLogs() {

@@ -81,8 +81,8 @@ class SpinnerWalkerTest : public ScriptedDoublesTest {
   // The attacker words the library keeps in the record, from a
   // NumberedAttacker.
   void ExpectKillWords(const BuildDescriptor& b) {
-    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + b.target_attacker_word);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + b.target_attacker_power);
+    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + b.hit_source_words.b);
+    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + b.hit_source_words.c);
   }
   static int32_t SpriteShift(const BuildDescriptor& b) { return LibrarySpriteShift(b); }
   // Without room in the heap, or without a hit entry, an init enlists its

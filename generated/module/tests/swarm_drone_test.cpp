@@ -587,16 +587,16 @@ TEST_P(SwarmDroneBuildTest, TheParentBurstsPartingShotByLibrary) {
 TEST_P(SwarmDroneBuildTest, TheKillKeepsTheLibrarysAttackerWordsAndSpriteIds) {
   Init(0);
   Call<uint32_t>(sym::SwarmDrone_OnHit, Hit(84), 0u, work_);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + GetParam()->target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + GetParam()->target_attacker_power);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + GetParam()->hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + GetParam()->hit_source_words.c);
   // The first character's normal module links by the killer's word and the
   // killer alone; the others hand the two kept words on too.
   const bool two_words = GetParam()->target_link == TargetLinkVersion::kTwoWords;
   const auto links = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
   ASSERT_EQ(links.size(), 1u);
   if (!two_words) {
-    EXPECT_EQ(links[0].r[4], 0x1000u + GetParam()->target_attacker_word);
-    EXPECT_EQ(links[0].r[5], 0x1000u + GetParam()->target_attacker_power);
+    EXPECT_EQ(links[0].r[4], 0x1000u + GetParam()->hit_source_words.b);
+    EXPECT_EQ(links[0].r[5], 0x1000u + GetParam()->hit_source_words.c);
   }
   Call(sym::SwarmDrone_Draw, object_);
   ASSERT_EQ(drawn_.size(), 1u);

@@ -713,8 +713,8 @@ TEST_P(CarrierHitLibraryTest, TheKillUsesTheLibrarysWordsAndCallForms) {
   SetUp(1);
   EXPECT_EQ(Hit(1, player_), 0u);
   EXPECT_EQ(WorkWord(at_.killer), player_);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), b.target_attacker_word);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), b.target_attacker_power);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), b.hit_source_words.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), b.hit_source_words.c);
   const auto scores = CallsOf(sym::AwardKillScore);
   ASSERT_EQ(scores.size(), 1u);
   if (b.short_kill_calls) {
@@ -728,8 +728,8 @@ TEST_P(CarrierHitLibraryTest, TheKillUsesTheLibrarysWordsAndCallForms) {
     EXPECT_EQ(scores[0].r[2], 6890u);
     const auto targets = CallsOf(sym::SetObjectTarget);
     ASSERT_EQ(targets.size(), 6u);
-    EXPECT_EQ(targets[0].r[4], b.target_attacker_word);
-    EXPECT_EQ(targets[0].r[5], b.target_attacker_power);
+    EXPECT_EQ(targets[0].r[4], b.hit_source_words.b);
+    EXPECT_EQ(targets[0].r[5], b.hit_source_words.c);
   }
 }
 

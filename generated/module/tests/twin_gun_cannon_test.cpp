@@ -998,8 +998,8 @@ TEST_P(CannonBuildTest, FormEndsByLibrary) {
   SetWorkWord(kHitPoints, 1);
   EXPECT_EQ(OnHit(Hit(1, attacker)), 1u);
   const uint32_t words = IsSelaNormal(b) ? 512 : 508;
-  EXPECT_EQ(WorkWord(words), 0x1000u + b.target_attacker_word);
-  EXPECT_EQ(WorkWord(words + 4), 0x1000u + b.target_attacker_power);
+  EXPECT_EQ(WorkWord(words), 0x1000u + b.hit_source_words.b);
+  EXPECT_EQ(WorkWord(words + 4), 0x1000u + b.hit_source_words.c);
   // The first form's end requests word 4 in the ambrel modules (a chain
   // kill in any mode above 0 there).
   const auto requests = CallsOf(sym::SetRequestWord);

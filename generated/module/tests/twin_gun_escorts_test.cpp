@@ -396,8 +396,8 @@ class EscortHitTest : public EscortTest {
   explicit EscortHitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EscortTest(build) {
     attacker_ = Alloc(512);
     Poke<uint32_t>(attacker_ + 20, 7);
-    Poke<uint32_t>(attacker_ + Build().target_attacker_word, 0x164);
-    Poke<uint32_t>(attacker_ + Build().target_attacker_power, 0x176);
+    Poke<uint32_t>(attacker_ + Build().hit_source_words.b, 0x164);
+    Poke<uint32_t>(attacker_ + Build().hit_source_words.c, 0x176);
     manager_ = Alloc(0x48460);
     SetWord(sym::BulletManagerPtr, manager_);
   }

@@ -147,8 +147,8 @@ class FortressTest : public EnemyTest {
     const uint32_t player = from_player ? Alloc(256) : 0;
     if (player != 0) {
       Poke<uint32_t>(player + 20, 0xC4A1);
-      Poke<uint32_t>(player + Build().target_attacker_word, 0xB0B0);
-      Poke<uint32_t>(player + Build().target_attacker_power, 0xC0C0);
+      Poke<uint32_t>(player + Build().hit_source_words.b, 0xB0B0);
+      Poke<uint32_t>(player + Build().hit_source_words.c, 0xC0C0);
     }
     const uint32_t contact = Alloc(32);
     Poke<uint32_t>(contact, flags);

@@ -590,6 +590,31 @@ TEST_P(Type1a10LayoutTest, TheSignalSetsTheWordTheLibrarysBodyWatches) {
   EXPECT_EQ(Peek<uint32_t>(body_work + 84), showpiece ? 0u : 1u);
 }
 
+// A phase ended by a player's hit keeps that player's two words where the
+// library's player record holds them: +164 and +176, the lifetime pick-up
+// total +168 and the word +184 in the first character's normal module,
+// counter A +184 and the gauge +196 in the third character's modules.
+TEST_P(Type1a10LayoutTest, APhaseEndKeepsTheKillersWordsWhereItsRecordHoldsThem) {
+  const bool sela_normal = GetParam() == &kSelaNormalBuild;
+  const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  const uint32_t b = 0x1000 + (sela_normal ? 168 : ambrel ? 184 : 164);
+  const uint32_t c = 0x1000 + (sela_normal ? 184 : ambrel ? 196 : 176);
+  SetMode(0);
+  InPhase(0, kT1[0] + 5);
+  const uint32_t player = Alloc(868);  // room for the longest record
+  Poke<uint32_t>(player + 20, 0x21);
+  // Each candidate word holds 0x1000 plus its offset.
+  for (const uint32_t word : {164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(player + word, 0x1000 + word);
+  Hit(5, player);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), c);
+  const Type1a10PhaseEndRecord& record = *Type1a10PhaseEnd(gp<Type1a10Work>(work_), 0);
+  EXPECT_EQ(record.source_word_20.get(), 0x21u);
+  EXPECT_EQ(record.source.get(), player);
+  EXPECT_EQ(record.source_word_b.get(), b);
+  EXPECT_EQ(record.source_word_c.get(), c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, Type1a10LayoutTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 class Type1a10UnplacedTest : public Type1a10Test {

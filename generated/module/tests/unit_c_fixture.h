@@ -45,8 +45,8 @@ class UnitCTest : public ModuleTest {
   void SetHitter(uint32_t value, uint32_t bonus, uint32_t word_b, uint32_t word_c) {
     Poke<uint32_t>(hitter_ + 20, value);
     Poke<uint32_t>(hitter_ + Build().target_bonus_early, bonus);
-    Poke<uint32_t>(hitter_ + Build().target_attacker_word, word_b);
-    Poke<uint32_t>(hitter_ + Build().target_attacker_power, word_c);
+    Poke<uint32_t>(hitter_ + Build().hit_source_words.b, word_b);
+    Poke<uint32_t>(hitter_ + Build().hit_source_words.c, word_c);
   }
   uint32_t FieldAddress(size_t offset) const { return work_ + static_cast<uint32_t>(offset); }
 

@@ -722,8 +722,8 @@ class WaypointHitTest : public WaypointTest {
   uint32_t Attacker() {
     const uint32_t a = Alloc(256);
     Poke<uint32_t>(a + 20, 0x2020);
-    Poke<uint32_t>(a + Build().target_attacker_word, 0x1640);
-    Poke<uint32_t>(a + Build().target_attacker_power, 0x1760);
+    Poke<uint32_t>(a + Build().hit_source_words.b, 0x1640);
+    Poke<uint32_t>(a + Build().hit_source_words.c, 0x1760);
     return a;
   }
 };
