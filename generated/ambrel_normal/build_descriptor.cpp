@@ -92,9 +92,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,
-    .late_words_gap = {0, 0, 0},
+    // The continue countdown, its flag byte and the high-score tables 8
+    // bytes higher than the base layout; the play kind to the result bytes
+    // past the longer player records.
+    .late_words_gap = {{368, 1452, -12}, {1864, 1916, -276}},
     .stage_block_words = {5992, 0, 0},
-    .fixed_lives_word = 1884,
+    .fixed_lives_word = 2160,
     .stage_screen_sprite_shift = 16,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,

@@ -86,7 +86,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,
-    .late_words_gap = {0, 0, 0},
+    .late_words_gap = {},
     .stage_block_words = {5996, 0, 0},
     .fixed_lives_word = 3472,
     .stage_screen_sprite_shift = 0,

@@ -82,7 +82,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 0,
-    .late_words_gap = {0, 0, 0},
+    .late_words_gap = {},
     .stage_block_words = {5996, 0, 0},
     .fixed_lives_word = 1888,
     .stage_screen_sprite_shift = 0,

@@ -82,7 +82,7 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,
-    .late_words_gap = {1872, 1916, 4},
+    .late_words_gap = {{1872, 1916, 4}},
     .stage_block_words = {5980, 5812, 6840},
     .fixed_lives_word = 1880,
     .stage_screen_sprite_shift = 0,

@@ -86,9 +86,13 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,
-    .late_words_gap = {0, 0, 0},
+    // The play kind sits at +1844, right after the top dim request, for
+    // every reader: the event runner's stop word, the content-skip word, the
+    // reset and the status overlay, which alone would place it at +1860 as
+    // the second character's block does; the flags after it follow the reset.
+    .late_words_gap = {{1864, 1868, 16}, {1868, 1916, 20}},
     .stage_block_words = {5992, 0, 0},
-    .fixed_lives_word = 1884,
+    .fixed_lives_word = 1864,
     .stage_screen_sprite_shift = -2,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,

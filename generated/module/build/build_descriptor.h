@@ -1416,17 +1416,29 @@ struct BuildDescriptor {
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;          // bytes by which the game block's words from +156 lie lower
-  // A run of the game block's words that a library keeps `extra` bytes
-  // lower still: the base offsets from `from` up to `to` (0, 0, 0: none).
+  // Up to two runs of the game block's words that a library keeps `extra`
+  // bytes lower still (higher where `extra` is negative): the base offsets
+  // from `from` up to `to` (0, 0, 0: none).
   // The second character's block has one word fewer after the play kind
   // (+1864): its words from the result value to the result bytes (+1872 to
   // +1915) lie 8 bytes lower in all.
+  // The third and fourth characters' blocks have neither the +1848 pair nor
+  // the five section counters (+1848 to +1863 of the base layout). The
+  // fourth character's keeps the play kind right after the top dim request
+  // (+1844) and its words from the result value on 24 bytes lower in all
+  // (its best score, its result word and its job-alive words fill the room
+  // between the play kind and the freeze-step word, and between the last
+  // play-kind flag and the result bytes). The third character's keeps the
+  // play kind and everything after it to the result bytes 272 bytes higher
+  // (+2136 to +2187), past its longer player records, and its continue
+  // countdown, the flag byte after it and the high-score tables 8 bytes
+  // higher (+376 to +1459).
   struct LateWordsGap {
     uint32_t from;
     uint32_t to;
-    uint32_t extra;
+    int32_t extra;
   };
-  LateWordsGap late_words_gap;
+  LateWordsGap late_words_gap[2];
   // The stage change's word raised as the next stage's table set starts
   // (a game block word in every library), and the segment restart word and
   // the loading transition's 32 bytes, which are module words of their own
@@ -1624,7 +1636,9 @@ struct BuildDescriptor {
 
   // The player ship: whether its controller counts idle frames toward
   // one-shot event 41, whether the loss of the last ship raises the game
-  // block's follow-up word, and its routines' versions.
+  // block's follow-up word (the +1848 pair: false where the library's block
+  // layout has no such pair, and then the game flow leaves the pair and the
+  // section counters alone), and its routines' versions.
   bool ship_idle_event;
   bool ship_loss_flag_pair;
   ShipTypeVersion ship_type;

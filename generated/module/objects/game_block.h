@@ -715,8 +715,10 @@ class GameBlock {
   // A base-build offset from +156 on, in the build in force (in the run of
   // words the library keeps lower still, lower by its extra bytes too).
   static uint32_t Late(uint32_t offset) {
-    const BuildDescriptor::LateWordsGap& gap = Build().late_words_gap;
-    const uint32_t extra = offset >= gap.from && offset < gap.to ? gap.extra : 0;
+    uint32_t extra = 0;
+    for (const BuildDescriptor::LateWordsGap& gap : Build().late_words_gap) {
+      if (offset >= gap.from && offset < gap.to) extra = static_cast<uint32_t>(gap.extra);
+    }
     return offset - Build().late_words_shift - extra;
   }
   uint32_t address_;

@@ -555,7 +555,9 @@ uint32_t ContinuePlay(GuestContext& c) {
   play_step::RunPlayStep(c);
   if (block.sound_hold().get() != 0) return 1;  // a demo plays on
 
-  if (block.player_choice_mode().get() != 0) block.playing_word() = 0;
+  // Only a layout with the +1848 pair keeps it (elsewhere other words lie there).
+  const bool flag_pair = Build().ship_loss_flag_pair;
+  if (flag_pair && block.player_choice_mode().get() != 0) block.playing_word() = 0;
   FlowStatusBlock& status = StatusBytes(c);
   status.values[0] = static_cast<uint8_t>(block.player(0).continue_wait().get());
   status.values[1] = static_cast<uint8_t>(block.player(1).continue_wait().get());
@@ -575,7 +577,7 @@ uint32_t ContinuePlay(GuestContext& c) {
     block.lead_in_started() = 1;
     EnterMode(c, block, kModeAwaitEnd);
     block->end_job = StartFlowJob(c, sym::PlayEndJob, kEndJobKind, block.address());
-    if (block.item_near_screen().get() != 0) {  // the first word of the +1848 pair
+    if (flag_pair && block.item_near_screen().get() != 0) {  // the first word of the +1848 pair
       if (Eligible(c) && Progress(c) > kEndEvent) RaisePlayerEvent(c, kEndEvent);
       block.playing_word() = 0;
       block.item_near_screen() = 0;

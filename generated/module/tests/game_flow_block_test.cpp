@@ -72,6 +72,12 @@ const ResetLayout kBaseReset = {{316, 136, 312, 128, 104, 1864, 1848, 1852, 1884
 // lower from the freeze-step word on.
 const ResetLayout kSecondCharacterReset = {{312, 136, 308, 128, 104, 1860, 1844, 1848, 1876, 1880, 1884, 1888},
                                            367, 1852, 1900};
+// The third and fourth characters' blocks: no +1848 pair and no section
+// counters (flow bytes 0: none); the third's play kind and later words 272
+// bytes higher and its flag byte 8 bytes higher, the fourth's play kind at
+// +1844 and its later words 24 bytes lower.
+const ResetLayout kThirdCharacterReset = {{312, 136, 308, 128, 104, 2136, 2156, 2160, 2164, 2168}, 379, 0, 2180};
+const ResetLayout kFourthCharacterReset = {{312, 136, 308, 128, 104, 1844, 1860, 1864, 1868, 1872}, 367, 0, 1884};
 
 struct ResetRow {
   const char* name;
@@ -87,6 +93,8 @@ const ResetRow kResetRows[] = {
     {"NoStartKindStoresPlayerZero", 0, 1, 0},
     {"DirectStartWithPlayerZero", 18, 0, 0},
     {"SecondCharactersLayout", 17, 1, 0, &kTamoNormalBuild, &kSecondCharacterReset},
+    {"ThirdCharactersLayout", 17, 1, 0, &kAmbrelRuzareraBuild, &kThirdCharacterReset},
+    {"FourthCharactersLayout", 17, 1, 0, &kVostikNormalBuild, &kFourthCharacterReset},
 };
 
 class ResetGameFlowTest : public GameFlowBlockTest, public ::testing::WithParamInterface<ResetRow> {
@@ -110,7 +118,9 @@ TEST_P(ResetGameFlowTest, StoresTheResetWordsAndNothingElse) {
   for (uint32_t offset : layout.words) PutWord(block, offset, 0);
   block[layout.flag_byte] = 0;
   PutWord(block, 68, static_cast<uint32_t>(row.main_player));
-  for (uint32_t i = 0; i < 5; ++i) block[layout.flow_bytes + i] = 0;
+  if (layout.flow_bytes != 0) {
+    for (uint32_t i = 0; i < 5; ++i) block[layout.flow_bytes + i] = 0;
+  }
   for (uint32_t i = 0; i < 8; ++i) block[layout.result_bytes + i] = 0;
   block[76] = block[77] = 0;
   block[144] = launch_bytes[20];

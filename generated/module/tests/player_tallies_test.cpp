@@ -151,9 +151,12 @@ TEST_F(PlayerTalliesTest, ResetPlayerTalliesClearsTheSegmentsWordsButNotTheTotal
 }
 
 // The word that freezes the stock: the play kind's first flag, which the
-// second character's block keeps 8 bytes lower than the base build's +1888.
+// second character's block keeps 8 bytes lower than the base build's +1888,
+// the third's 272 bytes higher and the fourth's 24 bytes lower.
 uint32_t LivesFreezeWord(const BuildDescriptor& build) {
   if (&build == &kTamoRuzareraBuild || &build == &kTamoNormalBuild) return 1880;
+  if (&build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild) return 2160;
+  if (&build == &kVostikRuzareraBuild || &build == &kVostikNormalBuild) return 1864;
   return build.fixed_lives_word;
 }
 

@@ -329,7 +329,10 @@ TEST_P(RecordAccessorBuildTest, FollowsTheLibrarysLayout) {
   Poke<uint32_t>(block + 316 - build.late_words_shift, 0x13C);
   EXPECT_EQ(Call<uint32_t>(sym::GetDemoWord), 0x13Cu);
   Call(sym::ResetContinueCount, block);
-  EXPECT_EQ(Peek<uint8_t>(block + 368 - build.late_words_shift + build.continue_countdown_shift), 9u);
+  // The third character's block keeps the countdown at +376.
+  const bool third = &build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild;
+  const uint32_t countdown = third ? 376 : 368 - build.late_words_shift + build.continue_countdown_shift;
+  EXPECT_EQ(Peek<uint8_t>(block + countdown), 9u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, RecordAccessorBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

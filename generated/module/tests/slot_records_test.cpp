@@ -806,9 +806,12 @@ TEST_P(SlotLibraryTest, OnlyTheRecordWithTwoSlotsHasTheSlotRoutines) {
 }
 
 // The continue countdown's bytes (what the counter-byte reset writes) lie
-// 20 bytes further on in the first character's normal module.
+// 20 bytes further on in the first character's normal module, and at +376
+// in the third character's modules.
 TEST_P(SlotLibraryTest, TheContinueCountdownLiesWhereTheLibraryKeepsIt) {
-  const uint32_t at = 368 - Build().late_words_shift + (GetParam() == &kSelaNormalBuild ? 20 : 0);
+  const bool third = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
+  const uint32_t at =
+      third ? 376 : 368 - Build().late_words_shift + (GetParam() == &kSelaNormalBuild ? 20 : 0);
   Call(sym::StartContinueCountdown, record_[0]);
   EXPECT_EQ(Peek<uint8_t>(block_ + at), 9);
   EXPECT_EQ(Peek<uint8_t>(block_ + at + 1), 90);
