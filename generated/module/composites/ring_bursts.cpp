@@ -9,8 +9,9 @@
 // the set byte's values; their side shots and fans come straight from the
 // pool, the wait is reloaded as the volley begins, and A's sign flips after
 // every step as B's does. Its starters fill more words of the block, and
-// its starter A always gives the byte-set interval and steps. The common build's listed
-// volley A fires one pool bullet at every step of a slow wave.
+// its starter A always gives the byte-set interval and steps. The common
+// build's listed volley A fires one pool bullet at every step of a slow
+// wave.
 #include <algorithm>
 #include <cstdint>
 

@@ -260,7 +260,8 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
   // The fourth character's attacker leaves no debris in any mode. The other
   // libraries keep this routine's own steps: the effect request in every
   // mode and the debris in mode 1 only (the common build changes only its
-  // award's form, the third character the killer's words it keeps). An account, given beside the fourth character's
+  // award's form and, as the third character's does, where it reads the
+  // killer's words). An account, given beside the fourth character's
   // version, of a common build that always scatters debris and raises no
   // effect request is not this routine's, and its own steps hold.
   if (Build().heavy_attacker_hit == HeavyAttackerHitVersion::kModeOneDebris && w.mode.get() == 1) {
