@@ -790,10 +790,11 @@ struct TrioFirstVariantValues {
   int32_t swing_gap_step;
 };
 
-// The best-score tables' routines: the word-score tables; the decimal-digit
-// tables with their insertion and the board's set-up; or the decimal-digit
-// tables whose insertion and board set-up are the library's own (the third
-// character's modules, not built).
+// The best-score tables' routines: the word-score tables and their board;
+// the decimal-digit tables with their insertion and the board over their
+// cells; or the decimal-digit tables whose insertion is the library's own
+// (not built), with the same board keeping its set in a control word of its
+// own (the third character's modules).
 enum class BestScoreRoutines : uint8_t { kWordScores, kDigitScores, kDigitScoresOwnInsertion };
 
 // The status display of the first character's normal module and the unit
