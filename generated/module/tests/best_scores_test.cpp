@@ -290,8 +290,23 @@ INSTANTIATE_TEST_SUITE_P(DigitLibraries, DigitPreparationTest,
 
 // ---- The board ----
 
-class BestScoreBoardTest : public BestScoresTest {
+// The three digit libraries' boards: the first character's normal module
+// keeps the set in the control block's word +140, the third character's two
+// in its word +144.
+struct DigitBoardRow {
+  const BuildDescriptor* build;
+  DataSymbol set_word;
+};
+const std::vector<DigitBoardRow> kDigitBoardRows = {
+    {&kSelaNormalBuild, sym::RankingSetWord},
+    {&kAmbrelRuzareraBuild, sym::AmbrelRankingSetWord},
+    {&kAmbrelNormalBuild, sym::AmbrelRankingSetWord},
+};
+
+class BestScoreBoardTest : public BestScoresTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
+  BestScoreBoardTest() : BestScoresTest(*GetParam()) {}
+  DataSymbol SetWordOfLibrary() const { return LibraryRow(kDigitBoardRows, GetParam()).set_word; }
   gp<DigitRankingBoardBlock> Board() { return gp<DigitRankingBoardBlock>(Block()); }
   void SeedTables() {
     for (uint32_t i = 0; i < 30; ++i) {
@@ -304,10 +319,10 @@ class BestScoreBoardTest : public BestScoresTest {
   int32_t SineAt(uint32_t a) { return static_cast<int32_t>(WordAt(sym::SineTable512, a)); }
 };
 
-TEST_F(BestScoreBoardTest, SetUpFillsTheCellsFromTheSeedTableAndShowsTheChosenRow) {
+TEST_P(BestScoreBoardTest, SetUpFillsTheCellsFromTheSeedTableAndShowsTheChosenRow) {
   SeedTables();
   SetWord(sym::RankingCategoryWords, 5, 0);
-  SetWord(sym::RankingSetWord, 1);
+  SetWord(SetWordOfLibrary(), 1);
   Call(sym::InitRankingBoard, kKey);
   ASSERT_EQ(block_sizes_, std::vector<uint32_t>{2356});
   ASSERT_NE(Block(), 0u);
@@ -349,7 +364,7 @@ TEST_F(BestScoreBoardTest, SetUpFillsTheCellsFromTheSeedTableAndShowsTheChosenRo
   EXPECT_EQ(Peek<uint32_t>(node_ + 12), Addr(sym::RunRankingBoard));
 }
 
-TEST_F(BestScoreBoardTest, ARowFillTakesEachCellsTableAndWindsItOutAlongItsSlide) {
+TEST_P(BestScoreBoardTest, ARowFillTakesEachCellsTableAndWindsItOutAlongItsSlide) {
   SeedTables();
   const uint32_t block = Alloc(2356);
   const gp<DigitRankingBoardBlock> b(block);
@@ -384,7 +399,7 @@ TEST_F(BestScoreBoardTest, ARowFillTakesEachCellsTableAndWindsItOutAlongItsSlide
 
 // Without a block the board is not built and its node asks for its end, as
 // the other libraries' board does.
-TEST_F(BestScoreBoardTest, WithoutABlockTheNodeEndsAndWithoutANodeTheBoardStandsAlone) {
+TEST_P(BestScoreBoardTest, WithoutABlockTheNodeEndsAndWithoutANodeTheBoardStandsAlone) {
   refuse_blocks_ = true;
   SetWord(sym::ScreenFadeWords, 9, 0);
   const std::vector<uint8_t> node(HostOf(node_), HostOf(node_) + 40);
@@ -401,7 +416,7 @@ TEST_F(BestScoreBoardTest, WithoutABlockTheNodeEndsAndWithoutANodeTheBoardStands
   EXPECT_EQ(WordAt(sym::ScreenFadeWords, 0), 255u);
 }
 
-TEST_F(BestScoreBoardTest, TheColumnIsTheSignedRemainderAndARowOutsideTheSixIsNotShown) {
+TEST_P(BestScoreBoardTest, TheColumnIsTheSignedRemainderAndARowOutsideTheSixIsNotShown) {
   struct Case {
     int32_t mode, set;
     int32_t column, shown;  // shown: the row filled, -1 for none
@@ -409,7 +424,7 @@ TEST_F(BestScoreBoardTest, TheColumnIsTheSignedRemainderAndARowOutsideTheSixIsNo
   const Case cases[] = {{7, 0, 1, 1}, {-4, 1, -1, 2}, {0, 2, 0, -1}, {-1, 0, -1, -1}};
   for (const Case& k : cases) {
     SetWord(sym::RankingCategoryWords, static_cast<uint32_t>(k.mode), 0);
-    SetWord(sym::RankingSetWord, static_cast<uint32_t>(k.set));
+    SetWord(SetWordOfLibrary(), static_cast<uint32_t>(k.set));
     Call(sym::InitRankingBoard, kKey);
     ASSERT_NE(Block(), 0u);
     EXPECT_EQ(Board()->category.get(), k.column) << k.mode;
@@ -436,7 +451,7 @@ class DigitBoardFrameTest : public BestScoreBoardTest {
   }
   void Init(uint32_t category, uint32_t set) {
     SetWord(sym::RankingCategoryWords, category, 0);
-    SetWord(sym::RankingSetWord, set);
+    SetWord(SetWordOfLibrary(), set);
     Call(sym::InitRankingBoard, kKey);
   }
   void Step() {
@@ -461,7 +476,7 @@ class DigitBoardFrameTest : public BestScoreBoardTest {
 
 // 64 frames of fade-in, 577 shown without input, 64 of fade-out, then the
 // one end request.
-TEST_F(DigitBoardFrameTest, FadesInAndAfterTheIdleCountdownFadesOutAndEnds) {
+TEST_P(DigitBoardFrameTest, FadesInAndAfterTheIdleCountdownFadesOutAndEnds) {
   Init(0, 0);
   std::vector<int> changes;
   uint32_t state = kBoardFadingIn;
@@ -481,7 +496,7 @@ TEST_F(DigitBoardFrameTest, FadesInAndAfterTheIdleCountdownFadesOutAndEnds) {
 
 // The shown row's cells wait their column's delay and, once the drift has
 // brought their turn, slide in and are drawn from their first uncovering.
-TEST_F(DigitBoardFrameTest, ACellSlidesInAfterItsDelayAndIsHandedToTheCellDrawing) {
+TEST_P(DigitBoardFrameTest, ACellSlidesInAfterItsDelayAndIsHandedToTheCellDrawing) {
   Init(0, 0);
   for (int i = 0; i < 18; ++i) Step();
   EXPECT_TRUE(cells_drawn_.empty());
@@ -499,7 +514,7 @@ TEST_F(DigitBoardFrameTest, ACellSlidesInAfterItsDelayAndIsHandedToTheCellDrawin
   EXPECT_EQ(Cell(0, 0).steps.get(), 35);
 }
 
-TEST_F(DigitBoardFrameTest, ALeftAloneRowDriftsItsWiderCells) {
+TEST_P(DigitBoardFrameTest, ALeftAloneRowDriftsItsWiderCells) {
   Init(0, 0);
   Board()->state = kBoardShown;
   Settle();
@@ -511,7 +526,7 @@ TEST_F(DigitBoardFrameTest, ALeftAloneRowDriftsItsWiderCells) {
 }
 
 // From category 1 of set 0 (row 1, from the seed table), one bit a frame.
-TEST_F(DigitBoardFrameTest, AnInputShowsItsRowFromTheCellsTable) {
+TEST_P(DigitBoardFrameTest, AnInputShowsItsRowFromTheCellsTable) {
   struct Case {
     const char* name;
     uint32_t buttons;
@@ -546,7 +561,7 @@ TEST_F(DigitBoardFrameTest, AnInputShowsItsRowFromTheCellsTable) {
 
 // The set word outlasts the board and is taken as it comes: a row past the
 // six is not filled, and nothing past the block is written.
-TEST_F(DigitBoardFrameTest, ARowPastTheSixIsNotFilledPastTheBlock) {
+TEST_P(DigitBoardFrameTest, ARowPastTheSixIsNotFilledPastTheBlock) {
   constexpr uint32_t kBlock = 2356, kPast = 2800;
   const uint32_t region = Alloc(kBlock + kPast);
   RegisterRoutine(ThisImage(), sym::AllocPhysicalBlock, [region](PPCContext& ctx, uint8_t*) { ctx.r3 = region; });
@@ -558,11 +573,16 @@ TEST_F(DigitBoardFrameTest, ARowPastTheSixIsNotFilledPastTheBlock) {
   SetHeld(1, 0x08);
   Step();
   EXPECT_EQ(Board()->set.get(), 4);
-  EXPECT_EQ(WordAt(sym::RankingSetWord), 4u);
+  EXPECT_EQ(WordAt(SetWordOfLibrary()), 4u);
   EXPECT_EQ(std::vector<uint8_t>(HostOf(region + kBlock), HostOf(region + kBlock) + kPast),
             std::vector<uint8_t>(kPast, 0xAB));
   for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(Cell(r, 0).phase.get(), kCellLeaving) << r;
 }
+
+INSTANTIATE_TEST_SUITE_P(DigitLibraries, BestScoreBoardTest,
+                         ::testing::Values(&kSelaNormalBuild, &kAmbrelRuzareraBuild, &kAmbrelNormalBuild), BuildName);
+INSTANTIATE_TEST_SUITE_P(DigitLibraries, DigitBoardFrameTest,
+                         ::testing::Values(&kSelaNormalBuild, &kAmbrelRuzareraBuild, &kAmbrelNormalBuild), BuildName);
 
 // ---- The result screen's score ----
 
@@ -612,8 +632,8 @@ TEST_F(BestScoresTest, NoticesGoIntoTheWiderRecordsRingAndANinthIsDropped) {
 
 struct ScoreLibraryRow {
   const BuildDescriptor* build;
-  bool digits;      // the digit tables' accessors, packing, row fill and score drawing
-  bool insertion;   // the digit insertion and board set-up
+  bool digits;      // the digit tables' accessors, packing, board and score drawing
+  bool insertion;   // the digit insertion
 };
 const std::vector<ScoreLibraryRow> kLibraryRows = {
     {&kSelaRuzareraBuild, false, false}, {&kSelaNormalBuild, true, true},    {&kTamoRuzareraBuild, false, false},
@@ -665,9 +685,8 @@ TEST_P(BestScoresLibraryTest, DigitLibrariesRunTheDigitVersionsAndTheThirdCharac
   }
 
   EXPECT_EQ(ThisImage().RoutineOf(sym::InsertRankingEntry) != nullptr, word || row.insertion);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::InitRankingBoard) != nullptr, word || row.insertion);
-  for (CodeSymbol routine : {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::ShowRankingRow,
-                             sym::SetWorkingRankingName, sym::GetWorkingRankingAttributeB}) {
+  for (CodeSymbol routine : {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::ShowRankingRow, sym::InitRankingBoard,
+                             sym::RunRankingBoard, sym::SetWorkingRankingName, sym::GetWorkingRankingAttributeB}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }

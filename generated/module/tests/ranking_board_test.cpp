@@ -1,7 +1,8 @@
 // The ranking board: its set-up from the control words (a row they pick
 // outside the six left unshown), the row shown with its slide-in, the fade in and out, the input (one bit a
 // frame, only once the cells have settled), the table switch, the channel
-// words' reset inside the channel's lock, and which libraries have it.
+// words' reset inside the channel's lock, and which libraries have it and
+// which control word keeps their set.
 #include <string>
 #include <vector>
 
@@ -316,15 +317,22 @@ struct BoardBuildRow {
   bool has_board;
   bool draws_cells;  // the library's own cell and number drawing are built
   int32_t categories, categories_with_option;
+  DataSymbol set_word;  // the control word the board keeps its set in
 };
 
-// The first character's normal module runs its board over its digit cells,
-// whose drawing is its own.
+// The first character's normal module and the third character's two run
+// their board over their digit cells, whose drawing is their own; the third
+// character's keep the set in the control block's word +144, the others in
+// its word +140.
 const BoardBuildRow kBoardBuilds[] = {
-    {&kSelaRuzareraBuild, true, true, 3, 3},     {&kSelaNormalBuild, true, false, 3, 3},
-    {&kTamoRuzareraBuild, true, true, 3, 3},     {&kTamoNormalBuild, true, true, 3, 3},
-    {&kAmbrelRuzareraBuild, false, false, 0, 0}, {&kAmbrelNormalBuild, false, false, 0, 0},
-    {&kVostikRuzareraBuild, true, true, 2, 3},   {&kVostikNormalBuild, true, true, 2, 3},
+    {&kSelaRuzareraBuild, true, true, 3, 3, sym::RankingSetWord},
+    {&kSelaNormalBuild, true, false, 3, 3, sym::RankingSetWord},
+    {&kTamoRuzareraBuild, true, true, 3, 3, sym::RankingSetWord},
+    {&kTamoNormalBuild, true, true, 3, 3, sym::RankingSetWord},
+    {&kAmbrelRuzareraBuild, true, false, 3, 3, sym::AmbrelRankingSetWord},
+    {&kAmbrelNormalBuild, true, false, 3, 3, sym::AmbrelRankingSetWord},
+    {&kVostikRuzareraBuild, true, true, 2, 3, sym::RankingSetWord},
+    {&kVostikNormalBuild, true, true, 2, 3, sym::RankingSetWord},
 };
 
 class RankingBoardBuildTest : public RankingBoardTest, public ::testing::WithParamInterface<BoardBuildRow> {
@@ -355,6 +363,31 @@ TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
   SetWord(sym::RankingThirdCategory, 1);
   Init();
   EXPECT_EQ(Board()->categories.get(), row.categories_with_option);
+}
+
+// The board opens on the set its set word holds and writes the set chosen
+// back there, leaving the other word alone.
+TEST_P(RankingBoardBuildTest, OpensOnTheSetOfTheLibrarysSetWordAndWritesTheChosenSetThere) {
+  const BoardBuildRow& row = GetParam();
+  const DataSymbol other =
+      Addr(row.set_word) == Addr(sym::RankingSetWord) ? sym::AmbrelRankingSetWord : sym::RankingSetWord;
+  SetWord(row.set_word, 1);
+  SetWord(other, 0);
+  Init();
+  EXPECT_EQ(Board()->set.get(), 1);
+  // Every cell still and covered, so the next input is taken and no cell is
+  // drawn.
+  const uint32_t cell_size = row.build->ranking_scores == RankingScoreVersion::kWord ? 68 : 76;
+  for (uint32_t i = 0; i < kRankingCells; ++i) {
+    Poke<int16_t>(Block() + 36 + cell_size * i + (cell_size == 68 ? 20 : 28), kCellStill);
+  }
+  Board()->state = kBoardShown;
+  SetWord(other, 7);
+  SetHeld(0, 0x08);
+  Step();
+  EXPECT_EQ(Board()->set.get(), 0);
+  EXPECT_EQ(WordAt(row.set_word), 0u);
+  EXPECT_EQ(WordAt(other), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, RankingBoardBuildTest, ::testing::ValuesIn(kBoardBuilds),
