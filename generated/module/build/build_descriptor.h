@@ -1313,7 +1313,11 @@ struct BuildDescriptor {
   // The scroll layers' per-frame steps (+208 + 4k) and movement pairs
   // (+272 + 8k, +276 + 8k) in the first character's modules; like every
   // game-block word from +156 on they lie 4 bytes lower in the other
-  // characters' modules (+204 + 4k, +268 + 8k), for every reader.
+  // characters' modules (+204 + 4k, +268 + 8k), for every reader. The
+  // group-1b reader's own list of these words gives the movement pairs at
+  // +272 + 8k without that note, though it lowers the words beside them;
+  // the layer updates' per-build layouts place them at +268 + 8k there, and
+  // those describe the routines that read them, so +268 + 8k holds.
   uint32_t layer_step_words;
   uint32_t layer_positions;
   // The count word of the routine entry table, from the table's start.

@@ -187,7 +187,10 @@ uint32_t AmbrelSpawnLiveBullet(GuestContext& c, uint32_t kind, int32_t x, int32_
   const int32_t s = b->speed;
   // The module's directions run from 0 down the screen to 128 to the right:
   // x moves by the sine and y by the cosine, as every shot aimed with them
-  // (and the other libraries' spawners) assumes.
+  // (and the other libraries' spawners) assumes. The spawner's own steps say
+  // +28 takes the cosine and +32 the sine; the module's rule for directions,
+  // of which the spawner's velocity is one instance, holds, since the
+  // literal steps would mirror every bullet about the diagonal.
   b->vx = MulWrap(Sine(c, angle), s);
   b->vy = MulWrap(Sine(c, angle + 128u), s);
 

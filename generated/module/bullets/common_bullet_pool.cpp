@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/kind_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -555,16 +556,7 @@ uint32_t DrawCommonPoolEntry(GuestContext& c, gp<LiveBullet> b, uint32_t id, boo
   const uint32_t layer = static_cast<uint32_t>(static_cast<int32_t>(b->layer.get()));
   const gp<SpriteCommand> sprite = DrawSprite(c, id, b->x.get(), b->y.get(), layer);
   if (flagged && sprite) sprite->header = sprite->header.get() | ((static_cast<uint32_t>(b->flags) << 26) & ~3u);
-  if (CommonWords(b).overlay == 0) return sprite.address();
-  if (sprite) sprite->colour = 0x00404080;
-  const gp<SpriteCommand> overlay =
-      DrawSprite(c, static_cast<uint32_t>(CommonWords(b).overlay_sprite.get()) + 372u, b->x.get(), b->y.get(), layer);
-  if (overlay) {
-    overlay->header = overlay->header.get() | 0x02218000u;
-    overlay->colour = 0x00008000;
-    be<uint32_t>& count = Word(c, sym::FrameTallies, kFlaggedSpriteTally);
-    count = count + 1;
-  }
+  DrawHighlightOverlay(c, b, sprite);
   return sprite.address();
 }
 

@@ -152,12 +152,16 @@ constexpr uint32_t kOverlayMode = kAdditivePattern | 0x80u << kFadeShift;
 constexpr uint32_t kOverlayColour = 0x008000;
 }  // namespace kind_steps
 
-void DrawHighlight(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own) {
-  if (!Build().bullet_highlight || b->word_156.get() == 0) return;
+void DrawHighlightOverlay(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own) {
+  if (b->word_156.get() == 0) return;
   if (own) own->colour = kind_steps::kHighlightTint;
   const uint32_t overlay = b->word_188.get() + kind_steps::kOverlaySprite;
   FlagSprite(c, DrawSprite(c, overlay, b->x.get(), b->y.get(), b->layer.get()), kind_steps::kOverlayMode,
              kind_steps::kOverlayColour);
+}
+
+void DrawHighlight(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own) {
+  if (Build().bullet_highlight) DrawHighlightOverlay(c, b, own);
 }
 
 int32_t NegatedSpeedBias(const GuestContext& c) {

@@ -121,9 +121,11 @@ void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirror
 void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
                     bool mirrored);
 
-// After a bullet's own sprite `own` (0 when none was queued): in the library
-// that highlights marked bullets, a marked one (word +156 set) has its own
-// sprite tinted and the overlay sprite (word +188 + 372) drawn over it.
+// After a bullet's own sprite `own` (0 when none was queued): a marked one
+// (word +156 set) has its own sprite tinted and the overlay sprite (word
+// +188 + 372) drawn over it.
+void DrawHighlightOverlay(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own);
+// The same, in the library that highlights marked bullets only.
 void DrawHighlight(GuestContext& c, gp<LiveBullet> b, gp<SpriteCommand> own);
 
 // Minus the speed bonus every new bullet gets: the speed that cancels it.

@@ -87,6 +87,11 @@ void FireSpread(GuestContext& c, gp<LiveBullet> b, const Volley& v, uint32_t dir
 // Three bullets at offsets 0, 170 and 340 from the pattern's rotation; those
 // aimed into the lower half of the turn are of the emitter's kind above the
 // emitter, the others of the kind before it, below.
+// The three-shot emitter reads the player-state byte in every library. The
+// first character's normal module says that none of its firing routines
+// reads the byte, but its list of the bullet steps that differ there marks
+// this one's firing as unchanged, and that list holds every difference of
+// the routine: the byte is read there too.
 void FireTriShot(GuestContext& c, gp<LiveBullet> b, const Volley& v) {
   const int32_t rotation = v.spread.get();
   const int32_t delay = AddWrap(v.delay.get(), kTriShotDelay);

@@ -284,8 +284,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedStarter, attack3b4::AttackTask3B4AimedS
 XRT_GUEST_ROUTINE(sym::AttackTask3B4AimedWorker, attack3b4::AttackTask3B4AimedWorker);
 // The common libraries run their group-3 starter A here, and no copy of
 // the two-channel starter of their own: it writes the values of a set
-// player-state byte, flips the owner's target player and hands the task to
-// that build's part two-stage worker.
+// player-state byte, leaves the owner's target player as it is and hands
+// the task to that build's part two-stage worker.
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4TwoChannelStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b4::AttackTask3B4TwoChannelStarter, &common_attack_starters::Group3AttackStarterA);
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B4TwoChannelWorker, &BuildDescriptor::unit3a_workers,

@@ -334,9 +334,9 @@ uint32_t AttackTask3B7LauncherWorker(GuestContext& c, gp<ObjectRecord> owner, ui
 
 // One starter serves each place: the common libraries run their group-3
 // starters here, and no copies of the base starters of their own. They
-// write the values of a set player-state byte and flip the owner's target
-// player; the vee and the sweep hand their tasks to that build's fixed-aim
-// pair and third sweeping fan.
+// write the values of a set player-state byte and leave the owner's target
+// player as it is; the vee and the sweep hand their tasks to that build's
+// fixed-aim pair and third sweeping fan.
 ORVANE_ROUTINE_VERSIONS(sym::AttackTask3B7ScatterStarter, &BuildDescriptor::common_attack_tasks,
                         &attack3b7::AttackTask3B7ScatterStarter, &common_attack_starters::Group3AttackStarterB);
 XRT_GUEST_ROUTINE(sym::AttackTask3B7ScatterWorker, attack3b7::AttackTask3B7ScatterWorker);

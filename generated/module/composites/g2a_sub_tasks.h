@@ -128,7 +128,9 @@ struct G2APoint {
 G2APoint G2ACurvePoint(GuestContext& c, int32_t curve, int32_t t, gp<G2AWorkArea> w);
 
 // The side muzzles: 48 pixels to the left or right of the body and 16
-// above it.
+// above it. The common build's sweep description writes the side offset as
+// "3.0 (0x300000)"; the hex word, which the base description gives too,
+// holds (3.0 would put the muzzles sixteen times closer).
 inline G2APoint G2ASideMuzzle(const G2AWorkArea& w, bool right) {
   constexpr int32_t kSide = 0x300000, kRise = 0x100000;
   return {right ? AddWrap(w.origin_x.get(), kSide) : SubWrap(w.origin_x.get(), kSide),

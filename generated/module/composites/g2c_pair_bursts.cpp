@@ -84,6 +84,10 @@ void ArmNarrowingPairs(GuestContext& c, gp<ObjectRecord> owner, G2CNarrowingPair
 
 // The burst's end: the follow-up fan burst, then the next burst mirrored,
 // faster, one layer more, its volleys closer; the task ends after its last.
+// The common libraries' description of this burst end lists its steps
+// without clearing +48 and raising +64 by 2; the base routine's own steps do
+// both, and the common one is described as that routine with the changes it
+// names, none of which is these two words: both libraries' ends do both.
 void EndNarrowingBurst(GuestContext& c, const TaskRun& run, G2CNarrowingPairsBlock& b) {
   StartChainedSubTask(c, run.manager(), sym::G2CAimedFanBurstStarter, {b.fan_burst_word.get()});
 
@@ -158,6 +162,10 @@ template <bool Common>
 uint32_t StartAimedFanBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> p) {
   const Unit2BSweepWords& words = Build().unit_2b_sweep_words;
+  // The starter leaves the owner's target player (+8) as it is. The fourth
+  // character's summary of its group-5 tasks says this aimed shot starter
+  // toggles that word; the starter's own steps, in the base and the common
+  // build, toggle nothing, and they hold.
   // The common build's shot count and interval are the library's; the base
   // build halves the word and fires every 9 frames (17 with the byte clear).
   const int32_t shots = !Common || words.pause_shots_halved ? p[0].get() / 2 : p[0].get();

@@ -262,7 +262,7 @@ WaypointBlock& Head(WaypointBlock& b) { return b; }
 WaypointBlock& Head(VolleyBlock& b) { return b.head; }
 
 // The starters' values. Without task memory a starter writes nothing and
-// stays the task's routine, so that it tries again next frame.
+// ends its task.
 template <typename Block, typename Fill>
 uint32_t StartWaypointWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              CodeSymbol worker, Fill&& fill) {

@@ -100,6 +100,10 @@ constexpr uint32_t kLandingPattern = 6, kWreckPattern = 5;
 
 constexpr uint32_t kRingBulletKind = 46;
 constexpr int32_t kRingHeldSpeed = -25;
+// The ring's centre lies 224 pixels below the launcher (0xE00000). The
+// common build's description gives the same 0xE00000 twice and once calls it
+// "14.0"; the hex word, which the base description also gives as 224 pixels,
+// holds.
 constexpr int32_t kRingReachX = 384, kRingReachY = 192, kRingDrop = 224 * kUnit;
 constexpr uint32_t kRingBullets = 16, kRingStep = 32, kRingShots = 3;
 
@@ -486,6 +490,12 @@ void FireRing(GuestContext& c, gp<ObjectRecord> object, const DropLauncherWork& 
 // from the bullet pool.
 void RingFireSteps(GuestContext& c, gp<ObjectRecord> object, bool by_player_state) {
   DropLauncherWork& w = *LauncherWorkOf(object);
+  // The common build's steps hold back while the armed word or the shot
+  // count is 0, the base build's unless the armed word is 1 and the count
+  // above 0; the common one is described as differing from the base only in
+  // where its bullets go, so the base test holds for both. The launcher sets
+  // the armed word to 1 only and counts the shots from 3 down, so both tests
+  // agree on every value they meet.
   if (w.armed.get() != 1 || w.ring_shots.get() <= 0) return;
   w.ring_shots = SubWrap(w.ring_shots, 1);
   const uint32_t a = c.Call<uint32_t>(sym::RandomInt, 511u);

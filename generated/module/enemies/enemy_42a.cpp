@@ -122,8 +122,13 @@ void SetModeWords(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
   }
   w.grace = kGraceFrames;
   if (mode == 0) return;
-  // Outside the base library the init raises the hold-fire word alone, not
-  // the presence word beside it; the unit's end still clears both.
+  // Outside the base library the init raises one presence word, not two;
+  // the unit's end still clears both. The unit's own description says so
+  // without naming the word; the first character's normal module's summary
+  // of its init says it raises both the hold-fire word and the presence word
+  // there. The unit's description holds, and of its two words the hold-fire
+  // word, which the other guns watch, is the one raised (which word it is
+  // isn't given).
   if (rules.both_presence_words) {
     SetEnemy42APresence(c, 1);
   } else {

@@ -50,6 +50,10 @@ constexpr int32_t kOrbitSpreadA = 14;
 constexpr int32_t kOrbitSpreadB = 2;
 constexpr int32_t kOrbitTurnSet = -1;     // the template's last word with the state byte set
 constexpr int32_t kOrbitTurnClear = -25;  // and the firing routine's with it clear
+// With the byte clear the base build fires only on every fifth frame. The
+// orbit pair's own description gives a multiple of 5; the common build's
+// description of its pattern, in passing, says the base fires on multiples
+// of 10. The routine's own description holds: 5.
 constexpr uint32_t kOrbitClearVolleyFrames = 5;
 
 // The view test's bounds: the centre 16 pixels either way inside y 0 to

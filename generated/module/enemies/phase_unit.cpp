@@ -44,6 +44,9 @@ struct ModeRowData {
   be<uint32_t> hit_routine;  // the drawing-list entry's touch routine
   be<uint32_t> list_value;   // the drawing-list entry's value
   be<uint32_t> nodes;        // its hit nodes
+  // The unit's set-up copies "72 parameter words" from its row, while the
+  // rows lie 120 bytes apart with 24 bytes before the parameters: 72 words
+  // can't fit a row, so the copy is 72 bytes, 18 words.
   be<int32_t> parameters[18];
   uint8_t row_owned_96[24];
 };

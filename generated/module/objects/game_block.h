@@ -295,7 +295,7 @@ class PlayerBlock {
   be<int32_t>& tally_stock_word(uint32_t k) const { return At<int32_t>(Build().stage_tally.stock_words[k]); }
 
   // The extra button (the pressed word's bit 0x80) in the first character's
-  // abnormal module, taken while current_sub_entry is the player's number:
+  // normal module, taken while current_sub_entry is the player's number:
   // the request a taken press raises, the word that refuses presses while it
   // is not 0, and the block the request is signalled to (an
   // ExtraButtonBlock).

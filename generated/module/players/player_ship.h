@@ -138,7 +138,7 @@ XRT_CHECK_OFFSET(PlayerShip, second_cycle_index, 240);
 XRT_CHECK_OFFSET(PlayerShip, idle_frames, 244);
 XRT_CHECK_SIZE(PlayerShip, 248);
 
-// The first character's abnormal module keeps a 1,928-byte ship record: the
+// The first character's normal module keeps a 1,928-byte ship record: the
 // common record above, then words of its own. These are the ones its fire
 // control and destruction use (offsets from the ship record's start in the
 // comments); the tail exists only where `player_ship_size` reaches it.

@@ -330,6 +330,10 @@ void GetType3OptionPosition(GuestContext& c, uint32_t owner, uint32_t k, gp<be<i
 
 // The point at t of path n, in whole pixels: the weighted sums of the
 // control points as signed 32-bit sums, shifted right by 21 keeping the sign.
+// The third character's flight phases name this routine as a path point
+// shifted right by 21 without sign; the routine's own description keeps the
+// sign, so a point left of or above the origin stays negative, and that holds
+// in every library.
 uint32_t EvalPathSegment(GuestContext& c, uint32_t owner, uint32_t n, uint32_t t, gp<be<int32_t>> out) {
   // The path index comes from the launched object's link: one past the
   // block's four paths has no curve.

@@ -50,6 +50,9 @@ void FadeBusySlots(OptionEntry (&options)[kOptionsPerSide]) {
 
 using namespace work_table_accessors;
 
+// A record has four work slots, 0 to 3; what a slot number beyond them reads
+// isn't given, so the number is taken modulo 4 and stays inside the record's
+// slots.
 void ReadWorkSlotPairA(GuestContext& c, uint32_t unit, uint32_t k, uint32_t out1, uint32_t out2) {
   StorePair(Type1BlockOf(c, unit)->options[k & 3], out1, out2);
 }

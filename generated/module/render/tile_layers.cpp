@@ -62,6 +62,10 @@ void CreateTileLayers(GuestContext& c) {
   for (uint32_t i = 0; i < kLayerCount; ++i) {
     TileLayer& layer = Layers(c)[i];
     layer.cells = AllocZeroed(c, kCellBytes);
+    // The frame set-up's summary of this routine calls these "buffer
+    // slots" and sets +0 := 0x8000 (the cells' size); the layers' own
+    // layout keeps the layer's number there, which is what the drawing
+    // and the scroll routines read: the layer's number holds.
     layer.number = i;
     if (!layer.cells.get()) {
       ReleaseTileLayers(c);

@@ -12,6 +12,10 @@ namespace orvane::module {
 // The bit of the text style word that marks a style as set.
 inline constexpr uint32_t kStyleSetBit = 0x80000000;
 
+// The settings store screen of the common build is described as reading a
+// second-store word 8 bytes before the screen-routine slot (+104 beside a
+// slot at +112); the driver's own layout keeps the menu flag 12 bytes before
+// the step routine, and it holds: the store screen reads menu_flag.
 struct StepState {
   be<uint32_t> menu_flag;
   be<uint32_t> ranking_reset;  // non-zero once the ranking screen has reloaded the rankings

@@ -23,7 +23,11 @@ struct SpriteParameters {
 };
 XRT_CHECK_SIZE(SpriteParameters, 28);
 
-// One hit group's list of entries, in registration order.
+// One hit group's list of entries, in registration order. The fourth
+// character's collision pass is described with 12-byte groups whose head is
+// their first word; the registry's own layout, which every library's
+// registration writes, has the count first and the first entry at +4, and
+// holds: the pass walks from `first`.
 struct HitGroupHead {
   be<uint32_t> count;
   be<uint32_t> first;

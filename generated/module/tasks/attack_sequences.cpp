@@ -260,6 +260,10 @@ struct PairMember {
   bool first_move_unless_moving;
   CodeSymbol attacks[2];
 };
+// Loop A plays A1 (the fan barrage) first and A2 (the turret volley) second,
+// as the loop's own states have it. The wing turret's summary of its
+// sequences names the turret volley first and the fan barrage "later"; the
+// loop's states, which start each attack, hold.
 constexpr PairMember kPairA{32, 0xFA0000, false, {sym::StartLoopPairAttackA1, sym::StartLoopPairAttackA2}};
 constexpr PairMember kPairB{32, 0xDC0000, true, {sym::StartLoopPairAttackB1, sym::StartLoopPairAttackB2}};
 constexpr PairMember kPairC{64, 0xDC0000, true, {sym::StartLoopPairAttackC1, sym::StartLoopPairAttackC2}};

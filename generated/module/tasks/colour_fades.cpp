@@ -92,6 +92,10 @@ void AddPair(GuestContext& c, uint32_t object, uint32_t serials, int32_t dx, int
                   PairSerials(object, serials));
 }
 
+// The pairs sit 48 pixels either side and 32 above (A) or 64 either side and
+// 32 below (B). The batch-1 enemies' summary of these routines gives the
+// offsets as (-3.0, -2.0) and (-4.0, +2.0), a sixteenth of these; the pairs'
+// own table holds, and its pixel offsets are the ones used here.
 void AddAttachmentPairA(GuestContext& c, uint32_t object) {
   AddPair(c, object, LargeComposite::kPairSerialsA, 48 * kUnit, -32 * kUnit);
 }

@@ -28,6 +28,13 @@ constexpr uint32_t kFadePattern = 7;
 
 be<int32_t>& ChannelWord(uint32_t address) { return *gp<be<int32_t>>(address); }
 
+// The channels are the owner's three echo words (level, colour, size), which
+// the fade's controllers read. The fade's own layout gives them at +26028,
+// +26040 and +26052 with no word on other libraries; the owner's layout puts
+// the same words 4 bytes later in the first character's normal module. The
+// owner's layout holds, since the controllers it starts read the moved words
+// there: the fade follows Assembly4Owner's shift.
+
 void LightChannel(GuestContext& c, uint32_t manager, const Assembly4Owner& work, uint32_t i) {
   ChannelWord(work.echo_alpha(i)) = kChannelLit;
   ChannelWord(work.echo_colour(i)) = static_cast<int32_t>(kChannelColour);

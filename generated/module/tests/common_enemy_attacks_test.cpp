@@ -83,7 +83,7 @@ class BurstHeadingAttacks : public HeadingAttackFixture {
   }
 };
 
-// Each mode's shots from the muzzle along the snapped aim: the second
+// Each mode's shots from the muzzle along the snapped aim: the third
 // character's libraries snap to twice as many directions in modes 1 and 2.
 TEST_P(BurstHeadingAttacks, FireTheModesShotsAlongTheSnappedAim) {
   const bool fine = FineAim(GetParam());
@@ -208,7 +208,7 @@ class TimedHeadingAttacks : public HeadingAttackFixture {
 };
 
 // One shot step per period: mode 0's longer period halves the intensity
-// word; the second character's libraries fire mode 1 along the aim as it
+// word; the third character's libraries fire mode 1 along the aim as it
 // stands and only mode 2's first shot, snapped to 64 directions.
 TEST_P(TimedHeadingAttacks, FireOncePerPeriod) {
   const bool fine = FineAim(GetParam());
@@ -355,7 +355,7 @@ TEST_P(HatchTurretMotions, ModeZeroRunsItsCycle) {
   EXPECT_EQ(W(kState), 0);
 }
 
-// Mode 2's values, with the second character's single side fans and
+// Mode 2's values, with the third character's single side fans and
 // narrower centre fans.
 TEST_P(HatchTurretMotions, ModeTwoFiresItsFans) {
   const bool single = SingleSideFans();
@@ -377,7 +377,7 @@ TEST_P(HatchTurretMotions, ModeTwoFiresItsFans) {
 }
 
 // The height window: nothing at 320 pixels or below the table's lowest Y
-// (the third character's turrets have no lowest Y); one unit inside acts.
+// (the fourth character's turrets have no lowest Y); one unit inside acts.
 TEST_P(HatchTurretMotions, ActOnlyInsideTheirHeightWindow) {
   struct Row {
     CodeSymbol routine;
@@ -533,8 +533,8 @@ class TrailGunAttack : public HeadingAttackFixture {
 };
 
 // Mode 2: six bursts of two side fans, then a stream of fans widening by a
-// way a shot that ends in a split pair (the second character's: unsplit,
-// step 2; the third's: a shot every fifth frame).
+// way a shot that ends in a split pair (the third character's: unsplit,
+// step 2; the fourth's: a shot every fifth frame).
 TEST_P(TrailGunAttack, ModeTwoBurstsThenStreams) {
   InitFor(2);
   const auto all = Run(sym::TrailGunEnemyModeTwoMotion, 160);
@@ -581,8 +581,8 @@ TEST_P(TrailGunAttack, PhasesRunOnWithoutShots) {
 }
 
 // Mode 0: one burst of four plain shots (the side angles with 4 more and 4
-// less, 8 in the third character's), a stream turned 4 units a shot, then
-// the next burst after 32 frames (40 in the third character's).
+// less, 8 in the fourth character's), a stream turned 4 units a shot, then
+// the next burst after 32 frames (40 in the fourth character's).
 TEST_P(TrailGunAttack, ModeZeroTurnsItsStream) {
   InitFor(0);
   SetW(72, 250);
@@ -601,7 +601,7 @@ TEST_P(TrailGunAttack, ModeZeroTurnsItsStream) {
     EXPECT_EQ(all[i].angle, burst_angle[i]);
     EXPECT_EQ(all[i].state, 1);
   }
-  const int gap = 5;  // reload 4 (4 less a 128th of the intensity in the third character's)
+  const int gap = 5;  // reload 4 (4 less a 128th of the intensity in the fourth character's)
   for (int i = 0; i < 3; ++i) {
     const PoolRequest& r = all[4 + i];
     EXPECT_EQ(r.frame, 92 + gap * i);

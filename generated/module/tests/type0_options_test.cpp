@@ -740,7 +740,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, Type0LibraryTest, ::testing::ValuesIn(AllBui
 
 // ---- The owner block --------------------------------------------------------
 
-// The first character's abnormal module: the options reach the player through
+// The first character's normal module: the options reach the player through
 // its owner block, the position in the side's sub-entry.
 class Type0OwnerBlockTest : public Type0OptionsTest {
  protected:

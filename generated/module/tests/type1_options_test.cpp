@@ -1024,7 +1024,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, Type1OwnerBlockLockTest,
 
 // ---- The owner-block unit ---------------------------------------------------
 
-// The first character's abnormal module: the owner word is its owner block,
+// The first character's normal module: the owner word is its owner block,
 // the position lies in the side's sub-entry and the block's history is 75
 // points long.
 class Type1OwnerBlockTest : public Type1OptionTest {
