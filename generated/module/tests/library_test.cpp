@@ -828,6 +828,9 @@ TEST_F(LibraryTest, PlacesTheTaskRoutinesAtTheLibrarysOwnAddresses) {
       {"KillTask30", 0x880A6A48, 0x88096D98},
       {"RunTasks", 0x880A5E68, 0},
       {"MarkTask30", 0x880A6918, 0},
+      // The sprite assemblies' type-0 creators are draw task 1a-11's.
+      {"StartAssembly0Base", 0x880B41F8, 0},
+      {"StartAssembly0Overlay", 0x880B41A0, 0},
   };
   for (const BuildDescriptor* build : {&kSelaRuzareraBuild, &kSelaNormalBuild}) {
     SCOPED_TRACE(build->library);
