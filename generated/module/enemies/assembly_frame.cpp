@@ -15,17 +15,18 @@ namespace {
 // --- Creators -----------------------------------------------------------------
 
 // Starts one instance with the parameter block (colour, alpha, third word)
-// and keeps its handle (0 when the manager's list is full).
-void StartAssemblyInstance(GuestContext& c, uint32_t manager, uint32_t priority, CodeSymbol routine,
-                           uint32_t colour, uint32_t alpha, uint32_t third,
-                           AssemblyHandleSlot handle) {
+// and keeps its handle (0 when the manager's list is full); returns it.
+uint32_t StartAssemblyInstance(GuestContext& c, uint32_t manager, uint32_t priority, CodeSymbol routine,
+                               uint32_t colour, uint32_t alpha, uint32_t third,
+                               AssemblyHandleSlot handle) {
   StackFrame frame(c.ctx, c.base, sizeof(AssemblyParams));
   const gp<AssemblyParams> params = frame.Alloc<AssemblyParams>();
   params->colour = colour;
   params->alpha = alpha;
   params->third = third;
-  AssemblyHandleWord(c, handle) =
-      c.Call<uint32_t>(sym::CreatePriorityTask, manager, priority, c.Address(routine), params);
+  const uint32_t made = c.Call<uint32_t>(sym::CreatePriorityTask, manager, priority, c.Address(routine), params);
+  AssemblyHandleWord(c, handle) = made;
+  return made;
 }
 
 // One type's main routine, owner words and instance handle words, and the
@@ -39,7 +40,9 @@ struct AssemblyType {
   AssemblyHandleSlot extra_handle;
 };
 
-// Type 0 is draw task 1a-11, with its handle words and idle task.
+// Type 0 is draw task 1a-11, with its handle words and idle task; its two
+// creators are the ones that task's owners (composite enemy B among them)
+// call by the names CreateType1a11BaseTasks and CreateType1a11OverlayTask.
 constexpr AssemblyType kAssembly0 = {sym::DrawAssembly0, kAssembly0Words,
                                      {sym::Type1a11BaseTaskHandle}, {sym::Type1a11OverlayTaskHandle},
                                      true, sym::GuestReturnOneIdleTask,
@@ -57,21 +60,27 @@ constexpr AssemblyType kAssembly4 = {sym::DrawAssembly4, kAssembly4Words, Assemb
 
 // The extra task follows the base task in the list, at its priority and
 // without a parameter block; it is tried even when the base task failed.
+// The frame's creators return nothing; type 0's, as draw task 1a-11's
+// owners call them, return the handle made last (the extra task's after the
+// base, the overlay's). Each creator answers the handle it made last, which
+// serves both.
 template <const AssemblyType& type>
-void StartAssemblyBase(GuestContext& c, uint32_t manager, uint32_t work) {
-  StartAssemblyInstance(c, manager, kAssemblyPriority, type.routine, work + type.words.base_colour,
-                        0, 0, type.base_handle);
-  if (!type.has_extra) return;
-  AssemblyHandleWord(c, type.extra_handle) = c.Call<uint32_t>(
-      sym::CreatePriorityTask, manager, kAssemblyPriority, c.Address(type.extra), 0u);
+uint32_t StartAssemblyBase(GuestContext& c, uint32_t manager, uint32_t work) {
+  const uint32_t base = StartAssemblyInstance(c, manager, kAssemblyPriority, type.routine,
+                                              work + type.words.base_colour, 0, 0, type.base_handle);
+  if (!type.has_extra) return base;
+  const uint32_t extra =
+      c.Call<uint32_t>(sym::CreatePriorityTask, manager, kAssemblyPriority, c.Address(type.extra), 0u);
+  AssemblyHandleWord(c, type.extra_handle) = extra;
+  return extra;
 }
 
 template <const AssemblyType& type>
-void StartAssemblyOverlay(GuestContext& c, uint32_t manager, uint32_t work) {
+uint32_t StartAssemblyOverlay(GuestContext& c, uint32_t manager, uint32_t work) {
   const uint32_t colour = work + type.words.overlay_colour;
   *gp<be<uint32_t>>(colour) = kOverlayStartColour;
-  StartAssemblyInstance(c, manager, kAssemblyPriority, type.routine, colour,
-                        work + type.words.overlay_alpha, 0, type.overlay_handle);
+  return StartAssemblyInstance(c, manager, kAssemblyPriority, type.routine, colour,
+                               work + type.words.overlay_alpha, 0, type.overlay_handle);
 }
 
 void StartAssembly4A(GuestContext& c, uint32_t manager, uint32_t work, uint32_t n) {

@@ -31,6 +31,12 @@ void ResumeTaskByHandle(GuestContext& c, gp<TaskManager> manager) {
   SetTaskStateByHandle(c, manager, AssemblyHandleWord(c, kHandle), 1);
 }
 
+// Unit C's picture handle is a word of its tinted creator's three type
+// words, which unit C's init clears. Which of the three holds it is not
+// given; it is taken as the second, as the other tinted types keep theirs
+// after one type word.
+inline constexpr AssemblyHandleSlot kUnitCPictureHandle{sym::UnitCTypeGlobals, 1};
+
 void SuspendType1a1OverlayTask(GuestContext& c, gp<TaskManager> manager);
 // The low 16 bits of `state` become the base instance's state.
 void SetOwnTaskStateA(GuestContext& c, gp<TaskManager> manager, uint32_t state);

@@ -9,7 +9,6 @@
 
 #include "generated/module/enemies/type_1a11_draw.h"
 
-#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
@@ -130,41 +129,13 @@ uint32_t Type1a11DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t /*ma
 
 // ---- The handle words --------------------------------------------------
 
-// The instances' creators keep their handles there; the owner's set-up
-// clears them too.
+// The instances' creators (the sprite assemblies' type-0 creators) keep
+// their handles there; the owner's set-up clears them too.
 void Type1a11ClearHandles(GuestContext& c) {
   Word(c, sym::Type1a11BaseTaskHandle) = 0;
   Word(c, sym::Type1a11OverlayTaskHandle) = 0;
   Word(c, sym::Type1a11CompanionTaskHandle) = 0;
 }
-
-// The base instance, drawn in the owner's part colour, and its companion
-// task that does nothing but run; returns the companion's handle.
-uint32_t StartOwnerPriorityTasksB(GuestContext& c, uint32_t manager, uint32_t work) {
-  constexpr uint32_t kPartColour = 9856;
-  Word(c, sym::Type1a11BaseTaskHandle) =
-      StartTintedDrawTask(c, manager, sym::Type1a11DrawTask, work + kPartColour, 0);
-  const uint32_t companion = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTintedDrawTaskPriority,
-                                              c.Address(sym::GuestReturnOneIdleTask), 0u);
-  Word(c, sym::Type1a11CompanionTaskHandle) = companion;
-  return companion;
-}
-
-namespace {
-
-// The overlay instance, in white at the level the owner's fade word holds
-// (left as it is); returns its handle.
-uint32_t CreateType1a11OverlayTask(GuestContext& c, uint32_t manager, uint32_t work) {
-  constexpr uint32_t kOverlayColour = 9884, kOverlayLevel = 9880;
-  constexpr uint32_t kWhite = 0x00FFFFFF;
-  *gp<be<uint32_t>>(work + kOverlayColour) = kWhite;
-  const uint32_t handle =
-      StartTintedDrawTask(c, manager, sym::Type1a11DrawTask, work + kOverlayColour, work + kOverlayLevel);
-  Word(c, sym::Type1a11OverlayTaskHandle) = handle;
-  return handle;
-}
-
-}  // namespace
 
 // ---- The part offset tables --------------------------------------------
 
@@ -196,7 +167,5 @@ void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t
 
 XRT_GUEST_ROUTINE(sym::Type1a11DrawTask, Type1a11DrawTask);
 XRT_GUEST_ROUTINE(sym::Type1a11ClearHandles, Type1a11ClearHandles);
-XRT_GUEST_ROUTINE(sym::StartOwnerPriorityTasksB, StartOwnerPriorityTasksB);
-XRT_GUEST_ROUTINE(sym::CreateType1a11OverlayTask, CreateType1a11OverlayTask);
 
 }  // namespace orvane::module

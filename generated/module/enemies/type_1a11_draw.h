@@ -65,7 +65,5 @@ void DrawType1a11FrontParts(const Type1a11Frame& f);
 void Type1a11DrawCurve(GuestContext& c, gp<Type1a10Work> w, uint32_t layer);
 // Clears the three handle words of the task's instances and its companion.
 void Type1a11ClearHandles(GuestContext& c);
-// Makes the base instance and its companion task; the companion's handle.
-uint32_t StartOwnerPriorityTasksB(GuestContext& c, uint32_t manager, uint32_t work);
 
 }  // namespace orvane::module

@@ -9,8 +9,8 @@
 namespace orvane::module::unit_task_switches {
 
 // The tinted units' pictures.
-XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskC, StopTaskByHandle<sym::TypeTaskHandleC>);
-XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskC, ResumeTaskByHandle<sym::TypeTaskHandleC>);
+XRT_GUEST_ROUTINE(sym::SuspendUnitPriorityTaskC, StopTaskByHandle<kUnitCPictureHandle>);
+XRT_GUEST_ROUTINE(sym::ResumeUnitPriorityTaskC, ResumeTaskByHandle<kUnitCPictureHandle>);
 // The group-1c composites' colour effects.
 XRT_GUEST_ROUTINE(sym::SetPriorityEffectOn, ResumeTaskByHandle<sym::PriorityEffectHandle>);
 XRT_GUEST_ROUTINE(sym::SetPriorityEffectOff, StopTaskByHandle<sym::PriorityEffectHandle>);

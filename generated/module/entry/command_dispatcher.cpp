@@ -3,6 +3,7 @@
 // numbered commands with one argument word.
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "generated/module/entry/module_interface.h"
@@ -234,8 +235,10 @@ void SetModuleFileName(GuestContext& c) {
   CopyText(c.Data<char>(sym::ModuleFileName), c.Data<const char>(sym::ModuleFileNameText));
 }
 
-void InstallFrameCountQuery(GuestContext& c) {
-  Word(c, sym::FrameCountQuery) = c.Address(sym::FrameCountRoutine);
+uint32_t InstallFrameCountQuery(GuestContext& c) {
+  const gp<FlowStatusBlock> block = c.Data<FlowStatusBlock>(sym::FlowStatusBlock);
+  block->frame_count_query = c.Address(sym::FrameCountRoutine);
+  return block.address() + static_cast<uint32_t>(offsetof(FlowStatusBlock, frame_count_query));
 }
 
 void StopModule(GuestContext& c) {
@@ -247,7 +250,7 @@ void StopModule(GuestContext& c) {
 void ResetPlayWords(GuestContext& c) {
   Word(c, sym::PendingSelection) = static_cast<uint32_t>(kNoSelection);
   StatusBytes(c).play_mode = 3;
-  Word(c, sym::PlayInputMask) = 0x8000;
+  StatusBytes(c).play_input_mask = 0x8000;
 }
 
 XRT_GUEST_ROUTINE(sym::ModuleEntry, ModuleEntry);

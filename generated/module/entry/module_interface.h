@@ -57,11 +57,11 @@ struct StatusPadHalf {
 XRT_CHECK_SIZE(StatusPadHalf, 4);
 
 // The flow status block the main image reads (command 8 hands over its
-// address): the status bytes, then the game flow's words, among them the
-// play record's counters of a recording or playback and the players'
-// buttons of the frame. The module words between them (the frame-count
-// query, the flow's request words, the host callbacks) have symbols of
-// their own.
+// address): the status bytes, the frame-count query, then the game flow's
+// words, among them the play record's counters of a recording or playback,
+// the start press of the frame and the players' buttons of the frame. The
+// module words between them (the flow's request words, the host callbacks)
+// have symbols of their own.
 struct FlowStatusBlock {
   uint8_t started;         // 0
   uint8_t values[2];       // 1, 2: the low bytes of the players' continue-wait words
@@ -74,7 +74,14 @@ struct FlowStatusBlock {
   uint8_t unused;          // 11
   be<uint32_t> x[2];       // 12, 16: the ship x each player slot's step publishes
   be<uint32_t> y[2];       // 20, 24: and its y
-  uint8_t flow_owned_28[4];
+  // The frame-count query (the slowdown routine word): the guest address of
+  // the routine the worker's hand-over asks how many video frames the coming
+  // game frame takes, 0 = none. The start command's steps name it as a
+  // module word of their own, with no address; the frame pacing reads it as
+  // the word at +28 of this block, whose address the main image is handed,
+  // and its installer returns that word's address. Both readings are served
+  // by the one word here, just past the status bytes.
+  be<uint32_t> frame_count_query;
   // Frames until the worker clears the hold byte (0 = not counting); 90
   // as a segment transition ends.
   be<uint32_t> transition_countdown;
@@ -94,7 +101,14 @@ struct FlowStatusBlock {
   // The ranking block's changed word: 1 once the saved ranking block was
   // rewritten, and then the play extra block goes with a finished record.
   be<uint32_t> ranking_block_changed;
-  uint8_t flow_owned_80[28];
+  uint8_t flow_owned_80[8];
+  // Buttons pressed for one frame (commands 12 and 15 to 18 set 0x8000 for
+  // the first player or 0x80000000 for the second): the next input step ORs
+  // the low half into the first player's buttons and the high half into the
+  // second's, then clears the word. The play set-up clears it with the two
+  // host callbacks that follow it as one run of 20 bytes.
+  be<uint32_t> play_input_mask;
+  uint8_t flow_owned_92[16];
   // The players' buttons of the frame (first, then second) and those of
   // the frame before.
   StatusPadHalf pad_buttons[2];
@@ -105,6 +119,7 @@ XRT_CHECK_OFFSET(FlowStatusBlock, hold, 3);
 XRT_CHECK_OFFSET(FlowStatusBlock, stage_byte, 10);
 XRT_CHECK_OFFSET(FlowStatusBlock, x, 12);
 XRT_CHECK_OFFSET(FlowStatusBlock, y, 20);
+XRT_CHECK_OFFSET(FlowStatusBlock, frame_count_query, 28);
 XRT_CHECK_OFFSET(FlowStatusBlock, transition_countdown, 32);
 XRT_CHECK_OFFSET(FlowStatusBlock, record_mode, 48);
 XRT_CHECK_OFFSET(FlowStatusBlock, record_run_length, 52);
@@ -112,6 +127,7 @@ XRT_CHECK_OFFSET(FlowStatusBlock, record_entry_count, 56);
 XRT_CHECK_OFFSET(FlowStatusBlock, playback_entry_count, 60);
 XRT_CHECK_OFFSET(FlowStatusBlock, play_mode, 64);
 XRT_CHECK_OFFSET(FlowStatusBlock, ranking_block_changed, 76);
+XRT_CHECK_OFFSET(FlowStatusBlock, play_input_mask, 88);
 XRT_CHECK_OFFSET(FlowStatusBlock, pad_buttons, 108);
 XRT_CHECK_OFFSET(FlowStatusBlock, previous_pad_buttons, 124);
 XRT_CHECK_SIZE(FlowStatusBlock, 132);
@@ -146,7 +162,8 @@ void SignalWorkerFrame(GuestContext& c);
 void StopModuleWorker(GuestContext& c);
 void ReleaseModuleResources(GuestContext& c);
 void StopModule(GuestContext& c);
-void InstallFrameCountQuery(GuestContext& c);
+// Installs the frame-count query; returns the address of its word.
+uint32_t InstallFrameCountQuery(GuestContext& c);
 void SetModuleFileName(GuestContext& c);
 void ClearModuleState(GuestContext& c);
 void SignalOneShotEvent(GuestContext& c, uint32_t event);

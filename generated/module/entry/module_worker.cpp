@@ -139,7 +139,7 @@ void SignalWorkerFrame(GuestContext& c) {
 
 void HandOverFrame(GuestContext& c, int32_t frames) {
   int32_t n = frames;
-  if (const uint32_t query = Word(c, sym::FrameCountQuery)) {
+  if (const uint32_t query = StatusBytes(c).frame_count_query) {
     StackFrame frame(c.ctx, c.base, sizeof(FrameLoadRecord));
     gp<FrameLoadRecord> record = frame.Alloc<FrameLoadRecord>();
     EstimateFrameLoad(c, record);

@@ -26,7 +26,7 @@ void UseDefaultHeader(GuestContext& c) {
 // The start button for one player, pressed for the next frame.
 void PressStart(GuestContext& c, bool second_player) {
   Word(c, sym::PendingSelection) = static_cast<uint32_t>(kNoSelection);
-  Word(c, sym::PlayInputMask) = second_player ? kSecondPlayerStart : kFirstPlayerStart;
+  StatusBytes(c).play_input_mask = second_player ? kSecondPlayerStart : kFirstPlayerStart;
 }
 
 // The attract flow takes the ready word as its option request: the play
@@ -103,7 +103,7 @@ void PlaySetUp(GuestContext& c) {
     Byte(c, sym::PlayerStatusBytes, player) = 0;
   }
   Word(c, sym::PlaySpareWord) = 0;
-  Word(c, sym::PlayInputMask) = 0;
+  StatusBytes(c).play_input_mask = 0;
   Pair(c, sym::HostCallbackA) = RoutinePair{};
   Pair(c, sym::HostCallbackC) = RoutinePair{};
 
@@ -133,7 +133,7 @@ uint8_t LiveButtons(GuestContext& c) {
   const uint32_t first_side = Half(c, swapped ? sym::SidePadWordB : sym::SidePadWordA, 0);
   const uint32_t second_side = Half(c, swapped ? sym::SidePadWordA : sym::SidePadWordB, 0);
   const uint8_t flags = static_cast<uint8_t>(SideByteSeen(c));
-  const uint32_t mask = Word(c, sym::PlayInputMask);
+  const uint32_t mask = StatusBytes(c).play_input_mask;
   PadButtons(c, 0) = static_cast<uint16_t>(first | first_side | mask);
   PadButtons(c, 1) = static_cast<uint16_t>(second | second_side | mask >> 16);
   Byte(c, sym::ModuleFlagByte) = flags;
@@ -204,7 +204,7 @@ void RunInputStep(GuestContext& c) {
   } else {
     flags = LiveButtons(c);
   }
-  Word(c, sym::PlayInputMask) = 0;
+  StatusBytes(c).play_input_mask = 0;
   if (mode == kRecording) {
     RecordFrame(c);
     be<uint32_t>& frames = Record(c).recorded_frames;

@@ -42,6 +42,9 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   *gp<be<uint16_t>>(c.Address(sym::SteppedObjectCount)) = 0;
   *HostOf(c.Address(sym::StageSegmentRequest)) = 0;
   Zero(c, sym::SharedGameWords, Build().shared_game_words * 4);
+  // The burst signal of the shared task routines' drivers is one of the
+  // game-wide words.
+  Word(c, sym::BulletBurstSignal) = 0;
   // The speed mode is one of the game-wide words where the build has it.
   if (Build().doubled_pool_run) Word(c, sym::SpeedModeWord) = 0;
 

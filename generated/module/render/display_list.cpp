@@ -67,6 +67,15 @@ void EmitDisplayFlag(GuestContext& c, uint32_t value) {
 
 void EmitDisplayEnd(GuestContext& c) { AppendDisplayWords(c, {kDisplayListEnd}); }
 
+// The run's own end word takes the word that appending keeps back, so it is
+// written also after the frame's commands filled the list to that word.
+void EndDisplayList(GuestContext& c) {
+  const uint32_t write = Word(c, sym::DisplayListWrite);
+  if (!Word(c, sym::DisplayListStart) || !write) return;
+  Store(write) = kDisplayListEnd;
+  Word(c, sym::DisplayListWrite) = write + 4;
+}
+
 void FinishFrame(GuestContext& c, int32_t frames) {
   HandOverFrame(c, frames);
   ClearFrameTallies(c);
@@ -97,7 +106,7 @@ void AppendDisplayWords(GuestContext& c, std::initializer_list<uint32_t> words) 
   const uint32_t write = Word(c, sym::DisplayListWrite);
   if (!start || !write) return;
   const uint32_t bytes = static_cast<uint32_t>(words.size() * 4);
-  // The last word of the buffer stays for the end word.
+  // The last word of the buffer stays for the end word that closes the run.
   if (write - start + bytes > kDisplayListBytes - 4) return;
   uint32_t at = write;
   for (uint32_t word : words) {
@@ -139,7 +148,7 @@ void RunDeferredCalls(GuestContext& c) {
       node = call.next;
     }
   }
-  EmitDisplayEnd(c);
+  EndDisplayList(c);
   Word(c, sym::DeferredCallCount) = 0;
   ResetSpritePool(c);
 }

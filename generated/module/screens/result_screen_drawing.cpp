@@ -80,6 +80,12 @@ void DrawShadeStrips(GuestContext& c, uint32_t layer, int32_t alpha, int32_t sha
   DrawStrips(c, kShadeStripSprite, layer, alpha, shade);
 }
 
+// A layout's own strips, from sprite kFirst up.
+template <uint32_t kFirst>
+void DrawLayoutStrips(GuestContext& c, uint32_t layer, int32_t alpha, int32_t shade) {
+  DrawStrips(c, kFirst, layer, alpha, shade);
+}
+
 // ---- [layouts] -------------------------------------------------------------
 
 // A run of layout 1's sprites: sprite first_id + i at entry i of its table
@@ -126,9 +132,9 @@ constexpr uint32_t kTileColumns = 8, kTiles = 80;
 constexpr int32_t kTileSize = 32;
 
 struct PanelLayout {
-  uint32_t panels;       // drawn from the first
-  uint32_t strips;       // first strip sprite
-  bool still_second;     // the second panel again, still at its base point at a quarter of its alpha
+  uint32_t panels;  // drawn from the first
+  void (*strips)(GuestContext& c, uint32_t layer, int32_t alpha, int32_t shade);
+  bool still_second;  // the second panel again, still at its base point at a quarter of its alpha
 };
 
 void DrawPanelLayout(GuestContext& c, uint32_t layer, const PanelLayout& layout) {
@@ -154,15 +160,20 @@ void DrawPanelLayout(GuestContext& c, uint32_t layer, const PanelLayout& layout)
   }
 
   const ResultPanel& fade = w->panels[0];
-  if (fade.alpha.get() != 0) DrawStrips(c, layout.strips, layer, fade.alpha, w->shade);
+  if (fade.alpha.get() != 0) layout.strips(c, layer, fade.alpha, w->shade);
 }
 
-void DrawResultLayout2(GuestContext& c, uint32_t layer) { DrawPanelLayout(c, layer, {5, 8297, false}); }
-void DrawResultLayout3(GuestContext& c, uint32_t layer) { DrawPanelLayout(c, layer, {4, 8599, false}); }
-void DrawResultLayout4(GuestContext& c, uint32_t layer) { DrawPanelLayout(c, layer, {4, 8877, false}); }
-void DrawResultLayoutDefault(GuestContext& c, uint32_t layer) {
-  DrawPanelLayout(c, layer, {4, kShadeStripSprite, true});
+void DrawResultLayout2(GuestContext& c, uint32_t layer) {
+  DrawPanelLayout(c, layer, {5, DrawLayoutStrips<8297>, false});
 }
+void DrawResultLayout3(GuestContext& c, uint32_t layer) {
+  DrawPanelLayout(c, layer, {4, DrawLayoutStrips<8599>, false});
+}
+void DrawResultLayout4(GuestContext& c, uint32_t layer) {
+  DrawPanelLayout(c, layer, {4, DrawLayoutStrips<8877>, false});
+}
+// The default layout draws its strips with the shade strips' routine.
+void DrawResultLayoutDefault(GuestContext& c, uint32_t layer) { DrawPanelLayout(c, layer, {4, DrawShadeStrips, true}); }
 
 // ---- [banners] -------------------------------------------------------------
 

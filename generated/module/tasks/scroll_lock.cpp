@@ -41,17 +41,6 @@ struct ScrollLockBlock {
 XRT_CHECK_OFFSET(ScrollLockBlock, decay_countdown, 36);
 XRT_CHECK_SIZE(ScrollLockBlock, 48);
 
-// The module block that the main image's parameter commands copy to and
-// from: a checkpoint of the play record, which the lock marks as the
-// recording's checkpoint routine would (which checkpoint is not known, so
-// the block keeps a place of its own).
-struct CommandExchange {
-  be<uint32_t> exchange_word_a;
-  be<uint16_t> exchange_half_b;
-  uint8_t unused_6[2];
-};
-XRT_CHECK_SIZE(CommandExchange, 8);
-
 enum LockState : int32_t { kLockStarted = 0, kLockWaiting = 1, kLockSequences = 10, kLockEnding = 20 };
 
 constexpr int32_t kLockX = 0x780000;   // 120.0, less the layer's x offset
@@ -67,6 +56,14 @@ constexpr int32_t kSequenceWait = 32;
 constexpr int32_t kDecayPeriod = 48;
 constexpr int32_t kFirstDecay = 52;
 constexpr int32_t kDecaySlowdown = 4;
+// Passing the mark notes the frame reached in the exchange block that the
+// main image's play commands copy to and from the module: a checkpoint of
+// the play record, set while a recording runs as the checkpoint routine
+// sets one. Which of
+// the 32 checkpoints it is is not given; the lock takes the last, which the
+// stage marks (one per stage and segment, counted from 0) reach only in a
+// sixteenth stage.
+constexpr uint32_t kLockCheckpoint = 31;
 // The middle one of the three layers gates the decay; they shrink in this
 // order.
 constexpr uint32_t kDecayGate = kFirstLayerOffset + 1;
@@ -102,11 +99,7 @@ void Wait(GuestContext& c, gp<ScrollLockBlock> b) {
   if (GameBlock::Current(c).progress_word().get() <= kProgressMark) return;
   b->lock_timer = kSequenceWait;
   b->lock_state = kLockSequences;
-  if (StatusBytes(c).record_mode.get() == kRecording) {
-    CommandExchange& exchange = *c.Data<CommandExchange>(sym::CommandExchangeBlock);
-    exchange.exchange_word_a = StatusBytes(c).record_entry_count.get();
-    exchange.exchange_half_b = static_cast<uint16_t>(StatusBytes(c).record_run_length.get());
-  }
+  NotePlayCheckpoint(c, kLockCheckpoint);
 }
 
 // A speed that reaches 0 stays there.

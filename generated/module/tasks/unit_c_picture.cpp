@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "generated/module/enemies/draw_task_slots.h"
+#include "generated/module/enemies/own_tasks.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/part_steps.h"
 
@@ -23,7 +24,7 @@ uint32_t TintedUnitCreatorC(GuestContext& c, uint32_t owner, uint32_t manager, u
   work->fade_level = kFullLevel;
   work->fade_colour = kPictureColour;
 
-  Word(c, sym::TypeTaskHandleC) = StartTintedDrawTask(
+  AssemblyHandleWord(c, kUnitCPictureHandle) = StartTintedDrawTask(
       c, manager, sym::TintedPictureRoutineC, work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, fade_colour)),
       work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, fade_level)));
   return TaskRun(c, owner, manager, handle).SwitchTo(sym::UnitFadeWorkerC);

@@ -100,7 +100,8 @@ TEST_F(CommandDispatcherTest, StoresParameterWords) {
   EXPECT_EQ(Command(12), 0u);
   EXPECT_EQ(WordAt(sym::PendingSelection), 0xFFFFFFFFu);
   EXPECT_EQ(FlowStatus().play_mode.get(), 3u);
-  EXPECT_EQ(WordAt(sym::PlayInputMask), 0x8000u);
+  // The first player's start press, in the flow status block's word +88.
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::FlowStatusBlock) + 88), 0x8000u);
 }
 
 TEST_F(CommandDispatcherTest, HandsThePlayCommandsToTheirHandlers) {
@@ -147,14 +148,15 @@ TEST_F(CommandDispatcherTest, HandsThePlayCommandsToTheirHandlers) {
     std::memcpy(HostOf(Addr(sym::PlayHeaderDefaults)), defaults, sizeof(defaults));
     std::memset(HostOf(Addr(sym::PlayRecord)), 0, kPlayRecordSize);
     FlowStatus().play_mode = kUntouched;
-    for (DataSymbol word : {sym::PlayInputMask, sym::RecordTagWord, sym::PlayExtraBlockPosted}) {
+    FlowStatus().play_input_mask = kUntouched;
+    for (DataSymbol word : {sym::RecordTagWord, sym::PlayExtraBlockPosted}) {
       SetWord(word, kUntouched);
     }
     Poke<uint32_t>(result, kUntouched);
     Poke<uint32_t>(Addr(sym::PlayExtraBlock), 0);
     EXPECT_EQ(Command(c.command, c.argument), 0u);
     EXPECT_EQ(FlowStatus().play_mode.get(), c.play_mode);
-    EXPECT_EQ(WordAt(sym::PlayInputMask), c.input_mask);
+    EXPECT_EQ(FlowStatus().play_input_mask.get(), c.input_mask);
     EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayRecord) + offsetof(PlayRecord, header) + 3),
               c.header_byte_3);
     const bool extra_posted = c.command == 20 && c.argument != 0;

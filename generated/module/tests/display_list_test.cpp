@@ -82,6 +82,21 @@ TEST_F(DisplayListTest, ACommandThatWouldOverrunTheBufferIsDropped) {
   EXPECT_EQ(WordAt(sym::DisplayListWrite), start_ + kDisplayListBytes - 4);
   AppendDisplayWords(c, {1, 2, 3, 4, 5});
   EXPECT_EQ(WordAt(sym::DisplayListWrite), start_ + kDisplayListBytes - 4);
+
+  // A frame whose routines fill the list up to its last word still ends
+  // with the end word, in that last word of the 0xA0000 bytes.
+  const uint32_t filler = NewRoutine([this](PPCContext&, uint8_t*) {
+    GuestContext g = Guest();
+    for (uint32_t before = 0; before != WordAt(sym::DisplayListWrite);) {
+      before = WordAt(sym::DisplayListWrite);
+      AppendDisplayWords(g, {7});
+    }
+  });
+  Call(sym::QueueDeferredCall, filler, 0u, 0u);
+  Call(sym::RunDeferredCalls);
+  EXPECT_EQ(Peek<uint32_t>(start_ + 0xA0000 - 8), 7u);
+  EXPECT_EQ(Peek<uint32_t>(start_ + 0xA0000 - 4), 0xFFFFFFFFu);
+  EXPECT_EQ(WordAt(sym::DisplayListWrite), start_ + 0xA0000);
 }
 
 TEST_F(DisplayListTest, ReleasingTwiceFreesOnce) {

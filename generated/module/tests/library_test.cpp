@@ -828,6 +828,9 @@ TEST_F(LibraryTest, PlacesTheTaskRoutinesAtTheLibrarysOwnAddresses) {
       {"KillTask30", 0x880A6A48, 0x88096D98},
       {"RunTasks", 0x880A5E68, 0},
       {"MarkTask30", 0x880A6918, 0},
+      // The sprite assemblies' type-0 creators are draw task 1a-11's.
+      {"StartAssembly0Base", 0x880B41F8, 0},
+      {"StartAssembly0Overlay", 0x880B41A0, 0},
   };
   for (const BuildDescriptor* build : {&kSelaRuzareraBuild, &kSelaNormalBuild}) {
     SCOPED_TRACE(build->library);
@@ -916,11 +919,16 @@ class StartedLibraryTest : public LibraryTest {
 };
 
 TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) {
-  // The base build installs the frame-count query at start; the first
-  // character's normal style doesn't.
+  // The base build installs the frame-count query at start, into the word
+  // +28 of the block command 8 reports (0x887CD600), and its installer
+  // answers that word's address; the first character's normal style
+  // installs none; the second character's base style installs it into its
+  // own block's word +28.
   Load(kSelaRuzareraBuild);
   Start();
-  EXPECT_EQ(Peek<uint32_t>(SymbolAddress("FrameCountQuery")), SymbolAddress("EstimateFrameSlowdown"));
+  EXPECT_EQ(status_bytes_, 0x887CD5E4u);
+  EXPECT_EQ(Peek<uint32_t>(0x887CD600), 0x88145BE0u);
+  EXPECT_EQ(CallAt(0x8809F770), 0x887CD600u);
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
   Stop();
   const uint32_t unplaced = SymbolAddress("ModuleTargetTexture");
@@ -931,8 +939,15 @@ TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) 
 
   Load(kSelaNormalBuild);
   Start();
-  EXPECT_EQ(Peek<uint32_t>(SymbolAddress("FrameCountQuery")), 0u);
+  EXPECT_EQ(Peek<uint32_t>(status_bytes_ + 28), 0u);
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
+  Stop();
+  Unload();
+
+  Load(kTamoRuzareraBuild);
+  Start();
+  EXPECT_EQ(status_bytes_, 0x887AD5A4u);
+  EXPECT_EQ(Peek<uint32_t>(0x887AD5C0), SymbolAddress("EstimateFrameSlowdown"));
   Stop();
 }
 

@@ -71,7 +71,8 @@ TEST_P(ModuleStartTest, StartsAsTheBuildSaysAndStopsTheWorker) {
   EXPECT_EQ(TextAt(sym::ModuleRootPath), "game:\\module");
   EXPECT_EQ(TextAt(sym::ModuleFileName), "stage.arc");
   EXPECT_EQ(TextAt(sym::ModuleSecondFileName), row.second_file_name);
-  EXPECT_EQ(WordAt(sym::FrameCountQuery), row.frame_count_query ? Addr(sym::FrameCountRoutine) : 0u);
+  // The query is the flow status block's word +28.
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::FlowStatusBlock) + 28), row.frame_count_query ? Addr(sym::FrameCountRoutine) : 0u);
   EXPECT_EQ(WordAt(sym::OneShotCount), row.one_shot_count);
   EXPECT_EQ(WordAt(sym::OneShotEnabled), one_shot_events ? 1u : 0u);
   EXPECT_EQ(WordAt(sym::OneShotFiredCount), 0u);
@@ -232,15 +233,15 @@ TEST_F(HandOverFrameTest, TicksAndHandshakesByPaceAndFrameCount) {
         ctx.r3 = static_cast<uint32_t>(answer);
       });
     }
-    SetWord(sym::FrameCountQuery, query);
+    FlowStatus().frame_count_query = query;
     SetWord(sym::PlayRecord, 0, 0x40 / 4);
     handshakes_ = 0;
     ClearCalls();
     for (int32_t frames : c.frames) {
-      SetWord(sym::PlayInputMask, 0xFFFF);
+      FlowStatus().play_input_mask = 0xFFFF;
       Call(sym::HandOverFrame, frames);
       // Each hand-over ends with the next frame's input step.
-      EXPECT_EQ(WordAt(sym::PlayInputMask), 0u);
+      EXPECT_EQ(FlowStatus().play_input_mask.get(), 0u);
     }
     EXPECT_EQ(CallsTo(pads_), c.ticks);
     EXPECT_EQ(handshakes_, c.handshakes);

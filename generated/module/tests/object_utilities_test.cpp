@@ -180,6 +180,7 @@ TEST_F(ObjectUtilitiesTest, StartFrameStepResetsThePoolsAndBecomesTheFrameStep) 
   SetWord(sym::RemovalCount, 3);
   SetWord(sym::RandomSeed, 0);
   SetWord(sym::SharedGameWords, 9, 21);
+  SetWord(sym::BulletBurstSignal, 1);
   SetWord(sym::StatusPanelBlock, 4);
   // The event ran StartFrameStep; its second pass runs the frame step.
   EXPECT_EQ(gp<EventNode>(FindEventNode(c, serial))->routine.get(), Addr(sym::RunFrameStep));
@@ -191,6 +192,7 @@ TEST_F(ObjectUtilitiesTest, StartFrameStepResetsThePoolsAndBecomesTheFrameStep) 
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::WorkBlockMap) + 1499), 0u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::TaskMemoryMap) + 399), 0u);
   EXPECT_EQ(WordAt(sym::SharedGameWords, 21), 0u);
+  EXPECT_EQ(WordAt(sym::BulletBurstSignal), 0u);
   EXPECT_EQ(WordAt(sym::RandomSeed), 12345u);
   EXPECT_EQ(WordAt(sym::CreationCounter), 0u);  // bit 16 of 12345
   EXPECT_EQ(WordAt(sym::SharedStateRecord, 4), 241u);

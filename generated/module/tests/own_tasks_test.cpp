@@ -109,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         AccessorCase{"ResumeTintedUnitA", sym::ResumeUnitPriorityTaskA, sym::TintedUnitATaskHandle, 1},
         AccessorCase{"SuspendTintedUnitB", sym::SuspendUnitPriorityTaskB, sym::TypeTaskHandleB, 0},
         AccessorCase{"ResumeTintedUnitB", sym::ResumeUnitPriorityTaskB, sym::TypeTaskHandleB, 1},
-        AccessorCase{"SuspendTintedUnitC", sym::SuspendUnitPriorityTaskC, sym::TypeTaskHandleC, 0},
-        AccessorCase{"ResumeTintedUnitC", sym::ResumeUnitPriorityTaskC, sym::TypeTaskHandleC, 1},
+        // Unit C keeps its picture handle in the second of its type words.
+        AccessorCase{"SuspendTintedUnitC", sym::SuspendUnitPriorityTaskC, {sym::UnitCTypeGlobals, 1}, 0},
+        AccessorCase{"ResumeTintedUnitC", sym::ResumeUnitPriorityTaskC, {sym::UnitCTypeGlobals, 1}, 1},
         AccessorCase{"SuspendTintedUnitD", sym::SuspendUnitPriorityTaskD, AssemblyTableSlot(kAssembly1OverlayHandle), 0},
         AccessorCase{"StopControllerA", sym::StopControllerA, AssemblyTableSlot(kAssembly3OverlayHandle), 0},
         AccessorCase{"StopControllerB", sym::StopControllerB, AssemblyTableSlot(kAssembly4OverlayHandle), 0},

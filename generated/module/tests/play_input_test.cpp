@@ -48,7 +48,7 @@ TEST_F(PlayTest, TheHeaderCommandsPressStartForTheChosenPlayer) {
     const char* what;
     uint32_t command;
     std::vector<uint32_t> block;
-    uint32_t mask;                // expected PlayInputMask
+    uint32_t mask;                // expected input mask
     uint32_t selection;           // expected PendingSelection
     uint32_t byte7, byte8;        // expected header bytes
   };
@@ -63,13 +63,13 @@ TEST_F(PlayTest, TheHeaderCommandsPressStartForTheChosenPlayer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetWord(sym::PlayInputMask, 0x1234);
+    FlowStatus().play_input_mask = 0x1234;
     SetWord(sym::PendingSelection, 3);
     FlowStatus().play_mode = 9;
     const uint32_t block = Alloc(static_cast<uint32_t>(c.block.size() * 4));
     for (size_t i = 0; i < c.block.size(); ++i) Poke<uint32_t>(block + i * 4, c.block[i]);
     EXPECT_EQ(Command(c.command, block), 0u);
-    EXPECT_EQ(WordAt(sym::PlayInputMask), c.mask);
+    EXPECT_EQ(FlowStatus().play_input_mask.get(), c.mask);
     EXPECT_EQ(WordAt(sym::PendingSelection), c.selection);
     EXPECT_EQ(HeaderByte(7), c.byte7);
     EXPECT_EQ(HeaderByte(8), c.byte8);
@@ -93,7 +93,7 @@ TEST_F(PlayTest, ARecordIsTakenOnlyWithItsSizeAndTag) {
   EXPECT_EQ(Peek<uint32_t>(result), 1u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayRecord) + 864'335), 0xABu);
   EXPECT_EQ(FlowStatus().play_mode.get(), 1u);
-  EXPECT_EQ(WordAt(sym::PlayInputMask), 0x8000u);
+  EXPECT_EQ(FlowStatus().play_input_mask.get(), 0x8000u);
 
   // Its own record passes without a copy; no result word is fine.
   FlowStatus().play_mode = 0;
@@ -109,7 +109,7 @@ TEST_F(PlayTest, APadBlockSetsTheHeaderBytesItGives) {
   EXPECT_EQ(HeaderByte(5), 6u);
   EXPECT_EQ(HeaderByte(7), 0u);
   EXPECT_EQ(FlowStatus().play_mode.get(), 2u);
-  EXPECT_EQ(WordAt(sym::PlayInputMask), 0x80000000u);
+  EXPECT_EQ(FlowStatus().play_input_mask.get(), 0x80000000u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::PadBlock) + 40), 1u);
 
   Poke<uint16_t>(address + 6, 0x2A3B);  // byte 6 = 0x2A, byte 7 = 0x3B

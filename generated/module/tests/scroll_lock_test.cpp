@@ -130,7 +130,8 @@ TEST_P(ScrollLockMarkTest, PassingTheMarkStartsTheSequencesWaitAndHandsTheExchan
   FlowStatus().record_mode = row.exchange_select;
   FlowStatus().record_entry_count = 0xA1A2A3A4;
   FlowStatus().record_run_length = 0xB1B2B3B4;
-  const uint32_t exchange = Addr(sym::CommandExchangeBlock);
+  // The exchange block is the play record's checkpoint 31, at +324.
+  const uint32_t exchange = Addr(sym::PlayRecord) + 324;
   const uint32_t handle = StartLock();
   Frame();
   const gp<LockWords> b = BlockOf<LockWords>(handle);

@@ -27,14 +27,14 @@ class UnitCPictureTest : public UnitCPartsTest {
 
 TEST_F(UnitCPictureTest, CreatorPutsUpThePictureAtFullLevelAndHandsOverToTheFade) {
   SetWork(kFadeLevel, 3);
-  SetWord(sym::TypeTaskHandleC, 0x1234);
+  SetWord(sym::UnitCTypeGlobals, 0x1234, 1);
   const uint32_t handle = Start(sym::TintedUnitCreatorC);
   EXPECT_EQ(RunTask(handle), 1u);
   EXPECT_EQ(Work(kFadeLevel), 255);
   EXPECT_EQ(static_cast<uint32_t>(Work(kFadeColour)), 0x00FFFFFFu);
   EXPECT_EQ(RoutineOf(handle), Addr(sym::UnitFadeWorkerC));
 
-  const uint32_t picture = WordAt(sym::TypeTaskHandleC);
+  const uint32_t picture = WordAt(sym::UnitCTypeGlobals, 1);
   const uint32_t entry = PriorityEntry(picture);
   ASSERT_NE(entry, 0u);
   EXPECT_EQ(Peek<uint32_t>(entry + offsetof(PriorityTask, routine)), Addr(sym::TintedPictureRoutineC));
@@ -47,8 +47,8 @@ TEST_F(UnitCPictureTest, CreatorPutsUpThePictureAtFullLevelAndHandsOverToTheFade
 
   // A second creator puts up a second picture, which the handle then names.
   RunTask(Start(sym::TintedUnitCreatorC));
-  EXPECT_NE(WordAt(sym::TypeTaskHandleC), picture);
-  EXPECT_NE(PriorityEntry(WordAt(sym::TypeTaskHandleC)), 0u);
+  EXPECT_NE(WordAt(sym::UnitCTypeGlobals, 1), picture);
+  EXPECT_NE(PriorityEntry(WordAt(sym::UnitCTypeGlobals, 1)), 0u);
   EXPECT_NE(PriorityEntry(picture), 0u);
 }
 
@@ -56,10 +56,10 @@ TEST_F(UnitCPictureTest, CreatorKeepsHandle0WhenThePriorityListIsFull) {
   for (uint32_t i = 0; i < kPriorityTaskCount; ++i) {
     ASSERT_NE(Call<uint32_t>(sym::CreatePriorityTask, manager_, 10u, Addr(sym::GuestReturnOne), 0u), 0u);
   }
-  SetWord(sym::TypeTaskHandleC, 0x1234);
+  SetWord(sym::UnitCTypeGlobals, 0x1234, 1);
   const uint32_t handle = Start(sym::TintedUnitCreatorC);
   EXPECT_EQ(RunTask(handle), 1u);
-  EXPECT_EQ(WordAt(sym::TypeTaskHandleC), 0u);
+  EXPECT_EQ(WordAt(sym::UnitCTypeGlobals, 1), 0u);
   EXPECT_EQ(RoutineOf(handle), Addr(sym::UnitFadeWorkerC));
 }
 
