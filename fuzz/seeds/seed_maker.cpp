@@ -205,6 +205,10 @@ void PipelineCacheFiles() {
     if (!rhi::WritePipelineCacheFile(file.string(), orvane::fuzz::kPipelineCacheKey, data.data(), data.size())) continue;
     Seed("pipeline_cache_file", "data_" + std::to_string(size), ReadFile(file));
   }
+  // A whole file with one byte more after its checksum.
+  Bytes longer = ReadFile(file);
+  longer.push_back(0x5A);
+  Seed("pipeline_cache_file", "regression_bytes_after_the_checksum", longer);
   fs::remove(file);
   // A header alone (the writer's, of one byte of data) that claims the
   // largest data.

@@ -14,6 +14,18 @@ gp<StorageDevice> StorageDeviceObject(GuestContext& c) {
   return gp<StorageDevice>(FrontEndServiceHub(c)->console->storage_device.address());
 }
 
+uint32_t CurrentStorageDevice(GuestContext& c) {
+  const gp<StorageDevice> device = StorageDeviceObject(c);
+  return device ? device->device_id.get() : 0;
+}
+
+bool SettledStorageDevice(GuestContext& c, uint32_t& device) {
+  const gp<StorageDevice> part = StorageDeviceObject(c);
+  const bool settled = !part || part->state == kStorageDeviceChosen;
+  device = settled ? CurrentStorageDevice(c) : 0;
+  return settled;
+}
+
 gp<SaveDataObject> TheSaveData(GuestContext& c) {
   return gp<SaveDataObject>(c.Data<be<uint32_t>>(sym::SaveDataPointer)->get());
 }

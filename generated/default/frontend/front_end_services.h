@@ -80,7 +80,10 @@ XRT_CHECK_OFFSET(StorageDevice, devices_changed, 64);
 XRT_CHECK_OFFSET(StorageDevice, slot, 68);
 XRT_CHECK_OFFSET(StorageDevice, slot_devices, 72);
 XRT_CHECK_SIZE(StorageDevice, 80);
+// A hub whose storage-device part could not be made has it at 0: the
+// helpers below skip it, and its followers read no device.
 inline void ResetStorageDevice(gp<StorageDevice> device) {
+  if (!device) return;
   device->slot = 0;
   device->slot_devices[0] = 0;
   device->slot_devices[1] = 0;
@@ -91,6 +94,7 @@ inline void ResetStorageDevice(gp<StorageDevice> device) {
 // device, the new slot's device becomes current. With `keep`, a slot that
 // holds no device leaves the current device in place.
 inline void SelectStorageSlot(gp<StorageDevice> device, uint32_t slot, bool keep) {
+  if (!device) return;
   const uint32_t left = device->slot;
   if (slot == left) return;
   const uint32_t current = device->device_id;
@@ -330,8 +334,16 @@ XRT_CHECK_OFFSET(SaveDataObject, save_options, 20);
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
 gp<InputMapping> InputMappingObject(GuestContext& c);
 // The word after the input mapping's address is the address of the
-// storage-device request record.
+// storage-device request record; 0 when the hub has none.
 gp<StorageDevice> StorageDeviceObject(GuestContext& c);
+// The current storage device, 0 for none (also without a storage-device
+// part).
+uint32_t CurrentStorageDevice(GuestContext& c);
+// The storage device once no selector is open: true with the current
+// device (0 for none) in `device`; false, with 0, while a selector is asked
+// for or shown. Without a storage-device part no selector can open and no
+// device is chosen.
+bool SettledStorageDevice(GuestContext& c, uint32_t& device);
 gp<SaveDataObject> TheSaveData(GuestContext& c);
 // The active user index (unsigned; kNoUser or more for none), read through
 // the services root, the hub and the sign-in part; kNoUser while any of

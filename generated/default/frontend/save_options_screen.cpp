@@ -78,7 +78,7 @@ void SaveOptionsActivatedState(GuestContext& c, gp<ContainerScreen> screen) {
   const int32_t id = current >= 0 && current < ItemCount(screen) ? ItemAt(c, screen, current)->id.get() : -1;
   screen->container.previous = -1;
   if (id != kStorageItem) return;
-  ShowOptionsForDevice(c, screen, StorageDeviceObject(c)->device_id);
+  ShowOptionsForDevice(c, screen, CurrentStorageDevice(c));
   const uint64_t pair = uint64_t(uint32_t(screen->container.current.get())) << 32 | uint32_t(screen->container.previous.get());
   c.CallVirtual(screen, kContainerSlotSelectionChanged, pair);
 }

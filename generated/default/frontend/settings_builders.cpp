@@ -265,7 +265,7 @@ gp<ContainerScreen> ScreenBuilderI(GuestContext& c, gp<ContainerScreen> screen, 
     options->words[0] = stored->words[0];
     options->words[1] = stored->words[1];
     ReadSaveOptionValues(c, screen);
-    const uint32_t device = StorageDeviceObject(c)->device_id;
+    const uint32_t device = CurrentStorageDevice(c);
     options->device_at_start = device;
     if (device == 0) ShowOptionsForDevice(c, screen, device);
   });

@@ -16,7 +16,7 @@ gp<StorageCheckTask> StorageCheckTaskConstructor(GuestContext& c, gp<StorageChec
   task->changed_flag = changed_flag;
   if (changed_flag) *gp<be<uint32_t>>(changed_flag) = 0;
   task->state_routine = c.Address(sym::StorageCheckTask_RequestState);
-  task->device_at_start = StorageDeviceObject(c)->device_id.get();
+  task->device_at_start = CurrentStorageDevice(c);
   return task;
 }
 
@@ -24,7 +24,7 @@ gp<StorageCheckTask> StorageCheckTaskConstructor(GuestContext& c, gp<StorageChec
 // that choosing it again counts as a change.
 void StorageCheckRequestState(GuestContext& c, gp<StorageCheckTask> task) {
   const gp<StorageDevice> request = StorageDeviceObject(c);
-  if (request->state == kStorageDeviceChosen) {
+  if (request && request->state == kStorageDeviceChosen) {
     if (const uint32_t device = request->device_id; device && !ReadDeviceData(c, device)) {
       request->device_id = 0;
     }
@@ -36,9 +36,9 @@ void StorageCheckRequestState(GuestContext& c, gp<StorageCheckTask> task) {
 
 // No time-out: the task waits as long as the selector is up.
 void StorageCheckWaitState(GuestContext& c, gp<StorageCheckTask> task) {
-  const gp<StorageDevice> request = StorageDeviceObject(c);
-  if (request->state != kStorageDeviceChosen) return;
-  if (request->device_id != task->device_at_start && task->changed_flag) {
+  uint32_t device = 0;
+  if (!SettledStorageDevice(c, device)) return;
+  if (device != task->device_at_start && task->changed_flag) {
     *gp<be<uint32_t>>(task->changed_flag) = 1;
   }
   task->state_routine = c.Address(sym::StorageCheckTask_FinishState);

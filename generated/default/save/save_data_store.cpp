@@ -57,8 +57,6 @@ void WriteImage(gp<SaveDataStore> store, uint8_t* image) {
   }
 }
 
-uint32_t CurrentDevice(GuestContext& c) { return StorageDeviceObject(c)->device_id; }
-
 // ---------------------------------------------------------------------------
 // Blocks
 
@@ -219,7 +217,7 @@ void RestoreFromSaveBuffer(GuestContext& c, gp<SaveDataStore> store, gp<uint8_t>
 
 void TakeCompareImage(GuestContext& c, gp<SaveDataStore> store) {
   WriteImage(store, store->compare_image);
-  store->compare_device = CurrentDevice(c);
+  store->compare_device = CurrentStorageDevice(c);
 }
 
 // Block by block in image order, the last image word left out, then the
@@ -233,7 +231,7 @@ uint32_t HasSaveDataChanges(GuestContext& c) {
     if (std::memcmp(HostOf(part.address), image, part.size) != 0) return 1;
     image += part.size;
   }
-  return CurrentDevice(c) != store->compare_device ? 1 : 0;
+  return CurrentStorageDevice(c) != store->compare_device ? 1 : 0;
 }
 
 void BuildSaveBuffer(GuestContext& c, gp<SaveDataStore> store, gp<uint8_t> buffer) {

@@ -203,7 +203,7 @@ void EntryCheckSpaceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
   const uint64_t needed =
       c.Import<uint64_t>("XContentCalculateSize", uint64_t{TheSaveContainer(c)->data_size}, kPackageFolders);
   uint64_t available = 0;
-  if (const uint32_t device = StorageDeviceObject(c)->device_id; device) ReadDeviceData(c, device, &available);
+  if (const uint32_t device = CurrentStorageDevice(c); device) ReadDeviceData(c, device, &available);
   if (const uint32_t existing = task->existing_size; existing) {
     available += c.Import<uint64_t>("XContentCalculateSize", uint64_t{existing}, kPackageFolders);
   }
@@ -261,9 +261,9 @@ void EntryRequestDeviceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
 
 // Nothing was written; with a device chosen the creator saves again.
 void EntryAwaitDeviceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
-  const gp<StorageDevice> device = StorageDeviceObject(c);
-  if (device->state != kStorageDeviceChosen) return;
-  EndEntryWith(c, task, device->device_id ? kDeviceChosen : int32_t(kNoStorageDevice));
+  uint32_t device = 0;
+  if (!SettledStorageDevice(c, device)) return;
+  EndEntryWith(c, task, device ? kDeviceChosen : int32_t(kNoStorageDevice));
 }
 
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_SaveEntryWriteTask, SaveEntryWriteTaskConstructor);

@@ -61,13 +61,17 @@ void QueueSaveFileWrite(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, ui
   QueueSaveFileTask(c, flow, sym::ContentPathTaskC_Create, buffer, kSaveFileSize, result);
 }
 
-// The device checks are the storage-device part's own.
+// The device checks are the storage-device part's own; without the part
+// there is no device and nothing to ask.
 bool SaveDevicePresent(GuestContext& c) {
-  return c.Call<uint32_t>(sym::DeviceSelect_CheckDevice, StorageDeviceObject(c), uint32_t{0}) == 1;
+  const gp<StorageDevice> device = StorageDeviceObject(c);
+  return device && c.Call<uint32_t>(sym::DeviceSelect_CheckDevice, device, uint32_t{0}) == 1;
 }
 
 void RequestSaveDevice(GuestContext& c, uint32_t flags) {
-  c.Call(sym::DeviceSelect_RequestDevice, StorageDeviceObject(c), uint32_t{0}, flags);
+  if (const gp<StorageDevice> device = StorageDeviceObject(c)) {
+    c.Call(sym::DeviceSelect_RequestDevice, device, uint32_t{0}, flags);
+  }
 }
 
 }  // namespace orvane::main_image

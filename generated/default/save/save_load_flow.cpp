@@ -171,9 +171,9 @@ void CheckLoadDevice(GuestContext& c, gp<SaveLoadTask> task) {
 }
 
 void AwaitLoadDevice(GuestContext& c, gp<SaveLoadTask> task) {
-  const gp<StorageDevice> device = StorageDeviceObject(c);
-  if (device->state != kStorageDeviceChosen) return;
-  NextLoadStep(c, task, device->device_id ? sym::BeginSaveLoad : sym::AskRetryLoad);
+  uint32_t device = 0;
+  if (!SettledStorageDevice(c, device)) return;
+  NextLoadStep(c, task, device ? sym::BeginSaveLoad : sym::AskRetryLoad);
 }
 
 XRT_GUEST_ROUTINE(sym::SaveLoadTask_SaveLoadTask, SaveLoadTaskConstructor);

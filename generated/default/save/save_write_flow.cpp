@@ -124,9 +124,9 @@ void ReselectDevice(GuestContext& c, gp<SaveWriteTask> task) {
 
 // A chosen device starts the whole flow again.
 void AwaitDevice(GuestContext& c, gp<SaveWriteTask> task) {
-  const gp<StorageDevice> device = StorageDeviceObject(c);
-  if (device->state != kStorageDeviceChosen) return;
-  if (device->device_id) {
+  uint32_t device = 0;
+  if (!SettledStorageDevice(c, device)) return;
+  if (device) {
     Next(c, task, sym::BeginSaveWrite);
   } else {
     FinishWith(c, task, kNoStorageDevice);
@@ -189,13 +189,12 @@ void QueryExistingSize(GuestContext& c, gp<SaveWriteTask> task) {
 void CheckFreeSpace(GuestContext& c, gp<SaveWriteTask> task) {
   const uint64_t need = c.Import<uint64_t>("XContentCalculateSize", uint64_t{kSaveFileSize}, kPackageFolders);
   uint64_t free = 0;
-  const gp<StorageDevice> device = StorageDeviceObject(c);
-  if (device->device_id) ReadDeviceData(c, device->device_id, &free);
+  if (const uint32_t device = CurrentStorageDevice(c); device) ReadDeviceData(c, device, &free);
   if (const uint32_t existing = task->existing_size; existing) {
     free += c.Import<uint64_t>("XContentCalculateSize", uint64_t{existing}, kPackageFolders);
   }
   if (free < need) {
-    ResetStorageDevice(device);
+    ResetStorageDevice(StorageDeviceObject(c));
     Next(c, task, sym::AskNoSpace);
     return;
   }

@@ -85,7 +85,7 @@ void ShowNotice(GuestContext& c, gp<RootStateMachine> root, DataSymbol key, Data
   if (storage_changed) {
     storage->storage_changed = 0;
     storage->past_title = 0;
-    ResetStorageDevice(storage->console->storage_device);
+    ResetStorageDevice(StorageDeviceObject(c));
   }
   c.Call(sym::ContentTask_ReleaseContent, storage);
   if (const gp<StageOverlay> panel = TheStageOverlay(c)) {

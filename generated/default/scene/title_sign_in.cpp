@@ -70,8 +70,8 @@ void TitleProfileLoadState(GuestContext& c, gp<TitleTask> task) {
 // forgotten, and the title closes as if there were room.
 void TitleStorageCheckState(GuestContext& c, gp<TitleTask> task) {
   NextTitleState(c, task, sym::TitleTask_FinishState);
-  const gp<StorageDevice> device = FrontEndServiceHub(c)->console->storage_device;
-  if (device->state != kStorageDeviceChosen || !device->device_id) return;
+  const gp<StorageDevice> device = StorageDeviceObject(c);
+  if (!device || device->state != kStorageDeviceChosen || !device->device_id) return;
 
   if (!ReadDeviceData(c, device->device_id.get())) {
     device->device_id = 0;

@@ -234,7 +234,7 @@ void TitleScreenState(GuestContext& c, gp<TitleTask> task) {
 void TitleStartPressedState(GuestContext& c, gp<TitleTask> task) {
   BlinkLabel(task);
   if (task->blink_counter < kPressedSteps) return;
-  ResetStorageDevice(FrontEndServiceHub(c)->console->storage_device);
+  ResetStorageDevice(StorageDeviceObject(c));
   NextTitleState(c, task, sym::TitleTask_SignInState);
 }
 

@@ -143,8 +143,11 @@ void CreatorCheckState(GuestContext& c, gp<AchievementTask> task) {
   const gp<ContentData> data = task.at<ContentData>(offsetof(AchievementTask, content_data));
   CopyName(c.Address(sym::SavePackageFileName), data->file_name, kContentFileNameChars);
   CopyWideName(c.Address(sym::SavePackageDisplayName), data->display_name, kContentDisplayNameUnits);
-  c.Call<uint32_t>(sym::DeviceSelect_CheckDevice, StorageDeviceObject(c),
-                   data.address() + uint32_t(offsetof(ContentData, device_id)));
+  if (const gp<StorageDevice> device = StorageDeviceObject(c)) {
+    c.Call<uint32_t>(sym::DeviceSelect_CheckDevice, device, data.address() + uint32_t(offsetof(ContentData, device_id)));
+  } else {
+    data->device_id = 0;
+  }
   data->content_type = kSavedGameContent;
 
   // Without a device there is no package whose creator could be asked.

@@ -37,8 +37,6 @@ constexpr uint32_t kSelectorFlags = 0x200;
 
 void NextState(GuestContext& c, gp<ContentTask> task, CodeSymbol state) { task->state_routine = c.Address(state); }
 
-gp<StorageDevice> ChosenDevice(GuestContext& c) { return FrontEndServiceHub(c)->console->storage_device; }
-
 // The bounded copies of the package names: at most limit - 1 characters and
 // the terminator.
 void CopyName(char* to, const char* from, uint32_t length, uint32_t limit) {
@@ -149,19 +147,17 @@ void FinishContentTask(GuestContext& c, gp<ContentTask> task, uint32_t result) {
 // Only a device that is chosen (state 1) is checked; one that has gone is
 // forgotten, and without a device the selector is asked for.
 void CheckDeviceState(GuestContext& c, gp<ContentTask> task) {
-  RequestDevice(c, ChosenDevice(c), 0, kSelectorFlags);
+  if (const gp<StorageDevice> device = StorageDeviceObject(c)) RequestDevice(c, device, 0, kSelectorFlags);
   NextState(c, task, sym::ContentTask_WaitDeviceState);
 }
 
 // Waits for the player's choice however long the selector stays open.
 void WaitDeviceState(GuestContext& c, gp<ContentTask> task) {
-  const gp<StorageDevice> device = ChosenDevice(c);
-  if (device->state != kStorageDeviceChosen) {
-    task->content_data.device_id = 0;
-    return;
-  }
-  task->content_data.device_id = device->device_id.get();
-  if (task->content_data.device_id == 0) {
+  uint32_t device = 0;
+  const bool settled = SettledStorageDevice(c, device);
+  task->content_data.device_id = device;
+  if (!settled) return;
+  if (device == 0) {
     FinishContentTask(c, task, kNoStorageDevice);
     return;
   }

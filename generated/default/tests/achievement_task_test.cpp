@@ -220,14 +220,26 @@ TEST_F(AchievementTaskTest, KeysMissingFromTheTableOrMappedToZeroAreConsumed) {
   EXPECT_EQ(VectorCount(Queue(), 4), 0u);
 }
 
+// No device chosen, or a hub whose storage-device part could not be made
+// (nothing to ask about a device then).
 TEST_F(AchievementTaskTest, WithoutADeviceTheWriteNeedsNoCreatorCheck) {
-  device_ = 0;
-  Construct();
-  Enqueue(4);
-  Frames(10);
-  EXPECT_EQ(Count("creator"), 0u);
-  EXPECT_EQ(Writes(), (std::vector<std::vector<uint32_t>>{{0, 104}}));
-  EXPECT_EQ(WriteFrames(), (std::vector<uint32_t>{4}));
+  struct Row {
+    const char* what;
+    bool part;
+  } rows[] = {{"no device chosen", true}, {"no storage-device part", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    events_.clear();
+    frame_ = 0;
+    device_ = row.part ? 0 : kDevice;
+    Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), row.part ? device_select_ : 0);
+    Construct();
+    Enqueue(4);
+    Frames(10);
+    EXPECT_EQ(Count("creator"), 0u);
+    EXPECT_EQ(Writes(), (std::vector<std::vector<uint32_t>>{{0, 104}}));
+    EXPECT_EQ(WriteFrames(), (std::vector<uint32_t>{4}));
+  }
 }
 
 TEST_F(AchievementTaskTest, TheCreatorCheckAsksForTheActiveUsersPackageOnTheDevice) {

@@ -46,6 +46,8 @@ class ContentStoreTest : public MainImageTest {
     Poke<uint32_t>(device_ + offsetof(StorageDevice, state), state);
     Poke<uint32_t>(device_ + offsetof(StorageDevice, device_id), id);
   }
+  // The hub as it is when its storage-device part could not be made.
+  void DropDevicePart() { Poke<uint32_t>(hub_ + offsetof(ConsoleServices, storage_device), 0); }
   uint32_t DeviceState() { return Peek<uint32_t>(device_ + offsetof(StorageDevice, state)); }
   uint32_t DeviceId() { return Peek<uint32_t>(device_ + offsetof(StorageDevice, device_id)); }
   uint32_t SelectorFlags() { return Peek<uint32_t>(device_ + offsetof(StorageDevice, selector_flags)); }

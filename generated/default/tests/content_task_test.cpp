@@ -122,6 +122,20 @@ TEST_F(ContentTaskTest, TheTaskWaitsForTheDeviceSelectorAndEndsWithoutADevice) {
   EXPECT_FALSE(Called("XContentCreateEnumerator"));
 }
 
+// A hub whose storage-device part could not be made has no device and no
+// selector to ask for: every operation ends with "no storage device
+// chosen".
+TEST_F(ContentTaskTest, WithoutAStorageDevicePartEveryOperationEndsWithoutADevice) {
+  DropDevicePart();
+  for (ContentOperation operation : {kContentWrite, kContentRead, kContentSizeQuery, kContentDelete}) {
+    SCOPED_TRACE(int(operation));
+    NewOperation(operation);
+    EXPECT_EQ(Run(), kNoStorageDevice);
+    EXPECT_EQ(task_->content_data.device_id.get(), 0u);
+  }
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(ContentTaskTest, AGoneDeviceIsForgottenAndTheSelectorAskedFor) {
   device_data_result_ = 1167;
   NewOperation(kContentRead);

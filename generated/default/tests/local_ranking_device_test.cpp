@@ -88,6 +88,23 @@ TEST_F(LocalRankingDeviceTest, TheEndOfTheChoiceRestoresSlotZeroAndReloadsOnlyAf
   }
 }
 
+// A hub without its storage-device part: the choice and its end touch no
+// device, and the check starts from none.
+TEST_F(LocalRankingDeviceTest, WithoutAStorageDevicePartTheChoiceRunsWithoutADevice) {
+  const uint32_t services = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
+  Poke<uint32_t>(services + offsetof(ConsoleServices, storage_device), 0);
+  const uint32_t screen = NewLocalScreen(0, 1, -1);
+  const size_t constructed = ListChildren(screen + offsetof(TaskGroup, sequence)).size();
+  Call(sym::LocalRankingScreen_ChooseStorageDevice, screen);
+  const std::vector<uint32_t> tasks = WorkTasks(screen, constructed);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(Peek<uint32_t>(tasks[0] + offsetof(StorageCheckTask, device_at_start)), 0u);
+  EXPECT_EQ(SubState(screen), Addr(sym::LocalRankingScreen_StorageDeviceChosen));
+  Call(sym::LocalRankingScreen_RunState, screen);
+  EXPECT_EQ(SubState(screen), 0u);
+  EXPECT_EQ(State(screen), kInitialState);
+}
+
 TEST_F(LocalRankingDeviceTest, WithoutRoomForTheChoiceItEndsAtOnceOnSlotZero) {
   const uint32_t screen = NewLocalScreen(0, 1, -1);
   const size_t constructed = ListChildren(screen + offsetof(TaskGroup, sequence)).size();

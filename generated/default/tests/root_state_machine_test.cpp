@@ -376,6 +376,24 @@ TEST_F(RootStateMachineTest, AStorageNoticeClearsTheSceneAndLeadsBackToTheTitle)
   EXPECT_EQ(Current(), kTitleScene);
 }
 
+// A hub without its storage-device part: the storage notice clears the
+// services' words and shows its text, with no device to forget.
+TEST_F(RootStateMachineTest, AStorageNoticeWithoutAStorageDevicePartForgetsNoDevice) {
+  GiveServices();
+  Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), 0);
+  Scenes(kMenuScene, kMenuScene);
+  Poke<uint32_t>(hub_ + offsetof(ServiceHub, storage_changed), 1);
+  Poke<uint32_t>(hub_ + offsetof(ServiceHub, past_title), 1);
+  notices_stay_ = true;
+  SetStateRoutine(root_, sym::StateMachineTask_HubState);
+  Update(root_);
+  Update(root_);
+  EXPECT_EQ(StateRoutine(root_), Addr(sym::StateMachineTask_NoticeDoneState));
+  EXPECT_THAT(widget_kinds_, ElementsAre(kConfirmNotice));
+  EXPECT_EQ(Peek<uint32_t>(hub_ + offsetof(ServiceHub, storage_changed)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(hub_ + offsetof(ServiceHub, past_title)), 0u);
+}
+
 TEST_F(RootStateMachineTest, ADeviceNoticeLeavesTheStorageDeviceAsItIs) {
   GiveServices();
   Poke<uint32_t>(device_ + offsetof(StorageDevice, device_id), 9);

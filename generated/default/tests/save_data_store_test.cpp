@@ -139,6 +139,12 @@ TEST_F(SaveDataStoreTest, HasChangesSeesEveryBlockAndTheDevice) {
   EXPECT_EQ(HasChanges(), 0u) << "the last image word is no block's";
   SetDevice(0x1235);
   EXPECT_EQ(HasChanges(), 1u) << "another device";
+  // A hub without its storage-device part has no device.
+  DropDevicePart();
+  EXPECT_EQ(HasChanges(), 1u) << "no device";
+  Call(sym::SaveDataStore_TakeCompareImage, s.address());
+  EXPECT_EQ(s->compare_device.get(), 0u);
+  EXPECT_EQ(HasChanges(), 0u);
 }
 
 TEST_F(SaveDataStoreTest, RestoreReadsTheImageAfterTheFileHead) {

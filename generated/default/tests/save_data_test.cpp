@@ -32,11 +32,12 @@ SaveDataTest::SaveDataTest() {
     }
   }
 
-  const uint32_t hub = Alloc(sizeof(ServiceHub)), console = Alloc(sizeof(ConsoleServices));
+  const uint32_t hub = Alloc(sizeof(ServiceHub));
+  console_ = Alloc(sizeof(ConsoleServices));
   device_ = Alloc(sizeof(StorageDevice));
   Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-  Poke<uint32_t>(hub + offsetof(ServiceHub, console), console);
-  Poke<uint32_t>(console + offsetof(ConsoleServices, storage_device), device_);
+  Poke<uint32_t>(hub + offsetof(ServiceHub, console), console_);
+  Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), device_);
 
   FakeImport("XGetVideoMode", [this](PPCContext& ctx, uint8_t*) {
     const auto mode = uint32_t(ctx.r3);

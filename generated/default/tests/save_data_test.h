@@ -49,6 +49,8 @@ class SaveDataTest : public MainImageTest {
   uint32_t StartSoundSystem();
   void SetSlotBusy(uint32_t slot, bool busy);
   void SetDevice(uint32_t device) { Poke<uint32_t>(device_ + offsetof(StorageDevice, device_id), device); }
+  // The hub as it is when its storage-device part could not be made.
+  void DropDevicePart() { Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), 0); }
 
   // The sound groups: group g names the variables "g<g>a" and "g<g>b",
   // group 2 none.
@@ -56,6 +58,7 @@ class SaveDataTest : public MainImageTest {
   uint32_t sound_ = 0;
 
  private:
+  uint32_t console_ = 0;
   uint32_t device_ = 0;
   int32_t video_width_ = 1280;
   uint32_t widescreen_ = 1;

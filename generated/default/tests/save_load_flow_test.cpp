@@ -162,6 +162,19 @@ TEST_F(SaveLoadFlowTest, ANewDeviceIsReadAgain) {
   EXPECT_EQ(Status(), kContentDone);
 }
 
+// A hub without its storage-device part: the load has no device, asks
+// again after a "yes" (no selector opens) and ends without a device.
+TEST_F(SaveLoadFlowTest, WithoutAStorageDevicePartNoDeviceIsChosen) {
+  const uint32_t console = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
+  Poke<uint32_t>(console + offsetof(ConsoleServices, storage_device), 0);
+  read_result_ = kNoStorageDevice;
+  answers_ = {1};
+  Start();
+  RunToEnd(task_);
+  EXPECT_EQ(events_, (Events{"read", "ask RetryLoad", "ask RetryLoad", "notice NoDevice"}));
+  EXPECT_EQ(Status(), kNoStorageDevice);
+}
+
 // A question that could not be shown answers "back", never the answer of
 // the question before it.
 TEST_F(SaveLoadFlowTest, AQuestionThatCannotBeShownAnswersBack) {

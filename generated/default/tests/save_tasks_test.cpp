@@ -426,6 +426,7 @@ TEST_F(SaveTasksTest, SavingAnEntry) {
     int32_t write;
     Events events;
     int32_t status;
+    bool part = true;  // the hub has its storage-device part
   };
   const Events written = {"size", "wait EntrySaving", "write", "close after 180", "notice Saved"};
   const Case cases[] = {
@@ -439,9 +440,16 @@ TEST_F(SaveTasksTest, SavingAnEntry) {
       {"the write fails", 5, {}, kRoomyDevice, kContentFileUnopenable,
        {"size", "wait EntrySaving", "write", "close after 180", "notice Failed"}, kContentFileUnopenable},
       {"no device, declined", 5, {2}, 0, 0, {"ask Device"}, kNoStorageDevice},
+      // A hub without its storage-device part has no device, and no
+      // selector opens for one.
+      {"no storage-device part, declined", 5, {2}, kRoomyDevice, 0, {"ask Device"}, kNoStorageDevice, false},
+      {"no storage-device part, accepted", 5, {1}, kRoomyDevice, 0, {"ask Device"}, kNoStorageDevice, false},
   };
+  const uint32_t console = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
+  const uint32_t device = Device();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    Poke<uint32_t>(console + offsetof(ConsoleServices, storage_device), device);
     NewContainer();
     StoreRecord(0, kSaveFormatVersion, 100);
     StoreRecord(1, 0x09100700, 100);
@@ -461,6 +469,7 @@ TEST_F(SaveTasksTest, SavingAnEntry) {
     write_result_ = k.write;
     events_.clear();
     Poke<int32_t>(status_, kUntouched);
+    if (!k.part) Poke<uint32_t>(console + offsetof(ConsoleServices, storage_device), 0);
     StartEntryWrite(k.entry, SourceBody());
     EXPECT_LE(RunToEnd(task_), 12);
     EXPECT_EQ(events_, k.events);

@@ -113,6 +113,7 @@ TEST_F(SaveWriteFlowTest, QuestionsAndOutcomes) {
     std::vector<int32_t> answers;
     Events events;
     int32_t status;
+    bool part = true;  // the hub has its storage-device part
   };
   const Case cases[] = {
       {"confirmed", true, 0, kRoomyDevice, {}, {1}, {"ask SaveConfirm", "size", "wait Saving", "write",
@@ -133,9 +134,18 @@ TEST_F(SaveWriteFlowTest, QuestionsAndOutcomes) {
       // An 8,000-byte save with the right mark is damaged.
       {"forced over a short file", false, 1, kRoomyDevice, 8000, {1},
        {"read", "ask Damaged", "size", "wait Saving", "write", "close after 180"}, kContentDone},
+      // A hub without its storage-device part has no device, and no
+      // selector opens for a new one.
+      {"no storage-device part, given up", false, 0, kRoomyDevice, {}, {2}, {"ask DeviceLost"}, kNoStorageDevice,
+       false},
+      {"no storage-device part, accepted", false, 0, kRoomyDevice, {}, {1}, {"ask DeviceLost"}, kNoStorageDevice,
+       false},
   };
+  const uint32_t console = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
+  const uint32_t device = Device();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    Poke<uint32_t>(console + offsetof(ConsoleServices, storage_device), device);
     events_.clear();
     file_.reset();
     if (k.file) StoreFile(*k.file);
@@ -146,6 +156,7 @@ TEST_F(SaveWriteFlowTest, QuestionsAndOutcomes) {
     answers_.assign(k.answers.begin(), k.answers.end());
     Poke<int32_t>(status_, kUntouched);
     MakeChange();
+    if (!k.part) Poke<uint32_t>(console + offsetof(ConsoleServices, storage_device), 0);
     Start(k.force);
     EXPECT_LE(RunToEnd(task_), 400);
     EXPECT_EQ(events_, k.events);

@@ -56,11 +56,20 @@ class OptionsScreenTest : public SettingsTest {
 
 // The save options -----------------------------------------------------------
 
+// A hub without its storage-device part has no device either.
 TEST_F(OptionsScreenTest, SaveOptionsGreyTheChoicesWithoutAStorageDevice) {
-  for (const uint32_t device : {0u, 5u}) {
+  struct Row {
+    uint32_t record_device;  // in the part's record
+    bool part;
+    uint32_t device;  // what the screen sees
+  } rows[] = {{0, true, 0}, {5, true, 5}, {5, false, 0}};
+  for (const Row& row : rows) {
+    const uint32_t device = row.device;
     SCOPED_TRACE(device);
+    SCOPED_TRACE(row.part);
     log_.clear();
-    Poke<uint32_t>(device_ + 52, device);
+    Poke<uint32_t>(device_ + 52, row.record_device);
+    Poke<uint32_t>(console_ + 84, row.part ? device_ : 0);
     const uint32_t screen = NewScreen(kScreenISize);
 
     Call(sym::Settings_ScreenBuilderI, screen, uint32_t{0}, int32_t{0});
@@ -154,12 +163,20 @@ TEST_F(OptionsScreenTest, SaveOptionsKeepChangedValuesOnTheScreen) {
 }
 
 TEST_F(OptionsScreenTest, AfterTheStorageCheckTheChoicesFollowTheDevice) {
-  for (const uint32_t device : {0u, 3u}) {
+  struct Row {
+    uint32_t record_device;  // in the part's record
+    bool part;
+    uint32_t device;  // what the screen sees
+  } rows[] = {{0, true, 0}, {3, true, 3}, {3, false, 0}};
+  for (const Row& row : rows) {
+    const uint32_t device = row.device;
     SCOPED_TRACE(device);
+    SCOPED_TRACE(row.part);
     log_.clear();
     const uint32_t screen = Screen(sym::Settings_MenuScreenI_vtable, {{0, 0}, {1, 0}, {2, 0}});
     Poke<int32_t>(screen + 336, 2);
-    Poke<uint32_t>(device_ + 52, device);
+    Poke<uint32_t>(device_ + 52, row.record_device);
+    Poke<uint32_t>(console_ + 84, row.part ? device_ : 0);
 
     Call(sym::Settings_MenuScreenI_ActivatedState, screen);
 

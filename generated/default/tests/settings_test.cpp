@@ -15,13 +15,14 @@ SettingsTest::SettingsTest() {
   Poke<uint32_t>(save_data_ + 20, save_options_);
   list_ = Alloc(300);
   SeedConstants();
-  const uint32_t hub = Alloc(128), console = Alloc(128);
+  const uint32_t hub = Alloc(128);
+  console_ = Alloc(128);
   input_ = Alloc(720);
   device_ = Alloc(64);
   Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-  Poke<uint32_t>(hub + 76, console);
-  Poke<uint32_t>(console + 80, input_);
-  Poke<uint32_t>(console + 84, device_);
+  Poke<uint32_t>(hub + 76, console_);
+  Poke<uint32_t>(console_ + 80, input_);
+  Poke<uint32_t>(console_ + 84, device_);
 
   RegisterRoutine(ThisImage(), sym::ContainerWidget_ContainerWidget, [this](PPCContext& ctx, uint8_t*) {
     const auto s = uint32_t(ctx.r3);

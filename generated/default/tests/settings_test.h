@@ -87,8 +87,9 @@ class SettingsTest : public MainImageTest {
   uint32_t sound_levels_ = 0;
   uint32_t save_options_ = 0;
   uint32_t list_ = 0;
-  uint32_t input_ = 0;   // the input mapping: the pads' records from +60
-  uint32_t device_ = 0;  // the storage-device request record
+  uint32_t console_ = 0;  // the console services: +80 the input mapping, +84 the storage device
+  uint32_t input_ = 0;    // the input mapping: the pads' records from +60
+  uint32_t device_ = 0;   // the storage-device request record
   std::vector<ItemSnapshot> assigned_;
   std::vector<std::pair<int32_t, std::vector<std::string>>> text_records_;
   std::vector<std::pair<int32_t, std::vector<std::string>>> row_records_;

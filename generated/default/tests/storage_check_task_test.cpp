@@ -23,9 +23,9 @@ class StorageCheckTaskTest : public MainImageTest {
   StorageCheckTaskTest() {
     SeedTaskModel();
     SeedTable(sym::StorageCheckTask_vtable, {FreeingDestructor()});
-    const uint32_t services = SeedConsoleServices();
+    services_ = SeedConsoleServices();
     request_ = Alloc(sizeof(StorageDevice));
-    Poke<uint32_t>(services + offsetof(ConsoleServices, storage_device), request_);
+    Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), request_);
     FakeImport("XContentGetDeviceData", [this](PPCContext& ctx, uint8_t*) {
       queried_.push_back(uint32_t(ctx.r3));
       EXPECT_NE(uint32_t(ctx.r4), 0u);
@@ -58,6 +58,7 @@ class StorageCheckTaskTest : public MainImageTest {
   // The console services close the selector on the given device.
   void CloseSelector(uint32_t device) { SetRecord(kStorageDeviceChosen, device); }
 
+  uint32_t services_ = 0;
   uint32_t request_ = 0;
   uint32_t flag_ = 0;
   uint32_t task_ = 0;
@@ -147,6 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"BusyRecordSameDeviceAfterwards", 3, 5, 0, 5, true, false, 5, false, 0},
         CheckCase{"WithoutFlagNothingIsReported", kStorageDeviceChosen, 5, 0, 9, false, true, 5, true, 0}),
     [](const auto& info) { return info.param.name; });
+
+// A hub whose storage-device part could not be made: no device at the start,
+// no selector to ask for or wait on, and no change to report.
+TEST_F(StorageCheckTaskTest, WithoutAStorageDevicePartTheCheckEndsWithoutAChange) {
+  Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), 0);
+  Construct(flag_);
+  EXPECT_EQ(Peek<uint32_t>(task_ + offsetof(StorageCheckTask, device_at_start)), 0u);
+  Frame();
+  EXPECT_EQ(StateRoutine(), Addr(sym::StorageCheckTask_WaitState));
+  Frame();
+  EXPECT_EQ(StateRoutine(), Addr(sym::StorageCheckTask_FinishState));
+  EXPECT_EQ(Peek<uint32_t>(flag_), 0u);
+  EXPECT_TRUE(queried_.empty());
+}
 
 TEST_F(StorageCheckTaskTest, FinishWithoutCallbackTaskTriesAgainNextFrame) {
   SetRecord(kStorageDeviceChosen, 5);

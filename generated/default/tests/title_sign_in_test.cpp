@@ -118,6 +118,7 @@ TEST_F(TitleSignInTest, TheStorageCheckAsksOnlyAChosenDeviceForRoom) {
     uint64_t free;
     CodeSymbol next;
     uint32_t device_after;
+    bool part = true;  // the hub has its storage-device part
   };
   const Row rows[] = {
       {"room to spare", 1, 5, 0, 100, 200, sym::TitleTask_FinishState, 5},
@@ -126,6 +127,7 @@ TEST_F(TitleSignInTest, TheStorageCheckAsksOnlyAChosenDeviceForRoom) {
       {"a device that cannot be queried is forgotten", 1, 5, 1167, 300, 200, sym::TitleTask_FinishState, 0},
       {"no device chosen", 1, 0, 0, 300, 200, sym::TitleTask_FinishState, 0},
       {"no choice in place", 2, 5, 0, 300, 200, sym::TitleTask_FinishState, 5},
+      {"no storage-device part", 1, 5, 0, 300, 200, sym::TitleTask_FinishState, 5, false},
   };
   uint64_t asked_bytes = 0;
   uint32_t asked_items = 0;
@@ -139,13 +141,14 @@ TEST_F(TitleSignInTest, TheStorageCheckAsksOnlyAChosenDeviceForRoom) {
     ClearCalls();
     Poke<uint32_t>(device_ + offsetof(StorageDevice, state), row.state);
     Poke<uint32_t>(device_ + offsetof(StorageDevice, device_id), row.device);
+    Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), row.part ? device_ : 0);
     device_data_result_ = row.query;
     needed_bytes_ = row.need;
     free_bytes_ = row.free;
     Run(sym::TitleTask_StorageCheckState);
     EXPECT_EQ(StateRoutine(task_), Addr(row.next));
     EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, device_id)), row.device_after);
-    const bool asked = row.state == 1 && row.device != 0 && row.query == 0;
+    const bool asked = row.part && row.state == 1 && row.device != 0 && row.query == 0;
     EXPECT_EQ(CallCount(sym::StorageDevice_GetFreeBytes), asked ? 1u : 0u);
   }
   EXPECT_EQ(asked_bytes, 864448u);

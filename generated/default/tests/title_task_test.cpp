@@ -280,6 +280,19 @@ TEST_F(TitleTaskTest, AfterThePressLabelOneBlinksFastForThirtySteps) {
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, state)), kStorageDeviceChosen);
 }
 
+// A hub without its storage-device part: there is no choice to forget, and
+// the title goes on to the sign-in all the same.
+TEST_F(TitleTaskTest, WithoutAStorageDevicePartThePressGoesOnToTheSignIn) {
+  Build();
+  ShowLabels();
+  SetStateRoutine(task_, sym::TitleScreenState);
+  pressing_controller_ = 1;
+  Step();
+  Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), 0);
+  for (int step = 1; step <= 30; ++step) Step();
+  EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_SignInState));
+}
+
 TEST_F(TitleTaskTest, ATitleItemWithoutEntriesFadesWithoutEntryWrites) {
   Build();
   const uint32_t item = Word(offsetof(TitleTask, title_item));

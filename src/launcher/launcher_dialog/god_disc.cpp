@@ -152,7 +152,7 @@ std::unique_ptr<GodDisc> OpenGodDisc(const fs::path& header, SetupProgress& prog
   data_name += ".data";
   fs::path data_folder = header.parent_path() / data_name;
   std::error_code ec;
-  if (host::IsLink(data_folder) || !fs::is_directory(data_folder, ec)) {
+  if (!fs::is_directory(data_folder, ec)) {
     *error = xrt::path_to_utf8(data_folder.filename()) + ": data folder is missing beside " +
              header_name;
     return nullptr;

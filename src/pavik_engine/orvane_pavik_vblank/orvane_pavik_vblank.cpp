@@ -23,7 +23,6 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -59,7 +58,7 @@ namespace {
 
 class RuntimeEnvironment final : public VblankEnvironment {
  public:
-  explicit RuntimeEnvironment(uint64_t handler_digest) : interrupt_(handler_digest) {}
+  explicit RuntimeEnvironment(uint64_t handler_digest) : interrupt_(ProcessHandlerCheck(), handler_digest) {}
 
   uint64_t Now() override { return MonotonicNanoseconds(); }
   void Sleep(uint64_t microseconds) override { xrt::thread::Sleep(std::chrono::microseconds(microseconds)); }
@@ -71,9 +70,6 @@ class RuntimeEnvironment final : public VblankEnvironment {
 #else
     // Best effort: a raised priority needs rights an ordinary user may lack.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -10);
-    // Sleeps end within a microsecond of their time rather than the
-    // default 50, so the yield window before each tick stays short.
-    prctl(PR_SET_TIMERSLACK, 1UL);
 #endif
   }
   double VideoModeRefresh() override {
@@ -127,26 +123,30 @@ uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state) {
   return hash;
 }
 
-bool VblankInterrupt::HandlerAccepted(const xrt::system::KernelState& kernel_state) {
-  if (handler_accepted_) {
-    return *handler_accepted_;
-  }
-  const uint64_t hash = HandlerCodeHash(kernel_state);
-  // No digest set: the handler is taken as it is, and its digest is logged
-  // so that a user can pin this game version to it.
-  if (handler_digest_ == 0) {
-    XRT_LOG_INFO(xrt::GetLoggerRaw("core"),
-                 "[pavik] vblank: Direct3D's vblank handler at {:08X} has the hash {:016X}; "
-                 "orvane_vblank_handler_digest = \"{:016X}\" pins it",
-                 kVblankHandlerAddress, hash, hash);
-  } else if (hash != handler_digest_) {
-    XRT_LOG_WARN(xrt::GetLoggerRaw("core"),
-                 "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, written for "
-                 "{:016X}): no guest vblank",
-                 kVblankHandlerAddress, hash, handler_digest_);
-  }
-  handler_accepted_ = handler_digest_ == 0 || hash == handler_digest_;
-  return *handler_accepted_;
+bool HandlerCheck::Accepted(const xrt::system::KernelState& kernel_state, uint64_t handler_digest) {
+  std::call_once(once_, [&] {
+    const uint64_t hash = HandlerCodeHash(kernel_state);
+    // No digest set: the handler is taken as it is, and its digest is logged
+    // so that a user can pin this game version to it.
+    if (handler_digest == 0) {
+      XRT_LOG_INFO(xrt::GetLoggerRaw("core"),
+                   "[pavik] vblank: Direct3D's vblank handler at {:08X} has the hash {:016X}; "
+                   "orvane_vblank_handler_digest = \"{:016X}\" pins it",
+                   kVblankHandlerAddress, hash, hash);
+    } else if (hash != handler_digest) {
+      XRT_LOG_WARN(xrt::GetLoggerRaw("core"),
+                   "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, written for "
+                   "{:016X}): no guest vblank",
+                   kVblankHandlerAddress, hash, handler_digest);
+    }
+    accepted_ = handler_digest == 0 || hash == handler_digest;
+  });
+  return accepted_;
+}
+
+HandlerCheck& ProcessHandlerCheck() {
+  static HandlerCheck check;
+  return check;
 }
 
 void VblankInterrupt::Raise() {
@@ -156,7 +156,7 @@ void VblankInterrupt::Raise() {
   if (device == 0 || thread == nullptr || kernel_state == nullptr) {
     return;
   }
-  if (!HandlerAccepted(*kernel_state)) {
+  if (!check_.Accepted(*kernel_state, handler_digest_)) {
     return;
   }
   thread->SetActiveCpu(kVblankGuestProcessor);

@@ -5,7 +5,7 @@
 // it at shutdown.
 
 #include <cstdint>
-#include <optional>
+#include <mutex>
 
 namespace xrt::system {
 class KernelState;
@@ -34,26 +34,39 @@ double DisplayRefreshRate();
 // 64-bit FNV-1a of the handler's code as the game loaded it.
 uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state);
 
+// Whether the game's handler is the one of the digest: decided the first
+// time an interrupt is about to be raised, and kept from then on. With a
+// digest of 0 any handler is taken and its digest is logged; with another
+// that differs, a warning says that no guest vertical blank follows.
+class HandlerCheck {
+ public:
+  bool Accepted(const xrt::system::KernelState& kernel_state, uint64_t handler_digest);
+
+ private:
+  std::once_flag once_;
+  bool accepted_ = false;
+};
+
+// The process's decision: every thread that Start makes shares it, so the
+// handler is compared once per process.
+HandlerCheck& ProcessHandlerCheck();
+
 // The game's vertical-blank interrupt as the thread raises it, for the
 // handler whose code has `handler_digest` (orvane_vblank_handler_digest; 0
 // for any handler).
 class VblankInterrupt {
  public:
-  explicit VblankInterrupt(uint64_t handler_digest) : handler_digest_(handler_digest) {}
+  VblankInterrupt(HandlerCheck& check, uint64_t handler_digest) : check_(check), handler_digest_(handler_digest) {}
 
   // Runs the handler at kVblankHandlerAddress once with the game's current
   // device, as an interrupt on the calling kernel thread. Nothing without a
-  // device, a kernel thread or a kernel state, or when the handler's code
-  // is not the one of the digest. The first raise that gets that far
-  // decides, for this object's life: it logs the handler's digest when the
-  // digest is 0, and warns when they differ.
+  // device, a kernel thread or a kernel state, or when `check` did not
+  // accept the handler's code.
   void Raise();
 
  private:
-  bool HandlerAccepted(const xrt::system::KernelState& kernel_state);
-
+  HandlerCheck& check_;
   const uint64_t handler_digest_;
-  std::optional<bool> handler_accepted_;
 };
 
 }  // namespace orvane::pavik_vblank

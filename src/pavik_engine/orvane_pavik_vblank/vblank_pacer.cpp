@@ -15,7 +15,17 @@ namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 constexpr int64_t kCatchUpLimitNs = 250'000'001;    // the timer never raises more than 250 ms worth at once
-constexpr uint64_t kLongestSleepUs = 50'000;  // the timer looks at its settings at least this often
+// The exact timer yields through the last 2.501 ms before its tick and
+// otherwise sleeps until 1.5 ms before it, at most 50 ms at a time; the
+// coarse one sleeps in 1 ms steps.
+constexpr uint64_t kExactYieldBelowNs = 2'501'000;
+constexpr uint64_t kExactSleepCapUs = 51'500;
+constexpr uint64_t kExactWakeEarlyUs = 1'500;
+constexpr uint64_t kCoarseSleepUs = 1'000;
+// The locked loop sleeps until 0.5 ms before its vertical blank while more
+// than 0.7 ms remain, and yields through the rest.
+constexpr double kLockedSleepAboveNs = 700'000;
+constexpr double kLockedWakeEarlyNs = 500'000;
 constexpr uint64_t kPresentWaitProbeNs = 10 * kSecond;
 constexpr uint64_t kMeasureMinNs = 2 * kSecond;
 constexpr uint64_t kMeasureMaxNs = 10 * kSecond;
@@ -31,17 +41,6 @@ constexpr uint64_t kLatencyReportFrames = 600;
 constexpr uint64_t kMaxWaitMs = 86'400'000;
 
 using xrt::CoreLog;
-
-// Waits `remaining` nanoseconds towards a tick: a sleep up to the yield
-// window before it (at most kLongestSleepUs), or a yield within it.
-void WaitTowards(VblankEnvironment& env, uint64_t remaining) {
-  const uint64_t sleep_us = remaining > kYieldWindowNs ? (remaining - kYieldWindowNs) / 1000 : 0;
-  if (sleep_us == 0) {
-    env.YieldThread();
-  } else {
-    env.Sleep(std::min(sleep_us, kLongestSleepUs));
-  }
-}
 
 struct Timing {
   double rate;          // R, Hz
@@ -74,10 +73,12 @@ void Loop(VblankEnvironment& env, const std::atomic<bool>& running, const Timing
       env.RaiseVblank();
       b += m;
     }
-    if (SleepExactFlag()) {
-      WaitTowards(env, b - now);
+    if (!SleepExactFlag()) {
+      env.Sleep(kCoarseSleepUs);
+    } else if (const uint64_t r = b - now; r < kExactYieldBelowNs) {
+      env.YieldThread();
     } else {
-      env.Sleep(1'000);
+      env.Sleep(std::min(r / 1000, kExactSleepCapUs) - kExactWakeEarlyUs);
     }
   }
 }
@@ -263,7 +264,11 @@ bool FromPresents(VblankEnvironment& env, const std::atomic<bool>& running, cons
     for (;;) {
       const double remaining = wake - double(env.Now());
       if (remaining <= 0) break;
-      WaitTowards(env, uint64_t(remaining));
+      if (remaining > kLockedSleepAboveNs) {
+        env.Sleep(uint64_t((remaining - kLockedWakeEarlyNs) / 1000));
+      } else {
+        env.YieldThread();
+      }
     }
     // 5. With one refresh a frame, wait until the newest image is shown.
     if (wait_shown) {

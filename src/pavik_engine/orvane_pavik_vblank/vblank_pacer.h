@@ -12,17 +12,6 @@
 
 namespace orvane::pavik_vblank {
 
-// The stretch before a tick that the thread yields through instead of
-// sleeping: a sleep wakes a little late (the timer's slack and the
-// scheduler's wake-up), so the thread sleeps until this long before the
-// tick and yields only for the rest. Windows' high-resolution timer wakes
-// later than Linux's.
-#if defined(_WIN32)
-inline constexpr uint64_t kYieldWindowNs = 1'000'000;
-#else
-inline constexpr uint64_t kYieldWindowNs = 150'000;
-#endif
-
 class VblankEnvironment {
  public:
   virtual ~VblankEnvironment() = default;

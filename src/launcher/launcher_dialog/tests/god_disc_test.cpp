@@ -267,5 +267,31 @@ TEST_F(GodDiscTest, HeaderChecks) {
   EXPECT_EQ(error, "ABCD.data: data folder is missing beside ABCD");
 }
 
+// The data folder's type is tested through links: a link to a folder is
+// the data folder, a link to a file is no folder.
+TEST_F(GodDiscTest, ADataFolderBehindALink) {
+  const GodContainer container = Make(1);
+  fs::rename(container.data_folder, Path("elsewhere"));
+  Put("elsewhere.txt", "not a folder");
+  struct Row {
+    const char* target;
+    bool accepted;
+  } rows[] = {{"elsewhere", true}, {"elsewhere.txt", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.target);
+    fs::remove(container.data_folder);
+    if (!Link("install/ABCD.data", Path(row.target))) GTEST_SKIP() << "this host does not let the test make links";
+    std::string error;
+    const std::unique_ptr<GodDisc> disc = OpenGodDisc(container.header, progress(), &error);
+    EXPECT_EQ(disc != nullptr, row.accepted) << error;
+    if (disc) {
+      EXPECT_TRUE(CheckGodPartFiles(*disc).empty());
+      EXPECT_TRUE(VerifyGodDisc(*disc, progress()).empty());
+    } else {
+      EXPECT_EQ(error, "ABCD.data: data folder is missing beside ABCD");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane::launcher::testing

@@ -2,8 +2,7 @@
 // absolute clock_nanosleep loop that does nothing else: 600 intervals per
 // run on a thread of their own, the median and 99th-percentile deviation
 // from the ideal tick and the thread's CPU time in percent of a core as
-// counters. The goal: at most 1 % of a core, a median deviation of at most
-// 50 us, and a 99th percentile no worse than the plain loop's.
+// counters.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/prctl.h>
 #include <time.h>
 
 #include "src/pavik_engine/orvane_pavik_vblank/monotonic_clock.h"
@@ -26,8 +24,6 @@ using orvane::pavik_vblank::MonotonicNanoseconds;
 
 constexpr int kIntervals = 600;
 constexpr uint64_t kPeriodNs = 1'000'000'000 / 60;
-
-constexpr const char* kGoal = "goal: cpu <= 1 % of a core, median <= 50 us, p99 <= the plain loop's";
 
 uint64_t ThreadCpuNanoseconds() {
   timespec now{};
@@ -60,7 +56,6 @@ void Report(benchmark::State& state, std::vector<int64_t> deviations, double cpu
   state.counters["median_us"] = double(deviations[deviations.size() / 2]) / 1000.0;
   state.counters["p99_us"] = double(deviations[deviations.size() * 99 / 100]) / 1000.0;
   state.counters["cpu_percent"] = cpu_percent;
-  state.SetLabel(kGoal);
 }
 
 // The vertical-blank timer on the host clock; each raise notes its time.
@@ -79,8 +74,8 @@ class HostTimerEnvironment final : public orvane::pavik_vblank::VblankEnvironmen
     raises.push_back(MonotonicNanoseconds());
     if (raises.size() > kIntervals) running_.store(false);
   }
-  // As the program's vertical-blank thread does, less the priority.
-  void RaisePriority() override { prctl(PR_SET_TIMERSLACK, 1UL); }
+  // The program's thread raises its priority; the bench's keeps its own.
+  void RaisePriority() override {}
   double VideoModeRefresh() override { return 60.0; }
   bool VblankPerSwap() override { return false; }
   uint64_t GuestSwapCount() override { return 0; }

@@ -18,13 +18,27 @@ using testing::VirtualEnvironment;
 constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint64_t kStart = 1'000'000'000;  // the simulated clock's start
 
-// The thread sleeps up to the yield window before each vertical blank: it
-// spends no more than that window yielding per vertical blank, give or take
-// the sleeps' whole microseconds and the yield that crosses the tick.
-void ExpectSleepsUntilTheYieldWindow(const VirtualEnvironment& env) {
+// The thread yields only through the last stretch before each vertical
+// blank (2.501 ms in the exact timer, 0.7 ms locked to the display), give
+// or take the yield that crosses the tick.
+void ExpectYieldsOnlyBeforeTheTick(const VirtualEnvironment& env, uint64_t window_ns) {
   ASSERT_FALSE(env.raises.empty());
   const double yielded_per_vblank = double(env.yields * VirtualEnvironment::kYieldNs) / double(env.raises.size());
-  EXPECT_LE(yielded_per_vblank, double(kYieldWindowNs + 2 * VirtualEnvironment::kYieldNs));
+  EXPECT_LE(yielded_per_vblank, double(window_ns + 2 * VirtualEnvironment::kYieldNs));
+}
+
+constexpr uint64_t kTimerYieldWindowNs = 2'501'000;
+constexpr uint64_t kLockedYieldWindowNs = 700'000;
+
+// The thread's waits before its first vertical blank: each sleep's
+// microseconds, a run of yields as one 0.
+std::vector<uint64_t> WaitsBeforeTheFirstVblank(const VirtualEnvironment& env) {
+  std::vector<uint64_t> waits;
+  for (const auto& wait : env.waits) {
+    if (!env.raises.empty() && wait.at_ns >= env.raises[0]) break;
+    if (wait.sleep_us != 0 || waits.empty() || waits.back() != 0) waits.push_back(wait.sleep_us);
+  }
+  return waits;
 }
 
 class VblankPacerTest : public ::testing::Test {
@@ -57,7 +71,37 @@ TEST_F(VblankPacerTest, TimerTicksAtTheVideoModesRate) {
     const int64_t interval = int64_t(env_.raises[i] - env_.raises[i - 1]);
     EXPECT_NEAR(double(interval), 16'666'666.0, 4'000.0) << i;
   }
-  ExpectSleepsUntilTheYieldWindow(env_);
+  ExpectYieldsOnlyBeforeTheTick(env_, kTimerYieldWindowNs);
+}
+
+TEST_F(VblankPacerTest, TheTimerSleepsTowardsItsTickAndYieldsThroughItsLast2501Microseconds) {
+  struct Row {
+    const char* what;
+    double video_hz;
+    const char* sleep_exact;
+    std::vector<uint64_t> waits;  // before the first vertical blank; 0: yields
+  };
+  const Row rows[] = {
+      // 16,666,666 ns to the tick: 16,666 - 1,500 us, then 1,500,666 ns yielded.
+      {"60 Hz", 60.0, "true", {15'166, 0}},
+      // 100 ms: at most 51,500 - 1,500 us at a time.
+      {"10 Hz", 10.0, "true", {50'000, 48'500, 0}},
+      // 2,501,000 ns left after the first sleep: slept, 2,501 - 1,500 us.
+      {"52,501,000 ns", 1e9 / 52'501'000.5, "true", {50'000, 1'001, 0}},
+      // 2,500,999 ns left: yielded.
+      {"52,500,999 ns", 1e9 / 52'500'999.5, "true", {50'000, 0}},
+      {"1 ms steps", 60.0, "false", std::vector<uint64_t>(17, 1'000)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScopedSettings settings{{"orvane_vblank_display_sync", "false"}, {"orvane_vblank_sleep_exact", row.sleep_exact}};
+    std::atomic<bool> running{false};
+    VirtualEnvironment env(running);
+    env.video_refresh_hz = row.video_hz;
+    env.stop_at_ns = kStart + kSecond / 2;
+    env.Run();
+    EXPECT_EQ(WaitsBeforeTheFirstVblank(env), row.waits);
+  }
 }
 
 TEST_F(VblankPacerTest, CoarseTimerSleepsInMillisecondSteps) {
@@ -103,6 +147,7 @@ struct DisplayCase {
   bool present_wait;
   const char* decision;      // a line the run logs
   double locked_vblank_hz;   // the guest vertical-blank rate at the end
+  uint64_t yield_window_ns;  // of the mode it ends in
 };
 
 TEST_F(VblankPacerTest, DisplaysDecideBetweenTheLockAndTheTimer) {
@@ -110,18 +155,19 @@ TEST_F(VblankPacerTest, DisplaysDecideBetweenTheLockAndTheTimer) {
       {"60 Hz", 60.0, true,
        "[pavik] vblank: the game's vertical blank follows the display's refresh (60.000 Hz, every 1 refresh, from "
        "the presents: orvane_vblank_display_sync), its phase found by measurement, at most 9000 us after it",
-       60.0},
-      {"59.94 Hz", 59.94, true, "(59.940 Hz, every 1 refresh, from the presents", 59.94},
-      {"120 Hz", 120.0, true, "(120.000 Hz, every 2 refreshes, from the presents", 60.0},
+       60.0, kLockedYieldWindowNs},
+      {"59.94 Hz", 59.94, true, "(59.940 Hz, every 1 refresh, from the presents", 59.94, kLockedYieldWindowNs},
+      {"120 Hz", 120.0, true, "(120.000 Hz, every 2 refreshes, from the presents", 60.0, kLockedYieldWindowNs},
       {"75 Hz", 75.0, true,
        "[pavik] vblank: the display's refresh is 75.000 Hz, no whole multiple of the game's "
        "(orvane_vblank_display_sync): the 60.00 Hz timer stays",
-       60.0},
+       60.0, kTimerYieldWindowNs},
       // The presents come every 2 or 3 refreshes, so the grid trains on the
       // game's own rate and locks; the vertical blanks then fall behind the
       // expected rate and the rate guard hands over to the timer.
-      {"144 Hz", 144.0, true, "a compositor's times, orvane_vblank_display_sync): the 60.00 Hz timer takes over", 60.0},
-      {"no present wait", 60.0, false, "[pavik] vblank: a 60.00 Hz timer", 60.0},
+      {"144 Hz", 144.0, true, "a compositor's times, orvane_vblank_display_sync): the 60.00 Hz timer takes over", 60.0,
+       kTimerYieldWindowNs},
+      {"no present wait", 60.0, false, "[pavik] vblank: a 60.00 Hz timer", 60.0, kTimerYieldWindowNs},
   };
   for (const DisplayCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +181,7 @@ TEST_F(VblankPacerTest, DisplaysDecideBetweenTheLockAndTheTimer) {
     EXPECT_TRUE(Logged(c.decision));
     const double rate = double(env.RaisesBetween(kStart + 15 * kSecond, kStart + 20 * kSecond)) / 5.0;
     EXPECT_NEAR(rate, c.locked_vblank_hz, 0.5);
-    ExpectSleepsUntilTheYieldWindow(env);
+    ExpectYieldsOnlyBeforeTheTick(env, c.yield_window_ns);
     if (!c.present_wait) {
       // The timer runs during the 10 s probe and after it.
       EXPECT_NEAR(double(env.RaisesBetween(kStart, kStart + 10 * kSecond)), 600.0, 2.0);
@@ -241,6 +287,37 @@ TEST_F(VblankPacerTest, AFixedDelayPutsTheVblankAfterTheRefresh) {
     EXPECT_NEAR(since_refresh, 3'000'000.0, 60'000.0) << i;
   }
   EXPECT_TRUE(CoreLines("[latency]").empty());
+}
+
+// Locked to the display, the thread sleeps while more than 700,000 ns
+// remain, each sleep ending 500,000 ns before the vertical blank, and
+// yields through the rest.
+TEST_F(VblankPacerTest, TheLockedLoopSleepsUntilHalfAMillisecondBeforeItsVblank) {
+  ScopedSettings settings{{"orvane_vblank_phase_auto", "false"}, {"orvane_vblank_wait_shown", "false"}};
+  env_.stop_at_ns = kStart + 8 * kSecond;
+  env_.Run();
+  ASSERT_TRUE(Logged("from the presents: orvane_vblank_display_sync), 0 us after it"));
+  ASSERT_GE(env_.raises.size(), 61u);
+  size_t w = 0;
+  for (size_t i = env_.raises.size() - 60; i < env_.raises.size(); i++) {
+    SCOPED_TRACE(i);
+    const uint64_t from = env_.raises[i - 1], raise = env_.raises[i];
+    while (w < env_.waits.size() && env_.waits[w].at_ns < from) w++;
+    uint64_t last_sleep_end = 0;
+    for (; w < env_.waits.size() && env_.waits[w].at_ns < raise; w++) {
+      const auto& wait = env_.waits[w];
+      if (wait.sleep_us != 0) {
+        EXPECT_GT(raise - wait.at_ns, 700'000u);
+        last_sleep_end = wait.at_ns + wait.sleep_us * 1000;
+      } else {
+        EXPECT_LE(raise - wait.at_ns, 700'000u + VirtualEnvironment::kYieldNs);
+      }
+    }
+    ASSERT_NE(last_sleep_end, 0u);
+    // Whole microseconds of sleep and the yield that crosses the tick.
+    EXPECT_GE(raise - last_sleep_end, 500'000u);
+    EXPECT_LT(raise - last_sleep_end, 500'000u + 1'000u + VirtualEnvironment::kYieldNs);
+  }
 }
 
 TEST_F(VblankPacerTest, ADisplayThatChangesItsRateHandsOverToTheTimer) {

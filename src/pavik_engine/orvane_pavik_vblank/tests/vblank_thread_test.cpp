@@ -100,12 +100,13 @@ class VblankInterruptTest : public xrt::testkit::GuestTest {
   }
   // Runs the thread's body on a kernel thread for a second of the injected
   // clock, each vertical blank it raises raising the game's interrupt for
-  // the digest setting as Start reads it; the vertical blanks it raised.
-  size_t RunThread() {
+  // the digest setting as Start reads it, with the handler decided by
+  // `check` (a fresh one: a fresh process); the vertical blanks it raised.
+  size_t RunThread(HandlerCheck& check) {
     std::atomic<bool> running{false};
     VirtualEnvironment env(running);
     env.stop_at_ns = kStart + kOneSecond;
-    VblankInterrupt interrupt(HandlerDigestValue());
+    VblankInterrupt interrupt(check, HandlerDigestValue());
     env.on_raise = [&] { interrupt.Raise(); };
     auto thread = xrt::kernel::MakeObject<xrt::system::XHostThread>(kernel_.get(), kVblankThreadStackSize, 0, [&] {
       env.Run();
@@ -139,7 +140,8 @@ class VblankInterruptTest : public xrt::testkit::GuestTest {
 
 TEST_F(VblankInterruptTest, EachVblankRunsTheHandlerWhichCountsOneFrameThroughTheCallback) {
   StoreCallback();
-  const size_t vblanks = RunThread();
+  HandlerCheck check;
+  const size_t vblanks = RunThread(check);
   ASSERT_GE(vblanks, 59u);
   const auto handled = CallsOf(kVblankHandlerAddress);
   const auto called = CallsOf(callback_);
@@ -152,7 +154,8 @@ TEST_F(VblankInterruptTest, EachVblankRunsTheHandlerWhichCountsOneFrameThroughTh
 }
 
 TEST_F(VblankInterruptTest, WithoutAStoredCallbackTheHandlerRunsAndCountsNothing) {
-  const size_t vblanks = RunThread();
+  HandlerCheck check;
+  const size_t vblanks = RunThread(check);
   ASSERT_GE(vblanks, 59u);
   EXPECT_EQ(CallsOf(kVblankHandlerAddress).size(), vblanks);
   EXPECT_TRUE(CallsOf(callback_).empty());
@@ -184,12 +187,33 @@ TEST_F(VblankInterruptTest, TheHandlerDigestSettingDecidesWhetherTheInterruptIsR
     Poke<uint64_t>(count_, 0);
     ClearCalls();
     log().Clear();
-    const size_t vblanks = RunThread();
+    HandlerCheck check;
+    const size_t vblanks = RunThread(check);
     ASSERT_GE(vblanks, 59u);
     EXPECT_EQ(CallsOf(kVblankHandlerAddress).size(), row.raised ? vblanks : 0u);
     EXPECT_EQ(Count(), row.raised ? vblanks : 0u);
     EXPECT_EQ(HandlerLines(), row.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.line});
   }
+}
+
+// A thread of a later Start keeps the first thread's decision: another
+// digest set meanwhile neither stops the interrupt nor logs again.
+TEST_F(VblankInterruptTest, TheHandlerIsComparedOncePerProcess) {
+  StoreCallback();
+  const uint64_t hash = HandlerCodeHash(*kernel_);
+  HandlerCheck process;
+  size_t vblanks = RunThread(process);
+  ASSERT_GE(vblanks, 59u);
+  EXPECT_EQ(HandlerLines().size(), 1u);
+
+  const std::string other = fmt::format("{:X}", hash ^ 0x10);
+  ScopedSettings digest{{"orvane_vblank_handler_digest", other.c_str()}};
+  ClearCalls();
+  log().Clear();
+  vblanks = RunThread(process);
+  ASSERT_GE(vblanks, 59u);
+  EXPECT_EQ(CallsOf(kVblankHandlerAddress).size(), vblanks);
+  EXPECT_TRUE(HandlerLines().empty());
 }
 
 TEST(VblankHandlerDigestSetting, TakesOnlyHexadecimalDigestsOfSixtyFourBits) {

@@ -75,6 +75,13 @@ struct Present {
   uint64_t shown_ns;
 };
 
+// One wait of the vertical-blank thread: a sleep of `sleep_us`, or a yield
+// (`sleep_us` 0), begun at `at_ns`.
+struct Wait {
+  uint64_t at_ns;
+  uint64_t sleep_us;
+};
+
 class VirtualEnvironment final : public VblankEnvironment {
  public:
   explicit VirtualEnvironment(std::atomic<bool>& running) : running_(running) {}
@@ -112,6 +119,7 @@ class VirtualEnvironment final : public VblankEnvironment {
   std::vector<Present> presents;
   int priority_raises = 0;
   uint64_t yields = 0;  // the vertical-blank thread's
+  std::vector<Wait> waits;  // the vertical-blank thread's sleeps and yields
 
   static constexpr uint64_t kYieldNs = 2'000;  // how long a yield takes
 
@@ -119,16 +127,22 @@ class VirtualEnvironment final : public VblankEnvironment {
 
   uint64_t Now() override { return time_.Now(); }
   void Sleep(uint64_t microseconds) override {
-    uint64_t until = time_.Now() + microseconds * 1000;
-    if (std::this_thread::get_id() == vblank_thread_ && until >= stall_at_ns) {
-      until += stall_ns;
-      stall_at_ns = UINT64_MAX;
+    const uint64_t now = time_.Now();
+    uint64_t until = now + microseconds * 1000;
+    if (std::this_thread::get_id() == vblank_thread_) {
+      waits.push_back({now, microseconds});
+      if (until >= stall_at_ns) {
+        until += stall_ns;
+        stall_at_ns = UINT64_MAX;
+      }
     }
     VblankSideWait(until);
   }
   void YieldThread() override {
     yields++;
-    VblankSideWait(time_.Now() + kYieldNs);
+    const uint64_t now = time_.Now();
+    waits.push_back({now, 0});
+    VblankSideWait(now + kYieldNs);
   }
   void RaiseVblank() override {
     if (on_raise) on_raise();

@@ -8,6 +8,9 @@
 namespace pavik::gpu {
 
 // The present, depth-resolve, resolve-copy and mip shaders (g_Push).
+// `param1` is 32 bits that each shader reads its own way: the present
+// shader as an unsigned integer (the gamma table's slot), the depth resolve
+// as a float (1.0: read the stencil).
 struct UtilityPush {
   float scale[2];
   float translate[2];

@@ -18,6 +18,20 @@ namespace drune::pavik_gpu::testing {
 
 inline constexpr uint64_t kSecond = 1'000'000'000;
 
+// The process's period state as it is before the first game frame.
+inline void ResetStatsPeriod() {
+  StatsState& stats = Stats();
+  std::lock_guard<std::mutex> lock(stats.lock);
+  stats.started = stats.period_start = stats.last_game_frame = 0;
+  stats.game_frames = stats.render_frames = stats.gpu_frames = 0;
+  stats.render_ms = stats.gpu_ms = 0;
+  stats.half = 1;
+  stats.half_start = 0;
+  stats.published_half = -1;
+  stats.halves[0] = stats.halves[1] = AbHalf{};
+  AbOffTarget.store(0);
+}
+
 class StatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,18 +52,7 @@ class StatsTest : public ::testing::Test {
     saved_.emplace_back(name, *xrt::cvar::Query(name));
     ASSERT_TRUE(xrt::cvar::SetFlagByName(name, text)) << name;
   }
-  static void ResetPeriod() {
-    StatsState& stats = Stats();
-    std::lock_guard<std::mutex> lock(stats.lock);
-    stats.started = stats.period_start = stats.last_game_frame = 0;
-    stats.game_frames = stats.render_frames = stats.gpu_frames = 0;
-    stats.render_ms = stats.gpu_ms = 0;
-    stats.half = 1;
-    stats.half_start = 0;
-    stats.published_half = -1;
-    stats.halves[0] = stats.halves[1] = AbHalf{};
-    AbOffTarget.store(0);
-  }
+  static void ResetPeriod() { ResetStatsPeriod(); }
   // Lines of the "core" category that start with `prefix`.
   std::vector<std::string> Lines(const std::string& prefix) const {
     std::vector<std::string> found;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "src/pavik_engine/gpu/backend/backend/device_diagnostics.h"
 #include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
@@ -42,7 +44,7 @@ namespace {
 using device_words::Word;
 
 // Register words of the device image the spine reads itself.
-constexpr uint32_t kBoolConstants = 10112;   // 256 booleans, eight words
+constexpr uint32_t kBoolConstants = offsetof(GuestDeviceState, bool_constants);
 constexpr uint32_t kAlphaRef = 10500;        // RB_ALPHA_REF, float
 constexpr uint32_t kColorControl = 10556;    // RB_COLORCONTROL
 constexpr uint32_t kPointSize = 10596;       // PA_SU_POINT_SIZE

@@ -218,6 +218,9 @@ Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
   return &s;
 }
 
+// A depth surface with linked textures would have the draw path refresh
+// those links first; no texture is ever linked (linkedTextures), so there is
+// nothing to refresh.
 void Surface::ReleaseImage() {
   Video& video = Video::Get();
   for (KeyedView& entry : views) ReleaseSlotAndView(video, entry.slot, entry.view);

@@ -33,6 +33,12 @@ struct Surface {
   std::unique_ptr<rhi::RenderTextureView> depthView;
   int32_t depthSlot = kNoSlot;
   std::vector<KeyedView> views;
+  // The textures linked to this surface and the draw path's link flag.
+  // Nothing links a texture to a surface yet: the draw path's link
+  // procedure is missing (when a texture is linked, with which serial and
+  // count, when a binding drops the link, and how a depth surface refreshes
+  // its links before its image goes), so the count stays 0 and only a
+  // texture's release would take one back.
   uint32_t linkedTextures = 0;
   bool linkFlag = false;
   // The draw path's target binding keeps per-surface state here.

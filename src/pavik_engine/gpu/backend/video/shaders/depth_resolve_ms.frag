@@ -12,6 +12,6 @@ layout(set = 2, binding = 0) uniform utexture2DMS g_Stencil[];
 void main() {
   const ivec2 texel = ivec2(gl_FragCoord.xy) + ivec2(g_Push.translate);
   const float d = texelFetch(g_Depth[g_Push.textureIndex], texel, 0).r;
-  const uint s = g_Push.param1 != 0u ? texelFetch(g_Stencil[g_Push.samplerIndex], texel, 0).r : 0u;
+  const uint s = uintBitsToFloat(g_Push.param1) != 0.0 ? texelFetch(g_Stencil[g_Push.samplerIndex], texel, 0).r : 0u;
   WriteDepthWord(d, s);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -198,7 +200,7 @@ TEST_F(FixedObjectsTest, DepthResolveWritesTheGuestDepthWord) {
     push.textureIndex = depthSlot;
     push.samplerIndex = stencilSlot;
     push.param0 = c.floatDepth ? 1.0f : 0.0f;
-    push.param1 = c.withStencil ? 1 : 0;
+    push.param1 = std::bit_cast<uint32_t>(c.withStencil ? 1.0f : 0.0f);
     const auto texels = Draw(*video().depthResolvePipelines[0], push,
                              {rhi::RenderFormat::R32_FLOAT, rhi::RenderFormat::R8G8B8A8_UNORM});
     float writtenDepth = 0;

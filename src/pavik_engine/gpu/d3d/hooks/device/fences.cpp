@@ -6,9 +6,12 @@
 #include <mutex>
 
 #include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/frame_statistics.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/callbacks.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
+#include "src/pavik_engine/orvane_pavik_vblank/monotonic_clock.h"
 
 namespace pavik::gpu {
 
@@ -86,6 +89,7 @@ void D3DDevice_FlushRingInternal(uint32_t device) {
 }
 
 uint32_t D3DDevice_BlockOnFenceInternal(uint32_t device, uint32_t fence) {
+  drune::pavik_gpu::CountFenceQuery();
   const GuestDeviceRef d = GuestDeviceRef::FromGuest(device);
   if (!d || d->fence_word_address == 0) return 0;
   if (Reached(d->next_fence, GpuFence(*d.host), fence) || (d->device_flags & 0x02)) return 0;
@@ -94,6 +98,7 @@ uint32_t D3DDevice_BlockOnFenceInternal(uint32_t device, uint32_t fence) {
     if (d->fence_hold != 0) return 0;
     InsertFence(d, true);
   }
+  const uint64_t start = orvane::pavik_vblank::MonotonicNanoseconds();
   for (;;) {
     RunReadyCallbacks();
     if (d->fence_word_address == 0) break;
@@ -101,10 +106,12 @@ uint32_t D3DDevice_BlockOnFenceInternal(uint32_t device, uint32_t fence) {
     // Never longer than 2 ms at a time, so ready callbacks are not starved.
     if (!render_thread::WaitForProgress(2)) break;
   }
+  drune::pavik_gpu::NoteGameFrameTime(double(orvane::pavik_vblank::MonotonicNanoseconds() - start) / 1e6);
   return 0;
 }
 
 uint32_t DeviceIsFencePending(uint32_t device, uint32_t fence) {
+  drune::pavik_gpu::CountFenceQuery();
   RunReadyCallbacks();
   const GuestDeviceRef d = GuestDeviceRef::FromGuest(device);
   if (fence == 0 || !d) return 0;

@@ -48,7 +48,8 @@ struct GuestDeviceState {
   be<uint32_t> fetch_constants[32][6];
   be<uint32_t> constants0[256][4];  // float bits
   be<uint32_t> constants1[256][4];
-  uint8_t unused_10112[256];
+  be<uint32_t> bool_constants[8];  // the 256 boolean constants, constant n in bit n % 32 of word n / 32
+  uint8_t unused_10144[224];
   be<uint32_t> surface_info;
   be<uint32_t> color_info0;
   be<uint32_t> depth_info;
@@ -177,6 +178,7 @@ XRT_CHECK_OFFSET(GuestDeviceState, sampler_state_calls_second, 952);
 XRT_CHECK_OFFSET(GuestDeviceState, fetch_constants, 1152);
 XRT_CHECK_OFFSET(GuestDeviceState, constants0, kConstantArea0);
 XRT_CHECK_OFFSET(GuestDeviceState, constants1, kConstantArea1);
+XRT_CHECK_OFFSET(GuestDeviceState, bool_constants, 10112);
 XRT_CHECK_OFFSET(GuestDeviceState, surface_info, 10368);
 XRT_CHECK_OFFSET(GuestDeviceState, color_info0, 10372);
 XRT_CHECK_OFFSET(GuestDeviceState, depth_info, 10376);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/tests/stats_fixture.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
 #include "src/pavik_engine/gpu/guest/tests/test_render_thread.h"
 
@@ -115,6 +118,59 @@ TEST_F(FenceTest, FencesSurviveWrapAround) {
   EXPECT_EQ(DeviceIsFencePending(device_, 0), 0u);
   d().next_fence = 4;
   EXPECT_EQ(DeviceIsFencePending(device_, 2), 1u);
+}
+
+// The fence queries that the statistics' ten-second line reports for a
+// period in which only `calls` ran.
+uint64_t FenceQueriesReportedFor(const std::function<void()>& calls) {
+  using drune::pavik_gpu::StatsGameFrameAt;
+  using drune::pavik_gpu::testing::kSecond;
+  using drune::pavik_gpu::testing::ResetStatsPeriod;
+  ResetStatsPeriod();
+  StatsGameFrameAt(kSecond);
+  StatsGameFrameAt(11 * kSecond);  // a report that empties the counters
+  ResetStatsPeriod();
+  StatsGameFrameAt(kSecond);
+  calls();
+  xrt::testkit::LogRecorder log;
+  StatsGameFrameAt(11 * kSecond);
+  const std::regex counts("kicks, ([0-9]+) fence queries\\)");
+  for (const auto& line : log.lines()) {
+    std::smatch match;
+    if (line.text.rfind("[pavik] 10.0 s:", 0) == 0 && std::regex_search(line.text, match, counts)) {
+      return std::stoull(match[1]);
+    }
+  }
+  ADD_FAILURE() << "no statistics line";
+  return 0;
+}
+
+TEST_F(FenceTest, EveryFenceWaitAndPendingQueryCountsOneFenceQuery) {
+  struct Row {
+    const char* what;
+    std::function<void()> calls;
+    uint64_t queries;
+  };
+  const uint32_t next = LastInsertedFence() + 100;
+  d().next_fence = next;
+  d().gpu_fence = next - 6;
+  const Row rows[] = {
+      {"a wait for a reached fence", [&] { D3DDevice_BlockOnFenceInternal(device_, next - 8); }, 1},
+      {"a wait on device 0", [] { D3DDevice_BlockOnFenceInternal(0, 2); }, 1},
+      {"the wait hook", [&] { Call(D3DDevice_BlockOnFence_hook, device_, next - 8); }, 1},
+      {"a query of a pending fence", [&] { DeviceIsFencePending(device_, next - 4); }, 1},
+      {"a query of fence 0", [&] { DeviceIsFencePending(device_, 0); }, 1},
+      {"three of them", [&] {
+         DeviceIsFencePending(device_, next - 4);
+         DeviceIsFencePending(device_, next - 8);
+         D3DDevice_BlockOnFenceInternal(device_, next - 8);
+       }, 3},
+      {"a kick", [&] { Call(D3DDevice_KickOff_hook, device_); }, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(FenceQueriesReportedFor(row.calls), row.queries);
+  }
 }
 
 TEST_F(FenceTest, RingReservationRewindsWhenTheRingIsFull) {

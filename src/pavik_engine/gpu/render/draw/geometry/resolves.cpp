@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <exception>
 
 #include "src/pavik_engine/gpu/backend/backend/backend.h"
 #include "src/pavik_engine/gpu/backend/gpu_profile/gpu_profile.h"
-#include "src/pavik_engine/gpu/backend/video/fixed_shader_push.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
@@ -267,6 +267,20 @@ uint64_t ResolveKey(const Surface& surface, const ResolveRegion& region, uint32_
   return h != 0 ? h : 1;
 }
 
+UtilityPush DepthResolvePush(const Surface& surface, const rhi::RenderRect& rect, int32_t x, int32_t y,
+                             uint32_t slot, int32_t stencilSlot) {
+  UtilityPush push{};
+  push.scale[0] = 1.0f;
+  push.scale[1] = 1.0f;
+  push.translate[0] = float(ScaleCoord(rect.left, surface.scaleIndex) - ScaleCoord(x, surface.scaleIndex));
+  push.translate[1] = float(ScaleCoord(rect.top, surface.scaleIndex) - ScaleCoord(y, surface.scaleIndex));
+  push.textureIndex = slot;
+  push.samplerIndex = stencilSlot >= 0 ? uint32_t(stencilSlot) : 1u;
+  push.param0 = (surface.formatWord & 63) == kFloatDepthFormat ? 1.0f : 0.0f;
+  push.param1 = std::bit_cast<uint32_t>(stencilSlot >= 0 ? 1.0f : 0.0f);
+  return push;
+}
+
 bool DrawDepthResolve(Surface& surface, TextureRecord& destination, const rhi::RenderRect& rect, int32_t x,
                       int32_t y, bool writeWords) {
   Video& video = Video::Get();
@@ -306,13 +320,7 @@ bool DrawDepthResolve(Surface& surface, TextureRecord& destination, const rhi::R
 
   const int32_t stencilSlot =
       writeWords && Tuned(drune::pavik_gpu::Tuning().depth_words_stencil) ? SurfaceDepthViewSlot(&surface) : kNoSlot;
-  const UtilityPush push{{1.0f, 1.0f},
-                         {float(ScaleCoord(rect.left, surface.scaleIndex) - sx),
-                          float(ScaleCoord(rect.top, surface.scaleIndex) - sy)},
-                         uint32_t(slot),
-                         stencilSlot >= 0 ? uint32_t(stencilSlot) : 1u,
-                         (surface.formatWord & 63) == kFloatDepthFormat ? 1.0f : 0.0f,
-                         stencilSlot >= 0 ? 1u : 0u};
+  const UtilityPush push = DepthResolvePush(surface, rect, x, y, uint32_t(slot), stencilSlot);
   list->setGraphicsPushConstants(0, &push, 0, sizeof(push));
   list->drawInstanced(3, 1, 0, 0);
   TransitionTexture(destination, rhi::RenderTextureLayout::SHADER_READ);

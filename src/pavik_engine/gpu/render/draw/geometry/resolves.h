@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "rhi/rhi.h"
+#include "src/pavik_engine/gpu/backend/video/fixed_shader_push.h"
 #include "src/pavik_engine/gpu/render/draw/draw_call.h"
 
 namespace pavik::gpu {
@@ -46,6 +47,14 @@ uint64_t ResolveKey(const Surface& surface, const ResolveRegion& region, uint32_
 void RunResolveLocked(const uint8_t* image, uint32_t flags, const ClearRect* rect, uint32_t destination,
                       const uint8_t* fetchWords, int32_t x, int32_t y, uint32_t level, uint32_t slice,
                       const float* colour, float depth, uint32_t stencil);
+
+// The depth resolve's push block: `surface`'s image in texture slot `slot`
+// drawn so that the clipped rectangle `rect` lands at guest point (x, y),
+// the stencil read from `stencilSlot` (kNoSlot: none). Its last two words
+// are floats: 1.0 for a float depth format, and 1.0 when there is a stencil
+// to read, else 0.0.
+UtilityPush DepthResolvePush(const Surface& surface, const rhi::RenderRect& rect, int32_t x, int32_t y,
+                             uint32_t slot, int32_t stencilSlot);
 
 // Draws `surface`'s depth into the destination's float target and, with
 // `writeWords`, its packed words; true when drawn.

@@ -103,6 +103,35 @@ TEST(ResolveKeyTest, AWriteToTheSurfaceChangesTheKey) {
   EXPECT_NE(ResolveKey(surface, region, 0, 0), key);
 }
 
+TEST(DepthResolvePushTest, TheWordsOfTheDepthResolvesPushBlock) {
+  struct Row {
+    const char* what;
+    uint32_t formatWord;
+    uint32_t scaleIndex;
+    rhi::RenderRect rect;
+    int32_t x, y;
+    int32_t stencilSlot;
+    std::array<uint32_t, 8> words;  // scale, translate, depth slot, stencil slot, float depth, stencil
+  } rows[] = {
+      {"a 24-bit depth with its stencil", 22, 0, {10, 20, 50, 60}, 4, 6, 9,
+       {0x3F800000, 0x3F800000, 0x40C00000, 0x41600000, 7, 9, 0x00000000, 0x3F800000}},
+      {"a float depth without a stencil", 0x40 | 23, 0, {10, 20, 50, 60}, 4, 6, kNoSlot,
+       {0x3F800000, 0x3F800000, 0x40C00000, 0x41600000, 7, 1, 0x3F800000, 0x00000000}},
+      {"at twice the resolution", 22, 3, {5, 5, 50, 60}, 3, 3, 9,
+       {0x3F800000, 0x3F800000, 0x40800000, 0x40800000, 7, 9, 0x00000000, 0x3F800000}},
+  };
+  for (const Row& row : rows) {
+    Surface surface;
+    surface.formatWord = row.formatWord;
+    surface.scaleIndex = row.scaleIndex;
+    const UtilityPush push = DepthResolvePush(surface, row.rect, row.x, row.y, 7, row.stencilSlot);
+    std::array<uint32_t, 8> words;
+    static_assert(sizeof(push) == sizeof(words));
+    std::memcpy(words.data(), &push, sizeof(words));
+    EXPECT_EQ(words, row.words) << row.what;
+  }
+}
+
 using Pixel = std::array<uint8_t, 4>;
 constexpr float kRed[4] = {1, 0, 0, 1};
 constexpr float kGreen[4] = {0, 1, 0, 1};
