@@ -451,10 +451,6 @@ VulkanBuffer::VulkanBuffer(VulkanDevice* device, VulkanPool* pool, const RenderB
     res = vmaCreateBuffer(device->allocator, &bufferInfo, &allocationInfoRequest, &vk, &allocation, &allocationInfo);
   }
   Created("vmaCreateBuffer", res, vk);
-  // The address never changes: the draw path asks for it at every draw.
-  if (vk != VK_NULL_HANDLE && (bufferInfo.usage & VK_BUFFER_USAGE_SHADER_DEVICE_ADDRESS_BIT) != 0) {
-    deviceAddress = queryDeviceAddress();
-  }
 }
 
 VulkanBuffer::~VulkanBuffer() {
@@ -499,9 +495,7 @@ std::unique_ptr<RenderBufferFormattedView> VulkanBuffer::createBufferFormattedVi
 
 void VulkanBuffer::setName(const std::string&) {}
 
-uint64_t VulkanBuffer::getDeviceAddress() const { return deviceAddress != 0 ? deviceAddress : queryDeviceAddress(); }
-
-uint64_t VulkanBuffer::queryDeviceAddress() const {
+uint64_t VulkanBuffer::getDeviceAddress() const {
   VkBufferDeviceAddressInfo info = {};
   info.sType = VK_STRUCTURE_TYPE_BUFFER_DEVICE_ADDRESS_INFO;
   info.buffer = vk;

@@ -31,7 +31,6 @@ struct VulkanBuffer : RenderBuffer {
   RenderBufferDesc desc;
   RenderBarrierStages barrierStages = RenderBarrierStage::NONE;
   RenderBufferAccessBits barrierAccess = RenderBufferAccess::READ | RenderBufferAccess::WRITE;
-  uint64_t deviceAddress = 0;  // taken at creation when the buffer has one
 
   VulkanBuffer(VulkanDevice* device, VulkanPool* pool, const RenderBufferDesc& desc);
   ~VulkanBuffer() override;
@@ -40,7 +39,6 @@ struct VulkanBuffer : RenderBuffer {
   std::unique_ptr<RenderBufferFormattedView> createBufferFormattedView(RenderFormat format) override;
   void setName(const std::string& name) override;
   uint64_t getDeviceAddress() const override;
-  uint64_t queryDeviceAddress() const;
 };
 
 struct VulkanBufferFormattedView : RenderBufferFormattedView {

@@ -17,26 +17,6 @@ extern char** environ;
 namespace orvane::launcher {
 namespace {
 
-// This process's environment with `overrides` replacing or adding entries;
-// the result is the child's alone.
-std::vector<std::string> ChildEnvironmentBlock(const ChildEnvironment& overrides) {
-  std::vector<std::string> block;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    const std::string_view text(*entry);
-    bool replaced = false;
-    for (const auto& [name, value] : overrides) {
-      if (text.size() > name.size() && text.compare(0, name.size(), name) == 0 &&
-          text[name.size()] == '=') {
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) block.emplace_back(text);
-  }
-  for (const auto& [name, value] : overrides) block.push_back(name + "=" + value);
-  return block;
-}
-
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   pointers.reserve(texts.size() + 1);
@@ -58,16 +38,13 @@ void KillAndReap(pid_t pid) {
 }  // namespace
 
 int RunChildProcess(const ShaderPrepInput& input, const std::vector<std::string>& arguments,
-                    const ChildEnvironment& environment, int time_limit_seconds,
-                    SetupProgress& progress, std::string& message) {
+                    int time_limit_seconds, SetupProgress& progress, std::string& message) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
   const std::string program = input.program_path.string();
   std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = Pointers(argv_texts);
-  std::vector<std::string> env_texts = ChildEnvironmentBlock(environment);
-  std::vector<char*> envp = Pointers(env_texts);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -81,7 +58,7 @@ int RunChildProcess(const ShaderPrepInput& input, const std::vector<std::string>
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
   const int started =
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) {
@@ -118,5 +95,11 @@ int RunChildProcess(const ShaderPrepInput& input, const std::vector<std::string>
     }
   }
 }
+
+void SetProcessVariable(const char* name, const std::filesystem::path& value) {
+  setenv(name, value.c_str(), 1);
+}
+
+void RemoveProcessVariable(const char* name) { unsetenv(name); }
 
 }  // namespace orvane::launcher

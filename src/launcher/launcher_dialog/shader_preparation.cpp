@@ -77,7 +77,7 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
       input,
       with_user({common[0], "--orvane_pavik_dump_shaders=" + xrt::path_to_utf8(dump),
                  "--orvane_renderer=default"}),
-      {}, kDumpTimeLimitSeconds, progress, run_message);
+      kDumpTimeLimitSeconds, progress, run_message);
   if (code == kChildCancelled) {
     result.message = "Cancelled.";
     return result;
@@ -112,13 +112,10 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
       "--orvane_pavik_translate_common=" +
           xrt::path_to_utf8(PavikToolsPath(input.program_folder, "shader_common.h")),
       "--orvane_renderer=default"};
-  // The package path goes to the translator in its own environment only:
-  // changing this process's environment while its other threads may read it
-  // is not safe.
-  code = RunChildProcess(
-      input, with_user(std::move(translate)),
-      {{kSpirvPackageVariable, xrt::path_to_utf8(package)}}, kTranslateTimeLimitSeconds,
-      progress, run_message);
+  SetProcessVariable(kSpirvPackageVariable, package);
+  code = RunChildProcess(input, with_user(std::move(translate)), kTranslateTimeLimitSeconds,
+                         progress, run_message);
+  RemoveProcessVariable(kSpirvPackageVariable);
   if (code == kChildCancelled) {
     result.message = "Cancelled.";
     return result;

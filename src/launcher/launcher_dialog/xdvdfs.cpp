@@ -54,8 +54,7 @@ XdvdfsSearch FindXdvdfsVolume(Disc& disc, SetupProgress& progress, XdvdfsVolume*
       at = static_cast<const uint8_t*>(std::memchr(at, 'M', static_cast<size_t>(end - at)));
       if (!at || end - at < static_cast<ptrdiff_t>(kMagic.size())) break;
       const uint64_t offset = position + static_cast<uint64_t>(at - begin);
-      if (offset >= kXdvdfsDescriptorOffset && IsMagicAt(at) &&
-          Probe(disc, progress, offset, volume)) {
+      if (IsMagicAt(at) && Probe(disc, progress, offset, volume)) {
         return XdvdfsSearch::kFound;
       }
       ++at;

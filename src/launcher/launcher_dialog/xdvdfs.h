@@ -31,9 +31,9 @@ struct XdvdfsVolume {
 enum class XdvdfsSearch { kFound, kNotFound, kCancelled };
 
 // Probes the known descriptor offsets, then scans the first 2 GiB of the
-// disc in 1 MiB pieces. Logs where it found the descriptor. The scan never
-// takes a descriptor below 0x10000, where the volume would start before the
-// disc.
+// disc in 1 MiB pieces. Logs where it found the descriptor. A descriptor
+// below 0x10000 gives a base that wraps below 0: the volume's sectors from
+// the descriptor on still land where the disc holds them.
 XdvdfsSearch FindXdvdfsVolume(Disc& disc, SetupProgress& progress, XdvdfsVolume* volume);
 
 struct XdvdfsEntry {

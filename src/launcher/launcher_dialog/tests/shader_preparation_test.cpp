@@ -93,6 +93,7 @@ class ShaderPreparationTest : public LauncherTest {
 
 TEST_F(ShaderPreparationTest, AGoodRunInstallsAndStampsThePackage) {
   input_.user_data_folder = Path("user");
+  SetVariable(kSpirvPackageVariable, "set before");
   const ShaderPrepResult result = Prepare();
   ASSERT_TRUE(result.ok) << result.message;
   EXPECT_EQ(result.shaders, 42);
@@ -129,9 +130,9 @@ TEST_F(ShaderPreparationTest, AGoodRunInstallsAndStampsThePackage) {
                 "--orvane_pavik_translate_common=" +
                     xrt::path_to_utf8(Path("program") / "pavik_tools" / "shader_common.h"),
                 "--orvane_renderer=default", user}));
-  // The package variable reaches the translation run only, and never this
-  // process's own environment.
-  EXPECT_EQ(runs[0].package_variable, "(unset)");
+  // The package variable is this process's for the translation run, which
+  // inherits it; it is deleted afterwards, whatever it was before.
+  EXPECT_EQ(runs[0].package_variable, "set before");
   EXPECT_EQ(runs[1].package_variable,
             xrt::path_to_utf8(Path("program") / "shader_work" / "vulkan_spirv.bin"));
   EXPECT_EQ(std::getenv(kSpirvPackageVariable), nullptr);
@@ -230,17 +231,28 @@ TEST_F(ChildProcessTest, ExitCodesComeBack) {
   for (const int code : {0, 1, 2, 77}) {
     Put("plan.txt", "exit=" + std::to_string(code) + "\n");
     std::string message = "untouched";
-    EXPECT_EQ(RunChildProcess(input_, {"--x"}, {}, 10, progress(), message), code);
+    EXPECT_EQ(RunChildProcess(input_, {"--x"}, 10, progress(), message), code);
     EXPECT_EQ(message, "untouched");
   }
   ExpectNoChildLeft();
 }
 
+#ifdef _WIN32
+TEST_F(ChildProcessTest, AnArgumentThatDoesNotConvertReachesTheChildEmpty) {
+  Put("plan.txt", "exit=0\n");
+  std::string message;
+  EXPECT_EQ(RunChildProcess(input_, {"--a=\xFF", "--b"}, 10, progress(), message), 0);
+  const std::vector<Run> runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"", "--b"}));
+}
+#endif
+
 TEST_F(ChildProcessTest, AChildPastItsLimitIsStoppedAndReaped) {
   Put("plan.txt", "hang=always\n");
   std::string message;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RunChildProcess(input_, {}, {}, 1, progress(), message), kChildTimedOut);
+  EXPECT_EQ(RunChildProcess(input_, {}, 1, progress(), message), kChildTimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(message, ProgramName() + " did not finish within 1 s");
   ExpectNoChildLeft();
@@ -264,7 +276,7 @@ TEST_F(ChildProcessTest, CancellingStopsTheChildAndTheRun) {
 TEST_F(ChildProcessTest, AProgramThatIsNotThereDoesNotStart) {
   input_.program_path = Path("program/missing_program");
   std::string message;
-  EXPECT_EQ(RunChildProcess(input_, {}, {}, 10, progress(), message), kChildCouldNotStart);
+  EXPECT_EQ(RunChildProcess(input_, {}, 10, progress(), message), kChildCouldNotStart);
   EXPECT_NE(message.find("missing_program"), std::string::npos) << message;
 }
 

@@ -35,27 +35,12 @@ KindMap& Kinds() {
   return map;
 }
 
-// The heap lives in its block of guest memory: when the block no longer
-// holds it (a new guest memory, a new runtime), there is no heap, and the
-// kinds of the records it held are forgotten with it, so that no object
-// of the new memory at one of their addresses is taken for a record.
+// Made at the first device creation and kept for the rest of the process:
+// a later device creation reuses it.
 struct RecordHeap {
   std::mutex mutex;
-  uint32_t block = 0;
   RecordArena* arena = nullptr;
   bool exhaustion_reported = false;
-
-  RecordArena* Current() {
-    if (arena && (GuestToHost(block) != reinterpret_cast<uint8_t*>(arena) || !arena->intact())) {
-      arena = nullptr;
-      block = 0;
-      exhaustion_reported = false;
-      KindMap& map = Kinds();
-      std::unique_lock lock(map.mutex);
-      map.kinds.clear();
-    }
-    return arena;
-  }
 };
 
 RecordHeap& Heap() {
@@ -90,7 +75,7 @@ void FreePhysicalBlock(uint32_t address) {
 bool Init() {
   RecordHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
-  if (heap.Current()) return true;
+  if (heap.arena) return true;
   const uint32_t block = AllocPhysicalBlock(kArenaSize);
   if (block == 0) {
     PAVIK_LOG_ERROR("Record heap: reserving {} bytes failed", kArenaSize);
@@ -104,14 +89,13 @@ bool Init() {
     PAVIK_LOG_ERROR("Record heap: o1heapInit failed");
     return false;
   }
-  heap.block = block;
   return true;
 }
 
 void* AllocRaw(uint64_t size) {
   RecordHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
-  if (heap.Current() == nullptr) {
+  if (heap.arena == nullptr) {
     PAVIK_LOG_ERROR("Record heap used before Init");
     return nullptr;
   }
@@ -127,7 +111,7 @@ void Free(void* block) {
   if (block == nullptr) return;
   RecordHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
-  if (RecordArena* arena = heap.Current()) arena->Free(block);
+  if (heap.arena) heap.arena->Free(block);
 }
 
 void Register(uint32_t address, RecordKind kind) {
@@ -149,6 +133,18 @@ bool FindKind(uint32_t address, RecordKind& kind) {
   if (it == map.kinds.end()) return false;
   kind = it->second;
   return true;
+}
+
+void ForgetHeap() {
+  RecordHeap& heap = Heap();
+  {
+    std::lock_guard lock(heap.mutex);
+    heap.arena = nullptr;
+    heap.exhaustion_reported = false;
+  }
+  KindMap& map = Kinds();
+  std::unique_lock lock(map.mutex);
+  map.kinds.clear();
 }
 
 }  // namespace pavik::gpu::records

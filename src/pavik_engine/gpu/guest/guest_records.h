@@ -36,4 +36,8 @@ void Unregister(uint32_t address);
 // True, with the kind, when the address is registered.
 bool FindKind(uint32_t address, RecordKind& kind);
 
+// Drops the heap and every registered kind without freeing anything, for a
+// guest memory that is gone (a test's).
+void ForgetHeap();
+
 }  // namespace pavik::gpu::records

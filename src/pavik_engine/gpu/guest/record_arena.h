@@ -23,21 +23,17 @@ class RecordArena {
   // Gives a block back; null is ignored.
   void Free(void* block);
 
-  // False when the arena's memory no longer holds this heap.
-  bool intact() const { return signature_ == kSignature; }
   size_t capacity() const { return capacity_; }
   size_t free_bytes() const { return free_bytes_; }
 
  private:
   struct Fragment;
   static constexpr unsigned kBinCount = 64;
-  static constexpr uint64_t kSignature = 0x5045524143524150ull;
 
   RecordArena() = default;
   void Link(Fragment* fragment);
   void Unlink(Fragment* fragment);
 
-  uint64_t signature_ = kSignature;
   Fragment* bins_[kBinCount] = {};
   uint64_t nonempty_ = 0;
   size_t capacity_ = 0;

@@ -10,7 +10,12 @@
 namespace pavik::gpu::records {
 namespace {
 
-class GuestRecordsTest : public xrt::testkit::GuestTest {};
+class GuestRecordsTest : public xrt::testkit::GuestTest {
+ protected:
+  // Each test has a guest memory of its own; the heap of an earlier test
+  // lived in that test's memory.
+  GuestRecordsTest() { ForgetHeap(); }
+};
 
 TEST_F(GuestRecordsTest, AllocationBeforeInitFailsWithAMessage) {
   EXPECT_EQ(AllocRaw(0), nullptr);
@@ -80,11 +85,9 @@ TEST_F(GuestRecordsTest, KindsByAddress) {
   EXPECT_EQ(kind, RecordKind::kSurface);
 }
 
-
-// A heap made anew (its block no longer holds the old one, as with a new
-// guest memory) keeps no kind of the old heap's records: an object of the
-// new memory at one of their addresses is no record.
-TEST_F(GuestRecordsTest, AHeapMadeAnewForgetsTheOldRecordsKinds) {
+// The heap is made once and never torn down: a later Init keeps it, and the
+// kinds of its records, whatever its arena's bytes hold by then.
+TEST_F(GuestRecordsTest, ALaterInitKeepsTheHeapAndItsRecordsKinds) {
   ASSERT_TRUE(Init());
   void* block = AllocRaw(64);
   ASSERT_NE(block, nullptr);
@@ -93,7 +96,8 @@ TEST_F(GuestRecordsTest, AHeapMadeAnewForgetsTheOldRecordsKinds) {
   std::memset(GuestToHost(address & ~0xFFFFu), 0, 64);
   ASSERT_TRUE(Init());
   RecordKind kind = RecordKind::kSurface;
-  EXPECT_FALSE(FindKind(address, kind));
+  ASSERT_TRUE(FindKind(address, kind));
+  EXPECT_EQ(kind, RecordKind::kVertexDeclaration);
 }
 
 }  // namespace

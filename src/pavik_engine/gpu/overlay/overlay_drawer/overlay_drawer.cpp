@@ -1,6 +1,5 @@
 #include "src/pavik_engine/gpu/overlay/overlay_drawer/overlay_drawer.h"
 
-#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -119,12 +118,6 @@ uint32_t TextureSlotOf(Video& video, const OverlayDraw& draw, uint32_t white_slo
   return texture->failed ? white_slot : texture->slot;
 }
 
-// The largest index of `count` indices from `first`.
-uint16_t LargestIndex(const std::vector<uint16_t>& indices, size_t first, size_t count) {
-  return *std::max_element(indices.begin() + static_cast<ptrdiff_t>(first),
-                           indices.begin() + static_cast<ptrdiff_t>(first + count));
-}
-
 }  // namespace
 
 OverlayTextureData::~OverlayTextureData() {
@@ -186,17 +179,6 @@ void OverlayDrawer::Draw(const xrt::ui::ImmediateDraw& draw) {
   if (!frame_ || frame_->batches.empty() || draw.count == 0) return;
   const OverlayBatch& batch = frame_->batches.back();
   if (batch.vertex_count == 0) return;
-  // The draw's range has to lie inside its batch: a draw reaching past it
-  // would read another batch's geometry or past the uploaded data.
-  const uint64_t base_vertex = draw.base_vertex;
-  if (batch.index_count > 0) {
-    if (uint64_t{draw.index_offset} + draw.count > batch.index_count) return;
-    const uint16_t largest =
-        LargestIndex(frame_->indices, uint64_t{batch.first_index} + draw.index_offset, draw.count);
-    if (base_vertex + largest >= batch.vertex_count) return;
-  } else if (base_vertex + draw.count > batch.vertex_count) {
-    return;
-  }
   int32_t x = 0;
   int32_t y = 0;
   uint32_t width = 0;

@@ -150,6 +150,28 @@ TEST(ConvertVertexStreamTest, WritesNothingWithoutVerticesOrElements) {
   EXPECT_EQ(out, std::vector<uint8_t>(16, 0xEE));
 }
 
+TEST(ConvertVertexStreamTest, AVertexWiderThanABlockIsABlockOfItsOwn) {
+  // Host stride 16400 is above the 16384 bytes of a block: B = max(1, 16384 /
+  // 16400) = 1, and each vertex is assembled whole.
+  VertexStreamElement last = Direct(RenderFormat::R32_FLOAT, 4, 4);
+  last.hostOffset = 16396;
+  HostVertexLayout::Stream s;
+  s.used = true;
+  s.elements = {Direct(RenderFormat::R32_FLOAT, 0, 4), last};
+  s.stride = 16400;
+  const uint8_t in[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  std::vector<uint8_t> out(2 * 16400, 0xEE);
+  ConvertVertexStream(s, in, 8, 2, 2, out.data());
+  const uint8_t first[4] = {4, 3, 2, 1};
+  const uint8_t second[4] = {8, 7, 6, 5};
+  const uint8_t third[4] = {12, 11, 10, 9};
+  const uint8_t fourth[4] = {16, 15, 14, 13};
+  EXPECT_EQ(0, std::memcmp(out.data(), first, 4));
+  EXPECT_EQ(0, std::memcmp(out.data() + 16396, second, 4));
+  EXPECT_EQ(0, std::memcmp(out.data() + 16400, third, 4));
+  EXPECT_EQ(0, std::memcmp(out.data() + 32796, fourth, 4));
+}
+
 TEST(ConvertVertexStreamTest, LargeStreamsConvertAcrossBlocks) {
   // Stride 48 gives blocks of 341 vertices: 1000 vertices span three blocks.
   HostVertexLayout::Stream s;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace pavik::gpu {
 namespace {
@@ -173,10 +174,12 @@ void ConvertVertexStream(const HostVertexLayout::Stream& stream, const uint8_t* 
   }
   const uint32_t stride = stream.stride;
   const uint32_t blockVertices = std::max(1u, kBlockBytes / stride);
-  // A stream holds at most one element per input location, each at most 16
-  // bytes, so a block never exceeds the scratch space.
-  if (stride > kBlockBytes) return;
-  alignas(16) static thread_local uint8_t scratch[kBlockBytes];
+  alignas(16) static thread_local uint8_t blockScratch[kBlockBytes];
+  // A vertex wider than a block is a block of its own, assembled in room of
+  // its own size.
+  std::vector<uint8_t> wideScratch;
+  if (stride > kBlockBytes) wideScratch.resize(stride);
+  uint8_t* const scratch = stride > kBlockBytes ? wideScratch.data() : blockScratch;
   for (uint32_t first = 0; first < count; first += blockVertices) {
     const uint32_t vertices = std::min(blockVertices, count - first);
     const uint8_t* blockSource = source + size_t{first} * sourceStride;

@@ -1,6 +1,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -125,12 +126,12 @@ std::atomic<uint32_t> g_refused_indexed_logs{0};
 void DeviceDrawVerticesUP(uint32_t device, uint32_t primitive_type, uint32_t vertex_count,
                           uint32_t vertices, uint32_t stride) {
   if (!RendererReady() || vertices == 0) return;
-  // Bounded as a Begin is: a count and stride whose product wraps in 32
-  // bits, or passes the 4 MiB a draw may carry, draw nothing.
-  const uint32_t bytes = DrawBytes(vertex_count, stride);
-  if (bytes == 0) return;
+  // A count and stride whose product passes 32 bits would copy fewer bytes
+  // than the draw reads: such a draw draws nothing.
+  const uint64_t bytes = uint64_t{vertex_count} * stride;
+  if (bytes > std::numeric_limits<uint32_t>::max()) return;
   QueueDrawUserData(device, Describe(primitive_type, vertex_count, GuestToHost(vertices), stride),
-                    bytes, 0);
+                    static_cast<uint32_t>(bytes), 0);
 }
 
 uint32_t DeviceBeginVertices(uint32_t device, uint32_t primitive_type, uint32_t vertex_count,

@@ -1,15 +1,11 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/present_hooks.h"
 
-#include <atomic>
-
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_bits.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
-#include "src/pavik_engine/gpu/guest/guest_memory.h"
-#include "src/pavik_engine/gpu/guest/pavik_log.h"
 
 namespace pavik::gpu {
 
@@ -20,8 +16,6 @@ namespace {
 // The depth the game hands its own resolve into the front buffer; no clear is
 // asked for, so it only has to be a depth.
 constexpr float kResolveDepth = 1.0f;
-
-std::atomic<uint32_t> g_reset_logs{0};
 
 }  // namespace
 
@@ -72,17 +66,6 @@ void DevicePresent(GuestDeviceRef device) {
   DeviceSwap(device.address, front_buffer);
 }
 
-uint32_t DeviceReset(GuestDeviceRef device, uint32_t parameters) {
-  // The game resets after its front buffer's release counted below zero: a
-  // reference fault worth a line, which a reset could not mend.
-  if (device && WithinLogLimit(g_reset_logs, 1)) {
-    const uint32_t front_buffer = device->front_buffer;
-    PAVIK_LOG_WARN(
-        "D3D: device {:#010x} reset with the parameters at {:#010x}; it keeps its surfaces and states (the front "
-        "buffer {:#010x} has the reference count {:#010x})",
-        device.address, parameters, front_buffer, front_buffer != 0 ? ReadGuestWord(front_buffer + 4) : 0);
-  }
-  return 0;
-}
+uint32_t DeviceReset(GuestDeviceRef, uint32_t) { return 0; }
 
 }  // namespace pavik::gpu

@@ -32,10 +32,11 @@ inline void PrepareForStateRows(GuestDeviceState& state, uint32_t depth_surface,
 class DeviceTest : public xrt::testkit::GuestTest {
  protected:
   DeviceTest() {
+    // The record heap and an earlier test's device's vertex area at this
+    // address lay in that test's guest memory.
+    records::ForgetHeap();
     device_ = records::AllocPhysicalBlock(kDeviceRecordSize);
     ref_ = GuestDeviceRef::FromGuest(device_);
-    // A new device: a vertex area an earlier test's device had at this
-    // address lay in that test's guest memory.
     ForgetVertexArea(device_);
   }
 

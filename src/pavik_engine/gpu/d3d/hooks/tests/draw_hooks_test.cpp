@@ -196,7 +196,7 @@ TEST_F(DrawTest, IndexedDrawsTheAreaCannotHoldAreRefusedWithNullSpaces) {
 }
 
 TEST_F(DrawTest, DrawFromAUserPointer) {
-  const uint32_t vertices = Alloc(64);
+  const uint32_t vertices = Alloc(0x400010);
   Poke<uint32_t>(vertices, 0xCAFEF00D);
   DeviceDrawVerticesUP(device_, 4, 3, vertices, 12);  // renderer not ready: nothing
   EXPECT_EQ(d().dirty[2].get(), 0u);
@@ -205,10 +205,12 @@ TEST_F(DrawTest, DrawFromAUserPointer) {
   DeviceDrawVerticesUP(device_, 4, 3, 0, 12);  // no vertices
   DeviceDrawVerticesUP(device_, 4, 0x40000000u, vertices, 16);  // count × stride wraps
   DeviceDrawVerticesUP(device_, 4, 3, vertices, 12);
+  DeviceDrawVerticesUP(device_, 4, 0x40001, vertices, 16);  // past the 4 MiB of a Begin
   render.Finish();
-  ASSERT_EQ(captures_.size(), 1u);
+  ASSERT_EQ(captures_.size(), 2u);
   EXPECT_EQ(captures_[0].vertices.size(), 36u);
   EXPECT_EQ(captures_[0].vertices[0], 0xCA);
+  EXPECT_EQ(captures_[1].vertices.size(), 4194320u);
   EXPECT_EQ(d().dirty[2].get(), 0u);  // a draw capture consumes the masks
 }
 

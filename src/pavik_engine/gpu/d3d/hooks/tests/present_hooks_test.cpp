@@ -131,9 +131,13 @@ TEST_F(PresentTest, ResetKeepsTheDeviceAsItIs) {
   const std::vector<uint8_t> before = Bytes(0, kDeviceRecordSize);
   ctx().r3 = device_;
   ctx().r4 = Alloc(124);
+  log().Clear();
   D3DDevice_Reset_hook(ctx(), base());
   EXPECT_EQ(static_cast<uint32_t>(ctx().r3), 0u);
   EXPECT_TRUE(OnlyChanged(before.data(), {}));
+  // The game resets after its front buffer's release count went negative;
+  // the reset is answered with 0 and nothing else.
+  EXPECT_TRUE(log().lines().empty());
 }
 
 }  // namespace

@@ -83,7 +83,9 @@ TEST(OverlayTextureSizeTest, ImageBytesDoNotWrap) {
   EXPECT_EQ(Rgba8Bytes(0x10000000u, 16), uint64_t{1} << 34);
 }
 
-TEST_F(OverlayDrawerTest, DrawsOutsideTheirBatchAreNotRecorded) {
+// A draw is recorded on its element count and its batch's vertices alone;
+// its index and vertex range is the runtime's drawer's to keep.
+TEST_F(OverlayDrawerTest, DrawsAreRecordedByCountAndBatchVertices) {
   struct Case {
     const char* what;
     uint32_t vertex_count;
@@ -97,14 +99,14 @@ TEST_F(OverlayDrawerTest, DrawsOutsideTheirBatchAreNotRecorded) {
       {"indexed, base vertex keeps indices inside", 5, {0, 1, 2, 2, 1, 3}, Triangles(6, 0, 1), true},
       {"no elements", 4, {0, 1, 2}, Triangles(0), false},
       {"batch without vertices", 0, {0, 1, 2}, Triangles(3), false},
-      {"index range past the batch", 4, {0, 1, 2, 2, 1, 3}, Triangles(6, 3), false},
-      {"index range wrapping", 4, {0, 1, 2}, Triangles(3, 0xFFFFFFFFu), false},
-      {"index past the vertices", 3, {0, 1, 3}, Triangles(3), false},
-      {"base vertex pushes an index out", 4, {0, 1, 3}, Triangles(3, 0, 1), false},
-      {"base vertex wrapping", 4, {0, 1, 2}, Triangles(3, 0, 0xFFFFFFFFu), false},
+      {"index range past the batch", 4, {0, 1, 2, 2, 1, 3}, Triangles(6, 3), true},
+      {"index range wrapping", 4, {0, 1, 2}, Triangles(3, 0xFFFFFFFFu), true},
+      {"index past the vertices", 3, {0, 1, 3}, Triangles(3), true},
+      {"base vertex pushes an index out", 4, {0, 1, 3}, Triangles(3, 0, 1), true},
+      {"base vertex wrapping", 4, {0, 1, 2}, Triangles(3, 0, 0xFFFFFFFFu), true},
       {"vertices, whole batch", 6, {}, Triangles(6), true},
-      {"vertices past the batch", 6, {}, Triangles(6, 0, 1), false},
-      {"vertices wrapping", 6, {}, Triangles(3, 0, 0xFFFFFFFEu), false},
+      {"vertices past the batch", 6, {}, Triangles(6, 0, 1), true},
+      {"vertices wrapping", 6, {}, Triangles(3, 0, 0xFFFFFFFEu), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -54,11 +54,8 @@ void WriteSlot(uint32_t words[kTextureWordCount], uint32_t slot, uint32_t array,
   words[kSamplerWordsStart + slot] = samplerWord;
 }
 
-uint32_t TextureWord(const TextureBinding& binding, uint32_t array, const FetchConstant& fetch) {
-  // A texture that got no bindless slot (the table is full) samples its
-  // array's null texture rather than an index past the table.
-  const uint32_t slot = binding.slot >= 0 ? uint32_t(binding.slot) : array;
-  uint32_t word = (slot & 0x03FFFFFFu) | ((binding.scaleIndex & 7) << 26);
+uint32_t TextureWord(const TextureBinding& binding, const FetchConstant& fetch) {
+  uint32_t word = (uint32_t(binding.slot) & 0x03FFFFFFu) | ((binding.scaleIndex & 7) << 26);
   if (binding.dimensionKind == 2 && binding.stacked) {
     word |= 1u << 31;
     if ((fetch[4] & 3) != 0) word |= 1u << 30;
@@ -122,7 +119,7 @@ void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWo
     slot.hasDepthWords = note.hasDepthWords ? 1 : 0;
     slot.samplesDepthWords = note.samplesDepthWords ? 1 : 0;
     const uint32_t array = binding.dimensionKind == 2 ? 1 : binding.dimensionKind == 3 ? 2 : 0;
-    const uint32_t textureWord = TextureWord(binding, array, fetch);
+    const uint32_t textureWord = TextureWord(binding, fetch);
     const uint32_t samplerWord = uint32_t(SamplerSlot(fetch, binding.mipScaleIndex, anisotropy));
     WriteSlot(words, i, array, textureWord, samplerWord);
     if (slots != nullptr) slots[i] = slot;
