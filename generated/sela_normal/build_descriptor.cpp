@@ -104,6 +104,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .overlay_samples = 28,
     .overlay_continue_marker = false,
     .side_panel_size = 56,
+    .side_panel_in_game_block = 9528,
     .overlay_clears_glow_enable = true,
     .ship_continue_countdown = 388,
     .overlay_panel_sprite_shift = 0,

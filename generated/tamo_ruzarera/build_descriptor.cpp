@@ -100,6 +100,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .overlay_samples = 20,
     .overlay_continue_marker = true,
     .side_panel_size = 36,
+    .side_panel_in_game_block = 0,
     .overlay_clears_glow_enable = false,
     .ship_continue_countdown = 364,
     .overlay_panel_sprite_shift = 0,

@@ -108,6 +108,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .overlay_samples = 20,
     .overlay_continue_marker = false,
     .side_panel_size = 36,
+    .side_panel_in_game_block = 0,
     .overlay_clears_glow_enable = false,
     .ship_continue_countdown = 364,
     .overlay_panel_sprite_shift = -2,
