@@ -426,6 +426,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .decimal_score = {36, 148, 156},
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
+    .type1a2_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
 
     .side_point_test = SidePointTestVersion::kRectangle,

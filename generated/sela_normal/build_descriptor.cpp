@@ -418,6 +418,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .decimal_score = {24, 132, 140},
     .continue_countdown_shift = 20,
     .side_shooter_fires_by_rule = true,
+    .type1a2_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
 
     .side_point_test = SidePointTestVersion::kSlotDistance,

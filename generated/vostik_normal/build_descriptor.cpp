@@ -421,6 +421,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .decimal_score = {0, 0, 0},
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
+    .type1a2_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
 
     .side_point_test = SidePointTestVersion::kRectangle,

@@ -2044,10 +2044,12 @@ struct BuildDescriptor {
   uint32_t continue_countdown_shift;
   // The units that fire by the rule of the modules that never read the
   // player-state byte (only the no-fire word holds a shot back, and their
-  // choices take the set byte's values): the sideways shooter's update (the
-  // first character's normal module) and the two-bar attacker's mode-1 and
+  // choices take the set byte's values): the sideways shooter's update and
+  // the two fire patterns of the firing child of type 1a-2 (the first
+  // character's normal module), and the two-bar attacker's mode-1 and
   // mode-2 attacks (also the third character's modules).
   bool side_shooter_fires_by_rule;
+  bool type1a2_fires_by_rule;
   bool two_bar_fires_by_rule;
   // The side shots' point test, the table word-pair check and the curve
   // shot's ending burst (see their enumerations).
