@@ -113,6 +113,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .overlay_samples = 28,
     .overlay_continue_marker = false,
     .side_panel_size = 36,
+    .side_panel_in_game_block = 0,
     .overlay_clears_glow_enable = false,
     .ship_continue_countdown = 376,
     .overlay_panel_sprite_shift = 0,
@@ -425,6 +426,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .decimal_score = {36, 148, 156},
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
+    .type1a2_fires_by_rule = false,
     .two_bar_fires_by_rule = true,
 
     .side_point_test = SidePointTestVersion::kRectangle,

@@ -104,6 +104,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .overlay_samples = 28,
     .overlay_continue_marker = false,
     .side_panel_size = 56,
+    .side_panel_in_game_block = 9528,
     .overlay_clears_glow_enable = true,
     .ship_continue_countdown = 388,
     .overlay_panel_sprite_shift = 0,
@@ -417,6 +418,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .decimal_score = {24, 132, 140},
     .continue_countdown_shift = 20,
     .side_shooter_fires_by_rule = true,
+    .type1a2_fires_by_rule = true,
     .two_bar_fires_by_rule = true,
 
     .side_point_test = SidePointTestVersion::kSlotDistance,

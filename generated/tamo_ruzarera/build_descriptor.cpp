@@ -100,6 +100,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .overlay_samples = 20,
     .overlay_continue_marker = true,
     .side_panel_size = 36,
+    .side_panel_in_game_block = 0,
     .overlay_clears_glow_enable = false,
     .ship_continue_countdown = 364,
     .overlay_panel_sprite_shift = 0,
@@ -412,6 +413,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .decimal_score = {0, 0, 0},
     .continue_countdown_shift = 0,
     .side_shooter_fires_by_rule = false,
+    .type1a2_fires_by_rule = false,
     .two_bar_fires_by_rule = false,
 
     .side_point_test = SidePointTestVersion::kRectangle,

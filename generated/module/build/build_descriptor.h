@@ -1479,17 +1479,20 @@ struct BuildDescriptor {
   // is its last word), where the continue dim level lies (the header word
   // the set-up clears last) and where the position samples lie (x, y of
   // slot 0, of slot 1, then their count), whether the block has the
-  // continue marker word, the side panel block's
-  // size, whether the set-up turns the status display's score glow off, the
-  // ship record's continue countdown bytes, the shifts of the bottom panel's
-  // sprites and of the continue prompt's sprites, and which versions of the
-  // frame routines and of the player panel and join prompt the library runs.
+  // continue marker word, the side panel block's size and where in the game
+  // block it lies (0: the library keeps it as a block of its own,
+  // `StatusPanelBlock`), whether the set-up turns the status display's
+  // score glow off, the ship record's continue countdown bytes, the shifts
+  // of the bottom panel's sprites and of the continue prompt's sprites, and
+  // which versions of the frame routines and of the player panel and join
+  // prompt the library runs.
   uint32_t overlay_block_size;
   uint32_t overlay_shared_size;
   uint32_t overlay_continue_dim;
   uint32_t overlay_samples;
   bool overlay_continue_marker;
   uint32_t side_panel_size;
+  uint32_t side_panel_in_game_block;
   bool overlay_clears_glow_enable;
   uint32_t ship_continue_countdown;
   int32_t overlay_panel_sprite_shift;
@@ -2046,10 +2049,12 @@ struct BuildDescriptor {
   uint32_t continue_countdown_shift;
   // The units that fire by the rule of the modules that never read the
   // player-state byte (only the no-fire word holds a shot back, and their
-  // choices take the set byte's values): the sideways shooter's update (the
-  // first character's normal module) and the two-bar attacker's mode-1 and
+  // choices take the set byte's values): the sideways shooter's update and
+  // the two fire patterns of the firing child of type 1a-2 (the first
+  // character's normal module), and the two-bar attacker's mode-1 and
   // mode-2 attacks (also the third character's modules).
   bool side_shooter_fires_by_rule;
+  bool type1a2_fires_by_rule;
   bool two_bar_fires_by_rule;
   // The side shots' point test, the table word-pair check and the curve
   // shot's ending burst (see their enumerations).

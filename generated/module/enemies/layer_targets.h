@@ -468,11 +468,17 @@ void StepFrame(gp<W> w) {
 }
 
 // The two words a killing hit keeps in the record (free words +2328 and
-// +2332): the attacker's chain bookkeeping, 0 without an attacker. They are
-// the attacker's +164 and +176, or +184 and +196 with the third
-// character's player records; the first character's normal module's
-// targets, the neck unit and the sturdy target read +164 and +176 too (only
-// the follow-up structure reads that module's own layout).
+// +2332): the attacker's chain bookkeeping, 0 without an attacker: its +164
+// and +176, or +184 and +196 in the third character's modules, whose player
+// records keep them there. The first character's normal module's player
+// record keeps these words at +168 and +184 (its +164 is the pick-up total,
+// +176 the gauge-gain count), so by that record the units that keep their
+// killer's words here would read +168 and +184 there; but each of these
+// units reads the base offsets in every module but the ones it names (the
+// neck unit and the sturdy target: the third character's; the layer
+// targets and the trail shooter: none of the first character's), and the
+// unit's own rule decides: +164 and +176 there too. The follow-up structure
+// and class K read the library's own layout instead (HitSourceOf).
 void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker);
 
 // ---- [bursts] --------------------------------------------------------------

@@ -178,6 +178,15 @@ void HitAndLinkUnit(GuestContext& c, gp<OrbRingWork> w) {
 
 void OrbRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<OrbRingWork> w = RingOf(object);
+  // The ring ends on the enemy's first link record's enabled word, +1592, in
+  // every library. The first character's normal module's end burst reads
+  // that record's request 4 bytes higher (+1596), and its orbiting child
+  // the enemy's step signal likewise (+1692 for +1688); taken as a move of
+  // the whole area, the ring would end on +1596 there. But the move is
+  // given for those words alone (the enemy's position words keep their
+  // place), and the enemy writes its link records where the other
+  // libraries keep them, so the ring reads the enabled word where the
+  // enemy writes it.
   if (TintedUnitBLink(ParentOf(w), kEndLink)->link.enabled != 0) {
     c.Call(sym::OrbRingEndBurst, w);
     c.Call(sym::EnlistObject, object);

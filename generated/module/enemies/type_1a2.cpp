@@ -185,6 +185,12 @@ void Type1a2Draw(GuestContext& c, gp<ObjectRecord> object) {
   DrawBodyAndGlow(c, w->frame, w->x, w->y, kSpriteLayer, w->colour);
 }
 
+// Whether the patterns take the set player-state byte's values: the first
+// character's normal module never reads the byte and always does.
+bool PatternsTakeSetByte(GuestContext& c) {
+  return Build().type1a2_fires_by_rule || GameBlock::Current(c)->fire_anywhere != 0;
+}
+
 // Whether this frame fires a volley (and counts it).
 bool VolleyDue(gp<Type1a2Work> w) {
   if (w->volleys_left.get() == 0) return false;
@@ -197,7 +203,7 @@ bool VolleyDue(gp<Type1a2Work> w) {
 void Type1a2MotionA(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a2Work> w = WorkOf(object);
   if (!VolleyDue(w)) return;
-  const bool state = GameBlock::Current(c)->fire_anywhere != 0;
+  const bool state = PatternsTakeSetByte(c);
   w->volley_countdown = state ? w->volley_reload.get() : AddWrap(w->volley_reload, 4);
   const uint32_t b = w->base_angle, s = w->spread;
   c.Call(sym::FireEnemyBulletChecked, object, kBulletKind, w->x.get(), w->y.get(), w->bullet_parameter.get(),
@@ -213,7 +219,7 @@ void Type1a2MotionA(GuestContext& c, gp<ObjectRecord> object) {
 void Type1a2MotionB(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a2Work> w = WorkOf(object);
   if (!VolleyDue(w)) return;
-  const bool state = GameBlock::Current(c)->fire_anywhere != 0;
+  const bool state = PatternsTakeSetByte(c);
   w->volley_countdown = w->volley_reload.get();
   const uint32_t b = w->base_angle, s = w->spread;
   const uint32_t p = state ? 8 : 5;

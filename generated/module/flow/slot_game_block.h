@@ -2,9 +2,10 @@
 // The game block as the first character's normal module lays it out: the
 // game flow's entry handles, states and countdowns, the displayed high
 // score, the six live high-score tables of 44-byte entries, the two 868-byte
-// player records with their slots, and the start and score-record words
-// after them. The routines of this module's game flow, start placement,
-// accessors and player step read it through this view.
+// player records with their slots, the start and score-record words after
+// them, and at its end the status display's side panel. The routines of
+// this module's game flow, start placement, accessors, player step and side
+// panel read it through this view.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
+#include "generated/module/screens/status_overlay.h"
 
 namespace orvane::module {
 
@@ -122,8 +124,8 @@ struct SlotGameBlock {
   uint8_t shared_3504[4];          // the gauge gate (GameBlock::slot_gauge_gate)
   uint8_t block_owned_3508[5512];
   be<uint32_t> word_9020;
-  uint8_t block_owned_9024[528];
-  be<uint32_t> word_9552;
+  uint8_t block_owned_9024[504];
+  SidePanelState side_panel;
 
   SlotPlayerRecord& record(uint32_t side) { return records[side & 1]; }
   // The words at the offsets every build's game block has, under the names
@@ -167,8 +169,8 @@ XRT_CHECK_OFFSET(SlotGameBlock, start_flag_3484, 3484);
 XRT_CHECK_OFFSET(SlotGameBlock, score_record_b, 3496);
 XRT_CHECK_OFFSET(SlotGameBlock, shared_3504, 3504);
 XRT_CHECK_OFFSET(SlotGameBlock, word_9020, 9020);
-XRT_CHECK_OFFSET(SlotGameBlock, word_9552, 9552);
-XRT_CHECK_SIZE(SlotGameBlock, 9556);
+XRT_CHECK_OFFSET(SlotGameBlock, side_panel, 9528);
+XRT_CHECK_SIZE(SlotGameBlock, 9584);
 
 // The guest address of player record `side` of the block at `block`.
 inline uint32_t SlotRecordAddress(uint32_t block, uint32_t side) {

@@ -302,7 +302,7 @@ void BeginDirectPlay(GuestContext& c, SlotGameBlock& block, uint32_t block_addre
   block.fixed().flow_word_128 = 1;
   block.fixed().flow_word_132 = 0;
   block.word_9020 = 1;
-  block.word_9552 = 1;
+  block.side_panel.panel.hold = 1;  // the side panel comes into view
   EnterState(c, block, kPlay);
 }
 
@@ -335,7 +335,7 @@ uint32_t State3(GuestContext& c) {
       const int32_t left = SubWrap(block.start_countdown.get(), 1);
       block.start_countdown = left;
       if (left < 0) {
-        block.word_9552 = 1;
+        block.side_panel.panel.hold = 1;
         EnterState(c, block, kPlay);
         if (Word(c, sym::SeedClearWord).get() != 0) Word(c, sym::RandomSeed) = 0;
       }

@@ -649,18 +649,23 @@ class GameBlock {
                        number * (build.player_block_b - build.player_block_a));
   }
 
+  // The side panel block (the status panel's state, whose return waits for
+  // the freeze word flow_word_136): the first character's normal module
+  // keeps it in this block, 56 bytes at +9,528; the others keep it as a
+  // block of their own.
+  uint32_t side_panel(const GuestContext& c) const {
+    const uint32_t in_block = Build().side_panel_in_game_block;
+    return in_block != 0 ? address_ + in_block : c.Address(sym::StatusPanelBlock);
+  }
   // The first character's normal module's status display words (its own
-  // layout; its side panel's return waits for the freeze word
-  // flow_word_136 as the other panels do): the blink of
-  // the pick-up totals, the continue countdown digit and its two frame
-  // counts, the gate that holds back stock pick-ups, and the side panel's
-  // state; and for its slot units, the word that keeps the link closed
-  // however full the two gauges are.
+  // layout): the blink of the pick-up totals, the continue countdown digit
+  // and its two frame counts, the gate that holds back stock pick-ups; and
+  // for its slot units, the word that keeps the link closed however full
+  // the two gauges are.
   be<uint32_t>& total_blink() const { return At<uint32_t>(kSlotTotalBlink); }
   int8_t& continue_digit() const { return *gp<int8_t>(address_ + kSlotContinueDigit); }
   uint8_t& continue_frames(uint32_t k) const { return *gp<uint8_t>(address_ + kSlotContinueDigit + 1 + (k & 1)); }
   be<uint32_t>& stock_gate() const { return At<uint32_t>(kSlotStockGate); }
-  uint32_t side_panel() const { return address_ + kSlotSidePanel; }
   be<uint32_t>& slot_gauge_gate() const { return At<uint32_t>(kSlotGaugeGate); }
   // The first character's normal module's word +372: while it is set the
   // plain mode's stage level stands at its top.
@@ -698,7 +703,6 @@ class GameBlock {
   static constexpr uint32_t kSlotContinueDigit = 388;
   static constexpr uint32_t kSlotStockGate = 3476;
   static constexpr uint32_t kSlotGaugeGate = 3504;
-  static constexpr uint32_t kSlotSidePanel = 9528;
   static constexpr uint32_t kLaneTargets = 240;
   static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;

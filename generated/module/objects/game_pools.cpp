@@ -55,7 +55,7 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   // The status panel's bump starts over with the gauge, as at every restart:
   // the shared state word that follows the gauge block's reset is the
   // panel block's first word, its bump state.
-  c.Data<StatusPanel>(sym::StatusPanelBlock)->state = 0;
+  SidePanelBlockOf(c)->state = 0;
 }
 
 XRT_GUEST_ROUTINE(sym::ResetGamePools, ResetGamePools);

@@ -302,7 +302,7 @@ void DrawPlayerStatus(GuestContext& c, uint32_t record, gp<AmbrelStatusDisplay> 
                AddWrap(layout.stock_y.get(), yoff), kPriority);
   }
 
-  const gp<StatusPanel> shift = c.Data<StatusPanel>(sym::StatusPanelBlock);
+  const gp<StatusPanel> shift = SidePanelBlockOf(c);
   const int32_t slide = MulWrap(6, AddWrap(shift->bump_offset.get(), shift->slide_offset.get()));
   const int32_t mode = static_cast<int32_t>(GameBlock(player.game_block())->mode.get());
   if (mode == 0) {

@@ -220,7 +220,7 @@ void DrawPlayerPanel(GuestContext& c, uint32_t player_address, uint32_t block) {
   }
 
   const uint32_t mode = *gp<be<uint32_t>>(player.ship_record() + kShipModeWord);
-  const gp<StatusPanel> side = c.Data<StatusPanel>(sym::StatusPanelBlock);
+  const gp<StatusPanel> side = SidePanelBlockOf(c);
   const int32_t slide = AddWrap(side->bump_offset, side->slide_offset);
   if (mode == 0 || mode == 2) {
     const uint32_t opacity = DistanceOpacity(c, overlay, Px(n == 0 ? 10 : 179), AddWrap(offset, Px(278)));

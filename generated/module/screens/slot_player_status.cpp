@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "generated/module/flow/slot_game_block.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
@@ -37,6 +38,13 @@ constexpr int32_t kPx = kStatusPx;
 constexpr uint32_t kBlendA = 0x02210000, kBlendB = 0x02230000;
 constexpr uint32_t kGlowFlags = 0x0221FF00, kGlowColour = 0xF08040;
 constexpr int32_t kPanelPriority = 248, kScorePriority = 247;
+
+// The sideways shift of the totals and the gauge panel: six times the sum of
+// the side panel's slide and hide offsets, which the game block keeps.
+int32_t StatusLayoutShift(GameBlock game) {
+  const StatusPanel& panel = gp<SlotGameBlock>(game.address())->side_panel.panel;
+  return MulWrap(6, AddWrap(panel.bump_offset.get(), panel.slide_offset.get()));
+}
 
 struct Frame {
   GuestContext& c;

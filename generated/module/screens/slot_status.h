@@ -88,29 +88,6 @@ XRT_CHECK_OFFSET(StatusDisplayBlock, change_level, 360);
 XRT_CHECK_OFFSET(StatusDisplayBlock, previous_gauge, 368);
 XRT_CHECK_SIZE(StatusDisplayBlock, 380);
 
-// The first character's normal module's side panel, kept in the game block:
-// the status panel's words (its bump is the panel's slide, its slide the
-// panel's hide, its hold the show flag, its phases the two animation
-// frames), then per slot its fade and flash levels and the slot in front
-// seen last.
-struct SidePanelState {
-  StatusPanel panel;
-  be<int32_t> fade[2];      // per slot, 0 to 255
-  be<int32_t> flash[2];     // per slot, 0 to 255
-  be<uint32_t> front_slot;  // the slot in front seen last
-};
-XRT_CHECK_OFFSET(SidePanelState, fade, 36);
-XRT_CHECK_OFFSET(SidePanelState, flash, 44);
-XRT_CHECK_OFFSET(SidePanelState, front_slot, 52);
-XRT_CHECK_SIZE(SidePanelState, 56);
-
-// The sideways shift of the totals and the gauge panel: six times the sum of
-// the side panel's slide and hide offsets, which the game block keeps.
-inline int32_t StatusLayoutShift(GameBlock game) {
-  const StatusPanel& panel = gp<SidePanelState>(game.side_panel())->panel;
-  return xrt::kit::MulWrap(6, xrt::kit::AddWrap(panel.bump_offset.get(), panel.slide_offset.get()));
-}
-
 // The blend patterns with an opacity put in bits 8 to 15.
 inline uint32_t WithOpacity(uint32_t pattern, int32_t opacity) {
   return (pattern & ~0xFF00u) | ((static_cast<uint32_t>(opacity) & 0xFF) << 8);

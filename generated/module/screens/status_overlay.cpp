@@ -37,7 +37,7 @@ void InitStatusOverlay(GuestContext& c, uint32_t key, uint32_t stage_block) {
   overlay.stage_block() = stage_block;
   for (uint32_t n = 0; n < StatusOverlay::kPanels; ++n) StartPanel(overlay.panel(n));
 
-  const gp<StatusPanel> side = c.Data<StatusPanel>(sym::StatusPanelBlock);
+  const gp<StatusPanel> side = SidePanelBlockOf(c);
   std::memset(side.get(), 0, build.side_panel_size);
   side->priority = kSidePanelPriority;
   side->slide_offset = kSideSlideOffset;

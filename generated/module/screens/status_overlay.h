@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -92,6 +93,28 @@ XRT_CHECK_OFFSET(StatusPanel, slow_phase, 28);
 XRT_CHECK_OFFSET(StatusPanel, fast_tick, 31);
 XRT_CHECK_OFFSET(StatusPanel, source, 32);
 XRT_CHECK_SIZE(StatusPanel, 36);
+
+// The first character's normal module's side panel, which its game block
+// keeps: the status panel's words (its bump is the panel's slide, its slide
+// the panel's hide, its hold the show flag, its phases the two animation
+// frames), then per slot its fade and flash levels and the slot in front
+// seen last.
+struct SidePanelState {
+  StatusPanel panel;
+  be<int32_t> fade[2];      // per slot, 0 to 255
+  be<int32_t> flash[2];     // per slot, 0 to 255
+  be<uint32_t> front_slot;  // the slot in front seen last
+};
+XRT_CHECK_OFFSET(SidePanelState, fade, 36);
+XRT_CHECK_OFFSET(SidePanelState, flash, 44);
+XRT_CHECK_OFFSET(SidePanelState, front_slot, 52);
+XRT_CHECK_SIZE(SidePanelState, 56);
+
+// The side panel block where the library in force keeps it: the routines
+// that take no game block work on the module's own (GameBlock::side_panel).
+inline gp<StatusPanel> SidePanelBlockOf(const GuestContext& c) {
+  return gp<StatusPanel>(GameBlock::Fixed(c).side_panel(c));
+}
 
 // Steps and draws the status panel of the library in force: the first
 // character's normal module's takes the game block that keeps its state and

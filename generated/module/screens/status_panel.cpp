@@ -14,6 +14,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/flow/slot_game_block.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_record.h"
 #include "generated/module/screens/slot_status.h"
@@ -134,14 +135,12 @@ constexpr uint32_t kPanelNarrowColumnsA = 5212, kPanelNarrowColumnsB = 5244;
 constexpr uint32_t kPanelColumnModes[4] = {0x0221C000, 0x06133C00, 0x02136000, 0x02137800};
 constexpr uint32_t kPanelColumnShades[3] = {0x545454, 0x606060, 0x787878};
 
-gp<StatusPanel> StatusPanelOf(const GuestContext& c) { return c.Data<StatusPanel>(sym::StatusPanelBlock); }
-
 void DrawPlayerStrip(GuestContext& c, uint32_t record, int32_t x, int32_t y, int32_t direction,
                      uint32_t width) {
   const PlayerBlock player(record);
   const int32_t columns = player->panel_columns;
   if (!player.present() || columns <= 0) return;
-  const StatusPanel& p = *StatusPanelOf(c);
+  const StatusPanel& p = *SidePanelBlockOf(c);
   int32_t phase = static_cast<int8_t>(width == kPanelWideStrip ? p.fast_phase : p.slow_phase);
   const bool wide = player->kind != 0;
   const uint32_t a = StatusSpriteId(wide ? kPanelWideColumnsA : kPanelNarrowColumnsA);
@@ -170,7 +169,7 @@ void DrawPlayerStrip(GuestContext& c, uint32_t record, int32_t x, int32_t y, int
 }
 
 void StatusPanelStep(GuestContext& c) {
-  StatusPanel& p = *StatusPanelOf(c);
+  StatusPanel& p = *SidePanelBlockOf(c);
   StepPanel(p, GameBlock::Fixed(c));
 
   const int32_t y = AddWrap(p.bump_offset, p.slide_offset);
@@ -191,13 +190,13 @@ void StatusPanelStep(GuestContext& c) {
 }
 
 int32_t GetStatusPanelOffset(GuestContext& c) {
-  const StatusPanel& p = *StatusPanelOf(c);
+  const StatusPanel& p = *SidePanelBlockOf(c);
   return AddWrap(p.bump_offset, p.slide_offset);
 }
 
-void SetStatusPanelHold(GuestContext& c, uint32_t value) { StatusPanelOf(c)->hold = value; }
+void SetStatusPanelHold(GuestContext& c, uint32_t value) { SidePanelBlockOf(c)->hold = value; }
 
-void ResetStatusPanel(GuestContext& c) { StatusPanelOf(c)->state = kPanelReset; }
+void ResetStatusPanel(GuestContext& c) { SidePanelBlockOf(c)->state = kPanelReset; }
 
 // ---------------------------------------------------------------------------
 // [the slots' side panel]
@@ -206,7 +205,8 @@ constexpr uint32_t kSlotTintA = 0x2230000, kSlotTintB = 0x6230000;
 constexpr uint32_t kSlotFlashTint = 0x2210000, kSlotBarGlow = 0x6210000;
 constexpr int32_t kSlotFadeStep = 16, kSlotFlashFall = 8;
 
-gp<SidePanelState> SidePanelOf(GameBlock block) { return gp<SidePanelState>(block.side_panel()); }
+// The side panel at the end of the module's game block.
+SidePanelState& SidePanelOf(GameBlock block) { return gp<SlotGameBlock>(block.address())->side_panel; }
 
 gp<SlotPlayerRecord> RecordInPlay(GameBlock block) {
   return gp<SlotPlayerRecord>(block.player(static_cast<uint32_t>(block->current_player.get())).address());
@@ -225,19 +225,19 @@ void DrawStockRow(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t s, int3
   // A player who doesn't take part has no row.
   if ((record->active & 1) == 0) return;
   const GameBlock block(record->game_block);
-  const gp<SidePanelState> side = SidePanelOf(block);
-  const int32_t layer = side->panel.priority.get();
+  SidePanelState& side = SidePanelOf(block);
+  const int32_t layer = side.panel.priority.get();
   PlayerSlotRecord& slot = record->slot(s);
   const bool active = slot.flag.get() != 0;
   const uint32_t size = active ? kPanelWideStrip : kPanelNarrowStrip;
-  uint32_t frame = size == kPanelWideStrip ? side->panel.fast_phase : side->panel.slow_phase;
+  uint32_t frame = size == kPanelWideStrip ? side.panel.fast_phase : side.panel.slow_phase;
   const int32_t n = slot.stock.get();
   const bool k_set = block->current_player.get() != 0;
   int32_t a;
   if (direction == 1) {
-    a = (k_set ? 64 : 192) * side->fade[s & 1].get() / 255;
+    a = (k_set ? 64 : 192) * side.fade[s & 1].get() / 255;
   } else {
-    a = (k_set ? 192 : 64) * side->fade[(1 - s) & 1].get() / 255;
+    a = (k_set ? 192 : 64) * side.fade[(1 - s) & 1].get() / 255;
   }
   const int32_t q = a / 15;
   const uint32_t series_p = active ? kPanelWideColumnsA : kPanelNarrowColumnsA;
@@ -252,7 +252,7 @@ void DrawStockRow(GuestContext& c, gp<SlotPlayerRecord> record, uint32_t s, int3
     frame = (frame + size / 8) & (size - 1);
     x = AddWrap(x, MulWrap(direction, kPanelColumnStep));
   }
-  be<int32_t>& flash = side->flash[s & 1];
+  be<int32_t>& flash = side.flash[s & 1];
   if (flash.get() != 0) flash = flash.get() - kSlotFlashFall < 0 ? 0 : flash.get() - kSlotFlashFall;
 }
 
@@ -266,31 +266,31 @@ void StepSlotFades(SidePanelState& side, uint32_t d) {
 
 void DrawSidePanel(GuestContext& c, uint32_t player_block) {
   const GameBlock block(player_block);
-  const gp<SidePanelState> side = SidePanelOf(block);
-  StatusPanel& p = side->panel;
+  SidePanelState& side = SidePanelOf(block);
+  StatusPanel& p = side.panel;
 
   const uint32_t k = static_cast<uint32_t>(block->current_player.get());
   const gp<SlotPlayerRecord> record = RecordInPlay(block);
   const uint32_t d = (record->current_slot.get() + k) & 1;
   const uint32_t o = 1 - d;
   StepPanel(p, block);
-  if (d != side->front_slot.get()) {
-    side->front_slot = d;
+  if (d != side.front_slot.get()) {
+    side.front_slot = d;
     // With the second record in play the slot that gained the front place
     // flashes, with the first the slot that lost it.
-    side->flash[k != 0 ? d : o] = 255;
+    side.flash[k != 0 ? d : o] = 255;
   }
-  StepSlotFades(*side, d);
+  StepSlotFades(side, d);
 
   const int32_t layer = p.priority.get();
   const int32_t y0 = AddWrap(p.bump_offset, p.slide_offset);
   const int32_t y1 = AddWrap(y0, kPanelIconY);
-  const int32_t fd = side->fade[d].get(), fo = side->fade[o].get();
+  const int32_t fd = side.fade[d].get(), fo = side.fade[o].get();
   const uint32_t md = SlotMarker(*record, d), mo = SlotMarker(*record, o);
 
   // The left side.
   DrawBlended(c, mo, kPanelFirstIconX, y1, layer, kSlotTintA, 192 * fo / 255);
-  if (const int32_t flash = side->flash[0].get(); flash != 0) {
+  if (const int32_t flash = side.flash[0].get(); flash != 0) {
     DrawBlended(c, mo, (60 + (255 - flash) * 120 / 255) * kUnit, y1, layer + 2, kSlotFlashTint, flash);
   }
   DrawBlended(c, md, kPanelFirstIconX, y1, layer, kSlotTintA, 192 * fd / 255, Grey(64 * fd / 255));
@@ -302,7 +302,7 @@ void DrawSidePanel(GuestContext& c, uint32_t player_block) {
 
   // The right side.
   DrawBlended(c, md, kPanelSecondIconX, y1, layer, kSlotTintB, 64 * fo / 255);
-  if (const int32_t flash = side->flash[1].get(); flash != 0) {
+  if (const int32_t flash = side.flash[1].get(); flash != 0) {
     DrawBlended(c, md, (180 - (255 - flash) * 120 / 255) * kUnit, y1, layer + 2, kSlotFlashTint, flash);
   }
   DrawBlended(c, mo, kPanelSecondIconX, y1, layer, kSlotTintB, 192 * fd / 255, Grey(64 * fd / 255));

@@ -417,7 +417,7 @@ uint32_t StartNewGame(GuestContext& c) {
   return 1;
 }
 
-void HoldStatusPanel(GuestContext& c) { c.Data<StatusPanel>(sym::StatusPanelBlock)->hold = 1; }
+void HoldStatusPanel(GuestContext& c) { SidePanelBlockOf(c)->hold = 1; }
 
 // One-shot events need the enable word (the eligibility word of a start)
 // and a number below the event count (the progress word).

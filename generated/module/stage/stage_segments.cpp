@@ -221,7 +221,7 @@ void BeginSegmentTransition(GuestContext& c) {
   block.segment_restart_word(c) = 0;
   c.Call(sym::RunListedObjects);
   StartGaugeBlock(c);
-  StatusPanel& panel = *c.Data<StatusPanel>(sym::StatusPanelBlock);
+  StatusPanel& panel = *SidePanelBlockOf(c);
   panel.state = 0;
   panel.hold = 0;
   block->flow_word_128 = 0;
@@ -287,7 +287,7 @@ void RunSegmentTransition(GuestContext& c, uint32_t job, uint32_t /*block*/) {
       if (segment < kLastSegment) {
         c.Call(sym::RequestHostSound, c.Address(sym::SegmentMusic) + kMusicRequestBytes * segment);
       }
-      c.Data<StatusPanel>(sym::StatusPanelBlock)->hold = 1;
+      SidePanelBlockOf(c)->hold = 1;
       c.Call(sym::ResetGamePools, block.address());
       GameBlock::Fixed(c).top_dim_request() = 0;
       block->body_leave_word = kRestartLeaveWord;

@@ -28,7 +28,7 @@ struct Shot {
 
 class ClassKTest : public EnemyTest {
  protected:
-  ClassKTest() {
+  explicit ClassKTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     for (CodeSymbol s : {sym::FireEnemyBullet, sym::FireEnemyBulletAlt, sym::FireEnemyBulletVariant6}) {
       RegisterRoutine(ThisImage(), s, [this, s](PPCContext& c, uint8_t*) {
         Shot shot{Addr(s), {}};
@@ -244,7 +244,7 @@ TEST_F(ClassKTest, HatchClosesInThePauseAndOpensBeforeTheVolley) {
 
 class ClassKBodyTest : public ClassKTest {
  protected:
-  ClassKBodyTest() {
+  explicit ClassKBodyTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ClassKTest(build) {
     for (CodeSymbol s : {sym::ScriptInterpreter, sym::EnlistObject, sym::ApplyLayerScroll, sym::PushSoundCommandC,
                          sym::SpawnPooledEffect, sym::SetObjectTarget, sym::AwardKillScore}) {
       RegisterRoutine(ThisImage(), s);
@@ -431,6 +431,27 @@ TEST_F(ClassKBodyTest, KillRunsTheDeathSequenceByMode) {
     EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
   }
 }
+
+// The killer's two words go to the record where the library's player
+// records keep them (+168 and +184 in the first character's normal module).
+class ClassKLibraryTest : public ClassKBodyTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ClassKLibraryTest() : ClassKBodyTest(*GetParam()) {}
+};
+
+TEST_P(ClassKLibraryTest, AKillKeepsTheKillersWordsOfTheLibrarysRecord) {
+  const AttackerWords& row = LibraryAttackerWords(GetParam());
+  const uint32_t killer = Alloc(512);
+  for (uint32_t k = 0; k < 128; ++k) Poke<uint32_t>(killer + 4 * k, 0x1000 + 4 * k);
+  SetW(48, 1);
+  SetW(kHitPoints, 5);
+  Poke<uint32_t>(group_ + 8, 1);
+  EXPECT_EQ(Call<uint32_t>(sym::UnitKHit, Words({0, 5, killer, 0, 0, 0, 0, 0}), 0u, work_), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ClassKLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(ClassKBodyTest, DrawingPicksTheViewAndItsLooks) {
   for (uint32_t g = 0; g < 8; ++g) SetW(kSwing + 8 + 72 * g, g == 3 ? -19 : 190);

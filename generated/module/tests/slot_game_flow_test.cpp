@@ -415,7 +415,7 @@ TEST_F(SlotGameFlowTest, StateThreeWaitsForTheGateThenCountsDown64Frames) {
   EXPECT_EQ(State(), 3);
   Frame();  // the 65th frame leaves
   EXPECT_EQ(State(), 4);
-  EXPECT_EQ(Block().word_9552.get(), 1u);
+  EXPECT_EQ(Block().side_panel.panel.hold.get(), 1u);
   EXPECT_EQ(WordAt(sym::RandomSeed), 0u);
   EXPECT_EQ(CallsOf(sym::RunPlayStep).size(), 66u);
 }
@@ -442,7 +442,7 @@ TEST_F(SlotGameFlowTest, ADirectStartGoesIntoPlayAtItsStageParameter) {
   EXPECT_EQ(queued_, (std::vector<QueuedEntry>{Entry(sym::StartSegmentJob, 43, block_, 0x100)}));
   EXPECT_EQ(Block().fixed().segment_run_job.get(), 0x100u);
   EXPECT_EQ((std::vector<uint32_t>{Block().fixed().flow_word_128.get(), Block().fixed().flow_word_132.get(), Block().word_9020.get(),
-                                   Block().word_9552.get(), Game().panels_shown().get()}),
+                                   Block().side_panel.panel.hold.get(), Game().panels_shown().get()}),
             (std::vector<uint32_t>{1, 0, 1, 1, 1}));
   EXPECT_EQ(State(), 4);
   EXPECT_EQ(SubState(), 0);

@@ -428,7 +428,7 @@ TEST_F(EmitterUnitTest, TheSecondEmitterStartsListedObjects) {
 class SidePanelTest : public SlotStatusTest {
  protected:
   SidePanelTest() {
-    panel_ = Game().side_panel();
+    panel_ = Game().side_panel(Guest());
     Panel().panel.priority = 100;
     Panel().panel.hold = 1;
     Panel().fade[0] = 255;
@@ -798,7 +798,7 @@ TEST_F(PlayerStatusTest, PickupTotalsFadeByTheNearerWatchedPoint) {
 
 TEST_F(PlayerStatusTest, PickupTotalsAlignBySideAndBlink) {
   // The side panel's slide and hide offsets: u = 2.0, 12 px sideways.
-  const gp<SidePanelState> panel(Game().side_panel());
+  const gp<SidePanelState> panel(Game().side_panel(Guest()));
   panel->panel.bump_offset = kPx;
   panel->panel.slide_offset = kPx;
   Block().total_x_offset = 3 * kPx;

@@ -11,21 +11,22 @@ namespace {
 
 // Each library's overlay block: its size, where the stage block's address,
 // the panel records and the continue dim level lie, the side panel block's
-// size, and whether the set-up turns the status display's score glow off.
+// size and where the game block keeps it (0: a block of its own), and
+// whether the set-up turns the status display's score glow off.
 struct OverlayLayout {
   std::string library;
-  uint32_t size, stage_at, panels_at, continue_dim_at, side_size;
+  uint32_t size, stage_at, panels_at, continue_dim_at, side_size, side_in_game_block;
   bool clears_glow;
 };
 const std::vector<OverlayLayout> kLayouts = {
-    {"orvane_sela_ruzarera", 324, 44, 48, 4, 36, false},
-    {"orvane_tamo_ruzarera", 324, 44, 48, 4, 36, false},
-    {"orvane_tamo_normal", 324, 44, 48, 4, 36, false},
-    {"orvane_vostik_ruzarera", 320, 40, 44, 4, 36, false},
-    {"orvane_vostik_normal", 320, 40, 44, 4, 36, false},
-    {"orvane_ambrel_ruzarera", 332, 52, 56, 12, 36, false},
-    {"orvane_ambrel_normal", 332, 52, 56, 12, 36, false},
-    {"orvane_sela_normal", 380, 60, 64, 12, 56, true},
+    {"orvane_sela_ruzarera", 324, 44, 48, 4, 36, 0, false},
+    {"orvane_tamo_ruzarera", 324, 44, 48, 4, 36, 0, false},
+    {"orvane_tamo_normal", 324, 44, 48, 4, 36, 0, false},
+    {"orvane_vostik_ruzarera", 320, 40, 44, 4, 36, 0, false},
+    {"orvane_vostik_normal", 320, 40, 44, 4, 36, 0, false},
+    {"orvane_ambrel_ruzarera", 332, 52, 56, 12, 36, 0, false},
+    {"orvane_ambrel_normal", 332, 52, 56, 12, 36, 0, false},
+    {"orvane_sela_normal", 380, 60, 64, 12, 56, 9528, true},
 };
 const OverlayLayout& LayoutOf(const BuildDescriptor& build) {
   for (const OverlayLayout& l : kLayouts) {
@@ -39,12 +40,20 @@ class OverlaySetUpTest : public OverlayTest, public ::testing::WithParamInterfac
  protected:
   OverlaySetUpTest() : OverlayTest(*GetParam(), {}) {}
   uint32_t Block() { return Addr(sym::StatusOverlayBlock); }
+  // The side panel block: in the module's game block, or a block of its own.
+  uint32_t SidePanel(const OverlayLayout& l) {
+    return l.side_in_game_block != 0 ? Addr(sym::PlayerBlock) + l.side_in_game_block : Addr(sym::SidePanelBlock);
+  }
 };
 
 TEST_P(OverlaySetUpTest, ClearsAndStartsTheThreeBlocksAndHandsTheEventItsRoutines) {
   const OverlayLayout& l = LayoutOf(*GetParam());
+  // The game block has room for a side panel it keeps.
+  if (l.side_in_game_block != 0) {
+    EXPECT_GE(ThisImage().symbols()[sym::PlayerBlock.index].size, l.side_in_game_block + l.side_size);
+  }
   std::memset(HostOf(Block()), 0xAA, 380);
-  std::memset(HostOf(Addr(sym::SidePanelBlock)), 0xAA, l.side_size);
+  std::memset(HostOf(SidePanel(l)), 0xAA, l.side_size);
   std::memset(HostOf(Addr(sym::GaugeBlock)), 0xAA, 148);
   SetWord(sym::StatusGlowEnable, 0xAAAAAAAA);
   const uint32_t stage = 0x884F67C8;
@@ -78,7 +87,7 @@ TEST_P(OverlaySetUpTest, ClearsAndStartsTheThreeBlocksAndHandsTheEventItsRoutine
     for (uint32_t at = 52; at < 136; at += 4) EXPECT_EQ(Peek<uint32_t>(panel + at), 0u) << at;
   }
 
-  const uint32_t side = Addr(sym::SidePanelBlock);
+  const uint32_t side = SidePanel(l);
   for (uint32_t at = 0; at < l.side_size; at += 4) {
     const uint32_t expected = at == 12 ? 240u : at == 20 ? 0xFFF00000u : at == 32 ? stage : 0u;
     EXPECT_EQ(Peek<uint32_t>(side + at), expected) << at;

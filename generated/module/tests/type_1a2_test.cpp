@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "generated/module/tests/child_fixture.h"
 
@@ -14,6 +15,7 @@ constexpr uint32_t kDamage = 15652, kLastHit = 15656;
 
 class Type1a2Test : public ChildTest {
  protected:
+  explicit Type1a2Test(const BuildDescriptor& build = kSelaRuzareraBuild) : ChildTest(build) {}
   // A child at (120, 200) flying at speed 2 along angle 0.
   void Spawn(uint32_t mode, uint32_t flags = 0, int32_t y = 200 * kPixel) {
     SetMode(mode);
@@ -77,10 +79,27 @@ TEST_F(Type1a2Test, ItsCellIsATenPixelBoxOnItsPosition) {
   EXPECT_EQ(ChildWord(8), static_cast<uint32_t>(120 * kPixel));
 }
 
-TEST_F(Type1a2Test, FiresItsPatternsPairBySymmetricPair) {
+// Each library's patterns: whether they read the player-state byte (the
+// first character's normal module fires as for a set byte whatever it holds).
+class Type1a2LibraryTest : public Type1a2Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Type1a2LibraryTest() : Type1a2Test(*GetParam()) {}
+};
+
+struct Type1a2Library {
+  std::string library;
+  bool reads_state_byte;
+};
+const Type1a2Library kType1a2Libraries[] = {
+    {"orvane_sela_ruzarera", true},   {"orvane_sela_normal", false},     {"orvane_tamo_ruzarera", true},
+    {"orvane_tamo_normal", true},     {"orvane_ambrel_ruzarera", true},  {"orvane_ambrel_normal", true},
+    {"orvane_vostik_ruzarera", true}, {"orvane_vostik_normal", true},
+};
+
+TEST_P(Type1a2LibraryTest, FiresItsPatternsPairBySymmetricPair) {
   struct Case {
     uint32_t mode;
-    uint8_t state;
+    uint8_t state;  // as the pattern takes it
     uint32_t volleys;
     uint32_t growth;
     int gap;  // frames from one volley to the next
@@ -92,10 +111,21 @@ TEST_F(Type1a2Test, FiresItsPatternsPairBySymmetricPair) {
       {2, 0, 20, 13, 3, 5, static_cast<uint32_t>(-2)},
       {2, 1, 20, 8, 3, 8, static_cast<uint32_t>(-3)},
   };
-  for (const Case& k : cases) {
-    Spawn(k.mode);
+  bool reads_state_byte = true;
+  for (const Type1a2Library& l : kType1a2Libraries) {
+    if (l.library == GetParam()->library) reads_state_byte = l.reads_state_byte;
+  }
+  for (const Case& given : cases) {
+    // The byte as stored; a library that doesn't read it fires the set byte's row.
+    const uint8_t taken = reads_state_byte ? given.state : 1;
+    const Case* found = nullptr;
+    for (const Case& c : cases) {
+      if (c.mode == given.mode && c.state == taken) found = &c;
+    }
+    const Case& k = *found;
+    Spawn(given.mode);
     SetChildWord(128, 100);
-    SetPlayerState(k.state);
+    SetPlayerState(given.state);
     ClearCalls();
     const CodeSymbol fire = k.mode == 1 ? sym::FireEnemyBulletChecked : sym::FireEnemyBulletVariant5;
     std::vector<int> frames;
@@ -105,7 +135,7 @@ TEST_F(Type1a2Test, FiresItsPatternsPairBySymmetricPair) {
       if (CallsOf(fire).size() != before) frames.push_back(frame);
     }
     const auto shots = CallsOf(fire);
-    ASSERT_EQ(shots.size(), 2 * k.volleys) << k.mode << "/" << int(k.state);
+    ASSERT_EQ(shots.size(), 2 * k.volleys) << k.mode << "/" << int(given.state);
     EXPECT_EQ(frames.front(), 0);
     for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], k.gap);
     for (uint32_t v = 0; v < k.volleys; ++v) {
@@ -127,6 +157,8 @@ TEST_F(Type1a2Test, FiresItsPatternsPairBySymmetricPair) {
     EXPECT_EQ(ChildWord(116), 0u);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Type1a2LibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(Type1a2Test, PatternAsLastPairMeetsOnTheBaseAngleAndPatternBCrosses) {
   Spawn(1);
