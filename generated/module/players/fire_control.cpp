@@ -427,6 +427,10 @@ void FirePendingPulse(GuestContext& c, gp<PlayerShip> ship, bool fire) {
   if (fire) FireShipShot(c, ship);
 }
 
+// The fire control's clears of the status idle counter keep its base
+// offset (+192) in every library: the third character's layout moves the
+// shot word and the pulse by 20 bytes, but no description says where it
+// keeps this word.
 void ServeOwnFire(gp<PlayerShip> ship) {
   StatusOf(ship).idle_counter() = 0;
   ship->auto_fire_block = 1;
