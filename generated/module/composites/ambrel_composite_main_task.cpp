@@ -450,11 +450,15 @@ namespace {
 
 // The main task's starter: the encounter enters its first phase and the
 // task runs the main task from its next call. The main task fetches its
-// block at every call and begins in state 0, so the block is taken here,
-// zeroed (the heap never clears a block); without one the task ends.
+// block at every call and begins in state 0, so the block is taken here
+// with its state 0, as the composite phases' starters take theirs (the
+// heap never clears a block); without one the task ends.
 uint32_t StartCompositeMainTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const PhaseTask r{c, gp<ObjectRecord>(owner), gp<TaskManager>(manager), handle};
-  if (!r.TakeMemory<ambrel_composite_main_task::AmbrelMainTaskBlock>()) return r.EndWithoutMemory();
+  const gp<ambrel_composite_main_task::AmbrelMainTaskBlock> block =
+      r.TakeMemory<ambrel_composite_main_task::AmbrelMainTaskBlock>();
+  if (!block) return r.EndWithoutMemory();
+  block->state = 0;
   Word(c, sym::SpeedModeWord) = 1;
   r.SwitchTo(sym::AmbrelCompositeMainTask);
   Word(c, sym::EncounterCompanionWords, 0) = 1;

@@ -82,9 +82,12 @@ gp<DebrisRecord> SpawnPhaseFragment(GuestContext& c, uint32_t kind, int32_t prio
 
 void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
                       gp<BurstPosition> at, int32_t priority, uint32_t burst_flag, const DebrisBurstStyle& style) {
-  const int32_t x = at->x.get(), y = at->y.get();
   for (int32_t i = 0; i < count; ++i) {
     const DebrisEntry& e = table[i];
+    // The base pair is read afresh for every record, so a caller may hand
+    // the address of live position words (composite B's and unit 3B's bursts
+    // say so; the others name the pair's words in each record's steps).
+    const int32_t x = at->x.get(), y = at->y.get();
     const int32_t px = AddWrap(x, e.offset_x.get());
     const int32_t py = AddWrap(y, e.offset_y.get());
 

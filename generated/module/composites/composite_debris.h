@@ -71,10 +71,11 @@ struct DebrisBurstStyle {
   uint32_t unit_entry_context = 0;
 };
 
-// One debris burst from `table` (`count` records) around `at`: per record a
-// piece flying out of the record's direction, a spark near the origin and
-// the record's small effects; the shared seed is stepped inline, the same
-// number of times whether or not the pools had room.
+// One debris burst from `table` (`count` records) around `at`, read for
+// each record: per record a piece flying out of the record's direction, a
+// spark near the origin and the record's small effects; the shared seed is
+// stepped inline, the same number of times whether or not the pools had
+// room.
 void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
                       gp<BurstPosition> at, int32_t priority, uint32_t burst_flag, const DebrisBurstStyle& style);
 

@@ -73,6 +73,9 @@ uint32_t G2AEntryTaskStarter(GuestContext& c, uint32_t owner, uint32_t manager, 
   const G2APhaseRun r(c, owner, manager, handle);
   const gp<G2AEntryTaskBlock> block = r.TakeMemory<G2AEntryTaskBlock>();
   if (!block) return r.EndWithoutMemory();
+  block->state = kG2AEntryStart;
+  block->timer = 0;
+  block->sub_task = 0;
   r.StartSubTask(r.WorkManager(), sym::G2AOpeningTask);
   r.SwitchTo(sym::G2AEntryTask);
   return 1;

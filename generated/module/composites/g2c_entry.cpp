@@ -23,6 +23,9 @@ uint32_t G2CEntryTaskStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
   const G2CPhaseRun r(c, owner, manager, handle);
   const gp<G2CEntryTaskBlock> b = r.t.TakeMemory<G2CEntryTaskBlock>();
   if (!b) return r.t.EndWithoutMemory();
+  b->state = kStart;
+  b->timer = 0;
+  b->entry_task = 0;
   r.t.SwitchTo(sym::G2CEntryTask);
   return 1;
 }

@@ -264,10 +264,15 @@ class PlayerBlock {
   // follow (the movement word after the position).
   be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
 
-  // The option units: the shot word, set while the ship fires (the fire
-  // control's pair_word_44(0) where the fields lie at their base offsets),
-  // 20 bytes before the position in every layout.
+  // The shot status the fire control stores after a shot and the option
+  // units read: the shot word, set while the ship fires, and the auto-fire
+  // pulse after it, 20 and 16 bytes before the position in every layout
+  // (+44 and +48 where the fields lie at their base offsets). The ship
+  // controller clears both at the start of each frame.
   be<uint32_t>& option_shot_word() const { return At<uint32_t>(Build().player_position - kShotWordBeforePosition); }
+  be<uint32_t>& option_fire_pulse() const {
+    return At<uint32_t>(Build().player_position - kShotWordBeforePosition + 4);
+  }
   // Where a build binds its options to the record with sub-entries: the
   // shot word, the movement words and the game block it holds there, and
   // the words that hold the shots outside the hold mode back (a sub-entry's

@@ -90,9 +90,11 @@ void Spawn(GuestContext& c, CodeSymbol spawner, gp<ShotRequest> request) {
 }
 
 // The status stores after a shot: the shot flag and the auto-fire pulse,
-// which the option units read. A slot unit stores them in the record's unit
-// words (+52, +56), which the unit step clears every frame; the record's
-// +44 there is the miss count.
+// which the option units read, where the library's status layout keeps
+// them (+44 and +48 in the base layout, 20 bytes further in the third
+// character's). A slot unit stores them in the record's unit words (+52,
+// +56), which the unit step clears every frame; the record's +44 there is
+// the miss count.
 void StoreShotStatus(gp<PlayerShip> ship) {
   const uint32_t pulse = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(ship->auto_fire_pulse)));
   if (SlotUnits()) {
@@ -102,8 +104,8 @@ void StoreShotStatus(gp<PlayerShip> ship) {
     return;
   }
   const PlayerBlock status = StatusOf(ship);
-  status.pair_word_44(0) = 1;
-  status.pair_word_44(1) = pulse;
+  status.option_shot_word() = 1;
+  status.option_fire_pulse() = pulse;
 }
 
 // ---- ship types ----
@@ -425,6 +427,10 @@ void FirePendingPulse(GuestContext& c, gp<PlayerShip> ship, bool fire) {
   if (fire) FireShipShot(c, ship);
 }
 
+// The fire control's clears of the status idle counter keep its base
+// offset (+192) in every library: the third character's layout moves the
+// shot word and the pulse by 20 bytes, but no description says where it
+// keeps this word.
 void ServeOwnFire(gp<PlayerShip> ship) {
   StatusOf(ship).idle_counter() = 0;
   ship->auto_fire_block = 1;

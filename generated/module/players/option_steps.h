@@ -63,8 +63,8 @@ class OptionOwner {
   int32_t formation() const { return status_->setup_byte; }
   int32_t x() const { return owner_block_ ? status_.sub_entry_x(side_) : status_.x(); }
   int32_t y() const { return owner_block_ ? status_.sub_entry_y(side_) : status_.y(); }
-  uint32_t shot_word() const { return owner_block_ ? status_.owner_shot_word() : status_.pair_word_44(0); }
-  uint32_t fire_pulse() const { return owner_block_ ? status_.owner_fire_pulse() : status_.pair_word_44(1); }
+  uint32_t shot_word() const { return owner_block_ ? status_.owner_shot_word() : status_.option_shot_word(); }
+  uint32_t fire_pulse() const { return owner_block_ ? status_.owner_fire_pulse() : status_.option_fire_pulse(); }
   // The side drifts with the stage while its ship stands still.
   int32_t drift(const GuestContext& c) const {
     if (!owner_block_) return OptionSideDrift(c, address());

@@ -207,8 +207,8 @@ void PlayerShipStep(GuestContext& c, uint32_t key) {
   ship->formation = formation;
   if (formation != previous) ApplyTypeToShip(c, ship.address(), 0);
 
-  status.pair_word_44(0) = 0;
-  status.pair_word_44(1) = 0;
+  status.option_shot_word() = 0;
+  status.option_fire_pulse() = 0;
   ship->vx = 0;
   ship->vy = 0;
 

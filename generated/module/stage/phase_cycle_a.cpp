@@ -279,8 +279,9 @@ uint32_t CycleAPhase3Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->sweep_phase = 0;
   m->sweep_countdown = 0;
   m->sweep_reload = 2;
-  // The object count starts at 0 (the block is zeroed), so the first
-  // object's parity is always the same.
+  // The object count is not set: it goes on from what the block held (most
+  // often the handle phase 2 left there), which decides the first object's
+  // parity.
   t.MoveOwner(sym::CycleAMoveTask, kMoveSpeed, Pixels(kHomeX), Pixels(210));
   t.SwitchTo(sym::CycleAPhase3Step);
   return 1;

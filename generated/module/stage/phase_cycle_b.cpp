@@ -217,7 +217,7 @@ uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->unused_60 = 128;
   m->unused_64 = 96;
   m->unused_76 = 0;
-  // The swing phase starts at 0 (the block is zeroed).
+  // The swing phase is not set: the swing goes on from what the block held.
   const gp<OwnerWork> w = t.OwnerWork<OwnerWork>();
   w->Tail().arm_angle = kFacing;
   w->Tail().swing_angle = kFacing;

@@ -126,13 +126,6 @@ XRT_CHECK_SIZE(AttackBMemory, 72);
 
 uint32_t AsWord(int32_t value) { return static_cast<uint32_t>(value); }
 
-template <typename Memory>
-gp<Memory> TakeMemory(const PhaseTask& t) {
-  // Task memory is handed out as it was left; every field the worker reads
-  // is stored by its starter.
-  return gp<Memory>(t.c.Call<uint32_t>(sym::AllocTaskMemory5, t.manager, t.handle, uint32_t{sizeof(Memory)}));
-}
-
 // Lowers the countdown; true when it is then 0 or less.
 bool CountedDown(be<int32_t>& countdown) {
   countdown = SubWrap(countdown.get(), 1);
@@ -153,7 +146,7 @@ void Enter(const gp<FanMemory>& m, int32_t state, int32_t countdown) {
 enum CycleState : int32_t { kAwaitPhase = 0, kFan = 10, kAttackB = 40, kAttackC = 30, kCycleEnd = 90 };
 
 uint32_t PatternPairRoot0(const PhaseTask& t) {
-  const gp<CycleMemory> m = TakeMemory<CycleMemory>(t);
+  const gp<CycleMemory> m = t.TakeMemory<CycleMemory>();
   if (!m) return t.EndWithoutMemory();
   const PairUnit unit = PairUnit::Of(t.owner);
   m->state = kAwaitPhase;
@@ -224,7 +217,7 @@ uint32_t PatternPairCycle0(const PhaseTask& t) {
 int32_t Direction(const gp<be<int32_t>>& parameters) { return parameters[0].get(); }
 
 uint32_t StartFanLike(const PhaseTask& t, gp<be<int32_t>> parameters, CodeSymbol worker) {
-  const gp<FanMemory> m = TakeMemory<FanMemory>(t);
+  const gp<FanMemory> m = t.TakeMemory<FanMemory>();
   if (!m) return t.EndWithoutMemory();
   m->state = 0;
   m->countdown = 0;
@@ -234,7 +227,7 @@ uint32_t StartFanLike(const PhaseTask& t, gp<be<int32_t>> parameters, CodeSymbol
 }
 
 uint32_t PatternPairStartB0(const PhaseTask& t, gp<be<int32_t>> parameters) {
-  const gp<AttackBMemory> m = TakeMemory<AttackBMemory>(t);
+  const gp<AttackBMemory> m = t.TakeMemory<AttackBMemory>();
   if (!m) return t.EndWithoutMemory();
   m->state = 0;
   m->countdown = 0;

@@ -7,7 +7,6 @@
 // task and ends its own.
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 #include "generated/module/module_image.h"
@@ -25,14 +24,11 @@ struct PhaseTask {
   uint32_t handle;
 
   // The task's block of task memory; 0 when the task has none and none can
-  // be had. An initialiser's block starts zeroed, so that the fields it
-  // leaves unset read the same on every run.
+  // be had. The heap hands a block out as its last user left it: a word the
+  // initialiser doesn't write keeps what the heap held.
   template <typename Memory>
   gp<Memory> TakeMemory() const {
-    const gp<Memory> m(
-        c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle, uint32_t{sizeof(Memory)}));
-    if (m) std::memset(m.get(), 0, sizeof(Memory));
-    return m;
+    return gp<Memory>(c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle, uint32_t{sizeof(Memory)}));
   }
   template <typename Memory>
   gp<Memory> Memory5() const {

@@ -209,6 +209,41 @@ TEST_F(C3BTest, OrdinaryBurstsThrowAPieceASparkAndEffectsPerDescriptor) {
   }
 }
 
+// The base pair is read for every descriptor: a base on the spawn words
+// themselves moves with the effects of the descriptor before.
+TEST_F(C3BTest, TheBaseIsReadForEveryDescriptor) {
+  const struct {
+    const char* name;
+    CodeSymbol routine;
+    DataSymbol table;
+    uint32_t descriptors;
+  } rows[] = {{"linked", sym::Composite3BPartBurstLinked, sym::Composite3BBreakTable4, 2},
+              {"plain", sym::Composite3BPartBurst, sym::Composite3BBreakTable4, 2},
+              {"ring", sym::Composite3BRingBurst, sym::Composite3BRingTable, 12}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    effect_spawns_.clear();
+    const uint32_t table = Descriptors(row.table, row.descriptors);
+    Poke<int32_t>(table + 8, 0x50000);  // the first descriptor's dx
+    const uint32_t base = Addr(sym::CreationWords);
+    Poke<int32_t>(base, kX);
+    if (Addr(row.routine) == Addr(sym::Composite3BRingBurst))
+      Call(row.routine, base, 7u);
+    else
+      Call(row.routine, work_, Words({0, 0, 0, 0, 0}), table, 2u, base, 7u);
+    const auto pieces = Pieces();
+    const auto particles = Particles();
+    ASSERT_GE(pieces.size(), 3u);
+    ASSERT_GE(particles.size(), 2u);
+    EXPECT_EQ(pieces[0].x, kX + 0x50000);
+    EXPECT_EQ(particles[0].x, kX + 0x50000);
+    // The second descriptor's piece lies 1 pixel right of where the first
+    // descriptor's effect left the base.
+    EXPECT_EQ(pieces[2].x, kX + 0x60000);
+    EXPECT_EQ(particles[1].x, kX + 0x60000);
+  }
+}
+
 TEST_F(C3BTest, OnlyALinkWordOfOneLinksThePieces) {
   for (uint32_t word : {0u, 1u, 2u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(word);

@@ -288,6 +288,38 @@ TEST_F(CompositeBTest, BurstsThrowPiecesSparksAndEffects) {
   }
 }
 
+// The burst point is read for every record: a point on the spawn words
+// themselves moves with the effects of the record before.
+TEST_F(CompositeBTest, TheBurstPointIsReadForEveryRecord) {
+  const struct {
+    const char* name;
+    CodeSymbol burst;
+  } rows[] = {{"break", sym::SpawnBreakDebrisBurst}, {"break B", sym::SpawnBreakDebrisBurstB},
+              {"list", sym::SpawnDebrisBurstList}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fragments_.clear();
+    effects_.clear();
+    const uint32_t table = Table(2, 1);
+    gp<DebrisEntry>(table)->offset_x = 5 * kUnit;
+    const uint32_t at = Addr(sym::CreationWords);
+    Poke<int32_t>(at, 50 * kUnit);
+    if (Addr(row.burst) == Addr(sym::SpawnDebrisBurstList))
+      Call(row.burst, table, 2u, at, 7, 3);
+    else
+      Call(row.burst, area_, Words({2, 0, 0, 0, 0}), table, 2u, at, 7, 3);
+    // The first record's piece and spark, then the second record's piece.
+    ASSERT_GE(fragments_.size(), 3u);
+    ASSERT_EQ(effects_.size(), 2u);
+    EXPECT_EQ(effects_[0].x, 55 * kUnit);
+    // The second record's piece lies 1 pixel right of where the first
+    // record's effect left the point.
+    EXPECT_EQ(fragments_[2].kind, 31u);
+    EXPECT_EQ(fragments_[2].x, 56 * kUnit);
+    EXPECT_EQ(effects_[1].x, 56 * kUnit);
+  }
+}
+
 TEST_F(CompositeBTest, FullPoolsDrawTheSameSeed) {
   fragments_full_ = true;
   effects_full_ = true;

@@ -136,8 +136,11 @@ TEST_P(FamilyFiveRecordStarters, TheVolleyStarterFillsItsBlockAndHandsOverToTheV
     ExpectBlock({{0, 0},  {4, 0},  {24, 0},         {28, thin ? 40 : 20}, {32, FirstBit()}, {36, 0},
                        {40, thin ? 3 : 4}, {44, thin ? 3 : 4}, {48, 0}, {52, 64}, {56, 8}, {60, 1}, {64, 1},
                        {68, 0}, {72, 3}, {76, 1}, {80, 0}, {84, -1}, {92, 0},
-                       // The set-up clears the whole block first: its other words read 0.
-                       {8, 0}, {88, 0}, {96, 0}});
+                       // The set-up writes no other word: the part-frame handle
+                       // (+8, written in state 0), +88 and the wander delay
+                       // (+96, written before it is read) keep what the block held.
+                       {8, static_cast<int32_t>(0xA5A5A5A5)}, {88, static_cast<int32_t>(0xA5A5A5A5)},
+                       {96, static_cast<int32_t>(0xA5A5A5A5)}});
     EXPECT_EQ(sizes_.back(), 100u);
     EXPECT_EQ(switched_, std::vector<uint32_t>{Addr(sym::TaskFamilyCWorkerA)});
   }

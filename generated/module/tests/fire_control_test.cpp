@@ -69,7 +69,7 @@ TEST_F(FireControlTest, AutoFirePulsesEverySecondFrameAndTheOwnPressGivesNoMore)
   EXPECT_EQ(ship_->auto_fire_pulse, 1);
   EXPECT_EQ(ship_->burst_countdown, 2);
   EXPECT_EQ(ship_->burst_fired, 1);
-  EXPECT_EQ(Status().pair_word_44(1).get(), 1u);  // the pulse handed to the status
+  EXPECT_EQ(Status().option_fire_pulse().get(), 1u);  // the pulse handed to the status
 }
 
 TEST_F(FireControlTest, AutoFireWaitsWhileThePlayersOwnFireIsServed) {
@@ -210,7 +210,7 @@ TEST_P(HoldRoutineTest, EachTypeRunsItsHoldFireRoutineAtItsRate) {
   ship_->spread_timer = 9;
   ship_->burst_left = 2;
   for (int f = 0; f < 6; ++f) {
-    Status().pair_word_44(0) = 0;
+    Status().option_shot_word() = 0;
     const std::vector<SpawnCall> calls = Frame(kFire);
     std::vector<uint32_t> expected;
     for (CodeSymbol s : row.every_frame) expected.push_back(Addr(s));
@@ -231,7 +231,7 @@ TEST_P(HoldRoutineTest, EachTypeRunsItsHoldFireRoutineAtItsRate) {
     }
     EXPECT_EQ(got, expected) << "frame " << f;
     const bool stores = row.stores_every_frame || (row.stores_on_reload && f % 3 == 0);
-    EXPECT_EQ(Status().pair_word_44(0).get(), stores ? 1u : 0u) << "frame " << f;
+    EXPECT_EQ(Status().option_shot_word().get(), stores ? 1u : 0u) << "frame " << f;
     EXPECT_EQ(ship_->burst_left, 0);
   }
 }
@@ -394,7 +394,7 @@ TEST_P(FireShipShotTest, EachTypeFiresItsSpawnersWithTheShipsRequest) {
   EXPECT_EQ(Peek<uint32_t>(flag), row.status_stores ? 1u : 0u);
   EXPECT_EQ(Peek<uint32_t>(pulse), row.status_stores ? 1u : 9u);
   // Where the stores have words of their own, the base layout's two words
-  // (the miss count there) are left alone.
+  // are left alone.
   if (row.status_word != 44) {
     EXPECT_EQ(Status().pair_word_44(0).get(), 0u);
     EXPECT_EQ(Status().pair_word_44(1).get(), 0u);
@@ -409,12 +409,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShotCase{"Type2", &kSelaRuzareraBuild, 2, {sym::SpawnFragmentingShots, sym::SpawnReleasingShots}, true,
                  false},
         ShotCase{"Type3", &kSelaRuzareraBuild, 3, {sym::SpawnStageObjectsD}, true, true},
+        // The third character's status layout keeps the shot word and the
+        // pulse 20 bytes further, at +64 and +68.
         ShotCase{"PairedType0", &kAmbrelRuzareraBuild, 0, {sym::SceneGroup2Spawn, sym::SpawnSpreadingShots}, false,
-                 true},
-        ShotCase{"PairedType1", &kAmbrelNormalBuild, 1, {sym::SpawnSpreadingShots}, false, true},
-        ShotCase{"PairedType2FiresNothing", &kAmbrelRuzareraBuild, 2, {}, false, false},
+                 true, 64},
+        ShotCase{"PairedType1", &kAmbrelNormalBuild, 1, {sym::SpawnSpreadingShots}, false, true, 64},
+        ShotCase{"PairedType2FiresNothing", &kAmbrelRuzareraBuild, 2, {}, false, false, 64},
         ShotCase{"PairedType3", &kAmbrelRuzareraBuild, 3, {sym::SpawnFragmentingShots, sym::SpawnReleasingShots},
-                 false, true},
+                 false, true, 64},
         // The slot units' shot is their side object's kind effect: the
         // requests name the unit, and the stores go to the record's unit
         // words; kind 3 makes only the stores.

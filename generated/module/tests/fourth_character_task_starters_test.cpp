@@ -81,9 +81,11 @@ TEST_F(FourthCharacterStarters, FamilyATaskFillsItsBlockInTheFivePoolAndLeavesTh
   const ExpectedWords words = {{0, 0},  {4, 0},  {16, 0}, {20, 48}, {24, 40}, {28, 0}, {32, 8},
                        {36, 0}, {40, 3}, {44, 3}, {48, 3},  {52, r},  {56, 0}};
   for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord5(task, offset), value) << offset;
-  // The salvo cycle's starters clear their block first: the words the
-  // worker writes before it reads them (+8) or never uses (+12) hold 0.
-  for (const uint32_t offset : {8u, 12u}) EXPECT_EQ(BlockWord5(task, offset), 0) << offset;
+  // The words the worker writes before it reads them (+8) or never uses
+  // (+12) keep what the task memory held.
+  for (const uint32_t offset : {8u, 12u}) {
+    EXPECT_EQ(static_cast<uint32_t>(BlockWord5(task, offset)), 0xDEADBEEFu) << offset;
+  }
 }
 
 TEST_F(FourthCharacterStarters, UnitStageEntryStopsTheHitsRaisesTheSignalAndLeavesTheBox) {

@@ -22,6 +22,9 @@ class G2AEntryTest : public G2APhaseTest {
  protected:
   explicit G2AEntryTest(const BuildDescriptor& build = kSelaRuzareraBuild) : G2APhaseTest(build) {
     SetWord(sym::GameBlockPointer, stage_);
+    // The entry's block comes out of a used unit: its starter sets the
+    // state, the timer and the handle itself.
+    SoilTaskMemoryUnits(1);
   }
 
   void Frame() { Call(sym::RunTasks, object_, manager_); }

@@ -108,9 +108,11 @@ class G2AAttackPhaseTest : public G2APhaseTest, public ::testing::WithParamInter
   std::vector<uint32_t> Move() {
     return {M()->main.initial.get(), MainParameter(0), MainParameter(1), MainParameter(2)};
   }
-  // Puts the phase in state 1 with its countdowns.
+  // Puts the phase in state 1 with its countdowns, and the move-home flag
+  // as state 0 leaves it.
   void SetCountdowns(uint32_t handle, const std::vector<int32_t>& values) {
     SetBlockWord(handle, 0, 1);
+    SetBlockWord(handle, 32, 0);
     for (size_t k = 0; k < values.size(); ++k) SetBlockWord(handle, 4 + 4 * static_cast<uint32_t>(k), values[k]);
   }
 
@@ -119,6 +121,9 @@ class G2AAttackPhaseTest : public G2APhaseTest, public ::testing::WithParamInter
 };
 
 TEST_P(G2AAttackPhaseTest, StarterStartsItsSubTasksAndSwitches) {
+  // The block comes out of a used unit: phase B's starter clears the final
+  // sub-task's handle, phase A's leaves it as the unit held it.
+  SoilTaskMemoryUnits(1);
   for (const bool with_entry : {true, false}) {
     SCOPED_TRACE(with_entry);
     W()->main_part.entry = with_entry ? entry_ : 0;
@@ -144,7 +149,7 @@ TEST_P(G2AAttackPhaseTest, StarterStartsItsSubTasksAndSwitches) {
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), with_entry ? 0u : 1u);
     EXPECT_EQ(Routine(handle), Addr(row_.routine));
     EXPECT_EQ(State(handle), 0);
-    EXPECT_EQ(BlockWord(handle, 36), 0);
+    EXPECT_EQ(static_cast<uint32_t>(BlockWord(handle, 36)), B() ? 0u : kTaskMemoryLeftover);
     Call(sym::KillTask5, manager_, handle);
   }
 }

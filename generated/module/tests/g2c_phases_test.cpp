@@ -102,10 +102,14 @@ class G2CAttackPhaseTest : public G2CPhaseTest, public ::testing::WithParamInter
 
 TEST_P(G2CAttackPhaseTest, StarterSwitchesThePartsOffAndMarksThePhase) {
   W()->blocks[1].entry = 0;  // a part without its object is skipped
+  // The block comes out of a used unit: phase B's starter clears the final
+  // sub-task's handle, phase A's leaves it as the unit held it.
+  SoilTaskMemoryUnits(1);
   Begin();
   ASSERT_TRUE(Block());
   EXPECT_EQ(Block()->state.get(), 0);
-  EXPECT_EQ(Block()->final_task.get(), 0u);
+  const bool b = Addr(P().starter) == Addr(sym::G2CPhaseTaskBStarter);
+  EXPECT_EQ(Block()->final_task.get(), b ? 0u : kTaskMemoryLeftover);
   EXPECT_EQ(W()->phase_task_active.get(), 1u);
   EXPECT_EQ(WordAt(P().started_word), 1u);
   EXPECT_EQ(Peek<uint32_t>(W()->blocks[0].entry + 8), 0u);
@@ -309,7 +313,10 @@ INSTANTIATE_TEST_SUITE_P(Phases, G2CAttackPhaseTest, ::testing::ValuesIn(PhaseCa
 class G2CEntryTaskTest : public G2CPhaseTest {
  protected:
   gp<G2CEntryTaskBlock> Block() { return BlockOf<G2CEntryTaskBlock>(sym::G2CEntryTask); }
+  // The entry's block comes out of a used unit: its starter sets the
+  // state, the timer and the handle itself.
   void Begin() {
+    SoilTaskMemoryUnits(1);
     StartCycle(sym::G2CEntryTaskStarter);
     Frame();
   }

@@ -35,7 +35,9 @@ class ItemTest : public ModuleTest {
       }
       const uint32_t entry = Alloc(40);
       Poke<uint32_t>(entry + 24, cell_word);
-      Poke<uint32_t>(entry + 28, Alloc(100));
+      const uint32_t box = Alloc(100);
+      Poke<uint32_t>(box + 64, box_word);
+      Poke<uint32_t>(entry + 28, box);
       list_entries.push_back(entry);
       ctx.r3 = entry;
     });
@@ -115,7 +117,10 @@ class ItemTest : public ModuleTest {
   std::vector<ListRequest> list_requests;
   std::vector<AngleRequest> angle_steps;
   uint32_t angle = 0;
+  // The list entry's word +24 and what its box record's word +64 holds as
+  // the list hands it out.
   uint32_t cell_word = 0;
+  uint32_t box_word = 0;
   bool no_list_room = false;
   bool no_sprites = false;
 

@@ -44,33 +44,42 @@ TEST_F(ItemSetUpTest, EachSetUpFillsItsTypeAndItsHitBox) {
       {"bouncing B", sym::SetupBouncingItemB, 0, 18, 1800, 0, 0, {20, 20, 20, 20}, sym::BouncingItemHitB,
        sym::BouncingItemStepB},
   };
-  cell_word = 0x77;
-  for (const auto& row : kRows) {
-    SCOPED_TRACE(row.name);
-    list_entries.clear();
-    Poke<uint32_t>(Item(0) + 128, 0);
-    EXPECT_EQ(SetUp(row.set_up, 0x500000, 0x600000), 1u);
-    ASSERT_EQ(list_entries.size(), 1u);
-    EXPECT_EQ(list_requests.back().boxes, 1u);
-    EXPECT_EQ(list_requests.back().group, 18u);
-    const uint32_t entry = list_entries.back();
-    EXPECT_EQ(Peek<uint32_t>(item + 144), entry);
-    EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
-    EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(row.hit));
-    EXPECT_EQ(Peek<uint32_t>(entry + 36), item);
-    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<int32_t>(Node() + 32 + 4 * k), row.extents[k]);
-    EXPECT_EQ(Peek<uint32_t>(Node() + 60), item + 12);
-    EXPECT_EQ(Peek<uint32_t>(Node() + 64), 0x77u);
-    EXPECT_EQ(Peek<uint32_t>(Node() + 68), 0u);
-    EXPECT_EQ(Peek<uint16_t>(item + 72), row.sub_type);
-    EXPECT_EQ(Peek<uint16_t>(item + 32), row.speed);
-    EXPECT_EQ(Peek<int32_t>(item + 56), static_cast<int32_t>(row.life));
-    EXPECT_EQ(Peek<uint32_t>(item + 128), row.hold);
-    EXPECT_EQ(Peek<uint32_t>(item + 68), row.flag);
-    EXPECT_EQ(Peek<uint32_t>(item + 148), Addr(row.step));
-    const uint16_t angle = Peek<uint16_t>(item + 34);
-    EXPECT_EQ(Peek<int32_t>(item + 24), S(angle) * static_cast<int32_t>(row.speed));
-    EXPECT_EQ(Peek<int32_t>(item + 28), S(angle + 128) * static_cast<int32_t>(row.speed));
+  // The box record takes the list entry's word +24 when that is not 0, and
+  // keeps what it holds otherwise.
+  const struct {
+    uint32_t cell_word, box_word, kept;
+  } kBoxWords[] = {{0x77, 0x55, 0x77}, {0, 0x55, 0x55}};
+  for (const auto& words : kBoxWords) {
+    SCOPED_TRACE(words.cell_word);
+    cell_word = words.cell_word;
+    box_word = words.box_word;
+    for (const auto& row : kRows) {
+      SCOPED_TRACE(row.name);
+      list_entries.clear();
+      Poke<uint32_t>(Item(0) + 128, 0);
+      EXPECT_EQ(SetUp(row.set_up, 0x500000, 0x600000), 1u);
+      ASSERT_EQ(list_entries.size(), 1u);
+      EXPECT_EQ(list_requests.back().boxes, 1u);
+      EXPECT_EQ(list_requests.back().group, 18u);
+      const uint32_t entry = list_entries.back();
+      EXPECT_EQ(Peek<uint32_t>(item + 144), entry);
+      EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
+      EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(row.hit));
+      EXPECT_EQ(Peek<uint32_t>(entry + 36), item);
+      for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<int32_t>(Node() + 32 + 4 * k), row.extents[k]);
+      EXPECT_EQ(Peek<uint32_t>(Node() + 60), item + 12);
+      EXPECT_EQ(Peek<uint32_t>(Node() + 64), words.kept);
+      EXPECT_EQ(Peek<uint32_t>(Node() + 68), 0u);
+      EXPECT_EQ(Peek<uint16_t>(item + 72), row.sub_type);
+      EXPECT_EQ(Peek<uint16_t>(item + 32), row.speed);
+      EXPECT_EQ(Peek<int32_t>(item + 56), static_cast<int32_t>(row.life));
+      EXPECT_EQ(Peek<uint32_t>(item + 128), row.hold);
+      EXPECT_EQ(Peek<uint32_t>(item + 68), row.flag);
+      EXPECT_EQ(Peek<uint32_t>(item + 148), Addr(row.step));
+      const uint16_t angle = Peek<uint16_t>(item + 34);
+      EXPECT_EQ(Peek<int32_t>(item + 24), S(angle) * static_cast<int32_t>(row.speed));
+      EXPECT_EQ(Peek<int32_t>(item + 28), S(angle + 128) * static_cast<int32_t>(row.speed));
+    }
   }
 }
 

@@ -67,8 +67,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
   // effect kinds' 37, in the base build.
   const size_t effect_pools = base ? 52 : 0;
-  // The selection screen's set-up and frame routine, in the base build.
-  const size_t selection_screen = base ? 2 : 0;
+  // The selection screen's set-up and frame routine, in the base build;
+  // the set-up of its third-row sub-event in the second and fourth
+  // characters' libraries.
+  const size_t selection_screen = base                                                       ? 2
+                                  : build.controller_event_block == OwnRoutineVersion::kCarried ? 1
+                                                                                             : 0;
   // The status panel's 5 routines and the segment gauge's step, and the
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
@@ -889,6 +893,29 @@ TEST_P(PulseCounterPlacementTest, PlacesThePulseCounterStepAndDerivesTheRoutines
 
 INSTANTIATE_TEST_SUITE_P(Libraries, PulseCounterPlacementTest, ::testing::ValuesIn(kPulseCounterRows),
                          [](const auto& info) { return std::string(info.param.build->library); });
+
+// The selection screen's third-row sub-event starts at the controller
+// event's set-up, at each second and fourth character's library's own
+// address.
+TEST_F(LibraryTest, PlacesTheSelectionSubEventAtEachLibrarysOwnAddress) {
+  const struct {
+    const BuildDescriptor* build;
+    uint32_t address;
+  } rows[] = {
+      {&kTamoRuzareraBuild, 0x880E7328},
+      {&kTamoNormalBuild, 0x880E7320},
+      {&kVostikRuzareraBuild, 0x880E6758},
+      {&kVostikNormalBuild, 0x880E6750},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.build->library);
+    Load(*row.build);
+    EXPECT_EQ(code_space().Describe(row.address), "InitControllerEventBlock");
+    EXPECT_NE(xrt::runtime::ResolveIndirectFunction(row.address), nullptr);
+    EXPECT_EQ(SymbolAddress("SelectionRowEvent"), row.address);
+    Unload();
+  }
+}
 
 // What command 2 and 3 call outside the module core, and a worker main
 // routine that only hands frames over.

@@ -85,6 +85,18 @@ class ModuleTest : public xrt::testkit::GuestTest {
   }
   // A block of 32-bit words in scratch memory.
   uint32_t Words(std::initializer_list<uint32_t> words);
+  // Leaves the first `units` units of the task memory holding
+  // kTaskMemoryLeftover in every word, as blocks that earlier tasks wrote
+  // and gave back: the task memory hands them on uncleared, so the next
+  // blocks taken from there start with it.
+  static constexpr uint32_t kTaskMemoryLeftover = 0xA5A5A5A5;
+  void SoilTaskMemoryUnits(uint32_t units) {
+    const uint32_t descriptor = Words({0, 0});
+    Call<uint32_t>(sym::AllocTaskMemoryUnits, descriptor, 64 * (units - 1));
+    const uint32_t block = Peek<uint32_t>(descriptor);
+    for (uint32_t a = block; a < block + 64 * units; a += 4) Poke<uint32_t>(a, kTaskMemoryLeftover);
+    Call<uint32_t>(sym::FreeTaskMemory, descriptor);
+  }
   // A fresh, zeroed 52-byte draw command, as the sprite doubles hand them
   // out. They are carved out of larger blocks: a page of guest memory for
   // each of the thousands a long timeline draws would make every later

@@ -181,10 +181,14 @@ TEST_F(PhaseCycleATest, PhaseThreeSweepsTwentyFourObjectsAndLeadsBackToPhaseOne)
   Arrive(sym::CycleAHoldTask);
   RunUntil([&] { return Pool5Routines() == std::vector<uint32_t>{Addr(sym::CycleAPhase1Step)}; });
   ASSERT_EQ(objects_.size(), 24u);
+  // Phase 3 takes the block phase 2 gave back and counts its objects on
+  // from the handle phase 2 kept in the same word.
+  ASSERT_EQ(TasksOf(sym::StartTrackingStream).size(), 1u);
+  const uint32_t left = TasksOf(sym::StartTrackingStream)[0].handle;
   for (size_t i = 0; i < 24; ++i) {
     EXPECT_EQ(objects_[i].routine, 114u);
     EXPECT_EQ(objects_[i].words[1], 34 * kUnitPx);
-    EXPECT_EQ(objects_[i].words[2 + 5], i & 1) << i;
+    EXPECT_EQ(objects_[i].words[2 + 5], (left + i) & 1) << i;
     if (i > 0) {
       EXPECT_EQ(CountedFrames(objects_, i), 65);
     }

@@ -228,6 +228,9 @@ TEST_F(PhaseCycleBTest, TheFormationFollowsBothCurves) {
 }
 
 TEST_F(PhaseCycleBTest, TheAimTurnsEveryFourthFrameAndTheSwingFollowsTheSine) {
+  // Phase 2's block comes out of used units: its swing phase goes on from
+  // what they held.
+  SoilTaskMemoryUnits(2);
   RunPhase1();
   std::vector<uint32_t> aims, swings;
   for (int i = 0; i < 12; ++i) {
@@ -240,9 +243,9 @@ TEST_F(PhaseCycleBTest, TheAimTurnsEveryFourthFrameAndTheSwingFollowsTheSine) {
     }
   }
   EXPECT_EQ(aims.back(), 256u - 3);
-  // Swing phase 2, 4, ...: 256 + (256 * phase * 16 >> 11).
+  // Swing phase held + 2, held + 4, ...: 256 + (256 * (phase & 511) * 16 >> 11).
   for (size_t i = 0; i < swings.size(); ++i) {
-    const uint32_t phase = 2 * static_cast<uint32_t>(i + 1);
+    const uint32_t phase = (kTaskMemoryLeftover + 2 * static_cast<uint32_t>(i + 1)) & 511;
     EXPECT_EQ(swings[i], 256 + ((256 * phase * 16) >> 11)) << i;
   }
 }

@@ -153,8 +153,9 @@ class CompositeMainTaskStarter : public PhaseUnitCommonTasks {
   uint32_t handle_ = 0;
 };
 
-TEST_F(CompositeMainTaskStarter, SetsTheEncounterWordsAndHandsOverWithAClearedBlock) {
-  // What the heap's first units held before: the block must not keep it.
+TEST_F(CompositeMainTaskStarter, SetsTheEncounterWordsAndHandsOverWithItsBlockInStateZero) {
+  // What the heap's first units held before: the block keeps it but for its
+  // state.
   std::memset(HostOf(Addr(sym::TaskMemoryHeap)), 0xA5, 128);
   EXPECT_EQ(Run(), 1u);
   EXPECT_EQ(Manager()->pool5[0].routine.get(), Addr(sym::AmbrelCompositeMainTask));
@@ -167,7 +168,8 @@ TEST_F(CompositeMainTaskStarter, SetsTheEncounterWordsAndHandsOverWithAClearedBl
   const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, handle_, 0u);
   ASSERT_NE(block, 0u);
   EXPECT_EQ(Manager()->pool5[0].memory.count.get(), 1u);  // 60 bytes
-  for (uint32_t i = 0; i < 60; i += 4) EXPECT_EQ(Peek<uint32_t>(block + i), 0u) << i;
+  EXPECT_EQ(Peek<uint32_t>(block), 0u);
+  for (uint32_t i = 4; i < 60; i += 4) EXPECT_EQ(Peek<uint32_t>(block + i), 0xA5A5A5A5u) << i;
 }
 
 TEST_F(CompositeMainTaskStarter, WithoutTaskMemoryTheTaskEndsAndTheEncounterStays) {

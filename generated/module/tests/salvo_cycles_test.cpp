@@ -273,11 +273,15 @@ class SalvoBurstStarterTest : public CycleTest, public ::testing::WithParamInter
 
 TEST_P(SalvoBurstStarterTest, BlockHoldsTheLibrarysBurstTiming) {
   const bool vostik = GetParam() == &kVostikRuzareraBuild || GetParam() == &kVostikNormalBuild;
+  // The block comes out of a used unit: the shot handle (+8, first written
+  // by the first shot) and the unused +12 keep what the unit held.
+  SoilTaskMemoryUnits(1);
   StartCycle(sym::StartSalvoPhaseThreeA);
   Tick();
   ASSERT_TRUE(InPool5(sym::SalvoPhaseThreeA));
-  const std::vector<uint32_t> want = {0,  vostik ? 0u : 64u, 0, 0, 0, 48, vostik ? 40u : 0u, 0, vostik ? 8u : 12u,
-                                      0,  3, 3, 3, (SeedAfter(kSeed, 1) >> 16) & 1, 0};
+  const std::vector<uint32_t> want = {0,  vostik ? 0u : 64u, kTaskMemoryLeftover, kTaskMemoryLeftover, 0, 48,
+                                      vostik ? 40u : 0u, 0, vostik ? 8u : 12u, 0, 3, 3, 3,
+                                      (SeedAfter(kSeed, 1) >> 16) & 1, 0};
   std::vector<uint32_t> block;
   for (uint32_t i = 0; i < want.size(); ++i) block.push_back(BlockWord(sym::SalvoPhaseThreeA, 4 * i));
   EXPECT_EQ(block, want);

@@ -191,13 +191,27 @@ TEST_F(ShipControllerTest, TheStepPublishesOverTheSlotsTheFlowsResetLeftInTheSta
 
 // ---- The frame's calls and words ---------------------------------------------
 
-TEST_F(ShipControllerTest, InputIsReadThenHandedToTheFireControlAndTheFrameWordsPublished) {
+// The shot word and the pulse the frame starts by clearing lie where the
+// library's status layout keeps them: +44 and +48 in the base layout, +64
+// and +68 in the third character's.
+struct FrameWordsRow {
+  const BuildDescriptor* build;
+  uint32_t shot_word;
+};
+
+class ShipFrameWordsTest : public ShipControllerTest, public ::testing::WithParamInterface<FrameWordsRow> {
+ protected:
+  ShipFrameWordsTest() : ShipControllerTest(*GetParam().build) {}
+};
+
+TEST_P(ShipFrameWordsTest, InputIsReadThenHandedToTheFireControlAndTheFrameWordsPublished) {
+  const uint32_t shot_word = Status().address() + GetParam().shot_word;
   held = 0x14;
   pressed = 0x20;
   Ship()->auto_fire_pulse = 1;
   Ship()->frame_counter = 0xFFFE;
-  Status().pair_word_44(0) = 7;
-  Status().pair_word_44(1) = 8;
+  Poke<uint32_t>(shot_word, 7);
+  Poke<uint32_t>(shot_word + 4, 8);
   Step();
   EXPECT_EQ(Called(), (std::vector<uint32_t>{Addr(sym::ReadPlayerControls), Addr(sym::PlayerInputAndFire)}));
   const auto fire = CallsOf(sym::PlayerInputAndFire);
@@ -208,11 +222,20 @@ TEST_F(ShipControllerTest, InputIsReadThenHandedToTheFireControlAndTheFrameWords
   EXPECT_EQ(CallsOf(sym::ReadPlayerControls)[0].r[0], Status().address());
   EXPECT_EQ(Ship()->key.get(), kKey);
   EXPECT_EQ(Ship()->frame_counter.get(), 2);
-  EXPECT_EQ(Status().pair_word_44(0).get(), 0u);
-  EXPECT_EQ(Status().pair_word_44(1).get(), 0u);
+  EXPECT_EQ(Peek<uint32_t>(shot_word), 0u);
+  EXPECT_EQ(Peek<uint32_t>(shot_word + 4), 0u);
   EXPECT_EQ(Status().frame_flag().get(), 1u);
   EXPECT_EQ(Status()->chain_hold.get(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, ShipFrameWordsTest,
+                         ::testing::Values(FrameWordsRow{&kSelaRuzareraBuild, 44},
+                                           FrameWordsRow{&kTamoRuzareraBuild, 44}, FrameWordsRow{&kTamoNormalBuild, 44},
+                                           FrameWordsRow{&kAmbrelRuzareraBuild, 64},
+                                           FrameWordsRow{&kAmbrelNormalBuild, 64},
+                                           FrameWordsRow{&kVostikRuzareraBuild, 44},
+                                           FrameWordsRow{&kVostikNormalBuild, 44}),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 TEST_F(ShipControllerTest, TheEntrysCopyWordReachesTheShapeEachFrame) {
   Entry()->copy_word = 0x99;

@@ -914,8 +914,12 @@ TEST_P(Type1PublishingShotTest, EveryOptionFiresTheType0ShotsAndALockedOneAddsIt
   Option(0)->heading = 20;
   ShipOf(Guest(), kSide)->spread_offset = 77;
   held = row.held;
-  PlayerBlock(player_).pair_word_44(0) = 1;
-  PlayerBlock(player_).pair_word_44(1) = row.pulse;
+  // The third character's status layout keeps the shot word and the pulse
+  // at +64 and +68; its +44 and +48 say nothing of the shot.
+  Poke<uint32_t>(player_ + 64, 1);
+  Poke<uint32_t>(player_ + 68, row.pulse);
+  Poke<uint32_t>(player_ + 44, 0);
+  Poke<uint32_t>(player_ + 48, row.pulse == 1 ? 0 : 1);
   Step();
 
   ASSERT_EQ(type0_shots.size(), 1u);
