@@ -589,8 +589,8 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // speed 80 with a glow level and whose pop-up counts up by a third); or the
 // library's own (the first character's normal module: the second countdown
 // in its own record, falling items launched and caught from 120.0 at alpha
-// 144; its pop-up not built yet). Registered through the routine version
-// table.
+// 144; its pop-up the score chip's number). Registered through the routine
+// version table.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer: the common
 // ones, or the first character's normal module's own (the slowed motion and
