@@ -465,7 +465,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .batch2_family_draw_order = 141,
     .batch2_g_own_update = false,
     .unit3b_tasks = CompositeTaskVersion::kCommon,
-    .unit1b_tasks = CompositeTaskVersion::kBase,
+    .unit1b_tasks = Unit1BTaskVersion::kNone,
     .unit1c_tasks = CompositeTaskVersion::kCommon,
     .composite_task_rules = {.twin_fan_step_reload = 2,
                              .split_fan_side_pairs = false,

@@ -452,7 +452,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .batch2_family_draw_order = 130,
     .batch2_g_own_update = false,
     .unit3b_tasks = CompositeTaskVersion::kBase,
-    .unit1b_tasks = CompositeTaskVersion::kBase,
+    .unit1b_tasks = Unit1BTaskVersion::kBase,
     .unit1c_tasks = CompositeTaskVersion::kBase,
     .composite_task_rules = {.twin_fan_step_reload = 1,
                              .split_fan_side_pairs = true,

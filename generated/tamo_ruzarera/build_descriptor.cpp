@@ -452,7 +452,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .batch2_family_draw_order = 130,
     .batch2_g_own_update = false,
     .unit3b_tasks = CompositeTaskVersion::kCommon,
-    .unit1b_tasks = CompositeTaskVersion::kCommon,
+    .unit1b_tasks = Unit1BTaskVersion::kCommon,
     .unit1c_tasks = CompositeTaskVersion::kCommon,
     .composite_task_rules = {.twin_fan_step_reload = 1,
                              .split_fan_side_pairs = true,

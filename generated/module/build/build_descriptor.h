@@ -877,13 +877,17 @@ struct Unit2BSideBurstWords {
 enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };
 enum class NoseGunFans : uint8_t { kCommon, kEightShotRakes, kSixShotFirst };
 
-// The attack tasks of composite units 3B, 1B and 1C: the base module's, or
-// the common build's. Where a common task stands in for a base worker it
-// runs at the base worker's symbol; the base library, and the second
-// character's (which have no unit 1B), keep the base workers there. Tasks
-// of the common build with no base worker built are registered under their
-// own symbols, by the libraries that carry them only.
+// The attack tasks of composite units 3B and 1C: the base module's, or the
+// common build's. Where a common task stands in for a base worker it runs
+// at the base worker's symbol; the base library keeps the base workers
+// there. Tasks of the common build with no base worker built are
+// registered under their own symbols, by the libraries that carry them
+// only.
 enum class CompositeTaskVersion : uint8_t { kBase, kCommon };
+// Composite unit 1B's six workers that the common build replaces, at the
+// base workers' symbols: the base module's, the common build's, or none
+// (the third character's libraries have no unit 1B).
+enum class Unit1BTaskVersion : uint8_t { kBase, kCommon, kNone };
 
 struct CompositeTaskRules {
   // Word +16 of unit 3B's twin-fan template (the slowing countdown's reload).
@@ -2144,7 +2148,7 @@ struct BuildDescriptor {
   // Composite units 3B, 1B and 1C: which libraries carry the common build's
   // attack tasks, and their per-library values.
   CompositeTaskVersion unit3b_tasks;
-  CompositeTaskVersion unit1b_tasks;
+  Unit1BTaskVersion unit1b_tasks;
   CompositeTaskVersion unit1c_tasks;
   CompositeTaskRules composite_task_rules;
   // Composite unit 2A's common-build sub-tasks and their per-library steps.
