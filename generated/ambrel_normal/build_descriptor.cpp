@@ -533,6 +533,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .long_beam_hit = BeamPoolVersion::kCommon,
     .long_beam_near_reach = 0x580000,
     .heading_enemies_fine_aim = true,
+    .heading_mode_0_level_mask = 0x0FFFFFFF,
     .hatch_turret_motions = HatchTurretMotionVersion::kSingleSideFans,
     .trail_gun_attacks = TrailGunAttackVersion::kUnsplitStreams,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 1, .mode2_centre = {7, 24}, .mode1_centre = {3, 8}},

@@ -520,6 +520,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .long_beam_hit = BeamPoolVersion::kBase,
     .long_beam_near_reach = 0xA00000,
     .heading_enemies_fine_aim = false,
+    .heading_mode_0_level_mask = 0x0FFFFFFF,
     .hatch_turret_motions = HatchTurretMotionVersion::kCommon,
     .trail_gun_attacks = TrailGunAttackVersion::kCommon,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 8, .mode2_centre = {11, 16}, .mode1_centre = {7, 22}},

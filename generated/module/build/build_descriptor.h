@@ -2254,6 +2254,10 @@ struct BuildDescriptor {
   // there also keeps its mode-1 aim unsnapped and fires one shot of its
   // mode-2 pair).
   bool heading_enemies_fine_aim;
+  // The bits of the halved intensity word that the timed heading enemy's
+  // mode-0 period takes off: all of them in the base build, the low 28 bits
+  // where the player-state byte is not read.
+  uint32_t heading_mode_0_level_mask;
   // Which weapons the walking machine fires in play modes 0 and 2.
   HatchTurretMotionVersion hatch_turret_motions;
   // Which trail-gun enemy shot and motions the library carries.
