@@ -1420,7 +1420,7 @@ struct BuildDescriptor {
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;          // bytes by which the game block's words from +156 lie lower
-  // Up to two runs of the game block's words that a library keeps `extra`
+  // Up to three runs of the game block's words that a library keeps `extra`
   // bytes lower still (higher where `extra` is negative): the base offsets
   // from `from` up to `to` (0, 0, 0: none).
   // The second character's block has one word fewer after the play kind
@@ -1434,15 +1434,18 @@ struct BuildDescriptor {
   // between the play kind and the freeze-step word, and between the last
   // play-kind flag and the result bytes). The third character's keeps the
   // play kind and everything after it to the result bytes 272 bytes higher
-  // (+2136 to +2187), past its longer player records, and its continue
+  // (+2136 to +2187), past its longer player records, its continue
   // countdown, the flag byte after it and the high-score tables 8 bytes
-  // higher (+376 to +1459).
+  // higher (+376 to +1459), and the segment-entry words, the quit word, the
+  // segment meter's reload and the high-tally mark 4 bytes higher (+352 to
+  // +371), where its mode block's start words, its quit test and its bullet
+  // boost read them.
   struct LateWordsGap {
     uint32_t from;
     uint32_t to;
     int32_t extra;
   };
-  LateWordsGap late_words_gap[2];
+  LateWordsGap late_words_gap[3];
   // The stage change's word raised as the next stage's table set starts
   // (a game block word in every library), and the segment restart word and
   // the loading transition's 32 bytes, which are module words of their own
