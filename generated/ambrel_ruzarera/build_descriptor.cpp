@@ -92,10 +92,19 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,
-    // The continue countdown, its flag byte and the high-score tables 8
-    // bytes higher than the base layout; the play kind to the result bytes
-    // past the longer player records.
-    .late_words_gap = {{368, 1452, -12}, {1864, 1916, -276}},
+    // The segment-entry words to the high-tally mark 4 bytes higher than
+    // the base layout; the continue countdown, its flag byte and the
+    // high-score tables 8 bytes higher; the play kind to the result bytes
+    // past the longer player records. Read as the other characters'
+    // enemies read the block, every word from +156 on would lie 4 bytes
+    // lower; this character's mode block has the segment-entry words at
+    // +352 and +356 (its segment choice and its composite's start words),
+    // the quit word at +360 (its result report's test), the meter's reload
+    // at +364 and the high-tally mark at +368 (its bullet boost and score
+    // effect), and its own block's layout holds. Nothing of this character
+    // places the live-player count, the game-over delay and the top score
+    // (base +336 to +344); they keep the 4-byte shift.
+    .late_words_gap = {{348, 368, -8}, {368, 1452, -12}, {1864, 1916, -276}},
     .stage_block_words = {5992, 0, 0},
     .fixed_lives_word = 2160,
     .stage_screen_sprite_shift = 16,
@@ -467,7 +476,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .batch2_family_draw_order = 141,
     .batch2_g_own_update = false,
     .unit3b_tasks = CompositeTaskVersion::kCommon,
-    .unit1b_tasks = CompositeTaskVersion::kBase,
+    .unit1b_tasks = Unit1BTaskVersion::kNone,
     .unit1c_tasks = CompositeTaskVersion::kCommon,
     .composite_task_rules = {.twin_fan_step_reload = 2,
                              .split_fan_side_pairs = false,
@@ -535,6 +544,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .long_beam_hit = BeamPoolVersion::kCommon,
     .long_beam_near_reach = 0x580000,
     .heading_enemies_fine_aim = true,
+    .heading_mode_0_level_mask = 0x0FFFFFFF,
     .hatch_turret_motions = HatchTurretMotionVersion::kSingleSideFans,
     .trail_gun_attacks = TrailGunAttackVersion::kUnsplitStreams,
     .tri_gun_common = {.height_gate = true, .mode2_side_20 = 1, .mode2_centre = {7, 24}, .mode1_centre = {3, 8}},

@@ -589,8 +589,8 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // speed 80 with a glow level and whose pop-up counts up by a third); or the
 // library's own (the first character's normal module: the second countdown
 // in its own record, falling items launched and caught from 120.0 at alpha
-// 144; its pop-up not built yet). Registered through the routine version
-// table.
+// 144; its pop-up the score chip's number). Registered through the routine
+// version table.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer: the common
 // ones, or the first character's normal module's own (the slowed motion and
@@ -878,13 +878,17 @@ struct Unit2BSideBurstWords {
 enum class CommonBatchEnemyVersion : uint8_t { kNone, kCommon };
 enum class NoseGunFans : uint8_t { kCommon, kEightShotRakes, kSixShotFirst };
 
-// The attack tasks of composite units 3B, 1B and 1C: the base module's, or
-// the common build's. Where a common task stands in for a base worker it
-// runs at the base worker's symbol; the base library, and the second
-// character's (which have no unit 1B), keep the base workers there. Tasks
-// of the common build with no base worker built are registered under their
-// own symbols, by the libraries that carry them only.
+// The attack tasks of composite units 3B and 1C: the base module's, or the
+// common build's. Where a common task stands in for a base worker it runs
+// at the base worker's symbol; the base library keeps the base workers
+// there. Tasks of the common build with no base worker built are
+// registered under their own symbols, by the libraries that carry them
+// only.
 enum class CompositeTaskVersion : uint8_t { kBase, kCommon };
+// Composite unit 1B's six workers that the common build replaces, at the
+// base workers' symbols: the base module's, the common build's, or none
+// (the third character's libraries have no unit 1B).
+enum class Unit1BTaskVersion : uint8_t { kBase, kCommon, kNone };
 
 struct CompositeTaskRules {
   // Word +16 of unit 3B's twin-fan template (the slowing countdown's reload).
@@ -1421,7 +1425,7 @@ struct BuildDescriptor {
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;          // bytes by which the game block's words from +156 lie lower
-  // Up to two runs of the game block's words that a library keeps `extra`
+  // Up to three runs of the game block's words that a library keeps `extra`
   // bytes lower still (higher where `extra` is negative): the base offsets
   // from `from` up to `to` (0, 0, 0: none).
   // The second character's block has one word fewer after the play kind
@@ -1435,15 +1439,18 @@ struct BuildDescriptor {
   // between the play kind and the freeze-step word, and between the last
   // play-kind flag and the result bytes). The third character's keeps the
   // play kind and everything after it to the result bytes 272 bytes higher
-  // (+2136 to +2187), past its longer player records, and its continue
+  // (+2136 to +2187), past its longer player records, its continue
   // countdown, the flag byte after it and the high-score tables 8 bytes
-  // higher (+376 to +1459).
+  // higher (+376 to +1459), and the segment-entry words, the quit word, the
+  // segment meter's reload and the high-tally mark 4 bytes higher (+352 to
+  // +371), where its mode block's start words, its quit test and its bullet
+  // boost read them.
   struct LateWordsGap {
     uint32_t from;
     uint32_t to;
     int32_t extra;
   };
-  LateWordsGap late_words_gap[2];
+  LateWordsGap late_words_gap[3];
   // The stage change's word raised as the next stage's table set starts
   // (a game block word in every library), and the segment restart word and
   // the loading transition's 32 bytes, which are module words of their own
@@ -2154,7 +2161,7 @@ struct BuildDescriptor {
   // Composite units 3B, 1B and 1C: which libraries carry the common build's
   // attack tasks, and their per-library values.
   CompositeTaskVersion unit3b_tasks;
-  CompositeTaskVersion unit1b_tasks;
+  Unit1BTaskVersion unit1b_tasks;
   CompositeTaskVersion unit1c_tasks;
   CompositeTaskRules composite_task_rules;
   // Composite unit 2A's common-build sub-tasks and their per-library steps.
@@ -2260,6 +2267,10 @@ struct BuildDescriptor {
   // there also keeps its mode-1 aim unsnapped and fires one shot of its
   // mode-2 pair).
   bool heading_enemies_fine_aim;
+  // The bits of the halved intensity word that the timed heading enemy's
+  // mode-0 period takes off: all of them in the base build, the low 28 bits
+  // where the player-state byte is not read.
+  uint32_t heading_mode_0_level_mask;
   // Which weapons the walking machine fires in play modes 0 and 2.
   HatchTurretMotionVersion hatch_turret_motions;
   // Which trail-gun enemy shot and motions the library carries.

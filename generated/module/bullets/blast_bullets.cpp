@@ -79,8 +79,7 @@ uint32_t ReverseShotBlastUpdate(GuestContext& c, gp<LiveBullet> b) {
 
 uint32_t TwinSideBlastUpdate(GuestContext& c, gp<LiveBullet> b) {
   if (TimerRunsOut(b)) {
-    FireChecked(c, b, kTwinSideKind, -24, Beside(b, 128), -1);
-    FireChecked(c, b, kTwinSideKind, -24, Beside(b, -128), -1);
+    FireKindPair(c, b, kTwinSideKind, -24, Beside(b, 128), Beside(b, -128), -1);
     b->frame = static_cast<int8_t>(b->frame - 2);
     if (b->frame <= 0) return 0;
   }

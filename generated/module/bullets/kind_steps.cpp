@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/bullets/common_bullet_pool.h"
+#include "generated/module/bullets/pool_shots.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -175,10 +176,10 @@ bool ReducedFireAllows(const GuestContext& c) { return Word(c, sym::StageFrameCo
 namespace kind_steps {
 
 // Requests one bullet with a template of the owner and, where given, a timed
-// speed step; the request, or 0 (fire held, or the pool full).
+// speed step, whether or not fire is held; the request, or 0 (the pool
+// full).
 uint32_t RequestBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed, uint32_t direction,
                        uint32_t owner, const TimedStep* step) {
-  if (Word(c, sym::NoFireTimer).get() != 0) return 0;
   // The template is zeroed first, so the words it doesn't set carry no stale
   // stack contents into the bullet.
   StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
@@ -198,17 +199,31 @@ uint32_t RequestBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int
   return request;
 }
 
+// The owned request at `layer_offset`, whether or not fire is held.
+void RequestOwnedBulletUnheld(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
+                              uint32_t direction, uint32_t owner, int16_t layer_offset) {
+  const gp<BulletRequest> request(RequestBullet(c, kind, x, y, speed, direction, owner, nullptr));
+  if (request) request->layer_offset = layer_offset;
+}
+
+void FireCheckedShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
+                     int16_t marker) {
+  c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kind, b->x.get(), b->y.get(), static_cast<uint32_t>(speed),
+         direction, static_cast<uint32_t>(static_cast<int32_t>(marker)));
+}
+
 }  // namespace kind_steps
 
 void RequestTimedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
                         uint32_t direction, const TimedStep& step) {
+  if (PoolNoFire(c)) return;
   kind_steps::RequestBullet(c, kind, x, y, speed, direction, step.owner, &step);
 }
 
 void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
                         uint32_t direction, uint32_t owner, int16_t layer_offset) {
-  const gp<BulletRequest> request(kind_steps::RequestBullet(c, kind, x, y, speed, direction, owner, nullptr));
-  if (request) request->layer_offset = layer_offset;
+  if (PoolNoFire(c)) return;
+  kind_steps::RequestOwnedBulletUnheld(c, kind, x, y, speed, direction, owner, layer_offset);
 }
 
 void FireKindShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
@@ -217,8 +232,21 @@ void FireKindShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t spee
     RequestOwnedBullet(c, kind, b->x.get(), b->y.get(), speed, direction, b->owner.get(), marker);
     return;
   }
-  c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kind, b->x.get(), b->y.get(), static_cast<uint32_t>(speed),
-         direction, static_cast<uint32_t>(static_cast<int32_t>(marker)));
+  kind_steps::FireCheckedShot(c, b, kind, speed, direction, marker);
+}
+
+void FireKindPair(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t first,
+                  uint32_t second, int16_t marker) {
+  if (!Build().kind_fire_in_full) {
+    kind_steps::FireCheckedShot(c, b, kind, speed, first, marker);
+    kind_steps::FireCheckedShot(c, b, kind, speed, second, marker);
+    return;
+  }
+  // The held-fire word is read once: the pair goes out, or neither shot.
+  if (PoolNoFire(c)) return;
+  for (const uint32_t direction : {first, second}) {
+    kind_steps::RequestOwnedBulletUnheld(c, kind, b->x.get(), b->y.get(), speed, direction, b->owner.get(), marker);
+  }
 }
 
 bool KindFiresInFull(GameBlock block) { return Build().kind_fire_in_full || block->fire_anywhere != 0; }

@@ -159,6 +159,11 @@ void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, in
 // to stop it.
 void FireKindShot(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t direction,
                   int16_t marker);
+// The same kind's two shots from the bullet along `first` and `second`: as
+// two checked shots, or, where the kinds fire in full, as a pair that the
+// held-fire word stops as a whole.
+void FireKindPair(GuestContext& c, gp<LiveBullet> b, uint32_t kind, int32_t speed, uint32_t first,
+                  uint32_t second, int16_t marker);
 // Whether the kinds fire in full: the firing-mode byte of the game block
 // `block` (the bullet's own, or the current one), or always.
 bool KindFiresInFull(GameBlock block);

@@ -65,11 +65,10 @@ inline gp<BulletRequest> AttachedPoolShot(GuestContext& c, const PoolShot& s, gp
   return r;
 }
 
-// An inline shot: unless fire is held, a fan request (state 2) with the
-// shot's count and spacing words, carrying the owner's ordinary template.
-inline gp<BulletRequest> InlinePoolShot(GuestContext& c, uint32_t owner, const PoolShot& s, int32_t count,
-                                        int32_t spacing) {
-  if (PoolNoFire(c)) return gp<BulletRequest>(0u);
+// A fan request (state 2) with the shot's count and spacing words, carrying
+// the owner's ordinary template, whether or not fire is held.
+inline gp<BulletRequest> FanPoolShot(GuestContext& c, uint32_t owner, const PoolShot& s, int32_t count,
+                                     int32_t spacing) {
   xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
   const gp<BulletTemplate> t = OwnerTemplate(frame, owner);
   const gp<BulletRequest> r = TakePoolRequest(c, s);
@@ -80,6 +79,13 @@ inline gp<BulletRequest> InlinePoolShot(GuestContext& c, uint32_t owner, const P
   }
   c.Call(sym::CopyBulletTemplate, r.address(), t.address());
   return r;
+}
+
+// An inline shot: unless fire is held, a fan request.
+inline gp<BulletRequest> InlinePoolShot(GuestContext& c, uint32_t owner, const PoolShot& s, int32_t count,
+                                        int32_t spacing) {
+  if (PoolNoFire(c)) return gp<BulletRequest>(0u);
+  return FanPoolShot(c, owner, s, count, spacing);
 }
 
 // A shot whose template names only the owner word, with the caller's marks

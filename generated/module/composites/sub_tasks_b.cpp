@@ -532,29 +532,30 @@ uint32_t RunCrossFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 }  // namespace
 
 // Composite unit 1B runs its common-build workers in the libraries that
-// carry them, at the symbols of the base workers they replace.
+// carry them, at the symbols of the base workers they replace; the third
+// character's libraries, which have no unit 1B, register none of the six.
 XRT_GUEST_ROUTINE(sym::StartPulseSignalTask, sub_tasks_b::StartPulseSignalTask);
 XRT_GUEST_ROUTINE(sym::RunPulseSignalTask, sub_tasks_b::RunPulseSignalTask);
 XRT_GUEST_ROUTINE(sym::StartSwayFanTask, sub_tasks_b::StartSwayFanTask);
 ORVANE_ROUTINE_VERSIONS(sym::RunSwayFanTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunSwayFanTask,
-                        &CompositeUnit1BSweepFanTask);
+                        &CompositeUnit1BSweepFanTask, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartDoubleFanTask, sub_tasks_b::StartDoubleFanTask);
 ORVANE_ROUTINE_VERSIONS(sym::RunDoubleFanTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunDoubleFanTask,
-                        &CompositeUnit1BAimedPairTask);
+                        &CompositeUnit1BAimedPairTask, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartSweepShotTask, sub_tasks_b::StartSweepShotTask);
 ORVANE_ROUTINE_VERSIONS(sym::RunSweepShotTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunSweepShotTask,
-                        &CompositeUnit1BRotatingPairTask);
+                        &CompositeUnit1BRotatingPairTask, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartTurningRingTask, sub_tasks_b::StartTurningRingTask);
 ORVANE_ROUTINE_VERSIONS(sym::RunTurningRingTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunTurningRingTask,
-                        &CompositeUnit1BTrackingShotTask);
+                        &CompositeUnit1BTrackingShotTask, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartWavingRingTask, sub_tasks_b::StartWavingRingTask);
 XRT_GUEST_ROUTINE(sym::RunWavingRingTask, sub_tasks_b::RunWavingRingTask);
 XRT_GUEST_ROUTINE(sym::StartListedSpawnTask, sub_tasks_b::StartListedSpawnTask);
 ORVANE_ROUTINE_VERSIONS(sym::RunListedSpawnTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunListedSpawnTask,
-                        &CompositeUnit1BDropObjectTask);
+                        &CompositeUnit1BDropObjectTask, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::StartListedRingTask, sub_tasks_b::StartListedRingTask);
 XRT_GUEST_ROUTINE(sym::RunListedRingTask, sub_tasks_b::RunListedRingTask);
 ORVANE_ROUTINE_VERSIONS(sym::RunCrossFanTask, &BuildDescriptor::unit1b_tasks, &sub_tasks_b::RunCrossFanTask,
-                        &CompositeUnit1BCrossShotTask);
+                        &CompositeUnit1BCrossShotTask, kNotBuilt);
 
 }  // namespace orvane::module

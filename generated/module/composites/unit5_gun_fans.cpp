@@ -155,10 +155,13 @@ uint32_t PairedGunFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     if (!VolleyDue(b.counters, [] {})) return 1;
     const G2COrigin centre = BossReferencePoint(owner);
     const int32_t gy = AimGuns(c, owner, b, centre);
-    InlinePoolShot(c, owner.address(), {b.kind.get(), AddWrap(centre.x, kGunOut), gy, b.speed.get(), b.aim.get()},
-                   kPairFanWays, kRightFanSpacing);
-    InlinePoolShot(c, owner.address(), {b.kind.get(), SubWrap(centre.x, kGunOut), gy, b.speed.get(), b.aim.get()},
-                   kPairFanWays, kLeftFanSpacing);
+    // The no-fire word holds the volley's two fans as one.
+    if (!PoolNoFire(c)) {
+      FanPoolShot(c, owner.address(), {b.kind.get(), AddWrap(centre.x, kGunOut), gy, b.speed.get(), b.aim.get()},
+                  kPairFanWays, kRightFanSpacing);
+      FanPoolShot(c, owner.address(), {b.kind.get(), SubWrap(centre.x, kGunOut), gy, b.speed.get(), b.aim.get()},
+                  kPairFanWays, kLeftFanSpacing);
+    }
     if (!BurstOver(b.counters)) return 1;
     b.burst_end = 0;
     if (SubTaskStopRequested(run)) return run.End();

@@ -748,9 +748,10 @@ ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindD, &BuildDescriptor::score_item_kinds
                         &UpdateFalling<kItemKindD, kSharedFalling>, &UpdateFalling<kItemKindD, kSecondCountdownFalling>,
                         &UpdateFalling<kItemKindD, kFixedCatchFalling>, &UpdateFalling<kItemKindD, kOwnFalling>);
 // The fourth character's pop-up counts, moves and draws as its number of a
-// mode-0 pickup does; the first character's normal module's own pop-up
-// isn't built.
+// mode-0 pickup does; the first character's normal module's is its score
+// chip's number, the routine it also runs as the pickup number's
+// (effects/common_item_chips.cpp).
 ORVANE_ROUTINE_VERSIONS(sym::DrawValuePopup, &BuildDescriptor::score_item_kinds, &DrawValuePopup, &DrawValuePopup,
-                        &UpdatePickupNumberFourth, kNotBuilt);
+                        &UpdatePickupNumberFourth, &StepScoreChipDisplayCommon);
 
 }  // namespace orvane::module

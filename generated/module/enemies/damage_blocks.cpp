@@ -36,12 +36,12 @@ bool MainHitPointsRunOut(GuestContext& c, TwinBlock& main) {
 void RecordDefeatRequest(gp<DefeatRequest> request, uint32_t kind, gp<HitRecord> hit) {
   DefeatRequest& r = *request;
   const uint32_t hitter = hit->source;
-  const PlayerBlock player(hitter);
+  const HitSource from = HitSourceOf(hitter);
   r.kind = kind;
-  r.hitter_word_20 = hitter ? player->chain_hold.get() : 0;
+  r.hitter_word_20 = from.value;
   r.hitter = hitter;
-  r.hitter_word_164 = hitter ? static_cast<uint32_t>(player.tally_total().get()) : 0;
-  r.hitter_word_176 = hitter ? player.phase_end_word_b().get() : 0;
+  r.hitter_word_164 = from.b;
+  r.hitter_word_176 = from.c;
 }
 
 void SetTwinBlocksActive(gp<TwinBlock> blocks, uint32_t count, uint32_t value) {

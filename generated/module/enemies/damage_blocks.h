@@ -30,8 +30,10 @@ struct DefeatRequest {
   be<uint32_t> kind;             // PhaseEndKind: 0 none, 1 by damage, 2 timed out or asked for
   be<uint32_t> hitter_word_20;   // the hitter's chain_hold
   be<uint32_t> hitter;           // the hitter's record
-  be<uint32_t> hitter_word_164;  // its tally_total()
-  be<uint32_t> hitter_word_176;  // its phase_end_word_b()
+  // The hitter's two kill words: +164 and +176 of the base layout, where
+  // its own library's player record keeps them (HitSource b and c).
+  be<uint32_t> hitter_word_164;
+  be<uint32_t> hitter_word_176;
 };
 XRT_CHECK_OFFSET(DefeatRequest, hitter_word_20, 4);
 XRT_CHECK_OFFSET(DefeatRequest, hitter, 8);
@@ -85,9 +87,7 @@ void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool 
 bool MainHitPointsRunOut(GuestContext& c, TwinBlock& main);
 
 // Fills the request with `kind` and the hitter of `hit` (its words 0
-// without a hitter). The hitter's words are its +164 and +176 in every
-// library, whatever its player record's layout: only the gauged core's
-// defeat reads them by layout.
+// without a hitter), read on the library's own player record.
 void RecordDefeatRequest(gp<DefeatRequest> request, uint32_t kind, gp<HitRecord> hit);
 
 // Switches the collision groups of the blocks on or off (word +8); blocks

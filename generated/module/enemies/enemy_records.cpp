@@ -192,11 +192,12 @@ void EndAllPhaseTasks(GuestContext& c, uint32_t manager) {
 
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit) {
   const uint32_t source = hit->source;
+  const HitSource from = HitSourceOf(source);
   record->kind = kPhaseEndedByDamage;
-  record->source_word_c = source ? PlayerBlock(source)->chain_hold.get() : 0;
+  record->source_word_c = from.value;
   record->source = source;
-  record->source_word_a = source ? static_cast<uint32_t>(PlayerBlock(source).tally_total().get()) : 0;
-  record->source_word_b = source ? PlayerBlock(source).phase_end_word_b().get() : 0;
+  record->source_word_a = from.b;
+  record->source_word_b = from.c;
 }
 
 void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c, uint32_t source,

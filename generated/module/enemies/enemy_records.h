@@ -58,10 +58,10 @@ inline HitSource HitSourceOf(uint32_t attacker) {
 enum PhaseEndKind : uint32_t { kPhaseRunning = 0, kPhaseEndedByDamage = 1, kPhaseTimedOut = 2 };
 
 struct PhaseEndRecord {
-  be<uint32_t> source_word_a;  // the player's tally_total()
-  be<uint32_t> source_word_b;  // its phase_end_word_b
+  be<uint32_t> source_word_a;  // the player's kill words (HitSource b and c)
+  be<uint32_t> source_word_b;
   be<uint32_t> kind;           // PhaseEndKind
-  be<uint32_t> source_word_c;  // its chain_hold
+  be<uint32_t> source_word_c;  // its chain word (HitSource value)
   be<uint32_t> source;         // the player record
   uint8_t unused_20[4];
   be<uint32_t> request_argument;  // never written: 0
@@ -234,9 +234,8 @@ void RaiseOneShotEvent(GuestContext& c, uint32_t n);
 // it starts the next phase's controller.
 void EndAllPhaseTasks(GuestContext& c, uint32_t manager);
 
-// Fills a phase-end record for an end by damage from the hit's source, with
-// its words +164 and +176 in every library (the records' readers by layout
-// go through `HitSourceOf`).
+// Fills a phase-end record for an end by damage from the hit's source, its
+// words read on the library's own player record.
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);
 
 // Cancels every active enemy bullet with the request value, as the report of

@@ -528,9 +528,8 @@ void LanderBreakUp(GuestContext& c, gp<LanderWork> work, uint32_t ordered) {
 }
 
 // The contact routine of both landers: a lander without hit points cannot
-// be destroyed; damage that uses up the rest breaks it up. Every library
-// keeps the hitter's words +164 and +176, whatever its player record's
-// layout.
+// be destroyed; damage that uses up the rest breaks it up. The hitter's
+// words are read on its library's own player record.
 uint32_t LanderHit(GuestContext& c, uint32_t contact, uint32_t, uint32_t work_address) {
   const gp<HitRecord> hit(contact);
   const gp<LanderWork> work(work_address);
@@ -540,12 +539,12 @@ uint32_t LanderHit(GuestContext& c, uint32_t contact, uint32_t, uint32_t work_ad
   if (w.hit_points.get() > 0) return 1;
 
   const uint32_t hitter = hit->source.get();
-  const PlayerBlock player(hitter);
+  const HitSource from = HitSourceOf(hitter);
   const gp<ObjectRecord> object(w.object.get());
-  w.hitter_word_20 = hitter ? player->chain_hold.get() : 0;
+  w.hitter_word_20 = from.value;
   w.hitter = hitter;
-  object->free_words[0] = hitter ? static_cast<uint32_t>(player.tally_total().get()) : 0;
-  object->free_words[1] = hitter ? player.phase_end_word_b().get() : 0;
+  object->free_words[0] = from.b;
+  object->free_words[1] = from.c;
   LanderBreakUp(c, work, 0);
   SetEntryActive(gp<HitEntry>(w.entry.get()), 0);
   c.Call(sym::EnlistObject, object);

@@ -473,15 +473,14 @@ uint32_t SegmentRingHit(GuestContext& c, uint32_t hit_address, uint32_t node, ui
   if (s.hit_points.get() > 0) return 1;
 
   s.active = 0;
-  // Every library keeps the hitter's words +164 and +176, whatever its
-  // player record's layout.
+  // The hitter's words, read on its library's own player record.
   const gp<ObjectRecord> record(object);
   const uint32_t hitter = hit->source;
-  const PlayerBlock player(hitter);
-  w.hitter_word_20 = hitter ? player->chain_hold.get() : 0;
+  const HitSource from = HitSourceOf(hitter);
+  w.hitter_word_20 = from.value;
   w.hitter = hitter;
-  record->free_words[1] = hitter ? player.phase_end_word_b().get() : 0;
-  record->free_words[0] = hitter ? static_cast<uint32_t>(player.tally_total().get()) : 0;
+  record->free_words[1] = from.c;
+  record->free_words[0] = from.b;
   AwardKill(c, object, hit_address, kRingScore);
   SegmentRingSound(c);
 

@@ -33,8 +33,9 @@ constexpr int32_t kActivationDelay = 91;
 constexpr int32_t kEmitterPriority = 163, kOverlayItemPriority = 166, kSparkPriority = 161;
 constexpr int32_t kOverlayFloor = 192;
 constexpr uint32_t kEffectObjectType = 248;
-// The play record's checkpoint that the unit marks while a recording runs.
-constexpr uint32_t kReportCheckpoint = 15;
+// The play record's checkpoint that the unit marks while a recording runs:
+// its words +156 and +160, which the other characters' showpiece marks too.
+constexpr uint32_t kReportCheckpoint = 10;
 
 // ---- The current player block's words the sequence writes and reads (the
 // block is the mode block's player block, at the mode block's +160) ----

@@ -115,9 +115,15 @@ constexpr SwayingFire kSwayingMode0 = {136, true, kAimKept, kSwayingMode0Shots, 
 constexpr SwayingFire kSwayingMode1 = {53, false, kAim16Ways, kSwayingMode1Shots, kAimKept, 1};
 constexpr SwayingFire kSwayingMode2 = {53, false, kAim32Ways, kSwayingMode2Shots, kAim64Ways, 1};
 
+// The mode-0 period: the base build takes off the whole halved level
+// (136 - (G >> 1)), the common build only its low 28 bits
+// (136 - ((I >> 1) & 0x0FFFFFFF)). The common build's routine is said to
+// differ from the base one only where the base build reads the player-state
+// byte, yet its own formula writes the mask; each library follows its own
+// build's formula, so the two differ for a level word of 2^29 or more.
 int32_t SwayingFireInterval(const GuestContext& c, const SwayingFire& fire) {
   const uint32_t level = Word(c, sym::DifficultyLevel).get();
-  const uint32_t less = fire.half_level ? level >> 1 : MulWrap(3u, level) >> 4;
+  const uint32_t less = fire.half_level ? (level >> 1) & Build().heading_mode_0_level_mask : MulWrap(3u, level) >> 4;
   const int32_t interval = SubWrap(fire.interval, static_cast<int32_t>(less));
   return PlayerStateHoldsFire(c) ? AddWrap(interval, kSwayingHoldFireInterval) : interval;
 }

@@ -119,25 +119,16 @@ uint32_t Unit29_132OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Ob
 
   const int32_t order = DrawOrderOverride(object, 0);
 
-  // Every library keeps the attacker's words +164 and +176, whatever its
-  // player record's layout.
+  // The attacker's words, read on its library's own player record (all 0
+  // without an attacker).
   const uint32_t a = hit->source;
-  if (a != 0) {
-    const PlayerBlock attacker(a);
-    w->killer_word = attacker->chain_hold.get();
-    w->killer = a;
-    object->free_words[1] = attacker.phase_end_word_b().get();
-    object->free_words[0] = static_cast<uint32_t>(attacker.tally_total().get());
-    w->killer_copy_a = static_cast<uint32_t>(attacker.tally_total().get());
-    w->killer_copy_b = attacker.phase_end_word_b().get();
-  } else {
-    w->killer_word = 0;
-    w->killer = 0;
-    object->free_words[1] = 0;
-    object->free_words[0] = 0;
-    w->killer_copy_a = 0;
-    w->killer_copy_b = 0;
-  }
+  const HitSource from = HitSourceOf(a);
+  w->killer_word = from.value;
+  w->killer = a;
+  object->free_words[1] = from.c;
+  object->free_words[0] = from.b;
+  w->killer_copy_a = from.b;
+  w->killer_copy_b = from.c;
 
   if (w->second_bar == 0) {
     w->hit_points = w->second_bar_hit_points.get();

@@ -678,8 +678,8 @@ class GameBlock {
   // The common build's bullet speed variant words (+372 to +384), read as
   // flags by its bullet pool.
   be<uint32_t>& bullet_variant_word(uint32_t k) const { return At<uint32_t>(372 + 4 * k); }
-  // The third character's bullet boost words (+368 and +372), read as flags
-  // by its bullet emission.
+  // The third character's bullet boost words (+368, its high-tally mark,
+  // and +372), read as flags by its bullet emission.
   be<uint32_t>& ambrel_bullet_variant_word(uint32_t k) const { return At<uint32_t>(368 + 4 * k); }
   // The third character's modules' word +372: while it is set a mode-0
   // pickup scores more (its item collection's multiplier).

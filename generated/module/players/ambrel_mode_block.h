@@ -74,7 +74,10 @@ struct AmbrelModeBlockFields {
   uint8_t owned_464[8];
   be<uint32_t> pattern_start;    // non-zero: state 0 sets up a pattern start
   uint8_t owned_476[36];
-  be<uint32_t> start_word_a;     // the composite main task's start words
+  // The composite main task's start words: the game block's segment-entry
+  // present word and entry word, its quit word and its segment meter's
+  // reload.
+  be<uint32_t> start_word_a;
   be<uint32_t> start_word_b;
   be<uint32_t> result_five;      // non-zero makes result byte 18 five
   be<uint32_t> start_word_c;

@@ -810,7 +810,7 @@ TEST_P(PoolBuildTest, TheStartSpeedTheDriftAndTheSpritesByLibrary) {
     SetWord(sym::BulletModeCopy, k.mode);
     SetWord(sym::BulletSpeedUpWord, 256);
     SetWord(sym::BulletSpeedBonus, 0);
-    Block().bullet_extra_speed(true) = k.word_360 ? 1 : 0;
+    Poke<uint32_t>(game_block_ + 364 - Build().late_words_shift, k.word_360 ? 1 : 0);
     Block().bullet_start_drift(true) = 0x10000;
     Block().bullet_start_drift(false) = 0x20000;
     const gp<LiveBullet> b = Emit(0x500000, 0x600000, k.speed);

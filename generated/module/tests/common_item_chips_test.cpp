@@ -250,9 +250,9 @@ class ChipNumberTest : public EffectManagerTest {
     r.chip_flag() = 0;
     return r;
   }
-  uint32_t Frame(const EffectRecord& r) {
+  uint32_t Frame(const EffectRecord& r, CodeSymbol number = sym::UpdatePickupNumberB) {
     sprites.clear();
-    return Call<uint32_t>(sym::UpdatePickupNumberB, r.address());
+    return Call<uint32_t>(number, r.address());
   }
   uint32_t Window() { return Creation(c()).extra; }
   uint32_t Travelling() { return WordAt(sym::FrameTallies, 4); }
@@ -260,20 +260,25 @@ class ChipNumberTest : public EffectManagerTest {
 };
 
 // The first chip of a window opens it; chips while it is open show; later
-// ones go out at once.
+// ones go out at once. The pickup number and the value pop-up of a falling
+// item are both this routine.
 TEST_F(ChipNumberTest, OnlyChipsInTheDisplayWindowShow) {
-  for (const uint32_t window : {0u, 4u, 3u, 1u}) {
-    SCOPED_TRACE(window);
-    Creation(c()).extra = window;
-    const EffectRecord r = Chip(5, 5);
-    const bool open = window == 0 || window == 4;
-    EXPECT_EQ(Frame(r), open ? 1u : 0u);
-    EXPECT_EQ(Window(), open ? 4u : window);
-    EXPECT_EQ(r.chip_flag(), open ? 1 : 0);
-    EXPECT_EQ(r.fade(), open ? 184 : 0);
-    EXPECT_EQ(sprites.size(), open ? 2u : 0u);
+  for (const CodeSymbol number : {sym::UpdatePickupNumberB, sym::DrawValuePopup}) {
+    SCOPED_TRACE(ThisImage().symbols()[number.index].name);
+    Manager().popup_draw_count() = 0;
+    for (const uint32_t window : {0u, 4u, 3u, 1u}) {
+      SCOPED_TRACE(window);
+      Creation(c()).extra = window;
+      const EffectRecord r = Chip(5, 5);
+      const bool open = window == 0 || window == 4;
+      EXPECT_EQ(Frame(r, number), open ? 1u : 0u);
+      EXPECT_EQ(Window(), open ? 4u : window);
+      EXPECT_EQ(r.chip_flag(), open ? 1 : 0);
+      EXPECT_EQ(r.fade(), open ? 184 : 0);
+      EXPECT_EQ(sprites.size(), open ? 2u : 0u);
+    }
+    EXPECT_EQ(Manager().popup_draw_count(), 4);
   }
-  EXPECT_EQ(Manager().popup_draw_count(), 4);
 }
 
 constexpr int32_t kUnit = 0x10000;  // 1.0

@@ -724,7 +724,7 @@ class Unit1BTest : public CommonTaskLibraryTest {
     });
     RegisterRoutine(ThisImage(), sym::GetTaskWord30, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = stop_; });
   }
-  bool Carried() const { return GetParam()->unit1b_tasks == CompositeTaskVersion::kCommon; }
+  bool Carried() const { return GetParam()->unit1b_tasks == Unit1BTaskVersion::kCommon; }
   static int32_t A() { return Aim(kUnitX, kOriginY); }
   uint32_t stop_ = 0;
 };
@@ -734,7 +734,8 @@ TEST_P(Unit1BTest, TheLibrariesWithTheUnitRunItsWorkersAtTheBaseWorkersSymbols) 
   const bool ambrel = Ambrel();
   EXPECT_EQ(Carried(), GetParam() != &kSelaRuzareraBuild && !ambrel);
   // The starters are the same in both builds and install the base workers'
-  // symbols; the unit's libraries run their own workers there.
+  // symbols; the unit's libraries run their own workers there, and the
+  // third character's, which have no unit 1B, register none.
   struct Row {
     CodeSymbol base;
     RecompiledFunction common;
@@ -747,6 +748,10 @@ TEST_P(Unit1BTest, TheLibrariesWithTheUnitRunItsWorkersAtTheBaseWorkersSymbols) 
                         {sym::RunListedSpawnTask, &::xrt::kit::Entry<&CompositeUnit1BDropObjectTask, &ThisImage>},
                         {sym::RunCrossFanTask, &::xrt::kit::Entry<&CompositeUnit1BCrossShotTask, &ThisImage>}}) {
     SCOPED_TRACE(ThisImage().symbols()[row.base.index].name);
+    if (ambrel) {
+      EXPECT_EQ(ThisImage().RoutineOf(row.base), nullptr);
+      continue;
+    }
     ASSERT_NE(ThisImage().RoutineOf(row.base), nullptr);
     EXPECT_EQ(ThisImage().RoutineOf(row.base) == row.common, Carried());
   }

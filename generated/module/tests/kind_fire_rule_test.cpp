@@ -220,6 +220,27 @@ TEST_P(KindFireRuleTest, HeldFireOrAFullPoolFiresNothing) {
   }
 }
 
+// The twin side blast reads the held-fire word once for its pair: fire held
+// from within the first request doesn't keep the second back where the
+// kinds fire in full; the base build hands both to the checked member.
+TEST_P(KindFireRuleTest, TheTwinSideBlastReadsTheHeldFireWordOnceForItsPair) {
+  RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
+    const uint32_t request = Alloc(108);
+    requested_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
+                          static_cast<int32_t>(c.r6), static_cast<uint32_t>(c.r7), request, {}, false});
+    SetWord(sym::NoFireTimer, 5);
+    c.r3 = request;
+  });
+  SetWord(sym::NoFireTimer, 0);
+  Ready();
+  bullet_->timer = 0;
+  bullet_->frame = 10;
+  Run(sym::TwinSideBlastUpdate);
+  const bool in_full = GetParam() != &kSelaRuzareraBuild;
+  EXPECT_EQ(requested_.size(), in_full ? 2u : 0u);
+  EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), in_full ? 0u : 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, KindFireRuleTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace kind_fire_rule_test

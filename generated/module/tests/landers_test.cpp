@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/tests/killer_words.h"
 #include "generated/module/tests/two_block_child_fixture.h"
 
 namespace orvane::module {
@@ -31,7 +32,7 @@ const Twin kB{"B", sym::LanderBInit, sym::LanderBUpdate, sym::LanderBHit, sym::R
 
 class LanderTest : public TwoBlockChildTest {
  protected:
-  LanderTest() {
+  explicit LanderTest(const BuildDescriptor& build = kSelaRuzareraBuild) : TwoBlockChildTest(build) {
     UseGameSineTable();
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& c, uint8_t*) { c.r3 = kAimDirection; });
     Poke<int32_t>(object_ + 32, 100 * kPx);
@@ -468,6 +469,29 @@ TEST_F(LanderTest, HitsTakeHitPointsAndTheLastBreaksItUp) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 2332), by_player ? 0x176u : 0u);
   }
 }
+
+// The killing hitter's words, read where each library's player record
+// keeps them.
+class LanderLibraryTest : public LanderTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  LanderLibraryTest() : LanderTest(*GetParam()) {}
+};
+
+TEST_P(LanderLibraryTest, TheLastHitKeepsTheHittersWordsOfItsLibrary) {
+  const KillerWordsRow& row = KillerWordsOf(GetParam());
+  const uint32_t player = Alloc(2048);
+  for (uint32_t w : kKillerWordOffsets) Poke<uint32_t>(player + w, 0x1000 + w);
+  Init(kA);
+  Set(kHitPoints, 10);
+  const uint32_t hit = Words({0, 10, player, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Call<uint32_t>(kA.hit, hit, 0u, work_), 0u);
+  EXPECT_EQ(WorkWord(kHitter), player);
+  EXPECT_EQ(WorkWord(kHitterWord20), 0x1014u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.word_b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.word_c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LanderLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // The break-up: the fragment always, the debris once landed, then by the
 // request or the hit: the target link, the effect and the sound.

@@ -822,7 +822,7 @@ struct KindsLibraryRow {
 const std::vector<KindsLibraryRow>& KindsLibraryRows() {
   static const std::vector<KindsLibraryRow> rows = {
       {&kSelaRuzareraBuild, true, true, true, true, true, false, false, false, 30, 15},
-      {&kSelaNormalBuild, true, true, true, true, false, false, true, false, 15, 8},
+      {&kSelaNormalBuild, true, true, true, true, true, false, true, false, 15, 8},
       {&kTamoRuzareraBuild, true, true, true, true, true, false, false, false, 30, 15},
       {&kTamoNormalBuild, true, true, true, true, true, false, false, false, 30, 15},
       {&kAmbrelRuzareraBuild, true, true, true, true, true, false, true, false, 30, 15},

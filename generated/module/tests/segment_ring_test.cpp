@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/tests/killer_words.h"
 #include "generated/module/tests/three_phase_fixture.h"
 
 namespace orvane::module {
@@ -21,7 +22,9 @@ constexpr uint32_t kSegActive = 0, kSegAngle = 4, kSegX = 16, kSegY = 20, kSegHe
 // turn step 3, spawn word 952, full radius 40.
 class SegmentRingTest : public ThreePhaseTest {
  protected:
-  SegmentRingTest() { ring_ = Addr(sym::ObjectTable) + 2336; }
+  explicit SegmentRingTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ThreePhaseTest(build) {
+    ring_ = Addr(sym::ObjectTable) + 2336;
+  }
 
   void InitRing(uint32_t mode = 0, int32_t n = 0, uint32_t variant = 0, uint32_t direction = 100) {
     InitCore();
@@ -255,6 +258,31 @@ TEST_F(SegmentRingTest, EveryHitGoesToTheCoreAndADestroyedSegmentSetsOffTheChain
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(Peek<uint32_t>(Node(Group(), i) + 8), 0u);
   }
 }
+
+// The destroying hitter's words, read where each library's player record
+// keeps them, go to the ring's record.
+class SegmentRingLibraryTest : public SegmentRingTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  SegmentRingLibraryTest() : SegmentRingTest(*GetParam()) {}
+};
+
+TEST_P(SegmentRingLibraryTest, ADestroyedSegmentKeepsTheHittersWordsOfItsLibrary) {
+  const KillerWordsRow& row = KillerWordsOf(GetParam());
+  for (uint32_t w : kKillerWordOffsets) Poke<uint32_t>(player_ + w, 0x1000 + w);
+  InitRing(0);
+  SetRingWord(968, 0);
+  EXPECT_EQ(HitSegment(14, 256, player_), 1u);
+  EXPECT_EQ(RingWord(980), 0x1014u);
+  EXPECT_EQ(RingWord(984), player_);
+  EXPECT_EQ(Peek<uint32_t>(ring_ + 2328), 0x1000u + row.word_b);
+  EXPECT_EQ(Peek<uint32_t>(ring_ + 2332), 0x1000u + row.word_c);
+}
+
+// The fourth character's formation takes its hits with a routine of its own.
+INSTANTIATE_TEST_SUITE_P(Libraries, SegmentRingLibraryTest,
+                         ::testing::Values(&kSelaRuzareraBuild, &kSelaNormalBuild, &kTamoRuzareraBuild,
+                                           &kTamoNormalBuild, &kAmbrelRuzareraBuild, &kAmbrelNormalBuild),
+                         BuildName);
 
 TEST_F(SegmentRingTest, BreaksUpWithTheCoresSecondPhaseOrAPlayersEnd) {
   struct Case {

@@ -135,8 +135,10 @@ class ShowpieceTest : public ModuleTest {
     Layers().flow = Addr(sym::PlayerBlock);
     return GameBlock(Addr(sym::PlayerBlock));
   }
-  // The play record's checkpoint 15, which the recording hands to the host.
-  const PlayCheckpoint& Report() { return *gp<PlayCheckpoint>(CheckpointAddress(15)); }
+  // The words of the play record that the recording hands to the host: the
+  // entry count at +156, the run length's low half at +160.
+  uint32_t ReportEntries() { return Peek<uint32_t>(Addr(sym::PlayRecord) + 156); }
+  uint16_t ReportRunLength() { return Peek<uint16_t>(Addr(sym::PlayRecord) + 160); }
   size_t Calls(CodeSymbol symbol) { return CallsOf(symbol).size(); }
 
   uint32_t game_block_ = 0, object_ = 0, work_ = 0;
@@ -280,6 +282,8 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndTu
   Call(sym::StartPlayRecording, 0u, 0u);
   SetWord(sym::PadWords, 0x40, 0);
   for (int frame = 0; frame < 3; ++frame) Call(sym::RunInputStep);
+  Poke<uint32_t>(Addr(sym::PlayRecord) + 196, 0xDEAD);
+  Poke<uint16_t>(Addr(sym::PlayRecord) + 200, 0xBEEF);
 
   Step();  // state 0, then 1
   W()->activation = 1;
@@ -343,9 +347,12 @@ TEST_F(ShowpieceTest, ActivationWaitsNinetyTwoStepsThenStartsChildrenSoundsAndTu
   EXPECT_EQ(Peek<uint32_t>(heading), 128u);
   EXPECT_EQ(Peek<int32_t>(speed), 104);
 
-  // The host's report gets the host's words.
-  EXPECT_EQ(Report().entry_count.get(), 2u);
-  EXPECT_EQ(Report().run_length.get(), 3u);
+  // The host's report gets the host's words, and the record's +196 and
+  // +200 stay as they were.
+  EXPECT_EQ(ReportEntries(), 2u);
+  EXPECT_EQ(ReportRunLength(), 3u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::PlayRecord) + 196), 0xDEADu);
+  EXPECT_EQ(Peek<uint16_t>(Addr(sym::PlayRecord) + 200), 0xBEEF);
 }
 
 TEST_F(ShowpieceTest, ActivationOffTheAxisGivesTheLayersBothStepsAndTheFlowPairsTheNegatedCosine) {
@@ -383,7 +390,7 @@ TEST_F(ShowpieceTest, ActivationWithoutAFlowRecordOrRequestWritesNeither) {
   Step();
   EXPECT_EQ(W()->state.get(), 10);
   EXPECT_EQ(Layers().layers[2].speed.get(), 11);
-  EXPECT_EQ(Report().entry_count.get(), 0u);
+  EXPECT_EQ(ReportEntries(), 0u);
 }
 
 // ---- The sequence ------------------------------------------------------------

@@ -471,6 +471,63 @@ TEST_F(StageSegmentTest, SelectSegmentEntryLoadsTheMeter) {
   }
 }
 
+// Where each library's game block keeps the segment-entry words, the quit
+// word, the meter's reload and the high-tally mark: the base layout's
+// +348, +352, +356, +360 and +364, 4 bytes lower in the second and fourth
+// characters' blocks, 4 bytes higher in the third character's.
+struct SegmentWordsRow {
+  const BuildDescriptor* build;
+  uint32_t present, entry_word, quit, reload, high_tally;
+};
+
+class SegmentWordsTest : public StageSegmentTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  SegmentWordsTest() : StageSegmentTest(*GetParam()) {}
+};
+
+TEST_P(SegmentWordsTest, TheMeterTheQuitAndTheMarkUseTheLibrarysWords) {
+  static const std::vector<SegmentWordsRow> rows = {
+      {&kSelaRuzareraBuild, 348, 352, 356, 360, 364},   {&kSelaNormalBuild, 348, 352, 356, 360, 364},
+      {&kTamoRuzareraBuild, 344, 348, 352, 356, 360},   {&kTamoNormalBuild, 344, 348, 352, 356, 360},
+      {&kAmbrelRuzareraBuild, 352, 356, 360, 364, 368}, {&kAmbrelNormalBuild, 352, 356, 360, 364, 368},
+      {&kVostikRuzareraBuild, 344, 348, 352, 356, 360}, {&kVostikNormalBuild, 344, 348, 352, 356, 360},
+  };
+  const SegmentWordsRow& row = LibraryRow(rows, GetParam());
+  const uint32_t block = Block().address();
+  const auto word = [&](uint32_t offset) { return Peek<uint32_t>(block + offset); };
+
+  // A present entry: its word is cleared, the present word raised.
+  Block()->stage_segment = 2;
+  Block()->mode = 0;
+  SetWord(sym::SegmentEntryTables, Words({5, 6, 30, 4, 50}), 2);
+  Poke<uint32_t>(block + row.entry_word, 1);
+  Call(sym::SelectSegmentEntry, block);
+  EXPECT_EQ(word(row.present), 1u);
+  EXPECT_EQ(word(row.entry_word), 0u);
+
+  // With the entry word set the countdown runs out and restarts from the
+  // block's reload (7); a quiet screen then takes one off.
+  Poke<uint32_t>(block + row.entry_word, 1);
+  Poke<uint32_t>(block + row.reload, 7);
+  Block().panels_shown() = 1;
+  const uint32_t meter[] = {100, 200, 3, 4, 10, 1, 0, 3, 5};
+  for (uint32_t i = 0; i < 9; ++i) SetWord(sym::SegmentMeter, meter[i], i);
+  SetWord(sym::BulletManagerPtr, 0);
+  SetWord(sym::EffectRecordPointer, 0);
+  Call(sym::StepSegmentMeter);
+  EXPECT_EQ(static_cast<int32_t>(Meter(6)), 6);
+
+  // The quit, outside a normal play, sets only its word.
+  Block().start_mode() = 1;
+  Call(sym::RequestQuit);
+  EXPECT_EQ(word(row.quit), 1u);
+
+  Poke<uint32_t>(block + row.high_tally, 0x5A);
+  EXPECT_EQ(Call<uint32_t>(sym::GetHighTallyFlag, block), 0x5Au);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, SegmentWordsTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 // The meter: absent, it rests; a busy screen raises the level by the step
 // each time the countdown runs out, up to the limit; a quiet one lets it
 // sink back; too many effects hold the requests at 1.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generated/module/enemies/three_phase_core.h"
+#include "generated/module/tests/killer_words.h"
 #include "generated/module/tests/three_phase_fixture.h"
 
 namespace orvane::module {
@@ -14,6 +15,7 @@ using namespace core_words;
 
 class ThreePhaseCoreTest : public ThreePhaseTest {
  protected:
+  explicit ThreePhaseCoreTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ThreePhaseTest(build) {}
   // The core in phase p with hit points h, its tasks' calls forgotten.
   void CoreInPhase(uint32_t p, int32_t h) {
     InitCore();
@@ -353,6 +355,30 @@ TEST_F(ThreePhaseCoreTest, HitsEndOnePhaseAtATimeAndTheLastOnlyWithTheDefeatSwit
     }
   }
 }
+
+// The phase's request and the record keep the hitter's words where each
+// library's player record keeps them.
+class ThreePhaseCoreLibraryTest : public ThreePhaseCoreTest,
+                                  public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ThreePhaseCoreLibraryTest() : ThreePhaseCoreTest(*GetParam()) {}
+};
+
+TEST_P(ThreePhaseCoreLibraryTest, APhaseEndedByAHitKeepsTheHittersWordsOfItsLibrary) {
+  const KillerWordsRow& row = KillerWordsOf(GetParam());
+  for (uint32_t w : kKillerWordOffsets) Poke<uint32_t>(player_ + w, 0x1000 + w);
+  CoreInPhase(0, kTotal0 - kShare0 + 10);
+  HitCore(10, player_);
+  ASSERT_EQ(CoreWord(kPhase), 1u);
+  EXPECT_EQ(Request(0, 1), 0x1014u);
+  EXPECT_EQ(Request(0, 2), player_);
+  EXPECT_EQ(Request(0, 3), 0x1000u + row.word_b);
+  EXPECT_EQ(Request(0, 4), 0x1000u + row.word_c);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.word_b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.word_c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ThreePhaseCoreLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(ThreePhaseCoreTest, ThePhaseScoreTakesTheModeAndTheHittersBonus) {
   struct Case {

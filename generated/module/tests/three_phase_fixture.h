@@ -37,7 +37,7 @@ class ThreePhaseTest : public EnemyTest {
  protected:
   static constexpr uint32_t kSetUpNodes = 6;
 
-  ThreePhaseTest() {
+  explicit ThreePhaseTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
       groups_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4)});
       if (list_full_) {

@@ -962,6 +962,30 @@ TEST_P(CrawlerLibraryTest, EveryLibraryRegistersTheCrawlersAndTheOthersFireDirec
   }
 }
 
+// The swaying crawler's mode-0 period takes the halved level off 136: all
+// of it in the base library, its low 28 bits in the others, which a level
+// of 2^29 or more shows.
+TEST_P(CrawlerLibraryTest, TheModeZeroPeriodTakesOffTheLibrarysBitsOfTheHalvedLevel) {
+  const bool base = GetParam() == &kSelaRuzareraBuild;
+  struct Row {
+    uint32_t level;
+    int32_t base_period, period;
+  };
+  const Row rows[] = {{32, 120, 120}, {0x40000002, -536870777, 135}, {0xFFFFFFFF, -2147483511, -268435319}};
+  const uint32_t entry = NewHitArea(1);
+  Poke<uint32_t>(entry + 8, 1);
+  SetW(kTarget, static_cast<int32_t>(entry));
+  SetGameWord(144, kStateByte);
+  inside_ = 0;  // the period restarts before the area test
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.level);
+    SetWord(sym::DifficultyLevel, r.level);
+    SetW(kFireDelay, 0);
+    Call(kSwaying.modes[0], object_);
+    EXPECT_EQ(W(kFireDelay), base ? r.base_period : r.period);
+  }
+}
+
 TEST_P(CrawlerLibraryTest, AKillKeepsTheLibrarysAttackerWords) {
   const AttackerWords& r = LibraryAttackerWords(GetParam());
   const uint32_t player = PlayerRecord(1);

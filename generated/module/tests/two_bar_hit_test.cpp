@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/tests/killer_words.h"
 #include "generated/module/tests/two_bar_fixture.h"
 
 namespace orvane::module {
@@ -15,7 +16,7 @@ namespace {
 
 class TwoBarHitTest : public TwoBarTest {
  protected:
-  TwoBarHitTest() {
+  explicit TwoBarHitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : TwoBarTest(build) {
     Spawn(100 * kUnit, 60 * kUnit);
     Init(1, 1);
     entry_ = WorkWord(kHitEntry);
@@ -246,6 +247,29 @@ TEST_F(TwoBarHitTest, KillerWordsComeFromTheAttackerOrAreZero) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 2332), r.copy_b);
   }
 }
+
+// The killing hit reads the attacker's words where each library's player
+// record keeps them.
+class TwoBarHitLibraryTest : public TwoBarHitTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  TwoBarHitLibraryTest() : TwoBarHitTest(*GetParam()) {}
+};
+
+TEST_P(TwoBarHitLibraryTest, KillerWordsComeFromTheAttackersRecordOfItsLibrary) {
+  const KillerWordsRow& row = KillerWordsOf(GetParam());
+  for (uint32_t w : kKillerWordOffsets) Poke<uint32_t>(attacker_ + w, 0x1000 + w);
+  SetWorkWord(kSecondBar, 1);
+  SetWorkWord(kHitPoints, 1);
+  Hit(1);
+  EXPECT_EQ(WorkWord(2416), 0x1014u);
+  EXPECT_EQ(WorkWord(2420), attacker_);
+  EXPECT_EQ(WorkWord(2424), 0x1000u + row.word_b);
+  EXPECT_EQ(WorkWord(2428), 0x1000u + row.word_c);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.word_b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.word_c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, TwoBarHitLibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // The burst's draw order: the base order while the override is negative,
 // else the override's.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/killer_words.h"
 
 namespace orvane::module {
 namespace {
@@ -715,6 +716,21 @@ TEST_P(Type1a3LibraryTest, APhaseEndsByDamageAndTheEnemyIsDefeatedInPhaseB) {
   }
   Call(sym::Type1a3Remove, object_);
   EXPECT_EQ(WordAt(sym::HitRemovalCount), 2u);
+}
+
+// The phase-end record and the object keep the source player's words
+// where each library's player record keeps them.
+TEST_P(Type1a3LibraryTest, ThePhaseEndRecordKeepsTheSourcePlayersWordsOfItsLibrary) {
+  const KillerWordsRow& row = KillerWordsOf(GetParam());
+  Init();
+  for (uint32_t w : kKillerWordOffsets) Poke<uint32_t>(player_ + w, 0x1000 + w);
+  Hit(kBodyHealth - kType1a3T1, player_);
+  EXPECT_EQ(WorkWord(kRecords + 0), 0x1000u + row.word_b);
+  EXPECT_EQ(WorkWord(kRecords + 4), 0x1000u + row.word_c);
+  EXPECT_EQ(WorkWord(kRecords + 12), 0x1014u);
+  EXPECT_EQ(WorkWord(kRecords + 16), player_);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.word_b);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.word_c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type1a3LibraryTest, ::testing::ValuesIn(AllBuilds()),

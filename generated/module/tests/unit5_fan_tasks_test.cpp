@@ -70,6 +70,7 @@ class Unit5FanTaskTest : public sub_task_tests::SubTaskTest {
       Poke<uint16_t>(r + 14, static_cast<uint16_t>(ctx.r7));
       for (uint32_t h : {18u, 20u, 22u, 26u}) Poke<uint16_t>(r + h, 1);
       requests_.push_back({frame_, r});
+      if (hold_after_request_) SetNoFire(true);
       ctx.r3 = r;
     });
     RegisterRoutine(ThisImage(), sym::CopyBulletTemplate, [this](PPCContext& ctx, uint8_t*) {
@@ -134,6 +135,7 @@ class Unit5FanTaskTest : public sub_task_tests::SubTaskTest {
 
   std::vector<std::pair<int, uint32_t>> requests_;
   bool pool_full_ = false;
+  bool hold_after_request_ = false;  // each request raises the no-fire word
   int copies_ = 0;
 
   using SubTaskTest::Addr;
@@ -715,6 +717,26 @@ TEST(Unit5GunPairs, HeldFireAndAFullPoolStillCountTheVolleys) {
     EXPECT_EQ(t.RunFor(handle, 300).size(), 117u);
     EXPECT_EQ(t.copies_, held ? 0 : 48);
     EXPECT_TRUE(t.Shots().empty());
+  }
+}
+
+// A volley reads the no-fire word once: fire held from within the right
+// gun's request doesn't keep the left gun's shot back.
+TEST(Unit5GunPairs, AVolleyReadsTheNoFireWordOnce) {
+  struct Row {
+    const char* name;
+    CodeSymbol worker;
+    uint32_t size;
+    BlockWords words;
+  };
+  for (const Row& r : {Row{"narrowing pair", sym::NarrowingPairVolleyWorkerA, 80, NarrowingWordsA()},
+                       Row{"paired-gun fan", sym::TwinMuzzleAimedPairWorker, 72, PairedGunFanWords()}}) {
+    SCOPED_TRACE(r.name);
+    Unit5FanTaskTest t;
+    t.hold_after_request_ = true;
+    const uint32_t handle = t.StartWith(r.worker, r.size, r.words);
+    t.RunFor(handle, 3);  // the first volley on frame 2
+    EXPECT_EQ(t.Shots().size(), 2u);
   }
 }
 
