@@ -99,11 +99,13 @@ isn't followed, so that each wrong step is listed once, where it is taken.
     with no routine): every entry of a list must be in the file with its
     reason, every entry of the file must still be in a list, and a reason
     of the kinds the lists compute (with the routines the code runs from)
-    must be the one its list computes now. A failing
-    check prints the lines to add; --update takes the stale entries off the
-    file, and --write-missing adds the entries whose list line states their
-    reason (an unreached routine's, where the code shows it); together they
-    put a list's reason in the place of one it no longer computes.
+    must be the one its list computes now (an entry whose list computes
+    none has a reason of another kind). A failing check prints the lines
+    to add; --update takes the stale entries off the file, and
+    --write-missing adds the entries whose list line states their reason
+    (an unreached routine's, where the code shows it); together they put a
+    list's reason in the place of one it no longer computes, and leave the
+    entries whose list computes none for their reasons to be written.
 
 Known-entry lines ('#' comments): `<symbol> <libraries> <reason>`,
 <libraries> being `*` or names joined by commas, for an image built as
@@ -1800,12 +1802,12 @@ def compare_known(image, libraries, known_path, found, lists, update, write_miss
     per_library = len(libraries) > 1
     lines, known, errors = read_known(known_path, libraries, per_library)
     # An entry whose reason is one the lists compute (its root among them)
-    # must state what its list computes now; else it is stale, and its list's
-    # reason is missing.
+    # must state what its list computes now, where it computes none too;
+    # else it is stale, and its list's reason (or one to write) is missing.
     written = {(symbol, library): raw.split("#", 1)[0].split(None, 2 if per_library else 1)[-1].strip()
                for raw, symbol, named in lines for library in named}
     changed = {entry for entry in set(known) & set(found)
-               if found[entry] and written[entry].startswith(COMPUTED_REASONS) and written[entry] != found[entry]}
+               if written[entry].startswith(COMPUTED_REASONS) and written[entry] != found[entry]}
     stale = sorted(set(known) - set(found) | changed)
     missing = sorted(set(found) - set(known) | (changed if update else set()))
     stated = {}
@@ -1823,7 +1825,11 @@ def compare_known(image, libraries, known_path, found, lists, update, write_miss
         missing = [entry for entry in missing if entry not in added]
         stale = [] if update else stale
     for name, library in stale:
-        if (name, library) in changed:
+        if (name, library) in changed and not found[(name, library)]:
+            errors.append(f"{known[(name, library)]}: {name}'s reason is one that {library}'s "
+                          f"{os.path.basename(lists[library])} no longer computes, and it computes none; "
+                          "write its reason")
+        elif (name, library) in changed:
             errors.append(f"{known[(name, library)]}: {name}'s reason is not what {library}'s "
                           f"{os.path.basename(lists[library])} computes now, '{found[(name, library)]}'; "
                           "--update --write-missing put that in its place")

@@ -880,6 +880,10 @@ class UnreachedCallsTest(unittest.TestCase):
              f"Burst's reason is not what first's first.txt computes now, '{self.NOWHERE}'"),
             ("said to run nowhere", f"Burst * {self.NOWHERE}\nQuiet first read\n", 1,
              "Burst's reason is not what second's second.txt computes now"),
+            # A computed reason where the list now computes none.
+            ("said to run where nothing calls it", f"Burst first {self.NOWHERE}\nBurst second {self.LIVE}\n"
+                                                   f"Quiet first {self.LIVE}\n", 1,
+             "Quiet's reason is one that first's first.txt no longer computes, and it computes none"),
         ]
         for name, known, code, message in cases:
             with self.subTest(name):
