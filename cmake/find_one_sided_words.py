@@ -25,7 +25,8 @@ symbol or a field through what the code makes of it:
   that function's parameter, and what a function returns of it is followed
   at each of its calls (so that `Word(c, sym::X) = 0` writes X); a local
   variable, a reference or a pointer bound to it is followed through its
-  uses; an address tested or compared touches nothing;
+  uses; an address tested or compared touches nothing, and so does the
+  guest context that a class keeps (what it hands out is its own);
 - a whole record written, read or handed on counts so for each of its
   fields;
 - a data symbol that a table holds, outside the functions or in one (in a
@@ -724,6 +725,8 @@ class Climber:
         if kind == "MemberExpr":
             member = parent.get("referencedMemberDecl")
             grand = self.parents.get(id(parent))
+            if any(t in type_of(parent) for t in CONTEXT_TYPES):
+                return None  # a class's guest context carries no word
             if member in self.unit.fields or member not in self.unit.methods and not self._is_callee(parent, grand):
                 if parent.get("isArrow"):
                     target = STORAGE if state in (ADDRESS, STORAGE) else ADDRESS if state == VIEW else None

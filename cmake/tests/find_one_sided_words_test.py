@@ -39,12 +39,16 @@ data RingRead     - 4
 data RingWrite    - 4
 data MarkA        - 4
 data ShotTimer    - 4
+data Rows         - 8
+data SceneWork    - 8
 """
 ADDRESSES = """\
 range 0x82000000 0x1000 0x10000
 Status 0x82008000
 Pool 0x82008010
 Panel 0x82008020
+Rows 0x82008030
+SceneWork 0x82008040
 """
 
 HEADER = """\
@@ -171,6 +175,21 @@ constexpr SlotPair kSlots{{sym::SlotFirst}, Slot(sym::SlotSecond, 1)};
 uint32_t SlotWord(const GuestContext& c, const Slot& slot) { return Word(c, slot.symbol, slot.index).get(); }
 }  // namespace
 
+// A class that keeps a work block's address and the guest context: what its
+// context hands out is no use of the class's words.
+struct Row {
+  be<uint32_t> width;
+};
+class Scene {
+ public:
+  Scene(GuestContext& c, uint32_t work) : c_(c), work_(work) {}
+  uint32_t Width() const { return c_.Data<Row>(sym::Rows)->width.get(); }
+
+ private:
+  GuestContext& c_;
+  uint32_t work_;
+};
+
 void Step(GuestContext& c) {
   Word(c, sym::Counter) = 0;                  // Counter: written only
   uint32_t sum = Peek(Word(c, sym::TableAlias, 2));  // Table, by its other name: read only
@@ -200,6 +219,8 @@ void Step(GuestContext& c) {
   };
   const Shot shot{sym::ShotTimer, 2};
   Word(c, sym::Tally) += Word(c, marks[0]).get() + Word(c, shot.timer).get();  // MarkA, ShotTimer: read only
+  const Scene scene(c, c.Address(sym::SceneWork));
+  Word(c, sym::Tally) += scene.Width();       // Row::width: read only
 }
 }  // namespace orvane::module
 """
@@ -269,6 +290,8 @@ class OneSidedWordsTest(unittest.TestCase):
              "PlanTable read-only the game's image holds the table\n"
              "RingRead write-only the host reads it\n"
              "RingWrite write-only the host reads it\n"
+             "Row::width read-only the game's image holds the table\n"
+             "Rows read-only the game's image holds the table\n"
              "ShotTimer read-only the game's image holds it\n"
              "StatusView::hold write-only the main image reads it\n"
              "StatusView::mode read-only the main image writes it\n"
@@ -305,6 +328,9 @@ class OneSidedWordsTest(unittest.TestCase):
              self.EXACT.replace("RingRead write-only the host reads it\n", ""), 1, "  RingRead <reason>"),
             ("missing: read through a function's own array",
              self.EXACT.replace("MarkA read-only the game's image holds it\n", ""), 1, "  MarkA <reason>"),
+            ("missing: a field that a class reads through its guest context",
+             self.EXACT.replace("Row::width read-only the game's image holds the table\n", ""), 1,
+             "  Row::width <reason>"),
             ("missing: read through a function's own record",
              self.EXACT.replace("ShotTimer read-only the game's image holds it\n", ""), 1, "  ShotTimer <reason>"),
             ("the other half", self.EXACT.replace("Counter write-only", "Counter read-only"), 1,
