@@ -150,7 +150,8 @@ def record_name(type_text):
         text = m.group(1).strip()
     text = re.sub(r"(\s*[*&]+|\s*\[\d*\])+$", "", text).strip()
     # A record of an anonymous namespace is named as its declaration names
-    # it, without that namespace.
+    # it, without that namespace (so two records of one name in two files'
+    # anonymous namespaces are one record here).
     text = re.sub(r"^(?:::)?" + re.escape(NAMESPACE) + "::", "", text).replace("(anonymous namespace)::", "")
     if text == "" or "(" in text or text.startswith(("xrt::", "std::", "::")) or text in BUILTIN_TYPES:
         return None
