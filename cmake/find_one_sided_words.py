@@ -25,16 +25,18 @@ symbol or a field through what the code makes of it:
   that function's parameter, and what a function returns of it is followed
   at each of its calls (so that `Word(c, sym::X) = 0` writes X); a local
   variable, a reference or a pointer bound to it is followed through its
-  uses; an address tested or compared touches nothing;
+  uses; an address tested or compared touches nothing, and so does the
+  guest context that a class keeps (what it hands out is its own);
 - a whole record written, read or handed on counts so for each of its
   fields;
-- a data symbol that a table outside the functions holds (in a record's
-  field, an array of symbols, a template's instance handed on as a
-  template argument) is followed from each use of that field or entry, so
-  that `Word(c, shots.timer_still).get()` reads every symbol a table puts
-  in `timer_still`, whichever table `shots` is; a symbol handed to a
-  constructor there is not followed, and a record that a view class holds
-  by value (such a table's row) is none of the word.
+- a data symbol that a table holds, outside the functions or in one (in a
+  record's field, also the field a constructor sets to the symbol it is
+  handed, an array or an initializer list of symbols, a template's
+  instance handed on as a template argument), is followed from each use of
+  that field or entry (a subscript, a loop over the table), so that
+  `Word(c, shots.timer_still).get()` reads every symbol a table puts in
+  `timer_still`, whichever table `shots` is; a record that a view class
+  holds by value (such a table's row) is none of the word.
 
 A word that the code only reads, or only writes, has a line in the file of
 known entries, `<word> <read-only|write-only> <reason>`, the reason saying
@@ -125,6 +127,9 @@ BE_SIZES = {"unsigned char": 1, "signed char": 1, "char": 1, "unsigned short": 2
 # Results of calls that carry no address.
 UNTRACKED_RESULTS = {"void", "bool", "float", "double", "const bool", "const float", "const double"}
 MEMORY_FUNCTIONS = {"memset": (WRITE,), "memcpy": (WRITE, READ), "memmove": (WRITE, READ)}
+# What a standard array or initializer list hands out of its entries: an
+# entry, or a pointer to one.
+TABLE_ACCESS = {"operator[]", "at", "begin", "end", "data", "front", "back"}
 # A data symbol among a specialization's template arguments, in its mangled
 # name: `DataSymbol{index}` or `DataSymbol{index, placed}`.
 DATA_SYMBOL_ARGUMENT = re.compile(r"10DataSymbolELj(\d+)E")
@@ -144,10 +149,12 @@ def record_name(type_text):
     if m:
         text = m.group(1).strip()
     text = re.sub(r"(\s*[*&]+|\s*\[\d*\])+$", "", text).strip()
-    text = re.sub(r"^(?:::)?" + re.escape(NAMESPACE) + "::", "", text)
+    # A record of an anonymous namespace is named as its declaration names
+    # it, without that namespace (so two records of one name in two files'
+    # anonymous namespaces are one record here).
+    text = re.sub(r"^(?:::)?" + re.escape(NAMESPACE) + "::", "", text).replace("(anonymous namespace)::", "")
     if text == "" or "(" in text or text.startswith(("xrt::", "std::", "::")) or text in BUILTIN_TYPES:
         return None
-    text = text.replace("(anonymous namespace)::", "")
     return text if re.fullmatch(r"[A-Za-z_][\w:]*", text) else None
 
 
@@ -179,6 +186,8 @@ class Unit:
         self.held_vars = {}               # a table's declaration id: the data symbols it holds
         self.constants = {}               # constant's declaration id: its value
         self.layouts = {}                 # record: ({field: offset}, size)
+        self.constructors = {}            # (record, constructor's type): {parameter's index: field it sets}
+        self.local_records = {}           # the function's own records, by name: their key (name@function)
         self.events = set()               # (function, source, result)
         self.file = None
         self.line = 0
@@ -284,6 +293,8 @@ class Unit:
                 elif ck in RECORDS and not child.get("name") and record:
                     self._anonymous(child, record, fields)
                 else:
+                    if ck == "CXXConstructorDecl" and record:
+                        self._constructor(record, child)
                     self.read(child, named)
             if record and node.get("completeDefinition") and record not in self.layouts:
                 self._layout(record, layout)
@@ -384,43 +395,83 @@ class Unit:
             else:
                 self._skip(child)
 
+    def _constructor(self, record, node):
+        """The fields that a record's constructor sets to one of its
+        parameters as it is (`Slot(DataSymbol word) : symbol(word)`)."""
+        inner = node.get("inner", ())
+        params = [child["id"] for child in inner if child.get("kind") == "ParmVarDecl"]
+        sets = {}
+        for child in inner:
+            field = child.get("anyInit", {})
+            if child.get("kind") != "CXXCtorInitializer" or field.get("kind") != "FieldDecl" or not child.get("inner"):
+                continue
+            value = child["inner"][0]
+            while value.get("kind") in CASTS | TRANSPARENT or (
+                    value.get("kind") == "CXXConstructExpr" and "DataSymbol" in type_of(value)):
+                if not value.get("inner"):
+                    break
+                value = value["inner"][0]
+            param = value.get("referencedDecl", {}).get("id") if value.get("kind") == "DeclRefExpr" else None
+            if param in params:
+                sets[params.index(param)] = field.get("name")
+        if sets:
+            self.constructors[(record, node.get("type", {}).get("qualType", ""))] = sets
+
     def _table(self, var):
-        """The data symbols a table outside the functions holds: each in the
-        field of the record its initialiser fills (`CdShots::timer_still`
-        of `constexpr CdShots kShotsC{sym::A, sym::B}`), or in the table
-        itself (`constexpr DataSymbol kTimers[] = {...}`). Nothing runs
-        there; a function reads the symbol where it takes the field's or the
-        table's value."""
+        """The data symbols a table holds: each in the field of the record
+        its initialiser fills (`CdShots::timer_still` of `constexpr CdShots
+        kShotsC{sym::A, sym::B}`, or of a record whose constructor sets the
+        field to the symbol it is handed), or in the table itself
+        (`constexpr DataSymbol kTimers[] = {...}`). Nothing runs there; a
+        function reads the symbol where it takes the field's or the table's
+        value. The ids of the symbols' nodes that land there."""
+        landed = set()
+
         def walk(n, chain):
             if n.get("kind") == "DeclRefExpr" and n.get("referencedDecl", {}).get("id") in self.sym_ids:
                 carrier = self._carrier(var, chain)
                 if carrier is not None:
                     held = self.held_vars if carrier == var["id"] else self.held_fields
                     held.setdefault(carrier, set()).add(self.symbol_names[n["referencedDecl"]["id"]])
+                    landed.add(id(n))
                 return
             for k, child in enumerate(n.get("inner", ())):
                 walk(child, chain + ((n, k),))
 
         walk(var, ())
+        return landed
+
+    def _record_key(self, type_text):
+        """A record as its declaration names it, from a type (a template's
+        instances by the template's name; a function's own record by its
+        key)."""
+        declared = re.sub(r"\b(const|volatile|struct|class)\b", "", type_text).strip()
+        record = re.sub(r"^(::)?" + re.escape(NAMESPACE) + "::", "", re.sub(r"<.*>$", "", declared))
+        record = record.replace("(anonymous namespace)::", "")
+        return self.local_records.get(record, record)
 
     def _carrier(self, var, chain):
         """Where the symbol a table's initialiser names lands: the table's
-        declaration id, a (record, field), or None (handed to a constructor
-        or a function, which this reading doesn't follow)."""
+        declaration id (an entry of an array or of an initializer list), a
+        (record, field), or None (handed to a function, or to a constructor
+        that keeps it in no field as it is)."""
         for parent, k in reversed(chain):
             kind = parent.get("kind")
             if kind in CASTS | TRANSPARENT or kind == "CXXConstructExpr" and "DataSymbol" in type_of(parent):
                 continue
+            if kind == "CXXStdInitializerListExpr":
+                continue  # the list holds its array's entries
             if kind == "InitListExpr":
                 declared = re.sub(r"\b(const|volatile|struct|class)\b", "", type_of(parent)).strip()
                 if re.search(r"\[\d*\]$", declared) or re.match(r"(::)?std::array<", declared):
                     continue  # an array's element: the array holds it
-                # The record as its declaration names it (a template's
-                # instances by the template's name).
-                record = re.sub(r"^(::)?" + re.escape(NAMESPACE) + "::", "", re.sub(r"<.*>$", "", declared))
-                record = record.replace("(anonymous namespace)::", "")
+                record = self._record_key(type_of(parent))
                 members = self.record_members.get(record, ())
                 return (record, members[k]) if k < len(members) and members[k] else None
+            if kind in ("CXXConstructExpr", "CXXTemporaryObjectExpr"):
+                record = self._record_key(type_of(parent))
+                field = self.constructors.get((record, parent.get("ctorType", {}).get("qualType", "")), {}).get(k)
+                return (record, field) if field else None
             return var["id"] if parent is var else None
         return None
 
@@ -448,16 +499,27 @@ class Unit:
         params = []
         this_nodes = []
         locations = {}
+        # The symbols that land in the function's own tables (an array, an
+        # initializer list, a record of the function's own or another), read
+        # where the code takes their entries' or fields' values as the
+        # tables outside the functions are.
+        tabled = set()
+        self.local_records = {}
 
         def walk(n, parent):
             parents[id(n)] = parent
             where = self._locate(n) if parent is not None else None
             kind = n.get("kind")
+            if kind == "CXXRecordDecl" and parent is not None and n.get("name") and n.get("completeDefinition"):
+                self._local_record(n, mangled)
+            if kind == "VarDecl" and parent is not None and n.get("inner"):
+                tabled.update(self._table(n))
             if kind == "DeclRefExpr":
                 decl = n.get("referencedDecl", {})
                 refs.setdefault(decl.get("id"), []).append(n)
                 if decl.get("id") in self.sym_ids:
-                    sources.append((("sym", self.symbol_names[decl["id"]]), n, HANDLE))
+                    if id(n) not in tabled:
+                        sources.append((("sym", self.symbol_names[decl["id"]]), n, HANDLE))
                 elif decl.get("id") in template_symbols:
                     sources.append((("sym", template_symbols[decl["id"]]), n, HANDLE))
                 for held in sorted(self.held_vars.get(decl.get("id"), ())):
@@ -528,6 +590,23 @@ class Unit:
             # that holds an address: both readings, the call's object picks.
             self._event(mangled, ("param", mangled, "this"), context.climb(n, ADDRESS))
             self._event(mangled, ("param", mangled, "view"), context.climb(n, VIEW))
+        self.local_records = {}
+
+    def _local_record(self, node, function):
+        """A record that a function declares, under a key of its own
+        (name@function): its fields, those that hold a data symbol, and its
+        constructors."""
+        key = f"{node['name']}@{function}"
+        self.local_records[node["name"]] = key
+        members = []
+        for child in node.get("inner", ()):
+            if child.get("kind") == "FieldDecl":
+                members.append(child.get("name"))
+                if child.get("name") and "DataSymbol" in type_of(child):
+                    self.symbol_fields[child["id"]] = (key, child["name"])
+            elif child.get("kind") == "CXXConstructorDecl":
+                self._constructor(key, child)
+        self.record_members[key] = members
 
     def _event(self, function, source, result):
         if result is not None:
@@ -637,6 +716,8 @@ class Climber:
             op = parent.get("opcode")
             if op == "*" and state == ADDRESS:
                 return self._climb(parent, STORAGE, seen)
+            if op == "*" and state == HANDLE:
+                return self._climb(parent, HANDLE, seen)  # an entry of a table of symbols, through its pointer
             if op == "&" and state == STORAGE:
                 return self._climb(parent, ADDRESS, seen)
             if op in ("++", "--"):
@@ -645,6 +726,8 @@ class Climber:
         if kind == "MemberExpr":
             member = parent.get("referencedMemberDecl")
             grand = self.parents.get(id(parent))
+            if any(t in type_of(parent) for t in CONTEXT_TYPES):
+                return None  # a class's guest context carries no word
             if member in self.unit.fields or member not in self.unit.methods and not self._is_callee(parent, grand):
                 if parent.get("isArrow"):
                     target = STORAGE if state in (ADDRESS, STORAGE) else ADDRESS if state == VIEW else None
@@ -780,6 +863,8 @@ class Climber:
         function = self.unit.functions.get(member)
         if function and member in self.unit.methods:
             return self._module_call(call, function, "this" if state == STORAGE else "view", seen)
+        if state == HANDLE and name in TABLE_ACCESS:
+            return self._climb(call, HANDLE, seen)  # an entry, or its place, of a table of symbols
         if re.search(r"xrt::kit::be<", object_type) and state == STORAGE:
             if name == "set":
                 return self._terminal(WRITE, call, seen)
@@ -818,6 +903,8 @@ class Climber:
                 object_type = type_of(node)
                 if function and decl_id in self.unit.methods:
                     return self._module_call(call, function, "this" if state == STORAGE else "view", seen)
+                if state == HANDLE and name in TABLE_ACCESS:
+                    return self._climb(call, HANDLE, seen)
                 if re.search(r"xrt::kit::be(_gp)?<", object_type) and state == STORAGE:
                     if name == "operator=":
                         return self._terminal(WRITE, node, seen)

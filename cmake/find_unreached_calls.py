@@ -11,53 +11,67 @@ reach, except the registrations themselves (XRT_GUEST_ROUTINE and
 ORVANE_ROUTINE_VERSIONS, and the project's macros built on them, expanded as
 the preprocessor would, each where it is in force: in its file from its
 #define to its #undef, and in the files that include that file; a body may
-be written in parentheses or with a template's commas) and a routine's body
-naming its own symbol (an init that tags its work with it). A registration's
-body's template arguments run where the registration does: the symbols they
-name (the task a starter starts) are reached there, the functions they name
-(the step a wrapper runs) run there. Code reaches what it names only in a
-library it runs in: a routine's body runs in a library that registers it at
-its symbol (where a table of versions registers the symbol, only the body of
-the library's version); any function, a body too, runs in a library where
-code that runs there names it (calls it or hands it on); a table, a class,
-an initialiser and a constant (`constexpr CodeSymbol kMove = sym::Move;`)
-run in every library, with all they name, except a class's constants
-(`static constexpr CodeSymbol kMove = sym::Move;` in its body), each of
-which names what its initialiser names only in code that names it
-(`Unit::kMove`, `kMove` in the class's own code, or `Class::kMove` in a
-template whose parameter Class an instantiation such as a registration's
-`Step<Unit>` binds to the class); a function whose first statement returns
-by the library's descriptor reaches there only what that statement names. A
-reached symbol with no routine registered for a library (as
-orvane_registered_routines lists them) is an unreached call of that library:
-the guest thread that makes it stops. A routine registered in a library that
-no code of the library reaches by symbol and that no known guest address
-places there is an unreached routine of the library: only a guest address
-the library doesn't know (a table of the game's data, an entry of the
-program) can reach it.
+be written in parentheses or with a template's commas; also the registrar's
+construction and the image's AddRoutine where their entry is a body's,
+`&Entry<&Body, &ThisImage>`) and a routine's body naming its own symbol (an
+init that tags its work with it). A registration that reads its symbol from
+a table (`kPresets[kIndex].symbol`, in a pack's expansion) registers every
+symbol the table holds, each at an instance of its own of the body, and the
+table reaches none of them. A registration's body's template arguments run
+where the registration does: the symbols they name (the task a starter
+starts) are reached there, the functions they name (the step a wrapper
+runs) run there. Code reaches what it names only in a library it runs in: a
+routine's body runs in a library that registers it at its symbol (where a
+table of versions registers the symbol, only the body of the library's
+version); any function, a body too, runs in a library where code that runs
+there names it (calls it or hands it on); of the versions that a RunVersion
+call picks among by a descriptor field (`RunVersion<&Base, &Common>(
+Build().field, c)`), only the one the library's descriptor picks there (all
+of them where the descriptor doesn't give the field). A member's name
+called through an object (`p.Start(c)`) or named in its class's code (its
+own or a class it derives from) names a member function of that name, never
+a free function, and a template's parameter names no function. A table, a
+class and an initialiser run in every library, with all they name; a
+constant (`constexpr CodeSymbol kMove = sym::Move;`) runs where code that
+names it runs (in every library where no code names it: it runs when the
+library is loaded), and so does a class's constant (`static constexpr
+CodeSymbol kMove = sym::Move;` in its body), each of which names what its
+initialiser names only in code that names it (`Unit::kMove`, `kMove` in the
+class's own code, or `Class::kMove` in a template whose parameter Class an
+instantiation such as a registration's `Step<Unit>` binds to the class); a
+function whose first statement returns by the library's descriptor reaches
+there only what that statement names. A reached symbol with no routine
+registered for a library (as orvane_registered_routines lists them) is an
+unreached call of that library: the guest thread that makes it stops. A
+routine registered in a library that no code of the library reaches by
+symbol and that no known guest address places there is an unreached routine
+of the library: only a guest address the library doesn't know (a table of
+the game's data, an entry of the program) can reach it.
 Where code calls such a routine's body by its C++ name (or the function
-that a body only hands its own arguments on to), its reason says whether
-that code is live in the library: run from an entry of the image, from a
-routine an address places or from one that live code reaches by symbol, or
-called or read by live code. A table, a class, an initialiser or a constant
-that code names is live only where live code names it, and so is what it
-names: one that only unreached routines read, directly or through other
-tables, runs nowhere there (one that no code names is live everywhere).
-Where the calling code isn't live, the reason names what keeps it from
-running: the routines, unreached too, it runs from (followed back through
-what calls, reads or reaches it), the tables that only code the library
-doesn't run reads, or the function whose first statement returns by the
-library's descriptor before it.
+that a body only hands its own arguments on to; of a template's body, the
+instance that the registration takes, written with the same template
+arguments, or named without them), its reason says whether that code is
+live in the library: run from an entry of the image, from a routine an
+address places or from one that live code reaches by symbol, or called or
+read by live code. A table, a class, an initialiser or a constant that code
+names is live only where live code names it, and so is what it names: one
+that only unreached routines read, directly or through other tables, runs
+nowhere there (one that no code names is live everywhere). Where the
+calling code isn't live, the reason names what keeps it from running: the
+routines, unreached too, it runs from (followed back through what calls,
+reads or reaches it), the tables that only code the library doesn't run
+reads, or the function whose first statement returns by the library's
+descriptor before it.
 
 Code that calls a routine's body by its C++ name, not through the symbol,
 runs that body whatever the library registers at the symbol. Where code
-running in a library calls a body that the library runs at none of the
-symbols it is registered at (the library runs another version there, or
-none is built), the call runs a routine the library doesn't have: a plain
-call of another version. A version may run another version of its own
-symbol as one of its steps. For this list a table or a class runs where
-code that runs names it, and what only such a body calls isn't followed,
-so that each wrong step is listed once, where it is taken.
+running in a library calls a body (a template's instance) that the library
+runs at none of the symbols it is registered at (the library runs another
+version there, or none is built), the call runs a routine the library
+doesn't have: a plain call of another version. A version may run another
+version of its own symbol as one of its steps. For this list a table or a
+class runs where code that runs names it, and what only such a body calls
+isn't followed, so that each wrong step is listed once, where it is taken.
 
     find_unreached_calls.py list --map M --image NAME --libraries L1,L2..
         --sources DIR.. --registered FILE --lists FILE1 FILE2..
@@ -85,11 +99,13 @@ so that each wrong step is listed once, where it is taken.
     with no routine): every entry of a list must be in the file with its
     reason, every entry of the file must still be in a list, and a reason
     of the kinds the lists compute (with the routines the code runs from)
-    must be the one its list computes now. A failing
-    check prints the lines to add; --update takes the stale entries off the
-    file, and --write-missing adds the entries whose list line states their
-    reason (an unreached routine's, where the code shows it); together they
-    put a list's reason in the place of one it no longer computes.
+    must be the one its list computes now (an entry whose list computes
+    none has a reason of another kind). A failing check prints the lines
+    to add; --update takes the stale entries off the file, and
+    --write-missing adds the entries whose list line states their reason
+    (an unreached routine's, where the code shows it); together they put a
+    list's reason in the place of one it no longer computes, and leave the
+    entries whose list computes none for their reasons to be written.
 
 Known-entry lines ('#' comments): `<symbol> <libraries> <reason>`,
 <libraries> being `*` or names joined by commas, for an image built as
@@ -109,6 +125,13 @@ import generate_symbols  # noqa: E402
 # The two forms that register a routine at a symbol; every macro of the
 # project that expands to one of them registers too.
 REGISTRATION_FORMS = ("XRT_GUEST_ROUTINE", "ORVANE_ROUTINE_VERSIONS")
+# What those forms are made of, which code may also call itself: the
+# registrar's construction (image, symbol, entry) and the image's AddRoutine
+# (symbol, entry). Either registers only where its entry is a body's
+# (`&Entry<&Body, &ThisImage>`); any other entry is the program's or a
+# thunk's, which the code doesn't show.
+REGISTRAR_FORMS = {"RoutineRegistrar": 1, "AddRoutine": 0}
+BODY_ENTRY = re.compile(r"&?\s*(?:::\s*)?(?:\w+\s*::\s*)*Entry\s*<")
 SOURCE_SUFFIXES = (".cpp", ".h")
 # Folders of an image's tree that hold no code of the image.
 SKIPPED_FOLDERS = ("tests", "bench")
@@ -335,6 +358,26 @@ def body_name(argument):
     return text.split("::")[-1]
 
 
+def registrar_registrations(args, at):
+    """The registrations a registrar's construction or an AddRoutine call
+    makes, its symbol being its argument `at` and its entry the next, as
+    (symbol, None, its body's name, its body as written without spaces and
+    '&', its body's text); None where its entry is no body's. A symbol read
+    from a table (`kPresets[kIndex].symbol`, in a pack's expansion) stands
+    as ("table", the text that reads it): each symbol the table holds."""
+    args = template_arguments(args)
+    if len(args) != at + 2:
+        return None
+    entry = BODY_ENTRY.match(args[at + 1])
+    inner = entry and template_argument_list(args[at + 1], entry.end() - 1)
+    if not inner or not inner[0] or not body_name(inner[0][0]):
+        return None
+    body = inner[0][0]
+    written = re.sub(r"[\s&]", "", without_parentheses(body))
+    symbols = SYMBOL_USE.findall(args[at]) or [("table", args[at])]
+    return [(symbol, None, body_name(body), written, body) for symbol in symbols]
+
+
 # Where the expanded text had a registration: its number between two NULs.
 REGISTRATION_MARK = re.compile(r"\x00(\d+)\x00")
 
@@ -355,13 +398,13 @@ class Scanner:
         body's text, its mark's number)."""
         out, registrations = [], []
         pos = 0
-        names = set(REGISTRATION_FORMS).union(*(table for _, table in macros))
+        names = set(REGISTRATION_FORMS).union(REGISTRAR_FORMS, *(table for _, table in macros))
         for m in IDENT.finditer(text):
             if m.start() < pos or m.group(0) not in names:
                 continue
             name = m.group(0)
             in_force = macros[bisect.bisect_right(macros, m.start(), key=lambda table: table[0]) - 1][1]
-            if name not in in_force and name not in REGISTRATION_FORMS:
+            if name not in in_force and name not in REGISTRATION_FORMS and name not in REGISTRAR_FORMS:
                 continue
             rest = m.end()
             while rest < len(text) and text[rest] in " \t\n":
@@ -372,10 +415,18 @@ class Scanner:
             if call is None:
                 continue
             args, end = call
+            registered = registrar_registrations(args, REGISTRAR_FORMS[name]) if name in REGISTRAR_FORMS else None
+            if name in REGISTRAR_FORMS and registered is None:
+                continue
             out.append(text[pos:m.start()])
             # What takes the call's place keeps its line breaks, after it.
             breaks = "\n" * text.count("\n", m.start(), end)
             pos = end
+            if registered is not None:
+                self.registered += 1
+                out.append(f"\x00{self.registered}\x00{breaks}")
+                registrations += [registration + (self.registered,) for registration in registered]
+                continue
             if name in REGISTRATION_FORMS:
                 if args:
                     # XRT_GUEST_ROUTINE(symbol, body): the body, at no version;
@@ -407,6 +458,9 @@ FUNCTION_NAME = re.compile(r"([A-Za-z_~][\w:~]*)\s*\(")
 NOT_NAMES = {"decltype", "alignas", "__attribute__", "noexcept", "requires", "sizeof", "static_assert"}
 
 
+# A member's name where code reaches it through an object: `p.Start`,
+# `p->Start`, `p.template Start` (not the dots of a pack's `...`).
+MEMBER_ACCESS = re.compile(r"(?:(?<!\.)\.(?![.\d])|->)\s*(?:template\s+)?(~?[A-Za-z_]\w*)")
 # A name with the namespaces or class it is looked up in: `slot_flow::Run`.
 QUALIFIED_NAME = re.compile(r"((?:\b[A-Za-z_]\w*\s*::\s*)+)(~?[A-Za-z_]\w*)")
 
@@ -461,6 +515,9 @@ def split_units(text):
             if block_start is not None and len(depth_stack) == block_start[1] - 1:
                 header = text[block_start[0]:text.index("{", block_start[0])]
                 namespaces = tuple(part for names in depth_stack if names for part in names)
+                # A registration made inside a function's body.
+                for mark in REGISTRATION_MARK.finditer(text, block_start[0], i):
+                    marks[int(mark.group(1))] = (namespaces, line_at(mark.start()))
                 name = unit_name(header)
                 units.append((name, namespaces, text[block_start[0]:i + 1], None if name else declared_name(header),
                               [(0, line_at(block_start[0]))]))
@@ -528,6 +585,41 @@ def defined_constants(statement):
 # access specifiers.
 CLASS_HEAD = re.compile(r"\b(?:class|struct|union)\b")
 ACCESS_SPECIFIERS = re.compile(r"\s*(?:(?:public|protected|private)\s*:(?!:)\s*)*")
+
+
+def member_function_names(block):
+    """The names of the member functions that a class's block declares or
+    defines in its own body (not in a nested class)."""
+    names, depth, start = set(), 0, 0
+    for i, c in enumerate(block):
+        if c in "{;" and depth == 1:
+            head = without_template_heads(block[start:i][ACCESS_SPECIFIERS.match(block, start).end() - start:].strip())
+            declaration = FUNCTION_DECLARATION.match(head)
+            if declaration:
+                names.add(IDENT.findall(re.sub(r"<[^<>]*>", "", declaration.group(0)))[-1])
+        if c == "{":
+            depth += 1
+            if depth == 1:
+                start = i + 1
+        elif c == "}":
+            depth -= 1
+            if depth == 1:
+                start = i + 1
+        elif c == ";" and depth == 1:
+            start = i + 1
+    return names
+
+
+def base_names(header):
+    """The names of the classes that a class's header derives it from
+    (`struct Pod : PhaseTask, public Base<2>`: PhaseTask, Base)."""
+    bases = re.search(r"(?<!:):(?!:)(.*)$", without_template_heads(header.strip()), re.S)
+    if not bases:
+        return []
+    text = bases.group(1)
+    while (stripped := re.sub(r"<[^<>]*>", "", text)) != text:
+        text = stripped
+    return [IDENT.findall(part)[-1] for part in text.split(",") if IDENT.findall(part)]
 
 
 def without_class_constants(block):
@@ -696,6 +788,58 @@ def unit_name(header):
     return None
 
 
+# RunVersion's call (`RunVersion<&Base, &Common>(Build().field, c, a)`): the
+# descriptor field whose value picks the version that runs.
+RUN_VERSION = re.compile(r"\bRunVersion\s*<")
+PICKED_BY = re.compile(r"\s*\(\s*Build\s*\(\s*\)\s*\.\s*(\w+)")
+# An enumeration's enumerators, whose order gives a descriptor's value its
+# version's index.
+ENUMERATION = re.compile(r"\benum\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)\s*(?::[^{};]*)?\{([^{}]*)\}")
+
+
+def version_picks(code):
+    """[(descriptor field, the versions' template arguments, (start, end)
+    of their list)] of each RunVersion call of the code."""
+    picks = []
+    for m in RUN_VERSION.finditer(code):
+        found = template_argument_list(code, m.end() - 1)
+        by = found and PICKED_BY.match(code, found[1])
+        if by:
+            picks.append((by.group(1), found[0], (m.end() - 1, found[1])))
+    return picks
+
+
+def enumerator_values(code):
+    """{(enumeration, enumerator): value} of the code's enumerations whose
+    values it tells (counted on from 0 or from a written number)."""
+    values = {}
+    for m in ENUMERATION.finditer(code):
+        value = 0
+        for item in filter(None, (part.strip() for part in m.group(2).split(","))):
+            name, _, written = (part.strip() for part in item.partition("="))
+            if written:
+                try:
+                    value = int(written.rstrip("uUlL"), 0)
+                except ValueError:
+                    break
+            values[(m.group(1), name)] = value
+            value += 1
+    return values
+
+
+def same_instance(named, instances):
+    """Whether code that names a template's instances `named` (None or a
+    set holding None: any of them) names one of `instances` (where these
+    hold None, the code doesn't tell which its registration takes)."""
+    return named is None or None in named or None in instances or bool(named & instances)
+
+
+def instance_key(args):
+    """A template's instance by its arguments as written, without spaces,
+    '&' and qualifiers (`<&ns::kSeek, 2>` and `<kSeek,2>` are one)."""
+    return tuple(re.sub(r"\s+|&|\b[A-Za-z_]\w*\s*::\s*", "", arg) for arg in args)
+
+
 # A function's first statement that returns by a descriptor field's value:
 # `if (Build().pool == PoolVersion::kCommon) return StepCommonPool(c);`.
 DESCRIPTOR_GUARD = re.compile(r"\s*if\s*\(\s*Build\(\)\.(\w+)\s*([!=]=)\s*([\w:]+)\s*\)\s*(return\b[^;{}]*;)")
@@ -770,23 +914,29 @@ class CodeModel:
     library. A routine's body runs in a library that registers it at its
     symbol (at the library's version, where a table of versions registers
     the symbol). A function runs in a library where code that runs there
-    names it: calls it, or hands it on to be called. A table, a class, an
-    initialiser or a constant runs in every library, and so does every
-    function it names (a class's destructor runs where the class is named,
-    an operator everywhere); it is live only where live code reads it
-    (CodeModel.live). A class's constant is read as part of the code that
-    names it: what its initialiser names, that code names. Functions are
-    told apart by name and file: a name reaches the functions of that name
-    of its own file and of the headers where its file defines one, else
-    every function of that name its file sees (one of another source file
-    only where a header names it, and never one of an anonymous namespace
-    there); `ns::Name` reaches those of
-    a namespace ending in ns, where the code has one, and a registration's
-    body those of the namespaces the registration stands in or of those
-    around them, where there are any; a table, a class or a constant is
-    seen as a function is. A function's header doesn't name the function
-    it declares, and a function's declaration names nothing. What runs in
-    a library reaches there what it names by symbol."""
+    names it: calls it, or hands it on to be called; of the versions that
+    a RunVersion call picks among, the library's descriptor's (CodeModel.
+    view). A table, a class or an initialiser runs in every library, and so
+    does every function it names (a class's destructor runs where the class
+    is named, an operator everywhere); a constant runs where code that runs
+    names it, or everywhere where no code names it; each is live only where
+    live code reads it (CodeModel.live). A class's constant is read as part
+    of the code that names it: what its initialiser names, that code names.
+    Functions are told apart by name and file: a name reaches the functions
+    of that name of its own file and of the headers where its file defines
+    one, else every function of that name its file sees (one of another
+    source file only where a header names it, and never one of an anonymous
+    namespace there); `ns::Name` reaches those of a namespace ending in ns,
+    where the code has one, and a registration's body those of the
+    namespaces the registration stands in or of those around them, where
+    there are any; a member's name after `.` or `->`, or in its class's
+    code, reaches only the member functions of that name defined outside
+    their classes; a template's parameter reaches nothing; a table, a class
+    or a constant is seen as a function is. A template's instances are told
+    apart by their template arguments where code names them with these. A
+    function's header doesn't name the function it declares, and a
+    function's declaration names nothing. What runs in a library reaches
+    there what it names by symbol."""
 
     def __init__(self, roots, project_root):
         texts, directives = {}, {}
@@ -796,6 +946,9 @@ class CodeModel:
             texts[path], found = split_directives(strip_comments_and_literals(raw))
             directives[path] = (found, raw.split("\n"))
         macros, scanner = Macros(directives), Scanner()
+        self.enumerators = {}
+        for code in texts.values():
+            self.enumerators.update(enumerator_values(code))
         # (name, file, namespaces, block, declared name); (file, symbol,
         # version, body, body as written, the namespaces it stands in, its
         # line); per unit, the lines its block starts on
@@ -855,28 +1008,47 @@ class CodeModel:
             own = of_file_name.get((where, name))
             return own | in_headers.get(name, set()) if own else seen
 
-        # Operators run where their operands are used: they count as run
-        # everywhere, like tables and classes.
-        self.roots = of_name.get(None, set()) | of_name.get("operator", set())
-        # The tables, classes and constants by the names they declare.
-        of_declared = {}
-        for k, (_, _, _, _, declared) in enumerate(units):
+        # The tables, classes and constants by the names they declare; the
+        # constants (`constexpr CodeSymbol kMove = sym::Move;`, a statement,
+        # not a block).
+        of_declared, constant_units = {}, set()
+        for k, (name, _, _, block, declared) in enumerate(units):
             if declared:
                 of_declared.setdefault(declared, set()).add(k)
+                if name is None and block.rstrip().endswith(";"):
+                    constant_units.add(k)
+        # The member functions defined outside their classes (`Thrown::Step`).
+        namespace_names = {part for path in paths for part in path}
+        member_functions = set()
+        for k, (name, _, _, block, _) in enumerate(units):
+            owner = name and re.search(r"(\w+)\s*(?:<[^(){};]*>\s*)?::\s*~?" + re.escape(name)
+                                       + r"\s*(?:<[^(){};]*>\s*)?\(", block[:block.find("{")])
+            if owner and owner.group(1) not in namespace_names:
+                member_functions.add(k)
         # Per unit: [where it is registered as (symbol, version), its file,
         # the symbols it names, the units it names]; the tables, classes and
         # constants it names that its file sees.
-        def units_named(where, code, scope=None):
+        def units_named(where, code, scope=None, methods=frozenset(), parameters=()):
             # The functions and the tables, classes and constants that code
-            # names.
+            # names; within a class's code (`methods` being the names of its
+            # member functions), a member's name alone names the member, and
+            # within a template's, a name of its parameters names none.
             callees = set()
             plain = SYMBOL_USE.sub(" ", code)
-            mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", plain))}
+            # A member's name after `.` or `->` (`p.Start(c)`) names a
+            # class's member function, never a free function or a table.
+            accessed = set(MEMBER_ACCESS.findall(plain))
+            plain = MEMBER_ACCESS.sub(" ", plain)
+            mentioned = {((), ident) for ident in IDENT.findall(QUALIFIED_NAME.sub(" ", plain))} - {
+                ((), parameter) for parameter in parameters}
             mentioned |= {(qualifier_of(m.group(1)), m.group(2)) for m in QUALIFIED_NAME.finditer(plain)}
             # A class's destructor runs where the class is named.
             for qualifier, ident in mentioned:
                 for called in {ident, "~" + ident} & of_name.keys():
-                    callees |= named(where, called, qualifier, scope)
+                    found = named(where, called, qualifier, scope)
+                    callees |= found & member_functions if not qualifier and ident in methods else found
+            for ident in accessed & of_name.keys():
+                callees |= named(where, ident, (), scope) & member_functions
             records = {j for _, ident in mentioned for j in of_declared.get(ident, set()) if seen_from(where, j)}
             return callees, records
 
@@ -932,12 +1104,12 @@ class CodeModel:
                     instances.append((k, args[0] if args else []))
             return instances
 
-        def names_in(where, code, scope=None, own=(), parameters=(), instances=()):
+        def names_in(where, code, scope=None, own=(), parameters=(), instances=(), methods=frozenset()):
             # The symbols, the functions and the tables, classes and
             # constants that code names, with what the class constants it
             # names name.
             plain = SYMBOL_USE.sub(" ", code)
-            callees, records = units_named(where, code, scope)
+            callees, records = units_named(where, code, scope, methods, parameters)
             symbols = set(SYMBOL_USE.findall(code))
             instances = list(instances) + instances_in(plain, callees)
             pending = list(constants_named(where, plain, own, parameters, instances))
@@ -958,12 +1130,42 @@ class CodeModel:
                 seen |= more
             return symbols, callees, records
 
-        def add_unit(where, code, registered=(), scope=None, own=(), parameters=(), instances=()):
+        def add_unit(where, code, registered=(), scope=None, own=(), parameters=(), instances=(), methods=frozenset()):
+            # What the versions that RunVersion picks among name is told
+            # apart from the rest of the code (whose lines stay where they
+            # are); the unit names all of it.
             k = len(self.units)
-            symbols, callees, records = names_in(where, code, scope, own, parameters, instances)
+            picks, rest = version_picks(code), code
+            for _, _, (start, end) in picks:
+                rest = rest[:start] + re.sub(r"[^\n]", " ", rest[start:end]) + rest[end:]
+            symbols, callees, records = names_in(where, rest, scope, own, parameters, instances, methods)
+            if picks:
+                versions = []
+                for field, args, _ in picks:
+                    named_by = [names_in(where, arg, scope, own, parameters, methods=methods) for arg in args]
+                    versions.append((field, [(more_callees - {k}, more_symbols, more_records - {k})
+                                             for more_symbols, more_callees, more_records in named_by]))
+                self.picks[k] = ((callees - {k}, set(symbols), records - {k}), versions)
+                for _, named_by in versions:
+                    for more_callees, more_symbols, more_records in named_by:
+                        callees, symbols, records = callees | more_callees, symbols | more_symbols, records | more_records
             self.units.append([set(registered), where, symbols, callees - {k}])
             self.texts.append(code)
             self.records_named.append(records - {k})
+            self.instances.append(instances_named(code, callees - {k}, parameters))
+
+        def instances_named(code, callees, parameters):
+            # {template among `callees`: the instances that code names, each
+            # by its template arguments (instance_key), None where code names
+            # it without them or through a parameter of its own template}.
+            found = {}
+            plain = SYMBOL_USE.sub(lambda m: " " * len(m.group(0)), code)
+            for k in callees & template_units:
+                for m in re.finditer(r"\b" + re.escape(unit_names[k]) + r"\b(\s*<)?", plain):
+                    args = template_argument_list(code, m.end() - 1) if m.group(1) else None
+                    own = args and set(parameters) & {ident for arg in args[0] for ident in IDENT.findall(arg)}
+                    found.setdefault(k, set()).add(instance_key(args[0]) if args and not own else None)
+            return found
 
         # Per function: the one it wraps; the test of its first statement
         # where that returns by a descriptor field's value, as (field, whether
@@ -972,16 +1174,40 @@ class CodeModel:
         # its name; a function's header; the text the model reads of each
         # unit.
         self.units, self.records_named, self.wraps, self.guards, self.names = [], [], {}, {}, {}
-        self.headers, self.texts = {}, []
+        self.headers, self.texts, self.picks, self.instances = {}, [], {}, []
         unit_names = {k: name for k, (name, _, _, _, _) in enumerate(units)}
+        template_units = {k for k, (name, _, _, block, _) in enumerate(units)
+                          if name and template_parameters(block[:block.find("{")])}
+        # The classes, and the member functions of each, with those of the
+        # classes it derives from.
+        class_units = {k for k, (name, _, _, block, declared) in enumerate(units)
+                       if name is None and declared and CLASS_HEAD.search(block[:block.find("{")])}
+        method_names = {}
+
+        def methods_of(k, deriving=frozenset()):
+            if k not in method_names:
+                found = member_function_names(units[k][3])
+                for base in base_names(units[k][3][:units[k][3].find("{")]):
+                    for j in of_declared.get(base, set()) & class_units - deriving - {k}:
+                        if seen_from(units[k][1], j):
+                            found |= methods_of(j, deriving | {k})
+                if deriving:
+                    return found
+                method_names[k] = frozenset(found)
+            return method_names[k]
+
         for k, (name, where, _, block, declared) in enumerate(units):
             # A class's own code, and a member function defined outside its
-            # class (`Thrown::Step`), name its constants by their names alone.
+            # class (`Thrown::Step`), name its constants by their names alone,
+            # and its member functions too.
             header = block[:block.find("{")]
             owner = name and re.search(r"(\w+)\s*::\s*~?" + re.escape(name) + r"\s*(?:<[^(){};]*>\s*)?\(", header)
             own = ({k} & members.keys() if declared else set()) | (owner and classes_of(where, owner.group(1)) or set())
+            home = {k} & class_units | {j for j in of_declared.get(owner.group(1), set()) & class_units
+                                        if seen_from(where, j)} if owner else {k} & class_units
             parameters = template_parameters(header) if name else []
-            add_unit(where, without_own_name(name, block), own=own, parameters=parameters)
+            add_unit(where, without_own_name(name, block), own=own, parameters=parameters,
+                     methods=frozenset().union(*(methods_of(j) for j in home)))
             self.names[k] = name
             if name:
                 self.headers[k] = block[:block.find("{")]
@@ -992,6 +1218,20 @@ class CodeModel:
                 symbols, callees, records = names_in(where, guard.group(4), own=own, parameters=parameters)
                 self.guards[k] = (guard.group(1), guard.group(2) == "==", guard.group(3), symbols, callees - {k},
                                   records - {k})
+        # A registration that reads its symbol from a table registers every
+        # symbol the table holds, each entry an instance of its own of the
+        # body; the table names them for no reach.
+        registrations, found = [], registrations
+        for where, symbol, version, name, written, text, scope, line in found:
+            if not isinstance(symbol, tuple):
+                registrations.append((where, symbol, version, name, written, None, text, scope, line))
+                continue
+            tables = {j for ident in IDENT.findall(SYMBOL_USE.sub(" ", symbol[1]))
+                      for j in of_declared.get(ident, ()) if seen_from(where, j)}
+            for j in sorted(tables):
+                for entry in dict.fromkeys(SYMBOL_USE.findall(units[j][3])):
+                    registrations.append((where, entry, version, name, written, entry, text, scope, line))
+                    self.units[j][2].discard(entry)
         self.records = set().union(*of_declared.values())
         # A registration's body's template arguments run where the library
         # runs that registration: the symbols they name (a task a starter
@@ -999,7 +1239,7 @@ class CodeModel:
         # wrapper runs) run there.
         # They instantiate the body: what the body reads through its type
         # parameters is that of the classes they name.
-        for where, symbol, version, name, written, text, scope, line in registrations:
+        for where, symbol, version, name, written, _, text, scope, line in registrations:
             body = without_parentheses(text)
             if "<" in body:
                 scope = tuple(part for part in scope if part)
@@ -1011,14 +1251,21 @@ class CodeModel:
         # (symbol, version): its body's units, and the body as written with
         # its file; that body: the (symbol, version) pairs it is registered
         # at; unit: the units that name it.
-        self.bodies, self.written, self.registered_at, self.namers = {}, {}, {}, {}
-        for where, symbol, version, body, written, _, scope, line in registrations:
+        # A body's units by the instance each registration takes of it
+        # (instance_key; None where the code doesn't tell which: a body of
+        # no template arguments, a table's entry): {unit: {(symbol,
+        # version): instances}}.
+        self.bodies, self.written, self.registered_at, self.namers, self.instances_at = {}, {}, {}, {}, {}
+        for where, symbol, version, body, written, entry, _, scope, line in registrations:
             qualifier = qualifier_of(re.sub(r"<.*>", "", written).rpartition("::")[0])
+            arguments = template_argument_list(written, written.index("<")) if "<" in written else None
+            instance = instance_key(arguments[0]) if arguments and entry is None else None
             for k in named(where, body, qualifier, tuple(part for part in scope if part)):
                 self.units[k][0].add((symbol, version))
                 self.bodies.setdefault((symbol, version), set()).add(k)
-            self.written.setdefault((symbol, version), set()).add((where, written))
-            self.registered_at.setdefault((where, written), set()).add((symbol, version))
+                self.instances_at.setdefault(k, {}).setdefault((symbol, version), set()).add(instance)
+            self.written.setdefault((symbol, version), set()).add((where, written, entry))
+            self.registered_at.setdefault((where, written, entry), set()).add((symbol, version))
         for j, unit in enumerate(self.units):
             for k in unit[3]:
                 self.namers.setdefault(k, set()).add(j)
@@ -1029,6 +1276,13 @@ class CodeModel:
             for k in records:
                 self.readers.setdefault(k, set()).add(j)
         self.declared = {k: declared for k, (_, _, _, _, declared) in enumerate(units) if declared}
+        # What runs in every library: the code outside functions, the
+        # tables, classes and initialisers, the operators (which run where
+        # their operands are used), and the constants that no code names
+        # (their initialisers run when the library is loaded). A constant
+        # that code names runs where that code does.
+        self.roots = ((of_name.get(None, set()) - constant_units) | of_name.get("operator", set())
+                      | (constant_units - self.readers.keys()))
 
     def definition_line(self, k):
         """The line where the header of function unit `k` names it."""
@@ -1048,30 +1302,71 @@ class CodeModel:
                 lines.append(line + text.count("\n", offset, m.start()))
         return lines
 
-    def runs(self, versions):
+    def version_index(self, field, descriptor):
+        """The index of the version that RunVersion picks by `field` in a
+        library of `descriptor`, or None where that doesn't tell it."""
+        value = descriptor.get(field)
+        if value in ("false", "true"):
+            return int(value == "true")
+        parts = (value or "").split("::")
+        if len(parts) >= 2:
+            return self.enumerators.get((parts[-2], parts[-1]))
+        return int(value, 0) if value and re.fullmatch(r"\d+|0[xX][0-9a-fA-F]+", value) else None
+
+    def view(self, k, descriptor):
+        """The functions, the symbols and the tables, classes and constants
+        that unit `k` names in a library of `descriptor`: of the versions
+        that its RunVersion calls pick among, the one the library's
+        descriptor picks (all of them where it doesn't tell)."""
+        if k not in self.picks:
+            return self.units[k][3], self.units[k][2], self.records_named[k]
+        (callees, symbols, records), versions = self.picks[k]
+        for field, named_by in versions:
+            index = self.version_index(field, descriptor)
+            for more_callees, more_symbols, more_records in (
+                    named_by if index is None or index >= len(named_by) else named_by[index:index + 1]):
+                callees, symbols, records = callees | more_callees, symbols | more_symbols, records | more_records
+        return callees, symbols, records
+
+    def namers_in(self, k, runs, descriptor, instances=None):
+        """The units of `runs` that name unit `k` in a library of
+        `descriptor`; with `instances` (instance_key, None for any), only
+        those that name one of these instances of a template (or any)."""
+        return {j for j in self.namers.get(k, set()) & runs if k in self.view(j, descriptor)[0]
+                and (instances is None or same_instance(self.instances[j].get(k), instances))}
+
+    def runs(self, versions, descriptor):
         """The units that run in a library whose registered symbols'
         identifiers map to the version the library runs (None where no table
-        of versions registers the symbol)."""
+        of versions registers the symbol) and that has `descriptor`."""
         runs = set(self.roots)
         for k, (registered, _, _, _) in enumerate(self.units):
             if any(symbol in versions and versions[symbol] == version for symbol, version in registered):
                 runs.add(k)
         pending = list(runs)
         while pending:
-            for k in self.units[pending.pop()][3] - runs:
+            callees, _, records = self.view(pending.pop(), descriptor)
+            for k in (callees | records) - runs:
                 runs.add(k)
                 pending.append(k)
         return runs
 
-    def plain_calls_of_other_versions(self, versions):
+    def plain_calls_of_other_versions(self, versions, descriptor):
         """{symbol: the files that name its body} for each body registered at
-        the symbol that code running in a library names where the library
-        runs the body at none of the symbols it is registered at: the call
+        the symbol that code running in a library of `descriptor` names
+        where the library runs the body (the instance of a template that
+        the code names) at none of the symbols it is registered at: the call
         runs a routine the library doesn't have there, another library's
         version or one not built. A version may run another version of its
         own symbol as a step. What only such a body calls isn't followed."""
-        def in_force(k):
-            return {symbol for symbol, version in self.units[k][0]
+        def registered(k, instances=None):
+            # The (symbol, version) pairs of the registrations of unit `k`
+            # (of those of the instances `instances` of a template).
+            at = self.instances_at.get(k, {})
+            return {pair for pair in self.units[k][0] if same_instance(instances, at.get(pair, {None}))}
+
+        def in_force(k, instances=None):
+            return {symbol for symbol, version in registered(k, instances)
                     if symbol in versions and versions[symbol] == version}
 
         # Here a table or a class runs where code that runs names it.
@@ -1080,14 +1375,16 @@ class CodeModel:
         while pending:
             j = pending.pop()
             steps_of = in_force(j)
-            for k in (self.units[j][3] | self.records_named[j]) - runs:
-                registered = self.units[k][0]
-                if registered and not in_force(k) and not steps_of & {symbol for symbol, _ in registered}:
-                    for symbol, _ in registered:
+            callees, _, records = self.view(j, descriptor)
+            for k in callees | records:
+                named = self.instances[j].get(k)
+                bodies_of = {symbol for symbol, _ in registered(k, named)}
+                if bodies_of and not in_force(k, named) and not steps_of & {symbol for symbol, _ in self.units[k][0]}:
+                    for symbol in bodies_of:
                         found.setdefault(symbol, set()).add(self.units[j][1])
-                    continue
-                runs.add(k)
-                pending.append(k)
+                elif k not in runs:
+                    runs.add(k)
+                    pending.append(k)
         return found
 
     def reached(self, runs, versions, descriptor):
@@ -1116,7 +1413,7 @@ class CodeModel:
         guard = self.guards.get(k)
         if guard and guard[0] in descriptor and (descriptor[guard[0]] == guard[2]) == guard[1]:
             return guard[4], guard[3], guard[5]
-        return self.units[k][3], self.units[k][2], self.records_named[k]
+        return self.view(k, descriptor)
 
     def live(self, runs, versions, name_of, placed, descriptor):
         """The units of `runs` that run from what reaches a library that
@@ -1132,7 +1429,7 @@ class CodeModel:
         doesn't run (another library's version) names, and what it names."""
         at, users, naming = {}, {}, {}
         for k in runs:
-            registered, _, symbols, _ = self.units[k]
+            registered, symbols = self.units[k][0], self.view(k, descriptor)[1]
             for symbol, version in registered:
                 if symbol in versions and versions[symbol] == version:
                     at.setdefault(name_of.get(symbol, symbol), set()).add(k)
@@ -1158,16 +1455,19 @@ class CodeModel:
                 pending.append(j)
         return live, users, naming
 
-    def how_run(self, idents, version, runs):
+    def how_run(self, idents, version, runs, descriptor):
         """What the code shows of a routine registered at one of `idents`
-        at `version`, where `runs` run: (whether the image has its body, the
-        other units of `runs` that call the body or the function it wraps,
-        the units they call of these, whether they call a wrapped one, the
-        other (symbol, version) pairs the same body is registered at)."""
+        at `version`, where `runs` run in a library of `descriptor`:
+        (whether the image has its body, the other units of `runs` that call
+        the body (the instance of a template it registers) or the function
+        it wraps, the units they call of these, whether they call a wrapped
+        one, the other (symbol, version) pairs the same body is registered
+        at)."""
         bodies = set().union(*(self.bodies.get((ident, version), set()) for ident in idents))
         wrapped = {self.wraps[k] for k in bodies if k in self.wraps} - bodies
-        callers = {j for k in bodies for j in self.namers.get(k, set()) & runs} - bodies
-        wrapped_callers = {j for k in wrapped for j in self.namers.get(k, set()) & runs} - bodies - wrapped
+        callers = {j for k in bodies for j in self.namers_in(k, runs, descriptor, set().union(
+            *(self.instances_at[k].get((ident, version), set()) for ident in idents)))} - bodies
+        wrapped_callers = {j for k in wrapped for j in self.namers_in(k, runs, descriptor)} - bodies - wrapped
         twins = {pair for ident in idents for body in self.written.get((ident, version), set())
                  for pair in self.registered_at[body] if pair[0] not in idents}
         return (bool(bodies), callers or wrapped_callers, bodies if callers else wrapped,
@@ -1183,8 +1483,8 @@ class CodeModel:
         seen, pending, starts, guarded = set(units), list(units), set(), set()
         while pending:
             k = pending.pop()
-            namers = self.namers.get(k, set()) & runs
-            readers = self.readers.get(k, set()) & runs
+            namers = self.namers_in(k, runs, descriptor)
+            readers = {j for j in self.readers.get(k, set()) & runs if k in self.view(j, descriptor)[2]}
             before = ({j for j in namers if k in self.steps(j, descriptor)[0]}
                       | {j for j in readers if k in self.steps(j, descriptor)[2]})
             cut = (namers | readers) - before
@@ -1240,7 +1540,7 @@ def routine_reason(library, name, idents, version, model, runs, found, name_of, 
     CodeModel.live tells of the library, `descriptor` its descriptor's
     values and `reason_of` gives another unreached routine's reason by its
     name."""
-    has_body, callers, called, of_wrapped, twins = model.how_run(idents, version, runs)
+    has_body, callers, called, of_wrapped, twins = model.how_run(idents, version, runs, descriptor)
     if not has_body:
         # The image's code registers the symbol and no body of it is found:
         # that shows nothing. Only a symbol the code never registers is a
@@ -1334,7 +1634,7 @@ def list_unreached(args):
         versions = {ident: version for name, version in have.items()
                     for ident in idents_of.get(name, {generate_symbols.identifier(name)})}
         descriptor = read_descriptor(args.descriptors[k]) if args.descriptors else {}
-        runs[library] = model.runs(versions)
+        runs[library] = model.runs(versions, descriptor)
         # One line per symbol of the map, under the name the map defines it
         # by; the files of all its names together.
         by_symbol = {}
@@ -1352,7 +1652,7 @@ def list_unreached(args):
         # Bodies called by their names where the library runs another
         # routine at their symbols.
         other = {}
-        for ident, files in model.plain_calls_of_other_versions(versions).items():
+        for ident, files in model.plain_calls_of_other_versions(versions, descriptor).items():
             other.setdefault(code_by_ident[ident]["name"] if ident in code_by_ident else ident, set()).update(files)
         write_list(args.other_version_lists[k],
                    [f"{library}: routines whose bodies {args.image}'s code calls by name where this",
@@ -1502,12 +1802,12 @@ def compare_known(image, libraries, known_path, found, lists, update, write_miss
     per_library = len(libraries) > 1
     lines, known, errors = read_known(known_path, libraries, per_library)
     # An entry whose reason is one the lists compute (its root among them)
-    # must state what its list computes now; else it is stale, and its list's
-    # reason is missing.
+    # must state what its list computes now, where it computes none too;
+    # else it is stale, and its list's reason (or one to write) is missing.
     written = {(symbol, library): raw.split("#", 1)[0].split(None, 2 if per_library else 1)[-1].strip()
                for raw, symbol, named in lines for library in named}
     changed = {entry for entry in set(known) & set(found)
-               if found[entry] and written[entry].startswith(COMPUTED_REASONS) and written[entry] != found[entry]}
+               if written[entry].startswith(COMPUTED_REASONS) and written[entry] != found[entry]}
     stale = sorted(set(known) - set(found) | changed)
     missing = sorted(set(found) - set(known) | (changed if update else set()))
     stated = {}
@@ -1525,7 +1825,11 @@ def compare_known(image, libraries, known_path, found, lists, update, write_miss
         missing = [entry for entry in missing if entry not in added]
         stale = [] if update else stale
     for name, library in stale:
-        if (name, library) in changed:
+        if (name, library) in changed and not found[(name, library)]:
+            errors.append(f"{known[(name, library)]}: {name}'s reason is one that {library}'s "
+                          f"{os.path.basename(lists[library])} no longer computes, and it computes none; "
+                          "write its reason")
+        elif (name, library) in changed:
             errors.append(f"{known[(name, library)]}: {name}'s reason is not what {library}'s "
                           f"{os.path.basename(lists[library])} computes now, '{found[(name, library)]}'; "
                           "--update --write-missing put that in its place")

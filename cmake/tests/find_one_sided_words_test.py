@@ -32,11 +32,23 @@ data TimerStill   - 4
 data Levels       - 8
 data PlanTable    - 8
 data Pool         - 16
+data Panel        - 8
+data SlotFirst    - 8
+data SlotSecond   - 8
+data RingRead     - 4
+data RingWrite    - 4
+data MarkA        - 4
+data ShotTimer    - 4
+data Rows         - 8
+data SceneWork    - 8
 """
 ADDRESSES = """\
 range 0x82000000 0x1000 0x10000
 Status 0x82008000
 Pool 0x82008010
+Panel 0x82008020
+Rows 0x82008030
+SceneWork 0x82008040
 """
 
 HEADER = """\
@@ -142,7 +154,41 @@ struct Plan {
 constexpr Plan<int> kPlan{sym::PlanTable, 4};
 template <const Plan<int>& P>
 uint32_t PlanWord(const GuestContext& c) { return Word(c, P.table, 1).get(); }
+
+// A view over a placed block, declared here: its shown word is written and
+// never read, its level read and never written.
+struct PanelView {
+  be<uint32_t> shown;
+  be<uint32_t> level;
+};
+
+// Symbols handed to a constructor in a table, which keeps them in a field.
+struct Slot {
+  constexpr Slot(DataSymbol word, uint32_t number = 0) : symbol(word), index(number) {}
+  DataSymbol symbol;
+  uint32_t index;
+};
+struct SlotPair {
+  Slot first, second;
+};
+constexpr SlotPair kSlots{{sym::SlotFirst}, Slot(sym::SlotSecond, 1)};
+uint32_t SlotWord(const GuestContext& c, const Slot& slot) { return Word(c, slot.symbol, slot.index).get(); }
 }  // namespace
+
+// A class that keeps a work block's address and the guest context: what its
+// context hands out is no use of the class's words.
+struct Row {
+  be<uint32_t> width;
+};
+class Scene {
+ public:
+  Scene(GuestContext& c, uint32_t work) : c_(c), work_(work) {}
+  uint32_t Width() const { return c_.Data<Row>(sym::Rows)->width.get(); }
+
+ private:
+  GuestContext& c_;
+  uint32_t work_;
+};
 
 void Step(GuestContext& c) {
   Word(c, sym::Counter) = 0;                  // Counter: written only
@@ -160,6 +206,21 @@ void Step(GuestContext& c) {
   sum += Word(c, kLevels[0]).get() + PlanWord<kPlan>(c);  // Levels, PlanTable: read only
   const PoolView pool = PoolOf(c, kShape);
   pool.slot(pool.shape().slots) += sum;       // Pool: both; Shape::slots no word
+  c.Data<PanelView>(sym::Panel)->shown = 1;   // PanelView::shown: written only
+  sum += c.Data<PanelView>(sym::Panel)->level;  // PanelView::level: read only
+  Word(c, sym::SlotFirst) = SlotWord(c, kSlots.first);  // both: read through the table's slot
+  Word(c, sym::SlotSecond) = 0;               // both: the slot's field holds it too
+  // The function's own tables: an initializer list, an array and a record.
+  for (DataSymbol word : {sym::RingRead, sym::RingWrite}) Word(c, word) = 0;  // written only
+  const DataSymbol marks[] = {sym::MarkA};
+  struct Shot {
+    DataSymbol timer;
+    uint32_t step;
+  };
+  const Shot shot{sym::ShotTimer, 2};
+  Word(c, sym::Tally) += Word(c, marks[0]).get() + Word(c, shot.timer).get();  // MarkA, ShotTimer: read only
+  const Scene scene(c, c.Address(sym::SceneWork));
+  Word(c, sym::Tally) += scene.Width();       // Row::width: read only
 }
 }  // namespace orvane::module
 """
@@ -223,7 +284,15 @@ class OneSidedWordsTest(unittest.TestCase):
              "CommonMark write-only the main image reads it; other versions: BaseMark\n"
              "Counter write-only the host reads it\n"
              "Levels read-only the game's image holds the table\n"
+             "MarkA read-only the game's image holds it\n"
+             "PanelView::level read-only the main image writes it\n"
+             "PanelView::shown write-only the main image reads it\n"
              "PlanTable read-only the game's image holds the table\n"
+             "RingRead write-only the host reads it\n"
+             "RingWrite write-only the host reads it\n"
+             "Row::width read-only the game's image holds the table\n"
+             "Rows read-only the game's image holds the table\n"
+             "ShotTimer read-only the game's image holds it\n"
              "StatusView::hold write-only the main image reads it\n"
              "StatusView::mode read-only the main image writes it\n"
              "Table read-only the game's image holds the table\n"
@@ -248,6 +317,22 @@ class OneSidedWordsTest(unittest.TestCase):
             ("missing: read through a template argument's table",
              self.EXACT.replace("PlanTable read-only the game's image holds the table\n", ""), 1,
              "  PlanTable <reason>"),
+            ("missing: a field of a view declared in an anonymous namespace",
+             self.EXACT.replace("PanelView::shown write-only the main image reads it\n", ""), 1,
+             "  PanelView::shown <reason>"),
+            ("stale: read through a constructor's field in a table", self.EXACT + "SlotFirst write-only x\n", 1,
+             "SlotFirst is no longer in module's"),
+            ("stale: a constructor's field read for every table", self.EXACT + "SlotSecond write-only x\n", 1,
+             "SlotSecond is no longer in module's"),
+            ("missing: written through a function's own initializer list",
+             self.EXACT.replace("RingRead write-only the host reads it\n", ""), 1, "  RingRead <reason>"),
+            ("missing: read through a function's own array",
+             self.EXACT.replace("MarkA read-only the game's image holds it\n", ""), 1, "  MarkA <reason>"),
+            ("missing: a field that a class reads through its guest context",
+             self.EXACT.replace("Row::width read-only the game's image holds the table\n", ""), 1,
+             "  Row::width <reason>"),
+            ("missing: read through a function's own record",
+             self.EXACT.replace("ShotTimer read-only the game's image holds it\n", ""), 1, "  ShotTimer <reason>"),
             ("the other half", self.EXACT.replace("Counter write-only", "Counter read-only"), 1,
              "Counter is write-only in the code, not read-only"),
             ("a word of one version without its decision",

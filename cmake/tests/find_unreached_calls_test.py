@@ -90,6 +90,20 @@ code PingA           -
 code PingB           -
 code PingLater       -
 code PingShared      -
+code EventsCleared   -
+code ClearState      -
+code StartModule     -
+code FreeStartCallee -
+code FreeDrawCallee  -
+code FreeShotCallee  -
+code Launch          -
+code KillTasks5      -
+code KillTasks30     -
+code KillAll         -
+code ConstStarted    -
+code PresetA         -
+code PresetB         -
+code AccessorA       -
 alias StarterAlias Starter32
 data Table - 4
 """
@@ -104,7 +118,8 @@ void FirstHelper(GuestContext& c) { c.Call(sym::HelperCallee); Tail(c); OnlySeco
 void Handed(GuestContext& c) { c.Call(sym::HandedCallee); }
 void Step(GuestContext& c) { c.Call(sym::OwnStepCallee); }
 void FirstShared(GuestContext& c) { FirstHelper(c); ForEachPart(c, &Handed); Step(c); }
-void SecondShared(GuestContext& c) { c.Call(sym::SecondCallee); }
+constexpr CodeSymbol kSecondTask = sym::ConstStarted;
+void SecondShared(GuestContext& c) { c.Call(sym::SecondCallee); c.StartTask(kSecondTask); }
 void Unused(GuestContext& c) { c.Call(sym::UnusedCallee); }
 void Tabled(GuestContext& c) { c.Call(sym::TabledCallee); }
 void Classed(GuestContext& c) { c.Call(sym::ClassedCallee); }
@@ -332,6 +347,92 @@ ORVANE_ROUTINE_VERSIONS(sym::FirstVersion, &BuildDescriptor::first_version, &ver
 }  // namespace image
 """
 
+# The versions that RunVersion picks by the library's descriptor: the first
+# library starts with its events, and clears them, the second does neither.
+PICKS = """\
+namespace image {
+enum class StartVersion : uint8_t { kWithEvents, kWithoutEvents };
+void ClearEvents(GuestContext& c) { c.Call(sym::EventsCleared); }
+void ResetCount(GuestContext& c) {}
+void ClearState(GuestContext& c) { RunVersion<ClearEvents, ResetCount>(Build().start, c); }
+void StartWithEvents(GuestContext& c) { ClearState(c); }
+void StartWithoutEvents(GuestContext& c) {}
+void StartModule(GuestContext& c) {
+  RunVersion<&StartWithEvents, &StartWithoutEvents>(
+      Build().start, c);
+}
+XRT_GUEST_ROUTINE(sym::ClearState, ClearState);
+XRT_GUEST_ROUTINE(sym::StartModule, StartModule);
+}  // namespace image
+"""
+
+# Members of the names of free functions: called through an object, declared
+# by a class, and a template's parameter; Launch runs in the first library.
+MEMBERS = """\
+namespace image {
+void Start(GuestContext& c) { c.Call(sym::FreeStartCallee); }
+void Draw(GuestContext& c) { c.Call(sym::FreeDrawCallee); }
+void Shot(GuestContext& c) { c.Call(sym::FreeShotCallee); }
+struct Launcher {
+  void Start(GuestContext& c) const;
+};
+void Launcher::Start(GuestContext& c) const {}
+struct Sheet {
+  void Draw(GuestContext& c) const {}
+  void Show(GuestContext& c) const { Draw(c); }
+};
+template <typename Shot>
+void Aim(GuestContext& c, Shot&& shot) { shot(c); }
+void Launch(GuestContext& c, const Launcher& p) { p.Start(c); Aim(c, 0); }
+XRT_GUEST_ROUTINE(sym::Launch, Launch);
+}  // namespace image
+"""
+
+# A template's instances, each a body of its own: KillAll calls the pool of
+# 30's.
+POOLS = """\
+namespace image {
+template <uint32_t kPool>
+void KillTasks(GuestContext& c) {}
+void KillAll(GuestContext& c) { KillTasks<30>(c); }
+XRT_GUEST_ROUTINE(sym::KillTasks5, KillTasks<5>);
+XRT_GUEST_ROUTINE(sym::KillTasks30, KillTasks<30>);
+XRT_GUEST_ROUTINE(sym::KillAll, KillAll);
+}  // namespace image
+"""
+
+# Tables whose symbols the code registers, each entry at an instance of its
+# own of the body: a registrar per entry, and the image's AddRoutine.
+PRESETS = """\
+namespace image {
+struct Preset {
+  CodeSymbol symbol;
+  uint8_t sound;
+};
+constexpr Preset kPresets[] = {{sym::PresetA, 1}, {sym::PresetB, 2}};
+template <size_t kIndex>
+void RunPreset(GuestContext& c) { Push(c, kPresets[kIndex].sound); }
+template <size_t... kIndex>
+std::array<RoutineRegistrar, sizeof...(kIndex)> RegisterPresets(std::index_sequence<kIndex...>) {
+  return {RoutineRegistrar(ThisImage(), kPresets[kIndex].symbol,
+                           &Entry<&RunPreset<kIndex>, &ThisImage>)...};
+}
+const auto kRegistrars = RegisterPresets(std::make_index_sequence<2>());
+struct Accessor {
+  CodeSymbol symbol;
+};
+constexpr Accessor kAccessors[] = {{sym::AccessorA}};
+template <size_t I>
+uint32_t AccessorRoutine(GuestContext& c) { return kAccessors[I].symbol.index; }
+template <size_t... I>
+bool RegisterAccessors(std::index_sequence<I...>) {
+  (ThisImage().AddRoutine(kAccessors[I].symbol, &::xrt::kit::Entry<&AccessorRoutine<I>, &ThisImage>), ...);
+  return true;
+}
+const bool kAccessorsRegistered = RegisterAccessors(std::make_index_sequence<1>{});
+}  // namespace image
+"""
+
 # Two files' macros of one name, with other parameters and bodies, each
 # in force in its own file from its #define to its #undef, and a macro of a
 # header that a file includes; the tables run what the macros define.
@@ -375,6 +476,7 @@ code Shown  -
 code Unheaded -
 code Mark   -
 code Resets -
+code Drain  -
 """
 
 OTHER_VERSIONS_FLOW = """\
@@ -385,7 +487,9 @@ void OwnStep(GuestContext& c) {}
 void MarkBase(GuestContext& c) {}
 void MarkOwn(GuestContext& c) { MarkBase(c); }
 void Pace(GuestContext& c) {}
-void Walk(GuestContext& c) { BaseStep(c); Pace(c); slots::Reset(c); }
+template <int kSide>
+void Drain(GuestContext& c) {}
+void Walk(GuestContext& c) { BaseStep(c); Pace(c); slots::Reset(c); Drain<1>(c); }
 void Late(GuestContext& c) { Deep(c); }
 const Entry kLate[] = {{&Late}};
 void Tabled(GuestContext& c) {}
@@ -401,6 +505,7 @@ ORVANE_ROUTINE_VERSIONS(sym::Tabled, &BuildDescriptor::late, &Tabled, kNotBuilt)
 XRT_GUEST_ROUTINE(sym::Own, Own);
 ORVANE_ROUTINE_VERSIONS(sym::Paced, &BuildDescriptor::paced, &Pace, &own::Pace);
 ORVANE_ROUTINE_VERSIONS(sym::Resets, &BuildDescriptor::late, &Reset, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Drain, &BuildDescriptor::step, &Drain<1>, &Drain<2>);
 }  // namespace image
 """
 
@@ -444,6 +549,10 @@ class UnreachedCallsTest(unittest.TestCase):
         self.write("image/code/pings.h", PINGS_HEADER)
         self.write("image/code/pings_a.cpp", PINGS_A)
         self.write("image/code/pings_b.cpp", PINGS_B)
+        self.write("image/code/picks.cpp", PICKS)
+        self.write("image/code/members.cpp", MEMBERS)
+        self.write("image/code/pools.cpp", POOLS)
+        self.write("image/code/presets.cpp", PRESETS)
         self.write("image/tests/run_test.cpp", "void T(GuestContext& c) { c.Call(sym::TestOnly); }\n")
         self.write("registered.txt", "first Called\nfirst Registered\nfirst FirstVersion 0\nfirst Shared 0\n"
                                      "first Unused\nfirst Placed\nfirst TailRoutine\nfirst Handled\n"
@@ -456,10 +565,16 @@ class UnreachedCallsTest(unittest.TestCase):
                                      "first Mode 0\nfirst Glow\nfirst FlareTask\nfirst FlareInit\n"
                                      "first Fizzle\nsecond Fizzle\nfirst Reply\nfirst Command\nfirst Glowing\n"
                                      "first Cinder\nfirst Smoulder\nfirst Wick\nfirst Snuff\n"
-                                     "first SporeDrop\nsecond SporePlant\nfirst MouldPlant\n")
-        # The first library's descriptor has the pool that Step returns by.
-        self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n")
-                            for name, pool in (("first", "kCommon"), ("second", "kBase"))]
+                                     "first SporeDrop\nsecond SporePlant\nfirst MouldPlant\n"
+                                     "first ClearState\nsecond ClearState\nfirst StartModule\nsecond StartModule\n"
+                                     "first Launch\nfirst KillTasks5\nfirst KillTasks30\nfirst KillAll\n"
+                                     "first PresetA\nfirst PresetB\nsecond PresetA\nfirst AccessorA\n")
+        # The first library's descriptor has the pool that Step returns by,
+        # and the start with events.
+        self.descriptors = [self.write(f"{name}.descriptor.cpp", f"    .pool = PoolVersion::{pool},\n"
+                                                                 f"    .start = StartVersion::{start},\n")
+                            for name, pool, start in (("first", "kCommon", "kWithEvents"),
+                                                      ("second", "kBase", "kWithoutEvents"))]
         # The first library's address file places Placed, Unbuilt (which it
         # doesn't register) and Starter32 by another name, the second's
         # nothing.
@@ -497,7 +612,7 @@ class UnreachedCallsTest(unittest.TestCase):
                                  "--routine-lists", *self.routine_lists, "--other-version-lists",
                                  *(os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")),
                                  "--address-lists", *self.address_lists, "--descriptors", *self.descriptors,
-                                 "--entries", "Command", *addresses)
+                                 "--entries", "Command", "StartModule", *addresses)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
 
@@ -546,12 +661,24 @@ class UnreachedCallsTest(unittest.TestCase):
             # it, through a template's parameter where the registration's
             # template argument binds that to the class.
             ("SporeGrow", ("second",)), ("MouldGrow", first), ("SporeWilt", ()),
+            # RunVersion runs only the version that the library's descriptor
+            # picks: the first library's start clears its events.
+            ("EventsCleared", first),
+            # A member's name is no free function's: called through an object
+            # (`p.Start(c)`), declared or called by a class, a template's
+            # parameter.
+            ("FreeStartCallee", ()), ("FreeDrawCallee", ()), ("FreeShotCallee", ()),
+            # A constant runs where the code that names it runs.
+            ("ConstStarted", ("second",)),
+            # A table of the symbols that the code registers reaches none of
+            # them.
+            ("PresetB", ()), ("AccessorA", ()),
         ]
         listed = [self.listed(path) for path in self.lists]
         for symbol, libraries in cases:
             with self.subTest(symbol):
                 self.assertEqual(tuple(name for name, found in zip(both, listed) if symbol in found), libraries)
-        self.assertIn("first 22, second 15", result.stdout)
+        self.assertIn("first 23, second 16", result.stdout)
         with open(self.lists[0], encoding="utf-8") as f:
             self.assertRegex(f.read(), r"(?m)^FirstOnlyCallee \S*image/code/run\.cpp$")
 
@@ -623,6 +750,19 @@ class UnreachedCallsTest(unittest.TestCase):
             ("second", "Registered", None), ("second", "Shared", None), ("second", "SecondOnly", None),
             ("second", "TailCallee", "only code that other libraries run names it (first)"),
             ("second", "Placed", "only its address reaches it, which first place and this library doesn't"),
+            # The version that RunVersion picks by the library's descriptor:
+            # the second library's start doesn't clear its state; the start
+            # is an entry.
+            ("first", "ClearState", "runs as a plain call of its body from picks.cpp"), ("second", "ClearState", None),
+            ("first", "StartModule", None), ("second", "StartModule", None), ("first", "Launch", None),
+            # A call of a template's instance calls only that instance's body.
+            ("first", "KillTasks30", "runs as a plain call of its body from pools.cpp, in code that runs nowhere in "
+                                     "this library: it runs only from routines unreached here too, KillAll"),
+            ("first", "KillTasks5", None), ("first", "KillAll", None),
+            # A table's entries registered by the code: each its own instance
+            # of the body, reached only by its address.
+            ("first", "PresetA", None), ("first", "PresetB", None), ("second", "PresetA", None),
+            ("first", "AccessorA", None),
         ]
         for k, library in enumerate(("first", "second")):
             with open(self.routine_lists[k], encoding="utf-8") as f:
@@ -631,7 +771,7 @@ class UnreachedCallsTest(unittest.TestCase):
             expected = {name: reason for where, name, reason in cases if where == library}
             with self.subTest(library):
                 self.assertEqual(listed, expected)
-        self.assertIn("unreached routines of image image: first 34, second 10", result.stdout)
+        self.assertIn("unreached routines of image image: first 43, second 13", result.stdout)
 
     def test_lists_the_routine_addresses_placed_where_the_library_registers_no_routine(self):
         cases = [
@@ -661,7 +801,8 @@ class UnreachedCallsTest(unittest.TestCase):
         registered = self.write("versions_registered.txt",
                                 "first Step 0\nfirst Deep 0\nfirst Walk\nfirst Late 0\nfirst Tabled 0\nfirst Own\n"
                                 "first Paced 0\nfirst Shown 0\nfirst Unheaded 0\nfirst Mark 0\nfirst Resets 0\n"
-                                "second Step 1\nsecond Mark 1\nsecond Walk\nsecond Own\nsecond Paced 1\n")
+                                "first Drain 0\nsecond Step 1\nsecond Mark 1\nsecond Walk\nsecond Own\nsecond Paced 1\n"
+                                "second Drain 1\n")
         other_lists = [os.path.join(self.root, f"{name}_other.txt") for name in ("first", "second")]
         result = self.run_script("list", "--map", os.path.join(self.root, "versions/symbols.map"),
                                  "--sources", os.path.join(self.root, "versions"), "--registered", registered,
@@ -676,6 +817,8 @@ class UnreachedCallsTest(unittest.TestCase):
             ("second", "Late"),
             # A body named as `ns::Name` is that namespace's.
             ("second", "Paced"),
+            # A template's instance is a body of its own.
+            ("second", "Drain"),
         ]
         # Not listed: a version that runs another of its symbol as a step (Mark);
         # what only a body called in the wrong library calls (Deep); a table
@@ -737,6 +880,10 @@ class UnreachedCallsTest(unittest.TestCase):
              f"Burst's reason is not what first's first.txt computes now, '{self.NOWHERE}'"),
             ("said to run nowhere", f"Burst * {self.NOWHERE}\nQuiet first read\n", 1,
              "Burst's reason is not what second's second.txt computes now"),
+            # A computed reason where the list now computes none.
+            ("said to run where nothing calls it", f"Burst first {self.NOWHERE}\nBurst second {self.LIVE}\n"
+                                                   f"Quiet first {self.LIVE}\n", 1,
+             "Quiet's reason is one that first's first.txt no longer computes, and it computes none"),
         ]
         for name, known, code, message in cases:
             with self.subTest(name):
