@@ -303,17 +303,23 @@ TEST_F(TitleTaskTest, AfterThePressLabelOneBlinksFastForThirtySteps) {
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, state)), kStorageDeviceChosen);
 }
 
-// A hub without its storage-device part: there is no choice to forget, and
-// the title goes on to the sign-in all the same.
+// A hub without its storage-device part, or no hub at all: there is no
+// choice to forget, and the title goes on to the sign-in all the same.
 TEST_F(TitleTaskTest, WithoutAStorageDevicePartThePressGoesOnToTheSignIn) {
-  Build();
-  ShowLabels();
-  SetStateRoutine(task_, sym::TitleScreenState);
-  pressing_controller_ = 1;
-  Step();
-  Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), 0);
-  for (int step = 1; step <= 30; ++step) Step();
-  EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_SignInState));
+  for (const uint32_t word : {uint32_t(console_ + offsetof(ConsoleServices, storage_device)),
+                              uint32_t(hub_ + offsetof(ServiceHub, console))}) {
+    SCOPED_TRACE(word == hub_ + offsetof(ServiceHub, console) ? "no hub" : "no part");
+    Build();
+    ShowLabels();
+    SetStateRoutine(task_, sym::TitleScreenState);
+    pressing_controller_ = 1;
+    Step();
+    const uint32_t kept = Peek<uint32_t>(word);
+    Poke<uint32_t>(word, 0);
+    for (int step = 1; step <= 30; ++step) Step();
+    EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_SignInState));
+    Poke<uint32_t>(word, kept);
+  }
 }
 
 TEST_F(TitleTaskTest, ATitleItemWithoutEntriesFadesWithoutEntryWrites) {
