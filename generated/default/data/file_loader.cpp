@@ -14,6 +14,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/text/guest_string.h"
 #include "xrt/kernel/exports/file_call_values.h"
 #include "xrt/kit/atomic_word.h"
@@ -155,11 +156,20 @@ uint32_t OpenDataFile(GuestContext& c, gp<GuestString> path, int32_t mode) {
   return file;
 }
 
+uint32_t PendingFileRequests(GuestContext& c) {
+  const gp<ServiceHub> root = FrontEndServiceHub(c);
+  const gp<FileLoader> loader(root ? root->file_queue.get() : 0);
+  return loader ? loader->requests.count.get() : 0;
+}
+
 // A loader whose lists could not be made takes no request, and neither is a
-// request taken without room for its two list nodes.
+// request taken without room for its two list nodes. The submitters hand
+// over the services root's loader word as it stands; a submission to no
+// loader (the services could not make one) is dropped as one without room
+// for its record.
 void SubmitFile(GuestContext& c, gp<FileLoader> loader, gp<GuestString> path, uint32_t data_out, uint32_t size_out,
                 uint8_t compressed, uint32_t done_flag, uint32_t decompress_budget) {
-  const gp<FileRequest> request = GuestNew<FileRequest>(c, sizeof(FileRequest));
+  const gp<FileRequest> request = loader ? GuestNew<FileRequest>(c, sizeof(FileRequest)) : gp<FileRequest>();
   if (!request) {
     ReleaseString(c, path);
     return;

@@ -87,5 +87,8 @@ void ReplacePathSeparators(GuestContext& c, gp<xrt::containers::GuestString> pat
 
 // Frees a request: its path text and the record, not its data.
 void FreeFileRequest(GuestContext& c, gp<FileRequest> request);
+// The requests that the services root's file loader still holds; 0 when the
+// root or its file loader is not there.
+uint32_t PendingFileRequests(GuestContext& c);
 
 }  // namespace orvane::main_image

@@ -33,7 +33,7 @@ gp<ButtonAssignScreen> ButtonAssignScreenConstructor(GuestContext& c, gp<ButtonA
   screen->panel0 = gp<ButtonAssignPanel>();
   screen->panel1 = gp<ButtonAssignPanel>();
   screen->result = 0;
-  if (second == InputMappingObject(c)->active_pad || second < 0) screen->second_controller = kAssignNoController;
+  if (second == ActivePad(c) || second < 0) screen->second_controller = kAssignNoController;
   screen->state_routine = c.Address(sym::ButtonAssignScreen_CreatePanels);
   return screen;
 }

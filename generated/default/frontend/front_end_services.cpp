@@ -8,10 +8,37 @@ gp<ServiceHub> FrontEndServiceHub(GuestContext& c) {
   return gp<ServiceHub>(c.Data<be<uint32_t>>(sym::ConsoleServicesRoot)->get());
 }
 
-gp<InputMapping> InputMappingObject(GuestContext& c) { return FrontEndServiceHub(c)->console->input_mapping; }
+gp<InputMapping> InputMappingObject(GuestContext& c) {
+  const gp<ConsoleServices> hub = TheNotifyHub(c);
+  return hub ? hub->input_mapping.get() : gp<InputMapping>();
+}
+
+int32_t ActivePad(GuestContext& c) {
+  const gp<InputMapping> mapping = InputMappingObject(c);
+  return mapping ? mapping->active_pad.get() : kNoPad;
+}
+
+int32_t PressingPad(GuestContext& c) {
+  const gp<InputMapping> mapping = InputMappingObject(c);
+  return mapping ? mapping->pressing_pad.get() : kNoPad;
+}
+
+void ClearPressingPad(GuestContext& c) {
+  if (const gp<InputMapping> mapping = InputMappingObject(c)) mapping->pressing_pad = kNoPad;
+}
+
+Buttons ControllerButtons(GuestContext& c, int32_t controller) {
+  const gp<InputMapping> mapping = InputMappingObject(c);
+  if (!mapping || controller < 0 || uint32_t(controller) > kAllPads) return {};
+  const PadEntry& pad = mapping->pads[controller];
+  return {pad.current.get(), pad.pressed.get(), pad.repeat.get()};
+}
+
+Buttons ActiveControllerButtons(GuestContext& c) { return ControllerButtons(c, ActivePad(c)); }
 
 gp<StorageDevice> StorageDeviceObject(GuestContext& c) {
-  return gp<StorageDevice>(FrontEndServiceHub(c)->console->storage_device.address());
+  const gp<ConsoleServices> hub = TheNotifyHub(c);
+  return hub ? hub->storage_device.get() : gp<StorageDevice>();
 }
 
 uint32_t CurrentStorageDevice(GuestContext& c) {

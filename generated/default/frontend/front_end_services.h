@@ -166,17 +166,12 @@ XRT_CHECK_OFFSET(InputMapping, pads, 56);
 XRT_CHECK_SIZE(InputMapping, 716);
 
 // The menus' cursor repeat: every button, first after 20 frames, then
-// every 3.
+// every 3. Without a pad part there is no repeat to set.
 inline void SetMenuRepeat(gp<InputMapping> mapping) {
+  if (!mapping) return;
   mapping->repeat_mask = 0xFFFFFFFFu;
   mapping->repeat_delay = 20u;
   mapping->repeat_interval = 3u;
-}
-
-// A controller's pressed word (entry 4: all of them together).
-inline gp<be<uint32_t>> PadEventsOf(gp<InputMapping> mapping, uint32_t entry) {
-  return mapping.at<be<uint32_t>>(uint32_t(offsetof(InputMapping, pads) + sizeof(PadEntry) * entry +
-                                           offsetof(PadEntry, pressed)));
 }
 
 // The system-status part of the console services: the three notification
@@ -332,9 +327,33 @@ XRT_CHECK_OFFSET(SaveDataObject, sound_levels, 16);
 XRT_CHECK_OFFSET(SaveDataObject, save_options, 20);
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
+// The pad part (the input mapping) through the services root and the hub;
+// 0 when the root, the hub or the part is not there. Without it no
+// controller holds or presses anything and no controller is found.
 gp<InputMapping> InputMappingObject(GuestContext& c);
+// The controller that pressed start; kNoPad for none (also without a pad
+// part).
+int32_t ActivePad(GuestContext& c);
+// The controller found holding a mask; kNoPad for none (also without a pad
+// part).
+int32_t PressingPad(GuestContext& c);
+// Forgets the controller found holding a mask (nothing to forget without a
+// pad part).
+void ClearPressingPad(GuestContext& c);
+// The buttons of a controller; an index outside 0 to 4 (4: all of them
+// together) reads none, and so does every index without a pad part.
+struct Buttons {
+  uint32_t held = 0;
+  uint32_t pressed = 0;
+  uint32_t repeat = 0;
+};
+Buttons ControllerButtons(GuestContext& c, int32_t controller);
+// The buttons of the active controller, its index read anew at each call:
+// a response called between two tests may have switched it.
+Buttons ActiveControllerButtons(GuestContext& c);
 // The word after the input mapping's address is the address of the
-// storage-device request record; 0 when the hub has none.
+// storage-device request record; 0 when the root, the hub or the part is
+// not there.
 gp<StorageDevice> StorageDeviceObject(GuestContext& c);
 // The current storage device, 0 for none (also without a storage-device
 // part).

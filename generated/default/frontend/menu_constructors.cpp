@@ -86,7 +86,7 @@ void MenuScreenAConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   if (player == 0 || player == 1) {
     const int32_t pad = LoaderPad(loader, uint32_t(player));
     screen->pad_index = pad;
-    const int32_t active = InputMappingObject(c)->active_pad;
+    const int32_t active = ActivePad(c);
     const uint32_t mask = LoaderWords(loader)->pause_mask;
     if (uint32_t(pad) < 32 && (mask >> pad & 1) && pad != active) screen->second_pad_index = active;
   }
@@ -111,7 +111,7 @@ void MenuScreenBConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   list->row_text_option = 0;
   if (!OptionsAtDefaults(c)) list->row_text_option = 1;
   if (LoaderModeNumber(c, loader) == kRankingModeNumber) Mark(c, screen.address(), 1);
-  InputMappingObject(c)->pressing_pad = kNoPad;
+  ClearPressingPad(c);
   tables.Release();
 }
 
@@ -159,7 +159,7 @@ void MenuScreenDConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
 
   if (LoaderModeNumber(c, loader) == kRankingModeNumber) Mark(c, screen.address(), 1);
   if (!ActiveUserSignedIn(c)) Mark(c, screen.address(), 2);
-  InputMappingObject(c)->pressing_pad = kNoPad;
+  ClearPressingPad(c);
   tables.Release();
 }
 

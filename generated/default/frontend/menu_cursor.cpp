@@ -8,8 +8,10 @@
 namespace orvane::main_image {
 namespace {
 
+// Without a pad part there are no move words to drop.
 void DropPendingMove(GuestContext& c) {
   const gp<InputMapping> input = InputMappingObject(c);
+  if (!input) return;
   input->event_flag = 0;
   input->event_mask = 0;
 }
@@ -27,12 +29,13 @@ void MoveDialogCursor(GuestContext& c, gp<void> dialog, int32_t row) {
 }
 
 // On the two rows that pick a player, the pad that is pressing becomes the
-// one the screen listens to.
+// one the screen listens to; without a pad part no pad is looked for.
 void MoveCursorWatchingPads(GuestContext& c, gp<MenuScreen> screen, int32_t row) {
   if (row >= 0 && row < ChoiceRowCount(screen)) {
     const gp<MenuChoiceRow> choice(screen->rows.first.get() + uint32_t(row) * sizeof(MenuChoiceRow));
     const int32_t value = choice->value;
-    if (value == 0 || value == 1) c.Call(sym::InputMapping_FindPressingPad, InputMappingObject(c), uint32_t{1});
+    const gp<InputMapping> mapping = InputMappingObject(c);
+    if (mapping && (value == 0 || value == 1)) c.Call(sym::InputMapping_FindPressingPad, mapping, uint32_t{1});
   }
   c.Call(sym::CompositeWidget_MoveCursor, screen, row);
 }

@@ -16,6 +16,7 @@
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/text_lookup.h"
 #include "generated/default/save/save_container.h"
+#include "generated/default/services/console_parts.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/text_widget.h"
 #include "xrt/kit/stack_frame.h"
@@ -255,10 +256,8 @@ void CheckOnlineWatch(GuestContext& c, gp<OnlineWatchTask> watch) {
   // The online-state test takes the services' system status, as the
   // online screens' and the ranking menu's watchers hand it; the online
   // features count as lost without the status or the storage device part.
-  const gp<ConsoleServices> services = FrontEndServiceHub(c)->console;
-  const gp<SystemStatus> status = services->status;
-  const bool lost =
-      !status || c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) != 0 || !services->storage_device.get();
+  const gp<SystemStatus> status = TheSystemStatus(c);
+  const bool lost = !status || c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) != 0 || !StorageDeviceObject(c);
   if (!lost) {
     if (ActiveUserSignedIn(c)) watch->seen_online = 1;
     return;

@@ -12,6 +12,7 @@
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/frontend/text_lookup.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/services/console_parts.h"
 #include "generated/default/text/wide_text.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -245,9 +246,8 @@ void UpdateRankingMenuMonitor(GuestContext& c, gp<RankingMenuMonitor> monitor) {
   if (!menu || menu->list_open == 0) return;
   // The online features count as lost without the status or the storage
   // device part.
-  const gp<ConsoleServices> services = FrontEndServiceHub(c)->console;
-  const gp<SystemStatus> status = services->status;
-  if (status && c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) == 0 && services->storage_device.get()) {
+  const gp<SystemStatus> status = TheSystemStatus(c);
+  if (status && c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) == 0 && StorageDeviceObject(c)) {
     return;
   }
 

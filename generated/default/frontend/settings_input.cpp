@@ -29,11 +29,9 @@ constexpr int32_t kHorizontalLimit = 320;
 constexpr int32_t kVerticalLimit = 256;
 
 // The held buttons of the screen's pad, fetched again for every test; a pad
-// index outside 0 to 4 holds nothing.
+// index outside 0 to 4 (or any without a pad part) holds nothing.
 bool Held(GuestContext& c, gp<ContainerScreen> screen, uint32_t bit) {
-  const int32_t pad = screen->container.controller;
-  if (pad < 0 || uint32_t(pad) > kAllPads) return false;
-  return (InputMappingObject(c)->pads[pad].current & bit) != 0;
+  return (ControllerButtons(c, screen->container.controller).held & bit) != 0;
 }
 
 // The two offset words a class nudges: G its mode's layout item, B and H

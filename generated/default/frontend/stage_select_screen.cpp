@@ -201,9 +201,7 @@ void StageSelectDecide(GuestContext& c, gp<StageSelectScreen> screen, int32_t ar
 
 void StageSelectUpdateLayout(GuestContext& c, gp<StageSelectScreen> screen) {
   c.Call(sym::ContainerWidget_InputState, screen);
-  const int32_t controller = screen->base.container.controller;
-  if (controller < 0 || controller > kLastController) return;
-  if (ControllerButtons(c, controller).pressed & kStartShortcut) {
+  if (ControllerButtons(c, screen->base.container.controller).pressed & kStartShortcut) {
     screen->base.container.current = SubWrap(ItemCount(BaseOf(screen)), kStartItemFromEnd);
     StageSelectDecide(c, screen, kStageSelectStart);
   }

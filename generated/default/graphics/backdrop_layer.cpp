@@ -127,7 +127,7 @@ void BackdropLayerBuildState(GuestContext& c, gp<BackdropLayer> layer) {
   // built, and the layer waits for the next request instead of stopping here
   // for good.
   if (!layer->definition.get()) {
-    if (gp<FileLoader>(FrontEndServiceHub(c)->file_queue.get())->requests.count != 0) return;
+    if (PendingFileRequests(c) != 0) return;
     return SetState(c, layer, sym::BackdropLayer_WaitState);
   }
 

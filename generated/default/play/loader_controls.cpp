@@ -21,10 +21,9 @@ constexpr int32_t kModuleIndexNoPair = 2;
 constexpr uint8_t kResultSlots = 2;
 
 // A controller has a bit when it is one of the five entries and its entry's
-// events have it.
-bool HasBit(gp<InputMapping> pads, int32_t controller, uint32_t bits) {
-  if (controller < 0 || controller >= int32_t(kPadEntries)) return false;
-  return (pads->pads[controller].pressed & bits) != 0;
+// events have it; without a pad part none has any.
+bool HasBit(GuestContext& c, int32_t controller, uint32_t bits) {
+  return (ControllerButtons(c, controller).pressed & bits) != 0;
 }
 
 bool Joined(LoaderRef loader, uint32_t slot) { return (loader->joined_players & ShiftedBit(int32_t(slot))) != 0; }
@@ -47,17 +46,17 @@ void MirrorOverlay(GuestContext& c, gp<ModuleStatus> status) {
 }
 
 // Pausing by the pause button in the result phase.
-void PauseByButton(GuestContext& c, LoaderRef loader, gp<ModuleStatus> status, gp<InputMapping> pads) {
+void PauseByButton(GuestContext& c, LoaderRef loader, gp<ModuleStatus> status) {
   if (loader->mode == kModeStepped) {
-    const int32_t controller = pads->active_pad;
-    if (HasBit(pads, controller, kPauseButton)) {
+    const int32_t controller = ActivePad(c);
+    if (HasBit(c, controller, kPauseButton)) {
       SetPauseFor(c, loader, controller == loader->player_controllers[0] ? 0 : 1, 0);
     }
     return;
   }
   if (status->sub_phase == 6 || status->sub_phase == 7) return;
   for (uint32_t j = 0; j < 2; ++j) {
-    if (HasBit(pads, loader->player_controllers[j], kPauseButton) && Joined(loader, j) && status->slot_busy[j] == 0) {
+    if (HasBit(c, loader->player_controllers[j], kPauseButton) && Joined(loader, j) && status->slot_busy[j] == 0) {
       SetPauseFor(c, loader, j, 0);
       return;
     }
@@ -65,16 +64,17 @@ void PauseByButton(GuestContext& c, LoaderRef loader, gp<ModuleStatus> status, g
 }
 
 // Joining and per-player presses in the result phase's later sub-phases.
-void ResultPresses(GuestContext& c, LoaderRef loader, gp<ModuleStatus> status, gp<InputMapping> pads) {
+void ResultPresses(GuestContext& c, LoaderRef loader, gp<ModuleStatus> status) {
   const uint32_t cur = uint32_t(loader->current_player.get());
   const uint32_t other = cur ^ 1;
-  if (!Joined(loader, cur) && HasBit(pads, loader->player_controllers[cur], kPauseButton)) {
+  if (!Joined(loader, cur) && HasBit(c, loader->player_controllers[cur], kPauseButton)) {
     PressForPlayer(c, loader, cur);
   }
-  if (!Joined(loader, other) && HasBit(pads, int32_t(kAllPads), kPauseButton)) {
-    c.Call(sym::FindPadPressing, pads, kPauseButton);
-    if (pads->pressing_pad == loader->player_controllers[cur]) {
-      pads->pressing_pad = kNoPad;
+  // All controllers together press only with a pad part to look in.
+  if (!Joined(loader, other) && HasBit(c, int32_t(kAllPads), kPauseButton)) {
+    c.Call(sym::FindPadPressing, PadEvents(c), kPauseButton);
+    if (PressingPad(c) == loader->player_controllers[cur]) {
+      ClearPressingPad(c);
     } else {
       PressForPlayer(c, loader, other);
     }
@@ -82,7 +82,7 @@ void ResultPresses(GuestContext& c, LoaderRef loader, gp<ModuleStatus> status, g
   if (status->sub_phase >= 6) {
     for (uint32_t j = 0; j < 2; ++j) {
       const uint32_t s = j ^ cur;
-      if (Joined(loader, s) && HasBit(pads, loader->player_controllers[s], kPauseButton)) PressForPlayer(c, loader, s);
+      if (Joined(loader, s) && HasBit(c, loader->player_controllers[s], kPauseButton)) PressForPlayer(c, loader, s);
     }
   }
 }
@@ -120,7 +120,7 @@ void UpdateControls(GuestContext& c, LoaderRef loader) {
   // The restart acts on its rising edge, and in every frame in mode 4.
   if (restart && (loader->poll_latch == 0 || loader->mode == kModeStepped)) {
     loader->current_player = 0;
-    loader->player_controllers[0] = pads->active_pad.get();
+    loader->player_controllers[0] = ActivePad(c);
     loader->player_controllers[1] = kNoController;
     loader->joined_players = 0;
     c.CallVirtual(loader, kLoaderSlotEndPlay, uint32_t{1}, loader->mode.get());
@@ -130,7 +130,8 @@ void UpdateControls(GuestContext& c, LoaderRef loader) {
 
   if (!status) return;
 
-  if (loader->request == kRequestNone && status->overlay == 0) {
+  // Without a pad part no controller removal is reported.
+  if (pads && loader->request == kRequestNone && status->overlay == 0) {
     const uint32_t cur = uint32_t(loader->current_player.get());
     if (pads->event_flag && (pads->event_mask & ShiftedBit(loader->player_controllers[cur]))) {
       SetPauseFor(c, loader, cur, pads->event_mask);
@@ -140,15 +141,15 @@ void UpdateControls(GuestContext& c, LoaderRef loader) {
     pads->event_mask = 0;
   }
 
-  if (status->overlay == 0 && restart == 0 && status->phase == kPhaseResult) PauseByButton(c, loader, status, pads);
+  if (status->overlay == 0 && restart == 0 && status->phase == kPhaseResult) PauseByButton(c, loader, status);
 
   const uint32_t cur = uint32_t(loader->current_player.get());
-  const bool pressed = HasBit(pads, loader->player_controllers[cur], kPressButtons);
+  const bool pressed = HasBit(c, loader->player_controllers[cur], kPressButtons);
   if (status->phase == kPhaseThree && pressed) PressForPlayer(c, loader, cur);
   if (status->phase == kPhaseEntry && pressed) PressForPlayer(c, loader, cur);
 
   if (status->phase == kPhaseResult && status->sub_phase >= 2 && status->sub_phase != 5) {
-    ResultPresses(c, loader, status, pads);
+    ResultPresses(c, loader, status);
   }
 }
 

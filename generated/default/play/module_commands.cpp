@@ -333,10 +333,12 @@ void QueueModuleEvent(GuestContext& c, LoaderRef, uint32_t event) { c.Call(sym::
 
 void ReadPlayerInput(GuestContext& c, LoaderRef loader, gp<be<uint32_t>> out) {
   if (out) {
+    // Without a pad part every player reads as one whose controller is not
+    // there: the loader's extra buttons alone.
     const gp<InputMapping> pads = PadEvents(c);
     for (uint32_t s = 0; s < 2; ++s) {
       const int32_t controller = loader->player_controllers[s];
-      if (controller < 0 || controller > 3) {
+      if (!pads || controller < 0 || controller > 3) {
         out[s] = loader->extra_buttons[s];
         continue;
       }
@@ -357,7 +359,7 @@ void OnPlayerJoin(GuestContext& c, LoaderRef loader, int32_t slot, uint32_t join
   const uint32_t bit = ShiftedBit(slot);
   if (joined) {
     if (uint32_t(slot) == (uint32_t(loader->current_player.get()) ^ 1)) {
-      SlotForController(c, loader, PadEvents(c)->pressing_pad);
+      SlotForController(c, loader, PressingPad(c));
     }
     loader->joined_players = loader->joined_players | bit;
   } else {

@@ -233,7 +233,7 @@ uint32_t SaveWordAddress(GuestContext& c, int32_t index) {
 
 void ResetPlayers(GuestContext& c, LoaderRef loader) {
   const uint32_t p = uint32_t(loader->current_player.get());
-  loader->player_controllers[p] = PadEvents(c)->active_pad.get();
+  loader->player_controllers[p] = ActivePad(c);
   loader->player_controllers[p ^ 1] = kNoController;
   loader->joined_players = 0;
 }

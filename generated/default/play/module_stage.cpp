@@ -87,7 +87,7 @@ void StartWithPlayer(GuestContext& c, LoaderRef loader, int32_t player) {
   loader->current_player = player;
   ResetPlayers(c, loader);
   loader->signed_in = ActiveUser(c) < kNoUser ? 1 : 0;
-  PadEvents(c)->pressing_pad = kNoPad;
+  ClearPressingPad(c);
 }
 
 void EndPlayWith(GuestContext& c, LoaderRef loader, uint32_t flag, int32_t mode) {

@@ -381,7 +381,7 @@ uint8_t HandleStepValueInput(GuestContext& c, gp<StepValueWidget> panel, int32_t
   }
 
   if (controller >= 0 && uint32_t(controller) < kPadEntries) {
-    const uint32_t events = *PadEventsOf(InputMappingObject(c), uint32_t(controller));
+    const uint32_t events = ControllerButtons(c, controller).pressed;
     if (events & kPanelShowButtons) ShowStepValueWidget(c, panel, 1);
     const int32_t value = panel->value;
     if (events & kPanelDownButton) {

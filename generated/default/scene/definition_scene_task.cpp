@@ -27,7 +27,7 @@ void DefinitionSceneConstructor(GuestContext& c, gp<DefinitionSceneTask> task) {
 }
 
 void DefinitionSceneStep(GuestContext& c, gp<DefinitionSceneTask> task) {
-  if (InputMappingObject(c)->pads[kAllPads].pressed.get() & kAdvanceButtons) task->advance = 1;
+  if (ControllerButtons(c, kAllPads).pressed & kAdvanceButtons) task->advance = 1;
   c.Call(task->state_routine.get(), task);
 }
 

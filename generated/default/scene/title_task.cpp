@@ -196,7 +196,7 @@ void TitleFadeInState(GuestContext& c, gp<TitleTask> task) {
   uint32_t n = task->fade_step;
   const gp<NamedItem> item(task->title_item.get());
   if (n == 0 && item) ShowItem(item, true);
-  if (InputMappingObject(c)->pads[kAllPads].pressed.get() & kStartButtons) {
+  if (ControllerButtons(c, kAllPads).pressed & kStartButtons) {
     n = kLastFadeStep;
     task->fade_step = kLastFadeStep;
   }
@@ -221,7 +221,9 @@ void TitleFadeInState(GuestContext& c, gp<TitleTask> task) {
 
 void TitleScreenState(GuestContext& c, gp<TitleTask> task) {
   BlinkLabel(task);
-  const int32_t controller = c.Call<int32_t>(sym::FindPressingController, InputMappingObject(c));
+  // Without a pad part no controller is found pressing start.
+  const gp<InputMapping> mapping = InputMappingObject(c);
+  const int32_t controller = mapping ? c.Call<int32_t>(sym::FindPressingController, mapping) : kNoPad;
   task->pressing_controller = controller;
   if (uint32_t(controller) >= kTitleControllers) return;
 

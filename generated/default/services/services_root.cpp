@@ -19,8 +19,6 @@
 #include "generated/default/save/save_data_store.h"
 #include "generated/default/services/achievement_task.h"
 #include "generated/default/sound/front_end_sound.h"
-#include "xrt/base/logging.h"
-#include "xrt/guest/code_space.h"
 
 namespace orvane::main_image {
 namespace {
@@ -85,9 +83,8 @@ gp<ServicesRoot> ServicesRootConstructor(GuestContext& c, gp<ServicesRoot> root,
   return root;
 }
 
-// The save, storage and sound code reaches the services through the root
-// without checking them, so a service that could not be made stops the
-// game here with the reason.
+// A service that could not be made stays 0 and is not appended; the game
+// goes on, and every reader of the root skips it.
 void StartServices(GuestContext& c, gp<ServicesRoot> root) {
   root->console = gp<ConsoleServices>(NewService(c, sizeof(ConsoleServices), sym::NotifyListener_NotifyListener));
   root->file_queue = NewService(c, sizeof(FileLoader), sym::FileLoader_FileLoader);
@@ -99,32 +96,24 @@ void StartServices(GuestContext& c, gp<ServicesRoot> root) {
   AppendService(root, root->sound_setup.address());
   AppendService(root, root->popup_placement);
 
-  if (!root->console.get() || !root->file_queue || !root->sound_setup.get() || !root->popup_placement) {
-    XRT_LOG_CRITICAL(GameLog(),
-                     "Out of guest memory for the console services (listener {:08X}, file loader {:08X}, "
-                     "sound loading {:08X}, pop-up placement {:08X}); the game cannot go on",
-                     root->console.address(), root->file_queue.get(), root->sound_setup.address(),
-                     root->popup_placement.get());
-    throw xrt::runtime::GuestThreadStop{root.address()};
-  }
-
   PresenceContextSet(c, root, 0);
   NextStep(c, root, sym::WatchServices);
 }
 
-// A hub part that could not be made is 0 and is skipped.
+// A hub, or a part of it, that could not be made is 0 and is skipped.
 void WatchServices(GuestContext& c, gp<ServicesRoot> root) {
-  const gp<UserState> user = root->console->user_state;
+  const gp<ConsoleServices> hub = root->console;
+  const gp<UserState> user = hub ? hub->user_state.get() : gp<UserState>();
   if (user && TakeEvent(user->changed)) {
     const uint32_t u = user->active_user;
     const bool concerns_active = u >= kNoUser || (user->changed_users & (1u << u)) != 0;
     if (concerns_active && (u >= kNoUser || user->sign_in[u] == 0)) {
-      if (const gp<StorageDevice> device = root->console->storage_device) ResetStorageDevice(device);
+      ResetStorageDevice(hub->storage_device);
       if (root->past_title && !root->storage_changed) root->storage_changed = 1;
     }
   }
 
-  const gp<SystemStatus> status = root->console->status;
+  const gp<SystemStatus> status = hub ? hub->status.get() : gp<SystemStatus>();
   if (root->background_download && status && TakeEvent(status->content_installed)) {
     ReleaseContentLoaders(c, root);
     CreateContentLoaders(c, root);
@@ -227,10 +216,9 @@ void DestroySaveDataStore(GuestContext& c) {
 }
 
 // The step of the task that waits for submitted reads: it ends once the
-// file loader holds no requests at all.
+// file loader holds no requests at all (at once without a file loader).
 void AwaitFileLoaderIdle(GuestContext& c, gp<Task> task) {
-  const gp<FileLoader> loader(TheServicesRoot(c)->file_queue);
-  if (loader->requests.count == 0) task->state = kTaskFinished;
+  if (PendingFileRequests(c) == 0) task->state = kTaskFinished;
 }
 
 // The listener, the file loader, the sound data loading task and the

@@ -306,18 +306,22 @@ TEST_F(ButtonAssignTest, TheJoinButtonOfAnotherControllerBindsIt) {
     const char* name;
     std::array<uint32_t, 4> pressed;
     int32_t bound;
+    bool part = true;
   };
+  // The row without the pad part comes last: the part stays away.
   const Case cases[] = {
       {"nobody", {0, 0, 0, 0}, 999},
       {"the active controller binds nothing", {0x0008, 0, 0, 0}, 999},
       {"controller 2", {0, 0, 0x0008, 0}, 2},
       {"the first of two", {0, 0x0008, 0, 0x0008}, 1},
       {"other buttons bind nothing", {0, 0x0001, 0x0007, 0}, 999},
+      {"without a pad part no controller joins", {0, 0, 0x0008, 0}, 999, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const uint32_t panel = NewBuiltPanel(1, 999);
     for (uint32_t pad = 0; pad < 4; ++pad) Press(pad, 0, test.pressed[pad]);
+    if (!test.part) DropInputMapping();
     Call(sym::ButtonAssignPanel_HandleInput, panel);
     EXPECT_EQ(Peek<int32_t>(panel + offsetof(ContainerWidget, controller)), test.bound);
     EXPECT_EQ(Hidden(Prompt(panel)), test.bound != 999);
@@ -408,6 +412,18 @@ TEST_F(ButtonAssignScreenTest, TheSecondControllerIsNoneWhenNegativeOrTheActiveO
     EXPECT_EQ(Peek<uint32_t>(panel0 + offsetof(Widget, first)), result);
     EXPECT_EQ(Peek<uint32_t>(panel1 + offsetof(Widget, first)), result);
     EXPECT_EQ(ScreenState(), Addr(sym::ButtonAssignScreen_WaitForResult));
+  }
+}
+
+// Without a pad part there is no active controller for the second one to
+// be: only a negative one is none.
+TEST_F(ButtonAssignScreenTest, WithoutAPadPartOnlyANegativeSecondControllerIsNone) {
+  Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), 1);
+  DropInputMapping();
+  for (const auto& [second, kept] : {std::pair{1, 1}, {0, 0}, {-1, 999}}) {
+    SCOPED_TRACE(second);
+    NewScreen(Alloc(4), second);
+    EXPECT_EQ(ScreenWord(offsetof(ButtonAssignScreen, second_controller)), kept);
   }
 }
 

@@ -177,13 +177,23 @@ TEST_F(ContainerInputTest, DecideAndCancel) {
   }
 }
 
+// Without a pad part, or without the hub, no controller reads any button
+// either.
 TEST_F(ContainerInputTest, ControllersOutsideTheRecordsReadNoButtons) {
-  for (const int32_t controller : {5, -1}) {
+  struct Case {
+    int32_t controller;
+    bool part = true;
+    bool hub = true;
+  };
+  // The rows without the part or the hub come last: they stay away.
+  for (const auto& [controller, part, hub] : {Case{5}, Case{-1}, Case{0, false}, Case{0, true, false}}) {
     SCOPED_TRACE(controller);
     Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), controller);
     const uint32_t menu = Menu({Plain(0), Plain(1)}, 0, controller);
     EXPECT_EQ(Peek<int32_t>(menu + 344), controller);
     for (uint32_t pad = 0; pad < 5; ++pad) Press(pad, kDown, kCancel, kSeeThrough);
+    if (!part) DropInputMapping();
+    if (!hub) Poke<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console), 0);
     for (int frame = 0; frame < 4; ++frame) HandleInput(menu);
     EXPECT_EQ(Peek<int32_t>(menu + 336), 0);
     EXPECT_THAT(events_, IsEmpty());

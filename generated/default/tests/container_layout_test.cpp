@@ -145,6 +145,16 @@ TEST_F(ContainerLayoutTest, WithoutAFontOnlyTheBaseIsBuilt) {
   EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_delay)), 20u) << "the repeat comes before the font";
 }
 
+// A hub without its pad part: there is no repeat to set, and the container
+// is laid out as with one.
+TEST_F(ContainerLayoutTest, WithoutAPadPartTheBuildSetsNoRepeatAndLaysOut) {
+  const uint32_t menu = NewContainer({{.text = "Alpha", .id = 1}});
+  DropInputMapping();
+  Build(menu);
+  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_mask)), 0u);
+  EXPECT_EQ(Peek<float>(menu + 300), 50.0f) << "the widest label";
+}
+
 TEST_F(ContainerLayoutTest, RowsTheHeapHasNoRoomForEndTheRows) {
   std::set<size_t> row_counts;
   for (uint32_t failing = 1; failing <= 40; ++failing) {

@@ -133,6 +133,15 @@ TEST_F(ContainerWidgetTest, ANegativeControllerIsTheActiveOneAtConstruction) {
   EXPECT_EQ(Peek<int32_t>(menu + 344), 3);
 }
 
+// Without a pad part there is no active controller: the container listens
+// to none (-1); a controller it is given stays.
+TEST_F(ContainerWidgetTest, WithoutAPadPartANegativeControllerIsNone) {
+  Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), 3);
+  DropInputMapping();
+  EXPECT_EQ(Peek<int32_t>(NewContainer({{.text = "a"}}, -1) + 344), -1);
+  EXPECT_EQ(Peek<int32_t>(NewContainer({{.text = "a"}}, 2) + 344), 2);
+}
+
 TEST_F(ContainerWidgetTest, NoFontTableGivesANullRoot) {
   for (uint32_t i = 0; i < kTextTableSlots; ++i) Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, id), 1);
   const uint32_t menu = Empty();

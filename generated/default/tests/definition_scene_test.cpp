@@ -168,6 +168,17 @@ TEST_F(DefinitionSceneTest, WatchesOnlyTheTwoAdvanceButtons) {
   EXPECT_EQ(Peek<uint8_t>(task_ + 104), 1) << "the step never clears it";
 }
 
+// A hub without its pad part: no controller presses, and the state runs.
+TEST_F(DefinitionSceneTest, WithoutAPadPartNoPressAdvances) {
+  Build();
+  Poke<uint32_t>(task_ + 72, Addr(sym::DefinitionSceneTask_HoldFirstState));
+  Press(0x8);
+  DropInputMapping();
+  Step();
+  EXPECT_EQ(Peek<uint8_t>(task_ + 104), 0);
+  EXPECT_EQ(Peek<uint32_t>(task_ + 72), Addr(sym::DefinitionSceneTask_HoldFirstState));
+}
+
 TEST_F(DefinitionSceneTest, BuildsTheDisplayTree) {
   Build();
   const uint32_t camera = Peek<uint32_t>(task_ + 80);

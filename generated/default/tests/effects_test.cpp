@@ -971,16 +971,19 @@ TEST_F(BackdropBuildTest, AWideScreenKeepsTheDefinitionsPosition) {
 
 // A read that left no data: the build waits while the file loader still
 // holds requests; once it is idle the read was dropped, nothing is built and
-// the next request is taken.
+// the next request is taken. Without a file loader nothing can be pending.
 TEST_F(BackdropBuildTest, AReadThatDeliveredNothingBuildsNothing) {
   struct Case {
     uint32_t requests;
     CodeSymbol state_after;
+    bool loader = true;  // the services root holds its file loader
   };
-  for (const Case& k : {Case{1, sym::BackdropLayer_BuildState}, Case{0, sym::BackdropLayer_WaitState}}) {
+  for (const Case& k : {Case{1, sym::BackdropLayer_BuildState}, Case{0, sym::BackdropLayer_WaitState},
+                        Case{1, sym::BackdropLayer_WaitState, false}}) {
     SCOPED_TRACE(k.requests);
     events_.clear();
     SeedFileLoader(k.requests);
+    if (!k.loader) Poke<uint32_t>(Word(sym::ServiceHubPointer) + offsetof(ServiceHub, file_queue), 0);
     definition_ = 0;
     Build(1, false);
     EXPECT_TRUE(EventsOf("FourPartObject::FourPartObject").empty());

@@ -140,6 +140,21 @@ TEST_F(FileSubmitTest, DestroyingTheLoaderWithReadsQueuedStopsTheWorkerAndFreesE
   EXPECT_EQ(OpenFiles(), 0u) << "the files of the pending requests are closed";
 }
 
+// A submission to no loader (the services could not make one) is dropped
+// as one without room for its record: the path released, no file opened,
+// no word written.
+TEST_F(FileSubmitTest, ASubmissionToNoLoaderIsDropped) {
+  // Longer than the string's own 15 characters: the text is on the heap.
+  AddFile("a_long_file_name_here.bin", "contents");
+  const uint32_t path = NewString("a_long_file_name_here.bin");
+  const uint32_t text = Peek<uint32_t>(path + offsetof(GuestString, buffer));
+  Call(sym::FileRequestQueue_Submit, uint32_t{0}, path, words_[0], words_[1], uint8_t{0}, words_[2], uint32_t{0});
+  EXPECT_EQ(Peek<uint32_t>(path + offsetof(GuestString, size)), 0u);
+  EXPECT_FALSE(IsLiveBlock(text));
+  EXPECT_EQ(OpenFiles(), 0u);
+  for (uint32_t word : words_) EXPECT_EQ(Peek<uint32_t>(word), 0xAAAAu);
+}
+
 TEST_F(FileSubmitTest, WithoutRoomForAnyPartOfTheRequestItIsDropped) {
   AddFile("a.bin", "contents");
   // The record, the buffer, the request's node, the read's node.

@@ -205,6 +205,47 @@ TEST_F(LoaderControlsTest, ASecondControllerJoinsUnlessItIsTheMainOne) {
   EXPECT_EQ(Peek<int32_t>(pads_ + offsetof(InputMapping, pressing_pad)), -1);
 }
 
+// A hub without its pad part: no controller presses, pauses or joins, no
+// removal is reported, and a restart leaves the main slot without a
+// controller.
+TEST_F(LoaderControlsTest, WithoutAPadPartNoControllerActs) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    uint8_t phase, sub_phase;
+    uint32_t joined;
+    uint32_t controller, bits;
+  };
+  const Case cases[] = {
+      {"mode 4: the active controller's pause", 4, 5, 1, 0, 2, 0x8},
+      {"a joined slot's pause", 1, 5, 1, 1, 2, 0x8},
+      {"sub-phase 3: the second controller's join", 1, 5, 3, 1, kAllPads, 0x8},
+      {"the entry phase's press", 1, 1, 0, 0, 2, 0x1},
+      {"the main controller's removal", 1, 0, 0, 0, 2, 0},
+  };
+  Events(1, 0x4);
+  pad_found_ = 3;
+  DropInputMapping();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Set(offsetof(ModuleLoaderWords, mode), test.mode);
+    Set(offsetof(ModuleLoaderWords, joined_players), test.joined);
+    Set(offsetof(ModuleLoaderWords, previous_phase), test.phase);
+    Status(0, test.phase, test.sub_phase);
+    Press(test.controller, test.bits);
+    EXPECT_THAT(Step(), IsEmpty());
+    EXPECT_EQ(CallCount(sym::FindPadPressing), 0u);
+    Press(test.controller, 0);
+  }
+  EXPECT_EQ(Peek<uint32_t>(pads_ + offsetof(InputMapping, event_flag)), 1u) << "no events are taken";
+
+  Set(offsetof(ModuleLoaderWords, mode), 1);
+  Status(0, 0, 0);
+  poll_answer_ = 1;
+  EXPECT_THAT(Step(), ElementsAre(kEndPlay, kPhaseThree));
+  EXPECT_EQ(Peek<int32_t>(loader_ + offsetof(ModuleLoaderWords, player_controllers)), -1);
+}
+
 TEST_F(LoaderControlsTest, TheMainControllerPressesInTheEntryPhases) {
   for (uint8_t phase : {uint8_t{1}, uint8_t{3}}) {
     SCOPED_TRACE(int(phase));

@@ -106,6 +106,11 @@ uint32_t MainImageTest::SeedInputMapping(uint32_t size) {
   return mapping;
 }
 
+void MainImageTest::DropInputMapping() {
+  const uint32_t hub = Peek<uint32_t>(Addr(sym::ServiceHubPointer));
+  Poke<uint32_t>(Peek<uint32_t>(hub + offsetof(ServiceHub, console)) + offsetof(ConsoleServices, input_mapping), 0);
+}
+
 void MainImageTest::DoubleWidgetConstructor(uint32_t initial_state) {
   RegisterRoutine(ThisImage(), sym::Widget_Widget, [this, initial_state](PPCContext& ctx, uint8_t*) {
     const uint32_t widget = uint32_t(ctx.r3);

@@ -63,6 +63,9 @@ class MainImageTest : public xrt::testkit::GuestTest {
   // The console services of SeedConsoleServices with an input mapping block
   // of `size` bytes in them; returns the mapping's address.
   uint32_t SeedInputMapping(uint32_t size);
+  // The console services behind the hub's pointer word without their pad
+  // part: its word 0, as after a failed allocation.
+  void DropInputMapping();
   // Widget::Widget doubled as the widget base builds its record: a task
   // group with an empty name, the given first word, shown unless the
   // start-hidden argument is set, and `initial_state` as its state routine.

@@ -257,12 +257,16 @@ TEST_F(MenuConstructionTest, TopMenuTakesThePadOfThePlayerTheLoaderNames) {
     int32_t pad;
     uint32_t mask;
     int32_t pad_index, second;
+    bool part = true;  // the hub has its pad part
   };
   Poke<int32_t>(input_ + 36, 2);
+  // Without a pad part there is no active pad (-1) to add as the second
+  // one. That row comes last: the part stays away.
   for (const Case k : {Case{-1, 1, 0xF, 2, -1}, Case{2, 1, 0xF, 2, -1}, Case{0, 1, 0x2, 1, 2},
                        Case{1, 1, 0x2, 1, 2}, Case{0, 1, 0x1, 1, -1}, Case{0, 2, 0x4, 2, -1},
-                       Case{0, -1, 0xFFFFFFFF, -1, -1}}) {
+                       Case{0, -1, 0xFFFFFFFF, -1, -1}, Case{0, 1, 0x2, 1, -1, false}}) {
     SCOPED_TRACE(k.player * 100 + k.pad);
+    if (!k.part) DropInputMapping();
     Poke<int32_t>(loader_ + 140, k.player);
     Poke<int32_t>(loader_ + 128, k.player == 0 ? k.pad : 7);
     Poke<int32_t>(loader_ + 132, k.player == 1 ? k.pad : 7);
@@ -270,6 +274,23 @@ TEST_F(MenuConstructionTest, TopMenuTakesThePadOfThePlayerTheLoaderNames) {
     Call(sym::MenuScreenA_MenuScreenA, screen_, uint32_t{0}, loader_);
     EXPECT_EQ(Peek<int32_t>(screen_ + 176), k.pad_index);
     EXPECT_EQ(Peek<int32_t>(screen_ + 180), k.second);
+  }
+}
+
+// A hub without its pad part: the options and online screens are built with
+// no found pad to forget.
+TEST_F(MenuConstructionTest, WithoutAPadPartTheOptionsAndOnlineScreensForgetNoPad) {
+  Poke<int32_t>(input_ + 40, 3);
+  DropInputMapping();
+  for (const auto& [constructor, table] : {std::pair{sym::MenuScreenB_MenuScreenB, sym::MenuScreenB_vtable},
+                                           std::pair{sym::MenuScreenD_MenuScreenD, sym::MenuScreenD_vtable}}) {
+    if (Addr(constructor) == Addr(sym::MenuScreenB_MenuScreenB)) {
+      Call(constructor, screen_, uint32_t{0}, loader_, block_);
+    } else {
+      Call(constructor, screen_, uint32_t{0}, loader_);
+    }
+    EXPECT_EQ(Peek<uint32_t>(screen_), Addr(table));
+    EXPECT_EQ(Peek<int32_t>(input_ + 40), 3);
   }
 }
 

@@ -109,6 +109,14 @@ TEST_F(MenuScreenBaseTest, ConstructionMakesTheListAndListensToTheActivePad) {
   EXPECT_TRUE(Entries(screen).empty());
 }
 
+// Without a pad part there is no active pad to listen to: none (-1).
+TEST_F(MenuScreenBaseTest, WithoutAPadPartTheScreenListensToNoPad) {
+  DropInputMapping();
+  const uint32_t screen = NewScreen(0x4440);
+  EXPECT_EQ(Peek<int32_t>(screen + offsetof(MenuScreen, pad_index)), -1);
+  EXPECT_EQ(Peek<int32_t>(screen + offsetof(MenuScreen, second_pad_index)), -1);
+}
+
 TEST_F(MenuScreenBaseTest, AListWithoutRoomIsLeftOut) {
   const uint32_t screen = HeapAlloc(sizeof(MenuScreen));
   xrt::testkit::FailingAllocator fail(1);

@@ -98,6 +98,19 @@ TEST_F(MenuScreenStatesTest, TheDefinitionComesFromTheFirstSlotOfTheScreensId) {
   EXPECT_EQ(Peek<uint32_t>(screen + offsetof(MenuScreen, definition)), 0u);
 }
 
+// A hub without its pad part: there is no repeat to set, and the build goes
+// on as with one.
+TEST_F(MenuScreenStatesTest, WithoutAPadPartTheBuildSetsNoRepeatAndOpens) {
+  const uint32_t screen = NewScreen(0);
+  Poke<uint32_t>(mapping_ + offsetof(InputMapping, repeat_mask), 0);
+  DropInputMapping();
+  TakeEvents();
+  Call(sym::MenuScreen_Build, screen);
+  EXPECT_EQ(TakeEvents(), (Events{"parts", "objects 20480", "model menu", "block model build 0"}));
+  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_mask)), 0u);
+  EXPECT_EQ(StateOf(screen), Addr(SlotStub(kMenuSlotOpen)));
+}
+
 TEST_F(MenuScreenStatesTest, TheBuildMakesThePictureAndOpensOrRestsClosed) {
   for (const uint8_t closed : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(int(closed));

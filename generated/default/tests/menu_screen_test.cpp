@@ -180,6 +180,25 @@ TEST_F(MenuScreenTest, CursorMovesDropThePendingMove) {
   }
 }
 
+// A hub without its pad part: the cursor moves, with no move words to drop
+// and no pad to look for.
+TEST_F(MenuScreenTest, WithoutAPadPartTheCursorStillMoves) {
+  SetRows({0, 1, 2, 3});
+  Poke<uint32_t>(input_ + 20, 5);
+  DropInputMapping();
+  for (CodeSymbol move : {sym::MenuScreenA_OnCursorMove, sym::MenuScreenC_OnCursorMove, sym::ChoiceDialog_OnCursorMove,
+                          sym::MenuScreenB_OnCursorMove, sym::MenuScreenD_OnCursorMove}) {
+    ClearCalls();
+    Call(move, screen_, 0);
+    EXPECT_EQ(Find(sym::InputMapping_FindPressingPad), nullptr);
+    const CodeSymbol base =
+        Addr(move) == Addr(sym::ChoiceDialog_OnCursorMove) ? sym::DialogWidget_ScrollTo : sym::CompositeWidget_MoveCursor;
+    ASSERT_NE(Find(base), nullptr);
+    EXPECT_EQ(Find(base)->r[1], 0u);
+  }
+  EXPECT_EQ(Peek<uint32_t>(input_ + 20), 5u);
+}
+
 TEST_F(MenuScreenTest, PlayerRowsLookForThePressingPad) {
   SetRows({0, 1, 2, 3});
   struct Case {

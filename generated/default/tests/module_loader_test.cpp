@@ -356,6 +356,28 @@ TEST_F(ModuleLoaderTest, JoiningPlayersTakeTheirBitAndTheFoundController) {
   EXPECT_EQ(Field<uint32_t>(loader, LOADER_FIELD(joined_players)), 1u);
 }
 
+// A hub without its pad part: every player reads as one without a
+// controller (its extra buttons alone), and a joining player finds no
+// controller.
+TEST_F(ModuleLoaderTest, WithoutAPadPartPlayersReadNoControllerAndJoinWithoutOne) {
+  buttons_[2] = 0x0001;
+  DropInputMapping();
+  const uint32_t loader = NewLoader(1);
+  SetControllers(loader, 2, -1);
+  SetField<uint32_t>(loader, LOADER_FIELD(extra_buttons), 0x10000);
+  SetField<uint32_t>(loader, LOADER_FIELD(extra_buttons) + 4, 0x20000);
+  const uint32_t out = Alloc(8);
+  ClearCalls();
+  Call(sym::ModuleLoader_ReadPlayerInput, loader, out);
+  EXPECT_EQ(Peek<uint32_t>(out), 0x10000u);
+  EXPECT_EQ(Peek<uint32_t>(out + 4), 0x20000u);
+  EXPECT_EQ(CallCount(sym::ReadControllerButtons), 0u);
+  EXPECT_EQ(CallCount(recorder_[kLoaderSlotAfterInputRead]), 1u);
+  Call(sym::ModuleLoader_OnPlayerJoin, loader, 1, 1u);
+  EXPECT_EQ(Controller(loader, 1), -1);
+  EXPECT_EQ(Field<uint32_t>(loader, LOADER_FIELD(joined_players)), 2u);
+}
+
 TEST_F(ModuleLoaderTest, ModuleEventsGoToTheServicesQueueInOrder) {
   std::vector<uint32_t> queued;
   RegisterRoutine(ThisImage(), sym::QueueAchievement,

@@ -223,6 +223,26 @@ TEST_F(ModuleStageTest, TheEndScreensChoiceStartsEndsOrLeavesThePlay) {
   }
 }
 
+// A hub without its pad part: a new start gives the starting slot no
+// controller and has no found pad to forget.
+TEST_F(ModuleStageTest, WithoutAPadPartANewStartGivesTheSlotNoController) {
+  for (const int32_t choice : {0, 1}) {
+    SCOPED_TRACE(choice);
+    const uint32_t loader = ProbeLoader();
+    const uint32_t stage = WatchingStage(loader);
+    const uint32_t parameters = stage + offsetof(ModuleStage, parameters);
+    Poke<int32_t>(parameters + offsetof(PlayParameters, start_player), 1);
+    Poke<int32_t>(stage + offsetof(ModuleStage, choice), choice);
+    Poke<int32_t>(pads_ + offsetof(InputMapping, pressing_pad), 3);
+    DropInputMapping();
+    Call(sym::ModuleStage_AfterEndScreen, stage);
+    EXPECT_EQ(LoaderField<int32_t>(loader, LOADER_FIELD(current_player)), 1);
+    EXPECT_EQ(LoaderField<int32_t>(loader, LOADER_FIELD(player_controllers) + 4), -1);
+    EXPECT_EQ(LoaderField<int32_t>(loader, LOADER_FIELD(player_controllers)), -1);
+    EXPECT_EQ(Peek<int32_t>(pads_ + offsetof(InputMapping, pressing_pad)), 3);
+  }
+}
+
 TEST_F(ModuleStageTest, ThePauseScreensChoiceResumesSignsOutOrEnds) {
   struct Case {
     int32_t choice;

@@ -496,6 +496,7 @@ TEST_F(PlayResultTaskTest, TheOnlineWatchInterruptsOnlyWhileOnline) {
     CodeSymbol state;  // the owner's step after the check
     uint8_t seen_after;
     uint32_t online_after;
+    bool hub = true;  // the services root holds its notification hub
   };
   const Case cases[] = {
       {"offline steps are left alone", 0, 1, true, true, 1, 0, sym::PlayResultTask_CheckWrite, 1, 0},
@@ -506,7 +507,10 @@ TEST_F(PlayResultTaskTest, TheOnlineWatchInterruptsOnlyWhileOnline) {
       {"no status part counts as lost", 1, 0, true, false, 1, 0, sym::PlayResultTask_ReportConnectionLost, 1, 0},
       {"signed in online is noted", 1, 0, true, true, 0, kSignedInOnline, sym::PlayResultTask_CheckWrite, 1, 1},
       {"signed out stays unseen", 1, 0, true, true, 0, 0, sym::PlayResultTask_CheckWrite, 0, 1},
+      {"no notification hub counts as lost", 1, 0, true, true, 1, 0, sym::PlayResultTask_ReportConnectionLost, 1, 0,
+       false},
   };
+  const uint32_t hub_word = Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console);
   const uint32_t storage = Peek<uint32_t>(services_ + offsetof(ConsoleServices, storage_device));
   const uint32_t status = Peek<uint32_t>(services_ + offsetof(ConsoleServices, status));
   for (const Case& row : cases) {
@@ -522,11 +526,13 @@ TEST_F(PlayResultTaskTest, TheOnlineWatchInterruptsOnlyWhileOnline) {
     Poke<uint32_t>(users_ + offsetof(UserState, sign_in) + 4, row.sign_in);
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), row.storage_record ? storage : 0);
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, status), row.status_part ? status : 0);
+    Poke<uint32_t>(hub_word, row.hub ? services_ : 0);
     service_lost_ = row.service_lost;
     tested_ = 0;
     Call(sym::OnlineWatchTask_Check, watch);
+    Poke<uint32_t>(hub_word, services_);
     // The test is asked about the system status, never the services hub.
-    EXPECT_EQ(tested_, row.online_active && row.status_part ? status : 0u);
+    EXPECT_EQ(tested_, row.online_active && row.status_part && row.hub ? status : 0u);
     EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(row.state));
     EXPECT_EQ(Peek<uint8_t>(watch + offsetof(OnlineWatchTask, seen_online)), row.seen_after);
     EXPECT_EQ(Field(task, offsetof(PlayResultTask, online_active)), row.online_after);

@@ -89,6 +89,17 @@ TEST_F(RankingListTest, WithoutRoomAFontOrTheHelpListStaysNull) {
 
 // ---- Build ----------------------------------------------------------------
 
+// A hub without its pad part: there is no repeat to set, and the build runs
+// the screen's operations as with one.
+TEST_F(RankingListTest, WithoutAPadPartTheBuildSetsNoRepeat) {
+  const uint32_t list = NewList();
+  Poke<uint32_t>(mapping_ + offsetof(InputMapping, repeat_mask), 0);
+  DropInputMapping();
+  Call(sym::RankingList_Build, list);
+  EXPECT_THAT(events_, ElementsAre("base build", "build rows", "fill rows", "size 300 200", "refresh"));
+  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_mask)), 0u);
+}
+
 TEST_F(RankingListTest, TheBuildPlacesTheArrowsAndRunsTheScreensOperationsInOrder) {
   const uint32_t list = NewList();
   Poke<uint32_t>(mapping_ + offsetof(InputMapping, repeat_mask), 0);

@@ -243,18 +243,22 @@ TEST_F(RankingMenuTest, TheMonitorClosesTheMenuOnceTheOnlineStateEnds) {
     uint32_t supported;
     uint32_t storage;
     bool closes;
+    bool hub = true;  // the services root holds its notification hub
   };
+  // The row without the hub comes last: the hub stays away.
   const Case cases[] = {
       {"no list open", 0, 1, 0, false},
       {"online and a device", 1, 0, 0x1234, false},
       {"not supported", 1, 1, 0x1234, true},
       {"no device", 1, 0, 0, true},
+      {"no notification hub", 1, 0, 0x1234, true, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     NewMenu(0);
     supported_ = test.supported;
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), test.storage);
+    if (!test.hub) Poke<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console), 0);
     Poke<int32_t>(menu_ + offsetof(RankingMenu, list_open), test.list_open);
     const uint32_t opened = HeapAlloc(sizeof(TaskGroup));
     GuestContext c = Guest();

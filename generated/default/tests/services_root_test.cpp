@@ -136,21 +136,34 @@ TEST_F(ServicesRootTest, StartUpCreatesTheServicesInOrderAndClearsThePresence) {
   EXPECT_EQ(root_->state_routine.get(), Addr(sym::WatchServices));
 }
 
-// A service that cannot be made stops the game at start-up; the ones made
-// before and after it are kept.
-TEST_F(ServicesRootTest, AMissingServiceStopsTheStartUp) {
+// A service that cannot be made stays 0 and is left out of the list; the
+// start goes on with the others, and the watch step skips a missing hub.
+TEST_F(ServicesRootTest, AMissingServiceIsLeftOutAndTheStartGoesOn) {
   for (uint32_t failing = 1; failing <= 4; ++failing) {
     SCOPED_TRACE(failing);
     Call(sym::StorageTask_StorageTask, root_.address(), kRootArgument);
+    log_.clear();
     {
       xrt::testkit::FailingAllocator fail(failing);
-      EXPECT_THROW(Step(), xrt::runtime::GuestThreadStop);
+      Step();
     }
     const uint32_t services[] = {root_->console.address(), root_->file_queue.get(), root_->sound_setup.address(),
                                  root_->popup_placement.get()};
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(services[i] == 0, i + 1 == failing) << "service " << i;
     EXPECT_EQ(Children(root_->group.parallel).size(), 3u);
-    EXPECT_EQ(root_->state_routine.get(), Addr(sym::StartServices));
+    // Without the hub nobody is the active user (4): the context is cleared.
+    EXPECT_EQ(log_.back(), (Event{"set context", {failing == 1 ? 4u : 0u, 0x8001, 0}}));
+    EXPECT_EQ(root_->state_routine.get(), Addr(sym::WatchServices));
+
+    Poke<uint32_t>(user_ + offsetof(UserState, changed), 1);
+    Poke<uint32_t>(events_ + offsetof(SystemStatus, content_installed), 1);
+    root_->background_download = 1;
+    Step();
+    EXPECT_EQ(Peek<uint32_t>(user_ + offsetof(UserState, changed)), failing == 1 ? 1u : 0u) << "taken with a hub";
+    EXPECT_EQ(root_->state_routine.get(), Addr(failing == 1 ? sym::WatchServices : sym::MarkContentChanged));
+    root_->background_download = 0;
+    Poke<uint32_t>(user_ + offsetof(UserState, changed), 0);
+    Poke<uint32_t>(events_ + offsetof(SystemStatus, content_installed), 0);
   }
 }
 
@@ -313,6 +326,17 @@ TEST_F(ServicesRootTest, AReadWaitEndsOnceTheFileLoaderIsIdle) {
   Call(sym::AwaitFileLoaderIdle, wait);
   EXPECT_EQ(Peek<int32_t>(wait + offsetof(Task, state)), kTaskRunning);
   Poke<uint32_t>(pending, 0);
+  Call(sym::AwaitFileLoaderIdle, wait);
+  EXPECT_EQ(Peek<int32_t>(wait + offsetof(Task, state)), kTaskFinished);
+}
+
+// Without a file loader no read can be pending: the wait ends at once.
+TEST_F(ServicesRootTest, WithoutAFileLoaderAReadWaitEndsAtOnce) {
+  Start();
+  Poke<uint32_t>(root_->file_queue.get() + offsetof(FileLoader, requests) + offsetof(xrt::containers::GuestList, count),
+                 2);
+  root_->file_queue = 0;
+  const uint32_t wait = Alloc(76);
   Call(sym::AwaitFileLoaderIdle, wait);
   EXPECT_EQ(Peek<int32_t>(wait + offsetof(Task, state)), kTaskFinished);
 }

@@ -74,6 +74,7 @@ struct NudgeCase {
   uint32_t held;
   int32_t x, y, x_after, y_after;
   bool changed;
+  bool part = true;  // the hub has its pad part
 };
 
 class NudgeTest : public SettingsInputTest, public ::testing::WithParamInterface<NudgeCase> {};
@@ -87,6 +88,7 @@ TEST_P(NudgeTest, MovesOneUnitAFrameWithinTheLimits) {
   Poke<uint32_t>(screen + 368, 1);
   SetItems(screen, {{0, 0}});
   Hold(1, t.held);
+  if (!t.part) DropInputMapping();
   Poke<int32_t>(record_ + t.word_x, t.x);
   Poke<int32_t>(record_ + t.word_x + 4, t.y);
 
@@ -127,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         NudgeCase{"HPadPastFour", sym::Settings_MenuScreenH_InputState, sym::Settings_MenuScreenH_vtable, false,
                   kOffsets, 5, kLeft, 3, 3, 3, 3, false},
         NudgeCase{"HNegativePad", sym::Settings_MenuScreenH_InputState, sym::Settings_MenuScreenH_vtable, false,
-                  kOffsets, -1, kLeft, 3, 3, 3, 3, false}),
+                  kOffsets, -1, kLeft, 3, 3, 3, 3, false},
+        // Without a pad part no controller holds anything.
+        NudgeCase{"GWithoutAPadPart", sym::Settings_MenuScreenG_InputState, sym::Settings_MenuScreenG_vtable, false,
+                  kGItem, 1, kRight | kDown, 10, 20, 10, 20, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // H's items ------------------------------------------------------------------

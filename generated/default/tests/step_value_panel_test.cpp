@@ -616,6 +616,7 @@ struct InputCase {
   int32_t value_after;
   bool popup;
   bool shown;
+  bool part = true;  // the hub has its pad part
 };
 
 class StepValuePanelInput : public StepValuePanelTest, public ::testing::WithParamInterface<InputCase> {
@@ -632,6 +633,7 @@ TEST_P(StepValuePanelInput, HandleInput) {
   Poke<int32_t>(shared, row.shared);
   for (uint32_t c = 0; c < kPadEntries; ++c) Press(c, c == uint32_t(row.controller) ? row.events : 0);
   if (row.controller < 0 || row.controller > 4) Press(0, row.events);
+  if (!row.part) DropInputMapping();
 
   EXPECT_EQ(HandleInput(row.controller, row.with_shared ? shared : 0), row.changed);
   EXPECT_EQ(Value(), row.value_after);
@@ -661,7 +663,9 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"LoaderChangedAndAPress", 5, true, 2, 0, 0x8000, 1, 3, false, true},
         InputCase{"NoSharedWordAlwaysChanges", 3, false, 0, 0, 0, 1, 3, true, true},
         InputCase{"ControllerPastTheEntries", 3, true, 6, 5, 0x8000, 1, 6, false, true},
-        InputCase{"NegativeController", 3, true, 3, -1, 0x8000, 0, 3, false, false}),
+        InputCase{"NegativeController", 3, true, 3, -1, 0x8000, 0, 3, false, false},
+        // Without a pad part no controller presses anything.
+        InputCase{"WithoutAPadPart", 5, true, 5, 1, 0x8000, 0, 5, false, false, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(StepValuePanelTest, AdoptedValueIsWhatTheNextPopupShows) {

@@ -124,12 +124,16 @@ TEST_F(TextViewPagesTest, TextListConstructionKeepsTheCallersTable) {
   EXPECT_TRUE(list_names_.empty());
 }
 
+// Without a pad part there is no pad in use: a negative pad stays none (-1).
 TEST_F(TextViewPagesTest, NegativePadTakesThePadInUse) {
   struct Case {
     int32_t pad;
     int32_t expected;
+    bool part = true;
   };
-  for (const Case& row : {Case{-1, 3}, Case{-7, 3}, Case{0, 0}, Case{2, 2}}) {
+  // The row without the part comes last: the part stays away.
+  for (const Case& row : {Case{-1, 3}, Case{-7, 3}, Case{0, 0}, Case{2, 2}, Case{-1, -1, false}, Case{2, 2, false}}) {
+    if (!row.part) DropInputMapping();
     EXPECT_EQ(Peek<int32_t>(NewTextSet(row.pad) + offsetof(TextView, pad)), row.expected) << row.pad;
     EXPECT_EQ(Peek<int32_t>(NewTextList(0, 0, row.pad) + offsetof(TextView, pad)), row.expected) << row.pad;
   }

@@ -47,6 +47,18 @@ class TextViewScrollingTest : public TextViewTest {
 
 // [opening]
 
+// A hub without its pad part: there is no repeat to set, and the marks are
+// made all the same.
+TEST_F(TextViewScrollingTest, TextListOpenWithoutAPadPartStillPlacesTheMarks) {
+  const uint32_t view = TextList(100, 0);
+  Poke<uint32_t>(view + offsetof(Widget, display_node), 0);
+  DropInputMapping();
+  Call(sym::TextListWidget_Open, view);
+  EXPECT_EQ(Peek<uint32_t>(mapping_ + offsetof(InputMapping, repeat_mask)), 0u);
+  EXPECT_NE(UpMark(view), 0u);
+  EXPECT_NE(DownMark(view), 0u);
+}
+
 TEST_F(TextViewScrollingTest, TextListOpenPlacesTheMarksAndCallsTheSetUpSlots) {
   const uint32_t view = TextList(100, 0);
   Poke<float>(view + offsetof(TextView, class_pair), 500.0f);
@@ -172,15 +184,24 @@ INSTANTIATE_TEST_SUITE_P(
         ListScrollCase{"FitsExactly", 5, 100, 0, kDown, 0, true, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(TextViewScrollingTest, PadOutsideTheRangeCountsNoButton) {
-  for (int32_t pad : {-1, 5}) {
+// A pad outside 0 to 4, or any pad of a hub without its pad part: no
+// button counts.
+TEST_F(TextViewScrollingTest, PadOutsideTheRangeOrWithoutAPadPartCountsNoButton) {
+  struct Case {
+    int32_t pad;
+    bool part;
+  };
+  // The row without the part comes last: the part stays away.
+  for (const Case& row : {Case{-1, true}, Case{5, true}, Case{0, false}}) {
+    SCOPED_TRACE(row.pad);
     const uint32_t view = TextList(100, 10);
     SetPosition(view, 50, 50);
-    SetPad(pad, kUp | kDown, kCancel);
-    Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), pad);
+    SetPad(row.pad, kUp | kDown, kCancel);
+    Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), row.pad);
+    if (!row.part) DropInputMapping();
     Call(sym::TextListWidget_InputState, view);
-    EXPECT_EQ(PositionOf(view), 50.0f) << pad;
-    EXPECT_TRUE(sounds_.empty()) << pad;
+    EXPECT_EQ(PositionOf(view), 50.0f);
+    EXPECT_TRUE(sounds_.empty());
   }
 }
 

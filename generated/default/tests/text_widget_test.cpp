@@ -81,6 +81,14 @@ TEST_F(TextWidgetTest, SetPadIndexTakesControllersZeroToThreeAndOtherwiseTheActi
     Call(sym::TextWidget_SetPadIndex, widget, int32_t(index));
     EXPECT_EQ(Peek<int32_t>(widget + offsetof(TextWidget, pad_index)), pad) << index;
   }
+  // Without a pad part there is no active controller: -1, which reads no
+  // buttons.
+  DropInputMapping();
+  for (const auto& [index, pad] : {std::pair{4, -1}, {-1, -1}, {2, 2}}) {
+    Call(sym::TextWidget_SetPadIndex, widget, int32_t(index));
+    EXPECT_EQ(Peek<int32_t>(widget + offsetof(TextWidget, pad_index)), pad) << index;
+  }
+  EXPECT_EQ(Peek<int32_t>(NewTextWidget("x", 4) + offsetof(TextWidget, pad_index)), -1);
 }
 
 TEST_F(TextWidgetTest, IdleTakesTheButtonsOfItsInputKind) {
@@ -91,7 +99,9 @@ TEST_F(TextWidgetTest, IdleTakesTheButtonsOfItsInputKind) {
     uint32_t pressed;
     int32_t result;
     Events sounds;
+    bool part = true;
   };
+  // The row without the pad part comes last: the part stays away.
   for (const Case& test : {
            Case{"accept ends an accept widget", 2, 1, 0x1, 1, {"sound 1"}},
            Case{"back does not", 2, 1, 0x2, 0, {}},
@@ -104,6 +114,7 @@ TEST_F(TextWidgetTest, IdleTakesTheButtonsOfItsInputKind) {
            Case{"a controller past entry 4 is not", 4, 5, 0x3, 0, {}},
            Case{"kind 1 takes no input", 1, 1, 0x3, 0, {}},
            Case{"other buttons do nothing", 4, 1, 0x800, 0, {}},
+           Case{"without a pad part no controller presses", 4, 1, 0x3, 0, {}, false},
        }) {
     SCOPED_TRACE(test.name);
     events_.clear();
@@ -112,6 +123,7 @@ TEST_F(TextWidgetTest, IdleTakesTheButtonsOfItsInputKind) {
     Poke<uint32_t>(widget + offsetof(TextWidget, pad_index), test.pad);
     Poke<int32_t>(widget + offsetof(TextWidget, idle_frames), 6);
     Press(test.pad < kPadEntries ? test.pad : 0, test.pressed);
+    if (!test.part) DropInputMapping();
     SetState(widget, sym::Widget_IdleStub);
     Call(sym::TextWidget_Idle, widget);
     EXPECT_EQ(Peek<int32_t>(result), test.result);

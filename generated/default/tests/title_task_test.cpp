@@ -182,6 +182,19 @@ TEST_F(TitleTaskTest, OtherButtonsLeaveTheFadeInRunning) {
   EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_FadeInState));
 }
 
+// A hub without its pad part: no controller presses start, and the fade-in
+// runs on.
+TEST_F(TitleTaskTest, WithoutAPadPartTheFadeInRunsOn) {
+  Build();
+  Step();
+  Press(0x1);
+  DropInputMapping();
+  Step();
+  EXPECT_THAT(colours_, ElementsAre(Grey(0), Grey(1)));
+  EXPECT_EQ(Hidden(Label(0)), 1);
+  EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_FadeInState));
+}
+
 TEST_F(TitleTaskTest, OnTheTitleScreenLabelOneBlinksTwentyStepsOnTwentyOff) {
   Build();
   ShowLabels();
@@ -248,15 +261,25 @@ TEST_F(TitleTaskTest, TheStartSoundTakesTheFirstFreeEffectSlot) {
   }
 }
 
+// Without a pad part no controller is looked for: none presses (-1).
 TEST_F(TitleTaskTest, NoControllerMeansNoPress) {
   Build();
   SetStateRoutine(task_, sym::TitleScreenState);
-  for (int32_t controller : {-1, 4}) {
+  struct Case {
+    int32_t controller;
+    bool part = true;
+  };
+  // The row without the part comes last: the part stays away.
+  for (const auto& [controller, part] : {Case{-1}, Case{4}, Case{2, false}}) {
+    SCOPED_TRACE(controller);
     pressing_controller_ = controller;
+    if (!part) DropInputMapping();
     Call(sym::TitleScreenState, task_);
     EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleScreenState));
     EXPECT_EQ(CallCount(sym::PlaySoundById), 0u);
+    EXPECT_EQ(Peek<int32_t>(task_ + offsetof(TitleTask, pressing_controller)), part ? controller : -1);
   }
+  EXPECT_EQ(CallCount(sym::FindPressingController), 2u) << "not without the part";
 }
 
 TEST_F(TitleTaskTest, AfterThePressLabelOneBlinksFastForThirtySteps) {
@@ -280,17 +303,23 @@ TEST_F(TitleTaskTest, AfterThePressLabelOneBlinksFastForThirtySteps) {
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, state)), kStorageDeviceChosen);
 }
 
-// A hub without its storage-device part: there is no choice to forget, and
-// the title goes on to the sign-in all the same.
+// A hub without its storage-device part, or no hub at all: there is no
+// choice to forget, and the title goes on to the sign-in all the same.
 TEST_F(TitleTaskTest, WithoutAStorageDevicePartThePressGoesOnToTheSignIn) {
-  Build();
-  ShowLabels();
-  SetStateRoutine(task_, sym::TitleScreenState);
-  pressing_controller_ = 1;
-  Step();
-  Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), 0);
-  for (int step = 1; step <= 30; ++step) Step();
-  EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_SignInState));
+  for (const uint32_t word : {uint32_t(console_ + offsetof(ConsoleServices, storage_device)),
+                              uint32_t(hub_ + offsetof(ServiceHub, console))}) {
+    SCOPED_TRACE(word == hub_ + offsetof(ServiceHub, console) ? "no hub" : "no part");
+    Build();
+    ShowLabels();
+    SetStateRoutine(task_, sym::TitleScreenState);
+    pressing_controller_ = 1;
+    Step();
+    const uint32_t kept = Peek<uint32_t>(word);
+    Poke<uint32_t>(word, 0);
+    for (int step = 1; step <= 30; ++step) Step();
+    EXPECT_EQ(StateRoutine(task_), Addr(sym::TitleTask_SignInState));
+    Poke<uint32_t>(word, kept);
+  }
 }
 
 TEST_F(TitleTaskTest, ATitleItemWithoutEntriesFadesWithoutEntryWrites) {

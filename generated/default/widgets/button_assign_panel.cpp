@@ -308,10 +308,10 @@ void ButtonAssignHandleInput(GuestContext& c, gp<ButtonAssignPanel> panel) {
   HandleContainerInput(c, ContainerOf(panel));
   if (!Unbound(panel)) return;
 
-  const gp<InputMapping> mapping = InputMappingObject(c);
+  // Without a pad part no controller presses the join button.
   for (int32_t controller = 0; controller < int32_t(kAllPads); ++controller) {
-    if (controller == mapping->active_pad) continue;
-    if (!(mapping->pads[controller].pressed & kJoinButton)) continue;
+    if (controller == ActivePad(c)) continue;
+    if (!(ControllerButtons(c, controller).pressed & kJoinButton)) continue;
     if (const gp<Task> prompt(panel->prompt); prompt) prompt->hidden = 1;
     SetRowsVisible(c, panel, 1);
     panel->container.controller = controller;

@@ -24,14 +24,6 @@ gp<ItemWidget> CellAt(GuestContext& c, gp<GuestVector> cells, int32_t index) {
 
 }  // namespace
 
-Buttons ControllerButtons(GuestContext& c, int32_t controller) {
-  if (controller < 0 || controller > kLastController) return {};
-  const PadEntry& pad = InputMappingObject(c)->pads[controller];
-  return {pad.current.get(), pad.pressed.get(), pad.repeat.get()};
-}
-
-Buttons ActiveControllerButtons(GuestContext& c) { return ControllerButtons(c, InputMappingObject(c)->active_pad); }
-
 gp<void> NewMenuFont(GuestContext& c, uint32_t table, float scale) {
   const gp<void> font = GuestNew(c, sizeof(Font));
   if (font) c.Call(sym::CreateSpriteFromDefinition, font, table, scale);
@@ -98,7 +90,7 @@ gp<ContainerWidget> ContainerWidgetConstructor(GuestContext& c, gp<ContainerWidg
 
   container->current = 0;
   container->previous = -1;
-  container->controller = controller >= 0 ? controller : InputMappingObject(c)->active_pad.get();
+  container->controller = controller >= 0 ? controller : ActivePad(c);
 
   if (!container->widget.content_list) {
     AddHelpList(c, container.at<Widget>(), c.Address(sym::ContainerWidget_HelpListName));

@@ -4,6 +4,7 @@
 // settings, ranking and button assignment menus derive from it and fill its
 // item list from tables of menu item records.
 
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/widgets/item_widget.h"
 #include "generated/default/widgets/widget.h"
@@ -171,18 +172,6 @@ int32_t ItemIdAt(GuestContext& c, gp<ContainerWidget> container, int32_t index);
 void PlayMenuSound(GuestContext& c, uint32_t id);
 
 // ---- Shared with the ranking lists ----------------------------------------
-
-// The buttons of a controller; an index outside 0 to 4 reads none.
-inline constexpr int32_t kLastController = 4;
-struct Buttons {
-  uint32_t held = 0;
-  uint32_t pressed = 0;
-  uint32_t repeat = 0;
-};
-Buttons ControllerButtons(GuestContext& c, int32_t controller);
-// The buttons of the input state's active controller, its index read anew
-// at each call: a response called between two tests may have switched it.
-Buttons ActiveControllerButtons(GuestContext& c);
 
 // The text-table slot of the menus' font.
 inline constexpr uint32_t kMenuFontTable = 3;

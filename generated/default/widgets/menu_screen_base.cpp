@@ -83,7 +83,7 @@ gp<MenuScreen> MenuScreenConstructor(GuestContext& c, gp<MenuScreen> screen, uin
   screen->saved_cursor = kNoCursor;
   screen->opener_result = result_out;
   screen->reentry = 0;
-  screen->pad_index = InputMappingObject(c)->active_pad.get();
+  screen->pad_index = ActivePad(c);
   screen->second_pad_index = kNoPad;
   return screen;
 }

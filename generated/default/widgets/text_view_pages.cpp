@@ -220,7 +220,7 @@ void ConstructTextView(GuestContext& c, gp<TextView> view, int32_t pad, DataSymb
   if (CheckVectorRange(c, ItemsOf(view))) view->items.last = view->items.first.get();
   view->position = zero;
   view->laid_out_position = zero;
-  view->pad = pad >= 0 ? pad : InputMappingObject(c)->active_pad.get();
+  view->pad = pad >= 0 ? pad : ActivePad(c);
 }
 
 // The text set's help line: one text record and one row record for its

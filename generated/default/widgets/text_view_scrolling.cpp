@@ -34,14 +34,11 @@ constexpr uint32_t kUpKeyLength = 6;
 constexpr uint32_t kDownKeyLength = 8;
 constexpr uint32_t kAlphaByte = 0xFF;
 
-// The pad in use is read again for every test; outside 0 to 4 no button
-// counts.
+// The pad in use is read again for every test; outside 0 to 4 (or
+// without a pad part) no button counts.
 bool PadBits(GuestContext& c, uint32_t bits, bool pressed) {
-  const gp<InputMapping> mapping = InputMappingObject(c);
-  const int32_t pad = mapping->active_pad;
-  if (pad < 0 || pad >= int32_t(kPadEntries)) return false;
-  const PadEntry& entry = mapping->pads[pad];
-  return ((pressed ? entry.pressed : entry.current).get() & bits) != 0;
+  const Buttons buttons = ActiveControllerButtons(c);
+  return ((pressed ? buttons.pressed : buttons.held) & bits) != 0;
 }
 bool Held(GuestContext& c, uint32_t bits) { return PadBits(c, bits, false); }
 bool Pressed(GuestContext& c, uint32_t bits) { return PadBits(c, bits, true); }

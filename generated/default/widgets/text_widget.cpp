@@ -52,7 +52,7 @@ gp<TextWidget> TextWidgetConstructor(GuestContext& c, gp<TextWidget> widget, gp<
   widget->input_kind = input_kind;
   widget->build_delay = build_delay;
   widget->indicator_mode = indicator_mode;
-  widget->pad_index = uint32_t(InputMappingObject(c)->active_pad.get());
+  widget->pad_index = uint32_t(ActivePad(c));
   AssignText(c, widget.at<GuestString>(offsetof(Widget, name)), c.Address(sym::TextWidget_Name));
   widget->widget.name_word = int32_t(kWidgetDefinitionTableId);
   widget->text_definition = TextTableRoot(c, kCommonTextTableId);
@@ -75,7 +75,7 @@ void TextWidgetDestructor(GuestContext& c, gp<TextWidget> widget) {
 
 // Controllers 0 to 3; anything else reads the active one.
 void SetTextWidgetPadIndex(GuestContext& c, gp<TextWidget> widget, int32_t index) {
-  widget->pad_index = index >= 0 && index <= 3 ? uint32_t(index) : uint32_t(InputMappingObject(c)->active_pad.get());
+  widget->pad_index = index >= 0 && index <= 3 ? uint32_t(index) : uint32_t(ActivePad(c));
 }
 
 // Both buttons in one frame of a question: the back test runs second, so
@@ -84,7 +84,7 @@ void TextWidgetIdle(GuestContext& c, gp<TextWidget> widget) {
   const uint32_t kind = widget->input_kind.get();
   const uint32_t pad = widget->pad_index.get();
   if (TakesButtons(kind) && pad < kPadEntries) {
-    const uint32_t pressed = InputMappingObject(c)->pads[pad].pressed.get();
+    const uint32_t pressed = ControllerButtons(c, int32_t(pad)).pressed;
     if ((kind == kTextWidgetAccept || kind == kTextWidgetQuestion) && (pressed & kAcceptButton)) {
       ReportTextAnswer(widget, kTextWidgetAccepted);
       c.Call(sym::PlaySoundEffect, kAcceptSound);
