@@ -6,7 +6,6 @@
 #include "shader_recompiler/tools/compiler_library.h"
 #include "shader_recompiler/tools/dxc_compiler.h"
 #include "shader_recompiler/tools/glslang_compiler.h"
-#include "xrt/base/filesystem.h"
 
 namespace deridivevov {
 
@@ -24,22 +23,19 @@ std::vector<std::string> CompileArguments(bool pixel_shader, bool deko3d_variant
   return arguments;
 }
 
+dxc::CreateInstanceProc LoadCompilerLibrary(const std::filesystem::path& path) {
+  const DxcLibrary library = LoadDxcLibrary(path);
+  if (!library.create_instance) {
+    std::fprintf(stderr, "%s\n", library.error.c_str());
+    std::fputs("DeridIvevov: compiling with glslang's HLSL front end instead\n", stderr);
+  }
+  return library.create_instance;
+}
+
 std::unique_ptr<ShaderCompiler> CreateShaderCompiler() {
   static std::once_flag loaded;
   static dxc::CreateInstanceProc create_instance = nullptr;
-  std::call_once(loaded, [] {
-    // One line says which compiler prepares the shaders.
-    const std::filesystem::path path = DxcLibraryPath();
-    DxcLibrary library = LoadDxcLibrary(path);
-    create_instance = library.create_instance;
-    if (create_instance) {
-      std::fprintf(stderr, "DeridIvevov: compiling with the DirectX Shader Compiler (%s)\n",
-                   xrt::path_to_utf8(path).c_str());
-    } else {
-      std::fprintf(stderr, "%s\n", library.error.c_str());
-      std::fputs("DeridIvevov: compiling with glslang's HLSL front end instead\n", stderr);
-    }
-  });
+  std::call_once(loaded, [] { create_instance = LoadCompilerLibrary(DxcLibraryPath()); });
   if (create_instance) return CreateDxcCompiler(create_instance);
   return CreateGlslangCompiler();
 }

@@ -6,11 +6,14 @@
 // object and the error text.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shader_recompiler/tools/dxc_interfaces.h"
 
 namespace deridivevov {
 
@@ -33,10 +36,14 @@ class ShaderCompiler {
   virtual CompileOutput Compile(std::string_view hlsl, std::span<const std::string> arguments) = 0;
 };
 
+// Loads the compiler library at `path` and gives its DxcCreateInstance.
+// When it cannot be loaded, or lacks the export, the reason and that
+// glslang compiles instead go to standard error, and the result is null.
+dxc::CreateInstanceProc LoadCompilerLibrary(const std::filesystem::path& path);
+
 // A new compiler instance. The first call in the process loads the compiler
-// library (see compiler_library.h) and says on standard error which compiler
-// compiles, with the reason when the library could not be loaded; later
-// calls never retry.
+// library (LoadCompilerLibrary of DxcLibraryPath, see compiler_library.h);
+// later calls never retry.
 std::unique_ptr<ShaderCompiler> CreateShaderCompiler();
 
 // Compiles one shader with CompileArguments. Returns the SPIR-V, or nothing

@@ -13,8 +13,9 @@
 namespace deridivevov {
 
 // Encoder flag: drop OpSource, OpSourceContinued, OpSourceExtension, OpName,
-// OpMemberName, OpLine, OpNoLine and OpModuleProcessed. OpString stays (an
-// unreferenced string is still a valid module).
+// OpMemberName, OpLine, OpNoLine and OpModuleProcessed. OpString stays: a
+// non-semantic instruction that is kept (a debug-printf format) may name it,
+// and an unreferenced string is still a valid module.
 constexpr uint32_t kEncodeStripDebugInfo = 1;
 
 // Appends the encoded module to `out`. False, with `out` unchanged, when

@@ -15,8 +15,6 @@ std::optional<std::vector<uint8_t>> CompressFrame(std::span<const uint8_t> bytes
 
 std::optional<std::vector<uint8_t>> DecompressFrame(std::span<const uint8_t> frame,
                                                     size_t expected_size) {
-  if (ZSTD_findFrameCompressedSize(frame.data(), frame.size()) != frame.size()) return std::nullopt;
-  if (ZSTD_getFrameContentSize(frame.data(), frame.size()) != expected_size) return std::nullopt;
   std::vector<uint8_t> bytes(expected_size);
   const size_t length = ZSTD_decompress(bytes.data(), bytes.size(), frame.data(), frame.size());
   if (ZSTD_isError(length) || length != expected_size) return std::nullopt;

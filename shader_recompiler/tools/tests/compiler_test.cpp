@@ -80,6 +80,19 @@ TEST(DxcLibraryTest, ReportsAMissingLibraryOrExport) {
   EXPECT_EQ(library.error, "");
 }
 
+// Standard error hears of the compiler library only when it cannot be used.
+TEST(DxcLibraryTest, OnlyALibraryThatCannotBeUsedIsReported) {
+  testing::internal::CaptureStderr();
+  EXPECT_NE(LoadCompilerLibrary(test::FakeCompilerPath()), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadCompilerLibrary(test::NoExportLibraryPath()), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "DeridIvevov: the DirectX Shader Compiler has no DxcCreateInstance\n"
+            "DeridIvevov: compiling with glslang's HLSL front end instead\n");
+}
+
 class DxcCompilerTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include <sstream>
 #include <string>
@@ -106,6 +107,28 @@ TEST(ShaderCacheSourceTest, RowsCarryRunningOffsetsAndTheirOwnCounts) {
   EXPECT_NE(source.find("const size_t g_shaderCacheEntryCount = 2;\n"), std::string::npos);
   EXPECT_EQ(DecompressFrame(CompressedBytes(source), 8),
             (std::vector<uint8_t>{9, 9, 9, 9, 9, 1, 2, 3}));
+}
+
+// What a frame decompresses to decides, whether or not its header records
+// the size.
+TEST(ZstdFrameTest, AFrameIsTakenWhenItsContentsHaveTheExpectedSize) {
+  const std::vector<uint8_t> contents = {1, 2, 3, 4, 5, 6, 7, 8};
+  ZSTD_CCtx* context = ZSTD_createCCtx();
+  ASSERT_NE(context, nullptr);
+  ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 0);
+  std::vector<uint8_t> unsized(ZSTD_compressBound(contents.size()));
+  const size_t length = ZSTD_compress2(context, unsized.data(), unsized.size(), contents.data(), contents.size());
+  ZSTD_freeCCtx(context);
+  ASSERT_FALSE(ZSTD_isError(length));
+  unsized.resize(length);
+  ASSERT_EQ(ZSTD_getFrameContentSize(unsized.data(), unsized.size()), ZSTD_CONTENTSIZE_UNKNOWN);
+  EXPECT_EQ(DecompressFrame(unsized, 8), contents) << "a frame without its size";
+  EXPECT_EQ(DecompressFrame(unsized, 9), std::nullopt) << "fewer bytes than expected";
+  EXPECT_EQ(DecompressFrame(unsized, 7), std::nullopt) << "more bytes than expected";
+  const std::optional<std::vector<uint8_t>> sized = CompressFrame(contents);
+  ASSERT_TRUE(sized.has_value());
+  EXPECT_EQ(DecompressFrame(*sized, 8), contents);
+  EXPECT_EQ(DecompressFrame(*sized, 9), std::nullopt);
 }
 
 TEST(SpirvPackageTest, ReadsTheStageAndSpecializationIds) {

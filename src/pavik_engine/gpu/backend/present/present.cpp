@@ -84,8 +84,6 @@ PresentSource WithDiagnosticTexture(const PresentSource& source) {
   if (!lookup.diagnosticTexture) return source;
   PresentSource shown = lookup.diagnosticTexture(address);
   if (!shown.HasImage()) return source;
-  shown.imageWidth = 0;
-  shown.imageHeight = 0;
   shown.exponent = static_cast<float>(drune_pavik_diag_show_gamma());
   return shown;
 }

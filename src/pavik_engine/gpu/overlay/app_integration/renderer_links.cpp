@@ -65,6 +65,7 @@ RendererHookLink g_link;
 void ConnectRendererLinks() {
   PresentTextureLookup lookup;
   lookup.textureViewForAddress = [](uint32_t address) { return TextureViewForAddress(address); };
+  lookup.diagnosticTexture = [](uint32_t address) { return DiagnosticTextureForAddress(address); };
   lookup.isResolveDestination = [](uint32_t address) {
     const TextureRecord* record = FindTexture(address);
     return record != nullptr && record->isResolveDestination;

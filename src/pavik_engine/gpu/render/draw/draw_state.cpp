@@ -105,6 +105,7 @@ struct TextureWordsCache {
   uint32_t mask = 0;
   uint64_t frame = 0;
   uint64_t textureChanges = 0;
+  uint64_t depthResolves = 0;
   const Surface* depth = nullptr;
   uint32_t fetchWords[kFilledTextureSlots][6] = {};
   uint32_t words[kTextureWordCount] = {};
@@ -252,11 +253,13 @@ void TextureWordsFor(const uint8_t* image, const ChainPosition& chain, uint32_t 
   TextureWordsCache& cache = Chain().textures;
   const uint64_t frame = TextureFrame();
   const uint64_t textureChanges = TextureChangeCount();
+  const uint64_t depthResolves = DepthResolveChangeCount();
   uint32_t fetchWords[kFilledTextureSlots][6];
   const bool objectsPresent = TextureObjectWords(image, mask, fetchWords);
   const bool reuse = ChainFollows(ChainReuseOn(), chain.serial, cache.serial) && cache.mask == mask &&
                      !chain.AnyChanged(18, 27) && !chain.AnyChanged(70, 72) && cache.frame == frame &&
-                     cache.textureChanges == textureChanges && cache.depth == targets.depth && objectsPresent &&
+                     cache.textureChanges == textureChanges && cache.depthResolves == depthResolves &&
+                     cache.depth == targets.depth && objectsPresent &&
                      std::memcmp(fetchWords, cache.fetchWords, sizeof(fetchWords)) == 0;
   uint32_t words[kTextureWordCount];
   if (reuse && !ChainVerifyOn()) {
@@ -281,6 +284,7 @@ void TextureWordsFor(const uint8_t* image, const ChainPosition& chain, uint32_t 
   cache.mask = mask;
   cache.frame = frame;
   cache.textureChanges = textureChanges;
+  cache.depthResolves = depthResolves;
   cache.depth = targets.depth;
   std::memcpy(cache.fetchWords, fetchWords, sizeof(fetchWords));
   std::memcpy(cache.words, words, sizeof(words));

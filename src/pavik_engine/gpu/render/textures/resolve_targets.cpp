@@ -198,6 +198,7 @@ TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, c
     r->depthWords = std::move(w);
   }
   EnterIndex(DepthWordsIndex(), FetchBasePage(fetch), r);
+  NoteDepthResolve();
   ++r->resolveCount;
   return r;
 }

@@ -34,6 +34,7 @@ struct TextureMemoEntry {
 
 uint64_t g_frame = 0;
 uint64_t g_changes = 0;
+uint64_t g_depthResolves = 0;
 std::array<TextureMemoEntry, 1024> g_texture_memo;
 uint32_t g_coldMessages = 0;
 
@@ -164,6 +165,8 @@ void ReleaseSlot(Video& video, int32_t& slot) {
 uint64_t TextureFrame() { return g_frame; }
 uint64_t TextureChangeCount() { return g_changes; }
 void NoteTextureChange() { ++g_changes; }
+uint64_t DepthResolveChangeCount() { return g_depthResolves; }
+void NoteDepthResolve() { ++g_depthResolves; }
 
 TextureTable& Textures() {
   static TextureTable table = [] {

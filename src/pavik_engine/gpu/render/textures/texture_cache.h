@@ -21,6 +21,10 @@ using TexturePageIndex = std::unordered_map<uint32_t, TextureRecord*>;
 uint64_t TextureFrame();
 uint64_t TextureChangeCount();
 void NoteTextureChange();
+// The second change counter: raised by every depth resolve, which may give
+// the textures that sample its words new contents to copy.
+uint64_t DepthResolveChangeCount();
+void NoteDepthResolve();
 
 TextureTable& Textures();
 TexturePageIndex& ResolveDestinationIndex();

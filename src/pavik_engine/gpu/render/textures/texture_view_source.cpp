@@ -23,4 +23,17 @@ PresentSource TextureViewForAddress(uint32_t address) {
   return source;
 }
 
+PresentSource DiagnosticTextureForAddress(uint32_t address) {
+  PresentSource source;
+  TextureRecord* record = FindTexture(address);
+  if (record == nullptr || record->texture == nullptr || record->slot < 0) return source;
+  if (record->dimensionKind != TextureKind::k2D) return source;  // a stacked array is of the volume kind
+  source.texture = record->texture.get();
+  source.layout = &record->layout;
+  source.slot = record->slot;
+  source.textureWidth = record->hostWidth;
+  source.textureHeight = record->hostHeight;
+  return source;
+}
+
 }  // namespace pavik::gpu

@@ -12,4 +12,11 @@ namespace pavik::gpu {
 // texture. Under the Video's device mutex.
 PresentSource TextureViewForAddress(uint32_t address);
 
+// What drune_pavik_diag_show_texture shows for the texture object at
+// `address`: its host texture, layout word, slot and host size, as a whole
+// (no image size), when it is two-dimensional (neither a cube, a volume nor
+// a stacked array) and has a slot; an empty source otherwise. Under the
+// Video's device mutex.
+PresentSource DiagnosticTextureForAddress(uint32_t address);
+
 }  // namespace pavik::gpu

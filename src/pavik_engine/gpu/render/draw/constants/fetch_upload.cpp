@@ -255,7 +255,7 @@ uint32_t GatherBoundFetches(const uint8_t* device, const DrawCall& call, const S
       if ((inputs[i].flags & kBoundFetchFlag) != 0) slot.any = true;
     }
   }
-  if (!slot.any || declaration == nullptr) return 0;
+  if (!slot.any) return 0;
 
   uint32_t mask = 0;
   for (uint32_t i = 0; i < inputs.size() && i < kBoundFetchEntries; ++i) {

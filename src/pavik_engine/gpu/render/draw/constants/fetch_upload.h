@@ -25,8 +25,9 @@ constexpr uint32_t kMaxFetchBytes = 0x2000000;
 
 // Fills the bound-fetch entries of `shared` for the vertex shader's inputs
 // marked as bound fetches and returns the streams they read (bit 31 - s
-// for stream s). `fetchStrides`: the shader's own per-stream strides in
-// bytes when the declaration came from the shader, else null.
+// for stream s). `declaration`: the draw's vertex declaration (never null).
+// `fetchStrides`: the shader's own per-stream strides in bytes when the
+// declaration came from the shader, else null.
 uint32_t GatherBoundFetches(const uint8_t* device, const DrawCall& call, const ShaderRecord* vertexShader,
                             const uint32_t* fetchStrides, const VertexDeclarationRecord* declaration,
                             SharedConstants& shared);

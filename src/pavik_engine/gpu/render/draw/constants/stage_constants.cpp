@@ -129,7 +129,7 @@ void UploadStageConstants(UploadAllocation& out, UploadRing& ring, const Constan
       check &= *source.dirtyLines;
     }
     if (LinesUnchanged(source, use, check, cache.lines)) {
-      if (source.generation != cache.generation) {
+      if (source.generation != 0 && source.generation != cache.generation) {
         std::memcpy(cache.held, use, sizeof(cache.held));
         cache.generation = source.generation;
         if (source.dirtyLines != nullptr) *source.dirtyLines = 0;

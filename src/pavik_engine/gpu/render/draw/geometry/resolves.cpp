@@ -215,7 +215,10 @@ void Resolve(const uint8_t* image, uint32_t flags, const ClearRect* rect, uint32
           drune::pavik_gpu::CountResolveSkipped(false);
         } else {
           // Only a resolve that copied something may let a later identical
-          // one be skipped.
+          // one be skipped: a key kept for one that copied nothing (its
+          // scratch target could not be made) would skip the next identical
+          // resolve, which may copy, and leave the destination without the
+          // source's picture.
           destination->resolve.lastKey = ResolveColour(*surface, *destination, region, slice) ? key : 0;
         }
       }

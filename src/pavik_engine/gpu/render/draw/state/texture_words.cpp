@@ -29,6 +29,7 @@ struct MemoEntry {
   uint8_t objectBytes[kObjectFetchBytes] = {};
   uint64_t frame = 0;
   uint64_t changes = 0;
+  uint64_t depthResolves = 0;
   uint32_t array = 0;
   uint32_t textureWord = 0;
   uint32_t samplerWord = 0;
@@ -104,6 +105,7 @@ void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWo
     MemoEntry& entry = TextureWordsMemo()[MemoIndex(fetch, address)];
     if (memoServes && entry.valid && entry.frame == frame && entry.changes == TextureChangeCount() &&
         entry.address == address &&
+        (entry.slot.samplesDepthWords == 0 || entry.depthResolves == DepthResolveChangeCount()) &&
         entry.fetch == fetch && std::memcmp(entry.objectBytes, object + kObjectFetchOffset, kObjectFetchBytes) == 0 &&
         (depthTarget == nullptr || SampledSurface(entry.slot) != depthTarget)) {
       ReplayTextureSlot(entry.slot);
@@ -123,13 +125,6 @@ void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWo
     const uint32_t samplerWord = uint32_t(SamplerSlot(fetch, binding.mipScaleIndex, anisotropy));
     WriteSlot(words, i, array, textureWord, samplerWord);
     if (slots != nullptr) slots[i] = slot;
-    // A bind that copies a depth resolve's words has work to do at every
-    // draw, so neither the memo nor the chain may stand in for it.
-    if (slot.samplesDepthWords != 0) {
-      if (mayKeep != nullptr) *mayKeep = false;
-      entry.valid = false;
-      continue;
-    }
     if (memoServes) {
       entry.valid = true;
       entry.address = address;
@@ -137,6 +132,7 @@ void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWo
       std::memcpy(entry.objectBytes, object + kObjectFetchOffset, kObjectFetchBytes);
       entry.frame = frame;
       entry.changes = TextureChangeCount();  // after the bind, which may have made the texture
+      entry.depthResolves = DepthResolveChangeCount();
       entry.array = array;
       entry.textureWord = textureWord;
       entry.samplerWord = samplerWord;

@@ -19,14 +19,15 @@ inline constexpr uint32_t kFilledTextureSlots = 26;
 struct TextureSlotRecord {
   TextureRecord* texture = nullptr;  // moved to the shader-read layout
   uint8_t hasDepthWords = 0;         // the texture is a depth resolve destination with its words
-  uint8_t samplesDepthWords = 0;     // the bind copied a depth resolve's words into it
+  // The bind copied a depth resolve's words into it: it holds only until
+  // the next depth resolve (DepthResolveChangeCount).
+  uint8_t samplesDepthWords = 0;
 };
 
 // Fills the 128 words for the slots of `mask` (bit i: fetch slot i) and the
 // defaults elsewhere. `slots` (26 records) and `mayKeep` are optional: the
-// latter says whether the next draw of a chain may reuse the result (a bind
-// that copies depth words must run at every draw). `depthTarget`: the
-// draw's depth surface.
+// latter says whether the next draw of a chain may reuse the result.
+// `depthTarget`: the draw's depth surface.
 void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWordCount], TextureSlotRecord* slots,
                   bool* mayKeep, const Surface* depthTarget);
 

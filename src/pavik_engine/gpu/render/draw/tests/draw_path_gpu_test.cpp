@@ -9,6 +9,7 @@
 
 #include "draw_path_fixture.h"
 #include "fetch_constant_builder.h"
+#include "src/pavik_engine/gpu/render/textures/resolve_targets.h"
 #include "xrt/testkit/log_recorder.h"
 #if defined(PAVIK_DRAW_RECOMPILED_SHADERS)
 #include "interpolants_vert_spv.h"
@@ -136,6 +137,62 @@ TEST_F(DrawPathDrawTest, ATexturedDrawSamplesTheGuestTextureThroughItsWords) {
                                                 << int(p[1]) << " " << int(p[2]) << " " << int(p[3]);
     }
   }
+}
+
+// A chained draw sampling a depth resolve's words takes the words of the
+// draw before it until the next depth resolve. The texture object's header
+// describes other data than the device's constant, so every real bind logs
+// a line.
+TEST_F(DrawPathDrawTest, AChainedDrawOfDepthWordsIsReusedUntilTheNextDepthResolve) {
+  RegisterShaderRecordLocked(kTexturedShaderObject, 1, kTexturedShaderHash);
+  PutWord(kPixelShader, kTexturedShaderObject);
+  testing_support::TextureShape depthShape;
+  depthShape.format = 22;  // 24-bit depth with stencil
+  depthShape.width = kWidth;
+  depthShape.height = kHeight;
+  depthShape.basePage = 0x5800;
+  const uint32_t destination = Alloc(64);
+  textures_.push_back(destination);
+  const FetchConstant depthFetch = testing_support::MakeFetch(depthShape);
+  for (uint32_t i = 0; i < 6; i++) Poke<uint32_t>(destination + 28 + 4 * i, depthFetch[i]);
+  TextureRecord* resolved = DepthResolveWordsTexture(destination, 0, nullptr);
+  ASSERT_NE(resolved, nullptr);
+
+  testing_support::TextureShape words = depthShape;
+  words.format = 6;  // the same memory read as 8:8:8:8
+  testing_support::TextureShape other = words;
+  other.width = 2 * kWidth;
+  const FetchConstant fetch = testing_support::MakeFetch(words), header = testing_support::MakeFetch(other);
+  const uint32_t object = Alloc(64);
+  textures_.push_back(object);
+  for (uint32_t i = 0; i < 6; i++) {
+    Poke<uint32_t>(object + 28 + 4 * i, header[i]);
+    PutWord(kFetchConstants + 4 * i, fetch[i]);
+  }
+  PutWord(kTextureObjects, object);
+  xrt::testkit::LogRecorder log;
+  const auto binds = [&log] {
+    size_t n = 0;
+    for (const xrt::testkit::LogLine& line : log.lines()) {
+      n += line.text.find("its header describes other data") != std::string::npos;
+    }
+    return n;
+  };
+
+  CurrentDrawChangeHint() = DrawChangeHint{1, ~uint64_t{0}, ~uint64_t{0}};
+  ASSERT_TRUE(RunDrawStateLocked(image_.data(), call_, nullptr));
+  ASSERT_EQ(binds(), 1u);
+  CurrentDrawChangeHint() = DrawChangeHint{2, 0, 0};
+  ASSERT_TRUE(RunDrawStateLocked(image_.data(), call_, nullptr));
+  EXPECT_EQ(binds(), 1u) << "the chain's words";
+
+  ASSERT_EQ(DepthResolveWordsTexture(destination, 0, nullptr), resolved);
+  CurrentDrawChangeHint() = DrawChangeHint{3, 0, 0};
+  ASSERT_TRUE(RunDrawStateLocked(image_.data(), call_, nullptr));
+  EXPECT_EQ(binds(), 2u) << "bound again after the depth resolve";
+  const TextureRecord* sampling = FindTexture(object);
+  ASSERT_NE(sampling, nullptr);
+  EXPECT_EQ(sampling->depthWordsSource, 2u) << "the new words copied";
 }
 
 #if defined(PAVIK_DRAW_RECOMPILED_SHADERS)

@@ -67,6 +67,37 @@ TEST_F(ResolveTargetTest, AResolveReusesItsDestinationUntilTheFormatChanges) {
   EXPECT_FALSE(TextureViewForAddress(object + 0x1000).HasImage());
 }
 
+// drune_pavik_diag_show_texture shows a two-dimensional texture whole, at
+// its host size; a stacked array or a cube is not shown.
+TEST_F(ResolveTargetTest, TheDiagnosticTextureIsATwoDimensionalTextureShownWhole) {
+  const uint32_t object = TextureObject(Shape(48, 24, 0x5500));
+  TextureRecord* record = ResolveTargetFor(object, rhi::RenderFormat::R8G8B8A8_UNORM, 3, nullptr);
+  ASSERT_NE(record, nullptr);
+  const PresentSource shown = DiagnosticTextureForAddress(object);
+  EXPECT_EQ(shown.texture, record->texture.get());
+  EXPECT_EQ(shown.layout, &record->layout);
+  EXPECT_EQ(shown.slot, record->slot);
+  EXPECT_EQ(shown.textureWidth, 96u) << "48 texels at 2x";
+  EXPECT_EQ(shown.textureHeight, 48u);
+  EXPECT_EQ(shown.imageWidth, 0u) << "the whole texture";
+  EXPECT_EQ(shown.imageHeight, 0u);
+  EXPECT_FALSE(DiagnosticTextureForAddress(object + 0x1000).HasImage()) << "no texture there";
+
+  TextureShape stackedShape = Shape(16, 16, 0x5600);
+  stackedShape.stacked = true;
+  const uint32_t stacked = TextureObject(stackedShape);
+  TextureShape cubeShape = Shape(16, 16, 0x5700);
+  cubeShape.dimension = TextureDimension::kCube;
+  cubeShape.depth = 6;
+  const uint32_t cube = TextureObject(cubeShape);
+  for (uint32_t other : {stacked, cube}) {
+    TextureBindNote note;
+    BindTextureLocked(other, MakeFetch(other == stacked ? stackedShape : cubeShape), &note);
+    ASSERT_NE(note.record, nullptr);
+    EXPECT_FALSE(DiagnosticTextureForAddress(other).HasImage()) << std::hex << other;
+  }
+}
+
 TEST_F(ResolveTargetTest, ATextureOverAResolveUnderAnotherAddressSamplesTheResolve) {
   const TextureShape shape = Shape(32, 32, 0x5100);
   const uint32_t destination = TextureObject(shape), sampler = TextureObject(shape);

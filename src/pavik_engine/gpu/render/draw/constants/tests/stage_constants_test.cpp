@@ -179,6 +179,20 @@ TEST_F(StageConstantsTest, ChainedDrawsCompareOnlyTheDirtyLines) {
   EXPECT_EQ(UploadedWord(fresh, 0, 0), 55u);
 }
 
+// Only a reuse that consumes a new generation's dirty lines narrows what the
+// upload is known to hold; a draw without a generation leaves it.
+TEST_F(StageConstantsTest, AReuseWithoutAGenerationKeepsWhatTheUploadHolds) {
+  uint64_t dirty = ~uint64_t{0};
+  ChainConstants chain;
+  chain.group_mask0 = &dirty;
+  chain.chain_token = 41;
+  const UploadAllocation first =
+      Upload(MakeConstantSource(image_.data(), &chain, ShaderStage::kVertex), Mask().Use(0).Use(8).words, nullptr);
+  ASSERT_NE(first.cpu, nullptr);
+  EXPECT_EQ(Upload(Source(), Mask().Use(0).words, nullptr).cpu, first.cpu);
+  EXPECT_EQ(Upload(Source(), Mask().Use(8).words, nullptr).cpu, first.cpu) << "constant 8 is still held";
+}
+
 TEST_F(StageConstantsTest, LinesWhoseMaskBitIsClearComeFromTheAlternateBase) {
   std::vector<uint8_t> alternate(kDeviceImageSize, 0);
   const uint32_t be = __builtin_bswap32(0xABCD);

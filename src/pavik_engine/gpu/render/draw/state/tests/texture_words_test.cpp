@@ -12,6 +12,7 @@
 #include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
+#include "src/pavik_engine/gpu/render/textures/resolve_targets.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/gpu/render/textures/texture_record.h"
 #include "xrt/base/cvar.h"
@@ -135,6 +136,55 @@ TEST_F(TextureWordsTest, ATextureSampledFromTheDrawsDepthTargetIsNeverServedFrom
   Fill(1);
   EXPECT_EQ(HeaderLines(), 3u) << "another draw may use the memo";
   slots_[0].texture->linkedSurface = nullptr;
+}
+
+// A bind of a depth resolve's words stays in the memo until the next depth
+// resolve, which may have new words to copy; other binds outlive that resolve.
+TEST_F(TextureWordsTest, ABindOfDepthWordsIsServedFromTheMemoUntilTheNextDepthResolve) {
+  TextureShape depthShape;
+  depthShape.format = 22;  // 24-bit depth with stencil
+  depthShape.width = 32;
+  depthShape.height = 16;
+  depthShape.basePage = 0x7400;
+  const uint32_t destination = Alloc(64);
+  objects_.push_back(destination);
+  Header(destination, MakeFetch(depthShape));
+  TextureRecord* resolved = DepthResolveWordsTexture(destination, 0, nullptr);
+  ASSERT_NE(resolved, nullptr);
+
+  TextureShape words = depthShape;
+  words.format = 6;  // the same memory read as 8:8:8:8
+  TextureShape other = words;
+  other.width = 64;
+  Bind(5, MakeFetch(words), MakeFetch(other));
+  TextureShape plain;
+  plain.width = plain.height = 8;
+  plain.basePage = 0x7500;
+  TextureShape plainOther = plain;
+  plainOther.width = 16;
+  Bind(6, MakeFetch(plain), MakeFetch(plainOther));
+
+  EXPECT_TRUE(Fill(1u << 5)) << "a chain may keep it";
+  ASSERT_EQ(HeaderLines(), 1u);
+  ASSERT_NE(slots_[5].texture, nullptr);
+  EXPECT_EQ(slots_[5].samplesDepthWords, 1u);
+  EXPECT_EQ(slots_[5].texture->depthWordsSource, 1u);
+  const uint32_t word = words_[5];
+
+  EXPECT_TRUE(Fill(1u << 5));
+  EXPECT_EQ(HeaderLines(), 1u) << "served from the memo";
+  EXPECT_EQ(words_[5], word);
+  EXPECT_EQ(slots_[5].samplesDepthWords, 1u);
+  Fill(1u << 6);
+  ASSERT_EQ(HeaderLines(), 2u);
+
+  ASSERT_EQ(DepthResolveWordsTexture(destination, 0, nullptr), resolved);
+  Fill(1u << 6);
+  EXPECT_EQ(HeaderLines(), 2u) << "a depth resolve leaves other binds in the memo";
+  Fill(1u << 5);
+  EXPECT_EQ(HeaderLines(), 3u) << "the new resolve's words are bound again";
+  EXPECT_EQ(slots_[5].texture->depthWordsSource, 2u) << "and copied";
+  SubmitAndWait();
 }
 
 TEST_F(TextureWordsTest, WithoutTheCpuMemosEveryDrawBindsAndNothingIsKept) {
