@@ -4,11 +4,12 @@
 // for A, fan bursts for B), aims without firing, or fires the late fans.
 //
 // The common build's version never reads the player-state byte and takes
-// the set byte's values; its starters clear the whole block, the first step
-// of a wave is the one whose steps left match the block's wave steps (+20,
-// which no starter sets, so on a cleared block no step is: the sweep then
-// turns on from its start value), and its shots other than A's stream fans
-// come straight from the pool.
+// the set byte's values; its starters also set +92 to 0, the first step of a
+// wave is the one whose steps left match the block's wave steps (+20, which
+// no starter sets: it holds what the task memory held, so the sweep snaps to
+// the aim only on a step whose count happens to match and otherwise turns on
+// from its start value), and its shots other than A's stream fans come
+// straight from the pool.
 #include <cstdint>
 
 #include "generated/module/composites/sub_task_model.h"
@@ -70,6 +71,7 @@ void FillStream(AimedStreamWords& s, int32_t waves, const StreamVariant& v) {
   s.speed = kStreamSpeed;
   s.wave_speed = kStreamSpeed;
   s.late_speed = v.late_speed;
+  if (CommonTrailShotTasks()) s.word_92 = 0;
 }
 
 // A step that is due: where it fires from and the aim from there.
@@ -132,8 +134,8 @@ uint32_t EndStreamStep(const TaskRun& run, AimedStreamWords& s) {
 
 uint32_t StartAimedStreamTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> parameters) {
-  return StartSubTaskOnBlock<AimedStreamBlockA>(c, owner, manager, handle, sym::RunAimedStreamTaskA,
-                                                CommonTrailShotTasks(), [&](gp<AimedStreamBlockA> b) {
+  return StartSubTask<AimedStreamBlockA>(c, owner, manager, handle, sym::RunAimedStreamTaskA,
+                                         [&](gp<AimedStreamBlockA> b) {
                                            FillStream(b->stream, parameters[0], kVariantA);
                                            b->layers = 2;
                                            b->burst_speed = 0;
@@ -188,8 +190,8 @@ uint32_t RunAimedStreamTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 
 uint32_t StartAimedStreamTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> parameters) {
-  return StartSubTaskOnBlock<AimedStreamBlockB>(c, owner, manager, handle, sym::RunAimedStreamTaskB,
-                                                CommonTrailShotTasks(), [&](gp<AimedStreamBlockB> b) {
+  return StartSubTask<AimedStreamBlockB>(c, owner, manager, handle, sym::RunAimedStreamTaskB,
+                                         [&](gp<AimedStreamBlockB> b) {
                                            FillStream(b->stream, parameters[0], kVariantB);
                                            b->bursts = 0;
                                          });

@@ -84,8 +84,9 @@ inline bool PartTaskPlayerStateSet(const GuestContext& c) {
   return Build().part_tasks_ignore_player_byte || PlayerStateSet(c);
 }
 
-// A part task's starter: takes its block (zeroed first where the worker
-// reads words the starter leaves alone), lets `fill` write it, flips the
+// A part task's starter: takes its block (zeroed first where the starter
+// zero-fills it; otherwise the words `fill` leaves alone keep what the task
+// memory held), lets `fill` write it, flips the
 // owner's target player and switches to `worker`. Without a block the task
 // ends and nothing is written.
 template <typename Block, typename Fill>

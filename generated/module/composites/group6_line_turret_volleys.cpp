@@ -167,9 +167,7 @@ using namespace group6_line_turret_volleys;
 
 uint32_t SweepingLineVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> p) {
-  // Cleared first: the aims and the sweep are set before they are read,
-  // but no stale word is left in the block.
-  return StartSubTaskOnBlock<LineVolleyBlock>(c, owner, manager, handle, sym::SweepingLineVolleyWorker, true,
+  return StartSubTask<LineVolleyBlock>(c, owner, manager, handle, sym::SweepingLineVolleyWorker,
                                               [&](gp<LineVolleyBlock> block) {
                                                 LineVolleyBlock& b = *block;
                                                 FillSubTaskCounters(b.schedule, 4, 1, 2);

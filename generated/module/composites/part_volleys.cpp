@@ -299,11 +299,13 @@ void FillVolley(GuestContext& c, VolleyBlock& b, uint32_t parameters) {
 using namespace part_volleys;
 
 uint32_t PartVolleyStarterC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
-  // The common build's libraries take the set byte's values, and clear the
-  // block first: their worker's alternate fan reads the way base +96, which
-  // no starter writes.
+  // The common build's libraries take the set byte's values, and their
+  // worker's alternate fan also reads the speed loss +100, which their
+  // starter sets to 0, and the way base +96, which the game's starter leaves
+  // as the task memory held it: a count of ways from whatever an earlier task
+  // wrote there. No start value is given for it; it starts from 0 here.
   const bool common = Build().group6_sub_tasks != Group6SubTaskVersion::kBase;
-  return StartPartTask<VolleyBlock>(c, object, manager, handle, sym::PartVolleyWorkerC, common, [&](VolleyBlock& b) {
+  return StartPartTask<VolleyBlock>(c, object, manager, handle, sym::PartVolleyWorkerC, false, [&](VolleyBlock& b) {
     const bool set = common || PlayerStateSet(c);
     FillVolley(c, b, parameters);
     b.volley_interval = set ? 4 : 8;
@@ -311,6 +313,10 @@ uint32_t PartVolleyStarterC(GuestContext& c, uint32_t object, uint32_t manager, 
     b.shot_interval = 2;
     b.shots = 3;
     b.term = set ? 4 : -18;
+    if (common) {
+      b.spread = 0;
+      b.correction = 0;
+    }
   });
 }
 uint32_t PartVolleyWorkerC(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
@@ -341,7 +347,7 @@ uint32_t PartVolleyWorkerA(GuestContext& c, uint32_t object, uint32_t manager, u
 }
 
 uint32_t PartVolleyStarterB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
-  return StartPartTask<VolleyBlock>(c, object, manager, handle, sym::PartVolleyWorkerB, true, [&](VolleyBlock& b) {
+  return StartPartTask<VolleyBlock>(c, object, manager, handle, sym::PartVolleyWorkerB, false, [&](VolleyBlock& b) {
     const bool set = PartTaskPlayerStateSet(c);
     const bool alternate = CompositePartAreaOf(gp<ObjectRecord>(object))->alternate.get() != 0;
     FillVolley(c, b, parameters);

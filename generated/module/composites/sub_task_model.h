@@ -91,7 +91,7 @@ struct AimedStreamWords {
   be<int32_t> kind;        // +80
   be<int32_t> speed;       // +84
   be<int32_t> wave_speed;  // +88
-  uint8_t unused_92[4];
+  be<int32_t> word_92;     // 0 from the common build's starters, never read
   be<int32_t> late_speed;  // +96: grows across the waves
 };
 XRT_CHECK_OFFSET(AimedStreamWords, sweep, 40);
@@ -233,19 +233,6 @@ uint32_t StartSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
     fill(block);
     ToggleTargetPlayer(owner);
   });
-}
-
-// The same on a block whose every byte is cleared first when `cleared`
-// (the task memory isn't cleared when it is handed out).
-template <typename Block, typename Fill>
-uint32_t StartSubTaskOnBlock(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
-                             CodeSymbol worker, bool cleared, Fill&& fill) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<Block> block = cleared ? run.TakeZeroed<Block>() : run.Take<Block>();
-  if (!block) return run.End();
-  fill(block);
-  ToggleTargetPlayer(owner);
-  return run.SwitchTo(worker);
 }
 
 // The composite enemy's trail shot tasks as the common build has them: the

@@ -237,8 +237,10 @@ uint32_t TurretBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     b.spiral_step = 3;
     b.spiral_pairs = WingTurretDraw(c, 2);
     b.closing_speed = 15;
-    // The first wave's end raises this by 5 for the second wave; the block
-    // is cleared, so it starts from 0.
+    // The first wave's end raises this by 5 for the second wave. The game's
+    // starter leaves it as the task memory held it, which gives the later
+    // waves' closing fans a speed from whatever an earlier task wrote there;
+    // no start value is given for it, and it starts from 0 here.
     b.next_closing_speed = 0;
     b.closing_count = 7;
     b.next_closing_count = 7;

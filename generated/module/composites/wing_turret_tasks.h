@@ -3,9 +3,9 @@
 // the fan, sweep and converge barrages from its wing points, the turret
 // burst from its turret and spiral points, and the turret-volley starters
 // (its mirror sweep is the base unit's second mirrored-spiral starter with
-// the common build's worker of it). Their starters take a cleared block
-// (the task memory isn't cleared when it is handed out) and fill it; their
-// workers queue their shots from the bullet pool themselves, held back only
+// the common build's worker of it). Their starters fill the words their
+// workers read; the task memory isn't cleared when it is handed out, so the
+// words a starter leaves alone keep what the block held. Their workers queue their shots from the bullet pool themselves, held back only
 // by the no-fire word, and never look at the player-state byte.
 
 #include <cstdint>
@@ -134,13 +134,13 @@ inline void MarkWingTurretLink(gp<ObjectRecord> owner) {
   if (link != 0) gp<WingTurretLinkedRecord>(link)->barrage_started = 1;
 }
 
-// A starter: takes the cleared block, lets `fill` write it and switches to
+// A starter: takes the block, lets `fill` write it and switches to
 // `worker`. Without a block the task ends and nothing is written.
 template <typename Block, typename Fill>
 uint32_t StartWingTurretTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              CodeSymbol worker, Fill&& fill) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<Block> block = run.TakeZeroed<Block>();
+  const gp<Block> block = run.Take<Block>();
   if (!block) return run.End();
   fill(*block);
   return run.SwitchTo(worker);

@@ -151,10 +151,8 @@ uint32_t WingVolleyWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 
 uint32_t CommonWingVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> p) {
-  // The block is cleared first: the aims are only read after the first
-  // volley has set them, but no stale word is left for them.
-  return StartSubTaskOnBlock<WingVolleyRecord>(
-      c, owner, manager, handle, sym::WingVolleyWorker, true, [&](gp<WingVolleyRecord> block) {
+  return StartSubTask<WingVolleyRecord>(
+      c, owner, manager, handle, sym::WingVolleyWorker, [&](gp<WingVolleyRecord> block) {
         WingVolleyRecord& r = *block;
         FillSubTaskCounters(r.schedule, p[3], 2, Group6VostikValues() ? 5 : 3);
         r.schedule.wait = p[0].get();

@@ -128,7 +128,7 @@ uint32_t AmbrelVolleyPhase(GuestContext& c, gp<ObjectRecord> object, uint32_t ma
 
 uint32_t AmbrelStartRingVolley(GuestContext& c, gp<ObjectRecord> object, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, object.address(), manager, handle, TaskPool::k30);
-  const gp<RingVolleyBlock> block = run.TakeZeroed<RingVolleyBlock>();
+  const gp<RingVolleyBlock> block = run.Take<RingVolleyBlock>();
   if (!block) return run.End();
   RingVolleyBlock& v = *block;
   PhaseUnitWork& w = *PhaseUnitOf(object);

@@ -288,10 +288,9 @@ class PlayerBlock {
   be<uint32_t>& owner_shot_gate() const { return At<uint32_t>(kOwnerShotGate); }
 
   // The player records' set-up and accessor words: a word set to 1 at the
-  // start of a game, the pair the game's tables read and set together, a
-  // word they read, and a word cleared at the start of a game.
+  // start of a game, a word the game's tables read, and a word cleared at
+  // the start of a game.
   be<uint32_t>& setup_word_40() const { return At<uint32_t>(kSetupWord40); }
-  be<uint32_t>& pair_word_44(uint32_t index) const { return At<uint32_t>(kPairWord44 + 4 * index); }
   be<uint32_t>& word_52() const { return At<uint32_t>(kWord52); }
   be<uint32_t>& setup_word_80() const { return At<uint32_t>(kSetupWord80); }
 
@@ -413,7 +412,6 @@ class PlayerBlock {
 
   static constexpr uint32_t kBouncingItemLevel = 7;
   static constexpr uint32_t kSetupWord40 = 40;
-  static constexpr uint32_t kPairWord44 = 44;
   static constexpr uint32_t kWord52 = 52;
   static constexpr uint32_t kSetupWord80 = 80;
   static constexpr uint32_t kExtraButtonRequest = 836;

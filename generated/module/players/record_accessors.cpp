@@ -182,9 +182,12 @@ constexpr Accessor kAccessors[] = {
     {sym::ClearRecordFlags, Base::kRecord, Op::kStore, {RECORD_FIELD(operator->()->flags)}, kNoIndex},
     {sym::ClearRecordFlagsTwin, Base::kRecord, Op::kStore, {RECORD_FIELD(operator->()->flags)}, kNoIndex},
     {sym::ClearRecordOptionByte7, Base::kRecord, Op::kStore, {RECORD_FIELD(operator->()->setup_byte)}, kNoIndex},
-    {sym::SetRecordWordPair44, Base::kRecord, Op::kStorePair, {RECORD_FIELD(pair_word_44(0)), RECORD_FIELD(pair_word_44(1))}, kNoIndex},
-    {sym::GetRecordWord48, Base::kRecord, Op::kRead, {RECORD_FIELD(pair_word_44(1))}, kNoIndex},
-    {sym::GetRecordWord44, Base::kRecord, Op::kRead, {RECORD_FIELD(pair_word_44(0))}, kNoIndex},
+    // The shot flag and the auto-fire pulse that the fire control stores for
+    // the option units: +44 and +48 in the base layout, where the library's
+    // status layout keeps them in the others.
+    {sym::SetRecordWordPair44, Base::kRecord, Op::kStorePair, {RECORD_FIELD(option_shot_word()), RECORD_FIELD(option_fire_pulse())}, kNoIndex},
+    {sym::GetRecordWord48, Base::kRecord, Op::kRead, {RECORD_FIELD(option_fire_pulse())}, kNoIndex},
+    {sym::GetRecordWord44, Base::kRecord, Op::kRead, {RECORD_FIELD(option_shot_word())}, kNoIndex},
     {sym::GetRecordOwner, Base::kRecord, Op::kRead, {RECORD_FIELD(game_block())}, kNoIndex},
     {sym::GetRecordContinueWait, Base::kRecord, Op::kCopyOutSigned,
      {OWNER_FIELD(continue_count()), OWNER_FIELD(continue_frames()), RECORD_FIELD(continue_wait())}, kNoIndex},

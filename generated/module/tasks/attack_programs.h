@@ -14,9 +14,10 @@
 //
 // A starter that finds the task memory full writes nothing and ends its
 // task; its worker is only ever installed together with its block, and one
-// that finds none ends as well. Every block a starter takes starts
-// zeroed, and every parameter block handed on starts zeroed, so that the
-// words a routine leaves unset read the same on every run.
+// that finds none ends as well. The task memory isn't cleared when it is
+// handed out: a block word that a starter doesn't write keeps what the
+// block held. Every parameter block handed on starts zeroed, so that the
+// words a routine leaves unset there read the same on every run.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,11 +84,6 @@ class AttackProgramRun : public TaskRun {
   gp<G2AWorkArea> Work() const { return G2AWorkAreaOf(owner()); }
   gp<TaskManager> Manager() const { return gp<TaskManager>(manager()); }
 
-  // The starter's block, zeroed (0 when the task memory is full).
-  template <typename Block>
-  gp<Block> TakeBlock() const {
-    return TakeZeroed<Block>();
-  }
   // The last requested move has ended: the unit holds in its wander routine.
   bool UnitHasArrived() const { return Manager()->main.routine.get() == c().Address(sym::MainTaskWanderE); }
 
@@ -152,7 +148,7 @@ class AttackProgramRun : public TaskRun {
 // `worker`. Without a block nothing is written and the task ends.
 template <typename Block, typename Fill>
 uint32_t StartProgramStep(const AttackProgramRun& run, CodeSymbol worker, Fill&& fill) {
-  const gp<Block> block = run.template TakeBlock<Block>();
+  const gp<Block> block = run.template Take<Block>();
   if (!block) return run.End();
   fill(block);
   run.SwitchTo(worker);

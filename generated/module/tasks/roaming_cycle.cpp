@@ -235,6 +235,9 @@ uint32_t StartLinkChainPhase(GuestContext& c, uint32_t owner, uint32_t manager, 
     b->volley_reload = 128;
     b->pairs_left = 3;
     b->pairs_per_set = 3;
+    // The game's starter leaves the set counter (only its lowest bit
+    // counts) and the sway phase as the task memory held them; no start
+    // value is given for either, and both start from 0 here.
     b->set_counter = 0;
     b->sets_left = 1;
     b->shot_countdown = 128;

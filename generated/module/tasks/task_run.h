@@ -42,8 +42,8 @@ class TaskRun {
   gp<Block> Take() const {
     return gp<Block>(Memory(sizeof(Block)));
   }
-  // The same, with every byte zeroed, for starters whose workers read words
-  // the starter doesn't fill.
+  // The same, with every byte zeroed, for the starters that zero-fill their
+  // block; the task memory itself hands blocks on as earlier tasks left them.
   template <typename Block>
   gp<Block> TakeZeroed() const {
     const gp<Block> block = Take<Block>();

@@ -89,14 +89,19 @@ void HeadHome(const TaskRun& run, int32_t y) {
 
 uint32_t AttackCycleStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
-  const gp<AttackCycleBlock> b = run.TakeZeroed<AttackCycleBlock>();
+  const gp<AttackCycleBlock> b = run.Take<AttackCycleBlock>();
   if (!b) return run.End();
+  b->move_state = kNarrowMove;
   b->move_delay = 192;
+  b->attack_step = 0;
   b->attack_timer = 64;
   b->unused_20 = 5;
   b->unused_24 = 5;
   b->unused_28 = 8;
   b->unused_32 = 8;
+  b->task_f = 0;
+  b->task_e = 0;
+  b->task_d = 0;
   HeadHome(run, kCycleHomeY);
   run.SwitchTo(sym::AttackCycleSequencer);
   return 1;
@@ -244,21 +249,30 @@ enum WaveState : int32_t {
 
 uint32_t SatelliteWaveStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
-  const gp<SatelliteWaveBlock> b = run.TakeZeroed<SatelliteWaveBlock>();
+  // The handles, the group count and the orbit phase keep what the task
+  // memory held.
+  const gp<SatelliteWaveBlock> b = run.Take<SatelliteWaveBlock>();
   if (!b) return run.End();
   G2AWorkArea& w = *G2AWorkAreaOf(run.owner());
   w.Tail().arm_angle = kCurveFacing;
   w.Tail().swing_angle = kCurveFacing;
+  b->wave_state = kWaveSpawning;
   b->wave_timer = 1;
   b->volley_countdown = 64;
   b->volley_interval = 128;
+  b->unused_28 = 0;
+  b->unused_32 = 0;
   b->volleys_left = 3;
   b->volleys_per_group = 3;
   b->groups_left = 1;
+  b->unused_56 = 0;
   b->burst_countdown = 128;
   b->burst_interval = 96;
+  b->unused_76 = 0;
   b->spawns_left = static_cast<int32_t>(G2AWorkArea::kSatellites);
+  b->spawn_countdown = 0;
   b->spawn_interval = 2;
+  b->spawn_serial = 0;
   b->orbit_flag = 1;
   HeadHome(run, kWaveHomeY);
   for (SatelliteSlot& slot : w.satellite_slots) {

@@ -337,6 +337,13 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
   const uint32_t phase = StartCycle(sym::StartLinkChainPhase);
   Frame();
   ASSERT_TRUE(InPool5(sym::LinkChainPhase));
+  // The starter's words, the set counter and the sway phase from 0; the
+  // handles and the words it leaves alone keep what the soiled block held.
+  const uint32_t held = 0xFFFFFFFF;
+  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, phase, 0u);
+  const std::vector<uint32_t> start = {0,  1,   held, 64,   128, held, held, held, held, 3, 3, 0,
+                                       1,  held, 128, 96,   held, 0,   held, 18,   0,    2, 0, 1};
+  for (uint32_t i = 0; i < start.size(); ++i) EXPECT_EQ(Peek<uint32_t>(block + 4 * i), start[i]) << 4 * i;
   EXPECT_EQ(moves_.back().words, (std::vector<uint32_t>{4, 0x780000, 0x10E0000}));
   EXPECT_EQ(W()->move_param.get(), 4);
   EXPECT_EQ(W()->Tail().arm_angle.get(), 256u);
@@ -346,11 +353,6 @@ TEST_F(AttackProgramTest, LinkChainSpawnsAttacksReleasesAndHandsBack) {
     EXPECT_EQ(W()->satellite_slots[k].release_delay.get(), (r.Int(16) + 4) * 2) << k;
   }
   EXPECT_EQ(Seed(), r.seed);
-  // The words the table leaves open start at 0, whatever the heap held.
-  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, phase, 0u);
-  EXPECT_EQ(Peek<uint32_t>(block + 44), 0u);
-  EXPECT_EQ(Peek<uint32_t>(block + 68), 0u);
-  EXPECT_EQ(Peek<uint32_t>(block + 64), 0u);
 
   // Eighteen links, the first on the worker's second call, then every third.
   RunUntil([&] { return objects_.size() == 18; });

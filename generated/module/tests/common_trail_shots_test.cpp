@@ -163,9 +163,9 @@ TEST_P(CommonTrailShotTest, RingBurstAVolleys) {
 
 // ---- the aimed streams ---------------------------------------------------------
 
-// The starters clear the whole block they take: the words they don't set
-// (the wave steps +20 among them) are 0, not what the task memory held.
-TEST_P(CommonTrailShotTest, AimedStreamStartersClearTheirBlocks) {
+// The words the starters don't set (the wave steps +20 among them) keep what
+// the task memory held.
+TEST_P(CommonTrailShotTest, AimedStreamStartersWriteTheirWordsOnly) {
   struct Case {
     CodeSymbol starter, worker;
     uint32_t size;
@@ -175,11 +175,13 @@ TEST_P(CommonTrailShotTest, AimedStreamStartersClearTheirBlocks) {
       {sym::CompositeUnit1AShotStarterC,
        sym::CompositeUnit1AShotWorkerC,
        124,
-       {{0, 64}, {4, 16}, {12, 16}, {40, 256}, {44, 3}, {80, 33}, {84, -8}, {88, -8}, {96, -20}, {100, 2}}},
+       {{0, 64}, {4, 16}, {8, 0}, {12, 16}, {16, 0}, {24, 0}, {40, 256}, {44, 3}, {80, 33}, {84, -8}, {88, -8},
+        {92, 0}, {96, -20}, {100, 2}, {104, 0}}},
       {sym::CompositeUnit1AShotStarterG,
        sym::CompositeUnit1AShotWorkerG,
        116,
-       {{0, 64}, {4, 16}, {12, 16}, {40, 256}, {44, 3}, {80, 33}, {84, -8}, {88, -8}, {96, -12}}},
+       {{0, 64}, {4, 16}, {8, 0}, {12, 16}, {16, 0}, {24, 0}, {40, 256}, {44, 3}, {80, 33}, {84, -8}, {88, -8},
+        {92, 0}, {96, -12}, {100, 0}}},
   };
   for (const Case& k : cases) {
     const uint32_t handle = LaunchStarter(k.starter, k.worker, {3}, false, 0, k.size == 124 ? 1 : 0);
@@ -187,15 +189,15 @@ TEST_P(CommonTrailShotTest, AimedStreamStartersClearTheirBlocks) {
       SCOPED_TRACE(offset);
       if (offset == 116 && k.size == 124) continue;  // the random bit
       const auto it = k.words.find(offset);
-      EXPECT_EQ(BlockWord(handle, offset), it == k.words.end() ? 0 : it->second);
+      EXPECT_EQ(BlockWord(handle, offset), it == k.words.end() ? static_cast<int32_t>(kTaskMemoryGarbage) : it->second);
     }
   }
 }
 
 // Stream C, one burst: the 19 aimed fans through FireEnemyBullet (extra
 // word 1) straight at the aim; ten chained scissor bursts whose angle word
-// is the sweep, which on the cleared block turns from 256 by 4 a volley and
-// is never set to the aim; the four layered fans from the pool with their
+// is the sweep, which turns from 256 by 4 a volley and is never set to the
+// aim (the wave steps +20 hold what the task memory held, no step count); the four layered fans from the pool with their
 // layer count (+26) 2 to 5 and speed step 4 (+28).
 TEST_P(CommonTrailShotTest, StreamCBurst) {
   const uint32_t handle =

@@ -396,8 +396,8 @@ TEST_P(FireShipShotTest, EachTypeFiresItsSpawnersWithTheShipsRequest) {
   // Where the stores have words of their own, the base layout's two words
   // are left alone.
   if (row.status_word != 44) {
-    EXPECT_EQ(Status().pair_word_44(0).get(), 0u);
-    EXPECT_EQ(Status().pair_word_44(1).get(), 0u);
+    EXPECT_EQ(Peek<uint32_t>(Status().address() + 44), 0u);
+    EXPECT_EQ(Peek<uint32_t>(Status().address() + 48), 0u);
   }
 }
 

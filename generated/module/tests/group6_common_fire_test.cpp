@@ -469,9 +469,11 @@ TEST_P(Group6CommonFireTest, WingVolleyStarterWritesItsBlock) {
   const uint32_t handle = LaunchStarter(sym::WingVolleyStarter, sym::WingVolleyWorker, {32, 2, 0, 8}, false, 1, 1);
   block_ = Block(handle);
   const int32_t side = static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) % 2);
+  // The aims and the words no starter writes keep what the task memory held.
+  const int32_t held = static_cast<int32_t>(kTaskMemoryGarbage);
   const std::vector<std::pair<uint32_t, int32_t>> want = {
-      {0, 32}, {4, 8},  {8, 0},  {12, 2}, {16, 0}, {20, Vostik() ? 5 : 3}, {24, 2},  {32, 0},  {36, 0},
-      {40, 49}, {44, 8}, {48, 8}, {56, side}, {60, 2},   {68, 0}};
+      {0, 32},  {4, 8},  {8, 0},  {12, 2},    {16, 0},  {20, Vostik() ? 5 : 3}, {24, 2},  {28, held},
+      {32, held}, {36, held}, {40, 49}, {44, 8}, {48, 8}, {52, held}, {56, side}, {60, 2}, {64, held}, {68, 0}};
   for (const auto& [offset, value] : want) EXPECT_EQ(B(offset), value) << offset;
 }
 
@@ -563,10 +565,13 @@ TEST_P(Group6CommonFireTest, SweepingLineVolleyStarterWritesItsBlock) {
       LaunchStarter(sym::TwinMuzzleFanStarter, sym::TwinMuzzleFanWorker, {2}, false, 0, 1);
   block_ = Block(handle);
   const int32_t side = static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) % 2);
-  const std::vector<std::pair<uint32_t, int32_t>> want = {{0, 0},   {4, 4},   {8, 0},   {12, 1},  {16, 0},
-                                                          {20, 2},  {24, 2},  {32, 0},  {36, 0},  {40, 0},
-                                                          {44, 40}, {48, -4}, {60, side}, {68, 0}, {72, 12},
-                                                          {76, 24}};
+  // The aims, the sweep and the words no starter writes keep what the task
+  // memory held.
+  const int32_t held = static_cast<int32_t>(kTaskMemoryGarbage);
+  const std::vector<std::pair<uint32_t, int32_t>> want = {
+      {0, 0},    {4, 4},    {8, 0},    {12, 1},   {16, 0},    {20, 2},    {24, 2},   {28, held},
+      {32, held}, {36, held}, {40, held}, {44, 40}, {48, -4},   {52, held}, {56, held}, {60, side},
+      {64, held}, {68, 0},   {72, 12},  {76, 24}};
   for (const auto& [offset, value] : want) EXPECT_EQ(B(offset), value) << offset;
 }
 
@@ -943,8 +948,9 @@ TEST_P(Group6GunnerTest, PartNumberOutsideThePartsIsSkipped) {
 }
 
 // The common build's starter takes the set byte's values whatever the byte
-// holds and leaves no stale word in the block, the way base +96 included.
-TEST_P(Group6GunnerTest, StarterClearsTheBlockAndTakesTheSetValues) {
+// holds, starts the speed loss and the way base at 0, and leaves the words
+// it doesn't write as the task memory held them.
+TEST_P(Group6GunnerTest, StarterTakesTheSetValuesAndStartsTheWayBaseAt0) {
   if (!Common()) GTEST_SKIP();
   const uint32_t handle = LaunchStarter(sym::PartVolleyStarterC, sym::PartVolleyWorkerC, {1}, false, 0, 2);
   block_ = Block(handle);
@@ -955,6 +961,8 @@ TEST_P(Group6GunnerTest, StarterClearsTheBlockAndTakesTheSetValues) {
   EXPECT_EQ(B(80), 4);
   EXPECT_EQ(B(96), 0);
   EXPECT_EQ(B(100), 0);
+  const int32_t held = static_cast<int32_t>(kTaskMemoryGarbage);
+  for (const uint32_t offset : {20u, 24u, 52u, 56u, 64u, 68u, 72u, 84u, 88u, 92u}) EXPECT_EQ(B(offset), held) << offset;
 }
 
 // The part pattern starters of the common build write the set byte's
@@ -981,7 +989,7 @@ TEST_P(Group6GunnerTest, PartPatternStartersWriteTheSetValues) {
        0,
        2,
        {{0, 1}, {8, 0}, {12, 70 * kPx}, {16, -100 * kPx}, {32, 4}, {36, 3}, {40, 3}, {44, 0}, {48, 3}, {60, 3},
-        {76, 52}, {80, vostik ? 2 : 0}, {96, 0}, {100, 0}}},
+        {76, 52}, {80, vostik ? 2 : 0}, {96, static_cast<int32_t>(kTaskMemoryGarbage)}, {100, 0}}},
       {"barrage, alternate",
        sym::PartVolleyStarterB,
        sym::PartVolleyWorkerB,

@@ -120,7 +120,9 @@ TEST_F(PartTaskTest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToTheirW
   };
   // The words the workers read before anything wrote them are 0, not what
   // the task memory held: A's +96, the stream's +68 and +72, the twin
-  // burst's +24.
+  // burst's +24. B leaves its +96 as the task memory held it outside the
+  // alternate set.
+  const int32_t held = static_cast<int32_t>(kTaskMemoryGarbage);
   const std::vector<StarterRow> rows = {
       {"volley C, byte clear", sym::PartVolleyStarterC, sym::PartVolleyWorkerC, {0}, false, false, 2,
        with(volley_head, {{0, 0}, {12, kLeft}, {32, 8}, {36, 2}, {40, 2}, {48, 3}, {80, -18}})},
@@ -131,7 +133,7 @@ TEST_F(PartTaskTest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToTheirW
       {"volley A, part 2 sits left", sym::PartVolleyStarterA, sym::PartVolleyWorkerA, {2}, true, true, 2,
        with(volley_head, {{12, kLeft}, {96, 0}})},
       {"volley B, byte clear", sym::PartVolleyStarterB, sym::PartVolleyWorkerB, {0}, false, false, 2,
-       with(volley_head, {{32, 16}, {36, 15}, {40, 15}, {48, 2}, {80, 0}, {96, 0}, {100, 0}})},
+       with(volley_head, {{32, 16}, {36, 15}, {40, 15}, {48, 2}, {80, 0}, {96, held}, {100, 0}})},
       {"volley B, byte set", sym::PartVolleyStarterB, sym::PartVolleyWorkerB, {0}, true, false, 2,
        with(volley_head, {{32, 4}, {36, 3}, {40, 3}, {48, 3}})},
       {"volley B, alternate, byte clear", sym::PartVolleyStarterB, sym::PartVolleyWorkerB, {0}, false, true, 2,

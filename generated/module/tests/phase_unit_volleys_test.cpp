@@ -178,6 +178,7 @@ TEST_F(PhaseUnitRingVolley, StarterFillsTheBlockDrawsThreeTimesAndPostsABurst) {
       Unit().turn_target = 0;
       Unit().turn_step = 0;
       SetWord(sym::VolleyFlagWord, 0);
+      SoilTaskMemoryUnits(2);
       StartVolley(seed);
       const uint32_t s1 = NextSeed(seed), s2 = NextSeed(s1), s3 = NextSeed(s2);
       EXPECT_EQ(WordAt(sym::RandomSeed), s3);
@@ -190,6 +191,11 @@ TEST_F(PhaseUnitRingVolley, StarterFillsTheBlockDrawsThreeTimesAndPostsABurst) {
                                                                {56, -46}, {64, 10},  {72, 0},   {76, 0},   {80, 0},
                                                                {88, 16}};
       for (const auto& [offset, value] : start) EXPECT_EQ(V(offset), value) << offset;
+      // The words the starter doesn't write, the emission direction among
+      // them, keep what the task memory held.
+      for (const uint32_t offset : {4u, 12u, 28u, 32u, 68u}) {
+        EXPECT_EQ(static_cast<uint32_t>(V(offset)), kTaskMemoryLeftover) << offset;
+      }
       EXPECT_EQ(Unit().turn_target.get(), stopped ? 0 : 16 * sign);
       EXPECT_EQ(Unit().turn_step.get(), stopped ? 0 : 1);
       EXPECT_EQ(WordAt(sym::VolleyFlagWord), 1u);

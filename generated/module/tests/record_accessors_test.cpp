@@ -337,5 +337,36 @@ TEST_P(RecordAccessorBuildTest, FollowsTheLibrarysLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, RecordAccessorBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+// The shot flag and the auto-fire pulse that the fire control stores: the
+// pair routines take them where the library's status layout keeps them.
+struct ShotPairCase {
+  const char* name;
+  const BuildDescriptor* build;
+  uint32_t shot_word;  // the pulse follows it
+};
+
+class RecordShotPairTest : public ModuleTest, public ::testing::WithParamInterface<ShotPairCase> {
+ protected:
+  RecordShotPairTest() : ModuleTest(*GetParam().build) {}
+};
+
+TEST_P(RecordShotPairTest, ThePairRoutinesUseTheLibrarysShotWords) {
+  const ShotPairCase& row = GetParam();
+  const uint32_t record = Addr(sym::PlayerBlock) + row.build->player_block_a;
+  Call(sym::SetRecordWordPair44, record, 0x44u, 0x48u);
+  EXPECT_EQ(Peek<uint32_t>(record + row.shot_word), 0x44u);
+  EXPECT_EQ(Peek<uint32_t>(record + row.shot_word + 4), 0x48u);
+  Poke<uint32_t>(record + row.shot_word, 0x440u);
+  Poke<uint32_t>(record + row.shot_word + 4, 0x480u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetRecordWord44, record), 0x440u);
+  EXPECT_EQ(Call<uint32_t>(sym::GetRecordWord48, record), 0x480u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RecordShotPairTest,
+                         ::testing::Values(ShotPairCase{"Base", &kSelaRuzareraBuild, 44},
+                                           ShotPairCase{"ThirdCharacter", &kAmbrelRuzareraBuild, 64},
+                                           ShotPairCase{"ThirdCharacterNormal", &kAmbrelNormalBuild, 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace record_accessors_test
 }  // namespace orvane::module

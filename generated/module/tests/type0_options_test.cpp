@@ -479,8 +479,8 @@ TEST_P(Type0ShotTest, EveryActiveOptionFiresFromWhereItStands) {
   Active();
   Entry(1)->state = kOptionFading;  // fading options don't fire
   Block()->hold = t.hold;
-  Owner().pair_word_44(0) = 1;
-  Owner().pair_word_44(1) = t.pulse;
+  Poke<uint32_t>(player_ + 44, 1);
+  Poke<uint32_t>(player_ + 48, t.pulse);
   const int32_t x0 = Entry(2)->x, y0 = Entry(2)->y;
   Step();
   ASSERT_EQ(shots.size(), 2u);
@@ -503,7 +503,7 @@ TEST_P(Type0ShotTest, EveryActiveOptionFiresFromWhereItStands) {
   EXPECT_NE(Entry(2)->x.get(), x0);
 
   shots.clear();
-  Owner().pair_word_44(0) = 0;
+  Poke<uint32_t>(player_ + 44, 0);
   Step();
   EXPECT_TRUE(shots.empty());
 }
@@ -662,7 +662,7 @@ TEST_F(Type0OptionsTest, ACountAboveFourFliesTheBlocksFourOptions) {
   Start();
   Step();
   Step();
-  Owner().pair_word_44(0) = 1;
+  Poke<uint32_t>(player_ + 44, 1);
   Step();
   EXPECT_EQ(Block()->owner.get(), player_);
   for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Link(k).took_part.get(), 1) << k;
@@ -817,8 +817,8 @@ TEST_P(Type0ShotGateTest, ShotsCarryTheSideAndTheLinkAfterItUnlessTheBlockHoldsT
   Status().owner_shot_gate() = t.word_204;
   Status().owner_shot_word() = 1;
   Status().owner_fire_pulse() = 1;
-  Owner().pair_word_44(0) = 0;  // the common record's shot words play no part
-  Owner().pair_word_44(1) = 0;
+  Poke<uint32_t>(player_ + 44, 0);  // the common record's shot words play no part
+  Poke<uint32_t>(player_ + 48, 0);
   Step();
   if (!t.fires) {
     EXPECT_TRUE(shots.empty());

@@ -635,7 +635,7 @@ TEST_F(Type1OptionTest, OutsideTheHoldModeEveryActiveOptionFiresAPlainShot) {
   Active(kFourOptions);
   Option(1)->heading = 40;
   Option(1)->x = 10 * kPx;
-  PlayerBlock(player_).pair_word_44(0) = 1;
+  Poke<uint32_t>(player_ + 44, 1);
   Step();
   ASSERT_EQ(plain_shots.size(), 4u);
   EXPECT_TRUE(lock_shots.empty());
@@ -655,7 +655,7 @@ TEST_F(Type1OptionTest, InTheHoldModeAFreeOptionFiresALockShotAndTurnsHome) {
   Active(kTwoOptions, 1);
   Block()->hold = 1;
   Option(0)->heading = 20;
-  PlayerBlock(player_).pair_word_44(0) = 1;
+  Poke<uint32_t>(player_ + 44, 1);
   Step();
   ASSERT_EQ(lock_shots.size(), 1u);
   EXPECT_TRUE(plain_shots.empty());
@@ -685,7 +685,7 @@ TEST_P(Type1LockCheckTest, ALockIsCheckedOnEveryOtherShotFrame) {
   Lock(0, target);
   Option(0)->lock_check = row.toggle;
   Option(0)->heading = 0;
-  PlayerBlock(player_).pair_word_44(0) = 1;
+  Poke<uint32_t>(player_ + 44, 1);
   Step();
 
   EXPECT_EQ(Option(0)->lock_target.get(), row.still_locked ? target : 0u);
@@ -718,7 +718,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, Type1LockCheckTest,
 TEST_F(Type1OptionTest, OutsideTheHoldModeLocksAreDroppedEveryFrame) {
   Active(kTwoOptions, 1);
   Lock(0, Target(100 * kPx, 100 * kPx));
-  PlayerBlock(player_).pair_word_44(0) = 1;
+  Poke<uint32_t>(player_ + 44, 1);
   Step();
   EXPECT_EQ(Option(0)->lock_target.get(), 0u);
   EXPECT_EQ(Option(0)->locked.get(), 0);
@@ -1210,7 +1210,7 @@ TEST_P(Type1OwnerBlockShotTest, AFreeOptionFiresTheType0ShotsAndALockedOneOnlyIt
   Option(0)->y = 40 * kPx;
   Owner().owner_shot_word() = 1;
   Owner().owner_fire_pulse() = row.pulse;
-  PlayerBlock(owner_).pair_word_44(0) = 0;  // not the owner block's shot word
+  Poke<uint32_t>(owner_ + 44, 0);  // not the owner block's shot word
   Step();
 
   EXPECT_TRUE(plain_shots.empty());

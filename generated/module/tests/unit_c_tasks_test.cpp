@@ -195,8 +195,15 @@ struct HostDraws {
 };
 
 TEST_F(AttackCycleTest, TheSequenceStartsItsTasksInOrderAndHandsOverToTheWave) {
-  StartCycle(sym::AttackCycleStarter);
+  // The block comes out of a used unit: the starter writes its states, its
+  // timers and the three task handles; +16 and the point shot's handle keep
+  // what the unit held.
+  SoilTaskMemoryUnits(1);
+  const uint32_t task = StartCycle(sym::AttackCycleStarter);
   Frame();
+  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory5, manager_, task, 0u);
+  const std::vector<uint32_t> start = {0, 192, 0, 64, kTaskMemoryLeftover, 5, 5, 8, 8, kTaskMemoryLeftover, 0, 0, 0};
+  for (uint32_t i = 0; i < start.size(); ++i) EXPECT_EQ(Peek<uint32_t>(block + 4 * i), start[i]) << 4 * i;
   ASSERT_EQ(moves_.size(), 1u);
   EXPECT_EQ(moves_[0].routine, Addr(sym::MoveToPointStart));
   EXPECT_EQ(moves_[0].words, (std::vector<uint32_t>{4, 0x780000, 0xF00000}));
@@ -287,6 +294,12 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
   for (uint32_t k = 0; k < 18; ++k) EXPECT_EQ(W()->satellite_slots[k].release_delay.get(), r.Int(16) * 2 + 8) << k;
   EXPECT_EQ(Seed(), r.seed);
   EXPECT_EQ(Call<uint32_t>(sym::AllocTaskMemory5, manager_, wave, 0u), soiled);
+  // The starter's words; the handles, the group count, the orbit phase and
+  // the words it leaves alone keep what the block held.
+  const uint32_t held = 0xFFFFFFFF;
+  const std::vector<uint32_t> start = {0,    1, held, 64, 128, held, held, 0,  0,    3, 3, held, 1,
+                                       held, 0, 128,  96, held, held, 0,    18, 0,  2, 0, 1};
+  for (uint32_t i = 0; i < start.size(); ++i) EXPECT_EQ(Peek<uint32_t>(soiled + 4 * i), start[i]) << 4 * i;
 
   // Eighteen satellites, one every third frame after the first frame's wait.
   RunUntil([&] { return objects_.size() == 18; });
@@ -303,14 +316,15 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
   }
 
   // The sweep starts 48 frames on; then volleys of two curve tasks on
-  // alternate sides and the curve bursts at shrinking intervals.
+  // alternate sides (the group count's low bit, 1 from the block, gives the
+  // first task side 1) and the curve bursts at shrinking intervals.
   RunUntil([&] { return TasksOf(sym::CurveTaskStarterB).size() == 6; });
   const auto sweep = TasksOf(sym::CurveTaskStarterA);
   ASSERT_EQ(sweep.size(), 1u);
   EXPECT_EQ(sweep[0].frame - objects_[17].frame, 48);
   const auto volleys = TasksOf(sym::CurveTaskStarterB);
-  EXPECT_EQ(volleys[0].words, (std::vector<uint32_t>{0, 0, 1, 0}));
-  EXPECT_EQ(volleys[1].words, (std::vector<uint32_t>{1u << 24, 0, 1, 0}));
+  EXPECT_EQ(volleys[0].words, (std::vector<uint32_t>{1u << 24, 0, 1, 0}));
+  EXPECT_EQ(volleys[1].words, (std::vector<uint32_t>{0, 0, 1, 0}));
   EXPECT_EQ(volleys[2].frame - volleys[0].frame, 129);
   RunUntil([&] { return Signals().size() == 1; });
   const auto bursts = TasksOf(sym::CurveTaskStarterC);

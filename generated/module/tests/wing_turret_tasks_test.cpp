@@ -34,9 +34,8 @@ Row Request(uint32_t owner, int32_t kind, int32_t x, int32_t y, int32_t speed, i
 }
 
 // One starter: its worker, its block size, and its block as the library
-// leaves it, with the draws it makes. The words it doesn't set are 0 where
-// the starter clears its block, else what the task memory held. A row may
-// clear the player-state byte first.
+// leaves it, with the draws it makes. The words it doesn't set keep what the
+// task memory held. A row may clear the player-state byte first.
 struct StarterCase {
   const char* name;
   CodeSymbol starter, worker;
@@ -44,7 +43,6 @@ struct StarterCase {
   bool flips, part_mode, marks_link;
   int draws;
   std::vector<std::pair<uint32_t, int32_t>> words;
-  bool cleared = true;
   bool byte_clear = false;
 };
 
@@ -54,28 +52,27 @@ std::vector<StarterCase> StarterCases(const BuildDescriptor& b) {
   std::vector<StarterCase> out = {
       {"fan", sym::FanBarrageStarter, sym::FanBarrageWorker, 84, true, true, true, 1,
        {{0, 64}, {4, 32}, {8, 7}, {12, 7}, {16, fan_cycles}, {20, 0}, {28, 232}, {32, 280}, {44, -25}, {48, 160},
-        {52, 16}, {56, -40}, {60, 0}, {64, d0}, {68, 0}, {72, 0}},
-       false},
+        {52, 16}, {56, -40}, {60, 0}, {64, d0}, {68, 0}, {72, 0}}},
       {"sweep", sym::SweepBarrageStarter, sym::SweepBarrageWorker, 96, true, true, true, 1,
-       {{0, 64}, {4, 32}, {8, 7}, {12, 7}, {16, sweep_cycles}, {28, 264}, {32, 224}, {36, 232}, {40, 248},
-        {44, 288}, {48, 280}, {60, -25}, {64, 128}, {68, 192}, {72, 256}, {76, 16}, {80, -20}, {88, d0}}},
+       {{0, 64}, {4, 32}, {8, 7}, {12, 7}, {16, sweep_cycles}, {20, 0}, {28, 264}, {32, 224}, {36, 232}, {40, 248},
+        {44, 288}, {48, 280}, {60, -25}, {64, 128}, {68, 192}, {72, 256}, {76, 16}, {80, -20}, {84, 0}, {88, d0},
+        {92, 0}}},
       {"converge", sym::ConvergeBarrageStarter, sym::ConvergeBarrageWorker, 60, true, true, true, 1,
-       {{0, 64}, {4, 18}, {8, 9}, {12, 9}, {16, converge}, {28, 384}, {32, 128}, {36, -12}, {40, 16}, {44, -30},
-        {52, d0}}},
+       {{0, 64}, {4, 18}, {8, 9}, {12, 9}, {16, converge}, {20, 0}, {28, 384}, {32, 128}, {36, -12}, {40, 16}, {44, -30},
+        {48, 0}, {52, d0}, {56, 0}}},
       {"turret burst", sym::TurretBurstStarter, sym::TurretBurstWorker, 100, false, false, false, 1,
-       {{0, 192}, {4, 80}, {12, 2}, {16, 2}, {20, 2}, {24, 7}, {28, 4}, {32, 4}, {36, 2}, {64, 64}, {72, 512},
-        {76, 3}, {80, d0}, {84, 15}, {92, 7}, {96, 7}}},
+       {{0, 192}, {4, 80}, {8, 0}, {12, 2}, {16, 2}, {20, 2}, {24, 7}, {28, 4}, {32, 4}, {36, 2}, {52, 0}, {64, 64},
+        {68, 0}, {72, 512}, {76, 3}, {80, d0}, {84, 15}, {88, 0}, {92, 7}, {96, 7}}},
       {"mirror sweep", sym::MirrorSweepStarter, sym::MirrorSweepWorker, 36, true, false, false, 0,
-       {{0, 32}, {4, 1}, {8, 313}, {12, 2}, {16, 4}, {20, -25}, {32, 0}},
-       false},
+       {{0, 32}, {4, 1}, {8, 313}, {12, 2}, {16, 4}, {20, -25}, {32, 0}}},
   };
   const int32_t a = 256 + WingTurretTest::Draw(kSeed, 1, 64), c = 192 + WingTurretTest::Draw(kSeed, 2, 64);
   const int32_t e = WingTurretTest::Draw(kSeed, 3, 2), f = WingTurretTest::Draw(kSeed, 4, 2);
   const auto volley = [&](int32_t w4, int32_t w16, int32_t w28, int32_t w84, int32_t w108) {
     return std::vector<std::pair<uint32_t, int32_t>>{
-        {0, 192},  {4, w4},   {12, 1},  {16, w16}, {20, w16}, {24, 7},   {28, w28}, {32, w28}, {36, 1},
-        {52, 64},  {56, a},   {60, c},  {64, 5},   {68, e},   {72, f},   {76, 9},   {80, 9},   {84, w84},
-        {88, -29}, {92, -29}, {108, w108}, {112, w108}};
+        {0, 192},  {4, w4},   {8, 0},   {12, 1},     {16, w16},   {20, w16}, {24, 7},   {28, w28}, {32, w28},
+        {36, 1},   {48, 0},   {52, 64}, {56, a},     {60, c},     {64, 5},   {68, e},   {72, f},   {76, 9},
+        {80, 9},   {84, w84}, {88, -29}, {92, -29},  {100, 0},    {108, w108}, {112, w108}, {116, 0}};
   };
   out.push_back({"turret volley A", sym::TurretVolleyStarterA, sym::TurretVolleyWorkerA, 120, false, false, true, 4,
                  volley(1, 12, 9, 9, 11)});
@@ -152,7 +149,7 @@ TEST(WingTurretStarters, FillTheirBlocksInEveryLibrary) {
       t.SetPlayers(!s.byte_clear);
       const uint32_t handle = t.Start(s.starter);
       EXPECT_EQ(t.starter_result_, 1u);
-      std::vector<int32_t> expected(s.size / 4, s.cleared ? 0 : static_cast<int32_t>(WingTurretTest::kTaskMemoryGarbage));
+      std::vector<int32_t> expected(s.size / 4, static_cast<int32_t>(WingTurretTest::kTaskMemoryGarbage));
       for (const auto& [offset, value] : s.words) expected[offset / 4] = value;
       EXPECT_EQ(t.BlockWords(handle, s.size), expected);
       EXPECT_EQ(t.Peek<uint32_t>(t.Record30(handle) + offsetof(TaskRecord, routine)), t.Addr(s.worker));
