@@ -177,7 +177,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .sturdy_target = SturdyTargetVersion::kFiveBullets,
     .inline_death_request = false,
 
-    .layer_target_killer_words = 184,
 
     .follower_hit_points = {13568, 11008, 12288},
     .follower_update = FollowerUpdateVersion::kCommon,

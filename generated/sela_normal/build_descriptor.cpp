@@ -169,7 +169,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .sturdy_target = SturdyTargetVersion::kBase,
     .inline_death_request = false,
 
-    .layer_target_killer_words = 164,
 
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kOwn,

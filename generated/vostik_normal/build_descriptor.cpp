@@ -172,7 +172,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .sturdy_target = SturdyTargetVersion::kPoolBullet,
     .inline_death_request = true,
 
-    .layer_target_killer_words = 164,
 
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kCommon,

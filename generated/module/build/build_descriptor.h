@@ -1591,10 +1591,6 @@ struct BuildDescriptor {
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
 
-  // The layer targets: the offset of the attacker's two words (the second
-  // 12 bytes on) that a killing hit keeps in the target's record.
-  uint32_t layer_target_killer_words;
-
   // The parent-guided path follower and the braking spinner: the follower's
   // hit points in modes 0 to 2 (in the base build those while the
   // player-state byte is not 0), and the versions of their routines.
