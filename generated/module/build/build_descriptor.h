@@ -2108,9 +2108,11 @@ struct BuildDescriptor {
   // module).
   bool unit_fire_ab_player_state_rules;
   uint32_t orbit_parent_end;
-  // How many bytes further the group-1a parent with the orbiting children
-  // keeps its step signal (4 in the first character's normal module).
-  uint32_t type1a3_signal_shift;
+  // How many bytes further object type 1a-3 keeps its words after its
+  // pending hit record, from its first health threshold to its step signal
+  // (4 in the first character's normal module, whose hit records have nine
+  // words).
+  uint32_t type1a3_late_words_shift;
   // Whether the chain barrier's mode-1 motion is the twin-pod form (the
   // first character's normal module, the tamo and the ambrel modules).
   bool barrier_twin_pod_fire;
