@@ -186,7 +186,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .sturdy_target = SturdyTargetVersion::kFiveBullets,
     .inline_death_request = false,
 
-    .layer_target_killer_words = 184,
 
     .follower_hit_points = {13568, 11008, 12288},
     .follower_update = FollowerUpdateVersion::kCommon,
@@ -463,7 +462,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .paired_spread_a_kind = 35,
     .unit_fire_ab_player_state_rules = true,
     .orbit_parent_end = 15452,
-    .type1a3_signal_shift = 0,
+    .type1a3_late_words_shift = 0,
     .barrier_twin_pod_fire = true,
     .gauged_core_kill_shift = 0,
     .ring_tower_common = {66, true},

@@ -169,7 +169,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .sturdy_target = SturdyTargetVersion::kBase,
     .inline_death_request = false,
 
-    .layer_target_killer_words = 164,
 
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kOwn,
@@ -446,7 +445,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .paired_spread_a_kind = 49,
     .unit_fire_ab_player_state_rules = false,
     .orbit_parent_end = 15456,
-    .type1a3_signal_shift = 4,
+    .type1a3_late_words_shift = 4,
     .barrier_twin_pod_fire = true,
     .gauged_core_kill_shift = 4,
     .ring_tower_common = {66, true},

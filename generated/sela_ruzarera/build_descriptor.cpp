@@ -164,7 +164,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .sturdy_target = SturdyTargetVersion::kBase,
     .inline_death_request = false,
 
-    .layer_target_killer_words = 164,
 
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kCommon,
@@ -441,7 +440,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .paired_spread_a_kind = 49,
     .unit_fire_ab_player_state_rules = true,
     .orbit_parent_end = 15452,
-    .type1a3_signal_shift = 0,
+    .type1a3_late_words_shift = 0,
     .barrier_twin_pod_fire = false,
     .gauged_core_kill_shift = 0,
     .ring_tower_common = {66, true},

@@ -172,7 +172,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .sturdy_target = SturdyTargetVersion::kPoolBullet,
     .inline_death_request = true,
 
-    .layer_target_killer_words = 164,
 
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kCommon,
@@ -449,7 +448,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .paired_spread_a_kind = 49,
     .unit_fire_ab_player_state_rules = false,
     .orbit_parent_end = 15452,
-    .type1a3_signal_shift = 0,
+    .type1a3_late_words_shift = 0,
     .barrier_twin_pod_fire = false,
     .gauged_core_kill_shift = 0,
     .ring_tower_common = {58, false},

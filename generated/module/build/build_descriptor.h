@@ -1598,10 +1598,6 @@ struct BuildDescriptor {
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
 
-  // The layer targets: the offset of the attacker's two words (the second
-  // 12 bytes on) that a killing hit keeps in the target's record.
-  uint32_t layer_target_killer_words;
-
   // The parent-guided path follower and the braking spinner: the follower's
   // hit points in modes 0 to 2 (in the base build those while the
   // player-state byte is not 0), and the versions of their routines.
@@ -2119,9 +2115,11 @@ struct BuildDescriptor {
   // module).
   bool unit_fire_ab_player_state_rules;
   uint32_t orbit_parent_end;
-  // How many bytes further the group-1a parent with the orbiting children
-  // keeps its step signal (4 in the first character's normal module).
-  uint32_t type1a3_signal_shift;
+  // How many bytes further object type 1a-3 keeps its words after its
+  // pending hit record, from its first health threshold to its step signal
+  // (4 in the first character's normal module, whose hit records have nine
+  // words).
+  uint32_t type1a3_late_words_shift;
   // Whether the chain barrier's mode-1 motion is the twin-pod form (the
   // first character's normal module, the tamo and the ambrel modules).
   bool barrier_twin_pod_fire;

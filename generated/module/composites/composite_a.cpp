@@ -264,14 +264,14 @@ void CompositeAFinalPhase::BreakUp() const {
                       if (effect) *gp<be<uint16_t>>(effect + 26) = static_cast<uint16_t>(a);
                     });
 
-  w.flash_level = std::min(AddWrap(w.flash_level.get(), 1), 255);
-  SetColours(FinalFlashColour(AddWrap(w.flash_level.get(), 128)));
+  w.Late().flash_level = std::min(AddWrap(w.Late().flash_level.get(), 1), 255);
+  SetColours(FinalFlashColour(AddWrap(w.Late().flash_level.get(), 128)));
 
   b.bursts_left = SubWrap(b.bursts_left.get(), 1);
   if (b.bursts_left.get() > 0) return;
   b.countdown = 16;
   c.Call(sym::PushSoundCommand, 6u, 219u, 140u, 254u);
-  w.flash_level = SubWrap(128, w.flash_level.get());
+  w.Late().flash_level = SubWrap(128, w.Late().flash_level.get());
   b.phase.state = kFinalGlow;
 }
 
@@ -283,15 +283,15 @@ void CompositeAFinalPhase::Glow() const {
     b.countdown = b.countdown.get() - 1;
   } else {
     SmokePuff();
-    w.flash_level = AddWrap(w.flash_level.get(), 2);
-    if (w.flash_level.get() >= 255) {
-      w.flash_level = 255;
+    w.Late().flash_level = AddWrap(w.Late().flash_level.get(), 2);
+    if (w.Late().flash_level.get() >= 255) {
+      w.Late().flash_level = 255;
       b.countdown = 50;
       b.phase.state = kFinalSmoke;
       SetEndScene(c, 1, 1, 0);
     }
   }
-  SetColours(FinalFlashColour(w.flash_level.get()));
+  SetColours(FinalFlashColour(w.Late().flash_level.get()));
 }
 
 void CompositeAFinalPhase::Explosion() const {

@@ -76,7 +76,8 @@ struct CompositeAPhase {
   int32_t Priority(int32_t k) const { return BaseDrawOrder(owner) + k; }
   // The work area's link records: 0 for phase 2, 1 for phase 3, 2 for 4.
   gp<PartLink> Link(uint32_t k) const {
-    return gp<PartLink>(work.address() + offsetof(Type1a3Work, phase_ends) + sizeof(PartLink) * k);
+    return gp<PartLink>(work.address() +
+                        Type1a3Work::LateOffset(offsetof(Type1a3LateWords, phase_ends) + sizeof(PartLink) * k));
   }
   int32_t Random(uint32_t n) const { return static_cast<int16_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
   uint32_t StartSubTask(uint32_t manager_address, CodeSymbol routine, uint32_t parameters = 0) const {

@@ -112,7 +112,7 @@ uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, in
 ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase phase) {
   const uint32_t parent = LiveParentWork(child, kept);
   if (!parent) return kParentGone;
-  const PhaseEndRecord& record = gp<Type1a3Work>(parent)->phase_ends[phase];
+  const PhaseEndRecord& record = gp<Type1a3Work>(parent)->Late().phase_ends[phase];
   return {record.kind, record.source_word_c, record.source, record.source_word_a, record.source_word_b};
 }
 

@@ -63,14 +63,11 @@ struct TargetKill {
 
 // The opening every target's hit routine shares: false while the target
 // lives on (or the hit does nothing). On a killing hit it keeps the killer's
-// words, plays the sound and awards the score. The structure with the
-// follow-up (`own_layout`) keeps the killer's words from its library's own
-// player record layout (in the first character's normal module the
-// lifetime pick-up total and the word at +184); the others from +164 and
-// +176, or +184 and +196 in the third character's modules.
+// words (where the library's player record keeps them), plays the sound and
+// awards the score.
 template <typename W>
 bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, gp<W> w, const KillRule& rule,
-                    TargetKill& kill, bool own_layout = false) {
+                    TargetKill& kill) {
   if ((hit->flags.get() & kNoDamageFlag) != 0) return false;
   if (w->hit_points.get() <= 0) return false;
   w->hit_points = SubWrap(w->hit_points.get(), hit->damage.get());
@@ -79,13 +76,7 @@ bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object,
   const uint32_t killer = hit->source;
   w->killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w->killer = killer;
-  if (own_layout) {
-    const HitSource from = HitSourceOf(killer);
-    object->free_words[0] = from.b;
-    object->free_words[1] = from.c;
-  } else {
-    KeepKillerWords(object, killer);
-  }
+  KeepKillerWords(object, killer);
   const KillSound& sound = rule.sound;
   c.Call<uint32_t>(sym::PushSoundCommandC, sound.command, sound.a, sound.b, sound.c);
   AwardKill(c, object, hit, rule.score);
@@ -290,7 +281,7 @@ uint32_t Unit29XHOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<
   const gp<Unit29XHWork> w = LayerWork<Unit29XHWork>(object);
   TargetKill kill;
   const bool slot_records = Build().unit_2b_ignore_player_byte;
-  if (!TakeKillingHit(c, hit, object, w, kUnit29XHKill, kill, true)) return 1;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XHKill, kill)) return 1;
   const int32_t x = w->pos_x, y = w->pos_y;
   const int32_t bx = AddWrap(x, 0x300000);
   ThrowEffectGroup(c, bx, AddWrap(y, 0x200000), kill.priority);

@@ -30,9 +30,9 @@ ScreenPoint ToScreen(gp<ObjectRecord> object, int32_t x, int32_t y) {
 }
 
 void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker) {
-  const uint32_t words = Build().layer_target_killer_words;
-  object->free_words[0] = attacker ? gp<be<uint32_t>>(attacker + words)->get() : 0;
-  object->free_words[1] = attacker ? gp<be<uint32_t>>(attacker + words + 12)->get() : 0;
+  const HitSource killer = HitSourceOf(attacker);
+  object->free_words[0] = killer.b;
+  object->free_words[1] = killer.c;
 }
 
 namespace {

@@ -468,17 +468,16 @@ void StepFrame(gp<W> w) {
 }
 
 // The two words a killing hit keeps in the record (free words +2328 and
-// +2332): the attacker's chain bookkeeping, 0 without an attacker: its +164
-// and +176, or +184 and +196 in the third character's modules, whose player
-// records keep them there. The first character's normal module's player
-// record keeps these words at +168 and +184 (its +164 is the pick-up total,
-// +176 the gauge-gain count), so by that record the units that keep their
-// killer's words here would read +168 and +184 there; but each of these
-// units reads the base offsets in every module but the ones it names (the
-// neck unit and the sturdy target: the third character's; the layer
-// targets and the trail shooter: none of the first character's), and the
-// unit's own rule decides: +164 and +176 there too. The follow-up structure
-// and class K read the library's own layout instead (HitSourceOf).
+// +2332): the attacker's chain bookkeeping, 0 without an attacker. The
+// units that keep them here (the layer targets, the neck unit, the sturdy
+// target, the trail shooter) name +164 and +176 in every library, the neck
+// unit and the sturdy target +184 and +196 in the third character's. But
+// the player record keeps these words where its library lays it out:
+// +164 and +176, +184 and +196 in the third character's modules, +168 and
+// +184 in the first character's normal module (where +164 is the pick-up
+// total and +176 the gauge-gain count), and every routine of a library
+// reads that library's record. The record's layout decides, as for the
+// other units that keep a killer's words (HitSourceOf).
 void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker);
 
 // ---- [bursts] --------------------------------------------------------------

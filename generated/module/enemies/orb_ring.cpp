@@ -6,8 +6,7 @@
 // the enemy's first link record is enabled.
 //
 // The first character's normal module ends the ring in a burst of its own:
-// its hit-and-link step, which reads the enemy's link words 4 bytes higher
-// and links through the three-word target link.
+// its hit-and-link step, which links through the three-word target link.
 //
 // Sections: [work area] [set-up and update] [ring and orbs] [drawing]
 #include <algorithm>
@@ -150,43 +149,28 @@ void OrbRingEndBurst(GuestContext& c, gp<OrbRingWork> w) {
   CarriedObjectEndBurst(c, gp<ObjectRecord>(w->self.get()), w->centre_x, w->centre_y, ParentOf(w), kEndLink);
 }
 
-// The enemy's first link record as the first character's normal module lays
-// out the enemy's area: the request (the others' enabled word), the link
-// word and the link mode, each 4 bytes above the others' words.
-struct SlotEndLink {
-  uint8_t unit_owned_0[1596];
-  be<uint32_t> request;  // 1: link
-  be<uint32_t> word;
-  be<uint32_t> mode;
-};
-XRT_CHECK_OFFSET(SlotEndLink, request, 1596);
-XRT_CHECK_OFFSET(SlotEndLink, mode, 1604);
-
 // The first character's normal module's end burst, its hit-and-link step:
 // the burst at the centre, linked through the three-word link when the
-// enemy asks for it, with its own effect where the link has no word.
+// enemy's first link record asks for it (enabled 1), with its own effect
+// where the link has no word. The record lies a word further there, as
+// the enemy's late words do (request +1596, link word +1600, link mode
+// +1604).
 void HitAndLinkUnit(GuestContext& c, gp<OrbRingWork> w) {
   constexpr uint32_t kLinkRequested = 1;
   constexpr uint32_t kLinkEffect = 125;
   const uint32_t entry = SpawnEndBurst(c, gp<ObjectRecord>(w->self.get()), w->centre_x, w->centre_y);
-  const SlotEndLink& link = *gp<SlotEndLink>(w->parent_work.get());
-  if (link.request != kLinkRequested) return;
-  LinkKillByKillerWords(c, entry, link.word.get(), link.mode.get());
-  if (link.word != 0) return;
+  const ParentLinkRecord& link = TintedUnitBLink(ParentOf(w), kEndLink)->link;
+  if (link.enabled != kLinkRequested) return;
+  LinkKillByKillerWords(c, entry, link.link_value.get(), link.link_a.get());
+  if (link.link_value != 0) return;
   SpawnEndBurstEffect(c, w->centre_x, w->centre_y, kLinkEffect);
 }
 
 void OrbRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<OrbRingWork> w = RingOf(object);
-  // The ring ends on the enemy's first link record's enabled word, +1592, in
-  // every library. The first character's normal module's end burst reads
-  // that record's request 4 bytes higher (+1596), and its orbiting child
-  // the enemy's step signal likewise (+1692 for +1688); taken as a move of
-  // the whole area, the ring would end on +1596 there. But the move is
-  // given for those words alone (the enemy's position words keep their
-  // place), and the enemy writes its link records where the other
-  // libraries keep them, so the ring reads the enabled word where the
-  // enemy writes it.
+  // The ring ends on the enemy's first link record's enabled word, where
+  // the library's enemy writes it: +1592, and +1596 in the first
+  // character's normal module, whose end burst reads its request there.
   if (TintedUnitBLink(ParentOf(w), kEndLink)->link.enabled != 0) {
     c.Call(sym::OrbRingEndBurst, w);
     c.Call(sym::EnlistObject, object);
@@ -227,23 +211,23 @@ void ArmIdleOrb(gp<TintedUnitBWork> parent, RingOrb& orb, uint32_t j) {
   orb.burst.left = orb.burst.length.get();
   orb.burst.countdown = 0;
   orb.burst.speed = kBurstSpeed;
-  if (parent->orb_burst_request[j] != 0) {
+  if (parent->Late().orb_burst_request[j] != 0) {
     orb.state = kBursting;
     return;
   }
   orb.stream.countdown = 0;
   orb.stream.speed = kStreamSpeed;
-  orb.stream.left = parent->orb_stream_shots[j].get();
-  orb.stream.length = parent->orb_stream_shots[j].get();
-  if (parent->orb_stream_request[j] != 0) {
+  orb.stream.left = parent->Late().orb_stream_shots[j].get();
+  orb.stream.length = parent->Late().orb_stream_shots[j].get();
+  if (parent->Late().orb_stream_request[j] != 0) {
     orb.state = kStreaming;
     return;
   }
-  if (parent->orb_shot_a_request[j] != 0) {
+  if (parent->Late().orb_shot_a_request[j] != 0) {
     orb.shot_a.countdown = 0;
     orb.shot_a.left = orb.shot_a.length.get();
   }
-  if (parent->orb_shot_b_request[j] != 0) {
+  if (parent->Late().orb_shot_b_request[j] != 0) {
     orb.shot_b.countdown = 0;
     orb.shot_b.left = orb.shot_b.length.get();
   }
@@ -323,7 +307,7 @@ void OrbRingMotion(GuestContext& c, gp<ObjectRecord> object) {
     Swing(c, w);
     w->centre_x = parent->origin_x.get();
     w->centre_y = parent->origin_y.get();
-    if (parent->ring_collapse_request != 0) w->ring_state = 1;
+    if (parent->Late().ring_collapse_request != 0) w->ring_state = 1;
   } else if (w->ring_state == 1) {
     Swing(c, w);
     w->radius = SubWrap(w->radius, kCloseStep);

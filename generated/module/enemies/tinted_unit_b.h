@@ -25,6 +25,29 @@ inline constexpr uint32_t kRingOrbs = 8;
 // the parent object.
 inline constexpr uint32_t kCarriedParentWord = 3;
 
+// The enemy's words after its pending hit record (type 1a-3's late words,
+// which lie further in some libraries).
+struct TintedUnitBLateWords {
+  uint8_t unit_owned_0[56];
+  // The records of the phases' ends.
+  WideLinkRecord wide_links[kTintedUnitBLinks];
+  uint8_t unit_owned_140[24];
+  // The orb ring's commands: close the ring, and per orb a burst, a
+  // stream (with its shot count) and the two single shots. They lie in a
+  // stretch of the area that none of the enemy's own routines uses, after
+  // its step signal wherever the library keeps that.
+  be<uint32_t> ring_collapse_request;
+  be<uint32_t> orb_burst_request[kRingOrbs];
+  be<uint32_t> orb_stream_request[kRingOrbs];
+  be<int32_t> orb_stream_shots[kRingOrbs];
+  be<uint32_t> orb_shot_a_request[kRingOrbs];
+  be<uint32_t> orb_shot_b_request[kRingOrbs];
+};
+XRT_CHECK_OFFSET(TintedUnitBLateWords, wide_links, 56);
+XRT_CHECK_OFFSET(TintedUnitBLateWords, ring_collapse_request, 164);
+XRT_CHECK_OFFSET(TintedUnitBLateWords, orb_shot_b_request, 296);
+XRT_CHECK_SIZE(TintedUnitBLateWords, 328);
+
 struct TintedUnitBWork {
   // The owning object record. The carried objects link their end bursts to
   // this record too: the word just before the origin is the game block the
@@ -51,19 +74,18 @@ struct TintedUnitBWork {
   uint8_t unit_owned_492[976];
   be<int32_t> fade_level;    // 255..0; the picture takes its low byte
   be<uint32_t> fade_colour;  // 0x00RRGGBB
-  uint8_t unit_owned_1476[108];
-  // The records of the phases' ends.
-  WideLinkRecord wide_links[kTintedUnitBLinks];
-  uint8_t unit_owned_1668[24];
-  // The orb ring's commands: close the ring, and per orb a burst, a
-  // stream (with its shot count) and the two single shots. They lie in a
-  // stretch of the area that none of the enemy's own routines uses.
-  be<uint32_t> ring_collapse_request;
-  be<uint32_t> orb_burst_request[kRingOrbs];
-  be<uint32_t> orb_stream_request[kRingOrbs];
-  be<int32_t> orb_stream_shots[kRingOrbs];
-  be<uint32_t> orb_shot_a_request[kRingOrbs];
-  be<uint32_t> orb_shot_b_request[kRingOrbs];
+  uint8_t unit_owned_1476[52];
+  // The words after the enemy's pending hit record, at their place in most
+  // libraries: reach them through Late() (type 1a-3's late words).
+  TintedUnitBLateWords late_words;
+
+  TintedUnitBLateWords& Late() {
+    return *reinterpret_cast<TintedUnitBLateWords*>(reinterpret_cast<uint8_t*>(&late_words) + Type1a3LateShift());
+  }
+  const TintedUnitBLateWords& Late() const {
+    return *reinterpret_cast<const TintedUnitBLateWords*>(reinterpret_cast<const uint8_t*>(&late_words) +
+                                                          Type1a3LateShift());
+  }
 };
 XRT_CHECK_OFFSET(TintedUnitBWork, origin_x, 8);
 XRT_CHECK_OFFSET(TintedUnitBWork, origin_angle, 20);
@@ -74,9 +96,7 @@ XRT_CHECK_OFFSET(TintedUnitBWork, emitter_slots, 80);
 XRT_CHECK_OFFSET(TintedUnitBWork, main_part, 404);
 XRT_CHECK_OFFSET(TintedUnitBWork, fade_level, 1468);
 XRT_CHECK_OFFSET(TintedUnitBWork, fade_colour, 1472);
-XRT_CHECK_OFFSET(TintedUnitBWork, wide_links, 1584);
-XRT_CHECK_OFFSET(TintedUnitBWork, ring_collapse_request, 1692);
-XRT_CHECK_OFFSET(TintedUnitBWork, orb_shot_b_request, 1824);
+XRT_CHECK_OFFSET(TintedUnitBWork, late_words, Type1a3Work::kLateBase);
 XRT_CHECK_SIZE(TintedUnitBWork, 1856);
 // The same words in the enemy's own view of its area.
 static_assert(offsetof(TintedUnitBWork, origin_x) == offsetof(Type1a3Work, x));
@@ -86,10 +106,13 @@ static_assert(offsetof(TintedUnitBWork, main_part) + offsetof(UnitPartRecord, an
               offsetof(Type1a3Work, body_mode));
 static_assert(offsetof(TintedUnitBWork, fade_level) == offsetof(Type1a3Work, overlay_fade));
 static_assert(offsetof(TintedUnitBWork, fade_colour) == offsetof(Type1a3Work, overlay_colour));
-static_assert(offsetof(TintedUnitBWork, wide_links) == offsetof(Type1a3Work, phase_ends));
+static_assert(offsetof(TintedUnitBWork, late_words) == offsetof(Type1a3Work, late_words));
+static_assert(offsetof(TintedUnitBLateWords, wide_links) == offsetof(Type1a3LateWords, phase_ends));
 static_assert(sizeof(WideLinkRecord) == sizeof(PhaseEndRecord));
-static_assert(offsetof(TintedUnitBWork, ring_collapse_request) > offsetof(Type1a3Work, step_signal) &&
-              sizeof(TintedUnitBWork) <= offsetof(Type1a3Work, work_array_a));
+// The ring's commands follow the step signal, and lie before the effect
+// arrays also where the late words lie a word further.
+static_assert(offsetof(TintedUnitBLateWords, ring_collapse_request) > offsetof(Type1a3LateWords, step_signal) &&
+              sizeof(TintedUnitBWork) + 4 <= offsetof(Type1a3Work, work_array_a));
 
 inline gp<TintedUnitBWork> TintedUnitBOf(uint32_t object) {
   return gp<TintedUnitBWork>(WorkBlocksOf(object)->address.get());
@@ -98,7 +121,9 @@ inline gp<TintedUnitBWork> TintedUnitBOf(uint32_t object) {
 // Link record `index` of the work area; the index is the caller's, so the
 // record is reached by address.
 inline gp<WideLinkRecord> TintedUnitBLink(gp<TintedUnitBWork> work, uint32_t index) {
-  return gp<WideLinkRecord>(work.address() + offsetof(TintedUnitBWork, wide_links) + sizeof(WideLinkRecord) * index);
+  return gp<WideLinkRecord>(work.address() +
+                            Type1a3Work::LateOffset(offsetof(TintedUnitBLateWords, wide_links) +
+                                                    sizeof(WideLinkRecord) * index));
 }
 
 // The end burst of an object the enemy carries (a drift orb, the orb ring):

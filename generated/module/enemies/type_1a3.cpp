@@ -67,9 +67,9 @@ void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
 
   Type1a3Part* parts = work->parts;
   parts[kBodyPart].linked = 1;
-  work->t1 = kType1a3T1;
-  work->t2 = kType1a3T2;
-  for (uint32_t i = 0; i < 3; ++i) work->bar_maxima[i] = kType1a3Bars[i];
+  work->Late().t1 = kType1a3T1;
+  work->Late().t2 = kType1a3T2;
+  for (uint32_t i = 0; i < 3; ++i) work->Late().bar_maxima[i] = kType1a3Bars[i];
   parts[kBodyPart].low_health = kBodyLowHealth;
 
   const gp<PartTableEntry> table = c.Data<PartTableEntry>(sym::Type1a3PartTable);
@@ -110,7 +110,7 @@ void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
   SetEntryActive(EntryOf(parts[kShieldPart]), 0);
 
   for (uint32_t i = 0; i < 3; ++i) {
-    work->time_left[i] = static_cast<int32_t>(Word(c, sym::Type1a3TimeLimits, i).get());
+    work->Late().time_left[i] = static_cast<int32_t>(Word(c, sym::Type1a3TimeLimits, i).get());
   }
   work->controller_word = kControllerStartWord;
   work->word_88 = 0;
@@ -160,24 +160,24 @@ void UpdateShield(GuestContext& c, gp<Type1a3Work> work) {
 // After phase B the gauge waits 32 frames, clears, and 4 frames later is
 // shown refilled.
 void StepGaugeReset(GuestContext& c, Type1a3Work& w) {
-  switch (w.gauge_reset.get()) {
+  switch (w.Late().gauge_reset.get()) {
     case kGaugeResetStart:
-      w.gauge_reset_timer = kGaugeResetFrames;
-      w.gauge_reset = kGaugeResetWait;
+      w.Late().gauge_reset_timer = kGaugeResetFrames;
+      w.Late().gauge_reset = kGaugeResetWait;
       [[fallthrough]];
     case kGaugeResetWait:
-      w.gauge_reset_timer = w.gauge_reset_timer.get() - 1;
-      if (w.gauge_reset_timer.get() < 0) {
+      w.Late().gauge_reset_timer = w.Late().gauge_reset_timer.get() - 1;
+      if (w.Late().gauge_reset_timer.get() < 0) {
         ClearGauge(c);
-        w.gauge_reset_timer = kGaugeRefillFrames;
-        w.gauge_reset = kGaugeRefillWait;
+        w.Late().gauge_reset_timer = kGaugeRefillFrames;
+        w.Late().gauge_reset = kGaugeRefillWait;
       }
       break;
     case kGaugeRefillWait:
-      w.gauge_reset_timer = w.gauge_reset_timer.get() - 1;
-      if (w.gauge_reset_timer.get() < 0) {
+      w.Late().gauge_reset_timer = w.Late().gauge_reset_timer.get() - 1;
+      if (w.Late().gauge_reset_timer.get() < 0) {
         c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 1;
-        w.gauge_reset = kGaugeRefilled;
+        w.Late().gauge_reset = kGaugeRefilled;
       }
       break;
     default:
@@ -208,7 +208,7 @@ void Type1a3Update(GuestContext& c, uint32_t object) {
   }
 
   StepGaugeReset(c, w);
-  ShowGaugeBars(c, w.parts[kBodyPart].health, w.t1, w.t2, w.bar_maxima);
+  ShowGaugeBars(c, w.parts[kBodyPart].health, w.Late().t1, w.Late().t2, w.Late().bar_maxima);
 }
 
 // With the release queue full, an entry left as it was would go on taking

@@ -4,8 +4,10 @@
 // phases, each ended by damage or by its time limit. Its body is drawn by
 // draw component 1a-8's tasks, which read this work area too.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/effect_arrays.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/work_block_heap.h"
@@ -24,8 +26,56 @@ enum GaugeResetState : uint32_t {
   kGaugeRefilled = 4
 };
 
+// Type 1a-3's words after its pending hit record, up to its step signal.
+struct Type1a3LateWords {
+  be<int32_t> t1, t2;  // phase A ends at T1, phase B at T2
+  be<int32_t> bar_maxima[3];
+  be<uint32_t> gauge_reset;  // GaugeResetState
+  be<int32_t> gauge_reset_timer;
+  be<int32_t> flash_level;   // 0..255, the composite's break-up flash
+  be<int32_t> time_left[3];  // phases A, B, C
+  be<uint32_t> phase_done[3];
+  PhaseEndRecord phase_ends[3];
+  uint8_t unused_140[12];
+  be<int32_t> attack_a_passes;   // the four-phase cycle's completed first phases
+  be<uint32_t> attack_a_closing;  // 1 from the first phase's closing step to its end
+  be<uint32_t> step_signal;  // a phase cycle's owner: raised when its second phase ends
+};
+XRT_CHECK_OFFSET(Type1a3LateWords, gauge_reset, 20);
+XRT_CHECK_OFFSET(Type1a3LateWords, time_left, 32);
+XRT_CHECK_OFFSET(Type1a3LateWords, phase_ends, 56);
+XRT_CHECK_OFFSET(Type1a3LateWords, attack_a_passes, 152);
+XRT_CHECK_OFFSET(Type1a3LateWords, step_signal, 160);
+XRT_CHECK_SIZE(Type1a3LateWords, 164);
+
+// How many bytes further this library keeps the words after the pending
+// hit record. The enemy's own layout places them the same in every library
+// (the phase-end records from +1584, the step signal at +1688). But the
+// first character's normal module hands hit records of nine words, a kept
+// record there is a word longer and what follows it a word further, and
+// that module's steps of the enemy's children read these words 4 bytes
+// higher (the first phase-end record's kind at +1596, the step signal at
+// +1692). We take the longer record: in that module every word from the
+// first health threshold to the step signal lies 4 bytes further, where
+// the phases and the phase cycles write them and where the children read
+// them. The effect arrays after the gap keep their places.
+inline uint32_t Type1a3LateShift() { return Build().type1a3_late_words_shift; }
+
 struct Type1a3Work {
   static constexpr uint32_t kPositions = 72;
+  static constexpr uint32_t kLateBase = 1528;
+
+  Type1a3LateWords& Late() {
+    return *reinterpret_cast<Type1a3LateWords*>(reinterpret_cast<uint8_t*>(&late_words) + Type1a3LateShift());
+  }
+  const Type1a3LateWords& Late() const {
+    return *reinterpret_cast<const Type1a3LateWords*>(reinterpret_cast<const uint8_t*>(&late_words) +
+                                                      Type1a3LateShift());
+  }
+  // The offset in the work area of the late word at `offset`, in this library.
+  static uint32_t LateOffset(size_t offset) {
+    return kLateBase + Type1a3LateShift() + static_cast<uint32_t>(offset);
+  }
 
   be<uint32_t> object;
   be<uint32_t> game_block;  // at set-up
@@ -76,18 +126,9 @@ struct Type1a3Work {
   be<uint32_t> phase_ended;    // the same
   be<int32_t> pending_damage;  // added by others, applied by the update
   HitRecord pending_hit;
-  be<int32_t> t1, t2;  // phase A ends at T1, phase B at T2
-  be<int32_t> bar_maxima[3];
-  be<uint32_t> gauge_reset;  // GaugeResetState
-  be<int32_t> gauge_reset_timer;
-  be<int32_t> flash_level;   // 0..255, the composite's break-up flash
-  be<int32_t> time_left[3];  // phases A, B, C
-  be<uint32_t> phase_done[3];
-  PhaseEndRecord phase_ends[3];
-  uint8_t unused_1668[12];
-  be<int32_t> attack_a_passes;   // the four-phase cycle's completed first phases
-  be<uint32_t> attack_a_closing;  // 1 from the first phase's closing step to its end
-  be<uint32_t> step_signal;  // a phase cycle's owner: raised when its second phase ends
+  // The words after the pending hit record, at their place in most
+  // libraries: reach them through Late().
+  Type1a3LateWords late_words;
   uint8_t unused_1692[192];
   EffectArray work_array_a;
   EffectArray work_array_b;
@@ -95,8 +136,6 @@ struct Type1a3Work {
   be<uint32_t> fire_hold;  // while non-zero the orbit effects don't fire
 };
 XRT_CHECK_OFFSET(Type1a3Work, task_manager, 24);
-XRT_CHECK_OFFSET(Type1a3Work, attack_a_passes, 1680);
-XRT_CHECK_OFFSET(Type1a3Work, attack_a_closing, 1684);
 XRT_CHECK_OFFSET(Type1a3Work, sound_countdown, 48);
 XRT_CHECK_OFFSET(Type1a3Work, overlay_alpha, 56);
 XRT_CHECK_OFFSET(Type1a3Work, controller_word, 64);
@@ -116,13 +155,7 @@ XRT_CHECK_OFFSET(Type1a3Work, overlay_fade, 1468);
 XRT_CHECK_OFFSET(Type1a3Work, defeated, 1476);
 XRT_CHECK_OFFSET(Type1a3Work, pending_damage, 1492);
 XRT_CHECK_OFFSET(Type1a3Work, pending_hit, 1496);
-XRT_CHECK_OFFSET(Type1a3Work, t1, 1528);
-XRT_CHECK_OFFSET(Type1a3Work, gauge_reset, 1548);
-XRT_CHECK_OFFSET(Type1a3Work, flash_level, 1556);
-XRT_CHECK_OFFSET(Type1a3Work, time_left, 1560);
-XRT_CHECK_OFFSET(Type1a3Work, phase_done, 1572);
-XRT_CHECK_OFFSET(Type1a3Work, phase_ends, 1584);
-XRT_CHECK_OFFSET(Type1a3Work, step_signal, 1688);
+XRT_CHECK_OFFSET(Type1a3Work, late_words, Type1a3Work::kLateBase);
 XRT_CHECK_OFFSET(Type1a3Work, work_array_a, 1884);
 XRT_CHECK_OFFSET(Type1a3Work, work_array_b, 14180);
 XRT_CHECK_OFFSET(Type1a3Work, fire_hold, 26496);

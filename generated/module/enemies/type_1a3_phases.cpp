@@ -27,8 +27,8 @@ bool DefeatAllowed(GuestContext& c) { return GameBlock::Current(c).hit_mode().ge
 
 Type1a3Part& Body(gp<Type1a3Work> work) { return work->parts[kBodyPart]; }
 gp<PhaseEndRecord> PhaseEnd(gp<Type1a3Work> work, uint32_t phase) {
-  return work.at<PhaseEndRecord>(
-      static_cast<int32_t>(offsetof(Type1a3Work, phase_ends) + phase * sizeof(PhaseEndRecord)));
+  return work.at<PhaseEndRecord>(static_cast<int32_t>(
+      Type1a3Work::LateOffset(offsetof(Type1a3LateWords, phase_ends) + phase * sizeof(PhaseEndRecord))));
 }
 
 // The phase's controller task starts over the others.
@@ -63,36 +63,36 @@ void Type1a3EndPhase(GuestContext& c, uint32_t kind, gp<Type1a3Work> work, gp<Hi
   w.phase_ended = 1;
   switch (kind) {
     case kEndPhaseA:
-      w.phase_done[kPhaseA] = 1;
+      w.Late().phase_done[kPhaseA] = 1;
       w.phase = kPhaseB;
       w.no_damage = 1;
       AwardPhaseScore(c, work, hit, sym::Type1a3PhaseAScore);
-      Body(work).health = w.t1.get();
+      Body(work).health = w.Late().t1.get();
       ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseA));
       StartController(c, work, sym::Type1a3AfterPhaseAController);
       break;
     case kEndPhaseB:
       // Phase C refills the body as one bar, which the gauge shows after
       // its reset.
-      w.phase_done[kPhaseB] = 1;
+      w.Late().phase_done[kPhaseB] = 1;
       w.no_damage = 1;
       w.phase = kPhaseC;
       AwardPhaseScore(c, work, hit, sym::Type1a3PhaseBScore);
       Body(work).low_health = kPhaseCLowHealth;
-      w.t1 = 0;
-      w.t2 = 0;
+      w.Late().t1 = 0;
+      w.Late().t2 = 0;
       Body(work).health = kPhaseCHealth;
-      w.bar_maxima[0] = kPhaseCHealth;
-      w.bar_maxima[1] = 0;
-      w.bar_maxima[2] = 0;
-      w.gauge_reset = kGaugeResetStart;
+      w.Late().bar_maxima[0] = kPhaseCHealth;
+      w.Late().bar_maxima[1] = 0;
+      w.Late().bar_maxima[2] = 0;
+      w.Late().gauge_reset = kGaugeResetStart;
       c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 0;
       ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseB));
       StartController(c, work, sym::Type1a3AfterPhaseBController);
       break;
     case kDefeat:
       w.no_damage = 1;
-      w.phase_done[kPhaseC] = 1;
+      w.Late().phase_done[kPhaseC] = 1;
       AwardPhaseScore(c, work, hit,
                       w.phase.get() == kPhaseB ? sym::Type1a3PhaseBScore : sym::Type1a3PhaseCScore);
       w.defeated = 1;
@@ -129,7 +129,7 @@ void DefeatByTimeOut(GuestContext& c, gp<Type1a3Work> work) {
   Type1a3Work& w = *work;
   w.phase_ended = 1;
   w.no_damage = 1;
-  w.phase_done[kPhaseC] = 1;
+  w.Late().phase_done[kPhaseC] = 1;
   PhaseEnd(work, kPhaseC)->kind = kPhaseTimedOut;
   c.Call<uint32_t>(sym::FlagEntriesAndNotify);
   w.defeated = 1;
@@ -170,13 +170,13 @@ void Type1a3ApplyDamage(GuestContext& c, gp<Type1a3Work> work, int32_t damage, g
   body.health = health;
   switch (w.phase.get()) {
     case kPhaseA:
-      if (health <= w.t1.get()) {
+      if (health <= w.Late().t1.get()) {
         RecordEndByDamage(work, kPhaseA, hit);
         Type1a3EndPhase(c, kEndPhaseA, work, hit);
       }
       break;
     case kPhaseB:
-      if (health > w.t2.get()) break;
+      if (health > w.Late().t2.get()) break;
       if (!DefeatAllowed(c)) {
         body.health = kHeldHealth;
       } else if (c.Call<uint32_t>(sym::Type1a3ThirdPhaseAllowed, work.address()) != 0) {
@@ -203,8 +203,8 @@ void Type1a3PhaseTimers(GuestContext& c, gp<Type1a3Work> work) {
   if (ModulePaused(c)) return;
   Type1a3Work& w = *work;
   const uint32_t phase = w.phase;
-  if (phase > kPhaseC || w.phase_done[phase].get() != 0) return;
-  be<int32_t>& time = w.time_left[phase];
+  if (phase > kPhaseC || w.Late().phase_done[phase].get() != 0) return;
+  be<int32_t>& time = w.Late().time_left[phase];
   time = SubWrap(time, 1);
   if (time.get() >= 0) return;
   switch (phase) {
@@ -212,9 +212,9 @@ void Type1a3PhaseTimers(GuestContext& c, gp<Type1a3Work> work) {
       w.phase_ended = 1;
       w.phase = kPhaseB;
       w.no_damage = 1;
-      w.phase_done[kPhaseA] = 1;
+      w.Late().phase_done[kPhaseA] = 1;
       PhaseEnd(work, kPhaseA)->kind = kPhaseTimedOut;
-      Body(work).health = w.t1.get();
+      Body(work).health = w.Late().t1.get();
       ReportPhaseEnd(c, w.object, PhaseEnd(work, kPhaseA));
       StartController(c, work, sym::Type1a3AfterPhaseAController);
       break;
@@ -224,7 +224,7 @@ void Type1a3PhaseTimers(GuestContext& c, gp<Type1a3Work> work) {
         time = kRestartTime;
         break;
       }
-      if (phase == kPhaseB) w.phase_done[kPhaseB] = 1;
+      if (phase == kPhaseB) w.Late().phase_done[kPhaseB] = 1;
       DefeatByTimeOut(c, work);
       break;
   }

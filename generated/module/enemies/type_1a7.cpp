@@ -128,9 +128,7 @@ void FirePair(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w) {
 }
 
 // The parent's step signal, where the library's parent keeps it.
-uint32_t ParentStepSignal(uint32_t parent) {
-  return gp<be<uint32_t>>(parent + offsetof(Type1a3Work, step_signal) + Build().type1a3_signal_shift)->get();
-}
+uint32_t ParentStepSignal(uint32_t parent) { return gp<Type1a3Work>(parent)->Late().step_signal.get(); }
 
 void StepState(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w, uint32_t parent) {
   switch (w->state.get()) {

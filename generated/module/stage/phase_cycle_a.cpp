@@ -165,7 +165,7 @@ uint32_t CycleAPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   const gp<OwnerWork> w = t.OwnerWork<OwnerWork>();
   w->word_16 = 0;
   t.MoveOwner(sym::CycleAMoveTask, kMoveSpeed, Pixels(kHomeX), Pixels(260));
-  w->step_signal = 0;
+  w->Late().step_signal = 0;
   t.SwitchTo(sym::CycleAPhase2Step);
   return 1;
 }
@@ -233,7 +233,7 @@ uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
     case 40:
       if (CountingDown(m->timer)) break;
       c.Call<uint32_t>(sym::KillTask30, manager, m->stream_task.get());
-      w->step_signal = 1;
+      w->Late().step_signal = 1;
       m->task20 = t.Start(sym::StartTask20, sym::CycleAAuxTask);
       m->timer = 256;
       m->state = 50;

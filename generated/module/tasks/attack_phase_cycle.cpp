@@ -167,7 +167,7 @@ uint32_t RunPhase(Phase& p, Step&& step) {
 uint32_t StartAttackPhaseA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   Phase p(c, owner, manager, handle);
   return StartPhase<PhaseABlock>(p, sym::AttackPhaseA, [&](PhaseABlock& b) {
-    p.work()->attack_a_closing = 0;
+    p.work()->Late().attack_a_closing = 0;
     b.state = 0;
     b.timer = 0;
     b.repositioning = 0;
@@ -247,7 +247,7 @@ uint32_t AttackPhaseA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
       }
       case 40:
         if (CountingDown(b.timer)) return;
-        p.work()->attack_a_closing = 1;
+        p.work()->Late().attack_a_closing = 1;
         p.Signal30(b.stream.get());
         b.sequence = p.Start20(sym::StartCloseSequence);
         b.timer = 64;
@@ -255,9 +255,9 @@ uint32_t AttackPhaseA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_
         return;
       case 50:
         if (CountingDown(b.timer)) return;
-        p.work()->attack_a_closing = 0;
+        p.work()->Late().attack_a_closing = 0;
         p.Start(sym::StartTask5, sym::StartAttackPhaseB);
-        p.work()->attack_a_passes = AddWrap(p.work()->attack_a_passes.get(), 1);
+        p.work()->Late().attack_a_passes = AddWrap(p.work()->Late().attack_a_passes.get(), 1);
         c.Call<uint32_t>(sym::KillTask5, p.manager, handle);
         return;
       default:

@@ -72,8 +72,8 @@ uint32_t ClassJTest::Hit(int32_t damage, uint32_t attacker) {
 uint32_t ClassJTest::NewAttacker(uint32_t chain, uint32_t word_a, uint32_t word_b) {
   const uint32_t player = Alloc(1024);
   Poke<uint32_t>(player + 20, chain);
-  Poke<uint32_t>(player + Build().layer_target_killer_words, word_a);
-  Poke<uint32_t>(player + Build().layer_target_killer_words + 12, word_b);
+  Poke<uint32_t>(player + Build().hit_source_words.b, word_a);
+  Poke<uint32_t>(player + Build().hit_source_words.c, word_b);
   return player;
 }
 

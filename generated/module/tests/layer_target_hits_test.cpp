@@ -193,7 +193,8 @@ TEST_F(LayerTargetHitTest, KillWithoutCollisionEntriesOrSpawnsStillEnds) {
   }
 }
 
-// The killer's kept words come from the build's offsets of its block.
+// The killer's kept words come from where the library's player record keeps
+// them (KillerWordPlaces).
 class LayerTargetHitBuildTest : public LayerTargetHitTest,
                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -206,9 +207,6 @@ TEST_P(LayerTargetHitBuildTest, KillerWordsFromTheBuildsOffsets) {
   EXPECT_EQ(Hit(kHitTypes[1], 0, 1, attacker_), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x164u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x176u);
-  // The third character's builds keep the words 20 bytes later.
-  const bool third = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
-  EXPECT_EQ(GetParam()->layer_target_killer_words, third ? 184u : 164u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LayerTargetHitBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);

@@ -42,6 +42,18 @@ class LayerTargetsTest : public EnemyTest {
     SetWord(sym::RandomSeed, 0x2468ACE1);
   }
 
+  // Where the library's player record keeps the two words a kill keeps:
+  // +184 and +196 in the third character's modules, +168 and +184 in the
+  // first character's normal module, +164 and +176 elsewhere.
+  struct KillerPlaces {
+    uint32_t a, b;
+  };
+  KillerPlaces KillerWordPlaces() const {
+    if (&Build() == &kAmbrelRuzareraBuild || &Build() == &kAmbrelNormalBuild) return {184, 196};
+    if (&Build() == &kSelaNormalBuild) return {168, 184};
+    return {164, 176};
+  }
+
   // The spawn point and layer words of the kill tests' object, and an
   // attacker with the owner word 7 and the killer words 0x164 and 0x176.
   void PrepareKill() {
@@ -55,8 +67,9 @@ class LayerTargetsTest : public EnemyTest {
     Poke<int32_t>(object_ + 192, 4);
     attacker_ = Alloc(512);
     Poke<uint32_t>(attacker_ + 20, 7);
-    Poke<uint32_t>(attacker_ + Build().layer_target_killer_words, 0x164);
-    Poke<uint32_t>(attacker_ + Build().layer_target_killer_words + 12, 0x176);
+    const KillerPlaces at = KillerWordPlaces();
+    Poke<uint32_t>(attacker_ + at.a, 0x164);
+    Poke<uint32_t>(attacker_ + at.b, 0x176);
   }
 
   // The seed after n steps of the module's generator.

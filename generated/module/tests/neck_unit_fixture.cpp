@@ -93,10 +93,13 @@ uint32_t NeckUnitTest::Hit(int32_t damage, uint32_t attacker) {
 uint32_t NeckUnitTest::NewAttacker(uint32_t chain, uint32_t word_a, uint32_t word_b) {
   const uint32_t player = Alloc(1024);
   Poke<uint32_t>(player + 20, chain);
-  // The third character's modules keep the words 20 bytes further on.
+  // Where the library's player record keeps the two words: +184 and +196
+  // in the third character's modules, +168 and +184 in the first
+  // character's normal module, +164 and +176 elsewhere.
   const bool ambrel = &Build() == &kAmbrelRuzareraBuild || &Build() == &kAmbrelNormalBuild;
-  Poke<uint32_t>(player + (ambrel ? 184 : 164), word_a);
-  Poke<uint32_t>(player + (ambrel ? 196 : 176), word_b);
+  const bool sela_normal = &Build() == &kSelaNormalBuild;
+  Poke<uint32_t>(player + (ambrel ? 184 : sela_normal ? 168 : 164), word_a);
+  Poke<uint32_t>(player + (ambrel ? 196 : sela_normal ? 184 : 176), word_b);
   return player;
 }
 

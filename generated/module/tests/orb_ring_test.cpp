@@ -142,7 +142,7 @@ TEST_F(OrbRingTest, TheRingOpensInSeventyTwoRunsAndClosesInAHundredFortyFour) {
   Motion();
   EXPECT_EQ(R()->radius.get(), 288);
 
-  W()->ring_collapse_request = 1;
+  W()->Late().ring_collapse_request = 1;
   Motion();
   EXPECT_EQ(R()->ring_state.get(), 1);
   EXPECT_EQ(R()->phase.get(), 74u);
@@ -232,11 +232,11 @@ TEST_F(OrbRingTest, RequestsAreTakenBurstFirstThenStreamThenSingleShots) {
     const gp<ObjectRecord> ring = Carried(3, 0, 0);
     Call(sym::OrbRingInit, ring.address());
     const gp<RingWords> w(WorkBlocksOf(ring.address())->address.get());
-    W()->orb_burst_request[4] = row.burst;
-    W()->orb_stream_request[4] = row.stream;
-    W()->orb_stream_shots[4] = 9;
-    W()->orb_shot_a_request[4] = row.shot_a;
-    W()->orb_shot_b_request[4] = row.shot_b;
+    W()->Late().orb_burst_request[4] = row.burst;
+    W()->Late().orb_stream_request[4] = row.stream;
+    W()->Late().orb_stream_shots[4] = 9;
+    W()->Late().orb_shot_a_request[4] = row.shot_a;
+    W()->Late().orb_shot_b_request[4] = row.shot_b;
     const size_t a_before = Shots(27).size(), b_before = Shots(17).size();
     Call(sym::OrbRingMotion, ring.address());
     const Orb& orb = w->orbs[4];
@@ -253,9 +253,9 @@ TEST_F(OrbRingTest, RequestsAreTakenBurstFirstThenStreamThenSingleShots) {
 }
 
 TEST_F(OrbRingTest, ABurstFiresEveryThirdFrameUntilItsShotsRunOut) {
-  W()->orb_burst_request[0] = 1;
+  W()->Late().orb_burst_request[0] = 1;
   Motion();
-  W()->orb_burst_request[0] = 0;
+  W()->Late().orb_burst_request[0] = 0;
   int frames = 0;
   while (R()->orbs[0].state.get() == 1 && frames < 500) {
     Motion();
@@ -274,8 +274,8 @@ TEST_F(OrbRingTest, ABurstFiresEveryThirdFrameUntilItsShotsRunOut) {
 TEST_F(OrbRingTest, AStreamTurnsFromTheCentresHeadingTowardThePlayer) {
   GuestContext c = Guest();
   GameBlock::Current(c)->fire_anywhere = 1;
-  W()->orb_stream_request[0] = 1;
-  W()->orb_stream_shots[0] = 3;
+  W()->Late().orb_stream_request[0] = 1;
+  W()->Late().orb_stream_shots[0] = 3;
   Motion();
   ASSERT_EQ(R()->orbs[0].state.get(), 2);
   const uint32_t from_centre = 120;                                   // whole x of the centre
@@ -321,12 +321,12 @@ TEST_F(OrbRingTest, AStreamOfNoShotsFiresOnceAndAHeldStreamStillCounts) {
     const gp<ObjectRecord> ring = Carried(3, 0, 0);
     Call(sym::OrbRingInit, ring.address());
     const gp<RingWords> w(WorkBlocksOf(ring.address())->address.get());
-    W()->orb_stream_request[1] = 1;
-    W()->orb_stream_shots[1] = row.shots;
+    W()->Late().orb_stream_request[1] = 1;
+    W()->Late().orb_stream_shots[1] = row.shots;
     W()->origin_y = 0;  // the orbs stay above 160
     bullets_.clear();
     Call(sym::OrbRingMotion, ring.address());
-    W()->orb_stream_request[1] = 0;
+    W()->Late().orb_stream_request[1] = 0;
     for (int frame = 0; frame < 4 && w->orbs[1].state.get() == 2; ++frame) Call(sym::OrbRingMotion, ring.address());
     EXPECT_EQ(bullets_.size(), row.fired);
     EXPECT_EQ(w->orbs[1].stream.left.get(), row.left);
@@ -336,8 +336,8 @@ TEST_F(OrbRingTest, AStreamOfNoShotsFiresOnceAndAHeldStreamStillCounts) {
 
 TEST_F(OrbRingTest, SingleShotsFireOnceAFrameWhileRequested) {
   GuestContext c = Guest();
-  W()->orb_shot_a_request[2] = 1;
-  W()->orb_shot_b_request[2] = 1;
+  W()->Late().orb_shot_a_request[2] = 1;
+  W()->Late().orb_shot_b_request[2] = 1;
   struct Row {
     uint8_t state_byte;
     uint32_t tick;
@@ -406,9 +406,12 @@ TEST_F(OrbRingTest, TheUpdateDriftsTheCentreAndEndsOnTheFirstLink) {
 }
 
 // The update ends the ring in the library's end burst, which runs at the
-// burst's symbol: the first character's normal module's hit-and-link step
-// reads the enemy's link words 4 bytes higher than the others' burst, links
-// through the three-word link and has its own effect.
+// burst's symbol, on the enemy's first link record where the library's
+// enemy writes it: its enabled word at +1592, and +1596 in the first
+// character's normal module, where the record lies a word further and its
+// hit-and-link step reads the request +1596, the link word +1600 and the
+// link mode +1604, links through the three-word link and has its own
+// effect.
 class OrbRingLibraryTest : public OrbRingTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   OrbRingLibraryTest() : OrbRingTest(*GetParam()) {}
@@ -418,29 +421,56 @@ TEST_P(OrbRingLibraryTest, TheUpdateEndsTheRingInTheLibrarysEndBurst) {
   const bool own = GetParam() == &kSelaNormalBuild;
   struct Case {
     const char* name;
-    uint32_t words[4];  // the enemy's words +1592 to +1604
-    // The others' burst: the link's value and its A word, or no link; and
-    // its effect (0: none).
-    bool links;
+    uint32_t words[5];  // the enemy's words +1588 to +1604
+    // The others: whether the ring ends, the link's value and its A word,
+    // or no link; and its effect (0: none).
+    bool ends, links;
     uint32_t value, a, effect;
-    // The first character's normal module's: the link's word and mode, or
-    // no link; and its effect.
-    bool own_links;
+    // The first character's normal module: whether the ring ends, the
+    // link's word and mode, or no link; and its effect.
+    bool own_ends, own_links;
     uint32_t own_word, own_mode, own_effect;
   } const cases[] = {
-      {"enabled, a value: the others link without an effect", {1, 1, 0, 3}, true, 1, 0, 0, true, 0, 3, 125},
-      {"enabled, no value: the others' effect", {1, 0, 9, 3}, true, 0, 9, 140, false, 0, 0, 0},
+      {"+1592 and +1596 set: the others link without an effect, the own link has no word",
+       {0, 1, 1, 0, 3},
+       true,
+       true,
+       1,
+       0,
+       0,
+       true,
+       true,
+       0,
+       3,
+       125},
+      {"+1592 alone: the others' effect, the own ring goes on", {0, 1, 0, 9, 3}, true, true, 0, 9, 140, false, false, 0,
+       0, 0},
+      {"+1596 alone: the others' ring goes on, the own links with a word",
+       {0, 0, 1, 5, 3},
+       false,
+       false,
+       0,
+       0,
+       0,
+       true,
+       true,
+       5,
+       3,
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     ClearCalls();
     spawns_.clear();
-    for (uint32_t i = 0; i < 4; ++i) Poke<uint32_t>(work_ + 1592 + 4 * i, k.words[i]);
+    for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(work_ + 1588 + 4 * i, k.words[i]);
     Call(sym::OrbRingUpdate, ring_.address());
-    EXPECT_NE(ring_->removal.get(), 0u);
+    const bool ends = own ? k.own_ends : k.ends;
+    EXPECT_EQ(ring_->removal.get() != 0, ends);
     const auto bursts = SpawnsOf(sym::NewSpawnedObject);
-    ASSERT_EQ(bursts.size(), 1u);
-    EXPECT_EQ(bursts[0].a2, 218u);
+    ASSERT_EQ(bursts.size(), ends ? 1u : 0u);
+    if (ends) {
+      EXPECT_EQ(bursts[0].a2, 218u);
+    }
 
     const auto links = CallsOf(sym::SetObjectTarget), own_links = CallsOf(sym::SetObjectTargetTwoWords);
     ASSERT_EQ(links.size(), !own && k.links ? 1u : 0u);

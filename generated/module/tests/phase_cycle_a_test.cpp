@@ -12,7 +12,7 @@ constexpr uint32_t kUnitPx = 0x10000;
 
 class PhaseCycleATest : public PhaseCycleTest {
  protected:
-  PhaseCycleATest() {
+  explicit PhaseCycleATest(const BuildDescriptor& build = kSelaRuzareraBuild) : PhaseCycleTest(build) {
     for (CodeSymbol symbol : {sym::CycleAMoveTask, sym::CycleAHoldTask})
       RegisterRoutine(ThisImage(), symbol);
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, a * 0x100, a);
@@ -235,6 +235,26 @@ TEST_F(PhaseCycleATest, APhaseWithoutTaskMemoryEnds) {
   EXPECT_TRUE(Pool5Routines().empty());
   EXPECT_TRUE(moves_.empty());
 }
+
+// The owner's step signal lies where the library's type 1a-3 keeps it:
+// +1692 in the first character's normal module, +1688 elsewhere.
+class PhaseCycleALibraryTest : public PhaseCycleATest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  PhaseCycleALibraryTest() : PhaseCycleATest(*GetParam()) {}
+};
+
+TEST_P(PhaseCycleALibraryTest, PhaseTwoClearsTheOwnersStepSignalWhereTheLibraryKeepsIt) {
+  const bool sela_normal = GetParam() == &kSelaNormalBuild;
+  const uint32_t signal = sela_normal ? 1692 : 1688, other = sela_normal ? 1688 : 1692;
+  Poke<uint32_t>(work_ + signal, 7);
+  Poke<uint32_t>(work_ + other, 7);
+  StartCycle(sym::CycleAPhase2Init);
+  Frame();
+  EXPECT_EQ(Peek<uint32_t>(work_ + signal), 0u);
+  EXPECT_EQ(Peek<uint32_t>(work_ + other), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, PhaseCycleALibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

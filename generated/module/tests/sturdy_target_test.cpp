@@ -535,16 +535,18 @@ TEST_P(SturdyTargetBuilds, ReleaseGivesBackItsEntryUpToTheBuildsBound) {
   }
 }
 
-// The killing player's words the hit keeps: +164 and +176, in the third
-// character's modules +184 and +196.
+// The killing player's words the hit keeps, where the library's player
+// record keeps them: +164 and +176, in the third character's modules +184
+// and +196, in the first character's normal module +168 and +184.
 TEST_P(SturdyTargetBuilds, KeepsTheKillersWordsOfTheBuild) {
   const bool third = Is("ambrel");
+  const bool sela_normal = Is("sela_normal");
   Init();
   const uint32_t player = PlayerRecord(0);
-  for (uint32_t offset : {164u, 176u, 184u, 196u}) Poke<uint32_t>(player + offset, offset);
+  for (uint32_t offset : {164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(player + offset, offset);
   Destroy(player);
-  EXPECT_EQ(Slot(2328), third ? 184u : 164u);
-  EXPECT_EQ(Slot(2332), third ? 196u : 176u);
+  EXPECT_EQ(Slot(2328), third ? 184u : sela_normal ? 168u : 164u);
+  EXPECT_EQ(Slot(2332), third ? 196u : sela_normal ? 184u : 176u);
 }
 
 // The update of the build's own version: the base one in the first

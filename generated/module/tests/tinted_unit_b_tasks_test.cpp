@@ -137,9 +137,9 @@ TEST_F(TintedUnitBTasksTest, TheTasksKeepTheirWordsWhereCompositeEnemyAKeepsThem
   // A centre burst with link 1 links its debris through the second phase's
   // end record.
   const gp<Type1a3Work> a(work_);
-  a->phase_ends[1].kind = 1;
-  a->phase_ends[1].source_word_c = 0x11;
-  a->phase_ends[1].source = 0x22;
+  a->Late().phase_ends[1].kind = 1;
+  a->Late().phase_ends[1].source_word_c = 0x11;
+  a->Late().phase_ends[1].source = 0x22;
   const uint32_t burst = Start(sym::PartBurstStarterY, {1});
   RunTask(burst);
   RunTask(burst);

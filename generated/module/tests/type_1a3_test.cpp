@@ -701,6 +701,12 @@ TEST_P(Type1a3LibraryTest, APhaseEndsByDamageAndTheEnemyIsDefeatedInPhaseB) {
   EXPECT_EQ(Health(), kType1a3T1);
   ASSERT_EQ(awards_.size(), 1u);
   EXPECT_EQ(awards_[0].points, 1000u);
+  // The words after the pending hit record lie a word further in the first
+  // character's normal module: T1 at +1532 (elsewhere +1528), phase A's end
+  // record's kind at +1596 (elsewhere +1592).
+  const bool sela_normal = GetParam() == &kSelaNormalBuild;
+  EXPECT_EQ(WorkWord(sela_normal ? 1532 : 1528), static_cast<uint32_t>(kType1a3T1));
+  EXPECT_EQ(WorkWord(sela_normal ? 1596 : 1592), 1u);
   SetWorkWord(kNoDamage, 0);
   // The player-state byte is 0 and neither player is busy: the base test
   // allows no third phase, the second layout's allows it.
