@@ -640,6 +640,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .motion_track_setup = OwnRoutineVersion::kNotCarried,
     .point_rotations = OwnRoutineVersion::kNotCarried,
     .decimal_digit_count = OwnRoutineVersion::kNotCarried,
+    .sound_presets = SoundPresetSet::kAmbrel,
 };
 
 }  // namespace orvane::module

@@ -623,6 +623,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .motion_track_setup = OwnRoutineVersion::kNotCarried,
     .point_rotations = OwnRoutineVersion::kCarried,
     .decimal_digit_count = OwnRoutineVersion::kNotCarried,
+    .sound_presets = SoundPresetSet::kSelaNormal,
 };
 
 }  // namespace orvane::module

@@ -618,6 +618,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .motion_track_setup = OwnRoutineVersion::kCarried,
     .point_rotations = OwnRoutineVersion::kCarried,
     .decimal_digit_count = OwnRoutineVersion::kCarried,
+    .sound_presets = SoundPresetSet::kBase,
 };
 
 }  // namespace orvane::module

@@ -1143,6 +1143,13 @@ enum class AmbrelUnitFormVersion : uint8_t { kCommon, kAmbrel };
 // other library has a version of: without it the library registers nothing
 // at the routine's symbol.
 enum class OwnRoutineVersion : uint8_t { kNotCarried, kCarried };
+
+// The sound presets of a library: the base module's set; the first
+// character's normal set, without three of the guarded presets and with
+// four more cue-slot presets; or the third character's, without a fourth
+// preset, with four other cue-slot presets and ten leading ones.
+enum class SoundPresetSet : uint8_t { kBase, kSelaNormal, kAmbrel };
+
 // The steering of a unit toward a point over the range bands: the base
 // build's (on other words of its record, the band's speed as it stands), or
 // the first character's normal module's slot units' (twice the band's
@@ -2497,6 +2504,8 @@ struct BuildDescriptor {
   OwnRoutineVersion motion_track_setup;
   OwnRoutineVersion point_rotations;
   OwnRoutineVersion decimal_digit_count;
+  // The sound presets the library carries.
+  SoundPresetSet sound_presets;
 };
 
 // Runs the version that `version` names of a routine with the functions
