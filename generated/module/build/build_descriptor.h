@@ -1356,7 +1356,13 @@ struct BuildDescriptor {
   uint32_t player_walk_lock;   // non-zero: the frame step's walk passes the player over
   uint32_t player_chain_counter;
   uint32_t player_chain_level;
-  uint32_t player_bonus_values;  // bonus below stage 4, then from stage 4 on
+  // The kill bonus below stage 4, then from stage 4 on: +160/+164 in the
+  // base layout. The units that read it through KillBonus give only the base
+  // words; the third character's record keeps the same two counters at
+  // +180/+184 (counter C, counter A), where the phased target's transition
+  // reads them there, and each library's routines address its own record:
+  // +180 in those libraries.
+  uint32_t player_bonus_values;
   // Behaviour switches of the object utilities.
   bool chain_in_every_mode;       // the kill chain runs in any mode from 1 up, not only in 1
   bool flags_game_block_144;      // stop-and-flag also raises the game block's word 144

@@ -21,8 +21,8 @@ const ChainRow kChainRows[] = {
     {&kSelaNormalBuild, 132, 176, 184, 164, false, true, true},
     {&kTamoRuzareraBuild, 128, 176, 184, 160, false, false, true},
     {&kTamoNormalBuild, 128, 176, 184, 160, false, false, true},
-    {&kAmbrelRuzareraBuild, 148, 196, 204, 160, true, false, true},
-    {&kAmbrelNormalBuild, 148, 196, 204, 160, true, false, true},
+    {&kAmbrelRuzareraBuild, 148, 196, 204, 180, true, false, true},
+    {&kAmbrelNormalBuild, 148, 196, 204, 180, true, false, true},
     {&kVostikRuzareraBuild, 128, 176, 184, 160, false, false, false},
     {&kVostikNormalBuild, 128, 176, 184, 160, false, false, false},
 };

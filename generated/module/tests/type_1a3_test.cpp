@@ -731,12 +731,31 @@ TEST_P(Type1a3LibraryTest, ThePhaseEndRecordKeepsTheSourcePlayersWordsOfItsLibra
   Init();
   for (uint32_t w : kKillerWordOffsets) Poke<uint32_t>(player_ + w, 0x1000 + w);
   Hit(kBodyHealth - kType1a3T1, player_);
-  EXPECT_EQ(WorkWord(kRecords + 0), 0x1000u + row.word_b);
-  EXPECT_EQ(WorkWord(kRecords + 4), 0x1000u + row.word_c);
-  EXPECT_EQ(WorkWord(kRecords + 12), 0x1014u);
-  EXPECT_EQ(WorkWord(kRecords + 16), player_);
+  // The records lie a word further in the first character's normal module.
+  const uint32_t records = GetParam() == &kSelaNormalBuild ? kRecords + 4 : kRecords;
+  EXPECT_EQ(WorkWord(records + 0), 0x1000u + row.word_b);
+  EXPECT_EQ(WorkWord(records + 4), 0x1000u + row.word_c);
+  EXPECT_EQ(WorkWord(records + 12), 0x1014u);
+  EXPECT_EQ(WorkWord(records + 16), player_);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + row.word_b);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + row.word_c);
+}
+
+// The kill bonus comes from the two words where the library's player record
+// keeps it: +160/+164, +164/+168 in the first character's normal module,
+// +180/+184 in the third character's.
+TEST_P(Type1a3LibraryTest, TheKillBonusComesFromTheLibrarysBonusWords) {
+  const bool sela_normal = GetParam() == &kSelaNormalBuild;
+  const bool third = GetParam() == &kAmbrelNormalBuild || GetParam() == &kAmbrelRuzareraBuild;
+  const uint32_t early = sela_normal ? 164 : third ? 180 : 160;
+  for (uint32_t w = 156; w <= 188; w += 4) Poke<uint32_t>(player_ + w, 1);
+  Poke<uint32_t>(player_ + early, 7);
+  Init();
+  SetGameWord(84, 0);
+  SetGameWord(88, 3);
+  Hit(kBodyHealth - kType1a3T1, player_);
+  ASSERT_EQ(awards_.size(), 1u);
+  EXPECT_EQ(awards_[0].points, 1000u + 100 * 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type1a3LibraryTest, ::testing::ValuesIn(AllBuilds()),
