@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "src/launcher/launcher_dialog/child_process.h"
 #include "src/launcher/launcher_dialog/command_line_quote.h"
@@ -68,10 +69,13 @@ int RunChildProcess(const ShaderPrepInput& input, const std::vector<std::string>
   return result;
 }
 
+// Through the C runtime, which keeps its own copy of the environment and
+// hands every change on to the process's, so that both the program's own
+// reads and the children it starts see the same variables.
 void SetProcessVariable(const char* name, const std::filesystem::path& value) {
-  SetEnvironmentVariableW(Wide(name).c_str(), value.c_str());
+  _wputenv_s(Wide(name).c_str(), value.c_str());
 }
 
-void RemoveProcessVariable(const char* name) { SetEnvironmentVariableW(Wide(name).c_str(), nullptr); }
+void RemoveProcessVariable(const char* name) { _wputenv_s(Wide(name).c_str(), L""); }
 
 }  // namespace orvane::launcher
