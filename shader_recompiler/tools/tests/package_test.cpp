@@ -125,6 +125,7 @@ TEST(ZstdFrameTest, AFrameIsTakenWhenItsContentsHaveTheExpectedSize) {
   EXPECT_EQ(DecompressFrame(unsized, 8), contents) << "a frame without its size";
   EXPECT_EQ(DecompressFrame(unsized, 9), std::nullopt) << "fewer bytes than expected";
   EXPECT_EQ(DecompressFrame(unsized, 7), std::nullopt) << "more bytes than expected";
+  EXPECT_EQ(DecompressFrame(unsized, size_t{1} << 40), std::nullopt) << "a claimed size far past the frame";
   const std::optional<std::vector<uint8_t>> sized = CompressFrame(contents);
   ASSERT_TRUE(sized.has_value());
   EXPECT_EQ(DecompressFrame(*sized, 8), contents);
