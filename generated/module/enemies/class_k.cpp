@@ -462,15 +462,9 @@ uint32_t UnitKHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<UnitKWork> wo
   const uint32_t killer = hit->source;
   w.killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w.killer = killer;
-  // The killer's two words go to the record from where the library's player
-  // records keep them. The class reads +164 and +176 and has some modules
-  // read them elsewhere without saying where; the records keep them at
-  // +168 and +184 in the first character's normal module (+164 there is the
-  // pick-up total, +176 the gauge-gain count) and at +184 and +196 in the
-  // third character's. The record's layout decides.
-  const HitSource from = HitSourceOf(killer);
-  object->free_words[0] = from.b;
-  object->free_words[1] = from.c;
+  // The class reads +164 and +176 and has some modules read them elsewhere
+  // without saying where; the record's layout decides (KeepKillerWords).
+  KeepKillerWords(object, killer);
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
   c.Call(sym::PushSoundCommandC, 6u, 98u, 85u, 50u);
   AwardKill(c, object, hit, kUnitKScore);

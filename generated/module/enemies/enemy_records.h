@@ -15,6 +15,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
+#include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 
@@ -50,6 +51,24 @@ inline HitSource HitSourceOf(uint32_t attacker) {
   const HitSourceWords& at = Build().hit_source_words;
   return {gp<be<uint32_t>>(attacker + at.value)->get(), gp<be<uint32_t>>(attacker + at.b)->get(),
           gp<be<uint32_t>>(attacker + at.c)->get()};
+}
+
+// The two words a killing hit keeps in the record (free words +2328 and
+// +2332): the attacker's chain bookkeeping, 0 without an attacker. The
+// units that keep them so (class K, the layer targets, the neck unit, the
+// sturdy target, the trail shooter) name +164 and +176 in every library,
+// the neck unit and the sturdy target +184 and +196 in the third
+// character's. But
+// the player record keeps these words where its library lays it out:
+// +164 and +176, +184 and +196 in the third character's modules, +168 and
+// +184 in the first character's normal module (where +164 is the pick-up
+// total and +176 the gauge-gain count), and every routine of a library
+// reads that library's record. The record's layout decides, as for the
+// other units that keep a killer's words (HitSourceOf).
+inline void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker) {
+  const HitSource killer = HitSourceOf(attacker);
+  object->free_words[0] = killer.b;
+  object->free_words[1] = killer.c;
 }
 
 // How a phase of a multi-phase enemy ended, for its children and for the

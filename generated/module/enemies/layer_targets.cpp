@@ -29,12 +29,6 @@ ScreenPoint ToScreen(gp<ObjectRecord> object, int32_t x, int32_t y) {
   return {SubWrap(x, view.view_x().get() / kUnit * kUnit), SubWrap(y, view.view_y().get() / kUnit * kUnit)};
 }
 
-void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker) {
-  const HitSource killer = HitSourceOf(attacker);
-  object->free_words[0] = killer.b;
-  object->free_words[1] = killer.c;
-}
-
 namespace {
 
 // ---- [set-up] --------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -467,18 +468,6 @@ void StepFrame(gp<W> w) {
   }
 }
 
-// The two words a killing hit keeps in the record (free words +2328 and
-// +2332): the attacker's chain bookkeeping, 0 without an attacker. The
-// units that keep them here (the layer targets, the neck unit, the sturdy
-// target, the trail shooter) name +164 and +176 in every library, the neck
-// unit and the sturdy target +184 and +196 in the third character's. But
-// the player record keeps these words where its library lays it out:
-// +164 and +176, +184 and +196 in the third character's modules, +168 and
-// +184 in the first character's normal module (where +164 is the pick-up
-// total and +176 the gauge-gain count), and every routine of a library
-// reads that library's record. The record's layout decides, as for the
-// other units that keep a killer's words (HitSourceOf).
-void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker);
 
 // ---- [bursts] --------------------------------------------------------------
 
