@@ -4,24 +4,20 @@
 // the tests with a row per library.
 
 #include <cstdint>
-#include <vector>
 
-#include "generated/module/tests/module_fixture.h"
+#include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
 
+// The two words by their roles: `word_b` the first kept (the object's
+// +2328), `word_c` the second (+2332); LibraryAttackerWords holds them.
 struct KillerWordsRow {
-  const BuildDescriptor* build;
   uint32_t word_b, word_c;
 };
 
-inline const KillerWordsRow& KillerWordsOf(const BuildDescriptor* build) {
-  static const std::vector<KillerWordsRow> rows = {
-      {&kSelaRuzareraBuild, 164, 176},   {&kSelaNormalBuild, 168, 184},   {&kTamoRuzareraBuild, 164, 176},
-      {&kTamoNormalBuild, 164, 176},     {&kAmbrelRuzareraBuild, 184, 196}, {&kAmbrelNormalBuild, 184, 196},
-      {&kVostikRuzareraBuild, 164, 176}, {&kVostikNormalBuild, 164, 176},
-  };
-  return LibraryRow(rows, build);
+inline KillerWordsRow KillerWordsOf(const BuildDescriptor* build) {
+  const AttackerWords& words = LibraryAttackerWords(build);
+  return {words.b, words.a};
 }
 
 // The words of a player record that some library reads as a killer's: the
