@@ -79,13 +79,8 @@ struct TintedUnitBWork {
   // libraries: reach them through Late() (type 1a-3's late words).
   TintedUnitBLateWords late_words;
 
-  TintedUnitBLateWords& Late() {
-    return *reinterpret_cast<TintedUnitBLateWords*>(reinterpret_cast<uint8_t*>(&late_words) + Type1a3LateShift());
-  }
-  const TintedUnitBLateWords& Late() const {
-    return *reinterpret_cast<const TintedUnitBLateWords*>(reinterpret_cast<const uint8_t*>(&late_words) +
-                                                          Type1a3LateShift());
-  }
+  TintedUnitBLateWords& Late() { return ShiftedLateWords(late_words); }
+  const TintedUnitBLateWords& Late() const { return ShiftedLateWords(late_words); }
 };
 XRT_CHECK_OFFSET(TintedUnitBWork, origin_x, 8);
 XRT_CHECK_OFFSET(TintedUnitBWork, origin_angle, 20);

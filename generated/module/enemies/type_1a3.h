@@ -60,18 +60,23 @@ XRT_CHECK_SIZE(Type1a3LateWords, 164);
 // the phases and the phase cycles write them and where the children read
 // them. The effect arrays after the gap keep their places.
 inline uint32_t Type1a3LateShift() { return Build().type1a3_late_words_shift; }
+// The late words that a view keeps at their base place, where this library
+// keeps them.
+template <typename Words>
+Words& ShiftedLateWords(Words& at_base) {
+  return *reinterpret_cast<Words*>(reinterpret_cast<uint8_t*>(&at_base) + Type1a3LateShift());
+}
+template <typename Words>
+const Words& ShiftedLateWords(const Words& at_base) {
+  return *reinterpret_cast<const Words*>(reinterpret_cast<const uint8_t*>(&at_base) + Type1a3LateShift());
+}
 
 struct Type1a3Work {
   static constexpr uint32_t kPositions = 72;
   static constexpr uint32_t kLateBase = 1528;
 
-  Type1a3LateWords& Late() {
-    return *reinterpret_cast<Type1a3LateWords*>(reinterpret_cast<uint8_t*>(&late_words) + Type1a3LateShift());
-  }
-  const Type1a3LateWords& Late() const {
-    return *reinterpret_cast<const Type1a3LateWords*>(reinterpret_cast<const uint8_t*>(&late_words) +
-                                                      Type1a3LateShift());
-  }
+  Type1a3LateWords& Late() { return ShiftedLateWords(late_words); }
+  const Type1a3LateWords& Late() const { return ShiftedLateWords(late_words); }
   // The offset in the work area of the late word at `offset`, in this library.
   static uint32_t LateOffset(size_t offset) {
     return kLateBase + Type1a3LateShift() + static_cast<uint32_t>(offset);
