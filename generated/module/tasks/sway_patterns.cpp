@@ -113,11 +113,6 @@ bool LowerAndTest(be<int32_t>& counter) {
   return counter.get() <= 0;
 }
 
-template <typename Block>
-gp<Block> TakeBlock(const PhaseTask& t) {
-  return gp<Block>(t.c.Call<uint32_t>(sym::AllocTaskMemory5, t.manager, t.handle, uint32_t{sizeof(Block)}));
-}
-
 int32_t RandomSwingCountdown(const PhaseTask& t) {
   return 64 + static_cast<int32_t>(t.c.Call<uint32_t>(sym::RandomInt, 64u));
 }
@@ -125,7 +120,7 @@ int32_t RandomSwingCountdown(const PhaseTask& t) {
 // -- Root and loop -------------------------------------------------------------------
 
 uint32_t Root(const PhaseTask& t, const Variant& v) {
-  const gp<LoopBlock> m = TakeBlock<LoopBlock>(t);
+  const gp<LoopBlock> m = t.TakeMemory<LoopBlock>();
   if (!m) return t.EndWithoutMemory();
   m->state = kLoopOpening;
   m->counter = 0;
@@ -172,7 +167,7 @@ uint32_t Loop(const PhaseTask& t, const Variant& v) {
 // -- Set-up and worker ------------------------------------------------------------------
 
 uint32_t Setup(const PhaseTask& t, const Variant& v, gp<be<int32_t>> parameters) {
-  const gp<WorkerBlock> m = TakeBlock<WorkerBlock>(t);
+  const gp<WorkerBlock> m = t.TakeMemory<WorkerBlock>();
   if (!m) return t.EndWithoutMemory();
   m->state = kOpening;
   m->counter = 64;
