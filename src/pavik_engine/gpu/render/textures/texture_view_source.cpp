@@ -24,15 +24,13 @@ PresentSource TextureViewForAddress(uint32_t address) {
 }
 
 PresentSource DiagnosticTextureForAddress(uint32_t address) {
-  PresentSource source;
-  TextureRecord* record = FindTexture(address);
-  if (record == nullptr || record->texture == nullptr || record->slot < 0) return source;
-  if (record->dimensionKind != TextureKind::k2D) return source;  // a stacked array is of the volume kind
-  source.texture = record->texture.get();
-  source.layout = &record->layout;
-  source.slot = record->slot;
-  source.textureWidth = record->hostWidth;
-  source.textureHeight = record->hostHeight;
+  const TextureRecord* record = FindTexture(address);
+  if (record == nullptr || record->slot < 0) return {};
+  if (record->dimensionKind != TextureKind::k2D) return {};  // a stacked array is of the volume kind
+  // Shown whole, at its host size.
+  PresentSource source = TextureViewForAddress(address);
+  source.imageWidth = 0;
+  source.imageHeight = 0;
   return source;
 }
 
