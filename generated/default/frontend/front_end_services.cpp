@@ -49,7 +49,7 @@ uint32_t CurrentStorageDevice(GuestContext& c) {
 bool SettledStorageDevice(GuestContext& c, uint32_t& device) {
   const gp<StorageDevice> part = StorageDeviceObject(c);
   const bool settled = !part || part->state == kStorageDeviceChosen;
-  device = settled ? CurrentStorageDevice(c) : 0;
+  device = settled && part ? part->device_id.get() : 0;
   return settled;
 }
 
