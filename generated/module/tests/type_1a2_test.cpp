@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
+#include <vector>
 
 #include "generated/module/tests/child_fixture.h"
 
@@ -87,13 +87,13 @@ class Type1a2LibraryTest : public Type1a2Test, public ::testing::WithParamInterf
 };
 
 struct Type1a2Library {
-  std::string library;
+  const BuildDescriptor* build;
   bool reads_state_byte;
 };
-const Type1a2Library kType1a2Libraries[] = {
-    {"orvane_sela_ruzarera", true},   {"orvane_sela_normal", false},     {"orvane_tamo_ruzarera", true},
-    {"orvane_tamo_normal", true},     {"orvane_ambrel_ruzarera", true},  {"orvane_ambrel_normal", true},
-    {"orvane_vostik_ruzarera", true}, {"orvane_vostik_normal", true},
+const std::vector<Type1a2Library> kType1a2Libraries = {
+    {&kSelaRuzareraBuild, true},   {&kSelaNormalBuild, false},   {&kTamoRuzareraBuild, true},
+    {&kTamoNormalBuild, true},     {&kAmbrelRuzareraBuild, true}, {&kAmbrelNormalBuild, true},
+    {&kVostikRuzareraBuild, true}, {&kVostikNormalBuild, true},
 };
 
 TEST_P(Type1a2LibraryTest, FiresItsPatternsPairBySymmetricPair) {
@@ -111,10 +111,7 @@ TEST_P(Type1a2LibraryTest, FiresItsPatternsPairBySymmetricPair) {
       {2, 0, 20, 13, 3, 5, static_cast<uint32_t>(-2)},
       {2, 1, 20, 8, 3, 8, static_cast<uint32_t>(-3)},
   };
-  bool reads_state_byte = true;
-  for (const Type1a2Library& l : kType1a2Libraries) {
-    if (l.library == GetParam()->library) reads_state_byte = l.reads_state_byte;
-  }
+  const bool reads_state_byte = LibraryRow(kType1a2Libraries, GetParam()).reads_state_byte;
   for (const Case& given : cases) {
     // The byte as stored; a library that doesn't read it fires the set byte's row.
     const uint8_t taken = reads_state_byte ? given.state : 1;
