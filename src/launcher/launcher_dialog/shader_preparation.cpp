@@ -35,6 +35,10 @@ fs::path PavikToolsPath(const fs::path& folder, const std::string& file_name) {
   return folder / "pavik_tools" / file_name;
 }
 
+// Only the shared shader header is required. The DirectX Shader Compiler
+// (pavik_tools/dxcompiler.dll) isn't shipped and can't be had with the port;
+// without it the translation compiles the SPIR-V package with the program's
+// own glslang, so requiring it would stop the preparation on every machine.
 bool CheckPavikTools(const fs::path& program_folder, std::string& missing) {
   std::error_code error;
   if (fs::is_regular_file(PavikToolsPath(program_folder, "shader_common.h"), error)) return true;
@@ -106,6 +110,9 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
       "2/3  Translating them (DeridIvevov built into the exe, DirectX Shader Compiler)...");
   progress.SetFraction(0.4f);
   const fs::path package = work / kSpirvPackageName;
+  // No compiler path is passed on: the translation takes the DirectX Shader
+  // Compiler where it finds one (pavik_tools/ beside the program) and glslang
+  // otherwise, and a path to a compiler that isn't there would fail the run.
   std::vector<std::string> translate = {
       common[0], "--orvane_pavik_translate=" + xrt::path_to_utf8(dump),
       "--orvane_pavik_translate_out=" + xrt::path_to_utf8(work / "cache.cpp"),

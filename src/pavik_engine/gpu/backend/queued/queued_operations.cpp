@@ -75,9 +75,10 @@ std::unique_ptr<DrawCapture> WholeImage(uint32_t device) {
 // is still pending, this one moves that draw's base: the pending draw keeps
 // its own state, the whole image it stood for (the chain's shadow now), and
 // this capture starts a chain of its own, since the render side never
-// applies the pending delta. A whole copy of the live record taken when the
-// pending draw is queued would draw it with what the game has set up since
-// for its next draw (its scissor, textures, constants).
+// applies the pending delta. It keeps the state it was captured with rather
+// than a whole copy of the live record taken when it is queued: that copy
+// would draw it wrongly, with what the game has set up since for its next
+// draw (its scissor, textures, constants).
 std::unique_ptr<DrawCapture> CaptureChained(CaptureChain& chain, uint32_t device,
                                             const DrawCall& call) {
   PendingCaptures& map = PendingMap();
