@@ -36,6 +36,10 @@ using namespace pavik::gpu;
 namespace rs = pavik::gpu::render_state;
 namespace ss = pavik::gpu::sampler_state;
 
+// With the default renderer a replaced Direct3D entry would fall back to the
+// game's own routine, which needs the emulated GPU plug-in; this build has
+// neither that plug-in nor the console's own graphics routines, so the call
+// is reported once and returns without effect.
 void ReportDefaultRenderer() {
   static std::atomic<bool> reported{false};
   if (!reported.exchange(true)) {
