@@ -15,6 +15,7 @@
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
 #include "src/pavik_engine/gpu/render/shader_library/shader_library.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
+#include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "src/pavik_engine/orvane_pavik_vblank/monotonic_clock.h"
 #include "xrt/base/setting.h"
@@ -99,6 +100,47 @@ bool MemoryReportDue(uint64_t now_ns, double interval_s, uint64_t& last_ns) {
   return true;
 }
 
+void GatherRendererFigures(Video& video, MemoryFigures& f) {
+  f.process = QueryProcessMemory();
+  const VideoMemoryInfo memory = QueryVideoMemory(video.device.get());
+  f.video_valid = memory.valid;
+  f.local_usage = memory.localUsage;
+  f.local_budget = memory.localBudget;
+  f.shared_usage = memory.nonLocalUsage;
+  f.shared_budget = memory.nonLocalBudget;
+  SurfaceMemory(f.render_targets, f.render_target_bytes);
+  f.resolution_scale = ResolutionScaleFor(LatchedResolutionIndex()).factor();
+  const TextureMemoryFigures textures = TextureMemory();
+  f.textures = textures.count;
+  f.texture_bytes = textures.bytes;
+  f.resolve_targets = textures.resolveCount;
+  f.resolve_target_bytes = textures.resolveBytes;
+  StreamCacheFigures streams;
+  StreamCacheMemory(streams);
+  f.stream_pool_bytes = streams.chunkBytes;
+  f.stream_used_bytes = streams.cachedBytes;
+  f.streams = streams.cachedStreams;
+  f.index_ranges = streams.indexRanges;
+  PipelineMemoryCounts pipelines;
+  PipelineMemoryStats(pipelines);
+  f.pipelines_built = pipelines.built;
+  f.pipelines_prebuilt_unused = pipelines.prebuiltUnused;
+  f.pipelines_listed = pipelines.listed;
+  f.pipelines_waiting = pipelines.waiting;
+  // Each frame in flight has its own draw-path buffers: the memory-export
+  // buffer with its scratch copy, the exported streams converted to vertex
+  // layout and the fetch data make up its memexport figure; the export's
+  // readback buffer and the upload ring are host memory.
+  const DrawPathState& draw = video.drawPath;
+  for (uint32_t slot = 0; slot < kFrameSlotCount; ++slot) {
+    f.memexport_bytes += draw.exportBuffers[slot].capacity + draw.scratchBuffers[slot].capacity +
+                         draw.convertBuffers[slot].capacity + draw.fetchBuffers[slot].capacity;
+    f.readback_bytes += draw.readbackBuffers[slot].capacity;
+    f.upload_bytes += video.uploadRings[slot].Size();
+  }
+  f.shader_cache_bytes = ShaderCacheDecompressedBytes();
+}
+
 void MaybeReportMemory() {
   static uint64_t last_report = orvane::pavik_vblank::MonotonicNanoseconds();
   if (!MemoryReportDue(orvane::pavik_vblank::MonotonicNanoseconds(), pavik_memory_report(), last_report)) return;
@@ -113,33 +155,7 @@ void MaybeReportMemory() {
   Video& video = Video::Get();
   std::lock_guard<std::mutex> lock(video.mutex);
   if (!video.ready) return;
-  f.process = QueryProcessMemory();
-  const VideoMemoryInfo memory = QueryVideoMemory(video.device.get());
-  f.video_valid = memory.valid;
-  f.local_usage = memory.localUsage;
-  f.local_budget = memory.localBudget;
-  f.shared_usage = memory.nonLocalUsage;
-  f.shared_budget = memory.nonLocalBudget;
-  SurfaceMemory(f.render_targets, f.render_target_bytes);
-  const TextureMemoryFigures textures = TextureMemory();
-  f.textures = textures.count;
-  f.texture_bytes = textures.bytes;
-  f.resolve_targets = textures.resolveCount;
-  f.resolve_target_bytes = textures.resolveBytes;
-  for (const UploadRing& ring : video.uploadRings) f.upload_bytes += ring.Size();
-  f.shader_cache_bytes = ShaderCacheDecompressedBytes();
-  StreamCacheFigures streams;
-  StreamCacheMemory(streams);
-  f.stream_pool_bytes = streams.chunkBytes;
-  f.stream_used_bytes = streams.cachedBytes;
-  f.streams = streams.cachedStreams;
-  f.index_ranges = streams.indexRanges;
-  PipelineMemoryCounts pipelines;
-  PipelineMemoryStats(pipelines);
-  f.pipelines_built = pipelines.built;
-  f.pipelines_prebuilt_unused = pipelines.prebuiltUnused;
-  f.pipelines_listed = pipelines.listed;
-  f.pipelines_waiting = pipelines.waiting;
+  GatherRendererFigures(video, f);
   if (!GpuLogger()->should_log(spdlog::level::info)) return;
   for (const std::string& line : MemoryReportLines(f)) PAVIK_LOG_INFO("{}", line);
 }

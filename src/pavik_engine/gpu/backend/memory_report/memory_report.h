@@ -41,6 +41,10 @@ std::array<std::string, 3> MemoryReportLines(const MemoryFigures& figures);
 // (or the first call); moves `last_ns` on when it is.
 bool MemoryReportDue(uint64_t now_ns, double interval_s, uint64_t& last_ns);
 
+class Video;
+// The renderer's figures, taken under the device lock of a ready `video`.
+void GatherRendererFigures(Video& video, MemoryFigures& figures);
+
 // Once per game frame on the render thread, without the device lock.
 void MaybeReportMemory();
 

@@ -2,6 +2,10 @@
 
 #include "src/pavik_engine/gpu/backend/memory_report/memory_report.h"
 
+#include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
+#include "xrt/base/cvar.h"
+
 namespace pavik::gpu {
 namespace {
 
@@ -62,6 +66,32 @@ TEST(MemoryReportTest, TheThreeLinesCarryEveryFigure) {
             "pipelines 400 built + 50 prebuilt unused (of 600 listed, 7 waiting for their shaders)");
   f.video_valid = false;
   EXPECT_EQ(MemoryReportLines(f)[0].substr(0, 59), "Memory: process 300 MB private, 200 MB resident; GPU n/a (l");
+}
+
+// The draw path's buffers of both frames in flight: four of each frame on
+// the GPU (export, scratch, converted streams, fetch data), the readback in
+// host memory; and the latched resolution scale.
+TEST(MemoryReportTest, TheFramesBuffersAndTheScaleAreGathered) {
+  Video video;
+  DrawPathState& draw = video.drawPath;
+  for (uint32_t slot = 0; slot < kFrameSlotCount; ++slot) {
+    draw.exportBuffers[slot].capacity = (1ull << 20) << slot;
+    draw.scratchBuffers[slot].capacity = 2ull << 20;
+    draw.convertBuffers[slot].capacity = 4ull << 20;
+    draw.fetchBuffers[slot].capacity = 8ull << 20;
+    draw.readbackBuffers[slot].capacity = (3ull << 20) << slot;
+  }
+  const std::string resolution = *xrt::cvar::Query("pavik_resolution");
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_resolution", "1080p"));
+  LatchResolutionScaleLocked();
+  MemoryFigures f;
+  GatherRendererFigures(video, f);
+  xrt::cvar::SetFlagByName("pavik_resolution", resolution);
+  LatchResolutionScaleLocked();
+  EXPECT_EQ(f.memexport_bytes, (1ull + 2 + 2 + 4 + 4 + 8 + 8 + 2) << 20);
+  EXPECT_EQ(f.readback_bytes, 9ull << 20);
+  EXPECT_FLOAT_EQ(f.resolution_scale, 1.5f);
+  EXPECT_EQ(MemoryReportLines(f)[1].substr(0, 48), "Memory: GPU: 0 render targets 0 MB (x1.5 scale),");
 }
 
 TEST(MemoryReportTest, ReportsComeAtTheIntervalAndNeverWhenOff) {
